@@ -46,14 +46,14 @@ public:
     std::optional<QString> loginFailure;
     bool holdLogin = false;
     QStringList codeRequests;
-    QCoro::Task<> requestSmsCode(QString mobile) override
+    QCoro::Task<> _requestSmsCode(QString mobile) override
     {
         codeRequests << mobile;
         if (codeFailure)
             throw HttpException(*codeFailure);
         co_return;
     }
-    QCoro::Task<KugouAuthState> loginWithSmsCode(QString, QString) override
+    QCoro::Task<KugouAuthState> _loginWithSmsCode(QString, QString) override
     {
         // Read before any wait: the page, and this service with it, may be gone by then.
         const std::optional<QString> failure = loginFailure;
@@ -439,7 +439,9 @@ private Q_SLOTS:
 
         std::optional<QString> address;
         KugouVipService vip;
-        QCoro::connect(vip.getCashierPage(QStringLiteral("3")), this, [&address](QString url) { address = url; });
+        QCoro::connect(vip.getCashierPage(QStringLiteral("3")), this, [&address](const ServiceResult<QString> &url) {
+            address = url.ok() ? url.value() : QStringLiteral("failed: ") + url.failure().message;
+        });
         QTRY_VERIFY_WITH_TIMEOUT(address.has_value(), vhtest::waitBudget(5000));
         shell.settle();
         Opened cashier;

@@ -125,12 +125,12 @@ private Q_SLOTS:
         KugouAuthService auth;
         // Without a shared identity only the app's login goes.
         storeLogin(QStringLiteral("884"), kStoredToken);
-        co_await auth.logoutSharedAuth();
+        VH_CO_VERIFY((co_await auth.logoutSharedAuth()).ok());
         VH_CO_VERIFY(!loginStored());
         VH_CO_COMPARE(player().logoutCalls, 0);
         // With one, the player logs out and confirms.
         storeLogin(QStringLiteral("884"), kStoredToken, 0, QStringLiteral("kg-dev-5a1c9e"));
-        co_await auth.logoutSharedAuth();
+        VH_CO_VERIFY((co_await auth.logoutSharedAuth()).ok());
         VH_CO_COMPARE(player().logoutCalls, 1);
         VH_CO_VERIFY(!loginStored());
         VH_CO_VERIFY(!player().signedIn);
@@ -141,17 +141,17 @@ private Q_SLOTS:
     {
         KugouAuthService auth;
         player().selectionMode = QStringLiteral("manual");
-        co_await auth.syncAutomaticQualityForVipType(QStringLiteral("svip"), QStringLiteral("884"));
+        VH_CO_VERIFY((co_await auth.syncAutomaticQualityForVipType(QStringLiteral("svip"), QStringLiteral("884"))).ok());
         VH_CO_COMPARE(player().automaticQualitySets, 0);
         player().selectionMode = QStringLiteral("auto");
         co_await KugouVipQualityPolicy().saveManualQuality(QStringLiteral("hires"), QStringLiteral("884"));
-        co_await auth.syncAutomaticQualityForVipType(QStringLiteral("svip"), QStringLiteral("884"));
+        VH_CO_VERIFY((co_await auth.syncAutomaticQualityForVipType(QStringLiteral("svip"), QStringLiteral("884"))).ok());
         VH_CO_COMPARE(player().automaticQualitySets, 0);
-        co_await auth.syncAutomaticQualityForVipType(QStringLiteral("svip"), QStringLiteral("885"));
+        VH_CO_VERIFY((co_await auth.syncAutomaticQualityForVipType(QStringLiteral("svip"), QStringLiteral("885"))).ok());
         VH_CO_COMPARE(player().automaticQualitySets, 1);
         VH_CO_COMPARE(player().qualityKey, QStringLiteral("flac"));
         // Already the automatic key: nothing sent.
-        co_await auth.syncAutomaticQualityForVipType(QStringLiteral("vip"), QStringLiteral("885"));
+        VH_CO_VERIFY((co_await auth.syncAutomaticQualityForVipType(QStringLiteral("vip"), QStringLiteral("885"))).ok());
         VH_CO_COMPARE(player().automaticQualitySets, 1);
 
         // A login handed to the player names the membership; the quality follows it.

@@ -425,7 +425,9 @@ private Q_SLOTS:
                 co_await QCoro::sleepFor(std::chrono::milliseconds(5));
                 co_return m_signInAnswer;
             },
-            [](QString source) -> QCoro::Task<QString> { co_return QStringLiteral("https://pay.example/cashier?source=") + source; },
+            [](QString source) -> QCoro::Task<ServiceResult<QString>> {
+                co_return QString(QStringLiteral("https://pay.example/cashier?source=") + source);
+            },
             [this](QWidget *, QString address) -> QCoro::Task<> {
                 m_cashiers << address;
                 co_return;
@@ -469,7 +471,7 @@ private Q_SLOTS:
         Shell shell;
         KugouMusicHomeProvider home;
         home.setAuthRestore([](bool) -> QCoro::Task<> { co_return; });
-        home.setQualitySync([](QString) -> QCoro::Task<> { co_return; });
+        home.setQualitySync([](QString) -> QCoro::Task<ServiceResult<void>> { co_return ServiceResult<void>(); });
         home.mineNickname = QStringLiteral("林夕");
         home.mineLoggedIn = true;
         home.mineIsVip = true;

@@ -76,7 +76,7 @@ struct Harness {
         service = owned.get();
         provider = std::make_unique<Provider>(std::move(owned), std::make_unique<KugouAuthService>());
         provider->setAuthRestore([](bool) -> QCoro::Task<> { co_return; });
-        provider->setQualitySync([](QString) -> QCoro::Task<> { co_return; });
+        provider->setQualitySync([](QString) -> QCoro::Task<ServiceResult<void>> { co_return ServiceResult<void>(); });
     }
 };
 
@@ -219,7 +219,7 @@ private Q_SLOTS:
 
         auto home = std::make_unique<Provider>();
         home->setAuthRestore([](bool) -> QCoro::Task<> { co_return; });
-        home->setQualitySync([](QString) -> QCoro::Task<> { co_return; });
+        home->setQualitySync([](QString) -> QCoro::Task<ServiceResult<void>> { co_return ServiceResult<void>(); });
         co_await home->loadMineData(true);
         VH_CO_VERIFY(home->mineLoaded);
         VH_CO_COMPARE(home->mineNickname, userId);

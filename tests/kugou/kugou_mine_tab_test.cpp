@@ -29,7 +29,7 @@ class KugouMineTabTest : public QObject {
     {
         auto home = std::make_unique<KugouMusicHomeProvider>();
         home->setAuthRestore([](bool) -> QCoro::Task<> { co_return; });
-        home->setQualitySync([](QString) -> QCoro::Task<> { co_return; });
+        home->setQualitySync([](QString) -> QCoro::Task<ServiceResult<void>> { co_return ServiceResult<void>(); });
         return home;
     }
 
@@ -44,7 +44,7 @@ private Q_SLOTS:
                 co_await QCoro::sleepFor(std::chrono::milliseconds(10));
                 co_return m_signInAnswer;
             },
-            []() -> QCoro::Task<> { co_return; }, [](QWidget *, QString) -> QCoro::Task<> { co_return; });
+            []() -> QCoro::Task<ServiceResult<void>> { co_return ServiceResult<void>(); }, [](QWidget *, QString) -> QCoro::Task<> { co_return; });
     }
     void cleanupTestCase() { KugouMineTab::setFlowsForTesting({}, {}, {}); }
     void init()

@@ -30,22 +30,21 @@ QString text(const Json &map, const char *name)
     return map.contains(name) && map[name].is_string() ? QString::fromStdString(map[name].get<std::string>()) : QString();
 }
 
-// The message of a call that must fail with a request error; "<no error>" when it did not fail.
-QCoro::Task<QString> errorOf(QCoro::Task<> call)
+// The message of a call that must fail as the service's refusal; "<no error>" when it did not fail.
+template <typename T>
+QCoro::Task<QString> errorOf(QCoro::Task<ServiceResult<T>> call)
 {
-    try {
-        co_await std::move(call);
-    } catch (const HttpException &e) {
-        co_return e.message();
-    } catch (const std::exception &e) {
-        co_return QStringLiteral("<other> ") + QString::fromUtf8(e.what());
-    }
-    co_return QStringLiteral("<no error>");
+    const ServiceResult<T> result = co_await std::move(call);
+    if (result)
+        co_return QStringLiteral("<no error>");
+    if (result.failure().kind != ServiceFailureKind::api)
+        co_return QStringLiteral("<other> ") + result.failure().message;
+    co_return result.failure().message;
 }
 
-QCoro::Task<> loginCall(KugouAuthService &auth, QString mobile, QString code)
+QCoro::Task<ServiceResult<KugouAuthState>> loginCall(KugouAuthService &auth, QString mobile, QString code)
 {
-    (void)co_await auth.loginWithSmsCode(std::move(mobile), std::move(code));
+    return auth.loginWithSmsCode(std::move(mobile), std::move(code));
 }
 
 } // namespace
@@ -109,7 +108,7 @@ private Q_SLOTS:
         DiagnosticLogScan diagnostic;
         KugouAuthService auth;
         const QString grouped = QStringLiteral("139 1234 5678");
-        co_await auth.requestSmsCode(grouped);
+        VH_CO_VERIFY((co_await auth.requestSmsCode(grouped)).ok());
         const QList<Json> codes = m_fake.payloadsFor(kCodePath);
         VH_CO_COMPARE(codes.size(), qsizetype(1));
         VH_CO_COMPARE(text(codes[0], "userid"), QStringLiteral("anonymous"));
@@ -119,7 +118,9 @@ private Q_SLOTS:
 
         // A stale runtime user must not leak into the anonymous sign-in payload.
         KugouVipLocalConfig::setRuntimeUserAuth(QStringLiteral("111"), QStringLiteral("old-token"));
-        const KugouAuthState login = co_await auth.loginWithSmsCode(kPhone, kSmsCode);
+        const ServiceResult<KugouAuthState> signedIn = co_await auth.loginWithSmsCode(kPhone, kSmsCode);
+        VH_CO_VERIFY(signedIn.ok());
+        const KugouAuthState &login = signedIn.value();
         const QList<Json> logins = m_fake.payloadsFor(kLoginPath);
         VH_CO_COMPARE(logins.size(), qsizetype(1));
         VH_CO_VERIFY(m_fake.records().last().payloadProblem.isEmpty());
@@ -144,7 +145,7 @@ private Q_SLOTS:
         VH_CO_VERIFY(co_await auth.isLoggedIn());
         const KugouDeviceLoginState state = co_await KugouMusicDeviceControlService::instance().checkLogin(true);
         VH_CO_VERIFY(state.loggedIn);
-        co_await auth.logoutSharedAuth();
+        VH_CO_VERIFY((co_await auth.logoutSharedAuth()).ok());
         VH_CO_VERIFY(!(co_await stored()));
 
         // Neither the Qt messages nor the diagnostic log's own lines hold them.

@@ -171,7 +171,7 @@ private Q_SLOTS:
         bool succeed = false;
         KugouSongActions::resetReadinessMemo();
         KugouSongActions::setClockForTesting([&] { return now; });
-        KugouSongActions::setRestorerForTesting([&]() -> QCoro::Task<KugouRuntimeAuthRestoreResult> {
+        KugouSongActions::setRestorerForTesting([&]() -> QCoro::Task<ServiceResult<KugouRuntimeAuthRestoreResult>> {
             ++syncs;
             co_return KugouRuntimeAuthRestoreResult{true, true, succeed};
         });
@@ -284,7 +284,7 @@ private Q_SLOTS:
         QWidget page;
         page.show();
         KugouSongActions::messagesForTesting().clear();
-        KugouSongActions::setRestorerForTesting([]() -> QCoro::Task<KugouRuntimeAuthRestoreResult> { co_return KugouRuntimeAuthRestoreResult{}; });
+        KugouSongActions::setRestorerForTesting([]() -> QCoro::Task<ServiceResult<KugouRuntimeAuthRestoreResult>> { co_return KugouRuntimeAuthRestoreResult{}; });
         KugouSongActionContext song{QStringLiteral("s1"), QStringLiteral("晴天"), QString(), QString(), QStringLiteral("叶惠美"), QString()};
         m_sim->bridges().kugou.queueAdds.clear();
         co_await KugouSongActions::_performAddToCurrentPlaylist(&page, song);
@@ -322,7 +322,7 @@ private Q_SLOTS:
     QCoro::Task<> createFromPickerBody()
     {
         KugouVipLocalConfig::setRuntimeUserAuth(QStringLiteral("884213007"), QStringLiteral("tok"));
-        KugouSongActions::setRestorerForTesting([]() -> QCoro::Task<KugouRuntimeAuthRestoreResult> { co_return KugouRuntimeAuthRestoreResult{}; });
+        KugouSongActions::setRestorerForTesting([]() -> QCoro::Task<ServiceResult<KugouRuntimeAuthRestoreResult>> { co_return KugouRuntimeAuthRestoreResult{}; });
         int asked = 0;
         KugouPlaylistPickerSheet::setNameAskerForTesting([&](QWidget *, QString) -> QCoro::Task<std::optional<QString>> {
             ++asked;

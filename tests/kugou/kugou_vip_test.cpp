@@ -1,6 +1,7 @@
 #include "kugou/kugou_test_support.h"
 #include "kugou/support/kugou_open_api_fake.h"
 #include "kugoumusic/data/constants/kugou_open_api_paths.h"
+#include "kugoumusic/data/services/kugou_failure_text.h"
 #include "kugoumusic/data/services/kugou_vip_quality_policy.h"
 #include "kugoumusic/data/services/kugou_vip_service.h"
 
@@ -139,7 +140,8 @@ private Q_SLOTS:
     {
         KugouVipService service;
         m_fake.answer(kCashier, KugouOpenApiFake::success(Json{{"page", " https://pay.test/vip?k=%2F "}}));
-        VH_CO_COMPARE(co_await service.getCashierPage(QStringLiteral("PLAYER_TRIAL_INTERCEPT")), QStringLiteral("https://pay.test/vip?k=%2F&source=3"));
+        VH_CO_COMPARE((co_await service.getCashierPage(QStringLiteral("PLAYER_TRIAL_INTERCEPT"))).valueOr(QString()),
+                      QStringLiteral("https://pay.test/vip?k=%2F&source=3"));
         const KugouOpenApiFake::Record record = m_fake.records().last();
         VH_CO_VERIFY(record.signatureOk);
         VH_CO_COMPARE(record.payloadProblem, QString());
@@ -159,25 +161,20 @@ private Q_SLOTS:
         };
         for (const Case &c : cases) {
             m_fake.answer(kCashier, c.answer);
-            QString message;
-            try {
-                (void)co_await service.getCashierPage(QStringLiteral("2"));
-            } catch (const HttpException &e) {
-                message = e.message();
-            }
-            VH_CO_COMPARE(message, c.message);
+            const ServiceResult<QString> address = co_await service.getCashierPage(QStringLiteral("2"));
+            VH_CO_VERIFY(!address);
+            VH_CO_COMPARE(address.failure().kind, ServiceFailureKind::api);
+            VH_CO_COMPARE(address.failure().message, c.message);
         }
 
         // Signed out: nothing is sent.
         m_fake.clearRecords();
         KugouVipLocalConfig::setRuntimeUserAuth(QString(), QString());
-        QString message;
-        try {
-            (void)co_await service.getCashierPage(QStringLiteral("2"));
-        } catch (const HttpException &e) {
-            message = e.message();
-        }
-        VH_CO_COMPARE(message, QStringLiteral("缺少 Kugou 登录信息，请先设置 userid/token"));
+        const ServiceResult<QString> signedOut = co_await service.getCashierPage(QStringLiteral("2"));
+        VH_CO_VERIFY(!signedOut);
+        VH_CO_COMPARE(signedOut.failure().kind, ServiceFailureKind::signedOut);
+        VH_CO_COMPARE(signedOut.failure().message, QStringLiteral("KugouAuthExpiredException: 缺少 Kugou 登录信息，请先设置 userid/token"));
+        VH_CO_COMPARE(kugouFailureText(signedOut.failure()), QStringLiteral("缺少 Kugou 登录信息，请先设置 userid/token"));
         VH_CO_VERIFY(m_fake.records().isEmpty());
     }
 };

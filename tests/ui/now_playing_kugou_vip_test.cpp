@@ -63,7 +63,7 @@ public:
         : m_script(script)
     {
     }
-    QCoro::Task<QString> getCashierPage(QString source) override
+    QCoro::Task<QString> _getCashierPage(QString source) override
     {
         m_script->cashierSources.append(source);
         if (!m_script->cashierError.isNull())

@@ -363,7 +363,12 @@ QCoro::Task<bool> KugouAuthService::isLoggedIn()
     co_return false;
 }
 
-QCoro::Task<KugouRuntimeAuthRestoreResult> KugouAuthService::restoreRuntimeAuthIfPossible(bool syncDevice)
+QCoro::Task<ServiceResult<KugouRuntimeAuthRestoreResult>> KugouAuthService::restoreRuntimeAuthIfPossible(bool syncDevice)
+{
+    return serviceResultOf(_restoreRuntimeAuthIfPossible(syncDevice));
+}
+
+QCoro::Task<KugouRuntimeAuthRestoreResult> KugouAuthService::_restoreRuntimeAuthIfPossible(bool syncDevice)
 {
     co_await _restoreAuthFromStorageIfNeeded();
     if (!syncDevice)
@@ -393,7 +398,12 @@ QCoro::Task<QString> KugouAuthService::ensureSharedDeviceIdentity()
     throw HttpException(QStringLiteral("请先连接横屏设备后再登录酷狗"));
 }
 
-QCoro::Task<> KugouAuthService::logoutSharedAuth()
+QCoro::Task<ServiceResult<void>> KugouAuthService::logoutSharedAuth()
+{
+    return serviceResultOf(_logoutSharedAuth());
+}
+
+QCoro::Task<> KugouAuthService::_logoutSharedAuth()
 {
     const std::shared_ptr<State> state = m_state;
     restoreDeviceIdentity(state->prefs);
@@ -440,7 +450,12 @@ QCoro::Task<> KugouAuthService::applyRemoteAuth(RemoteAuth remote)
     co_await worker.clearAuth();
 }
 
-QCoro::Task<> KugouAuthService::syncAutomaticQualityForVipType(QString vipType, QString userId)
+QCoro::Task<ServiceResult<void>> KugouAuthService::syncAutomaticQualityForVipType(QString vipType, QString userId)
+{
+    return serviceResultOf(_syncAutomaticQualityForVipType(std::move(vipType), std::move(userId)));
+}
+
+QCoro::Task<> KugouAuthService::_syncAutomaticQualityForVipType(QString vipType, QString userId)
 {
     const std::shared_ptr<State> state = m_state;
     const QString account = userId.trimmed().isEmpty() ? KugouVipLocalConfig::userId() : userId;
@@ -470,7 +485,7 @@ QCoro::Task<> KugouAuthService::_applyAuthToDevice(KugouAuthState auth)
         throw HttpException(_messageOf(reply, QStringLiteral("登录态同步到横屏设备失败")));
     const std::optional<QString> vipType = _extractVipType(*reply);
     if (vipType)
-        co_await syncAutomaticQualityForVipType(*vipType, auth.userId);
+        co_await _syncAutomaticQualityForVipType(*vipType, auth.userId);
 }
 
 // Sign-in by SMS code against the open API.
@@ -513,7 +528,17 @@ QCoro::Task<KugouAuthService::Json> KugouAuthService::_postSigned(QString path, 
     co_return _asMap(_firstValue(reply.map, {"data"}));
 }
 
-QCoro::Task<> KugouAuthService::requestSmsCode(QString mobile)
+QCoro::Task<ServiceResult<void>> KugouAuthService::requestSmsCode(QString mobile)
+{
+    return serviceResultOf(_requestSmsCode(std::move(mobile)));
+}
+
+QCoro::Task<ServiceResult<KugouAuthState>> KugouAuthService::loginWithSmsCode(QString mobile, QString code)
+{
+    return serviceResultOf(_loginWithSmsCode(std::move(mobile), std::move(code)));
+}
+
+QCoro::Task<> KugouAuthService::_requestSmsCode(QString mobile)
 {
     const std::shared_ptr<State> state = m_state;
     co_await KugouCredentialsService::ensureLoaded();
@@ -528,7 +553,7 @@ QCoro::Task<> KugouAuthService::requestSmsCode(QString mobile)
                                       QStringLiteral("验证码发送失败"));
 }
 
-QCoro::Task<KugouAuthState> KugouAuthService::loginWithSmsCode(QString mobile, QString code)
+QCoro::Task<KugouAuthState> KugouAuthService::_loginWithSmsCode(QString mobile, QString code)
 {
     const std::shared_ptr<State> state = m_state;
     co_await KugouCredentialsService::ensureLoaded();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/services/https_exchange.h"
+#include "data/services/service_result.h"
 #include "kugoumusic/data/models/kugou_auth_state.h"
 
 #include <QtCore/QByteArray>
@@ -49,13 +50,24 @@ public:
     // Connect, send and receive limits of the open-API client (20 s each); tests shorten them.
     void setLimits(HttpsLimits limits);
 
-    // Asks Kugou to text a sign-in code to the number; a request error with the service's text
-    // (or "验证码发送失败") when it does not.
-    virtual QCoro::Task<> requestSmsCode(QString mobile);
+    // The sign-in calls pages make. Each gives its answer or how it failed, with the service's or
+    // the player's message. Each runs the implementation of the same name with a leading
+    // underscore, which raises; what it raises becomes the failure here and nowhere else.
+
+    // Asks Kugou to text a sign-in code to the number; fails with the service's text (or
+    // "验证码发送失败") when it does not.
+    QCoro::Task<ServiceResult<void>> requestSmsCode(QString mobile);
     // Signs in with the number and the texted code: the new login goes to the player first, and
-    // only once the player took it is it stored and used here. A request error otherwise, with
-    // nothing stored.
-    virtual QCoro::Task<KugouAuthState> loginWithSmsCode(QString mobile, QString code);
+    // only once the player took it is it stored and used here. A failure otherwise, with nothing
+    // stored.
+    QCoro::Task<ServiceResult<KugouAuthState>> loginWithSmsCode(QString mobile, QString code);
+    // Logs the shared account out on the player, then here; without a shared identity only here.
+    QCoro::Task<ServiceResult<void>> logoutSharedAuth();
+
+    // The implementations; a test's fake replaces the first two.
+    virtual QCoro::Task<> _requestSmsCode(QString mobile);
+    virtual QCoro::Task<KugouAuthState> _loginWithSmsCode(QString mobile, QString code);
+    QCoro::Task<> _logoutSharedAuth();
     // The auth service's own signed request: the anonymous payload, no login test. The reply's
     // data as a map.
     QCoro::Task<Json> _postSigned(QString path, Json payload, QString fallbackMessage);
@@ -65,8 +77,10 @@ public:
     virtual QCoro::Task<bool> isLoggedIn();
     // Puts the stored sign-in into the running configuration (once per instance).
     virtual QCoro::Task<> restoreRuntimeAuthIfPossible();
-    // The same, then, with syncDevice, the player's login read with authority.
-    QCoro::Task<KugouRuntimeAuthRestoreResult> restoreRuntimeAuthIfPossible(bool syncDevice);
+    // The same, then, with syncDevice, the player's login read with authority; a failure when the
+    // stored sign-in could not be read.
+    QCoro::Task<ServiceResult<KugouRuntimeAuthRestoreResult>> restoreRuntimeAuthIfPossible(bool syncDevice);
+    QCoro::Task<KugouRuntimeAuthRestoreResult> _restoreRuntimeAuthIfPossible(bool syncDevice);
 
     // The player's login: an identity it names is taken over, a usable login stored and used,
     // an answer without one clears the app's login. None when the player did not answer.
@@ -74,8 +88,6 @@ public:
     // The identity the player and the app share toward Kugou: the player's, else the stored one;
     // a request error "请先连接横屏设备后再登录酷狗" without either.
     QCoro::Task<QString> ensureSharedDeviceIdentity();
-    // Logs the shared account out on the player, then here; without a shared identity only here.
-    QCoro::Task<> logoutSharedAuth();
     // The player's login as its login check read it.
     struct RemoteAuth {
         QString deviceId;
@@ -87,8 +99,9 @@ public:
     };
     QCoro::Task<> applyRemoteAuth(RemoteAuth remote);
     // Sets the player's default quality from the membership unless a quality was chosen by hand
-    // (on the player, or stored for the account).
-    QCoro::Task<> syncAutomaticQualityForVipType(QString vipType, QString userId = QString());
+    // (on the player, or stored for the account); a failure when that could not be read.
+    QCoro::Task<ServiceResult<void>> syncAutomaticQualityForVipType(QString vipType, QString userId = QString());
+    QCoro::Task<> _syncAutomaticQualityForVipType(QString vipType, QString userId = QString());
 
     // Device replies: code, else status, 1 or 200 (200.0 counts too; "200.0" does not).
     static bool _isSuccessCode(const Json *value);

@@ -6,6 +6,7 @@
 #include "kugoumusic/data/config/kugou_vip_local_config.h"
 #include "kugoumusic/data/constants/kugou_open_api_paths.h"
 #include "kugoumusic/data/services/kugou_credentials_service.h"
+#include "kugoumusic/data/services/kugou_failure_text.h"
 #include "kugoumusic/data/services/kugou_open_api_values.h"
 #include "kugoumusic/data/services/kugou_signed_request.h"
 
@@ -77,7 +78,12 @@ QString errorBodyMessage(const QByteArray &body)
 
 } // namespace
 
-QCoro::Task<QString> KugouVipService::getCashierPage(QString source)
+QCoro::Task<ServiceResult<QString>> KugouVipService::getCashierPage(QString source)
+{
+    return serviceResultOf(_getCashierPage(std::move(source)));
+}
+
+QCoro::Task<QString> KugouVipService::_getCashierPage(QString source)
 {
     // Copied first: the request may outlive this service.
     const std::shared_ptr<QNetworkAccessManager> client = m_client;
@@ -89,7 +95,7 @@ QCoro::Task<QString> KugouVipService::getCashierPage(QString source)
     const QString token = KugouVipLocalConfig::token().trimmed();
     const QString code = _normalizeCashierSource(source);
     if (userId.isEmpty() || token.isEmpty())
-        throw HttpException(QStringLiteral("缺少 Kugou 登录信息，请先设置 userid/token"));
+        throw ServiceError(kugouSignedOutFailure(QStringLiteral("缺少 Kugou 登录信息，请先设置 userid/token")));
 
     Json payload = Json::object();
     payload["pid"] = KugouVipLocalConfig::pid().trimmed().toStdString();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/services/https_exchange.h"
+#include "data/services/service_result.h"
 
 #include <QtCore/QString>
 
@@ -13,7 +14,7 @@ class QNetworkAccessManager;
 
 // Kugou membership: the address of the membership purchase page for an entry point ("2" the
 // profile, "3" the player's preview-clip prompt). Without a signed-in Kugou user there is no
-// address: the call fails with the service's message for a missing sign-in.
+// address: the call fails as signedOut, with the service's message for a missing sign-in.
 class KugouVipService {
 public:
     KugouVipService();
@@ -24,7 +25,11 @@ public:
     // Connect, send and receive limits (20 s each); tests shorten them.
     void setLimits(HttpsLimits limits) { m_limits = limits; }
 
-    virtual QCoro::Task<QString> getCashierPage(QString source);
+    // The address, or how asking for it failed: signedOut (its text "KugouAuthExpiredException: "
+    // and the message) without a signed-in user, otherwise the service's or the request's message.
+    QCoro::Task<ServiceResult<QString>> getCashierPage(QString source);
+    // The implementation, which raises; a test's fake replaces it.
+    virtual QCoro::Task<QString> _getCashierPage(QString source);
 
     // A code as it is; a name of the entry points ("PLAYER_TRIAL_INTERCEPT", any case) as its
     // code; anything else, and nothing, "2".

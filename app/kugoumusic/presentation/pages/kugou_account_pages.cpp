@@ -6,6 +6,7 @@
 #include "core/utils/error_text.h"
 #include "generated/l10n/app_localizations.h"
 #include "kugoumusic/data/services/kugou_auth_service.h"
+#include "kugoumusic/data/services/kugou_failure_text.h"
 #include "kugoumusic/presentation/widgets/kugou_style.h"
 #include "presentation/navigation/app_navigator.h"
 #include "presentation/navigation/navigator.h"
@@ -13,6 +14,7 @@
 #include "presentation/widgets/common/app_button.h"
 #include "presentation/widgets/common/focus_frame.h"
 #include "presentation/widgets/common/kit_style.h"
+#include "presentation/widgets/common/service_failure_route.h"
 #include "presentation/widgets/common/themed_label.h"
 #include "presentation/widgets/common/toast_utils.h"
 #include "presentation/widgets/music/list_page_chrome.h"
@@ -457,16 +459,12 @@ QCoro::Task<> KugouLoginPage::_sendCode()
     QPointer<KugouLoginPage> self(this);
     m_isSendingCode = true;
     refresh();
-    std::optional<QString> failure;
-    try {
-        co_await m_authService->requestSmsCode(mobile);
-    } catch (const std::exception &error) {
-        failure = errorText(error);
-    }
+    const ServiceResult<void> sent = co_await m_authService->requestSmsCode(mobile);
     if (!*alive || !self)
         co_return;
-    if (failure) {
-        ToastUtils::show(this, _friendlyError(*failure, QStringLiteral("验证码发送失败")));
+    if (!sent) {
+        ServiceFailureRoute::showActionFailure(this, sent.failure(),
+                                               _friendlyError(kugouFailureText(sent.failure()), QStringLiteral("验证码发送失败")));
     } else {
         ToastUtils::show(this, QStringLiteral("验证码已发送"));
         _startCountdown();
@@ -512,21 +510,16 @@ QCoro::Task<> KugouLoginPage::_login()
     QPointer<KugouLoginPage> self(this);
     m_isLoggingIn = true;
     refresh();
-    std::optional<QString> failure;
-    try {
-        (void)co_await m_authService->loginWithSmsCode(mobile, code);
-    } catch (const std::exception &error) {
-        failure = errorText(error);
-    }
+    const ServiceResult<KugouAuthState> login = co_await m_authService->loginWithSmsCode(mobile, code);
     if (!*alive || !self)
         co_return;
-    if (!failure) {
+    if (login) {
         ToastUtils::show(this, QStringLiteral("登录成功"));
         m_isLoggingIn = false;
         close(true);
         co_return;
     }
-    ToastUtils::show(this, _friendlyError(*failure, QStringLiteral("登录失败")));
+    ServiceFailureRoute::showActionFailure(this, login.failure(), _friendlyError(kugouFailureText(login.failure()), QStringLiteral("登录失败")));
     m_isLoggingIn = false;
     refresh();
 }

@@ -99,8 +99,6 @@ QString httpErrorMessage(const QString &errorText, const QString &fallback)
     return text.isEmpty() ? fallback : text;
 }
 
-QString httpErrorMessage(std::exception_ptr error, const QString &fallback) { return httpErrorMessage(errorText(error), fallback); }
-
 // Waits for the file picker plug-in's answer: the chosen path, or "" when cancelled.
 struct PickAwaiter {
     struct State {
@@ -451,46 +449,44 @@ QCoro::Task<> KugouAccountVipCard::_handleOpenVip()
         co_return;
     setOpening(true);
     QPointer<KugouAccountVipCard> self(this);
-    std::exception_ptr failure;
-    try {
-        if (!m_isLoggedIn && !_signedInHere) {
-            bool signedIn = false;
-            if (g_signIn)
-                signedIn = co_await g_signIn(this);
-            else
-                signedIn = co_await KugouLoginPage::open(this);
-            if (!self)
-                co_return;
-            if (!signedIn) {
-                setOpening(false);
-                co_return;
-            }
-            _signedInHere = true;
-        }
-        QString address;
-        if (g_cashierAddress) {
-            address = co_await g_cashierAddress(QStringLiteral("2"));
-        } else {
-            KugouVipService vip;
-            address = co_await vip.getCashierPage(QStringLiteral("2"));
-        }
+    if (!m_isLoggedIn && !_signedInHere) {
+        bool signedIn = false;
+        if (g_signIn)
+            signedIn = co_await g_signIn(this);
+        else
+            signedIn = co_await KugouLoginPage::open(this);
         if (!self)
             co_return;
-        if (!KugouVipCashierPage::_checkedAddress(address)) {
-            if (isVisible())
-                ToastUtils::show(this, QStringLiteral("收银台地址无效"));
-        } else if (g_cashierOpen) {
-            co_await g_cashierOpen(this, address);
-        } else if (isVisible()) {
-            co_await KugouVipCashierPage::open(this, address);
+        if (!signedIn) {
+            setOpening(false);
+            co_return;
         }
-    } catch (...) {
-        failure = std::current_exception();
+        _signedInHere = true;
+    }
+    std::optional<ServiceResult<QString>> asked;
+    if (g_cashierAddress) {
+        asked = co_await g_cashierAddress(QStringLiteral("2"));
+    } else {
+        KugouVipService vip;
+        asked = co_await vip.getCashierPage(QStringLiteral("2"));
     }
     if (!self)
         co_return;
-    if (failure && isVisible())
-        ToastUtils::show(this, httpErrorMessage(failure, QStringLiteral("打开收银台失败")));
+    const ServiceResult<QString> &address = *asked;
+    if (!address) {
+        if (isVisible())
+            ServiceFailureRoute::showActionFailure(this, address.failure(),
+                                                   httpErrorMessage(kugouFailureText(address.failure()), QStringLiteral("打开收银台失败")));
+    } else if (!KugouVipCashierPage::_checkedAddress(address.value())) {
+        if (isVisible())
+            ToastUtils::show(this, QStringLiteral("收银台地址无效"));
+    } else if (g_cashierOpen) {
+        co_await g_cashierOpen(this, address.value());
+    } else if (isVisible()) {
+        co_await KugouVipCashierPage::open(this, address.value());
+    }
+    if (!self)
+        co_return;
     setOpening(false);
 }
 

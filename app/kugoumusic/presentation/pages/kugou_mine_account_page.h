@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/services/service_result.h"
 #include "kugoumusic/data/models/kugou_device_reply.h"
 #include "kugoumusic/presentation/pages/kugou_quality_sheet.h"
 #include "presentation/navigation/route.h"
@@ -71,7 +72,7 @@ public:
 
     // The sign-in page and the purchase-page address; tests answer them.
     using SignIn = std::function<QCoro::Task<bool>(QWidget *)>;
-    using CashierAddress = std::function<QCoro::Task<QString>(QString source)>;
+    using CashierAddress = std::function<QCoro::Task<ServiceResult<QString>>(QString source)>;
     using CashierOpen = std::function<QCoro::Task<>(QWidget *, QString address)>;
     static void setFlowsForTesting(SignIn signIn, CashierAddress address, CashierOpen open);
 

@@ -5,6 +5,7 @@
 #include "core/utils/task_utils.h"
 #include "generated/l10n/app_localizations.h"
 #include "kugoumusic/data/services/kugou_auth_service.h"
+#include "kugoumusic/data/services/kugou_failure_text.h"
 #include "kugoumusic/data/services/kugou_vip_service.h"
 #include "kugoumusic/presentation/pages/kugou_account_pages.h"
 #include "kugoumusic/presentation/pages/kugou_mine_account_page.h"
@@ -17,6 +18,7 @@
 #include "presentation/navigation/navigator.h"
 #include "presentation/widgets/common/focus_frame.h"
 #include "presentation/widgets/common/pull_to_refresh.h"
+#include "presentation/widgets/common/service_failure_route.h"
 #include "presentation/widgets/common/toast_utils.h"
 #include "presentation/widgets/common/ui_text.h"
 
@@ -49,19 +51,17 @@ QCoro::Task<bool> signIn(QWidget *context)
     co_return co_await KugouLoginPage::open(context);
 }
 
-QCoro::Task<> logout()
+QCoro::Task<ServiceResult<void>> logout()
 {
-    if (g_logout) {
-        co_await g_logout();
-        co_return;
-    }
+    if (g_logout)
+        co_return co_await g_logout();
     KugouAuthService auth;
-    co_await auth.logoutSharedAuth();
+    co_return co_await auth.logoutSharedAuth();
 }
 
-QString friendly(std::exception_ptr error, const QString &fallback)
+QString friendly(const ServiceFailure &failure, const QString &fallback)
 {
-    QString text = errorText(error);
+    QString text = kugouFailureText(failure);
     const qsizetype at = text.indexOf(QStringLiteral("HttpException: "));
     if (at >= 0)
         text.remove(at, 15);
@@ -729,41 +729,38 @@ QCoro::Task<> KugouMineTab::_handleOpenVip()
         co_return;
     m_premium->setOpening(true);
     QPointer<KugouMineTab> self(this);
-    std::exception_ptr failure;
-    try {
-        if (!m_premium->loggedIn()) {
-            const bool signedIn = co_await signIn(this);
-            if (!self)
-                co_return;
-            if (!signedIn) {
-                m_premium->setOpening(false);
-                co_return;
-            }
-            if (m_home)
-                co_await m_home->refreshMineAfterAuthChanged();
-            if (!self)
-                co_return;
+    if (!m_premium->loggedIn()) {
+        const bool signedIn = co_await signIn(this);
+        if (!self)
+            co_return;
+        if (!signedIn) {
+            m_premium->setOpening(false);
+            co_return;
         }
-        if (g_cashier) {
-            co_await g_cashier(this, QStringLiteral("2"));
-        } else {
-            KugouVipService vip;
-            const QString address = co_await vip.getCashierPage(QStringLiteral("2"));
-            if (!self)
-                co_return;
-            if (!KugouVipCashierPage::_checkedAddress(address)) {
-                toast(localizedUiText(this, QStringLiteral("收银台地址无效")));
-            } else if (isVisible()) {
-                co_await KugouVipCashierPage::open(this, address);
-            }
+        if (m_home)
+            co_await m_home->refreshMineAfterAuthChanged();
+        if (!self)
+            co_return;
+    }
+    if (g_cashier) {
+        co_await g_cashier(this, QStringLiteral("2"));
+    } else {
+        KugouVipService vip;
+        const ServiceResult<QString> address = co_await vip.getCashierPage(QStringLiteral("2"));
+        if (!self)
+            co_return;
+        if (!address) {
+            ServiceFailureRoute::showActionFailure(address.failure(),
+                                                   localizedUiText(this, friendly(address.failure(), QStringLiteral("打开收银台失败"))),
+                                                   [this](const QString &text) { toast(text); });
+        } else if (!KugouVipCashierPage::_checkedAddress(address.value())) {
+            toast(localizedUiText(this, QStringLiteral("收银台地址无效")));
+        } else if (isVisible()) {
+            co_await KugouVipCashierPage::open(this, address.value());
         }
-    } catch (...) {
-        failure = std::current_exception();
     }
     if (!self)
         co_return;
-    if (failure)
-        toast(localizedUiText(this, friendly(failure, QStringLiteral("打开收银台失败"))));
     m_premium->setOpening(false);
 }
 
@@ -783,23 +780,19 @@ QCoro::Task<> KugouMineTab::_handleSwitchAccount()
         co_return;
     m_authFlowRunning = true;
     QPointer<KugouMineTab> self(this);
-    try {
-        co_await logout();
-    } catch (...) {
+    const ServiceResult<void> loggedOut = co_await logout();
+    if (!loggedOut) {
         if (self) {
-            toast(localizedUiText(this, friendly(std::current_exception(), QStringLiteral("退出当前账号失败"))));
+            ServiceFailureRoute::showActionFailure(loggedOut.failure(),
+                                                   localizedUiText(this, friendly(loggedOut.failure(), QStringLiteral("退出当前账号失败"))),
+                                                   [this](const QString &text) { toast(text); });
             m_authFlowRunning = false;
         }
         co_return;
     }
     if (!self)
         co_return;
-    bool signedIn = false;
-    try {
-        signedIn = co_await signIn(this);
-    } catch (...) {
-        LogUtils::w(QStringLiteral("[KugouMine] sign-in failed: ") + errorText(std::current_exception()));
-    }
+    const bool signedIn = co_await signIn(this);
     if (!self)
         co_return;
     m_authFlowRunning = false;
@@ -826,11 +819,7 @@ void KugouMineTab::_handleMineAuthExpired()
             return;
         self->m_authFlowRunning = true;
         runDetached([](QPointer<KugouMineTab> tab) -> QCoro::Task<> {
-            bool signedIn = false;
-            try {
-                signedIn = co_await signIn(tab);
-            } catch (...) {
-            }
+            const bool signedIn = co_await signIn(tab);
             if (!tab)
                 co_return;
             tab->m_authFlowRunning = false;

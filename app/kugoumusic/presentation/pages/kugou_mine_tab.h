@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/services/service_result.h"
 #include "kugoumusic/presentation/providers/kugou_music_home_provider.h"
 
 #include <QtCore/QPointer>
@@ -99,7 +100,7 @@ public:
 
     // How the sign-in page, the purchase page and the logout run; tests answer them.
     using SignIn = std::function<QCoro::Task<bool>(QWidget *)>;
-    using Logout = std::function<QCoro::Task<>()>;
+    using Logout = std::function<QCoro::Task<ServiceResult<void>>()>;
     using Cashier = std::function<QCoro::Task<>(QWidget *, QString source)>;
     static void setFlowsForTesting(SignIn signIn, Logout logout, Cashier cashier);
     // How the tab leaves the Kugou page after a switch the user backed out of.

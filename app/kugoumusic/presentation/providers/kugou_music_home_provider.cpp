@@ -81,7 +81,11 @@ QCoro::Task<> KugouMusicHomeProvider::_runAuthRestore(bool syncDevice)
     if (!m_auth)
         co_return;
     if (syncDevice) {
-        const KugouRuntimeAuthRestoreResult result = co_await m_auth->restoreRuntimeAuthIfPossible(true);
+        const ServiceResult<KugouRuntimeAuthRestoreResult> restored = co_await m_auth->restoreRuntimeAuthIfPossible(true);
+        // The restore's failure is the readiness's own: the callers waiting on it get it as theirs.
+        if (!restored)
+            throw ServiceError(restored.failure());
+        const KugouRuntimeAuthRestoreResult &result = restored.value();
         LogUtils::i(QStringLiteral("[KugouMineAuth] device sync finished hasAuth=") + (result.hasUserAuth ? QStringLiteral("true") : QStringLiteral("false"))
                     + QStringLiteral(" succeeded=") + (result.deviceSyncSucceeded ? QStringLiteral("true") : QStringLiteral("false")));
     } else {
@@ -505,12 +509,10 @@ QCoro::Task<> KugouMusicHomeProvider::loadMineData(bool force, bool forceRecentP
             LogUtils::i(QStringLiteral("[KugouMine] overview loaded ") + describe(overview.value()));
             if (mineLoggedIn) {
                 // The player's quality follows the membership; a player that refuses leaves a log line.
-                try {
-                    auto sync = m_qualitySync ? m_qualitySync(mineVipType) : m_auth->syncAutomaticQualityForVipType(mineVipType);
-                    co_await std::move(sync);
-                } catch (...) {
-                    LogUtils::w(QStringLiteral("[KugouQuality] 自动音质同步失败: ") + errorText(std::current_exception()));
-                }
+                auto sync = m_qualitySync ? m_qualitySync(mineVipType) : m_auth->syncAutomaticQualityForVipType(mineVipType);
+                const ServiceResult<void> synced = co_await std::move(sync);
+                if (!synced)
+                    LogUtils::w(QStringLiteral("[KugouQuality] 自动音质同步失败: ") + synced.failure().message);
                 if (!self)
                     co_return;
             }

@@ -177,7 +177,7 @@ public:
     };
     QList<MineLoadCall> mineLoadCalls() const { return m_mineLoadCalls; }
     // The automatic quality sync after a load; tests put their own here.
-    using QualitySync = std::function<QCoro::Task<>(QString vipType)>;
+    using QualitySync = std::function<QCoro::Task<ServiceResult<void>>(QString vipType)>;
     void setQualitySync(QualitySync sync) { m_qualitySync = std::move(sync); }
 
     QCoro::Task<> _ensureRuntimeAuthReady(bool syncDevice = false);

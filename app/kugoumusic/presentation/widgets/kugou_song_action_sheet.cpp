@@ -649,19 +649,19 @@ QCoro::Task<> KugouSongActions::_ensureSongActionAuthReady()
         if (m.now() - *m.checkedAt < limit)
             co_return;
     }
-    KugouRuntimeAuthRestoreResult result;
-    try {
-        if (m.restorer) {
-            auto restore = m.restorer();
-            result = co_await std::move(restore);
-        } else {
-            auto restore = _songActionAuthService().restoreRuntimeAuthIfPossible(true);
-            result = co_await std::move(restore);
-        }
-    } catch (...) {
-        LogUtils::w(QStringLiteral("[KugouSongAction] sign-in restore failed: ") + errorText(std::current_exception()));
+    std::optional<ServiceResult<KugouRuntimeAuthRestoreResult>> restored;
+    if (m.restorer) {
+        auto restore = m.restorer();
+        restored = co_await std::move(restore);
+    } else {
+        auto restore = _songActionAuthService().restoreRuntimeAuthIfPossible(true);
+        restored = co_await std::move(restore);
+    }
+    if (!*restored) {
+        LogUtils::w(QStringLiteral("[KugouSongAction] sign-in restore failed: ") + restored->failure().message);
         co_return;
     }
+    const KugouRuntimeAuthRestoreResult &result = restored->value();
     if (result.deviceSyncAttempted) {
         m.checkedAt = m.now();
         m.synced = result.deviceSyncSucceeded;

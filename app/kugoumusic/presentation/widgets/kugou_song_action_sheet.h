@@ -114,7 +114,7 @@ public:
     // The stored sign-in loaded, and synchronised with the player at most every 30 s (300 s after
     // a successful sync); a different user syncs again. Never fails.
     static QCoro::Task<> _ensureSongActionAuthReady();
-    using Restorer = std::function<QCoro::Task<KugouRuntimeAuthRestoreResult>()>;
+    using Restorer = std::function<QCoro::Task<ServiceResult<KugouRuntimeAuthRestoreResult>>()>;
     static void setRestorerForTesting(Restorer restorer);
     static void setClockForTesting(std::function<qint64()> monotonicMs);
     static void resetReadinessMemo();

@@ -6,9 +6,11 @@
 #include "core/utils/error_text.h"
 #include "core/utils/log_utils.h"
 #include "kugoumusic/data/services/kugou_auth_service.h"
+#include "kugoumusic/data/services/kugou_failure_text.h"
 #include "kugoumusic/data/services/kugou_vip_service.h"
 #include "kugoumusic/presentation/pages/kugou_account_pages.h"
 #include "kugoumusic/presentation/widgets/kugou_audition_vip.h"
+#include "presentation/widgets/common/service_failure_route.h"
 #include "presentation/widgets/common/toast_utils.h"
 
 #include <QtCore/QPointer>
@@ -50,44 +52,50 @@ QCoro::Task<> MusicScreen::_openKugouVipCashierFromAudition()
     KugouAuthService *auth = _kugouAuthService.get();
     KugouVipService *vip = _kugouVipService.get();
     const KugouMembershipPages pages = m_kugouPages;
-    std::optional<QString> failure;
-    try {
-        const bool signedIn = co_await auth->isLoggedIn();
-        if (!self)
-            co_return;
-        if (!signedIn) {
-            const bool result = co_await pages.openLogin(this);
-            if (!self)
-                co_return;
-            if (!result) {
-                _setOpeningKugouVipCashier(false);
-                Q_EMIT kugouMembershipFinished();
-                co_return;
-            }
-            co_await auth->restoreRuntimeAuthIfPossible();
-            if (!self)
-                co_return;
-        }
-        const QString address = co_await vip->getCashierPage(QStringLiteral("3"));
-        if (!self)
-            co_return;
-        const QUrl url(address.trimmed(), QUrl::StrictMode);
-        if (address.trimmed().isEmpty() || !url.isValid()) {
-            _showKugouVipTip(QStringLiteral("收银台地址无效"));
-        } else {
-            co_await pages.openCashier(this, url.toString());
-        }
-    } catch (const std::exception &error) {
-        QString text = errorText(error);
-        if (text.startsWith(QLatin1String("HttpException: ")))
-            text = text.mid(15);
-        failure = text.trimmed();
-    }
+    std::optional<ServiceFailure> failure;
+    const bool signedIn = co_await auth->isLoggedIn();
     if (!self)
         co_return;
+    if (!signedIn) {
+        const bool result = co_await pages.openLogin(this);
+        if (!self)
+            co_return;
+        if (!result) {
+            _setOpeningKugouVipCashier(false);
+            Q_EMIT kugouMembershipFinished();
+            co_return;
+        }
+        const ServiceResult<void> restored = co_await serviceResultOf(auth->restoreRuntimeAuthIfPossible());
+        if (!self)
+            co_return;
+        if (!restored)
+            failure = restored.failure();
+    }
+    if (!failure) {
+        const ServiceResult<QString> address = co_await vip->getCashierPage(QStringLiteral("3"));
+        if (!self)
+            co_return;
+        if (!address) {
+            failure = address.failure();
+        } else {
+            const QUrl url(address.value().trimmed(), QUrl::StrictMode);
+            if (address.value().trimmed().isEmpty() || !url.isValid()) {
+                _showKugouVipTip(QStringLiteral("收银台地址无效"));
+            } else {
+                co_await pages.openCashier(this, url.toString());
+                if (!self)
+                    co_return;
+            }
+        }
+    }
     if (failure) {
-        LogUtils::w(QStringLiteral("打开酷狗会员收银台失败: ") + *failure);
-        _showKugouVipTip(failure->isEmpty() ? QStringLiteral("打开收银台失败") : *failure);
+        QString text = kugouFailureText(*failure);
+        if (text.startsWith(QLatin1String("HttpException: ")))
+            text = text.mid(15);
+        text = text.trimmed();
+        LogUtils::w(QStringLiteral("打开酷狗会员收银台失败: ") + text);
+        ServiceFailureRoute::showActionFailure(*failure, text.isEmpty() ? QStringLiteral("打开收银台失败") : text,
+                                               [this](const QString &tip) { _showKugouVipTip(tip); });
     }
     _setOpeningKugouVipCashier(false);
     Q_EMIT kugouMembershipFinished();
