@@ -111,6 +111,72 @@ class StreamingFavoriteClientsTest : public QObject {
         VH_CO_VERIFY2(!failure.isEmpty(), "a refused read is a failure");
     }
 
+    // How a failed library read reaches the favourites through the real NetEase and Kugou
+    // clients: a read that got no usable answer is a network failure; a refusal reads by its
+    // words, an expired login as unauthenticated, anything else as the service's failure.
+    QCoro::Task<> failureKindsBody()
+    {
+        const QString neteaseAlbums = QStringLiteral("/openapi/music/basic/album/subed/get/v2");
+        const QString kugouAlbums = QString::fromLatin1(KugouOpenApiPaths::favoriteAlbumList);
+        const QString closedNetEase = QStringLiteral("http://") + kNetEaseApi + QStringLiteral(":9");
+        const QString closedKugou = QStringLiteral("http://") + kKugouApi + QStringLiteral(":9");
+        struct Case {
+            const char *name;
+            bool kugou;
+            // The service's answer, or none for an address nothing listens on.
+            std::optional<Json> neteaseAnswer;
+            std::optional<KugouOpenApiFake::Answer> kugouAnswer;
+            FavoriteFailureKind kind;
+            // Null where the client's own wording of the failure is not the point.
+            QString message;
+        };
+        const QList<Case> cases{
+            {"netease refusal", false, Json{{"code", 500}, {"message", "service unavailable"}}, std::nullopt, FavoriteFailureKind::server,
+             QStringLiteral("service unavailable")},
+            {"netease refusal without text", false, Json{{"code", 500}}, std::nullopt, FavoriteFailureKind::server,
+             QStringLiteral("NetEase API failed: ") + neteaseAlbums + QStringLiteral(" (code=500)")},
+            {"netease unreachable", false, std::nullopt, std::nullopt, FavoriteFailureKind::network, QString()},
+            {"netease login words", false, Json{{"code", 301}, {"message", "请重新登录"}}, std::nullopt, FavoriteFailureKind::unauthenticated,
+             QStringLiteral("请重新登录")},
+            {"kugou empty failure", true, std::nullopt, KugouOpenApiFake::raw(502, QByteArray()), FavoriteFailureKind::server,
+             QStringLiteral("收藏专辑加载失败")},
+            {"kugou refusal", true, std::nullopt, KugouOpenApiFake::failure(20010, QStringLiteral("会员服务维护中")),
+             FavoriteFailureKind::server, QStringLiteral("会员服务维护中")},
+            {"kugou network words", true, std::nullopt, KugouOpenApiFake::raw(500, R"({"error_msg": "网络连接超时"})"),
+             FavoriteFailureKind::network, QStringLiteral("网络连接超时")},
+            {"kugou expired login", true, std::nullopt, KugouOpenApiFake::failure(20018, QStringLiteral("token expired")),
+             FavoriteFailureKind::unauthenticated, QStringLiteral("KugouAuthExpiredException: token expired")},
+            {"kugou unreachable", true, std::nullopt, std::nullopt, FavoriteFailureKind::server, QStringLiteral("收藏专辑加载失败")},
+        };
+        m_netease.reset();
+        for (const Case &c : cases) {
+            QString failure;
+            if (c.kugou) {
+                kugoutest::resetRuntime();
+                KugouVipLocalConfig::setRuntimeUserAuth(QStringLiteral("884213007"), QStringLiteral("kgUt.9f8e7d6c"));
+                kugoutest::setConfig(ConfigKeys::kugouOpenApiEndpoint, c.kugouAnswer ? m_kugou.baseUrl() : closedKugou);
+                m_kugou.clearAnswers();
+                if (c.kugouAnswer)
+                    m_kugou.answer(kugouAlbums, *c.kugouAnswer);
+                KugouFavoriteSourceGateway gateway(*m_availability);
+                failure = co_await failureOf(gateway.loadSection(section(QStringLiteral("kugou_albums")), 20));
+            } else {
+                vhtest::signInAs(QStringLiteral("user-tok-fav"));
+                vhtest::NetEaseRig::setConfig(ConfigKeys::neteaseOpenApiBaseUrl, c.neteaseAnswer ? m_netease.fake->baseUrl() : closedNetEase);
+                if (c.neteaseAnswer)
+                    m_netease.fake->setAnswer(neteaseAlbums, *c.neteaseAnswer);
+                NetEaseFavoriteSourceGateway gateway(*m_availability);
+                failure = co_await failureOf(gateway.loadSection(section(QStringLiteral("netease_albums")), 20));
+            }
+            const QString kind = favoriteValueName(c.kind) + u' ';
+            VH_CO_VERIFY2(failure.startsWith(kind), qPrintable(QString::fromLatin1(c.name) + QStringLiteral(": ") + failure));
+            if (!c.message.isNull())
+                VH_CO_VERIFY2(failure == kind + c.message, qPrintable(QString::fromLatin1(c.name) + QStringLiteral(": ") + failure));
+        }
+        vhtest::NetEaseRig::setConfig(ConfigKeys::neteaseOpenApiBaseUrl, m_netease.fake->baseUrl());
+        kugoutest::setConfig(ConfigKeys::kugouOpenApiEndpoint, m_kugou.baseUrl());
+    }
+
     QCoro::Task<> appleBody()
     {
         m_apple.requests.clear();
@@ -163,6 +229,7 @@ private Q_SLOTS:
 
     void netease() { VH_RUN_CORO(neteaseBody()); }
     void kugou() { VH_RUN_CORO(kugouBody()); }
+    void failureKinds() { VH_RUN_CORO(failureKindsBody()); }
     void apple() { VH_RUN_CORO(appleBody()); }
 };
 

@@ -64,16 +64,17 @@ struct NetEaseFake final : NetEaseFavoriteService {
         co_return given;
     }
     bool takeDeviceLoginToken(const std::optional<Json> &) override { return token; }
-    QCoro::Task<QList<NetEaseOpenApiCard>> give(QString what, int limit, int offset)
+    QCoro::Task<ServiceResult<QList<NetEaseOpenApiCard>>> give(QString what, int limit, int offset)
     {
         asked.append(QStringLiteral("%1 %2 %3").arg(what).arg(limit).arg(offset));
         co_return cards(cardsGiven);
     }
-    QCoro::Task<QList<NetEaseOpenApiCard>> createdPlaylists(int l, int o) override { return give(QStringLiteral("created"), l, o); }
-    QCoro::Task<QList<NetEaseOpenApiCard>> likedSongs(int l, int o) override { return give(QStringLiteral("liked"), l, o); }
-    QCoro::Task<QList<NetEaseOpenApiCard>> collectedPlaylists(int l, int o) override { return give(QStringLiteral("playlists"), l, o); }
-    QCoro::Task<QList<NetEaseOpenApiCard>> collectedAlbums(int l, int o) override { return give(QStringLiteral("albums"), l, o); }
-    QCoro::Task<QList<NetEaseOpenApiCard>> collectedArtists(int l, int o) override { return give(QStringLiteral("artists"), l, o); }
+    using Cards = ServiceResult<QList<NetEaseOpenApiCard>>;
+    QCoro::Task<Cards> createdPlaylists(int l, int o) override { return give(QStringLiteral("created"), l, o); }
+    QCoro::Task<Cards> likedSongs(int l, int o) override { return give(QStringLiteral("liked"), l, o); }
+    QCoro::Task<Cards> collectedPlaylists(int l, int o) override { return give(QStringLiteral("playlists"), l, o); }
+    QCoro::Task<Cards> collectedAlbums(int l, int o) override { return give(QStringLiteral("albums"), l, o); }
+    QCoro::Task<Cards> collectedArtists(int l, int o) override { return give(QStringLiteral("artists"), l, o); }
 };
 
 struct AppleFake final : AppleFavoriteService {
@@ -103,19 +104,25 @@ struct KugouFake final : KugouFavoriteService {
     KugouMinePlaylistPayload playlists;
     QStringList asked;
     QCoro::Task<bool> isLoggedIn() override { co_return signedIn; }
-    QCoro::Task<KugouMineFavoriteSongsPayload> favoriteSongs(int page, int size) override
+    QCoro::Task<ServiceResult<KugouMineFavoriteSongsPayload>> favoriteSongs(int page, int size) override
     {
         asked.append(QStringLiteral("songs %1 %2").arg(page).arg(size));
         co_return KugouMineFavoriteSongsPayload(songs);
     }
-    QCoro::Task<KugouMineFavoriteAlbumPayload> favoriteAlbums(int, int) override { co_return {}; }
-    QCoro::Task<KugouMineFavoriteSingerPayload> favoriteSingers(int, int) override { co_return {}; }
-    QCoro::Task<KugouMinePlaylistPayload> selfPlaylists(int page, int size) override
+    QCoro::Task<ServiceResult<KugouMineFavoriteAlbumPayload>> favoriteAlbums(int, int) override { co_return KugouMineFavoriteAlbumPayload(); }
+    QCoro::Task<ServiceResult<KugouMineFavoriteSingerPayload>> favoriteSingers(int, int) override
+    {
+        co_return KugouMineFavoriteSingerPayload();
+    }
+    QCoro::Task<ServiceResult<KugouMinePlaylistPayload>> selfPlaylists(int page, int size) override
     {
         asked.append(QStringLiteral("self %1 %2").arg(page).arg(size));
         co_return KugouMinePlaylistPayload(playlists);
     }
-    QCoro::Task<KugouMinePlaylistPayload> favoritePlaylists(int, int) override { co_return KugouMinePlaylistPayload(playlists); }
+    QCoro::Task<ServiceResult<KugouMinePlaylistPayload>> favoritePlaylists(int, int) override
+    {
+        co_return KugouMinePlaylistPayload(playlists);
+    }
 };
 
 AppleMusicItem appleItem(const QString &id, const QString &type)

@@ -1,8 +1,6 @@
 #include "features/unified_favorites/data/favorite_sections.h"
 
-#include "core/utils/error_text.h"
-#include "core/utils/timeout_exception.h"
-#include "data/services/api_errors.h"
+#include "data/services/service_result.h"
 
 namespace FavoriteSections {
 
@@ -68,24 +66,18 @@ bool containsAny(const QString &text, std::initializer_list<QString> words)
 
 } // namespace
 
-FavoriteGatewayFailure normalizeFavoriteFailure(const std::exception_ptr &error, const QString &fallback)
+FavoriteGatewayFailure normalizeFavoriteFailure(const ServiceFailure &failure, const QString &fallback)
 {
-    bool transport = false;
-    try {
-        std::rethrow_exception(error);
-    } catch (const FavoriteGatewayFailure &failure) {
-        return failure;
-    } catch (const TimeoutException &) {
-        transport = true;
-    } catch (const ApiClientError &) {
-        transport = true;
-    } catch (...) {
-    }
     const QString text =
-        withoutLeading(withoutLeading(errorText(error), QLatin1String("Exception: ")), QLatin1String("HttpException: ")).trimmed();
+        withoutLeading(withoutLeading(failure.message, QLatin1String("Exception: ")), QLatin1String("HttpException: ")).trimmed();
     const auto orElse = [&text](const QString &other) { return text.isEmpty() ? other : text; };
-    if (transport)
-        return {FavoriteFailureKind::network, orElse(fallback)};
+    switch (failure.kind) {
+    case ServiceFailureKind::network:
+    case ServiceFailureKind::http:
+    case ServiceFailureKind::cancelled:
+    case ServiceFailureKind::timeLimit: return {FavoriteFailureKind::network, orElse(fallback)};
+    default: break;
+    }
     const QString lower = text.toLower();
     if (containsAny(lower, {QStringLiteral("timeout"), QStringLiteral("连接"), QStringLiteral("network")}))
         return {FavoriteFailureKind::network, orElse(fallback)};
@@ -94,4 +86,15 @@ FavoriteGatewayFailure normalizeFavoriteFailure(const std::exception_ptr &error,
     if (containsAny(lower, {QStringLiteral("不支持"), QStringLiteral("unsupported")}))
         return {FavoriteFailureKind::unsupported, orElse(QStringLiteral("当前设备暂不支持此功能"))};
     return {FavoriteFailureKind::server, orElse(fallback)};
+}
+
+FavoriteGatewayFailure normalizeFavoriteFailure(const std::exception_ptr &error, const QString &fallback)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const FavoriteGatewayFailure &failure) {
+        return failure;
+    } catch (...) {
+    }
+    return normalizeFavoriteFailure(ServiceFailure::of(error), fallback);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/services/service_result.h"
 #include "features/unified_favorites/domain/favorite_models.h"
 
 #include <exception>
@@ -11,6 +12,9 @@ QList<FavoriteSectionDefinition> of(FavoriteSource source);
 QList<FavoriteSectionDefinition> all();
 } // namespace FavoriteSections
 
-// Any error as the gateways' one failure: a gateway failure unchanged; a time-out or a failure
-// of the HTTP client as a network failure; otherwise by the words of its text.
+// A failed streaming call as the gateways' one failure: a call that got no usable answer (the
+// network, an HTTP status, given up, out of time) as a network failure; otherwise by the words
+// of its text.
+FavoriteGatewayFailure normalizeFavoriteFailure(const ServiceFailure &failure, const QString &fallback);
+// Any error the same way, as the failure it stands for; a gateway failure unchanged.
 FavoriteGatewayFailure normalizeFavoriteFailure(const std::exception_ptr &error, const QString &fallback);

@@ -79,6 +79,18 @@ const Json *eitherMember(const Json &object, const char *first, const char *seco
     return value ? value : member(object, second);
 }
 
+// A library read's value; a failed read as the gateway's failure.
+template <typename T>
+T readOrFail(ServiceResult<T> read, const QString &fallback)
+{
+    if (!read)
+        throw normalizeFavoriteFailure(read.failure(), fallback);
+    return std::move(read).value();
+}
+
+QString netEaseLoadFallback() { return QStringLiteral("网易云音乐收藏加载失败"); }
+QString kugouLoadFallback() { return QStringLiteral("KUGOU HiFi收藏加载失败"); }
+
 bool applePlayable(bool known, bool playable, bool hasParameters)
 {
     return !(known && (!playable || !hasParameters));
@@ -155,8 +167,7 @@ QCoro::Task<FavoritePage> NetEaseFavoriteSourceGateway::loadSection(FavoriteSect
                                                                     std::optional<FavoritePageCursor> cursor)
 {
     const int offset = int(favoriteCursorAs<FavoriteOffsetCursor>(cursor).value_or(FavoriteOffsetCursor{}).offset);
-    return loadFrame([this, definition, limit, offset] { return _load(definition, limit, offset); },
-                     QStringLiteral("网易云音乐收藏加载失败"));
+    return loadFrame([this, definition, limit, offset] { return _load(definition, limit, offset); }, netEaseLoadFallback());
 }
 
 QCoro::Task<FavoritePage> NetEaseFavoriteSourceGateway::_load(FavoriteSectionDefinition definition, int limit, int offset)
@@ -164,15 +175,15 @@ QCoro::Task<FavoritePage> NetEaseFavoriteSourceGateway::_load(FavoriteSectionDef
     const QString &id = definition.id;
     QList<NetEaseOpenApiCard> cards;
     if (id == QLatin1String("netease_created_playlists"))
-        cards = co_await m_service->createdPlaylists(limit, offset);
+        cards = readOrFail(co_await m_service->createdPlaylists(limit, offset), netEaseLoadFallback());
     else if (id == QLatin1String("netease_liked_songs"))
-        cards = co_await m_service->likedSongs(limit, offset);
+        cards = readOrFail(co_await m_service->likedSongs(limit, offset), netEaseLoadFallback());
     else if (id == QLatin1String("netease_collected_playlists"))
-        cards = co_await m_service->collectedPlaylists(limit, offset);
+        cards = readOrFail(co_await m_service->collectedPlaylists(limit, offset), netEaseLoadFallback());
     else if (id == QLatin1String("netease_albums"))
-        cards = co_await m_service->collectedAlbums(limit, offset);
+        cards = readOrFail(co_await m_service->collectedAlbums(limit, offset), netEaseLoadFallback());
     else if (id == QLatin1String("netease_artists"))
-        cards = co_await m_service->collectedArtists(limit, offset);
+        cards = readOrFail(co_await m_service->collectedArtists(limit, offset), netEaseLoadFallback());
     else
         throw FavoriteGatewayFailure(FavoriteFailureKind::unsupported, QStringLiteral("暂不支持此网易云音乐分类"));
     FavoritePage out;
@@ -323,8 +334,7 @@ QCoro::Task<FavoritePage> KugouFavoriteSourceGateway::loadSection(FavoriteSectio
                                                                   std::optional<FavoritePageCursor> cursor)
 {
     const int page = int(favoriteCursorAs<FavoriteNumberedPageCursor>(cursor).value_or(FavoriteNumberedPageCursor{1}).page);
-    return loadFrame([this, definition, limit, page] { return _load(definition, limit, page); },
-                     QStringLiteral("KUGOU HiFi收藏加载失败"));
+    return loadFrame([this, definition, limit, page] { return _load(definition, limit, page); }, kugouLoadFallback());
 }
 
 FavoritePage KugouFavoriteSourceGateway::kugouPage(QList<FavoriteItem> items, qint64 n, qint64 total, int page, int limit)
@@ -347,7 +357,7 @@ QCoro::Task<FavoritePage> KugouFavoriteSourceGateway::_load(FavoriteSectionDefin
     };
     QList<FavoriteItem> items;
     if (id == QLatin1String("kugou_songs")) {
-        const KugouMineFavoriteSongsPayload payload = co_await m_service->favoriteSongs(page, limit);
+        const KugouMineFavoriteSongsPayload payload = readOrFail(co_await m_service->favoriteSongs(page, limit), kugouLoadFallback());
         for (const KugouPlaylistSongDto &song : payload.songs) {
             FavoriteItem item = entry(KugouSongFavoriteRef{.songId = song.songId, .title = song.songName, .artist = song.singerName,
                                                            .album = song.albumName, .coverUrl = song.coverUrl,
@@ -363,7 +373,7 @@ QCoro::Task<FavoritePage> KugouFavoriteSourceGateway::_load(FavoriteSectionDefin
         co_return kugouPage(std::move(items), n, payload.total, page, limit);
     }
     if (id == QLatin1String("kugou_albums")) {
-        const KugouMineFavoriteAlbumPayload payload = co_await m_service->favoriteAlbums(page, limit);
+        const KugouMineFavoriteAlbumPayload payload = readOrFail(co_await m_service->favoriteAlbums(page, limit), kugouLoadFallback());
         for (const KugouMineFavoriteAlbumDto &album : payload.albums) {
             FavoriteItem item = entry(KugouCollectionFavoriteRef{.id = album.albumId, .extraId = album.albumExtraId,
                                                                  .singerId = album.singerId, .singerName = album.singerName,
@@ -380,7 +390,7 @@ QCoro::Task<FavoritePage> KugouFavoriteSourceGateway::_load(FavoriteSectionDefin
         co_return kugouPage(std::move(items), n, payload.total, page, limit);
     }
     if (id == QLatin1String("kugou_artists")) {
-        const KugouMineFavoriteSingerPayload payload = co_await m_service->favoriteSingers(page, limit);
+        const KugouMineFavoriteSingerPayload payload = readOrFail(co_await m_service->favoriteSingers(page, limit), kugouLoadFallback());
         for (const KugouMineFavoriteSingerDto &singer : payload.singers) {
             FavoriteItem item = entry(KugouCollectionFavoriteRef{.id = singer.singerId, .singerId = singer.singerId,
                                                                  .singerName = singer.singerName, .coverUrl = singer.avatarUrl});
@@ -394,8 +404,8 @@ QCoro::Task<FavoritePage> KugouFavoriteSourceGateway::_load(FavoriteSectionDefin
     const bool self = id == QLatin1String("kugou_self_playlists");
     if (!self && id != QLatin1String("kugou_playlists"))
         throw FavoriteGatewayFailure(FavoriteFailureKind::unsupported, QStringLiteral("暂不支持此KUGOU HiFi分类"));
-    const KugouMinePlaylistPayload payload =
-        self ? co_await m_service->selfPlaylists(page, limit) : co_await m_service->favoritePlaylists(page, limit);
+    const KugouMinePlaylistPayload payload = readOrFail(
+        self ? co_await m_service->selfPlaylists(page, limit) : co_await m_service->favoritePlaylists(page, limit), kugouLoadFallback());
     for (const KugouMinePlaylistDto &playlist : payload.playlists) {
         FavoriteItem item = entry(KugouCollectionFavoriteRef{.id = playlist.playlistId, .extraId = playlist.playlistExtraId,
                                                              .coverUrl = playlist.coverUrl, .intro = playlist.intro,

@@ -3,6 +3,7 @@
 #include "features/unified_favorites/domain/favorite_models.h"
 
 #include "applemusic/data/services/apple_music_device_control_service.h"
+#include "data/services/service_result.h"
 #include "kugoumusic/data/models/kugou_music_home_models.h"
 
 #include <nlohmann/json_fwd.hpp>
@@ -23,11 +24,12 @@ public:
     virtual QCoro::Task<std::optional<nlohmann::ordered_json>> deviceLogin() = 0;
     // Hands the answer's user token to the service layer; true when one was taken.
     virtual bool takeDeviceLoginToken(const std::optional<nlohmann::ordered_json> &answer) = 0;
-    virtual QCoro::Task<QList<NetEaseOpenApiCard>> createdPlaylists(int limit, int offset) = 0;
-    virtual QCoro::Task<QList<NetEaseOpenApiCard>> likedSongs(int limit, int offset) = 0;
-    virtual QCoro::Task<QList<NetEaseOpenApiCard>> collectedPlaylists(int limit, int offset) = 0;
-    virtual QCoro::Task<QList<NetEaseOpenApiCard>> collectedAlbums(int limit, int offset) = 0;
-    virtual QCoro::Task<QList<NetEaseOpenApiCard>> collectedArtists(int limit, int offset) = 0;
+    // The user's library reads: the cards, or how the read failed.
+    virtual QCoro::Task<ServiceResult<QList<NetEaseOpenApiCard>>> createdPlaylists(int limit, int offset) = 0;
+    virtual QCoro::Task<ServiceResult<QList<NetEaseOpenApiCard>>> likedSongs(int limit, int offset) = 0;
+    virtual QCoro::Task<ServiceResult<QList<NetEaseOpenApiCard>>> collectedPlaylists(int limit, int offset) = 0;
+    virtual QCoro::Task<ServiceResult<QList<NetEaseOpenApiCard>>> collectedAlbums(int limit, int offset) = 0;
+    virtual QCoro::Task<ServiceResult<QList<NetEaseOpenApiCard>>> collectedArtists(int limit, int offset) = 0;
 };
 
 class AppleFavoriteService {
@@ -46,12 +48,13 @@ class KugouFavoriteService {
 public:
     virtual ~KugouFavoriteService() = default;
     virtual QCoro::Task<bool> isLoggedIn() = 0;
-    virtual QCoro::Task<KugouMineFavoriteSongsPayload> favoriteSongs(int page, int size) = 0;
-    virtual QCoro::Task<KugouMineFavoriteAlbumPayload> favoriteAlbums(int page, int size) = 0;
-    virtual QCoro::Task<KugouMineFavoriteSingerPayload> favoriteSingers(int page, int size) = 0;
+    // The user's library reads: a page, or how the read failed.
+    virtual QCoro::Task<ServiceResult<KugouMineFavoriteSongsPayload>> favoriteSongs(int page, int size) = 0;
+    virtual QCoro::Task<ServiceResult<KugouMineFavoriteAlbumPayload>> favoriteAlbums(int page, int size) = 0;
+    virtual QCoro::Task<ServiceResult<KugouMineFavoriteSingerPayload>> favoriteSingers(int page, int size) = 0;
     // Without the hidden favourite containers.
-    virtual QCoro::Task<KugouMinePlaylistPayload> selfPlaylists(int page, int size) = 0;
-    virtual QCoro::Task<KugouMinePlaylistPayload> favoritePlaylists(int page, int size) = 0;
+    virtual QCoro::Task<ServiceResult<KugouMinePlaylistPayload>> selfPlaylists(int page, int size) = 0;
+    virtual QCoro::Task<ServiceResult<KugouMinePlaylistPayload>> favoritePlaylists(int page, int size) = 0;
 };
 
 // The real services behind the interfaces: a fresh service client per gateway, the player's

@@ -11,8 +11,6 @@
 
 namespace {
 
-// The favourites gateway tells a transport failure from a refusal by the error's type, so this
-// adapter reads the service's raising implementations and hands their errors on as they are.
 class NetEaseAdapter final : public NetEaseFavoriteService {
 public:
     bool canUseOpenApi() const override { return NetEaseOpenApiLocalConfig::canUseOpenApi(); }
@@ -22,22 +20,25 @@ public:
         return NetEaseMusicHomeService::updateDeviceLoginAccessTokenFromResponse(answer);
     }
     // The liked-music playlist stays among the created ones.
-    QCoro::Task<QList<NetEaseOpenApiCard>> createdPlaylists(int limit, int offset) override
+    QCoro::Task<ServiceResult<QList<NetEaseOpenApiCard>>> createdPlaylists(int limit, int offset) override
     {
-        return m_service._getMineCreatedPlaylists(limit, offset, false);
+        return m_service.getMineCreatedPlaylists(limit, offset, false);
     }
-    QCoro::Task<QList<NetEaseOpenApiCard>> likedSongs(int limit, int offset) override { return m_service._getMineLikedSongs(limit, offset); }
-    QCoro::Task<QList<NetEaseOpenApiCard>> collectedPlaylists(int limit, int offset) override
+    QCoro::Task<ServiceResult<QList<NetEaseOpenApiCard>>> likedSongs(int limit, int offset) override
     {
-        return m_service._getMineCollectedPlaylists(limit, offset);
+        return m_service.getMineLikedSongs(limit, offset);
     }
-    QCoro::Task<QList<NetEaseOpenApiCard>> collectedAlbums(int limit, int offset) override
+    QCoro::Task<ServiceResult<QList<NetEaseOpenApiCard>>> collectedPlaylists(int limit, int offset) override
     {
-        return m_service._getMineCollectedAlbums(limit, offset);
+        return m_service.getMineCollectedPlaylists(limit, offset);
     }
-    QCoro::Task<QList<NetEaseOpenApiCard>> collectedArtists(int limit, int offset) override
+    QCoro::Task<ServiceResult<QList<NetEaseOpenApiCard>>> collectedAlbums(int limit, int offset) override
     {
-        return m_service._getMineCollectedArtists(limit, offset);
+        return m_service.getMineCollectedAlbums(limit, offset);
+    }
+    QCoro::Task<ServiceResult<QList<NetEaseOpenApiCard>>> collectedArtists(int limit, int offset) override
+    {
+        return m_service.getMineCollectedArtists(limit, offset);
     }
 
 private:
@@ -78,27 +79,28 @@ private:
     AppleMusicService m_service;
 };
 
-// The favourites gateway tells a transport failure from a refusal by the error's type, so this
-// adapter reads the service's raising implementations and hands their errors on as they are.
 class KugouAdapter final : public KugouFavoriteService {
 public:
     QCoro::Task<bool> isLoggedIn() override { return m_auth.isLoggedIn(); }
-    QCoro::Task<KugouMineFavoriteSongsPayload> favoriteSongs(int page, int size) override { return m_home._fetchMineFavoriteSongs(page, size); }
-    QCoro::Task<KugouMineFavoriteAlbumPayload> favoriteAlbums(int page, int size) override
+    QCoro::Task<ServiceResult<KugouMineFavoriteSongsPayload>> favoriteSongs(int page, int size) override
     {
-        return m_home._fetchMineFavoriteAlbumList(page, size);
+        return m_home.fetchMineFavoriteSongs(page, size);
     }
-    QCoro::Task<KugouMineFavoriteSingerPayload> favoriteSingers(int page, int size) override
+    QCoro::Task<ServiceResult<KugouMineFavoriteAlbumPayload>> favoriteAlbums(int page, int size) override
     {
-        return m_home._fetchMineFavoriteSingerList(page, size);
+        return m_home.fetchMineFavoriteAlbumList(page, size);
     }
-    QCoro::Task<KugouMinePlaylistPayload> selfPlaylists(int page, int size) override
+    QCoro::Task<ServiceResult<KugouMineFavoriteSingerPayload>> favoriteSingers(int page, int size) override
     {
-        return m_home._fetchMineSelfPlaylists(page, size, false);
+        return m_home.fetchMineFavoriteSingerList(page, size);
     }
-    QCoro::Task<KugouMinePlaylistPayload> favoritePlaylists(int page, int size) override
+    QCoro::Task<ServiceResult<KugouMinePlaylistPayload>> selfPlaylists(int page, int size) override
     {
-        return m_home._fetchMineFavoritePlaylists(page, size);
+        return m_home.fetchMineSelfPlaylists(page, size, false);
+    }
+    QCoro::Task<ServiceResult<KugouMinePlaylistPayload>> favoritePlaylists(int page, int size) override
+    {
+        return m_home.fetchMineFavoritePlaylists(page, size);
     }
 
 private:
