@@ -100,6 +100,22 @@ private Q_SLOTS:
         QVERIFY(!rig.state().current().scrollReveal);
     }
 
+    // A reveal asked for after a scroll stays: the end of that scroll, which the list and the
+    // shell each report (a moment apart, in either order), does not settle it away again.
+    void revealOutlastsTheScrollsEnd()
+    {
+        Rig rig;
+        rig.chrome->_handleScrollNotification(scrollBy(96));
+        rig.chrome->_handleScrollNotification(scrollEnd());
+        QTRY_COMPARE_WITH_TIMEOUT(rig.v(), 0.0, ::vhtest::waitBudget(2000));
+        rig.chrome->_handleScrollNotification(scrollBy(48));
+        rig.chrome->revealFromDescendant();
+        rig.chrome->_handleScrollNotification(scrollEnd());
+        rig.chrome->_handleScrollNotification(scrollEnd());
+        QVERIFY(rig.state().current().scrollReveal);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.v(), 1.0, ::vhtest::waitBudget(2000));
+    }
+
     // Horizontal scrolling, overscroll, a popup or another behaviour never move the tab bar.
     void scrollIgnored_data()
     {

@@ -543,6 +543,7 @@ void BottomChrome::_handleScrollNotification(const ChromeScrollNotification &n)
     case ChromeScrollNotification::Kind::update: {
         if (n.delta == 0 || n.outOfRange)
             return;
+        m_scrollMovedSinceSettle = true;
         m_state.lastScrollDirection = n.delta > 0 ? ChromeScrollDirection::reverse : ChromeScrollDirection::forward;
         const double value = m_chromeController->value();
         const double next = std::clamp(value - n.delta / kScrollCollapseDistance, 0.0, 1.0);
@@ -558,9 +559,15 @@ void BottomChrome::_handleScrollNotification(const ChromeScrollNotification &n)
         if (n.atStart) {
             m_state.lastScrollDirection = ChromeScrollDirection::idle;
             m_state.current().scrollReveal = true;
+            m_scrollMovedSinceSettle = false;
             _driveBottomChrome(true, true);
             return;
         }
+        // The list and the shell each report the end of one scroll, a moment apart; the second,
+        // or one that comes after a reveal asked for since, has nothing left to settle.
+        if (!m_scrollMovedSinceSettle)
+            return;
+        m_scrollMovedSinceSettle = false;
         _settleScrollBottomChrome();
         return;
     }
@@ -585,6 +592,7 @@ void BottomChrome::_revealBottomChromeFromDescendant()
     if (_isPopupOpen() || m_state.current().behavior == BottomBarBehavior::hidden)
         return;
     m_state.lastScrollDirection = ChromeScrollDirection::idle;
+    m_scrollMovedSinceSettle = false;
     if (m_state.current().behavior == BottomBarBehavior::hideOnScroll && !m_state.current().scrollReveal)
         m_state.current().scrollReveal = true;
     _driveBottomChrome(true, true);

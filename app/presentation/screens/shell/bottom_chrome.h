@@ -228,6 +228,8 @@ private:
     AnimationController *m_chromeController;
     AnimationController *m_pullController;
     BottomChromeScope *m_scope;
+    // Whether the list moved since the chrome last settled or was revealed.
+    bool m_scrollMovedSinceSettle = false;
     BottomChromeOverlap *m_overlap;
     QWidget *m_pullArea;
     QWidget *m_handle;
