@@ -3,6 +3,7 @@
 #include "data/services/api_service.h"
 #include "core/utils/json_utils.h"
 #include "data/services/api_service_support.h"
+#include "data/services/device_command.h"
 
 #include "core/utils/log_redaction.h"
 #include "core/utils/reply_bounds.h"
@@ -20,6 +21,7 @@
 using namespace std::chrono;
 using namespace apisupport;
 using Json = nlohmann::ordered_json;
+using ReplyLog = DeviceCommand::ReplyLog;
 
 namespace {
 
@@ -31,15 +33,9 @@ public:
     const char *what() const noexcept override { return "appleMusicLogin timeout"; }
 };
 
-// Every line of this group passes the free-text masking, so no token leaves in the clear.
-void bridgeLog(const QString &line) { logLine(redactSensitiveLogText(line)); }
-
-QString line(const QString &text, const QString &tail = QString(), const QString &more = QString())
-{
-    return QStringLiteral("[ApiService] ") + text + tail + more;
-}
-
-QString compactJson(const Json &value) { return QString::fromStdString(value.dump(-1, ' ', false, Json::error_handler_t::replace)); }
+using DeviceCommand::compact;
+using DeviceCommand::line;
+const auto bridgeLog = DeviceCommand::log;
 
 QString flagText(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
 
@@ -66,7 +62,7 @@ std::optional<Json> normalizeListQueryValue(const Json &value)
             return std::nullopt;
         return list;
     }
-    const QString text = value.is_object() ? compactJson(value) : elementText(value).trimmed();
+    const QString text = value.is_object() ? compact(value) : elementText(value).trimmed();
     if (text.trimmed().isEmpty())
         return std::nullopt;
     return Json(text.trimmed().toStdString());
@@ -111,7 +107,7 @@ void putListFlatParamIfNotEmpty(Query &query, const char *key, const Json &value
     const std::optional<Json> list = normalizeListQueryValue(value);
     if (!list)
         return;
-    query.append({QString::fromLatin1(key), list->is_array() ? compactJson(*list) : jsonText(*list)});
+    query.append({QString::fromLatin1(key), list->is_array() ? compact(*list) : jsonText(*list)});
 }
 
 using ListPut = void (*)(Query &, const char *, const Json &);
@@ -206,7 +202,7 @@ QString previewListLike(const Json &ids)
     } else {
         preview.push_back(ids);
     }
-    return compactJson(preview);
+    return compact(preview);
 }
 
 QString playlistRequestLine(const QString &ip, const Json &ids, const AppleMusicDeviceCommands::SongLists &lists,
@@ -363,13 +359,9 @@ QCoro::Task<DeviceAnswer> AppleMusicDeviceCommands::login(std::optional<QString>
         std::optional<milliseconds> left = remainingTimeout(stopwatch, timeLimit);
         if (left && left->count() == 0)
             throw LoginTimedOut();
-        std::optional<QString> address = ip;
+        const std::optional<QString> address = co_await DeviceCommand::address(name, ip);
         if (!address)
-            address = co_await ApiService::instance()._getLocalIP();
-        if (!address || address->isEmpty()) {
-            logLine(QStringLiteral("[ApiService] appleMusicLogin 无法获取本地局域网IP地址"));
             co_return std::nullopt;
-        }
         left = remainingTimeout(stopwatch, timeLimit);
         if (left && left->count() == 0)
             throw LoginTimedOut();
@@ -407,41 +399,19 @@ QCoro::Task<DeviceAnswer> AppleMusicDeviceCommands::login(std::optional<QString>
     co_return loginTimeoutReply();
 }
 
-namespace {
-
-QCoro::Task<std::optional<Json>> sendAppleRequest(ApiService &api, QString name, ApiRequest request, bool logReplies)
-{
-    try {
-        ApiResponse response = co_await api.send(std::move(request));
-        if (logReplies)
-            bridgeLog(line(name, QStringLiteral(" raw response <- "), jsonText(response.data)));
-        const std::optional<Json> normalized = ApiService::_normalizeMapResponse(std::move(response.data), name);
-        if (logReplies && normalized)
-            bridgeLog(line(name, QStringLiteral(" normalized response <- "), compactJson(*normalized)));
-        co_return normalized;
-    } catch (const std::exception &error) {
-        bridgeLog(line(name, QStringLiteral(" 失败: "), errorText(error)));
-    }
-    co_return std::nullopt;
-}
-
-} // namespace
-
 QCoro::Task<DeviceAnswer> AppleMusicDeviceCommands::play(Song song)
 {
     if (song.songId.trimmed().isEmpty()) {
         logLine(QStringLiteral("[ApiService] appleMusicPlay 缺少必要参数 songId"));
         co_return std::nullopt;
     }
-    const std::optional<QString> ip = co_await ApiService::instance()._getLocalIP();
-    if (!ip || ip->isEmpty()) {
-        logLine(QStringLiteral("[ApiService] appleMusicPlay 无法获取本地局域网IP地址"));
+    const std::optional<QString> ip = co_await DeviceCommand::address(QStringLiteral("appleMusicPlay"));
+    if (!ip)
         co_return std::nullopt;
-    }
     Query query = playQuery(*ip, song);
-    bridgeLog(line(QStringLiteral("appleMusicPlay request -> path=/apple/music/play/single, query="), compactJson(queryAsJson(query))));
-    co_return co_await sendAppleRequest(ApiService::instance(), QStringLiteral("appleMusicPlay"),
-                                        bridgeGet(QStringLiteral("/apple/music/play/single"), std::move(query)), true);
+    bridgeLog(line(QStringLiteral("appleMusicPlay request -> path=/apple/music/play/single, query="), compact(queryAsJson(query))));
+    co_return co_await DeviceCommand::send(QStringLiteral("appleMusicPlay"), bridgeGet(QStringLiteral("/apple/music/play/single"), std::move(query)),
+                                           ReplyLog::rawAndNormalized);
 }
 
 QCoro::Task<DeviceAnswer> AppleMusicDeviceCommands::playlist(SongLists lists, std::optional<qint64> startIndex)
@@ -451,15 +421,13 @@ QCoro::Task<DeviceAnswer> AppleMusicDeviceCommands::playlist(SongLists lists, st
         logLine(QStringLiteral("[ApiService] appleMusicPlaylist 缺少必要参数 songIds"));
         co_return std::nullopt;
     }
-    const std::optional<QString> ip = co_await ApiService::instance()._getLocalIP();
-    if (!ip || ip->isEmpty()) {
-        logLine(QStringLiteral("[ApiService] appleMusicPlaylist 无法获取本地局域网IP地址"));
+    const std::optional<QString> ip = co_await DeviceCommand::address(QStringLiteral("appleMusicPlaylist"));
+    if (!ip)
         co_return std::nullopt;
-    }
     Query query = playlistQuery(*ip, lists, startIndex);
     bridgeLog(playlistRequestLine(*ip, *ids, lists, startIndex));
-    co_return co_await sendAppleRequest(ApiService::instance(), QStringLiteral("appleMusicPlaylist"),
-                                        bridgeGet(QStringLiteral("/apple/music/playlist"), std::move(query)), true);
+    co_return co_await DeviceCommand::send(QStringLiteral("appleMusicPlaylist"), bridgeGet(QStringLiteral("/apple/music/playlist"), std::move(query)),
+                                           ReplyLog::rawAndNormalized);
 }
 
 QCoro::Task<DeviceAnswer> AppleMusicDeviceCommands::listAdd(SongLists lists)
@@ -468,15 +436,13 @@ QCoro::Task<DeviceAnswer> AppleMusicDeviceCommands::listAdd(SongLists lists)
         logLine(QStringLiteral("[ApiService] appleMusicListAdd 缺少必要参数 songIds"));
         co_return std::nullopt;
     }
-    const std::optional<QString> ip = co_await ApiService::instance()._getLocalIP();
-    if (!ip || ip->isEmpty()) {
-        logLine(QStringLiteral("[ApiService] appleMusicListAdd 无法获取本地局域网IP地址"));
+    const std::optional<QString> ip = co_await DeviceCommand::address(QStringLiteral("appleMusicListAdd"));
+    if (!ip)
         co_return std::nullopt;
-    }
     Query fields = listAddQuery(*ip, lists);
     bridgeLog(line(QStringLiteral("appleMusicListAdd request -> path=/apple/music/list/add, mode=flat_params, payload="),
-                   compactJson(queryAsJson(fields))));
-    co_return co_await sendAppleRequest(ApiService::instance(), QStringLiteral("appleMusicListAdd"), listAddRequest(std::move(fields)), true);
+                   compact(queryAsJson(fields))));
+    co_return co_await DeviceCommand::send(QStringLiteral("appleMusicListAdd"), listAddRequest(std::move(fields)), ReplyLog::rawAndNormalized);
 }
 
 QCoro::Task<DeviceAnswer> AppleMusicDeviceCommands::queueSelect(std::optional<qint64> queueIndex, QString requestId, QString songId)
@@ -486,16 +452,14 @@ QCoro::Task<DeviceAnswer> AppleMusicDeviceCommands::queueSelect(std::optional<qi
         logLine(QStringLiteral("[ApiService] appleMusicQueueSelect 缺少必要参数 songId"));
         co_return std::nullopt;
     }
-    const std::optional<QString> ip = co_await ApiService::instance()._getLocalIP();
-    if (!ip || ip->isEmpty()) {
-        logLine(QStringLiteral("[ApiService] appleMusicQueueSelect 无法获取本地局域网IP地址"));
+    const std::optional<QString> ip = co_await DeviceCommand::address(QStringLiteral("appleMusicQueueSelect"));
+    if (!ip)
         co_return std::nullopt;
-    }
     Query query = queueSelectQuery(*ip, id, queueIndex, requestId);
     bridgeLog(line(QStringLiteral("appleMusicQueueSelect request -> path=/apple/music/queue/select, query="),
-                   compactJson(queryAsJson(query))));
-    co_return co_await sendAppleRequest(ApiService::instance(), QStringLiteral("appleMusicQueueSelect"),
-                                        bridgeGet(QStringLiteral("/apple/music/queue/select"), std::move(query)), false);
+                   compact(queryAsJson(query))));
+    co_return co_await DeviceCommand::send(QStringLiteral("appleMusicQueueSelect"),
+                                           bridgeGet(QStringLiteral("/apple/music/queue/select"), std::move(query)), ReplyLog::none);
 }
 
 #include "apple_music_device_commands.moc"

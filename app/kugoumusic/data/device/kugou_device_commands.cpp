@@ -2,12 +2,15 @@
 
 #include "data/services/api_service.h"
 #include "data/services/api_service_support.h"
+#include "data/services/device_command.h"
 
 #include "core/utils/json_utils.h"
 #include "core/utils/large_reply.h"
 #include "core/utils/log_redaction.h"
 
 using namespace apisupport;
+using DeviceCommand::line;
+const auto bridgeLog = DeviceCommand::log;
 using Json = nlohmann::ordered_json;
 
 namespace {
@@ -34,7 +37,15 @@ KugouCall newCall(const QString &name, const QString &path)
     return call;
 }
 
-QString tagged(const QString &name, const QString &text) { return QStringLiteral("[ApiService] ") + name + text; }
+// Takes the trimmed request id; a blank one is refused with the call's "requestId 为空" line.
+bool refusedWithoutRequestId(KugouCall &call, const QString &requestId)
+{
+    call.requestId = requestId.trimmed();
+    if (!call.requestId.isEmpty())
+        return false;
+    logLine(line(call.name, QStringLiteral(" requestId 为空")));
+    return true;
+}
 
 // The device hands wrapped credentials back; they stay out of the log like tokens do. Past the
 // parser's depth nothing is walked: the whole value is masked.
@@ -66,26 +77,22 @@ QString logForm(const Json &value, bool redacted)
     return redactSensitiveJson(maskWrappedCredentials(value));
 }
 
-// Every bridge line also passes the free-text masking, so a token under a key of any spelling
-// never reaches the log.
-void bridgeLog(const QString &line) { logLine(redactSensitiveLogText(line)); }
-
 QString requestLine(const KugouCall &call, const Json &body)
 {
-    return tagged(call.name, QStringLiteral(" request -> path=")) + call.path + QStringLiteral(", body=") + logForm(body, call.redacted);
+    return line(call.name, QStringLiteral(" request -> path=")) + call.path + QStringLiteral(", body=") + logForm(body, call.redacted);
 }
 
 QString resultRequestLine(const QString &name, const QString &path, const QString &requestId)
 {
-    return tagged(name, QStringLiteral(" request -> path=")) + path + QStringLiteral(", requestId=") + requestId;
+    return line(name, QStringLiteral(" request -> path=")) + path + QStringLiteral(", requestId=") + requestId;
 }
 
 QString rawResponseLine(const QString &name, const Json &body, bool redacted)
 {
-    return tagged(name, QStringLiteral(" raw response <- ")) + logForm(body, redacted);
+    return line(name, QStringLiteral(" raw response <- ")) + logForm(body, redacted);
 }
 
-QString failureLine(const QString &name, const std::exception &error) { return tagged(name, QStringLiteral(" 失败: ")) + errorText(error); }
+QString failureLine(const QString &name, const std::exception &error) { return line(name, QStringLiteral(" 失败: ")) + errorText(error); }
 
 Json bodyFor(const KugouCall &call, const QString &ip)
 {
@@ -177,13 +184,9 @@ QCoro::Task<DeviceAnswer> sendKugouCall(std::optional<QString> ip, std::optional
     const KugouCall &call = *made;
     ApiService &api = ApiService::instance();
     try {
-        std::optional<QString> address = ip;
+        const std::optional<QString> address = co_await DeviceCommand::address(call.name, ip);
         if (!address)
-            address = co_await api._getLocalIP();
-        if (!address || blank(*address)) {
-            bridgeLog(tagged(call.name, QStringLiteral(" 无法获取本地局域网IP地址")));
             co_return std::nullopt;
-        }
         const Json body = bodyFor(call, *address);
         bridgeLog(requestLine(call, body));
         ApiResponse response = co_await api.send(postRequestFor(call, body));
@@ -227,10 +230,8 @@ Json KugouDeviceCommands::buildJsonBody(const QString &ip, const QString &reques
 QCoro::Task<DeviceAnswer> KugouDeviceCommands::login(bool forceRefresh, std::optional<QString> ip, QString requestId)
 {
     KugouCall call = loginCall(QStringLiteral("kugouMusicLogin"), QStringLiteral("/kugou/music/login"), forceRefresh, requestId);
-    if (call.requestId.isEmpty()) {
-        logLine(tagged(call.name, QStringLiteral(" requestId 为空")));
+    if (refusedWithoutRequestId(call, requestId))
         co_return std::nullopt;
-    }
     co_return co_await sendKugouCall(std::move(ip), std::move(call));
 }
 
@@ -238,10 +239,8 @@ QCoro::Task<DeviceAnswer> KugouDeviceCommands::authStatus(bool forceRefresh, QSt
 {
     KugouCall call =
         loginCall(QStringLiteral("kugouMusicAuthStatus"), QStringLiteral("/kugou/music/auth/status"), forceRefresh, requestId);
-    if (call.requestId.isEmpty()) {
-        logLine(tagged(call.name, QStringLiteral(" requestId 为空")));
+    if (refusedWithoutRequestId(call, requestId))
         co_return std::nullopt;
-    }
     co_return co_await sendKugouCall(std::nullopt, std::move(call));
 }
 
@@ -272,11 +271,8 @@ std::optional<KugouCall> authApplyCall(const QString &deviceIdArg, qint64 expire
 std::optional<KugouCall> logoutCall(const QString &deviceIdArg, const QString &requestId, const QString &userIdArg, const QString &reason)
 {
     KugouCall call = newCall(QStringLiteral("kugouMusicLogout"), QStringLiteral("/kugou/music/logout"));
-    call.requestId = requestId.trimmed();
-    if (call.requestId.isEmpty()) {
-        logLine(tagged(call.name, QStringLiteral(" requestId 为空")));
+    if (refusedWithoutRequestId(call, requestId))
         return std::nullopt;
-    }
     call.signInStatusRule = true;
     call.redacted = true;
     const QString deviceId = deviceIdArg.trimmed();
@@ -317,11 +313,8 @@ std::optional<KugouCall> credentialsCall(const QString &exponentArg, const QStri
 std::optional<KugouCall> qualityCall(const QString &requestId)
 {
     KugouCall call = newCall(QStringLiteral("kugouMusicQuality"), QStringLiteral("/kugou/music/quality"));
-    call.requestId = requestId.trimmed();
-    if (call.requestId.isEmpty()) {
-        logLine(tagged(call.name, QStringLiteral(" requestId 为空")));
+    if (refusedWithoutRequestId(call, requestId))
         return std::nullopt;
-    }
     return call;
 }
 
@@ -345,11 +338,8 @@ std::optional<KugouCall> playCall(const KugouDeviceCommands::TracksCommand &comm
                                   const std::optional<CancelToken> &cancelToken)
 {
     KugouCall call = newCall(QStringLiteral("kugouMusicPlay"), QStringLiteral("/kugou/music/single"));
-    call.requestId = command.requestId.trimmed();
-    if (call.requestId.isEmpty()) {
-        logLine(tagged(call.name, QStringLiteral(" requestId 为空")));
+    if (refusedWithoutRequestId(call, command.requestId))
         return std::nullopt;
-    }
     if (!nonEmptyList(command.tracks)) {
         logLine(QStringLiteral("[ApiService] kugouMusicPlay tracks 为空"));
         return std::nullopt;
@@ -382,11 +372,8 @@ std::optional<KugouCall> listAddCall(const QString &actionArg, const KugouDevice
 std::optional<KugouCall> biReportCall(const Json &event, const QString &requestId)
 {
     KugouCall call = newCall(QStringLiteral("kugouMusicBiReport"), QStringLiteral("/kugou/music/bi"));
-    call.requestId = requestId.trimmed();
-    if (call.requestId.isEmpty()) {
-        logLine(tagged(call.name, QStringLiteral(" requestId 为空")));
+    if (refusedWithoutRequestId(call, requestId))
         return std::nullopt;
-    }
     if (!nonEmptyMap(event)) {
         logLine(QStringLiteral("[ApiService] kugouMusicBiReport event 为空"));
         return std::nullopt;
@@ -446,7 +433,7 @@ QCoro::Task<DeviceAnswer> KugouDeviceCommands::playResult(QString requestId)
     const QString name = QStringLiteral("kugouMusicPlayResult");
     const QString id = requestId.trimmed();
     if (id.isEmpty()) {
-        logLine(tagged(name, QStringLiteral(" requestId 为空")));
+        logLine(line(name, QStringLiteral(" requestId 为空")));
         co_return std::nullopt;
     }
     try {

@@ -4,12 +4,14 @@
 #include "core/utils/log_utils.h"
 #include "core/utils/task_utils.h"
 #include "data/models/json_value_readers.h"
+#include "data/services/device_command.h"
 #include "kugoumusic/data/device/kugou_device_commands.h"
 
 #include <QtCore/QDateTime>
 
 using Json = nlohmann::ordered_json;
 using namespace KugouDeviceReply;
+using DeviceCommand::compact;
 
 namespace {
 
@@ -18,20 +20,6 @@ const QString kRequestIdPrefix = QStringLiteral("kg_desktop_");
 const QString kSuperseded = QStringLiteral("播放请求已失效");
 
 void log(const QString &text) { LogUtils::d(QStringLiteral("[KugouMusicDeviceControlService] ") + text); }
-
-QString dumpOf(const DeviceAnswer &value)
-{
-    if (!value)
-        return QStringLiteral("null");
-    return QString::fromStdString(value->dump(-1, ' ', false, Json::error_handler_t::replace));
-}
-
-std::optional<QString> trimmedOrNone(const std::optional<QString> &text)
-{
-    if (!text || text->trimmed().isEmpty())
-        return std::nullopt;
-    return text->trimmed();
-}
 
 // A copy of the base with its data object extended; keys the base has keep their place.
 Json withData(const Json &base, int code, const char *message, const QString &requestId,
@@ -145,8 +133,8 @@ QCoro::Task<DeviceAnswer> KugouMusicDeviceControlService::playTrackList(QList<Ku
         command.card = options.card->toJson();
     for (const KugouDeviceTrack &track : valid)
         command.tracks.push_back(track.toJson());
-    command.defaultAlbum = trimmedOrNone(options.defaultAlbum).value_or(QString());
-    command.defaultCoverUrl = trimmedOrNone(options.defaultCoverUrl).value_or(QString());
+    command.defaultAlbum = options.defaultAlbum.value_or(QString()).trimmed();
+    command.defaultCoverUrl = options.defaultCoverUrl.value_or(QString()).trimmed();
 
     const DeviceAnswer reply = co_await sendPlayRequest(request, QStringLiteral("initial"));
     if (!m_run.isLatest(*request))
@@ -174,7 +162,7 @@ QCoro::Task<DeviceAnswer> KugouMusicDeviceControlService::playTrackList(QList<Ku
         m_run.finish(*request);
         co_return _createBufferedTimeoutResponse(request->effectiveId, *reply);
     }
-    log(QStringLiteral("kugouMusicPlay final result: ") + dumpOf(result));
+    log(QStringLiteral("kugouMusicPlay final result: ") + compact(result));
     m_run.finish(*request);
     co_return result;
 }
@@ -188,7 +176,7 @@ QCoro::Task<DeviceAnswer> KugouMusicDeviceControlService::sendPlayRequest(std::s
     DeviceAnswer reply = co_await KugouDeviceCommands::instance().play(request->command, request->index, request->cancelToken);
     if (!m_run.isLatest(*request))
         co_return std::nullopt;
-    log(QStringLiteral("kugouMusicPlay result(") + reason + QStringLiteral("): ") + dumpOf(reply));
+    log(QStringLiteral("kugouMusicPlay result(") + reason + QStringLiteral("): ") + compact(reply));
     co_return reply;
 }
 
@@ -206,7 +194,7 @@ bool KugouMusicDeviceControlService::isPending(const DeviceAnswer &answer) const
 
 bool KugouMusicDeviceControlService::saysNothing(const Json &answer) const { return _isResultCacheMiss(answer); }
 
-void KugouMusicDeviceControlService::polled(const Json &answer) { log(QStringLiteral("poll play result: ") + dumpOf(answer)); }
+void KugouMusicDeviceControlService::polled(const Json &answer) { log(QStringLiteral("poll play result: ") + compact(answer)); }
 
 Json KugouMusicDeviceControlService::superseded(const DevicePlay &play) const
 {
@@ -222,12 +210,29 @@ QCoro::Task<> KugouMusicDeviceControlService::_pollPlaybackResultInBackground(st
 {
     try {
         const Json result = co_await m_run.pollUntilConfirmed(request, *this);
-        log(QStringLiteral("kugouMusicPlay final result(background): ") + dumpOf(result));
+        log(QStringLiteral("kugouMusicPlay final result(background): ") + compact(result));
     } catch (...) {
         log(QStringLiteral("background poll play result failed: ") + errorText(std::current_exception()) + u'\n');
         m_run.finish(*request);
     }
 }
+
+namespace {
+
+QString listAddResultLine(const QString &kind, const DeviceAnswer &reply)
+{
+    return QStringLiteral("kugouMusicListAdd(") + kind + QStringLiteral(") result: ") + compact(reply);
+}
+
+QCoro::Task<DeviceAnswer> sendListAdd(QString action, KugouDeviceCommands::TracksCommand command, QString kind)
+{
+    const QString requestId = command.requestId;
+    const DeviceAnswer reply = co_await KugouDeviceCommands::instance().listAdd(std::move(action), std::move(command));
+    log(listAddResultLine(kind, reply));
+    co_return KugouMusicDeviceControlService::_normalizeListAddResponse(reply, requestId);
+}
+
+} // namespace
 
 QCoro::Task<DeviceAnswer> KugouMusicDeviceControlService::addSingleToCurrentPlaylist(KugouDeviceTrack track)
 {
@@ -237,11 +242,7 @@ QCoro::Task<DeviceAnswer> KugouMusicDeviceControlService::addSingleToCurrentPlay
     command.card = KugouDeviceCard::forSong(track).toJson();
     command.requestId = _buildRequestId(track.id);
     command.tracks.push_back(track.toJson());
-    const QString requestId = command.requestId;
-    const DeviceAnswer reply =
-        co_await KugouDeviceCommands::instance().listAdd(QStringLiteral("add_song_to_current_playlist"), std::move(command));
-    log(QStringLiteral("kugouMusicListAdd(single) result: ") + dumpOf(reply));
-    co_return _normalizeListAddResponse(reply, requestId);
+    co_return co_await sendListAdd(QStringLiteral("add_song_to_current_playlist"), std::move(command), QStringLiteral("single"));
 }
 
 QCoro::Task<DeviceAnswer> KugouMusicDeviceControlService::addCollectionToCurrentPlaylist(KugouDeviceCard card,
@@ -258,13 +259,9 @@ QCoro::Task<DeviceAnswer> KugouMusicDeviceControlService::addCollectionToCurrent
     command.source = source.toJson();
     command.card = card.toJson();
     command.tracks.push_back(resource.toJson());
-    command.defaultAlbum = trimmedOrNone(defaultAlbum).value_or(QString());
-    command.defaultCoverUrl = trimmedOrNone(defaultCoverUrl).value_or(QString());
-    const QString requestId = command.requestId;
-    const DeviceAnswer reply =
-        co_await KugouDeviceCommands::instance().listAdd(QStringLiteral("add_list_to_current_playlist"), std::move(command));
-    log(QStringLiteral("kugouMusicListAdd(collection) result: ") + dumpOf(reply));
-    co_return _normalizeListAddResponse(reply, requestId);
+    command.defaultAlbum = defaultAlbum.value_or(QString()).trimmed();
+    command.defaultCoverUrl = defaultCoverUrl.value_or(QString()).trimmed();
+    co_return co_await sendListAdd(QStringLiteral("add_list_to_current_playlist"), std::move(command), QStringLiteral("collection"));
 }
 
 bool KugouMusicDeviceControlService::_isListAddTimeoutResponse(const DeviceAnswer &reply)
@@ -274,15 +271,8 @@ bool KugouMusicDeviceControlService::_isListAddTimeoutResponse(const DeviceAnswe
     const auto code = reply->find("code");
     if (code == reply->end() || JsonValueReaders::textForm(*code).trimmed() != QLatin1String("408"))
         return false;
-    for (const char *key : {"message", "msg", "error_msg"}) {
-        const auto it = reply->find(key);
-        if (it == reply->end() || it->is_null())
-            continue;
-        const QString message = JsonValueReaders::textForm(*it).trimmed();
-        if (!message.isEmpty())
-            return message.contains(QStringLiteral("添加超时"));
-    }
-    return false;
+    const std::optional<QString> message = DeviceCommand::firstText(*reply, {"message", "msg", "error_msg"});
+    return message && message->contains(QStringLiteral("添加超时"));
 }
 
 DeviceAnswer KugouMusicDeviceControlService::_normalizeListAddResponse(const DeviceAnswer &reply, const QString &requestId)
@@ -290,7 +280,7 @@ DeviceAnswer KugouMusicDeviceControlService::_normalizeListAddResponse(const Dev
     if (!_isListAddTimeoutResponse(reply))
         return reply;
     log(QStringLiteral("kugouMusicListAdd timeout treated as pending success requestId=") + requestId + QStringLiteral(" response=")
-        + dumpOf(reply));
+        + compact(reply));
     return withData(*reply, 100, "添加指令已发送，请稍候", requestId,
                     {{"listAddState", "pending"}, {"isPending", true}, {"timeoutTreatedAsPending", true}});
 }

@@ -2,6 +2,7 @@
 
 #include "data/services/api_service.h"
 #include "data/services/api_service_support.h"
+#include "data/services/device_command.h"
 
 #include "core/utils/log_redaction.h"
 
@@ -11,6 +12,7 @@
 
 using namespace apisupport;
 using Json = nlohmann::ordered_json;
+using ReplyLog = DeviceCommand::ReplyLog;
 
 namespace {
 
@@ -20,23 +22,7 @@ const QStringList kQualityKeys{QStringLiteral("standard"), QStringLiteral("exhig
                                QStringLiteral("hires"),    QStringLiteral("jyeffect"), QStringLiteral("sky"),
                                QStringLiteral("dolby"),    QStringLiteral("vivid"), QStringLiteral("jymaster")};
 
-using Keys = std::initializer_list<const char *>;
-
-// The first value under the keys, skipping nulls, as trimmed non-empty text.
-std::optional<QString> firstNonBlank(const Json &map, Keys keys)
-{
-    if (!map.is_object())
-        return std::nullopt;
-    for (const char *key : keys) {
-        const auto it = map.find(key);
-        if (it == map.end() || it->is_null())
-            continue;
-        const QString text = jsonText(*it).trimmed();
-        if (!text.isEmpty())
-            return text;
-    }
-    return std::nullopt;
-}
+const auto firstNonBlank = DeviceCommand::firstText;
 
 std::optional<bool> toBool(const Json &value)
 {
@@ -105,10 +91,8 @@ void putTrimmed(Json &out, const char *key, const QString &value)
 
 void logTagged(const QString &text) { logLine(QStringLiteral("[ApiService] ") + text); }
 
-// Every line of this group also passes the free-text masking, so no token leaves in the clear.
-void bridgeLog(const QString &line) { logLine(redactSensitiveLogText(line)); }
-
-QString compactJson(const Json &value) { return QString::fromStdString(value.dump(-1, ' ', false, Json::error_handler_t::replace)); }
+const auto bridgeLog = DeviceCommand::log;
+using DeviceCommand::compact;
 
 QList<std::pair<QString, QString>> pairsOf(const Json &fields)
 {
@@ -124,16 +108,18 @@ qint64 nowMicros()
     return duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
 }
 
-std::optional<Json> playTracks(const Json &tracks)
+// Each track in the device's strict shape; none, logged under the label, at the first without an id.
+template <typename Normalize>
+std::optional<Json> normalizedTracks(const Json &tracks, const char *label, Normalize normalize)
 {
     if (!tracks.is_array() || tracks.empty())
         return std::nullopt;
     Json out = Json::array();
     int position = 0;
     for (const Json &track : tracks) {
-        std::optional<Json> normalized = NetEaseDeviceCommands::_normalizePlayTrack(track);
+        std::optional<Json> normalized = normalize(track, position);
         if (!normalized) {
-            logTagged(QStringLiteral("netease play tracks[") + num(position) + QStringLiteral("] 缺少 id"));
+            logTagged(QString::fromUtf8(label) + num(position) + QStringLiteral("] 缺少 id"));
             return std::nullopt;
         }
         out.push_back(std::move(*normalized));
@@ -142,22 +128,14 @@ std::optional<Json> playTracks(const Json &tracks)
     return out;
 }
 
+std::optional<Json> playTracks(const Json &tracks)
+{
+    return normalizedTracks(tracks, "netease play tracks[", [](const Json &track, int) { return NetEaseDeviceCommands::_normalizePlayTrack(track); });
+}
+
 std::optional<Json> listAddTracks(const Json &tracks)
 {
-    if (!tracks.is_array() || tracks.empty())
-        return std::nullopt;
-    Json out = Json::array();
-    int position = 0;
-    for (const Json &track : tracks) {
-        std::optional<Json> normalized = NetEaseDeviceCommands::_normalizeListAddTrack(track, position);
-        if (!normalized) {
-            logTagged(QStringLiteral("netease list add tracks[") + num(position) + QStringLiteral("] 缺少 id"));
-            return std::nullopt;
-        }
-        out.push_back(std::move(*normalized));
-        ++position;
-    }
-    return out;
+    return normalizedTracks(tracks, "netease list add tracks[", &NetEaseDeviceCommands::_normalizeListAddTrack);
 }
 
 // The fields of a play request in wire order; nullopt (after the log lines) when the card or the tracks are invalid.
@@ -182,8 +160,8 @@ std::optional<Json> playFields(const Json &cardArg, const QString &defaultCoverU
     Json fields = Json::object();
     fields["action"] = "add_music_list";
     fields["requestId"] = requestId.toStdString();
-    fields["card"] = compactJson(*card).toStdString();
-    fields["tracks"] = compactJson(*tracks).toStdString();
+    fields["card"] = compact(*card).toStdString();
+    fields["tracks"] = compact(*tracks).toStdString();
     fields["currentIndex"] = qBound(0, currentIndex, int(tracks->size()) - 1);
     putTrimmed(fields, "defaultAlbum", defaultAlbum);
     putTrimmed(fields, "defaultCoverUrl", defaultCoverUrl);
@@ -208,7 +186,7 @@ std::optional<Json> listAddFields(const QString &actionArg, const Json &cardArg,
             logTagged(QStringLiteral("neteaseMusicListAdd 单曲模式 card 参数为空或格式非法"));
             return std::nullopt;
         }
-        fields["card"] = compactJson(*card).toStdString();
+        fields["card"] = compact(*card).toStdString();
         return fields;
     }
     const QString sourceId = sourceIdArg.value_or(QString()).trimmed();
@@ -219,7 +197,7 @@ std::optional<Json> listAddFields(const QString &actionArg, const Json &cardArg,
             logTagged(QStringLiteral("neteaseMusicListAdd 列表模式 tracks 参数为空或格式非法"));
             return std::nullopt;
         }
-        fields["tracks"] = compactJson(*tracks).toStdString();
+        fields["tracks"] = compact(*tracks).toStdString();
     } else {
         fields["sourceId"] = sourceId.toStdString();
         fields["source_id"] = sourceId.toStdString();
@@ -230,8 +208,8 @@ std::optional<Json> listAddFields(const QString &actionArg, const Json &cardArg,
         const Json card = NetEaseDeviceCommands::_buildListAddSourceCard(sourceId, sourceType, defaultAlbum, defaultCoverUrl);
         Json tracks = Json::array();
         tracks.push_back(NetEaseDeviceCommands::_buildListAddSourceTrack(sourceId, sourceType, defaultAlbum, defaultCoverUrl));
-        fields["card"] = compactJson(card).toStdString();
-        fields["tracks"] = compactJson(tracks).toStdString();
+        fields["card"] = compact(card).toStdString();
+        fields["tracks"] = compact(tracks).toStdString();
     }
     putTrimmed(fields, "defaultAlbum", defaultAlbum);
     putTrimmed(fields, "defaultCoverUrl", defaultCoverUrl);
@@ -340,7 +318,16 @@ Json acceptedPlayReply(const QString &requestId)
     return reply;
 }
 
-QString joinedLine(const QString &prefix, const QString &text) { return QStringLiteral("[ApiService] ") + prefix + text; }
+const auto joinedLine = [](const QString &prefix, const QString &text) { return DeviceCommand::line(prefix, text); };
+
+// The fields with this machine's address as the player reaches it, when there is one.
+QCoro::Task<Json> withAddress(Json fields, std::optional<QString> ip)
+{
+    if (!ip)
+        ip = co_await ApiService::instance()._getLocalIP();
+    putTrimmed(fields, "ip", ip.value_or(QString()));
+    co_return fields;
+}
 
 } // namespace
 
@@ -471,21 +458,12 @@ Json NetEaseDeviceCommands::_buildListAddSourceTrack(const QString &sourceId, co
 
 QCoro::Task<DeviceAnswer> NetEaseDeviceCommands::login(bool forceRefresh)
 {
-    try {
-        const std::optional<QString> ip = co_await ApiService::instance()._getLocalIP();
-        if (!ip || ip->isEmpty()) {
-            logLine(QStringLiteral("[ApiService] neteaseMusicLogin 无法获取本地局域网IP地址"));
-            co_return std::nullopt;
-        }
-        ApiRequest request = loginRequest(*ip, forceRefresh);
-        bridgeLog(loginRequestLine(ApiService::instance().baseUrl(), request));
-        const ApiResponse response = co_await ApiService::instance().send(std::move(request));
-        bridgeLog(joinedLine(QStringLiteral("neteaseMusicLogin raw response <- "), redactSensitiveJson(response.data)));
-        co_return ApiService::_normalizeMapResponse(response.data, QStringLiteral("neteaseMusicLogin"));
-    } catch (const std::exception &error) {
-        bridgeLog(joinedLine(QStringLiteral("neteaseMusicLogin 失败: "), errorText(error)));
-    }
-    co_return std::nullopt;
+    const std::optional<QString> ip = co_await DeviceCommand::address(QStringLiteral("neteaseMusicLogin"));
+    if (!ip)
+        co_return std::nullopt;
+    ApiRequest request = loginRequest(*ip, forceRefresh);
+    bridgeLog(loginRequestLine(ApiService::instance().baseUrl(), request));
+    co_return co_await DeviceCommand::send(QStringLiteral("neteaseMusicLogin"), std::move(request), ReplyLog::rawMasked);
 }
 
 QCoro::Task<DeviceAnswer> NetEaseDeviceCommands::play(Json card, QString defaultCoverUrl, QString requestId, Json tracks,
@@ -496,12 +474,9 @@ QCoro::Task<DeviceAnswer> NetEaseDeviceCommands::play(Json card, QString default
         std::optional<Json> fields = playFields(card, defaultCoverUrl, requestId, tracks, currentIndex, defaultAlbum);
         if (!fields)
             co_return std::nullopt;
-        std::optional<QString> address = ip;
-        if (!address)
-            address = co_await ApiService::instance()._getLocalIP();
-        putTrimmed(*fields, "ip", address.value_or(QString()));
+        fields = co_await withAddress(std::move(*fields), ip);
         bridgeLog(joinedLine(QStringLiteral("neteaseMusicPlay request -> path=/netease/music/single, mode=query_and_form_no_keep_alive, body="),
-                             compactJson(*fields)));
+                             compact(*fields)));
         const ApiResponse response = co_await ApiService::instance().send(playRequest(*fields));
         bridgeLog(joinedLine(QStringLiteral("neteaseMusicPlay raw response <- "), jsonText(response.data)));
         co_return ApiService::_normalizeMapResponse(response.data, QStringLiteral("neteaseMusicPlay"));
@@ -513,7 +488,7 @@ QCoro::Task<DeviceAnswer> NetEaseDeviceCommands::play(Json card, QString default
         }
     }
     if (accepted)
-        bridgeLog(joinedLine(QStringLiteral("neteaseMusicPlay 连接关闭但播放命令已被设备接收 <- "), compactJson(*accepted)));
+        bridgeLog(joinedLine(QStringLiteral("neteaseMusicPlay 连接关闭但播放命令已被设备接收 <- "), compact(*accepted)));
     co_return accepted;
 }
 
@@ -525,15 +500,10 @@ QCoro::Task<DeviceAnswer> NetEaseDeviceCommands::listAdd(QString action, std::op
         std::optional<Json> fields = listAddFields(action, card, defaultAlbum, defaultCoverUrl, sourceId, sourceResourceType, tracks);
         if (!fields)
             co_return std::nullopt;
-        std::optional<QString> address = ip;
-        if (!address)
-            address = co_await ApiService::instance()._getLocalIP();
-        putTrimmed(*fields, "ip", address.value_or(QString()));
+        fields = co_await withAddress(std::move(*fields), ip);
         bridgeLog(joinedLine(QStringLiteral("neteaseMusicListAdd request -> path=/netease/music/list/add, mode=flat_params, body="),
-                             compactJson(*fields)));
-        const ApiResponse response = co_await ApiService::instance().send(listAddRequest(*fields));
-        bridgeLog(joinedLine(QStringLiteral("neteaseMusicListAdd raw response <- "), jsonText(response.data)));
-        co_return ApiService::_normalizeMapResponse(response.data, QStringLiteral("neteaseMusicListAdd"));
+                             compact(*fields)));
+        co_return co_await DeviceCommand::send(QStringLiteral("neteaseMusicListAdd"), listAddRequest(*fields), ReplyLog::raw);
     } catch (const std::exception &error) {
         bridgeLog(joinedLine(QStringLiteral("neteaseMusicListAdd 失败: "), errorText(error)));
     }
@@ -542,14 +512,9 @@ QCoro::Task<DeviceAnswer> NetEaseDeviceCommands::listAdd(QString action, std::op
 
 QCoro::Task<DeviceAnswer> NetEaseDeviceCommands::playbackQuality()
 {
-    try {
-        const std::optional<QString> ip = co_await ApiService::instance()._getLocalIP();
-        const ApiResponse response = co_await ApiService::instance().send(qualityRequest(QStringLiteral("/netease/music/quality"), qualityReadBody(ip)));
-        co_return ApiService::_normalizeMapResponse(response.data, QStringLiteral("neteaseMusicPlaybackQuality"));
-    } catch (const std::exception &error) {
-        bridgeLog(joinedLine(QStringLiteral("neteaseMusicPlaybackQuality 失败: "), errorText(error)));
-    }
-    co_return std::nullopt;
+    const std::optional<QString> ip = co_await ApiService::instance()._getLocalIP();
+    co_return co_await DeviceCommand::send(QStringLiteral("neteaseMusicPlaybackQuality"),
+                                           qualityRequest(QStringLiteral("/netease/music/quality"), qualityReadBody(ip)), ReplyLog::none);
 }
 
 QCoro::Task<DeviceAnswer> NetEaseDeviceCommands::setPlaybackQuality(QString qualityKey)
@@ -559,12 +524,7 @@ QCoro::Task<DeviceAnswer> NetEaseDeviceCommands::setPlaybackQuality(QString qual
         logLine(joinedLine(QStringLiteral("setNeteaseMusicPlaybackQuality 非法音质: "), qualityKey));
         co_return std::nullopt;
     }
-    try {
-        const std::optional<QString> ip = co_await ApiService::instance()._getLocalIP();
-        const ApiResponse response = co_await ApiService::instance().send(qualityRequest(QStringLiteral("/netease/music/quality/set"), qualitySetBody(key, ip)));
-        co_return ApiService::_normalizeMapResponse(response.data, QStringLiteral("setNeteaseMusicPlaybackQuality"));
-    } catch (const std::exception &error) {
-        bridgeLog(joinedLine(QStringLiteral("setNeteaseMusicPlaybackQuality 失败: "), errorText(error)));
-    }
-    co_return std::nullopt;
+    const std::optional<QString> ip = co_await ApiService::instance()._getLocalIP();
+    co_return co_await DeviceCommand::send(QStringLiteral("setNeteaseMusicPlaybackQuality"),
+                                           qualityRequest(QStringLiteral("/netease/music/quality/set"), qualitySetBody(key, ip)), ReplyLog::none);
 }

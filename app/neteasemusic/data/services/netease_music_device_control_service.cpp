@@ -5,6 +5,7 @@
 #include "core/utils/error_text.h"
 #include "core/utils/log_utils.h"
 #include "data/models/json_value_readers.h"
+#include "data/services/device_command.h"
 #include "data/services/version_service.h"
 #include "neteasemusic/data/device/netease_device_commands.h"
 #include "neteasemusic/data/services/netease_playback_feedback_controller.h"
@@ -29,12 +30,6 @@ std::optional<QString> optionalText(const std::optional<QString> &text)
     return text->trimmed();
 }
 
-void putWhenSet(Json &out, const char *key, const QString &value)
-{
-    if (!value.isEmpty())
-        out[key] = value.toStdString();
-}
-
 // One to three dot-separated numbers: "1.0.6" and "2" qualify, "1.0.6.1" and "v1.0.7" do not.
 bool isPlainVersion(const QString &text)
 {
@@ -42,14 +37,19 @@ bool isPlainVersion(const QString &text)
     return plainVersion.match(text).hasMatch();
 }
 
-QString textOf(const Json &map, const char *key)
+} // namespace
+
+void NetEaseMusicDeviceControlService::_putWhenSet(Json &out, const char *key, const QString &value)
 {
-    if (!map.is_object() || !map.contains(key) || map.at(key).is_null())
-        return QString();
-    return JsonValueReaders::textForm(map.at(key)).trimmed();
+    if (!value.isEmpty())
+        out[key] = value.toStdString();
 }
 
-} // namespace
+QString NetEaseMusicDeviceControlService::_artistOf(const NetEaseOpenApiCard &card)
+{
+    const QString artist = card.artist.value_or(QString()).trimmed();
+    return artist.isEmpty() ? card.subtitle.value_or(QString()).trimmed() : artist;
+}
 
 NetEaseMusicDeviceControlService::NetEaseMusicDeviceControlService()
     : m_sleep([](std::chrono::milliseconds pause) -> QCoro::Task<> { co_await QCoro::sleepFor(pause); })
@@ -111,30 +111,25 @@ void NetEaseMusicDeviceControlService::clearDeviceCapabilityCache()
     _hifiSnapshotQueueModeSupported.reset();
 }
 
-QCoro::Task<bool> NetEaseMusicDeviceControlService::_supportsVersionAtLeast(QString minimum)
+QCoro::Task<bool> NetEaseMusicDeviceControlService::_supportsVersionAtLeast(QString minimum, std::optional<bool> &kept)
 {
-    if (!_deviceServiceVersion)
-        co_await _supportsSourceIdPlayModeByVersion();
-    const QString version = _deviceServiceVersion.value_or(QString()).trimmed();
-    co_return isPlainVersion(version) && VersionService::compareVersion(version, minimum) >= 0;
+    if (!kept) {
+        if (!_deviceServiceVersion)
+            co_await _supportsSourceIdPlayModeByVersion();
+        const QString version = _deviceServiceVersion.value_or(QString()).trimmed();
+        kept = isPlainVersion(version) && VersionService::compareVersion(version, minimum) >= 0;
+    }
+    co_return copyOf(*kept);
 }
 
 QCoro::Task<bool> NetEaseMusicDeviceControlService::supportsSnapshotQueueMode()
 {
-    if (!_snapshotQueueModeSupported) {
-        const bool supported = co_await _supportsVersionAtLeast(QStringLiteral("1.0.7"));
-        _snapshotQueueModeSupported = supported;
-    }
-    co_return copyOf(*_snapshotQueueModeSupported);
+    co_return co_await _supportsVersionAtLeast(QStringLiteral("1.0.7"), _snapshotQueueModeSupported);
 }
 
 QCoro::Task<bool> NetEaseMusicDeviceControlService::supportsHifiSnapshotQueueMode()
 {
-    if (!_hifiSnapshotQueueModeSupported) {
-        const bool supported = co_await _supportsVersionAtLeast(QStringLiteral("1.0.8"));
-        _hifiSnapshotQueueModeSupported = supported;
-    }
-    co_return copyOf(*_hifiSnapshotQueueModeSupported);
+    co_return co_await _supportsVersionAtLeast(QStringLiteral("1.0.8"), _hifiSnapshotQueueModeSupported);
 }
 
 QCoro::Task<bool> NetEaseMusicDeviceControlService::supportsSourceIdPlayMode()
@@ -151,11 +146,9 @@ QCoro::Task<bool> NetEaseMusicDeviceControlService::_supportsSourceIdPlayModeByV
         const DeviceAnswer answer = co_await NetEaseDeviceCommands::instance().login(forceRefresh);
         std::optional<QString> version;
         if (answer) {
-            QString sign = textOf(*answer, "sign");
-            if (sign.isEmpty() && answer->is_object() && answer->contains("data"))
-                sign = textOf(answer->at("data"), "sign");
-            if (!sign.isEmpty())
-                version = sign;
+            version = DeviceCommand::firstText(*answer, {"sign"});
+            if (!version && answer->is_object() && answer->contains("data"))
+                version = DeviceCommand::firstText(answer->at("data"), {"sign"});
         }
         _deviceServiceVersion = version;
         if (version && isPlainVersion(*version))
@@ -212,7 +205,7 @@ QCoro::Task<DeviceAnswer> NetEaseMusicDeviceControlService::playSingleFromCard(N
     if (sourceMode) {
         cardJson["resourceType"] = "song";
         cardJson["category"] = category->toStdString();
-        putWhenSet(cardJson, "subtitle", sourceSubtitle.value_or(QString()));
+        _putWhenSet(cardJson, "subtitle", sourceSubtitle.value_or(QString()));
         track["id"] = sourceId->toStdString();
         defaultCover = sourceCover.value_or(QString());
         defaultAlbum = sourceTitle.value_or(QString());
@@ -220,24 +213,29 @@ QCoro::Task<DeviceAnswer> NetEaseMusicDeviceControlService::playSingleFromCard(N
         cardJson["subtitle"] = title.toStdString();
         track["id"] = songId.toStdString();
         track["title"] = title.toStdString();
-        putWhenSet(track, "artist", artist);
-        putWhenSet(track, "coverUrl", cover);
+        _putWhenSet(track, "artist", artist);
+        _putWhenSet(track, "coverUrl", cover);
         defaultCover = cover;
     }
-    putWhenSet(cardJson, "imageUrl", cover);
-    putWhenSet(cardJson, "artist", artist);
+    _putWhenSet(cardJson, "imageUrl", cover);
+    _putWhenSet(cardJson, "artist", artist);
     tracks.push_back(std::move(track));
 
+    co_return co_await _settleFeedback(NetEaseDeviceCommands::instance().play(cardJson, defaultCover, requestId, tracks, 0, defaultAlbum), token);
+}
+
+QCoro::Task<DeviceAnswer> NetEaseMusicDeviceControlService::_settleFeedback(QCoro::Task<DeviceAnswer> sending, int feedbackToken)
+{
     DeviceAnswer answer;
     try {
-        DeviceAnswer sent = co_await NetEaseDeviceCommands::instance().play(cardJson, defaultCover, requestId, tracks, 0, defaultAlbum);
+        DeviceAnswer sent = co_await std::move(sending);
         answer = std::move(sent);
     } catch (...) {
-        feedback.clear(token);
+        NetEasePlaybackFeedbackController::instance().clear(feedbackToken);
         throw;
     }
     if (!isSuccess(answer))
-        feedback.clear(token);
+        NetEasePlaybackFeedbackController::instance().clear(feedbackToken);
     co_return answer;
 }
 
@@ -250,26 +248,13 @@ constexpr int kNextBatch = 20;
 constexpr int kQueueChunk = 10;
 constexpr std::chrono::milliseconds kBatchPause(1200);
 
-QString cardArtist(const NetEaseOpenApiCard &card)
-{
-    const QString artist = card.artist.value_or(QString()).trimmed();
-    return artist.isEmpty() ? card.subtitle.value_or(QString()).trimmed() : artist;
-}
-
-QString compact(const DeviceAnswer &answer) { return answer ? QString::fromStdString(answer->dump()) : QStringLiteral("null"); }
+using DeviceCommand::compact;
 
 } // namespace
 
 QString NetEaseMusicDeviceControlService::messageOf(const DeviceAnswer &answer, const QString &fallback)
 {
-    if (answer && answer->is_object()) {
-        for (const char *key : {"message", "msg", "error_msg"}) {
-            const QString text = textOf(*answer, key);
-            if (!text.isEmpty())
-                return text;
-        }
-    }
-    return fallback;
+    return answer ? DeviceCommand::firstText(*answer, {"message", "msg", "error_msg"}).value_or(fallback) : fallback;
 }
 
 QCoro::Task<DeviceAnswer> NetEaseMusicDeviceControlService::playListFromCards(QList<NetEaseOpenApiCard> cards)
@@ -289,9 +274,9 @@ QCoro::Task<DeviceAnswer> NetEaseMusicDeviceControlService::_sendPlayListBatch(Q
     card["extSongId"] = current.songId.toStdString();
     card["title"] = current.title.toStdString();
     card["subtitle"] = current.title.toStdString();
-    putWhenSet(card, "category", current.card.category.value_or(QString()).trimmed());
-    putWhenSet(card, "imageUrl", current.card.coverUrl.trimmed());
-    putWhenSet(card, "artist", cardArtist(current.card));
+    _putWhenSet(card, "category", current.card.category.value_or(QString()).trimmed());
+    _putWhenSet(card, "imageUrl", current.card.coverUrl.trimmed());
+    _putWhenSet(card, "artist", _artistOf(current.card));
     Json tracks = Json::array();
     for (int i = first; i < first + count; ++i)
         tracks.push_back(items.at(i).track);
@@ -314,7 +299,7 @@ QCoro::Task<DeviceAnswer> NetEaseMusicDeviceControlService::playListFromCards(QL
     const NetEaseOpenApiCard &target = cards.at(tapped);
     const QString targetId = resolveSongIdFromCard(target);
     NetEasePlaybackFeedbackController &feedback = NetEasePlaybackFeedbackController::instance();
-    const int token = feedback.begin(cardArtist(target), targetId, target.title);
+    const int token = feedback.begin(_artistOf(target), targetId, target.title);
 
     QList<PlayItem> items;
     for (const NetEaseOpenApiCard &card : std::as_const(cards)) {
@@ -325,8 +310,8 @@ QCoro::Task<DeviceAnswer> NetEaseMusicDeviceControlService::playListFromCards(QL
         Json track = Json::object();
         track["id"] = songId.toStdString();
         track["title"] = title.toStdString();
-        putWhenSet(track, "artist", cardArtist(card));
-        putWhenSet(track, "coverUrl", card.coverUrl.trimmed());
+        _putWhenSet(track, "artist", _artistOf(card));
+        _putWhenSet(track, "coverUrl", card.coverUrl.trimmed());
         items.append(PlayItem{card, songId, title, std::move(track)});
     }
     if (items.isEmpty()) {
@@ -393,7 +378,7 @@ QCoro::Task<DeviceAnswer> NetEaseMusicDeviceControlService::playCollectionFromSo
     const NetEaseOpenApiCard first = songs.first();
     const QString firstId = resolveSongIdFromCard(first);
     NetEasePlaybackFeedbackController &feedback = NetEasePlaybackFeedbackController::instance();
-    const int token = feedback.begin(cardArtist(first), firstId, first.title);
+    const int token = feedback.begin(_artistOf(first), firstId, first.title);
 
     QString reason;
     bool sourceMode = false;
@@ -415,9 +400,9 @@ QCoro::Task<DeviceAnswer> NetEaseMusicDeviceControlService::playCollectionFromSo
         card["title"] = first.title.trimmed().toStdString();
         card["resourceType"] = "song";
         card["category"] = category.toStdString();
-        putWhenSet(card, "subtitle", subtitle.value_or(QString()));
-        putWhenSet(card, "imageUrl", first.coverUrl.trimmed());
-        putWhenSet(card, "artist", cardArtist(first));
+        _putWhenSet(card, "subtitle", subtitle.value_or(QString()));
+        _putWhenSet(card, "imageUrl", first.coverUrl.trimmed());
+        _putWhenSet(card, "artist", _artistOf(first));
         Json tracks = Json::array({Json{{"id", sourceId.toStdString()}}});
         // Arguments are made before the wait: GCC 12 mishandles temporaries of a conditional
         // expression inside co_await.
@@ -455,15 +440,15 @@ QCoro::Task<DeviceAnswer> NetEaseMusicDeviceControlService::addSingleToCurrentPl
         log(QStringLiteral("addSingleToCurrentPlaylistFromCard aborted: empty title, songId=") + songId);
         co_return std::nullopt;
     }
-    const QString artist = cardArtist(card);
+    const QString artist = _artistOf(card);
     Json object = Json::object();
     object["id"] = songId.toStdString();
     object["title"] = title.toStdString();
     object["resourceType"] = "song";
     object["extSongId"] = songId.toStdString();
-    putWhenSet(object, "subtitle", artist);
-    putWhenSet(object, "artist", artist);
-    putWhenSet(object, "imageUrl", card.coverUrl.trimmed());
+    _putWhenSet(object, "subtitle", artist);
+    _putWhenSet(object, "artist", artist);
+    _putWhenSet(object, "imageUrl", card.coverUrl.trimmed());
     const DeviceAnswer answer = co_await NetEaseDeviceCommands::instance().listAdd(
         QStringLiteral("add_song_to_current_playlist"), std::nullopt, object, QString(), QString(), std::nullopt, std::nullopt, Json::array());
     log(QStringLiteral("addSingleToCurrentPlaylistFromCard songId=") + songId + QStringLiteral(" answer=") + compact(answer));
@@ -484,7 +469,7 @@ QCoro::Task<DeviceAnswer> NetEaseMusicDeviceControlService::addListToCurrentPlay
         Json track = Json::object();
         track["id"] = songId.toStdString();
         track["index"] = i + 1;
-        putWhenSet(track, "title", cards.at(i).title.trimmed());
+        _putWhenSet(track, "title", cards.at(i).title.trimmed());
         tracks.append(std::move(track));
     }
     if (tracks.isEmpty()) {

@@ -102,6 +102,10 @@ public:
     // The source categories the device accepts; anything else is none.
     static std::optional<QString> _normalizeSourceCategory(const std::optional<QString> &category);
     static QString _buildRequestId(const QString &songId);
+    // The card's artist, else its subtitle, trimmed.
+    static QString _artistOf(const NetEaseOpenApiCard &card);
+    // Puts the text under the key unless it is empty.
+    static void _putWhenSet(Json &out, const char *key, const QString &value);
 
 private:
     NetEaseMusicDeviceControlService();
@@ -118,7 +122,8 @@ private:
     std::optional<bool> _sourceIdPlayModeSupported;
     std::optional<bool> _snapshotQueueModeSupported;
     std::optional<bool> _hifiSnapshotQueueModeSupported;
-    QCoro::Task<bool> _supportsVersionAtLeast(QString minimum);
+    // Whether the device's service is at least the version, kept in the given answer.
+    QCoro::Task<bool> _supportsVersionAtLeast(QString minimum, std::optional<bool> &kept);
     struct SnapshotPlay {
         NetEaseOpenApiCard card;
         QString songId;
@@ -131,4 +136,6 @@ private:
     };
     QCoro::Task<DeviceAnswer> _sendSnapshot(SnapshotPlay play, int currentIndex, int feedbackToken);
     QCoro::Task<DeviceAnswer> _playSingleLegacy(NetEaseOpenApiCard card, int firstToken);
+    // The play's answer; the song's preparing mark stays only while the player has accepted it.
+    QCoro::Task<DeviceAnswer> _settleFeedback(QCoro::Task<DeviceAnswer> sending, int feedbackToken);
 };

@@ -15,17 +15,9 @@ const QStringList kHifiSnapshotCategories{QStringLiteral("hires"), QStringLitera
 
 void log(const QString &text) { LogUtils::d(QStringLiteral("[NetEaseMusicDeviceControlService] ") + text); }
 
-QString artistOf(const Card &card)
-{
-    const QString artist = card.artist.value_or(QString()).trimmed();
-    return artist.isEmpty() ? card.subtitle.value_or(QString()).trimmed() : artist;
-}
-
-void putWhenSet(Json &out, const char *key, const QString &value)
-{
-    if (!value.isEmpty())
-        out[key] = value.toStdString();
-}
+using Service = NetEaseMusicDeviceControlService;
+const auto artistOf = &Service::_artistOf;
+const auto putWhenSet = &Service::_putWhenSet;
 
 bool isSongCard(const Card &card)
 {
@@ -94,35 +86,16 @@ QCoro::Task<DeviceAnswer> NetEaseMusicDeviceControlService::_sendSnapshot(Snapsh
     }
     log(play.logLine + QStringLiteral("，requestId=") + requestId + QStringLiteral(", selectedSongId=") + play.songId + QStringLiteral(", trackCount=")
         + QString::number(play.queue.size()) + play.logTail);
-    NetEasePlaybackFeedbackController &feedback = NetEasePlaybackFeedbackController::instance();
-    DeviceAnswer answer;
-    try {
-        answer = co_await NetEaseDeviceCommands::instance().play(card, play.card.coverUrl.trimmed(), requestId, tracks, currentIndex,
-                                                                  play.defaultAlbum.trimmed());
-    } catch (...) {
-        feedback.clear(feedbackToken);
-        throw;
-    }
-    // The song's preparing mark stays only while the player has accepted the queue.
-    if (!isSuccess(answer))
-        feedback.clear(feedbackToken);
-    co_return answer;
+    co_return co_await _settleFeedback(
+        NetEaseDeviceCommands::instance().play(card, play.card.coverUrl.trimmed(), requestId, tracks, currentIndex, play.defaultAlbum.trimmed()),
+        feedbackToken);
 }
 
 QCoro::Task<DeviceAnswer> NetEaseMusicDeviceControlService::_playSingleLegacy(Card card, int firstToken)
 {
     SingleOptions options;
     options.forceLegacy = true;
-    DeviceAnswer answer;
-    try {
-        answer = co_await playSingleFromCard(card, options);
-    } catch (...) {
-        NetEasePlaybackFeedbackController::instance().clear(firstToken);
-        throw;
-    }
-    if (!isSuccess(answer))
-        NetEasePlaybackFeedbackController::instance().clear(firstToken);
-    co_return answer;
+    co_return co_await _settleFeedback(playSingleFromCard(card, options), firstToken);
 }
 
 QCoro::Task<DeviceAnswer> NetEaseMusicDeviceControlService::playHeartSongFromSnapshot(Card card, QList<Card> songs, QString sourceId,

@@ -188,10 +188,15 @@ QCoro::Task<> NetEaseAlbumDetailPage::_runLoad(int generation)
             }
         }
     } else {
-        m_errorMessage = S::of(this).getAlbumListException(failureText(loaded.failure()));
+        ServiceFailureRoute::showLoadFailure(this, loaded.failure());
     }
     m_isLoading = false;
     redrawAll();
+}
+
+QString NetEaseAlbumDetailPage::loadFailureText(const ServiceFailure &failure) const
+{
+    return S::of(this).getAlbumListException(failureText(failure));
 }
 
 void NetEaseAlbumDetailPage::_loadMoreSongs()

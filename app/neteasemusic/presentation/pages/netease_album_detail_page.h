@@ -40,6 +40,7 @@ public:
 protected:
     void nearEnd() override { _loadMoreSongs(); }
     void playRow(int index) override { _playSong(index); }
+    QString loadFailureText(const ServiceFailure &failure) const override;
     void moreTapped() override { _showAlbumTopActionSheet(); }
     void playAllTapped() override { _playAllSongs(); }
     void collectTapped() override { _toggleAlbumCollect(); }

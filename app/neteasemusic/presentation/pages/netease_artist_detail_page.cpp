@@ -363,10 +363,15 @@ QCoro::Task<> NetEaseArtistDetailPage::_runLoad(int generation)
         setRows(detail.value().songs);
         updateCoverColours(shownCover());
     } else {
-        m_errorMessage = S::of(this).getArtistListException(failureText(detail.failure()));
+        ServiceFailureRoute::showLoadFailure(this, detail.failure());
     }
     m_isLoading = false;
     redrawAll();
+}
+
+QString NetEaseArtistDetailPage::loadFailureText(const ServiceFailure &failure) const
+{
+    return S::of(this).getArtistListException(failureText(failure));
 }
 
 void NetEaseArtistDetailPage::nearEnd()

@@ -38,6 +38,7 @@ public:
 protected:
     void nearEnd() override;
     void playRow(int index) override { _playSong(index); }
+    QString loadFailureText(const ServiceFailure &failure) const override;
     void moreTapped() override;
     void playAllTapped() override { _playAllSongs(); }
     QColor pinnedColor() const override;

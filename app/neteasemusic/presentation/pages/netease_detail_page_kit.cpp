@@ -1141,6 +1141,11 @@ NetEaseDetailPageBase::~NetEaseDetailPageBase() { m_closed = true; }
 
 void NetEaseDetailPageBase::markClosed() { m_closed = true; }
 
+QString NetEaseDetailPageBase::loadFailureText(const ServiceFailure &failure) const
+{
+    return S::of(this).neteasePlaylistLoadFailed(NetEaseDetailRules::failureText(failure));
+}
+
 QString NetEaseDetailPageBase::shownState() const
 {
     if (m_isLoading && m_songs.isEmpty())

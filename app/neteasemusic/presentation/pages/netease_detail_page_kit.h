@@ -7,6 +7,7 @@
 #include "data/services/api_errors.h"
 #include "data/services/service_result.h"
 #include "neteasemusic/data/netease_image_resolver.h"
+#include "presentation/widgets/common/service_failure_route.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QPointer>
@@ -246,8 +247,9 @@ private:
 
 // The frame every detail page shares: the full-bleed background, the list in the content column
 // (header, state block, rows, load-more spinner) inside pull to refresh, the top bar, the mini
-// player, the keys and the cover colours.
-class NetEaseDetailPageBase : public QWidget {
+// player, the keys and the cover colours. A failed load shows as the state block's error, in the
+// text the page makes of the failure.
+class NetEaseDetailPageBase : public QWidget, public FailureStateView {
     Q_OBJECT
 public:
     explicit NetEaseDetailPageBase(const QString &objectName, const NetEaseOpenApiCard &card, QWidget *parent = nullptr);
@@ -274,6 +276,8 @@ public:
 
     // Reloads (pull to refresh, F5, retry).
     virtual void reload() = 0;
+    // The failure becomes the error the state block shows at the redraw that ends the load.
+    void showLoadFailure(const ServiceFailure &failure) override { m_errorMessage = loadFailureText(failure); }
 
 protected:
     // Page hooks.
@@ -286,6 +290,8 @@ protected:
     virtual NetEaseDetailSongList::Options tileOptions(int index) const;
     virtual QColor pinnedColor() const;
     virtual void coloursChanged();
+    // The error text of a failed load; by default the playlist's.
+    virtual QString loadFailureText(const ServiceFailure &failure) const;
 
     // Redraws from the state (texts, state block, rows when changed).
     void redraw();

@@ -152,9 +152,8 @@ QCoro::Task<> NetEasePlaylistDetailPage::_runFirstLoad(int generation, CancelTok
             m_hasMore = more;
             if (!m_isCreatedByUser && !m_initialCollected)
                 runDetached(_refreshCollectedState(generation, m_playlistId, m_title), QStringLiteral("[NetEasePlaylistDetailPage] collected"));
-        } else if (failure && !isCancelled(*failure)) {
-            const S &s = S::of(this);
-            m_errorMessage = s.neteasePlaylistLoadFailed(failureText(*failure));
+        } else if (failure) {
+            ServiceFailureRoute::showLoadFailure(this, *failure);
         }
     }
     if (sameHandle(m_songsCancelToken, songs))

@@ -237,8 +237,7 @@ QCoro::Task<> NetEaseToplistDetailPage::_runLoad()
     if (!current())
         co_return;
     if (failure) {
-        const S &s = S::of(this);
-        m_errorMessage = s.neteasePlaylistLoadFailed(failureText(*failure));
+        ServiceFailureRoute::showLoadFailure(this, *failure);
     } else {
         setRows(rows);
         m_title = title;
