@@ -1,13 +1,13 @@
 #include "providers/music_provider.h"
 
-#include "applemusic/data/models/apple_music_playback_rules.h"
-#include "kugoumusic/data/models/kugou_hifi_playback_rules.h"
 #include "core/utils/json_utils.h"
+#include "data/models/streaming_playback_rules.h"
 #include "data/models/third_party_music_info.h"
 #include "core/utils/log_utils.h"
 #include "core/utils/monotonic_clock.h"
 #include "core/utils/peer_time.h"
 #include "data/services/websocket_service.h"
+#include "providers/streaming_playback_registration.h"
 
 #include <QtCore/QTimer>
 
@@ -27,7 +27,6 @@ constexpr double kEndOfTrackRewindSeconds = 0.25;
 
 const QString kDevicePlayer = QString::fromLatin1(ThirdPartyMusicInfo::kDevicePlayerAppId);
 const QString kCdApp = QString::fromLatin1(ThirdPartyMusicInfo::kCdAppId);
-const QString kKugouHifi = QString::fromLatin1(ThirdPartyMusicInfo::kKugouHifiAppId);
 
 QString boolText(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
 
@@ -43,14 +42,12 @@ MusicProvider::MusicProvider(QObject *parent, WebSocketService *webSocket, Clock
     , _timeline([this] { return _elapsedMs(); })
     , _webSocketService(webSocket ? webSocket : &WebSocketService::instance())
 {
-    _appleMusicRules = std::make_unique<AppleMusicPlaybackRules>(
-        this, [this](const QString &songId, const QString &message, const std::optional<QString> &requestId) {
-            markAppleMusicPlaybackFailed(songId, message, requestId);
-        });
-    _kugouHifiRules = std::make_unique<KugouHifiPlaybackRules>(
-        [this] { return _now(); }, [this] { return _thirdPartyMusicInfo.get(); },
-        [](const ThirdPartyMusicInfo &info) { return _getMusicIdentifier(&info, nullptr); });
-    _streamingRules = {_appleMusicRules.get(), _kugouHifiRules.get()};
+    StreamingPlaybackContext context;
+    context.owner = this;
+    context.now = [this] { return _now(); };
+    context.shown = [this] { return _thirdPartyMusicInfo.get(); };
+    context.identify = [](const ThirdPartyMusicInfo &info) { return _getMusicIdentifier(&info, nullptr); };
+    registerStreamingPlaybackRules(*this, context);
     connect(_progressTimer, &QTimer::timeout, this, &MusicProvider::_onProgressTick);
     // The timeline's ticks only redraw; they rest while nothing shows them and resume with the
     // first listener.
@@ -60,6 +57,22 @@ MusicProvider::MusicProvider(QObject *parent, WebSocketService *webSocket, Clock
 }
 
 MusicProvider::~MusicProvider() { dispose(); }
+
+void MusicProvider::addStreamingRules(std::unique_ptr<StreamingPlaybackRules> rules)
+{
+    if (!rules)
+        return;
+    _streamingRules.push_back(rules.get());
+    _ownedStreamingRules.push_back(std::move(rules));
+}
+
+StreamingPlaybackRules *MusicProvider::_rulesFor(const char *appId) const
+{
+    for (StreamingPlaybackRules *rules : _streamingRules)
+        if (rules->appId() == QLatin1String(appId))
+            return rules;
+    return nullptr;
+}
 
 void MusicProvider::_initializeProvider()
 {
@@ -330,9 +343,14 @@ QString MusicProvider::controlMetadataKeySource() const
 
 bool MusicProvider::requiresConcreteControlSongPath() const
 {
-    if (_thirdPartyMusicInfo && _thirdPartyMusicInfo->isKugouHifi())
-        return true;
-    return controlMetadataKeySource().trimmed().toLower() == kKugouHifi;
+    for (const StreamingPlaybackRules *rules : _streamingRules)
+        if (rules->requiresConcreteSongPath() && _thirdPartyMusicInfo && rules->ownsRecord(*_thirdPartyMusicInfo))
+            return true;
+    const QString keySource = controlMetadataKeySource().trimmed().toLower();
+    for (const StreamingPlaybackRules *rules : _streamingRules)
+        if (rules->requiresConcreteSongPath() && keySource == rules->appId())
+            return true;
+    return false;
 }
 
 bool MusicProvider::hasRequiredControlSongPath() const
@@ -407,9 +425,18 @@ void MusicProvider::_endStreamingTrackChanges()
         rules->endTrackChange();
 }
 
-bool MusicProvider::isAppleMusicPreparing() const { return _appleMusicRules->isPreparing(); }
+bool MusicProvider::isAppleMusicPreparing() const
+{
+    const StreamingPlaybackRules *rules = _rulesFor(ThirdPartyMusicInfo::kAppleMusicAppId);
+    return rules && rules->isPreparing();
+}
 
-const std::optional<QString> &MusicProvider::pendingAppleMusicSongId() const { return _appleMusicRules->pendingSongId(); }
+const std::optional<QString> &MusicProvider::pendingAppleMusicSongId() const
+{
+    static const std::optional<QString> none;
+    const StreamingPlaybackRules *rules = _rulesFor(ThirdPartyMusicInfo::kAppleMusicAppId);
+    return rules ? rules->pendingSongId() : none;
+}
 
 bool MusicProvider::isMusicPlaying(const MusicModel &track) const
 {
@@ -423,7 +450,7 @@ bool MusicProvider::isMusicPlaying(const MusicModel &track) const
     const qint64 t1 = info->trackId.value_or(0);
     const qint64 t2 = track.trackId().value_or(0);
     if (!a.isEmpty() && a == b) {
-        if (a.startsWith(QString::fromLatin1(ThirdPartyMusicInfo::kKugouHifiPathPrefix)))
+        if (_pathNamesStreamingSong(a))
             return true;
         if (t1 < 1 && !track.hasTrackSegment())
             return true;
@@ -840,10 +867,10 @@ void MusicProvider::_handleWebSocketMessage(const QString &text)
                 setPlayMode(mode);
                 LogUtils::d(QStringLiteral("[MusicProvider] 收到播放模式更新: ") + QString::number(mode));
             }
-        } else if (key == QLatin1String("vlm_kugou_audition_info")) {
+        } else if (const StreamingPlaybackRules *rules = _rulesForClipMessage(key.toStdString())) {
             // Caught here too: this runs in a signal handler, where nothing may escape.
             try {
-                _handleKugouAuditionInfoMessage(_decodeKugouAuditionPayload(Json(value.toStdString())));
+                _handleClipMessage(*rules, Json(value.toStdString()));
             } catch (const std::exception &error) {
                 LogUtils::d(QStringLiteral("解析第三方音乐信息失败: ") + QString::fromUtf8(error.what()));
             }
@@ -868,10 +895,10 @@ void MusicProvider::_handleWebSocketMessage(const QString &text)
 
         if (StreamingPlaybackRules *rules = _rulesForMessage(type)) {
             _handleStreamingPlaybackState(*rules, object);
-        } else if (type == "vlm_kugou_audition_info") {
+        } else if (const StreamingPlaybackRules *clipRules = _rulesForClipMessage(type)) {
             const auto value = object.find("value");
             const Json &payload = value != object.end() && !value->is_null() ? *value : object;
-            _handleKugouAuditionInfoMessage(_decodeKugouAuditionPayload(payload));
+            _handleClipMessage(*clipRules, payload);
         } else if (type == "typePausePlayback") {
             if (_isHttpNowPlayingV2Active) {
                 LogUtils::d(QStringLiteral("[MusicProvider] HTTP now-playing v2已接管，忽略旧WebSocket播放状态"));

@@ -21,11 +21,10 @@
 #include <string>
 #include <vector>
 
-class AppleMusicPlaybackRules;
-class KugouHifiPlaybackRules;
 class QTimer;
 class StreamingPlaybackRules;
 struct StreamingPausedReport;
+struct StreamingPreview;
 class ThirdPartyMusicInfo;
 class WebSocketService;
 
@@ -53,6 +52,9 @@ public:
     // Subscribes to the pushed messages of webSocket (the app-wide client when null).
     explicit MusicProvider(QObject *parent = nullptr, WebSocketService *webSocket = nullptr, Clocks clocks = {});
     ~MusicProvider() override;
+
+    // Adds a streaming service's play rules; the provider asks them in the order added.
+    void addStreamingRules(std::unique_ptr<StreamingPlaybackRules> rules);
 
     void dispose();
     void reset();
@@ -215,11 +217,11 @@ private:
     bool _shouldIgnoreStaleHttpV2Metadata(const MusicModel &model);
     bool _syncThirdPartyCurrentPlayingFromHttp(const MusicModel &model,
                                                const std::optional<QString> &httpMediaIdentity = std::nullopt);
-    static std::optional<QString> _sourcePackageFromHttpCurrentPlaying(const MusicModel &model);
+    std::optional<QString> _sourcePackageFromHttpCurrentPlaying(const MusicModel &model) const;
     static ThirdPartyMusicInfoPtr _thirdPartyInfoFromHttpCurrentPlaying(const MusicModel &model, const QString &package);
     static std::optional<QString> _httpSnapshotIdentityFromInfo(const ThirdPartyMusicInfo *record, const QString &package);
-    static bool _httpCurrentMetadataMatchesThirdPartySnapshot(const MusicModel &model, const std::optional<QString> &artist,
-                                                              const QString &package, const std::optional<QString> &title);
+    bool _httpCurrentMetadataMatchesThirdPartySnapshot(const MusicModel &model, const std::optional<QString> &artist,
+                                                       const QString &package, const std::optional<QString> &title) const;
     void _setActivePlaybackPackageName(const std::optional<QString> &packageName);
     void _syncCurrentLocalThirdPartyFavorite(bool isFavorite);
     void _clearPendingHttpV2LocalSelection();
@@ -251,7 +253,9 @@ private:
     bool _shouldIgnoreProgressForDifferentSong(const std::optional<QString> &artist, const std::optional<QString> &mediaId,
                                                const std::optional<QString> &packageName,
                                                const std::optional<QString> &title) const;
-    bool _matchesCurrentThirdPartySong(const std::optional<QString> &artist, const std::optional<QString> &kugouHifiSongId,
+    // songId is a song id of the service whose rules are rules.
+    bool _matchesCurrentThirdPartySong(const StreamingPlaybackRules *rules, const std::optional<QString> &artist,
+                                       const std::optional<QString> &songId,
                                        const QString &title) const;
     static int _findPlaylistMusicIndexByPathAndTrack(const QList<MusicModel> &list, const QString &path,
                                                      std::optional<qint64> trackId);
@@ -270,11 +274,14 @@ private:
     static bool _matchesWeakVlmInfo(const ThirdPartyMusicInfo &record, const MusicModel &current);
     void _captureV2LocalPlaylistSelection(const Json &message);
 
+    // The rules of the service whose app has the id appId, none when no rules have it.
+    StreamingPlaybackRules *_rulesFor(const char *appId) const;
+
     // Pushed messages.
     void _handleWebSocketMessage(const QString &text);
     void _handlePausePlaybackMessage(const Json &isPlaying);
 
-    // Track frames, Apple Music staging, Kugou guards and favourite state
+    // Track frames, staged plays, the services' guards and favourite state
     struct _FavoriteStateOverride {
         bool isFavorite = false;
         qint64 operationStartedAtElapsedMs = 0;
@@ -313,15 +320,26 @@ private:
     // Ends the track change every rule watches.
     void _endStreamingTrackChanges();
 
-    // Kugou HiFi guards and trial clips.
+    // A play the rules stage, wait for and fail.
+    void _stagePlayback(StreamingPlaybackRules &rules, const MusicModel &music, const QString &songId,
+                        const std::optional<QString> &requestId);
+    void _deferPlaybackFailure(StreamingPlaybackRules &rules, const QString &songId, const QString &message,
+                               const std::optional<QString> &requestId);
+    void _markPlaybackFailed(StreamingPlaybackRules &rules, const QString &songId, const QString &message,
+                             const std::optional<QString> &requestId);
+    // The song a page asked the device to play, shown before the device's word.
+    void _previewTrack(StreamingPlaybackRules &rules, const StreamingPreview &preview);
+    bool _blocksPauseCommand(const StreamingPlaybackRules &rules, const std::optional<QString> &packageName) const;
+    // Whether a comparable playback path names a service's song by itself.
+    bool _pathNamesStreamingSong(const QString &comparablePath) const;
     void _markPlaybackAwaitingConfirmation();
-    static bool _isSameKugouHifiSong(const ThirdPartyMusicInfo *a, const ThirdPartyMusicInfo *b);
-    // A text-line payload arrives as a JSON string; the result is a map (empty when nothing usable).
-    Json _decodeKugouAuditionPayload(const Json &payload) const;
-    void _handleKugouAuditionInfoMessage(const Json &decoded);
-    bool _isPendingKugouHifiVlmFrame(const Json &message, const ThirdPartyMusicInfo &frame) const;
-    void _handlePendingKugouHifiVlmFrame(const ThirdPartyMusicInfoPtr &frame, const QString &identifier,
-                                         const QDateTime &now);
+    // A service's trial-clip notice; the rules read the payload (a text line's is a JSON string).
+    StreamingPlaybackRules *_rulesForClipMessage(const std::string &type) const;
+    void _handleClipMessage(const StreamingPlaybackRules &rules, const Json &payload);
+    // A frame of the device's own player that a service's rules take for its play not started yet.
+    StreamingPlaybackRules *_rulesForPendingFrame(const Json &message, const ThirdPartyMusicInfo &frame) const;
+    void _handlePendingFrame(StreamingPlaybackRules &rules, const ThirdPartyMusicInfoPtr &frame,
+                             const QString &identifier, const QDateTime &now);
 
     // Favourite state.
     void _rememberFavoriteStateOverride(const MusicModel &track, bool isFavorite,
@@ -330,6 +348,10 @@ private:
     void _clearFavoriteStateOverride(const MusicModel &track);
     void _pruneFavoriteStateOverrides();
     // The favourite flag the rules give incoming replacing previous; fallback is its own.
+    // The favourite flag of a service's song songId the user set, and its undoing.
+    void _updateStreamingFavoriteStatus(StreamingPlaybackRules &rules, bool isFavorite, const QString &songId);
+    bool _rollbackStreamingFavoriteStatus(StreamingPlaybackRules &rules, bool expected, bool restore,
+                                          const QString &songId);
     std::optional<bool> _favoriteFor(const ThirdPartyMusicInfo &incoming, const ThirdPartyMusicInfo *previous,
                                      std::optional<bool> fallback);
     ThirdPartyMusicInfoPtr _withResolvedFavorite(const ThirdPartyMusicInfoPtr &incoming,
@@ -337,16 +359,16 @@ private:
 
     QHash<QString, _FavoriteStateOverride> _favoriteStateOverrides;
     QHash<QString, qint64> _latestFavoriteOperationElapsedMs;
-    // Each streaming service's own play rules; the provider asks them through the interface.
-    std::unique_ptr<AppleMusicPlaybackRules> _appleMusicRules;
-    std::unique_ptr<KugouHifiPlaybackRules> _kugouHifiRules;
+    // Each streaming service's own play rules, registered where the provider is built; the
+    // provider asks them through the interface.
+    std::vector<std::unique_ptr<StreamingPlaybackRules>> _ownedStreamingRules;
     std::vector<StreamingPlaybackRules *> _streamingRules;
     std::optional<QString> _lastTrackFrameIdentifier;
     std::optional<QDateTime> _lastTrackFrameAt;
     std::optional<QDateTime> _lastDevicePlayerFrameAt;
     std::optional<QDateTime> _lastThirdPartyMetadataAt;
     std::optional<QString> _lastThirdPartyMetadataKeySource;
-    // End of track frames, Apple Music staging, Kugou guards and favourite state
+    // End of track frames, staged plays, the services' guards and favourite state
 
     // Fields of the core, in the order of the record.
     Clocks _clocks;

@@ -154,19 +154,17 @@ bool MusicProvider::_shouldIgnoreStaleHttpV2Metadata(const MusicModel &model)
     return false;
 }
 
-std::optional<QString> MusicProvider::_sourcePackageFromHttpCurrentPlaying(const MusicModel &model)
+std::optional<QString> MusicProvider::_sourcePackageFromHttpCurrentPlaying(const MusicModel &model) const
 {
     const QString platform = model.sourcePlatform().trimmed();
     if (_isThirdPartyAppMetadataSource(platform))
         return platform;
     const QString path = model.path().trimmed().toLower();
-    if (path.startsWith(QLatin1String(ThirdPartyMusicInfo::kKugouHifiPathPrefix)))
-        return QString::fromLatin1(ThirdPartyMusicInfo::kKugouHifiAppId);
+    for (const StreamingPlaybackRules *rules : _streamingRules)
+        if (rules->ownsSongPath(path))
+            return rules->appId();
     if (path.startsWith(QLatin1String(ThirdPartyMusicInfo::kCloudMusicPathPrefix)))
         return QString::fromLatin1(ThirdPartyMusicInfo::kCloudMusicAppId);
-    if (path.startsWith(QLatin1String(ThirdPartyMusicInfo::kAppleMusicPathPrefix))
-        || path.startsWith(QLatin1String("applemusic:song:")) || path.startsWith(QLatin1String("applemusic://song/")))
-        return QString::fromLatin1(ThirdPartyMusicInfo::kAppleMusicAppId);
     return std::nullopt;
 }
 
@@ -247,9 +245,14 @@ bool MusicProvider::_syncThirdPartyCurrentPlayingFromHttp(const MusicModel &mode
                                                                      : QString());
     // A preview notice can come before the first snapshot of its song. It names the song by title
     // only, so the snapshot of that title is the same song and keeps the preview window.
-    if (songChanged && !(a && b) && _thirdPartyMusicInfo && _thirdPartyMusicInfo->isKugouAudition()
-        && trimmedText(_thirdPartyMusicInfo->songPath).isEmpty()
-        && package.compare(QLatin1String(ThirdPartyMusicInfo::kKugouHifiAppId), Qt::CaseInsensitive) == 0
+    const auto isTitleOnlyClipNotice = [&](const ThirdPartyMusicInfo &shown) {
+        for (const StreamingPlaybackRules *rules : _streamingRules)
+            if (package.compare(rules->appId(), Qt::CaseInsensitive) == 0 && rules->isTitleOnlyClipNotice(shown))
+                return true;
+        return false;
+    };
+    if (songChanged && !(a && b) && _thirdPartyMusicInfo && trimmedText(_thirdPartyMusicInfo->songPath).isEmpty()
+        && isTitleOnlyClipNotice(*_thirdPartyMusicInfo)
         && !trimmedText(incoming->title).isEmpty()
         && trimmedText(incoming->title).compare(trimmedText(_thirdPartyMusicInfo->title), Qt::CaseInsensitive) == 0)
         songChanged = false;
@@ -291,7 +294,7 @@ bool MusicProvider::_syncThirdPartyCurrentPlayingFromHttp(const MusicModel &mode
 bool MusicProvider::_httpCurrentMetadataMatchesThirdPartySnapshot(const MusicModel &model,
                                                                   const std::optional<QString> &artist,
                                                                   const QString &package,
-                                                                  const std::optional<QString> &title)
+                                                                  const std::optional<QString> &title) const
 {
     const std::optional<QString> modelPackage = _sourcePackageFromHttpCurrentPlaying(model);
     if (!modelPackage || modelPackage->compare(package, Qt::CaseInsensitive) != 0)

@@ -1,5 +1,6 @@
 #include "providers/music_provider.h"
 
+#include "data/models/streaming_playback_rules.h"
 #include "data/models/third_party_music_info.h"
 #include "core/utils/local_track_path_utils.h"
 #include "core/utils/log_utils.h"
@@ -273,7 +274,7 @@ bool MusicProvider::_isSameAsCurrentLocalSong(const ThirdPartyMusicInfo &info) c
     const QString currentPath = _normalizeComparablePlaybackPath(_currentMusic->path());
     const QString infoPath = _normalizeComparablePlaybackPath(info.songPath);
     if (!currentPath.isEmpty() && currentPath == infoPath) {
-        if (currentPath.startsWith(kKugouPathPrefix))
+        if (_pathNamesStreamingSong(currentPath))
             return true;
         return (a < 1 && b < 1) || (a > 0 && b > 0 && a == b);
     }
@@ -300,12 +301,20 @@ bool MusicProvider::_shouldIgnoreProgressForDifferentSong(const std::optional<QS
                           .toLower();
     if (!p.isEmpty() && !s.isEmpty() && p != s)
         return true;
-    if (!info->isKugouHifi())
+    const StreamingPlaybackRules *rules = nullptr;
+    std::optional<QString> songId;
+    for (const StreamingPlaybackRules *candidate : _streamingRules) {
+        if ((songId = candidate->progressSongId(*info))) {
+            rules = candidate;
+            break;
+        }
+    }
+    if (!rules)
         return false;
-    if (!p.isEmpty() && p != QLatin1String(ThirdPartyMusicInfo::kKugouHifiAppId))
+    if (!p.isEmpty() && p != rules->appId())
         return false;
     const QString reportId = _normalizeIdentifierPart(mediaId);
-    const QString recordId = _normalizeIdentifierPart(info->kugouHifiSongId());
+    const QString recordId = _normalizeIdentifierPart(songId);
     if (!reportId.isEmpty() && !recordId.isEmpty())
         return reportId != recordId;
     const QString reportTitle = _normalizeIdentifierPart(title);
@@ -319,19 +328,20 @@ bool MusicProvider::_shouldIgnoreProgressForDifferentSong(const std::optional<QS
     return reportArtists != recordArtists;
 }
 
-bool MusicProvider::_matchesCurrentThirdPartySong(const std::optional<QString> &artist,
-                                                  const std::optional<QString> &kugouHifiSongId,
+bool MusicProvider::_matchesCurrentThirdPartySong(const StreamingPlaybackRules *rules,
+                                                  const std::optional<QString> &artist,
+                                                  const std::optional<QString> &songId,
                                                   const QString &title) const
 {
     const ThirdPartyMusicInfo *info = _thirdPartyMusicInfo.get();
     if (!info)
         return false;
-    if (!_isBlank(kugouHifiSongId)) {
-        if (!info->isKugouHifi())
+    if (!_isBlank(songId)) {
+        if (!rules || !rules->ownsRecord(*info))
             return false;
-        const QString recordId = trimmedText(ThirdPartyMusicInfo::extractKugouHifiSongId(info->songPath));
+        const QString recordId = trimmedText(rules->songIdInPath(*info));
         if (!recordId.isEmpty())
-            return sameIgnoringCase(recordId, kugouHifiSongId->trimmed());
+            return sameIgnoringCase(recordId, songId->trimmed());
     }
     const QString recordTitle = trimmedText(info->title);
     if (recordTitle.isEmpty() || !sameIgnoringCase(recordTitle, title.trimmed()))
@@ -346,7 +356,7 @@ bool MusicProvider::isCurrentSongMatch(const std::optional<QString> &artist, con
 {
     if (title.trimmed().isEmpty())
         return false;
-    if (_matchesCurrentThirdPartySong(artist, kugouHifiSongId, title))
+    if (_matchesCurrentThirdPartySong(_rulesFor(ThirdPartyMusicInfo::kKugouHifiAppId), artist, kugouHifiSongId, title))
         return true;
     if (!_isBlank(kugouHifiSongId))
         return false;

@@ -1,27 +1,22 @@
 #include "providers/music_provider.h"
 
-#include "applemusic/data/models/apple_music_playback_rules.h"
+#include "data/models/streaming_playback_rules.h"
 #include "data/models/third_party_music_info.h"
 #include "data/models/track_metadata_merge.h"
 #include "core/utils/log_utils.h"
-#include "kugoumusic/data/models/kugou_hifi_playback_guard.h"
-#include "kugoumusic/data/models/kugou_hifi_playback_rules.h"
-
 
 #include <nlohmann/json.hpp>
 
 #include <cmath>
 
-// Pushed track frames, Apple Music staging, Kugou HiFi guards and favourite state.
+// Pushed track frames, the plays the services' rules stage and guard, and favourite state.
 
 namespace {
 
 using Info = ThirdPartyMusicInfo;
-using Guard = KugouHifiPlaybackGuard;
 using Merge = TrackMetadataMerge;
 
 const QString kDevicePlayerId = QString::fromLatin1(ThirdPartyMusicInfo::kDevicePlayerAppId);
-const QString kKugouId = QString::fromLatin1(ThirdPartyMusicInfo::kKugouHifiAppId);
 const QString kUnknownSong = QStringLiteral("未知歌曲");
 
 constexpr qint64 kRepeatWindowMs = 2000;
@@ -111,13 +106,6 @@ QString withoutQuery(const std::optional<QString> &url)
     return query < 0 ? url->left(200) : url->left(std::min<qsizetype>(query, 200));
 }
 
-// What the log keeps of a pushed message: its size, never its text.
-QString messageSize(const nlohmann::ordered_json &map)
-{
-    return QStringLiteral("(") + QString::number(map.is_object() ? map.size() : 0) + QStringLiteral(" keys, ")
-        + QString::number(qsizetype(map.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace).size())) + QStringLiteral(" bytes)");
-}
-
 } // namespace
 
 // ---- Merge and artwork rules ----
@@ -190,7 +178,7 @@ bool MusicProvider::_clearCurrentLocalMusicIfDifferentFromVlm(const ThirdPartyMu
     if (!localPath.isEmpty() && !framePath.isEmpty()) {
         if (localPath != framePath)
             clear = true;
-        else if (!localPath.startsWith(QLatin1String(ThirdPartyMusicInfo::kKugouHifiPathPrefix)) && localTrack > 0
+        else if (!_pathNamesStreamingSong(localPath) && localTrack > 0
                  && frameTrack > 0 && localTrack != frameTrack)
             clear = true;
     }
@@ -269,8 +257,8 @@ void MusicProvider::_handleVLMMusicMessage(const Json &object, bool isFallback)
     if (!isFallback) {
         if (_skipsStaleFrame(*frame, identifier, now, true))
             return;
-        if (_isPendingKugouHifiVlmFrame(object, *frame)) {
-            _handlePendingKugouHifiVlmFrame(frame, identifier, now);
+        if (StreamingPlaybackRules *rules = _rulesForPendingFrame(object, *frame)) {
+            _handlePendingFrame(*rules, frame, identifier, now);
             return;
         }
     }
@@ -572,15 +560,36 @@ void MusicProvider::_handleThirdPartyMusicMessage(const Json &object)
     _notifyListeners();
 }
 
-// ---- Apple Music staging and the services' playback states ----
+// ---- Staged plays and the services' playback states ----
 
 void MusicProvider::stageAppleMusicPlayback(const MusicModel &music, const QString &songId,
                                             const std::optional<QString> &requestId)
 {
-    const std::optional<Info> staged = _appleMusicRules->stage(music, songId, requestId);
+    if (StreamingPlaybackRules *rules = _rulesFor(ThirdPartyMusicInfo::kAppleMusicAppId))
+        _stagePlayback(*rules, music, songId, requestId);
+}
+
+void MusicProvider::deferAppleMusicPlaybackFailure(const QString &songId, const QString &message,
+                                                   const std::optional<QString> &requestId)
+{
+    if (StreamingPlaybackRules *rules = _rulesFor(ThirdPartyMusicInfo::kAppleMusicAppId))
+        _deferPlaybackFailure(*rules, songId, message, requestId);
+}
+
+void MusicProvider::markAppleMusicPlaybackFailed(const QString &songId, const QString &message,
+                                                 const std::optional<QString> &requestId)
+{
+    if (StreamingPlaybackRules *rules = _rulesFor(ThirdPartyMusicInfo::kAppleMusicAppId))
+        _markPlaybackFailed(*rules, songId, message, requestId);
+}
+
+void MusicProvider::_stagePlayback(StreamingPlaybackRules &rules, const MusicModel &music, const QString &songId,
+                                   const std::optional<QString> &requestId)
+{
+    const std::optional<Info> staged = rules.stage(music, songId, requestId);
     if (!staged)
         return;
-    _activePlaybackPackageName = _appleMusicRules->appId();
+    _activePlaybackPackageName = rules.appId();
     _currentMusic.reset();
     _thirdPartyMusicInfo = share(*staged);
 
@@ -591,22 +600,22 @@ void MusicProvider::stageAppleMusicPlayback(const MusicModel &music, const QStri
     _progressPercentage = 0;
     _errorMessage.reset();
     _stopProgressTimer();
-    _addLog(QStringLiteral("Apple Music 正在准备: ") + music.displayTitle());
+    _addLog(rules.logName() + QStringLiteral(" 正在准备: ") + music.displayTitle());
 }
 
-void MusicProvider::deferAppleMusicPlaybackFailure(const QString &songId, const QString &message,
-                                                   const std::optional<QString> &requestId)
+void MusicProvider::_deferPlaybackFailure(StreamingPlaybackRules &rules, const QString &songId, const QString &message,
+                                          const std::optional<QString> &requestId)
 {
-    if (const std::optional<QString> text = _appleMusicRules->deferFailure(songId, message, requestId))
-        _addLog(QStringLiteral("Apple Music 请求等待设备确认: ") + *text);
+    if (const std::optional<QString> text = rules.deferFailure(songId, message, requestId))
+        _addLog(rules.logName() + QStringLiteral(" 请求等待设备确认: ") + *text);
 }
 
-void MusicProvider::markAppleMusicPlaybackFailed(const QString &songId, const QString &message,
-                                                 const std::optional<QString> &requestId)
+void MusicProvider::_markPlaybackFailed(StreamingPlaybackRules &rules, const QString &songId, const QString &message,
+                                        const std::optional<QString> &requestId)
 {
     // A copy: the timer passes the pending failure text itself, which ending the play resets.
     const QString text = message;
-    if (!_appleMusicRules->endPending(songId, requestId))
+    if (!rules.endStagedPlay(songId, requestId))
         return;
     _isPlaying = false;
     _lastExplicitPlayingState = false;
@@ -680,44 +689,50 @@ void MusicProvider::_handleStreamingPlaybackState(StreamingPlaybackRules &rules,
     _notifyListeners();
 }
 
-// ---- Kugou HiFi guards and trial clips ----
-
-namespace {
-Guard::Identifier trackIdentifier(QString (*identify)(const ThirdPartyMusicInfo *, const MusicModel *))
-{
-    return [identify](const Info &info) { return identify(&info, nullptr); };
-}
-} // namespace
+// ---- Previews, pending frames and trial-clip notices ----
 
 void MusicProvider::previewKugouHifiTrack(const QString &album, const QString &artist, const QString &coverUrl,
-                                          const std::optional<QString> &qualityLabel, const QString &songIdIn,
-                                          const QString &titleIn, std::optional<qint64> durationMs,
+                                          const std::optional<QString> &qualityLabel, const QString &songId,
+                                          const QString &title, std::optional<qint64> durationMs,
                                           std::optional<bool> isFavorite)
 {
-    const QString songId = songIdIn.trimmed();
-    const QString title = titleIn.trimmed();
-    if (songId.isEmpty() || title.isEmpty())
+    StreamingPlaybackRules *rules = _rulesFor(ThirdPartyMusicInfo::kKugouHifiAppId);
+    if (!rules)
         return;
-    if (isFavorite)
-        _kugouHifiRules->rememberFavorite(songId, *isFavorite);
-
-    Info preview;
+    StreamingPreview preview;
+    preview.album = album;
+    preview.artist = artist;
+    preview.coverUrl = coverUrl;
+    preview.qualityLabel = qualityLabel;
+    preview.songId = songId;
     preview.title = title;
-    preview.artist = trimmedOrNone(artist);
-    preview.album = trimmedOrNone(album);
-    if (durationMs.value_or(0) >= 1)
-        preview.durationMs = durationMs;
-    preview.artworkUrl = trimmedOrNone(coverUrl);
-    preview.source = kKugouId;
-    preview.metadataKeySource = kKugouId;
-    preview.qualityLabel = trimmedOrNone(qualityLabel);
-    preview.collect = isFavorite ? isFavorite : _kugouHifiRules->rememberedFavorite(songId);
-    preview.songPath = QLatin1String(ThirdPartyMusicInfo::kKugouHifiPathPrefix) + songId;
+    preview.durationMs = durationMs;
+    preview.isFavorite = isFavorite;
+    _previewTrack(*rules, preview);
+}
 
-    ThirdPartyMusicInfoPtr next = share(preview);
+bool MusicProvider::shouldBlockKugouHifiPauseCommand(const std::optional<QString> &packageName) const
+{
+    const StreamingPlaybackRules *rules = _rulesFor(ThirdPartyMusicInfo::kKugouHifiAppId);
+    return rules && _blocksPauseCommand(*rules, packageName);
+}
+
+bool MusicProvider::isKugouHifiPlaybackAwaitingConfirmation() const
+{
+    const StreamingPlaybackRules *rules = _rulesFor(ThirdPartyMusicInfo::kKugouHifiAppId);
+    return rules && rules->isPreparing();
+}
+
+void MusicProvider::_previewTrack(StreamingPlaybackRules &rules, const StreamingPreview &preview)
+{
+    const std::optional<Info> record = rules.previewTrack(preview);
+    if (!record)
+        return;
+    const QString appId = rules.appId();
+    ThirdPartyMusicInfoPtr next = share(*record);
     // Audio parameters and trial data already known for this song survive the preview.
-    if (_thirdPartyMusicInfo && _isSameKugouHifiSong(_thirdPartyMusicInfo.get(), next.get()))
-        next = _mergeVlmMusicInfo(next, _thirdPartyMusicInfo, kKugouId, false);
+    if (_thirdPartyMusicInfo && rules.isSameSong(*_thirdPartyMusicInfo, *next))
+        next = _mergeVlmMusicInfo(next, _thirdPartyMusicInfo, appId, false);
     _thirdPartyMusicInfo = next;
     _currentMusic.reset();
     _markPlaybackAwaitingConfirmation();
@@ -727,24 +742,31 @@ void MusicProvider::previewKugouHifiTrack(const QString &album, const QString &a
     _currentMusicIdentifier = identifier;
     _lastTrackFrameIdentifier = identifier;
     _lastTrackFrameAt = now;
-    _lastThirdPartyMetadataKeySource = kKugouId;
-    _setActivePlaybackPackageName(kKugouId);
-    _kugouHifiRules->openTrackChange(identifier, now);
-    if (durationMs.value_or(0) > 0) {
-        _duration = double(*durationMs) / 1000.0;
+    _lastThirdPartyMetadataKeySource = appId;
+    _setActivePlaybackPackageName(appId);
+    rules.openTrackChange(identifier, now);
+    if (preview.durationMs.value_or(0) > 0) {
+        _duration = double(*preview.durationMs) / 1000.0;
         _updateProgressPercentage();
     }
     _notifyListeners();
 }
 
-bool MusicProvider::shouldBlockKugouHifiPauseCommand(const std::optional<QString> &packageName) const
+bool MusicProvider::_blocksPauseCommand(const StreamingPlaybackRules &rules,
+                                        const std::optional<QString> &packageName) const
 {
-    const bool kugou = (_thirdPartyMusicInfo && _thirdPartyMusicInfo->isKugouHifi())
-        || trimmedText(packageName).toLower() == kKugouId;
-    return _isPlaying && kugou && isKugouHifiPlaybackAwaitingConfirmation();
+    const bool owned = (_thirdPartyMusicInfo && rules.ownsRecord(*_thirdPartyMusicInfo))
+        || trimmedText(packageName).toLower() == rules.appId();
+    return _isPlaying && owned && rules.isPreparing();
 }
 
-bool MusicProvider::isKugouHifiPlaybackAwaitingConfirmation() const { return _kugouHifiRules->isPreparing(); }
+bool MusicProvider::_pathNamesStreamingSong(const QString &comparablePath) const
+{
+    for (const StreamingPlaybackRules *rules : _streamingRules)
+        if (rules->pathNamesSong(comparablePath))
+            return true;
+    return false;
+}
 
 void MusicProvider::_markPlaybackAwaitingConfirmation()
 {
@@ -757,71 +779,47 @@ void MusicProvider::_markPlaybackAwaitingConfirmation()
     _stopProgressTimer();
 }
 
-bool MusicProvider::_isSameKugouHifiSong(const ThirdPartyMusicInfo *a, const ThirdPartyMusicInfo *b)
+StreamingPlaybackRules *MusicProvider::_rulesForClipMessage(const std::string &type) const
 {
-    return Guard::isSameSong(a, b, trackIdentifier(&MusicProvider::_getMusicIdentifier));
+    for (StreamingPlaybackRules *rules : _streamingRules)
+        if (rules->ownsClipMessage(type))
+            return rules;
+    return nullptr;
 }
 
-MusicProvider::Json MusicProvider::_decodeKugouAuditionPayload(const Json &payload) const
+void MusicProvider::_handleClipMessage(const StreamingPlaybackRules &rules, const Json &payload)
 {
-    return Guard::decodeAuditionPayload(payload);
-}
-
-void MusicProvider::_handleKugouAuditionInfoMessage(const Json &decoded)
-{
-    Info record = Info::fromJson(decoded);
-    std::optional<QString> source = record.actualSource();
-    if (!source)
-        source = record.metadataKeySource ? record.metadataKeySource : record.source;
-    if (!source) {
-        source = Merge::jsonString(decoded, "sourcePlatform");
-        if (!source)
-            source = Merge::jsonString(decoded, "packageName");
-    }
-    if (trimmedText(source) != kKugouId && trimmedText(_activePlaybackPackageName) != kKugouId) {
-        LogUtils::d(QStringLiteral("[MusicProvider] 酷狗试听消息来源不匹配，忽略: ") + messageSize(decoded));
+    const std::optional<Info> record = rules.readClipMessage(payload, _activePlaybackPackageName);
+    if (!record)
         return;
-    }
-    const ThirdPartyMusicInfoPtr current = _thirdPartyMusicInfo;
-    if (current && !_isBlank(record.title) && !_isBlank(current->title) && record.title != current->title) {
-        LogUtils::d(QStringLiteral("[MusicProvider] 酷狗试听消息与当前歌曲不一致，忽略: ") + *record.title
-                    + QStringLiteral(" != ") + *current->title);
-        return;
-    }
-    if (!record.metadataKeySource)
-        record.metadataKeySource = current && current->metadataKeySource ? current->metadataKeySource : kKugouId;
-    if (!record.source)
-        record.source = current && current->source ? current->source : kKugouId;
-    if (!record.isAudition && !record.trialBeginMs && !record.trialEndMs) {
-        LogUtils::d(QStringLiteral("[MusicProvider] 酷狗试听消息没有试听字段，忽略: ") + messageSize(decoded));
-        return;
-    }
-    _thirdPartyMusicInfo = _mergeVlmMusicInfo(share(record), current, record.metadataKeySource);
-    _lastThirdPartyMetadataKeySource = kKugouId;
-    LogUtils::d(QStringLiteral("[MusicProvider] 酷狗试听信息已更新: isAudition=") + boolText(_thirdPartyMusicInfo->isAudition)
-                + QStringLiteral(", trial=") + numberText(_thirdPartyMusicInfo->trialBeginMs) + QStringLiteral("-")
-                + numberText(_thirdPartyMusicInfo->trialEndMs));
+    _thirdPartyMusicInfo = _mergeVlmMusicInfo(share(*record), _thirdPartyMusicInfo, record->metadataKeySource);
+    _lastThirdPartyMetadataKeySource = rules.appId();
+    rules.clipMessageMerged(*_thirdPartyMusicInfo);
     _notifyListeners();
 }
 
-bool MusicProvider::_isPendingKugouHifiVlmFrame(const Json &message, const ThirdPartyMusicInfo &frame) const
+StreamingPlaybackRules *MusicProvider::_rulesForPendingFrame(const Json &message, const ThirdPartyMusicInfo &frame) const
 {
-    return Guard::isPendingFrame(message, frame);
+    for (StreamingPlaybackRules *rules : _streamingRules)
+        if (rules->isPendingFrame(message, frame))
+            return rules;
+    return nullptr;
 }
 
-void MusicProvider::_handlePendingKugouHifiVlmFrame(const ThirdPartyMusicInfoPtr &frame, const QString &identifier,
-                                                    const QDateTime &now)
+void MusicProvider::_handlePendingFrame(StreamingPlaybackRules &rules, const ThirdPartyMusicInfoPtr &frame,
+                                        const QString &identifier, const QDateTime &now)
 {
+    const QString appId = rules.appId();
     const ThirdPartyMusicInfoPtr current = _thirdPartyMusicInfo;
-    const bool sameSong = current && _isSameKugouHifiSong(current.get(), frame.get());
+    const bool sameSong = current && rules.isSameSong(*current, *frame);
     if (_currentMusic && !_isSameAsCurrentLocalSong(*frame))
         _currentMusic.reset();
     std::optional<QString> keySource = frame->metadataKeySource ? frame->metadataKeySource : frame->source;
     if (!keySource)
-        keySource = kKugouId;
+        keySource = appId;
     _thirdPartyMusicInfo = _mergeVlmMusicInfo(frame, sameSong ? current : nullptr, keySource);
     _markPlaybackAwaitingConfirmation();
-    _kugouHifiRules->awaitConfirmation(now);
+    rules.awaitConfirmation(now);
     QString id = _getMusicIdentifier(_thirdPartyMusicInfo.get(), nullptr);
     if (id.isEmpty())
         id = identifier;
@@ -830,10 +828,11 @@ void MusicProvider::_handlePendingKugouHifiVlmFrame(const ThirdPartyMusicInfoPtr
         _lastTrackFrameIdentifier = id;
     }
     _lastTrackFrameAt = now;
-    _lastThirdPartyMetadataKeySource = kKugouId;
-    _setActivePlaybackPackageName(kKugouId);
+    _lastThirdPartyMetadataKeySource = appId;
+    _setActivePlaybackPackageName(appId);
     _applyTrackFrameDuration(*frame, QStringLiteral("[MusicProvider] 设置总时长: "));
-    LogUtils::d(QStringLiteral("[MusicProvider] 酷狗HiFi pending元数据帧已合并，等待设备播放确认"));
+    LogUtils::d(QStringLiteral("[MusicProvider] ") + rules.logName()
+                + QStringLiteral(" pending元数据帧已合并，等待设备播放确认"));
     _notifyListeners();
 }
 
@@ -906,38 +905,51 @@ void MusicProvider::updateThirdPartyMusicFavoriteStatus(bool isFavorite)
     _notifyListeners();
 }
 
-void MusicProvider::updateKugouHifiFavoriteStatus(bool isFavorite, const QString &songIdIn)
+void MusicProvider::updateKugouHifiFavoriteStatus(bool isFavorite, const QString &songId)
+{
+    if (StreamingPlaybackRules *rules = _rulesFor(ThirdPartyMusicInfo::kKugouHifiAppId))
+        _updateStreamingFavoriteStatus(*rules, isFavorite, songId);
+}
+
+bool MusicProvider::rollbackKugouHifiFavoriteStatus(bool expected, bool restore, const QString &songId)
+{
+    StreamingPlaybackRules *rules = _rulesFor(ThirdPartyMusicInfo::kKugouHifiAppId);
+    return rules && _rollbackStreamingFavoriteStatus(*rules, expected, restore, songId);
+}
+
+void MusicProvider::_updateStreamingFavoriteStatus(StreamingPlaybackRules &rules, bool isFavorite,
+                                                   const QString &songIdIn)
 {
     const QString songId = songIdIn.trimmed();
     if (songId.isEmpty())
         return;
-    _kugouHifiRules->rememberFavorite(songId, isFavorite);
+    rules.rememberFavorite(songId, isFavorite);
     const ThirdPartyMusicInfo *info = _thirdPartyMusicInfo.get();
-    if (!info || !info->isKugouHifi() || trimmedText(info->kugouHifiSongId()).compare(songId, Qt::CaseInsensitive) != 0)
+    if (!info || !rules.isFavoriteTarget(*info, songId))
         return;
     Info::Overrides o;
     o.collect = isFavorite;
     _thirdPartyMusicInfo = share(info->copyWith(o));
-    LogUtils::d(QStringLiteral("[MusicProvider] 更新酷狗HiFi收藏状态: ") + _thirdPartyMusicInfo->title.value_or(kUnknownSong)
-                + QStringLiteral(" -> ") + boolText(isFavorite));
+    LogUtils::d(QStringLiteral("[MusicProvider] 更新") + rules.logName() + QStringLiteral("收藏状态: ")
+                + _thirdPartyMusicInfo->title.value_or(kUnknownSong) + QStringLiteral(" -> ") + boolText(isFavorite));
     _notifyListeners();
 }
 
-bool MusicProvider::rollbackKugouHifiFavoriteStatus(bool expected, bool restore, const QString &songIdIn)
+bool MusicProvider::_rollbackStreamingFavoriteStatus(StreamingPlaybackRules &rules, bool expected, bool restore,
+                                                     const QString &songIdIn)
 {
     const QString songId = songIdIn.trimmed();
     if (songId.isEmpty())
         return false;
-    if (!_kugouHifiRules->takeFavorite(songId, expected))
+    if (!rules.takeFavorite(songId, expected))
         return false;
     const ThirdPartyMusicInfo *info = _thirdPartyMusicInfo.get();
-    if (info && info->isKugouHifi() && trimmedText(info->kugouHifiSongId()).compare(songId, Qt::CaseInsensitive) == 0
-        && info->collect == expected) {
+    if (info && rules.isFavoriteTarget(*info, songId) && info->collect == expected) {
         Info::Overrides o;
         o.collect = restore;
         _thirdPartyMusicInfo = share(info->copyWith(o));
-        LogUtils::d(QStringLiteral("[MusicProvider] 回滚酷狗HiFi收藏状态: ") + _thirdPartyMusicInfo->title.value_or(kUnknownSong)
-                    + QStringLiteral(" -> ") + boolText(restore));
+        LogUtils::d(QStringLiteral("[MusicProvider] 回滚") + rules.logName() + QStringLiteral("收藏状态: ")
+                    + _thirdPartyMusicInfo->title.value_or(kUnknownSong) + QStringLiteral(" -> ") + boolText(restore));
         _notifyListeners();
     }
     return true;

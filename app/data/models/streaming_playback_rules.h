@@ -7,10 +7,35 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include <functional>
 #include <optional>
 #include <string>
 
 class MusicModel;
+class QObject;
+
+// What a service's rules are given of the provider that asks them.
+struct StreamingPlaybackContext {
+    // The parent of the rules' timers.
+    QObject *owner = nullptr;
+    std::function<QDateTime()> now;
+    // The record the provider shows, or none.
+    std::function<const ThirdPartyMusicInfo *()> shown;
+    // The provider's identifier of a track record.
+    std::function<QString(const ThirdPartyMusicInfo &)> identify;
+};
+
+// A song a service's page shows as playing before the device's first word of it.
+struct StreamingPreview {
+    QString album;
+    QString artist;
+    QString coverUrl;
+    std::optional<QString> qualityLabel;
+    QString songId;
+    QString title;
+    std::optional<qint64> durationMs;
+    std::optional<bool> isFavorite;
+};
 
 // A playback-state message of a streaming service's app on the device, as its rules read it.
 struct StreamingPlaybackReport {
@@ -74,6 +99,10 @@ public:
 
     // The id of the service's app on the device, lower case, as frames and reports name it.
     virtual QString appId() const = 0;
+    // The service's name as the operation log writes it.
+    virtual QString logName() const = 0;
+    // Whether a record is one of the service's songs.
+    virtual bool ownsRecord(const ThirdPartyMusicInfo &record) const = 0;
     // A play the app asked for waits for the device's word.
     virtual bool isPreparing() const = 0;
     // Whether the record shown is the service's song songId.
@@ -155,8 +184,82 @@ public:
     // The track change the rules watch is over: the device reports playing, or what is shown
     // was replaced or cleared.
     virtual void endTrackChange() {}
+    // A play of the service's song songId the app stages: the record shown while the device
+    // prepares it; none when the service stages no plays or songId names none.
+    virtual std::optional<ThirdPartyMusicInfo> stage(const MusicModel & /*music*/, const QString & /*songId*/,
+                                                     const std::optional<QString> & /*requestId*/)
+    {
+        return std::nullopt;
+    }
+    // The song of the staged play, none when no play waits.
+    virtual const std::optional<QString> &pendingSongId() const;
+    // The text the staged play fails with when its time runs out; none when songId and
+    // requestId are not the staged play's.
+    virtual std::optional<QString> deferFailure(const QString & /*songId*/, const QString & /*message*/,
+                                                const std::optional<QString> & /*requestId*/)
+    {
+        return std::nullopt;
+    }
+    // Ends the staged play when songId and requestId are its own: true when they were.
+    virtual bool endStagedPlay(const QString & /*songId*/, const std::optional<QString> & /*requestId*/) { return false; }
+
+    // The record a page shows for a song it asked the device to play; none when the preview
+    // names no song.
+    virtual std::optional<ThirdPartyMusicInfo> previewTrack(const StreamingPreview & /*preview*/) { return std::nullopt; }
+    // Whether a and b are the same song of the service.
+    virtual bool isSameSong(const ThirdPartyMusicInfo & /*a*/, const ThirdPartyMusicInfo & /*b*/) const { return false; }
+    // A new song identified so is on its way: the track change the rules watch opens at at.
+    virtual void openTrackChange(const QString & /*identifier*/, const QDateTime & /*at*/) {}
+    // Whether a frame of the device's own player is the service's play the device has not
+    // started yet; the song shown then waits for the device's word from at.
+    virtual bool isPendingFrame(const Json & /*message*/, const ThirdPartyMusicInfo & /*frame*/) const { return false; }
+    virtual void awaitConfirmation(const QDateTime & /*at*/) {}
+    // Whether a play of the service is named in a command by a concrete song path.
+    virtual bool requiresConcreteSongPath() const { return false; }
+    // Whether a comparable playback path names the service's song by itself, whatever track
+    // number comes with it.
+    virtual bool pathNamesSong(const QString & /*comparablePath*/) const { return false; }
+    // The service's song id of shown (empty when it names none) when a progress report of
+    // another song is told from it by id, title and artists; none otherwise.
+    virtual std::optional<QString> progressSongId(const ThirdPartyMusicInfo & /*shown*/) const { return std::nullopt; }
+    // Whether a song path (lower case) names a song of the service.
+    virtual bool ownsSongPath(const QString & /*path*/) const { return false; }
+    // The service's song id in record's song path, none when it names none.
+    virtual std::optional<QString> songIdInPath(const ThirdPartyMusicInfo & /*record*/) const { return std::nullopt; }
+    // Whether shown is a notice of a trial clip that names its song by title only.
+    virtual bool isTitleOnlyClipNotice(const ThirdPartyMusicInfo & /*shown*/) const { return false; }
+
+    // Whether a pushed message of this type (or a text line of this key) is the service's
+    // trial-clip notice of the song shown.
+    virtual bool ownsClipMessage(const std::string & /*type*/) const { return false; }
+    // The notice's record to merge into the song shown; none when it is to be ignored.
+    virtual std::optional<ThirdPartyMusicInfo> readClipMessage(const Json & /*payload*/,
+                                                               const std::optional<QString> & /*activePackage*/) const
+    {
+        return std::nullopt;
+    }
+    // The notice was merged into merged, the song shown now.
+    virtual void clipMessageMerged(const ThirdPartyMusicInfo & /*merged*/) const {}
+
+    // What the user last set for the favourite flag of the service's song songId; takeFavorite
+    // drops it when it is expected (false when the user has set another since, or nothing is
+    // remembered).
+    virtual void rememberFavorite(const QString & /*songId*/, bool /*isFavorite*/) {}
+    virtual bool takeFavorite(const QString & /*songId*/, bool /*expected*/) { return false; }
+    // Whether shown is the service's song songId, for its favourite flag.
+    virtual bool isFavoriteTarget(const ThirdPartyMusicInfo & /*shown*/, const QString & /*songId*/) const
+    {
+        return false;
+    }
+
     // The player left the service's app: nothing of it is pending or confirmed any more.
     virtual void forget() = 0;
     // The provider is going away: nothing fires any more.
     virtual void dispose() = 0;
 };
+
+inline const std::optional<QString> &StreamingPlaybackRules::pendingSongId() const
+{
+    static const std::optional<QString> none;
+    return none;
+}

@@ -39,6 +39,16 @@ AppleMusicPlaybackRules::~AppleMusicPlaybackRules() = default;
 
 QString AppleMusicPlaybackRules::appId() const { return kAppleId; }
 
+QString AppleMusicPlaybackRules::logName() const { return QStringLiteral("Apple Music"); }
+
+bool AppleMusicPlaybackRules::ownsRecord(const ThirdPartyMusicInfo &record) const { return record.isAppleMusic(); }
+
+bool AppleMusicPlaybackRules::ownsSongPath(const QString &path) const
+{
+    return path.startsWith(QLatin1String(ThirdPartyMusicInfo::kAppleMusicPathPrefix))
+        || path.startsWith(QLatin1String("applemusic:song:")) || path.startsWith(QLatin1String("applemusic://song/"));
+}
+
 bool AppleMusicPlaybackRules::isPreparing() const { return m_pendingSongId && !m_pendingSongId->isEmpty(); }
 
 bool AppleMusicPlaybackRules::matchesPending(const std::optional<QString> &songId,
@@ -115,7 +125,7 @@ std::optional<QString> AppleMusicPlaybackRules::deferFailure(const QString &song
     return m_pendingFailureMessage;
 }
 
-bool AppleMusicPlaybackRules::endPending(const QString &songId, const std::optional<QString> &requestId)
+bool AppleMusicPlaybackRules::endStagedPlay(const QString &songId, const std::optional<QString> &requestId)
 {
     if (!matchesPending(songId.trimmed(), requestId))
         return false;

@@ -26,19 +26,22 @@ public:
     AppleMusicPlaybackRules(QObject *owner, Timeout timeout);
     ~AppleMusicPlaybackRules() override;
 
-    const std::optional<QString> &pendingSongId() const { return m_pendingSongId; }
+    const std::optional<QString> &pendingSongId() const override { return m_pendingSongId; }
     // A new play of songId (trimmed): the record shown while the device prepares it; none for
     // an empty id.
     std::optional<ThirdPartyMusicInfo> stage(const MusicModel &music, const QString &songId,
-                                             const std::optional<QString> &requestId);
+                                             const std::optional<QString> &requestId) override;
     // The text the pending play fails with when its time runs out; none when songId and
     // requestId are not the pending play's.
     std::optional<QString> deferFailure(const QString &songId, const QString &message,
-                                        const std::optional<QString> &requestId);
+                                        const std::optional<QString> &requestId) override;
     // Ends the pending play when songId and requestId are its own: true when they were.
-    bool endPending(const QString &songId, const std::optional<QString> &requestId);
+    bool endStagedPlay(const QString &songId, const std::optional<QString> &requestId) override;
 
     QString appId() const override;
+    QString logName() const override;
+    bool ownsRecord(const ThirdPartyMusicInfo &record) const override;
+    bool ownsSongPath(const QString &path) const override;
     bool isPreparing() const override;
     bool isShowing(const ThirdPartyMusicInfo &shown, const QString &songId) const override;
     ThirdPartyMusicInfo placeholderTrack(const QString &songId) const override;

@@ -2,6 +2,7 @@
 
 #include "core/utils/log_utils.h"
 #include "data/models/music_model.h"
+#include "data/models/track_metadata_merge.h"
 
 #include <nlohmann/json.hpp>
 
@@ -17,6 +18,8 @@ const QString kKugouId = QString::fromLatin1(ThirdPartyMusicInfo::kKugouHifiAppI
 constexpr qint64 kFavoriteSeconds = 300;
 
 QString boolText(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
+QString boolText(std::optional<bool> v) { return v ? boolText(*v) : QStringLiteral("null"); }
+QString numberText(std::optional<qint64> v) { return v ? QString::number(*v) : QStringLiteral("null"); }
 QString orNull(const std::optional<QString> &t) { return t ? *t : QStringLiteral("null"); }
 bool isBlank(const std::optional<QString> &t) { return !t || t->trimmed().isEmpty(); }
 
@@ -25,6 +28,13 @@ std::optional<QString> trimmedOrNone(const std::optional<QString> &t)
 {
     const QString v = trimmedText(t);
     return v.isEmpty() ? std::nullopt : std::optional<QString>(v);
+}
+
+// What the log keeps of a pushed message: its size, never its text.
+QString messageSize(const nlohmann::ordered_json &map)
+{
+    return QStringLiteral("(") + QString::number(map.is_object() ? map.size() : 0) + QStringLiteral(" keys, ")
+        + QString::number(qsizetype(map.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace).size())) + QStringLiteral(" bytes)");
 }
 
 } // namespace
@@ -156,6 +166,123 @@ void KugouHifiPlaybackRules::favoriteSet(const ThirdPartyMusicInfo &shown, bool 
 }
 
 QString KugouHifiPlaybackRules::appId() const { return kKugouId; }
+
+QString KugouHifiPlaybackRules::logName() const { return QStringLiteral("酷狗HiFi"); }
+
+bool KugouHifiPlaybackRules::ownsRecord(const ThirdPartyMusicInfo &record) const { return record.isKugouHifi(); }
+
+bool KugouHifiPlaybackRules::isSameSong(const ThirdPartyMusicInfo &a, const ThirdPartyMusicInfo &b) const
+{
+    return Guard::isSameSong(&a, &b, m_identifier);
+}
+
+// A command names the app's song by its path, which carries the song's id.
+bool KugouHifiPlaybackRules::requiresConcreteSongPath() const { return true; }
+
+bool KugouHifiPlaybackRules::pathNamesSong(const QString &comparablePath) const
+{
+    return comparablePath.startsWith(QLatin1String(ThirdPartyMusicInfo::kKugouHifiPathPrefix));
+}
+
+std::optional<QString> KugouHifiPlaybackRules::progressSongId(const ThirdPartyMusicInfo &shown) const
+{
+    if (!shown.isKugouHifi())
+        return std::nullopt;
+    return shown.kugouHifiSongId().value_or(QString());
+}
+
+bool KugouHifiPlaybackRules::ownsSongPath(const QString &path) const
+{
+    return path.startsWith(QLatin1String(ThirdPartyMusicInfo::kKugouHifiPathPrefix));
+}
+
+std::optional<QString> KugouHifiPlaybackRules::songIdInPath(const ThirdPartyMusicInfo &record) const
+{
+    return ThirdPartyMusicInfo::extractKugouHifiSongId(record.songPath);
+}
+
+std::optional<ThirdPartyMusicInfo> KugouHifiPlaybackRules::previewTrack(const StreamingPreview &preview)
+{
+    const QString songId = preview.songId.trimmed();
+    const QString title = preview.title.trimmed();
+    if (songId.isEmpty() || title.isEmpty())
+        return std::nullopt;
+    if (preview.isFavorite)
+        rememberFavorite(songId, *preview.isFavorite);
+
+    Info record;
+    record.title = title;
+    record.artist = trimmedOrNone(preview.artist);
+    record.album = trimmedOrNone(preview.album);
+    if (preview.durationMs.value_or(0) >= 1)
+        record.durationMs = preview.durationMs;
+    record.artworkUrl = trimmedOrNone(preview.coverUrl);
+    record.source = kKugouId;
+    record.metadataKeySource = kKugouId;
+    record.qualityLabel = trimmedOrNone(preview.qualityLabel);
+    record.collect = preview.isFavorite ? preview.isFavorite : rememberedFavorite(songId);
+    record.songPath = QLatin1String(ThirdPartyMusicInfo::kKugouHifiPathPrefix) + songId;
+    return record;
+}
+
+bool KugouHifiPlaybackRules::isPendingFrame(const Json &message, const ThirdPartyMusicInfo &frame) const
+{
+    return Guard::isPendingFrame(message, frame);
+}
+
+bool KugouHifiPlaybackRules::isTitleOnlyClipNotice(const ThirdPartyMusicInfo &shown) const
+{
+    return shown.isKugouAudition();
+}
+
+bool KugouHifiPlaybackRules::ownsClipMessage(const std::string &type) const { return type == "vlm_kugou_audition_info"; }
+
+// A text-line payload arrives as a JSON string; the notice names its app or comes while the app plays.
+std::optional<ThirdPartyMusicInfo> KugouHifiPlaybackRules::readClipMessage(const Json &payload,
+                                                                          const std::optional<QString> &activePackage) const
+{
+    const Json decoded = Guard::decodeAuditionPayload(payload);
+    Info record = Info::fromJson(decoded);
+    std::optional<QString> source = record.actualSource();
+    if (!source)
+        source = record.metadataKeySource ? record.metadataKeySource : record.source;
+    if (!source) {
+        source = TrackMetadataMerge::jsonString(decoded, "sourcePlatform");
+        if (!source)
+            source = TrackMetadataMerge::jsonString(decoded, "packageName");
+    }
+    if (trimmedText(source) != kKugouId && trimmedText(activePackage) != kKugouId) {
+        LogUtils::d(QStringLiteral("[MusicProvider] 酷狗试听消息来源不匹配，忽略: ") + messageSize(decoded));
+        return std::nullopt;
+    }
+    const Info *current = m_shown();
+    if (current && !isBlank(record.title) && !isBlank(current->title) && record.title != current->title) {
+        LogUtils::d(QStringLiteral("[MusicProvider] 酷狗试听消息与当前歌曲不一致，忽略: ") + *record.title
+                    + QStringLiteral(" != ") + *current->title);
+        return std::nullopt;
+    }
+    if (!record.metadataKeySource)
+        record.metadataKeySource = current && current->metadataKeySource ? current->metadataKeySource : kKugouId;
+    if (!record.source)
+        record.source = current && current->source ? current->source : kKugouId;
+    if (!record.isAudition && !record.trialBeginMs && !record.trialEndMs) {
+        LogUtils::d(QStringLiteral("[MusicProvider] 酷狗试听消息没有试听字段，忽略: ") + messageSize(decoded));
+        return std::nullopt;
+    }
+    return record;
+}
+
+void KugouHifiPlaybackRules::clipMessageMerged(const ThirdPartyMusicInfo &merged) const
+{
+    LogUtils::d(QStringLiteral("[MusicProvider] 酷狗试听信息已更新: isAudition=") + boolText(merged.isAudition)
+                + QStringLiteral(", trial=") + numberText(merged.trialBeginMs) + QStringLiteral("-")
+                + numberText(merged.trialEndMs));
+}
+
+bool KugouHifiPlaybackRules::isFavoriteTarget(const ThirdPartyMusicInfo &shown, const QString &songId) const
+{
+    return shown.isKugouHifi() && trimmedText(shown.kugouHifiSongId()).compare(songId, Qt::CaseInsensitive) == 0;
+}
 
 bool KugouHifiPlaybackRules::isPreparing() const
 {

@@ -30,22 +30,43 @@ public:
     KugouHifiPlaybackRules(Clock now, Shown shown, KugouHifiPlaybackGuard::Identifier identifier);
 
     // A new song identified so is on its way: the track change window opens at at.
-    void openTrackChange(const QString &identifier, const QDateTime &at);
+    void openTrackChange(const QString &identifier, const QDateTime &at) override;
     // The play shown waits for the device's word from at.
-    void awaitConfirmation(const QDateTime &at);
+    void awaitConfirmation(const QDateTime &at) override;
     // A frame of the app's song arrived that is no pending one.
     void endPending();
 
     // What the user last set for the favourite flag of songId (trimmed) holds for five minutes
     // against what the device reports.
-    void rememberFavorite(const QString &songId, bool isFavorite);
+    void rememberFavorite(const QString &songId, bool isFavorite) override;
     std::optional<bool> rememberedFavorite(const QString &songId);
     // Drops the flag remembered for songId when it is expected: false when the user has set
     // another since, or nothing is remembered.
-    bool takeFavorite(const QString &songId, bool expected);
+    bool takeFavorite(const QString &songId, bool expected) override;
+    bool isFavoriteTarget(const ThirdPartyMusicInfo &shown, const QString &songId) const override;
+
+    // The app's songs: ids, paths, the preview a page shows and the frames the device marks
+    // as pending.
+    QString appId() const override;
+    QString logName() const override;
+    bool ownsRecord(const ThirdPartyMusicInfo &record) const override;
+    bool isSameSong(const ThirdPartyMusicInfo &a, const ThirdPartyMusicInfo &b) const override;
+    bool requiresConcreteSongPath() const override;
+    bool pathNamesSong(const QString &comparablePath) const override;
+    std::optional<QString> progressSongId(const ThirdPartyMusicInfo &shown) const override;
+    bool ownsSongPath(const QString &path) const override;
+    std::optional<QString> songIdInPath(const ThirdPartyMusicInfo &record) const override;
+    std::optional<ThirdPartyMusicInfo> previewTrack(const StreamingPreview &preview) override;
+    bool isPendingFrame(const Json &message, const ThirdPartyMusicInfo &frame) const override;
+
+    // The "vlm_kugou_audition_info" notice of the trial clip.
+    bool isTitleOnlyClipNotice(const ThirdPartyMusicInfo &shown) const override;
+    bool ownsClipMessage(const std::string &type) const override;
+    std::optional<ThirdPartyMusicInfo> readClipMessage(const Json &payload,
+                                                       const std::optional<QString> &activePackage) const override;
+    void clipMessageMerged(const ThirdPartyMusicInfo &merged) const override;
 
     // The pending play and the track change window.
-    QString appId() const override;
     bool isPreparing() const override;
     bool holdsPausedReport(const StreamingPausedReport &report) override;
     bool skipsHttpSnapshot(const ThirdPartyMusicInfo &incoming) override;
