@@ -7,7 +7,10 @@
 #include "support/test_registry.h"
 
 #include <QCoro/QCoroSignal>
+#include <QtCore/QConcatenateTablesProxyModel>
+#include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
+#include <QtGui/QStandardItemModel>
 #include <QtTest/QtTest>
 #include <QtWidgets/QListView>
 
@@ -191,6 +194,59 @@ private Q_SLOTS:
         QVERIFY(!at(1, TrackListModel::TitleRole).isValid() && !at(1, TrackListModel::MarkRole).isValid());
         QCOMPARE(at(2, TrackListModel::AvailabilityRole), QVariant(true));
         QVERIFY(!at(3, TrackListModel::AvailabilityRole).isValid());
+    }
+
+    // Taps name the track's row past the list's own rows before and after the tracks, which take
+    // none; the shared song row counts a tap only when it is pressed and released on one part.
+    void tapsNameTheTrackRow()
+    {
+        TrackListModel songs;
+        songs.setSongs(tracks(0, 3));
+        QStandardItemModel leading(2, 1), footer(1, 1);
+        QConcatenateTablesProxyModel rows;
+        rows.addSourceModel(&leading);
+        rows.addSourceModel(&songs);
+        rows.addSourceModel(&footer);
+        TrackRowDelegate indexed{TrackRowPainter(TrackRowPainter::Style::indexed)};
+        indexed.setLeadingHeights({120, 52});
+        indexed.setTrailingHeight(44);
+        QStyleOptionViewItem option;
+        option.rect = QRect(0, 0, 400, 60);
+        QList<int> heights;
+        for (int row = 0; row < rows.rowCount(); ++row)
+            heights.append(indexed.sizeHint(option, rows.index(row, 0)).height());
+        QCOMPARE(heights, (QList<int>{120, 52, 60, 60, 60, 44}));
+
+        QStringList taps;
+        auto record = [&taps](TrackRowDelegate &d) {
+            connect(&d, &TrackRowDelegate::tapped, &d, [&taps](int row) { taps << QStringLiteral("tap %1").arg(row); });
+            connect(&d, &TrackRowDelegate::moreTapped, &d, [&taps](int row) { taps << QStringLiteral("more %1").arg(row); });
+            connect(&d, &TrackRowDelegate::favoriteTapped, &d, [&taps](int row) { taps << QStringLiteral("heart %1").arg(row); });
+        };
+        auto click = [&](TrackRowDelegate &d, QAbstractItemModel &model, int row, QPoint press, QPoint release,
+                         Qt::MouseButton button = Qt::LeftButton) {
+            QMouseEvent down(QEvent::MouseButtonPress, press, press, button, button, {});
+            QMouseEvent up(QEvent::MouseButtonRelease, release, release, button, {}, {});
+            d.editorEvent(&down, &model, option, model.index(row, 0));
+            d.editorEvent(&up, &model, option, model.index(row, 0));
+        };
+        record(indexed);
+        click(indexed, rows, 3, {100, 30}, {100, 30});
+        click(indexed, rows, 4, {375, 30}, {375, 30});
+        click(indexed, rows, 2, {100, 30}, {100, 30}, Qt::RightButton);
+        click(indexed, rows, 0, {100, 30}, {100, 30});
+        click(indexed, rows, 5, {100, 30}, {100, 30});
+        QCOMPARE(taps, (QStringList{QStringLiteral("tap 1"), QStringLiteral("more 2"), QStringLiteral("more 0")}));
+
+        taps.clear();
+        TrackRowDelegate cover{TrackRowPainter(TrackRowPainter::Style::cover)};
+        cover.setShowFavorite(true);
+        record(cover);
+        option.rect = QRect(0, 0, 400, TrackRowPainter::kCoverHeight);
+        click(cover, songs, 2, {340, 30}, {340, 30});
+        click(cover, songs, 1, {100, 30}, {385, 30});
+        click(cover, songs, 0, {100, 30}, {100, 30});
+        QCOMPARE(taps, (QStringList{QStringLiteral("heart 2"), QStringLiteral("tap 0")}));
     }
 
     // Each look puts its buttons at the trailing end, mirrored in a right-to-left list.
