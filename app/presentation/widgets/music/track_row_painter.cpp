@@ -1,6 +1,7 @@
 #include "presentation/widgets/music/track_row_painter.h"
 
 #include "presentation/theme/player_palette.h"
+#include "presentation/widgets/common/app_assets.h"
 #include "presentation/widgets/music/music_icons.h"
 #include "presentation/widgets/music/music_item_widget.h"
 
@@ -49,6 +50,8 @@ int TrackRowPainter::rowHeight() const
         return kCdTrackHeight;
     case Style::history:
         return kHistoryHeight;
+    case Style::searchResult:
+        return kSearchResultHeight;
     }
     return kCoverHeight;
 }
@@ -87,6 +90,11 @@ QRect TrackRowPainter::closeRect(const QRect &rect, Qt::LayoutDirection directio
     return direction == Qt::RightToLeft ? QRect(rect.left(), r.top(), 28, 32) : r;
 }
 
+QRect TrackRowPainter::resultMoreRect(const QRect &rect, Qt::LayoutDirection direction)
+{
+    return track_row_paint::mirrored(QRect(rect.right() - 36, rect.top(), 36, rect.height()), rect, direction);
+}
+
 TrackRowPainter::Part TrackRowPainter::partAt(const QRect &rect, Qt::LayoutDirection direction, bool showFavorite,
                                               const QPoint &pos) const
 {
@@ -103,6 +111,8 @@ TrackRowPainter::Part TrackRowPainter::partAt(const QRect &rect, Qt::LayoutDirec
         return indexedMoreRect(rect, direction).contains(pos) ? Part::more : Part::row;
     case Style::history:
         return closeRect(rect, direction).contains(pos) ? Part::close : Part::row;
+    case Style::searchResult:
+        return resultMoreRect(rect, direction).contains(pos) ? Part::more : Part::row;
     case Style::cdTrack:
         return Part::row;
     }
@@ -125,6 +135,9 @@ void TrackRowPainter::paint(QPainter &painter, const RowPaintContext &context, c
         return;
     case Style::history:
         paintHistory(painter, context, row);
+        return;
+    case Style::searchResult:
+        paintSearchResult(painter, context, row);
         return;
     }
 }
@@ -342,4 +355,58 @@ void TrackRowPainter::paintHistory(QPainter &p, const RowPaintContext &c, const 
                p.fontMetrics().elidedText(row.title, Qt::ElideRight, text.width()));
     MusicIcons::paint(p, MusicIcons::Icon::close, QRectF(close.center().x() - 8, close.center().y() - 8, 16, 16), pal.secondaryText);
     p.restore();
+}
+
+void TrackRowPainter::paintSearchResult(QPainter &p, const RowPaintContext &c, const TrackRow &row) const
+{
+    const ThemePalette &pal = c.palette;
+    const QRect r = c.rect;
+    const Qt::LayoutDirection dir = c.direction;
+    auto flip = [&](const QRect &rect) { return track_row_paint::mirrored(rect, r, dir); };
+    const int textLeft = kCover + 12;
+    const int textRight = row.showMore ? 44 : 8;
+    const QRect textBox(r.left() + textLeft, r.top(), r.width() - textLeft - textRight, r.height());
+    // Absolute: the painter of a right-to-left view would mirror a plain right alignment back to the left.
+    const Qt::Alignment side = Qt::AlignAbsolute | (dir == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
+    QFont title = p.font();
+    title.setPixelSize(15);
+    title.setWeight(QFont::Medium);
+    p.setFont(title);
+    p.setPen(row.mark == TrackMark::playing ? musicAccentColor() : pal.primaryText);
+    const QRect titleBox = flip(QRect(textBox.left(), r.top() + 10, textBox.width(), 22));
+    p.drawText(titleBox, Qt::AlignVCenter | side, QFontMetrics(title).elidedText(row.title, Qt::ElideRight, titleBox.width()));
+
+    int x = textBox.left();
+    const int lineTop = r.top() + 36;
+    if (row.showFavorite) {
+        FavoriteStateIcon::paint(p, flip(QRect(x, lineTop + 1, 16, 16)), row.favorite, pal.secondaryText);
+        x += 16 + 8;
+    }
+    QFont small = p.font();
+    for (const QString &badge : row.badges) {
+        small.setPixelSize(10);
+        small.setWeight(QFont::Normal);
+        p.setFont(small);
+        const int w = QFontMetrics(small).horizontalAdvance(badge) + 8;
+        const QRect tag = flip(QRect(x, lineTop + 2, w, 14));
+        p.setPen(QPen(QColor::fromRgba(0xFFDB9F6E), 1));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(tag).adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
+        p.drawText(tag, Qt::AlignCenter, badge);
+        x += w + 8;
+    }
+    small.setPixelSize(13);
+    p.setFont(small);
+    p.setPen(pal.secondaryText);
+    const QRect sub = flip(QRect(x, lineTop, textBox.right() - x, 18));
+    p.drawText(sub, Qt::AlignVCenter | side, QFontMetrics(small).elidedText(row.subtitle, Qt::ElideRight, sub.width()));
+    if (row.showMore) {
+        const QRect more = resultMoreRect(r, dir);
+        const QRect glyph(more.center().x() - 10, more.center().y() - 10, 20, 20);
+        const QPixmap icon = AppAssets::pixmap(QStringLiteral("assets/images/icon_more.png"), QSize(20, 20), c.devicePixelRatio);
+        if (!icon.isNull() && pal.theme != AppTheme::white)
+            p.drawPixmap(glyph, icon);
+        else
+            MusicIcons::paint(p, MusicIcons::Icon::more, glyph, pal.primaryText);
+    }
 }

@@ -25,16 +25,19 @@ struct TrackRow {
     TrackMark mark = TrackMark::none;
     bool favorite = false;
     bool showFavorite = false;
+    bool showMore = true; // the search results offer "more" for the library's songs only
 };
 
 // Paints one track row in one of the song lists' looks; a value, usable from tests on a QImage.
 //  - cover: the shared song row (cover, title, source and format chips, album, heart, "more");
 //  - indexed: an album's or artist's song (position, title, format badge, artist, "more");
 //  - cdTrack: a disc's track (two-digit number, the leading icon, title, artist);
-//  - history: a search keyword with a close icon at the trailing edge.
+//  - history: a search keyword with a close icon at the trailing edge;
+//  - searchResult: a song found by a search, past its cover, which the caller paints (it may be
+//    a streaming service's picture on its way): title, heart, format tag, subtitle, "more".
 class TrackRowPainter {
 public:
-    enum class Style { cover, indexed, cdTrack, history };
+    enum class Style { cover, indexed, cdTrack, history, searchResult };
     enum class Part { none, row, favorite, more, close };
     // Paints the leading icon of rows that have no cover (the disc's tracks).
     using IconPainter = std::function<void(QPainter &, const QRectF &)>;
@@ -46,6 +49,7 @@ public:
     static constexpr int kIndexedHeight = 60;
     static constexpr int kCdTrackHeight = 60;
     static constexpr int kHistoryHeight = 48;
+    static constexpr int kSearchResultHeight = 64;
 
     explicit TrackRowPainter(Style style = Style::cover, IconPainter icon = {});
 
@@ -63,12 +67,14 @@ public:
     // The "more" button of the indexed row and the close icon of the history row.
     static QRect indexedMoreRect(const QRect &rect, Qt::LayoutDirection direction);
     static QRect closeRect(const QRect &rect, Qt::LayoutDirection direction);
+    static QRect resultMoreRect(const QRect &rect, Qt::LayoutDirection direction);
 
 private:
     void paintCover(QPainter &p, const RowPaintContext &c, const TrackRow &row) const;
     void paintIndexed(QPainter &p, const RowPaintContext &c, const TrackRow &row) const;
     void paintCdTrack(QPainter &p, const RowPaintContext &c, const TrackRow &row) const;
     void paintHistory(QPainter &p, const RowPaintContext &c, const TrackRow &row) const;
+    void paintSearchResult(QPainter &p, const RowPaintContext &c, const TrackRow &row) const;
 
     Style m_style;
     IconPainter m_icon;
