@@ -42,14 +42,14 @@ void PagedLoader::release(const Request &request)
         m_active.reset();
 }
 
-void PagedLoader::arrived(const Request &request, qsizetype count, qsizetype pageSize)
+void PagedLoader::arrived(const Request &request, qsizetype count, qsizetype pageSize, std::optional<bool> more)
 {
     if (isStale(request))
         return;
     m_loading = false;
     m_loaded = true;
     m_loadingMore = false;
-    m_hasMore = count >= pageSize;
+    m_hasMore = more.value_or(count >= pageSize);
     if (m_hasMore)
         m_page = request.page + 1;
 }

@@ -40,8 +40,9 @@ public:
     // The request ended, however: it is no longer the running one.
     void release(const Request &request);
 
-    // A page of `count` entries arrived for the request; one shorter than `pageSize` is the last.
-    void arrived(const Request &request, qsizetype count, qsizetype pageSize);
+    // A page of `count` entries arrived for the request; one shorter than `pageSize` is the last,
+    // unless the source said itself whether more follow.
+    void arrived(const Request &request, qsizetype count, qsizetype pageSize, std::optional<bool> more = std::nullopt);
 
     // The list reads as loading (nothing shown yet), with no error.
     void showLoading();

@@ -20,6 +20,8 @@
 #include "presentation/widgets/music/playing_song_repaint.h"
 #include "presentation/widgets/music/smooth_list_view.h"
 #include "presentation/widgets/music/song_list_model.h"
+#include "presentation/widgets/music/track_list_model.h"
+#include "presentation/widgets/music/track_row_delegate.h"
 #include "providers/mdns_device_provider.h"
 #include "providers/music_provider.h"
 
@@ -41,13 +43,6 @@ constexpr int kMaxColumn = ContentColumn::kMaxWidth;
 constexpr int kAppBarHeight = 48;
 constexpr int kBarHeight = 52;
 constexpr int kFooterHeight = 44;
-
-QRect mirrored(const QRect &r, const QRect &within, Qt::LayoutDirection direction)
-{
-    if (direction != Qt::RightToLeft)
-        return r;
-    return QRect(within.left() + within.right() - r.right(), r.top(), r.width(), r.height());
-}
 
 // A round icon button painted from the theme.
 class IconButton : public QAbstractButton {
@@ -145,107 +140,6 @@ protected:
 
 } // namespace
 
-// ---- Rows.
-
-DetailSongDelegate::DetailSongDelegate(SongListModel *songs, int leadingRows, QObject *parent)
-    : QStyledItemDelegate(parent)
-    , m_songs(songs)
-    , m_leadingRows(leadingRows)
-{
-}
-
-int DetailSongDelegate::songRowOf(const QModelIndex &index) const
-{
-    const int row = index.row() - m_leadingRows;
-    return row >= 0 && row < m_songs->rowCount() ? row : -1;
-}
-
-QRect DetailSongDelegate::moreRect(const QRect &row, Qt::LayoutDirection direction)
-{
-    return mirrored(QRect(row.right() - 16 - 32, row.top(), 40, row.height()), row, direction);
-}
-
-QSize DetailSongDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
-{
-    const int width = option.rect.width() > 0 ? option.rect.width() : 320;
-    if (index.row() < m_leadingRows)
-        return QSize(width, m_leading.value(index.row(), 0));
-    if (songRowOf(index) < 0)
-        return QSize(width, kFooterHeight);
-    return QSize(width, kRowHeight);
-}
-
-void DetailSongDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
-{
-    const int row = songRowOf(index);
-    if (row < 0)
-        return;
-    const MusicModel &song = m_songs->songs().at(row);
-    QPainter &p = *painter;
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing);
-    const ThemePalette pal = ThemePalette::of(option.widget);
-    const QRect r = option.rect;
-    if ((option.state & QStyle::State_MouseOver) || FocusFrame::shows(option))
-        p.fillRect(r, pal.rowHover);
-    const bool rtl = option.direction == Qt::RightToLeft;
-    const Qt::Alignment lead = Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft);
-    const ListRowStyle style = pal.listRowStyle();
-    const bool playing = m_isPlaying && m_isPlaying(song);
-    p.setFont(style.subtitleFont);
-    p.setPen(playing ? musicAccentColor() : pal.secondaryText);
-    p.drawText(mirrored(QRect(r.left() + 8, r.top(), 40, r.height()), r, option.direction), Qt::AlignCenter, QString::number(row + 1));
-    const QRect text = mirrored(QRect(r.left() + 56, r.top() + 9, r.width() - 56 - 60, r.height() - 18), r, option.direction);
-    const QFontMetrics tm(style.titleFont), sm(style.subtitleFont);
-    p.setFont(style.titleFont);
-    p.setPen(playing ? musicAccentColor() : pal.primaryText);
-    p.drawText(QRect(text.left(), text.top(), text.width(), tm.height()), lead | Qt::AlignVCenter,
-               tm.elidedText(song.displayTitle(), Qt::ElideRight, text.width()));
-    p.setFont(style.subtitleFont);
-    int x = rtl ? text.right() : text.left();
-    const int lineTop = text.bottom() - sm.height();
-    const QString format = song.format().value_or(QString()).toLower();
-    if (!format.isEmpty()) {
-        const int w = sm.horizontalAdvance(format) + 10;
-        const QRect badge(rtl ? x - w : x, lineTop, w, sm.height());
-        p.setPen(QPen(QColor::fromRgba(0xFFC89B5C), 1));
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(QRectF(badge).adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
-        p.drawText(badge, Qt::AlignCenter, format);
-        x += rtl ? -(w + 6) : w + 6;
-    }
-    const QString artist = song.artist().value_or(QString()).isEmpty() ? QStringLiteral("未知艺术家") : *song.artist();
-    const int width = rtl ? x - text.left() : text.right() - x;
-    p.setPen(pal.secondaryText);
-    p.drawText(QRect(rtl ? text.left() : x, lineTop, std::max(0, width), sm.height()), lead | Qt::AlignVCenter,
-               sm.elidedText(artist, Qt::ElideRight, std::max(0, width)));
-    const QRect more = moreRect(r, option.direction);
-    MusicIcons::paint(p, MusicIcons::Icon::more, QRectF(more.center().x() - 10, more.center().y() - 10, 20, 20),
-                      pal.isWhite ? QColor::fromRgba(0xFF616161) : QColor::fromRgba(0xFFBDBDBD));
-    p.restore();
-}
-
-bool DetailSongDelegate::editorEvent(QEvent *event, QAbstractItemModel *, const QStyleOptionViewItem &option, const QModelIndex &index)
-{
-    const int row = songRowOf(index);
-    if (row < 0)
-        return false;
-    if (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent *>(event)->button() == Qt::RightButton) {
-        Q_EMIT moreTapped(row);
-        return true;
-    }
-    if (event->type() != QEvent::MouseButtonRelease)
-        return false;
-    auto *mouse = static_cast<QMouseEvent *>(event);
-    if (mouse->button() != Qt::LeftButton || !option.rect.contains(mouse->position().toPoint()))
-        return false;
-    if (moreRect(option.rect, option.direction).contains(mouse->position().toPoint()))
-        Q_EMIT moreTapped(row);
-    else
-        Q_EMIT tapped(row);
-    return true;
-}
-
 // ---- The page.
 
 LibraryPageHeader::LibraryPageHeader(const QString &objectName, int height)
@@ -266,12 +160,12 @@ void LibraryPageHeader::paintEvent(QPaintEvent *)
 
 LibrarySongPage::LibrarySongPage(const QString &title, QWidget *parent)
     : QWidget(parent)
-    , m_songs(new SongListModel(this))
+    , m_songs(new TrackListModel(this))
     , m_column(new QWidget(this))
     , m_leadingModel(new QStandardItemModel(2, 1, this))
     , m_footerModel(new QStandardItemModel(1, 1, this))
     , m_rows(new QConcatenateTablesProxyModel(this))
-    , m_delegate(new DetailSongDelegate(m_songs, 2, this))
+    , m_delegate(new TrackRowDelegate(TrackRowPainter(TrackRowPainter::Style::indexed), this))
 {
     auto *column = new QVBoxLayout(m_column);
     column->setContentsMargins(0, 0, 0, 0);
@@ -323,6 +217,9 @@ LibrarySongPage::LibrarySongPage(const QString &title, QWidget *parent)
     m_rows->addSourceModel(m_songs);
     m_rows->addSourceModel(m_footerModel);
     m_list->setModel(m_rows);
+    m_delegate->setLeadingHeights({0, 0});
+    m_delegate->setTrailingHeight(kFooterHeight);
+    m_songs->setSubtitle(TrackListModel::Subtitle::artist);
     m_list->setItemDelegate(m_delegate);
     content->addWidget(m_list);
     m_stack->addWidget(m_contentView);
@@ -364,8 +261,8 @@ LibrarySongPage::LibrarySongPage(const QString &title, QWidget *parent)
     footer->insertWidget(3, m_retry);
     connect(m_retry, &QAbstractButton::clicked, this, [this] { QCoro::connect(_loadMore(), this, [] {}); });
     m_list->setIndexWidget(m_rows->index(m_rows->rowCount() - 1, 0), m_footer);
-    connect(m_delegate, &DetailSongDelegate::tapped, this, [this](int row) { playSong(row); });
-    connect(m_delegate, &DetailSongDelegate::moreTapped, this, [this](int row) { showSongOptions(row); });
+    connect(m_delegate, &TrackRowDelegate::tapped, this, [this](int row) { playSong(row); });
+    connect(m_delegate, &TrackRowDelegate::moreTapped, this, [this](int row) { showSongOptions(row); });
     connect(m_list, &SmoothListView::activatedRow, this, [this](int row) {
         if (row >= 2 && row - 2 < m_songs->rowCount())
             playSong(row - 2);
@@ -656,7 +553,7 @@ MusicProvider *LibrarySongPage::music()
         if (m_music) {
             repaintOnPlayingSongChange(m_music, m_list->viewport());
             QPointer<MusicProvider> provider = m_music;
-            m_delegate->setPlayingCheck([provider](const MusicModel &song) { return provider && provider->isMusicPlaying(song); });
+            m_songs->setPlayingCheck([provider](const MusicModel &song) { return provider && provider->isMusicPlaying(song); });
         }
     }
     return m_music;

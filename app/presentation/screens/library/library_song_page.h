@@ -3,9 +3,9 @@
 #include "data/models/music_model.h"
 #include "presentation/widgets/music/music_detail_bottom_sheet.h"
 #include "presentation/widgets/music/song_list_actions.h"
+#include "presentation/widgets/music/track_list_model.h"
 
 #include <QtCore/QPointer>
-#include <QtWidgets/QStyledItemDelegate>
 #include <QtWidgets/QWidget>
 
 #include <QCoro/QCoroTask>
@@ -23,34 +23,8 @@ class QStackedLayout;
 class QStandardItemModel;
 class SmoothListView;
 class SongListModel;
+class TrackRowDelegate;
 struct ThemePalette;
-
-// The row of an album's or artist's song: position, title (accent while it plays), the format
-// badge and the artist, and the "more" button.
-class DetailSongDelegate : public QStyledItemDelegate {
-    Q_OBJECT
-public:
-    static constexpr int kRowHeight = 60;
-    DetailSongDelegate(SongListModel *songs, int leadingRows, QObject *parent = nullptr);
-    void setPlayingCheck(std::function<bool(const MusicModel &)> check) { m_isPlaying = std::move(check); }
-    void setLeadingHeights(QList<int> heights) { m_leading = std::move(heights); }
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
-    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
-    bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
-                     const QModelIndex &index) override;
-    static QRect moreRect(const QRect &row, Qt::LayoutDirection direction);
-
-Q_SIGNALS:
-    void tapped(int songRow);
-    void moreTapped(int songRow);
-
-private:
-    int songRowOf(const QModelIndex &index) const;
-    SongListModel *m_songs;
-    int m_leadingRows;
-    QList<int> m_leading;
-    std::function<bool(const MusicModel &)> m_isPlaying;
-};
 
 // The header above a library page's songs: its name and fixed height, painted from the theme
 // with smooth edges and pictures.
@@ -71,7 +45,7 @@ class LibrarySongPage : public QWidget {
 public:
     enum class View { loading, error, empty, content };
 
-    SongListModel *songs() const { return m_songs; }
+    TrackListModel *songs() const { return m_songs; }
     SmoothListView *listView() const { return m_list; }
     View shownView() const { return m_view; }
     QAbstractButton *playAllButton() const { return m_playAll; }
@@ -150,7 +124,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
-    SongListModel *m_songs;
+    TrackListModel *m_songs;
     SmoothListView *m_list = nullptr;
 
 private:
@@ -177,7 +151,7 @@ private:
     QStandardItemModel *m_leadingModel;
     QStandardItemModel *m_footerModel;
     QConcatenateTablesProxyModel *m_rows;
-    DetailSongDelegate *m_delegate;
+    TrackRowDelegate *m_delegate;
     QWidget *m_header = nullptr;
     int m_headerHeight = 0;
     QWidget *m_bar = nullptr;

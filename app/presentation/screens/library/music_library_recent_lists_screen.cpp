@@ -21,6 +21,8 @@
 #include "presentation/widgets/music/music_detail_bottom_sheet.h"
 #include "presentation/widgets/music/music_icons.h"
 #include "presentation/widgets/music/music_item_widget.h"
+#include "presentation/widgets/music/track_list_model.h"
+#include "presentation/widgets/music/track_row_delegate.h"
 #include "presentation/widgets/music/list_page_chrome.h"
 #include "presentation/widgets/music/music_options_bottom_sheet.h"
 #include "presentation/widgets/music/playing_song_repaint.h"
@@ -208,8 +210,8 @@ void _SecondaryListScaffold::paintEvent(QPaintEvent *)
 
 RecentlyAddedSongsScreen::RecentlyAddedSongsScreen(const QList<MusicModel> &songs, QWidget *parent)
     : _SecondaryListScaffold(S::of(parent).recentLibrarySongs(), CommonStateWidgets::buildMusicEmptyState(nullptr), parent)
-    , m_songs(new SongListModel(this))
-    , m_delegate(new MusicItemDelegate(m_songs, this))
+    , m_songs(new TrackListModel(this))
+    , m_delegate(new TrackRowDelegate(TrackRowPainter(TrackRowPainter::Style::cover), this))
     , m_actions(new SongListActions(this, recentSongActionsConfig(this)))
 {
     setObjectName(QStringLiteral("recentlyAddedSongsScreen"));
@@ -231,15 +233,15 @@ RecentlyAddedSongsScreen::RecentlyAddedSongsScreen(const QList<MusicModel> &song
     m_delegate->setShowFavorite(true);
     setEmpty(m_songs->rowCount() == 0);
     PreferencesUtils::instance().init();
-    connect(m_delegate, &MusicItemDelegate::tapped, this, [this](int row) {
+    connect(m_delegate, &TrackRowDelegate::tapped, this, [this](int row) {
         if (const MusicModel *song = m_songs->songAt(row))
             QCoro::connect(_playMusic(*song), this, [] {});
     });
-    connect(m_delegate, &MusicItemDelegate::favoriteTapped, this, [this](int row) {
+    connect(m_delegate, &TrackRowDelegate::favoriteTapped, this, [this](int row) {
         if (const MusicModel *song = m_songs->songAt(row))
             QCoro::connect(_toggleFavorite(*song), this, [] {});
     });
-    connect(m_delegate, &MusicItemDelegate::moreTapped, this, [this](int row) {
+    connect(m_delegate, &TrackRowDelegate::moreTapped, this, [this](int row) {
         if (const MusicModel *song = m_songs->songAt(row))
             m_actions->showOptions(*song);
     });
@@ -249,7 +251,7 @@ RecentlyAddedSongsScreen::RecentlyAddedSongsScreen(const QList<MusicModel> &song
             return;
         if (MusicProvider *music = AppScope::find<MusicProvider>(self.data())) {
             QPointer<MusicProvider> provider(music);
-            self->m_delegate->setPlayingCheck([provider](const MusicModel &song) { return provider && provider->isMusicPlaying(song); });
+            self->m_songs->setPlayingCheck([provider](const MusicModel &song) { return provider && provider->isMusicPlaying(song); });
             repaintOnPlayingSongChange(music, self->m_list->viewport());
         }
     });

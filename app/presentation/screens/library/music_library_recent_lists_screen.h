@@ -2,6 +2,7 @@
 
 #include "data/models/music_library_overview_response.h"
 #include "presentation/widgets/music/song_list_actions.h"
+#include "presentation/widgets/music/track_list_model.h"
 
 #include <QtCore/QHash>
 #include <QtGui/QImage>
@@ -11,7 +12,7 @@
 
 class LibraryEntryModel;
 class QPainter;
-class MusicItemDelegate;
+class TrackRowDelegate;
 class PullToRefresh;
 class QStackedLayout;
 class SmoothListView;
@@ -76,8 +77,8 @@ public:
     void _handleMusicOption(const QString &key, const MusicModel &song);
 
 private:
-    SongListModel *m_songs;
-    MusicItemDelegate *m_delegate;
+    TrackListModel *m_songs;
+    TrackRowDelegate *m_delegate;
     SongListActions *m_actions;
 };
 

@@ -31,6 +31,8 @@
 #include "presentation/widgets/music/list_page_chrome.h"
 #include "presentation/widgets/music/recent_music_action_sheet.h"
 #include "presentation/widgets/music/smooth_list_view.h"
+#include "presentation/widgets/music/track_list_model.h"
+#include "presentation/widgets/music/track_row_delegate.h"
 #include "providers/device_settings_provider.h"
 #include "providers/mdns_device_provider.h"
 #include "providers/music_provider.h"
@@ -42,7 +44,6 @@
 #include <QtGui/QPainter>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QScrollBar>
-#include <QtWidgets/QStyledItemDelegate>
 #include <QtWidgets/QVBoxLayout>
 
 #include <cmath>
@@ -102,78 +103,58 @@ void paintOriginBadge(QPainter &painter, const QRectF &cover, RecentMusicOrigin 
     painter.restore();
 }
 
-class RecentPlayedDelegate : public QStyledItemDelegate {
+// The shared song row with the record's origin on its cover, and below the records a footer
+// row: a spinner while the next page loads, the retry once it failed.
+class RecentPlayedDelegate : public TrackRowDelegate {
 public:
     RecentPlayedDelegate(RecentPlayedListScreen *screen, RecentPlayedModel *model)
-        : QStyledItemDelegate(screen)
+        : TrackRowDelegate(TrackRowPainter(TrackRowPainter::Style::cover), screen)
         , m_screen(screen)
         , m_model(model)
     {
-    }
-    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &index) const override
-    {
-        return QSize(320, index.row() < m_model->records().size() ? MusicItemWidget::kHeight : kFooterHeight);
-    }
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
-    {
-        const QWidget *view = option.widget;
-        const ThemePalette p = ThemePalette::of(view);
-        if (index.row() >= m_model->records().size()) {
-            painter->save();
-            painter->setFont(p.bodyFont());
-            if (m_model->footerIsRetry()) {
-                painter->setPen(p.accent);
-                painter->drawText(option.rect, Qt::AlignCenter, S::of(view).retry());
-            } else {
-                MusicItemWidget::paintSpinner(*painter, QRectF(option.rect.center().x() - 9, option.rect.center().y() - 9, 18, 18),
-                                              QDateTime::currentMSecsSinceEpoch(), p.secondaryText);
-                QTimer::singleShot(40, const_cast<QWidget *>(view), qOverload<>(&QWidget::update));
-            }
-            painter->restore();
-            return;
-        }
-        const RecentPlayedRecord &record = m_model->records().at(index.row());
-        const RecentMusicOrigin origin = RecentPlayedVisibilityFilter::originOf(record);
-        MusicItemWidget::Paint c;
-        c.rect = option.rect;
-        c.hovered = option.state & QStyle::State_MouseOver;
-        c.focused = (option.state & QStyle::State_HasFocus) && view && FocusFrame::shows(view);
-        c.direction = option.direction;
-        c.palette = p;
-        c.devicePixelRatio = view ? view->devicePixelRatioF() : 1.0;
-        c.nowMs = QDateTime::currentMSecsSinceEpoch();
-        MusicItemWidget::Row row;
-        row.music = record.music;
-        row.showFavorite = false;
-        if (origin == RecentMusicOrigin::unsupported)
-            row.sourceTag = localizeHardcodedUiText(QStringLiteral("未知来源"));
-        row.isLoading = !m_screen->pendingPlayIdentity().isEmpty() && m_screen->pendingPlayIdentity() == record.music.playbackIdentity();
-        row.isPlaying = m_screen->_isRecentMusicSelected(record);
-        const int px = int(std::lround(MusicItemWidget::kCover * c.devicePixelRatio));
-        row.cover = ArtworkResolver::imageFor(ArtworkResolver::candidates(record.music), QSize(px, px), const_cast<QWidget *>(view), {});
-        MusicItemWidget::paint(*painter, c, row);
-        paintOriginBadge(*painter, MusicItemWidget::coverRect(option.rect, option.direction), origin, p);
-        if (row.isLoading)
-            QTimer::singleShot(40, const_cast<QWidget *>(view), qOverload<>(&QWidget::update));
+        setHintWidth(320);
+        setTrailingHeight(kFooterHeight);
+        setAnimatesBusy(true);
     }
     bool editorEvent(QEvent *event, QAbstractItemModel *, const QStyleOptionViewItem &option, const QModelIndex &index) override
     {
         if (event->type() != QEvent::MouseButtonRelease)
             return false;
         auto *mouse = static_cast<QMouseEvent *>(event);
-        QPointer<RecentPlayedListScreen> screen(m_screen);
         if (index.row() >= m_model->records().size()) {
             if (m_model->footerIsRetry())
                 QCoro::connect(m_screen->_loadMoreData(), m_screen, [] {});
             return true;
         }
         const RecentPlayedRecord record = m_model->records().at(index.row());
-        const MusicItemWidget::Part part = MusicItemWidget::partAt(option.rect, option.direction, false, mouse->position().toPoint());
-        if (part == MusicItemWidget::Part::more || mouse->button() == Qt::RightButton)
+        const TrackRowPainter::Part part = painter().partAt(option.rect, option.direction, false, mouse->position().toPoint());
+        if (part == TrackRowPainter::Part::more || mouse->button() == Qt::RightButton)
             QCoro::connect(m_screen->_showRecentMusicActions(record), m_screen, [] {});
         else if (mouse->button() == Qt::LeftButton)
             QCoro::connect(m_screen->_playMusic(record), m_screen, [] {});
         return true;
+    }
+
+protected:
+    void paintRow(QPainter &painter, const RowPaintContext &c, const QModelIndex &index) const override
+    {
+        if (index.row() >= m_model->records().size()) {
+            painter.save();
+            painter.setFont(c.palette.bodyFont());
+            if (m_model->footerIsRetry()) {
+                painter.setPen(c.palette.accent);
+                painter.drawText(c.rect, Qt::AlignCenter, S::of(c.view).retry());
+            } else {
+                MusicItemWidget::paintSpinner(painter, QRectF(c.rect.center().x() - 9, c.rect.center().y() - 9, 18, 18), c.nowMs,
+                                              c.palette.secondaryText);
+                QTimer::singleShot(40, const_cast<QWidget *>(c.view), qOverload<>(&QWidget::update));
+            }
+            painter.restore();
+            return;
+        }
+        TrackRowDelegate::paintRow(painter, c, index);
+        const RecentMusicOrigin origin = RecentPlayedVisibilityFilter::originOf(m_model->records().at(index.row()));
+        paintOriginBadge(painter, TrackRowPainter::coverRect(c.rect, c.direction), origin, c.palette);
     }
 
 private:
@@ -197,6 +178,26 @@ QVariant RecentPlayedModel::data(const QModelIndex &index, int role) const
     const RecentPlayedRecord &r = m_records.at(index.row());
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
         return r.music.displayTitle();
+    if (role == TrackListModel::AvailabilityRole)
+        return true;
+    if (role == TrackListModel::SourceTagRole) {
+        if (RecentPlayedVisibilityFilter::originOf(r) == RecentMusicOrigin::unsupported)
+            return localizeHardcodedUiText(QStringLiteral("未知来源"));
+        return {};
+    }
+    if (role == TrackListModel::MarkRole) {
+        auto *screen = qobject_cast<const RecentPlayedListScreen *>(QObject::parent());
+        if (!screen)
+            return int(TrackMark::none);
+        if (!screen->pendingPlayIdentity().isEmpty() && screen->pendingPlayIdentity() == r.music.playbackIdentity())
+            return int(TrackMark::busy);
+        return int(screen->_isRecentMusicSelected(r) ? TrackMark::playing : TrackMark::none);
+    }
+    if (role == TrackListModel::FavoriteRole)
+        return {};
+    const QVariant shown = TrackListModel::songData(r.music, role, TrackListModel::Subtitle::album);
+    if (shown.isValid())
+        return shown;
     if (role == Qt::UserRole)
         return r.isContractV2 ? r.stableKey() : r.stableKey() + u':' + QString::number(index.row());
     return {};

@@ -17,6 +17,8 @@
 #include "presentation/widgets/common/toast_utils.h"
 #include "presentation/widgets/music/music_detail_bottom_sheet.h"
 #include "presentation/widgets/music/music_item_widget.h"
+#include "presentation/widgets/music/track_list_model.h"
+#include "presentation/widgets/music/track_row_delegate.h"
 #include "presentation/widgets/music/music_options_bottom_sheet.h"
 #include "presentation/widgets/music/playing_song_repaint.h"
 #include "presentation/widgets/music/playlist_selection_bottom_sheet.h"
@@ -134,8 +136,8 @@ public:
 SongsTab::SongsTab(const Params &params, QWidget *parent)
     : QWidget(parent)
     , m_params(params)
-    , m_model(new SongListModel(this))
-    , m_listDelegate(new MusicItemDelegate(m_model, this))
+    , m_model(new TrackListModel(this))
+    , m_listDelegate(new TrackRowDelegate(TrackRowPainter(TrackRowPainter::Style::cover), this))
     , m_gridDelegate(new MusicGridDelegate(m_model, this))
     , m_actions(new SongListActions(this, _actionsConfig()))
 {
@@ -172,7 +174,8 @@ SongsTab::SongsTab(const Params &params, QWidget *parent)
     _setGridMode(params.isGridMode);
 
     auto playing = [this](const MusicModel &song) { return m_music && m_music->isMusicPlaying(song); };
-    m_listDelegate->setPlayingCheck(playing);
+    m_listDelegate->setShowFavorite(true);
+    m_model->setPlayingCheck(playing);
     m_gridDelegate->setPlayingCheck(playing);
     for (QObject *delegate : {static_cast<QObject *>(m_listDelegate), static_cast<QObject *>(m_gridDelegate)}) {
         auto tap = [this](int row) {
@@ -184,10 +187,10 @@ SongsTab::SongsTab(const Params &params, QWidget *parent)
                 QCoro::connect(_toggleFavorite(*song), this, [] {});
         };
         auto more = [this](int row) { _showMusicOptions(row); };
-        if (auto *d = qobject_cast<MusicItemDelegate *>(delegate)) {
-            connect(d, &MusicItemDelegate::tapped, this, tap);
-            connect(d, &MusicItemDelegate::favoriteTapped, this, heart);
-            connect(d, &MusicItemDelegate::moreTapped, this, more);
+        if (auto *d = qobject_cast<TrackRowDelegate *>(delegate)) {
+            connect(d, &TrackRowDelegate::tapped, this, tap);
+            connect(d, &TrackRowDelegate::favoriteTapped, this, heart);
+            connect(d, &TrackRowDelegate::moreTapped, this, more);
         } else if (auto *g = qobject_cast<MusicGridDelegate *>(delegate)) {
             connect(g, &MusicGridDelegate::tapped, this, tap);
             connect(g, &MusicGridDelegate::favoriteTapped, this, heart);

@@ -4,6 +4,7 @@
 #include "data/repositories/paged_loader.h"
 #include "data/services/api_errors.h"
 #include "presentation/widgets/music/song_list_actions.h"
+#include "presentation/widgets/music/track_list_model.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
@@ -18,7 +19,7 @@
 
 class MdnsDeviceProvider;
 class MusicGridDelegate;
-class MusicItemDelegate;
+class TrackRowDelegate;
 class MusicProvider;
 class PullToRefresh;
 class QStackedLayout;
@@ -143,8 +144,8 @@ private:
     QPointer<MdnsDeviceProvider> m_mdns;
     QPointer<MusicProvider> m_music;
 
-    SongListModel *m_model;
-    MusicItemDelegate *m_listDelegate;
+    TrackListModel *m_model;
+    TrackRowDelegate *m_listDelegate;
     MusicGridDelegate *m_gridDelegate;
     SongListActions *m_actions;
     SmoothListView *m_list = nullptr;

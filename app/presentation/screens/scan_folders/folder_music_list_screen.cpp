@@ -22,6 +22,8 @@
 #include "presentation/widgets/music/music_detail_bottom_sheet.h"
 #include "presentation/widgets/music/music_icons.h"
 #include "presentation/widgets/music/music_item_widget.h"
+#include "presentation/widgets/music/track_list_model.h"
+#include "presentation/widgets/music/track_row_delegate.h"
 #include "presentation/widgets/music/music_options_bottom_sheet.h"
 #include "presentation/widgets/music/playing_song_repaint.h"
 #include "presentation/widgets/music/smooth_list_view.h"
@@ -85,7 +87,7 @@ FolderMusicListScreen::FolderMusicListScreen(const QString &folderPath, const QS
     : StoragePageFrame(folderName, parent)
     , m_folderPath(folderPath)
     , m_folderName(folderName)
-    , m_songs(new SongListModel(this))
+    , m_songs(new TrackListModel(this))
     , m_actions(new SongListActions(this, _actionsConfig()))
     , m_list(new SmoothListView)
     , m_listPage(new QWidget)
@@ -113,9 +115,8 @@ FolderMusicListScreen::FolderMusicListScreen(const QString &folderPath, const QS
     m_list->setParent(m_listPage);
     m_list->setObjectName(QStringLiteral("folderMusicList"));
     m_list->setModel(m_songs);
-    auto *delegate = new MusicItemDelegate(m_songs, m_list);
-    delegate->setShowFavorite(false);
-    delegate->setPlayingCheck([this](const MusicModel &song) { return m_music && m_music->isMusicPlaying(song); });
+    auto *delegate = new TrackRowDelegate(TrackRowPainter(TrackRowPainter::Style::cover), m_list);
+    m_songs->setPlayingCheck([this](const MusicModel &song) { return m_music && m_music->isMusicPlaying(song); });
     m_list->setItemDelegate(delegate);
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setListMargins(16, 0, 16, 0);
@@ -141,9 +142,9 @@ FolderMusicListScreen::FolderMusicListScreen(const QString &folderPath, const QS
         if (const MusicModel *song = m_songs->songAt(row))
             QCoro::connect(_playMusic(*song), this, [] {});
     };
-    connect(delegate, &MusicItemDelegate::tapped, this, tap);
+    connect(delegate, &TrackRowDelegate::tapped, this, tap);
     connect(m_list, &SmoothListView::activatedRow, this, tap);
-    connect(delegate, &MusicItemDelegate::moreTapped, this, &FolderMusicListScreen::_showMusicOptionsBottomSheet);
+    connect(delegate, &TrackRowDelegate::moreTapped, this, &FolderMusicListScreen::_showMusicOptionsBottomSheet);
     connect(m_list, &SmoothListView::nearEnd, this, [this] {
         if (!m_loadingMore && !m_prefetching && !m_loading && m_hasMore)
             QCoro::connect(_loadMoreMusic(), this, [] {});

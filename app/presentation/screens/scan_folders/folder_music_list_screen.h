@@ -3,6 +3,7 @@
 #include "data/models/music_model.h"
 #include "presentation/screens/storage/storage_page_frame.h"
 #include "presentation/widgets/music/song_list_actions.h"
+#include "presentation/widgets/music/track_list_model.h"
 
 #include <QtCore/QPointer>
 
@@ -69,7 +70,7 @@ private:
 
     QString m_folderPath;
     QString m_folderName;
-    SongListModel *m_songs;
+    TrackListModel *m_songs;
     SongListActions *m_actions;
     SmoothListView *m_list;
     QWidget *m_listPage;

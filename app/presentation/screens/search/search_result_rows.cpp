@@ -11,6 +11,7 @@
 #include "presentation/widgets/common/focus_frame.h"
 #include "presentation/widgets/music/music_icons.h"
 #include "presentation/widgets/music/music_item_widget.h"
+#include "presentation/widgets/music/track_row_painter.h"
 
 #include <QtCore/QCache>
 #include <QtCore/QPointer>
@@ -311,7 +312,7 @@ QSize SearchResultDelegate::sizeHint(const QStyleOptionViewItem &option, const Q
 
 QRect SearchResultDelegate::moreRect(const QRect &rect, Qt::LayoutDirection direction)
 {
-    return mirrored(QRect(rect.right() - 36, rect.top(), 36, rect.height()), rect, direction);
+    return TrackRowPainter::resultMoreRect(rect, direction);
 }
 
 void SearchResultDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
@@ -399,51 +400,23 @@ void SearchResultDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
             MusicItemWidget::paintDefaultCover(p, cover, song.displayTitle());
             p.restore();
         }
-        const bool playing = m_isPlaying && m_isPlaying(song);
-        QFont title = p.font();
-        title.setPixelSize(15);
-        title.setWeight(QFont::Medium);
-        p.setFont(title);
-        p.setPen(playing ? musicAccentColor() : pal.primaryText);
-        const QRect titleBox = mirrored(QRect(textBox.left(), r.top() + 10, textBox.width(), 22), r, dir);
-        p.drawText(titleBox, Qt::AlignVCenter | side, QFontMetrics(title).elidedText(song.displayTitle(), Qt::ElideRight, titleBox.width()));
-
-        int x = textBox.left();
-        const int lineTop = r.top() + 36;
-        if (library) {
-            FavoriteStateIcon::paint(p, mirrored(QRect(x, lineTop + 1, 16, 16), r, dir), song.isFavorite().value_or(0) == 1,
-                                     pal.secondaryText);
-            x += 16 + 8;
-        }
+        RowPaintContext context;
+        context.rect = r;
+        context.direction = dir;
+        context.devicePixelRatio = dpr;
+        context.palette = pal;
+        context.view = view;
+        TrackRow track;
+        track.title = song.displayTitle();
+        track.subtitle = row->subtitle;
         const QString format = song.format().value_or(QString()).trimmed().toLower();
-        QFont small = p.font();
-        if (row->source != SearchResultSource::kugou && !format.isEmpty()) {
-            small.setPixelSize(10);
-            small.setWeight(QFont::Normal);
-            p.setFont(small);
-            const int w = QFontMetrics(small).horizontalAdvance(format) + 8;
-            const QRect tag = mirrored(QRect(x, lineTop + 2, w, 14), r, dir);
-            p.setPen(QPen(QColor::fromRgba(0xFFDB9F6E), 1));
-            p.setBrush(Qt::NoBrush);
-            p.drawRoundedRect(QRectF(tag).adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
-            p.drawText(tag, Qt::AlignCenter, format);
-            x += w + 8;
-        }
-        small.setPixelSize(13);
-        p.setFont(small);
-        p.setPen(pal.secondaryText);
-        const QString subtitle = row->subtitle;
-        const QRect sub = mirrored(QRect(x, lineTop, textBox.right() - x, 18), r, dir);
-        p.drawText(sub, Qt::AlignVCenter | side, QFontMetrics(small).elidedText(subtitle, Qt::ElideRight, sub.width()));
-        if (hasMore) {
-            const QRect more = moreRect(r, dir);
-            const QRect glyph(more.center().x() - 10, more.center().y() - 10, 20, 20);
-            const QPixmap icon = AppAssets::pixmap(QStringLiteral("assets/images/icon_more.png"), QSize(20, 20), dpr);
-            if (!icon.isNull() && pal.theme != AppTheme::white)
-                p.drawPixmap(glyph, icon);
-            else
-                MusicIcons::paint(p, MusicIcons::Icon::more, glyph, pal.primaryText);
-        }
+        if (row->source != SearchResultSource::kugou && !format.isEmpty())
+            track.badges = {format};
+        track.mark = m_isPlaying && m_isPlaying(song) ? TrackMark::playing : TrackMark::none;
+        track.showFavorite = library;
+        track.favorite = song.isFavorite().value_or(0) == 1;
+        track.showMore = hasMore;
+        TrackRowPainter(TrackRowPainter::Style::searchResult).paint(p, context, track);
         p.restore();
         return;
     }

@@ -20,6 +20,8 @@
 #include "presentation/widgets/common/themed_label.h"
 #include "presentation/widgets/music/music_icons.h"
 #include "presentation/widgets/music/smooth_list_view.h"
+#include "presentation/widgets/music/track_list_model.h"
+#include "presentation/widgets/music/track_row_delegate.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
@@ -37,61 +39,7 @@
 
 namespace {
 
-constexpr int kRowHeight = 48;
 constexpr int kMaxColumn = ContentColumn::kMaxWidth;
-
-// The keyword on one line and a close icon in a 28 x 32 area at the trailing edge.
-class HistoryRowDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    std::function<void(int)> onDelete;
-    std::function<void(int)> onOpen;
-
-    static QRect closeRect(const QRect &row, Qt::LayoutDirection direction)
-    {
-        const QRect r(row.right() - 28, row.center().y() - 16, 28, 32);
-        return direction == Qt::RightToLeft ? QRect(row.left(), r.top(), 28, 32) : r;
-    }
-    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const override { return QSize(option.rect.width(), kRowHeight); }
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
-    {
-        const ThemePalette pal = ThemePalette::of(option.widget);
-        painter->save();
-        painter->setRenderHint(QPainter::Antialiasing);
-        if ((option.state & QStyle::State_MouseOver) || FocusFrame::shows(option))
-            painter->fillRect(option.rect, pal.rowHover);
-        QFont font = painter->font();
-        font.setPixelSize(15);
-        painter->setFont(font);
-        painter->setPen(pal.primaryText);
-        const QRect close = closeRect(option.rect, option.direction);
-        QRect text = option.rect.adjusted(4, 0, -36, 0);
-        if (option.direction == Qt::RightToLeft)
-            text = option.rect.adjusted(36, 0, -4, 0);
-        const QString keyword = index.data().toString();
-        painter->drawText(text, Qt::AlignVCenter | Qt::AlignAbsolute | (option.direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft),
-                          painter->fontMetrics().elidedText(keyword, Qt::ElideRight, text.width()));
-        MusicIcons::paint(*painter, MusicIcons::Icon::close, QRectF(close.center().x() - 8, close.center().y() - 8, 16, 16),
-                          pal.secondaryText);
-        painter->restore();
-    }
-    bool editorEvent(QEvent *event, QAbstractItemModel *, const QStyleOptionViewItem &option, const QModelIndex &index) override
-    {
-        if (event->type() != QEvent::MouseButtonRelease)
-            return false;
-        auto *mouse = static_cast<QMouseEvent *>(event);
-        if (mouse->button() != Qt::LeftButton || !option.rect.contains(mouse->position().toPoint()))
-            return false;
-        const int row = index.row();
-        if (closeRect(option.rect, option.direction).contains(mouse->position().toPoint())) {
-            if (onDelete)
-                onDelete(row);
-        } else if (onOpen) {
-            onOpen(row);
-        }
-        return true;
-    }
-};
 
 } // namespace
 
@@ -99,8 +47,10 @@ QVariant SearchHistoryListModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= m_entries.size())
         return {};
-    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
+    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole || role == TrackListModel::TitleRole)
         return m_entries.at(index.row()).keyword;
+    if (role == TrackListModel::AvailabilityRole)
+        return true;
     return {};
 }
 
@@ -201,7 +151,9 @@ SearchScreen::SearchScreen(SearchHistoryRepository *history, QWidget *parent)
     m_list = new SmoothListView(historyPage);
     m_list->setObjectName(QStringLiteral("searchHistoryList"));
     m_list->setModel(m_model);
-    auto *delegate = new HistoryRowDelegate(m_list);
+    // The keyword on one line and a close icon at the trailing edge.
+    auto *delegate = new TrackRowDelegate(TrackRowPainter(TrackRowPainter::Style::history), m_list);
+    delegate->setHintWidth(TrackRowDelegate::kViewWidth);
     m_list->setItemDelegate(delegate);
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setMouseTracking(true);
@@ -215,14 +167,14 @@ SearchScreen::SearchScreen(SearchHistoryRepository *history, QWidget *parent)
     column->addWidget(m_body, 1);
 
     QPointer<SearchScreen> self(this);
-    delegate->onDelete = [self](int row) {
+    connect(delegate, &TrackRowDelegate::closeTapped, this, [self](int row) {
         if (self && row < self->m_model->entries().size())
             QCoro::connect(self->_deleteSearchHistory(self->m_model->entries().at(row).keyword), self.data(), [] {});
-    };
-    delegate->onOpen = [self](int row) {
+    });
+    connect(delegate, &TrackRowDelegate::tapped, this, [self](int row) {
         if (self && row < self->m_model->entries().size())
             self->_navigateToSearchResults(self->m_model->entries().at(row).keyword);
-    };
+    });
     connect(m_list, &QAbstractItemView::activated, this, [this](const QModelIndex &index) {
         if (index.row() < m_model->entries().size())
             _navigateToSearchResults(m_model->entries().at(index.row()).keyword);

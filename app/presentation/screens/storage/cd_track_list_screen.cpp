@@ -9,15 +9,15 @@
 #include "presentation/navigation/navigator.h"
 #include "presentation/screens/storage/storage_file_rules.h"
 #include "presentation/screens/storage/storage_navigation.h"
-#include "presentation/theme/player_palette.h"
 #include "presentation/theme/theme_palette.h"
 #include "presentation/widgets/common/app_button.h"
 #include "presentation/widgets/common/gif_loading_widget.h"
 #include "presentation/widgets/common/pull_to_refresh.h"
 #include "presentation/widgets/common/snack_bar.h"
 #include "presentation/widgets/common/themed_label.h"
-#include "presentation/widgets/music/music_item_widget.h"
 #include "presentation/widgets/music/smooth_list_view.h"
+#include "presentation/widgets/music/track_list_model.h"
+#include "presentation/widgets/music/track_row_delegate.h"
 #include "presentation/widgets/player/optical_disc_icon.h"
 #include "providers/music_provider.h"
 
@@ -28,82 +28,11 @@
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtWidgets/QStackedLayout>
-#include <QtWidgets/QStyledItemDelegate>
 #include <QtWidgets/QVBoxLayout>
 
 namespace {
 
-constexpr int kRowHeight = 60;
 constexpr int kDiscIconSize = 76;
-
-enum Roles { PlayingRole = Qt::UserRole + 1, PendingRole };
-
-// One track: its number in a fixed column, the music icon (veiled with a spinner while its play
-// is pending), the title (in the accent colour when playing or pending) and the artist.
-class CdTrackDelegate : public QStyledItemDelegate {
-public:
-    explicit CdTrackDelegate(CdTrackListModel *model, QObject *parent)
-        : QStyledItemDelegate(parent)
-        , m_model(model)
-    {
-    }
-    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override { return QSize(320, kRowHeight); }
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
-    {
-        const QWidget *view = option.widget;
-        const ThemePalette p = ThemePalette::of(view);
-        const CurrentCdTrack &track = m_model->tracks().at(index.row());
-        const bool playing = index.data(PlayingRole).toBool();
-        const bool pending = index.data(PendingRole).toBool();
-        const bool rtl = option.direction == Qt::RightToLeft;
-        painter->save();
-        painter->setRenderHint(QPainter::Antialiasing);
-        const QRect r = option.rect.adjusted(0, 2, 0, -2);
-        if (option.state & QStyle::State_MouseOver) {
-            painter->setPen(Qt::NoPen);
-            painter->setBrush(p.rowHover);
-            painter->drawRoundedRect(r, 8, 8);
-        }
-        auto mirrored = [&](QRect rect) {
-            if (!rtl)
-                return rect;
-            return QRect(option.rect.left() + option.rect.right() - rect.right(), rect.top(), rect.width(), rect.height());
-        };
-        const QRect number = mirrored(QRect(r.left() + 4, r.top(), 32, r.height()));
-        QFont numberFont = p.captionFont();
-        painter->setFont(numberFont);
-        painter->setPen(playing || pending ? PlayerPalette().accent : p.secondaryText);
-        painter->drawText(number, Qt::AlignCenter, QString::number(track.trackNumber).rightJustified(2, u'0'));
-        const QRectF icon = mirrored(QRect(r.left() + 40, r.center().y() - 18, 36, 36));
-        StorageFileRules::paintIcon(*painter, StorageFileIcon::music, icon);
-        if (pending) {
-            painter->setPen(Qt::NoPen);
-            painter->setBrush(QColor(0, 0, 0, 140));
-            painter->drawRoundedRect(icon, 6, 6);
-            MusicItemWidget::paintSpinner(*painter, QRectF(icon.center().x() - 8, icon.center().y() - 8, 16, 16),
-                                          QDateTime::currentMSecsSinceEpoch(), QColor(Qt::white));
-            QTimer::singleShot(40, const_cast<QWidget *>(view), qOverload<>(&QWidget::update));
-        }
-        const QRect text = mirrored(QRect(r.left() + 88, r.top() + 8, r.width() - 96, r.height() - 16));
-        const Qt::Alignment align = Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft);
-        QFont titleFont = p.bodyFont();
-        painter->setFont(titleFont);
-        painter->setPen(playing || pending ? PlayerPalette().accent : p.primaryText);
-        const QRect titleRect(text.left(), text.top(), text.width(), text.height() / 2);
-        painter->drawText(titleRect, align | Qt::AlignVCenter,
-                          painter->fontMetrics().elidedText(track.title, Qt::ElideRight, titleRect.width()));
-        painter->setFont(p.captionFont());
-        painter->setPen(p.secondaryText);
-        const QString artist = track.artist.trimmed().isEmpty() ? S::of(view).unknownArtist() : track.artist;
-        const QRect artistRect(text.left(), text.top() + text.height() / 2, text.width(), text.height() / 2);
-        painter->drawText(artistRect, align | Qt::AlignVCenter,
-                          painter->fontMetrics().elidedText(artist, Qt::ElideRight, artistRect.width()));
-        painter->restore();
-    }
-
-private:
-    CdTrackListModel *m_model;
-};
 
 } // namespace
 
@@ -123,11 +52,18 @@ QVariant CdTrackListModel::data(const QModelIndex &index, int role) const
     switch (role) {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
+    case TrackListModel::TitleRole:
         return track.title;
-    case PlayingRole:
-        return screen && screen->playingTrack() == track.trackNumber;
-    case PendingRole:
-        return screen && screen->pendingTrack() == track.trackNumber;
+    case TrackListModel::SubtitleRole:
+        return track.artist.trimmed().isEmpty() && screen ? S::of(screen).unknownArtist() : track.artist;
+    case TrackListModel::PositionRole:
+        return track.trackNumber;
+    case TrackListModel::AvailabilityRole:
+        return true;
+    case TrackListModel::MarkRole:
+        if (screen && screen->pendingTrack() == track.trackNumber)
+            return int(TrackMark::busy);
+        return int(screen && screen->playingTrack() == track.trackNumber ? TrackMark::playing : TrackMark::none);
     default:
         return {};
     }
@@ -153,7 +89,7 @@ void CdTrackListModel::setTracks(const QList<CurrentCdTrack> &tracks)
 void CdTrackListModel::refreshMarks()
 {
     if (!m_tracks.isEmpty())
-        Q_EMIT dataChanged(index(0), index(rowCount() - 1), {PlayingRole, PendingRole});
+        Q_EMIT dataChanged(index(0), index(rowCount() - 1), {TrackListModel::MarkRole});
 }
 
 // ---- The screen.
@@ -218,7 +154,12 @@ CdTrackListScreen::CdTrackListScreen(Services services, QWidget *parent)
     m_list = new SmoothListView(body);
     m_list->setObjectName(QStringLiteral("cdTrackList"));
     m_list->setModel(m_model);
-    m_list->setItemDelegate(new CdTrackDelegate(m_model, m_list));
+    auto *delegate = new TrackRowDelegate(TrackRowPainter(TrackRowPainter::Style::cdTrack, [](QPainter &painter, const QRectF &rect) {
+        StorageFileRules::paintIcon(painter, StorageFileIcon::music, rect);
+    }), m_list);
+    delegate->setHintWidth(320);
+    delegate->setAnimatesBusy(true);
+    m_list->setItemDelegate(delegate);
     m_list->setMouseTracking(true);
     m_list->viewport()->setAttribute(Qt::WA_Hover);
     m_list->setListMargins(16, 8, 16, 0);

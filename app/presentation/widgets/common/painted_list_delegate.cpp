@@ -1,8 +1,10 @@
 #include "presentation/widgets/common/painted_list_delegate.h"
 
 #include "presentation/widgets/common/app_assets.h"
+#include "presentation/widgets/common/focus_frame.h"
 #include "presentation/widgets/common/ui_text.h"
 
+#include <QtCore/QDateTime>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 #include <QtWidgets/QAbstractItemView>
@@ -10,7 +12,6 @@
 PaintedListDelegate::PaintedListDelegate(QObject *parent)
     : QStyledItemDelegate(parent)
 {
-    m_clock.start();
 }
 
 RowPaintContext PaintedListDelegate::makeContext(const QStyleOptionViewItem &option) const
@@ -21,10 +22,14 @@ RowPaintContext PaintedListDelegate::makeContext(const QStyleOptionViewItem &opt
     c.selected = option.state & QStyle::State_Selected;
     c.pressed = (option.state & QStyle::State_Sunken) != 0;
     c.direction = option.direction;
-    c.nowMs = m_clock.elapsed();
+    c.nowMs = QDateTime::currentMSecsSinceEpoch();
     const QWidget *view = option.widget;
+    c.view = view;
     c.devicePixelRatio = view ? view->devicePixelRatioF() : 1.0;
-    c.style = ThemePalette::of(view).listRowStyle();
+    c.focused = FocusFrame::shows(option);
+    c.viewHasFocus = view && view->hasFocus();
+    c.palette = ThemePalette::of(view);
+    c.style = c.palette.listRowStyle();
     return c;
 }
 

@@ -2,7 +2,6 @@
 
 #include "presentation/theme/theme_palette.h"
 
-#include <QtCore/QElapsedTimer>
 #include <QtWidgets/QStyledItemDelegate>
 
 // What a row painter needs, filled once per row by the delegate.
@@ -11,10 +10,15 @@ struct RowPaintContext {
     bool hovered = false;
     bool selected = false;
     bool pressed = false;
+    // Keyboard focus on the row with the focus frame showing; viewHasFocus: the view holds it too.
+    bool focused = false;
+    bool viewHasFocus = false;
     qreal devicePixelRatio = 1.0;
     Qt::LayoutDirection direction = Qt::LeftToRight;
-    qint64 nowMs = 0;
+    qint64 nowMs = 0; // wall-clock milliseconds, the phase of spinners
     ListRowStyle style;
+    ThemePalette palette;
+    const QWidget *view = nullptr; // the list being painted, if any
 };
 
 // The base of the app's list delegates: rows are painted, never widgets. Sizes are fixed per
@@ -35,7 +39,4 @@ public:
 protected:
     virtual void paintRow(QPainter &painter, const RowPaintContext &context, const QModelIndex &index) const;
     RowPaintContext makeContext(const QStyleOptionViewItem &option) const;
-
-private:
-    QElapsedTimer m_clock;
 };

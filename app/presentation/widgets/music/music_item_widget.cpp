@@ -26,22 +26,17 @@ constexpr std::array<std::pair<QRgb, QRgb>, 6> kGradients{{
     {0xFF2C3E50, 0xFF4CA1AF},
 }};
 
-QRect mirrored(const QRect &r, const QRect &within, Qt::LayoutDirection direction)
-{
-    if (direction != Qt::RightToLeft)
-        return r;
-    return QRect(within.left() + within.right() - r.right(), r.top(), r.width(), r.height());
-}
+} // namespace
 
-QColor bronze() { return QColor::fromRgba(0xFFC89B5C); }
-
-void paintCoverImage(QPainter &p, const QRectF &r, const QImage &image)
+void MusicItemWidget::paintCoverImage(QPainter &p, const QRectF &r, const QImage &image)
 {
     const QSizeF src = image.size() / image.devicePixelRatio();
     const double scale = std::max(r.width() / src.width(), r.height() / src.height());
     const QSizeF drawn = src * scale;
     p.drawImage(QRectF(r.center().x() - drawn.width() / 2, r.center().y() - drawn.height() / 2, drawn.width(), drawn.height()), image);
 }
+
+namespace {
 
 QSize decodeSize(int logical, qreal dpr)
 {
@@ -52,40 +47,6 @@ QSize decodeSize(int logical, qreal dpr)
 qint64 nowMs() { return QDateTime::currentMSecsSinceEpoch(); }
 
 } // namespace
-
-// ---- The row painter.
-
-QRect MusicItemWidget::coverRect(const QRect &rect, Qt::LayoutDirection direction)
-{
-    const QRect r(rect.left() + 16, rect.top() + (rect.height() - kCover) / 2, kCover, kCover);
-    return mirrored(r, rect, direction);
-}
-
-QRect MusicItemWidget::moreRect(const QRect &rect, Qt::LayoutDirection direction)
-{
-    const QRect r(rect.right() - 16 - kMoreWidth - 8, rect.top(), kMoreWidth + 16, rect.height());
-    return mirrored(r, rect, direction);
-}
-
-QRect MusicItemWidget::favoriteRect(const QRect &rect, Qt::LayoutDirection direction, bool showFavorite)
-{
-    if (!showFavorite)
-        return QRect();
-    const QRect more = moreRect(rect, Qt::LeftToRight);
-    const QRect r(more.left() - kFavoriteWidth, rect.top(), kFavoriteWidth, rect.height());
-    return mirrored(r, rect, direction);
-}
-
-MusicItemWidget::Part MusicItemWidget::partAt(const QRect &rect, Qt::LayoutDirection direction, bool showFavorite, const QPoint &pos)
-{
-    if (!rect.contains(pos))
-        return Part::none;
-    if (moreRect(rect, direction).contains(pos))
-        return Part::more;
-    if (showFavorite && favoriteRect(rect, direction, true).contains(pos))
-        return Part::favorite;
-    return Part::row;
-}
 
 QString MusicItemWidget::defaultPictureFor(const QString &displayTitle)
 {
@@ -124,202 +85,6 @@ QColor placeholderTint(const ThemePalette &palette)
 }
 
 } // namespace
-
-void MusicItemWidget::paintPlaceholder(QPainter &p, const Paint &c)
-{
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(placeholderTint(c.palette));
-    p.drawRoundedRect(QRectF(coverRect(c.rect, c.direction)), 6, 6);
-    const int textStart = c.rect.left() + 16 + kCover + 12;
-    const int textWidth = std::max(0, moreRect(c.rect, Qt::LeftToRight).left() - 4 - textStart);
-    const QRect title(textStart, c.rect.top() + 17, textWidth * 9 / 20, 10);
-    const QRect subtitle(textStart, c.rect.top() + 37, textWidth * 3 / 10, 8);
-    for (const QRect &line : {title, subtitle})
-        p.drawRoundedRect(QRectF(mirrored(line, c.rect, c.direction)), 4, 4);
-    p.restore();
-}
-
-void MusicItemWidget::paint(QPainter &p, const Paint &c, const Row &row)
-{
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
-    const ThemePalette &pal = c.palette;
-    if (c.pressed)
-        p.fillRect(c.rect, pal.rowPressed);
-    else if (c.hovered || c.focused)
-        p.fillRect(c.rect, pal.rowHover);
-
-    // Cover.
-    const QRectF cover = coverRect(c.rect, c.direction);
-    QPainterPath clip;
-    clip.addRoundedRect(cover, 6, 6);
-    p.save();
-    p.setClipPath(clip);
-    p.fillRect(cover, QColor::fromRgba(0xFF424242));
-    if (!row.cover.isNull())
-        paintCoverImage(p, cover, row.cover);
-    else
-        paintDefaultCover(p, cover, row.music.displayTitle());
-    if (row.isLoading) {
-        p.fillRect(cover, QColor(0, 0, 0, 115));
-        const QRectF spin(cover.center().x() - 11, cover.center().y() - 11, 22, 22);
-        paintSpinner(p, spin, c.nowMs, Qt::white);
-    }
-    p.restore();
-
-    // Trailing buttons.
-    const QRect more = moreRect(c.rect, c.direction);
-    const QColor moreColor = pal.isWhite ? QColor::fromRgba(0xFF616161) : QColor::fromRgba(0xFFBDBDBD);
-    MusicIcons::paint(p, MusicIcons::Icon::more, QRectF(more.center().x() - 10, more.center().y() - 10, 20, 20), moreColor);
-    const bool favourite = row.music.isFavorite().value_or(0) == 1;
-    const QRect fav = favoriteRect(c.rect, c.direction, row.showFavorite);
-    if (row.showFavorite) {
-        p.save();
-        p.setOpacity(favourite ? 1.0 : 0.55);
-        const QRectF heart(fav.center().x() - 10 + (c.direction == Qt::RightToLeft ? -8 : 8) * 0.5, fav.center().y() - 10, 20, 20);
-        FavoriteStateIcon::paint(p, heart, favourite, pal.primaryText);
-        p.restore();
-    }
-
-    // Texts.
-    const int textStart = 16 + kCover + 12;
-    const int trailing = c.rect.right() - (row.showFavorite ? fav.left() - c.rect.left() : 0);
-    QRect text(c.rect.left() + textStart, c.rect.top() + 10, 0, c.rect.height() - 20);
-    const int textEnd = row.showFavorite ? favoriteRect(c.rect, Qt::LeftToRight, true).left() - 4
-                                         : moreRect(c.rect, Qt::LeftToRight).left() - 4;
-    text.setRight(textEnd);
-    text = mirrored(text, c.rect, c.direction);
-    Q_UNUSED(trailing)
-    const Qt::Alignment lead = Qt::AlignAbsolute | (c.direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
-
-    const ListRowStyle style = pal.listRowStyle();
-    QFont titleFont = style.titleFont;
-    p.setFont(titleFont);
-    p.setPen(row.isPlaying || row.isLoading ? musicAccentColor() : pal.primaryText);
-    const QFontMetrics tm(titleFont);
-    const QRect titleRect(text.left(), text.top(), text.width(), tm.height());
-    p.drawText(titleRect, lead | Qt::AlignVCenter, tm.elidedText(row.music.displayTitle(), Qt::ElideRight, titleRect.width()));
-
-    QFont small = style.subtitleFont;
-    p.setFont(small);
-    const QFontMetrics sm(small);
-    const int lineTop = titleRect.bottom() + 4;
-    const int lineH = sm.height() + 2;
-    int x = c.direction == Qt::RightToLeft ? text.right() : text.left();
-    const int sign = c.direction == Qt::RightToLeft ? -1 : 1;
-    auto chip = [&](const QString &label, const QColor &fg, const QColor &bg, bool outlined) {
-        const int w = sm.horizontalAdvance(label) + 10;
-        QRect r(sign > 0 ? x : x - w, lineTop, w, lineH);
-        if (outlined) {
-            p.setPen(QPen(fg, 1));
-            p.setBrush(Qt::NoBrush);
-            p.drawRoundedRect(QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
-        } else {
-            p.setPen(Qt::NoPen);
-            p.setBrush(bg);
-            p.drawRoundedRect(QRectF(r), 3, 3);
-        }
-        p.setPen(fg);
-        p.drawText(r, Qt::AlignCenter, label);
-        x += sign * (w + 6);
-    };
-    if (row.sourceTag && !row.sourceTag->trimmed().isEmpty())
-        chip(row.sourceTag->trimmed(), musicAccentColor(), QColor(0x52, 0xC8, 0xFF, 38), false);
-    const QString format = row.music.format().value_or(QString());
-    if (!format.isEmpty())
-        chip(format.toLower(), bronze(), QColor(), true);
-    const QString album = row.music.album().value_or(QString());
-    const QString albumText = album.isEmpty() ? QStringLiteral("未知专辑") : album;
-    const int albumWidth = sign > 0 ? text.right() - x : x - text.left();
-    if (albumWidth > 8) {
-        p.setPen(pal.secondaryText);
-        const QRect albumRect(sign > 0 ? x : text.left(), lineTop, albumWidth, lineH);
-        p.drawText(albumRect, lead | Qt::AlignVCenter, sm.elidedText(albumText, Qt::ElideRight, albumRect.width()));
-    }
-    p.restore();
-}
-
-// ---- The list delegate.
-
-MusicItemDelegate::MusicItemDelegate(SongListModel *model, QObject *parent)
-    : QStyledItemDelegate(parent)
-    , m_model(model)
-{
-}
-
-QSize MusicItemDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
-{
-    return QSize(option.rect.width() > 0 ? option.rect.width() : 320, MusicItemWidget::kHeight);
-}
-
-void MusicItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
-{
-    const MusicModel *song = m_model->songAt(index.row());
-    const QWidget *view = option.widget;
-    MusicItemWidget::Paint c;
-    c.rect = option.rect;
-    c.hovered = option.state & QStyle::State_MouseOver;
-    c.pressed = m_pressed == index && (option.state & QStyle::State_Sunken);
-    c.focused = (option.state & QStyle::State_HasFocus) && view && FocusFrame::shows(view);
-    c.direction = option.direction;
-    c.palette = ThemePalette::of(view);
-    c.devicePixelRatio = view ? view->devicePixelRatioF() : 1.0;
-    c.nowMs = nowMs();
-    if (!song) {
-        if (index.row() >= 0 && index.row() < m_model->rowCount())
-            MusicItemWidget::paintPlaceholder(*painter, c);
-        return;
-    }
-    MusicItemWidget::Row row;
-    row.music = *song;
-    row.showFavorite = m_showFavorite;
-    row.isLoading = m_model->busyIdentity() && *m_model->busyIdentity() == song->playbackIdentity();
-    row.isPlaying = m_isPlaying ? m_isPlaying(*song) : false;
-    auto *viewObject = const_cast<QWidget *>(view);
-    row.cover = ArtworkResolver::imageFor(ArtworkResolver::candidates(*song), decodeSize(MusicItemWidget::kCover, c.devicePixelRatio),
-                                          viewObject, {});
-    MusicItemWidget::paint(*painter, c, row);
-}
-
-bool MusicItemDelegate::editorEvent(QEvent *event, QAbstractItemModel *, const QStyleOptionViewItem &option, const QModelIndex &index)
-{
-    if (event->type() == QEvent::MouseButtonPress) {
-        auto *mouse = static_cast<QMouseEvent *>(event);
-        m_pressed = index;
-        m_pressedPart = MusicItemWidget::partAt(option.rect, option.direction, m_showFavorite, mouse->position().toPoint());
-        if (mouse->button() == Qt::RightButton) {
-            Q_EMIT moreTapped(index.row());
-            m_pressed = QPersistentModelIndex();
-            return true;
-        }
-        return false;
-    }
-    if (event->type() == QEvent::MouseButtonRelease) {
-        auto *mouse = static_cast<QMouseEvent *>(event);
-        const MusicItemWidget::Part part = MusicItemWidget::partAt(option.rect, option.direction, m_showFavorite, mouse->position().toPoint());
-        const bool same = m_pressed == index && part == m_pressedPart && mouse->button() == Qt::LeftButton;
-        m_pressed = QPersistentModelIndex();
-        if (!same)
-            return false;
-        switch (part) {
-        case MusicItemWidget::Part::favorite:
-            Q_EMIT favoriteTapped(index.row());
-            return true;
-        case MusicItemWidget::Part::more:
-            Q_EMIT moreTapped(index.row());
-            return true;
-        case MusicItemWidget::Part::row:
-            Q_EMIT tapped(index.row());
-            return true;
-        case MusicItemWidget::Part::none:
-            break;
-        }
-    }
-    return false;
-}
 
 // ---- The grid delegate.
 
@@ -379,7 +144,7 @@ void MusicGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     p.save();
     p.setClipPath(clip);
     if (!image.isNull())
-        paintCoverImage(p, cover, image);
+        MusicItemWidget::paintCoverImage(p, cover, image);
     else
         MusicItemWidget::paintDefaultCover(p, cover, song->displayTitle());
     const bool busy = m_model->busyIdentity() && *m_model->busyIdentity() == song->playbackIdentity();

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "presentation/widgets/common/painted_list_delegate.h"
+#include "presentation/widgets/music/track_row_painter.h"
+
+#include <QtCore/QPersistentModelIndex>
+
+// The delegate of the track lists: it reads a row from the TrackListModel roles, asks the artwork
+// resolver for the cover and paints it with its TrackRowPainter. A list may put rows of its own
+// before the tracks (a header, a bar: fixed heights, painted by their index widgets) and after
+// them (rows without track roles: a footer of the given height). Taps name the track's row.
+class TrackRowDelegate : public PaintedListDelegate {
+    Q_OBJECT
+public:
+    explicit TrackRowDelegate(TrackRowPainter painter, QObject *parent = nullptr);
+
+    const TrackRowPainter &painter() const { return m_painter; }
+    void setShowFavorite(bool show) { m_showFavorite = show; }
+    void setLeadingHeights(QList<int> heights) { m_leading = std::move(heights); }
+    void setTrailingHeight(int height) { m_trailingHeight = height; }
+    // A busy row repaints its view until it is no longer busy (lists without a ticker of their own).
+    void setAnimatesBusy(bool animates) { m_animatesBusy = animates; }
+    // Rows show their press, and a tap needs its press and release on the same part (the cover
+    // rows do by default).
+    void setShowsPress(bool shows) { m_showsPress = shows; }
+    // The width rows ask for: the view's (320 while it has none) by default, the view's as it is
+    // (kViewWidth), or a fixed one.
+    static constexpr int kViewWidth = -1;
+    void setHintWidth(int width) { m_hintWidth = width; }
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                     const QModelIndex &index) override;
+
+    // The row as the model describes it, with its cover resolved for the view when asked.
+    static TrackRow rowAt(const QModelIndex &index, const QWidget *view, qreal devicePixelRatio, bool withCover);
+
+Q_SIGNALS:
+    void tapped(int row);
+    void favoriteTapped(int row);
+    void moreTapped(int row);
+    void closeTapped(int row);
+
+protected:
+    void paintRow(QPainter &painter, const RowPaintContext &context, const QModelIndex &index) const override;
+
+private:
+    // The track's row of a list index, or -1 for the list's own rows.
+    int trackRowOf(const QModelIndex &index) const;
+    bool isTrack(const QModelIndex &index) const;
+
+    TrackRowPainter m_painter;
+    bool m_showsPress;
+    bool m_showFavorite = false;
+    bool m_animatesBusy = false;
+    QList<int> m_leading;
+    int m_trailingHeight = 0;
+    int m_hintWidth = 0;
+    QPersistentModelIndex m_pressed;
+    TrackRowPainter::Part m_pressedPart = TrackRowPainter::Part::none;
+};

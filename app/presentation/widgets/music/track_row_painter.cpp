@@ -1,0 +1,412 @@
+#include "presentation/widgets/music/track_row_painter.h"
+
+#include "presentation/theme/player_palette.h"
+#include "presentation/widgets/common/app_assets.h"
+#include "presentation/widgets/music/music_icons.h"
+#include "presentation/widgets/music/music_item_widget.h"
+
+#include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
+
+namespace track_row_paint {
+
+QRect mirrored(const QRect &r, const QRect &within, Qt::LayoutDirection direction)
+{
+    if (direction != Qt::RightToLeft)
+        return r;
+    return QRect(within.left() + within.right() - r.right(), r.top(), r.width(), r.height());
+}
+
+QColor bronze() { return QColor::fromRgba(0xFFC89B5C); }
+
+QColor moreColor(const ThemePalette &pal)
+{
+    return pal.isWhite ? QColor::fromRgba(0xFF616161) : QColor::fromRgba(0xFFBDBDBD);
+}
+
+QColor placeholderTint(const ThemePalette &palette)
+{
+    QColor tint = palette.secondaryText;
+    tint.setAlphaF(0.14);
+    return tint;
+}
+
+} // namespace track_row_paint
+
+TrackRowPainter::TrackRowPainter(Style style, IconPainter icon)
+    : m_style(style)
+    , m_icon(std::move(icon))
+{
+}
+
+int TrackRowPainter::rowHeight() const
+{
+    switch (m_style) {
+    case Style::cover:
+        return kCoverHeight;
+    case Style::indexed:
+        return kIndexedHeight;
+    case Style::cdTrack:
+        return kCdTrackHeight;
+    case Style::history:
+        return kHistoryHeight;
+    case Style::searchResult:
+        return kSearchResultHeight;
+    }
+    return kCoverHeight;
+}
+
+// ---- Parts.
+
+QRect TrackRowPainter::coverRect(const QRect &rect, Qt::LayoutDirection direction)
+{
+    const QRect r(rect.left() + 16, rect.top() + (rect.height() - kCover) / 2, kCover, kCover);
+    return track_row_paint::mirrored(r, rect, direction);
+}
+
+QRect TrackRowPainter::moreRect(const QRect &rect, Qt::LayoutDirection direction)
+{
+    const QRect r(rect.right() - 16 - kMoreWidth - 8, rect.top(), kMoreWidth + 16, rect.height());
+    return track_row_paint::mirrored(r, rect, direction);
+}
+
+QRect TrackRowPainter::favoriteRect(const QRect &rect, Qt::LayoutDirection direction, bool showFavorite)
+{
+    if (!showFavorite)
+        return QRect();
+    const QRect more = moreRect(rect, Qt::LeftToRight);
+    const QRect r(more.left() - kFavoriteWidth, rect.top(), kFavoriteWidth, rect.height());
+    return track_row_paint::mirrored(r, rect, direction);
+}
+
+QRect TrackRowPainter::indexedMoreRect(const QRect &rect, Qt::LayoutDirection direction)
+{
+    return track_row_paint::mirrored(QRect(rect.right() - 16 - 32, rect.top(), 40, rect.height()), rect, direction);
+}
+
+QRect TrackRowPainter::closeRect(const QRect &rect, Qt::LayoutDirection direction)
+{
+    const QRect r(rect.right() - 28, rect.center().y() - 16, 28, 32);
+    return direction == Qt::RightToLeft ? QRect(rect.left(), r.top(), 28, 32) : r;
+}
+
+QRect TrackRowPainter::resultMoreRect(const QRect &rect, Qt::LayoutDirection direction)
+{
+    return track_row_paint::mirrored(QRect(rect.right() - 36, rect.top(), 36, rect.height()), rect, direction);
+}
+
+TrackRowPainter::Part TrackRowPainter::partAt(const QRect &rect, Qt::LayoutDirection direction, bool showFavorite,
+                                              const QPoint &pos) const
+{
+    if (!rect.contains(pos))
+        return Part::none;
+    switch (m_style) {
+    case Style::cover:
+        if (moreRect(rect, direction).contains(pos))
+            return Part::more;
+        if (showFavorite && favoriteRect(rect, direction, true).contains(pos))
+            return Part::favorite;
+        return Part::row;
+    case Style::indexed:
+        return indexedMoreRect(rect, direction).contains(pos) ? Part::more : Part::row;
+    case Style::history:
+        return closeRect(rect, direction).contains(pos) ? Part::close : Part::row;
+    case Style::searchResult:
+        return resultMoreRect(rect, direction).contains(pos) ? Part::more : Part::row;
+    case Style::cdTrack:
+        return Part::row;
+    }
+    return Part::row;
+}
+
+// ---- Painting.
+
+void TrackRowPainter::paint(QPainter &painter, const RowPaintContext &context, const TrackRow &row) const
+{
+    switch (m_style) {
+    case Style::cover:
+        paintCover(painter, context, row);
+        return;
+    case Style::indexed:
+        paintIndexed(painter, context, row);
+        return;
+    case Style::cdTrack:
+        paintCdTrack(painter, context, row);
+        return;
+    case Style::history:
+        paintHistory(painter, context, row);
+        return;
+    case Style::searchResult:
+        paintSearchResult(painter, context, row);
+        return;
+    }
+}
+
+void TrackRowPainter::paintPlaceholder(QPainter &p, const RowPaintContext &c) const
+{
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(track_row_paint::placeholderTint(c.palette));
+    p.drawRoundedRect(QRectF(coverRect(c.rect, c.direction)), 6, 6);
+    const int textStart = c.rect.left() + 16 + kCover + 12;
+    const int textWidth = std::max(0, moreRect(c.rect, Qt::LeftToRight).left() - 4 - textStart);
+    const QRect title(textStart, c.rect.top() + 17, textWidth * 9 / 20, 10);
+    const QRect subtitle(textStart, c.rect.top() + 37, textWidth * 3 / 10, 8);
+    for (const QRect &line : {title, subtitle})
+        p.drawRoundedRect(QRectF(track_row_paint::mirrored(line, c.rect, c.direction)), 4, 4);
+    p.restore();
+}
+
+void TrackRowPainter::paintCover(QPainter &p, const RowPaintContext &c, const TrackRow &row) const
+{
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    const ThemePalette &pal = c.palette;
+    const bool busy = row.mark == TrackMark::busy;
+    if (c.pressed)
+        p.fillRect(c.rect, pal.rowPressed);
+    else if (c.hovered || (c.focused && c.viewHasFocus))
+        p.fillRect(c.rect, pal.rowHover);
+
+    // Cover.
+    const QRectF cover = coverRect(c.rect, c.direction);
+    QPainterPath clip;
+    clip.addRoundedRect(cover, 6, 6);
+    p.save();
+    p.setClipPath(clip);
+    p.fillRect(cover, QColor::fromRgba(0xFF424242));
+    if (!row.cover.isNull())
+        MusicItemWidget::paintCoverImage(p, cover, row.cover);
+    else
+        MusicItemWidget::paintDefaultCover(p, cover, row.title);
+    if (busy) {
+        p.fillRect(cover, QColor(0, 0, 0, 115));
+        const QRectF spin(cover.center().x() - 11, cover.center().y() - 11, 22, 22);
+        MusicItemWidget::paintSpinner(p, spin, c.nowMs, Qt::white);
+    }
+    p.restore();
+
+    // Trailing buttons.
+    const QRect more = moreRect(c.rect, c.direction);
+    MusicIcons::paint(p, MusicIcons::Icon::more, QRectF(more.center().x() - 10, more.center().y() - 10, 20, 20), track_row_paint::moreColor(pal));
+    const QRect fav = favoriteRect(c.rect, c.direction, row.showFavorite);
+    if (row.showFavorite) {
+        p.save();
+        p.setOpacity(row.favorite ? 1.0 : 0.55);
+        const QRectF heart(fav.center().x() - 10 + (c.direction == Qt::RightToLeft ? -8 : 8) * 0.5, fav.center().y() - 10, 20, 20);
+        FavoriteStateIcon::paint(p, heart, row.favorite, pal.primaryText);
+        p.restore();
+    }
+
+    // Texts.
+    const int textStart = 16 + kCover + 12;
+    QRect text(c.rect.left() + textStart, c.rect.top() + 10, 0, c.rect.height() - 20);
+    const int textEnd = row.showFavorite ? favoriteRect(c.rect, Qt::LeftToRight, true).left() - 4
+                                         : moreRect(c.rect, Qt::LeftToRight).left() - 4;
+    text.setRight(textEnd);
+    text = track_row_paint::mirrored(text, c.rect, c.direction);
+    const Qt::Alignment lead = Qt::AlignAbsolute | (c.direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
+
+    const ListRowStyle style = pal.listRowStyle();
+    QFont titleFont = style.titleFont;
+    p.setFont(titleFont);
+    p.setPen(row.mark != TrackMark::none ? musicAccentColor() : pal.primaryText);
+    const QFontMetrics tm(titleFont);
+    const QRect titleRect(text.left(), text.top(), text.width(), tm.height());
+    p.drawText(titleRect, lead | Qt::AlignVCenter, tm.elidedText(row.title, Qt::ElideRight, titleRect.width()));
+
+    QFont small = style.subtitleFont;
+    p.setFont(small);
+    const QFontMetrics sm(small);
+    const int lineTop = titleRect.bottom() + 4;
+    const int lineH = sm.height() + 2;
+    int x = c.direction == Qt::RightToLeft ? text.right() : text.left();
+    const int sign = c.direction == Qt::RightToLeft ? -1 : 1;
+    auto chip = [&](const QString &label, const QColor &fg, const QColor &bg, bool outlined) {
+        const int w = sm.horizontalAdvance(label) + 10;
+        QRect r(sign > 0 ? x : x - w, lineTop, w, lineH);
+        if (outlined) {
+            p.setPen(QPen(fg, 1));
+            p.setBrush(Qt::NoBrush);
+            p.drawRoundedRect(QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
+        } else {
+            p.setPen(Qt::NoPen);
+            p.setBrush(bg);
+            p.drawRoundedRect(QRectF(r), 3, 3);
+        }
+        p.setPen(fg);
+        p.drawText(r, Qt::AlignCenter, label);
+        x += sign * (w + 6);
+    };
+    if (row.sourceTag && !row.sourceTag->trimmed().isEmpty())
+        chip(row.sourceTag->trimmed(), musicAccentColor(), QColor(0x52, 0xC8, 0xFF, 38), false);
+    for (const QString &badge : row.badges)
+        chip(badge, track_row_paint::bronze(), QColor(), true);
+    const int albumWidth = sign > 0 ? text.right() - x : x - text.left();
+    if (albumWidth > 8) {
+        p.setPen(pal.secondaryText);
+        const QRect albumRect(sign > 0 ? x : text.left(), lineTop, albumWidth, lineH);
+        p.drawText(albumRect, lead | Qt::AlignVCenter, sm.elidedText(row.subtitle, Qt::ElideRight, albumRect.width()));
+    }
+    p.restore();
+}
+
+void TrackRowPainter::paintIndexed(QPainter &p, const RowPaintContext &c, const TrackRow &row) const
+{
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    const ThemePalette &pal = c.palette;
+    const QRect r = c.rect;
+    if (c.hovered || c.focused)
+        p.fillRect(r, pal.rowHover);
+    const bool rtl = c.direction == Qt::RightToLeft;
+    const Qt::Alignment lead = Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft);
+    const ListRowStyle style = pal.listRowStyle();
+    const bool playing = row.mark == TrackMark::playing;
+    p.setFont(style.subtitleFont);
+    p.setPen(playing ? musicAccentColor() : pal.secondaryText);
+    p.drawText(track_row_paint::mirrored(QRect(r.left() + 8, r.top(), 40, r.height()), r, c.direction), Qt::AlignCenter, QString::number(row.position));
+    const QRect text = track_row_paint::mirrored(QRect(r.left() + 56, r.top() + 9, r.width() - 56 - 60, r.height() - 18), r, c.direction);
+    const QFontMetrics tm(style.titleFont), sm(style.subtitleFont);
+    p.setFont(style.titleFont);
+    p.setPen(playing ? musicAccentColor() : pal.primaryText);
+    p.drawText(QRect(text.left(), text.top(), text.width(), tm.height()), lead | Qt::AlignVCenter,
+               tm.elidedText(row.title, Qt::ElideRight, text.width()));
+    p.setFont(style.subtitleFont);
+    int x = rtl ? text.right() : text.left();
+    const int lineTop = text.bottom() - sm.height();
+    for (const QString &badge : row.badges) {
+        const int w = sm.horizontalAdvance(badge) + 10;
+        const QRect box(rtl ? x - w : x, lineTop, w, sm.height());
+        p.setPen(QPen(track_row_paint::bronze(), 1));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
+        p.drawText(box, Qt::AlignCenter, badge);
+        x += rtl ? -(w + 6) : w + 6;
+    }
+    const int width = rtl ? x - text.left() : text.right() - x;
+    p.setPen(pal.secondaryText);
+    p.drawText(QRect(rtl ? text.left() : x, lineTop, std::max(0, width), sm.height()), lead | Qt::AlignVCenter,
+               sm.elidedText(row.subtitle, Qt::ElideRight, std::max(0, width)));
+    const QRect more = indexedMoreRect(r, c.direction);
+    MusicIcons::paint(p, MusicIcons::Icon::more, QRectF(more.center().x() - 10, more.center().y() - 10, 20, 20), track_row_paint::moreColor(pal));
+    p.restore();
+}
+
+void TrackRowPainter::paintCdTrack(QPainter &p, const RowPaintContext &c, const TrackRow &row) const
+{
+    const ThemePalette &pal = c.palette;
+    const bool pending = row.mark == TrackMark::busy;
+    const bool marked = row.mark != TrackMark::none;
+    const bool rtl = c.direction == Qt::RightToLeft;
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRect r = c.rect.adjusted(0, 2, 0, -2);
+    if (c.hovered) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(pal.rowHover);
+        p.drawRoundedRect(r, 8, 8);
+    }
+    auto flip = [&](QRect rect) { return track_row_paint::mirrored(rect, c.rect, c.direction); };
+    const QRect number = flip(QRect(r.left() + 4, r.top(), 32, r.height()));
+    p.setFont(pal.captionFont());
+    p.setPen(marked ? PlayerPalette().accent : pal.secondaryText);
+    p.drawText(number, Qt::AlignCenter, QString::number(row.position).rightJustified(2, u'0'));
+    const QRectF icon = flip(QRect(r.left() + 40, r.center().y() - 18, 36, 36));
+    if (m_icon)
+        m_icon(p, icon);
+    if (pending) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0, 0, 0, 140));
+        p.drawRoundedRect(icon, 6, 6);
+        MusicItemWidget::paintSpinner(p, QRectF(icon.center().x() - 8, icon.center().y() - 8, 16, 16), c.nowMs, QColor(Qt::white));
+    }
+    const QRect text = flip(QRect(r.left() + 88, r.top() + 8, r.width() - 96, r.height() - 16));
+    const Qt::Alignment align = Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft);
+    p.setFont(pal.bodyFont());
+    p.setPen(marked ? PlayerPalette().accent : pal.primaryText);
+    const QRect titleRect(text.left(), text.top(), text.width(), text.height() / 2);
+    p.drawText(titleRect, align | Qt::AlignVCenter, p.fontMetrics().elidedText(row.title, Qt::ElideRight, titleRect.width()));
+    p.setFont(pal.captionFont());
+    p.setPen(pal.secondaryText);
+    const QRect artistRect(text.left(), text.top() + text.height() / 2, text.width(), text.height() / 2);
+    p.drawText(artistRect, align | Qt::AlignVCenter, p.fontMetrics().elidedText(row.subtitle, Qt::ElideRight, artistRect.width()));
+    p.restore();
+}
+
+void TrackRowPainter::paintHistory(QPainter &p, const RowPaintContext &c, const TrackRow &row) const
+{
+    const ThemePalette &pal = c.palette;
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    if (c.hovered || c.focused)
+        p.fillRect(c.rect, pal.rowHover);
+    QFont font = p.font();
+    font.setPixelSize(15);
+    p.setFont(font);
+    p.setPen(pal.primaryText);
+    const QRect close = closeRect(c.rect, c.direction);
+    QRect text = c.rect.adjusted(4, 0, -36, 0);
+    if (c.direction == Qt::RightToLeft)
+        text = c.rect.adjusted(36, 0, -4, 0);
+    p.drawText(text, Qt::AlignVCenter | Qt::AlignAbsolute | (c.direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft),
+               p.fontMetrics().elidedText(row.title, Qt::ElideRight, text.width()));
+    MusicIcons::paint(p, MusicIcons::Icon::close, QRectF(close.center().x() - 8, close.center().y() - 8, 16, 16), pal.secondaryText);
+    p.restore();
+}
+
+void TrackRowPainter::paintSearchResult(QPainter &p, const RowPaintContext &c, const TrackRow &row) const
+{
+    const ThemePalette &pal = c.palette;
+    const QRect r = c.rect;
+    const Qt::LayoutDirection dir = c.direction;
+    auto flip = [&](const QRect &rect) { return track_row_paint::mirrored(rect, r, dir); };
+    const int textLeft = kCover + 12;
+    const int textRight = row.showMore ? 44 : 8;
+    const QRect textBox(r.left() + textLeft, r.top(), r.width() - textLeft - textRight, r.height());
+    // Absolute: the painter of a right-to-left view would mirror a plain right alignment back to the left.
+    const Qt::Alignment side = Qt::AlignAbsolute | (dir == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
+    QFont title = p.font();
+    title.setPixelSize(15);
+    title.setWeight(QFont::Medium);
+    p.setFont(title);
+    p.setPen(row.mark == TrackMark::playing ? musicAccentColor() : pal.primaryText);
+    const QRect titleBox = flip(QRect(textBox.left(), r.top() + 10, textBox.width(), 22));
+    p.drawText(titleBox, Qt::AlignVCenter | side, QFontMetrics(title).elidedText(row.title, Qt::ElideRight, titleBox.width()));
+
+    int x = textBox.left();
+    const int lineTop = r.top() + 36;
+    if (row.showFavorite) {
+        FavoriteStateIcon::paint(p, flip(QRect(x, lineTop + 1, 16, 16)), row.favorite, pal.secondaryText);
+        x += 16 + 8;
+    }
+    QFont small = p.font();
+    for (const QString &badge : row.badges) {
+        small.setPixelSize(10);
+        small.setWeight(QFont::Normal);
+        p.setFont(small);
+        const int w = QFontMetrics(small).horizontalAdvance(badge) + 8;
+        const QRect tag = flip(QRect(x, lineTop + 2, w, 14));
+        p.setPen(QPen(QColor::fromRgba(0xFFDB9F6E), 1));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(tag).adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
+        p.drawText(tag, Qt::AlignCenter, badge);
+        x += w + 8;
+    }
+    small.setPixelSize(13);
+    p.setFont(small);
+    p.setPen(pal.secondaryText);
+    const QRect sub = flip(QRect(x, lineTop, textBox.right() - x, 18));
+    p.drawText(sub, Qt::AlignVCenter | side, QFontMetrics(small).elidedText(row.subtitle, Qt::ElideRight, sub.width()));
+    if (row.showMore) {
+        const QRect more = resultMoreRect(r, dir);
+        const QRect glyph(more.center().x() - 10, more.center().y() - 10, 20, 20);
+        const QPixmap icon = AppAssets::pixmap(QStringLiteral("assets/images/icon_more.png"), QSize(20, 20), c.devicePixelRatio);
+        if (!icon.isNull() && pal.theme != AppTheme::white)
+            p.drawPixmap(glyph, icon);
+        else
+            MusicIcons::paint(p, MusicIcons::Icon::more, glyph, pal.primaryText);
+    }
+}

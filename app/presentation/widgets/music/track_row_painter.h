@@ -1,0 +1,81 @@
+#pragma once
+
+#include "presentation/widgets/common/painted_list_delegate.h"
+
+#include <QtGui/QImage>
+#include <QtCore/QStringList>
+
+#include <functional>
+#include <optional>
+
+// How a track row is marked: the song that plays, or the one whose play request runs.
+enum class TrackMark { none, playing, busy };
+
+// What one track row shows, taken from the list's model.
+struct TrackRow {
+    QString title;
+    // The second line: the album of a row with a cover, the artist otherwise (fallbacks applied).
+    QString subtitle;
+    QImage cover; // null: the default picture of the title
+    // The number in front of an indexed row (position or track number).
+    int position = 0;
+    // Quality badges (the format), lower case as shown.
+    QStringList badges;
+    std::optional<QString> sourceTag;
+    TrackMark mark = TrackMark::none;
+    bool favorite = false;
+    bool showFavorite = false;
+    bool showMore = true; // the search results offer "more" for the library's songs only
+};
+
+// Paints one track row in one of the song lists' looks; a value, usable from tests on a QImage.
+//  - cover: the shared song row (cover, title, source and format chips, album, heart, "more");
+//  - indexed: an album's or artist's song (position, title, format badge, artist, "more");
+//  - cdTrack: a disc's track (two-digit number, the leading icon, title, artist);
+//  - history: a search keyword with a close icon at the trailing edge;
+//  - searchResult: a song found by a search, past its cover, which the caller paints (it may be
+//    a streaming service's picture on its way): title, heart, format tag, subtitle, "more".
+class TrackRowPainter {
+public:
+    enum class Style { cover, indexed, cdTrack, history, searchResult };
+    enum class Part { none, row, favorite, more, close };
+    // Paints the leading icon of rows that have no cover (the disc's tracks).
+    using IconPainter = std::function<void(QPainter &, const QRectF &)>;
+
+    static constexpr int kCoverHeight = 64;
+    static constexpr int kCover = 48;
+    static constexpr int kFavoriteWidth = 36;
+    static constexpr int kMoreWidth = 20;
+    static constexpr int kIndexedHeight = 60;
+    static constexpr int kCdTrackHeight = 60;
+    static constexpr int kHistoryHeight = 48;
+    static constexpr int kSearchResultHeight = 64;
+
+    explicit TrackRowPainter(Style style = Style::cover, IconPainter icon = {});
+
+    Style style() const { return m_style; }
+    int rowHeight() const;
+    void paint(QPainter &painter, const RowPaintContext &context, const TrackRow &row) const;
+    // A row whose song is still on its way: the cover's place and the title and subtitle lines.
+    void paintPlaceholder(QPainter &painter, const RowPaintContext &context) const;
+    Part partAt(const QRect &rect, Qt::LayoutDirection direction, bool showFavorite, const QPoint &pos) const;
+
+    // The parts of the cover row.
+    static QRect coverRect(const QRect &rect, Qt::LayoutDirection direction);
+    static QRect favoriteRect(const QRect &rect, Qt::LayoutDirection direction, bool showFavorite);
+    static QRect moreRect(const QRect &rect, Qt::LayoutDirection direction);
+    // The "more" button of the indexed row and the close icon of the history row.
+    static QRect indexedMoreRect(const QRect &rect, Qt::LayoutDirection direction);
+    static QRect closeRect(const QRect &rect, Qt::LayoutDirection direction);
+    static QRect resultMoreRect(const QRect &rect, Qt::LayoutDirection direction);
+
+private:
+    void paintCover(QPainter &p, const RowPaintContext &c, const TrackRow &row) const;
+    void paintIndexed(QPainter &p, const RowPaintContext &c, const TrackRow &row) const;
+    void paintCdTrack(QPainter &p, const RowPaintContext &c, const TrackRow &row) const;
+    void paintHistory(QPainter &p, const RowPaintContext &c, const TrackRow &row) const;
+    void paintSearchResult(QPainter &p, const RowPaintContext &c, const TrackRow &row) const;
+
+    Style m_style;
+    IconPainter m_icon;
+};
