@@ -369,7 +369,8 @@ private Q_SLOTS:
         QCOMPARE(page->lastScrollDurationMs(), LyricsPage::kSnapMs);
         QTRY_VERIFY_WITH_TIMEOUT(page->previewReturnTimer()->isActive(), vhtest::waitBudget(2000));
         QCOMPARE(page->previewReturnTimer()->interval(), LyricsPage::kPreviewReturnMs);
-        QCOMPARE(list->offset(), int(std::lround(lh)));
+        // The snap is an animation of its own: on a loaded machine it can still be running.
+        QTRY_COMPARE_WITH_TIMEOUT(list->offset(), int(std::lround(lh)), vhtest::waitBudget(1000));
         QVERIFY(page->seekButton()->isVisible());
 
         seekAnswer = false;
