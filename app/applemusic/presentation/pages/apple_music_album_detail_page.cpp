@@ -117,24 +117,17 @@ QCoro::Task<> AppleMusicAlbumDetailPage::_loadTracks()
     m_errorText.clear();
     renderState();
     const std::shared_ptr<AppleMusicService> service = m_service;
-    QList<AppleMusicTrackItem> tracks;
-    QString failure;
-    bool failed = false;
-    try {
-        auto read = service->getAlbumTracks(id);
-        tracks = co_await std::move(read);
-    } catch (const std::exception &error) {
-        failed = true;
-        failure = ::errorText(error);
-    }
+    auto read = service->getAlbumTracks(id);
+    ServiceResult<QList<AppleMusicTrackItem>> loaded = co_await std::move(read);
     if (!self)
         co_return;
-    if (failed) {
+    if (!loaded) {
+        const QString &failure = loaded.failure().message;
         LogUtils::w(kAlbumTag + QStringLiteral("load failed: ") + failure);
         m_model->setTracks({});
         m_errorText = QStringLiteral("专辑曲目加载失败: ") + failure;
     } else {
-        m_model->setTracks(std::move(tracks));
+        m_model->setTracks(std::move(loaded).value());
         m_errorText.clear();
     }
     m_loading = false;

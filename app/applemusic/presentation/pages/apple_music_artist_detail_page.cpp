@@ -395,24 +395,19 @@ QCoro::Task<> AppleMusicArtistDetailPage::_loadDetail()
     m_errorText.clear();
     renderState();
     const std::shared_ptr<AppleMusicService> service = m_service;
-    std::optional<AppleMusicArtistDetailData> answer;
-    QString failure;
-    try {
-        // Each part shows as soon as it arrives: the header and the latest release first.
-        auto partial = [self](const AppleMusicArtistDetailData &part) {
-            if (self && self->m_loading)
-                self->_applyDetail(part);
-        };
-        auto read = service->getArtistDetail(id, name, m_opening.artworkUrl, partial);
-        answer = co_await std::move(read);
-    } catch (const std::exception &error) {
-        failure = ::errorText(error);
-    }
+    // Each part shows as soon as it arrives: the header and the latest release first.
+    auto partial = [self](const AppleMusicArtistDetailData &part) {
+        if (self && self->m_loading)
+            self->_applyDetail(part);
+    };
+    auto read = service->getArtistDetail(id, name, m_opening.artworkUrl, partial);
+    const ServiceResult<AppleMusicArtistDetailData> answer = co_await std::move(read);
     if (!self)
         co_return;
     if (answer) {
-        _applyDetail(*answer);
+        _applyDetail(answer.value());
     } else {
+        const QString &failure = answer.failure().message;
         // A detail loaded before stays on screen; the error shows only without one.
         LogUtils::w(kArtistTag + QStringLiteral("load failed: ") + failure);
         m_errorText = QStringLiteral("艺人详情加载失败: ") + failure;

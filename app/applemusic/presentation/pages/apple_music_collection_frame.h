@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/services/service_result.h"
 #include "presentation/widgets/common/content_column.h"
 
 #include <QtCore/QString>

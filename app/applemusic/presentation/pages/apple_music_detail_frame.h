@@ -2,6 +2,7 @@
 
 #include "applemusic/data/models/apple_music_item.h"
 #include "applemusic/data/services/apple_music_device_control_service.h"
+#include "data/services/service_result.h"
 
 #include <QtCore/QAbstractListModel>
 #include <QtCore/QHash>
@@ -185,7 +186,7 @@ protected:
     // Steps after the busy and empty tests: the busy flag, the sign-in check, the send, the toast.
     QCoro::Task<> _runGuardedPlay(std::function<QCoro::Task<>()> send, QString what);
     // Fresh tokens, the write, the snack bar from its flag; a refused write is logged and failed.
-    QCoro::Task<> _addToLibrary(QString id, QString blankText, std::function<QCoro::Task<bool>(QString)> write, QString what);
+    QCoro::Task<> _addToLibrary(QString id, QString blankText, std::function<QCoro::Task<ServiceResult<bool>>(QString)> write, QString what);
     QCoro::Task<> _addSongToLibrary(QString songId);
     // Fresh tokens, the queue command, the snack bar from the player's answer.
     QCoro::Task<> _runQueueCommand(std::function<QCoro::Task<Service::Answer>()> send, QString what);

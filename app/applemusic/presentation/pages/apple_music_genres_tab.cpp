@@ -185,24 +185,16 @@ QCoro::Task<> AppleMusicGenreCollectionPage::_loadData()
     m_isLoading = true;
     m_errorMessage.reset();
     render();
-    std::optional<QList<AppleMusicItem>> loaded;
-    QString failure;
-    try {
-        auto load = service->getGenreSectionContent(m_genreId, m_genreName, kLimit);
-        loaded = co_await std::move(load);
-    } catch (const std::exception &error) {
-        failure = errorText(error);
-    } catch (...) {
-        failure = QStringLiteral("unknown error");
-    }
+    auto load = service->getGenreSectionContent(m_genreId, m_genreName, kLimit);
+    ServiceResult<QList<AppleMusicItem>> loaded = co_await std::move(load);
     if (!self)
         co_return;
     if (loaded) {
-        m_items = *loaded;
+        m_items = std::move(loaded).value();
         m_errorMessage.reset();
     } else {
         m_items.clear();
-        m_errorMessage = QStringLiteral("加载失败: ") + failure;
+        m_errorMessage = QStringLiteral("加载失败: ") + loaded.failure().message;
     }
     m_isLoading = false;
     render();

@@ -127,13 +127,13 @@ QList<AppleMusicItem> AppleMusicHomeCollectionPage::_dedupeItems(const QList<App
     return kept;
 }
 
-QCoro::Task<QList<AppleMusicItem>> AppleMusicHomeCollectionPage::_fetchSectionData(int offset)
+QCoro::Task<ServiceResult<QList<AppleMusicItem>>> AppleMusicHomeCollectionPage::_fetchSectionData(int offset)
 {
     const QString key = m_sectionKey.trimmed();
     std::shared_ptr<AppleMusicService> service = m_service;
     if (key == QLatin1String("home_personalized")) {
         if (offset > 0)
-            co_return QList<AppleMusicItem>();
+            co_return ServiceResult<QList<AppleMusicItem>>(QList<AppleMusicItem>());
         auto load = service->getHomePersonalizedRecommendations(kPageSize);
         co_return co_await std::move(load);
     }
@@ -156,11 +156,11 @@ QCoro::Task<QList<AppleMusicItem>> AppleMusicHomeCollectionPage::_fetchSectionDa
     if (key.startsWith(kStylePrefix)) {
         const QString genreId = _extractStyleGenreId(key);
         if (genreId.isEmpty())
-            co_return QList<AppleMusicItem>();
+            co_return ServiceResult<QList<AppleMusicItem>>(QList<AppleMusicItem>());
         auto load = service->getGenreSectionContent(genreId, m_title, kPageSize, offset);
         co_return co_await std::move(load);
     }
-    co_return QList<AppleMusicItem>();
+    co_return ServiceResult<QList<AppleMusicItem>>(QList<AppleMusicItem>());
 }
 
 QCoro::Task<> AppleMusicHomeCollectionPage::_loadData(bool reset)
@@ -176,18 +176,12 @@ QCoro::Task<> AppleMusicHomeCollectionPage::_loadData(bool reset)
         m_isLoadingMore = true;
     }
     render();
-    std::optional<QList<AppleMusicItem>> page;
-    QString failure;
-    try {
-        auto fetch = _fetchSectionData(offset);
-        page = co_await std::move(fetch);
-    } catch (const std::exception &error) {
-        failure = errorText(error);
-    } catch (...) {
-        failure = QStringLiteral("unknown error");
-    }
+    auto fetch = _fetchSectionData(offset);
+    ServiceResult<QList<AppleMusicItem>> read = co_await std::move(fetch);
     if (!self)
         co_return;
+    const std::optional<QList<AppleMusicItem>> page = read ? std::optional<QList<AppleMusicItem>>(std::move(read).value()) : std::nullopt;
+    const QString failure = read ? QString() : read.failure().message;
     if (page) {
         if (reset) {
             m_items = _dedupeItems(*page);

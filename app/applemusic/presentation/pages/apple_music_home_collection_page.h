@@ -49,7 +49,7 @@ public:
     SnackBar *snackBar() const;
 
     QCoro::Task<> _loadData(bool reset);
-    QCoro::Task<QList<AppleMusicItem>> _fetchSectionData(int offset);
+    QCoro::Task<ServiceResult<QList<AppleMusicItem>>> _fetchSectionData(int offset);
     // The pull-to-refresh action: a reset, the indicator kept until it ends.
     void refresh();
     // A scroll notification: near the end (or on a list too short to scroll) asks for a page.

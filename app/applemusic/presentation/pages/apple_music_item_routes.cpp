@@ -6,8 +6,10 @@
 #include "applemusic/presentation/widgets/apple_music_song_action_sheet.h"
 #include "applemusic/presentation/widgets/apple_music_song_links.h"
 #include "core/services/diagnostic_log_service.h"
+#include "core/utils/log_utils.h"
 #include "core/utils/task_utils.h"
 #include "presentation/navigation/app_navigator.h"
+#include "presentation/widgets/common/service_failure_route.h"
 #include "presentation/widgets/common/snack_bar.h"
 #include "presentation/widgets/common/ui_text.h"
 
@@ -79,6 +81,17 @@ QCoro::Task<> playSingleSong(AppleMusicItem item)
     co_await std::move(play);
 }
 
+void showLibraryWrite(const ServiceResult<bool> &added, const QString &addedText, const QString &failedText, const QString &what,
+                      const std::function<void(bool, const QString &)> &show)
+{
+    if (added) {
+        show(added.value(), added.value() ? addedText : failedText);
+        return;
+    }
+    LogUtils::w(what + QStringLiteral(" failed: ") + added.failure().message);
+    ServiceFailureRoute::showActionFailure(added.failure(), failedText, [&show](const QString &text) { show(false, text); });
+}
+
 void showPlaybackSnackBar(QWidget *context, bool success, const QString &text)
 {
     if (!context)
@@ -127,19 +140,24 @@ QCoro::Task<> addSongToLibrary(QWidget *context, AppleMusicItem song, std::share
         showPlaybackSnackBar(context, false, QStringLiteral("当前内容暂无可添加曲目"));
         co_return;
     }
-    bool added = false;
+    const QString what = QStringLiteral("add song to library");
+    ServiceResult<bool> added = false;
     try {
         auto login = AppleMusicDeviceControlService::instance().login();
         co_await std::move(login);
-        if (!guard)
-            co_return;
-        auto write = service->addSongToLibrary(id);
-        added = co_await std::move(write);
     } catch (...) {
-        DiagnosticLogService::instance().reportUncaughtError(kRoutesTag + QStringLiteral("add song to library"), std::current_exception());
+        DiagnosticLogService::instance().reportUncaughtError(kRoutesTag + what, std::current_exception());
+        if (guard)
+            showPlaybackSnackBar(guard, false, QStringLiteral("添加到资料库失败"));
+        co_return;
     }
+    if (!guard)
+        co_return;
+    auto write = service->addSongToLibrary(id);
+    added = co_await std::move(write);
     if (guard)
-        showPlaybackSnackBar(guard, added, added ? QStringLiteral("已添加到资料库") : QStringLiteral("添加到资料库失败"));
+        showLibraryWrite(added, QStringLiteral("已添加到资料库"), QStringLiteral("添加到资料库失败"), kRoutesTag + what,
+                         [guard](bool ok, const QString &text) { showPlaybackSnackBar(guard, ok, text); });
 }
 
 QCoro::Task<> addSongToMyPlaylist(QWidget *context, AppleMusicItem song, std::shared_ptr<AppleMusicService> service)
@@ -150,23 +168,27 @@ QCoro::Task<> addSongToMyPlaylist(QWidget *context, AppleMusicItem song, std::sh
         showPlaybackSnackBar(context, false, QStringLiteral("当前内容暂无可添加曲目"));
         co_return;
     }
-    bool added = false;
+    const QString what = QStringLiteral("add to my playlist");
     try {
         auto login = AppleMusicDeviceControlService::instance().login();
         co_await std::move(login);
-        if (!guard)
-            co_return;
-        auto pick = showAppleMusicPlaylistPickerSheet(guard, service.get(), song.title, song.subtitle, song.artworkUrl);
-        const std::optional<AppleMusicItem> playlist = co_await std::move(pick);
-        if (!guard || !playlist)
-            co_return;
-        auto write = service->addSongsToLibraryPlaylist(playlist->id, {id});
-        added = co_await std::move(write);
     } catch (...) {
-        DiagnosticLogService::instance().reportUncaughtError(kRoutesTag + QStringLiteral("add to my playlist"), std::current_exception());
+        DiagnosticLogService::instance().reportUncaughtError(kRoutesTag + what, std::current_exception());
+        if (guard)
+            showPlaybackSnackBar(guard, false, QStringLiteral("添加到我的歌单失败"));
+        co_return;
     }
+    if (!guard)
+        co_return;
+    auto pick = showAppleMusicPlaylistPickerSheet(guard, service.get(), song.title, song.subtitle, song.artworkUrl);
+    const std::optional<AppleMusicItem> playlist = co_await std::move(pick);
+    if (!guard || !playlist)
+        co_return;
+    auto write = service->addSongsToLibraryPlaylist(playlist->id, {id});
+    const ServiceResult<bool> added = co_await std::move(write);
     if (guard)
-        showPlaybackSnackBar(guard, added, added ? QStringLiteral("已添加到我的歌单") : QStringLiteral("添加到我的歌单失败"));
+        showLibraryWrite(added, QStringLiteral("已添加到我的歌单"), QStringLiteral("添加到我的歌单失败"), kRoutesTag + what,
+                         [guard](bool ok, const QString &text) { showPlaybackSnackBar(guard, ok, text); });
 }
 
 // Fresh tokens, the queue command, then the player's answer in a snack bar while context is shown.

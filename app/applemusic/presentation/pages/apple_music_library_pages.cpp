@@ -59,20 +59,9 @@ bool isRtl(const QWidget *widget)
     return widget->layoutDirection() == Qt::RightToLeft || QGuiApplication::layoutDirection() == Qt::RightToLeft;
 }
 
-// The text form of a format error, as the error views show it.
-struct FormatError : std::runtime_error {
-    explicit FormatError(const QString &message)
-        : std::runtime_error(QString(QStringLiteral("FormatException: ") + message).toStdString())
-    {
-    }
-};
-
-QString failureText(const std::exception &error)
-{
-    if (dynamic_cast<const FormatError *>(&error))
-        return QString::fromStdString(error.what());
-    return errorText(error);
-}
+// A page of a library read: the rows, or how the read failed.
+template <typename Row>
+using PageFetch = std::function<QCoro::Task<ServiceResult<QList<Row>>>(int)>;
 
 template <typename Row>
 QList<Row> distinctById(const QList<Row> &rows, QSet<QString> seen = {})
@@ -121,34 +110,41 @@ QWidget *moreSpinner(QWidget *parent, const QString &name)
 // the first page kept by id. A further page: only with a token held and no load running, the ids
 // already listed kept. Every step after a wait runs only while the page is shown.
 template <typename Row>
-QCoro::Task<> loadFirstPage(QPointer<QObject> guard, AppleMusicLibraryPaging<Row> *paging, std::function<QCoro::Task<QList<Row>>(int)> fetch,
-                            std::function<void()> shown)
+QCoro::Task<> loadFirstPage(QPointer<QObject> guard, AppleMusicLibraryPaging<Row> *paging, PageFetch<Row> fetch, std::function<void()> shown)
 {
     if (paging->isLoading)
         co_return;
     paging->isLoading = true;
     paging->errorMessage.reset();
     shown();
+    std::optional<QString> failure;
     try {
         auto login = AppleMusicDeviceControlService::instance().login();
         co_await std::move(login);
-        if (!guard)
-            co_return;
-        if (!AppleMusicLocalConfig::hasMusicUserToken())
-            throw FormatError(kMissingUserToken);
-        auto load = fetch(0);
-        const QList<Row> page = co_await std::move(load);
-        if (!guard)
-            co_return;
-        paging->rows = distinctById(page);
-        paging->errorMessage.reset();
-        paging->pageIndex = 0;
-        paging->hasMore = paging->rows.size() >= AppleMusicLibraryPaging<Row>::kPageSize;
     } catch (const std::exception &error) {
+        failure = errorText(error);
+    }
+    if (!guard)
+        co_return;
+    if (!failure && !AppleMusicLocalConfig::hasMusicUserToken())
+        failure = QStringLiteral("FormatException: ") + kMissingUserToken;
+    if (!failure) {
+        auto load = fetch(0);
+        const ServiceResult<QList<Row>> page = co_await std::move(load);
         if (!guard)
             co_return;
+        if (page) {
+            paging->rows = distinctById(page.value());
+            paging->errorMessage.reset();
+            paging->pageIndex = 0;
+            paging->hasMore = paging->rows.size() >= AppleMusicLibraryPaging<Row>::kPageSize;
+        } else {
+            failure = page.failure().message;
+        }
+    }
+    if (failure) {
         paging->rows.clear();
-        paging->errorMessage = QStringLiteral("加载失败: ") + failureText(error);
+        paging->errorMessage = QStringLiteral("加载失败: ") + *failure;
         paging->hasMore = false;
     }
     paging->isLoading = false;
@@ -156,7 +152,7 @@ QCoro::Task<> loadFirstPage(QPointer<QObject> guard, AppleMusicLibraryPaging<Row
 }
 
 template <typename Row>
-QCoro::Task<> loadNextPage(QPointer<QObject> guard, AppleMusicLibraryPaging<Row> *paging, std::function<QCoro::Task<QList<Row>>(int)> fetch,
+QCoro::Task<> loadNextPage(QPointer<QObject> guard, AppleMusicLibraryPaging<Row> *paging, PageFetch<Row> fetch,
                            std::function<void(const QList<Row> &)> appended, std::function<void()> shown)
 {
     if (paging->isLoading || paging->isLoadingMore || !paging->hasMore || paging->errorMessage || !AppleMusicLocalConfig::hasMusicUserToken())
@@ -165,21 +161,19 @@ QCoro::Task<> loadNextPage(QPointer<QObject> guard, AppleMusicLibraryPaging<Row>
     paging->isLoadingMore = true;
     shown();
     const int next = paging->pageIndex + 1;
-    try {
-        auto load = fetch(next * kPageSize);
-        const QList<Row> page = co_await std::move(load);
-        if (!guard)
-            co_return;
-        const QList<Row> kept = distinctById(page, idsOf(paging->rows));
+    auto load = fetch(next * kPageSize);
+    const ServiceResult<QList<Row>> page = co_await std::move(load);
+    if (!guard)
+        co_return;
+    if (page) {
+        const QList<Row> kept = distinctById(page.value(), idsOf(paging->rows));
         if (!kept.isEmpty()) {
             paging->rows += kept;
             paging->pageIndex = next;
             appended(kept);
         }
         paging->hasMore = kept.size() >= kPageSize;
-    } catch (...) {
-        if (!guard)
-            co_return;
+    } else {
         paging->hasMore = false;
     }
     paging->isLoadingMore = false;
@@ -442,17 +436,12 @@ QCoro::Task<> AppleMusicLibraryTab::_loadUserDisplayName()
 {
     QPointer<AppleMusicLibraryTab> self(this);
     std::shared_ptr<AppleMusicService> service = m_service;
-    QString name;
-    try {
-        auto ask = service->getUserDisplayName();
-        name = co_await std::move(ask);
-    } catch (...) {
-        // No tokens or no profile: the header shows the circle alone.
+    auto ask = service->getUserDisplayName();
+    const ServiceResult<QString> name = co_await std::move(ask);
+    // No tokens or no profile: the header shows the circle alone.
+    if (!name || !self)
         co_return;
-    }
-    if (!self)
-        co_return;
-    const QString trimmed = name.trimmed();
+    const QString trimmed = name.value().trimmed();
     if (trimmed.isEmpty())
         co_return;
     self->m_userDisplayName = trimmed;
@@ -520,7 +509,7 @@ QList<AppleMusicTrackItem> AppleMusicLibrarySongsPage::_distinctTracksById(const
 QCoro::Task<> AppleMusicLibrarySongsPage::_loadSongs()
 {
     std::shared_ptr<AppleMusicService> service = m_service;
-    std::function<QCoro::Task<QList<AppleMusicTrackItem>>(int)> fetch = [service](int offset) { return service->getLibrarySongs(kPageSize, offset); };
+    PageFetch<AppleMusicTrackItem> fetch = [service](int offset) { return service->getLibrarySongs(kPageSize, offset); };
     std::function<void()> shown = [this] {
         showTracks();
         render();
@@ -532,7 +521,7 @@ QCoro::Task<> AppleMusicLibrarySongsPage::_loadSongs()
 QCoro::Task<> AppleMusicLibrarySongsPage::_loadMoreSongs()
 {
     std::shared_ptr<AppleMusicService> service = m_service;
-    std::function<QCoro::Task<QList<AppleMusicTrackItem>>(int)> fetch = [service](int offset) { return service->getLibrarySongs(kPageSize, offset); };
+    PageFetch<AppleMusicTrackItem> fetch = [service](int offset) { return service->getLibrarySongs(kPageSize, offset); };
     std::function<void(const QList<AppleMusicTrackItem> &)> appended = [this](const QList<AppleMusicTrackItem> &) { showTracks(); };
     std::function<void()> shown = [this] { render(); };
     auto load = loadNextPage<AppleMusicTrackItem>(this, &m_paging, fetch, appended, shown);
@@ -689,7 +678,7 @@ AppleMusicLibraryCollectionPage::~AppleMusicLibraryCollectionPage() = default;
 
 QList<AppleMusicItem> AppleMusicLibraryCollectionPage::_distinctItemsById(const QList<AppleMusicItem> &items) { return distinctById(items); }
 
-QCoro::Task<QList<AppleMusicItem>> AppleMusicLibraryCollectionPage::_fetchPage(int offset)
+QCoro::Task<ServiceResult<QList<AppleMusicItem>>> AppleMusicLibraryCollectionPage::_fetchPage(int offset)
 {
     std::shared_ptr<AppleMusicService> service = m_service;
     switch (m_type) {
@@ -710,15 +699,15 @@ QCoro::Task<QList<AppleMusicItem>> AppleMusicLibraryCollectionPage::_fetchPage(i
         co_return co_await std::move(load);
     }
     }
-    co_return QList<AppleMusicItem>();
+    co_return ServiceResult<QList<AppleMusicItem>>(QList<AppleMusicItem>());
 }
 
 QCoro::Task<> AppleMusicLibraryCollectionPage::_loadData()
 {
     QPointer<AppleMusicLibraryCollectionPage> self(this);
-    std::function<QCoro::Task<QList<AppleMusicItem>>(int)> fetch = [self](int offset) -> QCoro::Task<QList<AppleMusicItem>> {
+    PageFetch<AppleMusicItem> fetch = [self](int offset) -> QCoro::Task<ServiceResult<QList<AppleMusicItem>>> {
         if (!self)
-            co_return QList<AppleMusicItem>();
+            co_return ServiceResult<QList<AppleMusicItem>>(QList<AppleMusicItem>());
         auto page = self->_fetchPage(offset);
         co_return co_await std::move(page);
     };
@@ -734,9 +723,9 @@ QCoro::Task<> AppleMusicLibraryCollectionPage::_loadData()
 QCoro::Task<> AppleMusicLibraryCollectionPage::_loadMoreData()
 {
     QPointer<AppleMusicLibraryCollectionPage> self(this);
-    std::function<QCoro::Task<QList<AppleMusicItem>>(int)> fetch = [self](int offset) -> QCoro::Task<QList<AppleMusicItem>> {
+    PageFetch<AppleMusicItem> fetch = [self](int offset) -> QCoro::Task<ServiceResult<QList<AppleMusicItem>>> {
         if (!self)
-            co_return QList<AppleMusicItem>();
+            co_return ServiceResult<QList<AppleMusicItem>>(QList<AppleMusicItem>());
         auto page = self->_fetchPage(offset);
         co_return co_await std::move(page);
     };

@@ -144,7 +144,7 @@ public:
     AppleMusicListStates *states() const { return m_states; }
     AppleMusicGridView *grid() const { return m_grid; }
 
-    QCoro::Task<QList<AppleMusicItem>> _fetchPage(int offset);
+    QCoro::Task<ServiceResult<QList<AppleMusicItem>>> _fetchPage(int offset);
     QCoro::Task<> _loadData();
     QCoro::Task<> _loadMoreData();
     void _handleScroll();

@@ -129,33 +129,19 @@ QCoro::Task<> AppleMusicPlaylistDetailPage::_loadData()
     const std::shared_ptr<AppleMusicService> service = m_service;
     auto detailRead = service->getPlaylistDetail(id, storefront);
     auto tracksRead = service->getPlaylistTracks(id, storefront);
-    std::optional<AppleMusicItem> detail;
-    QList<AppleMusicTrackItem> tracks;
-    QString failure;
-    bool failed = false;
-    try {
-        detail = co_await std::move(detailRead);
-    } catch (const std::exception &error) {
-        failed = true;
-        failure = ::errorText(error);
-    }
-    try {
-        tracks = co_await std::move(tracksRead);
-    } catch (const std::exception &error) {
-        if (!failed)
-            failure = ::errorText(error);
-        failed = true;
-    }
+    const ServiceResult<std::optional<AppleMusicItem>> detail = co_await std::move(detailRead);
+    ServiceResult<QList<AppleMusicTrackItem>> tracks = co_await std::move(tracksRead);
     if (!self)
         co_return;
-    if (failed) {
+    if (!detail || !tracks) {
+        const QString failure = detail ? tracks.failure().message : detail.failure().message;
         LogUtils::w(kPlaylistTag + QStringLiteral("load failed: ") + failure);
         m_model->setTracks({});
         m_errorText = QStringLiteral("歌单曲目加载失败: ") + failure;
     } else {
-        if (detail)
-            m_loaded = *detail;
-        m_model->setTracks(std::move(tracks));
+        if (detail.value())
+            m_loaded = *detail.value();
+        m_model->setTracks(std::move(tracks).value());
         m_errorText.clear();
         updateHeader();
         runDetached(_syncCoverBackground(_headerPlaylist().artworkUrl), kPlaylistTag + QStringLiteral("tint"));

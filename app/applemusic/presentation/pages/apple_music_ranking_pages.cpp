@@ -86,7 +86,7 @@ bool AppleMusicRankingCollectionPage::isChartKey(const QString &sectionKey)
     return kKeys.contains(sectionKey.trimmed());
 }
 
-QCoro::Task<QList<AppleMusicItem>> AppleMusicRankingCollectionPage::_loadItemsBySectionKey(QString sectionKey)
+QCoro::Task<ServiceResult<QList<AppleMusicItem>>> AppleMusicRankingCollectionPage::_loadItemsBySectionKey(QString sectionKey)
 {
     const QString key = sectionKey.trimmed();
     std::shared_ptr<AppleMusicService> service = m_service;
@@ -111,7 +111,7 @@ QCoro::Task<QList<AppleMusicItem>> AppleMusicRankingCollectionPage::_loadItemsBy
         co_return co_await std::move(load);
     }
     // A copy: a task's co_return moves from a member it is given, and a retry shows the input again.
-    co_return QList<AppleMusicItem>(m_inputItems);
+    co_return ServiceResult<QList<AppleMusicItem>>(QList<AppleMusicItem>(m_inputItems));
 }
 
 QCoro::Task<> AppleMusicRankingCollectionPage::_loadItems()
@@ -124,23 +124,15 @@ QCoro::Task<> AppleMusicRankingCollectionPage::_loadItems()
     m_isLoading = true;
     m_errorMessage.reset();
     render();
-    std::optional<QList<AppleMusicItem>> loaded;
-    std::optional<QString> failure;
-    try {
-        auto load = _loadItemsBySectionKey(key);
-        loaded = co_await std::move(load);
-    } catch (const std::exception &error) {
-        failure = errorText(error);
-    } catch (...) {
-        failure = QStringLiteral("unknown error");
-    }
+    auto load = _loadItemsBySectionKey(key);
+    ServiceResult<QList<AppleMusicItem>> loaded = co_await std::move(load);
     if (!self || generation != self->m_generation)
         co_return;
     if (loaded) {
-        m_items = *loaded;
+        m_items = std::move(loaded).value();
         m_errorMessage.reset();
     } else {
-        m_errorMessage = QStringLiteral("内容加载失败: ") + *failure;
+        m_errorMessage = QStringLiteral("内容加载失败: ") + loaded.failure().message;
     }
     m_isLoading = false;
     render();

@@ -38,7 +38,7 @@ public:
     static bool isChartKey(const QString &sectionKey);
 
     QCoro::Task<> _loadItems();
-    QCoro::Task<QList<AppleMusicItem>> _loadItemsBySectionKey(QString sectionKey);
+    QCoro::Task<ServiceResult<QList<AppleMusicItem>>> _loadItemsBySectionKey(QString sectionKey);
     void _handleItemTap(const AppleMusicItem &item);
 
 private:

@@ -29,21 +29,18 @@ struct Settled {
 };
 
 template<typename T>
-QCoro::Task<SettledValue<T>> settleValue(QCoro::Task<T> task)
+QCoro::Task<SettledValue<T>> settleValue(QCoro::Task<ServiceResult<T>> task)
 {
     SettledValue<T> settled;
-    try {
-        T value = co_await std::move(task);
-        settled.value = value;
-    } catch (const std::exception &error) {
-        settled.error = errorText(error);
-    } catch (...) {
-        settled.error = QStringLiteral("unknown error");
-    }
+    ServiceResult<T> result = co_await std::move(task);
+    if (result)
+        settled.value = std::move(result).value();
+    else
+        settled.error = result.failure().message;
     co_return settled;
 }
 
-QCoro::Task<Settled> settle(QCoro::Task<QList<AppleMusicItem>> task)
+QCoro::Task<Settled> settle(QCoro::Task<ServiceResult<QList<AppleMusicItem>>> task)
 {
     auto settling = settleValue(std::move(task));
     SettledValue<QList<AppleMusicItem>> settled = co_await std::move(settling);
@@ -150,7 +147,7 @@ QCoro::Task<> AppleMusicHomeProvider::loadHotArtists() { return _loadSection(Row
 QCoro::Task<> AppleMusicHomeProvider::loadHotSongs() { return _loadSection(Row::hotSongs); }
 QCoro::Task<> AppleMusicHomeProvider::loadNewReleases() { return _loadSection(Row::newReleases); }
 
-QCoro::Task<QList<AppleMusicItem>> AppleMusicHomeProvider::_requestFor(Row row)
+QCoro::Task<ServiceResult<QList<AppleMusicItem>>> AppleMusicHomeProvider::_requestFor(Row row)
 {
     switch (row) {
     case Row::topic:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "applemusic/data/models/apple_music_item.h"
+#include "data/services/service_result.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QList>
@@ -82,7 +83,7 @@ private:
     quint64 _beginSection(Row row);
     // Shows the answer of the row's load of that generation (a newer load's row is left alone).
     void _finishSection(Row row, quint64 generation, const QList<AppleMusicItem> &items, const std::optional<QString> &error);
-    QCoro::Task<QList<AppleMusicItem>> _requestFor(Row row);
+    QCoro::Task<ServiceResult<QList<AppleMusicItem>>> _requestFor(Row row);
     QCoro::Task<> _loadGenreStylePreviews(quint64 generation);
     Section &_section(Row row);
 
