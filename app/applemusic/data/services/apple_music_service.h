@@ -108,13 +108,22 @@ public:
     // Home charts, recommendations and genres. A limit below 1 counts as 1; the offset is sent
     // only above 0. Failures pass on unless a line says otherwise.
     QCoro::Task<QList<AppleMusicItem>> _getHomeNewReleases(int limit, int offset = 0);
-    QCoro::Task<ServiceResult<QList<AppleMusicItem>>> getHomeNewReleases(int limit, int offset = 0) { return serviceResultOf(_getHomeNewReleases(limit, offset)); }
+    QCoro::Task<ServiceResult<QList<AppleMusicItem>>> getHomeNewReleases(int limit, int offset = 0)
+    {
+        return serviceResultOf(_getHomeNewReleases(limit, offset));
+    }
     // The storefront trimmed (not lower-cased); blank gives "cn".
     QCoro::Task<QList<AppleMusicItem>> _getHomeHotSongs(int limit, int offset = 0, QString storefront = QStringLiteral("cn"));
-    QCoro::Task<ServiceResult<QList<AppleMusicItem>>> getHomeHotSongs(int limit, int offset = 0, QString storefront = QStringLiteral("cn")) { return serviceResultOf(_getHomeHotSongs(limit, offset, storefront)); }
+    QCoro::Task<ServiceResult<QList<AppleMusicItem>>> getHomeHotSongs(int limit, int offset = 0, QString storefront = QStringLiteral("cn"))
+    {
+        return serviceResultOf(_getHomeHotSongs(limit, offset, storefront));
+    }
     // One synthetic artist per distinct artist name of the hot songs (at most 50 songs asked).
     QCoro::Task<QList<AppleMusicItem>> _getHomeHotArtists(int limit, int offset = 0);
-    QCoro::Task<ServiceResult<QList<AppleMusicItem>>> getHomeHotArtists(int limit, int offset = 0) { return serviceResultOf(_getHomeHotArtists(limit, offset)); }
+    QCoro::Task<ServiceResult<QList<AppleMusicItem>>> getHomeHotArtists(int limit, int offset = 0)
+    {
+        return serviceResultOf(_getHomeHotArtists(limit, offset));
+    }
     // The hot songs of "cn" and the hot artists made from them, from one request of the songs
     // chart: what getHomeHotSongs(limit) and getHomeHotArtists(limit) answer, for a load that
     // shows both rows. The artists come from the first 50 songs, as getHomeHotArtists asks.
@@ -123,14 +132,23 @@ public:
         QList<AppleMusicItem> artists;
     };
     QCoro::Task<HotSongsAndArtists> _getHomeHotSongsAndArtists(int limit);
-    QCoro::Task<ServiceResult<HotSongsAndArtists>> getHomeHotSongsAndArtists(int limit) { return serviceResultOf(_getHomeHotSongsAndArtists(limit)); }
+    QCoro::Task<ServiceResult<HotSongsAndArtists>> getHomeHotSongsAndArtists(int limit)
+    {
+        return serviceResultOf(_getHomeHotSongsAndArtists(limit));
+    }
     // The synthetic artists of the songs, in the order of their first song, at most limit.
     static QList<AppleMusicItem> _hotArtistsFromSongs(const QList<AppleMusicItem> &songs, int limit);
     // The storefront chart's playlists; the charts' playlists only after an empty answer.
     QCoro::Task<QList<AppleMusicItem>> _getHomeTopicRecommendations(int limit, int offset = 0);
-    QCoro::Task<ServiceResult<QList<AppleMusicItem>>> getHomeTopicRecommendations(int limit, int offset = 0) { return serviceResultOf(_getHomeTopicRecommendations(limit, offset)); }
+    QCoro::Task<ServiceResult<QList<AppleMusicItem>>> getHomeTopicRecommendations(int limit, int offset = 0)
+    {
+        return serviceResultOf(_getHomeTopicRecommendations(limit, offset));
+    }
     QCoro::Task<QList<AppleMusicItem>> _getHomePersonalizedRecommendations(int limit = 12);
-    QCoro::Task<ServiceResult<QList<AppleMusicItem>>> getHomePersonalizedRecommendations(int limit = 12) { return serviceResultOf(_getHomePersonalizedRecommendations(limit)); }
+    QCoro::Task<ServiceResult<QList<AppleMusicItem>>> getHomePersonalizedRecommendations(int limit = 12)
+    {
+        return serviceResultOf(_getHomePersonalizedRecommendations(limit));
+    }
     QCoro::Task<QList<AppleMusicItem>> _getHomeGenres();
     QCoro::Task<ServiceResult<QList<AppleMusicItem>>> getHomeGenres() { return serviceResultOf(_getHomeGenres()); }
     // The genres, each with artwork found by search when Apple gives none; six searches at once.
@@ -138,10 +156,16 @@ public:
     QCoro::Task<ServiceResult<QList<AppleMusicItem>>> getGenresWithArtwork() { return serviceResultOf(_getGenresWithArtwork()); }
     // At most 15 items of the first chart type that has any, else of a search by the name.
     QCoro::Task<QList<AppleMusicItem>> _getHomeGenrePreview(QString genreId, QString genreName);
-    QCoro::Task<ServiceResult<QList<AppleMusicItem>>> getHomeGenrePreview(QString genreId, QString genreName) { return serviceResultOf(_getHomeGenrePreview(genreId, genreName)); }
+    QCoro::Task<ServiceResult<QList<AppleMusicItem>>> getHomeGenrePreview(QString genreId, QString genreName)
+    {
+        return serviceResultOf(_getHomeGenrePreview(genreId, genreName));
+    }
     // Never fails after the token check: failed parts give nothing.
     QCoro::Task<QList<AppleMusicItem>> _getGenreSectionContent(QString genreId, QString genreName, int limit, int offset = 0);
-    QCoro::Task<ServiceResult<QList<AppleMusicItem>>> getGenreSectionContent(QString genreId, QString genreName, int limit, int offset = 0) { return serviceResultOf(_getGenreSectionContent(genreId, genreName, limit, offset)); }
+    QCoro::Task<ServiceResult<QList<AppleMusicItem>>> getGenreSectionContent(QString genreId, QString genreName, int limit, int offset = 0)
+    {
+        return serviceResultOf(_getGenreSectionContent(genreId, genreName, limit, offset));
+    }
 
     static Json _extractChartDataByType(const Json &answer, const QString &type);
     static bool _isPrimaryDisplayType(const AppleMusicItem &item);
@@ -157,9 +181,15 @@ public:
     QCoro::Task<ServiceResult<QList<AppleMusicItem>>> getRankingWeekly(int limit) { return serviceResultOf(_getRankingWeekly(limit)); }
     // Logged and empty on a failed request; the token check's error passes on.
     QCoro::Task<QList<AppleMusicItem>> _fetchPlaylistsByIds(QStringList ids, QString storefront);
-    QCoro::Task<ServiceResult<QList<AppleMusicItem>>> fetchPlaylistsByIds(QStringList ids, QString storefront) { return serviceResultOf(_fetchPlaylistsByIds(ids, storefront)); }
+    QCoro::Task<ServiceResult<QList<AppleMusicItem>>> fetchPlaylistsByIds(QStringList ids, QString storefront)
+    {
+        return serviceResultOf(_fetchPlaylistsByIds(ids, storefront));
+    }
     QCoro::Task<QList<AppleMusicItem>> _getRankingCityCharts(int limit);
-    QCoro::Task<ServiceResult<QList<AppleMusicItem>>> getRankingCityCharts(int limit) { return serviceResultOf(_getRankingCityCharts(limit)); }
+    QCoro::Task<ServiceResult<QList<AppleMusicItem>>> getRankingCityCharts(int limit)
+    {
+        return serviceResultOf(_getRankingCityCharts(limit));
+    }
     QCoro::Task<QList<AppleMusicItem>> _fetchCityChartPlaylists(int limit, QString storefront);
     QCoro::Task<QList<AppleMusicItem>> _fetchCityRankingFallbackPlaylists(int limit, QString storefront);
     static QStringList _buildCityChartProbeStorefronts(const QString &storefront);
@@ -185,10 +215,16 @@ public:
     // result; failures pass on, except one retry with the core types after an HTTP error status
     // on the first page.
     QCoro::Task<AppleMusicSearchResult> _searchCatalog(QString term, int limit);
-    QCoro::Task<ServiceResult<AppleMusicSearchResult>> searchCatalog(QString term, int limit) { return serviceResultOf(_searchCatalog(term, limit)); }
+    QCoro::Task<ServiceResult<AppleMusicSearchResult>> searchCatalog(QString term, int limit)
+    {
+        return serviceResultOf(_searchCatalog(term, limit));
+    }
     // At most ten distinct songs (by resolved song id).
     QCoro::Task<QList<AppleMusicTrackItem>> _searchCatalogSongs(QString term);
-    QCoro::Task<ServiceResult<QList<AppleMusicTrackItem>>> searchCatalogSongs(QString term) { return serviceResultOf(_searchCatalogSongs(term)); }
+    QCoro::Task<ServiceResult<QList<AppleMusicTrackItem>>> searchCatalogSongs(QString term)
+    {
+        return serviceResultOf(_searchCatalogSongs(term));
+    }
     // At most ten completion texts, in the order the answer holds them.
     QCoro::Task<QStringList> _getSearchHints(QString term);
     QCoro::Task<ServiceResult<QStringList>> getSearchHints(QString term) { return serviceResultOf(_getSearchHints(term)); }
@@ -198,18 +234,31 @@ public:
     // Album, playlist and artist details. After the developer-token check these never fail:
     // each failed request is logged and gives its fallback, an empty list or nothing.
     QCoro::Task<QList<AppleMusicTrackItem>> _getAlbumTracks(QString albumId);
-    QCoro::Task<ServiceResult<QList<AppleMusicTrackItem>>> getAlbumTracks(QString albumId) { return serviceResultOf(_getAlbumTracks(albumId)); }
+    QCoro::Task<ServiceResult<QList<AppleMusicTrackItem>>> getAlbumTracks(QString albumId)
+    {
+        return serviceResultOf(_getAlbumTracks(albumId));
+    }
     // The storefront goes into the path as passed.
     QCoro::Task<QList<AppleMusicTrackItem>> _getPlaylistTracks(QString playlistId, QString storefront);
-    QCoro::Task<ServiceResult<QList<AppleMusicTrackItem>>> getPlaylistTracks(QString playlistId, QString storefront) { return serviceResultOf(_getPlaylistTracks(playlistId, storefront)); }
+    QCoro::Task<ServiceResult<QList<AppleMusicTrackItem>>> getPlaylistTracks(QString playlistId, QString storefront)
+    {
+        return serviceResultOf(_getPlaylistTracks(playlistId, storefront));
+    }
     QCoro::Task<std::optional<AppleMusicItem>> _getPlaylistDetail(QString playlistId, QString storefront);
-    QCoro::Task<ServiceResult<std::optional<AppleMusicItem>>> getPlaylistDetail(QString playlistId, QString storefront) { return serviceResultOf(_getPlaylistDetail(playlistId, storefront)); }
+    QCoro::Task<ServiceResult<std::optional<AppleMusicItem>>> getPlaylistDetail(QString playlistId, QString storefront)
+    {
+        return serviceResultOf(_getPlaylistDetail(playlistId, storefront));
+    }
     // The reads run one after another; progress (when given) hears the detail as it grows, from
     // the artist and the latest release on, so a page can show each part as it arrives.
     using ArtistDetailProgress = std::function<void(const AppleMusicArtistDetailData &)>;
     QCoro::Task<AppleMusicArtistDetailData> _getArtistDetail(QString artistId, QString artistName, QString artworkUrl,
                                                             ArtistDetailProgress progress = {});
-    QCoro::Task<ServiceResult<AppleMusicArtistDetailData>> getArtistDetail(QString artistId, QString artistName, QString artworkUrl, ArtistDetailProgress progress = {}) { return serviceResultOf(_getArtistDetail(artistId, artistName, artworkUrl, progress)); }
+    QCoro::Task<ServiceResult<AppleMusicArtistDetailData>> getArtistDetail(QString artistId, QString artistName, QString artworkUrl,
+                                                                          ArtistDetailProgress progress = {})
+    {
+        return serviceResultOf(_getArtistDetail(artistId, artistName, artworkUrl, progress));
+    }
     // Pages of tracks (1..300 in all) until a page comes back short; failures pass on. The path
     // is given as its segments.
     QCoro::Task<QList<AppleMusicTrackItem>> _getTrackCollection(int most, int pageSize, int offset, QStringList path, bool withUserToken = false);
@@ -221,19 +270,37 @@ public:
     // The user's library. Every operation needs both tokens (the missing one's error passes on
     // before anything is sent); a failed request is logged and gives the empty result or false.
     QCoro::Task<QList<AppleMusicTrackItem>> _getLibrarySongs(int limit, int offset = 0);
-    QCoro::Task<ServiceResult<QList<AppleMusicTrackItem>>> getLibrarySongs(int limit, int offset = 0) { return serviceResultOf(_getLibrarySongs(limit, offset)); }
+    QCoro::Task<ServiceResult<QList<AppleMusicTrackItem>>> getLibrarySongs(int limit, int offset = 0)
+    {
+        return serviceResultOf(_getLibrarySongs(limit, offset));
+    }
     QCoro::Task<QList<AppleMusicItem>> _getLibraryAlbums(int limit, int offset = 0);
-    QCoro::Task<ServiceResult<QList<AppleMusicItem>>> getLibraryAlbums(int limit, int offset = 0) { return serviceResultOf(_getLibraryAlbums(limit, offset)); }
+    QCoro::Task<ServiceResult<QList<AppleMusicItem>>> getLibraryAlbums(int limit, int offset = 0)
+    {
+        return serviceResultOf(_getLibraryAlbums(limit, offset));
+    }
     QCoro::Task<QList<AppleMusicItem>> _getLibraryArtists(int limit, int offset = 0);
-    QCoro::Task<ServiceResult<QList<AppleMusicItem>>> getLibraryArtists(int limit, int offset = 0) { return serviceResultOf(_getLibraryArtists(limit, offset)); }
+    QCoro::Task<ServiceResult<QList<AppleMusicItem>>> getLibraryArtists(int limit, int offset = 0)
+    {
+        return serviceResultOf(_getLibraryArtists(limit, offset));
+    }
     QCoro::Task<QList<AppleMusicItem>> _getLibraryPlaylists(int limit, int offset = 0);
-    QCoro::Task<ServiceResult<QList<AppleMusicItem>>> getLibraryPlaylists(int limit, int offset = 0) { return serviceResultOf(_getLibraryPlaylists(limit, offset)); }
+    QCoro::Task<ServiceResult<QList<AppleMusicItem>>> getLibraryPlaylists(int limit, int offset = 0)
+    {
+        return serviceResultOf(_getLibraryPlaylists(limit, offset));
+    }
     QCoro::Task<QList<AppleMusicItem>> _getLibraryRecentlyAdded(int offset = 0);
-    QCoro::Task<ServiceResult<QList<AppleMusicItem>>> getLibraryRecentlyAdded(int offset = 0) { return serviceResultOf(_getLibraryRecentlyAdded(offset)); }
+    QCoro::Task<ServiceResult<QList<AppleMusicItem>>> getLibraryRecentlyAdded(int offset = 0)
+    {
+        return serviceResultOf(_getLibraryRecentlyAdded(offset));
+    }
     QCoro::Task<QString> _getUserDisplayName();
     QCoro::Task<ServiceResult<QString>> getUserDisplayName() { return serviceResultOf(_getUserDisplayName()); }
     QCoro::Task<bool> _addCatalogResourceToLibrary(QString id, QString type);
-    QCoro::Task<ServiceResult<bool>> addCatalogResourceToLibrary(QString id, QString type) { return serviceResultOf(_addCatalogResourceToLibrary(id, type)); }
+    QCoro::Task<ServiceResult<bool>> addCatalogResourceToLibrary(QString id, QString type)
+    {
+        return serviceResultOf(_addCatalogResourceToLibrary(id, type));
+    }
     QCoro::Task<bool> _addSongToLibrary(QString id);
     QCoro::Task<ServiceResult<bool>> addSongToLibrary(QString id) { return serviceResultOf(_addSongToLibrary(id)); }
     QCoro::Task<bool> _addAlbumToLibrary(QString id);
@@ -243,7 +310,10 @@ public:
     QCoro::Task<bool> _addPlaylistToLibrary(QString id);
     QCoro::Task<ServiceResult<bool>> addPlaylistToLibrary(QString id) { return serviceResultOf(_addPlaylistToLibrary(id)); }
     QCoro::Task<bool> _addSongsToLibraryPlaylist(QString playlistId, QStringList songIds);
-    QCoro::Task<ServiceResult<bool>> addSongsToLibraryPlaylist(QString playlistId, QStringList songIds) { return serviceResultOf(_addSongsToLibraryPlaylist(playlistId, songIds)); }
+    QCoro::Task<ServiceResult<bool>> addSongsToLibraryPlaylist(QString playlistId, QStringList songIds)
+    {
+        return serviceResultOf(_addSongsToLibraryPlaylist(playlistId, songIds));
+    }
     QCoro::Task<QList<AppleMusicItem>> _getLibraryItemCollection(int limit, int offset, QStringList path, QString label);
     QCoro::Task<bool> _postSongsToLibraryPlaylist(QString type, QString playlistId, QStringList songIds);
     static Json _extractRecentlyAddedData(const Json &reply);
@@ -254,15 +324,30 @@ public:
     // recently-added address falls back once on 404 or 405); library artists without artwork
     // get the catalogue's, looked up by name four at a time and remembered for the process.
     QCoro::Task<QList<AppleMusicTrackItem>> _getLibrarySongsStrict(int limit, int offset = 0);
-    QCoro::Task<ServiceResult<QList<AppleMusicTrackItem>>> getLibrarySongsStrict(int limit, int offset = 0) { return serviceResultOf(_getLibrarySongsStrict(limit, offset)); }
+    QCoro::Task<ServiceResult<QList<AppleMusicTrackItem>>> getLibrarySongsStrict(int limit, int offset = 0)
+    {
+        return serviceResultOf(_getLibrarySongsStrict(limit, offset));
+    }
     QCoro::Task<QList<AppleMusicItem>> _getLibraryAlbumsStrict(int limit, int offset = 0);
-    QCoro::Task<ServiceResult<QList<AppleMusicItem>>> getLibraryAlbumsStrict(int limit, int offset = 0) { return serviceResultOf(_getLibraryAlbumsStrict(limit, offset)); }
+    QCoro::Task<ServiceResult<QList<AppleMusicItem>>> getLibraryAlbumsStrict(int limit, int offset = 0)
+    {
+        return serviceResultOf(_getLibraryAlbumsStrict(limit, offset));
+    }
     QCoro::Task<QList<AppleMusicItem>> _getLibraryPlaylistsStrict(int limit, int offset = 0);
-    QCoro::Task<ServiceResult<QList<AppleMusicItem>>> getLibraryPlaylistsStrict(int limit, int offset = 0) { return serviceResultOf(_getLibraryPlaylistsStrict(limit, offset)); }
+    QCoro::Task<ServiceResult<QList<AppleMusicItem>>> getLibraryPlaylistsStrict(int limit, int offset = 0)
+    {
+        return serviceResultOf(_getLibraryPlaylistsStrict(limit, offset));
+    }
     QCoro::Task<QList<AppleMusicItem>> _getLibraryArtistsStrict(int limit, int offset = 0);
-    QCoro::Task<ServiceResult<QList<AppleMusicItem>>> getLibraryArtistsStrict(int limit, int offset = 0) { return serviceResultOf(_getLibraryArtistsStrict(limit, offset)); }
+    QCoro::Task<ServiceResult<QList<AppleMusicItem>>> getLibraryArtistsStrict(int limit, int offset = 0)
+    {
+        return serviceResultOf(_getLibraryArtistsStrict(limit, offset));
+    }
     QCoro::Task<QList<AppleMusicItem>> _getLibraryRecentlyAddedStrict(int limit, int offset = 0);
-    QCoro::Task<ServiceResult<QList<AppleMusicItem>>> getLibraryRecentlyAddedStrict(int limit, int offset = 0) { return serviceResultOf(_getLibraryRecentlyAddedStrict(limit, offset)); }
+    QCoro::Task<ServiceResult<QList<AppleMusicItem>>> getLibraryRecentlyAddedStrict(int limit, int offset = 0)
+    {
+        return serviceResultOf(_getLibraryRecentlyAddedStrict(limit, offset));
+    }
     QCoro::Task<QList<AppleMusicItem>> _getLibraryItemCollectionStrict(int limit, int offset, QStringList path);
     QCoro::Task<QList<AppleMusicItem>> _enrichFavoriteLibraryArtistArtwork(QList<AppleMusicItem> artists);
     QCoro::Task<QString> _fetchFavoriteArtistArtworkBySearch(QString name);

@@ -5,7 +5,6 @@
 #include "applemusic/presentation/widgets/apple_music_song_action_sheet.h"
 #include "applemusic/presentation/widgets/apple_music_song_links.h"
 #include "applemusic/presentation/widgets/apple_music_style.h"
-#include "core/utils/error_text.h"
 #include "core/utils/log_utils.h"
 #include "core/utils/task_utils.h"
 #include "presentation/navigation/app_navigator.h"
@@ -50,6 +49,7 @@ AppleMusicAlbumDetailPage::AppleMusicAlbumDetailPage(AppleMusicItem album, QWidg
     , m_album(std::move(album))
 {
     setObjectName(QStringLiteral("appleMusicAlbumDetailPage"));
+    m_loadFailurePrefix = QStringLiteral("专辑曲目加载失败: ");
     buildFrame();
     setHeaderTitle(m_album.title);
     runDetached(_syncCoverBackground(m_album.artworkUrl), kAlbumTag + QStringLiteral("tint"));
@@ -122,10 +122,10 @@ QCoro::Task<> AppleMusicAlbumDetailPage::_loadTracks()
     if (!self)
         co_return;
     if (!loaded) {
-        const QString &failure = loaded.failure().message;
-        LogUtils::w(kAlbumTag + QStringLiteral("load failed: ") + failure);
+        LogUtils::w(kAlbumTag + QStringLiteral("load failed: ") + loaded.failure().message);
         m_model->setTracks({});
-        m_errorText = QStringLiteral("专辑曲目加载失败: ") + failure;
+        m_loading = false;
+        ServiceFailureRoute::showLoadFailure(this, loaded.failure());
     } else {
         m_model->setTracks(std::move(loaded).value());
         m_errorText.clear();

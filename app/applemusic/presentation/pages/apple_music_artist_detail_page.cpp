@@ -5,7 +5,6 @@
 #include "applemusic/presentation/widgets/apple_music_module_section.h"
 #include "applemusic/presentation/widgets/apple_music_song_action_sheet.h"
 #include "applemusic/presentation/widgets/apple_music_style.h"
-#include "core/utils/error_text.h"
 #include "core/utils/log_utils.h"
 #include "core/utils/task_utils.h"
 #include "presentation/widgets/common/app_assets.h"
@@ -221,6 +220,7 @@ AppleMusicArtistDetailPage::AppleMusicArtistDetailPage(AppleMusicItem artist, QW
     , m_opening(std::move(artist))
 {
     setObjectName(QStringLiteral("appleMusicArtistDetailPage"));
+    m_loadFailurePrefix = QStringLiteral("艺人详情加载失败: ");
     buildFrame();
     updateHeader();
     runDetached(_loadDetail(), kArtistTag + QStringLiteral("load"));
@@ -407,10 +407,10 @@ QCoro::Task<> AppleMusicArtistDetailPage::_loadDetail()
     if (answer) {
         _applyDetail(answer.value());
     } else {
-        const QString &failure = answer.failure().message;
         // A detail loaded before stays on screen; the error shows only without one.
-        LogUtils::w(kArtistTag + QStringLiteral("load failed: ") + failure);
-        m_errorText = QStringLiteral("艺人详情加载失败: ") + failure;
+        LogUtils::w(kArtistTag + QStringLiteral("load failed: ") + answer.failure().message);
+        m_loading = false;
+        ServiceFailureRoute::showLoadFailure(this, answer.failure());
     }
     m_loading = false;
     renderState();

@@ -684,6 +684,12 @@ void AppleMusicDetailFrame::setHeaderTitle(const QString &title)
         layoutColumn();
 }
 
+void AppleMusicDetailFrame::showLoadFailure(const ServiceFailure &failure)
+{
+    m_errorText = m_loadFailurePrefix + failure.message;
+    renderState();
+}
+
 void AppleMusicDetailFrame::renderState()
 {
     const bool hasContent = _hasContent();

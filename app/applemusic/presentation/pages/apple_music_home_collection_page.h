@@ -41,7 +41,8 @@ public:
     bool isLoadingMore() const { return m_isLoadingMore; }
     bool hasMore() const { return m_hasMore; }
     int offset() const { return m_offset; }
-    const std::optional<QString> &errorMessage() const { return m_errorMessage; }
+    // The failed load as the page shows it.
+    std::optional<QString> errorMessage() const;
     AppleMusicGridView *grid() const { return m_grid; }
     AppleMusicListStates *states() const { return m_states; }
     PullToRefresh *pullToRefresh() const { return m_pull; }
@@ -70,7 +71,7 @@ private:
     bool m_isLoadingMore = false;
     bool m_hasMore = true;
     int m_offset = 0;
-    std::optional<QString> m_errorMessage;
+    std::optional<ServiceFailure> m_failure;
     QList<AppleMusicItem> m_items;
     // The dedupe keys of m_items, so a further page is weighed against them alone.
     QSet<QString> m_keys;

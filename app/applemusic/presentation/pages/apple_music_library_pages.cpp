@@ -10,7 +10,6 @@
 #include "applemusic/presentation/widgets/apple_music_module_section.h"
 #include "applemusic/presentation/widgets/apple_music_song_action_sheet.h"
 #include "applemusic/presentation/widgets/apple_music_style.h"
-#include "core/utils/error_text.h"
 #include "core/utils/task_utils.h"
 #include "generated/l10n/app_localizations.h"
 #include "presentation/navigation/app_navigator.h"
@@ -58,6 +57,8 @@ bool isRtl(const QWidget *widget)
 {
     return widget->layoutDirection() == Qt::RightToLeft || QGuiApplication::layoutDirection() == Qt::RightToLeft;
 }
+
+QString libraryLoadFailureText(const ServiceFailure &failure) { return QStringLiteral("加载失败: ") + failure.message; }
 
 // A page of a library read: the rows, or how the read failed.
 template <typename Row>
@@ -115,19 +116,19 @@ QCoro::Task<> loadFirstPage(QPointer<QObject> guard, AppleMusicLibraryPaging<Row
     if (paging->isLoading)
         co_return;
     paging->isLoading = true;
-    paging->errorMessage.reset();
+    paging->failure.reset();
     shown();
-    std::optional<QString> failure;
+    std::optional<ServiceFailure> failure;
     try {
         auto login = AppleMusicDeviceControlService::instance().login();
         co_await std::move(login);
-    } catch (const std::exception &error) {
-        failure = errorText(error);
+    } catch (const std::exception &) {
+        failure = ServiceFailure::of(std::current_exception());
     }
     if (!guard)
         co_return;
     if (!failure && !AppleMusicLocalConfig::hasMusicUserToken())
-        failure = QStringLiteral("FormatException: ") + kMissingUserToken;
+        failure = ServiceFailure{ServiceFailureKind::config, std::nullopt, QStringLiteral("FormatException: ") + kMissingUserToken};
     if (!failure) {
         auto load = fetch(0);
         const ServiceResult<QList<Row>> page = co_await std::move(load);
@@ -135,16 +136,16 @@ QCoro::Task<> loadFirstPage(QPointer<QObject> guard, AppleMusicLibraryPaging<Row
             co_return;
         if (page) {
             paging->rows = distinctById(page.value());
-            paging->errorMessage.reset();
+            paging->failure.reset();
             paging->pageIndex = 0;
             paging->hasMore = paging->rows.size() >= AppleMusicLibraryPaging<Row>::kPageSize;
         } else {
-            failure = page.failure().message;
+            failure = page.failure();
         }
     }
     if (failure) {
         paging->rows.clear();
-        paging->errorMessage = QStringLiteral("加载失败: ") + *failure;
+        paging->failure = failure;
         paging->hasMore = false;
     }
     paging->isLoading = false;
@@ -155,7 +156,7 @@ template <typename Row>
 QCoro::Task<> loadNextPage(QPointer<QObject> guard, AppleMusicLibraryPaging<Row> *paging, PageFetch<Row> fetch,
                            std::function<void(const QList<Row> &)> appended, std::function<void()> shown)
 {
-    if (paging->isLoading || paging->isLoadingMore || !paging->hasMore || paging->errorMessage || !AppleMusicLocalConfig::hasMusicUserToken())
+    if (paging->isLoading || paging->isLoadingMore || !paging->hasMore || paging->failure || !AppleMusicLocalConfig::hasMusicUserToken())
         co_return;
     constexpr int kPageSize = AppleMusicLibraryPaging<Row>::kPageSize;
     paging->isLoadingMore = true;
@@ -480,6 +481,7 @@ AppleMusicLibrarySongsPage::AppleMusicLibrarySongsPage(QWidget *parent)
     m_list->installEventFilter(this);
     m_list->viewport()->installEventFilter(this);
     m_states = new AppleMusicListStates(320, 260, m_list, this);
+    m_states->setFailureText(libraryLoadFailureText);
     m_states->setOnRetry([this] { runDetached(_loadSongs(), kLibraryTag + QStringLiteral("library songs retry")); });
     body()->addWidget(m_states);
     m_moreSpinner = moreSpinner(this, QStringLiteral("apple-library-songs-more"));
@@ -535,13 +537,18 @@ void AppleMusicLibrarySongsPage::showTracks()
     m_list->setFixedHeight(int(m_paging.rows.size()) * AppleMusicPlaylistRowDelegate::kRowHeight);
 }
 
+std::optional<QString> AppleMusicLibrarySongsPage::errorMessage() const
+{
+    return m_paging.failure ? std::optional<QString>(libraryLoadFailureText(*m_paging.failure)) : std::nullopt;
+}
+
 void AppleMusicLibrarySongsPage::render()
 {
     const auto &p = m_paging;
     if (p.isLoading && p.rows.isEmpty())
         m_states->showSpinner();
-    else if (p.errorMessage && p.rows.isEmpty())
-        m_states->showError(*p.errorMessage);
+    else if (p.failure && p.rows.isEmpty())
+        ServiceFailureRoute::showLoadFailure(m_states, *p.failure);
     else if (p.rows.isEmpty())
         m_states->showEmpty(QStringLiteral("暂无歌曲"));
     else
@@ -655,6 +662,7 @@ AppleMusicLibraryCollectionPage::AppleMusicLibraryCollectionPage(const QString &
     m_grid->setObjectName(QStringLiteral("apple-library-grid"));
     connect(m_grid, &AppleMusicGridView::itemActivated, this, &AppleMusicLibraryCollectionPage::_handleItemTap);
     m_states = new AppleMusicListStates(320, 260, m_grid, this);
+    m_states->setFailureText(libraryLoadFailureText);
     m_states->setOnRetry([this] { runDetached(_loadData(), kLibraryTag + QStringLiteral("library collection retry")); });
     body()->addWidget(m_states);
     m_moreSpinner = moreSpinner(this, QStringLiteral("apple-library-grid-more"));
@@ -735,13 +743,18 @@ QCoro::Task<> AppleMusicLibraryCollectionPage::_loadMoreData()
     co_await std::move(load);
 }
 
+std::optional<QString> AppleMusicLibraryCollectionPage::errorMessage() const
+{
+    return m_paging.failure ? std::optional<QString>(libraryLoadFailureText(*m_paging.failure)) : std::nullopt;
+}
+
 void AppleMusicLibraryCollectionPage::render()
 {
     const auto &p = m_paging;
     if (p.isLoading && p.rows.isEmpty())
         m_states->showSpinner();
-    else if (p.errorMessage && p.rows.isEmpty())
-        m_states->showError(*p.errorMessage);
+    else if (p.failure && p.rows.isEmpty())
+        ServiceFailureRoute::showLoadFailure(m_states, *p.failure);
     else if (!p.rows.isEmpty())
         m_states->showContent();
     else

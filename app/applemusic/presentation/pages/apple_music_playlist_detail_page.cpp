@@ -4,7 +4,6 @@
 #include "applemusic/presentation/widgets/apple_music_song_action_sheet.h"
 #include "applemusic/presentation/widgets/apple_music_style.h"
 #include "core/services/diagnostic_log_service.h"
-#include "core/utils/error_text.h"
 #include "core/utils/log_utils.h"
 #include "core/utils/task_utils.h"
 #include "presentation/widgets/common/ui_text.h"
@@ -32,6 +31,7 @@ AppleMusicPlaylistDetailPage::AppleMusicPlaylistDetailPage(AppleMusicItem playli
     , m_opening(std::move(playlist))
 {
     setObjectName(QStringLiteral("appleMusicPlaylistDetailPage"));
+    m_loadFailurePrefix = QStringLiteral("歌单曲目加载失败: ");
     buildFrame();
     updateHeader();
     runDetached(_loadData(), kPlaylistTag + QStringLiteral("load"));
@@ -134,10 +134,11 @@ QCoro::Task<> AppleMusicPlaylistDetailPage::_loadData()
     if (!self)
         co_return;
     if (!detail || !tracks) {
-        const QString failure = detail ? tracks.failure().message : detail.failure().message;
-        LogUtils::w(kPlaylistTag + QStringLiteral("load failed: ") + failure);
+        const ServiceFailure &failure = detail ? tracks.failure() : detail.failure();
+        LogUtils::w(kPlaylistTag + QStringLiteral("load failed: ") + failure.message);
         m_model->setTracks({});
-        m_errorText = QStringLiteral("歌单曲目加载失败: ") + failure;
+        m_loading = false;
+        ServiceFailureRoute::showLoadFailure(this, failure);
     } else {
         if (detail.value())
             m_loaded = *detail.value();

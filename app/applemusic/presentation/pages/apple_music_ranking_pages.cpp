@@ -4,7 +4,6 @@
 #include "applemusic/presentation/pages/apple_music_item_routes.h"
 #include "applemusic/presentation/widgets/apple_music_collection_grid.h"
 #include "applemusic/presentation/widgets/apple_music_style.h"
-#include "core/utils/error_text.h"
 #include "core/utils/task_utils.h"
 #include "presentation/navigation/app_navigator.h"
 #include "presentation/widgets/common/app_assets.h"
@@ -66,6 +65,7 @@ AppleMusicRankingCollectionPage::AppleMusicRankingCollectionPage(const QString &
     m_grid->setObjectName(QStringLiteral("apple-ranking-grid"));
     connect(m_grid, &AppleMusicGridView::itemActivated, this, &AppleMusicRankingCollectionPage::_handleItemTap);
     m_states = new AppleMusicListStates(260, 260, m_grid, this);
+    m_states->setFailureText([](const ServiceFailure &failure) { return QStringLiteral("内容加载失败: ") + failure.message; });
     m_states->setOnRetry([this] { runDetached(_loadItems(), kRankingPagesTag + QStringLiteral("ranking collection retry")); });
     body()->addWidget(m_states);
     render();
@@ -122,7 +122,7 @@ QCoro::Task<> AppleMusicRankingCollectionPage::_loadItems()
     QPointer<AppleMusicRankingCollectionPage> self(this);
     const quint64 generation = ++m_generation;
     m_isLoading = true;
-    m_errorMessage.reset();
+    m_failure.reset();
     render();
     auto load = _loadItemsBySectionKey(key);
     ServiceResult<QList<AppleMusicItem>> loaded = co_await std::move(load);
@@ -130,12 +130,17 @@ QCoro::Task<> AppleMusicRankingCollectionPage::_loadItems()
         co_return;
     if (loaded) {
         m_items = std::move(loaded).value();
-        m_errorMessage.reset();
+        m_failure.reset();
     } else {
-        m_errorMessage = QStringLiteral("内容加载失败: ") + loaded.failure().message;
+        m_failure = loaded.failure();
     }
     m_isLoading = false;
     render();
+}
+
+std::optional<QString> AppleMusicRankingCollectionPage::errorMessage() const
+{
+    return m_failure ? std::optional<QString>(m_states->failureText(*m_failure)) : std::nullopt;
 }
 
 void AppleMusicRankingCollectionPage::render()
@@ -145,8 +150,8 @@ void AppleMusicRankingCollectionPage::render()
         m_states->showContent();
     } else if (m_isLoading) {
         m_states->showSpinner();
-    } else if (m_errorMessage) {
-        m_states->showError(*m_errorMessage);
+    } else if (m_failure) {
+        ServiceFailureRoute::showLoadFailure(m_states, *m_failure);
     } else {
         m_grid->setItems({});
         m_states->showEmpty(QStringLiteral("暂无内容"));

@@ -1,7 +1,6 @@
 #include "applemusic/presentation/widgets/apple_music_song_action_sheet.h"
 
 #include "applemusic/data/services/apple_music_service.h"
-#include "core/utils/error_text.h"
 #include "core/utils/task_utils.h"
 #include "presentation/navigation/navigator.h"
 #include "presentation/widgets/common/app_assets.h"
