@@ -929,24 +929,19 @@ QCoro::Task<> AppleMusicDetailFrame::_addToLibrary(QString id, QString blankText
         co_return;
     }
     QPointer<AppleMusicDetailFrame> self(this);
-    try {
-        auto login = Service::instance().login();
-        co_await std::move(login);
-    } catch (...) {
-        DiagnosticLogService::instance().reportUncaughtError(kFrameTag + what, std::current_exception());
+    const QString failed = QStringLiteral("添加到资料库失败");
+    const auto show = [self](bool ok, const QString &text) {
         if (self)
-            _showPlaybackSnackBar(false, QStringLiteral("添加到资料库失败"));
-        co_return;
-    }
-    if (!self)
+            self->_showPlaybackSnackBar(ok, text);
+    };
+    auto signIn = AppleMusicItemRoutes::signInForLibraryWrite(kFrameTag + what, failed, show);
+    const bool signedIn = co_await std::move(signIn);
+    if (!signedIn || !self)
         co_return;
     auto writing = write(trimmed);
     const ServiceResult<bool> added = co_await std::move(writing);
-    if (!self)
-        co_return;
     // A write refused before sending (no token) is logged and reported as a failure.
-    AppleMusicItemRoutes::showLibraryWrite(added, QStringLiteral("已添加到资料库"), QStringLiteral("添加到资料库失败"), kFrameTag + what,
-                                           [this](bool ok, const QString &text) { _showPlaybackSnackBar(ok, text); });
+    AppleMusicItemRoutes::showLibraryWrite(added, QStringLiteral("已添加到资料库"), failed, kFrameTag + what, show);
 }
 
 QCoro::Task<> AppleMusicDetailFrame::_addSongToLibrary(QString songId)
@@ -970,17 +965,15 @@ QCoro::Task<> AppleMusicDetailFrame::_addSongIdsToMyPlaylist(QString artworkUrl,
         co_return;
     }
     QPointer<AppleMusicDetailFrame> self(this);
-    const QString what = QStringLiteral("add to my playlist");
-    try {
-        auto login = Service::instance().login();
-        co_await std::move(login);
-    } catch (...) {
-        DiagnosticLogService::instance().reportUncaughtError(kFrameTag + what, std::current_exception());
+    const QString what = kFrameTag + QStringLiteral("add to my playlist");
+    const QString failed = QStringLiteral("添加到我的歌单失败");
+    const auto show = [self](bool ok, const QString &text) {
         if (self)
-            _showPlaybackSnackBar(false, QStringLiteral("添加到我的歌单失败"));
-        co_return;
-    }
-    if (!self)
+            self->_showPlaybackSnackBar(ok, text);
+    };
+    auto signIn = AppleMusicItemRoutes::signInForLibraryWrite(what, failed, show);
+    const bool signedIn = co_await std::move(signIn);
+    if (!signedIn || !self)
         co_return;
     const std::shared_ptr<AppleMusicService> service = m_service;
     auto pick = showAppleMusicPlaylistPickerSheet(this, service.get(), title, subtitle, artworkUrl);
@@ -989,10 +982,7 @@ QCoro::Task<> AppleMusicDetailFrame::_addSongIdsToMyPlaylist(QString artworkUrl,
         co_return;
     auto write = service->addSongsToLibraryPlaylist(playlist->id, ids);
     const ServiceResult<bool> added = co_await std::move(write);
-    if (!self)
-        co_return;
-    AppleMusicItemRoutes::showLibraryWrite(added, QStringLiteral("已添加到我的歌单"), QStringLiteral("添加到我的歌单失败"), kFrameTag + what,
-                                           [this](bool ok, const QString &text) { _showPlaybackSnackBar(ok, text); });
+    AppleMusicItemRoutes::showLibraryWrite(added, QStringLiteral("已添加到我的歌单"), failed, what, show);
 }
 
 QCoro::Task<> AppleMusicDetailFrame::_runQueueCommand(std::function<QCoro::Task<Service::Answer>()> send, QString what)
