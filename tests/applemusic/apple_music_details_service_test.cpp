@@ -6,6 +6,7 @@
 #include "core/utils/preferences_utils.h"
 
 #include "support/apple_catalog_fixtures.h"
+#include "support/apple_failure_text.h"
 #include "support/coro_test.h"
 #include "support/fake_apple_music_api.h"
 #include "support/test_registry.h"
@@ -51,19 +52,6 @@ FakeAppleMusicApi::Handler pagedList(int total, QString prefix, QString type)
             page.append(fx::resource(prefix + QString::number(i), type, QStringLiteral("T%1").arg(i)));
         return Reply{200, fx::dataList(page)};
     };
-}
-
-// The service's own message of a failed call: its text after the "HttpException: " every Apple
-// Music failure starts with; the empty text when the call succeeded.
-template<typename T>
-QCoro::Task<QString> failureOf(QCoro::Task<ServiceResult<T>> call)
-{
-    const ServiceResult<T> result = co_await std::move(call);
-    if (result)
-        co_return QString();
-    const QString prefix = QStringLiteral("HttpException: ");
-    const QString &text = result.failure().message;
-    co_return text.startsWith(prefix) ? text.mid(prefix.size()) : text;
 }
 
 } // namespace
@@ -183,7 +171,7 @@ private Q_SLOTS:
             return Reply{200, fx::search({{QStringLiteral("songs"), {fx::song(QStringLiteral("c1"), QStringLiteral("C"), QStringLiteral("X"))}}})};
         };
         m_api->route(kSearch, secondPageFails);
-        const QString error = co_await failureOf(service.searchCatalog(QStringLiteral("blue"), 50));
+        const QString error = co_await vhtest::appleFailureText(service.searchCatalog(QStringLiteral("blue"), 50));
         VH_CO_VERIFY2(error.contains(QLatin1String("500")), qPrintable(error));
         VH_CO_COMPARE(m_api->requestsTo(kSearch).size(), 2);
     }
@@ -312,7 +300,7 @@ private Q_SLOTS:
 
         // Without a developer token nothing is sent and the error passes on.
         AppleMusicLocalConfig::setRuntimeTokens(QString(), QString(), QString());
-        const QString error = co_await failureOf(service.getArtistDetail(QStringLiteral("1"), QString(), QString()));
+        const QString error = co_await vhtest::appleFailureText(service.getArtistDetail(QStringLiteral("1"), QString(), QString()));
         VH_CO_COMPARE(error, QStringLiteral("缺少 Developer Token"));
         VH_CO_VERIFY(m_api->requests.isEmpty());
     }
@@ -441,12 +429,12 @@ private Q_SLOTS:
         // Without the user token every operation fails before sending.
         AppleMusicLocalConfig::setRuntimeTokens(QStringLiteral("dev-token"), QStringLiteral("1.0.4"), QString());
         QStringList errors;
-        errors << co_await failureOf(service.getLibrarySongs(5));
-        errors << co_await failureOf(service.getLibraryPlaylists(5));
-        errors << co_await failureOf(service.getLibraryRecentlyAdded());
-        errors << co_await failureOf(service.getUserDisplayName());
-        errors << co_await failureOf(service.addSongToLibrary(QStringLiteral("1")));
-        errors << co_await failureOf(service.addSongsToLibraryPlaylist(QStringLiteral("p"), {QStringLiteral("1")}));
+        errors << co_await vhtest::appleFailureText(service.getLibrarySongs(5));
+        errors << co_await vhtest::appleFailureText(service.getLibraryPlaylists(5));
+        errors << co_await vhtest::appleFailureText(service.getLibraryRecentlyAdded());
+        errors << co_await vhtest::appleFailureText(service.getUserDisplayName());
+        errors << co_await vhtest::appleFailureText(service.addSongToLibrary(QStringLiteral("1")));
+        errors << co_await vhtest::appleFailureText(service.addSongsToLibraryPlaylist(QStringLiteral("p"), {QStringLiteral("1")}));
         VH_CO_COMPARE(errors, QStringList(6, QStringLiteral("缺少 Music-User-Token")));
         VH_CO_VERIFY(m_api->requests.isEmpty());
     }

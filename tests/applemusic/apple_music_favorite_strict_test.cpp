@@ -5,6 +5,7 @@
 #include "core/utils/preferences_utils.h"
 
 #include "support/apple_catalog_fixtures.h"
+#include "support/apple_failure_text.h"
 #include "support/coro_test.h"
 #include "support/fake_apple_music_api.h"
 #include "support/test_registry.h"
@@ -25,19 +26,6 @@ const QString kApi = QStringLiteral("127.0.175.48");
 const QString kRecent = QStringLiteral("/v1/me/library/recently-added");
 const QString kOlderRecent = QStringLiteral("/v1/me/recent/added");
 const QString kArtists = QStringLiteral("/v1/me/library/artists");
-
-// The service's own message of a failed call: its text after the "HttpException: " every Apple
-// Music failure starts with; the empty text when the call succeeded.
-template<typename T>
-QCoro::Task<QString> failureOf(QCoro::Task<ServiceResult<T>> call)
-{
-    const ServiceResult<T> result = co_await std::move(call);
-    if (result)
-        co_return QString();
-    const QString prefix = QStringLiteral("HttpException: ");
-    const QString &text = result.failure().message;
-    co_return text.startsWith(prefix) ? text.mid(prefix.size()) : text;
-}
 
 json artist(const QString &id, const QString &name, const QString &artwork = QString())
 {
@@ -104,7 +92,7 @@ private Q_SLOTS:
     {
         AppleMusicService service;
         m_api->answer(QStringLiteral("/v1/me/library/albums"), {Reply{500, R"({"errors":[{"status":"500"}]})"}});
-        const QString failure = co_await failureOf(service.getLibraryAlbumsStrict(20));
+        const QString failure = co_await vhtest::appleFailureText(service.getLibraryAlbumsStrict(20));
         VH_CO_VERIFY2(!failure.isEmpty(), "the failure was hidden");
         m_api->answer(QStringLiteral("/v1/me/library/playlists"), {Reply{200, fx::dataList({fx::resource(QStringLiteral("p.1"), QStringLiteral("library-playlists"), QStringLiteral("Road"))})}});
         const QList<AppleMusicItem> playlists = co_await service._getLibraryPlaylistsStrict(500, 30);
@@ -115,7 +103,7 @@ private Q_SLOTS:
 
         m_api->requests.clear();
         AppleMusicLocalConfig::setRuntimeTokens(QStringLiteral("dev-token"), QStringLiteral("1.0.4"), QString());
-        const QString noToken = co_await failureOf(service.getLibrarySongsStrict(10));
+        const QString noToken = co_await vhtest::appleFailureText(service.getLibrarySongsStrict(10));
         VH_CO_VERIFY(noToken.contains(QStringLiteral("Music-User-Token")));
         VH_CO_VERIFY(m_api->requests.isEmpty());
     }
@@ -136,12 +124,12 @@ private Q_SLOTS:
         m_api->answer(kRecent, {Reply{405, "{}"}});
         m_api->answer(kOlderRecent, {Reply{500, "{}"}});
         m_api->requests.clear();
-        VH_CO_VERIFY(!(co_await failureOf(service.getLibraryRecentlyAddedStrict(10))).isEmpty());
+        VH_CO_VERIFY(!(co_await vhtest::appleFailureText(service.getLibraryRecentlyAddedStrict(10))).isEmpty());
         VH_CO_COMPARE(m_api->requestsTo(kOlderRecent).size(), qsizetype(1));
 
         m_api->answer(kRecent, {Reply{500, "{}"}});
         m_api->requests.clear();
-        VH_CO_VERIFY(!(co_await failureOf(service.getLibraryRecentlyAddedStrict(10))).isEmpty());
+        VH_CO_VERIFY(!(co_await vhtest::appleFailureText(service.getLibraryRecentlyAddedStrict(10))).isEmpty());
         VH_CO_VERIFY(m_api->requestsTo(kOlderRecent).isEmpty());
     }
 

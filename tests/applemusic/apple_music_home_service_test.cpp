@@ -6,6 +6,7 @@
 #include "core/utils/preferences_utils.h"
 
 #include "support/apple_catalog_fixtures.h"
+#include "support/apple_failure_text.h"
 #include "support/coro_test.h"
 #include "support/fake_apple_music_api.h"
 #include "support/test_registry.h"
@@ -179,19 +180,6 @@ class AppleMusicHomeServiceTest : public QObject {
     m_api->route(kSearch, [](const Request &) { return Reply{500, "{}"}; });
     }
 
-    // The service's own message of a failed call: its text after the "HttpException: " every Apple
-    // Music failure starts with; the empty text when the call succeeded.
-    template<typename T>
-    static QCoro::Task<QString> failureOf(QCoro::Task<ServiceResult<T>> call)
-    {
-        const ServiceResult<T> result = co_await std::move(call);
-        if (result)
-            co_return QString();
-        const QString prefix = QStringLiteral("HttpException: ");
-        const QString &text = result.failure().message;
-        co_return text.startsWith(prefix) ? text.mid(prefix.size()) : text;
-    }
-
 private Q_SLOTS:
     void initTestCase()
     {
@@ -277,7 +265,7 @@ private Q_SLOTS:
 
         m_api->requests.clear();
         arrangeTopicFallbackOnlyAfterAnEmptyAnswer3();
-        const QString error = co_await failureOf(service.getHomeTopicRecommendations(15));
+        const QString error = co_await vhtest::appleFailureText(service.getHomeTopicRecommendations(15));
         VH_CO_VERIFY2(error.contains(QLatin1String("500")), qPrintable(error));
         VH_CO_COMPARE(m_api->requestsTo(kCharts).size(), 0);
     }
@@ -296,7 +284,7 @@ private Q_SLOTS:
         // Without a user token nothing is sent.
         m_api->requests.clear();
         AppleMusicLocalConfig::setRuntimeTokens(QStringLiteral("dev-token"), QStringLiteral("1.0.4"), QString());
-        const QString error = co_await failureOf(service.getHomePersonalizedRecommendations());
+        const QString error = co_await vhtest::appleFailureText(service.getHomePersonalizedRecommendations());
         VH_CO_COMPARE(error, QStringLiteral("缺少 Music-User-Token"));
         VH_CO_VERIFY(m_api->requests.isEmpty());
     }
@@ -357,7 +345,7 @@ private Q_SLOTS:
         VH_CO_COMPARE(m_api->requestsTo(kCharts).size(), 3);
         VH_CO_COMPARE(m_api->requestsTo(kSearch).first().queryValue("term"), QStringLiteral("Pop"));
         arrangeGenrePreview4();
-        const QString error = co_await failureOf(service.getHomeGenrePreview("14", "Pop"));
+        const QString error = co_await vhtest::appleFailureText(service.getHomeGenrePreview("14", "Pop"));
         VH_CO_VERIFY2(error.contains(QLatin1String("503")), qPrintable(error));
         m_api->requests.clear();
         const QList<AppleMusicItem> blank = co_await service._getHomeGenrePreview(QStringLiteral("  "), QStringLiteral("Pop"));
