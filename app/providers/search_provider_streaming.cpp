@@ -385,7 +385,7 @@ QCoro::Task<QList<MusicModel>> SearchProvider::_searchAppleCatalogSongs(QString 
         if (!co_await _ensureAppleCatalogToken() || !self)
             co_return QList<MusicModel>();
         const std::optional<QList<AppleMusicTrackItem>> tracks =
-            co_await searchStepWithin(client->searchCatalogSongs(term), limit, client);
+            co_await searchStepWithin(client->_searchCatalogSongs(term), limit, client);
         QList<MusicModel> songs;
         if (!tracks)
             co_return songs;
@@ -406,7 +406,7 @@ QCoro::Task<AppleMusicSearchResult> SearchProvider::_requestAppleCatalog(QString
         const std::chrono::milliseconds limit = m_streamingLimits.appleRequest;
         if (!co_await _ensureAppleCatalogToken() || !self)
             co_return AppleMusicSearchResult();
-        std::optional<AppleMusicSearchResult> result = co_await searchStepWithin(client->searchCatalog(query, kAppleCatalogLimit), limit, client);
+        std::optional<AppleMusicSearchResult> result = co_await searchStepWithin(client->_searchCatalog(query, kAppleCatalogLimit), limit, client);
         co_return result ? std::move(*result) : AppleMusicSearchResult();
     } catch (const std::exception &) {
         co_return AppleMusicSearchResult();

@@ -6,6 +6,7 @@
 #include "core/utils/preferences_utils.h"
 
 #include "support/apple_catalog_fixtures.h"
+#include "support/apple_failure_text.h"
 #include "support/coro_test.h"
 #include "support/fake_apple_music_api.h"
 #include "support/test_registry.h"
@@ -51,17 +52,6 @@ FakeAppleMusicApi::Handler pagedList(int total, QString prefix, QString type)
             page.append(fx::resource(prefix + QString::number(i), type, QStringLiteral("T%1").arg(i)));
         return Reply{200, fx::dataList(page)};
     };
-}
-
-template<typename Body>
-QCoro::Task<QString> failureOf(Body body)
-{
-    try {
-        co_await body();
-    } catch (const AppleMusicHttpError &error) {
-        co_return error.message();
-    }
-    co_return QString();
 }
 
 } // namespace
@@ -118,15 +108,15 @@ private Q_SLOTS:
     {
         AppleMusicService service;
         // A blank term sends nothing.
-        const AppleMusicSearchResult blank = co_await service.searchCatalog(QStringLiteral("  "), 20);
+        const AppleMusicSearchResult blank = co_await service._searchCatalog(QStringLiteral("  "), 20);
         VH_CO_VERIFY(blank.isEmpty());
-        VH_CO_VERIFY((co_await service.searchCatalogSongs(QStringLiteral(" "))).isEmpty());
-        VH_CO_VERIFY((co_await service.getSearchHints(QString())).isEmpty());
+        VH_CO_VERIFY((co_await service._searchCatalogSongs(QStringLiteral(" "))).isEmpty());
+        VH_CO_VERIFY((co_await service._getSearchHints(QString())).isEmpty());
         VH_CO_VERIFY(m_api->requests.isEmpty());
 
         // Limit 0 asks one page of 1, with the offset key even at 0; the duplicate song counts once.
         routeSearchByTypes(1);
-        const AppleMusicSearchResult one = co_await service.searchCatalog(QStringLiteral(" blue "), 0);
+        const AppleMusicSearchResult one = co_await service._searchCatalog(QStringLiteral(" blue "), 0);
         QList<Request> sent = m_api->requestsTo(kSearch);
         VH_CO_COMPARE(sent.size(), 1);
         VH_CO_COMPARE(sent[0].queryValue("term"), QStringLiteral("blue"));
@@ -139,7 +129,7 @@ private Q_SLOTS:
         // Limit 50: two pages of 25; stations reach only the best match.
         m_api->requests.clear();
         routeSearchByTypes(2);
-        const AppleMusicSearchResult fifty = co_await service.searchCatalog(QStringLiteral("blue"), 50);
+        const AppleMusicSearchResult fifty = co_await service._searchCatalog(QStringLiteral("blue"), 50);
         sent = m_api->requestsTo(kSearch);
         VH_CO_COMPARE(sent.size(), 2);
         VH_CO_COMPARE(sent[1].queryValue("limit"), QStringLiteral("25"));
@@ -152,7 +142,7 @@ private Q_SLOTS:
         // An all-empty first page: no second page.
         m_api->requests.clear();
         m_api->route(kSearch, [](const Request &) { return Reply{200, fx::search({})}; });
-        VH_CO_VERIFY((co_await service.searchCatalog(QStringLiteral("blue"), 50)).isEmpty());
+        VH_CO_VERIFY((co_await service._searchCatalog(QStringLiteral("blue"), 50)).isEmpty());
         VH_CO_COMPARE(m_api->requestsTo(kSearch).size(), 1);
 
         // An error status on the first page: one retry with the four core types.
@@ -164,7 +154,7 @@ private Q_SLOTS:
             return Reply{200, fx::search({{QStringLiteral("songs"), {fx::song(QStringLiteral("c1"), QStringLiteral("C"), QStringLiteral("X"))}}})};
         };
         m_api->route(kSearch, primaryRefused);
-        const AppleMusicSearchResult core = co_await service.searchCatalog(QStringLiteral("blue"), 30);
+        const AppleMusicSearchResult core = co_await service._searchCatalog(QStringLiteral("blue"), 30);
         sent = m_api->requestsTo(kSearch);
         VH_CO_COMPARE(sent.size(), 3);
         VH_CO_COMPARE(sent[1].queryValue("types"), QStringLiteral("songs,albums,artists,playlists"));
@@ -181,7 +171,7 @@ private Q_SLOTS:
             return Reply{200, fx::search({{QStringLiteral("songs"), {fx::song(QStringLiteral("c1"), QStringLiteral("C"), QStringLiteral("X"))}}})};
         };
         m_api->route(kSearch, secondPageFails);
-        const QString error = co_await failureOf([&]() -> QCoro::Task<> { co_await service.searchCatalog(QStringLiteral("blue"), 50); });
+        const QString error = co_await vhtest::appleFailureText(service.searchCatalog(QStringLiteral("blue"), 50));
         VH_CO_VERIFY2(error.contains(QLatin1String("500")), qPrintable(error));
         VH_CO_COMPARE(m_api->requestsTo(kSearch).size(), 2);
     }
@@ -194,7 +184,7 @@ private Q_SLOTS:
         songs.insert(2, json{{"id", "  "}, {"type", "songs"}, {"attributes", {{"name", "No id"}}}});
         m_api->route(kSearch, [songs](const Request &) { return Reply{200, fx::search({{QStringLiteral("songs"), songs}})}; });
         AppleMusicService service;
-        const QList<AppleMusicTrackItem> tracks = co_await service.searchCatalogSongs(QStringLiteral("x"));
+        const QList<AppleMusicTrackItem> tracks = co_await service._searchCatalogSongs(QStringLiteral("x"));
         VH_CO_COMPARE(idsOf(tracks), (QStringList{"s1", "s2", "s3", "s4", "s5", "s6", "s7", "s8", "s9", "s10"}));
         const Request sent = m_api->requestsTo(kSearch).first();
         VH_CO_COMPARE(sent.queryValue("types"), QStringLiteral("songs"));
@@ -206,7 +196,7 @@ private Q_SLOTS:
                            {"suggestions", {{{"displayTerm", "h5"}, {"searchTerm", "h6"}}, {{"displayTerm", "h7"}, {"n", 3}}}},
                            {"more", {"h8", "h9", " h10 ", "h11", "h12"}}}}};
         m_api->route(QStringLiteral("/v1/catalog/cn/search/hints"), [hints](const Request &) { return Reply{200, fx::dump(hints)}; });
-        const QStringList texts = co_await service.getSearchHints(QStringLiteral("h"));
+        const QStringList texts = co_await service._getSearchHints(QStringLiteral("h"));
         VH_CO_COMPARE(texts, (QStringList{"h1", "h2", "h3", "h4", "h5", "h6", "h7", "h8", "h9", "h10"}));
         VH_CO_COMPARE(m_api->requestsTo(QStringLiteral("/v1/catalog/cn/search/hints")).first().queryValue("limit"), QStringLiteral("10"));
     }
@@ -217,11 +207,11 @@ private Q_SLOTS:
         AppleMusicService service;
         // Empty in the catalogue and no user token: one request, an empty list.
         AppleMusicLocalConfig::setRuntimeTokens(QStringLiteral("dev-token"), QStringLiteral("1.0.4"), QString());
-        VH_CO_VERIFY((co_await service.getAlbumTracks(QStringLiteral(" 512 "))).isEmpty());
+        VH_CO_VERIFY((co_await service._getAlbumTracks(QStringLiteral(" 512 "))).isEmpty());
         VH_CO_COMPARE(m_api->requests.size(), 1);
         VH_CO_COMPARE(m_api->requests[0].path, QStringLiteral("/v1/catalog/cn/albums/512/tracks"));
         VH_CO_COMPARE(m_api->requests[0].queryValue("limit"), QStringLiteral("200"));
-        VH_CO_VERIFY((co_await service.getAlbumTracks(QStringLiteral("  "))).isEmpty());
+        VH_CO_VERIFY((co_await service._getAlbumTracks(QStringLiteral("  "))).isEmpty());
         VH_CO_COMPARE(m_api->requests.size(), 1);
 
         // 150 library tracks through the fallback: 100, then 100 at offset 100.
@@ -229,7 +219,7 @@ private Q_SLOTS:
         AppleMusicLocalConfig::setRuntimeTokens(QStringLiteral("dev-token"), QStringLiteral("1.0.4"), QStringLiteral("user-token"));
         m_api->route(QStringLiteral("/v1/catalog/cn/albums/512/tracks"), [](const Request &) { return Reply{404, "{}"}; });
         m_api->route(QStringLiteral("/v1/me/library/albums/512/tracks"), pagedList(150, QStringLiteral("l"), QStringLiteral("library-songs")));
-        const QList<AppleMusicTrackItem> library = co_await service.getAlbumTracks(QStringLiteral("512"));
+        const QList<AppleMusicTrackItem> library = co_await service._getAlbumTracks(QStringLiteral("512"));
         VH_CO_COMPARE(library.size(), 150);
         const QList<Request> pages = m_api->requestsTo(QStringLiteral("/v1/me/library/albums/512/tracks"));
         VH_CO_COMPARE(pages.size(), 2);
@@ -241,23 +231,23 @@ private Q_SLOTS:
         // 200 or more catalogue tracks: exactly 200 from one request, on the storefront as passed.
         m_api->requests.clear();
         m_api->route(QStringLiteral("/v1/catalog/us/playlists/pl.9/tracks"), pagedList(260, QStringLiteral("t"), QStringLiteral("songs")));
-        const QList<AppleMusicTrackItem> tracks = co_await service.getPlaylistTracks(QStringLiteral("pl.9"), QStringLiteral("us"));
+        const QList<AppleMusicTrackItem> tracks = co_await service._getPlaylistTracks(QStringLiteral("pl.9"), QStringLiteral("us"));
         VH_CO_COMPARE(tracks.size(), 200);
         VH_CO_COMPARE(m_api->requestsTo(QStringLiteral("/v1/catalog/us/playlists/pl.9/tracks")).size(), 1);
 
         // The header: the storefront is kept only for what the catalogue found.
         m_api->route(QStringLiteral("/v1/catalog/jp/playlists/pl.9"),
                      [](const Request &) { return Reply{200, fx::dataList({fx::resource("pl.9", "playlists", "Nine")})}; });
-        const std::optional<AppleMusicItem> catalog = co_await service.getPlaylistDetail(QStringLiteral("pl.9"), QStringLiteral("jp"));
+        const std::optional<AppleMusicItem> catalog = co_await service._getPlaylistDetail(QStringLiteral("pl.9"), QStringLiteral("jp"));
         VH_CO_VERIFY(catalog.has_value());
         VH_CO_COMPARE(catalog->sourceStorefront, QStringLiteral("jp"));
         m_api->route(QStringLiteral("/v1/me/library/playlists/p.lib"),
                      [](const Request &) { return Reply{200, fx::dataList({fx::resource("p.lib", "library-playlists", "Mine")})}; });
-        const std::optional<AppleMusicItem> mine = co_await service.getPlaylistDetail(QStringLiteral("p.lib"), QStringLiteral("cn"));
+        const std::optional<AppleMusicItem> mine = co_await service._getPlaylistDetail(QStringLiteral("p.lib"), QStringLiteral("cn"));
         VH_CO_VERIFY(mine.has_value());
         VH_CO_COMPARE(mine->title, QStringLiteral("Mine"));
         VH_CO_VERIFY(mine->sourceStorefront.isEmpty());
-        VH_CO_VERIFY(!(co_await service.getPlaylistDetail(QStringLiteral("gone"), QStringLiteral("cn"))).has_value());
+        VH_CO_VERIFY(!(co_await service._getPlaylistDetail(QStringLiteral("gone"), QStringLiteral("cn"))).has_value());
     }
 
     void artistDetail() { VH_RUN_CORO(artistDetailBody()); }
@@ -275,7 +265,7 @@ private Q_SLOTS:
         m_api->route(QStringLiteral("/v1/catalog/cn/artists/777/songs"),
                      [](const Request &) { return Reply{200, fx::dataList({fx::song("s1", "One", "Blue Harbour"), fx::song("top2", "T", "B")})}; });
         const AppleMusicArtistDetailData synthetic
-            = co_await service.getArtistDetail(QStringLiteral("artist_blue_harbour_1440"), QStringLiteral(" Blue Harbour "), QString());
+            = co_await service._getArtistDetail(QStringLiteral("artist_blue_harbour_1440"), QStringLiteral(" Blue Harbour "), QString());
         VH_CO_COMPARE(m_api->requestsTo(QStringLiteral("/v1/catalog/cn/artists/artist_blue_harbour_1440")).size(), 0);
         VH_CO_COMPARE(m_api->requestsTo(kSearch).size(), 1);
         VH_CO_COMPARE(m_api->requestsTo(kSearch).first().queryValue("limit"), QStringLiteral("20"));
@@ -291,7 +281,7 @@ private Q_SLOTS:
         // The search finds no artist: no relation request, a fallback keeping the synthetic id.
         m_api->requests.clear();
         m_api->route(kSearch, [](const Request &) { return Reply{200, fx::search({{QStringLiteral("songs"), {fx::song("s1", "One", "X")}}})}; });
-        const AppleMusicArtistDetailData alone = co_await service.getArtistDetail(QStringLiteral("artist_x_1"), QStringLiteral("X"), QStringLiteral(" https://a/b.jpg "));
+        const AppleMusicArtistDetailData alone = co_await service._getArtistDetail(QStringLiteral("artist_x_1"), QStringLiteral("X"), QStringLiteral(" https://a/b.jpg "));
         VH_CO_COMPARE(m_api->requests.size(), 1);
         VH_CO_COMPARE(alone.artist.id, QStringLiteral("artist_x_1"));
         VH_CO_COMPARE(alone.artist.artworkUrl, QStringLiteral("https://a/b.jpg"));
@@ -299,7 +289,7 @@ private Q_SLOTS:
 
         // Neither id nor name: nothing sent, the unknown artist.
         m_api->requests.clear();
-        const AppleMusicArtistDetailData nobody = co_await service.getArtistDetail(QString(), QStringLiteral("  "), QString());
+        const AppleMusicArtistDetailData nobody = co_await service._getArtistDetail(QString(), QStringLiteral("  "), QString());
         VH_CO_VERIFY(m_api->requests.isEmpty());
         VH_CO_COMPARE(nobody.artist.title, QStringLiteral("未知艺人"));
         VH_CO_COMPARE(nobody.artist.id, QStringLiteral("artist_未知艺人"));
@@ -310,7 +300,7 @@ private Q_SLOTS:
 
         // Without a developer token nothing is sent and the error passes on.
         AppleMusicLocalConfig::setRuntimeTokens(QString(), QString(), QString());
-        const QString error = co_await failureOf([&]() -> QCoro::Task<> { co_await service.getArtistDetail(QStringLiteral("1"), QString(), QString()); });
+        const QString error = co_await vhtest::appleFailureText(service.getArtistDetail(QStringLiteral("1"), QString(), QString()));
         VH_CO_COMPARE(error, QStringLiteral("缺少 Developer Token"));
         VH_CO_VERIFY(m_api->requests.isEmpty());
     }
@@ -336,9 +326,9 @@ private Q_SLOTS:
     QCoro::Task<> libraryLimitsAndOffsetsBody(int limit, int offset, QString sentLimit, QString sentOffset)
     {
         AppleMusicService service;
-        co_await service.getLibraryAlbums(limit, offset);
-        co_await service.getLibraryArtists(limit, offset);
-        co_await service.getLibraryPlaylists(limit, offset);
+        co_await service._getLibraryAlbums(limit, offset);
+        co_await service._getLibraryArtists(limit, offset);
+        co_await service._getLibraryPlaylists(limit, offset);
         VH_CO_COMPARE(m_api->requests.size(), 3);
         for (const Request &sent : m_api->requests) {
             VH_CO_COMPARE(sent.queryValue("limit"), sentLimit);
@@ -354,16 +344,16 @@ private Q_SLOTS:
         AppleMusicService service;
         const QString songsPath = QStringLiteral("/v1/me/library/songs");
         m_api->route(songsPath, pagedList(1000, QStringLiteral("i"), QStringLiteral("library-songs")));
-        VH_CO_COMPARE((co_await service.getLibrarySongs(250)).size(), 250);
+        VH_CO_COMPARE((co_await service._getLibrarySongs(250)).size(), 250);
         QList<Request> sent = m_api->requestsTo(songsPath);
         VH_CO_COMPARE(sent.size(), 3);
         VH_CO_COMPARE(sent[2].queryValue("limit"), QStringLiteral("50"));
         VH_CO_COMPARE(sent[2].queryValue("offset"), QStringLiteral("200"));
         m_api->requests.clear();
-        VH_CO_COMPARE((co_await service.getLibrarySongs(1000)).size(), 300);
+        VH_CO_COMPARE((co_await service._getLibrarySongs(1000)).size(), 300);
         m_api->requests.clear();
         m_api->route(songsPath, pagedList(40, QStringLiteral("i"), QStringLiteral("library-songs")));
-        VH_CO_COMPARE((co_await service.getLibrarySongs(250)).size(), 40);
+        VH_CO_COMPARE((co_await service._getLibrarySongs(250)).size(), 40);
         VH_CO_COMPARE(m_api->requestsTo(songsPath).size(), 1);
         // A failing later page drops the earlier ones too.
         m_api->route(songsPath, [](const Request &request) {
@@ -371,7 +361,7 @@ private Q_SLOTS:
                 return Reply{500, "{}"};
             return pagedList(1000, QStringLiteral("i"), QStringLiteral("library-songs"))(request);
         });
-        VH_CO_VERIFY((co_await service.getLibrarySongs(250)).isEmpty());
+        VH_CO_VERIFY((co_await service._getLibrarySongs(250)).isEmpty());
 
         // Recently added: an empty data array and results groups holding data arrays.
         const json grouped{{"data", json::array()},
@@ -380,51 +370,51 @@ private Q_SLOTS:
                              {"second", {{"data", {fx::resource("r3", "albums", "R3")}}}},
                              {"odd", 5}}}};
         m_api->route(QStringLiteral("/v1/me/library/recently-added"), [grouped](const Request &) { return Reply{200, fx::dump(grouped)}; });
-        VH_CO_COMPARE(idsOf(co_await service.getLibraryRecentlyAdded(0)), (QStringList{"r1", "r2", "r3"}));
+        VH_CO_COMPARE(idsOf(co_await service._getLibraryRecentlyAdded(0)), (QStringList{"r1", "r2", "r3"}));
         const Request recent = m_api->requestsTo(QStringLiteral("/v1/me/library/recently-added")).last();
         VH_CO_COMPARE(recent.queryValue("limit"), QStringLiteral("25"));
         VH_CO_VERIFY(!recent.hasQueryKey("offset"));
         m_api->requests.clear();
         m_api->route(QStringLiteral("/v1/me/library/recently-added"), [](const Request &) { return Reply{200, "{\"data\":[]}"}; });
         m_api->route(QStringLiteral("/v1/me/recent/added"), [](const Request &) { return Reply{200, fx::dataList({fx::resource("z", "albums", "Z")})}; });
-        VH_CO_COMPARE(idsOf(co_await service.getLibraryRecentlyAdded(25)), QStringList{"z"});
+        VH_CO_COMPARE(idsOf(co_await service._getLibraryRecentlyAdded(25)), QStringList{"z"});
         VH_CO_COMPARE(m_api->requestsTo(QStringLiteral("/v1/me/recent/added")).first().queryValue("offset"), QStringLiteral("25"));
         m_api->route(QStringLiteral("/v1/me/library/recently-added"), [](const Request &) { return Reply{500, "{}"}; });
         m_api->route(QStringLiteral("/v1/me/recent/added"), [](const Request &) { return Reply{503, "{}"}; });
-        VH_CO_VERIFY((co_await service.getLibraryRecentlyAdded(0)).isEmpty());
+        VH_CO_VERIFY((co_await service._getLibraryRecentlyAdded(0)).isEmpty());
 
         // The display name, untrimmed; an empty data array gives the empty text.
         m_api->route(QStringLiteral("/v1/me/social-profile"),
                      [](const Request &) { return Reply{200, R"({"data":[{"attributes":{"name":" Mia "}}]})"}; });
-        VH_CO_COMPARE(co_await service.getUserDisplayName(), QStringLiteral(" Mia "));
+        VH_CO_COMPARE(co_await service._getUserDisplayName(), QStringLiteral(" Mia "));
         m_api->route(QStringLiteral("/v1/me/social-profile"), [](const Request &) { return Reply{200, R"({"data":[]})"}; });
-        VH_CO_COMPARE(co_await service.getUserDisplayName(), QString());
+        VH_CO_COMPARE(co_await service._getUserDisplayName(), QString());
     }
 
     void libraryWrites() { VH_RUN_CORO(libraryWritesBody()); }
     QCoro::Task<> libraryWritesBody()
     {
         AppleMusicService service;
-        VH_CO_VERIFY(co_await service.addCatalogResourceToLibrary(QStringLiteral(" 123 "), QStringLiteral("Album")));
+        VH_CO_VERIFY(co_await service._addCatalogResourceToLibrary(QStringLiteral(" 123 "), QStringLiteral("Album")));
         Request sent = m_api->requestsTo(QStringLiteral("/v1/me/library")).first();
         VH_CO_COMPARE(sent.method, QByteArray("POST"));
         VH_CO_COMPARE(sent.queryValue("ids[albums]"), QStringLiteral("123"));
         VH_CO_COMPARE(sent.body, QByteArray("{}"));
-        VH_CO_VERIFY(co_await service.addCatalogResourceToLibrary(QStringLiteral("9"), QStringLiteral("library-songs")));
+        VH_CO_VERIFY(co_await service._addCatalogResourceToLibrary(QStringLiteral("9"), QStringLiteral("library-songs")));
         VH_CO_COMPARE(m_api->requestsTo(QStringLiteral("/v1/me/library")).last().queryValue("ids[songs]"), QStringLiteral("9"));
         m_api->requests.clear();
-        VH_CO_VERIFY(!(co_await service.addCatalogResourceToLibrary(QStringLiteral("1"), QStringLiteral("station"))));
-        VH_CO_VERIFY(!(co_await service.addAlbumToLibrary(QStringLiteral("  "))));
+        VH_CO_VERIFY(!(co_await service._addCatalogResourceToLibrary(QStringLiteral("1"), QStringLiteral("station"))));
+        VH_CO_VERIFY(!(co_await service._addAlbumToLibrary(QStringLiteral("  "))));
         VH_CO_VERIFY(m_api->requests.isEmpty());
         m_api->route(QStringLiteral("/v1/me/library"), [](const Request &) { return Reply{500, "{}"}; });
-        VH_CO_VERIFY(!(co_await service.addSongToLibrary(QStringLiteral("1"))));
+        VH_CO_VERIFY(!(co_await service._addSongToLibrary(QStringLiteral("1"))));
 
         // Playlist tracks: ids trimmed and distinct; "songs" refused once, then "library-songs".
         const QString tracksPath = QStringLiteral("/v1/me/library/playlists/p.1/tracks");
         m_api->route(tracksPath, [](const Request &request) {
             return request.body.contains("\"library-songs\"") ? Reply{204, QByteArray()} : Reply{400, "{}"};
         });
-        VH_CO_VERIFY(co_await service.addSongsToLibraryPlaylist(QStringLiteral(" p.1 "), {QStringLiteral(" a"), QStringLiteral("a"), QString(), QStringLiteral("b")}));
+        VH_CO_VERIFY(co_await service._addSongsToLibraryPlaylist(QStringLiteral(" p.1 "), {QStringLiteral(" a"), QStringLiteral("a"), QString(), QStringLiteral("b")}));
         const QList<Request> attempts = m_api->requestsTo(tracksPath);
         VH_CO_COMPARE(attempts.size(), 2);
         VH_CO_COMPARE(json::parse(attempts[0].body.toStdString()),
@@ -432,19 +422,19 @@ private Q_SLOTS:
         VH_CO_COMPARE(json::parse(attempts[1].body.toStdString())["data"][1]["type"], json("library-songs"));
         VH_CO_COMPARE(attempts[0].header("Content-Type"), QByteArray("application/json; charset=utf-8"));
         m_api->requests.clear();
-        VH_CO_VERIFY(!(co_await service.addSongsToLibraryPlaylist(QStringLiteral("p.1"), {QStringLiteral(" ")})));
-        VH_CO_VERIFY(!(co_await service.addSongsToLibraryPlaylist(QStringLiteral(" "), {QStringLiteral("a")})));
+        VH_CO_VERIFY(!(co_await service._addSongsToLibraryPlaylist(QStringLiteral("p.1"), {QStringLiteral(" ")})));
+        VH_CO_VERIFY(!(co_await service._addSongsToLibraryPlaylist(QStringLiteral(" "), {QStringLiteral("a")})));
         VH_CO_VERIFY(m_api->requests.isEmpty());
 
         // Without the user token every operation fails before sending.
         AppleMusicLocalConfig::setRuntimeTokens(QStringLiteral("dev-token"), QStringLiteral("1.0.4"), QString());
         QStringList errors;
-        errors << co_await failureOf([&]() -> QCoro::Task<> { co_await service.getLibrarySongs(5); });
-        errors << co_await failureOf([&]() -> QCoro::Task<> { co_await service.getLibraryPlaylists(5); });
-        errors << co_await failureOf([&]() -> QCoro::Task<> { co_await service.getLibraryRecentlyAdded(); });
-        errors << co_await failureOf([&]() -> QCoro::Task<> { co_await service.getUserDisplayName(); });
-        errors << co_await failureOf([&]() -> QCoro::Task<> { co_await service.addSongToLibrary(QStringLiteral("1")); });
-        errors << co_await failureOf([&]() -> QCoro::Task<> { co_await service.addSongsToLibraryPlaylist(QStringLiteral("p"), {QStringLiteral("1")}); });
+        errors << co_await vhtest::appleFailureText(service.getLibrarySongs(5));
+        errors << co_await vhtest::appleFailureText(service.getLibraryPlaylists(5));
+        errors << co_await vhtest::appleFailureText(service.getLibraryRecentlyAdded());
+        errors << co_await vhtest::appleFailureText(service.getUserDisplayName());
+        errors << co_await vhtest::appleFailureText(service.addSongToLibrary(QStringLiteral("1")));
+        errors << co_await vhtest::appleFailureText(service.addSongsToLibraryPlaylist(QStringLiteral("p"), {QStringLiteral("1")}));
         VH_CO_COMPARE(errors, QStringList(6, QStringLiteral("缺少 Music-User-Token")));
         VH_CO_VERIFY(m_api->requests.isEmpty());
     }

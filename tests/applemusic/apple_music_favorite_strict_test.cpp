@@ -5,6 +5,7 @@
 #include "core/utils/preferences_utils.h"
 
 #include "support/apple_catalog_fixtures.h"
+#include "support/apple_failure_text.h"
 #include "support/coro_test.h"
 #include "support/fake_apple_music_api.h"
 #include "support/test_registry.h"
@@ -25,17 +26,6 @@ const QString kApi = QStringLiteral("127.0.175.48");
 const QString kRecent = QStringLiteral("/v1/me/library/recently-added");
 const QString kOlderRecent = QStringLiteral("/v1/me/recent/added");
 const QString kArtists = QStringLiteral("/v1/me/library/artists");
-
-template<typename Body>
-QCoro::Task<QString> failureOf(Body body)
-{
-    try {
-        co_await body();
-    } catch (const AppleMusicHttpError &error) {
-        co_return error.message();
-    }
-    co_return QString();
-}
 
 json artist(const QString &id, const QString &name, const QString &artwork = QString())
 {
@@ -102,10 +92,10 @@ private Q_SLOTS:
     {
         AppleMusicService service;
         m_api->answer(QStringLiteral("/v1/me/library/albums"), {Reply{500, R"({"errors":[{"status":"500"}]})"}});
-        const QString failure = co_await failureOf([&]() -> QCoro::Task<> { co_await service.getLibraryAlbumsStrict(20); });
+        const QString failure = co_await vhtest::appleFailureText(service.getLibraryAlbumsStrict(20));
         VH_CO_VERIFY2(!failure.isEmpty(), "the failure was hidden");
         m_api->answer(QStringLiteral("/v1/me/library/playlists"), {Reply{200, fx::dataList({fx::resource(QStringLiteral("p.1"), QStringLiteral("library-playlists"), QStringLiteral("Road"))})}});
-        const QList<AppleMusicItem> playlists = co_await service.getLibraryPlaylistsStrict(500, 30);
+        const QList<AppleMusicItem> playlists = co_await service._getLibraryPlaylistsStrict(500, 30);
         VH_CO_COMPARE(playlists.size(), qsizetype(1));
         const Request asked = m_api->requestsTo(QStringLiteral("/v1/me/library/playlists")).first();
         VH_CO_COMPARE(asked.queryValue(QStringLiteral("limit")), QStringLiteral("100"));
@@ -113,7 +103,7 @@ private Q_SLOTS:
 
         m_api->requests.clear();
         AppleMusicLocalConfig::setRuntimeTokens(QStringLiteral("dev-token"), QStringLiteral("1.0.4"), QString());
-        const QString noToken = co_await failureOf([&]() -> QCoro::Task<> { co_await service.getLibrarySongsStrict(10); });
+        const QString noToken = co_await vhtest::appleFailureText(service.getLibrarySongsStrict(10));
         VH_CO_VERIFY(noToken.contains(QStringLiteral("Music-User-Token")));
         VH_CO_VERIFY(m_api->requests.isEmpty());
     }
@@ -124,22 +114,22 @@ private Q_SLOTS:
     QCoro::Task<> recentlyAddedBody()
     {
         AppleMusicService service;
-        VH_CO_VERIFY((co_await service.getLibraryRecentlyAddedStrict(50)).isEmpty());
+        VH_CO_VERIFY((co_await service._getLibraryRecentlyAddedStrict(50)).isEmpty());
         VH_CO_COMPARE(m_api->requestsTo(kRecent).first().queryValue(QStringLiteral("limit")), QStringLiteral("25"));
         VH_CO_VERIFY(m_api->requestsTo(kOlderRecent).isEmpty());
 
         m_api->answer(kRecent, {Reply{404, "{}"}});
         m_api->answer(kOlderRecent, {Reply{200, fx::dataList({fx::resource(QStringLiteral("a.1"), QStringLiteral("library-albums"), QStringLiteral("Tides"))})}});
-        VH_CO_COMPARE((co_await service.getLibraryRecentlyAddedStrict(10)).size(), qsizetype(1));
+        VH_CO_COMPARE((co_await service._getLibraryRecentlyAddedStrict(10)).size(), qsizetype(1));
         m_api->answer(kRecent, {Reply{405, "{}"}});
         m_api->answer(kOlderRecent, {Reply{500, "{}"}});
         m_api->requests.clear();
-        VH_CO_VERIFY(!(co_await failureOf([&]() -> QCoro::Task<> { co_await service.getLibraryRecentlyAddedStrict(10); })).isEmpty());
+        VH_CO_VERIFY(!(co_await vhtest::appleFailureText(service.getLibraryRecentlyAddedStrict(10))).isEmpty());
         VH_CO_COMPARE(m_api->requestsTo(kOlderRecent).size(), qsizetype(1));
 
         m_api->answer(kRecent, {Reply{500, "{}"}});
         m_api->requests.clear();
-        VH_CO_VERIFY(!(co_await failureOf([&]() -> QCoro::Task<> { co_await service.getLibraryRecentlyAddedStrict(10); })).isEmpty());
+        VH_CO_VERIFY(!(co_await vhtest::appleFailureText(service.getLibraryRecentlyAddedStrict(10))).isEmpty());
         VH_CO_VERIFY(m_api->requestsTo(kOlderRecent).isEmpty());
     }
 
@@ -154,7 +144,7 @@ private Q_SLOTS:
                                                           artist(QStringLiteral("r.2"), QStringLiteral(" ")), artist(QStringLiteral("r.3"), QStringLiteral("Has Art"), QStringLiteral("https://img.example/own.jpg")),
                                                           artist(QStringLiteral("r.4"), QStringLiteral("Nobody Known"))})}});
         AppleMusicService service;
-        const QList<AppleMusicItem> artists = co_await service.getLibraryArtistsStrict(20);
+        const QList<AppleMusicItem> artists = co_await service._getLibraryArtistsStrict(20);
         VH_CO_COMPARE(artists.size(), qsizetype(5));
         VH_CO_COMPARE(artists[0].artworkUrl, QStringLiteral("https://img.example/us/360x360bb.jpg"));
         VH_CO_COMPARE(artists[1].artworkUrl, artists[0].artworkUrl);
@@ -171,7 +161,7 @@ private Q_SLOTS:
         VH_CO_VERIFY(asked.header("Music-User-Token").isEmpty());
 
         m_api->requests.clear();
-        co_await service.getLibraryArtistsStrict(20);
+        co_await service._getLibraryArtistsStrict(20);
         VH_CO_COMPARE(searches(QStringLiteral("us")), 1); // only the one never found is asked again
     }
 
@@ -192,7 +182,7 @@ private Q_SLOTS:
         });
         m_api->maxInFlight = 0;
         AppleMusicService service;
-        const QList<AppleMusicItem> artists = co_await service.getLibraryArtistsStrict(20);
+        const QList<AppleMusicItem> artists = co_await service._getLibraryArtistsStrict(20);
         VH_CO_COMPARE(artists.last().artworkUrl, QStringLiteral("https://img.example/b.jpg"));
         VH_CO_COMPARE(m_api->maxInFlight, 4);
         VH_CO_COMPARE(AppleMusicService::_favoriteArtworkCacheSize(), 9);

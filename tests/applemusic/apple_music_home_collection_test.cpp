@@ -290,8 +290,8 @@ private Q_SLOTS:
         VH_CO_VERIFY(!page.hasMore());
         const qsizetype asked = m_api->requestsTo(QStringLiteral("/v1/me/recommendations")).size();
         auto second = page._fetchSectionData(25);
-        const QList<AppleMusicItem> more = co_await std::move(second);
-        VH_CO_VERIFY(more.isEmpty());
+        const ServiceResult<QList<AppleMusicItem>> more = co_await std::move(second);
+        VH_CO_VERIFY(more && more.value().isEmpty());
         VH_CO_COMPARE(m_api->requestsTo(QStringLiteral("/v1/me/recommendations")).size(), asked);
         VH_CO_COMPARE(page.offset(), 0);
     }

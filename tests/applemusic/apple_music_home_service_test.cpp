@@ -6,6 +6,7 @@
 #include "core/utils/preferences_utils.h"
 
 #include "support/apple_catalog_fixtures.h"
+#include "support/apple_failure_text.h"
 #include "support/coro_test.h"
 #include "support/fake_apple_music_api.h"
 #include "support/test_registry.h"
@@ -179,17 +180,6 @@ class AppleMusicHomeServiceTest : public QObject {
     m_api->route(kSearch, [](const Request &) { return Reply{500, "{}"}; });
     }
 
-    template<typename Body>
-    static QCoro::Task<QString> failureOf(Body body)
-    {
-        try {
-            co_await body();
-        } catch (const AppleMusicHttpError &error) {
-            co_return error.message();
-        }
-        co_return QString();
-    }
-
 private Q_SLOTS:
     void initTestCase()
     {
@@ -217,11 +207,11 @@ private Q_SLOTS:
     {
         arrangeLimitsOffsetsAndChartOfType1();
         AppleMusicService service;
-        const QList<AppleMusicItem> first = co_await service.getHomeNewReleases(0);
+        const QList<AppleMusicItem> first = co_await service._getHomeNewReleases(0);
         // Only the first chart of the type counts.
         VH_CO_COMPARE(idsOf(first), QStringList{"a1"});
-        co_await service.getHomeNewReleases(5, -3);
-        co_await service.getHomeNewReleases(5, 25);
+        co_await service._getHomeNewReleases(5, -3);
+        co_await service._getHomeNewReleases(5, 25);
         const QList<Request> sent = m_api->requestsTo(kCharts);
         VH_CO_COMPARE(sent.size(), 3);
         VH_CO_COMPARE(sent[0].queryValue("limit"), QStringLiteral("1"));
@@ -231,8 +221,8 @@ private Q_SLOTS:
         VH_CO_COMPARE(sent[2].queryValue("types"), QStringLiteral("albums"));
 
         // The storefront of the hot songs is trimmed, not lower-cased; blank is "cn".
-        co_await service.getHomeHotSongs(3, 0, QStringLiteral(" US"));
-        co_await service.getHomeHotSongs(3, 0, QStringLiteral("  "));
+        co_await service._getHomeHotSongs(3, 0, QStringLiteral(" US"));
+        co_await service._getHomeHotSongs(3, 0, QStringLiteral("  "));
         VH_CO_COMPARE(m_api->requestsTo(QStringLiteral("/v1/catalog/US/charts")).size(), 1);
         VH_CO_COMPARE(m_api->requestsTo(kCharts).size(), 4);
 
@@ -246,7 +236,7 @@ private Q_SLOTS:
     {
         arrangeHotArtistsFromHotSongs1();
         AppleMusicService service;
-        const QList<AppleMusicItem> artists = co_await service.getHomeHotArtists(60, 2);
+        const QList<AppleMusicItem> artists = co_await service._getHomeHotArtists(60, 2);
         const Request sent = m_api->requestsTo(kCharts).first();
         VH_CO_COMPARE(sent.queryValue("limit"), QStringLiteral("50"));
         VH_CO_COMPARE(sent.queryValue("offset"), QStringLiteral("2"));
@@ -258,7 +248,7 @@ private Q_SLOTS:
         VH_CO_COMPARE(artists[0].type, QStringLiteral("artists"));
         VH_CO_COMPARE(artists[1].id, QStringLiteral("artist_mo_13"));
         VH_CO_VERIFY(!artists[0].playabilityKnown && artists[0].isPlayable && artists[0].playableSongId.isEmpty());
-        const QList<AppleMusicItem> two = co_await service.getHomeHotArtists(2);
+        const QList<AppleMusicItem> two = co_await service._getHomeHotArtists(2);
         VH_CO_COMPARE(idsOf(two), (QStringList{"artist_lin_10", "artist_mo_13"}));
     }
 
@@ -268,14 +258,14 @@ private Q_SLOTS:
         arrangeTopicFallbackOnlyAfterAnEmptyAnswer1();
         arrangeTopicFallbackOnlyAfterAnEmptyAnswer2();
         AppleMusicService service;
-        const QList<AppleMusicItem> fallback = co_await service.getHomeTopicRecommendations(15);
+        const QList<AppleMusicItem> fallback = co_await service._getHomeTopicRecommendations(15);
         VH_CO_COMPARE(idsOf(fallback), QStringList{"pl.1"});
         VH_CO_COMPARE(m_api->requestsTo(kTopics).first().queryValue("filter[storefront-chart]"), QStringLiteral("cn"));
         VH_CO_COMPARE(m_api->requestsTo(kCharts).first().queryValue("types"), QStringLiteral("playlists"));
 
         m_api->requests.clear();
         arrangeTopicFallbackOnlyAfterAnEmptyAnswer3();
-        const QString error = co_await failureOf([&]() -> QCoro::Task<> { co_await service.getHomeTopicRecommendations(15); });
+        const QString error = co_await vhtest::appleFailureText(service.getHomeTopicRecommendations(15));
         VH_CO_VERIFY2(error.contains(QLatin1String("500")), qPrintable(error));
         VH_CO_COMPARE(m_api->requestsTo(kCharts).size(), 0);
     }
@@ -285,7 +275,7 @@ private Q_SLOTS:
     {
         arrangePersonalRecommendations1();
         AppleMusicService service;
-        const QList<AppleMusicItem> items = co_await service.getHomePersonalizedRecommendations();
+        const QList<AppleMusicItem> items = co_await service._getHomePersonalizedRecommendations();
         VH_CO_COMPARE(idsOf(items), (QStringList{"pl.a", "al.1"}));
         const Request sent = m_api->requestsTo(kPersonal).first();
         VH_CO_COMPARE(sent.queryValue("limit"), QStringLiteral("12"));
@@ -294,7 +284,7 @@ private Q_SLOTS:
         // Without a user token nothing is sent.
         m_api->requests.clear();
         AppleMusicLocalConfig::setRuntimeTokens(QStringLiteral("dev-token"), QStringLiteral("1.0.4"), QString());
-        const QString error = co_await failureOf([&]() -> QCoro::Task<> { co_await service.getHomePersonalizedRecommendations(); });
+        const QString error = co_await vhtest::appleFailureText(service.getHomePersonalizedRecommendations());
         VH_CO_COMPARE(error, QStringLiteral("缺少 Music-User-Token"));
         VH_CO_VERIFY(m_api->requests.isEmpty());
     }
@@ -306,7 +296,7 @@ private Q_SLOTS:
         arrangeGenresWithArtworkInBatchesAndTheCache1();
         arrangeGenresWithArtworkInBatchesAndTheCache2();
         AppleMusicService service;
-        const QList<AppleMusicItem> first = co_await service.getGenresWithArtwork();
+        const QList<AppleMusicItem> first = co_await service._getGenresWithArtwork();
         VH_CO_COMPARE(first.size(), 13);
         for (int i = 0; i < 13; ++i)
             VH_CO_COMPARE(first[i].id, QString::number(i + 1));
@@ -323,7 +313,7 @@ private Q_SLOTS:
 
         // A second call asks again only for the two that found nothing.
         m_api->requests.clear();
-        co_await service.getGenresWithArtwork();
+        co_await service._getGenresWithArtwork();
         QStringList searched;
         for (const Request &r : m_api->requestsTo(kSearch))
             searched.append(r.queryValue(QStringLiteral("term")));
@@ -339,7 +329,7 @@ private Q_SLOTS:
     {
         arrangeGenrePreview1();
         AppleMusicService service;
-        const QList<AppleMusicItem> preview = co_await service.getHomeGenrePreview(QStringLiteral(" 14 "), QStringLiteral("Pop"));
+        const QList<AppleMusicItem> preview = co_await service._getHomeGenrePreview(QStringLiteral(" 14 "), QStringLiteral("Pop"));
         VH_CO_COMPARE(idsOf(preview), QStringList{"a1"});
         const QList<Request> charts = m_api->requestsTo(kCharts);
         VH_CO_COMPARE(charts.size(), 2);
@@ -350,15 +340,15 @@ private Q_SLOTS:
         m_api->requests.clear();
         arrangeGenrePreview2();
         arrangeGenrePreview3();
-        const QList<AppleMusicItem> searched = co_await service.getHomeGenrePreview(QStringLiteral("14"), QStringLiteral(" Pop "));
+        const QList<AppleMusicItem> searched = co_await service._getHomeGenrePreview(QStringLiteral("14"), QStringLiteral(" Pop "));
         VH_CO_COMPARE(idsOf(searched), (QStringList{"p1", "r1"}));
         VH_CO_COMPARE(m_api->requestsTo(kCharts).size(), 3);
         VH_CO_COMPARE(m_api->requestsTo(kSearch).first().queryValue("term"), QStringLiteral("Pop"));
         arrangeGenrePreview4();
-        const QString error = co_await failureOf([&]() -> QCoro::Task<> { co_await service.getHomeGenrePreview("14", "Pop"); });
+        const QString error = co_await vhtest::appleFailureText(service.getHomeGenrePreview("14", "Pop"));
         VH_CO_VERIFY2(error.contains(QLatin1String("503")), qPrintable(error));
         m_api->requests.clear();
-        const QList<AppleMusicItem> blank = co_await service.getHomeGenrePreview(QStringLiteral("  "), QStringLiteral("Pop"));
+        const QList<AppleMusicItem> blank = co_await service._getHomeGenrePreview(QStringLiteral("  "), QStringLiteral("Pop"));
         VH_CO_VERIFY(blank.isEmpty() && m_api->requests.isEmpty());
     }
 
@@ -367,23 +357,23 @@ private Q_SLOTS:
     {
         arrangeGenreSectionContent1();
         AppleMusicService service;
-        const QList<AppleMusicItem> content = co_await service.getGenreSectionContent(QStringLiteral("7"), QStringLiteral("Rock"), 80);
+        const QList<AppleMusicItem> content = co_await service._getGenreSectionContent(QStringLiteral("7"), QStringLiteral("Rock"), 80);
         VH_CO_COMPARE(idsOf(content), (QStringList{"p1", "s1", "r1", "p2"}));
         VH_CO_COMPARE(m_api->requestsTo(kCharts).size(), 4);
 
         m_api->requests.clear();
         arrangeGenreSectionContent2();
         arrangeGenreSectionContent3();
-        const QList<AppleMusicItem> searched = co_await service.getGenreSectionContent(QStringLiteral("7"), QStringLiteral("Rock"), 25);
+        const QList<AppleMusicItem> searched = co_await service._getGenreSectionContent(QStringLiteral("7"), QStringLiteral("Rock"), 25);
         VH_CO_COMPARE(idsOf(searched), QStringList{"a9"});
         VH_CO_COMPARE(m_api->requestsTo(kSearch).first().queryValue("limit"), QStringLiteral("25"));
         m_api->requests.clear();
-        const QList<AppleMusicItem> later = co_await service.getGenreSectionContent(QStringLiteral("7"), QStringLiteral("Rock"), 25, 25);
+        const QList<AppleMusicItem> later = co_await service._getGenreSectionContent(QStringLiteral("7"), QStringLiteral("Rock"), 25, 25);
         VH_CO_VERIFY(later.isEmpty());
         VH_CO_COMPARE(m_api->requestsTo(kSearch).size(), 0);
         VH_CO_COMPARE(m_api->requestsTo(kCharts).first().queryValue("offset"), QStringLiteral("25"));
         arrangeGenreSectionContent4();
-        const QList<AppleMusicItem> failed = co_await service.getGenreSectionContent(QStringLiteral("7"), QStringLiteral("Rock"), 25);
+        const QList<AppleMusicItem> failed = co_await service._getGenreSectionContent(QStringLiteral("7"), QStringLiteral("Rock"), 25);
         VH_CO_VERIFY(failed.isEmpty());
     }
 

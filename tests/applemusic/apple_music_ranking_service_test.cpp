@@ -233,7 +233,7 @@ private Q_SLOTS:
     {
         arrangeWeekly();
         AppleMusicService service;
-        const QList<AppleMusicItem> weekly = co_await service.getRankingWeekly(15);
+        const QList<AppleMusicItem> weekly = co_await service._getRankingWeekly(15);
         VH_CO_COMPARE(weekly.size(), 15);
         const QList<Request> cn = m_api->requestsTo(playlistsPath("cn"));
         const QList<Request> us = m_api->requestsTo(playlistsPath("us"));
@@ -256,16 +256,12 @@ private Q_SLOTS:
         // Blank ids send nothing; without a developer token nothing is sent at all.
         m_api->requests.clear();
         const QStringList blanks{QStringLiteral(" "), QString()};
-        const QList<AppleMusicItem> none = co_await service.fetchPlaylistsByIds(blanks, QStringLiteral("cn"));
+        const QList<AppleMusicItem> none = co_await service._fetchPlaylistsByIds(blanks, QStringLiteral("cn"));
         VH_CO_VERIFY(none.isEmpty() && m_api->requests.isEmpty());
         AppleMusicLocalConfig::setRuntimeTokens(QString(), QString(), QString());
-        QString refusal;
-        try {
-            co_await service.getRankingWeekly(15);
-        } catch (const AppleMusicHttpError &error) {
-            refusal = error.message();
-        }
-        VH_CO_COMPARE(refusal, QStringLiteral("缺少 Developer Token"));
+        const ServiceResult<QList<AppleMusicItem>> refused = co_await service.getRankingWeekly(15);
+        const QString refusal = refused ? QString() : refused.failure().message;
+        VH_CO_COMPARE(refusal, QStringLiteral("HttpException: 缺少 Developer Token"));
         VH_CO_COMPARE(m_api->requests.size(), 0);
     }
 
@@ -274,7 +270,7 @@ private Q_SLOTS:
     {
         arrangeCityGroups();
         AppleMusicService service;
-        const QList<AppleMusicItem> cities = co_await service.getRankingCityCharts(4);
+        const QList<AppleMusicItem> cities = co_await service._getRankingCityCharts(4);
         // cn holds one Top 25 title only (no city group); hk fails; us answers.
         VH_CO_COMPARE(idsOf(cities), (QStringList{"c1", "c2", "c3", "c4"}));
         VH_CO_COMPARE(cities.first().sourceStorefront, QStringLiteral("us"));
@@ -282,7 +278,7 @@ private Q_SLOTS:
         const Request probe = m_api->requestsTo(chartsPath("cn")).first();
         VH_CO_COMPARE(probe.queryValue("with"), QStringLiteral("cityCharts"));
         VH_CO_COMPARE(probe.queryValue("types"), QStringLiteral("playlists"));
-        const QList<AppleMusicItem> all = co_await service.getRankingCityCharts(15);
+        const QList<AppleMusicItem> all = co_await service._getRankingCityCharts(15);
         VH_CO_COMPARE(idsOf(all), (QStringList{"c1", "c2", "c3", "c4", "c5"}));
     }
 
@@ -291,7 +287,7 @@ private Q_SLOTS:
     {
         arrangeCityFallback();
         AppleMusicService service;
-        const QList<AppleMusicItem> cities = co_await service.getRankingCityCharts(15);
+        const QList<AppleMusicItem> cities = co_await service._getRankingCityCharts(15);
         QStringList titles;
         for (const AppleMusicItem &city : cities)
             titles.append(city.title + u'|' + city.subtitle + u'|' + city.sourceStorefront);

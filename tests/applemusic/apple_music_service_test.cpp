@@ -92,16 +92,34 @@ QStringList idsOf(const QList<AppleMusicItem> &items)
     return ids;
 }
 
-// Runs a request that must fail and gives its error.
+// A failed request as the checks read it: its failure, and the service's own message without
+// the "HttpException: " every Apple Music failure's text starts with.
+struct Failed {
+    explicit Failed(ServiceFailure failure)
+        : failure(std::move(failure))
+        , text(this->failure.message.toStdString())
+    {
+    }
+    QString message() const
+    {
+        const QString prefix = QStringLiteral("HttpException: ");
+        return failure.message.startsWith(prefix) ? failure.message.mid(prefix.size()) : failure.message;
+    }
+    std::optional<int> statusCode() const { return failure.httpStatus; }
+    const char *what() const { return text.c_str(); }
+
+    ServiceFailure failure;
+    std::string text;
+};
+
+// Runs a request that must fail and gives its failure.
 template<typename Body>
-QCoro::Task<std::optional<AppleMusicHttpException>> failureOf(Body body)
+QCoro::Task<std::optional<Failed>> failureOf(Body body)
 {
     try {
         co_await body();
-    } catch (const AppleMusicHttpException &error) {
-        co_return error;
-    } catch (const AppleMusicHttpError &error) {
-        co_return AppleMusicHttpException(error.message(), std::nullopt);
+    } catch (const ServiceError &error) {
+        co_return Failed(error.failure());
     }
     co_return std::nullopt;
 }
@@ -205,7 +223,7 @@ private Q_SLOTS:
             bool refused = false;
             try {
                 AppleMusicService::_encodePath({QStringLiteral("v1"), QString::fromUtf8(bad)});
-            } catch (const AppleMusicHttpError &) {
+            } catch (const ServiceError &) {
                 refused = true;
             }
             QVERIFY2(refused, bad);
@@ -244,12 +262,12 @@ private Q_SLOTS:
         VH_CO_VERIFY(co_await signIn());
         AppleMusicService service;
         m_api->answer(kSongPath, bodies(QList<QByteArray>{"", "[1,2]", "null"}));
-        std::optional<AppleMusicHttpException> empty = co_await failureOf([&]() -> QCoro::Task<> { co_await service._get(kSong); });
+        std::optional<Failed> empty = co_await failureOf([&]() -> QCoro::Task<> { co_await service._get(kSong); });
         VH_CO_VERIFY(empty.has_value());
         VH_CO_COMPARE(QString::fromUtf8(empty->what()), QStringLiteral("HttpException: Apple Music 返回空数据"));
         VH_CO_COMPARE(co_await service._get(kSong), json::object());
         empty = co_await failureOf([&]() -> QCoro::Task<> { co_await service._get(kSong); });
-        VH_CO_VERIFY(empty && empty->message() == QStringLiteral("Apple Music 返回空数据"));
+        VH_CO_VERIFY(empty && empty->message() == QStringLiteral("Apple Music 返回空数据") && empty->failure.kind == ServiceFailureKind::format);
     }
 
     // A body nested 100,000 levels deep reads as text that is not JSON does: an empty object.
@@ -290,7 +308,7 @@ private Q_SLOTS:
         VH_CO_COMPARE(apple().loginForced, (QList<bool>{false, true, true}));
 
         m_api->developerToken = QStringLiteral("accepted-by-nobody");
-        const std::optional<AppleMusicHttpException> again = co_await failureOf([&]() -> QCoro::Task<> { co_await service._get(kSong); });
+        const std::optional<Failed> again = co_await failureOf([&]() -> QCoro::Task<> { co_await service._get(kSong); });
         VH_CO_VERIFY(again.has_value());
         VH_CO_COMPARE(again->statusCode(), std::optional<int>(401));
         VH_CO_VERIFY2(again->message().startsWith(QStringLiteral("Apple Music HTTP错误: 401 (") + kSongPath + QStringLiteral(") 响应={")),
@@ -312,17 +330,18 @@ private Q_SLOTS:
         AppleMusicService service;
         AppleMusicLocalConfig::setRuntimeTokens(QStringLiteral("d"), QString(), QString());
         m_api->developerToken = QStringLiteral("d");
-        const std::optional<AppleMusicHttpException> noUser =
+        const std::optional<Failed> noUser =
             co_await failureOf([&]() -> QCoro::Task<> { co_await service._get(kLibrary, AppleMusicService::Query(), true, true); });
-        VH_CO_VERIFY(noUser && noUser->message() == QStringLiteral("缺少 Music-User-Token"));
+        VH_CO_VERIFY(noUser && noUser->message() == QStringLiteral("缺少 Music-User-Token") && noUser->failure.kind == ServiceFailureKind::config);
         VH_CO_VERIFY(m_api->requests.isEmpty());
 
         const QList<int> statuses{403, 404};
         for (const int status : statuses) {
             m_api->answer(kSongPath, replies(status, FakeAppleMusicApi::longErrorBody()));
-            const std::optional<AppleMusicHttpException> e = co_await failureOf([&]() -> QCoro::Task<> { co_await service._get(kSong); });
+            const std::optional<Failed> e = co_await failureOf([&]() -> QCoro::Task<> { co_await service._get(kSong); });
             VH_CO_VERIFY(e.has_value());
             VH_CO_COMPARE(e->statusCode(), std::optional<int>(status));
+            VH_CO_VERIFY(e->failure.kind == ServiceFailureKind::http);
             const QString expected = QStringLiteral("Apple Music HTTP错误: %1 (%2) 响应=").arg(status).arg(kSongPath)
                 + AppleMusicService::_previewResponseData(FakeAppleMusicApi::longErrorBody());
             VH_CO_COMPARE(e->message(), expected);
@@ -332,7 +351,7 @@ private Q_SLOTS:
 
         const QStringList refusedSegments{QStringLiteral(".."), QStringLiteral("a/b")};
         for (const QString &bad : refusedSegments) {
-            const std::optional<AppleMusicHttpException> refused = co_await failureOf(
+            const std::optional<Failed> refused = co_await failureOf(
                 [&]() -> QCoro::Task<> { co_await service._get(playlistTracks(bad)); });
             VH_CO_VERIFY(refused.has_value());
         }
@@ -342,9 +361,11 @@ private Q_SLOTS:
         AppleMusicLocalConfig::setRuntimeTokens(QStringLiteral("d"), QString(), QStringLiteral("u"));
         m_api->userToken = QStringLiteral("u");
         m_api->answer(QStringLiteral("/v1/me/library"), replies(500, "boom"));
-        const std::optional<AppleMusicHttpException> post = co_await failureOf(
+        const std::optional<Failed> post = co_await failureOf(
             [&]() -> QCoro::Task<> { co_await service._post(kLibraryRoot, json::object()); });
-        VH_CO_VERIFY(post && !post->statusCode() && post->message() == QStringLiteral("Apple Music HTTP错误: 500 (/v1/me/library) 响应=boom"));
+        // A refused write is an HTTP failure with its status, as a refused read is.
+        VH_CO_VERIFY(post && post->failure.kind == ServiceFailureKind::http && post->statusCode() == std::optional<int>(500)
+                     && post->message() == QStringLiteral("Apple Music HTTP错误: 500 (/v1/me/library) 响应=boom"));
     }
 
     // An address that never answers ends at the client's limits; one that refuses is a connection error.
@@ -357,21 +378,23 @@ private Q_SLOTS:
         pointApiAt(silent.baseUrl());
         AppleMusicService slow;
         slow.setTimeouts({300ms, 300ms, 300ms});
-        const std::optional<AppleMusicHttpException> timedOut = co_await failureOf([&]() -> QCoro::Task<> { co_await slow._get(kSong); });
-        VH_CO_VERIFY(timedOut && timedOut->message() == QStringLiteral("Apple Music 请求超时") && !timedOut->statusCode());
+        const std::optional<Failed> timedOut = co_await failureOf([&]() -> QCoro::Task<> { co_await slow._get(kSong); });
+        VH_CO_VERIFY(timedOut && timedOut->message() == QStringLiteral("Apple Music 请求超时") && !timedOut->statusCode()
+                     && timedOut->failure.kind == ServiceFailureKind::network);
 
         const QString closed = silent.baseUrl();
         silent.close();
         pointApiAt(closed);
         AppleMusicService refused;
-        const std::optional<AppleMusicHttpException> error = co_await failureOf([&]() -> QCoro::Task<> { co_await refused._get(kSong); });
-        VH_CO_VERIFY2(error && error->message().startsWith(QStringLiteral("Apple Music 连接错误: ")), error ? error->what() : "none");
+        const std::optional<Failed> error = co_await failureOf([&]() -> QCoro::Task<> { co_await refused._get(kSong); });
+        VH_CO_VERIFY2(error && error->message().startsWith(QStringLiteral("Apple Music 连接错误: ")) && error->failure.kind == ServiceFailureKind::network,
+                      error ? error->what() : "none");
 
         // Plain http only toward this machine.
         pointApiAt(QStringLiteral("http://api.music.invalid"));
         AppleMusicService plain;
-        const std::optional<AppleMusicHttpException> insecure = co_await failureOf([&]() -> QCoro::Task<> { co_await plain._get(kSong); });
-        VH_CO_VERIFY(insecure && insecure->message().startsWith(QStringLiteral("Apple Music 请求失败: ")));
+        const std::optional<Failed> insecure = co_await failureOf([&]() -> QCoro::Task<> { co_await plain._get(kSong); });
+        VH_CO_VERIFY(insecure && insecure->message().startsWith(QStringLiteral("Apple Music 请求失败: ")) && insecure->failure.kind == ServiceFailureKind::config);
         pointApiAt(m_api->baseUrl());
     }
 

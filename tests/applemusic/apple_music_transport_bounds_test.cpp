@@ -67,8 +67,8 @@ private Q_SLOTS:
             [&]() -> QCoro::Task<> {
                 try {
                     co_await service._get(kLibrary, {}, false, true);
-                } catch (const AppleMusicHttpError &e) {
-                    failure = e.message();
+                } catch (const ServiceError &e) {
+                    failure = e.failure().message.mid(QStringLiteral("HttpException: ").size());
                 }
             },
             vhtest::waitBudget(20000));

@@ -198,6 +198,13 @@ class StreamingFavoriteClientsTest : public QObject {
         AppleMusicLocalConfig::setRuntimeTokens(QStringLiteral("dev-token"), QStringLiteral("1.0.4"), QStringLiteral("stale"));
         const QString failure = co_await failureOf(gateway.loadSection(section(QStringLiteral("apple_songs")), 25));
         VH_CO_VERIFY2(!failure.isEmpty(), "a refused read is a failure");
+
+        // A failing status is weighed by its words, as Apple Music's failures always were: a
+        // refusal by the service, not a lost connection.
+        AppleMusicLocalConfig::setRuntimeTokens(QStringLiteral("dev-token"), QStringLiteral("1.0.4"), QStringLiteral("user-token"));
+        m_apple.route(songs, [](const FakeAppleMusicApi::Request &) { return FakeAppleMusicApi::Reply{500, QByteArray("boom")}; });
+        VH_CO_COMPARE(co_await failureOf(gateway.loadSection(section(QStringLiteral("apple_songs")), 25)),
+                      QStringLiteral("server Apple Music HTTP错误: 500 (/v1/me/library/songs) 响应=boom"));
     }
 
 private Q_SLOTS:

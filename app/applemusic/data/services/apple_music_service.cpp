@@ -57,20 +57,25 @@ bool isConnectionFailure(QNetworkReply::NetworkError error)
     }
 }
 
+const QString kInsecureBaseText = QStringLiteral("Apple Music 请求失败: 基础地址必须使用 https");
+
 QString orNull(const QString &text) { return text.isNull() ? QStringLiteral("null") : text; }
 
 } // namespace
 
-AppleMusicHttpError::AppleMusicHttpError(QString message)
-    : HttpException(std::move(message))
-    , m_text(QString(QStringLiteral("HttpException: ") + this->message()).toStdString())
+void AppleMusicService::_raise(ServiceFailureKind kind, const QString &message, std::optional<int> httpStatus)
 {
+    throw ServiceError(kind, QStringLiteral("HttpException: ") + message, httpStatus);
 }
 
-AppleMusicHttpException::AppleMusicHttpException(QString message, std::optional<int> statusCode)
-    : AppleMusicHttpError(std::move(message))
-    , m_statusCode(statusCode)
+bool AppleMusicService::_isRequestFailure(const ServiceFailure &failure)
 {
+    switch (failure.kind) {
+    case ServiceFailureKind::network:
+    case ServiceFailureKind::http:
+    case ServiceFailureKind::cancelled: return true;
+    default: return failure.message == QStringLiteral("HttpException: ") + kInsecureBaseText;
+    }
 }
 
 const AppleMusicSearchResult &AppleMusicSearchResult::empty()
@@ -87,6 +92,7 @@ bool AppleMusicSearchResult::isEmpty() const
 
 struct AppleMusicService::Outcome {
     bool ok = false;
+    ServiceFailureKind kind = ServiceFailureKind::network;
     std::optional<int> status;
     QString failureText;
     std::optional<QByteArray> body;
@@ -104,13 +110,13 @@ AppleMusicService::~AppleMusicService() = default;
 void AppleMusicService::_ensureDeveloperToken()
 {
     if (!AppleMusicLocalConfig::hasDeveloperToken())
-        throw AppleMusicHttpError(QStringLiteral("缺少 Developer Token"));
+        _raise(ServiceFailureKind::config, QStringLiteral("缺少 Developer Token"));
 }
 
 void AppleMusicService::_ensureMusicUserToken()
 {
     if (!AppleMusicLocalConfig::hasMusicUserToken())
-        throw AppleMusicHttpError(QStringLiteral("缺少 Music-User-Token"));
+        _raise(ServiceFailureKind::config, QStringLiteral("缺少 Music-User-Token"));
 }
 
 QList<std::pair<QByteArray, QByteArray>> AppleMusicService::_buildHeaders(bool withUserToken)
@@ -119,7 +125,7 @@ QList<std::pair<QByteArray, QByteArray>> AppleMusicService::_buildHeaders(bool w
     if (withUserToken) {
         const QString userToken = AppleMusicLocalConfig::musicUserToken();
         if (userToken.isEmpty())
-            throw AppleMusicHttpError(QStringLiteral("缺少 Music-User-Token"));
+            _raise(ServiceFailureKind::config, QStringLiteral("缺少 Music-User-Token"));
         headers.append({"Music-User-Token", userToken.toUtf8()});
     }
     return headers;
@@ -133,7 +139,7 @@ QString AppleMusicService::_encodePath(const QStringList &segments)
             || segment.contains(u'/') || segment.contains(u'?') || segment.contains(u'#');
         if (refused) {
             LogUtils::d(kTag + QStringLiteral("request refused: invalid path segment \"") + segment + QStringLiteral("\""));
-            throw AppleMusicHttpError(QStringLiteral("Apple Music 请求路径无效: ") + segment);
+            _raise(ServiceFailureKind::unknown, QStringLiteral("Apple Music 请求路径无效: ") + segment);
         }
         path += u'/' + QString::fromLatin1(QUrl::toPercentEncoding(segment));
     }
@@ -146,7 +152,8 @@ QCoro::Task<AppleMusicService::Outcome> AppleMusicService::_send(QByteArray meth
 {
     Outcome outcome;
     if (!isAllowedBase(m_baseUrl)) {
-        outcome.failureText = QStringLiteral("Apple Music 请求失败: 基础地址必须使用 https");
+        outcome.kind = ServiceFailureKind::config;
+        outcome.failureText = kInsecureBaseText;
         co_return outcome;
     }
     QUrl url = m_baseUrl;
@@ -186,6 +193,7 @@ QCoro::Task<AppleMusicService::Outcome> AppleMusicService::_send(QByteArray meth
                                                                          ReplyBounds::kJsonBytes},
                                                              HttpsTrust(), std::move(rules));
     if (!self || exchange.failure == HttpsExchange::Failure::cancelled) {
+        outcome.kind = ServiceFailureKind::cancelled;
         outcome.failureText = QStringLiteral("Apple Music 请求失败: 请求已取消");
         co_return outcome;
     }
@@ -196,6 +204,7 @@ QCoro::Task<AppleMusicService::Outcome> AppleMusicService::_send(QByteArray meth
     case HttpsExchange::Failure::receiveTimeout: outcome.failureText = QStringLiteral("Apple Music 请求超时"); break;
     case HttpsExchange::Failure::refusedRedirect: outcome.failureText = QStringLiteral("Apple Music 请求失败: ") + exchange.clientMessage; break;
     case HttpsExchange::Failure::badResponse:
+        outcome.kind = ServiceFailureKind::http;
         outcome.status = exchange.status;
         outcome.failureText = QStringLiteral("Apple Music HTTP错误: ") + QString::number(exchange.status.value_or(0)) + QStringLiteral(" (")
             + requestPath + QStringLiteral(") 响应=")
@@ -243,7 +252,7 @@ QCoro::Task<Json> AppleMusicService::_get(QStringList path, Query queryParameter
         if (retry && self)
             co_return co_await _get(path, queryParameters, false, withUserToken);
         LogUtils::d(kTag + QStringLiteral("GET ") + encoded + QStringLiteral(" failed: ") + outcome.failureText);
-        throw AppleMusicHttpException(outcome.failureText, outcome.status);
+        _raise(outcome.kind, outcome.failureText, outcome.status);
     }
     Json decoded;
     if (outcome.body) {
@@ -253,7 +262,7 @@ QCoro::Task<Json> AppleMusicService::_get(QStringList path, Query queryParameter
         decoded = co_await std::move(decoding);
     }
     if (decoded.is_null())
-        throw AppleMusicHttpError(QStringLiteral("Apple Music 返回空数据"));
+        _raise(ServiceFailureKind::format, QStringLiteral("Apple Music 返回空数据"));
     // A map is the answer as it is: moved, not copied.
     if (decoded.is_object())
         co_return std::move(decoded);
@@ -277,7 +286,7 @@ QCoro::Task<> AppleMusicService::_post(QStringList path, Json body, Query queryP
         co_return;
     }
     LogUtils::d(kTag + QStringLiteral("POST ") + encoded + QStringLiteral(" failed: ") + outcome.failureText);
-    throw AppleMusicHttpError(outcome.failureText);
+    _raise(outcome.kind, outcome.failureText, outcome.status);
 }
 
 QCoro::Task<bool> AppleMusicService::_refreshTokensAfterUnauthorized(bool userKind)

@@ -78,7 +78,7 @@ QStringList AppleMusicService::searchCoreTypes()
     return {QStringLiteral("songs"), QStringLiteral("albums"), QStringLiteral("artists"), QStringLiteral("playlists")};
 }
 
-QCoro::Task<AppleMusicSearchResult> AppleMusicService::searchCatalog(QString term, int limit)
+QCoro::Task<AppleMusicSearchResult> AppleMusicService::_searchCatalog(QString term, int limit)
 {
     _ensureDeveloperToken();
     const QString trimmed = term.trimmed();
@@ -98,9 +98,9 @@ QCoro::Task<AppleMusicSearchResult> AppleMusicService::searchCatalog(QString ter
         QString failure;
         try {
             answer = co_await _get(searchPath, query);
-        } catch (const AppleMusicHttpException &error) {
-            // Only an HTTP error of the very first page earns the retry with the core types.
-            if (offset != 0 || types != primary)
+        } catch (const ServiceError &error) {
+            // Only a failed request of the very first page earns the retry with the core types.
+            if (offset != 0 || types != primary || !_isRequestFailure(error.failure()))
                 throw;
             fallBack = true;
             failure = errorText(error);
@@ -138,7 +138,7 @@ QCoro::Task<AppleMusicSearchResult> AppleMusicService::searchCatalog(QString ter
     co_return result;
 }
 
-QCoro::Task<QList<AppleMusicTrackItem>> AppleMusicService::searchCatalogSongs(QString term)
+QCoro::Task<QList<AppleMusicTrackItem>> AppleMusicService::_searchCatalogSongs(QString term)
 {
     _ensureDeveloperToken();
     const QString trimmed = term.trimmed();
@@ -170,7 +170,7 @@ QCoro::Task<QList<AppleMusicTrackItem>> AppleMusicService::searchCatalogSongs(QS
     co_return kept.mid(0, kLimit);
 }
 
-QCoro::Task<QStringList> AppleMusicService::getSearchHints(QString term)
+QCoro::Task<QStringList> AppleMusicService::_getSearchHints(QString term)
 {
     _ensureDeveloperToken();
     const QString trimmed = term.trimmed();
@@ -221,7 +221,7 @@ QCoro::Task<QList<AppleMusicTrackItem>> AppleMusicService::_getTrackCollection(i
     co_return tracks;
 }
 
-QCoro::Task<QList<AppleMusicTrackItem>> AppleMusicService::getAlbumTracks(QString albumId)
+QCoro::Task<QList<AppleMusicTrackItem>> AppleMusicService::_getAlbumTracks(QString albumId)
 {
     _ensureDeveloperToken();
     const QString id = albumId.trimmed();
@@ -246,7 +246,7 @@ QCoro::Task<QList<AppleMusicTrackItem>> AppleMusicService::getAlbumTracks(QStrin
     co_return QList<AppleMusicTrackItem>{};
 }
 
-QCoro::Task<QList<AppleMusicTrackItem>> AppleMusicService::getPlaylistTracks(QString playlistId, QString storefront)
+QCoro::Task<QList<AppleMusicTrackItem>> AppleMusicService::_getPlaylistTracks(QString playlistId, QString storefront)
 {
     _ensureDeveloperToken();
     const QString id = playlistId.trimmed();
@@ -272,7 +272,7 @@ QCoro::Task<QList<AppleMusicTrackItem>> AppleMusicService::getPlaylistTracks(QSt
     co_return QList<AppleMusicTrackItem>{};
 }
 
-QCoro::Task<std::optional<AppleMusicItem>> AppleMusicService::getPlaylistDetail(QString playlistId, QString storefront)
+QCoro::Task<std::optional<AppleMusicItem>> AppleMusicService::_getPlaylistDetail(QString playlistId, QString storefront)
 {
     _ensureDeveloperToken();
     const QString id = playlistId.trimmed();
@@ -368,7 +368,7 @@ QCoro::Task<QList<AppleMusicItem>> AppleMusicService::_getArtistRelationItems(QS
     co_return QList<AppleMusicItem>{};
 }
 
-QCoro::Task<AppleMusicArtistDetailData> AppleMusicService::getArtistDetail(QString artistId, QString artistName, QString artworkUrl,
+QCoro::Task<AppleMusicArtistDetailData> AppleMusicService::_getArtistDetail(QString artistId, QString artistName, QString artworkUrl,
                                                                            ArtistDetailProgress progress)
 {
     _ensureDeveloperToken();
@@ -403,7 +403,7 @@ QCoro::Task<AppleMusicArtistDetailData> AppleMusicService::getArtistDetail(QStri
             co_return;
         }
         try {
-            search = co_await searchCatalog(name, 20);
+            search = co_await _searchCatalog(name, 20);
         } catch (const std::exception &error) {
             LogUtils::d(kDetailTag + QStringLiteral("artist detail search fallback failed artistName=") + name + QStringLiteral(" error=")
                         + errorText(error));

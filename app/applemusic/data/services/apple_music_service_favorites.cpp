@@ -51,7 +51,7 @@ QString cacheKeyOf(const QString &identity) { return QString::fromLatin1(AppleMu
 
 } // namespace
 
-QCoro::Task<QList<AppleMusicTrackItem>> AppleMusicService::getLibrarySongsStrict(int limit, int offset)
+QCoro::Task<QList<AppleMusicTrackItem>> AppleMusicService::_getLibrarySongsStrict(int limit, int offset)
 {
     _ensureLibraryTokens();
     co_return co_await _getTrackCollection(limit, 100, offset, libraryPath(QStringLiteral("songs")), true);
@@ -63,26 +63,26 @@ QCoro::Task<QList<AppleMusicItem>> AppleMusicService::_getLibraryItemCollectionS
     co_return AppleMusicItem::fromApiList(_extractData(answer));
 }
 
-QCoro::Task<QList<AppleMusicItem>> AppleMusicService::getLibraryAlbumsStrict(int limit, int offset)
+QCoro::Task<QList<AppleMusicItem>> AppleMusicService::_getLibraryAlbumsStrict(int limit, int offset)
 {
     _ensureLibraryTokens();
     co_return co_await _getLibraryItemCollectionStrict(limit, offset, libraryPath(QStringLiteral("albums")));
 }
 
-QCoro::Task<QList<AppleMusicItem>> AppleMusicService::getLibraryPlaylistsStrict(int limit, int offset)
+QCoro::Task<QList<AppleMusicItem>> AppleMusicService::_getLibraryPlaylistsStrict(int limit, int offset)
 {
     _ensureLibraryTokens();
     co_return co_await _getLibraryItemCollectionStrict(limit, offset, libraryPath(QStringLiteral("playlists")));
 }
 
-QCoro::Task<QList<AppleMusicItem>> AppleMusicService::getLibraryArtistsStrict(int limit, int offset)
+QCoro::Task<QList<AppleMusicItem>> AppleMusicService::_getLibraryArtistsStrict(int limit, int offset)
 {
     _ensureLibraryTokens();
     QList<AppleMusicItem> artists = co_await _getLibraryItemCollectionStrict(limit, offset, libraryPath(QStringLiteral("artists")));
     co_return co_await _enrichFavoriteLibraryArtistArtwork(std::move(artists));
 }
 
-QCoro::Task<QList<AppleMusicItem>> AppleMusicService::getLibraryRecentlyAddedStrict(int limit, int offset)
+QCoro::Task<QList<AppleMusicItem>> AppleMusicService::_getLibraryRecentlyAddedStrict(int limit, int offset)
 {
     _ensureLibraryTokens();
     const Query query = strictPageQuery(qBound(1, limit, 25), qMax(0, offset));
@@ -90,8 +90,8 @@ QCoro::Task<QList<AppleMusicItem>> AppleMusicService::getLibraryRecentlyAddedStr
     try {
         const Json answer = co_await _get(libraryPath(QStringLiteral("recently-added")), query, true, true);
         co_return AppleMusicItem::fromApiList(_extractRecentlyAddedData(answer));
-    } catch (const AppleMusicHttpException &error) {
-        const std::optional<int> status = error.statusCode();
+    } catch (const ServiceError &error) {
+        const std::optional<int> status = error.failure().kind == ServiceFailureKind::http ? error.failure().httpStatus : std::nullopt;
         if (!status || (*status != 404 && *status != 405))
             throw;
         fallbackStatus = status;

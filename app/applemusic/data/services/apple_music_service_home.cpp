@@ -20,7 +20,7 @@ const QString kTag = QStringLiteral("[AppleMusicService] ");
 void throwIfReleased(const QPointer<AppleMusicService> &self)
 {
     if (!self)
-        throw AppleMusicHttpError(QStringLiteral("Apple Music 请求失败: 请求已取消"));
+        AppleMusicService::_raise(ServiceFailureKind::cancelled, QStringLiteral("Apple Music 请求失败: 请求已取消"));
 }
 
 const Json &member(const Json &object, const char *key) { return AppleMusicItem::_member(object, key); }
@@ -118,7 +118,7 @@ QList<AppleMusicItem> AppleMusicService::_interleaveDistinctItems(const QList<QL
     return result;
 }
 
-QCoro::Task<QList<AppleMusicItem>> AppleMusicService::getHomeNewReleases(int limit, int offset)
+QCoro::Task<QList<AppleMusicItem>> AppleMusicService::_getHomeNewReleases(int limit, int offset)
 {
     _ensureDeveloperToken();
     auto pending1 = _get(catalogPath(QString::fromLatin1(kStorefront), QStringLiteral("charts")),
@@ -127,7 +127,7 @@ QCoro::Task<QList<AppleMusicItem>> AppleMusicService::getHomeNewReleases(int lim
     co_return AppleMusicItem::fromApiList(_extractChartDataByType(answer, QStringLiteral("albums")));
 }
 
-QCoro::Task<QList<AppleMusicItem>> AppleMusicService::getHomeHotSongs(int limit, int offset, QString storefront)
+QCoro::Task<QList<AppleMusicItem>> AppleMusicService::_getHomeHotSongs(int limit, int offset, QString storefront)
 {
     _ensureDeveloperToken();
     QString chosen = storefront.trimmed();
@@ -169,29 +169,29 @@ QList<AppleMusicItem> AppleMusicService::_hotArtistsFromSongs(const QList<AppleM
     return artists;
 }
 
-QCoro::Task<QList<AppleMusicItem>> AppleMusicService::getHomeHotArtists(int limit, int offset)
+QCoro::Task<QList<AppleMusicItem>> AppleMusicService::_getHomeHotArtists(int limit, int offset)
 {
     _ensureDeveloperToken();
     const int wanted = qMax(1, limit);
     LogUtils::d(kTag + QStringLiteral("hot artists skip charts artists for storefront=cn, fallback to songs dedupe"));
-    auto pending3 = getHomeHotSongs(qMin(wanted, 50), offset, QString::fromLatin1(kStorefront));
+    auto pending3 = _getHomeHotSongs(qMin(wanted, 50), offset, QString::fromLatin1(kStorefront));
     const QList<AppleMusicItem> songs = co_await std::move(pending3);
     co_return _hotArtistsFromSongs(songs, wanted);
 }
 
-QCoro::Task<AppleMusicService::HotSongsAndArtists> AppleMusicService::getHomeHotSongsAndArtists(int limit)
+QCoro::Task<AppleMusicService::HotSongsAndArtists> AppleMusicService::_getHomeHotSongsAndArtists(int limit)
 {
     _ensureDeveloperToken();
     const int wanted = qMax(1, limit);
     LogUtils::d(kTag + QStringLiteral("hot artists skip charts artists for storefront=cn, fallback to songs dedupe"));
-    auto pending = getHomeHotSongs(wanted, 0, QString::fromLatin1(kStorefront));
+    auto pending = _getHomeHotSongs(wanted, 0, QString::fromLatin1(kStorefront));
     HotSongsAndArtists rows;
     rows.songs = co_await std::move(pending);
     rows.artists = _hotArtistsFromSongs(rows.songs.mid(0, 50), wanted);
     co_return rows;
 }
 
-QCoro::Task<QList<AppleMusicItem>> AppleMusicService::getHomeTopicRecommendations(int limit, int offset)
+QCoro::Task<QList<AppleMusicItem>> AppleMusicService::_getHomeTopicRecommendations(int limit, int offset)
 {
     _ensureDeveloperToken();
     const QString storefront = QString::fromLatin1(kStorefront);
@@ -210,7 +210,7 @@ QCoro::Task<QList<AppleMusicItem>> AppleMusicService::getHomeTopicRecommendation
     co_return AppleMusicItem::fromApiList(_extractChartDataByType(charts, QStringLiteral("playlists")));
 }
 
-QCoro::Task<QList<AppleMusicItem>> AppleMusicService::getHomePersonalizedRecommendations(int limit)
+QCoro::Task<QList<AppleMusicItem>> AppleMusicService::_getHomePersonalizedRecommendations(int limit)
 {
     _ensureDeveloperToken();
     _ensureMusicUserToken();
@@ -249,7 +249,7 @@ QCoro::Task<QList<AppleMusicItem>> AppleMusicService::getHomePersonalizedRecomme
     }
 }
 
-QCoro::Task<QList<AppleMusicItem>> AppleMusicService::getHomeGenres()
+QCoro::Task<QList<AppleMusicItem>> AppleMusicService::_getHomeGenres()
 {
     _ensureDeveloperToken();
     auto pending7 = _get(catalogPath(QString::fromLatin1(kStorefront), QStringLiteral("genres")),
@@ -319,9 +319,9 @@ QCoro::Task<AppleMusicItem> AppleMusicService::_enrichGenreArtwork(AppleMusicIte
     co_return _copyItemWithArtwork(item, artwork);
 }
 
-QCoro::Task<QList<AppleMusicItem>> AppleMusicService::getGenresWithArtwork()
+QCoro::Task<QList<AppleMusicItem>> AppleMusicService::_getGenresWithArtwork()
 {
-    auto pending10 = getHomeGenres();
+    auto pending10 = _getHomeGenres();
     QPointer<AppleMusicService> self(this);
     const QList<AppleMusicItem> genres = co_await std::move(pending10);
     QList<AppleMusicItem> result;
@@ -339,7 +339,7 @@ QCoro::Task<QList<AppleMusicItem>> AppleMusicService::getGenresWithArtwork()
     co_return result;
 }
 
-QCoro::Task<QList<AppleMusicItem>> AppleMusicService::getHomeGenrePreview(QString genreId, QString genreName)
+QCoro::Task<QList<AppleMusicItem>> AppleMusicService::_getHomeGenrePreview(QString genreId, QString genreName)
 {
     _ensureDeveloperToken();
     const QString id = genreId.trimmed();
@@ -375,7 +375,7 @@ QCoro::Task<QList<AppleMusicItem>> AppleMusicService::getHomeGenrePreview(QStrin
     co_return _buildBestMatchItems(primaryOnly(joinedSearchResults(answer)), 15);
 }
 
-QCoro::Task<QList<AppleMusicItem>> AppleMusicService::getGenreSectionContent(QString genreId, QString genreName, int limit, int offset)
+QCoro::Task<QList<AppleMusicItem>> AppleMusicService::_getGenreSectionContent(QString genreId, QString genreName, int limit, int offset)
 {
     _ensureDeveloperToken();
     const QString id = genreId.trimmed();

@@ -56,7 +56,7 @@ QCoro::Task<QList<AppleMusicItem>> AppleMusicService::_getLibraryItemCollection(
     co_return QList<AppleMusicItem>{};
 }
 
-QCoro::Task<QList<AppleMusicTrackItem>> AppleMusicService::getLibrarySongs(int limit, int offset)
+QCoro::Task<QList<AppleMusicTrackItem>> AppleMusicService::_getLibrarySongs(int limit, int offset)
 {
     _ensureLibraryTokens();
     try {
@@ -68,21 +68,21 @@ QCoro::Task<QList<AppleMusicTrackItem>> AppleMusicService::getLibrarySongs(int l
     co_return QList<AppleMusicTrackItem>{};
 }
 
-QCoro::Task<QList<AppleMusicItem>> AppleMusicService::getLibraryAlbums(int limit, int offset)
+QCoro::Task<QList<AppleMusicItem>> AppleMusicService::_getLibraryAlbums(int limit, int offset)
 {
     _ensureLibraryTokens();
     const QStringList path = mePath({QStringLiteral("library"), QStringLiteral("albums")});
     co_return co_await _getLibraryItemCollection(limit, offset, path, QStringLiteral("library albums"));
 }
 
-QCoro::Task<QList<AppleMusicItem>> AppleMusicService::getLibraryArtists(int limit, int offset)
+QCoro::Task<QList<AppleMusicItem>> AppleMusicService::_getLibraryArtists(int limit, int offset)
 {
     _ensureLibraryTokens();
     const QStringList path = mePath({QStringLiteral("library"), QStringLiteral("artists")});
     co_return co_await _getLibraryItemCollection(limit, offset, path, QStringLiteral("library artists"));
 }
 
-QCoro::Task<QList<AppleMusicItem>> AppleMusicService::getLibraryPlaylists(int limit, int offset)
+QCoro::Task<QList<AppleMusicItem>> AppleMusicService::_getLibraryPlaylists(int limit, int offset)
 {
     _ensureLibraryTokens();
     const QStringList path = mePath({QStringLiteral("library"), QStringLiteral("playlists")});
@@ -111,7 +111,7 @@ Json AppleMusicService::_extractRecentlyAddedData(const Json &reply)
     return appended;
 }
 
-QCoro::Task<QList<AppleMusicItem>> AppleMusicService::getLibraryRecentlyAdded(int offset)
+QCoro::Task<QList<AppleMusicItem>> AppleMusicService::_getLibraryRecentlyAdded(int offset)
 {
     _ensureLibraryTokens();
     const Query query = libraryPageQuery(25, qMax(0, offset));
@@ -134,7 +134,7 @@ QCoro::Task<QList<AppleMusicItem>> AppleMusicService::getLibraryRecentlyAdded(in
     co_return QList<AppleMusicItem>{};
 }
 
-QCoro::Task<QString> AppleMusicService::getUserDisplayName()
+QCoro::Task<QString> AppleMusicService::_getUserDisplayName()
 {
     _ensureLibraryTokens();
     try {
@@ -164,7 +164,7 @@ std::optional<QString> AppleMusicService::_normalizeLibraryResourceType(const QS
     return std::nullopt;
 }
 
-QCoro::Task<bool> AppleMusicService::addCatalogResourceToLibrary(QString id, QString type)
+QCoro::Task<bool> AppleMusicService::_addCatalogResourceToLibrary(QString id, QString type)
 {
     _ensureLibraryTokens();
     const std::optional<QString> kind = _normalizeLibraryResourceType(type);
@@ -184,12 +184,12 @@ QCoro::Task<bool> AppleMusicService::addCatalogResourceToLibrary(QString id, QSt
     co_return false;
 }
 
-QCoro::Task<bool> AppleMusicService::addSongToLibrary(QString id) { co_return co_await addCatalogResourceToLibrary(id, QStringLiteral("songs")); }
-QCoro::Task<bool> AppleMusicService::addAlbumToLibrary(QString id) { co_return co_await addCatalogResourceToLibrary(id, QStringLiteral("albums")); }
-QCoro::Task<bool> AppleMusicService::addArtistToLibrary(QString id) { co_return co_await addCatalogResourceToLibrary(id, QStringLiteral("artists")); }
-QCoro::Task<bool> AppleMusicService::addPlaylistToLibrary(QString id)
+QCoro::Task<bool> AppleMusicService::_addSongToLibrary(QString id) { co_return co_await _addCatalogResourceToLibrary(id, QStringLiteral("songs")); }
+QCoro::Task<bool> AppleMusicService::_addAlbumToLibrary(QString id) { co_return co_await _addCatalogResourceToLibrary(id, QStringLiteral("albums")); }
+QCoro::Task<bool> AppleMusicService::_addArtistToLibrary(QString id) { co_return co_await _addCatalogResourceToLibrary(id, QStringLiteral("artists")); }
+QCoro::Task<bool> AppleMusicService::_addPlaylistToLibrary(QString id)
 {
-    co_return co_await addCatalogResourceToLibrary(id, QStringLiteral("playlists"));
+    co_return co_await _addCatalogResourceToLibrary(id, QStringLiteral("playlists"));
 }
 
 QCoro::Task<bool> AppleMusicService::_postSongsToLibraryPlaylist(QString type, QString playlistId, QStringList songIds)
@@ -212,7 +212,7 @@ QCoro::Task<bool> AppleMusicService::_postSongsToLibraryPlaylist(QString type, Q
     co_return false;
 }
 
-QCoro::Task<bool> AppleMusicService::addSongsToLibraryPlaylist(QString playlistId, QStringList songIds)
+QCoro::Task<bool> AppleMusicService::_addSongsToLibraryPlaylist(QString playlistId, QStringList songIds)
 {
     _ensureLibraryTokens();
     const QString playlist = playlistId.trimmed();

@@ -23,7 +23,7 @@ constexpr qsizetype kEquivalentsBatch = 300;
 void throwIfReleased(const QPointer<AppleMusicService> &self)
 {
     if (!self)
-        throw AppleMusicHttpError(QStringLiteral("Apple Music 请求失败: 请求已取消"));
+        AppleMusicService::_raise(ServiceFailureKind::cancelled, QStringLiteral("Apple Music 请求失败: 请求已取消"));
 }
 
 const Json &rankingMember(const Json &object, const char *key) { return AppleMusicItem::_member(object, key); }
@@ -88,7 +88,7 @@ void logEquivalents(const QString &what, const QString &playlistId, const QStrin
                 + target + rest);
 }
 
-bool isDeveloperTokenError(const AppleMusicHttpError &error) { return error.message() == QStringLiteral("缺少 Developer Token"); }
+bool isDeveloperTokenError(const ServiceError &error) { return error.failure().message == QStringLiteral("HttpException: 缺少 Developer Token"); }
 
 AppleMusicItem withStorefront(AppleMusicItem item, const QString &storefront)
 {
@@ -157,7 +157,7 @@ bool AppleMusicService::_isCityChartGroup(const Json &group)
     return false;
 }
 
-QCoro::Task<QList<AppleMusicItem>> AppleMusicService::fetchPlaylistsByIds(QStringList ids, QString storefront)
+QCoro::Task<QList<AppleMusicItem>> AppleMusicService::_fetchPlaylistsByIds(QStringList ids, QString storefront)
 {
     _ensureDeveloperToken();
     const QString normalized = _normalizeStorefront(storefront);
@@ -186,7 +186,7 @@ QCoro::Task<QList<AppleMusicItem>> AppleMusicService::fetchPlaylistsByIds(QStrin
     co_return _dedupeItemsById(matched);
 }
 
-QCoro::Task<QList<AppleMusicItem>> AppleMusicService::getRankingWeekly(int limit)
+QCoro::Task<QList<AppleMusicItem>> AppleMusicService::_getRankingWeekly(int limit)
 {
     _ensureDeveloperToken();
     const QList<AppleMusicTop100PlaylistSpec> rows = Catalog::page(limit);
@@ -208,11 +208,11 @@ QCoro::Task<QList<AppleMusicItem>> AppleMusicService::getRankingWeekly(int limit
         if (missing.isEmpty())
             break;
         // Only the missing token ends the whole row; any other failure leaves the rows to the next storefront.
-        auto request = fetchPlaylistsByIds(missingIds, storefront);
+        auto request = _fetchPlaylistsByIds(missingIds, storefront);
         QList<AppleMusicItem> fetched;
         try {
             fetched = co_await std::move(request);
-        } catch (const AppleMusicHttpError &error) {
+        } catch (const ServiceError &error) {
             if (isDeveloperTokenError(error))
                 throw;
         } catch (const std::exception &) {
@@ -274,7 +274,7 @@ QCoro::Task<QList<AppleMusicItem>> AppleMusicService::_fetchCityRankingFallbackP
     for (const QString &candidate : candidates) {
         if (!self)
             co_return QList<AppleMusicItem>();
-        auto request = fetchPlaylistsByIds(ids, candidate);
+        auto request = _fetchPlaylistsByIds(ids, candidate);
         const QList<AppleMusicItem> fetched = co_await std::move(request);
         if (fetched.size() > best.size()) {
             best = fetched;
@@ -303,7 +303,7 @@ QCoro::Task<QList<AppleMusicItem>> AppleMusicService::_fetchCityRankingFallbackP
     co_return result;
 }
 
-QCoro::Task<QList<AppleMusicItem>> AppleMusicService::getRankingCityCharts(int limit)
+QCoro::Task<QList<AppleMusicItem>> AppleMusicService::_getRankingCityCharts(int limit)
 {
     _ensureDeveloperToken();
     const int wanted = qMax(1, limit);

@@ -5,7 +5,6 @@
 #include "applemusic/presentation/widgets/apple_music_song_action_sheet.h"
 #include "applemusic/presentation/widgets/apple_music_song_links.h"
 #include "applemusic/presentation/widgets/apple_music_style.h"
-#include "core/utils/error_text.h"
 #include "core/utils/log_utils.h"
 #include "core/utils/task_utils.h"
 #include "presentation/navigation/app_navigator.h"
@@ -50,6 +49,7 @@ AppleMusicAlbumDetailPage::AppleMusicAlbumDetailPage(AppleMusicItem album, QWidg
     , m_album(std::move(album))
 {
     setObjectName(QStringLiteral("appleMusicAlbumDetailPage"));
+    m_loadFailurePrefix = QStringLiteral("专辑曲目加载失败: ");
     buildFrame();
     setHeaderTitle(m_album.title);
     runDetached(_syncCoverBackground(m_album.artworkUrl), kAlbumTag + QStringLiteral("tint"));
@@ -117,24 +117,17 @@ QCoro::Task<> AppleMusicAlbumDetailPage::_loadTracks()
     m_errorText.clear();
     renderState();
     const std::shared_ptr<AppleMusicService> service = m_service;
-    QList<AppleMusicTrackItem> tracks;
-    QString failure;
-    bool failed = false;
-    try {
-        auto read = service->getAlbumTracks(id);
-        tracks = co_await std::move(read);
-    } catch (const std::exception &error) {
-        failed = true;
-        failure = ::errorText(error);
-    }
+    auto read = service->getAlbumTracks(id);
+    ServiceResult<QList<AppleMusicTrackItem>> loaded = co_await std::move(read);
     if (!self)
         co_return;
-    if (failed) {
-        LogUtils::w(kAlbumTag + QStringLiteral("load failed: ") + failure);
+    if (!loaded) {
+        LogUtils::w(kAlbumTag + QStringLiteral("load failed: ") + loaded.failure().message);
         m_model->setTracks({});
-        m_errorText = QStringLiteral("专辑曲目加载失败: ") + failure;
+        m_loading = false;
+        ServiceFailureRoute::showLoadFailure(this, loaded.failure());
     } else {
-        m_model->setTracks(std::move(tracks));
+        m_model->setTracks(std::move(loaded).value());
         m_errorText.clear();
     }
     m_loading = false;

@@ -5,7 +5,6 @@
 #include "applemusic/presentation/widgets/apple_music_module_section.h"
 #include "applemusic/presentation/widgets/apple_music_song_action_sheet.h"
 #include "applemusic/presentation/widgets/apple_music_style.h"
-#include "core/utils/error_text.h"
 #include "core/utils/log_utils.h"
 #include "core/utils/task_utils.h"
 #include "presentation/widgets/common/app_assets.h"
@@ -221,6 +220,7 @@ AppleMusicArtistDetailPage::AppleMusicArtistDetailPage(AppleMusicItem artist, QW
     , m_opening(std::move(artist))
 {
     setObjectName(QStringLiteral("appleMusicArtistDetailPage"));
+    m_loadFailurePrefix = QStringLiteral("艺人详情加载失败: ");
     buildFrame();
     updateHeader();
     runDetached(_loadDetail(), kArtistTag + QStringLiteral("load"));
@@ -395,27 +395,22 @@ QCoro::Task<> AppleMusicArtistDetailPage::_loadDetail()
     m_errorText.clear();
     renderState();
     const std::shared_ptr<AppleMusicService> service = m_service;
-    std::optional<AppleMusicArtistDetailData> answer;
-    QString failure;
-    try {
-        // Each part shows as soon as it arrives: the header and the latest release first.
-        auto partial = [self](const AppleMusicArtistDetailData &part) {
-            if (self && self->m_loading)
-                self->_applyDetail(part);
-        };
-        auto read = service->getArtistDetail(id, name, m_opening.artworkUrl, partial);
-        answer = co_await std::move(read);
-    } catch (const std::exception &error) {
-        failure = ::errorText(error);
-    }
+    // Each part shows as soon as it arrives: the header and the latest release first.
+    auto partial = [self](const AppleMusicArtistDetailData &part) {
+        if (self && self->m_loading)
+            self->_applyDetail(part);
+    };
+    auto read = service->getArtistDetail(id, name, m_opening.artworkUrl, partial);
+    const ServiceResult<AppleMusicArtistDetailData> answer = co_await std::move(read);
     if (!self)
         co_return;
     if (answer) {
-        _applyDetail(*answer);
+        _applyDetail(answer.value());
     } else {
         // A detail loaded before stays on screen; the error shows only without one.
-        LogUtils::w(kArtistTag + QStringLiteral("load failed: ") + failure);
-        m_errorText = QStringLiteral("艺人详情加载失败: ") + failure;
+        LogUtils::w(kArtistTag + QStringLiteral("load failed: ") + answer.failure().message);
+        m_loading = false;
+        ServiceFailureRoute::showLoadFailure(this, answer.failure());
     }
     m_loading = false;
     renderState();

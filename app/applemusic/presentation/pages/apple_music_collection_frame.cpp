@@ -252,6 +252,8 @@ void AppleMusicListStates::showError(const QString &text)
     show(Shown::error);
 }
 
+void AppleMusicListStates::showLoadFailure(const ServiceFailure &failure) { showError(failureText(failure)); }
+
 void AppleMusicListStates::showEmpty(const QString &text)
 {
     m_emptyLabel->setText(localizedUiText(this, text));

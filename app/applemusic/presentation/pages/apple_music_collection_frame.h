@@ -1,6 +1,7 @@
 #pragma once
 
 #include "presentation/widgets/common/content_column.h"
+#include "presentation/widgets/common/service_failure_route.h"
 
 #include <QtCore/QString>
 #include <QtWidgets/QWidget>
@@ -43,7 +44,7 @@ private:
 };
 
 // The loading, error and empty boxes of a list, or its content; only the one shown takes room.
-class AppleMusicListStates : public QWidget {
+class AppleMusicListStates : public QWidget, public FailureStateView {
     Q_OBJECT
 public:
     enum class Shown { spinner, error, empty, content };
@@ -55,6 +56,10 @@ public:
     void showError(const QString &text);
     void showEmpty(const QString &text);
     void showContent();
+    // A failed load, in the page's words for it (the failure's own text until a page gives them).
+    void showLoadFailure(const ServiceFailure &failure) override;
+    void setFailureText(std::function<QString(const ServiceFailure &)> text) { m_failureText = std::move(text); }
+    QString failureText(const ServiceFailure &failure) const { return m_failureText ? m_failureText(failure) : failure.message; }
     Shown shown() const { return m_shown; }
     QString shownText() const;
     QPushButton *retryButton() const { return m_retry; }
@@ -70,4 +75,5 @@ private:
     QLabel *m_emptyLabel;
     QWidget *m_content;
     std::function<void()> m_onRetry;
+    std::function<QString(const ServiceFailure &)> m_failureText;
 };

@@ -2,6 +2,7 @@
 #include "presentation/widgets/common/content_column.h"
 
 #include "applemusic/presentation/pages/apple_music_detail_routes.h"
+#include "applemusic/presentation/pages/apple_music_item_routes.h"
 #include "applemusic/data/services/apple_music_service.h"
 #include "applemusic/presentation/widgets/apple_music_detail_rules.h"
 #include "applemusic/presentation/widgets/apple_music_module_section.h"
@@ -683,6 +684,12 @@ void AppleMusicDetailFrame::setHeaderTitle(const QString &title)
         layoutColumn();
 }
 
+void AppleMusicDetailFrame::showLoadFailure(const ServiceFailure &failure)
+{
+    m_errorText = m_loadFailurePrefix + failure.message;
+    renderState();
+}
+
 void AppleMusicDetailFrame::renderState()
 {
     const bool hasContent = _hasContent();
@@ -913,7 +920,8 @@ QCoro::Task<> AppleMusicDetailFrame::_runGuardedPlay(std::function<QCoro::Task<>
     _showAppleMusicLoginStatus(status.value_or(AppleMusicDeviceLoginStatus::unknown));
 }
 
-QCoro::Task<> AppleMusicDetailFrame::_addToLibrary(QString id, QString blankText, std::function<QCoro::Task<bool>(QString)> write, QString what)
+QCoro::Task<> AppleMusicDetailFrame::_addToLibrary(QString id, QString blankText, std::function<QCoro::Task<ServiceResult<bool>>(QString)> write,
+                                                   QString what)
 {
     const QString trimmed = id.trimmed();
     if (trimmed.isEmpty()) {
@@ -921,21 +929,19 @@ QCoro::Task<> AppleMusicDetailFrame::_addToLibrary(QString id, QString blankText
         co_return;
     }
     QPointer<AppleMusicDetailFrame> self(this);
-    bool added = false;
-    try {
-        auto login = Service::instance().login();
-        co_await std::move(login);
-        if (!self)
-            co_return;
-        auto writing = write(trimmed);
-        added = co_await std::move(writing);
-    } catch (...) {
-        // A write refused before sending (no token) is logged and reported as a failure.
-        DiagnosticLogService::instance().reportUncaughtError(kFrameTag + what, std::current_exception());
-    }
-    if (!self)
+    const QString failed = QStringLiteral("添加到资料库失败");
+    const auto show = [self](bool ok, const QString &text) {
+        if (self)
+            self->_showPlaybackSnackBar(ok, text);
+    };
+    auto signIn = AppleMusicItemRoutes::signInForLibraryWrite(kFrameTag + what, failed, show);
+    const bool signedIn = co_await std::move(signIn);
+    if (!signedIn || !self)
         co_return;
-    _showPlaybackSnackBar(added, added ? QStringLiteral("已添加到资料库") : QStringLiteral("添加到资料库失败"));
+    auto writing = write(trimmed);
+    const ServiceResult<bool> added = co_await std::move(writing);
+    // A write refused before sending (no token) is logged and reported as a failure.
+    AppleMusicItemRoutes::showLibraryWrite(added, QStringLiteral("已添加到资料库"), failed, kFrameTag + what, show);
 }
 
 QCoro::Task<> AppleMusicDetailFrame::_addSongToLibrary(QString songId)
@@ -959,25 +965,24 @@ QCoro::Task<> AppleMusicDetailFrame::_addSongIdsToMyPlaylist(QString artworkUrl,
         co_return;
     }
     QPointer<AppleMusicDetailFrame> self(this);
-    bool added = false;
-    try {
-        auto login = Service::instance().login();
-        co_await std::move(login);
-        if (!self)
-            co_return;
-        const std::shared_ptr<AppleMusicService> service = m_service;
-        auto pick = showAppleMusicPlaylistPickerSheet(this, service.get(), title, subtitle, artworkUrl);
-        const std::optional<AppleMusicItem> playlist = co_await std::move(pick);
-        if (!self || !playlist)
-            co_return;
-        auto write = service->addSongsToLibraryPlaylist(playlist->id, ids);
-        added = co_await std::move(write);
-    } catch (...) {
-        DiagnosticLogService::instance().reportUncaughtError(kFrameTag + QStringLiteral("add to my playlist"), std::current_exception());
-    }
-    if (!self)
+    const QString what = kFrameTag + QStringLiteral("add to my playlist");
+    const QString failed = QStringLiteral("添加到我的歌单失败");
+    const auto show = [self](bool ok, const QString &text) {
+        if (self)
+            self->_showPlaybackSnackBar(ok, text);
+    };
+    auto signIn = AppleMusicItemRoutes::signInForLibraryWrite(what, failed, show);
+    const bool signedIn = co_await std::move(signIn);
+    if (!signedIn || !self)
         co_return;
-    _showPlaybackSnackBar(added, added ? QStringLiteral("已添加到我的歌单") : QStringLiteral("添加到我的歌单失败"));
+    const std::shared_ptr<AppleMusicService> service = m_service;
+    auto pick = showAppleMusicPlaylistPickerSheet(this, service.get(), title, subtitle, artworkUrl);
+    const std::optional<AppleMusicItem> playlist = co_await std::move(pick);
+    if (!self || !playlist)
+        co_return;
+    auto write = service->addSongsToLibraryPlaylist(playlist->id, ids);
+    const ServiceResult<bool> added = co_await std::move(write);
+    AppleMusicItemRoutes::showLibraryWrite(added, QStringLiteral("已添加到我的歌单"), failed, what, show);
 }
 
 QCoro::Task<> AppleMusicDetailFrame::_runQueueCommand(std::function<QCoro::Task<Service::Answer>()> send, QString what)

@@ -2,6 +2,7 @@
 
 #include "applemusic/data/models/apple_music_item.h"
 #include "applemusic/data/services/apple_music_device_control_service.h"
+#include "presentation/widgets/common/service_failure_route.h"
 
 #include <QtCore/QAbstractListModel>
 #include <QtCore/QHash>
@@ -112,7 +113,7 @@ public:
 // top bar, the header (cover, title, a second line, the action row), one pull-to-refresh column
 // with its loading, error and empty states, the floating mini player, snack bars and toasts, the
 // guarded play and the song actions every page offers the same way.
-class AppleMusicDetailFrame : public QWidget {
+class AppleMusicDetailFrame : public QWidget, public FailureStateView {
     Q_OBJECT
 public:
     static QListView *makeRowList(QWidget *parent, const QString &objectName, QAbstractItemModel *model, QStyledItemDelegate *delegate);
@@ -135,6 +136,8 @@ public:
     ~AppleMusicDetailFrame() override;
 
     QString errorText() const { return m_errorText; }
+    // A failed load, in the error state: the page's prefix and the failure's own text.
+    void showLoadFailure(const ServiceFailure &failure) override;
     bool isLoading() const { return m_loading; }
     bool isPlaybackBusy() const { return m_playbackBusy; }
     QRgb baseColor() const { return m_baseColor; }
@@ -185,7 +188,7 @@ protected:
     // Steps after the busy and empty tests: the busy flag, the sign-in check, the send, the toast.
     QCoro::Task<> _runGuardedPlay(std::function<QCoro::Task<>()> send, QString what);
     // Fresh tokens, the write, the snack bar from its flag; a refused write is logged and failed.
-    QCoro::Task<> _addToLibrary(QString id, QString blankText, std::function<QCoro::Task<bool>(QString)> write, QString what);
+    QCoro::Task<> _addToLibrary(QString id, QString blankText, std::function<QCoro::Task<ServiceResult<bool>>(QString)> write, QString what);
     QCoro::Task<> _addSongToLibrary(QString songId);
     // Fresh tokens, the queue command, the snack bar from the player's answer.
     QCoro::Task<> _runQueueCommand(std::function<QCoro::Task<Service::Answer>()> send, QString what);
@@ -211,6 +214,7 @@ protected:
     bool m_loading = false;
     bool m_playbackBusy = false;
     QString m_errorText;
+    QString m_loadFailurePrefix;
     QString m_coverKey;
     QRgb m_baseColor;
     QList<QRgb> m_gradientColors;

@@ -7,7 +7,6 @@
 #include "applemusic/presentation/providers/apple_music_catalog_providers.h"
 #include "applemusic/presentation/widgets/apple_music_collection_grid.h"
 #include "applemusic/presentation/widgets/apple_music_inline_error.h"
-#include "core/utils/error_text.h"
 #include "core/utils/task_utils.h"
 #include "presentation/navigation/app_navigator.h"
 #include "presentation/widgets/common/pull_to_refresh.h"
@@ -68,6 +67,7 @@ AppleMusicGenresTab::AppleMusicGenresTab(AppleMusicGenresProvider *provider, QWi
     column->setContentsMargins(16, 0, 16, 0);
     column->setSpacing(0);
     m_inlineError = new AppleMusicInlineError(reload, content);
+    m_inlineError->setFailureText(&AppleMusicGenresProvider::failureText);
     column->addWidget(m_inlineError);
     m_inlineGap = new QWidget(content);
     m_inlineGap->setFixedHeight(12);
@@ -99,15 +99,13 @@ void AppleMusicGenresTab::rebuild()
     if (!m_provider)
         return;
     const AppleMusicGenresProvider &p = *m_provider;
-    if (p.configErrorMessage()) {
-        m_configError->setMessage(*p.configErrorMessage());
+    if (p.configFailure()) {
+        ServiceFailureRoute::showLoadFailure(m_configError, *p.configFailure());
         m_stack->setCurrentWidget(m_configError);
         return;
     }
     m_stack->setCurrentWidget(m_scroll);
-    const bool inlineShown = p.errorMessage().has_value() && !p.isLoading();
-    if (inlineShown)
-        m_inlineError->setMessage(*p.errorMessage());
+    const bool inlineShown = p.failure() && !p.isLoading() && ServiceFailureRoute::showLoadFailure(m_inlineError, *p.failure());
     m_inlineError->setVisible(inlineShown);
     m_inlineGap->setVisible(inlineShown);
     if (p.isLoading() && p.genres().isEmpty()) {
@@ -158,6 +156,7 @@ AppleMusicGenreCollectionPage::AppleMusicGenreCollectionPage(const QString &genr
     m_grid->setObjectName(QStringLiteral("apple-genre-collection-grid"));
     connect(m_grid, &AppleMusicGridView::itemActivated, this, &AppleMusicGenreCollectionPage::_handleItemTap);
     m_states = new AppleMusicListStates(320, 260, m_grid, this);
+    m_states->setFailureText([](const ServiceFailure &failure) { return QStringLiteral("加载失败: ") + failure.message; });
     m_states->setOnRetry([this] { runDetached(_loadData(), kGenresTag + QStringLiteral("genre retry")); });
     body()->addWidget(m_states);
     m_pull = new PullToRefresh(scrollArea());
@@ -183,29 +182,26 @@ QCoro::Task<> AppleMusicGenreCollectionPage::_loadData()
     QPointer<AppleMusicGenreCollectionPage> self(this);
     std::shared_ptr<AppleMusicService> service = m_service;
     m_isLoading = true;
-    m_errorMessage.reset();
+    m_failure.reset();
     render();
-    std::optional<QList<AppleMusicItem>> loaded;
-    QString failure;
-    try {
-        auto load = service->getGenreSectionContent(m_genreId, m_genreName, kLimit);
-        loaded = co_await std::move(load);
-    } catch (const std::exception &error) {
-        failure = errorText(error);
-    } catch (...) {
-        failure = QStringLiteral("unknown error");
-    }
+    auto load = service->getGenreSectionContent(m_genreId, m_genreName, kLimit);
+    ServiceResult<QList<AppleMusicItem>> loaded = co_await std::move(load);
     if (!self)
         co_return;
     if (loaded) {
-        m_items = *loaded;
-        m_errorMessage.reset();
+        m_items = std::move(loaded).value();
+        m_failure.reset();
     } else {
         m_items.clear();
-        m_errorMessage = QStringLiteral("加载失败: ") + failure;
+        m_failure = loaded.failure();
     }
     m_isLoading = false;
     render();
+}
+
+std::optional<QString> AppleMusicGenreCollectionPage::errorMessage() const
+{
+    return m_failure ? std::optional<QString>(m_states->failureText(*m_failure)) : std::nullopt;
 }
 
 void AppleMusicGenreCollectionPage::render()
@@ -213,8 +209,8 @@ void AppleMusicGenreCollectionPage::render()
     m_grid->setItems(m_items);
     if (m_isLoading && m_items.isEmpty())
         m_states->showSpinner();
-    else if (m_errorMessage && m_items.isEmpty())
-        m_states->showError(*m_errorMessage);
+    else if (m_failure && m_items.isEmpty())
+        ServiceFailureRoute::showLoadFailure(m_states, *m_failure);
     else if (m_items.isEmpty())
         m_states->showEmpty(QStringLiteral("暂无内容"));
     else

@@ -69,7 +69,8 @@ public:
     QString genreId() const { return m_genreId; }
     const QList<AppleMusicItem> &items() const { return m_items; }
     bool isLoading() const { return m_isLoading; }
-    const std::optional<QString> &errorMessage() const { return m_errorMessage; }
+    // The failed load as the page shows it.
+    std::optional<QString> errorMessage() const;
     AppleMusicGridView *grid() const { return m_grid; }
     AppleMusicListStates *states() const { return m_states; }
     PullToRefresh *pullToRefresh() const { return m_pull; }
@@ -86,7 +87,7 @@ private:
     QString m_genreName;
     std::shared_ptr<AppleMusicService> m_service;
     bool m_isLoading = false;
-    std::optional<QString> m_errorMessage;
+    std::optional<ServiceFailure> m_failure;
     QList<AppleMusicItem> m_items;
     AppleMusicGridView *m_grid;
     AppleMusicListStates *m_states;

@@ -4,7 +4,6 @@
 #include "applemusic/presentation/pages/apple_music_item_routes.h"
 #include "applemusic/presentation/widgets/apple_music_collection_grid.h"
 #include "applemusic/presentation/widgets/apple_music_module_section.h"
-#include "core/utils/error_text.h"
 #include "core/utils/task_utils.h"
 #include "presentation/navigation/app_navigator.h"
 #include "presentation/widgets/common/pull_to_refresh.h"
@@ -54,6 +53,7 @@ AppleMusicHomeCollectionPage::AppleMusicHomeCollectionPage(const QString &sectio
     m_grid->setObjectName(QStringLiteral("apple-home-collection-grid"));
     connect(m_grid, &AppleMusicGridView::itemActivated, this, &AppleMusicHomeCollectionPage::_handleItemTap);
     m_states = new AppleMusicListStates(320, 260, m_grid, this);
+    m_states->setFailureText([](const ServiceFailure &failure) { return QStringLiteral("加载失败: ") + failure.message; });
     m_states->setOnRetry([this] { runDetached(_loadData(true), kHomeCollectionTag + QStringLiteral("home collection retry")); });
     body()->addWidget(m_states);
     m_moreSpinner = new QWidget(this);
@@ -127,13 +127,13 @@ QList<AppleMusicItem> AppleMusicHomeCollectionPage::_dedupeItems(const QList<App
     return kept;
 }
 
-QCoro::Task<QList<AppleMusicItem>> AppleMusicHomeCollectionPage::_fetchSectionData(int offset)
+QCoro::Task<ServiceResult<QList<AppleMusicItem>>> AppleMusicHomeCollectionPage::_fetchSectionData(int offset)
 {
     const QString key = m_sectionKey.trimmed();
     std::shared_ptr<AppleMusicService> service = m_service;
     if (key == QLatin1String("home_personalized")) {
         if (offset > 0)
-            co_return QList<AppleMusicItem>();
+            co_return ServiceResult<QList<AppleMusicItem>>(QList<AppleMusicItem>());
         auto load = service->getHomePersonalizedRecommendations(kPageSize);
         co_return co_await std::move(load);
     }
@@ -156,11 +156,11 @@ QCoro::Task<QList<AppleMusicItem>> AppleMusicHomeCollectionPage::_fetchSectionDa
     if (key.startsWith(kStylePrefix)) {
         const QString genreId = _extractStyleGenreId(key);
         if (genreId.isEmpty())
-            co_return QList<AppleMusicItem>();
+            co_return ServiceResult<QList<AppleMusicItem>>(QList<AppleMusicItem>());
         auto load = service->getGenreSectionContent(genreId, m_title, kPageSize, offset);
         co_return co_await std::move(load);
     }
-    co_return QList<AppleMusicItem>();
+    co_return ServiceResult<QList<AppleMusicItem>>(QList<AppleMusicItem>());
 }
 
 QCoro::Task<> AppleMusicHomeCollectionPage::_loadData(bool reset)
@@ -171,23 +171,16 @@ QCoro::Task<> AppleMusicHomeCollectionPage::_loadData(bool reset)
     const int offset = reset ? 0 : m_offset + kPageSize;
     if (reset) {
         m_isLoading = true;
-        m_errorMessage.reset();
+        m_failure.reset();
     } else {
         m_isLoadingMore = true;
     }
     render();
-    std::optional<QList<AppleMusicItem>> page;
-    QString failure;
-    try {
-        auto fetch = _fetchSectionData(offset);
-        page = co_await std::move(fetch);
-    } catch (const std::exception &error) {
-        failure = errorText(error);
-    } catch (...) {
-        failure = QStringLiteral("unknown error");
-    }
+    auto fetch = _fetchSectionData(offset);
+    ServiceResult<QList<AppleMusicItem>> read = co_await std::move(fetch);
     if (!self)
         co_return;
+    const std::optional<QList<AppleMusicItem>> page = read ? std::optional<QList<AppleMusicItem>>(std::move(read).value()) : std::nullopt;
     if (page) {
         if (reset) {
             m_items = _dedupeItems(*page);
@@ -213,29 +206,34 @@ QCoro::Task<> AppleMusicHomeCollectionPage::_loadData(bool reset)
             m_grid->appendItems(added);
         }
         m_hasMore = page->size() >= kPageSize;
-        m_errorMessage.reset();
+        m_failure.reset();
     } else if (reset) {
         m_items.clear();
         m_keys.clear();
         m_grid->setItems({});
-        m_errorMessage = QStringLiteral("加载失败: ") + failure;
+        m_failure = read.failure();
         m_hasMore = false;
         m_offset = 0;
     } else {
         m_hasMore = false;
-        showLoadMoreFailure(failure);
+        ServiceFailureRoute::showActionFailure(read.failure(), read.failure().message, [this](const QString &text) { showLoadMoreFailure(text); });
     }
     m_isLoading = false;
     m_isLoadingMore = false;
     render();
 }
 
+std::optional<QString> AppleMusicHomeCollectionPage::errorMessage() const
+{
+    return m_failure ? std::optional<QString>(m_states->failureText(*m_failure)) : std::nullopt;
+}
+
 void AppleMusicHomeCollectionPage::render()
 {
     if (m_isLoading && m_items.isEmpty())
         m_states->showSpinner();
-    else if (m_errorMessage && m_items.isEmpty())
-        m_states->showError(*m_errorMessage);
+    else if (m_failure && m_items.isEmpty())
+        ServiceFailureRoute::showLoadFailure(m_states, *m_failure);
     else if (!m_items.isEmpty())
         m_states->showContent();
     else

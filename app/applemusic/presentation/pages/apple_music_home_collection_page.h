@@ -41,7 +41,8 @@ public:
     bool isLoadingMore() const { return m_isLoadingMore; }
     bool hasMore() const { return m_hasMore; }
     int offset() const { return m_offset; }
-    const std::optional<QString> &errorMessage() const { return m_errorMessage; }
+    // The failed load as the page shows it.
+    std::optional<QString> errorMessage() const;
     AppleMusicGridView *grid() const { return m_grid; }
     AppleMusicListStates *states() const { return m_states; }
     PullToRefresh *pullToRefresh() const { return m_pull; }
@@ -49,7 +50,7 @@ public:
     SnackBar *snackBar() const;
 
     QCoro::Task<> _loadData(bool reset);
-    QCoro::Task<QList<AppleMusicItem>> _fetchSectionData(int offset);
+    QCoro::Task<ServiceResult<QList<AppleMusicItem>>> _fetchSectionData(int offset);
     // The pull-to-refresh action: a reset, the indicator kept until it ends.
     void refresh();
     // A scroll notification: near the end (or on a list too short to scroll) asks for a page.
@@ -70,7 +71,7 @@ private:
     bool m_isLoadingMore = false;
     bool m_hasMore = true;
     int m_offset = 0;
-    std::optional<QString> m_errorMessage;
+    std::optional<ServiceFailure> m_failure;
     QList<AppleMusicItem> m_items;
     // The dedupe keys of m_items, so a further page is weighed against them alone.
     QSet<QString> m_keys;

@@ -217,8 +217,8 @@ void AppleMusicHomeTab::rebuild()
     if (!m_provider)
         return;
     const AppleMusicHomeProvider &p = *m_provider;
-    if (p.configErrorMessage()) {
-        m_configError->setMessage(*p.configErrorMessage());
+    if (p.configFailure()) {
+        ServiceFailureRoute::showLoadFailure(m_configError, *p.configFailure());
         m_stack->setCurrentWidget(m_configError);
         return;
     }

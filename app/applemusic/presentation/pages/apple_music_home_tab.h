@@ -1,5 +1,6 @@
 #pragma once
 
+#include "presentation/widgets/common/service_failure_route.h"
 #include "applemusic/data/models/apple_music_item.h"
 
 #include <QtCore/QPointer>
@@ -17,13 +18,15 @@ class QStackedLayout;
 class QVBoxLayout;
 
 // The tab's view when the player handed over no developer token: the message and a retry.
-class AppleMusicConfigErrorView : public QWidget {
+class AppleMusicConfigErrorView : public QWidget, public FailureStateView {
     Q_OBJECT
 public:
     AppleMusicConfigErrorView(std::function<void()> onRetry, QWidget *parent = nullptr);
     void setMessage(const QString &message);
     QString message() const;
     QPushButton *retryButton() const { return m_retry; }
+    // The settings' failure, in its own words.
+    void showLoadFailure(const ServiceFailure &failure) override { setMessage(failure.message); }
 
 private:
     QString m_message;

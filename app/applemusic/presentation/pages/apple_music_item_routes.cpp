@@ -6,8 +6,10 @@
 #include "applemusic/presentation/widgets/apple_music_song_action_sheet.h"
 #include "applemusic/presentation/widgets/apple_music_song_links.h"
 #include "core/services/diagnostic_log_service.h"
+#include "core/utils/log_utils.h"
 #include "core/utils/task_utils.h"
 #include "presentation/navigation/app_navigator.h"
+#include "presentation/widgets/common/service_failure_route.h"
 #include "presentation/widgets/common/snack_bar.h"
 #include "presentation/widgets/common/ui_text.h"
 
@@ -28,6 +30,29 @@ QPointer<SnackBar> &currentSnackBar()
 } // namespace
 
 namespace AppleMusicItemRoutes {
+
+namespace {
+
+// The player's sign-in, then the write (none when there is nothing to write), its outcome in a
+// snack bar over context while it is shown.
+QCoro::Task<> runLibraryWrite(QPointer<QWidget> context, QString what, QString addedText, QString failedText,
+                              std::function<QCoro::Task<std::optional<ServiceResult<bool>>>()> write)
+{
+    const auto show = [context](bool ok, const QString &text) {
+        if (context)
+            showPlaybackSnackBar(context, ok, text);
+    };
+    auto signIn = signInForLibraryWrite(kRoutesTag + what, failedText, show);
+    const bool signedIn = co_await std::move(signIn);
+    if (!signedIn || !context)
+        co_return;
+    auto writing = write();
+    const std::optional<ServiceResult<bool>> added = co_await std::move(writing);
+    if (added)
+        showLibraryWrite(*added, addedText, failedText, kRoutesTag + what, show);
+}
+
+} // namespace
 
 Route routeFor(const QString &type)
 {
@@ -79,6 +104,30 @@ QCoro::Task<> playSingleSong(AppleMusicItem item)
     co_await std::move(play);
 }
 
+QCoro::Task<bool> signInForLibraryWrite(QString what, QString failedText, std::function<void(bool, const QString &)> show)
+{
+    try {
+        auto login = AppleMusicDeviceControlService::instance().login();
+        co_await std::move(login);
+    } catch (...) {
+        DiagnosticLogService::instance().reportUncaughtError(what, std::current_exception());
+        show(false, failedText);
+        co_return false;
+    }
+    co_return true;
+}
+
+void showLibraryWrite(const ServiceResult<bool> &added, const QString &addedText, const QString &failedText, const QString &what,
+                      const std::function<void(bool, const QString &)> &show)
+{
+    if (added) {
+        show(added.value(), added.value() ? addedText : failedText);
+        return;
+    }
+    LogUtils::w(what + QStringLiteral(" failed: ") + added.failure().message);
+    ServiceFailureRoute::showActionFailure(added.failure(), failedText, [&show](const QString &text) { show(false, text); });
+}
+
 void showPlaybackSnackBar(QWidget *context, bool success, const QString &text)
 {
     if (!context)
@@ -121,25 +170,15 @@ QCoro::Task<> showSongActionSheet(QWidget *context, AppleMusicItem song, Service
 
 QCoro::Task<> addSongToLibrary(QWidget *context, AppleMusicItem song, std::shared_ptr<AppleMusicService> service)
 {
-    QPointer<QWidget> guard(context);
     const QString id = song.resolvedSongId().trimmed();
     if (id.isEmpty()) {
         showPlaybackSnackBar(context, false, QStringLiteral("当前内容暂无可添加曲目"));
         co_return;
     }
-    bool added = false;
-    try {
-        auto login = AppleMusicDeviceControlService::instance().login();
-        co_await std::move(login);
-        if (!guard)
-            co_return;
-        auto write = service->addSongToLibrary(id);
-        added = co_await std::move(write);
-    } catch (...) {
-        DiagnosticLogService::instance().reportUncaughtError(kRoutesTag + QStringLiteral("add song to library"), std::current_exception());
-    }
-    if (guard)
-        showPlaybackSnackBar(guard, added, added ? QStringLiteral("已添加到资料库") : QStringLiteral("添加到资料库失败"));
+    auto write = [service, id]() -> QCoro::Task<std::optional<ServiceResult<bool>>> { co_return co_await service->addSongToLibrary(id); };
+    auto run = runLibraryWrite(context, QStringLiteral("add song to library"), QStringLiteral("已添加到资料库"), QStringLiteral("添加到资料库失败"),
+                               write);
+    co_await std::move(run);
 }
 
 QCoro::Task<> addSongToMyPlaylist(QWidget *context, AppleMusicItem song, std::shared_ptr<AppleMusicService> service)
@@ -150,23 +189,17 @@ QCoro::Task<> addSongToMyPlaylist(QWidget *context, AppleMusicItem song, std::sh
         showPlaybackSnackBar(context, false, QStringLiteral("当前内容暂无可添加曲目"));
         co_return;
     }
-    bool added = false;
-    try {
-        auto login = AppleMusicDeviceControlService::instance().login();
-        co_await std::move(login);
-        if (!guard)
-            co_return;
+    // The user picks the playlist; without one nothing is written or shown.
+    auto write = [guard, service, song, id]() -> QCoro::Task<std::optional<ServiceResult<bool>>> {
         auto pick = showAppleMusicPlaylistPickerSheet(guard, service.get(), song.title, song.subtitle, song.artworkUrl);
         const std::optional<AppleMusicItem> playlist = co_await std::move(pick);
         if (!guard || !playlist)
-            co_return;
-        auto write = service->addSongsToLibraryPlaylist(playlist->id, {id});
-        added = co_await std::move(write);
-    } catch (...) {
-        DiagnosticLogService::instance().reportUncaughtError(kRoutesTag + QStringLiteral("add to my playlist"), std::current_exception());
-    }
-    if (guard)
-        showPlaybackSnackBar(guard, added, added ? QStringLiteral("已添加到我的歌单") : QStringLiteral("添加到我的歌单失败"));
+            co_return std::nullopt;
+        co_return co_await service->addSongsToLibraryPlaylist(playlist->id, {id});
+    };
+    auto run = runLibraryWrite(context, QStringLiteral("add to my playlist"), QStringLiteral("已添加到我的歌单"), QStringLiteral("添加到我的歌单失败"),
+                               write);
+    co_await std::move(run);
 }
 
 // Fresh tokens, the queue command, then the player's answer in a snack bar while context is shown.

@@ -4,6 +4,8 @@
 
 #include <QtCore/QString>
 
+#include "data/services/service_result.h"
+
 #include <QCoro/QCoroTask>
 
 #include <functional>
@@ -44,5 +46,14 @@ void openAlbumDetailFromSong(QWidget *context, const AppleMusicItem &song);
 
 // Hides the bar showing and shows the text, translated, on green or red.
 void showPlaybackSnackBar(QWidget *context, bool success, const QString &text);
+
+// The player's sign-in before a write to the user's library: false when it failed, which is logged
+// under what as an uncaught error would be and shown by show (false, failedText).
+QCoro::Task<bool> signInForLibraryWrite(QString what, QString failedText, std::function<void(bool, const QString &)> show);
+
+// What a write to the user's library came to, shown by show (success, text): the added text, or
+// the failed one; a failed call goes through the action route and is logged under what.
+void showLibraryWrite(const ServiceResult<bool> &added, const QString &addedText, const QString &failedText, const QString &what,
+                      const std::function<void(bool, const QString &)> &show);
 
 } // namespace AppleMusicItemRoutes

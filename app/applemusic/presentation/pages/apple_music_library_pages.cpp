@@ -10,7 +10,6 @@
 #include "applemusic/presentation/widgets/apple_music_module_section.h"
 #include "applemusic/presentation/widgets/apple_music_song_action_sheet.h"
 #include "applemusic/presentation/widgets/apple_music_style.h"
-#include "core/utils/error_text.h"
 #include "core/utils/task_utils.h"
 #include "generated/l10n/app_localizations.h"
 #include "presentation/navigation/app_navigator.h"
@@ -59,20 +58,11 @@ bool isRtl(const QWidget *widget)
     return widget->layoutDirection() == Qt::RightToLeft || QGuiApplication::layoutDirection() == Qt::RightToLeft;
 }
 
-// The text form of a format error, as the error views show it.
-struct FormatError : std::runtime_error {
-    explicit FormatError(const QString &message)
-        : std::runtime_error(QString(QStringLiteral("FormatException: ") + message).toStdString())
-    {
-    }
-};
+QString libraryLoadFailureText(const ServiceFailure &failure) { return QStringLiteral("加载失败: ") + failure.message; }
 
-QString failureText(const std::exception &error)
-{
-    if (dynamic_cast<const FormatError *>(&error))
-        return QString::fromStdString(error.what());
-    return errorText(error);
-}
+// A page of a library read: the rows, or how the read failed.
+template <typename Row>
+using PageFetch = std::function<QCoro::Task<ServiceResult<QList<Row>>>(int)>;
 
 template <typename Row>
 QList<Row> distinctById(const QList<Row> &rows, QSet<QString> seen = {})
@@ -121,34 +111,41 @@ QWidget *moreSpinner(QWidget *parent, const QString &name)
 // the first page kept by id. A further page: only with a token held and no load running, the ids
 // already listed kept. Every step after a wait runs only while the page is shown.
 template <typename Row>
-QCoro::Task<> loadFirstPage(QPointer<QObject> guard, AppleMusicLibraryPaging<Row> *paging, std::function<QCoro::Task<QList<Row>>(int)> fetch,
-                            std::function<void()> shown)
+QCoro::Task<> loadFirstPage(QPointer<QObject> guard, AppleMusicLibraryPaging<Row> *paging, PageFetch<Row> fetch, std::function<void()> shown)
 {
     if (paging->isLoading)
         co_return;
     paging->isLoading = true;
-    paging->errorMessage.reset();
+    paging->failure.reset();
     shown();
+    std::optional<ServiceFailure> failure;
     try {
         auto login = AppleMusicDeviceControlService::instance().login();
         co_await std::move(login);
-        if (!guard)
-            co_return;
-        if (!AppleMusicLocalConfig::hasMusicUserToken())
-            throw FormatError(kMissingUserToken);
+    } catch (const std::exception &) {
+        failure = ServiceFailure::of(std::current_exception());
+    }
+    if (!guard)
+        co_return;
+    if (!failure && !AppleMusicLocalConfig::hasMusicUserToken())
+        failure = ServiceFailure{ServiceFailureKind::config, std::nullopt, QStringLiteral("FormatException: ") + kMissingUserToken};
+    if (!failure) {
         auto load = fetch(0);
-        const QList<Row> page = co_await std::move(load);
+        const ServiceResult<QList<Row>> page = co_await std::move(load);
         if (!guard)
             co_return;
-        paging->rows = distinctById(page);
-        paging->errorMessage.reset();
-        paging->pageIndex = 0;
-        paging->hasMore = paging->rows.size() >= AppleMusicLibraryPaging<Row>::kPageSize;
-    } catch (const std::exception &error) {
-        if (!guard)
-            co_return;
+        if (page) {
+            paging->rows = distinctById(page.value());
+            paging->failure.reset();
+            paging->pageIndex = 0;
+            paging->hasMore = paging->rows.size() >= AppleMusicLibraryPaging<Row>::kPageSize;
+        } else {
+            failure = page.failure();
+        }
+    }
+    if (failure) {
         paging->rows.clear();
-        paging->errorMessage = QStringLiteral("加载失败: ") + failureText(error);
+        paging->failure = failure;
         paging->hasMore = false;
     }
     paging->isLoading = false;
@@ -156,30 +153,28 @@ QCoro::Task<> loadFirstPage(QPointer<QObject> guard, AppleMusicLibraryPaging<Row
 }
 
 template <typename Row>
-QCoro::Task<> loadNextPage(QPointer<QObject> guard, AppleMusicLibraryPaging<Row> *paging, std::function<QCoro::Task<QList<Row>>(int)> fetch,
+QCoro::Task<> loadNextPage(QPointer<QObject> guard, AppleMusicLibraryPaging<Row> *paging, PageFetch<Row> fetch,
                            std::function<void(const QList<Row> &)> appended, std::function<void()> shown)
 {
-    if (paging->isLoading || paging->isLoadingMore || !paging->hasMore || paging->errorMessage || !AppleMusicLocalConfig::hasMusicUserToken())
+    if (paging->isLoading || paging->isLoadingMore || !paging->hasMore || paging->failure || !AppleMusicLocalConfig::hasMusicUserToken())
         co_return;
     constexpr int kPageSize = AppleMusicLibraryPaging<Row>::kPageSize;
     paging->isLoadingMore = true;
     shown();
     const int next = paging->pageIndex + 1;
-    try {
-        auto load = fetch(next * kPageSize);
-        const QList<Row> page = co_await std::move(load);
-        if (!guard)
-            co_return;
-        const QList<Row> kept = distinctById(page, idsOf(paging->rows));
+    auto load = fetch(next * kPageSize);
+    const ServiceResult<QList<Row>> page = co_await std::move(load);
+    if (!guard)
+        co_return;
+    if (page) {
+        const QList<Row> kept = distinctById(page.value(), idsOf(paging->rows));
         if (!kept.isEmpty()) {
             paging->rows += kept;
             paging->pageIndex = next;
             appended(kept);
         }
         paging->hasMore = kept.size() >= kPageSize;
-    } catch (...) {
-        if (!guard)
-            co_return;
+    } else {
         paging->hasMore = false;
     }
     paging->isLoadingMore = false;
@@ -442,17 +437,12 @@ QCoro::Task<> AppleMusicLibraryTab::_loadUserDisplayName()
 {
     QPointer<AppleMusicLibraryTab> self(this);
     std::shared_ptr<AppleMusicService> service = m_service;
-    QString name;
-    try {
-        auto ask = service->getUserDisplayName();
-        name = co_await std::move(ask);
-    } catch (...) {
-        // No tokens or no profile: the header shows the circle alone.
+    auto ask = service->getUserDisplayName();
+    const ServiceResult<QString> name = co_await std::move(ask);
+    // No tokens or no profile: the header shows the circle alone.
+    if (!name || !self)
         co_return;
-    }
-    if (!self)
-        co_return;
-    const QString trimmed = name.trimmed();
+    const QString trimmed = name.value().trimmed();
     if (trimmed.isEmpty())
         co_return;
     self->m_userDisplayName = trimmed;
@@ -491,6 +481,7 @@ AppleMusicLibrarySongsPage::AppleMusicLibrarySongsPage(QWidget *parent)
     m_list->installEventFilter(this);
     m_list->viewport()->installEventFilter(this);
     m_states = new AppleMusicListStates(320, 260, m_list, this);
+    m_states->setFailureText(libraryLoadFailureText);
     m_states->setOnRetry([this] { runDetached(_loadSongs(), kLibraryTag + QStringLiteral("library songs retry")); });
     body()->addWidget(m_states);
     m_moreSpinner = moreSpinner(this, QStringLiteral("apple-library-songs-more"));
@@ -520,7 +511,7 @@ QList<AppleMusicTrackItem> AppleMusicLibrarySongsPage::_distinctTracksById(const
 QCoro::Task<> AppleMusicLibrarySongsPage::_loadSongs()
 {
     std::shared_ptr<AppleMusicService> service = m_service;
-    std::function<QCoro::Task<QList<AppleMusicTrackItem>>(int)> fetch = [service](int offset) { return service->getLibrarySongs(kPageSize, offset); };
+    PageFetch<AppleMusicTrackItem> fetch = [service](int offset) { return service->getLibrarySongs(kPageSize, offset); };
     std::function<void()> shown = [this] {
         showTracks();
         render();
@@ -532,7 +523,7 @@ QCoro::Task<> AppleMusicLibrarySongsPage::_loadSongs()
 QCoro::Task<> AppleMusicLibrarySongsPage::_loadMoreSongs()
 {
     std::shared_ptr<AppleMusicService> service = m_service;
-    std::function<QCoro::Task<QList<AppleMusicTrackItem>>(int)> fetch = [service](int offset) { return service->getLibrarySongs(kPageSize, offset); };
+    PageFetch<AppleMusicTrackItem> fetch = [service](int offset) { return service->getLibrarySongs(kPageSize, offset); };
     std::function<void(const QList<AppleMusicTrackItem> &)> appended = [this](const QList<AppleMusicTrackItem> &) { showTracks(); };
     std::function<void()> shown = [this] { render(); };
     auto load = loadNextPage<AppleMusicTrackItem>(this, &m_paging, fetch, appended, shown);
@@ -546,13 +537,18 @@ void AppleMusicLibrarySongsPage::showTracks()
     m_list->setFixedHeight(int(m_paging.rows.size()) * AppleMusicPlaylistRowDelegate::kRowHeight);
 }
 
+std::optional<QString> AppleMusicLibrarySongsPage::errorMessage() const
+{
+    return m_paging.failure ? std::optional<QString>(libraryLoadFailureText(*m_paging.failure)) : std::nullopt;
+}
+
 void AppleMusicLibrarySongsPage::render()
 {
     const auto &p = m_paging;
     if (p.isLoading && p.rows.isEmpty())
         m_states->showSpinner();
-    else if (p.errorMessage && p.rows.isEmpty())
-        m_states->showError(*p.errorMessage);
+    else if (p.failure && p.rows.isEmpty())
+        ServiceFailureRoute::showLoadFailure(m_states, *p.failure);
     else if (p.rows.isEmpty())
         m_states->showEmpty(QStringLiteral("暂无歌曲"));
     else
@@ -666,6 +662,7 @@ AppleMusicLibraryCollectionPage::AppleMusicLibraryCollectionPage(const QString &
     m_grid->setObjectName(QStringLiteral("apple-library-grid"));
     connect(m_grid, &AppleMusicGridView::itemActivated, this, &AppleMusicLibraryCollectionPage::_handleItemTap);
     m_states = new AppleMusicListStates(320, 260, m_grid, this);
+    m_states->setFailureText(libraryLoadFailureText);
     m_states->setOnRetry([this] { runDetached(_loadData(), kLibraryTag + QStringLiteral("library collection retry")); });
     body()->addWidget(m_states);
     m_moreSpinner = moreSpinner(this, QStringLiteral("apple-library-grid-more"));
@@ -689,7 +686,7 @@ AppleMusicLibraryCollectionPage::~AppleMusicLibraryCollectionPage() = default;
 
 QList<AppleMusicItem> AppleMusicLibraryCollectionPage::_distinctItemsById(const QList<AppleMusicItem> &items) { return distinctById(items); }
 
-QCoro::Task<QList<AppleMusicItem>> AppleMusicLibraryCollectionPage::_fetchPage(int offset)
+QCoro::Task<ServiceResult<QList<AppleMusicItem>>> AppleMusicLibraryCollectionPage::_fetchPage(int offset)
 {
     std::shared_ptr<AppleMusicService> service = m_service;
     switch (m_type) {
@@ -710,15 +707,15 @@ QCoro::Task<QList<AppleMusicItem>> AppleMusicLibraryCollectionPage::_fetchPage(i
         co_return co_await std::move(load);
     }
     }
-    co_return QList<AppleMusicItem>();
+    co_return ServiceResult<QList<AppleMusicItem>>(QList<AppleMusicItem>());
 }
 
 QCoro::Task<> AppleMusicLibraryCollectionPage::_loadData()
 {
     QPointer<AppleMusicLibraryCollectionPage> self(this);
-    std::function<QCoro::Task<QList<AppleMusicItem>>(int)> fetch = [self](int offset) -> QCoro::Task<QList<AppleMusicItem>> {
+    PageFetch<AppleMusicItem> fetch = [self](int offset) -> QCoro::Task<ServiceResult<QList<AppleMusicItem>>> {
         if (!self)
-            co_return QList<AppleMusicItem>();
+            co_return ServiceResult<QList<AppleMusicItem>>(QList<AppleMusicItem>());
         auto page = self->_fetchPage(offset);
         co_return co_await std::move(page);
     };
@@ -734,9 +731,9 @@ QCoro::Task<> AppleMusicLibraryCollectionPage::_loadData()
 QCoro::Task<> AppleMusicLibraryCollectionPage::_loadMoreData()
 {
     QPointer<AppleMusicLibraryCollectionPage> self(this);
-    std::function<QCoro::Task<QList<AppleMusicItem>>(int)> fetch = [self](int offset) -> QCoro::Task<QList<AppleMusicItem>> {
+    PageFetch<AppleMusicItem> fetch = [self](int offset) -> QCoro::Task<ServiceResult<QList<AppleMusicItem>>> {
         if (!self)
-            co_return QList<AppleMusicItem>();
+            co_return ServiceResult<QList<AppleMusicItem>>(QList<AppleMusicItem>());
         auto page = self->_fetchPage(offset);
         co_return co_await std::move(page);
     };
@@ -746,13 +743,18 @@ QCoro::Task<> AppleMusicLibraryCollectionPage::_loadMoreData()
     co_await std::move(load);
 }
 
+std::optional<QString> AppleMusicLibraryCollectionPage::errorMessage() const
+{
+    return m_paging.failure ? std::optional<QString>(libraryLoadFailureText(*m_paging.failure)) : std::nullopt;
+}
+
 void AppleMusicLibraryCollectionPage::render()
 {
     const auto &p = m_paging;
     if (p.isLoading && p.rows.isEmpty())
         m_states->showSpinner();
-    else if (p.errorMessage && p.rows.isEmpty())
-        m_states->showError(*p.errorMessage);
+    else if (p.failure && p.rows.isEmpty())
+        ServiceFailureRoute::showLoadFailure(m_states, *p.failure);
     else if (!p.rows.isEmpty())
         m_states->showContent();
     else

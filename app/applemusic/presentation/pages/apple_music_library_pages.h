@@ -73,7 +73,7 @@ struct AppleMusicLibraryPaging {
     bool isLoadingMore = false;
     bool hasMore = true;
     int pageIndex = 0;
-    std::optional<QString> errorMessage;
+    std::optional<ServiceFailure> failure;
 };
 
 // The songs of the user's library, 25 at a time; a row plays its song alone, its more button
@@ -95,7 +95,8 @@ public:
     bool isLoadingMore() const { return m_paging.isLoadingMore; }
     bool hasMore() const { return m_paging.hasMore; }
     int pageIndex() const { return m_paging.pageIndex; }
-    const std::optional<QString> &errorMessage() const { return m_paging.errorMessage; }
+    // The failed load as the page shows it.
+    std::optional<QString> errorMessage() const;
     AppleMusicListStates *states() const { return m_states; }
     QListView *list() const { return m_list; }
     QWidget *loadMoreSpinner() const { return m_moreSpinner; }
@@ -140,11 +141,12 @@ public:
     bool isLoadingMore() const { return m_paging.isLoadingMore; }
     bool hasMore() const { return m_paging.hasMore; }
     int pageIndex() const { return m_paging.pageIndex; }
-    const std::optional<QString> &errorMessage() const { return m_paging.errorMessage; }
+    // The failed load as the page shows it.
+    std::optional<QString> errorMessage() const;
     AppleMusicListStates *states() const { return m_states; }
     AppleMusicGridView *grid() const { return m_grid; }
 
-    QCoro::Task<QList<AppleMusicItem>> _fetchPage(int offset);
+    QCoro::Task<ServiceResult<QList<AppleMusicItem>>> _fetchPage(int offset);
     QCoro::Task<> _loadData();
     QCoro::Task<> _loadMoreData();
     void _handleScroll();

@@ -7,8 +7,6 @@
 #include "applemusic/presentation/providers/apple_music_catalog_providers.h"
 #include "applemusic/presentation/widgets/apple_music_module_section.h"
 #include "applemusic/presentation/widgets/apple_music_style.h"
-#include "core/utils/error_text.h"
-#include "core/utils/log_utils.h"
 #include "core/utils/task_utils.h"
 #include "generated/l10n/app_localizations.h"
 #include "presentation/navigation/app_navigator.h"
@@ -71,8 +69,6 @@ QLabel *whiteLabel(const QString &text, int pixels, QFont::Weight weight, QWidge
     label->setPalette(palette);
     return label;
 }
-
-void logPreloadFailure(const QString &error) { LogUtils::d(QStringLiteral("[AppleMusicPage] 预加载失败: ") + error); }
 
 } // namespace
 
@@ -474,14 +470,9 @@ QCoro::Task<> AppleMusicPage::_checkAccessAndPreload()
 
 QCoro::Task<> AppleMusicPage::_preloadTabDataInBackground()
 {
-    try {
-        auto preload = _preloadTabData();
-        co_await std::move(preload);
-    } catch (const std::exception &error) {
-        logPreloadFailure(errorText(error));
-    } catch (...) {
-        logPreloadFailure(QStringLiteral("unknown error"));
-    }
+    // Each tab's state keeps its own load failures: nothing here is left to catch.
+    auto preload = _preloadTabData();
+    co_await std::move(preload);
 }
 
 QCoro::Task<> AppleMusicPage::_preloadTabData()

@@ -4,7 +4,6 @@
 #include "applemusic/presentation/widgets/apple_music_song_action_sheet.h"
 #include "applemusic/presentation/widgets/apple_music_style.h"
 #include "core/services/diagnostic_log_service.h"
-#include "core/utils/error_text.h"
 #include "core/utils/log_utils.h"
 #include "core/utils/task_utils.h"
 #include "presentation/widgets/common/ui_text.h"
@@ -32,6 +31,7 @@ AppleMusicPlaylistDetailPage::AppleMusicPlaylistDetailPage(AppleMusicItem playli
     , m_opening(std::move(playlist))
 {
     setObjectName(QStringLiteral("appleMusicPlaylistDetailPage"));
+    m_loadFailurePrefix = QStringLiteral("歌单曲目加载失败: ");
     buildFrame();
     updateHeader();
     runDetached(_loadData(), kPlaylistTag + QStringLiteral("load"));
@@ -129,33 +129,20 @@ QCoro::Task<> AppleMusicPlaylistDetailPage::_loadData()
     const std::shared_ptr<AppleMusicService> service = m_service;
     auto detailRead = service->getPlaylistDetail(id, storefront);
     auto tracksRead = service->getPlaylistTracks(id, storefront);
-    std::optional<AppleMusicItem> detail;
-    QList<AppleMusicTrackItem> tracks;
-    QString failure;
-    bool failed = false;
-    try {
-        detail = co_await std::move(detailRead);
-    } catch (const std::exception &error) {
-        failed = true;
-        failure = ::errorText(error);
-    }
-    try {
-        tracks = co_await std::move(tracksRead);
-    } catch (const std::exception &error) {
-        if (!failed)
-            failure = ::errorText(error);
-        failed = true;
-    }
+    const ServiceResult<std::optional<AppleMusicItem>> detail = co_await std::move(detailRead);
+    ServiceResult<QList<AppleMusicTrackItem>> tracks = co_await std::move(tracksRead);
     if (!self)
         co_return;
-    if (failed) {
-        LogUtils::w(kPlaylistTag + QStringLiteral("load failed: ") + failure);
+    if (!detail || !tracks) {
+        const ServiceFailure &failure = detail ? tracks.failure() : detail.failure();
+        LogUtils::w(kPlaylistTag + QStringLiteral("load failed: ") + failure.message);
         m_model->setTracks({});
-        m_errorText = QStringLiteral("歌单曲目加载失败: ") + failure;
+        m_loading = false;
+        ServiceFailureRoute::showLoadFailure(this, failure);
     } else {
-        if (detail)
-            m_loaded = *detail;
-        m_model->setTracks(std::move(tracks));
+        if (detail.value())
+            m_loaded = *detail.value();
+        m_model->setTracks(std::move(tracks).value());
         m_errorText.clear();
         updateHeader();
         runDetached(_syncCoverBackground(_headerPlaylist().artworkUrl), kPlaylistTag + QStringLiteral("tint"));

@@ -4,7 +4,6 @@
 #include "applemusic/presentation/pages/apple_music_item_routes.h"
 #include "applemusic/presentation/widgets/apple_music_collection_grid.h"
 #include "applemusic/presentation/widgets/apple_music_style.h"
-#include "core/utils/error_text.h"
 #include "core/utils/task_utils.h"
 #include "presentation/navigation/app_navigator.h"
 #include "presentation/widgets/common/app_assets.h"
@@ -66,6 +65,7 @@ AppleMusicRankingCollectionPage::AppleMusicRankingCollectionPage(const QString &
     m_grid->setObjectName(QStringLiteral("apple-ranking-grid"));
     connect(m_grid, &AppleMusicGridView::itemActivated, this, &AppleMusicRankingCollectionPage::_handleItemTap);
     m_states = new AppleMusicListStates(260, 260, m_grid, this);
+    m_states->setFailureText([](const ServiceFailure &failure) { return QStringLiteral("内容加载失败: ") + failure.message; });
     m_states->setOnRetry([this] { runDetached(_loadItems(), kRankingPagesTag + QStringLiteral("ranking collection retry")); });
     body()->addWidget(m_states);
     render();
@@ -86,7 +86,7 @@ bool AppleMusicRankingCollectionPage::isChartKey(const QString &sectionKey)
     return kKeys.contains(sectionKey.trimmed());
 }
 
-QCoro::Task<QList<AppleMusicItem>> AppleMusicRankingCollectionPage::_loadItemsBySectionKey(QString sectionKey)
+QCoro::Task<ServiceResult<QList<AppleMusicItem>>> AppleMusicRankingCollectionPage::_loadItemsBySectionKey(QString sectionKey)
 {
     const QString key = sectionKey.trimmed();
     std::shared_ptr<AppleMusicService> service = m_service;
@@ -111,7 +111,7 @@ QCoro::Task<QList<AppleMusicItem>> AppleMusicRankingCollectionPage::_loadItemsBy
         co_return co_await std::move(load);
     }
     // A copy: a task's co_return moves from a member it is given, and a retry shows the input again.
-    co_return QList<AppleMusicItem>(m_inputItems);
+    co_return ServiceResult<QList<AppleMusicItem>>(QList<AppleMusicItem>(m_inputItems));
 }
 
 QCoro::Task<> AppleMusicRankingCollectionPage::_loadItems()
@@ -122,28 +122,25 @@ QCoro::Task<> AppleMusicRankingCollectionPage::_loadItems()
     QPointer<AppleMusicRankingCollectionPage> self(this);
     const quint64 generation = ++m_generation;
     m_isLoading = true;
-    m_errorMessage.reset();
+    m_failure.reset();
     render();
-    std::optional<QList<AppleMusicItem>> loaded;
-    std::optional<QString> failure;
-    try {
-        auto load = _loadItemsBySectionKey(key);
-        loaded = co_await std::move(load);
-    } catch (const std::exception &error) {
-        failure = errorText(error);
-    } catch (...) {
-        failure = QStringLiteral("unknown error");
-    }
+    auto load = _loadItemsBySectionKey(key);
+    ServiceResult<QList<AppleMusicItem>> loaded = co_await std::move(load);
     if (!self || generation != self->m_generation)
         co_return;
     if (loaded) {
-        m_items = *loaded;
-        m_errorMessage.reset();
+        m_items = std::move(loaded).value();
+        m_failure.reset();
     } else {
-        m_errorMessage = QStringLiteral("内容加载失败: ") + *failure;
+        m_failure = loaded.failure();
     }
     m_isLoading = false;
     render();
+}
+
+std::optional<QString> AppleMusicRankingCollectionPage::errorMessage() const
+{
+    return m_failure ? std::optional<QString>(m_states->failureText(*m_failure)) : std::nullopt;
 }
 
 void AppleMusicRankingCollectionPage::render()
@@ -153,8 +150,8 @@ void AppleMusicRankingCollectionPage::render()
         m_states->showContent();
     } else if (m_isLoading) {
         m_states->showSpinner();
-    } else if (m_errorMessage) {
-        m_states->showError(*m_errorMessage);
+    } else if (m_failure) {
+        ServiceFailureRoute::showLoadFailure(m_states, *m_failure);
     } else {
         m_grid->setItems({});
         m_states->showEmpty(QStringLiteral("暂无内容"));

@@ -30,7 +30,8 @@ public:
 
     const QList<AppleMusicItem> &items() const { return m_items; }
     bool isLoading() const { return m_isLoading; }
-    const std::optional<QString> &errorMessage() const { return m_errorMessage; }
+    // The failed load as the page shows it.
+    std::optional<QString> errorMessage() const;
     AppleMusicGridView *grid() const { return m_grid; }
     AppleMusicListStates *states() const { return m_states; }
 
@@ -38,7 +39,7 @@ public:
     static bool isChartKey(const QString &sectionKey);
 
     QCoro::Task<> _loadItems();
-    QCoro::Task<QList<AppleMusicItem>> _loadItemsBySectionKey(QString sectionKey);
+    QCoro::Task<ServiceResult<QList<AppleMusicItem>>> _loadItemsBySectionKey(QString sectionKey);
     void _handleItemTap(const AppleMusicItem &item);
 
 private:
@@ -49,7 +50,7 @@ private:
     QList<AppleMusicItem> m_items;
     std::shared_ptr<AppleMusicService> m_service;
     bool m_isLoading = false;
-    std::optional<QString> m_errorMessage;
+    std::optional<ServiceFailure> m_failure;
     quint64 m_generation = 0;
     AppleMusicGridView *m_grid;
     AppleMusicListStates *m_states;

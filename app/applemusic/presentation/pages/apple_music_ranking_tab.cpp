@@ -836,6 +836,7 @@ AppleMusicRankingTab::AppleMusicRankingTab(AppleMusicRankingProvider *provider, 
     column->setContentsMargins(16, 0, 16, 0);
     column->setSpacing(0);
     m_inlineError = new AppleMusicInlineError([this] { reload(); }, content);
+    m_inlineError->setFailureText(&AppleMusicRankingProvider::failureText);
     column->addWidget(m_inlineError);
     m_inlineGap = new QWidget(content);
     m_inlineGap->setFixedHeight(12);
@@ -897,15 +898,13 @@ void AppleMusicRankingTab::rebuild()
     if (!m_provider)
         return;
     const AppleMusicRankingProvider &p = *m_provider;
-    if (p.configErrorMessage()) {
-        m_configError->setMessage(*p.configErrorMessage());
+    if (p.configFailure()) {
+        ServiceFailureRoute::showLoadFailure(m_configError, *p.configFailure());
         m_stack->setCurrentWidget(m_configError);
         return;
     }
     m_stack->setCurrentWidget(m_scroll);
-    const bool inlineShown = p.errorMessage().has_value() && !p.isLoading();
-    if (inlineShown)
-        m_inlineError->setMessage(*p.errorMessage());
+    const bool inlineShown = p.failure() && !p.isLoading() && ServiceFailureRoute::showLoadFailure(m_inlineError, *p.failure());
     m_inlineError->setVisible(inlineShown);
     m_inlineGap->setVisible(inlineShown);
     m_songs->setState(p.hotSongs(), p.isLoading(), p.errorMessage());

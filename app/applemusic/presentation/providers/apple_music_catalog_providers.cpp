@@ -2,7 +2,6 @@
 
 #include "applemusic/data/config/apple_music_local_config.h"
 #include "applemusic/data/services/apple_music_service.h"
-#include "core/utils/error_text.h"
 #include "core/utils/log_utils.h"
 
 #include <QtCore/QPointer>
@@ -15,35 +14,32 @@ constexpr int kRowLimit = 15;
 // The error prefixes of the four catalogue rows, in the order of AppleMusicHomeProvider::Row.
 const char *const kPrefixes[] = {"专题推荐加载失败: ", "热门艺人加载失败: ", "热门歌曲加载失败: ", "最新发布加载失败: "};
 
-// A request that has run to its end: its answer, or the text of its failure.
+// A request that has run to its end: its answer, or how it failed.
 template<typename T>
 struct SettledValue {
     T value;
-    std::optional<QString> error;
+    std::optional<ServiceFailure> error;
 };
 
-// A list request's: its items, or the text of its failure.
+// A list request's: its items, or how it failed.
 struct Settled {
     QList<AppleMusicItem> items;
-    std::optional<QString> error;
+    std::optional<ServiceFailure> error;
 };
 
 template<typename T>
-QCoro::Task<SettledValue<T>> settleValue(QCoro::Task<T> task)
+QCoro::Task<SettledValue<T>> settleValue(QCoro::Task<ServiceResult<T>> task)
 {
     SettledValue<T> settled;
-    try {
-        T value = co_await std::move(task);
-        settled.value = value;
-    } catch (const std::exception &error) {
-        settled.error = errorText(error);
-    } catch (...) {
-        settled.error = QStringLiteral("unknown error");
-    }
+    ServiceResult<T> result = co_await std::move(task);
+    if (result)
+        settled.value = std::move(result).value();
+    else
+        settled.error = result.failure();
     co_return settled;
 }
 
-QCoro::Task<Settled> settle(QCoro::Task<QList<AppleMusicItem>> task)
+QCoro::Task<Settled> settle(QCoro::Task<ServiceResult<QList<AppleMusicItem>>> task)
 {
     auto settling = settleValue(std::move(task));
     SettledValue<QList<AppleMusicItem>> settled = co_await std::move(settling);
@@ -68,7 +64,7 @@ QCoro::Task<QList<AppleMusicItem>> previewOrEmpty(AppleMusicService *service, QS
     auto request = settle(service->getHomeGenrePreview(id, title));
     const Settled settled = co_await std::move(request);
     if (settled.error)
-        logPreviewFailure(id, *settled.error);
+        logPreviewFailure(id, settled.error->message);
     co_return settled.items;
 }
 
@@ -125,11 +121,11 @@ QCoro::Task<> AppleMusicHomeProvider::initialize()
 QCoro::Task<> AppleMusicHomeProvider::loadAll()
 {
     if (!AppleMusicLocalConfig::hasDeveloperToken()) {
-        m_configErrorMessage = QString::fromUtf8(kAppleMusicConfigMessage);
+        m_configFailure = ServiceFailure{ServiceFailureKind::config, std::nullopt, QString::fromUtf8(kAppleMusicConfigMessage)};
         Q_EMIT changed();
         co_return;
     }
-    m_configErrorMessage.reset();
+    m_configFailure.reset();
     Q_EMIT changed();
     QPointer<AppleMusicHomeProvider> self(this);
     std::vector<QCoro::Task<>> loaders;
@@ -150,7 +146,7 @@ QCoro::Task<> AppleMusicHomeProvider::loadHotArtists() { return _loadSection(Row
 QCoro::Task<> AppleMusicHomeProvider::loadHotSongs() { return _loadSection(Row::hotSongs); }
 QCoro::Task<> AppleMusicHomeProvider::loadNewReleases() { return _loadSection(Row::newReleases); }
 
-QCoro::Task<QList<AppleMusicItem>> AppleMusicHomeProvider::_requestFor(Row row)
+QCoro::Task<ServiceResult<QList<AppleMusicItem>>> AppleMusicHomeProvider::_requestFor(Row row)
 {
     switch (row) {
     case Row::topic:
@@ -175,13 +171,13 @@ quint64 AppleMusicHomeProvider::_beginSection(Row row)
     return generation;
 }
 
-void AppleMusicHomeProvider::_finishSection(Row row, quint64 generation, const QList<AppleMusicItem> &items, const std::optional<QString> &error)
+void AppleMusicHomeProvider::_finishSection(Row row, quint64 generation, const QList<AppleMusicItem> &items, const std::optional<ServiceFailure> &error)
 {
     Section &section = _section(row);
     if (section.generation != generation)
         return;
     if (error) {
-        section.error = prefixed(kPrefixes[int(row)], *error);
+        section.error = prefixed(kPrefixes[int(row)], error->message);
         section.items.clear();
     } else {
         section.items = firstPrimaryItems(items);
@@ -234,7 +230,7 @@ QCoro::Task<> AppleMusicHomeProvider::loadPersonalized()
     if (!self || self->m_personalizedGeneration != generation)
         co_return;
     if (settled.error) {
-        logPersonalizedFailure(*settled.error);
+        logPersonalizedFailure(settled.error->message);
         self->m_personalizedItems.clear();
         self->m_hasPersonalizedContent = false;
     } else {
@@ -362,17 +358,24 @@ QCoro::Task<> AppleMusicRankingProvider::initialize()
     co_await std::move(load);
 }
 
+QString AppleMusicRankingProvider::failureText(const ServiceFailure &failure) { return prefixed("排行榜加载失败: ", failure.message); }
+
+std::optional<QString> AppleMusicRankingProvider::errorMessage() const
+{
+    return m_failure ? std::optional<QString>(failureText(*m_failure)) : std::nullopt;
+}
+
 QCoro::Task<> AppleMusicRankingProvider::loadAll()
 {
     if (!AppleMusicLocalConfig::hasDeveloperToken()) {
-        m_configErrorMessage = QString::fromUtf8(kAppleMusicConfigMessage);
+        m_configFailure = ServiceFailure{ServiceFailureKind::config, std::nullopt, QString::fromUtf8(kAppleMusicConfigMessage)};
         Q_EMIT changed();
         co_return;
     }
     QPointer<AppleMusicRankingProvider> self(this);
     const quint64 generation = ++m_generation;
-    m_configErrorMessage.reset();
-    m_errorMessage.reset();
+    m_configFailure.reset();
+    m_failure.reset();
     m_isLoading = true;
     Q_EMIT changed();
     // The hot artists are made from the hot songs: one request of the songs chart gives both.
@@ -391,13 +394,13 @@ QCoro::Task<> AppleMusicRankingProvider::loadAll()
     answers.insert(2, Settled{hot.value.artists, hot.error});
     if (!self || self->m_generation != generation)
         co_return;
-    std::optional<QString> failure;
+    std::optional<ServiceFailure> failure;
     for (const Settled &answer : answers) {
         if (answer.error && !failure)
             failure = answer.error;
     }
     if (failure) {
-        self->m_errorMessage = prefixed("排行榜加载失败: ", *failure);
+        self->m_failure = failure;
         self->m_hotSongs.clear();
         self->m_newReleases.clear();
         self->m_hotArtists.clear();
@@ -435,17 +438,24 @@ QCoro::Task<> AppleMusicGenresProvider::initialize()
     co_await std::move(load);
 }
 
+QString AppleMusicGenresProvider::failureText(const ServiceFailure &failure) { return prefixed("音乐类型加载失败: ", failure.message); }
+
+std::optional<QString> AppleMusicGenresProvider::errorMessage() const
+{
+    return m_failure ? std::optional<QString>(failureText(*m_failure)) : std::nullopt;
+}
+
 QCoro::Task<> AppleMusicGenresProvider::loadAll()
 {
     if (!AppleMusicLocalConfig::hasDeveloperToken()) {
-        m_configErrorMessage = QString::fromUtf8(kAppleMusicConfigMessage);
+        m_configFailure = ServiceFailure{ServiceFailureKind::config, std::nullopt, QString::fromUtf8(kAppleMusicConfigMessage)};
         Q_EMIT changed();
         co_return;
     }
     QPointer<AppleMusicGenresProvider> self(this);
     const quint64 generation = ++m_generation;
-    m_configErrorMessage.reset();
-    m_errorMessage.reset();
+    m_configFailure.reset();
+    m_failure.reset();
     m_isLoading = true;
     Q_EMIT changed();
     auto request = settle(m_service->getGenresWithArtwork());
@@ -453,7 +463,7 @@ QCoro::Task<> AppleMusicGenresProvider::loadAll()
     if (!self || self->m_generation != generation)
         co_return;
     if (settled.error) {
-        self->m_errorMessage = prefixed("音乐类型加载失败: ", *settled.error);
+        self->m_failure = settled.error;
         self->m_genres.clear();
     } else {
         self->m_genres = settled.items;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "applemusic/data/models/apple_music_item.h"
+#include "data/services/service_result.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QList>
@@ -42,7 +43,9 @@ public:
     QCoro::Task<> loadNewReleases();
     QCoro::Task<> loadGenres();
 
-    const std::optional<QString> &configErrorMessage() const { return m_configErrorMessage; }
+    // The settings the catalogue needs are missing: nothing was asked.
+    const std::optional<ServiceFailure> &configFailure() const { return m_configFailure; }
+    std::optional<QString> configErrorMessage() const { return m_configFailure ? std::optional<QString>(m_configFailure->message) : std::nullopt; }
     const QList<AppleMusicItem> &personalizedItems() const { return m_personalizedItems; }
     bool isPersonalizedLoading() const { return m_isPersonalizedLoading; }
     bool hasPersonalizedContent() const { return m_hasPersonalizedContent; }
@@ -81,14 +84,14 @@ private:
     // Sets the row loading under a new generation; notifies.
     quint64 _beginSection(Row row);
     // Shows the answer of the row's load of that generation (a newer load's row is left alone).
-    void _finishSection(Row row, quint64 generation, const QList<AppleMusicItem> &items, const std::optional<QString> &error);
-    QCoro::Task<QList<AppleMusicItem>> _requestFor(Row row);
+    void _finishSection(Row row, quint64 generation, const QList<AppleMusicItem> &items, const std::optional<ServiceFailure> &error);
+    QCoro::Task<ServiceResult<QList<AppleMusicItem>>> _requestFor(Row row);
     QCoro::Task<> _loadGenreStylePreviews(quint64 generation);
     Section &_section(Row row);
 
     AppleMusicService *m_service;
     bool m_initialized = false;
-    std::optional<QString> m_configErrorMessage;
+    std::optional<ServiceFailure> m_configFailure;
     QList<AppleMusicItem> m_personalizedItems;
     bool m_isPersonalizedLoading = false;
     bool m_hasPersonalizedContent = false;
@@ -114,9 +117,14 @@ public:
     QCoro::Task<> initialize();
     QCoro::Task<> loadAll();
 
-    const std::optional<QString> &configErrorMessage() const { return m_configErrorMessage; }
+    // The settings the catalogue needs are missing: nothing was asked.
+    const std::optional<ServiceFailure> &configFailure() const { return m_configFailure; }
+    std::optional<QString> configErrorMessage() const { return m_configFailure ? std::optional<QString>(m_configFailure->message) : std::nullopt; }
     bool isLoading() const { return m_isLoading; }
-    const std::optional<QString> &errorMessage() const { return m_errorMessage; }
+    // The load's failure, and its text as the tab shows it.
+    const std::optional<ServiceFailure> &failure() const { return m_failure; }
+    std::optional<QString> errorMessage() const;
+    static QString failureText(const ServiceFailure &failure);
     const QList<AppleMusicItem> &hotSongs() const { return m_hotSongs; }
     const QList<AppleMusicItem> &newReleases() const { return m_newReleases; }
     const QList<AppleMusicItem> &hotArtists() const { return m_hotArtists; }
@@ -133,9 +141,9 @@ private:
     AppleMusicService *m_service;
     bool m_initialized = false;
     quint64 m_generation = 0;
-    std::optional<QString> m_configErrorMessage;
+    std::optional<ServiceFailure> m_configFailure;
     bool m_isLoading = false;
-    std::optional<QString> m_errorMessage;
+    std::optional<ServiceFailure> m_failure;
     QList<AppleMusicItem> m_hotSongs;
     QList<AppleMusicItem> m_newReleases;
     QList<AppleMusicItem> m_hotArtists;
@@ -154,9 +162,14 @@ public:
     QCoro::Task<> initialize();
     QCoro::Task<> loadAll();
 
-    const std::optional<QString> &configErrorMessage() const { return m_configErrorMessage; }
+    // The settings the catalogue needs are missing: nothing was asked.
+    const std::optional<ServiceFailure> &configFailure() const { return m_configFailure; }
+    std::optional<QString> configErrorMessage() const { return m_configFailure ? std::optional<QString>(m_configFailure->message) : std::nullopt; }
     bool isLoading() const { return m_isLoading; }
-    const std::optional<QString> &errorMessage() const { return m_errorMessage; }
+    // The load's failure, and its text as the tab shows it.
+    const std::optional<ServiceFailure> &failure() const { return m_failure; }
+    std::optional<QString> errorMessage() const;
+    static QString failureText(const ServiceFailure &failure);
     const QList<AppleMusicItem> &genres() const { return m_genres; }
 
     AppleMusicService &service() { return *m_service; }
@@ -168,8 +181,8 @@ private:
     AppleMusicService *m_service;
     bool m_initialized = false;
     quint64 m_generation = 0;
-    std::optional<QString> m_configErrorMessage;
+    std::optional<ServiceFailure> m_configFailure;
     bool m_isLoading = false;
-    std::optional<QString> m_errorMessage;
+    std::optional<ServiceFailure> m_failure;
     QList<AppleMusicItem> m_genres;
 };

@@ -2,7 +2,6 @@
 
 #include "applemusic/data/config/apple_music_local_config.h"
 #include "core/constants/preference_keys.h"
-#include "core/utils/error_text.h"
 #include "core/utils/preferences_utils.h"
 #include "core/utils/task_utils.h"
 
@@ -60,13 +59,10 @@ QList<AppleMusicItem> &listOf(AppleMusicSearchResult &result, AppleMusicSearchTy
 }
 
 template <typename T>
-QCoro::Task<QList<T>> orEmpty(QCoro::Task<QList<T>> load)
+QCoro::Task<QList<T>> orEmpty(QCoro::Task<ServiceResult<QList<T>>> load)
 {
-    try {
-        co_return co_await std::move(load);
-    } catch (...) {
-        co_return QList<T>();
-    }
+    ServiceResult<QList<T>> result = co_await std::move(load);
+    co_return result.valueOr(QList<T>());
 }
 
 } // namespace
@@ -219,17 +215,14 @@ QCoro::Task<> AppleMusicSearchProvider::_runHintRequest(int serial, QString keyw
 {
     QPointer<AppleMusicSearchProvider> self(this);
     QStringList fetched;
-    try {
-        if (m_domain == AppleMusicSearchDomain::appleMusic) {
-            std::shared_ptr<AppleMusicService> service = m_service;
-            auto ask = service->getSearchHints(keyword);
-            fetched = co_await std::move(ask);
-        } else {
-            auto build = _buildLibraryHints(keyword);
-            fetched = co_await std::move(build);
-        }
-    } catch (...) {
+    if (m_domain == AppleMusicSearchDomain::appleMusic) {
+        std::shared_ptr<AppleMusicService> service = m_service;
+        auto ask = service->getSearchHints(keyword);
         // A failed request still leaves the recent matches and the keyword itself.
+        fetched = (co_await std::move(ask)).valueOr(QStringList());
+    } else {
+        auto build = _buildLibraryHints(keyword);
+        fetched = co_await std::move(build);
     }
     if (!self)
         co_return;
@@ -351,20 +344,18 @@ QCoro::Task<> AppleMusicSearchProvider::_loadCommittedSearchResult()
     QPointer<AppleMusicSearchProvider> self(this);
     std::optional<AppleMusicSearchResult> result;
     QString failure;
-    try {
-        if (domain == AppleMusicSearchDomain::appleMusic) {
-            std::shared_ptr<AppleMusicService> service = m_service;
-            auto search = service->searchCatalog(keyword, kResultLimit);
-            result = co_await std::move(search);
-        } else {
-            auto load = _ensureLibraryIndexLoaded(true);
-            const _AppleMusicLibrarySearchIndex index = co_await std::move(load);
-            result = _searchLibrary(index, keyword);
-        }
-    } catch (const std::exception &error) {
-        failure = errorText(error);
-    } catch (...) {
-        failure = QStringLiteral("unknown error");
+    if (domain == AppleMusicSearchDomain::appleMusic) {
+        std::shared_ptr<AppleMusicService> service = m_service;
+        auto search = service->searchCatalog(keyword, kResultLimit);
+        ServiceResult<AppleMusicSearchResult> found = co_await std::move(search);
+        if (found)
+            result = std::move(found).value();
+        else
+            failure = found.failure().message;
+    } else {
+        auto load = _ensureLibraryIndexLoaded(true);
+        const _AppleMusicLibrarySearchIndex index = co_await std::move(load);
+        result = _searchLibrary(index, keyword);
     }
     if (!self || serial != self->m_searchRequestSerial)
         co_return;

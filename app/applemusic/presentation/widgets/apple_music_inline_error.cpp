@@ -57,6 +57,11 @@ AppleMusicInlineError::AppleMusicInlineError(std::function<void()> onRetry, QWid
     row->addWidget(m_retry);
 }
 
+void AppleMusicInlineError::showLoadFailure(const ServiceFailure &failure)
+{
+    setMessage(m_failureText ? m_failureText(failure) : failure.message);
+}
+
 void AppleMusicInlineError::setMessage(const QString &message)
 {
     m_message = message;

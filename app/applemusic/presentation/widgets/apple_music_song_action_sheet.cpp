@@ -1,7 +1,6 @@
 #include "applemusic/presentation/widgets/apple_music_song_action_sheet.h"
 
 #include "applemusic/data/services/apple_music_service.h"
-#include "core/utils/error_text.h"
 #include "core/utils/task_utils.h"
 #include "presentation/navigation/navigator.h"
 #include "presentation/widgets/common/app_assets.h"
@@ -413,25 +412,19 @@ QCoro::Task<> _AppleMusicPlaylistPickerSheet::_loadPlaylists()
     m_loading = true;
     m_errorText.clear();
     render();
-    QList<AppleMusicItem> loaded;
-    QString failure;
-    bool failed = false;
-    try {
-        if (!m_service)
-            throw std::runtime_error("Apple Music service unavailable");
+    ServiceResult<QList<AppleMusicItem>> loaded(
+        ServiceFailure{ServiceFailureKind::unknown, std::nullopt, QStringLiteral("Apple Music service unavailable")});
+    if (m_service) {
         auto read = m_service->getLibraryPlaylists(kPageSize, 0);
         loaded = co_await std::move(read);
-    } catch (const std::exception &error) {
-        failed = true;
-        failure = ::errorText(error);
     }
     if (!*alive)
         co_return;
     m_playlists.clear();
-    if (failed) {
-        m_errorText = QStringLiteral("加载我的歌单失败: ") + failure;
+    if (!loaded) {
+        m_errorText = QStringLiteral("加载我的歌单失败: ") + loaded.failure().message;
     } else {
-        for (const AppleMusicItem &playlist : loaded) {
+        for (const AppleMusicItem &playlist : loaded.value()) {
             if (!playlist.id.trimmed().isEmpty())
                 m_playlists.append(playlist);
         }

@@ -1,6 +1,7 @@
 #include "features/unified_favorites/data/streaming_favorite_gateways.h"
 
 #include "applemusic/data/services/apple_music_service.h"
+#include "data/services/api_errors.h"
 #include "data/services/api_service.h"
 #include "kugoumusic/data/services/kugou_auth_service.h"
 #include "kugoumusic/data/services/kugou_music_home_service.h"
@@ -45,6 +46,9 @@ private:
     NetEaseMusicHomeService m_service;
 };
 
+// The favourites have always read an Apple Music failure by its text alone, never as a lost
+// connection by its kind: this adapter reads the service's results and hands a failure on as an
+// error that carries only its text, so the gateway weighs it as it always has.
 class AppleAdapter final : public AppleFavoriteService {
 public:
     QCoro::Task<AppleMusicDeviceLoginStatus> deviceLoginStatus(std::chrono::milliseconds timeout) override
@@ -56,26 +60,35 @@ public:
     // The strict reads: a refused or unreadable answer fails the section instead of showing it empty.
     QCoro::Task<QList<AppleMusicTrackItem>> librarySongs(int limit, int offset) override
     {
-        return m_service.getLibrarySongsStrict(limit, offset);
+        return valueOf(m_service.getLibrarySongsStrict(limit, offset));
     }
     QCoro::Task<QList<AppleMusicItem>> libraryPlaylists(int limit, int offset) override
     {
-        return m_service.getLibraryPlaylistsStrict(limit, offset);
+        return valueOf(m_service.getLibraryPlaylistsStrict(limit, offset));
     }
     QCoro::Task<QList<AppleMusicItem>> recentlyAdded(int limit, int offset) override
     {
-        return m_service.getLibraryRecentlyAddedStrict(limit, offset);
+        return valueOf(m_service.getLibraryRecentlyAddedStrict(limit, offset));
     }
     QCoro::Task<QList<AppleMusicItem>> libraryAlbums(int limit, int offset) override
     {
-        return m_service.getLibraryAlbumsStrict(limit, offset);
+        return valueOf(m_service.getLibraryAlbumsStrict(limit, offset));
     }
     QCoro::Task<QList<AppleMusicItem>> libraryArtists(int limit, int offset) override
     {
-        return m_service.getLibraryArtistsStrict(limit, offset);
+        return valueOf(m_service.getLibraryArtistsStrict(limit, offset));
     }
 
 private:
+    template <typename T>
+    static QCoro::Task<T> valueOf(QCoro::Task<ServiceResult<T>> read)
+    {
+        ServiceResult<T> result = co_await std::move(read);
+        if (!result)
+            throw HttpException(result.failure().message);
+        co_return std::move(result).value();
+    }
+
     AppleMusicService m_service;
 };
 

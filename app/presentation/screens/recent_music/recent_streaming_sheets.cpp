@@ -230,15 +230,17 @@ QCoro::Task<> appleAddToLibrary(QPointer<QWidget> context, std::shared_ptr<Apple
         toast(context, QStringLiteral("歌曲信息缺失，暂时无法添加到资料库"));
         co_return;
     }
-    bool added = false;
     try {
         (void)co_await AppleMusicDeviceControlService::instance().login();
-        added = co_await service->addSongToLibrary(id);
     } catch (const std::exception &error) {
         LogUtils::w(QStringLiteral("RecentStreamingSheets: apple music library add failed: ") + errorText(error));
-        added = false;
+        toast(context, kLibraryAddFailed);
+        co_return;
     }
-    toast(context, added ? kLibraryAdded : kLibraryAddFailed);
+    const ServiceResult<bool> added = co_await service->addSongToLibrary(id);
+    if (!added)
+        LogUtils::w(QStringLiteral("RecentStreamingSheets: apple music library add failed: ") + added.failure().message);
+    toast(context, added.valueOr(false) ? kLibraryAdded : kLibraryAddFailed);
 }
 
 QCoro::Task<> appleAddToPlaylist(QPointer<QWidget> context, std::shared_ptr<AppleMusicService> service, AppleMusicTrackItem track)
@@ -261,16 +263,12 @@ QCoro::Task<> appleAddToPlaylist(QPointer<QWidget> context, std::shared_ptr<Appl
     }
     if (!playlist)
         co_return;
-    bool added = false;
     QStringList songIds;
     songIds.append(id);
-    try {
-        added = co_await service->addSongsToLibraryPlaylist(playlist->id, songIds);
-    } catch (const std::exception &error) {
-        LogUtils::w(QStringLiteral("RecentStreamingSheets: apple music playlist add failed: ") + errorText(error));
-        added = false;
-    }
-    toast(context, added ? kPlaylistAdded : kPlaylistAddFailed);
+    const ServiceResult<bool> added = co_await service->addSongsToLibraryPlaylist(playlist->id, songIds);
+    if (!added)
+        LogUtils::w(QStringLiteral("RecentStreamingSheets: apple music playlist add failed: ") + added.failure().message);
+    toast(context, added.valueOr(false) ? kPlaylistAdded : kPlaylistAddFailed);
 }
 
 QCoro::Task<> appleOpenAlbum(QPointer<QWidget> context, std::shared_ptr<AppleMusicService> service, AppleMusicTrackItem track)
@@ -288,12 +286,9 @@ QCoro::Task<> appleOpenAlbum(QPointer<QWidget> context, std::shared_ptr<AppleMus
         item.typeLabel = QStringLiteral("专辑");
         album = item;
     } else if (!track.albumName.trimmed().isEmpty()) {
-        try {
-            const AppleMusicSearchResult found = co_await service->searchCatalog(track.albumName.trimmed(), 10);
-            album = _bestAppleAlbum(found.albums, track);
-        } catch (const std::exception &) {
-            album.reset();
-        }
+        const ServiceResult<AppleMusicSearchResult> found = co_await service->searchCatalog(track.albumName.trimmed(), 10);
+        if (found)
+            album = _bestAppleAlbum(found.value().albums, track);
     }
     if (!context)
         co_return;
