@@ -1,12 +1,10 @@
 #include "kugoumusic/presentation/pages/kugou_album_detail_page.h"
-#include "presentation/widgets/common/content_column.h"
 
 #include "core/utils/error_text.h"
 #include "core/utils/log_utils.h"
 #include "core/utils/task_utils.h"
 #include "data/services/api_errors.h"
 #include "generated/l10n/app_localizations.h"
-#include "kugoumusic/data/services/kugou_auth_service.h"
 #include "kugoumusic/data/services/kugou_bi_report_service.h"
 #include "kugoumusic/data/services/kugou_failure_text.h"
 #include "kugoumusic/data/services/kugou_music_device_control_service.h"
@@ -16,22 +14,14 @@
 #include "kugoumusic/presentation/widgets/kugou_music_widgets.h"
 #include "kugoumusic/presentation/widgets/kugou_palette_background.h"
 #include "presentation/navigation/app_navigator.h"
-#include "presentation/navigation/app_scope.h"
-#include "presentation/navigation/navigator.h"
-#include "presentation/widgets/common/focus_frame.h"
-#include "presentation/widgets/common/pull_to_refresh.h"
 #include "presentation/widgets/common/ui_text.h"
-#include "presentation/widgets/player/floating_mini_player.h"
 #include "providers/music_provider.h"
 
 #include <QtCore/QTimer>
-#include <QtCore/QVariantAnimation>
-#include <QtGui/QKeyEvent>
+#include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 #include <QtSvg/QSvgRenderer>
-#include <QtWidgets/QAbstractButton>
-#include <QtWidgets/QGraphicsOpacityEffect>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QScrollArea>
@@ -39,26 +29,6 @@
 #include <QtWidgets/QVBoxLayout>
 
 namespace {
-
-constexpr int kColumnMax = ContentColumn::kMaxWidth;
-
-QLabel *albumLabel(const QString &text, int px, QFont::Weight weight, const QColor &color, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    QFont f = label->font();
-    f.setPixelSize(px);
-    f.setWeight(weight);
-    label->setFont(f);
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, color);
-    label->setPalette(pal);
-    // Inside a button a label would take the button's text role.
-    label->setForegroundRole(QPalette::WindowText);
-    // Text starts on the reading side of the page, whatever the script of its content.
-    label->setAlignment(Qt::AlignVCenter | Qt::AlignAbsolute | (label->layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
-    return label;
-}
 
 // The album cover with the CD half hidden behind it, to its right, and the white mark.
 class AlbumCoverStack : public QWidget {
@@ -172,193 +142,16 @@ protected:
 
 } // namespace
 
-// Shared views
-
-KugouHeaderIconButton::KugouHeaderIconButton(const QString &icon, const QString &accessibleName, int size, QWidget *parent)
-    : QWidget(parent)
-    , m_icon(icon)
-{
-    setFixedSize(size, size);
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::StrongFocus);
-    setAccessibleName(accessibleName);
-}
-
-void KugouHeaderIconButton::setIcon(const QString &icon)
-{
-    if (icon == m_icon)
-        return;
-    m_icon = icon;
-    update();
-}
-
-void KugouHeaderIconButton::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    if (m_hover || FocusFrame::shows(this)) {
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(255, 255, 255, FocusFrame::shows(this) ? 40 : 24));
-        p.drawEllipse(QRectF(rect()));
-    }
-    QSvgRenderer svg(QStringLiteral(":/assets/images/kugou_icons/") + m_icon + QStringLiteral(".svg"));
-    const double s = width() * 0.6;
-    QRectF target((width() - s) / 2, (height() - s) / 2, s, s);
-    if (layoutDirection() == Qt::RightToLeft && m_icon == QLatin1String("back")) {
-        p.translate(width(), 0);
-        p.scale(-1, 1);
-    }
-    svg.render(&p, target);
-}
-
-void KugouHeaderIconButton::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        Q_EMIT clicked();
-}
-
-void KugouHeaderIconButton::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) {
-        Q_EMIT clicked();
-        return;
-    }
-    QWidget::keyPressEvent(event);
-}
-
-void KugouHeaderIconButton::enterEvent(QEnterEvent *event)
-{
-    m_hover = true;
-    update();
-    QWidget::enterEvent(event);
-}
-
-void KugouHeaderIconButton::leaveEvent(QEvent *event)
-{
-    m_hover = false;
-    update();
-    QWidget::leaveEvent(event);
-}
-
-KugouDetailPinnedBar::KugouDetailPinnedBar(QWidget *parent)
-    : QWidget(parent)
-{
-    setObjectName(QStringLiteral("kugou-pinned-bar"));
-    setFixedHeight(52);
-    auto *line = new QHBoxLayout(this);
-    line->setContentsMargins(8, 0, 16, 0);
-    line->setSpacing(6);
-    auto *back = new KugouHeaderIconButton(QStringLiteral("back"), S::of(this).remoteControlBack(), 40, this);
-    connect(back, &KugouHeaderIconButton::clicked, this, &KugouDetailPinnedBar::backRequested);
-    line->addWidget(back);
-    m_back = nullptr;
-    m_title = albumLabel(QString(), 16, QFont::DemiBold, Qt::white, this);
-    m_title->setObjectName(QStringLiteral("kugou-pinned-title"));
-    line->addWidget(m_title, 1);
-    m_opacity = new QGraphicsOpacityEffect(this);
-    m_opacity->setOpacity(0);
-    setGraphicsEffect(m_opacity);
-    m_fade = new QVariantAnimation(this);
-    m_fade->setDuration(160);
-    m_fade->setEasingCurve(QEasingCurve::OutCubic);
-    connect(m_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) { m_opacity->setOpacity(v.toDouble()); });
-    setAttribute(Qt::WA_TransparentForMouseEvents, true);
-}
-
-void KugouDetailPinnedBar::setTitle(const QString &title)
-{
-    m_title->setText(m_title->fontMetrics().elidedText(title, Qt::ElideRight, qMax(80, width() - 80)));
-    m_title->setProperty("fullTitle", title);
-}
-
-QString KugouDetailPinnedBar::title() const { return m_title->property("fullTitle").toString(); }
-
-void KugouDetailPinnedBar::setShown(bool shown)
-{
-    if (shown == m_shown)
-        return;
-    m_shown = shown;
-    setAttribute(Qt::WA_TransparentForMouseEvents, !shown);
-    m_fade->stop();
-    m_fade->setStartValue(m_opacity->opacity());
-    m_fade->setEndValue(shown ? 1.0 : 0.0);
-    m_fade->start();
-}
-
-void KugouDetailPinnedBar::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.fillRect(rect(), QColor::fromRgba(KugouColors::background));
-}
-
-KugouDetailStatusView::KugouDetailStatusView(QWidget *parent)
-    : QWidget(parent)
-{
-    setObjectName(QStringLiteral("kugou-detail-status"));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(24, 48, 24, 48);
-    column->setSpacing(16);
-    m_label = albumLabel(QString(), 14, QFont::Normal, QColor::fromRgba(KugouColors::grey), this);
-    m_label->setAlignment(Qt::AlignCenter);
-    m_label->setWordWrap(true);
-    column->addWidget(m_label);
-    class Button : public QAbstractButton {
-    public:
-        using QAbstractButton::QAbstractButton;
-
-    protected:
-        void paintEvent(QPaintEvent *) override
-        {
-            QPainter p(this);
-            p.setRenderHint(QPainter::Antialiasing);
-            p.setPen(QPen(QColor::fromRgba(KugouColors::gold), FocusFrame::shows(this) ? 2 : 1));
-            p.setBrush(underMouse() ? QColor(255, 210, 166, 30) : Qt::transparent);
-            p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), height() / 2.0 - 1, height() / 2.0 - 1);
-            QFont f = font();
-            f.setPixelSize(14);
-            p.setFont(f);
-            p.setPen(QColor::fromRgba(KugouColors::gold));
-            p.drawText(rect(), Qt::AlignCenter, text());
-        }
-        void keyPressEvent(QKeyEvent *event) override
-        {
-            if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-                click();
-                return;
-            }
-            QAbstractButton::keyPressEvent(event);
-        }
-    };
-    m_button = new Button(this);
-    m_button->setObjectName(QStringLiteral("kugou-status-button"));
-    m_button->setFixedSize(120, 36);
-    m_button->setCursor(Qt::PointingHandCursor);
-    m_button->setFocusPolicy(Qt::StrongFocus);
-    m_button->setAttribute(Qt::WA_Hover);
-    connect(m_button, &QAbstractButton::clicked, this, &KugouDetailStatusView::buttonClicked);
-    column->addWidget(m_button, 0, Qt::AlignHCenter);
-}
-
-void KugouDetailStatusView::setMessage(const QString &message, const QString &buttonLabel)
-{
-    m_text = message;
-    m_label->setText(localizedUiText(this, message));
-    m_button->setText(buttonLabel.isEmpty() ? QString() : localizedUiText(this, buttonLabel));
-    m_button->setAccessibleName(m_button->text());
-    m_button->setVisible(!buttonLabel.isEmpty());
-}
-
 // The page
 
 KugouAlbumDetailPage::KugouAlbumDetailPage(const KugouAlbumPageInputs &inputs, QWidget *parent)
-    : QWidget(parent)
+    : KugouDetailFrame(QStringLiteral("[KugouAlbumDetail]"), parent)
     , m_inputs(inputs)
     , m_homeService(std::make_shared<KugouMusicHomeService>())
-    , m_authService(std::make_unique<KugouAuthService>())
     , m_palette(new KugouCoverPalette(this))
 {
     setObjectName(QStringLiteral("kugou-album-page"));
-    setFocusPolicy(Qt::StrongFocus);
+    setExposurePage(KugouBiPages::albumDetail);
     _albumTitle = inputs.title.trimmed();
     _albumImagePath = inputs.coverUrl.trimmed();
     _artistName = inputs.artistName.trimmed();
@@ -368,94 +161,16 @@ KugouAlbumDetailPage::KugouAlbumDetailPage(const KugouAlbumPageInputs &inputs, Q
     m_albumExtraId = inputs.albumExtraId.trimmed();
     m_favorite = !m_albumExtraId.isEmpty();
 
-    m_scroll = new QScrollArea(this);
-    m_scroll->setObjectName(QStringLiteral("kugou-album-scroll"));
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->viewport()->setAutoFillBackground(false);
-    m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; border: none; }"
-                                           "QScrollBar:vertical { background: transparent; width: 6px; margin: 2px; }"
-                                           "QScrollBar::handle:vertical { background: rgba(255,255,255,60); border-radius: 3px; min-height: 30px; }"
-                                           "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"));
-    m_content = new QWidget(m_scroll);
-    m_content->setAutoFillBackground(false);
-    auto *outer = new QVBoxLayout(m_content);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    m_hero = new KugouCoverPaletteBackground(m_content);
-    auto *heroLine = new QHBoxLayout(m_hero);
-    heroLine->setContentsMargins(0, 0, 0, 0);
-    m_headerColumn = new QWidget(m_hero);
-    m_headerColumn->setMaximumWidth(kColumnMax);
-    auto *headerLayout = new QVBoxLayout(m_headerColumn);
-    headerLayout->setContentsMargins(16, 10, 16, 18);
-    headerLayout->setSpacing(10);
-    buildHeader(headerLayout);
-    heroLine->addWidget(m_headerColumn);
-    outer->addWidget(m_hero);
-    auto *bodyLine = new QHBoxLayout;
-    bodyLine->setContentsMargins(0, 0, 0, 0);
-    m_bodyColumn = new QWidget(m_content);
-    m_bodyColumn->setMaximumWidth(kColumnMax);
-    auto *body = new QVBoxLayout(m_bodyColumn);
-    body->setContentsMargins(16, 18, 16, 104);
-    body->setSpacing(10);
-    m_spinner = new KugouProgressRing(m_bodyColumn);
-    m_spinner->setFixedSize(36, 36);
-    body->addWidget(m_spinner, 0, Qt::AlignHCenter);
-    m_status = new KugouDetailStatusView(m_bodyColumn);
-    connect(m_status, &KugouDetailStatusView::buttonClicked, this, [this] { _loadDetail(true); });
-    body->addWidget(m_status);
-    m_rows = new KugouSongRowsView(KugouSongRowsView::Style::album, m_bodyColumn);
-    connect(m_rows, &KugouSongRowsView::tapped, this, [this](int i) {
-        if (i >= 0 && i < m_songs.size())
-            _playSong(m_songs.at(i));
-    });
-    connect(m_rows, &KugouSongRowsView::moreRequested, this, [this](int i) {
-        if (i >= 0 && i < m_songs.size())
-            _showSongActionSheet(m_songs.at(i));
-    });
-    m_rows->setCurrentMatcher([this](int i) {
-        MusicProvider *provider = music();
-        if (!provider || i >= m_songs.size())
-            return false;
-        const KugouAlbumSongDto &song = m_songs.at(i);
-        return provider->isCurrentSongMatch(song.singerName, song.songName, song.songId);
-    });
-    body->addWidget(m_rows);
-    m_moreSpinner = new KugouProgressRing(m_bodyColumn);
-    m_moreSpinner->setFixedSize(24, 24);
-    body->addWidget(m_moreSpinner, 0, Qt::AlignHCenter);
-    body->addStretch(1);
-    bodyLine->addWidget(m_bodyColumn);
-    outer->addLayout(bodyLine, 1);
-    m_scroll->setWidget(m_content);
-    // The scroll area fills its widget; the page's backdrop shows through instead.
-    m_content->setAutoFillBackground(false);
-    m_pull = new PullToRefresh(m_scroll);
-    connect(m_pull, &PullToRefresh::refreshRequested, this, [this] {
-        QPointer<KugouAlbumDetailPage> self(this);
-        runDetached([](QPointer<KugouAlbumDetailPage> page) -> QCoro::Task<> {
-            auto load = page->_loadDetail(true);
-            auto favorite = page->_refreshFavoriteState();
-            co_await std::move(load);
-            co_await std::move(favorite);
-            if (page && page->m_pull)
-                page->m_pull->setRefreshing(false);
-        }(self), QStringLiteral("[KugouAlbumDetail] refresh"));
-    });
-    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
-        if (value >= m_scroll->verticalScrollBar()->maximum() - 220)
-            _loadDetail(false);
-        _updatePinnedHeaderVisibility();
-    });
-
-    m_bar = new KugouDetailPinnedBar(this);
-    connect(m_bar, &KugouDetailPinnedBar::backRequested, this, [this] { closePage(); });
+    scrollArea()->setObjectName(QStringLiteral("kugou-album-scroll"));
+    m_hero = new KugouCoverPaletteBackground(content());
+    QVBoxLayout *header = addCoverBand(m_hero);
+    m_headerColumn = header->parentWidget();
+    buildHeader(header);
+    m_list = addTrackList(KugouSongRowsView::Style::album, [this] { _loadDetail(true); });
+    bindKugouSongRows(this, m_list.rows, m_songs, [this](int i) { _playSong(m_songs.at(i)); }, [this](int i) { _showSongActionSheet(m_songs.at(i)); });
+    setPinnedTitle(m_titleLabel);
+    finishFrame();
     connect(m_palette, &KugouCoverPalette::changed, this, [this] { refreshPalette(); });
-    if (MusicProvider *provider = music())
-        connect(provider, &MusicProvider::changed, m_rows, &KugouSongRowsView::refreshPlaying);
 
     refreshHeader();
     refreshBody();
@@ -468,9 +183,17 @@ KugouAlbumDetailPage::KugouAlbumDetailPage(const KugouAlbumPageInputs &inputs, Q
     });
 }
 
-KugouAlbumDetailPage::~KugouAlbumDetailPage() = default;
+void KugouAlbumDetailPage::scrolledNearEnd() { _loadDetail(false); }
 
-MusicProvider *KugouAlbumDetailPage::music() const { return AppScope::find<MusicProvider>(this); }
+QCoro::Task<> KugouAlbumDetailPage::refreshContent()
+{
+    auto load = _loadDetail(true);
+    auto favorite = _refreshFavoriteState();
+    co_await std::move(load);
+    co_await std::move(favorite);
+}
+
+KugouAlbumDetailPage::~KugouAlbumDetailPage() = default;
 
 void KugouAlbumDetailPage::buildHeader(QVBoxLayout *column)
 {
@@ -486,7 +209,7 @@ void KugouAlbumDetailPage::buildHeader(QVBoxLayout *column)
     auto *cover = new AlbumCoverStack(m_headerColumn);
     m_coverStack = cover;
     column->addWidget(cover, 0, Qt::AlignHCenter);
-    m_titleLabel = albumLabel(QString(), 22, QFont::Bold, Qt::white, m_headerColumn);
+    m_titleLabel = kugouDetailLabel(QString(), 22, QFont::Bold, Qt::white, m_headerColumn);
     m_titleLabel->setObjectName(QStringLiteral("kugou-album-title"));
     m_titleLabel->setWordWrap(true);
     m_titleLabel->setMaximumHeight(m_titleLabel->fontMetrics().lineSpacing() * 2 + 4);
@@ -501,7 +224,7 @@ void KugouAlbumDetailPage::buildHeader(QVBoxLayout *column)
     auto *avatar = new SingerAvatar(singerRow);
     m_singerAvatarView = avatar;
     singerLine->addWidget(avatar);
-    m_singerName = albumLabel(QString(), 14, QFont::Medium, QColor(255, 255, 255, 220), singerRow);
+    m_singerName = kugouDetailLabel(QString(), 14, QFont::Medium, QColor(255, 255, 255, 220), singerRow);
     m_singerName->setAttribute(Qt::WA_TransparentForMouseEvents);
     singerLine->addWidget(m_singerName, 1);
     m_singerRow = singerRow;
@@ -510,11 +233,11 @@ void KugouAlbumDetailPage::buildHeader(QVBoxLayout *column)
     auto *qualityLine = new QHBoxLayout(m_qualityRow);
     qualityLine->setContentsMargins(0, 0, 0, 0);
     qualityLine->setSpacing(8);
-    m_publishLabel = albumLabel(QString(), 12, QFont::Normal, QColor(255, 255, 255, 160), m_qualityRow);
+    m_publishLabel = kugouDetailLabel(QString(), 12, QFont::Normal, QColor(255, 255, 255, 160), m_qualityRow);
     qualityLine->addWidget(m_publishLabel);
     qualityLine->addStretch(1);
     column->addWidget(m_qualityRow);
-    m_introLabel = albumLabel(QString(), 13, QFont::Normal, QColor(255, 255, 255, 170), m_headerColumn);
+    m_introLabel = kugouDetailLabel(QString(), 13, QFont::Normal, QColor(255, 255, 255, 170), m_headerColumn);
     m_introLabel->setObjectName(QStringLiteral("kugou-album-intro"));
     column->addWidget(m_introLabel);
     auto *actions = new QHBoxLayout;
@@ -572,21 +295,21 @@ void KugouAlbumDetailPage::refreshHeader()
     m_introLabel->setVisible(!intro.isEmpty());
     m_introLabel->setText(m_introLabel->fontMetrics().elidedText(intro.simplified(), Qt::ElideRight, qMax(120, m_headerColumn->width() - 32)));
     m_favoriteButton->setIcon(m_favorite ? QStringLiteral("favorite_filled") : QStringLiteral("favorite"));
-    m_bar->setTitle(title);
+    pinnedBar()->setTitle(title);
 }
 
 void KugouAlbumDetailPage::refreshBody()
 {
     const bool empty = m_songs.isEmpty();
-    m_spinner->setVisible(m_loading && empty);
-    const bool failed = !m_loading && empty && m_failure && !m_failure->isEmpty();
+    m_list.spinner->setVisible(m_paging.loading && empty);
+    const bool failed = !m_paging.loading && empty && m_paging.failure && !m_paging.failure->isEmpty();
     if (failed)
-        m_status->setMessage(*m_failure, QStringLiteral("重试"));
-    else if (!m_loading && empty)
-        m_status->setMessage(QStringLiteral("专辑暂无歌曲"));
-    m_status->setVisible(!m_loading && empty);
-    m_rows->setVisible(!empty);
-    m_moreSpinner->setVisible(m_loadingMore);
+        m_list.status->setMessage(*m_paging.failure, QStringLiteral("重试"));
+    else if (!m_paging.loading && empty)
+        m_list.status->setMessage(QStringLiteral("专辑暂无歌曲"));
+    m_list.status->setVisible(!m_paging.loading && empty);
+    m_list.rows->setVisible(!empty);
+    m_list.moreSpinner->setVisible(m_paging.loadingMore);
 }
 
 void KugouAlbumDetailPage::refreshPalette() { m_hero->setColors(m_palette->baseColor(), m_palette->gradientColors()); }
@@ -603,34 +326,18 @@ QCoro::Task<> KugouAlbumDetailPage::_loadDetail(bool refresh)
 {
     const QString albumId = m_inputs.albumId.trimmed();
     if (albumId.isEmpty()) {
-        m_loading = false;
-        m_loadingMore = false;
-        m_hasMore = false;
-        m_failure = QStringLiteral("专辑信息错误");
+        m_paging.refuse(QStringLiteral("专辑信息错误"));
         refreshBody();
         co_return;
     }
-    int page = 1;
-    if (refresh) {
-        // A refresh outdates every load still running: their replies are dropped.
-        ++m_loadGeneration;
-        m_loading = true;
-        m_loadingMore = false;
-        m_failure.reset();
-        m_hasMore = true;
-        m_nextPage = 1;
-    } else {
-        if (m_loadingMore || m_loading || !m_hasMore)
-            co_return;
-        m_loadingMore = true;
-        m_failure.reset();
-        page = m_nextPage;
-    }
+    const std::optional<int> page = m_paging.begin(refresh);
+    if (!page)
+        co_return;
     refreshBody();
-    const int generation = m_loadGeneration;
+    const int generation = m_paging.generation;
     QPointer<KugouAlbumDetailPage> self(this);
-    const ServiceResult<KugouAlbumDetailPayload> result = co_await m_homeService->fetchAlbumDetail(albumId, page);
-    if (!self || generation != m_loadGeneration)
+    const ServiceResult<KugouAlbumDetailPayload> result = co_await m_homeService->fetchAlbumDetail(albumId, *page);
+    if (!self || generation != m_paging.generation)
         co_return;
     if (!result) {
         ServiceFailureRoute::showLoadFailure(this, result.failure());
@@ -654,21 +361,17 @@ QCoro::Task<> KugouAlbumDetailPage::_loadDetail(bool refresh)
         m_songs = payload->songs;
     else
         m_songs.append(payload->songs);
-    m_nextPage = page + 1;
-    m_hasMore = payload->songs.size() >= 20;
-    m_loading = false;
-    m_loadingMore = false;
-    m_failure.reset();
+    m_paging.land(*page, payload->songs.size() >= 20);
     QList<KugouSongRowsView::Row> rows;
     for (const KugouAlbumSongDto &song : std::as_const(m_songs))
         rows.append({song.songName, song.singerName, _normalizeQualityLabel(song.qualityLabel), QString(), QString()});
-    m_rows->setRows(rows);
+    m_list.rows->setRows(rows);
     refreshHeader();
     refreshBody();
     m_palette->_updateCoverGradient(cover);
-    if (m_hasMore && m_scroll->verticalScrollBar()->maximum() <= 220)
+    if (m_paging.hasMore && scrollArea()->verticalScrollBar()->maximum() <= 220)
         QTimer::singleShot(0, this, [self] {
-            if (self && self->m_scroll->verticalScrollBar()->value() >= self->m_scroll->verticalScrollBar()->maximum() - 220)
+            if (self && self->scrollArea()->verticalScrollBar()->value() >= self->scrollArea()->verticalScrollBar()->maximum() - 220)
                 self->_loadDetail(false);
         });
 }
@@ -677,22 +380,9 @@ QCoro::Task<> KugouAlbumDetailPage::_loadDetail(bool refresh)
 
 void KugouAlbumDetailPage::showLoadFailure(const ServiceFailure &failure)
 {
-    m_loading = false;
-    m_loadingMore = false;
-    m_failure = kugouFailureText(failure);
-    LogUtils::w(QStringLiteral("[KugouAlbumDetail] load failed: ") + *m_failure);
+    m_paging.fail(kugouFailureText(failure));
+    LogUtils::w(QStringLiteral("[KugouAlbumDetail] load failed: ") + *m_paging.failure);
     refreshBody();
-}
-
-QCoro::Task<ServiceResult<void>> KugouAlbumDetailPage::_ensureRuntimeAuthReady()
-{
-    if (m_runtimeAuthReady)
-        co_return ServiceResult<void>();
-    QPointer<KugouAlbumDetailPage> self(this);
-    const ServiceResult<void> restored = co_await serviceResultOf(m_authService->restoreRuntimeAuthIfPossible());
-    if (self && restored)
-        m_runtimeAuthReady = true;
-    co_return restored;
 }
 
 QCoro::Task<> KugouAlbumDetailPage::_refreshFavoriteState()
@@ -701,19 +391,12 @@ QCoro::Task<> KugouAlbumDetailPage::_refreshFavoriteState()
     if (albumId.isEmpty())
         co_return;
     QPointer<KugouAlbumDetailPage> self(this);
-    const ServiceResult<void> ready = co_await _ensureRuntimeAuthReady();
-    if (!self)
+    const std::optional<KugouFavoriteState> state =
+        co_await favoriteAfterAuth([this, albumId] { return m_homeService->fetchAlbumFavoriteState(albumId); }, QStringLiteral("favourite lookup failed: "));
+    if (!self || !state)
         co_return;
-    const ServiceResult<KugouFavoriteState> state =
-        ready ? co_await m_homeService->fetchAlbumFavoriteState(albumId) : ServiceResult<KugouFavoriteState>(ready.failure());
-    if (!state) {
-        LogUtils::w(QStringLiteral("[KugouAlbumDetail] favourite lookup failed: ") + state.failure().message);
-        co_return;
-    }
-    if (!self)
-        co_return;
-    m_favorite = state.value().isFavorite;
-    m_albumExtraId = state.value().extraId;
+    m_favorite = state->isFavorite;
+    m_albumExtraId = state->extraId;
     refreshHeader();
 }
 
@@ -724,21 +407,18 @@ QCoro::Task<> KugouAlbumDetailPage::_toggleFavorite()
         co_return;
     m_favoriteBusy = true;
     QPointer<KugouAlbumDetailPage> self(this);
-    const ServiceResult<void> ready = co_await _ensureRuntimeAuthReady();
+    const std::optional<KugouFavoriteState> state = co_await favoriteAfterAuth(
+        [this, albumId] {
+            return m_homeService->setAlbumFavorite(albumId, !m_favorite, m_albumExtraId, QStringLiteral("/album/songs"), QString(),
+                                                   KugouBiPages::albumDetail);
+        },
+        QStringLiteral("favourite change failed: "));
     if (!self)
         co_return;
-    const ServiceResult<KugouFavoriteState> state =
-        ready ? co_await m_homeService->setAlbumFavorite(albumId, !m_favorite, m_albumExtraId, QStringLiteral("/album/songs"), QString(),
-                                                         KugouBiPages::albumDetail)
-              : ServiceResult<KugouFavoriteState>(ready.failure());
-    if (!state) {
-        LogUtils::w(QStringLiteral("[KugouAlbumDetail] favourite change failed: ") + state.failure().message);
-    } else if (self) {
-        m_favorite = state.value().isFavorite;
-        m_albumExtraId = state.value().extraId;
+    if (state) {
+        m_favorite = state->isFavorite;
+        m_albumExtraId = state->extraId;
     }
-    if (!self)
-        co_return;
     m_favoriteBusy = false;
     refreshHeader();
 }
@@ -753,13 +433,6 @@ KugouDeviceCard KugouAlbumDetailPage::_buildAlbumCard(const QString &extSongId) 
 KugouDeviceSource KugouAlbumDetailPage::_albumSource() const
 {
     return KugouDeviceSource{QStringLiteral("album"), m_inputs.albumId.trimmed(), _displayTitle(), QString()};
-}
-
-void KugouAlbumDetailPage::_showDeviceResponse(const std::optional<nlohmann::ordered_json> &reply)
-{
-    if (KugouMusicDeviceControlService::isSuccess(reply))
-        return;
-    _showHint(KugouMusicDeviceControlService::messageOf(reply, QStringLiteral("操作失败")));
 }
 
 QCoro::Task<> KugouAlbumDetailPage::_playSong(KugouAlbumSongDto song)
@@ -933,80 +606,12 @@ QString KugouAlbumDetailPage::_normalizeQualityLabel(const QString &label)
     return t;
 }
 
-// Pinned bar and layout
-
-void KugouAlbumDetailPage::_updatePinnedHeaderVisibility()
-{
-    if (!m_titleLabel || !m_titleLabel->isVisible() || m_titleLabel->size().isEmpty())
-        return;
-    const double top = m_titleLabel->mapTo(this, QPoint(0, 0)).y();
-    const bool pinned = pinnedForTitleTop(top, 0);
-    if (pinned == m_pinned)
-        return;
-    m_pinned = pinned;
-    m_bar->setShown(pinned);
-}
-
-void KugouAlbumDetailPage::_showHint(const QString &text) { showKugouPageHint(this, text); }
-
-void KugouAlbumDetailPage::layoutColumns()
-{
-    m_scroll->setGeometry(rect());
-    const int column = qMin(width(), kColumnMax);
-    m_bar->setGeometry((width() - column) / 2, 0, column, m_bar->height());
-    m_bar->raise();
-    if (m_miniPlayer) {
-        FloatingMiniPlayer::place(m_miniPlayer, this);
-        m_miniPlayer->raise();
-    }
-}
+// Layout
 
 void KugouAlbumDetailPage::resizeEvent(QResizeEvent *event)
 {
-    QWidget::resizeEvent(event);
-    layoutColumns();
+    KugouDetailFrame::resizeEvent(event);
     refreshHeader();
-}
-
-void KugouAlbumDetailPage::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (!m_miniPlayer) {
-        m_miniPlayer = FloatingMiniPlayer::create(this);
-        if (m_miniPlayer)
-            m_miniPlayer->show();
-    }
-    layoutColumns();
-    if (!m_exposed) {
-        m_exposed = true;
-        QPointer<KugouAlbumDetailPage> self(this);
-        QTimer::singleShot(0, this, [self] {
-            if (self && self->isVisible())
-                runDetached(KugouBiReportService::instance().reportPageExposure(KugouBiPages::albumDetail),
-                            QStringLiteral("[KugouAlbumDetail] exposure"));
-        });
-    }
-}
-
-void KugouAlbumDetailPage::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.fillRect(rect(), QColor::fromRgba(KugouColors::background));
-}
-
-void KugouAlbumDetailPage::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Escape) {
-        closePage();
-        return;
-    }
-    QWidget::keyPressEvent(event);
-}
-
-void KugouAlbumDetailPage::closePage()
-{
-    if (Navigator *navigator = Navigator::of(this))
-        navigator->maybePop();
 }
 
 void KugouDetailOpeners::openAlbum(QWidget *context, const KugouAlbumPageInputs &inputs)

@@ -17,7 +17,6 @@
 #include "presentation/widgets/common/focus_frame.h"
 #include "presentation/widgets/common/pull_to_refresh.h"
 #include "presentation/widgets/common/ui_text.h"
-#include "presentation/widgets/player/floating_mini_player.h"
 #include "providers/music_provider.h"
 
 #include <QtCore/QTimer>
@@ -50,18 +49,26 @@ QList<KugouSongRowsView::Row> categoryRows(const QList<KugouCategorySongDto> &so
     return rows;
 }
 
-KugouSongActionSheetArgs categorySongArgs(const KugouCategorySongDto &song)
+// A category song's sheet on either category page: its singers open theirs, its album the album
+// page.
+template <typename Page>
+KugouSongActionSheetArgs categorySongSheet(Page *page, const KugouCategorySongDto &song, void (Page::*openAlbum)(const KugouCategorySongDto &))
 {
-    KugouSongActionSheetArgs args;
-    args.coverUrl = song.coverUrl;
-    args.subtitle = song.singerName.trimmed().isEmpty() ? QStringLiteral("未知歌手") : song.singerName;
-    args.title = song.songName.trimmed().isEmpty() ? QStringLiteral("-") : song.songName;
-    args.songId = song.songId;
-    args.albumId = song.albumId;
-    args.albumName = song.albumName;
-    args.singerId = song.singerId;
-    args.singerName = song.singerName;
-    args.singers = song.singers;
+    QPointer<Page> self(page);
+    KugouSongActionSheetArgs args = kugouSongSheetArgs(song);
+    args.onViewSingerTap = [self, song](const KugouSongSingerDto &picked) {
+        if (self)
+            self->_openSingerDetail(song, picked);
+    };
+    args.onViewArtistTap = [self, song] {
+        if (self)
+            self->_openSingerDetail(song);
+    };
+    if (!song.albumId.trimmed().isEmpty())
+        args.onViewAlbumTap = [self, song, openAlbum] {
+            if (self)
+                (self.data()->*openAlbum)(song);
+        };
     return args;
 }
 
@@ -149,10 +156,7 @@ QScrollArea *darkScrollArea(QScrollArea *area)
     area->setWidgetResizable(true);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     area->viewport()->setAutoFillBackground(false);
-    area->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; border: none; }"
-                                       "QScrollBar:vertical { background: transparent; width: 6px; margin: 2px; }"
-                                       "QScrollBar::handle:vertical { background: rgba(255,255,255,60); border-radius: 3px; min-height: 30px; }"
-                                       "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"));
+    area->setStyleSheet(kugouDarkScrollStyle());
     return area;
 }
 
@@ -161,101 +165,51 @@ QScrollArea *darkScrollArea(QScrollArea *area)
 // Category detail page
 
 KugouCategoryDetailPage::KugouCategoryDetailPage(const QString &categoryId, const QString &categoryName, const QString &imagePath, QWidget *parent)
-    : QWidget(parent)
+    : KugouDetailFrame(QStringLiteral("[KugouCategoryDetail]"), parent)
     , _categoryId(categoryId.trimmed())
     , _categoryName(categoryName.trimmed())
     , _categoryImagePath(imagePath.trimmed())
     , m_homeService(std::make_shared<KugouMusicHomeService>())
 {
     setObjectName(QStringLiteral("kugou-category-page"));
-    setFocusPolicy(Qt::StrongFocus);
-    m_scroll = darkScrollArea(new QScrollArea(this));
-    m_scroll->setObjectName(QStringLiteral("kugou-category-scroll"));
-    auto *content = new QWidget(m_scroll);
-    content->setAutoFillBackground(false);
-    auto *outer = new QHBoxLayout(content);
-    outer->setContentsMargins(0, 0, 0, 0);
-    m_bodyColumn = new QWidget(content);
-    m_bodyColumn->setMaximumWidth(kColumnMax);
-    outer->addWidget(m_bodyColumn);
-    auto *column = new QVBoxLayout(m_bodyColumn);
+    scrollArea()->setObjectName(QStringLiteral("kugou-category-scroll"));
+    QWidget *bodyColumn = contentColumn();
+    auto *column = new QVBoxLayout(bodyColumn);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    m_hero = new KugouBrowseHero(false, m_bodyColumn);
+    m_hero = new KugouBrowseHero(false, bodyColumn);
     m_hero->setFallbackColors(0xFF2E3644, 0xFF11151C);
     m_hero->playButton()->hide();
     connect(m_hero, &KugouBrowseHero::backRequested, this, [this] { closePage(); });
     column->addWidget(m_hero);
-    m_spinner = new KugouProgressRing(m_bodyColumn);
-    m_spinner->setFixedSize(36, 36);
-    column->addSpacing(24);
-    column->addWidget(m_spinner, 0, Qt::AlignHCenter);
-    m_status = new KugouDetailStatusView(m_bodyColumn);
-    connect(m_status, &KugouDetailStatusView::buttonClicked, this, [this] { _loadDetail(); });
-    column->addWidget(m_status);
-
-    m_sections = new QWidget(m_bodyColumn);
-    auto *sections = new QVBoxLayout(m_sections);
-    sections->setContentsMargins(16, 18, 16, 104);
-    sections->setSpacing(0);
-    auto *songsHeader = new KugouBrowseSectionHeader(QStringLiteral("热门歌曲"), true, m_sections);
-    connect(songsHeader, &KugouBrowseSectionHeader::clicked, this, [this] { _openCategorySongsPage(); });
-    sections->addWidget(songsHeader);
-    sections->addSpacing(14);
-    m_songsEmpty = new KugouInlineEmptyView(QStringLiteral("暂无热门歌曲"), m_sections);
-    sections->addWidget(m_songsEmpty);
-    m_songStrip = new KugouSongColumnsStrip(m_sections);
-    connect(m_songStrip, &KugouSongColumnsStrip::tapped, this, [this](int i) {
-        if (i >= 0 && i < m_songs.size())
-            _playSong(m_songs.at(i));
-    });
-    connect(m_songStrip, &KugouSongColumnsStrip::moreRequested, this, [this](int i) {
-        if (i >= 0 && i < m_songs.size())
-            _showSongActionSheet(m_songs.at(i));
-    });
-    sections->addWidget(m_songStrip);
-    sections->addSpacing(26);
-    auto *albumsHeader = new KugouBrowseSectionHeader(QStringLiteral("专辑精选"), true, m_sections);
-    connect(albumsHeader, &KugouBrowseSectionHeader::clicked, this, [this] { _openCategoryAlbumsPage(); });
-    sections->addWidget(albumsHeader);
-    sections->addSpacing(14);
-    m_albumsEmpty = new KugouInlineEmptyView(QStringLiteral("暂无专辑"), m_sections);
-    sections->addWidget(m_albumsEmpty);
-    auto *grid = new KugouResizeHost(m_sections);
+    m_browse = addBrowseSections(column, QStringLiteral("专辑精选"),
+                                 {[this] { _loadDetail(); }, [this] { _openCategorySongsPage(); }, [this] { _openCategoryAlbumsPage(); },
+                                  [this] { return m_songs.size(); }, [this](int i) { _playSong(m_songs.at(i)); },
+                                  [this](int i) { _showSongActionSheet(m_songs.at(i)); }});
+    auto *grid = new KugouResizeHost(m_browse.view);
     connect(grid, &KugouResizeHost::resized, this, [this] { layoutAlbumGrid(); });
     m_albumGrid = grid;
-    sections->addWidget(m_albumGrid);
-    column->addWidget(m_sections);
+    m_browse.layout->addWidget(m_albumGrid);
+    column->addWidget(m_browse.view);
     column->addStretch(1);
-    m_scroll->setWidget(content);
-    // The scroll area fills its widget; the page's backdrop shows through instead.
-    content->setAutoFillBackground(false);
-
-    m_pull = new PullToRefresh(m_scroll);
-    connect(m_pull, &PullToRefresh::refreshRequested, this, [this] {
-        QPointer<KugouCategoryDetailPage> self(this);
-        runDetached([](QPointer<KugouCategoryDetailPage> page) -> QCoro::Task<> {
-            auto load = page->_loadDetail();
-            co_await std::move(load);
-            if (page)
-                page->m_pull->setRefreshing(false);
-        }(self), QStringLiteral("[KugouCategoryDetail] refresh"));
-    });
-    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { _updatePinnedHeaderVisibility(); });
-    m_bar = new KugouDetailPinnedBar(this);
-    connect(m_bar, &KugouDetailPinnedBar::backRequested, this, [this] { closePage(); });
+    setPinnedTitle(m_hero->titleLabel());
+    finishFrame();
     if (MusicProvider *provider = music())
         connect(provider, &MusicProvider::changed, this, [this] {
-            for (int i = 0; i < m_songStrip->columnCount(); ++i)
-                m_songStrip->column(i)->refreshPlaying();
+            for (int i = 0; i < m_browse.songStrip->columnCount(); ++i)
+                m_browse.songStrip->column(i)->refreshPlaying();
         });
     refreshView();
     QTimer::singleShot(0, this, [this] { _loadDetail(); });
 }
 
-KugouCategoryDetailPage::~KugouCategoryDetailPage() = default;
+QCoro::Task<> KugouCategoryDetailPage::refreshContent()
+{
+    auto load = _loadDetail();
+    co_await std::move(load);
+}
 
-MusicProvider *KugouCategoryDetailPage::music() const { return AppScope::find<MusicProvider>(this); }
+KugouCategoryDetailPage::~KugouCategoryDetailPage() = default;
 
 QString KugouCategoryDetailPage::_displayCategoryName() const
 {
@@ -267,28 +221,17 @@ void KugouCategoryDetailPage::refreshView()
     // The category name is the service's text; only the fallback is ours to translate.
     const QString name = _categoryName.trimmed().isEmpty() ? localizedUiText(this, _displayCategoryName()) : _categoryName;
     m_hero->setContent(name, QString(), _categoryImagePath);
-    m_bar->setTitle(name);
+    pinnedBar()->setTitle(name);
     // A valid category shows its sections from the first frame; only a missing id, or both
     // previews failing, shows the status view instead.
     const bool content = !m_songs.isEmpty() || !m_albums.isEmpty() || (!_categoryId.isEmpty() && !m_failure);
-    const bool spinner = m_loading && !content;
-    const bool failed = !spinner && m_failure && !content;
-    m_spinner->setVisible(spinner);
-    m_status->setVisible(failed);
-    if (failed)
-        m_status->setMessage(*m_failure, QStringLiteral("重试"));
-    m_sections->setVisible(!spinner && !failed);
-    m_songsEmpty->setVisible(m_songs.isEmpty());
-    m_songStrip->setVisible(!m_songs.isEmpty());
-    m_albumsEmpty->setVisible(m_albums.isEmpty());
+    showBrowseState(m_browse, m_loading, m_failure, content, !m_songs.isEmpty(), !m_albums.isEmpty());
     m_albumGrid->setVisible(!m_albums.isEmpty());
 }
 
 void KugouCategorySongsPage::showLoadFailure(const ServiceFailure &failure)
 {
-    m_loading = false;
-    m_loadingMore = false;
-    m_failure = kugouFailureText(failure);
+    m_paging.fail(kugouFailureText(failure));
     refreshView();
 }
 
@@ -336,9 +279,9 @@ QCoro::Task<> KugouCategoryDetailPage::_loadDetail()
     if (failures > 0)
         LogUtils::w(QStringLiteral("[KugouCategoryDetail] previews failed: ") + QString::number(failures) + QStringLiteral(" first=")
                     + firstFailure.value_or(QString()));
-    m_songStrip->setSongs(categoryRows(m_songs));
-    for (int i = 0; i < m_songStrip->columnCount(); ++i) {
-        KugouSongRowsView *column = m_songStrip->column(i);
+    m_browse.songStrip->setSongs(categoryRows(m_songs));
+    for (int i = 0; i < m_browse.songStrip->columnCount(); ++i) {
+        KugouSongRowsView *column = m_browse.songStrip->column(i);
         const int start = i * 3;
         column->setCurrentMatcher([this, start](int row) {
             MusicProvider *provider = music();
@@ -386,7 +329,7 @@ void KugouCategoryDetailPage::layoutAlbumGrid()
 QCoro::Task<> KugouCategoryDetailPage::_playSong(KugouCategorySongDto song)
 {
     if (song.songId.trimmed().isEmpty()) {
-        showHint(QStringLiteral("歌曲信息缺失，暂时无法播放"));
+        _showHint(QStringLiteral("歌曲信息缺失，暂时无法播放"));
         co_return;
     }
     if (MusicProvider *provider = music())
@@ -400,27 +343,12 @@ QCoro::Task<> KugouCategoryDetailPage::_playSong(KugouCategorySongDto song)
     const std::optional<nlohmann::ordered_json> reply = co_await std::move(play);
     if (!self || KugouMusicDeviceControlService::isSuccess(reply))
         co_return;
-    showHint(KugouMusicDeviceControlService::messageOf(reply, QStringLiteral("歌曲播放失败")));
+    _showHint(KugouMusicDeviceControlService::messageOf(reply, QStringLiteral("歌曲播放失败")));
 }
 
 KugouSongActionSheetArgs KugouCategoryDetailPage::_songActionArgs(const KugouCategorySongDto &song)
 {
-    QPointer<KugouCategoryDetailPage> self(this);
-    KugouSongActionSheetArgs args = categorySongArgs(song);
-    args.onViewSingerTap = [self, song](const KugouSongSingerDto &picked) {
-        if (self)
-            self->_openSingerDetail(song, picked);
-    };
-    args.onViewArtistTap = [self, song] {
-        if (self)
-            self->_openSingerDetail(song);
-    };
-    if (!song.albumId.trimmed().isEmpty())
-        args.onViewAlbumTap = [self, song] {
-            if (self)
-                self->_openSongAlbumDetail(song);
-        };
-    return args;
+    return categorySongSheet(this, song, &KugouCategoryDetailPage::_openSongAlbumDetail);
 }
 
 void KugouCategoryDetailPage::_showSongActionSheet(const KugouCategorySongDto &song) { showKugouSongActionSheet(this, _songActionArgs(song)); }
@@ -436,7 +364,7 @@ void KugouCategoryDetailPage::_openSongAlbumDetail(const KugouCategorySongDto &s
 void KugouCategoryDetailPage::_openAlbumDetail(const KugouCategoryAlbumDto &album)
 {
     if (album.albumId.trimmed().isEmpty()) {
-        showHint(QStringLiteral("专辑信息缺失，暂时无法打开"));
+        _showHint(QStringLiteral("专辑信息缺失，暂时无法打开"));
         return;
     }
     KugouDetailOpeners::openAlbum(this, KugouAlbumPageInputs{album.albumId, album.albumName, album.coverUrl, album.singerName, album.publishTime,
@@ -446,7 +374,7 @@ void KugouCategoryDetailPage::_openAlbumDetail(const KugouCategoryAlbumDto &albu
 void KugouCategoryDetailPage::_openCategorySongsPage()
 {
     if (_categoryId.trimmed().isEmpty()) {
-        showHint(QStringLiteral("分类信息错误"));
+        _showHint(QStringLiteral("分类信息错误"));
         return;
     }
     const QString id = _categoryId;
@@ -458,127 +386,35 @@ void KugouCategoryDetailPage::_openCategorySongsPage()
 void KugouCategoryDetailPage::_openCategoryAlbumsPage()
 {
     if (_categoryId.trimmed().isEmpty()) {
-        showHint(QStringLiteral("分类信息错误"));
+        _showHint(QStringLiteral("分类信息错误"));
         return;
     }
     openKugouAlbumListPage(this, KugouAlbumListKind::category, _categoryId, _displayCategoryName());
 }
 
-void KugouCategoryDetailPage::_updatePinnedHeaderVisibility()
-{
-    QLabel *title = m_hero->titleLabel();
-    if (!title->isVisible() || title->size().isEmpty())
-        return;
-    const bool pinned = KugouAlbumDetailPage::pinnedForTitleTop(title->mapTo(this, QPoint(0, 0)).y(), 0);
-    if (pinned == m_pinned)
-        return;
-    m_pinned = pinned;
-    m_bar->setShown(pinned);
-}
-
-void KugouCategoryDetailPage::showHint(const QString &text) { showKugouPageHint(this, text); }
-
-void KugouCategoryDetailPage::layoutColumns()
-{
-    m_scroll->setGeometry(rect());
-    const int column = qMin(width(), kColumnMax);
-    m_bar->setGeometry((width() - column) / 2, 0, column, m_bar->height());
-    m_bar->raise();
-    if (m_miniPlayer) {
-        FloatingMiniPlayer::place(m_miniPlayer, this);
-        m_miniPlayer->raise();
-    }
-}
-
 void KugouCategoryDetailPage::resizeEvent(QResizeEvent *event)
 {
-    QWidget::resizeEvent(event);
-    layoutColumns();
+    KugouDetailFrame::resizeEvent(event);
     layoutAlbumGrid();
-}
-
-void KugouCategoryDetailPage::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (!m_miniPlayer) {
-        m_miniPlayer = FloatingMiniPlayer::create(this);
-        if (m_miniPlayer)
-            m_miniPlayer->show();
-    }
-    layoutColumns();
-}
-
-void KugouCategoryDetailPage::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.fillRect(rect(), QColor::fromRgba(KugouColors::background));
-}
-
-void KugouCategoryDetailPage::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Escape) {
-        closePage();
-        return;
-    }
-    QWidget::keyPressEvent(event);
-}
-
-void KugouCategoryDetailPage::closePage()
-{
-    if (Navigator *navigator = Navigator::of(this))
-        navigator->maybePop();
 }
 
 // Category songs page
 
 KugouCategorySongsPage::KugouCategorySongsPage(const QString &categoryId, const QString &categoryName, QWidget *parent)
-    : QWidget(parent)
+    : KugouSongListPage(false, QStringLiteral("[KugouCategorySongs]"), parent)
     , m_categoryId(categoryId)
     , m_categoryName(categoryName)
     , m_homeService(std::make_shared<KugouMusicHomeService>())
 {
     setObjectName(QStringLiteral("kugou-category-songs-page"));
-    setFocusPolicy(Qt::StrongFocus);
-    m_frame = new KugouListPageFrame(false, this);
     m_frame->setTitle(displayName() + QStringLiteral("热门歌曲"));
-    m_rows = new KugouSongRowsView(KugouSongRowsView::Style::playlist, this);
-    m_frame->setContent(m_rows);
-    connect(m_rows, &KugouSongRowsView::tapped, this, [this](int i) {
-        if (i >= 0 && i < m_songs.size())
-            _playSong(m_songs.at(i), startIndexFor(m_songs, i));
-    });
-    connect(m_rows, &KugouSongRowsView::moreRequested, this, [this](int i) {
-        if (i >= 0 && i < m_songs.size())
-            showKugouSongActionSheet(this, _songActionArgs(m_songs.at(i)));
-    });
-    m_rows->setCurrentMatcher([this](int i) {
-        MusicProvider *provider = music();
-        if (!provider || i >= m_songs.size())
-            return false;
-        const KugouCategorySongDto &song = m_songs.at(i);
-        return provider->isCurrentSongMatch(song.singerName, song.songName, song.songId);
-    });
-    connect(m_frame, &KugouListPageFrame::backRequested, this, [this] { closePage(); });
-    connect(m_frame, &KugouListPageFrame::retryRequested, this, [this] { _loadSongs(true); });
-    connect(m_frame, &KugouListPageFrame::nearEnd, this, [this] { _loadSongs(false); });
-    connect(m_frame, &KugouListPageFrame::refreshRequested, this, [this] {
-        QPointer<KugouCategorySongsPage> self(this);
-        runDetached([](QPointer<KugouCategorySongsPage> page) -> QCoro::Task<> {
-            auto load = page->_loadSongs(true);
-            co_await std::move(load);
-            if (page)
-                page->m_frame->setRefreshing(false);
-        }(self), QStringLiteral("[KugouCategorySongs] refresh"));
-    });
-    if (MusicProvider *provider = music())
-        connect(provider, &MusicProvider::changed, m_rows, &KugouSongRowsView::refreshPlaying);
+    bindKugouSongRows(this, m_rows, m_songs, [this](int i) { _playSong(m_songs.at(i), startIndexFor(m_songs, i)); },
+                      [this](int i) { showKugouSongActionSheet(this, _songActionArgs(m_songs.at(i))); });
     refreshView();
     QTimer::singleShot(0, this, [this] { _loadSongs(true); });
 }
 
 KugouCategorySongsPage::~KugouCategorySongsPage() = default;
-
-MusicProvider *KugouCategorySongsPage::music() const { return AppScope::find<MusicProvider>(this); }
 
 QString KugouCategorySongsPage::displayName() const
 {
@@ -586,47 +422,27 @@ QString KugouCategorySongsPage::displayName() const
     return t.isEmpty() ? QStringLiteral("分类") : t;
 }
 
-void KugouCategorySongsPage::refreshView()
-{
-    m_frame->setState({m_loading, m_loadingMore, !m_songs.isEmpty(), m_failure, QStringLiteral("暂无歌曲"), false});
-}
+void KugouCategorySongsPage::refreshView() { showPaging(m_paging, !m_songs.isEmpty()); }
 
 QCoro::Task<> KugouCategorySongsPage::_loadSongs(bool reset)
 {
     const QString id = m_categoryId.trimmed();
     if (id.isEmpty()) {
-        m_loading = false;
-        m_loadingMore = false;
-        m_hasMore = false;
-        m_failure = QStringLiteral("分类信息错误");
+        m_paging.refuse(QStringLiteral("分类信息错误"));
         refreshView();
         co_return;
     }
-    int page = 1;
-    if (reset) {
-        // A reset outdates the loads still running, a next page among them: their replies are
-        // dropped, so a late page never lands on the refreshed list.
-        ++m_generation;
-        m_loading = true;
-        m_loadingMore = false;
-        m_failure.reset();
-        m_hasMore = true;
-        m_nextPage = 1;
-    } else {
-        if (m_loading || m_loadingMore || !m_hasMore)
-            co_return;
-        m_loadingMore = true;
-        m_failure.reset();
-        page = m_nextPage;
-    }
-    refreshView();
-    const int generation = m_generation;
-    QPointer<KugouCategorySongsPage> self(this);
-    const ServiceResult<QList<KugouCategorySongDto>> result = co_await m_homeService->fetchCategorySongs(id, page, 20);
-    if (!self || generation != m_generation)
+    const std::optional<int> page = m_paging.begin(reset);
+    if (!page)
         co_return;
-    m_loading = false;
-    m_loadingMore = false;
+    refreshView();
+    const int generation = m_paging.generation;
+    QPointer<KugouCategorySongsPage> self(this);
+    const ServiceResult<QList<KugouCategorySongDto>> result = co_await m_homeService->fetchCategorySongs(id, *page, 20);
+    if (!self || generation != m_paging.generation)
+        co_return;
+    m_paging.loading = false;
+    m_paging.loadingMore = false;
     if (!result) {
         ServiceFailureRoute::showLoadFailure(this, result.failure());
         co_return;
@@ -636,9 +452,7 @@ QCoro::Task<> KugouCategorySongsPage::_loadSongs(bool reset)
         m_songs = *fetched;
     else
         m_songs.append(*fetched);
-    m_nextPage = page + 1;
-    m_hasMore = fetched->size() >= 20;
-    m_failure.reset();
+    m_paging.land(*page, fetched->size() >= 20);
     m_rows->setRows(categoryRows(m_songs));
     refreshView();
 }
@@ -683,22 +497,7 @@ QCoro::Task<> KugouCategorySongsPage::_playSong(KugouCategorySongDto song, int i
 
 KugouSongActionSheetArgs KugouCategorySongsPage::_songActionArgs(const KugouCategorySongDto &song)
 {
-    QPointer<KugouCategorySongsPage> self(this);
-    KugouSongActionSheetArgs args = categorySongArgs(song);
-    args.onViewSingerTap = [self, song](const KugouSongSingerDto &picked) {
-        if (self)
-            self->_openSingerDetail(song, picked);
-    };
-    args.onViewArtistTap = [self, song] {
-        if (self)
-            self->_openSingerDetail(song);
-    };
-    if (!song.albumId.trimmed().isEmpty())
-        args.onViewAlbumTap = [self, song] {
-            if (self)
-                self->_openAlbumDetail(song);
-        };
-    return args;
+    return categorySongSheet(this, song, &KugouCategorySongsPage::_openAlbumDetail);
 }
 
 QCoro::Task<> KugouCategorySongsPage::_openSingerDetail(KugouCategorySongDto song, std::optional<KugouSongSingerDto> selectedSinger)
@@ -708,46 +507,6 @@ QCoro::Task<> KugouCategorySongsPage::_openSingerDetail(KugouCategorySongDto son
 }
 
 void KugouCategorySongsPage::_openAlbumDetail(const KugouCategorySongDto &song) { KugouDetailOpeners::openAlbum(this, songAlbumInputs(song)); }
-
-void KugouCategorySongsPage::showHint(const QString &text) { showKugouPageHint(this, text); }
-
-void KugouCategorySongsPage::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    m_frame->setGeometry(rect());
-    if (m_miniPlayer) {
-        FloatingMiniPlayer::place(m_miniPlayer, this);
-        m_miniPlayer->raise();
-    }
-}
-
-void KugouCategorySongsPage::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (!m_miniPlayer) {
-        m_miniPlayer = FloatingMiniPlayer::create(this);
-        if (m_miniPlayer) {
-            m_miniPlayer->show();
-            FloatingMiniPlayer::place(m_miniPlayer, this);
-            m_miniPlayer->raise();
-        }
-    }
-}
-
-void KugouCategorySongsPage::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Escape) {
-        closePage();
-        return;
-    }
-    QWidget::keyPressEvent(event);
-}
-
-void KugouCategorySongsPage::closePage()
-{
-    if (Navigator *navigator = Navigator::of(this))
-        navigator->maybePop();
-}
 
 // Category library tab
 

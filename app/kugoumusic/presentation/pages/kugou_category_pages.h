@@ -2,6 +2,7 @@
 
 #include "kugoumusic/data/models/kugou_device_track.h"
 #include "kugoumusic/data/models/kugou_music_home_models.h"
+#include "kugoumusic/presentation/pages/kugou_detail_frame.h"
 #include "kugoumusic/presentation/providers/kugou_music_home_provider.h"
 #include "kugoumusic/presentation/widgets/kugou_song_action_sheet.h"
 #include "presentation/widgets/common/service_failure_route.h"
@@ -18,7 +19,6 @@
 class KugouBrowseAlbumCard;
 class KugouBrowseHero;
 class KugouBrowseSectionHeader;
-class KugouDetailPinnedBar;
 class KugouDetailStatusView;
 class KugouInlineEmptyView;
 class KugouListPageFrame;
@@ -27,13 +27,12 @@ class KugouMusicHomeService;
 class KugouSongColumnsStrip;
 class KugouSongRowsView;
 class MusicProvider;
-class PullToRefresh;
 class QGridLayout;
 class QLabel;
 
 // The category page: the tall picture header with the category's name, six hot songs in columns
 // of three and a grid of twelve albums; the section headers open the full lists.
-class KugouCategoryDetailPage : public QWidget {
+class KugouCategoryDetailPage : public KugouDetailFrame {
     Q_OBJECT
 public:
     KugouCategoryDetailPage(const QString &categoryId, const QString &categoryName, const QString &imagePath, QWidget *parent = nullptr);
@@ -45,16 +44,13 @@ public:
     const QList<KugouCategoryAlbumDto> &albums() const { return m_albums; }
     bool isLoading() const { return m_loading; }
     std::optional<QString> failureText() const { return m_failure; }
-    bool pinnedHeaderVisible() const { return m_pinned; }
     KugouBrowseHero *hero() const { return m_hero; }
-    KugouDetailStatusView *statusView() const { return m_status; }
-    QWidget *sectionsView() const { return m_sections; }
-    KugouSongColumnsStrip *songStrip() const { return m_songStrip; }
-    KugouInlineEmptyView *songsEmptyView() const { return m_songsEmpty; }
-    KugouInlineEmptyView *albumsEmptyView() const { return m_albumsEmpty; }
+    KugouDetailStatusView *statusView() const { return m_browse.status; }
+    QWidget *sectionsView() const { return m_browse.view; }
+    KugouSongColumnsStrip *songStrip() const { return m_browse.songStrip; }
+    KugouInlineEmptyView *songsEmptyView() const { return m_browse.songsEmpty; }
+    KugouInlineEmptyView *albumsEmptyView() const { return m_browse.albumsEmpty; }
     QList<KugouBrowseAlbumCard *> albumCards() const { return m_albumCards; }
-    QScrollArea *scrollArea() const { return m_scroll; }
-    KugouDetailPinnedBar *pinnedBar() const { return m_bar; }
 
     QCoro::Task<> _loadDetail();
     QCoro::Task<> _playSong(KugouCategorySongDto song);
@@ -65,21 +61,14 @@ public:
     void _openAlbumDetail(const KugouCategoryAlbumDto &album);
     void _openCategorySongsPage();
     void _openCategoryAlbumsPage();
-    void _updatePinnedHeaderVisibility();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
-    void showEvent(QShowEvent *event) override;
-    void paintEvent(QPaintEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
+    QCoro::Task<> refreshContent() override;
 
 private:
     void refreshView();
-    void layoutColumns();
     void layoutAlbumGrid();
-    MusicProvider *music() const;
-    void closePage();
-    void showHint(const QString &text);
 
     QString _categoryId;
     QString _categoryName;
@@ -88,27 +77,16 @@ private:
     QList<KugouCategoryAlbumDto> m_albums;
     bool m_loading = true;
     std::optional<QString> m_failure;
-    bool m_pinned = false;
     std::shared_ptr<KugouMusicHomeService> m_homeService;
 
-    QScrollArea *m_scroll = nullptr;
-    PullToRefresh *m_pull = nullptr;
-    QWidget *m_bodyColumn = nullptr;
     KugouBrowseHero *m_hero = nullptr;
-    QWidget *m_spinner = nullptr;
-    KugouDetailStatusView *m_status = nullptr;
-    QWidget *m_sections = nullptr;
-    KugouSongColumnsStrip *m_songStrip = nullptr;
-    KugouInlineEmptyView *m_songsEmpty = nullptr;
+    BrowseSections m_browse{};
     QWidget *m_albumGrid = nullptr;
     QList<KugouBrowseAlbumCard *> m_albumCards;
-    KugouInlineEmptyView *m_albumsEmpty = nullptr;
-    KugouDetailPinnedBar *m_bar = nullptr;
-    QWidget *m_miniPlayer = nullptr;
 };
 
 // All hot songs of a category, 20 a page; a tap plays the loaded list from that song.
-class KugouCategorySongsPage : public QWidget, public FailureStateView {
+class KugouCategorySongsPage : public KugouSongListPage, public FailureStateView {
     Q_OBJECT
 public:
     KugouCategorySongsPage(const QString &categoryId, const QString &categoryName, QWidget *parent = nullptr);
@@ -116,13 +94,11 @@ public:
 
     QString displayName() const;
     const QList<KugouCategorySongDto> &songs() const { return m_songs; }
-    bool isLoading() const { return m_loading; }
-    bool isLoadingMore() const { return m_loadingMore; }
-    bool hasMore() const { return m_hasMore; }
-    int nextPage() const { return m_nextPage; }
-    std::optional<QString> failureText() const { return m_failure; }
-    KugouListPageFrame *frame() const { return m_frame; }
-    KugouSongRowsView *rows() const { return m_rows; }
+    bool isLoading() const { return m_paging.loading; }
+    bool isLoadingMore() const { return m_paging.loadingMore; }
+    bool hasMore() const { return m_paging.hasMore; }
+    int nextPage() const { return m_paging.nextPage; }
+    std::optional<QString> failureText() const { return m_paging.failure; }
 
     QCoro::Task<> _loadSongs(bool reset);
     // The start index for a tapped row: its position among the songs that are sent (those with
@@ -137,29 +113,16 @@ public:
     void showLoadFailure(const ServiceFailure &failure) override;
 
 protected:
-    void resizeEvent(QResizeEvent *event) override;
-    void showEvent(QShowEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
+    QCoro::Task<> loadPage(bool refresh) override { return _loadSongs(refresh); }
 
 private:
     void refreshView();
-    MusicProvider *music() const;
-    void closePage();
-    void showHint(const QString &text);
 
     QString m_categoryId;
     QString m_categoryName;
     QList<KugouCategorySongDto> m_songs;
-    bool m_loading = true;
-    bool m_loadingMore = false;
-    bool m_hasMore = true;
-    int m_nextPage = 1;
-    int m_generation = 0;
-    std::optional<QString> m_failure;
+    TrackListPaging m_paging;
     std::shared_ptr<KugouMusicHomeService> m_homeService;
-    KugouListPageFrame *m_frame = nullptr;
-    KugouSongRowsView *m_rows = nullptr;
-    QWidget *m_miniPlayer = nullptr;
 };
 
 // The category library tab: a two-column grid of the categories of the page's home state (the

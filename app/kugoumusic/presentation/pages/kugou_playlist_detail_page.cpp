@@ -1,13 +1,11 @@
 #include "kugoumusic/presentation/pages/kugou_playlist_detail_page.h"
 #include "presentation/widgets/common/service_failure_route.h"
-#include "presentation/widgets/common/content_column.h"
 
 #include "core/utils/error_text.h"
 #include "core/utils/log_utils.h"
 #include "core/utils/task_utils.h"
 #include "data/services/api_errors.h"
 #include "generated/l10n/app_localizations.h"
-#include "kugoumusic/data/services/kugou_auth_service.h"
 #include "kugoumusic/data/services/kugou_bi_report_service.h"
 #include "kugoumusic/data/services/kugou_failure_text.h"
 #include "kugoumusic/data/services/kugou_music_device_control_service.h"
@@ -18,12 +16,9 @@
 #include "kugoumusic/presentation/widgets/kugou_palette_background.h"
 #include "kugoumusic/presentation/widgets/kugou_playlist_dialogs.h"
 #include "kugoumusic/presentation/widgets/kugou_sort_bottom_sheet.h"
-#include "presentation/navigation/app_scope.h"
 #include "presentation/navigation/navigator.h"
-#include "presentation/widgets/common/pull_to_refresh.h"
 #include "presentation/widgets/common/toast_utils.h"
 #include "presentation/widgets/common/ui_text.h"
-#include "presentation/widgets/player/floating_mini_player.h"
 #include "providers/music_provider.h"
 
 #include <QtCore/QTimer>
@@ -39,7 +34,6 @@
 
 namespace {
 
-constexpr int kPlaylistColumnMax = ContentColumn::kMaxWidth;
 constexpr int kPlaylistPageSize = 40;
 
 KugouPlaylistDetailPage::NameAsker &nameAsker()
@@ -58,24 +52,6 @@ KugouPlaylistPageOpener &playlistOpener()
 {
     static KugouPlaylistPageOpener opener;
     return opener;
-}
-
-QLabel *playlistLabel(const QString &text, int px, QFont::Weight weight, const QColor &color, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    QFont f = label->font();
-    f.setPixelSize(px);
-    f.setWeight(weight);
-    label->setFont(f);
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, color);
-    label->setPalette(pal);
-    // Inside a button a label would take the button's text role.
-    label->setForegroundRole(QPalette::WindowText);
-    // Text starts on the reading side of the page, whatever the script of its content.
-    label->setAlignment(Qt::AlignVCenter | Qt::AlignAbsolute | (label->layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
-    return label;
 }
 
 // The header cover: the default playlist cover, or the generated cover with its disc; the white
@@ -175,110 +151,30 @@ void KugouPlaylistDetailPage::setDialogsForTesting(NameAsker name, DeleteAsker c
 }
 
 KugouPlaylistDetailPage::KugouPlaylistDetailPage(const KugouPlaylistPageInputs &inputs, QWidget *parent)
-    : QWidget(parent)
+    : KugouDetailFrame(QStringLiteral("[KugouPlaylistDetail]"), parent)
     , m_inputs(inputs)
     , _playlistTitle(inputs.title)
     , m_homeService(std::make_shared<KugouMusicHomeService>())
-    , m_authService(std::make_unique<KugouAuthService>())
     , m_palette(new KugouCoverPalette(this))
 {
     setObjectName(QStringLiteral("kugou-playlist-page"));
-    setFocusPolicy(Qt::StrongFocus);
-    m_scroll = new QScrollArea(this);
-    m_scroll->setObjectName(QStringLiteral("kugou-playlist-scroll"));
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->viewport()->setAutoFillBackground(false);
-    m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; border: none; }"
-                                           "QScrollBar:vertical { background: transparent; width: 6px; margin: 2px; }"
-                                           "QScrollBar::handle:vertical { background: rgba(255,255,255,60); border-radius: 3px; min-height: 30px; }"
-                                           "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"));
-    m_content = new QWidget(m_scroll);
-    auto *outer = new QVBoxLayout(m_content);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    m_hero = new KugouCoverPaletteBackground(m_content);
-    auto *heroLine = new QHBoxLayout(m_hero);
-    heroLine->setContentsMargins(0, 0, 0, 0);
-    m_headerColumn = new QWidget(m_hero);
-    m_headerColumn->setMaximumWidth(kPlaylistColumnMax);
-    auto *headerLayout = new QVBoxLayout(m_headerColumn);
-    headerLayout->setContentsMargins(16, 10, 16, 18);
-    headerLayout->setSpacing(10);
-    buildHeader(headerLayout);
-    heroLine->addWidget(m_headerColumn);
-    outer->addWidget(m_hero);
-    auto *bodyLine = new QHBoxLayout;
-    bodyLine->setContentsMargins(0, 0, 0, 0);
-    m_bodyColumn = new QWidget(m_content);
-    m_bodyColumn->setMaximumWidth(kPlaylistColumnMax);
-    auto *body = new QVBoxLayout(m_bodyColumn);
-    body->setContentsMargins(16, 18, 16, 104);
-    body->setSpacing(10);
-    m_spinner = new KugouProgressRing(m_bodyColumn);
-    m_spinner->setFixedSize(36, 36);
-    body->addWidget(m_spinner, 0, Qt::AlignHCenter);
-    m_status = new KugouDetailStatusView(m_bodyColumn);
-    connect(m_status, &KugouDetailStatusView::buttonClicked, this, [this] { _loadSongs(true); });
-    body->addWidget(m_status);
-    m_rows = new KugouSongRowsView(KugouSongRowsView::Style::playlist, m_bodyColumn);
-    connect(m_rows, &KugouSongRowsView::tapped, this, [this](int i) {
-        if (i >= 0 && i < m_songs.size())
-            _playSong(m_songs.at(i));
-    });
-    connect(m_rows, &KugouSongRowsView::moreRequested, this, [this](int i) {
-        if (i >= 0 && i < m_songs.size())
-            _showSongActionSheet(m_songs.at(i));
-    });
-    connect(m_rows, &KugouSongRowsView::deleteRequested, this, [this](int i) {
+    setExposurePage(_playlistBiPage());
+    scrollArea()->setObjectName(QStringLiteral("kugou-playlist-scroll"));
+    m_hero = new KugouCoverPaletteBackground(content());
+    QVBoxLayout *header = addCoverBand(m_hero);
+    m_headerColumn = header->parentWidget();
+    buildHeader(header);
+    m_list = addTrackList(KugouSongRowsView::Style::playlist, [this] { _loadSongs(true); });
+    bindKugouSongRows(this, m_list.rows, m_songs, [this](int i) { _playSong(m_songs.at(i)); }, [this](int i) { _showSongActionSheet(m_songs.at(i)); });
+    connect(m_list.rows, &KugouSongRowsView::deleteRequested, this, [this](int i) {
         if (m_inputs.source == KugouPlaylistSongSource::selfBuilt && i >= 0 && i < m_songs.size())
             _removeSongFromPlaylist(m_songs.at(i));
     });
-    m_rows->setCurrentMatcher([this](int i) {
-        MusicProvider *provider = music();
-        if (!provider || i >= m_songs.size())
-            return false;
-        const KugouPlaylistSongDto &song = m_songs.at(i);
-        return provider->isCurrentSongMatch(song.singerName, song.songName, song.songId);
-    });
-    body->addWidget(m_rows);
-    m_moreSpinner = new KugouProgressRing(m_bodyColumn);
-    m_moreSpinner->setFixedSize(24, 24);
-    body->addWidget(m_moreSpinner, 0, Qt::AlignHCenter);
-    body->addStretch(1);
-    bodyLine->addWidget(m_bodyColumn);
-    outer->addLayout(bodyLine, 1);
-    m_scroll->setWidget(m_content);
-    // The scroll area fills its widget; the page's backdrop shows through instead.
-    m_content->setAutoFillBackground(false);
-    m_pull = new PullToRefresh(m_scroll);
-    connect(m_pull, &PullToRefresh::refreshRequested, this, [this] {
-        QPointer<KugouPlaylistDetailPage> self(this);
-        runDetached([](QPointer<KugouPlaylistDetailPage> page) -> QCoro::Task<> {
-            auto load = page->_loadSongs(true);
-            std::optional<QCoro::Task<>> favorite;
-            if (page->_shouldShowFavoriteActions())
-                favorite.emplace(page->_refreshFavoriteState());
-            co_await std::move(load);
-            if (favorite)
-                co_await std::move(*favorite);
-            if (page && page->m_pull)
-                page->m_pull->setRefreshing(false);
-        }(self), QStringLiteral("[KugouPlaylistDetail] refresh"));
-    });
-    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
-        if (value >= m_scroll->verticalScrollBar()->maximum() - 220)
-            _loadSongs(false);
-        _updatePinnedHeaderVisibility();
-    });
-    m_bar = new KugouDetailPinnedBar(this);
-    connect(m_bar, &KugouDetailPinnedBar::backRequested, this, [this] { _closePage(); });
+    setPinnedTitle(m_titleLabel);
+    finishFrame();
     m_barrier = new MutationBarrier(this);
     connect(m_palette, &KugouCoverPalette::changed, this,
             [this] { m_hero->setColors(m_palette->baseColor(), m_palette->gradientColors()); });
-    if (MusicProvider *provider = music())
-        connect(provider, &MusicProvider::changed, m_rows, &KugouSongRowsView::refreshPlaying);
 
     refreshHeader();
     refreshBody();
@@ -290,9 +186,20 @@ KugouPlaylistDetailPage::KugouPlaylistDetailPage(const KugouPlaylistPageInputs &
         _refreshFavoriteState();
 }
 
-KugouPlaylistDetailPage::~KugouPlaylistDetailPage() = default;
+void KugouPlaylistDetailPage::scrolledNearEnd() { _loadSongs(false); }
 
-MusicProvider *KugouPlaylistDetailPage::music() const { return AppScope::find<MusicProvider>(this); }
+QCoro::Task<> KugouPlaylistDetailPage::refreshContent()
+{
+    auto load = _loadSongs(true);
+    std::optional<QCoro::Task<>> favorite;
+    if (_shouldShowFavoriteActions())
+        favorite.emplace(_refreshFavoriteState());
+    co_await std::move(load);
+    if (favorite)
+        co_await std::move(*favorite);
+}
+
+KugouPlaylistDetailPage::~KugouPlaylistDetailPage() = default;
 
 KugouBiPage KugouPlaylistDetailPage::_playlistBiPage() const
 {
@@ -312,12 +219,12 @@ void KugouPlaylistDetailPage::buildHeader(QVBoxLayout *column)
     column->addLayout(top);
     m_cover = new PlaylistCover(m_headerColumn);
     column->addWidget(m_cover, 0, Qt::AlignHCenter);
-    m_titleLabel = playlistLabel(QString(), 22, QFont::Bold, Qt::white, m_headerColumn);
+    m_titleLabel = kugouDetailLabel(QString(), 22, QFont::Bold, Qt::white, m_headerColumn);
     m_titleLabel->setObjectName(QStringLiteral("kugou-playlist-title"));
     m_titleLabel->setWordWrap(true);
     m_titleLabel->setMaximumHeight(m_titleLabel->fontMetrics().lineSpacing() * 2 + 4);
     column->addWidget(m_titleLabel);
-    m_introLabel = playlistLabel(QString(), 13, QFont::Normal, QColor(255, 255, 255, 170), m_headerColumn);
+    m_introLabel = kugouDetailLabel(QString(), 13, QFont::Normal, QColor(255, 255, 255, 170), m_headerColumn);
     m_introLabel->setWordWrap(true);
     m_introLabel->setMaximumHeight(m_introLabel->fontMetrics().lineSpacing() * 2 + 4);
     column->addWidget(m_introLabel);
@@ -354,22 +261,22 @@ void KugouPlaylistDetailPage::refreshHeader()
     m_introLabel->setVisible(!intro.isEmpty());
     if (m_favoriteButton)
         m_favoriteButton->setIcon(m_favorite ? QStringLiteral("favorite_filled") : QStringLiteral("favorite"));
-    m_bar->setTitle(_playlistTitle);
+    pinnedBar()->setTitle(_playlistTitle);
 }
 
 void KugouPlaylistDetailPage::refreshBody()
 {
     const bool empty = m_songs.isEmpty();
-    m_spinner->setVisible(m_loading && empty);
-    if (!m_loading && empty) {
-        if (m_error && !m_error->isEmpty())
-            m_status->setMessage(*m_error, QStringLiteral("重试"));
+    m_list.spinner->setVisible(m_paging.loading && empty);
+    if (!m_paging.loading && empty) {
+        if (m_paging.failure && !m_paging.failure->isEmpty())
+            m_list.status->setMessage(*m_paging.failure, QStringLiteral("重试"));
         else
-            m_status->setMessage(QStringLiteral("暂无歌曲"));
+            m_list.status->setMessage(QStringLiteral("暂无歌曲"));
     }
-    m_status->setVisible(!m_loading && empty);
-    m_rows->setVisible(!empty);
-    m_moreSpinner->setVisible(m_loadingMore);
+    m_list.status->setVisible(!m_paging.loading && empty);
+    m_list.rows->setVisible(!empty);
+    m_list.moreSpinner->setVisible(m_paging.loadingMore);
 }
 
 void KugouPlaylistDetailPage::refreshRows()
@@ -378,7 +285,7 @@ void KugouPlaylistDetailPage::refreshRows()
     for (const KugouPlaylistSongDto &song : std::as_const(m_songs))
         rows.append({song.songName, song.singerName, KugouAlbumDetailPage::_normalizeQualityLabel(song.qualityLabel), song.coverUrl,
                      song.albumName.trimmed().isEmpty() ? song.songName : song.albumName});
-    m_rows->setRows(rows);
+    m_list.rows->setRows(rows);
 }
 
 // Loading
@@ -387,31 +294,19 @@ QCoro::Task<> KugouPlaylistDetailPage::_loadSongs(bool reset)
 {
     const QString playlistId = m_inputs.playlistId.trimmed();
     if (playlistId.isEmpty()) {
-        m_loading = false;
-        m_loadingMore = false;
-        m_hasMore = false;
-        m_error = QStringLiteral("歌单ID无效");
+        m_paging.refuse(QStringLiteral("歌单ID无效"));
         refreshBody();
         co_return;
     }
-    if (reset) {
-        ++m_loadGeneration;
-        m_loading = true;
-        m_loadingMore = false;
-        m_error.reset();
-        m_hasMore = true;
+    if (reset)
         m_nextBeginIndex = 0;
-        m_nextPage = 1;
-    } else {
-        if (m_loadingMore || m_loading || !m_hasMore)
-            co_return;
-        m_loadingMore = true;
-        m_error.reset();
-    }
+    const std::optional<int> begun = m_paging.begin(reset);
+    if (!begun)
+        co_return;
     refreshBody();
-    const int generation = m_loadGeneration;
+    const int generation = m_paging.generation;
     const int beginIndex = reset ? 0 : m_nextBeginIndex;
-    const int page = reset ? 1 : m_nextPage;
+    const int page = *begun;
     const Sort sort = m_sort;
     const KugouPlaylistSongSource source = m_inputs.source;
     QPointer<KugouPlaylistDetailPage> self(this);
@@ -420,7 +315,7 @@ QCoro::Task<> KugouPlaylistDetailPage::_loadSongs(bool reset)
             ? co_await m_homeService->fetchPlaylistSongs(beginIndex, playlistId, int(sort))
             : co_await m_homeService->fetchFavoritePlaylistSongs(
                   page, playlistId, source == KugouPlaylistSongSource::selfBuilt ? QStringLiteral("self") : QStringLiteral("other"));
-    if (!self || generation != m_loadGeneration)
+    if (!self || generation != m_paging.generation)
         co_return;
     if (!read) {
         ServiceFailureRoute::showLoadFailure(this, read.failure());
@@ -435,18 +330,18 @@ QCoro::Task<> KugouPlaylistDetailPage::_loadSongs(bool reset)
         m_songs.append(reply);
     if (source == KugouPlaylistSongSource::regular) {
         m_nextBeginIndex = beginIndex + int(reply.size());
-        m_hasMore = reply.size() >= kPlaylistPageSize;
+        m_paging.hasMore = reply.size() >= kPlaylistPageSize;
     } else {
         if (!reply.isEmpty())
-            m_nextPage = page + 1;
+            m_paging.nextPage = page + 1;
         if (m_inputs.songCount <= 0)
-            m_hasMore = reply.size() >= kPlaylistPageSize;
+            m_paging.hasMore = reply.size() >= kPlaylistPageSize;
         else
-            m_hasMore = m_songs.size() < m_inputs.songCount && !reply.isEmpty();
+            m_paging.hasMore = m_songs.size() < m_inputs.songCount && !reply.isEmpty();
     }
-    m_loading = false;
-    m_loadingMore = false;
-    m_error.reset();
+    m_paging.loading = false;
+    m_paging.loadingMore = false;
+    m_paging.failure.reset();
     refreshRows();
     refreshBody();
 }
@@ -455,22 +350,9 @@ QCoro::Task<> KugouPlaylistDetailPage::_loadSongs(bool reset)
 
 void KugouPlaylistDetailPage::showLoadFailure(const ServiceFailure &failure)
 {
-    m_loading = false;
-    m_loadingMore = false;
-    m_error = kugouFailureText(failure);
-    LogUtils::w(QStringLiteral("[KugouPlaylistDetail] load failed: ") + *m_error);
+    m_paging.fail(kugouFailureText(failure));
+    LogUtils::w(QStringLiteral("[KugouPlaylistDetail] load failed: ") + *m_paging.failure);
     refreshBody();
-}
-
-QCoro::Task<ServiceResult<void>> KugouPlaylistDetailPage::_ensureRuntimeAuthReady()
-{
-    if (m_runtimeAuthReady)
-        co_return ServiceResult<void>();
-    QPointer<KugouPlaylistDetailPage> self(this);
-    const ServiceResult<void> restored = co_await serviceResultOf(m_authService->restoreRuntimeAuthIfPossible());
-    if (self && restored)
-        m_runtimeAuthReady = true;
-    co_return restored;
 }
 
 QCoro::Task<> KugouPlaylistDetailPage::_refreshFavoriteState()
@@ -479,19 +361,12 @@ QCoro::Task<> KugouPlaylistDetailPage::_refreshFavoriteState()
     if (!_shouldShowFavoriteActions() || playlistId.isEmpty())
         co_return;
     QPointer<KugouPlaylistDetailPage> self(this);
-    const ServiceResult<void> ready = co_await _ensureRuntimeAuthReady();
-    if (!self)
+    const std::optional<KugouFavoriteState> state = co_await favoriteAfterAuth(
+        [this, playlistId] { return m_homeService->fetchPlaylistFavoriteState(playlistId); }, QStringLiteral("favourite lookup failed: "));
+    if (!self || !state)
         co_return;
-    const ServiceResult<KugouFavoriteState> state =
-        ready ? co_await m_homeService->fetchPlaylistFavoriteState(playlistId) : ServiceResult<KugouFavoriteState>(ready.failure());
-    if (!state) {
-        LogUtils::w(QStringLiteral("[KugouPlaylistDetail] favourite lookup failed: ") + state.failure().message);
-        co_return;
-    }
-    if (!self)
-        co_return;
-    m_favorite = state.value().isFavorite;
-    m_favoriteExtraId = state.value().extraId;
+    m_favorite = state->isFavorite;
+    m_favoriteExtraId = state->extraId;
     refreshHeader();
 }
 
@@ -502,21 +377,18 @@ QCoro::Task<> KugouPlaylistDetailPage::_toggleFavorite()
         co_return;
     m_favoriteBusy = true;
     QPointer<KugouPlaylistDetailPage> self(this);
-    const ServiceResult<void> ready = co_await _ensureRuntimeAuthReady();
+    const std::optional<KugouFavoriteState> state = co_await favoriteAfterAuth(
+        [this, playlistId] {
+            return m_homeService->setPlaylistFavorite(QStringLiteral("/playlist/songs"), _playlistBiPage(), !m_favorite, m_favoriteExtraId,
+                                                      playlistId);
+        },
+        QStringLiteral("favourite change failed: "));
     if (!self)
         co_return;
-    const ServiceResult<KugouFavoriteState> state =
-        ready ? co_await m_homeService->setPlaylistFavorite(QStringLiteral("/playlist/songs"), _playlistBiPage(), !m_favorite, m_favoriteExtraId,
-                                                            playlistId)
-              : ServiceResult<KugouFavoriteState>(ready.failure());
-    if (!state) {
-        LogUtils::w(QStringLiteral("[KugouPlaylistDetail] favourite change failed: ") + state.failure().message);
-    } else if (self) {
-        m_favorite = state.value().isFavorite;
-        m_favoriteExtraId = state.value().extraId;
+    if (state) {
+        m_favorite = state->isFavorite;
+        m_favoriteExtraId = state->extraId;
     }
-    if (!self)
-        co_return;
     m_favoriteBusy = false;
     refreshHeader();
 }
@@ -526,17 +398,8 @@ QCoro::Task<> KugouPlaylistDetailPage::_toggleFavorite()
 KugouSongActionSheetArgs KugouPlaylistDetailPage::_songActionArgs(const KugouPlaylistSongDto &song)
 {
     QPointer<KugouPlaylistDetailPage> self(this);
-    KugouSongActionSheetArgs args;
-    args.coverUrl = song.coverUrl;
-    args.subtitle = song.singerName.trimmed().isEmpty() ? QStringLiteral("未知歌手") : song.singerName;
-    args.title = song.songName.trimmed().isEmpty() ? QStringLiteral("-") : song.songName;
-    args.songId = song.songId;
+    KugouSongActionSheetArgs args = kugouSongSheetArgs(song);
     args.songExtraId = song.songExtraId;
-    args.albumId = song.albumId;
-    args.albumName = song.albumName;
-    args.singerId = song.singerId;
-    args.singerName = song.singerName;
-    args.singers = song.singers;
     args.onViewSingerTap = [self, song](const KugouSongSingerDto &picked) {
         if (self)
             self->_openSingerDetail(song, picked);
@@ -687,14 +550,6 @@ KugouDeviceCard KugouPlaylistDetailPage::_buildPlaylistCard(const QString &extSo
 KugouDeviceSource KugouPlaylistDetailPage::_playlistSource() const
 {
     return KugouDeviceSource{QStringLiteral("playlist"), m_inputs.playlistId, _playlistTitle, QString()};
-}
-
-void KugouPlaylistDetailPage::_showDeviceResponse(const std::optional<nlohmann::ordered_json> &reply)
-{
-    // Every command of this page keeps its success silent.
-    if (KugouMusicDeviceControlService::isSuccess(reply))
-        return;
-    _showHint(KugouMusicDeviceControlService::messageOf(reply, QStringLiteral("操作失败")));
 }
 
 QCoro::Task<> KugouPlaylistDetailPage::_playSong(KugouPlaylistSongDto song)
@@ -981,67 +836,13 @@ void KugouPlaylistDetailPage::_toast(const QString &text)
     ToastUtils::show(this, text);
 }
 
-void KugouPlaylistDetailPage::_showHint(const QString &text) { showKugouPageHint(this, text); }
+// Layout
 
-// Pinned bar and layout
-
-void KugouPlaylistDetailPage::_updatePinnedHeaderVisibility()
+void KugouPlaylistDetailPage::layoutOverlays()
 {
-    if (!m_titleLabel || !m_titleLabel->isVisible() || m_titleLabel->size().isEmpty())
-        return;
-    const double top = m_titleLabel->mapTo(this, QPoint(0, 0)).y();
-    const bool pinned = KugouAlbumDetailPage::pinnedForTitleTop(top, 0);
-    if (pinned == m_pinned)
-        return;
-    m_pinned = pinned;
-    m_bar->setShown(pinned);
-}
-
-void KugouPlaylistDetailPage::layoutColumns()
-{
-    m_scroll->setGeometry(rect());
-    const int column = qMin(width(), kPlaylistColumnMax);
-    m_bar->setGeometry((width() - column) / 2, 0, column, m_bar->height());
-    m_bar->raise();
-    if (m_miniPlayer) {
-        FloatingMiniPlayer::place(m_miniPlayer, this);
-        m_miniPlayer->raise();
-    }
     m_barrier->setGeometry(rect());
     if (m_barrier->isVisible())
         m_barrier->raise();
-}
-
-void KugouPlaylistDetailPage::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    layoutColumns();
-}
-
-void KugouPlaylistDetailPage::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (!m_miniPlayer) {
-        m_miniPlayer = FloatingMiniPlayer::create(this);
-        if (m_miniPlayer)
-            m_miniPlayer->show();
-    }
-    layoutColumns();
-    if (!m_exposed) {
-        m_exposed = true;
-        QPointer<KugouPlaylistDetailPage> self(this);
-        const KugouBiPage page = _playlistBiPage();
-        QTimer::singleShot(0, this, [self, page] {
-            if (self && self->isVisible())
-                runDetached(KugouBiReportService::instance().reportPageExposure(page), QStringLiteral("[KugouPlaylistDetail] exposure"));
-        });
-    }
-}
-
-void KugouPlaylistDetailPage::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.fillRect(rect(), QColor::fromRgba(KugouColors::background));
 }
 
 void KugouPlaylistDetailPage::keyPressEvent(QKeyEvent *event)
@@ -1053,7 +854,7 @@ void KugouPlaylistDetailPage::keyPressEvent(QKeyEvent *event)
         }
         return;
     }
-    QWidget::keyPressEvent(event);
+    KugouDetailFrame::keyPressEvent(event);
 }
 
 // Route and opener

@@ -3,6 +3,7 @@
 #include "kugoumusic/data/constants/kugou_bi_constants.h"
 #include "kugoumusic/data/models/kugou_device_track.h"
 #include "kugoumusic/data/models/kugou_music_home_models.h"
+#include "kugoumusic/presentation/pages/kugou_detail_frame.h"
 #include "kugoumusic/presentation/widgets/kugou_song_action_sheet.h"
 #include "presentation/navigation/app_navigator.h"
 #include "presentation/widgets/common/service_failure_route.h"
@@ -18,18 +19,13 @@
 #include <memory>
 #include <optional>
 
-class KugouAuthService;
 class KugouCoverPalette;
 class KugouCoverPaletteBackground;
-class KugouDetailPinnedBar;
 class KugouDetailStatusView;
 class KugouHeaderIconButton;
 class KugouMusicHomeService;
 class KugouSongRowsView;
-class MusicProvider;
-class PullToRefresh;
 class QLabel;
-class QScrollArea;
 class QVBoxLayout;
 class S;
 
@@ -50,7 +46,7 @@ struct KugouPlaylistPageInputs {
 // the songs 40 at a time in the default or smart order, favourites, and for own playlists
 // rename, delete and song removal. While a rename or delete runs a barrier covers the page and
 // leaving is refused; on closing the page hands back renamed or deleted.
-class KugouPlaylistDetailPage : public QWidget, public FailureStateView {
+class KugouPlaylistDetailPage : public KugouDetailFrame, public FailureStateView {
     Q_OBJECT
 public:
     enum class Sort { defaultOrder = 0, smartOrder = 1 };
@@ -61,27 +57,24 @@ public:
     const KugouPlaylistPageInputs &inputs() const { return m_inputs; }
     QString playlistTitle() const { return _playlistTitle; }
     const QList<KugouPlaylistSongDto> &songs() const { return m_songs; }
-    bool isLoading() const { return m_loading; }
-    bool isLoadingMore() const { return m_loadingMore; }
-    bool hasMore() const { return m_hasMore; }
+    bool isLoading() const { return m_paging.loading; }
+    bool isLoadingMore() const { return m_paging.loadingMore; }
+    bool hasMore() const { return m_paging.hasMore; }
     int nextBeginIndex() const { return m_nextBeginIndex; }
-    int nextPage() const { return m_nextPage; }
-    int loadGeneration() const { return m_loadGeneration; }
+    int nextPage() const { return m_paging.nextPage; }
+    int loadGeneration() const { return m_paging.generation; }
     Sort sort() const { return m_sort; }
-    std::optional<QString> errorMessage() const { return m_error; }
+    std::optional<QString> errorMessage() const { return m_paging.failure; }
     bool isFavorite() const { return m_favorite; }
     QString favoriteExtraId() const { return m_favoriteExtraId; }
     bool mutationBusy() const { return m_mutationBusy; }
     bool wasRenamed() const { return m_wasRenamed; }
     QSet<QString> removingKeys() const { return m_removingKeys; }
-    bool pinnedHeaderVisible() const { return m_pinned; }
     KugouCoverPalette *palette() const { return m_palette; }
-    KugouSongRowsView *rows() const { return m_rows; }
-    KugouDetailPinnedBar *pinnedBar() const { return m_bar; }
-    KugouDetailStatusView *statusView() const { return m_status; }
+    KugouSongRowsView *rows() const { return m_list.rows; }
+    KugouDetailStatusView *statusView() const { return m_list.status; }
     QLabel *titleLabel() const { return m_titleLabel; }
     QWidget *barrier() const { return m_barrier; }
-    QScrollArea *scrollArea() const { return m_scroll; }
     bool showsDefaultCover() const { return _shouldUseDefaultCover(); }
 
     bool _shouldShowFavoriteActions() const { return m_inputs.source != KugouPlaylistSongSource::selfBuilt; }
@@ -90,9 +83,7 @@ public:
 
     QCoro::Task<> _loadSongs(bool reset);
     QCoro::Task<> _refreshFavoriteState();
-    QCoro::Task<ServiceResult<void>> _ensureRuntimeAuthReady();
     QCoro::Task<> _toggleFavorite();
-    void _updatePinnedHeaderVisibility();
     KugouSongActionSheetArgs _songActionArgs(const KugouPlaylistSongDto &song);
     void _showSongActionSheet(const KugouPlaylistSongDto &song);
     QCoro::Task<> _openSingerDetail(KugouPlaylistSongDto song, std::optional<KugouSongSingerDto> selectedSinger = std::nullopt);
@@ -104,7 +95,6 @@ public:
     QCoro::Task<> _addPlaylistToCurrentPlaylist();
     KugouDeviceCard _buildPlaylistCard(const QString &extSongId = QString()) const;
     KugouDeviceSource _playlistSource() const;
-    void _showDeviceResponse(const std::optional<nlohmann::ordered_json> &reply);
     QCoro::Task<> _showSortSheet();
     QList<KugouSongActionSheetOption> _playlistMoreOptions();
     void _showPlaylistMoreSheet();
@@ -127,69 +117,49 @@ public:
     static void setDialogsForTesting(NameAsker name, DeleteAsker confirm);
 
     void _toast(const QString &text);
-    void _showHint(const QString &text);
 
     // A failed load: its text in the status view, with the retry.
     void showLoadFailure(const ServiceFailure &failure) override;
 
 protected:
-    void resizeEvent(QResizeEvent *event) override;
-    void showEvent(QShowEvent *event) override;
-    void paintEvent(QPaintEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void scrolledNearEnd() override;
+    QCoro::Task<> refreshContent() override;
+    void layoutOverlays() override;
+    void closePage() override { _closePage(); }
 
 private:
     void buildHeader(QVBoxLayout *column);
     void refreshHeader();
     void refreshBody();
     void refreshRows();
-    void layoutColumns();
     void setMutationBusy(bool busy);
-    MusicProvider *music() const;
 
     KugouPlaylistPageInputs m_inputs;
     QString _playlistTitle;
     QList<KugouPlaylistSongDto> m_songs;
-    bool m_loading = true;
-    bool m_loadingMore = false;
-    bool m_hasMore = true;
-    bool m_pinned = false;
-    bool m_runtimeAuthReady = false;
+    TrackListPaging m_paging;
     bool m_favorite = false;
     QString m_favoriteExtraId;
     bool m_favoriteBusy = false;
     bool m_mutationBusy = false;
     QSet<QString> m_removingKeys;
     bool m_wasRenamed = false;
-    std::optional<QString> m_error;
     int m_nextBeginIndex = 0;
-    int m_nextPage = 1;
-    int m_loadGeneration = 0;
     Sort m_sort = Sort::defaultOrder;
-    bool m_exposed = false;
     bool m_closed = false;
 
     std::shared_ptr<KugouMusicHomeService> m_homeService;
-    std::unique_ptr<KugouAuthService> m_authService;
     KugouCoverPalette *m_palette;
     Closer m_closer;
 
-    QScrollArea *m_scroll = nullptr;
-    PullToRefresh *m_pull = nullptr;
-    QWidget *m_content = nullptr;
     KugouCoverPaletteBackground *m_hero = nullptr;
     QWidget *m_headerColumn = nullptr;
-    QWidget *m_bodyColumn = nullptr;
     QWidget *m_cover = nullptr;
     QLabel *m_titleLabel = nullptr;
     QLabel *m_introLabel = nullptr;
     KugouHeaderIconButton *m_favoriteButton = nullptr;
-    QWidget *m_spinner = nullptr;
-    KugouDetailStatusView *m_status = nullptr;
-    KugouSongRowsView *m_rows = nullptr;
-    QWidget *m_moreSpinner = nullptr;
-    KugouDetailPinnedBar *m_bar = nullptr;
-    QWidget *m_miniPlayer = nullptr;
+    TrackList m_list{};
     QWidget *m_barrier = nullptr;
 };
 

@@ -1,12 +1,10 @@
 #include "kugoumusic/presentation/pages/kugou_singer_pages.h"
-#include "presentation/widgets/common/content_column.h"
 
 #include "core/utils/error_text.h"
 #include "core/utils/log_utils.h"
 #include "core/utils/task_utils.h"
 #include "data/services/api_errors.h"
 #include "kugoumusic/data/services/kugou_failure_text.h"
-#include "kugoumusic/data/services/kugou_auth_service.h"
 #include "kugoumusic/data/services/kugou_bi_report_service.h"
 #include "kugoumusic/data/services/kugou_music_device_control_service.h"
 #include "kugoumusic/data/services/kugou_music_home_service.h"
@@ -17,9 +15,7 @@
 #include "presentation/navigation/app_navigator.h"
 #include "presentation/navigation/app_scope.h"
 #include "presentation/navigation/navigator.h"
-#include "presentation/widgets/common/pull_to_refresh.h"
 #include "presentation/widgets/common/ui_text.h"
-#include "presentation/widgets/player/floating_mini_player.h"
 #include "providers/music_provider.h"
 
 #include <QtCore/QTimer>
@@ -32,8 +28,6 @@
 #include <QtWidgets/QVBoxLayout>
 
 namespace {
-
-constexpr int kColumnMax = ContentColumn::kMaxWidth;
 
 QList<KugouSongRowsView::Row> songRows(const QList<KugouSingerSongDto> &songs)
 {
@@ -96,88 +90,41 @@ QCoro::Task<std::optional<KugouSingerPageInputs>> kugouResolveSheetSinger(KugouM
 // Singer detail page
 
 KugouSingerDetailPage::KugouSingerDetailPage(const KugouSingerPageInputs &inputs, QWidget *parent)
-    : QWidget(parent)
+    : KugouDetailFrame(QStringLiteral("[KugouSingerDetail]"), parent)
     , _singerId(inputs.singerId.trimmed())
     , _singerName(inputs.singerName.trimmed())
     , _singerImagePath(inputs.avatarUrl.trimmed())
     , _intro(inputs.intro.trimmed())
     , m_homeService(std::make_shared<KugouMusicHomeService>())
-    , m_authService(std::make_unique<KugouAuthService>())
 {
     setObjectName(QStringLiteral("kugou-singer-page"));
-    setFocusPolicy(Qt::StrongFocus);
-
-    m_scroll = new QScrollArea(this);
-    m_scroll->setObjectName(QStringLiteral("kugou-singer-scroll"));
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->viewport()->setAutoFillBackground(false);
-    m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; border: none; }"
-                                           "QScrollBar:vertical { background: transparent; width: 6px; margin: 2px; }"
-                                           "QScrollBar::handle:vertical { background: rgba(255,255,255,60); border-radius: 3px; min-height: 30px; }"
-                                           "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"));
-    auto *content = new QWidget(m_scroll);
-    content->setAutoFillBackground(false);
-    auto *outer = new QHBoxLayout(content);
-    outer->setContentsMargins(0, 0, 0, 0);
-    m_bodyColumn = new QWidget(content);
-    m_bodyColumn->setMaximumWidth(kColumnMax);
-    outer->addWidget(m_bodyColumn);
-    auto *column = new QVBoxLayout(m_bodyColumn);
+    setExposurePage(KugouBiPages::artistDetail);
+    scrollArea()->setObjectName(QStringLiteral("kugou-singer-scroll"));
+    QWidget *bodyColumn = contentColumn();
+    auto *column = new QVBoxLayout(bodyColumn);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    m_hero = new KugouBrowseHero(true, m_bodyColumn);
+    m_hero = new KugouBrowseHero(true, bodyColumn);
     connect(m_hero, &KugouBrowseHero::backRequested, this, [this] { closePage(); });
     connect(m_hero, &KugouBrowseHero::followRequested, this, [this] { _toggleFavorite(); });
     connect(m_hero, &KugouBrowseHero::playRequested, this, [this] { _playSinger(); });
     column->addWidget(m_hero);
 
-    m_spinner = new KugouProgressRing(m_bodyColumn);
-    m_spinner->setFixedSize(36, 36);
-    column->addSpacing(24);
-    column->addWidget(m_spinner, 0, Qt::AlignHCenter);
-    m_status = new KugouDetailStatusView(m_bodyColumn);
-    connect(m_status, &KugouDetailStatusView::buttonClicked, this, [this] { _loadDetail(); });
-    column->addWidget(m_status);
-
-    m_sections = new QWidget(m_bodyColumn);
-    auto *sections = new QVBoxLayout(m_sections);
-    sections->setContentsMargins(16, 18, 16, 104);
-    sections->setSpacing(0);
-    m_songsHeader = new KugouBrowseSectionHeader(QStringLiteral("热门歌曲"), true, m_sections);
-    connect(m_songsHeader, &KugouBrowseSectionHeader::clicked, this, [this] { _openSingerSongsPage(); });
-    sections->addWidget(m_songsHeader);
-    sections->addSpacing(14);
-    m_songsEmpty = new KugouInlineEmptyView(QStringLiteral("暂无热门歌曲"), m_sections);
-    sections->addWidget(m_songsEmpty);
-    m_songStrip = new KugouSongColumnsStrip(m_sections);
-    connect(m_songStrip, &KugouSongColumnsStrip::tapped, this, [this](int i) {
-        if (i >= 0 && i < m_hotSongs.size())
-            _playSong(m_hotSongs.at(i));
-    });
-    connect(m_songStrip, &KugouSongColumnsStrip::moreRequested, this, [this](int i) {
-        if (i >= 0 && i < m_hotSongs.size())
-            _showSongActionSheet(m_hotSongs.at(i));
-    });
-    sections->addWidget(m_songStrip);
-    sections->addSpacing(26);
-    m_albumsHeader = new KugouBrowseSectionHeader(QStringLiteral("专辑"), true, m_sections);
-    connect(m_albumsHeader, &KugouBrowseSectionHeader::clicked, this, [this] { _openSingerAlbumsPage(); });
-    sections->addWidget(m_albumsHeader);
-    sections->addSpacing(14);
-    m_albumsEmpty = new KugouInlineEmptyView(QStringLiteral("暂无专辑"), m_sections);
-    sections->addWidget(m_albumsEmpty);
-    m_albumStrip = new KugouAlbumCardStrip(m_sections);
+    m_browse = addBrowseSections(column, QStringLiteral("专辑"),
+                                 {[this] { _loadDetail(); }, [this] { _openSingerSongsPage(); }, [this] { _openSingerAlbumsPage(); },
+                                  [this] { return m_hotSongs.size(); }, [this](int i) { _playSong(m_hotSongs.at(i)); },
+                                  [this](int i) { _showSongActionSheet(m_hotSongs.at(i)); }});
+    QVBoxLayout *sections = m_browse.layout;
+    m_albumStrip = new KugouAlbumCardStrip(m_browse.view);
     connect(m_albumStrip, &KugouAlbumCardStrip::tapped, this, [this](int i) {
         if (i >= 0 && i < m_albums.size())
             _openAlbumDetail(m_albums.at(i));
     });
     sections->addWidget(m_albumStrip);
     sections->addSpacing(28);
-    sections->addWidget(new KugouBrowseSectionHeader(QStringLiteral("歌手介绍"), false, m_sections));
+    sections->addWidget(new KugouBrowseSectionHeader(QStringLiteral("歌手介绍"), false, m_browse.view));
     sections->addSpacing(16);
-    m_introLabel = new QLabel(m_sections);
+    m_introLabel = new QLabel(m_browse.view);
     m_introLabel->setObjectName(QStringLiteral("kugou-singer-intro"));
     m_introLabel->setTextFormat(Qt::PlainText);
     m_introLabel->setWordWrap(true);
@@ -190,27 +137,10 @@ KugouSingerDetailPage::KugouSingerDetailPage(const KugouSingerPageInputs &inputs
         m_introLabel->setPalette(pal);
     }
     sections->addWidget(m_introLabel);
-    column->addWidget(m_sections);
+    column->addWidget(m_browse.view);
     column->addStretch(1);
-    m_scroll->setWidget(content);
-    // The scroll area fills its widget; the page's backdrop shows through instead.
-    content->setAutoFillBackground(false);
-
-    m_pull = new PullToRefresh(m_scroll);
-    connect(m_pull, &PullToRefresh::refreshRequested, this, [this] {
-        QPointer<KugouSingerDetailPage> self(this);
-        runDetached([](QPointer<KugouSingerDetailPage> page) -> QCoro::Task<> {
-            auto load = page->_loadDetail();
-            auto favorite = page->_refreshFavoriteState();
-            co_await std::move(load);
-            co_await std::move(favorite);
-            if (page && page->m_pull)
-                page->m_pull->setRefreshing(false);
-        }(self), QStringLiteral("[KugouSingerDetail] refresh"));
-    });
-    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { _updatePinnedHeaderVisibility(); });
-    m_bar = new KugouDetailPinnedBar(this);
-    connect(m_bar, &KugouDetailPinnedBar::backRequested, this, [this] { closePage(); });
+    setPinnedTitle(m_hero->titleLabel());
+    finishFrame();
 
     refreshView();
     QTimer::singleShot(0, this, [this] {
@@ -219,9 +149,15 @@ KugouSingerDetailPage::KugouSingerDetailPage(const KugouSingerPageInputs &inputs
     });
 }
 
-KugouSingerDetailPage::~KugouSingerDetailPage() = default;
+QCoro::Task<> KugouSingerDetailPage::refreshContent()
+{
+    auto load = _loadDetail();
+    auto favorite = _refreshFavoriteState();
+    co_await std::move(load);
+    co_await std::move(favorite);
+}
 
-MusicProvider *KugouSingerDetailPage::music() const { return AppScope::find<MusicProvider>(this); }
+KugouSingerDetailPage::~KugouSingerDetailPage() = default;
 
 QString KugouSingerDetailPage::_displaySingerName() const { return _singerName.trimmed().isEmpty() ? QStringLiteral("歌手详情") : _singerName; }
 
@@ -240,18 +176,9 @@ void KugouSingerDetailPage::refreshView()
     const QString count = m_songCount >= 1 ? localizedUiText(this, QString::number(m_songCount) + QStringLiteral("首歌曲")) : QString();
     m_hero->setContent(name, count, _singerImagePath);
     m_hero->setFollowed(m_favorite);
-    m_bar->setTitle(name);
+    pinnedBar()->setTitle(name);
     const bool content = hasContent();
-    const bool spinner = m_loading && !content;
-    const bool failed = !spinner && m_failure && !content;
-    m_spinner->setVisible(spinner);
-    m_status->setVisible(failed);
-    if (failed)
-        m_status->setMessage(*m_failure, QStringLiteral("重试"));
-    m_sections->setVisible(!spinner && !failed);
-    m_songsEmpty->setVisible(m_hotSongs.isEmpty());
-    m_songStrip->setVisible(!m_hotSongs.isEmpty());
-    m_albumsEmpty->setVisible(m_albums.isEmpty());
+    showBrowseState(m_browse, m_loading, m_failure, content, !m_hotSongs.isEmpty(), !m_albums.isEmpty());
     m_albumStrip->setVisible(!m_albums.isEmpty());
     m_introLabel->setText(_intro.trimmed().isEmpty() ? localizedUiText(this, _displayIntro()) : _displayIntro());
 }
@@ -348,7 +275,7 @@ QCoro::Task<> KugouSingerDetailPage::_loadDetail()
         m_failure.reset();
     else
         m_failure = failures.first();
-    m_songStrip->setSongs(songRows(m_hotSongs));
+    m_browse.songStrip->setSongs(songRows(m_hotSongs));
     QList<KugouAlbumCardData> cards;
     for (const KugouSingerAlbumDto &album : std::as_const(m_albums))
         cards.append({album.albumName, kugouAlbumSubtitle(album.singerName, album.publishYear, QStringLiteral("·")), album.coverUrl,
@@ -359,21 +286,8 @@ QCoro::Task<> KugouSingerDetailPage::_loadDetail()
 
 void KugouSingerSongsPage::showLoadFailure(const ServiceFailure &failure)
 {
-    m_loading = false;
-    m_loadingMore = false;
-    m_failure = kugouFailureText(failure);
+    m_paging.fail(kugouFailureText(failure));
     refreshView();
-}
-
-QCoro::Task<ServiceResult<void>> KugouSingerDetailPage::_ensureRuntimeAuthReady()
-{
-    if (m_runtimeAuthReady)
-        co_return ServiceResult<void>();
-    QPointer<KugouSingerDetailPage> self(this);
-    const ServiceResult<void> restored = co_await serviceResultOf(m_authService->restoreRuntimeAuthIfPossible());
-    if (self && restored)
-        m_runtimeAuthReady = true;
-    co_return restored;
 }
 
 QCoro::Task<> KugouSingerDetailPage::_refreshFavoriteState()
@@ -382,18 +296,11 @@ QCoro::Task<> KugouSingerDetailPage::_refreshFavoriteState()
     if (singerId.isEmpty())
         co_return;
     QPointer<KugouSingerDetailPage> self(this);
-    const ServiceResult<void> ready = co_await _ensureRuntimeAuthReady();
-    if (!self)
+    const std::optional<KugouFavoriteState> state = co_await favoriteAfterAuth(
+        [this, singerId] { return m_homeService->fetchSingerFavoriteState(singerId); }, QStringLiteral("follow lookup failed: "));
+    if (!self || !state)
         co_return;
-    const ServiceResult<KugouFavoriteState> state =
-        ready ? co_await m_homeService->fetchSingerFavoriteState(singerId) : ServiceResult<KugouFavoriteState>(ready.failure());
-    if (!state) {
-        LogUtils::w(QStringLiteral("[KugouSingerDetail] follow lookup failed: ") + state.failure().message);
-        co_return;
-    }
-    if (!self)
-        co_return;
-    m_favorite = state.value().isFavorite;
+    m_favorite = state->isFavorite;
     refreshView();
 }
 
@@ -405,17 +312,12 @@ QCoro::Task<> KugouSingerDetailPage::_toggleFavorite()
     m_favoriteBusy = true;
     refreshView();
     QPointer<KugouSingerDetailPage> self(this);
-    const ServiceResult<void> ready = co_await _ensureRuntimeAuthReady();
+    const std::optional<KugouFavoriteState> state = co_await favoriteAfterAuth(
+        [this, singerId] { return m_homeService->setSingerFavorite(!m_favorite, singerId); }, QStringLiteral("follow change failed: "));
     if (!self)
         co_return;
-    const ServiceResult<KugouFavoriteState> state =
-        ready ? co_await m_homeService->setSingerFavorite(!m_favorite, singerId) : ServiceResult<KugouFavoriteState>(ready.failure());
-    if (!state)
-        LogUtils::w(QStringLiteral("[KugouSingerDetail] follow change failed: ") + state.failure().message);
-    else if (self)
-        m_favorite = state.value().isFavorite;
-    if (!self)
-        co_return;
+    if (state)
+        m_favorite = state->isFavorite;
     m_favoriteBusy = false;
     refreshView();
 }
@@ -428,13 +330,6 @@ KugouDeviceCard KugouSingerDetailPage::_buildSingerCard(const QString &extSongId
 KugouDeviceSource KugouSingerDetailPage::_singerSource() const
 {
     return KugouDeviceSource{QStringLiteral("singer"), _singerId, _displaySingerName(), QString()};
-}
-
-void KugouSingerDetailPage::_showDeviceResponse(const std::optional<nlohmann::ordered_json> &reply)
-{
-    if (KugouMusicDeviceControlService::isSuccess(reply))
-        return;
-    _showHint(KugouMusicDeviceControlService::messageOf(reply, QStringLiteral("操作失败")));
 }
 
 QCoro::Task<> KugouSingerDetailPage::_playSinger()
@@ -549,135 +444,25 @@ QCoro::Task<> KugouSingerDetailPage::_openSelectedSingerDetail(KugouSongSingerDt
     KugouDetailOpeners::openSinger(this, *inputs);
 }
 
-void KugouSingerDetailPage::_updatePinnedHeaderVisibility()
-{
-    QLabel *title = m_hero->titleLabel();
-    if (!title->isVisible() || title->size().isEmpty())
-        return;
-    const bool pinned = KugouAlbumDetailPage::pinnedForTitleTop(title->mapTo(this, QPoint(0, 0)).y(), 0);
-    if (pinned == m_pinned)
-        return;
-    m_pinned = pinned;
-    m_bar->setShown(pinned);
-}
-
-void KugouSingerDetailPage::_showHint(const QString &text) { showKugouPageHint(this, text); }
-
-void KugouSingerDetailPage::layoutColumns()
-{
-    m_scroll->setGeometry(rect());
-    const int column = qMin(width(), kColumnMax);
-    m_bar->setGeometry((width() - column) / 2, 0, column, m_bar->height());
-    m_bar->raise();
-    if (m_miniPlayer) {
-        FloatingMiniPlayer::place(m_miniPlayer, this);
-        m_miniPlayer->raise();
-    }
-}
-
-void KugouSingerDetailPage::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    layoutColumns();
-}
-
-void KugouSingerDetailPage::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (!m_miniPlayer) {
-        m_miniPlayer = FloatingMiniPlayer::create(this);
-        if (m_miniPlayer)
-            m_miniPlayer->show();
-    }
-    layoutColumns();
-    if (!m_exposed) {
-        m_exposed = true;
-        QPointer<KugouSingerDetailPage> self(this);
-        QTimer::singleShot(0, this, [self] {
-            if (self && self->isVisible())
-                runDetached(KugouBiReportService::instance().reportPageExposure(KugouBiPages::artistDetail),
-                            QStringLiteral("[KugouSingerDetail] exposure"));
-        });
-    }
-}
-
-void KugouSingerDetailPage::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.fillRect(rect(), QColor::fromRgba(KugouColors::background));
-}
-
-void KugouSingerDetailPage::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Escape) {
-        closePage();
-        return;
-    }
-    QWidget::keyPressEvent(event);
-}
-
-void KugouSingerDetailPage::closePage()
-{
-    if (Navigator *navigator = Navigator::of(this))
-        navigator->maybePop();
-}
-
 // Singer songs page
 
 KugouSingerSongsPage::KugouSingerSongsPage(const QString &singerId, const QString &singerName, QWidget *parent)
-    : QWidget(parent)
+    : KugouSongListPage(true, QStringLiteral("[KugouSingerSongs]"), parent)
     , m_singerId(singerId)
     , m_singerName(singerName)
     , m_homeService(std::make_shared<KugouMusicHomeService>())
 {
     setObjectName(QStringLiteral("kugou-singer-songs-page"));
-    setFocusPolicy(Qt::StrongFocus);
-    m_frame = new KugouListPageFrame(true, this);
     m_frame->setTitle(m_singerName + QStringLiteral("的歌曲"));
-    m_rows = new KugouSongRowsView(KugouSongRowsView::Style::playlist, this);
-    m_frame->setContent(m_rows);
-    connect(m_rows, &KugouSongRowsView::tapped, this, [this](int i) {
-        if (i >= 0 && i < m_songs.size())
-            _playSong(m_songs.at(i));
-    });
-    connect(m_rows, &KugouSongRowsView::moreRequested, this, [this](int i) {
-        if (i >= 0 && i < m_songs.size())
-            _showSongActionSheet(m_songs.at(i));
-    });
-    m_rows->setCurrentMatcher([this](int i) {
-        MusicProvider *provider = music();
-        if (!provider || i >= m_songs.size())
-            return false;
-        const KugouSingerSongDto &song = m_songs.at(i);
-        return provider->isCurrentSongMatch(song.singerName, song.songName, song.songId);
-    });
-    connect(m_frame, &KugouListPageFrame::backRequested, this, [this] { closePage(); });
+    bindKugouSongRows(this, m_rows, m_songs, [this](int i) { _playSong(m_songs.at(i)); }, [this](int i) { _showSongActionSheet(m_songs.at(i)); });
     connect(m_frame, &KugouListPageFrame::sortRequested, this, [this] { _showSortSheet(); });
-    connect(m_frame, &KugouListPageFrame::retryRequested, this, [this] { _loadSongs(true); });
-    connect(m_frame, &KugouListPageFrame::nearEnd, this, [this] { _loadSongs(false); });
-    connect(m_frame, &KugouListPageFrame::refreshRequested, this, [this] {
-        QPointer<KugouSingerSongsPage> self(this);
-        runDetached([](QPointer<KugouSingerSongsPage> page) -> QCoro::Task<> {
-            auto load = page->_loadSongs(true);
-            co_await std::move(load);
-            if (page)
-                page->m_frame->setRefreshing(false);
-        }(self), QStringLiteral("[KugouSingerSongs] refresh"));
-    });
-    if (MusicProvider *provider = music())
-        connect(provider, &MusicProvider::changed, m_rows, &KugouSongRowsView::refreshPlaying);
     refreshView();
     QTimer::singleShot(0, this, [this] { _loadSongs(true); });
 }
 
 KugouSingerSongsPage::~KugouSingerSongsPage() = default;
 
-MusicProvider *KugouSingerSongsPage::music() const { return AppScope::find<MusicProvider>(this); }
-
-void KugouSingerSongsPage::refreshView()
-{
-    m_frame->setState({m_loading, m_loadingMore, !m_songs.isEmpty(), m_failure, QStringLiteral("暂无歌曲"), false});
-}
+void KugouSingerSongsPage::refreshView() { showPaging(m_paging, !m_songs.isEmpty()); }
 
 QList<KugouSingerSongDto> KugouSingerSongsPage::_mergeUniqueSongs(const QList<KugouSingerSongDto> &existing,
                                                                   const QList<KugouSingerSongDto> &incoming)
@@ -705,35 +490,19 @@ QCoro::Task<> KugouSingerSongsPage::_loadSongs(bool refresh)
 {
     const QString singerId = m_singerId.trimmed();
     if (singerId.isEmpty()) {
-        m_loading = false;
-        m_loadingMore = false;
-        m_hasMore = false;
-        m_failure = QStringLiteral("歌手信息错误");
+        m_paging.refuse(QStringLiteral("歌手信息错误"));
         refreshView();
         co_return;
     }
-    int page = 1;
-    if (refresh) {
-        // A refresh outdates the loads still running: their replies are dropped.
-        ++m_generation;
-        m_loading = true;
-        m_loadingMore = false;
-        m_failure.reset();
-        m_hasMore = true;
-        m_nextPage = 1;
-    } else {
-        if (m_loading || m_loadingMore || !m_hasMore)
-            co_return;
-        m_loadingMore = true;
-        m_failure.reset();
-        page = m_nextPage;
-    }
+    const std::optional<int> page = m_paging.begin(refresh);
+    if (!page)
+        co_return;
     refreshView();
-    const int generation = m_generation;
+    const int generation = m_paging.generation;
     const KugouSingerSongSort sort = m_sort;
     QPointer<KugouSingerSongsPage> self(this);
-    const ServiceResult<KugouSingerSongsPayload> result = co_await m_homeService->fetchSingerHotSongsPayload(page, singerId, 20, int(sort));
-    if (!self || generation != m_generation)
+    const ServiceResult<KugouSingerSongsPayload> result = co_await m_homeService->fetchSingerHotSongsPayload(*page, singerId, 20, int(sort));
+    if (!self || generation != m_paging.generation)
         co_return;
     if (!result) {
         ServiceFailureRoute::showLoadFailure(this, result.failure());
@@ -743,11 +512,7 @@ QCoro::Task<> KugouSingerSongsPage::_loadSongs(bool refresh)
     if (sort != m_sort)
         co_return;
     m_songs = _mergeUniqueSongs(refresh ? QList<KugouSingerSongDto>() : m_songs, payload->songs);
-    m_hasMore = payload->total > 0 ? qint64(page) * 20 < payload->total : payload->songs.size() >= 20;
-    m_nextPage = page + 1;
-    m_loading = false;
-    m_loadingMore = false;
-    m_failure.reset();
+    m_paging.land(*page, payload->total > 0 ? qint64(*page) * 20 < payload->total : payload->songs.size() >= 20);
     m_rows->setRows(songRows(m_songs));
     refreshView();
 }
@@ -837,42 +602,3 @@ QCoro::Task<> KugouSingerSongsPage::_openSelectedSingerDetail(KugouSongSingerDto
     KugouDetailOpeners::openSinger(this, *inputs);
 }
 
-void KugouSingerSongsPage::showHint(const QString &text) { showKugouPageHint(this, text); }
-
-void KugouSingerSongsPage::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    m_frame->setGeometry(rect());
-    if (m_miniPlayer) {
-        FloatingMiniPlayer::place(m_miniPlayer, this);
-        m_miniPlayer->raise();
-    }
-}
-
-void KugouSingerSongsPage::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (!m_miniPlayer) {
-        m_miniPlayer = FloatingMiniPlayer::create(this);
-        if (m_miniPlayer) {
-            m_miniPlayer->show();
-            FloatingMiniPlayer::place(m_miniPlayer, this);
-            m_miniPlayer->raise();
-        }
-    }
-}
-
-void KugouSingerSongsPage::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Escape) {
-        closePage();
-        return;
-    }
-    QWidget::keyPressEvent(event);
-}
-
-void KugouSingerSongsPage::closePage()
-{
-    if (Navigator *navigator = Navigator::of(this))
-        navigator->maybePop();
-}

@@ -4,6 +4,7 @@
 #include "kugoumusic/data/models/kugou_device_track.h"
 #include "kugoumusic/data/models/kugou_music_home_models.h"
 #include "kugoumusic/data/services/kugou_failure_text.h"
+#include "kugoumusic/presentation/pages/kugou_detail_frame.h"
 #include "kugoumusic/presentation/widgets/kugou_song_action_sheet.h"
 #include "presentation/widgets/common/service_failure_route.h"
 
@@ -16,10 +17,8 @@
 #include <optional>
 
 class KugouAlbumCardStrip;
-class KugouAuthService;
 class KugouBrowseHero;
 class KugouBrowseSectionHeader;
-class KugouDetailPinnedBar;
 class KugouDetailStatusView;
 class KugouInlineEmptyView;
 class KugouListPageFrame;
@@ -27,9 +26,7 @@ class KugouMusicHomeService;
 class KugouSongColumnsStrip;
 class KugouSongRowsView;
 class MusicProvider;
-class PullToRefresh;
 class QLabel;
-class QScrollArea;
 
 // The picked singer of a song sheet, resolved by name when it has no id; the shared step of the
 // singer pages. None when it could not be resolved.
@@ -39,7 +36,7 @@ QCoro::Task<std::optional<KugouSingerPageInputs>> kugouResolveSheetSinger(KugouM
 // The page of one Kugou singer: the hero (picture, name, song count, follow and play), the hot
 // songs in columns of three, the albums and the introduction. Its section headers open the full
 // song and album lists.
-class KugouSingerDetailPage : public QWidget {
+class KugouSingerDetailPage : public KugouDetailFrame {
     Q_OBJECT
 public:
     explicit KugouSingerDetailPage(const KugouSingerPageInputs &inputs, QWidget *parent = nullptr);
@@ -57,32 +54,27 @@ public:
     bool isFavorite() const { return m_favorite; }
     bool isFavoriteBusy() const { return m_favoriteBusy; }
     bool hasContent() const;
-    bool pinnedHeaderVisible() const { return m_pinned; }
     // The last display-total decision: the total and where it came from.
     QString lastTotalSource() const { return m_lastTotalSource; }
 
     KugouBrowseHero *hero() const { return m_hero; }
-    KugouDetailStatusView *statusView() const { return m_status; }
-    KugouSongColumnsStrip *songStrip() const { return m_songStrip; }
+    KugouDetailStatusView *statusView() const { return m_browse.status; }
+    KugouSongColumnsStrip *songStrip() const { return m_browse.songStrip; }
     KugouAlbumCardStrip *albumStrip() const { return m_albumStrip; }
-    KugouInlineEmptyView *songsEmptyView() const { return m_songsEmpty; }
-    KugouInlineEmptyView *albumsEmptyView() const { return m_albumsEmpty; }
+    KugouInlineEmptyView *songsEmptyView() const { return m_browse.songsEmpty; }
+    KugouInlineEmptyView *albumsEmptyView() const { return m_browse.albumsEmpty; }
     QLabel *introLabel() const { return m_introLabel; }
-    KugouBrowseSectionHeader *songsHeader() const { return m_songsHeader; }
-    KugouBrowseSectionHeader *albumsHeader() const { return m_albumsHeader; }
-    QWidget *sectionsView() const { return m_sections; }
-    KugouDetailPinnedBar *pinnedBar() const { return m_bar; }
-    QScrollArea *scrollArea() const { return m_scroll; }
+    KugouBrowseSectionHeader *songsHeader() const { return m_browse.songsHeader; }
+    KugouBrowseSectionHeader *albumsHeader() const { return m_browse.albumsHeader; }
+    QWidget *sectionsView() const { return m_browse.view; }
 
     QCoro::Task<> _loadDetail();
     QCoro::Task<> _refreshFavoriteState();
-    QCoro::Task<ServiceResult<void>> _ensureRuntimeAuthReady();
     QCoro::Task<> _toggleFavorite();
     QCoro::Task<> _playSinger();
     QCoro::Task<> _playSong(KugouSingerSongDto song);
     KugouDeviceCard _buildSingerCard(const QString &extSongId = QString()) const;
     KugouDeviceSource _singerSource() const;
-    void _showDeviceResponse(const std::optional<nlohmann::ordered_json> &reply);
     QList<QList<KugouSingerSongDto>> _buildSongGroups() const;
     static QList<QList<KugouSingerSongDto>> groupSongs(const QList<KugouSingerSongDto> &songs);
     void _openSingerSongsPage();
@@ -93,20 +85,12 @@ public:
     void _showSongActionSheet(const KugouSingerSongDto &song);
     QCoro::Task<> _openSelectedSingerDetail(KugouSongSingerDto singer);
     static bool _isSameSingerName(const QString &a, const QString &b) { return a.trimmed().toLower() == b.trimmed().toLower(); }
-    void _updatePinnedHeaderVisibility();
-    void _showHint(const QString &text);
 
 protected:
-    void resizeEvent(QResizeEvent *event) override;
-    void showEvent(QShowEvent *event) override;
-    void paintEvent(QPaintEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
+    QCoro::Task<> refreshContent() override;
 
 private:
     void refreshView();
-    void layoutColumns();
-    MusicProvider *music() const;
-    void closePage();
 
     QString _singerId;
     QString _singerName;
@@ -119,51 +103,33 @@ private:
     std::optional<QString> m_failure;
     bool m_favorite = false;
     bool m_favoriteBusy = false;
-    bool m_pinned = false;
-    bool m_runtimeAuthReady = false;
-    bool m_exposed = false;
     QString m_lastTotalSource;
 
     std::shared_ptr<KugouMusicHomeService> m_homeService;
-    std::unique_ptr<KugouAuthService> m_authService;
 
-    QScrollArea *m_scroll = nullptr;
-    PullToRefresh *m_pull = nullptr;
     KugouBrowseHero *m_hero = nullptr;
-    QWidget *m_bodyColumn = nullptr;
-    QWidget *m_spinner = nullptr;
-    KugouDetailStatusView *m_status = nullptr;
-    QWidget *m_sections = nullptr;
-    KugouBrowseSectionHeader *m_songsHeader = nullptr;
-    KugouBrowseSectionHeader *m_albumsHeader = nullptr;
-    KugouSongColumnsStrip *m_songStrip = nullptr;
-    KugouInlineEmptyView *m_songsEmpty = nullptr;
+    BrowseSections m_browse{};
     KugouAlbumCardStrip *m_albumStrip = nullptr;
-    KugouInlineEmptyView *m_albumsEmpty = nullptr;
     QLabel *m_introLabel = nullptr;
-    KugouDetailPinnedBar *m_bar = nullptr;
-    QWidget *m_miniPlayer = nullptr;
 };
 
 // The orders of the singer's full song list: the code sent as "sort" and the label.
 enum class KugouSingerSongSort { hot = 1, latest = 2 };
 
 // All songs of one singer, 20 a page as the user scrolls, hottest or newest first.
-class KugouSingerSongsPage : public QWidget, public FailureStateView {
+class KugouSingerSongsPage : public KugouSongListPage, public FailureStateView {
     Q_OBJECT
 public:
     KugouSingerSongsPage(const QString &singerId, const QString &singerName, QWidget *parent = nullptr);
     ~KugouSingerSongsPage() override;
 
     const QList<KugouSingerSongDto> &songs() const { return m_songs; }
-    bool isLoading() const { return m_loading; }
-    bool isLoadingMore() const { return m_loadingMore; }
-    bool hasMore() const { return m_hasMore; }
-    int nextPage() const { return m_nextPage; }
-    std::optional<QString> failureText() const { return m_failure; }
+    bool isLoading() const { return m_paging.loading; }
+    bool isLoadingMore() const { return m_paging.loadingMore; }
+    bool hasMore() const { return m_paging.hasMore; }
+    int nextPage() const { return m_paging.nextPage; }
+    std::optional<QString> failureText() const { return m_paging.failure; }
     KugouSingerSongSort sort() const { return m_sort; }
-    KugouListPageFrame *frame() const { return m_frame; }
-    KugouSongRowsView *rows() const { return m_rows; }
 
     QCoro::Task<> _loadSongs(bool refresh);
     static QList<KugouSingerSongDto> _mergeUniqueSongs(const QList<KugouSingerSongDto> &existing, const QList<KugouSingerSongDto> &incoming);
@@ -178,29 +144,16 @@ public:
     void showLoadFailure(const ServiceFailure &failure) override;
 
 protected:
-    void resizeEvent(QResizeEvent *event) override;
-    void showEvent(QShowEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
+    QCoro::Task<> loadPage(bool refresh) override { return _loadSongs(refresh); }
 
 private:
     void refreshView();
-    MusicProvider *music() const;
-    void closePage();
-    void showHint(const QString &text);
 
     QString m_singerId;
     QString m_singerName;
     QList<KugouSingerSongDto> m_songs;
-    bool m_loading = true;
-    bool m_loadingMore = false;
-    bool m_hasMore = true;
-    int m_nextPage = 1;
-    int m_generation = 0;
-    std::optional<QString> m_failure;
+    TrackListPaging m_paging;
     KugouSingerSongSort m_sort = KugouSingerSongSort::hot;
     std::shared_ptr<KugouMusicHomeService> m_homeService;
-    KugouListPageFrame *m_frame = nullptr;
-    KugouSongRowsView *m_rows = nullptr;
-    QWidget *m_miniPlayer = nullptr;
 };
 

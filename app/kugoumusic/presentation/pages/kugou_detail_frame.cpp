@@ -1,0 +1,444 @@
+#include "kugoumusic/presentation/pages/kugou_detail_frame.h"
+
+#include "core/utils/log_utils.h"
+#include "core/utils/task_utils.h"
+#include "generated/l10n/app_localizations.h"
+#include "kugoumusic/data/models/kugou_music_home_models.h"
+#include "kugoumusic/data/services/kugou_auth_service.h"
+#include "kugoumusic/data/services/kugou_bi_report_service.h"
+#include "kugoumusic/data/services/kugou_music_device_control_service.h"
+#include "kugoumusic/presentation/widgets/kugou_browse_widgets.h"
+#include "kugoumusic/presentation/widgets/kugou_music_widgets.h"
+#include "kugoumusic/presentation/widgets/kugou_palette_background.h"
+#include "kugoumusic/presentation/widgets/kugou_song_action_sheet.h"
+#include "presentation/navigation/app_scope.h"
+#include "presentation/navigation/navigator.h"
+#include "presentation/widgets/common/content_column.h"
+#include "presentation/widgets/common/focus_frame.h"
+#include "presentation/widgets/common/ui_text.h"
+#include "providers/music_provider.h"
+
+#include <QtCore/QPointer>
+#include <QtCore/QVariantAnimation>
+#include <QtGui/QKeyEvent>
+#include <QtGui/QPainter>
+#include <QtSvg/QSvgRenderer>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QGraphicsOpacityEffect>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QVBoxLayout>
+
+QLabel *kugouDetailLabel(const QString &text, int px, QFont::Weight weight, const QColor &color, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    QFont f = label->font();
+    f.setPixelSize(px);
+    f.setWeight(weight);
+    label->setFont(f);
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::WindowText, color);
+    label->setPalette(pal);
+    // Inside a button a label would take the button's text role.
+    label->setForegroundRole(QPalette::WindowText);
+    // Text starts on the reading side of the page, whatever the script of its content.
+    label->setAlignment(Qt::AlignVCenter | Qt::AlignAbsolute | (label->layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
+    return label;
+}
+
+QString kugouDarkScrollStyle()
+{
+    return QStringLiteral("QScrollArea { background: transparent; border: none; }"
+                          "QScrollBar:vertical { background: transparent; width: 6px; margin: 2px; }"
+                          "QScrollBar::handle:vertical { background: rgba(255,255,255,60); border-radius: 3px; min-height: 30px; }"
+                          "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }");
+}
+
+
+KugouHeaderIconButton::KugouHeaderIconButton(const QString &icon, const QString &accessibleName, int size, QWidget *parent)
+    : QWidget(parent)
+    , m_icon(icon)
+{
+    setFixedSize(size, size);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setAccessibleName(accessibleName);
+}
+
+void KugouHeaderIconButton::setIcon(const QString &icon)
+{
+    if (icon == m_icon)
+        return;
+    m_icon = icon;
+    update();
+}
+
+void KugouHeaderIconButton::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (m_hover || FocusFrame::shows(this)) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(255, 255, 255, FocusFrame::shows(this) ? 40 : 24));
+        p.drawEllipse(QRectF(rect()));
+    }
+    QSvgRenderer svg(QStringLiteral(":/assets/images/kugou_icons/") + m_icon + QStringLiteral(".svg"));
+    const double s = width() * 0.6;
+    QRectF target((width() - s) / 2, (height() - s) / 2, s, s);
+    if (layoutDirection() == Qt::RightToLeft && m_icon == QLatin1String("back")) {
+        p.translate(width(), 0);
+        p.scale(-1, 1);
+    }
+    svg.render(&p, target);
+}
+
+void KugouHeaderIconButton::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        Q_EMIT clicked();
+}
+
+void KugouHeaderIconButton::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) {
+        Q_EMIT clicked();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void KugouHeaderIconButton::enterEvent(QEnterEvent *event)
+{
+    m_hover = true;
+    update();
+    QWidget::enterEvent(event);
+}
+
+void KugouHeaderIconButton::leaveEvent(QEvent *event)
+{
+    m_hover = false;
+    update();
+    QWidget::leaveEvent(event);
+}
+
+KugouDetailPinnedBar::KugouDetailPinnedBar(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("kugou-pinned-bar"));
+    setFixedHeight(52);
+    auto *line = new QHBoxLayout(this);
+    line->setContentsMargins(8, 0, 16, 0);
+    line->setSpacing(6);
+    auto *back = new KugouHeaderIconButton(QStringLiteral("back"), S::of(this).remoteControlBack(), 40, this);
+    connect(back, &KugouHeaderIconButton::clicked, this, &KugouDetailPinnedBar::backRequested);
+    line->addWidget(back);
+    m_back = nullptr;
+    m_title = kugouDetailLabel(QString(), 16, QFont::DemiBold, Qt::white, this);
+    m_title->setObjectName(QStringLiteral("kugou-pinned-title"));
+    line->addWidget(m_title, 1);
+    m_opacity = new QGraphicsOpacityEffect(this);
+    m_opacity->setOpacity(0);
+    setGraphicsEffect(m_opacity);
+    m_fade = new QVariantAnimation(this);
+    m_fade->setDuration(160);
+    m_fade->setEasingCurve(QEasingCurve::OutCubic);
+    connect(m_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) { m_opacity->setOpacity(v.toDouble()); });
+    setAttribute(Qt::WA_TransparentForMouseEvents, true);
+}
+
+void KugouDetailPinnedBar::setTitle(const QString &title)
+{
+    m_title->setText(m_title->fontMetrics().elidedText(title, Qt::ElideRight, qMax(80, width() - 80)));
+    m_title->setProperty("fullTitle", title);
+}
+
+QString KugouDetailPinnedBar::title() const { return m_title->property("fullTitle").toString(); }
+
+void KugouDetailPinnedBar::setShown(bool shown)
+{
+    if (shown == m_shown)
+        return;
+    m_shown = shown;
+    setAttribute(Qt::WA_TransparentForMouseEvents, !shown);
+    m_fade->stop();
+    m_fade->setStartValue(m_opacity->opacity());
+    m_fade->setEndValue(shown ? 1.0 : 0.0);
+    m_fade->start();
+}
+
+void KugouDetailPinnedBar::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.fillRect(rect(), QColor::fromRgba(KugouColors::background));
+}
+
+KugouDetailStatusView::KugouDetailStatusView(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("kugou-detail-status"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(24, 48, 24, 48);
+    column->setSpacing(16);
+    m_label = kugouDetailLabel(QString(), 14, QFont::Normal, QColor::fromRgba(KugouColors::grey), this);
+    m_label->setAlignment(Qt::AlignCenter);
+    m_label->setWordWrap(true);
+    column->addWidget(m_label);
+    class Button : public QAbstractButton {
+    public:
+        using QAbstractButton::QAbstractButton;
+
+    protected:
+        void paintEvent(QPaintEvent *) override
+        {
+            QPainter p(this);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(QPen(QColor::fromRgba(KugouColors::gold), FocusFrame::shows(this) ? 2 : 1));
+            p.setBrush(underMouse() ? QColor(255, 210, 166, 30) : Qt::transparent);
+            p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), height() / 2.0 - 1, height() / 2.0 - 1);
+            QFont f = font();
+            f.setPixelSize(14);
+            p.setFont(f);
+            p.setPen(QColor::fromRgba(KugouColors::gold));
+            p.drawText(rect(), Qt::AlignCenter, text());
+        }
+        void keyPressEvent(QKeyEvent *event) override
+        {
+            if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+                click();
+                return;
+            }
+            QAbstractButton::keyPressEvent(event);
+        }
+    };
+    m_button = new Button(this);
+    m_button->setObjectName(QStringLiteral("kugou-status-button"));
+    m_button->setFixedSize(120, 36);
+    m_button->setCursor(Qt::PointingHandCursor);
+    m_button->setFocusPolicy(Qt::StrongFocus);
+    m_button->setAttribute(Qt::WA_Hover);
+    connect(m_button, &QAbstractButton::clicked, this, &KugouDetailStatusView::buttonClicked);
+    column->addWidget(m_button, 0, Qt::AlignHCenter);
+}
+
+void KugouDetailStatusView::setMessage(const QString &message, const QString &buttonLabel)
+{
+    m_text = message;
+    m_label->setText(localizedUiText(this, message));
+    m_button->setText(buttonLabel.isEmpty() ? QString() : localizedUiText(this, buttonLabel));
+    m_button->setAccessibleName(m_button->text());
+    m_button->setVisible(!buttonLabel.isEmpty());
+}
+
+// The frame
+
+KugouDetailFrame::KugouDetailFrame(const QString &logTag, QWidget *parent)
+    : StreamingDetailPage(Look{QColor::fromRgba(KugouColors::background), ContentColumn::kMaxWidth, kugouDarkScrollStyle(), logTag}, parent)
+    , m_logTag(logTag)
+    , m_authService(std::make_unique<KugouAuthService>())
+{
+}
+
+KugouDetailFrame::~KugouDetailFrame() = default;
+
+MusicProvider *KugouDetailFrame::music() const { return AppScope::find<MusicProvider>(this); }
+
+QVBoxLayout *KugouDetailFrame::addCoverBand(KugouCoverPaletteBackground *band)
+{
+    auto *header = new QVBoxLayout(setBand(band));
+    header->setContentsMargins(16, 10, 16, 18);
+    header->setSpacing(10);
+    return header;
+}
+
+KugouDetailFrame::TrackList KugouDetailFrame::addTrackList(KugouSongRowsView::Style style, std::function<void()> retry)
+{
+    QWidget *column = contentColumn();
+    auto *body = new QVBoxLayout(column);
+    body->setContentsMargins(16, 18, 16, 104);
+    body->setSpacing(10);
+    TrackList list;
+    list.spinner = new KugouProgressRing(column);
+    list.spinner->setFixedSize(36, 36);
+    body->addWidget(list.spinner, 0, Qt::AlignHCenter);
+    list.status = new KugouDetailStatusView(column);
+    connect(list.status, &KugouDetailStatusView::buttonClicked, this, std::move(retry));
+    body->addWidget(list.status);
+    list.rows = new KugouSongRowsView(style, column);
+    body->addWidget(list.rows);
+    list.moreSpinner = new KugouProgressRing(column);
+    list.moreSpinner->setFixedSize(24, 24);
+    body->addWidget(list.moreSpinner, 0, Qt::AlignHCenter);
+    body->addStretch(1);
+    return list;
+}
+
+KugouDetailFrame::BrowseSections KugouDetailFrame::addBrowseSections(QVBoxLayout *column, const QString &albumsTitle,
+                                                                     const BrowseActions &actions)
+{
+    QWidget *parent = column->parentWidget();
+    BrowseSections s;
+    s.spinner = new KugouProgressRing(parent);
+    s.spinner->setFixedSize(36, 36);
+    column->addSpacing(24);
+    column->addWidget(s.spinner, 0, Qt::AlignHCenter);
+    s.status = new KugouDetailStatusView(parent);
+    connect(s.status, &KugouDetailStatusView::buttonClicked, this, actions.retry);
+    column->addWidget(s.status);
+
+    s.view = new QWidget(parent);
+    s.layout = new QVBoxLayout(s.view);
+    s.layout->setContentsMargins(16, 18, 16, 104);
+    s.layout->setSpacing(0);
+    s.songsHeader = new KugouBrowseSectionHeader(QStringLiteral("热门歌曲"), true, s.view);
+    connect(s.songsHeader, &KugouBrowseSectionHeader::clicked, this, actions.openSongs);
+    s.layout->addWidget(s.songsHeader);
+    s.layout->addSpacing(14);
+    s.songsEmpty = new KugouInlineEmptyView(QStringLiteral("暂无热门歌曲"), s.view);
+    s.layout->addWidget(s.songsEmpty);
+    s.songStrip = new KugouSongColumnsStrip(s.view);
+    connect(s.songStrip, &KugouSongColumnsStrip::tapped, this, [count = actions.songCount, play = actions.playSong](int i) {
+        if (i >= 0 && i < count())
+            play(i);
+    });
+    connect(s.songStrip, &KugouSongColumnsStrip::moreRequested, this, [count = actions.songCount, more = actions.songMore](int i) {
+        if (i >= 0 && i < count())
+            more(i);
+    });
+    s.layout->addWidget(s.songStrip);
+    s.layout->addSpacing(26);
+    s.albumsHeader = new KugouBrowseSectionHeader(albumsTitle, true, s.view);
+    connect(s.albumsHeader, &KugouBrowseSectionHeader::clicked, this, actions.openAlbums);
+    s.layout->addWidget(s.albumsHeader);
+    s.layout->addSpacing(14);
+    s.albumsEmpty = new KugouInlineEmptyView(QStringLiteral("暂无专辑"), s.view);
+    s.layout->addWidget(s.albumsEmpty);
+    return s;
+}
+
+void KugouDetailFrame::showBrowseState(const BrowseSections &s, bool loading, const std::optional<QString> &failure, bool content, bool hasSongs,
+                                       bool hasAlbums)
+{
+    const bool spinner = loading && !content;
+    const bool failed = !spinner && failure && !content;
+    s.spinner->setVisible(spinner);
+    s.status->setVisible(failed);
+    if (failed)
+        s.status->setMessage(*failure, QStringLiteral("重试"));
+    s.view->setVisible(!spinner && !failed);
+    s.songsEmpty->setVisible(!hasSongs);
+    s.songStrip->setVisible(hasSongs);
+    s.albumsEmpty->setVisible(!hasAlbums);
+}
+
+void KugouDetailFrame::finishFrame()
+{
+    placeContent();
+    m_bar = new KugouDetailPinnedBar(this);
+    connect(m_bar, &KugouDetailPinnedBar::backRequested, this, [this] { closePage(); });
+    setPinnedBar(m_bar);
+}
+
+void KugouDetailFrame::pinnedChanged(bool pinned) { m_bar->setShown(pinned); }
+
+void KugouDetailFrame::firstExposed()
+{
+    if (m_exposurePage)
+        runDetached(KugouBiReportService::instance().reportPageExposure(*m_exposurePage), m_logTag + QStringLiteral(" exposure"));
+}
+
+QCoro::Task<ServiceResult<void>> KugouDetailFrame::_ensureRuntimeAuthReady()
+{
+    if (m_runtimeAuthReady)
+        co_return ServiceResult<void>();
+    QPointer<KugouDetailFrame> self(this);
+    const ServiceResult<void> restored = co_await serviceResultOf(m_authService->restoreRuntimeAuthIfPossible());
+    if (self && restored)
+        m_runtimeAuthReady = true;
+    co_return restored;
+}
+
+QCoro::Task<std::optional<KugouFavoriteState>>
+KugouDetailFrame::favoriteAfterAuth(std::function<QCoro::Task<ServiceResult<KugouFavoriteState>>()> call, QString failureLog)
+{
+    QPointer<KugouDetailFrame> self(this);
+    const ServiceResult<void> ready = co_await _ensureRuntimeAuthReady();
+    if (!self)
+        co_return std::nullopt;
+    const ServiceResult<KugouFavoriteState> state = ready ? co_await call() : ServiceResult<KugouFavoriteState>(ready.failure());
+    if (!state) {
+        LogUtils::w(m_logTag + QLatin1Char(' ') + failureLog + state.failure().message);
+        co_return std::nullopt;
+    }
+    if (!self)
+        co_return std::nullopt;
+    co_return state.value();
+}
+
+void KugouDetailFrame::_showDeviceResponse(const std::optional<nlohmann::ordered_json> &reply)
+{
+    if (KugouMusicDeviceControlService::isSuccess(reply))
+        return;
+    _showHint(KugouMusicDeviceControlService::messageOf(reply, QStringLiteral("操作失败")));
+}
+
+void KugouDetailFrame::_showHint(const QString &text) { showKugouPageHint(this, text); }
+
+// The song list page
+
+KugouSongListPage::KugouSongListPage(bool withSort, const QString &logTag, QWidget *parent)
+    : QWidget(parent)
+{
+    setFocusPolicy(Qt::StrongFocus);
+    m_frame = new KugouListPageFrame(withSort, this);
+    m_rows = new KugouSongRowsView(KugouSongRowsView::Style::playlist, this);
+    m_frame->setContent(m_rows);
+    connect(m_frame, &KugouListPageFrame::backRequested, this, [this] { closePage(); });
+    connect(m_frame, &KugouListPageFrame::retryRequested, this, [this] { loadPage(true); });
+    connect(m_frame, &KugouListPageFrame::nearEnd, this, [this] { loadPage(false); });
+    connect(m_frame, &KugouListPageFrame::refreshRequested, this, [this, logTag] {
+        runDetached([](QPointer<KugouSongListPage> page) -> QCoro::Task<> {
+            auto load = page->loadPage(true);
+            co_await std::move(load);
+            if (page)
+                page->m_frame->setRefreshing(false);
+        }(QPointer<KugouSongListPage>(this)), logTag + QStringLiteral(" refresh"));
+    });
+}
+
+void KugouSongListPage::showPaging(const TrackListPaging &paging, bool hasSongs)
+{
+    m_frame->setState({paging.loading, paging.loadingMore, hasSongs, paging.failure, QStringLiteral("暂无歌曲"), false});
+}
+
+MusicProvider *KugouSongListPage::music() const { return AppScope::find<MusicProvider>(this); }
+
+void KugouSongListPage::showHint(const QString &text) { showKugouPageHint(this, text); }
+
+void KugouSongListPage::closePage()
+{
+    if (Navigator *navigator = Navigator::of(this))
+        navigator->maybePop();
+}
+
+void KugouSongListPage::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_frame->setGeometry(rect());
+    m_miniPlayer.place();
+}
+
+void KugouSongListPage::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    m_miniPlayer.show();
+}
+
+void KugouSongListPage::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        closePage();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}

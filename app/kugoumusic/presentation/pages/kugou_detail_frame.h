@@ -1,0 +1,258 @@
+#pragma once
+
+#include "data/services/service_result.h"
+#include "kugoumusic/data/constants/kugou_bi_constants.h"
+#include "kugoumusic/presentation/widgets/kugou_album_song_list.h"
+#include "kugoumusic/presentation/widgets/kugou_song_action_sheet.h"
+#include "presentation/navigation/app_scope.h"
+#include "presentation/widgets/music/streaming_detail_page.h"
+#include "providers/music_provider.h"
+
+#include <nlohmann/json.hpp>
+
+#include <QtGui/QFont>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class KugouAuthService;
+class KugouBrowseSectionHeader;
+class KugouInlineEmptyView;
+class KugouSongColumnsStrip;
+class KugouCoverPaletteBackground;
+class KugouListPageFrame;
+class QAbstractButton;
+class QGraphicsOpacityEffect;
+class QLabel;
+class QVBoxLayout;
+class QVariantAnimation;
+struct KugouFavoriteState;
+
+// A plain-text label of a Kugou detail page: its pixel size, weight and colour, starting on the
+// reading side of the page.
+QLabel *kugouDetailLabel(const QString &text, int px, QFont::Weight weight, const QColor &color, QWidget *parent);
+
+// The style of the dark scroll areas of the Kugou pages.
+QString kugouDarkScrollStyle();
+
+// The bar that fades in over a Kugou detail page once its title has scrolled away: a back
+// button and the title on one line. It takes no clicks while hidden.
+class KugouDetailPinnedBar : public QWidget {
+    Q_OBJECT
+public:
+    explicit KugouDetailPinnedBar(QWidget *parent = nullptr);
+    void setTitle(const QString &title);
+    QString title() const;
+    void setShown(bool shown);
+    bool isShownBar() const { return m_shown; }
+    QAbstractButton *backButton() const { return m_back; }
+
+Q_SIGNALS:
+    void backRequested();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QAbstractButton *m_back;
+    QLabel *m_title;
+    QGraphicsOpacityEffect *m_opacity;
+    QVariantAnimation *m_fade;
+    bool m_shown = false;
+};
+
+// The centred message of a detail page's body, with an optional button.
+class KugouDetailStatusView : public QWidget {
+    Q_OBJECT
+public:
+    explicit KugouDetailStatusView(QWidget *parent = nullptr);
+    void setMessage(const QString &message, const QString &buttonLabel = QString());
+    QString message() const { return m_text; }
+    QAbstractButton *button() const { return m_button; }
+
+Q_SIGNALS:
+    void buttonClicked();
+
+private:
+    QLabel *m_label;
+    QAbstractButton *m_button;
+    QString m_text;
+};
+
+// The round icon button of the detail headers: one of our own icons by name.
+class KugouHeaderIconButton : public QWidget {
+    Q_OBJECT
+public:
+    KugouHeaderIconButton(const QString &icon, const QString &accessibleName, int size, QWidget *parent = nullptr);
+    void setIcon(const QString &icon);
+    QString icon() const { return m_icon; }
+    void click() { Q_EMIT clicked(); }
+
+Q_SIGNALS:
+    void clicked();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+
+private:
+    QString m_icon;
+    bool m_hover = false;
+};
+
+// Wires a page's song rows to the songs they show: a tap or the more button hands on the row's
+// index, and the row of the song the device plays is marked (again whenever the player changes).
+template <typename Song>
+void bindKugouSongRows(QWidget *page, KugouSongRowsView *rows, const QList<Song> &songs, std::function<void(int)> tapped,
+                       std::function<void(int)> more)
+{
+    QObject::connect(rows, &KugouSongRowsView::tapped, page, [&songs, tapped](int i) {
+        if (i >= 0 && i < songs.size())
+            tapped(i);
+    });
+    QObject::connect(rows, &KugouSongRowsView::moreRequested, page, [&songs, more](int i) {
+        if (i >= 0 && i < songs.size())
+            more(i);
+    });
+    rows->setCurrentMatcher([page, &songs](int i) {
+        MusicProvider *provider = AppScope::find<MusicProvider>(page);
+        if (!provider || i >= songs.size())
+            return false;
+        const Song &song = songs.at(i);
+        return provider->isCurrentSongMatch(song.singerName, song.songName, song.songId);
+    });
+    if (MusicProvider *provider = AppScope::find<MusicProvider>(page))
+        QObject::connect(provider, &MusicProvider::changed, rows, &KugouSongRowsView::refreshPlaying);
+}
+
+// A song's sheet: its cover, title (else "-"), singer (else "未知歌手"), album and singers.
+template <typename Song>
+KugouSongActionSheetArgs kugouSongSheetArgs(const Song &song)
+{
+    KugouSongActionSheetArgs args;
+    args.coverUrl = song.coverUrl;
+    args.subtitle = song.singerName.trimmed().isEmpty() ? QStringLiteral("未知歌手") : song.singerName;
+    args.title = song.songName.trimmed().isEmpty() ? QStringLiteral("-") : song.songName;
+    args.songId = song.songId;
+    args.albumId = song.albumId;
+    args.albumName = song.albumName;
+    args.singerId = song.singerId;
+    args.singerName = song.singerName;
+    args.singers = song.singers;
+    return args;
+}
+
+// The frame every Kugou detail page fills: the dark backdrop, the pinned bar with its back button,
+// the page's exposure report on its first showing, the runtime sign-in its favourite calls wait
+// for, and the hints of the device's answers.
+class KugouDetailFrame : public StreamingDetailPage {
+    Q_OBJECT
+public:
+    // logTag names the page in its log lines ("[KugouAlbumDetail]").
+    explicit KugouDetailFrame(const QString &logTag, QWidget *parent = nullptr);
+    ~KugouDetailFrame() override;
+
+    KugouDetailPinnedBar *pinnedBar() const { return m_bar; }
+
+    QCoro::Task<ServiceResult<void>> _ensureRuntimeAuthReady();
+    // A failed device command shows its message; a success stays silent.
+    void _showDeviceResponse(const std::optional<nlohmann::ordered_json> &reply);
+    void _showHint(const QString &text);
+
+protected:
+    // The track list of the content column: the first load's spinner, the status view, the rows
+    // and the next page's spinner.
+    struct TrackList {
+        QWidget *spinner;
+        KugouDetailStatusView *status;
+        KugouSongRowsView *rows;
+        QWidget *moreSpinner;
+    };
+
+    // Puts the cover-coloured band on top of the content; the layout of its header column.
+    QVBoxLayout *addCoverBand(KugouCoverPaletteBackground *band);
+    // Fills the content column with the track list; the status view's button asks for retry.
+    TrackList addTrackList(KugouSongRowsView::Style style, std::function<void()> retry);
+    // The sections under a browse hero: the first load's spinner and the status view, then the
+    // hot songs in columns (their header opens the full list) and the albums' header over their
+    // empty text; the page adds its albums and the rest to the layout.
+    struct BrowseSections {
+        QWidget *spinner;
+        KugouDetailStatusView *status;
+        QWidget *view;
+        QVBoxLayout *layout;
+        KugouBrowseSectionHeader *songsHeader;
+        KugouInlineEmptyView *songsEmpty;
+        KugouSongColumnsStrip *songStrip;
+        KugouBrowseSectionHeader *albumsHeader;
+        KugouInlineEmptyView *albumsEmpty;
+    };
+    struct BrowseActions {
+        std::function<void()> retry;
+        std::function<void()> openSongs;
+        std::function<void()> openAlbums;
+        std::function<qsizetype()> songCount;
+        std::function<void(int)> playSong;
+        std::function<void(int)> songMore;
+    };
+    BrowseSections addBrowseSections(QVBoxLayout *column, const QString &albumsTitle, const BrowseActions &actions);
+    // The spinner while the first load runs with nothing to show, the failure with its retry
+    // when it failed with nothing to show, else the sections with each one's empty text.
+    static void showBrowseState(const BrowseSections &sections, bool loading, const std::optional<QString> &failure, bool content,
+                                bool hasSongs, bool hasAlbums);
+    // Puts the filled content in place and lays the pinned bar over it.
+    void finishFrame();
+    // The page reported as exposed on its first showing; none reports nothing.
+    void setExposurePage(KugouBiPage page) { m_exposurePage = page; }
+    // Reads or changes a favourite once the runtime sign-in stands. The state the service gave,
+    // or none when the page closed or the call failed (the failure logged after failureLog).
+    QCoro::Task<std::optional<KugouFavoriteState>> favoriteAfterAuth(std::function<QCoro::Task<ServiceResult<KugouFavoriteState>>()> call,
+                                                                     QString failureLog);
+    MusicProvider *music() const;
+    const QString &logTag() const { return m_logTag; }
+
+    void pinnedChanged(bool pinned) override;
+    void firstExposed() override;
+
+private:
+    QString m_logTag;
+    std::unique_ptr<KugouAuthService> m_authService;
+    bool m_runtimeAuthReady = false;
+    std::optional<KugouBiPage> m_exposurePage;
+    KugouDetailPinnedBar *m_bar = nullptr;
+};
+
+// A Kugou page of one full song list (a singer's songs, a category's hot songs): the list frame
+// with its title bar, the rows, pull to refresh and the next pages as the list nears its end, and
+// the mini player over its bottom.
+class KugouSongListPage : public QWidget {
+    Q_OBJECT
+public:
+    KugouListPageFrame *frame() const { return m_frame; }
+    KugouSongRowsView *rows() const { return m_rows; }
+
+protected:
+    // logTag names the page in its log lines ("[KugouSingerSongs]").
+    KugouSongListPage(bool withSort, const QString &logTag, QWidget *parent);
+    // The first page (refresh) or the next one.
+    virtual QCoro::Task<> loadPage(bool refresh) = 0;
+    // The frame shows the paging's state over the songs loaded.
+    void showPaging(const TrackListPaging &paging, bool hasSongs);
+    MusicProvider *music() const;
+    void showHint(const QString &text);
+    void closePage();
+
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+    KugouListPageFrame *m_frame;
+    KugouSongRowsView *m_rows;
+
+private:
+    FloatingMiniPlayerPlace m_miniPlayer{this};
+};
