@@ -8,6 +8,7 @@
 #include "kugou/support/kugou_mine_list_fixtures.h"
 #include "kugou/support/kugou_open_api_fake.h"
 #include "kugou/support/kugou_search_fixtures.h"
+#include "kugoumusic/data/services/kugou_music_device_control_service.h"
 #include "kugoumusic/presentation/pages/kugou_mine_list_pages.h"
 #include "kugoumusic/presentation/pages/kugou_mine_tab.h"
 #include "kugoumusic/presentation/pages/kugou_music_page.h"
@@ -102,6 +103,8 @@ class KugouMineListsWalkTest : public QObject {
         // The player confirms before the walk goes on.
         const QString requestId = QString::fromStdString(sent.at("requestId").get<std::string>());
         VH_CO_VERIFY(co_await waitFor([&] { return player.playPolls.value(requestId, -1) == 0; }, 15s));
+        // And the app has read the confirmation: its play ends before the walk does.
+        VH_CO_VERIFY(co_await waitFor([] { return !KugouMusicDeviceControlService::instance().pendingRequestId(); }, 15s));
         co_await QCoro::sleepFor(800ms);
         VH_CO_VERIFY(rig.window->grab().save(QDir(dir).filePath(QStringLiteral("kugou_walk_mine_favorites_played.png"))));
         QPointer<KugouMineFavoriteSongsPage> gone(favorites);
