@@ -29,6 +29,17 @@ QString coverUrl(const QString &path)
     return QStringLiteral("http://%1:5000/music/cover?path=%2").arg(kHost, QString::fromLatin1(QUrl::toPercentEncoding(path)));
 }
 
+// Whether an image plugin that no cover here is read by has been loaded: a reader that probes
+// the bytes loads every plugin to ask each whether it can read them.
+bool probedEveryImagePlugin()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray mapped = maps.readAll();
+    return mapped.contains("libqtga") || mapped.contains("libqwbmp") || mapped.contains("libqicns");
+}
+
 // Counts the paints a widget receives.
 class PaintCounter : public QObject {
 public:
@@ -100,6 +111,22 @@ class IdlePollsTest : public QObject {
         VH_CO_COMPARE(CoverPaletteExtractor::decodesStarted() - before, 2);
     }
 
+    // Bytes that start as each format the covers come in and are no picture.
+    QCoro::Task<> brokenBytesBody()
+    {
+        const QList<QByteArray> broken{QByteArray::fromHex("ffd8ffe0") + "/storage/music/a.flac" + QByteArray::fromHex("ffd9"),
+                                       QByteArray("\x89PNG\r\n\x1A\n", 8) + "no chunks",
+                                       QByteArray("GIF89a") + "no screen",
+                                       QByteArray("RIFF\x10\0\0\0WEBPVP8 ", 16) + "no frame",
+                                       QByteArray("BM") + "no header"};
+        for (const QByteArray &bytes : broken) {
+            VH_CO_VERIFY(CoverImageCache::decode(bytes, QSize(96, 96)).isNull());
+            const auto colors = co_await CoverPaletteExtractor::extractGradientColors(CoverImageSource::fromBytes(bytes), QStringLiteral("broken"));
+            VH_CO_VERIFY(!colors);
+        }
+        VH_CO_VERIFY(!probedEveryImagePlugin());
+    }
+
     QCoro::Task<> songRowsBody()
     {
         m_sim->library().generate(40);
@@ -141,9 +168,14 @@ private Q_SLOTS:
         m_sim->libraryState().generatedCovers = false;
     }
 
+    // A cover whose bytes start as a format they are not, as a cover or for its palette, is read
+    // by that format's reader alone and gives no picture. First, while no image plugin is loaded
+    // yet (the simulator's pictures load them all when it encodes its first).
+    void brokenBytesAreReadByTheirFormatsReaderAlone() { VH_RUN_CORO(brokenBytesBody()); }
+
     // The mini player is handed the same cover at every poll. A stand-in that is no picture is
-    // fetched again (the player may have the cover by then) but decoded once, and repaints
-    // nothing; other bytes at the same address are decoded and shown; a picture shown is neither
+    // fetched again (the player may have the cover by then) but decoded once, by the reader its
+    // first bytes name alone, and repaints nothing; other bytes at the same address are decoded and shown; a picture shown is neither
     // fetched nor decoded again.
     void brokenCoverDecodesOnceUntilItsBytesChange()
     {
@@ -171,6 +203,8 @@ private Q_SLOTS:
         settle();
         QCOMPARE(int(m_sim->requests(QStringLiteral("/music/cover")).size()) - fetchesBefore, 6);
         QCOMPARE(CoverImageCache::instance().decodesStarted() - before, 1);
+        // Bytes that start as a JPEG and are none are read by that reader alone.
+        QVERIFY(!probedEveryImagePlugin());
         // The same failure again shows nothing new: the card does not repaint.
         QCOMPARE(counter.paints, 0);
 

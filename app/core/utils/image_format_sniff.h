@@ -3,8 +3,9 @@
 #include <QtCore/QByteArray>
 
 // The format named by the first bytes of the common cover formats, else empty. Naming it spares an
-// image reader loading every image plugin to ask each whether it can read the bytes; anything
-// else (or bytes that do not match what they start with) is still for the plugins to probe.
+// image reader loading every image plugin to ask each whether it can read the bytes: bytes that
+// start as one of these formats are read by its reader alone, and are no picture when it fails
+// (no other format starts so). Anything else is still for the plugins to probe.
 inline QByteArray imageFormatOf(const QByteArray &bytes)
 {
     if (bytes.startsWith("\xFF\xD8\xFF"))

@@ -166,7 +166,8 @@ Extraction decodeAndExtract(const CoverImageSource &source, const QByteArray &fe
         return out;
     out.decoded = true;
     // Read as what its first bytes name, by that format's reader alone, so that a cover loads one
-    // image plugin (or none, for a format built in) rather than all of them.
+    // image plugin (or none, for a format built in) rather than all of them; bytes that fail the
+    // reader their first bytes name are no picture, and are not handed to every plugin either.
     QImage image;
     if (const QByteArray format = imageFormatOf(bytes); !format.isEmpty()) {
         QBuffer buffer;
@@ -175,9 +176,9 @@ Extraction decodeAndExtract(const CoverImageSource &source, const QByteArray &fe
         QImageReader reader(&buffer, format);
         reader.setAutoDetectImageFormat(false);
         image = reader.read();
-    }
-    if (image.isNull())
+    } else {
         image = QImage::fromData(bytes);
+    }
     if (!image.isNull())
         out.colors = CoverPaletteExtractor::gradientFromImage(image);
     return out;

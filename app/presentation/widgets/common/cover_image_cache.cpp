@@ -74,16 +74,11 @@ QImage CoverImageCache::decode(const QByteArray &bytes, const QSize &decodeSize)
     const QByteArray format = imageFormatOf(bytes);
     QImageReader reader(&buffer, format);
     // A named format is read by its own reader: asked to detect, the reader would first load
-    // every plugin to ask whether it reads a format built into it (PNG, BMP).
+    // every plugin to ask whether it reads a format built into it (PNG, BMP). Bytes that start
+    // as one of these formats and fail its reader are no picture: no other plugin reads them,
+    // and asking every plugin would load them all for nothing.
     reader.setAutoDetectImageFormat(format.isEmpty());
-    QImage image = readScaled(reader, decodeSize);
-    if (image.isNull() && !format.isEmpty()) {
-        // The first bytes lied about the rest: let the plugins look at it.
-        buffer.seek(0);
-        QImageReader probing(&buffer);
-        image = readScaled(probing, decodeSize);
-    }
-    return image;
+    return readScaled(reader, decodeSize);
 }
 
 QImage CoverImageCache::decodeFile(const QString &path, const QSize &decodeSize)
