@@ -466,7 +466,8 @@ void MusicRepository::_throwIfCancelled(const std::optional<CancelToken> &token)
 }
 
 QCoro::Task<MusicRepository::StagedPage> MusicRepository::_requestPage(std::optional<CancelToken> cancelToken, int page,
-                                                                       int pageSize, std::optional<QString> sortType)
+                                                                       int pageSize, std::optional<QString> sortType,
+                                                                       bool nextPageFollows)
 {
     StagedPage staged;
     if (m_fetcher) {
@@ -477,7 +478,8 @@ QCoro::Task<MusicRepository::StagedPage> MusicRepository::_requestPage(std::opti
         // soon as its last byte is in.
         staged.counter = std::make_shared<PageEntryCounter>();
         std::function<void(const QByteArray &)> onBody = countWhileArriving(staged.counter);
-        staged.body = co_await ApiService::instance().getMusicListBody(page, pageSize, sortType, cancelToken, std::move(onBody));
+        staged.body = co_await ApiService::instance().getMusicListBody(page, pageSize, sortType, cancelToken, std::move(onBody),
+                                                                       nextPageFollows);
     }
     co_return staged;
 }
@@ -559,7 +561,8 @@ QCoro::Task<MusicResponse> MusicRepository::_getMusicListInChunks(int page, int 
         LogUtils::d(QStringLiteral("MusicRepository: 获取音乐列表分片 ") + QString::number(i - first + 1) + QLatin1Char('/')
                     + QString::number(count) + QStringLiteral(", page=") + QString::number(i) + QStringLiteral(", pageSize=")
                     + QString::number(kDevicePageLimit));
-        ahead.emplace(_requestPage(cancelToken, int(i), kDevicePageLimit, sortType));
+        // While the device answers, the connection for the next page's request is made.
+        ahead.emplace(_requestPage(cancelToken, int(i), kDevicePageLimit, sortType, i < last));
         aheadIndex = i;
     };
     struct Decoding {

@@ -88,8 +88,9 @@ public:
     struct StagedPage;
 
 private:
+    // `nextPageFollows`: the listing goes on past this page if it is full.
     QCoro::Task<StagedPage> _requestPage(std::optional<CancelToken> cancelToken, int page, int pageSize,
-                                         std::optional<QString> sortType);
+                                         std::optional<QString> sortType, bool nextPageFollows = false);
     QCoro::Task<MusicResponse> _getMusicListInChunks(int page, int pageSize, std::optional<QString> sortType,
                                                      std::optional<CancelToken> cancelToken);
     static void _throwIfCancelled(const std::optional<CancelToken> &token);

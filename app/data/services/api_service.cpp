@@ -632,6 +632,21 @@ QCoro::Task<ApiResponse> ApiService::send(ApiRequest request)
     co_return response;
 }
 
+void ApiService::connectAhead(const QUrl &url)
+{
+    if (!m_client || url.scheme() != QLatin1String("http") || url.host().isEmpty())
+        return;
+    QUrl target;
+    target.setScheme(QStringLiteral("preconnect-http"));
+    target.setHost(url.host());
+    target.setPort(url.port(80));
+    QNetworkRequest request(target);
+    // A host that does not answer is given up as a request's connection would be.
+    request.setTransferTimeout(int(kConnectTimeout.count()));
+    QNetworkReply *reply = m_client->get(request);
+    QObject::connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
+}
+
 std::unique_ptr<ApiStreamReply> ApiService::openStream(ApiRequest request)
 {
     const QByteArray method = request.method.toUpper();

@@ -216,10 +216,13 @@ public:
         // What the decode logs and names its failures by.
         std::shared_ptr<MusicListCall> call;
     };
-    // `onBody` sees the body so far after each chunk.
+    // `onBody` sees the body so far after each chunk. With `nextPageFollows` a connection for the
+    // next page's request is opened while this one is answered: on a device that closes each
+    // connection after its reply, the next request then goes out on a connection made already.
     QCoro::Task<MusicListBody> getMusicListBody(int page, int pageSize, std::optional<QString> sortType = std::nullopt,
                                                 std::optional<CancelToken> cancelToken = std::nullopt,
-                                                std::function<void(const QByteArray &body)> onBody = {});
+                                                std::function<void(const QByteArray &body)> onBody = {},
+                                                bool nextPageFollows = false);
     QCoro::Task<> decodeMusicListBody(MusicListBody body, std::function<void(nlohmann::ordered_json &reply)> read);
     // The decode step for the song-list repository: the body is read straight into the page's
     // records with no document tree, with the same failures and log lines.
@@ -477,6 +480,9 @@ public:
     // The same request with its reply read as a stream; the hooks run when the stream ends.
     // Throws ApiClientError when nothing can be sent.
     std::unique_ptr<ApiStreamReply> openStream(ApiRequest request);
+    // Opens a connection to the host and port of an http address, for the client's next request
+    // there; nothing is sent on it until that request.
+    void connectAhead(const QUrl &url);
 
     // One overall deadline over the head and the body: the time left, never below 1 ms.
     static std::chrono::milliseconds _remainingRequestTimeout(const QElapsedTimer &stopwatch, std::chrono::milliseconds total);

@@ -261,7 +261,7 @@ Json ApiService::_decodeMusicListJson(const QByteArray &bytes, const QString &re
 namespace {
 
 QCoro::Task<QByteArray> downloadMusicList(ApiService &api, std::shared_ptr<MusicListCall> c, std::optional<CancelToken> token,
-                                          std::function<void(const QByteArray &body)> onBody)
+                                          std::function<void(const QByteArray &body)> onBody, bool nextPageFollows)
 {
     ApiService::_throwIfCancelled(token);
     co_await api._waitForCurrentPlayingRequestBeforeMusicList(token);
@@ -273,6 +273,8 @@ QCoro::Task<QByteArray> downloadMusicList(ApiService &api, std::shared_ptr<Music
 
     const auto elapsed = [&api, c] { return (api._musicListClockMicros() - c->startMicros) / 1000; };
     std::unique_ptr<ApiStreamReply> reply = api.openStream(musicListRequest(*c, *localIp, api.baseUrl(), token));
+    if (nextPageFollows)
+        api.connectAhead(reply->url());
     if (!co_await reply->waitForHead(ApiService::_remainingRequestTimeout(elapsed(), kMusicListDeadline))) {
         leaveToClientLimits(std::move(reply));
         throw TimeoutException(QStringLiteral("获取音乐列表响应头超时"), kMusicListDeadline);
@@ -317,7 +319,8 @@ std::shared_ptr<MusicListCall> newMusicListCall(int page, int pageSize, std::opt
 
 QCoro::Task<ApiService::MusicListBody> ApiService::getMusicListBody(int page, int pageSize, std::optional<QString> sortType,
                                                                     std::optional<CancelToken> cancelToken,
-                                                                    std::function<void(const QByteArray &body)> onBody)
+                                                                    std::function<void(const QByteArray &body)> onBody,
+                                                                    bool nextPageFollows)
 {
     const std::shared_ptr<MusicListCall> c = newMusicListCall(page, pageSize, std::move(sortType), _musicListClockMicros());
     beginMusicListLoading();
@@ -325,7 +328,7 @@ QCoro::Task<ApiService::MusicListBody> ApiService::getMusicListBody(int page, in
     std::exception_ptr failure;
     QByteArray bytes;
     try {
-        bytes = co_await downloadMusicList(*this, c, cancelToken, std::move(onBody));
+        bytes = co_await downloadMusicList(*this, c, cancelToken, std::move(onBody), nextPageFollows);
     } catch (...) {
         failure = std::current_exception();
     }
