@@ -6,11 +6,13 @@
 // broken covers serves them. Once the app has settled (its start, the connection, the first
 // reads and covers done: its processor time under 1 % of a core for 10 s), over a minute: what
 // the app's process spends of one core, from its own processor time; how often its threads wake
-// (context switches of all its threads, a second); its resident size at the end.
+// (context switches of all its threads, a second); its resident size at the end, its own and
+// its mapped files' parts, and the image plugins it has loaded.
 #include "app_process_rig.h"
 
 #include <QtCore/QPoint>
 #include <QtCore/QRegularExpression>
+#include <QtCore/QSet>
 
 #include <benchmark/benchmark.h>
 
@@ -61,6 +63,21 @@ bool waitForRequest(const QString &record, const QRegularExpression &request, in
         apprig::waitMs(250);
     }
     return false;
+}
+
+// How many image format plugins the process has loaded (a reader that probes bytes loads them all).
+int imagePluginsLoaded(qint64 pid)
+{
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
+    if (!maps.open(QIODevice::ReadOnly))
+        return -1;
+    QSet<QByteArray> plugins;
+    for (const QByteArray &line : maps.readAll().split('\n')) {
+        const qsizetype at = line.indexOf("/imageformats/");
+        if (at >= 0)
+            plugins.insert(line.mid(at));
+    }
+    return int(plugins.size());
 }
 
 void BM_IdleConnectedPlaying(benchmark::State &state)
@@ -159,6 +176,11 @@ void BM_IdleConnectedPlaying(benchmark::State &state)
     state.counters["cpu_percent_of_core"] = percent;
     state.counters["wakeups_per_s"] = wakeups;
     state.counters["rss_mb"] = apprig::statusField(app.processId(), "VmRSS") / 1024.0;
+    // Its parts: the process's own memory, and the pages of mapped files, which the page cache
+    // gives and takes with the machine's load (so pairs of runs compare better by the first).
+    state.counters["rss_anon_mb"] = apprig::statusField(app.processId(), "RssAnon") / 1024.0;
+    state.counters["rss_file_mb"] = apprig::statusField(app.processId(), "RssFile") / 1024.0;
+    state.counters["image_plugins"] = imagePluginsLoaded(app.processId());
     state.counters["player_playing"] = now.contains("\"isPlaying\":true") ? 1 : 0;
     state.counters["real_window"] = display.isEmpty() ? 0 : 1;
     state.counters["settled"] = settled ? 1 : 0;

@@ -3,7 +3,8 @@
 // fetched raw over the same HTTP client in the same run (so the ratio holds on a busy
 // machine). Peak memory is the highest resident size during a download above the resident size
 // of the process before its first whole download; beside it, what the whole library holds once
-// it is in, and the UI thread's CPU time on each road. Beside it, the cost of reading one page of
+// it is in, and the UI thread's CPU time on each road. Then the same download beside curl's
+// transfer of the same pages, a process with no client of ours in it. Beside it, the cost of reading one page of
 // 200 songs into records, through a document tree and straight from the text, and of the entry
 // count that asks for the next page early.
 #include "data/models/music_list_page.h"
@@ -16,6 +17,7 @@
 #include <QtCore/QEventLoop>
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
+#include <QtCore/QTemporaryDir>
 #include <QtCore/QThread>
 #include <QtNetwork/QNetworkAccessManager>
 #include <QtNetwork/QNetworkReply>
@@ -245,6 +247,107 @@ void BM_LibraryIngest(benchmark::State &state)
     state.counters["held_above_mb"] = median(heldAboveMb);
 }
 BENCHMARK(BM_LibraryIngest)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
+
+// The same pages fetched by curl, a process of its own started for the whole library: one page
+// after another, each on a connection of its own with the request headers the app sends. The
+// seconds from its start to its end; below zero when it did not fetch them all.
+double curlSeconds(const QString &config)
+{
+    QProcess curl;
+    curl.setProgram(QStringLiteral("curl"));
+    curl.setArguments({QStringLiteral("--silent"), QStringLiteral("--fail"), QStringLiteral("--config"), config});
+    curl.setStandardOutputFile(QProcess::nullDevice());
+    curl.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QElapsedTimer clock;
+    clock.start();
+    curl.start();
+    if (!curl.waitForFinished(300000) || curl.exitStatus() != QProcess::NormalExit || curl.exitCode() != 0)
+        return -1;
+    return double(clock.nsecsElapsed()) / 1e9;
+}
+
+// curl's list of the pages of a library of the given size, in order.
+bool writeCurlConfig(const QString &path, int songs)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    QByteArray text = "header = \"accept: application/json\"\nheader = \"Connection: close\"\n";
+    for (int page = 0; page * kDevicePage < songs; ++page) {
+        text += QStringLiteral("url = \"http://%1:%2/music/music_list?ip=127.0.0.1&dataVersion=1&page=%3&pageSize=%4&requestId=curl\"\n")
+                    .arg(kHost)
+                    .arg(kPort)
+                    .arg(page)
+                    .arg(kDevicePage)
+                    .toUtf8();
+        text += "output = \"/dev/null\"\n";
+    }
+    return file.write(text) == text.size();
+}
+
+// The whole library through the repository beside curl's transfer of the same pages from the
+// same simulated player, alternating which goes first: the work the app does above the bare
+// transfer, with no client of ours on the other side.
+void BM_LibraryIngestBesideCurl(benchmark::State &state)
+{
+    const int songs = int(state.range(0));
+    QTemporaryDir dir;
+    const QString config = dir.filePath(QStringLiteral("pages.curl"));
+    if (!dir.isValid() || !writeCurlConfig(config, songs)) {
+        state.SkipWithError("curl's list of pages could not be written");
+        return;
+    }
+    SimulatorProcess sim(songs);
+    if (!sim.ready()) {
+        state.SkipWithError("the simulated player did not start");
+        return;
+    }
+    ApiService::instance().setMdnsDevice(ServiceInfo::fromAddress(kHost, QStringLiteral("bench")));
+    MusicRepository repo;
+    QCoro::waitFor(repo.initialize());
+    // One warm-up of each road, so the simulator's sort caches are ready.
+    if (curlSeconds(config) < 0) {
+        state.SkipWithError("curl did not fetch the pages (is it installed?)");
+        return;
+    }
+    QCoro::waitFor(repo.getMusicList(0, kDevicePage));
+    std::vector<double> appSeconds;
+    std::vector<double> curlRuns;
+    std::vector<double> ratios;
+    qsizetype received = 0;
+    int round = 0;
+    for (auto _ : state) {
+        double app = 0;
+        double bare = 0;
+        for (int leg = 0; leg < 2; ++leg) {
+            if ((leg == 0) == (round % 2 == 0)) {
+                QElapsedTimer clock;
+                clock.start();
+                MusicResponse all = QCoro::waitFor(repo.getMusicList(0, songs));
+                app = double(clock.nsecsElapsed()) / 1e9;
+                received = all.data.size();
+                benchmark::DoNotOptimize(all);
+            } else {
+                bare = curlSeconds(config);
+            }
+        }
+        if (bare <= 0) {
+            state.SkipWithError("curl did not fetch the pages");
+            return;
+        }
+        appSeconds.push_back(app);
+        curlRuns.push_back(bare);
+        ratios.push_back(app / bare);
+        state.SetIterationTime(app);
+        ++round;
+    }
+    if (received != songs)
+        state.SkipWithError("the download did not return the whole library");
+    state.counters["app_s_median"] = median(appSeconds);
+    state.counters["curl_s_median"] = median(curlRuns);
+    state.counters["ratio_median"] = median(ratios);
+}
+BENCHMARK(BM_LibraryIngestBesideCurl)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
 
 // A page of 200 songs shaped as the player writes them: every tenth a CUE track, a third with
 // Chinese names.
