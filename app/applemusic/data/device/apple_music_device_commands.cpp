@@ -160,23 +160,13 @@ Query playQuery(const QString &ip, const AppleMusicDeviceCommands::Song &song)
     return query;
 }
 
-Query playlistQuery(const QString &ip, const AppleMusicDeviceCommands::SongLists &lists, const std::optional<qint64> &startIndex)
+// The list play's start goes between the lists and the song mode; the queue's append has none.
+Query listsQuery(const QString &ip, const AppleMusicDeviceCommands::SongLists &lists, ListPut put, const std::optional<qint64> &startIndex)
 {
     Query query{{QStringLiteral("ip"), ip}};
-    putSongLists(query, lists, &putListQueryIfNotEmpty);
+    putSongLists(query, lists, put);
     if (startIndex && *startIndex >= 0)
         query.append({QStringLiteral("extra_start_index"), num(*startIndex)});
-    if (const std::optional<qint64> mode = normalizeSongMode(lists.songMode))
-        query.append({QStringLiteral("extra_song_mode"), num(*mode)});
-    putTrimmed(query, "extra_source", lists.source);
-    putTrimmed(query, "extra_request_id", lists.requestId);
-    return query;
-}
-
-Query listAddQuery(const QString &ip, const AppleMusicDeviceCommands::SongLists &lists)
-{
-    Query query{{QStringLiteral("ip"), ip}};
-    putSongLists(query, lists, &putListFlatParamIfNotEmpty);
     if (const std::optional<qint64> mode = normalizeSongMode(lists.songMode))
         query.append({QStringLiteral("extra_song_mode"), num(*mode)});
     putTrimmed(query, "extra_source", lists.source);
@@ -223,6 +213,13 @@ ApiRequest bridgeGet(const QString &path, Query query)
     request.query = std::move(query);
     request.persistentConnection = false;
     return request;
+}
+
+// A read of the bridge, its query in the request line.
+QCoro::Task<DeviceAnswer> sendQuery(QString name, QString path, Query query, ReplyLog replyLog)
+{
+    bridgeLog(line(name, QStringLiteral(" request -> path=") + path + QStringLiteral(", query="), compact(queryAsJson(query))));
+    co_return co_await DeviceCommand::send(name, bridgeGet(path, std::move(query)), replyLog);
 }
 
 ApiRequest listAddRequest(Query fields)
@@ -335,11 +332,6 @@ private:
     bool m_aborted = false;
 };
 
-QString normalizedLoginLine(const std::optional<Json> &normalized)
-{
-    return line(QStringLiteral("appleMusicLogin normalized response <- "), normalized ? redactSensitiveJson(*normalized) : QStringLiteral("null"));
-}
-
 } // namespace
 
 AppleMusicDeviceCommands &AppleMusicDeviceCommands::instance()
@@ -386,7 +378,8 @@ QCoro::Task<DeviceAnswer> AppleMusicDeviceCommands::login(std::optional<QString>
             throw HttpException(*result.failure);
         bridgeLog(line(QStringLiteral("appleMusicLogin raw response <- "), redactSensitiveJson(result.body)));
         const std::optional<Json> normalized = ApiService::_normalizeMapResponse(result.body, name);
-        bridgeLog(normalizedLoginLine(normalized));
+        bridgeLog(line(QStringLiteral("appleMusicLogin normalized response <- "),
+                       normalized ? redactSensitiveJson(*normalized) : QStringLiteral("null")));
         co_return normalized;
     } catch (const LoginTimedOut &) {
         timedOut = true;
@@ -408,10 +401,8 @@ QCoro::Task<DeviceAnswer> AppleMusicDeviceCommands::play(Song song)
     const std::optional<QString> ip = co_await DeviceCommand::address(QStringLiteral("appleMusicPlay"));
     if (!ip)
         co_return std::nullopt;
-    Query query = playQuery(*ip, song);
-    bridgeLog(line(QStringLiteral("appleMusicPlay request -> path=/apple/music/play/single, query="), compact(queryAsJson(query))));
-    co_return co_await DeviceCommand::send(QStringLiteral("appleMusicPlay"), bridgeGet(QStringLiteral("/apple/music/play/single"), std::move(query)),
-                                           ReplyLog::rawAndNormalized);
+    co_return co_await sendQuery(QStringLiteral("appleMusicPlay"), QStringLiteral("/apple/music/play/single"), playQuery(*ip, song),
+                                 ReplyLog::rawAndNormalized);
 }
 
 QCoro::Task<DeviceAnswer> AppleMusicDeviceCommands::playlist(SongLists lists, std::optional<qint64> startIndex)
@@ -424,7 +415,7 @@ QCoro::Task<DeviceAnswer> AppleMusicDeviceCommands::playlist(SongLists lists, st
     const std::optional<QString> ip = co_await DeviceCommand::address(QStringLiteral("appleMusicPlaylist"));
     if (!ip)
         co_return std::nullopt;
-    Query query = playlistQuery(*ip, lists, startIndex);
+    Query query = listsQuery(*ip, lists, &putListQueryIfNotEmpty, startIndex);
     bridgeLog(playlistRequestLine(*ip, *ids, lists, startIndex));
     co_return co_await DeviceCommand::send(QStringLiteral("appleMusicPlaylist"), bridgeGet(QStringLiteral("/apple/music/playlist"), std::move(query)),
                                            ReplyLog::rawAndNormalized);
@@ -439,7 +430,7 @@ QCoro::Task<DeviceAnswer> AppleMusicDeviceCommands::listAdd(SongLists lists)
     const std::optional<QString> ip = co_await DeviceCommand::address(QStringLiteral("appleMusicListAdd"));
     if (!ip)
         co_return std::nullopt;
-    Query fields = listAddQuery(*ip, lists);
+    Query fields = listsQuery(*ip, lists, &putListFlatParamIfNotEmpty, std::nullopt);
     bridgeLog(line(QStringLiteral("appleMusicListAdd request -> path=/apple/music/list/add, mode=flat_params, payload="),
                    compact(queryAsJson(fields))));
     co_return co_await DeviceCommand::send(QStringLiteral("appleMusicListAdd"), listAddRequest(std::move(fields)), ReplyLog::rawAndNormalized);
@@ -455,11 +446,8 @@ QCoro::Task<DeviceAnswer> AppleMusicDeviceCommands::queueSelect(std::optional<qi
     const std::optional<QString> ip = co_await DeviceCommand::address(QStringLiteral("appleMusicQueueSelect"));
     if (!ip)
         co_return std::nullopt;
-    Query query = queueSelectQuery(*ip, id, queueIndex, requestId);
-    bridgeLog(line(QStringLiteral("appleMusicQueueSelect request -> path=/apple/music/queue/select, query="),
-                   compact(queryAsJson(query))));
-    co_return co_await DeviceCommand::send(QStringLiteral("appleMusicQueueSelect"),
-                                           bridgeGet(QStringLiteral("/apple/music/queue/select"), std::move(query)), ReplyLog::none);
+    co_return co_await sendQuery(QStringLiteral("appleMusicQueueSelect"), QStringLiteral("/apple/music/queue/select"),
+                                 queueSelectQuery(*ip, id, queueIndex, requestId), ReplyLog::none);
 }
 
 #include "apple_music_device_commands.moc"

@@ -33,19 +33,16 @@ QString _pickFirstNonEmptyString(std::initializer_list<const Json *> values)
     return QString();
 }
 
-QString developerTokenOf(const Json &answer)
+// The token under either spelling, in the answer's data first.
+QString tokenOf(const Json &answer, const char *camel, const char *snake)
 {
     const Json data = AppleMusicItem::_toMap(member(answer, "data"));
-    return _pickFirstNonEmptyString(
-        {&member(data, "developerToken"), &member(data, "developer_token"), &member(answer, "developerToken"), &member(answer, "developer_token")});
+    return _pickFirstNonEmptyString({&member(data, camel), &member(data, snake), &member(answer, camel), &member(answer, snake)});
 }
 
-QString musicUserTokenPayloadOf(const Json &answer)
-{
-    const Json data = AppleMusicItem::_toMap(member(answer, "data"));
-    return _pickFirstNonEmptyString(
-        {&member(data, "musicUserToken"), &member(data, "music_user_token"), &member(answer, "musicUserToken"), &member(answer, "music_user_token")});
-}
+QString developerTokenOf(const Json &answer) { return tokenOf(answer, "developerToken", "developer_token"); }
+
+QString musicUserTokenPayloadOf(const Json &answer) { return tokenOf(answer, "musicUserToken", "music_user_token"); }
 
 // The token, then optionally "&&&" and the player's Apple Music app version.
 std::pair<QString, QString> _parseMusicUserTokenPayload(const QString &payload)
@@ -68,20 +65,22 @@ bool isSuccessCode(const Json &code)
     return text == QLatin1String("1") || text == QLatin1String("200");
 }
 
-QString _extractMessage(const Json &answer)
+// The trimmed message, else a non-blank text data (trimmed); empty when there is neither.
+QString messageOrTextData(const Json &answer)
 {
     const QString message = AppleMusicItem::_safeString(member(answer, "message")).trimmed();
-    if (!message.isEmpty())
-        return message;
     const Json &data = member(answer, "data");
-    if (data.is_string()) {
-        const QString text = AppleMusicItem::_safeString(data).trimmed();
-        if (!text.isEmpty())
-            return text;
-    }
-    if (data.is_object())
-        return AppleMusicItem::_safeString(member(data, "message")).trimmed();
-    return QString();
+    if (!message.isEmpty() || !data.is_string())
+        return message;
+    return AppleMusicItem::_safeString(data).trimmed();
+}
+
+// As messageOrTextData, and last the message of an object data.
+QString _extractMessage(const Json &answer)
+{
+    const QString message = messageOrTextData(answer);
+    const Json &data = member(answer, "data");
+    return message.isEmpty() && data.is_object() ? AppleMusicItem::_safeString(member(data, "message")).trimmed() : message;
 }
 
 bool _isLoggedOutMessage(const QString &lowered)
@@ -168,17 +167,8 @@ std::optional<qsizetype> resolveStartIndex(const QList<SongRow> &rows, const QLi
 
 AppleMusicDeviceCommands::SongLists listsOf(const QList<SongRow> &rows)
 {
+    // Never called without a song: the first push makes each list.
     AppleMusicDeviceCommands::SongLists lists;
-    lists.songIds = Json::array();
-    lists.titles = Json::array();
-    lists.artists = Json::array();
-    lists.albums = Json::array();
-    lists.artworks = Json::array();
-    lists.targetUrls = Json::array();
-    lists.durations = Json::array();
-    lists.playabilityKnown = Json::array();
-    lists.hasPlayParameters = Json::array();
-    lists.isPlayable = Json::array();
     for (const SongRow &row : rows) {
         lists.songIds.push_back(row.songId.toStdString());
         lists.titles.push_back(row.title.toStdString());
@@ -300,18 +290,8 @@ bool AppleMusicDeviceControlService::isSuccess(const Answer &answer)
 
 QString AppleMusicDeviceControlService::messageOf(const Answer &answer, const QString &fallback)
 {
-    if (!answer)
-        return fallback;
-    const QString message = AppleMusicItem::_safeString(member(*answer, "message")).trimmed();
-    if (!message.isEmpty())
-        return message;
-    const Json &data = member(*answer, "data");
-    if (data.is_string()) {
-        const QString text = AppleMusicItem::_safeString(data).trimmed();
-        if (!text.isEmpty())
-            return text;
-    }
-    return fallback;
+    const QString message = answer ? messageOrTextData(*answer) : QString();
+    return message.isEmpty() ? fallback : message;
 }
 
 std::optional<bool> AppleMusicDeviceControlService::_extractLoginBool(const Json &object)
@@ -354,10 +334,7 @@ AppleMusicDeviceLoginStatus AppleMusicDeviceControlService::resolveDeviceLoginSt
         return Status::loggedOut;
     if (!isSuccessCode(member(a, "code")))
         return Status::unknown;
-    const Json dataMap = AppleMusicItem::_toMap(data);
-    const QString userToken = _pickFirstNonEmptyString(
-        {&member(dataMap, "musicUserToken"), &member(dataMap, "music_user_token"), &member(a, "musicUserToken"), &member(a, "music_user_token")});
-    return userToken.isEmpty() ? Status::unknown : Status::loggedIn;
+    return musicUserTokenPayloadOf(a).isEmpty() ? Status::unknown : Status::loggedIn;
 }
 
 bool AppleMusicDeviceControlService::resolveDeviceLoginState(const Answer &answer)
@@ -401,12 +378,6 @@ bool AppleMusicDeviceControlService::supportsContainerPlaylistProtocol() const
     return _isVersionAtLeast(AppleMusicLocalConfig::deviceAppleMusicAppVersion(), QStringLiteral("1.0.4"));
 }
 
-bool AppleMusicDeviceControlService::_shouldUseContainerPlaylistProtocol(const QString &containerId, const QString &source) const
-{
-    const bool containerSource = source == QLatin1String("playlist") || source == QLatin1String("album") || source == QLatin1String("artist");
-    return !containerId.trimmed().isEmpty() && containerSource && supportsContainerPlaylistProtocol();
-}
-
 QString AppleMusicDeviceControlService::encodeContainerReference(const QString &containerId, const QString &source, const QString &containerStorefront)
 {
     static const QRegularExpression twoLetters(QStringLiteral("^[a-z]{2}$"));
@@ -423,20 +394,17 @@ QCoro::Task<Answer> playSingle(AppleMusicDeviceControlService &service, SongRow 
 {
     if (!isPlayableSingle(row))
         co_return std::nullopt;
-    AppleMusicDeviceCommands::Song song;
-    song.songId = row.songId;
-    song.title = row.title;
-    song.artist = row.artist;
-    song.album = row.album;
-    song.artworkUrl = row.artwork;
-    song.targetUrl = row.target;
-    song.durationText = row.duration;
-    song.source = AppleMusicDeviceControlService::_resolveSource(source);
-    song.requestId = service._nextRequestId();
-    song.playabilityKnown = row.playabilityKnown;
-    song.hasPlayParameters = row.hasPlayParameters;
-    song.isPlayable = row.isPlayable;
+    AppleMusicDeviceCommands::Song song{row.songId, row.title, row.artist, row.album, row.artwork, row.target, row.duration,
+                                        AppleMusicDeviceControlService::_resolveSource(source), service._nextRequestId(),
+                                        row.playabilityKnown, row.hasPlayParameters, row.isPlayable};
     co_return co_await AppleMusicDeviceCommands::instance().play(std::move(song));
+}
+
+// An album, playlist or artist goes as one reference to the whole container when the player takes it.
+bool useContainer(const AppleMusicDeviceControlService &service, const QString &containerId, const QString &source)
+{
+    const bool containerSource = source == QLatin1String("playlist") || source == QLatin1String("album") || source == QLatin1String("artist");
+    return !containerId.trimmed().isEmpty() && containerSource && service.supportsContainerPlaylistProtocol();
 }
 
 QString orNull(const QString &text) { return text.isEmpty() ? QStringLiteral("null") : text; }
@@ -444,72 +412,51 @@ QString orNull(std::optional<qint64> index) { return index ? QString::number(*in
 
 } // namespace
 
-QCoro::Task<Answer> AppleMusicDeviceControlService::playSingleFromItem(AppleMusicItem item, QString source)
-{
-    co_return co_await playSingle(*this, rowOf(item), source);
-}
-
-QCoro::Task<Answer> AppleMusicDeviceControlService::playSingleFromTrack(AppleMusicTrackItem track, QString source)
-{
-    co_return co_await playSingle(*this, rowOf(track, QString()), source);
-}
 
 namespace {
 
-struct PlaylistPlan {
-    QList<SongRow> rows;
-    QString source;
-    QString containerId;
-    QString containerStorefront;
-    QString requestId;
-    std::optional<qint64> startIndex;
-    qint64 songMode = 0;
-    bool useContainer = false;
-    QString reference;
-};
-
-QCoro::Task<Answer> sendPlaylist(PlaylistPlan plan)
+// A list play of the rows. An album, playlist or artist may go as one reference to the whole
+// container; the request id is the options' own, else a new one.
+QCoro::Task<Answer> playRows(AppleMusicDeviceControlService &service, QList<SongRow> rows, QString source, std::optional<qint64> startIndex,
+                             AppleMusicPlaylistOptions options)
 {
-    const QList<qsizetype> playable = playablePositions(plan.rows);
+    const QList<qsizetype> playable = playablePositions(rows);
     if (playable.isEmpty())
         co_return std::nullopt;
+    const QString given = options.requestId.trimmed();
+    const QString requestId = given.isEmpty() ? service._nextRequestId() : given;
     QList<SongRow> playableRows;
     for (const qsizetype p : playable)
-        playableRows.append(plan.rows.at(p));
-    const std::optional<qsizetype> start = resolveStartIndex(plan.rows, playable, plan.startIndex);
+        playableRows.append(rows.at(p));
+    const std::optional<qsizetype> start = resolveStartIndex(rows, playable, startIndex);
     const SongRow &startRow = playableRows.at(start.value_or(0));
-
-    if (plan.useContainer && !startRow.songId.isEmpty()) {
-        LogUtils::d(kTag + QStringLiteral("container playlist selection -> source=") + plan.source + QStringLiteral(", requestedStartIndex=")
-                    + orNull(plan.startIndex) + QStringLiteral(", resolvedStartIndex=")
-                    + orNull(start ? std::optional<qint64>(*start) : std::nullopt) + QStringLiteral(", currentSongId=") + startRow.songId
-                    + QStringLiteral(", containerId=") + plan.containerId.trimmed() + QStringLiteral(", containerStorefront=")
-                    + orNull(plan.containerStorefront.trimmed()) + QStringLiteral(", trackTitle=") + startRow.title
-                    + QStringLiteral(", trackArtist=") + startRow.artist);
-        AppleMusicDeviceCommands::SongLists lists = containerListsOf(startRow, plan.reference);
-        lists.songMode = sentSongMode(plan.songMode);
-        lists.source = plan.source;
-        lists.requestId = plan.requestId;
-        const std::optional<qint64> sentStart = start ? std::optional<qint64>(*start) : std::nullopt;
-        co_return co_await AppleMusicDeviceCommands::instance().playlist(std::move(lists), sentStart);
-    }
-
-    // The flat form carries at most ten songs. A start beyond the tenth sends the ten from the
-    // start on, so the song the user tapped is the one that plays.
-    qsizetype from = 0;
     std::optional<qint64> sentStart = start ? std::optional<qint64>(*start) : std::nullopt;
-    if (start && *start >= 10) {
-        from = *start;
-        sentStart = 0;
+    AppleMusicDeviceCommands::SongLists lists;
+    if (useContainer(service, options.containerId, source) && !startRow.songId.isEmpty()) {
+        LogUtils::d(kTag + QStringLiteral("container playlist selection -> source=") + source + QStringLiteral(", requestedStartIndex=")
+                    + orNull(startIndex) + QStringLiteral(", resolvedStartIndex=") + orNull(sentStart) + QStringLiteral(", currentSongId=")
+                    + startRow.songId + QStringLiteral(", containerId=") + options.containerId.trimmed() + QStringLiteral(", containerStorefront=")
+                    + orNull(options.containerStorefront.trimmed()) + QStringLiteral(", trackTitle=") + startRow.title
+                    + QStringLiteral(", trackArtist=") + startRow.artist);
+        lists = containerListsOf(startRow, AppleMusicDeviceControlService::encodeContainerReference(options.containerId, source,
+                                                                                                   options.containerStorefront));
+    } else {
+        // The flat form carries at most ten songs. A start beyond the tenth sends the ten from the
+        // start on, so the song the user tapped is the one that plays.
+        const qsizetype from = start && *start >= 10 ? *start : 0;
+        if (from > 0)
+            sentStart = 0;
+        lists = listsOf(playableRows.mid(from, 10));
     }
-    AppleMusicDeviceCommands::SongLists lists = listsOf(playableRows.mid(from, 10));
-    lists.songMode = sentSongMode(plan.songMode);
-    lists.source = plan.source;
-    lists.requestId = plan.requestId;
+    lists.songMode = sentSongMode(options.songMode);
+    lists.source = source;
+    lists.requestId = requestId;
     co_return co_await AppleMusicDeviceCommands::instance().playlist(std::move(lists), sentStart);
 }
 
-QCoro::Task<Answer> sendListAdd(QList<SongRow> rows, QString source, QString requestId, bool useContainer, QString reference)
+// The first ten playable rows appended to the queue, or one container reference.
+QCoro::Task<Answer> sendListAdd(AppleMusicDeviceControlService &service, QList<SongRow> rows, QString source, QString containerId,
+                                QString containerStorefront)
 {
     QList<SongRow> first;
     for (const SongRow &row : rows) {
@@ -520,10 +467,11 @@ QCoro::Task<Answer> sendListAdd(QList<SongRow> rows, QString source, QString req
     }
     if (first.isEmpty())
         co_return std::nullopt;
+    const QString requestId = service._nextRequestId();
     AppleMusicDeviceCommands::SongLists lists;
     const auto withId = std::find_if(first.cbegin(), first.cend(), [](const SongRow &row) { return !row.songId.isEmpty(); });
-    if (useContainer && withId != first.cend()) {
-        lists = containerListsOf(first.first(), reference);
+    if (useContainer(service, containerId, source) && withId != first.cend()) {
+        lists = containerListsOf(first.first(), AppleMusicDeviceControlService::encodeContainerReference(containerId, source, containerStorefront));
         lists.songIds[0] = withId->songId.toStdString();
     } else {
         lists = listsOf(first);
@@ -533,48 +481,6 @@ QCoro::Task<Answer> sendListAdd(QList<SongRow> rows, QString source, QString req
     lists.requestId = requestId;
     co_return co_await AppleMusicDeviceCommands::instance().listAdd(std::move(lists));
 }
-
-} // namespace
-
-QCoro::Task<Answer> AppleMusicDeviceControlService::playPlaylistFromTracks(QList<AppleMusicTrackItem> tracks, QString source,
-                                                                          std::optional<qint64> startIndex, PlaylistOptions options)
-{
-    PlaylistPlan plan;
-    for (const AppleMusicTrackItem &track : tracks)
-        plan.rows.append(rowOf(track, options.fallbackTargetUrl));
-    if (playablePositions(plan.rows).isEmpty())
-        co_return std::nullopt;
-    plan.source = _resolveSource(source);
-    plan.containerId = options.containerId;
-    plan.containerStorefront = options.containerStorefront;
-    const QString requestId = options.requestId.trimmed();
-    plan.requestId = requestId.isEmpty() ? _nextRequestId() : requestId;
-    plan.startIndex = startIndex;
-    plan.songMode = options.songMode;
-    plan.useContainer = _shouldUseContainerPlaylistProtocol(options.containerId, plan.source);
-    plan.reference = encodeContainerReference(options.containerId, plan.source, options.containerStorefront);
-    co_return co_await sendPlaylist(std::move(plan));
-}
-
-QCoro::Task<Answer> AppleMusicDeviceControlService::playPlaylistFromItems(QList<AppleMusicItem> items, QString containerId,
-                                                                         std::optional<qint64> startIndex, qint64 songMode)
-{
-    PlaylistPlan plan;
-    for (const AppleMusicItem &item : items)
-        plan.rows.append(rowOf(item));
-    if (playablePositions(plan.rows).isEmpty())
-        co_return std::nullopt;
-    plan.source = QStringLiteral("artist");
-    plan.containerId = containerId;
-    plan.requestId = _nextRequestId();
-    plan.startIndex = startIndex;
-    plan.songMode = songMode;
-    plan.useContainer = _shouldUseContainerPlaylistProtocol(containerId, plan.source);
-    plan.reference = encodeContainerReference(containerId, plan.source, QString());
-    co_return co_await sendPlaylist(std::move(plan));
-}
-
-namespace {
 
 // One song appended to the queue, always with the default tag.
 QCoro::Task<Answer> enqueueSingle(AppleMusicDeviceControlService &service, SongRow row)
@@ -589,6 +495,37 @@ QCoro::Task<Answer> enqueueSingle(AppleMusicDeviceControlService &service, SongR
 }
 
 } // namespace
+
+QCoro::Task<Answer> AppleMusicDeviceControlService::playSingleFromItem(AppleMusicItem item, QString source)
+{
+    co_return co_await playSingle(*this, rowOf(item), source);
+}
+
+QCoro::Task<Answer> AppleMusicDeviceControlService::playSingleFromTrack(AppleMusicTrackItem track, QString source)
+{
+    co_return co_await playSingle(*this, rowOf(track, QString()), source);
+}
+
+QCoro::Task<Answer> AppleMusicDeviceControlService::playPlaylistFromTracks(QList<AppleMusicTrackItem> tracks, QString source,
+                                                                          std::optional<qint64> startIndex, PlaylistOptions options)
+{
+    QList<SongRow> rows;
+    for (const AppleMusicTrackItem &track : tracks)
+        rows.append(rowOf(track, options.fallbackTargetUrl));
+    co_return co_await playRows(*this, std::move(rows), _resolveSource(source), startIndex, std::move(options));
+}
+
+QCoro::Task<Answer> AppleMusicDeviceControlService::playPlaylistFromItems(QList<AppleMusicItem> items, QString containerId,
+                                                                         std::optional<qint64> startIndex, qint64 songMode)
+{
+    QList<SongRow> rows;
+    for (const AppleMusicItem &item : items)
+        rows.append(rowOf(item));
+    PlaylistOptions options;
+    options.containerId = containerId;
+    options.songMode = songMode;
+    co_return co_await playRows(*this, std::move(rows), QStringLiteral("artist"), startIndex, std::move(options));
+}
 
 QCoro::Task<Answer> AppleMusicDeviceControlService::addToCurrentPlaylistFromTrack(AppleMusicTrackItem track, QString fallbackTargetUrl)
 {
@@ -607,11 +544,7 @@ QCoro::Task<Answer> AppleMusicDeviceControlService::addToCurrentPlaylistFromTrac
     QList<SongRow> rows;
     for (const AppleMusicTrackItem &track : tracks)
         rows.append(rowOf(track, fallbackTargetUrl));
-    if (playablePositions(rows).isEmpty())
-        co_return std::nullopt;
-    const QString tag = _resolveSource(source);
-    co_return co_await sendListAdd(std::move(rows), tag, _nextRequestId(), _shouldUseContainerPlaylistProtocol(containerId, tag),
-                                   encodeContainerReference(containerId, tag, containerStorefront));
+    co_return co_await sendListAdd(*this, std::move(rows), _resolveSource(source), containerId, containerStorefront);
 }
 
 QCoro::Task<Answer> AppleMusicDeviceControlService::addToCurrentPlaylistFromItems(QList<AppleMusicItem> items, QString containerId)
@@ -619,11 +552,7 @@ QCoro::Task<Answer> AppleMusicDeviceControlService::addToCurrentPlaylistFromItem
     QList<SongRow> rows;
     for (const AppleMusicItem &item : items)
         rows.append(rowOf(item));
-    if (playablePositions(rows).isEmpty())
-        co_return std::nullopt;
-    const QString tag = QStringLiteral("artist");
-    co_return co_await sendListAdd(std::move(rows), tag, _nextRequestId(), _shouldUseContainerPlaylistProtocol(containerId, tag),
-                                   encodeContainerReference(containerId, tag, QString()));
+    co_return co_await sendListAdd(*this, std::move(rows), QStringLiteral("artist"), containerId, QString());
 }
 
 QCoro::Task<Answer> AppleMusicDeviceControlService::selectQueueSong(std::optional<qint64> queueIndex, QString songId)

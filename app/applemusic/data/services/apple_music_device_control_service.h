@@ -106,7 +106,6 @@ public:
 
 private:
     AppleMusicDeviceControlService() = default;
-    bool _shouldUseContainerPlaylistProtocol(const QString &containerId, const QString &source) const;
 
     qint64 m_requestCounter = 0;
     quint64 m_loginGeneration = 0;

@@ -43,8 +43,6 @@ public:
     QCoro::Task<DeviceAnswer> playResult(QString requestId);
     QCoro::Task<DeviceAnswer> listAdd(QString action, TracksCommand command);
     QCoro::Task<DeviceAnswer> biReport(Json event, QString requestId);
-    // ip, requestId, then the operation's keys; a later key equal to an earlier one replaces it in place.
-    static Json buildJsonBody(const QString &ip, const QString &requestId, const Json &fields);
 
 private:
     KugouDeviceCommands() = default;

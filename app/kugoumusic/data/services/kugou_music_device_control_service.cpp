@@ -97,12 +97,7 @@ QCoro::Task<DeviceAnswer> KugouMusicDeviceControlService::playCollection(KugouDe
 {
     // The device expands the collection from its resource track.
     const KugouDeviceTrack resource = card.toResourceTrack();
-    PlayOptions options;
-    options.card = std::move(card);
-    options.defaultAlbum = std::move(defaultAlbum);
-    options.defaultCoverUrl = std::move(defaultCoverUrl);
-    QList<KugouDeviceTrack> tracks{resource};
-    co_return co_await playTrackList(std::move(tracks), 0, std::move(source), std::move(options));
+    co_return co_await playContextTrack(std::move(card), std::move(defaultAlbum), std::move(source), resource, std::move(defaultCoverUrl));
 }
 
 QCoro::Task<DeviceAnswer> KugouMusicDeviceControlService::playTrackList(QList<KugouDeviceTrack> tracks, int startIndex,
@@ -219,16 +214,11 @@ QCoro::Task<> KugouMusicDeviceControlService::_pollPlaybackResultInBackground(st
 
 namespace {
 
-QString listAddResultLine(const QString &kind, const DeviceAnswer &reply)
-{
-    return QStringLiteral("kugouMusicListAdd(") + kind + QStringLiteral(") result: ") + compact(reply);
-}
-
 QCoro::Task<DeviceAnswer> sendListAdd(QString action, KugouDeviceCommands::TracksCommand command, QString kind)
 {
     const QString requestId = command.requestId;
     const DeviceAnswer reply = co_await KugouDeviceCommands::instance().listAdd(std::move(action), std::move(command));
-    log(listAddResultLine(kind, reply));
+    log(QStringLiteral("kugouMusicListAdd(") + kind + QStringLiteral(") result: ") + compact(reply));
     co_return KugouMusicDeviceControlService::_normalizeListAddResponse(reply, requestId);
 }
 

@@ -91,8 +91,20 @@ void putTrimmed(Json &out, const char *key, const QString &value)
 
 void logTagged(const QString &text) { logLine(QStringLiteral("[ApiService] ") + text); }
 
+// The card's id; none for an empty card, and none logged under the label for one without an id.
+std::optional<QString> cardId(const Json &card, const char *label)
+{
+    if (!card.is_object() || card.empty())
+        return std::nullopt;
+    std::optional<QString> id = firstNonBlank(card, {"id", "extSongId", "ext_song_id", "track_id", "songId", "song_id"});
+    if (!id)
+        logTagged(QString::fromUtf8(label) + QStringLiteral(" 缺少 id"));
+    return id;
+}
+
 const auto bridgeLog = DeviceCommand::log;
 using DeviceCommand::compact;
+using DeviceCommand::line;
 
 QList<std::pair<QString, QString>> pairsOf(const Json &fields)
 {
@@ -128,16 +140,6 @@ std::optional<Json> normalizedTracks(const Json &tracks, const char *label, Norm
     return out;
 }
 
-std::optional<Json> playTracks(const Json &tracks)
-{
-    return normalizedTracks(tracks, "netease play tracks[", [](const Json &track, int) { return NetEaseDeviceCommands::_normalizePlayTrack(track); });
-}
-
-std::optional<Json> listAddTracks(const Json &tracks)
-{
-    return normalizedTracks(tracks, "netease list add tracks[", &NetEaseDeviceCommands::_normalizeListAddTrack);
-}
-
 // The fields of a play request in wire order; nullopt (after the log lines) when the card or the tracks are invalid.
 std::optional<Json> playFields(const Json &cardArg, const QString &defaultCoverUrl, const QString &requestIdArg, const Json &tracksArg,
                                int currentIndex, const QString &defaultAlbum)
@@ -152,7 +154,8 @@ std::optional<Json> playFields(const Json &cardArg, const QString &defaultCoverU
         logTagged(QStringLiteral("neteaseMusicPlay card 参数为空或格式非法"));
         return std::nullopt;
     }
-    const std::optional<Json> tracks = playTracks(tracksArg);
+    const std::optional<Json> tracks =
+        normalizedTracks(tracksArg, "netease play tracks[", [](const Json &track, int) { return NetEaseDeviceCommands::_normalizePlayTrack(track); });
     if (!tracks) {
         logTagged(QStringLiteral("neteaseMusicPlay tracks 参数为空或格式非法"));
         return std::nullopt;
@@ -166,6 +169,25 @@ std::optional<Json> playFields(const Json &cardArg, const QString &defaultCoverU
     putTrimmed(fields, "defaultAlbum", defaultAlbum);
     putTrimmed(fields, "defaultCoverUrl", defaultCoverUrl);
     return fields;
+}
+
+// A whole album, playlist, toplist or singer as the card the device expands.
+Json sourceCard(const QString &sourceId, const QString &resourceType, const QString &defaultAlbum, const QString &defaultCoverUrl)
+{
+    Json card = Json::object();
+    card["id"] = sourceId.toStdString();
+    card["resourceType"] = resourceType.toStdString();
+    card["category"] = resourceType.toStdString();
+    putTrimmed(card, "title", defaultAlbum);
+    putTrimmed(card, "subtitle", defaultAlbum);
+    putTrimmed(card, "imageUrl", defaultCoverUrl);
+    if (resourceType == QLatin1String("playlist") || resourceType == QLatin1String("toplist"))
+        card["extPlaylistId"] = sourceId.toStdString();
+    else if (resourceType == QLatin1String("album"))
+        card["extAlbumId"] = sourceId.toStdString();
+    else if (resourceType == QLatin1String("artist"))
+        card["extSingerId"] = sourceId.toStdString();
+    return card;
 }
 
 std::optional<Json> listAddFields(const QString &actionArg, const Json &cardArg, const QString &defaultAlbum,
@@ -192,7 +214,7 @@ std::optional<Json> listAddFields(const QString &actionArg, const Json &cardArg,
     const QString sourceId = sourceIdArg.value_or(QString()).trimmed();
     const QString sourceType = sourceTypeArg.value_or(QString()).trimmed();
     if (sourceId.isEmpty() || sourceType.isEmpty()) {
-        const std::optional<Json> tracks = listAddTracks(tracksArg);
+        const std::optional<Json> tracks = normalizedTracks(tracksArg, "netease list add tracks[", &NetEaseDeviceCommands::_normalizeListAddTrack);
         if (!tracks) {
             logTagged(QStringLiteral("neteaseMusicListAdd 列表模式 tracks 参数为空或格式非法"));
             return std::nullopt;
@@ -205,11 +227,11 @@ std::optional<Json> listAddFields(const QString &actionArg, const Json &cardArg,
         fields["source_resource_type"] = sourceType.toStdString();
         fields["resourceType"] = sourceType.toStdString();
         fields["resource_type"] = sourceType.toStdString();
-        const Json card = NetEaseDeviceCommands::_buildListAddSourceCard(sourceId, sourceType, defaultAlbum, defaultCoverUrl);
-        Json tracks = Json::array();
-        tracks.push_back(NetEaseDeviceCommands::_buildListAddSourceTrack(sourceId, sourceType, defaultAlbum, defaultCoverUrl));
-        fields["card"] = compact(card).toStdString();
-        fields["tracks"] = compact(tracks).toStdString();
+        Json track = Json{{"id", sourceId.toStdString()}, {"index", 1}, {"resourceType", sourceType.toStdString()}};
+        putTrimmed(track, "title", defaultAlbum);
+        putTrimmed(track, "coverUrl", defaultCoverUrl);
+        fields["card"] = compact(sourceCard(sourceId, sourceType, defaultAlbum, defaultCoverUrl)).toStdString();
+        fields["tracks"] = compact(Json::array({track})).toStdString();
     }
     putTrimmed(fields, "defaultAlbum", defaultAlbum);
     putTrimmed(fields, "defaultCoverUrl", defaultCoverUrl);
@@ -318,8 +340,6 @@ Json acceptedPlayReply(const QString &requestId)
     return reply;
 }
 
-const auto joinedLine = [](const QString &prefix, const QString &text) { return DeviceCommand::line(prefix, text); };
-
 // The fields with this machine's address as the player reaches it, when there is one.
 QCoro::Task<Json> withAddress(Json fields, std::optional<QString> ip)
 {
@@ -339,13 +359,9 @@ NetEaseDeviceCommands &NetEaseDeviceCommands::instance()
 
 std::optional<Json> NetEaseDeviceCommands::_normalizePlayCard(const Json &card)
 {
-    if (!card.is_object() || card.empty())
+    const std::optional<QString> id = cardId(card, "netease play card");
+    if (!id)
         return std::nullopt;
-    const std::optional<QString> id = firstNonBlank(card, {"id", "extSongId", "ext_song_id", "track_id", "songId", "song_id"});
-    if (!id) {
-        logTagged(QStringLiteral("netease play card 缺少 id"));
-        return std::nullopt;
-    }
     const std::optional<QString> title = firstNonBlank(card, {"title", "name"});
     if (!title) {
         logTagged(QStringLiteral("netease play card 缺少 title"));
@@ -383,13 +399,9 @@ std::optional<Json> NetEaseDeviceCommands::_normalizePlayTrack(const Json &track
 
 std::optional<Json> NetEaseDeviceCommands::_normalizeListAddCard(const Json &card)
 {
-    if (!card.is_object() || card.empty())
+    const std::optional<QString> id = cardId(card, "netease list add card");
+    if (!id)
         return std::nullopt;
-    const std::optional<QString> id = firstNonBlank(card, {"id", "extSongId", "ext_song_id", "track_id", "songId", "song_id"});
-    if (!id) {
-        logTagged(QStringLiteral("netease list add card 缺少 id"));
-        return std::nullopt;
-    }
     Json out = Json::object();
     out["id"] = id->toStdString();
     out["resourceType"] = firstNonBlank(card, {"resourceType", "resource_type"}).value_or(QStringLiteral("song")).toStdString();
@@ -425,37 +437,6 @@ std::optional<Json> NetEaseDeviceCommands::_normalizeListAddTrack(const Json &tr
     return out;
 }
 
-Json NetEaseDeviceCommands::_buildListAddSourceCard(const QString &sourceId, const QString &resourceType, const QString &defaultAlbum,
-                                                const QString &defaultCoverUrl)
-{
-    Json card = Json::object();
-    card["id"] = sourceId.toStdString();
-    card["resourceType"] = resourceType.toStdString();
-    card["category"] = resourceType.toStdString();
-    putTrimmed(card, "title", defaultAlbum);
-    putTrimmed(card, "subtitle", defaultAlbum);
-    putTrimmed(card, "imageUrl", defaultCoverUrl);
-    if (resourceType == QLatin1String("playlist") || resourceType == QLatin1String("toplist"))
-        card["extPlaylistId"] = sourceId.toStdString();
-    else if (resourceType == QLatin1String("album"))
-        card["extAlbumId"] = sourceId.toStdString();
-    else if (resourceType == QLatin1String("artist"))
-        card["extSingerId"] = sourceId.toStdString();
-    return card;
-}
-
-Json NetEaseDeviceCommands::_buildListAddSourceTrack(const QString &sourceId, const QString &resourceType, const QString &defaultAlbum,
-                                                 const QString &defaultCoverUrl)
-{
-    Json track = Json::object();
-    track["id"] = sourceId.toStdString();
-    track["index"] = 1;
-    track["resourceType"] = resourceType.toStdString();
-    putTrimmed(track, "title", defaultAlbum);
-    putTrimmed(track, "coverUrl", defaultCoverUrl);
-    return track;
-}
-
 QCoro::Task<DeviceAnswer> NetEaseDeviceCommands::login(bool forceRefresh)
 {
     const std::optional<QString> ip = co_await DeviceCommand::address(QStringLiteral("neteaseMusicLogin"));
@@ -469,26 +450,25 @@ QCoro::Task<DeviceAnswer> NetEaseDeviceCommands::login(bool forceRefresh)
 QCoro::Task<DeviceAnswer> NetEaseDeviceCommands::play(Json card, QString defaultCoverUrl, QString requestId, Json tracks,
                                                       int currentIndex, QString defaultAlbum, std::optional<QString> ip)
 {
-    std::optional<Json> accepted;
+    DeviceAnswer accepted;
     try {
         std::optional<Json> fields = playFields(card, defaultCoverUrl, requestId, tracks, currentIndex, defaultAlbum);
         if (!fields)
             co_return std::nullopt;
         fields = co_await withAddress(std::move(*fields), ip);
-        bridgeLog(joinedLine(QStringLiteral("neteaseMusicPlay request -> path=/netease/music/single, mode=query_and_form_no_keep_alive, body="),
+        bridgeLog(line(QStringLiteral("neteaseMusicPlay request -> path=/netease/music/single, mode=query_and_form_no_keep_alive, body="),
                              compact(*fields)));
         const ApiResponse response = co_await ApiService::instance().send(playRequest(*fields));
-        bridgeLog(joinedLine(QStringLiteral("neteaseMusicPlay raw response <- "), jsonText(response.data)));
+        bridgeLog(line(QStringLiteral("neteaseMusicPlay raw response <- "), jsonText(response.data)));
         co_return ApiService::_normalizeMapResponse(response.data, QStringLiteral("neteaseMusicPlay"));
     } catch (const std::exception &error) {
         if (closedWhileAnswering(error)) {
             accepted = acceptedPlayReply(requestId);
+            bridgeLog(line(QStringLiteral("neteaseMusicPlay 连接关闭但播放命令已被设备接收 <- "), compact(*accepted)));
         } else {
-            bridgeLog(joinedLine(QStringLiteral("neteaseMusicPlay 失败: "), errorText(error)));
+            bridgeLog(line(QStringLiteral("neteaseMusicPlay 失败: "), errorText(error)));
         }
     }
-    if (accepted)
-        bridgeLog(joinedLine(QStringLiteral("neteaseMusicPlay 连接关闭但播放命令已被设备接收 <- "), compact(*accepted)));
     co_return accepted;
 }
 
@@ -501,11 +481,11 @@ QCoro::Task<DeviceAnswer> NetEaseDeviceCommands::listAdd(QString action, std::op
         if (!fields)
             co_return std::nullopt;
         fields = co_await withAddress(std::move(*fields), ip);
-        bridgeLog(joinedLine(QStringLiteral("neteaseMusicListAdd request -> path=/netease/music/list/add, mode=flat_params, body="),
+        bridgeLog(line(QStringLiteral("neteaseMusicListAdd request -> path=/netease/music/list/add, mode=flat_params, body="),
                              compact(*fields)));
         co_return co_await DeviceCommand::send(QStringLiteral("neteaseMusicListAdd"), listAddRequest(*fields), ReplyLog::raw);
     } catch (const std::exception &error) {
-        bridgeLog(joinedLine(QStringLiteral("neteaseMusicListAdd 失败: "), errorText(error)));
+        bridgeLog(line(QStringLiteral("neteaseMusicListAdd 失败: "), errorText(error)));
     }
     co_return std::nullopt;
 }
@@ -521,7 +501,7 @@ QCoro::Task<DeviceAnswer> NetEaseDeviceCommands::setPlaybackQuality(QString qual
 {
     const QString key = normalizedQualityKey(qualityKey);
     if (!kQualityKeys.contains(key)) {
-        logLine(joinedLine(QStringLiteral("setNeteaseMusicPlaybackQuality 非法音质: "), qualityKey));
+        logLine(line(QStringLiteral("setNeteaseMusicPlaybackQuality 非法音质: "), qualityKey));
         co_return std::nullopt;
     }
     const std::optional<QString> ip = co_await ApiService::instance()._getLocalIP();

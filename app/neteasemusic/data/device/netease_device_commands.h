@@ -31,10 +31,6 @@ public:
     static std::optional<Json> _normalizePlayTrack(const Json &track);
     static std::optional<Json> _normalizeListAddCard(const Json &card);
     static std::optional<Json> _normalizeListAddTrack(const Json &track, int position);
-    static Json _buildListAddSourceCard(const QString &sourceId, const QString &resourceType, const QString &defaultAlbum,
-                                        const QString &defaultCoverUrl);
-    static Json _buildListAddSourceTrack(const QString &sourceId, const QString &resourceType, const QString &defaultAlbum,
-                                         const QString &defaultCoverUrl);
 
 private:
     NetEaseDeviceCommands() = default;

@@ -39,10 +39,23 @@ bool isPlainVersion(const QString &text)
 
 } // namespace
 
-void NetEaseMusicDeviceControlService::_putWhenSet(Json &out, const char *key, const QString &value)
+Json NetEaseMusicDeviceControlService::songCard(const QString &songId, const QString &title, const QString &subtitle, const QString &imageUrl,
+                                                const QString &artist)
 {
-    if (!value.isEmpty())
-        out[key] = value.toStdString();
+    return Json{{"id", songId.toStdString()},
+                {"extSongId", songId.toStdString()},
+                {"title", title.toStdString()},
+                {"subtitle", subtitle.toStdString()},
+                {"imageUrl", imageUrl.toStdString()},
+                {"artist", artist.toStdString()}};
+}
+
+Json NetEaseMusicDeviceControlService::songTrack(const QString &songId, const QString &title, const QString &artist, const QString &coverUrl)
+{
+    return Json{{"id", songId.toStdString()},
+                {"title", title.toStdString()},
+                {"artist", artist.toStdString()},
+                {"coverUrl", coverUrl.toStdString()}};
 }
 
 QString NetEaseMusicDeviceControlService::_artistOf(const NetEaseOpenApiCard &card)
@@ -115,7 +128,7 @@ QCoro::Task<bool> NetEaseMusicDeviceControlService::_supportsVersionAtLeast(QStr
 {
     if (!kept) {
         if (!_deviceServiceVersion)
-            co_await _supportsSourceIdPlayModeByVersion();
+            co_await supportsSourceIdPlayMode();
         const QString version = _deviceServiceVersion.value_or(QString()).trimmed();
         kept = isPlainVersion(version) && VersionService::compareVersion(version, minimum) >= 0;
     }
@@ -132,12 +145,7 @@ QCoro::Task<bool> NetEaseMusicDeviceControlService::supportsHifiSnapshotQueueMod
     co_return co_await _supportsVersionAtLeast(QStringLiteral("1.0.8"), _hifiSnapshotQueueModeSupported);
 }
 
-QCoro::Task<bool> NetEaseMusicDeviceControlService::supportsSourceIdPlayMode()
-{
-    co_return co_await _supportsSourceIdPlayModeByVersion(false);
-}
-
-QCoro::Task<bool> NetEaseMusicDeviceControlService::_supportsSourceIdPlayModeByVersion(bool forceRefresh)
+QCoro::Task<bool> NetEaseMusicDeviceControlService::supportsSourceIdPlayMode(bool forceRefresh)
 {
     if (!forceRefresh && _sourceIdPlayModeSupported)
         co_return *_sourceIdPlayModeSupported;
@@ -194,32 +202,17 @@ QCoro::Task<DeviceAnswer> NetEaseMusicDeviceControlService::playSingleFromCard(N
         const bool supported = co_await supportsSourceIdPlayMode();
         sourceMode = supported;
     }
-    Json cardJson = Json::object();
-    Json tracks = Json::array();
-    Json track = Json::object();
-    QString defaultCover;
+    Json cardJson = songCard(songId, title, sourceMode ? sourceSubtitle.value_or(QString()) : title, cover, artist);
+    Json tracks = Json::array({songTrack(songId, title, artist, cover)});
+    QString defaultCover = cover;
     QString defaultAlbum;
-    cardJson["id"] = songId.toStdString();
-    cardJson["extSongId"] = songId.toStdString();
-    cardJson["title"] = title.toStdString();
     if (sourceMode) {
         cardJson["resourceType"] = "song";
         cardJson["category"] = category->toStdString();
-        _putWhenSet(cardJson, "subtitle", sourceSubtitle.value_or(QString()));
-        track["id"] = sourceId->toStdString();
+        tracks = Json::array({Json{{"id", sourceId->toStdString()}}});
         defaultCover = sourceCover.value_or(QString());
         defaultAlbum = sourceTitle.value_or(QString());
-    } else {
-        cardJson["subtitle"] = title.toStdString();
-        track["id"] = songId.toStdString();
-        track["title"] = title.toStdString();
-        _putWhenSet(track, "artist", artist);
-        _putWhenSet(track, "coverUrl", cover);
-        defaultCover = cover;
     }
-    _putWhenSet(cardJson, "imageUrl", cover);
-    _putWhenSet(cardJson, "artist", artist);
-    tracks.push_back(std::move(track));
 
     co_return co_await _settleFeedback(NetEaseDeviceCommands::instance().play(cardJson, defaultCover, requestId, tracks, 0, defaultAlbum), token);
 }
@@ -269,14 +262,8 @@ QCoro::Task<DeviceAnswer> NetEaseMusicDeviceControlService::_sendPlayListBatch(Q
 {
     const int index = qBound(0, currentIndex, count - 1);
     const PlayItem &current = items.at(first + index);
-    Json card = Json::object();
-    card["id"] = current.songId.toStdString();
-    card["extSongId"] = current.songId.toStdString();
-    card["title"] = current.title.toStdString();
-    card["subtitle"] = current.title.toStdString();
-    _putWhenSet(card, "category", current.card.category.value_or(QString()).trimmed());
-    _putWhenSet(card, "imageUrl", current.card.coverUrl.trimmed());
-    _putWhenSet(card, "artist", _artistOf(current.card));
+    Json card = songCard(current.songId, current.title, current.title, current.card.coverUrl, _artistOf(current.card));
+    card["category"] = current.card.category.value_or(QString()).toStdString();
     Json tracks = Json::array();
     for (int i = first; i < first + count; ++i)
         tracks.push_back(items.at(i).track);
@@ -307,12 +294,7 @@ QCoro::Task<DeviceAnswer> NetEaseMusicDeviceControlService::playListFromCards(QL
         const QString title = card.title.trimmed();
         if (songId.isEmpty() || title.isEmpty())
             continue;
-        Json track = Json::object();
-        track["id"] = songId.toStdString();
-        track["title"] = title.toStdString();
-        _putWhenSet(track, "artist", _artistOf(card));
-        _putWhenSet(track, "coverUrl", card.coverUrl.trimmed());
-        items.append(PlayItem{card, songId, title, std::move(track)});
+        items.append(PlayItem{card, songId, title, songTrack(songId, title, _artistOf(card), card.coverUrl)});
     }
     if (items.isEmpty()) {
         log(QStringLiteral("playListFromCards aborted: normalized cards is empty"));
@@ -384,7 +366,7 @@ QCoro::Task<DeviceAnswer> NetEaseMusicDeviceControlService::playCollectionFromSo
     bool sourceMode = false;
     if (sourceId.isEmpty() || category.isEmpty()) {
         reason = QStringLiteral("fallback: empty source metadata");
-    } else if (!co_await _supportsSourceIdPlayModeByVersion()) {
+    } else if (!co_await supportsSourceIdPlayMode()) {
         reason = QStringLiteral("fallback to legacy mode, sign=") + _deviceServiceVersion.value_or(QString());
     } else if (!_normalizeSourceCategory(category)) {
         reason = QStringLiteral("fallback: invalid sourceCategory=") + category;
@@ -394,15 +376,9 @@ QCoro::Task<DeviceAnswer> NetEaseMusicDeviceControlService::playCollectionFromSo
         sourceMode = true;
     }
     if (sourceMode) {
-        Json card = Json::object();
-        card["id"] = firstId.toStdString();
-        card["extSongId"] = firstId.toStdString();
-        card["title"] = first.title.trimmed().toStdString();
+        Json card = songCard(firstId, first.title, subtitle.value_or(QString()), first.coverUrl, _artistOf(first));
         card["resourceType"] = "song";
         card["category"] = category.toStdString();
-        _putWhenSet(card, "subtitle", subtitle.value_or(QString()));
-        _putWhenSet(card, "imageUrl", first.coverUrl.trimmed());
-        _putWhenSet(card, "artist", _artistOf(first));
         Json tracks = Json::array({Json{{"id", sourceId.toStdString()}}});
         // Arguments are made before the wait: GCC 12 mishandles temporaries of a conditional
         // expression inside co_await.
@@ -440,15 +416,8 @@ QCoro::Task<DeviceAnswer> NetEaseMusicDeviceControlService::addSingleToCurrentPl
         log(QStringLiteral("addSingleToCurrentPlaylistFromCard aborted: empty title, songId=") + songId);
         co_return std::nullopt;
     }
-    const QString artist = _artistOf(card);
-    Json object = Json::object();
-    object["id"] = songId.toStdString();
-    object["title"] = title.toStdString();
+    Json object = songCard(songId, title, _artistOf(card), card.coverUrl, _artistOf(card));
     object["resourceType"] = "song";
-    object["extSongId"] = songId.toStdString();
-    _putWhenSet(object, "subtitle", artist);
-    _putWhenSet(object, "artist", artist);
-    _putWhenSet(object, "imageUrl", card.coverUrl.trimmed());
     const DeviceAnswer answer = co_await NetEaseDeviceCommands::instance().listAdd(
         QStringLiteral("add_song_to_current_playlist"), std::nullopt, object, QString(), QString(), std::nullopt, std::nullopt, Json::array());
     log(QStringLiteral("addSingleToCurrentPlaylistFromCard songId=") + songId + QStringLiteral(" answer=") + compact(answer));
@@ -466,11 +435,7 @@ QCoro::Task<DeviceAnswer> NetEaseMusicDeviceControlService::addListToCurrentPlay
         const QString songId = resolveSongIdFromCard(cards.at(i));
         if (songId.isEmpty())
             continue;
-        Json track = Json::object();
-        track["id"] = songId.toStdString();
-        track["index"] = i + 1;
-        _putWhenSet(track, "title", cards.at(i).title.trimmed());
-        tracks.append(std::move(track));
+        tracks.append(Json{{"id", songId.toStdString()}, {"index", i + 1}, {"title", cards.at(i).title.trimmed().toStdString()}});
     }
     if (tracks.isEmpty()) {
         log(QStringLiteral("addListToCurrentPlaylistFromCards aborted: normalized tracks is empty"));

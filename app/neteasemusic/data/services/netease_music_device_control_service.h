@@ -84,12 +84,11 @@ public:
     using Sleeper = std::function<QCoro::Task<>(std::chrono::milliseconds)>;
     void setSleeper(Sleeper sleeper) { m_sleep = std::move(sleeper); }
 
-    QCoro::Task<bool> supportsSourceIdPlayMode();
+    QCoro::Task<bool> supportsSourceIdPlayMode(bool forceRefresh = false);
     // From 1.0.7 the service takes a snapshot queue, from 1.0.8 a HiFi snapshot queue; the
     // version is asked when none is known, and each answer is kept until the cache is cleared.
     QCoro::Task<bool> supportsSnapshotQueueMode();
     QCoro::Task<bool> supportsHifiSnapshotQueueMode();
-    QCoro::Task<bool> _supportsSourceIdPlayModeByVersion(bool forceRefresh = false);
     // Forgets the device's service version and the mode it allows.
     void clearDeviceCapabilityCache();
     // The last version text the device reported, or none.
@@ -104,8 +103,10 @@ public:
     static QString _buildRequestId(const QString &songId);
     // The card's artist, else its subtitle, trimmed.
     static QString _artistOf(const NetEaseOpenApiCard &card);
-    // Puts the text under the key unless it is empty.
-    static void _putWhenSet(Json &out, const char *key, const QString &value);
+    // A song's card and track for the device's play command, which trims every text and leaves
+    // out the blank ones.
+    static Json songCard(const QString &songId, const QString &title, const QString &subtitle, const QString &imageUrl, const QString &artist);
+    static Json songTrack(const QString &songId, const QString &title, const QString &artist, const QString &coverUrl);
 
 private:
     NetEaseMusicDeviceControlService();

@@ -17,7 +17,6 @@ void log(const QString &text) { LogUtils::d(QStringLiteral("[NetEaseMusicDeviceC
 
 using Service = NetEaseMusicDeviceControlService;
 const auto artistOf = &Service::_artistOf;
-const auto putWhenSet = &Service::_putWhenSet;
 
 bool isSongCard(const Card &card)
 {
@@ -59,13 +58,7 @@ qsizetype indexOfSong(const QList<Card> &queue, const QString &songId)
 QCoro::Task<DeviceAnswer> NetEaseMusicDeviceControlService::_sendSnapshot(SnapshotPlay play, int currentIndex, int feedbackToken)
 {
     const QString requestId = _buildRequestId(play.songId);
-    Json card = Json::object();
-    card["id"] = play.songId.toStdString();
-    putWhenSet(card, "title", play.card.title.trimmed());
-    card["extSongId"] = play.songId.toStdString();
-    putWhenSet(card, "subtitle", play.card.subtitle.value_or(QString()).trimmed());
-    putWhenSet(card, "imageUrl", play.card.coverUrl.trimmed());
-    putWhenSet(card, "artist", artistOf(play.card));
+    Json card = songCard(play.songId, play.card.title, play.card.subtitle.value_or(QString()), play.card.coverUrl, artistOf(play.card));
     card["resourceType"] = "song";
     card["category"] = play.category.toStdString();
     if (play.extPlaylistId)
@@ -74,12 +67,8 @@ QCoro::Task<DeviceAnswer> NetEaseMusicDeviceControlService::_sendSnapshot(Snapsh
     Json tracks = Json::array();
     for (const Card &song : std::as_const(play.queue)) {
         const QString id = resolveSongIdFromCard(song);
-        Json track = Json::object();
-        track["id"] = id.toStdString();
-        putWhenSet(track, "title", song.title.trimmed());
-        putWhenSet(track, "artist", artistOf(song));
-        putWhenSet(track, "album", song.subtitle.value_or(QString()).trimmed());
-        putWhenSet(track, "coverUrl", song.coverUrl.trimmed());
+        Json track = songTrack(id, song.title, artistOf(song), song.coverUrl);
+        track["album"] = song.subtitle.value_or(QString()).toStdString();
         if (id == play.songId)
             track["selected"] = true;
         tracks.push_back(std::move(track));
