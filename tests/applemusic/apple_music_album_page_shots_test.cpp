@@ -42,7 +42,7 @@ const QString kTracks = QStringLiteral("/v1/catalog/cn/albums/512/tracks");
 // Screenshots go to the temporary folder, never into a checkout.
 bool save(QWidget *widget, const QString &name)
 {
-    const QString dir = QDir(QDir::tempPath()).filePath(QStringLiteral("velmora-apple-shots"));
+    const QString dir = QDir(vhtest::binaryDir()).filePath(QStringLiteral("screenshots/velmora-apple-shots"));
     QDir().mkpath(dir);
     const QImage image = widget->grab().toImage();
     return !image.isNull() && image.save(QDir(dir).filePath(QStringLiteral("album_") + name + QStringLiteral(".png")));
@@ -173,3 +173,4 @@ private Q_SLOTS:
 VH_TEST_CLASS(AppleMusicAlbumPageShotsTest)
 
 #include "apple_music_album_page_shots_test.moc"
+#include "support/test_support.h"

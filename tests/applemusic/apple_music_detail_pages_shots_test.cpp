@@ -45,7 +45,7 @@ const QString kApi = QStringLiteral("127.0.175.47");
 // Screenshots go to the temporary folder, never into a checkout.
 bool save(QWidget *widget, const QString &name)
 {
-    const QString dir = QDir(QDir::tempPath()).filePath(QStringLiteral("velmora-apple-shots"));
+    const QString dir = QDir(vhtest::binaryDir()).filePath(QStringLiteral("screenshots/velmora-apple-shots"));
     QDir().mkpath(dir);
     const QImage image = widget->grab().toImage();
     return !image.isNull() && image.save(QDir(dir).filePath(name + QStringLiteral(".png")));
@@ -172,3 +172,4 @@ private Q_SLOTS:
 VH_TEST_CLASS(AppleMusicDetailPagesShotsTest)
 
 #include "apple_music_detail_pages_shots_test.moc"
+#include "support/test_support.h"

@@ -51,7 +51,7 @@ QCoro::Task<bool> waitUntil(std::function<bool()> done, int ms = 8000)
 // Screenshots go to the temporary folder, never into a checkout.
 QString shotDir()
 {
-    const QString dir = QDir(QDir::tempPath()).filePath(QStringLiteral("velmora-apple-shots"));
+    const QString dir = QDir(vhtest::binaryDir()).filePath(QStringLiteral("screenshots/velmora-apple-shots"));
     QDir().mkpath(dir);
     return dir;
 }
@@ -230,3 +230,4 @@ private Q_SLOTS:
 VH_TEST_CLASS(AppleMusicPageShotsTest)
 
 #include "apple_music_page_shots_test.moc"
+#include "support/test_support.h"

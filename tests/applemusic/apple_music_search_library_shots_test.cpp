@@ -56,7 +56,7 @@ QCoro::Task<bool> waitUntil(std::function<bool()> done, int ms = 8000)
 
 QString shotDir()
 {
-    const QString dir = QDir(QDir::tempPath()).filePath(QStringLiteral("velmora-apple-shots"));
+    const QString dir = QDir(vhtest::binaryDir()).filePath(QStringLiteral("screenshots/velmora-apple-shots"));
     QDir().mkpath(dir);
     return dir;
 }
@@ -305,3 +305,4 @@ private Q_SLOTS:
 VH_TEST_CLASS(AppleMusicSearchLibraryShotsTest)
 
 #include "apple_music_search_library_shots_test.moc"
+#include "support/test_support.h"

@@ -37,7 +37,7 @@ const QString kDeadEndpoint = QStringLiteral("http://127.0.76.33:9/");
 // Screenshots go to the temporary folder, never into a checkout.
 QString shotDir()
 {
-    const QString dir = QDir(QDir::tempPath()).filePath(QStringLiteral("velmora-kugou-shots"));
+    const QString dir = QDir(vhtest::binaryDir()).filePath(QStringLiteral("screenshots/velmora-kugou-shots"));
     QDir().mkpath(dir);
     return dir;
 }
@@ -247,3 +247,4 @@ private Q_SLOTS:
 
 VH_TEST_CLASS(KugouAlbumPlaylistShotsTest)
 #include "kugou_album_playlist_shots_test.moc"
+#include "support/test_support.h"

@@ -33,7 +33,7 @@ const QHostAddress kApiHost(QStringLiteral("127.0.79.42"));
 // Screenshots go to the temporary folder, never into a checkout.
 QString shotDir()
 {
-    const QString dir = QDir(QDir::tempPath()).filePath(QStringLiteral("velmora-kugou-browse-shots"));
+    const QString dir = QDir(vhtest::binaryDir()).filePath(QStringLiteral("screenshots/velmora-kugou-browse-shots"));
     QDir().mkpath(dir);
     return dir;
 }
@@ -288,3 +288,4 @@ private Q_SLOTS:
 
 VH_TEST_CLASS(KugouBrowseShotsTest)
 #include "kugou_browse_shots_test.moc"
+#include "support/test_support.h"

@@ -118,7 +118,7 @@ private Q_SLOTS:
             }
         }
         painter.end();
-        const QString dir = QDir(QDir::tempPath()).filePath(QStringLiteral("velmora-kugou-cover-label-shots"));
+        const QString dir = QDir(vhtest::binaryDir()).filePath(QStringLiteral("screenshots/velmora-kugou-cover-label-shots"));
         QDir().mkpath(dir);
         QVERIFY(sheet.save(QDir(dir).filePath(QStringLiteral("generated_covers.png"))));
     }
@@ -126,3 +126,4 @@ private Q_SLOTS:
 
 VH_TEST_CLASS(KugouCoverLabelTest)
 #include "kugou_cover_label_test.moc"
+#include "support/test_support.h"

@@ -25,7 +25,7 @@ const QHostAddress kArtHost(QStringLiteral("127.0.76.45"));
 
 QString shotDir()
 {
-    const QString dir = QDir(QDir::tempPath()).filePath(QStringLiteral("velmora-kugou-mine-list-shots"));
+    const QString dir = QDir(vhtest::binaryDir()).filePath(QStringLiteral("screenshots/velmora-kugou-mine-list-shots"));
     QDir().mkpath(dir);
     return dir;
 }
@@ -218,3 +218,4 @@ private Q_SLOTS:
 
 VH_TEST_CLASS(KugouMineListShotsTest)
 #include "kugou_mine_list_shots_test.moc"
+#include "support/test_support.h"

@@ -269,7 +269,7 @@ private Q_SLOTS:
             icon->move(x, 290);
             x += icon->width() + 24;
         }
-        const QString dir = QDir(QDir::tempPath()).filePath(QStringLiteral("velmora-kugou-shots"));
+        const QString dir = QDir(vhtest::binaryDir()).filePath(QStringLiteral("screenshots/velmora-kugou-shots"));
         QDir().mkpath(dir);
         QVERIFY(sheet.grab().save(QDir(dir).filePath(QStringLiteral("kugou_artwork_views.png"))));
     }
@@ -288,3 +288,4 @@ private Q_SLOTS:
 
 VH_TEST_CLASS(KugouMusicArtworkTest)
 #include "kugou_music_artwork_test.moc"
+#include "support/test_support.h"

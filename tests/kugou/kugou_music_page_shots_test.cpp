@@ -30,7 +30,7 @@ const QHostAddress kApiHost(QStringLiteral("127.0.68.32"));
 // Screenshots go to the temporary folder, never into a checkout.
 QString shotDir()
 {
-    const QString dir = QDir(QDir::tempPath()).filePath(QStringLiteral("velmora-kugou-shots"));
+    const QString dir = QDir(vhtest::binaryDir()).filePath(QStringLiteral("screenshots/velmora-kugou-shots"));
     QDir().mkpath(dir);
     return dir;
 }
@@ -180,3 +180,4 @@ private Q_SLOTS:
 
 VH_TEST_CLASS(KugouMusicPageShotsTest)
 #include "kugou_music_page_shots_test.moc"
+#include "support/test_support.h"

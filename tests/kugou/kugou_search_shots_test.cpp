@@ -27,7 +27,7 @@ const QHostAddress kApiHost(QStringLiteral("127.0.81.32"));
 
 QString shotDir()
 {
-    const QString dir = QDir(QDir::tempPath()).filePath(QStringLiteral("velmora-kugou-shots"));
+    const QString dir = QDir(vhtest::binaryDir()).filePath(QStringLiteral("screenshots/velmora-kugou-shots"));
     QDir().mkpath(dir);
     return dir;
 }
@@ -213,3 +213,4 @@ private Q_SLOTS:
 
 VH_TEST_CLASS(KugouSearchShotsTest)
 #include "kugou_search_shots_test.moc"
+#include "support/test_support.h"

@@ -28,7 +28,7 @@ const QString kFake = QStringLiteral("127.0.176.97");
 
 QString shotDir()
 {
-    const QString dir = QDir(QDir::tempPath()).filePath(QStringLiteral("velmora-netease-detail-shots"));
+    const QString dir = QDir(vhtest::binaryDir()).filePath(QStringLiteral("screenshots/velmora-netease-detail-shots"));
     QDir().mkpath(dir);
     return dir;
 }
@@ -196,3 +196,4 @@ private Q_SLOTS:
 
 VH_TEST_CLASS(NetEaseDetailShotsTest)
 #include "netease_detail_shots_test.moc"
+#include "support/test_support.h"

@@ -30,7 +30,7 @@ const QString kFake = QStringLiteral("127.0.176.77");
 
 QString shotDir()
 {
-    const QString dir = QDir(QDir::tempPath()).filePath(QStringLiteral("velmora-netease-shots"));
+    const QString dir = QDir(vhtest::binaryDir()).filePath(QStringLiteral("screenshots/velmora-netease-shots"));
     QDir().mkpath(dir);
     return dir;
 }
@@ -204,3 +204,4 @@ private Q_SLOTS:
 
 VH_TEST_CLASS(NetEasePageShotsTest)
 #include "netease_page_shots_test.moc"
+#include "support/test_support.h"

@@ -31,7 +31,7 @@ const QString kFake = QStringLiteral("127.0.176.187");
 
 QString shotDir()
 {
-    const QString dir = QDir(QDir::tempPath()).filePath(QStringLiteral("velmora-netease-shots"));
+    const QString dir = QDir(vhtest::binaryDir()).filePath(QStringLiteral("screenshots/velmora-netease-shots"));
     QDir().mkpath(dir);
     return dir;
 }
@@ -197,3 +197,4 @@ private Q_SLOTS:
 
 VH_TEST_CLASS(NetEaseTabsShotsTest)
 #include "netease_tabs_shots_test.moc"
+#include "support/test_support.h"
