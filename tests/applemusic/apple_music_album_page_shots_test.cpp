@@ -20,6 +20,7 @@
 #include "support/apple_player.h"
 #include "support/coro_test.h"
 #include "support/test_registry.h"
+#include "support/test_support.h"
 
 #include <QtCore/QDir>
 #include <QtTest/QtTest>
@@ -173,4 +174,3 @@ private Q_SLOTS:
 VH_TEST_CLASS(AppleMusicAlbumPageShotsTest)
 
 #include "apple_music_album_page_shots_test.moc"
-#include "support/test_support.h"

@@ -22,6 +22,7 @@
 #include "support/apple_player.h"
 #include "support/coro_test.h"
 #include "support/test_registry.h"
+#include "support/test_support.h"
 
 #include <QtCore/QDir>
 #include <QtTest/QtTest>
@@ -172,4 +173,3 @@ private Q_SLOTS:
 VH_TEST_CLASS(AppleMusicDetailPagesShotsTest)
 
 #include "apple_music_detail_pages_shots_test.moc"
-#include "support/test_support.h"

@@ -17,6 +17,7 @@
 #include "support/apple_player.h"
 #include "support/coro_test.h"
 #include "support/test_registry.h"
+#include "support/test_support.h"
 
 #include <QtCore/QDir>
 #include <QtTest/QtTest>
@@ -230,4 +231,3 @@ private Q_SLOTS:
 VH_TEST_CLASS(AppleMusicPageShotsTest)
 
 #include "apple_music_page_shots_test.moc"
-#include "support/test_support.h"

@@ -24,6 +24,7 @@
 #include "support/coro_test.h"
 #include "support/still_window.h"
 #include "support/test_registry.h"
+#include "support/test_support.h"
 
 #include <QtCore/QDir>
 #include <QtTest/QtTest>
@@ -263,4 +264,3 @@ private Q_SLOTS:
 VH_TEST_CLASS(AppleMusicRankingShotsTest)
 
 #include "apple_music_ranking_shots_test.moc"
-#include "support/test_support.h"

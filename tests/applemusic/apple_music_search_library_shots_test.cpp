@@ -21,6 +21,7 @@
 #include "support/coro_test.h"
 #include "support/still_window.h"
 #include "support/test_registry.h"
+#include "support/test_support.h"
 
 #include <QtCore/QDir>
 #include <QtTest/QtTest>
@@ -305,4 +306,3 @@ private Q_SLOTS:
 VH_TEST_CLASS(AppleMusicSearchLibraryShotsTest)
 
 #include "apple_music_search_library_shots_test.moc"
-#include "support/test_support.h"

@@ -16,6 +16,7 @@
 
 #include "sim_bridge_routes.h"
 #include "support/test_registry.h"
+#include "support/test_support.h"
 
 #include <QtCore/QDir>
 #include <QtTest/QtTest>
@@ -247,4 +248,3 @@ private Q_SLOTS:
 
 VH_TEST_CLASS(KugouAlbumPlaylistShotsTest)
 #include "kugou_album_playlist_shots_test.moc"
-#include "support/test_support.h"

@@ -16,6 +16,7 @@
 #include "sim_bridge_routes.h"
 #include "support/coro_test.h"
 #include "support/test_registry.h"
+#include "support/test_support.h"
 
 #include <QtCore/QDir>
 #include <QtTest/QtTest>
@@ -288,4 +289,3 @@ private Q_SLOTS:
 
 VH_TEST_CLASS(KugouBrowseShotsTest)
 #include "kugou_browse_shots_test.moc"
-#include "support/test_support.h"

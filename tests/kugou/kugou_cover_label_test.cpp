@@ -2,6 +2,7 @@
 #include "presentation/widgets/common/cover_label_layout.h"
 
 #include "support/test_registry.h"
+#include "support/test_support.h"
 
 #include <QtCore/QDir>
 #include <QtGui/QFontMetricsF>
@@ -126,4 +127,3 @@ private Q_SLOTS:
 
 VH_TEST_CLASS(KugouCoverLabelTest)
 #include "kugou_cover_label_test.moc"
-#include "support/test_support.h"

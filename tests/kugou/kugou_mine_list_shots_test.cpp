@@ -11,6 +11,7 @@
 
 #include "support/coro_test.h"
 #include "support/test_registry.h"
+#include "support/test_support.h"
 
 #include <QtCore/QDir>
 #include <QtTest/QtTest>
@@ -218,4 +219,3 @@ private Q_SLOTS:
 
 VH_TEST_CLASS(KugouMineListShotsTest)
 #include "kugou_mine_list_shots_test.moc"
-#include "support/test_support.h"

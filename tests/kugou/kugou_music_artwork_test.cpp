@@ -4,6 +4,7 @@
 #include "kugoumusic/presentation/widgets/kugou_style.h"
 
 #include "support/test_registry.h"
+#include "support/test_support.h"
 
 #include <QtCore/QDir>
 #include <QtGui/QImage>
@@ -288,4 +289,3 @@ private Q_SLOTS:
 
 VH_TEST_CLASS(KugouMusicArtworkTest)
 #include "kugou_music_artwork_test.moc"
-#include "support/test_support.h"

@@ -12,6 +12,7 @@
 
 #include "sim_bridge_routes.h"
 #include "support/test_registry.h"
+#include "support/test_support.h"
 
 #include <QtCore/QDir>
 #include <QtTest/QtTest>
@@ -180,4 +181,3 @@ private Q_SLOTS:
 
 VH_TEST_CLASS(KugouMusicPageShotsTest)
 #include "kugou_music_page_shots_test.moc"
-#include "support/test_support.h"

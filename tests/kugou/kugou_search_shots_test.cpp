@@ -11,6 +11,7 @@
 #include "providers/theme_provider.h"
 
 #include "support/test_registry.h"
+#include "support/test_support.h"
 
 #include <QtCore/QDir>
 #include <QtTest/QtTest>
@@ -213,4 +214,3 @@ private Q_SLOTS:
 
 VH_TEST_CLASS(KugouSearchShotsTest)
 #include "kugou_search_shots_test.moc"
-#include "support/test_support.h"

@@ -13,6 +13,7 @@
 
 #include "netease_support.h"
 #include "support/test_registry.h"
+#include "support/test_support.h"
 
 #include <QtCore/QDir>
 #include <QtTest/QtTest>
@@ -196,4 +197,3 @@ private Q_SLOTS:
 
 VH_TEST_CLASS(NetEaseDetailShotsTest)
 #include "netease_detail_shots_test.moc"
-#include "support/test_support.h"

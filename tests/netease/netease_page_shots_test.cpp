@@ -18,6 +18,7 @@
 
 #include "netease_support.h"
 #include "support/test_registry.h"
+#include "support/test_support.h"
 
 #include <QtCore/QDir>
 #include <QtTest/QtTest>
@@ -204,4 +205,3 @@ private Q_SLOTS:
 
 VH_TEST_CLASS(NetEasePageShotsTest)
 #include "netease_page_shots_test.moc"
-#include "support/test_support.h"

@@ -18,6 +18,7 @@
 #include "netease_support.h"
 #include "support/still_window.h"
 #include "support/test_registry.h"
+#include "support/test_support.h"
 
 #include <QtCore/QDir>
 #include <QtTest/QtTest>
@@ -197,4 +198,3 @@ private Q_SLOTS:
 
 VH_TEST_CLASS(NetEaseTabsShotsTest)
 #include "netease_tabs_shots_test.moc"
-#include "support/test_support.h"
