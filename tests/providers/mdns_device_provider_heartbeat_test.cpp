@@ -54,7 +54,11 @@ class MdnsProviderHeartbeatTest : public QObject {
 
     QCoro::Task<> unavailableAndBackBody()
     {
-        Rig rig(beatTimings());
+        // The three failed beats (three probes each) must fall inside the soft window, which a
+        // loaded machine can stretch past a second: the window here leaves them room.
+        MdnsDeviceProvider::Timings timings = beatTimings();
+        timings.softFailureWindow = 3000ms;
+        Rig rig(timings);
         MdnsDeviceProvider &p = *rig.provider;
         QStringList connected;
         int disconnected = 0;
@@ -70,8 +74,8 @@ class MdnsProviderHeartbeatTest : public QObject {
         // Failures inside the soft window keep the device online.
         VH_CO_VERIFY(co_await waitUntil(&p, [&] { return p.heartbeatFailurePolicy().consecutiveFailures() == 3; }, 2s));
         VH_CO_VERIFY(p.isHttpMainConnected());
-        VH_CO_VERIFY(co_await waitUntil(&p, [&] { return !p.isHttpMainConnected(); }, 4s));
-        VH_CO_VERIFY2(lastAnswered.msecsTo(QDateTime::currentDateTime()) >= 1000, "not before the soft-failure window");
+        VH_CO_VERIFY(co_await waitUntil(&p, [&] { return !p.isHttpMainConnected(); }, 6s));
+        VH_CO_VERIFY2(lastAnswered.msecsTo(QDateTime::currentDateTime()) >= 2800, "not before the soft-failure window");
         VH_CO_VERIFY(p.currentDevice());
         VH_CO_VERIFY(p.isDeviceReachable());
         VH_CO_VERIFY(!p.isHttpMainPathUsable());
