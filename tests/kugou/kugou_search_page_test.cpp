@@ -17,6 +17,7 @@
 
 #include <QCoro/QCoroTimer>
 #include <QtTest/QtTest>
+#include <QtWidgets/QLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
@@ -249,6 +250,12 @@ private Q_SLOTS:
         VH_CO_COMPARE(page->items().size(), qsizetype(20));
         VH_CO_VERIFY(page->errorMessage().has_value());
         VH_CO_VERIFY(page->errorBar()->isVisible());
+        // The rows the new ones replaced are not drawn beneath them while they wait to be deleted
+        // (a nested event loop, a sheet's, can hold that deletion back).
+        qsizetype ghosts = 0;
+        for (QWidget *row : page->findChildren<QWidget *>(QStringLiteral("kugou-search-result")))
+            ghosts += !row->isHidden() && row->parentWidget()->layout()->indexOf(row) < 0 ? 1 : 0;
+        VH_CO_COMPARE(ghosts, qsizetype(0));
         VH_CO_COMPARE(page->nextPage(), 2);
         m_fake.handle(QStringLiteral("/search/song"), normal);
         co_await page->_requestSearch(false);

@@ -51,11 +51,15 @@ constexpr int kBottomRoom = 104;
 
 QColor argb(quint32 v) { return QColor::fromRgba(v); }
 
+// The old rows are hidden at once: until their deferred deletion runs they would still be drawn,
+// over the rows that replace them.
 void clearLayout(QLayout *layout)
 {
     while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *w = item->widget())
+        if (QWidget *w = item->widget()) {
+            w->hide();
             w->deleteLater();
+        }
         delete item;
     }
 }
