@@ -5,7 +5,7 @@
 // that left the screen must not stay; what a first painted list pages in belongs to the app at
 // rest. The simulated player runs in a process of its own (this executable started with
 // --player), so that nothing of its library is counted.
-#include "app_process_rig.h"
+#include "library_scroll_rig.h"
 
 #include "device_simulator.h"
 #include "sim_demo_state.h"
@@ -14,32 +14,12 @@
 #include "sim_scan_routes.h"
 #include "sim_ws_behaviour.h"
 
-#include "core/utils/preferences_utils.h"
-#include "data/services/websocket_service.h"
-#include "presentation/navigation/app_scope.h"
 #include "presentation/screens/library/album_songs_screen.h"
 #include "presentation/screens/library/artist_detail_screen.h"
 #include "presentation/screens/library/recent_played_list_screen.h"
 #include "presentation/screens/scan_folders/folder_music_list_screen.h"
 #include "presentation/widgets/music/smooth_list_view.h"
 #include "presentation/widgets/music/song_list_model.h"
-#include "providers/mdns_device_provider.h"
-#include "providers/music_provider.h"
-#include "providers/theme_provider.h"
-
-#include <QtGui/QImage>
-#include <QtGui/QPainter>
-#include <QtWidgets/QApplication>
-#include <QtWidgets/QScrollBar>
-#include <QtWidgets/QVBoxLayout>
-
-#include <QCoro/QCoroTask>
-
-#include <benchmark/benchmark.h>
-
-#include <malloc.h>
-
-#include <functional>
 
 namespace {
 
@@ -52,22 +32,8 @@ constexpr int kSongs = 20000;
 
 enum class Kind { album, artist, folder, recent };
 
-double residentMb()
-{
-    return apprig::statusField(QCoreApplication::applicationPid(), "VmRSS") / 1024.0;
-}
-
-bool runUntil(const std::function<bool()> &done, int limitMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > limitMs)
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 2);
-    }
-    return true;
-}
+using scrollrig::residentMb;
+using scrollrig::runUntil;
 
 // The player: the demo's library of 20,000 songs, one album and one artist holding all of them
 // (their song pages list the library in its order), a scan folder and a play history as long.
@@ -107,41 +73,6 @@ int runPlayer()
     }
     return QCoreApplication::exec();
 }
-
-class PlayerProcess {
-public:
-    PlayerProcess()
-    {
-        m_process.setProgram(QCoreApplication::applicationFilePath());
-        m_process.setArguments({QStringLiteral("--player")});
-        m_process.setStandardOutputFile(QProcess::nullDevice());
-        m_process.start();
-        if (!m_process.waitForStarted(5000))
-            return;
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < 30000 && m_process.state() == QProcess::Running) {
-            QTcpSocket probe;
-            probe.connectToHost(kHost, 5000);
-            if (probe.waitForConnected(200)) {
-                m_ready = true;
-                return;
-            }
-            QThread::msleep(50);
-        }
-    }
-    ~PlayerProcess()
-    {
-        m_process.terminate();
-        if (!m_process.waitForFinished(5000))
-            m_process.kill();
-    }
-    bool isReady() const { return m_ready; }
-
-private:
-    QProcess m_process;
-    bool m_ready = false;
-};
 
 // One list of the four, as the scroll sees it.
 struct List {
@@ -184,88 +115,31 @@ List openList(Kind kind, QWidget *parent)
     return list;
 }
 
-void BM_LibraryListScroll20000Resident(benchmark::State &state)
+void BM_LibraryListScroll20000Resident(benchmark::State &state, Kind kind)
 {
-    const auto kind = Kind(state.range(0));
-    PlayerProcess player;
-    if (!player.isReady()) {
-        state.SkipWithError("the simulated player did not start");
+    scrollrig::Session session(kHost, kSn, QStringLiteral("List Bench"), {QStringLiteral("--player")}, QCoreApplication::applicationFilePath());
+    if (!session.ready(state))
         return;
-    }
-    auto window = std::make_unique<QWidget>();
-    WebSocketService ws;
-    ws.setAutoReconnectEnabled(false);
-    ThemeProvider theme;
-    MdnsDeviceProvider::Services services;
-    services.webSocket = &ws;
-    services.localAddressFor = [](QString) -> QCoro::Task<std::optional<QString>> { co_return QStringLiteral("127.0.0.1"); };
-    MdnsDeviceProvider mdns(services);
-    MusicProvider music{nullptr, &ws};
-    for (QObject *o : std::initializer_list<QObject *>{&theme, &mdns, &music})
-        AppScope::publish(window.get(), o);
-    window->resize(402, 760);
-    auto *layout = new QVBoxLayout(window.get());
-    layout->setContentsMargins(0, 0, 0, 0);
-    window->show();
-    ServiceInfo device{.name = QStringLiteral("List Bench"), .hostName = kHost, .address = kHost, .port = 5000};
-    device.sn = kSn;
-    PreferencesUtils::instance().init();
-    PreferencesUtils::instance().saveLastConnectedDevice(device.name, kHost, 5000, QString(), kSn);
-    if (!QCoro::waitFor(mdns.connectToDevice(device))) {
-        state.SkipWithError("the app did not connect to the simulated player");
-        return;
-    }
+    scrollrig::ConnectedApp &app = session.app();
     double growth = 0;
     double after = 0;
     int rows = 0;
     for (auto _ : state) {
-        const List list = openList(kind, window.get());
-        layout->addWidget(list.page);
-        list.page->show();
-        if (!runUntil([&list] { return list.rows() > 0 && list.shown(); }, 30000)) {
-            state.SkipWithError("the list did not load");
-            delete list.page;
+        const List list = openList(kind, app.window());
+        scrollrig::Frames frames(list.view);
+        const std::optional<double> before = scrollrig::firstScreen(
+            state, app, list.page, frames, [&list] { return list.rows() > 0 && list.shown(); }, "the list did not load");
+        if (!before)
             return;
-        }
-        QWidget *viewport = list.view->viewport();
-        QImage frame(viewport->size() * viewport->devicePixelRatio(), QImage::Format_ARGB32_Premultiplied);
-        frame.setDevicePixelRatio(viewport->devicePixelRatio());
-        auto paint = [viewport, &frame] {
-            QPainter painter(&frame);
-            viewport->render(&painter);
-        };
-        // The first screen and its covers.
-        paint();
-        runUntil([] { return false; }, 500);
-        paint();
-        QApplication::processEvents();
-        malloc_trim(0);
-        const double before = residentMb();
-        QScrollBar *bar = list.view->verticalScrollBar();
         QElapsedTimer clock;
         clock.start();
-        bool atEnd = false;
-        while (!atEnd && clock.elapsed() < 240000) {
-            bar->setValue(std::min(bar->maximum(), bar->value() + std::max(1, bar->pageStep())));
-            paint();
-            QApplication::processEvents(QEventLoop::AllEvents, 1);
-            if (bar->value() >= bar->maximum()) {
-                // At the end: the next page is on its way, or the list is through.
-                runUntil([bar, &list] { return bar->value() < bar->maximum() || !list.more(); }, 10000);
-                atEnd = !list.more() && bar->value() >= bar->maximum();
-            }
-        }
-        // And back to the top.
-        while (bar->value() > bar->minimum() && clock.elapsed() < 480000) {
-            bar->setValue(std::max(bar->minimum(), bar->value() - std::max(1, bar->pageStep())));
-            paint();
-            QApplication::processEvents(QEventLoop::AllEvents, 1);
-        }
+        frames.scrollToEnd(list.more, clock, 240000);
+        frames.scrollToTop(clock, 480000);
         // The covers of the first screen arrive again and are painted; then the figure.
         runUntil([] { return false; }, 500);
-        paint();
+        frames.paint();
         after = residentMb();
-        growth = after - before;
+        growth = after - *before;
         rows = list.rows();
         state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
         delete list.page;
@@ -274,37 +148,23 @@ void BM_LibraryListScroll20000Resident(benchmark::State &state)
     state.counters["scroll_growth_mb"] = growth;
     state.counters["rss_after_mb"] = after;
 }
-BENCHMARK(BM_LibraryListScroll20000Resident)
-    ->ArgName("list")
-    ->Arg(int(Kind::album))
-    ->Arg(int(Kind::artist))
-    ->Arg(int(Kind::folder))
-    ->Arg(int(Kind::recent))
-    ->Unit(benchmark::kMillisecond)
-    ->UseManualTime()
-    ->Iterations(1);
+// The list's kind names the row: BM_LibraryListScroll20000Resident/album and so on.
+#define LIST_BENCHMARK(kind) \
+    BENCHMARK_CAPTURE(BM_LibraryListScroll20000Resident, kind, Kind::kind)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)
+LIST_BENCHMARK(album);
+LIST_BENCHMARK(artist);
+LIST_BENCHMARK(folder);
+LIST_BENCHMARK(recent);
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Started by PlayerSession as the player (with its --address, --sn and --demo, which the
+    // player here has built in).
     if (argc > 1 && qstrcmp(argv[argc - 1], "--player") == 0) {
         QCoreApplication app(argc, argv);
         return runPlayer();
     }
-    // The connection keeps preferences and the per-device cache: in a home of its own.
-    QTemporaryDir home;
-    for (const char *name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
-        qputenv(name, home.filePath(QLatin1String(name)).toUtf8());
-    // Per-request log lines would measure the terminal, not the list.
-    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &message) {
-        if (type != QtDebugMsg && type != QtInfoMsg)
-            fprintf(stderr, "%s\n", qPrintable(message));
-    });
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return scrollrig::runBenchmarks(argc, argv);
 }
