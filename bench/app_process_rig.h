@@ -292,9 +292,11 @@ private:
 // a data folder in which it is the last device connected.
 class PlayerSession {
 public:
-    PlayerSession(const QString &host, const QString &sn, const QStringList &extra = {}) : m_host(host), m_sn(sn)
+    // The player is velmora-devicesim, or a program that takes its --address, --sn and --demo.
+    PlayerSession(const QString &host, const QString &sn, const QStringList &extra = {}, const QString &program = {})
+        : m_host(host), m_sn(sn)
     {
-        m_sim.setProgram(binary(QStringLiteral("velmora-devicesim")));
+        m_sim.setProgram(program.isEmpty() ? binary(QStringLiteral("velmora-devicesim")) : program);
         m_sim.setArguments(QStringList{QStringLiteral("--address"), host, QStringLiteral("--sn"), sn, QStringLiteral("--demo")} + extra);
         m_sim.setStandardOutputFile(QProcess::nullDevice());
         m_sim.setStandardErrorFile(QProcess::nullDevice());

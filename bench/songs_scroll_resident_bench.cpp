@@ -7,31 +7,13 @@
 // the bare connected app is reported beside it. The simulated player runs in a process of its own,
 // so that nothing of its library is counted; the app's objects a library page reads are in this
 // process, offscreen.
-#include "app_process_rig.h"
+#include "library_scroll_rig.h"
 
-#include "core/utils/preferences_utils.h"
-#include "data/services/websocket_service.h"
-#include "presentation/navigation/app_scope.h"
 #include "presentation/screens/library/songs_tab_screen.h"
 #include "presentation/widgets/music/smooth_list_view.h"
 #include "presentation/widgets/music/song_list_model.h"
-#include "providers/mdns_device_provider.h"
-#include "providers/music_provider.h"
-#include "providers/theme_provider.h"
-
-#include <QtGui/QImage>
-#include <QtGui/QPainter>
-#include <QtWidgets/QApplication>
-#include <QtWidgets/QScrollBar>
-#include <QtWidgets/QVBoxLayout>
-
-#include <QCoro/QCoroTask>
-
-#include <benchmark/benchmark.h>
 
 #include <malloc.h>
-
-#include <functional>
 
 namespace {
 
@@ -39,54 +21,15 @@ const QString kHost = QStringLiteral("127.0.126.22");
 const QString kSn = QStringLiteral("VLM0000128");
 constexpr int kSongs = 100000;
 
-double residentMb()
-{
-    return apprig::statusField(QCoreApplication::applicationPid(), "VmRSS") / 1024.0;
-}
-
-// Runs the event loop until the condition holds or the limit passes.
-bool runUntil(const std::function<bool()> &done, int limitMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > limitMs)
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 2);
-    }
-    return true;
-}
+using scrollrig::residentMb;
+using scrollrig::runUntil;
 
 void BM_SongsTabScroll100000Resident(benchmark::State &state)
 {
-    apprig::PlayerSession player(kHost, kSn, {QStringLiteral("--songs"), QString::number(kSongs)});
-    if (!player.isReady()) {
-        state.SkipWithError("the simulated player did not start");
+    scrollrig::Session session(kHost, kSn, QStringLiteral("Scroll Bench"), {QStringLiteral("--songs"), QString::number(kSongs)});
+    if (!session.ready(state))
         return;
-    }
-    auto window = std::make_unique<QWidget>();
-    WebSocketService ws;
-    ws.setAutoReconnectEnabled(false);
-    ThemeProvider theme;
-    MdnsDeviceProvider::Services services;
-    services.webSocket = &ws;
-    services.localAddressFor = [](QString) -> QCoro::Task<std::optional<QString>> { co_return QStringLiteral("127.0.0.1"); };
-    MdnsDeviceProvider mdns(services);
-    MusicProvider music{nullptr, &ws};
-    for (QObject *o : std::initializer_list<QObject *>{&theme, &mdns, &music})
-        AppScope::publish(window.get(), o);
-    window->resize(402, 760);
-    auto *layout = new QVBoxLayout(window.get());
-    layout->setContentsMargins(0, 0, 0, 0);
-    window->show();
-    ServiceInfo device{.name = QStringLiteral("Scroll Bench"), .hostName = kHost, .address = kHost, .port = 5000};
-    device.sn = kSn;
-    PreferencesUtils::instance().init();
-    PreferencesUtils::instance().saveLastConnectedDevice(device.name, kHost, 5000, QString(), kSn);
-    if (!QCoro::waitFor(mdns.connectToDevice(device))) {
-        state.SkipWithError("the app did not connect to the simulated player");
-        return;
-    }
+    scrollrig::ConnectedApp &app = session.app();
     double growth = 0;
     double fromConnected = 0;
     double after = 0;
@@ -96,46 +39,20 @@ void BM_SongsTabScroll100000Resident(benchmark::State &state)
         QApplication::processEvents();
         malloc_trim(0);
         const double connected = residentMb();
-        auto *tab = new SongsTab({kSn, true, QStringLiteral("nameAZ"), 0, false}, window.get());
-        layout->addWidget(tab);
-        tab->show();
-        if (!runUntil([tab] { return tab->model()->rowCount() > 0 && tab->shownView() == SongsTab::View::content; }, 30000)) {
-            state.SkipWithError("the songs tab did not load");
-            delete tab;
+        auto *tab = new SongsTab({kSn, true, QStringLiteral("nameAZ"), 0, false}, app.window());
+        scrollrig::Frames frames(tab->listView());
+        const std::optional<double> before = scrollrig::firstScreen(
+            state, app, tab, frames, [tab] { return tab->model()->rowCount() > 0 && tab->shownView() == SongsTab::View::content; },
+            "the songs tab did not load");
+        if (!before)
             return;
-        }
-        QWidget *viewport = tab->listView()->viewport();
-        QImage frame(viewport->size() * viewport->devicePixelRatio(), QImage::Format_ARGB32_Premultiplied);
-        frame.setDevicePixelRatio(viewport->devicePixelRatio());
-        auto paint = [viewport, &frame] {
-            QPainter painter(&frame);
-            viewport->render(&painter);
-        };
-        // The first screen and its covers.
-        paint();
-        runUntil([] { return false; }, 500);
-        paint();
-        QApplication::processEvents();
-        malloc_trim(0);
-        const double before = residentMb();
-        QScrollBar *bar = tab->listView()->verticalScrollBar();
         QElapsedTimer clock;
         clock.start();
-        while (clock.elapsed() < 240000) {
-            bar->setValue(std::min(bar->maximum(), bar->value() + std::max(1, bar->pageStep())));
-            paint();
-            QApplication::processEvents(QEventLoop::AllEvents, 1);
-            if (bar->value() >= bar->maximum()) {
-                // At the end: the next page is on its way, or the library is through.
-                runUntil([bar, tab] { return bar->value() < bar->maximum() || !tab->hasMore(); }, 10000);
-                if (!tab->hasMore() && bar->value() >= bar->maximum())
-                    break;
-            }
-        }
+        frames.scrollToEnd([tab] { return tab->hasMore(); }, clock, 240000);
         // The covers of the last screen arrive and are painted; then the figure.
         runUntil([] { return false; }, 500);
         after = residentMb();
-        growth = after - before;
+        growth = after - *before;
         fromConnected = after - connected;
         rows = tab->model()->rowCount();
         // What the allocator holds free beside the live rows: returned, the size that is left.
@@ -154,21 +71,4 @@ BENCHMARK(BM_SongsTabScroll100000Resident)->Unit(benchmark::kMillisecond)->UseMa
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The connection keeps preferences and the per-device cache: in a home of its own.
-    QTemporaryDir home;
-    for (const char *name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
-        qputenv(name, home.filePath(QLatin1String(name)).toUtf8());
-    // Per-request log lines would measure the terminal, not the list.
-    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &message) {
-        if (type != QtDebugMsg && type != QtInfoMsg)
-            fprintf(stderr, "%s\n", qPrintable(message));
-    });
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return scrollrig::runBenchmarks(argc, argv); }

@@ -35,6 +35,33 @@ private Q_SLOTS:
         QVERIFY(load.hasMore());
     }
 
+    // A reload reads again what is shown: the pages up to the last that brought entries, a
+    // short last page included; a page of none, a stale answer and a new first page count none.
+    void pagesReadUpToTheLastWithEntries()
+    {
+        PagedLoader load;
+        const PagedLoader::Request first = load.startFirst();
+        load.arrived(first, 200, 200);
+        load.release(first);
+        QCOMPARE(load.pagesRead(), 1);
+        const std::optional<PagedLoader::Request> last = load.startMore();
+        load.arrived(*last, 37, 200);
+        load.release(*last);
+        QCOMPARE(load.nextPage(), 1);
+        QCOMPARE(load.pagesRead(), 2);
+
+        const PagedLoader::Request again = load.startFirst();
+        QCOMPARE(load.pagesRead(), 0);
+        load.arrived(last.value(), 200, 200);
+        QCOMPARE(load.pagesRead(), 0);
+        load.arrived(again, 200, 200, true);
+        load.release(again);
+        const std::optional<PagedLoader::Request> none = load.startMore();
+        load.arrived(*none, 0, 200);
+        QVERIFY(!load.hasMore());
+        QCOMPARE(load.pagesRead(), 1);
+    }
+
     // A cancel or a newer first page makes the answers of the older reads stale: they change
     // nothing, and the running read's token is cancelled with the reason.
     void staleAnswersChangeNothing()

@@ -15,6 +15,7 @@
 #include "support/test_support.h"
 
 #include "sim_library_routes.h"
+#include "sim_music_routes.h"
 #include "sim_playback_routes.h"
 
 #include <QtCore/QProcess>
@@ -284,6 +285,49 @@ class LibraryTest : public QObject {
         VH_CO_VERIFY(rig.music.isPlaying());
     }
 
+    // A library change reloads an album as far as it was read: every page, the short last one
+    // included, so that the list keeps every song.
+    QCoro::Task<> albumReloadBody()
+    {
+        // A player of its own whose one album holds the whole library, in pages of its "pagesize".
+        const QString host = QStringLiteral("127.0.13.2");
+        std::unique_ptr<devicesim::DeviceSimulator> sim = startSim(host, 450, QStringLiteral("LIB-SIM-2"));
+        const QString album = QStringLiteral("Long Album");
+        devicesim::DeviceSimulator *device = sim.get();
+        sim->route("GET", QStringLiteral("/music/artistsagg/album"), [device, album](const devicesim::RecordedRequest &r) {
+            const int page = r.queryValue(QStringLiteral("page")).toInt();
+            const int size = r.queryValue(QStringLiteral("pagesize")).toInt();
+            const QList<devicesim::SimSong> &all = device->library().songs();
+            nlohmann::ordered_json data = nlohmann::ordered_json::array();
+            for (qsizetype i = qsizetype(page) * size; i < all.size() && i < qsizetype(page + 1) * size; ++i) {
+                nlohmann::ordered_json entry = devicesim::musicListEntry(all[i], int(i));
+                entry["album"] = album.toStdString();
+                data.push_back(std::move(entry));
+            }
+            const nlohmann::ordered_json reply{{"code", 1}, {"message", "success"}, {"data", std::move(data)}, {"total", all.size()}};
+            return devicesim::HttpAnswer::json(QByteArray::fromStdString(reply.dump()));
+        });
+        LibraryRig rig;
+        VH_CO_VERIFY(co_await rig.connect(host, QStringLiteral("LIB-SIM-2")));
+        auto *page = rig.push<AlbumSongsScreen>([album] {
+            AlbumSongsScreen::Params p;
+            p.album = album;
+            return new AlbumSongsScreen(p);
+        });
+        VH_CO_VERIFY(page);
+        VH_CO_VERIFY(co_await waitFor([&] {
+            return page->shownView() == LibrarySongPage::View::content && !page->isPrefetching() && rig.mdns->onLibraryDataChanged;
+        }));
+        VH_CO_COMPARE(page->songs()->rowCount(), 450);
+        const QString path = QStringLiteral("/music/artistsagg/album");
+        sim->http().clearRequests();
+        rig.mdns->onLibraryDataChanged();
+        VH_CO_VERIFY(co_await waitFor([&] { return pagesAsked(*sim, path).size() == 3; }));
+        co_await QCoro::sleepFor(100ms);
+        VH_CO_COMPARE(pagesAsked(*sim, path), (QStringList{u"0"_qs, u"1"_qs, u"2"_qs}));
+        VH_CO_COMPARE(page->songs()->rowCount(), 450);
+    }
+
     QCoro::Task<> pickerAndCreatorBody()
     {
         m_sim->library().generate(40);
@@ -348,6 +392,7 @@ private Q_SLOTS:
     void songsTabKeepsNearPages() { vhtest::runCoro([&]() -> QCoro::Task<> { return songsTabKeepsNearPagesBody(); }, 30000); }
     void artistPagesAndConfirmedPlay() { vhtest::runCoro([&]() -> QCoro::Task<> { return artistPagesAndConfirmedPlayBody(); }, 30000); }
     void albumPage() { vhtest::runCoro([&]() -> QCoro::Task<> { return albumPageBody(); }, 30000); }
+    void albumReload() { vhtest::runCoro([&]() -> QCoro::Task<> { return albumReloadBody(); }, 30000); }
     void pickerAndCreator() { vhtest::runCoro([&]() -> QCoro::Task<> { return pickerAndCreatorBody(); }, 30000); }
 
     // The in-place page application gives what merging into a copy gives.

@@ -5,6 +5,7 @@ PagedLoader::Request PagedLoader::startFirst()
     Request request{++m_generation, CancelToken(), 0, false};
     m_active = request.token;
     m_page = 0;
+    m_read = 0;
     m_hasMore = true;
     m_loadingMore = false;
     return request;
@@ -52,6 +53,8 @@ void PagedLoader::arrived(const Request &request, qsizetype count, qsizetype pag
     m_hasMore = more.value_or(count >= pageSize);
     if (m_hasMore)
         m_page = request.page + 1;
+    if (count > 0)
+        m_read = request.page + 1;
 }
 
 void PagedLoader::showLoading()

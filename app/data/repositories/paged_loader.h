@@ -24,6 +24,10 @@ public:
     bool isLoadingMore() const { return m_loadingMore; }
     bool hasMore() const { return m_hasMore; }
     int nextPage() const { return m_page; }
+    // The pages of this generation read up to the last that brought entries: the next page's
+    // number while more follow, one past the last page once the list is complete. A reload of
+    // what is shown reads this many again.
+    int pagesRead() const { return m_read; }
     int generation() const { return m_generation; }
     const std::optional<QString> &error() const { return m_error; }
     bool hasActiveRequest() const { return m_active.has_value(); }
@@ -41,7 +45,8 @@ public:
     void release(const Request &request);
 
     // A page of `count` entries arrived for the request; one shorter than `pageSize` is the last,
-    // unless the source said itself whether more follow.
+    // unless the source said itself whether more follow. A page of none (or of nothing new,
+    // counted as none) is not read: a reload does not ask for it again.
     void arrived(const Request &request, qsizetype count, qsizetype pageSize, std::optional<bool> more = std::nullopt);
 
     // The list reads as loading (nothing shown yet), with no error.
@@ -61,6 +66,7 @@ private:
     bool m_loadingMore = false;
     bool m_hasMore = true;
     int m_page = 0;
+    int m_read = 0;
     int m_generation = 0;
     std::optional<QString> m_error;
     std::optional<CancelToken> m_active;

@@ -144,7 +144,7 @@ AlbumSongsScreen::AlbumSongsScreen(const Params &params, QWidget *parent)
 
 AlbumSongsScreen::~AlbumSongsScreen()
 {
-    ++m_loadGeneration;
+    m_load.cancel(QStringLiteral("page closed"));
 }
 
 void AlbumSongsScreen::open(QWidget *context, const Params &params)
@@ -182,10 +182,11 @@ QCoro::Task<> AlbumSongsScreen::_initializeAndLoadData()
 QCoro::Task<> AlbumSongsScreen::_loadLocal()
 {
     QPointer<AlbumSongsScreen> self(this);
-    const int generation = ++m_loadGeneration;
+    m_load.cancel(QStringLiteral("local album read"));
+    const int generation = m_load.generation();
     setView(View::loading);
     const QList<MusicModel> songs = co_await SearchProvider::instance().getAlbumSongs(m_params.album);
-    if (!self || generation != m_loadGeneration) {
+    if (!self || generation != m_load.generation()) {
         LogUtils::i(QStringLiteral("AlbumSongsScreen: 忽略已过期的本地专辑歌曲响应"));
         co_return;
     }

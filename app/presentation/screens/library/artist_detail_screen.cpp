@@ -122,7 +122,7 @@ ArtistDetailScreen::ArtistDetailScreen(const Params &params, QWidget *parent)
 
 ArtistDetailScreen::~ArtistDetailScreen()
 {
-    ++m_loadGeneration;
+    m_load.cancel(QStringLiteral("page closed"));
     ++m_playRequestCounter;
 }
 

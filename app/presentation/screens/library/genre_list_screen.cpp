@@ -349,7 +349,7 @@ GenreSongsScreen::GenreSongsScreen(const Params &params, QWidget *parent)
 
 GenreSongsScreen::~GenreSongsScreen()
 {
-    ++m_loadGeneration;
+    m_load.cancel(QStringLiteral("page closed"));
 }
 
 void GenreSongsScreen::open(QWidget *context, const Params &params)

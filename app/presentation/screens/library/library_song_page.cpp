@@ -269,7 +269,7 @@ LibrarySongPage::LibrarySongPage(const QString &title, QWidget *parent)
     });
     connect(m_list, &SmoothListView::nearEnd, this, [this] {
         onNearEnd();
-        if (!m_isLoadingMore && !m_isPrefetching && m_hasMoreData)
+        if (!m_load.isLoadingMore() && !m_isPrefetching && m_load.hasMore())
             QCoro::connect(_loadMore(), this, [] {});
     });
     connect(m_list->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { layoutPinned(); });
@@ -320,12 +320,12 @@ QString LibrarySongPage::footerText() const
 
 void LibrarySongPage::updateFooter()
 {
-    m_retry->setVisible(m_loadMoreFailed && !m_isLoadingMore);
-    if (m_isLoadingMore)
+    m_retry->setVisible(m_loadMoreFailed && !m_load.isLoadingMore());
+    if (m_load.isLoadingMore())
         setFooter(true, QString());
     else if (m_loadMoreFailed)
         setFooter(false, S::of(this).loadFailed());
-    else if (!m_hasMoreData && m_songs->rowCount() > 0)
+    else if (!m_load.hasMore() && m_songs->rowCount() > 0)
         setFooter(false, completeFooterText());
     else
         setFooter(false, QString());
@@ -354,11 +354,8 @@ bool LibrarySongPage::_bringsOnlyKnownRows(const QList<MusicModel> &page) const
 QCoro::Task<> LibrarySongPage::_loadFirstPage(bool showLoading)
 {
     QPointer<LibrarySongPage> self(this);
-    const int generation = ++m_loadGeneration;
-    m_errorMessage.reset();
-    m_currentPage = 0;
-    m_hasMoreData = true;
-    m_isLoadingMore = false;
+    const PagedLoader::Request request = m_load.startFirst();
+    m_load.setError(std::nullopt);
     m_isPrefetching = false;
     m_loadMoreFailed = false;
     m_total.reset();
@@ -367,7 +364,10 @@ QCoro::Task<> LibrarySongPage::_loadFirstPage(bool showLoading)
         setView(View::loading);
     }
     const CollectListResponse reply = co_await fetchPage(0);
-    if (!self || generation != m_loadGeneration) {
+    if (!self)
+        co_return;
+    m_load.release(request);
+    if (m_load.isStale(request)) {
         LogUtils::i(logName() + QStringLiteral(": 忽略已过期的歌曲响应"));
         co_return;
     }
@@ -375,15 +375,17 @@ QCoro::Task<> LibrarySongPage::_loadFirstPage(bool showLoading)
         // The reason is only logged: the page shows that it has nothing.
         LogUtils::w(logName() + QStringLiteral(": 加载失败 - ") + reply.message);
         m_songs->replaceAll({});
-        m_hasMoreData = false;
+        m_load.arrived(request, 0, kPageSize, false);
         showContentOrEmpty();
         co_return;
     }
     if (reply.code != 1 && reply.code != 200) {
-        m_errorMessage = firstPageError(reply);
-        LogUtils::w(logName() + QStringLiteral(": 加载失败 - ") + *m_errorMessage);
+        const QString message = firstPageError(reply);
+        m_load.setError(message);
+        m_load.stop(false);
+        LogUtils::w(logName() + QStringLiteral(": 加载失败 - ") + message);
         QPointer<LibrarySongPage> guard(this);
-        setErrorView(*m_errorMessage, S::of(this).retry(), [guard] {
+        setErrorView(message, S::of(this).retry(), [guard] {
             if (guard)
                 QCoro::connect(guard->_loadFirstPage(true), guard.data(), [] {});
         });
@@ -393,55 +395,57 @@ QCoro::Task<> LibrarySongPage::_loadFirstPage(bool showLoading)
     if (reply.total >= 1)
         m_total = reply.total;
     m_songs->replaceAll(reply.data);
-    m_hasMoreData = !reply.data.isEmpty() && moreAfter(reply, m_songs->rowCount(), int(reply.data.size()));
-    m_currentPage = 1;
+    const bool more = !reply.data.isEmpty() && moreAfter(reply, m_songs->rowCount(), int(reply.data.size()));
+    m_load.arrived(request, reply.data.size(), kPageSize, more);
     listChanged();
     showContentOrEmpty();
-    if (m_hasMoreData && m_currentPage < kPrefetchUntilPage)
-        QCoro::connect(_prefetch(generation), this, [] {});
+    if (m_load.hasMore() && m_load.nextPage() < kPrefetchUntilPage)
+        QCoro::connect(_prefetch(), this, [] {});
 }
 
-QCoro::Task<> LibrarySongPage::_prefetch(int generation)
+QCoro::Task<> LibrarySongPage::_prefetch()
 {
     QPointer<LibrarySongPage> self(this);
-    if (m_isPrefetching || m_currentPage >= kPrefetchUntilPage)
+    if (m_isPrefetching || m_load.nextPage() >= kPrefetchUntilPage)
         co_return;
     m_isPrefetching = true;
-    m_isLoadingMore = true;
+    std::optional<PagedLoader::Request> request = m_load.startMore();
     updateFooter();
-    while (self && generation == m_loadGeneration && m_hasMoreData && m_currentPage < kPrefetchUntilPage) {
-        const int page = m_currentPage;
+    while (request) {
+        const int page = request->page;
         LogUtils::i(logName() + QStringLiteral(": 后台预取歌曲 page=") + QString::number(page) + QStringLiteral("/4, pageSize=200"));
         const CollectListResponse reply = co_await fetchPage(page);
-        if (!self || generation != m_loadGeneration)
+        if (!self)
+            co_return;
+        m_load.release(*request);
+        if (m_load.isStale(*request))
             co_return;
         if (reply.code != 1 && reply.code != 200) {
             // As with a failed load-more: the list is not complete, the row offers a retry.
             LogUtils::w(logName() + QStringLiteral(": 后台预取失败 - ") + reply.message);
             m_loadMoreFailed = true;
+            m_load.stop(true);
             break;
         }
         if (reply.data.isEmpty()) {
             m_songs->truncate(page * kPageSize);
-            m_hasMoreData = false;
+            m_load.arrived(*request, 0, kPageSize, false);
             LogUtils::i(logName() + QStringLiteral(": 后台预取返回空列表，停止预取"));
             break;
         }
         if (_bringsOnlyKnownRows(reply.data)) {
-            m_hasMoreData = false;
+            // Nothing new: the page is not counted as read.
+            m_load.arrived(*request, 0, kPageSize, false);
             break;
         }
         if (reply.total >= 1)
             m_total = reply.total;
         m_songs->applyPage(page, reply.data, reply.data.size() < kPageSize);
-        m_currentPage = page + 1;
-        m_hasMoreData = moreAfter(reply, m_songs->rowCount(), int(reply.data.size()));
+        m_load.arrived(*request, reply.data.size(), kPageSize, moreAfter(reply, m_songs->rowCount(), int(reply.data.size())));
         listChanged();
+        request = m_load.nextPage() < kPrefetchUntilPage ? m_load.startMore() : std::nullopt;
     }
-    if (!self || generation != m_loadGeneration)
-        co_return;
     m_isPrefetching = false;
-    m_isLoadingMore = false;
     LogUtils::i(logName() + QStringLiteral(": 后台预取结束，当前共 ") + QString::number(m_songs->rowCount()));
     showContentOrEmpty();
 }
@@ -449,35 +453,37 @@ QCoro::Task<> LibrarySongPage::_prefetch(int generation)
 QCoro::Task<> LibrarySongPage::_loadMore()
 {
     QPointer<LibrarySongPage> self(this);
-    if (m_isLoadingMore || m_isPrefetching || !m_hasMoreData)
+    if (m_isPrefetching)
         co_return;
-    const int generation = m_loadGeneration;
-    const int page = m_currentPage;
-    m_isLoadingMore = true;
+    const std::optional<PagedLoader::Request> request = m_load.startMore();
+    if (!request)
+        co_return;
     m_loadMoreFailed = false;
     updateFooter();
-    const CollectListResponse reply = co_await fetchPage(page);
-    if (!self || generation != m_loadGeneration) {
+    const CollectListResponse reply = co_await fetchPage(request->page);
+    if (!self)
+        co_return;
+    m_load.release(*request);
+    if (m_load.isStale(*request)) {
         LogUtils::i(logName() + QStringLiteral(": 忽略已过期的加载更多响应"));
         co_return;
     }
-    m_isLoadingMore = false;
     if (reply.code != 1 && reply.code != 200) {
         // A failed page is no end of the list: the row offers a retry and scrolling tries again.
+        m_load.stop(true);
         m_loadMoreFailed = true;
         updateFooter();
         co_return;
     }
     if (reply.data.isEmpty() || _bringsOnlyKnownRows(reply.data)) {
-        m_hasMoreData = false;
+        m_load.arrived(*request, 0, kPageSize, false);
         updateFooter();
         co_return;
     }
     if (reply.total >= 1)
         m_total = reply.total;
     m_songs->appendSongs(reply.data);
-    m_currentPage = page + 1;
-    m_hasMoreData = moreAfter(reply, m_songs->rowCount(), int(reply.data.size()));
+    m_load.arrived(*request, reply.data.size(), kPageSize, moreAfter(reply, m_songs->rowCount(), int(reply.data.size())));
     listChanged();
     updateFooter();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/models/music_model.h"
+#include "data/repositories/paged_loader.h"
 #include "presentation/widgets/music/music_detail_bottom_sheet.h"
 #include "presentation/widgets/music/song_list_actions.h"
 #include "presentation/widgets/music/track_list_model.h"
@@ -53,12 +54,12 @@ public:
     QString footerText() const;
 
     // Paging state, for the checks.
-    int currentPage() const { return m_currentPage; }
-    bool hasMoreData() const { return m_hasMoreData; }
-    bool isLoadingMore() const { return m_isLoadingMore; }
+    int currentPage() const { return m_load.pagesRead(); }
+    bool hasMoreData() const { return m_load.hasMore(); }
+    bool isLoadingMore() const { return m_load.isLoadingMore(); }
     bool isPrefetching() const { return m_isPrefetching; }
     bool loadMoreFailed() const { return m_loadMoreFailed; }
-    std::optional<QString> errorMessage() const { return m_errorMessage; }
+    std::optional<QString> errorMessage() const { return m_load.error(); }
     static constexpr int kPageSize = 200;
     static constexpr int kPrefetchUntilPage = 5;
 
@@ -101,7 +102,9 @@ protected:
     virtual void listChanged() {}
     void updateFooter();
     void showContentOrEmpty();
-    int m_loadGeneration = 0;
+    // The reads of the list's pages. A read of the songs that is not paged (an album from the
+    // local cache) cancels through it, so that the answers of the reads before are stale.
+    PagedLoader m_load;
     std::optional<qint64> m_total;
 
     // The device's library data changed (a confirmed favourite): reload runs, quietly. Installed once
@@ -129,16 +132,13 @@ protected:
 
 private:
     void layoutPinned();
-    QCoro::Task<> _prefetch(int generation);
+    QCoro::Task<> _prefetch();
     bool _bringsOnlyKnownRows(const QList<MusicModel> &page) const;
 
     bool m_reloadsOnLibraryChange = false;
-    int m_currentPage = 0;
-    bool m_hasMoreData = true;
-    bool m_isLoadingMore = false;
+    // The first pages are read ahead without a scroll, one after another, as one load of more.
     bool m_isPrefetching = false;
     bool m_loadMoreFailed = false;
-    std::optional<QString> m_errorMessage;
     QAbstractButton *m_retry = nullptr;
 
     QWidget *m_column;
