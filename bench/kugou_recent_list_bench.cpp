@@ -69,7 +69,9 @@ void BM_RecentPlaybackNotification(benchmark::State &state)
         QElapsedTimer t;
         t.start();
         // Sets the device's current track and notifies every listener, the page among them.
-        music.previewKugouHifiTrack(song.albumName, song.singerName, song.coverUrl, song.qualityLabel, song.songId, song.songName);
+        music.streamingRules(ThirdPartyMusicInfo::kKugouHifiAppId)
+            .showPreview({song.albumName, song.singerName, song.coverUrl, song.qualityLabel, song.songId,
+                          song.songName});
         QCoreApplication::processEvents();
         costs.push_back(double(t.nsecsElapsed()) / 1e6);
         row = (row + 1) % int(page->songs().size());

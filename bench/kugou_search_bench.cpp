@@ -47,12 +47,14 @@ void BM_CurrentSongMatchPerNotification(benchmark::State &state)
 {
     MusicProvider provider;
     const QList<KugouSearchSongDto> rows = songs(200);
-    provider.previewKugouHifiTrack(rows[150].albumName, rows[150].singerName, QString(), rows[150].qualityLabel, rows[150].songId,
-                                   rows[150].songName, 200000);
+    provider.streamingRules(ThirdPartyMusicInfo::kKugouHifiAppId)
+        .showPreview({rows[150].albumName, rows[150].singerName, QString(), rows[150].qualityLabel, rows[150].songId,
+                      rows[150].songName, 200000});
     for (auto _ : state) {
         int playing = 0;
         for (const KugouSearchSongDto &s : rows)
-            playing += provider.isCurrentSongMatch(s.singerName, s.songName, s.songId) ? 1 : 0;
+            playing += provider.streamingRules(ThirdPartyMusicInfo::kKugouHifiAppId)
+                .isCurrentSong(s.singerName, s.songName, s.songId) ? 1 : 0;
         benchmark::DoNotOptimize(playing);
     }
 }

@@ -81,7 +81,8 @@ void BM_PlaylistRowsPerNotification(benchmark::State &state)
     list->setRows(rows);
     list->setCurrentMatcher([&provider, &songs](int index) {
         const Song &song = songs.at(std::size_t(index));
-        return provider.isCurrentSongMatch(song.artist, song.title, song.id);
+        return provider.streamingRules(ThirdPartyMusicInfo::kKugouHifiAppId)
+            .isCurrentSong(song.artist, song.title, song.id);
     });
     QObject::connect(&provider, &MusicProvider::changed, list, &KugouSongRowsView::refreshPlaying);
     scroll->setWidget(list);
@@ -102,7 +103,9 @@ void BM_PlaylistRowsPerNotification(benchmark::State &state)
         work.start();
         if (tick % 10 == 0) {
             const Song &next = songs.at(std::size_t((tick / 10) * 7 % 20));
-            provider.previewKugouHifiTrack(QStringLiteral("专辑"), next.artist, QString(), QStringLiteral("flac"), next.id, next.title);
+            provider.streamingRules(ThirdPartyMusicInfo::kKugouHifiAppId)
+                .showPreview({QStringLiteral("专辑"), next.artist, QString(), QStringLiteral("flac"), next.id,
+                              next.title});
         } else {
             provider.setCurrentPosition(double(tick) / 10.0);
         }

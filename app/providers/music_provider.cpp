@@ -32,6 +32,32 @@ QString boolText(bool value) { return value ? QStringLiteral("true") : QStringLi
 
 QString trimmed(const std::optional<QString> &text) { return text ? text->trimmed() : QString(); }
 
+// What streamingRules gives for an app no rules are registered for: no provider holds it, so
+// nothing it is asked does anything.
+class NoStreamingPlaybackRules final : public StreamingPlaybackRules
+{
+public:
+    QString appId() const override { return QString(); }
+    QString logName() const override { return QString(); }
+    bool ownsRecord(const ThirdPartyMusicInfo &) const override { return false; }
+    bool isPreparing() const override { return false; }
+    bool isShowing(const ThirdPartyMusicInfo &, const QString &) const override { return false; }
+    ThirdPartyMusicInfo placeholderTrack(const QString &) const override { return ThirdPartyMusicInfo(); }
+    bool ownsMessage(const std::string &) const override { return false; }
+    std::optional<StreamingPlaybackReport> read(const Json &) override { return std::nullopt; }
+    void playingReported(const ThirdPartyMusicInfo *) override {}
+    bool skipsHttpSnapshot(const ThirdPartyMusicInfo &) override { return false; }
+    bool keepsAgainstInternalPlayback(const ThirdPartyMusicInfo &) const override { return false; }
+    void forget() override {}
+    void dispose() override {}
+};
+
+NoStreamingPlaybackRules &noStreamingRules()
+{
+    static NoStreamingPlaybackRules none;
+    return none;
+}
+
 } // namespace
 
 MusicProvider::MusicProvider(QObject *parent, WebSocketService *webSocket, Clocks clocks)
@@ -62,16 +88,29 @@ void MusicProvider::addStreamingRules(std::unique_ptr<StreamingPlaybackRules> ru
 {
     if (!rules)
         return;
+    rules->attach(this);
     _streamingRules.push_back(rules.get());
     _ownedStreamingRules.push_back(std::move(rules));
 }
 
-StreamingPlaybackRules *MusicProvider::_rulesFor(const char *appId) const
+StreamingPlaybackRules *MusicProvider::_rulesFor(QAnyStringView appId) const
 {
     for (StreamingPlaybackRules *rules : _streamingRules)
-        if (rules->appId() == QLatin1String(appId))
+        if (QAnyStringView::compare(rules->appId(), appId) == 0)
             return rules;
     return nullptr;
+}
+
+StreamingPlaybackRules &MusicProvider::streamingRules(QAnyStringView appId)
+{
+    StreamingPlaybackRules *rules = _rulesFor(appId);
+    return rules ? *rules : noStreamingRules();
+}
+
+const StreamingPlaybackRules &MusicProvider::streamingRules(QAnyStringView appId) const
+{
+    const StreamingPlaybackRules *rules = _rulesFor(appId);
+    return rules ? *rules : noStreamingRules();
 }
 
 void MusicProvider::_initializeProvider()
@@ -291,13 +330,15 @@ void MusicProvider::clearPlaybackAfterPlaylistClear()
 std::optional<QString> MusicProvider::controlSongPath() const
 {
     if (const ThirdPartyMusicInfo *info = _thirdPartyMusicInfo.get()) {
+        // A service's record is named by the path of its song on the service.
         std::optional<QString> remote;
-        if (info->isKugouHifi())
-            remote = info->kugouHifiRemoteSourceId();
-        else if (info->isCloudMusic())
-            remote = info->cloudMusicRemoteSourceId();
-        else if (info->isAppleMusic())
-            remote = info->appleMusicRemoteSourceId();
+        for (const StreamingRecordIdentity &identity : streamingRecordIdentities()) {
+            if (identity.ownsRecord && identity.ownsRecord(*info)) {
+                if (identity.remoteSongPath)
+                    remote = identity.remoteSongPath(*info);
+                break;
+            }
+        }
         if (!trimmed(remote).isEmpty())
             return remote->trimmed();
         const QString path = trimmed(info->songPath);
@@ -423,19 +464,6 @@ void MusicProvider::_endStreamingTrackChanges()
 {
     for (StreamingPlaybackRules *rules : _streamingRules)
         rules->endTrackChange();
-}
-
-bool MusicProvider::isAppleMusicPreparing() const
-{
-    const StreamingPlaybackRules *rules = _rulesFor(ThirdPartyMusicInfo::kAppleMusicAppId);
-    return rules && rules->isPreparing();
-}
-
-const std::optional<QString> &MusicProvider::pendingAppleMusicSongId() const
-{
-    static const std::optional<QString> none;
-    const StreamingPlaybackRules *rules = _rulesFor(ThirdPartyMusicInfo::kAppleMusicAppId);
-    return rules ? rules->pendingSongId() : none;
 }
 
 bool MusicProvider::isMusicPlaying(const MusicModel &track) const

@@ -4,6 +4,7 @@
 #include "providers/playback/playback_timeline.h"
 #include "data/models/music_model.h"
 #include "data/models/now_playing_snapshot.h"
+#include "data/models/streaming_playback_rules.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QHash>
@@ -12,6 +13,7 @@
 #include <QtCore/QPointer>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
+#include <QtCore/QAnyStringView>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -22,10 +24,6 @@
 #include <vector>
 
 class QTimer;
-class StreamingPlaybackRules;
-struct StreamingPausedReport;
-struct StreamingPreview;
-class ThirdPartyMusicInfo;
 class WebSocketService;
 
 // Records are immutable and shared between the current state and the frames compared with it.
@@ -36,7 +34,9 @@ using ThirdPartyMusicInfoPtr = std::shared_ptr<const ThirdPartyMusicInfo>;
 // play mode and output format, merged from the poll, pushed messages and the optimistic updates
 // screens make after a command. Guards keep late or contradicting reports from undoing what the
 // user has just asked for. Emits changed() after each change; UI thread only.
-class MusicProvider : public QObject {
+// A streaming service's pages reach what the provider does for the service through the
+// service's rules (streamingRules), which the provider serves as their host.
+class MusicProvider : public QObject, private StreamingPlaybackHost {
     Q_OBJECT
 
 public:
@@ -55,6 +55,10 @@ public:
 
     // Adds a streaming service's play rules; the provider asks them in the order added.
     void addStreamingRules(std::unique_ptr<StreamingPlaybackRules> rules);
+    // The rules of the service whose app has the id appId; rules that do nothing and answer no
+    // when none have it.
+    StreamingPlaybackRules &streamingRules(QAnyStringView appId);
+    const StreamingPlaybackRules &streamingRules(QAnyStringView appId) const;
 
     void dispose();
     void reset();
@@ -70,7 +74,6 @@ public:
     int outputBitDepth() const { return _outputBitDepth; }
     const QString &outputFormat() const { return _outputFormat; }
     const std::optional<QString> &errorMessage() const { return _errorMessage; }
-    const std::optional<QString> &pendingAppleMusicSongId() const;
     const std::optional<NowPlayingCapabilities> &nowPlayingCapabilities() const { return _nowPlayingCapabilities; }
     bool isHttpNowPlayingV2Active() const { return _isHttpNowPlayingV2Active; }
     const QString &v2MediaId() const { return _v2MediaId; }
@@ -100,7 +103,6 @@ public:
     bool hasRequiredControlSongPath() const;
     bool isLocalSource() const;
     bool isDlnaOrAirPlay() const;
-    bool isAppleMusicPreparing() const;
 
     // Progress.
     void updateRealTimeProgress(qint64 currentMs, qint64 durationMs, std::optional<bool> isPlaying,
@@ -145,34 +147,15 @@ public:
                                        const std::optional<QString> &genre, const MusicModel &edited,
                                        const QString &title);
 
-    // Marking the playing song in lists.
-    bool isCurrentSongMatch(const std::optional<QString> &artist, const QString &title,
-                            const std::optional<QString> &kugouHifiSongId = std::nullopt) const;
+    // Marking the playing song in lists (a service's song with its id: through its rules).
+    bool isCurrentSongMatch(const std::optional<QString> &artist, const QString &title) const;
     int findCurrentPlaylistMusicIndex(const QList<MusicModel> &list) const;
     static bool isThirdPartyPlaybackPackage(const std::optional<QString> &packageName);
-
-    // Apple Music staging.
-    void stageAppleMusicPlayback(const MusicModel &music, const QString &songId,
-                                 const std::optional<QString> &requestId = std::nullopt);
-    void deferAppleMusicPlaybackFailure(const QString &songId, const QString &message,
-                                        const std::optional<QString> &requestId = std::nullopt);
-    void markAppleMusicPlaybackFailed(const QString &songId, const QString &message,
-                                      const std::optional<QString> &requestId = std::nullopt);
-
-    // Kugou HiFi playback guards.
-    void previewKugouHifiTrack(const QString &album, const QString &artist, const QString &coverUrl,
-                               const std::optional<QString> &qualityLabel, const QString &songId, const QString &title,
-                               std::optional<qint64> durationMs = std::nullopt,
-                               std::optional<bool> isFavorite = std::nullopt);
-    bool shouldBlockKugouHifiPauseCommand(const std::optional<QString> &packageName) const;
-    bool isKugouHifiPlaybackAwaitingConfirmation() const;
 
     // Favourite state of the current track.
     void updateCurrentMusicFavoriteStatus(bool isFavorite,
                                           std::optional<qint64> operationStartedAtElapsedMs = std::nullopt);
     void updateThirdPartyMusicFavoriteStatus(bool isFavorite);
-    void updateKugouHifiFavoriteStatus(bool isFavorite, const QString &songId);
-    bool rollbackKugouHifiFavoriteStatus(bool expected, bool restore, const QString &songId);
 
 Q_SIGNALS:
     void changed();
@@ -275,7 +258,7 @@ private:
     void _captureV2LocalPlaylistSelection(const Json &message);
 
     // The rules of the service whose app has the id appId, none when no rules have it.
-    StreamingPlaybackRules *_rulesFor(const char *appId) const;
+    StreamingPlaybackRules *_rulesFor(QAnyStringView appId) const;
 
     // Pushed messages.
     void _handleWebSocketMessage(const QString &text);
@@ -321,15 +304,20 @@ private:
     void _endStreamingTrackChanges();
 
     // A play the rules stage, wait for and fail.
-    void _stagePlayback(StreamingPlaybackRules &rules, const MusicModel &music, const QString &songId,
-                        const std::optional<QString> &requestId);
-    void _deferPlaybackFailure(StreamingPlaybackRules &rules, const QString &songId, const QString &message,
-                               const std::optional<QString> &requestId);
-    void _markPlaybackFailed(StreamingPlaybackRules &rules, const QString &songId, const QString &message,
-                             const std::optional<QString> &requestId);
+    void stagePlayback(StreamingPlaybackRules &rules, const MusicModel &music, const QString &songId,
+                       const std::optional<QString> &requestId) override;
+    void deferPlaybackFailure(StreamingPlaybackRules &rules, const QString &songId, const QString &message,
+                              const std::optional<QString> &requestId) override;
+    void markPlaybackFailed(StreamingPlaybackRules &rules, const QString &songId, const QString &message,
+                            const std::optional<QString> &requestId) override;
     // The song a page asked the device to play, shown before the device's word.
-    void _previewTrack(StreamingPlaybackRules &rules, const StreamingPreview &preview);
-    bool _blocksPauseCommand(const StreamingPlaybackRules &rules, const std::optional<QString> &packageName) const;
+    void showPreview(StreamingPlaybackRules &rules, const StreamingPreview &preview) override;
+    bool blocksPauseCommand(const StreamingPlaybackRules &rules, const std::optional<QString> &packageName) const override;
+    // Whether a service's song songId of the rules given (none: any song) is the one playing.
+    bool isCurrentSong(const StreamingPlaybackRules &rules, const std::optional<QString> &artist, const QString &title,
+                       const std::optional<QString> &songId) const override;
+    bool _isCurrentSongMatch(const StreamingPlaybackRules *rules, const std::optional<QString> &artist,
+                             const QString &title, const std::optional<QString> &songId) const;
     // Whether a comparable playback path names a service's song by itself.
     bool _pathNamesStreamingSong(const QString &comparablePath) const;
     void _markPlaybackAwaitingConfirmation();
@@ -349,9 +337,9 @@ private:
     void _pruneFavoriteStateOverrides();
     // The favourite flag the rules give incoming replacing previous; fallback is its own.
     // The favourite flag of a service's song songId the user set, and its undoing.
-    void _updateStreamingFavoriteStatus(StreamingPlaybackRules &rules, bool isFavorite, const QString &songId);
-    bool _rollbackStreamingFavoriteStatus(StreamingPlaybackRules &rules, bool expected, bool restore,
-                                          const QString &songId);
+    void updateFavoriteStatus(StreamingPlaybackRules &rules, bool isFavorite, const QString &songId) override;
+    bool rollbackFavoriteStatus(StreamingPlaybackRules &rules, bool expected, bool restore,
+                                const QString &songId) override;
     std::optional<bool> _favoriteFor(const ThirdPartyMusicInfo &incoming, const ThirdPartyMusicInfo *previous,
                                      std::optional<bool> fallback);
     ThirdPartyMusicInfoPtr _withResolvedFavorite(const ThirdPartyMusicInfoPtr &incoming,

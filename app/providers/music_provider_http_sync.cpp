@@ -3,6 +3,7 @@
 #include "data/models/streaming_playback_rules.h"
 #include "data/models/third_party_music_info.h"
 #include "core/utils/log_utils.h"
+#include "providers/streaming_playback_registration.h"
 
 #include <QtCore/QRegularExpression>
 #include <QtCore/QUrl>
@@ -160,11 +161,9 @@ std::optional<QString> MusicProvider::_sourcePackageFromHttpCurrentPlaying(const
     if (_isThirdPartyAppMetadataSource(platform))
         return platform;
     const QString path = model.path().trimmed().toLower();
-    for (const StreamingPlaybackRules *rules : _streamingRules)
-        if (rules->ownsSongPath(path))
-            return rules->appId();
-    if (path.startsWith(QLatin1String(ThirdPartyMusicInfo::kCloudMusicPathPrefix)))
-        return QString::fromLatin1(ThirdPartyMusicInfo::kCloudMusicAppId);
+    for (const StreamingRecordIdentity &identity : streamingRecordIdentities())
+        if (identity.ownsSongPath && identity.appId && identity.ownsSongPath(path))
+            return QString::fromLatin1(identity.appId);
     return std::nullopt;
 }
 

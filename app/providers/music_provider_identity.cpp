@@ -4,6 +4,7 @@
 #include "data/models/third_party_music_info.h"
 #include "core/utils/local_track_path_utils.h"
 #include "core/utils/log_utils.h"
+#include "providers/streaming_playback_registration.h"
 
 #include <QtCore/QRegularExpression>
 
@@ -18,7 +19,6 @@
 namespace {
 
 const QString kUnknownArtist = QStringLiteral("未知艺术家");
-const QString kKugouPathPrefix = QString::fromLatin1(ThirdPartyMusicInfo::kKugouHifiPathPrefix);
 
 QString trimmedText(const std::optional<QString> &text) { return text ? text->trimmed() : QString(); }
 
@@ -79,11 +79,11 @@ QString MusicProvider::_getMusicIdentifier(const ThirdPartyMusicInfo *info, cons
         info->metadataKeySource ? info->metadataKeySource : (info->actualSource() ? info->actualSource() : info->source);
     const QString source = _normalizeIdentifierPart(sourceField);
     const QString prefix = QStringLiteral("third:") + source;
-    if (info->isKugouHifi()) {
-        const QString songId = _normalizeIdentifierPart(info->kugouHifiSongId());
-        if (!songId.isEmpty())
-            return prefix + QStringLiteral("|kugou:") + songId;
-    }
+    // A service that names its songs by id names the track by the song's id alone.
+    for (const StreamingRecordIdentity &identity : streamingRecordIdentities())
+        if (identity.identifierKey)
+            if (const std::optional<QString> key = identity.identifierKey(*info))
+                return prefix + QLatin1Char('|') + *key;
     const QString track = info->trackId.value_or(0) >= 1 ? QStringLiteral("_track") + QString::number(*info->trackId)
                                                           : QString();
     const QString title = _normalizeIdentifierPart(info->title);
@@ -166,8 +166,10 @@ QString MusicProvider::_normalizeComparablePlaybackPath(const std::optional<QStr
     const QString stripped = _stripTrackSuffix(trimmedText(path));
     if (stripped.isEmpty())
         return QString();
-    if (const std::optional<QString> songId = ThirdPartyMusicInfo::extractKugouHifiSongId(stripped))
-        return kKugouPathPrefix + songId->toLower();
+    for (const StreamingRecordIdentity &identity : streamingRecordIdentities())
+        if (identity.comparablePath)
+            if (std::optional<QString> path = identity.comparablePath(stripped))
+                return *std::move(path);
     return stripped.toLower();
 }
 
@@ -351,14 +353,25 @@ bool MusicProvider::_matchesCurrentThirdPartySong(const StreamingPlaybackRules *
     return a.isEmpty() || b.isEmpty() || sameIgnoringCase(a, b);
 }
 
-bool MusicProvider::isCurrentSongMatch(const std::optional<QString> &artist, const QString &title,
-                                       const std::optional<QString> &kugouHifiSongId) const
+bool MusicProvider::isCurrentSongMatch(const std::optional<QString> &artist, const QString &title) const
+{
+    return _isCurrentSongMatch(nullptr, artist, title, std::nullopt);
+}
+
+bool MusicProvider::isCurrentSong(const StreamingPlaybackRules &rules, const std::optional<QString> &artist,
+                                  const QString &title, const std::optional<QString> &songId) const
+{
+    return _isCurrentSongMatch(&rules, artist, title, songId);
+}
+
+bool MusicProvider::_isCurrentSongMatch(const StreamingPlaybackRules *rules, const std::optional<QString> &artist,
+                                        const QString &title, const std::optional<QString> &songId) const
 {
     if (title.trimmed().isEmpty())
         return false;
-    if (_matchesCurrentThirdPartySong(_rulesFor(ThirdPartyMusicInfo::kKugouHifiAppId), artist, kugouHifiSongId, title))
+    if (_matchesCurrentThirdPartySong(rules, artist, songId, title))
         return true;
-    if (!_isBlank(kugouHifiSongId))
+    if (!_isBlank(songId))
         return false;
     if (!_currentMusic || !sameIgnoringCase(_currentMusic->displayTitle().trimmed(), title.trimmed()))
         return false;

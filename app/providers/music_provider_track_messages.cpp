@@ -562,29 +562,8 @@ void MusicProvider::_handleThirdPartyMusicMessage(const Json &object)
 
 // ---- Staged plays and the services' playback states ----
 
-void MusicProvider::stageAppleMusicPlayback(const MusicModel &music, const QString &songId,
-                                            const std::optional<QString> &requestId)
-{
-    if (StreamingPlaybackRules *rules = _rulesFor(ThirdPartyMusicInfo::kAppleMusicAppId))
-        _stagePlayback(*rules, music, songId, requestId);
-}
-
-void MusicProvider::deferAppleMusicPlaybackFailure(const QString &songId, const QString &message,
-                                                   const std::optional<QString> &requestId)
-{
-    if (StreamingPlaybackRules *rules = _rulesFor(ThirdPartyMusicInfo::kAppleMusicAppId))
-        _deferPlaybackFailure(*rules, songId, message, requestId);
-}
-
-void MusicProvider::markAppleMusicPlaybackFailed(const QString &songId, const QString &message,
-                                                 const std::optional<QString> &requestId)
-{
-    if (StreamingPlaybackRules *rules = _rulesFor(ThirdPartyMusicInfo::kAppleMusicAppId))
-        _markPlaybackFailed(*rules, songId, message, requestId);
-}
-
-void MusicProvider::_stagePlayback(StreamingPlaybackRules &rules, const MusicModel &music, const QString &songId,
-                                   const std::optional<QString> &requestId)
+void MusicProvider::stagePlayback(StreamingPlaybackRules &rules, const MusicModel &music, const QString &songId,
+                                  const std::optional<QString> &requestId)
 {
     const std::optional<Info> staged = rules.stage(music, songId, requestId);
     if (!staged)
@@ -603,15 +582,15 @@ void MusicProvider::_stagePlayback(StreamingPlaybackRules &rules, const MusicMod
     _addLog(rules.logName() + QStringLiteral(" 正在准备: ") + music.displayTitle());
 }
 
-void MusicProvider::_deferPlaybackFailure(StreamingPlaybackRules &rules, const QString &songId, const QString &message,
-                                          const std::optional<QString> &requestId)
+void MusicProvider::deferPlaybackFailure(StreamingPlaybackRules &rules, const QString &songId, const QString &message,
+                                         const std::optional<QString> &requestId)
 {
     if (const std::optional<QString> text = rules.deferFailure(songId, message, requestId))
         _addLog(rules.logName() + QStringLiteral(" 请求等待设备确认: ") + *text);
 }
 
-void MusicProvider::_markPlaybackFailed(StreamingPlaybackRules &rules, const QString &songId, const QString &message,
-                                        const std::optional<QString> &requestId)
+void MusicProvider::markPlaybackFailed(StreamingPlaybackRules &rules, const QString &songId, const QString &message,
+                                       const std::optional<QString> &requestId)
 {
     // A copy: the timer passes the pending failure text itself, which ending the play resets.
     const QString text = message;
@@ -691,39 +670,7 @@ void MusicProvider::_handleStreamingPlaybackState(StreamingPlaybackRules &rules,
 
 // ---- Previews, pending frames and trial-clip notices ----
 
-void MusicProvider::previewKugouHifiTrack(const QString &album, const QString &artist, const QString &coverUrl,
-                                          const std::optional<QString> &qualityLabel, const QString &songId,
-                                          const QString &title, std::optional<qint64> durationMs,
-                                          std::optional<bool> isFavorite)
-{
-    StreamingPlaybackRules *rules = _rulesFor(ThirdPartyMusicInfo::kKugouHifiAppId);
-    if (!rules)
-        return;
-    StreamingPreview preview;
-    preview.album = album;
-    preview.artist = artist;
-    preview.coverUrl = coverUrl;
-    preview.qualityLabel = qualityLabel;
-    preview.songId = songId;
-    preview.title = title;
-    preview.durationMs = durationMs;
-    preview.isFavorite = isFavorite;
-    _previewTrack(*rules, preview);
-}
-
-bool MusicProvider::shouldBlockKugouHifiPauseCommand(const std::optional<QString> &packageName) const
-{
-    const StreamingPlaybackRules *rules = _rulesFor(ThirdPartyMusicInfo::kKugouHifiAppId);
-    return rules && _blocksPauseCommand(*rules, packageName);
-}
-
-bool MusicProvider::isKugouHifiPlaybackAwaitingConfirmation() const
-{
-    const StreamingPlaybackRules *rules = _rulesFor(ThirdPartyMusicInfo::kKugouHifiAppId);
-    return rules && rules->isPreparing();
-}
-
-void MusicProvider::_previewTrack(StreamingPlaybackRules &rules, const StreamingPreview &preview)
+void MusicProvider::showPreview(StreamingPlaybackRules &rules, const StreamingPreview &preview)
 {
     const std::optional<Info> record = rules.previewTrack(preview);
     if (!record)
@@ -752,8 +699,8 @@ void MusicProvider::_previewTrack(StreamingPlaybackRules &rules, const Streaming
     _notifyListeners();
 }
 
-bool MusicProvider::_blocksPauseCommand(const StreamingPlaybackRules &rules,
-                                        const std::optional<QString> &packageName) const
+bool MusicProvider::blocksPauseCommand(const StreamingPlaybackRules &rules,
+                                       const std::optional<QString> &packageName) const
 {
     const bool owned = (_thirdPartyMusicInfo && rules.ownsRecord(*_thirdPartyMusicInfo))
         || trimmedText(packageName).toLower() == rules.appId();
@@ -905,20 +852,7 @@ void MusicProvider::updateThirdPartyMusicFavoriteStatus(bool isFavorite)
     _notifyListeners();
 }
 
-void MusicProvider::updateKugouHifiFavoriteStatus(bool isFavorite, const QString &songId)
-{
-    if (StreamingPlaybackRules *rules = _rulesFor(ThirdPartyMusicInfo::kKugouHifiAppId))
-        _updateStreamingFavoriteStatus(*rules, isFavorite, songId);
-}
-
-bool MusicProvider::rollbackKugouHifiFavoriteStatus(bool expected, bool restore, const QString &songId)
-{
-    StreamingPlaybackRules *rules = _rulesFor(ThirdPartyMusicInfo::kKugouHifiAppId);
-    return rules && _rollbackStreamingFavoriteStatus(*rules, expected, restore, songId);
-}
-
-void MusicProvider::_updateStreamingFavoriteStatus(StreamingPlaybackRules &rules, bool isFavorite,
-                                                   const QString &songIdIn)
+void MusicProvider::updateFavoriteStatus(StreamingPlaybackRules &rules, bool isFavorite, const QString &songIdIn)
 {
     const QString songId = songIdIn.trimmed();
     if (songId.isEmpty())
@@ -935,8 +869,8 @@ void MusicProvider::_updateStreamingFavoriteStatus(StreamingPlaybackRules &rules
     _notifyListeners();
 }
 
-bool MusicProvider::_rollbackStreamingFavoriteStatus(StreamingPlaybackRules &rules, bool expected, bool restore,
-                                                     const QString &songIdIn)
+bool MusicProvider::rollbackFavoriteStatus(StreamingPlaybackRules &rules, bool expected, bool restore,
+                                           const QString &songIdIn)
 {
     const QString songId = songIdIn.trimmed();
     if (songId.isEmpty())

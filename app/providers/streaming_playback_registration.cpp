@@ -6,10 +6,23 @@
 
 void registerStreamingPlaybackRules(MusicProvider &provider, const StreamingPlaybackContext &context)
 {
-    MusicProvider *music = &provider;
-    provider.addStreamingRules(std::make_unique<AppleMusicPlaybackRules>(
-        context.owner, [music](const QString &songId, const QString &message, const std::optional<QString> &requestId) {
-            music->markAppleMusicPlaybackFailed(songId, message, requestId);
-        }));
+    provider.addStreamingRules(std::make_unique<AppleMusicPlaybackRules>(context.owner));
     provider.addStreamingRules(std::make_unique<KugouHifiPlaybackRules>(context.now, context.shown, context.identify));
+}
+
+const std::vector<StreamingRecordIdentity> &streamingRecordIdentities()
+{
+    static const std::vector<StreamingRecordIdentity> identities = [] {
+        // The NetEase app has no play rules of its own: its records name their songs by path.
+        StreamingRecordIdentity netEase;
+        netEase.appId = ThirdPartyMusicInfo::kCloudMusicAppId;
+        netEase.ownsRecord = [](const ThirdPartyMusicInfo &record) { return record.isCloudMusic(); };
+        netEase.ownsSongPath = [](const QString &path) {
+            return path.startsWith(QLatin1String(ThirdPartyMusicInfo::kCloudMusicPathPrefix));
+        };
+        netEase.remoteSongPath = [](const ThirdPartyMusicInfo &record) { return record.cloudMusicRemoteSourceId(); };
+        return std::vector<StreamingRecordIdentity>{KugouHifiPlaybackRules::recordIdentity(), netEase,
+                                                    AppleMusicPlaybackRules::recordIdentity()};
+    }();
+    return identities;
 }

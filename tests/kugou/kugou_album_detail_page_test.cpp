@@ -260,7 +260,8 @@ private Q_SLOTS:
         player.finalMessage = QStringLiteral("play_success");
         KugouSongActions::messagesForTesting().clear();
         auto play = page->_playSong(song);
-        VH_CO_VERIFY(m_music.thirdPartyMusicInfo() && m_music.isCurrentSongMatch(song.singerName, song.songName, song.songId));
+        VH_CO_VERIFY(m_music.thirdPartyMusicInfo() && m_music.streamingRules(ThirdPartyMusicInfo::kKugouHifiAppId)
+            .isCurrentSong(song.singerName, song.songName, song.songId));
         co_await std::move(play);
         VH_CO_COMPARE(player.plays.size(), qsizetype(1));
         const std::string sent = player.plays.first().dump();

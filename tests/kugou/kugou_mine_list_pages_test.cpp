@@ -347,7 +347,8 @@ private Q_SLOTS:
         player.finalCode = 200;
         player.finalMessage = QStringLiteral("play_success");
         auto play = page->_playSong(page->songs().at(3), 3);
-        VH_CO_VERIFY(m_music.isCurrentSongMatch(held[3].singerName, held[3].songName, held[3].songId));
+        VH_CO_VERIFY(m_music.streamingRules(ThirdPartyMusicInfo::kKugouHifiAppId)
+            .isCurrentSong(held[3].singerName, held[3].songName, held[3].songId));
         co_await std::move(play);
         VH_CO_COMPARE(player.plays.size(), qsizetype(1));
         const nlohmann::ordered_json &sent = player.plays.first();

@@ -401,7 +401,7 @@ private Q_SLOTS:
         // Pending, without a song id: the tapped row prepares.
         const nlohmann::ordered_json pendingUntold = pending("夏天 3", "");
         VH_CO_VERIFY(co_await push(pendingUntold));
-        VH_CO_VERIFY(music.isKugouHifiPlaybackAwaitingConfirmation());
+        VH_CO_VERIFY(music.streamingRules(ThirdPartyMusicInfo::kKugouHifiAppId).isPreparing());
         VH_CO_COMPARE(marks(), u("1- 2- 3P 4- 5-"));
         // Pending for another Kugou song: the tapped row no longer prepares, that song's row does.
         const nlohmann::ordered_json pendingOther = pending("夏天 4", "ks4");
@@ -415,7 +415,7 @@ private Q_SLOTS:
         confirmed["type"] = "typePausePlayback";
         confirmed["isPlaying"] = true;
         VH_CO_VERIFY(co_await push(confirmed));
-        VH_CO_VERIFY(!music.isKugouHifiPlaybackAwaitingConfirmation());
+        VH_CO_VERIFY(!music.streamingRules(ThirdPartyMusicInfo::kKugouHifiAppId).isPreparing());
         VH_CO_COMPARE(marks(), u("1- 2- 3B 4- 5-"));
 
         // A tap on a player that announces its plays: the ring while the play is pending, the

@@ -131,17 +131,19 @@ private Q_SLOTS:
         page->_submitSearch(QStringLiteral("夏天"));
         QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading() && !page->items().isEmpty(), 5000);
         const KugouSearchSongDto song = *page->items().at(1).result->song;
-        window.music.previewKugouHifiTrack(song.albumName, song.singerName, song.coverUrl, song.qualityLabel, song.songId, song.songName, song.duration);
+        window.music.streamingRules(ThirdPartyMusicInfo::kKugouHifiAppId)
+            .showPreview({song.albumName, song.singerName, song.coverUrl, song.qualityLabel, song.songId, song.songName,
+                          song.duration});
         // The player announces the play as pending: the ring; then it plays: the bars.
         const nlohmann::ordered_json pending{{"type", "hirdPartyMusicTypeVLM"}, {"title", song.songName.toStdString()},
                                              {"artist", song.singerName.toStdString()}, {"metadata_key_source", "com.velmora.kugouhifi"},
                                              {"songId", song.songId.toStdString()}, {"playbackState", "pending"}};
         MusicProviderTestAccess::message(window.music, QString::fromStdString(pending.dump()));
-        QVERIFY(window.music.isKugouHifiPlaybackAwaitingConfirmation());
+        QVERIFY(window.music.streamingRules(ThirdPartyMusicInfo::kKugouHifiAppId).isPreparing());
         QTest::qWait(120);
         QVERIFY(save(&window.host, QStringLiteral("kugou_search_results_preparing_") + tag));
         MusicProviderTestAccess::message(window.music, QStringLiteral(R"({"type": "typePausePlayback", "isPlaying": true})"));
-        QVERIFY(!window.music.isKugouHifiPlaybackAwaitingConfirmation());
+        QVERIFY(!window.music.streamingRules(ThirdPartyMusicInfo::kKugouHifiAppId).isPreparing());
         QTest::qWait(120);
         QVERIFY(save(&window.host, QStringLiteral("kugou_search_results_playing_") + tag));
 

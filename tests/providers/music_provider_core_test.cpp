@@ -105,6 +105,48 @@ private Q_SLOTS:
         QCOMPARE(p.controlMetadataKeySource(), QStringLiteral("com.velmora.kugouhifi"));
     }
 
+    // A service's record is named by its song's path on the service; a record two services
+    // could claim (by its app and by its path) is named as the first of Kugou HiFi, NetEase and
+    // Apple Music claims it, even when that one finds no song id in it.
+    void controlSongPathOfServiceRecords_data()
+    {
+        QTest::addColumn<QString>("keySource");
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("expected");
+        const QString kugou = QStringLiteral("com.velmora.kugouhifi");
+        const QString netEase = QStringLiteral("com.velmora.vlmcloudmusic");
+        const QString apple = QStringLiteral("com.velmora.vlmapplemusic");
+        QTest::newRow("kugou") << kugou << QString() << QStringLiteral(" id=42 ")
+                               << QStringLiteral("external_com.velmora.kugouhifi:42");
+        QTest::newRow("apple") << apple << QString() << QStringLiteral("applemusic://song/111")
+                               << QStringLiteral("external_com.velmora.vlmapplemusic:111");
+        QTest::newRow("kugou before netease") << kugou << netEase << QStringLiteral("id=42")
+                                              << QStringLiteral("external_com.velmora.kugouhifi:42");
+        QTest::newRow("netease before apple") << netEase << apple << QStringLiteral("applemusic://song/111")
+                                              << QStringLiteral("external_com.velmora.vlmcloudmusic:111");
+        QTest::newRow("kugou before apple, no kugou id") << kugou << apple << QStringLiteral(" applemusic://song/abc ")
+                                                         << QStringLiteral("applemusic://song/abc");
+        QTest::newRow("no service") << QStringLiteral("com.other.app") << QString() << QStringLiteral(" id=42 ")
+                                    << QStringLiteral("id=42");
+    }
+    void controlSongPathOfServiceRecords()
+    {
+        QFETCH(QString, keySource);
+        QFETCH(QString, source);
+        QFETCH(QString, path);
+        QFETCH(QString, expected);
+        MusicProvider p;
+        ThirdPartyMusicInfo record;
+        record.title = QStringLiteral("T");
+        record.metadataKeySource = keySource;
+        if (!source.isEmpty())
+            record.source = source;
+        record.songPath = path;
+        MusicProviderTestAccess::setThirdParty(p, record);
+        QCOMPARE(p.controlSongPath(), std::optional<QString>(expected));
+    }
+
     void outputAudioInfoNotifiesOnlyOnChange()
     {
         MusicProvider p;

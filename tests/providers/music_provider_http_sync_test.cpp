@@ -218,18 +218,19 @@ private Q_SLOTS:
     {
         FakeClocks c;
         MusicProvider p(nullptr, nullptr, c.clocks());
-        p.stageAppleMusicPlayback(song(QStringLiteral("Staged"), QStringLiteral("applemusic:song:111")), QStringLiteral("111"),
-                                  QStringLiteral("req-1"));
-        QVERIFY(p.isAppleMusicPreparing());
+        p.streamingRules(ThirdPartyMusicInfo::kAppleMusicAppId)
+            .stagePlayback(song(QStringLiteral("Staged"), QStringLiteral("applemusic:song:111")), QStringLiteral("111"),
+                           QStringLiteral("req-1"));
+        QVERIFY(p.streamingRules(ThirdPartyMusicInfo::kAppleMusicAppId).isPreparing());
         // Another song of the app while the staged one is prepared: handled, nothing changes.
         p.syncCurrentPlayingMusicFromHttp(song(QStringLiteral("Old"), QStringLiteral("external_com.velmora.vlmapplemusic:222")));
         QCOMPARE(p.thirdPartyMusicInfo()->title, std::optional<QString>(QStringLiteral("Staged")));
         QVERIFY(!p.currentMusic());
         // The staged song: accepted by the device, then confirmed by a playing report.
         p.syncCurrentPlayingMusicFromHttp(song(QStringLiteral("Staged"), QStringLiteral("external_com.velmora.vlmapplemusic:111")));
-        QVERIFY(p.isAppleMusicPreparing());
+        QVERIFY(p.streamingRules(ThirdPartyMusicInfo::kAppleMusicAppId).isPreparing());
         p.updateRealTimeProgress(1000, 200000, true, {}, QStringLiteral("111"), QStringLiteral("com.velmora.vlmapplemusic"), {});
-        QVERIFY(!p.isAppleMusicPreparing());
+        QVERIFY(!p.streamingRules(ThirdPartyMusicInfo::kAppleMusicAppId).isPreparing());
         QVERIFY(p.isPlaying());
     }
 

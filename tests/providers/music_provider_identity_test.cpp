@@ -133,10 +133,12 @@ private Q_SLOTS:
         QVERIFY(p.isCurrentSongMatch(QStringLiteral("  "), QStringLiteral("Title")));
         QVERIFY(p.isCurrentSongMatch(QStringLiteral("SINGER"), QStringLiteral("Title")));
         QVERIFY(!p.isCurrentSongMatch(QStringLiteral("Other"), QStringLiteral("Title")));
-        QVERIFY(!p.isCurrentSongMatch({}, QStringLiteral("Title"), QStringLiteral("KG9")));
+        QVERIFY(!p.streamingRules(ThirdPartyMusicInfo::kKugouHifiAppId)
+            .isCurrentSong({}, QStringLiteral("Title"), QStringLiteral("KG9")));
         QVERIFY(!p.isCurrentSongMatch({}, QStringLiteral(" ")));
         MusicProviderTestAccess::setThirdParty(p, info("{'metadataKeySource':'com.velmora.kugouhifi','song_id':'KG9','title':'Z'}"));
-        QVERIFY(p.isCurrentSongMatch({}, QStringLiteral("anything"), QStringLiteral("kg9")));
+        QVERIFY(p.streamingRules(ThirdPartyMusicInfo::kKugouHifiAppId)
+            .isCurrentSong({}, QStringLiteral("anything"), QStringLiteral("kg9")));
     }
 
     void queueIndexOverTwentyThousandItems()

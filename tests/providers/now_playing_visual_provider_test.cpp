@@ -344,8 +344,9 @@ private Q_SLOTS:
         FakeExtractor extractor;
         WebSocketService idle;
         MusicProvider music(nullptr, &idle);
-        music.previewKugouHifiTrack(QString(), QStringLiteral("Singer"), QStringLiteral("http://h/k.jpg"), std::nullopt,
-                                    QStringLiteral("5"), QStringLiteral("Already playing"));
+        music.streamingRules(ThirdPartyMusicInfo::kKugouHifiAppId)
+            .showPreview({QString(), QStringLiteral("Singer"), QStringLiteral("http://h/k.jpg"), std::nullopt,
+                          QStringLiteral("5"), QStringLiteral("Already playing")});
         NowPlayingVisualProvider visuals(&music, deps(extractor));
         QVERIFY(visuals.hasNowPlaying());
         QTRY_COMPARE(visuals.baseColor().value_or(0), QRgb(0xFF203040));

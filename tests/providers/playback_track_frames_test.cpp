@@ -251,7 +251,7 @@ private Q_SLOTS:
 
     void kugouFavouriteSurvivesStaleFrames()
     {
-        m_music->updateKugouHifiFavoriteStatus(true, QStringLiteral("55"));
+        m_music->streamingRules(ThirdPartyMusicInfo::kKugouHifiAppId).updateFavoriteStatus(true, QStringLiteral("55"));
         QVERIFY(push(kugouFrame("Liked", "55", {{"collect", false}})));
         QCOMPARE(info().collect, std::optional<bool>(true));
         advance(3000);
@@ -259,10 +259,12 @@ private Q_SLOTS:
         QCOMPARE(info().collect, std::optional<bool>(false));
 
         // A rollback for a flag the user changed again is refused.
-        QVERIFY(!m_music->rollbackKugouHifiFavoriteStatus(false, true, QStringLiteral("55")));
-        QVERIFY(m_music->rollbackKugouHifiFavoriteStatus(true, false, QStringLiteral("55")));
+        QVERIFY(!m_music->streamingRules(ThirdPartyMusicInfo::kKugouHifiAppId)
+            .rollbackFavoriteStatus(false, true, QStringLiteral("55")));
+        QVERIFY(m_music->streamingRules(ThirdPartyMusicInfo::kKugouHifiAppId)
+            .rollbackFavoriteStatus(true, false, QStringLiteral("55")));
         // After 300 s a snapshot no longer applies.
-        m_music->updateKugouHifiFavoriteStatus(true, QStringLiteral("56"));
+        m_music->streamingRules(ThirdPartyMusicInfo::kKugouHifiAppId).updateFavoriteStatus(true, QStringLiteral("56"));
         advance(300'000);
         QVERIFY(push(kugouFrame("Other", "56", {{"collect", false}, {"format", "wav"}})));
         QCOMPARE(info().collect, std::optional<bool>(false));
@@ -287,8 +289,9 @@ private Q_SLOTS:
 
     void kugouHandOverAndRollbackFrames()
     {
-        m_music->previewKugouHifiTrack(QStringLiteral("Album"), QStringLiteral("Singer"), QString(), QStringLiteral("DSD"),
-                                       QStringLiteral("12345"), QStringLiteral("Kugou Title"), 300000);
+        m_music->streamingRules(ThirdPartyMusicInfo::kKugouHifiAppId)
+            .showPreview({QStringLiteral("Album"), QStringLiteral("Singer"), QString(), QStringLiteral("DSD"),
+                          QStringLiteral("12345"), QStringLiteral("Kugou Title"), 300000});
         // The device player decodes the DSD file of the same song: the logical song stays.
         advance(500);
         QVERIFY(push(vlm("mx12345_hq.dsf", {{"metadata_key_source", "com.velmora.vlmplayer"}, {"source", "local"},
@@ -310,11 +313,13 @@ private Q_SLOTS:
 
     void kugouSnapshotAppliesToALaterPreview()
     {
-        m_music->updateKugouHifiFavoriteStatus(true, QStringLiteral(" 77 "));
+        m_music->streamingRules(ThirdPartyMusicInfo::kKugouHifiAppId)
+            .updateFavoriteStatus(true, QStringLiteral(" 77 "));
         QVERIFY(!m_music->thirdPartyMusicInfo());
         advance(299'000);
-        m_music->previewKugouHifiTrack(QString(), QStringLiteral("Singer"), QString(), std::nullopt, QStringLiteral("77"),
-                                       QStringLiteral("Later"));
+        m_music->streamingRules(ThirdPartyMusicInfo::kKugouHifiAppId)
+            .showPreview({QString(), QStringLiteral("Singer"), QString(), std::nullopt, QStringLiteral("77"),
+                          QStringLiteral("Later")});
         QCOMPARE(info().collect, std::optional<bool>(true));
         m_music->updateThirdPartyMusicFavoriteStatus(false);
         QCOMPARE(info().collect, std::optional<bool>(false));
@@ -351,21 +356,23 @@ private Q_SLOTS:
 
     void kugouPreviewPendingAndAudition()
     {
-        m_music->previewKugouHifiTrack(QStringLiteral("Album"), QStringLiteral("Singer"), QStringLiteral("http://h/c.jpg"),
-                                       QStringLiteral("Hi-Res"), QStringLiteral("900"), QStringLiteral("Preview"), 240000);
+        m_music->streamingRules(ThirdPartyMusicInfo::kKugouHifiAppId)
+            .showPreview({QStringLiteral("Album"), QStringLiteral("Singer"), QStringLiteral("http://h/c.jpg"),
+                          QStringLiteral("Hi-Res"), QStringLiteral("900"), QStringLiteral("Preview"), 240000});
         QCOMPARE(*info().songPath, QStringLiteral("external_com.velmora.kugouhifi:900"));
         QVERIFY(!m_music->isPlaying());
-        QVERIFY(!m_music->isKugouHifiPlaybackAwaitingConfirmation());
-        m_music->previewKugouHifiTrack(QString(), QString(), QString(), std::nullopt, QStringLiteral(" "), QStringLiteral("X"));
+        QVERIFY(!m_music->streamingRules(ThirdPartyMusicInfo::kKugouHifiAppId).isPreparing());
+        m_music->streamingRules(ThirdPartyMusicInfo::kKugouHifiAppId)
+            .showPreview({QString(), QString(), QString(), std::nullopt, QStringLiteral(" "), QStringLiteral("X")});
         QCOMPARE(*info().title, QStringLiteral("Preview"));
 
         QVERIFY(push(vlm("Preview", {{"metadata_key_source", "com.velmora.kugouhifi"}, {"songId", "900"},
                                      {"playbackState", "buffering"}})));
-        QVERIFY(m_music->isKugouHifiPlaybackAwaitingConfirmation());
+        QVERIFY(m_music->streamingRules(ThirdPartyMusicInfo::kKugouHifiAppId).isPreparing());
         advance(15000);
-        QVERIFY(m_music->isKugouHifiPlaybackAwaitingConfirmation());
+        QVERIFY(m_music->streamingRules(ThirdPartyMusicInfo::kKugouHifiAppId).isPreparing());
         advance(1);
-        QVERIFY(!m_music->isKugouHifiPlaybackAwaitingConfirmation());
+        QVERIFY(!m_music->streamingRules(ThirdPartyMusicInfo::kKugouHifiAppId).isPreparing());
 
         // A bare flag in the text-line form marks the current Kugou track as a trial clip.
         QVERIFY(push(QStringLiteral("vlm_kugou_audition_info:true")));
@@ -383,25 +390,28 @@ private Q_SLOTS:
         o.title = QStringLiteral("Staged");
         o.duration = 180000;
         const MusicModel song = MusicModel(QStringLiteral("staged"), QString()).copyWith(o);
-        m_music->stageAppleMusicPlayback(song, QStringLiteral(" 111 "), QStringLiteral("r1"));
-        QVERIFY(m_music->isAppleMusicPreparing());
+        m_music->streamingRules(ThirdPartyMusicInfo::kAppleMusicAppId)
+            .stagePlayback(song, QStringLiteral(" 111 "), QStringLiteral("r1"));
+        QVERIFY(m_music->streamingRules(ThirdPartyMusicInfo::kAppleMusicAppId).isPreparing());
         QCOMPARE(*info().songPath, QStringLiteral("external_com.velmora.vlmapplemusic:111"));
         QCOMPARE(*info().artist, QStringLiteral("未知艺术家"));
 
-        m_music->deferAppleMusicPlaybackFailure(QStringLiteral("222"), QStringLiteral("other"));
-        m_music->deferAppleMusicPlaybackFailure(QStringLiteral("111"), QStringLiteral("x"), QStringLiteral("r9"));
+        m_music->streamingRules(ThirdPartyMusicInfo::kAppleMusicAppId)
+            .deferPlaybackFailure(QStringLiteral("222"), QStringLiteral("other"));
+        m_music->streamingRules(ThirdPartyMusicInfo::kAppleMusicAppId)
+            .deferPlaybackFailure(QStringLiteral("111"), QStringLiteral("x"), QStringLiteral("r9"));
         QVERIFY(push(appleState("preparing", "222")));
         QCOMPARE(*info().title, QStringLiteral("Staged"));
         QVERIFY(push(appleState("stopped", "")));
-        QVERIFY(m_music->isAppleMusicPreparing());
+        QVERIFY(m_music->streamingRules(ThirdPartyMusicInfo::kAppleMusicAppId).isPreparing());
         QVERIFY(push(appleState("preparing", "111")));
-        QVERIFY(m_music->isAppleMusicPreparing());
+        QVERIFY(m_music->streamingRules(ThirdPartyMusicInfo::kAppleMusicAppId).isPreparing());
         QCOMPARE(*info().title, QStringLiteral("Staged")); // nothing displayable: the shown song is kept
 
         m_music->setPlayingState(false); // a local pause does not hold back the device's "playing"
         QVERIFY(push(appleState("playing", "111", {{"requestId", "r1"}, {"positionMs", 4000}})));
         QVERIFY(m_music->isPlaying());
-        QVERIFY(!m_music->isAppleMusicPreparing());
+        QVERIFY(!m_music->streamingRules(ThirdPartyMusicInfo::kAppleMusicAppId).isPreparing());
 
         // A late error of another song or an older request is ignored; one without a request id applies.
         QVERIFY(push(appleState("failed", "333")));
@@ -425,24 +435,28 @@ private Q_SLOTS:
     void appleMusicConfirmationTimeout()
     {
         const MusicModel song(QStringLiteral("a"), QString());
-        m_music->stageAppleMusicPlayback(song, QStringLiteral("9"), QStringLiteral("r1"));
+        m_music->streamingRules(ThirdPartyMusicInfo::kAppleMusicAppId)
+            .stagePlayback(song, QStringLiteral("9"), QStringLiteral("r1"));
         auto *timer = m_music->findChild<QTimer *>(QStringLiteral("appleMusicConfirmation"));
         QVERIFY(timer && timer->isActive());
         QCOMPARE(timer->interval(), 30000);
         // Deferred texts of another song or another request change nothing; a matching one waits for the timer.
-        m_music->deferAppleMusicPlaybackFailure(QStringLiteral("8"), QStringLiteral("wrong song"));
-        m_music->deferAppleMusicPlaybackFailure(QStringLiteral("9"), QStringLiteral("wrong request"), QStringLiteral("r2"));
-        m_music->deferAppleMusicPlaybackFailure(QStringLiteral("9"), QStringLiteral(" 设备未响应 "));
+        m_music->streamingRules(ThirdPartyMusicInfo::kAppleMusicAppId)
+            .deferPlaybackFailure(QStringLiteral("8"), QStringLiteral("wrong song"));
+        m_music->streamingRules(ThirdPartyMusicInfo::kAppleMusicAppId)
+            .deferPlaybackFailure(QStringLiteral("9"), QStringLiteral("wrong request"), QStringLiteral("r2"));
+        m_music->streamingRules(ThirdPartyMusicInfo::kAppleMusicAppId)
+            .deferPlaybackFailure(QStringLiteral("9"), QStringLiteral(" 设备未响应 "));
         QVERIFY(!m_music->errorMessage());
-        QVERIFY(m_music->isAppleMusicPreparing());
+        QVERIFY(m_music->streamingRules(ThirdPartyMusicInfo::kAppleMusicAppId).isPreparing());
         timer->setInterval(10); // the 30 s, shortened
         QTRY_VERIFY(m_music->errorMessage().has_value());
         QCOMPARE(*m_music->errorMessage(), QStringLiteral("设备未响应"));
-        QVERIFY(!m_music->isAppleMusicPreparing());
+        QVERIFY(!m_music->streamingRules(ThirdPartyMusicInfo::kAppleMusicAppId).isPreparing());
         QVERIFY(!m_music->isPlaying());
 
         // A confirmation in time stops the timer.
-        m_music->stageAppleMusicPlayback(song, QStringLiteral("10"));
+        m_music->streamingRules(ThirdPartyMusicInfo::kAppleMusicAppId).stagePlayback(song, QStringLiteral("10"));
         QVERIFY(!m_music->errorMessage());
         QVERIFY(push(appleState("playing", "10")));
         const auto *stopped = m_music->findChild<QTimer *>(QStringLiteral("appleMusicConfirmation"));

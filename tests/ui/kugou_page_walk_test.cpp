@@ -196,7 +196,7 @@ class KugouPageWalkTest : public QObject {
             });
         };
         VH_CO_VERIFY(co_await waitFor(miniPlayerShowsCover, 10s));
-        VH_CO_VERIFY(!app->musicProvider()->isKugouHifiPlaybackAwaitingConfirmation());
+        VH_CO_VERIFY(!app->musicProvider()->streamingRules(ThirdPartyMusicInfo::kKugouHifiAppId).isPreparing());
         VH_CO_VERIFY(row->findChild<KugouPlayingCoverOverlay *>()->isVisibleTo(row));
         co_await QCoro::sleepFor(800ms);
         VH_CO_VERIFY(rig.window->grab().save(QDir(dir).filePath(QStringLiteral("kugou_walk_search_played.png"))));

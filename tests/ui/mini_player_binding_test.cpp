@@ -194,8 +194,9 @@ private Q_SLOTS:
     // refused locally when it has no target at all.
     void kugouHifi()
     {
-        music->previewKugouHifiTrack(QStringLiteral("Album"), QStringLiteral("Singer"), QString(), std::nullopt,
-                                     QStringLiteral("4711"), QStringLiteral("Song"));
+        music->streamingRules(ThirdPartyMusicInfo::kKugouHifiAppId)
+            .showPreview({QStringLiteral("Album"), QStringLiteral("Singer"), QString(), std::nullopt,
+                          QStringLiteral("4711"), QStringLiteral("Song")});
         music->setPlayingState(false);
         QVERIFY(music->requiresConcreteControlSongPath());
         QVERIFY(runCommand([this] { clickPlayPause(); }));

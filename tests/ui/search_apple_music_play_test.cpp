@@ -122,7 +122,8 @@ private Q_SLOTS:
         VH_CO_COMPARE(valuesOf(sent, "extra_song_ids").size(), 10);
         VH_CO_COMPARE(valuesOf(sent, "extra_start_index"), QStringList{QStringLiteral("1")});
         VH_CO_COMPARE(valuesOf(sent, "extra_source"), QStringList{QString::fromLatin1(AppleMusicDeviceControlService::kDefaultSource)});
-        VH_CO_COMPARE(rig.base.music.pendingAppleMusicSongId(), std::optional<QString>(QStringLiteral("am1")));
+        VH_CO_COMPARE(rig.base.music.streamingRules(ThirdPartyMusicInfo::kAppleMusicAppId).pendingSongId(),
+                      std::optional<QString>(QStringLiteral("am1")));
         VH_CO_COMPARE(apple().loginForced, QList<bool>{false});
 
         // The eleventh distinct song is outside the queue: nothing is sent.

@@ -13,6 +13,7 @@
 
 class MusicModel;
 class QObject;
+class StreamingPlaybackRules;
 
 // What a service's rules are given of the provider that asks them.
 struct StreamingPlaybackContext {
@@ -86,6 +87,45 @@ struct StreamingFrameContext {
     std::optional<qint64> progressDurationMs;
 };
 
+// The provider as a service's rules reach it for what the service's pages ask: each call acts
+// on the provider's state with the rules given.
+class StreamingPlaybackHost
+{
+public:
+    virtual void stagePlayback(StreamingPlaybackRules &rules, const MusicModel &music, const QString &songId,
+                               const std::optional<QString> &requestId) = 0;
+    virtual void deferPlaybackFailure(StreamingPlaybackRules &rules, const QString &songId, const QString &message,
+                                      const std::optional<QString> &requestId) = 0;
+    virtual void markPlaybackFailed(StreamingPlaybackRules &rules, const QString &songId, const QString &message,
+                                    const std::optional<QString> &requestId) = 0;
+    virtual void showPreview(StreamingPlaybackRules &rules, const StreamingPreview &preview) = 0;
+    virtual bool blocksPauseCommand(const StreamingPlaybackRules &rules,
+                                    const std::optional<QString> &packageName) const = 0;
+    virtual bool isCurrentSong(const StreamingPlaybackRules &rules, const std::optional<QString> &artist,
+                               const QString &title, const std::optional<QString> &songId) const = 0;
+    virtual void updateFavoriteStatus(StreamingPlaybackRules &rules, bool isFavorite, const QString &songId) = 0;
+    virtual bool rollbackFavoriteStatus(StreamingPlaybackRules &rules, bool expected, bool restore,
+                                        const QString &songId) = 0;
+
+protected:
+    ~StreamingPlaybackHost() = default;
+};
+
+// How a service's records name its songs, for the identity code that runs without a provider:
+// the id of the service's app, which records and song paths (lower case) are the service's, the
+// path a command names such a record's song by, the part of a track identifier that names the
+// service's song, and the comparable form of a playback path (trimmed, its track suffix
+// stripped) that names one. An answer left null is never given.
+struct StreamingRecordIdentity {
+    const char *appId = nullptr;
+    bool (*ownsRecord)(const ThirdPartyMusicInfo &record) = nullptr;
+    bool (*ownsSongPath)(const QString &path) = nullptr;
+    // None when the record names no song of the service.
+    std::optional<QString> (*remoteSongPath)(const ThirdPartyMusicInfo &record) = nullptr;
+    std::optional<QString> (*identifierKey)(const ThirdPartyMusicInfo &record) = nullptr;
+    std::optional<QString> (*comparablePath)(const QString &path) = nullptr;
+};
+
 // What a streaming service adds to the app's one answer to what the player plays: the play the
 // app asked the service's app on the device for and the device has not confirmed yet, and the
 // service's own playback messages. MusicProvider keeps what every source shares and asks each
@@ -96,6 +136,61 @@ public:
     using Json = nlohmann::ordered_json;
 
     virtual ~StreamingPlaybackRules() = default;
+
+    // The provider that asks these rules; it sets itself when it adds them.
+    void attach(StreamingPlaybackHost *host) { m_host = host; }
+
+    // What the service's pages ask of the provider that holds these rules; before a provider
+    // holds them nothing happens and every answer is no.
+    // A play of the service's song songId the app asks the device for, shown while it prepares.
+    void stagePlayback(const MusicModel &music, const QString &songId,
+                       const std::optional<QString> &requestId = std::nullopt)
+    {
+        if (m_host)
+            m_host->stagePlayback(*this, music, songId, requestId);
+    }
+    // The text the staged play fails with when its time runs out.
+    void deferPlaybackFailure(const QString &songId, const QString &message,
+                              const std::optional<QString> &requestId = std::nullopt)
+    {
+        if (m_host)
+            m_host->deferPlaybackFailure(*this, songId, message, requestId);
+    }
+    // The staged play failed with message.
+    void markPlaybackFailed(const QString &songId, const QString &message,
+                            const std::optional<QString> &requestId = std::nullopt)
+    {
+        if (m_host)
+            m_host->markPlaybackFailed(*this, songId, message, requestId);
+    }
+    // The song a page asked the device to play, shown before the device's word.
+    void showPreview(const StreamingPreview &preview)
+    {
+        if (m_host)
+            m_host->showPreview(*this, preview);
+    }
+    // Whether a pause command is held back while the service's play waits for the device.
+    bool blocksPauseCommand(const std::optional<QString> &packageName) const
+    {
+        return m_host && m_host->blocksPauseCommand(*this, packageName);
+    }
+    // Whether the song a page lists is the one playing; songId is the service's id of it.
+    bool isCurrentSong(const std::optional<QString> &artist, const QString &title,
+                       const std::optional<QString> &songId = std::nullopt) const
+    {
+        return m_host && m_host->isCurrentSong(*this, artist, title, songId);
+    }
+    // The favourite flag of the service's song songId the user set, and its undoing: false when
+    // nothing was undone.
+    void updateFavoriteStatus(bool isFavorite, const QString &songId)
+    {
+        if (m_host)
+            m_host->updateFavoriteStatus(*this, isFavorite, songId);
+    }
+    bool rollbackFavoriteStatus(bool expected, bool restore, const QString &songId)
+    {
+        return m_host && m_host->rollbackFavoriteStatus(*this, expected, restore, songId);
+    }
 
     // The id of the service's app on the device, lower case, as frames and reports name it.
     virtual QString appId() const = 0;
@@ -222,8 +317,6 @@ public:
     // The service's song id of shown (empty when it names none) when a progress report of
     // another song is told from it by id, title and artists; none otherwise.
     virtual std::optional<QString> progressSongId(const ThirdPartyMusicInfo & /*shown*/) const { return std::nullopt; }
-    // Whether a song path (lower case) names a song of the service.
-    virtual bool ownsSongPath(const QString & /*path*/) const { return false; }
     // The service's song id in record's song path, none when it names none.
     virtual std::optional<QString> songIdInPath(const ThirdPartyMusicInfo & /*record*/) const { return std::nullopt; }
     // Whether shown is a notice of a trial clip that names its song by title only.
@@ -256,6 +349,9 @@ public:
     virtual void forget() = 0;
     // The provider is going away: nothing fires any more.
     virtual void dispose() = 0;
+
+private:
+    StreamingPlaybackHost *m_host = nullptr;
 };
 
 inline const std::optional<QString> &StreamingPlaybackRules::pendingSongId() const

@@ -28,11 +28,23 @@ std::optional<QString> trimmedOrNone(const std::optional<QString> &t)
 
 } // namespace
 
-AppleMusicPlaybackRules::AppleMusicPlaybackRules(QObject *owner, Timeout timeout)
+AppleMusicPlaybackRules::AppleMusicPlaybackRules(QObject *owner)
     : m_owner(owner)
-    , m_timeout(std::move(timeout))
     , m_pendingFailureMessage(kAppleTimeout)
 {
+}
+
+StreamingRecordIdentity AppleMusicPlaybackRules::recordIdentity()
+{
+    StreamingRecordIdentity identity;
+    identity.appId = ThirdPartyMusicInfo::kAppleMusicAppId;
+    identity.ownsRecord = [](const ThirdPartyMusicInfo &record) { return record.isAppleMusic(); };
+    identity.ownsSongPath = [](const QString &path) {
+        return path.startsWith(QLatin1String(ThirdPartyMusicInfo::kAppleMusicPathPrefix))
+            || path.startsWith(QLatin1String("applemusic:song:")) || path.startsWith(QLatin1String("applemusic://song/"));
+    };
+    identity.remoteSongPath = [](const ThirdPartyMusicInfo &record) { return record.appleMusicRemoteSourceId(); };
+    return identity;
 }
 
 AppleMusicPlaybackRules::~AppleMusicPlaybackRules() = default;
@@ -42,12 +54,6 @@ QString AppleMusicPlaybackRules::appId() const { return kAppleId; }
 QString AppleMusicPlaybackRules::logName() const { return QStringLiteral("Apple Music"); }
 
 bool AppleMusicPlaybackRules::ownsRecord(const ThirdPartyMusicInfo &record) const { return record.isAppleMusic(); }
-
-bool AppleMusicPlaybackRules::ownsSongPath(const QString &path) const
-{
-    return path.startsWith(QLatin1String(ThirdPartyMusicInfo::kAppleMusicPathPrefix))
-        || path.startsWith(QLatin1String("applemusic:song:")) || path.startsWith(QLatin1String("applemusic://song/"));
-}
 
 bool AppleMusicPlaybackRules::isPreparing() const { return m_pendingSongId && !m_pendingSongId->isEmpty(); }
 
@@ -98,7 +104,7 @@ std::optional<ThirdPartyMusicInfo> AppleMusicPlaybackRules::stage(const MusicMod
     QObject::connect(m_confirmationTimer, &QTimer::timeout, m_owner, [this, songId, stagedRequest] {
         // A staging replaced, confirmed or ended meanwhile must not fail the newer request.
         if (m_pendingSongId == songId)
-            m_timeout(songId, m_pendingFailureMessage, stagedRequest);
+            markPlaybackFailed(songId, m_pendingFailureMessage, stagedRequest);
     });
     m_confirmationTimer->start(kConfirmationTimeoutMs);
 

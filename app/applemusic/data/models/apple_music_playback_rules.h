@@ -4,7 +4,6 @@
 
 #include <QString>
 
-#include <functional>
 #include <optional>
 
 class MusicModel;
@@ -13,18 +12,18 @@ class QTimer;
 
 // The Apple Music app's play rules: a play the app stages waits for the device's
 // "appleMusicPlaybackState" (or a report of the song playing) for 30 s and then fails with the
-// last failure text deferred to it; the state messages of another song or another request are
-// old ones while a play waits, and an error names the confirmed play or nothing.
+// last failure text deferred to it, through the provider that holds the rules; the state
+// messages of another song or another request are old ones while a play waits, and an error
+// names the confirmed play or nothing.
 class AppleMusicPlaybackRules : public StreamingPlaybackRules
 {
 public:
-    // Called when a staged play was not confirmed in time, with the text to show.
-    using Timeout = std::function<void(const QString &songId, const QString &message,
-                                       const std::optional<QString> &requestId)>;
-
     // The confirmation timer is a child of owner, named "appleMusicConfirmation".
-    AppleMusicPlaybackRules(QObject *owner, Timeout timeout);
+    explicit AppleMusicPlaybackRules(QObject *owner);
     ~AppleMusicPlaybackRules() override;
+
+    // How the app's records name its songs.
+    static StreamingRecordIdentity recordIdentity();
 
     const std::optional<QString> &pendingSongId() const override { return m_pendingSongId; }
     // A new play of songId (trimmed): the record shown while the device prepares it; none for
@@ -41,7 +40,6 @@ public:
     QString appId() const override;
     QString logName() const override;
     bool ownsRecord(const ThirdPartyMusicInfo &record) const override;
-    bool ownsSongPath(const QString &path) const override;
     bool isPreparing() const override;
     bool isShowing(const ThirdPartyMusicInfo &shown, const QString &songId) const override;
     ThirdPartyMusicInfo placeholderTrack(const QString &songId) const override;
@@ -58,7 +56,6 @@ private:
     void clearPending();
 
     QObject *m_owner;
-    Timeout m_timeout;
     std::optional<QString> m_pendingSongId;
     std::optional<QString> m_pendingRequestId;
     std::optional<QString> m_confirmedSongId;

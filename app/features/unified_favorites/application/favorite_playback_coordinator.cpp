@@ -202,7 +202,8 @@ bool FavoritePlaybackCoordinator::isPlaybackSelection(const FavoriteItem &item, 
         if (!app || !app->isAppleMusic())
             return false;
         const bool failedHere = !music.errorMessage().value_or(QString()).trimmed().isEmpty() && !music.isPlaying()
-                                && music.pendingAppleMusicSongId().value_or(QString()).trimmed().isEmpty();
+                                && music.streamingRules(ThirdPartyMusicInfo::kAppleMusicAppId)
+                                    .pendingSongId().value_or(QString()).trimmed().isEmpty();
         if (failedHere)
             return false;
         const QString playing = ThirdPartyMusicInfo::extractAppleMusicSongId(app->songPath).value_or(QString()).trimmed();
@@ -214,7 +215,8 @@ bool FavoritePlaybackCoordinator::isPlaybackSelection(const FavoriteItem &item, 
     case FavoriteSource::kugou:
         if (!app || !app->isKugouHifi())
             return false;
-        return music.isCurrentSongMatch(item.subtitle, item.title, sourceSongIdOf(item));
+        return music.streamingRules(ThirdPartyMusicInfo::kKugouHifiAppId)
+            .isCurrentSong(item.subtitle, item.title, sourceSongIdOf(item));
     }
     return false;
 }
@@ -226,12 +228,14 @@ FavoritePlaybackState FavoritePlaybackCoordinator::stateFor(const FavoriteItem &
     if (!m_preparingKey.isEmpty() && m_preparingKey == item.stableKey())
         return FavoritePlaybackState::preparing;
     if (item.source == FavoriteSource::appleMusic) {
-        const QString pending = music.pendingAppleMusicSongId().value_or(QString()).trimmed();
+        const QString pending =
+            music.streamingRules(ThirdPartyMusicInfo::kAppleMusicAppId).pendingSongId().value_or(QString()).trimmed();
         if (!pending.isEmpty() && pending == sourceSongIdOf(item))
             return FavoritePlaybackState::preparing;
     }
     const bool selected = isPlaybackSelection(item, music);
-    if (selected && item.source == FavoriteSource::kugou && music.isKugouHifiPlaybackAwaitingConfirmation())
+    if (selected && item.source == FavoriteSource::kugou
+        && music.streamingRules(ThirdPartyMusicInfo::kKugouHifiAppId).isPreparing())
         return FavoritePlaybackState::preparing;
     return selected ? FavoritePlaybackState::selected : FavoritePlaybackState::idle;
 }
@@ -505,7 +509,7 @@ QCoro::Task<FavoritePlaybackResult> FavoritePlaybackCoordinator::_playApple(std:
     }
     QPointer<MusicProvider> music = m_music;
     if (music)
-        music->stageAppleMusicPlayback(*preview, songId);
+        music->streamingRules(ThirdPartyMusicInfo::kAppleMusicAppId).stagePlayback(*preview, songId);
     AppleMusicDeviceControlService::Answer answer;
     if (const auto *track = std::get_if<AppleTrackFavoriteRef>(&request->item.ref))
         answer = co_await control.playSingleFromTrack(track->track, QStringLiteral("收藏"));
@@ -513,7 +517,9 @@ QCoro::Task<FavoritePlaybackResult> FavoritePlaybackCoordinator::_playApple(std:
         answer = co_await control.playSingleFromItem(std::get<AppleItemFavoriteRef>(request->item.ref).item, QStringLiteral("收藏"));
     // A refusal is the playback state's to report when the player does not confirm.
     if (!AppleMusicDeviceControlService::isSuccess(answer) && music)
-        music->deferAppleMusicPlaybackFailure(songId, AppleMusicDeviceControlService::messageOf(answer, QStringLiteral("Apple Music 播放失败")));
+        music->streamingRules(ThirdPartyMusicInfo::kAppleMusicAppId)
+            .deferPlaybackFailure(songId,
+                                  AppleMusicDeviceControlService::messageOf(answer, QStringLiteral("Apple Music 播放失败")));
     co_return kSucceeded;
 }
 
@@ -524,8 +530,9 @@ QCoro::Task<FavoritePlaybackResult> FavoritePlaybackCoordinator::_playKugou(std:
         co_return failed(QStringLiteral("歌曲信息无效"));
     const KugouSongFavoriteRef song = *ref;
     if (m_music)
-        m_music->previewKugouHifiTrack(song.album, song.artist, song.coverUrl, song.qualityLabel, song.songId, song.title,
-                                       song.durationMs, true);
+        m_music->streamingRules(ThirdPartyMusicInfo::kKugouHifiAppId)
+            .showPreview({song.album, song.artist, song.coverUrl, song.qualityLabel, song.songId, song.title,
+                          song.durationMs, true});
     QList<KugouDeviceTrack> tracks;
     int start = 0;
     for (const FavoriteItem &entry : std::as_const(request->items)) {

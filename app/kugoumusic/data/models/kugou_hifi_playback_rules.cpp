@@ -46,6 +46,30 @@ KugouHifiPlaybackRules::KugouHifiPlaybackRules(Clock now, Shown shown, Guard::Id
 {
 }
 
+StreamingRecordIdentity KugouHifiPlaybackRules::recordIdentity()
+{
+    StreamingRecordIdentity identity;
+    identity.appId = ThirdPartyMusicInfo::kKugouHifiAppId;
+    identity.ownsRecord = [](const ThirdPartyMusicInfo &record) { return record.isKugouHifi(); };
+    identity.ownsSongPath = [](const QString &path) {
+        return path.startsWith(QLatin1String(ThirdPartyMusicInfo::kKugouHifiPathPrefix));
+    };
+    identity.remoteSongPath = [](const ThirdPartyMusicInfo &record) { return record.kugouHifiRemoteSourceId(); };
+    identity.identifierKey = [](const ThirdPartyMusicInfo &record) -> std::optional<QString> {
+        const QString songId = trimmedText(record.kugouHifiSongId()).toLower();
+        if (songId.isEmpty())
+            return std::nullopt;
+        return QStringLiteral("kugou:") + songId;
+    };
+    identity.comparablePath = [](const QString &path) -> std::optional<QString> {
+        static const QString prefix = QString::fromLatin1(ThirdPartyMusicInfo::kKugouHifiPathPrefix);
+        if (const std::optional<QString> songId = ThirdPartyMusicInfo::extractKugouHifiSongId(path))
+            return prefix + songId->toLower();
+        return std::nullopt;
+    };
+    return identity;
+}
+
 void KugouHifiPlaybackRules::openTrackChange(const QString &identifier, const QDateTime &at)
 {
     if (identifier.trimmed().isEmpty())
@@ -189,11 +213,6 @@ std::optional<QString> KugouHifiPlaybackRules::progressSongId(const ThirdPartyMu
     if (!shown.isKugouHifi())
         return std::nullopt;
     return shown.kugouHifiSongId().value_or(QString());
-}
-
-bool KugouHifiPlaybackRules::ownsSongPath(const QString &path) const
-{
-    return path.startsWith(QLatin1String(ThirdPartyMusicInfo::kKugouHifiPathPrefix));
 }
 
 std::optional<QString> KugouHifiPlaybackRules::songIdInPath(const ThirdPartyMusicInfo &record) const

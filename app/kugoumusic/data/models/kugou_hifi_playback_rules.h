@@ -29,6 +29,10 @@ public:
 
     KugouHifiPlaybackRules(Clock now, Shown shown, KugouHifiPlaybackGuard::Identifier identifier);
 
+    // How the app's records name its songs: by the song id in their path, which a track
+    // identifier and a comparable path carry in place of the rest.
+    static StreamingRecordIdentity recordIdentity();
+
     // A new song identified so is on its way: the track change window opens at at.
     void openTrackChange(const QString &identifier, const QDateTime &at) override;
     // The play shown waits for the device's word from at.
@@ -54,7 +58,6 @@ public:
     bool requiresConcreteSongPath() const override;
     bool pathNamesSong(const QString &comparablePath) const override;
     std::optional<QString> progressSongId(const ThirdPartyMusicInfo &shown) const override;
-    bool ownsSongPath(const QString &path) const override;
     std::optional<QString> songIdInPath(const ThirdPartyMusicInfo &record) const override;
     std::optional<ThirdPartyMusicInfo> previewTrack(const StreamingPreview &preview) override;
     bool isPendingFrame(const Json &message, const ThirdPartyMusicInfo &frame) const override;

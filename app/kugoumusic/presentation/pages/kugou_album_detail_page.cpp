@@ -442,7 +442,8 @@ QCoro::Task<> KugouAlbumDetailPage::_playSong(KugouAlbumSongDto song)
         co_return;
     }
     if (MusicProvider *provider = music())
-        provider->previewKugouHifiTrack(_displayTitle(), song.singerName, _albumImagePath, song.qualityLabel, song.songId, song.songName);
+        provider->streamingRules(ThirdPartyMusicInfo::kKugouHifiAppId)
+            .showPreview({_displayTitle(), song.singerName, _albumImagePath, song.qualityLabel, song.songId, song.songName});
     const KugouDeviceTrack track = KugouDeviceTrack::fromAlbumSong(song, _displayTitle(), _albumImagePath);
     QPointer<KugouAlbumDetailPage> self(this);
     auto play = KugouMusicDeviceControlService::instance().playContextTrack(_buildAlbumCard(song.songId), _displayTitle(), _albumSource(), track,

@@ -289,7 +289,8 @@ QCoro::Task<> KugouCategoryDetailPage::_loadDetail()
             if (!provider || index >= m_songs.size())
                 return false;
             const KugouCategorySongDto &song = m_songs.at(index);
-            return provider->isCurrentSongMatch(song.singerName, song.songName, song.songId);
+            return provider->streamingRules(ThirdPartyMusicInfo::kKugouHifiAppId)
+                .isCurrentSong(song.singerName, song.songName, song.songId);
         });
         column->refreshPlaying();
     }
@@ -333,8 +334,9 @@ QCoro::Task<> KugouCategoryDetailPage::_playSong(KugouCategorySongDto song)
         co_return;
     }
     if (MusicProvider *provider = music())
-        provider->previewKugouHifiTrack(song.albumName, song.singerName, song.coverUrl, song.qualityLabel, song.songId, song.songName,
-                                        song.duration > 0 ? std::optional<qint64>(song.duration) : std::nullopt);
+        provider->streamingRules(ThirdPartyMusicInfo::kKugouHifiAppId)
+            .showPreview({song.albumName, song.singerName, song.coverUrl, song.qualityLabel, song.songId, song.songName,
+                          song.duration > 0 ? std::optional<qint64>(song.duration) : std::nullopt});
     const KugouDeviceCard card = KugouDeviceCard::forCategory(_categoryId, song.songId, _displayCategoryName(), _categoryImagePath);
     const KugouDeviceSource source{QStringLiteral("category"), _categoryId, _displayCategoryName(), QString()};
     QPointer<KugouCategoryDetailPage> self(this);
@@ -473,8 +475,9 @@ QCoro::Task<> KugouCategorySongsPage::_playSong(KugouCategorySongDto song, int i
         co_return;
     }
     if (MusicProvider *provider = music())
-        provider->previewKugouHifiTrack(song.albumName, song.singerName, song.coverUrl, song.qualityLabel, song.songId, song.songName,
-                                        song.duration > 0 ? std::optional<qint64>(song.duration) : std::nullopt);
+        provider->streamingRules(ThirdPartyMusicInfo::kKugouHifiAppId)
+            .showPreview({song.albumName, song.singerName, song.coverUrl, song.qualityLabel, song.songId, song.songName,
+                          song.duration > 0 ? std::optional<qint64>(song.duration) : std::nullopt});
     QList<KugouDeviceTrack> tracks;
     for (const KugouCategorySongDto &loaded : std::as_const(m_songs))
         if (!loaded.songId.trimmed().isEmpty())

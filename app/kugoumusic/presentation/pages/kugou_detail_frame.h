@@ -123,7 +123,8 @@ void bindKugouSongRows(QWidget *page, KugouSongRowsView *rows, const QList<Song>
         if (!provider || i >= songs.size())
             return false;
         const Song &song = songs.at(i);
-        return provider->isCurrentSongMatch(song.singerName, song.songName, song.songId);
+        return provider->streamingRules(ThirdPartyMusicInfo::kKugouHifiAppId)
+            .isCurrentSong(song.singerName, song.songName, song.songId);
     });
     if (MusicProvider *provider = AppScope::find<MusicProvider>(page))
         QObject::connect(provider, &MusicProvider::changed, rows, &KugouSongRowsView::refreshPlaying);

@@ -64,7 +64,8 @@ KugouMineFavoriteSongsPage::KugouMineFavoriteSongsPage(std::shared_ptr<KugouMusi
         if (!provider || i >= m_songs.size())
             return false;
         const KugouPlaylistSongDto &song = m_songs.at(i);
-        return provider->isCurrentSongMatch(song.singerName, song.songName, song.songId);
+        return provider->streamingRules(ThirdPartyMusicInfo::kKugouHifiAppId)
+            .isCurrentSong(song.singerName, song.songName, song.songId);
     });
     connect(m_frame, &KugouListPageFrame::retryRequested, this, [this] { runDetached(_loadSongs(true), QStringLiteral("[KugouMineFavorites] retry")); });
     refreshView();
@@ -159,8 +160,9 @@ QCoro::Task<> KugouMineFavoriteSongsPage::_playSong(KugouPlaylistSongDto song, i
         co_return;
     }
     if (MusicProvider *provider = m_musicProvider ? m_musicProvider.data() : music())
-        provider->previewKugouHifiTrack(song.albumName, song.singerName, song.coverUrl, song.qualityLabel, song.songId, song.songName, song.duration,
-                                        true);
+        provider->streamingRules(ThirdPartyMusicInfo::kKugouHifiAppId)
+            .showPreview({song.albumName, song.singerName, song.coverUrl, song.qualityLabel, song.songId, song.songName,
+                          song.duration, true});
     QList<KugouDeviceTrack> tracks;
     int start = 0;
     for (int i = 0; i < m_songs.size(); ++i) {
@@ -241,7 +243,7 @@ QCoro::Task<> KugouMineFavoriteSongsPage::_setSongFavorite(KugouPlaylistSongDto 
         co_return;
     }
     if (MusicProvider *provider = m_musicProvider ? m_musicProvider.data() : music())
-        provider->updateKugouHifiFavoriteStatus(favorite, song.songId);
+        provider->streamingRules(ThirdPartyMusicInfo::kKugouHifiAppId).updateFavoriteStatus(favorite, song.songId);
     if (!self)
         co_return;
     if (favorite) {
@@ -434,7 +436,8 @@ KugouRecentPlaybackPage::KugouRecentPlaybackPage(qint64 initialTotal, std::share
         if (!provider || i >= m_songs.size())
             return false;
         const KugouMineRecentSongDto &song = m_songs.at(i);
-        return provider->isCurrentSongMatch(song.singerName, song.songName, song.songId);
+        return provider->streamingRules(ThirdPartyMusicInfo::kKugouHifiAppId)
+            .isCurrentSong(song.singerName, song.songName, song.songId);
     });
     connect(m_frame, &KugouListPageFrame::retryRequested, this, [this] { runDetached(_loadSongs(false), QStringLiteral("[KugouRecent] retry")); });
     refreshView();
@@ -511,7 +514,9 @@ QCoro::Task<> KugouRecentPlaybackPage::_playSong(KugouMineRecentSongDto song, in
         co_return;
     }
     if (MusicProvider *provider = music())
-        provider->previewKugouHifiTrack(song.albumName, song.singerName, song.coverUrl, song.qualityLabel, song.songId, song.songName, song.duration);
+        provider->streamingRules(ThirdPartyMusicInfo::kKugouHifiAppId)
+            .showPreview({song.albumName, song.singerName, song.coverUrl, song.qualityLabel, song.songId, song.songName,
+                          song.duration});
     QList<KugouDeviceTrack> tracks;
     int start = 0;
     for (int i = 0; i < m_songs.size(); ++i) {

@@ -633,7 +633,8 @@ void KugouRecommendTab::_openPlaylistShowcase(const KugouPlaylistShowcase &showc
 void KugouRecommendTab::sendTrack(const KugouDeviceTrack &track, const KugouDeviceSource &source)
 {
     if (MusicProvider *provider = music())
-        provider->previewKugouHifiTrack(track.album, track.artist, track.coverUrl, track.qualityLabel, track.id, track.title);
+        provider->streamingRules(ThirdPartyMusicInfo::kKugouHifiAppId)
+            .showPreview({track.album, track.artist, track.coverUrl, track.qualityLabel, track.id, track.title});
     auto command = KugouMusicDeviceControlService::instance().playSingleTrack(track, source);
     runDetached(awaitReply(std::move(command)), QStringLiteral("[KugouRecommend] play"));
 }
@@ -641,7 +642,8 @@ void KugouRecommendTab::sendTrack(const KugouDeviceTrack &track, const KugouDevi
 void KugouRecommendTab::sendCollection(const KugouDeviceCard &card, const QString &title, const QString &cover, const KugouDeviceSource &source)
 {
     if (MusicProvider *provider = music())
-        provider->previewKugouHifiTrack(QString(), card.artist, cover, std::nullopt, card.id, title);
+        provider->streamingRules(ThirdPartyMusicInfo::kKugouHifiAppId)
+            .showPreview({QString(), card.artist, cover, std::nullopt, card.id, title});
     auto command = KugouMusicDeviceControlService::instance().playCollection(card, title, cover, source);
     runDetached(awaitReply(std::move(command)), QStringLiteral("[KugouRecommend] play"));
 }

@@ -559,8 +559,9 @@ QCoro::Task<> KugouPlaylistDetailPage::_playSong(KugouPlaylistSongDto song)
         co_return;
     }
     if (MusicProvider *provider = music())
-        provider->previewKugouHifiTrack(song.albumName, song.singerName, song.coverUrl, song.qualityLabel, song.songId, song.songName,
-                                        song.duration);
+        provider->streamingRules(ThirdPartyMusicInfo::kKugouHifiAppId)
+            .showPreview({song.albumName, song.singerName, song.coverUrl, song.qualityLabel, song.songId, song.songName,
+                          song.duration});
     QPointer<KugouPlaylistDetailPage> self(this);
     auto play = KugouMusicDeviceControlService::instance().playContextTrack(_buildPlaylistCard(song.songId), _playlistTitle, _playlistSource(),
                                                                              KugouDeviceTrack::fromPlaylistSong(song), m_inputs.coverUrl);

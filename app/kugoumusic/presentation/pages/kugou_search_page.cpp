@@ -959,7 +959,9 @@ QCoro::Task<> KugouSearchPage::_playSearchSong(KugouSearchResultItem result)
     if (m_pendingSongId != songId)
         m_pendingSongId = songId;
     if (MusicProvider *provider = music())
-        provider->previewKugouHifiTrack(song.albumName, song.singerName, song.coverUrl, song.qualityLabel, songId, song.songName, song.duration);
+        provider->streamingRules(ThirdPartyMusicInfo::kKugouHifiAppId)
+            .showPreview({song.albumName, song.singerName, song.coverUrl, song.qualityLabel, songId, song.songName,
+                          song.duration});
     refreshPlaying();
     const R::PlayQueue queue = R::playQueue(m_items, song);
     const KugouDeviceSource source{QStringLiteral("search"), QStringLiteral("search_song_") + m_keyword.trimmed(),
@@ -1200,8 +1202,10 @@ KugouSearchRules::RowMarks KugouSearchPage::_rowMarks(const KugouSearchResultIte
     QString currentId;
     if (const ThirdPartyMusicInfoPtr &info = provider->thirdPartyMusicInfo(); info && info->isKugouHifi())
         currentId = info->kugouHifiSongId().value_or(QString()).trimmed();
-    const bool match = provider->isCurrentSongMatch(item.song->singerName, name, id);
-    return KugouSearchRules::rowMarks(id, preparingId, currentId, provider->isKugouHifiPlaybackAwaitingConfirmation(), match);
+    const bool match = provider->streamingRules(ThirdPartyMusicInfo::kKugouHifiAppId)
+        .isCurrentSong(item.song->singerName, name, id);
+    return KugouSearchRules::rowMarks(id, preparingId, currentId,
+                                      provider->streamingRules(ThirdPartyMusicInfo::kKugouHifiAppId).isPreparing(), match);
 }
 
 void KugouSearchPage::_closePage()

@@ -353,7 +353,8 @@ QCoro::Task<> KugouSingerDetailPage::_playSong(KugouSingerSongDto song)
         co_return;
     }
     if (MusicProvider *provider = music())
-        provider->previewKugouHifiTrack(song.albumName, song.singerName, song.coverUrl, song.qualityLabel, song.songId, song.songName);
+        provider->streamingRules(ThirdPartyMusicInfo::kKugouHifiAppId)
+            .showPreview({song.albumName, song.singerName, song.coverUrl, song.qualityLabel, song.songId, song.songName});
     QPointer<KugouSingerDetailPage> self(this);
     auto play = KugouMusicDeviceControlService::instance().playContextTrack(_buildSingerCard(song.songId), _displaySingerName(), _singerSource(),
                                                                              KugouDeviceTrack::fromSingerSong(song), _singerImagePath);
@@ -539,7 +540,8 @@ QCoro::Task<> KugouSingerSongsPage::_playSong(KugouSingerSongDto song)
         co_return;
     }
     if (MusicProvider *provider = music())
-        provider->previewKugouHifiTrack(song.albumName, song.singerName, song.coverUrl, song.qualityLabel, song.songId, song.songName);
+        provider->streamingRules(ThirdPartyMusicInfo::kKugouHifiAppId)
+            .showPreview({song.albumName, song.singerName, song.coverUrl, song.qualityLabel, song.songId, song.songName});
     const KugouDeviceCard card = KugouDeviceCard::forSinger(m_singerId, m_singerName, m_singerName, song.songId);
     const KugouDeviceSource source{QStringLiteral("singer"), m_singerId, m_singerName, QString()};
     QPointer<KugouSingerSongsPage> self(this);

@@ -934,7 +934,7 @@ QCoro::Task<> FullscreenPlayerScreen::playPause()
         Q_EMIT commandFinished();
         co_return;
     }
-    if (wasPlaying && music->shouldBlockKugouHifiPauseCommand(package)) {
+    if (wasPlaying && music->streamingRules(ThirdPartyMusicInfo::kKugouHifiAppId).blocksPauseCommand(package)) {
         LogUtils::d(QStringLiteral("[FullscreenPlayer] 酷狗 HiFi 首播等待确认中，忽略暂停指令"));
         Q_EMIT commandFinished();
         co_return;

@@ -863,7 +863,7 @@ QCoro::Task<> MusicScreen::playPause()
             co_return;
         }
         if (wasPlaying) {
-            if (music->shouldBlockKugouHifiPauseCommand(keySource)) {
+            if (music->streamingRules(ThirdPartyMusicInfo::kKugouHifiAppId).blocksPauseCommand(keySource)) {
                 LogUtils::d(QStringLiteral("MusicScreen: 酷狗 HiFi 首播等待确认中，忽略暂停指令"));
                 Q_EMIT commandFinished();
                 co_return;

@@ -313,7 +313,7 @@ QCoro::Task<> MusicScreen::_toggleExternalFavorite(ThirdPartyMusicInfo info)
     }
     const bool kugou = *source == kKugouHifiPackage;
     if (kugou) {
-        music->updateKugouHifiFavoriteStatus(target, *songId);
+        music->streamingRules(ThirdPartyMusicInfo::kKugouHifiAppId).updateFavoriteStatus(target, *songId);
         log(QStringLiteral("[MusicScreen] 酷狗HiFi收藏状态乐观更新: songId=") + *songId + QStringLiteral(" -> ")
             + (target ? QStringLiteral("true") : QStringLiteral("false")));
     }
@@ -347,7 +347,8 @@ QCoro::Task<> MusicScreen::_toggleExternalFavorite(ThirdPartyMusicInfo info)
         }
     } else if (!ok) {
         if (kugou && provider)
-            provider->rollbackKugouHifiFavoriteStatus(target, previous, *songId);
+            provider->streamingRules(ThirdPartyMusicInfo::kKugouHifiAppId)
+                .rollbackFavoriteStatus(target, previous, *songId);
         if (self)
             _showErrorMessage(S::of(this).operationFailedRetry());
     }

@@ -505,9 +505,10 @@ QCoro::Task<std::optional<bool>> PlaylistSheetController::playKugouRow(const Cur
     options.returnOnPendingAccepted = true;
     if (m_d.music) {
         const QString format = row.format().trimmed();
-        m_d.music->previewKugouHifiTrack(track.album, track.artist, track.coverUrl,
-                                         format.isEmpty() ? std::nullopt : std::optional<QString>(format), *songId, track.title,
-                                         row.duration() >= 1 ? std::optional<qint64>(row.duration()) : std::nullopt);
+        m_d.music->streamingRules(ThirdPartyMusicInfo::kKugouHifiAppId)
+            .showPreview({track.album, track.artist, track.coverUrl,
+                          format.isEmpty() ? std::nullopt : std::optional<QString>(format), *songId, track.title,
+                          row.duration() >= 1 ? std::optional<qint64>(row.duration()) : std::nullopt});
     }
     const std::optional<nlohmann::ordered_json> reply = co_await KugouMusicDeviceControlService::instance().playTrackList(
         std::move(queue.tracks), queue.start, _buildKugouPlaylistPlaybackSource(row, track, *songId), std::move(options));

@@ -1049,7 +1049,7 @@ QCoro::Task<> SearchHistoryScreen::_sendAppleMusicPlayRequest()
     QPointer<SearchHistoryScreen> self(this);
     QPointer<MusicProvider> music = m_music;
     if (music)
-        music->stageAppleMusicPlayback(song, songId, requestId);
+        music->streamingRules(ThirdPartyMusicInfo::kAppleMusicAppId).stagePlayback(song, songId, requestId);
 
     // The play may take at most 15 s: whichever ends first, the answer or the limit, decides.
     struct Race {
@@ -1084,7 +1084,8 @@ QCoro::Task<> SearchHistoryScreen::_sendAppleMusicPlayRequest()
         LogUtils::w(QStringLiteral("[SearchHistory] Apple Music play request failed: songId=") + songId + QStringLiteral(", requestId=") + requestId
                     + QStringLiteral(", error=") + errorText(race->error));
         if (music)
-            music->deferAppleMusicPlaybackFailure(songId, QStringLiteral("Apple Music 播放请求失败"), requestId);
+            music->streamingRules(ThirdPartyMusicInfo::kAppleMusicAppId)
+                .deferPlaybackFailure(songId, QStringLiteral("Apple Music 播放请求失败"), requestId);
         co_return;
     }
     const nlohmann::ordered_json reply = answered && race->answer
@@ -1103,7 +1104,7 @@ QCoro::Task<> SearchHistoryScreen::_sendAppleMusicPlayRequest()
         ? QString::fromStdString(message->get<std::string>())
         : QStringLiteral("Apple Music 播放失败");
     if (music)
-        music->deferAppleMusicPlaybackFailure(songId, text, requestId);
+        music->streamingRules(ThirdPartyMusicInfo::kAppleMusicAppId).deferPlaybackFailure(songId, text, requestId);
 }
 
 // ---- Option sheet of library songs.

@@ -68,7 +68,8 @@ PlayPausePlan planFor(const MusicProvider &music)
     plan.kugouResume = !plan.wasPlaying
                        && ((streaming && streaming->isKugouHifi())
                            || plan.package.trimmed().toLower() == QLatin1String(ThirdPartyMusicInfo::kKugouHifiAppId));
-    plan.blockPause = plan.wasPlaying && music.shouldBlockKugouHifiPauseCommand(plan.package);
+    plan.blockPause = plan.wasPlaying && music.streamingRules(ThirdPartyMusicInfo::kKugouHifiAppId)
+        .blocksPauseCommand(plan.package);
     return plan;
 }
 
