@@ -16,12 +16,10 @@
 #include "neteasemusic/presentation/widgets/netease_style.h"
 #include "presentation/navigation/app_navigator.h"
 #include "presentation/navigation/app_scope.h"
-#include "presentation/navigation/navigator.h"
 #include "presentation/widgets/common/cover_image_cache.h"
 #include "presentation/widgets/common/gif_loading_widget.h"
 #include "presentation/widgets/common/playing_marks.h"
 #include "presentation/widgets/common/pull_to_refresh.h"
-#include "presentation/widgets/player/floating_mini_player.h"
 #include "presentation/widgets/player/music_blur_gradient_background.h"
 #include "providers/music_provider.h"
 #include "providers/playback/cover_palette_extractor.h"
@@ -1024,31 +1022,27 @@ void NetEaseDetailTopBar::paintEvent(QPaintEvent *)
 // Page frame
 
 NetEaseDetailPageBase::NetEaseDetailPageBase(const QString &objectName, const NetEaseOpenApiCard &card, QWidget *parent)
-    : QWidget(parent)
+    : StreamingDetailPage(Look{Qt::black, kColumnMax, QString(), QStringLiteral("[NetEaseDetailPage]"), 260, true}, parent)
     , m_card(card)
 {
     setObjectName(objectName);
-    setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
     m_gradient = new MusicBlurGradientBackground(this);
     m_gradient->setObjectName(QStringLiteral("netease-detail-background"));
     m_gradient->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_gradient->stackUnder(scrollArea());
     m_background = m_gradient;
 
-    QWidget *content = nullptr;
-    QVBoxLayout *outer = nullptr;
-    m_scroll = NetEaseTabSupport::makeScroll(this, &content, &outer, 0, NetEaseDetailTopBar::kHeight, 112);
-    m_scroll->setObjectName(QStringLiteral("netease-detail-scroll"));
-    NetEaseTabSupport::styleScrollArea(m_scroll);
+    // The content clears the top bar and the mini player.
+    content()->layout()->setContentsMargins(0, NetEaseDetailTopBar::kHeight, 0, 112);
+    scrollArea()->setObjectName(QStringLiteral("netease-detail-scroll"));
+    NetEaseTabSupport::styleScrollArea(scrollArea());
     // The page keeps the keyboard: Up and Down move between rows rather than scroll.
-    m_scroll->setFocusPolicy(Qt::NoFocus);
-    m_column = new QWidget(content);
-    m_column->setMaximumWidth(kColumnMax);
+    scrollArea()->setFocusPolicy(Qt::NoFocus);
+    m_column = contentColumn();
     m_columnLayout = new QVBoxLayout(m_column);
     m_columnLayout->setContentsMargins(20, 0, 20, 0);
     m_columnLayout->setSpacing(0);
-    outer->addWidget(m_column, 0, Qt::AlignHCenter);
-    outer->addStretch(1);
 
     m_cover = new NetEaseNativeImage(m_column);
     m_cover->setObjectName(QStringLiteral("netease-detail-cover"));
@@ -1120,20 +1114,30 @@ NetEaseDetailPageBase::NetEaseDetailPageBase(const QString &objectName, const Ne
     m_moreSpinner->hide();
     m_columnLayout->addSpacing(12);
     m_columnLayout->addWidget(m_moreSpinner, 0, Qt::AlignHCenter);
+    // The column is as tall as the page's content; the rows stand at its top.
+    m_columnLayout->addStretch(1);
 
-    m_pull = new PullToRefresh(m_scroll);
-    connect(m_pull, &PullToRefresh::refreshRequested, this, [this] { reload(); });
-    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { onScroll(); });
-    connect(m_scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { onScroll(); });
+    placeContent();
+    // The lit row follows the rows scrolled under a still mouse; content that grows or shrinks
+    // under the scroll is measured again like a scroll.
+    connect(scrollArea()->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        if (!m_closed)
+            m_rowsBox->syncHover();
+    });
+    connect(scrollArea()->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] {
+        if (m_closed)
+            return;
+        updatePinnedHeaderVisibility();
+        m_rowsBox->syncHover();
+        checkNearEnd();
+    });
 
     m_topBar = new NetEaseDetailTopBar(this);
-    connect(m_topBar, &NetEaseDetailTopBar::backTapped, this, [this] {
-        if (Navigator *navigator = Navigator::of(this))
-            navigator->maybePop();
-    });
+    connect(m_topBar, &NetEaseDetailTopBar::backTapped, this, [this] { closePage(); });
     connect(m_topBar, &NetEaseDetailTopBar::moreTapped, this, [this] { moreTapped(); });
+    setPinnedBar(m_topBar);
+    setPinnedTitle(m_titleLabel);
 
-    m_miniPlayer = FloatingMiniPlayer::create(this);
     setHeader(card.title, card.subtitle.value_or(QString()).trimmed(), card.coverUrl);
 }
 
@@ -1202,8 +1206,8 @@ void NetEaseDetailPageBase::redraw()
 
 void NetEaseDetailPageBase::finishRefreshSpinner()
 {
-    if (m_pull && m_pull->isRefreshing())
-        m_pull->setRefreshing(false);
+    if (pullToRefresh()->isRefreshing())
+        pullToRefresh()->setRefreshing(false);
 }
 
 NetEaseDetailSongList::Options NetEaseDetailPageBase::tileOptions(int) const { return {}; }
@@ -1338,29 +1342,17 @@ QCoro::Task<> NetEaseDetailPageBase::_refreshColours(NetEaseDisplayImage found, 
     self->coloursChanged();
 }
 
-void NetEaseDetailPageBase::onScroll()
+void NetEaseDetailPageBase::scrolledNearEnd()
 {
-    if (m_closed)
-        return;
-    updatePinnedHeaderVisibility();
-    m_rowsBox->syncHover();
-    QScrollBar *bar = m_scroll->verticalScrollBar();
-    if (bar->maximum() > 0 && bar->value() >= bar->maximum() - 260)
+    // A list shorter than the page asks for nothing more.
+    if (!m_closed && scrollArea()->verticalScrollBar()->maximum() > 0)
         nearEnd();
 }
 
-void NetEaseDetailPageBase::updatePinnedHeaderVisibility()
+void NetEaseDetailPageBase::pinnedChanged(bool pinned)
 {
-    // Only a laid-out title counts.
-    if (!isVisible() || !m_titleLabel->isVisible() || m_titleLabel->height() <= 0)
-        return;
-    // The title's top edge against the top inset + 8, both in this page's coordinates.
-    const int top = m_titleLabel->mapTo(this, QPoint(0, 0)).y();
-    const bool pinned = top <= kTopInset + 8;
-    if (pinned != m_showPinnedHeader) {
-        m_showPinnedHeader = pinned;
+    if (!m_closed)
         m_topBar->setPinned(pinned);
-    }
 }
 
 void NetEaseDetailPageBase::layoutCover()
@@ -1371,62 +1363,47 @@ void NetEaseDetailPageBase::layoutCover()
     m_cover->setLogicalSize(side, side);
 }
 
+void NetEaseDetailPageBase::layoutOverlays()
+{
+    m_background->setGeometry(rect());
+    layoutCover();
+    // The column is as wide as the page allows, whether or not the scroll bar takes its room.
+    m_column->setFixedWidth(qMin(width(), kColumnMax));
+}
+
 void NetEaseDetailPageBase::resizeEvent(QResizeEvent *event)
 {
-    QWidget::resizeEvent(event);
-    m_background->setGeometry(rect());
-    m_scroll->setGeometry(rect());
-    m_topBar->setGeometry(0, kTopInset, width(), NetEaseDetailTopBar::kHeight);
-    m_topBar->raise();
-    layoutCover();
-    m_column->setFixedWidth(qMin(width(), kColumnMax));
-    if (m_miniPlayer)
-        FloatingMiniPlayer::place(m_miniPlayer, this);
+    StreamingDetailPage::resizeEvent(event);
     QTimer::singleShot(0, this, [this] { updatePinnedHeaderVisibility(); });
-}
-
-void NetEaseDetailPageBase::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    layoutCover();
-}
-
-void NetEaseDetailPageBase::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.fillRect(rect(), Qt::black);
 }
 
 void NetEaseDetailPageBase::focusRow(int row)
 {
     m_rowsBox->setFocusedRow(row);
     const QRect box = m_rowsBox->rowRect(row);
-    if (!box.isEmpty() && m_scroll->widget()) {
-        const QPoint centre = m_rowsBox->mapTo(m_scroll->widget(), box.center());
-        m_scroll->ensureVisible(centre.x(), centre.y(), 0, box.height() / 2 + 60);
+    if (!box.isEmpty()) {
+        const QPoint centre = m_rowsBox->mapTo(content(), box.center());
+        scrollArea()->ensureVisible(centre.x(), centre.y(), 0, box.height() / 2 + 60);
     }
 }
 
 void NetEaseDetailPageBase::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::BackButton) {
-        if (Navigator *navigator = Navigator::of(this))
-            navigator->maybePop();
+        closePage();
         return;
     }
-    QWidget::mousePressEvent(event);
+    StreamingDetailPage::mousePressEvent(event);
 }
 
 void NetEaseDetailPageBase::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Escape || (event->key() == Qt::Key_Left && event->modifiers() & Qt::AltModifier)) {
-        if (Navigator *navigator = Navigator::of(this))
-            navigator->maybePop();
+    if (event->key() == Qt::Key_Left && event->modifiers() & Qt::AltModifier) {
+        closePage();
         return;
     }
     if (NetEaseTabSupport::isRefreshKey(event)) {
-        if (m_pull)
-            m_pull->setRefreshing(true);
+        pullToRefresh()->setRefreshing(true);
         reload();
         return;
     }
@@ -1449,5 +1426,5 @@ void NetEaseDetailPageBase::keyPressEvent(QKeyEvent *event)
             return;
         }
     }
-    QWidget::keyPressEvent(event);
+    StreamingDetailPage::keyPressEvent(event);
 }

@@ -8,6 +8,7 @@
 #include "data/services/service_result.h"
 #include "neteasemusic/data/netease_image_resolver.h"
 #include "presentation/widgets/common/service_failure_route.h"
+#include "presentation/widgets/music/streaming_detail_page.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QPointer>
@@ -30,9 +31,7 @@ class MusicProvider;
 class QAccessibleInterface;
 class NetEaseCoverCache;
 class NetEaseNativeImage;
-class PullToRefresh;
 class QLabel;
-class QScrollArea;
 class QVBoxLayout;
 class QVariantAnimation;
 class S;
@@ -245,11 +244,11 @@ private:
     NetEaseMoreIcon *m_more;
 };
 
-// The frame every detail page shares: the full-bleed background, the list in the content column
-// (header, state block, rows, load-more spinner) inside pull to refresh, the top bar, the mini
-// player, the keys and the cover colours. A failed load shows as the state block's error, in the
-// text the page makes of the failure.
-class NetEaseDetailPageBase : public QWidget, public FailureStateView {
+// What every NetEase detail page puts in the kit's detail frame: the full-bleed background, the
+// list in the content column (header, state block, rows, load-more spinner), the top bar as the
+// frame's pinned bar, the keys and the cover colours. A failed load shows as the state block's
+// error, in the text the page makes of the failure.
+class NetEaseDetailPageBase : public StreamingDetailPage, public FailureStateView {
     Q_OBJECT
 public:
     explicit NetEaseDetailPageBase(const QString &objectName, const NetEaseOpenApiCard &card, QWidget *parent = nullptr);
@@ -261,18 +260,15 @@ public:
     bool isLoadingMore() const { return m_isLoadingMore; }
     std::optional<QString> errorMessage() const { return m_errorMessage; }
     bool isCollected() const { return m_isCollected; }
-    bool showPinnedHeader() const { return m_showPinnedHeader; }
+    bool showPinnedHeader() const { return pinnedHeaderVisible(); }
     // What the state block shows: "loading", "error", "empty" or "rows".
     QString shownState() const;
     NetEaseDetailSongList *rowList() const { return m_rowsBox; }
     NetEaseDetailTopBar *topBar() const { return m_topBar; }
     NetEaseDetailActionsRow *actionsRow() const { return m_actions; }
-    QScrollArea *scrollArea() const { return m_scroll; }
     QLabel *titleLabel() const { return m_titleLabel; }
     std::optional<QRgb> coverBaseColor() const { return m_coverBaseColor; }
     int redraws() const { return m_redraws; }
-    // The top inset the pinned bar compares the title with.
-    static constexpr int kTopInset = 0;
 
     // Reloads (pull to refresh, F5, retry).
     virtual void reload() = 0;
@@ -300,7 +296,6 @@ protected:
     void setHeader(const QString &title, const QString &subtitle, const QString &coverUrl);
     void setExtraLine(const QString &text);
     void updateCoverColours(const QString &coverUrl);
-    void updatePinnedHeaderVisibility();
     void finishRefreshSpinner();
     bool isClosed() const { return m_closed; }
     // Marks the page closed (the destructor of a page calls it first).
@@ -309,11 +304,15 @@ protected:
     void openArtist(const QString &artist, const QString &coverUrl);
     void openAlbum(const QString &title, const QString &artist, const QString &coverUrl);
 
+    void pinnedChanged(bool pinned) override;
+    void scrolledNearEnd() override;
+    // A pull reloads; the indicator stops at the redraw that ends the load.
+    void pulled() override { reload(); }
+    void layoutOverlays() override;
+
     void keyPressEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
-    void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
-    void showEvent(QShowEvent *event) override;
 
     NetEaseOpenApiCard m_card;
     QList<NetEasePlaylistSong> m_songs;
@@ -322,7 +321,6 @@ protected:
     bool m_isTogglingCollect = false;
     bool m_isCollected = false;
     std::optional<QString> m_errorMessage;
-    bool m_showPinnedHeader = false;
     QString m_emptyText;
     std::optional<QRgb> m_coverBaseColor;
     std::optional<QList<QRgb>> m_coverGradientColors;
@@ -332,7 +330,7 @@ protected:
 
     QWidget *m_background = nullptr;
     MusicBlurGradientBackground *m_gradient = nullptr;
-    QScrollArea *m_scroll;
+    // The kit's content column.
     QWidget *m_column;
     QVBoxLayout *m_columnLayout;
     NetEaseNativeImage *m_cover;
@@ -348,15 +346,12 @@ protected:
     NetEaseDetailSongList *m_rowsBox;
     QWidget *m_moreSpinner;
     NetEaseDetailTopBar *m_topBar;
-    QWidget *m_miniPlayer = nullptr;
-    PullToRefresh *m_pull = nullptr;
     int m_coverMin = 180;
     int m_coverMax = 260;
     int m_rowSpacing = 20;
 
 private:
     void layoutCover();
-    void onScroll();
     void focusRow(int row);
     void _loadPalette(QString coverUrl, std::optional<QString> key, int generation);
     QCoro::Task<> _refreshColours(NetEaseDisplayImage found, std::optional<QString> key, int generation);

@@ -109,7 +109,7 @@ NetEaseToplistDetailPage::NetEaseToplistDetailPage(const NetEaseOpenApiCard &car
     , m_service(std::make_shared<NetEaseMusicHomeService>())
 {
     m_blurred = new ToplistBackground(this);
-    m_blurred->stackUnder(m_scroll);
+    m_blurred->stackUnder(scrollArea());
     m_gradient->hide();
     m_background = m_blurred;
     m_coverMin = 176;
