@@ -48,12 +48,11 @@ protected:
 private:
     QString shownName() const;
     QString shownCover() const;
-    void redrawAll();
+    void redrawAll() override;
     void rebuildAlbums();
     QCoro::Task<> _runLoad(int generation);
     QCoro::Task<> _runMoreSongs(int generation, int offset, QString id, QString name);
     QCoro::Task<> _runMoreAlbums(int generation, int offset, QString name);
-    QCoro::Task<> _runAddAll(QString name, QString cover);
 
     std::shared_ptr<NetEaseMusicHomeService> m_service;
     std::optional<NetEaseArtistDetail> m_detail;

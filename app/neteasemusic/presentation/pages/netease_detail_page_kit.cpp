@@ -2,12 +2,14 @@
 #include "presentation/widgets/common/content_column.h"
 
 #include "core/utils/error_text.h"
+#include "core/utils/log_utils.h"
 #include "core/utils/task_utils.h"
 #include "data/services/api_errors.h"
 #include "generated/l10n/app_localizations.h"
 #include "neteasemusic/data/images/netease_native_image_cache.h"
 #include "neteasemusic/data/netease_image_resolver.h"
 #include "neteasemusic/data/services/netease_music_device_control_service.h"
+#include "neteasemusic/data/services/netease_music_home_service.h"
 #include "neteasemusic/presentation/netease_native_image.h"
 #include "neteasemusic/presentation/pages/netease_detail_pages.h"
 #include "neteasemusic/presentation/pages/netease_tab_support.h"
@@ -20,6 +22,7 @@
 #include "presentation/widgets/common/gif_loading_widget.h"
 #include "presentation/widgets/common/playing_marks.h"
 #include "presentation/widgets/common/pull_to_refresh.h"
+#include "presentation/widgets/common/toast_utils.h"
 #include "presentation/widgets/player/music_blur_gradient_background.h"
 #include "providers/music_provider.h"
 #include "providers/playback/cover_palette_extractor.h"
@@ -1244,11 +1247,109 @@ void NetEaseDetailPageBase::openRowSheet(int index)
             if (self)
                 self->openArtist(artist, song.coverUrl);
         };
-    args.onViewAlbumTap = [self, song, artist] {
+    const std::pair<QString, QString> album = rowSheetAlbum(song);
+    args.onViewAlbumTap = [self, album, song] {
         if (self)
-            self->openAlbum(song.name, artist, song.coverUrl);
+            self->openAlbum(album.first, album.second, song.coverUrl);
     };
     showNetEaseSongActionSheet(this, args);
+}
+
+std::pair<QString, QString> NetEaseDetailPageBase::rowSheetAlbum(const NetEasePlaylistSong &song) const
+{
+    return {song.name, song.artist.trimmed()};
+}
+
+QCoro::Task<> NetEaseDetailPageBase::sendSinglePlay(NetEaseOpenApiCard card, NetEaseMusicDeviceControlService::SingleOptions options,
+                                                    QString logTag)
+{
+    QPointer<NetEaseDetailPageBase> self(this);
+    try {
+        auto play = NetEaseMusicDeviceControlService::instance().playSingleFromCard(card, options);
+        co_await std::move(play);
+    } catch (const std::exception &error) {
+        // A failed send is logged and shown as a refusal.
+        LogUtils::e(logTag + QStringLiteral(" play failed: ") + QString::fromUtf8(error.what()));
+        if (self && !self->isClosed())
+            ToastUtils::show(self, S::of(self).neteaseSinglePlayFailed());
+    }
+}
+
+QCoro::Task<> NetEaseDetailPageBase::sendCollectionPlay(QList<NetEaseOpenApiCard> cards, QString category, QString cover, QString id,
+                                                        QString title, std::optional<QString> subtitle, QString logTag, QString what)
+{
+    const NetEaseMusicDeviceControlService::CollectionOptions options{.shouldAppendOnPlayFailure = NetEaseDetailRules::playCheck(QPointer<QWidget>(this)),
+                                                                      .sourceCategory = category,
+                                                                      .sourceCoverUrl = cover,
+                                                                      .sourceId = id,
+                                                                      .sourceTitle = title,
+                                                                      .sourceSubtitle = subtitle};
+    QPointer<NetEaseDetailPageBase> self(this);
+    try {
+        auto play = NetEaseMusicDeviceControlService::instance().playCollectionFromSourceWithVersionMode(cards, options);
+        co_await std::move(play);
+    } catch (const std::exception &error) {
+        // A failed send is logged and shown as a refusal.
+        LogUtils::e(logTag + QLatin1Char(' ') + what + QStringLiteral(" failed: ") + QString::fromUtf8(error.what()));
+        if (self && !self->isClosed())
+            ToastUtils::show(self, S::of(self).neteasePlayFailed());
+    }
+}
+
+QCoro::Task<> NetEaseDetailPageBase::addAllToCurrentList(QList<NetEaseOpenApiCard> cards, QString title, QString cover, QString id,
+                                                         QString category, QString logTag)
+{
+    using Device = NetEaseMusicDeviceControlService;
+    QPointer<NetEaseDetailPageBase> self(this);
+    std::optional<Device::Json> answer;
+    try {
+        auto supports = Device::instance().supportsSourceIdPlayMode();
+        const bool sourceMode = co_await std::move(supports);
+        if (sourceMode) {
+            auto add = Device::instance().addCollectionToCurrentPlaylistFromSource(title, cover, id, category);
+            answer = co_await std::move(add);
+        } else {
+            auto add = Device::instance().addListToCurrentPlaylistFromCards(cards);
+            answer = co_await std::move(add);
+        }
+    } catch (const std::exception &error) {
+        LogUtils::e(logTag + QStringLiteral(" add all failed: ") + QString::fromUtf8(error.what()));
+    }
+    if (!self || self->isClosed())
+        co_return;
+    const S &s = S::of(this);
+    ToastUtils::show(this, Device::messageOf(answer, Device::isSuccess(answer) ? s.operationSuccess() : s.addToPlaylistFailed()));
+}
+
+bool NetEaseDetailPageBase::beginCollectToggle(const QString &id)
+{
+    if (id.isEmpty()) {
+        ToastUtils::show(this, S::of(this).favoriteOperationFailed());
+        return false;
+    }
+    if (m_isTogglingCollect)
+        return false;
+    m_isTogglingCollect = true;
+    return true;
+}
+
+QCoro::Task<> NetEaseDetailPageBase::toggleCollected(std::shared_ptr<NetEaseMusicHomeService> service, QString id, QString type,
+                                                     QString title, bool successText)
+{
+    // The service outlives the page while its requests run.
+    QPointer<NetEaseDetailPageBase> self(this);
+    const ServiceResult<bool> state = co_await service->toggleDetailCollectedState(id, type, title);
+    if (!self || self->isClosed())
+        co_return;
+    const S &s = S::of(this);
+    if (state) {
+        m_isCollected = state.value();
+        ToastUtils::show(this, state.value() ? (successText ? s.operationSuccess() : s.favoriteAdded()) : s.unfavoriteAction());
+    } else {
+        ServiceFailureRoute::showActionFailure(this, state.failure(), NetEaseDetailRules::failureText(state.failure()));
+    }
+    m_isTogglingCollect = false;
+    redrawAll();
 }
 
 void NetEaseDetailPageBase::openArtist(const QString &artist, const QString &coverUrl)

@@ -7,6 +7,7 @@
 #include "data/services/api_errors.h"
 #include "data/services/service_result.h"
 #include "neteasemusic/data/netease_image_resolver.h"
+#include "neteasemusic/data/services/netease_music_device_control_service.h"
 #include "presentation/widgets/common/service_failure_route.h"
 #include "presentation/widgets/music/streaming_detail_page.h"
 
@@ -27,6 +28,7 @@
 #include <optional>
 
 class MusicBlurGradientBackground;
+class NetEaseMusicHomeService;
 class MusicProvider;
 class QAccessibleInterface;
 class NetEaseCoverCache;
@@ -279,7 +281,8 @@ protected:
     // Page hooks.
     virtual void nearEnd() {}
     virtual void playRow(int index) = 0;
-    virtual void openRowSheet(int index);
+    // The album a row's sheet links to, as its title and artist line: by default the song's own.
+    virtual std::pair<QString, QString> rowSheetAlbum(const NetEasePlaylistSong &song) const;
     virtual void moreTapped() {}
     virtual void playAllTapped() {}
     virtual void collectTapped() {}
@@ -291,12 +294,36 @@ protected:
 
     // Redraws from the state (texts, state block, rows when changed).
     void redraw();
+    // The page's own texts, then redraw.
+    virtual void redrawAll() = 0;
+
+    // The commands to the device. logTag names the page in the log line of a failed send
+    // ("[NetEaseAlbumDetailPage]"); a failed play shows as a refusal.
+    QCoro::Task<> sendSinglePlay(NetEaseOpenApiCard card, NetEaseMusicDeviceControlService::SingleOptions options, QString logTag);
+    // The cards as the page's source (category, cover, id, title, subtitle); a song the device
+    // refuses is still queued when the player plays it anyway. what names the command in the
+    // log line ("play", "play all").
+    QCoro::Task<> sendCollectionPlay(QList<NetEaseOpenApiCard> cards, QString category, QString cover, QString id, QString title,
+                                     std::optional<QString> subtitle, QString logTag, QString what);
+    // Adds the page's songs after the player's current list: the whole source by its id where the
+    // player plays sources, else the cards. The toast tells how it went.
+    QCoro::Task<> addAllToCurrentList(QList<NetEaseOpenApiCard> cards, QString title, QString cover, QString id, QString category,
+                                      QString logTag);
+    // Marks a collect of the source with this id as running, unless one runs already; a source
+    // without an id shows that the operation failed. Whether the collect may go ahead.
+    bool beginCollectToggle(const QString &id);
+    // Collects or uncollects the page's album or playlist (type); the toast of a collect says
+    // "added" or, with successText, the operation's success.
+    QCoro::Task<> toggleCollected(std::shared_ptr<NetEaseMusicHomeService> service, QString id, QString type, QString title,
+                                  bool successText);
     void setRows(const QList<NetEasePlaylistSong> &rows);
     void appendRows(const QList<NetEasePlaylistSong> &rows);
     void setHeader(const QString &title, const QString &subtitle, const QString &coverUrl);
     void setExtraLine(const QString &text);
     void updateCoverColours(const QString &coverUrl);
     void finishRefreshSpinner();
+    // The sheet of a row: its song, its artist's page and its album.
+    void openRowSheet(int index);
     bool isClosed() const { return m_closed; }
     // Marks the page closed (the destructor of a page calls it first).
     void markClosed();

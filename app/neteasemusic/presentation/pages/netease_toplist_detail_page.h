@@ -43,10 +43,8 @@ private:
     QString shownTitle() const;
     QString shownCover() const;
     QString subtitleLine() const;
-    void redrawAll();
+    void redrawAll() override;
     QCoro::Task<> _runLoad();
-    QCoro::Task<> _runToggle(QString id, QString title);
-    QCoro::Task<> _runAddAll(QString cover, QString album);
 
     std::shared_ptr<NetEaseMusicHomeService> m_service;
     QWidget *m_blurred;
