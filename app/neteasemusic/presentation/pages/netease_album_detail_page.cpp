@@ -65,16 +65,10 @@ bool NetEaseAlbumDetailPage::isDailyCard(const NetEaseOpenApiCard &card, bool is
 }
 
 QString NetEaseAlbumDetailPage::cardArtist() const { return m_card.artist.value_or(m_card.subtitle.value_or(QString())).trimmed(); }
-QString NetEaseAlbumDetailPage::shownTitle() const { return m_title.trimmed().isEmpty() ? m_card.title : m_title; }
-QString NetEaseAlbumDetailPage::shownCover() const { return m_coverUrl.trimmed().isEmpty() ? m_card.coverUrl : m_coverUrl; }
 QString NetEaseAlbumDetailPage::artistLineText() const { return m_artist.trimmed().isEmpty() ? S::of(this).myPlaylistTitle() : m_artist; }
 QString NetEaseAlbumDetailPage::sourceCategory() const { return m_daily ? QStringLiteral("daily_recommend") : QStringLiteral("album"); }
 
-QString NetEaseAlbumDetailPage::sourceId() const
-{
-    const QString id = (m_albumId.isEmpty() ? m_card.id : m_albumId).trimmed();
-    return id.isEmpty() ? sourceCategory() : id;
-}
+QString NetEaseAlbumDetailPage::sourceId() const { return sourceIdFrom(m_albumId, sourceCategory()); }
 
 QColor NetEaseAlbumDetailPage::pinnedColor() const
 {

@@ -49,8 +49,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    QString shownTitle() const;
-    QString shownCover() const;
     QString artistLineText() const;
     QString cardArtist() const;
     void redrawAll() override;
@@ -61,9 +59,7 @@ private:
 
     bool m_daily;
     std::shared_ptr<NetEaseMusicHomeService> m_service;
-    QString m_title;
     QString m_artist;
-    QString m_coverUrl;
     QString m_albumId;
     int m_nextOffset = 0;
     bool m_hasMore = false;

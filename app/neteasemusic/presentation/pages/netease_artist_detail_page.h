@@ -47,7 +47,7 @@ protected:
 
 private:
     QString shownName() const;
-    QString shownCover() const;
+    QString shownCover() const override;
     void redrawAll() override;
     void rebuildAlbums();
     QCoro::Task<> _runLoad(int generation);

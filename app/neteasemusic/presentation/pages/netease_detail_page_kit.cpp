@@ -1153,6 +1153,15 @@ QString NetEaseDetailPageBase::loadFailureText(const ServiceFailure &failure) co
     return S::of(this).neteasePlaylistLoadFailed(NetEaseDetailRules::failureText(failure));
 }
 
+QString NetEaseDetailPageBase::sourceIdFrom(const QString &loadedId, const QString &fallback) const
+{
+    const QString id = (loadedId.isEmpty() ? m_card.id : loadedId).trimmed();
+    return id.isEmpty() ? fallback : id;
+}
+
+QString NetEaseDetailPageBase::shownTitle() const { return m_title.trimmed().isEmpty() ? m_card.title : m_title; }
+QString NetEaseDetailPageBase::shownCover() const { return m_coverUrl.trimmed().isEmpty() ? m_card.coverUrl : m_coverUrl; }
+
 QString NetEaseDetailPageBase::shownState() const
 {
     if (m_isLoading && m_songs.isEmpty())

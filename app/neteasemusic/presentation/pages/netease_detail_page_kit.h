@@ -292,6 +292,11 @@ protected:
     // The error text of a failed load; by default the playlist's.
     virtual QString loadFailureText(const ServiceFailure &failure) const;
 
+    // The id the page's source goes by: the loaded one, else the card's, else fallback.
+    QString sourceIdFrom(const QString &loadedId, const QString &fallback) const;
+    // The title and cover the page shows: the loaded ones, else the card's.
+    QString shownTitle() const;
+    virtual QString shownCover() const;
     // Redraws from the state (texts, state block, rows when changed).
     void redraw();
     // The page's own texts, then redraw.
@@ -342,6 +347,9 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
 
     NetEaseOpenApiCard m_card;
+    // The loaded title and cover; empty until a load names them.
+    QString m_title;
+    QString m_coverUrl;
     QList<NetEasePlaylistSong> m_songs;
     bool m_isLoading = false;
     bool m_isLoadingMore = false;

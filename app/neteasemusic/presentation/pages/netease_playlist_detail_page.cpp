@@ -82,14 +82,8 @@ void NetEasePlaylistDetailPage::showEvent(QShowEvent *event)
     }
 }
 
-QString NetEasePlaylistDetailPage::sourceId() const
-{
-    const QString id = (m_playlistId.isEmpty() ? m_card.id : m_playlistId).trimmed();
-    return id.isEmpty() ? QStringLiteral("playlist") : id;
-}
+QString NetEasePlaylistDetailPage::sourceId() const { return sourceIdFrom(m_playlistId, QStringLiteral("playlist")); }
 
-QString NetEasePlaylistDetailPage::shownTitle() const { return m_title.trimmed().isEmpty() ? m_card.title : m_title; }
-QString NetEasePlaylistDetailPage::shownCover() const { return m_coverUrl.trimmed().isEmpty() ? m_card.coverUrl : m_coverUrl; }
 QString NetEasePlaylistDetailPage::subtitleLine() const { return m_subtitle.isEmpty() ? S::of(this).myPlaylistTitle() : m_subtitle; }
 
 void NetEasePlaylistDetailPage::redrawAll()

@@ -46,8 +46,6 @@ protected:
 
 private:
     QString sourceId() const;
-    QString shownTitle() const;
-    QString shownCover() const;
     QString subtitleLine() const;
     void redrawAll() override;
     QCoro::Task<> _runFirstLoad(int generation, CancelToken songs, CancelToken metadata, QString playlistId);
@@ -59,9 +57,7 @@ private:
     std::optional<bool> m_initialCollected;
     bool m_isCreatedByUser;
     std::shared_ptr<NetEaseMusicHomeService> m_service;
-    QString m_title;
     QString m_subtitle;
-    QString m_coverUrl;
     QString m_playlistId;
     int m_nextOffset = 0;
     bool m_hasMore = true;

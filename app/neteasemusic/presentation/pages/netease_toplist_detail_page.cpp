@@ -155,14 +155,8 @@ QColor NetEaseToplistDetailPage::pinnedColor() const { return toplistPinnedColor
 
 void NetEaseToplistDetailPage::coloursChanged() { m_topBar->setBackgroundColor(pinnedColor()); }
 
-QString NetEaseToplistDetailPage::sourceId() const
-{
-    const QString id = (m_playlistId.isEmpty() ? m_card.id : m_playlistId).trimmed();
-    return id.isEmpty() ? QStringLiteral("toplist") : id;
-}
+QString NetEaseToplistDetailPage::sourceId() const { return sourceIdFrom(m_playlistId, QStringLiteral("toplist")); }
 
-QString NetEaseToplistDetailPage::shownTitle() const { return m_title.trimmed().isEmpty() ? m_card.title : m_title; }
-QString NetEaseToplistDetailPage::shownCover() const { return m_coverUrl.trimmed().isEmpty() ? m_card.coverUrl : m_coverUrl; }
 QString NetEaseToplistDetailPage::subtitleLine() const { return m_subtitle.isEmpty() ? S::of(this).myPlaylistTitle() : m_subtitle; }
 
 void NetEaseToplistDetailPage::redrawAll()
