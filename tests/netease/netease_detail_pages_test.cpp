@@ -11,6 +11,8 @@
 #include "neteasemusic/presentation/pages/netease_playlist_detail_page.h"
 #include "neteasemusic/presentation/pages/netease_toplist_detail_page.h"
 #include "presentation/widgets/common/cover_image_cache.h"
+#include "presentation/widgets/common/content_column.h"
+#include "presentation/widgets/common/pull_to_refresh.h"
 
 #include "netease_support.h"
 #include "support/test_registry.h"
@@ -245,7 +247,7 @@ private Q_SLOTS:
         QCOMPARE(page->rowList()->count(), 100);
         // The wheel to the end asks for the next page 260 px before it.
         QTRY_VERIFY(page->scrollArea()->verticalScrollBar()->maximum() > 1000);
-        page->scrollArea()->verticalScrollBar()->setValue(page->scrollArea()->verticalScrollBar()->maximum() - 200);
+        page->scrollArea()->verticalScrollBar()->setValue(page->scrollArea()->verticalScrollBar()->maximum() - 240);
         QTRY_COMPARE_WITH_TIMEOUT(rig.fake->calls(kSongsPath).size(), 2, vhtest::waitBudget(5000));
         QTRY_VERIFY(!page->isLoadingMore());
         QCOMPARE(rig.fake->calls(kSongsPath).last().biz().value("offset", -1), 100);
@@ -335,6 +337,30 @@ private Q_SLOTS:
         QTRY_COMPARE(page->topBar()->opacity(), 1.0);
         bar->setValue(titleTop - 9);
         QVERIFY(!page->showPinnedHeader());
+    }
+
+    // On a page wider than the column the top bar still spans the page; a pull spins until the
+    // reload's first page has landed.
+    void wideFrameAndPull()
+    {
+        rig.fake->setHandler(kSongsPath, [](const vhtest::NetEaseOpenApiFake::Call &) { return page(0, 40, false, 40); });
+        auto *page = show(new NetEasePlaylistDetailPage(playlistCard(QStringLiteral("pl-w")), std::nullopt, false));
+        page->resize(1400, 760);
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), vhtest::waitBudget(8000));
+        QTRY_COMPARE(page->rowList()->width(), ContentColumn::kMaxWidth - 40);
+        QCOMPARE(page->topBar()->geometry(), QRect(0, 0, 1400, NetEaseDetailTopBar::kHeight));
+
+        auto *pull = page->findChild<PullToRefresh *>();
+        QVERIFY(pull);
+        rig.fake->setDelay(kSongsPath, 600);
+        pull->setPullDistance(PullToRefresh::kThresholdPx + 10);
+        pull->release();
+        QVERIFY(page->isLoading());
+        QTest::qWait(300);
+        QVERIFY(pull->isRefreshing());
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), vhtest::waitBudget(5000));
+        QVERIFY(!pull->isRefreshing());
+        QCOMPARE(page->songs().size(), 40);
     }
 
     // Song 3 of 10: on a 1.0.6 service one request names the playlist; on 1.0.5 the rotated

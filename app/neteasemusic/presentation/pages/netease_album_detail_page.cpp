@@ -65,16 +65,10 @@ bool NetEaseAlbumDetailPage::isDailyCard(const NetEaseOpenApiCard &card, bool is
 }
 
 QString NetEaseAlbumDetailPage::cardArtist() const { return m_card.artist.value_or(m_card.subtitle.value_or(QString())).trimmed(); }
-QString NetEaseAlbumDetailPage::shownTitle() const { return m_title.trimmed().isEmpty() ? m_card.title : m_title; }
-QString NetEaseAlbumDetailPage::shownCover() const { return m_coverUrl.trimmed().isEmpty() ? m_card.coverUrl : m_coverUrl; }
 QString NetEaseAlbumDetailPage::artistLineText() const { return m_artist.trimmed().isEmpty() ? S::of(this).myPlaylistTitle() : m_artist; }
 QString NetEaseAlbumDetailPage::sourceCategory() const { return m_daily ? QStringLiteral("daily_recommend") : QStringLiteral("album"); }
 
-QString NetEaseAlbumDetailPage::sourceId() const
-{
-    const QString id = (m_albumId.isEmpty() ? m_card.id : m_albumId).trimmed();
-    return id.isEmpty() ? sourceCategory() : id;
-}
+QString NetEaseAlbumDetailPage::sourceId() const { return sourceIdFrom(m_albumId, sourceCategory()); }
 
 QColor NetEaseAlbumDetailPage::pinnedColor() const
 {
@@ -245,33 +239,9 @@ void NetEaseAlbumDetailPage::_toggleAlbumCollect()
     if (m_daily)
         return;
     const QString id = m_albumId.trimmed();
-    if (id.isEmpty()) {
-        ToastUtils::show(this, S::of(this).favoriteOperationFailed());
+    if (!beginCollectToggle(id))
         return;
-    }
-    if (m_isTogglingCollect)
-        return;
-    m_isTogglingCollect = true;
-    runDetached(_runToggle(id, shownTitle()), QStringLiteral("[NetEaseAlbumDetailPage] collect"));
-}
-
-QCoro::Task<> NetEaseAlbumDetailPage::_runToggle(QString id, QString title)
-{
-    // The service outlives the page while its requests run.
-    const std::shared_ptr<NetEaseMusicHomeService> service = m_service;
-    QPointer<NetEaseAlbumDetailPage> self(this);
-    const ServiceResult<bool> state = co_await service->toggleDetailCollectedState(id, QStringLiteral("album"), title);
-    if (!self || self->isClosed())
-        co_return;
-    const S &s = S::of(this);
-    if (state) {
-        m_isCollected = state.value();
-        ToastUtils::show(this, state.value() ? s.operationSuccess() : s.unfavoriteAction());
-    } else {
-        ServiceFailureRoute::showActionFailure(this, state.failure(), failureText(state.failure()));
-    }
-    m_isTogglingCollect = false;
-    redrawAll();
+    runDetached(toggleCollected(m_service, id, QStringLiteral("album"), shownTitle(), true), QStringLiteral("[NetEaseAlbumDetailPage] collect"));
 }
 
 // Device commands
@@ -280,7 +250,7 @@ void NetEaseAlbumDetailPage::_playSong(int index)
 {
     if (index < 0 || index >= m_songs.size() || m_songs.at(index).serviceId().trimmed().isEmpty())
         return;
-    runDetached(_runPlay(playableCards(rotatedFrom(m_songs, index)), shownTitle(), m_artist.trimmed()), QStringLiteral("[NetEaseAlbumDetailPage] play"));
+    _play(playableCards(rotatedFrom(m_songs, index)), shownTitle(), m_artist.trimmed(), QStringLiteral("play"));
 }
 
 void NetEaseAlbumDetailPage::_playAllSongs()
@@ -288,30 +258,16 @@ void NetEaseAlbumDetailPage::_playAllSongs()
     if (m_songs.isEmpty())
         return;
     const QString title = shownTitle().trimmed().isEmpty() ? artistLineText() : shownTitle();
-    runDetached(_runPlay(playableCards(m_songs), title, artistLineText()), QStringLiteral("[NetEaseAlbumDetailPage] play all"));
+    _play(playableCards(m_songs), title, artistLineText(), QStringLiteral("play all"));
 }
 
-QCoro::Task<> NetEaseAlbumDetailPage::_runPlay(QList<NetEaseOpenApiCard> cards, QString title, QString subtitle)
+void NetEaseAlbumDetailPage::_play(const QList<NetEaseOpenApiCard> &cards, const QString &title, const QString &subtitle, const QString &what)
 {
     if (cards.isEmpty())
-        co_return;
-    Device::CollectionOptions options;
-    options.shouldAppendOnPlayFailure = playCheck(QPointer<QWidget>(this));
-    options.sourceCategory = sourceCategory();
-    options.sourceCoverUrl = shownCover();
-    options.sourceId = sourceId();
-    options.sourceTitle = title;
-    options.sourceSubtitle = subtitle;
-    QPointer<NetEaseAlbumDetailPage> self(this);
-    try {
-        auto play = Device::instance().playCollectionFromSourceWithVersionMode(cards, options);
-        co_await std::move(play);
-    } catch (const std::exception &error) {
-        // A failed send is logged and shown as a refusal.
-        LogUtils::e(QStringLiteral("[NetEaseAlbumDetailPage] play failed: ") + QString::fromUtf8(error.what()));
-        if (self && !self->isClosed())
-            ToastUtils::show(self, S::of(self).neteasePlayFailed());
-    }
+        return;
+    runDetached(sendCollectionPlay(cards, sourceCategory(), shownCover(), sourceId(), title, subtitle, QStringLiteral("[NetEaseAlbumDetailPage]"),
+                                   QStringLiteral("play")),
+                QStringLiteral("[NetEaseAlbumDetailPage] ") + what);
 }
 
 void NetEaseAlbumDetailPage::_addAllSongsToCurrentPlaylist()
@@ -320,33 +276,9 @@ void NetEaseAlbumDetailPage::_addAllSongsToCurrentPlaylist()
         ToastUtils::show(this, S::of(this).noPlaylistsAvailable());
         return;
     }
-    runDetached(_runAddAll(shownCover(), shownTitle().trimmed().isEmpty() ? artistLineText() : shownTitle()), QStringLiteral("[NetEaseAlbumDetailPage] add all"));
-}
-
-QCoro::Task<> NetEaseAlbumDetailPage::_runAddAll(QString cover, QString album)
-{
-    QPointer<NetEaseAlbumDetailPage> self(this);
-    const QList<NetEaseOpenApiCard> cards = playableCards(m_songs);
-    const QString id = sourceId();
-    const QString category = sourceCategory();
-    std::optional<Device::Json> answer;
-    try {
-        auto supports = Device::instance().supportsSourceIdPlayMode();
-        const bool sourceMode = co_await std::move(supports);
-        if (sourceMode) {
-            auto add = Device::instance().addCollectionToCurrentPlaylistFromSource(album, cover, id, category);
-            answer = co_await std::move(add);
-        } else {
-            auto add = Device::instance().addListToCurrentPlaylistFromCards(cards);
-            answer = co_await std::move(add);
-        }
-    } catch (const std::exception &error) {
-        LogUtils::e(QStringLiteral("[NetEaseAlbumDetailPage] add all failed: ") + QString::fromUtf8(error.what()));
-    }
-    if (!self || self->isClosed())
-        co_return;
-    const S &s = S::of(this);
-    ToastUtils::show(this, Device::messageOf(answer, Device::isSuccess(answer) ? s.operationSuccess() : s.addToPlaylistFailed()));
+    runDetached(addAllToCurrentList(playableCards(m_songs), shownTitle().trimmed().isEmpty() ? artistLineText() : shownTitle(), shownCover(), sourceId(),
+                                    sourceCategory(), QStringLiteral("[NetEaseAlbumDetailPage]")),
+                QStringLiteral("[NetEaseAlbumDetailPage] add all"));
 }
 
 // Sheets and links
@@ -394,29 +326,4 @@ void NetEaseAlbumDetailPage::_openArtistDetailFromAlbum()
     openArtist(artist, shownCover());
 }
 
-void NetEaseAlbumDetailPage::openRowSheet(int index)
-{
-    if (index < 0 || index >= m_songs.size())
-        return;
-    const NetEasePlaylistSong song = m_songs.at(index);
-    const QString artist = song.artist.trimmed();
-    NetEaseSongActionSheetArgs args;
-    args.title = song.name;
-    args.subtitle = artist;
-    args.coverUrl = song.coverUrl;
-    args.songId = song.serviceId();
-    args.isLiked = song.liked;
-    QPointer<NetEaseAlbumDetailPage> self(this);
-    if (!artist.isEmpty())
-        args.onViewArtistTap = [self, artist, song] {
-            if (self)
-                self->openArtist(artist, song.coverUrl);
-        };
-    const QString title = shownTitle();
-    const QString line = artistLineText();
-    args.onViewAlbumTap = [self, title, line, song] {
-        if (self)
-            self->openAlbum(title, line, song.coverUrl);
-    };
-    showNetEaseSongActionSheet(this, args);
-}
+std::pair<QString, QString> NetEaseAlbumDetailPage::rowSheetAlbum(const NetEasePlaylistSong &) const { return {shownTitle(), artistLineText()}; }

@@ -44,28 +44,22 @@ protected:
     void moreTapped() override { _showAlbumTopActionSheet(); }
     void playAllTapped() override { _playAllSongs(); }
     void collectTapped() override { _toggleAlbumCollect(); }
-    void openRowSheet(int index) override;
+    std::pair<QString, QString> rowSheetAlbum(const NetEasePlaylistSong &song) const override;
     QColor pinnedColor() const override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    QString shownTitle() const;
-    QString shownCover() const;
     QString artistLineText() const;
     QString cardArtist() const;
-    void redrawAll();
+    void redrawAll() override;
     QCoro::Task<> _runLoad(int generation);
     QCoro::Task<ServiceResult<NetEasePlaylistDetail>> _loadDailyRecommendDetail();
     QCoro::Task<> _runMore(int generation, int offset, QString id);
-    QCoro::Task<> _runToggle(QString id, QString title);
-    QCoro::Task<> _runPlay(QList<NetEaseOpenApiCard> cards, QString title, QString subtitle);
-    QCoro::Task<> _runAddAll(QString cover, QString album);
+    void _play(const QList<NetEaseOpenApiCard> &cards, const QString &title, const QString &subtitle, const QString &what);
 
     bool m_daily;
     std::shared_ptr<NetEaseMusicHomeService> m_service;
-    QString m_title;
     QString m_artist;
-    QString m_coverUrl;
     QString m_albumId;
     int m_nextOffset = 0;
     bool m_hasMore = false;

@@ -477,41 +477,16 @@ void NetEaseArtistDetailPage::_playSong(int index)
     options.sourceId = sourceId();
     options.sourceTitle = shownName();
     options.sourceCoverUrl = shownCover();
-    runDetached([](NetEaseOpenApiCard card, Device::SingleOptions given, QPointer<QWidget> page) -> QCoro::Task<> {
-        try {
-            auto play = Device::instance().playSingleFromCard(card, given);
-            co_await std::move(play);
-        } catch (const std::exception &error) {
-            // A failed send is logged and shown as a refusal.
-            LogUtils::e(QStringLiteral("[NetEaseArtistDetailPage] play failed: ") + QString::fromUtf8(error.what()));
-            if (page)
-                ToastUtils::show(page, S::of(page).neteaseSinglePlayFailed());
-        }
-    }(songCard(song), options, QPointer<QWidget>(this)),
-                QStringLiteral("[NetEaseArtistDetailPage] play"));
+    runDetached(sendSinglePlay(songCard(song), options, QStringLiteral("[NetEaseArtistDetailPage]")), QStringLiteral("[NetEaseArtistDetailPage] play"));
 }
 
 void NetEaseArtistDetailPage::_playAllSongs()
 {
     if (!m_detail || m_detail->songs.isEmpty())
         return;
-    Device::CollectionOptions options;
-    options.shouldAppendOnPlayFailure = playCheck(QPointer<QWidget>(this));
-    options.sourceCategory = QStringLiteral("artist");
-    options.sourceCoverUrl = shownCover();
-    options.sourceId = sourceId();
-    options.sourceTitle = shownName().trimmed().isEmpty() ? m_detail->name : shownName();
-    runDetached([](QList<NetEaseOpenApiCard> cards, Device::CollectionOptions given, QPointer<QWidget> page) -> QCoro::Task<> {
-        try {
-            auto play = Device::instance().playCollectionFromSourceWithVersionMode(cards, given);
-            co_await std::move(play);
-        } catch (const std::exception &error) {
-            // A failed send is logged and shown as a refusal.
-            LogUtils::e(QStringLiteral("[NetEaseArtistDetailPage] play all failed: ") + QString::fromUtf8(error.what()));
-            if (page)
-                ToastUtils::show(page, S::of(page).neteasePlayFailed());
-        }
-    }(playableCards(m_detail->songs), options, QPointer<QWidget>(this)),
+    runDetached(sendCollectionPlay(playableCards(m_detail->songs), QStringLiteral("artist"), shownCover(), sourceId(),
+                                   shownName().trimmed().isEmpty() ? m_detail->name : shownName(), std::nullopt,
+                                   QStringLiteral("[NetEaseArtistDetailPage]"), QStringLiteral("play all")),
                 QStringLiteral("[NetEaseArtistDetailPage] play all"));
 }
 
@@ -525,33 +500,9 @@ void NetEaseArtistDetailPage::_addAllSongsToCurrentPlaylist()
         ToastUtils::show(this, S::of(this).noSongsForArtist());
         return;
     }
-    runDetached(_runAddAll(shownName(), shownCover()), QStringLiteral("[NetEaseArtistDetailPage] add all"));
-}
-
-QCoro::Task<> NetEaseArtistDetailPage::_runAddAll(QString name, QString cover)
-{
-    QPointer<NetEaseArtistDetailPage> self(this);
-    const QList<NetEaseOpenApiCard> cards = playableCards(m_detail->songs);
-    const QString id = sourceId();
-    const QString album = name.trimmed().isEmpty() ? m_detail->name : name;
-    std::optional<Device::Json> answer;
-    try {
-        auto supports = Device::instance().supportsSourceIdPlayMode();
-        const bool sourceMode = co_await std::move(supports);
-        if (sourceMode) {
-            auto add = Device::instance().addCollectionToCurrentPlaylistFromSource(album, cover, id, QStringLiteral("artist"));
-            answer = co_await std::move(add);
-        } else {
-            auto add = Device::instance().addListToCurrentPlaylistFromCards(cards);
-            answer = co_await std::move(add);
-        }
-    } catch (const std::exception &error) {
-        LogUtils::e(QStringLiteral("[NetEaseArtistDetailPage] add all failed: ") + QString::fromUtf8(error.what()));
-    }
-    if (!self || self->isClosed())
-        co_return;
-    const S &s = S::of(this);
-    ToastUtils::show(this, Device::messageOf(answer, Device::isSuccess(answer) ? s.operationSuccess() : s.addToPlaylistFailed()));
+    runDetached(addAllToCurrentList(playableCards(m_detail->songs), shownName().trimmed().isEmpty() ? m_detail->name : shownName(), shownCover(),
+                                    sourceId(), QStringLiteral("artist"), QStringLiteral("[NetEaseArtistDetailPage]")),
+                QStringLiteral("[NetEaseArtistDetailPage] add all"));
 }
 
 void NetEaseArtistDetailPage::moreTapped()

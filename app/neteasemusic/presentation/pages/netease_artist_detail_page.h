@@ -47,13 +47,12 @@ protected:
 
 private:
     QString shownName() const;
-    QString shownCover() const;
-    void redrawAll();
+    QString shownCover() const override;
+    void redrawAll() override;
     void rebuildAlbums();
     QCoro::Task<> _runLoad(int generation);
     QCoro::Task<> _runMoreSongs(int generation, int offset, QString id, QString name);
     QCoro::Task<> _runMoreAlbums(int generation, int offset, QString name);
-    QCoro::Task<> _runAddAll(QString name, QString cover);
 
     std::shared_ptr<NetEaseMusicHomeService> m_service;
     std::optional<NetEaseArtistDetail> m_detail;

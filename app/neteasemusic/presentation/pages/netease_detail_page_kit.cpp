@@ -2,12 +2,14 @@
 #include "presentation/widgets/common/content_column.h"
 
 #include "core/utils/error_text.h"
+#include "core/utils/log_utils.h"
 #include "core/utils/task_utils.h"
 #include "data/services/api_errors.h"
 #include "generated/l10n/app_localizations.h"
 #include "neteasemusic/data/images/netease_native_image_cache.h"
 #include "neteasemusic/data/netease_image_resolver.h"
 #include "neteasemusic/data/services/netease_music_device_control_service.h"
+#include "neteasemusic/data/services/netease_music_home_service.h"
 #include "neteasemusic/presentation/netease_native_image.h"
 #include "neteasemusic/presentation/pages/netease_detail_pages.h"
 #include "neteasemusic/presentation/pages/netease_tab_support.h"
@@ -16,12 +18,11 @@
 #include "neteasemusic/presentation/widgets/netease_style.h"
 #include "presentation/navigation/app_navigator.h"
 #include "presentation/navigation/app_scope.h"
-#include "presentation/navigation/navigator.h"
 #include "presentation/widgets/common/cover_image_cache.h"
 #include "presentation/widgets/common/gif_loading_widget.h"
 #include "presentation/widgets/common/playing_marks.h"
 #include "presentation/widgets/common/pull_to_refresh.h"
-#include "presentation/widgets/player/floating_mini_player.h"
+#include "presentation/widgets/common/toast_utils.h"
 #include "presentation/widgets/player/music_blur_gradient_background.h"
 #include "providers/music_provider.h"
 #include "providers/playback/cover_palette_extractor.h"
@@ -1024,31 +1025,27 @@ void NetEaseDetailTopBar::paintEvent(QPaintEvent *)
 // Page frame
 
 NetEaseDetailPageBase::NetEaseDetailPageBase(const QString &objectName, const NetEaseOpenApiCard &card, QWidget *parent)
-    : QWidget(parent)
+    : StreamingDetailPage(Look{Qt::black, kColumnMax, QString(), QStringLiteral("[NetEaseDetailPage]"), 260, true}, parent)
     , m_card(card)
 {
     setObjectName(objectName);
-    setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
     m_gradient = new MusicBlurGradientBackground(this);
     m_gradient->setObjectName(QStringLiteral("netease-detail-background"));
     m_gradient->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_gradient->stackUnder(scrollArea());
     m_background = m_gradient;
 
-    QWidget *content = nullptr;
-    QVBoxLayout *outer = nullptr;
-    m_scroll = NetEaseTabSupport::makeScroll(this, &content, &outer, 0, NetEaseDetailTopBar::kHeight, 112);
-    m_scroll->setObjectName(QStringLiteral("netease-detail-scroll"));
-    NetEaseTabSupport::styleScrollArea(m_scroll);
+    // The content clears the top bar and the mini player.
+    content()->layout()->setContentsMargins(0, NetEaseDetailTopBar::kHeight, 0, 112);
+    scrollArea()->setObjectName(QStringLiteral("netease-detail-scroll"));
+    NetEaseTabSupport::styleScrollArea(scrollArea());
     // The page keeps the keyboard: Up and Down move between rows rather than scroll.
-    m_scroll->setFocusPolicy(Qt::NoFocus);
-    m_column = new QWidget(content);
-    m_column->setMaximumWidth(kColumnMax);
+    scrollArea()->setFocusPolicy(Qt::NoFocus);
+    m_column = contentColumn();
     m_columnLayout = new QVBoxLayout(m_column);
     m_columnLayout->setContentsMargins(20, 0, 20, 0);
     m_columnLayout->setSpacing(0);
-    outer->addWidget(m_column, 0, Qt::AlignHCenter);
-    outer->addStretch(1);
 
     m_cover = new NetEaseNativeImage(m_column);
     m_cover->setObjectName(QStringLiteral("netease-detail-cover"));
@@ -1120,20 +1117,30 @@ NetEaseDetailPageBase::NetEaseDetailPageBase(const QString &objectName, const Ne
     m_moreSpinner->hide();
     m_columnLayout->addSpacing(12);
     m_columnLayout->addWidget(m_moreSpinner, 0, Qt::AlignHCenter);
+    // The column is as tall as the page's content; the rows stand at its top.
+    m_columnLayout->addStretch(1);
 
-    m_pull = new PullToRefresh(m_scroll);
-    connect(m_pull, &PullToRefresh::refreshRequested, this, [this] { reload(); });
-    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { onScroll(); });
-    connect(m_scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { onScroll(); });
+    placeContent();
+    // The lit row follows the rows scrolled under a still mouse; content that grows or shrinks
+    // under the scroll is measured again like a scroll.
+    connect(scrollArea()->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        if (!m_closed)
+            m_rowsBox->syncHover();
+    });
+    connect(scrollArea()->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] {
+        if (m_closed)
+            return;
+        updatePinnedHeaderVisibility();
+        m_rowsBox->syncHover();
+        checkNearEnd();
+    });
 
     m_topBar = new NetEaseDetailTopBar(this);
-    connect(m_topBar, &NetEaseDetailTopBar::backTapped, this, [this] {
-        if (Navigator *navigator = Navigator::of(this))
-            navigator->maybePop();
-    });
+    connect(m_topBar, &NetEaseDetailTopBar::backTapped, this, [this] { closePage(); });
     connect(m_topBar, &NetEaseDetailTopBar::moreTapped, this, [this] { moreTapped(); });
+    setPinnedBar(m_topBar);
+    setPinnedTitle(m_titleLabel);
 
-    m_miniPlayer = FloatingMiniPlayer::create(this);
     setHeader(card.title, card.subtitle.value_or(QString()).trimmed(), card.coverUrl);
 }
 
@@ -1145,6 +1152,15 @@ QString NetEaseDetailPageBase::loadFailureText(const ServiceFailure &failure) co
 {
     return S::of(this).neteasePlaylistLoadFailed(NetEaseDetailRules::failureText(failure));
 }
+
+QString NetEaseDetailPageBase::sourceIdFrom(const QString &loadedId, const QString &fallback) const
+{
+    const QString id = (loadedId.isEmpty() ? m_card.id : loadedId).trimmed();
+    return id.isEmpty() ? fallback : id;
+}
+
+QString NetEaseDetailPageBase::shownTitle() const { return m_title.trimmed().isEmpty() ? m_card.title : m_title; }
+QString NetEaseDetailPageBase::shownCover() const { return m_coverUrl.trimmed().isEmpty() ? m_card.coverUrl : m_coverUrl; }
 
 QString NetEaseDetailPageBase::shownState() const
 {
@@ -1202,8 +1218,8 @@ void NetEaseDetailPageBase::redraw()
 
 void NetEaseDetailPageBase::finishRefreshSpinner()
 {
-    if (m_pull && m_pull->isRefreshing())
-        m_pull->setRefreshing(false);
+    if (pullToRefresh()->isRefreshing())
+        pullToRefresh()->setRefreshing(false);
 }
 
 NetEaseDetailSongList::Options NetEaseDetailPageBase::tileOptions(int) const { return {}; }
@@ -1240,11 +1256,109 @@ void NetEaseDetailPageBase::openRowSheet(int index)
             if (self)
                 self->openArtist(artist, song.coverUrl);
         };
-    args.onViewAlbumTap = [self, song, artist] {
+    const std::pair<QString, QString> album = rowSheetAlbum(song);
+    args.onViewAlbumTap = [self, album, song] {
         if (self)
-            self->openAlbum(song.name, artist, song.coverUrl);
+            self->openAlbum(album.first, album.second, song.coverUrl);
     };
     showNetEaseSongActionSheet(this, args);
+}
+
+std::pair<QString, QString> NetEaseDetailPageBase::rowSheetAlbum(const NetEasePlaylistSong &song) const
+{
+    return {song.name, song.artist.trimmed()};
+}
+
+QCoro::Task<> NetEaseDetailPageBase::sendSinglePlay(NetEaseOpenApiCard card, NetEaseMusicDeviceControlService::SingleOptions options,
+                                                    QString logTag)
+{
+    QPointer<NetEaseDetailPageBase> self(this);
+    try {
+        auto play = NetEaseMusicDeviceControlService::instance().playSingleFromCard(card, options);
+        co_await std::move(play);
+    } catch (const std::exception &error) {
+        // A failed send is logged and shown as a refusal.
+        LogUtils::e(logTag + QStringLiteral(" play failed: ") + QString::fromUtf8(error.what()));
+        if (self && !self->isClosed())
+            ToastUtils::show(self, S::of(self).neteaseSinglePlayFailed());
+    }
+}
+
+QCoro::Task<> NetEaseDetailPageBase::sendCollectionPlay(QList<NetEaseOpenApiCard> cards, QString category, QString cover, QString id,
+                                                        QString title, std::optional<QString> subtitle, QString logTag, QString what)
+{
+    const NetEaseMusicDeviceControlService::CollectionOptions options{.shouldAppendOnPlayFailure = NetEaseDetailRules::playCheck(QPointer<QWidget>(this)),
+                                                                      .sourceCategory = category,
+                                                                      .sourceCoverUrl = cover,
+                                                                      .sourceId = id,
+                                                                      .sourceTitle = title,
+                                                                      .sourceSubtitle = subtitle};
+    QPointer<NetEaseDetailPageBase> self(this);
+    try {
+        auto play = NetEaseMusicDeviceControlService::instance().playCollectionFromSourceWithVersionMode(cards, options);
+        co_await std::move(play);
+    } catch (const std::exception &error) {
+        // A failed send is logged and shown as a refusal.
+        LogUtils::e(logTag + QLatin1Char(' ') + what + QStringLiteral(" failed: ") + QString::fromUtf8(error.what()));
+        if (self && !self->isClosed())
+            ToastUtils::show(self, S::of(self).neteasePlayFailed());
+    }
+}
+
+QCoro::Task<> NetEaseDetailPageBase::addAllToCurrentList(QList<NetEaseOpenApiCard> cards, QString title, QString cover, QString id,
+                                                         QString category, QString logTag)
+{
+    using Device = NetEaseMusicDeviceControlService;
+    QPointer<NetEaseDetailPageBase> self(this);
+    std::optional<Device::Json> answer;
+    try {
+        auto supports = Device::instance().supportsSourceIdPlayMode();
+        const bool sourceMode = co_await std::move(supports);
+        if (sourceMode) {
+            auto add = Device::instance().addCollectionToCurrentPlaylistFromSource(title, cover, id, category);
+            answer = co_await std::move(add);
+        } else {
+            auto add = Device::instance().addListToCurrentPlaylistFromCards(cards);
+            answer = co_await std::move(add);
+        }
+    } catch (const std::exception &error) {
+        LogUtils::e(logTag + QStringLiteral(" add all failed: ") + QString::fromUtf8(error.what()));
+    }
+    if (!self || self->isClosed())
+        co_return;
+    const S &s = S::of(this);
+    ToastUtils::show(this, Device::messageOf(answer, Device::isSuccess(answer) ? s.operationSuccess() : s.addToPlaylistFailed()));
+}
+
+bool NetEaseDetailPageBase::beginCollectToggle(const QString &id)
+{
+    if (id.isEmpty()) {
+        ToastUtils::show(this, S::of(this).favoriteOperationFailed());
+        return false;
+    }
+    if (m_isTogglingCollect)
+        return false;
+    m_isTogglingCollect = true;
+    return true;
+}
+
+QCoro::Task<> NetEaseDetailPageBase::toggleCollected(std::shared_ptr<NetEaseMusicHomeService> service, QString id, QString type,
+                                                     QString title, bool successText)
+{
+    // The service outlives the page while its requests run.
+    QPointer<NetEaseDetailPageBase> self(this);
+    const ServiceResult<bool> state = co_await service->toggleDetailCollectedState(id, type, title);
+    if (!self || self->isClosed())
+        co_return;
+    const S &s = S::of(this);
+    if (state) {
+        m_isCollected = state.value();
+        ToastUtils::show(this, state.value() ? (successText ? s.operationSuccess() : s.favoriteAdded()) : s.unfavoriteAction());
+    } else {
+        ServiceFailureRoute::showActionFailure(this, state.failure(), NetEaseDetailRules::failureText(state.failure()));
+    }
+    m_isTogglingCollect = false;
+    redrawAll();
 }
 
 void NetEaseDetailPageBase::openArtist(const QString &artist, const QString &coverUrl)
@@ -1338,29 +1452,17 @@ QCoro::Task<> NetEaseDetailPageBase::_refreshColours(NetEaseDisplayImage found, 
     self->coloursChanged();
 }
 
-void NetEaseDetailPageBase::onScroll()
+void NetEaseDetailPageBase::scrolledNearEnd()
 {
-    if (m_closed)
-        return;
-    updatePinnedHeaderVisibility();
-    m_rowsBox->syncHover();
-    QScrollBar *bar = m_scroll->verticalScrollBar();
-    if (bar->maximum() > 0 && bar->value() >= bar->maximum() - 260)
+    // A list shorter than the page asks for nothing more.
+    if (!m_closed && scrollArea()->verticalScrollBar()->maximum() > 0)
         nearEnd();
 }
 
-void NetEaseDetailPageBase::updatePinnedHeaderVisibility()
+void NetEaseDetailPageBase::pinnedChanged(bool pinned)
 {
-    // Only a laid-out title counts.
-    if (!isVisible() || !m_titleLabel->isVisible() || m_titleLabel->height() <= 0)
-        return;
-    // The title's top edge against the top inset + 8, both in this page's coordinates.
-    const int top = m_titleLabel->mapTo(this, QPoint(0, 0)).y();
-    const bool pinned = top <= kTopInset + 8;
-    if (pinned != m_showPinnedHeader) {
-        m_showPinnedHeader = pinned;
+    if (!m_closed)
         m_topBar->setPinned(pinned);
-    }
 }
 
 void NetEaseDetailPageBase::layoutCover()
@@ -1371,62 +1473,47 @@ void NetEaseDetailPageBase::layoutCover()
     m_cover->setLogicalSize(side, side);
 }
 
+void NetEaseDetailPageBase::layoutOverlays()
+{
+    m_background->setGeometry(rect());
+    layoutCover();
+    // The column is as wide as the page allows, whether or not the scroll bar takes its room.
+    m_column->setFixedWidth(qMin(width(), kColumnMax));
+}
+
 void NetEaseDetailPageBase::resizeEvent(QResizeEvent *event)
 {
-    QWidget::resizeEvent(event);
-    m_background->setGeometry(rect());
-    m_scroll->setGeometry(rect());
-    m_topBar->setGeometry(0, kTopInset, width(), NetEaseDetailTopBar::kHeight);
-    m_topBar->raise();
-    layoutCover();
-    m_column->setFixedWidth(qMin(width(), kColumnMax));
-    if (m_miniPlayer)
-        FloatingMiniPlayer::place(m_miniPlayer, this);
+    StreamingDetailPage::resizeEvent(event);
     QTimer::singleShot(0, this, [this] { updatePinnedHeaderVisibility(); });
-}
-
-void NetEaseDetailPageBase::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    layoutCover();
-}
-
-void NetEaseDetailPageBase::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.fillRect(rect(), Qt::black);
 }
 
 void NetEaseDetailPageBase::focusRow(int row)
 {
     m_rowsBox->setFocusedRow(row);
     const QRect box = m_rowsBox->rowRect(row);
-    if (!box.isEmpty() && m_scroll->widget()) {
-        const QPoint centre = m_rowsBox->mapTo(m_scroll->widget(), box.center());
-        m_scroll->ensureVisible(centre.x(), centre.y(), 0, box.height() / 2 + 60);
+    if (!box.isEmpty()) {
+        const QPoint centre = m_rowsBox->mapTo(content(), box.center());
+        scrollArea()->ensureVisible(centre.x(), centre.y(), 0, box.height() / 2 + 60);
     }
 }
 
 void NetEaseDetailPageBase::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::BackButton) {
-        if (Navigator *navigator = Navigator::of(this))
-            navigator->maybePop();
+        closePage();
         return;
     }
-    QWidget::mousePressEvent(event);
+    StreamingDetailPage::mousePressEvent(event);
 }
 
 void NetEaseDetailPageBase::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Escape || (event->key() == Qt::Key_Left && event->modifiers() & Qt::AltModifier)) {
-        if (Navigator *navigator = Navigator::of(this))
-            navigator->maybePop();
+    if (event->key() == Qt::Key_Left && event->modifiers() & Qt::AltModifier) {
+        closePage();
         return;
     }
     if (NetEaseTabSupport::isRefreshKey(event)) {
-        if (m_pull)
-            m_pull->setRefreshing(true);
+        pullToRefresh()->setRefreshing(true);
         reload();
         return;
     }
@@ -1449,5 +1536,5 @@ void NetEaseDetailPageBase::keyPressEvent(QKeyEvent *event)
             return;
         }
     }
-    QWidget::keyPressEvent(event);
+    StreamingDetailPage::keyPressEvent(event);
 }

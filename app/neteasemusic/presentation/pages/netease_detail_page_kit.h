@@ -7,7 +7,9 @@
 #include "data/services/api_errors.h"
 #include "data/services/service_result.h"
 #include "neteasemusic/data/netease_image_resolver.h"
+#include "neteasemusic/data/services/netease_music_device_control_service.h"
 #include "presentation/widgets/common/service_failure_route.h"
+#include "presentation/widgets/music/streaming_detail_page.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QPointer>
@@ -26,13 +28,12 @@
 #include <optional>
 
 class MusicBlurGradientBackground;
+class NetEaseMusicHomeService;
 class MusicProvider;
 class QAccessibleInterface;
 class NetEaseCoverCache;
 class NetEaseNativeImage;
-class PullToRefresh;
 class QLabel;
-class QScrollArea;
 class QVBoxLayout;
 class QVariantAnimation;
 class S;
@@ -245,11 +246,11 @@ private:
     NetEaseMoreIcon *m_more;
 };
 
-// The frame every detail page shares: the full-bleed background, the list in the content column
-// (header, state block, rows, load-more spinner) inside pull to refresh, the top bar, the mini
-// player, the keys and the cover colours. A failed load shows as the state block's error, in the
-// text the page makes of the failure.
-class NetEaseDetailPageBase : public QWidget, public FailureStateView {
+// What every NetEase detail page puts in the kit's detail frame: the full-bleed background, the
+// list in the content column (header, state block, rows, load-more spinner), the top bar as the
+// frame's pinned bar, the keys and the cover colours. A failed load shows as the state block's
+// error, in the text the page makes of the failure.
+class NetEaseDetailPageBase : public StreamingDetailPage, public FailureStateView {
     Q_OBJECT
 public:
     explicit NetEaseDetailPageBase(const QString &objectName, const NetEaseOpenApiCard &card, QWidget *parent = nullptr);
@@ -261,18 +262,15 @@ public:
     bool isLoadingMore() const { return m_isLoadingMore; }
     std::optional<QString> errorMessage() const { return m_errorMessage; }
     bool isCollected() const { return m_isCollected; }
-    bool showPinnedHeader() const { return m_showPinnedHeader; }
+    bool showPinnedHeader() const { return pinnedHeaderVisible(); }
     // What the state block shows: "loading", "error", "empty" or "rows".
     QString shownState() const;
     NetEaseDetailSongList *rowList() const { return m_rowsBox; }
     NetEaseDetailTopBar *topBar() const { return m_topBar; }
     NetEaseDetailActionsRow *actionsRow() const { return m_actions; }
-    QScrollArea *scrollArea() const { return m_scroll; }
     QLabel *titleLabel() const { return m_titleLabel; }
     std::optional<QRgb> coverBaseColor() const { return m_coverBaseColor; }
     int redraws() const { return m_redraws; }
-    // The top inset the pinned bar compares the title with.
-    static constexpr int kTopInset = 0;
 
     // Reloads (pull to refresh, F5, retry).
     virtual void reload() = 0;
@@ -283,7 +281,8 @@ protected:
     // Page hooks.
     virtual void nearEnd() {}
     virtual void playRow(int index) = 0;
-    virtual void openRowSheet(int index);
+    // The album a row's sheet links to, as its title and artist line: by default the song's own.
+    virtual std::pair<QString, QString> rowSheetAlbum(const NetEasePlaylistSong &song) const;
     virtual void moreTapped() {}
     virtual void playAllTapped() {}
     virtual void collectTapped() {}
@@ -293,15 +292,43 @@ protected:
     // The error text of a failed load; by default the playlist's.
     virtual QString loadFailureText(const ServiceFailure &failure) const;
 
+    // The id the page's source goes by: the loaded one, else the card's, else fallback.
+    QString sourceIdFrom(const QString &loadedId, const QString &fallback) const;
+    // The title and cover the page shows: the loaded ones, else the card's.
+    QString shownTitle() const;
+    virtual QString shownCover() const;
     // Redraws from the state (texts, state block, rows when changed).
     void redraw();
+    // The page's own texts, then redraw.
+    virtual void redrawAll() = 0;
+
+    // The commands to the device. logTag names the page in the log line of a failed send
+    // ("[NetEaseAlbumDetailPage]"); a failed play shows as a refusal.
+    QCoro::Task<> sendSinglePlay(NetEaseOpenApiCard card, NetEaseMusicDeviceControlService::SingleOptions options, QString logTag);
+    // The cards as the page's source (category, cover, id, title, subtitle); a song the device
+    // refuses is still queued when the player plays it anyway. what names the command in the
+    // log line ("play", "play all").
+    QCoro::Task<> sendCollectionPlay(QList<NetEaseOpenApiCard> cards, QString category, QString cover, QString id, QString title,
+                                     std::optional<QString> subtitle, QString logTag, QString what);
+    // Adds the page's songs after the player's current list: the whole source by its id where the
+    // player plays sources, else the cards. The toast tells how it went.
+    QCoro::Task<> addAllToCurrentList(QList<NetEaseOpenApiCard> cards, QString title, QString cover, QString id, QString category,
+                                      QString logTag);
+    // Marks a collect of the source with this id as running, unless one runs already; a source
+    // without an id shows that the operation failed. Whether the collect may go ahead.
+    bool beginCollectToggle(const QString &id);
+    // Collects or uncollects the page's album or playlist (type); the toast of a collect says
+    // "added" or, with successText, the operation's success.
+    QCoro::Task<> toggleCollected(std::shared_ptr<NetEaseMusicHomeService> service, QString id, QString type, QString title,
+                                  bool successText);
     void setRows(const QList<NetEasePlaylistSong> &rows);
     void appendRows(const QList<NetEasePlaylistSong> &rows);
     void setHeader(const QString &title, const QString &subtitle, const QString &coverUrl);
     void setExtraLine(const QString &text);
     void updateCoverColours(const QString &coverUrl);
-    void updatePinnedHeaderVisibility();
     void finishRefreshSpinner();
+    // The sheet of a row: its song, its artist's page and its album.
+    void openRowSheet(int index);
     bool isClosed() const { return m_closed; }
     // Marks the page closed (the destructor of a page calls it first).
     void markClosed();
@@ -309,20 +336,26 @@ protected:
     void openArtist(const QString &artist, const QString &coverUrl);
     void openAlbum(const QString &title, const QString &artist, const QString &coverUrl);
 
+    void pinnedChanged(bool pinned) override;
+    void scrolledNearEnd() override;
+    // A pull reloads; the indicator stops at the redraw that ends the load.
+    void pulled() override { reload(); }
+    void layoutOverlays() override;
+
     void keyPressEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
-    void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
-    void showEvent(QShowEvent *event) override;
 
     NetEaseOpenApiCard m_card;
+    // The loaded title and cover; empty until a load names them.
+    QString m_title;
+    QString m_coverUrl;
     QList<NetEasePlaylistSong> m_songs;
     bool m_isLoading = false;
     bool m_isLoadingMore = false;
     bool m_isTogglingCollect = false;
     bool m_isCollected = false;
     std::optional<QString> m_errorMessage;
-    bool m_showPinnedHeader = false;
     QString m_emptyText;
     std::optional<QRgb> m_coverBaseColor;
     std::optional<QList<QRgb>> m_coverGradientColors;
@@ -332,7 +365,7 @@ protected:
 
     QWidget *m_background = nullptr;
     MusicBlurGradientBackground *m_gradient = nullptr;
-    QScrollArea *m_scroll;
+    // The kit's content column.
     QWidget *m_column;
     QVBoxLayout *m_columnLayout;
     NetEaseNativeImage *m_cover;
@@ -348,15 +381,12 @@ protected:
     NetEaseDetailSongList *m_rowsBox;
     QWidget *m_moreSpinner;
     NetEaseDetailTopBar *m_topBar;
-    QWidget *m_miniPlayer = nullptr;
-    PullToRefresh *m_pull = nullptr;
     int m_coverMin = 180;
     int m_coverMax = 260;
     int m_rowSpacing = 20;
 
 private:
     void layoutCover();
-    void onScroll();
     void focusRow(int row);
     void _loadPalette(QString coverUrl, std::optional<QString> key, int generation);
     QCoro::Task<> _refreshColours(NetEaseDisplayImage found, std::optional<QString> key, int generation);

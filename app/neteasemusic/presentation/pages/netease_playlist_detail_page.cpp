@@ -82,14 +82,8 @@ void NetEasePlaylistDetailPage::showEvent(QShowEvent *event)
     }
 }
 
-QString NetEasePlaylistDetailPage::sourceId() const
-{
-    const QString id = (m_playlistId.isEmpty() ? m_card.id : m_playlistId).trimmed();
-    return id.isEmpty() ? QStringLiteral("playlist") : id;
-}
+QString NetEasePlaylistDetailPage::sourceId() const { return sourceIdFrom(m_playlistId, QStringLiteral("playlist")); }
 
-QString NetEasePlaylistDetailPage::shownTitle() const { return m_title.trimmed().isEmpty() ? m_card.title : m_title; }
-QString NetEasePlaylistDetailPage::shownCover() const { return m_coverUrl.trimmed().isEmpty() ? m_card.coverUrl : m_coverUrl; }
 QString NetEasePlaylistDetailPage::subtitleLine() const { return m_subtitle.isEmpty() ? S::of(this).myPlaylistTitle() : m_subtitle; }
 
 void NetEasePlaylistDetailPage::redrawAll()
@@ -276,34 +270,10 @@ void NetEasePlaylistDetailPage::_togglePlaylistCollect()
     if (m_isCreatedByUser)
         return;
     const QString id = m_playlistId.trimmed();
-    if (id.isEmpty()) {
-        ToastUtils::show(this, S::of(this).favoriteOperationFailed());
+    if (!beginCollectToggle(id))
         return;
-    }
-    if (m_isTogglingCollect)
-        return;
-    m_isTogglingCollect = true;
     redraw();
-    runDetached(_runToggle(id, shownTitle()), QStringLiteral("[NetEasePlaylistDetailPage] collect"));
-}
-
-QCoro::Task<> NetEasePlaylistDetailPage::_runToggle(QString playlistId, QString title)
-{
-    // The service outlives the page while its requests run.
-    const std::shared_ptr<NetEaseMusicHomeService> service = m_service;
-    QPointer<NetEasePlaylistDetailPage> self(this);
-    const ServiceResult<bool> state = co_await service->toggleDetailCollectedState(playlistId, QStringLiteral("playlist"), title);
-    if (!self || self->isClosed())
-        co_return;
-    const S &s = S::of(this);
-    if (state) {
-        m_isCollected = state.value();
-        ToastUtils::show(this, state.value() ? s.favoriteAdded() : s.unfavoriteAction());
-    } else {
-        ServiceFailureRoute::showActionFailure(this, state.failure(), failureText(state.failure()));
-    }
-    m_isTogglingCollect = false;
-    redrawAll();
+    runDetached(toggleCollected(m_service, id, QStringLiteral("playlist"), shownTitle(), false), QStringLiteral("[NetEasePlaylistDetailPage] collect"));
 }
 
 // Device commands
@@ -312,38 +282,23 @@ void NetEasePlaylistDetailPage::_playSong(int index)
 {
     if (index < 0 || index >= m_songs.size() || m_songs.at(index).serviceId().trimmed().isEmpty())
         return;
-    const QList<NetEaseOpenApiCard> cards = playableCards(rotatedFrom(m_songs, index));
-    runDetached(_runPlay(cards, shownCover(), shownTitle(), m_subtitle.trimmed()), QStringLiteral("[NetEasePlaylistDetailPage] play"));
+    _play(playableCards(rotatedFrom(m_songs, index)), m_subtitle.trimmed(), QStringLiteral("play"));
 }
 
 void NetEasePlaylistDetailPage::_playAllSongs()
 {
     if (m_songs.isEmpty())
         return;
-    runDetached(_runPlay(playableCards(m_songs), shownCover(), shownTitle(), subtitleLine()), QStringLiteral("[NetEasePlaylistDetailPage] play all"));
+    _play(playableCards(m_songs), subtitleLine(), QStringLiteral("play all"));
 }
 
-QCoro::Task<> NetEasePlaylistDetailPage::_runPlay(QList<NetEaseOpenApiCard> cards, QString cover, QString title, QString subtitle)
+void NetEasePlaylistDetailPage::_play(const QList<NetEaseOpenApiCard> &cards, const QString &subtitle, const QString &what)
 {
     if (cards.isEmpty())
-        co_return;
-    Device::CollectionOptions options;
-    options.shouldAppendOnPlayFailure = playCheck(QPointer<QWidget>(this));
-    options.sourceCategory = QStringLiteral("playlist");
-    options.sourceCoverUrl = cover;
-    options.sourceId = sourceId();
-    options.sourceTitle = title;
-    options.sourceSubtitle = subtitle;
-    QPointer<NetEasePlaylistDetailPage> self(this);
-    try {
-        auto play = Device::instance().playCollectionFromSourceWithVersionMode(cards, options);
-        co_await std::move(play);
-    } catch (const std::exception &error) {
-        // A failed send is logged and shown as a refusal.
-        LogUtils::e(QStringLiteral("[NetEasePlaylistDetailPage] play failed: ") + QString::fromUtf8(error.what()));
-        if (self && !self->isClosed())
-            ToastUtils::show(self, S::of(self).neteasePlayFailed());
-    }
+        return;
+    runDetached(sendCollectionPlay(cards, QStringLiteral("playlist"), shownCover(), sourceId(), shownTitle(), subtitle,
+                                   QStringLiteral("[NetEasePlaylistDetailPage]"), QStringLiteral("play")),
+                QStringLiteral("[NetEasePlaylistDetailPage] ") + what);
 }
 
 void NetEasePlaylistDetailPage::_addAllSongsToCurrentPlaylist()
@@ -352,32 +307,9 @@ void NetEasePlaylistDetailPage::_addAllSongsToCurrentPlaylist()
         ToastUtils::show(this, S::of(this).noPlaylistsAvailable());
         return;
     }
-    runDetached(_runAddAll(shownCover(), shownTitle()), QStringLiteral("[NetEasePlaylistDetailPage] add all"));
-}
-
-QCoro::Task<> NetEasePlaylistDetailPage::_runAddAll(QString cover, QString title)
-{
-    QPointer<NetEasePlaylistDetailPage> self(this);
-    const QList<NetEaseOpenApiCard> cards = playableCards(m_songs);
-    const QString id = sourceId();
-    std::optional<Device::Json> answer;
-    try {
-        auto supports = Device::instance().supportsSourceIdPlayMode();
-        const bool sourceMode = co_await std::move(supports);
-        if (sourceMode) {
-            auto add = Device::instance().addCollectionToCurrentPlaylistFromSource(title, cover, id, QStringLiteral("playlist"));
-            answer = co_await std::move(add);
-        } else {
-            auto add = Device::instance().addListToCurrentPlaylistFromCards(cards);
-            answer = co_await std::move(add);
-        }
-    } catch (const std::exception &error) {
-        LogUtils::e(QStringLiteral("[NetEasePlaylistDetailPage] add all failed: ") + QString::fromUtf8(error.what()));
-    }
-    if (!self || self->isClosed())
-        co_return;
-    const S &s = S::of(this);
-    ToastUtils::show(this, Device::messageOf(answer, Device::isSuccess(answer) ? s.operationSuccess() : s.addToPlaylistFailed()));
+    runDetached(addAllToCurrentList(playableCards(m_songs), shownTitle(), shownCover(), sourceId(), QStringLiteral("playlist"),
+                                    QStringLiteral("[NetEasePlaylistDetailPage]")),
+                QStringLiteral("[NetEasePlaylistDetailPage] add all"));
 }
 
 QList<QString> NetEasePlaylistDetailPage::topSheetLabels() const

@@ -46,24 +46,18 @@ protected:
 
 private:
     QString sourceId() const;
-    QString shownTitle() const;
-    QString shownCover() const;
     QString subtitleLine() const;
-    void redrawAll();
+    void redrawAll() override;
     QCoro::Task<> _runFirstLoad(int generation, CancelToken songs, CancelToken metadata, QString playlistId);
     QCoro::Task<> _loadPlaylistMetadata(CancelToken handle, int generation, QString playlistId);
     QCoro::Task<> _runMore(int generation, int offset, CancelToken handle, QString playlistId);
     QCoro::Task<> _refreshCollectedState(int generation, QString playlistId, QString title);
-    QCoro::Task<> _runToggle(QString playlistId, QString title);
-    QCoro::Task<> _runPlay(QList<NetEaseOpenApiCard> cards, QString cover, QString title, QString subtitle);
-    QCoro::Task<> _runAddAll(QString cover, QString title);
+    void _play(const QList<NetEaseOpenApiCard> &cards, const QString &subtitle, const QString &what);
 
     std::optional<bool> m_initialCollected;
     bool m_isCreatedByUser;
     std::shared_ptr<NetEaseMusicHomeService> m_service;
-    QString m_title;
     QString m_subtitle;
-    QString m_coverUrl;
     QString m_playlistId;
     int m_nextOffset = 0;
     bool m_hasMore = true;

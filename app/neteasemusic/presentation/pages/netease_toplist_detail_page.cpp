@@ -109,7 +109,7 @@ NetEaseToplistDetailPage::NetEaseToplistDetailPage(const NetEaseOpenApiCard &car
     , m_service(std::make_shared<NetEaseMusicHomeService>())
 {
     m_blurred = new ToplistBackground(this);
-    m_blurred->stackUnder(m_scroll);
+    m_blurred->stackUnder(scrollArea());
     m_gradient->hide();
     m_background = m_blurred;
     m_coverMin = 176;
@@ -155,14 +155,8 @@ QColor NetEaseToplistDetailPage::pinnedColor() const { return toplistPinnedColor
 
 void NetEaseToplistDetailPage::coloursChanged() { m_topBar->setBackgroundColor(pinnedColor()); }
 
-QString NetEaseToplistDetailPage::sourceId() const
-{
-    const QString id = (m_playlistId.isEmpty() ? m_card.id : m_playlistId).trimmed();
-    return id.isEmpty() ? QStringLiteral("toplist") : id;
-}
+QString NetEaseToplistDetailPage::sourceId() const { return sourceIdFrom(m_playlistId, QStringLiteral("toplist")); }
 
-QString NetEaseToplistDetailPage::shownTitle() const { return m_title.trimmed().isEmpty() ? m_card.title : m_title; }
-QString NetEaseToplistDetailPage::shownCover() const { return m_coverUrl.trimmed().isEmpty() ? m_card.coverUrl : m_coverUrl; }
 QString NetEaseToplistDetailPage::subtitleLine() const { return m_subtitle.isEmpty() ? S::of(this).myPlaylistTitle() : m_subtitle; }
 
 void NetEaseToplistDetailPage::redrawAll()
@@ -278,42 +272,16 @@ void NetEaseToplistDetailPage::_playSong(int index)
     options.sourceTitle = shownTitle();
     options.sourceSubtitle = m_subtitle.trimmed();
     options.sourceCoverUrl = shownCover();
-    runDetached([](NetEaseOpenApiCard card, Device::SingleOptions given, QPointer<QWidget> page) -> QCoro::Task<> {
-        try {
-            auto play = Device::instance().playSingleFromCard(card, given);
-            co_await std::move(play);
-        } catch (const std::exception &error) {
-            // A failed send is logged and shown as a refusal.
-            LogUtils::e(QStringLiteral("[NetEaseToplistDetailPage] play failed: ") + QString::fromUtf8(error.what()));
-            if (page)
-                ToastUtils::show(page, S::of(page).neteaseSinglePlayFailed());
-        }
-    }(songCard(song), options, QPointer<QWidget>(this)),
-                QStringLiteral("[NetEaseToplistDetailPage] play"));
+    runDetached(sendSinglePlay(songCard(song), options, QStringLiteral("[NetEaseToplistDetailPage]")), QStringLiteral("[NetEaseToplistDetailPage] play"));
 }
 
 void NetEaseToplistDetailPage::_playAllSongs()
 {
     if (m_songs.isEmpty())
         return;
-    Device::CollectionOptions options;
-    options.shouldAppendOnPlayFailure = playCheck(QPointer<QWidget>(this));
-    options.sourceCategory = QStringLiteral("toplist");
-    options.sourceCoverUrl = shownCover();
-    options.sourceId = sourceId();
-    options.sourceTitle = shownTitle().trimmed().isEmpty() ? subtitleLine() : shownTitle();
-    options.sourceSubtitle = subtitleLine();
-    runDetached([](QList<NetEaseOpenApiCard> cards, Device::CollectionOptions given, QPointer<QWidget> page) -> QCoro::Task<> {
-        try {
-            auto play = Device::instance().playCollectionFromSourceWithVersionMode(cards, given);
-            co_await std::move(play);
-        } catch (const std::exception &error) {
-            // A failed send is logged and shown as a refusal.
-            LogUtils::e(QStringLiteral("[NetEaseToplistDetailPage] play all failed: ") + QString::fromUtf8(error.what()));
-            if (page)
-                ToastUtils::show(page, S::of(page).neteasePlayFailed());
-        }
-    }(playableCards(m_songs), options, QPointer<QWidget>(this)),
+    runDetached(sendCollectionPlay(playableCards(m_songs), QStringLiteral("toplist"), shownCover(), sourceId(),
+                                   shownTitle().trimmed().isEmpty() ? subtitleLine() : shownTitle(), subtitleLine(),
+                                   QStringLiteral("[NetEaseToplistDetailPage]"), QStringLiteral("play all")),
                 QStringLiteral("[NetEaseToplistDetailPage] play all"));
 }
 
@@ -323,64 +291,17 @@ void NetEaseToplistDetailPage::_addAllSongsToCurrentPlaylist()
         ToastUtils::show(this, S::of(this).noPlaylistsAvailable());
         return;
     }
-    runDetached(_runAddAll(shownCover(), shownTitle().trimmed().isEmpty() ? subtitleLine() : shownTitle()), QStringLiteral("[NetEaseToplistDetailPage] add all"));
-}
-
-QCoro::Task<> NetEaseToplistDetailPage::_runAddAll(QString cover, QString album)
-{
-    QPointer<NetEaseToplistDetailPage> self(this);
-    const QList<NetEaseOpenApiCard> cards = playableCards(m_songs);
-    const QString id = sourceId();
-    std::optional<Device::Json> answer;
-    try {
-        auto supports = Device::instance().supportsSourceIdPlayMode();
-        const bool sourceMode = co_await std::move(supports);
-        if (sourceMode) {
-            auto add = Device::instance().addCollectionToCurrentPlaylistFromSource(album, cover, id, QStringLiteral("toplist"));
-            answer = co_await std::move(add);
-        } else {
-            auto add = Device::instance().addListToCurrentPlaylistFromCards(cards);
-            answer = co_await std::move(add);
-        }
-    } catch (const std::exception &error) {
-        LogUtils::e(QStringLiteral("[NetEaseToplistDetailPage] add all failed: ") + QString::fromUtf8(error.what()));
-    }
-    if (!self || self->isClosed())
-        co_return;
-    const S &s = S::of(this);
-    ToastUtils::show(this, Device::messageOf(answer, Device::isSuccess(answer) ? s.operationSuccess() : s.addToPlaylistFailed()));
+    runDetached(addAllToCurrentList(playableCards(m_songs), shownTitle().trimmed().isEmpty() ? subtitleLine() : shownTitle(), shownCover(), sourceId(),
+                                    QStringLiteral("toplist"), QStringLiteral("[NetEaseToplistDetailPage]")),
+                QStringLiteral("[NetEaseToplistDetailPage] add all"));
 }
 
 void NetEaseToplistDetailPage::_toggleToplistCollect()
 {
     const QString id = m_playlistId.trimmed();
-    if (id.isEmpty()) {
-        ToastUtils::show(this, S::of(this).favoriteOperationFailed());
+    if (!beginCollectToggle(id))
         return;
-    }
-    if (m_isTogglingCollect)
-        return;
-    m_isTogglingCollect = true;
-    runDetached(_runToggle(id, shownTitle()), QStringLiteral("[NetEaseToplistDetailPage] collect"));
-}
-
-QCoro::Task<> NetEaseToplistDetailPage::_runToggle(QString id, QString title)
-{
-    // The service outlives the page while its requests run.
-    const std::shared_ptr<NetEaseMusicHomeService> service = m_service;
-    QPointer<NetEaseToplistDetailPage> self(this);
-    const ServiceResult<bool> state = co_await service->toggleDetailCollectedState(id, QStringLiteral("playlist"), title);
-    if (!self || self->isClosed())
-        co_return;
-    const S &s = S::of(this);
-    if (state) {
-        m_isCollected = state.value();
-        ToastUtils::show(this, state.value() ? s.favoriteAdded() : s.unfavoriteAction());
-    } else {
-        ServiceFailureRoute::showActionFailure(this, state.failure(), failureText(state.failure()));
-    }
-    m_isTogglingCollect = false;
-    redrawAll();
+    runDetached(toggleCollected(m_service, id, QStringLiteral("playlist"), shownTitle(), false), QStringLiteral("[NetEaseToplistDetailPage] collect"));
 }
 
 QList<QString> NetEaseToplistDetailPage::topSheetLabels() const

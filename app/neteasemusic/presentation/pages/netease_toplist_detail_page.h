@@ -40,19 +40,13 @@ protected:
 
 private:
     QString sourceId() const;
-    QString shownTitle() const;
-    QString shownCover() const;
     QString subtitleLine() const;
-    void redrawAll();
+    void redrawAll() override;
     QCoro::Task<> _runLoad();
-    QCoro::Task<> _runToggle(QString id, QString title);
-    QCoro::Task<> _runAddAll(QString cover, QString album);
 
     std::shared_ptr<NetEaseMusicHomeService> m_service;
     QWidget *m_blurred;
-    QString m_title;
     QString m_subtitle;
-    QString m_coverUrl;
     QString m_playlistId;
     QString m_dateText;
     int m_loadsFinished = 0;

@@ -108,19 +108,28 @@ void StreamingDetailPage::placeContent()
     m_content->setAutoFillBackground(false);
 
     m_pull = new PullToRefresh(m_scroll);
-    connect(m_pull, &PullToRefresh::refreshRequested, this, [this] {
-        runDetached([](QPointer<StreamingDetailPage> page) -> QCoro::Task<> {
-            auto refresh = page->refreshContent();
-            co_await std::move(refresh);
-            if (page)
-                page->m_pull->setRefreshing(false);
-        }(QPointer<StreamingDetailPage>(this)), m_look.logTag + QStringLiteral(" refresh"));
-    });
-    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
-        if (value >= m_scroll->verticalScrollBar()->maximum() - kNearEndPx)
-            scrolledNearEnd();
+    connect(m_pull, &PullToRefresh::refreshRequested, this, [this] { pulled(); });
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        checkNearEnd();
         updatePinnedHeaderVisibility();
     });
+}
+
+void StreamingDetailPage::pulled()
+{
+    runDetached([](QPointer<StreamingDetailPage> page) -> QCoro::Task<> {
+        auto refresh = page->refreshContent();
+        co_await std::move(refresh);
+        if (page)
+            page->m_pull->setRefreshing(false);
+    }(QPointer<StreamingDetailPage>(this)), m_look.logTag + QStringLiteral(" refresh"));
+}
+
+void StreamingDetailPage::checkNearEnd()
+{
+    const QScrollBar *bar = m_scroll->verticalScrollBar();
+    if (bar->value() >= bar->maximum() - m_look.nearEndPx)
+        scrolledNearEnd();
 }
 
 QWidget *StreamingDetailPage::setBand(QWidget *band)
@@ -153,7 +162,7 @@ void StreamingDetailPage::layoutColumns()
 {
     m_scroll->setGeometry(rect());
     if (m_bar) {
-        const int column = qMin(width(), m_look.columnMaxWidth);
+        const int column = m_look.barSpansPage ? width() : qMin(width(), m_look.columnMaxWidth);
         m_bar->setGeometry((width() - column) / 2, 0, column, m_bar->height());
         m_bar->raise();
     }

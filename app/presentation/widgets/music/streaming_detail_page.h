@@ -59,12 +59,19 @@ private:
 class StreamingDetailPage : public QWidget {
     Q_OBJECT
 public:
+    // How close to the end of the scroll the next page of tracks is asked for, unless the look
+    // says otherwise.
+    static constexpr int kNearEndPx = 220;
+
     struct Look {
         QColor background;
         int columnMaxWidth = 0;
         QString scrollStyleSheet;
         // Names the page in the log lines of its detached work.
         QString logTag;
+        int nearEndPx = kNearEndPx;
+        // The pinned bar spans the whole page rather than the content column.
+        bool barSpansPage = false;
     };
 
     explicit StreamingDetailPage(const Look &look, QWidget *parent = nullptr);
@@ -77,8 +84,6 @@ public:
 
     // Whether a title whose top stands at titleTop on the page has gone under the pinned bar.
     static bool pinnedForTitleTop(double titleTop, double topInset) { return titleTop <= topInset + 8; }
-    // How close to the end of the scroll the next page of tracks is asked for.
-    static constexpr int kNearEndPx = 220;
 
 protected:
     // What the scroll area shows: the band, then the column.
@@ -95,12 +100,16 @@ protected:
     // The title whose top decides whether the pinned bar shows.
     void setPinnedTitle(QWidget *title);
     void updatePinnedHeaderVisibility();
+    // Calls scrolledNearEnd when the scroll stands within the look's distance of its end.
+    void checkNearEnd();
 
     // Hooks. The pinned bar is to show or hide.
     virtual void pinnedChanged(bool pinned) { Q_UNUSED(pinned); }
-    // The scroll came within kNearEndPx of its end.
+    // The scroll came within the look's distance of its end.
     virtual void scrolledNearEnd() {}
-    // A pull asked for fresh content; the indicator spins until the task ends.
+    // A pull asked for fresh content: by default refreshContent runs and the indicator spins
+    // until its task ends. A page that stops the indicator itself answers here instead.
+    virtual void pulled();
     virtual QCoro::Task<> refreshContent() { co_return; }
     // The page was first shown and still stands one turn of the event loop later.
     virtual void firstExposed() {}
