@@ -290,7 +290,7 @@ class LibraryTest : public QObject {
     QCoro::Task<> albumReloadBody()
     {
         // A player of its own whose one album holds the whole library, in pages of its "pagesize".
-        const QString host = QStringLiteral("127.0.13.2");
+        const QString host = QStringLiteral("127.0.13.3");
         std::unique_ptr<devicesim::DeviceSimulator> sim = startSim(host, 450, QStringLiteral("LIB-SIM-2"));
         const QString album = QStringLiteral("Long Album");
         devicesim::DeviceSimulator *device = sim.get();
