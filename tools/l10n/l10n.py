@@ -261,6 +261,29 @@ def utf16_length(text):
     return len(text.encode("utf-16-le")) // 2
 
 
+def text_blob(name, texts, names):
+    """The texts as one array of characters and, for each, its offset and size in it (offset -1
+    for a text that is absent). Offsets instead of pointers keep the tables constant data that
+    loading the library does not relocate."""
+    chars = [f"const char16_t {name}[] ="]
+    slots = []
+    offset = 0
+    for slot, text in enumerate(texts):
+        label = names[slot] if slot < len(names) else None
+        comment = f" // {label}" if label else ""
+        if text is None:
+            slots.append("    {-1, 0},")
+            continue
+        size = utf16_length(text)
+        chars.append(f"    {cpp_string(text)}{comment}")
+        slots.append(f"    {{{offset}, {size}}},{comment}")
+        offset += size
+    if len(chars) == 1:
+        chars.append('    u""')
+    chars.append("    ;")
+    return chars, slots
+
+
 def param_name(name):
     return name + "_" if name in CPP_KEYWORDS else name
 
@@ -380,9 +403,16 @@ def generate_header(schema):
     w("namespace catalogue_detail {")
     w(f"inline constexpr int kSlotCount = {slots};")
     w(f"inline constexpr int kPluralFormCount = {len(PLURAL_FORMS)};")
+    w("// A locale's texts: its characters, and where each slot's text lies in them.")
+    w("struct LocaleTexts {")
+    w("    const char16_t *chars;")
+    w("    const CatalogueSlot *slots;")
+    w("};")
     for tag, _, _ in LOCALES:
-        w(f"extern const CatalogueText k{CLASS_OF[tag]}Texts[kSlotCount];")
-    w("extern const char16_t *const kKeyNames[S::kKeyCount];")
+        w(f"extern const char16_t k{CLASS_OF[tag]}Chars[];")
+        w(f"extern const CatalogueSlot k{CLASS_OF[tag]}Texts[kSlotCount];")
+    w("extern const char16_t kKeyChars[];")
+    w("extern const CatalogueSlot kKeyNames[S::kKeyCount];")
     w("// The table of a locale with its fallbacks resolved, built once.")
     w("const CatalogueText *resolvedTable(const char *tag);")
     w("} // namespace catalogue_detail")
@@ -407,15 +437,10 @@ def generate_locale_source(schema, tag, texts):
     out = ["// Generated from the locale data by tools/l10n/l10n.py. Do not edit.",
            '#include "generated/l10n/app_localizations.h"', "",
            "namespace catalogue_detail {", "",
-           f"// {tag}: an empty entry falls back to the base locale, then to English.",
-           f"const CatalogueText k{cls}Texts[kSlotCount] = {{"]
-    for slot, text in enumerate(table):
-        name = keys[slot] if slot < len(keys) else None
-        if text is None:
-            out.append("    {nullptr, 0},")
-        else:
-            comment = f" // {name}" if name else ""
-            out.append(f"    {{{cpp_string(text)}, {utf16_length(text)}}},{comment}")
+           f"// {tag}: an empty entry falls back to the base locale, then to English."]
+    chars, slot_lines = text_blob(f"k{cls}Chars", table, keys)
+    out += chars
+    out += ["", f"const CatalogueSlot k{cls}Texts[kSlotCount] = {{"] + slot_lines
     out += ["};", "", "} // namespace catalogue_detail", "",
             f"{cls}::{cls}() : {BASE_OF[tag]}(\"{tag}\", catalogue_detail::resolvedTable(\"{tag}\")) {{}}", ""]
     return "\n".join(out)
@@ -425,14 +450,15 @@ def generate_keys_source(schema):
     keys, _, _ = layout(schema)
     out = ["// Generated from the locale data by tools/l10n/l10n.py. Do not edit.",
            '#include "generated/l10n/app_localizations.h"', "",
-           "namespace catalogue_detail {", "",
-           "const char16_t *const kKeyNames[S::kKeyCount] = {"]
-    out += [f"    {cpp_string(k)}," for k in keys]
-    out += ["};", "", "const CatalogueText *localeTexts(const char *tag)", "{"]
+           "namespace catalogue_detail {", ""]
+    chars, slot_lines = text_blob("kKeyChars", keys, [])
+    out += chars
+    out += ["", "const CatalogueSlot kKeyNames[S::kKeyCount] = {"] + slot_lines
+    out += ["};", "", "LocaleTexts localeTexts(const char *tag)", "{"]
     for tag, cls, _ in LOCALES:
         out.append(f"    if (qstrcmp(tag, \"{tag}\") == 0)")
-        out.append(f"        return k{cls}Texts;")
-    out += ["    return nullptr;", "}", "",
+        out.append(f"        return {{k{cls}Chars, k{cls}Texts}};")
+    out += ["    return {nullptr, nullptr};", "}", "",
             "const char *const *fallbackChain(const char *tag)", "{"]
     for tag, _, _ in LOCALES:
         chain = ", ".join(f'"{t}"' for t in chain_of(tag))

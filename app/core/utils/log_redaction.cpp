@@ -9,6 +9,7 @@
 
 #include <array>
 #include <initializer_list>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -189,41 +190,63 @@ QString replaceEach(const QString &text, const QRegularExpression &re, Fn replac
 const QString kStars = QStringLiteral("***");
 const QString kAssignStars = QStringLiteral("=***");
 
+// A pattern compiled the first time a line needs it: most lines need none, and compiling every
+// pattern at the first line logged held the start for more than a millisecond.
+class Rule {
+public:
+    Rule(const char *pattern, bool caseless)
+        : m_pattern(pattern)
+        , m_caseless(caseless)
+    {
+    }
+    const QRegularExpression &regex() const
+    {
+        std::call_once(m_compiled, [this] { m_regex = compile(m_pattern, m_caseless); });
+        return m_regex;
+    }
+
+private:
+    const char *m_pattern;
+    bool m_caseless;
+    mutable std::once_flag m_compiled;
+    mutable QRegularExpression m_regex;
+};
+
 struct Rules {
     // Credential assignments: the key as written, then "=***".
-    QRegularExpression credential = compile(
+    Rule credential{
         "((?:access[_-]?token|refresh[_-]?token|developer[_-]?token|music[_-]?user[_-]?token|private[_-]?key|app[_-]?secret|password|pkey))"
-        VH_S "*[:=]" VH_S "*([^" VH_WS ",;&}]+)", true);
-    QRegularExpression bearer = compile("Authorization" VH_S "*:" VH_S "*Bearer" VH_S "+[^" VH_WS ",]+", true);
-    QRegularExpression dataKeyId = compile(
+        VH_S "*[:=]" VH_S "*([^" VH_WS ",;&}]+)", true};
+    Rule bearer{"Authorization" VH_S "*:" VH_S "*Bearer" VH_S "+[^" VH_WS ",]+", true};
+    Rule dataKeyId{
         "\\{" VH_S "*\"data\"" VH_S "*:" VH_S "*\"[^\"]+\"" VH_S "*," VH_S "*\"keyId\"" VH_S "*:" VH_S "*\"[^\"]+\"" VH_S "*\\}",
-        false);
+        false};
     // A label may end in a word or two of its line before the colon ("设备SN码成功: …").
-    QRegularExpression serial = compile(
-        "(?:设备" VH_S "*SN" VH_S "*码[\\x{4E00}-\\x{9FFF}]{0,6}|device[_ -]?sn|serial(?:_number)?)" VH_S "*[:=：]?" VH_S "*[^" VH_WS ",;]+", true);
+    Rule serial{
+        "(?:设备" VH_S "*SN" VH_S "*码[\\x{4E00}-\\x{9FFF}]{0,6}|device[_ -]?sn|serial(?:_number)?)" VH_S "*[:=：]?" VH_S "*[^" VH_WS ",;]+", true};
 
     // JSON-quoted members whose values are secrets or serial numbers: the value becomes "***".
-    QRegularExpression jsonMember = compile(
+    Rule jsonMember{
         "\"((?:[A-Za-z_]*token|private[_-]?key|privatekey|pkey|p_key|app[_-]?secret|password|pwd|folder_pwd|sn|device[_-]?sn|serial(?:_?number)?))\""
-        "(" VH_S "*:" VH_S "*)(\"(?:[^\"\\\\]|\\\\.)*\"|[^" VH_WS ",}\\]]+)", true);
+        "(" VH_S "*:" VH_S "*)(\"(?:[^\"\\\\]|\\\\.)*\"|[^" VH_WS ",}\\]]+)", true};
     // The same members inside a JSON document that was itself written into a JSON text (\"sn\":\"…\").
-    QRegularExpression escapedJsonMember = compile(
+    Rule escapedJsonMember{
         "\\\\\"((?:[A-Za-z_]*token|private[_-]?key|privatekey|pkey|p_key|app[_-]?secret|password|pwd|folder_pwd|sn|device[_-]?sn|serial(?:_?number)?))\\\\\""
-        "(" VH_S "*:" VH_S "*)(\\\\\"(?:[^\"\\\\]|\\\\[^\"])*\\\\\"|[^" VH_WS ",}\\]\\\\]+)", true);
+        "(" VH_S "*:" VH_S "*)(\\\\\"(?:[^\"\\\\]|\\\\[^\"])*\\\\\"|[^" VH_WS ",}\\]\\\\]+)", true};
     // Share passwords written as assignments.
-    QRegularExpression pwdAssign = compile("(?<![A-Za-z0-9])(?<!ice-)((?:folder_)?pwd)" VH_S "*[:=]" VH_S "*([^" VH_WS ",;&}]+)", true);
+    Rule pwdAssign{"(?<![A-Za-z0-9])(?<!ice-)((?:folder_)?pwd)" VH_S "*[:=]" VH_S "*([^" VH_WS ",;&}]+)", true};
     // Serial numbers behind a bare "SN" label ("当前连接设备SN: ", "期望SN=", "(SN: ", "sn:").
-    QRegularExpression snLabel = compile("(?<![A-Za-z0-9_])(SN码?)" VH_S "*[:=：]" VH_S "*([^" VH_WS ",;)\\]}&]+)", true);
+    Rule snLabel{"(?<![A-Za-z0-9_])(SN码?)" VH_S "*[:=：]" VH_S "*([^" VH_WS ",;)\\]}&]+)", true};
     // The connection-history line starts its entry with the serial number.
-    QRegularExpression snHistory = compile("(设备连接历史" VH_S "+)([^" VH_WS "]+)", false);
+    Rule snHistory{"(设备连接历史" VH_S "+)([^" VH_WS "]+)", false};
     // A DAC's access PIN in a query text ("pin=3852&node=…").
-    QRegularExpression pinAssign = compile("(?<![A-Za-z0-9_])(pin)" VH_S "*[:=]" VH_S "*([^" VH_WS ",;&}]+)", true);
+    Rule pinAssign{"(?<![A-Za-z0-9_])(pin)" VH_S "*[:=]" VH_S "*([^" VH_WS ",;&}]+)", true};
     // ICE credentials and DTLS fingerprints of a session description, raw or inside a JSON text.
-    QRegularExpression sdpSecret = compile("(a=(?:ice-ufrag|ice-pwd|fingerprint):)[^\r\n\\\\\"]+", true);
+    Rule sdpSecret{"(a=(?:ice-ufrag|ice-pwd|fingerprint):)[^\r\n\\\\\"]+", true};
     // The per-device tables are named after the serial number.
-    QRegularExpression snTable = compile("(?<![A-Za-z0-9])((?:music_data|search_history)_)[A-Za-z0-9_]+", true);
+    Rule snTable{"(?<![A-Za-z0-9])((?:music_data|search_history)_)[A-Za-z0-9_]+", true};
     // Request URLs are logged without their query.
-    QRegularExpression urlQuery = compile("((?:https?|wss?)://[^" VH_WS "?#\"'<>]*)\\?[^" VH_WS "#\"'<>]*", true);
+    Rule urlQuery{"((?:https?|wss?)://[^" VH_WS "?#\"'<>]*)\\?[^" VH_WS "#\"'<>]*", true};
 };
 
 const Rules &rules()
@@ -350,8 +373,8 @@ QString redactSensitiveLogText(const QString &input)
     if (triggers == 0 || triggers == kQuote)
         return text;
     // A replacement changes the text: the later tests then look at the new text.
-    const auto apply = [&](const QRegularExpression &re, auto replacement) {
-        QString next = replaceEach(text, re, replacement);
+    const auto apply = [&](const Rule &rule, auto replacement) {
+        QString next = replaceEach(text, rule.regex(), replacement);
         if (next.constData() != text.constData()) {
             text = std::move(next);
             triggers = findTriggers(text);

@@ -14,7 +14,7 @@ Q_LOGGING_CATEGORY(lcCatalogue, "velmora.l10n")
 
 namespace catalogue_detail {
 
-const CatalogueText *localeTexts(const char *tag);
+LocaleTexts localeTexts(const char *tag);
 const char *const *fallbackChain(const char *tag);
 int pluralSlotOf(int index);
 
@@ -32,15 +32,19 @@ const CatalogueText *resolvedTable(const char *tag)
     const char *const *chain = fallbackChain(tag);
     for (int key = 0; key < S::kKeyCount; ++key) {
         for (const char *const *locale = chain; locale && *locale; ++locale) {
-            const CatalogueText *texts = localeTexts(*locale);
-            if (!texts || !texts[key].data)
+            const LocaleTexts texts = localeTexts(*locale);
+            if (!texts.slots || texts.slots[key].offset < 0)
                 continue;
-            table[key] = texts[key];
+            const auto textAt = [&texts](int slot) {
+                const CatalogueSlot &s = texts.slots[slot];
+                return s.offset < 0 ? CatalogueText{nullptr, 0} : CatalogueText{texts.chars + s.offset, s.size};
+            };
+            table[key] = textAt(key);
             // A plural message comes whole from one locale, so forms never mix languages.
             const int forms = pluralSlotOf(key);
             if (forms >= 0) {
                 for (int f = 0; f < kPluralFormCount; ++f)
-                    table[forms + f] = texts[forms + f];
+                    table[forms + f] = textAt(forms + f);
             }
             break;
         }
@@ -195,8 +199,8 @@ QString S::keyName(int index)
 {
     if (index < 0 || index >= kKeyCount)
         return QString();
-    return QString::fromRawData(reinterpret_cast<const QChar *>(catalogue_detail::kKeyNames[index]),
-                                qsizetype(std::char_traits<char16_t>::length(catalogue_detail::kKeyNames[index])));
+    const CatalogueSlot &name = catalogue_detail::kKeyNames[index];
+    return QString::fromRawData(reinterpret_cast<const QChar *>(catalogue_detail::kKeyChars + name.offset), name.size);
 }
 
 QString S::format(int index, std::initializer_list<CatalogueArg> args) const

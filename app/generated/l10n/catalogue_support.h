@@ -13,6 +13,13 @@ struct CatalogueText {
     qsizetype size;
 };
 
+// Where one text lies in its locale's characters; an offset of -1 marks a text the locale leaves
+// to its fallbacks.
+struct CatalogueSlot {
+    qint32 offset;
+    qint32 size;
+};
+
 // One argument of a message: its placeholder name and its text form.
 struct CatalogueArg {
     QStringView name;
