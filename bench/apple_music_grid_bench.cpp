@@ -11,10 +11,9 @@
 #include "core/utils/preferences_utils.h"
 
 #include "applemusic/support/apple_ranking_fixtures.h"
+#include "support/painted_region.h"
 
 #include <QtCore/QElapsedTimer>
-#include <QtGui/QPaintEvent>
-#include <QtGui/QRegion>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
@@ -165,17 +164,6 @@ void settleLayouts()
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
 }
 
-// What the grid's viewport was asked to paint, gathered across paint events.
-struct PaintedRegion : QObject {
-    QRegion painted;
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            painted += static_cast<QPaintEvent *>(event)->region();
-        return QObject::eventFilter(watched, event);
-    }
-};
-
 void BM_AppleHomeGridAppendPage(benchmark::State &state)
 {
     std::unique_ptr<AppleMusicHomeCollectionPage> page = grownPage();
@@ -191,7 +179,7 @@ void BM_AppleHomeGridAppendPage(benchmark::State &state)
     // cards' surroundings), and its last page is laid out and painted before the first one.
     QObject::disconnect(bar, nullptr, page.get(), nullptr);
     spinUntil([] { return false; }, 300);
-    PaintedRegion region;
+    vhtest::PaintedRegion region;
     grid->viewport()->installEventFilter(&region);
     double worst = 0;
     int round = 0;

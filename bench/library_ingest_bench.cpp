@@ -158,6 +158,19 @@ qint64 rawFetch(QNetworkAccessManager &network, int songs)
     return bytes;
 }
 
+// Points the app's device client at the simulated player and readies the repository that reads
+// its library; false, with the benchmark skipped, when the player did not start.
+bool readyLibrary(benchmark::State &state, const SimulatorProcess &sim, MusicRepository &repo)
+{
+    if (!sim.ready()) {
+        state.SkipWithError("the simulated player did not start");
+        return false;
+    }
+    ApiService::instance().setMdnsDevice(ServiceInfo::fromAddress(kHost, QStringLiteral("bench")));
+    QCoro::waitFor(repo.initialize());
+    return true;
+}
+
 // The CPU time of the calling thread (the UI thread here) in seconds.
 double threadCpuSeconds()
 {
@@ -179,13 +192,9 @@ void BM_LibraryIngest(benchmark::State &state)
 {
     const int songs = int(state.range(0));
     SimulatorProcess sim(songs);
-    if (!sim.ready()) {
-        state.SkipWithError("the simulated player did not start");
-        return;
-    }
-    ApiService::instance().setMdnsDevice(ServiceInfo::fromAddress(kHost, QStringLiteral("bench")));
     MusicRepository repo;
-    QCoro::waitFor(repo.initialize());
+    if (!readyLibrary(state, sim, repo))
+        return;
     QNetworkAccessManager network;
     // One warm-up of each road, so the simulator's sort caches and the client are ready.
     rawFetch(network, kDevicePage);
@@ -298,13 +307,9 @@ void BM_LibraryIngestBesideCurl(benchmark::State &state)
         return;
     }
     SimulatorProcess sim(songs);
-    if (!sim.ready()) {
-        state.SkipWithError("the simulated player did not start");
-        return;
-    }
-    ApiService::instance().setMdnsDevice(ServiceInfo::fromAddress(kHost, QStringLiteral("bench")));
     MusicRepository repo;
-    QCoro::waitFor(repo.initialize());
+    if (!readyLibrary(state, sim, repo))
+        return;
     // One warm-up of each road, so the simulator's sort caches are ready.
     if (curlSeconds(config) < 0) {
         state.SkipWithError("curl did not fetch the pages (is it installed?)");

@@ -13,11 +13,10 @@
 
 #include "support/apple_ranking_fixtures.h"
 #include "support/coro_test.h"
+#include "support/painted_region.h"
 #include "support/test_registry.h"
 #include "support/test_support.h"
 
-#include <QtGui/QPaintEvent>
-#include <QtGui/QRegion>
 #include <QtTest/QtTest>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollArea>
@@ -63,17 +62,6 @@ QStringList idsOf(const QList<AppleMusicItem> &items)
         ids.append(entry.id);
     return ids;
 }
-
-// What a widget was asked to paint, gathered across its paint events.
-struct PaintedRegion : QObject {
-    QRegion painted;
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            painted += static_cast<QPaintEvent *>(event)->region();
-        return QObject::eventFilter(watched, event);
-    }
-};
 
 } // namespace
 
@@ -250,7 +238,7 @@ private Q_SLOTS:
         VH_CO_VERIFY(co_await waitUntil([&] { return page->isLoadingMore() && page->loadMoreSpinner()->height() > 0; }));
         QCoreApplication::sendPostedEvents();
         page->window()->repaint();
-        PaintedRegion region;
+        vhtest::PaintedRegion region;
         grid->viewport()->installEventFilter(&region);
         VH_CO_VERIFY(co_await waitUntil([&] { return grid->gridModel()->rowCount() == 50; }));
         // The new cards at the end of the list come into sight where the spinner was.

@@ -6,6 +6,7 @@
 #include "core/services/secret_store.h"
 #include "core/utils/artwork_url_utils.h"
 #include "core/utils/preferences_utils.h"
+#include "data/services/https_exchange.h"
 #include "neteasemusic/data/images/netease_image_fetcher.h"
 #include "neteasemusic/data/images/netease_native_image_cache.h"
 #include "neteasemusic/data/netease_image_resolver.h"
@@ -17,6 +18,7 @@
 #include <QtCore/QBuffer>
 #include <QtCore/QPointer>
 #include <QtGui/QImage>
+#include <QtNetwork/QNetworkAccessManager>
 #include <QtNetwork/QSslKey>
 #include <QtNetwork/QSslServer>
 #include <QtNetwork/QSslSocket>
@@ -458,7 +460,7 @@ private Q_SLOTS:
         QCOMPARE(again->image(), first->image());
         QCOMPARE(NetEaseNativeImageCache::fetchesStarted(), 0);
         QCOMPARE(server.hits(target), 1);
-        NetEaseImageFetcher::_client().clearConnectionCache();
+        webServicesClient()->clearConnectionCache();
     }
 
     // A row of a long list asks for its cover only once painted: one scrolled out of the

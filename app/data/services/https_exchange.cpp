@@ -49,6 +49,17 @@ QString limitText(std::chrono::milliseconds limit)
 
 } // namespace
 
+QSslConfiguration webServicesTls(const QList<QSslCertificate> &extraAuthorities)
+{
+    QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
+    if (!extraAuthorities.isEmpty())
+        ssl.addCaCertificates(extraAuthorities);
+    // Authorities a setting adds (the demo's loopback fakes): verification stays on.
+    if (const QString caFile = AppConfig::value(ConfigKeys::tlsExtraCaFile).trimmed(); !caFile.isEmpty())
+        ssl.addCaCertificates(QSslCertificate::fromPath(caFile, QSsl::Pem));
+    return ssl;
+}
+
 std::shared_ptr<QNetworkAccessManager> webServicesClient()
 {
     // A pooled connection keeps the trust it was verified under, so authorities that a setting
@@ -73,13 +84,7 @@ QCoro::Task<HttpsExchange> runHttpsExchange(QNetworkAccessManager &client, QNetw
             multipart->deleteLater();
         co_return out;
     }
-    QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
-    if (!trust.extraAuthorities.isEmpty())
-        ssl.addCaCertificates(trust.extraAuthorities);
-    // Authorities a setting adds (the demo's loopback fakes): verification stays on.
-    if (const QString caFile = AppConfig::value(ConfigKeys::tlsExtraCaFile).trimmed(); !caFile.isEmpty())
-        ssl.addCaCertificates(QSslCertificate::fromPath(caFile, QSsl::Pem));
-    request.setSslConfiguration(ssl);
+    request.setSslConfiguration(webServicesTls(trust.extraAuthorities));
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          rules.sameOriginRedirects ? QNetworkRequest::SameOriginRedirectPolicy : QNetworkRequest::ManualRedirectPolicy);
 

@@ -21,6 +21,7 @@
 class QHttpMultiPart;
 class QNetworkAccessManager;
 class QNetworkRequest;
+class QSslConfiguration;
 
 // Limits of one HTTPS exchange: the connection (until the TLS handshake is done), the upload and
 // the wait for the reply, each restarted by progress. The overall deadline is their sum, and the
@@ -92,7 +93,12 @@ QCoro::Task<HttpsExchange> runHttpsExchange(QNetworkAccessManager &client, QNetw
                                             QByteArray body, QHttpMultiPart *multipart, HttpsLimits limits,
                                             HttpsTrust trust, HttpsRules rules = {});
 
-// The one client the streaming services' web APIs are reached through: one connection pool and
+// The TLS configuration a request to the web goes out with: the system's authorities, the
+// caller's extra ones, and those the extra-CA setting adds (the demo's fakes). Verification stays
+// on. Every exchange above and the cover fetches take it from here, so a trust rule lives in one place.
+QSslConfiguration webServicesTls(const QList<QSslCertificate> &extraAuthorities = {});
+
+// The one client the streaming services' web APIs and covers are reached through: one connection pool and
 // one cookie jar for the process, on the thread that first asks, alive until the process ends.
 // Authorities added by the extra-CA setting (the demo's fakes) are a trust set of their own, with
 // a client of their own, so that no connection verified under one trust serves a request made

@@ -11,6 +11,7 @@
 #include "kugoumusic/presentation/widgets/kugou_music_widgets.h"
 #include "kugoumusic/presentation/widgets/kugou_palette_background.h"
 #include "kugoumusic/presentation/widgets/kugou_song_action_sheet.h"
+#include "kugoumusic/presentation/widgets/kugou_widget_kit.h"
 #include "presentation/navigation/app_scope.h"
 #include "presentation/navigation/navigator.h"
 #include "presentation/widgets/common/content_column.h"
@@ -29,24 +30,6 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
 
-QLabel *kugouDetailLabel(const QString &text, int px, QFont::Weight weight, const QColor &color, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    QFont f = label->font();
-    f.setPixelSize(px);
-    f.setWeight(weight);
-    label->setFont(f);
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, color);
-    label->setPalette(pal);
-    // Inside a button a label would take the button's text role.
-    label->setForegroundRole(QPalette::WindowText);
-    // Text starts on the reading side of the page, whatever the script of its content.
-    label->setAlignment(Qt::AlignVCenter | Qt::AlignAbsolute | (label->layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
-    return label;
-}
-
 QString kugouDarkScrollStyle()
 {
     return QStringLiteral("QScrollArea { background: transparent; border: none; }"
@@ -57,7 +40,7 @@ QString kugouDarkScrollStyle()
 
 
 KugouHeaderIconButton::KugouHeaderIconButton(const QString &icon, const QString &accessibleName, int size, QWidget *parent)
-    : QWidget(parent)
+    : KugouTapTarget(parent)
     , m_icon(icon)
 {
     setFixedSize(size, size);
@@ -78,7 +61,7 @@ void KugouHeaderIconButton::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    if (m_hover || FocusFrame::shows(this)) {
+    if (hovered() || FocusFrame::shows(this)) {
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(255, 255, 255, FocusFrame::shows(this) ? 40 : 24));
         p.drawEllipse(QRectF(rect()));
@@ -91,35 +74,6 @@ void KugouHeaderIconButton::paintEvent(QPaintEvent *)
         p.scale(-1, 1);
     }
     svg.render(&p, target);
-}
-
-void KugouHeaderIconButton::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        Q_EMIT clicked();
-}
-
-void KugouHeaderIconButton::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) {
-        Q_EMIT clicked();
-        return;
-    }
-    QWidget::keyPressEvent(event);
-}
-
-void KugouHeaderIconButton::enterEvent(QEnterEvent *event)
-{
-    m_hover = true;
-    update();
-    QWidget::enterEvent(event);
-}
-
-void KugouHeaderIconButton::leaveEvent(QEvent *event)
-{
-    m_hover = false;
-    update();
-    QWidget::leaveEvent(event);
 }
 
 KugouDetailPinnedBar::KugouDetailPinnedBar(QWidget *parent)
@@ -184,9 +138,9 @@ KugouDetailStatusView::KugouDetailStatusView(QWidget *parent)
     m_label->setAlignment(Qt::AlignCenter);
     m_label->setWordWrap(true);
     column->addWidget(m_label);
-    class Button : public QAbstractButton {
+    class Button : public KugouEnterButton {
     public:
-        using QAbstractButton::QAbstractButton;
+        using KugouEnterButton::KugouEnterButton;
 
     protected:
         void paintEvent(QPaintEvent *) override
@@ -201,14 +155,6 @@ KugouDetailStatusView::KugouDetailStatusView(QWidget *parent)
             p.setFont(f);
             p.setPen(QColor::fromRgba(KugouColors::gold));
             p.drawText(rect(), Qt::AlignCenter, text());
-        }
-        void keyPressEvent(QKeyEvent *event) override
-        {
-            if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-                click();
-                return;
-            }
-            QAbstractButton::keyPressEvent(event);
         }
     };
     m_button = new Button(this);

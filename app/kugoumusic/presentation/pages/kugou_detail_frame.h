@@ -4,6 +4,7 @@
 #include "kugoumusic/data/constants/kugou_bi_constants.h"
 #include "kugoumusic/presentation/widgets/kugou_album_song_list.h"
 #include "kugoumusic/presentation/widgets/kugou_song_action_sheet.h"
+#include "kugoumusic/presentation/widgets/kugou_widget_kit.h"
 #include "presentation/navigation/app_scope.h"
 #include "presentation/widgets/music/streaming_detail_page.h"
 #include "providers/music_provider.h"
@@ -28,10 +29,6 @@ class QLabel;
 class QVBoxLayout;
 class QVariantAnimation;
 struct KugouFavoriteState;
-
-// A plain-text label of a Kugou detail page: its pixel size, weight and colour, starting on the
-// reading side of the page.
-QLabel *kugouDetailLabel(const QString &text, int px, QFont::Weight weight, const QColor &color, QWidget *parent);
 
 // The style of the dark scroll areas of the Kugou pages.
 QString kugouDarkScrollStyle();
@@ -81,7 +78,7 @@ private:
 };
 
 // The round icon button of the detail headers: one of our own icons by name.
-class KugouHeaderIconButton : public QWidget {
+class KugouHeaderIconButton : public KugouTapTarget {
     Q_OBJECT
 public:
     KugouHeaderIconButton(const QString &icon, const QString &accessibleName, int size, QWidget *parent = nullptr);
@@ -94,14 +91,10 @@ Q_SIGNALS:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-    void enterEvent(QEnterEvent *event) override;
-    void leaveEvent(QEvent *event) override;
+    void tap() override { Q_EMIT clicked(); }
 
 private:
     QString m_icon;
-    bool m_hover = false;
 };
 
 // Wires a page's song rows to the songs they show: a tap or the more button hands on the row's

@@ -13,6 +13,7 @@
 #include "kugoumusic/presentation/providers/kugou_music_home_provider.h"
 #include "kugoumusic/presentation/widgets/kugou_music_widgets.h"
 #include "kugoumusic/presentation/widgets/kugou_style.h"
+#include "kugoumusic/presentation/widgets/kugou_widget_kit.h"
 #include "presentation/widgets/common/service_failure_route.h"
 #include "presentation/navigation/app_navigator.h"
 #include "presentation/navigation/navigator.h"
@@ -166,9 +167,9 @@ QCoro::Task<std::optional<QString>> showUserNameEditor(QWidget *context, QString
 }
 
 // A dialog button: the accent-filled confirm or a plain text button.
-class DialogButton : public QAbstractButton {
+class DialogButton : public KugouEnterButton {
 public:
-    DialogButton(const QString &text, bool filled, QWidget *parent) : QAbstractButton(parent), m_filled(filled)
+    DialogButton(const QString &text, bool filled, QWidget *parent) : KugouEnterButton(parent), m_filled(filled)
     {
         setText(text);
         setAccessibleName(text);
@@ -193,14 +194,6 @@ protected:
         p.setFont(f);
         p.setPen(m_filled ? argb(KugouColors::badgeText) : QColor(Qt::white));
         p.drawText(rect(), Qt::AlignCenter, text());
-    }
-    void keyPressEvent(QKeyEvent *event) override
-    {
-        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-            click();
-            return;
-        }
-        QAbstractButton::keyPressEvent(event);
     }
 
 private:
@@ -237,11 +230,11 @@ protected:
 };
 
 // One row of the page: the label, its value (a text, a spinner or the avatar) and a chevron.
-class InfoTile : public QAbstractButton {
+class InfoTile : public KugouEnterButton {
 public:
     enum class Kind { text, avatar };
     InfoTile(const QString &name, const QString &label, Kind kind, QWidget *parent)
-        : QAbstractButton(parent), m_kind(kind), m_loader(this)
+        : KugouEnterButton(parent), m_kind(kind), m_loader(this)
     {
         setObjectName(name);
         setText(label);
@@ -281,14 +274,6 @@ public:
     bool busy() const { return m_busy; }
 
 protected:
-    void keyPressEvent(QKeyEvent *event) override
-    {
-        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-            click();
-            return;
-        }
-        QAbstractButton::keyPressEvent(event);
-    }
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);

@@ -48,10 +48,10 @@ QImage coverPicture(KugouCoverLoader &loader, const QString &address, const QSiz
 }
 
 // A filter chip: a toggle button (Space or Enter) with its tag name in one line.
-class FilterChip : public QAbstractButton {
+class FilterChip : public KugouEnterButton {
 public:
     FilterChip(const QString &label, bool selected, QWidget *parent)
-        : QAbstractButton(parent)
+        : KugouEnterButton(parent)
     {
         setCheckable(true);
         setChecked(selected);
@@ -76,21 +76,13 @@ protected:
         p.setPen(isChecked() ? QColor(Qt::black) : QColor(235, 235, 235));
         p.drawText(rect().adjusted(6, 0, -6, 0), Qt::AlignCenter, p.fontMetrics().elidedText(text(), Qt::ElideRight, width() - 12));
     }
-    void keyPressEvent(QKeyEvent *event) override
-    {
-        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-            click();
-            return;
-        }
-        QAbstractButton::keyPressEvent(event);
-    }
 };
 
 // A footer button: its fill and text colours, at 45 % opacity while disabled.
-class ActionButton : public QAbstractButton {
+class ActionButton : public KugouEnterButton {
 public:
     ActionButton(const QString &label, quint32 fill, quint32 text, QWidget *parent)
-        : QAbstractButton(parent)
+        : KugouEnterButton(parent)
         , m_fill(fill)
         , m_text(text)
     {
@@ -116,14 +108,6 @@ protected:
         p.setFont(f);
         p.setPen(QColor::fromRgba(m_text));
         p.drawText(rect(), Qt::AlignCenter, text());
-    }
-    void keyPressEvent(QKeyEvent *event) override
-    {
-        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-            click();
-            return;
-        }
-        QAbstractButton::keyPressEvent(event);
     }
 
 private:
@@ -183,26 +167,12 @@ private:
     double m_angle = 0;
 };
 
-QLabel *sheetLabel(const QString &text, int px, QFont::Weight weight, const QColor &color, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    QFont f = label->font();
-    f.setPixelSize(px);
-    f.setWeight(weight);
-    label->setFont(f);
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, color);
-    label->setPalette(pal);
-    return label;
-}
-
 } // namespace
 
 // Grid item
 
 KugouSelectedAlbumGridItem::KugouSelectedAlbumGridItem(const KugouCollectionItem &item, QWidget *parent)
-    : QWidget(parent)
+    : KugouTapTarget(parent)
     , m_item(item)
     , m_loader(this)
 {
@@ -241,7 +211,7 @@ void KugouSelectedAlbumGridItem::paintEvent(QPaintEvent *)
         const QSizeF scaled = QSizeF(picture.size()).scaled(cover.size(), Qt::KeepAspectRatioByExpanding);
         p.drawImage(QRectF((s - scaled.width()) / 2, (s - scaled.height()) / 2, scaled.width(), scaled.height()), picture);
     }
-    if (m_hover)
+    if (hovered())
         p.fillRect(cover, QColor(255, 255, 255, 20));
     p.restore();
     if (FocusFrame::shows(this)) {
@@ -271,35 +241,6 @@ void KugouSelectedAlbumGridItem::paintEvent(QPaintEvent *)
     p.setPen(QColor::fromRgba(KugouColors::grey));
     const QString secondary = localizedUiText(this, _resolveGridSecondaryText(m_item.subtitle));
     p.drawText(QRectF(0, s + 10 + line, s, p.fontMetrics().height()), side, p.fontMetrics().elidedText(secondary, Qt::ElideRight, int(s)));
-}
-
-void KugouSelectedAlbumGridItem::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        Q_EMIT tapped();
-}
-
-void KugouSelectedAlbumGridItem::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) {
-        Q_EMIT tapped();
-        return;
-    }
-    QWidget::keyPressEvent(event);
-}
-
-void KugouSelectedAlbumGridItem::enterEvent(QEnterEvent *event)
-{
-    m_hover = true;
-    update();
-    QWidget::enterEvent(event);
-}
-
-void KugouSelectedAlbumGridItem::leaveEvent(QEvent *event)
-{
-    m_hover = false;
-    update();
-    QWidget::leaveEvent(event);
 }
 
 // Filter bar
@@ -385,7 +326,7 @@ KugouFeaturedFilterBottomSheet::KugouFeaturedFilterBottomSheet(KugouMusicHomePro
     auto *headerLine = new QHBoxLayout(header);
     headerLine->setContentsMargins(0, 0, 0, 0);
     headerLine->addSpacing(32);
-    auto *title = sheetLabel(localizedUiText(this, QStringLiteral("专辑筛选")), 17, QFont::Bold, Qt::white, header);
+    auto *title = kugouPlainLabel(localizedUiText(this, QStringLiteral("专辑筛选")), 17, QFont::Bold, Qt::white, header);
     title->setAlignment(Qt::AlignCenter);
     headerLine->addWidget(title, 1);
     auto *close = new KugouHeaderIconButton(QStringLiteral("close"), localizedUiText(this, QStringLiteral("关闭")), 32, header);
@@ -543,7 +484,7 @@ void KugouFeaturedFilterBottomSheet::rebuild()
             ring->setFixedSize(32, 32);
             boxColumn->addWidget(ring, 0, Qt::AlignHCenter);
         }
-        auto *message = sheetLabel(localizedUiText(this, m_bodyMessage), 14, QFont::Normal, QColor::fromRgba(KugouColors::grey), box);
+        auto *message = kugouPlainLabel(localizedUiText(this, m_bodyMessage), 14, QFont::Normal, QColor::fromRgba(KugouColors::grey), box);
         message->setAlignment(Qt::AlignCenter);
         boxColumn->addWidget(message);
         boxColumn->addStretch(1);
@@ -557,7 +498,7 @@ void KugouFeaturedFilterBottomSheet::rebuild()
             sectionColumn->setSpacing(10);
             auto *titleLine = new QHBoxLayout;
             const QString name = group.groupName.trimmed().isEmpty() ? group.groupId : group.groupName;
-            titleLine->addWidget(sheetLabel(name, 15, QFont::Bold, Qt::white, section), 1);
+            titleLine->addWidget(kugouPlainLabel(name, 15, QFont::Bold, Qt::white, section), 1);
             const bool expanded = m_expanded.value(group.groupId, false);
             if (group.tags.size() > 6) {
                 auto *toggle = new ExpandToggle(expanded, section);

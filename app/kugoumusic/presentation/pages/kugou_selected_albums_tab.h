@@ -2,6 +2,7 @@
 
 #include "kugoumusic/presentation/providers/kugou_music_home_provider.h"
 #include "kugoumusic/presentation/widgets/kugou_music_widgets.h"
+#include "kugoumusic/presentation/widgets/kugou_widget_kit.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QPointer>
@@ -22,7 +23,7 @@ class QVBoxLayout;
 
 // One curated album of the grid: a square cover (its picture, a bundled one by name, else a dark
 // fill) with the quality badge in its corner, the title and the secondary text.
-class KugouSelectedAlbumGridItem : public QWidget {
+class KugouSelectedAlbumGridItem : public KugouTapTarget {
     Q_OBJECT
 public:
     explicit KugouSelectedAlbumGridItem(const KugouCollectionItem &item, QWidget *parent = nullptr);
@@ -36,15 +37,11 @@ Q_SIGNALS:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-    void enterEvent(QEnterEvent *event) override;
-    void leaveEvent(QEvent *event) override;
+    void tap() override { Q_EMIT tapped(); }
 
 private:
     KugouCollectionItem m_item;
     KugouCoverLoader m_loader;
-    bool m_hover = false;
 };
 
 // The filter bar of the curated tab (65 high): the filter label, warm while filters are active,

@@ -24,22 +24,6 @@ namespace {
 
 constexpr int kColumnMax = ContentColumn::kMaxWidth;
 
-QLabel *plainLabel(int px, QFont::Weight weight, const QColor &color, QWidget *parent)
-{
-    auto *label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    QFont f = label->font();
-    f.setPixelSize(px);
-    f.setWeight(weight);
-    label->setFont(f);
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, color);
-    label->setPalette(pal);
-    label->setForegroundRole(QPalette::WindowText);
-    label->setAlignment(Qt::AlignVCenter | Qt::AlignAbsolute | (label->layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
-    return label;
-}
-
 void drawCovering(QPainter &painter, const QRectF &rect, const QImage &image)
 {
     const QSizeF scaled = QSizeF(image.size()).scaled(rect.size(), Qt::KeepAspectRatioByExpanding);
@@ -90,9 +74,9 @@ KugouBrowseHero::KugouBrowseHero(bool withFollow, QWidget *parent)
     }
     m_play = new KugouHeaderIconButton(QStringLiteral("play_all"), localizedUiText(this, QStringLiteral("播放全部")), 48, this);
     connect(m_play, &KugouHeaderIconButton::clicked, this, &KugouBrowseHero::playRequested);
-    m_title = plainLabel(28, QFont::Bold, Qt::white, this);
+    m_title = kugouDetailLabel(QString(), 28, QFont::Bold, Qt::white, this);
     m_title->setObjectName(QStringLiteral("kugou-hero-title"));
-    m_subtitle = plainLabel(13, QFont::Normal, QColor(255, 255, 255, 190), this);
+    m_subtitle = kugouDetailLabel(QString(), 13, QFont::Normal, QColor(255, 255, 255, 190), this);
     m_subtitle->setObjectName(QStringLiteral("kugou-hero-subtitle"));
 }
 
@@ -189,7 +173,7 @@ void KugouBrowseHero::paintEvent(QPaintEvent *)
 // Section header and empty view
 
 KugouBrowseSectionHeader::KugouBrowseSectionHeader(const QString &title, bool chevron, QWidget *parent)
-    : QWidget(parent)
+    : KugouTapTarget(parent)
     , m_title(title)
     , m_chevron(chevron)
 {
@@ -210,7 +194,7 @@ void KugouBrowseSectionHeader::paintEvent(QPaintEvent *)
     f.setPixelSize(18);
     f.setWeight(QFont::Bold);
     p.setFont(f);
-    p.setPen(m_hover || FocusFrame::shows(this) ? QColor::fromRgba(KugouColors::gold) : QColor(Qt::white));
+    p.setPen(hovered() || FocusFrame::shows(this) ? QColor::fromRgba(KugouColors::gold) : QColor(Qt::white));
     const QString text = localizedUiText(this, m_title);
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     const int textWidth = p.fontMetrics().horizontalAdvance(text);
@@ -223,35 +207,6 @@ void KugouBrowseSectionHeader::paintEvent(QPaintEvent *)
     const double y = height() / 2.0;
     const double dx = rtl ? -3 : 3;
     p.drawPolyline(QPolygonF({QPointF(x - dx, y - 5), QPointF(x + dx, y), QPointF(x - dx, y + 5)}));
-}
-
-void KugouBrowseSectionHeader::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (m_chevron && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        Q_EMIT clicked();
-}
-
-void KugouBrowseSectionHeader::keyPressEvent(QKeyEvent *event)
-{
-    if (m_chevron && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space)) {
-        Q_EMIT clicked();
-        return;
-    }
-    QWidget::keyPressEvent(event);
-}
-
-void KugouBrowseSectionHeader::enterEvent(QEnterEvent *event)
-{
-    m_hover = m_chevron;
-    update();
-    QWidget::enterEvent(event);
-}
-
-void KugouBrowseSectionHeader::leaveEvent(QEvent *event)
-{
-    m_hover = false;
-    update();
-    QWidget::leaveEvent(event);
 }
 
 KugouInlineEmptyView::KugouInlineEmptyView(const QString &message, QWidget *parent)
@@ -344,7 +299,7 @@ void KugouSongColumnsStrip::resizeEvent(QResizeEvent *event)
 // Album cards
 
 KugouBrowseAlbumCard::KugouBrowseAlbumCard(const KugouAlbumCardData &album, QWidget *parent)
-    : QWidget(parent)
+    : KugouTapTarget(parent)
     , m_album(album)
     , m_loader(this)
 {
@@ -368,9 +323,9 @@ void KugouBrowseAlbumCard::paintEvent(QPaintEvent *)
     spec.radius = 12;
     const QImage picture = isKugouNetworkImage(m_album.coverUrl) ? m_loader.image(m_album.coverUrl.trimmed(), cover.size().toSize()) : QImage();
     KugouMusicGeneratedCover::paint(p, cover, spec, picture, devicePixelRatioF());
-    if (m_hover || FocusFrame::shows(this)) {
+    if (hovered() || FocusFrame::shows(this)) {
         p.setPen(FocusFrame::shows(this) ? QPen(QColor::fromRgba(KugouColors::gold), 2) : Qt::NoPen);
-        p.setBrush(QColor(255, 255, 255, m_hover ? 24 : 0));
+        p.setBrush(QColor(255, 255, 255, hovered() ? 24 : 0));
         p.drawRoundedRect(cover.adjusted(1, 1, -1, -1), 12, 12);
     }
     const bool rtl = layoutDirection() == Qt::RightToLeft;
@@ -390,39 +345,10 @@ void KugouBrowseAlbumCard::paintEvent(QPaintEvent *)
     p.drawText(QRectF(0, s + 30, s, 18), side | Qt::AlignVCenter, p.fontMetrics().elidedText(subtitle, Qt::ElideRight, int(s)));
 }
 
-void KugouBrowseAlbumCard::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        Q_EMIT tapped();
-}
-
-void KugouBrowseAlbumCard::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) {
-        Q_EMIT tapped();
-        return;
-    }
-    QWidget::keyPressEvent(event);
-}
-
 void KugouBrowseAlbumCard::contextMenuEvent(QContextMenuEvent *event)
 {
     Q_EMIT contextRequested();
     event->accept();
-}
-
-void KugouBrowseAlbumCard::enterEvent(QEnterEvent *event)
-{
-    m_hover = true;
-    update();
-    QWidget::enterEvent(event);
-}
-
-void KugouBrowseAlbumCard::leaveEvent(QEvent *event)
-{
-    m_hover = false;
-    update();
-    QWidget::leaveEvent(event);
 }
 
 KugouAlbumCardStrip::KugouAlbumCardStrip(QWidget *parent)
@@ -497,7 +423,7 @@ KugouListPageFrame::KugouListPageFrame(bool withSort, QWidget *parent)
     auto *back = new KugouHeaderIconButton(QStringLiteral("back"), S::of(this).remoteControlBack(), 40, header);
     connect(back, &KugouHeaderIconButton::clicked, this, &KugouListPageFrame::backRequested);
     line->addWidget(back);
-    m_title = plainLabel(17, QFont::Bold, Qt::white, header);
+    m_title = kugouDetailLabel(QString(), 17, QFont::Bold, Qt::white, header);
     m_title->setObjectName(QStringLiteral("kugou-list-title"));
     m_title->setAlignment(Qt::AlignCenter);
     line->addWidget(m_title, 1);

@@ -3,6 +3,7 @@
 #include "kugoumusic/presentation/widgets/kugou_album_song_list.h"
 #include "kugoumusic/presentation/widgets/kugou_card_row.h"
 #include "kugoumusic/presentation/widgets/kugou_music_widgets.h"
+#include "kugoumusic/presentation/widgets/kugou_widget_kit.h"
 
 #include <QtCore/QList>
 #include <QtCore/QString>
@@ -67,7 +68,7 @@ private:
 
 // A section title of the browse pages (shown in the active language) with an optional chevron;
 // with an action the whole header takes clicks, Enter and Space.
-class KugouBrowseSectionHeader : public QWidget {
+class KugouBrowseSectionHeader : public KugouTapTarget {
     Q_OBJECT
 public:
     KugouBrowseSectionHeader(const QString &title, bool chevron, QWidget *parent = nullptr);
@@ -79,15 +80,12 @@ Q_SIGNALS:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-    void enterEvent(QEnterEvent *event) override;
-    void leaveEvent(QEvent *event) override;
+    void tap() override { Q_EMIT clicked(); }
+    bool takesTaps() const override { return m_chevron; }
 
 private:
     QString m_title;
     bool m_chevron;
-    bool m_hover = false;
 };
 
 // The full-width dark box with a message (in the active language) of an empty section.
@@ -140,7 +138,7 @@ struct KugouAlbumCardData {
     QString qualityLabel;
 };
 
-class KugouBrowseAlbumCard : public QWidget {
+class KugouBrowseAlbumCard : public KugouTapTarget {
     Q_OBJECT
 public:
     KugouBrowseAlbumCard(const KugouAlbumCardData &album, QWidget *parent = nullptr);
@@ -154,16 +152,12 @@ Q_SIGNALS:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
+    void tap() override { Q_EMIT tapped(); }
     void contextMenuEvent(QContextMenuEvent *event) override;
-    void enterEvent(QEnterEvent *event) override;
-    void leaveEvent(QEvent *event) override;
 
 private:
     KugouAlbumCardData m_album;
     KugouCoverLoader m_loader;
-    bool m_hover = false;
 };
 
 // A sideways row of album cards, (width − 24) / 2.2 wide, 12 apart.

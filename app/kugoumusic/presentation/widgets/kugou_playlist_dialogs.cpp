@@ -2,6 +2,7 @@
 
 #include "generated/l10n/app_localizations.h"
 #include "kugoumusic/presentation/widgets/kugou_music_widgets.h"
+#include "kugoumusic/presentation/widgets/kugou_widget_kit.h"
 #include "presentation/navigation/navigator.h"
 #include "presentation/widgets/common/focus_frame.h"
 #include "presentation/widgets/common/toast_utils.h"
@@ -23,10 +24,10 @@ constexpr quint32 kDialogPanel = 0xFF1D1D21;
 constexpr quint32 kAccent = 0xFFE6B07A;
 
 // A dialog button: the accent-filled confirm or a plain text button.
-class DialogButton : public QAbstractButton {
+class DialogButton : public KugouEnterButton {
 public:
     DialogButton(const QString &text, bool filled, QWidget *parent)
-        : QAbstractButton(parent)
+        : KugouEnterButton(parent)
         , m_filled(filled)
     {
         setText(text);
@@ -55,14 +56,6 @@ protected:
         p.setPen(m_filled ? QColor::fromRgba(0xFF2C211B) : QColor(Qt::white));
         p.drawText(rect(), Qt::AlignCenter, text());
     }
-    void keyPressEvent(QKeyEvent *event) override
-    {
-        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-            click();
-            return;
-        }
-        QAbstractButton::keyPressEvent(event);
-    }
 
 private:
     bool m_filled;
@@ -70,19 +63,9 @@ private:
 
 QLabel *dialogLabel(const QString &text, int px, QFont::Weight weight, const QColor &color, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
+    QLabel *label = kugouDetailLabel(text, px, weight, color, parent);
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignCenter);
-    QFont f = label->font();
-    f.setPixelSize(px);
-    f.setWeight(weight);
-    label->setFont(f);
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, color);
-    label->setPalette(pal);
-    // Inside a button a label would take the button's text role.
-    label->setForegroundRole(QPalette::WindowText);
     return label;
 }
 

@@ -10,6 +10,7 @@
 #include "kugoumusic/data/services/kugou_music_home_service.h"
 #include "kugoumusic/presentation/widgets/kugou_music_widgets.h"
 #include "kugoumusic/presentation/widgets/kugou_playlist_dialogs.h"
+#include "kugoumusic/presentation/widgets/kugou_widget_kit.h"
 #include "presentation/widgets/common/service_failure_route.h"
 #include "presentation/navigation/app_navigator.h"
 #include "presentation/navigation/navigator.h"
@@ -134,30 +135,19 @@ protected:
     }
 };
 
+// The sheet's rows take the clicks on their labels.
 QLabel *plainLabel(const QString &text, int px, QFont::Weight weight, const QColor &color, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    QFont f = label->font();
-    f.setPixelSize(px);
-    f.setWeight(weight);
-    label->setFont(f);
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, color);
-    label->setPalette(pal);
-    // Inside a button a label would take the button's text role.
-    label->setForegroundRole(QPalette::WindowText);
-    // Text starts on the reading side of the page, whatever the script of its content.
-    label->setAlignment(Qt::AlignVCenter | Qt::AlignAbsolute | (label->layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
+    QLabel *label = kugouDetailLabel(text, px, weight, color, parent);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     return label;
 }
 
 // A row that lights on hover and focus and answers Enter and Space.
-class SheetRow : public QAbstractButton {
+class SheetRow : public KugouEnterButton {
 public:
     explicit SheetRow(QWidget *parent)
-        : QAbstractButton(parent)
+        : KugouEnterButton(parent)
     {
         setCursor(Qt::PointingHandCursor);
         setAttribute(Qt::WA_Hover);
@@ -171,14 +161,6 @@ protected:
             QPainter p(this);
             p.fillRect(rect(), QColor::fromRgba(kRowHover));
         }
-    }
-    void keyPressEvent(QKeyEvent *event) override
-    {
-        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-            click();
-            return;
-        }
-        QAbstractButton::keyPressEvent(event);
     }
 };
 

@@ -1,5 +1,6 @@
 #include "kugoumusic/presentation/widgets/kugou_sort_bottom_sheet.h"
 
+#include "kugoumusic/presentation/widgets/kugou_widget_kit.h"
 #include "presentation/navigation/navigator.h"
 #include "presentation/widgets/common/bottom_sheet.h"
 #include "presentation/widgets/common/focus_frame.h"
@@ -23,10 +24,10 @@ KugouSortSheetPresenter &sortPresenter()
 }
 
 // One order: its label and, when selected, the accent colour and a check mark.
-class SortRow : public QAbstractButton {
+class SortRow : public KugouEnterButton {
 public:
     SortRow(const QString &label, bool selected, QWidget *parent)
-        : QAbstractButton(parent)
+        : KugouEnterButton(parent)
         , m_selected(selected)
     {
         setText(label);
@@ -66,14 +67,6 @@ protected:
             p.setBrush(Qt::NoBrush);
             p.drawPath(check);
         }
-    }
-    void keyPressEvent(QKeyEvent *event) override
-    {
-        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-            click();
-            return;
-        }
-        QAbstractButton::keyPressEvent(event);
     }
 
 private:

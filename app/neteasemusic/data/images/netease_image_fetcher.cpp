@@ -1,7 +1,7 @@
 #include "neteasemusic/data/images/netease_image_fetcher.h"
 
-#include "core/config/app_config.h"
 #include "core/utils/reply_bounds.h"
+#include "data/services/https_exchange.h"
 #include "neteasemusic/data/netease_image_resolver.h"
 
 #include <QtCore/QPointer>
@@ -24,22 +24,6 @@ NetEaseImageFetcher::Limits &currentLimits()
 QList<QSslCertificate> &testAuthorities()
 {
     static QList<QSslCertificate> certificates;
-    return certificates;
-}
-
-// The authorities the extra-authority setting names (the demo's loopback image hosts), read
-// again only when the setting names another file; connections made under the old trust are not
-// reused then.
-QList<QSslCertificate> configuredAuthorities(QNetworkAccessManager &client)
-{
-    static QString readFrom;
-    static QList<QSslCertificate> certificates;
-    const QString file = AppConfig::value(ConfigKeys::tlsExtraCaFile).trimmed();
-    if (file != readFrom) {
-        readFrom = file;
-        certificates = file.isEmpty() ? QList<QSslCertificate>() : QSslCertificate::fromPath(file, QSsl::Pem);
-        client.clearConnectionCache();
-    }
     return certificates;
 }
 
@@ -90,17 +74,7 @@ void NetEaseImageFetcher::setTrustedCertificatesForTesting(const QList<QSslCerti
 {
     testAuthorities() = certificates;
     // Connections made under the old trust are not reused.
-    _client().clearConnectionCache();
-}
-
-QNetworkAccessManager &NetEaseImageFetcher::_client()
-{
-    static QNetworkAccessManager *client = [] {
-        auto *manager = new QNetworkAccessManager;
-        manager->setAutoDeleteReplies(false);
-        return manager;
-    }();
-    return *client;
+    webServicesClient()->clearConnectionCache();
 }
 
 void NetEaseImageFetcher::fetch(const QString &url, QObject *context, Done done)
@@ -122,14 +96,10 @@ void NetEaseImageFetcher::fetch(const QString &url, QObject *context, Done done)
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     for (const auto &[name, value] : NetEaseImageResolver::requestHeaders())
         request.setRawHeader(name, value);
-    // Verification stays on; the setting's and the tests' authorities are trusted besides the system's.
-    const QList<QSslCertificate> extra = configuredAuthorities(_client()) + testAuthorities();
-    if (!extra.isEmpty()) {
-        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-        tls.addCaCertificates(extra);
-        request.setSslConfiguration(tls);
-    }
-    QNetworkReply *reply = _client().get(request);
+    // The web services' client and trust: the extra-CA setting picks the client (a pool of its own
+    // for each trust), and verification stays on, the tests' authorities trusted besides.
+    request.setSslConfiguration(webServicesTls(testAuthorities()));
+    QNetworkReply *reply = webServicesClient()->get(request);
     fetch->reply = reply;
     auto *hooks = new QObject(reply);
     fetch->hooks = hooks;

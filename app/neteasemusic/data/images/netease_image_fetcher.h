@@ -9,13 +9,12 @@
 #include <functional>
 #include <optional>
 
-class QNetworkAccessManager;
-
 // One GET of a cloud-music cover with the image host's headers and strict limits: status 200
 // only, an image content type (or none), at most 5 MiB, and 4 s for the connection, the
-// response and every gap between body chunks, 20 s in all. Only http and https are fetched; TLS
-// errors are never ignored, and an https address is trusted through the system's authorities and
-// those of the extra-authority setting.
+// response and every gap between body chunks, 20 s in all. Only http and https are fetched. It
+// goes out through the web services' one client and TLS configuration (webServicesClient,
+// webServicesTls): TLS errors are never ignored, and an https address is trusted through the
+// system's authorities and those of the extra-authority setting.
 class NetEaseImageFetcher {
 public:
     struct Result {
@@ -40,6 +39,4 @@ public:
     // Tests shorten the limits and trust their own certificate authority.
     static void setLimitsForTesting(const Limits &limits);
     static void setTrustedCertificatesForTesting(const QList<QSslCertificate> &certificates);
-
-    static QNetworkAccessManager &_client();
 };
