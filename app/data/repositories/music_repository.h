@@ -26,8 +26,10 @@ public:
         std::optional<CancelToken> cancelToken, int page, int pageSize, std::optional<QString> sortType)>;
 
     static constexpr int kDevicePageLimit = 200;
-    // Pages of one long listing handed to the decoding thread at once (waiting or decoding).
-    static constexpr int kPagesDecodingAtOnce = 4;
+    // Pages of one long listing handed to the decoding thread at once (waiting or decoding). On a
+    // busy machine that thread falls behind for stretches; while the limit is reached no further
+    // page is asked for, so it leaves room for a few dozen milliseconds of pages (some 2 MB of text).
+    static constexpr int kPagesDecodingAtOnce = 16;
 
     static MusicRepository &instance();
     MusicRepository();

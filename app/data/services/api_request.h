@@ -40,6 +40,9 @@ struct ApiRequest {
     ReplyType replyType = ReplyType::json;
     StatusRule statusRule = StatusRule::success2xx;
     bool persistentConnection = true;
+    // A GET sent and read on this thread over a connection of its own (DirectHttpReply), where
+    // the address allows it; the client's network thread otherwise.
+    bool directConnection = false;
     // Unset: the client's defaults (connect 30 s, send 30 s, receive 60 s).
     std::optional<std::chrono::milliseconds> connectTimeout;
     std::optional<std::chrono::milliseconds> sendTimeout;

@@ -7,6 +7,7 @@
 #include "core/utils/reply_bounds.h"
 #include "core/utils/timeout_exception.h"
 #include "data/services/api_json_reply.h"
+#include "data/services/direct_http_reply.h"
 
 #include <QtCore/QMetaEnum>
 #include <QtCore/QPointer>
@@ -636,6 +637,9 @@ void ApiService::connectAhead(const QUrl &url)
 {
     if (!m_client || url.scheme() != QLatin1String("http") || url.host().isEmpty())
         return;
+    // A request that goes out on a connection of its own makes that connection itself.
+    if (DirectHttpReply::carries(QNetworkRequest(url)))
+        return;
     QUrl target;
     target.setScheme(QStringLiteral("preconnect-http"));
     target.setHost(url.host());
@@ -685,7 +689,13 @@ std::unique_ptr<ApiStreamReply> ApiService::openStream(ApiRequest request)
     requestStarted();
     // A GET without a body goes out as a plain GET: a body of no bytes would still be handed to
     // the client's network thread as an upload, one more round trip before each request leaves.
-    QNetworkReply *reply = method == "GET" && body.isEmpty() ? client->get(netRequest) : client->sendCustomRequest(netRequest, method, body);
+    const bool plainGet = method == "GET" && body.isEmpty();
+    const qint64 maxBytes = request.maxReplyBytes.value_or(ReplyBounds::kJsonBytes);
+    QNetworkReply *reply = nullptr;
+    if (plainGet && request.directConnection && DirectHttpReply::carries(netRequest))
+        reply = new DirectHttpReply(client.get(), netRequest, maxBytes);
+    else
+        reply = plainGet ? client->get(netRequest) : client->sendCustomRequest(netRequest, method, body);
     ApiResponse shape;
     shape.method = method;
     shape.requestPath = request.path;
@@ -699,8 +709,7 @@ std::unique_ptr<ApiStreamReply> ApiService::openStream(ApiRequest request)
             _notifyMissingApiIfNeeded(shape);
         }
     };
-    return std::unique_ptr<ApiStreamReply>(new ApiStreamReply(client, reply, url, methodText, request.cancelToken, onEnd, overall,
-                                                              request.maxReplyBytes.value_or(ReplyBounds::kJsonBytes)));
+    return std::unique_ptr<ApiStreamReply>(new ApiStreamReply(client, reply, url, methodText, request.cancelToken, onEnd, overall, maxBytes));
 }
 
 milliseconds ApiService::_remainingRequestTimeout(const QElapsedTimer &stopwatch, milliseconds total)

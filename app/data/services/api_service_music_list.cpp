@@ -75,6 +75,8 @@ ApiRequest musicListRequest(MusicListCall &c, const QString &localIp, const QStr
     request.headers.append({QByteArray("X-VLM-Request-Id"), c.requestId.toUtf8()});
     request.replyType = ApiRequest::ReplyType::bytes;
     request.persistentConnection = false;
+    // Hundreds of pages, one after another: each is sent and read on this thread.
+    request.directConnection = true;
     request.sendTimeout = kMusicListSendTimeout;
     request.receiveTimeout = kMusicListDeadline;
     request.maxReplyBytes = ReplyBounds::kLibraryBytes;
