@@ -123,23 +123,6 @@ void bindKugouSongRows(QWidget *page, KugouSongRowsView *rows, const QList<Song>
         QObject::connect(provider, &MusicProvider::changed, rows, &KugouSongRowsView::refreshPlaying);
 }
 
-// A song's sheet: its cover, title (else "-"), singer (else "未知歌手"), album and singers.
-template <typename Song>
-KugouSongActionSheetArgs kugouSongSheetArgs(const Song &song)
-{
-    KugouSongActionSheetArgs args;
-    args.coverUrl = song.coverUrl;
-    args.subtitle = song.singerName.trimmed().isEmpty() ? QStringLiteral("未知歌手") : song.singerName;
-    args.title = song.songName.trimmed().isEmpty() ? QStringLiteral("-") : song.songName;
-    args.songId = song.songId;
-    args.albumId = song.albumId;
-    args.albumName = song.albumName;
-    args.singerId = song.singerId;
-    args.singerName = song.singerName;
-    args.singers = song.singers;
-    return args;
-}
-
 // The frame every Kugou detail page fills: the dark backdrop, the pinned bar with its back button,
 // the page's exposure report on its first showing, the runtime sign-in its favourite calls wait
 // for, and the hints of the device's answers.

@@ -541,16 +541,8 @@ QCoro::Task<> KugouRecentPlaybackPage::_playSong(KugouMineRecentSongDto song, in
 
 KugouSongActionSheetArgs KugouRecentPlaybackPage::_sheetArgs(const KugouMineRecentSongDto &song)
 {
-    KugouSongActionSheetArgs args;
-    args.coverUrl = song.coverUrl;
-    args.subtitle = mineSingerOrUnknown(song.singerName);
+    KugouSongActionSheetArgs args = kugouSongSheetArgs(song);
     args.title = mineOrDash(song.songName);
-    args.songId = song.songId;
-    args.albumId = song.albumId;
-    args.albumName = song.albumName;
-    args.singerId = song.singerId;
-    args.singerName = song.singerName;
-    args.singers = song.singers;
     QPointer<KugouRecentPlaybackPage> self(this);
     args.onViewSingerTap = [self, song](const KugouSongSingerDto &singer) {
         if (self)

@@ -989,16 +989,10 @@ QCoro::Task<> KugouSearchPage::_playSearchSong(KugouSearchResultItem result)
 void KugouSearchPage::_showSearchSongMoreSheet(const KugouSearchResultItem &result)
 {
     const KugouSearchSongDto song = *result.song;
-    KugouSongActionSheetArgs args;
+    // The result's own title and picture, which the row shows.
+    KugouSongActionSheetArgs args = kugouSongSheetArgs(song);
     args.title = result.title;
-    args.subtitle = song.singerName.trimmed().isEmpty() ? QStringLiteral("未知歌手") : song.singerName;
     args.coverUrl = result.imageUrl;
-    args.songId = song.songId;
-    args.albumId = song.albumId;
-    args.albumName = song.albumName;
-    args.singerId = song.singerId;
-    args.singerName = song.singerName;
-    args.singers = song.singers;
     QPointer<KugouSearchPage> self(this);
     args.onViewSingerTap = [self, song](const KugouSongSingerDto &singer) {
         if (self)

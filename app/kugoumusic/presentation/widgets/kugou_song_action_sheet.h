@@ -51,6 +51,23 @@ struct KugouSongActionSheetArgs {
     bool useDefaultArtwork = false;
 };
 
+// A song's sheet: its cover, title (else "-"), singer (else "未知歌手"), album and singers.
+template <typename Song>
+KugouSongActionSheetArgs kugouSongSheetArgs(const Song &song)
+{
+    KugouSongActionSheetArgs args;
+    args.coverUrl = song.coverUrl;
+    args.subtitle = song.singerName.trimmed().isEmpty() ? QStringLiteral("未知歌手") : song.singerName;
+    args.title = song.songName.trimmed().isEmpty() ? QStringLiteral("-") : song.songName;
+    args.songId = song.songId;
+    args.albumId = song.albumId;
+    args.albumName = song.albumName;
+    args.singerId = song.singerId;
+    args.singerName = song.singerName;
+    args.singers = song.singers;
+    return args;
+}
+
 // The song the default rows act on, trimmed when the sheet opens.
 struct KugouSongActionContext {
     QString songId;
