@@ -3,10 +3,12 @@
 #include "core/config/app_config.h"
 #include "core/utils/reply_bounds.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
 #include <QtNetwork/QHttpMultiPart>
 #include <QtNetwork/QNetworkAccessManager>
+#include <QtNetwork/QNetworkReply>
 #include <QtNetwork/QNetworkRequest>
 #include <QtNetwork/QSslConfiguration>
 
@@ -14,6 +16,7 @@
 
 #include <map>
 #include <memory>
+#include <vector>
 
 QString HttpsExchange::failureName(Failure failure)
 {
@@ -60,16 +63,46 @@ QSslConfiguration webServicesTls(const QList<QSslCertificate> &extraAuthorities)
     return ssl;
 }
 
+namespace {
+
+std::map<QString, QNetworkAccessManager *> &webClients()
+{
+    static auto *clients = new std::map<QString, QNetworkAccessManager *>();
+    return *clients;
+}
+
+// Each client runs a network thread of its own, and one still running when the application was
+// gone delivered its sockets' last events to no application: the exit crashed while a request was
+// on its way. So the clients end while the application stands. The replies still in flight are
+// kept, never to finish, with what waits on them.
+void endWebClients()
+{
+    static auto *kept = new std::vector<QNetworkReply *>();
+    std::map<QString, QNetworkAccessManager *> clients;
+    clients.swap(webClients());
+    for (auto &[authorities, client] : clients) {
+        for (QNetworkReply *reply : client->findChildren<QNetworkReply *>(Qt::FindDirectChildrenOnly)) {
+            reply->setParent(nullptr);
+            kept->push_back(reply);
+        }
+        delete client;
+    }
+}
+
+} // namespace
+
 std::shared_ptr<QNetworkAccessManager> webServicesClient()
 {
     // A pooled connection keeps the trust it was verified under, so authorities that a setting
-    // adds get a pool of their own. Never destroyed: replies still in flight at exit keep a client
-    // to finish on.
-    static auto *clients = new std::map<QString, std::shared_ptr<QNetworkAccessManager>>();
-    std::shared_ptr<QNetworkAccessManager> &client = (*clients)[AppConfig::value(ConfigKeys::tlsExtraCaFile).trimmed()];
+    // adds get a pool of their own. The clients live until the application ends; their holders
+    // share them without owning them.
+    std::map<QString, QNetworkAccessManager *> &clients = webClients();
+    if (clients.empty())
+        qAddPostRoutine(endWebClients);
+    QNetworkAccessManager *&client = clients[AppConfig::value(ConfigKeys::tlsExtraCaFile).trimmed()];
     if (!client)
-        client = std::make_shared<QNetworkAccessManager>();
-    return client;
+        client = new QNetworkAccessManager;
+    return std::shared_ptr<QNetworkAccessManager>(client, [](QNetworkAccessManager *) {});
 }
 
 QCoro::Task<HttpsExchange> runHttpsExchange(QNetworkAccessManager &client, QNetworkRequest request, QByteArray method,
