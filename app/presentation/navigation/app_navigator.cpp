@@ -283,7 +283,9 @@ bool AppNavigator::_tryLockTransition(Navigator *navigator, AppRouteMotion motio
         return false;
     locked.insert(key);
     // Only the timer frees the lock, whether the push finished, was interrupted or the page closed.
-    QTimer::singleShot(motionSpec(motion).pushMs + kLockSlackMs, qApp,
+    // A precise timer: a coarse one may fire up to 5 % early, which shortens the window by more
+    // than a frame for the longest motions.
+    QTimer::singleShot(motionSpec(motion).pushMs + kLockSlackMs, Qt::PreciseTimer, qApp,
                        [key] { _transitionLockedNavigators().remove(key); });
     return true;
 }
