@@ -1,5 +1,7 @@
 #pragma once
 
+#include "presentation/widgets/music/track_list_model.h"
+
 #include <QtCore/QList>
 #include <QtCore/QSet>
 #include <QtCore/QString>
@@ -7,19 +9,13 @@
 
 #include <functional>
 
-class KugouPlayingCoverOverlay;
-class KugouPlayingEqIndicator;
+class TrackRowDelegate;
 
-// The song rows of the Kugou album and playlist pages, painted by one widget (never a widget per
-// row): album rows (62 high) lead with the two-digit number, or the gold bars for the playing
-// song; playlist rows lead with a 48 px generated cover, with the playing mark laid over it. A
-// row lights on hover and focus and shows its more button then; a click plays it, the more
-// button or a right-click opens its sheet, Enter plays the focused row and Delete asks to remove
-// it. Only rows whose playing state changes are repainted.
-class KugouSongRowsView : public QWidget {
+// The song rows of the Kugou pages as a track list: what each row shows, by the track list's
+// roles. A row's mark is read from the page's matcher on refreshMarks and kept until the next.
+class KugouSongRowsModel : public TrackListModel {
     Q_OBJECT
 public:
-    enum class Style { album, playlist };
     struct Row {
         QString title;
         QString subtitle;
@@ -29,6 +25,39 @@ public:
         // An album of a list: the small disc half hidden behind its cover, label and no disc on it.
         bool coverStack = false;
     };
+
+    explicit KugouSongRowsModel(QObject *parent = nullptr);
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+
+    void setRows(const QList<Row> &rows);
+    const QList<Row> &rows() const { return m_rows; }
+    // Asked for each row on every playback change.
+    void setCurrentMatcher(std::function<bool(int index)> matcher) { m_matcher = std::move(matcher); }
+    // Asks the matcher again; answers whether any row's mark changed (those rows were announced).
+    bool refreshMarks();
+    const QSet<int> &playingRows() const { return m_playing; }
+
+private:
+    QList<Row> m_rows;
+    std::function<bool(int)> m_matcher;
+    QSet<int> m_playing;
+};
+Q_DECLARE_METATYPE(KugouSongRowsModel::Row)
+
+// The song rows of the Kugou album and playlist pages, painted by the track rows' delegate in
+// the service's look (never a widget per row): album rows (62 high) lead with the two-digit
+// number, or the gold bars for the playing song; playlist rows lead with a 48 px generated cover,
+// with the playing mark laid over it. The list is as tall as its rows, for the page to scroll. A
+// row lights on hover and focus and shows its more button then; a click plays it, the more
+// button or a right-click opens its sheet, Enter plays the focused row and Delete asks to remove
+// it. Only rows whose playing state changes are repainted.
+class KugouSongRowsView : public QWidget {
+    Q_OBJECT
+public:
+    enum class Style { album, playlist };
+    using Row = KugouSongRowsModel::Row;
     static constexpr int kSpacing = 10;
 
     explicit KugouSongRowsView(Style style, QWidget *parent = nullptr);
@@ -36,19 +65,16 @@ public:
     // "01", "02", …, "10", …, "100".
     static QString positionText(int index);
 
+    KugouSongRowsModel *model() const { return m_model; }
     void setRows(const QList<Row> &rows);
-    int rowCount() const { return int(m_rows.size()); }
+    int rowCount() const { return m_model->rowCount(); }
     QRect rowRect(int index) const;
     // Asked for each row on every playback change.
-    void setCurrentMatcher(std::function<bool(int index)> matcher) { m_matcher = std::move(matcher); }
+    void setCurrentMatcher(std::function<bool(int index)> matcher) { m_model->setCurrentMatcher(std::move(matcher)); }
     void refreshPlaying();
     // Rows that only open something: no more button, a right-click does nothing.
-    void setShowsMore(bool shows)
-    {
-        m_showsMore = shows;
-        update();
-    }
-    QSet<int> playingRows() const { return m_playing; }
+    void setShowsMore(bool shows);
+    QSet<int> playingRows() const { return m_model->playingRows(); }
     int focusedRow() const { return m_focus; }
     void setFocusedRow(int index);
     QSize sizeHint() const override;
@@ -72,9 +98,8 @@ private:
     QRect moreRect(int index) const;
     void placeMark();
     Style m_style;
-    QList<Row> m_rows;
-    std::function<bool(int)> m_matcher;
-    QSet<int> m_playing;
+    KugouSongRowsModel *m_model;
+    TrackRowDelegate *m_delegate;
     int m_hover = -1;
     int m_focus = -1;
     bool m_showsMore = true;
