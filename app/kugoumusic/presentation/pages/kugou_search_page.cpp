@@ -23,7 +23,6 @@
 #include "presentation/widgets/common/playing_marks.h"
 #include "presentation/widgets/common/pull_to_refresh.h"
 #include "presentation/widgets/common/ui_text.h"
-#include "presentation/widgets/player/floating_mini_player.h"
 #include "providers/music_provider.h"
 
 #include <QtCore/QTimer>
@@ -1354,11 +1353,7 @@ void KugouSearchPage::refreshPlaying()
 void KugouSearchPage::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (!m_miniPlayer) {
-        m_miniPlayer = FloatingMiniPlayer::create(this);
-        if (m_miniPlayer)
-            m_miniPlayer->show();
-    }
+    m_miniPlayer.show();
     layoutOverlay();
     if (!m_exposed) {
         m_exposed = true;
@@ -1379,8 +1374,7 @@ void KugouSearchPage::resizeEvent(QResizeEvent *event)
 
 void KugouSearchPage::layoutOverlay()
 {
-    if (m_miniPlayer)
-        m_miniPlayer->raise();
+    m_miniPlayer.place();
 }
 
 void KugouSearchPage::paintEvent(QPaintEvent *)
