@@ -2,12 +2,14 @@
 
 #include "kugoumusic/presentation/widgets/kugou_music_widgets.h"
 #include "presentation/widgets/common/focus_frame.h"
+#include "presentation/widgets/common/playing_marks.h"
 #include "presentation/widgets/music/track_row_delegate.h"
 
 #include <QtGui/QContextMenuEvent>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
 
 namespace {
 
@@ -57,8 +59,55 @@ int paintRowCover(QPainter &p, const QRectF &cover, const TrackRow &track, const
     return row.coverStack ? 76 : 60;
 }
 
+// A search result's cover: round for a singer, veiled while its song prepares.
+int paintResultCover(QPainter &p, const QRectF &cover, const TrackRow &track, const RowPaintContext &c)
+{
+    const auto row = track.coverSource.value<KugouSongRowsModel::Row>();
+    auto *owner = const_cast<QWidget *>(c.view);
+    const QImage picture = owner ? rowCovers(owner).image(row.coverUrl, cover.size().toSize()) : QImage();
+    p.save();
+    if (row.round) {
+        QPainterPath clip;
+        clip.addEllipse(cover);
+        p.setClipPath(clip);
+    }
+    KugouCoverSpec spec;
+    spec.title = row.title;
+    spec.imageSource = row.coverUrl;
+    spec.startColor = row.coverStart;
+    spec.endColor = KugouColors::fallbackLow;
+    spec.radius = row.round ? 24 : 8;
+    spec.disc = !row.round;
+    KugouMusicGeneratedCover::paint(p, cover, spec, picture, c.devicePixelRatio);
+    if (track.mark == TrackMark::busy) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor::fromRgba(KugouColors::scrim));
+        p.drawRoundedRect(cover, spec.radius, spec.radius);
+    }
+    p.restore();
+    return 8 + 60;
+}
+
+TrackRowPainter resultPainter()
+{
+    ServiceRowLook look;
+    look.height = KugouSongRowsView::rowHeight(KugouSongRowsView::Style::result);
+    look.results = true;
+    look.accent = QColor::fromRgba(KugouColors::gold);
+    look.playingTitle = QColor::fromRgba(0xFFFFD2A6);
+    look.secondary = QColor::fromRgba(KugouColors::grey);
+    look.paintCover = paintResultCover;
+    look.badgeWidth = [](const QString &label) {
+        return resolveKugouQualityIconAsset(label) ? KugouMusicQualityIcon::badgeWidth(label, 14) : 0.0;
+    };
+    look.paintBadge = &KugouMusicQualityIcon::paintBadge;
+    return TrackRowPainter(std::move(look));
+}
+
 TrackRowPainter rowPainter(KugouSongRowsView::Style style)
 {
+    if (style == KugouSongRowsView::Style::result)
+        return resultPainter();
     ServiceRowLook look;
     look.height = KugouSongRowsView::rowHeight(style);
     look.numbered = style == KugouSongRowsView::Style::album;
@@ -100,7 +149,7 @@ QVariant KugouSongRowsModel::data(const QModelIndex &index, int role) const
     case QualityBadgesRole:
         return row.qualityLabel.isEmpty() ? QStringList() : QStringList{row.qualityLabel};
     case MarkRole:
-        return int(m_playing.contains(index.row()) ? TrackMark::playing : TrackMark::none);
+        return int(markAt(index.row()));
     case AvailabilityRole:
         return true;
     case PositionRole:
@@ -114,24 +163,46 @@ void KugouSongRowsModel::setRows(const QList<Row> &rows)
 {
     beginResetModel();
     m_rows = rows;
-    m_playing.clear();
+    m_marks.clear();
     endResetModel();
 }
 
 bool KugouSongRowsModel::refreshMarks()
 {
-    QSet<int> now;
-    if (m_matcher)
-        for (int i = 0; i < m_rows.size(); ++i)
-            if (m_matcher(i))
-                now.insert(i);
-    if (now == m_playing)
+    QHash<int, TrackMark> now;
+    for (int i = 0; i < m_rows.size(); ++i) {
+        const TrackMark mark = m_marker ? m_marker(i) : m_matcher && m_matcher(i) ? TrackMark::playing : TrackMark::none;
+        if (mark != TrackMark::none)
+            now.insert(i, mark);
+    }
+    if (now == m_marks)
         return false;
-    const QSet<int> before = std::exchange(m_playing, now);
-    for (int i : before + now)
-        if (before.contains(i) != now.contains(i))
+    const QHash<int, TrackMark> before = std::exchange(m_marks, now);
+    QSet<int> touched;
+    for (auto it = before.begin(); it != before.end(); ++it)
+        touched.insert(it.key());
+    for (auto it = now.begin(); it != now.end(); ++it)
+        touched.insert(it.key());
+    for (int i : std::as_const(touched))
+        if (before.value(i, TrackMark::none) != now.value(i, TrackMark::none))
             Q_EMIT dataChanged(index(i), index(i), {MarkRole});
     return true;
+}
+
+QSet<int> KugouSongRowsModel::playingRows() const
+{
+    QSet<int> rows;
+    for (auto it = m_marks.begin(); it != m_marks.end(); ++it)
+        if (it.value() == TrackMark::playing)
+            rows.insert(it.key());
+    return rows;
+}
+
+QList<int> KugouSongRowsModel::markedRows() const
+{
+    QList<int> rows = m_marks.keys();
+    std::sort(rows.begin(), rows.end());
+    return rows;
 }
 
 // The view
@@ -142,17 +213,21 @@ KugouSongRowsView::KugouSongRowsView(Style style, QWidget *parent)
     , m_model(new KugouSongRowsModel(this))
     , m_delegate(new TrackRowDelegate(rowPainter(style), this))
 {
-    setObjectName(style == Style::album ? QStringLiteral("kugou-album-rows") : QStringLiteral("kugou-playlist-rows"));
+    setObjectName(style == Style::album      ? QStringLiteral("kugou-album-rows")
+                  : style == Style::result ? QStringLiteral("kugou-search-results-rows")
+                                           : QStringLiteral("kugou-playlist-rows"));
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     if (style == Style::album) {
         m_mark = new KugouPlayingEqIndicator(18, this);
-    } else {
+    } else if (style == Style::playlist) {
         m_mark = new KugouPlayingCoverOverlay(20, this);
     }
-    m_mark->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_mark->hide();
+    if (m_mark) {
+        m_mark->setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_mark->hide();
+    }
     connect(m_model, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex &first, const QModelIndex &last) {
         for (int i = first.row(); i <= last.row(); ++i)
             update(rowRect(i));
@@ -166,7 +241,7 @@ void KugouSongRowsView::setRows(const QList<Row> &rows)
     m_model->setRows(rows);
     if (m_focus >= m_model->rowCount())
         m_focus = -1;
-    setFixedHeight(qMax(0, int(rows.size()) * (rowHeight(m_style) + kSpacing) - (rows.isEmpty() ? 0 : kSpacing)));
+    setFixedHeight(qMax(0, int(rows.size()) * (rowHeight(m_style) + spacing(m_style)) - (rows.isEmpty() ? 0 : spacing(m_style))));
     refreshPlaying();
     update();
 }
@@ -180,10 +255,13 @@ void KugouSongRowsView::setShowsMore(bool shows)
 
 QRect KugouSongRowsView::rowRect(int index) const
 {
-    return QRect(0, index * (rowHeight(m_style) + kSpacing), width(), rowHeight(m_style));
+    return QRect(0, index * (rowHeight(m_style) + spacing(m_style)), width(), rowHeight(m_style));
 }
 
-QRect KugouSongRowsView::moreRect(int index) const { return TrackRowPainter::serviceMoreRect(rowRect(index), layoutDirection()); }
+QRect KugouSongRowsView::moreRect(int index) const
+{
+    return TrackRowPainter::serviceMoreRect(rowRect(index), layoutDirection(), m_style == Style::result);
+}
 
 void KugouSongRowsView::refreshPlaying()
 {
@@ -193,7 +271,27 @@ void KugouSongRowsView::refreshPlaying()
 
 void KugouSongRowsView::placeMark()
 {
-    const QSet<int> &playing = m_model->playingRows();
+    if (m_style == Style::result) {
+        // The bars over a playing row's cover, the gold ring over a preparing one's.
+        qDeleteAll(m_resultMarks);
+        m_resultMarks.clear();
+        for (int row : m_model->markedRows()) {
+            QWidget *mark;
+            if (m_model->markAt(row) == TrackMark::playing) {
+                mark = new KugouPlayingCoverOverlay(20, this);
+            } else {
+                mark = new PreparingRingIndicator(QColor::fromRgba(KugouColors::gold), this);
+                mark->setFixedSize(24, 24);
+            }
+            mark->setProperty("row", row);
+            mark->setAttribute(Qt::WA_TransparentForMouseEvents);
+            mark->show();
+            m_resultMarks.append(mark);
+        }
+        placeResultMarks();
+        return;
+    }
+    const QSet<int> playing = m_model->playingRows();
     if (playing.isEmpty()) {
         m_mark->hide();
         return;
@@ -212,6 +310,27 @@ void KugouSongRowsView::placeMark()
     m_mark->raise();
 }
 
+void KugouSongRowsView::placeResultMarks()
+{
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    for (QWidget *mark : std::as_const(m_resultMarks)) {
+        const QRect r = rowRect(mark->property("row").toInt());
+        const QRect cover(rtl ? r.width() - 56 : 8, r.top() + 8, 48, 48);
+        if (qobject_cast<KugouPlayingCoverOverlay *>(mark))
+            mark->setGeometry(cover);
+        else
+            mark->move(cover.center() - QPoint(11, 11));
+    }
+}
+
+void KugouSongRowsView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // The marks of a result list follow its width (the trailing covers of a right-to-left one).
+    if (m_style == Style::result)
+        placeResultMarks();
+}
+
 void KugouSongRowsView::setFocusedRow(int index)
 {
     if (index == m_focus)
@@ -227,7 +346,7 @@ QSize KugouSongRowsView::sizeHint() const { return QSize(370, height()); }
 
 int KugouSongRowsView::rowAt(const QPoint &pos) const
 {
-    const int pitch = rowHeight(m_style) + kSpacing;
+    const int pitch = rowHeight(m_style) + spacing(m_style);
     if (pos.y() < 0)
         return -1;
     const int index = pos.y() / pitch;
@@ -239,7 +358,7 @@ int KugouSongRowsView::rowAt(const QPoint &pos) const
 void KugouSongRowsView::paintEvent(QPaintEvent *event)
 {
     QPainter p(this);
-    const int pitch = rowHeight(m_style) + kSpacing;
+    const int pitch = rowHeight(m_style) + spacing(m_style);
     const int first = qMax(0, event->rect().top() / pitch);
     const int last = qMin(m_model->rowCount() - 1, event->rect().bottom() / pitch);
     QStyleOptionViewItem option;

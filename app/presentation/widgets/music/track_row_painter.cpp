@@ -110,7 +110,7 @@ TrackRowPainter::Part TrackRowPainter::partAt(const QRect &rect, Qt::LayoutDirec
     if (!rect.contains(pos))
         return Part::none;
     if (m_look)
-        return serviceMoreRect(rect, direction).contains(pos) ? Part::more : Part::row;
+        return serviceMoreRect(rect, direction, m_look->results).contains(pos) ? Part::more : Part::row;
     switch (m_style) {
     case Style::cover:
         if (moreRect(rect, direction).contains(pos))
@@ -428,15 +428,76 @@ void TrackRowPainter::paintSearchResult(QPainter &p, const RowPaintContext &c, c
 
 // ---- A service's own rows.
 
-QRect TrackRowPainter::serviceMoreRect(const QRect &r, Qt::LayoutDirection direction)
+QRect TrackRowPainter::serviceMoreRect(const QRect &r, Qt::LayoutDirection direction, bool results)
 {
     const bool rtl = direction == Qt::RightToLeft;
+    if (results)
+        return QRect(rtl ? r.left() + 4 : r.left() + r.width() - 40, r.top() + 16, 32, 32);
     return QRect(rtl ? r.left() : r.right() - 39, r.top() + (r.height() - 40) / 2, 40, 40);
 }
+
+namespace {
+
+void paintServiceResult(QPainter &p, const RowPaintContext &c, const TrackRow &row, const ServiceRowLook &look)
+{
+    const QRect r = c.rect;
+    const bool rtl = c.direction == Qt::RightToLeft;
+    const bool playing = row.mark == TrackMark::playing;
+    const bool busy = row.mark == TrackMark::busy;
+    if (c.hovered || c.focused) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(255, 255, 255, 16));
+        p.drawRoundedRect(r, 10, 10);
+    }
+    if (look.paintCover) {
+        const int left = rtl ? r.left() + r.width() - 8 - TrackRowPainter::kCover : r.left() + 8;
+        look.paintCover(p, QRectF(left, r.top() + 8, TrackRowPainter::kCover, TrackRowPainter::kCover), row, c);
+    }
+    // Plain left alignments: the painter of a right-to-left row turns them to the right.
+    const int textLeft = r.left() + (rtl ? 44 : 68);
+    const int textWidth = r.width() - 68 - 44;
+    const QFont base = p.font();
+    QFont title = base;
+    title.setPixelSize(15);
+    title.setBold(playing || busy);
+    p.setFont(title);
+    p.setPen(playing ? look.playingTitle : busy ? look.accent : QColor(Qt::white));
+    p.drawText(QRect(textLeft, r.top() + 12, textWidth, 20), Qt::AlignVCenter | Qt::AlignLeft,
+               QFontMetrics(title).elidedText(row.title, Qt::ElideRight, textWidth));
+    QFont sub = base;
+    sub.setPixelSize(12);
+    p.setFont(sub);
+    int subLeft = textLeft;
+    int subWidth = textWidth;
+    const QString badgeText = row.badges.value(0);
+    const double bw = !badgeText.isEmpty() && look.badgeWidth && look.paintBadge ? look.badgeWidth(badgeText) : 0;
+    if (bw > 0) {
+        look.paintBadge(p, QRectF(rtl ? textLeft + textWidth - bw : textLeft, r.top() + 37, bw, 14), badgeText);
+        subWidth -= int(bw) + 6;
+        if (!rtl)
+            subLeft += int(bw) + 6;
+    }
+    p.setPen(look.secondary);
+    p.drawText(QRect(subLeft, r.top() + 34, subWidth, 20), Qt::AlignVCenter | Qt::AlignLeft,
+               QFontMetrics(sub).elidedText(row.subtitle, Qt::ElideRight, subWidth));
+    if (row.showMore) {
+        const QRectF more = TrackRowPainter::serviceMoreRect(r, c.direction, true);
+        p.setPen(Qt::NoPen);
+        p.setBrush(look.secondary);
+        for (int i = -1; i <= 1; ++i)
+            p.drawEllipse(QPointF(more.center().x() + i * 6, more.center().y()), 1.8, 1.8);
+    }
+}
+
+} // namespace
 
 void TrackRowPainter::paintService(QPainter &p, const RowPaintContext &c, const TrackRow &row) const
 {
     const ServiceRowLook &look = *m_look;
+    if (look.results) {
+        paintServiceResult(p, c, row, look);
+        return;
+    }
     const QRect r = c.rect;
     const bool rtl = c.direction == Qt::RightToLeft;
     const bool playing = row.mark == TrackMark::playing;

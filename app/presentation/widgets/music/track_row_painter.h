@@ -49,6 +49,11 @@ struct ServiceRowLook {
     // The width of a badge 14 px high (0: none is drawn), and its drawing.
     std::function<double(const QString &badge)> badgeWidth;
     std::function<void(QPainter &, const QRectF &, const QString &badge)> paintBadge;
+    // The rows of a result list rather than a song list: the cover 8 px in from the leading
+    // edge, the light within the row, a marked title bold (busy: the accent, playing:
+    // playingTitle), the subtitle a pixel lower and the more dots across, in the secondary colour.
+    bool results = false;
+    QColor playingTitle;
 };
 
 // Paints one track row in one of the song lists' looks; a value, usable from tests on a QImage.
@@ -78,8 +83,9 @@ public:
     // A painter of a service's own rows; the look decides the height, the parts and the drawing.
     explicit TrackRowPainter(ServiceRowLook look);
     const ServiceRowLook *serviceLook() const { return m_look.get(); }
-    // The more button of a service row: 40 px square, centred at the trailing edge.
-    static QRect serviceMoreRect(const QRect &rect, Qt::LayoutDirection direction);
+    // The more button of a service row: 40 px square, centred at the trailing edge (a result
+    // row's: 32 px square, 8 px in).
+    static QRect serviceMoreRect(const QRect &rect, Qt::LayoutDirection direction, bool results = false);
 
     Style style() const { return m_style; }
     int rowHeight() const;
