@@ -4,6 +4,7 @@
 #include "generated/l10n/app_localizations.h"
 #include "kugoumusic/data/services/kugou_music_device_control_service.h"
 #include "kugoumusic/presentation/pages/kugou_search_page.h"
+#include "kugoumusic/presentation/widgets/kugou_album_song_list.h"
 #include "kugoumusic/presentation/widgets/kugou_music_widgets.h"
 #include "data/services/websocket_service.h"
 #include "presentation/navigation/app_scope.h"
@@ -253,8 +254,8 @@ private Q_SLOTS:
         // The rows the new ones replaced are not drawn beneath them while they wait to be deleted
         // (a nested event loop, a sheet's, can hold that deletion back).
         qsizetype ghosts = 0;
-        for (QWidget *row : page->findChildren<QWidget *>(QStringLiteral("kugou-search-result")))
-            ghosts += !row->isHidden() && row->parentWidget()->layout()->indexOf(row) < 0 ? 1 : 0;
+        for (QWidget *rows : page->findChildren<KugouSongRowsView *>(QStringLiteral("kugou-search-results-rows")))
+            ghosts += !rows->isHidden() && rows->parentWidget()->layout()->indexOf(rows) < 0 ? 1 : 0;
         VH_CO_COMPARE(ghosts, qsizetype(0));
         VH_CO_COMPARE(page->nextPage(), 2);
         m_fake.handle(QStringLiteral("/search/song"), normal);
@@ -375,12 +376,14 @@ private Q_SLOTS:
         // Row marks by title: "P" preparing, "B" bars, "-" neither, as painted.
         const auto marks = [&] {
             QStringList out;
-            for (QWidget *row : page->findChildren<QWidget *>(QStringLiteral("kugou-search-result"))) {
-                if (!row->accessibleName().startsWith(u("夏天 ")))
-                    continue;
-                const auto *ring = row->findChild<PreparingRingIndicator *>();
-                const auto *bars = row->findChild<KugouPlayingCoverOverlay *>();
-                out << row->accessibleName().mid(3) + (ring && ring->isVisibleTo(row) ? u'P' : bars && bars->isVisibleTo(row) ? u'B' : u'-');
+            for (KugouSongRowsView *rows : page->findChildren<KugouSongRowsView *>(QStringLiteral("kugou-search-results-rows"))) {
+                for (int i = 0; i < rows->rowCount(); ++i) {
+                    const QString title = rows->model()->rows().at(i).title;
+                    if (!title.startsWith(u("夏天 ")))
+                        continue;
+                    const TrackMark mark = rows->model()->markAt(i);
+                    out << title.mid(3) + (mark == TrackMark::busy ? u'P' : mark == TrackMark::playing ? u'B' : u'-');
+                }
             }
             return out.join(u' ');
         };

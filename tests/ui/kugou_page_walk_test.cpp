@@ -15,6 +15,7 @@
 #include "kugoumusic/presentation/pages/kugou_playlist_detail_page.h"
 #include "kugoumusic/presentation/pages/kugou_recommend_tab.h"
 #include "kugoumusic/presentation/providers/kugou_music_home_provider.h"
+#include "kugoumusic/presentation/widgets/kugou_album_song_list.h"
 #include "kugoumusic/presentation/widgets/kugou_music_widgets.h"
 #include "kugoumusic/presentation/widgets/kugou_song_action_sheet.h"
 #include "presentation/screens/device/device_screen_state.h"
@@ -168,9 +169,9 @@ class KugouPageWalkTest : public QObject {
         VH_CO_VERIFY(co_await waitFor([&] { return search->submitted() && !search->isLoading() && !search->items().isEmpty(); }, 10s));
         VH_CO_COMPARE(search->keyword(), QStringLiteral("夏天"));
         player.plays.clear();
-        QWidget *row = nullptr;
-        VH_CO_VERIFY(co_await waitFor([&] { return (row = search->findChild<QWidget *>(QStringLiteral("kugou-search-result"))) && row->isVisible(); }, 5s));
-        QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(120, row->height() / 2));
+        KugouSongRowsView *rows = nullptr;
+        VH_CO_VERIFY(co_await waitFor([&] { return (rows = search->findChild<KugouSongRowsView *>(QStringLiteral("kugou-search-results-rows"))) && rows->isVisible(); }, 5s));
+        QTest::mouseClick(rows, Qt::LeftButton, {}, QPoint(120, rows->rowRect(0).center().y()));
         VH_CO_VERIFY(co_await waitFor([&] { return player.plays.size() == 1; }, 10s));
         const std::string searched = player.plays.first().dump();
         VH_CO_VERIFY2(searched.find("\"type\":\"search\"") != std::string::npos && searched.find("ks5") != std::string::npos, searched.c_str());
@@ -197,7 +198,8 @@ class KugouPageWalkTest : public QObject {
         };
         VH_CO_VERIFY(co_await waitFor(miniPlayerShowsCover, 10s));
         VH_CO_VERIFY(!app->musicProvider()->streamingRules(ThirdPartyMusicInfo::kKugouHifiAppId).isPreparing());
-        VH_CO_VERIFY(row->findChild<KugouPlayingCoverOverlay *>()->isVisibleTo(row));
+        const KugouPlayingCoverOverlay *bars = rows->findChild<KugouPlayingCoverOverlay *>();
+        VH_CO_VERIFY(bars && bars->isVisibleTo(rows) && rows->rowRect(0).contains(bars->geometry().center()));
         co_await QCoro::sleepFor(800ms);
         VH_CO_VERIFY(rig.window->grab().save(QDir(dir).filePath(QStringLiteral("kugou_walk_search_played.png"))));
         QPointer<KugouSearchPage> searchGone(search);

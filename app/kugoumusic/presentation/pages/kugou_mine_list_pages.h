@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/repositories/paged_loader.h"
 #include "kugoumusic/data/models/kugou_device_track.h"
 #include "kugoumusic/data/models/kugou_music_home_models.h"
 #include "kugoumusic/presentation/widgets/kugou_song_action_sheet.h"
@@ -107,11 +108,12 @@ public:
 
     static constexpr int kPageSize = 30;
     const QList<KugouPlaylistSongDto> &songs() const { return m_songs; }
-    bool isLoading() const { return m_loading; }
-    bool isLoadingMore() const { return m_loadingMore; }
-    bool hasMore() const { return m_hasMore; }
-    int nextPage() const { return m_nextPage; }
-    std::optional<QString> errorMessage() const { return m_error; }
+    bool isLoading() const { return m_load.isLoading(); }
+    bool isLoadingMore() const { return m_load.isLoadingMore(); }
+    bool hasMore() const { return m_load.hasMore(); }
+    // The service's pages count from 1.
+    int nextPage() const { return m_load.nextPage() + 1; }
+    std::optional<QString> errorMessage() const { return m_load.error(); }
     KugouSongRowsView *rows() const { return m_rows; }
 
     QCoro::Task<> _loadSongs(bool refresh);
@@ -140,11 +142,7 @@ private:
     std::shared_ptr<KugouMusicHomeService> m_service;
     QPointer<MusicProvider> m_musicProvider;
     QList<KugouPlaylistSongDto> m_songs;
-    bool m_loading = true;
-    bool m_loadingMore = false;
-    bool m_hasMore = true;
-    std::optional<QString> m_error;
-    int m_nextPage = 1;
+    PagedLoader m_load;
     KugouSongRowsView *m_rows = nullptr;
 };
 

@@ -106,33 +106,36 @@ void KugouMineFavoriteSongsPage::refreshView()
     }
     m_rows->setRows(rows);
     m_rows->refreshPlaying();
-    m_frame->setState({m_loading, m_loadingMore, !m_songs.isEmpty(), m_error, QStringLiteral("暂无收藏歌曲"), false});
+    m_frame->setState({m_load.isLoading(), m_load.isLoadingMore(), !m_songs.isEmpty(), m_load.error(), QStringLiteral("暂无收藏歌曲"), false});
 }
 
 QCoro::Task<> KugouMineFavoriteSongsPage::_loadSongs(bool refresh)
 {
+    std::optional<PagedLoader::Request> request;
     if (refresh) {
-        m_loading = true;
-        m_error.reset();
-        m_hasMore = true;
-        m_nextPage = 1;
+        request = m_load.startFirst();
+        m_load.showLoading();
     } else {
-        if (m_loading || m_loadingMore || !m_hasMore)
+        if (m_load.isLoading())
             co_return;
-        m_loadingMore = true;
-        m_error.reset();
+        request = m_load.startMore();
+        if (!request)
+            co_return;
+        m_load.setError(std::nullopt);
     }
-    m_frame->setState({m_loading, m_loadingMore, !m_songs.isEmpty(), m_error, QStringLiteral("暂无收藏歌曲"), false});
-    const int page = refresh ? 1 : m_nextPage;
+    m_frame->setState({m_load.isLoading(), m_load.isLoadingMore(), !m_songs.isEmpty(), m_load.error(), QStringLiteral("暂无收藏歌曲"), false});
+    const int page = request->page + 1;
     QPointer<KugouMineFavoriteSongsPage> self(this);
     std::shared_ptr<KugouMusicHomeService> service = m_service;
     const ServiceResult<KugouMineFavoriteSongsPayload> result = co_await service->fetchMineFavoriteSongs(page, kPageSize);
     if (!self)
         co_return;
+    m_load.release(*request);
+    if (m_load.isStale(*request))
+        co_return;
     if (!result) {
-        m_loading = false;
-        m_loadingMore = false;
-        m_error = KugouMineLists::normalizeError(result.failure(), QStringLiteral("收藏歌曲加载失败"));
+        m_load.stop(!m_songs.isEmpty());
+        m_load.setError(KugouMineLists::normalizeError(result.failure(), QStringLiteral("收藏歌曲加载失败")));
         refreshView();
         co_return;
     }
@@ -140,11 +143,8 @@ QCoro::Task<> KugouMineFavoriteSongsPage::_loadSongs(bool refresh)
     QList<KugouPlaylistSongDto> next = refresh ? answer->songs : m_songs + answer->songs;
     const qint64 total = answer->total >= 1 ? answer->total : next.size();
     m_songs = std::move(next);
-    m_nextPage = page + 1;
-    m_hasMore = answer->songs.size() >= kPageSize && (total < 1 || m_songs.size() < total);
-    m_loading = false;
-    m_loadingMore = false;
-    m_error.reset();
+    m_load.arrived(*request, answer->songs.size(), kPageSize, answer->songs.size() >= kPageSize && (total < 1 || m_songs.size() < total));
+    m_load.setError(std::nullopt);
     refreshView();
 }
 
@@ -269,9 +269,8 @@ void KugouMineFavoriteSongsPage::_removeSongLocally(const QString &songId)
         return;
     }
     m_songs = std::move(kept);
-    m_loading = false;
-    m_loadingMore = false;
-    m_error.reset();
+    m_load.showLoaded();
+    m_load.setError(std::nullopt);
     refreshView();
 }
 

@@ -27,7 +27,6 @@
 #include "presentation/widgets/common/segmented_tab_bar.h"
 #include "presentation/widgets/common/toast_utils.h"
 #include "presentation/widgets/common/ui_text.h"
-#include "presentation/widgets/player/floating_mini_player.h"
 #include "providers/music_provider.h"
 
 #include <QtCore/QTimer>
@@ -881,13 +880,7 @@ void KugouMusicPage::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     // The app's mini player, made once the page sits in the window and finds the playback state.
-    if (!m_miniPlayer) {
-        m_miniPlayer = FloatingMiniPlayer::create(this);
-        if (m_miniPlayer) {
-            FloatingMiniPlayer::place(m_miniPlayer, this);
-            m_miniPlayer->show();
-        }
-    }
+    m_miniPlayer.show();
     if (!m_lifecycle)
         if (LifecycleSource *source = AppScope::find<LifecycleSource>(this))
             setLifecycleSource(source);
@@ -906,8 +899,7 @@ void KugouMusicPage::mouseReleaseEvent(QMouseEvent *event)
 void KugouMusicPage::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    if (m_miniPlayer)
-        FloatingMiniPlayer::place(m_miniPlayer, this);
+    m_miniPlayer.place();
 }
 
 void KugouMusicPage::paintEvent(QPaintEvent *)

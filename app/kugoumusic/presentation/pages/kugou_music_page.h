@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kugoumusic/data/constants/kugou_bi_constants.h"
+#include "presentation/widgets/music/streaming_detail_page.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QStringList>
@@ -62,7 +63,7 @@ public:
     KugouTabStrip *tabs() const { return m_tabs; }
     SwipePageView *pages() const { return m_pages; }
     KugouRecommendTab *recommendTab() const { return m_recommend; }
-    QWidget *miniPlayer() const { return m_miniPlayer; }
+    QWidget *miniPlayer() const { return m_miniPlayer.bar(); }
     int currentTab() const;
     void selectTab(int index);
 
@@ -94,7 +95,7 @@ private:
     KugouTabStrip *m_tabs;
     SwipePageView *m_pages;
     KugouRecommendTab *m_recommend;
-    QWidget *m_miniPlayer = nullptr;
+    FloatingMiniPlayerPlace m_miniPlayer{this};
     std::optional<int> m_lastTabIndex;
     bool m_exposed = false;
     Reporter m_reporter;

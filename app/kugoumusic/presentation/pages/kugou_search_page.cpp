@@ -14,6 +14,7 @@
 #include "kugoumusic/data/services/kugou_music_device_control_service.h"
 #include "kugoumusic/data/services/kugou_music_home_service.h"
 #include "kugoumusic/presentation/pages/kugou_playlist_detail_page.h"
+#include "kugoumusic/presentation/widgets/kugou_album_song_list.h"
 #include "kugoumusic/presentation/widgets/kugou_music_widgets.h"
 #include "kugoumusic/presentation/widgets/kugou_style.h"
 #include "presentation/navigation/app_navigator.h"
@@ -23,7 +24,6 @@
 #include "presentation/widgets/common/playing_marks.h"
 #include "presentation/widgets/common/pull_to_refresh.h"
 #include "presentation/widgets/common/ui_text.h"
-#include "presentation/widgets/player/floating_mini_player.h"
 #include "providers/music_provider.h"
 
 #include <QtCore/QTimer>
@@ -203,166 +203,44 @@ private:
     QList<QWidget *> m_chips;
 };
 
-// One result row: the 48 px cover (round for singers), title, badge and subtitle, the more
-// button; a right-click opens the sheet too.
-class ResultTile : public QWidget {
-public:
-    ResultTile(KugouSearchPage *page, KugouSearchResultItem item, QWidget *parent)
-        : QWidget(parent), m_page(page), m_item(std::move(item)), m_covers(this)
-    {
-        setObjectName(QStringLiteral("kugou-search-result"));
-        setFixedHeight(64);
-        setAttribute(Qt::WA_Hover);
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::StrongFocus);
-        setAccessibleName(m_item.title);
-        m_playing = new KugouPlayingCoverOverlay(20, this);
-        m_playing->hide();
-        // The shared preparing ring, gold, over the veiled cover.
-        m_ring = new PreparingRingIndicator(argb(KugouColors::gold), this);
-        m_ring->setFixedSize(24, 24);
-        m_ring->hide();
-        refreshMarks();
-    }
-    const KugouSearchResultItem &item() const { return m_item; }
-    bool preparing() const { return m_preparing; }
-    bool playing() const { return m_isPlaying; }
-    void refreshMarks()
-    {
-        const KugouSearchRules::RowMarks marks = m_page->_rowMarks(m_item);
-        const bool preparing = marks.preparing;
-        const bool playing = marks.playing;
-        if (preparing == m_preparing && playing == m_isPlaying)
-            return;
-        m_preparing = preparing;
-        m_isPlaying = playing;
-        m_playing->setVisible(playing);
-        m_ring->setVisible(preparing && !playing);
-        update();
-    }
+// Each part of a result's subtitle on its own, so that "12首歌曲" and the kind read as whole texts.
+QString localizedSubtitle(const QWidget *context, const QString &subtitle)
+{
+    QStringList parts = subtitle.split(QStringLiteral(" · "));
+    for (QString &part : parts)
+        part = localizedUiText(context, part);
+    return parts.join(QStringLiteral(" · "));
+}
 
-protected:
-    QRect coverRect() const
-    {
-        const bool rtl = layoutDirection() == Qt::RightToLeft;
-        return QRect(rtl ? width() - 56 : 8, 8, 48, 48);
-    }
-    QRect moreRect() const
-    {
-        const bool rtl = layoutDirection() == Qt::RightToLeft;
-        return QRect(rtl ? 4 : width() - 40, 16, 32, 32);
-    }
-    void resizeEvent(QResizeEvent *) override
-    {
-        m_playing->setGeometry(coverRect());
-        m_ring->move(coverRect().center() - QPoint(11, 11));
-    }
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        if (underMouse() || FocusFrame::shows(this)) {
-            p.setPen(Qt::NoPen);
-            p.setBrush(QColor(255, 255, 255, 16));
-            p.drawRoundedRect(rect(), 10, 10);
-        }
-        const QRect cover = coverRect();
-        const QImage picture = m_covers.image(m_item.imageUrl, cover.size());
-        const bool round = m_item.type == KugouSearchResultType::singer;
-        p.save();
-        if (round) {
-            QPainterPath clip;
-            clip.addEllipse(QRectF(cover));
-            p.setClipPath(clip);
-        }
-        KugouCoverSpec spec;
-        spec.title = m_item.title;
-        spec.imageSource = m_item.imageUrl;
-        spec.startColor = R::coverStartColor(m_item.id).rgba();
-        spec.endColor = KugouColors::fallbackLow;
-        spec.radius = round ? 24 : 8;
-        spec.disc = !round;
-        KugouMusicGeneratedCover::paint(p, QRectF(cover), spec, picture, devicePixelRatioF());
-        if (m_preparing && !m_isPlaying) {
-            p.setPen(Qt::NoPen);
-            p.setBrush(argb(KugouColors::scrim));
-            p.drawRoundedRect(QRectF(cover), spec.radius, spec.radius);
-        }
-        p.restore();
-
-        const bool rtl = layoutDirection() == Qt::RightToLeft;
-        const int textLeft = rtl ? 44 : 68;
-        const int textWidth = width() - 68 - 44;
-        QFont title = font();
-        title.setPixelSize(15);
-        title.setBold(m_isPlaying || m_preparing);
-        p.setFont(title);
-        p.setPen(m_isPlaying ? argb(0xFFFFD2A6) : m_preparing ? argb(KugouColors::gold) : QColor(Qt::white));
-        const QFontMetrics tm(title);
-        p.drawText(QRect(textLeft, 12, textWidth, 20), Qt::AlignVCenter | Qt::AlignLeft,
-                   tm.elidedText(m_item.title, Qt::ElideRight, textWidth));
-        QFont sub = font();
-        sub.setPixelSize(12);
-        p.setFont(sub);
-        int subLeft = textLeft;
-        int subWidth = textWidth;
-        if (resolveKugouQualityIconAsset(m_item.qualityLabel)) {
-            const double w = KugouMusicQualityIcon::badgeWidth(m_item.qualityLabel, 14);
-            const QRectF badge(rtl ? textLeft + textWidth - w : textLeft, 37, w, 14);
-            KugouMusicQualityIcon::paintBadge(p, badge, m_item.qualityLabel);
-            subWidth -= int(w) + 6;
-            if (!rtl)
-                subLeft += int(w) + 6;
-        }
-        p.setPen(argb(KugouColors::grey));
-        const QFontMetrics sm(sub);
-        p.drawText(QRect(subLeft, 34, subWidth, 20), Qt::AlignVCenter | Qt::AlignLeft,
-                   sm.elidedText(localizedSubtitle(), Qt::ElideRight, subWidth));
-        // The more button: three dots.
-        const QRectF more = moreRect();
-        p.setPen(Qt::NoPen);
-        p.setBrush(argb(KugouColors::grey));
-        for (int i = -1; i <= 1; ++i)
-            p.drawEllipse(QPointF(more.center().x() + i * 6, more.center().y()), 1.8, 1.8);
-    }
-    void mouseReleaseEvent(QMouseEvent *e) override
-    {
-        if (e->button() == Qt::RightButton)
-            return;
-        if (moreRect().contains(e->position().toPoint()))
-            runDetached(m_page->_openSearchItemMore(m_item), QStringLiteral("[KugouSearch] more"));
-        else
-            runDetached(m_page->_openSearchItem(m_item), QStringLiteral("[KugouSearch] open"));
-    }
-    void contextMenuEvent(QContextMenuEvent *) override { runDetached(m_page->_openSearchItemMore(m_item), QStringLiteral("[KugouSearch] more")); }
-    void keyPressEvent(QKeyEvent *e) override
-    {
-        if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
-            runDetached(m_page->_openSearchItem(m_item), QStringLiteral("[KugouSearch] open"));
-        else if (e->key() == Qt::Key_Menu)
-            runDetached(m_page->_openSearchItemMore(m_item), QStringLiteral("[KugouSearch] more"));
-        else
-            QWidget::keyPressEvent(e);
-    }
-
-private:
-    // Each part of the subtitle on its own, so that "12首歌曲" and the kind read as whole texts.
-    QString localizedSubtitle() const
-    {
-        QStringList parts = m_item.subtitle.split(QStringLiteral(" · "));
-        for (QString &part : parts)
-            part = localizedUiText(this, part);
-        return parts.join(QStringLiteral(" · "));
-    }
-
-    KugouSearchPage *m_page;
-    KugouSearchResultItem m_item;
-    KugouCoverLoader m_covers;
-    KugouPlayingCoverOverlay *m_playing;
-    PreparingRingIndicator *m_ring;
-    bool m_preparing = false;
-    bool m_isPlaying = false;
-};
+// A run of results between the "see more" buttons, painted as one list: the 48 px cover (round
+// for singers), title, badge and subtitle, the more button; a right-click opens the sheet too.
+KugouSongRowsView *resultRows(KugouSearchPage *page, const QList<KugouSearchResultItem> &items, QWidget *parent)
+{
+    auto *rows = new KugouSongRowsView(KugouSongRowsView::Style::result, parent);
+    QList<KugouSongRowsView::Row> shown;
+    shown.reserve(items.size());
+    for (const KugouSearchResultItem &item : items)
+        shown.append({item.title, localizedSubtitle(page, item.subtitle), item.qualityLabel, item.imageUrl, QString(), false,
+                      R::coverStartColor(item.id).rgba(), item.type == KugouSearchResultType::singer});
+    const auto held = std::make_shared<const QList<KugouSearchResultItem>>(items);
+    QPointer<KugouSearchPage> self(page);
+    rows->setMarker([self, held](int i) {
+        if (!self || i >= held->size())
+            return TrackMark::none;
+        const KugouSearchRules::RowMarks marks = self->_rowMarks(held->at(i));
+        return marks.playing ? TrackMark::playing : marks.preparing ? TrackMark::busy : TrackMark::none;
+    });
+    QObject::connect(rows, &KugouSongRowsView::tapped, page, [page, held](int i) {
+        if (i < held->size())
+            runDetached(page->_openSearchItem(held->at(i)), QStringLiteral("[KugouSearch] open"));
+    });
+    QObject::connect(rows, &KugouSongRowsView::moreRequested, page, [page, held](int i) {
+        if (i < held->size())
+            runDetached(page->_openSearchItemMore(held->at(i)), QStringLiteral("[KugouSearch] more"));
+    });
+    rows->setRows(shown);
+    return rows;
+}
 
 QPushButton *chipButton(const QString &text, QWidget *parent, const QString &name)
 {
@@ -1324,10 +1202,18 @@ void KugouSearchPage::refreshResults()
 {
     QVBoxLayout *column = columnOf(m_results);
     clearLayout(column);
+    QList<KugouSearchResultItem> run;
+    const auto endRun = [&] {
+        if (!run.isEmpty())
+            column->addWidget(resultRows(this, std::exchange(run, {}), m_results->widget()));
+    };
     for (const KugouSearchListItem &item : m_items) {
         if (item.result) {
-            column->addWidget(new ResultTile(this, *item.result, m_results->widget()));
-        } else if (item.moreType) {
+            run.append(*item.result);
+            continue;
+        }
+        endRun();
+        if (item.moreType) {
             const KugouSearchResultType type = *item.moreType;
             auto *more = chipButton(localizedUiText(this, item.moreLabel), m_results->widget(), QStringLiteral("kugou-search-more"));
             connect(more, &QPushButton::clicked, this, [this, type] { runDetached(_openMoreTab(type), QStringLiteral("[KugouSearch] more tab")); });
@@ -1336,6 +1222,7 @@ void KugouSearchPage::refreshResults()
             column->addSpacing(8);
         }
     }
+    endRun();
     if (m_loadingMore) {
         auto *ring = new KugouProgressRing(m_results->widget());
         ring->setObjectName(QStringLiteral("kugou-search-footer-loading"));
@@ -1347,18 +1234,14 @@ void KugouSearchPage::refreshResults()
 
 void KugouSearchPage::refreshPlaying()
 {
-    for (auto *tile : m_results->widget()->findChildren<QWidget *>(QStringLiteral("kugou-search-result")))
-        static_cast<ResultTile *>(tile)->refreshMarks();
+    for (KugouSongRowsView *rows : m_results->widget()->findChildren<KugouSongRowsView *>())
+        rows->refreshPlaying();
 }
 
 void KugouSearchPage::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (!m_miniPlayer) {
-        m_miniPlayer = FloatingMiniPlayer::create(this);
-        if (m_miniPlayer)
-            m_miniPlayer->show();
-    }
+    m_miniPlayer.show();
     layoutOverlay();
     if (!m_exposed) {
         m_exposed = true;
@@ -1379,8 +1262,7 @@ void KugouSearchPage::resizeEvent(QResizeEvent *event)
 
 void KugouSearchPage::layoutOverlay()
 {
-    if (m_miniPlayer)
-        m_miniPlayer->raise();
+    m_miniPlayer.place();
 }
 
 void KugouSearchPage::paintEvent(QPaintEvent *)

@@ -3,6 +3,7 @@
 #include "kugoumusic/data/constants/kugou_bi_constants.h"
 #include "kugoumusic/presentation/pages/kugou_search_results.h"
 #include "kugoumusic/presentation/widgets/kugou_song_action_sheet.h"
+#include "presentation/widgets/music/streaming_detail_page.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QPointer>
@@ -155,7 +156,7 @@ private:
     QWidget *m_centered = nullptr;
     QScrollArea *m_results = nullptr;
     PullToRefresh *m_pull = nullptr;
-    QWidget *m_miniPlayer = nullptr;
+    FloatingMiniPlayerPlace m_miniPlayer{this};
 };
 
 // The strip of the five result tabs: the selected label gold and bold, its short gold bar

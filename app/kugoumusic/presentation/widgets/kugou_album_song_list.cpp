@@ -2,7 +2,8 @@
 
 #include "kugoumusic/presentation/widgets/kugou_music_widgets.h"
 #include "presentation/widgets/common/focus_frame.h"
-#include "presentation/widgets/common/ui_text.h"
+#include "presentation/widgets/common/playing_marks.h"
+#include "presentation/widgets/music/track_row_delegate.h"
 
 #include <QtGui/QContextMenuEvent>
 #include <QtGui/QKeyEvent>
@@ -23,85 +24,279 @@ KugouCoverLoader &rowCovers(QWidget *owner)
     return **it;
 }
 
-void paintMoreDots(QPainter &p, const QRectF &r, const QColor &color)
+// The generated cover (or the picture once it came) of a playlist row; an album's row shows its
+// disc peeking out from behind the cover.
+int paintRowCover(QPainter &p, const QRectF &cover, const TrackRow &track, const RowPaintContext &c)
 {
-    p.setPen(Qt::NoPen);
-    p.setBrush(color);
-    const QPointF c = r.center();
-    for (int i = -1; i <= 1; ++i)
-        p.drawEllipse(QPointF(c.x(), c.y() + i * 6), 1.8, 1.8);
+    const auto row = track.coverSource.value<KugouSongRowsModel::Row>();
+    const bool rtl = c.direction == Qt::RightToLeft;
+    if (row.coverStack) {
+        // The small disc peeks out from behind the cover on its trailing side.
+        const QPointF centre(cover.center().x() + (rtl ? -16 : 16), cover.center().y());
+        p.save();
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0xFF2C2C33));
+        p.drawEllipse(centre, 22, 22);
+        p.setPen(QPen(QColor(255, 255, 255, 48), 1));
+        p.setBrush(Qt::NoBrush);
+        for (double radius : {18.0, 14.0, 10.0})
+            p.drawEllipse(centre, radius, radius);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor::fromRgba(KugouColors::gold));
+        p.drawEllipse(centre, 4, 4);
+        p.restore();
+    }
+    KugouCoverSpec spec;
+    spec.title = row.title;
+    spec.label = row.coverLabel;
+    spec.imageSource = row.coverUrl;
+    spec.radius = 8;
+    spec.labelInset = 4;
+    spec.disc = !row.coverStack;
+    auto *owner = const_cast<QWidget *>(c.view);
+    const QImage picture = owner ? rowCovers(owner).image(row.coverUrl, QSize(48, 48)) : QImage();
+    KugouMusicGeneratedCover::paint(p, cover, spec, picture, c.devicePixelRatio);
+    return row.coverStack ? 76 : 60;
+}
+
+// A search result's cover: round for a singer, veiled while its song prepares.
+int paintResultCover(QPainter &p, const QRectF &cover, const TrackRow &track, const RowPaintContext &c)
+{
+    const auto row = track.coverSource.value<KugouSongRowsModel::Row>();
+    auto *owner = const_cast<QWidget *>(c.view);
+    const QImage picture = owner ? rowCovers(owner).image(row.coverUrl, cover.size().toSize()) : QImage();
+    p.save();
+    if (row.round) {
+        QPainterPath clip;
+        clip.addEllipse(cover);
+        p.setClipPath(clip);
+    }
+    KugouCoverSpec spec;
+    spec.title = row.title;
+    spec.imageSource = row.coverUrl;
+    spec.startColor = row.coverStart;
+    spec.endColor = KugouColors::fallbackLow;
+    spec.radius = row.round ? 24 : 8;
+    spec.disc = !row.round;
+    KugouMusicGeneratedCover::paint(p, cover, spec, picture, c.devicePixelRatio);
+    if (track.mark == TrackMark::busy) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor::fromRgba(KugouColors::scrim));
+        p.drawRoundedRect(cover, spec.radius, spec.radius);
+    }
+    p.restore();
+    return 8 + 60;
+}
+
+TrackRowPainter resultPainter()
+{
+    ServiceRowLook look;
+    look.height = KugouSongRowsView::rowHeight(KugouSongRowsView::Style::result);
+    look.results = true;
+    look.accent = QColor::fromRgba(KugouColors::gold);
+    look.playingTitle = QColor::fromRgba(0xFFFFD2A6);
+    look.secondary = QColor::fromRgba(KugouColors::grey);
+    look.paintCover = paintResultCover;
+    look.badgeWidth = [](const QString &label) {
+        return resolveKugouQualityIconAsset(label) ? KugouMusicQualityIcon::badgeWidth(label, 14) : 0.0;
+    };
+    look.paintBadge = &KugouMusicQualityIcon::paintBadge;
+    return TrackRowPainter(std::move(look));
+}
+
+TrackRowPainter rowPainter(KugouSongRowsView::Style style)
+{
+    if (style == KugouSongRowsView::Style::result)
+        return resultPainter();
+    ServiceRowLook look;
+    look.height = KugouSongRowsView::rowHeight(style);
+    look.numbered = style == KugouSongRowsView::Style::album;
+    look.accent = QColor::fromRgba(KugouColors::gold);
+    look.secondary = QColor::fromRgba(KugouColors::grey);
+    look.unknownSubtitle = QStringLiteral("未知歌手");
+    if (!look.numbered)
+        look.paintCover = paintRowCover;
+    look.badgeWidth = [](const QString &label) { return KugouMusicQualityIcon::badgeWidth(label, 14); };
+    look.paintBadge = &KugouMusicQualityIcon::paintBadge;
+    return TrackRowPainter(std::move(look));
 }
 
 } // namespace
 
+// The model
+
+KugouSongRowsModel::KugouSongRowsModel(QObject *parent)
+    : TrackListModel(parent)
+{
+}
+
+int KugouSongRowsModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_rows.size()); }
+
+QVariant KugouSongRowsModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_rows.size())
+        return {};
+    const Row &row = m_rows.at(index.row());
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::AccessibleTextRole:
+    case TitleRole:
+        return row.title;
+    case SubtitleRole:
+        return row.subtitle;
+    case CoverRole:
+        return QVariant::fromValue(row);
+    case QualityBadgesRole:
+        return row.qualityLabel.isEmpty() ? QStringList() : QStringList{row.qualityLabel};
+    case MarkRole:
+        return int(markAt(index.row()));
+    case AvailabilityRole:
+        return true;
+    case PositionRole:
+        return index.row() + 1;
+    default:
+        return {};
+    }
+}
+
+void KugouSongRowsModel::setRows(const QList<Row> &rows)
+{
+    beginResetModel();
+    m_rows = rows;
+    m_marks.clear();
+    endResetModel();
+}
+
+bool KugouSongRowsModel::refreshMarks()
+{
+    QHash<int, TrackMark> now;
+    for (int i = 0; i < m_rows.size(); ++i) {
+        const TrackMark mark = m_marker ? m_marker(i) : m_matcher && m_matcher(i) ? TrackMark::playing : TrackMark::none;
+        if (mark != TrackMark::none)
+            now.insert(i, mark);
+    }
+    if (now == m_marks)
+        return false;
+    const QHash<int, TrackMark> before = std::exchange(m_marks, now);
+    QSet<int> touched;
+    for (auto it = before.begin(); it != before.end(); ++it)
+        touched.insert(it.key());
+    for (auto it = now.begin(); it != now.end(); ++it)
+        touched.insert(it.key());
+    for (int i : std::as_const(touched))
+        if (before.value(i, TrackMark::none) != now.value(i, TrackMark::none))
+            Q_EMIT dataChanged(index(i), index(i), {MarkRole});
+    return true;
+}
+
+QSet<int> KugouSongRowsModel::playingRows() const
+{
+    QSet<int> rows;
+    for (auto it = m_marks.begin(); it != m_marks.end(); ++it)
+        if (it.value() == TrackMark::playing)
+            rows.insert(it.key());
+    return rows;
+}
+
+QList<int> KugouSongRowsModel::markedRows() const
+{
+    QList<int> rows = m_marks.keys();
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+// The view
+
 KugouSongRowsView::KugouSongRowsView(Style style, QWidget *parent)
     : QWidget(parent)
     , m_style(style)
+    , m_model(new KugouSongRowsModel(this))
+    , m_delegate(new TrackRowDelegate(rowPainter(style), this))
 {
-    setObjectName(style == Style::album ? QStringLiteral("kugou-album-rows") : QStringLiteral("kugou-playlist-rows"));
+    setObjectName(style == Style::album      ? QStringLiteral("kugou-album-rows")
+                  : style == Style::result ? QStringLiteral("kugou-search-results-rows")
+                                           : QStringLiteral("kugou-playlist-rows"));
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     if (style == Style::album) {
         m_mark = new KugouPlayingEqIndicator(18, this);
-    } else {
+    } else if (style == Style::playlist) {
         m_mark = new KugouPlayingCoverOverlay(20, this);
     }
-    m_mark->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_mark->hide();
+    if (m_mark) {
+        m_mark->setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_mark->hide();
+    }
+    connect(m_model, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex &first, const QModelIndex &last) {
+        for (int i = first.row(); i <= last.row(); ++i)
+            update(rowRect(i));
+    });
 }
 
 QString KugouSongRowsView::positionText(int index) { return QString::number(index + 1).rightJustified(2, QLatin1Char('0')); }
 
 void KugouSongRowsView::setRows(const QList<Row> &rows)
 {
-    m_rows = rows;
-    if (m_focus >= m_rows.size())
+    m_model->setRows(rows);
+    if (m_focus >= m_model->rowCount())
         m_focus = -1;
-    setFixedHeight(qMax(0, int(m_rows.size()) * (rowHeight(m_style) + kSpacing) - (m_rows.isEmpty() ? 0 : kSpacing)));
-    m_playing.clear();
+    setFixedHeight(qMax(0, int(rows.size()) * (rowHeight(m_style) + spacing(m_style)) - (rows.isEmpty() ? 0 : spacing(m_style))));
     refreshPlaying();
+    update();
+}
+
+void KugouSongRowsView::setShowsMore(bool shows)
+{
+    m_showsMore = shows;
+    m_delegate->setShowsMore(shows);
     update();
 }
 
 QRect KugouSongRowsView::rowRect(int index) const
 {
-    return QRect(0, index * (rowHeight(m_style) + kSpacing), width(), rowHeight(m_style));
+    return QRect(0, index * (rowHeight(m_style) + spacing(m_style)), width(), rowHeight(m_style));
 }
 
 QRect KugouSongRowsView::moreRect(int index) const
 {
-    const QRect r = rowRect(index);
-    const bool rtl = layoutDirection() == Qt::RightToLeft;
-    return QRect(rtl ? r.left() : r.right() - 39, r.top() + (r.height() - 40) / 2, 40, 40);
+    return TrackRowPainter::serviceMoreRect(rowRect(index), layoutDirection(), m_style == Style::result);
 }
 
 void KugouSongRowsView::refreshPlaying()
 {
-    QSet<int> now;
-    if (m_matcher)
-        for (int i = 0; i < m_rows.size(); ++i)
-            if (m_matcher(i))
-                now.insert(i);
-    if (now == m_playing)
-        return;
-    for (int i : std::as_const(m_playing))
-        if (!now.contains(i))
-            update(rowRect(i));
-    for (int i : std::as_const(now))
-        if (!m_playing.contains(i))
-            update(rowRect(i));
-    m_playing = now;
-    placeMark();
+    if (m_model->refreshMarks())
+        placeMark();
 }
 
 void KugouSongRowsView::placeMark()
 {
-    if (m_playing.isEmpty()) {
+    if (m_style == Style::result) {
+        // The bars over a playing row's cover, the gold ring over a preparing one's.
+        qDeleteAll(m_resultMarks);
+        m_resultMarks.clear();
+        for (int row : m_model->markedRows()) {
+            QWidget *mark;
+            if (m_model->markAt(row) == TrackMark::playing) {
+                mark = new KugouPlayingCoverOverlay(20, this);
+            } else {
+                mark = new PreparingRingIndicator(QColor::fromRgba(KugouColors::gold), this);
+                mark->setFixedSize(24, 24);
+            }
+            mark->setProperty("row", row);
+            mark->setAttribute(Qt::WA_TransparentForMouseEvents);
+            mark->show();
+            m_resultMarks.append(mark);
+        }
+        placeResultMarks();
+        return;
+    }
+    const QSet<int> playing = m_model->playingRows();
+    if (playing.isEmpty()) {
         m_mark->hide();
         return;
     }
-    const int row = *std::min_element(m_playing.begin(), m_playing.end());
+    const int row = *std::min_element(playing.begin(), playing.end());
     const QRect r = rowRect(row);
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     if (m_style == Style::album) {
@@ -113,6 +308,27 @@ void KugouSongRowsView::placeMark()
     }
     m_mark->show();
     m_mark->raise();
+}
+
+void KugouSongRowsView::placeResultMarks()
+{
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    for (QWidget *mark : std::as_const(m_resultMarks)) {
+        const QRect r = rowRect(mark->property("row").toInt());
+        const QRect cover(rtl ? r.width() - 56 : 8, r.top() + 8, 48, 48);
+        if (qobject_cast<KugouPlayingCoverOverlay *>(mark))
+            mark->setGeometry(cover);
+        else
+            mark->move(cover.center() - QPoint(11, 11));
+    }
+}
+
+void KugouSongRowsView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // The marks of a result list follow its width (the trailing covers of a right-to-left one).
+    if (m_style == Style::result)
+        placeResultMarks();
 }
 
 void KugouSongRowsView::setFocusedRow(int index)
@@ -130,11 +346,11 @@ QSize KugouSongRowsView::sizeHint() const { return QSize(370, height()); }
 
 int KugouSongRowsView::rowAt(const QPoint &pos) const
 {
-    const int pitch = rowHeight(m_style) + kSpacing;
+    const int pitch = rowHeight(m_style) + spacing(m_style);
     if (pos.y() < 0)
         return -1;
     const int index = pos.y() / pitch;
-    if (index >= m_rows.size() || pos.y() - index * pitch >= rowHeight(m_style))
+    if (index >= m_model->rowCount() || pos.y() - index * pitch >= rowHeight(m_style))
         return -1;
     return index;
 }
@@ -142,97 +358,21 @@ int KugouSongRowsView::rowAt(const QPoint &pos) const
 void KugouSongRowsView::paintEvent(QPaintEvent *event)
 {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const int pitch = rowHeight(m_style) + kSpacing;
+    const int pitch = rowHeight(m_style) + spacing(m_style);
     const int first = qMax(0, event->rect().top() / pitch);
-    const int last = qMin(int(m_rows.size()) - 1, event->rect().bottom() / pitch);
-    const bool rtl = layoutDirection() == Qt::RightToLeft;
-    const QColor gold = QColor::fromRgba(KugouColors::gold);
-    const QColor grey = QColor::fromRgba(KugouColors::grey);
-    QFont titleFont = font();
-    titleFont.setPixelSize(15);
-    titleFont.setWeight(QFont::Medium);
-    QFont subFont = font();
-    subFont.setPixelSize(12);
-    QFont numberFont = font();
-    numberFont.setPixelSize(15);
-    numberFont.setWeight(QFont::DemiBold);
+    const int last = qMin(m_model->rowCount() - 1, event->rect().bottom() / pitch);
+    QStyleOptionViewItem option;
+    option.initFrom(this);
+    option.widget = this;
+    const QStyle::State base = option.state & ~(QStyle::State_HasFocus | QStyle::State_MouseOver);
     for (int i = first; i <= last; ++i) {
-        const Row &row = m_rows.at(i);
-        const QRect r = rowRect(i);
-        const bool playing = m_playing.contains(i);
-        const bool lit = i == m_hover || (i == m_focus && FocusFrame::shows(this));
-        if (lit) {
-            QPainterPath bg;
-            bg.addRoundedRect(QRectF(r).adjusted(-8, 0, 8, 0), 10, 10);
-            p.fillPath(bg, QColor(255, 255, 255, 16));
-        }
-        int leadWidth;
-        if (m_style == Style::album) {
-            leadWidth = 40;
-            if (!playing) {
-                p.setFont(numberFont);
-                p.setPen(grey);
-                const QRect lead(rtl ? r.right() - leadWidth : r.left(), r.top(), leadWidth, r.height());
-                p.drawText(lead, Qt::AlignVCenter | Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft), positionText(i));
-            }
-        } else {
-            leadWidth = row.coverStack ? 76 : 60;
-            const QRectF cover(rtl ? r.right() - 48 : r.left(), r.top() + (r.height() - 48) / 2.0, 48, 48);
-            if (row.coverStack) {
-                // The small disc peeks out from behind the cover on its trailing side.
-                const QPointF c(cover.center().x() + (rtl ? -16 : 16), cover.center().y());
-                p.save();
-                p.setPen(Qt::NoPen);
-                p.setBrush(QColor(0xFF2C2C33));
-                p.drawEllipse(c, 22, 22);
-                p.setPen(QPen(QColor(255, 255, 255, 48), 1));
-                p.setBrush(Qt::NoBrush);
-                for (double radius : {18.0, 14.0, 10.0})
-                    p.drawEllipse(c, radius, radius);
-                p.setPen(Qt::NoPen);
-                p.setBrush(QColor::fromRgba(KugouColors::gold));
-                p.drawEllipse(c, 4, 4);
-                p.restore();
-            }
-            KugouCoverSpec spec;
-            spec.title = row.title;
-            spec.label = row.coverLabel;
-            spec.imageSource = row.coverUrl;
-            spec.radius = 8;
-            spec.labelInset = 4;
-            spec.disc = !row.coverStack;
-            KugouMusicGeneratedCover::paint(p, cover, spec, rowCovers(this).image(row.coverUrl, QSize(48, 48)), devicePixelRatioF());
-        }
-        const int moreSpace = 44;
-        QRect text = rtl ? QRect(r.left() + moreSpace, r.top(), r.width() - leadWidth - moreSpace, r.height())
-                         : QRect(r.left() + leadWidth, r.top(), r.width() - leadWidth - moreSpace, r.height());
-        p.setFont(titleFont);
-        p.setPen(playing ? gold : QColor(Qt::white));
-        const QString title = row.title.trimmed().isEmpty() ? QStringLiteral("-") : row.title;
-        const QRect titleRect(text.left(), r.top() + r.height() / 2 - 21, text.width(), 22);
-        p.drawText(titleRect, Qt::AlignVCenter | Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft),
-                   QFontMetrics(titleFont).elidedText(title, Qt::ElideRight, text.width()));
-        int subLeft = text.left();
-        int subWidth = text.width();
-        const QRect subLine(text.left(), r.top() + r.height() / 2 + 2, text.width(), 18);
-        if (!row.qualityLabel.isEmpty()) {
-            const double bw = KugouMusicQualityIcon::badgeWidth(row.qualityLabel, 14);
-            if (bw > 0) {
-                const QRectF badge(rtl ? subLine.right() - bw : subLine.left(), subLine.top() + 2, bw, 14);
-                KugouMusicQualityIcon::paintBadge(p, badge, row.qualityLabel);
-                if (!rtl)
-                    subLeft += int(bw) + 6;
-                subWidth -= int(bw) + 6;
-            }
-        }
-        p.setFont(subFont);
-        p.setPen(grey);
-        const QString subtitle = row.subtitle.trimmed().isEmpty() ? localizedUiText(this, QStringLiteral("未知歌手")) : row.subtitle;
-        p.drawText(QRect(subLeft, subLine.top(), subWidth, subLine.height()), Qt::AlignVCenter | Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft),
-                   QFontMetrics(subFont).elidedText(subtitle, Qt::ElideRight, subWidth));
-        if (m_showsMore)
-            paintMoreDots(p, moreRect(i), lit ? QColor(Qt::white) : QColor(255, 255, 255, 120));
+        option.rect = rowRect(i);
+        option.state = base;
+        if (i == m_hover)
+            option.state |= QStyle::State_MouseOver;
+        if (i == m_focus && hasFocus())
+            option.state |= QStyle::State_HasFocus;
+        m_delegate->paint(&p, option, m_model->index(i));
     }
 }
 
@@ -289,11 +429,12 @@ void KugouSongRowsView::contextMenuEvent(QContextMenuEvent *event)
 
 void KugouSongRowsView::keyPressEvent(QKeyEvent *event)
 {
-    if (m_rows.isEmpty())
+    const int count = m_model->rowCount();
+    if (count == 0)
         return QWidget::keyPressEvent(event);
     switch (event->key()) {
     case Qt::Key_Down:
-        setFocusedRow(qMin(int(m_rows.size()) - 1, m_focus + 1));
+        setFocusedRow(qMin(count - 1, m_focus + 1));
         return;
     case Qt::Key_Up:
         setFocusedRow(qMax(0, m_focus - 1));

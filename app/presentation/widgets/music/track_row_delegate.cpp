@@ -71,8 +71,14 @@ void TrackRowDelegate::paintRow(QPainter &painter, const RowPaintContext &contex
         m_painter.paintPlaceholder(painter, c);
         return;
     }
-    TrackRow row = rowAt(index, c.view, c.devicePixelRatio, m_painter.style() == TrackRowPainter::Style::cover);
+    const bool service = m_painter.serviceLook() != nullptr;
+    TrackRow row = rowAt(index, c.view, c.devicePixelRatio, m_painter.style() == TrackRowPainter::Style::cover && !service);
     row.showFavorite = m_showFavorite;
+    if (service) {
+        // A service paints its own covers from what the list names.
+        row.coverSource = index.data(TrackListModel::CoverRole);
+        row.showMore = m_showsMore;
+    }
     m_painter.paint(painter, c, row);
     if (m_animatesBusy && row.mark == TrackMark::busy && c.view)
         QTimer::singleShot(40, const_cast<QWidget *>(c.view), qOverload<>(&QWidget::update));

@@ -27,6 +27,8 @@ public:
     // (kViewWidth), or a fixed one.
     static constexpr int kViewWidth = -1;
     void setHintWidth(int width) { m_hintWidth = width; }
+    // A service's rows that only open something show no more button.
+    void setShowsMore(bool shows) { m_showsMore = shows; }
 
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
@@ -56,6 +58,7 @@ private:
     QList<int> m_leading;
     int m_trailingHeight = 0;
     int m_hintWidth = 0;
+    bool m_showsMore = true;
     QPersistentModelIndex m_pressed;
     TrackRowPainter::Part m_pressedPart = TrackRowPainter::Part::none;
 };

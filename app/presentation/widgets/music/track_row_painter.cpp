@@ -2,6 +2,7 @@
 
 #include "presentation/theme/player_palette.h"
 #include "presentation/widgets/common/app_assets.h"
+#include "presentation/widgets/common/ui_text.h"
 #include "presentation/widgets/music/music_icons.h"
 #include "presentation/widgets/music/music_item_widget.h"
 
@@ -39,8 +40,16 @@ TrackRowPainter::TrackRowPainter(Style style, IconPainter icon)
 {
 }
 
+TrackRowPainter::TrackRowPainter(ServiceRowLook look)
+    : m_style(Style::cover)
+    , m_look(std::make_shared<const ServiceRowLook>(std::move(look)))
+{
+}
+
 int TrackRowPainter::rowHeight() const
 {
+    if (m_look)
+        return m_look->height;
     switch (m_style) {
     case Style::cover:
         return kCoverHeight;
@@ -100,6 +109,8 @@ TrackRowPainter::Part TrackRowPainter::partAt(const QRect &rect, Qt::LayoutDirec
 {
     if (!rect.contains(pos))
         return Part::none;
+    if (m_look)
+        return serviceMoreRect(rect, direction, m_look->results).contains(pos) ? Part::more : Part::row;
     switch (m_style) {
     case Style::cover:
         if (moreRect(rect, direction).contains(pos))
@@ -123,6 +134,10 @@ TrackRowPainter::Part TrackRowPainter::partAt(const QRect &rect, Qt::LayoutDirec
 
 void TrackRowPainter::paint(QPainter &painter, const RowPaintContext &context, const TrackRow &row) const
 {
+    if (m_look) {
+        paintService(painter, context, row);
+        return;
+    }
     switch (m_style) {
     case Style::cover:
         paintCover(painter, context, row);
@@ -408,5 +423,145 @@ void TrackRowPainter::paintSearchResult(QPainter &p, const RowPaintContext &c, c
             p.drawPixmap(glyph, icon);
         else
             MusicIcons::paint(p, MusicIcons::Icon::more, glyph, pal.primaryText);
+    }
+}
+
+// ---- A service's own rows.
+
+QRect TrackRowPainter::serviceMoreRect(const QRect &r, Qt::LayoutDirection direction, bool results)
+{
+    const bool rtl = direction == Qt::RightToLeft;
+    if (results)
+        return QRect(rtl ? r.left() + 4 : r.left() + r.width() - 40, r.top() + 16, 32, 32);
+    return QRect(rtl ? r.left() : r.right() - 39, r.top() + (r.height() - 40) / 2, 40, 40);
+}
+
+namespace {
+
+void paintServiceResult(QPainter &p, const RowPaintContext &c, const TrackRow &row, const ServiceRowLook &look)
+{
+    const QRect r = c.rect;
+    const bool rtl = c.direction == Qt::RightToLeft;
+    const bool playing = row.mark == TrackMark::playing;
+    const bool busy = row.mark == TrackMark::busy;
+    if (c.hovered || c.focused) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(255, 255, 255, 16));
+        p.drawRoundedRect(r, 10, 10);
+    }
+    if (look.paintCover) {
+        const int left = rtl ? r.left() + r.width() - 8 - TrackRowPainter::kCover : r.left() + 8;
+        look.paintCover(p, QRectF(left, r.top() + 8, TrackRowPainter::kCover, TrackRowPainter::kCover), row, c);
+    }
+    // Plain left alignments: the painter of a right-to-left row turns them to the right.
+    const int textLeft = r.left() + (rtl ? 44 : 68);
+    const int textWidth = r.width() - 68 - 44;
+    const QFont base = p.font();
+    QFont title = base;
+    title.setPixelSize(15);
+    title.setBold(playing || busy);
+    p.setFont(title);
+    p.setPen(playing ? look.playingTitle : busy ? look.accent : QColor(Qt::white));
+    p.drawText(QRect(textLeft, r.top() + 12, textWidth, 20), Qt::AlignVCenter | Qt::AlignLeft,
+               QFontMetrics(title).elidedText(row.title, Qt::ElideRight, textWidth));
+    QFont sub = base;
+    sub.setPixelSize(12);
+    p.setFont(sub);
+    int subLeft = textLeft;
+    int subWidth = textWidth;
+    const QString badgeText = row.badges.value(0);
+    const double bw = !badgeText.isEmpty() && look.badgeWidth && look.paintBadge ? look.badgeWidth(badgeText) : 0;
+    if (bw > 0) {
+        look.paintBadge(p, QRectF(rtl ? textLeft + textWidth - bw : textLeft, r.top() + 37, bw, 14), badgeText);
+        subWidth -= int(bw) + 6;
+        if (!rtl)
+            subLeft += int(bw) + 6;
+    }
+    p.setPen(look.secondary);
+    p.drawText(QRect(subLeft, r.top() + 34, subWidth, 20), Qt::AlignVCenter | Qt::AlignLeft,
+               QFontMetrics(sub).elidedText(row.subtitle, Qt::ElideRight, subWidth));
+    if (row.showMore) {
+        const QRectF more = TrackRowPainter::serviceMoreRect(r, c.direction, true);
+        p.setPen(Qt::NoPen);
+        p.setBrush(look.secondary);
+        for (int i = -1; i <= 1; ++i)
+            p.drawEllipse(QPointF(more.center().x() + i * 6, more.center().y()), 1.8, 1.8);
+    }
+}
+
+} // namespace
+
+void TrackRowPainter::paintService(QPainter &p, const RowPaintContext &c, const TrackRow &row) const
+{
+    const ServiceRowLook &look = *m_look;
+    if (look.results) {
+        paintServiceResult(p, c, row, look);
+        return;
+    }
+    const QRect r = c.rect;
+    const bool rtl = c.direction == Qt::RightToLeft;
+    const bool playing = row.mark == TrackMark::playing;
+    const bool lit = c.hovered || c.focused;
+    const Qt::Alignment side = Qt::AlignVCenter | Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft);
+    QFont titleFont = p.font();
+    titleFont.setPixelSize(15);
+    titleFont.setWeight(QFont::Medium);
+    QFont subFont = p.font();
+    subFont.setPixelSize(12);
+    if (lit) {
+        // Wider than the row: the list's edges cut the rounding off.
+        QPainterPath bg;
+        bg.addRoundedRect(QRectF(r).adjusted(-8, 0, 8, 0), 10, 10);
+        p.fillPath(bg, QColor(255, 255, 255, 16));
+    }
+    int leadWidth = 40;
+    if (look.numbered) {
+        if (!playing) {
+            QFont numberFont = p.font();
+            numberFont.setPixelSize(15);
+            numberFont.setWeight(QFont::DemiBold);
+            p.setFont(numberFont);
+            p.setPen(look.secondary);
+            const QRect lead(rtl ? r.right() - leadWidth : r.left(), r.top(), leadWidth, r.height());
+            p.drawText(lead, side, QString::number(row.position).rightJustified(2, QLatin1Char('0')));
+        }
+    } else if (look.paintCover) {
+        const QRectF cover(rtl ? r.right() - kCover : r.left(), r.top() + (r.height() - kCover) / 2.0, kCover, kCover);
+        leadWidth = look.paintCover(p, cover, row, c);
+    }
+    const int moreSpace = 44;
+    const QRect text = rtl ? QRect(r.left() + moreSpace, r.top(), r.width() - leadWidth - moreSpace, r.height())
+                           : QRect(r.left() + leadWidth, r.top(), r.width() - leadWidth - moreSpace, r.height());
+    p.setFont(titleFont);
+    p.setPen(playing ? look.accent : QColor(Qt::white));
+    const QString title = row.title.trimmed().isEmpty() ? QStringLiteral("-") : row.title;
+    const QRect titleRect(text.left(), r.top() + r.height() / 2 - 21, text.width(), 22);
+    p.drawText(titleRect, side, QFontMetrics(titleFont).elidedText(title, Qt::ElideRight, text.width()));
+    int subLeft = text.left();
+    int subWidth = text.width();
+    const QRect subLine(text.left(), r.top() + r.height() / 2 + 2, text.width(), 18);
+    const QString badgeText = row.badges.value(0);
+    if (!badgeText.isEmpty() && look.badgeWidth && look.paintBadge) {
+        const double bw = look.badgeWidth(badgeText);
+        if (bw > 0) {
+            const QRectF badge(rtl ? subLine.right() - bw : subLine.left(), subLine.top() + 2, bw, 14);
+            look.paintBadge(p, badge, badgeText);
+            if (!rtl)
+                subLeft += int(bw) + 6;
+            subWidth -= int(bw) + 6;
+        }
+    }
+    p.setFont(subFont);
+    p.setPen(look.secondary);
+    const QString subtitle = row.subtitle.trimmed().isEmpty() ? localizedUiText(c.view, look.unknownSubtitle) : row.subtitle;
+    p.drawText(QRect(subLeft, subLine.top(), subWidth, subLine.height()), side,
+               QFontMetrics(subFont).elidedText(subtitle, Qt::ElideRight, subWidth));
+    if (row.showMore) {
+        const QRectF more = serviceMoreRect(r, c.direction);
+        p.setPen(Qt::NoPen);
+        p.setBrush(lit ? QColor(Qt::white) : QColor(255, 255, 255, 120));
+        const QPointF centre = more.center();
+        for (int i = -1; i <= 1; ++i)
+            p.drawEllipse(QPointF(centre.x(), centre.y() + i * 6), 1.8, 1.8);
     }
 }

@@ -4,8 +4,10 @@
 
 #include <QtGui/QImage>
 #include <QtCore/QStringList>
+#include <QtCore/QVariant>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 // How a track row is marked: the song that plays, or the one whose play request runs.
@@ -26,6 +28,32 @@ struct TrackRow {
     bool favorite = false;
     bool showFavorite = false;
     bool showMore = true; // the search results offer "more" for the library's songs only
+    // What a service's own cover painter draws (ServiceRowLook), from the list's CoverRole.
+    QVariant coverSource;
+};
+
+// The song rows a streaming service draws on its own dark page: a rounded light under the
+// hovered or focused row, the lead (the two-digit position, or the cover the service paints),
+// the title (in the accent while the song plays), the quality badge ahead of the subtitle, and
+// the more dots at the trailing edge. The lead and the badge are the service's own drawings.
+struct ServiceRowLook {
+    int height = 60;
+    // The position leads (hidden behind the playing mark); else paintCover draws the lead.
+    bool numbered = false;
+    QColor accent;
+    QColor secondary;
+    // The subtitle of a song without one, translated into the UI's language.
+    QString unknownSubtitle;
+    // Paints the cover in its square and answers the width the lead takes before the title.
+    std::function<int(QPainter &, const QRectF &cover, const TrackRow &, const RowPaintContext &)> paintCover;
+    // The width of a badge 14 px high (0: none is drawn), and its drawing.
+    std::function<double(const QString &badge)> badgeWidth;
+    std::function<void(QPainter &, const QRectF &, const QString &badge)> paintBadge;
+    // The rows of a result list rather than a song list: the cover 8 px in from the leading
+    // edge, the light within the row, a marked title bold (busy: the accent, playing:
+    // playingTitle), the subtitle a pixel lower and the more dots across, in the secondary colour.
+    bool results = false;
+    QColor playingTitle;
 };
 
 // Paints one track row in one of the song lists' looks; a value, usable from tests on a QImage.
@@ -52,6 +80,12 @@ public:
     static constexpr int kSearchResultHeight = 64;
 
     explicit TrackRowPainter(Style style = Style::cover, IconPainter icon = {});
+    // A painter of a service's own rows; the look decides the height, the parts and the drawing.
+    explicit TrackRowPainter(ServiceRowLook look);
+    const ServiceRowLook *serviceLook() const { return m_look.get(); }
+    // The more button of a service row: 40 px square, centred at the trailing edge (a result
+    // row's: 32 px square, 8 px in).
+    static QRect serviceMoreRect(const QRect &rect, Qt::LayoutDirection direction, bool results = false);
 
     Style style() const { return m_style; }
     int rowHeight() const;
@@ -75,7 +109,9 @@ private:
     void paintCdTrack(QPainter &p, const RowPaintContext &c, const TrackRow &row) const;
     void paintHistory(QPainter &p, const RowPaintContext &c, const TrackRow &row) const;
     void paintSearchResult(QPainter &p, const RowPaintContext &c, const TrackRow &row) const;
+    void paintService(QPainter &p, const RowPaintContext &c, const TrackRow &row) const;
 
     Style m_style;
     IconPainter m_icon;
+    std::shared_ptr<const ServiceRowLook> m_look;
 };
