@@ -121,6 +121,39 @@ private Q_SLOTS:
         VH_CO_COMPARE(page->rows()->rowCount(), 45);
     }
 
+    // The playing mark follows the rows: a list whose playing song left it shows no mark, and one
+    // whose playing song moved shows it on the song's new row.
+    void playingMarkFollowsNewRows()
+    {
+        for (const auto style : {KugouSongRowsView::Style::album, KugouSongRowsView::Style::playlist}) {
+            KugouSongRowsView view(style);
+            view.resize(400, 300);
+            view.setCurrentMatcher([&view](int i) { return view.model()->rows().at(i).title == QStringLiteral("b"); });
+            const auto rows = [](std::initializer_list<const char *> titles) {
+                QList<KugouSongRowsView::Row> out;
+                for (const char *t : titles)
+                    out.append(KugouSongRowsView::Row{QString::fromLatin1(t), {}, {}, {}, {}, false, 0, false});
+                return out;
+            };
+            view.show();
+            view.setRows(rows({"a", "b", "c"}));
+            auto marks = [&view] {
+                QList<QWidget *> shown;
+                for (QWidget *w : view.findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+                    if (w->isVisible())
+                        shown.append(w);
+                return shown;
+            };
+            QCOMPARE(marks().size(), 1);
+            QVERIFY(view.rowRect(1).intersects(marks().first()->geometry()));
+            view.setRows(rows({"b", "c"}));
+            QCOMPARE(marks().size(), 1);
+            QVERIFY(view.rowRect(0).intersects(marks().first()->geometry()));
+            view.setRows(rows({"a", "c"}));
+            QVERIFY(marks().isEmpty());
+        }
+    }
+
     // A refresh during a slow load-more drops the late page.
     void refreshOutdatesLoadMore() { VH_RUN_CORO(refreshOutdatesLoadMoreBody()); }
     QCoro::Task<> refreshOutdatesLoadMoreBody()

@@ -242,7 +242,10 @@ void KugouSongRowsView::setRows(const QList<Row> &rows)
     if (m_focus >= m_model->rowCount())
         m_focus = -1;
     setFixedHeight(qMax(0, int(rows.size()) * (rowHeight(m_style) + spacing(m_style)) - (rows.isEmpty() ? 0 : spacing(m_style))));
-    refreshPlaying();
+    // New rows start with no marks, so "nothing changed" may still leave the last mark where the
+    // playing row was: it is placed from the new rows either way.
+    m_model->refreshMarks();
+    placeMark();
     update();
 }
 
