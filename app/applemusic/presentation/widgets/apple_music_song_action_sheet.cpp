@@ -199,97 +199,91 @@ AppleMusicSongActionSheetOption AppleMusicSongActionSheetOption::openAlbum(std::
 
 // Song action sheet
 
-_AppleMusicSongActionSheet::_AppleMusicSongActionSheet(const QString &title, const QString &subtitle, const QString &artworkUrl,
-                                                       QStringList labels, QStringList icons, QWidget *parent)
-    : QWidget(parent)
+namespace {
+
+const QString kRowStyle = QStringLiteral("QPushButton { color: white; background: transparent; border: none; text-align: %1; padding: 0 20px; }"
+                                         "QPushButton:hover, QPushButton[keyboardFocus=\"true\"] { background: #14FFFFFF; }");
+
+SongActionSheetLook appleSheetLook()
 {
-    setObjectName(QStringLiteral("appleMusicSongActionSheet"));
-    setMaximumWidth(kMaxWidth);
-    setFocusPolicy(Qt::StrongFocus);
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 12);
-    column->setSpacing(0);
-    column->addWidget(sheetHeader(title, subtitle, artworkUrl, true, this));
-    column->addWidget(divider(this));
-    for (int i = 0; i < labels.size(); ++i) {
-        auto *row = new QPushButton(this);
-        row->setObjectName(QStringLiteral("apple-sheet-option-%1").arg(i));
-        row->setFixedHeight(kRowHeight);
+    SongActionSheetLook look;
+    look.objectName = QStringLiteral("appleMusicSongActionSheet");
+    look.titleName = QStringLiteral("apple-sheet-title");
+    look.subtitleName = QStringLiteral("apple-sheet-subtitle");
+    look.rowName = QStringLiteral("apple-sheet-option-%1");
+    look.maxWidth = _AppleMusicSongActionSheet::kMaxWidth;
+    look.hint = QSize(_AppleMusicSongActionSheet::kMaxWidth, 28 + kCoverSide + 16 + 1 + 12);
+    look.margins = QMargins(0, 0, 0, 12);
+    look.headerMargins = QMargins(20, 4, 12, 12);
+    look.centreTexts = false;
+    look.ownPanel = false;
+    look.paintPanel = &paintPanel;
+    // The song's texts read in the active language.
+    look.label = [](const QString &text, bool title, QWidget *parent) {
+        return title ? plainLabel(localizedUiText(parent, text), 16, QFont::DemiBold, Qt::white, parent)
+                     : plainLabel(localizedUiText(parent, text), 13, QFont::Normal, kSecondary, parent);
+    };
+    look.divider = QColor::fromRgba(0x1FFFFFFF);
+    look.rowHeight = _AppleMusicSongActionSheet::kRowHeight;
+    look.row = [](const QString &label, const SongActionOption &option, QWidget *sheet) -> QAbstractButton * {
+        auto *row = new QPushButton(sheet);
+        row->setFixedHeight(_AppleMusicSongActionSheet::kRowHeight);
         row->setCursor(Qt::PointingHandCursor);
-        row->setIcon(rowIcon(icons.value(i), devicePixelRatioF()));
+        row->setIcon(rowIcon(option.iconAsset, sheet->devicePixelRatioF()));
         row->setIconSize(QSize(22, 22));
-        row->setText(QStringLiteral("  ") + localizedUiText(this, labels[i]));
+        row->setText(QStringLiteral("  ") + label);
         QFont font = row->font();
         font.setPixelSize(16);
         row->setFont(font);
-        row->setStyleSheet(QStringLiteral("QPushButton { color: white; background: transparent; border: none; text-align: left; padding: 0 20px; }"
-                                          "QPushButton:hover, QPushButton[keyboardFocus=\"true\"] { background: #14FFFFFF; }"));
-        connect(row, &QPushButton::clicked, this, [this, i] { Q_EMIT chosen(i); });
-        column->addWidget(row);
-        m_rows.append(row);
-    }
+        row->setStyleSheet(kRowStyle.arg(QStringLiteral("left")));
+        return row;
+    };
+    return look;
 }
 
-QSize _AppleMusicSongActionSheet::sizeHint() const
+QList<SongActionOption> optionRows(const QStringList &labels, const QStringList &icons)
 {
-    return QSize(kMaxWidth, 28 + kCoverSide + 16 + 1 + int(m_rows.size()) * kRowHeight + 12);
+    QList<SongActionOption> rows;
+    for (int i = 0; i < labels.size(); ++i)
+        rows.append({labels.at(i), icons.value(i), {}});
+    return rows;
 }
 
-void _AppleMusicSongActionSheet::paintEvent(QPaintEvent *) { paintPanel(this); }
+} // namespace
+
+_AppleMusicSongActionSheet::_AppleMusicSongActionSheet(const QString &title, const QString &subtitle, const QString &artworkUrl,
+                                                       QStringList labels, QStringList icons, QWidget *parent)
+    : SongActionSheet({title, subtitle, [artworkUrl, title](QWidget *header) -> QWidget * { return new SheetCover(artworkUrl, title, header); }},
+                      optionRows(labels, icons), appleSheetLook(), parent)
+{
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+QWidget *_AppleMusicSongActionSheet::row(int index) const { return rows().value(index); }
 
 void _AppleMusicSongActionSheet::showEvent(QShowEvent *event)
 {
-    QWidget::showEvent(event);
+    SongActionSheet::showEvent(event);
     // The texts start at the reading side: the direction is known once the sheet is placed.
-    {
-        const bool rtl = layoutDirection() == Qt::RightToLeft || QGuiApplication::layoutDirection() == Qt::RightToLeft;
-        alignToReadingSide(this);
-        const QString side = rtl ? QStringLiteral("right") : QStringLiteral("left");
-        for (QWidget *row : m_rows)
-            row->setStyleSheet(QStringLiteral("QPushButton { color: white; background: transparent; border: none; text-align: %1; padding: 0 20px; }"
-                                              "QPushButton:hover, QPushButton[keyboardFocus=\"true\"] { background: #14FFFFFF; }")
-                                   .arg(side));
-    }
-}
-
-void _AppleMusicSongActionSheet::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Escape) {
-        if (Navigator *navigator = Navigator::of(this))
-            navigator->maybePop();
-        return;
-    }
-    QWidget::keyPressEvent(event);
+    const bool rtl = layoutDirection() == Qt::RightToLeft || QGuiApplication::layoutDirection() == Qt::RightToLeft;
+    alignToReadingSide(this);
+    for (QAbstractButton *row : rows())
+        row->setStyleSheet(kRowStyle.arg(rtl ? QStringLiteral("right") : QStringLiteral("left")));
 }
 
 QCoro::Task<> showAppleMusicSongActionSheet(QWidget *context, QString title, QString subtitle, QString artworkUrl,
                                             QList<AppleMusicSongActionSheetOption> options)
 {
-    Navigator *navigator = Navigator::rootOf(context);
-    if (!navigator)
-        co_return;
     QStringList labels, icons;
+    QList<SongActionOption> rows;
     for (const AppleMusicSongActionSheetOption &option : options) {
         labels.append(option.label);
         icons.append(option.iconAsset);
+        rows.append({option.label, option.iconAsset, option.action});
     }
-    auto *route = new ModalBottomSheetRoute(
-        [title, subtitle, artworkUrl, labels, icons]() -> QWidget * {
-            auto *sheet = new _AppleMusicSongActionSheet(title, subtitle, artworkUrl, labels, icons);
-            QObject::connect(sheet, &_AppleMusicSongActionSheet::chosen, sheet, [sheet](int index) {
-                if (Navigator *owner = Navigator::of(sheet); owner && owner->currentRoute() && owner->currentRoute()->page()
-                                                             && owner->currentRoute()->page()->isAncestorOf(sheet))
-                    owner->pop(index);
-            });
-            return sheet;
-        },
-        true, RouteSettings{QStringLiteral("/apple_music_song_actions"), {}});
-    const QVariant chosen = co_await navigator->push(route);
-    if (!chosen.isValid())
-        co_return;
-    const int index = chosen.toInt();
-    if (index >= 0 && index < options.size() && options[index].action)
-        options[index].action();
+    co_await showSongActionSheet(context, rows, QStringLiteral("/apple_music_song_actions"), [title, subtitle, artworkUrl, labels, icons] {
+        return new _AppleMusicSongActionSheet(title, subtitle, artworkUrl, labels, icons);
+    });
 }
 
 // Playlist picker

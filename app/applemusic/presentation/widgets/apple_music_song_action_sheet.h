@@ -1,6 +1,7 @@
 #pragma once
 
 #include "applemusic/data/models/apple_music_item.h"
+#include "presentation/widgets/music/song_action_sheet.h"
 
 #include <QtCore/QList>
 #include <QtCore/QString>
@@ -33,7 +34,7 @@ struct AppleMusicSongActionSheetOption {
 
 // The sheet's content: the song's header and one row per option. A row closes the sheet first;
 // its action runs once the sheet has gone, so whatever it reports lands on the page below.
-class _AppleMusicSongActionSheet : public QWidget {
+class _AppleMusicSongActionSheet : public SongActionSheet {
     Q_OBJECT
 public:
     static constexpr int kMaxWidth = 560;
@@ -41,20 +42,11 @@ public:
 
     _AppleMusicSongActionSheet(const QString &title, const QString &subtitle, const QString &artworkUrl, QStringList labels,
                                QStringList icons, QWidget *parent = nullptr);
-    int rowCount() const { return int(m_rows.size()); }
-    QWidget *row(int index) const { return m_rows.value(index); }
-    QSize sizeHint() const override;
-
-Q_SIGNALS:
-    void chosen(int index);
+    int rowCount() const { return int(rows().size()); }
+    QWidget *row(int index) const;
 
 protected:
-    void paintEvent(QPaintEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;
-
-private:
-    QList<QWidget *> m_rows;
 };
 
 // Opens the sheet over context and runs the chosen option's action after the sheet has closed.

@@ -805,26 +805,9 @@ RouteFuture showKugouSongActionSheet(QWidget *context, KugouSongActionSheetArgs 
     if (QWidget *focused = QApplication::focusWidget())
         focused->clearFocus();
     const QList<KugouSongActionSheetOption> options = KugouSongActions::optionsFor(context, args);
-    const QString title = args.title;
-    const QString subtitle = args.subtitle;
-    const QString cover = args.coverUrl;
-    const bool useDefault = args.useDefaultArtwork;
-    RouteFuture future = showAppBottomSheet(context, [title, subtitle, cover, useDefault, options]() -> QWidget * {
-        auto *sheet = new KugouSongActionSheet(title, subtitle, cover, useDefault, options);
-        QObject::connect(sheet, &KugouSongActionSheet::chosen, sheet, [sheet](int index) { popSheet(sheet, index); });
-        return sheet;
-    }, true, RouteSettings{QStringLiteral("/kugou_song_actions"), {}});
-    QPointer<QWidget> guard(context);
-    // The sheet closes first; then the row's action runs.
-    future.then(context, [guard, options](const QVariant &result) {
-        bool ok = false;
-        const int index = result.toInt(&ok);
-        if (!guard || !result.isValid() || !ok || index < 0 || index >= options.size())
-            return;
-        if (options.at(index).action)
-            options.at(index).action();
+    return showSongActionSheet(context, options, QStringLiteral("/kugou_song_actions"), [args, options] {
+        return new KugouSongActionSheet(args.title, args.subtitle, args.coverUrl, args.useDefaultArtwork, options);
     });
-    return future;
 }
 
 // Sheet view
@@ -854,77 +837,46 @@ QPixmap KugouSongActionSheet::iconPixmap(const QString &assetPath, int size, qre
     return renderSvg(QStringLiteral(":/") + path.left(dot) + QStringLiteral(".svg"), size, dpr);
 }
 
+namespace {
+
+SongActionSheetLook kugouSheetLook()
+{
+    SongActionSheetLook look;
+    look.objectName = QStringLiteral("kugou-song-action-sheet");
+    look.titleName = QStringLiteral("kugou-sheet-title");
+    look.rowName = QStringLiteral("kugou-sheet-row-%1");
+    look.hint = QSize(480, 24 + 64 + 1 + 16);
+    look.margins = QMargins(0, 24, 0, 8);
+    look.headerMargins = QMargins(16, 0, 16, 12);
+    look.bottomSpacing = 8;
+    look.paintPanel = &paintPanel;
+    look.focusOnShow = true;
+    look.label = [](const QString &text, bool title, QWidget *parent) {
+        return title ? plainLabel(text, 16, QFont::DemiBold, Qt::white, parent)
+                     : plainLabel(text, 13, QFont::Normal, QColor::fromRgba(KugouColors::grey), parent);
+    };
+    look.divider = QColor::fromRgba(kSheetDivider);
+    look.hover = QColor::fromRgba(kRowHover);
+    look.icon = &KugouSongActionSheet::iconPixmap;
+    look.missingIcon = [](QPainter &p, const QRect &box) {
+        const QPixmap mark = questionIcon(box.width(), p.device()->devicePixelRatioF());
+        p.drawPixmap(QRectF(box), mark, QRectF(mark.rect()));
+    };
+    return look;
+}
+
+} // namespace
+
 KugouSongActionSheet::KugouSongActionSheet(const QString &title, const QString &subtitle, const QString &coverUrl, bool useDefaultArtwork,
                                            const QList<KugouSongActionSheetOption> &options, QWidget *parent)
-    : QWidget(parent)
+    : SongActionSheet({title.trimmed().isEmpty() ? QStringLiteral("-") : title.trimmed(), subtitle.trimmed(),
+                       [title, coverUrl, useDefaultArtwork](QWidget *header) -> QWidget * {
+                           return new SheetCover(title, coverUrl, useDefaultArtwork, 52, false, header);
+                       }},
+                      options, kugouSheetLook(), parent)
+    , m_title(title.trimmed().isEmpty() ? QStringLiteral("-") : title.trimmed())
     , m_defaultArtwork(useDefaultArtwork)
 {
-    setObjectName(QStringLiteral("kugou-song-action-sheet"));
-    setBottomSheetPaintsOwnPanel(this);
-    setMaximumWidth(560);
-    m_title = title.trimmed().isEmpty() ? QStringLiteral("-") : title.trimmed();
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 24, 0, 8);
-    column->setSpacing(0);
-    auto *header = new QHBoxLayout;
-    header->setContentsMargins(16, 0, 16, 12);
-    header->setSpacing(12);
-    header->addWidget(new SheetCover(title, coverUrl, useDefaultArtwork, 52, false, this));
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    texts->addStretch(1);
-    auto *titleLabel = plainLabel(m_title, 16, QFont::DemiBold, Qt::white, this);
-    titleLabel->setObjectName(QStringLiteral("kugou-sheet-title"));
-    texts->addWidget(titleLabel);
-    m_hasSubtitle = !subtitle.trimmed().isEmpty();
-    if (m_hasSubtitle)
-        texts->addWidget(plainLabel(subtitle.trimmed(), 13, QFont::Normal, QColor::fromRgba(KugouColors::grey), this));
-    texts->addStretch(1);
-    header->addLayout(texts, 1);
-    column->addLayout(header);
-    column->addWidget(new SheetDivider(this));
-    for (int i = 0; i < options.size(); ++i) {
-        const QString label = localizedUiText(this, options.at(i).label);
-        m_labels.append(label);
-        auto *row = new SheetRow(this);
-        row->setObjectName(QStringLiteral("kugou-sheet-row-%1").arg(i));
-        row->setFixedHeight(52);
-        row->setAccessibleName(label);
-        auto *line = new QHBoxLayout(row);
-        line->setContentsMargins(20, 0, 20, 0);
-        line->setSpacing(14);
-        QPixmap icon = iconPixmap(options.at(i).iconAsset, 22, devicePixelRatioF());
-        m_iconsFound.append(!icon.isNull());
-        if (icon.isNull())
-            icon = questionIcon(22, devicePixelRatioF());
-        line->addWidget(new IconView(icon, row));
-        line->addWidget(plainLabel(label, 15, QFont::Normal, Qt::white, row), 1);
-        connect(row, &QAbstractButton::clicked, this, [this, i] { Q_EMIT chosen(i); });
-        m_rows.append(row);
-        column->addWidget(row);
-    }
-    column->addSpacing(8);
-}
-
-QSize KugouSongActionSheet::sizeHint() const { return QSize(480, 24 + 64 + 1 + int(m_labels.size()) * 52 + 16); }
-
-void KugouSongActionSheet::paintEvent(QPaintEvent *) { paintPanel(this); }
-
-void KugouSongActionSheet::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    setFocus(Qt::OtherFocusReason);
-}
-
-void KugouSongActionSheet::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Escape) {
-        popSheet(this);
-        return;
-    }
-    if (moveRowFocus(m_rows, event))
-        return;
-    QWidget::keyPressEvent(event);
 }
 
 // Singer picker

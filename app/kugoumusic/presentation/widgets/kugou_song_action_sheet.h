@@ -4,6 +4,7 @@
 #include "kugoumusic/data/models/kugou_music_home_models.h"
 #include "kugoumusic/data/services/kugou_auth_service.h"
 #include "presentation/navigation/route.h"
+#include "presentation/widgets/music/song_action_sheet.h"
 
 #include <QtCore/QList>
 #include <QtCore/QPointer>
@@ -19,13 +20,8 @@
 class KugouMusicHomeService;
 class QAbstractButton;
 
-// One row of the Kugou song sheet: its label (a Chinese literal is shown in the active
-// language), its icon asset and what a tap runs once the sheet has closed.
-struct KugouSongActionSheetOption {
-    QString label;
-    QString iconAsset;
-    std::function<void()> action;
-};
+// One row of the Kugou song sheet (a Chinese label is shown in the active language).
+using KugouSongActionSheetOption = SongActionOption;
 
 struct KugouSongActionSheetArgs {
     QString title;
@@ -181,9 +177,8 @@ void showKugouPageHint(QWidget *page, const QString &text);
 RouteFuture showKugouSongActionSheet(QWidget *context, KugouSongActionSheetArgs args);
 
 // The sheet's view: handle, cover preview, title ("-" when blank), subtitle (no line when
-// blank), a divider and one row per option. A row closes the sheet with its index; arrows move
-// between rows, Enter chooses, Esc closes.
-class KugouSongActionSheet : public QWidget {
+// blank), a divider and one row per option.
+class KugouSongActionSheet : public SongActionSheet {
     Q_OBJECT
 public:
     enum class IconKind { vector, raster };
@@ -193,28 +188,11 @@ public:
     // The icon of an asset, or a null pixmap (the question mark stands in).
     static QPixmap iconPixmap(const QString &assetPath, int size, qreal dpr);
     QString shownTitle() const { return m_title; }
-    bool hasSubtitleLine() const { return m_hasSubtitle; }
     bool showsDefaultArtwork() const { return m_defaultArtwork; }
-    QStringList rowLabels() const { return m_labels; }
-    bool rowHasIcon(int index) const { return m_iconsFound.value(index); }
-    QList<QAbstractButton *> rows() const { return m_rows; }
-    QSize sizeHint() const override;
-
-Q_SIGNALS:
-    void chosen(int index);
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-    void showEvent(QShowEvent *event) override;
 
 private:
     QString m_title;
-    bool m_hasSubtitle = false;
     bool m_defaultArtwork = false;
-    QStringList m_labels;
-    QList<bool> m_iconsFound;
-    QList<QAbstractButton *> m_rows;
 };
 
 // The singer picker: 64 per singer plus 120, held to 220..460.

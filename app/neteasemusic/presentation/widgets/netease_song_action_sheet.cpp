@@ -83,60 +83,6 @@ private:
     QString m_full;
 };
 
-// One action row: the icon, the label; the whole row reacts to the pointer.
-class ActionRow : public QAbstractButton {
-public:
-    ActionRow(const QString &label, const QString &icon, QWidget *parent)
-        : QAbstractButton(parent)
-        , m_icon(icon)
-    {
-        setText(label);
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::StrongFocus);
-        setFixedHeight(48);
-        setAttribute(Qt::WA_Hover);
-        found = AppAssets::exists(icon);
-    }
-    bool found = false;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        const NetEaseStyle &style = NetEaseStyle::current();
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        if (underMouse() || FocusFrame::shows(this) || isDown())
-            p.fillRect(rect(), style.cardHover);
-        const bool rtl = isRightToLeft();
-        QRect iconBox(16, (height() - 20) / 2, 20, 20);
-        if (rtl)
-            iconBox.moveRight(width() - 17);
-        if (found) {
-            p.drawPixmap(iconBox, neteaseCachedAsset(m_icon, QSize(20, 20), devicePixelRatioF(), style.primaryText));
-        } else {
-            // The help icon: a question mark in a circle outline.
-            p.setPen(QPen(style.primaryText, 1.6));
-            p.setBrush(Qt::NoBrush);
-            p.drawEllipse(QRectF(iconBox).adjusted(1.5, 1.5, -1.5, -1.5));
-            QFont mark;
-            mark.setPixelSize(12);
-            mark.setBold(true);
-            p.setFont(mark);
-            p.drawText(iconBox, Qt::AlignCenter, QStringLiteral("?"));
-        }
-        QFont font;
-        font.setPixelSize(16);
-        p.setFont(font);
-        p.setPen(style.primaryText);
-        QRect textBox = rtl ? QRect(16, 0, iconBox.left() - 12 - 16, height()) : QRect(iconBox.right() + 13, 0, width() - iconBox.right() - 13 - 16, height());
-        p.drawText(textBox, Qt::AlignVCenter | Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft),
-                   p.fontMetrics().elidedText(text(), Qt::ElideRight, textBox.width()));
-    }
-
-private:
-    QString m_icon;
-};
-
 class SheetDivider : public QWidget {
 public:
     explicit SheetDivider(QWidget *parent)
@@ -415,28 +361,8 @@ QCoro::Task<std::optional<NetEaseOpenApiCard>> NetEaseSongActions::showPlaylistP
 RouteFuture showNetEaseSongActionSheet(QWidget *context, NetEaseSongActionSheetArgs args)
 {
     const QList<NetEaseSongActionSheetOption> options = NetEaseSongActions::optionsFor(context, args);
-    const QString title = args.title;
-    const QString subtitle = args.subtitle;
-    const QString cover = args.coverUrl;
-    RouteFuture future = showAppBottomSheet(context, [title, subtitle, cover, options]() -> QWidget * {
-        auto *sheet = new NetEaseSongActionSheet(title, subtitle, cover, options);
-        QObject::connect(sheet, &NetEaseSongActionSheet::chosen, sheet, [sheet](int index) {
-            if (Navigator *owner = Navigator::of(sheet))
-                owner->pop(index);
-        });
-        return sheet;
-    }, true, RouteSettings{QStringLiteral("/netease_song_actions"), {}});
-    QPointer<QWidget> guard(context);
-    // The sheet closes first; then the row's action runs.
-    future.then(context, [guard, options](const QVariant &result) {
-        bool ok = false;
-        const int index = result.toInt(&ok);
-        if (!guard || !result.isValid() || !ok || index < 0 || index >= options.size())
-            return;
-        if (options.at(index).onTap)
-            options.at(index).onTap();
-    });
-    return future;
+    return showSongActionSheet(context, options, QStringLiteral("/netease_song_actions"),
+                               [args, options] { return new NetEaseSongActionSheet(args.title, args.subtitle, args.coverUrl, options); });
 }
 
 // Sheet view
@@ -450,57 +376,59 @@ QString NetEaseSongActionSheet::fallbackCharacter(const QString &title)
     return trimmed.at(0).isHighSurrogate() && trimmed.size() > 1 ? trimmed.left(2) : trimmed.left(1);
 }
 
-NetEaseSongActionSheet::NetEaseSongActionSheet(const QString &title, const QString &subtitle, const QString &coverUrl,
-                                               const QList<NetEaseSongActionSheetOption> &options, QWidget *parent)
-    : QWidget(parent)
+namespace {
+
+SongActionSheetLook neteaseSheetLook()
 {
-    setObjectName(QStringLiteral("netease-song-action-sheet"));
-    setBottomSheetPaintsOwnPanel(this);
-    setMaximumWidth(560);
     const NetEaseStyle &style = NetEaseStyle::current();
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 24, 0, 8);
-    column->setSpacing(0);
-    auto *header = new QHBoxLayout;
-    header->setContentsMargins(16, 0, 16, 12);
-    header->setSpacing(12);
-    header->addWidget(new CoverPreview(coverUrl, title, this));
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    texts->addStretch(1);
-    auto *titleLabel = new ElidedLabel(title, 16, QFont::Medium, style.primaryText, this);
-    titleLabel->setObjectName(QStringLiteral("netease-sheet-title"));
-    texts->addWidget(titleLabel);
-    m_hasSubtitle = !subtitle.trimmed().isEmpty();
-    if (m_hasSubtitle)
-        texts->addWidget(new ElidedLabel(subtitle, 14, QFont::Normal, style.grey, this));
-    texts->addStretch(1);
-    header->addLayout(texts, 1);
-    column->addLayout(header);
-    column->addWidget(new SheetDivider(this));
-    for (int i = 0; i < options.size(); ++i) {
-        const QString label = localizedUiText(this, options.at(i).label);
-        m_labels.append(label);
-        auto *row = new ActionRow(label, options.at(i).iconAsset, this);
-        row->setObjectName(QStringLiteral("netease-sheet-row-%1").arg(i));
-        m_iconsFound.append(row->found);
-        connect(row, &QAbstractButton::clicked, this, [this, i] { Q_EMIT chosen(i); });
-        column->addWidget(row);
-    }
+    SongActionSheetLook look;
+    look.objectName = QStringLiteral("netease-song-action-sheet");
+    look.titleName = QStringLiteral("netease-sheet-title");
+    look.rowName = QStringLiteral("netease-sheet-row-%1");
+    look.hint = QSize(480, 24 + 62 + 1 + 8);
+    look.margins = QMargins(0, 24, 0, 8);
+    look.headerMargins = QMargins(16, 0, 16, 12);
+    look.paintPanel = &paintSheetPanel;
+    const QColor primary = style.primaryText;
+    const QColor grey = style.grey;
+    look.label = [primary, grey](const QString &text, bool title, QWidget *parent) -> QLabel * {
+        return title ? new ElidedLabel(text, 16, QFont::Medium, primary, parent) : new ElidedLabel(text, 14, QFont::Normal, grey, parent);
+    };
+    look.divider = style.divider;
+    look.rowHeight = 48;
+    look.rowMargin = 16;
+    look.iconSize = 20;
+    look.iconGap = 12;
+    look.labelPx = 16;
+    look.labelColour = primary;
+    look.hover = style.cardHover;
+    look.lightWhenDown = true;
+    look.antialias = true;
+    look.fixedTextSide = false;
+    look.rowFont = false;
+    look.icon = [primary](const QString &asset, int size, qreal dpr) { return neteaseCachedAsset(asset, QSize(size, size), dpr, primary); };
+    look.hasIcon = [](const QString &asset) { return AppAssets::exists(asset); };
+    // The help icon: a question mark in a circle outline.
+    look.missingIcon = [primary](QPainter &p, const QRect &box) {
+        p.setPen(QPen(primary, 1.6));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(QRectF(box).adjusted(1.5, 1.5, -1.5, -1.5));
+        QFont mark;
+        mark.setPixelSize(12);
+        mark.setBold(true);
+        p.setFont(mark);
+        p.drawText(box, Qt::AlignCenter, QStringLiteral("?"));
+    };
+    return look;
 }
 
-QSize NetEaseSongActionSheet::sizeHint() const { return QSize(480, 24 + 62 + 1 + int(m_labels.size()) * 48 + 8); }
+} // namespace
 
-void NetEaseSongActionSheet::paintEvent(QPaintEvent *) { paintSheetPanel(this); }
-
-void NetEaseSongActionSheet::keyPressEvent(QKeyEvent *event)
+NetEaseSongActionSheet::NetEaseSongActionSheet(const QString &title, const QString &subtitle, const QString &coverUrl,
+                                               const QList<NetEaseSongActionSheetOption> &options, QWidget *parent)
+    : SongActionSheet({title, subtitle, [coverUrl, title](QWidget *header) -> QWidget * { return new CoverPreview(coverUrl, title, header); }},
+                      options, neteaseSheetLook(), parent)
 {
-    if (event->key() == Qt::Key_Escape) {
-        if (Navigator *owner = Navigator::of(this))
-            owner->pop();
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }
 
 // Playlist picker

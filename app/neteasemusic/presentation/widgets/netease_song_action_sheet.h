@@ -2,6 +2,7 @@
 
 #include "neteasemusic/data/models/netease_open_api_card.h"
 #include "presentation/navigation/route.h"
+#include "presentation/widgets/music/song_action_sheet.h"
 
 #include <QtCore/QList>
 #include <QtCore/QPointer>
@@ -15,14 +16,8 @@
 
 class NetEaseMusicHomeService;
 
-// One row of the cloud-music song sheet: its label (may be a Chinese literal, shown in the
-// active language), a 20 x 20 icon asset (vector when it ends in ".svg") and what a tap runs
-// after the sheet has closed.
-struct NetEaseSongActionSheetOption {
-    QString label;
-    QString iconAsset;
-    std::function<void()> onTap;
-};
+// One row of the cloud-music song sheet: a 20 x 20 icon asset (vector when it ends in ".svg").
+using NetEaseSongActionSheetOption = SongActionOption;
 
 struct NetEaseSongActionSheetArgs {
     QString title;
@@ -64,32 +59,14 @@ public:
 // Opens the sheet as a modal bottom sheet; the future completes when it has closed.
 RouteFuture showNetEaseSongActionSheet(QWidget *context, NetEaseSongActionSheetArgs args);
 
-// The sheet's view: the cover, title and subtitle, then one row per option. A row closes the
-// sheet with its index.
-class NetEaseSongActionSheet : public QWidget {
+// The sheet's view: the cover, title and subtitle, then one row per option.
+class NetEaseSongActionSheet : public SongActionSheet {
     Q_OBJECT
 public:
     NetEaseSongActionSheet(const QString &title, const QString &subtitle, const QString &coverUrl,
                            const QList<NetEaseSongActionSheetOption> &options, QWidget *parent = nullptr);
     // The character of the fallback cover box: the title's first, or "S".
     static QString fallbackCharacter(const QString &title);
-    QStringList rowLabels() const { return m_labels; }
-    bool hasSubtitleLine() const { return m_hasSubtitle; }
-    // Whether row i draws its icon (false: the help icon stands in).
-    bool rowHasIcon(int index) const { return m_iconsFound.value(index); }
-    QSize sizeHint() const override;
-
-Q_SIGNALS:
-    void chosen(int index);
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-
-private:
-    QStringList m_labels;
-    QList<bool> m_iconsFound;
-    bool m_hasSubtitle = false;
 };
 
 // The picker of the user's own playlists: 420 high, 48 x 48 covers.

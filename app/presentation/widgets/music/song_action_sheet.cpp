@@ -1,0 +1,244 @@
+#include "presentation/widgets/music/song_action_sheet.h"
+
+#include "presentation/navigation/navigator.h"
+#include "presentation/widgets/common/bottom_sheet.h"
+#include "presentation/widgets/common/focus_frame.h"
+#include "presentation/widgets/common/ui_text.h"
+
+#include <QtCore/QPointer>
+#include <QtGui/QKeyEvent>
+#include <QtGui/QPainter>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QVBoxLayout>
+
+namespace {
+
+class Divider : public QWidget {
+public:
+    Divider(const QColor &colour, QWidget *parent)
+        : QWidget(parent)
+        , m_colour(colour)
+    {
+        setFixedHeight(1);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), m_colour);
+    }
+
+private:
+    QColor m_colour;
+};
+
+// A painted row: the icon at the reading side, then the label; it lights on hover and focus.
+class OptionRow : public QAbstractButton {
+public:
+    OptionRow(const QString &label, const SongActionOption &option, const SongActionSheetLook &look, QWidget *parent)
+        : QAbstractButton(parent)
+        , m_look(look)
+        , m_asset(option.iconAsset)
+        , m_textRtl(layoutDirection() == Qt::RightToLeft)
+    {
+        setText(label);
+        setAccessibleName(label);
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::StrongFocus);
+        setAttribute(Qt::WA_Hover);
+        setFixedHeight(look.rowHeight);
+        found = look.hasIcon ? look.hasIcon(m_asset) : !look.icon(m_asset, look.iconSize, devicePixelRatioF()).isNull();
+    }
+    bool found = false;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        if (m_look.antialias)
+            p.setRenderHint(QPainter::Antialiasing);
+        if (isEnabled() && (underMouse() || FocusFrame::shows(this) || (m_look.lightWhenDown && isDown())))
+            p.fillRect(rect(), m_look.hover);
+        if (!isEnabled())
+            p.setOpacity(0.4);
+        const bool rtl = isRightToLeft();
+        const int side = m_look.iconSize;
+        QRect icon(m_look.rowMargin, (height() - side) / 2, side, side);
+        if (rtl)
+            icon.moveLeft(width() - m_look.rowMargin - side);
+        const QPixmap pixmap = found ? m_look.icon(m_asset, side, devicePixelRatioF()) : QPixmap();
+        if (!pixmap.isNull())
+            p.drawPixmap(QRectF(icon), pixmap, QRectF(pixmap.rect()));
+        else if (m_look.missingIcon)
+            m_look.missingIcon(p, icon);
+        const int start = m_look.rowMargin + side + m_look.iconGap;
+        const int textWidth = width() - start - m_look.rowMargin;
+        const QRect box = rtl ? QRect(m_look.rowMargin, 0, textWidth, height()) : QRect(start, 0, textWidth, height());
+        QFont font = m_look.rowFont ? this->font() : QFont();
+        font.setPixelSize(m_look.labelPx);
+        font.setWeight(m_look.labelWeight);
+        p.setFont(font);
+        p.setPen(m_look.labelColour);
+        if (m_look.fixedTextSide) {
+            // As a label draws it: the side of its making, the direction of its script.
+            const int flags = Qt::AlignVCenter | Qt::AlignAbsolute | (m_textRtl ? Qt::AlignRight : Qt::AlignLeft)
+                              | (text().isRightToLeft() ? Qt::TextForceRightToLeft : Qt::TextForceLeftToRight);
+            p.drawText(box, flags, text());
+        } else {
+            p.drawText(box, Qt::AlignVCenter | Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft),
+                       p.fontMetrics().elidedText(text(), Qt::ElideRight, box.width()));
+        }
+    }
+
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+            click();
+            return;
+        }
+        QAbstractButton::keyPressEvent(event);
+    }
+
+private:
+    const SongActionSheetLook &m_look;
+    QString m_asset;
+    bool m_textRtl;
+};
+
+// Pops the route of the sheet only while it is the top one: a second tap while it closes does
+// not close the page below.
+void popIfCurrent(QWidget *sheet, const QVariant &value)
+{
+    Navigator *owner = Navigator::of(sheet);
+    if (owner && owner->currentRoute() && owner->currentRoute()->page() && owner->currentRoute()->page()->isAncestorOf(sheet))
+        owner->pop(value);
+}
+
+} // namespace
+
+SongActionSheet::SongActionSheet(const SongActionSheetHeader &header, const QList<SongActionOption> &options, SongActionSheetLook look,
+                                 QWidget *parent)
+    : QWidget(parent)
+    , m_look(std::move(look))
+{
+    setObjectName(m_look.objectName);
+    if (m_look.ownPanel)
+        setBottomSheetPaintsOwnPanel(this);
+    setMaximumWidth(m_look.maxWidth);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(m_look.margins);
+    column->setSpacing(0);
+
+    auto *top = new QWidget(this);
+    auto *line = new QHBoxLayout(top);
+    line->setContentsMargins(m_look.headerMargins);
+    line->setSpacing(m_look.headerSpacing);
+    if (header.cover)
+        line->addWidget(header.cover(top));
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(m_look.textSpacing);
+    if (m_look.centreTexts)
+        texts->addStretch(1);
+    QLabel *title = m_look.label(header.title, true, top);
+    title->setObjectName(m_look.titleName);
+    texts->addWidget(title);
+    m_hasSubtitle = !header.subtitle.trimmed().isEmpty();
+    if (m_hasSubtitle) {
+        QLabel *subtitle = m_look.label(header.subtitle, false, top);
+        if (!m_look.subtitleName.isEmpty())
+            subtitle->setObjectName(m_look.subtitleName);
+        texts->addWidget(subtitle);
+    }
+    if (m_look.centreTexts)
+        texts->addStretch(1);
+    line->addLayout(texts, 1);
+    column->addWidget(top);
+    column->addWidget(new Divider(m_look.divider, this));
+
+    for (int i = 0; i < options.size(); ++i) {
+        const SongActionOption &option = options.at(i);
+        const QString label = localizedUiText(this, option.label);
+        m_labels.append(label);
+        QAbstractButton *row = nullptr;
+        if (m_look.row) {
+            row = m_look.row(label, option, this);
+            m_iconsFound.append(true);
+        } else {
+            auto *painted = new OptionRow(label, option, m_look, this);
+            m_iconsFound.append(painted->found);
+            row = painted;
+        }
+        row->setObjectName(m_look.rowName.arg(i));
+        if (!option.enabled) {
+            row->setEnabled(false);
+            row->setToolTip(localizedUiText(this, option.disabledReason));
+        }
+        connect(row, &QAbstractButton::clicked, this, [this, i] { Q_EMIT chosen(i); });
+        m_rows.append(row);
+        column->addWidget(row);
+    }
+    if (m_look.bottomSpacing > 0)
+        column->addSpacing(m_look.bottomSpacing);
+}
+
+QSize SongActionSheet::sizeHint() const
+{
+    return QSize(m_look.hint.width(), m_look.hint.height() + int(m_rows.size()) * m_look.rowHeight);
+}
+
+void SongActionSheet::paintEvent(QPaintEvent *)
+{
+    if (m_look.paintPanel)
+        m_look.paintPanel(this);
+}
+
+void SongActionSheet::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_look.focusOnShow)
+        setFocus(Qt::OtherFocusReason);
+}
+
+void SongActionSheet::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        if (Navigator *owner = Navigator::of(this))
+            owner->maybePop();
+        return;
+    }
+    if (!m_rows.isEmpty() && (event->key() == Qt::Key_Down || event->key() == Qt::Key_Up)) {
+        int current = -1;
+        for (int i = 0; i < m_rows.size(); ++i)
+            if (m_rows.at(i)->hasFocus())
+                current = i;
+        const int last = int(m_rows.size()) - 1;
+        const int step = event->key() == Qt::Key_Down ? 1 : -1;
+        m_rows.at(current < 0 ? (step > 0 ? 0 : last) : qBound(0, current + step, last))->setFocus(Qt::TabFocusReason);
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+RouteFuture showSongActionSheet(QWidget *context, QList<SongActionOption> options, const QString &routeName,
+                                std::function<SongActionSheet *()> build)
+{
+    RouteFuture future = showAppBottomSheet(context, [build]() -> QWidget * {
+        SongActionSheet *sheet = build();
+        QObject::connect(sheet, &SongActionSheet::chosen, sheet, [sheet](int index) { popIfCurrent(sheet, index); });
+        return sheet;
+    }, true, RouteSettings{routeName, {}});
+    QPointer<QWidget> guard(context);
+    future.then(context, [guard, options](const QVariant &result) {
+        bool ok = false;
+        const int index = result.toInt(&ok);
+        if (!guard || !result.isValid() || !ok || index < 0 || index >= options.size())
+            return;
+        const SongActionOption &option = options.at(index);
+        if (option.enabled && option.action)
+            option.action();
+    });
+    return future;
+}

@@ -1,0 +1,118 @@
+#pragma once
+
+#include "presentation/navigation/route.h"
+
+#include <QtCore/QList>
+#include <QtCore/QMargins>
+#include <QtCore/QString>
+#include <QtGui/QColor>
+#include <QtGui/QFont>
+#include <QtGui/QPixmap>
+#include <QtWidgets/QWidget>
+
+#include <functional>
+
+class QAbstractButton;
+class QLabel;
+
+// One row of a song's action sheet: its label (a Chinese literal reads in the active language),
+// its icon asset and what a tap runs once the sheet has closed. A disabled row is drawn faded,
+// takes no tap and says why in its tooltip.
+struct SongActionOption {
+    QString label;
+    QString iconAsset;
+    std::function<void()> action;
+    bool enabled = true;
+    QString disabledReason;
+};
+
+// What the sheet shows of its song: the title and subtitle as they read (no subtitle line when
+// it is blank) and the service's cover view.
+struct SongActionSheetHeader {
+    QString title;
+    QString subtitle;
+    std::function<QWidget *(QWidget *parent)> cover;
+};
+
+// How one service draws its sheet. The frame is the same for every service: the header (cover,
+// title, subtitle), a divider, one row per option; the look gives its measures and colours.
+struct SongActionSheetLook {
+    QString objectName;
+    QString titleName;
+    QString subtitleName;
+    QString rowName; // "%1" takes the row's index
+    int maxWidth = 560;
+    // The size hint without the rows: each row adds its height.
+    QSize hint;
+    QMargins margins;
+    QMargins headerMargins;
+    int headerSpacing = 12;
+    int textSpacing = 2;
+    // Title and subtitle centred beside the cover (else they share its height).
+    bool centreTexts = true;
+    int bottomSpacing = 0;
+    // A sheet painting its own panel and handle; otherwise the bottom sheet draws them.
+    bool ownPanel = true;
+    std::function<void(QWidget *sheet)> paintPanel;
+    bool focusOnShow = false;
+    // The header's texts (title true: the title, else the subtitle).
+    std::function<QLabel *(const QString &text, bool title, QWidget *parent)> label;
+    QColor divider;
+
+    int rowHeight = 52;
+    int rowMargin = 20;
+    int iconSize = 22;
+    int iconGap = 14;
+    int labelPx = 15;
+    QFont::Weight labelWeight = QFont::Normal;
+    QColor labelColour = Qt::white;
+    QColor hover;
+    bool lightWhenDown = false;
+    bool antialias = false;
+    // The label keeps the reading side the row had when it was made and the direction of its own
+    // script, and is clipped; otherwise it follows the row and is cut with an ellipsis.
+    bool fixedTextSide = true;
+    // The label's font from the row (else the application's).
+    bool rowFont = true;
+    // The icon of an asset (null: missing), its presence, and the stand-in for a missing one.
+    std::function<QPixmap(const QString &asset, int size, qreal dpr)> icon;
+    std::function<bool(const QString &asset)> hasIcon;
+    std::function<void(QPainter &painter, const QRect &box)> missingIcon;
+    // A row the service draws itself, in place of the painted one.
+    std::function<QAbstractButton *(const QString &label, const SongActionOption &option, QWidget *sheet)> row;
+};
+
+// The sheet's view. A row closes the sheet with its index; arrows move between the rows, Enter
+// chooses, Esc closes.
+class SongActionSheet : public QWidget {
+    Q_OBJECT
+public:
+    SongActionSheet(const SongActionSheetHeader &header, const QList<SongActionOption> &options, SongActionSheetLook look,
+                    QWidget *parent = nullptr);
+    QStringList rowLabels() const { return m_labels; }
+    bool rowHasIcon(int index) const { return m_iconsFound.value(index); }
+    bool hasSubtitleLine() const { return m_hasSubtitle; }
+    QList<QAbstractButton *> rows() const { return m_rows; }
+    QSize sizeHint() const override;
+
+Q_SIGNALS:
+    void chosen(int index);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    SongActionSheetLook m_look;
+    bool m_hasSubtitle = false;
+    QStringList m_labels;
+    QList<bool> m_iconsFound;
+    QList<QAbstractButton *> m_rows;
+};
+
+// Opens the sheet that `build` makes as a modal bottom sheet named `routeName`. The sheet closes
+// first; then the chosen option's action runs, while the context still stands. The future
+// completes when the sheet has closed.
+RouteFuture showSongActionSheet(QWidget *context, QList<SongActionOption> options, const QString &routeName,
+                                std::function<SongActionSheet *()> build);
