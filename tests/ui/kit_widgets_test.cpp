@@ -14,6 +14,7 @@
 #include "presentation/widgets/common/snack_bar.h"
 #include "presentation/widgets/common/themed_label.h"
 #include "presentation/widgets/music/smooth_list_view.h"
+#include "presentation/widgets/music/song_action_sheet.h"
 #include "presentation/widgets/common/toast_utils.h"
 #include "presentation/widgets/common/visible_ticker.h"
 #include "providers/theme_provider.h"
@@ -47,11 +48,69 @@ struct Window {
     }
     QWidget *context() const { return root->currentRoute()->page(); }
 };
+
+// A song sheet in the plainest look.
+SongActionSheetLook plainSheetLook()
+{
+    SongActionSheetLook look;
+    look.rowName = QStringLiteral("row-%1");
+    look.hint = QSize(402, 100);
+    look.label = [](const QString &text, bool, QWidget *parent) { return new QLabel(text, parent); };
+    look.icon = [](const QString &, int, qreal) { return QPixmap(); };
+    return look;
+}
 } // namespace
 
 class KitWidgetsTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // A chosen row runs its action once, after the sheet has gone; a second tap while the sheet
+    // closes leaves the page below in place; a disabled row takes no tap and says why; Escape
+    // closes without running anything.
+    void songSheetRowsRunAfterClosing()
+    {
+        Window w;
+        QStringList ran;
+        bool sheetGoneWhenRun = false;
+        const auto open = [&] {
+            QList<SongActionOption> options{
+                {QStringLiteral("Queue"), QString(), [&] {
+                     sheetGoneWhenRun = w.root->routes().size() == 1;
+                     ran << QStringLiteral("queue");
+                 }},
+                {QStringLiteral("Album"), QString(), [&] { ran << QStringLiteral("album"); }, false, QStringLiteral("No album")},
+            };
+            SongActionSheet *sheet = nullptr;
+            RouteFuture future = showSongActionSheet(w.context(), options, QStringLiteral("/test_song_actions"), [&, options] {
+                return sheet = new SongActionSheet({QStringLiteral("Song"), QString(), {}}, options, plainSheetLook());
+            });
+            (void)QTest::qWaitFor([&] { return !w.root->isTransitionRunning(); }, ::vhtest::waitBudget(2000));
+            return std::make_pair(sheet, future);
+        };
+
+        auto [sheet, future] = open();
+        QVERIFY(sheet);
+        QVERIFY(!sheet->hasSubtitleLine());
+        QCOMPARE(sheet->rowLabels(), (QStringList{QStringLiteral("Queue"), QStringLiteral("Album")}));
+        QAbstractButton *album = sheet->rows().at(1);
+        QVERIFY(!album->isEnabled());
+        QCOMPARE(album->toolTip(), QStringLiteral("No album"));
+        album->click();
+        QCOMPARE(w.root->routes().size(), qsizetype(2));
+        sheet->rows().at(0)->click();
+        sheet->rows().at(0)->click();
+        QTRY_VERIFY_WITH_TIMEOUT(future.isCompleted(), ::vhtest::waitBudget(2000));
+        QTRY_VERIFY_WITH_TIMEOUT(!w.root->isTransitionRunning(), ::vhtest::waitBudget(2000));
+        QCOMPARE(ran, QStringList{QStringLiteral("queue")});
+        QVERIFY(sheetGoneWhenRun);
+        QCOMPARE(w.root->routes().size(), qsizetype(1));
+
+        auto [again, closed] = open();
+        QTest::keyClick(again, Qt::Key_Escape);
+        QTRY_VERIFY_WITH_TIMEOUT(closed.isCompleted(), ::vhtest::waitBudget(2000));
+        QCOMPARE(ran, QStringList{QStringLiteral("queue")});
+        QCOMPARE(w.root->routes().size(), qsizetype(1));
+    }
     void initTestCase() { S::activate(QStringLiteral("en")); }
 
     void loadingBarHeights_data()

@@ -164,21 +164,6 @@ protected:
     }
 };
 
-// Moves the focus among the rows with the arrow keys.
-bool moveRowFocus(const QList<QAbstractButton *> &rows, QKeyEvent *event)
-{
-    if (rows.isEmpty() || (event->key() != Qt::Key_Down && event->key() != Qt::Key_Up))
-        return false;
-    int current = -1;
-    for (int i = 0; i < rows.size(); ++i)
-        if (rows.at(i)->hasFocus())
-            current = i;
-    const int step = event->key() == Qt::Key_Down ? 1 : -1;
-    const int next = current < 0 ? (step > 0 ? 0 : int(rows.size()) - 1) : qBound(0, current + step, int(rows.size()) - 1);
-    rows.at(next)->setFocus(Qt::TabFocusReason);
-    return true;
-}
-
 void popSheet(QWidget *sheet, const QVariant &value = QVariant())
 {
     if (Navigator *owner = Navigator::of(sheet))
@@ -956,7 +941,7 @@ void KugouSingerPickerSheet::keyPressEvent(QKeyEvent *event)
         Q_EMIT closeRequested();
         return;
     }
-    if (moveRowFocus(m_rows, event))
+    if (moveSheetRowFocus(m_rows, event))
         return;
     QWidget::keyPressEvent(event);
 }
@@ -1120,7 +1105,7 @@ void KugouPlaylistPickerSheet::keyPressEvent(QKeyEvent *event)
         popSheet(this);
         return;
     }
-    if (moveRowFocus(m_rows, event))
+    if (moveSheetRowFocus(m_rows, event))
         return;
     QWidget::keyPressEvent(event);
 }

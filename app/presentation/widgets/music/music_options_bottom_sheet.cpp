@@ -11,6 +11,7 @@
 #include "presentation/widgets/common/toast_utils.h"
 #include "presentation/widgets/music/music_icons.h"
 #include "presentation/widgets/music/music_item_widget.h"
+#include "presentation/widgets/music/song_action_sheet.h"
 #include "providers/mdns_device_provider.h"
 
 #include <QtCore/QPointer>
@@ -89,22 +90,6 @@ private:
     bool m_favourite;
 };
 
-class Divider : public QWidget {
-public:
-    explicit Divider(QWidget *parent)
-        : QWidget(parent)
-    {
-        setFixedHeight(1);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.fillRect(rect(), ThemePalette::of(this).divider);
-    }
-};
-
 bool isFavourite(const MusicModel &music)
 {
     return music.isFavorite().value_or(0) == 1;
@@ -138,104 +123,109 @@ QStringList MusicOptionsBottomSheet::optionKeys(const Flags &f)
     return keys;
 }
 
-MusicOptionsBottomSheet::MusicOptionsBottomSheet(const MusicModel &music, const Flags &flags, QWidget *parent)
-    : QWidget(parent)
+namespace {
+
+// The row of each option key: its label and drawn icon.
+QList<SongActionOption> optionRows(const QStringList &keys, bool favourite)
 {
-    setObjectName(QStringLiteral("musicOptionsSheet"));
-    const S &s = S::of(this);
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 4, 0, 16);
-    column->setSpacing(0);
-
-    auto *header = new QWidget(this);
-    auto *row = new QHBoxLayout(header);
-    row->setContentsMargins(20, 8, 20, 12);
-    row->setSpacing(12);
-    row->addWidget(new SharedMusicCoverWidget(music, 60, 8, flags.thirdPartyArtwork, header));
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(4);
-    auto *title = new ThemedLabel(music.displayTitle(), ThemedLabel::Role::title, header);
-    title->setObjectName(QStringLiteral("musicOptionsTitle"));
-    title->setTextFormat(Qt::PlainText);
-    const QString artistText = music.artist().value_or(QString()).isEmpty() ? QStringLiteral("未知艺术家") : *music.artist();
-    auto *artist = new ThemedLabel(artistText, ThemedLabel::Role::secondary, header);
-    artist->setTextFormat(Qt::PlainText);
-    // A label aligns by its text's own direction; the title and artist start beside the cover
-    // whatever script they are in.
-    const Qt::Alignment lead = Qt::AlignAbsolute | Qt::AlignVCenter
-                               | (header->layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
-    title->setAlignment(lead);
-    artist->setAlignment(lead);
-    texts->addStretch(1);
-    texts->addWidget(title);
-    texts->addWidget(artist);
-    texts->addStretch(1);
-    row->addLayout(texts, 1);
-    column->addWidget(header);
-    column->addWidget(new Divider(this));
-
-    const bool favourite = isFavourite(music);
-    for (const QString &key : optionKeys(flags)) {
-        QString label;
-        RowIcon icon = RowIcon::details;
-        if (key == QLatin1String("play_next")) {
+    const S &s = S::of();
+    QList<SongActionOption> rows;
+    for (const QString &key : keys) {
+        QString label = s.remove();
+        if (key == QLatin1String("play_next"))
             label = s.playNextAction();
-            icon = RowIcon::playNext;
-        } else if (key == QLatin1String("add_to_playlist")) {
+        else if (key == QLatin1String("add_to_playlist"))
             label = s.addToCurrentPlayQueue();
-            icon = RowIcon::queue;
-        } else if (key == QLatin1String("add_to_custom_playlist")) {
+        else if (key == QLatin1String("add_to_custom_playlist"))
             label = s.addToPlaylistTitle();
-            icon = RowIcon::playlist;
-        } else if (key == QLatin1String("toggle_favorite")) {
+        else if (key == QLatin1String("toggle_favorite"))
             label = favourite ? s.unfavoriteAction() : s.favoriteAction();
-            icon = RowIcon::favorite;
-        } else if (key == QLatin1String("edit_song_information")) {
+        else if (key == QLatin1String("edit_song_information"))
             label = s.editSongInformation();
-            icon = RowIcon::edit;
-        } else if (key == QLatin1String("show_details")) {
+        else if (key == QLatin1String("show_details"))
             label = s.viewSongDetailsAction();
-        } else {
-            label = s.remove();
-            icon = RowIcon::remove;
-        }
-        auto *option = new OptionRow(label, icon, favourite, this);
-        option->setObjectName(QStringLiteral("musicOption_") + key);
-        connect(option, &QAbstractButton::clicked, this, [this, key] { Q_EMIT chosen(key); });
-        column->addWidget(option);
-        m_rows.append(option);
+        // The key names the drawn icon.
+        rows.append({label, key, {}});
     }
+    return rows;
 }
 
-QSize MusicOptionsBottomSheet::sizeHint() const
+RowIcon rowIconFor(const QString &key)
 {
-    return QSize(360, 4 + 80 + 1 + int(m_rows.size()) * kRowHeight + 16 + 8);
+    if (key == QLatin1String("play_next"))
+        return RowIcon::playNext;
+    if (key == QLatin1String("add_to_playlist"))
+        return RowIcon::queue;
+    if (key == QLatin1String("add_to_custom_playlist"))
+        return RowIcon::playlist;
+    if (key == QLatin1String("toggle_favorite"))
+        return RowIcon::favorite;
+    if (key == QLatin1String("edit_song_information"))
+        return RowIcon::edit;
+    if (key == QLatin1String("show_details"))
+        return RowIcon::details;
+    return RowIcon::remove;
+}
+
+// The device library's sheet, in the theme's colours.
+SongActionSheetLook libraryLook(bool favourite)
+{
+    SongActionSheetLook look;
+    look.objectName = QStringLiteral("musicOptionsSheet");
+    look.titleName = QStringLiteral("musicOptionsTitle");
+    look.maxWidth = QWIDGETSIZE_MAX;
+    look.hint = QSize(360, 4 + 80 + 1 + 16 + 8);
+    look.margins = QMargins(0, 4, 0, 16);
+    look.headerMargins = QMargins(20, 8, 20, 12);
+    look.textSpacing = 4;
+    look.ownPanel = false;
+    look.label = [](const QString &text, bool title, QWidget *parent) {
+        auto *label = new ThemedLabel(text, title ? ThemedLabel::Role::title : ThemedLabel::Role::secondary, parent);
+        label->setTextFormat(Qt::PlainText);
+        // A label aligns by its text's own direction; the title and artist start beside the
+        // cover whatever script they are in.
+        label->setAlignment(Qt::AlignAbsolute | Qt::AlignVCenter | (parent->layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
+        return label;
+    };
+    look.rowHeight = kRowHeight;
+    look.row = [favourite](const QString &label, const SongActionOption &option, QWidget *sheet) -> QAbstractButton * {
+        return new OptionRow(label, rowIconFor(option.iconAsset), favourite, sheet);
+    };
+    return look;
+}
+
+} // namespace
+
+MusicOptionsBottomSheet::MusicOptionsBottomSheet(const MusicModel &music, const Flags &flags, QWidget *parent)
+    : SongActionSheet({music.displayTitle(), music.artist().value_or(QString()).isEmpty() ? QStringLiteral("未知艺术家") : *music.artist(),
+                       [music, flags](QWidget *header) -> QWidget * { return new SharedMusicCoverWidget(music, 60, 8, flags.thirdPartyArtwork, header); }},
+                      optionRows(optionKeys(flags), isFavourite(music)), libraryLook(isFavourite(music)), parent)
+{
+    const QStringList keys = optionKeys(flags);
+    for (int i = 0; i < keys.size(); ++i)
+        rows().at(i)->setObjectName(QStringLiteral("musicOption_") + keys.at(i));
 }
 
 void MusicOptionsBottomSheet::show(QWidget *context, const MusicModel &music, OnSelected onSelected, const Flags &flags)
 {
     QPointer<QWidget> guard(context);
-    RouteFuture future = showAppBottomSheet(context, [music, flags]() -> QWidget * {
-        auto *sheet = new MusicOptionsBottomSheet(music, flags);
-        QObject::connect(sheet, &MusicOptionsBottomSheet::chosen, sheet, [sheet](const QString &key) {
-            if (Navigator *owner = Navigator::of(sheet))
-                owner->pop(key);
-        });
-        return sheet;
-    }, true, RouteSettings{QStringLiteral("/music_options"), {}});
-    future.then(context, [guard, music, onSelected](const QVariant &result) {
-        const QString key = result.toString();
-        if (!guard || key.isEmpty() || !onSelected)
-            return;
-        if (key == QLatin1String("add_to_custom_playlist") || key == QLatin1String("show_details")) {
-            QTimer::singleShot(kDelayedKeyMs, guard.data(), [guard, key, music, onSelected] {
-                if (guard)
-                    onSelected(key, music);
-            });
-            return;
-        }
-        onSelected(key, music);
-    });
+    QList<SongActionOption> options;
+    for (const QString &key : optionKeys(flags)) {
+        options.append({QString(), key, [guard, key, music, onSelected] {
+                            if (!guard || !onSelected)
+                                return;
+                            // The picker and the details wait for the sheet to have gone.
+                            if (key == QLatin1String("add_to_custom_playlist") || key == QLatin1String("show_details")) {
+                                QTimer::singleShot(kDelayedKeyMs, guard.data(), [guard, key, music, onSelected] {
+                                    if (guard)
+                                        onSelected(key, music);
+                                });
+                                return;
+                            }
+                            onSelected(key, music);
+                        }});
+    }
+    showSongActionSheet(context, options, QStringLiteral("/music_options"), [music, flags] { return new MusicOptionsBottomSheet(music, flags); });
 }
 
 QCoro::Task<> LocalLibraryActionHandler::remove(QWidget *context, MusicModel music, std::function<QCoro::Task<>()> onRemoved)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/models/music_model.h"
+#include "presentation/widgets/music/song_action_sheet.h"
 
 #include <QtCore/QStringList>
 #include <QtWidgets/QWidget>
@@ -13,8 +14,8 @@
 class QAbstractButton;
 
 // The "more" sheet of a device song: a cover header and one row per option. It acts on nothing
-// itself: it closes with an option key and the screen that opened it runs the action.
-class MusicOptionsBottomSheet : public QWidget {
+// itself: the screen that opened it runs the chosen option key.
+class MusicOptionsBottomSheet : public SongActionSheet {
     Q_OBJECT
 public:
     struct Flags {
@@ -38,14 +39,6 @@ public:
     static void show(QWidget *context, const MusicModel &music, OnSelected onSelected, const Flags &flags);
     static void show(QWidget *context, const MusicModel &music, OnSelected onSelected) { show(context, music, std::move(onSelected), Flags()); }
 
-    QList<QAbstractButton *> rows() const { return m_rows; }
-    QSize sizeHint() const override;
-
-Q_SIGNALS:
-    void chosen(const QString &key);
-
-private:
-    QList<QAbstractButton *> m_rows;
 };
 
 // The two library actions every song list runs the same way; each shows its own result toast.

@@ -1,6 +1,7 @@
 #include "presentation/widgets/music/song_action_sheet.h"
 
 #include "presentation/navigation/navigator.h"
+#include "presentation/theme/theme_palette.h"
 #include "presentation/widgets/common/bottom_sheet.h"
 #include "presentation/widgets/common/focus_frame.h"
 #include "presentation/widgets/common/ui_text.h"
@@ -28,7 +29,7 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
-        p.fillRect(rect(), m_colour);
+        p.fillRect(rect(), m_colour.isValid() ? m_colour : ThemePalette::of(this).divider);
     }
 
 private:
@@ -171,7 +172,8 @@ SongActionSheet::SongActionSheet(const SongActionSheetHeader &header, const QLis
             m_iconsFound.append(painted->found);
             row = painted;
         }
-        row->setObjectName(m_look.rowName.arg(i));
+        if (!m_look.rowName.isEmpty())
+            row->setObjectName(m_look.rowName.arg(i));
         if (!option.enabled) {
             row->setEnabled(false);
             row->setToolTip(localizedUiText(this, option.disabledReason));
@@ -209,17 +211,23 @@ void SongActionSheet::keyPressEvent(QKeyEvent *event)
             owner->maybePop();
         return;
     }
-    if (!m_rows.isEmpty() && (event->key() == Qt::Key_Down || event->key() == Qt::Key_Up)) {
-        int current = -1;
-        for (int i = 0; i < m_rows.size(); ++i)
-            if (m_rows.at(i)->hasFocus())
-                current = i;
-        const int last = int(m_rows.size()) - 1;
-        const int step = event->key() == Qt::Key_Down ? 1 : -1;
-        m_rows.at(current < 0 ? (step > 0 ? 0 : last) : qBound(0, current + step, last))->setFocus(Qt::TabFocusReason);
+    if (moveSheetRowFocus(m_rows, event))
         return;
-    }
     QWidget::keyPressEvent(event);
+}
+
+bool moveSheetRowFocus(const QList<QAbstractButton *> &rows, QKeyEvent *event)
+{
+    if (rows.isEmpty() || (event->key() != Qt::Key_Down && event->key() != Qt::Key_Up))
+        return false;
+    int current = -1;
+    for (int i = 0; i < rows.size(); ++i)
+        if (rows.at(i)->hasFocus())
+            current = i;
+    const int last = int(rows.size()) - 1;
+    const int step = event->key() == Qt::Key_Down ? 1 : -1;
+    rows.at(current < 0 ? (step > 0 ? 0 : last) : qBound(0, current + step, last))->setFocus(Qt::TabFocusReason);
+    return true;
 }
 
 RouteFuture showSongActionSheet(QWidget *context, QList<SongActionOption> options, const QString &routeName,

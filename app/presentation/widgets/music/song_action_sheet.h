@@ -13,6 +13,7 @@
 #include <functional>
 
 class QAbstractButton;
+class QKeyEvent;
 class QLabel;
 
 // One row of a song's action sheet: its label (a Chinese literal reads in the active language),
@@ -57,6 +58,7 @@ struct SongActionSheetLook {
     bool focusOnShow = false;
     // The header's texts (title true: the title, else the subtitle).
     std::function<QLabel *(const QString &text, bool title, QWidget *parent)> label;
+    // The divider's colour; the theme's when none is given.
     QColor divider;
 
     int rowHeight = 52;
@@ -110,6 +112,9 @@ private:
     QList<bool> m_iconsFound;
     QList<QAbstractButton *> m_rows;
 };
+
+// Moves the focus among a sheet's rows with the arrow keys; false for any other key.
+bool moveSheetRowFocus(const QList<QAbstractButton *> &rows, QKeyEvent *event);
 
 // Opens the sheet that `build` makes as a modal bottom sheet named `routeName`. The sheet closes
 // first; then the chosen option's action runs, while the context still stands. The future
