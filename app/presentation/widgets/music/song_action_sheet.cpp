@@ -51,7 +51,7 @@ public:
         setFocusPolicy(Qt::StrongFocus);
         setAttribute(Qt::WA_Hover);
         setFixedHeight(look.rowHeight);
-        found = look.hasIcon ? look.hasIcon(m_asset) : !look.icon(m_asset, look.iconSize, devicePixelRatioF()).isNull();
+        found = look.hasIcon ? look.hasIcon(m_asset) : look.icon && !look.icon(m_asset, look.iconSize, devicePixelRatioF()).isNull();
     }
     bool found = false;
 
@@ -70,7 +70,7 @@ protected:
         QRect icon(m_look.rowMargin, (height() - side) / 2, side, side);
         if (rtl)
             icon.moveLeft(width() - m_look.rowMargin - side);
-        const QPixmap pixmap = found ? m_look.icon(m_asset, side, devicePixelRatioF()) : QPixmap();
+        const QPixmap pixmap = found && m_look.icon ? m_look.icon(m_asset, side, devicePixelRatioF()) : QPixmap();
         if (!pixmap.isNull())
             p.drawPixmap(QRectF(icon), pixmap, QRectF(pixmap.rect()));
         else if (m_look.missingIcon)
@@ -143,12 +143,15 @@ SongActionSheet::SongActionSheet(const SongActionSheetHeader &header, const QLis
     texts->setSpacing(m_look.textSpacing);
     if (m_look.centreTexts)
         texts->addStretch(1);
-    QLabel *title = m_look.label(header.title, true, top);
+    const auto makeLabel = [this](const QString &text, bool isTitle, QWidget *parent) {
+        return m_look.label ? m_look.label(text, isTitle, parent) : new QLabel(text, parent);
+    };
+    QLabel *title = makeLabel(header.title, true, top);
     title->setObjectName(m_look.titleName);
     texts->addWidget(title);
     m_hasSubtitle = !header.subtitle.trimmed().isEmpty();
     if (m_hasSubtitle) {
-        QLabel *subtitle = m_look.label(header.subtitle, false, top);
+        QLabel *subtitle = makeLabel(header.subtitle, false, top);
         if (!m_look.subtitleName.isEmpty())
             subtitle->setObjectName(m_look.subtitleName);
         texts->addWidget(subtitle);

@@ -56,7 +56,7 @@ struct SongActionSheetLook {
     bool ownPanel = true;
     std::function<void(QWidget *sheet)> paintPanel;
     bool focusOnShow = false;
-    // The header's texts (title true: the title, else the subtitle).
+    // The header's texts (title true: the title, else the subtitle); plain labels when none.
     std::function<QLabel *(const QString &text, bool title, QWidget *parent)> label;
     // The divider's colour; the theme's when none is given.
     QColor divider;
