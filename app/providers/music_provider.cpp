@@ -8,6 +8,7 @@
 #include "core/utils/peer_time.h"
 #include "data/services/websocket_service.h"
 #include "providers/streaming_playback_registration.h"
+#include "providers/playback_marks.h"
 
 #include <QtCore/QTimer>
 
@@ -68,12 +69,14 @@ MusicProvider::MusicProvider(QObject *parent, WebSocketService *webSocket, Clock
     , _timeline([this] { return _elapsedMs(); })
     , _webSocketService(webSocket ? webSocket : &WebSocketService::instance())
 {
+    _marks = new PlaybackMarks(this);
     StreamingPlaybackContext context;
     context.owner = this;
     context.now = [this] { return _now(); };
     context.shown = [this] { return _thirdPartyMusicInfo.get(); };
     context.identify = [](const ThirdPartyMusicInfo &info) { return _getMusicIdentifier(&info, nullptr); };
     registerStreamingPlaybackRules(*this, context);
+    feedStreamingMarks(*_marks);
     connect(_progressTimer, &QTimer::timeout, this, &MusicProvider::_onProgressTick);
     // The timeline's ticks only redraw; they rest while nothing shows them and resume with the
     // first listener.

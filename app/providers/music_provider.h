@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+class PlaybackMarks;
 class QTimer;
 class WebSocketService;
 
@@ -59,6 +60,8 @@ public:
     // when none have it.
     StreamingPlaybackRules &streamingRules(QAnyStringView appId);
     const StreamingPlaybackRules &streamingRules(QAnyStringView appId) const;
+    // The playing and preparing marks of the streaming services' lists.
+    PlaybackMarks &marks() const { return *_marks; }
 
     void dispose();
     void reset();
@@ -351,6 +354,7 @@ private:
     // provider asks them through the interface.
     std::vector<std::unique_ptr<StreamingPlaybackRules>> _ownedStreamingRules;
     std::vector<StreamingPlaybackRules *> _streamingRules;
+    PlaybackMarks *_marks = nullptr;
     std::optional<QString> _lastTrackFrameIdentifier;
     std::optional<QDateTime> _lastTrackFrameAt;
     std::optional<QDateTime> _lastDevicePlayerFrameAt;

@@ -36,45 +36,55 @@ QString readKey(const Json &object, const char *camel, const char *snake)
 
 QString visualPlaybackStateText(AppleMusicVisualPlaybackState state)
 {
-    static const char *const kNames[] = {"idle", "preparing", "playing", "unplayable"};
-    return QStringLiteral("AppleMusicVisualPlaybackState.") + QLatin1String(kNames[int(state)]);
+    return QStringLiteral("AppleMusicVisualPlaybackState.") + markName(state);
 }
 
-AppleMusicPlaybackStateProvider::AppleMusicPlaybackStateProvider(QObject *parent)
+AppleMusicPlaybackStateProvider::AppleMusicPlaybackStateProvider(QObject *parent, PlaybackMarks *marks)
     : QObject(parent)
+    , m_marks(marks ? marks : new PlaybackMarks(this))
 {
+    m_marks->forget(MarkSource::apple);
+    connect(m_marks, &PlaybackMarks::changed, this, [this](MarkSource source, const QSet<QString> &songIds) {
+        if (source == MarkSource::apple)
+            Q_EMIT changed(songIds);
+    });
     m_subscription = connect(&WebSocketService::instance(), &WebSocketService::messageReceived, this,
                              &AppleMusicPlaybackStateProvider::_handleMessage);
 }
 
-AppleMusicPlaybackStateProvider::~AppleMusicPlaybackStateProvider() { disconnect(m_subscription); }
+AppleMusicPlaybackStateProvider::~AppleMusicPlaybackStateProvider()
+{
+    disconnect(m_subscription);
+    if (m_marks && m_marks->parent() != this) {
+        const QSignalBlocker quiet(this);
+        m_marks->forget(MarkSource::apple);
+    }
+}
+
+QString AppleMusicPlaybackStateProvider::preparingSongId() const { return m_marks->pendingSongId(MarkSource::apple).value_or(QString()); }
+
+QString AppleMusicPlaybackStateProvider::playingSongId() const { return m_marks->reportedPlaying(MarkSource::apple); }
 
 bool AppleMusicPlaybackStateProvider::isPreparing(const QString &songId) const
 {
     const QString id = songId.trimmed();
-    return !id.isEmpty() && id == m_preparingSongId;
+    return !id.isEmpty() && id == preparingSongId();
 }
 
 bool AppleMusicPlaybackStateProvider::isPlaying(const QString &songId) const
 {
     const QString id = songId.trimmed();
-    return !id.isEmpty() && id == m_playingSongId;
+    return !id.isEmpty() && id == playingSongId();
 }
 
-bool AppleMusicPlaybackStateProvider::isRuntimeUnplayable(const QString &songId) const { return m_runtimeUnplayable.contains(songId.trimmed()); }
+bool AppleMusicPlaybackStateProvider::isRuntimeUnplayable(const QString &songId) const
+{
+    return m_marks->isReportedUnplayable(MarkSource::apple, songId);
+}
 
 AppleMusicVisualPlaybackState AppleMusicPlaybackStateProvider::resolveVisualState(const QString &songId, bool knownUnplayable) const
 {
-    const QString id = songId.trimmed();
-    if (id.isEmpty())
-        return AppleMusicVisualPlaybackState::idle;
-    if (knownUnplayable || m_runtimeUnplayable.contains(id))
-        return AppleMusicVisualPlaybackState::unplayable;
-    if (id == m_playingSongId)
-        return AppleMusicVisualPlaybackState::playing;
-    if (id == m_preparingSongId)
-        return AppleMusicVisualPlaybackState::preparing;
-    return AppleMusicVisualPlaybackState::idle;
+    return m_marks->markOf(MarkSource::apple, MarkSong{songId, {}, {}, knownUnplayable});
 }
 
 std::optional<AppleMusicPlaybackStateProvider::Report> AppleMusicPlaybackStateProvider::_decodeMessage(const QString &text)
@@ -101,7 +111,7 @@ bool AppleMusicPlaybackStateProvider::_shouldAccept(const Report &report) const
         return true;
     if (report.songId.isEmpty())
         return false;
-    return report.songId == m_playingSongId || report.songId == m_preparingSongId;
+    return report.songId == playingSongId() || report.songId == preparingSongId();
 }
 
 void AppleMusicPlaybackStateProvider::_handleMessage(const QString &text)
@@ -114,39 +124,18 @@ void AppleMusicPlaybackStateProvider::_handleMessage(const QString &text)
         return;
     const QString &state = report->state;
     const QString &song = report->songId;
-    QSet<QString> touched{m_preparingSongId, m_playingSongId, song, report->nextSongId};
     if (state == QLatin1String("preparing")) {
         m_currentRequestId = report->requestId;
-        m_preparingSongId = song;
-        if (m_playingSongId == song)
-            m_playingSongId.clear();
+        m_marks->reportPreparing(MarkSource::apple, song);
     } else if (state == QLatin1String("playing")) {
         m_currentRequestId = report->requestId;
-        m_preparingSongId.clear();
-        m_playingSongId = song;
-        if (!song.isEmpty())
-            m_runtimeUnplayable.remove(song);
+        m_marks->reportPlaying(MarkSource::apple, song);
     } else if (state == QLatin1String("unplayable") || state == QLatin1String("skipped")) {
-        if (!song.isEmpty())
-            m_runtimeUnplayable.insert(song);
-        if (m_preparingSongId == song)
-            m_preparingSongId.clear();
-        if (m_playingSongId == song)
-            m_playingSongId.clear();
-        if (!report->nextSongId.isEmpty())
-            m_preparingSongId = report->nextSongId;
+        m_marks->reportUnplayable(MarkSource::apple, song, report->nextSongId);
     } else if (state == QLatin1String("failed") || state == QLatin1String("playback_error") || state == QLatin1String("network_error")) {
-        if (m_preparingSongId == song || song.isEmpty())
-            m_preparingSongId.clear();
-        if (m_playingSongId == song)
-            m_playingSongId.clear();
+        m_marks->reportFailed(MarkSource::apple, song);
     } else if (state == QLatin1String("stopped")) {
         m_currentRequestId.clear();
-        m_preparingSongId.clear();
-        m_playingSongId.clear();
-    } else {
-        return;
+        m_marks->reportStopped(MarkSource::apple);
     }
-    touched.remove(QString());
-    Q_EMIT changed(touched);
 }

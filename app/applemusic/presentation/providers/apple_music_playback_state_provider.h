@@ -1,18 +1,22 @@
 #pragma once
 
+#include "providers/playback_marks.h"
+
 #include <QtCore/QMetaObject>
 #include <QtCore/QObject>
+#include <QtCore/QPointer>
 #include <QtCore/QSet>
 #include <QtCore/QString>
 
-enum class AppleMusicVisualPlaybackState { idle, preparing, playing, unplayable };
+using AppleMusicVisualPlaybackState = PlaybackMark;
 
 // "AppleMusicVisualPlaybackState." and the value's name.
 QString visualPlaybackStateText(AppleMusicVisualPlaybackState state);
 
-// What the player's Apple Music app reports about the songs it was sent: the one it prepares,
-// the one it plays, and those it found unplayable while this object lives. It learns only from
-// the player's pushed reports and asks nothing at start.
+// Reads what the player's Apple Music app reports about the songs it was sent (the one it
+// prepares, the one it plays, and those it found unplayable) into the marks, while this object
+// lives. It learns only from the player's pushed reports and asks nothing at start: the marks
+// hold nothing of Apple Music when it starts and when it ends.
 class AppleMusicPlaybackStateProvider : public QObject {
     Q_OBJECT
 public:
@@ -25,8 +29,8 @@ public:
         QString nextSongId;
     };
 
-    // Listens to the device WebSocket until destroyed.
-    explicit AppleMusicPlaybackStateProvider(QObject *parent = nullptr);
+    // Listens to the device WebSocket until destroyed; feeds marks, or marks of its own when none.
+    explicit AppleMusicPlaybackStateProvider(QObject *parent = nullptr, PlaybackMarks *marks = nullptr);
     ~AppleMusicPlaybackStateProvider() override;
 
     bool isPreparing(const QString &songId) const;
@@ -35,8 +39,9 @@ public:
     AppleMusicVisualPlaybackState resolveVisualState(const QString &songId, bool knownUnplayable) const;
 
     QString currentRequestId() const { return m_currentRequestId; }
-    QString preparingSongId() const { return m_preparingSongId; }
-    QString playingSongId() const { return m_playingSongId; }
+    QString preparingSongId() const;
+    QString playingSongId() const;
+    PlaybackMarks *marks() const { return m_marks; }
 
     void _handleMessage(const QString &text);
     static std::optional<Report> _decodeMessage(const QString &text);
@@ -48,8 +53,6 @@ Q_SIGNALS:
 
 private:
     QMetaObject::Connection m_subscription;
+    QPointer<PlaybackMarks> m_marks;
     QString m_currentRequestId;
-    QString m_preparingSongId;
-    QString m_playingSongId;
-    QSet<QString> m_runtimeUnplayable;
 };

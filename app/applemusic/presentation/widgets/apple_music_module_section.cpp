@@ -6,6 +6,7 @@
 #include "presentation/widgets/common/focus_frame.h"
 #include "presentation/widgets/common/sideways_row.h"
 #include "presentation/widgets/common/ui_text.h"
+#include "providers/music_provider.h"
 
 #include <QtCore/QRegularExpression>
 #include <QtGui/QKeyEvent>
@@ -50,8 +51,11 @@ AppleMusicPlaybackScope::AppleMusicPlaybackScope(QObject *parent)
 
 AppleMusicPlaybackStateProvider *AppleMusicPlaybackScope::provider()
 {
-    if (!m_provider)
-        m_provider = new AppleMusicPlaybackStateProvider(this);
+    if (!m_provider) {
+        // The app's marks where the page finds the playback state; marks of its own otherwise.
+        const MusicProvider *music = AppScope::find<MusicProvider>(qobject_cast<const QWidget *>(parent()));
+        m_provider = new AppleMusicPlaybackStateProvider(this, music ? &music->marks() : nullptr);
+    }
     return m_provider;
 }
 

@@ -1,4 +1,6 @@
 #include "kugoumusic/presentation/pages/kugou_search_page.h"
+
+#include "providers/playback_marks.h"
 #include "presentation/widgets/common/service_failure_route.h"
 #include "presentation/widgets/common/content_column.h"
 
@@ -421,7 +423,29 @@ KugouSearchPage::KugouSearchPage(QWidget *parent)
     m_field->setFocus();
 }
 
-KugouSearchPage::~KugouSearchPage() { m_hintTimer->stop(); }
+KugouSearchPage::~KugouSearchPage()
+{
+    m_hintTimer->stop();
+    // The page's tapped song is its own: it prepares no row of another page.
+    if (m_marks && m_startedSongId && m_marks->pendingSongId(MarkSource::kugou) == m_startedSongId)
+        m_marks->setPending(MarkSource::kugou, std::nullopt);
+}
+
+PlaybackMarks &KugouSearchPage::marks() const
+{
+    if (!m_marks) {
+        if (MusicProvider *provider = music())
+            m_marks = &provider->marks();
+        else
+            m_marks = new PlaybackMarks(const_cast<KugouSearchPage *>(this));
+    }
+    return *m_marks;
+}
+
+std::optional<QString> KugouSearchPage::pendingSongId() const
+{
+    return m_startedSongId ? marks().pendingSongId(MarkSource::kugou) : std::nullopt;
+}
 
 MusicProvider *KugouSearchPage::music() const { return AppScope::find<MusicProvider>(this); }
 
@@ -833,9 +857,10 @@ QCoro::Task<> KugouSearchPage::_playSearchSong(KugouSearchResultItem result)
     }
     const KugouSearchSongDto song = *result.song;
     const QString songId = song.songId.trimmed();
-    const std::optional<QString> previous = m_pendingSongId;
-    if (m_pendingSongId != songId)
-        m_pendingSongId = songId;
+    const std::optional<MarkPending> previous = marks().pending(MarkSource::kugou);
+    if (pendingSongId() != songId)
+        marks().playStarted(MarkSource::kugou, {songId, song.songName, song.singerName, 0});
+    m_startedSongId = songId;
     if (MusicProvider *provider = music())
         provider->streamingRules(ThirdPartyMusicInfo::kKugouHifiAppId)
             .showPreview({song.albumName, song.singerName, song.coverUrl, song.qualityLabel, songId, song.songName,
@@ -857,8 +882,10 @@ QCoro::Task<> KugouSearchPage::_playSearchSong(KugouSearchResultItem result)
         co_return;
     if (!failure && KugouMusicDeviceControlService::isSuccess(reply))
         co_return;
-    if (m_pendingSongId == songId)
-        m_pendingSongId = previous;
+    if (marks().pendingSongId(MarkSource::kugou) == songId) {
+        marks().setPending(MarkSource::kugou, previous);
+        m_startedSongId = previous ? std::optional<QString>(previous->songId) : std::nullopt;
+    }
     refreshPlaying();
     _showHint(failure ? R::normalizeError(failure, QStringLiteral("歌曲播放失败"))
                       : KugouMusicDeviceControlService::messageOf(reply, QStringLiteral("歌曲播放失败")));
@@ -1070,14 +1097,15 @@ KugouSearchRules::RowMarks KugouSearchPage::_rowMarks(const KugouSearchResultIte
         return {};
     const QString id = item.song->songId.trimmed();
     const QString name = item.song->songName.isEmpty() ? item.title : item.song->songName;
-    const QString preparingId = m_pendingSongId.value_or(QString()).trimmed();
-    QString currentId;
+    MarkPlayer player;
     if (const ThirdPartyMusicInfoPtr &info = provider->thirdPartyMusicInfo(); info && info->isKugouHifi())
-        currentId = info->kugouHifiSongId().value_or(QString()).trimmed();
-    const bool match = provider->streamingRules(ThirdPartyMusicInfo::kKugouHifiAppId)
-        .isCurrentSong(item.song->singerName, name, id);
-    return KugouSearchRules::rowMarks(id, preparingId, currentId,
-                                      provider->streamingRules(ThirdPartyMusicInfo::kKugouHifiAppId).isPreparing(), match);
+        player.songId = info->kugouHifiSongId().value_or(QString()).trimmed();
+    const StreamingPlaybackRules &rules = provider->streamingRules(ThirdPartyMusicInfo::kKugouHifiAppId);
+    player.awaiting = rules.isPreparing();
+    const bool match = rules.isCurrentSong(item.song->singerName, name, id);
+    player.isShown = [match](const MarkSong &) { return match; };
+    const PlaybackMark mark = marks().markOf(MarkSource::kugou, {id, name, item.song->singerName}, player);
+    return {mark == PlaybackMark::preparing, mark == PlaybackMark::playing};
 }
 
 void KugouSearchPage::_closePage()

@@ -19,6 +19,7 @@ class KugouAuthService;
 class KugouMusicHomeService;
 class KugouSearchTabStrip;
 class MusicProvider;
+class PlaybackMarks;
 class PullToRefresh;
 class QLabel;
 class QLineEdit;
@@ -52,7 +53,8 @@ public:
     bool isLoadingMore() const { return m_loadingMore; }
     bool hasMore() const { return m_hasMore; }
     bool favoriteBusy() const { return m_favoriteBusy; }
-    std::optional<QString> pendingSongId() const { return m_pendingSongId; }
+    // The song last sent to play from this page, while the marks still hold it.
+    std::optional<QString> pendingSongId() const;
     std::optional<QString> errorMessage() const { return m_errorMessage; }
     QLineEdit *field() const { return m_field; }
     KugouSearchTabStrip *tabStrip() const { return m_tabs; }
@@ -141,7 +143,10 @@ private:
     bool m_favoriteBusy = false;
     bool m_exposed = false;
     bool m_settingText = false;
-    std::optional<QString> m_pendingSongId;
+    // The marks the page's rows read: the app's, else the page's own; and the play it started.
+    PlaybackMarks &marks() const;
+    mutable QPointer<PlaybackMarks> m_marks;
+    std::optional<QString> m_startedSongId;
     std::optional<QString> m_errorMessage;
     std::function<void()> m_closer;
     int m_lastScroll = 0;

@@ -1,5 +1,7 @@
 #include "kugoumusic/presentation/pages/kugou_search_results.h"
 
+#include "providers/playback_marks.h"
+
 #include "core/utils/error_text.h"
 #include "kugoumusic/data/services/kugou_value_rules.h"
 
@@ -341,11 +343,14 @@ KugouBiSearchResultIds searchIds(const QList<KugouSearchListItem> &rows)
 
 RowMarks rowMarks(const QString &songId, const QString &preparingId, const QString &currentId, bool awaiting, bool match)
 {
-    RowMarks marks;
-    const bool tapped = songId == preparingId && (currentId.isEmpty() || currentId == songId);
-    marks.preparing = awaiting && !songId.isEmpty() && (match || tapped);
-    marks.playing = match && !awaiting;
-    return marks;
+    MarkFacts facts;
+    if (!preparingId.isEmpty())
+        facts.pending = MarkPending{preparingId, {}, {}, 0};
+    facts.player.songId = currentId;
+    facts.player.awaiting = awaiting;
+    facts.player.isShown = [match](const MarkSong &) { return match; };
+    const PlaybackMark mark = PlaybackMarks::decide(MarkSource::kugou, facts, {songId, {}, {}}).mark;
+    return {mark == PlaybackMark::preparing, mark == PlaybackMark::playing};
 }
 
 QColor coverStartColor(const QString &id)

@@ -18,15 +18,7 @@
 
 QString toString(NetEasePlaybackVisualState state)
 {
-    switch (state) {
-    case NetEasePlaybackVisualState::idle:
-        return QStringLiteral("NetEasePlaybackVisualState.idle");
-    case NetEasePlaybackVisualState::preparing:
-        return QStringLiteral("NetEasePlaybackVisualState.preparing");
-    case NetEasePlaybackVisualState::playing:
-        return QStringLiteral("NetEasePlaybackVisualState.playing");
-    }
-    return QString();
+    return QStringLiteral("NetEasePlaybackVisualState.") + markName(state);
 }
 
 namespace {
@@ -56,44 +48,52 @@ NetEasePlaybackVisualStateBuilder::Device NetEasePlaybackVisualStateBuilder::dev
     return device;
 }
 
+MarkPlayer NetEasePlaybackVisualStateBuilder::playerOf(const Device &device)
+{
+    MarkPlayer player;
+    player.playing = device.isPlaying;
+    const bool cloudTrack = device.appTrack && device.appTrack->isCloudMusic();
+    if (cloudTrack)
+        player.songId = ThirdPartyMusicInfo::extractCloudMusicSongId(device.appTrack->songPath).value_or(QString()).trimmed();
+    // Without the song's id the player's track is told by title and artist, when it is a
+    // cloud-music one or the player names no app.
+    const QString package = device.packageName.value_or(QString()).trimmed();
+    if (device.currentSongMatch && (cloudTrack || package.isEmpty() || ThirdPartyMusicInfo::isCloudMusicAppId(package))) {
+        player.isShown = [match = device.currentSongMatch](const MarkSong &song) {
+            const QString artist = song.artist.trimmed();
+            return match(artist.isEmpty() ? std::nullopt : std::optional<QString>(artist), song.title);
+        };
+    }
+    return player;
+}
+
 NetEasePlaybackVisualStateBuilder::Decision NetEasePlaybackVisualStateBuilder::decide(const NetEasePlaybackRow &row, const Device &device,
                                                                                      const NetEasePlaybackFeedbackController &feedback)
 {
-    const QString artist = row.artist.trimmed();
-    const std::optional<QString> artistArg = artist.isEmpty() ? std::nullopt : std::optional<QString>(artist);
-    const bool pendingMatch = feedback.matches(artistArg, row.songId, row.title);
-    const bool cloudTrack = device.appTrack && device.appTrack->isCloudMusic();
-    QString deviceSongId;
-    if (cloudTrack)
-        deviceSongId = ThirdPartyMusicInfo::extractCloudMusicSongId(device.appTrack->songPath).value_or(QString()).trimmed();
-    bool currentMatch = false;
-    if (!deviceSongId.isEmpty()) {
-        currentMatch = deviceSongId == row.songId.trimmed();
-    } else {
-        const QString package = device.packageName.value_or(QString()).trimmed();
-        const bool cloudSource = cloudTrack || package.isEmpty() || ThirdPartyMusicInfo::isCloudMusicAppId(package);
-        currentMatch = cloudSource && device.currentSongMatch && device.currentSongMatch(artistArg, row.title);
-    }
-    const std::optional<NetEasePendingPlayback> &pending = feedback.pendingPlayback();
-    const bool playing = device.isPlaying && currentMatch && (!pending || pendingMatch);
-    Decision decision;
-    decision.state = playing ? NetEasePlaybackVisualState::playing
-                             : (pendingMatch ? NetEasePlaybackVisualState::preparing : NetEasePlaybackVisualState::idle);
-    if (pendingMatch && playing && pending)
-        decision.clearToken = pending->token;
-    return decision;
+    MarkFacts facts;
+    if (const std::optional<NetEasePendingPlayback> &play = feedback.pendingPlayback())
+        facts.pending = MarkPending{play->songId, play->title, play->artist, play->token};
+    facts.player = playerOf(device);
+    const MarkDecision mark = PlaybackMarks::decide(MarkSource::netease, facts, {row.songId, row.title, row.artist});
+    return {mark.mark, mark.settledToken};
 }
 
 NetEasePlaybackVisualState NetEasePlaybackVisualStateBuilder::resolve(const NetEasePlaybackRow &row, const MusicProvider *music, QObject *context)
 {
-    NetEasePlaybackFeedbackController &feedback = NetEasePlaybackFeedbackController::instance();
-    const Decision decision = decide(row, deviceOf(music), feedback);
-    if (decision.clearToken) {
-        const int token = *decision.clearToken;
+    const Device device = deviceOf(music);
+    MarkDecision decision;
+    if (music) {
+        decision = music->marks().decide(MarkSource::netease, {row.songId, row.title, row.artist}, playerOf(device));
+    } else {
+        const Decision own = decide(row, device, NetEasePlaybackFeedbackController::instance());
+        decision = {own.state, own.clearToken};
+    }
+    if (decision.settledToken) {
+        const int token = *decision.settledToken;
         // After the frame: a newer pending play (another token) is left alone.
         QTimer::singleShot(0, context, [token] { NetEasePlaybackFeedbackController::instance().clear(token); });
     }
-    return decision.state;
+    return decision.mark;
 }
 
 // Cover overlay

@@ -2,6 +2,7 @@
 
 #include "data/models/third_party_music_info.h"
 #include "neteasemusic/data/services/netease_playback_feedback_controller.h"
+#include "providers/playback_marks.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QString>
@@ -18,7 +19,9 @@ class QPainter;
 class PlayingBarsIndicator;
 class PreparingRingIndicator;
 
-enum class NetEasePlaybackVisualState { idle, preparing, playing };
+// NetEase's rows and covers show idle, preparing or playing of the one mark.
+using NetEasePlaybackVisualState = PlaybackMark;
+// "NetEasePlaybackVisualState." and the mark's name.
 QString toString(NetEasePlaybackVisualState state);
 
 // Which cloud-music song a row or card shows, for its playback mark.
@@ -28,7 +31,7 @@ struct NetEasePlaybackRow {
     QString artist;
 };
 
-// Decides a row's mark from the pending play and what the player reports.
+// Reads a row's mark from the app's marks, with what the player reports.
 class NetEasePlaybackVisualStateBuilder {
 public:
     // What the player reports, read from the playback state (tests fill it in).
@@ -48,6 +51,8 @@ public:
         std::optional<int> clearToken;
     };
     static Decision decide(const NetEasePlaybackRow &row, const Device &device, const NetEasePlaybackFeedbackController &feedback);
+    // The player's report as the marks read it.
+    static MarkPlayer playerOf(const Device &device);
     // Decides, and clears the pending play by its token after the current frame.
     static NetEasePlaybackVisualState resolve(const NetEasePlaybackRow &row, const MusicProvider *music, QObject *context);
 };
