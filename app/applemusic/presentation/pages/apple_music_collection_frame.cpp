@@ -5,7 +5,6 @@
 #include "presentation/navigation/navigator.h"
 #include "presentation/widgets/common/app_assets.h"
 #include "presentation/widgets/common/ui_text.h"
-#include "presentation/widgets/player/floating_mini_player.h"
 
 #include <QtGui/QGuiApplication>
 #include <QtGui/QPainter>
@@ -157,9 +156,7 @@ AppleMusicCollectionFrame::AppleMusicCollectionFrame(const QString &title, int b
     m_scroll->viewport()->setAutoFillBackground(false);
     stack->addWidget(m_scroll, 1);
 
-    m_miniPlayer = FloatingMiniPlayer::create(this);
-    if (m_miniPlayer)
-        FloatingMiniPlayer::place(m_miniPlayer, this);
+    m_miniPlayer.make();
 }
 
 QString AppleMusicCollectionFrame::shownTitle() const { return m_title->text(); }
@@ -175,8 +172,7 @@ void AppleMusicCollectionFrame::paintEvent(QPaintEvent *)
 void AppleMusicCollectionFrame::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    if (m_miniPlayer)
-        FloatingMiniPlayer::place(m_miniPlayer, this);
+    m_miniPlayer.place();
 }
 
 // States

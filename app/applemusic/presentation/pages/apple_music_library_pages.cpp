@@ -477,7 +477,7 @@ AppleMusicLibrarySongsPage::AppleMusicLibrarySongsPage(QWidget *parent)
 {
     setObjectName(QStringLiteral("appleMusicLibrarySongsPage"));
     m_model = new AppleMusicTrackListModel(this);
-    m_list = AppleMusicDetailFrame::makeRowList(this, QStringLiteral("apple-library-songs"), m_model, new AppleMusicPlaylistRowDelegate(this));
+    m_list = AppleMusicDetailFrame::makeRowList(this, QStringLiteral("apple-library-songs"), m_model, new AppleMusicRowDelegate(AppleMusicRowDelegate::Style::playlist, this));
     m_list->installEventFilter(this);
     m_list->viewport()->installEventFilter(this);
     m_states = new AppleMusicListStates(320, 260, m_list, this);
@@ -534,7 +534,7 @@ void AppleMusicLibrarySongsPage::showTracks()
 {
     m_model->setTracks(m_paging.rows);
     // The list is as high as its rows: the page scrolls, not the list.
-    m_list->setFixedHeight(int(m_paging.rows.size()) * AppleMusicPlaylistRowDelegate::kRowHeight);
+    m_list->setFixedHeight(int(m_paging.rows.size()) * AppleMusicPlaylistRow::kRowHeight);
 }
 
 std::optional<QString> AppleMusicLibrarySongsPage::errorMessage() const
@@ -624,7 +624,7 @@ bool AppleMusicLibrarySongsPage::eventFilter(QObject *watched, QEvent *event)
         const QModelIndex index = m_list->indexAt(mouse->position().toPoint());
         if (index.isValid()) {
             const QRect row = m_list->visualRect(index);
-            QRect more = AppleMusicPlaylistRowDelegate::moreRect(row);
+            QRect more = AppleMusicPlaylistRow::moreRect(row);
             if (isRtl(this))
                 more.moveLeft(row.left() + (row.right() - more.right()));
             if (mouse->button() == Qt::RightButton || (mouse->button() == Qt::LeftButton && more.contains(mouse->position().toPoint())))

@@ -6,7 +6,7 @@
 #include <QtCore/QAbstractListModel>
 #include <QtCore/QHash>
 #include <QtWidgets/QListView>
-#include <QtWidgets/QStyledItemDelegate>
+#include "applemusic/presentation/widgets/apple_music_row_delegate.h"
 
 #include <QCoro/QCoroTask>
 
@@ -57,34 +57,19 @@ private:
 };
 
 // The hot songs in chart order as numbered rows.
-class AppleMusicRankSongListModel : public QAbstractListModel {
+class AppleMusicRankSongListModel : public QAbstractListModel, public AppleMusicRowArtwork {
     Q_OBJECT
 public:
     explicit AppleMusicRankSongListModel(QObject *parent = nullptr);
     void setSongs(const QList<AppleMusicItem> &songs);
     const QList<AppleMusicItem> &songs() const { return m_songs; }
-    QImage artwork(int row, const QSize &devicePixels) const;
+    QImage artwork(int row, const QSize &devicePixels) const override;
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role) const override;
 
 private:
     QList<AppleMusicItem> m_songs;
     mutable QHash<QString, bool> m_requested;
-};
-
-// The 70 px row: rank, cover, title over artist, more.
-class AppleMusicRankSongRowDelegate : public QStyledItemDelegate {
-    Q_OBJECT
-public:
-    static constexpr int kRowHeight = 70;
-    using QStyledItemDelegate::QStyledItemDelegate;
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
-    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
-    static QRect moreRect(const QRect &row, bool rtl);
-    // Ranks 1 to 3 in red, later ones in grey.
-    static QColor rankColor(int rank);
-    // The cover's stand-in: the first character of the trimmed title, or "♪".
-    static QString coverLetter(const QString &title);
 };
 
 // The numbered list inside the page's scrolling list: as high as its rows.
