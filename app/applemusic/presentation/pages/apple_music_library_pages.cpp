@@ -113,9 +113,10 @@ QWidget *moreSpinner(QWidget *parent, const QString &name)
 template <typename Row>
 QCoro::Task<> loadFirstPage(QPointer<QObject> guard, AppleMusicLibraryPaging<Row> *paging, PageFetch<Row> fetch, std::function<void()> shown)
 {
-    if (paging->isLoading)
+    if (paging->load.isLoading())
         co_return;
-    paging->isLoading = true;
+    const PagedLoader::Request request = paging->load.startFirst();
+    paging->load.showLoading();
     paging->failure.reset();
     shown();
     std::optional<ServiceFailure> failure;
@@ -125,20 +126,19 @@ QCoro::Task<> loadFirstPage(QPointer<QObject> guard, AppleMusicLibraryPaging<Row
     } catch (const std::exception &) {
         failure = ServiceFailure::of(std::current_exception());
     }
-    if (!guard)
+    if (!guard || paging->load.isStale(request))
         co_return;
     if (!failure && !AppleMusicLocalConfig::hasMusicUserToken())
         failure = ServiceFailure{ServiceFailureKind::config, std::nullopt, QStringLiteral("FormatException: ") + kMissingUserToken};
     if (!failure) {
         auto load = fetch(0);
         const ServiceResult<QList<Row>> page = co_await std::move(load);
-        if (!guard)
+        if (!guard || paging->load.isStale(request))
             co_return;
         if (page) {
             paging->rows = distinctById(page.value());
             paging->failure.reset();
-            paging->pageIndex = 0;
-            paging->hasMore = paging->rows.size() >= AppleMusicLibraryPaging<Row>::kPageSize;
+            paging->load.arrived(request, paging->rows.size(), AppleMusicLibraryPaging<Row>::kPageSize);
         } else {
             failure = page.failure();
         }
@@ -146,9 +146,9 @@ QCoro::Task<> loadFirstPage(QPointer<QObject> guard, AppleMusicLibraryPaging<Row
     if (failure) {
         paging->rows.clear();
         paging->failure = failure;
-        paging->hasMore = false;
+        paging->load.arrived(request, 0, AppleMusicLibraryPaging<Row>::kPageSize, false);
     }
-    paging->isLoading = false;
+    paging->load.release(request);
     shown();
 }
 
@@ -156,28 +156,28 @@ template <typename Row>
 QCoro::Task<> loadNextPage(QPointer<QObject> guard, AppleMusicLibraryPaging<Row> *paging, PageFetch<Row> fetch,
                            std::function<void(const QList<Row> &)> appended, std::function<void()> shown)
 {
-    if (paging->isLoading || paging->isLoadingMore || !paging->hasMore || paging->failure || !AppleMusicLocalConfig::hasMusicUserToken())
+    if (paging->load.isLoading() || paging->failure || !AppleMusicLocalConfig::hasMusicUserToken())
+        co_return;
+    const std::optional<PagedLoader::Request> request = paging->load.startMore();
+    if (!request)
         co_return;
     constexpr int kPageSize = AppleMusicLibraryPaging<Row>::kPageSize;
-    paging->isLoadingMore = true;
     shown();
-    const int next = paging->pageIndex + 1;
-    auto load = fetch(next * kPageSize);
+    auto load = fetch(request->page * kPageSize);
     const ServiceResult<QList<Row>> page = co_await std::move(load);
-    if (!guard)
+    if (!guard || paging->load.isStale(*request))
         co_return;
     if (page) {
         const QList<Row> kept = distinctById(page.value(), idsOf(paging->rows));
         if (!kept.isEmpty()) {
             paging->rows += kept;
-            paging->pageIndex = next;
             appended(kept);
         }
-        paging->hasMore = kept.size() >= kPageSize;
+        paging->load.arrived(*request, kept.size(), kPageSize);
     } else {
-        paging->hasMore = false;
+        paging->load.arrived(*request, 0, kPageSize, false);
     }
-    paging->isLoadingMore = false;
+    paging->load.release(*request);
     shown();
 }
 
@@ -545,7 +545,7 @@ std::optional<QString> AppleMusicLibrarySongsPage::errorMessage() const
 void AppleMusicLibrarySongsPage::render()
 {
     const auto &p = m_paging;
-    if (p.isLoading && p.rows.isEmpty())
+    if (p.load.isLoading() && p.rows.isEmpty())
         m_states->showSpinner();
     else if (p.failure && p.rows.isEmpty())
         ServiceFailureRoute::showLoadFailure(m_states, *p.failure);
@@ -553,7 +553,7 @@ void AppleMusicLibrarySongsPage::render()
         m_states->showEmpty(QStringLiteral("暂无歌曲"));
     else
         m_states->showContent();
-    m_moreSpinner->setVisible(p.isLoadingMore);
+    m_moreSpinner->setVisible(p.load.isLoadingMore());
 }
 
 void AppleMusicLibrarySongsPage::_handleScroll()
@@ -720,7 +720,7 @@ QCoro::Task<> AppleMusicLibraryCollectionPage::_loadData()
         co_return co_await std::move(page);
     };
     std::function<void()> shown = [this] {
-        if (!m_paging.isLoading)
+        if (!m_paging.load.isLoading())
             m_grid->setItems(m_paging.rows);
         render();
     };
@@ -751,7 +751,7 @@ std::optional<QString> AppleMusicLibraryCollectionPage::errorMessage() const
 void AppleMusicLibraryCollectionPage::render()
 {
     const auto &p = m_paging;
-    if (p.isLoading && p.rows.isEmpty())
+    if (p.load.isLoading() && p.rows.isEmpty())
         m_states->showSpinner();
     else if (p.failure && p.rows.isEmpty())
         ServiceFailureRoute::showLoadFailure(m_states, *p.failure);
@@ -759,7 +759,7 @@ void AppleMusicLibraryCollectionPage::render()
         m_states->showContent();
     else
         m_states->showEmpty(QStringLiteral("暂无内容"));
-    m_moreSpinner->setVisible(p.isLoadingMore);
+    m_moreSpinner->setVisible(p.load.isLoadingMore());
 }
 
 void AppleMusicLibraryCollectionPage::_handleScroll()

@@ -61,6 +61,8 @@ AppleMusicRankingCollectionPage::AppleMusicRankingCollectionPage(const QString &
     , m_service(std::make_shared<AppleMusicService>())
 {
     setObjectName(QStringLiteral("appleMusicRankingCollectionPage"));
+    // Nothing loads until the first read starts.
+    m_load.reset(false);
     m_grid = new AppleMusicGridView(rankingGridLook(), this);
     m_grid->setObjectName(QStringLiteral("apple-ranking-grid"));
     connect(m_grid, &AppleMusicGridView::itemActivated, this, &AppleMusicRankingCollectionPage::_handleItemTap);
@@ -120,13 +122,13 @@ QCoro::Task<> AppleMusicRankingCollectionPage::_loadItems()
     if (key.isEmpty())
         co_return;
     QPointer<AppleMusicRankingCollectionPage> self(this);
-    const quint64 generation = ++m_generation;
-    m_isLoading = true;
+    const PagedLoader::Request request = m_load.startFirst();
+    m_load.showLoading();
     m_failure.reset();
     render();
     auto load = _loadItemsBySectionKey(key);
     ServiceResult<QList<AppleMusicItem>> loaded = co_await std::move(load);
-    if (!self || generation != self->m_generation)
+    if (!self || self->m_load.isStale(request))
         co_return;
     if (loaded) {
         m_items = std::move(loaded).value();
@@ -134,7 +136,8 @@ QCoro::Task<> AppleMusicRankingCollectionPage::_loadItems()
     } else {
         m_failure = loaded.failure();
     }
-    m_isLoading = false;
+    m_load.showLoaded();
+    m_load.release(request);
     render();
 }
 
@@ -148,7 +151,7 @@ void AppleMusicRankingCollectionPage::render()
     if (!m_items.isEmpty()) {
         m_grid->setItems(m_items);
         m_states->showContent();
-    } else if (m_isLoading) {
+    } else if (m_load.isLoading()) {
         m_states->showSpinner();
     } else if (m_failure) {
         ServiceFailureRoute::showLoadFailure(m_states, *m_failure);

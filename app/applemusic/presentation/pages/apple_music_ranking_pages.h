@@ -1,6 +1,7 @@
 #pragma once
 
 #include "applemusic/data/models/apple_music_item.h"
+#include "data/repositories/paged_loader.h"
 #include "applemusic/presentation/pages/apple_music_collection_frame.h"
 
 #include <QtCore/QAbstractListModel>
@@ -29,7 +30,7 @@ public:
     static void open(QWidget *context, const QString &title, const QList<AppleMusicItem> &items, const QString &sectionKey);
 
     const QList<AppleMusicItem> &items() const { return m_items; }
-    bool isLoading() const { return m_isLoading; }
+    bool isLoading() const { return m_load.isLoading(); }
     // The failed load as the page shows it.
     std::optional<QString> errorMessage() const;
     AppleMusicGridView *grid() const { return m_grid; }
@@ -49,9 +50,9 @@ private:
     QList<AppleMusicItem> m_inputItems;
     QList<AppleMusicItem> m_items;
     std::shared_ptr<AppleMusicService> m_service;
-    bool m_isLoading = false;
+    // A reload supersedes the one running: its answer is dropped.
+    PagedLoader m_load;
     std::optional<ServiceFailure> m_failure;
-    quint64 m_generation = 0;
     AppleMusicGridView *m_grid;
     AppleMusicListStates *m_states;
 };
