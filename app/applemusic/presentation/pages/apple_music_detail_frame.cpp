@@ -63,12 +63,6 @@ StreamingDetailPage::Look pageLook()
     return look;
 }
 
-const AppleMusicStyle &detailStyle()
-{
-    static const AppleMusicStyle s = AppleMusicStyle::forTheme(AppTheme::dark);
-    return s;
-}
-
 const QString kBackAsset = QStringLiteral("assets/images/applemusic/back.svg");
 const QString kMoreAsset = QStringLiteral("assets/images/applemusic/more.svg");
 const QString kPlayAsset = QStringLiteral("assets/images/applemusic/play.svg");
@@ -123,8 +117,8 @@ QPixmap fallbackCover(int side, qreal dpr, AppleMusicDetailFrame::CoverShape sha
     QPainterPath clip;
     clipShape(clip, QRectF(0, 0, side, side), shape);
     QLinearGradient gradient(0, 0, side, side);
-    gradient.setColorAt(0, detailStyle().fallbackCoverTop);
-    gradient.setColorAt(1, detailStyle().fallbackCoverBottom);
+    gradient.setColorAt(0, AppleMusicStyle::dark().fallbackCoverTop);
+    gradient.setColorAt(1, AppleMusicStyle::dark().fallbackCoverBottom);
     painter.fillPath(clip, gradient);
     const QRectF mark(side / 2.0 - 24, side / 2.0 - 24, 48, 48);
     QColor white(255, 255, 255, int(255 * 0.86));
@@ -329,7 +323,7 @@ void AppleMusicDetailFrame::buildFrame()
     loadingLayout->addWidget(spinner, 0, Qt::AlignCenter);
     m_states->addWidget(loading);
     m_states->addWidget(_buildErrorView());
-    auto *empty = textLabel(localizedUiText(this, m_look.emptyText), 14, QFont::Normal, detailStyle().stateText, states);
+    auto *empty = textLabel(localizedUiText(this, m_look.emptyText), 14, QFont::Normal, AppleMusicStyle::dark().stateText, states);
     empty->setObjectName(objectNameOf("empty"));
     empty->setAlignment(Qt::AlignCenter);
     empty->setMinimumHeight(120);
@@ -408,7 +402,7 @@ QWidget *AppleMusicDetailFrame::_buildActionRow()
     font.setPixelSize(16);
     font.setWeight(QFont::Medium);
     playAll->setFont(font);
-    const QColor accent = detailStyle().detailAccent;
+    const QColor accent = AppleMusicStyle::dark().detailAccent;
     QColor faded = accent;
     faded.setAlphaF(0.35);
     playAll->setStyleSheet(QStringLiteral("QPushButton { color: white; background: %1; border: none; border-radius: 22px; }"
@@ -448,7 +442,7 @@ QWidget *AppleMusicDetailFrame::_buildErrorView()
     retry->setObjectName(objectNameOf("retry"));
     retry->setFlat(true);
     retry->setCursor(Qt::PointingHandCursor);
-    retry->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: none; padding: 8px 16px; }").arg(detailStyle().detailAccent.name()));
+    retry->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: none; padding: 8px 16px; }").arg(AppleMusicStyle::dark().detailAccent.name()));
     connect(retry, &QPushButton::clicked, this, [this] { refresh(); });
     column->addWidget(retry, 0, Qt::AlignHCenter);
     return view;
@@ -638,7 +632,7 @@ void AppleMusicDetailFrame::_showPlaybackSnackBar(bool success, const QString &t
         static_cast<SnackBar *>(m_snackBar.data())->dismiss();
     SnackBar *bar = SnackBar::show(this, localizedUiText(this, text));
     if (bar)
-        bar->setProperty("background", success ? detailStyle().snackSuccess : detailStyle().snackFailure);
+        bar->setProperty("background", success ? AppleMusicStyle::dark().snackSuccess : AppleMusicStyle::dark().snackFailure);
     m_snackBar = bar;
 }
 

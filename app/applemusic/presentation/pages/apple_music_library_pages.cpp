@@ -39,20 +39,6 @@ const QString kLibraryTag = QStringLiteral("[AppleMusicPage] ");
 const QString kMissingUserToken = QStringLiteral("缺少 Music-User-Token，请先完成设备登录");
 constexpr int kBottomClearance = 92;
 
-const AppleMusicStyle &libraryStyle()
-{
-    static const AppleMusicStyle s = AppleMusicStyle::forTheme(AppTheme::dark);
-    return s;
-}
-
-QFont pixelFont(int pixels, QFont::Weight weight = QFont::Normal)
-{
-    QFont font;
-    font.setPixelSize(pixels);
-    font.setWeight(weight);
-    return font;
-}
-
 bool isRtl(const QWidget *widget)
 {
     return widget->layoutDirection() == Qt::RightToLeft || QGuiApplication::layoutDirection() == Qt::RightToLeft;
@@ -252,7 +238,7 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override
     {
-        const AppleMusicStyle &s = libraryStyle();
+        const AppleMusicStyle &s = AppleMusicStyle::dark();
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const bool lit = underMouse() || FocusFrame::shows(this) || m_pressed;
@@ -272,7 +258,7 @@ protected:
             arrow = arrow.transformed(QTransform().scale(-1, 1));
         p.drawPixmap(chevron.topLeft(), arrow);
         const QRectF text(rtl ? chevron.right() + 8 : icon.right() + 10, 0, width() - 16 - 22 - 10 - 12 - 22 - 8, height());
-        p.setFont(pixelFont(14, QFont::Medium));
+        p.setFont(AppleMusicStyle::font(14, QFont::Medium));
         p.setPen(Qt::white);
         const QString label = AppleMusicLibraryTab::heading(this, m_entry.type);
         p.drawText(text, Qt::AlignVCenter | (Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft)),
@@ -380,7 +366,7 @@ AppleMusicLibraryTab::~AppleMusicLibraryTab() = default;
 void AppleMusicLibraryTab::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), libraryStyle().background);
+    painter.fillRect(rect(), AppleMusicStyle::dark().background);
 }
 
 bool AppleMusicLibraryTab::cardUsesFallbackIcon(QWidget *card) { return card && card->property("usesFallbackIcon").toBool(); }
@@ -423,7 +409,7 @@ QWidget *AppleMusicLibraryTab::_buildProfileHeader()
     m_name->setObjectName(QStringLiteral("apple-library-name"));
     m_name->setTextFormat(Qt::PlainText);
     m_name->setAlignment(Qt::AlignCenter);
-    m_name->setFont(pixelFont(20, QFont::Bold));
+    m_name->setFont(AppleMusicStyle::font(20, QFont::Bold));
     QPalette palette = m_name->palette();
     palette.setColor(QPalette::WindowText, Qt::white);
     m_name->setPalette(palette);

@@ -22,20 +22,6 @@ namespace {
 
 const QString kRankingPagesTag = QStringLiteral("[AppleMusicPage] ");
 
-const AppleMusicStyle &rankStyle()
-{
-    static const AppleMusicStyle s = AppleMusicStyle::forTheme(AppTheme::dark);
-    return s;
-}
-
-QFont rankFont(int pixels, QFont::Weight weight)
-{
-    QFont font;
-    font.setPixelSize(pixels);
-    font.setWeight(weight);
-    return font;
-}
-
 QString rankArtworkKey(const QString &url, const QSize &size)
 {
     return url + u'@' + QString::number(size.width()) + u'x' + QString::number(size.height());
@@ -304,10 +290,10 @@ AppleMusicRankingSongListPage::AppleMusicRankingSongListPage(const QString &titl
     empty->setObjectName(QStringLiteral("apple-rank-song-empty"));
     empty->setTextFormat(Qt::PlainText);
     empty->setAlignment(Qt::AlignCenter);
-    empty->setFont(rankFont(15, QFont::Normal));
+    empty->setFont(AppleMusicStyle::font(15, QFont::Normal));
     empty->setContentsMargins(0, 56, 0, 56);
     QPalette palette = empty->palette();
-    palette.setColor(QPalette::WindowText, rankStyle().stateText);
+    palette.setColor(QPalette::WindowText, AppleMusicStyle::dark().stateText);
     empty->setPalette(palette);
     m_empty = empty;
     body()->addWidget(m_list);

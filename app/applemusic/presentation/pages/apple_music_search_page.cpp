@@ -72,20 +72,6 @@ private:
     int m_endRoom = 0;
 };
 
-const AppleMusicStyle &searchStyle()
-{
-    static const AppleMusicStyle s = AppleMusicStyle::forTheme(AppTheme::dark);
-    return s;
-}
-
-QFont pixelFont(int pixels, QFont::Weight weight = QFont::Normal)
-{
-    QFont font;
-    font.setPixelSize(pixels);
-    font.setWeight(weight);
-    return font;
-}
-
 bool isRtl(const QWidget *widget)
 {
     return widget->layoutDirection() == Qt::RightToLeft || QGuiApplication::layoutDirection() == Qt::RightToLeft;
@@ -148,7 +134,7 @@ AppleMusicSearchTabButton::AppleMusicSearchTabButton(const QString &label, QWidg
 {
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
-    setFont(pixelFont(15, QFont::DemiBold));
+    setFont(AppleMusicStyle::font(15, QFont::DemiBold));
     // Each tab keeps its label's width; a row too wide for the page scrolls sideways.
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_shown = localizedUiText(this, m_label);
@@ -189,7 +175,7 @@ void AppleMusicSearchTabButton::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     if (m_hover || FocusFrame::shows(this)) {
         painter.setPen(Qt::NoPen);
-        painter.setBrush(searchStyle().cardHover);
+        painter.setBrush(AppleMusicStyle::dark().cardHover);
         painter.drawRoundedRect(QRectF(rect()).adjusted(2, 2, -2, -6), 8, 8);
     }
     painter.setFont(font());
@@ -439,7 +425,7 @@ AppleMusicSearchPage::AppleMusicSearchPage(QWidget *parent, std::unique_ptr<Appl
     m_centreText->setTextFormat(Qt::PlainText);
     m_centreText->setWordWrap(true);
     m_centreText->setAlignment(Qt::AlignCenter);
-    m_centreText->setFont(pixelFont(15));
+    m_centreText->setFont(AppleMusicStyle::font(15));
     m_centreText->setMinimumWidth(300);
     m_centreText->setMaximumWidth(480);
     QPalette grey = m_centreText->palette();
@@ -470,7 +456,7 @@ AppleMusicSearchPage::AppleMusicSearchPage(QWidget *parent, std::unique_ptr<Appl
     landingColumn->setSpacing(12);
     auto *header = new QHBoxLayout;
     auto *recentTitle = new QLabel(localizedUiText(this, QStringLiteral("最近搜索")), m_landing);
-    recentTitle->setFont(pixelFont(16, QFont::Bold));
+    recentTitle->setFont(AppleMusicStyle::font(16, QFont::Bold));
     QPalette white = recentTitle->palette();
     white.setColor(QPalette::WindowText, Qt::white);
     recentTitle->setPalette(white);
@@ -569,7 +555,7 @@ void AppleMusicSearchPage::open(QWidget *context)
 
 QWidget *AppleMusicSearchPage::buildTopBar()
 {
-    const AppleMusicStyle &s = searchStyle();
+    const AppleMusicStyle &s = AppleMusicStyle::dark();
     auto *bar = new QWidget(this);
     bar->setObjectName(QStringLiteral("apple-search-bar"));
     bar->setFixedHeight(56);
@@ -890,7 +876,7 @@ void AppleMusicSearchPage::showEvent(QShowEvent *event)
 void AppleMusicSearchPage::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), searchStyle().background);
+    painter.fillRect(rect(), AppleMusicStyle::dark().background);
 }
 
 void AppleMusicSearchPage::resizeEvent(QResizeEvent *event)

@@ -16,20 +16,6 @@ const QColor kGrey(0x8D, 0x8E, 0x91);
 const QColor kPlayingTitle(0xFB, 0x21, 0x3E);
 
 // Every Apple Music list stands on the dark page.
-const AppleMusicStyle &rowStyle()
-{
-    static const AppleMusicStyle s = AppleMusicStyle::forTheme(AppTheme::dark);
-    return s;
-}
-
-QFont pixelFont(int pixels, QFont::Weight weight = QFont::Normal)
-{
-    QFont font;
-    font.setPixelSize(pixels);
-    font.setWeight(weight);
-    return font;
-}
-
 QRect mirroredIn(const QRect &row, const QRect &r, bool rtl)
 {
     return rtl ? QRect(row.left() + row.right() - r.right(), r.top(), r.width(), r.height()) : r;
@@ -51,7 +37,7 @@ QImage artworkOf(const QModelIndex &index, const QSize &devicePixels)
 
 void paintMore(QPainter *painter, const QRect &more)
 {
-    const QPixmap icon = AppAssets::pixmap(kMoreAsset, QSize(18, 18), dprOf(painter), rowStyle().detailSecondaryText);
+    const QPixmap icon = AppAssets::pixmap(kMoreAsset, QSize(18, 18), dprOf(painter), AppleMusicStyle::dark().detailSecondaryText);
     painter->drawPixmap(more.center() - QPoint(9, 9), icon);
 }
 
@@ -94,7 +80,7 @@ void paintRowCover(QPainter *painter, const QRect &rect, const QImage &image, co
         painter->drawText(rect, Qt::AlignCenter, text);
     }
     if (playing) {
-        painter->fillRect(rect, rowStyle().playingOverlay);
+        painter->fillRect(rect, AppleMusicStyle::dark().playingOverlay);
         const QRect eq(rect.center().x() - eqSize / 2, rect.center().y() - eqSize / 2, eqSize, eqSize);
         paintEq(painter, eq, Qt::white);
     }
@@ -119,12 +105,12 @@ void paintTitles(QPainter *painter, const RowPaintContext &c, const QRect &row, 
     const Qt::Alignment align = Qt::AlignAbsolute | Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft);
     const QRect titleRect = mirroredIn(row, QRect(left, top, qMax(0, right - left), titleHeight), rtl);
     painter->setFont(titleFont);
-    painter->setPen(playing ? rowStyle().detailAccent : QColor(Qt::white));
+    painter->setPen(playing ? AppleMusicStyle::dark().detailAccent : QColor(Qt::white));
     painter->drawText(titleRect, align, QFontMetrics(titleFont).elidedText(title, Qt::ElideRight, titleRect.width()));
     if (showSecond) {
         const QRect secondRect = mirroredIn(row, QRect(left, top + titleHeight + 2, qMax(0, right - left), secondHeight - 2), rtl);
         painter->setFont(secondFont);
-        painter->setPen(rowStyle().detailSecondaryText);
+        painter->setPen(AppleMusicStyle::dark().detailSecondaryText);
         painter->drawText(secondRect, align, QFontMetrics(secondFont).elidedText(second, Qt::ElideRight, secondRect.width()));
     }
 }
@@ -138,7 +124,7 @@ int paintDuration(QPainter *painter, const RowPaintContext &c, const QRect &row,
     const int width = QFontMetrics(font).horizontalAdvance(duration) + 8;
     const QRect rect = mirroredIn(row, QRect(rightEdge - width, row.top(), width, row.height()), rtl);
     painter->setFont(font);
-    painter->setPen(rowStyle().detailSecondaryText);
+    painter->setPen(AppleMusicStyle::dark().detailSecondaryText);
     painter->drawText(rect, Qt::AlignAbsolute | Qt::AlignVCenter | (rtl ? Qt::AlignLeft : Qt::AlignRight), duration);
     return width;
 }
@@ -148,17 +134,17 @@ void paintIndexRow(QPainter *painter, const RowPaintContext &c, const QModelInde
     const QRect row = c.rect;
     const bool rtl = c.direction == Qt::RightToLeft;
     if (c.hovered || c.focused)
-        painter->fillRect(row, rowStyle().rowBackground);
+        painter->fillRect(row, AppleMusicStyle::dark().rowBackground);
     const bool playing = AppleMusicRowDelegate::isPlaying(index);
 
     const QRect lead = mirroredIn(row, QRect(row.left() + 4, row.top(), 28, row.height()), rtl);
     if (playing) {
-        paintEq(painter, QRect(lead.center().x() - 8, lead.center().y() - 8, 16, 16), rowStyle().detailAccent);
+        paintEq(painter, QRect(lead.center().x() - 8, lead.center().y() - 8, 16, 16), AppleMusicStyle::dark().detailAccent);
     } else {
         QFont font = c.font;
         font.setPixelSize(16);
         painter->setFont(font);
-        painter->setPen(rowStyle().detailSecondaryText);
+        painter->setPen(AppleMusicStyle::dark().detailSecondaryText);
         painter->drawText(lead, Qt::AlignCenter, QString::number(index.row() + 1));
     }
     const QRect more = AppleMusicIndexRow::moreRect(row);
@@ -173,7 +159,7 @@ void paintPlaylistRow(QPainter *painter, const RowPaintContext &c, const QModelI
     const QRect row = c.rect;
     const bool rtl = c.direction == Qt::RightToLeft;
     if (c.hovered || c.focused)
-        painter->fillRect(row, rowStyle().rowBackground);
+        painter->fillRect(row, AppleMusicStyle::dark().rowBackground);
     const bool playing = AppleMusicRowDelegate::isPlaying(index);
     const QRect coverRect = mirroredIn(row, QRect(row.left() + 4, row.top() + (row.height() - 50) / 2, 50, 50), rtl);
     const QString title = titleOf(index);
@@ -192,12 +178,12 @@ void paintCoverRow(QPainter *painter, const RowPaintContext &c, const QModelInde
     const bool rtl = c.direction == Qt::RightToLeft;
     QPainterPath card;
     card.addRoundedRect(QRectF(row), 10, 10);
-    painter->fillPath(card, c.hovered || c.focused ? rowStyle().cardHover : rowStyle().rowBackground);
+    painter->fillPath(card, c.hovered || c.focused ? AppleMusicStyle::dark().cardHover : AppleMusicStyle::dark().rowBackground);
     const bool playing = AppleMusicRowDelegate::isPlaying(index);
     const QRect coverRect = mirroredIn(row, QRect(row.left() + 2, row.top() + 2, 54, 54), rtl);
     const QString title = titleOf(index);
     paintRowCover(painter, coverRect, index.data(Qt::DecorationRole).value<QImage>(), AppleMusicCoverRow::lettersOf(title), 12, playing,
-                  {rowStyle().rowTile, rowStyle().rowTile}, 18);
+                  {AppleMusicStyle::dark().rowTile, AppleMusicStyle::dark().rowTile}, 18);
     const QRect more = AppleMusicCoverRow::moreRect(row);
     paintMore(painter, mirroredIn(row, more, rtl));
     paintTitles(painter, c, row, row.left() + 2 + 54 + 12, more.left() - 8, title, index.data(AppleMusicRowDelegate::ArtistRole).toString(),
@@ -206,7 +192,7 @@ void paintCoverRow(QPainter *painter, const RowPaintContext &c, const QModelInde
 
 void paintRankedRow(QPainter *painter, const RowPaintContext &c, const QModelIndex &index)
 {
-    const AppleMusicStyle &s = rowStyle();
+    const AppleMusicStyle &s = AppleMusicStyle::dark();
     const bool rtl = c.direction == Qt::RightToLeft;
     const QRect row = c.rect;
     const qreal dpr = dprOf(painter);
@@ -221,7 +207,7 @@ void paintRankedRow(QPainter *painter, const RowPaintContext &c, const QModelInd
 
     const int rank = index.row() + 1;
     const QRect rankRect(place(0, 28), row.top(), 28, row.height());
-    painter->setFont(pixelFont(16, QFont::Bold));
+    painter->setFont(AppleMusicStyle::font(16, QFont::Bold));
     painter->setPen(AppleMusicRankRow::rankColor(rank));
     painter->drawText(rankRect, Qt::AlignCenter, QString::number(rank));
 
@@ -239,7 +225,7 @@ void paintRankedRow(QPainter *painter, const RowPaintContext &c, const QModelInd
         gradient.setColorAt(0, QColor(44, 47, 52));
         gradient.setColorAt(1, QColor(20, 22, 26));
         painter->fillRect(cover, gradient);
-        painter->setFont(pixelFont(18, QFont::Bold));
+        painter->setFont(AppleMusicStyle::font(18, QFont::Bold));
         painter->setPen(s.primaryText);
         painter->drawText(cover, Qt::AlignCenter, AppleMusicRankRow::coverLetter(title));
     }
@@ -249,11 +235,11 @@ void paintRankedRow(QPainter *painter, const RowPaintContext &c, const QModelInd
     const int textStart = 38 + 50 + 12;
     const int textWidth = qMax(0, row.width() - textStart - more.width() - 4);
     const Qt::Alignment align = (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter;
-    const QFont titleFont = pixelFont(16, QFont::Medium);
+    const QFont titleFont = AppleMusicStyle::font(16, QFont::Medium);
     const QFontMetrics titleMetrics(titleFont);
     const QString subtitle = index.data(AppleMusicRowDelegate::SubtitleRole).toString().trimmed();
     const int titleHeight = titleMetrics.height();
-    const QFont subFont = pixelFont(13, QFont::Normal);
+    const QFont subFont = AppleMusicStyle::font(13, QFont::Normal);
     const QFontMetrics subMetrics(subFont);
     const int block = subtitle.isEmpty() ? titleHeight : titleHeight + 3 + subMetrics.height();
     const int top = row.top() + (row.height() - block) / 2;
@@ -279,7 +265,7 @@ void paintSearchResultRow(QPainter *painter, const RowPaintContext &c, const QMo
     item.type = index.data(AppleMusicRowDelegate::KindRole).toString();
     item.title = titleOf(index);
     item.subtitle = index.data(AppleMusicRowDelegate::SubtitleRole).toString();
-    const AppleMusicStyle &s = rowStyle();
+    const AppleMusicStyle &s = AppleMusicStyle::dark();
     const int height = AppleMusicSearchResultRow::kRowHeight;
     const bool rtl = c.direction == Qt::RightToLeft;
     const QRect row(c.rect.left(), c.rect.top(), c.rect.width(), height);
@@ -302,7 +288,7 @@ void paintSearchResultRow(QPainter *painter, const RowPaintContext &c, const QMo
     } else {
         painter->fillRect(cover, AppleMusicSearchResultRow::fallbackColour(item.id));
         painter->setPen(Qt::white);
-        painter->setFont(pixelFont(17, QFont::Bold));
+        painter->setFont(AppleMusicStyle::font(17, QFont::Bold));
         const QString text = AppleMusicSearchResultRow::fallbackCoverText(item.title);
         painter->drawText(cover, Qt::AlignCenter, view ? localizedUiText(view, text) : text);
     }
@@ -314,11 +300,11 @@ void paintSearchResultRow(QPainter *painter, const RowPaintContext &c, const QMo
     const QRect textBox(textLeft, row.top() + 6, qMax(0, textRight - textLeft), height - 12);
     const Qt::Alignment side = Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft);
     const bool playing = AppleMusicRowDelegate::isPlaying(index);
-    painter->setFont(pixelFont(15, QFont::Medium));
+    painter->setFont(AppleMusicStyle::font(15, QFont::Medium));
     painter->setPen(playing ? kPlayingTitle : QColor(Qt::white));
     const QRect titleRect(textBox.left(), textBox.top(), textBox.width(), 22);
     painter->drawText(titleRect, side | Qt::AlignVCenter, painter->fontMetrics().elidedText(item.title, Qt::ElideRight, titleRect.width()));
-    painter->setFont(pixelFont(12));
+    painter->setFont(AppleMusicStyle::font(12));
     painter->setPen(kGrey);
     // The kind and the subtitle are translated as one line: a kind alone names a tab ("Songs"),
     // before a subtitle it names one result ("Song · artist").
@@ -351,7 +337,7 @@ void paintHintRow(QPainter *painter, const RowPaintContext &c, const QModelIndex
     const QRect row = c.rect;
     if (c.hovered || c.selected || c.focused) {
         painter->setPen(Qt::NoPen);
-        painter->setBrush(rowStyle().cardHover);
+        painter->setBrush(AppleMusicStyle::dark().cardHover);
         painter->drawRoundedRect(QRectF(row).adjusted(0, 2, 0, -2), 8, 8);
     }
     const bool rtl = c.direction == Qt::RightToLeft;
@@ -359,7 +345,7 @@ void paintHintRow(QPainter *painter, const RowPaintContext &c, const QModelIndex
     painter->drawPixmap(icon.topLeft(), AppAssets::pixmap(QStringLiteral("assets/images/icon_apple_search.png"), QSize(18, 18), dprOf(painter), kGrey));
     const QRect text = rtl ? QRect(row.left() + 8, row.top(), icon.left() - 12 - row.left() - 8, row.height())
                            : QRect(icon.right() + 13, row.top(), row.right() - 8 - icon.right() - 13, row.height());
-    painter->setFont(pixelFont(15));
+    painter->setFont(AppleMusicStyle::font(15));
     painter->setPen(Qt::white);
     painter->drawText(text, Qt::AlignVCenter | (Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft)),
                       painter->fontMetrics().elidedText(titleOf(index), Qt::ElideRight, text.width()));
