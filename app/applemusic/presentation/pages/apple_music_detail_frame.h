@@ -75,7 +75,8 @@ private:
 // What the album, artist and playlist pages share: the black page under the cover's tint, the
 // top bar, the header (cover, title, a second line, the action row), one pull-to-refresh column
 // with its loading, error and empty states, the floating mini player, snack bars and toasts, the
-// guarded play and the song actions every page offers the same way.
+// guarded play and the song actions every page offers the same way. It fills the shared detail
+// page: the top bar stands above the scroll, and the column keeps the side margins within it.
 class AppleMusicDetailFrame : public StreamingDetailPage, public FailureStateView {
     Q_OBJECT
 public:
