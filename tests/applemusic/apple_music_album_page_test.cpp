@@ -193,7 +193,7 @@ private Q_SLOTS:
         VH_CO_COMPARE(page->tracks().size(), qsizetype(4));
         VH_CO_VERIFY(page->errorText().isEmpty());
         VH_CO_VERIFY(page->showsShuffle());
-        VH_CO_COMPARE(list(page)->height(), 4 * AppleMusicIndexRowDelegate::kRowHeight);
+        VH_CO_COMPARE(list(page)->height(), 4 * AppleMusicIndexRow::kRowHeight);
         // A track without an artist name shows its subtitle; here both are empty.
         VH_CO_VERIFY(list(page)->model()->index(2, 0).data(AppleMusicAlbumTrackModel::artistRole).toString().isEmpty());
 

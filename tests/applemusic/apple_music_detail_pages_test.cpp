@@ -232,7 +232,7 @@ private Q_SLOTS:
         VH_CO_COMPARE(page->sheetSubtitle(), QStringLiteral("歌单"));
         VH_CO_VERIFY(page->showsShuffle());
         auto *list = page->findChild<QListView *>(QStringLiteral("apple-playlist-tracks"));
-        VH_CO_COMPARE(list->height(), 6 * AppleMusicPlaylistRowDelegate::kRowHeight);
+        VH_CO_COMPARE(list->height(), 6 * AppleMusicPlaylistRow::kRowHeight);
         VH_CO_COMPARE(list->model()->index(0, 0).data(AppleMusicTrackListModel::subtitleRole).toString(), QStringLiteral("Tides · Blue Harbour"));
 
         tapRow(list, 4);

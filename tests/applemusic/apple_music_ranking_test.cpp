@@ -602,10 +602,10 @@ private Q_SLOTS:
     // cover's letter.
     void songListRows()
     {
-        QCOMPARE(AppleMusicRankSongRowDelegate::rankColor(3), QColor(0xFB, 0x21, 0x3E));
-        QCOMPARE(AppleMusicRankSongRowDelegate::rankColor(4), QColor(0x84, 0x8B, 0x91));
-        QCOMPARE(AppleMusicRankSongRowDelegate::coverLetter(QStringLiteral("  夜曲")), QStringLiteral("夜"));
-        QCOMPARE(AppleMusicRankSongRowDelegate::coverLetter(QString()), QStringLiteral("♪"));
+        QCOMPARE(AppleMusicRankRow::rankColor(3), QColor(0xFB, 0x21, 0x3E));
+        QCOMPARE(AppleMusicRankRow::rankColor(4), QColor(0x84, 0x8B, 0x91));
+        QCOMPARE(AppleMusicRankRow::coverLetter(QStringLiteral("  夜曲")), QStringLiteral("夜"));
+        QCOMPARE(AppleMusicRankRow::coverLetter(QString()), QStringLiteral("♪"));
         AppleMusicItem album = typed(QStringLiteral("a1"), QStringLiteral("albums"));
         album.typeLabel = QStringLiteral("专辑");
         album.subtitle = QStringLiteral("  ");
@@ -622,7 +622,7 @@ private Q_SLOTS:
         AppleMusicRankingSongListPage *page = co_await host<AppleMusicRankingSongListPage>(
             [] { return new AppleMusicRankingSongListPage(QStringLiteral("歌曲排行"), songs(10)); });
         VH_CO_COMPARE(page->list()->songModel()->rowCount(), 10);
-        VH_CO_COMPARE(page->list()->height(), 10 * AppleMusicRankSongRowDelegate::kRowHeight);
+        VH_CO_COMPARE(page->list()->height(), 10 * AppleMusicRankRow::kRowHeight);
         VH_CO_VERIFY(!page->emptyNote()->isVisibleTo(page));
         QListView *list = page->list();
         const QRect row = list->visualRect(list->model()->index(2, 0));
@@ -634,7 +634,7 @@ private Q_SLOTS:
             sentThird = sentThird || value.contains(QLatin1String("s3"));
         VH_CO_VERIFY(sentThird);
 
-        const QRect more = AppleMusicRankSongRowDelegate::moreRect(row, false);
+        const QRect more = AppleMusicRankRow::moreRect(row, false);
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, more.center());
         VH_CO_VERIFY(co_await waitUntil([&] { return m_window->findChild<_AppleMusicSongActionSheet *>() != nullptr; }));
         VH_CO_COMPARE(m_window->findChild<_AppleMusicSongActionSheet *>()->rowCount(), 5);

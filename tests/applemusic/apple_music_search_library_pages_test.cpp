@@ -229,7 +229,7 @@ private Q_SLOTS:
         VH_CO_VERIFY(co_await waitUntil([&] { return apple().plays.size() == 1; }));
         // The more button opens the sheet; nothing more is played.
         const QRect row = page->resultList()->visualRect(page->resultModel()->index(0));
-        clickRow(page->resultList(), 0, AppleMusicSearchResultDelegate::moreRect(row, false).center());
+        clickRow(page->resultList(), 0, AppleMusicSearchResultRow::moreRect(row, false).center());
         VH_CO_VERIFY(co_await waitUntil([&] { return m_window->findChild<_AppleMusicSongActionSheet *>() != nullptr; }));
         VH_CO_COMPARE(m_window->findChild<_AppleMusicSongActionSheet *>()->rowCount(), 5);
         VH_CO_COMPARE(apple().plays.size(), 1);
@@ -270,7 +270,7 @@ private Q_SLOTS:
         const QStringList before{locale.languageCode(), locale.scriptCode(), locale.countryCode()};
         for (const auto &c : cases) {
             locale.set(QString::fromLatin1(c.language));
-            const QString line = AppleMusicSearchResultDelegate::subtitleLine(item(QStringLiteral("x"), QString::fromLatin1(c.type), QStringLiteral("X"), QStringLiteral("Mira")));
+            const QString line = AppleMusicSearchResultRow::subtitleLine(item(QStringLiteral("x"), QString::fromLatin1(c.type), QStringLiteral("X"), QStringLiteral("Mira")));
             QCOMPARE(localizeHardcodedUiText(line), c.shown);
         }
         locale.set(before[0], before[1], before[2]);
@@ -281,11 +281,11 @@ private Q_SLOTS:
     QCoro::Task<> resultRowsByTypeBody()
     {
         AppleMusicSearchPage *page = co_await openSearch();
-        VH_CO_COMPARE(AppleMusicSearchResultDelegate::subtitleLine(item(QStringLiteral("a"), QStringLiteral("library-albums"), QStringLiteral("A"), QStringLiteral(" Band "))),
+        VH_CO_COMPARE(AppleMusicSearchResultRow::subtitleLine(item(QStringLiteral("a"), QStringLiteral("library-albums"), QStringLiteral("A"), QStringLiteral(" Band "))),
                       QStringLiteral("内容 · Band"));
-        VH_CO_COMPARE(AppleMusicSearchResultDelegate::subtitleLine(item(QStringLiteral("r"), QStringLiteral("artists"), QStringLiteral("R"), QStringLiteral("x"))),
+        VH_CO_COMPARE(AppleMusicSearchResultRow::subtitleLine(item(QStringLiteral("r"), QStringLiteral("artists"), QStringLiteral("R"), QStringLiteral("x"))),
                       QStringLiteral("艺人"));
-        VH_CO_COMPARE(AppleMusicSearchResultDelegate::subtitleLine(item(QStringLiteral("v"), QStringLiteral("music-videos"), QStringLiteral("V"), QStringLiteral(" "))),
+        VH_CO_COMPARE(AppleMusicSearchResultRow::subtitleLine(item(QStringLiteral("v"), QStringLiteral("music-videos"), QStringLiteral("V"), QStringLiteral(" "))),
                       QStringLiteral("音乐视频"));
         page->_handleResultTap(item(QStringLiteral("v"), QStringLiteral("music-videos"), QStringLiteral("V")));
         VH_CO_COMPARE(top(), page);
@@ -319,8 +319,8 @@ private Q_SLOTS:
     {
         QFETCH(QString, title);
         QFETCH(QString, text);
-        QCOMPARE(AppleMusicSearchResultDelegate::fallbackCoverText(title), text);
-        QCOMPARE(AppleMusicSearchResultDelegate::fallbackHue(QStringLiteral("id-1")), AppleMusicSearchResultDelegate::fallbackHue(QStringLiteral("id-1")));
+        QCOMPARE(AppleMusicSearchResultRow::fallbackCoverText(title), text);
+        QCOMPARE(AppleMusicSearchResultRow::fallbackHue(QStringLiteral("id-1")), AppleMusicSearchResultRow::fallbackHue(QStringLiteral("id-1")));
     }
 
     // In German the selected tab's underline is as wide as its translated label.

@@ -81,9 +81,9 @@ QWidget *AppleMusicAlbumDetailPage::_buildSecondLine(QWidget *parent)
 QWidget *AppleMusicAlbumDetailPage::_buildContent(QWidget *parent)
 {
     m_model = new AppleMusicTrackListModel(this);
-    m_list = makeRowList(parent, QStringLiteral("apple-album-tracks"), m_model, new AppleMusicIndexRowDelegate);
+    m_list = makeRowList(parent, QStringLiteral("apple-album-tracks"), m_model, new AppleMusicRowDelegate(AppleMusicRowDelegate::Style::index));
     attachRows(
-        m_list, &AppleMusicIndexRowDelegate::moreRect, [this](int row) { runDetached(_playTrackAtIndex(row), kAlbumTag + QStringLiteral("play row")); },
+        m_list, &AppleMusicIndexRow::moreRect, [this](int row) { runDetached(_playTrackAtIndex(row), kAlbumTag + QStringLiteral("play row")); },
         [this](int row) { runDetached(_showTrackActionSheet(row), kAlbumTag + QStringLiteral("track sheet")); });
     return m_list;
 }
@@ -93,7 +93,7 @@ bool AppleMusicAlbumDetailPage::_hasContent() const { return !m_model->tracks().
 void AppleMusicAlbumDetailPage::_layoutContent()
 {
     if (!m_model->tracks().isEmpty())
-        m_list->setFixedHeight(int(m_model->tracks().size()) * AppleMusicIndexRowDelegate::kRowHeight);
+        m_list->setFixedHeight(int(m_model->tracks().size()) * AppleMusicIndexRow::kRowHeight);
 }
 
 void AppleMusicAlbumDetailPage::_bindProvider(MusicProvider *provider) { m_model->setProvider(provider); }

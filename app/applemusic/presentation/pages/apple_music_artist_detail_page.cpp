@@ -310,9 +310,9 @@ QWidget *AppleMusicArtistDetailPage::_buildContent(QWidget *parent)
     column->addWidget(m_noSongs);
 
     m_songModel = new AppleMusicArtistSongModel(this);
-    m_songList = makeRowList(content, QStringLiteral("apple-artist-songs"), m_songModel, new AppleMusicCoverRowDelegate);
+    m_songList = makeRowList(content, QStringLiteral("apple-artist-songs"), m_songModel, new AppleMusicRowDelegate(AppleMusicRowDelegate::Style::cover));
     attachRows(
-        m_songList, &AppleMusicCoverRowDelegate::moreRect,
+        m_songList, &AppleMusicCoverRow::moreRect,
         [this](int row) { runDetached(_playSongAtIndex(row), kArtistTag + QStringLiteral("play row")); },
         [this](int row) { runDetached(_showSongActionSheet(row), kArtistTag + QStringLiteral("song sheet")); });
     column->addWidget(m_songList);
@@ -358,7 +358,7 @@ void AppleMusicArtistDetailPage::_layoutContent()
     }
     m_noSongs->setVisible(detail.topSongs.isEmpty());
     m_songList->setVisible(!detail.topSongs.isEmpty());
-    m_songList->setFixedHeight(m_songModel->rowCount() * (AppleMusicCoverRowDelegate::kRowHeight + AppleMusicCoverRowDelegate::kRowGap));
+    m_songList->setFixedHeight(m_songModel->rowCount() * (AppleMusicCoverRow::kRowHeight + AppleMusicCoverRow::kRowGap));
     m_albums->parentWidget()->setVisible(!detail.albums.isEmpty());
     m_albums->setState(detail.albums, false, std::nullopt);
     m_works->parentWidget()->setVisible(!detail.representativeWorks.isEmpty());

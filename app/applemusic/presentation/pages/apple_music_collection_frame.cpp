@@ -5,7 +5,6 @@
 #include "presentation/navigation/navigator.h"
 #include "presentation/widgets/common/app_assets.h"
 #include "presentation/widgets/common/ui_text.h"
-#include "presentation/widgets/player/floating_mini_player.h"
 
 #include <QtGui/QGuiApplication>
 #include <QtGui/QPainter>
@@ -20,27 +19,13 @@ namespace {
 
 constexpr int kSideMargin = 16;
 
-const AppleMusicStyle &frameStyle()
-{
-    static const AppleMusicStyle s = AppleMusicStyle::forTheme(AppTheme::dark);
-    return s;
-}
-
-QFont frameFont(int pixels, QFont::Weight weight)
-{
-    QFont font;
-    font.setPixelSize(pixels);
-    font.setWeight(weight);
-    return font;
-}
-
 QLabel *stateLabel(int pixels, const QColor &colour, QWidget *parent)
 {
     auto *label = new QLabel(parent);
     label->setTextFormat(Qt::PlainText);
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);
-    label->setFont(frameFont(pixels, QFont::Normal));
+    label->setFont(AppleMusicStyle::font(pixels, QFont::Normal));
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, colour);
     label->setPalette(palette);
@@ -69,7 +54,7 @@ protected:
 AppleMusicCollectionFrame::AppleMusicCollectionFrame(const QString &title, int bottomInset, QWidget *parent)
     : QWidget(parent)
 {
-    const AppleMusicStyle &s = frameStyle();
+    const AppleMusicStyle &s = AppleMusicStyle::dark();
     // The paint event fills the whole frame with its opaque black, so nothing beneath it is drawn.
     setAttribute(Qt::WA_OpaquePaintEvent);
     auto *outer = new QHBoxLayout(this);
@@ -116,7 +101,7 @@ AppleMusicCollectionFrame::AppleMusicCollectionFrame(const QString &title, int b
     m_title->setObjectName(QStringLiteral("apple-collection-title"));
     m_title->setTextFormat(Qt::PlainText);
     m_title->setAlignment(Qt::AlignCenter);
-    m_title->setFont(frameFont(18, QFont::Bold));
+    m_title->setFont(AppleMusicStyle::font(18, QFont::Bold));
     m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     QPalette palette = m_title->palette();
     palette.setColor(QPalette::WindowText, s.primaryText);
@@ -157,9 +142,7 @@ AppleMusicCollectionFrame::AppleMusicCollectionFrame(const QString &title, int b
     m_scroll->viewport()->setAutoFillBackground(false);
     stack->addWidget(m_scroll, 1);
 
-    m_miniPlayer = FloatingMiniPlayer::create(this);
-    if (m_miniPlayer)
-        FloatingMiniPlayer::place(m_miniPlayer, this);
+    m_miniPlayer.make();
 }
 
 QString AppleMusicCollectionFrame::shownTitle() const { return m_title->text(); }
@@ -169,14 +152,13 @@ int AppleMusicCollectionFrame::contentWidth() const { return qMax(0, m_scroll->v
 void AppleMusicCollectionFrame::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), frameStyle().background);
+    painter.fillRect(rect(), AppleMusicStyle::dark().background);
 }
 
 void AppleMusicCollectionFrame::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    if (m_miniPlayer)
-        FloatingMiniPlayer::place(m_miniPlayer, this);
+    m_miniPlayer.place();
 }
 
 // States
@@ -187,7 +169,7 @@ AppleMusicListStates::AppleMusicListStates(int spinnerHeight, int messageHeight,
 {
     // A box that draws nothing: a list growing inside it paints only its new part.
     setAttribute(Qt::WA_StaticContents);
-    const AppleMusicStyle &s = frameStyle();
+    const AppleMusicStyle &s = AppleMusicStyle::dark();
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);

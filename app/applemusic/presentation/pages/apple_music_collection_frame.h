@@ -1,5 +1,6 @@
 #pragma once
 
+#include "presentation/widgets/music/streaming_detail_page.h"
 #include "presentation/widgets/common/content_column.h"
 #include "presentation/widgets/common/service_failure_route.h"
 
@@ -26,7 +27,7 @@ public:
     // The title as the bar shows it (already translated).
     QString shownTitle() const;
     QScrollArea *scrollArea() const { return m_scroll; }
-    QWidget *miniPlayer() const { return m_miniPlayer; }
+    QWidget *miniPlayer() const { return m_miniPlayer.bar(); }
     // The width the list's content is laid out in (the column less its side margins).
     int contentWidth() const;
 
@@ -40,7 +41,7 @@ private:
     QLabel *m_title;
     QScrollArea *m_scroll;
     QVBoxLayout *m_body;
-    QWidget *m_miniPlayer = nullptr;
+    FloatingMiniPlayerPlace m_miniPlayer{this};
 };
 
 // The loading, error and empty boxes of a list, or its content; only the one shown takes room.

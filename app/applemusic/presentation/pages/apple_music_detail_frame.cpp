@@ -14,15 +14,12 @@
 #include "generated/l10n/app_localizations.h"
 #include "presentation/navigation/app_navigator.h"
 #include "presentation/navigation/app_scope.h"
-#include "presentation/navigation/navigator.h"
 #include "presentation/widgets/common/app_assets.h"
 #include "presentation/widgets/common/cover_image_cache.h"
-#include "presentation/widgets/common/focus_frame.h"
 #include "presentation/widgets/common/pull_to_refresh.h"
 #include "presentation/widgets/common/snack_bar.h"
 #include "presentation/widgets/common/toast_utils.h"
 #include "presentation/widgets/common/ui_text.h"
-#include "presentation/widgets/player/floating_mini_player.h"
 #include "presentation/widgets/player/music_blur_gradient_background.h"
 #include "providers/music_provider.h"
 #include "providers/playback/cover_palette_extractor.h"
@@ -46,11 +43,24 @@ namespace {
 const QString kFrameTag = QStringLiteral("[AppleMusicDetail] ");
 constexpr int kColumnMaxWidth = ContentColumn::kMaxWidth;
 constexpr int kBottomClearance = 96;
+constexpr int kSideMargin = 18;
+constexpr int kTopBarHeight = 52;
 
-const AppleMusicStyle &detailStyle()
+// The black page: the top bar above the scroll over the whole width, the column padded by the side
+// margins within the content's width.
+StreamingDetailPage::Look pageLook()
 {
-    static const AppleMusicStyle s = AppleMusicStyle::forTheme(AppTheme::dark);
-    return s;
+    StreamingDetailPage::Look look;
+    look.background = Qt::black;
+    look.columnMaxWidth = kColumnMaxWidth + 2 * kSideMargin;
+    look.scrollStyleSheet = QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"
+                                           "QScrollBar:vertical { background: transparent; width: 6px; margin: 0; }"
+                                           "QScrollBar::handle:vertical { background: #40FFFFFF; border-radius: 3px; min-height: 32px; }"
+                                           "QScrollBar::add-line, QScrollBar::sub-line, QScrollBar::add-page, QScrollBar::sub-page { background: none; height: 0; }");
+    look.logTag = QStringLiteral("[AppleMusicDetail]");
+    look.barSpansPage = true;
+    look.scrollTop = kTopBarHeight;
+    return look;
 }
 
 const QString kBackAsset = QStringLiteral("assets/images/applemusic/back.svg");
@@ -58,7 +68,6 @@ const QString kMoreAsset = QStringLiteral("assets/images/applemusic/more.svg");
 const QString kPlayAsset = QStringLiteral("assets/images/applemusic/play.svg");
 const QString kShuffleAsset = QStringLiteral("assets/images/applemusic/shuffle.svg");
 const QString kAddAsset = QStringLiteral("assets/images/applemusic/add.svg");
-const QString kEqAsset = QStringLiteral("assets/images/applemusic/equalizer.svg");
 
 QLabel *textLabel(const QString &text, int px, int weight, const QColor &color, QWidget *parent)
 {
@@ -108,8 +117,8 @@ QPixmap fallbackCover(int side, qreal dpr, AppleMusicDetailFrame::CoverShape sha
     QPainterPath clip;
     clipShape(clip, QRectF(0, 0, side, side), shape);
     QLinearGradient gradient(0, 0, side, side);
-    gradient.setColorAt(0, detailStyle().fallbackCoverTop);
-    gradient.setColorAt(1, detailStyle().fallbackCoverBottom);
+    gradient.setColorAt(0, AppleMusicStyle::dark().fallbackCoverTop);
+    gradient.setColorAt(1, AppleMusicStyle::dark().fallbackCoverBottom);
     painter.fillPath(clip, gradient);
     const QRectF mark(side / 2.0 - 24, side / 2.0 - 24, 48, 48);
     QColor white(255, 255, 255, int(255 * 0.86));
@@ -152,107 +161,6 @@ QPixmap shapedCover(const QImage &image, int side, qreal dpr, AppleMusicDetailFr
     painter.setClipPath(clip);
     painter.drawImage(QRectF(0, 0, side, side), image);
     return pixmap;
-}
-
-QRect mirroredIn(const QRect &row, const QRect &r, bool rtl)
-{
-    return rtl ? QRect(row.left() + row.right() - r.right(), r.top(), r.width(), r.height()) : r;
-}
-
-qreal dprOf(const QPainter *painter) { return painter->device() ? painter->device()->devicePixelRatioF() : 1.0; }
-
-void paintMore(QPainter *painter, const QRect &more)
-{
-    const QPixmap icon = AppAssets::pixmap(kMoreAsset, QSize(18, 18), dprOf(painter), detailStyle().detailSecondaryText);
-    painter->drawPixmap(more.center() - QPoint(9, 9), icon);
-}
-
-void paintEq(QPainter *painter, const QRect &rect, const QColor &tint)
-{
-    const QPixmap mark = AppAssets::pixmap(kEqAsset, rect.size(), dprOf(painter), tint);
-    if (!mark.isNull()) {
-        painter->drawPixmap(rect, mark);
-        return;
-    }
-    // Three bars stand in for the equaliser.
-    const int w = qMax(2, rect.width() / 5);
-    for (int i = 0; i < 3; ++i) {
-        const int h = rect.height() * (i == 1 ? 1 : 2) / (i == 1 ? 1 : 3);
-        painter->fillRect(QRect(rect.left() + i * (w + w / 2 + 1), rect.bottom() - h + 1, w, h), tint);
-    }
-}
-
-// A cover within a row: the artwork, or a tile with its text; the veil while playing.
-void paintRowCover(QPainter *painter, const QRect &rect, const QImage &image, const QString &text, int textPx, bool playing,
-                   const std::pair<QColor, QColor> &tile, int eqSize)
-{
-    QPainterPath clip;
-    clip.addRoundedRect(QRectF(rect), 6, 6);
-    painter->save();
-    painter->setClipPath(clip);
-    if (!image.isNull()) {
-        painter->setRenderHint(QPainter::SmoothPixmapTransform);
-        painter->drawImage(QRectF(rect), image);
-    } else {
-        QLinearGradient gradient(rect.topLeft(), rect.bottomRight());
-        gradient.setColorAt(0, tile.first);
-        gradient.setColorAt(1, tile.second);
-        painter->fillRect(rect, gradient);
-        QFont font = painter->font();
-        font.setPixelSize(textPx);
-        font.setBold(true);
-        painter->setFont(font);
-        painter->setPen(Qt::white);
-        painter->drawText(rect, Qt::AlignCenter, text);
-    }
-    if (playing) {
-        painter->fillRect(rect, detailStyle().playingOverlay);
-        const QRect eq(rect.center().x() - eqSize / 2, rect.center().y() - eqSize / 2, eqSize, eqSize);
-        paintEq(painter, eq, Qt::white);
-    }
-    painter->restore();
-}
-
-// Title over a second line, elided, in the row's reading direction.
-void paintTitles(QPainter *painter, const QStyleOptionViewItem &option, const QRect &row, int left, int right, const QString &title,
-                 const QString &second, bool playing, bool alwaysSecond)
-{
-    const bool rtl = option.direction == Qt::RightToLeft;
-    QFont titleFont = option.font;
-    titleFont.setPixelSize(16);
-    titleFont.setWeight(QFont::Medium);
-    QFont secondFont = option.font;
-    secondFont.setPixelSize(14);
-    secondFont.setWeight(QFont::Normal);
-    const bool showSecond = alwaysSecond || !second.isEmpty();
-    const int titleHeight = QFontMetrics(titleFont).height();
-    const int secondHeight = showSecond ? QFontMetrics(secondFont).height() + 2 : 0;
-    const int top = row.top() + (row.height() - titleHeight - secondHeight) / 2;
-    const Qt::Alignment align = Qt::AlignAbsolute | Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft);
-    const QRect titleRect = mirroredIn(row, QRect(left, top, qMax(0, right - left), titleHeight), rtl);
-    painter->setFont(titleFont);
-    painter->setPen(playing ? detailStyle().detailAccent : QColor(Qt::white));
-    painter->drawText(titleRect, align, QFontMetrics(titleFont).elidedText(title, Qt::ElideRight, titleRect.width()));
-    if (showSecond) {
-        const QRect secondRect = mirroredIn(row, QRect(left, top + titleHeight + 2, qMax(0, right - left), secondHeight - 2), rtl);
-        painter->setFont(secondFont);
-        painter->setPen(detailStyle().detailSecondaryText);
-        painter->drawText(secondRect, align, QFontMetrics(secondFont).elidedText(second, Qt::ElideRight, secondRect.width()));
-    }
-}
-
-int paintDuration(QPainter *painter, const QStyleOptionViewItem &option, const QRect &row, int rightEdge, const QString &duration)
-{
-    const bool rtl = option.direction == Qt::RightToLeft;
-    QFont font = option.font;
-    font.setPixelSize(14);
-    font.setWeight(QFont::Normal);
-    const int width = QFontMetrics(font).horizontalAdvance(duration) + 8;
-    const QRect rect = mirroredIn(row, QRect(rightEdge - width, row.top(), width, row.height()), rtl);
-    painter->setFont(font);
-    painter->setPen(detailStyle().detailSecondaryText);
-    painter->drawText(rect, Qt::AlignAbsolute | Qt::AlignVCenter | (rtl ? Qt::AlignLeft : Qt::AlignRight), duration);
-    return width;
 }
 
 } // namespace
@@ -370,116 +278,10 @@ QVariant AppleMusicTrackListModel::data(const QModelIndex &index, int role) cons
     }
 }
 
-QSize AppleMusicIndexRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
-{
-    return QSize(option.rect.width(), kRowHeight);
-}
-
-QRect AppleMusicIndexRowDelegate::moreRect(const QRect &row)
-{
-    return QRect(row.right() - 40, row.top() + (row.height() - 36) / 2, 36, 36);
-}
-
-void AppleMusicIndexRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
-{
-    painter->save();
-    painter->setRenderHint(QPainter::Antialiasing);
-    const QRect row = option.rect;
-    const bool rtl = option.direction == Qt::RightToLeft;
-    if ((option.state & QStyle::State_MouseOver) || FocusFrame::shows(option))
-        painter->fillRect(row, detailStyle().rowBackground);
-    const bool playing = index.data(AppleMusicTrackListModel::playingRole).toBool();
-
-    const QRect lead = mirroredIn(row, QRect(row.left() + 4, row.top(), 28, row.height()), rtl);
-    if (playing) {
-        paintEq(painter, QRect(lead.center().x() - 8, lead.center().y() - 8, 16, 16), detailStyle().detailAccent);
-    } else {
-        QFont font = option.font;
-        font.setPixelSize(16);
-        painter->setFont(font);
-        painter->setPen(detailStyle().detailSecondaryText);
-        painter->drawText(lead, Qt::AlignCenter, QString::number(index.row() + 1));
-    }
-    paintMore(painter, mirroredIn(row, moreRect(row), rtl));
-    const int durationWidth = paintDuration(painter, option, row, moreRect(row).left(), index.data(AppleMusicTrackListModel::durationRole).toString());
-    paintTitles(painter, option, row, row.left() + 4 + 28 + 12, moreRect(row).left() - durationWidth - 8, index.data().toString(),
-                index.data(AppleMusicTrackListModel::artistRole).toString(), playing, false);
-    painter->restore();
-}
-
-QString AppleMusicPlaylistRowDelegate::letterOf(const QString &title)
-{
-    const QString trimmed = title.trimmed();
-    return trimmed.isEmpty() ? QStringLiteral("♪") : trimmed.left(1);
-}
-
-QSize AppleMusicPlaylistRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
-{
-    return QSize(option.rect.width(), kRowHeight);
-}
-
-void AppleMusicPlaylistRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
-{
-    painter->save();
-    painter->setRenderHint(QPainter::Antialiasing);
-    const QRect row = option.rect;
-    const bool rtl = option.direction == Qt::RightToLeft;
-    if ((option.state & QStyle::State_MouseOver) || FocusFrame::shows(option))
-        painter->fillRect(row, detailStyle().rowBackground);
-    const bool playing = index.data(AppleMusicTrackListModel::playingRole).toBool();
-    const QRect coverRect = mirroredIn(row, QRect(row.left() + 4, row.top() + (row.height() - 50) / 2, 50, 50), rtl);
-    QImage image;
-    if (const auto *model = qobject_cast<const AppleMusicTrackListModel *>(index.model()))
-        image = model->artwork(index.row(), QSize(50, 50) * dprOf(painter));
-    paintRowCover(painter, coverRect, image, letterOf(index.data().toString()), 14, playing,
-                  {QColor::fromRgba(0xFF292C30), QColor::fromRgba(0xFF131416)}, 18);
-    paintMore(painter, mirroredIn(row, moreRect(row), rtl));
-    const int durationWidth = paintDuration(painter, option, row, moreRect(row).left(), index.data(AppleMusicTrackListModel::durationRole).toString());
-    paintTitles(painter, option, row, row.left() + 4 + 50 + 12, moreRect(row).left() - durationWidth - 8, index.data().toString(),
-                index.data(AppleMusicTrackListModel::subtitleRole).toString(), playing, false);
-    painter->restore();
-}
-
-QString AppleMusicCoverRowDelegate::lettersOf(const QString &title)
-{
-    const QString trimmed = title.trimmed();
-    return trimmed.isEmpty() ? QStringLiteral("♪") : trimmed.left(2);
-}
-
-QSize AppleMusicCoverRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
-{
-    return QSize(option.rect.width(), kRowHeight + kRowGap);
-}
-
-QRect AppleMusicCoverRowDelegate::moreRect(const QRect &row)
-{
-    return QRect(row.right() - 44, row.top() + (kRowHeight - 36) / 2, 36, 36);
-}
-
-void AppleMusicCoverRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
-{
-    painter->save();
-    painter->setRenderHint(QPainter::Antialiasing);
-    const QRect row(option.rect.left(), option.rect.top(), option.rect.width(), kRowHeight);
-    const bool rtl = option.direction == Qt::RightToLeft;
-    QPainterPath card;
-    card.addRoundedRect(QRectF(row), 10, 10);
-    const bool hover = (option.state & QStyle::State_MouseOver) || FocusFrame::shows(option);
-    painter->fillPath(card, hover ? detailStyle().cardHover : detailStyle().rowBackground);
-    const bool playing = index.data(Qt::UserRole + 1).toBool();
-    const QRect coverRect = mirroredIn(row, QRect(row.left() + 2, row.top() + 2, 54, 54), rtl);
-    const QImage image = index.data(Qt::DecorationRole).value<QImage>();
-    paintRowCover(painter, coverRect, image, lettersOf(index.data().toString()), 12, playing, {detailStyle().rowTile, detailStyle().rowTile}, 18);
-    paintMore(painter, mirroredIn(row, moreRect(row), rtl));
-    paintTitles(painter, option, row, row.left() + 2 + 54 + 12, moreRect(row).left() - 8, index.data().toString(),
-                index.data(Qt::UserRole + 2).toString(), playing, true);
-    painter->restore();
-}
-
 // Frame
 
 AppleMusicDetailFrame::AppleMusicDetailFrame(Look look, QWidget *parent)
-    : QWidget(parent)
+    : StreamingDetailPage(pageLook(), parent)
     , m_look(std::move(look))
     , m_service(std::make_shared<AppleMusicService>())
     , m_playbackLoginGuard(AppleMusicPlaybackLoginGuard::forDevice())
@@ -488,7 +290,6 @@ AppleMusicDetailFrame::AppleMusicDetailFrame(Look look, QWidget *parent)
 {
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("AppleMusicDetailFrame { background: black; }"));
-    setFocusPolicy(Qt::StrongFocus);
 }
 
 AppleMusicDetailFrame::~AppleMusicDetailFrame() = default;
@@ -502,38 +303,16 @@ void AppleMusicDetailFrame::buildFrame()
     m_background = new MusicBlurGradientBackground(this);
     m_background->setBlurSigma(0);
     m_background->setColors(m_baseColor, m_gradientColors);
+    setPinnedBar(_buildTopBar());
+    scrollArea()->setObjectName(objectNameOf("scroll"));
 
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    outer->addWidget(_buildTopBar());
-
-    m_scroll = new QScrollArea(this);
-    m_scroll->setObjectName(objectNameOf("scroll"));
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"
-                                           "QScrollBar:vertical { background: transparent; width: 6px; margin: 0; }"
-                                           "QScrollBar::handle:vertical { background: #40FFFFFF; border-radius: 3px; min-height: 32px; }"
-                                           "QScrollBar::add-line, QScrollBar::sub-line, QScrollBar::add-page, QScrollBar::sub-page { background: none; height: 0; }"));
-    m_scroll->viewport()->setAutoFillBackground(false);
-    outer->addWidget(m_scroll, 1);
-
-    auto *holder = new QWidget;
-    holder->setAutoFillBackground(false);
-    auto *centre = new QHBoxLayout(holder);
-    centre->setContentsMargins(18, 0, 18, kBottomClearance);
-    m_column = new QWidget(holder);
-    m_column->setMaximumWidth(kColumnMaxWidth);
-    centre->addWidget(m_column);
-    auto *column = new QVBoxLayout(m_column);
-    column->setContentsMargins(0, 0, 0, 0);
+    auto *column = new QVBoxLayout(contentColumn());
+    column->setContentsMargins(kSideMargin, 0, kSideMargin, kBottomClearance);
     column->setSpacing(0);
     column->addWidget(_buildHeader());
     column->addSpacing(16);
 
-    auto *states = new QWidget(m_column);
+    auto *states = new QWidget(contentColumn());
     m_states = new QStackedLayout(states);
     auto *loading = new QWidget(states);
     loading->setObjectName(objectNameOf("loading"));
@@ -544,7 +323,7 @@ void AppleMusicDetailFrame::buildFrame()
     loadingLayout->addWidget(spinner, 0, Qt::AlignCenter);
     m_states->addWidget(loading);
     m_states->addWidget(_buildErrorView());
-    auto *empty = textLabel(localizedUiText(this, m_look.emptyText), 14, QFont::Normal, detailStyle().stateText, states);
+    auto *empty = textLabel(localizedUiText(this, m_look.emptyText), 14, QFont::Normal, AppleMusicStyle::dark().stateText, states);
     empty->setObjectName(objectNameOf("empty"));
     empty->setAlignment(Qt::AlignCenter);
     empty->setMinimumHeight(120);
@@ -553,29 +332,21 @@ void AppleMusicDetailFrame::buildFrame()
     m_states->addWidget(m_content);
     column->addWidget(states);
     column->addStretch(1);
-    m_scroll->setWidget(holder);
-
-    m_pull = new PullToRefresh(m_scroll);
-    connect(m_pull, &PullToRefresh::refreshRequested, this, [this] { refresh(); });
-
-    m_miniPlayer = FloatingMiniPlayer::create(this);
+    placeContent();
     renderState();
 }
 
 QWidget *AppleMusicDetailFrame::_buildTopBar()
 {
     auto *bar = new QWidget(this);
-    bar->setFixedHeight(52);
+    bar->setFixedHeight(kTopBarHeight);
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(6, 0, 6, 0);
     QToolButton *back = iconButton(kBackAsset, 20, objectNameOf("back"), bar);
     if (QGuiApplication::layoutDirection() == Qt::RightToLeft)
         back->setIcon(QIcon(back->icon().pixmap(QSize(20, 20)).transformed(QTransform().scale(-1, 1))));
     back->setAccessibleName(localizedUiText(this, QStringLiteral("返回")));
-    connect(back, &QToolButton::clicked, this, [this] {
-        if (Navigator *navigator = Navigator::of(this))
-            navigator->maybePop();
-    });
+    connect(back, &QToolButton::clicked, this, [this] { closePage(); });
     row->addWidget(back);
     row->addStretch(1);
     QToolButton *more = iconButton(kMoreAsset, 20, objectNameOf("more"), bar);
@@ -587,7 +358,7 @@ QWidget *AppleMusicDetailFrame::_buildTopBar()
 
 QWidget *AppleMusicDetailFrame::_buildHeader()
 {
-    auto *header = new QWidget(m_column);
+    auto *header = new QWidget(contentColumn());
     auto *column = new QVBoxLayout(header);
     column->setContentsMargins(0, 8, 0, 0);
     column->setSpacing(0);
@@ -615,7 +386,7 @@ QWidget *AppleMusicDetailFrame::_buildHeader()
 
 QWidget *AppleMusicDetailFrame::_buildActionRow()
 {
-    auto *actions = new QWidget(m_column);
+    auto *actions = new QWidget(contentColumn());
     auto *row = new QHBoxLayout(actions);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);
@@ -631,7 +402,7 @@ QWidget *AppleMusicDetailFrame::_buildActionRow()
     font.setPixelSize(16);
     font.setWeight(QFont::Medium);
     playAll->setFont(font);
-    const QColor accent = detailStyle().detailAccent;
+    const QColor accent = AppleMusicStyle::dark().detailAccent;
     QColor faded = accent;
     faded.setAlphaF(0.35);
     playAll->setStyleSheet(QStringLiteral("QPushButton { color: white; background: %1; border: none; border-radius: 22px; }"
@@ -658,7 +429,7 @@ QWidget *AppleMusicDetailFrame::_buildActionRow()
 
 QWidget *AppleMusicDetailFrame::_buildErrorView()
 {
-    auto *view = new QWidget(m_column);
+    auto *view = new QWidget(contentColumn());
     view->setObjectName(objectNameOf("error"));
     auto *column = new QVBoxLayout(view);
     column->setContentsMargins(0, 24, 0, 24);
@@ -671,7 +442,7 @@ QWidget *AppleMusicDetailFrame::_buildErrorView()
     retry->setObjectName(objectNameOf("retry"));
     retry->setFlat(true);
     retry->setCursor(Qt::PointingHandCursor);
-    retry->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: none; padding: 8px 16px; }").arg(detailStyle().detailAccent.name()));
+    retry->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: none; padding: 8px 16px; }").arg(AppleMusicStyle::dark().detailAccent.name()));
     connect(retry, &QPushButton::clicked, this, [this] { refresh(); });
     column->addWidget(retry, 0, Qt::AlignHCenter);
     return view;
@@ -709,8 +480,8 @@ void AppleMusicDetailFrame::renderState()
     } else {
         m_states->setCurrentIndex(2);
     }
-    if (m_pull)
-        m_pull->setRefreshing(m_loading && hasContent);
+    if (PullToRefresh *pull = pullToRefresh())
+        pull->setRefreshing(m_loading && hasContent);
 }
 
 void AppleMusicDetailFrame::layoutColumn()
@@ -724,25 +495,17 @@ void AppleMusicDetailFrame::layoutColumn()
     m_coverLabel->setFixedSize(side, side);
     m_coverLabel->setPixmap(m_cover.isNull() ? fallbackCover(side, dpr, m_look.shape) : shapedCover(m_cover, side, dpr, m_look.shape));
     // One line, cut with an ellipsis; the full title stays available as the tooltip.
-    const int titleWidth = qMax(0, m_column->width());
+    const int titleWidth = qMax(0, contentColumn()->width() - 2 * kSideMargin);
     m_titleLabel->setText(m_titleLabel->fontMetrics().elidedText(m_titleText, Qt::ElideRight, titleWidth));
     // The title starts where the page's reading starts, whatever the script of the title.
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     m_titleLabel->setAlignment(m_look.centred ? Qt::AlignCenter : Qt::AlignAbsolute | Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft));
     m_titleLabel->setToolTip(m_titleText);
-    if (m_miniPlayer)
-        FloatingMiniPlayer::place(m_miniPlayer, this);
-}
-
-void AppleMusicDetailFrame::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    layoutColumn();
 }
 
 void AppleMusicDetailFrame::showEvent(QShowEvent *event)
 {
-    QWidget::showEvent(event);
+    StreamingDetailPage::showEvent(event);
     // The provider lives above the page's route; it is reachable once the page is in the tree.
     _bindProvider(AppScope::find<MusicProvider>(this));
     layoutColumn();
@@ -754,15 +517,10 @@ void AppleMusicDetailFrame::keyPressEvent(QKeyEvent *event)
         refresh();
         return;
     }
-    if (event->key() == Qt::Key_Escape) {
-        if (Navigator *navigator = Navigator::of(this))
-            navigator->maybePop();
-        return;
-    }
-    QWidget::keyPressEvent(event);
+    StreamingDetailPage::keyPressEvent(event);
 }
 
-QListView *AppleMusicDetailFrame::makeRowList(QWidget *parent, const QString &objectName, QAbstractItemModel *model, QStyledItemDelegate *delegate)
+QListView *AppleMusicDetailFrame::makeRowList(QWidget *parent, const QString &objectName, QAbstractItemModel *model, AppleMusicRowDelegate *delegate)
 {
     auto *list = new QListView(parent);
     list->setObjectName(objectName);
@@ -820,7 +578,7 @@ bool AppleMusicDetailFrame::eventFilter(QObject *watched, QEvent *event)
             }
         }
     }
-    return QWidget::eventFilter(watched, event);
+    return StreamingDetailPage::eventFilter(watched, event);
 }
 
 QCoro::Task<> AppleMusicDetailFrame::_syncCoverBackground(QString artworkUrl)
@@ -874,7 +632,7 @@ void AppleMusicDetailFrame::_showPlaybackSnackBar(bool success, const QString &t
         static_cast<SnackBar *>(m_snackBar.data())->dismiss();
     SnackBar *bar = SnackBar::show(this, localizedUiText(this, text));
     if (bar)
-        bar->setProperty("background", success ? detailStyle().snackSuccess : detailStyle().snackFailure);
+        bar->setProperty("background", success ? AppleMusicStyle::dark().snackSuccess : AppleMusicStyle::dark().snackFailure);
     m_snackBar = bar;
 }
 

@@ -2,7 +2,9 @@
 
 #include "applemusic/data/models/apple_music_item.h"
 #include "applemusic/data/services/apple_music_device_control_service.h"
+#include "applemusic/presentation/widgets/apple_music_row_delegate.h"
 #include "presentation/widgets/common/service_failure_route.h"
+#include "presentation/widgets/music/streaming_detail_page.h"
 
 #include <QtCore/QAbstractListModel>
 #include <QtCore/QHash>
@@ -10,7 +12,6 @@
 #include <QtCore/QPointer>
 #include <QtGui/QColor>
 #include <QtGui/QImage>
-#include <QtWidgets/QStyledItemDelegate>
 #include <QtWidgets/QWidget>
 
 #include <QCoro/QCoroTask>
@@ -21,10 +22,8 @@
 class AppleMusicService;
 class MusicBlurGradientBackground;
 class MusicProvider;
-class PullToRefresh;
 class QLabel;
 class QListView;
-class QScrollArea;
 class QStackedLayout;
 class QToolButton;
 class QVBoxLayout;
@@ -42,10 +41,15 @@ private:
 
 // A list of tracks (album and playlist pages); the rows the player plays are marked from
 // MusicProvider, whose changes repaint the marks without rebuilding the rows.
-class AppleMusicTrackListModel : public QAbstractListModel {
+class AppleMusicTrackListModel : public QAbstractListModel, public AppleMusicRowArtwork {
     Q_OBJECT
 public:
-    enum Role { playingRole = Qt::UserRole + 1, artistRole, durationRole, subtitleRole, artworkRole };
+    enum Role {
+        playingRole = AppleMusicRowDelegate::PlayingRole,
+        artistRole = AppleMusicRowDelegate::ArtistRole,
+        durationRole = AppleMusicRowDelegate::DurationRole,
+        subtitleRole = AppleMusicRowDelegate::SubtitleRole,
+    };
 
     explicit AppleMusicTrackListModel(QObject *parent = nullptr);
     void setTracks(QList<AppleMusicTrackItem> tracks);
@@ -57,7 +61,7 @@ public:
     // The playlist row's second line: album " · " artist, or whichever of the two there is.
     static QString playlistSubtitle(const AppleMusicTrackItem &track);
     bool isPlaying(int row) const;
-    QImage artwork(int row, const QSize &devicePixels) const;
+    QImage artwork(int row, const QSize &devicePixels) const override;
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
@@ -68,55 +72,15 @@ private:
     AppleMusicRowCovers m_covers;
 };
 
-// The 62 px index row: position or the playing mark, title over artist, duration, more.
-class AppleMusicIndexRowDelegate : public QStyledItemDelegate {
-    Q_OBJECT
-public:
-    static constexpr int kRowHeight = 62;
-    using QStyledItemDelegate::QStyledItemDelegate;
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
-    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
-    // Where the row's more button lies within the row.
-    static QRect moreRect(const QRect &row);
-};
-
-// The playlist's 70 px row: a 50 px cover (the letter tile without artwork, the playing veil),
-// title over "album · artist", duration, more.
-class AppleMusicPlaylistRowDelegate : public QStyledItemDelegate {
-    Q_OBJECT
-public:
-    static constexpr int kRowHeight = 70;
-    using QStyledItemDelegate::QStyledItemDelegate;
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
-    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
-    static QRect moreRect(const QRect &row) { return AppleMusicIndexRowDelegate::moreRect(row); }
-    // The tile's text: the first UTF-16 unit of the trimmed title, or "♪".
-    static QString letterOf(const QString &title);
-};
-
-// The 58 px cover row (and 8 px below it) of catalogue items: a 54 px cover or a two-letter
-// tile, the playing veil, title over the artist line, more.
-class AppleMusicCoverRowDelegate : public QStyledItemDelegate {
-    Q_OBJECT
-public:
-    static constexpr int kRowHeight = 58;
-    static constexpr int kRowGap = 8;
-    using QStyledItemDelegate::QStyledItemDelegate;
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
-    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
-    static QRect moreRect(const QRect &row);
-    // The tile's text: the first two UTF-16 units of the trimmed title, or "♪".
-    static QString lettersOf(const QString &title);
-};
-
 // What the album, artist and playlist pages share: the black page under the cover's tint, the
 // top bar, the header (cover, title, a second line, the action row), one pull-to-refresh column
 // with its loading, error and empty states, the floating mini player, snack bars and toasts, the
-// guarded play and the song actions every page offers the same way.
-class AppleMusicDetailFrame : public QWidget, public FailureStateView {
+// guarded play and the song actions every page offers the same way. It fills the shared detail
+// page: the top bar stands above the scroll, and the column keeps the side margins within it.
+class AppleMusicDetailFrame : public StreamingDetailPage, public FailureStateView {
     Q_OBJECT
 public:
-    static QListView *makeRowList(QWidget *parent, const QString &objectName, QAbstractItemModel *model, QStyledItemDelegate *delegate);
+    static QListView *makeRowList(QWidget *parent, const QString &objectName, QAbstractItemModel *model, AppleMusicRowDelegate *delegate);
     using Service = AppleMusicDeviceControlService;
     enum class CoverShape { album, playlist, artist };
 
@@ -202,10 +166,11 @@ protected:
     void attachRows(QListView *list, std::function<QRect(const QRect &)> moreRect, std::function<void(int)> play,
                     std::function<void(int)> sheet);
 
-    void resizeEvent(QResizeEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void pulled() override { refresh(); }
+    void layoutOverlays() override { layoutColumn(); }
 
     Look m_look;
     // Shared with the page's running requests, which keep it alive past a closed page.
@@ -236,14 +201,10 @@ private:
     QList<RowList> m_rowLists;
     QString m_titleText;
     MusicBlurGradientBackground *m_background = nullptr;
-    QScrollArea *m_scroll = nullptr;
-    QWidget *m_column = nullptr;
     QLabel *m_coverLabel = nullptr;
     QLabel *m_titleLabel = nullptr;
     QStackedLayout *m_states = nullptr;
     QWidget *m_content = nullptr;
     QLabel *m_errorLabel = nullptr;
-    PullToRefresh *m_pull = nullptr;
-    QWidget *m_miniPlayer = nullptr;
     QPointer<QWidget> m_snackBar;
 };

@@ -152,6 +152,8 @@ AppleMusicGenreCollectionPage::AppleMusicGenreCollectionPage(const QString &genr
     , m_service(std::make_shared<AppleMusicService>())
 {
     setObjectName(QStringLiteral("appleMusicGenreCollectionPage"));
+    // Nothing loads until the first read starts.
+    m_load.reset(false);
     m_grid = new AppleMusicGridView(genreItemLook(), this);
     m_grid->setObjectName(QStringLiteral("apple-genre-collection-grid"));
     connect(m_grid, &AppleMusicGridView::itemActivated, this, &AppleMusicGenreCollectionPage::_handleItemTap);
@@ -177,11 +179,12 @@ QString AppleMusicGenreCollectionPage::titleFor(const QString &genreName)
 
 QCoro::Task<> AppleMusicGenreCollectionPage::_loadData()
 {
-    if (m_isLoading)
+    if (m_load.isLoading())
         co_return;
     QPointer<AppleMusicGenreCollectionPage> self(this);
     std::shared_ptr<AppleMusicService> service = m_service;
-    m_isLoading = true;
+    const PagedLoader::Request request = m_load.startFirst();
+    m_load.showLoading();
     m_failure.reset();
     render();
     auto load = service->getGenreSectionContent(m_genreId, m_genreName, kLimit);
@@ -195,7 +198,8 @@ QCoro::Task<> AppleMusicGenreCollectionPage::_loadData()
         m_items.clear();
         m_failure = loaded.failure();
     }
-    m_isLoading = false;
+    m_load.showLoaded();
+    m_load.release(request);
     render();
 }
 
@@ -207,7 +211,7 @@ std::optional<QString> AppleMusicGenreCollectionPage::errorMessage() const
 void AppleMusicGenreCollectionPage::render()
 {
     m_grid->setItems(m_items);
-    if (m_isLoading && m_items.isEmpty())
+    if (m_load.isLoading() && m_items.isEmpty())
         m_states->showSpinner();
     else if (m_failure && m_items.isEmpty())
         ServiceFailureRoute::showLoadFailure(m_states, *m_failure);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/repositories/paged_loader.h"
 #include "applemusic/data/models/apple_music_item.h"
 #include "applemusic/presentation/pages/apple_music_collection_frame.h"
 
@@ -68,7 +69,7 @@ public:
 
     QString genreId() const { return m_genreId; }
     const QList<AppleMusicItem> &items() const { return m_items; }
-    bool isLoading() const { return m_isLoading; }
+    bool isLoading() const { return m_load.isLoading(); }
     // The failed load as the page shows it.
     std::optional<QString> errorMessage() const;
     AppleMusicGridView *grid() const { return m_grid; }
@@ -86,7 +87,7 @@ private:
     QString m_genreId;
     QString m_genreName;
     std::shared_ptr<AppleMusicService> m_service;
-    bool m_isLoading = false;
+    PagedLoader m_load;
     std::optional<ServiceFailure> m_failure;
     QList<AppleMusicItem> m_items;
     AppleMusicGridView *m_grid;

@@ -49,6 +49,8 @@ AppleMusicHomeCollectionPage::AppleMusicHomeCollectionPage(const QString &sectio
     , m_service(std::make_shared<AppleMusicService>())
 {
     setObjectName(QStringLiteral("appleMusicHomeCollectionPage"));
+    // Nothing loads until the first read starts.
+    m_load.reset(false);
     m_grid = new AppleMusicGridView(homeGridLook(), this);
     m_grid->setObjectName(QStringLiteral("apple-home-collection-grid"));
     connect(m_grid, &AppleMusicGridView::itemActivated, this, &AppleMusicHomeCollectionPage::_handleItemTap);
@@ -165,20 +167,23 @@ QCoro::Task<ServiceResult<QList<AppleMusicItem>>> AppleMusicHomeCollectionPage::
 
 QCoro::Task<> AppleMusicHomeCollectionPage::_loadData(bool reset)
 {
-    if (reset ? m_isLoading : (m_isLoading || m_isLoadingMore || !m_hasMore))
+    if (m_load.isLoading())
         co_return;
-    QPointer<AppleMusicHomeCollectionPage> self(this);
-    const int offset = reset ? 0 : m_offset + kPageSize;
+    std::optional<PagedLoader::Request> request;
     if (reset) {
-        m_isLoading = true;
+        request = m_load.startFirst();
+        m_load.showLoading();
         m_failure.reset();
     } else {
-        m_isLoadingMore = true;
+        request = m_load.startMore();
+        if (!request)
+            co_return;
     }
+    QPointer<AppleMusicHomeCollectionPage> self(this);
     render();
-    auto fetch = _fetchSectionData(offset);
+    auto fetch = _fetchSectionData(request->page * kPageSize);
     ServiceResult<QList<AppleMusicItem>> read = co_await std::move(fetch);
-    if (!self)
+    if (!self || m_load.isStale(*request))
         co_return;
     const std::optional<QList<AppleMusicItem>> page = read ? std::optional<QList<AppleMusicItem>>(std::move(read).value()) : std::nullopt;
     if (page) {
@@ -187,7 +192,6 @@ QCoro::Task<> AppleMusicHomeCollectionPage::_loadData(bool reset)
             m_keys.clear();
             for (const AppleMusicItem &item : std::as_const(m_items))
                 m_keys.insert(dedupeKey(item));
-            m_offset = 0;
             m_grid->setItems(m_items);
         } else {
             // Only the new page is weighed against the keys already listed, not the whole list.
@@ -200,26 +204,23 @@ QCoro::Task<> AppleMusicHomeCollectionPage::_loadData(bool reset)
                 added.append(item);
             }
             m_items.append(added);
-            if (!page->isEmpty())
-                m_offset = offset;
             // A further page only adds rows: the grid keeps its place and paints the new ones.
             m_grid->appendItems(added);
         }
-        m_hasMore = page->size() >= kPageSize;
+        m_load.arrived(*request, page->size(), kPageSize);
         m_failure.reset();
-    } else if (reset) {
-        m_items.clear();
-        m_keys.clear();
-        m_grid->setItems({});
-        m_failure = read.failure();
-        m_hasMore = false;
-        m_offset = 0;
     } else {
-        m_hasMore = false;
-        ServiceFailureRoute::showActionFailure(read.failure(), read.failure().message, [this](const QString &text) { showLoadMoreFailure(text); });
+        if (reset) {
+            m_items.clear();
+            m_keys.clear();
+            m_grid->setItems({});
+            m_failure = read.failure();
+        } else {
+            ServiceFailureRoute::showActionFailure(read.failure(), read.failure().message, [this](const QString &text) { showLoadMoreFailure(text); });
+        }
+        m_load.arrived(*request, 0, kPageSize, false);
     }
-    m_isLoading = false;
-    m_isLoadingMore = false;
+    m_load.release(*request);
     render();
 }
 
@@ -230,7 +231,7 @@ std::optional<QString> AppleMusicHomeCollectionPage::errorMessage() const
 
 void AppleMusicHomeCollectionPage::render()
 {
-    if (m_isLoading && m_items.isEmpty())
+    if (m_load.isLoading() && m_items.isEmpty())
         m_states->showSpinner();
     else if (m_failure && m_items.isEmpty())
         ServiceFailureRoute::showLoadFailure(m_states, *m_failure);
@@ -238,7 +239,7 @@ void AppleMusicHomeCollectionPage::render()
         m_states->showContent();
     else
         m_states->showEmpty(QStringLiteral("暂无内容"));
-    m_moreSpinner->setVisible(m_isLoadingMore);
+    m_moreSpinner->setVisible(m_load.isLoadingMore());
 }
 
 void AppleMusicHomeCollectionPage::refresh()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/repositories/paged_loader.h"
 #include "applemusic/data/models/apple_music_item.h"
 #include "applemusic/presentation/pages/apple_music_collection_frame.h"
 
@@ -37,10 +38,11 @@ public:
     static QString dedupeKey(const AppleMusicItem &item);
 
     const QList<AppleMusicItem> &items() const { return m_items; }
-    bool isLoading() const { return m_isLoading; }
-    bool isLoadingMore() const { return m_isLoadingMore; }
-    bool hasMore() const { return m_hasMore; }
-    int offset() const { return m_offset; }
+    bool isLoading() const { return m_load.isLoading(); }
+    bool isLoadingMore() const { return m_load.isLoadingMore(); }
+    bool hasMore() const { return m_load.hasMore(); }
+    // Where the last page that brought items starts.
+    int offset() const { return std::max(0, m_load.pagesRead() - 1) * kPageSize; }
     // The failed load as the page shows it.
     std::optional<QString> errorMessage() const;
     AppleMusicGridView *grid() const { return m_grid; }
@@ -67,10 +69,7 @@ private:
     QString m_sectionKey;
     QString m_title;
     std::shared_ptr<AppleMusicService> m_service;
-    bool m_isLoading = false;
-    bool m_isLoadingMore = false;
-    bool m_hasMore = true;
-    int m_offset = 0;
+    PagedLoader m_load;
     std::optional<ServiceFailure> m_failure;
     QList<AppleMusicItem> m_items;
     // The dedupe keys of m_items, so a further page is weighed against them alone.

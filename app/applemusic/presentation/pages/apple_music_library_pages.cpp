@@ -39,20 +39,6 @@ const QString kLibraryTag = QStringLiteral("[AppleMusicPage] ");
 const QString kMissingUserToken = QStringLiteral("缺少 Music-User-Token，请先完成设备登录");
 constexpr int kBottomClearance = 92;
 
-const AppleMusicStyle &libraryStyle()
-{
-    static const AppleMusicStyle s = AppleMusicStyle::forTheme(AppTheme::dark);
-    return s;
-}
-
-QFont pixelFont(int pixels, QFont::Weight weight = QFont::Normal)
-{
-    QFont font;
-    font.setPixelSize(pixels);
-    font.setWeight(weight);
-    return font;
-}
-
 bool isRtl(const QWidget *widget)
 {
     return widget->layoutDirection() == Qt::RightToLeft || QGuiApplication::layoutDirection() == Qt::RightToLeft;
@@ -113,9 +99,10 @@ QWidget *moreSpinner(QWidget *parent, const QString &name)
 template <typename Row>
 QCoro::Task<> loadFirstPage(QPointer<QObject> guard, AppleMusicLibraryPaging<Row> *paging, PageFetch<Row> fetch, std::function<void()> shown)
 {
-    if (paging->isLoading)
+    if (paging->load.isLoading())
         co_return;
-    paging->isLoading = true;
+    const PagedLoader::Request request = paging->load.startFirst();
+    paging->load.showLoading();
     paging->failure.reset();
     shown();
     std::optional<ServiceFailure> failure;
@@ -125,20 +112,19 @@ QCoro::Task<> loadFirstPage(QPointer<QObject> guard, AppleMusicLibraryPaging<Row
     } catch (const std::exception &) {
         failure = ServiceFailure::of(std::current_exception());
     }
-    if (!guard)
+    if (!guard || paging->load.isStale(request))
         co_return;
     if (!failure && !AppleMusicLocalConfig::hasMusicUserToken())
         failure = ServiceFailure{ServiceFailureKind::config, std::nullopt, QStringLiteral("FormatException: ") + kMissingUserToken};
     if (!failure) {
         auto load = fetch(0);
         const ServiceResult<QList<Row>> page = co_await std::move(load);
-        if (!guard)
+        if (!guard || paging->load.isStale(request))
             co_return;
         if (page) {
             paging->rows = distinctById(page.value());
             paging->failure.reset();
-            paging->pageIndex = 0;
-            paging->hasMore = paging->rows.size() >= AppleMusicLibraryPaging<Row>::kPageSize;
+            paging->load.arrived(request, paging->rows.size(), AppleMusicLibraryPaging<Row>::kPageSize);
         } else {
             failure = page.failure();
         }
@@ -146,9 +132,9 @@ QCoro::Task<> loadFirstPage(QPointer<QObject> guard, AppleMusicLibraryPaging<Row
     if (failure) {
         paging->rows.clear();
         paging->failure = failure;
-        paging->hasMore = false;
+        paging->load.arrived(request, 0, AppleMusicLibraryPaging<Row>::kPageSize, false);
     }
-    paging->isLoading = false;
+    paging->load.release(request);
     shown();
 }
 
@@ -156,28 +142,28 @@ template <typename Row>
 QCoro::Task<> loadNextPage(QPointer<QObject> guard, AppleMusicLibraryPaging<Row> *paging, PageFetch<Row> fetch,
                            std::function<void(const QList<Row> &)> appended, std::function<void()> shown)
 {
-    if (paging->isLoading || paging->isLoadingMore || !paging->hasMore || paging->failure || !AppleMusicLocalConfig::hasMusicUserToken())
+    if (paging->load.isLoading() || paging->failure || !AppleMusicLocalConfig::hasMusicUserToken())
+        co_return;
+    const std::optional<PagedLoader::Request> request = paging->load.startMore();
+    if (!request)
         co_return;
     constexpr int kPageSize = AppleMusicLibraryPaging<Row>::kPageSize;
-    paging->isLoadingMore = true;
     shown();
-    const int next = paging->pageIndex + 1;
-    auto load = fetch(next * kPageSize);
+    auto load = fetch(request->page * kPageSize);
     const ServiceResult<QList<Row>> page = co_await std::move(load);
-    if (!guard)
+    if (!guard || paging->load.isStale(*request))
         co_return;
     if (page) {
         const QList<Row> kept = distinctById(page.value(), idsOf(paging->rows));
         if (!kept.isEmpty()) {
             paging->rows += kept;
-            paging->pageIndex = next;
             appended(kept);
         }
-        paging->hasMore = kept.size() >= kPageSize;
+        paging->load.arrived(*request, kept.size(), kPageSize);
     } else {
-        paging->hasMore = false;
+        paging->load.arrived(*request, 0, kPageSize, false);
     }
-    paging->isLoadingMore = false;
+    paging->load.release(*request);
     shown();
 }
 
@@ -252,7 +238,7 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override
     {
-        const AppleMusicStyle &s = libraryStyle();
+        const AppleMusicStyle &s = AppleMusicStyle::dark();
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const bool lit = underMouse() || FocusFrame::shows(this) || m_pressed;
@@ -272,7 +258,7 @@ protected:
             arrow = arrow.transformed(QTransform().scale(-1, 1));
         p.drawPixmap(chevron.topLeft(), arrow);
         const QRectF text(rtl ? chevron.right() + 8 : icon.right() + 10, 0, width() - 16 - 22 - 10 - 12 - 22 - 8, height());
-        p.setFont(pixelFont(14, QFont::Medium));
+        p.setFont(AppleMusicStyle::font(14, QFont::Medium));
         p.setPen(Qt::white);
         const QString label = AppleMusicLibraryTab::heading(this, m_entry.type);
         p.drawText(text, Qt::AlignVCenter | (Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft)),
@@ -380,7 +366,7 @@ AppleMusicLibraryTab::~AppleMusicLibraryTab() = default;
 void AppleMusicLibraryTab::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), libraryStyle().background);
+    painter.fillRect(rect(), AppleMusicStyle::dark().background);
 }
 
 bool AppleMusicLibraryTab::cardUsesFallbackIcon(QWidget *card) { return card && card->property("usesFallbackIcon").toBool(); }
@@ -423,7 +409,7 @@ QWidget *AppleMusicLibraryTab::_buildProfileHeader()
     m_name->setObjectName(QStringLiteral("apple-library-name"));
     m_name->setTextFormat(Qt::PlainText);
     m_name->setAlignment(Qt::AlignCenter);
-    m_name->setFont(pixelFont(20, QFont::Bold));
+    m_name->setFont(AppleMusicStyle::font(20, QFont::Bold));
     QPalette palette = m_name->palette();
     palette.setColor(QPalette::WindowText, Qt::white);
     m_name->setPalette(palette);
@@ -477,7 +463,7 @@ AppleMusicLibrarySongsPage::AppleMusicLibrarySongsPage(QWidget *parent)
 {
     setObjectName(QStringLiteral("appleMusicLibrarySongsPage"));
     m_model = new AppleMusicTrackListModel(this);
-    m_list = AppleMusicDetailFrame::makeRowList(this, QStringLiteral("apple-library-songs"), m_model, new AppleMusicPlaylistRowDelegate(this));
+    m_list = AppleMusicDetailFrame::makeRowList(this, QStringLiteral("apple-library-songs"), m_model, new AppleMusicRowDelegate(AppleMusicRowDelegate::Style::playlist, this));
     m_list->installEventFilter(this);
     m_list->viewport()->installEventFilter(this);
     m_states = new AppleMusicListStates(320, 260, m_list, this);
@@ -534,7 +520,7 @@ void AppleMusicLibrarySongsPage::showTracks()
 {
     m_model->setTracks(m_paging.rows);
     // The list is as high as its rows: the page scrolls, not the list.
-    m_list->setFixedHeight(int(m_paging.rows.size()) * AppleMusicPlaylistRowDelegate::kRowHeight);
+    m_list->setFixedHeight(int(m_paging.rows.size()) * AppleMusicPlaylistRow::kRowHeight);
 }
 
 std::optional<QString> AppleMusicLibrarySongsPage::errorMessage() const
@@ -545,7 +531,7 @@ std::optional<QString> AppleMusicLibrarySongsPage::errorMessage() const
 void AppleMusicLibrarySongsPage::render()
 {
     const auto &p = m_paging;
-    if (p.isLoading && p.rows.isEmpty())
+    if (p.load.isLoading() && p.rows.isEmpty())
         m_states->showSpinner();
     else if (p.failure && p.rows.isEmpty())
         ServiceFailureRoute::showLoadFailure(m_states, *p.failure);
@@ -553,7 +539,7 @@ void AppleMusicLibrarySongsPage::render()
         m_states->showEmpty(QStringLiteral("暂无歌曲"));
     else
         m_states->showContent();
-    m_moreSpinner->setVisible(p.isLoadingMore);
+    m_moreSpinner->setVisible(p.load.isLoadingMore());
 }
 
 void AppleMusicLibrarySongsPage::_handleScroll()
@@ -624,7 +610,7 @@ bool AppleMusicLibrarySongsPage::eventFilter(QObject *watched, QEvent *event)
         const QModelIndex index = m_list->indexAt(mouse->position().toPoint());
         if (index.isValid()) {
             const QRect row = m_list->visualRect(index);
-            QRect more = AppleMusicPlaylistRowDelegate::moreRect(row);
+            QRect more = AppleMusicPlaylistRow::moreRect(row);
             if (isRtl(this))
                 more.moveLeft(row.left() + (row.right() - more.right()));
             if (mouse->button() == Qt::RightButton || (mouse->button() == Qt::LeftButton && more.contains(mouse->position().toPoint())))
@@ -720,7 +706,7 @@ QCoro::Task<> AppleMusicLibraryCollectionPage::_loadData()
         co_return co_await std::move(page);
     };
     std::function<void()> shown = [this] {
-        if (!m_paging.isLoading)
+        if (!m_paging.load.isLoading())
             m_grid->setItems(m_paging.rows);
         render();
     };
@@ -751,7 +737,7 @@ std::optional<QString> AppleMusicLibraryCollectionPage::errorMessage() const
 void AppleMusicLibraryCollectionPage::render()
 {
     const auto &p = m_paging;
-    if (p.isLoading && p.rows.isEmpty())
+    if (p.load.isLoading() && p.rows.isEmpty())
         m_states->showSpinner();
     else if (p.failure && p.rows.isEmpty())
         ServiceFailureRoute::showLoadFailure(m_states, *p.failure);
@@ -759,7 +745,7 @@ void AppleMusicLibraryCollectionPage::render()
         m_states->showContent();
     else
         m_states->showEmpty(QStringLiteral("暂无内容"));
-    m_moreSpinner->setVisible(p.isLoadingMore);
+    m_moreSpinner->setVisible(p.load.isLoadingMore());
 }
 
 void AppleMusicLibraryCollectionPage::_handleScroll()

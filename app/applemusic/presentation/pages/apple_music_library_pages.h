@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/repositories/paged_loader.h"
 #include "applemusic/data/models/apple_music_item.h"
 #include "applemusic/presentation/pages/apple_music_collection_frame.h"
 
@@ -68,12 +69,13 @@ private:
 template <typename Row>
 struct AppleMusicLibraryPaging {
     static constexpr int kPageSize = 25;
+    AppleMusicLibraryPaging() { load.reset(false); }
     QList<Row> rows;
-    bool isLoading = false;
-    bool isLoadingMore = false;
-    bool hasMore = true;
-    int pageIndex = 0;
+    // Loading, loading more, more to come and the next page; nothing loads before the first read.
+    PagedLoader load;
     std::optional<ServiceFailure> failure;
+    // The last page that brought rows.
+    int pageIndex() const { return std::max(0, load.pagesRead() - 1); }
 };
 
 // The songs of the user's library, 25 at a time; a row plays its song alone, its more button
@@ -91,10 +93,10 @@ public:
     static QList<AppleMusicTrackItem> _distinctTracksById(const QList<AppleMusicTrackItem> &tracks);
 
     const QList<AppleMusicTrackItem> &tracks() const { return m_paging.rows; }
-    bool isLoading() const { return m_paging.isLoading; }
-    bool isLoadingMore() const { return m_paging.isLoadingMore; }
-    bool hasMore() const { return m_paging.hasMore; }
-    int pageIndex() const { return m_paging.pageIndex; }
+    bool isLoading() const { return m_paging.load.isLoading(); }
+    bool isLoadingMore() const { return m_paging.load.isLoadingMore(); }
+    bool hasMore() const { return m_paging.load.hasMore(); }
+    int pageIndex() const { return m_paging.pageIndex(); }
     // The failed load as the page shows it.
     std::optional<QString> errorMessage() const;
     AppleMusicListStates *states() const { return m_states; }
@@ -137,10 +139,10 @@ public:
     QString title() const { return m_title; }
     AppleMusicLibraryCollectionType collectionType() const { return m_type; }
     const QList<AppleMusicItem> &items() const { return m_paging.rows; }
-    bool isLoading() const { return m_paging.isLoading; }
-    bool isLoadingMore() const { return m_paging.isLoadingMore; }
-    bool hasMore() const { return m_paging.hasMore; }
-    int pageIndex() const { return m_paging.pageIndex; }
+    bool isLoading() const { return m_paging.load.isLoading(); }
+    bool isLoadingMore() const { return m_paging.load.isLoadingMore(); }
+    bool hasMore() const { return m_paging.load.hasMore(); }
+    int pageIndex() const { return m_paging.pageIndex(); }
     // The failed load as the page shows it.
     std::optional<QString> errorMessage() const;
     AppleMusicListStates *states() const { return m_states; }

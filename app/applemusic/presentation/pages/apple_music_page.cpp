@@ -18,7 +18,6 @@
 #include "presentation/widgets/common/focus_frame.h"
 #include "presentation/widgets/common/segmented_tab_bar.h"
 #include "presentation/widgets/common/ui_text.h"
-#include "presentation/widgets/player/floating_mini_player.h"
 #include "providers/mdns_device_provider.h"
 
 #include <QtGui/QGuiApplication>
@@ -264,9 +263,7 @@ AppleMusicSignedInView::AppleMusicSignedInView(AppleMusicHomeProvider *home, App
     connect(m_tabs, &AppleMusicTabStrip::currentChanged, this, [this](int index) { m_pages->setCurrentIndex(index); });
     connect(m_pages, &SwipePageView::currentChanged, m_tabs, &AppleMusicTabStrip::setCurrentIndex);
 
-    m_miniPlayer = FloatingMiniPlayer::create(this);
-    if (m_miniPlayer)
-        FloatingMiniPlayer::place(m_miniPlayer, this);
+    m_miniPlayer.make();
 
     // The player reports what it prepares and plays over its live connection, which the app
     // opens only on request: the cards' veils need it for as long as this view is shown.
@@ -311,8 +308,7 @@ void AppleMusicSignedInView::refreshCurrentTab()
 void AppleMusicSignedInView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    if (m_miniPlayer)
-        FloatingMiniPlayer::place(m_miniPlayer, this);
+    m_miniPlayer.place();
 }
 
 // Page

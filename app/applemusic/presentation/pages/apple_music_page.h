@@ -1,5 +1,6 @@
 #pragma once
 
+#include "presentation/widgets/music/streaming_detail_page.h"
 #include "applemusic/data/services/apple_music_device_control_service.h"
 
 #include <QtCore/QPointer>
@@ -73,7 +74,7 @@ public:
     // F5: the shown tab's pull-to-refresh.
     void refreshCurrentTab();
     AppleMusicPlaybackScope *playbackScope() const { return m_scope; }
-    QWidget *miniPlayer() const { return m_miniPlayer; }
+    QWidget *miniPlayer() const { return m_miniPlayer.bar(); }
 
 Q_SIGNALS:
     void searchRequested();
@@ -93,7 +94,7 @@ private:
     AppleMusicRankingTab *m_ranking;
     AppleMusicGenresTab *m_genres;
     AppleMusicLibraryTab *m_library;
-    QWidget *m_miniPlayer = nullptr;
+    FloatingMiniPlayerPlace m_miniPlayer{this};
 };
 
 // The entry page of Apple Music. It first asks the player for its sign-in (a loading page until

@@ -89,9 +89,9 @@ void AppleMusicPlaylistDetailPage::updateHeader()
 QWidget *AppleMusicPlaylistDetailPage::_buildContent(QWidget *parent)
 {
     m_model = new AppleMusicTrackListModel(this);
-    m_list = makeRowList(parent, QStringLiteral("apple-playlist-tracks"), m_model, new AppleMusicPlaylistRowDelegate);
+    m_list = makeRowList(parent, QStringLiteral("apple-playlist-tracks"), m_model, new AppleMusicRowDelegate(AppleMusicRowDelegate::Style::playlist));
     attachRows(
-        m_list, &AppleMusicPlaylistRowDelegate::moreRect, [this](int row) { runDetached(_playTrackAtIndex(row), kPlaylistTag + QStringLiteral("play row")); },
+        m_list, &AppleMusicPlaylistRow::moreRect, [this](int row) { runDetached(_playTrackAtIndex(row), kPlaylistTag + QStringLiteral("play row")); },
         [this](int row) { runDetached(_showTrackActionSheet(row), kPlaylistTag + QStringLiteral("track sheet")); });
     return m_list;
 }
@@ -101,7 +101,7 @@ bool AppleMusicPlaylistDetailPage::_hasContent() const { return !m_model->tracks
 void AppleMusicPlaylistDetailPage::_layoutContent()
 {
     if (!m_model->tracks().isEmpty())
-        m_list->setFixedHeight(int(m_model->tracks().size()) * AppleMusicPlaylistRowDelegate::kRowHeight);
+        m_list->setFixedHeight(int(m_model->tracks().size()) * AppleMusicPlaylistRow::kRowHeight);
 }
 
 void AppleMusicPlaylistDetailPage::_bindProvider(MusicProvider *provider) { m_model->setProvider(provider); }

@@ -22,20 +22,6 @@ namespace {
 
 const QString kRankingPagesTag = QStringLiteral("[AppleMusicPage] ");
 
-const AppleMusicStyle &rankStyle()
-{
-    static const AppleMusicStyle s = AppleMusicStyle::forTheme(AppTheme::dark);
-    return s;
-}
-
-QFont rankFont(int pixels, QFont::Weight weight)
-{
-    QFont font;
-    font.setPixelSize(pixels);
-    font.setWeight(weight);
-    return font;
-}
-
 QString rankArtworkKey(const QString &url, const QSize &size)
 {
     return url + u'@' + QString::number(size.width()) + u'x' + QString::number(size.height());
@@ -61,6 +47,8 @@ AppleMusicRankingCollectionPage::AppleMusicRankingCollectionPage(const QString &
     , m_service(std::make_shared<AppleMusicService>())
 {
     setObjectName(QStringLiteral("appleMusicRankingCollectionPage"));
+    // Nothing loads until the first read starts.
+    m_load.reset(false);
     m_grid = new AppleMusicGridView(rankingGridLook(), this);
     m_grid->setObjectName(QStringLiteral("apple-ranking-grid"));
     connect(m_grid, &AppleMusicGridView::itemActivated, this, &AppleMusicRankingCollectionPage::_handleItemTap);
@@ -120,13 +108,13 @@ QCoro::Task<> AppleMusicRankingCollectionPage::_loadItems()
     if (key.isEmpty())
         co_return;
     QPointer<AppleMusicRankingCollectionPage> self(this);
-    const quint64 generation = ++m_generation;
-    m_isLoading = true;
+    const PagedLoader::Request request = m_load.startFirst();
+    m_load.showLoading();
     m_failure.reset();
     render();
     auto load = _loadItemsBySectionKey(key);
     ServiceResult<QList<AppleMusicItem>> loaded = co_await std::move(load);
-    if (!self || generation != self->m_generation)
+    if (!self || self->m_load.isStale(request))
         co_return;
     if (loaded) {
         m_items = std::move(loaded).value();
@@ -134,7 +122,8 @@ QCoro::Task<> AppleMusicRankingCollectionPage::_loadItems()
     } else {
         m_failure = loaded.failure();
     }
-    m_isLoading = false;
+    m_load.showLoaded();
+    m_load.release(request);
     render();
 }
 
@@ -148,7 +137,7 @@ void AppleMusicRankingCollectionPage::render()
     if (!m_items.isEmpty()) {
         m_grid->setItems(m_items);
         m_states->showContent();
-    } else if (m_isLoading) {
+    } else if (m_load.isLoading()) {
         m_states->showSpinner();
     } else if (m_failure) {
         ServiceFailureRoute::showLoadFailure(m_states, *m_failure);
@@ -208,107 +197,11 @@ QVariant AppleMusicRankSongListModel::data(const QModelIndex &index, int role) c
         return QVariant();
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
         return QString(QString::number(index.row() + 1) + QStringLiteral(". ") + m_songs[index.row()].title);
+    if (role == AppleMusicRowDelegate::TitleRole)
+        return m_songs[index.row()].title;
+    if (role == AppleMusicRowDelegate::SubtitleRole)
+        return m_songs[index.row()].subtitle;
     return QVariant();
-}
-
-// Song row
-
-QSize AppleMusicRankSongRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
-{
-    return QSize(option.rect.width(), kRowHeight);
-}
-
-QRect AppleMusicRankSongRowDelegate::moreRect(const QRect &row, bool rtl)
-{
-    const int side = 36;
-    const int x = rtl ? row.left() : row.right() + 1 - side;
-    return QRect(x, row.top() + (row.height() - side) / 2, side, side);
-}
-
-QColor AppleMusicRankSongRowDelegate::rankColor(int rank) { return rank <= 3 ? QColor(0xFB, 0x21, 0x3E) : QColor(0x84, 0x8B, 0x91); }
-
-QString AppleMusicRankSongRowDelegate::coverLetter(const QString &title)
-{
-    const QString trimmed = title.trimmed();
-    if (trimmed.isEmpty())
-        return QStringLiteral("♪");
-    // A surrogate pair stays whole.
-    return trimmed.at(0).isHighSurrogate() && trimmed.size() > 1 ? trimmed.left(2) : trimmed.left(1);
-}
-
-void AppleMusicRankSongRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
-{
-    const auto *model = qobject_cast<const AppleMusicRankSongListModel *>(index.model());
-    if (!model)
-        return;
-    const AppleMusicItem &song = model->songs().at(index.row());
-    const AppleMusicStyle &s = rankStyle();
-    const bool rtl = option.direction == Qt::RightToLeft;
-    const QRect row = option.rect;
-    const qreal dpr = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
-    painter->save();
-    painter->setRenderHint(QPainter::Antialiasing);
-    painter->setRenderHint(QPainter::SmoothPixmapTransform);
-    if ((option.state & QStyle::State_MouseOver) || FocusFrame::shows(option)) {
-        painter->setPen(Qt::NoPen);
-        painter->setBrush(s.cardHover);
-        painter->drawRoundedRect(QRectF(row).adjusted(0, 2, 0, -2), 10, 10);
-    }
-    // Mirrored for right-to-left: x positions measured from the row's start edge.
-    const auto place = [&](int from, int width) { return rtl ? row.right() + 1 - from - width : row.left() + from; };
-
-    const int rank = index.row() + 1;
-    const QRect rankRect(place(0, 28), row.top(), 28, row.height());
-    painter->setFont(rankFont(16, QFont::Bold));
-    painter->setPen(rankColor(rank));
-    painter->drawText(rankRect, Qt::AlignCenter, QString::number(rank));
-
-    const QRectF cover(place(38, 50), row.top() + (row.height() - 50) / 2.0, 50, 50);
-    QPainterPath clip;
-    clip.addRoundedRect(cover, 6, 6);
-    painter->save();
-    painter->setClipPath(clip);
-    const QImage image = model->artwork(index.row(), (QSizeF(50, 50) * dpr).toSize());
-    if (!image.isNull()) {
-        painter->drawImage(cover, image);
-    } else {
-        QLinearGradient gradient(cover.topLeft(), cover.bottomRight());
-        gradient.setColorAt(0, QColor(44, 47, 52));
-        gradient.setColorAt(1, QColor(20, 22, 26));
-        painter->fillRect(cover, gradient);
-        painter->setFont(rankFont(18, QFont::Bold));
-        painter->setPen(s.primaryText);
-        painter->drawText(cover, Qt::AlignCenter, coverLetter(song.title));
-    }
-    painter->restore();
-
-    const QRect more = moreRect(row, rtl);
-    const int textStart = 38 + 50 + 12;
-    const int textWidth = qMax(0, row.width() - textStart - more.width() - 4);
-    const Qt::Alignment align = (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter;
-    const QFont titleFont = rankFont(16, QFont::Medium);
-    const QFontMetrics titleMetrics(titleFont);
-    const QString subtitle = song.subtitle.trimmed();
-    const int titleHeight = titleMetrics.height();
-    const QFont subFont = rankFont(13, QFont::Normal);
-    const QFontMetrics subMetrics(subFont);
-    const int block = subtitle.isEmpty() ? titleHeight : titleHeight + 3 + subMetrics.height();
-    const int top = row.top() + (row.height() - block) / 2;
-    painter->setFont(titleFont);
-    painter->setPen(s.primaryText);
-    painter->drawText(QRect(place(textStart, textWidth), top, textWidth, titleHeight), align,
-                      titleMetrics.elidedText(song.title, Qt::ElideRight, textWidth));
-    if (!subtitle.isEmpty()) {
-        painter->setFont(subFont);
-        painter->setPen(s.secondaryText);
-        painter->drawText(QRect(place(textStart, textWidth), top + titleHeight + 3, textWidth, subMetrics.height()), align,
-                          subMetrics.elidedText(subtitle, Qt::ElideRight, textWidth));
-    }
-    QPixmap icon = AppAssets::pixmap(QStringLiteral("assets/images/icon_more.png"), QSize(18, 18), dpr, s.secondaryText);
-    if (icon.isNull())
-        icon = AppAssets::pixmap(QStringLiteral("assets/images/applemusic/more.svg"), QSize(18, 18), dpr, s.secondaryText);
-    painter->drawPixmap(QRect(more.center() - QPoint(9, 9), QSize(18, 18)), icon);
-    painter->restore();
 }
 
 // Song list view
@@ -330,13 +223,13 @@ AppleMusicRankSongListView::AppleMusicRankSongListView(QWidget *parent)
     setStyleSheet(QStringLiteral("QListView { background: transparent; border: none; }"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setModel(m_model);
-    setItemDelegate(new AppleMusicRankSongRowDelegate(this));
+    setItemDelegate(new AppleMusicRowDelegate(AppleMusicRowDelegate::Style::ranked, this));
 }
 
 void AppleMusicRankSongListView::setSongs(const QList<AppleMusicItem> &songs)
 {
     m_model->setSongs(songs);
-    setFixedHeight(int(songs.size()) * AppleMusicRankSongRowDelegate::kRowHeight);
+    setFixedHeight(int(songs.size()) * AppleMusicRankRow::kRowHeight);
 }
 
 void AppleMusicRankSongListView::mousePressEvent(QMouseEvent *event)
@@ -349,7 +242,7 @@ void AppleMusicRankSongListView::mouseReleaseEvent(QMouseEvent *event)
 {
     const QModelIndex index = indexAt(event->position().toPoint());
     if (event->button() == Qt::LeftButton && index.isValid()) {
-        if (AppleMusicRankSongRowDelegate::moreRect(visualRect(index), isRightToLeft()).contains(event->position().toPoint()))
+        if (AppleMusicRankRow::moreRect(visualRect(index), isRightToLeft()).contains(event->position().toPoint()))
             Q_EMIT moreTapped(index.row());
         else
             Q_EMIT rowTapped(index.row());
@@ -397,10 +290,10 @@ AppleMusicRankingSongListPage::AppleMusicRankingSongListPage(const QString &titl
     empty->setObjectName(QStringLiteral("apple-rank-song-empty"));
     empty->setTextFormat(Qt::PlainText);
     empty->setAlignment(Qt::AlignCenter);
-    empty->setFont(rankFont(15, QFont::Normal));
+    empty->setFont(AppleMusicStyle::font(15, QFont::Normal));
     empty->setContentsMargins(0, 56, 0, 56);
     QPalette palette = empty->palette();
-    palette.setColor(QPalette::WindowText, rankStyle().stateText);
+    palette.setColor(QPalette::WindowText, AppleMusicStyle::dark().stateText);
     empty->setPalette(palette);
     m_empty = empty;
     body()->addWidget(m_list);

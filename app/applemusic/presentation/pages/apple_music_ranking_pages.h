@@ -1,12 +1,13 @@
 #pragma once
 
 #include "applemusic/data/models/apple_music_item.h"
+#include "data/repositories/paged_loader.h"
 #include "applemusic/presentation/pages/apple_music_collection_frame.h"
 
 #include <QtCore/QAbstractListModel>
 #include <QtCore/QHash>
 #include <QtWidgets/QListView>
-#include <QtWidgets/QStyledItemDelegate>
+#include "applemusic/presentation/widgets/apple_music_row_delegate.h"
 
 #include <QCoro/QCoroTask>
 
@@ -29,7 +30,7 @@ public:
     static void open(QWidget *context, const QString &title, const QList<AppleMusicItem> &items, const QString &sectionKey);
 
     const QList<AppleMusicItem> &items() const { return m_items; }
-    bool isLoading() const { return m_isLoading; }
+    bool isLoading() const { return m_load.isLoading(); }
     // The failed load as the page shows it.
     std::optional<QString> errorMessage() const;
     AppleMusicGridView *grid() const { return m_grid; }
@@ -49,42 +50,27 @@ private:
     QList<AppleMusicItem> m_inputItems;
     QList<AppleMusicItem> m_items;
     std::shared_ptr<AppleMusicService> m_service;
-    bool m_isLoading = false;
+    // A reload supersedes the one running: its answer is dropped.
+    PagedLoader m_load;
     std::optional<ServiceFailure> m_failure;
-    quint64 m_generation = 0;
     AppleMusicGridView *m_grid;
     AppleMusicListStates *m_states;
 };
 
 // The hot songs in chart order as numbered rows.
-class AppleMusicRankSongListModel : public QAbstractListModel {
+class AppleMusicRankSongListModel : public QAbstractListModel, public AppleMusicRowArtwork {
     Q_OBJECT
 public:
     explicit AppleMusicRankSongListModel(QObject *parent = nullptr);
     void setSongs(const QList<AppleMusicItem> &songs);
     const QList<AppleMusicItem> &songs() const { return m_songs; }
-    QImage artwork(int row, const QSize &devicePixels) const;
+    QImage artwork(int row, const QSize &devicePixels) const override;
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role) const override;
 
 private:
     QList<AppleMusicItem> m_songs;
     mutable QHash<QString, bool> m_requested;
-};
-
-// The 70 px row: rank, cover, title over artist, more.
-class AppleMusicRankSongRowDelegate : public QStyledItemDelegate {
-    Q_OBJECT
-public:
-    static constexpr int kRowHeight = 70;
-    using QStyledItemDelegate::QStyledItemDelegate;
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
-    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
-    static QRect moreRect(const QRect &row, bool rtl);
-    // Ranks 1 to 3 in red, later ones in grey.
-    static QColor rankColor(int rank);
-    // The cover's stand-in: the first character of the trimmed title, or "♪".
-    static QString coverLetter(const QString &title);
 };
 
 // The numbered list inside the page's scrolling list: as high as its rows.

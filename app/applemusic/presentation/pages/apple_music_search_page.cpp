@@ -16,7 +16,6 @@
 #include "presentation/widgets/common/focus_frame.h"
 #include "presentation/widgets/common/scroll_end_inset.h"
 #include "presentation/widgets/common/ui_text.h"
-#include "presentation/widgets/player/floating_mini_player.h"
 #include "providers/music_provider.h"
 
 #include <QtCore/QCryptographicHash>
@@ -46,7 +45,6 @@ constexpr int kColumnWidth = ContentColumn::kMaxWidth;
 constexpr int kSideMargin = 16;
 const QColor kAccent(0xFF, 0x2D, 0x55);
 const QColor kGrey(0x8D, 0x8E, 0x91);
-const QColor kPlayingTitle(0xFB, 0x21, 0x3E);
 
 // A list whose rows run down to the page's bottom edge and that scrolls its last row up to the
 // top of the mini player, with no empty band of its own.
@@ -73,20 +71,6 @@ protected:
 private:
     int m_endRoom = 0;
 };
-
-const AppleMusicStyle &searchStyle()
-{
-    static const AppleMusicStyle s = AppleMusicStyle::forTheme(AppTheme::dark);
-    return s;
-}
-
-QFont pixelFont(int pixels, QFont::Weight weight = QFont::Normal)
-{
-    QFont font;
-    font.setPixelSize(pixels);
-    font.setWeight(weight);
-    return font;
-}
 
 bool isRtl(const QWidget *widget)
 {
@@ -132,35 +116,6 @@ protected:
     }
 };
 
-// A hint row, 44 px: the search glyph and the hint on one line, cut with an ellipsis.
-class HintDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const override { return QSize(option.rect.width(), 44); }
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
-    {
-        painter->save();
-        painter->setRenderHint(QPainter::Antialiasing);
-        const QRect row = option.rect;
-        if ((option.state & (QStyle::State_MouseOver | QStyle::State_Selected)) || FocusFrame::shows(option)) {
-            painter->setPen(Qt::NoPen);
-            painter->setBrush(searchStyle().cardHover);
-            painter->drawRoundedRect(QRectF(row).adjusted(0, 2, 0, -2), 8, 8);
-        }
-        const bool rtl = option.direction == Qt::RightToLeft;
-        const qreal dpr = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
-        const QRect icon(rtl ? row.right() - 8 - 18 : row.left() + 8, row.top() + 13, 18, 18);
-        painter->drawPixmap(icon.topLeft(), AppAssets::pixmap(QStringLiteral("assets/images/icon_apple_search.png"), QSize(18, 18), dpr, kGrey));
-        const QRect text = rtl ? QRect(row.left() + 8, row.top(), icon.left() - 12 - row.left() - 8, row.height())
-                               : QRect(icon.right() + 13, row.top(), row.right() - 8 - icon.right() - 13, row.height());
-        painter->setFont(pixelFont(15));
-        painter->setPen(Qt::white);
-        painter->drawText(text, Qt::AlignVCenter | (Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft)),
-                          painter->fontMetrics().elidedText(index.data().toString(), Qt::ElideRight, text.width()));
-        painter->restore();
-    }
-};
-
 QString chipStyle()
 {
     return QStringLiteral("QPushButton { color: white; background: rgba(255,255,255,0.10); border: none; border-radius: 16px;"
@@ -179,7 +134,7 @@ AppleMusicSearchTabButton::AppleMusicSearchTabButton(const QString &label, QWidg
 {
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
-    setFont(pixelFont(15, QFont::DemiBold));
+    setFont(AppleMusicStyle::font(15, QFont::DemiBold));
     // Each tab keeps its label's width; a row too wide for the page scrolls sideways.
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_shown = localizedUiText(this, m_label);
@@ -220,7 +175,7 @@ void AppleMusicSearchTabButton::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     if (m_hover || FocusFrame::shows(this)) {
         painter.setPen(Qt::NoPen);
-        painter.setBrush(searchStyle().cardHover);
+        painter.setBrush(AppleMusicStyle::dark().cardHover);
         painter.drawRoundedRect(QRectF(rect()).adjusted(2, 2, -2, -6), 8, 8);
     }
     painter.setFont(font());
@@ -365,7 +320,7 @@ bool AppleMusicSearchResultModel::isPlaying(int row) const
     if (!m_provider || row < 0 || row >= m_items.size())
         return false;
     const AppleMusicItem &item = m_items[row];
-    if (!AppleMusicSearchResultDelegate::isSong(item))
+    if (!AppleMusicSearchResultRow::isSong(item))
         return false;
     const auto current = AppleMusicDetailRules::CurrentTrack::of(*m_provider);
     return AppleMusicDetailRules::_isTrackPlaying(current, item.subtitle, item.title);
@@ -386,146 +341,21 @@ QVariant AppleMusicSearchResultModel::data(const QModelIndex &index, int role) c
     if (!index.isValid() || index.row() >= m_items.size())
         return {};
     const AppleMusicItem &item = m_items[index.row()];
-    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::AccessibleTextRole:
         return item.title;
-    if (role == playingRole)
+    case playingRole:
         return isPlaying(index.row());
-    return {};
-}
-
-// Result row
-
-bool AppleMusicSearchResultDelegate::isArtist(const AppleMusicItem &item) { return item.type.toLower() == QLatin1String("artists"); }
-
-bool AppleMusicSearchResultDelegate::isSong(const AppleMusicItem &item) { return item.type.toLower() == QLatin1String("songs"); }
-
-QString AppleMusicSearchResultDelegate::typeLabelFor(const QString &type)
-{
-    const QString lower = type.toLower();
-    if (lower == QLatin1String("songs"))
-        return QStringLiteral("歌曲");
-    if (lower == QLatin1String("albums"))
-        return QStringLiteral("专辑");
-    if (lower == QLatin1String("artists"))
-        return QStringLiteral("艺人");
-    if (lower == QLatin1String("playlists"))
-        return QStringLiteral("播放列表");
-    if (lower == QLatin1String("music-videos"))
-        return QStringLiteral("音乐视频");
-    if (lower == QLatin1String("stations"))
-        return QStringLiteral("电台");
-    return QStringLiteral("内容");
-}
-
-QString AppleMusicSearchResultDelegate::subtitleLine(const AppleMusicItem &item)
-{
-    const QString label = typeLabelFor(item.type);
-    const QString subtitle = item.subtitle.trimmed();
-    if (isArtist(item) || subtitle.isEmpty())
-        return label;
-    return label + QStringLiteral(" · ") + subtitle;
-}
-
-QString AppleMusicSearchResultDelegate::fallbackCoverText(const QString &title)
-{
-    const QString trimmed = title.trimmed();
-    if (trimmed.isEmpty())
-        return QStringLiteral("音");
-    return trimmed.size() < 2 ? trimmed : trimmed.left(2);
-}
-
-int AppleMusicSearchResultDelegate::fallbackHue(const QString &id)
-{
-    const QByteArray digest = QCryptographicHash::hash(id.toUtf8(), QCryptographicHash::Md5);
-    const quint32 value = (quint32(quint8(digest[0])) << 24) | (quint32(quint8(digest[1])) << 16) | (quint32(quint8(digest[2])) << 8)
-                          | quint32(quint8(digest[3]));
-    return int(value % 360);
-}
-
-QColor AppleMusicSearchResultDelegate::fallbackColour(const QString &id) { return QColor::fromHsvF(fallbackHue(id) / 360.0, 0.56, 0.82); }
-
-QRect AppleMusicSearchResultDelegate::moreRect(const QRect &row, bool rtl)
-{
-    const QRect box(0, row.top() + (kRowHeight - 40) / 2, 40, 40);
-    return rtl ? box.translated(row.left(), 0) : box.translated(row.right() - 39, 0);
-}
-
-QSize AppleMusicSearchResultDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
-{
-    return QSize(option.rect.width(), kRowHeight + kRowGap);
-}
-
-void AppleMusicSearchResultDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
-{
-    const auto *model = qobject_cast<const AppleMusicSearchResultModel *>(index.model());
-    if (!model)
-        return;
-    const AppleMusicItem &item = model->items().at(index.row());
-    const AppleMusicStyle &s = searchStyle();
-    const bool rtl = option.direction == Qt::RightToLeft;
-    const QRect row(option.rect.left(), option.rect.top(), option.rect.width(), kRowHeight);
-    painter->save();
-    painter->setRenderHint(QPainter::Antialiasing);
-    if ((option.state & QStyle::State_MouseOver) || FocusFrame::shows(option)) {
-        painter->setPen(Qt::NoPen);
-        painter->setBrush(s.cardHover);
-        painter->drawRoundedRect(QRectF(row).adjusted(-6, -3, 6, 3), 10, 10);
+    case AppleMusicRowDelegate::SubtitleRole:
+        return item.subtitle;
+    case AppleMusicRowDelegate::KindRole:
+        return item.type;
+    case AppleMusicRowDelegate::IdRole:
+        return item.id;
+    default:
+        return {};
     }
-    const QRect cover = rtl ? QRect(row.right() - 53, row.top(), 54, 54) : QRect(row.left(), row.top(), 54, 54);
-    const qreal radius = isArtist(item) ? 27 : 6;
-    QPainterPath clip;
-    clip.addRoundedRect(QRectF(cover), radius, radius);
-    const qreal dpr = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
-    const QImage art = model->artwork(index.row(), QSize(int(54 * dpr), int(54 * dpr)));
-    painter->save();
-    painter->setClipPath(clip);
-    if (!art.isNull()) {
-        painter->drawImage(QRectF(cover), art);
-    } else {
-        painter->fillRect(cover, fallbackColour(item.id));
-        painter->setPen(Qt::white);
-        painter->setFont(pixelFont(17, QFont::Bold));
-        const auto *view = qobject_cast<const QWidget *>(option.widget);
-        painter->drawText(cover, Qt::AlignCenter, view ? localizedUiText(view, fallbackCoverText(item.title)) : fallbackCoverText(item.title));
-    }
-    painter->restore();
-
-    const QRect trailing = moreRect(row, rtl);
-    const int textLeft = rtl ? trailing.right() + 8 : cover.right() + 13;
-    const int textRight = rtl ? cover.left() - 13 : trailing.left() - 8;
-    const QRect textBox(textLeft, row.top() + 6, qMax(0, textRight - textLeft), kRowHeight - 12);
-    const Qt::Alignment side = Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft);
-    const bool playing = index.data(AppleMusicSearchResultModel::playingRole).toBool();
-    painter->setFont(pixelFont(15, QFont::Medium));
-    painter->setPen(playing ? kPlayingTitle : QColor(Qt::white));
-    const QRect titleRect(textBox.left(), textBox.top(), textBox.width(), 22);
-    painter->drawText(titleRect, side | Qt::AlignVCenter, painter->fontMetrics().elidedText(item.title, Qt::ElideRight, titleRect.width()));
-    painter->setFont(pixelFont(12));
-    painter->setPen(kGrey);
-    const auto *view = qobject_cast<const QWidget *>(option.widget);
-    // The kind and the subtitle are translated as one line: a kind alone names a tab ("Songs"),
-    // before a subtitle it names one result ("Song · artist").
-    const QString line = view ? localizedUiText(view, subtitleLine(item)) : subtitleLine(item);
-    const QRect subRect(textBox.left(), titleRect.bottom() + 3, textBox.width(), 18);
-    painter->drawText(subRect, side | Qt::AlignVCenter, painter->fontMetrics().elidedText(line, Qt::ElideRight, subRect.width()));
-
-    if (isSong(item)) {
-        QPixmap more = AppAssets::pixmap(QStringLiteral("assets/images/icon_more.png"), QSize(20, 20), dpr, kGrey);
-        if (!more.isNull()) {
-            painter->drawPixmap(trailing.center() - QPoint(10, 10), more);
-        } else {
-            painter->setPen(Qt::NoPen);
-            painter->setBrush(kGrey);
-            for (int i = -1; i <= 1; ++i)
-                painter->drawEllipse(QPointF(trailing.center()) + QPointF(0, i * 6), 2, 2);
-        }
-    } else {
-        QPixmap chevron = AppAssets::pixmap(QStringLiteral("assets/images/applemusic/chevron_right.svg"), QSize(18, 18), dpr, kGrey);
-        if (rtl)
-            chevron = chevron.transformed(QTransform().scale(-1, 1));
-        painter->drawPixmap(trailing.center() - QPoint(9, 9), chevron);
-    }
-    painter->restore();
 }
 
 // Page
@@ -595,7 +425,7 @@ AppleMusicSearchPage::AppleMusicSearchPage(QWidget *parent, std::unique_ptr<Appl
     m_centreText->setTextFormat(Qt::PlainText);
     m_centreText->setWordWrap(true);
     m_centreText->setAlignment(Qt::AlignCenter);
-    m_centreText->setFont(pixelFont(15));
+    m_centreText->setFont(AppleMusicStyle::font(15));
     m_centreText->setMinimumWidth(300);
     m_centreText->setMaximumWidth(480);
     QPalette grey = m_centreText->palette();
@@ -626,7 +456,7 @@ AppleMusicSearchPage::AppleMusicSearchPage(QWidget *parent, std::unique_ptr<Appl
     landingColumn->setSpacing(12);
     auto *header = new QHBoxLayout;
     auto *recentTitle = new QLabel(localizedUiText(this, QStringLiteral("最近搜索")), m_landing);
-    recentTitle->setFont(pixelFont(16, QFont::Bold));
+    recentTitle->setFont(AppleMusicStyle::font(16, QFont::Bold));
     QPalette white = recentTitle->palette();
     white.setColor(QPalette::WindowText, Qt::white);
     recentTitle->setPalette(white);
@@ -661,7 +491,7 @@ AppleMusicSearchPage::AppleMusicSearchPage(QWidget *parent, std::unique_ptr<Appl
     m_hints->setMouseTracking(true);
     m_hints->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_hints->setUniformItemSizes(true);
-    m_hints->setItemDelegate(new HintDelegate(m_hints));
+    m_hints->setItemDelegate(new AppleMusicRowDelegate(AppleMusicRowDelegate::Style::hint, m_hints));
     m_hints->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_hints->setStyleSheet(QStringLiteral("QListView { background: transparent; outline: none; }"));
     connect(m_hints, &QListView::clicked, this, [this](const QModelIndex &index) { _submitSearch(index.data().toString()); });
@@ -682,7 +512,7 @@ AppleMusicSearchPage::AppleMusicSearchPage(QWidget *parent, std::unique_ptr<Appl
     m_results->setObjectName(QStringLiteral("apple-search-results"));
     m_resultModel = new AppleMusicSearchResultModel(m_results);
     m_results->setModel(m_resultModel);
-    m_results->setItemDelegate(new AppleMusicSearchResultDelegate(m_results));
+    m_results->setItemDelegate(new AppleMusicRowDelegate(AppleMusicRowDelegate::Style::searchResult, m_results));
     m_results->setFrameShape(QFrame::NoFrame);
     m_results->setMouseTracking(true);
     m_results->setUniformItemSizes(true);
@@ -693,15 +523,13 @@ AppleMusicSearchPage::AppleMusicSearchPage(QWidget *parent, std::unique_ptr<Appl
     m_results->installEventFilter(this);
     m_stack->addWidget(m_results);
 
-    m_miniPlayer = FloatingMiniPlayer::create(this);
-    if (m_miniPlayer)
-        FloatingMiniPlayer::place(m_miniPlayer, this);
+    m_miniPlayer.make();
     // The lists and the recent keywords end at the top of the bottom chrome.
     ScrollEndInset::follow(this, [hints, results, landingColumn](int inset) {
         hints->setEndRoom(inset);
         results->setEndRoom(inset);
         landingColumn->setContentsMargins(0, 4, 0, inset);
-    }, m_miniPlayer);
+    }, m_miniPlayer.bar());
 
     auto *find = new QShortcut(QKeySequence::Find, this);
     find->setContext(Qt::WidgetWithChildrenShortcut);
@@ -727,7 +555,7 @@ void AppleMusicSearchPage::open(QWidget *context)
 
 QWidget *AppleMusicSearchPage::buildTopBar()
 {
-    const AppleMusicStyle &s = searchStyle();
+    const AppleMusicStyle &s = AppleMusicStyle::dark();
     auto *bar = new QWidget(this);
     bar->setObjectName(QStringLiteral("apple-search-bar"));
     bar->setFixedHeight(56);
@@ -949,7 +777,7 @@ void AppleMusicSearchPage::_submitSearch(const QString &text)
 
 void AppleMusicSearchPage::_handleResultTap(const AppleMusicItem &item)
 {
-    if (AppleMusicSearchResultDelegate::isSong(item)) {
+    if (AppleMusicSearchResultRow::isSong(item)) {
         // Played as it is: no sign-in check first and nothing reported either way.
         runDetached(AppleMusicItemRoutes::playSingleSong(item), kSearchTag + QStringLiteral("play"));
         return;
@@ -996,7 +824,7 @@ bool AppleMusicSearchPage::eventFilter(QObject *watched, QEvent *event)
             return false;
         const AppleMusicItem item = m_resultModel->items().at(index.row());
         const QRect row = m_results->visualRect(index);
-        const bool song = AppleMusicSearchResultDelegate::isSong(item);
+        const bool song = AppleMusicSearchResultRow::isSong(item);
         if (mouse->button() == Qt::RightButton) {
             if (song)
                 runDetached(_showSongActionSheet(item), kSearchTag + QStringLiteral("song sheet"));
@@ -1004,7 +832,7 @@ bool AppleMusicSearchPage::eventFilter(QObject *watched, QEvent *event)
         }
         if (mouse->button() != Qt::LeftButton)
             return false;
-        if (song && AppleMusicSearchResultDelegate::moreRect(row, isRtl(this)).contains(mouse->position().toPoint()))
+        if (song && AppleMusicSearchResultRow::moreRect(row, isRtl(this)).contains(mouse->position().toPoint()))
             runDetached(_showSongActionSheet(item), kSearchTag + QStringLiteral("song sheet"));
         else
             _handleResultTap(item);
@@ -1017,7 +845,7 @@ bool AppleMusicSearchPage::eventFilter(QObject *watched, QEvent *event)
             _handleResultTap(m_resultModel->items().at(index.row()));
             return true;
         }
-        if (key->key() == Qt::Key_Menu && index.isValid() && AppleMusicSearchResultDelegate::isSong(m_resultModel->items().at(index.row()))) {
+        if (key->key() == Qt::Key_Menu && index.isValid() && AppleMusicSearchResultRow::isSong(m_resultModel->items().at(index.row()))) {
             runDetached(_showSongActionSheet(m_resultModel->items().at(index.row())), kSearchTag + QStringLiteral("song sheet"));
             return true;
         }
@@ -1048,12 +876,11 @@ void AppleMusicSearchPage::showEvent(QShowEvent *event)
 void AppleMusicSearchPage::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), searchStyle().background);
+    painter.fillRect(rect(), AppleMusicStyle::dark().background);
 }
 
 void AppleMusicSearchPage::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    if (m_miniPlayer)
-        FloatingMiniPlayer::place(m_miniPlayer, this);
+    m_miniPlayer.place();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "presentation/widgets/music/streaming_detail_page.h"
 #include "applemusic/data/models/apple_music_item.h"
 #include "applemusic/presentation/providers/apple_music_search_provider.h"
 
@@ -7,7 +8,7 @@
 #include <QtCore/QHash>
 #include <QtCore/QPointer>
 #include <QtWidgets/QListView>
-#include <QtWidgets/QStyledItemDelegate>
+#include "applemusic/presentation/widgets/apple_music_row_delegate.h"
 #include <QtWidgets/QWidget>
 
 #include <functional>
@@ -81,16 +82,16 @@ private:
 };
 
 // The result rows of a committed search; the playing mark follows MusicProvider.
-class AppleMusicSearchResultModel : public QAbstractListModel {
+class AppleMusicSearchResultModel : public QAbstractListModel, public AppleMusicRowArtwork {
     Q_OBJECT
 public:
-    enum Role { playingRole = Qt::UserRole + 1 };
+    enum Role { playingRole = AppleMusicRowDelegate::PlayingRole };
     explicit AppleMusicSearchResultModel(QObject *parent = nullptr);
     void setItems(const QList<AppleMusicItem> &items);
     const QList<AppleMusicItem> &items() const { return m_items; }
     void setProvider(MusicProvider *provider);
     bool isPlaying(int row) const;
-    QImage artwork(int row, const QSize &devicePixels) const;
+    QImage artwork(int row, const QSize &devicePixels) const override;
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
 
@@ -98,31 +99,6 @@ private:
     QList<AppleMusicItem> m_items;
     QPointer<MusicProvider> m_provider;
     mutable QHash<QString, bool> m_requested;
-};
-
-// The 54 px result row: cover (a circle for an artist, a hued tile without artwork), title,
-// type label and subtitle, and the more button for a song or a chevron for anything else.
-class AppleMusicSearchResultDelegate : public QStyledItemDelegate {
-    Q_OBJECT
-public:
-    static constexpr int kRowHeight = 54;
-    static constexpr int kRowGap = 10;
-    using QStyledItemDelegate::QStyledItemDelegate;
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
-    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
-    static QRect moreRect(const QRect &row, bool rtl);
-
-    static bool isArtist(const AppleMusicItem &item);
-    static bool isSong(const AppleMusicItem &item);
-    // By the lower-cased type; "内容" for any type not listed.
-    static QString typeLabelFor(const QString &type);
-    // The type label, then " · " and the trimmed subtitle unless an artist or a blank subtitle.
-    static QString subtitleLine(const AppleMusicItem &item);
-    // The trimmed title, "音" when empty, else at most its first two characters.
-    static QString fallbackCoverText(const QString &title);
-    // A stable hue (0..359) from the id.
-    static int fallbackHue(const QString &id);
-    static QColor fallbackColour(const QString &id);
 };
 
 // The search page: the field, the domain and type tabs, and the body for each phase.
@@ -151,7 +127,7 @@ public:
     QList<QPushButton *> keywordChips() const;
     QPushButton *clearHistoryButton() const { return m_clearHistory; }
     QPushButton *centreAction() const { return m_centreAction; }
-    QWidget *miniPlayer() const { return m_miniPlayer; }
+    QWidget *miniPlayer() const { return m_miniPlayer.bar(); }
 
     void _submitSearch(const QString &text = QString());
     void _handleResultTap(const AppleMusicItem &item);
@@ -192,6 +168,6 @@ private:
     QWidget *m_spinnerBox;
     QListView *m_results;
     AppleMusicSearchResultModel *m_resultModel;
-    QWidget *m_miniPlayer = nullptr;
+    FloatingMiniPlayerPlace m_miniPlayer{this};
     QPointer<MusicProvider> m_music;
 };

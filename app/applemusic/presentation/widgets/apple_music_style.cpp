@@ -40,3 +40,17 @@ AppleMusicStyle AppleMusicStyle::forTheme(AppTheme)
     s.fallbackCoverBottom = QColor::fromRgba(0xFF0D0E10);
     return s;
 }
+
+const AppleMusicStyle &AppleMusicStyle::dark()
+{
+    static const AppleMusicStyle s = forTheme(AppTheme::dark);
+    return s;
+}
+
+QFont AppleMusicStyle::font(int pixels, QFont::Weight weight)
+{
+    QFont font;
+    font.setPixelSize(pixels);
+    font.setWeight(weight);
+    return font;
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QtGui/QFont>
+
 #include "providers/theme_provider.h"
 
 #include <QtGui/QColor>
@@ -48,4 +50,8 @@ struct AppleMusicStyle {
     QColor fallbackCoverBottom;
 
     static AppleMusicStyle forTheme(AppTheme theme);
+    // The dark page's colours, which every Apple Music page stands on.
+    static const AppleMusicStyle &dark();
+    // The application's font at a pixel size and weight.
+    static QFont font(int pixels, QFont::Weight weight = QFont::Normal);
 };

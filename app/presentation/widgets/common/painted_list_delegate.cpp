@@ -22,6 +22,7 @@ RowPaintContext PaintedListDelegate::makeContext(const QStyleOptionViewItem &opt
     c.selected = option.state & QStyle::State_Selected;
     c.pressed = (option.state & QStyle::State_Sunken) != 0;
     c.direction = option.direction;
+    c.font = option.font;
     c.nowMs = QDateTime::currentMSecsSinceEpoch();
     const QWidget *view = option.widget;
     c.view = view;

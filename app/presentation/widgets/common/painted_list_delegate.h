@@ -16,6 +16,7 @@ struct RowPaintContext {
     qreal devicePixelRatio = 1.0;
     Qt::LayoutDirection direction = Qt::LeftToRight;
     qint64 nowMs = 0; // wall-clock milliseconds, the phase of spinners
+    QFont font;       // the view's font, as the option carries it
     ListRowStyle style;
     ThemePalette palette;
     const QWidget *view = nullptr; // the list being painted, if any

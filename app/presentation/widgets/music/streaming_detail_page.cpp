@@ -66,6 +66,14 @@ void FloatingMiniPlayerPlace::show()
     place();
 }
 
+QWidget *FloatingMiniPlayerPlace::make()
+{
+    if (!m_bar)
+        m_bar = FloatingMiniPlayer::create(m_page);
+    place();
+    return m_bar;
+}
+
 void FloatingMiniPlayerPlace::place()
 {
     if (!m_bar)
@@ -160,7 +168,7 @@ void StreamingDetailPage::updatePinnedHeaderVisibility()
 
 void StreamingDetailPage::layoutColumns()
 {
-    m_scroll->setGeometry(rect());
+    m_scroll->setGeometry(rect().adjusted(0, m_look.scrollTop, 0, 0));
     if (m_bar) {
         const int column = m_look.barSpansPage ? width() : qMin(width(), m_look.columnMaxWidth);
         m_bar->setGeometry((width() - column) / 2, 0, column, m_bar->height());

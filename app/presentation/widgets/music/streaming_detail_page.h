@@ -43,6 +43,8 @@ public:
     }
     // Makes and shows the bar the first time; later calls only place it.
     void show();
+    // Makes the bar now, for a page that follows it while it is built; it shows with the page.
+    QWidget *make();
     void place();
     QWidget *bar() const { return m_bar; }
 
@@ -72,6 +74,9 @@ public:
         int nearEndPx = kNearEndPx;
         // The pinned bar spans the whole page rather than the content column.
         bool barSpansPage = false;
+        // The scroll area starts this far below the page's top: a bar that stands above the
+        // content rather than over it.
+        int scrollTop = 0;
     };
 
     explicit StreamingDetailPage(const Look &look, QWidget *parent = nullptr);

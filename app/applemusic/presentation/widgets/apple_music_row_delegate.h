@@ -1,0 +1,107 @@
+#pragma once
+
+#include "applemusic/data/models/apple_music_item.h"
+#include "presentation/widgets/common/painted_list_delegate.h"
+
+#include <QtGui/QColor>
+#include <QtGui/QImage>
+
+// A list model whose rows show covers loaded at the size they are painted at; a cover that
+// arrives repaints the rows that show it.
+class AppleMusicRowArtwork {
+public:
+    virtual ~AppleMusicRowArtwork() = default;
+    virtual QImage artwork(int row, const QSize &devicePixels) const = 0;
+};
+
+// The 62 px index row: position or the playing mark, title over artist, duration, more.
+struct AppleMusicIndexRow {
+    static constexpr int kRowHeight = 62;
+    // Where the row's more button lies within the row (left to right).
+    static QRect moreRect(const QRect &row);
+};
+
+// The playlist's 70 px row: a 50 px cover (the letter tile without artwork, the playing veil),
+// title over "album · artist", duration, more.
+struct AppleMusicPlaylistRow {
+    static constexpr int kRowHeight = 70;
+    static QRect moreRect(const QRect &row) { return AppleMusicIndexRow::moreRect(row); }
+    // The tile's text: the first UTF-16 unit of the trimmed title, or "♪".
+    static QString letterOf(const QString &title);
+};
+
+// The 58 px cover row (and 8 px below it) of catalogue items: a 54 px cover or a two-letter
+// tile, the playing veil, title over the artist line, more.
+struct AppleMusicCoverRow {
+    static constexpr int kRowHeight = 58;
+    static constexpr int kRowGap = 8;
+    static QRect moreRect(const QRect &row);
+    // The tile's text: the first two UTF-16 units of the trimmed title, or "♪".
+    static QString lettersOf(const QString &title);
+};
+
+// The chart's 70 px row: rank, cover, title over artist, more.
+struct AppleMusicRankRow {
+    static constexpr int kRowHeight = 70;
+    static QRect moreRect(const QRect &row, bool rtl);
+    // Ranks 1 to 3 in red, later ones in grey.
+    static QColor rankColor(int rank);
+    // The cover's stand-in: the first character of the trimmed title, or "♪".
+    static QString coverLetter(const QString &title);
+};
+
+// The 54 px result row of a search: cover (a circle for an artist, a hued tile without artwork),
+// title, type label and subtitle, and the more button for a song or a chevron for anything else.
+struct AppleMusicSearchResultRow {
+    static constexpr int kRowHeight = 54;
+    static constexpr int kRowGap = 10;
+    static QRect moreRect(const QRect &row, bool rtl);
+
+    static bool isArtist(const AppleMusicItem &item);
+    static bool isSong(const AppleMusicItem &item);
+    // By the lower-cased type; "内容" for any type not listed.
+    static QString typeLabelFor(const QString &type);
+    // The type label, then " · " and the trimmed subtitle unless an artist or a blank subtitle.
+    static QString subtitleLine(const AppleMusicItem &item);
+    // The trimmed title, "音" when empty, else at most its first two characters.
+    static QString fallbackCoverText(const QString &title);
+    // A stable hue (0..359) from the id.
+    static int fallbackHue(const QString &id);
+    static QColor fallbackColour(const QString &id);
+};
+
+// The delegate of Apple Music's lists, painting each row in its list's look on the dark page. A
+// row is read by role: its title (TitleRole, else the display text), the second line of its look,
+// the duration, the cover (DecorationRole, or the model's AppleMusicRowArtwork) and its playing
+// mark, which is read in one place (isPlaying).
+class AppleMusicRowDelegate : public PaintedListDelegate {
+    Q_OBJECT
+public:
+    // index: an album's track; playlist: a playlist's or the library's song with its cover;
+    // cover: a catalogue song in a card; ranked: a chart's song; searchResult: anything a search
+    // found; hint: a search suggestion.
+    enum class Style { index, playlist, cover, ranked, searchResult, hint };
+    enum Role {
+        PlayingRole = Qt::UserRole + 1,
+        ArtistRole,   // the index and cover rows' second line
+        DurationRole, // "--:--" when unknown
+        SubtitleRole, // the playlist row's second line; the raw subtitle of a chart or search row
+        TitleRole = Qt::UserRole + 10, // where the display text is more than the title
+        KindRole,     // a search result's type ("songs", "artists", …)
+        IdRole,       // a search result's id, which picks its tile's hue
+    };
+    static constexpr int kHintHeight = 44;
+
+    explicit AppleMusicRowDelegate(Style style, QObject *parent = nullptr);
+    Style style() const { return m_style; }
+    static int rowHeight(Style style);
+    static bool isPlaying(const QModelIndex &index);
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+protected:
+    void paintRow(QPainter &painter, const RowPaintContext &context, const QModelIndex &index) const override;
+
+private:
+    Style m_style;
+};
