@@ -11,7 +11,7 @@
 #include "presentation/screens/library/search_history_screen.h"
 #include "presentation/screens/shell/bottom_chrome_scope.h"
 #include "presentation/theme/theme_palette.h"
-#include "presentation/widgets/common/focus_frame.h"
+#include "presentation/widgets/common/painted_list_delegate.h"
 #include "presentation/widgets/common/toast_utils.h"
 #include "presentation/widgets/music/music_detail_bottom_sheet.h"
 #include "presentation/widgets/music/music_icons.h"
@@ -29,7 +29,6 @@
 #include <QtGui/QPainterPath>
 #include <QtGui/QStandardItemModel>
 #include <QtWidgets/QAbstractButton>
-#include <QtWidgets/QStyledItemDelegate>
 #include <QtWidgets/QVBoxLayout>
 
 #include <nlohmann/json.hpp>
@@ -71,54 +70,53 @@ QColor genreHue(int index)
 }
 
 // The genre grid's cards, painted.
-class GenreCardDelegate : public QStyledItemDelegate {
+class GenreCardDelegate : public PaintedListDelegate {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
-    {
-        const int row = index.row();
-        const QList<GenreCategoryDefinition> &table = genreCategories();
-        if (row < 0 || row >= table.size())
-            return;
-        painter->save();
-        painter->setRenderHint(QPainter::Antialiasing);
-        const QRectF r = QRectF(option.rect).adjusted(0.5, 0.5, -0.5, -0.5);
-        paintGenreArtwork(*painter, r, row, 12);
-        // The name over a shade that darkens towards the bottom.
-        QPainterPath clip;
-        clip.addRoundedRect(r, 12, 12);
-        painter->setClipPath(clip);
-        QLinearGradient shade(r.topLeft(), r.bottomLeft());
-        shade.setColorAt(0.5, QColor(0, 0, 0, 0));
-        shade.setColorAt(1.0, QColor(0, 0, 0, 153));
-        painter->fillRect(r, shade);
-        painter->setClipping(false);
-        if (option.state & QStyle::State_MouseOver) {
-            painter->setPen(QPen(QColor(255, 255, 255, 120), 1.5));
-            painter->setBrush(Qt::NoBrush);
-            painter->drawRoundedRect(r, 12, 12);
-        }
-        if (FocusFrame::shows(option)) {
-            painter->setPen(QPen(ThemePalette::of(option.widget).accent, 2));
-            painter->drawRoundedRect(r.adjusted(1, 1, -1, -1), 11, 11);
-        }
-        QFont font = ThemePalette::of(option.widget).bodyFont();
-        font.setBold(true);
-        painter->setFont(font);
-        painter->setPen(Qt::white);
-        const QString name = _localizedGenreName(S::of(option.widget), table.at(row));
-        const QRect text = option.rect.adjusted(12, 12, -12, 0);
-        const Qt::Alignment lead = Qt::AlignAbsolute | (option.direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
-        painter->drawText(QRect(text.left(), text.top(), text.width(), QFontMetrics(font).height()), lead | Qt::AlignTop,
-                          QFontMetrics(font).elidedText(name, Qt::ElideRight, text.width()));
-        painter->restore();
-    }
+    using PaintedListDelegate::PaintedListDelegate;
     // A card fills its grid cell, so the columns span the page.
     QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override
     {
         const auto *view = qobject_cast<const SmoothListView *>(parent());
         const int width = view && view->cellSize().width() > 0 ? view->cellSize().width() : 160;
         return QSize(width, GenreListScreen::kCellHeight);
+    }
+
+protected:
+    void paintRow(QPainter &p, const RowPaintContext &c, const QModelIndex &index) const override
+    {
+        const int row = index.row();
+        const QList<GenreCategoryDefinition> &table = genreCategories();
+        if (row < 0 || row >= table.size())
+            return;
+        const QRectF r = QRectF(c.rect).adjusted(0.5, 0.5, -0.5, -0.5);
+        paintGenreArtwork(p, r, row, 12);
+        // The name over a shade that darkens towards the bottom.
+        QPainterPath clip;
+        clip.addRoundedRect(r, 12, 12);
+        p.setClipPath(clip);
+        QLinearGradient shade(r.topLeft(), r.bottomLeft());
+        shade.setColorAt(0.5, QColor(0, 0, 0, 0));
+        shade.setColorAt(1.0, QColor(0, 0, 0, 153));
+        p.fillRect(r, shade);
+        p.setClipping(false);
+        if (c.hovered) {
+            p.setPen(QPen(QColor(255, 255, 255, 120), 1.5));
+            p.setBrush(Qt::NoBrush);
+            p.drawRoundedRect(r, 12, 12);
+        }
+        if (c.focused) {
+            p.setPen(QPen(c.palette.accent, 2));
+            p.drawRoundedRect(r.adjusted(1, 1, -1, -1), 11, 11);
+        }
+        QFont font = c.palette.bodyFont();
+        font.setBold(true);
+        p.setFont(font);
+        p.setPen(Qt::white);
+        const QString name = _localizedGenreName(S::of(c.view), table.at(row));
+        const QRect text = c.rect.adjusted(12, 12, -12, 0);
+        const Qt::Alignment lead = Qt::AlignAbsolute | (c.direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
+        p.drawText(QRect(text.left(), text.top(), text.width(), QFontMetrics(font).height()), lead | Qt::AlignTop,
+                   QFontMetrics(font).elidedText(name, Qt::ElideRight, text.width()));
     }
 };
 
