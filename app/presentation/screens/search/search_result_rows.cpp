@@ -523,11 +523,11 @@ bool SearchResultDelegate::editorEvent(QEvent *event, QAbstractItemModel *, cons
     if (!row || row->kind == SearchResultRow::Kind::header)
         return false;
     const bool songRow = row->kind == SearchResultRow::Kind::song;
-    const bool hasMore = songRow && row->source == SearchResultSource::library;
+    const bool offersMore = songRow && row->source == SearchResultSource::library;
     if (event->type() == QEvent::MouseButtonPress) {
         auto *mouse = static_cast<QMouseEvent *>(event);
         m_pressed = index;
-        m_pressedMore = hasMore && moreRect(option.rect, option.direction).contains(mouse->position().toPoint());
+        m_pressedMore = offersMore && moreRect(option.rect, option.direction).contains(mouse->position().toPoint());
         if (songRow && !m_pressedMore && m_feedback)
             m_feedback->press(index);
         return false;
