@@ -4,7 +4,6 @@
 #include "core/localization/active_locale.h"
 #include "presentation/widgets/common/app_assets.h"
 #include "presentation/widgets/common/cover_image_cache.h"
-#include "presentation/widgets/common/focus_frame.h"
 #include "presentation/widgets/common/ui_text.h"
 
 #include <QtGui/QGuiApplication>

@@ -4,7 +4,6 @@
 #include "neteasemusic/presentation/widgets/netease_style.h"
 #include "presentation/widgets/common/app_assets.h"
 #include "presentation/widgets/common/cover_image_cache.h"
-#include "presentation/widgets/common/focus_frame.h"
 #include "presentation/widgets/common/sideways_row.h"
 
 #include <QtCore/QPointer>

@@ -2,10 +2,12 @@
 
 #include "generated/l10n/app_localizations.h"
 #include "presentation/screens/library/alphabet_navigation.h"
+#include "presentation/screens/library/genre_list_screen.h"
 #include "presentation/widgets/common/artwork_resolver.h"
 #include "presentation/widgets/common/ui_text.h"
 #include "presentation/widgets/music/music_icons.h"
 #include "presentation/widgets/music/music_item_widget.h"
+#include "presentation/widgets/music/smooth_list_view.h"
 
 #include <QtGui/QLinearGradient>
 #include <QtGui/QMouseEvent>
@@ -206,6 +208,12 @@ QRect LibraryCardDelegate::followRect(const QRect &r, Qt::LayoutDirection direct
 
 QSize LibraryCardDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
 {
+    if (m_kind == Kind::genre) {
+        // A card fills its grid cell, so the columns span the page.
+        const auto *view = qobject_cast<const SmoothListView *>(parent());
+        const int width = view && view->cellSize().width() > 0 ? view->cellSize().width() : 160;
+        return QSize(width, GenreListScreen::kCellHeight);
+    }
     if (m_grid)
         return m_cell;
     return QSize(option.rect.width() > 0 ? option.rect.width() : 320, listRowHeight(m_kind));
@@ -213,6 +221,10 @@ QSize LibraryCardDelegate::sizeHint(const QStyleOptionViewItem &option, const QM
 
 void LibraryCardDelegate::paintRow(QPainter &painter, const RowPaintContext &context, const QModelIndex &index) const
 {
+    if (m_kind == Kind::genre) {
+        paintGenre(painter, context, index.row());
+        return;
+    }
     const LibraryEntry *e = m_model->entryAt(index.row());
     if (!e)
         return;
@@ -311,9 +323,45 @@ void LibraryCardDelegate::paintArtist(QPainter &p, const RowPaintContext &c, con
     p.drawText(QRect(text.left(), text.bottom() - sm.height(), text.width(), sm.height()), lead | Qt::AlignVCenter, count);
 }
 
+void LibraryCardDelegate::paintGenre(QPainter &p, const RowPaintContext &c, int row) const
+{
+    const QList<GenreCategoryDefinition> &table = genreCategories();
+    if (row < 0 || row >= table.size())
+        return;
+    const QRectF r = QRectF(c.rect).adjusted(0.5, 0.5, -0.5, -0.5);
+    paintGenreArtwork(p, r, row, 12);
+    // The name over a shade that darkens towards the bottom.
+    QPainterPath clip;
+    clip.addRoundedRect(r, 12, 12);
+    p.setClipPath(clip);
+    QLinearGradient shade(r.topLeft(), r.bottomLeft());
+    shade.setColorAt(0.5, QColor(0, 0, 0, 0));
+    shade.setColorAt(1.0, QColor(0, 0, 0, 153));
+    p.fillRect(r, shade);
+    p.setClipping(false);
+    if (c.hovered) {
+        p.setPen(QPen(QColor(255, 255, 255, 120), 1.5));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(r, 12, 12);
+    }
+    if (c.focused) {
+        p.setPen(QPen(c.palette.accent, 2));
+        p.drawRoundedRect(r.adjusted(1, 1, -1, -1), 11, 11);
+    }
+    QFont font = c.palette.bodyFont();
+    font.setBold(true);
+    p.setFont(font);
+    p.setPen(Qt::white);
+    const QString name = _localizedGenreName(S::of(c.view), table.at(row));
+    const QRect text = c.rect.adjusted(12, 12, -12, 0);
+    const Qt::Alignment lead = Qt::AlignAbsolute | (c.direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
+    p.drawText(QRect(text.left(), text.top(), text.width(), QFontMetrics(font).height()), lead | Qt::AlignTop,
+               QFontMetrics(font).elidedText(name, Qt::ElideRight, text.width()));
+}
+
 bool LibraryCardDelegate::editorEvent(QEvent *event, QAbstractItemModel *, const QStyleOptionViewItem &option, const QModelIndex &index)
 {
-    if (event->type() != QEvent::MouseButtonRelease)
+    if (m_kind == Kind::genre || event->type() != QEvent::MouseButtonRelease)
         return false;
     auto *mouse = static_cast<QMouseEvent *>(event);
     const QPoint pos = mouse->position().toPoint();

@@ -52,16 +52,18 @@ private:
     QHash<QString, QImage> m_photos;
 };
 
-// The card of an album or an artist, list or grid form, painted. Album rows are 74 px high with
-// a chevron; artist rows 72 px with the follow heart. Also the default covers of albums and artists.
+// The library's cards, painted: an album or an artist in list or grid form (album rows are 74 px
+// high with a chevron, artist rows 72 px with the follow heart), or a genre's card filling its grid
+// cell (its taps are the view's). Also the default covers of albums and artists.
 class LibraryCardDelegate : public PaintedListDelegate {
     Q_OBJECT
 public:
-    enum class Kind { album, artist };
+    enum class Kind { album, artist, genre };
     static constexpr int kAlbumRowHeight = 74;
     static constexpr int kArtistRowHeight = 72;
     static constexpr double kGridAspect = 0.68;
 
+    // Genre cards read the genre table, not a model, and take their cell from the grid they paint.
     LibraryCardDelegate(Kind kind, LibraryEntryModel *model, QObject *parent = nullptr);
     Kind kind() const { return m_kind; }
     void setGridMode(bool grid, const QSize &cell = QSize()) { m_grid = grid; m_cell = cell; }
@@ -91,6 +93,7 @@ protected:
 private:
     void paintAlbum(QPainter &painter, const RowPaintContext &context, const LibraryEntry &entry) const;
     void paintArtist(QPainter &painter, const RowPaintContext &context, const LibraryEntry &entry) const;
+    void paintGenre(QPainter &painter, const RowPaintContext &context, int row) const;
 
     Kind m_kind;
     LibraryEntryModel *m_model;

@@ -8,10 +8,10 @@
 #include "data/services/api_service.h"
 #include "generated/l10n/app_localizations.h"
 #include "presentation/navigation/app_navigator.h"
+#include "presentation/screens/library/album_card_widget.h"
 #include "presentation/screens/library/search_history_screen.h"
 #include "presentation/screens/shell/bottom_chrome_scope.h"
 #include "presentation/theme/theme_palette.h"
-#include "presentation/widgets/common/painted_list_delegate.h"
 #include "presentation/widgets/common/toast_utils.h"
 #include "presentation/widgets/music/music_detail_bottom_sheet.h"
 #include "presentation/widgets/music/music_icons.h"
@@ -68,57 +68,6 @@ QColor genreHue(int index)
     const int hue = hues[std::clamp(index, 0, 13)];
     return index == 13 ? QColor::fromHsl(0, 0, 96) : QColor::fromHsl(hue, 150, 110);
 }
-
-// The genre grid's cards, painted.
-class GenreCardDelegate : public PaintedListDelegate {
-public:
-    using PaintedListDelegate::PaintedListDelegate;
-    // A card fills its grid cell, so the columns span the page.
-    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override
-    {
-        const auto *view = qobject_cast<const SmoothListView *>(parent());
-        const int width = view && view->cellSize().width() > 0 ? view->cellSize().width() : 160;
-        return QSize(width, GenreListScreen::kCellHeight);
-    }
-
-protected:
-    void paintRow(QPainter &p, const RowPaintContext &c, const QModelIndex &index) const override
-    {
-        const int row = index.row();
-        const QList<GenreCategoryDefinition> &table = genreCategories();
-        if (row < 0 || row >= table.size())
-            return;
-        const QRectF r = QRectF(c.rect).adjusted(0.5, 0.5, -0.5, -0.5);
-        paintGenreArtwork(p, r, row, 12);
-        // The name over a shade that darkens towards the bottom.
-        QPainterPath clip;
-        clip.addRoundedRect(r, 12, 12);
-        p.setClipPath(clip);
-        QLinearGradient shade(r.topLeft(), r.bottomLeft());
-        shade.setColorAt(0.5, QColor(0, 0, 0, 0));
-        shade.setColorAt(1.0, QColor(0, 0, 0, 153));
-        p.fillRect(r, shade);
-        p.setClipping(false);
-        if (c.hovered) {
-            p.setPen(QPen(QColor(255, 255, 255, 120), 1.5));
-            p.setBrush(Qt::NoBrush);
-            p.drawRoundedRect(r, 12, 12);
-        }
-        if (c.focused) {
-            p.setPen(QPen(c.palette.accent, 2));
-            p.drawRoundedRect(r.adjusted(1, 1, -1, -1), 11, 11);
-        }
-        QFont font = c.palette.bodyFont();
-        font.setBold(true);
-        p.setFont(font);
-        p.setPen(Qt::white);
-        const QString name = _localizedGenreName(S::of(c.view), table.at(row));
-        const QRect text = c.rect.adjusted(12, 12, -12, 0);
-        const Qt::Alignment lead = Qt::AlignAbsolute | (c.direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
-        p.drawText(QRect(text.left(), text.top(), text.width(), QFontMetrics(font).height()), lead | Qt::AlignTop,
-                   QFontMetrics(font).elidedText(name, Qt::ElideRight, text.width()));
-    }
-};
 
 } // namespace
 
@@ -213,7 +162,7 @@ GenreListScreen::GenreListScreen(std::optional<QString> deviceSn, QWidget *paren
     layout->setContentsMargins(0, 0, 0, 0);
     m_grid->setObjectName(QStringLiteral("genreGrid"));
     m_grid->setModel(m_model);
-    m_grid->setItemDelegate(new GenreCardDelegate(m_grid));
+    m_grid->setItemDelegate(new LibraryCardDelegate(LibraryCardDelegate::Kind::genre, nullptr, m_grid));
     m_grid->setMouseTracking(true);
     m_grid->viewport()->setAttribute(Qt::WA_Hover);
     m_grid->setGridLayout(2, 160.0 / kCellHeight, kSpacing, kSpacing, kSide);

@@ -20,7 +20,6 @@
 #include "presentation/theme/theme_palette.h"
 #include "presentation/widgets/common/bottom_sheet.h"
 #include "presentation/widgets/common/common_state_widgets.h"
-#include "presentation/widgets/common/focus_frame.h"
 #include "presentation/widgets/common/pull_to_refresh.h"
 #include "presentation/widgets/common/snack_bar.h"
 #include "presentation/widgets/common/themed_label.h"

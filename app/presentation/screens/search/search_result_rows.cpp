@@ -8,7 +8,6 @@
 #include "presentation/theme/theme_palette.h"
 #include "presentation/widgets/common/app_assets.h"
 #include "presentation/widgets/common/artwork_resolver.h"
-#include "presentation/widgets/common/focus_frame.h"
 #include "presentation/widgets/music/music_icons.h"
 #include "presentation/widgets/music/music_item_widget.h"
 #include "presentation/widgets/music/track_row_painter.h"

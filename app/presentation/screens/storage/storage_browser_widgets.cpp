@@ -4,7 +4,6 @@
 #include "core/utils/monotonic_clock.h"
 #include "presentation/theme/theme_palette.h"
 #include "presentation/widgets/common/common_state_widgets.h"
-#include "presentation/widgets/common/focus_frame.h"
 #include "presentation/widgets/common/paint_cache.h"
 #include "presentation/widgets/common/pull_to_refresh.h"
 #include "presentation/widgets/common/sideways_row.h"
