@@ -1,36 +1,37 @@
 #include "presentation/widgets/choice_list_view.h"
 
 #include "presentation/theme/theme_palette.h"
-#include "presentation/widgets/common/focus_frame.h"
+#include "presentation/widgets/common/painted_list_delegate.h"
 
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
-#include <QtWidgets/QStyledItemDelegate>
 
 namespace {
 
-class ChoiceDelegate : public QStyledItemDelegate {
+class ChoiceDelegate : public PaintedListDelegate {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    using PaintedListDelegate::PaintedListDelegate;
 
     QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override
     {
         return QSize(200, ChoiceListView::kRowHeight);
     }
 
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+protected:
+    void paintRow(QPainter &painter, const RowPaintContext &c, const QModelIndex &index) const override
     {
+        // Only the check is smoothed.
+        painter.setRenderHint(QPainter::Antialiasing, false);
         const ThemePalette p = ThemePalette::of(qobject_cast<const QWidget *>(parent()));
         const bool current = index.data(ChoiceListModel::CurrentRole).toBool();
-        const QRect r = option.rect;
-        painter->save();
-        if (option.state & QStyle::State_MouseOver)
-            painter->fillRect(r, p.rowHover);
-        if (FocusFrame::shows(option) && option.state & QStyle::State_Selected)
-            painter->fillRect(r, p.rowPressed);
+        const QRect r = c.rect;
+        if (c.hovered)
+            painter.fillRect(r, p.rowHover);
+        if (c.focused && c.selected)
+            painter.fillRect(r, p.rowPressed);
         const int pad = 20;
-        const bool rtl = option.direction == Qt::RightToLeft;
+        const bool rtl = c.direction == Qt::RightToLeft;
         QRect text = r.adjusted(pad, 0, -pad, 0);
         if (current) {
             // The check at the line's end.
@@ -41,9 +42,9 @@ public:
             check.moveTo(box.left() + size * 0.15, box.top() + size * 0.52);
             check.lineTo(box.left() + size * 0.42, box.top() + size * 0.78);
             check.lineTo(box.left() + size * 0.88, box.top() + size * 0.25);
-            painter->setRenderHint(QPainter::Antialiasing);
-            painter->setPen(QPen(p.accent, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-            painter->drawPath(check);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(QPen(p.accent, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            painter.drawPath(check);
             if (rtl)
                 text.setLeft(text.left() + size + 12);
             else
@@ -52,13 +53,12 @@ public:
         QFont font = p.bodyFont();
         font.setPixelSize(16);
         font.setWeight(current ? QFont::DemiBold : QFont::Normal);
-        painter->setFont(font);
-        painter->setPen(current ? p.accent : p.primaryText);
-        const QString label = painter->fontMetrics().elidedText(index.data().toString(), Qt::ElideRight, text.width());
-        painter->drawText(text, Qt::AlignVCenter | Qt::AlignLeading | Qt::TextSingleLine, label);
+        painter.setFont(font);
+        painter.setPen(current ? p.accent : p.primaryText);
+        const QString label = painter.fontMetrics().elidedText(index.data().toString(), Qt::ElideRight, text.width());
+        painter.drawText(text, Qt::AlignVCenter | Qt::AlignLeading | Qt::TextSingleLine, label);
         if (index.row() + 1 < index.model()->rowCount())
-            painter->fillRect(QRect(r.left() + pad, r.bottom(), r.width() - 2 * pad, 1), p.divider);
-        painter->restore();
+            painter.fillRect(QRect(r.left() + pad, r.bottom(), r.width() - 2 * pad, 1), p.divider);
     }
 };
 

@@ -4,7 +4,6 @@
 #include "core/localization/active_locale.h"
 #include "presentation/widgets/common/app_assets.h"
 #include "presentation/widgets/common/cover_image_cache.h"
-#include "presentation/widgets/common/focus_frame.h"
 #include "presentation/widgets/common/ui_text.h"
 
 #include <QtGui/QGuiApplication>
@@ -182,7 +181,7 @@ QVariant AppleMusicGridModel::data(const QModelIndex &index, int role) const
 // Delegate
 
 AppleMusicGridDelegate::AppleMusicGridDelegate(AppleMusicGridLook look, QObject *parent)
-    : QStyledItemDelegate(parent)
+    : PaintedListDelegate(parent)
     , m_look(look)
 {
     connect(&ActiveLocale::instance(), &ActiveLocale::changed, this, [this] { m_textsStale = true; });
@@ -302,50 +301,47 @@ void AppleMusicGridDelegate::updateFonts() const
     m_secondFont = gridFont(14, QFont::Normal);
 }
 
-void AppleMusicGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+void AppleMusicGridDelegate::paintRow(QPainter &painter, const RowPaintContext &c, const QModelIndex &index) const
 {
     const auto *model = qobject_cast<const AppleMusicGridModel *>(index.model());
     if (!model)
         return;
     const AppleMusicItem &item = model->itemAt(index.row());
     const AppleMusicStyle &s = gridStyle();
-    const bool rtl = option.direction == Qt::RightToLeft;
+    const bool rtl = c.direction == Qt::RightToLeft;
     const int offset = columnOffset(index.row() % columns());
-    const QRect cell = option.rect;
+    const QRect cell = c.rect;
     const int x = rtl ? cell.right() + 1 - offset - m_side : cell.left() + offset;
     const QRectF box(x, cell.top(), m_side, m_side);
-    const qreal dpr = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+    const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
 
-    painter->save();
-    painter->setRenderHint(QPainter::Antialiasing);
-    painter->setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const QImage image = model->roundedArtwork(index.row(), (QSizeF(m_side, m_side) * dpr).toSize(), 14 * dpr);
-    painter->save();
-    painter->setPen(Qt::NoPen);
-    painter->drawImage(box, image.isNull() ? fallbackCard(index.row(), dpr) : image);
-    if (option.state & QStyle::State_MouseOver) {
-        painter->setPen(Qt::NoPen);
-        painter->setBrush(s.cardHover);
-        painter->drawRoundedRect(box, 14, 14);
+    painter.save();
+    painter.setPen(Qt::NoPen);
+    painter.drawImage(box, image.isNull() ? fallbackCard(index.row(), dpr) : image);
+    if (c.hovered) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(s.cardHover);
+        painter.drawRoundedRect(box, 14, 14);
     }
-    painter->restore();
-    if (FocusFrame::shows(option)) {
-        painter->setPen(QPen(s.focusRing, 2));
-        painter->setBrush(Qt::NoBrush);
-        painter->drawRoundedRect(box.adjusted(1, 1, -1, -1), 14, 14);
+    painter.restore();
+    if (c.focused) {
+        painter.setPen(QPen(s.focusRing, 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(box.adjusted(1, 1, -1, -1), 14, 14);
     }
 
     updateFonts();
     const int titleHeight = m_look.subtitleLine ? 22 : 20;
     const QRectF titleRect(x, box.bottom() + 8, m_side, titleHeight);
-    painter->setPen(s.primaryText);
-    m_titleLines.draw(painter, titleRect, m_look.localizeTitle ? shownText(item.title) : item.title, m_titleFont, rtl);
+    painter.setPen(s.primaryText);
+    m_titleLines.draw(&painter, titleRect, m_look.localizeTitle ? shownText(item.title) : item.title, m_titleFont, rtl);
     if (m_look.subtitleLine) {
         const QRectF subRect(x, titleRect.bottom() + 4, m_side, 18);
-        painter->setPen(s.secondaryText);
-        m_secondLines.draw(painter, subRect, shownText(secondLine(item)), m_secondFont, rtl);
+        painter.setPen(s.secondaryText);
+        m_secondLines.draw(&painter, subRect, shownText(secondLine(item)), m_secondFont, rtl);
     }
-    painter->restore();
 }
 
 // View

@@ -10,7 +10,7 @@
 #include <QtGui/QImage>
 #include <QtGui/QStaticText>
 #include <QtWidgets/QListView>
-#include <QtWidgets/QStyledItemDelegate>
+#include "presentation/widgets/common/painted_list_delegate.h"
 
 #include <utility>
 
@@ -72,7 +72,7 @@ struct AppleMusicGridLook {
 };
 
 // Paints one card of the grid: the square artwork (or its fallback), the title and the second line.
-class AppleMusicGridDelegate : public QStyledItemDelegate {
+class AppleMusicGridDelegate : public PaintedListDelegate {
     Q_OBJECT
 public:
     AppleMusicGridDelegate(AppleMusicGridLook look, QObject *parent = nullptr);
@@ -89,7 +89,6 @@ public:
     int columnOffset(int column) const;
     const AppleMusicGridLook &look() const { return m_look; }
 
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
     static constexpr int kColumnGap = 12;
@@ -103,6 +102,9 @@ public:
     static std::pair<QColor, QColor> genrePalette(int index);
     // The second line: the trimmed subtitle, else the type label.
     static QString secondLine(const AppleMusicItem &item);
+
+protected:
+    void paintRow(QPainter &painter, const RowPaintContext &context, const QModelIndex &index) const override;
 
 private:
     QString shownText(const QString &text) const;

@@ -193,7 +193,7 @@ Qt::ItemFlags AppleMusicCardModel::flags(const QModelIndex &index) const
 // Delegate
 
 AppleMusicCardDelegate::AppleMusicCardDelegate(int cardWidth, int cardHeight, bool circular, QObject *parent)
-    : QStyledItemDelegate(parent)
+    : PaintedListDelegate(parent)
     , m_width(cardWidth)
     , m_height(cardHeight)
     , m_circular(circular)
@@ -223,7 +223,7 @@ std::pair<QColor, QColor> AppleMusicCardDelegate::gradientColorsBySeed(const QSt
     return s.fallbackGradients[hash % s.fallbackGradients.size()];
 }
 
-void AppleMusicCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+void AppleMusicCardDelegate::paintRow(QPainter &painter, const RowPaintContext &c, const QModelIndex &index) const
 {
     const auto *model = qobject_cast<const AppleMusicCardModel *>(index.model());
     if (!model)
@@ -231,53 +231,51 @@ void AppleMusicCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem
     const AppleMusicItem &item = model->itemAt(index.row());
     const AppleMusicVisualPlaybackState state = model->visualState(index.row());
     const AppleMusicStyle &s = appleStyle();
-    const bool rtl = option.direction == Qt::RightToLeft;
-    const QRect cell = option.rect;
+    const bool rtl = c.direction == Qt::RightToLeft;
+    const QRect cell = c.rect;
     const int x = rtl ? cell.right() + 1 - m_width : cell.left();
     const QRectF box(x, cell.top(), m_width, m_height);
-    const qreal dpr = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+    const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
 
-    painter->save();
-    painter->setRenderHint(QPainter::Antialiasing);
-    painter->setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
     if (state == AppleMusicVisualPlaybackState::unplayable)
-        painter->setOpacity(0.42);
+        painter.setOpacity(0.42);
 
     QPainterPath clip;
     if (m_circular)
         clip.addEllipse(box);
     else
         clip.addRoundedRect(box, 14, 14);
-    painter->save();
-    painter->setClipPath(clip);
+    painter.save();
+    painter.setClipPath(clip);
     const QImage image = model->artwork(index.row(), (QSizeF(m_width, m_height) * dpr).toSize());
     if (!image.isNull()) {
-        painter->drawImage(box, image);
+        painter.drawImage(box, image);
     } else {
         const auto [first, second] = gradientColorsBySeed(seedOf(item), s);
         QLinearGradient gradient(box.topLeft(), box.bottomRight());
         gradient.setColorAt(0, first);
         gradient.setColorAt(1, second);
-        painter->fillRect(box, gradient);
+        painter.fillRect(box, gradient);
         const QRectF note(box.center() - QPointF(17, 17), QSizeF(34, 34));
-        painter->drawPixmap(note.toRect(),
+        painter.drawPixmap(note.toRect(),
                             AppAssets::pixmap(QStringLiteral("assets/images/applemusic/music_note.svg"), QSize(34, 34), dpr, s.fallbackNote));
     }
     const bool active = state != AppleMusicVisualPlaybackState::unplayable;
-    if (active && (option.state & QStyle::State_MouseOver))
-        painter->fillRect(box, s.cardHover);
+    if (active && c.hovered)
+        painter.fillRect(box, s.cardHover);
     if (state == AppleMusicVisualPlaybackState::preparing || state == AppleMusicVisualPlaybackState::playing) {
-        painter->fillRect(box, s.veil);
+        painter.fillRect(box, s.veil);
         if (state == AppleMusicVisualPlaybackState::preparing) {
             const double angle = std::fmod(double(m_clock.elapsed()) * 0.36, 360.0);
-            AppleMusicSpinner::paintArc(*painter, QRectF(box.center() - QPointF(12, 12), QSizeF(24, 24)), angle, s.veilMark, 2.5);
+            AppleMusicSpinner::paintArc(painter, QRectF(box.center() - QPointF(12, 12), QSizeF(24, 24)), angle, s.veilMark, 2.5);
         } else {
             const QRectF mark(box.center() - QPointF(14, 14), QSizeF(28, 28));
-            painter->drawPixmap(mark.toRect(),
+            painter.drawPixmap(mark.toRect(),
                                 AppAssets::pixmap(QStringLiteral("assets/images/applemusic/equalizer.svg"), QSize(28, 28), dpr, s.veilMark));
         }
     }
-    painter->restore();
+    painter.restore();
 
     // The badge sits over the artwork's corner, outside the clip so a round artwork keeps it whole.
     const QString badge = resolveBadgeText(item);
@@ -288,39 +286,38 @@ void AppleMusicCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem
         const QSizeF size(metrics.horizontalAdvance(text) + 12, metrics.height() + 4);
         const qreal bx = rtl ? box.left() + 6 : box.right() - 6 - size.width();
         const QRectF label(QPointF(bx, box.top() + 6), size);
-        painter->setPen(Qt::NoPen);
-        painter->setBrush(s.badgeBackground);
-        painter->drawRoundedRect(label, 6, 6);
-        painter->setFont(font);
-        painter->setPen(s.badgeText);
-        painter->drawText(label, Qt::AlignCenter, text);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(s.badgeBackground);
+        painter.drawRoundedRect(label, 6, 6);
+        painter.setFont(font);
+        painter.setPen(s.badgeText);
+        painter.drawText(label, Qt::AlignCenter, text);
     }
 
-    if (FocusFrame::shows(option)) {
-        painter->setPen(QPen(s.focusRing, 2));
-        painter->setBrush(Qt::NoBrush);
+    if (c.focused) {
+        painter.setPen(QPen(s.focusRing, 2));
+        painter.setBrush(Qt::NoBrush);
         if (m_circular)
-            painter->drawEllipse(box.adjusted(1, 1, -1, -1));
+            painter.drawEllipse(box.adjusted(1, 1, -1, -1));
         else
-            painter->drawRoundedRect(box.adjusted(1, 1, -1, -1), 14, 14);
+            painter.drawRoundedRect(box.adjusted(1, 1, -1, -1), 14, 14);
     }
 
     const Qt::Alignment align = (Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft)) | Qt::AlignVCenter;
     const QFont titleFont = pixelFont(16, QFont::Medium);
     const QFontMetrics titleMetrics(titleFont);
     const QRectF titleRect(x, box.bottom() + 8, m_width, titleMetrics.height());
-    painter->setFont(titleFont);
-    painter->setPen(s.primaryText);
-    painter->drawText(titleRect, align, titleMetrics.elidedText(localizedUiText(nullptr, item.title), Qt::ElideRight, m_width));
+    painter.setFont(titleFont);
+    painter.setPen(s.primaryText);
+    painter.drawText(titleRect, align, titleMetrics.elidedText(localizedUiText(nullptr, item.title), Qt::ElideRight, m_width));
     if (!item.subtitle.isEmpty()) {
         const QFont subFont = pixelFont(14, QFont::Normal);
         const QFontMetrics subMetrics(subFont);
         const QRectF subRect(x, titleRect.bottom() + 2, m_width, subMetrics.height());
-        painter->setFont(subFont);
-        painter->setPen(s.secondaryText);
-        painter->drawText(subRect, align, subMetrics.elidedText(localizedUiText(nullptr, item.subtitle), Qt::ElideRight, m_width));
+        painter.setFont(subFont);
+        painter.setPen(s.secondaryText);
+        painter.drawText(subRect, align, subMetrics.elidedText(localizedUiText(nullptr, item.subtitle), Qt::ElideRight, m_width));
     }
-    painter->restore();
 }
 
 // Row

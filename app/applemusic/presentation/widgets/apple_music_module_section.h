@@ -11,7 +11,7 @@
 #include <QtCore/QTimer>
 #include <QtGui/QImage>
 #include <QtWidgets/QListView>
-#include <QtWidgets/QStyledItemDelegate>
+#include "presentation/widgets/common/painted_list_delegate.h"
 #include <QtWidgets/QWidget>
 
 #include <functional>
@@ -76,12 +76,11 @@ private:
 };
 
 // Paints one card: artwork (or the seed gradient), badge, veil, title and subtitle.
-class AppleMusicCardDelegate : public QStyledItemDelegate {
+class AppleMusicCardDelegate : public PaintedListDelegate {
     Q_OBJECT
 public:
     AppleMusicCardDelegate(int cardWidth, int cardHeight, bool circular, QObject *parent = nullptr);
 
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
     // "单曲", "专辑", "歌单", "艺人" by type when the item has no label of its own.
@@ -92,6 +91,9 @@ public:
 
     static constexpr int kGap = 12;
     static constexpr int kTextBlock = 64;
+
+protected:
+    void paintRow(QPainter &painter, const RowPaintContext &context, const QModelIndex &index) const override;
 
 private:
     int m_width;

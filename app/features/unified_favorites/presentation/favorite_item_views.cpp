@@ -541,7 +541,7 @@ void FavoriteItemsModel::refreshStates()
 // ---- The delegate.
 
 FavoriteItemsDelegate::FavoriteItemsDelegate(FavoriteItemsModel *model, Kind kind, QObject *parent)
-    : QStyledItemDelegate(parent)
+    : PaintedListDelegate(parent)
     , m_model(model)
     , m_kind(kind)
 {
@@ -599,44 +599,46 @@ QRect FavoriteItemsDelegate::_cellRect(const QRect &rowRect, int index, Qt::Layo
     return rowRect;
 }
 
-void FavoriteItemsDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+void FavoriteItemsDelegate::paintRow(QPainter &painter, const RowPaintContext &c, const QModelIndex &index) const
 {
     ++m_paints;
-    QWidget *view = const_cast<QWidget *>(option.widget);
-    const ThemePalette p = ThemePalette::of(view);
-    const qreal dpr = view ? view->devicePixelRatioF() : 1.0;
-    const bool hoveredRow = option.state & QStyle::State_MouseOver;
+    // The cells' painters choose their own smoothing.
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    QWidget *view = const_cast<QWidget *>(c.view);
+    const ThemePalette &p = c.palette;
+    const qreal dpr = c.devicePixelRatio;
+    const bool hoveredRow = c.hovered;
     const QPoint cursor = view ? view->mapFromGlobal(QCursor::pos()) : QPoint(-1, -1);
     if (m_model->isFooterRow(index.row())) {
-        painter->save();
+        painter.save();
         if (m_model->footer() == FavoriteItemsModel::Footer::create) {
-            const QRect cell = _cellRect(option.rect, 0, option.direction);
-            FavoriteRowPainter::paintCreateCard(*painter, cell, m_footerLabel, p, hoveredRow);
+            const QRect cell = _cellRect(c.rect, 0, c.direction);
+            FavoriteRowPainter::paintCreateCard(painter, cell, m_footerLabel, p, hoveredRow);
         } else if (m_model->footer() == FavoriteItemsModel::Footer::retry) {
-            QFont f = painter->font();
+            QFont f = painter.font();
             f.setPixelSize(14);
-            painter->setFont(f);
-            painter->setPen(p.accent);
-            painter->drawText(option.rect, Qt::AlignCenter, m_footerLabel);
+            painter.setFont(f);
+            painter.setPen(p.accent);
+            painter.drawText(c.rect, Qt::AlignCenter, m_footerLabel);
         } else {
-            FavoriteRowPainter::paintSpinner(*painter, QRectF(option.rect).center(), 22, p.secondaryText, QDateTime::currentMSecsSinceEpoch());
+            FavoriteRowPainter::paintSpinner(painter, QRectF(c.rect).center(), 22, p.secondaryText, c.nowMs);
             QPointer<QWidget> repaint(view);
             QTimer::singleShot(40, view, [repaint] {
                 if (repaint)
                     repaint->update();
             });
         }
-        painter->restore();
+        painter.restore();
         return;
     }
     const QList<FavoriteItem> items = m_model->itemsOfRow(index.row());
     for (int i = 0; i < items.size(); ++i) {
-        const QRect cell = _cellRect(option.rect, i, option.direction);
+        const QRect cell = _cellRect(c.rect, i, c.direction);
         const bool hovered = hoveredRow && cell.contains(cursor);
         if (m_kind == Kind::collections)
-            FavoriteRowPainter::paintCollectionCell(*painter, cell, items.at(i), m_titlePx, m_subtitlePx, p, hovered, dpr, view);
+            FavoriteRowPainter::paintCollectionCell(painter, cell, items.at(i), m_titlePx, m_subtitlePx, p, hovered, dpr, view);
         else
-            FavoriteRowPainter::paintSongRow(*painter, cell, items.at(i), m_model->stateOf(items.at(i)),
+            FavoriteRowPainter::paintSongRow(painter, cell, items.at(i), m_model->stateOf(items.at(i)),
                                              m_kind == Kind::songPages ? FavoriteSongRowStyle::previewTile : m_style, p, hovered, dpr, view);
     }
 }

@@ -2,11 +2,11 @@
 
 #include "features/unified_favorites/application/favorite_playback_coordinator.h"
 #include "features/unified_favorites/domain/favorite_models.h"
+#include "presentation/widgets/common/painted_list_delegate.h"
 
 #include <QtCore/QAbstractListModel>
 #include <QtCore/QHash>
 #include <QtCore/QPointer>
-#include <QtWidgets/QStyledItemDelegate>
 #include <QtWidgets/QWidget>
 
 #include <functional>
@@ -89,7 +89,7 @@ private:
 
 // Paints a FavoriteItemsModel as song rows, collection cells or preview pages, and tells what was
 // clicked: an entry, its menu (also a right-click), or the footer.
-class FavoriteItemsDelegate : public QStyledItemDelegate {
+class FavoriteItemsDelegate : public PaintedListDelegate {
     Q_OBJECT
 public:
     enum class Kind { songs, collections, songPages };
@@ -106,7 +106,6 @@ public:
     std::optional<std::pair<FavoriteItem, bool>> hitTest(const QRect &rowRect, int row, const QPoint &pos,
                                                          Qt::LayoutDirection direction) const;
 
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option, const QModelIndex &index) override;
 
@@ -114,6 +113,9 @@ Q_SIGNALS:
     void itemClicked(const FavoriteItem &item);
     void menuClicked(const FavoriteItem &item);
     void footerClicked();
+
+protected:
+    void paintRow(QPainter &painter, const RowPaintContext &context, const QModelIndex &index) const override;
 
 private:
     QRect _cellRect(const QRect &rowRect, int index, Qt::LayoutDirection direction) const;

@@ -196,7 +196,7 @@ UnifiedFavoritesListPage::UnifiedFavoritesListPage(Params params, QWidget *paren
 
 UnifiedFavoritesListPage::~UnifiedFavoritesListPage()
 {
-    ++m_generation;
+    m_load.cancel(QStringLiteral("favourites list closed"));
 }
 
 RouteFuture UnifiedFavoritesListPage::open(QWidget *context, Params params)
@@ -213,9 +213,9 @@ QString UnifiedFavoritesListPage::pageTitle() const
 
 UnifiedFavoritesListPage::View UnifiedFavoritesListPage::shownView() const
 {
-    if (m_refreshing && m_items.isEmpty())
+    if (isRefreshing() && m_items.isEmpty())
         return View::spinner;
-    if (!m_errorText.isEmpty() && m_items.isEmpty())
+    if (!errorText().isEmpty() && m_items.isEmpty())
         return View::failure;
     if (m_items.isEmpty())
         return View::empty;
@@ -225,13 +225,13 @@ UnifiedFavoritesListPage::View UnifiedFavoritesListPage::shownView() const
 void UnifiedFavoritesListPage::_update()
 {
     m_title->setText(pageTitle());
-    m_failureText->setText(favoriteUiMessage(S::of(this), m_errorText));
+    m_failureText->setText(favoriteUiMessage(S::of(this), errorText()));
     if (m_model->items().size() != m_items.size() || m_model->items().isEmpty() != m_items.isEmpty()
         || (!m_items.isEmpty() && m_model->items().constFirst().stableKey() != m_items.constFirst().stableKey()))
         m_model->setItems(m_items);
     const bool songs = m_params.definition.resourceType == FavoriteResourceType::song;
-    m_model->setFooter(m_loadingMore ? FavoriteItemsModel::Footer::spinner : FavoriteItemsModel::Footer::none);
-    if (!songs && m_loadingMore)
+    m_model->setFooter(isLoadingMore() ? FavoriteItemsModel::Footer::spinner : FavoriteItemsModel::Footer::none);
+    if (!songs && isLoadingMore())
         m_model->setFooter(FavoriteItemsModel::Footer::spinner);
     switch (shownView()) {
     case View::spinner: m_stack->setCurrentWidget(m_spinner); break;
@@ -260,17 +260,15 @@ void UnifiedFavoritesListPage::_handleScroll()
 
 QCoro::Task<> UnifiedFavoritesListPage::refresh()
 {
-    if (m_refreshing)
+    if (isRefreshing())
         co_return;
     QPointer<UnifiedFavoritesListPage> self(this);
     const QList<FavoriteItem> snapshotItems = m_items;
     const std::optional<FavoritePageCursor> snapshotCursor = m_cursor;
     const std::optional<qint64> snapshotTotal = m_total;
     const bool snapshotLoaded = m_loaded;
-    const int generation = ++m_generation;
-    m_refreshing = true;
-    m_loadingMore = false;
-    m_errorText.clear();
+    const PagedLoader::Request request = m_load.startFirst();
+    m_load.setError(std::nullopt);
     _update();
     std::shared_ptr<FavoriteSourceGateway> gateway = m_params.gateway;
     const FavoriteSectionDefinition definition = m_params.definition;
@@ -283,9 +281,11 @@ QCoro::Task<> UnifiedFavoritesListPage::refresh()
             failure = std::current_exception();
         }
     }
-    if (!self || generation != m_generation)
+    if (!self || m_load.isStale(request))
         co_return;
+    m_load.release(request);
     if (page) {
+        m_load.arrived(request, page->items.size(), kPageSize, page->nextCursor.has_value());
         m_items = page->items;
         m_cursor = page->nextCursor;
         m_total = page->total;
@@ -295,9 +295,8 @@ QCoro::Task<> UnifiedFavoritesListPage::refresh()
         m_cursor = snapshotCursor;
         m_total = snapshotTotal;
         m_loaded = snapshotLoaded;
-        m_errorText = messageOf(failure, S::of(this).unifiedFavoritesLoadRetry());
+        m_load.setError(messageOf(failure, S::of(this).unifiedFavoritesLoadRetry()));
     }
-    m_refreshing = false;
     m_model->setItems(m_items);
     _update();
     _handleScroll();
@@ -305,12 +304,14 @@ QCoro::Task<> UnifiedFavoritesListPage::refresh()
 
 QCoro::Task<> UnifiedFavoritesListPage::loadMore()
 {
-    if (!m_cursor || m_loadingMore || m_refreshing || !m_params.gateway)
+    if (!m_cursor || !m_params.gateway)
         co_return;
+    const std::optional<PagedLoader::Request> started = m_load.startMore();
+    if (!started)
+        co_return;
+    const PagedLoader::Request request = *started;
     QPointer<UnifiedFavoritesListPage> self(this);
-    const int generation = m_generation;
     const FavoritePageCursor cursor = *m_cursor;
-    m_loadingMore = true;
     _update();
     std::shared_ptr<FavoriteSourceGateway> gateway = m_params.gateway;
     const FavoriteSectionDefinition definition = m_params.definition;
@@ -321,33 +322,34 @@ QCoro::Task<> UnifiedFavoritesListPage::loadMore()
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self || generation != m_generation)
+    if (!self || m_load.isStale(request))
         co_return;
-    m_loadingMore = false;
-    if (!m_cursor || !(*m_cursor == cursor)) {
+    m_load.release(request);
+    if (!m_cursor || !(*m_cursor == cursor) || !page) {
+        // Another cursor came meanwhile (its page is dropped), or the page failed.
+        m_load.showLoaded();
+        if (m_cursor && *m_cursor == cursor)
+            showFavoriteSnackBar(this, messageOf(failure, S::of(this).unifiedFavoritesLoadRetry()));
         _update();
         co_return;
     }
-    if (page) {
-        QSet<QString> keys;
-        for (const FavoriteItem &item : std::as_const(m_items))
-            keys.insert(item.stableKey());
-        QList<FavoriteItem> added;
-        for (const FavoriteItem &item : std::as_const(page->items)) {
-            const QString key = item.stableKey();
-            if (keys.contains(key))
-                continue;
-            keys.insert(key);
-            added.append(item);
-        }
-        m_items.append(added);
-        m_cursor = page->nextCursor;
-        if (page->total)
-            m_total = page->total;
-        m_model->setItems(m_items);
-    } else {
-        showFavoriteSnackBar(this, messageOf(failure, S::of(this).unifiedFavoritesLoadRetry()));
+    QSet<QString> keys;
+    for (const FavoriteItem &item : std::as_const(m_items))
+        keys.insert(item.stableKey());
+    QList<FavoriteItem> added;
+    for (const FavoriteItem &item : std::as_const(page->items)) {
+        const QString key = item.stableKey();
+        if (keys.contains(key))
+            continue;
+        keys.insert(key);
+        added.append(item);
     }
+    m_items.append(added);
+    m_cursor = page->nextCursor;
+    if (page->total)
+        m_total = page->total;
+    m_load.arrived(request, added.size(), kPageSize, m_cursor.has_value());
+    m_model->setItems(m_items);
     _update();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/unified_favorites/application/favorite_playback_coordinator.h"
+#include "data/repositories/paged_loader.h"
 #include "features/unified_favorites/domain/favorite_models.h"
 #include "presentation/navigation/route.h"
 
@@ -49,10 +50,11 @@ public:
     const QList<FavoriteItem> &items() const { return m_items; }
     const std::optional<FavoritePageCursor> &cursor() const { return m_cursor; }
     std::optional<qint64> total() const { return m_total; }
-    bool isRefreshing() const { return m_refreshing; }
-    bool isLoadingMore() const { return m_loadingMore; }
+    // The first page is being read afresh (the entries shown stay until it answers).
+    bool isRefreshing() const { return m_load.hasActiveRequest() && !m_load.isLoadingMore(); }
+    bool isLoadingMore() const { return m_load.isLoadingMore(); }
     bool isLoaded() const { return m_loaded; }
-    QString errorText() const { return m_errorText; }
+    QString errorText() const { return m_load.error().value_or(QString()); }
     QString pageTitle() const;
     View shownView() const;
     SmoothListView *listView() const { return m_list; }
@@ -81,11 +83,9 @@ private:
     QList<FavoriteItem> m_items;
     std::optional<FavoritePageCursor> m_cursor;
     std::optional<qint64> m_total;
-    bool m_refreshing = false;
-    bool m_loadingMore = false;
+    // The reads: the refresh of the first page and the pages after it, by cursor.
+    PagedLoader m_load;
     bool m_loaded = false;
-    QString m_errorText;
-    int m_generation = 0;
 
     QWidget *m_column;
     FavoritesHeader *m_header;

@@ -4,7 +4,6 @@
 #include "neteasemusic/presentation/widgets/netease_style.h"
 #include "presentation/widgets/common/app_assets.h"
 #include "presentation/widgets/common/cover_image_cache.h"
-#include "presentation/widgets/common/focus_frame.h"
 #include "presentation/widgets/common/sideways_row.h"
 
 #include <QtCore/QPointer>
@@ -110,7 +109,7 @@ QVariant NetEaseCardModel::data(const QModelIndex &index, int role) const
 // Delegate
 
 NetEaseCardDelegate::NetEaseCardDelegate(NetEaseCardStrip::Kind kind, QObject *parent)
-    : QStyledItemDelegate(parent)
+    : PaintedListDelegate(parent)
     , m_kind(kind)
 {
 }
@@ -134,72 +133,69 @@ QSize NetEaseCardDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIn
     return QSize(side + kCardGap, NetEaseCardStrip::stripHeight(m_kind));
 }
 
-void NetEaseCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+void NetEaseCardDelegate::paintRow(QPainter &painter, const RowPaintContext &c, const QModelIndex &index) const
 {
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const auto *model = qobject_cast<const NetEaseCardModel *>(index.model());
     if (!model)
         return;
     const NetEaseOpenApiCard &card = model->cards().at(index.row());
     const NetEaseStyle &style = NetEaseStyle::current();
     const int side = NetEaseCardStrip::cardSide(m_kind);
-    const bool rtl = option.direction == Qt::RightToLeft;
-    QRect box(option.rect.left() + (rtl ? kCardGap : 0), option.rect.top(), side, option.rect.height());
-    painter->save();
-    painter->setRenderHint(QPainter::Antialiasing);
-    painter->setRenderHint(QPainter::SmoothPixmapTransform);
-    const bool hovered = (option.state & QStyle::State_MouseOver) || FocusFrame::shows(option);
+    const bool rtl = c.direction == Qt::RightToLeft;
+    QRect box(c.rect.left() + (rtl ? kCardGap : 0), c.rect.top(), side, c.rect.height());
+    const bool hovered = c.hovered || c.focused;
     const QRectF coverRect(box.left(), box.top(), side, side);
     QPainterPath clip;
     if (m_kind == NetEaseCardStrip::Kind::artist)
         clip.addEllipse(coverRect);
     else
         clip.addRoundedRect(coverRect, 12, 12);
-    const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
     const QSize pixels = (QSizeF(side, side) * ratio).toSize();
     const QImage image = model->covers()->cover(card.coverUrl, pixels);
-    painter->save();
-    painter->setClipPath(clip);
+    painter.save();
+    painter.setClipPath(clip);
     if (image.isNull()) {
-        painter->fillRect(coverRect, m_kind == NetEaseCardStrip::Kind::rankTile ? style.rankPlaceholder : style.placeholder);
+        painter.fillRect(coverRect, m_kind == NetEaseCardStrip::Kind::rankTile ? style.rankPlaceholder : style.placeholder);
     } else {
         const QSizeF scaled = QSizeF(image.size()).scaled(coverRect.size(), Qt::KeepAspectRatioByExpanding);
-        painter->drawImage(QRectF(coverRect.center().x() - scaled.width() / 2, coverRect.center().y() - scaled.height() / 2, scaled.width(),
+        painter.drawImage(QRectF(coverRect.center().x() - scaled.width() / 2, coverRect.center().y() - scaled.height() / 2, scaled.width(),
                                   scaled.height()),
                            image);
     }
     if (hovered)
-        painter->fillRect(coverRect, QColor(255, 255, 255, 26));
-    painter->restore();
+        painter.fillRect(coverRect, QColor(255, 255, 255, 26));
+    painter.restore();
     if (m_kind == NetEaseCardStrip::Kind::rankTile && card.category.value_or(QString()).toUpper() == QLatin1String("GLOBAL")) {
-        painter->setPen(QPen(style.border, 1));
-        painter->setBrush(Qt::NoBrush);
-        painter->drawRoundedRect(coverRect.adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+        painter.setPen(QPen(style.border, 1));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(coverRect.adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
     }
     // Texts.
     const QFont title = titleFont();
-    painter->setFont(title);
-    painter->setPen(style.primaryText);
+    painter.setFont(title);
+    painter.setPen(style.primaryText);
     const QFontMetrics metrics(title);
     const QRect titleRect(box.left(), box.top() + side + 8, side, metrics.height());
     const Qt::Alignment align = m_kind == NetEaseCardStrip::Kind::artist ? Qt::AlignHCenter : (Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft));
     const bool ellipsis = m_kind != NetEaseCardStrip::Kind::square && m_kind != NetEaseCardStrip::Kind::radar;
     const QString shown = ellipsis ? metrics.elidedText(card.title, Qt::ElideRight, side) : card.title;
-    painter->save();
-    painter->setClipRect(titleRect);
-    painter->drawText(titleRect, align | Qt::AlignVCenter | Qt::TextSingleLine, shown);
-    painter->restore();
+    painter.save();
+    painter.setClipRect(titleRect);
+    painter.drawText(titleRect, align | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+    painter.restore();
     const bool subtitles = m_kind == NetEaseCardStrip::Kind::square || m_kind == NetEaseCardStrip::Kind::album || m_kind == NetEaseCardStrip::Kind::radar;
     const QString subtitle = card.subtitle.value_or(QString()).trimmed();
     if (subtitles && !subtitle.isEmpty()) {
         QFont small;
         small.setPixelSize(12);
-        painter->setFont(small);
-        painter->setPen(m_kind == NetEaseCardStrip::Kind::album ? style.grey : QColor::fromRgba(0xB3FFFFFF));
+        painter.setFont(small);
+        painter.setPen(m_kind == NetEaseCardStrip::Kind::album ? style.grey : QColor::fromRgba(0xB3FFFFFF));
         const QFontMetrics sm(small);
         const QRect subRect(box.left(), titleRect.bottom() + 3, side, sm.height());
-        painter->drawText(subRect, align | Qt::AlignVCenter | Qt::TextSingleLine, sm.elidedText(subtitle, Qt::ElideRight, side));
+        painter.drawText(subRect, align | Qt::AlignVCenter | Qt::TextSingleLine, sm.elidedText(subtitle, Qt::ElideRight, side));
     }
-    painter->restore();
 }
 
 // Strip

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "neteasemusic/data/models/netease_open_api_card.h"
+#include "presentation/widgets/common/painted_list_delegate.h"
 
 #include <QtCore/QAbstractListModel>
 #include <QtCore/QHash>
 #include <QtCore/QSet>
 #include <QtGui/QImage>
 #include <QtWidgets/QListView>
-#include <QtWidgets/QStyledItemDelegate>
 
 // Covers of painted cards: asked for when a card is first painted, through the candidates and
 // the byte cache, decoded off the UI thread at the card's pixel size.
@@ -83,14 +83,16 @@ private:
     bool m_dragging = false;
 };
 
-class NetEaseCardDelegate : public QStyledItemDelegate {
+class NetEaseCardDelegate : public PaintedListDelegate {
     Q_OBJECT
 public:
     explicit NetEaseCardDelegate(NetEaseCardStrip::Kind kind, QObject *parent = nullptr);
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     // Whether the title of a card this wide is cut.
     bool titleIsCut(const QString &title, int width) const;
+
+protected:
+    void paintRow(QPainter &painter, const RowPaintContext &context, const QModelIndex &index) const override;
 
 private:
     QFont titleFont() const;

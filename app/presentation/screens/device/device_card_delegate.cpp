@@ -38,7 +38,7 @@ void paintGenericDevice(QPainter &painter, const QRectF &r, const QColor &color)
 } // namespace
 
 DeviceCardDelegate::DeviceCardDelegate(QObject *parent)
-    : QStyledItemDelegate(parent)
+    : PaintedListDelegate(parent)
 {
 }
 
@@ -139,18 +139,20 @@ void DeviceCardDelegate::paintCard(QPainter &painter, const Paint &c, const Card
     painter.restore();
 }
 
-void DeviceCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+void DeviceCardDelegate::paintRow(QPainter &painter, const RowPaintContext &context, const QModelIndex &index) const
 {
     if (m_widgetRowHeight && m_widgetRowHeight(index))
         return;
+    // The card chooses its own smoothing.
+    painter.setRenderHint(QPainter::Antialiasing, false);
     Paint c;
-    c.rect = cardRect(option.rect);
-    c.palette = ThemePalette::of(option.widget);
-    c.direction = option.direction;
-    c.devicePixelRatio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+    c.rect = cardRect(context.rect);
+    c.palette = context.palette;
+    c.direction = context.direction;
+    c.devicePixelRatio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
     c.moreHovered = m_hovered == index;
     c.morePressed = m_pressed == index;
-    const S &s = S::of(option.widget);
+    const S &s = S::of(context.view);
     c.onlineText = s.deviceStatusOnline();
     c.offlineText = s.deviceStatusOffline();
     Card card;
@@ -160,7 +162,7 @@ void DeviceCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     if (model.isValid())
         card.model = model.toString();
     card.online = index.data(DeviceListModel::OnlineRole).toBool();
-    paintCard(*painter, c, card);
+    paintCard(painter, c, card);
 }
 
 QSize DeviceCardDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const

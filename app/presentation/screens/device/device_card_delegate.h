@@ -1,9 +1,9 @@
 #pragma once
 
 #include "presentation/theme/theme_palette.h"
+#include "presentation/widgets/common/painted_list_delegate.h"
 
 #include <QtCore/QString>
-#include <QtWidgets/QStyledItemDelegate>
 
 #include <functional>
 #include <optional>
@@ -11,7 +11,7 @@
 // The idle card of a managed device: the model picture and a "more" button on top, the name,
 // then the address and the online status. 100 px high with 16 below it; the card itself has
 // no tap action, only its "more" button (painted and hit-tested here, not a widget).
-class DeviceCardDelegate : public QStyledItemDelegate {
+class DeviceCardDelegate : public PaintedListDelegate {
     Q_OBJECT
 public:
     static constexpr int kCardHeight = 100;
@@ -46,7 +46,6 @@ public:
     void setWidgetRowHeight(WidgetRowHeight height) { m_widgetRowHeight = std::move(height); }
     int bottomInset() const { return m_bottomInset; }
 
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
                      const QModelIndex &index) override;
@@ -61,6 +60,9 @@ public:
 
 Q_SIGNALS:
     void moreClicked(const QModelIndex &index);
+
+protected:
+    void paintRow(QPainter &painter, const RowPaintContext &context, const QModelIndex &index) const override;
 
 private:
     int m_bottomInset = 0;

@@ -366,9 +366,9 @@ protected:
         if (!image.isNull())
             p.drawImage(cover, image);
         else if (m_kind == Kind::album)
-            AlbumCardWidget::buildDefaultCover(p, text(), cover);
+            LibraryCardDelegate::buildDefaultCover(p, text(), cover);
         else
-            AlbumCardWidget::buildDefaultAvatar(p, text(), cover);
+            LibraryCardDelegate::buildDefaultAvatar(p, text(), cover);
         if (underMouse() || isDown())
             p.fillRect(cover, QColor(255, 255, 255, 24));
         p.restore();

@@ -2,11 +2,12 @@
 
 #include "generated/l10n/app_localizations.h"
 #include "presentation/screens/library/alphabet_navigation.h"
+#include "presentation/screens/library/genre_list_screen.h"
 #include "presentation/widgets/common/artwork_resolver.h"
-#include "presentation/widgets/common/focus_frame.h"
 #include "presentation/widgets/common/ui_text.h"
 #include "presentation/widgets/music/music_icons.h"
 #include "presentation/widgets/music/music_item_widget.h"
+#include "presentation/widgets/music/smooth_list_view.h"
 
 #include <QtGui/QLinearGradient>
 #include <QtGui/QMouseEvent>
@@ -61,7 +62,7 @@ void paintAlbumCover(QPainter &p, const QRectF &r, const LibraryEntry &e, const 
     if (!image.isNull())
         drawCover(p, r, image);
     else
-        AlbumCardWidget::buildDefaultCover(p, e.name, r);
+        LibraryCardDelegate::buildDefaultCover(p, e.name, r);
     p.restore();
 }
 
@@ -74,16 +75,16 @@ void paintAvatar(QPainter &p, const QRectF &r, const LibraryEntry &e, const QIma
     if (!photo.isNull())
         drawCover(p, r, photo);
     else
-        AlbumCardWidget::buildDefaultAvatar(p, e.name, r);
+        LibraryCardDelegate::buildDefaultAvatar(p, e.name, r);
     p.restore();
 }
 
-void hover(QPainter &p, const QStyleOptionViewItem &option, const ThemePalette &pal, const QRect &r, double radius)
+void hover(QPainter &p, const RowPaintContext &c, const QRect &r, double radius)
 {
-    if (!(option.state & QStyle::State_MouseOver) && !FocusFrame::shows(option))
+    if (!c.hovered && !c.focused)
         return;
     p.setPen(Qt::NoPen);
-    p.setBrush(pal.rowHover);
+    p.setBrush(c.palette.rowHover);
     p.drawRoundedRect(QRectF(r), radius, radius);
 }
 
@@ -159,20 +160,21 @@ void LibraryEntryModel::setPhoto(const QString &name, const QImage &photo)
             Q_EMIT dataChanged(index(i), index(i));
 }
 
-// ---- Albums.
+// ---- The cards.
 
-AlbumCardWidget::AlbumCardWidget(LibraryEntryModel *model, QObject *parent)
-    : QStyledItemDelegate(parent)
+LibraryCardDelegate::LibraryCardDelegate(Kind kind, LibraryEntryModel *model, QObject *parent)
+    : PaintedListDelegate(parent)
+    , m_kind(kind)
     , m_model(model)
 {
 }
 
-QString AlbumCardWidget::getDefaultCoverSuffix(const QString &key)
+QString LibraryCardDelegate::getDefaultCoverSuffix(const QString &key)
 {
     return ArtworkResolver::defaultSuffixFor(key);
 }
 
-void AlbumCardWidget::buildDefaultCover(QPainter &p, const QString &key, const QRectF &r)
+void LibraryCardDelegate::buildDefaultCover(QPainter &p, const QString &key, const QRectF &r)
 {
     p.save();
     p.fillRect(r, QColor::fromRgba(0xFF424242));
@@ -186,7 +188,7 @@ void AlbumCardWidget::buildDefaultCover(QPainter &p, const QString &key, const Q
     p.restore();
 }
 
-void AlbumCardWidget::buildDefaultAvatar(QPainter &p, const QString &key, const QRectF &r)
+void LibraryCardDelegate::buildDefaultAvatar(QPainter &p, const QString &key, const QRectF &r)
 {
     p.save();
     const auto &g = kAlbumGradients[size_t((ArtworkResolver::defaultIndexFor(key) + 3) % 6)];
@@ -199,34 +201,55 @@ void AlbumCardWidget::buildDefaultAvatar(QPainter &p, const QString &key, const 
     p.restore();
 }
 
-QSize AlbumCardWidget::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
+QRect LibraryCardDelegate::followRect(const QRect &r, Qt::LayoutDirection direction)
 {
-    if (m_grid)
-        return m_cell;
-    return QSize(option.rect.width() > 0 ? option.rect.width() : 320, kListRowHeight);
+    return mirrored(QRect(r.right() - 44, r.top() + (r.height() - 40) / 2, 40, 40), r, direction);
 }
 
-void AlbumCardWidget::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+QSize LibraryCardDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
 {
+    if (m_kind == Kind::genre) {
+        // A card fills its grid cell, so the columns span the page.
+        const auto *view = qobject_cast<const SmoothListView *>(parent());
+        const int width = view && view->cellSize().width() > 0 ? view->cellSize().width() : 160;
+        return QSize(width, GenreListScreen::kCellHeight);
+    }
+    if (m_grid)
+        return m_cell;
+    return QSize(option.rect.width() > 0 ? option.rect.width() : 320, listRowHeight(m_kind));
+}
+
+void LibraryCardDelegate::paintRow(QPainter &painter, const RowPaintContext &context, const QModelIndex &index) const
+{
+    if (m_kind == Kind::genre) {
+        paintGenre(painter, context, index.row());
+        return;
+    }
     const LibraryEntry *e = m_model->entryAt(index.row());
     if (!e)
         return;
-    QPainter &p = *painter;
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing);
+    if (m_kind == Kind::album)
+        paintAlbum(painter, context, *e);
+    else
+        paintArtist(painter, context, *e);
+}
+
+void LibraryCardDelegate::paintAlbum(QPainter &p, const RowPaintContext &c, const LibraryEntry &entry) const
+{
+    const LibraryEntry *e = &entry;
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    const ThemePalette pal = ThemePalette::of(option.widget);
-    const QRect r = option.rect;
-    const bool rtl = option.direction == Qt::RightToLeft;
+    const ThemePalette &pal = c.palette;
+    const QRect r = c.rect;
+    const bool rtl = c.direction == Qt::RightToLeft;
     const Qt::Alignment lead = Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft);
-    const ListRowStyle style = pal.listRowStyle();
+    const ListRowStyle &style = c.style;
     const QFontMetrics tm(style.titleFont), sm(style.subtitleFont);
-    const QString songs = S::of(option.widget).songsCount(e->songCount);
-    hover(p, option, pal, r, 8);
+    const QString songs = S::of(c.view).songsCount(e->songCount);
+    hover(p, c, r, 8);
     if (m_grid) {
         const double w = r.width();
         const QRectF cover(r.left(), r.top(), w, w);
-        paintAlbumCover(p, cover, *e, option.widget, 8);
+        paintAlbumCover(p, cover, *e, c.view, 8);
         const QRect title(r.left() + 2, int(cover.bottom()) + 6, r.width() - 4, tm.height());
         p.setFont(style.titleFont);
         p.setPen(pal.primaryText);
@@ -235,12 +258,11 @@ void AlbumCardWidget::paint(QPainter *painter, const QStyleOptionViewItem &optio
         p.setFont(style.subtitleFont);
         p.setPen(pal.secondaryText);
         p.drawText(sub, lead | Qt::AlignVCenter, sm.elidedText(e->artist + QStringLiteral(" · ") + songs, Qt::ElideRight, sub.width()));
-        p.restore();
         return;
     }
-    const QRect coverRect = mirrored(QRect(r.left(), r.top() + 12, 50, 50), r, option.direction);
-    paintAlbumCover(p, coverRect, *e, option.widget, 6);
-    const QRect chevron = mirrored(QRect(r.right() - 24, r.center().y() - 9, 18, 18), r, option.direction);
+    const QRect coverRect = mirrored(QRect(r.left(), r.top() + 12, 50, 50), r, c.direction);
+    paintAlbumCover(p, coverRect, *e, c.view, 6);
+    const QRect chevron = mirrored(QRect(r.right() - 24, r.center().y() - 9, 18, 18), r, c.direction);
     if (rtl) {
         p.save();
         p.translate(chevron.center());
@@ -250,7 +272,7 @@ void AlbumCardWidget::paint(QPainter *painter, const QStyleOptionViewItem &optio
     MusicIcons::paint(p, MusicIcons::Icon::chevron, chevron, pal.iconSecondary);
     if (rtl)
         p.restore();
-    const QRect text = mirrored(QRect(r.left() + 62, r.top() + 14, r.width() - 62 - 32, r.height() - 28), r, option.direction);
+    const QRect text = mirrored(QRect(r.left() + 62, r.top() + 14, r.width() - 62 - 32, r.height() - 28), r, c.direction);
     p.setFont(style.titleFont);
     p.setPen(pal.primaryText);
     p.drawText(QRect(text.left(), text.top(), text.width(), tm.height()), lead | Qt::AlignVCenter,
@@ -259,58 +281,21 @@ void AlbumCardWidget::paint(QPainter *painter, const QStyleOptionViewItem &optio
     p.setPen(pal.secondaryText);
     p.drawText(QRect(text.left(), text.bottom() - sm.height(), text.width(), sm.height()), lead | Qt::AlignVCenter,
                sm.elidedText(e->artist + QStringLiteral("  ") + songs, Qt::ElideRight, text.width()));
-    p.restore();
 }
 
-bool AlbumCardWidget::editorEvent(QEvent *event, QAbstractItemModel *, const QStyleOptionViewItem &option, const QModelIndex &index)
+void LibraryCardDelegate::paintArtist(QPainter &p, const RowPaintContext &c, const LibraryEntry &entry) const
 {
-    if (event->type() != QEvent::MouseButtonRelease)
-        return false;
-    auto *mouse = static_cast<QMouseEvent *>(event);
-    if (mouse->button() != Qt::LeftButton || !option.rect.contains(mouse->position().toPoint()))
-        return false;
-    Q_EMIT tapped(index.row());
-    return true;
-}
-
-// ---- Artists.
-
-ArtistCardWidget::ArtistCardWidget(LibraryEntryModel *model, QObject *parent)
-    : QStyledItemDelegate(parent)
-    , m_model(model)
-{
-}
-
-QRect ArtistCardWidget::followRect(const QRect &r, Qt::LayoutDirection direction)
-{
-    return mirrored(QRect(r.right() - 44, r.top() + (r.height() - 40) / 2, 40, 40), r, direction);
-}
-
-QSize ArtistCardWidget::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
-{
-    if (m_grid)
-        return m_cell;
-    return QSize(option.rect.width() > 0 ? option.rect.width() : 320, kListRowHeight);
-}
-
-void ArtistCardWidget::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
-{
-    const LibraryEntry *e = m_model->entryAt(index.row());
-    if (!e)
-        return;
-    QPainter &p = *painter;
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing);
+    const LibraryEntry *e = &entry;
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    const ThemePalette pal = ThemePalette::of(option.widget);
-    const QRect r = option.rect;
-    const bool rtl = option.direction == Qt::RightToLeft;
+    const ThemePalette &pal = c.palette;
+    const QRect r = c.rect;
+    const bool rtl = c.direction == Qt::RightToLeft;
     const Qt::Alignment lead = Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft);
-    const ListRowStyle style = pal.listRowStyle();
+    const ListRowStyle &style = c.style;
     const QFontMetrics tm(style.titleFont), sm(style.subtitleFont);
     const QImage photo = m_model->photo(e->name);
-    const QString name = localizedUiText(option.widget, e->name);
-    hover(p, option, pal, r, 8);
+    const QString name = localizedUiText(c.view, e->name);
+    hover(p, c, r, 8);
     if (m_grid) {
         const double w = r.width();
         paintAvatar(p, QRectF(r.left(), r.top(), w, w), *e, photo);
@@ -320,35 +305,69 @@ void ArtistCardWidget::paint(QPainter *painter, const QStyleOptionViewItem &opti
         p.drawText(title, Qt::AlignCenter, tm.elidedText(name, Qt::ElideRight, title.width()));
         p.setFont(style.subtitleFont);
         p.setPen(pal.secondaryText);
-        const QString count = localizedUiText(option.widget, QString::number(e->songCount) + QStringLiteral("首歌曲"));
+        const QString count = localizedUiText(c.view, QString::number(e->songCount) + QStringLiteral("首歌曲"));
         p.drawText(QRect(r.left(), title.bottom() + 2, r.width(), sm.height()), Qt::AlignCenter, count);
-        p.restore();
         return;
     }
-    paintAvatar(p, mirrored(QRect(r.left(), r.top() + 11, 50, 50), r, option.direction), *e, photo);
-    const QRect follow = followRect(r, option.direction);
+    paintAvatar(p, mirrored(QRect(r.left(), r.top() + 11, 50, 50), r, c.direction), *e, photo);
+    const QRect follow = followRect(r, c.direction);
     FavoriteStateIcon::paint(p, QRectF(follow.center().x() - 11, follow.center().y() - 11, 22, 22), e->isFollowed == 1, pal.iconSecondary);
-    const QRect text = mirrored(QRect(r.left() + 62, r.top() + 14, r.width() - 62 - 52, r.height() - 28), r, option.direction);
+    const QRect text = mirrored(QRect(r.left() + 62, r.top() + 14, r.width() - 62 - 52, r.height() - 28), r, c.direction);
     p.setFont(style.titleFont);
     p.setPen(pal.primaryText);
     p.drawText(QRect(text.left(), text.top(), text.width(), tm.height()), lead | Qt::AlignVCenter,
                tm.elidedText(name, Qt::ElideRight, text.width()));
     p.setFont(style.subtitleFont);
     p.setPen(pal.secondaryText);
-    const QString count = localizedUiText(option.widget, QString::number(e->songCount) + QStringLiteral(" 首歌曲"));
+    const QString count = localizedUiText(c.view, QString::number(e->songCount) + QStringLiteral(" 首歌曲"));
     p.drawText(QRect(text.left(), text.bottom() - sm.height(), text.width(), sm.height()), lead | Qt::AlignVCenter, count);
-    p.restore();
 }
 
-bool ArtistCardWidget::editorEvent(QEvent *event, QAbstractItemModel *, const QStyleOptionViewItem &option, const QModelIndex &index)
+void LibraryCardDelegate::paintGenre(QPainter &p, const RowPaintContext &c, int row) const
 {
-    if (event->type() != QEvent::MouseButtonRelease)
+    const QList<GenreCategoryDefinition> &table = genreCategories();
+    if (row < 0 || row >= table.size())
+        return;
+    const QRectF r = QRectF(c.rect).adjusted(0.5, 0.5, -0.5, -0.5);
+    paintGenreArtwork(p, r, row, 12);
+    // The name over a shade that darkens towards the bottom.
+    QPainterPath clip;
+    clip.addRoundedRect(r, 12, 12);
+    p.setClipPath(clip);
+    QLinearGradient shade(r.topLeft(), r.bottomLeft());
+    shade.setColorAt(0.5, QColor(0, 0, 0, 0));
+    shade.setColorAt(1.0, QColor(0, 0, 0, 153));
+    p.fillRect(r, shade);
+    p.setClipping(false);
+    if (c.hovered) {
+        p.setPen(QPen(QColor(255, 255, 255, 120), 1.5));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(r, 12, 12);
+    }
+    if (c.focused) {
+        p.setPen(QPen(c.palette.accent, 2));
+        p.drawRoundedRect(r.adjusted(1, 1, -1, -1), 11, 11);
+    }
+    QFont font = c.palette.bodyFont();
+    font.setBold(true);
+    p.setFont(font);
+    p.setPen(Qt::white);
+    const QString name = _localizedGenreName(S::of(c.view), table.at(row));
+    const QRect text = c.rect.adjusted(12, 12, -12, 0);
+    const Qt::Alignment lead = Qt::AlignAbsolute | (c.direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
+    p.drawText(QRect(text.left(), text.top(), text.width(), QFontMetrics(font).height()), lead | Qt::AlignTop,
+               QFontMetrics(font).elidedText(name, Qt::ElideRight, text.width()));
+}
+
+bool LibraryCardDelegate::editorEvent(QEvent *event, QAbstractItemModel *, const QStyleOptionViewItem &option, const QModelIndex &index)
+{
+    if (m_kind == Kind::genre || event->type() != QEvent::MouseButtonRelease)
         return false;
     auto *mouse = static_cast<QMouseEvent *>(event);
     const QPoint pos = mouse->position().toPoint();
     if (mouse->button() != Qt::LeftButton || !option.rect.contains(pos))
         return false;
-    if (!m_grid && followRect(option.rect, option.direction).contains(pos))
+    if (m_kind == Kind::artist && !m_grid && followRect(option.rect, option.direction).contains(pos))
         Q_EMIT followTapped(index.row());
     else
         Q_EMIT tapped(index.row());

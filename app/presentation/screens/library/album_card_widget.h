@@ -1,11 +1,11 @@
 #pragma once
 
 #include "presentation/theme/theme_palette.h"
+#include "presentation/widgets/common/painted_list_delegate.h"
 
 #include <QtCore/QAbstractListModel>
 #include <QtCore/QHash>
 #include <QtGui/QImage>
-#include <QtWidgets/QStyledItemDelegate>
 
 #include <optional>
 
@@ -52,15 +52,24 @@ private:
     QHash<QString, QImage> m_photos;
 };
 
-// The album card, list (74 px rows) or grid form, painted; and the default covers of albums.
-class AlbumCardWidget : public QStyledItemDelegate {
+// The library's cards, painted: an album or an artist in list or grid form (album rows are 74 px
+// high with a chevron, artist rows 72 px with the follow heart), or a genre's card filling its grid
+// cell (its taps are the view's). Also the default covers of albums and artists.
+class LibraryCardDelegate : public PaintedListDelegate {
     Q_OBJECT
 public:
-    static constexpr int kListRowHeight = 74;
+    enum class Kind { album, artist, genre };
+    static constexpr int kAlbumRowHeight = 74;
+    static constexpr int kArtistRowHeight = 72;
     static constexpr double kGridAspect = 0.68;
 
-    AlbumCardWidget(LibraryEntryModel *model, QObject *parent = nullptr);
+    // Genre cards read the genre table, not a model, and take their cell from the grid they paint.
+    LibraryCardDelegate(Kind kind, LibraryEntryModel *model, QObject *parent = nullptr);
+    Kind kind() const { return m_kind; }
     void setGridMode(bool grid, const QSize &cell = QSize()) { m_grid = grid; m_cell = cell; }
+    static int listRowHeight(Kind kind) { return kind == Kind::album ? kAlbumRowHeight : kArtistRowHeight; }
+    // Where an artist row's follow heart is.
+    static QRect followRect(const QRect &row, Qt::LayoutDirection direction);
 
     // One of "one", "twe", "three", "four", "five", "sex", by a stable hash of the key.
     static QString getDefaultCoverSuffix(const QString &key);
@@ -69,40 +78,24 @@ public:
     // The default avatar of an artist name, in a circle.
     static void buildDefaultAvatar(QPainter &painter, const QString &key, const QRectF &rect);
 
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
                      const QModelIndex &index) override;
 
 Q_SIGNALS:
     void tapped(int row);
-
-private:
-    LibraryEntryModel *m_model;
-    bool m_grid = false;
-    QSize m_cell;
-};
-
-// The artist card, list (72 px rows, with the follow heart) or grid form, painted.
-class ArtistCardWidget : public QStyledItemDelegate {
-    Q_OBJECT
-public:
-    static constexpr int kListRowHeight = 72;
-
-    ArtistCardWidget(LibraryEntryModel *model, QObject *parent = nullptr);
-    void setGridMode(bool grid, const QSize &cell = QSize()) { m_grid = grid; m_cell = cell; }
-    static QRect followRect(const QRect &row, Qt::LayoutDirection direction);
-
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
-    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
-    bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
-                     const QModelIndex &index) override;
-
-Q_SIGNALS:
-    void tapped(int row);
+    // Artist rows in list form only.
     void followTapped(int row);
 
+protected:
+    void paintRow(QPainter &painter, const RowPaintContext &context, const QModelIndex &index) const override;
+
 private:
+    void paintAlbum(QPainter &painter, const RowPaintContext &context, const LibraryEntry &entry) const;
+    void paintArtist(QPainter &painter, const RowPaintContext &context, const LibraryEntry &entry) const;
+    void paintGenre(QPainter &painter, const RowPaintContext &context, int row) const;
+
+    Kind m_kind;
     LibraryEntryModel *m_model;
     bool m_grid = false;
     QSize m_cell;

@@ -88,9 +88,7 @@ void LibraryIndexTab::setListDelegate(QStyledItemDelegate *listDelegate, QStyled
     m_listDelegate = listDelegate;
     m_gridDelegate = gridDelegate;
     connect(m_list, &SmoothListView::cellSizeChanged, this, [this](const QSize &cell) {
-        if (auto *a = qobject_cast<AlbumCardWidget *>(m_gridDelegate))
-            a->setGridMode(true, cell);
-        if (auto *a = qobject_cast<ArtistCardWidget *>(m_gridDelegate))
+        if (auto *a = qobject_cast<LibraryCardDelegate *>(m_gridDelegate))
             a->setGridMode(true, cell);
         m_list->doItemsLayout();
     });
@@ -107,14 +105,13 @@ void LibraryIndexTab::setGridMode(bool grid)
     m_gridMode = grid;
     if (grid) {
         m_list->setItemDelegate(m_gridDelegate);
-        m_list->setGridLayout(kGridColumns, AlbumCardWidget::kGridAspect, 12, 16, 16);
+        m_list->setGridLayout(kGridColumns, LibraryCardDelegate::kGridAspect, 12, 16, 16);
         m_list->setMaximumCellWidth(kMaxTileWidth);
-        if (auto *a = qobject_cast<AlbumCardWidget *>(m_gridDelegate))
-            a->setGridMode(true, m_list->cellSize());
-        if (auto *a = qobject_cast<ArtistCardWidget *>(m_gridDelegate))
-            a->setGridMode(true, m_list->cellSize());
-        m_list->setObjectName(qobject_cast<AlbumCardWidget *>(m_gridDelegate) ? QStringLiteral("music-library-album-grid")
-                                                                              : QStringLiteral("music-library-artist-grid"));
+        auto *card = qobject_cast<LibraryCardDelegate *>(m_gridDelegate);
+        if (card)
+            card->setGridMode(true, m_list->cellSize());
+        m_list->setObjectName(card && card->kind() == LibraryCardDelegate::Kind::album ? QStringLiteral("music-library-album-grid")
+                                                                                      : QStringLiteral("music-library-artist-grid"));
     } else {
         m_list->setItemDelegate(m_listDelegate);
         m_list->setListLayout();
@@ -231,15 +228,15 @@ void LibraryIndexTab::_scrollToLetter(const QString &letter)
 // ---- Albums.
 
 AlbumsTab::AlbumsTab(const Params &params, QWidget *parent)
-    : LibraryIndexTab(AlbumCardWidget::kListRowHeight, params.isGridMode, params.refreshCounter, parent)
+    : LibraryIndexTab(LibraryCardDelegate::kAlbumRowHeight, params.isGridMode, params.refreshCounter, parent)
     , m_params(params)
-    , m_card(new AlbumCardWidget(m_model, this))
-    , m_gridCard(new AlbumCardWidget(m_model, this))
+    , m_card(new LibraryCardDelegate(LibraryCardDelegate::Kind::album, m_model, this))
+    , m_gridCard(new LibraryCardDelegate(LibraryCardDelegate::Kind::album, m_model, this))
 {
     setObjectName(QStringLiteral("albumsTab"));
     setListDelegate(m_card, m_gridCard);
-    for (AlbumCardWidget *card : {m_card, m_gridCard})
-        connect(card, &AlbumCardWidget::tapped, this, &AlbumsTab::_navigateToAlbumSongs);
+    for (LibraryCardDelegate *card : {m_card, m_gridCard})
+        connect(card, &LibraryCardDelegate::tapped, this, &AlbumsTab::_navigateToAlbumSongs);
     connect(m_list, &SmoothListView::activatedRow, this, &AlbumsTab::_navigateToAlbumSongs);
     QCoro::connect(_initializeAndLoadData(false), this, [] {});
 }
@@ -360,7 +357,7 @@ void AlbumsTab::_navigateToAlbumSongs(int row)
     p.album = e->name;
     p.artist = e->artist;
     p.deviceSn = m_params.deviceSn;
-    p.coverSuffix = AlbumCardWidget::getDefaultCoverSuffix(e->name);
+    p.coverSuffix = LibraryCardDelegate::getDefaultCoverSuffix(e->name);
     p.coverArt = e->coverArt;
     p.dataSource = AlbumDataSource::albumApi;
     p.songCount = e->songCount;
@@ -370,17 +367,17 @@ void AlbumsTab::_navigateToAlbumSongs(int row)
 // ---- Artists.
 
 ArtistsTab::ArtistsTab(const Params &params, QWidget *parent)
-    : LibraryIndexTab(ArtistCardWidget::kListRowHeight, params.isGridMode, params.refreshCounter, parent)
+    : LibraryIndexTab(LibraryCardDelegate::kArtistRowHeight, params.isGridMode, params.refreshCounter, parent)
     , m_params(params)
-    , m_card(new ArtistCardWidget(m_model, this))
-    , m_gridCard(new ArtistCardWidget(m_model, this))
+    , m_card(new LibraryCardDelegate(LibraryCardDelegate::Kind::artist, m_model, this))
+    , m_gridCard(new LibraryCardDelegate(LibraryCardDelegate::Kind::artist, m_model, this))
     , m_runner(std::make_unique<CoalescingRefreshRunner>())
 {
     setObjectName(QStringLiteral("artistsTab"));
     setListDelegate(m_card, m_gridCard);
-    for (ArtistCardWidget *card : {m_card, m_gridCard}) {
-        connect(card, &ArtistCardWidget::tapped, this, &ArtistsTab::_navigateToArtistDetail);
-        connect(card, &ArtistCardWidget::followTapped, this, [this](int row) { QCoro::connect(_toggleArtistFollow(row), this, [] {}); });
+    for (LibraryCardDelegate *card : {m_card, m_gridCard}) {
+        connect(card, &LibraryCardDelegate::tapped, this, &ArtistsTab::_navigateToArtistDetail);
+        connect(card, &LibraryCardDelegate::followTapped, this, [this](int row) { QCoro::connect(_toggleArtistFollow(row), this, [] {}); });
     }
     connect(m_list, &SmoothListView::activatedRow, this, &ArtistsTab::_navigateToArtistDetail);
     QCoro::connect(_initializeAndLoadData(false), this, [] {});
@@ -598,7 +595,7 @@ void ArtistsTab::_navigateToArtistDetail(int row)
     PreferencesUtils::instance().savePlayType(QStringLiteral("artist"));
     ArtistDetailScreen::Params p;
     p.artistName = e->name.isEmpty() ? QStringLiteral("未知艺人") : e->name;
-    p.coverSuffix = AlbumCardWidget::getDefaultCoverSuffix(e->name);
+    p.coverSuffix = LibraryCardDelegate::getDefaultCoverSuffix(e->name);
     p.dataSource = ArtistDataSource::artistApi;
     const QImage photo = m_model->photo(e->name);
     if (!photo.isNull())

@@ -114,8 +114,8 @@ protected:
 private:
     QCoro::Task<> _initializeAndLoadData(bool forceRefresh);
     Params m_params;
-    AlbumCardWidget *m_card;
-    AlbumCardWidget *m_gridCard;
+    LibraryCardDelegate *m_card;
+    LibraryCardDelegate *m_gridCard;
 };
 
 // Every artist of the player's library with their photos; a tap opens the artist, the heart follows.
@@ -158,8 +158,8 @@ private:
     QCoro::Task<> _performArtistListLoad(bool force);
     QCoro::Task<> _loadSingerPhotos(QList<LibraryEntry> items);
     Params m_params;
-    ArtistCardWidget *m_card;
-    ArtistCardWidget *m_gridCard;
+    LibraryCardDelegate *m_card;
+    LibraryCardDelegate *m_gridCard;
     std::unique_ptr<CoalescingRefreshRunner> m_runner;
     int m_photoLoads = 0;
 };

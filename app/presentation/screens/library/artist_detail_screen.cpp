@@ -71,7 +71,7 @@ protected:
                                      drawn.height()),
                               image);
         } else {
-            AlbumCardWidget::buildDefaultAvatar(painter, params.artistName, avatar);
+            LibraryCardDelegate::buildDefaultAvatar(painter, params.artistName, avatar);
         }
         painter.restore();
         QFont title = p.headlineFont();

@@ -8,10 +8,10 @@
 #include "data/services/api_service.h"
 #include "generated/l10n/app_localizations.h"
 #include "presentation/navigation/app_navigator.h"
+#include "presentation/screens/library/album_card_widget.h"
 #include "presentation/screens/library/search_history_screen.h"
 #include "presentation/screens/shell/bottom_chrome_scope.h"
 #include "presentation/theme/theme_palette.h"
-#include "presentation/widgets/common/focus_frame.h"
 #include "presentation/widgets/common/toast_utils.h"
 #include "presentation/widgets/music/music_detail_bottom_sheet.h"
 #include "presentation/widgets/music/music_icons.h"
@@ -29,7 +29,6 @@
 #include <QtGui/QPainterPath>
 #include <QtGui/QStandardItemModel>
 #include <QtWidgets/QAbstractButton>
-#include <QtWidgets/QStyledItemDelegate>
 #include <QtWidgets/QVBoxLayout>
 
 #include <nlohmann/json.hpp>
@@ -69,58 +68,6 @@ QColor genreHue(int index)
     const int hue = hues[std::clamp(index, 0, 13)];
     return index == 13 ? QColor::fromHsl(0, 0, 96) : QColor::fromHsl(hue, 150, 110);
 }
-
-// The genre grid's cards, painted.
-class GenreCardDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
-    {
-        const int row = index.row();
-        const QList<GenreCategoryDefinition> &table = genreCategories();
-        if (row < 0 || row >= table.size())
-            return;
-        painter->save();
-        painter->setRenderHint(QPainter::Antialiasing);
-        const QRectF r = QRectF(option.rect).adjusted(0.5, 0.5, -0.5, -0.5);
-        paintGenreArtwork(*painter, r, row, 12);
-        // The name over a shade that darkens towards the bottom.
-        QPainterPath clip;
-        clip.addRoundedRect(r, 12, 12);
-        painter->setClipPath(clip);
-        QLinearGradient shade(r.topLeft(), r.bottomLeft());
-        shade.setColorAt(0.5, QColor(0, 0, 0, 0));
-        shade.setColorAt(1.0, QColor(0, 0, 0, 153));
-        painter->fillRect(r, shade);
-        painter->setClipping(false);
-        if (option.state & QStyle::State_MouseOver) {
-            painter->setPen(QPen(QColor(255, 255, 255, 120), 1.5));
-            painter->setBrush(Qt::NoBrush);
-            painter->drawRoundedRect(r, 12, 12);
-        }
-        if (FocusFrame::shows(option)) {
-            painter->setPen(QPen(ThemePalette::of(option.widget).accent, 2));
-            painter->drawRoundedRect(r.adjusted(1, 1, -1, -1), 11, 11);
-        }
-        QFont font = ThemePalette::of(option.widget).bodyFont();
-        font.setBold(true);
-        painter->setFont(font);
-        painter->setPen(Qt::white);
-        const QString name = _localizedGenreName(S::of(option.widget), table.at(row));
-        const QRect text = option.rect.adjusted(12, 12, -12, 0);
-        const Qt::Alignment lead = Qt::AlignAbsolute | (option.direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
-        painter->drawText(QRect(text.left(), text.top(), text.width(), QFontMetrics(font).height()), lead | Qt::AlignTop,
-                          QFontMetrics(font).elidedText(name, Qt::ElideRight, text.width()));
-        painter->restore();
-    }
-    // A card fills its grid cell, so the columns span the page.
-    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override
-    {
-        const auto *view = qobject_cast<const SmoothListView *>(parent());
-        const int width = view && view->cellSize().width() > 0 ? view->cellSize().width() : 160;
-        return QSize(width, GenreListScreen::kCellHeight);
-    }
-};
 
 } // namespace
 
@@ -215,7 +162,7 @@ GenreListScreen::GenreListScreen(std::optional<QString> deviceSn, QWidget *paren
     layout->setContentsMargins(0, 0, 0, 0);
     m_grid->setObjectName(QStringLiteral("genreGrid"));
     m_grid->setModel(m_model);
-    m_grid->setItemDelegate(new GenreCardDelegate(m_grid));
+    m_grid->setItemDelegate(new LibraryCardDelegate(LibraryCardDelegate::Kind::genre, nullptr, m_grid));
     m_grid->setMouseTracking(true);
     m_grid->viewport()->setAttribute(Qt::WA_Hover);
     m_grid->setGridLayout(2, 160.0 / kCellHeight, kSpacing, kSpacing, kSide);

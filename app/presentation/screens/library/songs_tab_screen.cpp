@@ -565,48 +565,54 @@ QCoro::Task<> SongsTab::_loadMusicList(bool loadMore, bool useCache)
     LogUtils::i(QStringLiteral("SongsTab: 开始加载音乐列表，loadMore=") + boolText(loadMore) + QStringLiteral(", sortType=")
                 + backend.value_or(QStringLiteral("null")));
     // Every way out releases the request.
-    struct Release {
-        QPointer<SongsTab> tab;
-        PagedLoader::Request request;
-        ~Release()
-        {
-            if (tab)
-                tab->m_load.release(request);
-        }
-    } release{self, request};
+    const LoadLease lease{self, request};
     if (loadMore)
         _applyView();
     else
         _showFirstScreen(useCache && backend == QStringLiteral("NAME_ASC"));
     if (!co_await _mainPathRestored(request))
         co_return;
+    const PageRead read = co_await _readPage(request, backend);
+    if (!self || read.cancelled)
+        co_return;
+    if (m_load.isStale(request)) {
+        LogUtils::i(read.failure.isEmpty() ? QStringLiteral("SongsTab: 忽略已过期的音乐列表响应") : QStringLiteral("SongsTab: 忽略已过期的音乐列表异常"));
+        co_return;
+    }
+    if (read.failure.isEmpty() && read.reply.code == 1)
+        _applyReply(request, read.reply, backend);
+    else
+        _showReadFailure(read.failure.isEmpty() ? read.reply.message : read.failure);
+}
 
-    MusicResponse reply;
-    QString failure;
+SongsTab::LoadLease::~LoadLease()
+{
+    if (tab)
+        tab->m_load.release(request);
+}
+
+QCoro::Task<SongsTab::PageRead> SongsTab::_readPage(PagedLoader::Request request, std::optional<QString> sort)
+{
+    PageRead read;
     try {
-        reply = co_await MusicRepository::instance().getMusicList(request.page, kPageSize, backend, request.token);
+        read.reply = co_await MusicRepository::instance().getMusicList(request.page, kPageSize, sort, request.token);
     } catch (const ApiClientError &error) {
         if (error.kind() == ApiClientError::Kind::cancelled) {
             LogUtils::i(QStringLiteral("SongsTab: 音乐列表请求已取消: ") + errorText(error));
-            co_return;
+            read.cancelled = true;
+            co_return read;
         }
-        failure = errorText(error);
-        LogUtils::w(QStringLiteral("SongsTab: 请求错误 = ") + failure);
+        read.failure = errorText(error);
+        LogUtils::w(QStringLiteral("SongsTab: 请求错误 = ") + read.failure);
     } catch (const std::exception &error) {
-        failure = errorText(error);
-        LogUtils::w(QStringLiteral("SongsTab: 调用异常 = ") + failure);
+        read.failure = errorText(error);
+        LogUtils::w(QStringLiteral("SongsTab: 调用异常 = ") + read.failure);
     }
-    if (!self)
-        co_return;
-    if (m_load.isStale(request)) {
-        LogUtils::i(failure.isEmpty() ? QStringLiteral("SongsTab: 忽略已过期的音乐列表响应") : QStringLiteral("SongsTab: 忽略已过期的音乐列表异常"));
-        co_return;
-    }
-    if (failure.isEmpty() && reply.code == 1) {
-        _applyReply(request, reply, backend);
-        co_return;
-    }
-    const QString message = failure.isEmpty() ? reply.message : failure;
+    co_return read;
+}
+
+void SongsTab::_showReadFailure(const QString &message)
+{
     m_load.showLoaded();
     if (m_model->rowCount() == 0)
         m_load.setError(message.isEmpty() ? S::of(this).getMusicListFailed() : message);

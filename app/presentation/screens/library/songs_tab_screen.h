@@ -122,6 +122,21 @@ private:
     void _cancelActiveMusicListRequest(const QString &reason);
     void _showFirstScreen(bool fromCache);
     QCoro::Task<bool> _mainPathRestored(PagedLoader::Request request);
+    // One page read from the repository: its reply, or the failure's text, or a cancel.
+    struct PageRead {
+        MusicResponse reply;
+        QString failure;
+        bool cancelled = false;
+    };
+    QCoro::Task<PageRead> _readPage(PagedLoader::Request request, std::optional<QString> sort);
+    // A read that failed: the error shows in place of an empty list, the rows shown stay.
+    void _showReadFailure(const QString &message);
+    // Releases the read however the load ends.
+    struct LoadLease {
+        QPointer<SongsTab> tab;
+        PagedLoader::Request request;
+        ~LoadLease();
+    };
     void _applyReply(const PagedLoader::Request &request, const MusicResponse &reply, const std::optional<QString> &sort);
     void _syncSortTypeFromResponse(const std::optional<QString> &sortType);
     void _cacheSongsIfNeeded(const std::optional<QString> &sort);

@@ -44,7 +44,7 @@ QVariant LyricsListModel::data(const QModelIndex &index, int role) const
 // ---- Delegate.
 
 LyricsLineDelegate::LyricsLineDelegate(LyricsListView *view)
-    : QStyledItemDelegate(view)
+    : PaintedListDelegate(view)
     , m_view(view)
 {
 }
@@ -56,7 +56,7 @@ QSize LyricsLineDelegate::sizeHint(const QStyleOptionViewItem &, const QModelInd
     return QSize(m_view->viewport()->width(), std::max(0, int(std::lround(h))));
 }
 
-void LyricsLineDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+void LyricsLineDelegate::paintRow(QPainter &painter, const RowPaintContext &c, const QModelIndex &index) const
 {
     const int line = index.data(LyricsListModel::LineIndexRole).toInt();
     if (line < 0)
@@ -64,24 +64,23 @@ void LyricsLineDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     const double t = m_view->highlightProgress(line);
     const double scale = m_view->scale();
     const PlayerPalette &palette = m_view->playerPalette();
-    QFont font = option.font;
+    QFont font = m_view->font();
     font.setPixelSize(std::max(1, int(std::lround((16 + 3 * t) * scale))));
     font.setWeight(t >= 0.5 ? QFont::Bold : QFont::Normal);
     const QColor from = palette.normalLineText, to = palette.highlightedText;
     const QColor color = QColor::fromRgbF(from.redF() + (to.redF() - from.redF()) * t, from.greenF() + (to.greenF() - from.greenF()) * t,
                                           from.blueF() + (to.blueF() - from.blueF()) * t,
                                           from.alphaF() + (to.alphaF() - from.alphaF()) * t);
-    painter->save();
-    painter->setFont(font);
-    painter->setPen(color);
-    const QRect r = option.rect.adjusted(int(24 * scale), 0, -int(24 * scale), 0);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setFont(font);
+    painter.setPen(color);
+    const QRect r = c.rect.adjusted(int(24 * scale), 0, -int(24 * scale), 0);
     const QFontMetrics fm(font);
     // At most two lines, the second one cut with an ellipsis.
     QString text = index.data(Qt::DisplayRole).toString();
     const bool wide = fm.horizontalAdvance(text) > r.width();
     if (!wide) {
-        painter->drawText(r, Qt::AlignCenter, text);
-        painter->restore();
+        painter.drawText(r, Qt::AlignCenter, text);
         return;
     }
     const QRect needed = fm.boundingRect(r, Qt::AlignCenter | Qt::TextWordWrap, text);
@@ -94,8 +93,7 @@ void LyricsLineDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
         layout.endLayout();
         text = text.left(cut) + u'\n' + fm.elidedText(text.mid(cut).trimmed(), Qt::ElideRight, r.width());
     }
-    painter->drawText(r, Qt::AlignCenter | Qt::TextWordWrap, text);
-    painter->restore();
+    painter.drawText(r, Qt::AlignCenter | Qt::TextWordWrap, text);
 }
 
 // ---- View.

@@ -2,11 +2,11 @@
 
 #include "data/models/music_model.h"
 #include "presentation/theme/player_palette.h"
+#include "presentation/widgets/common/painted_list_delegate.h"
 
 #include <QtCore/QAbstractListModel>
 #include <QtGui/QImage>
 #include <QtWidgets/QListView>
-#include <QtWidgets/QStyledItemDelegate>
 
 #include <functional>
 
@@ -32,12 +32,14 @@ class LyricsListView;
 
 // Paints one lyric row: the text centred in at most two lines, its size and colour between the
 // normal and the highlighted style by the row's highlight progress.
-class LyricsLineDelegate : public QStyledItemDelegate {
+class LyricsLineDelegate : public PaintedListDelegate {
     Q_OBJECT
 public:
     explicit LyricsLineDelegate(LyricsListView *view);
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+protected:
+    void paintRow(QPainter &painter, const RowPaintContext &context, const QModelIndex &index) const override;
 
 private:
     LyricsListView *m_view;

@@ -216,9 +216,9 @@ void MyPlaylistScreen::open(QWidget *context)
 
 MyPlaylistScreen::View MyPlaylistScreen::view() const
 {
-    if (m_loading)
+    if (m_load.isLoading())
         return View::loading;
-    if (m_error)
+    if (m_load.error())
         return View::error;
     return m_playlists.isEmpty() ? View::empty : View::list;
 }
@@ -248,28 +248,23 @@ QCoro::Task<> MyPlaylistScreen::_start()
         co_await _loadPlaylists();
         co_return;
     }
-    m_error = S::of(this).initializationFailed(*failure);
-    m_loading = false;
-    rebuild();
+    showLoadFailure(S::of(this).initializationFailed(*failure));
 }
 
 QCoro::Task<> MyPlaylistScreen::_loadPlaylists()
 {
     QPointer<MyPlaylistScreen> self(this);
-    const int generation = ++m_generation;
-    m_loading = true;
-    m_error.reset();
+    const PagedLoader::Request request = m_load.startFirst();
+    m_load.showLoading();
     rebuild();
-    auto current = [&] { return self && generation == m_generation; };
+    auto current = [&] { return self && !m_load.isStale(request); };
     try {
         // The player answers its song list with its serial number only while it is connected.
         const MusicResponse probe = co_await MusicRepository::instance().getMusicList();
         if (!current())
             co_return;
         if (!probe.sn || probe.sn->isEmpty()) {
-            m_error = S::of(this).deviceNotConnectedOrNoInfo();
-            m_loading = false;
-            rebuild();
+            showLoadFailure(S::of(this).deviceNotConnectedOrNoInfo());
             co_return;
         }
         std::optional<PlaylistResponse> kept;
@@ -295,25 +290,28 @@ QCoro::Task<> MyPlaylistScreen::_loadPlaylists()
         if (!current())
             co_return;
         if (!kept || (kept->code && *kept->code != 1)) {
-            m_error = lastFailure && !lastFailure->isEmpty() ? *lastFailure : S::of(this).loadFailed();
-            m_loading = false;
-            rebuild();
+            showLoadFailure(lastFailure && !lastFailure->isEmpty() ? *lastFailure : S::of(this).loadFailed());
             co_return;
         }
         QList<PlaylistModel> models;
         for (const PlaylistItem &item : std::as_const(kept->playlists))
             models.append(PlaylistModel::fromItem(item));
         m_playlists = models;
-        m_loading = false;
+        m_load.showLoaded();
         rebuild();
     } catch (const std::exception &error) {
         LogUtils::e(QStringLiteral("加载歌单列表过程出错: ") + errorText(error));
         if (!current())
             co_return;
-        m_error = S::of(this).loadFailed() + QStringLiteral(": ") + errorText(error);
-        m_loading = false;
-        rebuild();
+        showLoadFailure(S::of(this).loadFailed() + QStringLiteral(": ") + errorText(error));
     }
+}
+
+void MyPlaylistScreen::showLoadFailure(const QString &message)
+{
+    m_load.setError(message);
+    m_load.showLoaded();
+    rebuild();
 }
 
 QCoro::Task<> MyPlaylistScreen::_create()
@@ -326,7 +324,7 @@ QCoro::Task<> MyPlaylistScreen::_create()
 
 void MyPlaylistScreen::rebuild()
 {
-    if (m_refresh && !m_loading)
+    if (m_refresh && !m_load.isLoading())
         m_refresh->setRefreshing(false);
     QWidget *next = nullptr;
     const S &s = S::of(this);
@@ -339,7 +337,7 @@ void MyPlaylistScreen::rebuild()
         next = m_loadingView;
         break;
     case View::error:
-        next = PlaylistStateView::message(m_stack->parentWidget(), &paintErrorIcon, localizeHardcodedUiText(*m_error), QString(), s.reload(),
+        next = PlaylistStateView::message(m_stack->parentWidget(), &paintErrorIcon, localizeHardcodedUiText(*m_load.error()), QString(), s.reload(),
                                           [this] { QCoro::connect(_loadPlaylists(), this, [] {}); });
         next->setObjectName(QStringLiteral("myPlaylistError"));
         break;
@@ -525,7 +523,7 @@ QCoro::Task<> MyPlaylistScreen::_removePlaylist(PlaylistModel playlist)
     if (!self || !ok)
         co_return;
     m_playlists.removeIf([&playlist](const PlaylistModel &p) { return p.id == playlist.id; });
-    if (!m_loading && !m_error)
+    if (!m_load.isLoading() && !m_load.error())
         rebuild();
     ToastUtils::show(this, QStringLiteral("歌单已删除"));
 }

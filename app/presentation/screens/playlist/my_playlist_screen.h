@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/repositories/paged_loader.h"
 #include "presentation/screens/playlist/playlist_widgets.h"
 #include "presentation/screens/storage/storage_page_frame.h"
 
@@ -33,8 +34,8 @@ public:
 
     enum class View { loading, error, list, empty };
     View view() const;
-    bool isLoading() const { return m_loading; }
-    std::optional<QString> errorMessage() const { return m_error; }
+    bool isLoading() const { return m_load.isLoading(); }
+    std::optional<QString> errorMessage() const { return m_load.error(); }
     const QList<PlaylistModel> &playlists() const { return m_playlists; }
     // The playlist rows in list order, and the add button of the bar.
     QList<QAbstractButton *> rows() const;
@@ -60,13 +61,14 @@ private:
     QCoro::Task<> _start();
     QCoro::Task<> _create();
     void rebuild();
+    // The read ended in a failure: the message shows in place of the list.
+    void showLoadFailure(const QString &message);
     void rebuildRows();
     bool deviceUsable() const;
 
-    bool m_loading = true;
-    std::optional<QString> m_error;
+    // The list's read (one page: the player sends every playlist at once).
+    PagedLoader m_load;
     QList<PlaylistModel> m_playlists;
-    int m_generation = 0;
     QStackedLayout *m_stack;
     QWidget *m_loadingView = nullptr;
     QWidget *m_stateView = nullptr;

@@ -415,9 +415,9 @@ void PlaylistSongsScreen::open(QWidget *context, const Params &params)
 
 PlaylistSongsScreen::View PlaylistSongsScreen::view() const
 {
-    if (m_loading)
+    if (m_load.isLoading())
         return View::loading;
-    if (m_error)
+    if (m_load.error())
         return View::error;
     return m_songs.isEmpty() ? View::empty : View::songs;
 }
@@ -480,7 +480,7 @@ void PlaylistSongsScreen::rebuild()
     switch (view()) {
     case View::loading: next = m_loadingView; break;
     case View::error:
-        next = PlaylistStateView::message(m_stack->parentWidget(), &paintErrorIcon, localizeHardcodedUiText(*m_error), QString(),
+        next = PlaylistStateView::message(m_stack->parentWidget(), &paintErrorIcon, localizeHardcodedUiText(*m_load.error()), QString(),
                                           localizeHardcodedUiText(QStringLiteral("重试")),
                                           [this] { QCoro::connect(_loadPlaylistSongs(), this, [] {}); });
         next->setObjectName(QStringLiteral("playlistSongsError"));
@@ -508,8 +508,13 @@ QCoro::Task<> PlaylistSongsScreen::_start()
         co_await _loadPlaylistSongs();
         co_return;
     }
-    m_error = S::of(this).initializationFailed(*failure);
-    m_loading = false;
+    showLoadFailure(S::of(this).initializationFailed(*failure));
+}
+
+void PlaylistSongsScreen::showLoadFailure(const QString &message)
+{
+    m_load.setError(message);
+    m_load.showLoaded();
     rebuild();
 }
 
@@ -519,28 +524,25 @@ QCoro::Task<> PlaylistSongsScreen::_start()
 QCoro::Task<> PlaylistSongsScreen::_loadPlaylistSongs()
 {
     QPointer<PlaylistSongsScreen> self(this);
-    const int generation = ++m_generation;
-    auto current = [&] { return self && generation == m_generation; };
-    m_loading = true;
-    m_loadingMore = false;
-    m_error.reset();
+    const PagedLoader::Request request = m_load.startFirst();
+    auto current = [&] { return self && !m_load.isStale(request); };
+    m_load.showLoading();
     rebuild();
     bool ok = false;
     const qint64 id = m_params.playlistId.trimmed().toLongLong(&ok);
     if (!ok) {
-        m_error = S::of(this).invalidPlaylistId();
-        m_loading = false;
-        rebuild();
+        m_load.release(request);
+        showLoadFailure(S::of(this).invalidPlaylistId());
         co_return;
     }
+    std::optional<PagedLoader::Request> next;
     try {
-        const CollectListResponse first = co_await ApiService::instance().getPlaylistDetails(id, m_params.playlistName, 0);
+        const CollectListResponse first = co_await ApiService::instance().getPlaylistDetails(id, m_params.playlistName, request.page);
         if (!current())
             co_return;
+        m_load.release(request);
         if (!accepted(first.code)) {
-            m_error = first.message;
-            m_loading = false;
-            rebuild();
+            showLoadFailure(first.message);
             co_return;
         }
         m_songs = first.data;
@@ -549,18 +551,20 @@ QCoro::Task<> PlaylistSongsScreen::_loadPlaylistSongs()
         for (const MusicModel &song : std::as_const(m_songs))
             seen.insert(songKey(song));
         _songCount = total >= 1 ? total : m_songs.size();
-        m_loading = false;
-        m_loadingMore = total > m_songs.size() && !first.data.isEmpty();
+        m_load.arrived(request, first.data.size(), first.data.size(), total > m_songs.size() && !first.data.isEmpty());
+        if (m_load.hasMore() && m_songs.size() < total)
+            next = m_load.startMore();
         rebuildHeader();
         rebuild();
-        for (int page = 1; m_loadingMore && m_songs.size() < total; ++page) {
-            const CollectListResponse next = co_await ApiService::instance().getPlaylistDetails(id, m_params.playlistName, page);
+        while (next) {
+            const CollectListResponse reply = co_await ApiService::instance().getPlaylistDetails(id, m_params.playlistName, next->page);
             if (!current())
                 co_return;
-            if (!accepted(next.code))
+            m_load.release(*next);
+            if (!accepted(reply.code))
                 break;
             int added = 0;
-            for (const MusicModel &song : next.data) {
+            for (const MusicModel &song : reply.data) {
                 if (seen.contains(songKey(song)))
                     continue;
                 seen.insert(songKey(song));
@@ -569,9 +573,11 @@ QCoro::Task<> PlaylistSongsScreen::_loadPlaylistSongs()
             }
             if (added == 0)
                 break;
+            m_load.arrived(*next, added, added, true);
             rebuild();
+            next = m_songs.size() < total ? m_load.startMore() : std::nullopt;
         }
-        m_loadingMore = false;
+        m_load.showLoaded();
         if (total < 1) {
             _songCount = m_songs.size();
             rebuildHeader();
@@ -582,10 +588,8 @@ QCoro::Task<> PlaylistSongsScreen::_loadPlaylistSongs()
         LogUtils::e(QStringLiteral("加载歌单歌曲失败: ") + errorText(error));
         if (!current())
             co_return;
-        m_error = S::of(this).neteasePlaylistLoadFailed(errorText(error));
-        m_loading = false;
-        m_loadingMore = false;
-        rebuild();
+        m_load.release(next.value_or(request));
+        showLoadFailure(S::of(this).neteasePlaylistLoadFailed(errorText(error)));
     }
 }
 

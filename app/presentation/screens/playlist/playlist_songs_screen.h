@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/models/music_model.h"
+#include "data/repositories/paged_loader.h"
 #include "presentation/screens/playlist/playlist_widgets.h"
 #include "presentation/screens/storage/storage_page_frame.h"
 #include "presentation/widgets/music/song_list_actions.h"
@@ -40,8 +41,8 @@ public:
     const QList<MusicModel> &songs() const { return m_songs; }
     qint64 songCount() const { return _songCount; }
     QStringList coverUrls() const { return _coverUrls; }
-    std::optional<QString> errorMessage() const { return m_error; }
-    bool isLoadingMore() const { return m_loadingMore; }
+    std::optional<QString> errorMessage() const { return m_load.error(); }
+    bool isLoadingMore() const { return m_load.isLoadingMore(); }
     bool isRemoving() const { return m_removing; }
     PlaylistSongListView *songList() const { return m_listView; }
     QAbstractButton *playAllButton() const { return m_playAll; }
@@ -64,20 +65,20 @@ protected:
 private:
     QCoro::Task<> _start();
     void rebuild();
+    // The read ended in a failure: the message shows in place of the songs.
+    void showLoadFailure(const QString &message);
     void rebuildHeader();
     void fail(const QString &text);
     SongListActions::Config _actionsConfig();
 
     Params m_params;
     QList<MusicModel> m_songs;
-    bool m_loading = true;
-    bool m_loadingMore = false;
-    std::optional<QString> m_error;
+    // The reads of the playlist's pages.
+    PagedLoader m_load;
     qint64 _songCount;
     QStringList _coverUrls;
     SongListActions *m_actions;
     bool m_removing = false;
-    int m_generation = 0;
     QPointer<MusicProvider> m_music;
     QStackedLayout *m_stack;
     QWidget *m_loadingView;

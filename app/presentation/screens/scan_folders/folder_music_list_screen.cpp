@@ -146,7 +146,7 @@ FolderMusicListScreen::FolderMusicListScreen(const QString &folderPath, const QS
     connect(m_list, &SmoothListView::activatedRow, this, tap);
     connect(delegate, &TrackRowDelegate::moreTapped, this, &FolderMusicListScreen::_showMusicOptionsBottomSheet);
     connect(m_list, &SmoothListView::nearEnd, this, [this] {
-        if (!m_loadingMore && !m_prefetching && !m_loading && m_hasMore)
+        if (!m_prefetching && !m_load.isLoading() && !m_load.isLoadingMore() && m_load.hasMore())
             QCoro::connect(_loadMoreMusic(), this, [] {});
     });
     connect(&WebSocketService::instance(), &WebSocketService::messageReceived, this, &FolderMusicListScreen::_handleWebSocketMessage);
@@ -169,9 +169,9 @@ FolderMusicListScreen::FolderMusicListScreen(const QString &folderPath, const QS
                 co_await page->_loadFolderMusic();
             } catch (const std::exception &error) {
                 if (page) {
-                    page->m_error = S::of(page).initializationFailed(errorText(error));
-                    page->m_loading = false;
-                    page->m_body->showError(*page->m_error, [page] {
+                    page->m_load.setError(S::of(page).initializationFailed(errorText(error)));
+                    page->m_load.stop(false);
+                    page->m_body->showError(*page->m_load.error(), [page] {
                         if (page)
                             QCoro::connect(page->_loadFolderMusic(), page.data(), [] {});
                     });
@@ -184,7 +184,7 @@ FolderMusicListScreen::FolderMusicListScreen(const QString &folderPath, const QS
 
 FolderMusicListScreen::~FolderMusicListScreen()
 {
-    ++m_generation;
+    m_load.cancel(QStringLiteral("folder songs closed"));
 }
 
 void FolderMusicListScreen::open(QWidget *context, const QString &folderPath, const QString &folderName)
@@ -240,8 +240,8 @@ void FolderMusicListScreen::showError(const QString &text)
 void FolderMusicListScreen::updateFooter()
 {
     const S &s = S::of(this);
-    m_footer->setVisible(m_hasMore || m_loadingMore);
-    m_footer->setText(m_loadingMore ? s.statusLoading() : s.loadingMore());
+    m_footer->setVisible(m_load.hasMore() || isLoadingMore());
+    m_footer->setText(isLoadingMore() ? s.statusLoading() : s.loadingMore());
     placeFooter();
 }
 
@@ -269,13 +269,9 @@ bool FolderMusicListScreen::bringsNothingNew(const QList<MusicModel> &page) cons
 QCoro::Task<> FolderMusicListScreen::_loadFolderMusic()
 {
     QPointer<FolderMusicListScreen> self(this);
-    const int generation = ++m_generation;
+    const PagedLoader::Request request = m_load.startFirst();
     LogUtils::i(QStringLiteral("FolderMusicListScreen: 开始加载文件夹歌曲列表 - ") + m_folderPath);
-    m_loading = true;
-    m_error.reset();
-    m_nextPage = 0;
-    m_hasMore = true;
-    m_loadingMore = false;
+    m_load.showLoading();
     m_prefetching = false;
     if (m_songs->rowCount() == 0)
         m_body->showLoading();
@@ -283,125 +279,134 @@ QCoro::Task<> FolderMusicListScreen::_loadFolderMusic()
         if (self)
             QCoro::connect(self->_loadFolderMusic(), self.data(), [] {});
     };
+    auto fail = [this, request, retry](const QString &message) {
+        m_songs->clear();
+        m_load.arrived(request, 0, kPageSize, false);
+        m_load.setError(message);
+        m_body->showError(localizeHardcodedUiText(message), retry);
+    };
     try {
-        const ScanMusicListResponse reply = co_await ApiService::instance().getScanMusicList(m_folderName, m_folderPath, 0);
-        if (!self || generation != m_generation) {
+        const ScanMusicListResponse reply = co_await ApiService::instance().getScanMusicList(m_folderName, m_folderPath, request.page);
+        if (!self || m_load.isStale(request)) {
             LogUtils::i(QStringLiteral("FolderMusicListScreen: 忽略已过期的文件夹歌曲列表响应"));
             co_return;
         }
-        m_loading = false;
+        m_load.release(request);
         if (!goodCode(reply.code)) {
-            m_songs->clear();
-            m_hasMore = false;
-            m_error = reply.message.isEmpty() ? S::of(this).getMusicListFailed() : reply.message;
-            m_body->showError(localizeHardcodedUiText(*m_error), retry);
+            fail(reply.message.isEmpty() ? S::of(this).getMusicListFailed() : reply.message);
             co_return;
         }
         m_songs->setSongs(reply.data);
-        m_hasMore = reply.data.size() >= kPageSize;
-        if (m_hasMore)
-            m_nextPage = 1;
+        m_load.arrived(request, reply.data.size(), kPageSize);
         LogUtils::i(QStringLiteral("FolderMusicListScreen: 首屏加载完成，当前总数: ") + num(m_songs->rowCount()) + QStringLiteral(", hasMore=")
-                    + (m_hasMore ? u"true" : u"false"));
+                    + (m_load.hasMore() ? u"true" : u"false"));
         showContentOrEmpty();
-        if (m_hasMore && m_nextPage < kPrefetchBefore)
-            QCoro::connect(_prefetchInitialMusicPages(generation), this, [] {});
+        if (m_load.hasMore() && m_load.nextPage() < kPrefetchBefore)
+            QCoro::connect(_prefetchInitialMusicPages(request), this, [] {});
     } catch (const std::exception &error) {
         LogUtils::w(QStringLiteral("FolderMusicListScreen: 加载异常 = ") + errorText(error));
-        if (!self || generation != m_generation)
+        if (!self || m_load.isStale(request))
             co_return;
-        m_songs->clear();
-        m_error = S::of(this).wsErrorNetworkError();
-        m_loading = false;
-        m_hasMore = false;
-        m_prefetching = false;
-        m_body->showError(*m_error, retry);
+        m_load.release(request);
+        fail(S::of(this).wsErrorNetworkError());
     }
 }
 
-QCoro::Task<> FolderMusicListScreen::_prefetchInitialMusicPages(int generation)
+bool FolderMusicListScreen::applyPrefetchedPage(const PagedLoader::Request &request, const QList<MusicModel> &songs)
 {
-    if (m_prefetching || m_nextPage >= kPrefetchBefore)
+    if (songs.isEmpty() || bringsNothingNew(songs)) {
+        // The player ignored the page: the list ends with what it shows.
+        m_songs->truncate(request.page * kPageSize);
+        m_load.arrived(request, 0, kPageSize);
+        return false;
+    }
+    m_songs->applyPage(request.page, songs, songs.size() < kPageSize);
+    m_load.arrived(request, songs.size(), kPageSize);
+    return true;
+}
+
+QCoro::Task<> FolderMusicListScreen::_prefetchInitialMusicPages(PagedLoader::Request first)
+{
+    if (m_prefetching || m_load.nextPage() >= kPrefetchBefore)
         co_return;
     QPointer<FolderMusicListScreen> self(this);
     m_prefetching = true;
     try {
-        while (self && generation == m_generation && m_hasMore && m_nextPage < kPrefetchBefore) {
-            const int page = m_nextPage;
-            LogUtils::i(QStringLiteral("FolderMusicListScreen: 后台预取文件夹歌曲 page=") + num(page) + QStringLiteral("/4, pageSize=200"));
-            const ScanMusicListResponse reply = co_await ApiService::instance().getScanMusicList(m_folderName, m_folderPath, page);
-            if (!self || generation != m_generation)
+        while (self && !m_load.isStale(first) && m_load.hasMore() && m_load.nextPage() < kPrefetchBefore) {
+            const std::optional<PagedLoader::Request> started = m_load.startMore();
+            if (!started)
+                break;
+            const PagedLoader::Request request = *started;
+            LogUtils::i(QStringLiteral("FolderMusicListScreen: 后台预取文件夹歌曲 page=") + num(request.page) + QStringLiteral("/4, pageSize=200"));
+            const ScanMusicListResponse reply = co_await ApiService::instance().getScanMusicList(m_folderName, m_folderPath, request.page);
+            if (!self || m_load.isStale(request))
                 co_return;
+            m_load.release(request);
             if (!goodCode(reply.code)) {
                 // A failed or cut-off page ends the prefetch, not the list: scrolling asks again.
                 LogUtils::w(QStringLiteral("FolderMusicListScreen: 后台预取失败 - ") + reply.message);
+                m_load.showLoaded();
                 break;
             }
-            if (reply.data.isEmpty() || bringsNothingNew(reply.data)) {
-                m_songs->truncate(page * kPageSize);
-                m_hasMore = false;
+            if (!applyPrefetchedPage(request, reply.data)) {
                 LogUtils::i(QStringLiteral("FolderMusicListScreen: 后台预取返回空列表，停止预取"));
                 break;
             }
-            const bool last = reply.data.size() < kPageSize;
-            m_songs->applyPage(page, reply.data, last);
-            m_hasMore = !last;
-            if (m_hasMore)
-                m_nextPage = page + 1;
-            LogUtils::i(QStringLiteral("FolderMusicListScreen: 后台预取完成 page=") + num(page) + QStringLiteral(", 当前总数 ") + num(m_songs->rowCount())
-                        + QStringLiteral(" 首歌曲，hasMore=") + (m_hasMore ? u"true" : u"false"));
+            LogUtils::i(QStringLiteral("FolderMusicListScreen: 后台预取完成 page=") + num(request.page) + QStringLiteral(", 当前总数 ")
+                        + num(m_songs->rowCount()) + QStringLiteral(" 首歌曲，hasMore=") + (m_load.hasMore() ? u"true" : u"false"));
             updateFooter();
-            if (last)
-                break;
         }
     } catch (const std::exception &error) {
         LogUtils::w(QStringLiteral("FolderMusicListScreen: 后台预取异常 = ") + errorText(error));
+        if (self && !m_load.isStale(first))
+            m_load.showLoaded();
     }
-    if (self && generation == m_generation) {
+    if (self && !m_load.isStale(first)) {
         m_prefetching = false;
         updateFooter();
         LogUtils::i(QStringLiteral("FolderMusicListScreen: 后台预取结束，当前总数 ") + num(m_songs->rowCount()) + QStringLiteral(" 首歌曲，下一页=")
-                    + num(m_nextPage) + QStringLiteral(", hasMore=") + (m_hasMore ? u"true" : u"false"));
+                    + num(m_load.nextPage()) + QStringLiteral(", hasMore=") + (m_load.hasMore() ? u"true" : u"false"));
     }
 }
 
 QCoro::Task<> FolderMusicListScreen::_loadMoreMusic()
 {
-    if (m_loadingMore || m_prefetching || !m_hasMore)
+    if (m_prefetching)
         co_return;
+    const std::optional<PagedLoader::Request> started = m_load.startMore();
+    if (!started)
+        co_return;
+    const PagedLoader::Request request = *started;
     QPointer<FolderMusicListScreen> self(this);
-    const int generation = m_generation;
-    const int page = m_nextPage;
-    m_loadingMore = true;
     updateFooter();
     try {
-        const ScanMusicListResponse reply = co_await ApiService::instance().getScanMusicList(m_folderName, m_folderPath, page);
-        if (!self || generation != m_generation) {
+        const ScanMusicListResponse reply = co_await ApiService::instance().getScanMusicList(m_folderName, m_folderPath, request.page);
+        if (!self || m_load.isStale(request)) {
             LogUtils::i(QStringLiteral("FolderMusicListScreen: 忽略已过期的加载更多响应"));
             co_return;
         }
-        m_loadingMore = false;
+        m_load.release(request);
         if (!goodCode(reply.code)) {
             // The default reply of a cut-off or failed page: the next scroll asks for it again.
+            m_load.showLoaded();
             updateFooter();
             co_return;
         }
         if (reply.data.isEmpty() || bringsNothingNew(reply.data)) {
-            m_hasMore = false;
+            m_load.arrived(request, 0, kPageSize);
         } else {
             m_songs->appendSongs(reply.data);
-            m_hasMore = reply.data.size() >= kPageSize;
-            if (m_hasMore)
-                m_nextPage = page + 1;
+            m_load.arrived(request, reply.data.size(), kPageSize);
         }
         LogUtils::i(QStringLiteral("FolderMusicListScreen: 加载更多成功，当前总数: ") + num(m_songs->rowCount()));
         updateFooter();
     } catch (const std::exception &) {
-        if (!self || generation != m_generation) {
+        if (!self || m_load.isStale(request)) {
             LogUtils::i(QStringLiteral("FolderMusicListScreen: 忽略已过期的加载更多异常"));
             co_return;
         }
-        m_loadingMore = false;
+        m_load.release(request);
+        m_load.showLoaded();
         updateFooter();
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/models/music_model.h"
+#include "data/repositories/paged_loader.h"
 #include "presentation/screens/storage/storage_page_frame.h"
 #include "presentation/widgets/music/song_list_actions.h"
 #include "presentation/widgets/music/track_list_model.h"
@@ -34,12 +35,13 @@ public:
 
     SongListModel *songs() const { return m_songs; }
     SmoothListView *listView() const { return m_list; }
-    bool isLoading() const { return m_loading; }
-    bool isLoadingMore() const { return m_loadingMore; }
+    bool isLoading() const { return m_load.isLoading(); }
+    // A read near the list's end (the prefetch behind the first page is not one).
+    bool isLoadingMore() const { return m_load.isLoadingMore() && !m_prefetching; }
     bool isPrefetching() const { return m_prefetching; }
-    bool hasMore() const { return m_hasMore; }
-    int nextPage() const { return m_nextPage; }
-    std::optional<QString> errorMessage() const { return m_error; }
+    bool hasMore() const { return m_load.hasMore(); }
+    int nextPage() const { return m_load.nextPage(); }
+    std::optional<QString> errorMessage() const { return m_load.error(); }
     StorageBodyStack *body() const { return m_body; }
     QLabel *footer() const { return m_footer; }
 
@@ -58,7 +60,10 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    QCoro::Task<> _prefetchInitialMusicPages(int generation);
+    QCoro::Task<> _prefetchInitialMusicPages(PagedLoader::Request first);
+    // A page read behind the first: applied to the list, or false when it brought nothing new
+    // and the list ends with what it shows.
+    bool applyPrefetchedPage(const PagedLoader::Request &request, const QList<MusicModel> &songs);
     // Whether a page brings no song the list does not show already (the player ignored the page).
     bool bringsNothingNew(const QList<MusicModel> &page) const;
     MdnsDeviceProvider *provider() const;
@@ -77,13 +82,8 @@ private:
     StorageBodyStack *m_body;
     QLabel *m_footer;
     PullToRefresh *m_pull;
-    bool m_loading = true;
-    bool m_loadingMore = false;
+    PagedLoader m_load;
     bool m_prefetching = false;
-    bool m_hasMore = true;
-    int m_nextPage = 0;
-    int m_generation = 0;
     int m_footerInset = -1;
-    std::optional<QString> m_error;
     QPointer<MusicProvider> m_music;
 };

@@ -81,39 +81,37 @@ QRect FolderPickerDelegate::markRect(const QRect &row, Qt::LayoutDirection direc
     return direction == Qt::RightToLeft ? QRect(row.left() + 4, top, 44, 44) : QRect(row.right() - 4 - 44 + 1, top, 44, 44);
 }
 
-void FolderPickerDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+void FolderPickerDelegate::paintRow(QPainter &painter, const RowPaintContext &c, const QModelIndex &index) const
 {
     const auto *model = qobject_cast<const FolderPickerModel *>(index.model());
     const FolderPickerRow *row = model ? model->rowAt(index.row()) : nullptr;
     if (!row)
         return;
-    const ThemePalette p = ThemePalette::of(option.widget);
-    const bool rtl = option.direction == Qt::RightToLeft;
+    const ThemePalette &p = c.palette;
+    const bool rtl = c.direction == Qt::RightToLeft;
     const bool selected = model->selected() == index.row();
-    painter->save();
-    painter->setRenderHint(QPainter::Antialiasing);
-    const QRectF card = QRectF(option.rect.left(), option.rect.top(), option.rect.width(), kCardHeight).adjusted(0.5, 0.5, -0.5, -0.5);
+    const QRectF card = QRectF(c.rect.left(), c.rect.top(), c.rect.width(), kCardHeight).adjusted(0.5, 0.5, -0.5, -0.5);
     QColor fill = p.isWhite ? QColor(0, 0, 0, 10) : QColor(255, 255, 255, 20);
     if (selected) {
         fill = kAccent;
         fill.setAlpha(p.isWhite ? 40 : 46);
-    } else if (option.state & QStyle::State_Sunken) {
+    } else if (c.pressed) {
         fill = p.rowPressed;
-    } else if (option.state & QStyle::State_MouseOver) {
+    } else if (c.hovered) {
         fill = p.rowHover;
     }
-    painter->setPen(selected ? QPen(kAccent, 1.2) : Qt::NoPen);
-    painter->setBrush(fill);
-    painter->drawRoundedRect(card, 10, 10);
-    if (FocusFrame::shows(option)) {
-        painter->setPen(QPen(p.accent, 1.5));
-        painter->setBrush(Qt::NoBrush);
-        painter->drawRoundedRect(card.adjusted(1, 1, -1, -1), 9, 9);
+    painter.setPen(selected ? QPen(kAccent, 1.2) : Qt::NoPen);
+    painter.setBrush(fill);
+    painter.drawRoundedRect(card, 10, 10);
+    if (c.focused) {
+        painter.setPen(QPen(p.accent, 1.5));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(card.adjusted(1, 1, -1, -1), 9, 9);
     }
     const int pad = 12;
     const int iconSize = 40;
     const QRectF icon(rtl ? card.right() - pad - iconSize : card.left() + pad, card.top() + (kCardHeight - iconSize) / 2.0, iconSize, iconSize);
-    StorageFileRules::paintIcon(*painter, row->icon, icon.adjusted(3, 3, -3, -3));
+    StorageFileRules::paintIcon(painter, row->icon, icon.adjusted(3, 3, -3, -3));
 
     const int markRoom = row->isFolder ? 48 : 0;
     const int textLead = pad + iconSize + 12;
@@ -124,7 +122,7 @@ void FolderPickerDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
     const QFontMetrics fm(nameFont);
     QString name = row->displayName.isEmpty() ? row->name : row->displayName;
     if (name.isEmpty())
-        name = row->isFolder ? S::of(option.widget).unknownFolder() : S::of(option.widget).unknownFile();
+        name = row->isFolder ? S::of(c.view).unknownFolder() : S::of(c.view).unknownFile();
     const bool hasPath = row->isFolder && !row->path.isEmpty();
     const QFont subFont = p.captionFont();
     const QFontMetrics sm(subFont);
@@ -132,35 +130,34 @@ void FolderPickerDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
     const int top = int(card.top() + (kCardHeight - block) / 2.0);
     const int left = rtl ? int(card.left()) + pad + markRoom : int(card.left()) + textLead;
     const Qt::Alignment align = Qt::AlignVCenter | Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft);
-    painter->setFont(nameFont);
-    painter->setPen(selected ? kAccent : p.primaryText);
-    painter->drawText(QRect(left, top, textWidth, fm.height()), align, fm.elidedText(name, Qt::ElideRight, textWidth));
+    painter.setFont(nameFont);
+    painter.setPen(selected ? kAccent : p.primaryText);
+    painter.drawText(QRect(left, top, textWidth, fm.height()), align, fm.elidedText(name, Qt::ElideRight, textWidth));
     if (hasPath) {
-        painter->setFont(subFont);
-        painter->setPen(p.secondaryText);
-        painter->drawText(QRect(left, top + fm.height() + 2, textWidth, sm.height()), align,
+        painter.setFont(subFont);
+        painter.setPen(p.secondaryText);
+        painter.drawText(QRect(left, top + fm.height() + 2, textWidth, sm.height()), align,
                           ScanFolderRules::shownPath(sm.elidedText(row->path, Qt::ElideMiddle, textWidth)));
     }
     if (row->isFolder) {
-        const QRectF mark = QRectF(markRect(option.rect, option.direction)).adjusted(11, 11, -11, -11);
+        const QRectF mark = QRectF(markRect(c.rect, c.direction)).adjusted(11, 11, -11, -11);
         if (selected) {
-            painter->setPen(Qt::NoPen);
-            painter->setBrush(kAccent);
-            painter->drawEllipse(mark);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(kAccent);
+            painter.drawEllipse(mark);
             QPainterPath tick;
             tick.moveTo(mark.left() + mark.width() * 0.27, mark.top() + mark.height() * 0.52);
             tick.lineTo(mark.left() + mark.width() * 0.44, mark.top() + mark.height() * 0.68);
             tick.lineTo(mark.left() + mark.width() * 0.74, mark.top() + mark.height() * 0.36);
-            painter->setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-            painter->setBrush(Qt::NoBrush);
-            painter->drawPath(tick);
+            painter.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawPath(tick);
         } else {
-            painter->setPen(QPen(p.secondaryText, 1.5));
-            painter->setBrush(Qt::NoBrush);
-            painter->drawEllipse(mark.adjusted(1, 1, -1, -1));
+            painter.setPen(QPen(p.secondaryText, 1.5));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawEllipse(mark.adjusted(1, 1, -1, -1));
         }
     }
-    painter->restore();
 }
 
 FolderPickerList::FolderPickerList(QWidget *parent)

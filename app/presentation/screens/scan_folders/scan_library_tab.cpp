@@ -20,7 +20,6 @@
 #include "presentation/theme/theme_palette.h"
 #include "presentation/widgets/common/bottom_sheet.h"
 #include "presentation/widgets/common/common_state_widgets.h"
-#include "presentation/widgets/common/focus_frame.h"
 #include "presentation/widgets/common/pull_to_refresh.h"
 #include "presentation/widgets/common/snack_bar.h"
 #include "presentation/widgets/common/themed_label.h"
@@ -200,42 +199,40 @@ QRect ScanFolderCardDelegate::moreRect(const QRect &row, Qt::LayoutDirection dir
     return direction == Qt::RightToLeft ? QRect(row.left() + 8, top, 32, 32) : QRect(row.right() - 8 - 32 + 1, top, 32, 32);
 }
 
-void ScanFolderCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+void ScanFolderCardDelegate::paintRow(QPainter &painter, const RowPaintContext &c, const QModelIndex &index) const
 {
     const auto *model = qobject_cast<const ScanFolderListModel *>(index.model());
     const ScanFolderDisplay *shown = model ? model->displayAt(index.row()) : nullptr;
     if (!shown)
         return;
     ++g_cardPaints;
-    const ThemePalette p = ThemePalette::of(option.widget);
-    const bool rtl = option.direction == Qt::RightToLeft;
-    const QWidget *context = option.widget;
-    painter->save();
-    painter->setRenderHint(QPainter::Antialiasing);
-    const QRectF card = QRectF(option.rect.left(), option.rect.top(), option.rect.width(), kCardHeight).adjusted(0.5, 0.5, -0.5, -0.5);
+    const ThemePalette &p = c.palette;
+    const bool rtl = c.direction == Qt::RightToLeft;
+    const QWidget *context = c.view;
+    const QRectF card = QRectF(c.rect.left(), c.rect.top(), c.rect.width(), kCardHeight).adjusted(0.5, 0.5, -0.5, -0.5);
     QColor fill = p.isWhite ? QColor(0, 0, 0, 14) : QColor(255, 255, 255, 22);
-    if (option.state & QStyle::State_Sunken)
+    if (c.pressed)
         fill = p.rowPressed;
-    else if (option.state & QStyle::State_MouseOver)
+    else if (c.hovered)
         fill = p.rowHover;
     QPainterPath shape;
     shape.addRoundedRect(card, 12, 12);
-    painter->setPen(Qt::NoPen);
-    painter->setBrush(fill);
-    painter->drawPath(shape);
-    if (FocusFrame::shows(option)) {
-        painter->setPen(QPen(p.accent, 1.5));
-        painter->setBrush(Qt::NoBrush);
-        painter->drawRoundedRect(card.adjusted(1, 1, -1, -1), 11, 11);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(fill);
+    painter.drawPath(shape);
+    if (c.focused) {
+        painter.setPen(QPen(p.accent, 1.5));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(card.adjusted(1, 1, -1, -1), 11, 11);
     }
 
     const int pad = 12;
     const QRectF iconBox(rtl ? card.right() - pad - 40 : card.left() + pad, card.top() + (kCardHeight - 40) / 2.0, 40, 40);
-    StorageFileRules::paintIcon(*painter, StorageFileIcon::folder, iconBox.adjusted(2, 2, -2, -2));
+    StorageFileRules::paintIcon(painter, StorageFileIcon::folder, iconBox.adjusted(2, 2, -2, -2));
 
-    const QRect more = moreRect(option.rect, option.direction);
+    const QRect more = moreRect(c.rect, c.direction);
     const QColor ink = p.isWhite ? QColor(Qt::black) : QColor(Qt::white);
-    MusicIcons::paint(*painter, MusicIcons::Icon::more, QRectF(more).adjusted(6, 6, -6, -6), ink);
+    MusicIcons::paint(painter, MusicIcons::Icon::more, QRectF(more).adjusted(6, 6, -6, -6), ink);
 
     const int textLead = pad + 40 + 12;
     const int textWidth = int(card.width()) - textLead - 8 - 32 - 8;
@@ -257,39 +254,38 @@ void ScanFolderCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem
     const int block = fm.height() + 4 + sm.height();
     const int top = int(card.top() + (kCardHeight - block) / 2.0);
     const int left = rtl ? int(card.right()) - textLead - nameWidth : int(card.left()) + textLead;
-    painter->setFont(nameFont);
-    painter->setPen(p.primaryText);
-    painter->drawText(QRect(left, top, nameWidth + 1, fm.height()), Qt::AlignVCenter | Qt::AlignLeft | Qt::AlignAbsolute, name);
+    painter.setFont(nameFont);
+    painter.setPen(p.primaryText);
+    painter.drawText(QRect(left, top, nameWidth + 1, fm.height()), Qt::AlignVCenter | Qt::AlignLeft | Qt::AlignAbsolute, name);
     if (badgeWidth) {
         const int badgeLeft = rtl ? left - 8 - badgeWidth : left + nameWidth + 8;
         const QRectF badgeRect(badgeLeft, top + (fm.height() - bm.height() - 4) / 2.0, badgeWidth, bm.height() + 4);
         QColor tint = badge.color;
         tint.setAlphaF(0.2);
-        painter->setPen(Qt::NoPen);
-        painter->setBrush(tint);
-        painter->drawRoundedRect(badgeRect, 4, 4);
-        painter->setFont(badgeFont);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(tint);
+        painter.drawRoundedRect(badgeRect, 4, 4);
+        painter.setFont(badgeFont);
         // On the white theme's light cards the pale status colours need a deeper ink to be read.
-        painter->setPen(p.isWhite ? badge.color.darker(150) : badge.color);
-        painter->drawText(badgeRect, Qt::AlignCenter, badge.text);
+        painter.setPen(p.isWhite ? badge.color.darker(150) : badge.color);
+        painter.drawText(badgeRect, Qt::AlignCenter, badge.text);
     }
     // The count in figures of one width, so a growing count does not shift the path.
     const QString line = S::of(context).songsCountWithPath(shown->folder.songCount, ScanFolderRules::shownPath(shown->folder.folderPath));
     const int subLeft = rtl ? int(card.left()) + 8 + 32 + 8 : int(card.left()) + textLead;
     const QString sub = sm.elidedText(line, Qt::ElideRight, textWidth);
-    painter->setFont(subFont);
-    painter->setPen(p.secondaryText);
-    painter->drawText(QRect(subLeft, top + fm.height() + 4, textWidth, sm.height()),
+    painter.setFont(subFont);
+    painter.setPen(p.secondaryText);
+    painter.drawText(QRect(subLeft, top + fm.height() + 4, textWidth, sm.height()),
                       Qt::AlignVCenter | Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft), sub);
 
     const double progress = model->shownProgress(index.row());
     if (shown->progress > 0 && progress > 0) {
-        painter->setClipPath(shape);
+        painter.setClipPath(shape);
         const double width = card.width() * std::min(100.0, progress) / 100.0;
         const QRectF bar(rtl ? card.right() - width : card.left(), card.bottom() - 4, width, 4);
-        painter->fillRect(bar, kAccent);
+        painter.fillRect(bar, kAccent);
     }
-    painter->restore();
 }
 
 // ---- Options sheet

@@ -8,7 +8,6 @@
 #include "presentation/theme/theme_palette.h"
 #include "presentation/widgets/common/app_assets.h"
 #include "presentation/widgets/common/artwork_resolver.h"
-#include "presentation/widgets/common/focus_frame.h"
 #include "presentation/widgets/music/music_icons.h"
 #include "presentation/widgets/music/music_item_widget.h"
 #include "presentation/widgets/music/track_row_painter.h"
@@ -297,7 +296,7 @@ void paintSourceIcon(QPainter &p, const QRectF &r, SearchResultSource source)
 } // namespace
 
 SearchResultDelegate::SearchResultDelegate(SearchResultModel *model, SearchResultTapFeedback *feedback, QObject *parent)
-    : QStyledItemDelegate(parent)
+    : PaintedListDelegate(parent)
     , m_model(model)
     , m_feedback(feedback)
 {
@@ -315,40 +314,17 @@ QRect SearchResultDelegate::moreRect(const QRect &rect, Qt::LayoutDirection dire
     return TrackRowPainter::resultMoreRect(rect, direction);
 }
 
-void SearchResultDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+void SearchResultDelegate::paintRow(QPainter &p, const RowPaintContext &c, const QModelIndex &index) const
 {
     const SearchResultRow *row = m_model->rowAt(index.row());
     if (!row)
         return;
-    QPainter &p = *painter;
-    const QWidget *view = option.widget;
-    const ThemePalette pal = ThemePalette::of(view);
-    const qreal dpr = view ? view->devicePixelRatioF() : 1.0;
-    const Qt::LayoutDirection dir = option.direction;
-    const QRect r = option.rect;
-    auto *viewObject = const_cast<QWidget *>(view);
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-
     if (row->kind == SearchResultRow::Kind::header) {
-        const QRect icon = mirrored(QRect(r.left(), r.top() + 8, 24, 24), r, dir);
-        const QPixmap pixmap = AppAssets::pixmap(row->icon, QSize(24, 24), dpr);
-        if (!pixmap.isNull())
-            p.drawPixmap(icon, pixmap);
-        else
-            paintSourceIcon(p, icon, row->source);
-        QFont font = p.font();
-        font.setPixelSize(16);
-        font.setWeight(QFont::DemiBold);
-        p.setFont(font);
-        p.setPen(pal.primaryText);
-        const QRect text = mirrored(QRect(r.left() + 32, r.top() + 8, r.width() - 32, 24), r, dir);
-        p.drawText(text, Qt::AlignVCenter | Qt::AlignAbsolute | (dir == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft), row->title);
-        p.restore();
+        paintHeader(p, c, *row);
         return;
     }
-
+    const QRect r = c.rect;
     // The pressed look: faded and a little smaller, eased.
     const double pressed = m_feedback ? m_feedback->amount(index) : 0.0;
     if (pressed > 0) {
@@ -358,70 +334,104 @@ void SearchResultDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
         p.scale(scale, scale);
         p.translate(-r.center());
     }
-    if ((option.state & QStyle::State_HasFocus) && view && FocusFrame::shows(view))
-        p.fillRect(r, pal.rowHover);
-    else if (option.state & QStyle::State_MouseOver)
-        p.fillRect(r, pal.rowHover);
+    if ((c.focused && c.viewHasFocus) || c.hovered)
+        p.fillRect(r, c.palette.rowHover);
+    const QRectF cover = mirrored(QRect(r.left(), r.top() + (r.height() - kCover) / 2, kCover, kCover), r, c.direction);
+    if (row->kind == SearchResultRow::Kind::song)
+        paintSong(p, c, *row, cover);
+    else
+        paintEntity(p, c, *row, cover);
+}
 
-    const QRectF cover = mirrored(QRect(r.left(), r.top() + (r.height() - kCover) / 2, kCover, kCover), r, dir);
-    const bool isSong = row->kind == SearchResultRow::Kind::song;
+void SearchResultDelegate::paintHeader(QPainter &p, const RowPaintContext &c, const SearchResultRow &header) const
+{
+    const SearchResultRow *row = &header;
+    const QRect r = c.rect;
+    const Qt::LayoutDirection dir = c.direction;
+    const ThemePalette &pal = c.palette;
+    const qreal dpr = c.devicePixelRatio;
+    const QRect icon = mirrored(QRect(r.left(), r.top() + 8, 24, 24), r, dir);
+    const QPixmap pixmap = AppAssets::pixmap(row->icon, QSize(24, 24), dpr);
+    if (!pixmap.isNull())
+        p.drawPixmap(icon, pixmap);
+    else
+        paintSourceIcon(p, icon, row->source);
+    QFont font = p.font();
+    font.setPixelSize(16);
+    font.setWeight(QFont::DemiBold);
+    p.setFont(font);
+    p.setPen(pal.primaryText);
+    const QRect text = mirrored(QRect(r.left() + 32, r.top() + 8, r.width() - 32, 24), r, dir);
+    p.drawText(text, Qt::AlignVCenter | Qt::AlignAbsolute | (dir == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft), row->title);
+}
+
+// A song: its cover here, the rest by the track row painter.
+void SearchResultDelegate::paintSong(QPainter &p, const RowPaintContext &c, const SearchResultRow &songRow, const QRectF &cover) const
+{
+    const SearchResultRow *row = &songRow;
+    const qreal dpr = c.devicePixelRatio;
+    auto *viewObject = const_cast<QWidget *>(c.view);
+    const bool library = row->source == SearchResultSource::library;
+    const MusicModel &song = row->song;
+    QImage image;
+    const QString coverArt = song.coverArt().value_or(QString()).trimmed();
+    bool neteaseLoading = false;
+    if (library) {
+        image = ArtworkResolver::imageFor(ArtworkResolver::candidates(song), decodeSize(kCover, dpr), viewObject, {});
+    } else if (row->source == SearchResultSource::netease && !coverArt.isEmpty()) {
+        const NetEaseRowImage loaded = neteaseRowImage(coverArt, viewObject);
+        image = loaded.image;
+        neteaseLoading = image.isNull() && !loaded.failed;
+    } else if (isNetworkAddress(coverArt))
+        image = ArtworkResolver::imageFor({ArtworkResolver::Source{ArtworkResolver::Source::Kind::network, coverArt, {}}},
+                                          decodeSize(kCover, dpr), viewObject, {});
+    if (!image.isNull()) {
+        drawImageIn(p, cover, image, false);
+    } else if (neteaseLoading) {
+        paintNetEaseLoading(p, cover, false, QColor::fromRgba(0xFF424242), Qt::white, 20);
+    } else {
+        QPainterPath clip;
+        clip.addRoundedRect(cover, 8, 8);
+        p.save();
+        p.setClipPath(clip);
+        MusicItemWidget::paintDefaultCover(p, cover, song.displayTitle());
+        p.restore();
+    }
+    RowPaintContext context;
+    context.rect = c.rect;
+    context.direction = c.direction;
+    context.devicePixelRatio = dpr;
+    context.palette = c.palette;
+    context.view = c.view;
+    TrackRow track;
+    track.title = song.displayTitle();
+    track.subtitle = row->subtitle;
+    const QString format = song.format().value_or(QString()).trimmed().toLower();
+    if (row->source != SearchResultSource::kugou && !format.isEmpty())
+        track.badges = {format};
+    track.mark = m_isPlaying && m_isPlaying(song) ? TrackMark::playing : TrackMark::none;
+    track.showFavorite = library;
+    track.favorite = song.isFavorite().value_or(0) == 1;
+    track.showMore = library;
+    TrackRowPainter(TrackRowPainter::Style::searchResult).paint(p, context, track);
+}
+
+// An album or an artist: cover or avatar, name, subtitle and a chevron.
+void SearchResultDelegate::paintEntity(QPainter &p, const RowPaintContext &c, const SearchResultRow &entity, const QRectF &cover) const
+{
+    const SearchResultRow *row = &entity;
+    const QRect r = c.rect;
+    const Qt::LayoutDirection dir = c.direction;
+    const ThemePalette &pal = c.palette;
+    const qreal dpr = c.devicePixelRatio;
+    auto *viewObject = const_cast<QWidget *>(c.view);
     const bool isArtist = row->kind == SearchResultRow::Kind::artist;
     const bool library = row->source == SearchResultSource::library;
-    const bool hasMore = isSong && library;
     const int textLeft = kCover + 12;
-    const int textRight = hasMore || !isSong ? 44 : 8;
-    const QRect textBox(r.left() + textLeft, r.top(), r.width() - textLeft - textRight, r.height());
+    const QRect textBox(r.left() + textLeft, r.top(), r.width() - textLeft - 44, r.height());
     // Absolute: the painter of a right-to-left view would mirror a plain right alignment back to the left.
     const Qt::Alignment side = Qt::AlignAbsolute | (dir == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
 
-    if (isSong) {
-        const MusicModel &song = row->song;
-        QImage image;
-        const QString coverArt = song.coverArt().value_or(QString()).trimmed();
-        bool neteaseLoading = false;
-        if (library) {
-            image = ArtworkResolver::imageFor(ArtworkResolver::candidates(song), decodeSize(kCover, dpr), viewObject, {});
-        } else if (row->source == SearchResultSource::netease && !coverArt.isEmpty()) {
-            const NetEaseRowImage loaded = neteaseRowImage(coverArt, viewObject);
-            image = loaded.image;
-            neteaseLoading = image.isNull() && !loaded.failed;
-        } else if (isNetworkAddress(coverArt))
-            image = ArtworkResolver::imageFor({ArtworkResolver::Source{ArtworkResolver::Source::Kind::network, coverArt, {}}},
-                                              decodeSize(kCover, dpr), viewObject, {});
-        if (!image.isNull()) {
-            drawImageIn(p, cover, image, false);
-        } else if (neteaseLoading) {
-            paintNetEaseLoading(p, cover, false, QColor::fromRgba(0xFF424242), Qt::white, 20);
-        } else {
-            QPainterPath clip;
-            clip.addRoundedRect(cover, 8, 8);
-            p.save();
-            p.setClipPath(clip);
-            MusicItemWidget::paintDefaultCover(p, cover, song.displayTitle());
-            p.restore();
-        }
-        RowPaintContext context;
-        context.rect = r;
-        context.direction = dir;
-        context.devicePixelRatio = dpr;
-        context.palette = pal;
-        context.view = view;
-        TrackRow track;
-        track.title = song.displayTitle();
-        track.subtitle = row->subtitle;
-        const QString format = song.format().value_or(QString()).trimmed().toLower();
-        if (row->source != SearchResultSource::kugou && !format.isEmpty())
-            track.badges = {format};
-        track.mark = m_isPlaying && m_isPlaying(song) ? TrackMark::playing : TrackMark::none;
-        track.showFavorite = library;
-        track.favorite = song.isFavorite().value_or(0) == 1;
-        track.showMore = hasMore;
-        TrackRowPainter(TrackRowPainter::Style::searchResult).paint(p, context, track);
-        p.restore();
-        return;
-    }
-
-    // Album and artist rows.
     QImage image;
     if (library && !isArtist) {
         if (const auto url = ArtworkResolver::deviceCoverUrl(row->album.coverArt))
@@ -430,13 +440,13 @@ void SearchResultDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
         if (!image.isNull())
             drawImageIn(p, cover, image, false);
         else
-            AlbumCardWidget::buildDefaultCover(p, row->album.name, cover);
+            LibraryCardDelegate::buildDefaultCover(p, row->album.name, cover);
     } else if (library) {
         const QImage photo = row->artwork;
         if (!photo.isNull())
             drawImageIn(p, cover, photo, true);
         else
-            AlbumCardWidget::buildDefaultAvatar(p, row->artist.name, cover);
+            LibraryCardDelegate::buildDefaultAvatar(p, row->artist.name, cover);
     } else if (row->source == SearchResultSource::kugou) {
         const QString url = row->artworkUrl.trimmed();
         if (isNetworkAddress(url))
@@ -504,7 +514,6 @@ void SearchResultDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
         p.scale(-1, 1);
     }
     MusicIcons::paint(p, MusicIcons::Icon::chevron, chevron, pal.secondaryText);
-    p.restore();
 }
 
 bool SearchResultDelegate::editorEvent(QEvent *event, QAbstractItemModel *, const QStyleOptionViewItem &option, const QModelIndex &index)
@@ -513,11 +522,11 @@ bool SearchResultDelegate::editorEvent(QEvent *event, QAbstractItemModel *, cons
     if (!row || row->kind == SearchResultRow::Kind::header)
         return false;
     const bool songRow = row->kind == SearchResultRow::Kind::song;
-    const bool hasMore = songRow && row->source == SearchResultSource::library;
+    const bool offersMore = songRow && row->source == SearchResultSource::library;
     if (event->type() == QEvent::MouseButtonPress) {
         auto *mouse = static_cast<QMouseEvent *>(event);
         m_pressed = index;
-        m_pressedMore = hasMore && moreRect(option.rect, option.direction).contains(mouse->position().toPoint());
+        m_pressedMore = offersMore && moreRect(option.rect, option.direction).contains(mouse->position().toPoint());
         if (songRow && !m_pressedMore && m_feedback)
             m_feedback->press(index);
         return false;

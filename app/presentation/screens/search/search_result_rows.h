@@ -8,7 +8,7 @@
 #include <QtCore/QPersistentModelIndex>
 #include <QtCore/QPointer>
 #include <QtGui/QImage>
-#include <QtWidgets/QStyledItemDelegate>
+#include "presentation/widgets/common/painted_list_delegate.h"
 
 #include <functional>
 #include <optional>
@@ -96,7 +96,7 @@ private:
 
 // Paints headers, song rows (cover, title in the accent colour while playing, favourite heart,
 // format tag, subtitle, "more" for library songs) and album and artist rows with a chevron.
-class SearchResultDelegate : public QStyledItemDelegate {
+class SearchResultDelegate : public PaintedListDelegate {
     Q_OBJECT
 public:
     static constexpr int kHeaderHeight = 44;
@@ -105,7 +105,6 @@ public:
 
     SearchResultDelegate(SearchResultModel *model, SearchResultTapFeedback *feedback, QObject *parent = nullptr);
     void setPlayingCheck(std::function<bool(const MusicModel &)> check) { m_isPlaying = std::move(check); }
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
                      const QModelIndex &index) override;
@@ -115,7 +114,14 @@ Q_SIGNALS:
     void activated(int row);
     void moreTapped(int row);
 
+protected:
+    void paintRow(QPainter &painter, const RowPaintContext &context, const QModelIndex &index) const override;
+
 private:
+    void paintHeader(QPainter &painter, const RowPaintContext &context, const SearchResultRow &row) const;
+    void paintSong(QPainter &painter, const RowPaintContext &context, const SearchResultRow &row, const QRectF &cover) const;
+    void paintEntity(QPainter &painter, const RowPaintContext &context, const SearchResultRow &row, const QRectF &cover) const;
+
     SearchResultModel *m_model;
     SearchResultTapFeedback *m_feedback;
     std::function<bool(const MusicModel &)> m_isPlaying;

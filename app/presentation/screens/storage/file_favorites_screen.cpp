@@ -10,6 +10,7 @@
 #include "presentation/theme/theme_palette.h"
 #include "presentation/widgets/common/common_state_widgets.h"
 #include "presentation/widgets/common/paint_cache.h"
+#include "presentation/widgets/common/painted_list_delegate.h"
 #include "presentation/widgets/common/pull_to_refresh.h"
 #include "presentation/widgets/common/themed_label.h"
 #include "presentation/widgets/common/toast_utils.h"
@@ -20,7 +21,6 @@
 
 #include <QtCore/QPointer>
 #include <QtGui/QPainter>
-#include <QtWidgets/QStyledItemDelegate>
 #include <QtWidgets/QVBoxLayout>
 
 namespace {
@@ -29,31 +29,30 @@ constexpr int kCardHeight = 56;
 constexpr int kCardGap = 8;
 
 // The favourite's card: folder icon, name with the source badge, path, chevron.
-class FavoriteCardDelegate : public QStyledItemDelegate {
+class FavoriteCardDelegate : public PaintedListDelegate {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    using PaintedListDelegate::PaintedListDelegate;
     QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override { return QSize(320, kCardHeight + kCardGap); }
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+
+protected:
+    void paintRow(QPainter &painter, const RowPaintContext &c, const QModelIndex &index) const override
     {
         const auto *model = qobject_cast<const FileFavoritesModel *>(index.model());
         if (!model || index.row() >= model->favorites().size())
             return;
         const FileFavorite &favorite = model->favorites().at(index.row());
-        const QWidget *view = option.widget;
-        const ThemePalette p = ThemePalette::of(view);
-        const bool rtl = option.direction == Qt::RightToLeft;
-        painter->save();
-        painter->setRenderHint(QPainter::Antialiasing);
-        const QRect card(option.rect.left(), option.rect.top(), option.rect.width(), kCardHeight);
+        const ThemePalette &p = c.palette;
+        const bool rtl = c.direction == Qt::RightToLeft;
+        const QRect card(c.rect.left(), c.rect.top(), c.rect.width(), kCardHeight);
         // The translucent card of the storage pages, lifted on hover.
-        const QColor fill = option.state & QStyle::State_MouseOver ? p.rowHover
+        const QColor fill = c.hovered ? p.rowHover
                                                                    : (p.isWhite ? QColor(0, 0, 0, 10) : QColor(255, 255, 255, 20));
-        PaintCache::fillRoundedRect(*painter, card, 8, 8, fill);
+        PaintCache::fillRoundedRect(painter, card, 8, 8, fill);
         auto place = [&](const QRect &r) {
             return rtl ? QRect(card.left() + card.right() - r.right(), r.top(), r.width(), r.height()) : r;
         };
         const QRect icon = place(QRect(card.left() + 6, card.center().y() - 22, 45, 45));
-        StorageFileRules::paintIcon(*painter, StorageFileIcon::folder, icon);
+        StorageFileRules::paintIcon(painter, StorageFileIcon::folder, icon);
         const int textLeft = card.left() + 60;
         const int textWidth = card.width() - 60 - 32;
         // First line: the name, then the source badge right after it.
@@ -64,39 +63,38 @@ public:
         badgeFont.setPixelSize(9);
         const QString source = index.data(Qt::UserRole).toString();
         const int badgeWidth = source.isEmpty() ? 0 : QFontMetrics(badgeFont).horizontalAdvance(source) + 10;
-        painter->setFont(nameFont);
-        const QString name = painter->fontMetrics().elidedText(favorite.displayName, Qt::ElideRight, std::max(20, textWidth - badgeWidth - 6));
-        const int nameWidth = painter->fontMetrics().horizontalAdvance(name);
+        painter.setFont(nameFont);
+        const QString name = painter.fontMetrics().elidedText(favorite.displayName, Qt::ElideRight, std::max(20, textWidth - badgeWidth - 6));
+        const int nameWidth = painter.fontMetrics().horizontalAdvance(name);
         const QRect nameRect = place(QRect(textLeft, card.top() + 7, nameWidth, 22));
-        painter->setPen(p.primaryText);
-        painter->drawText(nameRect, Qt::AlignVCenter | Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft), name);
+        painter.setPen(p.primaryText);
+        painter.drawText(nameRect, Qt::AlignVCenter | Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft), name);
         if (badgeWidth > 0) {
             const QRect badge = place(QRect(textLeft + nameWidth + 6, card.top() + 11, badgeWidth, 14));
-            painter->setBrush(QColor::fromRgba(0xFF176681));
-            painter->drawRoundedRect(badge, 3, 3);
-            painter->setFont(badgeFont);
-            painter->setPen(QColor::fromRgba(0xFF67C8EF));
-            painter->drawText(badge, Qt::AlignCenter, source);
+            painter.setBrush(QColor::fromRgba(0xFF176681));
+            painter.drawRoundedRect(badge, 3, 3);
+            painter.setFont(badgeFont);
+            painter.setPen(QColor::fromRgba(0xFF67C8EF));
+            painter.drawText(badge, Qt::AlignCenter, source);
         }
         QFont pathFont = p.captionFont();
         pathFont.setPixelSize(12);
-        painter->setFont(pathFont);
-        painter->setPen(p.secondaryText);
+        painter.setFont(pathFont);
+        painter.setPen(p.secondaryText);
         const QRect pathRect = place(QRect(textLeft, card.top() + 30, textWidth, 18));
         // A path reads left to right in every language.
-        const Qt::LayoutDirection direction = painter->layoutDirection();
-        painter->setLayoutDirection(Qt::LeftToRight);
-        painter->drawText(pathRect, Qt::AlignVCenter | Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft),
-                          painter->fontMetrics().elidedText(favorite.displayPath, Qt::ElideRight, textWidth));
-        painter->setLayoutDirection(direction);
+        const Qt::LayoutDirection direction = painter.layoutDirection();
+        painter.setLayoutDirection(Qt::LeftToRight);
+        painter.drawText(pathRect, Qt::AlignVCenter | Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft),
+                          painter.fontMetrics().elidedText(favorite.displayPath, Qt::ElideRight, textWidth));
+        painter.setLayoutDirection(direction);
         QRectF chevron = place(QRect(card.right() - 26, card.center().y() - 10, 20, 20));
         if (rtl) {
-            painter->translate(chevron.center());
-            painter->scale(-1, 1);
-            painter->translate(-chevron.center());
+            painter.translate(chevron.center());
+            painter.scale(-1, 1);
+            painter.translate(-chevron.center());
         }
-        MusicIcons::paint(*painter, MusicIcons::Icon::chevron, chevron, p.secondaryText);
-        painter->restore();
+        MusicIcons::paint(painter, MusicIcons::Icon::chevron, chevron, p.secondaryText);
     }
 };
 

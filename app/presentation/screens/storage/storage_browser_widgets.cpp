@@ -4,7 +4,6 @@
 #include "core/utils/monotonic_clock.h"
 #include "presentation/theme/theme_palette.h"
 #include "presentation/widgets/common/common_state_widgets.h"
-#include "presentation/widgets/common/focus_frame.h"
 #include "presentation/widgets/common/paint_cache.h"
 #include "presentation/widgets/common/pull_to_refresh.h"
 #include "presentation/widgets/common/sideways_row.h"
@@ -151,36 +150,34 @@ QSize StorageFileRowDelegate::sizeHint(const QStyleOptionViewItem &option, const
     return QSize(std::max(1, option.rect.width()), kCardHeight + kGap);
 }
 
-void StorageFileRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+void StorageFileRowDelegate::paintRow(QPainter &painter, const RowPaintContext &c, const QModelIndex &index) const
 {
     const auto *model = qobject_cast<const StorageFileListModel *>(index.model());
     const StorageFileRow *row = model ? model->rowAt(index.row()) : nullptr;
     if (!row)
         return;
-    const ThemePalette p = ThemePalette::of(option.widget);
-    const bool rtl = option.direction == Qt::RightToLeft;
-    painter->save();
-    painter->setRenderHint(QPainter::Antialiasing);
-    const QRectF card = QRectF(option.rect.left(), option.rect.top(), option.rect.width(), kCardHeight).adjusted(0.5, 0.5, -0.5, -0.5);
+    const ThemePalette &p = c.palette;
+    const bool rtl = c.direction == Qt::RightToLeft;
+    const QRectF card = QRectF(c.rect.left(), c.rect.top(), c.rect.width(), kCardHeight).adjusted(0.5, 0.5, -0.5, -0.5);
     QColor fill = p.isWhite ? QColor(0, 0, 0, 10) : QColor(255, 255, 255, 20);
-    if (option.state & QStyle::State_Sunken)
+    if (c.pressed)
         fill = p.rowPressed;
-    else if (option.state & QStyle::State_MouseOver)
+    else if (c.hovered)
         fill = p.rowHover;
-    PaintCache::fillRoundedRect(*painter, card, 8, 8, fill);
-    if (FocusFrame::shows(option)) {
-        painter->setPen(QPen(p.accent, 1.5));
-        painter->setBrush(Qt::NoBrush);
-        painter->drawRoundedRect(card.adjusted(1, 1, -1, -1), 7, 7);
+    PaintCache::fillRoundedRect(painter, card, 8, 8, fill);
+    if (c.focused) {
+        painter.setPen(QPen(p.accent, 1.5));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(card.adjusted(1, 1, -1, -1), 7, 7);
     }
 
     const int pad = 12;
     const qreal iconTop = card.top() + (kCardHeight - kIconSize) / 2.0;
     const QRectF icon(rtl ? card.right() - pad - kIconSize : card.left() + pad, iconTop, kIconSize, kIconSize);
     if (row->placeIcon)
-        StorageFileRules::paintPlaceIcon(*painter, *row->placeIcon, icon.adjusted(4, 4, -4, -4), p.isWhite);
+        StorageFileRules::paintPlaceIcon(painter, *row->placeIcon, icon.adjusted(4, 4, -4, -4), p.isWhite);
     else
-        StorageFileRules::paintIcon(*painter, row->icon, icon.adjusted(4, 4, -4, -4));
+        StorageFileRules::paintIcon(painter, row->icon, icon.adjusted(4, 4, -4, -4));
 
     const bool busy = model->isBusy(index.row());
     const int chevronRoom = row->isFolder || busy ? 28 : 0;
@@ -190,9 +187,9 @@ void StorageFileRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem
     const QFontMetrics fm(font);
     QString name = row->name;
     if (name.isEmpty())
-        name = row->isFolder ? S::of(option.widget).unknownFolder() : S::of(option.widget).unknownFile();
+        name = row->isFolder ? S::of(c.view).unknownFolder() : S::of(c.view).unknownFile();
 
-    const QString chip = row->isFolder && row->isScan ? S::of(option.widget).scanned() : QString();
+    const QString chip = row->isFolder && row->isScan ? S::of(c.view).scanned() : QString();
     QFont chipFont = p.captionFont();
     chipFont.setPixelSize(11);
     const QFontMetrics cm(chipFont);
@@ -207,54 +204,53 @@ void StorageFileRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem
     const int block = titleHeight + (hasSubtitle ? 2 + sm.height() : 0);
     const int top = int(card.top() + (kCardHeight - block) / 2.0);
     const int left = rtl ? int(card.right()) - textLead - nameWidth : int(card.left()) + textLead;
-    painter->setFont(font);
-    painter->setPen(model->isHighlighted(index.row()) ? kAccent : p.primaryText);
-    painter->drawText(QRect(left, top, nameWidth + 1, titleHeight), Qt::AlignVCenter | Qt::AlignLeft | Qt::AlignAbsolute, shown);
+    painter.setFont(font);
+    painter.setPen(model->isHighlighted(index.row()) ? kAccent : p.primaryText);
+    painter.drawText(QRect(left, top, nameWidth + 1, titleHeight), Qt::AlignVCenter | Qt::AlignLeft | Qt::AlignAbsolute, shown);
     if (chipWidth) {
         const int chipLeft = rtl ? left - 8 - chipWidth : left + nameWidth + 8;
         const QRectF chipRect(chipLeft, top + (titleHeight - cm.height() - 4) / 2.0, chipWidth, cm.height() + 4);
         QColor chipFill = kAccent;
         chipFill.setAlpha(40);
-        painter->setPen(Qt::NoPen);
-        painter->setBrush(chipFill);
-        painter->drawRoundedRect(chipRect, chipRect.height() / 2, chipRect.height() / 2);
-        painter->setFont(chipFont);
-        painter->setPen(kAccent);
-        painter->drawText(chipRect, Qt::AlignCenter, chip);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(chipFill);
+        painter.drawRoundedRect(chipRect, chipRect.height() / 2, chipRect.height() / 2);
+        painter.setFont(chipFont);
+        painter.setPen(kAccent);
+        painter.drawText(chipRect, Qt::AlignCenter, chip);
     }
     if (hasSubtitle) {
-        painter->setFont(subFont);
-        painter->setPen(p.secondaryText);
+        painter.setFont(subFont);
+        painter.setPen(p.secondaryText);
         const int tagWidth = row->tag.isEmpty() ? 0 : cm.horizontalAdvance(row->tag) + 12;
         const int subRoom = std::max(0, textWidth - (tagWidth ? tagWidth + 8 : 0));
         const QString subShown = sm.elidedText(row->subtitle, Qt::ElideMiddle, subRoom);
         const int subWidth = std::min(subRoom, sm.horizontalAdvance(subShown));
         const int subLeft = rtl ? int(card.right()) - textLead - subWidth : int(card.left()) + textLead;
         const int subTop = top + titleHeight + 2;
-        painter->drawText(QRect(subLeft, subTop, subWidth + 1, sm.height()), Qt::AlignVCenter | Qt::AlignLeft | Qt::AlignAbsolute, subShown);
+        painter.drawText(QRect(subLeft, subTop, subWidth + 1, sm.height()), Qt::AlignVCenter | Qt::AlignLeft | Qt::AlignAbsolute, subShown);
         if (tagWidth) {
             const int tagLeft = rtl ? subLeft - 8 - tagWidth : subLeft + subWidth + 8;
             const QRectF tagRect(tagLeft, subTop + (sm.height() - cm.height() - 2) / 2.0, tagWidth, cm.height() + 2);
-            painter->setPen(QPen(p.secondaryText, 1));
-            painter->setBrush(Qt::NoBrush);
-            painter->drawRoundedRect(tagRect, 4, 4);
-            painter->setFont(chipFont);
-            painter->drawText(tagRect, Qt::AlignCenter, row->tag);
+            painter.setPen(QPen(p.secondaryText, 1));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRoundedRect(tagRect, 4, 4);
+            painter.setFont(chipFont);
+            painter.drawText(tagRect, Qt::AlignCenter, row->tag);
         }
     }
     if (busy) {
         // A 20-px spinner at the row's end while its play request is under way.
         const qreal cx = rtl ? card.left() + pad + 10 : card.right() - pad - 10;
-        MusicItemWidget::paintSpinner(*painter, QRectF(cx - 10, card.center().y() - 10, 20, 20), QDateTime::currentMSecsSinceEpoch(),
+        MusicItemWidget::paintSpinner(painter, QRectF(cx - 10, card.center().y() - 10, 20, 20), QDateTime::currentMSecsSinceEpoch(),
                                       p.loadingIndicator);
-        if (auto *view = const_cast<QWidget *>(option.widget))
+        if (auto *view = const_cast<QWidget *>(c.view))
             QTimer::singleShot(40, view, qOverload<>(&QWidget::update));
     }
     if (row->isFolder) {
         const qreal cx = rtl ? card.left() + pad + 6 : card.right() - pad - 6;
-        paintChevron(*painter, QPointF(cx, card.center().y()), 12, p.secondaryText, rtl);
+        paintChevron(painter, QPointF(cx, card.center().y()), 12, p.secondaryText, rtl);
     }
-    painter->restore();
 }
 
 // ---- List

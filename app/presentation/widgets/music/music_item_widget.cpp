@@ -1,11 +1,9 @@
 #include "presentation/widgets/music/music_item_widget.h"
 
 #include "presentation/widgets/common/artwork_resolver.h"
-#include "presentation/widgets/common/focus_frame.h"
 #include "presentation/widgets/music/music_icons.h"
 #include "presentation/widgets/music/song_list_model.h"
 
-#include <QtCore/QDateTime>
 #include <QtGui/QLinearGradient>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
@@ -43,8 +41,6 @@ QSize decodeSize(int logical, qreal dpr)
     const int px = int(std::lround(logical * (dpr > 0 ? dpr : 1.0)));
     return QSize(px, px);
 }
-
-qint64 nowMs() { return QDateTime::currentMSecsSinceEpoch(); }
 
 } // namespace
 
@@ -89,7 +85,7 @@ QColor placeholderTint(const ThemePalette &palette)
 // ---- The grid delegate.
 
 MusicGridDelegate::MusicGridDelegate(SongListModel *model, QObject *parent)
-    : QStyledItemDelegate(parent)
+    : PaintedListDelegate(parent)
     , m_model(model)
 {
 }
@@ -106,17 +102,14 @@ QRect MusicGridDelegate::heartRect(const QRect &cell)
     return QRect(cell.right() - 4 - 28, coverBottom + 30, 28, 24);
 }
 
-void MusicGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+void MusicGridDelegate::paintRow(QPainter &p, const RowPaintContext &c, const QModelIndex &index) const
 {
     const MusicModel *song = m_model->songAt(index.row());
     if (!song && (index.row() < 0 || index.row() >= m_model->rowCount()))
         return;
-    QPainter &p = *painter;
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    const ThemePalette pal = ThemePalette::of(option.widget);
-    const QRect cell = option.rect;
+    const ThemePalette &pal = c.palette;
+    const QRect cell = c.rect;
     if (!song) {
         // Still on its way: the cover's place and the title line.
         const int side = cell.width() - 8;
@@ -124,21 +117,19 @@ void MusicGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
         p.setBrush(placeholderTint(pal));
         p.drawRoundedRect(QRectF(cell.left() + 4, cell.top() + 4, side, side), 8, 8);
         const int width = side * 3 / 5;
-        const int left = option.direction == Qt::RightToLeft ? cell.right() - 3 - width : cell.left() + 4;
+        const int left = c.direction == Qt::RightToLeft ? cell.right() - 3 - width : cell.left() + 4;
         p.drawRoundedRect(QRectF(left, cell.top() + 4 + side + 10, width, 10), 4, 4);
-        p.restore();
         return;
     }
-    if (option.state & QStyle::State_MouseOver) {
+    if (c.hovered) {
         p.setPen(Qt::NoPen);
         p.setBrush(pal.rowHover);
         p.drawRoundedRect(QRectF(cell), 8, 8);
     }
     const int w = cell.width() - 8;
     const QRectF cover(cell.left() + 4, cell.top() + 4, w, w);
-    const qreal dpr = option.widget ? option.widget->devicePixelRatioF() : 1.0;
-    const QImage image = ArtworkResolver::imageFor(ArtworkResolver::candidates(*song), decodeSize(w, dpr),
-                                                   const_cast<QWidget *>(option.widget), {});
+    const QImage image = ArtworkResolver::imageFor(ArtworkResolver::candidates(*song), decodeSize(w, c.devicePixelRatio),
+                                                   const_cast<QWidget *>(c.view), {});
     QPainterPath clip;
     clip.addRoundedRect(cover, 8, 8);
     p.save();
@@ -150,23 +141,23 @@ void MusicGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     const bool busy = m_model->busyIdentity() && *m_model->busyIdentity() == song->playbackIdentity();
     if (busy) {
         p.fillRect(cover, QColor(0, 0, 0, 128));
-        MusicItemWidget::paintSpinner(p, QRectF(cover.center().x() - 14, cover.center().y() - 14, 28, 28), nowMs(), Qt::white);
+        MusicItemWidget::paintSpinner(p, QRectF(cover.center().x() - 14, cover.center().y() - 14, 28, 28), c.nowMs, Qt::white);
     }
     p.restore();
     const bool playing = m_isPlaying && m_isPlaying(*song);
-    const ListRowStyle style = pal.listRowStyle();
+    const ListRowStyle &style = c.style;
     const QFontMetrics tm(style.titleFont);
     const QRect title(cell.left() + 4, int(cover.bottom()) + 6, w, tm.height());
-    const Qt::Alignment lead = Qt::AlignAbsolute | (option.direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
+    const Qt::Alignment lead = Qt::AlignAbsolute | (c.direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
     p.setFont(style.titleFont);
     p.setPen(playing || busy ? musicAccentColor() : pal.primaryText);
     p.drawText(title, lead | Qt::AlignVCenter, tm.elidedText(song->displayTitle(), Qt::ElideRight, title.width()));
     const QRect heart = heartRect(cell);
     const QRect artistRect(cell.left() + 4, heart.top(), w - heart.width() - 4, heart.height());
-    const QRect artistShown = option.direction == Qt::RightToLeft ? QRect(cell.right() - 4 - artistRect.width(), artistRect.top(),
+    const QRect artistShown = c.direction == Qt::RightToLeft ? QRect(cell.right() - 4 - artistRect.width(), artistRect.top(),
                                                                           artistRect.width(), artistRect.height())
                                                                     : artistRect;
-    const QRect heartShown = option.direction == Qt::RightToLeft ? QRect(cell.left() + 4, heart.top(), heart.width(), heart.height()) : heart;
+    const QRect heartShown = c.direction == Qt::RightToLeft ? QRect(cell.left() + 4, heart.top(), heart.width(), heart.height()) : heart;
     p.setFont(style.subtitleFont);
     p.setPen(pal.secondaryText);
     const QString artist = song->artist().value_or(QString()).isEmpty() ? QStringLiteral("未知艺术家") : *song->artist();
@@ -174,7 +165,6 @@ void MusicGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     const bool favourite = song->isFavorite().value_or(0) == 1;
     p.setOpacity(favourite ? 1.0 : 0.55);
     FavoriteStateIcon::paint(p, QRectF(heartShown.center().x() - 9, heartShown.center().y() - 9, 18, 18), favourite, pal.primaryText);
-    p.restore();
 }
 
 bool MusicGridDelegate::editorEvent(QEvent *event, QAbstractItemModel *, const QStyleOptionViewItem &option, const QModelIndex &index)

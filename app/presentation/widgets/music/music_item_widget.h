@@ -2,9 +2,9 @@
 
 #include "data/models/music_model.h"
 #include "presentation/theme/theme_palette.h"
+#include "presentation/widgets/common/painted_list_delegate.h"
 
 #include <QtGui/QImage>
-#include <QtWidgets/QStyledItemDelegate>
 
 #include <functional>
 #include <optional>
@@ -28,7 +28,7 @@ public:
 
 // The grid cell of the songs tab: a square cover (a dark veil and a spinner while busy), the title
 // (accent while playing or busy), then the artist and a heart.
-class MusicGridDelegate : public QStyledItemDelegate {
+class MusicGridDelegate : public PaintedListDelegate {
     Q_OBJECT
 public:
     static constexpr double kAspect = 0.55;
@@ -36,7 +36,6 @@ public:
 
     void setCellSize(const QSize &size) { m_cell = size; }
     void setPlayingCheck(std::function<bool(const MusicModel &)> check) { m_isPlaying = std::move(check); }
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
                      const QModelIndex &index) override;
@@ -46,6 +45,9 @@ Q_SIGNALS:
     void tapped(int row);
     void favoriteTapped(int row);
     void moreTapped(int row);
+
+protected:
+    void paintRow(QPainter &painter, const RowPaintContext &context, const QModelIndex &index) const override;
 
 private:
     SongListModel *m_model;
