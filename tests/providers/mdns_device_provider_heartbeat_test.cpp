@@ -1,5 +1,6 @@
 #include "mdns_device_provider_test_support.h"
 
+#include "core/utils/monotonic_clock.h"
 #include "data/services/api_service.h"
 
 #include "device_simulator.h"
@@ -66,16 +67,18 @@ class MdnsProviderHeartbeatTest : public QObject {
         p.onDeviceDisconnected = [&] { ++disconnected; };
         VH_CO_VERIFY(co_await p.connectToDevice(device(kHost, kSn)));
         connected.clear();
-        // The soft window runs from the last success, which is no earlier than the last beat the
-        // player answered before the failures: a busy machine may resume this test well after it.
-        const QList<QDateTime> beforeFailures = pingTimes();
-        const QDateTime lastAnswered = beforeFailures.isEmpty() ? QDateTime::currentDateTime() : beforeFailures.last();
         failHealth();
         // Failures inside the soft window keep the device online.
         VH_CO_VERIFY(co_await waitUntil(&p, [&] { return p.heartbeatFailurePolicy().consecutiveFailures() == 3; }, 2s));
         VH_CO_VERIFY(p.isHttpMainConnected());
+        // The soft window runs from the last success the app recorded, on its own clock: a beat the
+        // player had received when the failures began may still have failed, and a busy machine may
+        // resume this test well after the last answered one.
+        const std::optional<qint64> lastSuccess = p.heartbeatFailurePolicy().lastSuccessAt();
+        VH_CO_VERIFY(lastSuccess);
         VH_CO_VERIFY(co_await waitUntil(&p, [&] { return !p.isHttpMainConnected(); }, 6s));
-        VH_CO_VERIFY2(lastAnswered.msecsTo(QDateTime::currentDateTime()) >= 2800, "not before the soft-failure window");
+        const qint64 offlineAfter = MonotonicClock::elapsedMilliseconds() - *lastSuccess;
+        VH_CO_VERIFY2(offlineAfter >= 3000, qPrintable(QStringLiteral("not before the soft-failure window: %1 ms").arg(offlineAfter)));
         VH_CO_VERIFY(p.currentDevice());
         VH_CO_VERIFY(p.isDeviceReachable());
         VH_CO_VERIFY(!p.isHttpMainPathUsable());
