@@ -29,8 +29,21 @@ PlaybackMarks::PlaybackMarks(QObject *parent)
 {
 }
 
-const MarkRules &PlaybackMarks::rulesOf(MarkSource source)
+const MarkRules &PlaybackMarks::rulesOf(MarkSource source, MarkList list)
 {
+    if (list == MarkList::playingOnly) {
+        static const std::array<MarkRules, 3> playingOnly = [] {
+            std::array<MarkRules, 3> rules;
+            for (MarkSource each : {MarkSource::kugou, MarkSource::netease, MarkSource::apple}) {
+                MarkRules &r = rules[std::size_t(each)];
+                r = rulesOf(each);
+                r.ignoresPending = true;
+                r.shownPlaysWhileAwaiting = true;
+            }
+            return rules;
+        }();
+        return playingOnly[std::size_t(source)];
+    }
     // Kugou: the tapped song prepares while the player has not confirmed the play, unless the
     // player names another song; the song shown plays once confirmed, paused or not.
     static const MarkRules kugou{.pendingNeedsAwaiting = true,
@@ -63,30 +76,31 @@ MarkDecision PlaybackMarks::decide(const MarkRules &rules, const MarkFacts &fact
         decision.mark = PlaybackMark::unplayable;
         return decision;
     }
-    const bool pendingMatch = facts.pending && matchesPending(rules, *facts.pending, song);
+    const MarkPending *pending = rules.ignoresPending || !facts.pending ? nullptr : &*facts.pending;
+    const bool pendingMatch = pending && matchesPending(rules, *pending, song);
     bool shown = false;
     if (rules.shownById && !player.songId.isEmpty())
         shown = player.songId == id;
     else
         shown = player.isShown && player.isShown(song);
-    const bool playing = shown && !player.awaiting && (!rules.playingNeedsPlayState || player.playing)
-        && (!rules.pendingHoldsPlaying || !facts.pending || pendingMatch);
+    const bool playing = shown && (!player.awaiting || rules.shownPlaysWhileAwaiting)
+        && (!rules.playingNeedsPlayState || player.playing) && (!rules.pendingHoldsPlaying || !pending || pendingMatch);
     const bool pendingShows = pendingMatch && (!rules.pendingNeedsAwaiting || player.awaiting)
         && (!rules.playerSupersedesPending || player.songId.isEmpty() || player.songId == id);
     const bool preparing = pendingShows || (rules.shownPreparesWhileAwaiting && player.awaiting && shown && !id.isEmpty());
     if (playing) {
         decision.mark = PlaybackMark::playing;
         if (pendingMatch)
-            decision.settledToken = facts.pending->token;
+            decision.settledToken = pending->token;
     } else if (preparing) {
         decision.mark = PlaybackMark::preparing;
     }
     return decision;
 }
 
-MarkDecision PlaybackMarks::decide(MarkSource source, const MarkSong &song, const MarkPlayer &player) const
+MarkDecision PlaybackMarks::decide(MarkSource source, const MarkSong &song, const MarkPlayer &player, MarkList list) const
 {
-    const MarkRules &rules = rulesOf(source);
+    const MarkRules &rules = rulesOf(source, list);
     const Held &held = at(source);
     MarkFacts facts{held.pending, player, held.unplayable};
     if (rules.playingFromReports) {

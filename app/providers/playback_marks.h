@@ -17,6 +17,11 @@ QLatin1String markName(PlaybackMark mark);
 // The streaming services whose lists carry the marks.
 enum class MarkSource { kugou, netease, apple };
 
+// Which marks a list shows: every one its service's rules give, or only the playing one, on the
+// song the player shows whether or not it has confirmed the play yet (lists the user browses and
+// plays from without following the play as it prepares).
+enum class MarkList { every, playingOnly };
+
 // The song a row or card shows. knownUnplayable: the list already knows it cannot be played.
 struct MarkSong {
     QString songId;
@@ -65,6 +70,10 @@ struct MarkRules {
     bool playingFromReports = false;
     // Songs are marked unplayable, as the list knows or the player reported.
     bool marksUnplayable = false;
+    // The pending play counts for nothing: it neither prepares nor holds other songs back.
+    bool ignoresPending = false;
+    // The song shown plays even while the player awaits the confirmation.
+    bool shownPlaysWhileAwaiting = false;
 };
 
 // What is held for one service.
@@ -89,18 +98,20 @@ class PlaybackMarks : public QObject {
 public:
     explicit PlaybackMarks(QObject *parent = nullptr);
 
-    static const MarkRules &rulesOf(MarkSource source);
+    static const MarkRules &rulesOf(MarkSource source, MarkList list = MarkList::every);
     static MarkDecision decide(const MarkRules &rules, const MarkFacts &facts, const MarkSong &song);
-    static MarkDecision decide(MarkSource source, const MarkFacts &facts, const MarkSong &song)
+    static MarkDecision decide(MarkSource source, const MarkFacts &facts, const MarkSong &song, MarkList list = MarkList::every)
     {
-        return decide(rulesOf(source), facts, song);
+        return decide(rulesOf(source, list), facts, song);
     }
 
     // The mark of a song from what is held and what the player reports now.
-    MarkDecision decide(MarkSource source, const MarkSong &song, const MarkPlayer &player = {}) const;
-    PlaybackMark markOf(MarkSource source, const MarkSong &song, const MarkPlayer &player = {}) const
+    MarkDecision decide(MarkSource source, const MarkSong &song, const MarkPlayer &player = {},
+                        MarkList list = MarkList::every) const;
+    PlaybackMark markOf(MarkSource source, const MarkSong &song, const MarkPlayer &player = {},
+                        MarkList list = MarkList::every) const
     {
-        return decide(source, song, player).mark;
+        return decide(source, song, player, list).mark;
     }
 
     // The device control: a play starts (superseding the one before), goes back to an earlier

@@ -21,7 +21,8 @@ MarkSong songOf(const QString &text)
 
 // Every service's marks from one table: the device control's plays ("start", "restore",
 // "end"), the player's pushed reports ("preparing", "playing", "unplayable", "failed",
-// "stopped"), and what the player shows when a list asks ("shows", "plays", "awaits").
+// "stopped"), what the player shows when a list asks ("shows", "plays", "awaits"), and a list
+// that marks only the song playing ("browses").
 class PlaybackMarksTest : public QObject {
     Q_OBJECT
 
@@ -83,6 +84,16 @@ private Q_SLOTS:
         QTest::newRow("kugou row without id plays") << S::kugou << L{"shows |A|x"} << "|A" << M::playing;
         QTest::newRow("kugou row without id never prepares") << S::kugou << L{"awaits", "shows |A|x"} << "|A" << M::idle;
         QTest::newRow("kugou ignores unplayable reports") << S::kugou << L{"unplayable a", "shows |A|x"} << "a|A" << M::playing;
+        // Kugou's browsing lists: the song shown plays at once, and a tap prepares nothing.
+        QTest::newRow("kugou browsing, shown song plays while awaited") << S::kugou << L{"browses", "awaits", "shows |A|x"} << "a|A"
+                                                                        << M::playing;
+        QTest::newRow("kugou browsing, tapped and shown while awaited") << S::kugou << L{"browses", "start a", "awaits", "shows |A|x"}
+                                                                        << "a|A" << M::playing;
+        QTest::newRow("kugou browsing, tapped song unconfirmed") << S::kugou << L{"browses", "start a", "awaits"} << "a" << M::idle;
+        QTest::newRow("kugou browsing, row without id while awaited") << S::kugou << L{"browses", "awaits", "shows |A|x"} << "|A"
+                                                                      << M::playing;
+        QTest::newRow("kugou browsing, another song shown") << S::kugou << L{"browses", "start a", "awaits", "shows |B|x"} << "a|A"
+                                                            << M::idle;
 
         // NetEase: the pending play prepares until the player plays its song.
         QTest::newRow("netease pending") << S::netease << L{"start a"} << "a" << M::preparing;
@@ -124,15 +135,18 @@ private Q_SLOTS:
         PlaybackMarks marks;
         MarkPlayer player;
         MarkPlayer elsewhere;
+        MarkList list = MarkList::every;
         for (const QString &event : events) {
-            if (event.startsWith(u"apple: "))
+            if (event == u"browses")
+                list = MarkList::playingOnly;
+            else if (event.startsWith(u"apple: "))
                 apply(marks, MarkSource::apple, elsewhere, event.mid(7));
             else if (event.startsWith(u"kugou: "))
                 apply(marks, MarkSource::kugou, elsewhere, event.mid(7));
             else
                 apply(marks, source, player, event);
         }
-        QCOMPARE(marks.markOf(source, songOf(song), player), expected);
+        QCOMPARE(marks.markOf(source, songOf(song), player, list), expected);
     }
 
     // A list learns which rows to repaint, and which pending play the playing mark settles.

@@ -17,6 +17,7 @@
 #include "presentation/widgets/common/focus_frame.h"
 #include "presentation/widgets/common/pull_to_refresh.h"
 #include "presentation/widgets/common/ui_text.h"
+#include "kugoumusic/presentation/widgets/kugou_playback_marks.h"
 #include "providers/music_provider.h"
 
 #include <QtCore/QTimer>
@@ -283,14 +284,12 @@ QCoro::Task<> KugouCategoryDetailPage::_loadDetail()
     for (int i = 0; i < m_browse.songStrip->columnCount(); ++i) {
         KugouSongRowsView *column = m_browse.songStrip->column(i);
         const int start = i * 3;
-        column->setCurrentMatcher([this, start](int row) {
-            MusicProvider *provider = music();
+        column->setMarker([this, start](int row) {
             const int index = start + row;
-            if (!provider || index >= m_songs.size())
-                return false;
+            if (index >= m_songs.size())
+                return TrackMark::none;
             const KugouCategorySongDto &song = m_songs.at(index);
-            return provider->streamingRules(ThirdPartyMusicInfo::kKugouHifiAppId)
-                .isCurrentSong(song.singerName, song.songName, song.songId);
+            return kugouTrackMarkOf(music(), {song.songId, song.songName, song.singerName});
         });
         column->refreshPlaying();
     }

@@ -3,6 +3,7 @@
 #include "data/services/service_result.h"
 #include "kugoumusic/data/constants/kugou_bi_constants.h"
 #include "kugoumusic/presentation/widgets/kugou_album_song_list.h"
+#include "kugoumusic/presentation/widgets/kugou_playback_marks.h"
 #include "kugoumusic/presentation/widgets/kugou_song_action_sheet.h"
 #include "kugoumusic/presentation/widgets/kugou_widget_kit.h"
 #include "presentation/navigation/app_scope.h"
@@ -111,13 +112,11 @@ void bindKugouSongRows(QWidget *page, KugouSongRowsView *rows, const QList<Song>
         if (i >= 0 && i < songs.size())
             more(i);
     });
-    rows->setCurrentMatcher([page, &songs](int i) {
-        MusicProvider *provider = AppScope::find<MusicProvider>(page);
-        if (!provider || i >= songs.size())
-            return false;
+    rows->setMarker([page, &songs](int i) {
+        if (i >= songs.size())
+            return TrackMark::none;
         const Song &song = songs.at(i);
-        return provider->streamingRules(ThirdPartyMusicInfo::kKugouHifiAppId)
-            .isCurrentSong(song.singerName, song.songName, song.songId);
+        return kugouTrackMarkOf(AppScope::find<MusicProvider>(page), {song.songId, song.songName, song.singerName});
     });
     if (MusicProvider *provider = AppScope::find<MusicProvider>(page))
         QObject::connect(provider, &MusicProvider::changed, rows, &KugouSongRowsView::refreshPlaying);

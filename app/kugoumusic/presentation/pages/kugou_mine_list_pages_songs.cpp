@@ -7,6 +7,7 @@
 #include "kugoumusic/data/services/kugou_music_home_service.h"
 #include "kugoumusic/presentation/pages/kugou_album_detail_page.h"
 #include "kugoumusic/presentation/widgets/kugou_album_song_list.h"
+#include "kugoumusic/presentation/widgets/kugou_playback_marks.h"
 #include "kugoumusic/presentation/widgets/kugou_browse_widgets.h"
 #include "kugoumusic/presentation/widgets/kugou_music_widgets.h"
 #include "presentation/navigation/app_scope.h"
@@ -59,13 +60,11 @@ KugouMineFavoriteSongsPage::KugouMineFavoriteSongsPage(std::shared_ptr<KugouMusi
         if (i >= 0 && i < m_songs.size())
             _showSongActionSheet(m_songs.at(i));
     });
-    m_rows->setCurrentMatcher([this](int i) {
-        MusicProvider *provider = m_musicProvider.data();
-        if (!provider || i >= m_songs.size())
-            return false;
+    m_rows->setMarker([this](int i) {
+        if (i >= m_songs.size())
+            return TrackMark::none;
         const KugouPlaylistSongDto &song = m_songs.at(i);
-        return provider->streamingRules(ThirdPartyMusicInfo::kKugouHifiAppId)
-            .isCurrentSong(song.singerName, song.songName, song.songId);
+        return kugouTrackMarkOf(m_musicProvider.data(), {song.songId, song.songName, song.singerName});
     });
     connect(m_frame, &KugouListPageFrame::retryRequested, this, [this] { runDetached(_loadSongs(true), QStringLiteral("[KugouMineFavorites] retry")); });
     refreshView();
@@ -430,13 +429,11 @@ KugouRecentPlaybackPage::KugouRecentPlaybackPage(qint64 initialTotal, std::share
         if (i >= 0 && i < m_songs.size())
             _showSongActionSheet(m_songs.at(i));
     });
-    m_rows->setCurrentMatcher([this](int i) {
-        MusicProvider *provider = music();
-        if (!provider || i >= m_songs.size())
-            return false;
+    m_rows->setMarker([this](int i) {
+        if (i >= m_songs.size())
+            return TrackMark::none;
         const KugouMineRecentSongDto &song = m_songs.at(i);
-        return provider->streamingRules(ThirdPartyMusicInfo::kKugouHifiAppId)
-            .isCurrentSong(song.singerName, song.songName, song.songId);
+        return kugouTrackMarkOf(music(), {song.songId, song.songName, song.singerName});
     });
     connect(m_frame, &KugouListPageFrame::retryRequested, this, [this] { runDetached(_loadSongs(false), QStringLiteral("[KugouRecent] retry")); });
     refreshView();

@@ -13,6 +13,7 @@
 #include "kugoumusic/data/services/kugou_music_device_control_service.h"
 #include "kugoumusic/presentation/widgets/kugou_card_row.h"
 #include "kugoumusic/presentation/widgets/kugou_music_widgets.h"
+#include "kugoumusic/presentation/widgets/kugou_playback_marks.h"
 #include "presentation/navigation/app_navigator.h"
 #include "presentation/navigation/app_scope.h"
 #include "presentation/navigation/navigator.h"
@@ -440,8 +441,9 @@ void KugouRecommendTab::rebuild()
         MusicProvider *provider = music();
         QPointer<MusicProvider> guard(provider);
         for (const KugouPlaylistShowcase &showcase : m_home->playlistShowcases) {
+            // The preview tracks name no id: the player's record is matched by title and artist.
             auto *card = new KugouMusicPlaylistShowcase(showcase, [guard](const KugouTrackPreview &track) {
-                return guard && guard->isCurrentSongMatch(track.subtitle, track.title);
+                return kugouTrackMarkOf(guard.data(), {QString(), track.title, track.subtitle});
             }, m_sections);
             connect(card, &KugouCardBase::tapped, this, [this, showcase] { _openPlaylistShowcase(showcase); });
             if (provider)

@@ -17,6 +17,7 @@
 #include "kugoumusic/data/services/kugou_music_home_service.h"
 #include "kugoumusic/presentation/pages/kugou_playlist_detail_page.h"
 #include "kugoumusic/presentation/widgets/kugou_album_song_list.h"
+#include "kugoumusic/presentation/widgets/kugou_playback_marks.h"
 #include "kugoumusic/presentation/widgets/kugou_music_widgets.h"
 #include "kugoumusic/presentation/widgets/kugou_style.h"
 #include "presentation/navigation/app_navigator.h"
@@ -1097,14 +1098,7 @@ KugouSearchRules::RowMarks KugouSearchPage::_rowMarks(const KugouSearchResultIte
         return {};
     const QString id = item.song->songId.trimmed();
     const QString name = item.song->songName.isEmpty() ? item.title : item.song->songName;
-    MarkPlayer player;
-    if (const ThirdPartyMusicInfoPtr &info = provider->thirdPartyMusicInfo(); info && info->isKugouHifi())
-        player.songId = info->kugouHifiSongId().value_or(QString()).trimmed();
-    const StreamingPlaybackRules &rules = provider->streamingRules(ThirdPartyMusicInfo::kKugouHifiAppId);
-    player.awaiting = rules.isPreparing();
-    const bool match = rules.isCurrentSong(item.song->singerName, name, id);
-    player.isShown = [match](const MarkSong &) { return match; };
-    const PlaybackMark mark = marks().markOf(MarkSource::kugou, {id, name, item.song->singerName}, player);
+    const PlaybackMark mark = marks().markOf(MarkSource::kugou, {id, name, item.song->singerName}, kugouMarkPlayer(*provider));
     return {mark == PlaybackMark::preparing, mark == PlaybackMark::playing};
 }
 

@@ -771,10 +771,10 @@ void KugouMusicSelectedAlbumCard::paintEvent(QPaintEvent *)
     paintHover(painter, 8);
 }
 
-KugouMusicPlaylistShowcase::KugouMusicPlaylistShowcase(const KugouPlaylistShowcase &showcase, CurrentMatch isCurrent, QWidget *parent)
+KugouMusicPlaylistShowcase::KugouMusicPlaylistShowcase(const KugouPlaylistShowcase &showcase, Marker marker, QWidget *parent)
     : KugouCardBase(parent)
     , m_showcase(showcase)
-    , m_isCurrent(std::move(isCurrent))
+    , m_marker(std::move(marker))
 {
     setObjectName(QStringLiteral("kugou-playlist-showcase"));
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -801,7 +801,7 @@ void KugouMusicPlaylistShowcase::refreshPlaying()
 {
     int playing = -1;
     for (int i = 0; i < m_showcase.tracks.size() && playing < 0; ++i)
-        if (m_isCurrent && m_isCurrent(m_showcase.tracks[i]))
+        if (m_marker && m_marker(m_showcase.tracks[i]) == TrackMark::playing)
             playing = i;
     if (playing == m_playingRow)
         return;

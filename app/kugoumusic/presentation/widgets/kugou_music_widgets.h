@@ -5,6 +5,7 @@
 #include "kugoumusic/presentation/widgets/kugou_style.h"
 #include "presentation/widgets/common/cover_label_layout.h"
 #include "presentation/widgets/common/playing_marks.h"
+#include "presentation/widgets/music/track_row_painter.h"
 
 #include <QtCore/QList>
 #include <QtCore/QPointer>
@@ -212,12 +213,13 @@ private:
     KugouCollectionItem m_item;
 };
 
-// A recommended playlist with up to five preview tracks; the playing track carries the mark.
+// A recommended playlist with up to five preview tracks; the first playing track carries the mark.
 class KugouMusicPlaylistShowcase : public KugouCardBase {
     Q_OBJECT
 public:
-    using CurrentMatch = std::function<bool(const KugouTrackPreview &)>;
-    KugouMusicPlaylistShowcase(const KugouPlaylistShowcase &showcase, CurrentMatch isCurrent, QWidget *parent = nullptr);
+    // A preview track's mark, asked on every refresh.
+    using Marker = std::function<TrackMark(const KugouTrackPreview &)>;
+    KugouMusicPlaylistShowcase(const KugouPlaylistShowcase &showcase, Marker marker, QWidget *parent = nullptr);
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
     QSize sizeHint() const override { return QSize(360, heightForWidth(360)); }
@@ -232,7 +234,7 @@ protected:
 private:
     QRectF coverRect(int row) const;
     KugouPlaylistShowcase m_showcase;
-    CurrentMatch m_isCurrent;
+    Marker m_marker;
     int m_playingRow = -1;
     KugouPlayingCoverOverlay *m_mark = nullptr;
 };
