@@ -9,7 +9,6 @@
 #include "presentation/widgets/common/focus_frame.h"
 #include "presentation/widgets/common/gif_loading_widget.h"
 #include "presentation/widgets/common/sideways_row.h"
-#include "presentation/widgets/player/floating_mini_player.h"
 
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
@@ -273,7 +272,7 @@ NetEaseFullPage::NetEaseFullPage(QWidget *parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
     m_column = new QWidget(this);
     m_column->setObjectName(QStringLiteral("netease-page-column"));
-    m_miniPlayer = FloatingMiniPlayer::create(this);
+    m_miniPlayer.show();
 }
 
 void NetEaseFullPage::closePage()
@@ -293,8 +292,7 @@ void NetEaseFullPage::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     const int w = std::min(width(), 720);
     m_column->setGeometry((width() - w) / 2, 0, w, height());
-    if (m_miniPlayer)
-        FloatingMiniPlayer::place(m_miniPlayer, this);
+    m_miniPlayer.place();
 }
 
 void NetEaseFullPage::keyPressEvent(QKeyEvent *event)

@@ -2,6 +2,7 @@
 
 #include "data/services/service_result.h"
 #include "presentation/widgets/common/service_failure_route.h"
+#include "presentation/widgets/music/streaming_detail_page.h"
 
 #include <QtGui/QColor>
 #include <QtWidgets/QLabel>
@@ -128,7 +129,7 @@ class NetEaseFullPage : public QWidget {
 public:
     explicit NetEaseFullPage(QWidget *parent = nullptr);
     QWidget *column() const { return m_column; }
-    QWidget *miniPlayer() const { return m_miniPlayer; }
+    QWidget *miniPlayer() const { return m_miniPlayer.bar(); }
     // Closes the page when its navigator allows it.
     void closePage();
 
@@ -141,7 +142,7 @@ protected:
 
 private:
     QWidget *m_column;
-    QWidget *m_miniPlayer = nullptr;
+    FloatingMiniPlayerPlace m_miniPlayer{this};
 };
 
 class NetEaseNativeImage;
