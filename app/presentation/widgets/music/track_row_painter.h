@@ -3,6 +3,7 @@
 #include "presentation/widgets/common/painted_list_delegate.h"
 
 #include <QtGui/QImage>
+#include <QtGui/QPixmap>
 #include <QtCore/QStringList>
 
 #include <functional>
@@ -26,6 +27,31 @@ struct TrackRow {
     bool favorite = false;
     bool showFavorite = false;
     bool showMore = true; // the search results offer "more" for the library's songs only
+};
+
+// A streaming service's own song row, in the sizes and colours the service gives: the cover (after
+// a rank column on a chart) with the mark over it (or in the rank column), the name, below it the
+// heart, the outlined tags and the subtitle, and the "more" icon at the far end. The row's height
+// is its rect's; the cover comes rounded by the list, or is the placeholder box.
+struct TrackRowLook {
+    int height = 50;
+    int cover = 50;
+    double coverRadius = 12;
+    int rankColumn = 30;
+    int moreBox = 36;
+    int moreIcon = 24;
+    int titlePixels = 15;
+    int tagPixels = 11;
+    int subtitlePixels = 12;
+    int rankPixels = 13;
+    // Ranks up to this one show in leadRank, the others in rank.
+    int leadRanks = 3;
+    QColor title, activeTitle, subtitle, tag, heart, placeholder, scrim;
+    QColor bars, ring, rankBars, rankRing, leadRank, rank;
+    // The row's back while hovered, and while it is the keyboard's (selected).
+    QColor hover, focus;
+    // The "more" icon at a logical size and pixel ratio.
+    std::function<QPixmap(const QSize &, qreal)> moreIconPixmap;
 };
 
 // Paints one track row in one of the song lists' looks; a value, usable from tests on a QImage.
@@ -52,6 +78,12 @@ public:
     static constexpr int kSearchResultHeight = 64;
 
     explicit TrackRowPainter(Style style = Style::cover, IconPainter icon = {});
+    // A painter of a service's own rows (the look's sizes and colours in place of the style).
+    explicit TrackRowPainter(TrackRowLook look);
+    const std::optional<TrackRowLook> &look() const { return m_look; }
+    // The rect of the look's "more" icon box, and the rank text's colour.
+    QRect lookMoreRect(const QRect &rect, Qt::LayoutDirection direction) const;
+    QColor lookRankColor(int rank) const;
 
     Style style() const { return m_style; }
     int rowHeight() const;
@@ -76,6 +108,9 @@ private:
     void paintHistory(QPainter &p, const RowPaintContext &c, const TrackRow &row) const;
     void paintSearchResult(QPainter &p, const RowPaintContext &c, const TrackRow &row) const;
 
+    void paintLooked(QPainter &p, const RowPaintContext &c, const TrackRow &row) const;
+
     Style m_style;
     IconPainter m_icon;
+    std::optional<TrackRowLook> m_look;
 };
