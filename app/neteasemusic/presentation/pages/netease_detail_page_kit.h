@@ -140,9 +140,10 @@ public:
     QImage cover(int index, qreal dpr) const;
     // How many rows show their cover picture.
     int loadedCovers() const;
+    // The one place a song row's mark is decided (the painted song lists read it too).
+    static NetEasePlaybackVisualState markOf(const Row &row, const MusicProvider *music, QObject *context);
 
 private:
-    static NetEasePlaybackVisualState markOf(const Row &row, const MusicProvider *music, QObject *context);
     void watchCovers();
 
     QList<Row> m_rows;

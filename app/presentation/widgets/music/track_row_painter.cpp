@@ -137,7 +137,10 @@ TrackRowPainter::Part TrackRowPainter::partAt(const QRect &rect, Qt::LayoutDirec
 void TrackRowPainter::paint(QPainter &painter, const RowPaintContext &context, const TrackRow &row) const
 {
     if (m_look) {
-        paintLooked(painter, context, row);
+        if (m_look->songRow)
+            paintSongRow(painter, context, row);
+        else
+            paintLooked(painter, context, row);
         return;
     }
     switch (m_style) {
@@ -568,6 +571,143 @@ void TrackRowPainter::paintLooked(QPainter &painter, const RowPaintContext &c, c
         const QPixmap icon = look.moreIconPixmap(QSize(look.moreIcon, look.moreIcon), dpr);
         painter.drawPixmap(QRect(more.x() + (look.moreBox - look.moreIcon) / 2, more.y() + (look.moreBox - look.moreIcon) / 2,
                                  look.moreIcon, look.moreIcon),
+                           icon);
+    }
+}
+
+namespace {
+
+// The song row's texts: title over subtitle, centred together in the row's height.
+struct SongRowTexts {
+    QFont titleFont, subtitleFont;
+    QRect title, subtitle;
+};
+
+SongRowTexts songRowTexts(const TrackRowLook &look, const QRect &box, const QFont &viewFont)
+{
+    SongRowTexts texts;
+    texts.titleFont = viewFont;
+    texts.titleFont.setPixelSize(look.titlePixels);
+    texts.titleFont.setWeight(QFont::Normal);
+    texts.subtitleFont = viewFont;
+    texts.subtitleFont.setPixelSize(look.subtitlePixels);
+    texts.subtitleFont.setWeight(QFont::Normal);
+    const int titleHeight = QFontMetrics(texts.titleFont).height() + 2;
+    const int subtitleHeight = QFontMetrics(texts.subtitleFont).height() + 2;
+    const int left = look.cover + look.textGap;
+    const int width = qMax(0, box.width() - left - look.moreGap - look.moreBox);
+    // The spare height splits between the two ends, the odd pixel above, as a box layout splits it.
+    const int top = (box.height() - titleHeight - 4 - subtitleHeight + 1) / 2;
+    texts.title = QRect(left, top, width, titleHeight);
+    texts.subtitle = QRect(left, top + titleHeight + 4, width, subtitleHeight);
+    return texts;
+}
+
+// A line as a plain label draws it: elided to its box, led by its own text's direction.
+void drawLabelText(QPainter &painter, const QRect &box, const QFont &font, const QColor &colour, const QString &text)
+{
+    const QString shown = QFontMetrics(font).elidedText(text, Qt::ElideRight, qMax(1, box.width()));
+    if (shown.isEmpty())
+        return;
+    const bool rtl = shown.isRightToLeft();
+    // A label paints inside its own box: marks below the line that reach past it are cut.
+    painter.save();
+    painter.setClipRect(box, Qt::IntersectClip);
+    painter.setFont(font);
+    painter.setPen(QPen(QBrush(colour), painter.pen().widthF()));
+    painter.drawText(box,
+                     Qt::AlignVCenter | Qt::AlignAbsolute
+                         | (rtl ? Qt::AlignRight | Qt::TextForceRightToLeft : Qt::AlignLeft | Qt::TextForceLeftToRight),
+                     shown);
+    painter.restore();
+}
+
+} // namespace
+
+QRect TrackRowPainter::songRowTitleRect(const QRect &rect, Qt::LayoutDirection direction, const QFont &viewFont) const
+{
+    return m_look ? track_row_paint::lookRect(rect, direction, songRowTexts(*m_look, rect, viewFont).title) : QRect();
+}
+
+QRect TrackRowPainter::songRowSubtitleRect(const QRect &rect, Qt::LayoutDirection direction, const QFont &viewFont) const
+{
+    return m_look ? track_row_paint::lookRect(rect, direction, songRowTexts(*m_look, rect, viewFont).subtitle) : QRect();
+}
+
+void TrackRowPainter::paintSongRow(QPainter &painter, const RowPaintContext &c, const TrackRow &row) const
+{
+    using track_row_paint::lookRect;
+    const TrackRowLook &look = *m_look;
+    const QRect &box = c.rect;
+    const Qt::LayoutDirection dir = c.direction;
+    const int h = box.height();
+    if (c.hovered || c.focused) {
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath back;
+        back.addRoundedRect(QRectF(box), look.tileRadius, look.tileRadius);
+        painter.fillPath(back, look.hover);
+        painter.restore();
+    }
+
+    const QRect cover = lookRect(box, dir, QRect(0, (h - look.cover) / 2, look.cover, look.cover));
+    const QRectF coverBox(0, 0, cover.width(), cover.height());
+    painter.save();
+    painter.translate(cover.topLeft());
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    if (look.coverRadius > 0) {
+        QPainterPath clip;
+        clip.addRoundedRect(coverBox, look.coverRadius, look.coverRadius);
+        painter.setClipPath(clip);
+    } else {
+        painter.setClipRect(coverBox);
+    }
+    if (!row.cover.isNull()) {
+        const QSizeF scaled = QSizeF(row.cover.size()).scaled(coverBox.size(), Qt::KeepAspectRatioByExpanding);
+        painter.drawImage(QRectF(coverBox.center().x() - scaled.width() / 2, coverBox.center().y() - scaled.height() / 2, scaled.width(),
+                                 scaled.height()),
+                          row.cover);
+    } else {
+        painter.fillRect(coverBox, look.placeholder);
+    }
+    painter.restore();
+    if (row.mark != TrackMark::none) {
+        painter.save();
+        painter.translate(cover.topLeft());
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath scrim;
+        scrim.addRoundedRect(coverBox, look.coverRadius, look.coverRadius);
+        painter.fillPath(scrim, look.scrim);
+        painter.restore();
+        constexpr int side = 20;
+        painter.save();
+        painter.translate(cover.left() + (cover.width() - side) / 2, cover.top() + (cover.height() - side) / 2);
+        if (row.mark == TrackMark::playing) {
+            const double phase = double(c.nowMs % PlayingMarks::barsCycleMs) / PlayingMarks::barsCycleMs;
+            PlayingMarks::paintBars(painter, QSizeF(side, side), look.bars, PlayingMarks::frameForValue(phase));
+        } else {
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.translate(side / 2.0, side / 2.0);
+            painter.rotate(360.0 * double(c.nowMs % PlayingMarks::ringCycleMs) / PlayingMarks::ringCycleMs);
+            painter.translate(-side / 2.0, -side / 2.0);
+            PlayingMarks::paintRing(painter, QSizeF(side, side), look.ring);
+        }
+        painter.restore();
+    }
+
+    const SongRowTexts texts = songRowTexts(look, box, c.view ? c.view->font() : QFont());
+    painter.save();
+    drawLabelText(painter, lookRect(box, dir, texts.title), texts.titleFont, row.mark != TrackMark::none ? look.activeTitle : look.title,
+                  row.title);
+    drawLabelText(painter, lookRect(box, dir, texts.subtitle), texts.subtitleFont, look.subtitle, row.subtitle);
+    painter.restore();
+
+    if (look.moreIconPixmap) {
+        const QRect more = lookMoreRect(box, dir);
+        const QPixmap icon = look.moreIconPixmap(QSize(look.moreIcon, look.moreIcon), c.devicePixelRatio);
+        painter.drawPixmap(QRect(more.x() + (more.width() - look.moreIcon) / 2, more.y() + (more.height() - look.moreIcon) / 2, look.moreIcon,
+                                 look.moreIcon),
                            icon);
     }
 }

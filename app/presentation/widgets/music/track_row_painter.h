@@ -52,6 +52,15 @@ struct TrackRowLook {
     QColor hover, focus;
     // The "more" icon at a logical size and pixel ratio.
     std::function<QPixmap(const QSize &, qreal)> moreIconPixmap;
+
+    // The plain song row in place of the one above: the cover filled into its rounded box (the
+    // placeholder while it has no picture), the title over the subtitle centred together
+    // textGap after it, the "more" icon centred in its box at the far end, moreGap after the
+    // texts; the whole row lit in hover while hovered or the keyboard's, rounded by tileRadius.
+    bool songRow = false;
+    int textGap = 10;
+    int moreGap = 8;
+    double tileRadius = 8;
 };
 
 // Paints one track row in one of the song lists' looks; a value, usable from tests on a QImage.
@@ -83,6 +92,9 @@ public:
     const std::optional<TrackRowLook> &look() const { return m_look; }
     // The rect of the look's "more" icon box, and the rank text's colour.
     QRect lookMoreRect(const QRect &rect, Qt::LayoutDirection direction) const;
+    // The song row's title and subtitle boxes, and whether the title is cut to fit.
+    QRect songRowTitleRect(const QRect &rect, Qt::LayoutDirection direction, const QFont &viewFont) const;
+    QRect songRowSubtitleRect(const QRect &rect, Qt::LayoutDirection direction, const QFont &viewFont) const;
     QColor lookRankColor(int rank) const;
 
     Style style() const { return m_style; }
@@ -109,6 +121,7 @@ private:
     void paintSearchResult(QPainter &p, const RowPaintContext &c, const TrackRow &row) const;
 
     void paintLooked(QPainter &p, const RowPaintContext &c, const TrackRow &row) const;
+    void paintSongRow(QPainter &p, const RowPaintContext &c, const TrackRow &row) const;
 
     Style m_style;
     IconPainter m_icon;
