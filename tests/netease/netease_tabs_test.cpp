@@ -520,7 +520,8 @@ private Q_SLOTS:
         const int count = int(liked->songs().size());
         VH_CO_VERIFY(count >= 2);
         VH_CO_COMPARE(liked->title(), S::of(liked).neteaseMineLiked() + QStringLiteral("(%1)").arg(count));
-        VH_CO_COMPARE(liked->listBox()->findChildren<NetEaseSongRowView *>().size(), count);
+        VH_CO_VERIFY(liked->listBox()->findChild<NetEaseSongRowList *>());
+        VH_CO_COMPARE(liked->listBox()->findChild<NetEaseSongRowList *>()->count(), count);
 
         NetEaseOpenApiCard nameless = liked->songs().at(1);
         nameless.id.clear();
