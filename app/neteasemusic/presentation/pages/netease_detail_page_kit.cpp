@@ -297,7 +297,7 @@ QString coverKey(const NetEaseTrackListModel::Row &row)
     return row.song.coverUrl + QLatin1Char('#') + QString::number(row.options.coverRadius);
 }
 
-TrackMark trackMark(NetEasePlaybackVisualState state)
+TrackMark markFor(NetEasePlaybackVisualState state)
 {
     switch (state) {
     case NetEasePlaybackVisualState::playing:
@@ -437,7 +437,7 @@ QVariant NetEaseTrackListModel::data(const QModelIndex &index, int role) const
     case TrackListModel::QualityBadgesRole:
         return row.tags;
     case TrackListModel::MarkRole:
-        return int(trackMark(row.state));
+        return int(markFor(row.state));
     case TrackListModel::AvailabilityRole:
         return true;
     case TrackListModel::PositionRole:
@@ -457,6 +457,8 @@ void NetEaseTrackListModel::clear()
     m_rows.clear();
     endResetModel();
 }
+
+TrackMark NetEaseTrackListModel::trackMark(NetEasePlaybackVisualState state) { return markFor(state); }
 
 // The one place the rows' marks are read.
 NetEasePlaybackVisualState NetEaseTrackListModel::markOf(const Row &row, const MusicProvider *music, QObject *context)
@@ -533,7 +535,7 @@ QAccessibleInterface *NetEaseDetailSongList::accessibleRow(int row) const
 }
 
 NetEaseDetailSongList::NetEaseDetailSongList(QWidget *parent)
-    : QWidget(parent)
+    : NetEasePaintedRows(parent)
     , m_model(new NetEaseTrackListModel(this))
 {
     static const bool accessible = [] {
@@ -558,17 +560,12 @@ NetEaseDetailSongList::NetEaseDetailSongList(QWidget *parent)
         for (int i = from.row(); i <= to.row(); ++i)
             update(rowRect(i));
     });
-    connect(&NetEasePlaybackFeedbackController::instance(), &NetEasePlaybackFeedbackController::changed, this,
-            &NetEaseDetailSongList::refreshMarks);
-    connect(&PlayingMarkDriver::instance(), &PlayingMarkDriver::ticked, this, &NetEaseDetailSongList::onTick);
 }
 
 NetEaseDetailSongList::~NetEaseDetailSongList()
 {
     for (unsigned id : std::as_const(m_accessibleRows))
         QAccessible::deleteAccessibleInterface(id);
-    if (m_attached)
-        PlayingMarkDriver::instance().detach(this);
 }
 
 QColor NetEaseDetailSongList::rankColor(int rank) { return QColor::fromRgba(rank >= 1 && rank <= 3 ? kPlaying : kGrey); }
@@ -726,29 +723,6 @@ void NetEaseDetailSongList::syncHover()
     setHovered(underMouse() ? rowAt(mapFromGlobal(QCursor::pos())) : -1);
 }
 
-void NetEaseDetailSongList::setHovered(int row)
-{
-    if (row == m_hovered)
-        return;
-    update(rowRect(m_hovered));
-    m_hovered = row;
-    update(rowRect(m_hovered));
-}
-
-// The playback state of the window the rows are in (a page made before it joins the window
-// finds the fallback first, so showing the rows looks again).
-void NetEaseDetailSongList::bindMusic()
-{
-    MusicProvider *music = AppScope::find<MusicProvider>(this);
-    if (music == m_music)
-        return;
-    if (m_music)
-        disconnect(m_music, &MusicProvider::changed, this, &NetEaseDetailSongList::refreshMarks);
-    m_music = music;
-    if (m_music)
-        connect(m_music, &MusicProvider::changed, this, &NetEaseDetailSongList::refreshMarks, Qt::UniqueConnection);
-}
-
 void NetEaseDetailSongList::refreshMarks()
 {
     if (!m_music)
@@ -763,45 +737,13 @@ void NetEaseDetailSongList::refreshMarks()
     updateDriver();
 }
 
-void NetEaseDetailSongList::updateDriver()
+void NetEaseDetailSongList::repaintMarks(bool barsMoved)
 {
-    const bool want = !m_active.isEmpty() && isVisible();
-    if (want == m_attached)
-        return;
-    m_attached = want;
-    if (want)
-        PlayingMarkDriver::instance().attach(this);
-    else
-        PlayingMarkDriver::instance().detach(this);
-}
-
-void NetEaseDetailSongList::onTick(qint64 nowMs)
-{
-    if (m_active.isEmpty() || !isVisible())
-        return;
-    const int frame = PlayingMarks::frameForValue(double(nowMs % PlayingMarks::barsCycleMs) / PlayingMarks::barsCycleMs);
-    const bool barsMoved = frame != m_barsFrame;
-    m_barsFrame = frame;
-    m_tickMs = nowMs;
     for (int i : std::as_const(m_active)) {
         const bool preparing = m_model->row(i).state == NetEasePlaybackVisualState::preparing;
         if (preparing || barsMoved)
             update(markRect(i));
     }
-}
-
-void NetEaseDetailSongList::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    bindMusic();
-    refreshMarks();
-    updateDriver();
-}
-
-void NetEaseDetailSongList::hideEvent(QHideEvent *event)
-{
-    QWidget::hideEvent(event);
-    updateDriver();
 }
 
 void NetEaseDetailSongList::paintEvent(QPaintEvent *event)
@@ -863,39 +805,6 @@ bool NetEaseDetailSongList::event(QEvent *event)
     if (event->type() == QEvent::HoverLeave)
         setHovered(-1);
     return QWidget::event(event);
-}
-
-void NetEaseDetailSongList::mouseMoveEvent(QMouseEvent *event)
-{
-    setHovered(rowAt(event->position().toPoint()));
-    QWidget::mouseMoveEvent(event);
-}
-
-void NetEaseDetailSongList::mouseReleaseEvent(QMouseEvent *event)
-{
-    const QPoint pos = event->position().toPoint();
-    const int row = rowAt(pos);
-    if (event->button() == Qt::LeftButton && row >= 0) {
-        if (moreRect(row).contains(pos))
-            Q_EMIT menuRequested(row);
-        else
-            Q_EMIT activated(row);
-        return;
-    }
-    QWidget::mouseReleaseEvent(event);
-}
-
-void NetEaseDetailSongList::contextMenuEvent(QContextMenuEvent *event)
-{
-    const int row = event->reason() == QContextMenuEvent::Mouse ? rowAt(event->pos()) : m_focused;
-    if (row >= 0)
-        Q_EMIT menuRequested(row);
-}
-
-void NetEaseDetailSongList::leaveEvent(QEvent *event)
-{
-    setHovered(-1);
-    QWidget::leaveEvent(event);
 }
 
 // Actions row

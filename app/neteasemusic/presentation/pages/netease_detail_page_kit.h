@@ -2,6 +2,7 @@
 
 #include "neteasemusic/data/models/netease_open_api_card.h"
 #include "neteasemusic/data/models/netease_playlist_detail.h"
+#include "neteasemusic/presentation/pages/netease_page_kit.h"
 #include "neteasemusic/presentation/widgets/netease_playback_marks.h"
 
 #include "data/services/api_errors.h"
@@ -142,6 +143,8 @@ public:
     int loadedCovers() const;
     // The one place a song row's mark is decided (the painted song lists read it too).
     static NetEasePlaybackVisualState markOf(const Row &row, const MusicProvider *music, QObject *context);
+    // A mark as the track list's mark role gives it.
+    static TrackMark trackMark(NetEasePlaybackVisualState state);
 
 private:
     void watchCovers();
@@ -157,7 +160,7 @@ private:
 // A click activates a row, the more button, a right-click or the Menu key asks for its sheet;
 // hover and the keyboard's row are lit. A playback change repaints only the rows whose mark
 // changed.
-class NetEaseDetailSongList : public QWidget {
+class NetEaseDetailSongList : public NetEasePaintedRows {
     Q_OBJECT
 public:
     using Options = NetEaseTrackListModel::Options;
@@ -172,12 +175,10 @@ public:
     const NetEasePlaylistSong &song(int row) const { return m_model->row(row).song; }
     QStringList tags(int row) const { return m_model->row(row).tags; }
     NetEasePlaybackVisualState state(int row) const { return m_model->row(row).state; }
-    QRect rowRect(int row) const;
-    QRect moreRect(int row) const;
-    int rowAt(const QPoint &pos) const;
-    int focusedRow() const { return m_focused; }
+    QRect rowRect(int row) const override;
+    QRect moreRect(int row) const override;
+    int rowAt(const QPoint &pos) const override;
     void setFocusedRow(int row);
-    int hoveredRow() const { return m_hovered; }
     // The lit row follows the rows scrolled under a still mouse.
     void syncHover();
     // How many rows show their cover picture.
@@ -186,47 +187,27 @@ public:
     static QColor rankColor(int rank);
     // The service's look of the rows, in the current style, with the row's cover radius.
     static TrackRowLook rowLook(int coverRadius);
-    // Decides every row's mark again; repaints the rows that changed.
-    void refreshMarks();
+    void refreshMarks() override;
     QSize sizeHint() const override;
     // The row as assistive tools see it: a list item named by the song.
     QAccessibleInterface *accessibleRow(int row) const;
 
-Q_SIGNALS:
-    void activated(int row);
-    void menuRequested(int row);
-
 protected:
+    bool hasMovingMarks() const override { return !m_active.isEmpty(); }
+    void repaintMarks(bool barsMoved) override;
     void paintEvent(QPaintEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void contextMenuEvent(QContextMenuEvent *event) override;
-    void leaveEvent(QEvent *event) override;
-    void showEvent(QShowEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
     bool event(QEvent *event) override;
 
 private:
     int rowHeight(int row) const { return m_model->row(row).options.height; }
     QRect markRect(int row) const;
     QRect textRect(int row) const;
-    void setHovered(int row);
     void updateHeight();
-    void onTick(qint64 nowMs);
-    void updateDriver();
-    void bindMusic();
     NetEaseTrackListModel *m_model;
     // The top of each row.
     QList<int> m_tops;
     QSet<int> m_active;
-    QPointer<MusicProvider> m_music;
     int m_spacing = 20;
-    int m_focused = -1;
-    int m_hovered = -1;
-    int m_barsFrame = 0;
-    // The clock of the marks' last tick: the phase of the bars and the ring.
-    qint64 m_tickMs = 0;
-    bool m_attached = false;
     mutable QHash<int, unsigned> m_accessibleRows;
 };
 

@@ -410,9 +410,7 @@ QVariant NetEaseSongRowModel::data(const QModelIndex &index, int role) const
     case TrackListModel::CoverRole:
         return row.song.coverUrl;
     case TrackListModel::MarkRole:
-        return int(row.state == NetEasePlaybackVisualState::playing     ? TrackMark::playing
-                   : row.state == NetEasePlaybackVisualState::preparing ? TrackMark::busy
-                                                                        : TrackMark::none);
+        return int(NetEaseTrackListModel::trackMark(row.state));
     case TrackListModel::AvailabilityRole:
         return true;
     default:
@@ -451,8 +449,113 @@ QList<int> NetEaseSongRowModel::refreshMarks(const MusicProvider *music, QObject
     return changed;
 }
 
-NetEaseSongRowList::NetEaseSongRowList(const NetEaseSongRowLook &look, int spacing, QWidget *parent)
+NetEasePaintedRows::NetEasePaintedRows(QWidget *parent)
     : QWidget(parent)
+{
+    connect(&NetEasePlaybackFeedbackController::instance(), &NetEasePlaybackFeedbackController::changed, this, [this] { refreshMarks(); });
+    connect(&PlayingMarkDriver::instance(), &PlayingMarkDriver::ticked, this, &NetEasePaintedRows::onTick);
+}
+
+NetEasePaintedRows::~NetEasePaintedRows()
+{
+    if (m_attached)
+        PlayingMarkDriver::instance().detach(this);
+}
+
+void NetEasePaintedRows::setHovered(int row)
+{
+    if (row == m_hovered)
+        return;
+    update(rowRect(m_hovered));
+    m_hovered = row;
+    update(rowRect(m_hovered));
+}
+
+// The playback state of the window the rows are in (a page made before it joins the window
+// finds the fallback first, so showing the rows looks again).
+void NetEasePaintedRows::bindMusic()
+{
+    MusicProvider *music = AppScope::find<MusicProvider>(this);
+    if (music == m_music)
+        return;
+    disconnect(m_musicChanged);
+    m_music = music;
+    if (m_music)
+        m_musicChanged = connect(m_music, &MusicProvider::changed, this, [this] { refreshMarks(); });
+}
+
+void NetEasePaintedRows::updateDriver()
+{
+    const bool want = hasMovingMarks() && isVisible();
+    if (want == m_attached)
+        return;
+    m_attached = want;
+    if (want)
+        PlayingMarkDriver::instance().attach(this);
+    else
+        PlayingMarkDriver::instance().detach(this);
+}
+
+void NetEasePaintedRows::onTick(qint64 nowMs)
+{
+    if (!hasMovingMarks() || !isVisible())
+        return;
+    const int frame = PlayingMarks::frameForValue(double(nowMs % PlayingMarks::barsCycleMs) / PlayingMarks::barsCycleMs);
+    const bool barsMoved = frame != m_barsFrame;
+    m_barsFrame = frame;
+    m_tickMs = nowMs;
+    repaintMarks(barsMoved);
+}
+
+void NetEasePaintedRows::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    bindMusic();
+    refreshMarks();
+    updateDriver();
+}
+
+void NetEasePaintedRows::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    updateDriver();
+}
+
+void NetEasePaintedRows::mouseMoveEvent(QMouseEvent *event)
+{
+    setHovered(rowAt(event->position().toPoint()));
+    QWidget::mouseMoveEvent(event);
+}
+
+void NetEasePaintedRows::mouseReleaseEvent(QMouseEvent *event)
+{
+    const QPoint pos = event->position().toPoint();
+    const int row = rowAt(pos);
+    if (event->button() == Qt::LeftButton && row >= 0) {
+        if (moreRect(row).contains(pos))
+            Q_EMIT menuRequested(row);
+        else
+            Q_EMIT activated(row);
+        return;
+    }
+    QWidget::mouseReleaseEvent(event);
+}
+
+void NetEasePaintedRows::contextMenuEvent(QContextMenuEvent *event)
+{
+    const int row = event->reason() == QContextMenuEvent::Mouse ? rowAt(event->pos()) : m_focused;
+    if (row >= 0)
+        Q_EMIT menuRequested(row);
+}
+
+void NetEasePaintedRows::leaveEvent(QEvent *event)
+{
+    setHovered(-1);
+    QWidget::leaveEvent(event);
+}
+
+NetEaseSongRowList::NetEaseSongRowList(const NetEaseSongRowLook &look, int spacing, QWidget *parent)
+    : NetEasePaintedRows(parent)
     , m_look(look)
     , m_spacing(spacing)
     , m_model(new NetEaseSongRowModel(this))
@@ -464,15 +567,6 @@ NetEaseSongRowList::NetEaseSongRowList(const NetEaseSongRowLook &look, int spaci
     setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setFixedHeight(0);
-    connect(&NetEasePlaybackFeedbackController::instance(), &NetEasePlaybackFeedbackController::changed, this,
-            &NetEaseSongRowList::refreshMarks);
-    connect(&PlayingMarkDriver::instance(), &PlayingMarkDriver::ticked, this, &NetEaseSongRowList::onTick);
-}
-
-NetEaseSongRowList::~NetEaseSongRowList()
-{
-    if (m_attached)
-        PlayingMarkDriver::instance().detach(this);
 }
 
 void NetEaseSongRowList::setSongs(const QList<Song> &songs)
@@ -571,27 +665,6 @@ void NetEaseSongRowList::setFocusedRow(int row)
     update(rowRect(m_focused));
 }
 
-void NetEaseSongRowList::setHovered(int row)
-{
-    if (row == m_hovered)
-        return;
-    update(rowRect(m_hovered));
-    m_hovered = row;
-    update(rowRect(m_hovered));
-}
-
-void NetEaseSongRowList::bindMusic()
-{
-    MusicProvider *music = AppScope::find<MusicProvider>(this);
-    if (music == m_music)
-        return;
-    if (m_music)
-        disconnect(m_music, &MusicProvider::changed, this, &NetEaseSongRowList::refreshMarks);
-    m_music = music;
-    if (m_music)
-        connect(m_music, &MusicProvider::changed, this, &NetEaseSongRowList::refreshMarks, Qt::UniqueConnection);
-}
-
 void NetEaseSongRowList::refreshMarks()
 {
     if (!m_music)
@@ -601,31 +674,16 @@ void NetEaseSongRowList::refreshMarks()
     updateDriver();
 }
 
-void NetEaseSongRowList::updateDriver()
+bool NetEaseSongRowList::hasMovingMarks() const
 {
-    bool active = false;
-    for (int i = 0; i < count() && !active; ++i)
-        active = m_model->state(i) != NetEasePlaybackVisualState::idle;
-    const bool want = active && isVisible();
-    if (want == m_attached)
-        return;
-    m_attached = want;
-    if (want) {
-        PlayingMarkDriver::instance().attach(this);
-        m_tickMs = PlayingMarkDriver::instance().nowMs();
-    } else {
-        PlayingMarkDriver::instance().detach(this);
-    }
+    for (int i = 0; i < count(); ++i)
+        if (m_model->state(i) != NetEasePlaybackVisualState::idle)
+            return true;
+    return false;
 }
 
-void NetEaseSongRowList::onTick(qint64 nowMs)
+void NetEaseSongRowList::repaintMarks(bool barsMoved)
 {
-    if (!m_attached)
-        return;
-    const int frame = PlayingMarks::frameForValue(double(nowMs % PlayingMarks::barsCycleMs) / PlayingMarks::barsCycleMs);
-    const bool barsMoved = frame != m_barsFrame;
-    m_barsFrame = frame;
-    m_tickMs = nowMs;
     for (int i = 0; i < count(); ++i) {
         const NetEasePlaybackVisualState state = m_model->state(i);
         if (state == NetEasePlaybackVisualState::preparing || (barsMoved && state == NetEasePlaybackVisualState::playing))
@@ -730,33 +788,6 @@ bool NetEaseSongRowList::event(QEvent *event)
     return QWidget::event(event);
 }
 
-void NetEaseSongRowList::mouseMoveEvent(QMouseEvent *event)
-{
-    setHovered(rowAt(event->position().toPoint()));
-    QWidget::mouseMoveEvent(event);
-}
-
-void NetEaseSongRowList::mouseReleaseEvent(QMouseEvent *event)
-{
-    const QPoint pos = event->position().toPoint();
-    const int row = rowAt(pos);
-    if (event->button() == Qt::LeftButton && row >= 0) {
-        if (moreRect(row).contains(pos))
-            Q_EMIT menuRequested(row);
-        else
-            Q_EMIT activated(row);
-        return;
-    }
-    QWidget::mouseReleaseEvent(event);
-}
-
-void NetEaseSongRowList::contextMenuEvent(QContextMenuEvent *event)
-{
-    const int row = event->reason() == QContextMenuEvent::Mouse ? rowAt(event->pos()) : m_focused;
-    if (row >= 0)
-        Q_EMIT menuRequested(row);
-}
-
 void NetEaseSongRowList::keyPressEvent(QKeyEvent *event)
 {
     switch (event->key()) {
@@ -804,20 +835,6 @@ void NetEaseSongRowList::focusInEvent(QFocusEvent *event)
             setFocusedRow(0);
     }
     update(rowRect(m_focused));
-}
-
-void NetEaseSongRowList::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    bindMusic();
-    refreshMarks();
-    updateDriver();
-}
-
-void NetEaseSongRowList::hideEvent(QHideEvent *event)
-{
-    QWidget::hideEvent(event);
-    updateDriver();
 }
 
 // Underline tab

@@ -190,6 +190,56 @@ private:
 class NetEaseCoverLoader;
 struct TrackRowLook;
 
+// What a widget that paints song rows shares: the hovered row and the keyboard's, a tap on a row
+// or its "more" box, the context menu of the row under the mouse (or of the keyboard's), and the
+// marks: the playback state of the window the rows are in (looked up again when shown), and the
+// clock of the bars and the ring while a row shows one.
+class NetEasePaintedRows : public QWidget {
+    Q_OBJECT
+public:
+    explicit NetEasePaintedRows(QWidget *parent = nullptr);
+    ~NetEasePaintedRows() override;
+
+    virtual QRect rowRect(int row) const = 0;
+    virtual QRect moreRect(int row) const = 0;
+    virtual int rowAt(const QPoint &pos) const = 0;
+    // Decides every row's mark again; repaints the rows that changed.
+    virtual void refreshMarks() = 0;
+    int focusedRow() const { return m_focused; }
+    int hoveredRow() const { return m_hovered; }
+
+Q_SIGNALS:
+    void activated(int row);
+    void menuRequested(int row);
+
+protected:
+    // Whether a row shows a mark that moves.
+    virtual bool hasMovingMarks() const = 0;
+    // Repaints the marks at a tick of the clock (the bars only when their frame changed).
+    virtual void repaintMarks(bool barsMoved) = 0;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    void setHovered(int row);
+    void bindMusic();
+    void updateDriver();
+
+    QPointer<MusicProvider> m_music;
+    int m_focused = -1;
+    int m_hovered = -1;
+    // The clock of the marks' last tick: the phase of the bars and the ring.
+    qint64 m_tickMs = 0;
+
+private:
+    void onTick(qint64 nowMs);
+    QMetaObject::Connection m_musicChanged;
+    int m_barsFrame = 0;
+    bool m_attached = false;
+};
+
 // The songs of a painted song list, answering the track list's roles (title, artist line as the
 // subtitle, cover address, mark, availability). A row's mark is read through the track list's
 // markOf.
@@ -225,20 +275,18 @@ private:
 // arrows and Tab again move between its rows, Enter or Space plays the keyboard's row, the menu
 // key opens its sheet). A row's cover starts loading when the row is first painted, as the row
 // widgets' covers did. The list is as tall as its rows with their gaps.
-class NetEaseSongRowList : public QWidget {
+class NetEaseSongRowList : public NetEasePaintedRows {
     Q_OBJECT
 public:
     using Song = NetEaseSongRowModel::Song;
     NetEaseSongRowList(const NetEaseSongRowLook &look, int spacing, QWidget *parent = nullptr);
-    ~NetEaseSongRowList() override;
 
     NetEaseSongRowModel *model() const { return m_model; }
     void setSongs(const QList<Song> &songs);
     int count() const { return m_model->rowCount(); }
-    QRect rowRect(int row) const;
-    QRect moreRect(int row) const;
-    int rowAt(const QPoint &pos) const;
-    int focusedRow() const { return m_focused; }
+    QRect rowRect(int row) const override;
+    QRect moreRect(int row) const override;
+    int rowAt(const QPoint &pos) const override;
     void setFocusedRow(int row);
     // The row's cover loader, made when the row was first painted (none before).
     const NetEaseCoverLoader *coverLoader(int row) const;
@@ -246,30 +294,19 @@ public:
     QColor titleColour(int row) const;
     // The rows' look for the kit's row painter.
     TrackRowLook rowLook() const;
+    void refreshMarks() override;
     QSize sizeHint() const override;
 
-Q_SIGNALS:
-    void activated(int row);
-    void menuRequested(int row);
-
 protected:
+    bool hasMovingMarks() const override;
+    void repaintMarks(bool barsMoved) override;
     void paintEvent(QPaintEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void contextMenuEvent(QContextMenuEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     bool focusNextPrevChild(bool next) override;
     void focusInEvent(QFocusEvent *event) override;
-    void showEvent(QShowEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
     bool event(QEvent *event) override;
 
 private:
-    void refreshMarks();
-    void bindMusic();
-    void updateDriver();
-    void onTick(qint64 nowMs);
-    void setHovered(int row);
     void startCover(int row);
     QRect coverRect(int row) const;
 
@@ -277,12 +314,6 @@ private:
     int m_spacing;
     NetEaseSongRowModel *m_model;
     QList<NetEaseCoverLoader *> m_covers;
-    QPointer<MusicProvider> m_music;
-    int m_focused = -1;
-    int m_hovered = -1;
-    int m_barsFrame = 0;
-    qint64 m_tickMs = 0;
-    bool m_attached = false;
 };
 
 // A label over a red bar that grows to 18 px in 180 ms when chosen: the playlist square's
