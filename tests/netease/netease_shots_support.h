@@ -22,13 +22,13 @@ inline bool netEaseShown(QWidget *window)
         if (state == NetEaseNativeImage::State::loading || (state == NetEaseNativeImage::State::empty && !image->url().isEmpty()))
             return false;
     }
-    // The same for the covers of painted song rows in sight: a row not painted yet has no loader.
+    // The same for the covers of painted song rows in sight: a cover not painted yet has no loader.
     for (NetEaseSongRowList *rows : window->findChildren<NetEaseSongRowList *>()) {
         if (!rows->isVisible())
             continue;
         const QRegion seen = rows->visibleRegion();
         for (int i = 0; i < rows->count(); ++i) {
-            if (!seen.intersects(rows->rowRect(i)) || rows->model()->song(i).coverUrl.isEmpty())
+            if (!seen.intersects(rows->coverRect(i)) || rows->model()->song(i).coverUrl.isEmpty())
                 continue;
             const NetEaseCoverLoader *cover = rows->coverLoader(i);
             if (!cover || cover->state() == NetEaseCoverLoader::State::loading || cover->state() == NetEaseCoverLoader::State::empty)

@@ -409,6 +409,8 @@ QVariant NetEaseSongRowModel::data(const QModelIndex &index, int role) const
         return row.song.artist;
     case TrackListModel::CoverRole:
         return row.song.coverUrl;
+    case TrackListModel::QualityBadgesRole:
+        return row.song.vip ? QStringList{QStringLiteral("VIP")} : QStringList();
     case TrackListModel::MarkRole:
         return int(NetEaseTrackListModel::trackMark(row.state));
     case TrackListModel::AvailabilityRole:
@@ -577,6 +579,16 @@ void NetEaseSongRowList::setSongs(const QList<Song> &songs)
     m_focused = songs.isEmpty() ? -1 : qMin(m_focused, int(songs.size()) - 1);
     m_hovered = -1;
     m_model->setSongs(songs, m_music, this);
+    if (!m_vip && std::any_of(songs.cbegin(), songs.cend(), [](const Song &song) { return song.vip; })) {
+        // One hidden label draws every row's badge, so the badge keeps its style sheet's look.
+        m_vip = new QLabel(QStringLiteral("VIP"), this);
+        m_vip->setObjectName(QStringLiteral("netease-song-row-vip"));
+        m_vip->setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_vip->setStyleSheet(QStringLiteral("QLabel { color: #FF3A3A; border: 1px solid #FF3A3A; border-radius: 3px; padding: 0 3px; font-size: 9px; }"));
+        m_vip->hide();
+        m_vip->ensurePolished();
+        m_vip->resize(m_vip->sizeHint());
+    }
     const int n = count();
     setFixedHeight(n == 0 ? 0 : n * m_look.height + (n - 1) * m_spacing);
     updateDriver();
@@ -651,6 +663,14 @@ TrackRowLook NetEaseSongRowList::rowLook() const
     look.moreIconPixmap = [tint](const QSize &size, qreal dpr) {
         return neteaseCachedAsset(QStringLiteral("assets/images/icon_more.png"), size, dpr, tint);
     };
+    if (m_vip) {
+        look.leadBadgeSize = m_vip->size();
+        QPointer<QLabel> vip = m_vip;
+        look.leadBadge = [vip](QPainter &painter, const QRect &box) {
+            if (vip)
+                vip->render(&painter, box.topLeft(), QRegion(), QWidget::RenderFlags());
+        };
+    }
     return look;
 }
 
@@ -739,15 +759,17 @@ void NetEaseSongRowList::paintEvent(QPaintEvent *event)
         const QRect box = rowRect(i);
         if (!box.intersects(exposed))
             continue;
-        if (!m_covers.at(i))
+        // As a cover of its own did, a row's cover starts once the cover itself is painted.
+        if (!m_covers.at(i) && coverRect(i).intersects(exposed))
             startCover(i);
         const QModelIndex index = m_model->index(i);
         TrackRow row;
         row.title = index.data(TrackListModel::TitleRole).toString();
         row.subtitle = index.data(TrackListModel::SubtitleRole).toString();
         row.mark = TrackMark(index.data(TrackListModel::MarkRole).toInt());
+        row.badges = index.data(TrackListModel::QualityBadgesRole).toStringList();
         const NetEaseCoverLoader *cover = m_covers.at(i);
-        if (cover->state() == NetEaseCoverLoader::State::loaded)
+        if (cover && cover->state() == NetEaseCoverLoader::State::loaded)
             row.cover = cover->image();
         context.rect = QRect(0, 0, box.width(), box.height());
         context.hovered = i == m_hovered;

@@ -251,6 +251,8 @@ public:
         QString title;
         QString artist;
         QString coverUrl;
+        // Shows the small "VIP" badge before the artist line.
+        bool vip = false;
     };
     using QAbstractListModel::QAbstractListModel;
 
@@ -288,8 +290,9 @@ public:
     QRect moreRect(int row) const override;
     int rowAt(const QPoint &pos) const override;
     void setFocusedRow(int row);
-    // The row's cover loader, made when the row was first painted (none before).
+    // The row's cover loader, made when the row's cover was first painted (none before).
     const NetEaseCoverLoader *coverLoader(int row) const;
+    QRect coverRect(int row) const;
     // The title's colour of a row now.
     QColor titleColour(int row) const;
     // The rows' look for the kit's row painter.
@@ -308,12 +311,13 @@ protected:
 
 private:
     void startCover(int row);
-    QRect coverRect(int row) const;
 
     NetEaseSongRowLook m_look;
     int m_spacing;
     NetEaseSongRowModel *m_model;
     QList<NetEaseCoverLoader *> m_covers;
+    // The "VIP" badge as its label draws it, made when a row first shows one.
+    QLabel *m_vip = nullptr;
 };
 
 // A label over a red bar that grows to 18 px in 180 ms when chosen: the playlist square's

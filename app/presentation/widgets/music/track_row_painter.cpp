@@ -580,10 +580,10 @@ namespace {
 // The song row's texts: title over subtitle, centred together in the row's height.
 struct SongRowTexts {
     QFont titleFont, subtitleFont;
-    QRect title, subtitle;
+    QRect title, subtitle, badge;
 };
 
-SongRowTexts songRowTexts(const TrackRowLook &look, const QRect &box, const QFont &viewFont)
+SongRowTexts songRowTexts(const TrackRowLook &look, const QRect &box, const QFont &viewFont, bool badged)
 {
     SongRowTexts texts;
     texts.titleFont = viewFont;
@@ -594,12 +594,20 @@ SongRowTexts songRowTexts(const TrackRowLook &look, const QRect &box, const QFon
     texts.subtitleFont.setWeight(QFont::Normal);
     const int titleHeight = QFontMetrics(texts.titleFont).height() + 2;
     const int subtitleHeight = QFontMetrics(texts.subtitleFont).height() + 2;
+    const bool withBadge = badged && look.leadBadge && !look.leadBadgeSize.isEmpty();
+    // The badge and the subtitle share a line as tall as the taller, each centred in it.
+    const int lineHeight = withBadge ? qMax(subtitleHeight, look.leadBadgeSize.height()) : subtitleHeight;
     const int left = look.cover + look.textGap;
     const int width = qMax(0, box.width() - left - look.moreGap - look.moreBox);
     // The spare height splits between the two ends, the odd pixel above, as a box layout splits it.
-    const int top = (box.height() - titleHeight - 4 - subtitleHeight + 1) / 2;
+    const int top = (box.height() - titleHeight - 4 - lineHeight + 1) / 2;
+    const int lineTop = top + titleHeight + 4;
     texts.title = QRect(left, top, width, titleHeight);
-    texts.subtitle = QRect(left, top + titleHeight + 4, width, subtitleHeight);
+    texts.subtitle = QRect(left, lineTop + (lineHeight - subtitleHeight) / 2, width, subtitleHeight);
+    if (withBadge) {
+        texts.badge = QRect(left, lineTop + (lineHeight - look.leadBadgeSize.height()) / 2, look.leadBadgeSize.width(), look.leadBadgeSize.height());
+        texts.subtitle.setLeft(left + look.leadBadgeSize.width() + 4);
+    }
     return texts;
 }
 
@@ -624,14 +632,14 @@ void drawLabelText(QPainter &painter, const QRect &box, const QFont &font, const
 
 } // namespace
 
-QRect TrackRowPainter::songRowTitleRect(const QRect &rect, Qt::LayoutDirection direction, const QFont &viewFont) const
+QRect TrackRowPainter::songRowTitleRect(const QRect &rect, Qt::LayoutDirection direction, const QFont &viewFont, bool badged) const
 {
-    return m_look ? track_row_paint::lookRect(rect, direction, songRowTexts(*m_look, rect, viewFont).title) : QRect();
+    return m_look ? track_row_paint::lookRect(rect, direction, songRowTexts(*m_look, rect, viewFont, badged).title) : QRect();
 }
 
-QRect TrackRowPainter::songRowSubtitleRect(const QRect &rect, Qt::LayoutDirection direction, const QFont &viewFont) const
+QRect TrackRowPainter::songRowSubtitleRect(const QRect &rect, Qt::LayoutDirection direction, const QFont &viewFont, bool badged) const
 {
-    return m_look ? track_row_paint::lookRect(rect, direction, songRowTexts(*m_look, rect, viewFont).subtitle) : QRect();
+    return m_look ? track_row_paint::lookRect(rect, direction, songRowTexts(*m_look, rect, viewFont, badged).subtitle) : QRect();
 }
 
 void TrackRowPainter::paintSongRow(QPainter &painter, const RowPaintContext &c, const TrackRow &row) const
@@ -696,7 +704,12 @@ void TrackRowPainter::paintSongRow(QPainter &painter, const RowPaintContext &c, 
         painter.restore();
     }
 
-    const SongRowTexts texts = songRowTexts(look, box, c.view ? c.view->font() : QFont());
+    const SongRowTexts texts = songRowTexts(look, box, c.view ? c.view->font() : QFont(), !row.badges.isEmpty());
+    if (!texts.badge.isEmpty()) {
+        painter.save();
+        look.leadBadge(painter, lookRect(box, dir, texts.badge));
+        painter.restore();
+    }
     painter.save();
     drawLabelText(painter, lookRect(box, dir, texts.title), texts.titleFont, row.mark != TrackMark::none ? look.activeTitle : look.title,
                   row.title);

@@ -61,6 +61,10 @@ struct TrackRowLook {
     int textGap = 10;
     int moreGap = 8;
     double tileRadius = 8;
+    // A badge the song row draws before its subtitle when the row has badges: its size, and how
+    // it draws in a box of that size.
+    QSize leadBadgeSize;
+    std::function<void(QPainter &, const QRect &)> leadBadge;
 };
 
 // Paints one track row in one of the song lists' looks; a value, usable from tests on a QImage.
@@ -93,8 +97,8 @@ public:
     // The rect of the look's "more" icon box, and the rank text's colour.
     QRect lookMoreRect(const QRect &rect, Qt::LayoutDirection direction) const;
     // The song row's title and subtitle boxes, and whether the title is cut to fit.
-    QRect songRowTitleRect(const QRect &rect, Qt::LayoutDirection direction, const QFont &viewFont) const;
-    QRect songRowSubtitleRect(const QRect &rect, Qt::LayoutDirection direction, const QFont &viewFont) const;
+    QRect songRowTitleRect(const QRect &rect, Qt::LayoutDirection direction, const QFont &viewFont, bool badged = false) const;
+    QRect songRowSubtitleRect(const QRect &rect, Qt::LayoutDirection direction, const QFont &viewFont, bool badged = false) const;
     QColor lookRankColor(int rank) const;
 
     Style style() const { return m_style; }
