@@ -147,9 +147,6 @@ private:
     FloatingMiniPlayerPlace m_miniPlayer{this};
 };
 
-class NetEaseNativeImage;
-class NetEasePlaybackCoverOverlay;
-
 // The measures and colours of a song row.
 struct NetEaseSongRowLook {
     int height = 48;
@@ -159,32 +156,6 @@ struct NetEaseSongRowLook {
     QColor idleTitle = QColor::fromRgba(0xFFF4F6F8);
     QColor activeTitle = QColor::fromRgba(0xFFE5484D);
     int moreSize = 22;
-    // A small red-outlined "VIP" before the artist line.
-    bool vipBadge = false;
-};
-
-// A song row: the cover with its playback mark, the title (accent while the song prepares or
-// plays) over the artist, and the more button. The whole row plays; the more button and a right
-// click open the song's sheet.
-class NetEaseSongRowView : public NetEaseTapTile {
-    Q_OBJECT
-public:
-    using Look = NetEaseSongRowLook;
-    NetEaseSongRowView(const QString &songId, const QString &title, const QString &artist, const QString &coverUrl, const Look &look,
-                       QWidget *parent = nullptr);
-    NetEasePlaybackCoverOverlay *overlay() const { return m_overlay; }
-    // The title's colour now.
-    QColor titleColour() const;
-
-Q_SIGNALS:
-    void moreTapped();
-
-private:
-    void follow();
-    Look m_look;
-    NetEaseNativeImage *m_cover;
-    NetEasePlaybackCoverOverlay *m_overlay;
-    NetEaseElidedLabel *m_title;
 };
 
 class NetEaseCoverLoader;
