@@ -4,7 +4,9 @@
 
 #include "neteasemusic/data/services/netease_music_device_control_service.h"
 #include "neteasemusic/data/services/netease_playback_feedback_controller.h"
+#include "neteasemusic/presentation/netease_native_image.h"
 #include "neteasemusic/presentation/pages/netease_music_page.h"
+#include "neteasemusic/presentation/pages/netease_page_kit.h"
 #include "neteasemusic/presentation/pages/netease_ranking_tab.h"
 #include "neteasemusic/presentation/pages/netease_recommend_tab.h"
 #include "neteasemusic/presentation/providers/netease_music_home_provider.h"
@@ -20,6 +22,10 @@
 
 #include <QtGui/QPainter>
 #include <QtTest/QtTest>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollBar>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QVBoxLayout>
 
 using Json = nlohmann::ordered_json;
 using Page = NetEaseMusicPage;
@@ -484,6 +490,62 @@ private Q_SLOTS:
         QCOMPARE(bars->paintCount() - before, 4);
         QCOMPARE(ring->ringDraws(), 1);
         driver.setManualClockForTesting(false);
+    }
+
+    // Painted song rows: the keyboard reaches each row as it reached the row widgets (Tab in,
+    // the arrows and Tab between the rows, Enter plays, the menu key opens the sheet, Tab past
+    // the end leaves), and a row's cover is asked for only once the row was painted.
+    void songRowListKeysAndCovers()
+    {
+        QList<NetEaseSongRowList::Song> songs;
+        for (int i = 0; i < 30; ++i)
+            songs.append({QString::number(i), QStringLiteral("Song %1").arg(i), QStringLiteral("Artist"), QStringLiteral("assets/images/icon_more.png")});
+        auto *scroll = new QScrollArea(window.get());
+        auto *column = new QWidget;
+        auto *layout = new QVBoxLayout(column);
+        auto *before = new QPushButton(QStringLiteral("before"), column);
+        auto *list = new NetEaseSongRowList(NetEaseSongRowLook(), 16, column);
+        list->setSongs(songs);
+        auto *after = new QPushButton(QStringLiteral("after"), column);
+        layout->addWidget(before);
+        layout->addWidget(list);
+        layout->addWidget(after);
+        scroll->setWidgetResizable(true);
+        scroll->setWidget(column);
+        scroll->setGeometry(0, 0, 420, 300);
+        scroll->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QSignalSpy played(list, &NetEaseSongRowList::activated);
+        QSignalSpy sheets(list, &NetEaseSongRowList::menuRequested);
+
+        before->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(before, Qt::Key_Tab);
+        QVERIFY(list->hasFocus());
+        QCOMPARE(list->focusedRow(), 0);
+        QTest::keyClick(list, Qt::Key_Tab);
+        QTest::keyClick(list, Qt::Key_Down);
+        QTest::keyClick(list, Qt::Key_Up);
+        QCOMPARE(list->focusedRow(), 1);
+        QTest::keyClick(list, Qt::Key_Return);
+        QContextMenuEvent menu(QContextMenuEvent::Keyboard, QPoint());
+        QApplication::sendEvent(list, &menu);
+        QCOMPARE(played.size(), 1);
+        QCOMPARE(played.first().first().toInt(), 1);
+        QCOMPARE(sheets.size(), 1);
+        QCOMPARE(sheets.first().first().toInt(), 1);
+        QTest::keyClick(list, Qt::Key_Backtab);
+        QCOMPARE(list->focusedRow(), 0);
+        QTest::keyClick(list, Qt::Key_Backtab);
+        QVERIFY(before->hasFocus());
+        list->setFocus(Qt::BacktabFocusReason);
+        QCOMPARE(list->focusedRow(), 29);
+        QTest::keyClick(list, Qt::Key_Tab);
+        QVERIFY(after->hasFocus());
+
+        // Only the rows in sight have painted.
+        scroll->verticalScrollBar()->setValue(0);
+        QTRY_VERIFY(list->coverLoader(0) && list->coverLoader(0)->state() == NetEaseCoverLoader::State::loaded);
+        QVERIFY(!list->coverLoader(29));
     }
 
     void sheetOptions()

@@ -5,6 +5,7 @@
 
 #include "neteasemusic/presentation/netease_native_image.h"
 #include "neteasemusic/presentation/pages/netease_hifi_tab.h"
+#include "neteasemusic/presentation/pages/netease_page_kit.h"
 #include "neteasemusic/presentation/pages/netease_playlist_tab.h"
 
 #include <QtWidgets/QWidget>
@@ -20,6 +21,19 @@ inline bool netEaseShown(QWidget *window)
         const NetEaseNativeImage::State state = image->state();
         if (state == NetEaseNativeImage::State::loading || (state == NetEaseNativeImage::State::empty && !image->url().isEmpty()))
             return false;
+    }
+    // The same for the covers of painted song rows in sight: a cover not painted yet has no loader.
+    for (NetEaseSongRowList *rows : window->findChildren<NetEaseSongRowList *>()) {
+        if (!rows->isVisible())
+            continue;
+        const QRegion seen = rows->visibleRegion();
+        for (int i = 0; i < rows->count(); ++i) {
+            if (!seen.intersects(rows->coverRect(i)) || rows->model()->song(i).coverUrl.isEmpty())
+                continue;
+            const NetEaseCoverLoader *cover = rows->coverLoader(i);
+            if (!cover || cover->state() == NetEaseCoverLoader::State::loading || cover->state() == NetEaseCoverLoader::State::empty)
+                return false;
+        }
     }
     for (NetEasePlaylistTab *tab : window->findChildren<NetEasePlaylistTab *>()) {
         if (tab->isLoadingCategories() || tab->isLoadingPlaylists())

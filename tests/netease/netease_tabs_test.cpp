@@ -520,7 +520,8 @@ private Q_SLOTS:
         const int count = int(liked->songs().size());
         VH_CO_VERIFY(count >= 2);
         VH_CO_COMPARE(liked->title(), S::of(liked).neteaseMineLiked() + QStringLiteral("(%1)").arg(count));
-        VH_CO_COMPARE(liked->listBox()->findChildren<NetEaseSongRowView *>().size(), count);
+        VH_CO_VERIFY(liked->listBox()->findChild<NetEaseSongRowList *>());
+        VH_CO_COMPARE(liked->listBox()->findChild<NetEaseSongRowList *>()->count(), count);
 
         NetEaseOpenApiCard nameless = liked->songs().at(1);
         nameless.id.clear();
@@ -634,7 +635,8 @@ private Q_SLOTS:
         VH_CO_COMPARE(page->songs().size(), 20);
         VH_CO_COMPARE(page->shownState(), QStringLiteral("list"));
         const QPointer<QWidget> songView = page->resultArea();
-        VH_CO_COMPARE(songView->findChildren<NetEaseSongRowView *>().size(), 20);
+        VH_CO_VERIFY(songView->findChild<NetEaseSongRowList *>());
+        VH_CO_COMPARE(songView->findChild<NetEaseSongRowList *>()->count(), 20);
         const int requests = page->searchRequestId();
         page->field()->setText(QStringLiteral("RAIN"));
         page->_onTabChanged(NetEaseSearchPage::Tab::all);
@@ -708,7 +710,8 @@ private Q_SLOTS:
         VH_CO_VERIFY(co_await waitUntil([&] { return !page->isLoading(); }, 5s));
         VH_CO_COMPARE(page->shownState(), QStringLiteral("all"));
         VH_CO_COMPARE(page->resultArea()->findChildren<QLabel *>(QStringLiteral("netease-search-section")).size(), 4);
-        VH_CO_COMPARE(page->resultArea()->findChildren<NetEaseSongRowView *>().size(), 5);
+        VH_CO_VERIFY(page->resultArea()->findChild<NetEaseSongRowList *>());
+        VH_CO_COMPARE(page->resultArea()->findChild<NetEaseSongRowList *>()->count(), 5);
         // The all tab was rebuilt for these results: no row of an earlier answer is left.
         const QList<QWidget *> textRows = page->resultArea()->findChildren<QWidget *>(QStringLiteral("netease-text-row"));
         VH_CO_VERIFY(!textRows.isEmpty());

@@ -205,9 +205,9 @@ class NetEaseTabsDemoTest : public QObject {
         co_await QCoro::sleepFor(500ms);
         VH_CO_VERIFY(rig.window->grab().save(QDir(dir).filePath(QStringLiteral("netease_demo_search.png"))));
         const qsizetype plays = m_sim->bridges().netease.plays.size();
-        auto *row = search->resultArea()->findChild<NetEaseSongRowView *>();
-        VH_CO_VERIFY(row);
-        Q_EMIT row->tapped();
+        auto *rows = search->resultArea()->findChild<NetEaseSongRowList *>();
+        VH_CO_VERIFY(rows && rows->count() > 0);
+        Q_EMIT rows->activated(0);
         VH_CO_VERIFY(co_await waitFor([&] { return m_sim->bridges().netease.plays.size() == plays + 1; }, 8s));
         search->_openPlaylistDetail(search->playlists().first());
         VH_CO_VERIFY(co_await waitFor([&] { return rig.window->findChild<NetEasePlaylistDetailPage *>() != nullptr; }, 5s));

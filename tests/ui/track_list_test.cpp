@@ -328,6 +328,60 @@ private Q_SLOTS:
         QCOMPARE(paint(TrackMark::none), 0);
         QCOMPARE(paint(TrackMark(mark)) > 40, tinted);
     }
+
+    // A service's own look: the mark stands in the rank column of a chart row and over the cover
+    // otherwise, both mirrored right to left with the "more" box at the trailing end.
+    void serviceLookPlacesTheMark_data()
+    {
+        QTest::addColumn<int>("rank");
+        QTest::addColumn<bool>("rtl");
+        QTest::newRow("cover") << 0 << false;
+        QTest::newRow("cover rtl") << 0 << true;
+        QTest::newRow("ranked") << 2 << false;
+        QTest::newRow("ranked rtl") << 2 << true;
+    }
+    void serviceLookPlacesTheMark()
+    {
+        QFETCH(int, rank);
+        QFETCH(bool, rtl);
+        TrackRowLook look;
+        look.bars = QColor(0, 255, 0);
+        look.rankBars = QColor(0, 0, 255);
+        look.placeholder = QColor(40, 40, 40);
+        look.scrim = QColor(0, 0, 0, 100);
+        const TrackRowPainter painter(look);
+        const Qt::LayoutDirection direction = rtl ? Qt::RightToLeft : Qt::LeftToRight;
+        const QRect rect(0, 0, 400, look.height);
+        QCOMPARE(int(painter.partAt(rect, direction, false, QPoint(rtl ? 14 : 385, 25))), int(TrackRowPainter::Part::more));
+        QCOMPARE(int(painter.partAt(rect, direction, false, QPoint(200, 25))), int(TrackRowPainter::Part::row));
+
+        RowPaintContext context;
+        context.rect = rect;
+        context.direction = direction;
+        TrackRow row;
+        row.title = QStringLiteral("Song");
+        row.position = rank;
+        row.mark = TrackMark::playing;
+        QImage image(rect.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::black);
+        {
+            QPainter p(&image);
+            painter.paint(p, context, row);
+        }
+        // The leading band of the row: the rank column of a chart row, else the cover.
+        const int band = rank > 0 ? look.rankColumn : look.cover;
+        const auto count = [&](const QColor &colour, bool leading) {
+            int n = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < band; ++x)
+                    n += image.pixelColor(leading != rtl ? x : image.width() - 1 - x, y) == colour;
+            return n;
+        };
+        const QColor shown = rank > 0 ? look.rankBars : look.bars;
+        QVERIFY(count(shown, true) > 10);
+        QCOMPARE(count(shown, false), 0);
+        QCOMPARE(count(rank > 0 ? look.bars : look.rankBars, true), 0);
+    }
 };
 
 VH_TEST_CLASS(TrackListTest)

@@ -38,71 +38,31 @@ QSize NetEaseNativeImage::decodeSize(std::optional<double> width, std::optional<
     return QSize(toPixels(w.value_or(hint), ratio), toPixels(h.value_or(hint), ratio));
 }
 
-NetEaseNativeImage::NetEaseNativeImage(QWidget *parent)
-    : QWidget(parent)
+NetEaseCoverLoader::NetEaseCoverLoader(QObject *parent)
+    : QObject(parent)
 {
-    setAttribute(Qt::WA_TranslucentBackground);
 }
 
-void NetEaseNativeImage::setStyle(const Style &style)
-{
-    m_style = style;
-    update();
-}
-
-void NetEaseNativeImage::setLogicalSize(std::optional<double> width, std::optional<double> height)
-{
-    m_logicalWidth = width;
-    m_logicalHeight = height;
-}
-
-void NetEaseNativeImage::setUrl(const QString &url)
-{
-    if (url == m_url && m_started && m_state != State::failed)
-        return;
-    m_url = url;
-    if (m_loadWhenPainted) {
-        // The next paint asks for it; until then the placeholder shows.
-        ++m_generation;
-        m_started = false;
-        m_image = QImage();
-        setState(State::empty);
-        return;
-    }
-    load();
-}
-
-void NetEaseNativeImage::setState(State state)
+void NetEaseCoverLoader::setState(State state)
 {
     m_state = state;
-    update();
     Q_EMIT stateChanged();
 }
 
-QSize NetEaseNativeImage::currentDecodeSize() const
+void NetEaseCoverLoader::reset()
 {
-    std::optional<double> w = m_logicalWidth;
-    std::optional<double> h = m_logicalHeight;
-    if (!w && !h && width() > 0 && height() > 0) {
-        w = width();
-        h = height();
-    }
-    double ratio = 0;
-    if (const QScreen *s = screen())
-        ratio = s->devicePixelRatio();
-    if (!(ratio > 0))
-        ratio = devicePixelRatioF();
-    return decodeSize(w, h, ratio);
+    ++m_generation;
+    m_image = QImage();
+    setState(State::empty);
 }
 
-void NetEaseNativeImage::load()
+void NetEaseCoverLoader::load(const QString &url, const QSize &decodeSize, const QSize &assetBox, qreal assetRatio)
 {
-    m_started = true;
     const int generation = ++m_generation;
     m_image = QImage();
     m_usedFallback = false;
-    const QString text = m_url.trimmed();
-    m_decodeSize = currentDecodeSize();
+    const QString text = url.trimmed();
+    m_decodeSize = decodeSize;
     if (text.isEmpty()) {
         m_candidates.clear();
         setState(State::empty);
@@ -114,8 +74,8 @@ void NetEaseNativeImage::load()
             setState(State::failed);
             return;
         }
-        const QSize logical = m_decodeSize / std::max(1.0, devicePixelRatioF());
-        const QPixmap asset = AppAssets::pixmap(text, size().isEmpty() ? logical : size(), devicePixelRatioF());
+        const QSize logical = m_decodeSize / std::max(1.0, assetRatio);
+        const QPixmap asset = AppAssets::pixmap(text, assetBox.isEmpty() ? logical : assetBox, assetRatio);
         m_image = asset.toImage();
         setState(m_image.isNull() ? State::failed : State::loaded);
         return;
@@ -142,11 +102,11 @@ void NetEaseNativeImage::load()
     walkCandidates(generation);
 }
 
-QString NetEaseNativeImage::bytesKey() const { return m_candidates.value(0) + QStringLiteral("#bytes"); }
+QString NetEaseCoverLoader::bytesKey() const { return m_candidates.value(0) + QStringLiteral("#bytes"); }
 
-void NetEaseNativeImage::walkCandidates(int generation)
+void NetEaseCoverLoader::walkCandidates(int generation)
 {
-    QPointer<NetEaseNativeImage> self(this);
+    QPointer<NetEaseCoverLoader> self(this);
     NetEaseNativeImageCache::loadFirst(m_candidates, this, [self, generation](int, const std::optional<QByteArray> &bytes) {
         if (!self || self->m_generation != generation)
             return;
@@ -157,9 +117,9 @@ void NetEaseNativeImage::walkCandidates(int generation)
     });
 }
 
-void NetEaseNativeImage::decodeBytes(int generation, const QByteArray &bytes)
+void NetEaseCoverLoader::decodeBytes(int generation, const QByteArray &bytes)
 {
-    QPointer<NetEaseNativeImage> self(this);
+    QPointer<NetEaseCoverLoader> self(this);
     // Decoded at the computed size by the image reader, off the UI thread; the previous frame
     // stays until then.
     CoverImageCache::instance().request(
@@ -173,9 +133,9 @@ void NetEaseNativeImage::decodeBytes(int generation, const QByteArray &bytes)
         bytes);
 }
 
-void NetEaseNativeImage::networkFallback(int generation)
+void NetEaseCoverLoader::networkFallback(int generation)
 {
-    QPointer<NetEaseNativeImage> self(this);
+    QPointer<NetEaseCoverLoader> self(this);
     CoverImageCache::instance().request(
         CoverImageCache::Source::network, m_candidates.first(), m_decodeSize, this,
         [self, generation](const QImage &image) {
@@ -186,6 +146,65 @@ void NetEaseNativeImage::networkFallback(int generation)
             self->setState(image.isNull() ? State::failed : State::loaded);
         },
         {}, NetEaseImageResolver::requestHeaders());
+}
+
+NetEaseNativeImage::NetEaseNativeImage(QWidget *parent)
+    : QWidget(parent)
+    , m_loader(new NetEaseCoverLoader(this))
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    connect(m_loader, &NetEaseCoverLoader::stateChanged, this, [this] {
+        update();
+        Q_EMIT stateChanged();
+    });
+}
+
+void NetEaseNativeImage::setStyle(const Style &style)
+{
+    m_style = style;
+    update();
+}
+
+void NetEaseNativeImage::setLogicalSize(std::optional<double> width, std::optional<double> height)
+{
+    m_logicalWidth = width;
+    m_logicalHeight = height;
+}
+
+void NetEaseNativeImage::setUrl(const QString &url)
+{
+    if (url == m_url && m_started && state() != State::failed)
+        return;
+    m_url = url;
+    if (m_loadWhenPainted) {
+        // The next paint asks for it; until then the placeholder shows.
+        m_started = false;
+        m_loader->reset();
+        return;
+    }
+    load();
+}
+
+QSize NetEaseNativeImage::currentDecodeSize() const
+{
+    std::optional<double> w = m_logicalWidth;
+    std::optional<double> h = m_logicalHeight;
+    if (!w && !h && width() > 0 && height() > 0) {
+        w = width();
+        h = height();
+    }
+    double ratio = 0;
+    if (const QScreen *s = screen())
+        ratio = s->devicePixelRatio();
+    if (!(ratio > 0))
+        ratio = devicePixelRatioF();
+    return decodeSize(w, h, ratio);
+}
+
+void NetEaseNativeImage::load()
+{
+    m_started = true;
+    m_loader->load(m_url, currentDecodeSize(), size(), devicePixelRatioF());
 }
 
 void NetEaseNativeImage::showEvent(QShowEvent *event)
@@ -201,7 +220,7 @@ void NetEaseNativeImage::resizeEvent(QResizeEvent *event)
     // Decoded for the box's size when no logical size was given: a new size decodes again.
     if (m_logicalWidth || m_logicalHeight)
         return;
-    if ((m_state == State::loaded || m_state == State::loading) && currentDecodeSize() != m_decodeSize)
+    if ((state() == State::loaded || state() == State::loading) && currentDecodeSize() != lastDecodeSize())
         load();
 }
 
@@ -227,14 +246,15 @@ void NetEaseNativeImage::paintEvent(QPaintEvent *)
                             scaled.height());
         p.drawImage(target, image);
     };
-    if (m_state == State::loaded && !m_image.isNull()) {
-        drawFilled(m_image);
+    const State shown = state();
+    if (shown == State::loaded && !m_loader->image().isNull()) {
+        drawFilled(m_loader->image());
         return;
     }
     const QImage *given = &m_style.placeholder;
-    if (m_state == State::failed && !m_style.error.isNull())
+    if (shown == State::failed && !m_style.error.isNull())
         given = &m_style.error;
-    else if (m_state == State::loading && !m_style.loading.isNull())
+    else if (shown == State::loading && !m_style.loading.isNull())
         given = &m_style.loading;
     if (!given->isNull()) {
         drawFilled(*given);

@@ -18,6 +18,43 @@
 // ratio, 96 to 640 pixels). While it loads it shows the loading picture, else the placeholder;
 // when nothing can be shown, the error picture, else the placeholder: the given picture, or the
 // background with its icon (none for the music note, which leaves the box plain).
+// The loading part of NetEaseNativeImage, without a widget: what a painted list row drives. It
+// is given the address, the decode size, and (for an app asset) the box and the pixel ratio.
+class NetEaseCoverLoader : public QObject {
+    Q_OBJECT
+public:
+    enum class State { empty, loading, loaded, failed };
+
+    explicit NetEaseCoverLoader(QObject *parent = nullptr);
+
+    // Starts loading; an asset is drawn for assetBox (or, when empty, the decode size over the ratio).
+    void load(const QString &url, const QSize &decodeSize, const QSize &assetBox, qreal assetRatio);
+    // Forgets any load under way and shows nothing.
+    void reset();
+    State state() const { return m_state; }
+    QImage image() const { return m_image; }
+    bool usedNetworkFallback() const { return m_usedFallback; }
+    QSize decodeSize() const { return m_decodeSize; }
+
+Q_SIGNALS:
+    void stateChanged();
+
+private:
+    void walkCandidates(int generation);
+    // The decoded picture's key in the app's cover cache, whichever candidate gave the bytes.
+    QString bytesKey() const;
+    void decodeBytes(int generation, const QByteArray &bytes);
+    void networkFallback(int generation);
+    void setState(State state);
+
+    QStringList m_candidates;
+    QImage m_image;
+    State m_state = State::empty;
+    int m_generation = 0;
+    bool m_usedFallback = false;
+    QSize m_decodeSize;
+};
+
 class NetEaseNativeImage : public QWidget {
     Q_OBJECT
 public:
@@ -33,7 +70,7 @@ public:
         QImage loading;
         QImage error;
     };
-    enum class State { empty, loading, loaded, failed };
+    using State = NetEaseCoverLoader::State;
 
     explicit NetEaseNativeImage(QWidget *parent = nullptr);
 
@@ -43,11 +80,11 @@ public:
     QString url() const { return m_url; }
     // The logical size the picture is decoded for; without one the box's own size counts.
     void setLogicalSize(std::optional<double> width, std::optional<double> height);
-    State state() const { return m_state; }
-    QImage image() const { return m_image; }
+    State state() const { return m_loader->state(); }
+    QImage image() const { return m_loader->image(); }
     // Whether the bytes came from the plain request after every candidate failed.
-    bool usedNetworkFallback() const { return m_usedFallback; }
-    QSize lastDecodeSize() const { return m_decodeSize; }
+    bool usedNetworkFallback() const { return m_loader->usedNetworkFallback(); }
+    QSize lastDecodeSize() const { return m_loader->decodeSize(); }
     // For the rows of long lists: the picture is asked for when the box is first painted, not
     // when the address is set, so rows scrolled out of sight send nothing.
     void setLoadWhenPainted(bool deferred) { m_loadWhenPainted = deferred; }
@@ -66,24 +103,13 @@ protected:
 
 private:
     void load();
-    void walkCandidates(int generation);
-    // The decoded picture's key in the app's cover cache, whichever candidate gave the bytes.
-    QString bytesKey() const;
-    void decodeBytes(int generation, const QByteArray &bytes);
-    void networkFallback(int generation);
-    void setState(State state);
     QSize currentDecodeSize() const;
 
     Style m_style;
+    NetEaseCoverLoader *m_loader;
     bool m_loadWhenPainted = false;
     QString m_url;
-    QStringList m_candidates;
-    QImage m_image;
-    State m_state = State::empty;
-    int m_generation = 0;
-    bool m_usedFallback = false;
     bool m_started = false;
     std::optional<double> m_logicalWidth;
     std::optional<double> m_logicalHeight;
-    QSize m_decodeSize;
 };

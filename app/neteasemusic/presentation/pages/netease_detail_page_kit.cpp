@@ -21,6 +21,8 @@
 #include "presentation/widgets/common/cover_image_cache.h"
 #include "presentation/widgets/common/gif_loading_widget.h"
 #include "presentation/widgets/common/playing_marks.h"
+#include "presentation/widgets/music/track_list_model.h"
+#include "presentation/widgets/music/track_row_delegate.h"
 #include "presentation/widgets/common/pull_to_refresh.h"
 #include "presentation/widgets/common/toast_utils.h"
 #include "presentation/widgets/player/music_blur_gradient_background.h"
@@ -259,10 +261,9 @@ Limits &limits()
 
 namespace {
 
-constexpr int kCover = 50;
+constexpr int kCover = NetEaseTrackListModel::kCover;
 constexpr int kRankColumn = 30;
 constexpr int kMoreBox = 36;
-constexpr int kMoreIcon = 24;
 
 QFont rowFont(const QFont &base, int px, QFont::Weight weight = QFont::Normal)
 {
@@ -273,10 +274,10 @@ QFont rowFont(const QFont &base, int px, QFont::Weight weight = QFont::Normal)
 }
 
 // The cover rounded to its corner radius at the pixel ratio, centre-cropped to fill the box.
-QPixmap roundedCover(const QImage &image, int radius, qreal dpr)
+QImage roundedCover(const QImage &image, int radius, qreal dpr)
 {
     const QSize pixels = (QSizeF(kCover, kCover) * dpr).toSize();
-    QPixmap out(pixels);
+    QImage out(pixels, QImage::Format_ARGB32_Premultiplied);
     out.fill(Qt::transparent);
     QPainter painter(&out);
     painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
@@ -289,6 +290,24 @@ QPixmap roundedCover(const QImage &image, int radius, qreal dpr)
     painter.end();
     out.setDevicePixelRatio(dpr);
     return out;
+}
+
+QString coverKey(const NetEaseTrackListModel::Row &row)
+{
+    return row.song.coverUrl + QLatin1Char('#') + QString::number(row.options.coverRadius);
+}
+
+TrackMark markFor(NetEasePlaybackVisualState state)
+{
+    switch (state) {
+    case NetEasePlaybackVisualState::playing:
+        return TrackMark::playing;
+    case NetEasePlaybackVisualState::preparing:
+        return TrackMark::busy;
+    case NetEasePlaybackVisualState::idle:
+        break;
+    }
+    return TrackMark::none;
 }
 
 // A row to assistive tools: a list item named by its song, the artist line as its description.
@@ -376,9 +395,136 @@ QAccessibleInterface *songListAccessibleFactory(const QString &className, QObjec
 
 } // namespace
 
+NetEaseTrackListModel::NetEaseTrackListModel(QObject *parent)
+    : QAbstractListModel(parent)
+{
+    watchCovers();
+    // Short of memory: the decoded covers go, and rows still shown ask again when painted.
+    connect(&MemoryPressureSource::instance(), &MemoryPressureSource::memoryPressure, this, [this] {
+        m_rounded.clear();
+        delete m_covers;
+        watchCovers();
+        if (!m_rows.isEmpty())
+            Q_EMIT dataChanged(index(0), index(int(m_rows.size()) - 1), {TrackListModel::CoverRole});
+    });
+}
+
+void NetEaseTrackListModel::watchCovers()
+{
+    m_covers = new NetEaseCoverCache(this);
+    connect(m_covers, &NetEaseCoverCache::coverReady, this, [this](const QString &url) {
+        for (int i = 0; i < m_rows.size(); ++i)
+            if (m_rows.at(i).song.coverUrl == url)
+                Q_EMIT dataChanged(index(i), index(i), {TrackListModel::CoverRole});
+    });
+}
+
+int NetEaseTrackListModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_rows.size()); }
+
+QVariant NetEaseTrackListModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_rows.size())
+        return {};
+    const Row &row = m_rows.at(index.row());
+    switch (role) {
+    case Qt::DisplayRole:
+    case TrackListModel::TitleRole:
+        return row.song.name;
+    case TrackListModel::SubtitleRole:
+        return row.song.artist.trimmed();
+    case TrackListModel::CoverRole:
+        return row.song.coverUrl;
+    case TrackListModel::QualityBadgesRole:
+        return row.tags;
+    case TrackListModel::MarkRole:
+        return int(markFor(row.state));
+    case TrackListModel::AvailabilityRole:
+        return true;
+    case TrackListModel::PositionRole:
+        return row.options.rank;
+    case TrackListModel::FavoriteRole:
+        return row.options.showLiked && row.song.liked;
+    default:
+        return {};
+    }
+}
+
+void NetEaseTrackListModel::clear()
+{
+    if (m_rows.isEmpty())
+        return;
+    beginResetModel();
+    m_rows.clear();
+    endResetModel();
+}
+
+TrackMark NetEaseTrackListModel::trackMark(NetEasePlaybackVisualState state) { return markFor(state); }
+
+// The one place the rows' marks are read.
+NetEasePlaybackVisualState NetEaseTrackListModel::markOf(const Row &row, const MusicProvider *music, QObject *context)
+{
+    return NetEasePlaybackVisualStateBuilder::resolve(row.mark, music, context);
+}
+
+void NetEaseTrackListModel::append(const QList<NetEasePlaylistSong> &songs, const std::function<Options(int)> &options, const S &s,
+                                   const MusicProvider *music, QObject *context)
+{
+    if (songs.isEmpty())
+        return;
+    const int first = int(m_rows.size());
+    beginInsertRows(QModelIndex(), first, first + int(songs.size()) - 1);
+    m_rows.reserve(m_rows.size() + songs.size());
+    for (const NetEasePlaylistSong &song : songs) {
+        Row row;
+        row.song = song;
+        row.options = options ? options(int(m_rows.size())) : Options();
+        row.tags = NetEaseDetailRules::rowTags(song, s, row.options.hqFallback);
+        row.mark = {song.serviceId(), song.name, song.artist.trimmed()};
+        row.state = markOf(row, music, context);
+        m_rows.append(std::move(row));
+    }
+    endInsertRows();
+}
+
+QList<int> NetEaseTrackListModel::refreshMarks(const MusicProvider *music, QObject *context)
+{
+    QList<int> changed;
+    for (int i = 0; i < m_rows.size(); ++i) {
+        Row &row = m_rows[i];
+        const NetEasePlaybackVisualState state = markOf(row, music, context);
+        if (state == row.state)
+            continue;
+        row.state = state;
+        changed.append(i);
+        Q_EMIT dataChanged(index(i), index(i), {TrackListModel::MarkRole});
+    }
+    return changed;
+}
+
+QImage NetEaseTrackListModel::cover(int index, qreal dpr) const
+{
+    const Row &row = m_rows.at(index);
+    const QString key = coverKey(row);
+    auto rounded = m_rounded.constFind(key);
+    if (rounded == m_rounded.constEnd() && !row.song.coverUrl.isEmpty()) {
+        const QImage image = m_covers->cover(row.song.coverUrl, (QSizeF(kCover, kCover) * dpr).toSize());
+        if (!image.isNull())
+            rounded = m_rounded.insert(key, roundedCover(image, row.options.coverRadius, dpr));
+    }
+    return rounded != m_rounded.constEnd() ? *rounded : QImage();
+}
+
+int NetEaseTrackListModel::loadedCovers() const
+{
+    int n = 0;
+    for (const Row &row : m_rows)
+        n += m_rounded.contains(coverKey(row));
+    return n;
+}
+
 QAccessibleInterface *NetEaseDetailSongList::accessibleRow(int row) const
 {
-    if (row < 0 || row >= m_rows.size())
+    if (row < 0 || row >= count())
         return nullptr;
     const auto known = m_accessibleRows.constFind(row);
     if (known != m_accessibleRows.constEnd())
@@ -389,8 +535,8 @@ QAccessibleInterface *NetEaseDetailSongList::accessibleRow(int row) const
 }
 
 NetEaseDetailSongList::NetEaseDetailSongList(QWidget *parent)
-    : QWidget(parent)
-    , m_covers(new NetEaseCoverCache(this))
+    : NetEasePaintedRows(parent)
+    , m_model(new NetEaseTrackListModel(this))
 {
     static const bool accessible = [] {
         QAccessible::installFactory(songListAccessibleFactory);
@@ -403,34 +549,57 @@ NetEaseDetailSongList::NetEaseDetailSongList(QWidget *parent)
     setMouseTracking(true);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setFixedHeight(0);
-    const auto coverReady = [this](const QString &url) {
-        for (int i = 0; i < m_rows.size(); ++i)
-            if (m_rows.at(i).song.coverUrl == url)
-                update(rowRect(i));
-    };
-    connect(m_covers, &NetEaseCoverCache::coverReady, this, coverReady);
-    // Short of memory: the decoded covers go, and rows still shown ask again when painted.
-    connect(&MemoryPressureSource::instance(), &MemoryPressureSource::memoryPressure, this, [this, coverReady] {
-        m_rounded.clear();
-        delete m_covers;
-        m_covers = new NetEaseCoverCache(this);
-        connect(m_covers, &NetEaseCoverCache::coverReady, this, coverReady);
-        update();
+    connect(m_model, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex &from, const QModelIndex &to, const QList<int> &roles) {
+        // A mark repaints through refreshMarks; a cover that arrived repaints its rows.
+        if (roles.size() == 1 && roles.first() == TrackListModel::MarkRole)
+            return;
+        if (from.row() == 0 && to.row() == count() - 1 && count() > 1) {
+            update();
+            return;
+        }
+        for (int i = from.row(); i <= to.row(); ++i)
+            update(rowRect(i));
     });
-    connect(&NetEasePlaybackFeedbackController::instance(), &NetEasePlaybackFeedbackController::changed, this,
-            &NetEaseDetailSongList::refreshMarks);
-    connect(&PlayingMarkDriver::instance(), &PlayingMarkDriver::ticked, this, &NetEaseDetailSongList::onTick);
 }
 
 NetEaseDetailSongList::~NetEaseDetailSongList()
 {
     for (unsigned id : std::as_const(m_accessibleRows))
         QAccessible::deleteAccessibleInterface(id);
-    if (m_attached)
-        PlayingMarkDriver::instance().detach(this);
 }
 
 QColor NetEaseDetailSongList::rankColor(int rank) { return QColor::fromRgba(rank >= 1 && rank <= 3 ? kPlaying : kGrey); }
+
+TrackRowLook NetEaseDetailSongList::rowLook(int coverRadius)
+{
+    const NetEaseStyle &style = NetEaseStyle::current();
+    TrackRowLook look;
+    look.cover = kCover;
+    look.coverRadius = coverRadius;
+    look.rankColumn = kRankColumn;
+    look.moreBox = kMoreBox;
+    look.moreIcon = 24;
+    look.title = QColor::fromRgba(kNameIdle);
+    look.activeTitle = QColor::fromRgba(kPlaying);
+    look.subtitle = QColor::fromRgba(kGrey);
+    look.tag = QColor::fromRgba(kPlaying);
+    look.heart = QColor::fromRgba(kPlaying);
+    look.placeholder = QColor::fromRgba(kLoadingBox);
+    look.scrim = style.scrim;
+    look.bars = style.playing;
+    look.ring = style.accent;
+    look.rankBars = QColor::fromRgba(kPlaying);
+    look.rankRing = QColor::fromRgba(kAccent);
+    look.leadRank = rankColor(1);
+    look.rank = rankColor(0);
+    look.hover = QColor(255, 255, 255, 14);
+    look.focus = QColor(255, 255, 255, 26);
+    const QColor tint = style.grey;
+    look.moreIconPixmap = [tint](const QSize &size, qreal dpr) {
+        return neteaseCachedAsset(QStringLiteral("assets/images/icon_more.png"), size, dpr, tint);
+    };
+    return look;
+}
 
 void NetEaseDetailSongList::setSpacing(int spacing)
 {
@@ -438,9 +607,9 @@ void NetEaseDetailSongList::setSpacing(int spacing)
         return;
     m_spacing = spacing;
     int top = 0;
-    for (Row &row : m_rows) {
-        row.top = top;
-        top += row.options.height + m_spacing;
+    for (int i = 0; i < m_tops.size(); ++i) {
+        m_tops[i] = top;
+        top += rowHeight(i) + m_spacing;
     }
     updateHeight();
     update();
@@ -451,7 +620,8 @@ void NetEaseDetailSongList::clear()
     for (unsigned id : std::as_const(m_accessibleRows))
         QAccessible::deleteAccessibleInterface(id);
     m_accessibleRows.clear();
-    m_rows.clear();
+    m_model->clear();
+    m_tops.clear();
     m_active.clear();
     m_focused = -1;
     m_hovered = -1;
@@ -465,21 +635,15 @@ void NetEaseDetailSongList::append(const QList<NetEasePlaylistSong> &songs, cons
     if (songs.isEmpty())
         return;
     bindMusic();
-    const S &s = S::of(this);
-    m_rows.reserve(m_rows.size() + songs.size());
-    int top = m_rows.isEmpty() ? 0 : m_rows.last().top + m_rows.last().options.height + m_spacing;
-    for (const NetEasePlaylistSong &song : songs) {
-        Row row;
-        row.song = song;
-        row.options = options ? options(int(m_rows.size())) : Options();
-        row.tags = NetEaseDetailRules::rowTags(song, s, row.options.hqFallback);
-        row.mark = {song.serviceId(), song.name, song.artist.trimmed()};
-        row.state = NetEasePlaybackVisualStateBuilder::resolve(row.mark, m_music, this);
-        row.top = top;
-        top += row.options.height + m_spacing;
-        if (row.state != NetEasePlaybackVisualState::idle)
-            m_active.insert(int(m_rows.size()));
-        m_rows.append(std::move(row));
+    const int first = count();
+    m_model->append(songs, options, S::of(this), m_music, this);
+    int top = first == 0 ? 0 : m_tops.last() + rowHeight(first - 1) + m_spacing;
+    m_tops.reserve(m_model->rowCount());
+    for (int i = first; i < m_model->rowCount(); ++i) {
+        m_tops.append(top);
+        top += rowHeight(i) + m_spacing;
+        if (m_model->row(i).state != NetEasePlaybackVisualState::idle)
+            m_active.insert(i);
     }
     updateDriver();
     updateHeight();
@@ -488,7 +652,7 @@ void NetEaseDetailSongList::append(const QList<NetEasePlaylistSong> &songs, cons
 
 void NetEaseDetailSongList::updateHeight()
 {
-    const int height = m_rows.isEmpty() ? 0 : m_rows.last().top + m_rows.last().options.height;
+    const int height = m_tops.isEmpty() ? 0 : m_tops.last() + rowHeight(count() - 1);
     if (height != this->height() || minimumHeight() != height)
         setFixedHeight(height);
 }
@@ -497,9 +661,9 @@ QSize NetEaseDetailSongList::sizeHint() const { return QSize(QWidget::sizeHint()
 
 QRect NetEaseDetailSongList::rowRect(int row) const
 {
-    if (row < 0 || row >= m_rows.size())
+    if (row < 0 || row >= count())
         return {};
-    return QRect(0, m_rows.at(row).top, width(), m_rows.at(row).options.height);
+    return QRect(0, m_tops.at(row), width(), rowHeight(row));
 }
 
 QRect NetEaseDetailSongList::moreRect(int row) const
@@ -516,32 +680,31 @@ QRect NetEaseDetailSongList::markRect(int row) const
     const QRect box = rowRect(row);
     if (box.isEmpty())
         return {};
-    const Row &r = m_rows.at(row);
-    const QRect local = r.options.rank > 0 ? QRect(2, box.top() + (box.height() - 18) / 2, 18, 18)
-                                           : QRect(0, box.top() + (box.height() - kCover) / 2, kCover, kCover);
+    const QRect local = m_model->row(row).options.rank > 0 ? QRect(2, box.top() + (box.height() - 18) / 2, 18, 18)
+                                                           : QRect(0, box.top() + (box.height() - kCover) / 2, kCover, kCover);
     return QStyle::visualRect(layoutDirection(), rect(), local);
 }
 
-QRect NetEaseDetailSongList::textRect(const Row &row) const
+QRect NetEaseDetailSongList::textRect(int row) const
 {
-    const int left = (row.options.rank > 0 ? kRankColumn : 0) + kCover + 12;
-    return QRect(left, 0, qMax(0, width() - left - 44), row.options.height);
+    const int left = (m_model->row(row).options.rank > 0 ? kRankColumn : 0) + kCover + 12;
+    return QRect(left, 0, qMax(0, width() - left - 44), rowHeight(row));
 }
 
 int NetEaseDetailSongList::rowAt(const QPoint &pos) const
 {
-    if (m_rows.isEmpty() || pos.x() < 0 || pos.x() >= width())
+    if (m_tops.isEmpty() || pos.x() < 0 || pos.x() >= width())
         return -1;
-    const auto after = std::upper_bound(m_rows.cbegin(), m_rows.cend(), pos.y(), [](int y, const Row &row) { return y < row.top; });
-    if (after == m_rows.cbegin())
+    const auto after = std::upper_bound(m_tops.cbegin(), m_tops.cend(), pos.y());
+    if (after == m_tops.cbegin())
         return -1;
-    const int index = int(std::distance(m_rows.cbegin(), after)) - 1;
-    return pos.y() < m_rows.at(index).top + m_rows.at(index).options.height ? index : -1;
+    const int index = int(std::distance(m_tops.cbegin(), after)) - 1;
+    return pos.y() < m_tops.at(index) + rowHeight(index) ? index : -1;
 }
 
 void NetEaseDetailSongList::setFocusedRow(int row)
 {
-    if (row >= m_rows.size())
+    if (row >= count())
         row = -1;
     if (row == m_focused)
         return;
@@ -560,48 +723,12 @@ void NetEaseDetailSongList::syncHover()
     setHovered(underMouse() ? rowAt(mapFromGlobal(QCursor::pos())) : -1);
 }
 
-void NetEaseDetailSongList::setHovered(int row)
-{
-    if (row == m_hovered)
-        return;
-    update(rowRect(m_hovered));
-    m_hovered = row;
-    update(rowRect(m_hovered));
-}
-
-int NetEaseDetailSongList::loadedCovers() const
-{
-    int n = 0;
-    for (const Row &row : m_rows)
-        n += m_rounded.contains(row.song.coverUrl + QLatin1Char('#') + QString::number(row.options.coverRadius));
-    return n;
-}
-
-// The playback state of the window the rows are in (a page made before it joins the window
-// finds the fallback first, so showing the rows looks again).
-void NetEaseDetailSongList::bindMusic()
-{
-    MusicProvider *music = AppScope::find<MusicProvider>(this);
-    if (music == m_music)
-        return;
-    if (m_music)
-        disconnect(m_music, &MusicProvider::changed, this, &NetEaseDetailSongList::refreshMarks);
-    m_music = music;
-    if (m_music)
-        connect(m_music, &MusicProvider::changed, this, &NetEaseDetailSongList::refreshMarks, Qt::UniqueConnection);
-}
-
 void NetEaseDetailSongList::refreshMarks()
 {
     if (!m_music)
         bindMusic();
-    for (int i = 0; i < m_rows.size(); ++i) {
-        Row &row = m_rows[i];
-        const NetEasePlaybackVisualState state = NetEasePlaybackVisualStateBuilder::resolve(row.mark, m_music, this);
-        if (state == row.state)
-            continue;
-        row.state = state;
-        if (state == NetEasePlaybackVisualState::idle)
+    for (int i : m_model->refreshMarks(m_music, this)) {
+        if (m_model->row(i).state == NetEasePlaybackVisualState::idle)
             m_active.remove(i);
         else
             m_active.insert(i);
@@ -610,181 +737,53 @@ void NetEaseDetailSongList::refreshMarks()
     updateDriver();
 }
 
-void NetEaseDetailSongList::updateDriver()
+void NetEaseDetailSongList::repaintMarks(bool barsMoved)
 {
-    const bool want = !m_active.isEmpty() && isVisible();
-    if (want == m_attached)
-        return;
-    m_attached = want;
-    if (want)
-        PlayingMarkDriver::instance().attach(this);
-    else
-        PlayingMarkDriver::instance().detach(this);
-}
-
-void NetEaseDetailSongList::onTick(qint64 nowMs)
-{
-    if (m_active.isEmpty() || !isVisible())
-        return;
-    const int frame = PlayingMarks::frameForValue(double(nowMs % PlayingMarks::barsCycleMs) / PlayingMarks::barsCycleMs);
-    const bool barsMoved = frame != m_barsFrame;
-    m_barsFrame = frame;
-    m_ringAngle = 360.0 * double(nowMs % PlayingMarks::ringCycleMs) / PlayingMarks::ringCycleMs;
     for (int i : std::as_const(m_active)) {
-        const bool preparing = m_rows.at(i).state == NetEasePlaybackVisualState::preparing;
+        const bool preparing = m_model->row(i).state == NetEasePlaybackVisualState::preparing;
         if (preparing || barsMoved)
             update(markRect(i));
     }
 }
 
-void NetEaseDetailSongList::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    bindMusic();
-    refreshMarks();
-    updateDriver();
-}
-
-void NetEaseDetailSongList::hideEvent(QHideEvent *event)
-{
-    QWidget::hideEvent(event);
-    updateDriver();
-}
-
 void NetEaseDetailSongList::paintEvent(QPaintEvent *event)
 {
-    if (m_rows.isEmpty())
+    if (m_tops.isEmpty())
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRect exposed = event->rect();
     int first = rowAt(QPoint(0, exposed.top()));
     if (first < 0) {
-        const auto after = std::upper_bound(m_rows.cbegin(), m_rows.cend(), exposed.top(), [](int y, const Row &row) { return y < row.top; });
-        first = qMax(0, int(std::distance(m_rows.cbegin(), after)) - 1);
+        const auto after = std::upper_bound(m_tops.cbegin(), m_tops.cend(), exposed.top());
+        first = qMax(0, int(std::distance(m_tops.cbegin(), after)) - 1);
     }
-    for (int i = first; i < m_rows.size() && m_rows.at(i).top <= exposed.bottom(); ++i) {
+    RowPaintContext context;
+    context.direction = layoutDirection();
+    context.devicePixelRatio = devicePixelRatioF();
+    context.nowMs = m_tickMs;
+    context.view = this;
+    std::optional<TrackRowPainter> rows;
+    for (int i = first; i < count() && m_tops.at(i) <= exposed.bottom(); ++i) {
         const QRect box = rowRect(i);
         if (!box.intersects(exposed))
             continue;
+        const QModelIndex index = m_model->index(i);
+        const int radius = m_model->row(i).options.coverRadius;
+        if (!rows || rows->look()->coverRadius != radius)
+            rows.emplace(rowLook(radius));
+        TrackRow row = TrackRowDelegate::rowAt(index, this, context.devicePixelRatio, false);
+        row.showFavorite = row.favorite;
+        row.cover = m_model->cover(i, context.devicePixelRatio);
+        context.rect = QRect(0, 0, box.width(), box.height());
+        context.hovered = i == m_hovered;
+        context.selected = i == m_focused;
         painter.save();
         painter.setClipRect(box);
         painter.translate(0, box.top());
-        paintRow(painter, m_rows.at(i), i, QRect(0, 0, box.width(), box.height()));
+        rows->paint(painter, context, row);
         painter.restore();
     }
-}
-
-void NetEaseDetailSongList::paintRow(QPainter &painter, const Row &row, int index, const QRect &box)
-{
-    const Qt::LayoutDirection dir = layoutDirection();
-    const int h = box.height();
-    const qreal dpr = devicePixelRatioF();
-    const NetEaseStyle &style = NetEaseStyle::current();
-    const bool focused = index == m_focused;
-    if (index == m_hovered || focused) {
-        QPainterPath back;
-        back.addRoundedRect(QRectF(box).adjusted(-6, -4, 6, 4), 10, 10);
-        painter.fillPath(back, QColor(255, 255, 255, focused ? 26 : 14));
-    }
-    const bool ranked = row.options.rank > 0;
-    const bool active = row.state != NetEasePlaybackVisualState::idle;
-    const auto paintMark = [&](const QRect &at, int size) {
-        painter.save();
-        const QRect mark = QStyle::visualRect(dir, box, QRect(at.x() + (at.width() - size) / 2, at.y() + (at.height() - size) / 2, size, size));
-        painter.translate(mark.topLeft());
-        if (row.state == NetEasePlaybackVisualState::playing) {
-            PlayingMarks::paintBars(painter, QSizeF(size, size), ranked ? QColor::fromRgba(kPlaying) : style.playing, m_barsFrame);
-        } else {
-            painter.translate(size / 2.0, size / 2.0);
-            painter.rotate(m_ringAngle);
-            painter.translate(-size / 2.0, -size / 2.0);
-            PlayingMarks::paintRing(painter, QSizeF(size, size), ranked ? QColor::fromRgba(kAccent) : style.accent);
-        }
-        painter.restore();
-    };
-
-    int x = 0;
-    if (ranked) {
-        if (active) {
-            paintMark(QRect(2, (h - 18) / 2, 18, 18), 18);
-        } else {
-            QFont font = rowFont(this->font(), 13, QFont::Medium);
-            painter.setFont(font);
-            painter.setPen(rankColor(row.options.rank));
-            painter.drawText(QStyle::visualRect(dir, box, QRect(0, 0, 22, h)), Qt::AlignCenter, QString::number(row.options.rank));
-        }
-        x += kRankColumn;
-    }
-
-    // The cover, asked for on its first paint.
-    const QRect cover = QStyle::visualRect(dir, box, QRect(x, (h - kCover) / 2, kCover, kCover));
-    const QString key = row.song.coverUrl + QLatin1Char('#') + QString::number(row.options.coverRadius);
-    auto rounded = m_rounded.constFind(key);
-    if (rounded == m_rounded.constEnd() && !row.song.coverUrl.isEmpty()) {
-        const QImage image = m_covers->cover(row.song.coverUrl, (QSizeF(kCover, kCover) * dpr).toSize());
-        if (!image.isNull())
-            rounded = m_rounded.insert(key, roundedCover(image, row.options.coverRadius, dpr));
-    }
-    if (rounded != m_rounded.constEnd()) {
-        painter.drawPixmap(cover.topLeft(), *rounded);
-    } else {
-        QPainterPath path;
-        path.addRoundedRect(QRectF(cover), row.options.coverRadius, row.options.coverRadius);
-        painter.fillPath(path, QColor::fromRgba(kLoadingBox));
-    }
-    if (!ranked && active) {
-        QPainterPath scrim;
-        scrim.addRoundedRect(QRectF(cover), row.options.coverRadius, row.options.coverRadius);
-        painter.fillPath(scrim, style.scrim);
-        paintMark(QRect(x, (h - kCover) / 2, kCover, kCover), 20);
-    }
-
-    const QRect text = textRect(row);
-    const QFont nameFont = rowFont(this->font(), 15, QFont::Medium);
-    painter.setFont(nameFont);
-    painter.setPen(QColor::fromRgba(active ? kPlaying : kNameIdle));
-    const QRect nameBox(text.left(), h / 2 - 22, text.width(), 22);
-    painter.drawText(QStyle::visualRect(dir, box, nameBox), Qt::AlignVCenter | Qt::AlignLeading,
-                     QFontMetrics(nameFont).elidedText(row.song.name, Qt::ElideRight, text.width()));
-
-    // The second line: heart, tags, artist.
-    int lineX = text.left();
-    const int lineTop = h / 2 + 3;
-    if (row.options.showLiked && row.song.liked) {
-        QPainterPath path;
-        const QRectF r = QStyle::visualRect(dir, box, QRect(lineX, lineTop, 14, 14));
-        path.moveTo(r.center().x(), r.bottom() - 1);
-        path.cubicTo(r.left() - 2, r.top() + r.height() * 0.45, r.left() + r.width() * 0.25, r.top() - 2, r.center().x(), r.top() + r.height() * 0.3);
-        path.cubicTo(r.right() - r.width() * 0.25, r.top() - 2, r.right() + 2, r.top() + r.height() * 0.45, r.center().x(), r.bottom() - 1);
-        painter.fillPath(path, QColor::fromRgba(kPlaying));
-        lineX += 14 + 6;
-    }
-    if (!row.tags.isEmpty()) {
-        const QFont tagFont = rowFont(this->font(), 11, QFont::Medium);
-        const QFontMetrics tagMetrics(tagFont);
-        painter.setFont(tagFont);
-        painter.setPen(QPen(QColor::fromRgba(kPlaying), 1));
-        painter.setBrush(Qt::NoBrush);
-        for (const QString &tag : row.tags) {
-            const int w = tagMetrics.horizontalAdvance(tag) + 6;
-            const QRect tagBox = QStyle::visualRect(dir, box, QRect(lineX, lineTop, w, 14));
-            painter.drawRoundedRect(QRectF(tagBox).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
-            painter.drawText(tagBox, Qt::AlignCenter, tag);
-            lineX += w + 6;
-        }
-    }
-    const QFont artistFont = rowFont(this->font(), 12);
-    painter.setFont(artistFont);
-    painter.setPen(QColor::fromRgba(kGrey));
-    const int rest = qMax(0, text.right() - lineX);
-    const QRect artistBox(lineX, lineTop - 2, rest, 18);
-    painter.drawText(QStyle::visualRect(dir, box, artistBox), Qt::AlignVCenter | Qt::AlignLeading,
-                     QFontMetrics(artistFont).elidedText(row.song.artist.trimmed(), Qt::ElideRight, rest));
-
-    const QRect more = QStyle::visualRect(dir, box, QRect(box.width() - kMoreBox, (h - kMoreBox) / 2, kMoreBox, kMoreBox));
-    const QPixmap icon = neteaseCachedAsset(QStringLiteral("assets/images/icon_more.png"), QSize(kMoreIcon, kMoreIcon), dpr, style.grey);
-    painter.drawPixmap(QRect(more.x() + (kMoreBox - kMoreIcon) / 2, more.y() + (kMoreBox - kMoreIcon) / 2, kMoreIcon, kMoreIcon), icon);
 }
 
 bool NetEaseDetailSongList::event(QEvent *event)
@@ -793,9 +792,9 @@ bool NetEaseDetailSongList::event(QEvent *event)
         auto *help = static_cast<QHelpEvent *>(event);
         const int row = rowAt(help->pos());
         if (row >= 0) {
-            const Row &r = m_rows.at(row);
-            if (QFontMetrics(rowFont(font(), 15, QFont::Medium)).horizontalAdvance(r.song.name) > textRect(r).width()) {
-                QToolTip::showText(help->globalPos(), r.song.name, this, rowRect(row));
+            const QString &name = song(row).name;
+            if (QFontMetrics(rowFont(font(), 15, QFont::Medium)).horizontalAdvance(name) > textRect(row).width()) {
+                QToolTip::showText(help->globalPos(), name, this, rowRect(row));
                 return true;
             }
         }
@@ -806,39 +805,6 @@ bool NetEaseDetailSongList::event(QEvent *event)
     if (event->type() == QEvent::HoverLeave)
         setHovered(-1);
     return QWidget::event(event);
-}
-
-void NetEaseDetailSongList::mouseMoveEvent(QMouseEvent *event)
-{
-    setHovered(rowAt(event->position().toPoint()));
-    QWidget::mouseMoveEvent(event);
-}
-
-void NetEaseDetailSongList::mouseReleaseEvent(QMouseEvent *event)
-{
-    const QPoint pos = event->position().toPoint();
-    const int row = rowAt(pos);
-    if (event->button() == Qt::LeftButton && row >= 0) {
-        if (moreRect(row).contains(pos))
-            Q_EMIT menuRequested(row);
-        else
-            Q_EMIT activated(row);
-        return;
-    }
-    QWidget::mouseReleaseEvent(event);
-}
-
-void NetEaseDetailSongList::contextMenuEvent(QContextMenuEvent *event)
-{
-    const int row = event->reason() == QContextMenuEvent::Mouse ? rowAt(event->pos()) : m_focused;
-    if (row >= 0)
-        Q_EMIT menuRequested(row);
-}
-
-void NetEaseDetailSongList::leaveEvent(QEvent *event)
-{
-    setHovered(-1);
-    QWidget::leaveEvent(event);
 }
 
 // Actions row

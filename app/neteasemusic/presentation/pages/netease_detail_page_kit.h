@@ -2,6 +2,7 @@
 
 #include "neteasemusic/data/models/netease_open_api_card.h"
 #include "neteasemusic/data/models/netease_playlist_detail.h"
+#include "neteasemusic/presentation/pages/netease_page_kit.h"
 #include "neteasemusic/presentation/widgets/netease_playback_marks.h"
 
 #include "data/services/api_errors.h"
@@ -10,7 +11,9 @@
 #include "neteasemusic/data/services/netease_music_device_control_service.h"
 #include "presentation/widgets/common/service_failure_route.h"
 #include "presentation/widgets/music/streaming_detail_page.h"
+#include "presentation/widgets/music/track_row_painter.h"
 
+#include <QtCore/QAbstractListModel>
 #include <QtCore/QHash>
 #include <QtCore/QPointer>
 #include <QtCore/QSet>
@@ -98,14 +101,13 @@ Limits &limits();
 
 } // namespace NetEaseDetailRules
 
-// The song rows of a detail page, painted in one widget: per row the cover with its playback
-// mark (or the rank column with the mark in it), the name, the heart, the tags and the artist
-// line, and the more button. Covers are asked for when their row is first painted. A click
-// activates a row, the more button, a right-click or the Menu key asks for its sheet; hover and
-// the keyboard's row are lit. A playback change repaints only the rows whose mark changed.
-class NetEaseDetailSongList : public QWidget {
+// The songs of a detail page with what their rows show, by the track list's roles: the name, the
+// artist line, the tags, the heart, the rank and the playback mark; the cover rounded to its
+// row's corner radius, asked for when its row is first painted.
+class NetEaseTrackListModel : public QAbstractListModel {
     Q_OBJECT
 public:
+    // What a row shows besides its song.
     struct Options {
         // The rank (1-based) for a chart row; 0 for none.
         int rank = 0;
@@ -114,76 +116,98 @@ public:
         int height = 50;
         int coverRadius = 12;
     };
-    explicit NetEaseDetailSongList(QWidget *parent = nullptr);
-    ~NetEaseDetailSongList() override;
-
-    void setSpacing(int spacing);
-    void clear();
-    void append(const QList<NetEasePlaylistSong> &songs, const std::function<Options(int)> &options);
-    int count() const { return int(m_rows.size()); }
-    const NetEasePlaylistSong &song(int row) const { return m_rows.at(row).song; }
-    QStringList tags(int row) const { return m_rows.at(row).tags; }
-    NetEasePlaybackVisualState state(int row) const { return m_rows.at(row).state; }
-    QRect rowRect(int row) const;
-    QRect moreRect(int row) const;
-    int rowAt(const QPoint &pos) const;
-    int focusedRow() const { return m_focused; }
-    void setFocusedRow(int row);
-    int hoveredRow() const { return m_hovered; }
-    // The lit row follows the rows scrolled under a still mouse.
-    void syncHover();
-    // How many rows show their cover picture.
-    int loadedCovers() const;
-    // The rank's colour (the playing red for 1 to 3, else the grey).
-    static QColor rankColor(int rank);
-    // Decides every row's mark again; repaints the rows that changed.
-    void refreshMarks();
-    QSize sizeHint() const override;
-    // The row as assistive tools see it: a list item named by the song.
-    QAccessibleInterface *accessibleRow(int row) const;
-
-Q_SIGNALS:
-    void activated(int row);
-    void menuRequested(int row);
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void contextMenuEvent(QContextMenuEvent *event) override;
-    void leaveEvent(QEvent *event) override;
-    void showEvent(QShowEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
-    bool event(QEvent *event) override;
-
-private:
     struct Row {
         NetEasePlaylistSong song;
         Options options;
         QStringList tags;
         NetEasePlaybackRow mark;
         NetEasePlaybackVisualState state = NetEasePlaybackVisualState::idle;
-        int top = 0;
     };
-    void paintRow(QPainter &painter, const Row &row, int index, const QRect &box);
-    QRect markRect(int row) const;
-    QRect textRect(const Row &row) const;
-    void setHovered(int row);
-    void updateHeight();
-    void onTick(qint64 nowMs);
-    void updateDriver();
-    void bindMusic();
+    static constexpr int kCover = 50;
+
+    explicit NetEaseTrackListModel(QObject *parent = nullptr);
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+
+    const Row &row(int index) const { return m_rows.at(index); }
+    void clear();
+    // Appends the songs with their rows' options; the tags are made in the texts of s.
+    void append(const QList<NetEasePlaylistSong> &songs, const std::function<Options(int)> &options, const S &s,
+                const MusicProvider *music, QObject *context);
+    // Decides every row's mark again: the rows whose mark changed.
+    QList<int> refreshMarks(const MusicProvider *music, QObject *context);
+    // The row's cover rounded at the pixel ratio, or a null image while it loads.
+    QImage cover(int index, qreal dpr) const;
+    // How many rows show their cover picture.
+    int loadedCovers() const;
+    // The one place a song row's mark is decided (the painted song lists read it too).
+    static NetEasePlaybackVisualState markOf(const Row &row, const MusicProvider *music, QObject *context);
+    // A mark as the track list's mark role gives it.
+    static TrackMark trackMark(NetEasePlaybackVisualState state);
+
+private:
+    void watchCovers();
+
     QList<Row> m_rows;
-    NetEaseCoverCache *m_covers;
-    QHash<QString, QPixmap> m_rounded;
+    NetEaseCoverCache *m_covers = nullptr;
+    mutable QHash<QString, QImage> m_rounded;
+};
+
+// The song rows of a detail page, painted in one widget from the rows' model with the track
+// row painter in the service's look: per row the cover with its playback mark (or the rank column
+// with the mark in it), the name, the heart, the tags and the artist line, and the more button.
+// A click activates a row, the more button, a right-click or the Menu key asks for its sheet;
+// hover and the keyboard's row are lit. A playback change repaints only the rows whose mark
+// changed.
+class NetEaseDetailSongList : public NetEasePaintedRows {
+    Q_OBJECT
+public:
+    using Options = NetEaseTrackListModel::Options;
+    explicit NetEaseDetailSongList(QWidget *parent = nullptr);
+    ~NetEaseDetailSongList() override;
+
+    NetEaseTrackListModel *model() const { return m_model; }
+    void setSpacing(int spacing);
+    void clear();
+    void append(const QList<NetEasePlaylistSong> &songs, const std::function<Options(int)> &options);
+    int count() const { return int(m_tops.size()); }
+    const NetEasePlaylistSong &song(int row) const { return m_model->row(row).song; }
+    QStringList tags(int row) const { return m_model->row(row).tags; }
+    NetEasePlaybackVisualState state(int row) const { return m_model->row(row).state; }
+    QRect rowRect(int row) const override;
+    QRect moreRect(int row) const override;
+    int rowAt(const QPoint &pos) const override;
+    void setFocusedRow(int row);
+    // The lit row follows the rows scrolled under a still mouse.
+    void syncHover();
+    // How many rows show their cover picture.
+    int loadedCovers() const { return m_model->loadedCovers(); }
+    // The rank's colour (the playing red for 1 to 3, else the grey).
+    static QColor rankColor(int rank);
+    // The service's look of the rows, in the current style, with the row's cover radius.
+    static TrackRowLook rowLook(int coverRadius);
+    void refreshMarks() override;
+    QSize sizeHint() const override;
+    // The row as assistive tools see it: a list item named by the song.
+    QAccessibleInterface *accessibleRow(int row) const;
+
+protected:
+    bool hasMovingMarks() const override { return !m_active.isEmpty(); }
+    void repaintMarks(bool barsMoved) override;
+    void paintEvent(QPaintEvent *event) override;
+    bool event(QEvent *event) override;
+
+private:
+    int rowHeight(int row) const { return m_model->row(row).options.height; }
+    QRect markRect(int row) const;
+    QRect textRect(int row) const;
+    void updateHeight();
+    NetEaseTrackListModel *m_model;
+    // The top of each row.
+    QList<int> m_tops;
     QSet<int> m_active;
-    QPointer<MusicProvider> m_music;
     int m_spacing = 20;
-    int m_focused = -1;
-    int m_hovered = -1;
-    int m_barsFrame = 0;
-    double m_ringAngle = 0;
-    bool m_attached = false;
     mutable QHash<int, unsigned> m_accessibleRows;
 };
 

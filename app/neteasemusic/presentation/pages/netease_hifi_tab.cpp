@@ -620,24 +620,27 @@ void NetEaseHiFiTab::rebuild()
             auto *rows = new QVBoxLayout(box);
             rows->setContentsMargins(0, 0, 0, 0);
             rows->setSpacing(10);
-            for (const NetEaseOpenApiCard &card : guess.mid(start, 3)) {
+            const Cards cards = guess.mid(start, 3);
+            NetEaseSongRowLook look;
+            look.height = 56;
+            look.cover = 54;
+            look.coverRadius = 6;
+            look.titlePixels = 15;
+            look.idleTitle = style.primaryText;
+            look.activeTitle = NetEasePageKit::chipBar();
+            look.moreSize = 18;
+            QList<NetEaseSongRowList::Song> songs;
+            for (const NetEaseOpenApiCard &card : cards) {
                 QString subtitle = card.artist ? *card.artist : card.subtitle ? *card.subtitle : card.category ? *card.category : s.neteaseHifiGuessSection();
                 subtitle = localizedUiText(this, subtitle.trimmed());
-                NetEaseSongRowView::Look look;
-                look.height = 56;
-                look.cover = 54;
-                look.coverRadius = 6;
-                look.titlePixels = 15;
-                look.idleTitle = style.primaryText;
-                look.activeTitle = NetEasePageKit::chipBar();
-                look.moreSize = 18;
-                look.vipBadge = card.vipPlayFlag;
-                auto *row = new NetEaseSongRowView(card.extSongId.value_or(card.id), card.title, subtitle, card.coverUrl, look, box);
-                row->setObjectName(QStringLiteral("netease-hifi-song"));
-                connect(row, &NetEaseTapTile::tapped, this, [this, card] { _onCardTap(card); });
-                connect(row, &NetEaseSongRowView::moreTapped, this, [this, card] { _showSongMore(card); });
-                rows->addWidget(row);
+                songs.append({card.extSongId.value_or(card.id), card.title, subtitle, card.coverUrl, card.vipPlayFlag});
             }
+            auto *list = new NetEaseSongRowList(look, 10, box);
+            list->setObjectName(QStringLiteral("netease-hifi-songs"));
+            list->setSongs(songs);
+            connect(list, &NetEaseSongRowList::activated, this, [this, cards](int row) { _onCardTap(cards.at(row)); });
+            connect(list, &NetEaseSongRowList::menuRequested, this, [this, cards](int row) { _showSongMore(cards.at(row)); });
+            rows->addWidget(list);
             rows->addStretch(1);
             box->setFixedSize(columnWidth, 3 * 56 + 2 * 10);
             columns.append(box);

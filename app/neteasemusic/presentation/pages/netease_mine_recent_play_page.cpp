@@ -58,6 +58,16 @@ NetEaseMineRecentPlayPage::NetEaseMineRecentPlayPage(int count, NetEaseMineSongL
     m_rows = new QVBoxLayout(m_list);
     m_rows->setContentsMargins(0, 0, 0, 0);
     m_rows->setSpacing(18);
+    m_songRows = new NetEaseSongRowList(NetEaseSongRowLook(), 18, m_list);
+    m_rows->addWidget(m_songRows);
+    connect(m_songRows, &NetEaseSongRowList::activated, this, [this](int i) {
+        if (i < m_rowSongs.size())
+            runDetached(_playSong(m_rowSongs.at(i), i), QStringLiteral("[NetEaseMineRecentPlayPage] play"));
+    });
+    connect(m_songRows, &NetEaseSongRowList::menuRequested, this, [this](int i) {
+        if (i < m_rowSongs.size())
+            openSheet(m_rowSongs.at(i));
+    });
     m_state = new NetEaseStateBody(m_list, 80, QStringLiteral("netease-recent"), inner);
     m_state->setFailureText([this](const ServiceFailure &failure) { return failureText(failure); });
     connect(m_state, &NetEaseStateBody::retryTapped, this, [this] { runDetached(_loadSongs(), QStringLiteral("[NetEaseMineRecentPlayPage] retry")); });
@@ -253,16 +263,11 @@ void NetEaseMineRecentPlayPage::redraw()
     if (!m_listDirty)
         return;
     m_listDirty = false;
-    while (QLayoutItem *item = m_rows->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-    for (int i = 0; i < m_songs.size(); ++i) {
-        const NetEaseOpenApiCard song = m_songs.at(i);
-        const QString songId = song.extSongId.value_or(song.id);
-        auto *row = new NetEaseSongRowView(songId, song.title, artistText(song), song.coverUrl, NetEaseSongRowView::Look(), m_list);
-        connect(row, &NetEaseTapTile::tapped, this, [this, song, i] { runDetached(_playSong(song, i), QStringLiteral("[NetEaseMineRecentPlayPage] play")); });
-        connect(row, &NetEaseSongRowView::moreTapped, this, [this, song] { openSheet(song); });
-        m_rows->addWidget(row);
-    }
+    // The rows keep the songs they show: a tap plays what the row showed.
+    m_rowSongs = m_songs;
+    QList<NetEaseSongRowList::Song> rows;
+    rows.reserve(m_rowSongs.size());
+    for (const NetEaseOpenApiCard &song : std::as_const(m_rowSongs))
+        rows.append({song.extSongId.value_or(song.id), song.title, artistText(song), song.coverUrl});
+    m_songRows->setSongs(rows);
 }

@@ -70,5 +70,7 @@ private:
     NetEasePageTitleBar *m_bar;
     NetEaseStateBody *m_state;
     QWidget *m_list;
+    NetEaseSongRowList *m_songRows;
+    QList<NetEaseOpenApiCard> m_rowSongs;
     QVBoxLayout *m_rows;
 };

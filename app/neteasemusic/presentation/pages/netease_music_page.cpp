@@ -27,7 +27,6 @@
 #include "presentation/widgets/common/gif_loading_widget.h"
 #include "presentation/widgets/common/segmented_tab_bar.h"
 #include "presentation/widgets/common/ui_text.h"
-#include "presentation/widgets/player/floating_mini_player.h"
 
 #include <QtCore/QTimer>
 #include <QtCore/QVariantAnimation>
@@ -398,9 +397,7 @@ NetEaseMusicView::NetEaseMusicView(QWidget *parent)
     connect(m_home, &NetEaseMusicHomeProvider::changed, this, &NetEaseMusicView::scanErrors);
     connect(m_mine, &NetEaseMineProvider::changed, this, &NetEaseMusicView::scanErrors);
 
-    m_miniPlayer = FloatingMiniPlayer::create(this);
-    if (m_miniPlayer)
-        FloatingMiniPlayer::place(m_miniPlayer, this);
+    m_miniPlayer.show();
 
     m_recommend->setReloader([this] { return reloadHome(); });
     m_ranking->setReloader([this] { return reloadHome(); });
@@ -423,8 +420,7 @@ void NetEaseMusicView::scanErrors()
 void NetEaseMusicView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    if (m_miniPlayer)
-        FloatingMiniPlayer::place(m_miniPlayer, this);
+    m_miniPlayer.place();
 }
 
 // Page

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "presentation/navigation/app_navigator.h"
+#include "presentation/widgets/music/streaming_detail_page.h"
 
 #include <nlohmann/json.hpp>
 
@@ -85,7 +86,7 @@ public:
     SwipePageView *pages() const { return m_pages; }
     NetEaseRecommendTab *recommendTab() const { return m_recommend; }
     NetEaseRankingTab *rankingTab() const { return m_ranking; }
-    QWidget *miniPlayer() const { return m_miniPlayer; }
+    QWidget *miniPlayer() const { return m_miniPlayer.bar(); }
 
 Q_SIGNALS:
     void searchRequested();
@@ -105,7 +106,7 @@ private:
     SwipePageView *m_pages;
     NetEaseRecommendTab *m_recommend;
     NetEaseRankingTab *m_ranking;
-    QWidget *m_miniPlayer = nullptr;
+    FloatingMiniPlayerPlace m_miniPlayer{this};
     bool m_expirySent = false;
 };
 

@@ -3,15 +3,22 @@
 #include "core/utils/error_text.h"
 #include "generated/l10n/app_localizations.h"
 #include "neteasemusic/presentation/netease_native_image.h"
+#include "neteasemusic/presentation/pages/netease_detail_page_kit.h"
 #include "neteasemusic/presentation/widgets/netease_playback_marks.h"
 #include "neteasemusic/presentation/widgets/netease_style.h"
 #include "presentation/navigation/navigator.h"
+#include "presentation/navigation/app_scope.h"
+#include "providers/music_provider.h"
 #include "presentation/widgets/common/focus_frame.h"
+#include "presentation/widgets/common/playing_marks.h"
+#include "presentation/widgets/music/track_list_model.h"
+#include "presentation/widgets/music/track_row_painter.h"
 #include "presentation/widgets/common/gif_loading_widget.h"
 #include "presentation/widgets/common/sideways_row.h"
-#include "presentation/widgets/player/floating_mini_player.h"
 
 #include <QtGui/QKeyEvent>
+#include <QtGui/QScreen>
+#include <QtWidgets/QToolTip>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 #include <QtCore/QVariantAnimation>
@@ -273,7 +280,7 @@ NetEaseFullPage::NetEaseFullPage(QWidget *parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
     m_column = new QWidget(this);
     m_column->setObjectName(QStringLiteral("netease-page-column"));
-    m_miniPlayer = FloatingMiniPlayer::create(this);
+    m_miniPlayer.show();
 }
 
 void NetEaseFullPage::closePage()
@@ -293,8 +300,7 @@ void NetEaseFullPage::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     const int w = std::min(width(), 720);
     m_column->setGeometry((width() - w) / 2, 0, w, height());
-    if (m_miniPlayer)
-        FloatingMiniPlayer::place(m_miniPlayer, this);
+    m_miniPlayer.place();
 }
 
 void NetEaseFullPage::keyPressEvent(QKeyEvent *event)
@@ -306,83 +312,472 @@ void NetEaseFullPage::keyPressEvent(QKeyEvent *event)
     QWidget::keyPressEvent(event);
 }
 
-// Song row
+// Painted song rows
 
-NetEaseSongRowView::NetEaseSongRowView(const QString &songId, const QString &title, const QString &artist, const QString &coverUrl,
-                                       const Look &look, QWidget *parent)
-    : NetEaseTapTile(parent, 8)
-    , m_look(look)
+int NetEaseSongRowModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_rows.size()); }
+
+QVariant NetEaseSongRowModel::data(const QModelIndex &index, int role) const
 {
-    setObjectName(QStringLiteral("netease-song-row"));
-    setAccessibleName(title);
-    setFixedHeight(look.height);
-    const NetEaseStyle &style = NetEaseStyle::current();
-    auto *line = new QHBoxLayout(this);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(10);
-    auto *coverBox = new QWidget(this);
-    coverBox->setFixedSize(look.cover, look.cover);
-    coverBox->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_cover = new NetEaseNativeImage(coverBox);
-    NetEaseNativeImage::Style coverStyle;
-    coverStyle.radius = look.coverRadius;
-    coverStyle.background = style.placeholder;
-    coverStyle.iconSize = 20;
-    m_cover->setStyle(coverStyle);
-    m_cover->setGeometry(0, 0, look.cover, look.cover);
-    m_cover->setLogicalSize(look.cover, look.cover);
-    m_cover->setLoadWhenPainted(true);
-    m_cover->setUrl(coverUrl);
-    m_overlay = new NetEasePlaybackCoverOverlay(coverBox, 20);
-    m_overlay->setRadius(look.coverRadius);
-    m_overlay->setGeometry(0, 0, look.cover, look.cover);
-    m_overlay->setRow(NetEasePlaybackRow{songId, title, artist});
-    line->addWidget(coverBox);
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(4);
-    texts->addStretch(1);
-    m_title = new NetEaseElidedLabel(title, look.titlePixels, QFont::Normal, look.idleTitle, this);
-    m_title->setObjectName(QStringLiteral("netease-song-row-title"));
-    m_title->setAttribute(Qt::WA_TransparentForMouseEvents);
-    texts->addWidget(m_title);
-    auto *artistLabel = new NetEaseElidedLabel(artist, 12, QFont::Normal, style.grey, this);
-    artistLabel->setObjectName(QStringLiteral("netease-song-row-artist"));
-    artistLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
-    if (look.vipBadge) {
-        auto *line2 = new QHBoxLayout;
-        line2->setSpacing(4);
-        auto *vip = new QLabel(QStringLiteral("VIP"), this);
-        vip->setObjectName(QStringLiteral("netease-song-row-vip"));
-        vip->setAttribute(Qt::WA_TransparentForMouseEvents);
-        vip->setStyleSheet(QStringLiteral("QLabel { color: #FF3A3A; border: 1px solid #FF3A3A; border-radius: 3px; padding: 0 3px; font-size: 9px; }"));
-        line2->addWidget(vip, 0, Qt::AlignVCenter);
-        line2->addWidget(artistLabel, 1);
-        texts->addLayout(line2);
-    } else {
-        texts->addWidget(artistLabel);
+    if (!index.isValid() || index.row() >= m_rows.size())
+        return {};
+    const Row &row = m_rows.at(index.row());
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::AccessibleTextRole:
+    case TrackListModel::TitleRole:
+        return row.song.title;
+    case TrackListModel::SubtitleRole:
+        return row.song.artist;
+    case TrackListModel::CoverRole:
+        return row.song.coverUrl;
+    case TrackListModel::QualityBadgesRole:
+        return row.song.vip ? QStringList{QStringLiteral("VIP")} : QStringList();
+    case TrackListModel::MarkRole:
+        return int(NetEaseTrackListModel::trackMark(row.state));
+    case TrackListModel::AvailabilityRole:
+        return true;
+    default:
+        return {};
     }
-    texts->addStretch(1);
-    line->addLayout(texts, 1);
-    line->addSpacing(8 - 10);
-    auto *more = new NetEaseMoreIcon(look.moreSize, QStringLiteral("assets/images/icon_more.png"), true, this);
-    more->setObjectName(QStringLiteral("netease-song-row-more"));
-    connect(more, &NetEaseMoreIcon::tapped, this, &NetEaseSongRowView::moreTapped);
-    connect(this, &NetEaseTapTile::menuRequested, this, &NetEaseSongRowView::moreTapped);
-    line->addWidget(more);
-    connect(m_overlay, &NetEasePlaybackCoverOverlay::stateChanged, this, [this] { follow(); });
-    if (m_title->isCut())
-        setToolTip(title);
-    follow();
 }
 
-QColor NetEaseSongRowView::titleColour() const { return m_title->palette().color(QPalette::WindowText); }
-
-void NetEaseSongRowView::follow()
+NetEasePlaybackVisualState NetEaseSongRowModel::markOf(const Song &song, const MusicProvider *music, QObject *context)
 {
-    const bool active = m_overlay->state() != NetEasePlaybackVisualState::idle;
-    QPalette palette = m_title->palette();
-    palette.setColor(QPalette::WindowText, active ? m_look.activeTitle : m_look.idleTitle);
-    m_title->setPalette(palette);
+    NetEaseTrackListModel::Row row;
+    row.mark = NetEasePlaybackRow{song.id, song.title, song.artist};
+    return NetEaseTrackListModel::markOf(row, music, context);
+}
+
+void NetEaseSongRowModel::setSongs(const QList<Song> &songs, const MusicProvider *music, QObject *context)
+{
+    beginResetModel();
+    m_rows.clear();
+    m_rows.reserve(songs.size());
+    for (const Song &song : songs)
+        m_rows.append(Row{song, markOf(song, music, context)});
+    endResetModel();
+}
+
+QList<int> NetEaseSongRowModel::refreshMarks(const MusicProvider *music, QObject *context)
+{
+    QList<int> changed;
+    for (int i = 0; i < m_rows.size(); ++i) {
+        const NetEasePlaybackVisualState state = markOf(m_rows.at(i).song, music, context);
+        if (state == m_rows.at(i).state)
+            continue;
+        m_rows[i].state = state;
+        changed.append(i);
+        Q_EMIT dataChanged(index(i), index(i), {TrackListModel::MarkRole});
+    }
+    return changed;
+}
+
+NetEasePaintedRows::NetEasePaintedRows(QWidget *parent)
+    : QWidget(parent)
+{
+    connect(&NetEasePlaybackFeedbackController::instance(), &NetEasePlaybackFeedbackController::changed, this, [this] { refreshMarks(); });
+    connect(&PlayingMarkDriver::instance(), &PlayingMarkDriver::ticked, this, &NetEasePaintedRows::onTick);
+}
+
+NetEasePaintedRows::~NetEasePaintedRows()
+{
+    if (m_attached)
+        PlayingMarkDriver::instance().detach(this);
+}
+
+void NetEasePaintedRows::setHovered(int row)
+{
+    if (row == m_hovered)
+        return;
+    update(rowRect(m_hovered));
+    m_hovered = row;
+    update(rowRect(m_hovered));
+}
+
+// The playback state of the window the rows are in (a page made before it joins the window
+// finds the fallback first, so showing the rows looks again).
+void NetEasePaintedRows::bindMusic()
+{
+    MusicProvider *music = AppScope::find<MusicProvider>(this);
+    if (music == m_music)
+        return;
+    disconnect(m_musicChanged);
+    m_music = music;
+    if (m_music)
+        m_musicChanged = connect(m_music, &MusicProvider::changed, this, [this] { refreshMarks(); });
+}
+
+void NetEasePaintedRows::updateDriver()
+{
+    const bool want = hasMovingMarks() && isVisible();
+    if (want == m_attached)
+        return;
+    m_attached = want;
+    if (want)
+        PlayingMarkDriver::instance().attach(this);
+    else
+        PlayingMarkDriver::instance().detach(this);
+}
+
+void NetEasePaintedRows::onTick(qint64 nowMs)
+{
+    if (!hasMovingMarks() || !isVisible())
+        return;
+    const int frame = PlayingMarks::frameForValue(double(nowMs % PlayingMarks::barsCycleMs) / PlayingMarks::barsCycleMs);
+    const bool barsMoved = frame != m_barsFrame;
+    m_barsFrame = frame;
+    m_tickMs = nowMs;
+    repaintMarks(barsMoved);
+}
+
+void NetEasePaintedRows::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    bindMusic();
+    refreshMarks();
+    updateDriver();
+}
+
+void NetEasePaintedRows::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    updateDriver();
+}
+
+void NetEasePaintedRows::mouseMoveEvent(QMouseEvent *event)
+{
+    setHovered(rowAt(event->position().toPoint()));
+    QWidget::mouseMoveEvent(event);
+}
+
+void NetEasePaintedRows::mouseReleaseEvent(QMouseEvent *event)
+{
+    const QPoint pos = event->position().toPoint();
+    const int row = rowAt(pos);
+    if (event->button() == Qt::LeftButton && row >= 0) {
+        if (moreRect(row).contains(pos))
+            Q_EMIT menuRequested(row);
+        else
+            Q_EMIT activated(row);
+        return;
+    }
+    QWidget::mouseReleaseEvent(event);
+}
+
+void NetEasePaintedRows::contextMenuEvent(QContextMenuEvent *event)
+{
+    const int row = event->reason() == QContextMenuEvent::Mouse ? rowAt(event->pos()) : m_focused;
+    if (row >= 0)
+        Q_EMIT menuRequested(row);
+}
+
+void NetEasePaintedRows::leaveEvent(QEvent *event)
+{
+    setHovered(-1);
+    QWidget::leaveEvent(event);
+}
+
+NetEaseSongRowList::NetEaseSongRowList(const NetEaseSongRowLook &look, int spacing, QWidget *parent)
+    : NetEasePaintedRows(parent)
+    , m_look(look)
+    , m_spacing(spacing)
+    , m_model(new NetEaseSongRowModel(this))
+{
+    setObjectName(QStringLiteral("netease-song-rows"));
+    setAttribute(Qt::WA_Hover);
+    setMouseTracking(true);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    setFixedHeight(0);
+}
+
+void NetEaseSongRowList::setSongs(const QList<Song> &songs)
+{
+    bindMusic();
+    qDeleteAll(m_covers);
+    m_covers = QList<NetEaseCoverLoader *>(songs.size(), nullptr);
+    m_focused = songs.isEmpty() ? -1 : qMin(m_focused, int(songs.size()) - 1);
+    m_hovered = -1;
+    m_model->setSongs(songs, m_music, this);
+    if (!m_vip && std::any_of(songs.cbegin(), songs.cend(), [](const Song &song) { return song.vip; })) {
+        // One hidden label draws every row's badge, so the badge keeps its style sheet's look.
+        m_vip = new QLabel(QStringLiteral("VIP"), this);
+        m_vip->setObjectName(QStringLiteral("netease-song-row-vip"));
+        m_vip->setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_vip->setStyleSheet(QStringLiteral("QLabel { color: #FF3A3A; border: 1px solid #FF3A3A; border-radius: 3px; padding: 0 3px; font-size: 9px; }"));
+        m_vip->hide();
+        m_vip->ensurePolished();
+        m_vip->resize(m_vip->sizeHint());
+    }
+    const int n = count();
+    setFixedHeight(n == 0 ? 0 : n * m_look.height + (n - 1) * m_spacing);
+    updateDriver();
+    update();
+}
+
+QSize NetEaseSongRowList::sizeHint() const { return QSize(QWidget::sizeHint().width(), height()); }
+
+QRect NetEaseSongRowList::rowRect(int row) const
+{
+    if (row < 0 || row >= count())
+        return {};
+    return QRect(0, row * (m_look.height + m_spacing), width(), m_look.height);
+}
+
+QRect NetEaseSongRowList::coverRect(int row) const
+{
+    const QRect box = rowRect(row);
+    if (box.isEmpty())
+        return {};
+    return QStyle::visualRect(layoutDirection(), rect(), QRect(0, box.top() + (box.height() - m_look.cover) / 2, m_look.cover, m_look.cover));
+}
+
+QRect NetEaseSongRowList::moreRect(int row) const
+{
+    const QRect box = rowRect(row);
+    if (box.isEmpty())
+        return {};
+    return TrackRowPainter(rowLook()).lookMoreRect(box, layoutDirection());
+}
+
+int NetEaseSongRowList::rowAt(const QPoint &pos) const
+{
+    if (pos.x() < 0 || pos.x() >= width() || pos.y() < 0)
+        return -1;
+    const int pitch = m_look.height + m_spacing;
+    const int row = pos.y() / pitch;
+    return row < count() && pos.y() - row * pitch < m_look.height ? row : -1;
+}
+
+const NetEaseCoverLoader *NetEaseSongRowList::coverLoader(int row) const { return m_covers.value(row); }
+
+QColor NetEaseSongRowList::titleColour(int row) const
+{
+    return m_model->state(row) != NetEasePlaybackVisualState::idle ? m_look.activeTitle : m_look.idleTitle;
+}
+
+TrackRowLook NetEaseSongRowList::rowLook() const
+{
+    const NetEaseStyle &style = NetEaseStyle::current();
+    TrackRowLook look;
+    look.songRow = true;
+    look.height = m_look.height;
+    look.cover = m_look.cover;
+    look.coverRadius = m_look.coverRadius;
+    look.titlePixels = m_look.titlePixels;
+    look.subtitlePixels = 12;
+    look.moreIcon = m_look.moreSize;
+    look.moreBox = m_look.moreSize + 12;
+    look.textGap = 10;
+    look.moreGap = 8;
+    look.tileRadius = 8;
+    look.title = m_look.idleTitle;
+    look.activeTitle = m_look.activeTitle;
+    look.subtitle = style.grey;
+    look.placeholder = style.placeholder;
+    look.scrim = style.scrim;
+    look.bars = style.playing;
+    look.ring = style.accent;
+    look.hover = QColor(255, 255, 255, 18);
+    const QColor tint = style.grey;
+    look.moreIconPixmap = [tint](const QSize &size, qreal dpr) {
+        return neteaseCachedAsset(QStringLiteral("assets/images/icon_more.png"), size, dpr, tint);
+    };
+    if (m_vip) {
+        look.leadBadgeSize = m_vip->size();
+        QPointer<QLabel> vip = m_vip;
+        look.leadBadge = [vip](QPainter &painter, const QRect &box) {
+            if (vip)
+                vip->render(&painter, box.topLeft(), QRegion(), QWidget::RenderFlags());
+        };
+    }
+    return look;
+}
+
+void NetEaseSongRowList::setFocusedRow(int row)
+{
+    if (row < 0 || row >= count())
+        row = -1;
+    if (row == m_focused)
+        return;
+    update(rowRect(m_focused));
+    m_focused = row;
+    update(rowRect(m_focused));
+}
+
+void NetEaseSongRowList::refreshMarks()
+{
+    if (!m_music)
+        bindMusic();
+    for (int i : m_model->refreshMarks(m_music, this))
+        update(rowRect(i));
+    updateDriver();
+}
+
+bool NetEaseSongRowList::hasMovingMarks() const
+{
+    for (int i = 0; i < count(); ++i)
+        if (m_model->state(i) != NetEasePlaybackVisualState::idle)
+            return true;
+    return false;
+}
+
+void NetEaseSongRowList::repaintMarks(bool barsMoved)
+{
+    for (int i = 0; i < count(); ++i) {
+        const NetEasePlaybackVisualState state = m_model->state(i);
+        if (state == NetEasePlaybackVisualState::preparing || (barsMoved && state == NetEasePlaybackVisualState::playing))
+            update(coverRect(i));
+    }
+}
+
+// As a row's own cover did: asked for after the row's first paint, decoded for the cover's box
+// at the screen's pixel ratio.
+void NetEaseSongRowList::startCover(int row)
+{
+    auto *loader = new NetEaseCoverLoader(this);
+    m_covers[row] = loader;
+    connect(loader, &NetEaseCoverLoader::stateChanged, this, [this, loader] {
+        const int at = int(m_covers.indexOf(loader));
+        if (at >= 0)
+            update(coverRect(at));
+    });
+    const QString url = m_model->song(row).coverUrl;
+    if (url.isEmpty())
+        return;
+    QPointer<NetEaseCoverLoader> guard(loader);
+    QMetaObject::invokeMethod(
+        loader,
+        [this, guard, url] {
+            if (!guard)
+                return;
+            double ratio = 0;
+            if (const QScreen *s = screen())
+                ratio = s->devicePixelRatio();
+            if (!(ratio > 0))
+                ratio = devicePixelRatioF();
+            const QSize box(m_look.cover, m_look.cover);
+            guard->load(url, NetEaseNativeImage::decodeSize(m_look.cover, m_look.cover, ratio), box, devicePixelRatioF());
+        },
+        Qt::QueuedConnection);
+}
+
+void NetEaseSongRowList::paintEvent(QPaintEvent *event)
+{
+    if (count() == 0)
+        return;
+    QPainter painter(this);
+    const QRect exposed = event->rect();
+    const TrackRowPainter rows(rowLook());
+    RowPaintContext context;
+    context.direction = layoutDirection();
+    context.devicePixelRatio = devicePixelRatioF();
+    context.nowMs = m_tickMs;
+    context.view = this;
+    const bool keyboard = FocusFrame::shows(this);
+    for (int i = 0; i < count(); ++i) {
+        const QRect box = rowRect(i);
+        if (!box.intersects(exposed))
+            continue;
+        // As a cover of its own did, a row's cover starts once the cover itself is painted.
+        if (!m_covers.at(i) && coverRect(i).intersects(exposed))
+            startCover(i);
+        const QModelIndex index = m_model->index(i);
+        TrackRow row;
+        row.title = index.data(TrackListModel::TitleRole).toString();
+        row.subtitle = index.data(TrackListModel::SubtitleRole).toString();
+        row.mark = TrackMark(index.data(TrackListModel::MarkRole).toInt());
+        row.badges = index.data(TrackListModel::QualityBadgesRole).toStringList();
+        const NetEaseCoverLoader *cover = m_covers.at(i);
+        if (cover && cover->state() == NetEaseCoverLoader::State::loaded)
+            row.cover = cover->image();
+        context.rect = QRect(0, 0, box.width(), box.height());
+        context.hovered = i == m_hovered;
+        context.focused = keyboard && i == m_focused;
+        painter.save();
+        painter.translate(0, box.top());
+        rows.paint(painter, context, row);
+        painter.restore();
+    }
+}
+
+bool NetEaseSongRowList::event(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        auto *help = static_cast<QHelpEvent *>(event);
+        const int row = rowAt(help->pos());
+        if (row >= 0) {
+            const QString &title = m_model->song(row).title;
+            const QRect box = rowRect(row);
+            const QRect titleBox = TrackRowPainter(rowLook()).songRowTitleRect(QRect(0, 0, box.width(), box.height()), layoutDirection(), font());
+            QFont titleFont = font();
+            titleFont.setPixelSize(m_look.titlePixels);
+            titleFont.setWeight(QFont::Normal);
+            const QString shown = QFontMetrics(titleFont).elidedText(title, Qt::ElideRight, qMax(1, titleBox.width()));
+            if (shown.contains(QChar(0x2026)) && shown != title) {
+                QToolTip::showText(help->globalPos(), title, this, box);
+                return true;
+            }
+        }
+        QToolTip::hideText();
+        event->ignore();
+        return true;
+    }
+    if (event->type() == QEvent::HoverLeave)
+        setHovered(-1);
+    if (event->type() == QEvent::FocusOut)
+        update(rowRect(m_focused));
+    return QWidget::event(event);
+}
+
+void NetEaseSongRowList::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        if (m_focused >= 0) {
+            Q_EMIT activated(m_focused);
+            return;
+        }
+        break;
+    case Qt::Key_Down:
+    case Qt::Key_Up: {
+        const int row = qBound(0, m_focused + (event->key() == Qt::Key_Down ? 1 : -1), count() - 1);
+        if (row != m_focused) {
+            setFocusedRow(row);
+            return;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+// Tab steps through the rows, as it stepped through the row widgets, before it leaves the list.
+bool NetEaseSongRowList::focusNextPrevChild(bool next)
+{
+    const int row = m_focused + (next ? 1 : -1);
+    if (hasFocus() && row >= 0 && row < count()) {
+        setFocusedRow(row);
+        return true;
+    }
+    return QWidget::focusNextPrevChild(next);
+}
+
+void NetEaseSongRowList::focusInEvent(QFocusEvent *event)
+{
+    QWidget::focusInEvent(event);
+    if (count() > 0) {
+        if (event->reason() == Qt::BacktabFocusReason)
+            setFocusedRow(count() - 1);
+        else if (event->reason() == Qt::TabFocusReason || m_focused < 0)
+            setFocusedRow(0);
+    }
+    update(rowRect(m_focused));
 }
 
 // Underline tab

@@ -1,8 +1,11 @@
 #pragma once
 
 #include "data/services/service_result.h"
+#include "neteasemusic/presentation/widgets/netease_playback_marks.h"
 #include "presentation/widgets/common/service_failure_route.h"
+#include "presentation/widgets/music/streaming_detail_page.h"
 
+#include <QtCore/QAbstractListModel>
 #include <QtGui/QColor>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QScrollArea>
@@ -128,7 +131,7 @@ class NetEaseFullPage : public QWidget {
 public:
     explicit NetEaseFullPage(QWidget *parent = nullptr);
     QWidget *column() const { return m_column; }
-    QWidget *miniPlayer() const { return m_miniPlayer; }
+    QWidget *miniPlayer() const { return m_miniPlayer.bar(); }
     // Closes the page when its navigator allows it.
     void closePage();
 
@@ -141,44 +144,151 @@ protected:
 
 private:
     QWidget *m_column;
-    QWidget *m_miniPlayer = nullptr;
+    FloatingMiniPlayerPlace m_miniPlayer{this};
 };
 
-class NetEaseNativeImage;
-class NetEasePlaybackCoverOverlay;
+// The measures and colours of a song row.
+struct NetEaseSongRowLook {
+    int height = 48;
+    int cover = 48;
+    double coverRadius = 8;
+    int titlePixels = 16;
+    QColor idleTitle = QColor::fromRgba(0xFFF4F6F8);
+    QColor activeTitle = QColor::fromRgba(0xFFE5484D);
+    int moreSize = 22;
+};
 
-// A song row: the cover with its playback mark, the title (accent while the song prepares or
-// plays) over the artist, and the more button. The whole row plays; the more button and a right
-// click open the song's sheet.
-class NetEaseSongRowView : public NetEaseTapTile {
+class NetEaseCoverLoader;
+struct TrackRowLook;
+
+// What a widget that paints song rows shares: the hovered row and the keyboard's, a tap on a row
+// or its "more" box, the context menu of the row under the mouse (or of the keyboard's), and the
+// marks: the playback state of the window the rows are in (looked up again when shown), and the
+// clock of the bars and the ring while a row shows one.
+class NetEasePaintedRows : public QWidget {
     Q_OBJECT
 public:
-    struct Look {
-        int height = 48;
-        int cover = 48;
-        double coverRadius = 8;
-        int titlePixels = 16;
-        QColor idleTitle = QColor::fromRgba(0xFFF4F6F8);
-        QColor activeTitle = QColor::fromRgba(0xFFE5484D);
-        int moreSize = 22;
-        // A small red-outlined "VIP" before the artist line.
-        bool vipBadge = false;
-    };
-    NetEaseSongRowView(const QString &songId, const QString &title, const QString &artist, const QString &coverUrl, const Look &look,
-                       QWidget *parent = nullptr);
-    NetEasePlaybackCoverOverlay *overlay() const { return m_overlay; }
-    // The title's colour now.
-    QColor titleColour() const;
+    explicit NetEasePaintedRows(QWidget *parent = nullptr);
+    ~NetEasePaintedRows() override;
+
+    virtual QRect rowRect(int row) const = 0;
+    virtual QRect moreRect(int row) const = 0;
+    virtual int rowAt(const QPoint &pos) const = 0;
+    // Decides every row's mark again; repaints the rows that changed.
+    virtual void refreshMarks() = 0;
+    int focusedRow() const { return m_focused; }
+    int hoveredRow() const { return m_hovered; }
 
 Q_SIGNALS:
-    void moreTapped();
+    void activated(int row);
+    void menuRequested(int row);
+
+protected:
+    // Whether a row shows a mark that moves.
+    virtual bool hasMovingMarks() const = 0;
+    // Repaints the marks at a tick of the clock (the bars only when their frame changed).
+    virtual void repaintMarks(bool barsMoved) = 0;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    void setHovered(int row);
+    void bindMusic();
+    void updateDriver();
+
+    QPointer<MusicProvider> m_music;
+    int m_focused = -1;
+    int m_hovered = -1;
+    // The clock of the marks' last tick: the phase of the bars and the ring.
+    qint64 m_tickMs = 0;
 
 private:
-    void follow();
-    Look m_look;
-    NetEaseNativeImage *m_cover;
-    NetEasePlaybackCoverOverlay *m_overlay;
-    NetEaseElidedLabel *m_title;
+    void onTick(qint64 nowMs);
+    QMetaObject::Connection m_musicChanged;
+    int m_barsFrame = 0;
+    bool m_attached = false;
+};
+
+// The songs of a painted song list, answering the track list's roles (title, artist line as the
+// subtitle, cover address, mark, availability). A row's mark is read through the track list's
+// markOf.
+class NetEaseSongRowModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    struct Song {
+        QString id;
+        QString title;
+        QString artist;
+        QString coverUrl;
+        // Shows the small "VIP" badge before the artist line.
+        bool vip = false;
+    };
+    using QAbstractListModel::QAbstractListModel;
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    void setSongs(const QList<Song> &songs, const MusicProvider *music, QObject *context);
+    const Song &song(int row) const { return m_rows.at(row).song; }
+    NetEasePlaybackVisualState state(int row) const { return m_rows.at(row).state; }
+    // Decides every row's mark again; answers the rows that changed.
+    QList<int> refreshMarks(const MusicProvider *music, QObject *context);
+
+private:
+    struct Row {
+        Song song;
+        NetEasePlaybackVisualState state = NetEasePlaybackVisualState::idle;
+    };
+    static NetEasePlaybackVisualState markOf(const Song &song, const MusicProvider *music, QObject *context);
+    QList<Row> m_rows;
+};
+
+// Song rows painted in one widget, none a widget of its own: the list takes the focus (Tab, the
+// arrows and Tab again move between its rows, Enter or Space plays the keyboard's row, the menu
+// key opens its sheet). A row's cover starts loading when the row is first painted, as the row
+// widgets' covers did. The list is as tall as its rows with their gaps.
+class NetEaseSongRowList : public NetEasePaintedRows {
+    Q_OBJECT
+public:
+    using Song = NetEaseSongRowModel::Song;
+    NetEaseSongRowList(const NetEaseSongRowLook &look, int spacing, QWidget *parent = nullptr);
+
+    NetEaseSongRowModel *model() const { return m_model; }
+    void setSongs(const QList<Song> &songs);
+    int count() const { return m_model->rowCount(); }
+    QRect rowRect(int row) const override;
+    QRect moreRect(int row) const override;
+    int rowAt(const QPoint &pos) const override;
+    void setFocusedRow(int row);
+    // The row's cover loader, made when the row's cover was first painted (none before).
+    const NetEaseCoverLoader *coverLoader(int row) const;
+    QRect coverRect(int row) const;
+    // The title's colour of a row now.
+    QColor titleColour(int row) const;
+    // The rows' look for the kit's row painter.
+    TrackRowLook rowLook() const;
+    void refreshMarks() override;
+    QSize sizeHint() const override;
+
+protected:
+    bool hasMovingMarks() const override;
+    void repaintMarks(bool barsMoved) override;
+    void paintEvent(QPaintEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
+    void focusInEvent(QFocusEvent *event) override;
+    bool event(QEvent *event) override;
+
+private:
+    void startCover(int row);
+
+    NetEaseSongRowLook m_look;
+    int m_spacing;
+    NetEaseSongRowModel *m_model;
+    QList<NetEaseCoverLoader *> m_covers;
+    // The "VIP" badge as its label draws it, made when a row first shows one.
+    QLabel *m_vip = nullptr;
 };
 
 // A label over a red bar that grows to 18 px in 180 ms when chosen: the playlist square's

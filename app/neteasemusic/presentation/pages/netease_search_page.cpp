@@ -721,9 +721,9 @@ void NetEaseSearchPage::rebuildStart()
     content->setAutoFillBackground(false);
 }
 
-QWidget *NetEaseSearchPage::songRow(const SongItem &item, QWidget *parent)
+QWidget *NetEaseSearchPage::songRows(const QList<SongItem> &items, QWidget *parent)
 {
-    NetEaseSongRowView::Look look;
+    NetEaseSongRowLook look;
     look.height = 56;
     look.cover = 54;
     look.coverRadius = 6;
@@ -731,10 +731,17 @@ QWidget *NetEaseSearchPage::songRow(const SongItem &item, QWidget *parent)
     look.idleTitle = NetEaseStyle::current().primaryText;
     look.activeTitle = NetEasePageKit::chipBar();
     look.moreSize = 18;
-    auto *row = new NetEaseSongRowView(item.id, item.title, item.artist, item.coverUrl, look, parent);
-    connect(row, &NetEaseTapTile::tapped, this, [this, item] { runDetached(_playSong(item), QStringLiteral("[NetEaseSearchPage] play")); });
-    connect(row, &NetEaseSongRowView::moreTapped, this, [this, item] { openSongSheet(item); });
-    return row;
+    auto *rows = new NetEaseSongRowList(look, 16, parent);
+    QList<NetEaseSongRowList::Song> songs;
+    songs.reserve(items.size());
+    for (const SongItem &item : items)
+        songs.append({item.id, item.title, item.artist, item.coverUrl});
+    rows->setSongs(songs);
+    connect(rows, &NetEaseSongRowList::activated, this, [this, items](int row) {
+        runDetached(_playSong(items.at(row)), QStringLiteral("[NetEaseSearchPage] play"));
+    });
+    connect(rows, &NetEaseSongRowList::menuRequested, this, [this, items](int row) { openSongSheet(items.at(row)); });
+    return rows;
 }
 
 QWidget *NetEaseSearchPage::textRow(const TextItem &item, Tab kind, QWidget *parent)
@@ -812,8 +819,8 @@ QWidget *NetEaseSearchPage::buildTabView(Tab tab)
             column->addLayout(header);
         };
         section(Tab::song);
-        for (const SongItem &item : _songs.mid(0, 5))
-            column->addWidget(songRow(item, content));
+        if (!_songs.isEmpty())
+            column->addWidget(songRows(_songs.mid(0, 5), content));
         const std::pair<Tab, const QList<TextItem> *> texts[] = {{Tab::artist, &_artists}, {Tab::album, &_albums}, {Tab::playlist, &_playlists}};
         for (const auto &[textTab, list] : texts) {
             section(textTab);
@@ -821,8 +828,8 @@ QWidget *NetEaseSearchPage::buildTabView(Tab tab)
                 column->addWidget(textRow(item, textTab, content));
         }
     } else if (tab == Tab::song) {
-        for (const SongItem &item : _songs)
-            column->addWidget(songRow(item, content));
+        if (!_songs.isEmpty())
+            column->addWidget(songRows(_songs, content));
     } else {
         const QList<TextItem> &list = tab == Tab::artist ? _artists : tab == Tab::album ? _albums : _playlists;
         for (const TextItem &item : list)

@@ -113,7 +113,8 @@ private:
     void rebuildResults();
     void rebuildTabs();
     void updateFieldIcon();
-    QWidget *songRow(const SongItem &item, QWidget *parent);
+    // The songs' rows, painted in one list with the column's gap between them.
+    QWidget *songRows(const QList<SongItem> &items, QWidget *parent);
     QWidget *textRow(const TextItem &item, Tab kind, QWidget *parent);
     QWidget *buildTabView(Tab tab);
     void showResultView(QWidget *view);

@@ -2,12 +2,15 @@
 
 #include "presentation/theme/player_palette.h"
 #include "presentation/widgets/common/app_assets.h"
+#include "presentation/widgets/common/playing_marks.h"
 #include "presentation/widgets/common/ui_text.h"
 #include "presentation/widgets/music/music_icons.h"
 #include "presentation/widgets/music/music_item_widget.h"
 
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
+#include <QtWidgets/QStyle>
+#include <QtWidgets/QWidget>
 
 namespace track_row_paint {
 
@@ -42,12 +45,20 @@ TrackRowPainter::TrackRowPainter(Style style, IconPainter icon)
 
 TrackRowPainter::TrackRowPainter(ServiceRowLook look)
     : m_style(Style::cover)
-    , m_look(std::make_shared<const ServiceRowLook>(std::move(look)))
+    , m_serviceLook(std::make_shared<const ServiceRowLook>(std::move(look)))
+{
+}
+
+TrackRowPainter::TrackRowPainter(TrackRowLook look)
+    : m_style(Style::cover)
+    , m_look(std::move(look))
 {
 }
 
 int TrackRowPainter::rowHeight() const
 {
+    if (m_serviceLook)
+        return m_serviceLook->height;
     if (m_look)
         return m_look->height;
     switch (m_style) {
@@ -109,8 +120,10 @@ TrackRowPainter::Part TrackRowPainter::partAt(const QRect &rect, Qt::LayoutDirec
 {
     if (!rect.contains(pos))
         return Part::none;
+    if (m_serviceLook)
+        return serviceMoreRect(rect, direction, m_serviceLook->results).contains(pos) ? Part::more : Part::row;
     if (m_look)
-        return serviceMoreRect(rect, direction, m_look->results).contains(pos) ? Part::more : Part::row;
+        return lookMoreRect(rect, direction).contains(pos) ? Part::more : Part::row;
     switch (m_style) {
     case Style::cover:
         if (moreRect(rect, direction).contains(pos))
@@ -134,8 +147,15 @@ TrackRowPainter::Part TrackRowPainter::partAt(const QRect &rect, Qt::LayoutDirec
 
 void TrackRowPainter::paint(QPainter &painter, const RowPaintContext &context, const TrackRow &row) const
 {
-    if (m_look) {
+    if (m_serviceLook) {
         paintService(painter, context, row);
+        return;
+    }
+    if (m_look) {
+        if (m_look->songRow)
+            paintSongRow(painter, context, row);
+        else
+            paintLooked(painter, context, row);
         return;
     }
     switch (m_style) {
@@ -426,6 +446,300 @@ void TrackRowPainter::paintSearchResult(QPainter &p, const RowPaintContext &c, c
     }
 }
 
+// ---- A service's own look.
+
+namespace track_row_paint {
+
+QFont lookFont(const RowPaintContext &c, int px, QFont::Weight weight)
+{
+    QFont font = c.view ? c.view->font() : QFont();
+    font.setPixelSize(px);
+    font.setWeight(weight);
+    return font;
+}
+
+// A local rect of the row (from its top left) in the row's direction.
+QRect lookRect(const QRect &box, Qt::LayoutDirection direction, const QRect &local)
+{
+    return QStyle::visualRect(direction, box, local.translated(box.topLeft()));
+}
+
+} // namespace track_row_paint
+
+QRect TrackRowPainter::lookMoreRect(const QRect &rect, Qt::LayoutDirection direction) const
+{
+    const int box = m_look ? m_look->moreBox : kMoreWidth;
+    return track_row_paint::lookRect(rect, direction, QRect(rect.width() - box, (rect.height() - box) / 2, box, box));
+}
+
+QColor TrackRowPainter::lookRankColor(int rank) const
+{
+    if (!m_look)
+        return {};
+    return rank >= 1 && rank <= m_look->leadRanks ? m_look->leadRank : m_look->rank;
+}
+
+void TrackRowPainter::paintLooked(QPainter &painter, const RowPaintContext &c, const TrackRow &row) const
+{
+    using track_row_paint::lookFont;
+    using track_row_paint::lookRect;
+    const TrackRowLook &look = *m_look;
+    const QRect &box = c.rect;
+    const Qt::LayoutDirection dir = c.direction;
+    const int h = box.height();
+    const qreal dpr = c.devicePixelRatio;
+    if (c.hovered || c.selected) {
+        QPainterPath back;
+        back.addRoundedRect(QRectF(box).adjusted(-6, -4, 6, 4), 10, 10);
+        painter.fillPath(back, c.selected ? look.focus : look.hover);
+    }
+    const bool ranked = row.position > 0;
+    const bool active = row.mark != TrackMark::none;
+    const int barsFrame = PlayingMarks::frameForValue(double(c.nowMs % PlayingMarks::barsCycleMs) / PlayingMarks::barsCycleMs);
+    const double ringAngle = 360.0 * double(c.nowMs % PlayingMarks::ringCycleMs) / PlayingMarks::ringCycleMs;
+    const auto paintMark = [&](const QRect &at, int size) {
+        painter.save();
+        const QRect mark = lookRect(box, dir, QRect(at.x() + (at.width() - size) / 2, at.y() + (at.height() - size) / 2, size, size));
+        painter.translate(mark.topLeft());
+        if (row.mark == TrackMark::playing) {
+            PlayingMarks::paintBars(painter, QSizeF(size, size), ranked ? look.rankBars : look.bars, barsFrame);
+        } else {
+            painter.translate(size / 2.0, size / 2.0);
+            painter.rotate(ringAngle);
+            painter.translate(-size / 2.0, -size / 2.0);
+            PlayingMarks::paintRing(painter, QSizeF(size, size), ranked ? look.rankRing : look.ring);
+        }
+        painter.restore();
+    };
+
+    int x = 0;
+    if (ranked) {
+        if (active) {
+            paintMark(QRect(2, (h - 18) / 2, 18, 18), 18);
+        } else {
+            painter.setFont(lookFont(c, look.rankPixels, QFont::Medium));
+            painter.setPen(lookRankColor(row.position));
+            painter.drawText(lookRect(box, dir, QRect(0, 0, 22, h)), Qt::AlignCenter, QString::number(row.position));
+        }
+        x += look.rankColumn;
+    }
+
+    const QRect cover = lookRect(box, dir, QRect(x, (h - look.cover) / 2, look.cover, look.cover));
+    if (!row.cover.isNull()) {
+        painter.drawImage(cover.topLeft(), row.cover);
+    } else {
+        QPainterPath path;
+        path.addRoundedRect(QRectF(cover), look.coverRadius, look.coverRadius);
+        painter.fillPath(path, look.placeholder);
+    }
+    if (!ranked && active) {
+        QPainterPath scrim;
+        scrim.addRoundedRect(QRectF(cover), look.coverRadius, look.coverRadius);
+        painter.fillPath(scrim, look.scrim);
+        paintMark(QRect(x, (h - look.cover) / 2, look.cover, look.cover), 20);
+    }
+
+    const int textLeft = (ranked ? look.rankColumn : 0) + look.cover + 12;
+    const QRect text(textLeft, 0, qMax(0, box.width() - textLeft - 44), h);
+    const QFont nameFont = lookFont(c, look.titlePixels, QFont::Medium);
+    painter.setFont(nameFont);
+    painter.setPen(active ? look.activeTitle : look.title);
+    const QRect nameBox(text.left(), h / 2 - 22, text.width(), 22);
+    painter.drawText(lookRect(box, dir, nameBox), Qt::AlignVCenter | Qt::AlignLeading,
+                     QFontMetrics(nameFont).elidedText(row.title, Qt::ElideRight, text.width()));
+
+    // The second line: heart, tags, subtitle.
+    int lineX = text.left();
+    const int lineTop = h / 2 + 3;
+    if (row.showFavorite && row.favorite) {
+        QPainterPath path;
+        const QRectF r = lookRect(box, dir, QRect(lineX, lineTop, 14, 14));
+        path.moveTo(r.center().x(), r.bottom() - 1);
+        path.cubicTo(r.left() - 2, r.top() + r.height() * 0.45, r.left() + r.width() * 0.25, r.top() - 2, r.center().x(), r.top() + r.height() * 0.3);
+        path.cubicTo(r.right() - r.width() * 0.25, r.top() - 2, r.right() + 2, r.top() + r.height() * 0.45, r.center().x(), r.bottom() - 1);
+        painter.fillPath(path, look.heart);
+        lineX += 14 + 6;
+    }
+    if (!row.badges.isEmpty()) {
+        const QFont tagFont = lookFont(c, look.tagPixels, QFont::Medium);
+        const QFontMetrics tagMetrics(tagFont);
+        painter.setFont(tagFont);
+        painter.setPen(QPen(look.tag, 1));
+        painter.setBrush(Qt::NoBrush);
+        for (const QString &tag : row.badges) {
+            const int w = tagMetrics.horizontalAdvance(tag) + 6;
+            const QRect tagBox = lookRect(box, dir, QRect(lineX, lineTop, w, 14));
+            painter.drawRoundedRect(QRectF(tagBox).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
+            painter.drawText(tagBox, Qt::AlignCenter, tag);
+            lineX += w + 6;
+        }
+    }
+    const QFont subtitleFont = lookFont(c, look.subtitlePixels, QFont::Normal);
+    painter.setFont(subtitleFont);
+    painter.setPen(look.subtitle);
+    const int rest = qMax(0, text.right() - lineX);
+    painter.drawText(lookRect(box, dir, QRect(lineX, lineTop - 2, rest, 18)), Qt::AlignVCenter | Qt::AlignLeading,
+                     QFontMetrics(subtitleFont).elidedText(row.subtitle, Qt::ElideRight, rest));
+
+    if (look.moreIconPixmap) {
+        const QRect more = lookMoreRect(box, dir);
+        const QPixmap icon = look.moreIconPixmap(QSize(look.moreIcon, look.moreIcon), dpr);
+        painter.drawPixmap(QRect(more.x() + (look.moreBox - look.moreIcon) / 2, more.y() + (look.moreBox - look.moreIcon) / 2,
+                                 look.moreIcon, look.moreIcon),
+                           icon);
+    }
+}
+
+namespace {
+
+// The song row's texts: title over subtitle, centred together in the row's height.
+struct SongRowTexts {
+    QFont titleFont, subtitleFont;
+    QRect title, subtitle, badge;
+};
+
+SongRowTexts songRowTexts(const TrackRowLook &look, const QRect &box, const QFont &viewFont, bool badged)
+{
+    SongRowTexts texts;
+    texts.titleFont = viewFont;
+    texts.titleFont.setPixelSize(look.titlePixels);
+    texts.titleFont.setWeight(QFont::Normal);
+    texts.subtitleFont = viewFont;
+    texts.subtitleFont.setPixelSize(look.subtitlePixels);
+    texts.subtitleFont.setWeight(QFont::Normal);
+    const int titleHeight = QFontMetrics(texts.titleFont).height() + 2;
+    const int subtitleHeight = QFontMetrics(texts.subtitleFont).height() + 2;
+    const bool withBadge = badged && look.leadBadge && !look.leadBadgeSize.isEmpty();
+    // The badge and the subtitle share a line as tall as the taller, each centred in it.
+    const int lineHeight = withBadge ? qMax(subtitleHeight, look.leadBadgeSize.height()) : subtitleHeight;
+    const int left = look.cover + look.textGap;
+    const int width = qMax(0, box.width() - left - look.moreGap - look.moreBox);
+    // The spare height splits between the two ends, the odd pixel above, as a box layout splits it.
+    const int top = (box.height() - titleHeight - 4 - lineHeight + 1) / 2;
+    const int lineTop = top + titleHeight + 4;
+    texts.title = QRect(left, top, width, titleHeight);
+    texts.subtitle = QRect(left, lineTop + (lineHeight - subtitleHeight) / 2, width, subtitleHeight);
+    if (withBadge) {
+        texts.badge = QRect(left, lineTop + (lineHeight - look.leadBadgeSize.height()) / 2, look.leadBadgeSize.width(), look.leadBadgeSize.height());
+        texts.subtitle.setLeft(left + look.leadBadgeSize.width() + 4);
+    }
+    return texts;
+}
+
+// A line as a plain label draws it: elided to its box, led by its own text's direction.
+void drawLabelText(QPainter &painter, const QRect &box, const QFont &font, const QColor &colour, const QString &text)
+{
+    const QString shown = QFontMetrics(font).elidedText(text, Qt::ElideRight, qMax(1, box.width()));
+    if (shown.isEmpty())
+        return;
+    const bool rtl = shown.isRightToLeft();
+    // A label paints inside its own box: marks below the line that reach past it are cut.
+    painter.save();
+    painter.setClipRect(box, Qt::IntersectClip);
+    painter.setFont(font);
+    painter.setPen(QPen(QBrush(colour), painter.pen().widthF()));
+    painter.drawText(box,
+                     Qt::AlignVCenter | Qt::AlignAbsolute
+                         | (rtl ? Qt::AlignRight | Qt::TextForceRightToLeft : Qt::AlignLeft | Qt::TextForceLeftToRight),
+                     shown);
+    painter.restore();
+}
+
+} // namespace
+
+QRect TrackRowPainter::songRowTitleRect(const QRect &rect, Qt::LayoutDirection direction, const QFont &viewFont, bool badged) const
+{
+    return m_look ? track_row_paint::lookRect(rect, direction, songRowTexts(*m_look, rect, viewFont, badged).title) : QRect();
+}
+
+QRect TrackRowPainter::songRowSubtitleRect(const QRect &rect, Qt::LayoutDirection direction, const QFont &viewFont, bool badged) const
+{
+    return m_look ? track_row_paint::lookRect(rect, direction, songRowTexts(*m_look, rect, viewFont, badged).subtitle) : QRect();
+}
+
+void TrackRowPainter::paintSongRow(QPainter &painter, const RowPaintContext &c, const TrackRow &row) const
+{
+    using track_row_paint::lookRect;
+    const TrackRowLook &look = *m_look;
+    const QRect &box = c.rect;
+    const Qt::LayoutDirection dir = c.direction;
+    const int h = box.height();
+    if (c.hovered || c.focused) {
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath back;
+        back.addRoundedRect(QRectF(box), look.tileRadius, look.tileRadius);
+        painter.fillPath(back, look.hover);
+        painter.restore();
+    }
+
+    const QRect cover = lookRect(box, dir, QRect(0, (h - look.cover) / 2, look.cover, look.cover));
+    const QRectF coverBox(0, 0, cover.width(), cover.height());
+    painter.save();
+    painter.translate(cover.topLeft());
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    if (look.coverRadius > 0) {
+        QPainterPath clip;
+        clip.addRoundedRect(coverBox, look.coverRadius, look.coverRadius);
+        painter.setClipPath(clip);
+    } else {
+        painter.setClipRect(coverBox);
+    }
+    if (!row.cover.isNull()) {
+        const QSizeF scaled = QSizeF(row.cover.size()).scaled(coverBox.size(), Qt::KeepAspectRatioByExpanding);
+        painter.drawImage(QRectF(coverBox.center().x() - scaled.width() / 2, coverBox.center().y() - scaled.height() / 2, scaled.width(),
+                                 scaled.height()),
+                          row.cover);
+    } else {
+        painter.fillRect(coverBox, look.placeholder);
+    }
+    painter.restore();
+    if (row.mark != TrackMark::none) {
+        painter.save();
+        painter.translate(cover.topLeft());
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath scrim;
+        scrim.addRoundedRect(coverBox, look.coverRadius, look.coverRadius);
+        painter.fillPath(scrim, look.scrim);
+        painter.restore();
+        constexpr int side = 20;
+        painter.save();
+        painter.translate(cover.left() + (cover.width() - side) / 2, cover.top() + (cover.height() - side) / 2);
+        if (row.mark == TrackMark::playing) {
+            const double phase = double(c.nowMs % PlayingMarks::barsCycleMs) / PlayingMarks::barsCycleMs;
+            PlayingMarks::paintBars(painter, QSizeF(side, side), look.bars, PlayingMarks::frameForValue(phase));
+        } else {
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.translate(side / 2.0, side / 2.0);
+            painter.rotate(360.0 * double(c.nowMs % PlayingMarks::ringCycleMs) / PlayingMarks::ringCycleMs);
+            painter.translate(-side / 2.0, -side / 2.0);
+            PlayingMarks::paintRing(painter, QSizeF(side, side), look.ring);
+        }
+        painter.restore();
+    }
+
+    const SongRowTexts texts = songRowTexts(look, box, c.view ? c.view->font() : QFont(), !row.badges.isEmpty());
+    if (!texts.badge.isEmpty()) {
+        painter.save();
+        look.leadBadge(painter, lookRect(box, dir, texts.badge));
+        painter.restore();
+    }
+    painter.save();
+    drawLabelText(painter, lookRect(box, dir, texts.title), texts.titleFont, row.mark != TrackMark::none ? look.activeTitle : look.title,
+                  row.title);
+    drawLabelText(painter, lookRect(box, dir, texts.subtitle), texts.subtitleFont, look.subtitle, row.subtitle);
+    painter.restore();
+
+    if (look.moreIconPixmap) {
+        const QRect more = lookMoreRect(box, dir);
+        const QPixmap icon = look.moreIconPixmap(QSize(look.moreIcon, look.moreIcon), c.devicePixelRatio);
+        painter.drawPixmap(QRect(more.x() + (more.width() - look.moreIcon) / 2, more.y() + (more.height() - look.moreIcon) / 2, look.moreIcon,
+                                 look.moreIcon),
+                           icon);
+    }
+}
+
 // ---- A service's own rows.
 
 QRect TrackRowPainter::serviceMoreRect(const QRect &r, Qt::LayoutDirection direction, bool results)
@@ -493,7 +807,7 @@ void paintServiceResult(QPainter &p, const RowPaintContext &c, const TrackRow &r
 
 void TrackRowPainter::paintService(QPainter &p, const RowPaintContext &c, const TrackRow &row) const
 {
-    const ServiceRowLook &look = *m_look;
+    const ServiceRowLook &look = *m_serviceLook;
     if (look.results) {
         paintServiceResult(p, c, row, look);
         return;

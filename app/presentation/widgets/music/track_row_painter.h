@@ -3,6 +3,7 @@
 #include "presentation/widgets/common/painted_list_delegate.h"
 
 #include <QtGui/QImage>
+#include <QtGui/QPixmap>
 #include <QtCore/QStringList>
 #include <QtCore/QVariant>
 
@@ -56,6 +57,44 @@ struct ServiceRowLook {
     QColor playingTitle;
 };
 
+// A streaming service's own song row, in the sizes and colours the service gives: the cover (after
+// a rank column on a chart) with the mark over it (or in the rank column), the name, below it the
+// heart, the outlined tags and the subtitle, and the "more" icon at the far end. The row's height
+// is its rect's; the cover comes rounded by the list, or is the placeholder box.
+struct TrackRowLook {
+    int height = 50;
+    int cover = 50;
+    double coverRadius = 12;
+    int rankColumn = 30;
+    int moreBox = 36;
+    int moreIcon = 24;
+    int titlePixels = 15;
+    int tagPixels = 11;
+    int subtitlePixels = 12;
+    int rankPixels = 13;
+    // Ranks up to this one show in leadRank, the others in rank.
+    int leadRanks = 3;
+    QColor title, activeTitle, subtitle, tag, heart, placeholder, scrim;
+    QColor bars, ring, rankBars, rankRing, leadRank, rank;
+    // The row's back while hovered, and while it is the keyboard's (selected).
+    QColor hover, focus;
+    // The "more" icon at a logical size and pixel ratio.
+    std::function<QPixmap(const QSize &, qreal)> moreIconPixmap;
+
+    // The plain song row in place of the one above: the cover filled into its rounded box (the
+    // placeholder while it has no picture), the title over the subtitle centred together
+    // textGap after it, the "more" icon centred in its box at the far end, moreGap after the
+    // texts; the whole row lit in hover while hovered or the keyboard's, rounded by tileRadius.
+    bool songRow = false;
+    int textGap = 10;
+    int moreGap = 8;
+    double tileRadius = 8;
+    // A badge the song row draws before its subtitle when the row has badges: its size, and how
+    // it draws in a box of that size.
+    QSize leadBadgeSize;
+    std::function<void(QPainter &, const QRect &)> leadBadge;
+};
+
 // Paints one track row in one of the song lists' looks; a value, usable from tests on a QImage.
 //  - cover: the shared song row (cover, title, source and format chips, album, heart, "more");
 //  - indexed: an album's or artist's song (position, title, format badge, artist, "more");
@@ -82,10 +121,19 @@ public:
     explicit TrackRowPainter(Style style = Style::cover, IconPainter icon = {});
     // A painter of a service's own rows; the look decides the height, the parts and the drawing.
     explicit TrackRowPainter(ServiceRowLook look);
-    const ServiceRowLook *serviceLook() const { return m_look.get(); }
+    const ServiceRowLook *serviceLook() const { return m_serviceLook.get(); }
     // The more button of a service row: 40 px square, centred at the trailing edge (a result
     // row's: 32 px square, 8 px in).
     static QRect serviceMoreRect(const QRect &rect, Qt::LayoutDirection direction, bool results = false);
+    // A painter of a service's own rows (the look's sizes and colours in place of the style).
+    explicit TrackRowPainter(TrackRowLook look);
+    const std::optional<TrackRowLook> &look() const { return m_look; }
+    // The rect of the look's "more" icon box, and the rank text's colour.
+    QRect lookMoreRect(const QRect &rect, Qt::LayoutDirection direction) const;
+    // The song row's title and subtitle boxes, and whether the title is cut to fit.
+    QRect songRowTitleRect(const QRect &rect, Qt::LayoutDirection direction, const QFont &viewFont, bool badged = false) const;
+    QRect songRowSubtitleRect(const QRect &rect, Qt::LayoutDirection direction, const QFont &viewFont, bool badged = false) const;
+    QColor lookRankColor(int rank) const;
 
     Style style() const { return m_style; }
     int rowHeight() const;
@@ -111,7 +159,11 @@ private:
     void paintSearchResult(QPainter &p, const RowPaintContext &c, const TrackRow &row) const;
     void paintService(QPainter &p, const RowPaintContext &c, const TrackRow &row) const;
 
+    void paintLooked(QPainter &p, const RowPaintContext &c, const TrackRow &row) const;
+    void paintSongRow(QPainter &p, const RowPaintContext &c, const TrackRow &row) const;
+
     Style m_style;
     IconPainter m_icon;
-    std::shared_ptr<const ServiceRowLook> m_look;
+    std::shared_ptr<const ServiceRowLook> m_serviceLook;
+    std::optional<TrackRowLook> m_look;
 };
