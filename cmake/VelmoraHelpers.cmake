@@ -11,9 +11,12 @@
 # velmora_check_area_coverage(<dir>)
 #   Fails the configure step when a source under <dir> belongs to no area or to more than one.
 #
-# velmora_add_test_area(<name> DIRS <dir>... LIBS <lib>... [PCH_FROM <exe>])
+# velmora_add_test_area(<name> DIRS <dir>... LIBS <lib>... [PCH_FROM <exe>] [OWN_PCH])
 #   One Qt Test executable for a test area; each test class declared with
 #   VH_TEST_CLASS(Name) in its sources becomes its own CTest entry, so classes run in parallel.
+#   Without PCH_FROM it uses the precompiled header of VELMORA_TEST_PCH_FROM when that is set
+#   (tests/CMakeLists.txt), else its own; OWN_PCH gives it its own (a library it links adds a
+#   language option, such as -pthread, that a shared header would have to match).
 
 # The JSON header comes with the declaration that its document type is compiled once, in the core,
 # and with the uses most units make of it (instantiated once in the precompiled header instead of
@@ -135,7 +138,7 @@ set(VELMORA_TEST_SANITIZER_ENV
   "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0;ASAN_OPTIONS=detect_leaks=1:detect_odr_violation=0:intercept_tls_get_addr=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
 
 function(velmora_add_test_area name)
-  cmake_parse_arguments(A "" "PCH_FROM" "DIRS;LIBS;FILES;LABELS" ${ARGN})
+  cmake_parse_arguments(A "OWN_PCH" "PCH_FROM" "DIRS;LIBS;FILES;LABELS" ${ARGN})
   velmora_collect_sources(srcs ${A_DIRS})
   list(APPEND srcs ${A_FILES})
   if(NOT srcs)
@@ -144,6 +147,9 @@ function(velmora_add_test_area name)
   set(exe "tests_${name}")
   add_executable(${exe} ${srcs})
   target_link_libraries(${exe} PRIVATE velmora_test_support ${A_LIBS})
+  if(NOT A_PCH_FROM AND NOT A_OWN_PCH AND VELMORA_TEST_PCH_FROM)
+    set(A_PCH_FROM ${VELMORA_TEST_PCH_FROM})
+  endif()
   velmora_precompile(${exe} "${A_PCH_FROM}" ${VELMORA_PCH_HEADERS} <QtTest/QtTest>)
   velmora_autogen_follows_sources(${exe} ${srcs})
   velmora_unity_groups(${exe})

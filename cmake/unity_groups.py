@@ -16,9 +16,9 @@ import os
 import re
 import sys
 
-MAX_FILES = 6
-MAX_LINES = 1400
-ALONE_LINES = 700
+MAX_FILES = 10
+MAX_LINES = 2400
+ALONE_LINES = 1000
 
 IDENT = re.compile(r"[A-Za-z_][A-Za-z0-9_]*")
 TOKEN = re.compile(r"[A-Za-z_][A-Za-z0-9_]*|::|[{}()\[\];=,<>]|\S")

@@ -26,13 +26,15 @@ add_custom_command(
   COMMENT "Generating the message catalogue"
   VERBATIM)
 add_custom_target(velmora_l10n_generate DEPENDS "${VELMORA_L10N_OUT_DIR}/generate.stamp")
-# Nothing generated needs moc; scanning it would also tie moc to the generator.
+# Nothing generated needs moc; scanning it would also tie moc to the generator. The tables do
+# compile over the precompiled header: the catalogue's header they include brings Qt's, which took
+# nearly all of a table's compile time.
 set_source_files_properties(${VELMORA_L10N_GENERATED} PROPERTIES
-  GENERATED ON SKIP_AUTOGEN ON SKIP_PRECOMPILE_HEADERS ON)
+  GENERATED ON SKIP_AUTOGEN ON)
 
 velmora_add_area(velmora_l10n
   DIRS ${CMAKE_CURRENT_SOURCE_DIR}/generated/l10n
   FILES ${VELMORA_L10N_GENERATED}
-  DEPS velmora_core ICU::uc ICU::i18n Qt6::Gui)
+  DEPS velmora_core ICU::uc ICU::i18n Qt6::Gui PCH_FROM velmora_core)
 target_include_directories(velmora_l10n PUBLIC "${CMAKE_CURRENT_BINARY_DIR}")
 add_dependencies(velmora_l10n velmora_l10n_generate)
