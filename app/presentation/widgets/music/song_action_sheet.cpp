@@ -109,16 +109,16 @@ private:
     bool m_textRtl;
 };
 
-// Pops the route of the sheet only while it is the top one: a second tap while it closes does
-// not close the page below.
-void popIfCurrent(QWidget *sheet, const QVariant &value)
+} // namespace
+
+QWidget *newSheetDivider(const QColor &colour, QWidget *parent) { return new Divider(colour, parent); }
+
+void popSheetIfCurrent(QWidget *sheet, const QVariant &value)
 {
     Navigator *owner = Navigator::of(sheet);
     if (owner && owner->currentRoute() && owner->currentRoute()->page() && owner->currentRoute()->page()->isAncestorOf(sheet))
         owner->pop(value);
 }
-
-} // namespace
 
 SongActionSheet::SongActionSheet(const SongActionSheetHeader &header, const QList<SongActionOption> &options, SongActionSheetLook look,
                                  QWidget *parent)
@@ -160,7 +160,7 @@ SongActionSheet::SongActionSheet(const SongActionSheetHeader &header, const QLis
         texts->addStretch(1);
     line->addLayout(texts, 1);
     column->addWidget(top);
-    column->addWidget(new Divider(m_look.divider, this));
+    column->addWidget(newSheetDivider(m_look.divider, this));
 
     for (int i = 0; i < options.size(); ++i) {
         const SongActionOption &option = options.at(i);
@@ -209,14 +209,18 @@ void SongActionSheet::showEvent(QShowEvent *event)
 
 void SongActionSheet::keyPressEvent(QKeyEvent *event)
 {
+    if (!handleSheetKey(this, m_rows, event))
+        QWidget::keyPressEvent(event);
+}
+
+bool handleSheetKey(QWidget *sheet, const QList<QAbstractButton *> &rows, QKeyEvent *event)
+{
     if (event->key() == Qt::Key_Escape) {
-        if (Navigator *owner = Navigator::of(this))
+        if (Navigator *owner = Navigator::of(sheet))
             owner->maybePop();
-        return;
+        return true;
     }
-    if (moveSheetRowFocus(m_rows, event))
-        return;
-    QWidget::keyPressEvent(event);
+    return moveSheetRowFocus(rows, event);
 }
 
 bool moveSheetRowFocus(const QList<QAbstractButton *> &rows, QKeyEvent *event)
@@ -238,7 +242,7 @@ RouteFuture showSongActionSheet(QWidget *context, QList<SongActionOption> option
 {
     RouteFuture future = showAppBottomSheet(context, [build]() -> QWidget * {
         SongActionSheet *sheet = build();
-        QObject::connect(sheet, &SongActionSheet::chosen, sheet, [sheet](int index) { popIfCurrent(sheet, index); });
+        QObject::connect(sheet, &SongActionSheet::chosen, sheet, [sheet](int index) { popSheetIfCurrent(sheet, index); });
         return sheet;
     }, true, RouteSettings{routeName, {}});
     QPointer<QWidget> guard(context);

@@ -5,6 +5,7 @@
 #include <QtCore/QList>
 #include <QtCore/QMargins>
 #include <QtCore/QString>
+#include <QtCore/QVariant>
 #include <QtGui/QColor>
 #include <QtGui/QFont>
 #include <QtGui/QPixmap>
@@ -113,8 +114,17 @@ private:
     QList<QAbstractButton *> m_rows;
 };
 
+// A one-pixel line in this colour (the theme's divider when none is given).
+QWidget *newSheetDivider(const QColor &colour, QWidget *parent);
+
+// Pops the route of the sheet only while it is the top one: a second tap while it closes does
+// not close the page below.
+void popSheetIfCurrent(QWidget *sheet, const QVariant &value = QVariant());
+
 // Moves the focus among a sheet's rows with the arrow keys; false for any other key.
 bool moveSheetRowFocus(const QList<QAbstractButton *> &rows, QKeyEvent *event);
+// A sheet's keys: Escape closes it, the arrows move among its rows; false for any other key.
+bool handleSheetKey(QWidget *sheet, const QList<QAbstractButton *> &rows, QKeyEvent *event);
 
 // Opens the sheet that `build` makes as a modal bottom sheet named `routeName`. The sheet closes
 // first; then the chosen option's action runs, while the context still stands. The future
