@@ -438,32 +438,24 @@ QCoro::Task<> KugouSongActions::_performCollectToMinePlaylist(QPointer<QWidget> 
         _showActionMessage(context.data(), QStringLiteral("歌曲信息缺失，暂时无法添加"));
         co_return;
     }
-    std::optional<ServiceFailure> failure;
-    std::optional<KugouMinePlaylistDto> chosen;
-    auto ready = _ensureSongActionAuthReady();
-    co_await std::move(ready);
-    const ServiceResult<QList<KugouMinePlaylistDto>> items = co_await _loadMinePlaylistPickerItems();
-    if (!items) {
-        failure = items.failure();
-    } else {
-        if (!shown(context))
-            co_return;
-        auto pick = _showPlaylistPickerSheet(context.data(), items.value());
-        chosen = co_await std::move(pick);
-        if (!chosen || !shown(context))
-            co_return;
-        const ServiceResult<void> added = co_await _songActionService().addSongToMinePlaylist(chosen->playlistId, song.songId);
-        if (!added)
-            failure = added.failure();
-    }
-    if (!shown(context))
-        co_return;
-    if (failure) {
-        ServiceFailureRoute::showActionFailure(*failure, QStringLiteral("添加到歌单失败：") + _formatActionError(*failure),
+    PickedPlaylistAdd<KugouMinePlaylistDto> flow;
+    flow.pageShown = [context] { return shown(context); };
+    flow.load = []() -> QCoro::Task<ServiceResult<QList<KugouMinePlaylistDto>>> {
+        auto ready = _ensureSongActionAuthReady();
+        co_await std::move(ready);
+        co_return co_await _loadMinePlaylistPickerItems();
+    };
+    flow.pick = [context](QList<KugouMinePlaylistDto> items) { return _showPlaylistPickerSheet(context.data(), std::move(items)); };
+    const QString songId = song.songId;
+    flow.add = [songId](const KugouMinePlaylistDto &chosen) { return _songActionService().addSongToMinePlaylist(chosen.playlistId, songId); };
+    flow.failed = [context](const ServiceFailure &failure) {
+        ServiceFailureRoute::showActionFailure(failure, QStringLiteral("添加到歌单失败：") + _formatActionError(failure),
                                                [context](const QString &text) { _showActionMessage(context.data(), text); });
-        co_return;
-    }
-    _showActionMessage(context.data(), QStringLiteral("已加入歌单：") + chosen->playlistName);
+    };
+    flow.added = [context](const KugouMinePlaylistDto &chosen) {
+        _showActionMessage(context.data(), QStringLiteral("已加入歌单：") + chosen.playlistName);
+    };
+    co_await addToPickedPlaylist(std::move(flow));
 }
 
 QCoro::Task<> KugouSongActions::_handleViewArtistAction(QPointer<QWidget> context, QString unavailableMessage,

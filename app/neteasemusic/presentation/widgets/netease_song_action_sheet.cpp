@@ -275,31 +275,18 @@ QCoro::Task<> NetEaseSongActions::handleCollectToCloudPlaylist(QPointer<QWidget>
         toast(context, S::of(context.data()).addToPlaylistFailed());
         co_return;
     }
-    const auto fail = [context](const ServiceFailure &failure) {
-        if (context)
-            ServiceFailureRoute::showActionFailure(context.data(), failure,
-                                                   S::of(context.data()).addToPlaylistException(formatActionError(failureMessage(failure))));
+    PickedPlaylistAdd<NetEaseOpenApiCard> flow;
+    flow.pageShown = [context] { return !context.isNull(); };
+    flow.load = [] { return songActionService().getMineCreatedPlaylists(200, 0, true); };
+    flow.noPlaylists = [context] { toast(context, S::of(context.data()).noPlaylistsAvailable()); };
+    flow.pick = [context](QList<NetEaseOpenApiCard> playlists) { return showPlaylistPicker(context.data(), std::move(playlists)); };
+    flow.add = [songId](const NetEaseOpenApiCard &chosen) { return songActionService().collectSongToPlaylist(chosen.id, songId); };
+    flow.failed = [context](const ServiceFailure &failure) {
+        ServiceFailureRoute::showActionFailure(context.data(), failure,
+                                               S::of(context.data()).addToPlaylistException(formatActionError(failureMessage(failure))));
     };
-    const ServiceResult<QList<NetEaseOpenApiCard>> playlists = co_await songActionService().getMineCreatedPlaylists(200, 0, true);
-    if (!playlists) {
-        fail(playlists.failure());
-        co_return;
-    }
-    if (!context)
-        co_return;
-    if (playlists.value().isEmpty()) {
-        toast(context, S::of(context.data()).noPlaylistsAvailable());
-        co_return;
-    }
-    auto pick = showPlaylistPicker(context.data(), playlists.value());
-    const std::optional<NetEaseOpenApiCard> chosen = co_await std::move(pick);
-    if (!chosen || !context)
-        co_return;
-    const ServiceResult<void> collected = co_await songActionService().collectSongToPlaylist(chosen->id, songId);
-    if (!collected)
-        fail(collected.failure());
-    else if (context)
-        toast(context, S::of(context.data()).addedToPlaylistSuccess(chosen->title));
+    flow.added = [context](const NetEaseOpenApiCard &chosen) { toast(context, S::of(context.data()).addedToPlaylistSuccess(chosen.title)); };
+    co_await addToPickedPlaylist(std::move(flow));
 }
 
 QCoro::Task<std::optional<NetEaseOpenApiCard>> NetEaseSongActions::showPlaylistPicker(QWidget *context, QList<NetEaseOpenApiCard> playlists)

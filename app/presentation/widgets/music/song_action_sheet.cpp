@@ -122,7 +122,7 @@ void popSheetIfCurrent(QWidget *sheet, const QVariant &value)
 
 SongActionSheet::SongActionSheet(const SongActionSheetHeader &header, const QList<SongActionOption> &options, SongActionSheetLook look,
                                  QWidget *parent)
-    : QWidget(parent)
+    : KitSheetFrame(look.paintPanel, look.focusOnShow, parent)
     , m_look(std::move(look))
 {
     setObjectName(m_look.objectName);
@@ -194,33 +194,35 @@ QSize SongActionSheet::sizeHint() const
     return QSize(m_look.hint.width(), m_look.hint.height() + int(m_rows.size()) * m_look.rowHeight);
 }
 
-void SongActionSheet::paintEvent(QPaintEvent *)
+KitSheetFrame::KitSheetFrame(std::function<void(QWidget *sheet)> paintPanel, bool focusOnShow, QWidget *parent)
+    : QWidget(parent)
+    , m_paintPanel(std::move(paintPanel))
+    , m_focusOnShow(focusOnShow)
 {
-    if (m_look.paintPanel)
-        m_look.paintPanel(this);
 }
 
-void SongActionSheet::showEvent(QShowEvent *event)
+void KitSheetFrame::paintEvent(QPaintEvent *)
+{
+    if (m_paintPanel)
+        m_paintPanel(this);
+}
+
+void KitSheetFrame::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (m_look.focusOnShow)
+    if (m_focusOnShow)
         setFocus(Qt::OtherFocusReason);
 }
 
-void SongActionSheet::keyPressEvent(QKeyEvent *event)
-{
-    if (!handleSheetKey(this, m_rows, event))
-        QWidget::keyPressEvent(event);
-}
-
-bool handleSheetKey(QWidget *sheet, const QList<QAbstractButton *> &rows, QKeyEvent *event)
+void KitSheetFrame::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Escape) {
-        if (Navigator *owner = Navigator::of(sheet))
+        if (Navigator *owner = Navigator::of(this))
             owner->maybePop();
-        return true;
+        return;
     }
-    return moveSheetRowFocus(rows, event);
+    if (!moveSheetRowFocus(m_rows, event))
+        QWidget::keyPressEvent(event);
 }
 
 bool moveSheetRowFocus(const QList<QAbstractButton *> &rows, QKeyEvent *event)

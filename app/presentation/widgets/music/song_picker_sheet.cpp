@@ -41,7 +41,7 @@ void SheetRowButton::keyPressEvent(QKeyEvent *event)
 }
 
 SongPickerSheet::SongPickerSheet(const QString &heading, const QList<SongPickerRow> &rows, SongPickerLook look, QWidget *parent)
-    : QWidget(parent)
+    : KitSheetFrame(look.paintPanel, look.focusOnShow, parent)
     , m_look(std::move(look))
 {
     setObjectName(m_look.objectName);
@@ -155,25 +155,6 @@ void SongPickerSheet::setRows(const QList<SongPickerRow> &rows)
 }
 
 QSize SongPickerSheet::sizeHint() const { return m_look.hint; }
-
-void SongPickerSheet::paintEvent(QPaintEvent *)
-{
-    if (m_look.paintPanel)
-        m_look.paintPanel(this);
-}
-
-void SongPickerSheet::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (m_look.focusOnShow)
-        setFocus(Qt::OtherFocusReason);
-}
-
-void SongPickerSheet::keyPressEvent(QKeyEvent *event)
-{
-    if (!handleSheetKey(this, m_rows, event))
-        QWidget::keyPressEvent(event);
-}
 
 RouteFuture showSongPickerSheet(QWidget *context, const QString &routeName, std::function<SongPickerSheet *()> build)
 {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "data/services/service_result.h"
 #include "presentation/navigation/route.h"
+#include "presentation/widgets/music/song_action_sheet.h"
 
 #include <QtCore/QList>
 #include <QtCore/QMargins>
@@ -9,7 +11,10 @@
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QWidget>
 
+#include <QCoro/QCoroTask>
+
 #include <functional>
+#include <optional>
 
 class QHBoxLayout;
 class QLabel;
@@ -76,7 +81,7 @@ struct SongPickerLook {
 
 // The picker's view: a row closes it with its index; arrows move between the rows, Enter
 // chooses, Esc closes.
-class SongPickerSheet : public QWidget {
+class SongPickerSheet : public KitSheetFrame {
     Q_OBJECT
 public:
     SongPickerSheet(const QString &heading, const QList<SongPickerRow> &rows, SongPickerLook look, QWidget *parent = nullptr);
@@ -94,11 +99,6 @@ public:
 Q_SIGNALS:
     void chosen(int index);
 
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-    void showEvent(QShowEvent *event) override;
-
 private:
     void clearList();
     void showState(QWidget *view);
@@ -107,9 +107,50 @@ private:
     QHBoxLayout *m_heading = nullptr;
     QWidget *m_list = nullptr;
     QWidget *m_state = nullptr;
-    QList<QAbstractButton *> m_rows;
 };
 
 // Opens the picker that `build` makes as a modal bottom sheet named `routeName`. The future
 // completes when the sheet has closed, with the chosen row's index (no value when dismissed).
 RouteFuture showSongPickerSheet(QWidget *context, const QString &routeName, std::function<SongPickerSheet *()> build);
+
+// Adding a song to a playlist the user picks, the same flow for every service: the playlists
+// load, the picker opens on them, the song goes into the one chosen and the outcome is said.
+// Nothing is said once the page that asked has gone.
+template <typename Playlist>
+struct PickedPlaylistAdd {
+    std::function<bool()> pageShown;
+    std::function<QCoro::Task<ServiceResult<QList<Playlist>>>()> load;
+    // What is said when there is none to pick; without it the picker opens on an empty list.
+    std::function<void()> noPlaylists;
+    std::function<QCoro::Task<std::optional<Playlist>>(QList<Playlist> playlists)> pick;
+    std::function<QCoro::Task<ServiceResult<void>>(const Playlist &chosen)> add;
+    std::function<void(const ServiceFailure &failure)> failed;
+    std::function<void(const Playlist &chosen)> added;
+};
+
+template <typename Playlist>
+QCoro::Task<> addToPickedPlaylist(PickedPlaylistAdd<Playlist> flow)
+{
+    const ServiceResult<QList<Playlist>> playlists = co_await flow.load();
+    if (!playlists) {
+        if (flow.pageShown())
+            flow.failed(playlists.failure());
+        co_return;
+    }
+    if (!flow.pageShown())
+        co_return;
+    if (flow.noPlaylists && playlists.value().isEmpty()) {
+        flow.noPlaylists();
+        co_return;
+    }
+    const std::optional<Playlist> chosen = co_await flow.pick(playlists.value());
+    if (!chosen || !flow.pageShown())
+        co_return;
+    const ServiceResult<void> added = co_await flow.add(*chosen);
+    if (!flow.pageShown())
+        co_return;
+    if (!added)
+        flow.failed(added.failure());
+    else
+        flow.added(*chosen);
+}
