@@ -122,13 +122,9 @@ void popSheetIfCurrent(QWidget *sheet, const QVariant &value)
 
 SongActionSheet::SongActionSheet(const SongActionSheetHeader &header, const QList<SongActionOption> &options, SongActionSheetLook look,
                                  QWidget *parent)
-    : KitSheetFrame(look.paintPanel, look.focusOnShow, parent)
+    : KitSheetFrame(look.objectName, look.maxWidth, look.ownPanel, look.paintPanel, look.focusOnShow, parent)
     , m_look(std::move(look))
 {
-    setObjectName(m_look.objectName);
-    if (m_look.ownPanel)
-        setBottomSheetPaintsOwnPanel(this);
-    setMaximumWidth(m_look.maxWidth);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(m_look.margins);
     column->setSpacing(0);
@@ -194,11 +190,16 @@ QSize SongActionSheet::sizeHint() const
     return QSize(m_look.hint.width(), m_look.hint.height() + int(m_rows.size()) * m_look.rowHeight);
 }
 
-KitSheetFrame::KitSheetFrame(std::function<void(QWidget *sheet)> paintPanel, bool focusOnShow, QWidget *parent)
+KitSheetFrame::KitSheetFrame(const QString &name, int maxWidth, bool ownPanel, std::function<void(QWidget *sheet)> paintPanel,
+                             bool focusOnShow, QWidget *parent)
     : QWidget(parent)
     , m_paintPanel(std::move(paintPanel))
     , m_focusOnShow(focusOnShow)
 {
+    setObjectName(name);
+    if (ownPanel)
+        setBottomSheetPaintsOwnPanel(this);
+    setMaximumWidth(maxWidth);
 }
 
 void KitSheetFrame::paintEvent(QPaintEvent *)

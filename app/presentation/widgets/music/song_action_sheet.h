@@ -85,11 +85,13 @@ struct SongActionSheetLook {
     std::function<QAbstractButton *(const QString &label, const SongActionOption &option, QWidget *sheet)> row;
 };
 
-// What every kit sheet does: it paints the service's panel, takes the focus when shown if its
-// look asks so, closes on Escape and moves among its rows with the arrows.
+// What every kit sheet does: it takes its name and widest width, paints the service's panel (its
+// own, or the bottom sheet's when ownPanel is false), takes the focus when shown if asked, closes
+// on Escape and moves among its rows with the arrows.
 class KitSheetFrame : public QWidget {
 public:
-    KitSheetFrame(std::function<void(QWidget *sheet)> paintPanel, bool focusOnShow, QWidget *parent);
+    KitSheetFrame(const QString &name, int maxWidth, bool ownPanel, std::function<void(QWidget *sheet)> paintPanel, bool focusOnShow,
+                  QWidget *parent);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

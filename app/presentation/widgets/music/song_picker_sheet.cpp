@@ -41,13 +41,9 @@ void SheetRowButton::keyPressEvent(QKeyEvent *event)
 }
 
 SongPickerSheet::SongPickerSheet(const QString &heading, const QList<SongPickerRow> &rows, SongPickerLook look, QWidget *parent)
-    : KitSheetFrame(look.paintPanel, look.focusOnShow, parent)
+    : KitSheetFrame(look.objectName, look.maxWidth, look.ownPanel, look.paintPanel, look.focusOnShow, parent)
     , m_look(std::move(look))
 {
-    setObjectName(m_look.objectName);
-    if (m_look.ownPanel)
-        setBottomSheetPaintsOwnPanel(this);
-    setMaximumWidth(m_look.maxWidth);
     setFixedHeight(m_look.hint.height());
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(m_look.margins);
