@@ -15,6 +15,7 @@
 #include "presentation/widgets/common/themed_label.h"
 #include "presentation/widgets/music/smooth_list_view.h"
 #include "presentation/widgets/music/song_action_sheet.h"
+#include "presentation/widgets/music/song_picker_sheet.h"
 #include "presentation/widgets/common/toast_utils.h"
 #include "presentation/widgets/common/visible_ticker.h"
 #include "providers/theme_provider.h"
@@ -111,6 +112,56 @@ private Q_SLOTS:
         QCOMPARE(ran, QStringList{QStringLiteral("queue")});
         QCOMPARE(w.root->routes().size(), qsizetype(1));
     }
+    // A picker's row closes it with its index, reached with the arrows and Enter; a blank second
+    // line is left out; Escape closes with no index. Without rows, while loading and after a
+    // failure the list's place shows the kit's state views, the error's retry running.
+    void pickerChoosesAndShowsStates()
+    {
+        Window w;
+        SongPickerLook look;
+        look.rowName = QStringLiteral("pick-%1");
+        look.hint = QSize(402, 300);
+        const QList<SongPickerRow> rows{{QStringLiteral("Road"), QStringLiteral("3 songs"), {}}, {QStringLiteral("Wave"), QStringLiteral(" "), {}}};
+        const auto open = [&] {
+            SongPickerSheet *sheet = nullptr;
+            RouteFuture future = showSongPickerSheet(w.context(), QStringLiteral("/test_picker"),
+                                                     [&] { return sheet = new SongPickerSheet(QStringLiteral("Pick"), rows, look); });
+            (void)QTest::qWaitFor([&] { return !w.root->isTransitionRunning(); }, ::vhtest::waitBudget(2000));
+            return std::make_pair(sheet, future);
+        };
+
+        auto [sheet, future] = open();
+        QVERIFY(sheet);
+        QCOMPARE(sheet->rows().size(), qsizetype(2));
+        QCOMPARE(sheet->rows().at(0)->findChildren<QLabel *>().size(), qsizetype(2));
+        QCOMPARE(sheet->rows().at(1)->findChildren<QLabel *>().size(), qsizetype(1));
+        QVERIFY(!sheet->stateView());
+        QTest::keyClick(sheet, Qt::Key_Down);
+        QTest::keyClick(sheet, Qt::Key_Down);
+        QVERIFY(sheet->findChild<QAbstractButton *>(QStringLiteral("pick-1"))->hasFocus());
+        QTest::keyClick(sheet->rows().at(1), Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(future.isCompleted(), ::vhtest::waitBudget(2000));
+        QCOMPARE(future.result().toInt(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(w.root->routes().size(), qsizetype(1), ::vhtest::waitBudget(2000));
+
+        auto [again, closed] = open();
+        again->setRows({});
+        QVERIFY(again->rows().isEmpty() && again->stateView());
+        again->showLoading();
+        QVERIFY(again->stateView());
+        bool retried = false;
+        again->showError(QStringLiteral("Offline"), [&] { retried = true; });
+        QWidget *error = again->stateView();
+        QVERIFY(error);
+        const QList<QAbstractButton *> buttons = error->findChildren<QAbstractButton *>();
+        QVERIFY(!buttons.isEmpty());
+        buttons.first()->click();
+        QVERIFY(retried);
+        QTest::keyClick(again, Qt::Key_Escape);
+        QTRY_VERIFY_WITH_TIMEOUT(closed.isCompleted(), ::vhtest::waitBudget(2000));
+        QVERIFY(!closed.result().isValid());
+    }
+
     void initTestCase() { S::activate(QStringLiteral("en")); }
 
     void loadingBarHeights_data()

@@ -16,7 +16,6 @@
 #include "presentation/navigation/navigator.h"
 #include "presentation/widgets/common/bottom_sheet.h"
 #include "kugoumusic/presentation/pages/kugou_singer_pages.h"
-#include "presentation/widgets/common/focus_frame.h"
 #include "presentation/widgets/common/placeholder_page.h"
 #include "presentation/widgets/common/snack_bar.h"
 #include "presentation/widgets/common/toast_utils.h"
@@ -25,7 +24,6 @@
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QHash>
 #include <QtCore/QRegularExpression>
-#include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 #include <QtSvg/QSvgRenderer>
@@ -33,7 +31,6 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
-#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QVBoxLayout>
 
 namespace {
@@ -119,55 +116,12 @@ void paintPanel(QWidget *w)
     p.drawRoundedRect(QRectF(r.center().x() - 18, 8, 36, 4), 2, 2);
 }
 
-class SheetDivider : public QWidget {
-public:
-    explicit SheetDivider(QWidget *parent)
-        : QWidget(parent)
-    {
-        setFixedHeight(1);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.fillRect(rect(), QColor::fromRgba(kSheetDivider));
-    }
-};
-
 // The sheet's rows take the clicks on their labels.
 QLabel *plainLabel(const QString &text, int px, QFont::Weight weight, const QColor &color, QWidget *parent)
 {
     QLabel *label = kugouDetailLabel(text, px, weight, color, parent);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     return label;
-}
-
-// A row that lights on hover and focus and answers Enter and Space.
-class SheetRow : public KugouEnterButton {
-public:
-    explicit SheetRow(QWidget *parent)
-        : KugouEnterButton(parent)
-    {
-        setCursor(Qt::PointingHandCursor);
-        setAttribute(Qt::WA_Hover);
-        setFocusPolicy(Qt::StrongFocus);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        if (underMouse() || FocusFrame::shows(this)) {
-            QPainter p(this);
-            p.fillRect(rect(), QColor::fromRgba(kRowHover));
-        }
-    }
-};
-
-void popSheet(QWidget *sheet, const QVariant &value = QVariant())
-{
-    if (Navigator *owner = Navigator::of(sheet))
-        owner->pop(value);
 }
 
 // A small square cover: the generated cover of the title over the address, or the default
@@ -484,32 +438,24 @@ QCoro::Task<> KugouSongActions::_performCollectToMinePlaylist(QPointer<QWidget> 
         _showActionMessage(context.data(), QStringLiteral("歌曲信息缺失，暂时无法添加"));
         co_return;
     }
-    std::optional<ServiceFailure> failure;
-    std::optional<KugouMinePlaylistDto> chosen;
-    auto ready = _ensureSongActionAuthReady();
-    co_await std::move(ready);
-    const ServiceResult<QList<KugouMinePlaylistDto>> items = co_await _loadMinePlaylistPickerItems();
-    if (!items) {
-        failure = items.failure();
-    } else {
-        if (!shown(context))
-            co_return;
-        auto pick = _showPlaylistPickerSheet(context.data(), items.value());
-        chosen = co_await std::move(pick);
-        if (!chosen || !shown(context))
-            co_return;
-        const ServiceResult<void> added = co_await _songActionService().addSongToMinePlaylist(chosen->playlistId, song.songId);
-        if (!added)
-            failure = added.failure();
-    }
-    if (!shown(context))
-        co_return;
-    if (failure) {
-        ServiceFailureRoute::showActionFailure(*failure, QStringLiteral("添加到歌单失败：") + _formatActionError(*failure),
+    PickedPlaylistAdd<KugouMinePlaylistDto> flow;
+    flow.pageShown = [context] { return shown(context); };
+    flow.load = []() -> QCoro::Task<ServiceResult<QList<KugouMinePlaylistDto>>> {
+        auto ready = _ensureSongActionAuthReady();
+        co_await std::move(ready);
+        co_return co_await _loadMinePlaylistPickerItems();
+    };
+    flow.pick = [context](QList<KugouMinePlaylistDto> items) { return _showPlaylistPickerSheet(context.data(), std::move(items)); };
+    const QString songId = song.songId;
+    flow.add = [songId](const KugouMinePlaylistDto &chosen) { return _songActionService().addSongToMinePlaylist(chosen.playlistId, songId); };
+    flow.failed = [context](const ServiceFailure &failure) {
+        ServiceFailureRoute::showActionFailure(failure, QStringLiteral("添加到歌单失败：") + _formatActionError(failure),
                                                [context](const QString &text) { _showActionMessage(context.data(), text); });
-        co_return;
-    }
-    _showActionMessage(context.data(), QStringLiteral("已加入歌单：") + chosen->playlistName);
+    };
+    flow.added = [context](const KugouMinePlaylistDto &chosen) {
+        _showActionMessage(context.data(), QStringLiteral("已加入歌单：") + chosen.playlistName);
+    };
+    co_await addToPickedPlaylist(std::move(flow));
 }
 
 QCoro::Task<> KugouSongActions::_handleViewArtistAction(QPointer<QWidget> context, QString unavailableMessage,
@@ -750,16 +696,14 @@ QCoro::Task<std::optional<KugouMinePlaylistDto>> KugouSongActions::_showPlaylist
     }
     // The picker may replace its list after a creation: the chosen playlist travels as a value.
     auto chosen = std::make_shared<std::optional<KugouMinePlaylistDto>>();
-    RouteFuture future = showAppBottomSheet(context, [items, chosen]() -> QWidget * {
+    co_await showSongPickerSheet(context, QStringLiteral("/kugou_playlist_picker"), [items, chosen] {
         auto *sheet = new KugouPlaylistPickerSheet(items);
-        QObject::connect(sheet, &KugouPlaylistPickerSheet::chosen, sheet, [sheet, chosen](int index) {
+        QObject::connect(sheet, &SongPickerSheet::chosen, sheet, [sheet, chosen](int index) {
             if (index >= 0 && index < sheet->playlists().size())
                 *chosen = sheet->playlists().at(index);
-            popSheet(sheet, index);
         });
         return sheet;
-    }, true, RouteSettings{QStringLiteral("/kugou_playlist_picker"), {}});
-    co_await future;
+    });
     co_return *chosen;
 }
 
@@ -769,12 +713,7 @@ QCoro::Task<std::optional<KugouSongSingerDto>> KugouSongActions::_showSingerPick
         auto picked = singerPickerOverride()(context, singers);
         co_return co_await std::move(picked);
     }
-    RouteFuture future = showAppBottomSheet(context, [singers]() -> QWidget * {
-        auto *sheet = new KugouSingerPickerSheet(singers);
-        QObject::connect(sheet, &KugouSingerPickerSheet::chosen, sheet, [sheet](int index) { popSheet(sheet, index); });
-        QObject::connect(sheet, &KugouSingerPickerSheet::closeRequested, sheet, [sheet] { popSheet(sheet); });
-        return sheet;
-    }, true, RouteSettings{QStringLiteral("/kugou_singer_picker"), {}});
+    RouteFuture future = showSongPickerSheet(context, QStringLiteral("/kugou_singer_picker"), [singers] { return new KugouSingerPickerSheet(singers); });
     const QVariant result = co_await future;
     bool ok = false;
     const int index = result.toInt(&ok);
@@ -864,185 +803,144 @@ KugouSongActionSheet::KugouSongActionSheet(const QString &title, const QString &
 {
 }
 
-// Singer picker
+// Pickers
+
+namespace {
+
+SongPickerLook kugouPickerLook(const QString &name, QFont::Weight titleWeight)
+{
+    SongPickerLook look;
+    look.objectName = name;
+    look.paintPanel = &paintPanel;
+    look.focusOnShow = true;
+    look.divider = QColor::fromRgba(kSheetDivider);
+    look.hover = QColor::fromRgba(kRowHover);
+    look.label = [titleWeight](const QString &text, SongPickerLook::Text role, QWidget *parent) {
+        switch (role) {
+        case SongPickerLook::Text::heading:
+            return plainLabel(localizedUiText(parent, text), 17, QFont::DemiBold, Qt::white, parent);
+        case SongPickerLook::Text::title:
+            return plainLabel(text, 15, titleWeight, Qt::white, parent);
+        case SongPickerLook::Text::subtitle:
+            break;
+        }
+        return plainLabel(text, 12, QFont::Normal, QColor::fromRgba(KugouColors::grey), parent);
+    };
+    return look;
+}
+
+// A heading button: an icon (and a label) on a row that lights like the picker's rows.
+SheetRowButton *headingButton(const QString &name, const QString &accessibleName, const QString &icon, QWidget *sheet)
+{
+    auto *button = new SheetRowButton(QColor::fromRgba(kRowHover), sheet);
+    button->setObjectName(name);
+    button->setAccessibleName(accessibleName);
+    new QHBoxLayout(button);
+    button->layout()->addWidget(new IconView(renderSvg(icon, 22, sheet->devicePixelRatioF()), button));
+    return button;
+}
+
+SongPickerLook singerPickerLook(int singerCount)
+{
+    SongPickerLook look = kugouPickerLook(QStringLiteral("kugou-singer-picker"), QFont::Normal);
+    look.hint = QSize(480, KugouSingerPickerSheet::heightFor(singerCount));
+    look.margins = QMargins(0, 24, 0, 8);
+    look.headingMargins = QMargins(20, 0, 12, 8);
+    look.rowName = QStringLiteral("kugou-singer-row-%1");
+    look.singleLine = true;
+    look.trailing = [](QWidget *row) {
+        return plainLabel(row->layoutDirection() == Qt::RightToLeft ? QStringLiteral("‹") : QStringLiteral("›"), 20, QFont::Normal,
+                          QColor::fromRgba(KugouColors::grey), row);
+    };
+    return look;
+}
+
+QList<SongPickerRow> singerRows(const QList<KugouSongSingerDto> &singers)
+{
+    QList<SongPickerRow> rows;
+    for (const KugouSongSingerDto &singer : singers) {
+        const QString name = localizedUiText(nullptr, displaySingerName(singer));
+        const QString avatar = singer.avatarUrl;
+        rows.append({name, QString(), [name, avatar](QWidget *row) -> QWidget * { return new SheetCover(name, avatar, false, 44, true, row); }});
+    }
+    return rows;
+}
+
+SongPickerLook playlistPickerLook()
+{
+    SongPickerLook look = kugouPickerLook(QStringLiteral("kugou-playlist-picker"), QFont::Medium);
+    look.hint = QSize(480, 420);
+    look.margins = QMargins(0, 24, 0, 0);
+    look.headingMargins = QMargins(20, 0, 12, 10);
+    look.headingDivider = true;
+    look.rowName = QStringLiteral("kugou-picker-row-%1");
+    look.empty = [](QWidget *list) {
+        auto *empty = plainLabel(localizedUiText(list, QStringLiteral("暂无自建歌单")), 14, QFont::Normal, QColor::fromRgba(KugouColors::grey), list);
+        empty->setObjectName(QStringLiteral("kugou-playlist-picker-empty"));
+        empty->setAlignment(Qt::AlignCenter);
+        empty->setMinimumHeight(200);
+        return empty;
+    };
+    return look;
+}
+
+QStringList playlistTitles(const QList<KugouMinePlaylistDto> &playlists)
+{
+    QStringList titles;
+    for (const KugouMinePlaylistDto &p : playlists)
+        titles.append(p.playlistName.trimmed().isEmpty() ? localizedUiText(nullptr, QStringLiteral("未命名歌单")) : p.playlistName.trimmed());
+    return titles;
+}
+
+QList<SongPickerRow> playlistRows(const QList<KugouMinePlaylistDto> &playlists)
+{
+    QList<SongPickerRow> rows;
+    const QStringList titles = playlistTitles(playlists);
+    for (int i = 0; i < playlists.size(); ++i) {
+        const QString name = playlists.at(i).playlistName;
+        const QString cover = playlists.at(i).coverUrl;
+        rows.append({titles.at(i), localizedUiText(nullptr, KugouSongActions::_playlistSubtitle(playlists.at(i))),
+                     [name, cover](QWidget *row) -> QWidget * { return new SheetCover(name, cover, false, 48, false, row); }});
+    }
+    return rows;
+}
+
+} // namespace
 
 int KugouSingerPickerSheet::heightFor(int singerCount) { return qBound(220, singerCount * 64 + 120, 460); }
 
 KugouSingerPickerSheet::KugouSingerPickerSheet(const QList<KugouSongSingerDto> &singers, QWidget *parent)
-    : QWidget(parent)
+    : SongPickerSheet(QStringLiteral("选择歌手"), singerRows(singers), singerPickerLook(int(singers.size())), parent)
 {
-    setObjectName(QStringLiteral("kugou-singer-picker"));
-    setBottomSheetPaintsOwnPanel(this);
-    setMaximumWidth(560);
-    setFixedHeight(heightFor(int(singers.size())));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 24, 0, 8);
-    column->setSpacing(0);
-    auto *titleRow = new QHBoxLayout;
-    titleRow->setContentsMargins(20, 0, 12, 8);
-    titleRow->addWidget(plainLabel(localizedUiText(this, QStringLiteral("选择歌手")), 17, QFont::DemiBold, Qt::white, this), 1);
-    auto *close = new SheetRow(this);
-    close->setObjectName(QStringLiteral("kugou-singer-picker-close"));
+    for (const SongPickerRow &row : singerRows(singers))
+        m_names.append(row.title);
+    SheetRowButton *close = headingButton(QStringLiteral("kugou-singer-picker-close"), S::of(this).closeAction(),
+                                    QStringLiteral(":/assets/images/kugou_icons/close.svg"), this);
     close->setFixedSize(36, 36);
-    close->setAccessibleName(S::of(this).closeAction());
-    auto *closeLine = new QHBoxLayout(close);
-    closeLine->setContentsMargins(7, 7, 7, 7);
-    closeLine->addWidget(new IconView(renderSvg(QStringLiteral(":/assets/images/kugou_icons/close.svg"), 22, devicePixelRatioF()), close));
-    connect(close, &QAbstractButton::clicked, this, &KugouSingerPickerSheet::closeRequested);
-    titleRow->addWidget(close);
-    column->addLayout(titleRow);
-    auto *scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; border: none; }"));
-    auto *list = new QWidget(scroll);
-    list->setAutoFillBackground(false);
-    auto *rows = new QVBoxLayout(list);
-    rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(0);
-    for (int i = 0; i < singers.size(); ++i) {
-        const QString name = displaySingerName(singers.at(i));
-        const QString shownName = localizedUiText(this, name);
-        m_names.append(shownName);
-        auto *row = new SheetRow(list);
-        row->setObjectName(QStringLiteral("kugou-singer-row-%1").arg(i));
-        row->setFixedHeight(64);
-        row->setAccessibleName(shownName);
-        auto *line = new QHBoxLayout(row);
-        line->setContentsMargins(20, 8, 20, 8);
-        line->setSpacing(12);
-        line->addWidget(new SheetCover(shownName, singers.at(i).avatarUrl, false, 44, true, row));
-        line->addWidget(plainLabel(shownName, 15, QFont::Normal, Qt::white, row), 1);
-        line->addWidget(plainLabel(layoutDirection() == Qt::RightToLeft ? QStringLiteral("‹") : QStringLiteral("›"), 20, QFont::Normal, QColor::fromRgba(KugouColors::grey), row));
-        connect(row, &QAbstractButton::clicked, this, [this, i] { Q_EMIT chosen(i); });
-        m_rows.append(row);
-        rows->addWidget(row);
-    }
-    rows->addStretch(1);
-    scroll->setWidget(list);
-    list->setAutoFillBackground(false);
-    column->addWidget(scroll, 1);
+    close->layout()->setContentsMargins(7, 7, 7, 7);
+    connect(close, &QAbstractButton::clicked, this, [this] { popSheetIfCurrent(this); });
+    addHeadingWidget(close);
 }
-
-QSize KugouSingerPickerSheet::sizeHint() const { return QSize(480, height()); }
-void KugouSingerPickerSheet::paintEvent(QPaintEvent *) { paintPanel(this); }
-
-void KugouSingerPickerSheet::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    setFocus(Qt::OtherFocusReason);
-}
-
-void KugouSingerPickerSheet::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Escape) {
-        Q_EMIT closeRequested();
-        return;
-    }
-    if (moveSheetRowFocus(m_rows, event))
-        return;
-    QWidget::keyPressEvent(event);
-}
-
-// Playlist picker
 
 void KugouPlaylistPickerSheet::setNameAskerForTesting(NameAsker asker) { nameAskerOverride() = std::move(asker); }
 
 KugouPlaylistPickerSheet::KugouPlaylistPickerSheet(const QList<KugouMinePlaylistDto> &playlists, QWidget *parent)
-    : QWidget(parent)
+    : SongPickerSheet(QStringLiteral("添加到自建歌单"), playlistRows(playlists), playlistPickerLook(), parent)
     , m_playlists(playlists)
 {
-    setObjectName(QStringLiteral("kugou-playlist-picker"));
-    setBottomSheetPaintsOwnPanel(this);
-    setFixedHeight(420);
-    setMaximumWidth(560);
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 24, 0, 0);
-    column->setSpacing(0);
-    auto *titleRow = new QHBoxLayout;
-    titleRow->setContentsMargins(20, 0, 12, 10);
-    titleRow->addWidget(plainLabel(localizedUiText(this, QStringLiteral("添加到自建歌单")), 17, QFont::DemiBold, Qt::white, this), 1);
-    auto *create = new SheetRow(this);
-    create->setObjectName(QStringLiteral("kugou-playlist-picker-create"));
+    SheetRowButton *create = headingButton(QStringLiteral("kugou-playlist-picker-create"), S::of(this).newPlaylist(),
+                                     QStringLiteral(":/assets/images/kugou_icons/add.svg"), this);
     create->setFixedHeight(34);
-    create->setAccessibleName(S::of(this).newPlaylist());
-    auto *createLine = new QHBoxLayout(create);
+    auto *createLine = static_cast<QHBoxLayout *>(create->layout());
     createLine->setContentsMargins(10, 0, 10, 0);
     createLine->setSpacing(6);
-    createLine->addWidget(new IconView(renderSvg(QStringLiteral(":/assets/images/kugou_icons/add.svg"), 22, devicePixelRatioF()), create));
     createLine->addWidget(plainLabel(S::of(this).newPlaylist(), 14, QFont::Medium, QColor::fromRgba(KugouColors::gold), create));
     connect(create, &QAbstractButton::clicked, this, [this] { _handleCreatePlaylist(); });
     m_create = create;
-    titleRow->addWidget(create);
-    column->addLayout(titleRow);
-    column->addWidget(new SheetDivider(this));
-    auto *scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; border: none; }"));
-    m_list = new QWidget(scroll);
-    m_list->setAutoFillBackground(false);
-    new QVBoxLayout(m_list);
-    scroll->setWidget(m_list);
-    // The scroll area fills its widget; the sheet shows through instead.
-    m_list->setAutoFillBackground(false);
-    column->addWidget(scroll, 1);
-    rebuildRows();
+    addHeadingWidget(create);
 }
 
-QStringList KugouPlaylistPickerSheet::rowTitles() const
-{
-    QStringList titles;
-    for (const KugouMinePlaylistDto &p : m_playlists)
-        titles.append(p.playlistName.trimmed().isEmpty() ? localizedUiText(this, QStringLiteral("未命名歌单")) : p.playlistName.trimmed());
-    return titles;
-}
-
-void KugouPlaylistPickerSheet::rebuildRows()
-{
-    auto *rows = static_cast<QVBoxLayout *>(m_list->layout());
-    while (QLayoutItem *item = rows->takeAt(0)) {
-        if (QWidget *w = item->widget())
-            w->deleteLater();
-        delete item;
-    }
-    m_rows.clear();
-    rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(0);
-    if (m_playlists.isEmpty()) {
-        auto *empty = plainLabel(localizedUiText(this, QStringLiteral("暂无自建歌单")), 14, QFont::Normal, QColor::fromRgba(KugouColors::grey), m_list);
-        empty->setObjectName(QStringLiteral("kugou-playlist-picker-empty"));
-        empty->setAlignment(Qt::AlignCenter);
-        empty->setMinimumHeight(200);
-        rows->addWidget(empty);
-    }
-    const QStringList titles = rowTitles();
-    for (int i = 0; i < m_playlists.size(); ++i) {
-        const KugouMinePlaylistDto &playlist = m_playlists.at(i);
-        auto *row = new SheetRow(m_list);
-        row->setObjectName(QStringLiteral("kugou-picker-row-%1").arg(i));
-        row->setFixedHeight(64);
-        row->setAccessibleName(titles.at(i));
-        auto *line = new QHBoxLayout(row);
-        line->setContentsMargins(20, 8, 20, 8);
-        line->setSpacing(12);
-        line->addWidget(new SheetCover(playlist.playlistName, playlist.coverUrl, false, 48, false, row));
-        auto *texts = new QVBoxLayout;
-        texts->setSpacing(2);
-        texts->addWidget(plainLabel(titles.at(i), 15, QFont::Medium, Qt::white, row));
-        texts->addWidget(plainLabel(localizedUiText(this, KugouSongActions::_playlistSubtitle(playlist)), 12, QFont::Normal,
-                                    QColor::fromRgba(KugouColors::grey), row));
-        line->addLayout(texts, 1);
-        connect(row, &QAbstractButton::clicked, this, [this, i] { Q_EMIT chosen(i); });
-        m_rows.append(row);
-        rows->addWidget(row);
-    }
-    rows->addStretch(1);
-}
+QStringList KugouPlaylistPickerSheet::rowTitles() const { return playlistTitles(m_playlists); }
 
 QCoro::Task<> KugouPlaylistPickerSheet::_handleCreatePlaylist()
 {
@@ -1083,29 +981,9 @@ QCoro::Task<> KugouPlaylistPickerSheet::_handleCreatePlaylist()
                                                [this](const QString &text) { KugouSongActions::_showActionMessage(this, text); });
     } else {
         m_playlists = reloaded;
-        rebuildRows();
+        setRows(playlistRows(m_playlists));
         KugouSongActions::_showActionMessage(this, QStringLiteral("歌单创建成功"));
     }
     m_creating = false;
     m_create->setEnabled(true);
-}
-
-QSize KugouPlaylistPickerSheet::sizeHint() const { return QSize(480, 420); }
-void KugouPlaylistPickerSheet::paintEvent(QPaintEvent *) { paintPanel(this); }
-
-void KugouPlaylistPickerSheet::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    setFocus(Qt::OtherFocusReason);
-}
-
-void KugouPlaylistPickerSheet::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Escape) {
-        popSheet(this);
-        return;
-    }
-    if (moveSheetRowFocus(m_rows, event))
-        return;
-    QWidget::keyPressEvent(event);
 }

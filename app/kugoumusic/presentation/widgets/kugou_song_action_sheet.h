@@ -5,6 +5,7 @@
 #include "kugoumusic/data/services/kugou_auth_service.h"
 #include "presentation/navigation/route.h"
 #include "presentation/widgets/music/song_action_sheet.h"
+#include "presentation/widgets/music/song_picker_sheet.h"
 
 #include <QtCore/QList>
 #include <QtCore/QPointer>
@@ -196,32 +197,21 @@ private:
 };
 
 // The singer picker: 64 per singer plus 120, held to 220..460.
-class KugouSingerPickerSheet : public QWidget {
+class KugouSingerPickerSheet : public SongPickerSheet {
     Q_OBJECT
 public:
     explicit KugouSingerPickerSheet(const QList<KugouSongSingerDto> &singers, QWidget *parent = nullptr);
     static int heightFor(int singerCount);
     QStringList rowNames() const { return m_names; }
-    QSize sizeHint() const override;
-
-Q_SIGNALS:
-    void chosen(int index);
-    void closeRequested();
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-    void showEvent(QShowEvent *event) override;
 
 private:
     QStringList m_names;
-    QList<QAbstractButton *> m_rows;
 };
 
 // The own-playlist picker, 420 high: the title and a create button over one row per playlist
 // ("暂无自建歌单" without any). Creating asks for a name, creates, reloads and keeps the picker
 // open; the button is inert while a creation runs.
-class KugouPlaylistPickerSheet : public QWidget {
+class KugouPlaylistPickerSheet : public SongPickerSheet {
     Q_OBJECT
 public:
     explicit KugouPlaylistPickerSheet(const QList<KugouMinePlaylistDto> &playlists, QWidget *parent = nullptr);
@@ -233,21 +223,10 @@ public:
     // How the name is asked; tests answer it themselves.
     using NameAsker = std::function<QCoro::Task<std::optional<QString>>(QWidget *context, QString title)>;
     static void setNameAskerForTesting(NameAsker asker);
-    QSize sizeHint() const override;
-
-Q_SIGNALS:
-    void chosen(int index);
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-    void showEvent(QShowEvent *event) override;
 
 private:
-    void rebuildRows();
+    QList<SongPickerRow> pickerRows() const;
     QList<KugouMinePlaylistDto> m_playlists;
     bool m_creating = false;
     QAbstractButton *m_create = nullptr;
-    QWidget *m_list = nullptr;
-    QList<QAbstractButton *> m_rows;
 };

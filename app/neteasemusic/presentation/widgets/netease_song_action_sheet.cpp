@@ -12,19 +12,16 @@
 #include "presentation/navigation/navigator.h"
 #include "presentation/widgets/common/app_assets.h"
 #include "presentation/widgets/common/bottom_sheet.h"
-#include "presentation/widgets/common/focus_frame.h"
 #include "presentation/widgets/common/service_failure_route.h"
 #include "presentation/widgets/common/toast_utils.h"
 #include "presentation/widgets/common/ui_text.h"
 
-#include <QtGui/QKeyEvent>
 #include <QtGui/QLinearGradient>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
-#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QVBoxLayout>
 
 namespace {
@@ -81,22 +78,6 @@ protected:
 
 private:
     QString m_full;
-};
-
-class SheetDivider : public QWidget {
-public:
-    explicit SheetDivider(QWidget *parent)
-        : QWidget(parent)
-    {
-        setFixedHeight(1);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.fillRect(rect(), NetEaseStyle::current().divider);
-    }
 };
 
 void paintSheetPanel(QWidget *widget)
@@ -159,21 +140,6 @@ protected:
 
 private:
     QString m_character;
-};
-
-// A playlist of the picker; hover and focus light it.
-class PickerRow : public QAbstractButton {
-public:
-    using QAbstractButton::QAbstractButton;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        if (underMouse() || FocusFrame::shows(this)) {
-            QPainter p(this);
-            p.fillRect(rect(), NetEaseStyle::current().cardHover);
-        }
-    }
 };
 
 void toast(const QPointer<QWidget> &context, const QString &message)
@@ -309,31 +275,18 @@ QCoro::Task<> NetEaseSongActions::handleCollectToCloudPlaylist(QPointer<QWidget>
         toast(context, S::of(context.data()).addToPlaylistFailed());
         co_return;
     }
-    const auto fail = [context](const ServiceFailure &failure) {
-        if (context)
-            ServiceFailureRoute::showActionFailure(context.data(), failure,
-                                                   S::of(context.data()).addToPlaylistException(formatActionError(failureMessage(failure))));
+    PickedPlaylistAdd<NetEaseOpenApiCard> flow;
+    flow.pageShown = [context] { return !context.isNull(); };
+    flow.load = [] { return songActionService().getMineCreatedPlaylists(200, 0, true); };
+    flow.noPlaylists = [context] { toast(context, S::of(context.data()).noPlaylistsAvailable()); };
+    flow.pick = [context](QList<NetEaseOpenApiCard> playlists) { return showPlaylistPicker(context.data(), std::move(playlists)); };
+    flow.add = [songId](const NetEaseOpenApiCard &chosen) { return songActionService().collectSongToPlaylist(chosen.id, songId); };
+    flow.failed = [context](const ServiceFailure &failure) {
+        ServiceFailureRoute::showActionFailure(context.data(), failure,
+                                               S::of(context.data()).addToPlaylistException(formatActionError(failureMessage(failure))));
     };
-    const ServiceResult<QList<NetEaseOpenApiCard>> playlists = co_await songActionService().getMineCreatedPlaylists(200, 0, true);
-    if (!playlists) {
-        fail(playlists.failure());
-        co_return;
-    }
-    if (!context)
-        co_return;
-    if (playlists.value().isEmpty()) {
-        toast(context, S::of(context.data()).noPlaylistsAvailable());
-        co_return;
-    }
-    auto pick = showPlaylistPicker(context.data(), playlists.value());
-    const std::optional<NetEaseOpenApiCard> chosen = co_await std::move(pick);
-    if (!chosen || !context)
-        co_return;
-    const ServiceResult<void> collected = co_await songActionService().collectSongToPlaylist(chosen->id, songId);
-    if (!collected)
-        fail(collected.failure());
-    else if (context)
-        toast(context, S::of(context.data()).addedToPlaylistSuccess(chosen->title));
+    flow.added = [context](const NetEaseOpenApiCard &chosen) { toast(context, S::of(context.data()).addedToPlaylistSuccess(chosen.title)); };
+    co_await addToPickedPlaylist(std::move(flow));
 }
 
 QCoro::Task<std::optional<NetEaseOpenApiCard>> NetEaseSongActions::showPlaylistPicker(QWidget *context, QList<NetEaseOpenApiCard> playlists)
@@ -342,14 +295,8 @@ QCoro::Task<std::optional<NetEaseOpenApiCard>> NetEaseSongActions::showPlaylistP
         auto picked = pickerOverride()(context, playlists);
         co_return co_await std::move(picked);
     }
-    RouteFuture future = showAppBottomSheet(context, [playlists]() -> QWidget * {
-        auto *sheet = new NetEasePlaylistPickerSheet(playlists);
-        QObject::connect(sheet, &NetEasePlaylistPickerSheet::chosen, sheet, [sheet](int index) {
-            if (Navigator *owner = Navigator::of(sheet))
-                owner->pop(index);
-        });
-        return sheet;
-    }, true, RouteSettings{QStringLiteral("/netease_playlist_picker"), {}});
+    RouteFuture future = showSongPickerSheet(context, QStringLiteral("/netease_playlist_picker"),
+                                             [playlists] { return new NetEasePlaylistPickerSheet(playlists); });
     const QVariant result = co_await future;
     bool ok = false;
     const int index = result.toInt(&ok);
@@ -433,80 +380,73 @@ NetEaseSongActionSheet::NetEaseSongActionSheet(const QString &title, const QStri
 
 // Playlist picker
 
-NetEasePlaylistPickerSheet::NetEasePlaylistPickerSheet(const QList<NetEaseOpenApiCard> &playlists, QWidget *parent)
-    : QWidget(parent)
+namespace {
+
+SongPickerLook neteasePickerLook()
 {
-    setObjectName(QStringLiteral("netease-playlist-picker"));
-    setBottomSheetPaintsOwnPanel(this);
-    setFixedHeight(420);
-    setMaximumWidth(560);
     const NetEaseStyle &style = NetEaseStyle::current();
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 24, 0, 0);
-    column->setSpacing(0);
-    auto *title = plainLabel(S::of(this).addToPlaylistTitle(), 17, QFont::DemiBold, style.primaryText, this);
-    title->setAlignment(Qt::AlignCenter);
-    title->setContentsMargins(16, 0, 16, 12);
-    column->addWidget(title);
-    column->addWidget(new SheetDivider(this));
-    auto *scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    auto *list = new QWidget(scroll);
-    list->setAutoFillBackground(false);
-    auto *rows = new QVBoxLayout(list);
-    rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(0);
-    for (int i = 0; i < playlists.size(); ++i) {
-        const NetEaseOpenApiCard &card = playlists.at(i);
-        if (i > 0)
-            rows->addWidget(new SheetDivider(list));
-        auto *row = new PickerRow(list);
-        row->setObjectName(QStringLiteral("netease-picker-row-%1").arg(i));
-        row->setCursor(Qt::PointingHandCursor);
-        row->setAttribute(Qt::WA_Hover);
-        row->setFixedHeight(64);
-        auto *line = new QHBoxLayout(row);
-        line->setContentsMargins(16, 8, 16, 8);
-        line->setSpacing(12);
-        auto *cover = new NetEaseNativeImage(row);
-        NetEaseNativeImage::Style coverStyle;
-        coverStyle.background = QColor::fromRgba(0xFF2A2A2D);
-        coverStyle.icon = NetEaseNativeImage::Icon::album;
-        coverStyle.iconColor = style.accent;
-        coverStyle.iconSize = 18;
-        coverStyle.radius = 8;
-        cover->setStyle(coverStyle);
-        cover->setFixedSize(48, 48);
-        cover->setLogicalSize(48, 48);
-        cover->setUrl(card.coverUrl);
-        cover->setAttribute(Qt::WA_TransparentForMouseEvents);
-        line->addWidget(cover);
-        auto *texts = new QVBoxLayout;
-        texts->setSpacing(2);
-        auto *name = new ElidedLabel(card.title, 15, QFont::Medium, style.primaryText, row);
-        name->setAttribute(Qt::WA_TransparentForMouseEvents);
-        texts->addWidget(name);
-        const QString subtitle = card.subtitle.value_or(QString()).trimmed();
-        if (!subtitle.isEmpty()) {
-            auto *sub = new ElidedLabel(subtitle, 12, QFont::Normal, style.grey, row);
-            sub->setAttribute(Qt::WA_TransparentForMouseEvents);
-            texts->addWidget(sub);
+    SongPickerLook look;
+    look.objectName = QStringLiteral("netease-playlist-picker");
+    look.rowName = QStringLiteral("netease-picker-row-%1");
+    look.hint = QSize(560, 420);
+    look.margins = QMargins(0, 24, 0, 0);
+    look.headingMargins = QMargins(16, 0, 16, 12);
+    look.headingDivider = true;
+    look.rowDividers = true;
+    look.divider = style.divider;
+    look.scrollStyle = QStringLiteral("QScrollArea { background: transparent; border: none; }"
+                                      "QScrollBar:vertical { background: transparent; width: 6px; margin: 2px; }"
+                                      "QScrollBar::handle:vertical { background: rgba(255,255,255,60); border-radius: 3px; min-height: 30px; }"
+                                      "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }");
+    look.rowMargins = QMargins(16, 8, 16, 8);
+    look.hover = style.cardHover;
+    look.paintPanel = &paintSheetPanel;
+    const QColor primary = style.primaryText;
+    const QColor grey = style.grey;
+    look.label = [primary, grey](const QString &text, SongPickerLook::Text role, QWidget *parent) -> QLabel * {
+        switch (role) {
+        case SongPickerLook::Text::heading: {
+            QLabel *heading = plainLabel(text, 17, QFont::DemiBold, primary, parent);
+            heading->setAlignment(Qt::AlignCenter);
+            return heading;
         }
-        line->addLayout(texts, 1);
-        connect(row, &QAbstractButton::clicked, this, [this, i] { Q_EMIT chosen(i); });
-        rows->addWidget(row);
-    }
-    rows->addStretch(1);
-    scroll->setWidget(list);
-    list->setAutoFillBackground(false);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; border: none; }"
-                                         "QScrollBar:vertical { background: transparent; width: 6px; margin: 2px; }"
-                                         "QScrollBar::handle:vertical { background: rgba(255,255,255,60); border-radius: 3px; min-height: 30px; }"
-                                         "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"));
-    column->addWidget(scroll, 1);
+        case SongPickerLook::Text::title:
+            return new ElidedLabel(text, 15, QFont::Medium, primary, parent);
+        case SongPickerLook::Text::subtitle:
+            break;
+        }
+        return new ElidedLabel(text, 12, QFont::Normal, grey, parent);
+    };
+    return look;
 }
 
-void NetEasePlaylistPickerSheet::paintEvent(QPaintEvent *) { paintSheetPanel(this); }
+QList<SongPickerRow> pickerRows(const QList<NetEaseOpenApiCard> &playlists)
+{
+    const QColor accent = NetEaseStyle::current().accent;
+    QList<SongPickerRow> rows;
+    for (const NetEaseOpenApiCard &card : playlists) {
+        const QString url = card.coverUrl;
+        rows.append({card.title, card.subtitle.value_or(QString()).trimmed(), [url, accent](QWidget *row) -> QWidget * {
+                         auto *cover = new NetEaseNativeImage(row);
+                         NetEaseNativeImage::Style coverStyle;
+                         coverStyle.background = QColor::fromRgba(0xFF2A2A2D);
+                         coverStyle.icon = NetEaseNativeImage::Icon::album;
+                         coverStyle.iconColor = accent;
+                         coverStyle.iconSize = 18;
+                         coverStyle.radius = 8;
+                         cover->setStyle(coverStyle);
+                         cover->setFixedSize(48, 48);
+                         cover->setLogicalSize(48, 48);
+                         cover->setUrl(url);
+                         return cover;
+                     }});
+    }
+    return rows;
+}
+
+} // namespace
+
+NetEasePlaylistPickerSheet::NetEasePlaylistPickerSheet(const QList<NetEaseOpenApiCard> &playlists, QWidget *parent)
+    : SongPickerSheet(S::of(parent).addToPlaylistTitle(), pickerRows(playlists), neteasePickerLook(), parent)
+{
+}

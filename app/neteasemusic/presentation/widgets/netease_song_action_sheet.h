@@ -3,6 +3,7 @@
 #include "neteasemusic/data/models/netease_open_api_card.h"
 #include "presentation/navigation/route.h"
 #include "presentation/widgets/music/song_action_sheet.h"
+#include "presentation/widgets/music/song_picker_sheet.h"
 
 #include <QtCore/QList>
 #include <QtCore/QPointer>
@@ -70,15 +71,8 @@ public:
 };
 
 // The picker of the user's own playlists: 420 high, 48 x 48 covers.
-class NetEasePlaylistPickerSheet : public QWidget {
+class NetEasePlaylistPickerSheet : public SongPickerSheet {
     Q_OBJECT
 public:
     explicit NetEasePlaylistPickerSheet(const QList<NetEaseOpenApiCard> &playlists, QWidget *parent = nullptr);
-    QSize sizeHint() const override { return QSize(560, 420); }
-
-Q_SIGNALS:
-    void chosen(int index);
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
 };

@@ -109,26 +109,22 @@ private:
     bool m_textRtl;
 };
 
-// Pops the route of the sheet only while it is the top one: a second tap while it closes does
-// not close the page below.
-void popIfCurrent(QWidget *sheet, const QVariant &value)
+} // namespace
+
+QWidget *newSheetDivider(const QColor &colour, QWidget *parent) { return new Divider(colour, parent); }
+
+void popSheetIfCurrent(QWidget *sheet, const QVariant &value)
 {
     Navigator *owner = Navigator::of(sheet);
     if (owner && owner->currentRoute() && owner->currentRoute()->page() && owner->currentRoute()->page()->isAncestorOf(sheet))
         owner->pop(value);
 }
 
-} // namespace
-
 SongActionSheet::SongActionSheet(const SongActionSheetHeader &header, const QList<SongActionOption> &options, SongActionSheetLook look,
                                  QWidget *parent)
-    : QWidget(parent)
+    : KitSheetFrame(look.objectName, look.maxWidth, look.ownPanel, look.paintPanel, look.focusOnShow, parent)
     , m_look(std::move(look))
 {
-    setObjectName(m_look.objectName);
-    if (m_look.ownPanel)
-        setBottomSheetPaintsOwnPanel(this);
-    setMaximumWidth(m_look.maxWidth);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(m_look.margins);
     column->setSpacing(0);
@@ -160,7 +156,7 @@ SongActionSheet::SongActionSheet(const SongActionSheetHeader &header, const QLis
         texts->addStretch(1);
     line->addLayout(texts, 1);
     column->addWidget(top);
-    column->addWidget(new Divider(m_look.divider, this));
+    column->addWidget(newSheetDivider(m_look.divider, this));
 
     for (int i = 0; i < options.size(); ++i) {
         const SongActionOption &option = options.at(i);
@@ -194,29 +190,40 @@ QSize SongActionSheet::sizeHint() const
     return QSize(m_look.hint.width(), m_look.hint.height() + int(m_rows.size()) * m_look.rowHeight);
 }
 
-void SongActionSheet::paintEvent(QPaintEvent *)
+KitSheetFrame::KitSheetFrame(const QString &name, int maxWidth, bool ownPanel, std::function<void(QWidget *sheet)> paintPanel,
+                             bool focusOnShow, QWidget *parent)
+    : QWidget(parent)
+    , m_paintPanel(std::move(paintPanel))
+    , m_focusOnShow(focusOnShow)
 {
-    if (m_look.paintPanel)
-        m_look.paintPanel(this);
+    setObjectName(name);
+    if (ownPanel)
+        setBottomSheetPaintsOwnPanel(this);
+    setMaximumWidth(maxWidth);
 }
 
-void SongActionSheet::showEvent(QShowEvent *event)
+void KitSheetFrame::paintEvent(QPaintEvent *)
+{
+    if (m_paintPanel)
+        m_paintPanel(this);
+}
+
+void KitSheetFrame::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (m_look.focusOnShow)
+    if (m_focusOnShow)
         setFocus(Qt::OtherFocusReason);
 }
 
-void SongActionSheet::keyPressEvent(QKeyEvent *event)
+void KitSheetFrame::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Escape) {
         if (Navigator *owner = Navigator::of(this))
             owner->maybePop();
         return;
     }
-    if (moveSheetRowFocus(m_rows, event))
-        return;
-    QWidget::keyPressEvent(event);
+    if (!moveSheetRowFocus(m_rows, event))
+        QWidget::keyPressEvent(event);
 }
 
 bool moveSheetRowFocus(const QList<QAbstractButton *> &rows, QKeyEvent *event)
@@ -238,7 +245,7 @@ RouteFuture showSongActionSheet(QWidget *context, QList<SongActionOption> option
 {
     RouteFuture future = showAppBottomSheet(context, [build]() -> QWidget * {
         SongActionSheet *sheet = build();
-        QObject::connect(sheet, &SongActionSheet::chosen, sheet, [sheet](int index) { popIfCurrent(sheet, index); });
+        QObject::connect(sheet, &SongActionSheet::chosen, sheet, [sheet](int index) { popSheetIfCurrent(sheet, index); });
         return sheet;
     }, true, RouteSettings{routeName, {}});
     QPointer<QWidget> guard(context);

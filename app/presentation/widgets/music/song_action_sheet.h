@@ -5,6 +5,7 @@
 #include <QtCore/QList>
 #include <QtCore/QMargins>
 #include <QtCore/QString>
+#include <QtCore/QVariant>
 #include <QtGui/QColor>
 #include <QtGui/QFont>
 #include <QtGui/QPixmap>
@@ -84,9 +85,28 @@ struct SongActionSheetLook {
     std::function<QAbstractButton *(const QString &label, const SongActionOption &option, QWidget *sheet)> row;
 };
 
+// What every kit sheet does: it takes its name and widest width, paints the service's panel (its
+// own, or the bottom sheet's when ownPanel is false), takes the focus when shown if asked, closes
+// on Escape and moves among its rows with the arrows.
+class KitSheetFrame : public QWidget {
+public:
+    KitSheetFrame(const QString &name, int maxWidth, bool ownPanel, std::function<void(QWidget *sheet)> paintPanel, bool focusOnShow,
+                  QWidget *parent);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    QList<QAbstractButton *> m_rows;
+
+private:
+    std::function<void(QWidget *sheet)> m_paintPanel;
+    bool m_focusOnShow;
+};
+
 // The sheet's view. A row closes the sheet with its index; arrows move between the rows, Enter
 // chooses, Esc closes.
-class SongActionSheet : public QWidget {
+class SongActionSheet : public KitSheetFrame {
     Q_OBJECT
 public:
     SongActionSheet(const SongActionSheetHeader &header, const QList<SongActionOption> &options, SongActionSheetLook look,
@@ -100,21 +120,23 @@ public:
 Q_SIGNALS:
     void chosen(int index);
 
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-    void showEvent(QShowEvent *event) override;
-
 private:
     SongActionSheetLook m_look;
     bool m_hasSubtitle = false;
     QStringList m_labels;
     QList<bool> m_iconsFound;
-    QList<QAbstractButton *> m_rows;
 };
+
+// A one-pixel line in this colour (the theme's divider when none is given).
+QWidget *newSheetDivider(const QColor &colour, QWidget *parent);
+
+// Pops the route of the sheet only while it is the top one: a second tap while it closes does
+// not close the page below.
+void popSheetIfCurrent(QWidget *sheet, const QVariant &value = QVariant());
 
 // Moves the focus among a sheet's rows with the arrow keys; false for any other key.
 bool moveSheetRowFocus(const QList<QAbstractButton *> &rows, QKeyEvent *event);
+
 
 // Opens the sheet that `build` makes as a modal bottom sheet named `routeName`. The sheet closes
 // first; then the chosen option's action runs, while the context still stands. The future

@@ -1,0 +1,162 @@
+#include "presentation/widgets/music/song_picker_sheet.h"
+
+#include "presentation/navigation/navigator.h"
+#include "presentation/widgets/common/bottom_sheet.h"
+#include "presentation/widgets/common/common_state_widgets.h"
+#include "presentation/widgets/common/focus_frame.h"
+#include "presentation/widgets/music/song_action_sheet.h"
+
+#include <QtGui/QKeyEvent>
+#include <QtGui/QPainter>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QVBoxLayout>
+
+SheetRowButton::SheetRowButton(const QColor &hover, QWidget *parent)
+    : QAbstractButton(parent)
+    , m_hover(hover)
+{
+    setCursor(Qt::PointingHandCursor);
+    setAttribute(Qt::WA_Hover);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+void SheetRowButton::paintEvent(QPaintEvent *)
+{
+    if (underMouse() || FocusFrame::shows(this)) {
+        QPainter p(this);
+        p.fillRect(rect(), m_hover);
+    }
+}
+
+void SheetRowButton::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
+}
+
+SongPickerSheet::SongPickerSheet(const QString &heading, const QList<SongPickerRow> &rows, SongPickerLook look, QWidget *parent)
+    : KitSheetFrame(look.objectName, look.maxWidth, look.ownPanel, look.paintPanel, look.focusOnShow, parent)
+    , m_look(std::move(look))
+{
+    setFixedHeight(m_look.hint.height());
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(m_look.margins);
+    column->setSpacing(0);
+    m_heading = new QHBoxLayout;
+    m_heading->setContentsMargins(m_look.headingMargins);
+    m_heading->addWidget(m_look.label ? m_look.label(heading, SongPickerLook::Text::heading, this) : new QLabel(heading, this), 1);
+    column->addLayout(m_heading);
+    if (m_look.headingDivider)
+        column->addWidget(newSheetDivider(m_look.divider, this));
+    auto *scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    scroll->setStyleSheet(m_look.scrollStyle);
+    m_list = new QWidget(scroll);
+    auto *list = new QVBoxLayout(m_list);
+    list->setContentsMargins(0, 0, 0, 0);
+    list->setSpacing(0);
+    scroll->setWidget(m_list);
+    // The scroll area fills its widget; the sheet shows through instead.
+    m_list->setAutoFillBackground(false);
+    column->addWidget(scroll, 1);
+    setRows(rows);
+}
+
+void SongPickerSheet::addHeadingWidget(QWidget *widget) { m_heading->addWidget(widget); }
+
+void SongPickerSheet::clearList()
+{
+    auto *list = static_cast<QVBoxLayout *>(m_list->layout());
+    while (QLayoutItem *item = list->takeAt(0)) {
+        if (QWidget *w = item->widget())
+            w->deleteLater();
+        delete item;
+    }
+    m_rows.clear();
+    m_state = nullptr;
+}
+
+void SongPickerSheet::showState(QWidget *view)
+{
+    clearList();
+    m_state = view;
+    auto *list = static_cast<QVBoxLayout *>(m_list->layout());
+    list->addWidget(view, 1);
+}
+
+void SongPickerSheet::showLoading() { showState(CommonStateWidgets::buildLoadingState(this)); }
+
+void SongPickerSheet::showError(const QString &message, std::function<void()> retry)
+{
+    showState(CommonStateWidgets::buildErrorState(this, m_look.emptyTitle, message, std::move(retry)));
+}
+
+void SongPickerSheet::setRows(const QList<SongPickerRow> &rows)
+{
+    clearList();
+    auto *list = static_cast<QVBoxLayout *>(m_list->layout());
+    if (rows.isEmpty()) {
+        m_state = m_look.empty ? m_look.empty(m_list) : CommonStateWidgets::buildEmptyState(this, m_look.emptyTitle, QString());
+        list->addWidget(m_state);
+    }
+    const auto makeLabel = [this](const QString &text, SongPickerLook::Text role, QWidget *row) {
+        QLabel *label = m_look.label ? m_look.label(text, role, row) : new QLabel(text, row);
+        label->setAttribute(Qt::WA_TransparentForMouseEvents);
+        return label;
+    };
+    for (int i = 0; i < rows.size(); ++i) {
+        const SongPickerRow &shown = rows.at(i);
+        if (i > 0 && m_look.rowDividers)
+            list->addWidget(newSheetDivider(m_look.divider, m_list));
+        auto *row = new SheetRowButton(m_look.hover, m_list);
+        if (!m_look.rowName.isEmpty())
+            row->setObjectName(m_look.rowName.arg(i));
+        row->setFixedHeight(m_look.rowHeight);
+        row->setAccessibleName(shown.title);
+        auto *line = new QHBoxLayout(row);
+        line->setContentsMargins(m_look.rowMargins);
+        line->setSpacing(m_look.rowSpacing);
+        if (shown.cover) {
+            QWidget *cover = shown.cover(row);
+            cover->setAttribute(Qt::WA_TransparentForMouseEvents);
+            line->addWidget(cover);
+        }
+        QLabel *title = makeLabel(shown.title, SongPickerLook::Text::title, row);
+        if (m_look.singleLine) {
+            line->addWidget(title, 1);
+        } else {
+            auto *texts = new QVBoxLayout;
+            texts->setSpacing(m_look.textSpacing);
+            texts->addWidget(title);
+            if (!shown.subtitle.trimmed().isEmpty())
+                texts->addWidget(makeLabel(shown.subtitle, SongPickerLook::Text::subtitle, row));
+            line->addLayout(texts, 1);
+        }
+        if (m_look.trailing)
+            line->addWidget(m_look.trailing(row));
+        connect(row, &QAbstractButton::clicked, this, [this, i] { Q_EMIT chosen(i); });
+        m_rows.append(row);
+        list->addWidget(row);
+    }
+    list->addStretch(1);
+}
+
+QSize SongPickerSheet::sizeHint() const { return m_look.hint; }
+
+RouteFuture showSongPickerSheet(QWidget *context, const QString &routeName, std::function<SongPickerSheet *()> build)
+{
+    return showAppBottomSheet(context, [build]() -> QWidget * {
+        SongPickerSheet *sheet = build();
+        QObject::connect(sheet, &SongPickerSheet::chosen, sheet, [sheet](int index) { popSheetIfCurrent(sheet, index); });
+        return sheet;
+    }, true, RouteSettings{routeName, {}});
+}

@@ -1,0 +1,156 @@
+#pragma once
+
+#include "data/services/service_result.h"
+#include "presentation/navigation/route.h"
+#include "presentation/widgets/music/song_action_sheet.h"
+
+#include <QtCore/QList>
+#include <QtCore/QMargins>
+#include <QtCore/QString>
+#include <QtGui/QColor>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QWidget>
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <optional>
+
+class QHBoxLayout;
+class QLabel;
+class QVBoxLayout;
+
+// A row that lights on hover and focus in its colour and chooses with Enter as with Space.
+class SheetRowButton : public QAbstractButton {
+public:
+    SheetRowButton(const QColor &hover, QWidget *parent);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    QColor m_hover;
+};
+
+// One row of a picker: its cover, its title and a second line (none when blank), as they read.
+struct SongPickerRow {
+    QString title;
+    QString subtitle;
+    std::function<QWidget *(QWidget *row)> cover;
+};
+
+// How one service draws its picker. The frame is the same for every service: the heading line
+// (with whatever buttons the service puts beside it), an optional divider, then a scrolling list
+// of rows; the look gives its measures, colours, labels and panel.
+struct SongPickerLook {
+    enum class Text { heading, title, subtitle };
+
+    QString objectName;
+    QString rowName; // "%1" takes the row's index
+    int maxWidth = 560;
+    // The size hint; its height is the sheet's fixed height.
+    QSize hint{480, 420};
+    QMargins margins;
+    QMargins headingMargins;
+    bool headingDivider = false;
+    // A divider between two rows.
+    bool rowDividers = false;
+    QColor divider;
+    QString scrollStyle = QStringLiteral("QScrollArea { background: transparent; border: none; }");
+    int rowHeight = 64;
+    QMargins rowMargins{20, 8, 20, 8};
+    int rowSpacing = 12;
+    int textSpacing = 2;
+    // The title alone beside the cover, with no column of lines.
+    bool singleLine = false;
+    QColor hover;
+    // A sheet painting its own panel and handle; otherwise the bottom sheet draws them.
+    bool ownPanel = true;
+    std::function<void(QWidget *sheet)> paintPanel;
+    bool focusOnShow = false;
+    // The labels of the heading and of the rows' lines; plain labels when none.
+    std::function<QLabel *(const QString &text, Text role, QWidget *parent)> label;
+    // What a row shows after its texts (a chevron), none when not given.
+    std::function<QWidget *(QWidget *row)> trailing;
+    // The views of an empty list, of a load under way and of a failed one: the kit's state views
+    // unless the service gives its own empty one.
+    std::function<QWidget *(QWidget *list)> empty;
+    QString emptyTitle;
+};
+
+// The picker's view: a row closes it with its index; arrows move between the rows, Enter
+// chooses, Esc closes.
+class SongPickerSheet : public KitSheetFrame {
+    Q_OBJECT
+public:
+    SongPickerSheet(const QString &heading, const QList<SongPickerRow> &rows, SongPickerLook look, QWidget *parent = nullptr);
+    // Replaces the list with these rows (the empty view without any).
+    void setRows(const QList<SongPickerRow> &rows);
+    // The list's place shows the kit's loading view, or its error view with a retry.
+    void showLoading();
+    void showError(const QString &message, std::function<void()> retry);
+    // Adds a widget after the heading, on its line.
+    void addHeadingWidget(QWidget *widget);
+    QList<QAbstractButton *> rows() const { return m_rows; }
+    QWidget *stateView() const { return m_state; }
+    QSize sizeHint() const override;
+
+Q_SIGNALS:
+    void chosen(int index);
+
+private:
+    void clearList();
+    void showState(QWidget *view);
+
+    SongPickerLook m_look;
+    QHBoxLayout *m_heading = nullptr;
+    QWidget *m_list = nullptr;
+    QWidget *m_state = nullptr;
+};
+
+// Opens the picker that `build` makes as a modal bottom sheet named `routeName`. The future
+// completes when the sheet has closed, with the chosen row's index (no value when dismissed).
+RouteFuture showSongPickerSheet(QWidget *context, const QString &routeName, std::function<SongPickerSheet *()> build);
+
+// Adding a song to a playlist the user picks, the same flow for every service: the playlists
+// load, the picker opens on them, the song goes into the one chosen and the outcome is said.
+// Nothing is said once the page that asked has gone.
+template <typename Playlist>
+struct PickedPlaylistAdd {
+    std::function<bool()> pageShown;
+    std::function<QCoro::Task<ServiceResult<QList<Playlist>>>()> load;
+    // What is said when there is none to pick; without it the picker opens on an empty list.
+    std::function<void()> noPlaylists;
+    std::function<QCoro::Task<std::optional<Playlist>>(QList<Playlist> playlists)> pick;
+    std::function<QCoro::Task<ServiceResult<void>>(const Playlist &chosen)> add;
+    std::function<void(const ServiceFailure &failure)> failed;
+    std::function<void(const Playlist &chosen)> added;
+};
+
+template <typename Playlist>
+QCoro::Task<> addToPickedPlaylist(PickedPlaylistAdd<Playlist> flow)
+{
+    const ServiceResult<QList<Playlist>> playlists = co_await flow.load();
+    if (!playlists) {
+        if (flow.pageShown())
+            flow.failed(playlists.failure());
+        co_return;
+    }
+    if (!flow.pageShown())
+        co_return;
+    if (flow.noPlaylists && playlists.value().isEmpty()) {
+        flow.noPlaylists();
+        co_return;
+    }
+    const std::optional<Playlist> chosen = co_await flow.pick(playlists.value());
+    if (!chosen || !flow.pageShown())
+        co_return;
+    const ServiceResult<void> added = co_await flow.add(*chosen);
+    if (!flow.pageShown())
+        co_return;
+    if (!added)
+        flow.failed(added.failure());
+    else
+        flow.added(*chosen);
+}
