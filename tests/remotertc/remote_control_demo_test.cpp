@@ -40,7 +40,7 @@ using roottest::waitFor;
 // stops the player's screen and closes the page.
 namespace {
 
-const QString kHost = QStringLiteral("127.0.0.86");
+const QString kHost = QStringLiteral("127.0.44.86");
 const QString kSn = QStringLiteral("VLMDEMO086");
 
 RemoteControlScreen *remotePage(MyApp *app)
