@@ -170,7 +170,8 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(settings->currentVolume().value_or(QString()), QStringLiteral("53"), ::vhtest::waitBudget(3000));
         screen->_stepPlayerVolume(1);
         QTRY_COMPARE_WITH_TIMEOUT(sim->settings().volume, 54, ::vhtest::waitBudget(3000));
-        QCOMPARE(screen->volumeRow()->valueLabel(), QStringLiteral("-10 dB"));
+        // The player has the step before the app has read its answer.
+        QTRY_COMPARE_WITH_TIMEOUT(screen->volumeRow()->valueLabel(), QStringLiteral("-10 dB"), ::vhtest::waitBudget(3000));
         const qsizetype sent = volumeCommands().size();
         screen->_stepPlayerVolume(1);
         QTest::qWait(50);
