@@ -113,11 +113,6 @@ QImage blurredCardBackground(const QSize &size, qreal dpr, const std::function<v
 
 void paintLogoMark(QPainter &painter, const QRectF &rect) { paintKugouIcon(painter, rect, KugouIcon::logoWhite); }
 
-QImage networkOrNull(KugouCoverLoader &loader, const QString &address, const QSize &size)
-{
-    return isKugouNetworkImage(address) ? loader.image(address.trimmed(), size) : QImage();
-}
-
 // The picture of a source: network (loaded), bundled asset, or none.
 QImage pictureOf(KugouCoverLoader &loader, const QString &source, const QSize &size, qreal dpr)
 {
