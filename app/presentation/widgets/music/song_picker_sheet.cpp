@@ -44,13 +44,17 @@ SongPickerSheet::SongPickerSheet(const QString &heading, const QList<SongPickerR
     : KitSheetFrame(look.objectName, look.maxWidth, look.ownPanel, look.paintPanel, look.focusOnShow, parent)
     , m_look(std::move(look))
 {
-    setFixedHeight(m_look.hint.height());
+    if (m_look.fixedHeight)
+        setFixedHeight(m_look.hint.height());
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(m_look.margins);
     column->setSpacing(0);
     m_heading = new QHBoxLayout;
     m_heading->setContentsMargins(m_look.headingMargins);
-    m_heading->addWidget(m_look.label ? m_look.label(heading, SongPickerLook::Text::heading, this) : new QLabel(heading, this), 1);
+    if (m_look.heading)
+        m_heading->addWidget(m_look.heading(heading, this), 1);
+    else
+        m_heading->addWidget(m_look.label ? m_look.label(heading, SongPickerLook::Text::heading, this) : new QLabel(heading, this), 1);
     column->addLayout(m_heading);
     if (m_look.headingDivider)
         column->addWidget(newSheetDivider(m_look.divider, this));
@@ -62,7 +66,7 @@ SongPickerSheet::SongPickerSheet(const QString &heading, const QList<SongPickerR
     scroll->setStyleSheet(m_look.scrollStyle);
     m_list = new QWidget(scroll);
     auto *list = new QVBoxLayout(m_list);
-    list->setContentsMargins(0, 0, 0, 0);
+    list->setContentsMargins(m_look.listMargins);
     list->setSpacing(0);
     scroll->setWidget(m_list);
     // The scroll area fills its widget; the sheet shows through instead.
@@ -93,11 +97,12 @@ void SongPickerSheet::showState(QWidget *view)
     list->addWidget(view, 1);
 }
 
-void SongPickerSheet::showLoading() { showState(CommonStateWidgets::buildLoadingState(this)); }
+void SongPickerSheet::showLoading() { showState(m_look.loading ? m_look.loading(m_list) : CommonStateWidgets::buildLoadingState(this)); }
 
 void SongPickerSheet::showError(const QString &message, std::function<void()> retry)
 {
-    showState(CommonStateWidgets::buildErrorState(this, m_look.emptyTitle, message, std::move(retry)));
+    showState(m_look.error ? m_look.error(m_list, message, std::move(retry))
+                           : CommonStateWidgets::buildErrorState(this, m_look.emptyTitle, message, std::move(retry)));
 }
 
 void SongPickerSheet::setRows(const QList<SongPickerRow> &rows)
