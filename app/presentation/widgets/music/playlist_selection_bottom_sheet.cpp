@@ -268,11 +268,13 @@ PlaylistSelectionBottomSheet::PlaylistSelectionBottomSheet(const MusicModel &mus
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setAutoFillBackground(false);
     m_listHost = new QWidget(scroll);
-    m_listHost->setAutoFillBackground(false);
     new QVBoxLayout(m_listHost);
     m_listHost->layout()->setContentsMargins(0, 4, 0, 0);
     m_listHost->layout()->setSpacing(0);
     scroll->setWidget(m_listHost);
+    // The scroll area fills the widget it is given with the window colour: the sheet's panel
+    // shows through instead, else the rows' texts stand on a light band in the dark themes.
+    m_listHost->setAutoFillBackground(false);
     m_content->addWidget(scroll);
     column->addWidget(host, 1);
     _rebuild();
