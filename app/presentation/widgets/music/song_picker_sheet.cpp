@@ -59,6 +59,7 @@ SongPickerSheet::SongPickerSheet(const QString &heading, const QList<SongPickerR
     if (m_look.headingDivider)
         column->addWidget(newSheetDivider(m_look.divider, this));
     auto *scroll = new QScrollArea(this);
+    m_scroll = scroll;
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -66,7 +67,6 @@ SongPickerSheet::SongPickerSheet(const QString &heading, const QList<SongPickerR
     scroll->setStyleSheet(m_look.scrollStyle);
     m_list = new QWidget(scroll);
     auto *list = new QVBoxLayout(m_list);
-    list->setContentsMargins(m_look.listMargins);
     list->setSpacing(0);
     scroll->setWidget(m_list);
     // The scroll area fills its widget; the sheet shows through instead.
@@ -94,6 +94,7 @@ void SongPickerSheet::showState(QWidget *view)
     clearList();
     m_state = view;
     auto *list = static_cast<QVBoxLayout *>(m_list->layout());
+    list->setContentsMargins(0, 0, 0, 0);
     list->addWidget(view, 1);
 }
 
@@ -109,6 +110,7 @@ void SongPickerSheet::setRows(const QList<SongPickerRow> &rows)
 {
     clearList();
     auto *list = static_cast<QVBoxLayout *>(m_list->layout());
+    list->setContentsMargins(rows.isEmpty() ? QMargins() : m_look.listMargins);
     if (rows.isEmpty()) {
         m_state = m_look.empty ? m_look.empty(m_list) : CommonStateWidgets::buildEmptyState(this, m_look.emptyTitle, QString());
         list->addWidget(m_state);
@@ -122,6 +124,13 @@ void SongPickerSheet::setRows(const QList<SongPickerRow> &rows)
         const SongPickerRow &shown = rows.at(i);
         if (i > 0 && m_look.rowDividers)
             list->addWidget(newSheetDivider(m_look.divider, m_list));
+        if (m_look.row) {
+            QAbstractButton *own = m_look.row(i, m_list);
+            connect(own, &QAbstractButton::clicked, this, [this, i] { Q_EMIT chosen(i); });
+            m_rows.append(own);
+            list->addWidget(own);
+            continue;
+        }
         auto *row = new SheetRowButton(m_look.hover, m_list);
         if (!m_look.rowName.isEmpty())
             row->setObjectName(m_look.rowName.arg(i));

@@ -57,7 +57,7 @@ struct SongPickerLook {
     QMargins headingMargins;
     // The heading line's content in place of the heading label (the sheet is its parent).
     std::function<QWidget *(const QString &heading, QWidget *sheet)> heading;
-    // Around the list of rows, inside the scrolling area.
+    // Around the list of rows, inside the scrolling area; a state view fills the whole area.
     QMargins listMargins;
     bool headingDivider = false;
     // A divider between two rows.
@@ -79,6 +79,8 @@ struct SongPickerLook {
     std::function<QLabel *(const QString &text, Text role, QWidget *parent)> label;
     // What a row shows after its texts (a chevron), none when not given.
     std::function<QWidget *(QWidget *row)> trailing;
+    // A row the service draws itself, in place of the kit's (the list is its parent).
+    std::function<QAbstractButton *(int index, QWidget *list)> row;
     // The views of an empty list, of a load under way and of a failed one: the kit's state views
     // unless the service gives its own.
     std::function<QWidget *(QWidget *list)> empty;
@@ -102,6 +104,8 @@ public:
     void addHeadingWidget(QWidget *widget);
     QList<QAbstractButton *> rows() const { return m_rows; }
     QWidget *stateView() const { return m_state; }
+    // The scrolling area of the rows and the state views.
+    QWidget *listArea() const { return m_scroll; }
     QSize sizeHint() const override;
 
 Q_SIGNALS:
@@ -113,6 +117,7 @@ private:
 
     SongPickerLook m_look;
     QHBoxLayout *m_heading = nullptr;
+    QWidget *m_scroll = nullptr;
     QWidget *m_list = nullptr;
     QWidget *m_state = nullptr;
 };
