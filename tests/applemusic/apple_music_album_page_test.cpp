@@ -352,11 +352,11 @@ private Q_SLOTS:
         VH_CO_COMPARE(m_api->requestsTo(playlists).first().queryValue(QStringLiteral("limit")), QStringLiteral("25"));
         VH_CO_COMPARE(picker->playlists().size(), qsizetype(2));
         VH_CO_COMPARE(picker->playlists()[1].id, QStringLiteral("p.2"));
-        VH_CO_COMPARE(picker->list()->count(), 2);
+        VH_CO_COMPARE(int(picker->rows().size()), 2);
         // The sheet's route is gone: the picker is the top route now.
         VH_CO_VERIFY(m_root->currentRoute()->page()->isAncestorOf(picker));
         VH_CO_VERIFY(!m_root->currentRoute()->page()->isAncestorOf(sheetGuard.data()));
-        picker->list()->itemClicked(picker->list()->item(0));
+        picker->rows().at(0)->click();
         const QString tracksPath = QStringLiteral("/v1/me/library/playlists/p.1/tracks");
         VH_CO_VERIFY(co_await waitUntil([&] { return lastSnack() == QStringLiteral("已添加到我的歌单"); }));
         VH_CO_COMPARE(m_api->requestsTo(tracksPath).size(), qsizetype(1));

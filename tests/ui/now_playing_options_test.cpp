@@ -250,6 +250,17 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(top<PlaylistSelectionBottomSheet>() && !top<PlaylistSelectionBottomSheet>()->isLoading(),
                                  vhtest::waitBudget(5000));
         QCOMPARE(top<PlaylistSelectionBottomSheet>()->playlists().size(), 1);
+        {
+            // The rows stand on the sheet's panel, as its header does, in any theme.
+            PlaylistSelectionBottomSheet *sheet = top<PlaylistSelectionBottomSheet>();
+            QWidget *panel = sheet->parentWidget();
+            auto *row = sheet->findChild<QAbstractButton *>(QStringLiteral("playlistRow_7"));
+            QVERIFY(panel && row);
+            const QImage shown = panel->grab().toImage();
+            const qreal dpr = shown.devicePixelRatio();
+            const auto at = [&](QWidget *w, QPoint p) { return shown.pixelColor((w->mapTo(panel, p) * dpr)); };
+            QCOMPARE(at(row, QPoint(row->width() - 4, row->height() / 2)), at(sheet, QPoint(sheet->width() - 4, 20)));
+        }
         Q_EMIT top<PlaylistSelectionBottomSheet>()->chosen(7);
         QVERIFY(finished.wait(vhtest::waitBudget(8000)));
         QCOMPARE(sim->libraryState().playlists.first().paths, QStringList{song(2).path});

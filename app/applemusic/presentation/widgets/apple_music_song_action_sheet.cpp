@@ -14,13 +14,9 @@
 #include <QtGui/QPainterPath>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
-#include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
-#include <QtWidgets/QStackedLayout>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
-
-#include <QCoro/QCoroSignal>
 
 namespace {
 
@@ -125,14 +121,6 @@ QWidget *sheetHeader(const QString &title, const QString &subtitle, const QStrin
     if (trailing)
         row->addWidget(trailing, 0, Qt::AlignTop);
     return header;
-}
-
-QFrame *divider(QWidget *parent)
-{
-    auto *line = new QFrame(parent);
-    line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("background: #1FFFFFFF;"));
-    return line;
 }
 
 // Header texts start at the reading side (Arabic: the right).
@@ -241,20 +229,12 @@ SongActionSheetLook appleSheetLook()
     return look;
 }
 
-QList<SongActionOption> optionRows(const QStringList &labels, const QStringList &icons)
-{
-    QList<SongActionOption> rows;
-    for (int i = 0; i < labels.size(); ++i)
-        rows.append({labels.at(i), icons.value(i), {}});
-    return rows;
-}
-
 } // namespace
 
 _AppleMusicSongActionSheet::_AppleMusicSongActionSheet(const QString &title, const QString &subtitle, const QString &artworkUrl,
-                                                       QStringList labels, QStringList icons, QWidget *parent)
+                                                       const QList<SongActionOption> &options, QWidget *parent)
     : SongActionSheet({title, subtitle, [artworkUrl, title](QWidget *header) -> QWidget * { return new SheetCover(artworkUrl, title, header); }},
-                      optionRows(labels, icons), appleSheetLook(), parent)
+                      options, appleSheetLook(), parent)
 {
     setFocusPolicy(Qt::StrongFocus);
 }
@@ -274,90 +254,89 @@ void _AppleMusicSongActionSheet::showEvent(QShowEvent *event)
 QCoro::Task<> showAppleMusicSongActionSheet(QWidget *context, QString title, QString subtitle, QString artworkUrl,
                                             QList<AppleMusicSongActionSheetOption> options)
 {
-    QStringList labels, icons;
-    QList<SongActionOption> rows;
-    for (const AppleMusicSongActionSheetOption &option : options) {
-        labels.append(option.label);
-        icons.append(option.iconAsset);
-        rows.append({option.label, option.iconAsset, option.action});
-    }
-    co_await showSongActionSheet(context, rows, QStringLiteral("/apple_music_song_actions"), [title, subtitle, artworkUrl, labels, icons] {
-        return new _AppleMusicSongActionSheet(title, subtitle, artworkUrl, labels, icons);
+    const QList<SongActionOption> rows(options.cbegin(), options.cend());
+    co_await showSongActionSheet(context, rows, QStringLiteral("/apple_music_song_actions"), [title, subtitle, artworkUrl, rows] {
+        return new _AppleMusicSongActionSheet(title, subtitle, artworkUrl, rows);
     });
 }
 
 // Playlist picker
 
+namespace {
+
+SongPickerLook applePickerLook(const QString &title, const QString &subtitle, const QString &artworkUrl)
+{
+    SongPickerLook look;
+    look.objectName = QStringLiteral("appleMusicPlaylistPicker");
+    look.maxWidth = _AppleMusicSongActionSheet::kMaxWidth;
+    look.fixedHeight = false;
+    look.margins = QMargins(0, 0, 0, 12);
+    look.ownPanel = false;
+    look.paintPanel = &paintPanel;
+    // The song's own title and subtitle are shown as the service wrote them.
+    look.heading = [title, subtitle, artworkUrl](const QString &heading, QWidget *sheet) {
+        auto *close = new QToolButton(sheet);
+        close->setObjectName(QStringLiteral("apple-picker-close"));
+        close->setAutoRaise(true);
+        close->setText(QStringLiteral("✕"));
+        close->setFixedSize(36, 36);
+        close->setStyleSheet(QStringLiteral("QToolButton { color: white; background: transparent; border: none; font-size: 18px; }"
+                                            "QToolButton:hover { background: #22FFFFFF; border-radius: 18px; }"));
+        close->setAccessibleName(localizedUiText(sheet, QStringLiteral("关闭")));
+        QObject::connect(close, &QToolButton::clicked, sheet, [sheet] { popSheetIfCurrent(sheet); });
+        return sheetHeader(title, subtitle, artworkUrl, false, sheet, close, heading);
+    };
+    look.headingDivider = true;
+    look.divider = QColor::fromRgba(0x1FFFFFFF);
+    look.listMargins = QMargins(12, 0, 12, 0);
+    look.rowHeight = 60;
+    look.rowMargins = QMargins(3, 0, 3, 0);
+    look.singleLine = true;
+    look.hover = QColor::fromRgba(0x14FFFFFF);
+    // The scrolling area's style sheet reaches the rows' labels: their colour is set there too.
+    look.scrollStyle = QStringLiteral("QScrollArea { background: transparent; border: none; } QLabel { color: white; }");
+    look.label = [](const QString &text, SongPickerLook::Text, QWidget *row) { return plainLabel(text, 15, QFont::Normal, Qt::white, row); };
+    look.loading = [](QWidget *list) {
+        QLabel *loading = plainLabel(QStringLiteral("…"), 28, QFont::Bold, kAccent, list);
+        loading->setObjectName(QStringLiteral("apple-picker-loading"));
+        loading->setAlignment(Qt::AlignCenter);
+        return loading;
+    };
+    look.error = [](QWidget *list, const QString &message, std::function<void()> retry) {
+        auto *error = new QWidget(list);
+        auto *column = new QVBoxLayout(error);
+        QLabel *text = plainLabel(message, 14, QFont::Normal, QColor(255, 255, 255, 204), error);
+        text->setObjectName(QStringLiteral("apple-picker-error"));
+        text->setAlignment(Qt::AlignCenter);
+        text->setWordWrap(true);
+        column->addStretch(1);
+        column->addWidget(text);
+        auto *again = new QPushButton(localizedUiText(error, QStringLiteral("重试")), error);
+        again->setObjectName(QStringLiteral("apple-picker-retry"));
+        again->setFlat(true);
+        again->setStyleSheet(QStringLiteral("QPushButton { color: #FF2D55; background: transparent; border: none; padding: 8px 16px; }"));
+        QObject::connect(again, &QPushButton::clicked, error, std::move(retry));
+        column->addWidget(again, 0, Qt::AlignHCenter);
+        column->addStretch(1);
+        return error;
+    };
+    look.empty = [](QWidget *list) {
+        QLabel *empty = plainLabel(localizedUiText(list, QStringLiteral("我的歌单为空")), 14, QFont::Normal, QColor(255, 255, 255, 178), list);
+        empty->setObjectName(QStringLiteral("apple-picker-empty"));
+        empty->setAlignment(Qt::AlignCenter);
+        return empty;
+    };
+    return look;
+}
+
+} // namespace
+
 _AppleMusicPlaylistPickerSheet::_AppleMusicPlaylistPickerSheet(AppleMusicService *service, const QString &title, const QString &subtitle,
                                                                const QString &artworkUrl, int maxHeight, QWidget *parent)
-    : QWidget(parent)
+    : SongPickerSheet(QStringLiteral("添加到歌单"), {}, applePickerLook(title, subtitle, artworkUrl), parent)
     , m_service(service)
     , m_maxHeight(maxHeight)
 {
-    setObjectName(QStringLiteral("appleMusicPlaylistPicker"));
-    setMaximumWidth(_AppleMusicSongActionSheet::kMaxWidth);
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 12);
-    column->setSpacing(0);
-    auto *close = new QToolButton(this);
-    close->setObjectName(QStringLiteral("apple-picker-close"));
-    close->setAutoRaise(true);
-    close->setText(QStringLiteral("✕"));
-    close->setFixedSize(36, 36);
-    close->setStyleSheet(QStringLiteral("QToolButton { color: white; background: transparent; border: none; font-size: 18px; }"
-                                        "QToolButton:hover { background: #22FFFFFF; border-radius: 18px; }"));
-    close->setAccessibleName(localizedUiText(this, QStringLiteral("关闭")));
-    connect(close, &QToolButton::clicked, this, &_AppleMusicPlaylistPickerSheet::closeRequested);
-    // The song's own title and subtitle are shown as the service wrote them.
-    column->addWidget(sheetHeader(title, subtitle, artworkUrl, false, this, close, QStringLiteral("添加到歌单")));
-    column->addWidget(divider(this));
-
-    auto *body = new QWidget(this);
-    m_states = new QStackedLayout(body);
-    auto *loading = plainLabel(QStringLiteral("…"), 28, QFont::Bold, kAccent, body);
-    loading->setObjectName(QStringLiteral("apple-picker-loading"));
-    loading->setAlignment(Qt::AlignCenter);
-    m_states->addWidget(loading);
-
-    auto *error = new QWidget(body);
-    auto *errorColumn = new QVBoxLayout(error);
-    m_errorLabel = plainLabel(QString(), 14, QFont::Normal, QColor(255, 255, 255, 204), error);
-    m_errorLabel->setObjectName(QStringLiteral("apple-picker-error"));
-    m_errorLabel->setAlignment(Qt::AlignCenter);
-    m_errorLabel->setWordWrap(true);
-    errorColumn->addStretch(1);
-    errorColumn->addWidget(m_errorLabel);
-    auto *retry = new QPushButton(localizedUiText(this, QStringLiteral("重试")), error);
-    retry->setObjectName(QStringLiteral("apple-picker-retry"));
-    retry->setFlat(true);
-    retry->setStyleSheet(QStringLiteral("QPushButton { color: #FF2D55; background: transparent; border: none; padding: 8px 16px; }"));
-    connect(retry, &QPushButton::clicked, this, [this] { runDetached(_loadPlaylists(), QStringLiteral("[AppleMusicPlaylistPicker] load")); });
-    errorColumn->addWidget(retry, 0, Qt::AlignHCenter);
-    errorColumn->addStretch(1);
-    m_states->addWidget(error);
-
-    auto *empty = plainLabel(localizedUiText(this, QStringLiteral("我的歌单为空")), 14, QFont::Normal, QColor(255, 255, 255, 178), body);
-    empty->setObjectName(QStringLiteral("apple-picker-empty"));
-    empty->setAlignment(Qt::AlignCenter);
-    m_states->addWidget(empty);
-
-    m_list = new QListWidget(body);
-    m_list->setObjectName(QStringLiteral("apple-picker-list"));
-    m_list->setFrameShape(QFrame::NoFrame);
-    m_list->setIconSize(QSize(44, 44));
-    m_list->setUniformItemSizes(true);
-    m_list->setStyleSheet(QStringLiteral("QListWidget { background: transparent; color: white; font-size: 15px; padding: 0 12px; }"
-                                         "QListWidget::item { height: 60px; padding: 0 8px; }"
-                                         "QListWidget::item:hover, QListWidget::item:selected { background: #14FFFFFF; }"));
-    connect(m_list, &QListWidget::itemActivated, this, [this](QListWidgetItem *item) {
-        const int row = m_list->row(item);
-        if (row >= 0 && row < m_playlists.size())
-            Q_EMIT picked(m_playlists[row]);
-    });
-    connect(m_list, &QListWidget::itemClicked, m_list, &QListWidget::itemActivated);
-    m_states->addWidget(m_list);
-    column->addWidget(body, 1);
-    render();
     runDetached(_loadPlaylists(), QStringLiteral("[AppleMusicPlaylistPicker] load"));
 }
 
@@ -369,35 +348,10 @@ QSize _AppleMusicPlaylistPickerSheet::sizeHint() const
     return QSize(_AppleMusicSongActionSheet::kMaxWidth, m_maxHeight > 0 ? qMin(wanted, m_maxHeight) : wanted);
 }
 
-void _AppleMusicPlaylistPickerSheet::paintEvent(QPaintEvent *) { paintPanel(this); }
-
 void _AppleMusicPlaylistPickerSheet::showEvent(QShowEvent *event)
 {
-    QWidget::showEvent(event);
+    SongPickerSheet::showEvent(event);
     alignToReadingSide(this);
-}
-
-void _AppleMusicPlaylistPickerSheet::render()
-{
-    if (m_loading) {
-        m_states->setCurrentIndex(0);
-    } else if (!m_errorText.isEmpty()) {
-        m_errorLabel->setText(localizedUiText(this, m_errorText));
-        m_states->setCurrentIndex(1);
-    } else if (m_playlists.isEmpty()) {
-        m_states->setCurrentIndex(2);
-    } else {
-        m_list->clear();
-        for (const AppleMusicItem &playlist : m_playlists) {
-            QString text = playlist.title.trimmed().isEmpty() ? playlist.id : playlist.title;
-            if (!playlist.subtitle.trimmed().isEmpty())
-                text += u'\n' + playlist.subtitle.trimmed();
-            auto *item = new QListWidgetItem(text, m_list);
-            item->setSizeHint(QSize(0, 60));
-        }
-        m_states->setCurrentWidget(m_list);
-    }
-    updateGeometry();
 }
 
 QCoro::Task<> _AppleMusicPlaylistPickerSheet::_loadPlaylists()
@@ -405,7 +359,8 @@ QCoro::Task<> _AppleMusicPlaylistPickerSheet::_loadPlaylists()
     std::shared_ptr<bool> alive = m_alive;
     m_loading = true;
     m_errorText.clear();
-    render();
+    showLoading();
+    updateGeometry();
     ServiceResult<QList<AppleMusicItem>> loaded(
         ServiceFailure{ServiceFailureKind::unknown, std::nullopt, QStringLiteral("Apple Music service unavailable")});
     if (m_service) {
@@ -415,16 +370,25 @@ QCoro::Task<> _AppleMusicPlaylistPickerSheet::_loadPlaylists()
     if (!*alive)
         co_return;
     m_playlists.clear();
+    m_loading = false;
     if (!loaded) {
         m_errorText = QStringLiteral("加载我的歌单失败: ") + loaded.failure().message;
+        showError(localizedUiText(this, m_errorText), [this] { runDetached(_loadPlaylists(), QStringLiteral("[AppleMusicPlaylistPicker] load")); });
     } else {
+        QList<SongPickerRow> rows;
         for (const AppleMusicItem &playlist : loaded.value()) {
-            if (!playlist.id.trimmed().isEmpty())
-                m_playlists.append(playlist);
+            if (playlist.id.trimmed().isEmpty())
+                continue;
+            m_playlists.append(playlist);
+            QString text = playlist.title.trimmed().isEmpty() ? playlist.id : playlist.title;
+            if (!playlist.subtitle.trimmed().isEmpty())
+                text += u'\n' + playlist.subtitle.trimmed();
+            rows.append({text, QString(), {}});
         }
+        setRows(rows);
     }
-    m_loading = false;
-    render();
+    alignToReadingSide(this);
+    updateGeometry();
 }
 
 QCoro::Task<std::optional<AppleMusicItem>> showAppleMusicPlaylistPickerSheet(QWidget *context, AppleMusicService *service, QString title,
@@ -433,24 +397,17 @@ QCoro::Task<std::optional<AppleMusicItem>> showAppleMusicPlaylistPickerSheet(QWi
     Navigator *navigator = Navigator::rootOf(context);
     if (!navigator || !service)
         co_return std::nullopt;
+    // The picker loads its own playlists: the chosen one travels as a value.
     auto chosen = std::make_shared<std::optional<AppleMusicItem>>();
     const int maxHeight = int(navigator->height() * _AppleMusicPlaylistPickerSheet::kMaxHeightFraction);
     QPointer<AppleMusicService> target(service);
-    auto *route = new ModalBottomSheetRoute(
-        [target, title, subtitle, artworkUrl, maxHeight, chosen]() -> QWidget * {
-            auto *picker = new _AppleMusicPlaylistPickerSheet(target.data(), title, subtitle, artworkUrl, maxHeight);
-            auto closeWith = [picker, chosen](std::optional<AppleMusicItem> result) {
-                Navigator *owner = Navigator::of(picker);
-                if (!owner || !owner->currentRoute() || !owner->currentRoute()->page() || !owner->currentRoute()->page()->isAncestorOf(picker))
-                    return;
-                *chosen = std::move(result);
-                owner->pop(true);
-            };
-            QObject::connect(picker, &_AppleMusicPlaylistPickerSheet::picked, picker, [closeWith](const AppleMusicItem &playlist) { closeWith(playlist); });
-            QObject::connect(picker, &_AppleMusicPlaylistPickerSheet::closeRequested, picker, [closeWith] { closeWith(std::nullopt); });
-            return picker;
-        },
-        true, RouteSettings{QStringLiteral("/apple_music_playlist_picker"), {}});
-    co_await navigator->push(route);
+    co_await showSongPickerSheet(context, QStringLiteral("/apple_music_playlist_picker"), [target, title, subtitle, artworkUrl, maxHeight, chosen] {
+        auto *picker = new _AppleMusicPlaylistPickerSheet(target.data(), title, subtitle, artworkUrl, maxHeight);
+        QObject::connect(picker, &SongPickerSheet::chosen, picker, [picker, chosen](int index) {
+            if (index >= 0 && index < picker->playlists().size())
+                *chosen = picker->playlists().at(index);
+        });
+        return picker;
+    });
     co_return *chosen;
 }

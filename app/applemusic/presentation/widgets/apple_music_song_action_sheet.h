@@ -2,6 +2,7 @@
 
 #include "applemusic/data/models/apple_music_item.h"
 #include "presentation/widgets/music/song_action_sheet.h"
+#include "presentation/widgets/music/song_picker_sheet.h"
 
 #include <QtCore/QList>
 #include <QtCore/QString>
@@ -14,15 +15,14 @@
 #include <optional>
 
 class AppleMusicService;
-class QLabel;
-class QListWidget;
-class QStackedLayout;
 
-// One row of a song's action sheet.
-struct AppleMusicSongActionSheetOption {
-    QString label;     // Chinese in code, shown in the active language
-    QString iconAsset; // drawn white; a built-in mark stands in when the asset is missing
-    std::function<void()> action;
+// One row of a song's action sheet: a Chinese label shown in the active language, an icon asset
+// drawn white (a built-in mark stands in when the asset is missing) and what a tap runs.
+struct AppleMusicSongActionSheetOption : SongActionOption {
+    AppleMusicSongActionSheetOption(QString label, QString iconAsset, std::function<void()> action)
+        : SongActionOption{std::move(label), std::move(iconAsset), std::move(action)}
+    {
+    }
 
     // The five standard rows, in their order.
     static AppleMusicSongActionSheetOption addToLibrary(std::function<void()> action);
@@ -40,8 +40,8 @@ public:
     static constexpr int kMaxWidth = 560;
     static constexpr int kRowHeight = 52;
 
-    _AppleMusicSongActionSheet(const QString &title, const QString &subtitle, const QString &artworkUrl, QStringList labels,
-                               QStringList icons, QWidget *parent = nullptr);
+    _AppleMusicSongActionSheet(const QString &title, const QString &subtitle, const QString &artworkUrl,
+                               const QList<SongActionOption> &options, QWidget *parent = nullptr);
     int rowCount() const { return int(rows().size()); }
     QWidget *row(int index) const;
 
@@ -55,7 +55,7 @@ QCoro::Task<> showAppleMusicSongActionSheet(QWidget *context, QString title, QSt
                                             QList<AppleMusicSongActionSheetOption> options);
 
 // The user's library playlists to add a song to: loading, an error with "重试", empty, or the list.
-class _AppleMusicPlaylistPickerSheet : public QWidget {
+class _AppleMusicPlaylistPickerSheet : public SongPickerSheet {
     Q_OBJECT
 public:
     static constexpr int kPageSize = 25;
@@ -68,30 +68,19 @@ public:
     const QList<AppleMusicItem> &playlists() const { return m_playlists; }
     bool isLoading() const { return m_loading; }
     QString errorText() const { return m_errorText; }
-    QListWidget *list() const { return m_list; }
     QSize sizeHint() const override;
 
     QCoro::Task<> _loadPlaylists();
 
-Q_SIGNALS:
-    void picked(const AppleMusicItem &playlist);
-    void closeRequested();
-
 protected:
-    void paintEvent(QPaintEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
 private:
-    void render();
-
     AppleMusicService *m_service;
     QList<AppleMusicItem> m_playlists;
     bool m_loading = true;
     QString m_errorText;
     int m_maxHeight;
-    QStackedLayout *m_states = nullptr;
-    QLabel *m_errorLabel = nullptr;
-    QListWidget *m_list = nullptr;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 

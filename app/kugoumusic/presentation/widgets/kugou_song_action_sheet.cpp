@@ -713,13 +713,8 @@ QCoro::Task<std::optional<KugouSongSingerDto>> KugouSongActions::_showSingerPick
         auto picked = singerPickerOverride()(context, singers);
         co_return co_await std::move(picked);
     }
-    RouteFuture future = showSongPickerSheet(context, QStringLiteral("/kugou_singer_picker"), [singers] { return new KugouSingerPickerSheet(singers); });
-    const QVariant result = co_await future;
-    bool ok = false;
-    const int index = result.toInt(&ok);
-    if (!result.isValid() || !ok || index < 0 || index >= singers.size())
-        co_return std::nullopt;
-    co_return singers.at(index);
+    co_return co_await pickFromSheet<KugouSongSingerDto>(context, QStringLiteral("/kugou_singer_picker"), singers,
+                                                         [singers] { return new KugouSingerPickerSheet(singers); });
 }
 
 // Opening the sheet

@@ -162,6 +162,13 @@ QCoro::Task<> runGuarded(QCoro::Task<> task, QString what)
     }
 }
 
+// A row's action runs on its own; its failure is logged under the row's name.
+void runAction(QCoro::Task<> task, const QString &what)
+{
+    const QString tag = QStringLiteral("[NetEaseSongActionSheet] ") + what;
+    runDetached(runGuarded(std::move(task), tag), tag);
+}
+
 } // namespace
 
 // Actions
@@ -193,23 +200,15 @@ QList<NetEaseSongActionSheetOption> NetEaseSongActions::optionsFor(QWidget *cont
         const QString artist = args.subtitle;
         const QString cover = args.coverUrl;
         rows.append({s.addToCurrentPlayQueue(), QStringLiteral("assets/images/icon_add_play.png"), [guard, title, artist, cover, songId] {
-                         runDetached(runGuarded(handleAddToCurrentPlaylist(guard, title, artist, cover, songId),
-                                                QStringLiteral("[NetEaseSongActionSheet] add to queue")),
-                                     QStringLiteral("[NetEaseSongActionSheet] add to queue"));
+                         runAction(handleAddToCurrentPlaylist(guard, title, artist, cover, songId), QStringLiteral("add to queue"));
                      }});
         if (args.showFavoriteAction) {
             rows.append({s.neteaseAddToLikedMusic(),
                          args.isLiked ? QStringLiteral("assets/images/svg/icon_neatese_heart_save.svg")
                                       : QStringLiteral("assets/images/svg/icon_neatese_heart.svg"),
-                         [guard, songId] {
-                             runDetached(runGuarded(handleAddToFavorite(guard, songId), QStringLiteral("[NetEaseSongActionSheet] like")),
-                                         QStringLiteral("[NetEaseSongActionSheet] like"));
-                         }});
+                         [guard, songId] { runAction(handleAddToFavorite(guard, songId), QStringLiteral("like")); }});
         }
-        rows.append({s.addToPlaylistTitle(), QStringLiteral("assets/images/svg/icon_add_net_collection.svg"), [guard, songId] {
-                         runDetached(runGuarded(handleCollectToCloudPlaylist(guard, songId), QStringLiteral("[NetEaseSongActionSheet] collect")),
-                                     QStringLiteral("[NetEaseSongActionSheet] collect"));
-                     }});
+        rows.append({s.addToPlaylistTitle(), QStringLiteral("assets/images/svg/icon_add_net_collection.svg"), [guard, songId] { runAction(handleCollectToCloudPlaylist(guard, songId), QStringLiteral("collect")); }});
         rows.append({s.neteaseArtistLabel(), QStringLiteral("assets/images/icon_net_singer.png"), args.onViewArtistTap});
         rows.append({s.neteaseAlbumLabel(), QStringLiteral("assets/images/icon_net_album.png"), args.onViewAlbumTap});
     }
@@ -295,14 +294,8 @@ QCoro::Task<std::optional<NetEaseOpenApiCard>> NetEaseSongActions::showPlaylistP
         auto picked = pickerOverride()(context, playlists);
         co_return co_await std::move(picked);
     }
-    RouteFuture future = showSongPickerSheet(context, QStringLiteral("/netease_playlist_picker"),
-                                             [playlists] { return new NetEasePlaylistPickerSheet(playlists); });
-    const QVariant result = co_await future;
-    bool ok = false;
-    const int index = result.toInt(&ok);
-    if (!result.isValid() || !ok || index < 0 || index >= playlists.size())
-        co_return std::nullopt;
-    co_return playlists.at(index);
+    co_return co_await pickFromSheet<NetEaseOpenApiCard>(context, QStringLiteral("/netease_playlist_picker"), playlists,
+                                                         [playlists] { return new NetEasePlaylistPickerSheet(playlists); });
 }
 
 RouteFuture showNetEaseSongActionSheet(QWidget *context, NetEaseSongActionSheetArgs args)

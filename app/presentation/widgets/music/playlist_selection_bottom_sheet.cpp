@@ -27,8 +27,6 @@
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLineEdit>
-#include <QtWidgets/QScrollArea>
-#include <QtWidgets/QStackedLayout>
 #include <QtWidgets/QVBoxLayout>
 
 #include <QCoro/QCoroSignal>
@@ -95,22 +93,6 @@ protected:
 private:
     QString m_count;
     QWidget *m_cover = nullptr;
-};
-
-class Divider : public QWidget {
-public:
-    explicit Divider(QWidget *parent)
-        : QWidget(parent)
-    {
-        setFixedHeight(1);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.fillRect(rect(), ThemePalette::of(this).divider);
-    }
 };
 
 // A painted icon beside a centred text, for the empty and error states.
@@ -210,71 +192,92 @@ void PlaylistCoverWidget::paintEvent(QPaintEvent *)
 
 // ---- The picker.
 
-PlaylistSelectionBottomSheet::PlaylistSelectionBottomSheet(const MusicModel &music, QWidget *parent)
-    : QWidget(parent)
-    , m_music(music)
+namespace {
+
+SongPickerLook pickerLook(const MusicModel &music, PlaylistSelectionBottomSheet *sheet)
 {
-    setObjectName(QStringLiteral("playlistSelectionSheet"));
-    const S &s = S::of(this);
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 4, 0, 16);
-    column->setSpacing(0);
+    SongPickerLook look;
+    look.objectName = QStringLiteral("playlistSelectionSheet");
+    look.maxWidth = QWIDGETSIZE_MAX;
+    look.fixedHeight = false;
+    look.margins = QMargins(0, 4, 0, 16);
+    look.ownPanel = false;
+    look.heading = [music](const QString &heading, QWidget *sheet) {
+        auto *header = new QWidget(sheet);
+        auto *row = new QHBoxLayout(header);
+        row->setContentsMargins(20, 8, 20, 12);
+        row->setSpacing(12);
+        row->addWidget(new SharedMusicCoverWidget(music, 60, 8, std::nullopt, header));
+        auto *texts = new QVBoxLayout;
+        texts->setSpacing(4);
+        texts->addStretch(1);
+        texts->addWidget(new ThemedLabel(heading, ThemedLabel::Role::title, header));
+        auto *name = new ThemedLabel(music.displayTitle(), ThemedLabel::Role::secondary, header);
+        name->setTextFormat(Qt::PlainText);
+        texts->addWidget(name);
+        texts->addStretch(1);
+        row->addLayout(texts, 1);
+        return header;
+    };
+    look.headingDivider = true;
+    // The list keeps the platform's scroll bar.
+    look.scrollStyle.clear();
+    look.listMargins = QMargins(0, 4, 0, 0);
+    look.row = [sheet](int index, QWidget *list) -> QAbstractButton * {
+        const PlaylistItem item = sheet->playlists().at(index);
+        auto *row = new PlaylistRow(item, list);
+        row->setObjectName(QStringLiteral("playlistRow_") + QString::number(item.playListId));
+        return row;
+    };
+    look.loading = [](QWidget *list) {
+        auto *view = new QWidget(list);
+        auto *line = new QHBoxLayout(view);
+        line->addStretch(1);
+        line->addWidget(new GifLoadingWidget(24, ThemePalette::of(list).loadingIndicator, 800, view));
+        line->addWidget(new ThemedLabel(S::of(list).loadingPlaylists(), ThemedLabel::Role::secondary, view));
+        line->addStretch(1);
+        return view;
+    };
+    look.error = [](QWidget *list, const QString &message, std::function<void()> retry) {
+        auto *view = new QWidget(list);
+        view->setObjectName(QStringLiteral("playlistSelectionError"));
+        auto *column = new QVBoxLayout(view);
+        column->addWidget(new StateIcon(MusicIcons::Icon::info, view), 0, Qt::AlignHCenter);
+        auto *text = new ThemedLabel(message, ThemedLabel::Role::secondary, view);
+        text->setTextFormat(Qt::PlainText);
+        text->setAlignment(Qt::AlignCenter);
+        text->setWordWrap(true);
+        column->addWidget(text);
+        auto *reload = new AppButton(S::of(list).reload(), AppButton::Kind::secondary, view);
+        reload->setObjectName(QStringLiteral("playlistSelectionReload"));
+        QObject::connect(reload, &QAbstractButton::clicked, view, std::move(retry));
+        column->addWidget(reload, 0, Qt::AlignHCenter);
+        return view;
+    };
+    look.empty = [](QWidget *list) {
+        auto *view = new QWidget(list);
+        auto *column = new QVBoxLayout(view);
+        column->addStretch(1);
+        column->addWidget(new StateIcon(MusicIcons::Icon::playlist, view), 0, Qt::AlignHCenter);
+        auto *text = new ThemedLabel(S::of(list).noPlaylistsAvailable(), ThemedLabel::Role::secondary, view);
+        text->setAlignment(Qt::AlignCenter);
+        column->addWidget(text);
+        column->addStretch(1);
+        return view;
+    };
+    return look;
+}
 
-    auto *header = new QWidget(this);
-    auto *row = new QHBoxLayout(header);
-    row->setContentsMargins(20, 8, 20, 12);
-    row->setSpacing(12);
-    row->addWidget(new SharedMusicCoverWidget(music, 60, 8, std::nullopt, header));
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(4);
-    texts->addStretch(1);
-    texts->addWidget(new ThemedLabel(s.addToPlaylistTitle(), ThemedLabel::Role::title, header));
-    auto *name = new ThemedLabel(music.displayTitle(), ThemedLabel::Role::secondary, header);
-    name->setTextFormat(Qt::PlainText);
-    texts->addWidget(name);
-    texts->addStretch(1);
-    row->addLayout(texts, 1);
-    column->addWidget(header);
-    column->addWidget(new Divider(this));
+} // namespace
 
-    auto *host = new QWidget(this);
-    m_content = new QStackedLayout(host);
-
-    m_loadingView = new QWidget(host);
-    auto *loading = new QHBoxLayout(m_loadingView);
-    loading->addStretch(1);
-    loading->addWidget(new GifLoadingWidget(24, ThemePalette::of(this).loadingIndicator, 800, m_loadingView));
-    loading->addWidget(new ThemedLabel(s.loadingPlaylists(), ThemedLabel::Role::secondary, m_loadingView));
-    loading->addStretch(1);
-    m_content->addWidget(m_loadingView);
-
-    m_errorView = new QWidget(host);
-    m_errorView->setObjectName(QStringLiteral("playlistSelectionError"));
-    m_content->addWidget(m_errorView);
-
-    m_emptyView = new QWidget(host);
-    auto *empty = new QVBoxLayout(m_emptyView);
-    empty->addStretch(1);
-    empty->addWidget(new StateIcon(MusicIcons::Icon::playlist, m_emptyView), 0, Qt::AlignHCenter);
-    auto *emptyText = new ThemedLabel(s.noPlaylistsAvailable(), ThemedLabel::Role::secondary, m_emptyView);
-    emptyText->setAlignment(Qt::AlignCenter);
-    empty->addWidget(emptyText);
-    empty->addStretch(1);
-    m_content->addWidget(m_emptyView);
-
-    auto *scroll = new QScrollArea(host);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    m_listHost = new QWidget(scroll);
-    m_listHost->setAutoFillBackground(false);
-    new QVBoxLayout(m_listHost);
-    m_listHost->layout()->setContentsMargins(0, 4, 0, 0);
-    m_listHost->layout()->setSpacing(0);
-    scroll->setWidget(m_listHost);
-    m_content->addWidget(scroll);
-    column->addWidget(host, 1);
+PlaylistSelectionBottomSheet::PlaylistSelectionBottomSheet(const MusicModel &music, QWidget *parent)
+    : SongPickerSheet(S::of(parent).addToPlaylistTitle(), {}, pickerLook(music, this), parent)
+{
+    // The rows are the playlists: the sheet tells their ids.
+    connect(this, &SongPickerSheet::chosen, this, [this](int index) {
+        if (index >= 0 && index < m_playlists.size())
+            Q_EMIT chosen(m_playlists.at(index).playListId);
+    });
     _rebuild();
     // The list loads once the sheet is on screen.
     QTimer::singleShot(0, this, &PlaylistSelectionBottomSheet::load);
@@ -311,66 +314,33 @@ QCoro::Task<> PlaylistSelectionBottomSheet::_loadPlaylists()
     }
     m_loading = false;
     _rebuild();
-    Q_EMIT loaded();
 }
 
 void PlaylistSelectionBottomSheet::_rebuild()
 {
-    const S &s = S::of(this);
+    // The list's place takes the height of what it shows.
+    int height = 0;
     if (m_loading) {
-        m_content->setCurrentWidget(m_loadingView);
-        m_content->parentWidget()->setFixedHeight(72);
-        updateGeometry();
-        return;
-    }
-    m_content->parentWidget()->setMinimumHeight(0);
-    m_content->parentWidget()->setMaximumHeight(QWIDGETSIZE_MAX);
-    if (!m_error.isEmpty()) {
-        qDeleteAll(m_errorView->findChildren<QWidget *>(Qt::FindDirectChildrenOnly));
-        delete m_errorView->layout();
-        auto *column = new QVBoxLayout(m_errorView);
-        column->addWidget(new StateIcon(MusicIcons::Icon::info, m_errorView), 0, Qt::AlignHCenter);
-        auto *text = new ThemedLabel(m_error, ThemedLabel::Role::secondary, m_errorView);
-        text->setTextFormat(Qt::PlainText);
-        text->setAlignment(Qt::AlignCenter);
-        text->setWordWrap(true);
-        column->addWidget(text);
-        auto *reload = new AppButton(s.reload(), AppButton::Kind::secondary, m_errorView);
-        reload->setObjectName(QStringLiteral("playlistSelectionReload"));
-        connect(reload, &QAbstractButton::clicked, this, &PlaylistSelectionBottomSheet::load);
-        column->addWidget(reload, 0, Qt::AlignHCenter);
-        m_content->setCurrentWidget(m_errorView);
-        m_content->parentWidget()->setFixedHeight(160);
+        showLoading();
+        height = 72;
+    } else if (!m_error.isEmpty()) {
+        showError(m_error, [this] { load(); });
+        height = 160;
     } else if (m_playlists.isEmpty()) {
-        m_content->setCurrentWidget(m_emptyView);
-        m_content->parentWidget()->setFixedHeight(120);
+        setRows({});
+        height = 120;
     } else {
-        auto *rows = static_cast<QVBoxLayout *>(m_listHost->layout());
-        while (QLayoutItem *item = rows->takeAt(0)) {
-            delete item->widget();
-            delete item;
-        }
-        for (const PlaylistItem &item : std::as_const(m_playlists)) {
-            auto *row = new PlaylistRow(item, m_listHost);
-            row->setObjectName(QStringLiteral("playlistRow_") + QString::number(item.playListId));
-            const qint64 id = item.playListId;
-            connect(row, &QAbstractButton::clicked, this, [this, id] { Q_EMIT chosen(id); });
-            rows->addWidget(row);
-        }
-        rows->addStretch(1);
-        m_content->setCurrentIndex(3);
+        setRows(QList<SongPickerRow>(m_playlists.size()));
         const int maxHeight = window() ? window()->height() / 2 : 360;
-        m_content->parentWidget()->setFixedHeight(std::min(maxHeight, int(m_playlists.size()) * kRowHeight + 8));
+        height = std::min(maxHeight, int(m_playlists.size()) * kRowHeight + 8);
     }
+    listArea()->setFixedHeight(height);
     updateGeometry();
     if (QWidget *panel = parentWidget())
         panel->updateGeometry();
 }
 
-QSize PlaylistSelectionBottomSheet::sizeHint() const
-{
-    return QSize(360, 4 + 80 + 1 + m_content->parentWidget()->height() + 16 + 8);
-}
+QSize PlaylistSelectionBottomSheet::sizeHint() const { return QSize(360, 4 + 80 + 1 + listArea()->height() + 16 + 8); }
 
 void PlaylistSelectionBottomSheet::show(QWidget *context, const MusicModel &music, std::function<void(qint64)> onPlaylistSelected)
 {

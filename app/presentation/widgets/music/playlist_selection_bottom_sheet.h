@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/models/music_model.h"
+#include "presentation/widgets/music/song_picker_sheet.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
@@ -9,8 +10,6 @@
 
 #include <functional>
 
-class QListWidget;
-class QStackedLayout;
 
 // A playlist's cover from the song paths the device names for it: the default picture without
 // paths, one cover for one path, a 2 x 2 grid of the first four for more (music notes in empty cells).
@@ -37,7 +36,7 @@ private:
 
 // The add-to-playlist picker: the device's playlists, loaded afresh each time it opens; a tap
 // closes the sheet, then hands the playlist id to the caller, which adds the song itself.
-class PlaylistSelectionBottomSheet : public QWidget {
+class PlaylistSelectionBottomSheet : public SongPickerSheet {
     Q_OBJECT
 public:
     static void show(QWidget *context, const MusicModel &music, std::function<void(qint64 playlistId)> onPlaylistSelected);
@@ -50,22 +49,16 @@ public:
     void load();
 
 Q_SIGNALS:
+    // The playlist of the row chosen, by its id.
     void chosen(qint64 playlistId);
-    void loaded();
 
 private:
     QCoro::Task<> _loadPlaylists();
     void _rebuild();
 
-    MusicModel m_music;
     bool m_loading = true;
     QString m_error;
     QList<PlaylistItem> m_playlists;
-    QStackedLayout *m_content = nullptr;
-    QWidget *m_loadingView = nullptr;
-    QWidget *m_errorView = nullptr;
-    QWidget *m_emptyView = nullptr;
-    QWidget *m_listHost = nullptr;
     int m_generation = 0;
 };
 

@@ -44,17 +44,22 @@ SongPickerSheet::SongPickerSheet(const QString &heading, const QList<SongPickerR
     : KitSheetFrame(look.objectName, look.maxWidth, look.ownPanel, look.paintPanel, look.focusOnShow, parent)
     , m_look(std::move(look))
 {
-    setFixedHeight(m_look.hint.height());
+    if (m_look.fixedHeight)
+        setFixedHeight(m_look.hint.height());
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(m_look.margins);
     column->setSpacing(0);
     m_heading = new QHBoxLayout;
     m_heading->setContentsMargins(m_look.headingMargins);
-    m_heading->addWidget(m_look.label ? m_look.label(heading, SongPickerLook::Text::heading, this) : new QLabel(heading, this), 1);
+    if (m_look.heading)
+        m_heading->addWidget(m_look.heading(heading, this), 1);
+    else
+        m_heading->addWidget(m_look.label ? m_look.label(heading, SongPickerLook::Text::heading, this) : new QLabel(heading, this), 1);
     column->addLayout(m_heading);
     if (m_look.headingDivider)
         column->addWidget(newSheetDivider(m_look.divider, this));
     auto *scroll = new QScrollArea(this);
+    m_scroll = scroll;
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -62,7 +67,6 @@ SongPickerSheet::SongPickerSheet(const QString &heading, const QList<SongPickerR
     scroll->setStyleSheet(m_look.scrollStyle);
     m_list = new QWidget(scroll);
     auto *list = new QVBoxLayout(m_list);
-    list->setContentsMargins(0, 0, 0, 0);
     list->setSpacing(0);
     scroll->setWidget(m_list);
     // The scroll area fills its widget; the sheet shows through instead.
@@ -90,20 +94,23 @@ void SongPickerSheet::showState(QWidget *view)
     clearList();
     m_state = view;
     auto *list = static_cast<QVBoxLayout *>(m_list->layout());
+    list->setContentsMargins(0, 0, 0, 0);
     list->addWidget(view, 1);
 }
 
-void SongPickerSheet::showLoading() { showState(CommonStateWidgets::buildLoadingState(this)); }
+void SongPickerSheet::showLoading() { showState(m_look.loading ? m_look.loading(m_list) : CommonStateWidgets::buildLoadingState(this)); }
 
 void SongPickerSheet::showError(const QString &message, std::function<void()> retry)
 {
-    showState(CommonStateWidgets::buildErrorState(this, m_look.emptyTitle, message, std::move(retry)));
+    showState(m_look.error ? m_look.error(m_list, message, std::move(retry))
+                           : CommonStateWidgets::buildErrorState(this, m_look.emptyTitle, message, std::move(retry)));
 }
 
 void SongPickerSheet::setRows(const QList<SongPickerRow> &rows)
 {
     clearList();
     auto *list = static_cast<QVBoxLayout *>(m_list->layout());
+    list->setContentsMargins(rows.isEmpty() ? QMargins() : m_look.listMargins);
     if (rows.isEmpty()) {
         m_state = m_look.empty ? m_look.empty(m_list) : CommonStateWidgets::buildEmptyState(this, m_look.emptyTitle, QString());
         list->addWidget(m_state);
@@ -117,6 +124,13 @@ void SongPickerSheet::setRows(const QList<SongPickerRow> &rows)
         const SongPickerRow &shown = rows.at(i);
         if (i > 0 && m_look.rowDividers)
             list->addWidget(newSheetDivider(m_look.divider, m_list));
+        if (m_look.row) {
+            QAbstractButton *own = m_look.row(i, m_list);
+            connect(own, &QAbstractButton::clicked, this, [this, i] { Q_EMIT chosen(i); });
+            m_rows.append(own);
+            list->addWidget(own);
+            continue;
+        }
         auto *row = new SheetRowButton(m_look.hover, m_list);
         if (!m_look.rowName.isEmpty())
             row->setObjectName(m_look.rowName.arg(i));

@@ -49,10 +49,16 @@ struct SongPickerLook {
     QString objectName;
     QString rowName; // "%1" takes the row's index
     int maxWidth = 560;
-    // The size hint; its height is the sheet's fixed height.
+    // The size hint; its height is the sheet's fixed height unless fixedHeight is false (the
+    // service's sheet then gives its own hint).
     QSize hint{480, 420};
+    bool fixedHeight = true;
     QMargins margins;
     QMargins headingMargins;
+    // The heading line's content in place of the heading label (the sheet is its parent).
+    std::function<QWidget *(const QString &heading, QWidget *sheet)> heading;
+    // Around the list of rows, inside the scrolling area; a state view fills the whole area.
+    QMargins listMargins;
     bool headingDivider = false;
     // A divider between two rows.
     bool rowDividers = false;
@@ -73,9 +79,13 @@ struct SongPickerLook {
     std::function<QLabel *(const QString &text, Text role, QWidget *parent)> label;
     // What a row shows after its texts (a chevron), none when not given.
     std::function<QWidget *(QWidget *row)> trailing;
+    // A row the service draws itself, in place of the kit's (the list is its parent).
+    std::function<QAbstractButton *(int index, QWidget *list)> row;
     // The views of an empty list, of a load under way and of a failed one: the kit's state views
-    // unless the service gives its own empty one.
+    // unless the service gives its own.
     std::function<QWidget *(QWidget *list)> empty;
+    std::function<QWidget *(QWidget *list)> loading;
+    std::function<QWidget *(QWidget *list, const QString &message, std::function<void()> retry)> error;
     QString emptyTitle;
 };
 
@@ -94,6 +104,8 @@ public:
     void addHeadingWidget(QWidget *widget);
     QList<QAbstractButton *> rows() const { return m_rows; }
     QWidget *stateView() const { return m_state; }
+    // The scrolling area of the rows and the state views.
+    QWidget *listArea() const { return m_scroll; }
     QSize sizeHint() const override;
 
 Q_SIGNALS:
@@ -105,6 +117,7 @@ private:
 
     SongPickerLook m_look;
     QHBoxLayout *m_heading = nullptr;
+    QWidget *m_scroll = nullptr;
     QWidget *m_list = nullptr;
     QWidget *m_state = nullptr;
 };
@@ -112,6 +125,21 @@ private:
 // Opens the picker that `build` makes as a modal bottom sheet named `routeName`. The future
 // completes when the sheet has closed, with the chosen row's index (no value when dismissed).
 RouteFuture showSongPickerSheet(QWidget *context, const QString &routeName, std::function<SongPickerSheet *()> build);
+
+// Opens the picker that `build` makes over `items` and answers the item of the row chosen, none
+// when the picker was dismissed.
+template <typename Item>
+QCoro::Task<std::optional<Item>> pickFromSheet(QWidget *context, const QString &routeName, QList<Item> items,
+                                               std::function<SongPickerSheet *()> build)
+{
+    RouteFuture future = showSongPickerSheet(context, routeName, std::move(build));
+    const QVariant result = co_await future;
+    bool ok = false;
+    const int index = result.toInt(&ok);
+    if (!result.isValid() || !ok || index < 0 || index >= items.size())
+        co_return std::nullopt;
+    co_return items.at(index);
+}
 
 // Adding a song to a playlist the user picks, the same flow for every service: the playlists
 // load, the picker opens on them, the song goes into the one chosen and the outcome is said.
