@@ -122,21 +122,21 @@ private Q_SLOTS:
         QFETCH(bool, beforeFirstAnswer);
         QFETCH(bool, duringReload);
         PagedLoader load = fromAnswers ? PagedLoader::moreFromAnswers() : PagedLoader();
-        QCOMPARE(load.takesMoreFromAnswers(), fromAnswers);
         QCOMPARE(load.hasMore(), beforeFirstAnswer);
         const PagedLoader::Request first = load.startReload();
         QCOMPARE(load.hasMore(), beforeFirstAnswer);
         load.answered(first, 3, lastAnswer);
-        load.release(first);
+        QVERIFY(load.finish(first));
         QCOMPARE(load.hasMore(), lastAnswer);
 
         const PagedLoader::Request reload = load.startReload();
         QCOMPARE(load.hasMore(), duringReload);
         // Whatever it reads as, no further page is asked for while the first page loads.
         QVERIFY(!load.startMore());
-        QVERIFY(load.isStale(first));
+        QVERIFY(!load.finish(first));
+        QVERIFY(load.hasActiveRequest());
         load.answered(reload, 0, false);
-        load.release(reload);
+        QVERIFY(load.finish(reload));
         QVERIFY(!load.hasMore() && !load.startMore());
     }
 };

@@ -94,6 +94,12 @@ PagedLoader PagedLoader::moreFromAnswers()
     return load;
 }
 
+bool PagedLoader::finish(const Request &request)
+{
+    release(request);
+    return !isStale(request);
+}
+
 PagedLoader::Request PagedLoader::startReload()
 {
     const bool more = m_hasMore;

@@ -446,10 +446,7 @@ QCoro::Task<> RecentPlayedListScreen::_loadRecentPlayed(bool showLoading)
     } catch (const std::exception &e) {
         error = ::errorText(e);
     }
-    if (!self)
-        co_return;
-    m_load.release(request);
-    if (m_load.isStale(request))
+    if (!self || !m_load.finish(request))
         co_return;
     if (!error.isEmpty()) {
         const QString text = S::of(this).operationFailedWithError(localizeHardcodedUiText(stripException(error)));
@@ -497,10 +494,7 @@ QCoro::Task<> RecentPlayedListScreen::_loadMoreData()
     } catch (const std::exception &e) {
         error = ::errorText(e);
     }
-    if (!self)
-        co_return;
-    m_load.release(*request);
-    if (m_load.isStale(*request))
+    if (!self || !m_load.finish(*request))
         co_return;
     if (!error.isEmpty()) {
         // The last row turns into Retry; scrolling alone no longer loads.

@@ -708,9 +708,8 @@ QCoro::Task<> ScanLibraryTab::_loadScanFolders(bool silent)
     }
     if (!self)
         co_return;
-    m_load.release(request);
     // A newer load started meanwhile: its answer is the one to show.
-    if (m_load.isStale(request)) {
+    if (!m_load.finish(request)) {
         ++m_staleDropped;
         LogUtils::i(QStringLiteral("ScanLibraryTab: 忽略过期的扫描文件夹响应 (generation=") + num(request.generation) + u')');
         co_return;

@@ -368,9 +368,8 @@ void CdTrackListScreen::_load(bool resetPollingCycle)
 
 void CdTrackListScreen::_finishLoad(const PagedLoader::Request &request, CurrentCdTracksResponse reply)
 {
-    if (m_closing || m_load.isStale(request))
+    if (m_closing || !m_load.finish(request))
         return;
-    m_load.release(request);
     const bool ok = reply.code == 1 || reply.code == 200;
     _applyPayload(ok ? std::move(reply.data) : _errorPayload(reply.message));
     if (m_reloadQueued && !m_load.hasActiveRequest()) {

@@ -226,10 +226,7 @@ QCoro::Task<bool> FileFavoriteBrowseScreen::_navigate(_BrowseNavigation navigati
     m_loadMoreError.reset();
     _updateView();
     const FileFavoriteBrowseResponse reply = co_await _loadPage(navigation.nodeRef, std::nullopt);
-    if (!self || m_closing)
-        co_return false;
-    m_load.release(request);
-    if (m_load.isStale(request))
+    if (!self || m_closing || !m_load.finish(request))
         co_return false;
     if (!reply.isSuccess) {
         m_load.answered(request, 0, false);
@@ -264,10 +261,7 @@ QCoro::Task<> FileFavoriteBrowseScreen::_loadMore()
     m_loadMoreError.reset();
     _updateFooter();
     const FileFavoriteBrowseResponse reply = co_await _loadPage(m_currentNodeRef, cursor);
-    if (!self || m_closing)
-        co_return;
-    m_load.release(*request);
-    if (m_load.isStale(*request))
+    if (!self || m_closing || !m_load.finish(*request))
         co_return;
     if (reply.isSuccess) {
         const qsizetype before = m_folders.size() + m_files.size();
