@@ -101,6 +101,44 @@ private Q_SLOTS:
         load.reset(true);
         QVERIFY(load.isLoading() && !load.hasLoaded());
     }
+
+    // A list that takes "more" from its source's answers: nothing before the first answer, and
+    // a reload reads as the last answer said until its own comes. A default loader starts every
+    // first read with more to come.
+    void moreFromAnswersThroughAReload_data()
+    {
+        QTest::addColumn<bool>("fromAnswers");
+        QTest::addColumn<bool>("lastAnswer");
+        QTest::addColumn<bool>("beforeFirstAnswer");
+        QTest::addColumn<bool>("duringReload");
+        QTest::newRow("from answers, last said more") << true << true << false << true;
+        QTest::newRow("from answers, last said no more") << true << false << false << false;
+        QTest::newRow("default loader") << false << false << true << true;
+    }
+    void moreFromAnswersThroughAReload()
+    {
+        QFETCH(bool, fromAnswers);
+        QFETCH(bool, lastAnswer);
+        QFETCH(bool, beforeFirstAnswer);
+        QFETCH(bool, duringReload);
+        PagedLoader load = fromAnswers ? PagedLoader::moreFromAnswers() : PagedLoader();
+        QCOMPARE(load.hasMore(), beforeFirstAnswer);
+        const PagedLoader::Request first = load.startReload();
+        QCOMPARE(load.hasMore(), beforeFirstAnswer);
+        load.answered(first, 3, lastAnswer);
+        QVERIFY(load.finish(first));
+        QCOMPARE(load.hasMore(), lastAnswer);
+
+        const PagedLoader::Request reload = load.startReload();
+        QCOMPARE(load.hasMore(), duringReload);
+        // Whatever it reads as, no further page is asked for while the first page loads.
+        QVERIFY(!load.startMore());
+        QVERIFY(!load.finish(first));
+        QVERIFY(load.hasActiveRequest());
+        load.answered(reload, 0, false);
+        QVERIFY(load.finish(reload));
+        QVERIFY(!load.hasMore() && !load.startMore());
+    }
 };
 
 VH_TEST_CLASS(PagedLoaderTest)

@@ -291,6 +291,32 @@ class RecentPlayedListTest : public QObject {
         state().recentHistory.reset();
     }
 
+    QCoro::Task<> pageEndDuringReloadBody()
+    {
+        // A page-end load while a reload's first page is on its way asks for nothing: the old
+        // list's next page would land after the new first page, with the old list's cursor.
+        state().recentHistory = devicesim::SimRecentHistory{.contract = 2, .records = 250};
+        Open o;
+        VH_CO_VERIFY(co_await open(o));
+        RecentPlayedListScreen *screen = o.screen;
+        const auto asked = [&] { return int(m_sim->requests(QStringLiteral("/music/recently_played")).size()); };
+        int before = asked();
+        co_await screen->_loadRecentPlayed(true);
+        const int reloadAsks = asked() - before;
+        VH_CO_VERIFY(reloadAsks > 0 && screen->hasMore());
+
+        before = asked();
+        QCoro::Task<> reload = screen->_loadRecentPlayed(true);
+        // The footer keeps the last answer's "more" meanwhile.
+        VH_CO_VERIFY(screen->hasMore());
+        co_await screen->_loadMoreData();
+        co_await std::move(reload);
+        VH_CO_COMPARE(asked() - before, reloadAsks);
+        VH_CO_COMPARE(int(screen->records().size()), 100);
+        VH_CO_VERIFY(screen->hasMore() && !screen->isLoadingMore());
+        state().recentHistory.reset();
+    }
+
     QCoro::Task<> removeAndPlayBody()
     {
         state().recentHistory = devicesim::SimRecentHistory{.contract = 2, .records = 20};
@@ -435,6 +461,7 @@ private Q_SLOTS:
     void visibilityTables() { vhtest::runCoro([&]() -> QCoro::Task<> { return visibilityTablesBody(); }, 20000); }
     void regionSwitch() { vhtest::runCoro([&]() -> QCoro::Task<> { return regionSwitchBody(); }, 40000); }
     void pagingAndRetry() { vhtest::runCoro([&]() -> QCoro::Task<> { return pagingAndRetryBody(); }, 40000); }
+    void pageEndDuringReload() { vhtest::runCoro([&]() -> QCoro::Task<> { return pageEndDuringReloadBody(); }, 40000); }
     void removeAndPlay() { vhtest::runCoro([&]() -> QCoro::Task<> { return removeAndPlayBody(); }, 40000); }
     void localActions() { vhtest::runCoro([&]() -> QCoro::Task<> { return localActionsBody(); }, 40000); }
 };

@@ -85,3 +85,26 @@ void PagedLoader::reset(bool loading)
     m_loadingMore = false;
     m_error.reset();
 }
+
+PagedLoader PagedLoader::moreFromAnswers()
+{
+    PagedLoader load;
+    load.m_moreFromAnswers = true;
+    load.m_hasMore = false;
+    return load;
+}
+
+bool PagedLoader::finish(const Request &request)
+{
+    release(request);
+    return !isStale(request);
+}
+
+PagedLoader::Request PagedLoader::startReload()
+{
+    const bool more = m_hasMore;
+    Request request = startFirst();
+    if (m_moreFromAnswers)
+        m_hasMore = more;
+    return request;
+}

@@ -70,4 +70,20 @@ private:
     int m_generation = 0;
     std::optional<QString> m_error;
     std::optional<CancelToken> m_active;
+
+public:
+    // A list whose source says itself whether more follow (a cursor it hands out) reads nothing
+    // more before its first answer, and a reload keeps the last answer's word until its own
+    // answer comes, so the footer and the scroll rule read as they did meanwhile.
+    static PagedLoader moreFromAnswers();
+    // A read of the first page: startFirst, keeping what the last answer said of more when the
+    // loader takes it from answers.
+    Request startReload();
+    // A page of `count` entries arrived for the request, its answer saying whether more follow.
+    void answered(const Request &request, qsizetype count, bool more) { arrived(request, count, count, more); }
+    // The request ended (release); whether its answer is still the one to take (not stale).
+    bool finish(const Request &request);
+
+private:
+    bool m_moreFromAnswers = false;
 };

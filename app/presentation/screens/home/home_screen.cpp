@@ -863,9 +863,9 @@ QCoro::Task<> HomeScreen::refreshRecentPlayed(bool silent)
     const std::optional<QString> key = _requestTargetKey();
     if (!_isConnected() || !key)
         co_return;
-    const int generation = ++m_requestGeneration;
-    CancelToken token;
-    m_cancelToken = token;
+    const PagedLoader::Request request = m_summaryLoad.startFirst();
+    const int generation = request.generation;
+    const CancelToken token = request.token;
     auto flight = std::make_shared<AsyncOnce>();
     m_refreshFlight = flight;
     QPointer<HomeScreen> self(this);
@@ -877,8 +877,7 @@ QCoro::Task<> HomeScreen::refreshRecentPlayed(bool silent)
         co_return;
     if (self->m_refreshFlight == flight)
         self->m_refreshFlight.reset();
-    if (self->m_cancelToken && self->m_cancelToken->state() == token.state())
-        self->m_cancelToken.reset();
+    self->m_summaryLoad.release(request);
 }
 
 QCoro::Task<> HomeScreen::_runHomeRefresh(QPointer<HomeScreen> self, CancelToken token, QString key, int generation, bool silent)
@@ -891,8 +890,8 @@ QCoro::Task<> HomeScreen::_runHomeRefresh(QPointer<HomeScreen> self, CancelToken
 
 bool HomeScreen::_isCurrentHomeRequest(int generation, const CancelToken &token, const QString &key) const
 {
-    return !m_disposed && m_visible && _isConnected() && _requestTargetKey() == key && m_requestGeneration == generation && m_cancelToken
-           && m_cancelToken->state() == token.state() && !token.isCancelled();
+    return !m_disposed && m_visible && _isConnected() && _requestTargetKey() == key && m_summaryLoad.hasActiveRequest()
+           && !m_summaryLoad.isStale(PagedLoader::Request{generation, token});
 }
 
 QCoro::Task<> HomeScreen::_performHomeRefresh(CancelToken token, QString key, int generation, bool silent)
@@ -1004,14 +1003,9 @@ void HomeScreen::_clearHomeSummaryForDeviceChange()
 
 void HomeScreen::_cancelHomeSummaryRequest(const QString &reason)
 {
-    ++m_requestGeneration;
-    std::optional<CancelToken> token = m_cancelToken;
-    m_cancelToken.reset();
     m_refreshFlight.reset();
-    if (token && !token->isCancelled()) {
+    if (m_summaryLoad.cancel(reason))
         log(QStringLiteral("HomeScreen: 取消首页摘要请求: ") + reason);
-        token->cancel(reason);
-    }
 }
 
 QCoro::Task<> HomeScreen::_loadMusicLibraryPreview()

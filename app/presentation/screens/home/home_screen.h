@@ -4,6 +4,7 @@
 #include "data/models/music_model.h"
 #include "data/models/service_capabilities.h"
 #include "data/models/service_info.h"
+#include "data/repositories/paged_loader.h"
 #include "data/services/api_errors.h"
 #include "presentation/screens/shell/main_tab_view.h"
 #include "providers/home_sections_provider.h"
@@ -104,7 +105,7 @@ public:
     bool isPageVisible() const { return m_visible; }
     bool inChinaRegion() const { return m_chinaRegion.value_or(false); }
     bool isRefreshRunning() const { return m_refreshFlight != nullptr; }
-    int requestGeneration() const { return m_requestGeneration; }
+    int requestGeneration() const { return m_summaryLoad.generation(); }
 
     HomeAudioSignalStrip *signalStrip() const { return m_strip; }
     QScrollArea *scrollArea() const { return m_scroll; }
@@ -205,8 +206,8 @@ private:
     bool m_wasConnected = false;
     std::optional<QString> m_storedKey;
     bool m_visible = true;
-    int m_requestGeneration = 0;
-    std::optional<CancelToken> m_cancelToken;
+    // The home summary's read: which one is current, and its cancel token.
+    PagedLoader m_summaryLoad;
     std::shared_ptr<AsyncOnce> m_refreshFlight;
     bool m_loadedOnce = false;
     bool m_coversPrecached = false;

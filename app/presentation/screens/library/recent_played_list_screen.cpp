@@ -228,6 +228,7 @@ RecentPlayedListScreen::RecentPlayedListScreen(QWidget *parent)
     , m_model(new RecentPlayedModel(this))
 {
     setObjectName(QStringLiteral("recentPlayedListScreen"));
+    m_load.reset(false);
     const S &s = S::of(this);
     auto *column = new QVBoxLayout(m_column);
     column->setContentsMargins(0, 0, 0, 0);
@@ -261,7 +262,7 @@ RecentPlayedListScreen::RecentPlayedListScreen(QWidget *parent)
         });
     });
     connect(m_list->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
-        if (value >= m_list->verticalScrollBar()->maximum() - 200 && !_loadingMore && _hasMore && !_loadMoreError)
+        if (value >= m_list->verticalScrollBar()->maximum() - 200 && !m_load.isLoadingMore() && m_load.hasMore() && !_loadMoreError)
             QCoro::connect(_loadMoreData(), this, [] {});
     });
     _updateView();
@@ -270,7 +271,7 @@ RecentPlayedListScreen::RecentPlayedListScreen(QWidget *parent)
 RecentPlayedListScreen::~RecentPlayedListScreen()
 {
     _closing = true;
-    ++_loadGeneration;
+    m_load.cancel(QStringLiteral("page closed"));
     ++_playRequest;
     if (_settingsProvider)
         disconnect(_settingsProvider, nullptr, this, nullptr);
@@ -285,9 +286,9 @@ void RecentPlayedListScreen::open(QWidget *context)
 
 RecentPlayedListScreen::View RecentPlayedListScreen::shownView() const
 {
-    if (_loading)
+    if (m_load.isLoading())
         return View::loading;
-    if (_errorText)
+    if (m_load.error())
         return View::error;
     if (_records.isEmpty())
         return View::empty;
@@ -298,12 +299,12 @@ void RecentPlayedListScreen::_updateView()
 {
     QPointer<RecentPlayedListScreen> self(this);
     m_states->showState(shownView(), [&] {
-        return ListStateStack::Error{S::of(this).loadFailed(), *_errorText, [self] {
+        return ListStateStack::Error{S::of(this).loadFailed(), *m_load.error(), [self] {
                                          if (self)
                                              QCoro::connect(self->_loadRecentPlayed(true), self.data(), [] {});
                                      }};
     });
-    m_model->setFooter(_hasMore && !_records.isEmpty(), _loadMoreError.has_value());
+    m_model->setFooter(m_load.hasMore() && !_records.isEmpty(), _loadMoreError.has_value());
 }
 
 void RecentPlayedListScreen::_setRecords(const QList<RecentPlayedRecord> &records)
@@ -378,7 +379,7 @@ void RecentPlayedListScreen::_handleDeviceSettingsChanged()
 
 void RecentPlayedListScreen::_reloadAfterRegionChange(bool flag, bool rebuild)
 {
-    ++_loadGeneration;
+    m_load.cancel(QStringLiteral("region changed"));
     if (_filter)
         _filter->reset();
     // Out of the region the NetEase and Kugou rows go at once; the reload follows.
@@ -418,13 +419,14 @@ QCoro::Task<RecentPlayedPage> RecentPlayedListScreen::_loadPage(std::optional<QS
 QCoro::Task<> RecentPlayedListScreen::_loadRecentPlayed(bool showLoading)
 {
     QPointer<RecentPlayedListScreen> self(this);
-    const int generation = ++_loadGeneration;
+    const PagedLoader::Request request = m_load.startReload();
     _bindProviders();
     const S &s = S::of(this);
     if (!_deviceProvider || !_deviceProvider->isHttpMainPathUsable()) {
+        m_load.release(request);
         if (showLoading) {
-            _errorText = s.pleaseConnectDeviceFirst();
-            _loading = false;
+            m_load.setError(s.pleaseConnectDeviceFirst());
+            m_load.showLoaded();
             _updateView();
         } else {
             ToastUtils::show(this, s.pleaseConnectDeviceFirst());
@@ -432,9 +434,8 @@ QCoro::Task<> RecentPlayedListScreen::_loadRecentPlayed(bool showLoading)
         co_return;
     }
     if (showLoading)
-        _loading = true;
-    _loadingMore = false;
-    _errorText.reset();
+        m_load.showLoading();
+    m_load.setError(std::nullopt);
     _loadMoreError.reset();
     _updateView();
     _filter->reset();
@@ -445,13 +446,13 @@ QCoro::Task<> RecentPlayedListScreen::_loadRecentPlayed(bool showLoading)
     } catch (const std::exception &e) {
         error = ::errorText(e);
     }
-    if (!self || generation != _loadGeneration)
+    if (!self || !m_load.finish(request))
         co_return;
     if (!error.isEmpty()) {
         const QString text = S::of(this).operationFailedWithError(localizeHardcodedUiText(stripException(error)));
         if (showLoading) {
-            _errorText = text;
-            _loading = false;
+            m_load.setError(text);
+            m_load.showLoaded();
             _updateView();
         } else {
             ToastUtils::show(this, text);
@@ -460,8 +461,7 @@ QCoro::Task<> RecentPlayedListScreen::_loadRecentPlayed(bool showLoading)
     }
     _setRecords(page.records);
     _nextCursor = page.nextCursor;
-    _hasMore = page.hasMore;
-    _loading = false;
+    m_load.answered(request, page.records.size(), page.hasMore);
     _updateView();
 }
 
@@ -480,10 +480,11 @@ QCoro::Task<> RecentPlayedListScreen::_refreshRecentPlayed()
 QCoro::Task<> RecentPlayedListScreen::_loadMoreData()
 {
     QPointer<RecentPlayedListScreen> self(this);
-    if (_loadingMore || !_hasMore || !_nextCursor || _nextCursor->isEmpty())
+    if (!_nextCursor || _nextCursor->isEmpty())
         co_return;
-    const int generation = _loadGeneration;
-    _loadingMore = true;
+    const std::optional<PagedLoader::Request> request = m_load.startMore();
+    if (!request)
+        co_return;
     _loadMoreError.reset();
     _updateView();
     QString error;
@@ -493,11 +494,11 @@ QCoro::Task<> RecentPlayedListScreen::_loadMoreData()
     } catch (const std::exception &e) {
         error = ::errorText(e);
     }
-    if (!self || generation != _loadGeneration)
+    if (!self || !m_load.finish(*request))
         co_return;
-    _loadingMore = false;
     if (!error.isEmpty()) {
         // The last row turns into Retry; scrolling alone no longer loads.
+        m_load.showLoaded();
         _loadMoreError = stripException(error);
         _updateView();
         co_return;
@@ -517,7 +518,7 @@ QCoro::Task<> RecentPlayedListScreen::_loadMoreData()
     }
     _setRecords(records);
     _nextCursor = page.nextCursor;
-    _hasMore = page.hasMore;
+    m_load.answered(*request, page.records.size(), page.hasMore);
     _updateView();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/models/recent_played_page.h"
+#include "data/repositories/paged_loader.h"
 #include "presentation/widgets/music/list_page_chrome.h"
 
 #include <QtCore/QAbstractListModel>
@@ -57,9 +58,9 @@ public:
 
     View shownView() const;
     const QList<RecentPlayedRecord> &records() const { return _records; }
-    bool hasMore() const { return _hasMore; }
-    bool isLoadingMore() const { return _loadingMore; }
-    std::optional<QString> errorText() const { return _errorText; }
+    bool hasMore() const { return m_load.hasMore(); }
+    bool isLoadingMore() const { return m_load.isLoadingMore(); }
+    std::optional<QString> errorText() const { return m_load.error(); }
     std::optional<QString> loadMoreError() const { return _loadMoreError; }
     std::optional<QString> nextCursor() const { return _nextCursor; }
     QString pendingPlayIdentity() const { return _pendingPlayIdentity; }
@@ -96,13 +97,10 @@ private:
     QCoro::Task<RecentPlayedPage> _loadPage(std::optional<QString> cursor);
 
     QList<RecentPlayedRecord> _records;
-    bool _loading = false;
-    bool _loadingMore = false;
-    std::optional<QString> _errorText;
+    // The device's answers say whether more follow.
+    PagedLoader m_load = PagedLoader::moreFromAnswers();
     std::optional<QString> _loadMoreError;
     std::optional<QString> _nextCursor;
-    bool _hasMore = false;
-    int _loadGeneration = 0;
     int _playRequest = 0;
     QString _pendingPlayIdentity;
     QPointer<MdnsDeviceProvider> _deviceProvider;

@@ -459,7 +459,7 @@ ScanLibraryTab::~ScanLibraryTab()
 {
     // The controller lets go of the tab by itself (it watches it); it may be gone already, since
     // the page that owns it destroys its members before its child widgets.
-    ++m_loadGeneration;
+    m_load.cancel(QStringLiteral("tab closed"));
     m_reconcileTimer->stop();
     m_pollTimer->stop();
     if (m_provider && m_listenerInstalled)
@@ -660,7 +660,7 @@ QCoro::Task<> ScanLibraryTab::_loadScanFolders(bool silent)
     QPointer<ScanLibraryTab> self(this);
     QElapsedTimer stopwatch;
     stopwatch.start();
-    const int generation = ++m_loadGeneration;
+    const PagedLoader::Request request = m_load.startFirst();
     if (m_folders.isEmpty()) {
         m_isLoading = m_params.sourceCount.value_or(0) != 0;
         m_errorMessage.reset();
@@ -709,9 +709,9 @@ QCoro::Task<> ScanLibraryTab::_loadScanFolders(bool silent)
     if (!self)
         co_return;
     // A newer load started meanwhile: its answer is the one to show.
-    if (generation != m_loadGeneration) {
+    if (!m_load.finish(request)) {
         ++m_staleDropped;
-        LogUtils::i(QStringLiteral("ScanLibraryTab: 忽略过期的扫描文件夹响应 (generation=") + num(generation) + u')');
+        LogUtils::i(QStringLiteral("ScanLibraryTab: 忽略过期的扫描文件夹响应 (generation=") + num(request.generation) + u')');
         co_return;
     }
     if (!reply) {

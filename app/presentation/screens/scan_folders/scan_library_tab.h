@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/models/scan_folder_model.h"
+#include "data/repositories/paged_loader.h"
 #include "presentation/screens/scan_folders/scan_folder_rules.h"
 
 #include <QtCore/QAbstractListModel>
@@ -217,7 +218,8 @@ private:
     std::optional<qint64> m_pendingScanStartedAt;
     std::optional<int> m_selfRefreshCounter;
     bool m_isPollingProgress = false;
-    int m_loadGeneration = 0;
+    // Which read of the folder list is current: an answer overtaken by a newer read is dropped.
+    PagedLoader m_load;
     QPointer<LifecycleSource> m_lifecycle;
     bool m_listenerInstalled = false;
 

@@ -188,7 +188,7 @@ CdTrackListScreen::CdTrackListScreen(Services services, QWidget *parent)
 CdTrackListScreen::~CdTrackListScreen()
 {
     m_closing = true;
-    ++m_loadGeneration;
+    m_load.cancel(QStringLiteral("page closed"));
     ++m_playGeneration;
     m_pollTimer->stop();
     m_readingTimer->stop();
@@ -340,7 +340,7 @@ void CdTrackListScreen::_load(bool resetPollingCycle)
     m_pollTimer->stop();
     if (!_canPoll())
         return;
-    if (m_inFlight) {
+    if (m_load.hasActiveRequest()) {
         // Calls made meanwhile collapse into one follow-up load.
         m_reloadQueued = true;
         if (resetPollingCycle)
@@ -360,25 +360,23 @@ void CdTrackListScreen::_load(bool resetPollingCycle)
             _render();
         }
     }
-    m_inFlight = true;
-    const int generation = ++m_loadGeneration;
+    const PagedLoader::Request request = m_load.startFirst();
     // The answer is taken only while this page lives; the request itself holds nothing of it.
     QCoro::connect(ApiService::instance().getCurrentCdTracks(), this,
-                   [this, generation](CurrentCdTracksResponse reply) { _finishLoad(generation, std::move(reply)); });
+                   [this, request](CurrentCdTracksResponse reply) { _finishLoad(request, std::move(reply)); });
 }
 
-void CdTrackListScreen::_finishLoad(int generation, CurrentCdTracksResponse reply)
+void CdTrackListScreen::_finishLoad(const PagedLoader::Request &request, CurrentCdTracksResponse reply)
 {
-    if (m_closing || generation != m_loadGeneration)
+    if (m_closing || !m_load.finish(request))
         return;
-    m_inFlight = false;
     const bool ok = reply.code == 1 || reply.code == 200;
     _applyPayload(ok ? std::move(reply.data) : _errorPayload(reply.message));
-    if (m_reloadQueued && !m_inFlight) {
+    if (m_reloadQueued && !m_load.hasActiveRequest()) {
         // The follow-up starts from the event loop, never from inside the answer being handled;
         // a load started before then stands for it.
         QTimer::singleShot(0, this, [this] {
-            if (m_reloadQueued && !m_inFlight)
+            if (m_reloadQueued && !m_load.hasActiveRequest())
                 _load(false);
         });
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/models/current_cd_tracks_response.h"
+#include "data/repositories/paged_loader.h"
 #include "presentation/screens/storage/storage_page_frame.h"
 
 #include <QtCore/QAbstractListModel>
@@ -64,7 +65,7 @@ public:
     std::optional<qint64> pendingTrack() const { return m_pendingTrack; }
     std::optional<qint64> playingTrack() const { return m_playingTrack; }
     bool playingFlag() const { return m_playingFlag; }
-    bool isLoadInFlight() const { return m_inFlight; }
+    bool isLoadInFlight() const { return m_load.hasActiveRequest(); }
     // The delay of the poll that is scheduled, or none.
     std::optional<int> scheduledPollMs() const;
     bool readingTimerActive() const;
@@ -113,7 +114,7 @@ private:
     void _updateVisibility();
     void _setVisibleForPolling(bool visible);
     void _render();
-    void _finishLoad(int generation, CurrentCdTracksResponse reply);
+    void _finishLoad(const PagedLoader::Request &request, CurrentCdTracksResponse reply);
     void _finishPlay(int generation, const QString &disc, CurrentCdPlayResponse answer);
     static CurrentCdPayload _readingPayload();
     static CurrentCdPayload _errorPayload(const QString &message);
@@ -125,12 +126,12 @@ private:
     QTimer *m_confirmationTimer;
     std::optional<qint64> m_readingDeadline;
     std::optional<qint64> m_metadataPendingStart;
-    int m_loadGeneration = 0;
+    // The one read of the disc's tracks at a time; calls made meanwhile queue one follow-up.
+    PagedLoader m_load;
     int m_playGeneration = 0;
     std::optional<qint64> m_pendingTrack;
     std::optional<qint64> m_playingTrack;
     bool m_playingFlag = false;
-    bool m_inFlight = false;
     bool m_reloadQueued = false;
     bool m_queuedReset = false;
     bool m_visible = true;

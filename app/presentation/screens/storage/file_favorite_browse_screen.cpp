@@ -111,7 +111,7 @@ FileFavoriteBrowseScreen::FileFavoriteBrowseScreen(FileFavorite favorite, bool p
 FileFavoriteBrowseScreen::~FileFavoriteBrowseScreen()
 {
     m_closing = true;
-    ++m_requestGeneration;
+    m_load.cancel(QStringLiteral("page closed"));
 }
 
 void FileFavoriteBrowseScreen::open(QWidget *context, const FileFavorite &favorite, bool playSupported)
@@ -126,16 +126,16 @@ void FileFavoriteBrowseScreen::open(QWidget *context, const FileFavorite &favori
 
 FileFavoriteBrowseScreen::View FileFavoriteBrowseScreen::shownView() const
 {
-    if (m_loading)
+    if (m_load.isLoading())
         return View::loading;
-    if (m_error)
+    if (m_load.error())
         return View::error;
     return View::list;
 }
 
 bool FileFavoriteBrowseScreen::footerShown() const
 {
-    return m_hasMore || m_loadingMore || m_loadMoreError.has_value();
+    return m_load.hasMore() || m_load.isLoadingMore() || m_loadMoreError.has_value();
 }
 
 bool FileFavoriteBrowseScreen::showsEmptyMessage() const
@@ -158,7 +158,7 @@ void FileFavoriteBrowseScreen::_updateView()
                     QCoro::connect(self->_navigate(*self->m_failedNavigation), self.data(), [](bool) {});
             };
         }
-        return ListStateStack::Error{S::of(this).favoriteFolderLoadFailed(), *m_error, retry};
+        return ListStateStack::Error{S::of(this).favoriteFolderLoadFailed(), *m_load.error(), retry};
     });
     m_emptyMessage->setVisible(showsEmptyMessage());
     _updateFooter();
@@ -204,7 +204,7 @@ void FileFavoriteBrowseScreen::_maybeLoadMoreFromScroll()
 {
     QScrollBar *bar = m_list->view()->verticalScrollBar();
     const int remaining = std::max(0, bar->maximum() - bar->value());
-    if (remaining < kLoadMoreDistancePx && m_hasMore)
+    if (remaining < kLoadMoreDistancePx && m_load.hasMore())
         QCoro::connect(_loadMore(), this, [] {});
 }
 
@@ -221,20 +221,17 @@ QCoro::Task<bool> FileFavoriteBrowseScreen::_navigate(_BrowseNavigation navigati
     if (m_closing)
         co_return false;
     QPointer<FileFavoriteBrowseScreen> self(this);
-    const int generation = ++m_requestGeneration;
-    m_loading = true;
-    m_loadingMore = false;
-    m_error.reset();
+    const PagedLoader::Request request = m_load.startReload();
+    m_load.showLoading();
     m_loadMoreError.reset();
     _updateView();
     const FileFavoriteBrowseResponse reply = co_await _loadPage(navigation.nodeRef, std::nullopt);
-    if (!self || m_closing || generation != m_requestGeneration)
+    if (!self || m_closing || !m_load.finish(request))
         co_return false;
-    m_loading = false;
     if (!reply.isSuccess) {
-        m_hasMore = false;
+        m_load.answered(request, 0, false);
         m_nextCursor.reset();
-        m_error = reply.message.trimmed().isEmpty() ? S::of(this).favoriteFolderLoadFailed() : reply.message;
+        m_load.setError(reply.message.trimmed().isEmpty() ? S::of(this).favoriteFolderLoadFailed() : reply.message);
         m_failedNavigation = navigation;
         _updateView();
         co_return false;
@@ -244,7 +241,7 @@ QCoro::Task<bool> FileFavoriteBrowseScreen::_navigate(_BrowseNavigation navigati
     m_files = _appendUnique({}, reply.files);
     m_currentNodeRef = reply.currentNodeRef.isEmpty() ? navigation.nodeRef : std::optional<QString>(reply.currentNodeRef);
     m_nextCursor = reply.nextCursor;
-    m_hasMore = reply.hasMore && m_nextCursor && !m_nextCursor->isEmpty();
+    m_load.answered(request, m_folders.size() + m_files.size(), reply.hasMore && m_nextCursor && !m_nextCursor->isEmpty());
     _history = navigation.locations;
     m_failedNavigation.reset();
     _updateRows(sameFolder);
@@ -254,18 +251,18 @@ QCoro::Task<bool> FileFavoriteBrowseScreen::_navigate(_BrowseNavigation navigati
 
 QCoro::Task<> FileFavoriteBrowseScreen::_loadMore()
 {
-    if (m_loading || m_loadingMore || !m_hasMore || !m_nextCursor || m_closing)
+    if (m_load.isLoading() || !m_nextCursor || m_closing)
+        co_return;
+    const std::optional<PagedLoader::Request> request = m_load.startMore();
+    if (!request)
         co_return;
     QPointer<FileFavoriteBrowseScreen> self(this);
     const QString cursor = *m_nextCursor;
-    const int generation = m_requestGeneration;
-    m_loadingMore = true;
     m_loadMoreError.reset();
     _updateFooter();
     const FileFavoriteBrowseResponse reply = co_await _loadPage(m_currentNodeRef, cursor);
-    if (!self || m_closing || generation != m_requestGeneration)
+    if (!self || m_closing || !m_load.finish(*request))
         co_return;
-    m_loadingMore = false;
     if (reply.isSuccess) {
         const qsizetype before = m_folders.size() + m_files.size();
         m_folders = _appendUnique(m_folders, reply.folders);
@@ -274,9 +271,11 @@ QCoro::Task<> FileFavoriteBrowseScreen::_loadMore()
         // A page that brings nothing new, or names the cursor just used again, ends the paging:
         // a device that repeats a cursor cannot make the list loop.
         const bool grew = m_folders.size() + m_files.size() > before;
-        m_hasMore = reply.hasMore && m_nextCursor && !m_nextCursor->isEmpty() && *m_nextCursor != cursor && grew;
+        m_load.answered(*request, m_folders.size() + m_files.size() - before,
+                        reply.hasMore && m_nextCursor && !m_nextCursor->isEmpty() && *m_nextCursor != cursor && grew);
         _updateRows(true);
     } else {
+        m_load.showLoaded();
         m_loadMoreError = reply.message.trimmed().isEmpty() ? S::of(this).favoriteFolderLoadFailed() : reply.message;
     }
     _updateView();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/models/folder_list_response.h"
+#include "data/repositories/paged_loader.h"
 #include "presentation/screens/storage/storage_page_frame.h"
 #include "presentation/widgets/music/list_page_chrome.h"
 
@@ -44,9 +45,9 @@ public:
     const QList<FileFavoriteNode> &folders() const { return m_folders; }
     const QList<FileFavoriteNode> &files() const { return m_files; }
     const QList<_BrowseLocation> &history() const { return _history; }
-    bool hasMore() const { return m_hasMore; }
-    bool isLoadingMore() const { return m_loadingMore; }
-    std::optional<QString> errorText() const { return m_error; }
+    bool hasMore() const { return m_load.hasMore(); }
+    bool isLoadingMore() const { return m_load.isLoadingMore(); }
+    std::optional<QString> errorText() const { return m_load.error(); }
     std::optional<QString> loadMoreError() const { return m_loadMoreError; }
     std::optional<QString> nextCursor() const { return m_nextCursor; }
     std::optional<QString> currentNodeRef() const { return m_currentNodeRef; }
@@ -87,10 +88,8 @@ private:
 
     FileFavorite m_favorite;
     bool m_playSupported;
-    bool m_loading = true;
-    bool m_loadingMore = false;
-    bool m_hasMore = false;
-    std::optional<QString> m_error;
+    // The device's answers say whether more of a folder follow.
+    PagedLoader m_load = PagedLoader::moreFromAnswers();
     std::optional<QString> m_loadMoreError;
     std::optional<QString> m_nextCursor;
     QList<FileFavoriteNode> m_folders;
@@ -98,7 +97,6 @@ private:
     std::optional<QString> m_currentNodeRef;
     std::optional<QString> m_playingNodeRef;
     std::optional<_BrowseNavigation> m_failedNavigation;
-    int m_requestGeneration = 0;
     QList<_BrowseLocation> _history;
     bool m_closing = false;
     bool m_loadMoreScheduled = false;
