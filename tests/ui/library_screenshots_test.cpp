@@ -28,6 +28,7 @@
 
 #include <QtCore/QDir>
 #include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
 
@@ -150,6 +151,30 @@ protected:
             return sheet && !sheet->isLoading();
         });
         VH_CO_VERIFY(save(QStringLiteral("playlist_picker")));
+        {
+            // The song's name under the heading starts at the sheet's leading edge, as the
+            // heading does, even when the name is in a script that runs the other way.
+            auto *sheet = rig.window->findChild<PlaylistSelectionBottomSheet *>();
+            QLabel *name = nullptr;
+            for (QLabel *label : sheet->findChildren<QLabel *>())
+                if (label->text() == song.displayTitle())
+                    name = label;
+            VH_CO_VERIFY(name);
+            const QImage shown = name->grab().toImage();
+            const QColor ground = shown.pixelColor(language == QLatin1String("ar") ? 0 : shown.width() - 1, 0);
+            int first = shown.width(), last = -1;
+            for (int x = 0; x < shown.width(); ++x)
+                for (int y = 0; y < shown.height(); ++y)
+                    if (shown.pixelColor(x, y) != ground) {
+                        first = std::min(first, x);
+                        last = std::max(last, x);
+                    }
+            VH_CO_VERIFY(last >= 0);
+            if (language == QLatin1String("ar"))
+                VH_CO_VERIFY(first > shown.width() / 2);
+            else
+                VH_CO_VERIFY(last < shown.width() / 2);
+        }
         co_await closeTop(rig);
 
         page->selectTab(MusicManagementPage::albums);

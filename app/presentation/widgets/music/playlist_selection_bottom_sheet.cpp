@@ -211,9 +211,16 @@ SongPickerLook pickerLook(const MusicModel &music, PlaylistSelectionBottomSheet 
         auto *texts = new QVBoxLayout;
         texts->setSpacing(4);
         texts->addStretch(1);
-        texts->addWidget(new ThemedLabel(heading, ThemedLabel::Role::title, header));
+        // A plain label aligns by its own text's direction; the heading lines follow the
+        // sheet's, so a Latin song name stands under an Arabic heading, not across from it.
+        const Qt::Alignment lead = Qt::AlignAbsolute | Qt::AlignVCenter
+            | (sheet->layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
+        auto *title = new ThemedLabel(heading, ThemedLabel::Role::title, header);
+        title->setAlignment(lead);
+        texts->addWidget(title);
         auto *name = new ThemedLabel(music.displayTitle(), ThemedLabel::Role::secondary, header);
         name->setTextFormat(Qt::PlainText);
+        name->setAlignment(lead);
         texts->addWidget(name);
         texts->addStretch(1);
         row->addLayout(texts, 1);
