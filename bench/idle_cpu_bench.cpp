@@ -7,7 +7,7 @@
 // reads and covers done: its processor time under 1 % of a core for 10 s), over a minute: what
 // the app's process spends of one core, from its own processor time; how often its threads wake
 // (context switches of all its threads, a second); its resident size at the end, its own and
-// its mapped files' parts, and the image plugins it has loaded.
+// its mapped files' parts, and the image plugins, TLS library and fonts it has loaded.
 #include "app_process_rig.h"
 
 #include <QtCore/QPoint>
@@ -65,19 +65,20 @@ bool waitForRequest(const QString &record, const QRegularExpression &request, in
     return false;
 }
 
-// How many image format plugins the process has loaded (a reader that probes bytes loads them all).
-int imagePluginsLoaded(qint64 pid)
+// How many distinct files the process has mapped whose path holds the given part: image format
+// plugins (a reader that probes bytes loads them all), the TLS library, font files.
+int filesMapped(qint64 pid, const QByteArray &part)
 {
     QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
     if (!maps.open(QIODevice::ReadOnly))
         return -1;
-    QSet<QByteArray> plugins;
+    QSet<QByteArray> files;
     for (const QByteArray &line : maps.readAll().split('\n')) {
-        const qsizetype at = line.indexOf("/imageformats/");
+        const qsizetype at = line.indexOf(part);
         if (at >= 0)
-            plugins.insert(line.mid(at));
+            files.insert(line.mid(line.indexOf('/')));
     }
-    return int(plugins.size());
+    return int(files.size());
 }
 
 void BM_IdleConnectedPlaying(benchmark::State &state)
@@ -180,7 +181,12 @@ void BM_IdleConnectedPlaying(benchmark::State &state)
     // gives and takes with the machine's load (so pairs of runs compare better by the first).
     state.counters["rss_anon_mb"] = apprig::statusField(app.processId(), "RssAnon") / 1024.0;
     state.counters["rss_file_mb"] = apprig::statusField(app.processId(), "RssFile") / 1024.0;
-    state.counters["image_plugins"] = imagePluginsLoaded(app.processId());
+    state.counters["image_plugins"] = filesMapped(app.processId(), "/imageformats/");
+    // Loaded only once an https request is made: an idle app that talks to its player alone has none.
+    state.counters["tls_library"] = filesMapped(app.processId(), "/libcrypto.so");
+    // The fonts the app has drawn or measured text with: a font held is several megabytes resident
+    // (a CJK one for the titles of songs in Chinese, say), which is most of the spread between runs.
+    state.counters["fonts_mapped"] = filesMapped(app.processId(), "/fonts/");
     state.counters["player_playing"] = now.contains("\"isPlaying\":true") ? 1 : 0;
     state.counters["real_window"] = display.isEmpty() ? 0 : 1;
     state.counters["settled"] = settled ? 1 : 0;

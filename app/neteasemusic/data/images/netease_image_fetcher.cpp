@@ -1,5 +1,6 @@
 #include "neteasemusic/data/images/netease_image_fetcher.h"
 
+#include "core/config/app_config.h"
 #include "core/utils/reply_bounds.h"
 #include "data/services/https_exchange.h"
 #include "neteasemusic/data/netease_image_resolver.h"
@@ -97,8 +98,14 @@ void NetEaseImageFetcher::fetch(const QString &url, QObject *context, Done done)
     for (const auto &[name, value] : NetEaseImageResolver::requestHeaders())
         request.setRawHeader(name, value);
     // The web services' client and trust: the extra-CA setting picks the client (a pool of its own
-    // for each trust), and verification stays on, the tests' authorities trusted besides.
-    request.setSslConfiguration(webServicesTls(testAuthorities()));
+    // for each trust), and verification stays on, the tests' authorities trusted besides. A plain
+    // http address needs the trust only for a redirect to https, and with no authorities added
+    // that trust is the default one, which the request takes by itself: so a cover the player
+    // serves over http does not load the TLS library.
+    const bool authoritiesAdded =
+        !testAuthorities().isEmpty() || !AppConfig::value(ConfigKeys::tlsExtraCaFile).trimmed().isEmpty();
+    if (scheme == QLatin1String("https") || authoritiesAdded)
+        request.setSslConfiguration(webServicesTls(testAuthorities()));
     QNetworkReply *reply = webServicesClient()->get(request);
     fetch->reply = reply;
     auto *hooks = new QObject(reply);
