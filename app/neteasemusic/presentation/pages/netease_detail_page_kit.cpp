@@ -594,6 +594,7 @@ TrackRowLook NetEaseDetailSongList::rowLook(int coverRadius)
     look.rank = rankColor(0);
     look.hover = QColor(255, 255, 255, 14);
     look.focus = QColor(255, 255, 255, 26);
+    look.lightOutset = QMargins(6, 4, 6, 4);
     const QColor tint = style.grey;
     look.moreIconPixmap = [tint](const QSize &size, qreal dpr) {
         return neteaseCachedAsset(QStringLiteral("assets/images/icon_more.png"), size, dpr, tint);

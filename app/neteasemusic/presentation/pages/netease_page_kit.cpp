@@ -561,7 +561,7 @@ TrackRowLook NetEaseSongRowList::rowLook() const
 {
     const NetEaseStyle &style = NetEaseStyle::current();
     TrackRowLook look;
-    look.songRow = true;
+    look.layout = TrackRowLook::Layout::song;
     look.height = m_look.height;
     look.cover = m_look.cover;
     look.coverRadius = m_look.coverRadius;
@@ -571,7 +571,7 @@ TrackRowLook NetEaseSongRowList::rowLook() const
     look.moreBox = m_look.moreSize + 12;
     look.textGap = 10;
     look.moreGap = 8;
-    look.tileRadius = 8;
+    look.lightRadius = 8;
     look.title = m_look.idleTitle;
     look.activeTitle = m_look.activeTitle;
     look.subtitle = style.grey;

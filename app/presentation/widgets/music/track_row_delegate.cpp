@@ -71,7 +71,7 @@ void TrackRowDelegate::paintRow(QPainter &painter, const RowPaintContext &contex
         m_painter.paintPlaceholder(painter, c);
         return;
     }
-    const bool service = m_painter.serviceLook() != nullptr;
+    const bool service = m_painter.look().has_value();
     TrackRow row = rowAt(index, c.view, c.devicePixelRatio, m_painter.style() == TrackRowPainter::Style::cover && !service);
     row.showFavorite = m_showFavorite;
     if (service) {
