@@ -46,7 +46,6 @@
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QStyle>
-#include <QtWidgets/QToolTip>
 #include <QtWidgets/QVBoxLayout>
 
 #include <QCoro/QCoroTimer>
@@ -787,25 +786,10 @@ void NetEaseDetailSongList::paintEvent(QPaintEvent *event)
     }
 }
 
-bool NetEaseDetailSongList::event(QEvent *event)
+QString NetEaseDetailSongList::cutTitle(int row) const
 {
-    if (event->type() == QEvent::ToolTip) {
-        auto *help = static_cast<QHelpEvent *>(event);
-        const int row = rowAt(help->pos());
-        if (row >= 0) {
-            const QString &name = song(row).name;
-            if (QFontMetrics(rowFont(font(), 15, QFont::Medium)).horizontalAdvance(name) > textRect(row).width()) {
-                QToolTip::showText(help->globalPos(), name, this, rowRect(row));
-                return true;
-            }
-        }
-        QToolTip::hideText();
-        event->ignore();
-        return true;
-    }
-    if (event->type() == QEvent::HoverLeave)
-        setHovered(-1);
-    return QWidget::event(event);
+    const QString &name = song(row).name;
+    return QFontMetrics(rowFont(font(), 15, QFont::Medium)).horizontalAdvance(name) > textRect(row).width() ? name : QString();
 }
 
 // Actions row
