@@ -13,6 +13,7 @@
 #include "presentation/navigation/navigator.h"
 #include "presentation/widgets/common/snack_bar.h"
 #include "presentation/widgets/common/toast_utils.h"
+#include "presentation/widgets/music/track_row_painter.h"
 #include "providers/music_provider.h"
 
 #include "device_simulator.h"
@@ -195,7 +196,7 @@ private Q_SLOTS:
         VH_CO_VERIFY(page->showsShuffle());
         VH_CO_COMPARE(list(page)->height(), 4 * AppleMusicIndexRow::kRowHeight);
         // A track without an artist name shows its subtitle; here both are empty.
-        VH_CO_VERIFY(list(page)->model()->index(2, 0).data(AppleMusicAlbumTrackModel::artistRole).toString().isEmpty());
+        VH_CO_VERIFY(list(page)->model()->index(2, 0).data(TrackListModel::SubtitleRole).toString().isEmpty());
 
         tapRow(page, 2);
         VH_CO_VERIFY(co_await waitUntil([&] { return !apple().playlists.isEmpty() && !page->isPlaybackBusy(); }));
@@ -409,7 +410,7 @@ private Q_SLOTS:
     {
         AppleMusicAlbumDetailPage *page = co_await openPage(album());
         QAbstractItemModel *model = list(page)->model();
-        auto playing = [&](int row) { return model->index(row, 0).data(AppleMusicAlbumTrackModel::playingRole).toBool(); };
+        auto playing = [&](int row) { return model->index(row, 0).data(TrackListModel::MarkRole).toInt() == int(TrackMark::playing); };
         VH_CO_VERIFY(!playing(1));
         nlohmann::ordered_json song = MusicModel(QStringLiteral("wave-1.flac"), QStringLiteral("/m/wave-1.flac")).toJson();
         song["title"] = " wave 1 ";

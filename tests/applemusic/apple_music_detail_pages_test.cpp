@@ -16,6 +16,7 @@
 #include "presentation/navigation/navigator.h"
 #include "presentation/widgets/common/snack_bar.h"
 #include "presentation/widgets/common/toast_utils.h"
+#include "presentation/widgets/music/track_row_painter.h"
 #include "providers/music_provider.h"
 
 #include "device_simulator.h"
@@ -233,7 +234,7 @@ private Q_SLOTS:
         VH_CO_VERIFY(page->showsShuffle());
         auto *list = page->findChild<QListView *>(QStringLiteral("apple-playlist-tracks"));
         VH_CO_COMPARE(list->height(), 6 * AppleMusicPlaylistRow::kRowHeight);
-        VH_CO_COMPARE(list->model()->index(0, 0).data(AppleMusicTrackListModel::subtitleRole).toString(), QStringLiteral("Tides · Blue Harbour"));
+        VH_CO_COMPARE(list->model()->index(0, 0).data(TrackListModel::SubtitleRole).toString(), QStringLiteral("Tides · Blue Harbour"));
 
         tapRow(list, 4);
         VH_CO_VERIFY(co_await waitUntil([&] { return !apple().playlists.isEmpty(); }));
@@ -500,10 +501,10 @@ private Q_SLOTS:
         song["artist"] = "artist 5";
         m_music->setCurrentPlayingMusic(MusicModel::fromJson(song));
         m_music->setPlayingState(true);
-        VH_CO_VERIFY(model->index(1, 0).data(AppleMusicArtistSongModel::playingRole).toBool());
-        VH_CO_VERIFY(!model->index(0, 0).data(AppleMusicArtistSongModel::playingRole).toBool());
+        VH_CO_VERIFY(model->index(1, 0).data(TrackListModel::MarkRole).toInt() == int(TrackMark::playing));
+        VH_CO_VERIFY(model->index(0, 0).data(TrackListModel::MarkRole).toInt() != int(TrackMark::playing));
         m_music->setPlayingState(false);
-        VH_CO_VERIFY(!model->index(1, 0).data(AppleMusicArtistSongModel::playingRole).toBool());
+        VH_CO_VERIFY(model->index(1, 0).data(TrackListModel::MarkRole).toInt() != int(TrackMark::playing));
     }
 };
 

@@ -17,6 +17,7 @@
 #include "presentation/navigation/app_scope.h"
 #include "presentation/navigation/navigator.h"
 #include "presentation/navigation/route.h"
+#include "presentation/widgets/music/track_row_painter.h"
 #include "providers/music_provider.h"
 
 #include "support/apple_library_fixtures.h"
@@ -301,10 +302,10 @@ private Q_SLOTS:
         song["artist"] = "Antonio Carlos Jobim";
         m_music->setCurrentPlayingMusic(MusicModel::fromJson(song));
         m_music->setPlayingState(true);
-        VH_CO_VERIFY(model.index(0).data(AppleMusicSearchResultModel::playingRole).toBool());
-        VH_CO_VERIFY(!model.index(1).data(AppleMusicSearchResultModel::playingRole).toBool());
+        VH_CO_VERIFY(model.index(0).data(TrackListModel::MarkRole).toInt() == int(TrackMark::playing));
+        VH_CO_VERIFY(model.index(1).data(TrackListModel::MarkRole).toInt() != int(TrackMark::playing));
         m_music->setPlayingState(false);
-        VH_CO_VERIFY(!model.index(0).data(AppleMusicSearchResultModel::playingRole).toBool());
+        VH_CO_VERIFY(model.index(0).data(TrackListModel::MarkRole).toInt() != int(TrackMark::playing));
     }
 
     void fallbackCoverTexts_data()

@@ -247,6 +247,24 @@ private Q_SLOTS:
         click(cover, songs, 1, {100, 30}, {385, 30});
         click(cover, songs, 0, {100, 30}, {100, 30});
         QCOMPARE(taps, (QStringList{QStringLiteral("heart 2"), QStringLiteral("tap 0")}));
+
+        // Taken at the release alone: the press stays the view's, a right-button release is the
+        // row's more, and a release past the tracks names the footer.
+        taps.clear();
+        QConcatenateTablesProxyModel withFooter;
+        withFooter.addSourceModel(&songs);
+        withFooter.addSourceModel(&footer);
+        TrackRowDelegate released{TrackRowPainter(TrackRowPainter::Style::cover)};
+        released.setTapsOnRelease(true);
+        record(released);
+        connect(&released, &TrackRowDelegate::footerTapped, &released, [&taps] { taps << QStringLiteral("footer"); });
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(100, 30), QPointF(100, 30), Qt::LeftButton, Qt::LeftButton, {});
+        QVERIFY(!released.editorEvent(&press, &withFooter, option, withFooter.index(0, 0)));
+        click(released, withFooter, 0, {385, 30}, {100, 30});
+        click(released, withFooter, 1, {100, 30}, {385, 30});
+        click(released, withFooter, 2, {100, 30}, {100, 30}, Qt::RightButton);
+        click(released, withFooter, 3, {100, 30}, {100, 30});
+        QCOMPARE(taps, (QStringList{QStringLiteral("tap 0"), QStringLiteral("more 1"), QStringLiteral("more 2"), QStringLiteral("footer")}));
     }
 
     // Each look puts its buttons at the trailing end, mirrored in a right-to-left list.

@@ -1,5 +1,6 @@
 #include "applemusic/presentation/pages/apple_music_artist_detail_page.h"
 
+#include "presentation/widgets/music/track_row_painter.h"
 #include "applemusic/presentation/pages/apple_music_detail_routes.h"
 #include "applemusic/presentation/widgets/apple_music_detail_rules.h"
 #include "applemusic/presentation/widgets/apple_music_module_section.h"
@@ -144,7 +145,7 @@ private:
 // Ranked songs
 
 AppleMusicArtistSongModel::AppleMusicArtistSongModel(QObject *parent)
-    : QAbstractListModel(parent)
+    : TrackListModel(parent)
 {
 }
 
@@ -166,7 +167,7 @@ void AppleMusicArtistSongModel::setProvider(MusicProvider *provider)
     if (m_provider) {
         connect(m_provider, &MusicProvider::changed, this, [this] {
             if (rowCount() > 0)
-                Q_EMIT dataChanged(index(0), index(rowCount() - 1), {playingRole});
+                Q_EMIT dataChanged(index(0), index(rowCount() - 1), {MarkRole});
         });
     }
 }
@@ -197,11 +198,14 @@ QVariant AppleMusicArtistSongModel::data(const QModelIndex &index, int role) con
     switch (role) {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
+    case TitleRole:
         return song.title;
-    case artistRole:
+    case SubtitleRole:
         return rowArtist(index.row());
-    case playingRole:
-        return isPlaying(index.row());
+    case MarkRole:
+        return int(isPlaying(index.row()) ? TrackMark::playing : TrackMark::none);
+    case AvailabilityRole:
+        return true;
     case Qt::DecorationRole: {
         auto *self = const_cast<AppleMusicArtistSongModel *>(this);
         QPointer<AppleMusicArtistSongModel> guard(self);

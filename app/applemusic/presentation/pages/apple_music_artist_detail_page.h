@@ -12,11 +12,10 @@ class QPushButton;
 
 // The artist's ranked songs as cover rows: the first rows of the full list, each knowing its
 // place in it; the rows the player plays are marked from MusicProvider.
-class AppleMusicArtistSongModel : public QAbstractListModel {
+class AppleMusicArtistSongModel : public TrackListModel {
     Q_OBJECT
 public:
     static constexpr int kShownRows = 12;
-    enum Role { playingRole = Qt::UserRole + 1, artistRole };
 
     explicit AppleMusicArtistSongModel(QObject *parent = nullptr);
     void setSongs(QList<AppleMusicItem> songs, QString pageArtistName);

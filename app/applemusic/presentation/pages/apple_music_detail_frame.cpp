@@ -1,4 +1,5 @@
 #include "applemusic/presentation/pages/apple_music_detail_frame.h"
+#include "presentation/widgets/music/track_row_painter.h"
 #include "presentation/widgets/common/content_column.h"
 
 #include "applemusic/presentation/pages/apple_music_detail_routes.h"
@@ -197,7 +198,7 @@ QImage AppleMusicRowCovers::cover(QAbstractListModel *model, int, const QString 
 // Track rows
 
 AppleMusicTrackListModel::AppleMusicTrackListModel(QObject *parent)
-    : QAbstractListModel(parent)
+    : TrackListModel(parent)
 {
 }
 
@@ -219,7 +220,7 @@ void AppleMusicTrackListModel::setProvider(MusicProvider *provider)
         // Only the playing mark depends on the provider: repaint, never rebuild.
         connect(m_provider, &MusicProvider::changed, this, [this] {
             if (!m_tracks.isEmpty())
-                Q_EMIT dataChanged(index(0), index(int(m_tracks.size()) - 1), {playingRole});
+                Q_EMIT dataChanged(index(0), index(int(m_tracks.size()) - 1), {MarkRole});
         });
     }
 }
@@ -264,15 +265,17 @@ QVariant AppleMusicTrackListModel::data(const QModelIndex &index, int role) cons
     switch (role) {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
+    case TitleRole:
         return track.title;
-    case artistRole:
-        return rowArtist(track).trimmed();
-    case subtitleRole:
-        return playlistSubtitle(track);
-    case durationRole:
+    case SubtitleRole:
+        // An album's tracks name their artist; a playlist's their album and artist.
+        return subtitle() == Subtitle::artist ? rowArtist(track).trimmed() : playlistSubtitle(track);
+    case DurationRole:
         return track.durationText.isEmpty() ? QStringLiteral("--:--") : track.durationText;
-    case playingRole:
-        return isPlaying(index.row());
+    case MarkRole:
+        return int(isPlaying(index.row()) ? TrackMark::playing : TrackMark::none);
+    case AvailabilityRole:
+        return true;
     default:
         return {};
     }

@@ -5,6 +5,7 @@
 #include "applemusic/presentation/widgets/apple_music_row_delegate.h"
 #include "presentation/widgets/common/service_failure_route.h"
 #include "presentation/widgets/music/streaming_detail_page.h"
+#include "presentation/widgets/music/track_list_model.h"
 
 #include <QtCore/QAbstractListModel>
 #include <QtCore/QHash>
@@ -41,16 +42,9 @@ private:
 
 // A list of tracks (album and playlist pages); the rows the player plays are marked from
 // MusicProvider, whose changes repaint the marks without rebuilding the rows.
-class AppleMusicTrackListModel : public QAbstractListModel, public AppleMusicRowArtwork {
+class AppleMusicTrackListModel : public TrackListModel, public AppleMusicRowArtwork {
     Q_OBJECT
 public:
-    enum Role {
-        playingRole = AppleMusicRowDelegate::PlayingRole,
-        artistRole = AppleMusicRowDelegate::ArtistRole,
-        durationRole = AppleMusicRowDelegate::DurationRole,
-        subtitleRole = AppleMusicRowDelegate::SubtitleRole,
-    };
-
     explicit AppleMusicTrackListModel(QObject *parent = nullptr);
     void setTracks(QList<AppleMusicTrackItem> tracks);
     const QList<AppleMusicTrackItem> &tracks() const { return m_tracks; }

@@ -152,7 +152,7 @@ void AppleMusicRankingCollectionPage::_handleItemTap(const AppleMusicItem &item)
 // Song list model
 
 AppleMusicRankSongListModel::AppleMusicRankSongListModel(QObject *parent)
-    : QAbstractListModel(parent)
+    : TrackListModel(parent)
 {
 }
 
@@ -197,10 +197,12 @@ QVariant AppleMusicRankSongListModel::data(const QModelIndex &index, int role) c
         return QVariant();
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
         return QString(QString::number(index.row() + 1) + QStringLiteral(". ") + m_songs[index.row()].title);
-    if (role == AppleMusicRowDelegate::TitleRole)
+    if (role == TitleRole)
         return m_songs[index.row()].title;
-    if (role == AppleMusicRowDelegate::SubtitleRole)
+    if (role == SubtitleRole)
         return m_songs[index.row()].subtitle;
+    if (role == AvailabilityRole)
+        return true;
     return QVariant();
 }
 

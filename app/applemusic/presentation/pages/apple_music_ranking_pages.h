@@ -8,6 +8,7 @@
 #include <QtCore/QHash>
 #include <QtWidgets/QListView>
 #include "applemusic/presentation/widgets/apple_music_row_delegate.h"
+#include "presentation/widgets/music/track_list_model.h"
 
 #include <QCoro/QCoroTask>
 
@@ -58,7 +59,7 @@ private:
 };
 
 // The hot songs in chart order as numbered rows.
-class AppleMusicRankSongListModel : public QAbstractListModel, public AppleMusicRowArtwork {
+class AppleMusicRankSongListModel : public TrackListModel, public AppleMusicRowArtwork {
     Q_OBJECT
 public:
     explicit AppleMusicRankSongListModel(QObject *parent = nullptr);

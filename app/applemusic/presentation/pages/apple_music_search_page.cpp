@@ -1,4 +1,5 @@
 #include "applemusic/presentation/pages/apple_music_search_page.h"
+#include "presentation/widgets/music/track_row_painter.h"
 #include "presentation/widgets/common/content_column.h"
 
 #include "applemusic/data/services/apple_music_service.h"
@@ -289,7 +290,7 @@ bool AppleMusicSearchTabRow::eventFilter(QObject *watched, QEvent *event)
 // Result model
 
 AppleMusicSearchResultModel::AppleMusicSearchResultModel(QObject *parent)
-    : QAbstractListModel(parent)
+    : TrackListModel(parent)
 {
 }
 
@@ -310,7 +311,7 @@ void AppleMusicSearchResultModel::setProvider(MusicProvider *provider)
     if (m_provider) {
         connect(m_provider, &MusicProvider::changed, this, [this] {
             if (!m_items.isEmpty())
-                Q_EMIT dataChanged(index(0), index(int(m_items.size()) - 1), {playingRole});
+                Q_EMIT dataChanged(index(0), index(int(m_items.size()) - 1), {MarkRole});
         });
     }
 }
@@ -344,15 +345,18 @@ QVariant AppleMusicSearchResultModel::data(const QModelIndex &index, int role) c
     switch (role) {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
+    case TitleRole:
         return item.title;
-    case playingRole:
-        return isPlaying(index.row());
-    case AppleMusicRowDelegate::SubtitleRole:
+    case MarkRole:
+        return int(isPlaying(index.row()) ? TrackMark::playing : TrackMark::none);
+    case SubtitleRole:
         return item.subtitle;
-    case AppleMusicRowDelegate::KindRole:
+    case KindRole:
         return item.type;
-    case AppleMusicRowDelegate::IdRole:
+    case IdentityRole:
         return item.id;
+    case AvailabilityRole:
+        return true;
     default:
         return {};
     }

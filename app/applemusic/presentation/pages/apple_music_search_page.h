@@ -9,6 +9,7 @@
 #include <QtCore/QPointer>
 #include <QtWidgets/QListView>
 #include "applemusic/presentation/widgets/apple_music_row_delegate.h"
+#include "presentation/widgets/music/track_list_model.h"
 #include <QtWidgets/QWidget>
 
 #include <functional>
@@ -82,10 +83,9 @@ private:
 };
 
 // The result rows of a committed search; the playing mark follows MusicProvider.
-class AppleMusicSearchResultModel : public QAbstractListModel, public AppleMusicRowArtwork {
+class AppleMusicSearchResultModel : public TrackListModel, public AppleMusicRowArtwork {
     Q_OBJECT
 public:
-    enum Role { playingRole = AppleMusicRowDelegate::PlayingRole };
     explicit AppleMusicSearchResultModel(QObject *parent = nullptr);
     void setItems(const QList<AppleMusicItem> &items);
     const QList<AppleMusicItem> &items() const { return m_items; }

@@ -3,6 +3,8 @@
 #include "applemusic/presentation/widgets/apple_music_style.h"
 #include "presentation/widgets/common/app_assets.h"
 #include "presentation/widgets/common/ui_text.h"
+#include "presentation/widgets/music/track_list_model.h"
+#include "presentation/widgets/music/track_row_painter.h"
 
 #include <QtCore/QCryptographicHash>
 #include <QtGui/QPainter>
@@ -25,7 +27,7 @@ qreal dprOf(const QPainter *painter) { return painter->device() ? painter->devic
 
 QString titleOf(const QModelIndex &index)
 {
-    const QVariant title = index.data(AppleMusicRowDelegate::TitleRole);
+    const QVariant title = index.data(TrackListModel::TitleRole);
     return title.isValid() ? title.toString() : index.data().toString();
 }
 
@@ -149,9 +151,9 @@ void paintIndexRow(QPainter *painter, const RowPaintContext &c, const QModelInde
     }
     const QRect more = AppleMusicIndexRow::moreRect(row);
     paintMore(painter, mirroredIn(row, more, rtl));
-    const int durationWidth = paintDuration(painter, c, row, more.left(), index.data(AppleMusicRowDelegate::DurationRole).toString());
+    const int durationWidth = paintDuration(painter, c, row, more.left(), index.data(TrackListModel::DurationRole).toString());
     paintTitles(painter, c, row, row.left() + 4 + 28 + 12, more.left() - durationWidth - 8, titleOf(index),
-                index.data(AppleMusicRowDelegate::ArtistRole).toString(), playing, false);
+                index.data(TrackListModel::SubtitleRole).toString(), playing, false);
 }
 
 void paintPlaylistRow(QPainter *painter, const RowPaintContext &c, const QModelIndex &index)
@@ -167,9 +169,9 @@ void paintPlaylistRow(QPainter *painter, const RowPaintContext &c, const QModelI
                   {QColor::fromRgba(0xFF292C30), QColor::fromRgba(0xFF131416)}, 18);
     const QRect more = AppleMusicPlaylistRow::moreRect(row);
     paintMore(painter, mirroredIn(row, more, rtl));
-    const int durationWidth = paintDuration(painter, c, row, more.left(), index.data(AppleMusicRowDelegate::DurationRole).toString());
+    const int durationWidth = paintDuration(painter, c, row, more.left(), index.data(TrackListModel::DurationRole).toString());
     paintTitles(painter, c, row, row.left() + 4 + 50 + 12, more.left() - durationWidth - 8, title,
-                index.data(AppleMusicRowDelegate::SubtitleRole).toString(), playing, false);
+                index.data(TrackListModel::SubtitleRole).toString(), playing, false);
 }
 
 void paintCoverRow(QPainter *painter, const RowPaintContext &c, const QModelIndex &index)
@@ -186,7 +188,7 @@ void paintCoverRow(QPainter *painter, const RowPaintContext &c, const QModelInde
                   {AppleMusicStyle::dark().rowTile, AppleMusicStyle::dark().rowTile}, 18);
     const QRect more = AppleMusicCoverRow::moreRect(row);
     paintMore(painter, mirroredIn(row, more, rtl));
-    paintTitles(painter, c, row, row.left() + 2 + 54 + 12, more.left() - 8, title, index.data(AppleMusicRowDelegate::ArtistRole).toString(),
+    paintTitles(painter, c, row, row.left() + 2 + 54 + 12, more.left() - 8, title, index.data(TrackListModel::SubtitleRole).toString(),
                 playing, true);
 }
 
@@ -237,7 +239,7 @@ void paintRankedRow(QPainter *painter, const RowPaintContext &c, const QModelInd
     const Qt::Alignment align = (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter;
     const QFont titleFont = AppleMusicStyle::font(16, QFont::Medium);
     const QFontMetrics titleMetrics(titleFont);
-    const QString subtitle = index.data(AppleMusicRowDelegate::SubtitleRole).toString().trimmed();
+    const QString subtitle = index.data(TrackListModel::SubtitleRole).toString().trimmed();
     const int titleHeight = titleMetrics.height();
     const QFont subFont = AppleMusicStyle::font(13, QFont::Normal);
     const QFontMetrics subMetrics(subFont);
@@ -261,10 +263,10 @@ void paintRankedRow(QPainter *painter, const RowPaintContext &c, const QModelInd
 void paintSearchResultRow(QPainter *painter, const RowPaintContext &c, const QModelIndex &index)
 {
     AppleMusicItem item;
-    item.id = index.data(AppleMusicRowDelegate::IdRole).toString();
-    item.type = index.data(AppleMusicRowDelegate::KindRole).toString();
+    item.id = index.data(TrackListModel::IdentityRole).toString();
+    item.type = index.data(TrackListModel::KindRole).toString();
     item.title = titleOf(index);
-    item.subtitle = index.data(AppleMusicRowDelegate::SubtitleRole).toString();
+    item.subtitle = index.data(TrackListModel::SubtitleRole).toString();
     const AppleMusicStyle &s = AppleMusicStyle::dark();
     const int height = AppleMusicSearchResultRow::kRowHeight;
     const bool rtl = c.direction == Qt::RightToLeft;
@@ -465,7 +467,10 @@ int AppleMusicRowDelegate::rowHeight(Style style)
     return AppleMusicIndexRow::kRowHeight;
 }
 
-bool AppleMusicRowDelegate::isPlaying(const QModelIndex &index) { return index.data(PlayingRole).toBool(); }
+bool AppleMusicRowDelegate::isPlaying(const QModelIndex &index)
+{
+    return TrackMark(index.data(TrackListModel::MarkRole).toInt()) == TrackMark::playing;
+}
 
 QSize AppleMusicRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
 {

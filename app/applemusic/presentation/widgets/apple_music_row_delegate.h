@@ -71,8 +71,9 @@ struct AppleMusicSearchResultRow {
 };
 
 // The delegate of Apple Music's lists, painting each row in its list's look on the dark page. A
-// row is read by role: its title (TitleRole, else the display text), the second line of its look,
-// the duration, the cover (DecorationRole, or the model's AppleMusicRowArtwork) and its playing
+// row is read by the track list's roles: its title (TitleRole, else the display text), the second
+// line of its look (SubtitleRole), the duration, a search result's kind and id (KindRole,
+// IdentityRole), the cover (DecorationRole, or the model's AppleMusicRowArtwork) and its playing
 // mark, which is read in one place (isPlaying).
 class AppleMusicRowDelegate : public PaintedListDelegate {
     Q_OBJECT
@@ -81,15 +82,6 @@ public:
     // cover: a catalogue song in a card; ranked: a chart's song; searchResult: anything a search
     // found; hint: a search suggestion.
     enum class Style { index, playlist, cover, ranked, searchResult, hint };
-    enum Role {
-        PlayingRole = Qt::UserRole + 1,
-        ArtistRole,   // the index and cover rows' second line
-        DurationRole, // "--:--" when unknown
-        SubtitleRole, // the playlist row's second line; the raw subtitle of a chart or search row
-        TitleRole = Qt::UserRole + 10, // where the display text is more than the title
-        KindRole,     // a search result's type ("songs", "artists", …)
-        IdRole,       // a search result's id, which picks its tile's hue
-    };
     static constexpr int kHintHeight = 44;
 
     explicit AppleMusicRowDelegate(Style style, QObject *parent = nullptr);

@@ -90,12 +90,15 @@ int paintResultCover(QPainter &p, const QRectF &cover, const TrackRow &track, co
 
 TrackRowPainter resultPainter()
 {
-    ServiceRowLook look;
+    TrackRowLook look;
+    look.layout = TrackRowLook::Layout::result;
     look.height = KugouSongRowsView::rowHeight(KugouSongRowsView::Style::result);
-    look.results = true;
-    look.accent = QColor::fromRgba(KugouColors::gold);
-    look.playingTitle = QColor::fromRgba(0xFFFFD2A6);
-    look.secondary = QColor::fromRgba(KugouColors::grey);
+    look.title = QColor(Qt::white);
+    look.activeTitle = QColor::fromRgba(0xFFFFD2A6);
+    look.busyTitle = QColor::fromRgba(KugouColors::gold);
+    look.subtitle = QColor::fromRgba(KugouColors::grey);
+    look.hover = QColor(255, 255, 255, 16);
+    look.dots = look.subtitle;
     look.paintCover = paintResultCover;
     look.badgeWidth = [](const QString &label) {
         return resolveKugouQualityIconAsset(label) ? KugouMusicQualityIcon::badgeWidth(label, 14) : 0.0;
@@ -108,11 +111,18 @@ TrackRowPainter rowPainter(KugouSongRowsView::Style style)
 {
     if (style == KugouSongRowsView::Style::result)
         return resultPainter();
-    ServiceRowLook look;
+    TrackRowLook look;
+    look.layout = TrackRowLook::Layout::list;
     look.height = KugouSongRowsView::rowHeight(style);
     look.numbered = style == KugouSongRowsView::Style::album;
-    look.accent = QColor::fromRgba(KugouColors::gold);
-    look.secondary = QColor::fromRgba(KugouColors::grey);
+    look.title = QColor(Qt::white);
+    look.activeTitle = QColor::fromRgba(KugouColors::gold);
+    look.subtitle = QColor::fromRgba(KugouColors::grey);
+    // Wider than the row: the list's edges cut the rounding off.
+    look.hover = QColor(255, 255, 255, 16);
+    look.lightOutset = QMargins(8, 0, 8, 0);
+    look.dots = QColor(255, 255, 255, 120);
+    look.litDots = QColor(Qt::white);
     look.unknownSubtitle = QStringLiteral("未知歌手");
     if (!look.numbered)
         look.paintCover = paintRowCover;
@@ -263,7 +273,7 @@ QRect KugouSongRowsView::rowRect(int index) const
 
 QRect KugouSongRowsView::moreRect(int index) const
 {
-    return TrackRowPainter::serviceMoreRect(rowRect(index), layoutDirection(), m_style == Style::result);
+    return m_delegate->painter().lookMoreRect(rowRect(index), layoutDirection());
 }
 
 void KugouSongRowsView::refreshPlaying()

@@ -46,7 +46,6 @@
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QStyle>
-#include <QtWidgets/QToolTip>
 #include <QtWidgets/QVBoxLayout>
 
 #include <QCoro/QCoroTimer>
@@ -594,6 +593,7 @@ TrackRowLook NetEaseDetailSongList::rowLook(int coverRadius)
     look.rank = rankColor(0);
     look.hover = QColor(255, 255, 255, 14);
     look.focus = QColor(255, 255, 255, 26);
+    look.lightOutset = QMargins(6, 4, 6, 4);
     const QColor tint = style.grey;
     look.moreIconPixmap = [tint](const QSize &size, qreal dpr) {
         return neteaseCachedAsset(QStringLiteral("assets/images/icon_more.png"), size, dpr, tint);
@@ -786,25 +786,10 @@ void NetEaseDetailSongList::paintEvent(QPaintEvent *event)
     }
 }
 
-bool NetEaseDetailSongList::event(QEvent *event)
+QString NetEaseDetailSongList::cutTitle(int row) const
 {
-    if (event->type() == QEvent::ToolTip) {
-        auto *help = static_cast<QHelpEvent *>(event);
-        const int row = rowAt(help->pos());
-        if (row >= 0) {
-            const QString &name = song(row).name;
-            if (QFontMetrics(rowFont(font(), 15, QFont::Medium)).horizontalAdvance(name) > textRect(row).width()) {
-                QToolTip::showText(help->globalPos(), name, this, rowRect(row));
-                return true;
-            }
-        }
-        QToolTip::hideText();
-        event->ignore();
-        return true;
-    }
-    if (event->type() == QEvent::HoverLeave)
-        setHovered(-1);
-    return QWidget::event(event);
+    const QString &name = song(row).name;
+    return QFontMetrics(rowFont(font(), 15, QFont::Medium)).horizontalAdvance(name) > textRect(row).width() ? name : QString();
 }
 
 // Actions row

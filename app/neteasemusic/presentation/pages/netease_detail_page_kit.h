@@ -196,7 +196,7 @@ protected:
     bool hasMovingMarks() const override { return !m_active.isEmpty(); }
     void repaintMarks(bool barsMoved) override;
     void paintEvent(QPaintEvent *event) override;
-    bool event(QEvent *event) override;
+    QString cutTitle(int row) const override;
 
 private:
     int rowHeight(int row) const { return m_model->row(row).options.height; }

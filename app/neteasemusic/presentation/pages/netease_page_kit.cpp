@@ -444,6 +444,25 @@ void NetEasePaintedRows::hideEvent(QHideEvent *event)
     updateDriver();
 }
 
+bool NetEasePaintedRows::event(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        auto *help = static_cast<QHelpEvent *>(event);
+        const int row = rowAt(help->pos());
+        const QString whole = row >= 0 ? cutTitle(row) : QString();
+        if (!whole.isEmpty()) {
+            QToolTip::showText(help->globalPos(), whole, this, rowRect(row));
+            return true;
+        }
+        QToolTip::hideText();
+        event->ignore();
+        return true;
+    }
+    if (event->type() == QEvent::HoverLeave)
+        setHovered(-1);
+    return QWidget::event(event);
+}
+
 void NetEasePaintedRows::mouseMoveEvent(QMouseEvent *event)
 {
     setHovered(rowAt(event->position().toPoint()));
@@ -561,7 +580,7 @@ TrackRowLook NetEaseSongRowList::rowLook() const
 {
     const NetEaseStyle &style = NetEaseStyle::current();
     TrackRowLook look;
-    look.songRow = true;
+    look.layout = TrackRowLook::Layout::song;
     look.height = m_look.height;
     look.cover = m_look.cover;
     look.coverRadius = m_look.coverRadius;
@@ -571,7 +590,7 @@ TrackRowLook NetEaseSongRowList::rowLook() const
     look.moreBox = m_look.moreSize + 12;
     look.textGap = 10;
     look.moreGap = 8;
-    look.tileRadius = 8;
+    look.lightRadius = 8;
     look.title = m_look.idleTitle;
     look.activeTitle = m_look.activeTitle;
     look.subtitle = style.grey;
@@ -702,33 +721,23 @@ void NetEaseSongRowList::paintEvent(QPaintEvent *event)
     }
 }
 
+QString NetEaseSongRowList::cutTitle(int row) const
+{
+    const QString &title = m_model->song(row).title;
+    const QRect box = rowRect(row);
+    const QRect titleBox = TrackRowPainter(rowLook()).songRowTitleRect(QRect(0, 0, box.width(), box.height()), layoutDirection(), font());
+    QFont titleFont = font();
+    titleFont.setPixelSize(m_look.titlePixels);
+    titleFont.setWeight(QFont::Normal);
+    const QString shown = QFontMetrics(titleFont).elidedText(title, Qt::ElideRight, qMax(1, titleBox.width()));
+    return shown.contains(QChar(0x2026)) && shown != title ? title : QString();
+}
+
 bool NetEaseSongRowList::event(QEvent *event)
 {
-    if (event->type() == QEvent::ToolTip) {
-        auto *help = static_cast<QHelpEvent *>(event);
-        const int row = rowAt(help->pos());
-        if (row >= 0) {
-            const QString &title = m_model->song(row).title;
-            const QRect box = rowRect(row);
-            const QRect titleBox = TrackRowPainter(rowLook()).songRowTitleRect(QRect(0, 0, box.width(), box.height()), layoutDirection(), font());
-            QFont titleFont = font();
-            titleFont.setPixelSize(m_look.titlePixels);
-            titleFont.setWeight(QFont::Normal);
-            const QString shown = QFontMetrics(titleFont).elidedText(title, Qt::ElideRight, qMax(1, titleBox.width()));
-            if (shown.contains(QChar(0x2026)) && shown != title) {
-                QToolTip::showText(help->globalPos(), title, this, box);
-                return true;
-            }
-        }
-        QToolTip::hideText();
-        event->ignore();
-        return true;
-    }
-    if (event->type() == QEvent::HoverLeave)
-        setHovered(-1);
     if (event->type() == QEvent::FocusOut)
         update(rowRect(m_focused));
-    return QWidget::event(event);
+    return NetEasePaintedRows::event(event);
 }
 
 void NetEaseSongRowList::keyPressEvent(QKeyEvent *event)

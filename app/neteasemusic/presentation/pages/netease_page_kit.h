@@ -162,7 +162,8 @@ class NetEaseCoverLoader;
 struct TrackRowLook;
 
 // What a widget that paints song rows shares: the hovered row and the keyboard's, a tap on a row
-// or its "more" box, the context menu of the row under the mouse (or of the keyboard's), and the
+// or its "more" box, the context menu of the row under the mouse (or of the keyboard's), the
+// whole title as the tooltip of a row that shows it cut, and the
 // marks: the playback state of the window the rows are in (looked up again when shown), and the
 // clock of the bars and the ring while a row shows one.
 class NetEasePaintedRows : public QWidget {
@@ -188,6 +189,9 @@ protected:
     virtual bool hasMovingMarks() const = 0;
     // Repaints the marks at a tick of the clock (the bars only when their frame changed).
     virtual void repaintMarks(bool barsMoved) = 0;
+    // The whole title of a row that shows it cut; empty while it shows whole.
+    virtual QString cutTitle(int row) const = 0;
+    bool event(QEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
@@ -279,6 +283,7 @@ protected:
     bool focusNextPrevChild(bool next) override;
     void focusInEvent(QFocusEvent *event) override;
     bool event(QEvent *event) override;
+    QString cutTitle(int row) const override;
 
 private:
     void startCover(int row);

@@ -40,7 +40,6 @@
 
 #include <QtCore/QDateTime>
 #include <QtCore/QTimer>
-#include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QScrollBar>
@@ -102,65 +101,6 @@ void paintOriginBadge(QPainter &painter, const QRectF &cover, RecentMusicOrigin 
     }
     painter.restore();
 }
-
-// The shared song row with the record's origin on its cover, and below the records a footer
-// row: a spinner while the next page loads, the retry once it failed.
-class RecentPlayedDelegate : public TrackRowDelegate {
-public:
-    RecentPlayedDelegate(RecentPlayedListScreen *screen, RecentPlayedModel *model)
-        : TrackRowDelegate(TrackRowPainter(TrackRowPainter::Style::cover), screen)
-        , m_screen(screen)
-        , m_model(model)
-    {
-        setHintWidth(320);
-        setTrailingHeight(kFooterHeight);
-        setAnimatesBusy(true);
-    }
-    bool editorEvent(QEvent *event, QAbstractItemModel *, const QStyleOptionViewItem &option, const QModelIndex &index) override
-    {
-        if (event->type() != QEvent::MouseButtonRelease)
-            return false;
-        auto *mouse = static_cast<QMouseEvent *>(event);
-        if (index.row() >= m_model->records().size()) {
-            if (m_model->footerIsRetry())
-                QCoro::connect(m_screen->_loadMoreData(), m_screen, [] {});
-            return true;
-        }
-        const RecentPlayedRecord record = m_model->records().at(index.row());
-        const TrackRowPainter::Part part = painter().partAt(option.rect, option.direction, false, mouse->position().toPoint());
-        if (part == TrackRowPainter::Part::more || mouse->button() == Qt::RightButton)
-            QCoro::connect(m_screen->_showRecentMusicActions(record), m_screen, [] {});
-        else if (mouse->button() == Qt::LeftButton)
-            QCoro::connect(m_screen->_playMusic(record), m_screen, [] {});
-        return true;
-    }
-
-protected:
-    void paintRow(QPainter &painter, const RowPaintContext &c, const QModelIndex &index) const override
-    {
-        if (index.row() >= m_model->records().size()) {
-            painter.save();
-            painter.setFont(c.palette.bodyFont());
-            if (m_model->footerIsRetry()) {
-                painter.setPen(c.palette.accent);
-                painter.drawText(c.rect, Qt::AlignCenter, S::of(c.view).retry());
-            } else {
-                MusicItemWidget::paintSpinner(painter, QRectF(c.rect.center().x() - 9, c.rect.center().y() - 9, 18, 18), c.nowMs,
-                                              c.palette.secondaryText);
-                QTimer::singleShot(40, const_cast<QWidget *>(c.view), qOverload<>(&QWidget::update));
-            }
-            painter.restore();
-            return;
-        }
-        TrackRowDelegate::paintRow(painter, c, index);
-        const RecentMusicOrigin origin = RecentPlayedVisibilityFilter::originOf(m_model->records().at(index.row()));
-        paintOriginBadge(painter, TrackRowPainter::coverRect(c.rect, c.direction), origin, c.palette);
-    }
-
-private:
-    RecentPlayedListScreen *m_screen;
-    RecentPlayedModel *m_model;
-};
 
 } // namespace
 
@@ -245,7 +185,43 @@ RecentPlayedListScreen::RecentPlayedListScreen(QWidget *parent)
     m_list = new SmoothListView(body);
     m_list->setObjectName(QStringLiteral("recentPlayedList"));
     m_list->setModel(m_model);
-    m_list->setItemDelegate(new RecentPlayedDelegate(this, m_model));
+    // The shared song row with the record's origin on its cover, and below the records a footer
+    // row: a spinner while the next page loads, the retry once it failed.
+    auto *delegate = new TrackRowDelegate(TrackRowPainter(TrackRowPainter::Style::cover), this);
+    delegate->setHintWidth(320);
+    delegate->setTrailingHeight(kFooterHeight);
+    delegate->setAnimatesBusy(true);
+    delegate->setTapsOnRelease(true);
+    delegate->setFooterPainter([this](QPainter &painter, const RowPaintContext &c) {
+        painter.save();
+        painter.setFont(c.palette.bodyFont());
+        if (m_model->footerIsRetry()) {
+            painter.setPen(c.palette.accent);
+            painter.drawText(c.rect, Qt::AlignCenter, S::of(c.view).retry());
+        } else {
+            MusicItemWidget::paintSpinner(painter, QRectF(c.rect.center().x() - 9, c.rect.center().y() - 9, 18, 18), c.nowMs,
+                                          c.palette.secondaryText);
+            QTimer::singleShot(40, const_cast<QWidget *>(c.view), qOverload<>(&QWidget::update));
+        }
+        painter.restore();
+    });
+    delegate->setCoverBadge([this](QPainter &painter, const QRect &cover, const RowPaintContext &c, int row) {
+        if (row >= 0 && row < m_model->records().size())
+            paintOriginBadge(painter, cover, RecentPlayedVisibilityFilter::originOf(m_model->records().at(row)), c.palette);
+    });
+    connect(delegate, &TrackRowDelegate::footerTapped, this, [this] {
+        if (m_model->footerIsRetry())
+            QCoro::connect(_loadMoreData(), this, [] {});
+    });
+    connect(delegate, &TrackRowDelegate::tapped, this, [this](int row) {
+        if (row < m_model->records().size())
+            QCoro::connect(_playMusic(m_model->records().at(row)), this, [] {});
+    });
+    connect(delegate, &TrackRowDelegate::moreTapped, this, [this](int row) {
+        if (row < m_model->records().size())
+            QCoro::connect(_showRecentMusicActions(m_model->records().at(row)), this, [] {});
+    });
+    m_list->setItemDelegate(delegate);
     m_list->setMouseTracking(true);
     m_list->viewport()->setAttribute(Qt::WA_Hover);
     // The shared song row keeps 16 free at each side itself: the list adds only its top margin.

@@ -32,6 +32,9 @@ public:
         PositionRole,
         // The chip of the song's source ahead of the badges, if any (QString).
         SourceTagRole,
+        // What the row names in a list that holds more than songs (a search's "songs", "albums",
+        // "artists"…), as its source types it (QString).
+        KindRole,
         FavoriteRole = SongListModel::FavoriteRole,
     };
     enum class Subtitle { album, artist };
@@ -53,6 +56,7 @@ public:
     static QVariant songData(const MusicModel &song, int role, Subtitle subtitle);
 
     void setSubtitle(Subtitle subtitle) { m_subtitle = subtitle; }
+    Subtitle subtitle() const { return m_subtitle; }
     void setPlayingCheck(std::function<bool(const MusicModel &)> check) { m_isPlaying = std::move(check); }
 
     // Paging. The first page replaces the list; the next ones are appended as the views ask.

@@ -63,15 +63,18 @@ TrackRow TrackRowDelegate::rowAt(const QModelIndex &index, const QWidget *view, 
 
 void TrackRowDelegate::paintRow(QPainter &painter, const RowPaintContext &context, const QModelIndex &index) const
 {
-    if (!isTrack(index))
+    if (!isTrack(index)) {
+        if (m_footer && index.row() >= m_leading.size())
+            m_footer(painter, context);
         return;
+    }
     RowPaintContext c = context;
     c.pressed = context.pressed && m_showsPress && m_pressed == index;
     if (!index.data(TrackListModel::AvailabilityRole).toBool()) {
         m_painter.paintPlaceholder(painter, c);
         return;
     }
-    const bool service = m_painter.serviceLook() != nullptr;
+    const bool service = m_painter.look().has_value();
     TrackRow row = rowAt(index, c.view, c.devicePixelRatio, m_painter.style() == TrackRowPainter::Style::cover && !service);
     row.showFavorite = m_showFavorite;
     if (service) {
@@ -80,12 +83,30 @@ void TrackRowDelegate::paintRow(QPainter &painter, const RowPaintContext &contex
         row.showMore = m_showsMore;
     }
     m_painter.paint(painter, c, row);
+    if (m_coverBadge)
+        m_coverBadge(painter, TrackRowPainter::coverRect(c.rect, c.direction), c, trackRowOf(index));
     if (m_animatesBusy && row.mark == TrackMark::busy && c.view)
         QTimer::singleShot(40, const_cast<QWidget *>(c.view), qOverload<>(&QWidget::update));
 }
 
 bool TrackRowDelegate::editorEvent(QEvent *event, QAbstractItemModel *, const QStyleOptionViewItem &option, const QModelIndex &index)
 {
+    if (m_tapsOnRelease) {
+        if (event->type() != QEvent::MouseButtonRelease || index.row() < m_leading.size())
+            return false;
+        if (!isTrack(index)) {
+            Q_EMIT footerTapped();
+            return true;
+        }
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        const int row = trackRowOf(index);
+        const TrackRowPainter::Part part = m_painter.partAt(option.rect, option.direction, m_showFavorite, mouse->position().toPoint());
+        if (part == TrackRowPainter::Part::more || mouse->button() == Qt::RightButton)
+            Q_EMIT moreTapped(row);
+        else if (mouse->button() == Qt::LeftButton)
+            Q_EMIT tapped(row);
+        return true;
+    }
     const int row = trackRowOf(index);
     // A disc's tracks are taken through the view's own activation.
     if (row < 0 || m_painter.style() == TrackRowPainter::Style::cdTrack)

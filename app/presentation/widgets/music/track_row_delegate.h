@@ -5,6 +5,8 @@
 
 #include <QtCore/QPersistentModelIndex>
 
+#include <functional>
+
 // The delegate of the track lists: it reads a row from the TrackListModel roles, asks the artwork
 // resolver for the cover and paints it with its TrackRowPainter. A list may put rows of its own
 // before the tracks (a header, a bar: fixed heights, painted by their index widgets) and after
@@ -29,6 +31,15 @@ public:
     void setHintWidth(int width) { m_hintWidth = width; }
     // A service's rows that only open something show no more button.
     void setShowsMore(bool shows) { m_showsMore = shows; }
+    // Taps taken at the release alone, the press left to the view: a right-button release, or
+    // one on the "more", is the row's more; a release on the footer is footerTapped.
+    void setTapsOnRelease(bool onRelease) { m_tapsOnRelease = onRelease; }
+    // The footer's drawing (the rows after the tracks).
+    using FooterPainter = std::function<void(QPainter &, const RowPaintContext &)>;
+    void setFooterPainter(FooterPainter paint) { m_footer = std::move(paint); }
+    // What a list draws over a track's cover once the row is painted (a mark of the song's origin).
+    using CoverBadge = std::function<void(QPainter &, const QRect &cover, const RowPaintContext &, int row)>;
+    void setCoverBadge(CoverBadge badge) { m_coverBadge = std::move(badge); }
 
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
@@ -42,6 +53,7 @@ Q_SIGNALS:
     void favoriteTapped(int row);
     void moreTapped(int row);
     void closeTapped(int row);
+    void footerTapped();
 
 protected:
     void paintRow(QPainter &painter, const RowPaintContext &context, const QModelIndex &index) const override;
@@ -59,6 +71,9 @@ private:
     int m_trailingHeight = 0;
     int m_hintWidth = 0;
     bool m_showsMore = true;
+    bool m_tapsOnRelease = false;
+    FooterPainter m_footer;
+    CoverBadge m_coverBadge;
     QPersistentModelIndex m_pressed;
     TrackRowPainter::Part m_pressedPart = TrackRowPainter::Part::none;
 };

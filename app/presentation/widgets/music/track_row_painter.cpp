@@ -43,12 +43,6 @@ TrackRowPainter::TrackRowPainter(Style style, IconPainter icon)
 {
 }
 
-TrackRowPainter::TrackRowPainter(ServiceRowLook look)
-    : m_style(Style::cover)
-    , m_serviceLook(std::make_shared<const ServiceRowLook>(std::move(look)))
-{
-}
-
 TrackRowPainter::TrackRowPainter(TrackRowLook look)
     : m_style(Style::cover)
     , m_look(std::move(look))
@@ -57,8 +51,6 @@ TrackRowPainter::TrackRowPainter(TrackRowLook look)
 
 int TrackRowPainter::rowHeight() const
 {
-    if (m_serviceLook)
-        return m_serviceLook->height;
     if (m_look)
         return m_look->height;
     switch (m_style) {
@@ -120,8 +112,6 @@ TrackRowPainter::Part TrackRowPainter::partAt(const QRect &rect, Qt::LayoutDirec
 {
     if (!rect.contains(pos))
         return Part::none;
-    if (m_serviceLook)
-        return serviceMoreRect(rect, direction, m_serviceLook->results).contains(pos) ? Part::more : Part::row;
     if (m_look)
         return lookMoreRect(rect, direction).contains(pos) ? Part::more : Part::row;
     switch (m_style) {
@@ -147,15 +137,8 @@ TrackRowPainter::Part TrackRowPainter::partAt(const QRect &rect, Qt::LayoutDirec
 
 void TrackRowPainter::paint(QPainter &painter, const RowPaintContext &context, const TrackRow &row) const
 {
-    if (m_serviceLook) {
-        paintService(painter, context, row);
-        return;
-    }
     if (m_look) {
-        if (m_look->songRow)
-            paintSongRow(painter, context, row);
-        else
-            paintLooked(painter, context, row);
+        paintLook(painter, context, row);
         return;
     }
     switch (m_style) {
@@ -450,9 +433,12 @@ void TrackRowPainter::paintSearchResult(QPainter &p, const RowPaintContext &c, c
 
 namespace track_row_paint {
 
+// The font of the row's view (the application's without one).
+QFont viewFont(const RowPaintContext &c) { return c.view ? c.view->font() : QFont(); }
+
 QFont lookFont(const RowPaintContext &c, int px, QFont::Weight weight)
 {
-    QFont font = c.view ? c.view->font() : QFont();
+    QFont font = viewFont(c);
     font.setPixelSize(px);
     font.setWeight(weight);
     return font;
@@ -464,10 +450,47 @@ QRect lookRect(const QRect &box, Qt::LayoutDirection direction, const QRect &loc
     return QStyle::visualRect(direction, box, local.translated(box.topLeft()));
 }
 
+// The veil over a marked cover.
+void paintScrim(QPainter &painter, const QRect &cover, double radius, const QColor &colour)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath scrim;
+    scrim.addRoundedRect(QRectF(cover), radius, radius);
+    painter.fillPath(scrim, colour);
+    painter.restore();
+}
+
+// The mark in its square: the playing bars, or the ring turning while the song prepares.
+void paintMark(QPainter &painter, const QRect &square, TrackMark mark, const QColor &bars, const QColor &ring, qint64 nowMs,
+               bool smoothRing)
+{
+    const int size = square.width();
+    painter.save();
+    painter.translate(square.topLeft());
+    if (mark == TrackMark::playing) {
+        const double phase = double(nowMs % PlayingMarks::barsCycleMs) / PlayingMarks::barsCycleMs;
+        PlayingMarks::paintBars(painter, QSizeF(size, size), bars, PlayingMarks::frameForValue(phase));
+    } else {
+        if (smoothRing)
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.translate(size / 2.0, size / 2.0);
+        painter.rotate(360.0 * double(nowMs % PlayingMarks::ringCycleMs) / PlayingMarks::ringCycleMs);
+        painter.translate(-size / 2.0, -size / 2.0);
+        PlayingMarks::paintRing(painter, QSizeF(size, size), ring);
+    }
+    painter.restore();
+}
+
 } // namespace track_row_paint
 
 QRect TrackRowPainter::lookMoreRect(const QRect &rect, Qt::LayoutDirection direction) const
 {
+    const bool rtl = direction == Qt::RightToLeft;
+    if (m_look && m_look->layout == TrackRowLook::Layout::list)
+        return QRect(rtl ? rect.left() : rect.right() - 39, rect.top() + (rect.height() - 40) / 2, 40, 40);
+    if (m_look && m_look->layout == TrackRowLook::Layout::result)
+        return QRect(rtl ? rect.left() + 4 : rect.left() + rect.width() - 40, rect.top() + 16, 32, 32);
     const int box = m_look ? m_look->moreBox : kMoreWidth;
     return track_row_paint::lookRect(rect, direction, QRect(rect.width() - box, (rect.height() - box) / 2, box, box));
 }
@@ -479,7 +502,55 @@ QColor TrackRowPainter::lookRankColor(int rank) const
     return rank >= 1 && rank <= m_look->leadRanks ? m_look->leadRank : m_look->rank;
 }
 
-void TrackRowPainter::paintLooked(QPainter &painter, const RowPaintContext &c, const TrackRow &row) const
+void TrackRowPainter::paintLook(QPainter &p, const RowPaintContext &c, const TrackRow &row) const
+{
+    const TrackRowLook &look = *m_look;
+    // A detail list's keyboard row is its selected one.
+    const bool keyed = look.layout == TrackRowLook::Layout::detail ? c.selected : c.focused;
+    const bool lit = c.hovered || keyed;
+    if (lit) {
+        p.save();
+        p.setRenderHint(QPainter::Antialiasing);
+        const QMargins &out = look.lightOutset;
+        QPainterPath back;
+        back.addRoundedRect(QRectF(c.rect).adjusted(-out.left(), -out.top(), out.right(), out.bottom()), look.lightRadius, look.lightRadius);
+        p.fillPath(back, keyed && look.focus.isValid() ? look.focus : look.hover);
+        p.restore();
+    }
+
+    switch (look.layout) {
+    case TrackRowLook::Layout::detail:
+        paintDetailRow(p, c, row);
+        break;
+    case TrackRowLook::Layout::song:
+        paintSongRow(p, c, row);
+        break;
+    case TrackRowLook::Layout::list:
+        paintListRow(p, c, row);
+        break;
+    case TrackRowLook::Layout::result:
+        paintResultRow(p, c, row);
+        break;
+    }
+
+    if (look.moreIconPixmap) {
+        const QRect more = lookMoreRect(c.rect, c.direction);
+        const QPixmap icon = look.moreIconPixmap(QSize(look.moreIcon, look.moreIcon), c.devicePixelRatio);
+        p.drawPixmap(QRect(more.x() + (more.width() - look.moreIcon) / 2, more.y() + (more.height() - look.moreIcon) / 2, look.moreIcon,
+                           look.moreIcon),
+                     icon);
+    } else if (row.showMore && look.dots.isValid()) {
+        const QRectF more = lookMoreRect(c.rect, c.direction);
+        const bool across = look.layout == TrackRowLook::Layout::result;
+        p.setPen(Qt::NoPen);
+        p.setBrush(lit && look.litDots.isValid() ? look.litDots : look.dots);
+        const QPointF centre = more.center();
+        for (int i = -1; i <= 1; ++i)
+            p.drawEllipse(QPointF(centre.x() + (across ? i * 6 : 0), centre.y() + (across ? 0 : i * 6)), 1.8, 1.8);
+    }
+}
+
+void TrackRowPainter::paintDetailRow(QPainter &painter, const RowPaintContext &c, const TrackRow &row) const
 {
     using track_row_paint::lookFont;
     using track_row_paint::lookRect;
@@ -487,35 +558,14 @@ void TrackRowPainter::paintLooked(QPainter &painter, const RowPaintContext &c, c
     const QRect &box = c.rect;
     const Qt::LayoutDirection dir = c.direction;
     const int h = box.height();
-    const qreal dpr = c.devicePixelRatio;
-    if (c.hovered || c.selected) {
-        QPainterPath back;
-        back.addRoundedRect(QRectF(box).adjusted(-6, -4, 6, 4), 10, 10);
-        painter.fillPath(back, c.selected ? look.focus : look.hover);
-    }
     const bool ranked = row.position > 0;
     const bool active = row.mark != TrackMark::none;
-    const int barsFrame = PlayingMarks::frameForValue(double(c.nowMs % PlayingMarks::barsCycleMs) / PlayingMarks::barsCycleMs);
-    const double ringAngle = 360.0 * double(c.nowMs % PlayingMarks::ringCycleMs) / PlayingMarks::ringCycleMs;
-    const auto paintMark = [&](const QRect &at, int size) {
-        painter.save();
-        const QRect mark = lookRect(box, dir, QRect(at.x() + (at.width() - size) / 2, at.y() + (at.height() - size) / 2, size, size));
-        painter.translate(mark.topLeft());
-        if (row.mark == TrackMark::playing) {
-            PlayingMarks::paintBars(painter, QSizeF(size, size), ranked ? look.rankBars : look.bars, barsFrame);
-        } else {
-            painter.translate(size / 2.0, size / 2.0);
-            painter.rotate(ringAngle);
-            painter.translate(-size / 2.0, -size / 2.0);
-            PlayingMarks::paintRing(painter, QSizeF(size, size), ranked ? look.rankRing : look.ring);
-        }
-        painter.restore();
-    };
 
     int x = 0;
     if (ranked) {
         if (active) {
-            paintMark(QRect(2, (h - 18) / 2, 18, 18), 18);
+            track_row_paint::paintMark(painter, lookRect(box, dir, QRect(2, (h - 18) / 2, 18, 18)), row.mark, look.rankBars, look.rankRing,
+                                       c.nowMs, false);
         } else {
             painter.setFont(lookFont(c, look.rankPixels, QFont::Medium));
             painter.setPen(lookRankColor(row.position));
@@ -533,10 +583,9 @@ void TrackRowPainter::paintLooked(QPainter &painter, const RowPaintContext &c, c
         painter.fillPath(path, look.placeholder);
     }
     if (!ranked && active) {
-        QPainterPath scrim;
-        scrim.addRoundedRect(QRectF(cover), look.coverRadius, look.coverRadius);
-        painter.fillPath(scrim, look.scrim);
-        paintMark(QRect(x, (h - look.cover) / 2, look.cover, look.cover), 20);
+        track_row_paint::paintScrim(painter, cover, look.coverRadius, look.scrim);
+        const QRect mark(x + (look.cover - 20) / 2, (h - look.cover) / 2 + (look.cover - 20) / 2, 20, 20);
+        track_row_paint::paintMark(painter, lookRect(box, dir, mark), row.mark, look.bars, look.ring, c.nowMs, false);
     }
 
     const int textLeft = (ranked ? look.rankColumn : 0) + look.cover + 12;
@@ -580,14 +629,6 @@ void TrackRowPainter::paintLooked(QPainter &painter, const RowPaintContext &c, c
     const int rest = qMax(0, text.right() - lineX);
     painter.drawText(lookRect(box, dir, QRect(lineX, lineTop - 2, rest, 18)), Qt::AlignVCenter | Qt::AlignLeading,
                      QFontMetrics(subtitleFont).elidedText(row.subtitle, Qt::ElideRight, rest));
-
-    if (look.moreIconPixmap) {
-        const QRect more = lookMoreRect(box, dir);
-        const QPixmap icon = look.moreIconPixmap(QSize(look.moreIcon, look.moreIcon), dpr);
-        painter.drawPixmap(QRect(more.x() + (look.moreBox - look.moreIcon) / 2, more.y() + (look.moreBox - look.moreIcon) / 2,
-                                 look.moreIcon, look.moreIcon),
-                           icon);
-    }
 }
 
 namespace {
@@ -664,14 +705,6 @@ void TrackRowPainter::paintSongRow(QPainter &painter, const RowPaintContext &c, 
     const QRect &box = c.rect;
     const Qt::LayoutDirection dir = c.direction;
     const int h = box.height();
-    if (c.hovered || c.focused) {
-        painter.save();
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath back;
-        back.addRoundedRect(QRectF(box), look.tileRadius, look.tileRadius);
-        painter.fillPath(back, look.hover);
-        painter.restore();
-    }
 
     const QRect cover = lookRect(box, dir, QRect(0, (h - look.cover) / 2, look.cover, look.cover));
     const QRectF coverBox(0, 0, cover.width(), cover.height());
@@ -696,30 +729,13 @@ void TrackRowPainter::paintSongRow(QPainter &painter, const RowPaintContext &c, 
     }
     painter.restore();
     if (row.mark != TrackMark::none) {
-        painter.save();
-        painter.translate(cover.topLeft());
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath scrim;
-        scrim.addRoundedRect(coverBox, look.coverRadius, look.coverRadius);
-        painter.fillPath(scrim, look.scrim);
-        painter.restore();
+        track_row_paint::paintScrim(painter, cover, look.coverRadius, look.scrim);
         constexpr int side = 20;
-        painter.save();
-        painter.translate(cover.left() + (cover.width() - side) / 2, cover.top() + (cover.height() - side) / 2);
-        if (row.mark == TrackMark::playing) {
-            const double phase = double(c.nowMs % PlayingMarks::barsCycleMs) / PlayingMarks::barsCycleMs;
-            PlayingMarks::paintBars(painter, QSizeF(side, side), look.bars, PlayingMarks::frameForValue(phase));
-        } else {
-            painter.setRenderHint(QPainter::SmoothPixmapTransform);
-            painter.translate(side / 2.0, side / 2.0);
-            painter.rotate(360.0 * double(c.nowMs % PlayingMarks::ringCycleMs) / PlayingMarks::ringCycleMs);
-            painter.translate(-side / 2.0, -side / 2.0);
-            PlayingMarks::paintRing(painter, QSizeF(side, side), look.ring);
-        }
-        painter.restore();
+        const QRect mark(cover.left() + (cover.width() - side) / 2, cover.top() + (cover.height() - side) / 2, side, side);
+        track_row_paint::paintMark(painter, mark, row.mark, look.bars, look.ring, c.nowMs, true);
     }
 
-    const SongRowTexts texts = songRowTexts(look, box, c.view ? c.view->font() : QFont(), !row.badges.isEmpty());
+    const SongRowTexts texts = songRowTexts(look, box, track_row_paint::viewFont(c), !row.badges.isEmpty());
     if (!texts.badge.isEmpty()) {
         painter.save();
         look.leadBadge(painter, lookRect(box, dir, texts.badge));
@@ -730,112 +746,20 @@ void TrackRowPainter::paintSongRow(QPainter &painter, const RowPaintContext &c, 
                   row.title);
     drawLabelText(painter, lookRect(box, dir, texts.subtitle), texts.subtitleFont, look.subtitle, row.subtitle);
     painter.restore();
-
-    if (look.moreIconPixmap) {
-        const QRect more = lookMoreRect(box, dir);
-        const QPixmap icon = look.moreIconPixmap(QSize(look.moreIcon, look.moreIcon), c.devicePixelRatio);
-        painter.drawPixmap(QRect(more.x() + (more.width() - look.moreIcon) / 2, more.y() + (more.height() - look.moreIcon) / 2, look.moreIcon,
-                                 look.moreIcon),
-                           icon);
-    }
 }
 
-// ---- A service's own rows.
-
-QRect TrackRowPainter::serviceMoreRect(const QRect &r, Qt::LayoutDirection direction, bool results)
+void TrackRowPainter::paintListRow(QPainter &p, const RowPaintContext &c, const TrackRow &row) const
 {
-    const bool rtl = direction == Qt::RightToLeft;
-    if (results)
-        return QRect(rtl ? r.left() + 4 : r.left() + r.width() - 40, r.top() + 16, 32, 32);
-    return QRect(rtl ? r.left() : r.right() - 39, r.top() + (r.height() - 40) / 2, 40, 40);
-}
-
-namespace {
-
-void paintServiceResult(QPainter &p, const RowPaintContext &c, const TrackRow &row, const ServiceRowLook &look)
-{
+    const TrackRowLook &look = *m_look;
     const QRect r = c.rect;
     const bool rtl = c.direction == Qt::RightToLeft;
     const bool playing = row.mark == TrackMark::playing;
-    const bool busy = row.mark == TrackMark::busy;
-    if (c.hovered || c.focused) {
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(255, 255, 255, 16));
-        p.drawRoundedRect(r, 10, 10);
-    }
-    if (look.paintCover) {
-        const int left = rtl ? r.left() + r.width() - 8 - TrackRowPainter::kCover : r.left() + 8;
-        look.paintCover(p, QRectF(left, r.top() + 8, TrackRowPainter::kCover, TrackRowPainter::kCover), row, c);
-    }
-    // Plain left alignments: the painter of a right-to-left row turns them to the right.
-    const int textLeft = r.left() + (rtl ? 44 : 68);
-    const int textWidth = r.width() - 68 - 44;
-    const QFont base = p.font();
-    QFont title = base;
-    title.setPixelSize(15);
-    title.setBold(playing || busy);
-    p.setFont(title);
-    p.setPen(playing ? look.playingTitle : busy ? look.accent : QColor(Qt::white));
-    p.drawText(QRect(textLeft, r.top() + 12, textWidth, 20), Qt::AlignVCenter | Qt::AlignLeft,
-               QFontMetrics(title).elidedText(row.title, Qt::ElideRight, textWidth));
-    QFont sub = base;
-    sub.setPixelSize(12);
-    p.setFont(sub);
-    int subLeft = textLeft;
-    int subWidth = textWidth;
-    const QString badgeText = row.badges.value(0);
-    const double bw = !badgeText.isEmpty() && look.badgeWidth && look.paintBadge ? look.badgeWidth(badgeText) : 0;
-    if (bw > 0) {
-        look.paintBadge(p, QRectF(rtl ? textLeft + textWidth - bw : textLeft, r.top() + 37, bw, 14), badgeText);
-        subWidth -= int(bw) + 6;
-        if (!rtl)
-            subLeft += int(bw) + 6;
-    }
-    p.setPen(look.secondary);
-    p.drawText(QRect(subLeft, r.top() + 34, subWidth, 20), Qt::AlignVCenter | Qt::AlignLeft,
-               QFontMetrics(sub).elidedText(row.subtitle, Qt::ElideRight, subWidth));
-    if (row.showMore) {
-        const QRectF more = TrackRowPainter::serviceMoreRect(r, c.direction, true);
-        p.setPen(Qt::NoPen);
-        p.setBrush(look.secondary);
-        for (int i = -1; i <= 1; ++i)
-            p.drawEllipse(QPointF(more.center().x() + i * 6, more.center().y()), 1.8, 1.8);
-    }
-}
-
-} // namespace
-
-void TrackRowPainter::paintService(QPainter &p, const RowPaintContext &c, const TrackRow &row) const
-{
-    const ServiceRowLook &look = *m_serviceLook;
-    if (look.results) {
-        paintServiceResult(p, c, row, look);
-        return;
-    }
-    const QRect r = c.rect;
-    const bool rtl = c.direction == Qt::RightToLeft;
-    const bool playing = row.mark == TrackMark::playing;
-    const bool lit = c.hovered || c.focused;
     const Qt::Alignment side = Qt::AlignVCenter | Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft);
-    QFont titleFont = p.font();
-    titleFont.setPixelSize(15);
-    titleFont.setWeight(QFont::Medium);
-    QFont subFont = p.font();
-    subFont.setPixelSize(12);
-    if (lit) {
-        // Wider than the row: the list's edges cut the rounding off.
-        QPainterPath bg;
-        bg.addRoundedRect(QRectF(r).adjusted(-8, 0, 8, 0), 10, 10);
-        p.fillPath(bg, QColor(255, 255, 255, 16));
-    }
     int leadWidth = 40;
     if (look.numbered) {
         if (!playing) {
-            QFont numberFont = p.font();
-            numberFont.setPixelSize(15);
-            numberFont.setWeight(QFont::DemiBold);
-            p.setFont(numberFont);
-            p.setPen(look.secondary);
+            p.setFont(track_row_paint::lookFont(c, 15, QFont::DemiBold));
+            p.setPen(look.subtitle);
             const QRect lead(rtl ? r.right() - leadWidth : r.left(), r.top(), leadWidth, r.height());
             p.drawText(lead, side, QString::number(row.position).rightJustified(2, QLatin1Char('0')));
         }
@@ -846,8 +770,9 @@ void TrackRowPainter::paintService(QPainter &p, const RowPaintContext &c, const 
     const int moreSpace = 44;
     const QRect text = rtl ? QRect(r.left() + moreSpace, r.top(), r.width() - leadWidth - moreSpace, r.height())
                            : QRect(r.left() + leadWidth, r.top(), r.width() - leadWidth - moreSpace, r.height());
+    const QFont titleFont = track_row_paint::lookFont(c, 15, QFont::Medium);
     p.setFont(titleFont);
-    p.setPen(playing ? look.accent : QColor(Qt::white));
+    p.setPen(playing ? look.activeTitle : look.title);
     const QString title = row.title.trimmed().isEmpty() ? QStringLiteral("-") : row.title;
     const QRect titleRect(text.left(), r.top() + r.height() / 2 - 21, text.width(), 22);
     p.drawText(titleRect, side, QFontMetrics(titleFont).elidedText(title, Qt::ElideRight, text.width()));
@@ -865,17 +790,51 @@ void TrackRowPainter::paintService(QPainter &p, const RowPaintContext &c, const 
             subWidth -= int(bw) + 6;
         }
     }
+    QFont subFont = track_row_paint::viewFont(c);
+    subFont.setPixelSize(12);
     p.setFont(subFont);
-    p.setPen(look.secondary);
+    p.setPen(look.subtitle);
     const QString subtitle = row.subtitle.trimmed().isEmpty() ? localizedUiText(c.view, look.unknownSubtitle) : row.subtitle;
     p.drawText(QRect(subLeft, subLine.top(), subWidth, subLine.height()), side,
                QFontMetrics(subFont).elidedText(subtitle, Qt::ElideRight, subWidth));
-    if (row.showMore) {
-        const QRectF more = serviceMoreRect(r, c.direction);
-        p.setPen(Qt::NoPen);
-        p.setBrush(lit ? QColor(Qt::white) : QColor(255, 255, 255, 120));
-        const QPointF centre = more.center();
-        for (int i = -1; i <= 1; ++i)
-            p.drawEllipse(QPointF(centre.x(), centre.y() + i * 6), 1.8, 1.8);
+}
+
+void TrackRowPainter::paintResultRow(QPainter &p, const RowPaintContext &c, const TrackRow &row) const
+{
+    const TrackRowLook &look = *m_look;
+    const QRect r = c.rect;
+    const bool rtl = c.direction == Qt::RightToLeft;
+    const bool playing = row.mark == TrackMark::playing;
+    const bool busy = row.mark == TrackMark::busy;
+    if (look.paintCover) {
+        const int left = rtl ? r.left() + r.width() - 8 - kCover : r.left() + 8;
+        look.paintCover(p, QRectF(left, r.top() + 8, kCover, kCover), row, c);
     }
+    // Plain left alignments: the painter of a right-to-left row turns them to the right.
+    const int textLeft = r.left() + (rtl ? 44 : 68);
+    const int textWidth = r.width() - 68 - 44;
+    const QFont base = track_row_paint::viewFont(c);
+    QFont title = base;
+    title.setPixelSize(15);
+    title.setBold(playing || busy);
+    p.setFont(title);
+    p.setPen(playing ? look.activeTitle : busy ? look.busyTitle : look.title);
+    p.drawText(QRect(textLeft, r.top() + 12, textWidth, 20), Qt::AlignVCenter | Qt::AlignLeft,
+               QFontMetrics(title).elidedText(row.title, Qt::ElideRight, textWidth));
+    QFont sub = base;
+    sub.setPixelSize(12);
+    p.setFont(sub);
+    int subLeft = textLeft;
+    int subWidth = textWidth;
+    const QString badgeText = row.badges.value(0);
+    const double bw = !badgeText.isEmpty() && look.badgeWidth && look.paintBadge ? look.badgeWidth(badgeText) : 0;
+    if (bw > 0) {
+        look.paintBadge(p, QRectF(rtl ? textLeft + textWidth - bw : textLeft, r.top() + 37, bw, 14), badgeText);
+        subWidth -= int(bw) + 6;
+        if (!rtl)
+            subLeft += int(bw) + 6;
+    }
+    p.setPen(look.subtitle);
+    p.drawText(QRect(subLeft, r.top() + 34, subWidth, 20), Qt::AlignVCenter | Qt::AlignLeft,
+               QFontMetrics(sub).elidedText(row.subtitle, Qt::ElideRight, subWidth));
 }

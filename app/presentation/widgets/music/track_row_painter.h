@@ -4,11 +4,11 @@
 
 #include <QtGui/QImage>
 #include <QtGui/QPixmap>
+#include <QtCore/QMargins>
 #include <QtCore/QStringList>
 #include <QtCore/QVariant>
 
 #include <functional>
-#include <memory>
 #include <optional>
 
 // How a track row is marked: the song that plays, or the one whose play request runs.
@@ -29,39 +29,30 @@ struct TrackRow {
     bool favorite = false;
     bool showFavorite = false;
     bool showMore = true; // the search results offer "more" for the library's songs only
-    // What a service's own cover painter draws (ServiceRowLook), from the list's CoverRole.
+    // What a service's own cover painter draws (TrackRowLook::paintCover), from the list's CoverRole.
     QVariant coverSource;
 };
 
-// The song rows a streaming service draws on its own dark page: a rounded light under the
-// hovered or focused row, the lead (the two-digit position, or the cover the service paints),
-// the title (in the accent while the song plays), the quality badge ahead of the subtitle, and
-// the more dots at the trailing edge. The lead and the badge are the service's own drawings.
-struct ServiceRowLook {
-    int height = 60;
-    // The position leads (hidden behind the playing mark); else paintCover draws the lead.
-    bool numbered = false;
-    QColor accent;
-    QColor secondary;
-    // The subtitle of a song without one, translated into the UI's language.
-    QString unknownSubtitle;
-    // Paints the cover in its square and answers the width the lead takes before the title.
-    std::function<int(QPainter &, const QRectF &cover, const TrackRow &, const RowPaintContext &)> paintCover;
-    // The width of a badge 14 px high (0: none is drawn), and its drawing.
-    std::function<double(const QString &badge)> badgeWidth;
-    std::function<void(QPainter &, const QRectF &, const QString &badge)> paintBadge;
-    // The rows of a result list rather than a song list: the cover 8 px in from the leading
-    // edge, the light within the row, a marked title bold (busy: the accent, playing:
-    // playingTitle), the subtitle a pixel lower and the more dots across, in the secondary colour.
-    bool results = false;
-    QColor playingTitle;
-};
-
-// A streaming service's own song row, in the sizes and colours the service gives: the cover (after
-// a rank column on a chart) with the mark over it (or in the rank column), the name, below it the
-// heart, the outlined tags and the subtitle, and the "more" icon at the far end. The row's height
-// is its rect's; the cover comes rounded by the list, or is the placeholder box.
+// A streaming service's own song rows on its own dark page, in the sizes, colours and drawings
+// the service gives. The row's height is its rect's. What every layout shares: the light under
+// the hovered row (and under the keyboard's), the mark over the cover, and the "more" icon
+// (moreIconPixmap) or three dots (dots, litDots while lit) at the trailing end. The layouts:
+//  - detail: the cover (after a rank column on a row with a position) with the mark over it (or
+//    in the rank column), the name, below it the heart, the outlined tags and the subtitle; lit
+//    in hover, or in focus while it is selected. The cover comes rounded by the list, or is the
+//    placeholder box.
+//  - song: the cover filled into its rounded box (the placeholder while it has no picture), the
+//    title over the subtitle centred together textGap after it, the "more" icon moreGap after the
+//    texts.
+//  - list: the lead (the two-digit position when numbered, hidden behind the playing mark; else
+//    the cover paintCover draws, which answers the width the lead takes), the title (activeTitle
+//    while the song plays), the badge ahead of the subtitle, the dots down the trailing edge.
+//  - result: a search's rows: the cover paintCover draws 8 px in from the leading edge, a marked
+//    title bold (playing: activeTitle, busy: busyTitle), the badge and subtitle a pixel lower, the
+//    dots across.
 struct TrackRowLook {
+    enum class Layout { detail, song, list, result };
+    Layout layout = Layout::detail;
     int height = 50;
     int cover = 50;
     double coverRadius = 12;
@@ -74,25 +65,33 @@ struct TrackRowLook {
     int rankPixels = 13;
     // Ranks up to this one show in leadRank, the others in rank.
     int leadRanks = 3;
-    QColor title, activeTitle, subtitle, tag, heart, placeholder, scrim;
+    QColor title, activeTitle, busyTitle, subtitle, tag, heart, placeholder, scrim;
     QColor bars, ring, rankBars, rankRing, leadRank, rank;
-    // The row's back while hovered, and while it is the keyboard's (selected).
+    // The light under the row while hovered, and while it is the keyboard's (focus: the hover's
+    // when not given), reaching lightOutset past the row, rounded by lightRadius.
     QColor hover, focus;
-    // The "more" icon at a logical size and pixel ratio.
+    QMargins lightOutset;
+    double lightRadius = 10;
+    // The "more" icon at a logical size and pixel ratio; without it, the dots.
     std::function<QPixmap(const QSize &, qreal)> moreIconPixmap;
+    QColor dots, litDots;
 
-    // The plain song row in place of the one above: the cover filled into its rounded box (the
-    // placeholder while it has no picture), the title over the subtitle centred together
-    // textGap after it, the "more" icon centred in its box at the far end, moreGap after the
-    // texts; the whole row lit in hover while hovered or the keyboard's, rounded by tileRadius.
-    bool songRow = false;
+    // The song row's gaps, and the badge it draws before its subtitle when the row has badges:
+    // its size, and how it draws in a box of that size.
     int textGap = 10;
     int moreGap = 8;
-    double tileRadius = 8;
-    // A badge the song row draws before its subtitle when the row has badges: its size, and how
-    // it draws in a box of that size.
     QSize leadBadgeSize;
     std::function<void(QPainter &, const QRect &)> leadBadge;
+
+    // The list and result rows: the leading position in place of the cover, the subtitle of a
+    // song without one (translated into the UI's language), the cover the service paints in its
+    // square, and its quality badge: the width of a badge 14 px high (0: none is drawn) and its
+    // drawing.
+    bool numbered = false;
+    QString unknownSubtitle;
+    std::function<int(QPainter &, const QRectF &cover, const TrackRow &, const RowPaintContext &)> paintCover;
+    std::function<double(const QString &badge)> badgeWidth;
+    std::function<void(QPainter &, const QRectF &, const QString &badge)> paintBadge;
 };
 
 // Paints one track row in one of the song lists' looks; a value, usable from tests on a QImage.
@@ -119,16 +118,11 @@ public:
     static constexpr int kSearchResultHeight = 64;
 
     explicit TrackRowPainter(Style style = Style::cover, IconPainter icon = {});
-    // A painter of a service's own rows; the look decides the height, the parts and the drawing.
-    explicit TrackRowPainter(ServiceRowLook look);
-    const ServiceRowLook *serviceLook() const { return m_serviceLook.get(); }
-    // The more button of a service row: 40 px square, centred at the trailing edge (a result
-    // row's: 32 px square, 8 px in).
-    static QRect serviceMoreRect(const QRect &rect, Qt::LayoutDirection direction, bool results = false);
-    // A painter of a service's own rows (the look's sizes and colours in place of the style).
+    // A painter of a service's own rows: the look decides the height, the parts and the drawing.
     explicit TrackRowPainter(TrackRowLook look);
     const std::optional<TrackRowLook> &look() const { return m_look; }
-    // The rect of the look's "more" icon box, and the rank text's colour.
+    // The rect of the look's "more" box (a list row's: 40 px square, centred at the trailing edge;
+    // a result row's: 32 px square, 8 px in), and the rank text's colour.
     QRect lookMoreRect(const QRect &rect, Qt::LayoutDirection direction) const;
     // The song row's title and subtitle boxes, and whether the title is cut to fit.
     QRect songRowTitleRect(const QRect &rect, Qt::LayoutDirection direction, const QFont &viewFont, bool badged = false) const;
@@ -157,13 +151,15 @@ private:
     void paintCdTrack(QPainter &p, const RowPaintContext &c, const TrackRow &row) const;
     void paintHistory(QPainter &p, const RowPaintContext &c, const TrackRow &row) const;
     void paintSearchResult(QPainter &p, const RowPaintContext &c, const TrackRow &row) const;
-    void paintService(QPainter &p, const RowPaintContext &c, const TrackRow &row) const;
 
-    void paintLooked(QPainter &p, const RowPaintContext &c, const TrackRow &row) const;
+    // A service's row: the light, the layout's lead and texts, the "more" icon.
+    void paintLook(QPainter &p, const RowPaintContext &c, const TrackRow &row) const;
+    void paintDetailRow(QPainter &p, const RowPaintContext &c, const TrackRow &row) const;
     void paintSongRow(QPainter &p, const RowPaintContext &c, const TrackRow &row) const;
+    void paintListRow(QPainter &p, const RowPaintContext &c, const TrackRow &row) const;
+    void paintResultRow(QPainter &p, const RowPaintContext &c, const TrackRow &row) const;
 
     Style m_style;
     IconPainter m_icon;
-    std::shared_ptr<const ServiceRowLook> m_serviceLook;
     std::optional<TrackRowLook> m_look;
 };
