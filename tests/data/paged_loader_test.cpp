@@ -84,6 +84,72 @@ private Q_SLOTS:
         QVERIFY(!load.hasMore() && load.hasLoaded());
     }
 
+    // Paging by offset: each page moves the offset on by its advance, whatever rows it brought;
+    // the source's word on more decides; a new first page starts again at 0.
+    void pagesByOffset_data()
+    {
+        QTest::addColumn<QList<int>>("advances");
+        QTest::addColumn<QList<bool>>("mores");
+        QTest::addColumn<int>("offset");
+        QTest::addColumn<bool>("more");
+        QTest::newRow("first page") << QList<int>{100} << QList<bool>{true} << 100 << true;
+        QTest::newRow("fixed pages, the last short") << QList<int>{80, 80, 80} << QList<bool>{true, true, false} << 240 << false;
+        QTest::newRow("pages the source counted") << QList<int>{100, 37, 0} << QList<bool>{true, true, false} << 137 << false;
+    }
+    void pagesByOffset()
+    {
+        QFETCH(QList<int>, advances);
+        QFETCH(QList<bool>, mores);
+        QFETCH(int, offset);
+        QFETCH(bool, more);
+        PagedLoader load;
+        QCOMPARE(load.nextOffset(), 0);
+        std::optional<PagedLoader::Request> request = load.startFirst();
+        for (qsizetype i = 0; i < advances.size(); ++i) {
+            QVERIFY(request);
+            load.arrivedAt(*request, advances[i], advances[i], mores[i]);
+            load.release(*request);
+            QVERIFY(!load.isLoading() && !load.isLoadingMore());
+            request = load.startMore();
+        }
+        QCOMPARE(load.nextOffset(), offset);
+        QCOMPARE(load.hasMore(), more);
+        QCOMPARE(bool(request), more);
+
+        // A stale answer moves nothing; a new first page starts at 0.
+        const PagedLoader::Request again = load.startFirst();
+        QCOMPARE(load.nextOffset(), 0);
+        if (request)
+            load.arrivedAt(*request, 100, 100, true);
+        QCOMPARE(load.nextOffset(), 0);
+        load.arrivedAt(again, 5, 5, false);
+        QCOMPARE(load.nextOffset(), 5);
+    }
+
+    // A page of none while more follow is asked for again when the source pages that way; a
+    // list that has nothing to ask for starts no page at all.
+    void emptyPagesAndTheEnd()
+    {
+        PagedLoader load;
+        const PagedLoader::Request first = load.startFirst();
+        load.arrivedAgainIfEmpty(first, 40, true);
+        load.release(first);
+        const std::optional<PagedLoader::Request> second = load.startMore();
+        QCOMPARE(second->page, 1);
+        load.arrivedAgainIfEmpty(*second, 0, true);
+        load.release(*second);
+        QVERIFY(load.hasMore() && !load.isLoadingMore());
+        const std::optional<PagedLoader::Request> again = load.startMore();
+        QCOMPARE(again->page, 1);
+        load.arrivedAgainIfEmpty(*again, 5, true);
+        load.release(*again);
+        QCOMPARE(load.nextPage(), 2);
+        QCOMPARE(load.pagesRead(), 2);
+
+        load.end();
+        QVERIFY(!load.hasMore() && !load.startMore());
+    }
+
     // How the list reads between reads: an error stays until a new load clears it; a list that
     // leaves the screen is loaded only when it shows rows.
     void statesBetweenReads()

@@ -151,6 +151,26 @@ KugouMinePlaylistPayload playlistPage(int from, int count, qint64 total, qint64 
     return p;
 }
 
+// Album pages answered after a delay of their own, as over a network.
+class SlowAlbums : public ScriptedLibrary {
+public:
+    std::function<int(int page)> delayMs = [](int) { return 30; };
+    QCoro::Task<KugouMineFavoriteAlbumPayload> _fetchMineFavoriteAlbumList(int page, int size) override
+    {
+        calls << QStringLiteral("albums %1/%2").arg(page).arg(size);
+        co_await QCoro::sleepFor(std::chrono::milliseconds(delayMs(page)));
+        co_return albums(page);
+    }
+};
+
+KugouMineFavoriteAlbumPayload albumPage(int page, int count, qint64 total)
+{
+    KugouMineFavoriteAlbumPayload p{total, {}};
+    for (int i = 0; i < count; ++i)
+        p.albums << KugouMineFavoriteAlbumDto{QStringLiteral("p%1-%2").arg(page).arg(i), QStringLiteral("专辑 %1").arg(i)};
+    return p;
+}
+
 template <class Pred>
 QCoro::Task<bool> until(Pred pred, int ms = 4000)
 {
@@ -473,6 +493,44 @@ private Q_SLOTS:
         VH_CO_COMPARE(page->lastToast().value_or(QString()), QStringLiteral("网络不可用"));
         VH_CO_COMPARE(page->albums().size(), qsizetype(40));
         VH_CO_VERIFY(page->frame()->statusView()->isHidden());
+    }
+
+    // An empty next page under the total, answered after a moment while the list stands at its
+    // end: it is asked for once, and not again as its spinner goes and the list's end moves up.
+    void emptyPageAtTheEnd() { VH_RUN_CORO(emptyPageAtTheEndBody()); }
+    QCoro::Task<> emptyPageAtTheEndBody()
+    {
+        auto service = std::make_shared<SlowAlbums>();
+        service->albums = [](int page) { return albumPage(page, page == 1 ? 40 : 0, 45); };
+        auto page = open<KugouMineFavoriteAlbumsPage>(qint64(0), service);
+        VH_CO_VERIFY(co_await until([&] { return !page->isLoading(); }));
+        co_await QCoro::sleepFor(std::chrono::milliseconds(50));
+        QScrollBar *bar = page->frame()->scrollArea()->verticalScrollBar();
+        bar->setValue(bar->maximum());
+        VH_CO_VERIFY(co_await until([&] { return service->calls.contains(QStringLiteral("albums 2/40")) && !page->isLoadingMore(); }));
+        co_await QCoro::sleepFor(std::chrono::milliseconds(600));
+        VH_CO_COMPARE(service->calls.count(QStringLiteral("albums 2/40")), qsizetype(1));
+        VH_CO_VERIFY(page->hasMore() && !page->isLoadingMore());
+    }
+
+    // A refresh while a slow next page runs: that page's answer is dropped when it lands, so the
+    // refreshed list holds its first page only and asks for page 2 next.
+    void refreshDropsARunningNextPage() { VH_RUN_CORO(refreshDropsARunningNextPageBody()); }
+    QCoro::Task<> refreshDropsARunningNextPageBody()
+    {
+        auto service = std::make_shared<SlowAlbums>();
+        service->albums = [](int page) { return albumPage(page, 40, 200); };
+        service->delayMs = [](int page) { return page == 2 ? 400 : 0; };
+        auto page = open<KugouMineFavoriteAlbumsPage>(qint64(0), service);
+        VH_CO_VERIFY(co_await until([&] { return !page->isLoading(); }));
+        auto more = page->_loadAlbums(false);
+        VH_CO_VERIFY(page->isLoadingMore());
+        co_await page->_loadAlbums(true);
+        co_await std::move(more);
+        VH_CO_COMPARE(page->albums().size(), qsizetype(40));
+        VH_CO_COMPARE(page->albums().last().albumId, QStringLiteral("p1-39"));
+        VH_CO_COMPARE(page->nextPage(), 2);
+        VH_CO_VERIFY(!page->isLoadingMore());
     }
 
     // The next page is asked for at 240 px from the end for albums, below 320 px for playlists.

@@ -108,3 +108,27 @@ PagedLoader::Request PagedLoader::startReload()
         m_hasMore = more;
     return request;
 }
+
+void PagedLoader::arrivedAt(const Request &request, qsizetype count, int advance, bool more)
+{
+    if (isStale(request))
+        return;
+    m_offset = nextOffset() + advance;
+    m_offsetGeneration = m_generation;
+    arrived(request, count, count, more);
+}
+
+void PagedLoader::end()
+{
+    m_hasMore = false;
+    m_loadingMore = false;
+}
+
+void PagedLoader::arrivedAgainIfEmpty(const Request &request, qsizetype count, bool more)
+{
+    if (isStale(request))
+        return;
+    arrived(request, count, count, more);
+    if (count == 0 && m_hasMore)
+        m_page = request.page;
+}

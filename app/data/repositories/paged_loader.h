@@ -86,4 +86,23 @@ public:
 
 private:
     bool m_moreFromAnswers = false;
+
+public:
+    // Paging by offset, for sources read by how many entries to skip rather than by page number.
+    // The next read starts where the pages of this generation ended: at 0 until one arrives, then
+    // moved on by what each page advanced (what the source counted for it, or the size it was
+    // asked for, which may differ from the rows it brought).
+    int nextOffset() const { return m_offsetGeneration == m_generation ? m_offset : 0; }
+    // A page of `count` new entries arrived for the request and moves the offset on by `advance`;
+    // the source (or the page's own rule) said whether more follow.
+    void arrivedAt(const Request &request, qsizetype count, int advance, bool more);
+    // Nothing can be read (the list has nothing to ask for): no further page starts.
+    void end();
+    // A page arrived for a source that says whether more follow, where a page of none while
+    // more follow is asked for again rather than passed over.
+    void arrivedAgainIfEmpty(const Request &request, qsizetype count, bool more);
+
+private:
+    int m_offset = 0;
+    int m_offsetGeneration = -1;
 };

@@ -88,6 +88,8 @@ AppleMusicHomeProvider::AppleMusicHomeProvider(QObject *parent)
     : QObject(parent)
     , m_service(new AppleMusicService(this))
 {
+    m_personalizedLoad.reset(false);
+    m_genresLoad.reset(false);
 }
 
 AppleMusicHomeProvider::~AppleMusicHomeProvider() = default;
@@ -214,20 +216,21 @@ QCoro::Task<> AppleMusicHomeProvider::_loadHotRows()
 QCoro::Task<> AppleMusicHomeProvider::loadPersonalized()
 {
     QPointer<AppleMusicHomeProvider> self(this);
-    const quint64 generation = ++m_personalizedGeneration;
-    m_isPersonalizedLoading = true;
+    const PagedLoader::Request request = m_personalizedLoad.startFirst();
+    m_personalizedLoad.showLoading();
     m_hasPersonalizedContent = false;
     Q_EMIT changed();
     if (!AppleMusicLocalConfig::hasMusicUserToken()) {
         m_personalizedItems.clear();
-        m_isPersonalizedLoading = false;
+        m_personalizedLoad.release(request);
+        m_personalizedLoad.showLoaded();
         m_hasPersonalizedContent = false;
         Q_EMIT changed();
         co_return;
     }
-    auto request = settle(m_service->getHomePersonalizedRecommendations());
-    const Settled settled = co_await std::move(request);
-    if (!self || self->m_personalizedGeneration != generation)
+    auto read = settle(m_service->getHomePersonalizedRecommendations());
+    const Settled settled = co_await std::move(read);
+    if (!self || self->m_personalizedLoad.isStale(request))
         co_return;
     if (settled.error) {
         logPersonalizedFailure(settled.error->message);
@@ -237,21 +240,22 @@ QCoro::Task<> AppleMusicHomeProvider::loadPersonalized()
         self->m_personalizedItems = settled.items;
         self->m_hasPersonalizedContent = !settled.items.isEmpty();
     }
-    self->m_isPersonalizedLoading = false;
+    self->m_personalizedLoad.release(request);
+    self->m_personalizedLoad.showLoaded();
     Q_EMIT self->changed();
 }
 
 QCoro::Task<> AppleMusicHomeProvider::loadGenres()
 {
     QPointer<AppleMusicHomeProvider> self(this);
-    const quint64 generation = ++m_genresGeneration;
-    m_isGenresLoading = true;
+    const PagedLoader::Request request = m_genresLoad.startFirst();
+    m_genresLoad.showLoading();
     m_genreStylePreviews.clear();
     m_styleSections.clear();
     Q_EMIT changed();
-    auto request = settle(m_service->getHomeGenres());
-    const Settled settled = co_await std::move(request);
-    if (!self || self->m_genresGeneration != generation)
+    auto read = settle(m_service->getHomeGenres());
+    const Settled settled = co_await std::move(read);
+    if (!self || self->m_genresLoad.isStale(request))
         co_return;
     if (settled.error) {
         self->m_genres.clear();
@@ -259,17 +263,18 @@ QCoro::Task<> AppleMusicHomeProvider::loadGenres()
         self->m_styleSections.clear();
     } else {
         self->m_genres = settled.items;
-        auto previews = self->_loadGenreStylePreviews(generation);
+        auto previews = self->_loadGenreStylePreviews(request);
         co_await std::move(previews);
-        if (!self || self->m_genresGeneration != generation)
+        if (!self || self->m_genresLoad.isStale(request))
             co_return;
     }
-    self->m_isGenresLoading = false;
+    self->m_genresLoad.release(request);
+    self->m_genresLoad.showLoaded();
     self->_rebuildStyleSections(false);
     Q_EMIT self->changed();
 }
 
-QCoro::Task<> AppleMusicHomeProvider::_loadGenreStylePreviews(quint64 generation)
+QCoro::Task<> AppleMusicHomeProvider::_loadGenreStylePreviews(PagedLoader::Request request)
 {
     QList<AppleMusicItem> withIds;
     for (const AppleMusicItem &genre : m_genres) {
@@ -296,7 +301,7 @@ QCoro::Task<> AppleMusicHomeProvider::_loadGenreStylePreviews(quint64 generation
             QList<AppleMusicItem> items = co_await std::move(task);
             answers.append(items);
         }
-        if (!self || self->m_genresGeneration != generation)
+        if (!self || self->m_genresLoad.isStale(request))
             co_return;
         for (qsizetype i = 0; i < ids.size(); ++i)
             accumulated.insert(ids[i], answers[i]);
@@ -345,6 +350,7 @@ AppleMusicRankingProvider::AppleMusicRankingProvider(QObject *parent)
     : QObject(parent)
     , m_service(new AppleMusicService(this))
 {
+    m_load.reset(false);
 }
 
 AppleMusicRankingProvider::~AppleMusicRankingProvider() = default;
@@ -373,10 +379,10 @@ QCoro::Task<> AppleMusicRankingProvider::loadAll()
         co_return;
     }
     QPointer<AppleMusicRankingProvider> self(this);
-    const quint64 generation = ++m_generation;
+    const PagedLoader::Request request = m_load.startFirst();
     m_configFailure.reset();
     m_failure.reset();
-    m_isLoading = true;
+    m_load.showLoading();
     Q_EMIT changed();
     // The hot artists are made from the hot songs: one request of the songs chart gives both.
     auto hotRows = settleValue(m_service->getHomeHotSongsAndArtists(kRowLimit));
@@ -392,7 +398,7 @@ QCoro::Task<> AppleMusicRankingProvider::loadAll()
         answers.append(settled);
     }
     answers.insert(2, Settled{hot.value.artists, hot.error});
-    if (!self || self->m_generation != generation)
+    if (!self || self->m_load.isStale(request))
         co_return;
     std::optional<ServiceFailure> failure;
     for (const Settled &answer : answers) {
@@ -415,7 +421,8 @@ QCoro::Task<> AppleMusicRankingProvider::loadAll()
         self->m_cityCharts = answers[4].items;
         self->m_weeklyTop100 = answers[5].items;
     }
-    self->m_isLoading = false;
+    self->m_load.release(request);
+    self->m_load.showLoaded();
     Q_EMIT self->changed();
 }
 
@@ -425,6 +432,7 @@ AppleMusicGenresProvider::AppleMusicGenresProvider(QObject *parent)
     : QObject(parent)
     , m_service(new AppleMusicService(this))
 {
+    m_load.reset(false);
 }
 
 AppleMusicGenresProvider::~AppleMusicGenresProvider() = default;
@@ -453,14 +461,14 @@ QCoro::Task<> AppleMusicGenresProvider::loadAll()
         co_return;
     }
     QPointer<AppleMusicGenresProvider> self(this);
-    const quint64 generation = ++m_generation;
+    const PagedLoader::Request request = m_load.startFirst();
     m_configFailure.reset();
     m_failure.reset();
-    m_isLoading = true;
+    m_load.showLoading();
     Q_EMIT changed();
-    auto request = settle(m_service->getGenresWithArtwork());
-    const Settled settled = co_await std::move(request);
-    if (!self || self->m_generation != generation)
+    auto read = settle(m_service->getGenresWithArtwork());
+    const Settled settled = co_await std::move(read);
+    if (!self || self->m_load.isStale(request))
         co_return;
     if (settled.error) {
         self->m_failure = settled.error;
@@ -468,6 +476,7 @@ QCoro::Task<> AppleMusicGenresProvider::loadAll()
     } else {
         self->m_genres = settled.items;
     }
-    self->m_isLoading = false;
+    self->m_load.release(request);
+    self->m_load.showLoaded();
     Q_EMIT self->changed();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "applemusic/data/models/apple_music_item.h"
+#include "data/repositories/paged_loader.h"
 #include "data/services/service_result.h"
 
 #include <QtCore/QHash>
@@ -47,7 +48,7 @@ public:
     const std::optional<ServiceFailure> &configFailure() const { return m_configFailure; }
     std::optional<QString> configErrorMessage() const { return m_configFailure ? std::optional<QString>(m_configFailure->message) : std::nullopt; }
     const QList<AppleMusicItem> &personalizedItems() const { return m_personalizedItems; }
-    bool isPersonalizedLoading() const { return m_isPersonalizedLoading; }
+    bool isPersonalizedLoading() const { return m_personalizedLoad.isLoading(); }
     bool hasPersonalizedContent() const { return m_hasPersonalizedContent; }
 
     // One catalogue row: its items, whether a load runs, the error of the last load.
@@ -63,7 +64,7 @@ public:
     const Section &newReleases() const { return m_newReleases; }
 
     const QList<AppleMusicItem> &genres() const { return m_genres; }
-    bool isGenresLoading() const { return m_isGenresLoading; }
+    bool isGenresLoading() const { return m_genresLoad.isLoading(); }
     const QHash<QString, QList<AppleMusicItem>> &genreStylePreviews() const { return m_genreStylePreviews; }
     const QList<AppleMusicStyleSection> &styleSections() const { return m_styleSections; }
 
@@ -86,23 +87,22 @@ private:
     // Shows the answer of the row's load of that generation (a newer load's row is left alone).
     void _finishSection(Row row, quint64 generation, const QList<AppleMusicItem> &items, const std::optional<ServiceFailure> &error);
     QCoro::Task<ServiceResult<QList<AppleMusicItem>>> _requestFor(Row row);
-    QCoro::Task<> _loadGenreStylePreviews(quint64 generation);
+    QCoro::Task<> _loadGenreStylePreviews(PagedLoader::Request request);
     Section &_section(Row row);
 
     AppleMusicService *m_service;
     bool m_initialized = false;
     std::optional<ServiceFailure> m_configFailure;
     QList<AppleMusicItem> m_personalizedItems;
-    bool m_isPersonalizedLoading = false;
     bool m_hasPersonalizedContent = false;
-    quint64 m_personalizedGeneration = 0;
+    // The personalized row's and the genres' reads; a newer one outdates the older.
+    PagedLoader m_personalizedLoad;
     Section m_topic;
     Section m_hotArtists;
     Section m_hotSongs;
     Section m_newReleases;
     QList<AppleMusicItem> m_genres;
-    bool m_isGenresLoading = false;
-    quint64 m_genresGeneration = 0;
+    PagedLoader m_genresLoad;
     QHash<QString, QList<AppleMusicItem>> m_genreStylePreviews;
     QList<AppleMusicStyleSection> m_styleSections;
 };
@@ -120,7 +120,7 @@ public:
     // The settings the catalogue needs are missing: nothing was asked.
     const std::optional<ServiceFailure> &configFailure() const { return m_configFailure; }
     std::optional<QString> configErrorMessage() const { return m_configFailure ? std::optional<QString>(m_configFailure->message) : std::nullopt; }
-    bool isLoading() const { return m_isLoading; }
+    bool isLoading() const { return m_load.isLoading(); }
     // The load's failure, and its text as the tab shows it.
     const std::optional<ServiceFailure> &failure() const { return m_failure; }
     std::optional<QString> errorMessage() const;
@@ -140,9 +140,9 @@ Q_SIGNALS:
 private:
     AppleMusicService *m_service;
     bool m_initialized = false;
-    quint64 m_generation = 0;
     std::optional<ServiceFailure> m_configFailure;
-    bool m_isLoading = false;
+    // The tab's read of all its rows; a newer one outdates the older.
+    PagedLoader m_load;
     std::optional<ServiceFailure> m_failure;
     QList<AppleMusicItem> m_hotSongs;
     QList<AppleMusicItem> m_newReleases;
@@ -165,7 +165,7 @@ public:
     // The settings the catalogue needs are missing: nothing was asked.
     const std::optional<ServiceFailure> &configFailure() const { return m_configFailure; }
     std::optional<QString> configErrorMessage() const { return m_configFailure ? std::optional<QString>(m_configFailure->message) : std::nullopt; }
-    bool isLoading() const { return m_isLoading; }
+    bool isLoading() const { return m_load.isLoading(); }
     // The load's failure, and its text as the tab shows it.
     const std::optional<ServiceFailure> &failure() const { return m_failure; }
     std::optional<QString> errorMessage() const;
@@ -180,9 +180,9 @@ Q_SIGNALS:
 private:
     AppleMusicService *m_service;
     bool m_initialized = false;
-    quint64 m_generation = 0;
     std::optional<ServiceFailure> m_configFailure;
-    bool m_isLoading = false;
+    // The tab's read of all its rows; a newer one outdates the older.
+    PagedLoader m_load;
     std::optional<ServiceFailure> m_failure;
     QList<AppleMusicItem> m_genres;
 };

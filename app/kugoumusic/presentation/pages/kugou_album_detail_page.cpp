@@ -301,15 +301,15 @@ void KugouAlbumDetailPage::refreshHeader()
 void KugouAlbumDetailPage::refreshBody()
 {
     const bool empty = m_songs.isEmpty();
-    m_list.spinner->setVisible(m_paging.loading && empty);
-    const bool failed = !m_paging.loading && empty && m_paging.failure && !m_paging.failure->isEmpty();
+    m_list.spinner->setVisible(m_paging.loading() && empty);
+    const bool failed = !m_paging.loading() && empty && m_paging.failure() && !m_paging.failure()->isEmpty();
     if (failed)
-        m_list.status->setMessage(*m_paging.failure, QStringLiteral("重试"));
-    else if (!m_paging.loading && empty)
+        m_list.status->setMessage(*m_paging.failure(), QStringLiteral("重试"));
+    else if (!m_paging.loading() && empty)
         m_list.status->setMessage(QStringLiteral("专辑暂无歌曲"));
-    m_list.status->setVisible(!m_paging.loading && empty);
+    m_list.status->setVisible(!m_paging.loading() && empty);
     m_list.rows->setVisible(!empty);
-    m_list.moreSpinner->setVisible(m_paging.loadingMore);
+    m_list.moreSpinner->setVisible(m_paging.loadingMore());
 }
 
 void KugouAlbumDetailPage::refreshPalette() { m_hero->setColors(m_palette->baseColor(), m_palette->gradientColors()); }
@@ -330,14 +330,13 @@ QCoro::Task<> KugouAlbumDetailPage::_loadDetail(bool refresh)
         refreshBody();
         co_return;
     }
-    const std::optional<int> page = m_paging.begin(refresh);
-    if (!page)
+    const std::optional<TrackListPaging::Request> request = m_paging.begin(refresh);
+    if (!request)
         co_return;
     refreshBody();
-    const int generation = m_paging.generation;
     QPointer<KugouAlbumDetailPage> self(this);
-    const ServiceResult<KugouAlbumDetailPayload> result = co_await m_homeService->fetchAlbumDetail(albumId, *page);
-    if (!self || generation != m_paging.generation)
+    const ServiceResult<KugouAlbumDetailPayload> result = co_await m_homeService->fetchAlbumDetail(albumId, TrackListPaging::pageOf(*request));
+    if (!self || m_paging.isStale(*request))
         co_return;
     if (!result) {
         ServiceFailureRoute::showLoadFailure(this, result.failure());
@@ -361,7 +360,7 @@ QCoro::Task<> KugouAlbumDetailPage::_loadDetail(bool refresh)
         m_songs = payload->songs;
     else
         m_songs.append(payload->songs);
-    m_paging.land(*page, payload->songs.size() >= 20);
+    m_paging.land(*request, payload->songs.size(), payload->songs.size() >= 20);
     QList<KugouSongRowsView::Row> rows;
     for (const KugouAlbumSongDto &song : std::as_const(m_songs))
         rows.append({song.songName, song.singerName, _normalizeQualityLabel(song.qualityLabel), QString(), QString()});
@@ -369,7 +368,7 @@ QCoro::Task<> KugouAlbumDetailPage::_loadDetail(bool refresh)
     refreshHeader();
     refreshBody();
     m_palette->_updateCoverGradient(cover);
-    if (m_paging.hasMore && scrollArea()->verticalScrollBar()->maximum() <= 220)
+    if (m_paging.hasMore() && scrollArea()->verticalScrollBar()->maximum() <= 220)
         QTimer::singleShot(0, this, [self] {
             if (self && self->scrollArea()->verticalScrollBar()->value() >= self->scrollArea()->verticalScrollBar()->maximum() - 220)
                 self->_loadDetail(false);
@@ -381,7 +380,7 @@ QCoro::Task<> KugouAlbumDetailPage::_loadDetail(bool refresh)
 void KugouAlbumDetailPage::showLoadFailure(const ServiceFailure &failure)
 {
     m_paging.fail(kugouFailureText(failure));
-    LogUtils::w(QStringLiteral("[KugouAlbumDetail] load failed: ") + *m_paging.failure);
+    LogUtils::w(QStringLiteral("[KugouAlbumDetail] load failed: ") + *m_paging.failure());
     refreshBody();
 }
 

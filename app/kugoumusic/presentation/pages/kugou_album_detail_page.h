@@ -42,11 +42,11 @@ public:
     QString albumExtraId() const { return m_albumExtraId; }
     bool isFavorite() const { return m_favorite; }
     bool isFavoriteBusy() const { return m_favoriteBusy; }
-    bool isLoading() const { return m_paging.loading; }
-    bool isLoadingMore() const { return m_paging.loadingMore; }
-    bool hasMore() const { return m_paging.hasMore; }
-    int nextPage() const { return m_paging.nextPage; }
-    std::optional<QString> failureText() const { return m_paging.failure; }
+    bool isLoading() const { return m_paging.loading(); }
+    bool isLoadingMore() const { return m_paging.loadingMore(); }
+    bool hasMore() const { return m_paging.hasMore(); }
+    int nextPage() const { return m_paging.nextPage(); }
+    std::optional<QString> failureText() const { return m_paging.failure(); }
     const QList<KugouAlbumSongDto> &songs() const { return m_songs; }
     KugouCoverPalette *palette() const { return m_palette; }
     KugouSongRowsView *rows() const { return m_list.rows; }

@@ -85,7 +85,7 @@ QString KugouAlbumListPage::title() const
 
 void KugouAlbumListPage::refreshView()
 {
-    m_frame->setState({m_loading, m_loadingMore, !m_albums.isEmpty(), m_failure, QStringLiteral("暂无专辑"), false});
+    m_frame->setState({m_paging.loading(), m_paging.loadingMore(), !m_albums.isEmpty(), m_paging.failure(), QStringLiteral("暂无专辑"), false});
 }
 
 QCoro::Task<> KugouAlbumListPage::_loadAlbums(bool reset)
@@ -93,37 +93,22 @@ QCoro::Task<> KugouAlbumListPage::_loadAlbums(bool reset)
     const bool singer = m_kind == KugouAlbumListKind::singer;
     const QString id = m_id.trimmed();
     if (id.isEmpty()) {
-        m_loading = false;
-        m_loadingMore = false;
-        m_hasMore = false;
-        m_failure = singer ? QStringLiteral("歌手信息错误") : QStringLiteral("分类信息错误");
+        m_paging.refuse(singer ? QStringLiteral("歌手信息错误") : QStringLiteral("分类信息错误"));
         refreshView();
         co_return;
     }
-    int page = 1;
-    if (reset) {
-        // A reset outdates every load still running, a next page among them: their replies are
-        // dropped, so a late page never lands on the refreshed list.
-        ++m_generation;
-        m_loading = true;
-        m_loadingMore = false;
-        m_failure.reset();
-        m_hasMore = true;
-        m_nextPage = 1;
-    } else {
-        if (m_loading || m_loadingMore || !m_hasMore)
-            co_return;
-        m_loadingMore = true;
-        m_failure.reset();
-        page = m_nextPage;
-    }
+    // A reset outdates every load still running, a next page among them: their replies are
+    // dropped, so a late page never lands on the refreshed list.
+    const std::optional<TrackListPaging::Request> request = m_paging.begin(reset);
+    if (!request)
+        co_return;
     refreshView();
-    const int generation = m_generation;
+    const int page = TrackListPaging::pageOf(*request);
     const KugouSingerAlbumSort sort = m_sort;
     QPointer<KugouAlbumListPage> self(this);
     const ServiceResult<QList<KugouCategoryAlbumDto>> result =
         singer ? co_await m_homeService->fetchSingerAlbums(page, id, 20, int(sort)) : co_await m_homeService->fetchCategoryAlbums(id, page, 20);
-    if (!self || generation != m_generation)
+    if (!self || m_paging.isStale(*request))
         co_return;
     if (!result) {
         ServiceFailureRoute::showLoadFailure(this, result.failure());
@@ -136,11 +121,7 @@ QCoro::Task<> KugouAlbumListPage::_loadAlbums(bool reset)
         m_albums = *fetched;
     else
         m_albums.append(*fetched);
-    m_nextPage = page + 1;
-    m_hasMore = fetched->size() >= 20;
-    m_loading = false;
-    m_loadingMore = false;
-    m_failure.reset();
+    m_paging.land(*request, fetched->size(), fetched->size() >= 20);
     QList<KugouSongRowsView::Row> rows;
     for (const KugouCategoryAlbumDto &album : std::as_const(m_albums))
         rows.append({album.albumName.trimmed().isEmpty() ? QStringLiteral("-") : album.albumName,
@@ -234,9 +215,7 @@ QCoro::Task<> KugouAlbumListPage::_addAlbumToCurrentPlaylist(KugouCategoryAlbumD
 
 void KugouAlbumListPage::showLoadFailure(const ServiceFailure &failure)
 {
-    m_loading = false;
-    m_loadingMore = false;
-    m_failure = kugouFailureText(failure);
+    m_paging.fail(kugouFailureText(failure));
     refreshView();
 }
 

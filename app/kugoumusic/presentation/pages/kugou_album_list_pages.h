@@ -5,6 +5,7 @@
 #include "kugoumusic/data/models/kugou_music_home_models.h"
 #include "kugoumusic/presentation/widgets/kugou_song_action_sheet.h"
 #include "presentation/widgets/common/service_failure_route.h"
+#include "presentation/widgets/music/streaming_detail_page.h"
 
 #include <QtWidgets/QWidget>
 
@@ -38,12 +39,12 @@ public:
     QString displayName() const;
     QString title() const;
     const QList<KugouCategoryAlbumDto> &albums() const { return m_albums; }
-    bool isLoading() const { return m_loading; }
-    bool isLoadingMore() const { return m_loadingMore; }
-    bool hasMore() const { return m_hasMore; }
-    int nextPage() const { return m_nextPage; }
+    bool isLoading() const { return m_paging.loading(); }
+    bool isLoadingMore() const { return m_paging.loadingMore(); }
+    bool hasMore() const { return m_paging.hasMore(); }
+    int nextPage() const { return m_paging.nextPage(); }
     bool isFavoriting() const { return m_favoriting; }
-    std::optional<QString> failureText() const { return m_failure; }
+    std::optional<QString> failureText() const { return m_paging.failure(); }
     KugouSingerAlbumSort sort() const { return m_sort; }
     KugouListPageFrame *frame() const { return m_frame; }
     KugouSongRowsView *rows() const { return m_rows; }
@@ -77,14 +78,9 @@ private:
     QString m_id;
     QString m_name;
     QList<KugouCategoryAlbumDto> m_albums;
-    bool m_loading = true;
-    bool m_loadingMore = false;
-    bool m_hasMore = true;
+    TrackListPaging m_paging;
     bool m_authReady = false;
     bool m_favoriting = false;
-    int m_nextPage = 1;
-    int m_generation = 0;
-    std::optional<QString> m_failure;
     KugouSingerAlbumSort m_sort = KugouSingerAlbumSort::publishTime;
     std::shared_ptr<KugouMusicHomeService> m_homeService;
     std::unique_ptr<KugouAuthService> m_authService;

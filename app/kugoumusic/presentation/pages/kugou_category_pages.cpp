@@ -433,17 +433,14 @@ QCoro::Task<> KugouCategorySongsPage::_loadSongs(bool reset)
         refreshView();
         co_return;
     }
-    const std::optional<int> page = m_paging.begin(reset);
-    if (!page)
+    const std::optional<TrackListPaging::Request> request = m_paging.begin(reset);
+    if (!request)
         co_return;
     refreshView();
-    const int generation = m_paging.generation;
     QPointer<KugouCategorySongsPage> self(this);
-    const ServiceResult<QList<KugouCategorySongDto>> result = co_await m_homeService->fetchCategorySongs(id, *page, 20);
-    if (!self || generation != m_paging.generation)
+    const ServiceResult<QList<KugouCategorySongDto>> result = co_await m_homeService->fetchCategorySongs(id, TrackListPaging::pageOf(*request), 20);
+    if (!self || m_paging.isStale(*request))
         co_return;
-    m_paging.loading = false;
-    m_paging.loadingMore = false;
     if (!result) {
         ServiceFailureRoute::showLoadFailure(this, result.failure());
         co_return;
@@ -453,7 +450,7 @@ QCoro::Task<> KugouCategorySongsPage::_loadSongs(bool reset)
         m_songs = *fetched;
     else
         m_songs.append(*fetched);
-    m_paging.land(*page, fetched->size() >= 20);
+    m_paging.land(*request, fetched->size(), fetched->size() >= 20);
     m_rows->setRows(categoryRows(m_songs));
     refreshView();
 }

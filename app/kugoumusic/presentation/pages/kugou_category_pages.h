@@ -94,11 +94,11 @@ public:
 
     QString displayName() const;
     const QList<KugouCategorySongDto> &songs() const { return m_songs; }
-    bool isLoading() const { return m_paging.loading; }
-    bool isLoadingMore() const { return m_paging.loadingMore; }
-    bool hasMore() const { return m_paging.hasMore; }
-    int nextPage() const { return m_paging.nextPage; }
-    std::optional<QString> failureText() const { return m_paging.failure; }
+    bool isLoading() const { return m_paging.loading(); }
+    bool isLoadingMore() const { return m_paging.loadingMore(); }
+    bool hasMore() const { return m_paging.hasMore(); }
+    int nextPage() const { return m_paging.nextPage(); }
+    std::optional<QString> failureText() const { return m_paging.failure(); }
 
     QCoro::Task<> _loadSongs(bool reset);
     // The start index for a tapped row: its position among the songs that are sent (those with

@@ -354,7 +354,7 @@ KugouSongListPage::KugouSongListPage(bool withSort, const QString &logTag, QWidg
 
 void KugouSongListPage::showPaging(const TrackListPaging &paging, bool hasSongs)
 {
-    m_frame->setState({paging.loading, paging.loadingMore, hasSongs, paging.failure, QStringLiteral("暂无歌曲"), false});
+    m_frame->setState({paging.loading(), paging.loadingMore(), hasSongs, paging.failure(), QStringLiteral("暂无歌曲"), false});
 }
 
 MusicProvider *KugouSongListPage::music() const { return AppScope::find<MusicProvider>(this); }

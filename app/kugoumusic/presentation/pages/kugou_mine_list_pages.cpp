@@ -251,14 +251,14 @@ void KugouMineListPageBase::resizeEvent(QResizeEvent *event)
 KugouMineFavoriteAlbumsPage::KugouMineFavoriteAlbumsPage(qint64 initialTotal, std::shared_ptr<KugouMusicHomeService> service, QWidget *parent)
     : KugouMineListPageBase(QStringLiteral("kugou-mine-albums-page"), 240, parent)
     , m_service(mineServiceOrNew(std::move(service)))
-    , m_total(initialTotal)
+    , m_albums(initialTotal)
 {
     m_rows = new KugouSongRowsView(KugouSongRowsView::Style::playlist, this);
     m_rows->setShowsMore(false);
     m_frame->setContent(m_rows);
     connect(m_rows, &KugouSongRowsView::tapped, this, [this](int i) {
-        if (i >= 0 && i < m_albums.size())
-            runDetached(_openAlbumDetail(m_albums.at(i)), QStringLiteral("[KugouMineAlbums] open"));
+        if (i >= 0 && i < m_albums.items.size())
+            runDetached(_openAlbumDetail(m_albums.items.at(i)), QStringLiteral("[KugouMineAlbums] open"));
     });
     connect(m_frame, &KugouListPageFrame::retryRequested, this, [this] { runDetached(_loadAlbums(true), QStringLiteral("[KugouMineAlbums] retry")); });
     refreshView();
@@ -267,7 +267,7 @@ KugouMineFavoriteAlbumsPage::KugouMineFavoriteAlbumsPage(qint64 initialTotal, st
 
 KugouMineFavoriteAlbumsPage::~KugouMineFavoriteAlbumsPage() = default;
 
-QString KugouMineFavoriteAlbumsPage::title() const { return QStringLiteral("收藏专辑 ") + QString::number(m_total); }
+QString KugouMineFavoriteAlbumsPage::title() const { return QStringLiteral("收藏专辑 ") + QString::number(m_albums.total); }
 
 QString KugouMineFavoriteAlbumsPage::subtitleFor(const KugouMineFavoriteAlbumDto &album)
 {
@@ -280,51 +280,30 @@ void KugouMineFavoriteAlbumsPage::loadMore() { runDetached(_loadAlbums(false), Q
 void KugouMineFavoriteAlbumsPage::refreshView()
 {
     m_frame->setTitle(title());
-    m_frame->setState({m_loading, m_loadingMore, !m_albums.isEmpty(), m_error, S::of(this).noFavoriteAlbums(), false});
+    m_frame->setState({isLoading(), isLoadingMore(), !m_albums.items.isEmpty(), errorMessage(), S::of(this).noFavoriteAlbums(), false});
 }
 
 QCoro::Task<> KugouMineFavoriteAlbumsPage::_loadAlbums(bool reset)
 {
-    if (reset) {
-        m_loading = true;
-        m_loadingMore = false;
-        m_error.reset();
-        m_hasMore = true;
-        m_nextPage = 1;
-    } else {
-        if (m_loading || m_loadingMore || !m_hasMore)
-            co_return;
-        m_loadingMore = true;
-        m_error.reset();
-    }
+    const std::optional<PagedLoader::Request> request = m_albums.begin(reset);
+    if (!request)
+        co_return;
     refreshView();
-    const int page = reset ? 1 : m_nextPage;
     QPointer<KugouMineFavoriteAlbumsPage> self(this);
     std::shared_ptr<KugouMusicHomeService> service = m_service;
-    const ServiceResult<KugouMineFavoriteAlbumPayload> result = co_await service->fetchMineFavoriteAlbumList(page, kPageSize);
-    if (!self)
+    const ServiceResult<KugouMineFavoriteAlbumPayload> result = co_await service->fetchMineFavoriteAlbumList(request->page + 1, kPageSize);
+    if (!self || m_albums.load.isStale(*request))
         co_return;
-    const std::optional<ServiceFailure> failure = result ? std::nullopt : std::optional<ServiceFailure>(result.failure());
-    const KugouMineFavoriteAlbumPayload *answer = result ? &result.value() : nullptr;
-    if (failure) {
-        m_loading = false;
-        m_loadingMore = false;
-        m_error = KugouMineLists::normalizeError(*failure, QStringLiteral("收藏专辑加载失败"));
+    if (!result) {
+        m_albums.fail(*request, KugouMineLists::normalizeError(result.failure(), QStringLiteral("收藏专辑加载失败")));
         refreshView();
-        if (!m_albums.isEmpty())
-            toast(*m_error);
+        if (!m_albums.items.isEmpty())
+            toast(*errorMessage());
         co_return;
     }
-    KugouMineLists::PagingState paging;
-    KugouMineLists::mergePage(m_albums, answer->albums, reset, answer->total, page, kPageSize, paging);
-    m_total = paging.total;
-    m_nextPage = paging.nextPage;
-    m_hasMore = paging.hasMore;
-    m_loading = false;
-    m_loadingMore = false;
-    m_error.reset();
+    m_albums.land(*request, result.value().albums, result.value().total, kPageSize);
     QList<KugouSongRowsView::Row> rows;
-    for (const KugouMineFavoriteAlbumDto &album : std::as_const(m_albums)) {
+    for (const KugouMineFavoriteAlbumDto &album : std::as_const(m_albums.items)) {
         const QString name = album.albumName.trimmed().isEmpty() ? QStringLiteral("-") : album.albumName.trimmed();
         // Each part in the active language on its own: the joined text is no catalogue row.
         const QString singer = localizedUiText(this, album.singerName.trimmed().isEmpty() ? QStringLiteral("未知歌手") : album.singerName);
@@ -491,13 +470,13 @@ void KugouSingerRowsView::keyPressEvent(QKeyEvent *event)
 KugouMineFavoriteSingersPage::KugouMineFavoriteSingersPage(qint64 initialTotal, std::shared_ptr<KugouMusicHomeService> service, QWidget *parent)
     : KugouMineListPageBase(QStringLiteral("kugou-mine-singers-page"), 220, parent)
     , m_service(mineServiceOrNew(std::move(service)))
-    , m_total(initialTotal)
+    , m_singers(initialTotal)
 {
     m_rows = new KugouSingerRowsView(this);
     m_frame->setContent(m_rows);
     connect(m_rows, &KugouSingerRowsView::tapped, this, [this](int i) {
-        if (i >= 0 && i < m_singers.size())
-            runDetached(_openSingerDetail(m_singers.at(i)), QStringLiteral("[KugouMineSingers] open"));
+        if (i >= 0 && i < m_singers.items.size())
+            runDetached(_openSingerDetail(m_singers.items.at(i)), QStringLiteral("[KugouMineSingers] open"));
     });
     connect(m_frame, &KugouListPageFrame::retryRequested, this, [this] { runDetached(_loadSingers(true), QStringLiteral("[KugouMineSingers] retry")); });
     refreshView();
@@ -506,58 +485,37 @@ KugouMineFavoriteSingersPage::KugouMineFavoriteSingersPage(qint64 initialTotal, 
 
 KugouMineFavoriteSingersPage::~KugouMineFavoriteSingersPage() = default;
 
-QString KugouMineFavoriteSingersPage::title() const { return QStringLiteral("收藏歌手(") + QString::number(m_total) + QStringLiteral(")"); }
+QString KugouMineFavoriteSingersPage::title() const { return QStringLiteral("收藏歌手(") + QString::number(m_singers.total) + QStringLiteral(")"); }
 
 void KugouMineFavoriteSingersPage::loadMore() { runDetached(_loadSingers(false), QStringLiteral("[KugouMineSingers] more")); }
 
 void KugouMineFavoriteSingersPage::refreshView()
 {
     m_frame->setTitle(title());
-    m_frame->setState({m_loading, m_loadingMore, !m_singers.isEmpty(), m_error, QStringLiteral("暂无收藏歌手"), false});
+    m_frame->setState({isLoading(), isLoadingMore(), !m_singers.items.isEmpty(), errorMessage(), QStringLiteral("暂无收藏歌手"), false});
 }
 
 QCoro::Task<> KugouMineFavoriteSingersPage::_loadSingers(bool reset)
 {
-    if (reset) {
-        m_loading = true;
-        m_loadingMore = false;
-        m_error.reset();
-        m_hasMore = true;
-        m_nextPage = 1;
-    } else {
-        if (m_loading || m_loadingMore || !m_hasMore)
-            co_return;
-        m_loadingMore = true;
-        m_error.reset();
-    }
+    const std::optional<PagedLoader::Request> request = m_singers.begin(reset);
+    if (!request)
+        co_return;
     refreshView();
-    const int page = reset ? 1 : m_nextPage;
     QPointer<KugouMineFavoriteSingersPage> self(this);
     std::shared_ptr<KugouMusicHomeService> service = m_service;
-    const ServiceResult<KugouMineFavoriteSingerPayload> result = co_await service->fetchMineFavoriteSingerList(page, kPageSize);
-    if (!self)
+    const ServiceResult<KugouMineFavoriteSingerPayload> result = co_await service->fetchMineFavoriteSingerList(request->page + 1, kPageSize);
+    if (!self || m_singers.load.isStale(*request))
         co_return;
-    const std::optional<ServiceFailure> failure = result ? std::nullopt : std::optional<ServiceFailure>(result.failure());
-    const KugouMineFavoriteSingerPayload *answer = result ? &result.value() : nullptr;
-    if (failure) {
-        m_loading = false;
-        m_loadingMore = false;
-        m_error = KugouMineLists::normalizeError(*failure, QStringLiteral("收藏歌手加载失败"));
+    if (!result) {
+        m_singers.fail(*request, KugouMineLists::normalizeError(result.failure(), QStringLiteral("收藏歌手加载失败")));
         refreshView();
-        if (!m_singers.isEmpty())
-            toast(*m_error);
+        if (!m_singers.items.isEmpty())
+            toast(*errorMessage());
         co_return;
     }
-    KugouMineLists::PagingState paging;
-    KugouMineLists::mergePage(m_singers, answer->singers, reset, answer->total, page, kPageSize, paging);
-    m_total = paging.total;
-    m_nextPage = paging.nextPage;
-    m_hasMore = paging.hasMore;
-    m_loading = false;
-    m_loadingMore = false;
-    m_error.reset();
+    m_singers.land(*request, result.value().singers, result.value().total, kPageSize);
     QList<KugouSingerRowsView::Row> rows;
-    for (const KugouMineFavoriteSingerDto &singer : std::as_const(m_singers)) {
+    for (const KugouMineFavoriteSingerDto &singer : std::as_const(m_singers.items)) {
         const QString name = singer.singerName.trimmed().isEmpty() ? QStringLiteral("-") : singer.singerName.trimmed();
         const QString id = singer.singerId.trimmed();
         rows.append({name, singer.avatarUrl, id.isEmpty() ? name : id});

@@ -50,25 +50,55 @@ void setOpenersForTesting(AlbumOpener album, SingerOpener singer);
 RouteFuture openAlbum(QWidget *context, const KugouAlbumPageInputs &inputs);
 RouteFuture openSinger(QWidget *context, const KugouSingerPageInputs &inputs);
 
-// The album and singer lists' paging: the page's entries replace (reset) or follow the held ones;
-// the total is the answered one, else the held count; the next page moves on only past a page with
-// entries; has-more follows the total, else a full page.
-struct PagingState {
-    qint64 total = 0;
-    int nextPage = 1;
-    bool hasMore = true;
-};
+// The album and singer lists, read a page at a time (the service counts from 1): the entries
+// held, the total the title shows and the loads. A first page's entries replace the held ones, a
+// next page's follow them; the total is the answered one, else the held count; more follow while
+// the total is not reached, else after a full page; a page of none under the total is asked for
+// again. A refresh outdates a next page still running: its answer is dropped.
 template <class T>
-void mergePage(QList<T> &held, const QList<T> &entries, bool reset, qint64 answeredTotal, int page, int pageSize, PagingState &state)
-{
-    if (reset)
-        held = entries;
-    else
-        held.append(entries);
-    state.total = answeredTotal >= 1 ? answeredTotal : held.size();
-    state.nextPage = entries.isEmpty() ? page : page + 1;
-    state.hasMore = answeredTotal >= 1 ? held.size() < answeredTotal : entries.size() >= pageSize;
-}
+struct PagedEntries {
+    explicit PagedEntries(qint64 initialTotal)
+        : total(initialTotal)
+    {
+    }
+    int nextPage() const { return load.nextPage() + 1; }
+    // The load to run, or none when none is due (one runs, or the list is complete).
+    std::optional<PagedLoader::Request> begin(bool reset)
+    {
+        if (reset) {
+            const PagedLoader::Request request = load.startFirst();
+            load.showLoading();
+            return request;
+        }
+        if (load.isLoading())
+            return std::nullopt;
+        std::optional<PagedLoader::Request> request = load.startMore();
+        if (request)
+            load.setError(std::nullopt);
+        return request;
+    }
+    void land(const PagedLoader::Request &request, const QList<T> &entries, qint64 answeredTotal, int pageSize)
+    {
+        if (request.more)
+            items.append(entries);
+        else
+            items = entries;
+        total = answeredTotal >= 1 ? answeredTotal : items.size();
+        load.arrivedAgainIfEmpty(request, entries.size(), answeredTotal >= 1 ? items.size() < answeredTotal : entries.size() >= pageSize);
+        load.release(request);
+        load.setError(std::nullopt);
+    }
+    void fail(const PagedLoader::Request &request, const QString &message)
+    {
+        load.release(request);
+        load.showLoaded();
+        load.setError(message);
+    }
+
+    QList<T> items;
+    qint64 total = 0;
+    PagedLoader load;
+};
 } // namespace KugouMineLists
 
 // What every account list page shares: the list frame in the content column, Esc and the mouse's
@@ -197,13 +227,13 @@ public:
     ~KugouMineFavoriteAlbumsPage() override;
 
     static constexpr int kPageSize = 40;
-    const QList<KugouMineFavoriteAlbumDto> &albums() const { return m_albums; }
-    bool isLoading() const { return m_loading; }
-    bool isLoadingMore() const { return m_loadingMore; }
-    bool hasMore() const { return m_hasMore; }
-    int nextPage() const { return m_nextPage; }
-    qint64 total() const { return m_total; }
-    std::optional<QString> errorMessage() const { return m_error; }
+    const QList<KugouMineFavoriteAlbumDto> &albums() const { return m_albums.items; }
+    bool isLoading() const { return m_albums.load.isLoading(); }
+    bool isLoadingMore() const { return m_albums.load.isLoadingMore(); }
+    bool hasMore() const { return m_albums.load.hasMore(); }
+    int nextPage() const { return m_albums.nextPage(); }
+    qint64 total() const { return m_albums.total; }
+    std::optional<QString> errorMessage() const { return m_albums.load.error(); }
     QString title() const;
     static QString subtitleFor(const KugouMineFavoriteAlbumDto &album);
     KugouSongRowsView *rows() const { return m_rows; }
@@ -219,13 +249,7 @@ private:
     void refreshView();
 
     std::shared_ptr<KugouMusicHomeService> m_service;
-    QList<KugouMineFavoriteAlbumDto> m_albums;
-    bool m_loading = true;
-    bool m_loadingMore = false;
-    bool m_hasMore = true;
-    std::optional<QString> m_error;
-    int m_nextPage = 1;
-    qint64 m_total = 0;
+    KugouMineLists::PagedEntries<KugouMineFavoriteAlbumDto> m_albums;
     KugouSongRowsView *m_rows = nullptr;
 };
 
@@ -273,13 +297,13 @@ public:
     ~KugouMineFavoriteSingersPage() override;
 
     static constexpr int kPageSize = 50;
-    const QList<KugouMineFavoriteSingerDto> &singers() const { return m_singers; }
-    bool isLoading() const { return m_loading; }
-    bool isLoadingMore() const { return m_loadingMore; }
-    bool hasMore() const { return m_hasMore; }
-    int nextPage() const { return m_nextPage; }
-    qint64 total() const { return m_total; }
-    std::optional<QString> errorMessage() const { return m_error; }
+    const QList<KugouMineFavoriteSingerDto> &singers() const { return m_singers.items; }
+    bool isLoading() const { return m_singers.load.isLoading(); }
+    bool isLoadingMore() const { return m_singers.load.isLoadingMore(); }
+    bool hasMore() const { return m_singers.load.hasMore(); }
+    int nextPage() const { return m_singers.nextPage(); }
+    qint64 total() const { return m_singers.total; }
+    std::optional<QString> errorMessage() const { return m_singers.load.error(); }
     QString title() const;
     KugouSingerRowsView *rows() const { return m_rows; }
 
@@ -294,13 +318,7 @@ private:
     void refreshView();
 
     std::shared_ptr<KugouMusicHomeService> m_service;
-    QList<KugouMineFavoriteSingerDto> m_singers;
-    bool m_loading = true;
-    bool m_loadingMore = false;
-    bool m_hasMore = true;
-    std::optional<QString> m_error;
-    int m_nextPage = 1;
-    qint64 m_total = 0;
+    KugouMineLists::PagedEntries<KugouMineFavoriteSingerDto> m_singers;
     KugouSingerRowsView *m_rows = nullptr;
 };
 

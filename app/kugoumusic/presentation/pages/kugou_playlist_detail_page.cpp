@@ -267,16 +267,16 @@ void KugouPlaylistDetailPage::refreshHeader()
 void KugouPlaylistDetailPage::refreshBody()
 {
     const bool empty = m_songs.isEmpty();
-    m_list.spinner->setVisible(m_paging.loading && empty);
-    if (!m_paging.loading && empty) {
-        if (m_paging.failure && !m_paging.failure->isEmpty())
-            m_list.status->setMessage(*m_paging.failure, QStringLiteral("重试"));
+    m_list.spinner->setVisible(m_paging.loading() && empty);
+    if (!m_paging.loading() && empty) {
+        if (m_paging.failure() && !m_paging.failure()->isEmpty())
+            m_list.status->setMessage(*m_paging.failure(), QStringLiteral("重试"));
         else
             m_list.status->setMessage(QStringLiteral("暂无歌曲"));
     }
-    m_list.status->setVisible(!m_paging.loading && empty);
+    m_list.status->setVisible(!m_paging.loading() && empty);
     m_list.rows->setVisible(!empty);
-    m_list.moreSpinner->setVisible(m_paging.loadingMore);
+    m_list.moreSpinner->setVisible(m_paging.loadingMore());
 }
 
 void KugouPlaylistDetailPage::refreshRows()
@@ -298,15 +298,12 @@ QCoro::Task<> KugouPlaylistDetailPage::_loadSongs(bool reset)
         refreshBody();
         co_return;
     }
-    if (reset)
-        m_nextBeginIndex = 0;
-    const std::optional<int> begun = m_paging.begin(reset);
-    if (!begun)
+    const std::optional<TrackListPaging::Request> request = m_paging.begin(reset);
+    if (!request)
         co_return;
     refreshBody();
-    const int generation = m_paging.generation;
-    const int beginIndex = reset ? 0 : m_nextBeginIndex;
-    const int page = *begun;
+    const int beginIndex = m_paging.nextOffset();
+    const int page = TrackListPaging::pageOf(*request);
     const Sort sort = m_sort;
     const KugouPlaylistSongSource source = m_inputs.source;
     QPointer<KugouPlaylistDetailPage> self(this);
@@ -315,7 +312,7 @@ QCoro::Task<> KugouPlaylistDetailPage::_loadSongs(bool reset)
             ? co_await m_homeService->fetchPlaylistSongs(beginIndex, playlistId, int(sort))
             : co_await m_homeService->fetchFavoritePlaylistSongs(
                   page, playlistId, source == KugouPlaylistSongSource::selfBuilt ? QStringLiteral("self") : QStringLiteral("other"));
-    if (!self || generation != m_paging.generation)
+    if (!self || m_paging.isStale(*request))
         co_return;
     if (!read) {
         ServiceFailureRoute::showLoadFailure(this, read.failure());
@@ -328,20 +325,12 @@ QCoro::Task<> KugouPlaylistDetailPage::_loadSongs(bool reset)
         m_songs = reply;
     else
         m_songs.append(reply);
-    if (source == KugouPlaylistSongSource::regular) {
-        m_nextBeginIndex = beginIndex + int(reply.size());
-        m_paging.hasMore = reply.size() >= kPlaylistPageSize;
-    } else {
-        if (!reply.isEmpty())
-            m_paging.nextPage = page + 1;
-        if (m_inputs.songCount <= 0)
-            m_paging.hasMore = reply.size() >= kPlaylistPageSize;
-        else
-            m_paging.hasMore = m_songs.size() < m_inputs.songCount && !reply.isEmpty();
-    }
-    m_paging.loading = false;
-    m_paging.loadingMore = false;
-    m_paging.failure.reset();
+    if (source == KugouPlaylistSongSource::regular)
+        m_paging.landAt(*request, reply.size(), int(reply.size()), reply.size() >= kPlaylistPageSize);
+    else if (m_inputs.songCount <= 0)
+        m_paging.land(*request, reply.size(), reply.size() >= kPlaylistPageSize);
+    else
+        m_paging.land(*request, reply.size(), m_songs.size() < m_inputs.songCount && !reply.isEmpty());
     refreshRows();
     refreshBody();
 }
@@ -351,7 +340,7 @@ QCoro::Task<> KugouPlaylistDetailPage::_loadSongs(bool reset)
 void KugouPlaylistDetailPage::showLoadFailure(const ServiceFailure &failure)
 {
     m_paging.fail(kugouFailureText(failure));
-    LogUtils::w(QStringLiteral("[KugouPlaylistDetail] load failed: ") + *m_paging.failure);
+    LogUtils::w(QStringLiteral("[KugouPlaylistDetail] load failed: ") + *m_paging.failure());
     refreshBody();
 }
 

@@ -57,14 +57,12 @@ public:
     const KugouPlaylistPageInputs &inputs() const { return m_inputs; }
     QString playlistTitle() const { return _playlistTitle; }
     const QList<KugouPlaylistSongDto> &songs() const { return m_songs; }
-    bool isLoading() const { return m_paging.loading; }
-    bool isLoadingMore() const { return m_paging.loadingMore; }
-    bool hasMore() const { return m_paging.hasMore; }
-    int nextBeginIndex() const { return m_nextBeginIndex; }
-    int nextPage() const { return m_paging.nextPage; }
-    int loadGeneration() const { return m_paging.generation; }
+    bool isLoading() const { return m_paging.loading(); }
+    bool isLoadingMore() const { return m_paging.loadingMore(); }
+    bool hasMore() const { return m_paging.hasMore(); }
+    int nextPage() const { return m_paging.nextPage(); }
     Sort sort() const { return m_sort; }
-    std::optional<QString> errorMessage() const { return m_paging.failure; }
+    std::optional<QString> errorMessage() const { return m_paging.failure(); }
     bool isFavorite() const { return m_favorite; }
     QString favoriteExtraId() const { return m_favoriteExtraId; }
     bool mutationBusy() const { return m_mutationBusy; }
@@ -145,7 +143,6 @@ private:
     bool m_mutationBusy = false;
     QSet<QString> m_removingKeys;
     bool m_wasRenamed = false;
-    int m_nextBeginIndex = 0;
     Sort m_sort = Sort::defaultOrder;
     bool m_closed = false;
 

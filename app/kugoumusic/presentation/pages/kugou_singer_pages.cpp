@@ -495,15 +495,15 @@ QCoro::Task<> KugouSingerSongsPage::_loadSongs(bool refresh)
         refreshView();
         co_return;
     }
-    const std::optional<int> page = m_paging.begin(refresh);
-    if (!page)
+    const std::optional<TrackListPaging::Request> request = m_paging.begin(refresh);
+    if (!request)
         co_return;
     refreshView();
-    const int generation = m_paging.generation;
+    const int page = TrackListPaging::pageOf(*request);
     const KugouSingerSongSort sort = m_sort;
     QPointer<KugouSingerSongsPage> self(this);
-    const ServiceResult<KugouSingerSongsPayload> result = co_await m_homeService->fetchSingerHotSongsPayload(*page, singerId, 20, int(sort));
-    if (!self || generation != m_paging.generation)
+    const ServiceResult<KugouSingerSongsPayload> result = co_await m_homeService->fetchSingerHotSongsPayload(page, singerId, 20, int(sort));
+    if (!self || m_paging.isStale(*request))
         co_return;
     if (!result) {
         ServiceFailureRoute::showLoadFailure(this, result.failure());
@@ -513,7 +513,7 @@ QCoro::Task<> KugouSingerSongsPage::_loadSongs(bool refresh)
     if (sort != m_sort)
         co_return;
     m_songs = _mergeUniqueSongs(refresh ? QList<KugouSingerSongDto>() : m_songs, payload->songs);
-    m_paging.land(*page, payload->total > 0 ? qint64(*page) * 20 < payload->total : payload->songs.size() >= 20);
+    m_paging.land(*request, payload->songs.size(), payload->total > 0 ? qint64(page) * 20 < payload->total : payload->songs.size() >= 20);
     m_rows->setRows(songRows(m_songs));
     refreshView();
 }

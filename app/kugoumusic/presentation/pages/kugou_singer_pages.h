@@ -124,11 +124,11 @@ public:
     ~KugouSingerSongsPage() override;
 
     const QList<KugouSingerSongDto> &songs() const { return m_songs; }
-    bool isLoading() const { return m_paging.loading; }
-    bool isLoadingMore() const { return m_paging.loadingMore; }
-    bool hasMore() const { return m_paging.hasMore; }
-    int nextPage() const { return m_paging.nextPage; }
-    std::optional<QString> failureText() const { return m_paging.failure; }
+    bool isLoading() const { return m_paging.loading(); }
+    bool isLoadingMore() const { return m_paging.loadingMore(); }
+    bool hasMore() const { return m_paging.hasMore(); }
+    int nextPage() const { return m_paging.nextPage(); }
+    std::optional<QString> failureText() const { return m_paging.failure(); }
     KugouSingerSongSort sort() const { return m_sort; }
 
     QCoro::Task<> _loadSongs(bool refresh);

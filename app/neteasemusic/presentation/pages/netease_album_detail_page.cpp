@@ -42,7 +42,9 @@ NetEaseAlbumDetailPage::NetEaseAlbumDetailPage(const NetEaseOpenApiCard &card, b
     m_actions->setCollectShown(!m_daily);
     m_topBar->setMoreShown(!m_daily);
     updateCoverColours(m_coverUrl);
-    m_isLoading = true;
+    // Nothing to page through until the first page says so.
+    m_load.end();
+    m_load.showLoading();
     redrawAll();
     // After the first frame.
     QTimer::singleShot(0, this, [this] {
@@ -56,7 +58,6 @@ NetEaseAlbumDetailPage::NetEaseAlbumDetailPage(const NetEaseOpenApiCard &card, b
 NetEaseAlbumDetailPage::~NetEaseAlbumDetailPage()
 {
     markClosed();
-    ++m_loadGeneration;
 }
 
 bool NetEaseAlbumDetailPage::isDailyCard(const NetEaseOpenApiCard &card, bool isDailyRecommendEntry)
@@ -101,10 +102,11 @@ bool NetEaseAlbumDetailPage::eventFilter(QObject *watched, QEvent *event)
 
 void NetEaseAlbumDetailPage::_loadAlbumDetail()
 {
-    m_isLoading = true;
-    m_errorMessage.reset();
+    const KeptPaging kept = KeptPaging::of(m_load);
+    const PagedLoader::Request request = m_load.startFirst();
+    m_load.showLoading();
     redrawAll();
-    runDetached(_runLoad(++m_loadGeneration), QStringLiteral("[NetEaseAlbumDetailPage] load"));
+    runDetached(_runLoad(request, kept), QStringLiteral("[NetEaseAlbumDetailPage] load"));
 }
 
 QCoro::Task<ServiceResult<NetEasePlaylistDetail>> NetEaseAlbumDetailPage::_loadDailyRecommendDetail()
@@ -145,12 +147,12 @@ QCoro::Task<ServiceResult<NetEasePlaylistDetail>> NetEaseAlbumDetailPage::_loadD
     co_return detail;
 }
 
-QCoro::Task<> NetEaseAlbumDetailPage::_runLoad(int generation)
+QCoro::Task<> NetEaseAlbumDetailPage::_runLoad(PagedLoader::Request request, KeptPaging kept)
 {
     // The service outlives the page while its requests run.
     const std::shared_ptr<NetEaseMusicHomeService> service = m_service;
     QPointer<NetEaseAlbumDetailPage> self(this);
-    const auto current = [self, generation] { return self && !self->isClosed() && self->m_loadGeneration == generation; };
+    const auto current = [self, request] { return self && !self->isClosed() && !self->m_load.isStale(request); };
     const ServiceResult<NetEasePlaylistDetail> loaded =
         co_await (m_daily ? _loadDailyRecommendDetail() : service->getAlbumDetail(m_card.id, m_card.title, cardArtist(), m_card.coverUrl, 0));
     if (!current())
@@ -164,9 +166,9 @@ QCoro::Task<> NetEaseAlbumDetailPage::_runLoad(int generation)
         if (!detail.id.trimmed().isEmpty())
             m_albumId = detail.id.trimmed();
         setRows(detail.songs);
-        m_nextOffset = kAlbumPage;
-        m_isLoadingMore = false;
-        m_hasMore = !m_daily && detail.songs.size() >= kAlbumPage;
+        // The list reads as loading until the collected state is in; the paging lands then.
+        const qsizetype count = detail.songs.size();
+        const bool more = !m_daily && count >= kAlbumPage;
         redrawAll();
         updateCoverColours(m_coverUrl);
         if (!m_daily) {
@@ -181,10 +183,13 @@ QCoro::Task<> NetEaseAlbumDetailPage::_runLoad(int generation)
                     m_isCollected = collected.value();
             }
         }
+        m_load.arrivedAt(request, count, kAlbumPage, more);
     } else {
         ServiceFailureRoute::showLoadFailure(this, loaded.failure());
+        // The rows shown before keep their paging.
+        kept.restore(m_load, request);
     }
-    m_isLoading = false;
+    m_load.release(request);
     redrawAll();
 }
 
@@ -195,26 +200,28 @@ QString NetEaseAlbumDetailPage::loadFailureText(const ServiceFailure &failure) c
 
 void NetEaseAlbumDetailPage::_loadMoreSongs()
 {
-    if (m_isLoading || m_isLoadingMore || !m_hasMore)
+    if (m_load.isLoading() || m_load.isLoadingMore() || !m_load.hasMore())
         return;
     const QString id = (m_albumId.isEmpty() ? m_card.id : m_albumId).trimmed();
     if (id.isEmpty())
         return;
     if (m_daily) {
-        m_hasMore = false;
+        m_load.end();
         return;
     }
-    m_isLoadingMore = true;
+    const std::optional<PagedLoader::Request> request = m_load.startMore();
+    if (!request)
+        return;
     redraw();
-    runDetached(_runMore(m_loadGeneration, m_nextOffset, id), QStringLiteral("[NetEaseAlbumDetailPage] more"));
+    runDetached(_runMore(*request, m_load.nextOffset(), id), QStringLiteral("[NetEaseAlbumDetailPage] more"));
 }
 
-QCoro::Task<> NetEaseAlbumDetailPage::_runMore(int generation, int offset, QString id)
+QCoro::Task<> NetEaseAlbumDetailPage::_runMore(PagedLoader::Request request, int offset, QString id)
 {
     // The service outlives the page while its requests run.
     const std::shared_ptr<NetEaseMusicHomeService> service = m_service;
     QPointer<NetEaseAlbumDetailPage> self(this);
-    const auto current = [self, generation] { return self && !self->isClosed() && self->m_loadGeneration == generation; };
+    const auto current = [self, request] { return self && !self->isClosed() && !self->m_load.isStale(request); };
     const ServiceResult<NetEasePlaylistDetail> fetched = co_await service->getAlbumDetail(id, shownTitle(), m_artist, m_coverUrl, offset);
     if (!fetched && current())
         ServiceFailureRoute::showActionFailure(this, fetched.failure(), S::of(this).loadFailed());
@@ -225,10 +232,11 @@ QCoro::Task<> NetEaseAlbumDetailPage::_runMore(int generation, int offset, QStri
         const QList<NetEasePlaylistSong> added = newRows(m_songs, detail->songs);
         if (!added.isEmpty())
             appendRows(added);
-        m_nextOffset = offset + kAlbumPage;
-        m_hasMore = detail->songs.size() >= kAlbumPage && !added.isEmpty();
+        m_load.arrivedAt(request, added.size(), kAlbumPage, detail->songs.size() >= kAlbumPage && !added.isEmpty());
+    } else {
+        m_load.showLoaded();
     }
-    m_isLoadingMore = false;
+    m_load.release(request);
     redrawAll();
 }
 

@@ -19,8 +19,8 @@ public:
     static bool isDailyCard(const NetEaseOpenApiCard &card, bool isDailyRecommendEntry);
     bool isDailyRecommendEntry() const { return m_daily; }
     void reload() override { _loadAlbumDetail(); }
-    int nextOffset() const { return m_nextOffset; }
-    bool hasMore() const { return m_hasMore; }
+    int nextOffset() const { return m_load.nextOffset(); }
+    bool hasMore() const { return m_load.hasMore(); }
     QString albumId() const { return m_albumId; }
     QString artistText() const { return m_artist; }
     QString sourceCategory() const;
@@ -52,17 +52,14 @@ private:
     QString artistLineText() const;
     QString cardArtist() const;
     void redrawAll() override;
-    QCoro::Task<> _runLoad(int generation);
+    QCoro::Task<> _runLoad(PagedLoader::Request request, KeptPaging kept);
     QCoro::Task<ServiceResult<NetEasePlaylistDetail>> _loadDailyRecommendDetail();
-    QCoro::Task<> _runMore(int generation, int offset, QString id);
+    QCoro::Task<> _runMore(PagedLoader::Request request, int offset, QString id);
     void _play(const QList<NetEaseOpenApiCard> &cards, const QString &title, const QString &subtitle, const QString &what);
 
     bool m_daily;
     std::shared_ptr<NetEaseMusicHomeService> m_service;
     QString m_artist;
     QString m_albumId;
-    int m_nextOffset = 0;
-    bool m_hasMore = false;
-    int m_loadGeneration = 0;
     bool m_didStartLoad = false;
 };

@@ -214,13 +214,15 @@ NetEaseArtistDetailPage::NetEaseArtistDetailPage(const NetEaseOpenApiCard &card,
     m_albumGrid->hide();
 
     updateCoverColours(card.coverUrl);
+    // Nothing to page through until the artist is in.
+    m_load.end();
+    m_albumLoad.end();
     _loadArtistDetail();
 }
 
 NetEaseArtistDetailPage::~NetEaseArtistDetailPage()
 {
     markClosed();
-    ++m_loadGeneration;
 }
 
 QString NetEaseArtistDetailPage::shownName() const
@@ -286,11 +288,10 @@ void NetEaseArtistDetailPage::redrawAll()
     const int count = m_detail ? int(m_detail->songs.size()) : 0;
     m_actions->setPlayAllText(count >= 1 ? s.playAll() + QStringLiteral("(") + QString::number(count) + QStringLiteral(")") : s.playAll());
     m_emptyText = s.noSongsForArtist();
-    m_isLoadingMore = m_tab == Tab::songs ? m_loadingMoreSongs : m_loadingMoreAlbums;
     redraw();
     const bool albums = m_tab == Tab::albums;
-    const bool loading = m_isLoading && !m_detail;
-    const bool error = m_errorMessage && !m_detail;
+    const bool loading = m_load.isLoading() && !m_detail;
+    const bool error = m_load.error() && !m_detail;
     if (albums && !loading && !error) {
         m_rowsBox->hide();
         const bool none = !m_detail || m_detail->albums.isEmpty();
@@ -336,36 +337,42 @@ void NetEaseArtistDetailPage::rebuildAlbums()
 
 void NetEaseArtistDetailPage::_loadArtistDetail()
 {
-    m_isLoading = true;
-    m_errorMessage.reset();
+    // A new load outdates the further pages of both lists still running.
+    const KeptPaging keptSongs = KeptPaging::of(m_load);
+    const KeptPaging keptAlbums = KeptPaging::of(m_albumLoad);
+    const PagedLoader::Request songs = m_load.startFirst();
+    const PagedLoader::Request albums = m_albumLoad.startFirst();
+    m_load.showLoading();
     redrawAll();
-    runDetached(_runLoad(++m_loadGeneration), QStringLiteral("[NetEaseArtistDetailPage] load"));
+    runDetached(_runLoad(songs, albums, keptSongs, keptAlbums), QStringLiteral("[NetEaseArtistDetailPage] load"));
 }
 
-QCoro::Task<> NetEaseArtistDetailPage::_runLoad(int generation)
+QCoro::Task<> NetEaseArtistDetailPage::_runLoad(PagedLoader::Request songs, PagedLoader::Request albums, KeptPaging keptSongs, KeptPaging keptAlbums)
 {
     // The service outlives the page while its requests run.
     const std::shared_ptr<NetEaseMusicHomeService> service = m_service;
     QPointer<NetEaseArtistDetailPage> self(this);
-    const auto current = [self, generation] { return self && !self->isClosed() && self->m_loadGeneration == generation; };
+    const auto current = [self, songs] { return self && !self->isClosed() && !self->m_load.isStale(songs); };
     const ServiceResult<NetEaseArtistDetail> detail = co_await service->getArtistDetail(m_card.id, m_card.title, m_card.coverUrl);
     if (!current())
         co_return;
     if (detail) {
         m_detail = detail.value();
-        m_songOffset = kArtistPage;
-        m_albumOffset = kArtistPage;
-        m_loadingMoreSongs = false;
-        m_loadingMoreAlbums = false;
-        m_hasMoreSongs = detail.value().songs.size() >= kArtistPage;
-        m_hasMoreAlbums = detail.value().albums.size() >= kArtistPage;
+        const qsizetype songCount = detail.value().songs.size();
+        const qsizetype albumCount = detail.value().albums.size();
+        m_load.arrivedAt(songs, songCount, kArtistPage, songCount >= kArtistPage);
+        m_albumLoad.arrivedAt(albums, albumCount, kArtistPage, albumCount >= kArtistPage);
         m_albumsShown = -1;
         setRows(detail.value().songs);
         updateCoverColours(shownCover());
     } else {
         ServiceFailureRoute::showLoadFailure(this, detail.failure());
+        // The artist shown before keeps its paging.
+        keptSongs.restore(m_load, songs);
+        keptAlbums.restore(m_albumLoad, albums);
     }
-    m_isLoading = false;
+    m_load.release(songs);
+    m_albumLoad.release(albums);
     redrawAll();
 }
 
@@ -384,21 +391,23 @@ void NetEaseArtistDetailPage::nearEnd()
 
 void NetEaseArtistDetailPage::_loadMoreSongs()
 {
-    if (!m_detail || m_isLoading || m_loadingMoreSongs || !m_hasMoreSongs)
+    if (!m_detail || m_load.isLoading() || m_load.isLoadingMore() || !m_load.hasMore())
         return;
     const QString name = (m_detail->name.trimmed().isEmpty() ? m_card.title : m_detail->name).trimmed();
     if (name.isEmpty())
         return;
-    m_loadingMoreSongs = true;
+    const std::optional<PagedLoader::Request> request = m_load.startMore();
+    if (!request)
+        return;
     redrawAll();
-    runDetached(_runMoreSongs(m_loadGeneration, m_songOffset, m_detail->id, name), QStringLiteral("[NetEaseArtistDetailPage] more songs"));
+    runDetached(_runMoreSongs(*request, m_load.nextOffset(), m_detail->id, name), QStringLiteral("[NetEaseArtistDetailPage] more songs"));
 }
 
-QCoro::Task<> NetEaseArtistDetailPage::_runMoreSongs(int generation, int offset, QString id, QString name)
+QCoro::Task<> NetEaseArtistDetailPage::_runMoreSongs(PagedLoader::Request request, int offset, QString id, QString name)
 {
     const std::shared_ptr<NetEaseMusicHomeService> service = m_service;
     QPointer<NetEaseArtistDetailPage> self(this);
-    const auto current = [self, generation] { return self && !self->isClosed() && self->m_loadGeneration == generation && self->m_detail; };
+    const auto current = [self, request] { return self && !self->isClosed() && !self->m_load.isStale(request) && self->m_detail; };
     const ServiceResult<QList<NetEasePlaylistSong>> fetched = co_await service->getArtistSongs(id, name, offset);
     if (!fetched && current())
         ServiceFailureRoute::showActionFailure(this, fetched.failure(), S::of(this).loadFailed());
@@ -412,30 +421,33 @@ QCoro::Task<> NetEaseArtistDetailPage::_runMoreSongs(int generation, int offset,
             m_detail->songs.append(added);
             appendRows(added);
         }
-        m_songOffset = offset + kArtistPage;
-        m_hasMoreSongs = page.size() >= kArtistPage && !added.isEmpty();
+        m_load.arrivedAt(request, added.size(), kArtistPage, page.size() >= kArtistPage && !added.isEmpty());
+    } else {
+        m_load.showLoaded();
     }
-    m_loadingMoreSongs = false;
+    m_load.release(request);
     redrawAll();
 }
 
 void NetEaseArtistDetailPage::_loadMoreAlbums()
 {
-    if (!m_detail || m_isLoading || m_loadingMoreAlbums || !m_hasMoreAlbums)
+    if (!m_detail || m_load.isLoading() || m_albumLoad.isLoadingMore() || !m_albumLoad.hasMore())
         return;
     const QString name = (m_detail->name.trimmed().isEmpty() ? m_card.title : m_detail->name).trimmed();
     if (name.isEmpty())
         return;
-    m_loadingMoreAlbums = true;
+    const std::optional<PagedLoader::Request> request = m_albumLoad.startMore();
+    if (!request)
+        return;
     redrawAll();
-    runDetached(_runMoreAlbums(m_loadGeneration, m_albumOffset, name), QStringLiteral("[NetEaseArtistDetailPage] more albums"));
+    runDetached(_runMoreAlbums(*request, m_albumLoad.nextOffset(), name), QStringLiteral("[NetEaseArtistDetailPage] more albums"));
 }
 
-QCoro::Task<> NetEaseArtistDetailPage::_runMoreAlbums(int generation, int offset, QString name)
+QCoro::Task<> NetEaseArtistDetailPage::_runMoreAlbums(PagedLoader::Request request, int offset, QString name)
 {
     const std::shared_ptr<NetEaseMusicHomeService> service = m_service;
     QPointer<NetEaseArtistDetailPage> self(this);
-    const auto current = [self, generation] { return self && !self->isClosed() && self->m_loadGeneration == generation && self->m_detail; };
+    const auto current = [self, request] { return self && !self->isClosed() && !self->m_albumLoad.isStale(request) && self->m_detail; };
     const ServiceResult<QList<NetEaseOpenApiCard>> fetched = co_await service->searchAlbums(name, kArtistPage, offset);
     if (!fetched && current())
         ServiceFailureRoute::showActionFailure(this, fetched.failure(), S::of(this).loadFailed());
@@ -454,10 +466,11 @@ QCoro::Task<> NetEaseArtistDetailPage::_runMoreAlbums(int generation, int offset
             added.append(album);
         }
         m_detail->albums.append(added);
-        m_albumOffset = offset + kArtistPage;
-        m_hasMoreAlbums = page.size() >= kArtistPage && !added.isEmpty();
+        m_albumLoad.arrivedAt(request, added.size(), kArtistPage, page.size() >= kArtistPage && !added.isEmpty());
+    } else {
+        m_albumLoad.showLoaded();
     }
-    m_loadingMoreAlbums = false;
+    m_albumLoad.release(request);
     redrawAll();
 }
 

@@ -21,10 +21,12 @@ public:
     const std::optional<NetEaseArtistDetail> &detail() const { return m_detail; }
     Tab tab() const { return m_tab; }
     void setTab(Tab tab);
-    int songOffset() const { return m_songOffset; }
-    int albumOffset() const { return m_albumOffset; }
-    bool hasMoreSongs() const { return m_hasMoreSongs; }
-    bool hasMoreAlbums() const { return m_hasMoreAlbums; }
+    int songOffset() const { return m_load.nextOffset(); }
+    int albumOffset() const { return m_albumLoad.nextOffset(); }
+    bool hasMoreSongs() const { return m_load.hasMore(); }
+    bool hasMoreAlbums() const { return m_albumLoad.hasMore(); }
+    // The open tab's list.
+    bool isLoadingMore() const override { return (m_tab == Tab::songs ? m_load : m_albumLoad).isLoadingMore(); }
     QString sourceId() const;
     int albumCells() const;
 
@@ -50,20 +52,15 @@ private:
     QString shownCover() const override;
     void redrawAll() override;
     void rebuildAlbums();
-    QCoro::Task<> _runLoad(int generation);
-    QCoro::Task<> _runMoreSongs(int generation, int offset, QString id, QString name);
-    QCoro::Task<> _runMoreAlbums(int generation, int offset, QString name);
+    QCoro::Task<> _runLoad(PagedLoader::Request songs, PagedLoader::Request albums, KeptPaging keptSongs, KeptPaging keptAlbums);
+    QCoro::Task<> _runMoreSongs(PagedLoader::Request request, int offset, QString id, QString name);
+    QCoro::Task<> _runMoreAlbums(PagedLoader::Request request, int offset, QString name);
 
     std::shared_ptr<NetEaseMusicHomeService> m_service;
     std::optional<NetEaseArtistDetail> m_detail;
     Tab m_tab = Tab::songs;
-    int m_songOffset = 0;
-    int m_albumOffset = 0;
-    bool m_hasMoreSongs = false;
-    bool m_hasMoreAlbums = false;
-    bool m_loadingMoreSongs = false;
-    bool m_loadingMoreAlbums = false;
-    int m_loadGeneration = 0;
+    // The albums' further pages; the first comes with the artist, as the songs' does.
+    PagedLoader m_albumLoad;
     QWidget *m_tabs;
     QWidget *m_albumGrid;
     QGridLayout *m_albumLayout;

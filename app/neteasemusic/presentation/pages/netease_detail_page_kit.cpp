@@ -981,6 +981,7 @@ NetEaseDetailPageBase::NetEaseDetailPageBase(const QString &objectName, const Ne
 {
     setObjectName(objectName);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    m_load.showLoaded();
     m_gradient = new MusicBlurGradientBackground(this);
     m_gradient->setObjectName(QStringLiteral("netease-detail-background"));
     m_gradient->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -1115,9 +1116,9 @@ QString NetEaseDetailPageBase::shownCover() const { return m_coverUrl.trimmed().
 
 QString NetEaseDetailPageBase::shownState() const
 {
-    if (m_isLoading && m_songs.isEmpty())
+    if (m_load.isLoading() && m_songs.isEmpty())
         return QStringLiteral("loading");
-    if (m_errorMessage && m_songs.isEmpty())
+    if (m_load.error() && m_songs.isEmpty())
         return QStringLiteral("error");
     if (m_songs.isEmpty())
         return QStringLiteral("empty");
@@ -1149,7 +1150,7 @@ void NetEaseDetailPageBase::redraw()
     m_retry->setVisible(state == QLatin1String("error"));
     m_stateText->setVisible(state != QLatin1String("loading"));
     if (state == QLatin1String("error")) {
-        m_stateText->setText(*m_errorMessage);
+        m_stateText->setText(*m_load.error());
         QPalette palette = m_stateText->palette();
         palette.setColor(QPalette::WindowText, QColor::fromRgba(kErrorText));
         m_stateText->setPalette(palette);
@@ -1161,9 +1162,9 @@ void NetEaseDetailPageBase::redraw()
         m_stateText->setPalette(palette);
     }
     m_rowsBox->setVisible(rows);
-    m_moreSpinner->setVisible(m_isLoadingMore);
+    m_moreSpinner->setVisible(isLoadingMore());
     m_topBar->setBackgroundColor(pinnedColor());
-    if (!m_isLoading)
+    if (!m_load.isLoading())
         finishRefreshSpinner();
 }
 

@@ -282,9 +282,9 @@ public:
 
     const NetEaseOpenApiCard &card() const { return m_card; }
     QList<NetEasePlaylistSong> songs() const { return m_songs; }
-    bool isLoading() const { return m_isLoading; }
-    bool isLoadingMore() const { return m_isLoadingMore; }
-    std::optional<QString> errorMessage() const { return m_errorMessage; }
+    bool isLoading() const { return m_load.isLoading(); }
+    virtual bool isLoadingMore() const { return m_load.isLoadingMore(); }
+    std::optional<QString> errorMessage() const { return m_load.error(); }
     bool isCollected() const { return m_isCollected; }
     bool showPinnedHeader() const { return pinnedHeaderVisible(); }
     // What the state block shows: "loading", "error", "empty" or "rows".
@@ -299,7 +299,7 @@ public:
     // Reloads (pull to refresh, F5, retry).
     virtual void reload() = 0;
     // The failure becomes the error the state block shows at the redraw that ends the load.
-    void showLoadFailure(const ServiceFailure &failure) override { m_errorMessage = loadFailureText(failure); }
+    void showLoadFailure(const ServiceFailure &failure) override { m_load.setError(loadFailureText(failure)); }
 
 protected:
     // Page hooks.
@@ -375,11 +375,19 @@ protected:
     QString m_title;
     QString m_coverUrl;
     QList<NetEasePlaylistSong> m_songs;
-    bool m_isLoading = false;
-    bool m_isLoadingMore = false;
+    // The song list's loads: the first page (and what the page reads beside it), then further
+    // pages by offset; its error is what the state block shows.
+    PagedLoader m_load;
+    // Where a list's paging stood when a reload started: a reload that fails leaves the rows
+    // shown with it.
+    struct KeptPaging {
+        int offset = 0;
+        bool more = false;
+        static KeptPaging of(const PagedLoader &load) { return {load.nextOffset(), load.hasMore()}; }
+        void restore(PagedLoader &load, const PagedLoader::Request &request) const { load.arrivedAt(request, 0, offset, more); }
+    };
     bool m_isTogglingCollect = false;
     bool m_isCollected = false;
-    std::optional<QString> m_errorMessage;
     QString m_emptyText;
     std::optional<QRgb> m_coverBaseColor;
     std::optional<QList<QRgb>> m_coverGradientColors;

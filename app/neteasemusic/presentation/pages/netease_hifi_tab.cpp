@@ -168,6 +168,8 @@ NetEaseHiFiTab::NetEaseHiFiTab(bool isDolby, QWidget *parent, std::shared_ptr<Ne
     , _homeService(service ? std::move(service) : std::make_shared<NetEaseMusicHomeService>())
 {
     setObjectName(isDolby ? QStringLiteral("netease-dolby-tab") : QStringLiteral("netease-hifi-tab"));
+    // Nothing loads until the tab starts its read.
+    m_load.reset(false);
     auto *stack = new QStackedLayout(this);
     m_loading = new QWidget(this);
     auto *centre = new QVBoxLayout(m_loading);
@@ -412,9 +414,8 @@ QCoro::Task<> NetEaseHiFiTab::_loadHifiModules()
     QPointer<NetEaseHiFiTab> self(this);
     std::shared_ptr<NetEaseMusicHomeService> service = _homeService;
     // Overlapping loads (a refresh while one runs): only the newest is applied.
-    const int generation = ++m_generation;
-    _isLoading = true;
-    _errorText.reset();
+    const PagedLoader::Request request = m_load.startFirst();
+    m_load.showLoading();
     rebuild();
     std::optional<Mapped> mapped;
     const ServiceResult<Modules> modules = co_await (m_isDolby ? service->getDolbyModules() : service->getHifiModules());
@@ -424,20 +425,16 @@ QCoro::Task<> NetEaseHiFiTab::_loadHifiModules()
         mapped = _mapModulesToState(modules.value(), m_state.selectedGuessIndex, S::of(this));
     else
         LogUtils::w(QStringLiteral("[NetEaseHiFiTab] load failed: ") + NetEasePageKit::userErrorText(modules.failure()));
-    if (!self || generation != m_generation)
+    if (!self || m_load.isStale(request))
         co_return;
-    _isLoading = false;
+    m_load.release(request);
+    m_load.showLoaded();
     if (mapped) {
         m_state = *mapped;
-        if (m_state.hasData())
-            _errorText.reset();
-        else
-            _errorText = m_isDolby ? S::of(this).neteaseDolbyEmptyContent() : S::of(this).neteaseNoDisplayContent();
+        m_load.setError(m_state.hasData() ? std::nullopt
+                                          : std::optional<QString>(m_isDolby ? S::of(this).neteaseDolbyEmptyContent() : S::of(this).neteaseNoDisplayContent()));
     } else {
-        if (hasAnyData())
-            _errorText.reset();
-        else
-            _errorText = S::of(this).loadFailed();
+        m_load.setError(hasAnyData() ? std::nullopt : std::optional<QString>(S::of(this).loadFailed()));
     }
     rebuild();
 }
@@ -548,7 +545,7 @@ void NetEaseHiFiTab::_showSongMore(const NetEaseOpenApiCard &card)
 void NetEaseHiFiTab::rebuild()
 {
     auto *stack = static_cast<QStackedLayout *>(layout());
-    if (_isLoading && !hasAnyData()) {
+    if (m_load.isLoading() && !hasAnyData()) {
         m_shown = QStringLiteral("loading");
         stack->setCurrentWidget(m_loading);
         return;
@@ -659,9 +656,9 @@ void NetEaseHiFiTab::rebuild()
     }
     squares(m_state.testDiscCards, titles.at(4), false);
     if (!hasAnyData()) {
-        m_shown = _errorText ? QStringLiteral("error") : QStringLiteral("empty");
-        if (_errorText) {
-            QLabel *message = NetEaseTabSupport::label(*_errorText, 14, QFont::Normal, NetEasePageKit::errorRed(), content);
+        m_shown = m_load.error() ? QStringLiteral("error") : QStringLiteral("empty");
+        if (m_load.error()) {
+            QLabel *message = NetEaseTabSupport::label(*m_load.error(), 14, QFont::Normal, NetEasePageKit::errorRed(), content);
             message->setObjectName(QStringLiteral("netease-hifi-error"));
             message->setAlignment(Qt::AlignCenter);
             message->setMinimumHeight(200);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/repositories/paged_loader.h"
 #include "neteasemusic/data/models/netease_hifi_module.h"
 
 #include <QtWidgets/QWidget>
@@ -65,8 +66,8 @@ public:
     void refresh();
 
     bool isDolby() const { return m_isDolby; }
-    bool isLoading() const { return _isLoading; }
-    const std::optional<QString> &errorText() const { return _errorText; }
+    bool isLoading() const { return m_load.isLoading(); }
+    const std::optional<QString> &errorText() const { return m_load.error(); }
     const Mapped &state() const { return m_state; }
     Cards currentGuessCards() const;
     bool hasAnyData() const;
@@ -82,11 +83,10 @@ protected:
 
 private:
     void rebuild();
-    bool _isLoading = false;
-    std::optional<QString> _errorText;
+    // One read of the modules; a newer one outdates it.
+    PagedLoader m_load;
     Mapped m_state;
     bool m_isDolby;
-    int m_generation = 0;
     std::shared_ptr<NetEaseMusicHomeService> _homeService;
     QString m_shown;
     QScrollArea *m_scroll;

@@ -148,6 +148,8 @@ NetEaseMineCollectionPage::NetEaseMineCollectionPage(Kind kind, int count, QWidg
     , m_service(std::make_shared<NetEaseMusicHomeService>())
 {
     setObjectName(QStringLiteral("netEaseMineCollectionPage"));
+    // Nothing loads until the page starts its read.
+    m_load.reset(false);
     auto *outer = new QVBoxLayout(column());
     outer->setContentsMargins(0, 0, 0, 0);
     m_scroll = new QScrollArea(column());
@@ -212,24 +214,24 @@ QCoro::Task<> NetEaseMineCollectionPage::load()
     QPointer<NetEaseMineCollectionPage> self(this);
     std::shared_ptr<NetEaseMusicHomeService> service = m_service;
     // Loads may overlap (a retry or a refresh while one runs): only the newest is applied.
-    const int generation = ++m_generation;
-    m_loading = true;
-    m_error.reset();
+    const PagedLoader::Request request = m_load.startFirst();
+    m_load.showLoading();
     m_failure.reset();
     redraw();
     const ServiceResult<Cards> cards = co_await fetch(*service);
-    if (!self || generation != m_generation)
+    if (!self || m_load.isStale(request))
         co_return;
     if (!cards) {
         const QString failure = NetEasePageKit::userErrorText(cards.failure());
         LogUtils::w(QStringLiteral("[NetEaseMineCollectionPage] load failed: ") + failure);
-        m_error = failureText(failure);
+        m_load.setError(failureText(failure));
         m_failure = cards.failure();
     } else {
         m_items = cards.value();
         m_gridDirty = true;
     }
-    m_loading = false;
+    m_load.release(request);
+    m_load.showLoaded();
     redraw();
 }
 
@@ -247,7 +249,7 @@ QWidget *NetEaseMineCollectionPage::makeCard(const NetEaseOpenApiCard &card)
 void NetEaseMineCollectionPage::redraw()
 {
     m_bar->setTitle(title());
-    if (m_loading && m_items.isEmpty()) {
+    if (m_load.isLoading() && m_items.isEmpty()) {
         m_shown = QStringLiteral("loading");
         m_state->showSpinner();
     } else if (m_failure && m_items.isEmpty()) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/repositories/paged_loader.h"
 #include "neteasemusic/data/models/netease_open_api_card.h"
 #include "neteasemusic/presentation/pages/netease_page_kit.h"
 
@@ -35,12 +36,12 @@ public:
     QCoro::Task<> load();
     QString title() const;
     const Cards &items() const { return m_items; }
-    bool isLoading() const { return m_loading; }
-    const std::optional<QString> &error() const { return m_error; }
+    bool isLoading() const { return m_load.isLoading(); }
+    const std::optional<QString> &error() const { return m_load.error(); }
     // What the body shows: "loading", "error", "empty" or "grid".
     QString shownState() const { return m_shown; }
     NetEaseGridBox *grid() const { return m_grid; }
-    int loadsStarted() const { return m_generation; }
+    int loadsStarted() const { return m_load.generation(); }
     // The page's service (tests point several pages at one).
     void setService(std::shared_ptr<NetEaseMusicHomeService> service) { m_service = std::move(service); }
 
@@ -64,9 +65,8 @@ private:
     Kind m_kind;
     int m_count;
     std::shared_ptr<NetEaseMusicHomeService> m_service;
-    bool m_loading = false;
-    int m_generation = 0;
-    std::optional<QString> m_error;
+    // One read of the whole list; a newer one outdates it.
+    PagedLoader m_load;
     std::optional<ServiceFailure> m_failure;
     Cards m_items;
     bool m_gridDirty = false;

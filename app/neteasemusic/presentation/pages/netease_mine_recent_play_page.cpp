@@ -35,6 +35,8 @@ NetEaseMineRecentPlayPage::NetEaseMineRecentPlayPage(int count, NetEaseMineSongL
     , m_service(std::make_shared<NetEaseMusicHomeService>())
 {
     setObjectName(QStringLiteral("netEaseMineRecentPlayPage"));
+    // Nothing loads until the page starts its read.
+    m_load.reset(false);
     auto *outer = new QVBoxLayout(column());
     outer->setContentsMargins(0, 0, 0, 0);
     m_scroll = new QScrollArea(column());
@@ -115,24 +117,24 @@ QCoro::Task<> NetEaseMineRecentPlayPage::_loadSongs()
     QPointer<NetEaseMineRecentPlayPage> self(this);
     std::shared_ptr<NetEaseMusicHomeService> service = m_service;
     // Loads may overlap (a refresh while one runs): only the newest is applied.
-    const int generation = ++m_generation;
+    const PagedLoader::Request request = m_load.startFirst();
     const bool liked = m_kind == NetEaseMineSongListType::liked;
-    m_loading = true;
-    m_error.reset();
+    m_load.showLoading();
     m_failure.reset();
     redraw();
     const ServiceResult<Cards> songs = co_await (liked ? service->getMineLikedSongs(500, 0) : service->getMineRecentPlaySongs());
-    if (!self || generation != m_generation)
+    if (!self || m_load.isStale(request))
         co_return;
     if (!songs) {
         LogUtils::w(QStringLiteral("[NetEaseMineRecentPlayPage] load failed: ") + NetEasePageKit::userErrorText(songs.failure()));
-        m_error = failureText(songs.failure());
+        m_load.setError(failureText(songs.failure()));
         m_failure = songs.failure();
     } else {
         m_songs = songs.value();
         m_listDirty = true;
     }
-    m_loading = false;
+    m_load.release(request);
+    m_load.showLoaded();
     redraw();
 }
 
@@ -247,7 +249,7 @@ void NetEaseMineRecentPlayPage::openSheet(const NetEaseOpenApiCard &song)
 void NetEaseMineRecentPlayPage::redraw()
 {
     m_bar->setTitle(title());
-    if (m_loading && m_songs.isEmpty()) {
+    if (m_load.isLoading() && m_songs.isEmpty()) {
         m_shown = QStringLiteral("loading");
         m_state->showSpinner();
     } else if (m_failure && m_songs.isEmpty()) {

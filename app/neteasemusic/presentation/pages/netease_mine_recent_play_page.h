@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/repositories/paged_loader.h"
 #include "neteasemusic/data/models/netease_open_api_card.h"
 #include "neteasemusic/presentation/pages/netease_page_kit.h"
 
@@ -43,8 +44,8 @@ public:
     static QString artistText(const NetEaseOpenApiCard &song);
 
     const Cards &songs() const { return m_songs; }
-    bool isLoading() const { return m_loading; }
-    const std::optional<QString> &error() const { return m_error; }
+    bool isLoading() const { return m_load.isLoading(); }
+    const std::optional<QString> &error() const { return m_load.error(); }
     // "loading", "error", "empty" or "list".
     QString shownState() const { return m_shown; }
     QWidget *listBox() const { return m_list; }
@@ -58,10 +59,9 @@ private:
     NetEaseMineSongListType m_kind;
     int m_count;
     std::shared_ptr<NetEaseMusicHomeService> m_service;
-    bool m_loading = false;
-    int m_generation = 0;
+    // One read of the whole list; a newer one outdates it.
+    PagedLoader m_load;
     bool m_listDirty = false;
-    std::optional<QString> m_error;
     std::optional<ServiceFailure> m_failure;
     Cards m_songs;
     QString m_shown;

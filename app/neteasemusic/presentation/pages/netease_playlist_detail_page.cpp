@@ -49,17 +49,16 @@ NetEasePlaylistDetailPage::NetEasePlaylistDetailPage(const NetEaseOpenApiCard &c
     m_actions->setCollectShown(!isCreatedByUser);
     updateCoverColours(m_coverUrl);
     // The first frame already shows the spinner.
-    m_isLoading = !m_playlistId.isEmpty();
+    if (!m_playlistId.isEmpty())
+        m_load.showLoading();
     redrawAll();
 }
 
 NetEasePlaylistDetailPage::~NetEasePlaylistDetailPage()
 {
     markClosed();
-    ++m_requestGeneration;
-    cancelHeld(m_songsCancelToken, kClosed);
+    cancelHeld(m_readCancelToken, kClosed);
     cancelHeld(m_metadataCancelToken, kClosed);
-    cancelHeld(m_loadMoreCancelToken, kClosed);
     _releaseImageCaches(false);
 }
 
@@ -103,74 +102,77 @@ void NetEasePlaylistDetailPage::_loadPlaylistDetail()
     const S &s = S::of(this);
     const QString playlistId = m_card.id.trimmed();
     if (playlistId.isEmpty()) {
-        m_errorMessage = s.neteasePlaylistLoadFailed(s.playlistNoSongs());
-        m_isLoading = false;
+        m_load.showLoaded();
+        m_load.setError(s.neteasePlaylistLoadFailed(s.playlistNoSongs()));
         redrawAll();
         return;
     }
-    const int generation = ++m_requestGeneration;
-    cancelHeld(m_songsCancelToken, kNewRequest);
+    // The running read (a first page or a further one) and the metadata are cancelled.
+    const KeptPaging kept = KeptPaging::of(m_load);
+    cancelHeld(m_readCancelToken, kNewRequest);
     cancelHeld(m_metadataCancelToken, kNewRequest);
-    cancelHeld(m_loadMoreCancelToken, kNewRequest);
-    m_loadMoreCancelToken.reset();
+    const PagedLoader::Request request = m_load.startFirst();
     CancelToken songs;
     CancelToken metadata;
-    m_songsCancelToken = songs;
+    m_readCancelToken = songs;
     m_metadataCancelToken = metadata;
-    m_isLoading = true;
-    m_isLoadingMore = false;
-    m_errorMessage.reset();
+    m_load.showLoading();
     redrawAll();
-    runDetached(_loadPlaylistMetadata(metadata, generation, playlistId), QStringLiteral("[NetEasePlaylistDetailPage] metadata"));
-    runDetached(_runFirstLoad(generation, songs, metadata, playlistId), QStringLiteral("[NetEasePlaylistDetailPage] first page"));
+    runDetached(_loadPlaylistMetadata(metadata, request, playlistId), QStringLiteral("[NetEasePlaylistDetailPage] metadata"));
+    runDetached(_runFirstLoad(request, songs, playlistId, kept), QStringLiteral("[NetEasePlaylistDetailPage] first page"));
 }
 
-QCoro::Task<> NetEasePlaylistDetailPage::_runFirstLoad(int generation, CancelToken songs, CancelToken, QString playlistId)
+QCoro::Task<> NetEasePlaylistDetailPage::_runFirstLoad(PagedLoader::Request request, CancelToken songs, QString playlistId, KeptPaging kept)
 {
     // The service outlives the page while its requests run.
     const std::shared_ptr<NetEaseMusicHomeService> service = m_service;
     QPointer<NetEasePlaylistDetailPage> self(this);
     const QString reason = S::of(this).neteasePlaylistSongsLoadTimeout();
-    const auto current = [self, generation] { return self && !self->isClosed() && self->m_requestGeneration == generation; };
-    auto request = service->getPlaylistSongsPage(playlistId, 0, songs, m_card.coverUrl, m_card.subtitle, m_card.title);
-    const ServiceResult<NetEasePlaylistDetail> loaded = co_await netEaseWithTimeLimit(std::move(request), songs, limits().songsMs, reason);
+    const auto current = [self, request] { return self && !self->isClosed() && !self->m_load.isStale(request); };
+    auto read = service->getPlaylistSongsPage(playlistId, 0, songs, m_card.coverUrl, m_card.subtitle, m_card.title);
+    const ServiceResult<NetEasePlaylistDetail> loaded = co_await netEaseWithTimeLimit(std::move(read), songs, limits().songsMs, reason);
     const NetEasePlaylistDetail *detail = loaded ? &loaded.value() : nullptr;
     const std::optional<ServiceFailure> failure = loaded ? std::nullopt : std::optional<ServiceFailure>(loaded.failure());
     if (!self)
         co_return;
+    // Without an answer the rows shown before keep their paging.
+    qsizetype count = 0;
+    int advance = kept.offset;
+    bool more = kept.more;
     if (current()) {
         if (detail) {
-            const bool more = playlistHasMore(detail->hasMore, 0, detail->pageRecordCount, detail->total, true, 1);
+            more = playlistHasMore(detail->hasMore, 0, detail->pageRecordCount, detail->total, true, 1);
             setRows(detail->songs);
-            m_nextOffset = detail->pageRecordCount;
-            m_hasMore = more;
+            count = detail->songs.size();
+            advance = detail->pageRecordCount;
             if (!m_isCreatedByUser && !m_initialCollected)
-                runDetached(_refreshCollectedState(generation, m_playlistId, m_title), QStringLiteral("[NetEasePlaylistDetailPage] collected"));
+                runDetached(_refreshCollectedState(request, m_playlistId, m_title), QStringLiteral("[NetEasePlaylistDetailPage] collected"));
         } else if (failure) {
             ServiceFailureRoute::showLoadFailure(this, *failure);
         }
     }
-    if (sameHandle(m_songsCancelToken, songs))
-        m_songsCancelToken.reset();
+    m_load.release(request);
+    if (sameHandle(m_readCancelToken, songs))
+        m_readCancelToken.reset();
     if (current()) {
-        m_isLoading = false;
+        m_load.arrivedAt(request, count, advance, more);
         redrawAll();
     }
 }
 
-QCoro::Task<> NetEasePlaylistDetailPage::_loadPlaylistMetadata(CancelToken handle, int generation, QString playlistId)
+QCoro::Task<> NetEasePlaylistDetailPage::_loadPlaylistMetadata(CancelToken handle, PagedLoader::Request request, QString playlistId)
 {
     // The service outlives the page while its requests run.
     const std::shared_ptr<NetEaseMusicHomeService> service = m_service;
     QPointer<NetEasePlaylistDetailPage> self(this);
     const QString reason = S::of(this).neteasePlaylistMetadataLoadTimeout();
-    auto request = service->getPlaylistMetadata(playlistId, handle, m_card.coverUrl, m_card.subtitle, m_card.title);
-    const ServiceResult<NetEasePlaylistDetail> loaded = co_await netEaseWithTimeLimit(std::move(request), handle, limits().metadataMs, reason);
+    auto read = service->getPlaylistMetadata(playlistId, handle, m_card.coverUrl, m_card.subtitle, m_card.title);
+    const ServiceResult<NetEasePlaylistDetail> loaded = co_await netEaseWithTimeLimit(std::move(read), handle, limits().metadataMs, reason);
     const NetEasePlaylistDetail *detail = loaded ? &loaded.value() : nullptr;
     const std::optional<ServiceFailure> failure = loaded ? std::nullopt : std::optional<ServiceFailure>(loaded.failure());
     if (!self)
         co_return;
-    if (!self->isClosed() && m_requestGeneration == generation) {
+    if (!self->isClosed() && !m_load.isStale(request)) {
         if (detail) {
             const QString cover = detail->coverUrl.trimmed().isEmpty() ? m_card.coverUrl : detail->coverUrl.trimmed();
             m_title = detail->title.trimmed().isEmpty() ? m_card.title : detail->title.trimmed();
@@ -192,54 +194,59 @@ QCoro::Task<> NetEasePlaylistDetailPage::_loadPlaylistMetadata(CancelToken handl
 
 void NetEasePlaylistDetailPage::_loadMoreSongs()
 {
-    if (m_isLoading || m_isLoadingMore || !m_hasMore)
+    if (m_load.isLoading() || m_load.isLoadingMore() || !m_load.hasMore())
         return;
     const QString playlistId = (m_playlistId.isEmpty() ? m_card.id : m_playlistId).trimmed();
     if (playlistId.isEmpty())
         return;
-    m_isLoadingMore = true;
+    const std::optional<PagedLoader::Request> request = m_load.startMore();
+    if (!request)
+        return;
     redraw();
     CancelToken handle;
-    m_loadMoreCancelToken = handle;
-    runDetached(_runMore(m_requestGeneration, m_nextOffset, handle, playlistId), QStringLiteral("[NetEasePlaylistDetailPage] more songs"));
+    m_readCancelToken = handle;
+    runDetached(_runMore(*request, handle, m_load.nextOffset(), playlistId), QStringLiteral("[NetEasePlaylistDetailPage] more songs"));
 }
 
-QCoro::Task<> NetEasePlaylistDetailPage::_runMore(int generation, int offset, CancelToken handle, QString playlistId)
+QCoro::Task<> NetEasePlaylistDetailPage::_runMore(PagedLoader::Request request, CancelToken handle, int offset, QString playlistId)
 {
     // The service outlives the page while its requests run.
     const std::shared_ptr<NetEaseMusicHomeService> service = m_service;
     QPointer<NetEasePlaylistDetailPage> self(this);
     const QString reason = S::of(this).neteasePlaylistMoreSongsLoadTimeout();
-    const auto current = [self, generation] { return self && !self->isClosed() && self->m_requestGeneration == generation; };
-    auto request = service->getPlaylistSongsPage(playlistId, offset, handle, m_coverUrl, m_subtitle, m_title);
-    const ServiceResult<NetEasePlaylistDetail> loaded = co_await netEaseWithTimeLimit(std::move(request), handle, limits().songsMs, reason);
+    const auto current = [self, request] { return self && !self->isClosed() && !self->m_load.isStale(request); };
+    auto read = service->getPlaylistSongsPage(playlistId, offset, handle, m_coverUrl, m_subtitle, m_title);
+    const ServiceResult<NetEasePlaylistDetail> loaded = co_await netEaseWithTimeLimit(std::move(read), handle, limits().songsMs, reason);
     const NetEasePlaylistDetail *detail = loaded ? &loaded.value() : nullptr;
     const std::optional<ServiceFailure> failure = loaded ? std::nullopt : std::optional<ServiceFailure>(loaded.failure());
     if (!self)
         co_return;
+    std::optional<QList<NetEasePlaylistSong>> added;
     if (current()) {
         if (detail) {
-            const QList<NetEasePlaylistSong> added = newRows(m_songs, detail->songs);
-            const bool more = playlistHasMore(detail->hasMore, offset, detail->pageRecordCount, detail->total, false, int(added.size()));
-            if (!added.isEmpty())
-                appendRows(added);
-            m_nextOffset = offset + detail->pageRecordCount;
-            m_hasMore = more;
+            added = newRows(m_songs, detail->songs);
+            if (!added->isEmpty())
+                appendRows(*added);
         } else if (failure) {
             ServiceFailureRoute::showActionFailure(this, *failure, S::of(this).loadFailed());
         }
     }
-    if (sameHandle(m_loadMoreCancelToken, handle))
-        m_loadMoreCancelToken.reset();
+    m_load.release(request);
+    if (sameHandle(m_readCancelToken, handle))
+        m_readCancelToken.reset();
     if (current()) {
-        m_isLoadingMore = false;
+        if (added)
+            m_load.arrivedAt(request, added->size(), detail->pageRecordCount,
+                             playlistHasMore(detail->hasMore, offset, detail->pageRecordCount, detail->total, false, int(added->size())));
+        else
+            m_load.showLoaded();
         redraw();
     }
 }
 
 // Collect
 
-QCoro::Task<> NetEasePlaylistDetailPage::_refreshCollectedState(int generation, QString playlistId, QString title)
+QCoro::Task<> NetEasePlaylistDetailPage::_refreshCollectedState(PagedLoader::Request request, QString playlistId, QString title)
 {
     // The service outlives the page while its requests run.
     const std::shared_ptr<NetEaseMusicHomeService> service = m_service;
@@ -259,7 +266,7 @@ QCoro::Task<> NetEasePlaylistDetailPage::_refreshCollectedState(int generation, 
     limit.start(limits().collectedMs);
     const ServiceResult<bool> collected = co_await service->getDetailCollectedState(id, QStringLiteral("playlist"), title);
     // A failure leaves the state unknown, as it was.
-    if (collected && self && !self->isClosed() && !*timedOut && m_requestGeneration == generation) {
+    if (collected && self && !self->isClosed() && !*timedOut && !m_load.isStale(request)) {
         m_isCollected = collected.value();
         redrawAll();
     }

@@ -17,9 +17,8 @@ public:
     ~NetEasePlaylistDetailPage() override;
 
     void reload() override { _loadPlaylistDetail(); }
-    int nextOffset() const { return m_nextOffset; }
-    bool hasMore() const { return m_hasMore; }
-    int requestGeneration() const { return m_requestGeneration; }
+    int nextOffset() const { return m_load.nextOffset(); }
+    bool hasMore() const { return m_load.hasMore(); }
     QString playlistId() const { return m_playlistId; }
     QString title() const { return m_title; }
     bool isCreatedByUser() const { return m_isCreatedByUser; }
@@ -48,10 +47,10 @@ private:
     QString sourceId() const;
     QString subtitleLine() const;
     void redrawAll() override;
-    QCoro::Task<> _runFirstLoad(int generation, CancelToken songs, CancelToken metadata, QString playlistId);
-    QCoro::Task<> _loadPlaylistMetadata(CancelToken handle, int generation, QString playlistId);
-    QCoro::Task<> _runMore(int generation, int offset, CancelToken handle, QString playlistId);
-    QCoro::Task<> _refreshCollectedState(int generation, QString playlistId, QString title);
+    QCoro::Task<> _runFirstLoad(PagedLoader::Request request, CancelToken songs, QString playlistId, KeptPaging kept);
+    QCoro::Task<> _loadPlaylistMetadata(CancelToken handle, PagedLoader::Request request, QString playlistId);
+    QCoro::Task<> _runMore(PagedLoader::Request request, CancelToken handle, int offset, QString playlistId);
+    QCoro::Task<> _refreshCollectedState(PagedLoader::Request request, QString playlistId, QString title);
     void _play(const QList<NetEaseOpenApiCard> &cards, const QString &subtitle, const QString &what);
 
     std::optional<bool> m_initialCollected;
@@ -59,11 +58,8 @@ private:
     std::shared_ptr<NetEaseMusicHomeService> m_service;
     QString m_subtitle;
     QString m_playlistId;
-    int m_nextOffset = 0;
-    bool m_hasMore = true;
-    int m_requestGeneration = 0;
     bool m_didStartLoad = false;
-    std::optional<CancelToken> m_songsCancelToken;
+    // The running read of songs (a first page or a further one; one at a time) and of the metadata.
+    std::optional<CancelToken> m_readCancelToken;
     std::optional<CancelToken> m_metadataCancelToken;
-    std::optional<CancelToken> m_loadMoreCancelToken;
 };

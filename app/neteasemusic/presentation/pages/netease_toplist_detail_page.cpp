@@ -172,21 +172,20 @@ void NetEaseToplistDetailPage::redrawAll()
 
 void NetEaseToplistDetailPage::_loadToplistDetail()
 {
-    m_isLoading = true;
-    m_errorMessage.reset();
+    // A load that a newer one superseded changes nothing.
+    const PagedLoader::Request request = m_load.startFirst();
+    m_load.showLoading();
     redrawAll();
-    runDetached(_runLoad(), QStringLiteral("[NetEaseToplistDetailPage] load"));
+    runDetached(_runLoad(request), QStringLiteral("[NetEaseToplistDetailPage] load"));
 }
 
-QCoro::Task<> NetEaseToplistDetailPage::_runLoad()
+QCoro::Task<> NetEaseToplistDetailPage::_runLoad(PagedLoader::Request request)
 {
     // The service outlives the page while its requests run.
     const std::shared_ptr<NetEaseMusicHomeService> service = m_service;
     QPointer<NetEaseToplistDetailPage> self(this);
     const auto open = [self] { return self && !self->isClosed(); };
-    // Every load has a generation; a load that a newer one superseded changes nothing.
-    const int generation = ++m_loadGeneration;
-    const auto current = [self, generation] { return self && !self->isClosed() && self->m_loadGeneration == generation; };
+    const auto current = [self, request] { return self && !self->isClosed() && !self->m_load.isStale(request); };
     const QString id = m_card.id.trimmed();
     std::optional<NetEasePlaylistDetail> detail;
     if (!id.isEmpty()) {
@@ -254,7 +253,9 @@ QCoro::Task<> NetEaseToplistDetailPage::_runLoad()
         if (!current())
             co_return;
     }
-    m_isLoading = false;
+    // The chart is one page.
+    m_load.arrived(request, m_songs.size(), m_songs.size(), false);
+    m_load.release(request);
     ++m_loadsFinished;
     redrawAll();
 }

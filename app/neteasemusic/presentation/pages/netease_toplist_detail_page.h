@@ -42,7 +42,7 @@ private:
     QString sourceId() const;
     QString subtitleLine() const;
     void redrawAll() override;
-    QCoro::Task<> _runLoad();
+    QCoro::Task<> _runLoad(PagedLoader::Request request);
 
     std::shared_ptr<NetEaseMusicHomeService> m_service;
     QWidget *m_blurred;
@@ -50,5 +50,4 @@ private:
     QString m_playlistId;
     QString m_dateText;
     int m_loadsFinished = 0;
-    int m_loadGeneration = 0;
 };

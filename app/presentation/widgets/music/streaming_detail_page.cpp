@@ -14,46 +14,57 @@
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QVBoxLayout>
 
-std::optional<int> TrackListPaging::begin(bool refresh)
+std::optional<TrackListPaging::Request> TrackListPaging::begin(bool refresh)
 {
     if (refresh) {
-        ++generation;
-        loading = true;
-        loadingMore = false;
-        failure.reset();
-        hasMore = true;
-        nextPage = 1;
-        return 1;
+        m_running = m_load.startFirst();
+        m_load.showLoading();
+        return m_running;
     }
-    if (loadingMore || loading || !hasMore)
+    if (m_load.isLoading())
         return std::nullopt;
-    loadingMore = true;
-    failure.reset();
-    return nextPage;
+    std::optional<Request> more = m_load.startMore();
+    if (!more)
+        return std::nullopt;
+    m_running = more;
+    m_load.setError(std::nullopt);
+    return more;
 }
 
 void TrackListPaging::refuse(const QString &text)
 {
-    loading = false;
-    loadingMore = false;
-    hasMore = false;
-    failure = text;
+    m_load.showLoaded();
+    m_load.end();
+    m_load.setError(text);
 }
 
 void TrackListPaging::fail(const QString &text)
 {
-    loading = false;
-    loadingMore = false;
-    failure = text;
+    if (m_running)
+        m_load.release(*m_running);
+    m_running.reset();
+    m_load.showLoaded();
+    m_load.setError(text);
 }
 
-void TrackListPaging::land(int page, bool more)
+void TrackListPaging::land(const Request &request, qsizetype count, bool more)
 {
-    nextPage = page + 1;
-    hasMore = more;
-    loading = false;
-    loadingMore = false;
-    failure.reset();
+    m_load.arrived(request, count, count, more);
+    landed(request);
+}
+
+void TrackListPaging::landAt(const Request &request, qsizetype count, int advance, bool more)
+{
+    m_load.arrivedAt(request, count, advance, more);
+    landed(request);
+}
+
+void TrackListPaging::landed(const Request &request)
+{
+    m_load.release(request);
+    if (m_running && m_running->token.state() == request.token.state())
+        m_running.reset();
+    m_load.setError(std::nullopt);
 }
 
 void FloatingMiniPlayerPlace::show()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/repositories/paged_loader.h"
+
 #include <QtGui/QColor>
 #include <QtWidgets/QWidget>
 
@@ -11,26 +13,41 @@ class PullToRefresh;
 class QScrollArea;
 class QVBoxLayout;
 
-// Where the paging of a detail page's track list stands: the first load (or a refresh), then the
-// next pages as the list nears its end. A refresh outdates the loads still running: their replies
-// are dropped.
-struct TrackListPaging {
-    bool loading = true;
-    bool loadingMore = false;
-    bool hasMore = true;
-    int nextPage = 1;
-    int generation = 0;
-    std::optional<QString> failure;
+// Where the paging of a detail page's track list stands, kept by the list's paged loader: the
+// first load (or a refresh), then the next pages as the list nears its end; the service counts
+// its pages from 1. A refresh outdates the loads still running: their replies are stale.
+class TrackListPaging {
+public:
+    using Request = PagedLoader::Request;
 
-    // Starts a load: the page to ask for, or none when no next page is due (a load still runs,
-    // or the end was reached).
-    std::optional<int> begin(bool refresh);
+    // Starts a load: its request, or none when no next page is due (a load still runs, or the
+    // end was reached).
+    std::optional<Request> begin(bool refresh);
+    // The service's number of the request's page.
+    static int pageOf(const Request &request) { return request.page + 1; }
+    bool isStale(const Request &request) const { return m_load.isStale(request); }
     // A load that cannot even be asked for: its text, and no more pages.
     void refuse(const QString &text);
     // A load that failed: its text; the pages loaded stay.
     void fail(const QString &text);
-    // A load that landed: page was the page asked for.
-    void land(int page, bool more);
+    // A page of `count` rows landed for the request.
+    void land(const Request &request, qsizetype count, bool more);
+    // The same, for a source read by offset: the next read starts `advance` further on.
+    void landAt(const Request &request, qsizetype count, int advance, bool more);
+
+    bool loading() const { return m_load.isLoading(); }
+    bool loadingMore() const { return m_load.isLoadingMore(); }
+    bool hasMore() const { return m_load.hasMore(); }
+    // The page after the last that landed with rows; the one to ask for while more follow.
+    int nextPage() const { return (m_load.hasMore() ? m_load.nextPage() : m_load.pagesRead()) + 1; }
+    int nextOffset() const { return m_load.nextOffset(); }
+    const std::optional<QString> &failure() const { return m_load.error(); }
+
+private:
+    void landed(const Request &request);
+
+    PagedLoader m_load;
+    std::optional<Request> m_running;
 };
 
 // The floating mini player's place on a page: made on the page's first show (none without a
