@@ -11,7 +11,7 @@
 #include <QtCore/QTimer>
 #include <QtGui/QImage>
 #include <QtWidgets/QListView>
-#include "presentation/widgets/common/painted_list_delegate.h"
+#include "presentation/widgets/common/card_painter.h"
 #include <QtWidgets/QWidget>
 
 #include <functional>
@@ -75,31 +75,18 @@ private:
     mutable QHash<QString, bool> m_requested;
 };
 
-// Paints one card: artwork (or the seed gradient), badge, veil, title and subtitle.
-class AppleMusicCardDelegate : public PaintedListDelegate {
-    Q_OBJECT
-public:
-    AppleMusicCardDelegate(int cardWidth, int cardHeight, bool circular, QObject *parent = nullptr);
-
-    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
-
+// The cards of the module rows: artwork (or the seed gradient), badge, veil, title and subtitle.
+struct AppleMusicCards {
     // "单曲", "专辑", "歌单", "艺人" by type when the item has no label of its own.
     static QString resolveBadgeText(const AppleMusicItem &item);
     // The fallback gradient of a card without artwork: the same seed always gives the same pair.
     static std::pair<QColor, QColor> gradientColorsBySeed(const QString &seed, const AppleMusicStyle &style);
     static QString seedOf(const AppleMusicItem &item);
+    // The delegate of a row of cards of this size, painting an AppleMusicCardModel's rows.
+    static CardDelegate *makeDelegate(int cardWidth, int cardHeight, bool circular, QObject *parent = nullptr);
 
     static constexpr int kGap = 12;
     static constexpr int kTextBlock = 64;
-
-protected:
-    void paintRow(QPainter &painter, const RowPaintContext &context, const QModelIndex &index) const override;
-
-private:
-    int m_width;
-    int m_height;
-    bool m_circular;
-    QElapsedTimer m_clock;
 };
 
 // The row of cards: the wheel scrolls the page, Shift+wheel or a sideways scroll moves the row a card,
@@ -186,7 +173,7 @@ public:
     // The failure as a row shows it: without the error's class name, request path and raw answer.
     static QString userErrorText(const QString &message);
     QPushButton *retryButton() const { return m_retry; }
-    int contentHeight() const { return m_options.cardHeight + AppleMusicCardDelegate::kTextBlock; }
+    int contentHeight() const { return m_options.cardHeight + AppleMusicCards::kTextBlock; }
 
     // Which state a section shows for its inputs.
     static Content contentFor(bool hasItems, bool isLoading, bool hasError);
