@@ -32,12 +32,12 @@ CardPainter::CardPainter(CardLook look)
 {
 }
 
-QRectF CardPainter::coverRect(const QRect &cell, Qt::LayoutDirection direction) const
+QRectF CardPainter::coverRect(const QRect &cell, Qt::LayoutDirection direction, int shift) const
 {
-    const int inset = m_look.inset;
-    const QSizeF size = m_look.cover.isEmpty() ? QSizeF(cell.width() - 2 * inset, cell.width() - 2 * inset) : QSizeF(m_look.cover);
+    const int inset = m_look.inset + shift;
+    const QSizeF size = m_look.cover.isEmpty() ? QSizeF(cell.width() - 2 * m_look.inset, cell.width() - 2 * m_look.inset) : QSizeF(m_look.cover);
     const double x = direction == Qt::RightToLeft ? cell.left() + cell.width() - inset - size.width() : cell.left() + inset;
-    return QRectF(QPointF(x, cell.top() + inset), size);
+    return QRectF(QPointF(x, cell.top() + m_look.inset), size);
 }
 
 QRect CardPainter::heartRect(const QRect &cell, Qt::LayoutDirection direction) const
@@ -78,21 +78,28 @@ void CardPainter::paint(QPainter &p, const RowPaintContext &c, const Card &card,
         p.setBrush(c.palette.rowHover);
         p.drawRoundedRect(QRectF(c.rect), look.cellHoverRadius, look.cellHoverRadius);
     }
-    const QRectF box = coverRect(c.rect, c.direction);
-    QPainterPath clip;
-    addShape(clip, box, look);
+    const QRectF box = coverRect(c.rect, c.direction, card.shift);
     p.save();
-    p.setClipPath(clip);
+    if (!look.precut) {
+        QPainterPath clip;
+        addShape(clip, box, look);
+        p.setClipPath(clip);
+    }
     if (!card.cover.isNull()) {
-        if (look.stretchCover)
+        if (look.stretchCover || look.precut)
             p.drawImage(box, card.cover);
         else
             fillCover(p, box, card.cover);
     } else if (look.paintFallback) {
         look.paintFallback(p, box, card, dpr);
     }
-    if (lit && look.coverHover.isValid())
+    if (lit && look.coverHover.isValid() && look.precut) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(look.coverHover);
+        p.drawRoundedRect(box, look.radius, look.radius);
+    } else if (lit && look.coverHover.isValid()) {
         p.fillRect(box, look.coverHover);
+    }
     if (card.mark != CardMark::none && look.paintMark)
         look.paintMark(p, box, card, c, dpr);
     p.restore();
@@ -115,15 +122,22 @@ void CardPainter::paint(QPainter &p, const RowPaintContext &c, const Card &card,
     double below = box.bottom();
     const auto drawLine = [&](const CardTextLine &line, const QString &text, bool title) {
         const QFont &font = line.themeFont ? (title ? c.style.titleFont : c.style.subtitleFont) : line.font;
-        const QFontMetrics metrics(font);
         const double top = line.fromCover >= 0 ? box.bottom() + line.fromCover : below + line.gap;
         const int width = int(box.width()) - line.trailingReserve;
         const double x = rtl && line.trailingReserve > 0 ? c.rect.right() - look.inset - width : box.left();
-        const QRectF rect(x, top, width, line.height > 0 ? line.height : metrics.height());
-        below = rect.bottom();
         QColor color = line.color.isValid() ? line.color : (title ? c.palette.primaryText : c.palette.secondaryText);
         if (card.mark != CardMark::none && line.markedColor.isValid())
             color = line.markedColor;
+        if (line.draw) {
+            const QRectF rect(x, top, width, line.height);
+            below = rect.bottom();
+            p.setPen(color);
+            line.draw(p, rect, text, rtl);
+            return;
+        }
+        const QFontMetrics metrics(font);
+        const QRectF rect(x, top, width, line.height > 0 ? line.height : metrics.height());
+        below = rect.bottom();
         const Qt::Alignment align = line.centred ? Qt::AlignHCenter : (Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft));
         const QString shown = line.elide ? metrics.elidedText(text, Qt::ElideRight, width) : text;
         p.setFont(font);

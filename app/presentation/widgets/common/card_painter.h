@@ -24,6 +24,8 @@ struct Card {
     bool outlined = false; // a thin border round the cover
     bool favorite = false;
     bool loading = false;  // still on its way: the places of the cover and the title
+    // How much further from the cell's leading edge the card stands (a column's own offset).
+    int shift = 0;
 };
 
 // One line of text under a card's cover, as wide as the cover.
@@ -42,6 +44,9 @@ struct CardTextLine {
     bool centred = false;
     bool clip = false;        // cut at its box (a text without an ellipsis stops at the card's edge)
     int flags = 0;            // further text flags
+    // Draws the text in its box in place of the painter's own drawing (lines kept shaped between
+    // frames); the pen is set, the text as the source gave it.
+    std::function<void(QPainter &, const QRectF &, const QString &, bool rtl)> draw;
 };
 
 // How a family of cards looks: the cover's box, shape and fallback, the lights and marks over it,
@@ -54,6 +59,9 @@ struct CardLook {
     double radius = 12;
     // The picture drawn stretched into the box (it comes at the box's size), else filled centred.
     bool stretchCover = false;
+    // The picture and the fallback come with their corners cut: nothing clips them, and the
+    // light under the pointer is drawn in the cover's shape.
+    bool precut = false;
     // A light over the cover under the pointer (within its shape), or the cell's rounded back.
     QColor coverHover;
     bool hoverOnFocus = false;
@@ -82,7 +90,7 @@ public:
     CardLook &look() { return m_look; }
 
     // The cover's box in a cell, and the heart's.
-    QRectF coverRect(const QRect &cell, Qt::LayoutDirection direction) const;
+    QRectF coverRect(const QRect &cell, Qt::LayoutDirection direction, int shift = 0) const;
     QRect heartRect(const QRect &cell, Qt::LayoutDirection direction) const;
     void paint(QPainter &painter, const RowPaintContext &context, const Card &card, qreal dpr) const;
 
@@ -103,6 +111,7 @@ public:
 
     const CardPainter &painter() const { return m_painter; }
     void setCellSize(const QSize &size) { m_painter.look().cell = size; }
+    void setCoverSize(const QSize &size) { m_painter.look().cover = size; }
     void setTaps(bool taps) { m_taps = taps; }
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option, const QModelIndex &index) override;
