@@ -79,10 +79,64 @@ void AppleMusicTextLines::draw(QPainter *painter, const QRectF &box, const QStri
     painter->drawStaticText(QPointF(x, y), line.shaped);
 }
 
-// Model
+// Models
+
+AppleMusicItemModel::AppleMusicItemModel(bool trimmed, QObject *parent)
+    : QAbstractListModel(parent)
+    , m_trimmed(trimmed)
+{
+}
+
+QImage AppleMusicItemModel::artwork(int row, const QSize &devicePixels) const
+{
+    if (row < 0 || row >= m_items.size())
+        return QImage();
+    const QString url = artworkUrlOf(m_items.at(row));
+    if (url.isEmpty())
+        return QImage();
+    CoverImageCache &cache = CoverImageCache::instance();
+    const QImage hit = cache.cached(CoverImageCache::Source::network, url, devicePixels);
+    if (!hit.isNull())
+        return hit;
+    const QString key = gridArtworkKey(url, devicePixels);
+    if (m_requested.contains(key))
+        return QImage();
+    m_requested.insert(key, true);
+    auto *self = const_cast<AppleMusicItemModel *>(this);
+    QPointer<AppleMusicItemModel> guard(self);
+    cache.request(CoverImageCache::Source::network, url, devicePixels, self, [guard, url](const QImage &image) {
+        if (!guard || image.isNull())
+            return;
+        for (int r = 0; r < guard->m_items.size(); ++r) {
+            if (guard->artworkUrlOf(guard->m_items[r]) == url)
+                Q_EMIT guard->dataChanged(guard->index(r), guard->index(r));
+        }
+    });
+    return QImage();
+}
+
+int AppleMusicItemModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_items.size()); }
+
+QVariant AppleMusicItemModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_items.size())
+        return QVariant();
+    const AppleMusicItem &item = m_items[index.row()];
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::AccessibleTextRole:
+        return item.title;
+    case Qt::ToolTipRole: {
+        const QString subtitle = m_trimmed ? item.subtitle.trimmed() : item.subtitle;
+        return subtitle.isEmpty() ? item.title : item.title + QStringLiteral(" — ") + subtitle;
+    }
+    default:
+        return QVariant();
+    }
+}
 
 AppleMusicGridModel::AppleMusicGridModel(QObject *parent)
-    : QAbstractListModel(parent)
+    : AppleMusicItemModel(true, parent)
 {
 }
 
@@ -100,34 +154,6 @@ void AppleMusicGridModel::appendItems(const QList<AppleMusicItem> &items)
     beginInsertRows(QModelIndex(), int(m_items.size()), int(m_items.size() + items.size() - 1));
     m_items.append(items);
     endInsertRows();
-}
-
-QImage AppleMusicGridModel::artwork(int row, const QSize &devicePixels) const
-{
-    if (row < 0 || row >= m_items.size())
-        return QImage();
-    const QString url = m_items.at(row).artworkUrl.trimmed();
-    if (url.isEmpty())
-        return QImage();
-    CoverImageCache &cache = CoverImageCache::instance();
-    const QImage hit = cache.cached(CoverImageCache::Source::network, url, devicePixels);
-    if (!hit.isNull())
-        return hit;
-    const QString key = gridArtworkKey(url, devicePixels);
-    if (m_requested.contains(key))
-        return QImage();
-    m_requested.insert(key, true);
-    auto *self = const_cast<AppleMusicGridModel *>(this);
-    QPointer<AppleMusicGridModel> guard(self);
-    cache.request(CoverImageCache::Source::network, url, devicePixels, self, [guard, url](const QImage &image) {
-        if (!guard || image.isNull())
-            return;
-        for (int r = 0; r < guard->m_items.size(); ++r) {
-            if (guard->m_items[r].artworkUrl.trimmed() == url)
-                Q_EMIT guard->dataChanged(guard->index(r), guard->index(r));
-        }
-    });
-    return QImage();
 }
 
 QImage AppleMusicGridModel::roundedArtwork(int row, const QSize &devicePixels, qreal radius) const
@@ -158,24 +184,6 @@ QImage AppleMusicGridModel::roundedArtwork(int row, const QSize &devicePixels, q
         m_rounded.clear();
     m_rounded.insert(key, rounded);
     return rounded;
-}
-
-int AppleMusicGridModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_items.size()); }
-
-QVariant AppleMusicGridModel::data(const QModelIndex &index, int role) const
-{
-    if (!index.isValid() || index.row() >= m_items.size())
-        return QVariant();
-    const AppleMusicItem &item = m_items[index.row()];
-    switch (role) {
-    case Qt::DisplayRole:
-    case Qt::AccessibleTextRole:
-        return item.title;
-    case Qt::ToolTipRole:
-        return item.subtitle.trimmed().isEmpty() ? item.title : item.title + QStringLiteral(" — ") + item.subtitle.trimmed();
-    default:
-        return QVariant();
-    }
 }
 
 // Cells

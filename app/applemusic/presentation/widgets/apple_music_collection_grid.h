@@ -37,8 +37,33 @@ private:
     QHash<QString, Line> m_lines;
 };
 
-// The items of a two-column grid; covers are asked for only when a cell is painted.
-class AppleMusicGridModel : public QAbstractListModel {
+// The items of a row or grid of cards. A cover is asked for only when a card is painted, and
+// one that arrives repaints the cards that show it.
+class AppleMusicItemModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    // trimmed: artwork addresses and subtitles are read without the blanks around them.
+    explicit AppleMusicItemModel(bool trimmed, QObject *parent = nullptr);
+
+    const QList<AppleMusicItem> &items() const { return m_items; }
+    const AppleMusicItem &itemAt(int row) const { return m_items.at(row); }
+    // The cover decoded at the size; a null image while it loads or when it cannot be had.
+    QImage artwork(int row, const QSize &devicePixels) const;
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+
+protected:
+    QString artworkUrlOf(const AppleMusicItem &item) const { return m_trimmed ? item.artworkUrl.trimmed() : item.artworkUrl; }
+    QList<AppleMusicItem> m_items;
+
+private:
+    bool m_trimmed;
+    mutable QHash<QString, bool> m_requested;
+};
+
+// The items of a two-column grid.
+class AppleMusicGridModel : public AppleMusicItemModel {
     Q_OBJECT
 public:
     explicit AppleMusicGridModel(QObject *parent = nullptr);
@@ -46,20 +71,10 @@ public:
     void setItems(const QList<AppleMusicItem> &items);
     // Adds rows at the end without resetting the view (a further page).
     void appendItems(const QList<AppleMusicItem> &items);
-    const QList<AppleMusicItem> &items() const { return m_items; }
-    const AppleMusicItem &itemAt(int row) const { return m_items.at(row); }
-
-    // The cover decoded at the size; a null image while it loads or when it cannot be had.
-    QImage artwork(int row, const QSize &devicePixels) const;
-    // The same with its corners rounded, made once per picture and size.
+    // The cover with its corners rounded, made once per picture and size.
     QImage roundedArtwork(int row, const QSize &devicePixels, qreal radius) const;
 
-    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
-    QVariant data(const QModelIndex &index, int role) const override;
-
 private:
-    QList<AppleMusicItem> m_items;
-    mutable QHash<QString, bool> m_requested;
     mutable QHash<QString, QImage> m_rounded;
 };
 

@@ -2,7 +2,6 @@
 
 #include "presentation/navigation/app_scope.h"
 #include "presentation/widgets/common/app_assets.h"
-#include "presentation/widgets/common/cover_image_cache.h"
 #include "presentation/widgets/common/focus_frame.h"
 #include "presentation/widgets/common/sideways_row.h"
 #include "presentation/widgets/common/ui_text.h"
@@ -39,8 +38,6 @@ QFont pixelFont(int pixels, QFont::Weight weight)
     return font;
 }
 
-QString artworkKey(const QString &url, const QSize &size) { return url + u'@' + QString::number(size.width()) + u'x' + QString::number(size.height()); }
-
 } // namespace
 
 // Scope
@@ -65,7 +62,7 @@ AppleMusicPlaybackScope *AppleMusicPlaybackScope::of(const QWidget *context) { r
 // Model
 
 AppleMusicCardModel::AppleMusicCardModel(QObject *parent)
-    : QAbstractListModel(parent)
+    : AppleMusicItemModel(false, parent)
 {
     m_spinnerTimer.setInterval(33);
     connect(&m_spinnerTimer, &QTimer::timeout, this, [this] {
@@ -135,50 +132,6 @@ AppleMusicVisualPlaybackState AppleMusicCardModel::visualState(int row) const
     if (row < 0 || row >= m_items.size())
         return AppleMusicVisualPlaybackState::idle;
     return stateFor(m_items[row], m_provider.data());
-}
-
-QImage AppleMusicCardModel::artwork(int row, const QSize &devicePixels) const
-{
-    const QString url = m_items.value(row).artworkUrl;
-    if (url.isEmpty())
-        return QImage();
-    CoverImageCache &cache = CoverImageCache::instance();
-    const QImage hit = cache.cached(CoverImageCache::Source::network, url, devicePixels);
-    if (!hit.isNull())
-        return hit;
-    const QString key = artworkKey(url, devicePixels);
-    if (m_requested.contains(key))
-        return QImage();
-    m_requested.insert(key, true);
-    auto *self = const_cast<AppleMusicCardModel *>(this);
-    QPointer<AppleMusicCardModel> guard(self);
-    cache.request(CoverImageCache::Source::network, url, devicePixels, self, [guard, url](const QImage &image) {
-        if (!guard || image.isNull())
-            return;
-        for (int r = 0; r < guard->m_items.size(); ++r) {
-            if (guard->m_items[r].artworkUrl == url)
-                Q_EMIT guard->dataChanged(guard->index(r), guard->index(r));
-        }
-    });
-    return QImage();
-}
-
-int AppleMusicCardModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_items.size()); }
-
-QVariant AppleMusicCardModel::data(const QModelIndex &index, int role) const
-{
-    if (!index.isValid() || index.row() >= m_items.size())
-        return QVariant();
-    const AppleMusicItem &item = m_items[index.row()];
-    switch (role) {
-    case Qt::DisplayRole:
-    case Qt::AccessibleTextRole:
-        return item.title;
-    case Qt::ToolTipRole:
-        return item.subtitle.isEmpty() ? item.title : item.title + QStringLiteral(" — ") + item.subtitle;
-    default:
-        return QVariant();
-    }
 }
 
 Qt::ItemFlags AppleMusicCardModel::flags(const QModelIndex &index) const

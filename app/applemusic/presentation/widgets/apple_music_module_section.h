@@ -2,6 +2,7 @@
 
 #include "applemusic/data/models/apple_music_item.h"
 #include "applemusic/presentation/providers/apple_music_playback_state_provider.h"
+#include "applemusic/presentation/widgets/apple_music_collection_grid.h"
 #include "applemusic/presentation/widgets/apple_music_style.h"
 
 #include <QtCore/QAbstractListModel>
@@ -40,23 +41,17 @@ private:
 
 // Cards of one row. Each card's look follows the item and, with a provider, the player's reports:
 // a report repaints only the cards of the songs it names.
-class AppleMusicCardModel : public QAbstractListModel {
+class AppleMusicCardModel : public AppleMusicItemModel {
     Q_OBJECT
 public:
     explicit AppleMusicCardModel(QObject *parent = nullptr);
 
     void setItems(const QList<AppleMusicItem> &items);
-    const QList<AppleMusicItem> &items() const { return m_items; }
-    const AppleMusicItem &itemAt(int row) const { return m_items.at(row); }
     void setPlaybackProvider(AppleMusicPlaybackStateProvider *provider);
     AppleMusicPlaybackStateProvider *playbackProvider() const { return m_provider; }
 
     AppleMusicVisualPlaybackState visualState(int row) const;
-    // The artwork decoded at the size, or a null image while it loads or when it cannot be shown.
-    QImage artwork(int row, const QSize &devicePixels) const;
 
-    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
-    QVariant data(const QModelIndex &index, int role) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
     // A record the player cannot play by its own fields.
@@ -68,11 +63,9 @@ private:
     void onPlaybackChanged(const QSet<QString> &songIds);
     void updateSpinnerTimer();
 
-    QList<AppleMusicItem> m_items;
     QPointer<AppleMusicPlaybackStateProvider> m_provider;
     QMetaObject::Connection m_providerConnection;
     QTimer m_spinnerTimer;
-    mutable QHash<QString, bool> m_requested;
 };
 
 // The cards of the module rows: artwork (or the seed gradient), badge, veil, title and subtitle.
