@@ -8,6 +8,8 @@
 
 #include <QtGui/QPainter>
 
+#include <memory>
+
 #include <QtTest/QtTest>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
@@ -197,7 +199,7 @@ private Q_SLOTS:
         AppleMusicItem item;
         item.type = type;
         item.typeLabel = label;
-        QCOMPARE(AppleMusicCardDelegate::resolveBadgeText(item), badge);
+        QCOMPARE(AppleMusicCards::resolveBadgeText(item), badge);
     }
 
     void dimmingWithAndWithoutProvider()
@@ -225,13 +227,13 @@ private Q_SLOTS:
     void seeds()
     {
         const AppleMusicStyle style = AppleMusicStyle::forTheme(AppTheme::white);
-        const auto first = AppleMusicCardDelegate::gradientColorsBySeed(QStringLiteral("pl.1"), style);
-        QCOMPARE(AppleMusicCardDelegate::gradientColorsBySeed(QStringLiteral("pl.1"), style), first);
+        const auto first = AppleMusicCards::gradientColorsBySeed(QStringLiteral("pl.1"), style);
+        QCOMPARE(AppleMusicCards::gradientColorsBySeed(QStringLiteral("pl.1"), style), first);
         AppleMusicItem noId;
         noId.title = QStringLiteral("Name");
-        QCOMPARE(AppleMusicCardDelegate::seedOf(noId), QStringLiteral("Name"));
+        QCOMPARE(AppleMusicCards::seedOf(noId), QStringLiteral("Name"));
         noId.id = QStringLiteral("id");
-        QCOMPARE(AppleMusicCardDelegate::seedOf(noId), QStringLiteral("id"));
+        QCOMPARE(AppleMusicCards::seedOf(noId), QStringLiteral("id"));
         bool inTable = false;
         for (const auto &pair : style.fallbackGradients)
             inTable = inTable || pair == first;
@@ -251,9 +253,11 @@ private Q_SLOTS:
         provider._handleMessage(report("preparing", "B", "am-2"));
         QCOMPARE(model.visualState(0), State::playing);
         QCOMPARE(model.visualState(1), State::preparing);
-        AppleMusicCardDelegate square(120, 120, false);
-        AppleMusicCardDelegate circle(120, 120, true);
-        const auto paint = [&](AppleMusicCardDelegate &delegate, int row) {
+        std::unique_ptr<CardDelegate> squareCards(AppleMusicCards::makeDelegate(120, 120, false));
+        std::unique_ptr<CardDelegate> circleCards(AppleMusicCards::makeDelegate(120, 120, true));
+        CardDelegate &square = *squareCards;
+        CardDelegate &circle = *circleCards;
+        const auto paint = [&](CardDelegate &delegate, int row) {
             QImage image(132, 184, QImage::Format_ARGB32_Premultiplied);
             image.fill(Qt::black);
             QPainter painter(&image);

@@ -145,20 +145,20 @@ private Q_SLOTS:
         QFETCH(int, width);
         QFETCH(int, side);
         AppleMusicGenresTab tab(nullptr);
-        tab.grid()->gridDelegate()->setAvailableWidth(width);
-        QCOMPARE(tab.grid()->gridDelegate()->cardSide(), side);
-        QCOMPARE(tab.grid()->gridDelegate()->cellHeight(), side + 28);
+        tab.grid()->gridCells()->setAvailableWidth(width);
+        QCOMPARE(tab.grid()->gridCells()->cardSide(), side);
+        QCOMPARE(tab.grid()->gridCells()->cellHeight(), side + 28);
         AppleMusicGenreCollectionPage page(QStringLiteral("1"), QStringLiteral("流行"));
-        page.grid()->gridDelegate()->setAvailableWidth(width);
-        QCOMPARE(page.grid()->gridDelegate()->cellHeight(), side + 52);
+        page.grid()->gridCells()->setAvailableWidth(width);
+        QCOMPARE(page.grid()->gridCells()->cellHeight(), side + 52);
     }
 
     // The palette repeats every six cards.
     void palette()
     {
-        QCOMPARE(AppleMusicGridDelegate::genrePalette(0), std::make_pair(QColor(73, 214, 255), QColor(139, 247, 170)));
-        QCOMPARE(AppleMusicGridDelegate::genrePalette(5), std::make_pair(QColor(59, 175, 255), QColor(23, 111, 158)));
-        QCOMPARE(AppleMusicGridDelegate::genrePalette(6), AppleMusicGridDelegate::genrePalette(0));
+        QCOMPARE(AppleMusicGridCells::genrePalette(0), std::make_pair(QColor(73, 214, 255), QColor(139, 247, 170)));
+        QCOMPARE(AppleMusicGridCells::genrePalette(5), std::make_pair(QColor(59, 175, 255), QColor(23, 111, 158)));
+        QCOMPARE(AppleMusicGridCells::genrePalette(6), AppleMusicGridCells::genrePalette(0));
     }
 
     // Seven genres fill two rows of four in the 720-px column; a failed load after a good one shows the inline error over
@@ -171,10 +171,10 @@ private Q_SLOTS:
         AppleMusicGenresTab *tab = co_await host<AppleMusicGenresTab>([provider] { return new AppleMusicGenresTab(provider); });
         co_await provider->loadAll();
         VH_CO_COMPARE(tab->grid()->gridModel()->rowCount(), 7);
-        VH_CO_COMPARE(tab->grid()->gridDelegate()->columns(), 4);
+        VH_CO_COMPARE(tab->grid()->gridCells()->columns(), 4);
         VH_CO_COMPARE(tab->grid()->rowsShown(), 2);
         VH_CO_VERIFY(!tab->inlineError()->isVisibleTo(tab));
-        VH_CO_VERIFY(tab->grid()->gridDelegate()->look().localizeTitle == false);
+        VH_CO_VERIFY(tab->grid()->gridCells()->look().localizeTitle == false);
 
         m_api->route(QStringLiteral("/v1/catalog/cn/genres"), [](const FakeAppleMusicApi::Request &) { return fx::rankingFailure(); });
         co_await provider->loadAll();

@@ -228,9 +228,9 @@ private Q_SLOTS:
         AppleMusicGridView *grid = page->grid();
         VH_CO_COMPARE(grid->gridModel()->rowCount(), 25);
         const QRect card = grid->cardRect(0);
-        const int nextRow = card.top() + grid->gridDelegate()->cellHeight() + AppleMusicGridDelegate::kRowGap;
+        const int nextRow = card.top() + grid->gridCells()->cellHeight() + AppleMusicGridCells::kRowGap;
         VH_CO_COMPARE(grid->indexAt(QPoint(card.center().x(), nextRow - 1)).row(), 0);
-        VH_CO_COMPARE(grid->indexAt(QPoint(card.center().x(), nextRow)).row(), grid->gridDelegate()->columns());
+        VH_CO_COMPARE(grid->indexAt(QPoint(card.center().x(), nextRow)).row(), grid->gridCells()->columns());
 
         // The page is held back until the spinner below the grid is shown and painted.
         m_state->delayMs = 2000;

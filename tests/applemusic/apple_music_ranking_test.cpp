@@ -511,8 +511,8 @@ private Q_SLOTS:
         QFETCH(int, width);
         QFETCH(int, side);
         QFETCH(int, columns);
-        QCOMPARE(AppleMusicGridDelegate::cardSideFor(width), side);
-        QCOMPARE(AppleMusicGridDelegate::columnsFor(width), columns);
+        QCOMPARE(AppleMusicGridCells::cardSideFor(width), side);
+        QCOMPARE(AppleMusicGridCells::columnsFor(width), columns);
         AppleMusicGridLook look;
         AppleMusicGridView grid(look);
         grid.setItems({typed(QStringLiteral("a1"), QStringLiteral("albums")), typed(QStringLiteral("a2"), QStringLiteral("albums")),
@@ -520,7 +520,7 @@ private Q_SLOTS:
         grid.resize(width, 10);
         grid.show();
         QVERIFY(QTest::qWaitForWindowExposed(&grid));
-        QCOMPARE(grid.gridDelegate()->cardSide(), side);
+        QCOMPARE(grid.gridCells()->cardSide(), side);
         const int rows = (3 + columns - 1) / columns;
         QCOMPARE(grid.height(), rows * (side + 48) + (rows - 1) * 16);
         // The second card starts a slot and a gap after the first one, a slot being the width
@@ -552,7 +552,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&reused));
         const QImage wide = gridShot(reused);
         reused.resize(200, 10);
-        QTRY_COMPARE(reused.gridDelegate()->cardSide(), 94);
+        QTRY_COMPARE(reused.gridCells()->cardSide(), 94);
         AppleMusicGridView fresh(look);
         fresh.setItems(cards());
         fresh.resize(200, 10);
@@ -609,9 +609,9 @@ private Q_SLOTS:
         AppleMusicItem album = typed(QStringLiteral("a1"), QStringLiteral("albums"));
         album.typeLabel = QStringLiteral("专辑");
         album.subtitle = QStringLiteral("  ");
-        QCOMPARE(AppleMusicGridDelegate::secondLine(album), QStringLiteral("专辑"));
+        QCOMPARE(AppleMusicGridCells::secondLine(album), QStringLiteral("专辑"));
         album.subtitle = QStringLiteral(" Artist ");
-        QCOMPARE(AppleMusicGridDelegate::secondLine(album), QStringLiteral("Artist"));
+        QCOMPARE(AppleMusicGridCells::secondLine(album), QStringLiteral("Artist"));
     }
 
     // The numbered list: a row plays its song on the player; its more button opens the sheet

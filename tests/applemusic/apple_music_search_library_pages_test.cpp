@@ -496,7 +496,7 @@ private Q_SLOTS:
         VH_CO_COMPARE(page->items().size(), 25);
         for (const AppleMusicItem &shown : page->items())
             VH_CO_VERIFY(!shown.id.trimmed().isEmpty());
-        VH_CO_COMPARE(page->grid()->gridDelegate()->cardSide(), 140);
+        VH_CO_COMPARE(page->grid()->gridCells()->cardSide(), 140);
         VH_CO_COMPARE(page->grid()->cardRect(0).left(), 0);
 
         page->_handleItemTap(item(QStringLiteral("i.9"), QStringLiteral("library-songs"), QStringLiteral("Song")));

@@ -1,4 +1,5 @@
 #include "presentation/widgets/common/chart_raster.h"
+#include "support/test_registry.h"
 #include "support/test_support.h"
 
 #include <QtGui/QImage>

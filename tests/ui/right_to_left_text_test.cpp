@@ -12,6 +12,8 @@
 #include <QtTest/QtTest>
 #include <QtWidgets/QStyleOptionViewItem>
 
+#include <memory>
+
 namespace {
 
 QString txt(const char *s) { return QString::fromUtf8(s); }
@@ -103,7 +105,8 @@ private Q_SLOTS:
         card.subtitle = txt("Mira");
         model.setCards({card});
         for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
-            NetEaseCardDelegate delegate(NetEaseCardStrip::Kind::album);
+            std::unique_ptr<CardDelegate> cards(NetEaseCardStrip::makeDelegate(NetEaseCardStrip::Kind::album));
+            CardDelegate &delegate = *cards;
             QStyleOptionViewItem option;
             const QSize size = delegate.sizeHint(option, model.index(0));
             QImage image(size, QImage::Format_ARGB32_Premultiplied);

@@ -79,10 +79,64 @@ void AppleMusicTextLines::draw(QPainter *painter, const QRectF &box, const QStri
     painter->drawStaticText(QPointF(x, y), line.shaped);
 }
 
-// Model
+// Models
+
+AppleMusicItemModel::AppleMusicItemModel(bool trimmed, QObject *parent)
+    : QAbstractListModel(parent)
+    , m_trimmed(trimmed)
+{
+}
+
+QImage AppleMusicItemModel::artwork(int row, const QSize &devicePixels) const
+{
+    if (row < 0 || row >= m_items.size())
+        return QImage();
+    const QString url = artworkUrlOf(m_items.at(row));
+    if (url.isEmpty())
+        return QImage();
+    CoverImageCache &cache = CoverImageCache::instance();
+    const QImage hit = cache.cached(CoverImageCache::Source::network, url, devicePixels);
+    if (!hit.isNull())
+        return hit;
+    const QString key = gridArtworkKey(url, devicePixels);
+    if (m_requested.contains(key))
+        return QImage();
+    m_requested.insert(key, true);
+    auto *self = const_cast<AppleMusicItemModel *>(this);
+    QPointer<AppleMusicItemModel> guard(self);
+    cache.request(CoverImageCache::Source::network, url, devicePixels, self, [guard, url](const QImage &image) {
+        if (!guard || image.isNull())
+            return;
+        for (int r = 0; r < guard->m_items.size(); ++r) {
+            if (guard->artworkUrlOf(guard->m_items[r]) == url)
+                Q_EMIT guard->dataChanged(guard->index(r), guard->index(r));
+        }
+    });
+    return QImage();
+}
+
+int AppleMusicItemModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_items.size()); }
+
+QVariant AppleMusicItemModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_items.size())
+        return QVariant();
+    const AppleMusicItem &item = m_items[index.row()];
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::AccessibleTextRole:
+        return item.title;
+    case Qt::ToolTipRole: {
+        const QString subtitle = m_trimmed ? item.subtitle.trimmed() : item.subtitle;
+        return subtitle.isEmpty() ? item.title : item.title + QStringLiteral(" — ") + subtitle;
+    }
+    default:
+        return QVariant();
+    }
+}
 
 AppleMusicGridModel::AppleMusicGridModel(QObject *parent)
-    : QAbstractListModel(parent)
+    : AppleMusicItemModel(true, parent)
 {
 }
 
@@ -100,34 +154,6 @@ void AppleMusicGridModel::appendItems(const QList<AppleMusicItem> &items)
     beginInsertRows(QModelIndex(), int(m_items.size()), int(m_items.size() + items.size() - 1));
     m_items.append(items);
     endInsertRows();
-}
-
-QImage AppleMusicGridModel::artwork(int row, const QSize &devicePixels) const
-{
-    if (row < 0 || row >= m_items.size())
-        return QImage();
-    const QString url = m_items.at(row).artworkUrl.trimmed();
-    if (url.isEmpty())
-        return QImage();
-    CoverImageCache &cache = CoverImageCache::instance();
-    const QImage hit = cache.cached(CoverImageCache::Source::network, url, devicePixels);
-    if (!hit.isNull())
-        return hit;
-    const QString key = gridArtworkKey(url, devicePixels);
-    if (m_requested.contains(key))
-        return QImage();
-    m_requested.insert(key, true);
-    auto *self = const_cast<AppleMusicGridModel *>(this);
-    QPointer<AppleMusicGridModel> guard(self);
-    cache.request(CoverImageCache::Source::network, url, devicePixels, self, [guard, url](const QImage &image) {
-        if (!guard || image.isNull())
-            return;
-        for (int r = 0; r < guard->m_items.size(); ++r) {
-            if (guard->m_items[r].artworkUrl.trimmed() == url)
-                Q_EMIT guard->dataChanged(guard->index(r), guard->index(r));
-        }
-    });
-    return QImage();
 }
 
 QImage AppleMusicGridModel::roundedArtwork(int row, const QSize &devicePixels, qreal radius) const
@@ -160,60 +186,66 @@ QImage AppleMusicGridModel::roundedArtwork(int row, const QSize &devicePixels, q
     return rounded;
 }
 
-int AppleMusicGridModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_items.size()); }
+// Cells
 
-QVariant AppleMusicGridModel::data(const QModelIndex &index, int role) const
-{
-    if (!index.isValid() || index.row() >= m_items.size())
-        return QVariant();
-    const AppleMusicItem &item = m_items[index.row()];
-    switch (role) {
-    case Qt::DisplayRole:
-    case Qt::AccessibleTextRole:
-        return item.title;
-    case Qt::ToolTipRole:
-        return item.subtitle.trimmed().isEmpty() ? item.title : item.title + QStringLiteral(" — ") + item.subtitle.trimmed();
-    default:
-        return QVariant();
-    }
-}
-
-// Delegate
-
-AppleMusicGridDelegate::AppleMusicGridDelegate(AppleMusicGridLook look, QObject *parent)
-    : PaintedListDelegate(parent)
+AppleMusicGridCells::AppleMusicGridCells(AppleMusicGridLook look, QObject *parent)
+    : QObject(parent)
     , m_look(look)
 {
     connect(&ActiveLocale::instance(), &ActiveLocale::changed, this, [this] { m_textsStale = true; });
+    const AppleMusicStyle &s = gridStyle();
+    CardLook card;
+    card.radius = 14;
+    card.precut = true;
+    card.coverHover = s.cardHover;
+    card.focusRing = s.focusRing;
+    card.paintFallback = [this](QPainter &painter, const QRectF &box, const Card &shown, qreal dpr) {
+        painter.drawImage(box, fallbackCard(shown.key.toInt(), dpr));
+    };
+    card.title.color = s.primaryText;
+    card.title.height = m_look.subtitleLine ? 22 : 20;
+    card.title.draw = [this](QPainter &painter, const QRectF &box, const QString &text, bool rtl) {
+        m_titleLines.draw(&painter, box, text, m_titleFont, rtl);
+    };
+    card.subtitle.color = s.secondaryText;
+    card.subtitle.gap = 4;
+    card.subtitle.height = 18;
+    card.subtitle.draw = [this](QPainter &painter, const QRectF &box, const QString &text, bool rtl) {
+        m_secondLines.draw(&painter, box, text, m_secondFont, rtl);
+    };
+    m_delegate = new CardDelegate(std::move(card),
+                                  [this](const QModelIndex &index, const QSizeF &, qreal dpr, const RowPaintContext &) { return cardAt(index, dpr); },
+                                  this);
+    setAvailableWidth(0);
 }
 
-int AppleMusicGridDelegate::columnsFor(int availableWidth) { return qMax(2, (availableWidth + kColumnGap) / (kMaxSide + kColumnGap)); }
+int AppleMusicGridCells::columnsFor(int availableWidth) { return qMax(2, (availableWidth + kColumnGap) / (kMaxSide + kColumnGap)); }
 
-int AppleMusicGridDelegate::cardSideFor(int availableWidth)
+int AppleMusicGridCells::cardSideFor(int availableWidth)
 {
     const int n = columnsFor(availableWidth);
     return qMax(1, qMin((availableWidth - kColumnGap * (n - 1)) / n, kMaxSide));
 }
 
-std::pair<QColor, QColor> AppleMusicGridDelegate::genrePalette(int index)
+std::pair<QColor, QColor> AppleMusicGridCells::genrePalette(int index)
 {
     const int *c = kGenrePalette[((index % 6) + 6) % 6];
     return {QColor(c[0], c[1], c[2]), QColor(c[3], c[4], c[5])};
 }
 
-QString AppleMusicGridDelegate::secondLine(const AppleMusicItem &item)
+QString AppleMusicGridCells::secondLine(const AppleMusicItem &item)
 {
     const QString subtitle = item.subtitle.trimmed();
     return subtitle.isEmpty() ? item.typeLabel : subtitle;
 }
 
-int AppleMusicGridDelegate::columnWidth() const
+int AppleMusicGridCells::columnWidth() const
 {
     // The cells must stay inside the width, whose last pixel counts as its end.
     return qMax(1, (m_width - 1) / columns());
 }
 
-int AppleMusicGridDelegate::columnOffset(int column) const
+int AppleMusicGridCells::columnOffset(int column) const
 {
     // Column c starts c slots and c gaps in, a slot being the width less the gaps over the columns.
     const int n = columns();
@@ -221,18 +253,15 @@ int AppleMusicGridDelegate::columnOffset(int column) const
     return column * (slot + kColumnGap) - column * columnWidth();
 }
 
-void AppleMusicGridDelegate::setAvailableWidth(int width)
+void AppleMusicGridCells::setAvailableWidth(int width)
 {
     m_width = width;
     m_side = cardSideFor(width);
+    m_delegate->setCoverSize(QSize(m_side, m_side));
+    m_delegate->setCellSize(QSize(columnWidth(), cellHeight()));
 }
 
-QSize AppleMusicGridDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const
-{
-    return QSize(columnWidth(), cellHeight());
-}
-
-QString AppleMusicGridDelegate::shownText(const QString &text) const
+QString AppleMusicGridCells::shownText(const QString &text) const
 {
     // Catalogue texts pass through the hard-coded translation once per language, not per frame.
     if (m_textsStale) {
@@ -251,7 +280,7 @@ QString AppleMusicGridDelegate::shownText(const QString &text) const
     return shown;
 }
 
-QImage AppleMusicGridDelegate::fallbackCard(int row, qreal dpr) const
+QImage AppleMusicGridCells::fallbackCard(int row, qreal dpr) const
 {
     // A card without its cover (yet): a gradient with rounded corners, the dark one with a note.
     // Drawn once per look and size, so a page of cards waiting for their covers only copies it.
@@ -290,7 +319,7 @@ QImage AppleMusicGridDelegate::fallbackCard(int row, qreal dpr) const
     return card;
 }
 
-void AppleMusicGridDelegate::updateFonts() const
+void AppleMusicGridCells::updateFonts() const
 {
     // The fonts follow the application's.
     const QFont base = QGuiApplication::font();
@@ -301,47 +330,21 @@ void AppleMusicGridDelegate::updateFonts() const
     m_secondFont = gridFont(14, QFont::Normal);
 }
 
-void AppleMusicGridDelegate::paintRow(QPainter &painter, const RowPaintContext &c, const QModelIndex &index) const
+std::optional<Card> AppleMusicGridCells::cardAt(const QModelIndex &index, qreal dpr) const
 {
     const auto *model = qobject_cast<const AppleMusicGridModel *>(index.model());
     if (!model)
-        return;
+        return std::nullopt;
     const AppleMusicItem &item = model->itemAt(index.row());
-    const AppleMusicStyle &s = gridStyle();
-    const bool rtl = c.direction == Qt::RightToLeft;
-    const int offset = columnOffset(index.row() % columns());
-    const QRect cell = c.rect;
-    const int x = rtl ? cell.right() + 1 - offset - m_side : cell.left() + offset;
-    const QRectF box(x, cell.top(), m_side, m_side);
-    const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    const QImage image = model->roundedArtwork(index.row(), (QSizeF(m_side, m_side) * dpr).toSize(), 14 * dpr);
-    painter.save();
-    painter.setPen(Qt::NoPen);
-    painter.drawImage(box, image.isNull() ? fallbackCard(index.row(), dpr) : image);
-    if (c.hovered) {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(s.cardHover);
-        painter.drawRoundedRect(box, 14, 14);
-    }
-    painter.restore();
-    if (c.focused) {
-        painter.setPen(QPen(s.focusRing, 2));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(box.adjusted(1, 1, -1, -1), 14, 14);
-    }
-
     updateFonts();
-    const int titleHeight = m_look.subtitleLine ? 22 : 20;
-    const QRectF titleRect(x, box.bottom() + 8, m_side, titleHeight);
-    painter.setPen(s.primaryText);
-    m_titleLines.draw(&painter, titleRect, m_look.localizeTitle ? shownText(item.title) : item.title, m_titleFont, rtl);
-    if (m_look.subtitleLine) {
-        const QRectF subRect(x, titleRect.bottom() + 4, m_side, 18);
-        painter.setPen(s.secondaryText);
-        m_secondLines.draw(&painter, subRect, shownText(secondLine(item)), m_secondFont, rtl);
-    }
+    Card card;
+    card.shift = columnOffset(index.row() % columns());
+    card.cover = model->roundedArtwork(index.row(), (QSizeF(m_side, m_side) * dpr).toSize(), 14 * dpr);
+    card.key = QString::number(index.row());
+    card.title = m_look.localizeTitle ? shownText(item.title) : item.title;
+    if (m_look.subtitleLine)
+        card.subtitle = shownText(secondLine(item));
+    return card;
 }
 
 // View
@@ -349,7 +352,7 @@ void AppleMusicGridDelegate::paintRow(QPainter &painter, const RowPaintContext &
 AppleMusicGridView::AppleMusicGridView(AppleMusicGridLook look, QWidget *parent)
     : QListView(parent)
     , m_model(new AppleMusicGridModel(this))
-    , m_delegate(new AppleMusicGridDelegate(look, this))
+    , m_cells(new AppleMusicGridCells(look, this))
 {
     setViewMode(QListView::ListMode);
     setFlow(QListView::LeftToRight);
@@ -377,7 +380,7 @@ AppleMusicGridView::AppleMusicGridView(AppleMusicGridLook look, QWidget *parent)
     viewport()->setAttribute(Qt::WA_StaticContents);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setModel(m_model);
-    setItemDelegate(m_delegate);
+    setItemDelegate(m_cells->delegate());
     connect(this, &QListView::clicked, this, [this](const QModelIndex &index) {
         if (index.isValid())
             Q_EMIT itemActivated(m_model->itemAt(index.row()));
@@ -424,15 +427,15 @@ void AppleMusicGridView::doItemsLayout()
 
 int AppleMusicGridView::rowsShown() const
 {
-    const int n = m_delegate->columns();
+    const int n = m_cells->columns();
     return int((m_model->items().size() + n - 1) / n);
 }
 
 QRect AppleMusicGridView::cardRect(int row) const
 {
     const QRect cell = visualRect(m_model->index(row));
-    const int side = m_delegate->cardSide();
-    const int offset = m_delegate->columnOffset(row % m_delegate->columns());
+    const int side = m_cells->cardSide();
+    const int offset = m_cells->columnOffset(row % m_cells->columns());
     const int x = isRightToLeft() ? cell.right() + 1 - offset - side : cell.left() + offset;
     return QRect(x, cell.top(), side, side);
 }
@@ -441,13 +444,13 @@ QModelIndex AppleMusicGridView::indexAt(const QPoint &point) const
 {
     // The gap below a card's text belongs to that card, for the pointer as for a click.
     const QModelIndex hit = QListView::indexAt(point);
-    return hit.isValid() ? hit : QListView::indexAt(point - QPoint(0, AppleMusicGridDelegate::kRowGap));
+    return hit.isValid() ? hit : QListView::indexAt(point - QPoint(0, AppleMusicGridCells::kRowGap));
 }
 
 QSize AppleMusicGridView::sizeHint() const
 {
     const int rows = rowsShown();
-    const int height = rows == 0 ? 0 : rows * (m_delegate->cellHeight() + AppleMusicGridDelegate::kRowGap) - AppleMusicGridDelegate::kRowGap;
+    const int height = rows == 0 ? 0 : rows * (m_cells->cellHeight() + AppleMusicGridCells::kRowGap) - AppleMusicGridCells::kRowGap;
     return QSize(QListView::sizeHint().width(), height);
 }
 
@@ -462,9 +465,9 @@ void AppleMusicGridView::resizeEvent(QResizeEvent *event)
     const int width = event->size().width();
     if (width != event->oldSize().width()) {
         m_appendedFrom = -1;
-        m_delegate->setAvailableWidth(width);
+        m_cells->setAvailableWidth(width);
         // A card's cell ends with its text; the gap to the next row lies between the cells.
-        setGridSize(QSize(m_delegate->columnWidth(), m_delegate->cellHeight() + AppleMusicGridDelegate::kRowGap));
+        setGridSize(QSize(m_cells->columnWidth(), m_cells->cellHeight() + AppleMusicGridCells::kRowGap));
         fitHeight();
         scheduleDelayedItemsLayout();
     }

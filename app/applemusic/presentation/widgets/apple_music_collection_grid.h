@@ -10,8 +10,9 @@
 #include <QtGui/QImage>
 #include <QtGui/QStaticText>
 #include <QtWidgets/QListView>
-#include "presentation/widgets/common/painted_list_delegate.h"
+#include "presentation/widgets/common/card_painter.h"
 
+#include <optional>
 #include <utility>
 
 class QPainter;
@@ -36,8 +37,33 @@ private:
     QHash<QString, Line> m_lines;
 };
 
-// The items of a two-column grid; covers are asked for only when a cell is painted.
-class AppleMusicGridModel : public QAbstractListModel {
+// The items of a row or grid of cards. A cover is asked for only when a card is painted, and
+// one that arrives repaints the cards that show it.
+class AppleMusicItemModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    // trimmed: artwork addresses and subtitles are read without the blanks around them.
+    explicit AppleMusicItemModel(bool trimmed, QObject *parent = nullptr);
+
+    const QList<AppleMusicItem> &items() const { return m_items; }
+    const AppleMusicItem &itemAt(int row) const { return m_items.at(row); }
+    // The cover decoded at the size; a null image while it loads or when it cannot be had.
+    QImage artwork(int row, const QSize &devicePixels) const;
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+
+protected:
+    QString artworkUrlOf(const AppleMusicItem &item) const { return m_trimmed ? item.artworkUrl.trimmed() : item.artworkUrl; }
+    QList<AppleMusicItem> m_items;
+
+private:
+    bool m_trimmed;
+    mutable QHash<QString, bool> m_requested;
+};
+
+// The items of a two-column grid.
+class AppleMusicGridModel : public AppleMusicItemModel {
     Q_OBJECT
 public:
     explicit AppleMusicGridModel(QObject *parent = nullptr);
@@ -45,20 +71,10 @@ public:
     void setItems(const QList<AppleMusicItem> &items);
     // Adds rows at the end without resetting the view (a further page).
     void appendItems(const QList<AppleMusicItem> &items);
-    const QList<AppleMusicItem> &items() const { return m_items; }
-    const AppleMusicItem &itemAt(int row) const { return m_items.at(row); }
-
-    // The cover decoded at the size; a null image while it loads or when it cannot be had.
-    QImage artwork(int row, const QSize &devicePixels) const;
-    // The same with its corners rounded, made once per picture and size.
+    // The cover with its corners rounded, made once per picture and size.
     QImage roundedArtwork(int row, const QSize &devicePixels, qreal radius) const;
 
-    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
-    QVariant data(const QModelIndex &index, int role) const override;
-
 private:
-    QList<AppleMusicItem> m_items;
-    mutable QHash<QString, bool> m_requested;
     mutable QHash<QString, QImage> m_rounded;
 };
 
@@ -71,12 +87,15 @@ struct AppleMusicGridLook {
     Fallback fallback = Fallback::darkNote;
 };
 
-// Paints one card of the grid: the square artwork (or its fallback), the title and the second line.
-class AppleMusicGridDelegate : public PaintedListDelegate {
+// The cells of a grid: the columns a width holds, the cards' side and each column's offset, the
+// texts kept translated and shaped between frames, and the fallback cards; its delegate paints
+// each card from them: the square artwork (or its fallback), the title and the second line.
+class AppleMusicGridCells : public QObject {
     Q_OBJECT
 public:
-    AppleMusicGridDelegate(AppleMusicGridLook look, QObject *parent = nullptr);
+    explicit AppleMusicGridCells(AppleMusicGridLook look, QObject *parent = nullptr);
 
+    CardDelegate *delegate() const { return m_delegate; }
     void setAvailableWidth(int width);
     int cardSide() const { return m_side; }
     int cellHeight() const { return m_side + m_look.textBlock; }
@@ -88,8 +107,6 @@ public:
     int columnWidth() const;
     int columnOffset(int column) const;
     const AppleMusicGridLook &look() const { return m_look; }
-
-    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
     static constexpr int kColumnGap = 12;
     static constexpr int kRowGap = 16;
@@ -103,14 +120,13 @@ public:
     // The second line: the trimmed subtitle, else the type label.
     static QString secondLine(const AppleMusicItem &item);
 
-protected:
-    void paintRow(QPainter &painter, const RowPaintContext &context, const QModelIndex &index) const override;
-
 private:
+    std::optional<Card> cardAt(const QModelIndex &index, qreal dpr) const;
     QString shownText(const QString &text) const;
     void updateFonts() const;
     QImage fallbackCard(int row, qreal dpr) const;
     AppleMusicGridLook m_look;
+    CardDelegate *m_delegate;
     mutable QHash<QString, QString> m_texts;
     mutable bool m_textsStale = true; // the language changed since the texts were kept
     mutable AppleMusicTextLines m_titleLines;
@@ -133,7 +149,7 @@ public:
     AppleMusicGridView(AppleMusicGridLook look, QWidget *parent = nullptr);
 
     AppleMusicGridModel *gridModel() const { return m_model; }
-    AppleMusicGridDelegate *gridDelegate() const { return m_delegate; }
+    AppleMusicGridCells *gridCells() const { return m_cells; }
     void setItems(const QList<AppleMusicItem> &items);
     void appendItems(const QList<AppleMusicItem> &items);
     int rowsShown() const;
@@ -156,7 +172,7 @@ protected:
 private:
     void fitHeight();
     AppleMusicGridModel *m_model;
-    AppleMusicGridDelegate *m_delegate;
+    AppleMusicGridCells *m_cells;
     // The first row of the pages added since the last layout, or -1 when the layout must paint
     // everything (a reset, a new width).
     int m_appendedFrom = -1;

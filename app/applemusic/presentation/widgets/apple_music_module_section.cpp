@@ -2,7 +2,6 @@
 
 #include "presentation/navigation/app_scope.h"
 #include "presentation/widgets/common/app_assets.h"
-#include "presentation/widgets/common/cover_image_cache.h"
 #include "presentation/widgets/common/focus_frame.h"
 #include "presentation/widgets/common/sideways_row.h"
 #include "presentation/widgets/common/ui_text.h"
@@ -21,6 +20,7 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -37,8 +37,6 @@ QFont pixelFont(int pixels, QFont::Weight weight)
     font.setWeight(weight);
     return font;
 }
-
-QString artworkKey(const QString &url, const QSize &size) { return url + u'@' + QString::number(size.width()) + u'x' + QString::number(size.height()); }
 
 } // namespace
 
@@ -64,7 +62,7 @@ AppleMusicPlaybackScope *AppleMusicPlaybackScope::of(const QWidget *context) { r
 // Model
 
 AppleMusicCardModel::AppleMusicCardModel(QObject *parent)
-    : QAbstractListModel(parent)
+    : AppleMusicItemModel(false, parent)
 {
     m_spinnerTimer.setInterval(33);
     connect(&m_spinnerTimer, &QTimer::timeout, this, [this] {
@@ -136,50 +134,6 @@ AppleMusicVisualPlaybackState AppleMusicCardModel::visualState(int row) const
     return stateFor(m_items[row], m_provider.data());
 }
 
-QImage AppleMusicCardModel::artwork(int row, const QSize &devicePixels) const
-{
-    const QString url = m_items.value(row).artworkUrl;
-    if (url.isEmpty())
-        return QImage();
-    CoverImageCache &cache = CoverImageCache::instance();
-    const QImage hit = cache.cached(CoverImageCache::Source::network, url, devicePixels);
-    if (!hit.isNull())
-        return hit;
-    const QString key = artworkKey(url, devicePixels);
-    if (m_requested.contains(key))
-        return QImage();
-    m_requested.insert(key, true);
-    auto *self = const_cast<AppleMusicCardModel *>(this);
-    QPointer<AppleMusicCardModel> guard(self);
-    cache.request(CoverImageCache::Source::network, url, devicePixels, self, [guard, url](const QImage &image) {
-        if (!guard || image.isNull())
-            return;
-        for (int r = 0; r < guard->m_items.size(); ++r) {
-            if (guard->m_items[r].artworkUrl == url)
-                Q_EMIT guard->dataChanged(guard->index(r), guard->index(r));
-        }
-    });
-    return QImage();
-}
-
-int AppleMusicCardModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_items.size()); }
-
-QVariant AppleMusicCardModel::data(const QModelIndex &index, int role) const
-{
-    if (!index.isValid() || index.row() >= m_items.size())
-        return QVariant();
-    const AppleMusicItem &item = m_items[index.row()];
-    switch (role) {
-    case Qt::DisplayRole:
-    case Qt::AccessibleTextRole:
-        return item.title;
-    case Qt::ToolTipRole:
-        return item.subtitle.isEmpty() ? item.title : item.title + QStringLiteral(" — ") + item.subtitle;
-    default:
-        return QVariant();
-    }
-}
-
 Qt::ItemFlags AppleMusicCardModel::flags(const QModelIndex &index) const
 {
     if (!index.isValid())
@@ -192,21 +146,7 @@ Qt::ItemFlags AppleMusicCardModel::flags(const QModelIndex &index) const
 
 // Delegate
 
-AppleMusicCardDelegate::AppleMusicCardDelegate(int cardWidth, int cardHeight, bool circular, QObject *parent)
-    : PaintedListDelegate(parent)
-    , m_width(cardWidth)
-    , m_height(cardHeight)
-    , m_circular(circular)
-{
-    m_clock.start();
-}
-
-QSize AppleMusicCardDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const
-{
-    return QSize(m_width + kGap, m_height + kTextBlock);
-}
-
-QString AppleMusicCardDelegate::resolveBadgeText(const AppleMusicItem &item)
+QString AppleMusicCards::resolveBadgeText(const AppleMusicItem &item)
 {
     const QString label = item.typeLabel.trimmed();
     if (!label.isEmpty())
@@ -214,77 +154,61 @@ QString AppleMusicCardDelegate::resolveBadgeText(const AppleMusicItem &item)
     return AppleMusicItem::typeLabelOf(item.type.toLower());
 }
 
-QString AppleMusicCardDelegate::seedOf(const AppleMusicItem &item) { return item.id.isEmpty() ? item.title : item.id; }
+QString AppleMusicCards::seedOf(const AppleMusicItem &item) { return item.id.isEmpty() ? item.title : item.id; }
 
-std::pair<QColor, QColor> AppleMusicCardDelegate::gradientColorsBySeed(const QString &seed, const AppleMusicStyle &s)
+std::pair<QColor, QColor> AppleMusicCards::gradientColorsBySeed(const QString &seed, const AppleMusicStyle &s)
 {
     // A fixed seed keeps the hash the same for the same text in every run.
     const size_t hash = qHash(seed, size_t(0));
     return s.fallbackGradients[hash % s.fallbackGradients.size()];
 }
 
-void AppleMusicCardDelegate::paintRow(QPainter &painter, const RowPaintContext &c, const QModelIndex &index) const
+CardDelegate *AppleMusicCards::makeDelegate(int cardWidth, int cardHeight, bool circular, QObject *parent)
 {
-    const auto *model = qobject_cast<const AppleMusicCardModel *>(index.model());
-    if (!model)
-        return;
-    const AppleMusicItem &item = model->itemAt(index.row());
-    const AppleMusicVisualPlaybackState state = model->visualState(index.row());
     const AppleMusicStyle &s = appleStyle();
-    const bool rtl = c.direction == Qt::RightToLeft;
-    const QRect cell = c.rect;
-    const int x = rtl ? cell.right() + 1 - m_width : cell.left();
-    const QRectF box(x, cell.top(), m_width, m_height);
-    const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    if (state == AppleMusicVisualPlaybackState::unplayable)
-        painter.setOpacity(0.42);
-
-    QPainterPath clip;
-    if (m_circular)
-        clip.addEllipse(box);
-    else
-        clip.addRoundedRect(box, 14, 14);
-    painter.save();
-    painter.setClipPath(clip);
-    const QImage image = model->artwork(index.row(), (QSizeF(m_width, m_height) * dpr).toSize());
-    if (!image.isNull()) {
-        painter.drawImage(box, image);
-    } else {
-        const auto [first, second] = gradientColorsBySeed(seedOf(item), s);
+    CardLook look;
+    look.cell = QSize(cardWidth + kGap, cardHeight + kTextBlock);
+    look.cover = QSize(cardWidth, cardHeight);
+    look.circle = circular;
+    look.radius = 14;
+    look.stretchCover = true;
+    look.coverHover = s.cardHover;
+    look.focusRing = s.focusRing;
+    look.paintFallback = [](QPainter &painter, const QRectF &box, const Card &card, qreal dpr) {
+        const AppleMusicStyle &s = appleStyle();
+        const auto [first, second] = gradientColorsBySeed(card.key, s);
         QLinearGradient gradient(box.topLeft(), box.bottomRight());
         gradient.setColorAt(0, first);
         gradient.setColorAt(1, second);
         painter.fillRect(box, gradient);
         const QRectF note(box.center() - QPointF(17, 17), QSizeF(34, 34));
         painter.drawPixmap(note.toRect(),
-                            AppAssets::pixmap(QStringLiteral("assets/images/applemusic/music_note.svg"), QSize(34, 34), dpr, s.fallbackNote));
-    }
-    const bool active = state != AppleMusicVisualPlaybackState::unplayable;
-    if (active && c.hovered)
-        painter.fillRect(box, s.cardHover);
-    if (state == AppleMusicVisualPlaybackState::preparing || state == AppleMusicVisualPlaybackState::playing) {
+                           AppAssets::pixmap(QStringLiteral("assets/images/applemusic/music_note.svg"), QSize(34, 34), dpr, s.fallbackNote));
+    };
+    auto clock = std::make_shared<QElapsedTimer>();
+    clock->start();
+    look.paintMark = [clock](QPainter &painter, const QRectF &box, const Card &card, const RowPaintContext &, qreal dpr) {
+        const AppleMusicStyle &s = appleStyle();
         painter.fillRect(box, s.veil);
-        if (state == AppleMusicVisualPlaybackState::preparing) {
-            const double angle = std::fmod(double(m_clock.elapsed()) * 0.36, 360.0);
+        if (card.mark == CardMark::busy) {
+            const double angle = std::fmod(double(clock->elapsed()) * 0.36, 360.0);
             AppleMusicSpinner::paintArc(painter, QRectF(box.center() - QPointF(12, 12), QSizeF(24, 24)), angle, s.veilMark, 2.5);
         } else {
             const QRectF mark(box.center() - QPointF(14, 14), QSizeF(28, 28));
             painter.drawPixmap(mark.toRect(),
-                                AppAssets::pixmap(QStringLiteral("assets/images/applemusic/equalizer.svg"), QSize(28, 28), dpr, s.veilMark));
+                               AppAssets::pixmap(QStringLiteral("assets/images/applemusic/equalizer.svg"), QSize(28, 28), dpr, s.veilMark));
         }
-    }
-    painter.restore();
-
+    };
     // The badge sits over the artwork's corner, outside the clip so a round artwork keeps it whole.
-    const QString badge = resolveBadgeText(item);
-    if (!badge.isEmpty()) {
-        const QString text = localizedUiText(nullptr, badge);
+    look.paintOver = [](QPainter &painter, const QRectF &box, const Card &card, const RowPaintContext &c) {
+        if (card.badge.isEmpty())
+            return;
+        const AppleMusicStyle &s = appleStyle();
+        const QString text = localizedUiText(nullptr, card.badge);
         const QFont font = pixelFont(10, QFont::Medium);
         const QFontMetrics metrics(font);
         const QSizeF size(metrics.horizontalAdvance(text) + 12, metrics.height() + 4);
-        const qreal bx = rtl ? box.left() + 6 : box.right() - 6 - size.width();
+        const qreal bx = c.direction == Qt::RightToLeft ? box.left() + 6 : box.right() - 6 - size.width();
         const QRectF label(QPointF(bx, box.top() + 6), size);
         painter.setPen(Qt::NoPen);
         painter.setBrush(s.badgeBackground);
@@ -292,32 +216,32 @@ void AppleMusicCardDelegate::paintRow(QPainter &painter, const RowPaintContext &
         painter.setFont(font);
         painter.setPen(s.badgeText);
         painter.drawText(label, Qt::AlignCenter, text);
-    }
-
-    if (c.focused) {
-        painter.setPen(QPen(s.focusRing, 2));
-        painter.setBrush(Qt::NoBrush);
-        if (m_circular)
-            painter.drawEllipse(box.adjusted(1, 1, -1, -1));
-        else
-            painter.drawRoundedRect(box.adjusted(1, 1, -1, -1), 14, 14);
-    }
-
-    const Qt::Alignment align = (Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft)) | Qt::AlignVCenter;
-    const QFont titleFont = pixelFont(16, QFont::Medium);
-    const QFontMetrics titleMetrics(titleFont);
-    const QRectF titleRect(x, box.bottom() + 8, m_width, titleMetrics.height());
-    painter.setFont(titleFont);
-    painter.setPen(s.primaryText);
-    painter.drawText(titleRect, align, titleMetrics.elidedText(localizedUiText(nullptr, item.title), Qt::ElideRight, m_width));
-    if (!item.subtitle.isEmpty()) {
-        const QFont subFont = pixelFont(14, QFont::Normal);
-        const QFontMetrics subMetrics(subFont);
-        const QRectF subRect(x, titleRect.bottom() + 2, m_width, subMetrics.height());
-        painter.setFont(subFont);
-        painter.setPen(s.secondaryText);
-        painter.drawText(subRect, align, subMetrics.elidedText(localizedUiText(nullptr, item.subtitle), Qt::ElideRight, m_width));
-    }
+    };
+    look.title.font = pixelFont(16, QFont::Medium);
+    look.title.color = s.primaryText;
+    look.subtitle.font = pixelFont(14, QFont::Normal);
+    look.subtitle.color = s.secondaryText;
+    look.subtitle.gap = 2;
+    auto source = [](const QModelIndex &index, const QSizeF &cover, qreal dpr, const RowPaintContext &) -> std::optional<Card> {
+        const auto *model = qobject_cast<const AppleMusicCardModel *>(index.model());
+        if (!model)
+            return std::nullopt;
+        const AppleMusicItem &item = model->itemAt(index.row());
+        const AppleMusicVisualPlaybackState state = model->visualState(index.row());
+        Card card;
+        card.title = localizedUiText(nullptr, item.title);
+        if (!item.subtitle.isEmpty())
+            card.subtitle = localizedUiText(nullptr, item.subtitle);
+        card.cover = model->artwork(index.row(), (cover * dpr).toSize());
+        card.key = seedOf(item);
+        card.badge = resolveBadgeText(item);
+        card.dimmed = state == AppleMusicVisualPlaybackState::unplayable;
+        card.mark = state == AppleMusicVisualPlaybackState::preparing ? CardMark::busy
+                    : state == AppleMusicVisualPlaybackState::playing ? CardMark::playing
+                                                                       : CardMark::none;
+        return card;
+    };
+    return new CardDelegate(std::move(look), std::move(source), parent);
 }
 
 // Row
@@ -614,7 +538,7 @@ AppleMusicModuleSection::AppleMusicModuleSection(const QString &title, Options o
     m_row = new AppleMusicCardRow(content);
     m_model = new AppleMusicCardModel(this);
     m_row->setModel(m_model);
-    m_row->setItemDelegate(new AppleMusicCardDelegate(options.cardWidth, options.cardHeight, options.circularArtwork, m_row));
+    m_row->setItemDelegate(AppleMusicCards::makeDelegate(options.cardWidth, options.cardHeight, options.circularArtwork, m_row));
     m_row->setFixedHeight(contentHeight());
     connect(m_row, &AppleMusicCardRow::cardActivated, this, &AppleMusicModuleSection::_tapCard);
     m_stack->addWidget(m_row);

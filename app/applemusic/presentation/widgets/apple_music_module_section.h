@@ -2,6 +2,7 @@
 
 #include "applemusic/data/models/apple_music_item.h"
 #include "applemusic/presentation/providers/apple_music_playback_state_provider.h"
+#include "applemusic/presentation/widgets/apple_music_collection_grid.h"
 #include "applemusic/presentation/widgets/apple_music_style.h"
 
 #include <QtCore/QAbstractListModel>
@@ -11,7 +12,7 @@
 #include <QtCore/QTimer>
 #include <QtGui/QImage>
 #include <QtWidgets/QListView>
-#include "presentation/widgets/common/painted_list_delegate.h"
+#include "presentation/widgets/common/card_painter.h"
 #include <QtWidgets/QWidget>
 
 #include <functional>
@@ -40,23 +41,17 @@ private:
 
 // Cards of one row. Each card's look follows the item and, with a provider, the player's reports:
 // a report repaints only the cards of the songs it names.
-class AppleMusicCardModel : public QAbstractListModel {
+class AppleMusicCardModel : public AppleMusicItemModel {
     Q_OBJECT
 public:
     explicit AppleMusicCardModel(QObject *parent = nullptr);
 
     void setItems(const QList<AppleMusicItem> &items);
-    const QList<AppleMusicItem> &items() const { return m_items; }
-    const AppleMusicItem &itemAt(int row) const { return m_items.at(row); }
     void setPlaybackProvider(AppleMusicPlaybackStateProvider *provider);
     AppleMusicPlaybackStateProvider *playbackProvider() const { return m_provider; }
 
     AppleMusicVisualPlaybackState visualState(int row) const;
-    // The artwork decoded at the size, or a null image while it loads or when it cannot be shown.
-    QImage artwork(int row, const QSize &devicePixels) const;
 
-    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
-    QVariant data(const QModelIndex &index, int role) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
     // A record the player cannot play by its own fields.
@@ -68,38 +63,23 @@ private:
     void onPlaybackChanged(const QSet<QString> &songIds);
     void updateSpinnerTimer();
 
-    QList<AppleMusicItem> m_items;
     QPointer<AppleMusicPlaybackStateProvider> m_provider;
     QMetaObject::Connection m_providerConnection;
     QTimer m_spinnerTimer;
-    mutable QHash<QString, bool> m_requested;
 };
 
-// Paints one card: artwork (or the seed gradient), badge, veil, title and subtitle.
-class AppleMusicCardDelegate : public PaintedListDelegate {
-    Q_OBJECT
-public:
-    AppleMusicCardDelegate(int cardWidth, int cardHeight, bool circular, QObject *parent = nullptr);
-
-    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
-
+// The cards of the module rows: artwork (or the seed gradient), badge, veil, title and subtitle.
+struct AppleMusicCards {
     // "单曲", "专辑", "歌单", "艺人" by type when the item has no label of its own.
     static QString resolveBadgeText(const AppleMusicItem &item);
     // The fallback gradient of a card without artwork: the same seed always gives the same pair.
     static std::pair<QColor, QColor> gradientColorsBySeed(const QString &seed, const AppleMusicStyle &style);
     static QString seedOf(const AppleMusicItem &item);
+    // The delegate of a row of cards of this size, painting an AppleMusicCardModel's rows.
+    static CardDelegate *makeDelegate(int cardWidth, int cardHeight, bool circular, QObject *parent = nullptr);
 
     static constexpr int kGap = 12;
     static constexpr int kTextBlock = 64;
-
-protected:
-    void paintRow(QPainter &painter, const RowPaintContext &context, const QModelIndex &index) const override;
-
-private:
-    int m_width;
-    int m_height;
-    bool m_circular;
-    QElapsedTimer m_clock;
 };
 
 // The row of cards: the wheel scrolls the page, Shift+wheel or a sideways scroll moves the row a card,
@@ -186,7 +166,7 @@ public:
     // The failure as a row shows it: without the error's class name, request path and raw answer.
     static QString userErrorText(const QString &message);
     QPushButton *retryButton() const { return m_retry; }
-    int contentHeight() const { return m_options.cardHeight + AppleMusicCardDelegate::kTextBlock; }
+    int contentHeight() const { return m_options.cardHeight + AppleMusicCards::kTextBlock; }
 
     // Which state a section shows for its inputs.
     static Content contentFor(bool hasItems, bool isLoading, bool hasError);

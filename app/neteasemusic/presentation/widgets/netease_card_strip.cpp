@@ -106,96 +106,66 @@ QVariant NetEaseCardModel::data(const QModelIndex &index, int role) const
     return {};
 }
 
-// Delegate
+// Cards
 
-NetEaseCardDelegate::NetEaseCardDelegate(NetEaseCardStrip::Kind kind, QObject *parent)
-    : PaintedListDelegate(parent)
-    , m_kind(kind)
-{
-}
+namespace {
 
-QFont NetEaseCardDelegate::titleFont() const
+QFont cardTitleFont(NetEaseCardStrip::Kind kind)
 {
     QFont font;
-    font.setPixelSize(m_kind == NetEaseCardStrip::Kind::toplist ? 16 : 14);
-    font.setWeight(m_kind == NetEaseCardStrip::Kind::artist ? QFont::Medium : QFont::Normal);
+    font.setPixelSize(kind == NetEaseCardStrip::Kind::toplist ? 16 : 14);
+    font.setWeight(kind == NetEaseCardStrip::Kind::artist ? QFont::Medium : QFont::Normal);
     return font;
 }
 
-bool NetEaseCardDelegate::titleIsCut(const QString &title, int width) const
+} // namespace
+
+bool NetEaseCardStrip::titleIsCut(Kind kind, const QString &title, int width)
 {
-    return QFontMetrics(titleFont()).horizontalAdvance(title) > width;
+    return QFontMetrics(cardTitleFont(kind)).horizontalAdvance(title) > width;
 }
 
-QSize NetEaseCardDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const
+CardDelegate *NetEaseCardStrip::makeDelegate(Kind kind, QObject *parent)
 {
-    const int side = NetEaseCardStrip::cardSide(m_kind);
-    return QSize(side + kCardGap, NetEaseCardStrip::stripHeight(m_kind));
-}
-
-void NetEaseCardDelegate::paintRow(QPainter &painter, const RowPaintContext &c, const QModelIndex &index) const
-{
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    const auto *model = qobject_cast<const NetEaseCardModel *>(index.model());
-    if (!model)
-        return;
-    const NetEaseOpenApiCard &card = model->cards().at(index.row());
     const NetEaseStyle &style = NetEaseStyle::current();
-    const int side = NetEaseCardStrip::cardSide(m_kind);
-    const bool rtl = c.direction == Qt::RightToLeft;
-    QRect box(c.rect.left() + (rtl ? kCardGap : 0), c.rect.top(), side, c.rect.height());
-    const bool hovered = c.hovered || c.focused;
-    const QRectF coverRect(box.left(), box.top(), side, side);
-    QPainterPath clip;
-    if (m_kind == NetEaseCardStrip::Kind::artist)
-        clip.addEllipse(coverRect);
-    else
-        clip.addRoundedRect(coverRect, 12, 12);
-    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-    const QSize pixels = (QSizeF(side, side) * ratio).toSize();
-    const QImage image = model->covers()->cover(card.coverUrl, pixels);
-    painter.save();
-    painter.setClipPath(clip);
-    if (image.isNull()) {
-        painter.fillRect(coverRect, m_kind == NetEaseCardStrip::Kind::rankTile ? style.rankPlaceholder : style.placeholder);
-    } else {
-        const QSizeF scaled = QSizeF(image.size()).scaled(coverRect.size(), Qt::KeepAspectRatioByExpanding);
-        painter.drawImage(QRectF(coverRect.center().x() - scaled.width() / 2, coverRect.center().y() - scaled.height() / 2, scaled.width(),
-                                  scaled.height()),
-                           image);
-    }
-    if (hovered)
-        painter.fillRect(coverRect, QColor(255, 255, 255, 26));
-    painter.restore();
-    if (m_kind == NetEaseCardStrip::Kind::rankTile && card.category.value_or(QString()).toUpper() == QLatin1String("GLOBAL")) {
-        painter.setPen(QPen(style.border, 1));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(coverRect.adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
-    }
-    // Texts.
-    const QFont title = titleFont();
-    painter.setFont(title);
-    painter.setPen(style.primaryText);
-    const QFontMetrics metrics(title);
-    const QRect titleRect(box.left(), box.top() + side + 8, side, metrics.height());
-    const Qt::Alignment align = m_kind == NetEaseCardStrip::Kind::artist ? Qt::AlignHCenter : (Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft));
-    const bool ellipsis = m_kind != NetEaseCardStrip::Kind::square && m_kind != NetEaseCardStrip::Kind::radar;
-    const QString shown = ellipsis ? metrics.elidedText(card.title, Qt::ElideRight, side) : card.title;
-    painter.save();
-    painter.setClipRect(titleRect);
-    painter.drawText(titleRect, align | Qt::AlignVCenter | Qt::TextSingleLine, shown);
-    painter.restore();
-    const bool subtitles = m_kind == NetEaseCardStrip::Kind::square || m_kind == NetEaseCardStrip::Kind::album || m_kind == NetEaseCardStrip::Kind::radar;
-    const QString subtitle = card.subtitle.value_or(QString()).trimmed();
-    if (subtitles && !subtitle.isEmpty()) {
-        QFont small;
-        small.setPixelSize(12);
-        painter.setFont(small);
-        painter.setPen(m_kind == NetEaseCardStrip::Kind::album ? style.grey : QColor::fromRgba(0xB3FFFFFF));
-        const QFontMetrics sm(small);
-        const QRect subRect(box.left(), titleRect.bottom() + 3, side, sm.height());
-        painter.drawText(subRect, align | Qt::AlignVCenter | Qt::TextSingleLine, sm.elidedText(subtitle, Qt::ElideRight, side));
-    }
+    const int side = cardSide(kind);
+    CardLook look;
+    look.cell = QSize(side + kCardGap, stripHeight(kind));
+    look.cover = QSize(side, side);
+    look.circle = kind == Kind::artist;
+    look.radius = 12;
+    look.coverHover = QColor(255, 255, 255, 26);
+    look.hoverOnFocus = true;
+    look.outline = style.border;
+    const QColor placeholder = kind == Kind::rankTile ? style.rankPlaceholder : style.placeholder;
+    look.paintFallback = [placeholder](QPainter &p, const QRectF &box, const Card &, qreal) { p.fillRect(box, placeholder); };
+    look.title.font = cardTitleFont(kind);
+    look.title.color = style.primaryText;
+    look.title.centred = kind == Kind::artist;
+    // Square and radar titles stop at the card's edge without an ellipsis.
+    look.title.elide = kind != Kind::square && kind != Kind::radar;
+    look.title.clip = true;
+    look.title.flags = Qt::TextSingleLine;
+    look.subtitle.font.setPixelSize(12);
+    look.subtitle.color = kind == Kind::album ? style.grey : QColor::fromRgba(0xB3FFFFFF);
+    look.subtitle.centred = look.title.centred;
+    look.subtitle.gap = 2;
+    look.subtitle.flags = Qt::TextSingleLine;
+    const bool subtitles = kind == Kind::square || kind == Kind::album || kind == Kind::radar;
+    auto source = [kind, subtitles](const QModelIndex &index, const QSizeF &cover, qreal dpr, const RowPaintContext &) -> std::optional<Card> {
+        const auto *model = qobject_cast<const NetEaseCardModel *>(index.model());
+        if (!model || index.row() >= model->cards().size())
+            return std::nullopt;
+        const NetEaseOpenApiCard &card = model->cards().at(index.row());
+        Card shown;
+        shown.title = card.title;
+        if (subtitles)
+            shown.subtitle = card.subtitle.value_or(QString()).trimmed();
+        shown.cover = model->covers()->cover(card.coverUrl, (cover * dpr).toSize());
+        shown.outlined = kind == Kind::rankTile && card.category.value_or(QString()).toUpper() == QLatin1String("GLOBAL");
+        return shown;
+    };
+    return new CardDelegate(std::move(look), std::move(source), parent);
 }
 
 // Strip
@@ -240,7 +210,7 @@ NetEaseCardStrip::NetEaseCardStrip(Kind kind, QWidget *parent)
 {
     setObjectName(QStringLiteral("netease-card-strip"));
     setModel(m_model);
-    setItemDelegate(new NetEaseCardDelegate(kind, this));
+    setItemDelegate(makeDelegate(kind, this));
     setFlow(QListView::LeftToRight);
     setWrapping(false);
     setUniformItemSizes(true);
@@ -312,8 +282,7 @@ bool NetEaseCardStrip::viewportEvent(QEvent *event)
     if (event->type() == QEvent::ToolTip) {
         auto *help = static_cast<QHelpEvent *>(event);
         const QModelIndex index = indexAt(help->pos());
-        const auto *delegate = static_cast<NetEaseCardDelegate *>(itemDelegate());
-        if (index.isValid() && delegate->titleIsCut(m_model->cards().at(index.row()).title, cardSide(m_kind)))
+        if (index.isValid() && titleIsCut(m_kind, m_model->cards().at(index.row()).title, cardSide(m_kind)))
             QToolTip::showText(help->globalPos(), m_model->cards().at(index.row()).title, this);
         else
             QToolTip::hideText();

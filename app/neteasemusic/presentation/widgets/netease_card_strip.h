@@ -1,7 +1,7 @@
 #pragma once
 
 #include "neteasemusic/data/models/netease_open_api_card.h"
-#include "presentation/widgets/common/painted_list_delegate.h"
+#include "presentation/widgets/common/card_painter.h"
 
 #include <QtCore/QAbstractListModel>
 #include <QtCore/QHash>
@@ -64,6 +64,10 @@ public:
     Kind kind() const { return m_kind; }
     static int cardSide(Kind kind);
     static int stripHeight(Kind kind);
+    // The cards of a kind, painted from a NetEaseCardModel's rows.
+    static CardDelegate *makeDelegate(Kind kind, QObject *parent = nullptr);
+    // Whether the title of a card this wide is cut.
+    static bool titleIsCut(Kind kind, const QString &title, int width);
 
 Q_SIGNALS:
     void cardActivated(const NetEaseOpenApiCard &card);
@@ -81,20 +85,4 @@ private:
     QPoint m_pressPos;
     int m_pressScroll = 0;
     bool m_dragging = false;
-};
-
-class NetEaseCardDelegate : public PaintedListDelegate {
-    Q_OBJECT
-public:
-    explicit NetEaseCardDelegate(NetEaseCardStrip::Kind kind, QObject *parent = nullptr);
-    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
-    // Whether the title of a card this wide is cut.
-    bool titleIsCut(const QString &title, int width) const;
-
-protected:
-    void paintRow(QPainter &painter, const RowPaintContext &context, const QModelIndex &index) const override;
-
-private:
-    QFont titleFont() const;
-    NetEaseCardStrip::Kind m_kind;
 };

@@ -138,7 +138,7 @@ SongsTab::SongsTab(const Params &params, QWidget *parent)
     , m_params(params)
     , m_model(new TrackListModel(this))
     , m_listDelegate(new TrackRowDelegate(TrackRowPainter(TrackRowPainter::Style::cover), this))
-    , m_gridDelegate(new MusicGridDelegate(m_model, this))
+    , m_gridDelegate(MusicItemWidget::makeGridDelegate(m_model, this))
     , m_actions(new SongListActions(this, _actionsConfig()))
 {
     setObjectName(QStringLiteral("songsTab"));
@@ -176,7 +176,6 @@ SongsTab::SongsTab(const Params &params, QWidget *parent)
     auto playing = [this](const MusicModel &song) { return m_music && m_music->isMusicPlaying(song); };
     m_listDelegate->setShowFavorite(true);
     m_model->setPlayingCheck(playing);
-    m_gridDelegate->setPlayingCheck(playing);
     for (QObject *delegate : {static_cast<QObject *>(m_listDelegate), static_cast<QObject *>(m_gridDelegate)}) {
         auto tap = [this](int row) {
             if (const MusicModel *song = m_model->songAt(row))
@@ -191,10 +190,10 @@ SongsTab::SongsTab(const Params &params, QWidget *parent)
             connect(d, &TrackRowDelegate::tapped, this, tap);
             connect(d, &TrackRowDelegate::favoriteTapped, this, heart);
             connect(d, &TrackRowDelegate::moreTapped, this, more);
-        } else if (auto *g = qobject_cast<MusicGridDelegate *>(delegate)) {
-            connect(g, &MusicGridDelegate::tapped, this, tap);
-            connect(g, &MusicGridDelegate::favoriteTapped, this, heart);
-            connect(g, &MusicGridDelegate::moreTapped, this, more);
+        } else if (auto *g = qobject_cast<CardDelegate *>(delegate)) {
+            connect(g, &CardDelegate::tapped, this, tap);
+            connect(g, &CardDelegate::favoriteTapped, this, heart);
+            connect(g, &CardDelegate::moreTapped, this, more);
         }
     }
     connect(m_list, &SmoothListView::activatedRow, this, [this](int row) {
@@ -435,7 +434,7 @@ void SongsTab::_setGridMode(bool grid)
 {
     if (grid) {
         m_list->setItemDelegate(m_gridDelegate);
-        m_list->setGridLayout(3, MusicGridDelegate::kAspect, 8, 8, 12);
+        m_list->setGridLayout(3, MusicItemWidget::kGridAspect, 8, 8, 12);
         m_gridDelegate->setCellSize(m_list->cellSize());
     } else {
         m_list->setItemDelegate(m_listDelegate);

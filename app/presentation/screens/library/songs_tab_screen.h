@@ -18,7 +18,7 @@
 #include <optional>
 
 class MdnsDeviceProvider;
-class MusicGridDelegate;
+class CardDelegate;
 class TrackRowDelegate;
 class MusicProvider;
 class PullToRefresh;
@@ -161,7 +161,7 @@ private:
 
     TrackListModel *m_model;
     TrackRowDelegate *m_listDelegate;
-    MusicGridDelegate *m_gridDelegate;
+    CardDelegate *m_gridDelegate;
     SongListActions *m_actions;
     SmoothListView *m_list = nullptr;
     ListPositionStrip *m_strip = nullptr;

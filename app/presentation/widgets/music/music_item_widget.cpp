@@ -2,7 +2,8 @@
 
 #include "presentation/widgets/common/artwork_resolver.h"
 #include "presentation/widgets/music/music_icons.h"
-#include "presentation/widgets/music/song_list_model.h"
+#include "presentation/widgets/music/track_list_model.h"
+#include "presentation/widgets/music/track_row_painter.h"
 
 #include <QtGui/QLinearGradient>
 #include <QtGui/QMouseEvent>
@@ -71,122 +72,56 @@ void MusicItemWidget::paintSpinner(QPainter &p, const QRectF &r, qint64 now, con
     p.restore();
 }
 
-namespace {
+// ---- The grid cell.
 
-QColor placeholderTint(const ThemePalette &palette)
+CardDelegate *MusicItemWidget::makeGridDelegate(TrackListModel *model, QObject *parent)
 {
-    QColor tint = palette.secondaryText;
-    tint.setAlphaF(0.14);
-    return tint;
-}
-
-} // namespace
-
-// ---- The grid delegate.
-
-MusicGridDelegate::MusicGridDelegate(SongListModel *model, QObject *parent)
-    : PaintedListDelegate(parent)
-    , m_model(model)
-{
-}
-
-QSize MusicGridDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const
-{
-    return m_cell;
-}
-
-QRect MusicGridDelegate::heartRect(const QRect &cell)
-{
-    const int w = cell.width() - 8;
-    const int coverBottom = cell.top() + 4 + w;
-    return QRect(cell.right() - 4 - 28, coverBottom + 30, 28, 24);
-}
-
-void MusicGridDelegate::paintRow(QPainter &p, const RowPaintContext &c, const QModelIndex &index) const
-{
-    const MusicModel *song = m_model->songAt(index.row());
-    if (!song && (index.row() < 0 || index.row() >= m_model->rowCount()))
-        return;
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
-    const ThemePalette &pal = c.palette;
-    const QRect cell = c.rect;
-    if (!song) {
-        // Still on its way: the cover's place and the title line.
-        const int side = cell.width() - 8;
-        p.setPen(Qt::NoPen);
-        p.setBrush(placeholderTint(pal));
-        p.drawRoundedRect(QRectF(cell.left() + 4, cell.top() + 4, side, side), 8, 8);
-        const int width = side * 3 / 5;
-        const int left = c.direction == Qt::RightToLeft ? cell.right() - 3 - width : cell.left() + 4;
-        p.drawRoundedRect(QRectF(left, cell.top() + 4 + side + 10, width, 10), 4, 4);
-        return;
-    }
-    if (c.hovered) {
-        p.setPen(Qt::NoPen);
-        p.setBrush(pal.rowHover);
-        p.drawRoundedRect(QRectF(cell), 8, 8);
-    }
-    const int w = cell.width() - 8;
-    const QRectF cover(cell.left() + 4, cell.top() + 4, w, w);
-    const QImage image = ArtworkResolver::imageFor(ArtworkResolver::candidates(*song), decodeSize(w, c.devicePixelRatio),
-                                                   const_cast<QWidget *>(c.view), {});
-    QPainterPath clip;
-    clip.addRoundedRect(cover, 8, 8);
-    p.save();
-    p.setClipPath(clip);
-    if (!image.isNull())
-        MusicItemWidget::paintCoverImage(p, cover, image);
-    else
-        MusicItemWidget::paintDefaultCover(p, cover, song->displayTitle());
-    const bool busy = m_model->busyIdentity() && *m_model->busyIdentity() == song->playbackIdentity();
-    if (busy) {
+    CardLook look;
+    look.cell = QSize(120, 218);
+    look.inset = 4;
+    look.radius = 8;
+    look.cellHover = true;
+    look.cellHoverRadius = 8;
+    look.paintFallback = [](QPainter &p, const QRectF &cover, const Card &card, qreal) { paintDefaultCover(p, cover, card.title); };
+    look.paintMark = [](QPainter &p, const QRectF &cover, const Card &card, const RowPaintContext &c, qreal) {
+        if (card.mark != CardMark::busy)
+            return;
         p.fillRect(cover, QColor(0, 0, 0, 128));
-        MusicItemWidget::paintSpinner(p, QRectF(cover.center().x() - 14, cover.center().y() - 14, 28, 28), c.nowMs, Qt::white);
-    }
-    p.restore();
-    const bool playing = m_isPlaying && m_isPlaying(*song);
-    const ListRowStyle &style = c.style;
-    const QFontMetrics tm(style.titleFont);
-    const QRect title(cell.left() + 4, int(cover.bottom()) + 6, w, tm.height());
-    const Qt::Alignment lead = Qt::AlignAbsolute | (c.direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
-    p.setFont(style.titleFont);
-    p.setPen(playing || busy ? musicAccentColor() : pal.primaryText);
-    p.drawText(title, lead | Qt::AlignVCenter, tm.elidedText(song->displayTitle(), Qt::ElideRight, title.width()));
-    const QRect heart = heartRect(cell);
-    const QRect artistRect(cell.left() + 4, heart.top(), w - heart.width() - 4, heart.height());
-    const QRect artistShown = c.direction == Qt::RightToLeft ? QRect(cell.right() - 4 - artistRect.width(), artistRect.top(),
-                                                                          artistRect.width(), artistRect.height())
-                                                                    : artistRect;
-    const QRect heartShown = c.direction == Qt::RightToLeft ? QRect(cell.left() + 4, heart.top(), heart.width(), heart.height()) : heart;
-    p.setFont(style.subtitleFont);
-    p.setPen(pal.secondaryText);
-    const QString artist = song->artist().value_or(QString()).isEmpty() ? QStringLiteral("未知艺术家") : *song->artist();
-    p.drawText(artistShown, lead | Qt::AlignVCenter, QFontMetrics(style.subtitleFont).elidedText(artist, Qt::ElideRight, artistShown.width()));
-    const bool favourite = song->isFavorite().value_or(0) == 1;
-    p.setOpacity(favourite ? 1.0 : 0.55);
-    FavoriteStateIcon::paint(p, QRectF(heartShown.center().x() - 9, heartShown.center().y() - 9, 18, 18), favourite, pal.primaryText);
-}
-
-bool MusicGridDelegate::editorEvent(QEvent *event, QAbstractItemModel *, const QStyleOptionViewItem &option, const QModelIndex &index)
-{
-    if (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent *>(event)->button() == Qt::RightButton) {
-        Q_EMIT moreTapped(index.row());
-        return true;
-    }
-    if (event->type() != QEvent::MouseButtonRelease)
-        return false;
-    auto *mouse = static_cast<QMouseEvent *>(event);
-    if (mouse->button() != Qt::LeftButton || !option.rect.contains(mouse->position().toPoint()))
-        return false;
-    const QRect heart = heartRect(option.rect);
-    const QRect heartShown = option.direction == Qt::RightToLeft
-                                 ? QRect(option.rect.left() + 4, heart.top(), heart.width(), heart.height())
-                                 : heart;
-    if (heartShown.contains(mouse->position().toPoint()))
-        Q_EMIT favoriteTapped(index.row());
-    else
-        Q_EMIT tapped(index.row());
-    return true;
+        paintSpinner(p, QRectF(cover.center().x() - 14, cover.center().y() - 14, 28, 28), c.nowMs, Qt::white);
+    };
+    look.title.themeFont = true;
+    look.title.markedColor = musicAccentColor();
+    look.title.gap = 6;
+    look.subtitle.themeFont = true;
+    look.subtitle.fromCover = 30;
+    look.subtitle.height = 24;
+    look.subtitle.trailingReserve = 28 + 4;
+    look.heart = QSize(28, 24);
+    look.paintHeart = [](QPainter &p, const QRect &heart, const Card &card, const RowPaintContext &c) {
+        p.setOpacity(card.favorite ? 1.0 : 0.55);
+        FavoriteStateIcon::paint(p, QRectF(heart.center().x() - 9, heart.center().y() - 9, 18, 18), card.favorite, c.palette.primaryText);
+    };
+    auto source = [model](const QModelIndex &index, const QSizeF &cover, qreal, const RowPaintContext &c) -> std::optional<Card> {
+        if (index.row() < 0 || index.row() >= model->rowCount())
+            return std::nullopt;
+        Card card;
+        const MusicModel *song = model->songAt(index.row());
+        if (!song) {
+            card.loading = true;
+            return card;
+        }
+        card.title = song->displayTitle();
+        card.subtitle = song->artist().value_or(QString()).isEmpty() ? QStringLiteral("未知艺术家") : *song->artist();
+        card.cover = ArtworkResolver::imageFor(ArtworkResolver::candidates(*song), decodeSize(int(cover.width()), c.devicePixelRatio),
+                                               const_cast<QWidget *>(c.view), {});
+        const auto mark = TrackMark(model->data(index, TrackListModel::MarkRole).toInt());
+        card.mark = mark == TrackMark::busy ? CardMark::busy : mark == TrackMark::playing ? CardMark::playing : CardMark::none;
+        card.favorite = song->isFavorite().value_or(0) == 1;
+        return card;
+    };
+    auto *delegate = new CardDelegate(std::move(look), std::move(source), parent);
+    delegate->setTaps(true);
+    return delegate;
 }
 
 // ---- Icons.
