@@ -121,6 +121,34 @@ private Q_SLOTS:
         QCOMPARE(shell.tab->routes().size(), 3);
     }
 
+    // Going back frees the lock: a tap right after closing a page opens the next one. A lock
+    // taken after that is not freed early by the closed page's own timer.
+    void closingThePageFreesItsLock()
+    {
+        Shell shell;
+        QWidget *context = shell.tab->currentRoute()->page();
+        QElapsedTimer sinceFirst;
+        sinceFirst.start();
+        AppNavigator::push(context, [] { return makePage(QStringLiteral("a")); },
+                           AppPushOptions().withMotion(AppRouteMotion::player));
+        QVERIFY(AppNavigator::isTransitionLocked(shell.tab));
+        shell.tab->pop();
+        QVERIFY(!AppNavigator::isTransitionLocked(shell.tab));
+        QTest::qWait(300);
+        QElapsedTimer sinceSecond;
+        sinceSecond.start();
+        RouteFuture b = AppNavigator::push(context, [] { return makePage(QStringLiteral("b")); },
+                                           AppPushOptions().withMotion(AppRouteMotion::player));
+        QVERIFY(!b.isCompleted());
+        QCOMPARE(shell.tab->currentRoute()->page()->objectName(), QStringLiteral("b"));
+        // The first push's window (610 ms) ends while the second's still runs.
+        while (sinceFirst.elapsed() < 700)
+            QTest::qWait(10);
+        if (sinceSecond.elapsed() >= 600)
+            QSKIP("the machine was too slow to see the first window end inside the second");
+        QVERIFY(AppNavigator::isTransitionLocked(shell.tab));
+    }
+
     void chromeDefaultsAndOverrides()
     {
         Shell shell;

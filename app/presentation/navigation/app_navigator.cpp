@@ -5,7 +5,7 @@
 #include "presentation/navigation/navigator.h"
 #include "providers/theme_provider.h"
 
-#include <QtCore/QSet>
+#include <QtCore/QHash>
 #include <QtCore/QTimer>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
@@ -18,11 +18,26 @@
 
 namespace {
 
-// Navigators by serial, so a navigator created where a freed one lived starts unlocked.
-QSet<quint64> &_transitionLockedNavigators()
+// The lock each navigator holds, by serial (so a navigator created where a freed one lived
+// starts unlocked), with the number of the lock, so a late release frees only its own.
+QHash<quint64, quint64> &_transitionLockedNavigators()
 {
-    static QSet<quint64> set;
-    return set;
+    static QHash<quint64, quint64> locks;
+    return locks;
+}
+
+quint64 _nextLockNumber()
+{
+    static quint64 number = 0;
+    return ++number;
+}
+
+void _releaseTransitionLock(quint64 navigator, quint64 number)
+{
+    auto &locked = _transitionLockedNavigators();
+    const auto it = locked.constFind(navigator);
+    if (it != locked.cend() && it.value() == number)
+        locked.erase(it);
 }
 
 constexpr int kLockSlackMs = 80;
@@ -281,12 +296,13 @@ bool AppNavigator::_tryLockTransition(Navigator *navigator, AppRouteMotion motio
     const quint64 key = navigator->serial();
     if (locked.contains(key))
         return false;
-    locked.insert(key);
-    // Only the timer frees the lock, whether the push finished, was interrupted or the page closed.
-    // A precise timer: a coarse one may fire up to 5 % early, which shortens the window by more
-    // than a frame for the longest motions.
+    const quint64 number = _nextLockNumber();
+    locked.insert(key, number);
+    // The timer frees the lock, whether the push finished or was interrupted; a push also frees
+    // it when its page is closed (see push()). A precise timer: a coarse one may fire up to 5 %
+    // early, which shortens the window by more than a frame for the longest motions.
     QTimer::singleShot(motionSpec(motion).pushMs + kLockSlackMs, Qt::PreciseTimer, qApp,
-                       [key] { _transitionLockedNavigators().remove(key); });
+                       [key, number] { _releaseTransitionLock(key, number); });
     return true;
 }
 
@@ -299,9 +315,15 @@ RouteFuture AppNavigator::push(QWidget *context, AppPageRoute::Builder page, con
     const AppRouteMotion motion = options.motion.value_or(defaultMotionFor(options.chrome));
     if (!_tryLockTransition(navigator, motion))
         return RouteFuture::completed();
+    const quint64 key = navigator->serial();
+    const quint64 number = _transitionLockedNavigators().value(key);
     auto *route = new AppPageRoute(std::move(page), options.chrome, motion, options.bottomBarBehavior,
                                    options.settings);
-    return navigator->push(route);
+    RouteFuture future = navigator->push(route);
+    // The lock keeps a second tap from pushing the page twice; once the page is closed again
+    // there is nothing left to double, so the next push (a tap right after going back) goes.
+    future.then(qApp, [key, number](const QVariant &) { _releaseTransitionLock(key, number); });
+    return future;
 }
 
 bool AppNavigator::maybePopNestedNavigator(Navigator *navigator)
