@@ -8,8 +8,10 @@ lines for the sources that share a unit; a source left out compiles on its own.
 
 Files share a unit only when nothing one of them keeps to itself can meet the other: a name that a
 file declares for itself (in an unnamed namespace, static, a constant or an alias at file scope, an
-unscoped enumerator) must not appear in another file of its group, and the files must open the same
-namespaces with using-directives. A file that defines macros, or that is large already, stays alone.
+unscoped enumerator) must not appear in another file of its group, a name brought in by a
+using-declaration must come in the same way in every file of the group that names it, and the files
+must open the same namespaces with using-directives (those of literal suffixes aside). A file that
+defines macros, or that is large already, stays alone.
 Neighbouring files (the same folder, in name order) are tried first, so a unit holds related code.
 """
 import os
@@ -20,6 +22,7 @@ MAX_FILES = 10
 MAX_LINES = 2400
 ALONE_LINES = 1000
 
+LITERALS = re.compile(r"(?:::)?std::(?:literals::)?(?:literals|\w+_literals)")
 IDENT = re.compile(r"[A-Za-z_][A-Za-z0-9_]*")
 TOKEN = re.compile(r"[A-Za-z_][A-Za-z0-9_]*|::|[{}()\[\];=,<>]|\S")
 KEYWORDS = {
@@ -64,6 +67,7 @@ def analyse(path):
 
     own = set()
     aliases = {}
+    usings = {}
     directives = set()
     # The scope stack: "anon", "named", "other" (class bodies, functions, initialisers).
     stack = []
@@ -103,9 +107,10 @@ def analyse(path):
             if len(toks) > 2 and toks[2] == "=":
                 aliases[toks[1]] = "".join(toks[3:])
                 return
-            # A using-declaration brings a name in for the whole rest of the unit.
+            # A using-declaration brings a name in for the whole rest of the unit; files that
+            # bring the same name in the same way may repeat it.
             if IDENT.fullmatch(toks[-1]):
-                own.add(toks[-1])
+                usings[toks[-1]] = "".join(toks[1:])
             return
         if first == "typedef" and IDENT.fullmatch(toks[-1]):
             own.add(toks[-1])
@@ -203,19 +208,30 @@ def analyse(path):
         "alone": alone,
         "own": own,
         "aliases": aliases,
+        "usings": usings,
         "mentioned": mentioned,
         "directives": frozenset(directives),
     }
 
 
+def scoped_directives(info):
+    """The using-directives that can change what a name in another file means. A directive for a
+    namespace of literal operators (std::chrono_literals and the like) only adds suffixes such as
+    100ms, which no ordinary name can meet, so files with and without it still share a unit."""
+    return frozenset(d for d in info["directives"] if not LITERALS.fullmatch(d))
+
+
 def compatible(a, b):
-    if a["directives"] != b["directives"]:
+    if scoped_directives(a) != scoped_directives(b):
         return False
     if a["own"] & b["mentioned"] or b["own"] & a["mentioned"]:
         return False
     for x, y in ((a, b), (b, a)):
         for name, target in x["aliases"].items():
             if name in y["mentioned"] and y["aliases"].get(name) != target:
+                return False
+        for name, target in x["usings"].items():
+            if name in y["mentioned"] and y["usings"].get(name) != target:
                 return False
     return True
 
