@@ -129,8 +129,8 @@ public:
     using NetEaseToplistDetailPage::NetEaseToplistDetailPage;
     void showRows(const QList<NetEasePlaylistSong> &rows)
     {
-        m_isLoading = false;
-        m_errorMessage.reset();
+        m_load.showLoaded();
+        m_load.setError(std::nullopt);
         setRows(rows);
         redraw();
     }
