@@ -9,6 +9,8 @@
 #include "presentation/widgets/home/home_recent_music_shelf.h"
 
 #include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QVBoxLayout>
 
 using namespace hometest;
 using namespace std::chrono_literals;
@@ -43,6 +45,26 @@ int summaryRequests(devicesim::DeviceSimulator &sim)
 {
     return int(sim.requests(QStringLiteral("/music/home_summary")).size());
 }
+
+// Calls back for every event the watched widget gets.
+class EventWatch : public QObject {
+public:
+    EventWatch(QWidget *watched, std::function<void(QEvent *)> seen)
+        : m_seen(std::move(seen))
+    {
+        watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        m_seen(event);
+        return false;
+    }
+
+private:
+    std::function<void(QEvent *)> m_seen;
+};
 
 } // namespace
 
@@ -154,6 +176,52 @@ private Q_SLOTS:
         legacy.isContractV2 = false;
         QCOMPARE(HomeRecentMusicShelf::rowIdentity(legacy, 1, 2), legacy.stableKey() + QStringLiteral(":1:2"));
         QCOMPARE(HomeRecentMusicShelf::rowIdentity(record(1, QStringLiteral("/m/1.flac")), 1, 2), record(1, QStringLiteral("/m/1.flac")).stableKey());
+    }
+
+    void featureGridStandsAtItsHeightFromTheFirstLayout()
+    {
+        // A section built into a page already on screen, taller than its view as Home is: the
+        // grid must not be laid out short (or squeezed) first, or what follows it is painted
+        // where it does not stay.
+        QScrollArea page;
+        page.setWidgetResizable(true);
+        auto *content = new QWidget;
+        auto *column = new QVBoxLayout(content);
+        auto *above = new QWidget(content);
+        above->setFixedHeight(150);
+        column->addWidget(above);
+        column->addStretch(1);
+        page.setWidget(content);
+        page.resize(500, 400);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QList<HomeFeatureShortcutItem> items;
+        for (int i = 0; i < 6; ++i)
+            items.append({QString::number(i), QString(), QStringLiteral("Tile %1").arg(i), [] {}});
+        auto *grid = new HomeFeatureShortcutGrid(QStringLiteral("Features"), items, QStringLiteral("Edit"), [] {}, content);
+        auto *below = new QWidget(content);
+        below->setFixedHeight(40);
+        QList<int> heights;
+        QList<int> paintedAt;
+        bool gridPainted = false;
+        EventWatch gridWatch(grid, [&](QEvent *event) {
+            if (event->type() == QEvent::Resize)
+                heights.append(grid->height());
+            gridPainted |= event->type() == QEvent::Paint;
+        });
+        EventWatch belowWatch(below, [&](QEvent *event) {
+            if (event->type() == QEvent::Paint)
+                paintedAt.append(below->y());
+        });
+        column->insertWidget(1, grid);
+        column->insertWidget(2, below);
+        QTRY_VERIFY(gridPainted);
+        QTest::qWait(50);
+        QVERIFY(!paintedAt.isEmpty());
+        const int settled = grid->heightForWidth(grid->width());
+        QCOMPARE(grid->height(), settled);
+        QCOMPARE(heights, QList<int>(heights.size(), settled));
+        QCOMPARE(paintedAt, QList<int>(paintedAt.size(), grid->geometry().bottom() + 1 + column->spacing()));
     }
 
     void songCacheLogLinesAreMasked()

@@ -111,6 +111,10 @@ HomeFeatureShortcutGrid::HomeFeatureShortcutGrid(const QString &title, const QLi
     for (const HomeFeatureShortcutItem &item : items)
         m_tiles.append(new Tile(item, this));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    // The grid stands at its full height from the first layout: tiles stop growing at 360 px,
+    // the width of any window but a very narrow one. Sized later, at its first resize, the grid
+    // would first be laid out short and the sections below it painted where they do not stay.
+    setFixedHeight(heightForWidth(360));
 }
 
 QAbstractButton *HomeFeatureShortcutGrid::tile(const QString &id) const
@@ -132,7 +136,8 @@ int HomeFeatureShortcutGrid::heightForWidth(int width) const
 
 QSize HomeFeatureShortcutGrid::sizeHint() const
 {
-    return {360, heightForWidth(width() > 0 ? width() : 360)};
+    // Before a layout has sized it, width() is a placeholder, not a width the grid will have.
+    return {360, heightForWidth(testAttribute(Qt::WA_Resized) ? width() : 360)};
 }
 
 void HomeFeatureShortcutGrid::resizeEvent(QResizeEvent *event)
