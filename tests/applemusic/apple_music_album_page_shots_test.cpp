@@ -36,9 +36,9 @@ using fx::waitUntil;
 
 namespace {
 
-const QString kPlayer = QStringLiteral("127.0.175.42");
-const QString kApi = QStringLiteral("127.0.175.43");
-const QString kTracks = QStringLiteral("/v1/catalog/cn/albums/512/tracks");
+const QString kAppleMusicAlbumPageShotsPlayer = QStringLiteral("127.0.175.42");
+const QString kAppleMusicAlbumPageShotsApi = QStringLiteral("127.0.175.43");
+const QString kAppleMusicAlbumPageShotsTracks = QStringLiteral("/v1/catalog/cn/albums/512/tracks");
 
 // Screenshots go to the temporary folder, never into a checkout.
 bool save(QWidget *widget, const QString &name)
@@ -74,9 +74,9 @@ class AppleMusicAlbumPageShotsTest : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        m_sim = vhtest::startApplePlayer(kPlayer);
+        m_sim = vhtest::startApplePlayer(kAppleMusicAlbumPageShotsPlayer);
         m_api = std::make_unique<FakeAppleMusicApi>();
-        QVERIFY(m_api->start(QHostAddress(kApi)));
+        QVERIFY(m_api->start(QHostAddress(kAppleMusicAlbumPageShotsApi)));
         QVERIFY(AppConfig::setOverride(AppleMusicLocalConfig::kApiBaseUrlKey, m_api->baseUrl(), PreferencesUtils::instance(), SecretStore::instance()));
         m_api->developerToken = m_sim->bridges().apple.developerToken;
         m_api->userToken = m_sim->bridges().apple.userToken;
@@ -114,7 +114,7 @@ private Q_SLOTS:
         const QStringList titles{"Low Tide", "Harbour Lights at Dawn", "Salt", "Northern Wind", "Lanterns", "The Long Way Home", "Drift", "Quay"};
         for (int i = 0; i < titles.size(); ++i)
             songs.append(fx::song(QStringLiteral("s%1").arg(i), titles[i], i == 3 ? QStringLiteral("Blue Harbour & Mira Sol") : QStringLiteral("Blue Harbour")));
-        m_api->answer(kTracks, {Reply{200, fx::dataList(songs)}});
+        m_api->answer(kAppleMusicAlbumPageShotsTracks, {Reply{200, fx::dataList(songs)}});
         m_api->answer(QStringLiteral("/v1/me/library/playlists"),
                       {Reply{200, fx::dataList({fx::resource(QStringLiteral("p.1"), QStringLiteral("library-playlists"), QStringLiteral("Road Trip")),
                                                 fx::resource(QStringLiteral("p.2"), QStringLiteral("library-playlists"), QStringLiteral("Late Night")),
@@ -146,7 +146,7 @@ private Q_SLOTS:
         }
         {
             Window w(AppTheme(theme), rtl);
-            m_api->answer(kTracks, {Reply{200, fx::dataList(songs), 1500}});
+            m_api->answer(kAppleMusicAlbumPageShotsTracks, {Reply{200, fx::dataList(songs), 1500}});
             AppleMusicAlbumDetailPage *page = co_await w.open<AppleMusicAlbumDetailPage>(album(), false);
             co_await QCoro::sleepFor(400ms);
             VH_CO_VERIFY(page && page->isLoading());
@@ -155,7 +155,7 @@ private Q_SLOTS:
         }
         {
             Window w(AppTheme(theme), rtl);
-            m_api->answer(kTracks, {Reply{200, fx::dataList({})}});
+            m_api->answer(kAppleMusicAlbumPageShotsTracks, {Reply{200, fx::dataList({})}});
             AppleMusicItem plain = album();
             plain.artworkUrl.clear();
             plain.subtitle.clear();

@@ -45,9 +45,9 @@ using Pairs = QList<std::pair<QString, QString>>;
 
 namespace {
 
-const QString kPlayer = QStringLiteral("127.0.175.40");
-const QString kApi = QStringLiteral("127.0.175.41");
-const QString kTracks = QStringLiteral("/v1/catalog/cn/albums/512/tracks");
+const QString kAppleMusicAlbumPagePlayer = QStringLiteral("127.0.175.40");
+const QString kAppleMusicAlbumPageApi = QStringLiteral("127.0.175.41");
+const QString kAppleMusicAlbumPageTracks = QStringLiteral("/v1/catalog/cn/albums/512/tracks");
 
 QCoro::Task<bool> waitUntil(std::function<bool()> done, int ms = 5000)
 {
@@ -158,9 +158,9 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(S::activate(QStringLiteral("zh")));
-        m_sim = vhtest::startApplePlayer(kPlayer);
+        m_sim = vhtest::startApplePlayer(kAppleMusicAlbumPagePlayer);
         m_api = std::make_unique<FakeAppleMusicApi>();
-        QVERIFY(m_api->start(QHostAddress(kApi)));
+        QVERIFY(m_api->start(QHostAddress(kAppleMusicAlbumPageApi)));
         QVERIFY(AppConfig::setOverride(AppleMusicLocalConfig::kApiBaseUrlKey, m_api->baseUrl(), PreferencesUtils::instance(), SecretStore::instance()));
     }
     void cleanupTestCase()
@@ -180,7 +180,7 @@ private Q_SLOTS:
         m_api->userToken = apple().userToken;
         m_api->requests.clear();
         m_api->clearRoutes();
-        m_api->answer(kTracks, {Reply{200, albumTracks(4)}});
+        m_api->answer(kAppleMusicAlbumPageTracks, {Reply{200, albumTracks(4)}});
         holdPlayerTokens(QStringLiteral("1.0.4"));
     }
     void cleanup() { m_window.reset(); }
@@ -277,7 +277,7 @@ private Q_SLOTS:
         co_await blank->_addAlbumToLibrary();
         VH_CO_COMPARE(lastSnack(), QStringLiteral("专辑ID为空，无法添加到资料库"));
 
-        m_api->answer(kTracks, {Reply{200, albumTracks(0)}});
+        m_api->answer(kAppleMusicAlbumPageTracks, {Reply{200, albumTracks(0)}});
         AppleMusicAlbumDetailPage *empty = co_await openPage(album());
         VH_CO_VERIFY(empty->tracks().isEmpty());
         VH_CO_VERIFY(empty->errorText().isEmpty());
@@ -288,7 +288,7 @@ private Q_SLOTS:
         co_await empty->_shufflePlayTracks();
         VH_CO_VERIFY(apple().playlists.isEmpty());
 
-        m_api->answer(kTracks, {Reply{200, albumTracks(3)}});
+        m_api->answer(kAppleMusicAlbumPageTracks, {Reply{200, albumTracks(3)}});
         AppleMusicAlbumDetailPage *page = co_await openPage(album());
         VH_CO_COMPARE(page->tracks().size(), qsizetype(3));
         AppleMusicLocalConfig::setRuntimeTokens(QString(), QString(), QString());

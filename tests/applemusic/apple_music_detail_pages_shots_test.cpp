@@ -40,8 +40,8 @@ using fx::waitUntil;
 
 namespace {
 
-const QString kPlayer = QStringLiteral("127.0.175.46");
-const QString kApi = QStringLiteral("127.0.175.47");
+const QString kAppleMusicDetailPagesShotsPlayer = QStringLiteral("127.0.175.46");
+const QString kAppleMusicDetailPagesShotsApi = QStringLiteral("127.0.175.47");
 
 // Screenshots go to the temporary folder, never into a checkout.
 bool save(QWidget *widget, const QString &name)
@@ -85,9 +85,9 @@ class AppleMusicDetailPagesShotsTest : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        m_sim = vhtest::startApplePlayer(kPlayer);
+        m_sim = vhtest::startApplePlayer(kAppleMusicDetailPagesShotsPlayer);
         m_api = std::make_unique<FakeAppleMusicApi>();
-        QVERIFY(m_api->start(QHostAddress(kApi)));
+        QVERIFY(m_api->start(QHostAddress(kAppleMusicDetailPagesShotsApi)));
         QVERIFY(AppConfig::setOverride(AppleMusicLocalConfig::kApiBaseUrlKey, m_api->baseUrl(), PreferencesUtils::instance(), SecretStore::instance()));
         m_api->developerToken = m_sim->bridges().apple.developerToken;
         m_api->userToken = m_sim->bridges().apple.userToken;

@@ -47,8 +47,8 @@ using Pairs = QList<std::pair<QString, QString>>;
 
 namespace {
 
-const QString kPlayer = QStringLiteral("127.0.175.44");
-const QString kApi = QStringLiteral("127.0.175.45");
+const QString kAppleMusicDetailPagesPlayer = QStringLiteral("127.0.175.44");
+const QString kAppleMusicDetailPagesApi = QStringLiteral("127.0.175.45");
 
 QCoro::Task<bool> waitUntil(std::function<bool()> done, int ms = 5000)
 {
@@ -186,9 +186,9 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(S::activate(QStringLiteral("zh")));
-        m_sim = vhtest::startApplePlayer(kPlayer);
+        m_sim = vhtest::startApplePlayer(kAppleMusicDetailPagesPlayer);
         m_api = std::make_unique<FakeAppleMusicApi>();
-        QVERIFY(m_api->start(QHostAddress(kApi)));
+        QVERIFY(m_api->start(QHostAddress(kAppleMusicDetailPagesApi)));
         QVERIFY(AppConfig::setOverride(AppleMusicLocalConfig::kApiBaseUrlKey, m_api->baseUrl(), PreferencesUtils::instance(), SecretStore::instance()));
     }
     void cleanupTestCase()

@@ -21,8 +21,8 @@ namespace fx = vhtest::applefix;
 
 namespace {
 
-const QString kApi = QStringLiteral("127.0.175.2");
-const QString kSearch = QStringLiteral("/v1/catalog/cn/search");
+const QString kAppleMusicDetailsServiceApi = QStringLiteral("127.0.175.2");
+const QString kAppleMusicDetailsServiceSearch = QStringLiteral("/v1/catalog/cn/search");
 
 template<typename T>
 QStringList idsOf(const QList<T> &items)
@@ -64,7 +64,7 @@ class AppleMusicDetailsServiceTest : public QObject {
 
     void routeSearchByTypes(int songsPerPage)
     {
-        m_api->route(kSearch, [songsPerPage](const Request &request) {
+        m_api->route(kAppleMusicDetailsServiceSearch, [songsPerPage](const Request &request) {
             const QString types = request.queryValue(QStringLiteral("types"));
             const int offset = request.queryValue(QStringLiteral("offset")).toInt();
             QList<std::pair<QString, QList<json>>> groups;
@@ -86,7 +86,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         m_api = std::make_unique<FakeAppleMusicApi>();
-        QVERIFY(m_api->start(QHostAddress(kApi)));
+        QVERIFY(m_api->start(QHostAddress(kAppleMusicDetailsServiceApi)));
         m_api->developerToken = QStringLiteral("dev-token");
         m_api->userToken = QStringLiteral("user-token");
         QVERIFY(AppConfig::setOverride(AppleMusicLocalConfig::kApiBaseUrlKey, m_api->baseUrl(), PreferencesUtils::instance(), SecretStore::instance()));
@@ -117,7 +117,7 @@ private Q_SLOTS:
         // Limit 0 asks one page of 1, with the offset key even at 0; the duplicate song counts once.
         routeSearchByTypes(1);
         const AppleMusicSearchResult one = co_await service._searchCatalog(QStringLiteral(" blue "), 0);
-        QList<Request> sent = m_api->requestsTo(kSearch);
+        QList<Request> sent = m_api->requestsTo(kAppleMusicDetailsServiceSearch);
         VH_CO_COMPARE(sent.size(), 1);
         VH_CO_COMPARE(sent[0].queryValue("term"), QStringLiteral("blue"));
         VH_CO_COMPARE(sent[0].queryValue("limit"), QStringLiteral("1"));
@@ -130,7 +130,7 @@ private Q_SLOTS:
         m_api->requests.clear();
         routeSearchByTypes(2);
         const AppleMusicSearchResult fifty = co_await service._searchCatalog(QStringLiteral("blue"), 50);
-        sent = m_api->requestsTo(kSearch);
+        sent = m_api->requestsTo(kAppleMusicDetailsServiceSearch);
         VH_CO_COMPARE(sent.size(), 2);
         VH_CO_COMPARE(sent[1].queryValue("limit"), QStringLiteral("25"));
         VH_CO_COMPARE(sent[1].queryValue("offset"), QStringLiteral("25"));
@@ -141,9 +141,9 @@ private Q_SLOTS:
 
         // An all-empty first page: no second page.
         m_api->requests.clear();
-        m_api->route(kSearch, [](const Request &) { return Reply{200, fx::search({})}; });
+        m_api->route(kAppleMusicDetailsServiceSearch, [](const Request &) { return Reply{200, fx::search({})}; });
         VH_CO_VERIFY((co_await service._searchCatalog(QStringLiteral("blue"), 50)).isEmpty());
-        VH_CO_COMPARE(m_api->requestsTo(kSearch).size(), 1);
+        VH_CO_COMPARE(m_api->requestsTo(kAppleMusicDetailsServiceSearch).size(), 1);
 
         // An error status on the first page: one retry with the four core types.
         m_api->requests.clear();
@@ -153,9 +153,9 @@ private Q_SLOTS:
                 return Reply{400, "{}"};
             return Reply{200, fx::search({{QStringLiteral("songs"), {fx::song(QStringLiteral("c1"), QStringLiteral("C"), QStringLiteral("X"))}}})};
         };
-        m_api->route(kSearch, primaryRefused);
+        m_api->route(kAppleMusicDetailsServiceSearch, primaryRefused);
         const AppleMusicSearchResult core = co_await service._searchCatalog(QStringLiteral("blue"), 30);
-        sent = m_api->requestsTo(kSearch);
+        sent = m_api->requestsTo(kAppleMusicDetailsServiceSearch);
         VH_CO_COMPARE(sent.size(), 3);
         VH_CO_COMPARE(sent[1].queryValue("types"), QStringLiteral("songs,albums,artists,playlists"));
         VH_CO_COMPARE(sent[1].queryValue("offset"), QStringLiteral("0"));
@@ -170,10 +170,10 @@ private Q_SLOTS:
                 return Reply{500, "{}"};
             return Reply{200, fx::search({{QStringLiteral("songs"), {fx::song(QStringLiteral("c1"), QStringLiteral("C"), QStringLiteral("X"))}}})};
         };
-        m_api->route(kSearch, secondPageFails);
+        m_api->route(kAppleMusicDetailsServiceSearch, secondPageFails);
         const QString error = co_await vhtest::appleFailureText(service.searchCatalog(QStringLiteral("blue"), 50));
         VH_CO_VERIFY2(error.contains(QLatin1String("500")), qPrintable(error));
-        VH_CO_COMPARE(m_api->requestsTo(kSearch).size(), 2);
+        VH_CO_COMPARE(m_api->requestsTo(kAppleMusicDetailsServiceSearch).size(), 2);
     }
 
     void searchSongsAndHints() { VH_RUN_CORO(searchSongsAndHintsBody()); }
@@ -182,11 +182,11 @@ private Q_SLOTS:
         QList<json> songs = resources(12, QStringLiteral("s"), QStringLiteral("songs"));
         songs.insert(1, songs.first());
         songs.insert(2, json{{"id", "  "}, {"type", "songs"}, {"attributes", {{"name", "No id"}}}});
-        m_api->route(kSearch, [songs](const Request &) { return Reply{200, fx::search({{QStringLiteral("songs"), songs}})}; });
+        m_api->route(kAppleMusicDetailsServiceSearch, [songs](const Request &) { return Reply{200, fx::search({{QStringLiteral("songs"), songs}})}; });
         AppleMusicService service;
         const QList<AppleMusicTrackItem> tracks = co_await service._searchCatalogSongs(QStringLiteral("x"));
         VH_CO_COMPARE(idsOf(tracks), (QStringList{"s1", "s2", "s3", "s4", "s5", "s6", "s7", "s8", "s9", "s10"}));
-        const Request sent = m_api->requestsTo(kSearch).first();
+        const Request sent = m_api->requestsTo(kAppleMusicDetailsServiceSearch).first();
         VH_CO_COMPARE(sent.queryValue("types"), QStringLiteral("songs"));
         VH_CO_COMPARE(sent.queryValue("limit"), QStringLiteral("10"));
 
@@ -255,7 +255,7 @@ private Q_SLOTS:
     {
         AppleMusicService service;
         // A synthetic id: no catalogue artist request; the relations use the search's artist.
-        m_api->route(kSearch, [](const Request &) {
+        m_api->route(kAppleMusicDetailsServiceSearch, [](const Request &) {
             return Reply{200, fx::search({{QStringLiteral("artists"), {fx::resource("777", "artists", "Blue Harbour")}},
                                           {QStringLiteral("songs"), {fx::song("s1", "One", "Blue Harbour"), fx::song("s9", "Nine", "Blue Harbour")}},
                                           {QStringLiteral("albums"), {fx::resource("al.s", "albums", "Searched")}}})};
@@ -267,8 +267,8 @@ private Q_SLOTS:
         const AppleMusicArtistDetailData synthetic
             = co_await service._getArtistDetail(QStringLiteral("artist_blue_harbour_1440"), QStringLiteral(" Blue Harbour "), QString());
         VH_CO_COMPARE(m_api->requestsTo(QStringLiteral("/v1/catalog/cn/artists/artist_blue_harbour_1440")).size(), 0);
-        VH_CO_COMPARE(m_api->requestsTo(kSearch).size(), 1);
-        VH_CO_COMPARE(m_api->requestsTo(kSearch).first().queryValue("limit"), QStringLiteral("20"));
+        VH_CO_COMPARE(m_api->requestsTo(kAppleMusicDetailsServiceSearch).size(), 1);
+        VH_CO_COMPARE(m_api->requestsTo(kAppleMusicDetailsServiceSearch).first().queryValue("limit"), QStringLiteral("20"));
         VH_CO_COMPARE(m_api->requestsTo(QStringLiteral("/v1/catalog/cn/artists/777/playlists")).first().queryValue("limit"), QStringLiteral("10"));
         VH_CO_COMPARE(synthetic.artist.id, QStringLiteral("777"));
         VH_CO_VERIFY(synthetic.latestRelease.has_value());
@@ -280,7 +280,7 @@ private Q_SLOTS:
 
         // The search finds no artist: no relation request, a fallback keeping the synthetic id.
         m_api->requests.clear();
-        m_api->route(kSearch, [](const Request &) { return Reply{200, fx::search({{QStringLiteral("songs"), {fx::song("s1", "One", "X")}}})}; });
+        m_api->route(kAppleMusicDetailsServiceSearch, [](const Request &) { return Reply{200, fx::search({{QStringLiteral("songs"), {fx::song("s1", "One", "X")}}})}; });
         const AppleMusicArtistDetailData alone = co_await service._getArtistDetail(QStringLiteral("artist_x_1"), QStringLiteral("X"), QStringLiteral(" https://a/b.jpg "));
         VH_CO_COMPARE(m_api->requests.size(), 1);
         VH_CO_COMPARE(alone.artist.id, QStringLiteral("artist_x_1"));

@@ -22,7 +22,7 @@ namespace fx = vhtest::applefix;
 
 namespace {
 
-const QString kApi = QStringLiteral("127.0.175.48");
+const QString kAppleMusicFavoriteStrictApi = QStringLiteral("127.0.175.48");
 const QString kRecent = QStringLiteral("/v1/me/library/recently-added");
 const QString kOlderRecent = QStringLiteral("/v1/me/recent/added");
 const QString kArtists = QStringLiteral("/v1/me/library/artists");
@@ -70,7 +70,7 @@ private Q_SLOTS:
         m_api = std::make_unique<FakeAppleMusicApi>();
         m_api->developerToken = QStringLiteral("dev-token");
         m_api->userToken = QStringLiteral("user-token");
-        QVERIFY(m_api->start(QHostAddress(kApi)));
+        QVERIFY(m_api->start(QHostAddress(kAppleMusicFavoriteStrictApi)));
         QVERIFY(AppConfig::setOverride(AppleMusicLocalConfig::kApiBaseUrlKey, m_api->baseUrl(), PreferencesUtils::instance(), SecretStore::instance()));
     }
     void cleanupTestCase()

@@ -33,8 +33,8 @@ namespace fx = vhtest::applefix;
 
 namespace {
 
-const QString kPlayer = QStringLiteral("127.0.175.83");
-const QString kApi = QStringLiteral("127.0.175.84");
+const QString kAppleMusicGenresPlayer = QStringLiteral("127.0.175.83");
+const QString kAppleMusicGenresApi = QStringLiteral("127.0.175.84");
 
 QCoro::Task<bool> waitUntil(std::function<bool()> done, int ms = 5000)
 {
@@ -103,9 +103,9 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(S::activate(QStringLiteral("zh")));
-        m_sim = vhtest::startApplePlayer(kPlayer);
+        m_sim = vhtest::startApplePlayer(kAppleMusicGenresPlayer);
         m_api = std::make_unique<FakeAppleMusicApi>();
-        QVERIFY(m_api->start(QHostAddress(kApi)));
+        QVERIFY(m_api->start(QHostAddress(kAppleMusicGenresApi)));
         QVERIFY(AppConfig::setOverride(AppleMusicLocalConfig::kApiBaseUrlKey, m_api->baseUrl(), PreferencesUtils::instance(), SecretStore::instance()));
     }
     void cleanupTestCase()

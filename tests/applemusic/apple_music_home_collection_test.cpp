@@ -31,7 +31,7 @@ namespace fx = vhtest::applefix;
 
 namespace {
 
-const QString kApi = QStringLiteral("127.0.175.82");
+const QString kAppleMusicHomeCollectionApi = QStringLiteral("127.0.175.82");
 
 QCoro::Task<bool> waitUntil(std::function<bool()> done, int ms = 5000)
 {
@@ -113,7 +113,7 @@ private Q_SLOTS:
         m_api = std::make_unique<FakeAppleMusicApi>();
         m_api->developerToken = QStringLiteral("dev-token");
         m_api->userToken = QStringLiteral("user-token");
-        QVERIFY(m_api->start(QHostAddress(kApi)));
+        QVERIFY(m_api->start(QHostAddress(kAppleMusicHomeCollectionApi)));
         QVERIFY(AppConfig::setOverride(AppleMusicLocalConfig::kApiBaseUrlKey, m_api->baseUrl(), PreferencesUtils::instance(), SecretStore::instance()));
     }
     void cleanupTestCase()

@@ -21,12 +21,12 @@ namespace fx = vhtest::applefix;
 
 namespace {
 
-const QString kApi = QStringLiteral("127.0.175.1");
-const QString kCharts = QStringLiteral("/v1/catalog/cn/charts");
-const QString kSearch = QStringLiteral("/v1/catalog/cn/search");
-const QString kGenres = QStringLiteral("/v1/catalog/cn/genres");
-const QString kTopics = QStringLiteral("/v1/catalog/cn/playlists");
-const QString kPersonal = QStringLiteral("/v1/me/recommendations");
+const QString kAppleMusicHomeServiceApi = QStringLiteral("127.0.175.1");
+const QString kAppleMusicHomeServiceCharts = QStringLiteral("/v1/catalog/cn/charts");
+const QString kAppleMusicHomeServiceSearch = QStringLiteral("/v1/catalog/cn/search");
+const QString kAppleMusicHomeServiceGenres = QStringLiteral("/v1/catalog/cn/genres");
+const QString kAppleMusicHomeServiceTopics = QStringLiteral("/v1/catalog/cn/playlists");
+const QString kAppleMusicHomeServicePersonal = QStringLiteral("/v1/me/recommendations");
 
 QStringList idsOf(const QList<AppleMusicItem> &items)
 {
@@ -82,7 +82,7 @@ class AppleMusicHomeServiceTest : public QObject {
 
     void arrangeLimitsOffsetsAndChartOfType1()
     {
-    m_api->route(kCharts, chartsByType({{QStringLiteral("albums"),
+    m_api->route(kAppleMusicHomeServiceCharts, chartsByType({{QStringLiteral("albums"),
                                          Reply{200, fx::chart(QStringLiteral("albums"), {fx::resource("a1", "albums", "A1")},
                                                               {fx::resource("a2", "albums", "A2")})}}}));
     }
@@ -90,20 +90,20 @@ class AppleMusicHomeServiceTest : public QObject {
     {
         QList<json> list{fx::song("10", "a", " Lin "), fx::song("11", "b", "lin"), fx::song("12", "c", "  "), fx::song("13", "d", "Mo")};
         list.append(songs(40));
-    m_api->route(kCharts, chartsByType({{QStringLiteral("songs"), Reply{200, fx::chart(QStringLiteral("songs"), list)}}}));
+    m_api->route(kAppleMusicHomeServiceCharts, chartsByType({{QStringLiteral("songs"), Reply{200, fx::chart(QStringLiteral("songs"), list)}}}));
     }
     void arrangeTopicFallbackOnlyAfterAnEmptyAnswer1()
     {
-    m_api->route(kCharts, chartsByType({{QStringLiteral("playlists"),
+    m_api->route(kAppleMusicHomeServiceCharts, chartsByType({{QStringLiteral("playlists"),
                                          Reply{200, fx::chart(QStringLiteral("playlists"), {fx::resource("pl.1", "playlists", "P")})}}}));
     }
     void arrangeTopicFallbackOnlyAfterAnEmptyAnswer2()
     {
-    m_api->route(kTopics, [](const Request &) { return Reply{200, fx::dataList({})}; });
+    m_api->route(kAppleMusicHomeServiceTopics, [](const Request &) { return Reply{200, fx::dataList({})}; });
     }
     void arrangeTopicFallbackOnlyAfterAnEmptyAnswer3()
     {
-    m_api->route(kTopics, [](const Request &) { return Reply{500, "{}"}; });
+    m_api->route(kAppleMusicHomeServiceTopics, [](const Request &) { return Reply{500, "{}"}; });
     }
     void arrangePersonalRecommendations1()
     {
@@ -116,15 +116,15 @@ class AppleMusicHomeServiceTest : public QObject {
                                   {fx::resource("pl.a", "playlists", "A"), fx::resource("st.1", "stations", "Radio"), fx::resource("", "albums", "Blank"),
                                    fx::resource("pl.a", "playlists", "A again"), fx::resource("al.1", "library-albums", "L")}}}}}}},
                             {{"id", "g3"}, {"relationships", {{"contents", {{"data", {fx::resource("x", "playlists", "X")}}}}}}}}}};
-    m_api->route(kPersonal, [answer](const Request &) { return Reply{200, fx::dump(answer)}; });
+    m_api->route(kAppleMusicHomeServicePersonal, [answer](const Request &) { return Reply{200, fx::dump(answer)}; });
     }
     void arrangeGenresWithArtworkInBatchesAndTheCache1()
     {
-    m_api->route(kGenres, [](const Request &) { return Reply{200, fx::dataList(genres(13, 3))}; });
+    m_api->route(kAppleMusicHomeServiceGenres, [](const Request &) { return Reply{200, fx::dataList(genres(13, 3))}; });
     }
     void arrangeGenresWithArtworkInBatchesAndTheCache2()
     {
-    m_api->route(kSearch, [](const Request &request) {
+    m_api->route(kAppleMusicHomeServiceSearch, [](const Request &request) {
         const QString term = request.queryValue(QStringLiteral("term"));
         if (term == QLatin1String("Genre 5"))
             return Reply{200, fx::search({}), 40};
@@ -138,29 +138,29 @@ class AppleMusicHomeServiceTest : public QObject {
     }
     void arrangeGenrePreview1()
     {
-    m_api->route(kCharts, chartsByType({{QStringLiteral("playlists"), Reply{500, "{}"}},
+    m_api->route(kAppleMusicHomeServiceCharts, chartsByType({{QStringLiteral("playlists"), Reply{500, "{}"}},
                                         {QStringLiteral("albums"),
                                          Reply{200, fx::chart(QStringLiteral("albums"), {fx::resource("a1", "albums", "A"), fx::resource("a1", "albums", "A"),
                                                                                           fx::resource("st", "stations", "S")})}}}));
     }
     void arrangeGenrePreview2()
     {
-    m_api->route(kCharts, chartsByType({}));
+    m_api->route(kAppleMusicHomeServiceCharts, chartsByType({}));
     }
     void arrangeGenrePreview3()
     {
-    m_api->route(kSearch, [](const Request &) {
+    m_api->route(kAppleMusicHomeServiceSearch, [](const Request &) {
         return Reply{200, fx::search({{QStringLiteral("artists"), {fx::resource("r1", "artists", "R")}},
                                       {QStringLiteral("playlists"), {fx::resource("p1", "playlists", "P")}}})};
     });
     }
     void arrangeGenrePreview4()
     {
-    m_api->route(kSearch, [](const Request &) { return Reply{503, "{}"}; });
+    m_api->route(kAppleMusicHomeServiceSearch, [](const Request &) { return Reply{503, "{}"}; });
     }
     void arrangeGenreSectionContent1()
     {
-    m_api->route(kCharts, chartsByType({{QStringLiteral("playlists"),
+    m_api->route(kAppleMusicHomeServiceCharts, chartsByType({{QStringLiteral("playlists"),
                                          Reply{200, fx::chart(QStringLiteral("playlists"), {fx::resource("p1", "playlists", "P1"),
                                                                                              fx::resource("p2", "playlists", "P2")})}},
                                         {QStringLiteral("albums"), Reply{500, "{}"}},
@@ -169,22 +169,22 @@ class AppleMusicHomeServiceTest : public QObject {
     }
     void arrangeGenreSectionContent2()
     {
-    m_api->route(kCharts, chartsByType({}));
+    m_api->route(kAppleMusicHomeServiceCharts, chartsByType({}));
     }
     void arrangeGenreSectionContent3()
     {
-    m_api->route(kSearch, [](const Request &) { return Reply{200, fx::search({{QStringLiteral("albums"), {fx::resource("a9", "albums", "A")}}})}; });
+    m_api->route(kAppleMusicHomeServiceSearch, [](const Request &) { return Reply{200, fx::search({{QStringLiteral("albums"), {fx::resource("a9", "albums", "A")}}})}; });
     }
     void arrangeGenreSectionContent4()
     {
-    m_api->route(kSearch, [](const Request &) { return Reply{500, "{}"}; });
+    m_api->route(kAppleMusicHomeServiceSearch, [](const Request &) { return Reply{500, "{}"}; });
     }
 
 private Q_SLOTS:
     void initTestCase()
     {
         m_api = std::make_unique<FakeAppleMusicApi>();
-        QVERIFY(m_api->start(QHostAddress(kApi)));
+        QVERIFY(m_api->start(QHostAddress(kAppleMusicHomeServiceApi)));
         m_api->developerToken = QStringLiteral("dev-token");
         m_api->userToken = QStringLiteral("user-token");
         QVERIFY(AppConfig::setOverride(AppleMusicLocalConfig::kApiBaseUrlKey, m_api->baseUrl(), PreferencesUtils::instance(), SecretStore::instance()));
@@ -212,7 +212,7 @@ private Q_SLOTS:
         VH_CO_COMPARE(idsOf(first), QStringList{"a1"});
         co_await service._getHomeNewReleases(5, -3);
         co_await service._getHomeNewReleases(5, 25);
-        const QList<Request> sent = m_api->requestsTo(kCharts);
+        const QList<Request> sent = m_api->requestsTo(kAppleMusicHomeServiceCharts);
         VH_CO_COMPARE(sent.size(), 3);
         VH_CO_COMPARE(sent[0].queryValue("limit"), QStringLiteral("1"));
         VH_CO_VERIFY(!sent[0].hasQueryKey("offset"));
@@ -224,7 +224,7 @@ private Q_SLOTS:
         co_await service._getHomeHotSongs(3, 0, QStringLiteral(" US"));
         co_await service._getHomeHotSongs(3, 0, QStringLiteral("  "));
         VH_CO_COMPARE(m_api->requestsTo(QStringLiteral("/v1/catalog/US/charts")).size(), 1);
-        VH_CO_COMPARE(m_api->requestsTo(kCharts).size(), 4);
+        VH_CO_COMPARE(m_api->requestsTo(kAppleMusicHomeServiceCharts).size(), 4);
 
         // A chart answer without the type, or with an empty list, gives nothing.
         VH_CO_COMPARE(AppleMusicService::_extractChartDataByType(json::parse(R"({"results":{"albums":[]}})"), "albums"), json::array());
@@ -237,7 +237,7 @@ private Q_SLOTS:
         arrangeHotArtistsFromHotSongs1();
         AppleMusicService service;
         const QList<AppleMusicItem> artists = co_await service._getHomeHotArtists(60, 2);
-        const Request sent = m_api->requestsTo(kCharts).first();
+        const Request sent = m_api->requestsTo(kAppleMusicHomeServiceCharts).first();
         VH_CO_COMPARE(sent.queryValue("limit"), QStringLiteral("50"));
         VH_CO_COMPARE(sent.queryValue("offset"), QStringLiteral("2"));
         VH_CO_COMPARE(artists.size(), 42);
@@ -260,14 +260,14 @@ private Q_SLOTS:
         AppleMusicService service;
         const QList<AppleMusicItem> fallback = co_await service._getHomeTopicRecommendations(15);
         VH_CO_COMPARE(idsOf(fallback), QStringList{"pl.1"});
-        VH_CO_COMPARE(m_api->requestsTo(kTopics).first().queryValue("filter[storefront-chart]"), QStringLiteral("cn"));
-        VH_CO_COMPARE(m_api->requestsTo(kCharts).first().queryValue("types"), QStringLiteral("playlists"));
+        VH_CO_COMPARE(m_api->requestsTo(kAppleMusicHomeServiceTopics).first().queryValue("filter[storefront-chart]"), QStringLiteral("cn"));
+        VH_CO_COMPARE(m_api->requestsTo(kAppleMusicHomeServiceCharts).first().queryValue("types"), QStringLiteral("playlists"));
 
         m_api->requests.clear();
         arrangeTopicFallbackOnlyAfterAnEmptyAnswer3();
         const QString error = co_await vhtest::appleFailureText(service.getHomeTopicRecommendations(15));
         VH_CO_VERIFY2(error.contains(QLatin1String("500")), qPrintable(error));
-        VH_CO_COMPARE(m_api->requestsTo(kCharts).size(), 0);
+        VH_CO_COMPARE(m_api->requestsTo(kAppleMusicHomeServiceCharts).size(), 0);
     }
 
     void personalRecommendations() { VH_RUN_CORO(personalRecommendationsBody()); }
@@ -277,7 +277,7 @@ private Q_SLOTS:
         AppleMusicService service;
         const QList<AppleMusicItem> items = co_await service._getHomePersonalizedRecommendations();
         VH_CO_COMPARE(idsOf(items), (QStringList{"pl.a", "al.1"}));
-        const Request sent = m_api->requestsTo(kPersonal).first();
+        const Request sent = m_api->requestsTo(kAppleMusicHomeServicePersonal).first();
         VH_CO_COMPARE(sent.queryValue("limit"), QStringLiteral("12"));
         VH_CO_COMPARE(sent.header("Music-User-Token"), QByteArray("user-token"));
 
@@ -305,7 +305,7 @@ private Q_SLOTS:
         VH_CO_COMPARE(first[0].artworkUrl, QStringLiteral("https://img.example/360x360/360.jpg"));
         VH_CO_COMPARE(first[2].artworkUrl, QStringLiteral("https://img.example/g3.jpg"));
         VH_CO_VERIFY(first[4].artworkUrl.isEmpty() && first[6].artworkUrl.isEmpty());
-        const QList<Request> searches = m_api->requestsTo(kSearch);
+        const QList<Request> searches = m_api->requestsTo(kAppleMusicHomeServiceSearch);
         VH_CO_COMPARE(searches.size(), 9);
         VH_CO_COMPARE(searches.first().queryValue("types"), QStringLiteral("playlists,albums,songs"));
         VH_CO_COMPARE(searches.first().queryValue("limit"), QStringLiteral("3"));
@@ -315,7 +315,7 @@ private Q_SLOTS:
         m_api->requests.clear();
         co_await service._getGenresWithArtwork();
         QStringList searched;
-        for (const Request &r : m_api->requestsTo(kSearch))
+        for (const Request &r : m_api->requestsTo(kAppleMusicHomeServiceSearch))
             searched.append(r.queryValue(QStringLiteral("term")));
         searched.sort();
         VH_CO_COMPARE(searched, (QStringList{"Genre 5", "Genre 7"}));
@@ -331,7 +331,7 @@ private Q_SLOTS:
         AppleMusicService service;
         const QList<AppleMusicItem> preview = co_await service._getHomeGenrePreview(QStringLiteral(" 14 "), QStringLiteral("Pop"));
         VH_CO_COMPARE(idsOf(preview), QStringList{"a1"});
-        const QList<Request> charts = m_api->requestsTo(kCharts);
+        const QList<Request> charts = m_api->requestsTo(kAppleMusicHomeServiceCharts);
         VH_CO_COMPARE(charts.size(), 2);
         VH_CO_COMPARE(charts[0].queryValue("genre"), QStringLiteral("14"));
         VH_CO_COMPARE(charts[0].queryValue("limit"), QStringLiteral("15"));
@@ -342,8 +342,8 @@ private Q_SLOTS:
         arrangeGenrePreview3();
         const QList<AppleMusicItem> searched = co_await service._getHomeGenrePreview(QStringLiteral("14"), QStringLiteral(" Pop "));
         VH_CO_COMPARE(idsOf(searched), (QStringList{"p1", "r1"}));
-        VH_CO_COMPARE(m_api->requestsTo(kCharts).size(), 3);
-        VH_CO_COMPARE(m_api->requestsTo(kSearch).first().queryValue("term"), QStringLiteral("Pop"));
+        VH_CO_COMPARE(m_api->requestsTo(kAppleMusicHomeServiceCharts).size(), 3);
+        VH_CO_COMPARE(m_api->requestsTo(kAppleMusicHomeServiceSearch).first().queryValue("term"), QStringLiteral("Pop"));
         arrangeGenrePreview4();
         const QString error = co_await vhtest::appleFailureText(service.getHomeGenrePreview("14", "Pop"));
         VH_CO_VERIFY2(error.contains(QLatin1String("503")), qPrintable(error));
@@ -359,19 +359,19 @@ private Q_SLOTS:
         AppleMusicService service;
         const QList<AppleMusicItem> content = co_await service._getGenreSectionContent(QStringLiteral("7"), QStringLiteral("Rock"), 80);
         VH_CO_COMPARE(idsOf(content), (QStringList{"p1", "s1", "r1", "p2"}));
-        VH_CO_COMPARE(m_api->requestsTo(kCharts).size(), 4);
+        VH_CO_COMPARE(m_api->requestsTo(kAppleMusicHomeServiceCharts).size(), 4);
 
         m_api->requests.clear();
         arrangeGenreSectionContent2();
         arrangeGenreSectionContent3();
         const QList<AppleMusicItem> searched = co_await service._getGenreSectionContent(QStringLiteral("7"), QStringLiteral("Rock"), 25);
         VH_CO_COMPARE(idsOf(searched), QStringList{"a9"});
-        VH_CO_COMPARE(m_api->requestsTo(kSearch).first().queryValue("limit"), QStringLiteral("25"));
+        VH_CO_COMPARE(m_api->requestsTo(kAppleMusicHomeServiceSearch).first().queryValue("limit"), QStringLiteral("25"));
         m_api->requests.clear();
         const QList<AppleMusicItem> later = co_await service._getGenreSectionContent(QStringLiteral("7"), QStringLiteral("Rock"), 25, 25);
         VH_CO_VERIFY(later.isEmpty());
-        VH_CO_COMPARE(m_api->requestsTo(kSearch).size(), 0);
-        VH_CO_COMPARE(m_api->requestsTo(kCharts).first().queryValue("offset"), QStringLiteral("25"));
+        VH_CO_COMPARE(m_api->requestsTo(kAppleMusicHomeServiceSearch).size(), 0);
+        VH_CO_COMPARE(m_api->requestsTo(kAppleMusicHomeServiceCharts).first().queryValue("offset"), QStringLiteral("25"));
         arrangeGenreSectionContent4();
         const QList<AppleMusicItem> failed = co_await service._getGenreSectionContent(QStringLiteral("7"), QStringLiteral("Rock"), 25);
         VH_CO_VERIFY(failed.isEmpty());

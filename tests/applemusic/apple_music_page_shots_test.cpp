@@ -34,8 +34,8 @@ namespace fx = vhtest::applefix;
 
 namespace {
 
-const QString kPlayer = QStringLiteral("127.0.175.8");
-const QString kApi = QStringLiteral("127.0.175.9");
+const QString kAppleMusicPageShotsPlayer = QStringLiteral("127.0.175.8");
+const QString kAppleMusicPageShotsApi = QStringLiteral("127.0.175.9");
 
 QCoro::Task<bool> waitUntil(std::function<bool()> done, int ms = 8000)
 {
@@ -120,9 +120,9 @@ class AppleMusicPageShotsTest : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        m_sim = vhtest::startApplePlayer(kPlayer);
+        m_sim = vhtest::startApplePlayer(kAppleMusicPageShotsPlayer);
         m_api = std::make_unique<FakeAppleMusicApi>();
-        QVERIFY(m_api->start(QHostAddress(kApi)));
+        QVERIFY(m_api->start(QHostAddress(kAppleMusicPageShotsApi)));
         QVERIFY(AppConfig::setOverride(AppleMusicLocalConfig::kApiBaseUrlKey, m_api->baseUrl(), PreferencesUtils::instance(), SecretStore::instance()));
     }
     void cleanupTestCase()

@@ -36,8 +36,8 @@ namespace fx = vhtest::applefix;
 
 namespace {
 
-const QString kPlayer = QStringLiteral("127.0.175.5");
-const QString kApi = QStringLiteral("127.0.175.6");
+const QString kAppleMusicPagePlayer = QStringLiteral("127.0.175.5");
+const QString kAppleMusicPageApi = QStringLiteral("127.0.175.6");
 
 QCoro::Task<bool> waitUntil(std::function<bool()> done, int ms = 5000)
 {
@@ -98,9 +98,9 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(S::activate(QStringLiteral("zh")));
-        m_sim = vhtest::startApplePlayer(kPlayer);
+        m_sim = vhtest::startApplePlayer(kAppleMusicPagePlayer);
         m_api = std::make_unique<FakeAppleMusicApi>();
-        QVERIFY(m_api->start(QHostAddress(kApi)));
+        QVERIFY(m_api->start(QHostAddress(kAppleMusicPageApi)));
         QVERIFY(AppConfig::setOverride(AppleMusicLocalConfig::kApiBaseUrlKey, m_api->baseUrl(), PreferencesUtils::instance(), SecretStore::instance()));
         acceptPlayerTokens();
     }
@@ -260,7 +260,7 @@ private Q_SLOTS:
     QCoro::Task<> hotSongPlaysAndItsCardFollowsBody()
     {
         arrange(0);
-        const bool connected = co_await WebSocketService::instance().connect(QStringLiteral("ws://%1:%2").arg(kPlayer).arg(m_sim->config().webSocketPort));
+        const bool connected = co_await WebSocketService::instance().connect(QStringLiteral("ws://%1:%2").arg(kAppleMusicPagePlayer).arg(m_sim->config().webSocketPort));
         VH_CO_VERIFY(connected);
         apple().pushStates = QStringList{QStringLiteral("preparing"), QStringLiteral("playing")};
         apple().pushSnakeCase = true;

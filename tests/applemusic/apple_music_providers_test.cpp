@@ -23,11 +23,11 @@ namespace fx = vhtest::applefix;
 
 namespace {
 
-const QString kApi = QStringLiteral("127.0.175.3");
-const QString kCharts = QStringLiteral("/v1/catalog/cn/charts");
-const QString kTopics = QStringLiteral("/v1/catalog/cn/playlists");
-const QString kGenres = QStringLiteral("/v1/catalog/cn/genres");
-const QString kPersonal = QStringLiteral("/v1/me/recommendations");
+const QString kAppleMusicProvidersApi = QStringLiteral("127.0.175.3");
+const QString kAppleMusicProvidersCharts = QStringLiteral("/v1/catalog/cn/charts");
+const QString kAppleMusicProvidersTopics = QStringLiteral("/v1/catalog/cn/playlists");
+const QString kAppleMusicProvidersGenres = QStringLiteral("/v1/catalog/cn/genres");
+const QString kAppleMusicProvidersPersonal = QStringLiteral("/v1/me/recommendations");
 
 QStringList idsOf(const QList<AppleMusicItem> &items)
 {
@@ -84,25 +84,25 @@ class AppleMusicProvidersTest : public QObject {
     }
     void arrangeMixedTopics()
     {
-        m_api->route(kTopics, [](const Request &) { return Reply{200, fx::dataList(mixedTopics())}; });
+        m_api->route(kAppleMusicProvidersTopics, [](const Request &) { return Reply{200, fx::dataList(mixedTopics())}; });
     }
     void arrangeTopicsAnswer(int status, int delayMs, const QString &id)
     {
-        m_api->route(kTopics, [status, delayMs, id](const Request &) {
+        m_api->route(kAppleMusicProvidersTopics, [status, delayMs, id](const Request &) {
             return Reply{status, status == 200 ? fx::dataList({fx::resource(id, "playlists", id)}) : QByteArray("{}"), delayMs};
         });
     }
     void arrangeSevenGenres()
     {
         // Seven with ids, one blank id, one without a title, and "6" whose preview is empty.
-        m_api->route(kGenres, [](const Request &) {
+        m_api->route(kAppleMusicProvidersGenres, [](const Request &) {
             QList<json> genres;
             for (int i = 1; i <= 7; ++i)
                 genres.append(fx::resource(QString::number(i), "genres", i == 2 ? QString() : QStringLiteral("G%1").arg(i)));
             genres.insert(3, fx::resource(" ", "genres", "Blank"));
             return Reply{200, fx::dataList(genres)};
         });
-        m_api->route(kCharts, [](const Request &request) {
+        m_api->route(kAppleMusicProvidersCharts, [](const Request &request) {
             const QString genre = request.queryValue(QStringLiteral("genre"));
             const QString type = request.queryValue(QStringLiteral("types"));
             if (genre.isEmpty() || genre == QLatin1String("6") || type != QLatin1String("playlists"))
@@ -113,7 +113,7 @@ class AppleMusicProvidersTest : public QObject {
     }
     void arrangeFailingHotSongs()
     {
-        m_api->route(kCharts, [](const Request &request) {
+        m_api->route(kAppleMusicProvidersCharts, [](const Request &request) {
             if (request.queryValue(QStringLiteral("types")) == QLatin1String("songs"))
                 return Reply{500, "{}"};
             return Reply{200, fx::chart(request.queryValue(QStringLiteral("types")), {fx::resource("x", "albums", "X")})};
@@ -124,7 +124,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         m_api = std::make_unique<FakeAppleMusicApi>();
-        QVERIFY(m_api->start(QHostAddress(kApi)));
+        QVERIFY(m_api->start(QHostAddress(kAppleMusicProvidersApi)));
         m_api->developerToken = QStringLiteral("dev-token");
         m_api->userToken = QStringLiteral("user-token");
         QVERIFY(AppConfig::setOverride(AppleMusicLocalConfig::kApiBaseUrlKey, m_api->baseUrl(), PreferencesUtils::instance(), SecretStore::instance()));
@@ -172,10 +172,10 @@ private Q_SLOTS:
         co_await std::move(second);
         VH_CO_VERIFY(genres.isLoading());
         co_await std::move(first);
-        VH_CO_COMPARE(m_api->requestsTo(kGenres).size(), 1);
+        VH_CO_COMPARE(m_api->requestsTo(kAppleMusicProvidersGenres).size(), 1);
         VH_CO_COMPARE(genres.genres().size(), 4);
         co_await genres.initialize();
-        VH_CO_COMPARE(m_api->requestsTo(kGenres).size(), 1);
+        VH_CO_COMPARE(m_api->requestsTo(kAppleMusicProvidersGenres).size(), 1);
     }
 
     void homeRows() { VH_RUN_CORO(homeRowsBody()); }
@@ -193,7 +193,7 @@ private Q_SLOTS:
         VH_CO_COMPARE(home.newReleases().items.size(), 15);
         VH_CO_VERIFY(home.hasPersonalizedContent());
         VH_CO_COMPARE(home.personalizedItems().size(), 8);
-        VH_CO_COMPARE(m_api->requestsTo(kTopics).first().queryValue("limit"), QStringLiteral("15"));
+        VH_CO_COMPARE(m_api->requestsTo(kAppleMusicProvidersTopics).first().queryValue("limit"), QStringLiteral("15"));
 
         // A reload keeps the old items until its answer; a failed one empties the row.
         arrangeTopicsAnswer(200, 150, QStringLiteral("fresh"));
@@ -220,7 +220,7 @@ private Q_SLOTS:
         AppleMusicHomeProvider home;
         co_await home.loadPersonalized();
         VH_CO_VERIFY(!home.hasPersonalizedContent() && !home.isPersonalizedLoading() && home.personalizedItems().isEmpty());
-        VH_CO_COMPARE(m_api->requestsTo(kPersonal).size(), 0);
+        VH_CO_COMPARE(m_api->requestsTo(kAppleMusicProvidersPersonal).size(), 0);
     }
 
     void genrePreviewsInBatches() { VH_RUN_CORO(genrePreviewsInBatchesBody()); }
@@ -284,7 +284,7 @@ private Q_SLOTS:
     {
         auto songCharts = [this] {
             int asked = 0;
-            for (const Request &request : m_api->requestsTo(kCharts))
+            for (const Request &request : m_api->requestsTo(kAppleMusicProvidersCharts))
                 asked += request.queryValue(QStringLiteral("types")) == QLatin1String("songs");
             return asked;
         };
@@ -324,7 +324,7 @@ private Q_SLOTS:
         {
             m_api->requests.clear();
             auto asked = std::make_shared<int>(0);
-            m_api->route(kCharts, [asked](const Request &request) {
+            m_api->route(kAppleMusicProvidersCharts, [asked](const Request &request) {
                 const QString type = request.queryValue(QStringLiteral("types"));
                 if (type != QLatin1String("songs"))
                     return Reply{200, fx::chart(type, {})};

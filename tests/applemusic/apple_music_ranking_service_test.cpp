@@ -22,7 +22,7 @@ namespace fx = vhtest::applefix;
 
 namespace {
 
-const QString kApi = QStringLiteral("127.0.175.2");
+const QString kAppleMusicRankingServiceApi = QStringLiteral("127.0.175.2");
 
 // The tables as they were agreed, row by row.
 const char *const kWeekly[][3] = {
@@ -171,7 +171,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         m_api = std::make_unique<FakeAppleMusicApi>();
-        QVERIFY(m_api->start(QHostAddress(kApi)));
+        QVERIFY(m_api->start(QHostAddress(kAppleMusicRankingServiceApi)));
         m_api->developerToken = QStringLiteral("dev-token");
         QVERIFY(AppConfig::setOverride(AppleMusicLocalConfig::kApiBaseUrlKey, m_api->baseUrl(), PreferencesUtils::instance(), SecretStore::instance()));
     }

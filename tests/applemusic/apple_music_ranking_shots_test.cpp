@@ -40,8 +40,8 @@ namespace fx = vhtest::applefix;
 
 namespace {
 
-const QString kPlayer = QStringLiteral("127.0.175.87");
-const QString kApi = QStringLiteral("127.0.175.88");
+const QString kAppleMusicRankingShotsPlayer = QStringLiteral("127.0.175.87");
+const QString kAppleMusicRankingShotsApi = QStringLiteral("127.0.175.88");
 
 QCoro::Task<bool> waitUntil(std::function<bool()> done, int ms = 8000)
 {
@@ -130,9 +130,9 @@ class AppleMusicRankingShotsTest : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        m_sim = vhtest::startApplePlayer(kPlayer);
+        m_sim = vhtest::startApplePlayer(kAppleMusicRankingShotsPlayer);
         m_api = std::make_unique<FakeAppleMusicApi>();
-        QVERIFY(m_api->start(QHostAddress(kApi)));
+        QVERIFY(m_api->start(QHostAddress(kAppleMusicRankingShotsApi)));
         QVERIFY(AppConfig::setOverride(AppleMusicLocalConfig::kApiBaseUrlKey, m_api->baseUrl(), PreferencesUtils::instance(), SecretStore::instance()));
     }
     void cleanupTestCase()

@@ -38,8 +38,8 @@ using Route_ = AppleMusicItemRoutes::Route;
 
 namespace {
 
-const QString kPlayer = QStringLiteral("127.0.175.80");
-const QString kApi = QStringLiteral("127.0.175.81");
+const QString kAppleMusicRankingPlayer = QStringLiteral("127.0.175.80");
+const QString kAppleMusicRankingApi = QStringLiteral("127.0.175.81");
 
 QCoro::Task<bool> waitUntil(std::function<bool()> done, int ms = 5000)
 {
@@ -151,9 +151,9 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(S::activate(QStringLiteral("zh")));
-        m_sim = vhtest::startApplePlayer(kPlayer);
+        m_sim = vhtest::startApplePlayer(kAppleMusicRankingPlayer);
         m_api = std::make_unique<FakeAppleMusicApi>();
-        QVERIFY(m_api->start(QHostAddress(kApi)));
+        QVERIFY(m_api->start(QHostAddress(kAppleMusicRankingApi)));
         QVERIFY(AppConfig::setOverride(AppleMusicLocalConfig::kApiBaseUrlKey, m_api->baseUrl(), PreferencesUtils::instance(), SecretStore::instance()));
     }
     void cleanupTestCase()

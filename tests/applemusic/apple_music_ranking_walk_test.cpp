@@ -38,8 +38,8 @@ using namespace roottest;
 
 namespace {
 
-const QString kDemoHost = QStringLiteral("127.0.175.85");
-const QString kApiHost = QStringLiteral("127.0.175.86");
+const QString kAppleMusicRankingWalkDemoHost = QStringLiteral("127.0.175.85");
+const QString kAppleMusicRankingWalkApiHost = QStringLiteral("127.0.175.86");
 
 } // namespace
 
@@ -72,7 +72,7 @@ class AppleMusicRankingWalkTest : public QObject {
     {
         PreferencesUtils &prefs = PreferencesUtils::instance();
         prefs.init();
-        prefs.saveLastConnectedDevice(QStringLiteral("Velmora Player"), kDemoHost, 5000, QStringLiteral("VX-100"), QStringLiteral("VLM0000185"));
+        prefs.saveLastConnectedDevice(QStringLiteral("Velmora Player"), kAppleMusicRankingWalkDemoHost, 5000, QStringLiteral("VX-100"), QStringLiteral("VLM0000185"));
         RootRig rig(fastTimings(), true);
         MyApp *app = rig.app;
         MainTabView *shell = nullptr;
@@ -171,7 +171,7 @@ private Q_SLOTS:
     {
         S::activate(QStringLiteral("en"));
         devicesim::SimConfig config;
-        config.address = QHostAddress(kDemoHost);
+        config.address = QHostAddress(kAppleMusicRankingWalkDemoHost);
         config.name = QStringLiteral("Velmora Player");
         config.model = QStringLiteral("VX-100");
         config.sn = QStringLiteral("VLM0000185");
@@ -185,7 +185,7 @@ private Q_SLOTS:
 
         m_api = std::make_unique<vhtest::FakeAppleMusicApi>();
         m_api->acceptAnyToken = true;
-        QVERIFY(m_api->start(QHostAddress(kApiHost)));
+        QVERIFY(m_api->start(QHostAddress(kAppleMusicRankingWalkApiHost)));
         vhtest::applefix::HomeFixtureOptions options;
         options.genreCount = 8;
         vhtest::applefix::installHomeFixtures(*m_api, options);

@@ -44,8 +44,8 @@ using fx::waitUntil;
 
 namespace {
 
-const QString kPlayer = QStringLiteral("127.0.175.122");
-const QString kApi = QStringLiteral("127.0.175.123");
+const QString kAppleMusicSearchLibraryPagesPlayer = QStringLiteral("127.0.175.122");
+const QString kAppleMusicSearchLibraryPagesApi = QStringLiteral("127.0.175.123");
 
 class ManualTimer : public AppleMusicHintTimer {
 public:
@@ -159,9 +159,9 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(S::activate(QStringLiteral("zh")));
-        m_sim = vhtest::startApplePlayer(kPlayer);
+        m_sim = vhtest::startApplePlayer(kAppleMusicSearchLibraryPagesPlayer);
         m_api = std::make_unique<FakeAppleMusicApi>();
-        QVERIFY(m_api->start(QHostAddress(kApi)));
+        QVERIFY(m_api->start(QHostAddress(kAppleMusicSearchLibraryPagesApi)));
         QVERIFY(AppConfig::setOverride(AppleMusicLocalConfig::kApiBaseUrlKey, m_api->baseUrl(), PreferencesUtils::instance(), SecretStore::instance()));
     }
     void cleanupTestCase()

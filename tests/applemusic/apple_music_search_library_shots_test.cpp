@@ -40,8 +40,8 @@ namespace fx = vhtest::applefix;
 
 namespace {
 
-const QString kPlayer = QStringLiteral("127.0.175.124");
-const QString kApi = QStringLiteral("127.0.175.125");
+const QString kAppleMusicSearchLibraryShotsPlayer = QStringLiteral("127.0.175.124");
+const QString kAppleMusicSearchLibraryShotsApi = QStringLiteral("127.0.175.125");
 
 QCoro::Task<bool> waitUntil(std::function<bool()> done, int ms = 8000)
 {
@@ -174,9 +174,9 @@ class AppleMusicSearchLibraryShotsTest : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        m_sim = vhtest::startApplePlayer(kPlayer);
+        m_sim = vhtest::startApplePlayer(kAppleMusicSearchLibraryShotsPlayer);
         m_api = std::make_unique<FakeAppleMusicApi>();
-        QVERIFY(m_api->start(QHostAddress(kApi)));
+        QVERIFY(m_api->start(QHostAddress(kAppleMusicSearchLibraryShotsApi)));
         QVERIFY(AppConfig::setOverride(AppleMusicLocalConfig::kApiBaseUrlKey, m_api->baseUrl(), PreferencesUtils::instance(), SecretStore::instance()));
     }
     void cleanupTestCase()

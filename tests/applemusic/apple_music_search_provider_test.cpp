@@ -26,7 +26,7 @@ using Type = AppleMusicSearchType;
 
 namespace {
 
-const QString kApi = QStringLiteral("127.0.175.121");
+const QString kAppleMusicSearchProviderApi = QStringLiteral("127.0.175.121");
 const QString kKey = QString::fromLatin1(PreferenceKeys::appleMusicRecentSearchKeywords);
 
 // The typing pause under the test's hand: it fires only when told.
@@ -108,7 +108,7 @@ private Q_SLOTS:
         m_api = std::make_unique<FakeAppleMusicApi>();
         m_api->developerToken = QStringLiteral("dev-token");
         m_api->userToken = QStringLiteral("user-token");
-        QVERIFY(m_api->start(QHostAddress(kApi)));
+        QVERIFY(m_api->start(QHostAddress(kAppleMusicSearchProviderApi)));
         QVERIFY(AppConfig::setOverride(AppleMusicLocalConfig::kApiBaseUrlKey, m_api->baseUrl(), PreferencesUtils::instance(), SecretStore::instance()));
     }
     void cleanupTestCase()

@@ -34,7 +34,7 @@ const QString kSilent = QStringLiteral("127.0.169.5");
 
 const QStringList kSong{QStringLiteral("v1"), QStringLiteral("catalog"), QStringLiteral("us"), QStringLiteral("songs"), QStringLiteral("1")};
 const QString kSongPath = QStringLiteral("/v1/catalog/us/songs/1");
-const QStringList kLibrary{QStringLiteral("v1"), QStringLiteral("me"), QStringLiteral("library"), QStringLiteral("playlists"),
+const QStringList kAppleMusicServiceLibrary{QStringLiteral("v1"), QStringLiteral("me"), QStringLiteral("library"), QStringLiteral("playlists"),
                            QStringLiteral("p.1"), QStringLiteral("tracks")};
 const QStringList kLibraryRoot{QStringLiteral("v1"), QStringLiteral("me"), QStringLiteral("library")};
 const QString kLibraryPath = QStringLiteral("/v1/me/library/playlists/p.1/tracks");
@@ -244,7 +244,7 @@ private Q_SLOTS:
         VH_CO_VERIFY(sent.header("Music-User-Token").isEmpty());
         VH_CO_VERIFY(sent.header("Cookie").isEmpty());
         VH_CO_COMPARE(sent.query.queryItemValue(QStringLiteral("l"), QUrl::FullyDecoded), QStringLiteral("en US&x=1"));
-        co_await service._get(kLibrary, AppleMusicService::Query(), true, true);
+        co_await service._get(kAppleMusicServiceLibrary, AppleMusicService::Query(), true, true);
         VH_CO_COMPARE(m_api->requests.last().header("Music-User-Token"), apple().userToken.toUtf8());
         VH_CO_COMPARE(m_api->requests.last().path, kLibraryPath);
 
@@ -319,7 +319,7 @@ private Q_SLOTS:
         m_api->developerToken = apple().developerToken;
         m_api->userToken = QStringLiteral("the player's next user token");
         apple().userToken = m_api->userToken;
-        co_await service._get(kLibrary, AppleMusicService::Query(), true, true);
+        co_await service._get(kAppleMusicServiceLibrary, AppleMusicService::Query(), true, true);
         VH_CO_COMPARE(apple().loginForced.last(), false);
         VH_CO_COMPARE(m_api->requestsTo(kLibraryPath).size(), 2);
     }
@@ -331,7 +331,7 @@ private Q_SLOTS:
         AppleMusicLocalConfig::setRuntimeTokens(QStringLiteral("d"), QString(), QString());
         m_api->developerToken = QStringLiteral("d");
         const std::optional<Failed> noUser =
-            co_await failureOf([&]() -> QCoro::Task<> { co_await service._get(kLibrary, AppleMusicService::Query(), true, true); });
+            co_await failureOf([&]() -> QCoro::Task<> { co_await service._get(kAppleMusicServiceLibrary, AppleMusicService::Query(), true, true); });
         VH_CO_VERIFY(noUser && noUser->message() == QStringLiteral("缺少 Music-User-Token") && noUser->failure.kind == ServiceFailureKind::config);
         VH_CO_VERIFY(m_api->requests.isEmpty());
 
@@ -410,7 +410,7 @@ private Q_SLOTS:
         m_api->developerToken = renewed(1);
         AppleMusicService service;
         co_await service._get(kSong);
-        co_await service._get(kLibrary, AppleMusicService::Query(), true, true);
+        co_await service._get(kAppleMusicServiceLibrary, AppleMusicService::Query(), true, true);
         QFile file(log.logPath(0));
         VH_CO_VERIFY(file.open(QIODevice::ReadOnly));
         const QString text = QString::fromUtf8(file.readAll());

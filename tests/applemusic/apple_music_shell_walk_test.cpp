@@ -40,8 +40,8 @@ using namespace roottest;
 
 namespace {
 
-const QString kDemoHost = QStringLiteral("127.0.175.30");
-const QString kApiHost = QStringLiteral("127.0.175.31");
+const QString kAppleMusicShellWalkDemoHost = QStringLiteral("127.0.175.30");
+const QString kAppleMusicShellWalkApiHost = QStringLiteral("127.0.175.31");
 
 // A page can push another once its navigator has finished the last move and let go of the short
 // lock after it, which drops a second push (a double tap); on a busy machine the walk is quicker.
@@ -66,7 +66,7 @@ class AppleMusicShellWalkTest : public QObject {
     {
         PreferencesUtils &prefs = PreferencesUtils::instance();
         prefs.init();
-        prefs.saveLastConnectedDevice(QStringLiteral("Velmora Player"), kDemoHost, 5000, QStringLiteral("VX-100"), QStringLiteral("VLM0000175"));
+        prefs.saveLastConnectedDevice(QStringLiteral("Velmora Player"), kAppleMusicShellWalkDemoHost, 5000, QStringLiteral("VX-100"), QStringLiteral("VLM0000175"));
         RootRig rig(fastTimings(), true);
         MyApp *app = rig.app;
         MainTabView *shell = nullptr;
@@ -225,7 +225,7 @@ private Q_SLOTS:
     {
         S::activate(QStringLiteral("en"));
         devicesim::SimConfig config;
-        config.address = QHostAddress(kDemoHost);
+        config.address = QHostAddress(kAppleMusicShellWalkDemoHost);
         config.name = QStringLiteral("Velmora Player");
         config.model = QStringLiteral("VX-100");
         config.sn = QStringLiteral("VLM0000175");
@@ -240,7 +240,7 @@ private Q_SLOTS:
 
         m_api = std::make_unique<vhtest::FakeAppleMusicApi>();
         m_api->acceptAnyToken = true;
-        QVERIFY(m_api->start(QHostAddress(kApiHost)));
+        QVERIFY(m_api->start(QHostAddress(kAppleMusicShellWalkApiHost)));
         vhtest::applefix::HomeFixtureOptions options;
         options.genreCount = 8;
         vhtest::applefix::installHomeFixtures(*m_api, options);

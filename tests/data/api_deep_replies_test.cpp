@@ -14,7 +14,7 @@ using devicesim::Fault;
 
 namespace {
 
-const QString kHost = QStringLiteral("127.0.101.1");
+const QString kApiDeepRepliesHost = QStringLiteral("127.0.101.1");
 
 // A reply of the player's shape whose list is nested 100,000 levels deep (about 200 KB): far past
 // the stack any recursive copy, walk or dump of the document would need.
@@ -52,13 +52,13 @@ class ApiDeepRepliesTest : public QObject {
             if (name == QLatin1String("settings"))
                 co_return answered(co_await api.getDeviceSettings());
             if (name == QLatin1String("play mode"))
-                co_return answered(co_await api.getPlayMode(kHost));
+                co_return answered(co_await api.getPlayMode(kApiDeepRepliesHost));
             if (name == QLatin1String("current playing"))
                 co_return answered(co_await api.getCurrentPlayingMusic(QString()));
             if (name == QLatin1String("now playing"))
-                co_return answered(co_await api.getNowPlayingV2(kHost));
+                co_return answered(co_await api.getNowPlayingV2(kApiDeepRepliesHost));
             if (name == QLatin1String("progress"))
-                co_return answered(co_await api.getMusicProgress(kHost));
+                co_return answered(co_await api.getMusicProgress(kApiDeepRepliesHost));
             if (name == QLatin1String("song list as a document")) {
                 co_await api.getMusicList(0, 20);
                 co_return QStringLiteral("read");
@@ -82,7 +82,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         devicesim::SimConfig config;
-        config.address = QHostAddress(kHost);
+        config.address = QHostAddress(kApiDeepRepliesHost);
         config.songs = 10;
         m_sim = std::make_unique<devicesim::DeviceSimulator>(config);
         QString error;
@@ -99,7 +99,7 @@ private Q_SLOTS:
         m_sim->http().clearFaults();
         m_sim->http().clearRequests();
         api.clearBonsoirDevice();
-        api.setMdnsDevice(ServiceInfo{.name = QStringLiteral("Den"), .hostName = kHost, .address = kHost, .port = 5000});
+        api.setMdnsDevice(ServiceInfo{.name = QStringLiteral("Den"), .hostName = kApiDeepRepliesHost, .address = kApiDeepRepliesHost, .port = 5000});
     }
 
     void deepReplyEndsInTheCallsFailure_data()

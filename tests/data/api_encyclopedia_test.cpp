@@ -14,7 +14,7 @@ using Json = nlohmann::ordered_json;
 using devicesim::Fault;
 
 namespace {
-const QString kHost = QStringLiteral("127.0.0.182");
+const QString kApiEncyclopediaHost = QStringLiteral("127.0.0.182");
 const QString kStreamPath = QStringLiteral("/music/searchEncyclopediaByAi/stream");
 
 struct StreamRun {
@@ -79,11 +79,11 @@ private Q_SLOTS:
     void initTestCase()
     {
         devicesim::SimConfig config;
-        config.address = QHostAddress(kHost);
+        config.address = QHostAddress(kApiEncyclopediaHost);
         m_sim = std::make_unique<devicesim::DeviceSimulator>(config);
         QString error;
         QVERIFY2(m_sim->start(&error), qPrintable(error));
-        api.setMdnsDevice(ServiceInfo::fromAddress(kHost, QStringLiteral("Kitchen")));
+        api.setMdnsDevice(ServiceInfo::fromAddress(kApiEncyclopediaHost, QStringLiteral("Kitchen")));
     }
 
     void cleanupTestCase()
@@ -176,7 +176,7 @@ private Q_SLOTS:
         QCOMPARE(request.header("Accept"), QByteArray("application/x-ndjson"));
         QCOMPARE(request.header("Accept-Encoding"), QByteArray("identity"));
         QCOMPARE(request.query.queryItems(QUrl::FullyDecoded),
-                 (QList<std::pair<QString, QString>>{{"ip", kHost}, {"title", "Harbour"}, {"artist", "Lin"}, {"force_web_search", "true"}}));
+                 (QList<std::pair<QString, QString>>{{"ip", kApiEncyclopediaHost}, {"title", "Harbour"}, {"artist", "Lin"}, {"force_web_search", "true"}}));
     }
 
     void streamCutMidLineIsAnError()
@@ -236,7 +236,7 @@ private Q_SLOTS:
         QCOMPARE(run.events[0].at("event"), Json("done"));
         QCOMPARE(run.events[0].at("done"), Json(true));
         QCOMPARE(run.events[0].at("fetchSource"), Json("ai"));
-        QCOMPARE(m_sim->requests(QStringLiteral("/music/searchEncyclopediaByAi/json")).last().queryValue(QStringLiteral("ip")), kHost);
+        QCOMPARE(m_sim->requests(QStringLiteral("/music/searchEncyclopediaByAi/json")).last().queryValue(QStringLiteral("ip")), kApiEncyclopediaHost);
 
         m_sim->setFault(QStringLiteral("/music/searchEncyclopediaByAi/json"), Fault::withStatus(500));
         run = stream();
@@ -284,7 +284,7 @@ private Q_SLOTS:
         api.clearMdnsDevice();
         const StreamRun streamed = stream();
         const std::optional<Json> entry = run([&] { return api.getEncyclopedia(QStringLiteral("Lin"), QStringLiteral("Harbour")); });
-        api.setMdnsDevice(ServiceInfo::fromAddress(kHost, QStringLiteral("Kitchen")));
+        api.setMdnsDevice(ServiceInfo::fromAddress(kApiEncyclopediaHost, QStringLiteral("Kitchen")));
         QCOMPARE(streamed.error, QString());
         QCOMPARE(streamed.events.size(), 1);
         QCOMPARE(streamed.events[0].dump(),
@@ -299,7 +299,7 @@ private Q_SLOTS:
         QCOMPARE(entry->at("fetchSource"), Json("cache"));
         QCOMPARE(entry->at("originSource"), Json("cache"));
         QCOMPARE(m_sim->requests(QStringLiteral("/music/getEncyclopedia/json")).last().query.queryItems(QUrl::FullyDecoded),
-                 (QList<std::pair<QString, QString>>{{"ip", kHost}, {"artist", "Lin"}}));
+                 (QList<std::pair<QString, QString>>{{"ip", kApiEncyclopediaHost}, {"artist", "Lin"}}));
 
         const std::optional<Json> ai =
             run([&] { return api.searchEncyclopediaByAi(QStringLiteral("Lin"), std::nullopt, std::nullopt, false, QStringLiteral("Harbour")); });

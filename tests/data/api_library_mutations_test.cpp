@@ -15,7 +15,7 @@ using devicesim::Fault;
 
 namespace {
 
-const QString kHost = QStringLiteral("127.0.0.172");
+const QString kApiLibraryMutationsHost = QStringLiteral("127.0.0.172");
 const QString kCommand = QStringLiteral("/music/command");
 const QString kScanCommand = QStringLiteral("/scan/v2/command");
 
@@ -111,7 +111,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         devicesim::SimConfig config;
-        config.address = QHostAddress(kHost);
+        config.address = QHostAddress(kApiLibraryMutationsHost);
         config.songs = 40;
         m_sim = std::make_unique<devicesim::DeviceSimulator>(config);
         devicesim::installMusicRoutes(*m_sim);
@@ -140,7 +140,7 @@ private Q_SLOTS:
         state.removedRecentRecords.clear();
         state.playingPath.clear();
         api.clearBonsoirDevice();
-        api.setMdnsDevice(ServiceInfo::fromAddress(kHost, QStringLiteral("sim")));
+        api.setMdnsDevice(ServiceInfo::fromAddress(kApiLibraryMutationsHost, QStringLiteral("sim")));
     }
 
     // The action, its fields in order, and the device taking the change.

@@ -15,7 +15,7 @@ using devicesim::Fault;
 
 namespace {
 
-const QString kHost = QStringLiteral("127.0.0.161");
+const QString kApiPlaybackHost = QStringLiteral("127.0.0.161");
 
 ServiceInfo device(const QString &address)
 {
@@ -115,7 +115,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         devicesim::SimConfig config;
-        config.address = QHostAddress(kHost);
+        config.address = QHostAddress(kApiPlaybackHost);
         config.songs = 40;
         m_sim = std::make_unique<devicesim::DeviceSimulator>(config);
         QString error;
@@ -137,7 +137,7 @@ private Q_SLOTS:
         m_sim->remote() = devicesim::SimRemote();
         m_sim->search() = devicesim::SimSearch();
         api.clearBonsoirDevice();
-        api.setMdnsDevice(device(kHost));
+        api.setMdnsDevice(device(kApiPlaybackHost));
     }
 
     // Play-all, the current-track read, skip, seek and pause move the simulator's transport.
@@ -172,7 +172,7 @@ private Q_SLOTS:
         VH_CO_VERIFY(co_await api.sendMusicProgress(QString(), QString(), -1, 0, QString(), QString()));
         VH_CO_COMPARE(queryKeys(lastRequest(QStringLiteral("/music/command"))), (QStringList{"action", "ip", "song_progress"}));
 
-        const std::optional<json> progress = co_await api.getMusicProgress(kHost);
+        const std::optional<json> progress = co_await api.getMusicProgress(kApiPlaybackHost);
         VH_CO_VERIFY(progress.has_value());
         VH_CO_COMPARE(progress->at("hasActivePlayback").get<bool>(), true);
 
@@ -308,7 +308,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, body);
         QFETCH(int, mode);
         m_sim->setFault(QStringLiteral("/music/play_mode"), onceWithBody(body));
-        const std::optional<int> read = co_await api.getPlayMode(kHost);
+        const std::optional<int> read = co_await api.getPlayMode(kApiPlaybackHost);
         VH_CO_COMPARE(read, mode < 0 ? std::optional<int>() : std::optional<int>(mode));
     }
 
@@ -396,10 +396,10 @@ private Q_SLOTS:
     QCoro::Task<> progressFailuresBody()
     {
         m_sim->setFault(QStringLiteral("/music/progress"), onceWithBody("[1,2]"));
-        VH_CO_VERIFY(!(co_await api.getMusicProgress(kHost)).has_value());
+        VH_CO_VERIFY(!(co_await api.getMusicProgress(kApiPlaybackHost)).has_value());
         // Any map is accepted: there is no code test.
         m_sim->setFault(QStringLiteral("/music/progress"), onceWithBody(R"({"code":0,"current":"0x10"})"));
-        const std::optional<json> map = co_await api.getMusicProgress(kHost);
+        const std::optional<json> map = co_await api.getMusicProgress(kApiPlaybackHost);
         VH_CO_VERIFY(map.has_value());
         VH_CO_COMPARE(map->at("current").get<std::string>(), std::string("0x10"));
     }
@@ -558,16 +558,16 @@ private Q_SLOTS:
         VH_CO_VERIFY(co_await api.sendRemoteKeyCommand(std::nullopt, QStringLiteral(" up "), std::nullopt));
         VH_CO_COMPARE(QString::fromStdString(lastJsonBody(QStringLiteral("/remote/key")).dump()),
                       QStringLiteral(R"({"type":"direction_key","direction":"up"})"));
-        VH_CO_VERIFY(co_await api.sendRemoteKeyCommand(kHost, QStringLiteral("  "), QStringLiteral("back")));
+        VH_CO_VERIFY(co_await api.sendRemoteKeyCommand(kApiPlaybackHost, QStringLiteral("  "), QStringLiteral("back")));
         VH_CO_COMPARE(m_sim->remote().keys, (QStringList{"direction:up", "system:back"}));
         const int sent = int(m_sim->requests(QStringLiteral("/remote/key")).size());
-        VH_CO_VERIFY(!(co_await api.sendRemoteKeyCommand(kHost, std::nullopt, QStringLiteral(" "))));
+        VH_CO_VERIFY(!(co_await api.sendRemoteKeyCommand(kApiPlaybackHost, std::nullopt, QStringLiteral(" "))));
         VH_CO_COMPARE(int(m_sim->requests(QStringLiteral("/remote/key")).size()), sent);
 
-        VH_CO_VERIFY(co_await api.showPlayerDisplay(kHost, QStringLiteral(" vu_meter ")));
+        VH_CO_VERIFY(co_await api.showPlayerDisplay(kApiPlaybackHost, QStringLiteral(" vu_meter ")));
         VH_CO_COMPARE(m_sim->remote().display, QStringLiteral("vu_meter"));
-        VH_CO_VERIFY(!(co_await api.showPlayerDisplay(kHost, QStringLiteral("mirror"))));  // the player refuses unknown pages
-        VH_CO_VERIFY(!(co_await api.showPlayerDisplay(kHost, QStringLiteral("   "))));
+        VH_CO_VERIFY(!(co_await api.showPlayerDisplay(kApiPlaybackHost, QStringLiteral("mirror"))));  // the player refuses unknown pages
+        VH_CO_VERIFY(!(co_await api.showPlayerDisplay(kApiPlaybackHost, QStringLiteral("   "))));
 
         m_sim->setFault(QStringLiteral("/device/shutdown"), onceWithBody(R"({"code":0,"data":"1"})"));
         VH_CO_VERIFY(co_await api.shutdownDevice(std::nullopt));
@@ -580,7 +580,7 @@ private Q_SLOTS:
         api.clearMdnsDevice();
         VH_CO_VERIFY(!(co_await api.sendRemoteKeyCommand(std::nullopt, QStringLiteral("ok"), std::nullopt)));
         // An explicit address is reached directly.
-        VH_CO_VERIFY(co_await api.sendRemoteKeyCommand(kHost, QStringLiteral("ok"), std::nullopt));
+        VH_CO_VERIFY(co_await api.sendRemoteKeyCommand(kApiPlaybackHost, QStringLiteral("ok"), std::nullopt));
         VH_CO_COMPARE(m_sim->remote().keys.last(), QStringLiteral("direction:ok"));
     }
 

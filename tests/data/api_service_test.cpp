@@ -16,7 +16,7 @@ using devicesim::Fault;
 
 namespace {
 
-const QString kHost = QStringLiteral("127.0.0.143");
+const QString kApiServiceHost = QStringLiteral("127.0.0.143");
 const QString kOtherHost = QStringLiteral("127.0.0.144");
 
 ServiceInfo device(const QString &address, qint64 port = 5000)
@@ -39,7 +39,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         devicesim::SimConfig config;
-        config.address = QHostAddress(kHost);
+        config.address = QHostAddress(kApiServiceHost);
         config.sn = QStringLiteral("SIM-API-1");
         config.features = {QStringLiteral("httpNowPlayingV2")};
         m_sim = std::make_unique<devicesim::DeviceSimulator>(config);
@@ -65,7 +65,7 @@ private Q_SLOTS:
         m_sim->http().clearRequests();
         m_sim->setProfile(devicesim::CapabilityProfile::V2);
         api.clearBonsoirDevice();
-        api.setMdnsDevice(device(kHost));
+        api.setMdnsDevice(device(kApiServiceHost));
         m_nowUs += 60'000'000;
     }
 
@@ -138,7 +138,7 @@ private Q_SLOTS:
     void selectionAndAddressRules()
     {
         const int before = api.deviceEndpointGeneration();
-        api.setMdnsDevice(device(kHost, 0));
+        api.setMdnsDevice(device(kApiServiceHost, 0));
         api.init();  // a second init changes nothing
         QCOMPARE(api.baseUrl(), QStringLiteral("http://127.0.0.143:5000"));
         QCOMPARE(api.deviceEndpointGeneration(), before + 1);
@@ -164,7 +164,7 @@ private Q_SLOTS:
         QVERIFY(!api.absoluteFallbackUrl(QStringLiteral("/a"), std::nullopt));
         QCOMPARE(api.absoluteFallbackUrl(QStringLiteral("/a"), QStringLiteral("10.0.0.3")), std::optional(QStringLiteral("http://10.0.0.3:5000/a")));
         QVERIFY(!api.explicitIpUrl(QStringLiteral("/a"), std::nullopt, std::nullopt));
-        api.setMdnsDevice(device(kHost));
+        api.setMdnsDevice(device(kApiServiceHost));
         QCOMPARE(api.absoluteFallbackUrl(QStringLiteral("/a"), QStringLiteral("10.0.0.3")), std::optional(QStringLiteral("/a")));
         QCOMPARE(api.explicitIpUrl(QStringLiteral("/a"), QStringLiteral("10.0.0.4"), QStringLiteral("10.0.0.4")),
                  std::optional(QStringLiteral("http://10.0.0.4:5000/a")));
@@ -192,7 +192,7 @@ private Q_SLOTS:
     {
         QSignalSpy success(&api, &ApiService::deviceHttpSuccessEvents);
         vhtest::runCoro([&]() -> QCoro::Task<> {
-            const ConnectionResponse response = co_await api.connectToMdnsDevice(device(kHost));
+            const ConnectionResponse response = co_await api.connectToMdnsDevice(device(kApiServiceHost));
             VH_CO_COMPARE(response.code, 200);
             VH_CO_COMPARE(response.sn.value_or(QString()), QStringLiteral("SIM-API-1"));
             VH_CO_COMPARE(response.websocketPort.value_or(0), 5100);
@@ -206,7 +206,7 @@ private Q_SLOTS:
         QCOMPARE(api.activeDeviceHttpRequestCount(), 0);
 
         vhtest::runCoro([&]() -> QCoro::Task<> {
-            const ConnectionResponse response = co_await api.disconnectFromMdnsDevice(device(kHost));
+            const ConnectionResponse response = co_await api.disconnectFromMdnsDevice(device(kApiServiceHost));
             VH_CO_COMPARE(response.code, 200);
             VH_CO_COMPARE((co_await api.disconnectFromMdnsDevice(device(QStringLiteral("  ")))).code, -1);
         });
@@ -240,7 +240,7 @@ private Q_SLOTS:
             fault = Fault::contentLength(Fault::Length::Longer);
         m_sim->setFault(QStringLiteral("/service/connection"), fault);
         vhtest::runCoro([&]() -> QCoro::Task<> {
-            VH_CO_COMPARE((co_await api.connectToMdnsDevice(device(kHost))).code, -1);
+            VH_CO_COMPARE((co_await api.connectToMdnsDevice(device(kApiServiceHost))).code, -1);
         });
         QCOMPARE(api.activeDeviceHttpRequestCount(), 0);
     }
@@ -252,7 +252,7 @@ private Q_SLOTS:
         vhtest::runCoro([&]() -> QCoro::Task<> {
             bool cancelled = false;
             try {
-                co_await api.connectToMdnsDevice(device(kHost), token);
+                co_await api.connectToMdnsDevice(device(kApiServiceHost), token);
             } catch (const ApiClientError &error) {
                 cancelled = error.kind() == ApiClientError::Kind::cancelled;
             }
@@ -271,7 +271,7 @@ private Q_SLOTS:
         vhtest::runCoro([&]() -> QCoro::Task<> {
             QString message;
             try {
-                co_await api.connectToMdnsDevice(device(kHost), token);
+                co_await api.connectToMdnsDevice(device(kApiServiceHost), token);
             } catch (const ApiClientError &error) {
                 message = error.message();
             }
@@ -410,7 +410,7 @@ private Q_SLOTS:
             co_await QCoro::sleepFor(50ms);
             VH_CO_VERIFY(api.oldestActiveDeviceHttpRequestStartedAt().has_value());
             // The device is re-selected while the request is out: the late reply counts for nothing.
-            api.setMdnsDevice(device(kHost));
+            api.setMdnsDevice(device(kApiServiceHost));
             VH_CO_VERIFY(!api.oldestActiveDeviceHttpRequestStartedAt().has_value());
             const ApiResponse late = co_await std::move(pending);
             VH_CO_COMPARE(late.statusCode, 200);
@@ -428,7 +428,7 @@ private Q_SLOTS:
             VH_CO_COMPARE(success.size(), 1);
         });
         const auto event = success.first().first().value<DeviceHttpSuccessEvent>();
-        QCOMPARE(event.host, kHost);
+        QCOMPARE(event.host, kApiServiceHost);
         QCOMPARE(event.port, 5000);
         QCOMPARE(event.deviceEndpointGeneration, api.deviceEndpointGeneration());
         QCOMPARE(api.activeDeviceHttpRequestCount(), 0);

@@ -13,7 +13,7 @@ using devicesim::Fault;
 
 namespace {
 
-const QString kHost = QStringLiteral("127.0.0.240");
+const QString kApiSettingsHost = QStringLiteral("127.0.0.240");
 
 ServiceInfo device(const QString &address)
 {
@@ -67,7 +67,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         devicesim::SimConfig config;
-        config.address = QHostAddress(kHost);
+        config.address = QHostAddress(kApiSettingsHost);
         m_sim = std::make_unique<devicesim::DeviceSimulator>(config);
         QString error;
         QVERIFY2(m_sim->start(&error), qPrintable(error));
@@ -88,7 +88,7 @@ private Q_SLOTS:
         m_sim->http().clearRequests();
         settings().reset(devicesim::SimSeries::networkPlayer);
         api.clearBonsoirDevice();
-        api.setMdnsDevice(device(kHost));
+        api.setMdnsDevice(device(kApiSettingsHost));
     }
 
     // A rename leaves as the command map unchanged, changes the player, and the next settings
@@ -182,17 +182,17 @@ private Q_SLOTS:
     void restartHangUpCountsOnlyWhenAsked() { VH_RUN_CORO(restartHangUpCountsOnlyWhenAskedBody()); }
     QCoro::Task<> restartHangUpCountsOnlyWhenAskedBody()
     {
-        const bool ok5 = co_await api.sendDeviceSettingsCommand(restartCommand(), kHost, true);
+        const bool ok5 = co_await api.sendDeviceSettingsCommand(restartCommand(), kApiSettingsHost, true);
         VH_CO_VERIFY(ok5);
         VH_CO_COMPARE(settings().restarts, 1);
         VH_CO_VERIFY(lastRequest(QStringLiteral("/settings/command")).target.startsWith("/settings/command"));
-        const bool ok6 = co_await api.sendDeviceSettingsCommand(restartCommand(), kHost, false);
+        const bool ok6 = co_await api.sendDeviceSettingsCommand(restartCommand(), kApiSettingsHost, false);
         VH_CO_VERIFY(!ok6);
         VH_CO_COMPARE(settings().restarts, 2);
         // A refusal by status is no success, flag or not.
         settings().hangUpOnRestart = false;
         m_sim->setFault(QStringLiteral("/settings/command"), Fault::withStatus(503));
-        const bool ok7 = co_await api.sendDeviceSettingsCommand(restartCommand(), kHost, true);
+        const bool ok7 = co_await api.sendDeviceSettingsCommand(restartCommand(), kApiSettingsHost, true);
         VH_CO_VERIFY(!ok7);
     }
 
@@ -233,9 +233,9 @@ private Q_SLOTS:
         VH_CO_VERIFY(!r6.has_value());
         VH_CO_COMPARE(m_sim->requests().size(), qsizetype(0));
         // An explicit address is enough for the two explicit-address operations.
-        const auto r7 = co_await api.getAudioStatus(kHost);
+        const auto r7 = co_await api.getAudioStatus(kApiSettingsHost);
         VH_CO_VERIFY(r7.has_value());
-        const bool ok9 = co_await api.sendDeviceSettingsCommand(renameCommand("y"), kHost);
+        const bool ok9 = co_await api.sendDeviceSettingsCommand(renameCommand("y"), kApiSettingsHost);
         VH_CO_VERIFY(ok9);
     }
 
@@ -244,14 +244,14 @@ private Q_SLOTS:
     QCoro::Task<> audioStatusAsksTheGivenDeviceBody()
     {
         api.setMdnsDevice(device(QStringLiteral("127.0.0.241")));
-        const std::optional<json> data = co_await api.getAudioStatus(kHost);
+        const std::optional<json> data = co_await api.getAudioStatus(kApiSettingsHost);
         VH_CO_VERIFY(data.has_value());
         VH_CO_COMPARE(text(data->at("output").at("current")), QStringLiteral("XLR_RCA"));
         const auto r = lastRequest(QStringLiteral("/settings/audio/status"));
-        VH_CO_COMPARE(r.queryValue(QStringLiteral("ip")), kHost);
-        VH_CO_COMPARE(r.local.toString(), kHost);
+        VH_CO_COMPARE(r.queryValue(QStringLiteral("ip")), kApiSettingsHost);
+        VH_CO_COMPARE(r.local.toString(), kApiSettingsHost);
 
-        api.setMdnsDevice(device(kHost));
+        api.setMdnsDevice(device(kApiSettingsHost));
         m_sim->setFault(QStringLiteral("/settings/audio/status"), onceWithBody(R"({"code":1,"data":null})"));
         const auto r8 = co_await api.getAudioStatus();
         VH_CO_VERIFY(!r8.has_value());

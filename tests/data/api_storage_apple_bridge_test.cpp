@@ -16,7 +16,7 @@ using devicesim::Fault;
 
 namespace {
 
-const QString kHost = QStringLiteral("127.0.0.194");
+const QString kApiStorageAppleBridgeHost = QStringLiteral("127.0.0.194");
 using Pairs = QList<std::pair<QString, QString>>;
 
 ServiceInfo device(const QString &address)
@@ -103,7 +103,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         devicesim::SimConfig config;
-        config.address = QHostAddress(kHost);
+        config.address = QHostAddress(kApiStorageAppleBridgeHost);
         m_sim = std::make_unique<devicesim::DeviceSimulator>(config);
         QString error;
         QVERIFY2(m_sim->start(&error), qPrintable(error));
@@ -121,7 +121,7 @@ private Q_SLOTS:
         m_sim->http().clearRequests();
         m_sim->bridges() = devicesim::SimBridges();
         api.clearBonsoirDevice();
-        api.setMdnsDevice(device(kHost));
+        api.setMdnsDevice(device(kApiStorageAppleBridgeHost));
     }
 
     void login() { VH_RUN_CORO(loginBody()); }

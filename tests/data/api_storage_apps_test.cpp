@@ -14,7 +14,7 @@ using devicesim::Fault;
 
 namespace {
 
-const QString kHost = QStringLiteral("127.0.0.191");
+const QString kApiStorageAppsHost = QStringLiteral("127.0.0.191");
 
 ServiceInfo device(const QString &address)
 {
@@ -69,7 +69,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         devicesim::SimConfig config;
-        config.address = QHostAddress(kHost);
+        config.address = QHostAddress(kApiStorageAppsHost);
         m_sim = std::make_unique<devicesim::DeviceSimulator>(config);
         QString error;
         QVERIFY2(m_sim->start(&error), qPrintable(error));
@@ -87,7 +87,7 @@ private Q_SLOTS:
         m_sim->http().clearRequests();
         m_sim->storage() = devicesim::SimStorage();
         api.clearBonsoirDevice();
-        api.setMdnsDevice(device(kHost));
+        api.setMdnsDevice(device(kApiStorageAppsHost));
     }
 
     void normalizeGroup_data()

@@ -15,7 +15,7 @@ using devicesim::Fault;
 
 namespace {
 
-const QString kHost = QStringLiteral("127.0.0.192");
+const QString kApiStorageKugouBridgeHost = QStringLiteral("127.0.0.192");
 // A sign-in token as the app hands it over after an SMS login.
 const QString kAppToken = QStringLiteral("kgA9f3c1e7b5d2a8c4e6f0b1d3a5c7e9f2b4d6a8c0e1f3");
 
@@ -118,7 +118,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         devicesim::SimConfig config;
-        config.address = QHostAddress(kHost);
+        config.address = QHostAddress(kApiStorageKugouBridgeHost);
         m_sim = std::make_unique<devicesim::DeviceSimulator>(config);
         QString error;
         QVERIFY2(m_sim->start(&error), qPrintable(error));
@@ -136,7 +136,7 @@ private Q_SLOTS:
         m_sim->http().clearRequests();
         m_sim->bridges() = devicesim::SimBridges();
         api.clearBonsoirDevice();
-        api.setMdnsDevice(device(kHost));
+        api.setMdnsDevice(device(kApiStorageKugouBridgeHost));
     }
 
     // Login, auth hand-over and credentials: the replies reach the caller whole, the log masks

@@ -14,7 +14,7 @@ using devicesim::Fault;
 
 namespace {
 
-const QString kHost = QStringLiteral("127.0.0.193");
+const QString kApiStorageNeteaseBridgeHost = QStringLiteral("127.0.0.193");
 
 ServiceInfo device(const QString &address)
 {
@@ -78,7 +78,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         devicesim::SimConfig config;
-        config.address = QHostAddress(kHost);
+        config.address = QHostAddress(kApiStorageNeteaseBridgeHost);
         m_sim = std::make_unique<devicesim::DeviceSimulator>(config);
         QString error;
         QVERIFY2(m_sim->start(&error), qPrintable(error));
@@ -96,7 +96,7 @@ private Q_SLOTS:
         m_sim->http().clearRequests();
         m_sim->bridges() = devicesim::SimBridges();
         api.clearBonsoirDevice();
-        api.setMdnsDevice(device(kHost));
+        api.setMdnsDevice(device(kApiStorageNeteaseBridgeHost));
     }
 
     void normalizers_data()

@@ -16,8 +16,8 @@
 
 namespace {
 
-const QString kHost = QStringLiteral("127.0.171.6");
-const QString kSn = QStringLiteral("FAV-SIM-3");
+const QString kRecentFavoriteSourceGatewayHost = QStringLiteral("127.0.171.6");
+const QString kRecentFavoriteSourceGatewaySn = QStringLiteral("FAV-SIM-3");
 
 } // namespace
 
@@ -35,10 +35,10 @@ class RecentFavoriteSourceGatewayTest : public QObject {
     {
         if (m_mdns->isHttpMainPathUsable())
             co_return true;
-        ServiceInfo d{.name = QStringLiteral("Favourites Sim"), .hostName = kHost, .address = kHost, .port = 5000};
-        d.sn = kSn;
+        ServiceInfo d{.name = QStringLiteral("Favourites Sim"), .hostName = kRecentFavoriteSourceGatewayHost, .address = kRecentFavoriteSourceGatewayHost, .port = 5000};
+        d.sn = kRecentFavoriteSourceGatewaySn;
         PreferencesUtils::instance().init();
-        PreferencesUtils::instance().saveLastConnectedDevice(d.name, kHost, 5000, QString(), kSn);
+        PreferencesUtils::instance().saveLastConnectedDevice(d.name, kRecentFavoriteSourceGatewayHost, 5000, QString(), kRecentFavoriteSourceGatewaySn);
         co_return co_await m_mdns->connectToDevice(d);
     }
 
@@ -148,8 +148,8 @@ private Q_SLOTS:
     void initTestCase()
     {
         devicesim::SimConfig config;
-        config.address = QHostAddress(kHost);
-        config.sn = kSn;
+        config.address = QHostAddress(kRecentFavoriteSourceGatewayHost);
+        config.sn = kRecentFavoriteSourceGatewaySn;
         config.songs = 12;
         // Removal by record id goes through the player's sync commands.
         config.features = {QStringLiteral("scanSyncV2")};

@@ -20,8 +20,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString kHost = QStringLiteral("127.0.171.5");
-const QString kSn = QStringLiteral("FAV-SIM-2");
+const QString kStreamingFavoriteGatewaysHost = QStringLiteral("127.0.171.5");
+const QString kStreamingFavoriteGatewaysSn = QStringLiteral("FAV-SIM-2");
 
 FavoriteSectionDefinition section(const QString &id)
 {
@@ -149,10 +149,10 @@ class StreamingFavoriteGatewaysTest : public QObject {
     {
         if (m_mdns->isHttpMainPathUsable())
             co_return true;
-        ServiceInfo d{.name = QStringLiteral("Favourites Sim"), .hostName = kHost, .address = kHost, .port = 5000};
-        d.sn = kSn;
+        ServiceInfo d{.name = QStringLiteral("Favourites Sim"), .hostName = kStreamingFavoriteGatewaysHost, .address = kStreamingFavoriteGatewaysHost, .port = 5000};
+        d.sn = kStreamingFavoriteGatewaysSn;
         PreferencesUtils::instance().init();
-        PreferencesUtils::instance().saveLastConnectedDevice(d.name, kHost, 5000, QString(), kSn);
+        PreferencesUtils::instance().saveLastConnectedDevice(d.name, kStreamingFavoriteGatewaysHost, 5000, QString(), kStreamingFavoriteGatewaysSn);
         co_return co_await m_mdns->connectToDevice(d);
     }
 
@@ -351,8 +351,8 @@ private Q_SLOTS:
     void initTestCase()
     {
         devicesim::SimConfig config;
-        config.address = QHostAddress(kHost);
-        config.sn = kSn;
+        config.address = QHostAddress(kStreamingFavoriteGatewaysHost);
+        config.sn = kStreamingFavoriteGatewaysSn;
         m_sim = std::make_unique<devicesim::DeviceSimulator>(config);
         m_sim->route("GET", QStringLiteral("/apps/search"), [](const devicesim::RecordedRequest &) {
             const Json apps{{"code", 200}, {"message", "success"},

@@ -41,8 +41,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString kHost = QStringLiteral("127.0.0.187");
-const QString kSn = QStringLiteral("FAV-HUB-1");
+const QString kUnifiedFavoritesScreenHost = QStringLiteral("127.0.0.187");
+const QString kUnifiedFavoritesScreenSn = QStringLiteral("FAV-HUB-1");
 
 QByteArray dump(const Json &json)
 {
@@ -133,10 +133,10 @@ struct HubRig {
     ~HubRig() { window.reset(); }
     QCoro::Task<bool> connect()
     {
-        ServiceInfo d{.name = QStringLiteral("Hub Sim"), .hostName = kHost, .address = kHost, .port = 5000};
-        d.sn = kSn;
+        ServiceInfo d{.name = QStringLiteral("Hub Sim"), .hostName = kUnifiedFavoritesScreenHost, .address = kUnifiedFavoritesScreenHost, .port = 5000};
+        d.sn = kUnifiedFavoritesScreenSn;
         PreferencesUtils::instance().init();
-        PreferencesUtils::instance().saveLastConnectedDevice(d.name, kHost, 5000, QString(), kSn);
+        PreferencesUtils::instance().saveLastConnectedDevice(d.name, kUnifiedFavoritesScreenHost, 5000, QString(), kUnifiedFavoritesScreenSn);
         co_return co_await mdns->connectToDevice(d);
     }
     template <class Page>
@@ -239,7 +239,7 @@ class UnifiedFavoritesScreenTest : public QObject {
         VH_CO_COMPARE(screen->hub()->selectedSource(), FavoriteSource::local);
         VH_CO_VERIFY(screen->appliedEnvironmentKey().isEmpty());
         VH_CO_VERIFY(co_await waitFor([&] { return screen->shownContent() == UnifiedFavoritesScreen::Content::sections; }));
-        VH_CO_VERIFY(screen->appliedEnvironmentKey().startsWith(QStringLiteral("true|") + kSn + u'|' + kHost));
+        VH_CO_VERIFY(screen->appliedEnvironmentKey().startsWith(QStringLiteral("true|") + kUnifiedFavoritesScreenSn + u'|' + kUnifiedFavoritesScreenHost));
 
         // The same key twice reloads nothing; a new key, however many builds saw it in one frame, once.
         const int generation = screen->hub()->generationOf(FavoriteSource::local);
@@ -493,8 +493,8 @@ private Q_SLOTS:
     void initTestCase()
     {
         devicesim::SimConfig config;
-        config.address = QHostAddress(kHost);
-        config.sn = kSn;
+        config.address = QHostAddress(kUnifiedFavoritesScreenHost);
+        config.sn = kUnifiedFavoritesScreenSn;
         config.songs = 12;
         m_sim = std::make_unique<devicesim::DeviceSimulator>(config);
         devicesim::installMusicRoutes(*m_sim);

@@ -36,8 +36,8 @@ using kugoufake::KugouOpenApiFake;
 
 namespace {
 
-const QString kPlayerHost = QStringLiteral("127.0.68.11");
-const QHostAddress kFakeHost(QStringLiteral("127.0.68.12"));
+const QString kKugouAccountPagesPlayerHost = QStringLiteral("127.0.68.11");
+const QHostAddress kKugouAccountPagesFakeHost(QStringLiteral("127.0.68.12"));
 
 // A sign-in service whose answers the test sets; it never reaches a network.
 class ScriptedAuth : public KugouAuthService {
@@ -400,15 +400,15 @@ private Q_SLOTS:
     void endToEnd()
     {
         QString error;
-        std::unique_ptr<devicesim::DeviceSimulator> sim = startPlayer(kPlayerHost, &error);
+        std::unique_ptr<devicesim::DeviceSimulator> sim = startPlayer(kKugouAccountPagesPlayerHost, &error);
         QVERIFY2(sim, qPrintable(error));
         KugouOpenApiFake fake;
-        QVERIFY(fake.start(kFakeHost));
+        QVERIFY(fake.start(kKugouAccountPagesFakeHost));
         fake.setPkey(QStringLiteral("kgpk_test_5e1f"));
         kugoufake::installKugouAccountDemoRoutes(fake);
         sim->bridges().kugou.signedIn = false;
         sim->bridges().kugou.token.clear();
-        selectPlayer(kPlayerHost);
+        selectPlayer(kKugouAccountPagesPlayerHost);
         resetRuntime();
         setConfig(ConfigKeys::kugouOpenApiEndpoint, fake.baseUrl());
         {

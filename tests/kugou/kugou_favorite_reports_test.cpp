@@ -19,13 +19,13 @@ using Service = KugouMusicHomeService;
 
 namespace {
 
-const QString kPlayerHost = QStringLiteral("127.0.68.45");
-const QHostAddress kFakeHost(QStringLiteral("127.0.68.46"));
-const QString kSelf = QString::fromLatin1(KugouOpenApiPaths::favoriteSelfList);
-const QString kSong = QString::fromLatin1(KugouOpenApiPaths::favoriteSong);
-const QString kOperSong = QString::fromLatin1(KugouOpenApiPaths::favoriteOperSong);
+const QString kKugouFavoriteReportsPlayerHost = QStringLiteral("127.0.68.45");
+const QHostAddress kKugouFavoriteReportsFakeHost(QStringLiteral("127.0.68.46"));
+const QString kKugouFavoriteReportsSelf = QString::fromLatin1(KugouOpenApiPaths::favoriteSelfList);
+const QString kKugouFavoriteReportsSong = QString::fromLatin1(KugouOpenApiPaths::favoriteSong);
+const QString kKugouFavoriteReportsOperSong = QString::fromLatin1(KugouOpenApiPaths::favoriteOperSong);
 const QString kOperAlbum = QString::fromLatin1(KugouOpenApiPaths::favoriteOperAlbum);
-const QString kOperSinger = QString::fromLatin1(KugouOpenApiPaths::favoriteOperSinger);
+const QString kKugouFavoriteReportsOperSinger = QString::fromLatin1(KugouOpenApiPaths::favoriteOperSinger);
 
 KugouOpenApiFake::Answer body(int httpStatus, const Json &j) { return KugouOpenApiFake::raw(httpStatus, QByteArray::fromStdString(j.dump())); }
 
@@ -62,9 +62,9 @@ private Q_SLOTS:
     void initTestCase()
     {
         QString error;
-        m_sim = startPlayer(kPlayerHost, &error);
+        m_sim = startPlayer(kKugouFavoriteReportsPlayerHost, &error);
         QVERIFY2(m_sim, qPrintable(error));
-        QVERIFY(m_fake.start(kFakeHost));
+        QVERIFY(m_fake.start(kKugouFavoriteReportsFakeHost));
         m_fake.setPkey(QStringLiteral("kgpk_test_5e1f"));
     }
     void cleanupTestCase()
@@ -74,14 +74,14 @@ private Q_SLOTS:
     }
     void init()
     {
-        selectPlayer(kPlayerHost);
+        selectPlayer(kKugouFavoriteReportsPlayerHost);
         resetRuntime();
         KugouVipLocalConfig::setRuntimeUserAuth(QStringLiteral("884213007"), QStringLiteral("kgUt.9f8e7d6c"));
         setConfig(ConfigKeys::kugouOpenApiEndpoint, m_fake.baseUrl());
         m_fake.clearAnswers();
         m_fake.clearRecords();
-        m_fake.answer(kSelf, KugouOpenApiFake::success(Json::parse("{\"list\": [{\"name\": \"默认收藏\", \"id\": \"u9_1_0\", \"total\": 0}]}")));
-        m_fake.answer(kSong, KugouOpenApiFake::success(Json{{"total", 0}, {"songs", Json::array()}}));
+        m_fake.answer(kKugouFavoriteReportsSelf, KugouOpenApiFake::success(Json::parse("{\"list\": [{\"name\": \"默认收藏\", \"id\": \"u9_1_0\", \"total\": 0}]}")));
+        m_fake.answer(kKugouFavoriteReportsSong, KugouOpenApiFake::success(Json{{"total", 0}, {"songs", Json::array()}}));
         m_sim->bridges().kugou.events.clear();
         Service::_clearFavoriteSongOverrides();
     }
@@ -91,7 +91,7 @@ private Q_SLOTS:
     {
         DiagnosticLogScan log;
         Service service;
-        m_fake.answer(kOperSong, body(200, Json{{"error_code", 0}, {"status", 0}, {"error_msg", ""}}));
+        m_fake.answer(kKugouFavoriteReportsOperSong, body(200, Json{{"error_code", 0}, {"status", 0}, {"error_msg", ""}}));
         const Outcome added = co_await outcomeOf(stateOf(service._setSongFavorite(true, QStringLiteral("e31"), QStringLiteral("31"))));
         VH_CO_COMPARE(added.kind, Outcome::ok);
         VH_CO_VERIFY2(log.contains(QStringLiteral("[KugouMine][SongFavoriteOper] cmd=1 playlist_id=u9_1_0 song_id=31 song_extra_id=e31")),
@@ -134,7 +134,7 @@ private Q_SLOTS:
         VH_CO_VERIFY2(log.contains(QStringLiteral("[KugouMine][FavoriteOper] response code=20017 status=0 message=收藏数量已达上限")),
                       qPrintable(log.matching(QStringLiteral("FavoriteOper")).join(u'\n')));
 
-        m_fake.answer(kOperSong, body(502, Json{{"error_msg", "网关错误"}}));
+        m_fake.answer(kKugouFavoriteReportsOperSong, body(502, Json{{"error_msg", "网关错误"}}));
         const Outcome broken = co_await outcomeOf(stateOf(service._setSongFavorite(true, QString(), QStringLiteral("32"))));
         VH_CO_COMPARE(broken.kind, Outcome::requestError);
         VH_CO_COMPARE(broken.message, QStringLiteral("网关错误"));
@@ -142,7 +142,7 @@ private Q_SLOTS:
                       qPrintable(log.matching(QStringLiteral("FavoriteOper")).join(u'\n')));
 
         // Following a singer succeeds and reports nothing.
-        m_fake.answer(kOperSinger, body(200, Json{{"error_code", 0}, {"status", 1}}));
+        m_fake.answer(kKugouFavoriteReportsOperSinger, body(200, Json{{"error_code", 0}, {"status", 1}}));
         const Outcome followed = co_await outcomeOf(stateOf(service._setSingerFavorite(true, QStringLiteral("s7"))));
         VH_CO_COMPARE(followed.data, Json({{"favorite", true}, {"extra", ""}}));
         VH_CO_VERIFY(log.contains(QStringLiteral("[KugouMine][SingerFavoriteOper] cmd=1 singer_id=s7")));

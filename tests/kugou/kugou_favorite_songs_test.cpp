@@ -17,9 +17,9 @@ using Service = KugouMusicHomeService;
 
 namespace {
 
-const QHostAddress kFakeHost(QStringLiteral("127.0.68.15"));
-const QString kSelf = QString::fromLatin1(KugouOpenApiPaths::favoriteSelfList);
-const QString kSong = QString::fromLatin1(KugouOpenApiPaths::favoriteSong);
+const QHostAddress kKugouFavoriteSongsFakeHost(QStringLiteral("127.0.68.15"));
+const QString kKugouFavoriteSongsSelf = QString::fromLatin1(KugouOpenApiPaths::favoriteSelfList);
+const QString kKugouFavoriteSongsSong = QString::fromLatin1(KugouOpenApiPaths::favoriteSong);
 
 QString logText()
 {
@@ -78,7 +78,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(DiagnosticLogService::instance().initialize(m_logDir.path()));
-        QVERIFY(m_fake.start(kFakeHost));
+        QVERIFY(m_fake.start(kKugouFavoriteSongsFakeHost));
         m_fake.setPkey(QStringLiteral("kgpk_test_5e1f"));
     }
     void init()
@@ -99,26 +99,26 @@ private Q_SLOTS:
     void container() { VH_RUN_CORO(containerBody()); }
     QCoro::Task<> containerBody()
     {
-        m_fake.answer(kSelf, KugouOpenApiFake::success(containers()));
-        m_fake.answer(kSong, KugouOpenApiFake::success(Json{{"songs", songsJson({QStringLiteral("1")})}}));
+        m_fake.answer(kKugouFavoriteSongsSelf, KugouOpenApiFake::success(containers()));
+        m_fake.answer(kKugouFavoriteSongsSong, KugouOpenApiFake::success(Json{{"songs", songsJson({QStringLiteral("1")})}}));
         Service service;
         (void)co_await service._fetchMineFavoriteSongs();
-        VH_CO_COMPARE(m_fake.payloadsFor(kSong).last()["playlistid"].get<std::string>(), std::string("u9_1_0"));
-        const Json selfRead = m_fake.payloadsFor(kSelf).last();
+        VH_CO_COMPARE(m_fake.payloadsFor(kKugouFavoriteSongsSong).last()["playlistid"].get<std::string>(), std::string("u9_1_0"));
+        const Json selfRead = m_fake.payloadsFor(kKugouFavoriteSongsSelf).last();
         VH_CO_COMPARE(selfRead["size"].get<int>(), 50);
 
         resetRuntime(QStringLiteral(" 10005 "));
         KugouVipLocalConfig::setRuntimeUserAuth(QStringLiteral("884213007"), QStringLiteral("kgUt.9f8e7d6c"));
         (void)co_await service._fetchMineFavoriteSongs();
-        VH_CO_COMPARE(m_fake.payloadsFor(kSong).last()["playlistid"].get<std::string>(), std::string("u9_2_0"));
+        VH_CO_COMPARE(m_fake.payloadsFor(kKugouFavoriteSongsSong).last()["playlistid"].get<std::string>(), std::string("u9_2_0"));
 
         m_fake.clearRecords();
-        m_fake.answer(kSelf, KugouOpenApiFake::success(Json::parse("{\"list\": [{\"name\": \"Road\", \"id\": \"p1\", \"total\": 4}]}")));
+        m_fake.answer(kKugouFavoriteSongsSelf, KugouOpenApiFake::success(Json::parse("{\"list\": [{\"name\": \"Road\", \"id\": \"p1\", \"total\": 4}]}")));
         const qsizetype logStart = logText().size();
         const KugouMineFavoriteSongsPayload none = co_await service._fetchMineFavoriteSongs();
         VH_CO_VERIFY(none.songs.isEmpty());
         VH_CO_COMPARE(none.total, qint64(0));
-        VH_CO_VERIFY(m_fake.payloadsFor(kSong).isEmpty());
+        VH_CO_VERIFY(m_fake.payloadsFor(kKugouFavoriteSongsSong).isEmpty());
         VH_CO_VERIFY(logText().mid(logStart).contains(QStringLiteral(
             "[KugouMine][FavoriteSongsPlaylist] missing favorite container. playlists=[{\"name\":\"Road\",\"playlist_id\":\"p1\",\"playlist_extra_id\":\"\",\"song_count\":4}]")));
     }
@@ -128,8 +128,8 @@ private Q_SLOTS:
     void page() { VH_RUN_CORO(pageBody()); }
     QCoro::Task<> pageBody()
     {
-        m_fake.answer(kSelf, KugouOpenApiFake::success(containers()));
-        m_fake.answer(kSong, KugouOpenApiFake::success(Json::parse(
+        m_fake.answer(kKugouFavoriteSongsSelf, KugouOpenApiFake::success(containers()));
+        m_fake.answer(kKugouFavoriteSongsSong, KugouOpenApiFake::success(Json::parse(
             "{\"total\": 0, \"list\": ["
             "{\"base\": {\"song_id\": \"9\", \"song_name\": \"Rain\", \"singer_name\": \"Plain\", \"album_img\": \"http://img.example/1.jpg\"},"
             " \"singer_name_bak\": \"Bak\", \"audio_id\": \"a9\", \"timelen\": 215000},"
@@ -150,24 +150,24 @@ private Q_SLOTS:
         VH_CO_COMPARE(got.coverUrls.size(), qsizetype(5));
         VH_CO_VERIFY(got.coverUrls.front().endsWith(QStringLiteral("/1.jpg")));
         VH_CO_VERIFY(got.coverUrls.back().endsWith(QStringLiteral("/6.jpg")));
-        const Json sent = m_fake.payloadsFor(kSong).last();
+        const Json sent = m_fake.payloadsFor(kKugouFavoriteSongsSong).last();
         VH_CO_COMPARE(sent["size"].get<int>(), 1);
         VH_CO_COMPARE(sent["type"].get<std::string>(), std::string("self"));
 
         m_fake.clearRecords();
-        m_fake.answerSequence(kSong, {KugouOpenApiFake::raw(502, QByteArray()),
+        m_fake.answerSequence(kKugouFavoriteSongsSong, {KugouOpenApiFake::raw(502, QByteArray()),
                                       KugouOpenApiFake::success(Json{{"total", 2}, {"songs", songsJson({QStringLiteral("1")})}})});
         const KugouMineFavoriteSongsPayload second = co_await service._fetchMineFavoriteSongs(3, 80);
         VH_CO_COMPARE(second.total, qint64(2));
-        const QList<Json> bodies = m_fake.payloadsFor(kSong);
+        const QList<Json> bodies = m_fake.payloadsFor(kKugouFavoriteSongsSong);
         VH_CO_COMPARE(bodies.size(), qsizetype(2));
         VH_CO_COMPARE(bodies[0]["size"].get<int>(), 50);
         VH_CO_COMPARE(bodies[0]["page"].get<int>(), 3);
         VH_CO_VERIFY(bodies[1].contains("playlist_id"));
 
         m_fake.clearAnswers();
-        m_fake.answer(kSelf, KugouOpenApiFake::success(containers()));
-        m_fake.answer(kSong, KugouOpenApiFake::raw(502, QByteArray()));
+        m_fake.answer(kKugouFavoriteSongsSelf, KugouOpenApiFake::success(containers()));
+        m_fake.answer(kKugouFavoriteSongsSong, KugouOpenApiFake::raw(502, QByteArray()));
         const Outcome failed = co_await outcomeOf([](Service &s) -> QCoro::Task<Json> {
             (void)co_await s._fetchMineFavoriteSongs();
             co_return Json();
@@ -189,8 +189,8 @@ private Q_SLOTS:
         QStringList listed = {QStringLiteral("s1"), QStringLiteral("s2"), QStringLiteral("s3"), QStringLiteral("s4"),
                               QStringLiteral("s5"), QStringLiteral("s6"), QStringLiteral("s7"), QStringLiteral("s8")};
         qint64 total = 10;
-        m_fake.answer(kSelf, KugouOpenApiFake::success(containers()));
-        m_fake.handle(kSong, [&listed, &total](const Json &) {
+        m_fake.answer(kKugouFavoriteSongsSelf, KugouOpenApiFake::success(containers()));
+        m_fake.handle(kKugouFavoriteSongsSong, [&listed, &total](const Json &) {
             return KugouOpenApiFake::success(Json{{"total", total}, {"songs", songsJson(listed)}});
         });
         Service::_recordFavoriteSongOverride(true, QString(), QStringLiteral(" s7 "));

@@ -13,7 +13,7 @@ using kugoufake::KugouOpenApiFake;
 
 namespace {
 
-const QHostAddress kFakeHost(QStringLiteral("127.0.68.13"));
+const QHostAddress kKugouLibraryFakeHost(QStringLiteral("127.0.68.13"));
 const QString kAlbums = QString::fromLatin1(KugouOpenApiPaths::favoriteAlbumList);
 const QString kSingers = QString::fromLatin1(KugouOpenApiPaths::favoriteSingerList);
 
@@ -28,7 +28,7 @@ class KugouLibraryTest : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY(m_fake.start(kFakeHost));
+        QVERIFY(m_fake.start(kKugouLibraryFakeHost));
         m_fake.setPkey(QStringLiteral("kgpk_test_5e1f"));
     }
     void init()

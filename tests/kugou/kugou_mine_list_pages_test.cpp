@@ -30,8 +30,8 @@ using Mode = KugouMinePlaylistMode;
 
 namespace {
 
-const QString kPlayerHost = QStringLiteral("127.0.76.41");
-const QHostAddress kApiHost(QStringLiteral("127.0.76.42"));
+const QString kKugouMineListPagesPlayerHost = QStringLiteral("127.0.76.41");
+const QHostAddress kKugouMineListPagesApiHost(QStringLiteral("127.0.76.42"));
 
 // A service whose account reads answer from the test's scripts, recording what was asked.
 class ScriptedLibrary : public KugouMusicHomeService {
@@ -207,12 +207,12 @@ private Q_SLOTS:
     {
         S::activate(QStringLiteral("zh"));
         QString error;
-        m_sim = startPlayer(kPlayerHost, &error);
+        m_sim = startPlayer(kKugouMineListPagesPlayerHost, &error);
         QVERIFY2(m_sim, qPrintable(error));
-        QVERIFY(m_fake.start(kApiHost));
+        QVERIFY(m_fake.start(kKugouMineListPagesApiHost));
         m_fake.setPkey(QStringLiteral("kgpk_test_5e1f"));
         kugoufake::installMineListRoutes(m_fake, QString());
-        selectPlayer(kPlayerHost);
+        selectPlayer(kKugouMineListPagesPlayerHost);
         resetRuntime();
         setConfig(ConfigKeys::kugouOpenApiEndpoint, m_fake.baseUrl());
         AppScope::publish(&m_host, &m_music);

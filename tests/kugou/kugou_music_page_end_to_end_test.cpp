@@ -16,8 +16,8 @@ using kugoufake::KugouOpenApiFake;
 
 namespace {
 
-const QString kPlayerHost = QStringLiteral("127.0.68.21");
-const QHostAddress kApiHost(QStringLiteral("127.0.68.22"));
+const QString kKugouMusicPageEndToEndPlayerHost = QStringLiteral("127.0.68.21");
+const QHostAddress kKugouMusicPageEndToEndApiHost(QStringLiteral("127.0.68.22"));
 
 } // namespace
 
@@ -35,13 +35,13 @@ private Q_SLOTS:
     void initTestCase()
     {
         QString error;
-        m_sim = startPlayer(kPlayerHost, &error);
+        m_sim = startPlayer(kKugouMusicPageEndToEndPlayerHost, &error);
         QVERIFY2(m_sim, qPrintable(error));
-        QVERIFY(m_fake.start(kApiHost));
+        QVERIFY(m_fake.start(kKugouMusicPageEndToEndApiHost));
         m_fake.setPkey(kugou().credentials.pkey);
         m_fake.setExpectedPid(kugou().credentials.pid);
         kugoufake::installDemoCatalogue(m_fake, QString());
-        selectPlayer(kPlayerHost);
+        selectPlayer(kKugouMusicPageEndToEndPlayerHost);
         KugouVipLocalConfig::reset();
         setConfig(ConfigKeys::kugouOpenApiEndpoint, m_fake.baseUrl());
         setConfig(ConfigKeys::kugouAnonymousToken, QStringLiteral("mhqzvrtk"));

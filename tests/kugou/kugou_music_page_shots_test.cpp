@@ -25,8 +25,8 @@ using kugoufake::KugouOpenApiFake;
 
 namespace {
 
-const QString kPlayerHost = QStringLiteral("127.0.68.31");
-const QHostAddress kApiHost(QStringLiteral("127.0.68.32"));
+const QString kKugouMusicPageShotsPlayerHost = QStringLiteral("127.0.68.31");
+const QHostAddress kKugouMusicPageShotsApiHost(QStringLiteral("127.0.68.32"));
 
 // Screenshots go to the temporary folder, never into a checkout.
 QString shotDir()
@@ -84,12 +84,12 @@ private Q_SLOTS:
     {
         KitStyle::install();
         QString error;
-        m_sim = startPlayer(kPlayerHost, &error);
+        m_sim = startPlayer(kKugouMusicPageShotsPlayerHost, &error);
         QVERIFY2(m_sim, qPrintable(error));
-        QVERIFY(m_fake.start(kApiHost));
+        QVERIFY(m_fake.start(kKugouMusicPageShotsApiHost));
         m_fake.setPkey(m_sim->bridges().kugou.credentials.pkey);
         kugoufake::installDemoCatalogue(m_fake, QString());
-        selectPlayer(kPlayerHost);
+        selectPlayer(kKugouMusicPageShotsPlayerHost);
         KugouVipLocalConfig::reset();
         setConfig(ConfigKeys::kugouOpenApiEndpoint, m_fake.baseUrl());
         setConfig(ConfigKeys::kugouAnonymousToken, QStringLiteral("mhqzvrtk"));

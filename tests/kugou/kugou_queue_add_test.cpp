@@ -18,8 +18,8 @@ using Fault = devicesim::SimBridges::Kugou::ListAddFault;
 
 namespace {
 
-const QString kPlayerHost = QStringLiteral("127.0.68.4");
-const QHostAddress kApiHost(QStringLiteral("127.0.68.5"));
+const QString kKugouQueueAddPlayerHost = QStringLiteral("127.0.68.4");
+const QHostAddress kKugouQueueAddApiHost(QStringLiteral("127.0.68.5"));
 
 KugouDeviceTrack track(const QString &id)
 {
@@ -45,9 +45,9 @@ private Q_SLOTS:
     void initTestCase()
     {
         QString error;
-        m_sim = startPlayer(kPlayerHost, &error);
+        m_sim = startPlayer(kKugouQueueAddPlayerHost, &error);
         QVERIFY2(m_sim, qPrintable(error));
-        QVERIFY(m_fake.start(kApiHost));
+        QVERIFY(m_fake.start(kKugouQueueAddApiHost));
         m_fake.setPkey(QStringLiteral("kgpk_test_5e1f"));
     }
     void cleanupTestCase()
@@ -58,7 +58,7 @@ private Q_SLOTS:
     void init()
     {
         m_sim->bridges() = devicesim::SimBridges();
-        selectPlayer(kPlayerHost);
+        selectPlayer(kKugouQueueAddPlayerHost);
         resetRuntime();
         setConfig(ConfigKeys::kugouOpenApiEndpoint, m_fake.baseUrl());
         m_fake.clearAnswers();

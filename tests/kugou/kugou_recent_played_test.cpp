@@ -15,7 +15,7 @@ using Answer = KugouOpenApiFake::Answer;
 
 namespace {
 
-const QHostAddress kFakeHost(QStringLiteral("127.0.68.3"));
+const QHostAddress kKugouRecentPlayedFakeHost(QStringLiteral("127.0.68.3"));
 const QString kHistory = QString::fromLatin1(KugouOpenApiPaths::playHistoryGet);
 
 Json song(const std::string &id, qint64 time, const Json &extra = Json::object())
@@ -65,7 +65,7 @@ class KugouRecentPlayedTest : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY(m_fake.start(kFakeHost));
+        QVERIFY(m_fake.start(kKugouRecentPlayedFakeHost));
         m_fake.setPkey(QStringLiteral("kgpk_test_5e1f"));
     }
 

@@ -26,8 +26,8 @@ using kugoufake::KugouOpenApiFake;
 
 namespace {
 
-const QString kPlayerHost = QStringLiteral("127.0.79.11");
-const QHostAddress kApiHost(QStringLiteral("127.0.79.12"));
+const QString kKugouSingerPagesPlayerHost = QStringLiteral("127.0.79.11");
+const QHostAddress kKugouSingerPagesApiHost(QStringLiteral("127.0.79.12"));
 
 KugouSingerPageInputs singer(const char *id, const char *name = "", const char *intro = "")
 {
@@ -89,13 +89,13 @@ private Q_SLOTS:
     void initTestCase()
     {
         QString error;
-        m_sim = startPlayer(kPlayerHost, &error);
+        m_sim = startPlayer(kKugouSingerPagesPlayerHost, &error);
         QVERIFY2(m_sim, qPrintable(error));
-        QVERIFY(m_fake.start(kApiHost));
+        QVERIFY(m_fake.start(kKugouSingerPagesApiHost));
         m_fake.setPkey(QStringLiteral("kgpk_test_5e1f"));
         kugoufake::installDetailPageRoutes(m_fake, QString());
         kugoufake::installBrowseRoutes(m_fake, QString());
-        selectPlayer(kPlayerHost);
+        selectPlayer(kKugouSingerPagesPlayerHost);
         resetRuntime();
         setConfig(ConfigKeys::kugouOpenApiEndpoint, m_fake.baseUrl());
         AppScope::publish(&m_host, &m_music);

@@ -13,15 +13,15 @@ using Cards = QList<NetEaseOpenApiCard>;
 
 namespace {
 
-const QString kPlayer = QStringLiteral("127.0.176.34");
-const QString kFake = QStringLiteral("127.0.176.35");
-const QString kBase = QStringLiteral("/openapi/music/basic/");
-const QString kProfile = kBase + QStringLiteral("user/profile/get/v2");
-const QString kStar = kBase + QStringLiteral("playlist/star/get/v2");
-const QString kSongsV3 = kBase + QStringLiteral("playlist/song/list/get/v3");
-const QString kRecent = kBase + QStringLiteral("song/play/record/list");
-const QString kArtists = kBase + QStringLiteral("artist/subed/get/v2");
-const QString kCreated = kBase + QStringLiteral("playlist/created/get/v2");
+const QString kNeteaseAccountPlayer = QStringLiteral("127.0.176.34");
+const QString kNeteaseAccountFake = QStringLiteral("127.0.176.35");
+const QString kNeteaseAccountBase = QStringLiteral("/openapi/music/basic/");
+const QString kNeteaseAccountProfile = kNeteaseAccountBase + QStringLiteral("user/profile/get/v2");
+const QString kNeteaseAccountStar = kNeteaseAccountBase + QStringLiteral("playlist/star/get/v2");
+const QString kNeteaseAccountSongsV3 = kNeteaseAccountBase + QStringLiteral("playlist/song/list/get/v3");
+const QString kRecent = kNeteaseAccountBase + QStringLiteral("song/play/record/list");
+const QString kArtists = kNeteaseAccountBase + QStringLiteral("artist/subed/get/v2");
+const QString kNeteaseAccountCreated = kNeteaseAccountBase + QStringLiteral("playlist/created/get/v2");
 
 QString ids(const Cards &cards)
 {
@@ -44,7 +44,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         QString error;
-        QVERIFY2(rig.start(kPlayer, kFake, &error), qPrintable(error));
+        QVERIFY2(rig.start(kNeteaseAccountPlayer, kNeteaseAccountFake, &error), qPrintable(error));
         m_zone = qgetenv("TZ");
         qputenv("TZ", "UTC");
         tzset();
@@ -103,12 +103,12 @@ private Q_SLOTS:
     {
         Service service;
         NetEaseMineProfile profile = vhtest::valueOf(co_await service.getMineProfile());
-        VH_CO_COMPARE(rig.fake->calls(kProfile).first().value(QStringLiteral("accessToken")), QStringLiteral("user-tok-acc"));
+        VH_CO_COMPARE(rig.fake->calls(kNeteaseAccountProfile).first().value(QStringLiteral("accessToken")), QStringLiteral("user-tok-acc"));
         VH_CO_COMPARE(profile.nickname, QStringLiteral("Lena"));
         VH_CO_COMPARE(profile.avatarUrl, QStringLiteral("https://p1.music.example/avatar.jpg"));
         VH_CO_COMPARE(profile.vipBadgeText, QStringLiteral("SVIP 7"));
         VH_CO_COMPARE(profile.vipExpireText, QStringLiteral("Valid until 2027.01.01"));
-        rig.fake->setAnswer(kProfile, json::parse(R"({"code":200,"data":{"nickname":" ","nickName":"","vipInfo":{"rights":{"expireDesc":"Renews monthly"}}}})"));
+        rig.fake->setAnswer(kNeteaseAccountProfile, json::parse(R"({"code":200,"data":{"nickname":" ","nickName":"","vipInfo":{"rights":{"expireDesc":"Renews monthly"}}}})"));
         profile = vhtest::valueOf(co_await service.getMineProfile());
         VH_CO_COMPARE(profile.nickname, QStringLiteral("NetEase"));
         VH_CO_COMPARE(profile.avatarUrl, QString());
@@ -127,15 +127,15 @@ private Q_SLOTS:
         Service service;
         NetEaseMineSummary summary = vhtest::valueOf(co_await service.getMineSummary());
         VH_CO_COMPARE(summary, (NetEaseMineSummary{128, 42, 2, 1, 2, 1}));
-        VH_CO_COMPARE(rig.fake->calls(kCreated).first().biz(), json::parse(R"({"limit":200,"offset":0})"));
+        VH_CO_COMPARE(rig.fake->calls(kNeteaseAccountCreated).first().biz(), json::parse(R"({"limit":200,"offset":0})"));
         VH_CO_COMPARE(rig.fake->calls(kArtists).first().biz(), json::parse(R"({"limit":500,"offset":0})"));
 
-        rig.fake->setFailure(kCreated);
-        rig.fake->setAnswer(kStar, json::parse(R"({"code":200,"data":{"trackCount":"x","songList":[{},{}],"tracks":[{}]}})"));
+        rig.fake->setFailure(kNeteaseAccountCreated);
+        rig.fake->setAnswer(kNeteaseAccountStar, json::parse(R"({"code":200,"data":{"trackCount":"x","songList":[{},{}],"tracks":[{}]}})"));
         summary = vhtest::valueOf(co_await service.getMineSummary());
         VH_CO_COMPARE(summary, (NetEaseMineSummary{3, 42, 0, 1, 2, 1}));
 
-        rig.fake->setFailure(kStar);
+        rig.fake->setFailure(kNeteaseAccountStar);
         VH_CO_COMPARE(co_await vhtest::failureOf(service.getMineSummary()), QStringLiteral("service unavailable"));
     }
 
@@ -171,13 +171,13 @@ private Q_SLOTS:
     {
         Service service;
         Cards songs = vhtest::valueOf(co_await service.getMineLikedSongs(0, -2));
-        VH_CO_COMPARE(rig.fake->calls(kSongsV3).last().biz(), json::parse(R"({"playlistId":"pl_star_3001","limit":20,"offset":0,"qualityFlag":true})"));
+        VH_CO_COMPARE(rig.fake->calls(kNeteaseAccountSongsV3).last().biz(), json::parse(R"({"playlistId":"pl_star_3001","limit":20,"offset":0,"qualityFlag":true})"));
         VH_CO_COMPARE(songs.size(), 5);
         vhtest::valueOf(co_await service.getMineLikedSongs(1000, 0));
-        VH_CO_COMPARE(rig.fake->calls(kSongsV3).last().biz().at("limit"), json(500));
-        rig.fake->setAnswer(kStar, json::parse(R"({"code":200,"data":{"name":"Liked"}})"));
+        VH_CO_COMPARE(rig.fake->calls(kNeteaseAccountSongsV3).last().biz().at("limit"), json(500));
+        rig.fake->setAnswer(kNeteaseAccountStar, json::parse(R"({"code":200,"data":{"name":"Liked"}})"));
         VH_CO_VERIFY(vhtest::valueOf(co_await service.getMineLikedSongs(20, 0)).isEmpty());
-        VH_CO_COMPARE(rig.fake->calls(kSongsV3).size(), 2);
+        VH_CO_COMPARE(rig.fake->calls(kNeteaseAccountSongsV3).size(), 2);
     }
 
     // A row is overlaid by its song; the rows of every candidate key are read.

@@ -12,21 +12,21 @@ using Cards = QList<NetEaseOpenApiCard>;
 
 namespace {
 
-const QString kPlayer = QStringLiteral("127.0.176.30");
-const QString kFake = QStringLiteral("127.0.176.31");
-const QString kBase = QStringLiteral("/openapi/music/basic/");
-const QString kDailyMix = kBase + QStringLiteral("recommend/daily/mix");
-const QString kFm = kBase + QStringLiteral("private/fm/roaming/song/list");
-const QString kToplists = kBase + QStringLiteral("toplist/get/v2");
-const QString kSongsV3 = kBase + QStringLiteral("playlist/song/list/get/v3");
-const QString kStyle = kBase + QStringLiteral("recommend/style/songlist/get");
-const QString kRadar = kBase + QStringLiteral("playlist/radar/get");
-const QString kRecommendPlaylists = kBase + QStringLiteral("recommend/playlist/get");
-const QString kStar = kBase + QStringLiteral("playlist/star/get/v2");
-const QString kIntelligence = kBase + QStringLiteral("song/play/intelligence/get");
-const QString kRecommendSongs = kBase + QStringLiteral("recommend/songlist/get/v2");
-const QString kArtistTabs = kBase + QStringLiteral("artist/zone/tab/list");
-const QString kArtistsByTab = kBase + QStringLiteral("artist/zone/get/by/tab");
+const QString kNeteaseCataloguePlayer = QStringLiteral("127.0.176.30");
+const QString kNeteaseCatalogueFake = QStringLiteral("127.0.176.31");
+const QString kNeteaseCatalogueBase = QStringLiteral("/openapi/music/basic/");
+const QString kDailyMix = kNeteaseCatalogueBase + QStringLiteral("recommend/daily/mix");
+const QString kFm = kNeteaseCatalogueBase + QStringLiteral("private/fm/roaming/song/list");
+const QString kToplists = kNeteaseCatalogueBase + QStringLiteral("toplist/get/v2");
+const QString kNeteaseCatalogueSongsV3 = kNeteaseCatalogueBase + QStringLiteral("playlist/song/list/get/v3");
+const QString kNeteaseCatalogueStyle = kNeteaseCatalogueBase + QStringLiteral("recommend/style/songlist/get");
+const QString kRadar = kNeteaseCatalogueBase + QStringLiteral("playlist/radar/get");
+const QString kRecommendPlaylists = kNeteaseCatalogueBase + QStringLiteral("recommend/playlist/get");
+const QString kNeteaseCatalogueStar = kNeteaseCatalogueBase + QStringLiteral("playlist/star/get/v2");
+const QString kIntelligence = kNeteaseCatalogueBase + QStringLiteral("song/play/intelligence/get");
+const QString kRecommendSongs = kNeteaseCatalogueBase + QStringLiteral("recommend/songlist/get/v2");
+const QString kArtistTabs = kNeteaseCatalogueBase + QStringLiteral("artist/zone/tab/list");
+const QString kArtistsByTab = kNeteaseCatalogueBase + QStringLiteral("artist/zone/get/by/tab");
 
 QString ids(const Cards &cards)
 {
@@ -50,7 +50,7 @@ QStringList catalogueCalls(const vhtest::NetEaseOpenApiFake &fake)
     QStringList out;
     for (const Call &call : fake.calls()) {
         if (!call.path.endsWith(QLatin1String("login/anonymous")))
-            out.append(call.path.mid(kBase.size()));
+            out.append(call.path.mid(kNeteaseCatalogueBase.size()));
     }
     return out;
 }
@@ -80,7 +80,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         QString error;
-        QVERIFY2(rig.start(kPlayer, kFake, &error), qPrintable(error));
+        QVERIFY2(rig.start(kNeteaseCataloguePlayer, kNeteaseCatalogueFake, &error), qPrintable(error));
     }
     void cleanupTestCase() { rig.stop(); }
     void init()
@@ -229,8 +229,8 @@ private Q_SLOTS:
         for (int i = 1; i <= 10; ++i)
             charts.push_back(chart(i, i % 2 ? "OFFICIAL" : " official! "));
         rig.fake->setAnswer(kToplists, json{{"code", 200}, {"data", charts}});
-        rig.fake->setDelay(kSongsV3, 30);
-        rig.fake->setHandler(kSongsV3, [](const Call &call) {
+        rig.fake->setDelay(kNeteaseCatalogueSongsV3, 30);
+        rig.fake->setHandler(kNeteaseCatalogueSongsV3, [](const Call &call) {
             const std::string id = call.biz().at("playlistId").get<std::string>();
             // Chart 1's only song has no image of its own.
             json song = {{"id", id + "_s"}, {"name", "Top of " + id}, {"artists", json::array({{{"name", "Mira"}}})}};
@@ -242,7 +242,7 @@ private Q_SLOTS:
         const Cards cards = vhtest::valueOf(co_await service.getToplists());
         VH_CO_COMPARE(ids(cards), QStringLiteral("tl_a,tl_b,tl_c,tl_own,tl_1,tl_2,tl_3,tl_4,tl_5,tl_6,tl_7,tl_8,tl_9,tl_10"));
         QStringList asked;
-        for (const Call &call : rig.fake->calls(kSongsV3))
+        for (const Call &call : rig.fake->calls(kNeteaseCatalogueSongsV3))
             asked.append(QString::fromStdString(call.biz().at("playlistId").get<std::string>()));
         asked.sort();
         // tl_a by keyword, tl_own has its own tracks, tl_b shares the keyword, tl_c has it in
@@ -251,7 +251,7 @@ private Q_SLOTS:
                              QStringLiteral("tl_3"), QStringLiteral("tl_4"), QStringLiteral("tl_5"), QStringLiteral("tl_6")};
         expected.sort();
         VH_CO_COMPARE(asked, expected);
-        for (const Call &call : rig.fake->calls(kSongsV3)) {
+        for (const Call &call : rig.fake->calls(kNeteaseCatalogueSongsV3)) {
             json shape = call.biz();
             shape.erase("playlistId");
             VH_CO_COMPARE(shape, json::parse(R"({"limit":3,"offset":0,"qualityFlag":true})"));
@@ -269,7 +269,7 @@ private Q_SLOTS:
     void failedPreview() { VH_RUN_CORO(failedPreviewBody()); }
     QCoro::Task<> failedPreviewBody()
     {
-        rig.fake->setFailure(kSongsV3);
+        rig.fake->setFailure(kNeteaseCatalogueSongsV3);
         Service service;
         const Cards cards = vhtest::valueOf(co_await service.getToplists());
         VH_CO_COMPARE(cards.size(), 7);
@@ -287,7 +287,7 @@ private Q_SLOTS:
         json rows = json::array();
         for (int i = 0; i < 5; ++i)
             rows.push_back({{"id", "s" + std::to_string(i)}, {"name", "Song " + std::to_string(i)}, {"album", {{"id", "al_1"}, {"name", "One"}}}});
-        rig.fake->setAnswer(kStyle, json{{"code", 200}, {"data", {{"songListVos", rows}}}});
+        rig.fake->setAnswer(kNeteaseCatalogueStyle, json{{"code", 200}, {"data", {{"songListVos", rows}}}});
         Service service;
         VH_CO_COMPARE(vhtest::valueOf(co_await service.getRadarCards()).size(), 12);
         const Cards albums = vhtest::valueOf(co_await service.getAlbumCards());
@@ -307,16 +307,16 @@ private Q_SLOTS:
         VH_CO_COMPARE(songs.size(), 4);
         VH_CO_COMPARE(rig.fake->calls(kIntelligence).first().biz(),
                       json::parse(R"({"playlistId":"pl_x","songId":"s1","type":"fromPlayAll","count":12})"));
-        VH_CO_COMPARE(rig.fake->calls(kStar).size(), 0);
+        VH_CO_COMPARE(rig.fake->calls(kNeteaseCatalogueStar).size(), 0);
         rig.fake->setAnswer(kIntelligence, json::parse(R"({"code":200,"data":[]})"));
         songs = co_await service._fetchHeartSongs(noBlocks, 2, QStringLiteral("t"));
-        VH_CO_COMPARE(rig.fake->calls(kStar).size(), 1);
+        VH_CO_COMPARE(rig.fake->calls(kNeteaseCatalogueStar).size(), 1);
         VH_CO_COMPARE(titles(songs), QStringLiteral("Morning Static,Cedar"));
-        rig.fake->setAnswer(kStar, json::parse(R"({"code":200,"data":{}})"));
+        rig.fake->setAnswer(kNeteaseCatalogueStar, json::parse(R"({"code":200,"data":{}})"));
         songs = co_await service._fetchHeartSongs(noBlocks, 30, QStringLiteral("t"));
         VH_CO_COMPARE(rig.fake->calls(kIntelligence).size(), 2);
         VH_CO_COMPARE(songs.size(), 3);
-        rig.fake->setFailure(kStar);
+        rig.fake->setFailure(kNeteaseCatalogueStar);
         VH_CO_COMPARE(co_await vhtest::failureOf(service._fetchHeartSongs(noBlocks, 30, QStringLiteral("t"))), QStringLiteral("service unavailable"));
         // The daily list is the recommended songs, 30 of them.
         vhtest::valueOf(co_await service.getDailyRecommendSongs());

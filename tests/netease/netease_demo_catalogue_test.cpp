@@ -11,8 +11,8 @@ using Cards = QList<NetEaseOpenApiCard>;
 
 namespace {
 
-const QString kPlayer = QStringLiteral("127.0.176.98");
-const QString kFake = QStringLiteral("127.0.176.99");
+const QString kNeteaseDemoCataloguePlayer = QStringLiteral("127.0.176.98");
+const QString kNeteaseDemoCatalogueFake = QStringLiteral("127.0.176.99");
 
 } // namespace
 
@@ -26,7 +26,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         QString error;
-        QVERIFY2(rig.start(kPlayer, kFake, &error), qPrintable(error));
+        QVERIFY2(rig.start(kNeteaseDemoCataloguePlayer, kNeteaseDemoCatalogueFake, &error), qPrintable(error));
     }
     void cleanupTestCase() { rig.stop(); }
     void init()

@@ -29,8 +29,8 @@ using Rules = NetEaseDetailRules::Limits;
 
 namespace {
 
-const QString kPlayer = QStringLiteral("127.0.176.94");
-const QString kFake = QStringLiteral("127.0.176.95");
+const QString kNeteaseDetailPagesPlayer = QStringLiteral("127.0.176.94");
+const QString kNeteaseDetailPagesFake = QStringLiteral("127.0.176.95");
 const QString kSongsPath = QStringLiteral("/openapi/music/basic/playlist/song/list/get/v3");
 const QString kDetailPath = QStringLiteral("/openapi/music/basic/playlist/detail/get/v2");
 
@@ -106,7 +106,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         QString error;
-        QVERIFY2(rig.start(kPlayer, kFake, &error), qPrintable(error));
+        QVERIFY2(rig.start(kNeteaseDetailPagesPlayer, kNeteaseDetailPagesFake, &error), qPrintable(error));
     }
     void init()
     {

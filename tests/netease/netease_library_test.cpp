@@ -11,12 +11,12 @@ using Call = vhtest::NetEaseOpenApiFake::Call;
 
 namespace {
 
-const QString kPlayer = QStringLiteral("127.0.176.20");
-const QString kFake = QStringLiteral("127.0.176.21");
-const QString kCreated = QStringLiteral("/openapi/music/basic/playlist/created/get/v2");
-const QString kCollected = QStringLiteral("/openapi/music/basic/playlist/subed/get/v2");
+const QString kNeteaseLibraryPlayer = QStringLiteral("127.0.176.20");
+const QString kNeteaseLibraryFake = QStringLiteral("127.0.176.21");
+const QString kNeteaseLibraryCreated = QStringLiteral("/openapi/music/basic/playlist/created/get/v2");
+const QString kNeteaseLibraryCollected = QStringLiteral("/openapi/music/basic/playlist/subed/get/v2");
 const QString kAlbums = QStringLiteral("/openapi/music/basic/album/subed/get/v2");
-const QString kStar = QStringLiteral("/openapi/music/basic/playlist/star/get/v2");
+const QString kNeteaseLibraryStar = QStringLiteral("/openapi/music/basic/playlist/star/get/v2");
 
 // A page of collected playlists from a library of `total`, ids pl-<n>.
 json playlistPage(const Call &call, int total, int idOffset = 0)
@@ -50,7 +50,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         QString error;
-        QVERIFY2(rig.start(kPlayer, kFake, &error), qPrintable(error));
+        QVERIFY2(rig.start(kNeteaseLibraryPlayer, kNeteaseLibraryFake, &error), qPrintable(error));
     }
     void cleanupTestCase() { rig.stop(); }
     void init()
@@ -63,14 +63,14 @@ private Q_SLOTS:
     void createdPlaylists() { VH_RUN_CORO(createdPlaylistsBody()); }
     QCoro::Task<> createdPlaylistsBody()
     {
-        rig.fake->setAnswer(kCreated, json::parse(R"({"code":200,"data":{"list":[
+        rig.fake->setAnswer(kNeteaseLibraryCreated, json::parse(R"({"code":200,"data":{"list":[
             {"id":"p1","name":"Mine","trackCount":0,"playCount":"0","creatorNickName":"me"},
             {"playlistId":"p2","playlistName":"Road","songCount":"12","playCount":3400},
             {"id":"p3","name":"  "},
             {"id":"p1","name":"Mine again"}]}})"));
         Service service;
         const QList<NetEaseOpenApiCard> cards = vhtest::valueOf(co_await service.getMineCreatedPlaylists(0, -5));
-        VH_CO_COMPARE(rig.fake->calls(kCreated).first().biz(), json::parse(R"({"limit":20,"offset":0})"));
+        VH_CO_COMPARE(rig.fake->calls(kNeteaseLibraryCreated).first().biz(), json::parse(R"({"limit":20,"offset":0})"));
         VH_CO_COMPARE(ids(cards).join(u','), QStringLiteral("p1,p2"));
         VH_CO_COMPARE(cards.at(0).category, std::optional<QString>(QString()));
         VH_CO_COMPARE(cards.at(0).artist, std::optional<QString>(QStringLiteral("0 songs")));
@@ -78,32 +78,32 @@ private Q_SLOTS:
         VH_CO_COMPARE(cards.at(1).category, std::optional<QString>(QStringLiteral("3400")));
         VH_CO_COMPARE(cards.at(1).resourceType, QStringLiteral("playlist"));
         vhtest::valueOf(co_await service.getMineCreatedPlaylists(5000, 10));
-        VH_CO_COMPARE(rig.fake->calls(kCreated).last().biz(), json::parse(R"({"limit":1000,"offset":10})"));
-        VH_CO_COMPARE(rig.fake->calls(kCreated).last().value(QStringLiteral("accessToken")), QStringLiteral("user-tok-5c1e"));
+        VH_CO_COMPARE(rig.fake->calls(kNeteaseLibraryCreated).last().biz(), json::parse(R"({"limit":1000,"offset":10})"));
+        VH_CO_COMPARE(rig.fake->calls(kNeteaseLibraryCreated).last().value(QStringLiteral("accessToken")), QStringLiteral("user-tok-5c1e"));
 
-        rig.fake->setAnswer(kCreated, json::parse(R"({"code":200,"data":{"nothing":true}})"));
+        rig.fake->setAnswer(kNeteaseLibraryCreated, json::parse(R"({"code":200,"data":{"nothing":true}})"));
         VH_CO_COMPARE(co_await vhtest::failureOf(service.getMineCreatedPlaylists(20, 0)), QStringLiteral("Unable to recognize the NetEase user playlist response"));
     }
 
     void heartStrip() { VH_RUN_CORO(heartStripBody()); }
     QCoro::Task<> heartStripBody()
     {
-        rig.fake->setAnswer(kCreated, json::parse(R"({"code":200,"data":{"records":[
+        rig.fake->setAnswer(kNeteaseLibraryCreated, json::parse(R"({"code":200,"data":{"records":[
             {"id":"star-1","name":"Road trip"},
             {"id":"p2","name":"My LIKED Music"},
             {"id":"p3","name":"Liked songs of 2024"},
             {"id":"p4","name":"我喜欢的音乐"}]}})"));
         Service service;
         // By the star id, whatever the title.
-        rig.fake->setAnswer(kStar, json::parse(R"({"code":200,"data":{"id":"star-1"}})"));
+        rig.fake->setAnswer(kNeteaseLibraryStar, json::parse(R"({"code":200,"data":{"id":"star-1"}})"));
         QList<NetEaseOpenApiCard> kept = vhtest::valueOf(co_await service.getMineCreatedPlaylists(20, 0, true));
         VH_CO_COMPARE(ids(kept).join(u','), QStringLiteral("p2,p3,p4"));
         // A failed lookup is silent and falls back to the titles, in any letter case.
-        rig.fake->setAnswer(kStar, json::parse(R"({"code":500,"message":"down"})"));
+        rig.fake->setAnswer(kNeteaseLibraryStar, json::parse(R"({"code":500,"message":"down"})"));
         kept = vhtest::valueOf(co_await service.getMineCreatedPlaylists(20, 0, true));
         VH_CO_COMPARE(ids(kept).join(u','), QStringLiteral("star-1,p4"));
         // A star id that no card carries also falls back to the titles.
-        rig.fake->setAnswer(kStar, json::parse(R"({"code":200,"data":{"id":"elsewhere"}})"));
+        rig.fake->setAnswer(kNeteaseLibraryStar, json::parse(R"({"code":200,"data":{"id":"elsewhere"}})"));
         kept = vhtest::valueOf(co_await service.getMineCreatedPlaylists(20, 0, true));
         VH_CO_COMPARE(ids(kept).join(u','), QStringLiteral("star-1,p4"));
         kept = vhtest::valueOf(co_await service.getMineCreatedPlaylists(20, 0));
@@ -148,18 +148,18 @@ private Q_SLOTS:
     {
         Service service;
         // Exactly 100 collected playlists, none matching: two pages, then false.
-        rig.fake->setHandler(kCollected, [](const Call &call) { return playlistPage(call, 100); });
+        rig.fake->setHandler(kNeteaseLibraryCollected, [](const Call &call) { return playlistPage(call, 100); });
         VH_CO_VERIFY(!vhtest::valueOf(co_await service.getDetailCollectedState(QStringLiteral("pl-x"), QStringLiteral("Playlist"), QString())));
         QList<int> offsets;
-        for (const Call &call : rig.fake->calls(kCollected))
+        for (const Call &call : rig.fake->calls(kNeteaseLibraryCollected))
             offsets.append(call.biz().at("offset").get<int>());
         VH_CO_COMPARE(offsets, (QList<int>{0, 100}));
-        VH_CO_COMPARE(rig.fake->calls(kCollected).first().biz().at("limit"), json(100));
+        VH_CO_COMPARE(rig.fake->calls(kNeteaseLibraryCollected).first().biz().at("limit"), json(100));
         // Found on the second page, by name ignoring case.
-        rig.fake->setHandler(kCollected, [](const Call &call) { return playlistPage(call, 150); });
+        rig.fake->setHandler(kNeteaseLibraryCollected, [](const Call &call) { return playlistPage(call, 150); });
         VH_CO_VERIFY(vhtest::valueOf(co_await service.getDetailCollectedState(QString(), QStringLiteral("playlist"), QStringLiteral(" list 120 "))));
         // A service that returns the same full page for every offset.
-        rig.fake->setHandler(kCollected, [](const Call &call) {
+        rig.fake->setHandler(kNeteaseLibraryCollected, [](const Call &call) {
             Call first = call;
             first.query = {{QStringLiteral("bizContent"), QStringLiteral(R"({"limit":100,"offset":0})")}};
             return playlistPage(first, 500);
@@ -184,17 +184,17 @@ private Q_SLOTS:
             now += 6000;
             return reading;
         });
-        rig.fake->setHandler(kCollected, [](const Call &call) { return playlistPage(call, 5000); });
+        rig.fake->setHandler(kNeteaseLibraryCollected, [](const Call &call) { return playlistPage(call, 5000); });
         const QString timeout = co_await vhtest::failureOf(service.getDetailCollectedState(QStringLiteral("pl-x"), QStringLiteral("playlist"), QString()));
         VH_CO_COMPARE(timeout, QStringLiteral("TimeoutException: Timed out checking the Playlist collection status (timeout: 15s)"));
-        VH_CO_COMPARE(rig.fake->calls(kCollected).size(), 2);
+        VH_CO_COMPARE(rig.fake->calls(kNeteaseLibraryCollected).size(), 2);
 
         Service unbounded;
         rig.fake->clear();
-        rig.fake->setHandler(kCollected, [](const Call &call) { return playlistPage(call, 5000); });
+        rig.fake->setHandler(kNeteaseLibraryCollected, [](const Call &call) { return playlistPage(call, 5000); });
         VH_CO_COMPARE(co_await vhtest::failureOf(unbounded.getDetailCollectedState(QStringLiteral("pl-x"), QStringLiteral("playlist"), QString())),
                       QStringLiteral("The Playlist collection page limit was exceeded"));
-        VH_CO_COMPARE(rig.fake->calls(kCollected).size(), 20);
+        VH_CO_COMPARE(rig.fake->calls(kNeteaseLibraryCollected).size(), 20);
     }
 
     // The toggle reads the state, changes it and returns the state read afterwards.
@@ -202,7 +202,7 @@ private Q_SLOTS:
     QCoro::Task<> toggleBody()
     {
         auto subscribed = std::make_shared<bool>(true);
-        rig.fake->setHandler(kCollected, [subscribed](const Call &call) { return playlistPage(call, *subscribed ? 3 : 0, 7); });
+        rig.fake->setHandler(kNeteaseLibraryCollected, [subscribed](const Call &call) { return playlistPage(call, *subscribed ? 3 : 0, 7); });
         rig.fake->setHandler(QStringLiteral("/openapi/music/basic/playlist/unsub/v2"), [subscribed](const Call &) {
             *subscribed = false;
             return json::parse(R"({"code":200})");
@@ -210,7 +210,7 @@ private Q_SLOTS:
         Service service;
         VH_CO_VERIFY(!vhtest::valueOf(co_await service.toggleDetailCollectedState(QStringLiteral("pl-8"), QStringLiteral("PLAYLIST"), QString())));
         VH_CO_COMPARE(rig.fake->calls(QStringLiteral("/openapi/music/basic/playlist/unsub/v2")).first().biz(), json::parse(R"({"id":"pl-8"})"));
-        VH_CO_COMPARE(rig.fake->calls(kCollected).size(), 2);
+        VH_CO_COMPARE(rig.fake->calls(kNeteaseLibraryCollected).size(), 2);
         VH_CO_COMPARE(co_await vhtest::failureOf(service.toggleDetailCollectedState(QString(), QStringLiteral("playlist"), QString())),
                       QStringLiteral("Operation Failed"));
         rig.fake->setAnswer(kAlbums, json::parse(R"({"code":200,"data":{"records":[]}})"));

@@ -18,8 +18,8 @@ using Service = NetEaseMusicHomeService;
 
 namespace {
 
-const QString kPlayer = QStringLiteral("127.0.176.2");
-const QString kFake = QStringLiteral("127.0.176.3");
+const QString kNeteaseOpenApiSigningPlayer = QStringLiteral("127.0.176.2");
+const QString kNeteaseOpenApiSigningFake = QStringLiteral("127.0.176.3");
 const QString kSearch = QStringLiteral("/openapi/music/basic/search/song/get/v3");
 const QString kAnonymous = QStringLiteral("/openapi/music/basic/oauth2/login/anonymous");
 
@@ -88,7 +88,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         QString error;
-        QVERIFY2(rig.start(kPlayer, kFake, &error), qPrintable(error));
+        QVERIFY2(rig.start(kNeteaseOpenApiSigningPlayer, kNeteaseOpenApiSigningFake, &error), qPrintable(error));
         QVERIFY(DiagnosticLogService::instance().initialize(rig.dir.filePath(QStringLiteral("logs"))));
         DiagnosticLogService::instance().installDebugPrintCapture();
     }
@@ -240,7 +240,7 @@ private Q_SLOTS:
     QCoro::Task<> deepReplyBody()
     {
         FixedBodyPeer peer;
-        VH_CO_VERIFY(peer.listen(QHostAddress(kFake)));
+        VH_CO_VERIFY(peer.listen(QHostAddress(kNeteaseOpenApiSigningFake)));
         vhtest::NetEaseRig::setConfig(ConfigKeys::neteaseOpenApiBaseUrl, peer.baseUrl());
         vhtest::signInAs(QStringLiteral("user-tok-5c1e"));
         Service service;

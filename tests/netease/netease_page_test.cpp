@@ -36,8 +36,8 @@ Q_DECLARE_METATYPE(NetEasePlaybackVisualState)
 
 namespace {
 
-const QString kPlayer = QStringLiteral("127.0.176.74");
-const QString kFake = QStringLiteral("127.0.176.75");
+const QString kNeteasePagePlayer = QStringLiteral("127.0.176.74");
+const QString kNeteasePageFake = QStringLiteral("127.0.176.75");
 
 NetEaseOpenApiCard chart(const QString &id, const QString &title, const QString &category)
 {
@@ -86,7 +86,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         QString error;
-        QVERIFY2(rig.start(kPlayer, kFake, &error), qPrintable(error));
+        QVERIFY2(rig.start(kNeteasePagePlayer, kNeteasePageFake, &error), qPrintable(error));
         rig.fake->setCatalogueFixtures();
     }
     void init()

@@ -27,8 +27,8 @@
 
 namespace {
 
-const QString kPlayer = QStringLiteral("127.0.176.186");
-const QString kFake = QStringLiteral("127.0.176.187");
+const QString kNeteaseTabsShotsPlayer = QStringLiteral("127.0.176.186");
+const QString kNeteaseTabsShotsFake = QStringLiteral("127.0.176.187");
 
 QString shotDir()
 {
@@ -93,7 +93,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         QString error;
-        QVERIFY2(rig.start(kPlayer, kFake, &error), qPrintable(error));
+        QVERIFY2(rig.start(kNeteaseTabsShotsPlayer, kNeteaseTabsShotsFake, &error), qPrintable(error));
     }
     void init()
     {

@@ -29,12 +29,12 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString kPlayer = QStringLiteral("127.0.176.182");
-const QString kFake = QStringLiteral("127.0.176.183");
-const QString kByTag = QStringLiteral("/openapi/music/basic/playlist/oftag/get/v2");
-const QString kTags = QStringLiteral("/openapi/music/basic/playlist/tag/get/v2");
-const QString kCreated = QStringLiteral("/openapi/music/basic/playlist/created/get/v2");
-const QString kCollected = QStringLiteral("/openapi/music/basic/playlist/subed/get/v2");
+const QString kNeteaseTabsPlayer = QStringLiteral("127.0.176.182");
+const QString kNeteaseTabsFake = QStringLiteral("127.0.176.183");
+const QString kNeteaseTabsByTag = QStringLiteral("/openapi/music/basic/playlist/oftag/get/v2");
+const QString kNeteaseTabsTags = QStringLiteral("/openapi/music/basic/playlist/tag/get/v2");
+const QString kNeteaseTabsCreated = QStringLiteral("/openapi/music/basic/playlist/created/get/v2");
+const QString kNeteaseTabsCollected = QStringLiteral("/openapi/music/basic/playlist/subed/get/v2");
 const QString kSongSearch = QStringLiteral("/openapi/music/basic/search/song/get/v3");
 const QString kArtistSearch = QStringLiteral("/openapi/music/basic/search/artists/get/v2");
 const QString kAlbumSearch = QStringLiteral("/openapi/music/basic/search/album/get/v2");
@@ -120,13 +120,13 @@ class NetEaseTabsTest : public QObject {
     QStringList m_tags{QStringLiteral("Alpha"), QStringLiteral("Beta")};
     void serveSquare()
     {
-        rig.fake->setHandler(kTags, [this](const vhtest::NetEaseOpenApiFake::Call &) {
+        rig.fake->setHandler(kNeteaseTabsTags, [this](const vhtest::NetEaseOpenApiFake::Call &) {
             Json list = Json::array();
             for (const QString &tag : m_tags)
                 list.push_back({{"id", tag.toStdString()}, {"name", tag.toStdString()}});
             return Json{{"code", 200}, {"data", list}};
         });
-        rig.fake->setHandler(kByTag, [this](const vhtest::NetEaseOpenApiFake::Call &call) {
+        rig.fake->setHandler(kNeteaseTabsByTag, [this](const vhtest::NetEaseOpenApiFake::Call &call) {
             const Json biz = call.biz();
             const QString tag = QString::fromStdString(biz.value("tag", std::string()));
             const int offset = biz.value("offset", 0);
@@ -138,7 +138,7 @@ class NetEaseTabsTest : public QObject {
     QList<int> offsetsAsked(const QString &tag) const
     {
         QList<int> out;
-        for (const auto &call : rig.fake->calls(kByTag))
+        for (const auto &call : rig.fake->calls(kNeteaseTabsByTag))
             if (QString::fromStdString(call.biz().value("tag", std::string())) == tag)
                 out.append(call.biz().value("offset", -1));
         return out;
@@ -149,7 +149,7 @@ private Q_SLOTS:
     {
         S::activate(QStringLiteral("en"));
         QString error;
-        QVERIFY2(rig.start(kPlayer, kFake, &error), qPrintable(error));
+        QVERIFY2(rig.start(kNeteaseTabsPlayer, kNeteaseTabsFake, &error), qPrintable(error));
     }
     void cleanupTestCase() { rig.stop(); }
     void init()
@@ -228,7 +228,7 @@ private Q_SLOTS:
         m_pages.insert(QStringLiteral("Beta"), [](int) { return records(idRange("b", 0, 5)); });
         auto *tab = shown<NetEasePlaylistTab>();
         VH_CO_VERIFY(co_await waitUntil([&] { return tab->playlists().size() == 20; }, 5s));
-        rig.fake->setDelay(kByTag, 600);
+        rig.fake->setDelay(kNeteaseTabsByTag, 600);
         tab->_onCategoryTap(QStringLiteral("Beta"));
         VH_CO_VERIFY(tab->isLoadingPlaylists());
         // The old list stays on screen while the first page loads.
@@ -455,15 +455,15 @@ private Q_SLOTS:
         VH_CO_COMPARE(idsOf(created->items()).first(), QStringLiteral("pl_star_3001"));
         VH_CO_COMPARE(created->title(), S::of(created).neteaseMineCreatedPlaylists() + QStringLiteral("(2)"));
         VH_CO_COMPARE(created->grid()->cells().size(), 2);
-        rig.fake->setFailure(kCreated);
+        rig.fake->setFailure(kNeteaseTabsCreated);
         co_await created->load();
         VH_CO_COMPARE(created->shownState(), QStringLiteral("grid"));
         VH_CO_VERIFY(created->error().has_value());
         VH_CO_COMPARE(created->items().size(), 2);
 
-        rig.fake->setAnswer(kCreated, records({}));
+        rig.fake->setAnswer(kNeteaseTabsCreated, records({}));
         auto *empty = shown<NetEaseMinePlaylistCollectionPage>(Type::created, 0);
-        rig.fake->setAnswer(kCollected, records({}));
+        rig.fake->setAnswer(kNeteaseTabsCollected, records({}));
         auto *emptyCollected = shown<NetEaseMinePlaylistCollectionPage>(Type::collected, 3);
         VH_CO_VERIFY(co_await waitUntil([&] { return !empty->isLoading() && !emptyCollected->isLoading(); }, 5s));
         VH_CO_COMPARE(empty->shownState(), QStringLiteral("empty"));

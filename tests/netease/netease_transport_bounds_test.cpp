@@ -13,11 +13,11 @@ using Mode = HostileHttpPeer::Mode;
 
 namespace {
 
-const QString kPlayer = QStringLiteral("127.0.213.10");
-const QString kFake = QStringLiteral("127.0.213.11");
+const QString kNeteaseTransportBoundsPlayer = QStringLiteral("127.0.213.10");
+const QString kNeteaseTransportBoundsFake = QStringLiteral("127.0.213.11");
 const QString kPeer = QStringLiteral("127.0.213.12");
 const QString kElsewhere = QStringLiteral("127.0.213.13");
-const QString kProfile = QStringLiteral("/openapi/music/basic/user/profile/get/v2");
+const QString kNeteaseTransportBoundsProfile = QStringLiteral("/openapi/music/basic/user/profile/get/v2");
 
 } // namespace
 
@@ -34,7 +34,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         QString error;
-        QVERIFY2(rig.start(kPlayer, kFake, &error), qPrintable(error));
+        QVERIFY2(rig.start(kNeteaseTransportBoundsPlayer, kNeteaseTransportBoundsFake, &error), qPrintable(error));
         m_service = std::make_unique<NetEaseMusicHomeService>();
         m_service->setTimeouts({1000ms, 500ms, 1000ms, std::nullopt});
     }
@@ -51,9 +51,9 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("mode");
         QTest::addColumn<QString>("error");
-        QTest::newRow("endless") << int(Mode::endless) << QStringLiteral("NetEase OpenAPI Reply larger than 8388608 bytes: ") + kProfile;
-        QTest::newRow("drip") << int(Mode::drip) << QStringLiteral("NetEase OpenAPI receive timed out after 500 ms: ") + kProfile;
-        QTest::newRow("declared") << int(Mode::huge) << QStringLiteral("NetEase OpenAPI Reply larger than 8388608 bytes: ") + kProfile;
+        QTest::newRow("endless") << int(Mode::endless) << QStringLiteral("NetEase OpenAPI Reply larger than 8388608 bytes: ") + kNeteaseTransportBoundsProfile;
+        QTest::newRow("drip") << int(Mode::drip) << QStringLiteral("NetEase OpenAPI receive timed out after 500 ms: ") + kNeteaseTransportBoundsProfile;
+        QTest::newRow("declared") << int(Mode::huge) << QStringLiteral("NetEase OpenAPI Reply larger than 8388608 bytes: ") + kNeteaseTransportBoundsProfile;
         QTest::newRow("redirect") << int(Mode::redirect) << QStringLiteral("NetEase OpenAPI Redirect to another host refused: ") + kElsewhere;
     }
     void openApi()
@@ -64,12 +64,12 @@ private Q_SLOTS:
         QVERIFY(peer.listen(QHostAddress(kPeer)));
         HostileHttpPeer elsewhere{Mode::answer};
         QVERIFY(elsewhere.listen(QHostAddress(kElsewhere)));
-        peer.setLocation(elsewhere.baseUrl().toUtf8() + kProfile.toUtf8() + "?accessToken=user-tok");
+        peer.setLocation(elsewhere.baseUrl().toUtf8() + kNeteaseTransportBoundsProfile.toUtf8() + "?accessToken=user-tok");
         vhtest::NetEaseRig::setConfig(ConfigKeys::neteaseOpenApiBaseUrl, peer.baseUrl());
         QString failure;
         vhtest::runCoro(
             [&]() -> QCoro::Task<> {
-                failure = co_await vhtest::failureOf(m_service->_openApiGet(kProfile, QStringLiteral("user-tok"), QStringLiteral("{}"), false));
+                failure = co_await vhtest::failureOf(m_service->_openApiGet(kNeteaseTransportBoundsProfile, QStringLiteral("user-tok"), QStringLiteral("{}"), false));
             },
             vhtest::waitBudget(20000));
         QVERIFY2(failure.startsWith(error), qPrintable(failure));

@@ -23,8 +23,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString kPlayer = QStringLiteral("127.0.176.184");
-const QString kFake = QStringLiteral("127.0.176.185");
+const QString kNeteaseZonesPlayer = QStringLiteral("127.0.176.184");
+const QString kNeteaseZonesFake = QStringLiteral("127.0.176.185");
 const QString kHifiPath = QStringLiteral("/openapi/music/basic/yida/hifi/get");
 const QString kDolbyPath = QStringLiteral("/openapi/music/basic/dolby/list/get/v3");
 
@@ -123,7 +123,7 @@ private Q_SLOTS:
     {
         S::activate(QStringLiteral("en"));
         QString error;
-        QVERIFY2(rig.start(kPlayer, kFake, &error), qPrintable(error));
+        QVERIFY2(rig.start(kNeteaseZonesPlayer, kNeteaseZonesFake, &error), qPrintable(error));
     }
     void cleanupTestCase() { rig.stop(); }
     void init()

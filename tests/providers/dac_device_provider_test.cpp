@@ -24,11 +24,11 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString kDacHost = QStringLiteral("127.0.147.20");
+const QString kDacDeviceProviderDacHost = QStringLiteral("127.0.147.20");
 const QString kSilentHost = QStringLiteral("127.0.147.29"); // nothing listens here
 const QString kPlainDacHost = QStringLiteral("127.0.147.22"); // a DAC that speaks plain HTTP only
-const quint16 kHttpsPort = 7443;
-const QString kPin = QStringLiteral("4711");
+const quint16 kDacDeviceProviderHttpsPort = 7443;
+const QString kDacDeviceProviderPin = QStringLiteral("4711");
 
 ServiceInfo dacEntry(const QString &address, qint64 port, const QString &sn = QStringLiteral("DACSN0001"))
 {
@@ -125,7 +125,7 @@ class DacDeviceProviderTest : public QObject {
         return p;
     }
 
-    void saveDac(const QString &address = kDacHost, std::optional<int> port = kHttpsPort)
+    void saveDac(const QString &address = kDacDeviceProviderDacHost, std::optional<int> port = kDacDeviceProviderHttpsPort)
     {
         ServiceInfo d = dacEntry(address, port.value_or(0));
         DacSaveOptions options;
@@ -141,11 +141,11 @@ class DacDeviceProviderTest : public QObject {
     {
         saveDac();
         auto p = makeProvider();
-        const bool ok = co_await p->connectToDevice(dacEntry(kDacHost, kHttpsPort));
+        const bool ok = co_await p->connectToDevice(dacEntry(kDacDeviceProviderDacHost, kDacDeviceProviderHttpsPort));
         VH_CO_VERIFY2(ok, qPrintable(p->errorMessage().value_or(QString())));
         VH_CO_VERIFY(p->isConnected() && p->hasNetRemoteSession() && !p->isConnecting());
         VH_CO_COMPARE(p->sessionId(), std::optional<QString>(m_dac->sessionId()));
-        VH_CO_COMPARE(p->connectedDevice()->port, qint64(kHttpsPort));
+        VH_CO_COMPARE(p->connectedDevice()->port, qint64(kDacDeviceProviderHttpsPort));
         VH_CO_VERIFY(p->isPlaybackPollRunning());
         // The first refresh: the nodes, then the tunnel's answers.
         VH_CO_VERIFY(co_await waitFor([&] { return p->playback().volumeRaw == 300 && p->playback().outputPort.has_value(); }, 8000));
@@ -163,7 +163,7 @@ class DacDeviceProviderTest : public QObject {
         // Connecting again to the same DAC answers at once and tells nobody.
         int notified = 0;
         QObject::connect(p.get(), &DacDeviceProvider::changed, p.get(), [&] { ++notified; });
-        VH_CO_VERIFY(co_await p->connectToDevice(dacEntry(kDacHost, kHttpsPort)));
+        VH_CO_VERIFY(co_await p->connectToDevice(dacEntry(kDacDeviceProviderDacHost, kDacDeviceProviderHttpsPort)));
         VH_CO_COMPARE(notified, 0);
 
         // A track change on the DAC arrives through GET_NOTIFIES, long before any poll.
@@ -223,7 +223,7 @@ class DacDeviceProviderTest : public QObject {
     {
         saveDac();
         auto p = makeProvider();
-        VH_CO_VERIFY(co_await p->connectToDevice(dacEntry(kDacHost, kHttpsPort)));
+        VH_CO_VERIFY(co_await p->connectToDevice(dacEntry(kDacDeviceProviderDacHost, kDacDeviceProviderHttpsPort)));
         int revision = co_await seedState(p.get(), m_dac.get());
         VH_CO_VERIFY(p->pendingVolumeRaw() && !p->staleVolumeRaws().isEmpty() && p->queuedPlaybackRefreshReason());
         const int generation = p->_beginVolumeRequest(210);
@@ -235,9 +235,9 @@ class DacDeviceProviderTest : public QObject {
         VH_CO_COMPARE(p->_beginVolumeRequest(220), generation + 2);
 
         // A failed connect to another DAC clears the same state.
-        VH_CO_VERIFY(co_await p->connectToDevice(dacEntry(kDacHost, kHttpsPort)));
+        VH_CO_VERIFY(co_await p->connectToDevice(dacEntry(kDacDeviceProviderDacHost, kDacDeviceProviderHttpsPort)));
         revision = co_await seedState(p.get(), m_dac.get());
-        VH_CO_VERIFY(!co_await p->connectToDevice(dacEntry(kSilentHost, kHttpsPort, QStringLiteral("DAC-GONE"))));
+        VH_CO_VERIFY(!co_await p->connectToDevice(dacEntry(kSilentHost, kDacDeviceProviderHttpsPort, QStringLiteral("DAC-GONE"))));
         VH_CO_COMPARE(leftOver(*p, revision), QString());
         VH_CO_COMPARE(p->errorMessage(), std::optional<QString>(DacDeviceProvider::kUnreachable));
     }
@@ -246,7 +246,7 @@ class DacDeviceProviderTest : public QObject {
     {
         saveDac();
         auto p = makeProvider();
-        VH_CO_VERIFY(co_await p->connectToDevice(dacEntry(kDacHost, kHttpsPort)));
+        VH_CO_VERIFY(co_await p->connectToDevice(dacEntry(kDacDeviceProviderDacHost, kDacDeviceProviderHttpsPort)));
         VH_CO_VERIFY(co_await waitFor([&] { return !p->isRefreshingPlayback(); }, 4000));
         runDetached(p->refreshPlayback(), QStringLiteral("test refresh"));
         VH_CO_VERIFY(p->isRefreshingPlayback());
@@ -263,7 +263,7 @@ class DacDeviceProviderTest : public QObject {
     {
         saveDac();
         auto p = makeProvider();
-        VH_CO_VERIFY(co_await p->connectToDevice(dacEntry(kDacHost, kHttpsPort)));
+        VH_CO_VERIFY(co_await p->connectToDevice(dacEntry(kDacDeviceProviderDacHost, kDacDeviceProviderHttpsPort)));
         // The DAC reports its identity on its own: the record learns the model and firmware.
         QList<int> identity{102};
         for (char c : QByteArrayLiteral("DAC-R6PRO V2.0.1"))
@@ -286,12 +286,12 @@ class DacDeviceProviderTest : public QObject {
         VH_CO_VERIFY(!co_await p->connectToDevice(none));
         VH_CO_COMPARE(p->errorMessage(), std::optional<QString>(DacDeviceProvider::kMissingAddress));
         // Nothing answers.
-        VH_CO_VERIFY(!co_await p->connectToDevice(dacEntry(kSilentHost, kHttpsPort, QStringLiteral("DAC-GONE"))));
+        VH_CO_VERIFY(!co_await p->connectToDevice(dacEntry(kSilentHost, kDacDeviceProviderHttpsPort, QStringLiteral("DAC-GONE"))));
         VH_CO_COMPARE(p->errorMessage(), std::optional<QString>(DacDeviceProvider::kUnreachable));
         VH_CO_VERIFY(!p->connectedDevice() && !p->isConnected() && !p->isConnecting());
         VH_CO_COMPARE(p->playback(), DacPlaybackState());
         // Mute without a DAC that answers: false, and no request reaches anyone.
-        VH_CO_VERIFY(!co_await p->setMuted(dacEntry(kSilentHost, kHttpsPort, QStringLiteral("DAC-GONE")), true));
+        VH_CO_VERIFY(!co_await p->setMuted(dacEntry(kSilentHost, kDacDeviceProviderHttpsPort, QStringLiteral("DAC-GONE")), true));
         VH_CO_VERIFY(!p->isMuted());
     }
 
@@ -300,13 +300,13 @@ class DacDeviceProviderTest : public QObject {
         saveDac();
         {
             auto p = makeProvider();
-            VH_CO_VERIFY(co_await p->connectToDevice(dacEntry(kDacHost, kHttpsPort)));
+            VH_CO_VERIFY(co_await p->connectToDevice(dacEntry(kDacDeviceProviderDacHost, kDacDeviceProviderHttpsPort)));
             co_await p->disconnectDevice();
         }
         QString error;
         VH_CO_VERIFY2(m_dac->replaceCertificate(&error), qPrintable(error));
         auto p = makeProvider();
-        VH_CO_VERIFY(!co_await p->connectToDevice(dacEntry(kDacHost, kHttpsPort)));
+        VH_CO_VERIFY(!co_await p->connectToDevice(dacEntry(kDacDeviceProviderDacHost, kDacDeviceProviderHttpsPort)));
         VH_CO_COMPARE(p->errorMessage(), std::optional<QString>(DacDeviceProvider::kCertificateChanged));
         VH_CO_VERIFY(!p->isConnected());
     }
@@ -323,12 +323,12 @@ class DacDeviceProviderTest : public QObject {
                 socket->deleteLater();
             }
         });
-        VH_CO_VERIFY2(plainPort.listen(QHostAddress(kDacHost), 80), qPrintable(plainPort.errorString()));
+        VH_CO_VERIFY2(plainPort.listen(QHostAddress(kDacDeviceProviderDacHost), 80), qPrintable(plainPort.errorString()));
         struct Healed {
             SimDac *dac;
             ~Healed() { dac->clearFaults(); }
         } healed{m_dac.get()};
-        const ServiceInfo dac = dacEntry(kDacHost, kHttpsPort);
+        const ServiceInfo dac = dacEntry(kDacDeviceProviderDacHost, kDacDeviceProviderHttpsPort);
 
         // No record yet: the session answered over HTTPS, and its key is what the record gets
         // when the DAC's identity first saves it.
@@ -365,7 +365,7 @@ class DacDeviceProviderTest : public QObject {
         config.address = QHostAddress(kPlainDacHost);
         config.httpPort = 80;
         config.httpsPort = 0;
-        config.pin = kPin;
+        config.pin = kDacDeviceProviderPin;
         config.notifyHoldMs = 500;
         SimDac plainDac(config);
         QString error;
@@ -388,13 +388,13 @@ class DacDeviceProviderTest : public QObject {
         saveDac();
         auto p = makeProvider();
         // The Device tab's card sets the volume on a device entry: it connects first.
-        const bool set = co_await p->setVolume(dacEntry(kDacHost, kHttpsPort), 75.0);
+        const bool set = co_await p->setVolume(dacEntry(kDacDeviceProviderDacHost, kDacDeviceProviderHttpsPort), 75.0);
         VH_CO_VERIFY2(set, qPrintable(p->errorMessage().value_or(QString())));
         VH_CO_COMPARE(m_dac->volumeRaw(), 150);
         VH_CO_COMPARE(p->playback().volumeRaw, std::optional<int>(150));
         VH_CO_COMPARE(p->volumePercent(), 75.0);
 
-        VH_CO_VERIFY(co_await p->setMuted(dacEntry(kDacHost, kHttpsPort), true));
+        VH_CO_VERIFY(co_await p->setMuted(dacEntry(kDacDeviceProviderDacHost, kDacDeviceProviderHttpsPort), true));
         VH_CO_VERIFY(p->isMuted() && p->playback().muted);
         VH_CO_COMPARE(m_dac->nodeXml(QStringLiteral("netRemote.sys.audio.mute")), std::optional<QString>(QStringLiteral("<u8>1</u8>")));
 
@@ -462,9 +462,9 @@ class DacDeviceProviderTest : public QObject {
     QCoro::Task<> startupReconnectBody()
     {
         // The saved DAC is found by UNDOK at its current address; the record keeps its port.
-        store().saveConfiguredDevice(dacEntry(QStringLiteral("127.0.147.99"), kHttpsPort));
+        store().saveConfiguredDevice(dacEntry(QStringLiteral("127.0.147.99"), kDacDeviceProviderHttpsPort));
         auto p = makeProvider();
-        ServiceInfo announced = dacEntry(kDacHost, 80, QString());
+        ServiceInfo announced = dacEntry(kDacDeviceProviderDacHost, 80, QString());
         announced.sn.reset();
         announced.name = QStringLiteral("control dac-r4pro");
         announced.attributes.insert(QStringLiteral("udn"), QStringLiteral("uuid:1234"));
@@ -472,8 +472,8 @@ class DacDeviceProviderTest : public QObject {
         co_await p->initialize();
         co_await p->initialize(); // the same, finished future
         VH_CO_VERIFY2(p->isConnected(), qPrintable(p->errorMessage().value_or(QString())));
-        VH_CO_COMPARE(p->connectedDevice()->address, kDacHost);
-        VH_CO_COMPARE(p->connectedDevice()->port, qint64(kHttpsPort));
+        VH_CO_COMPARE(p->connectedDevice()->address, kDacDeviceProviderDacHost);
+        VH_CO_COMPARE(p->connectedDevice()->port, qint64(kDacDeviceProviderHttpsPort));
         VH_CO_COMPARE(p->connectedDevice()->sn, std::optional<QString>(QStringLiteral("DACSN0001")));
         VH_CO_COMPARE(p->connectedDevice()->attributes.value(QStringLiteral("dacConfigured")), QStringLiteral("true"));
         co_await p->disconnectDevice();
@@ -483,15 +483,15 @@ private Q_SLOTS:
     void initTestCase()
     {
         devicesim::SimDacConfig config;
-        config.address = QHostAddress(kDacHost);
+        config.address = QHostAddress(kDacDeviceProviderDacHost);
         config.httpPort = 0;
-        config.httpsPort = kHttpsPort;
-        config.pin = kPin;
+        config.httpsPort = kDacDeviceProviderHttpsPort;
+        config.pin = kDacDeviceProviderPin;
         config.notifyHoldMs = 500;
         m_dac = std::make_unique<SimDac>(config);
         QString error;
         QVERIFY2(m_dac->start(&error), qPrintable(error));
-        DacNetRemoteClient::instance().setPinSource([] { return kPin; });
+        DacNetRemoteClient::instance().setPinSource([] { return kDacDeviceProviderPin; });
     }
     void cleanupTestCase()
     {

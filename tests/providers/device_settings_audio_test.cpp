@@ -7,7 +7,7 @@ using namespace settingstest;
 
 namespace {
 
-const QString kHost = QStringLiteral("127.0.0.246");
+const QString kDeviceSettingsAudioHost = QStringLiteral("127.0.0.246");
 
 const QString kNoOutput = QStringLiteral("无法获取音频输出口信息，请稍后再试");
 const QString kDsd = QStringLiteral("当前 DSD 输出方式不支持本机调音量，请使用后级设备调节音量");
@@ -45,7 +45,7 @@ class DeviceSettingsAudioTest : public QObject {
     int statusReads() const { return int(rig.requests(QStringLiteral("/settings/audio/status")).size()); }
 
 private Q_SLOTS:
-    void initTestCase() { QVERIFY(rig.start(kHost, devicesim::SimSeries::allInOne)); }
+    void initTestCase() { QVERIFY(rig.start(kDeviceSettingsAudioHost, devicesim::SimSeries::allInOne)); }
     void cleanupTestCase() { rig.shutdown(); }
 
     void init()

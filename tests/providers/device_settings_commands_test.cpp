@@ -9,7 +9,7 @@ using devicesim::SimSettings;
 
 namespace {
 
-const QString kHost = QStringLiteral("127.0.0.244");
+const QString kDeviceSettingsCommandsHost = QStringLiteral("127.0.0.244");
 
 json cmd(const char *operate, json values)
 {
@@ -124,7 +124,7 @@ class DeviceSettingsCommandsTest : public QObject {
     QStringList commandFrames() const { return rig.wsFrames().filter(QStringLiteral("changeDevicesSettings")); }
 
 private Q_SLOTS:
-    void initTestCase() { QVERIFY(rig.start(kHost, devicesim::SimSeries::networkPlayer)); }
+    void initTestCase() { QVERIFY(rig.start(kDeviceSettingsCommandsHost, devicesim::SimSeries::networkPlayer)); }
     void cleanupTestCase() { rig.shutdown(); }
 
     void init()

@@ -8,7 +8,7 @@ using namespace settingstest;
 
 namespace {
 
-const QString kHost = QStringLiteral("127.0.0.242");
+const QString kDeviceSettingsProviderHost = QStringLiteral("127.0.0.242");
 const QString kOtherHost = QStringLiteral("127.0.0.243");
 
 devicesim::Fault slowOnce(int ms)
@@ -45,7 +45,7 @@ class DeviceSettingsProviderTest : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY(rig.start(kHost, devicesim::SimSeries::allInOne));
+        QVERIFY(rig.start(kDeviceSettingsProviderHost, devicesim::SimSeries::allInOne));
         devicesim::SimConfig config;
         config.address = QHostAddress(kOtherHost);
         m_other = std::make_unique<devicesim::DeviceSimulator>(config);
@@ -66,7 +66,7 @@ private Q_SLOTS:
         rig.sim->http().clearRequests();
         rig.state().reset(devicesim::SimSeries::allInOne);
         rig.httpUsable = true;
-        rig.api.setMdnsDevice(device(kHost));
+        rig.api.setMdnsDevice(device(kDeviceSettingsProviderHost));
         rig.makeProvider();
         rig.logs.clear();
     }
@@ -150,13 +150,13 @@ private Q_SLOTS:
     void httpMainConnectionMade() { VH_RUN_CORO(httpMainConnectionMadeBody()); }
     QCoro::Task<> httpMainConnectionMadeBody()
     {
-        ServiceInfo player = device(kHost);
+        ServiceInfo player = device(kDeviceSettingsProviderHost);
         player.model = QStringLiteral("VA-300");
         player.sn = QStringLiteral(" vlm0000001 ");
         p().onHttpMainConnectionMade(player, QStringLiteral("startup"));
         VH_CO_COMPARE(p().audioDeviceKey(), std::optional<QString>(QStringLiteral("sn:VLM0000001|model:VA-300")));
         VH_CO_VERIFY(co_await waitUntil([this] { return p().deviceSettingsInfo().has_value() && p().currentAudioOutput().has_value(); }));
-        VH_CO_COMPARE(rig.requests(QStringLiteral("/settings/audio/status")).last().queryValue(QStringLiteral("ip")), kHost);
+        VH_CO_COMPARE(rig.requests(QStringLiteral("/settings/audio/status")).last().queryValue(QStringLiteral("ip")), kDeviceSettingsProviderHost);
         VH_CO_VERIFY(!rig.logs.filter(QStringLiteral("http_main_connection:startup")).isEmpty());
         for (const QString &line : std::as_const(rig.logs))
             VH_CO_VERIFY2(!line.contains(QStringLiteral("VLM0000001")), qPrintable(line));
@@ -192,13 +192,13 @@ private Q_SLOTS:
     QCoro::Task<> deviceKeySwitchesTheAudioCacheBody()
     {
         p().bindAudioDevice(QStringLiteral("sn:AAA111"));
-        const bool first = co_await p().requestAudioStatus(kHost);
+        const bool first = co_await p().requestAudioStatus(kDeviceSettingsProviderHost);
         VH_CO_VERIFY(first);
         VH_CO_COMPARE(p().currentAudioOutput(), std::optional<QString>(QStringLiteral("speaker")));
         VH_CO_VERIFY(p().outputGainSupported());
 
         rig.sim->setFault(QStringLiteral("/settings/audio/status"), slowOnce(200));
-        auto late = p().requestAudioStatus(kHost);
+        auto late = p().requestAudioStatus(kDeviceSettingsProviderHost);
         p().bindAudioDevice(QStringLiteral("sn:BBB222"));
         VH_CO_VERIFY(!p().currentAudioOutput());
         VH_CO_VERIFY(!p().outputGainSupported());

@@ -18,8 +18,8 @@ using namespace mdnstest;
 
 namespace {
 
-const QString kHost = QStringLiteral("127.0.66.1");
-const QString kSn = QStringLiteral("VLM4471203");
+const QString kDiagnosticLogSerialsHost = QStringLiteral("127.0.66.1");
+const QString kDiagnosticLogSerialsSn = QStringLiteral("VLM4471203");
 
 QString logText()
 {
@@ -56,14 +56,14 @@ class DiagnosticLogSerialsTest : public QObject {
     {
         Rig rig;
         MdnsDeviceProvider &p = *rig.provider;
-        VH_CO_VERIFY(co_await p.connectToDevice(device(kHost, kSn)));
+        VH_CO_VERIFY(co_await p.connectToDevice(device(kDiagnosticLogSerialsHost, kDiagnosticLogSerialsSn)));
 
         // The library's reads for the player: its table does not exist yet.
         DatabaseHelper helper(QStringLiteral(":memory:"));
         MusicDatabase database(helper);
         FavoriteProvider favorites(&database, nullptr);
         const QString sn = rig.prefs->getDeviceSn().value_or(QString());
-        VH_CO_COMPARE(sn, kSn);
+        VH_CO_COMPARE(sn, kDiagnosticLogSerialsSn);
         co_await favorites.loadFavoriteAlbums(sn);
         co_await favorites.loadFavoriteSongs(sn);
 
@@ -77,7 +77,7 @@ class DiagnosticLogSerialsTest : public QObject {
         const QString text = logText();
         VH_CO_VERIFY(text.contains(QStringLiteral("保存设备SN码成功")));
         VH_CO_VERIFY(text.contains(QStringLiteral("music_data_")));
-        VH_CO_VERIFY2(!text.contains(kSn, Qt::CaseInsensitive), qPrintable(linesWith(text, kSn)));
+        VH_CO_VERIFY2(!text.contains(kDiagnosticLogSerialsSn, Qt::CaseInsensitive), qPrintable(linesWith(text, kDiagnosticLogSerialsSn)));
     }
 
 private Q_SLOTS:
@@ -88,8 +88,8 @@ private Q_SLOTS:
         QVERIFY(log.initialize(m_logDir.path()));
         log.installDebugPrintCapture();
         devicesim::SimConfig config;
-        config.address = QHostAddress(kHost);
-        config.sn = kSn;
+        config.address = QHostAddress(kDiagnosticLogSerialsHost);
+        config.sn = kDiagnosticLogSerialsSn;
         config.name = QStringLiteral("Den");
         m_sim = std::make_unique<devicesim::DeviceSimulator>(config);
         QString error;

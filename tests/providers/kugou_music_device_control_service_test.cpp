@@ -22,9 +22,9 @@ using devicesim::Fault;
 
 namespace {
 
-const QString kHost = QStringLiteral("127.0.158.1");
+const QString kKugouMusicDeviceControlServiceHost = QStringLiteral("127.0.158.1");
 
-ServiceInfo player() { return ServiceInfo{.name = QStringLiteral("Den"), .hostName = kHost, .address = kHost, .port = 5000}; }
+ServiceInfo player() { return ServiceInfo{.name = QStringLiteral("Den"), .hostName = kKugouMusicDeviceControlServiceHost, .address = kKugouMusicDeviceControlServiceHost, .port = 5000}; }
 
 KugouDeviceTrack song(const QString &id)
 {
@@ -73,7 +73,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         devicesim::SimConfig config;
-        config.address = QHostAddress(kHost);
+        config.address = QHostAddress(kKugouMusicDeviceControlServiceHost);
         m_sim = std::make_unique<devicesim::DeviceSimulator>(config);
         QString error;
         QVERIFY2(m_sim->start(&error), qPrintable(error));

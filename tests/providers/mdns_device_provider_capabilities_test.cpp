@@ -15,8 +15,8 @@ using namespace mdnstest;
 
 namespace {
 
-const QString kHost = QStringLiteral("127.0.0.213");
-const QString kSn = QStringLiteral("SIM-K-1");
+const QString kMdnsDeviceProviderCapabilitiesHost = QStringLiteral("127.0.0.213");
+const QString kMdnsDeviceProviderCapabilitiesSn = QStringLiteral("SIM-K-1");
 const QString kPath = QStringLiteral("/service/capabilities");
 
 } // namespace
@@ -31,7 +31,7 @@ class MdnsProviderCapabilitiesTest : public QObject {
         m_sim->setProfile(CapabilityProfile(profile));
         Rig rig;
         MdnsDeviceProvider &p = *rig.provider;
-        VH_CO_VERIFY(co_await p.connectToDevice(device(kHost, kSn)));
+        VH_CO_VERIFY(co_await p.connectToDevice(device(kMdnsDeviceProviderCapabilitiesHost, kMdnsDeviceProviderCapabilitiesSn)));
         const ServiceCapabilitiesProbeResult result = co_await p.resolveServiceCapabilities(true);
         VH_CO_COMPARE(int(result.status), status);
         VH_CO_COMPARE(int(p.lastCapabilitiesProbe().status), status);
@@ -47,7 +47,7 @@ class MdnsProviderCapabilitiesTest : public QObject {
     {
         Rig rig;
         MdnsDeviceProvider &p = *rig.provider;
-        VH_CO_VERIFY(co_await p.connectToDevice(device(kHost, kSn)));
+        VH_CO_VERIFY(co_await p.connectToDevice(device(kMdnsDeviceProviderCapabilitiesHost, kMdnsDeviceProviderCapabilitiesSn)));
         VH_CO_VERIFY(co_await waitUntil(&p, [&] { return p.serviceCapabilities().has_value(); }, 2s));
         m_sim->http().clearRequests();
 
@@ -84,7 +84,7 @@ class MdnsProviderCapabilitiesTest : public QObject {
         Rig rig;
         MdnsDeviceProvider &p = *rig.provider;
         m_sim->setFault(kPath, Fault::withStatus(500));
-        VH_CO_VERIFY(co_await p.connectToDevice(device(kHost, kSn)));
+        VH_CO_VERIFY(co_await p.connectToDevice(device(kMdnsDeviceProviderCapabilitiesHost, kMdnsDeviceProviderCapabilitiesSn)));
         co_await QCoro::sleepFor(100ms); // the load after connect failed: nothing confirmed
         VH_CO_VERIFY(!p.serviceCapabilities());
         m_sim->http().clearRequests();
@@ -101,7 +101,7 @@ class MdnsProviderCapabilitiesTest : public QObject {
     {
         Rig rig;
         MdnsDeviceProvider &p = *rig.provider;
-        VH_CO_VERIFY(co_await p.connectToDevice(device(kHost, kSn)));
+        VH_CO_VERIFY(co_await p.connectToDevice(device(kMdnsDeviceProviderCapabilitiesHost, kMdnsDeviceProviderCapabilitiesSn)));
         m_sim->setFault(kPath, Fault::delayedHead(150));
         std::optional<ServiceCapabilitiesProbeResult> late;
         auto run = [&]() -> QCoro::Task<> { late = co_await p.resolveServiceCapabilities(true); };
@@ -117,23 +117,23 @@ class MdnsProviderCapabilitiesTest : public QObject {
     {
         Rig rig;
         MdnsDeviceProvider &p = *rig.provider;
-        VH_CO_VERIFY(co_await p.connectToDevice(device(kHost, kSn)));
+        VH_CO_VERIFY(co_await p.connectToDevice(device(kMdnsDeviceProviderCapabilitiesHost, kMdnsDeviceProviderCapabilitiesSn)));
         const int generation = ApiService::instance().deviceEndpointGeneration();
-        m_sim->setIdentity(QStringLiteral("Renamed"), QStringLiteral("VX-100"), kSn);
+        m_sim->setIdentity(QStringLiteral("Renamed"), QStringLiteral("VX-100"), kMdnsDeviceProviderCapabilitiesSn);
         co_await p.resolveServiceCapabilities(true);
         VH_CO_COMPARE(p.currentDevice()->name, QStringLiteral("Renamed"));
         VH_CO_COMPARE(ApiService::instance().mdnsDevice()->name, QStringLiteral("Renamed"));
         VH_CO_VERIFY(ApiService::instance().deviceEndpointGeneration() > generation);
         VH_CO_COMPARE(rig.prefs->getLastConnectedDevice()->value(QStringLiteral("name")).toString(), QStringLiteral("Renamed"));
-        m_sim->setIdentity(QStringLiteral("Velmora Player"), QStringLiteral("VX-100"), kSn);
+        m_sim->setIdentity(QStringLiteral("Velmora Player"), QStringLiteral("VX-100"), kMdnsDeviceProviderCapabilitiesSn);
     }
 
 private Q_SLOTS:
     void initTestCase()
     {
         devicesim::SimConfig config;
-        config.address = QHostAddress(kHost);
-        config.sn = kSn;
+        config.address = QHostAddress(kMdnsDeviceProviderCapabilitiesHost);
+        config.sn = kMdnsDeviceProviderCapabilitiesSn;
         config.features = {QStringLiteral("httpNowPlayingV2"), QStringLiteral("httpProgress")};
         m_sim = std::make_unique<devicesim::DeviceSimulator>(config);
         QString error;

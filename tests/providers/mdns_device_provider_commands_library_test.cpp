@@ -17,8 +17,8 @@ using namespace mdnstest;
 
 namespace {
 
-const QString kHost = QStringLiteral("127.0.0.102");
-const QString kSn = QStringLiteral("SIM-L-1");
+const QString kMdnsDeviceProviderCommandsLibraryHost = QStringLiteral("127.0.0.102");
+const QString kMdnsDeviceProviderCommandsLibrarySn = QStringLiteral("SIM-L-1");
 const QString kQueueAdd = QStringLiteral("/music/list/add/local");
 
 nlohmann::ordered_json frame(const QString &text)
@@ -39,7 +39,7 @@ class MdnsProviderLibraryCommandsTest : public QObject {
         m_sim->setFeatures(features);
         rig.ws->setReconnectGate([] { return false; });
         MdnsDeviceProvider *p = rig.provider.get();
-        if (!co_await p->connectToDevice(device(kHost, kSn)))
+        if (!co_await p->connectToDevice(device(kMdnsDeviceProviderCommandsLibraryHost, kMdnsDeviceProviderCommandsLibrarySn)))
             co_return false;
         if (!co_await waitUntil(p, [p] { return p->serviceCapabilities().has_value(); }, 2s))
             co_return false;
@@ -66,8 +66,8 @@ private Q_SLOTS:
     void initTestCase()
     {
         devicesim::SimConfig config;
-        config.address = QHostAddress(kHost);
-        config.sn = kSn;
+        config.address = QHostAddress(kMdnsDeviceProviderCommandsLibraryHost);
+        config.sn = kMdnsDeviceProviderCommandsLibrarySn;
         config.songs = 4;
         m_sim = std::make_unique<devicesim::DeviceSimulator>(config);
         QString error;
@@ -291,7 +291,7 @@ private:
         auto slow = p.showDevicePlayerDisplay(DevicePlayerDisplayMode::player);
         auto stale = p.showDevicePlayerDisplay(DevicePlayerDisplayMode::spectrum);
         co_await QCoro::sleepFor(30ms);
-        VH_CO_VERIFY(co_await p.connectToDevice(device(kHost, kSn)));
+        VH_CO_VERIFY(co_await p.connectToDevice(device(kMdnsDeviceProviderCommandsLibraryHost, kMdnsDeviceProviderCommandsLibrarySn)));
         co_await std::move(slow);
         VH_CO_VERIFY(!co_await std::move(stale));
         VH_CO_COMPARE(remote.display, QStringLiteral("player"));

@@ -14,8 +14,8 @@ using namespace mdnstest;
 
 namespace {
 
-const QString kHost = QStringLiteral("127.0.0.103");
-const QString kSn = QStringLiteral("SIM-S-1");
+const QString kMdnsDeviceProviderCommandsScanHost = QStringLiteral("127.0.0.103");
+const QString kMdnsDeviceProviderCommandsScanSn = QStringLiteral("SIM-S-1");
 const QString kUsb = QStringLiteral("/mnt/usb/Music");
 
 // An unordered report of the older firmware.
@@ -56,7 +56,7 @@ class MdnsProviderScanCommandsTest : public QObject {
         m_sim->setFeatures(features);
         rig.ws->setReconnectGate([] { return false; });
         MdnsDeviceProvider *p = rig.provider.get();
-        if (!co_await p->connectToDevice(device(kHost, kSn)))
+        if (!co_await p->connectToDevice(device(kMdnsDeviceProviderCommandsScanHost, kMdnsDeviceProviderCommandsScanSn)))
             co_return false;
         if (!co_await waitUntil(p, [p] { return p->serviceCapabilities().has_value(); }, 2s))
             co_return false;
@@ -76,8 +76,8 @@ private Q_SLOTS:
     void initTestCase()
     {
         devicesim::SimConfig config;
-        config.address = QHostAddress(kHost);
-        config.sn = kSn;
+        config.address = QHostAddress(kMdnsDeviceProviderCommandsScanHost);
+        config.sn = kMdnsDeviceProviderCommandsScanSn;
         config.songs = 30;
         m_sim = std::make_unique<devicesim::DeviceSimulator>(config);
         QString error;

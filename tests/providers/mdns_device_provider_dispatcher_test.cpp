@@ -15,8 +15,8 @@ using namespace mdnstest;
 
 namespace {
 
-const QString kHost = QStringLiteral("127.0.0.100");
-const QString kSn = QStringLiteral("SIM-D-1");
+const QString kMdnsDeviceProviderDispatcherHost = QStringLiteral("127.0.0.100");
+const QString kMdnsDeviceProviderDispatcherSn = QStringLiteral("SIM-D-1");
 const QString kMusicInfoQuery = QStringLiteral(R"({"type":"query_current_music_info"})");
 
 QString playProgress(qint64 current, qint64 duration)
@@ -37,7 +37,7 @@ class MdnsProviderDispatcherTest : public QObject {
     QCoro::Task<bool> openSession(Rig &rig)
     {
         rig.ws->setReconnectGate([] { return false; });
-        if (!co_await rig.provider->connectToDevice(device(kHost, kSn)))
+        if (!co_await rig.provider->connectToDevice(device(kMdnsDeviceProviderDispatcherHost, kMdnsDeviceProviderDispatcherSn)))
             co_return false;
         if (!co_await rig.provider->ensureRealtimeSession(QStringLiteral("remote_control_start")))
             co_return false;
@@ -104,9 +104,9 @@ class MdnsProviderDispatcherTest : public QObject {
         // An address pushed over the session is not followed without the serial-number check.
         m_sim->broadcast(QStringLiteral(R"({"type":"returnConnectInfo","device_name":"Kitchen","device_model":"UNKNOWN","commonIp":"127.0.0.99"})"));
         VH_CO_VERIFY(co_await waitUntil(&p, [&] { return p.currentDevice()->name == QStringLiteral("Kitchen"); }, 2s));
-        VH_CO_COMPARE(p.currentDevice()->address, kHost);
+        VH_CO_COMPARE(p.currentDevice()->address, kMdnsDeviceProviderDispatcherHost);
         VH_CO_COMPARE(p.currentDevice()->model.value_or(QString()), modelBefore);
-        VH_CO_COMPARE(p.currentDevice()->sn, std::optional<QString>(kSn));
+        VH_CO_COMPARE(p.currentDevice()->sn, std::optional<QString>(kMdnsDeviceProviderDispatcherSn));
 
         // The disc drive: a refused switch changes nothing; a switch to the CD clears local playback.
         m_sim->broadcast(QStringLiteral(R"({"type":"returnSwitchToOpticalDrive","switchToOpticalDrive":false,"mode":"cd"})"));
@@ -143,7 +143,7 @@ class MdnsProviderDispatcherTest : public QObject {
         MdnsDeviceProvider &p = *rig.provider;
         VH_CO_VERIFY(co_await openSession(rig));
         // A device SN without a cache table: the confirmation still reaches the screens.
-        rig.prefs->saveDeviceSn(kSn);
+        rig.prefs->saveDeviceSn(kMdnsDeviceProviderDispatcherSn);
         m_sim->dispatch().manual = true;
         QStringList confirmed;
         QStringList failed;
@@ -272,8 +272,8 @@ private Q_SLOTS:
     void initTestCase()
     {
         devicesim::SimConfig config;
-        config.address = QHostAddress(kHost);
-        config.sn = kSn;
+        config.address = QHostAddress(kMdnsDeviceProviderDispatcherHost);
+        config.sn = kMdnsDeviceProviderDispatcherSn;
         config.songs = 4;
         m_sim = std::make_unique<devicesim::DeviceSimulator>(config);
         QString error;

@@ -14,8 +14,8 @@ using K = ConnectivityKind;
 
 namespace {
 
-const QString kHost = QStringLiteral("127.0.0.214");
-const QString kSn = QStringLiteral("SIM-N-1");
+const QString kMdnsDeviceProviderNetworkHost = QStringLiteral("127.0.0.214");
+const QString kMdnsDeviceProviderNetworkSn = QStringLiteral("SIM-N-1");
 
 MdnsDeviceProvider::Timings networkTimings()
 {
@@ -38,7 +38,7 @@ class MdnsProviderNetworkTest : public QObject {
         MdnsDeviceProvider &p = *rig.provider;
         int disconnected = 0;
         p.onDeviceDisconnected = [&] { ++disconnected; };
-        VH_CO_VERIFY(co_await p.connectToDevice(device(kHost, kSn)));
+        VH_CO_VERIFY(co_await p.connectToDevice(device(kMdnsDeviceProviderNetworkHost, kMdnsDeviceProviderNetworkSn)));
         co_await QCoro::sleepFor(100ms); // past the business evidence of the capabilities load
 
         // Wi-Fi to cable: re-validated in the background with one immediate beat.
@@ -89,7 +89,7 @@ class MdnsProviderNetworkTest : public QObject {
         MdnsDeviceProvider &p = *rig.provider;
         int disconnected = 0;
         p.onDeviceDisconnected = [&] { ++disconnected; };
-        VH_CO_VERIFY(co_await p.connectToDevice(device(kHost, kSn)));
+        VH_CO_VERIFY(co_await p.connectToDevice(device(kMdnsDeviceProviderNetworkHost, kMdnsDeviceProviderNetworkSn)));
         rig.localAddress = &Rig::otherSubnet;
         rig.connectivity.report({K::Wifi});
         VH_CO_VERIFY(co_await waitUntil(&p, [&] { return !p.isDeviceReachable(); }, 2s));
@@ -104,7 +104,7 @@ class MdnsProviderNetworkTest : public QObject {
         co_await p.initialize();
         m_sim->setFault(QStringLiteral("/service/connection"), devicesim::Fault::delayedHead(1500));
         std::optional<bool> result;
-        auto run = [&]() -> QCoro::Task<> { result = co_await p.connectToDevice(device(kHost, kSn)); };
+        auto run = [&]() -> QCoro::Task<> { result = co_await p.connectToDevice(device(kMdnsDeviceProviderNetworkHost, kMdnsDeviceProviderNetworkSn)); };
         auto task = run();
         co_await QCoro::sleepFor(50ms);
         rig.connectivity.report({K::Mobile});
@@ -118,8 +118,8 @@ private Q_SLOTS:
     void initTestCase()
     {
         devicesim::SimConfig config;
-        config.address = QHostAddress(kHost);
-        config.sn = kSn;
+        config.address = QHostAddress(kMdnsDeviceProviderNetworkHost);
+        config.sn = kMdnsDeviceProviderNetworkSn;
         m_sim = std::make_unique<devicesim::DeviceSimulator>(config);
         QString error;
         QVERIFY2(m_sim->start(&error), qPrintable(error));

@@ -15,7 +15,7 @@ using namespace mdnstest;
 
 namespace {
 
-const QString kHost = QStringLiteral("127.0.0.231");
+const QString kMdnsDeviceProviderNoMulticastHost = QStringLiteral("127.0.0.231");
 
 // A computer whose only multicast interface has gone: no group can be joined, and the
 // default interface is not to be used.
@@ -65,9 +65,9 @@ class MdnsProviderNoMulticastTest : public QObject {
         VH_CO_COMPARE(text.count(QStringLiteral("[WARN] [MdnsDeviceProvider] 启动扫描失败")), qsizetype(1));
 
         // The manual address path is untouched by it.
-        VH_CO_VERIFY(co_await p.connectToDeviceByIp(kHost));
+        VH_CO_VERIFY(co_await p.connectToDeviceByIp(kMdnsDeviceProviderNoMulticastHost));
         VH_CO_VERIFY(p.isHttpMainPathUsable());
-        VH_CO_COMPARE(p.currentDevice()->address, kHost);
+        VH_CO_COMPARE(p.currentDevice()->address, kMdnsDeviceProviderNoMulticastHost);
         p.dispose();
     }
 
@@ -76,7 +76,7 @@ private Q_SLOTS:
     {
         QVERIFY(DiagnosticLogService::instance().initialize(m_logDir.path()));
         devicesim::SimConfig config;
-        config.address = QHostAddress(kHost);
+        config.address = QHostAddress(kMdnsDeviceProviderNoMulticastHost);
         config.sn = QStringLiteral("SIM-NM-1");
         m_sim = std::make_unique<devicesim::DeviceSimulator>(config);
         QString error;

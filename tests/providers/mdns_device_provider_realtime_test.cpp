@@ -13,8 +13,8 @@ using namespace mdnstest;
 
 namespace {
 
-const QString kHost = QStringLiteral("127.0.0.216");
-const QString kSn = QStringLiteral("SIM-W-1");
+const QString kMdnsDeviceProviderRealtimeHost = QStringLiteral("127.0.0.216");
+const QString kMdnsDeviceProviderRealtimeSn = QStringLiteral("SIM-W-1");
 const QString kInfoQuery = QStringLiteral(R"({"type":"queryConnectInfo"})");
 
 } // namespace
@@ -34,7 +34,7 @@ class MdnsProviderRealtimeTest : public QObject {
         VH_CO_VERIFY(!co_await p.ensureRealtimeSession(QStringLiteral("remote_control_start")));
         VH_CO_VERIFY(!p.isRealtimeSessionRequested());
 
-        VH_CO_VERIFY(co_await p.connectToDevice(device(kHost, kSn)));
+        VH_CO_VERIFY(co_await p.connectToDevice(device(kMdnsDeviceProviderRealtimeHost, kMdnsDeviceProviderRealtimeSn)));
         VH_CO_COMPARE(m_sim->webSocketClients(), 0); // the main connection opens no WebSocket
         VH_CO_VERIFY(co_await p.ensureRealtimeSession(QStringLiteral("remote_control_start")));
         VH_CO_VERIFY(p.isRealtimeSessionRequested());
@@ -60,7 +60,7 @@ class MdnsProviderRealtimeTest : public QObject {
         Rig rig(timings);
         MdnsDeviceProvider &p = *rig.provider;
         rig.ws->setReconnectGate([] { return false; }); // the client's own reconnects stay out of the way
-        VH_CO_VERIFY(co_await p.connectToDevice(device(kHost, kSn)));
+        VH_CO_VERIFY(co_await p.connectToDevice(device(kMdnsDeviceProviderRealtimeHost, kMdnsDeviceProviderRealtimeSn)));
         VH_CO_VERIFY(co_await p.ensureRealtimeSession(QStringLiteral("remote_control_start")));
         VH_CO_VERIFY(co_await waitUntil(&p, [&] { return p.isWebSocketConnected(); }, 2s));
 
@@ -90,7 +90,7 @@ class MdnsProviderRealtimeTest : public QObject {
         Rig rig;
         MdnsDeviceProvider &p = *rig.provider;
         rig.ws->setReconnectGate([] { return false; });
-        VH_CO_VERIFY(co_await p.connectToDevice(device(kHost, kSn)));
+        VH_CO_VERIFY(co_await p.connectToDevice(device(kMdnsDeviceProviderRealtimeHost, kMdnsDeviceProviderRealtimeSn)));
         m_sim->stop();
         VH_CO_VERIFY(!co_await p.ensureRealtimeSession(QStringLiteral("remote_control_start")));
         VH_CO_VERIFY(!p.isRealtimeSessionRequested());
@@ -104,8 +104,8 @@ private Q_SLOTS:
     void initTestCase()
     {
         devicesim::SimConfig config;
-        config.address = QHostAddress(kHost);
-        config.sn = kSn;
+        config.address = QHostAddress(kMdnsDeviceProviderRealtimeHost);
+        config.sn = kMdnsDeviceProviderRealtimeSn;
         m_sim = std::make_unique<devicesim::DeviceSimulator>(config);
         QString error;
         QVERIFY2(m_sim->start(&error), qPrintable(error));

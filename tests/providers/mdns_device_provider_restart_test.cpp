@@ -15,8 +15,8 @@ using namespace mdnstest;
 
 namespace {
 
-const QString kHost = QStringLiteral("127.0.0.215");
-const QString kSn = QStringLiteral("SIM-R-1");
+const QString kMdnsDeviceProviderRestartHost = QStringLiteral("127.0.0.215");
+const QString kMdnsDeviceProviderRestartSn = QStringLiteral("SIM-R-1");
 
 MdnsDeviceProvider::Timings restartTimings()
 {
@@ -43,7 +43,7 @@ class MdnsProviderRestartTest : public QObject {
         QStringList connected;
         p.onDeviceDisconnected = [&] { ++disconnected; };
         p.onHttpMainConnected = [&](const QString &reason) { connected.append(reason); };
-        VH_CO_VERIFY(co_await p.connectToDevice(device(kHost, kSn)));
+        VH_CO_VERIFY(co_await p.connectToDevice(device(kMdnsDeviceProviderRestartHost, kMdnsDeviceProviderRestartSn)));
         connected.clear();
         VH_CO_VERIFY(co_await p.restartDeviceViaWebSocket(*p.currentDevice()));
         VH_CO_VERIFY(!p.currentDevice());
@@ -55,7 +55,7 @@ class MdnsProviderRestartTest : public QObject {
         VH_CO_COMPARE(sent.first().body, QByteArray(R"({"type":"changeDevicesSettings","operate":"restartDevice"})"));
         // The player is gone for 600 ms; the loop retries until it answers again.
         VH_CO_VERIFY(co_await waitUntil(&p, [&] { return p.isHttpMainPathUsable(); }, 4s));
-        VH_CO_COMPARE(p.currentDevice()->sn, std::optional<QString>(kSn));
+        VH_CO_COMPARE(p.currentDevice()->sn, std::optional<QString>(kMdnsDeviceProviderRestartSn));
         VH_CO_COMPARE(connected, QStringList{QStringLiteral("connect_to_device")});
     }
 
@@ -64,7 +64,7 @@ class MdnsProviderRestartTest : public QObject {
         devicesim::scriptRestart(*m_sim, {.downtimeMs = 100});
         Rig rig(restartTimings());
         MdnsDeviceProvider &p = *rig.provider;
-        VH_CO_VERIFY(co_await p.connectToDevice(device(kHost, kSn)));
+        VH_CO_VERIFY(co_await p.connectToDevice(device(kMdnsDeviceProviderRestartHost, kMdnsDeviceProviderRestartSn)));
         VH_CO_VERIFY(co_await p.restartDeviceViaWebSocket(*p.currentDevice()));
         co_await p.disconnectDevice();
         VH_CO_VERIFY(!p.isRestartReconnectPending());
@@ -79,7 +79,7 @@ class MdnsProviderRestartTest : public QObject {
         timings.restartReconnectWait = 10min;
         Rig rig(timings);
         MdnsDeviceProvider &p = *rig.provider;
-        VH_CO_VERIFY(co_await p.connectToDevice(device(kHost, kSn)));
+        VH_CO_VERIFY(co_await p.connectToDevice(device(kMdnsDeviceProviderRestartHost, kMdnsDeviceProviderRestartSn)));
         VH_CO_VERIFY(co_await p.restartDeviceViaWebSocket(*p.currentDevice()));
         VH_CO_VERIFY(!p.currentDevice());
     }
@@ -90,7 +90,7 @@ class MdnsProviderRestartTest : public QObject {
         MdnsDeviceProvider &p = *rig.provider;
         int disconnected = 0;
         p.onDeviceDisconnected = [&] { ++disconnected; };
-        VH_CO_VERIFY(co_await p.connectToDevice(device(kHost, kSn)));
+        VH_CO_VERIFY(co_await p.connectToDevice(device(kMdnsDeviceProviderRestartHost, kMdnsDeviceProviderRestartSn)));
 
         // HTTP refused and no WebSocket session: nothing happens.
         m_sim->setFault(QStringLiteral("/device/shutdown"), Fault::withStatus(500));
@@ -112,12 +112,12 @@ class MdnsProviderRestartTest : public QObject {
         timings.forcedOfflineHold = 600ms;
         Rig rig(timings);
         MdnsDeviceProvider &p = *rig.provider;
-        VH_CO_VERIFY(co_await p.connectToDevice(device(kHost, kSn)));
+        VH_CO_VERIFY(co_await p.connectToDevice(device(kMdnsDeviceProviderRestartHost, kMdnsDeviceProviderRestartSn)));
         VH_CO_VERIFY(co_await p.shutdownDeviceViaWebSocket());
         co_await p.startScanning(QStringLiteral("device_search_1"));
         VH_CO_VERIFY(p.isScanning());
         // Still announced while it goes to sleep: kept out of the list.
-        ServiceInfo announced = device(kHost, kSn);
+        ServiceInfo announced = device(kMdnsDeviceProviderRestartHost, kMdnsDeviceProviderRestartSn);
         p._onDualDevicesChanged({announced});
         co_await QCoro::sleepFor(200ms);
         VH_CO_VERIFY(p.discoveredDevices().isEmpty());
@@ -132,8 +132,8 @@ private Q_SLOTS:
     void initTestCase()
     {
         devicesim::SimConfig config;
-        config.address = QHostAddress(kHost);
-        config.sn = kSn;
+        config.address = QHostAddress(kMdnsDeviceProviderRestartHost);
+        config.sn = kMdnsDeviceProviderRestartSn;
         m_sim = std::make_unique<devicesim::DeviceSimulator>(config);
         QString error;
         QVERIFY2(m_sim->start(&error), qPrintable(error));

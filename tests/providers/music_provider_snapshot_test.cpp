@@ -15,7 +15,7 @@ using namespace mptest;
 
 namespace {
 
-const QString kHost = QStringLiteral("127.0.0.220");
+const QString kMusicProviderSnapshotHost = QStringLiteral("127.0.0.220");
 
 NowPlayingSnapshot read(const char *json, const QString &ip = QStringLiteral("10.0.0.9"))
 {
@@ -62,17 +62,17 @@ class MusicProviderSnapshotTest : public QObject {
         VH_CO_COMPARE(first->capabilities.supportedPlayModes, QList<int>({0, 1, 2, 3}));
 
         // A change of what plays moves the revision; the same state keeps it.
-        const std::optional<NowPlayingSnapshot> same = co_await api.getNowPlayingV2(kHost);
+        const std::optional<NowPlayingSnapshot> same = co_await api.getNowPlayingV2(kMusicProviderSnapshotHost);
         VH_CO_COMPARE(same->snapshotRevision, first->snapshotRevision);
         p.setPlaying(false);
-        const std::optional<NowPlayingSnapshot> paused = co_await api.getNowPlayingV2(kHost);
+        const std::optional<NowPlayingSnapshot> paused = co_await api.getNowPlayingV2(kMusicProviderSnapshotHost);
         VH_CO_COMPARE(paused->snapshotRevision, first->snapshotRevision + 1);
         VH_CO_VERIFY(!paused->isPlaying);
 
         // The end of a track moves the player on to the next entry.
         p.seek(m_sim->library().songs().at(0).durationMs + 1500);
         p.setPlaying(true);
-        const std::optional<NowPlayingSnapshot> next = co_await api.getNowPlayingV2(kHost);
+        const std::optional<NowPlayingSnapshot> next = co_await api.getNowPlayingV2(kMusicProviderSnapshotHost);
         VH_CO_COMPARE(next->title, m_sim->library().songs().at(1).title);
         VH_CO_VERIFY(next->positionMs >= 1500 && next->positionMs < 3000);
     }
@@ -81,20 +81,20 @@ class MusicProviderSnapshotTest : public QObject {
     {
         VH_CO_VERIFY(!(co_await api.getNowPlayingV2(QStringLiteral("  "))).has_value());
         m_sim->nowPlaying().scriptedBody = QByteArray(R"({"code":0,"track":{"title":"x"}})");
-        VH_CO_VERIFY(!(co_await api.getNowPlayingV2(kHost)).has_value());
+        VH_CO_VERIFY(!(co_await api.getNowPlayingV2(kMusicProviderSnapshotHost)).has_value());
         m_sim->nowPlaying().scriptedBody = QByteArray("[1,2]");
-        VH_CO_VERIFY(!(co_await api.getNowPlayingV2(kHost)).has_value());
+        VH_CO_VERIFY(!(co_await api.getNowPlayingV2(kMusicProviderSnapshotHost)).has_value());
         m_sim->nowPlaying().scriptedBody = QByteArray(R"({"code":"200","playback":{"positionMs":7}})");
-        const auto textCode = co_await api.getNowPlayingV2(kHost);
+        const auto textCode = co_await api.getNowPlayingV2(kMusicProviderSnapshotHost);
         VH_CO_VERIFY(textCode.has_value());
         VH_CO_COMPARE(textCode->positionMs, qint64(7));
         m_sim->setProfile(devicesim::CapabilityProfile::Legacy);
-        VH_CO_VERIFY(!(co_await api.getNowPlayingV2(kHost)).has_value());
+        VH_CO_VERIFY(!(co_await api.getNowPlayingV2(kMusicProviderSnapshotHost)).has_value());
         m_sim->setProfile(devicesim::CapabilityProfile::V2);
         devicesim::Fault broken = devicesim::Fault::withStatus(503, "{}");
         broken.remaining = 1;
         m_sim->setFault(QStringLiteral("/music/now_playing/v2"), broken);
-        VH_CO_VERIFY(!(co_await api.getNowPlayingV2(kHost)).has_value());
+        VH_CO_VERIFY(!(co_await api.getNowPlayingV2(kMusicProviderSnapshotHost)).has_value());
     }
 
     // Scripted revisions arrive out of order; a restarted service counts from the start again.
@@ -102,15 +102,15 @@ class MusicProviderSnapshotTest : public QObject {
     {
         devicesim::SimNowPlaying &np = m_sim->nowPlaying();
         np.scriptedRevisions = {9, 7, 7};
-        const auto a = co_await api.getNowPlayingV2(kHost);
-        const auto b = co_await api.getNowPlayingV2(kHost);
-        const auto c = co_await api.getNowPlayingV2(kHost);
+        const auto a = co_await api.getNowPlayingV2(kMusicProviderSnapshotHost);
+        const auto b = co_await api.getNowPlayingV2(kMusicProviderSnapshotHost);
+        const auto c = co_await api.getNowPlayingV2(kMusicProviderSnapshotHost);
         VH_CO_COMPARE(a->snapshotRevision, qint64(9));
         VH_CO_COMPARE(b->snapshotRevision, qint64(7));
         VH_CO_COMPARE(c->snapshotRevision, qint64(7));
         np.restartService(QStringLiteral("svc-2"));
         m_sim->playback().setPlaying(!m_sim->playback().playing);
-        const auto d = co_await api.getNowPlayingV2(kHost);
+        const auto d = co_await api.getNowPlayingV2(kMusicProviderSnapshotHost);
         VH_CO_COMPARE(d->serviceInstanceId, QStringLiteral("svc-2"));
         VH_CO_COMPARE(d->snapshotRevision, qint64(1));
     }
@@ -124,7 +124,7 @@ class MusicProviderSnapshotTest : public QObject {
         p.seek(10000);
         p.setPlaying(true);
         MusicProvider provider;
-        std::optional<NowPlayingSnapshot> s = co_await api.getNowPlayingV2(kHost);
+        std::optional<NowPlayingSnapshot> s = co_await api.getNowPlayingV2(kMusicProviderSnapshotHost);
         VH_CO_VERIFY(s.has_value());
         applyPoll(provider, *s);
         VH_CO_VERIFY(provider.currentMusic().has_value());
@@ -136,7 +136,7 @@ class MusicProviderSnapshotTest : public QObject {
         p.currentIndex = 1;
         p.seek(0);
         ++p.trackChanges;
-        s = co_await api.getNowPlayingV2(kHost);
+        s = co_await api.getNowPlayingV2(kMusicProviderSnapshotHost);
         applyPoll(provider, *s);
         VH_CO_COMPARE(provider.currentMusic()->displayTitle(), m_sim->library().songs().at(4).title);
         VH_CO_VERIFY(provider.currentPositionMs() < 5000);
@@ -146,7 +146,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         devicesim::SimConfig config;
-        config.address = QHostAddress(kHost);
+        config.address = QHostAddress(kMusicProviderSnapshotHost);
         config.songs = 12;
         config.features = {QStringLiteral("httpNowPlayingV2")};
         m_sim = std::make_unique<devicesim::DeviceSimulator>(config);

@@ -19,7 +19,7 @@ using Json = nlohmann::ordered_json;
 
 namespace {
 
-const QString kHost = QStringLiteral("127.0.0.230");
+const QString kPlaybackTrackFramesHost = QStringLiteral("127.0.0.230");
 
 Json vlm(const char *title, Json extra = Json::object())
 {
@@ -83,13 +83,13 @@ private Q_SLOTS:
     QCoro::Task<> connectTask()
     {
         devicesim::SimConfig config;
-        config.address = QHostAddress(kHost);
+        config.address = QHostAddress(kPlaybackTrackFramesHost);
         m_sim = std::make_unique<devicesim::DeviceSimulator>(config);
         QString error;
         VH_CO_VERIFY2(m_sim->start(&error), qPrintable(error));
         m_service = std::make_unique<WebSocketService>();
         m_service->setAutoReconnectEnabled(false);
-        VH_CO_VERIFY(co_await m_service->connect(QStringLiteral("ws://%1:5100").arg(kHost)));
+        VH_CO_VERIFY(co_await m_service->connect(QStringLiteral("ws://%1:5100").arg(kPlaybackTrackFramesHost)));
     }
     void cleanupTestCase()
     {

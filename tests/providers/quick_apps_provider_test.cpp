@@ -20,7 +20,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString kHost = QStringLiteral("127.0.230.1");
+const QString kQuickAppsProviderHost = QStringLiteral("127.0.230.1");
 
 // A device list as the API client hands it on: each group a list of {app_name, install}.
 Json deviceList(std::initializer_list<std::pair<const char *, std::initializer_list<std::pair<const char *, const char *>>>> groups)
@@ -293,7 +293,7 @@ private Q_SLOTS:
     void simulatedPlayerList()
     {
         devicesim::SimConfig config;
-        config.address = QHostAddress(kHost);
+        config.address = QHostAddress(kQuickAppsProviderHost);
         devicesim::DeviceSimulator sim(config);
         QString error;
         QVERIFY2(sim.start(&error), qPrintable(error));
@@ -308,7 +308,7 @@ private Q_SLOTS:
         })");
         ApiService &api = ApiService::instance();
         api.clearBonsoirDevice();
-        api.setMdnsDevice(ServiceInfo{.name = QStringLiteral("Den"), .hostName = kHost, .address = kHost, .port = 5000});
+        api.setMdnsDevice(ServiceInfo{.name = QStringLiteral("Den"), .hostName = kQuickAppsProviderHost, .address = kQuickAppsProviderHost, .port = 5000});
         QuickAppsProvider provider([]() { return ApiService::instance().getStreamingApps(); }, []() { return QStringList(); },
                                    [](const QStringList &) { return true; });
         VH_RUN_CORO([](QuickAppsProvider *p) -> QCoro::Task<> { co_await p->refreshInstalledApps(); }(&provider));

@@ -22,7 +22,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString kHost = QStringLiteral("127.0.0.162");
+const QString kSearchProviderHost = QStringLiteral("127.0.0.162");
 const QString kSingles = QStringLiteral("/search/music/single");
 const QString kAlbums = QStringLiteral("/search/music/albums");
 const QString kArtists = QStringLiteral("/search/music/artists");
@@ -71,7 +71,7 @@ private Q_SLOTS:
     {
         vhtest::keepStreamingServicesOnLoopback();
         devicesim::SimConfig config;
-        config.address = QHostAddress(kHost);
+        config.address = QHostAddress(kSearchProviderHost);
         config.songs = 40;
         m_sim = std::make_unique<devicesim::DeviceSimulator>(config);
         QString error;
@@ -91,7 +91,7 @@ private Q_SLOTS:
         m_sim->http().clearRequests();
         m_sim->search() = devicesim::SimSearch();
         ApiService::instance().clearBonsoirDevice();
-        ApiService::instance().setMdnsDevice(device(kHost));
+        ApiService::instance().setMdnsDevice(device(kSearchProviderHost));
         m_db = std::make_unique<DatabaseHelper>(QStringLiteral(":memory:"));
         m_history = std::make_unique<SearchHistoryRepository>(m_db.get());
         m_engine = std::make_unique<SearchProvider>(&ApiService::instance(), m_history.get());

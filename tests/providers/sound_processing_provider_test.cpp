@@ -23,7 +23,7 @@ using devicesim::SimSound;
 
 namespace {
 
-const QString kHost = QStringLiteral("127.0.140.1");
+const QString kSoundProcessingProviderHost = QStringLiteral("127.0.140.1");
 const QString kPrefix = QStringLiteral("/settings/sound-processing");
 
 QCoro::Task<bool> waitUntil(std::function<bool()> done, int ms = 3000)
@@ -101,11 +101,11 @@ private Q_SLOTS:
     void initTestCase()
     {
         devicesim::SimConfig config;
-        config.address = QHostAddress(kHost);
+        config.address = QHostAddress(kSoundProcessingProviderHost);
         m_sim = std::make_unique<devicesim::DeviceSimulator>(config);
         QString error;
         QVERIFY2(m_sim->start(&error), qPrintable(error));
-        api.setMdnsDevice(ServiceInfo::fromAddress(kHost, QStringLiteral("Lounge")));
+        api.setMdnsDevice(ServiceInfo::fromAddress(kSoundProcessingProviderHost, QStringLiteral("Lounge")));
     }
 
     void cleanupTestCase()

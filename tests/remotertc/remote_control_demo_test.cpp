@@ -40,7 +40,7 @@ using roottest::waitFor;
 // stops the player's screen and closes the page.
 namespace {
 
-const QString kHost = QStringLiteral("127.0.44.86");
+const QString kRemoteControlDemoHost = QStringLiteral("127.0.44.86");
 const QString kSn = QStringLiteral("VLMDEMO086");
 
 RemoteControlScreen *remotePage(MyApp *app)
@@ -55,7 +55,7 @@ RemoteControlScreen *remotePage(MyApp *app)
 
 QCoro::Task<> walk()
 {
-    auto sim = roottest::startSim(kHost, kSn);
+    auto sim = roottest::startSim(kRemoteControlDemoHost, kSn);
     devicesim::installMusicRoutes(*sim); // the library the home tab reads, as the simulator program serves it
     devicesim::SimScreenMirror mirror(sim.get());
     // A player whose touch space is wider than the picture it sends: the click is mapped into it.
@@ -63,7 +63,7 @@ QCoro::Task<> walk()
     script.touchSize = devicesim::SimScreenMirror::TouchSize::Wide2400;
     mirror.setScript(script);
     devicesim::SimWebSocketBehaviour behaviour(sim.get());
-    roottest::saveLastDevice(kHost, kSn);
+    roottest::saveLastDevice(kRemoteControlDemoHost, kSn);
     GstWebRtcPlugin plugin;
     roottest::RootRig rig(roottest::fastTimings(), true);
     rig.window->resize(1280, 720);
@@ -259,11 +259,11 @@ QCoro::Task<bool> mirroredThenEnded(roottest::RootRig &rig, devicesim::SimScreen
 // screen, and leaving gives the player's realtime session back.
 QCoro::Task<> castAndLaunch()
 {
-    auto sim = roottest::startSim(kHost, kSn);
+    auto sim = roottest::startSim(kRemoteControlDemoHost, kSn);
     devicesim::installMusicRoutes(*sim); // the library the home tab reads, as the simulator program serves it
     devicesim::SimScreenMirror mirror(sim.get());
     devicesim::SimWebSocketBehaviour behaviour(sim.get());
-    roottest::saveLastDevice(kHost, kSn);
+    roottest::saveLastDevice(kRemoteControlDemoHost, kSn);
     GstWebRtcPlugin plugin;
     roottest::RootRig rig(roottest::fastTimings(), true);
     rig.window->resize(1280, 720);

@@ -23,7 +23,7 @@ using remotetest::waitUntil;
 // the window's shape after the page closed, and screen mirroring without a player.
 namespace {
 
-const QString kHost = QStringLiteral("127.0.146.8");
+const QString kRemoteControlEntryHost = QStringLiteral("127.0.146.8");
 quint16 nextPort()
 {
     static quint16 port = 5580;
@@ -38,7 +38,7 @@ struct EntryRig {
     Navigator *root = nullptr;
     int pages = 0;
 
-    explicit EntryRig(quint16 port) : sim(remotetest::ProviderRig::config(kHost, port))
+    explicit EntryRig(quint16 port) : sim(remotetest::ProviderRig::config(kRemoteControlEntryHost, port))
     {
         sim.start();
         window->resize(800, 600);
@@ -99,7 +99,7 @@ QCoro::Task<> onePageAtATime()
     r.root->maybePop();
     co_await QCoro::sleepFor(std::chrono::milliseconds(300));
 
-    const bool connected = co_await WebSocketService::instance().connect(QStringLiteral("ws://%1:%2").arg(kHost).arg(r.sim.config().webSocketPort));
+    const bool connected = co_await WebSocketService::instance().connect(QStringLiteral("ws://%1:%2").arg(kRemoteControlEntryHost).arg(r.sim.config().webSocketPort));
     VH_CO_VERIFY(connected);
     remotetest::FakeDisplay display;
     remotetest::DisplayScope scope(&display);

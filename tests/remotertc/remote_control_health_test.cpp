@@ -14,7 +14,7 @@ using remotetest::waitUntil;
 // Session health, the H.265 decoder watchdog, the foreground resume and disposal.
 namespace {
 
-const QString kHost = QStringLiteral("127.0.144.5");
+const QString kRemoteControlHealthHost = QStringLiteral("127.0.144.5");
 quint16 nextPort()
 {
     static quint16 port = 5390;
@@ -43,7 +43,7 @@ QCoro::Task<> collect(ProviderRig &rig, qint64 framesDecoded)
 
 QCoro::Task<> foregroundResume()
 {
-    ProviderRig rig(kHost, nextPort());
+    ProviderRig rig(kRemoteControlHealthHost, nextPort());
     // No session: only whether the WebSocket reaches the player.
     bool usable = co_await rig.provider.resumeAfterAppForeground(false);
     VH_CO_VERIFY(!usable);
@@ -111,7 +111,7 @@ QCoro::Task<> quickReconnectOnResume()
     enum class Trip { shortOne, pastGrace, otherPlayer, refused };
     const Json config{{"width", 1280}};
     for (Trip trip : {Trip::shortOne, Trip::pastGrace, Trip::otherPlayer, Trip::refused}) {
-        ProviderRig rig(kHost, nextPort());
+        ProviderRig rig(kRemoteControlHealthHost, nextPort());
         bool ok = co_await rig.connectWebSocket();
         VH_CO_VERIFY(ok);
         ok = co_await rig.streaming(config);
@@ -168,7 +168,7 @@ QCoro::Task<> watchdog()
 {
     // H.264: no watchdog at all.
     {
-        ProviderRig rig(kHost, nextPort());
+        ProviderRig rig(kRemoteControlHealthHost, nextPort());
         VH_CO_VERIFY(co_await rig.connectWebSocket());
         VH_CO_VERIFY(co_await rig.streaming());
         co_await rig.advance(30000);
@@ -180,7 +180,7 @@ QCoro::Task<> watchdog()
     {
         const QString unavailable = QStringLiteral("[RemoteControl] H265运行期健康统计不可用");
         const int before = logged(unavailable);
-        ProviderRig rig(kHost, nextPort());
+        ProviderRig rig(kRemoteControlHealthHost, nextPort());
         rig.h265 = true;
         VH_CO_VERIFY(co_await rig.connectWebSocket());
         VH_CO_VERIFY(co_await rig.streaming());
@@ -195,7 +195,7 @@ QCoro::Task<> watchdog()
         VH_CO_VERIFY(!rig.provider.h264FallbackApplied());
     }
     // H.265 with statistics: a stall at the second tick in a row, a recent frame resets the count.
-    ProviderRig rig(kHost, nextPort());
+    ProviderRig rig(kRemoteControlHealthHost, nextPort());
     rig.h265 = true;
     VH_CO_VERIFY(co_await rig.connectWebSocket());
     VH_CO_VERIFY(co_await rig.streaming());
@@ -221,7 +221,7 @@ QCoro::Task<> watchdog()
 QCoro::Task<> idleWakeups()
 {
     for (const auto &[h265, watchdogTicks] : std::vector<std::pair<bool, int>>{{false, 0}, {true, 20}}) {
-        ProviderRig rig(kHost, nextPort());
+        ProviderRig rig(kRemoteControlHealthHost, nextPort());
         rig.h265 = h265;
         VH_CO_VERIFY(co_await rig.connectWebSocket());
         VH_CO_VERIFY(co_await rig.streaming());
@@ -248,7 +248,7 @@ QCoro::Task<> idleWakeups()
 // All settings go into the start request only on players that say so in their product info.
 QCoro::Task<> atomicConfig()
 {
-    ProviderRig rig(kHost, nextPort());
+    ProviderRig rig(kRemoteControlHealthHost, nextPort());
     for (const auto &[platform, protocol, expected] : std::vector<std::tuple<QString, int, bool>>{
              {QStringLiteral("rk3576"), 2, true}, {QStringLiteral("RK3576"), 3, true},
              {QStringLiteral("rk3576"), 1, false}, {QStringLiteral("GStreamer"), 2, false}}) {

@@ -16,7 +16,7 @@ using remotetest::waitUntil;
 // panel's Back and End casting.
 namespace {
 
-const QString kHost = QStringLiteral("127.0.146.40");
+const QString kRemoteControlLeaveHost = QStringLiteral("127.0.146.40");
 quint16 nextPort()
 {
     static quint16 port = 5480;
@@ -50,7 +50,7 @@ QAbstractButton *panelButton(PageRig &p, const char *name)
 
 QCoro::Task<> escapeOnSettingsDialog()
 {
-    PageRig p(kHost, nextPort());
+    PageRig p(kRemoteControlLeaveHost, nextPort());
     const bool live = co_await p.streaming();
     VH_CO_VERIFY(live);
     VH_CO_VERIFY(co_await activeWindow(p));
@@ -87,7 +87,7 @@ enum class Exit { escape, panelBack, endCasting };
 QCoro::Task<> leaveEndedSession(Ending ending, Exit exit)
 {
     VH_CO_VERIFY(S::activate(QStringLiteral("en")));
-    PageRig p(kHost, nextPort());
+    PageRig p(kRemoteControlLeaveHost, nextPort());
     if (ending == Ending::startUnanswered) {
         // The player never answers start_webrtc: the start gives up after its wait.
         p.rig.answerStart = false;

@@ -21,7 +21,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString kHost = QStringLiteral("127.0.144.6");
+const QString kRemoteControlPeerHost = QStringLiteral("127.0.144.6");
 
 using remotetest::waitUntil;
 
@@ -45,7 +45,7 @@ struct Peer {
     explicit Peer(quint16 p)
         : sim([p] {
               devicesim::SimConfig c;
-              c.address = QHostAddress(kHost);
+              c.address = QHostAddress(kRemoteControlPeerHost);
               c.httpPort = quint16(p + 1000);
               c.webSocketPort = p;
               return c;
@@ -87,8 +87,8 @@ struct Peer {
     }
     QCoro::Task<bool> connectWebSocket()
     {
-        const bool ok = co_await ws.connect(QStringLiteral("ws://%1:%2").arg(kHost).arg(port));
-        ws.setSessionTargetHost(kHost, QStringLiteral("dev"));
+        const bool ok = co_await ws.connect(QStringLiteral("ws://%1:%2").arg(kRemoteControlPeerHost).arg(port));
+        ws.setSessionTargetHost(kRemoteControlPeerHost, QStringLiteral("dev"));
         co_return ok;
     }
     // Tries again until the player accepts, as the app's own reconnect would.

@@ -24,7 +24,7 @@ using remotetest::waitUntil;
 // profiles, ending the session, a failed start and the volume ramp.
 namespace {
 
-const QString kHost = QStringLiteral("127.0.146.1");
+const QString kRemoteControlScreenHost = QStringLiteral("127.0.146.1");
 const QString kAtomicHost = QStringLiteral("127.0.146.2");
 quint16 nextPort()
 {
@@ -49,7 +49,7 @@ Json parse(const QString &text)
 QCoro::Task<> startsAndOperates()
 {
     PreferencesUtils::instance().setString(QString::fromLatin1(PreferenceKeys::remoteControlAutoProfileId), QStringLiteral("standard"));
-    PageRig p(kHost, nextPort());
+    PageRig p(kRemoteControlScreenHost, nextPort());
     const bool live = co_await p.streaming();
     VH_CO_VERIFY(live);
     // The start carried the standard profile fitted to the player; 20 fps on a player that is not atomic.
@@ -142,7 +142,7 @@ QCoro::Task<> startsAndOperates()
 // A press released over a bar cancels; a picture of another shape keeps the player's touch space.
 QCoro::Task<> touchOverBars()
 {
-    PageRig p(kHost, nextPort(), QSize(1280, 800));
+    PageRig p(kRemoteControlScreenHost, nextPort(), QSize(1280, 800));
     const bool live = co_await p.streaming(1280, 576, true, 2400, 1080);
     VH_CO_VERIFY(live);
     auto *view = p.page->videoView();
@@ -227,7 +227,7 @@ QCoro::Task<> atomicProfiles()
 QCoro::Task<> failedStart()
 {
     VH_CO_VERIFY(S::activate(QStringLiteral("en")));
-    PageRig p(kHost, nextPort());
+    PageRig p(kRemoteControlScreenHost, nextPort());
     VH_CO_VERIFY(p.open()); // no WebSocket
     const bool failed = co_await waitUntil([&] { return p.page && p.page->phaseName() == QLatin1String("error"); });
     VH_CO_VERIFY(failed);
@@ -250,7 +250,7 @@ QCoro::Task<> failedStart()
 // The ramp on an injected frame clock: 14 dB a second while the press is above the level.
 QCoro::Task<> volumeRamp()
 {
-    PageRig p(kHost, nextPort());
+    PageRig p(kRemoteControlScreenHost, nextPort());
     VH_CO_VERIFY(p.open());
     RemoteControlScreen &page = *p.page;
     page._minVolume = -64;
@@ -293,7 +293,7 @@ QCoro::Task<> neverLandscape()
 {
     remotetest::FakeDisplay display;
     remotetest::DisplayScope scope(&display);
-    PageRig p(kHost, nextPort());
+    PageRig p(kRemoteControlScreenHost, nextPort());
     const bool ws = co_await p.rig.connectWebSocket();
     VH_CO_VERIFY(ws);
     VH_CO_VERIFY(p.open());
@@ -388,7 +388,7 @@ QCoro::Task<> resumeSupersededByBackground()
     remotetest::FakeDisplay display;
     display.size = QSizeF(1280, 720);
     remotetest::DisplayScope scope(&display);
-    PageRig p(kHost, nextPort());
+    PageRig p(kRemoteControlScreenHost, nextPort());
     const bool live = co_await p.streaming();
     VH_CO_VERIFY(live);
     RemoteControlScreen &page = *p.page;
@@ -417,7 +417,7 @@ QCoro::Task<> resumeSupersededByBackground()
 // the newer stream is ever set.
 QCoro::Task<> streamsReplaced()
 {
-    PageRig p(kHost, nextPort());
+    PageRig p(kRemoteControlScreenHost, nextPort());
     const bool ws = co_await p.rig.connectWebSocket();
     VH_CO_VERIFY(ws);
     VH_CO_VERIFY(p.open());
@@ -467,7 +467,7 @@ QCoro::Task<> streamsReplaced()
 // a drag unfolds the panel.
 QCoro::Task<> minimizedButtonDrag()
 {
-    PageRig p(kHost, nextPort());
+    PageRig p(kRemoteControlScreenHost, nextPort());
     VH_CO_VERIFY(p.open());
     RemoteControlScreen &page = *p.page;
     auto *button = page.findChild<QWidget *>(QStringLiteral("remote-panel-minimized"));

@@ -16,7 +16,7 @@ using remotetest::waitUntil;
 // the troubleshooting, settings and not-connected dialogs.
 namespace {
 
-const QString kHost = QStringLiteral("127.0.146.5");
+const QString kRemoteControlScreenshotsHost = QStringLiteral("127.0.146.5");
 quint16 nextPort()
 {
     static quint16 port = 5520;
@@ -57,7 +57,7 @@ QCoro::Task<> shots(QString language, AppTheme theme)
     const bool rtl = language == QLatin1String("ar");
     {
         // Not connected: the start fails, the page shows why, the dialog follows.
-        PageRig p(kHost, nextPort());
+        PageRig p(kRemoteControlScreenshotsHost, nextPort());
         p.theme.setTheme(theme);
         p.window->setLayoutDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
         VH_CO_VERIFY(p.open());
@@ -74,7 +74,7 @@ QCoro::Task<> shots(QString language, AppTheme theme)
         co_await settle(300);
         VH_CO_VERIFY(save(p.window.get(), QStringLiteral("not_connected_dialog") + suffix));
     }
-    PageRig p(kHost, nextPort());
+    PageRig p(kRemoteControlScreenshotsHost, nextPort());
     p.theme.setTheme(theme);
     p.window->setLayoutDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
     const bool ws = co_await p.rig.connectWebSocket();

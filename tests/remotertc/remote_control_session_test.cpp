@@ -10,7 +10,7 @@ using remotetest::waitUntil;
 // H.264 fallback, device reports, the ICE table and the stop.
 namespace {
 
-const QString kHost = QStringLiteral("127.0.144.1");
+const QString kRemoteControlSessionHost = QStringLiteral("127.0.144.1");
 quint16 nextPort()
 {
     static quint16 port = 5300;
@@ -26,13 +26,13 @@ QCoro::Task<> startRules()
 {
     // Without the WebSocket a start fails with the reason the page shows.
     {
-        ProviderRig rig(kHost, nextPort());
+        ProviderRig rig(kRemoteControlSessionHost, nextPort());
         const bool ok = co_await rig.start();
         VH_CO_VERIFY(!ok);
         VH_CO_COMPARE(rig.provider.state(), RemoteControlState::error);
         VH_CO_COMPARE(rig.provider.errorMessage(), std::optional<QString>(QStringLiteral("设备未连接，请先在主页面连接设备")));
     }
-    ProviderRig rig(kHost, nextPort());
+    ProviderRig rig(kRemoteControlSessionHost, nextPort());
     VH_CO_VERIFY(co_await rig.connectWebSocket());
     rig.answerStart = false; // the first start hangs in its wait
     bool firstDone = false;
@@ -88,7 +88,7 @@ QCoro::Task<> startRules()
 
 QCoro::Task<> restartQueue()
 {
-    ProviderRig rig(kHost, nextPort());
+    ProviderRig rig(kRemoteControlSessionHost, nextPort());
     VH_CO_VERIFY(co_await rig.connectWebSocket());
     VH_CO_VERIFY(co_await rig.streaming(profile(1280)));
     rig.answerStart = false;
@@ -133,7 +133,7 @@ QCoro::Task<> restartQueue()
 // start answers with the restart's outcome.
 QCoro::Task<> restartOvertakesStart()
 {
-    ProviderRig rig(kHost, nextPort());
+    ProviderRig rig(kRemoteControlSessionHost, nextPort());
     VH_CO_VERIFY(co_await rig.connectWebSocket());
     rig.answerAnswer = false;
     std::optional<bool> started;
@@ -170,7 +170,7 @@ QCoro::Task<> restartOvertakesStart()
 
 QCoro::Task<> automaticRecoveryLimit()
 {
-    ProviderRig rig(kHost, nextPort());
+    ProviderRig rig(kRemoteControlSessionHost, nextPort());
     VH_CO_VERIFY(co_await rig.connectWebSocket());
     VH_CO_VERIFY(co_await rig.start(profile(1280)));
     auto recovered = [&](int starts) {
@@ -199,7 +199,7 @@ QCoro::Task<> automaticRecoveryLimit()
     VH_CO_COMPARE(rig.starts.size(), 5);
 
     // A restart that fails is retried 3 s later; the second failure ends with the error.
-    ProviderRig failing(kHost, nextPort());
+    ProviderRig failing(kRemoteControlSessionHost, nextPort());
     VH_CO_VERIFY(co_await failing.connectWebSocket());
     VH_CO_VERIFY(co_await failing.start(profile(1280)));
     failing.failStart = true;
@@ -224,7 +224,7 @@ QCoro::Task<> h264Fallback()
     // Each way in falls back once and rebuilds with H.264 forced.
     enum class Trigger { negotiation, firstFrame, device };
     for (Trigger trigger : {Trigger::negotiation, Trigger::firstFrame, Trigger::device}) {
-        ProviderRig rig(kHost, nextPort());
+        ProviderRig rig(kRemoteControlSessionHost, nextPort());
         rig.h265 = true;
         VH_CO_VERIFY(co_await rig.connectWebSocket());
         if (trigger == Trigger::negotiation) {
@@ -280,7 +280,7 @@ QCoro::Task<> h264Fallback()
 // copy keeps H.264 forced, so recoveries stay on H.264; only a fresh start allows it again.
 QCoro::Task<> fallbackOncePerStart()
 {
-    ProviderRig rig(kHost, nextPort());
+    ProviderRig rig(kRemoteControlSessionHost, nextPort());
     rig.h265 = true;
     const bool connected = co_await rig.connectWebSocket();
     VH_CO_VERIFY(connected);
@@ -335,7 +335,7 @@ QCoro::Task<> fallbackOncePerStart()
 
 QCoro::Task<> deviceCaptureFailure()
 {
-    ProviderRig rig(kHost, nextPort());
+    ProviderRig rig(kRemoteControlSessionHost, nextPort());
     VH_CO_VERIFY(co_await rig.connectWebSocket());
     VH_CO_VERIFY(co_await rig.streaming(profile(1280)));
     rig.reply("capture_failed", {{"retry_after_ms", 2000}, {"message", "x"}, {"session_id", "another"}});
@@ -350,7 +350,7 @@ QCoro::Task<> deviceCaptureFailure()
 
 QCoro::Task<> connectionTimeout()
 {
-    ProviderRig rig(kHost, nextPort());
+    ProviderRig rig(kRemoteControlSessionHost, nextPort());
     VH_CO_VERIFY(co_await rig.connectWebSocket());
     VH_CO_VERIFY(co_await rig.start(profile(1280)));
     QList<std::pair<RemoteControlState, std::optional<QString>>> seen;
@@ -363,7 +363,7 @@ QCoro::Task<> connectionTimeout()
     VH_CO_COMPARE(seen[1].first, RemoteControlState::disconnected);
     VH_CO_COMPARE(rig.provider.errorMessage(), std::nullopt);
     // A stream in time keeps it away.
-    ProviderRig ok(kHost, nextPort());
+    ProviderRig ok(kRemoteControlSessionHost, nextPort());
     VH_CO_VERIFY(co_await ok.connectWebSocket());
     VH_CO_VERIFY(co_await ok.start(profile(1280)));
     ok.connectMedia();
@@ -374,7 +374,7 @@ QCoro::Task<> connectionTimeout()
 
 QCoro::Task<> iceTable()
 {
-    ProviderRig rig(kHost, nextPort());
+    ProviderRig rig(kRemoteControlSessionHost, nextPort());
     VH_CO_VERIFY(co_await rig.connectWebSocket());
     VH_CO_VERIFY(co_await rig.streaming(profile(1280)));
     auto ice = [&](RtcIceConnectionState s) { rig.pc().setStates(RtcPeerConnectionState::Connected, s); };
@@ -406,7 +406,7 @@ QCoro::Task<> iceTable()
 
 QCoro::Task<> stopKeep()
 {
-    ProviderRig rig(kHost, nextPort());
+    ProviderRig rig(kRemoteControlSessionHost, nextPort());
     VH_CO_VERIFY(co_await rig.connectWebSocket());
     VH_CO_VERIFY(co_await rig.streaming(profile(1280)));
     // The quality snapshot is kept and shown; a stop puts it back to unknown without a word.
@@ -440,7 +440,7 @@ QCoro::Task<> supervisionEdges()
     };
     {
         // ICE connected 9 s in: the 14 s count starts again there.
-        ProviderRig rig(kHost, nextPort());
+        ProviderRig rig(kRemoteControlSessionHost, nextPort());
         bool ok = co_await rig.connectWebSocket();
         VH_CO_VERIFY(ok);
         ok = co_await rig.start(profile(1280));
@@ -458,7 +458,7 @@ QCoro::Task<> supervisionEdges()
     }
     {
         // ICE back within the 5 s (the report lost on the way): the healthy session stays.
-        ProviderRig rig(kHost, nextPort());
+        ProviderRig rig(kRemoteControlSessionHost, nextPort());
         bool ok = co_await rig.connectWebSocket();
         VH_CO_VERIFY(ok);
         ok = co_await rig.streaming(profile(1280));
@@ -472,7 +472,7 @@ QCoro::Task<> supervisionEdges()
     }
     {
         // ICE fails in the background: nothing restarts there; the foreground rebuilds it.
-        ProviderRig rig(kHost, nextPort());
+        ProviderRig rig(kRemoteControlSessionHost, nextPort());
         bool ok = co_await rig.connectWebSocket();
         VH_CO_VERIFY(ok);
         ok = co_await rig.streaming(profile(1280));
@@ -491,7 +491,7 @@ QCoro::Task<> supervisionEdges()
     {
         // ICE fails while the WebSocket is away: the recovery and a restart wait for it, and the
         // reconnect rebuilds the session once.
-        ProviderRig rig(kHost, nextPort());
+        ProviderRig rig(kRemoteControlSessionHost, nextPort());
         bool ok = co_await rig.connectWebSocket();
         VH_CO_VERIFY(ok);
         ok = co_await rig.streaming(profile(1280));
@@ -517,7 +517,7 @@ QCoro::Task<> supervisionEdges()
     }
     {
         // No peer connection to be had: the start says why, and the next one can work.
-        ProviderRig rig(kHost, nextPort());
+        ProviderRig rig(kRemoteControlSessionHost, nextPort());
         bool ok = co_await rig.connectWebSocket();
         VH_CO_VERIFY(ok);
         rig.plugin.refusePeerConnection = true;

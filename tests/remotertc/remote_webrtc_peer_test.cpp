@@ -19,7 +19,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString kHost = QStringLiteral("127.0.143.20");
+const QString kRemoteWebrtcPeerHost = QStringLiteral("127.0.143.20");
 
 using remotetest::waitUntil;
 
@@ -59,7 +59,7 @@ struct Peer {
     explicit Peer(quint16 port)
         : sim([port] {
               devicesim::SimConfig c;
-              c.address = QHostAddress(kHost);
+              c.address = QHostAddress(kRemoteWebrtcPeerHost);
               c.httpPort = quint16(port + 1000);
               c.webSocketPort = port;
               return c;
@@ -93,7 +93,7 @@ QCoro::Task<> liveSession(Peer &p, quint16 port)
 {
     QString error;
     VH_CO_VERIFY2(p.sim.start(&error), qPrintable(error));
-    VH_CO_VERIFY(co_await p.ws.connect(QStringLiteral("ws://%1:%2").arg(kHost).arg(port)));
+    VH_CO_VERIFY(co_await p.ws.connect(QStringLiteral("ws://%1:%2").arg(kRemoteWebrtcPeerHost).arg(port)));
 
     const Json config = captureConfig(1280, 720);
     co_await p.service.startRemoteControl(config, QString());
@@ -133,7 +133,7 @@ QCoro::Task<> h265Session(Peer &p, quint16 port)
 {
     QString error;
     VH_CO_VERIFY2(p.sim.start(&error), qPrintable(error));
-    VH_CO_VERIFY(co_await p.ws.connect(QStringLiteral("ws://%1:%2").arg(kHost).arg(port)));
+    VH_CO_VERIFY(co_await p.ws.connect(QStringLiteral("ws://%1:%2").arg(kRemoteWebrtcPeerHost).arg(port)));
     Json config = captureConfig(1280, 720);
     config["force_video_codec"] = "H265";
     co_await p.service.startRemoteControl(config, QString());
@@ -166,7 +166,7 @@ QCoro::Task<> greetingOnOpen(Peer &p, quint16 port)
     });
     QString error;
     VH_CO_VERIFY2(p.sim.start(&error), qPrintable(error));
-    VH_CO_VERIFY(co_await p.ws.connect(QStringLiteral("ws://%1:%2").arg(kHost).arg(port)));
+    VH_CO_VERIFY(co_await p.ws.connect(QStringLiteral("ws://%1:%2").arg(kRemoteWebrtcPeerHost).arg(port)));
     co_await p.service.startRemoteControl(captureConfig(640, 360), QString());
     VH_CO_VERIFY(co_await waitUntil([&] { return p.sawTouch("touch_transport_ready"); }, 20000));
     VH_CO_VERIFY(busy);

@@ -19,8 +19,8 @@ using namespace librarytest;
 
 namespace {
 
-const QString kHost = QStringLiteral("127.0.172.1");
-const QString kSn = QStringLiteral("CD-SIM-1");
+const QString kCdTrackListHost = QStringLiteral("127.0.172.1");
+const QString kCdTrackListSn = QStringLiteral("CD-SIM-1");
 
 using Step = devicesim::SimCdScript::Step;
 
@@ -54,7 +54,7 @@ class CdTrackListTest : public QObject {
 
     QCoro::Task<bool> open(Open &o, int firstPolls = 1)
     {
-        if (!co_await o.rig.connect(kHost, kSn))
+        if (!co_await o.rig.connect(kCdTrackListHost, kCdTrackListSn))
             co_return false;
         CdTrackListScreen::Services services;
         services.monotonicMs = [this] { return m_now; };
@@ -173,7 +173,7 @@ class CdTrackListTest : public QObject {
     {
         script().holdPolls = true;
         Open o;
-        VH_CO_VERIFY(co_await o.rig.connect(kHost, kSn));
+        VH_CO_VERIFY(co_await o.rig.connect(kCdTrackListHost, kCdTrackListSn));
         CdTrackListScreen::Services services;
         services.monotonicMs = [this] { return m_now; };
         services.lifecycle = &o.lifecycle;
@@ -196,7 +196,7 @@ class CdTrackListTest : public QObject {
     QCoro::Task<bool> syncNowPlaying(Open &o)
     {
         o.rig.music.configureHttpNowPlayingV2(true);
-        const std::optional<NowPlayingSnapshot> snapshot = co_await ApiService::instance().getNowPlayingV2(kHost);
+        const std::optional<NowPlayingSnapshot> snapshot = co_await ApiService::instance().getNowPlayingV2(kCdTrackListHost);
         if (!snapshot)
             co_return false;
         o.rig.music.applyNowPlayingV2Contract(*snapshot);
@@ -289,7 +289,7 @@ class CdTrackListTest : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        m_sim = startSim(kHost, 0, kSn);
+        m_sim = startSim(kCdTrackListHost, 0, kCdTrackListSn);
     }
     void init()
     {

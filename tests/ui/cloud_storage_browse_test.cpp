@@ -17,8 +17,8 @@ using namespace librarytest;
 
 namespace {
 
-const QString kHost = QStringLiteral("127.0.172.3");
-const QString kSn = QStringLiteral("CLOUD-SIM-1");
+const QString kCloudStorageBrowseHost = QStringLiteral("127.0.172.3");
+const QString kCloudStorageBrowseSn = QStringLiteral("CLOUD-SIM-1");
 
 using Folder = devicesim::SimStorage::Folder;
 
@@ -52,7 +52,7 @@ class CloudStorageBrowseTest : public QObject {
     QCoro::Task<CloudStorageBrowseScreen *> openScreen(LibraryRig &rig, CloudStorageSource source, std::optional<FolderListResponse> listing,
                                                        bool connect = true)
     {
-        if (connect && !co_await rig.connect(kHost, kSn))
+        if (connect && !co_await rig.connect(kCloudStorageBrowseHost, kCloudStorageBrowseSn))
             co_return nullptr;
         auto *host = rig.push<PlaceholderPage>([] { return new PlaceholderPage(QStringLiteral("discover"), QStringLiteral("Discover")); });
         CloudStorageBrowseScreen::open(host, QStringLiteral("WebDAV"), source, listing);
@@ -68,7 +68,7 @@ class CloudStorageBrowseTest : public QObject {
     {
         useWebDavTree();
         LibraryRig rig;
-        VH_CO_VERIFY(co_await rig.connect(kHost, kSn));
+        VH_CO_VERIFY(co_await rig.connect(kCloudStorageBrowseHost, kCloudStorageBrowseSn));
         // The opener's listing of "/" is shown without a second request.
         const FolderListResponse first = co_await ApiService::instance().getFolderList(QStringLiteral("/"), std::nullopt, std::nullopt, QStringLiteral("webdav"));
         VH_CO_VERIFY(first.isSuccess);
@@ -170,7 +170,7 @@ class CloudStorageBrowseTest : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase() { m_sim = startSim(kHost, 0, kSn); }
+    void initTestCase() { m_sim = startSim(kCloudStorageBrowseHost, 0, kCloudStorageBrowseSn); }
     void init()
     {
         m_sim->http().clearRequests();

@@ -10,7 +10,7 @@ using devicesim::SimDac;
 
 namespace {
 
-const QString kHost = QStringLiteral("127.0.149.30");
+const QString kDacHomeScreenshotsHost = QStringLiteral("127.0.149.30");
 
 QString shotDir()
 {
@@ -39,7 +39,7 @@ class DacHomeScreenshotsTest : public QObject {
     DacHomeRig rig;
 
 private Q_SLOTS:
-    void initTestCase() { QVERIFY(rig.start(kHost)); }
+    void initTestCase() { QVERIFY(rig.start(kDacHomeScreenshotsHost)); }
     void cleanupTestCase()
     {
         rig.shutdown();

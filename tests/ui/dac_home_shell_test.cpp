@@ -16,8 +16,8 @@ using namespace chrometest;
 
 namespace {
 
-const QString kHost = QStringLiteral("127.0.149.40");
-const QString kPin = QStringLiteral("6161");
+const QString kDacHomeShellHost = QStringLiteral("127.0.149.40");
+const QString kDacHomeShellPin = QStringLiteral("6161");
 
 } // namespace
 
@@ -34,15 +34,15 @@ private Q_SLOTS:
     void initTestCase()
     {
         devicesim::SimDacConfig config;
-        config.address = QHostAddress(kHost);
+        config.address = QHostAddress(kDacHomeShellHost);
         config.httpPort = 0;
         config.httpsPort = 7443;
-        config.pin = kPin;
+        config.pin = kDacHomeShellPin;
         config.notifyHoldMs = 500;
         m_dac = std::make_unique<devicesim::SimDac>(config);
         QString error;
         QVERIFY2(m_dac->start(&error), qPrintable(error));
-        DacNetRemoteClient::instance().setPinSource([] { return kPin; });
+        DacNetRemoteClient::instance().setPinSource([] { return kDacHomeShellPin; });
     }
     void cleanupTestCase()
     {
@@ -56,7 +56,7 @@ private Q_SLOTS:
         PreferencesUtils prefs(m_dir.filePath(QStringLiteral("prefs.ini")), &m_secrets);
         prefs.init();
         ShellRig rig(AppTheme::dark, QSize(402, 874), false);
-        ServiceInfo device{.name = QStringLiteral("Living Room DAC"), .hostName = kHost, .address = kHost, .port = 7443};
+        ServiceInfo device{.name = QStringLiteral("Living Room DAC"), .hostName = kDacHomeShellHost, .address = kDacHomeShellHost, .port = 7443};
         device.model = QStringLiteral("DAC-R4PRO");
         device.sn = QStringLiteral("DACSN0149");
         DacDeviceStateStore store(&prefs);

@@ -13,7 +13,7 @@ using devicesim::SimDac;
 
 namespace {
 
-const QString kHost = QStringLiteral("127.0.149.20");
+const QString kDacHomeHost = QStringLiteral("127.0.149.20");
 
 QStringList labelsOf(DacOptionSheet *sheet)
 {
@@ -62,7 +62,7 @@ class DacHomeTest : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY(rig.start(kHost));
+        QVERIFY(rig.start(kDacHomeHost));
         S::activate(QStringLiteral("en"));
     }
     void cleanupTestCase() { rig.shutdown(); }

@@ -20,8 +20,8 @@ using namespace chrometest;
 
 namespace {
 
-const QString kHost = QStringLiteral("127.0.161.50");
-const QString kPin = QStringLiteral("6262");
+const QString kDacPlayerShellHost = QStringLiteral("127.0.161.50");
+const QString kDacPlayerShellPin = QStringLiteral("6262");
 
 } // namespace
 
@@ -38,15 +38,15 @@ private Q_SLOTS:
     void initTestCase()
     {
         devicesim::SimDacConfig config;
-        config.address = QHostAddress(kHost);
+        config.address = QHostAddress(kDacPlayerShellHost);
         config.httpPort = 0;
         config.httpsPort = 7443;
-        config.pin = kPin;
+        config.pin = kDacPlayerShellPin;
         config.notifyHoldMs = 500;
         m_dac = std::make_unique<devicesim::SimDac>(config);
         QString error;
         QVERIFY2(m_dac->start(&error), qPrintable(error));
-        DacNetRemoteClient::instance().setPinSource([] { return kPin; });
+        DacNetRemoteClient::instance().setPinSource([] { return kDacPlayerShellPin; });
     }
     void cleanupTestCase()
     {
@@ -62,7 +62,7 @@ private Q_SLOTS:
         PreferencesUtils prefs(m_dir.filePath(QStringLiteral("prefs.ini")), &m_secrets);
         prefs.init();
         ShellRig rig(AppTheme::dark, QSize(402, 874), false);
-        ServiceInfo device{.name = QStringLiteral("Living Room DAC"), .hostName = kHost, .address = kHost, .port = 7443};
+        ServiceInfo device{.name = QStringLiteral("Living Room DAC"), .hostName = kDacPlayerShellHost, .address = kDacPlayerShellHost, .port = 7443};
         device.model = QStringLiteral("DAC-R4PRO");
         device.sn = QStringLiteral("DACSN0161");
         DacDeviceStateStore store(&prefs);

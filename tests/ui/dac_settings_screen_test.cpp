@@ -14,7 +14,7 @@ using devicesim::SimDac;
 
 namespace {
 
-const QString kHost = QStringLiteral("127.0.161.30");
+const QString kDacSettingsScreenHost = QStringLiteral("127.0.161.30");
 // Another DAC, saved but not on the network.
 const QString kOtherHost = QStringLiteral("127.0.161.31");
 
@@ -64,7 +64,7 @@ class DacSettingsScreenTest : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY(rig.start(kHost));
+        QVERIFY(rig.start(kDacSettingsScreenHost));
         S::activate(QStringLiteral("en"));
     }
     void cleanupTestCase() { rig.shutdown(); }

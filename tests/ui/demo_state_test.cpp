@@ -37,14 +37,14 @@ using namespace roottest;
 
 namespace {
 
-const QString kDemoHost = QStringLiteral("127.0.0.75");
+const QString kDemoStateDemoHost = QStringLiteral("127.0.0.75");
 const QString kShotsHost = QStringLiteral("127.0.0.76");
-const QString kStartHost = QStringLiteral("127.0.149.21");
-const QString kUpdateHost = QStringLiteral("127.0.149.22");
+const QString kDemoStateStartHost = QStringLiteral("127.0.149.21");
+const QString kDemoStateUpdateHost = QStringLiteral("127.0.149.22");
 // The player scripts/run saves for the demo.
 const QString kName = QStringLiteral("Velmora Player");
 const QString kModel = QStringLiteral("VX-100");
-const QString kSn = QStringLiteral("VLM0000001");
+const QString kDemoStateSn = QStringLiteral("VLM0000001");
 
 // The simulator as `velmora-devicesim --demo` starts it.
 std::unique_ptr<devicesim::DeviceSimulator> startDemo(const QString &host)
@@ -53,7 +53,7 @@ std::unique_ptr<devicesim::DeviceSimulator> startDemo(const QString &host)
     config.address = QHostAddress(host);
     config.name = kName;
     config.model = kModel;
-    config.sn = kSn;
+    config.sn = kDemoStateSn;
     config.songs = 200;
     auto sim = std::make_unique<devicesim::DeviceSimulator>(config);
     devicesim::installMusicRoutes(*sim);
@@ -68,7 +68,7 @@ std::unique_ptr<devicesim::DeviceSimulator> startDemo(const QString &host)
 void saveDemoDevice(const QString &host)
 {
     PreferencesUtils::instance().init();
-    PreferencesUtils::instance().saveLastConnectedDevice(kName, host, 5000, kModel, kSn);
+    PreferencesUtils::instance().saveLastConnectedDevice(kName, host, 5000, kModel, kDemoStateSn);
 }
 
 const devicesim::SimSong &currentSong(devicesim::DeviceSimulator &sim)
@@ -183,7 +183,7 @@ class DemoStateTest : public QObject {
         const nlohmann::ordered_json caps = co_await fetchJson(network, capsUrl);
         VH_CO_COMPARE(QString::fromStdString(caps.value("protocolVersion", std::string())), QStringLiteral("2"));
         VH_CO_COMPARE(QString::fromStdString(caps.value("deviceName", std::string())), kName);
-        VH_CO_COMPARE(QString::fromStdString(caps.value("sn", std::string())), kSn);
+        VH_CO_COMPARE(QString::fromStdString(caps.value("sn", std::string())), kDemoStateSn);
         const QStringList flags = devicesim::demo::features();
         for (const QString &flag : flags)
             VH_CO_VERIFY2(caps.at("features").value(flag.toStdString(), false), qPrintable(flag));
@@ -245,7 +245,7 @@ class DemoStateTest : public QObject {
     QCoro::Task<> miniPlayerShowsThePausedTrackBody()
     {
         DemoRig demo;
-        VH_CO_VERIFY(co_await demo.start(kDemoHost));
+        VH_CO_VERIFY(co_await demo.start(kDemoStateDemoHost));
         MiniPlayerCard *card = demo.card;
         const devicesim::SimSong &song = currentSong(*m_sim);
         const bool titled = co_await waitFor([&] { return card->content().title == std::optional<QString>(song.title); }, 15s);
@@ -288,7 +288,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         S::activate(QStringLiteral("en"));
-        m_sim = startDemo(kDemoHost);
+        m_sim = startDemo(kDemoStateDemoHost);
     }
     void cleanupTestCase() { m_sim.reset(); }
 
@@ -351,7 +351,7 @@ class DemoStartTest : public QObject {
 
     QCoro::Task<> pausedTrackAfterDialogAndListReadBody()
     {
-        saveDemoDevice(kStartHost);
+        saveDemoDevice(kDemoStateStartHost);
         MyApp::Timings timings = fastTimings();
         timings.foregroundPoll = 300ms;
         bool held = false; // outlives the root, whose end still notifies
@@ -395,7 +395,7 @@ class DemoStartTest : public QObject {
     // saved player for a connection on the way out.
     QCoro::Task<> closingStaysOnItsTabBody()
     {
-        saveDemoDevice(kStartHost);
+        saveDemoDevice(kDemoStateStartHost);
         RootRig rig(fastTimings(), true);
         MyApp *app = rig.app;
         MainTabView *shell = nullptr;
@@ -414,9 +414,9 @@ private Q_SLOTS:
     {
         S::activate(QStringLiteral("en"));
         m_update = std::make_unique<settingstab::UpdateServer>();
-        QVERIFY(m_update->start(kUpdateHost));
+        QVERIFY(m_update->start(kDemoStateUpdateHost));
         m_update->serve(settingstab::updateDoc(QStringLiteral("9.9.0"), 990));
-        m_sim = startDemo(kStartHost);
+        m_sim = startDemo(kDemoStateStartHost);
     }
     void cleanupTestCase()
     {

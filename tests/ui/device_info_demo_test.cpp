@@ -23,7 +23,7 @@ using namespace roottest;
 
 namespace {
 
-const QString kDemoHost = QStringLiteral("127.0.138.6");
+const QString kDeviceInfoDemoHost = QStringLiteral("127.0.138.6");
 
 template <typename T>
 T *topPage(MyApp *app)
@@ -49,7 +49,7 @@ class DeviceInfoDemoTest : public QObject {
     {
         PreferencesUtils &prefs = PreferencesUtils::instance();
         prefs.init();
-        prefs.saveLastConnectedDevice(QStringLiteral("Velmora Player"), kDemoHost, 5000, QStringLiteral("VX-100"), QStringLiteral("VLM0000001"));
+        prefs.saveLastConnectedDevice(QStringLiteral("Velmora Player"), kDeviceInfoDemoHost, 5000, QStringLiteral("VX-100"), QStringLiteral("VLM0000001"));
         RootRig rig(fastTimings(), true);
         MyApp *app = rig.app;
         MainTabView *shell = nullptr;
@@ -101,7 +101,7 @@ private Q_SLOTS:
     {
         S::activate(QStringLiteral("en"));
         devicesim::SimConfig config;
-        config.address = QHostAddress(kDemoHost);
+        config.address = QHostAddress(kDeviceInfoDemoHost);
         config.name = QStringLiteral("Velmora Player");
         config.model = QStringLiteral("VX-100");
         config.sn = QStringLiteral("VLM0000001");

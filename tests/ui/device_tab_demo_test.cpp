@@ -23,7 +23,7 @@ using namespace roottest;
 
 namespace {
 
-const QString kDemoHost = QStringLiteral("127.0.0.83");
+const QString kDeviceTabDemoHost = QStringLiteral("127.0.0.83");
 // A player saved earlier that is not on the network now.
 const QString kGoneHost = QStringLiteral("127.0.0.82");
 
@@ -48,7 +48,7 @@ class DeviceTabDemoTest : public QObject {
     {
         PreferencesUtils &prefs = PreferencesUtils::instance();
         prefs.init();
-        prefs.saveLastConnectedDevice(QStringLiteral("Velmora Player"), kDemoHost, 5000, QStringLiteral("VX-100"),
+        prefs.saveLastConnectedDevice(QStringLiteral("Velmora Player"), kDeviceTabDemoHost, 5000, QStringLiteral("VX-100"),
                                       QStringLiteral("VLM0000001"));
         QList<QVariantMap> recent = prefs.getRecentDevices();
         recent.append(QVariantMap{{QStringLiteral("name"), QStringLiteral("Study")},
@@ -94,7 +94,7 @@ private Q_SLOTS:
     {
         S::activate(QStringLiteral("en"));
         devicesim::SimConfig config;
-        config.address = QHostAddress(kDemoHost);
+        config.address = QHostAddress(kDeviceTabDemoHost);
         config.name = QStringLiteral("Velmora Player");
         config.model = QStringLiteral("VX-100");
         config.sn = QStringLiteral("VLM0000001");

@@ -26,7 +26,7 @@ using namespace roottest;
 
 namespace {
 
-const QString kDemoHost = QStringLiteral("127.0.230.4");
+const QString kDiscoverDemoHost = QStringLiteral("127.0.230.4");
 
 } // namespace
 
@@ -40,7 +40,7 @@ class DiscoverDemoTest : public QObject {
     {
         PreferencesUtils &prefs = PreferencesUtils::instance();
         prefs.init();
-        prefs.saveLastConnectedDevice(QStringLiteral("Velmora Player"), kDemoHost, 5000, QStringLiteral("VX-100"),
+        prefs.saveLastConnectedDevice(QStringLiteral("Velmora Player"), kDiscoverDemoHost, 5000, QStringLiteral("VX-100"),
                                       QStringLiteral("VLM0000230"));
         RootRig rig(fastTimings(), true);
         MyApp *app = rig.app;
@@ -107,7 +107,7 @@ private Q_SLOTS:
     {
         S::activate(QStringLiteral("en"));
         devicesim::SimConfig config;
-        config.address = QHostAddress(kDemoHost);
+        config.address = QHostAddress(kDiscoverDemoHost);
         config.name = QStringLiteral("Velmora Player");
         config.model = QStringLiteral("VX-100");
         config.sn = QStringLiteral("VLM0000230");

@@ -29,9 +29,9 @@ using SubTab = DiscoverScreen::SubTab;
 
 namespace {
 
-const QString kHost = QStringLiteral("127.0.230.2");
+const QString kDiscoverScreenHost = QStringLiteral("127.0.230.2");
 
-const char *kApps = R"({
+const char *kDiscoverScreenApps = R"({
     "vlm_music_app": [{"app_name": "Velmora Radio", "install": "true"}, {"app_name": "Apple Music", "install": "true"},
                       {"app_name": "网易云音乐", "install": "true"}, {"app_name": "酷狗音乐", "install": "true"}],
     "stream_app": {"网易云音乐": true, "Spotify": true, "芒果TV": true, "Qobuz": "false", "Tidal": {"app_name": "Tidal", "install": "true"}},
@@ -54,7 +54,7 @@ QStringList namesOf(const QList<QWidget *> &tiles)
 // their confirmation, refusal and time-out, the WebDAV and cloud-drive paths and the DAC page.
 class DiscoverScreenTest : public QObject {
     Q_OBJECT
-    NowPlayingSimRig rig{kHost};
+    NowPlayingSimRig rig{kDiscoverScreenHost};
     std::unique_ptr<devicesim::DeviceSimulator> &sim = rig.sim;
     std::unique_ptr<MdnsDeviceProvider> &connection = rig.connection;
     std::unique_ptr<QWidget> &window = rig.window;
@@ -129,7 +129,7 @@ private Q_SLOTS:
         rig.fresh();
         dac = std::make_unique<DacDeviceProvider>();
         sim->storage() = devicesim::SimStorage();
-        sim->storage().apps = Json::parse(kApps);
+        sim->storage().apps = Json::parse(kDiscoverScreenApps);
         remoteControls = 0;
         DiscoverScreenHooks::resetToStandIns();
         DiscoverScreenHooks::startRemoteControl() = [this](QWidget *) -> QCoro::Task<> {
@@ -159,7 +159,7 @@ private Q_SLOTS:
         QVERIFY(!tile(SubTab::cloud, QStringLiteral("OneDrive"))->isInstalled());
         QVERIFY(!screen->tileFor(SubTab::apps, QStringLiteral("爱奇艺")));
         // An app moved between groups follows the next reload, a tap on the tab.
-        Json moved = Json::parse(kApps);
+        Json moved = Json::parse(kDiscoverScreenApps);
         moved["stream_app"].erase("Tidal");
         moved["vlm_music_app"].push_back({{"app_name", "Tidal"}, {"install", "true"}});
         sim->storage().apps = moved;

@@ -44,7 +44,7 @@ using namespace roottest;
 
 namespace {
 
-const QString kDemoHost = QStringLiteral("127.0.230.41");
+const QString kFavoritesHubWalkDemoHost = QStringLiteral("127.0.230.41");
 // The three services' web APIs, as the demo's streaming fakes serve them.
 const QHostAddress kServicesHost(QStringLiteral("127.0.230.42"));
 
@@ -74,7 +74,7 @@ class FavoritesHubWalkTest : public QObject {
     {
         PreferencesUtils &prefs = PreferencesUtils::instance();
         prefs.init();
-        prefs.saveLastConnectedDevice(QStringLiteral("Velmora Player"), kDemoHost, 5000, QStringLiteral("VX-100"), QStringLiteral("VLM0000231"));
+        prefs.saveLastConnectedDevice(QStringLiteral("Velmora Player"), kFavoritesHubWalkDemoHost, 5000, QStringLiteral("VX-100"), QStringLiteral("VLM0000231"));
         setConfig(AppleMusicLocalConfig::kApiBaseUrlKey, m_apple.baseUrl());
         setConfig(ConfigKeys::kugouOpenApiEndpoint, m_kugou.baseUrl());
         setConfig(ConfigKeys::kugouAnonymousToken, QStringLiteral("demoanon"));
@@ -201,7 +201,7 @@ private Q_SLOTS:
     {
         S::activate(QStringLiteral("en"));
         devicesim::SimConfig config;
-        config.address = QHostAddress(kDemoHost);
+        config.address = QHostAddress(kFavoritesHubWalkDemoHost);
         config.name = QStringLiteral("Velmora Player");
         config.model = QStringLiteral("VX-100");
         config.sn = QStringLiteral("VLM0000231");

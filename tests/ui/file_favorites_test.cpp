@@ -18,8 +18,8 @@ using namespace librarytest;
 
 namespace {
 
-const QString kHost = QStringLiteral("127.0.172.2");
-const QString kSn = QStringLiteral("FAV-SIM-1");
+const QString kFileFavoritesHost = QStringLiteral("127.0.172.2");
+const QString kFileFavoritesSn = QStringLiteral("FAV-SIM-1");
 
 using Folder = devicesim::SimStorage::Folder;
 
@@ -65,7 +65,7 @@ class FileFavoritesTest : public QObject {
 
     QCoro::Task<FileFavoritesScreen *> openList(LibraryRig &rig)
     {
-        if (!co_await rig.connect(kHost, kSn))
+        if (!co_await rig.connect(kFileFavoritesHost, kFileFavoritesSn))
             co_return nullptr;
         auto *screen = rig.push<FileFavoritesScreen>([] { return new FileFavoritesScreen; });
         if (!screen || !co_await waitFor([screen] { return screen->shownView() != FileFavoritesScreen::View::loading; }))
@@ -75,7 +75,7 @@ class FileFavoritesTest : public QObject {
 
     QCoro::Task<FileFavoriteBrowseScreen *> openBrowser(LibraryRig &rig, bool playSupported = true)
     {
-        if (!co_await rig.connect(kHost, kSn))
+        if (!co_await rig.connect(kFileFavoritesHost, kFileFavoritesSn))
             co_return nullptr;
         auto *host = rig.push<PlaceholderPage>([] { return new PlaceholderPage(QStringLiteral("list"), QStringLiteral("List")); });
         FileFavoriteBrowseScreen::open(host, favorite(), playSupported);
@@ -262,7 +262,7 @@ class FileFavoritesTest : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase() { m_sim = startSim(kHost, 0, kSn); }
+    void initTestCase() { m_sim = startSim(kFileFavoritesHost, 0, kFileFavoritesSn); }
     void init()
     {
         m_sim->http().clearRequests();

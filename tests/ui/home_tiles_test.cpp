@@ -14,8 +14,8 @@ using namespace librarytest;
 
 namespace {
 
-const QString kHost = QStringLiteral("127.0.126.7");
-const QString kSn = QStringLiteral("HOME-TILES-1");
+const QString kHomeTilesHost = QStringLiteral("127.0.126.7");
+const QString kHomeTilesSn = QStringLiteral("HOME-TILES-1");
 
 } // namespace
 
@@ -32,8 +32,8 @@ private Q_SLOTS:
     {
         S::activate(QStringLiteral("en"));
         devicesim::SimConfig config;
-        config.address = QHostAddress(kHost);
-        config.sn = kSn;
+        config.address = QHostAddress(kHomeTilesHost);
+        config.sn = kHomeTilesSn;
         config.songs = 120;
         config.features = {QStringLiteral("httpMusicHomeSummaryV1")};
         m_sim = std::make_unique<devicesim::DeviceSimulator>(config);
@@ -53,7 +53,7 @@ private:
     QCoro::Task<> favouriteAlbumBody()
     {
         LibraryRig rig;
-        VH_CO_VERIFY(co_await rig.connect(kHost, kSn));
+        VH_CO_VERIFY(co_await rig.connect(kHomeTilesHost, kHomeTilesSn));
         const MusicHomeSummary summary = co_await ApiService::instance().getMusicHomeSummary(std::nullopt, 10);
         VH_CO_VERIFY(!summary.recentCollected.isEmpty());
         const MusicModel favourite = summary.recentCollected.first();
@@ -66,7 +66,7 @@ private:
             AlbumSongsScreen::Params p;
             p.album = album;
             p.artist = favourite.artist().value_or(QString());
-            p.deviceSn = kSn;
+            p.deviceSn = kHomeTilesSn;
             p.dataSource = AlbumDataSource::local;
             return new AlbumSongsScreen(p);
         });
@@ -83,7 +83,7 @@ private:
     QCoro::Task<> favouriteArtistBody()
     {
         LibraryRig rig;
-        VH_CO_VERIFY(co_await rig.connect(kHost, kSn));
+        VH_CO_VERIFY(co_await rig.connect(kHomeTilesHost, kHomeTilesSn));
         const MusicHomeSummary summary = co_await ApiService::instance().getMusicHomeSummary(std::nullopt, 10);
         VH_CO_VERIFY(summary.favoriteArtists.size() >= 2);
         for (const RecentlyCollectedArtistItem &tile : summary.favoriteArtists.mid(0, 2)) {
@@ -106,7 +106,7 @@ private:
     QCoro::Task<> overviewBody()
     {
         LibraryRig rig;
-        VH_CO_VERIFY(co_await rig.connect(kHost, kSn));
+        VH_CO_VERIFY(co_await rig.connect(kHomeTilesHost, kHomeTilesSn));
         const MusicLibraryOverviewResponse overview = co_await ApiService::instance().getMusicLibraryOverview();
         VH_CO_VERIFY(!overview.data.recentAlbums.isEmpty());
         const QList<devicesim::SimSong> &songs = m_sim->library().songs();

@@ -21,12 +21,12 @@ using namespace librarytest;
 
 namespace {
 
-const QString kHost = QStringLiteral("127.0.133.1");
-const QString kSn = QStringLiteral("IDLE-SIM-1");
+const QString kIdlePollsHost = QStringLiteral("127.0.133.1");
+const QString kIdlePollsSn = QStringLiteral("IDLE-SIM-1");
 
 QString coverUrl(const QString &path)
 {
-    return QStringLiteral("http://%1:5000/music/cover?path=%2").arg(kHost, QString::fromLatin1(QUrl::toPercentEncoding(path)));
+    return QStringLiteral("http://%1:5000/music/cover?path=%2").arg(kIdlePollsHost, QString::fromLatin1(QUrl::toPercentEncoding(path)));
 }
 
 // Whether an image plugin that no cover here is read by has been loaded: a reader that probes
@@ -131,8 +131,8 @@ class IdlePollsTest : public QObject {
     {
         m_sim->library().generate(40);
         LibraryRig rig;
-        VH_CO_VERIFY(co_await rig.connect(kHost, kSn));
-        auto *tab = new SongsTab({kSn, true, std::nullopt, 0, false}, rig.window.get());
+        VH_CO_VERIFY(co_await rig.connect(kIdlePollsHost, kIdlePollsSn));
+        auto *tab = new SongsTab({kIdlePollsSn, true, std::nullopt, 0, false}, rig.window.get());
         rig.window->layout()->addWidget(tab);
         tab->show();
         VH_CO_VERIFY(co_await waitFor([tab] { return tab->hasLoaded() && !tab->isLoading() && tab->model()->rowCount() > 3; }));
@@ -159,7 +159,7 @@ class IdlePollsTest : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase() { m_sim = startSim(kHost, 40, kSn); }
+    void initTestCase() { m_sim = startSim(kIdlePollsHost, 40, kIdlePollsSn); }
     void cleanupTestCase() { m_sim.reset(); }
     void init()
     {

@@ -35,8 +35,8 @@ using namespace roottest;
 
 namespace {
 
-const QString kDemoHost = QStringLiteral("127.0.184.31");
-const QHostAddress kApiHost(QStringLiteral("127.0.184.32"));
+const QString kKugouAccountWalkDemoHost = QStringLiteral("127.0.184.31");
+const QHostAddress kKugouAccountWalkApiHost(QStringLiteral("127.0.184.32"));
 
 } // namespace
 
@@ -52,7 +52,7 @@ class KugouAccountWalkTest : public QObject {
     {
         PreferencesUtils &prefs = PreferencesUtils::instance();
         prefs.init();
-        prefs.saveLastConnectedDevice(QStringLiteral("Velmora Player"), kDemoHost, 5000, QStringLiteral("VX-100"), QStringLiteral("VLM0000284"));
+        prefs.saveLastConnectedDevice(QStringLiteral("Velmora Player"), kKugouAccountWalkDemoHost, 5000, QStringLiteral("VX-100"), QStringLiteral("VLM0000284"));
         AppConfig::setOverride(ConfigKeys::kugouOpenApiEndpoint, m_fake.baseUrl(), prefs, SecretStore::instance());
         AppConfig::setOverride(ConfigKeys::kugouAnonymousToken, QStringLiteral("demoanon"), prefs, SecretStore::instance());
         RootRig rig(fastTimings(), true);
@@ -135,7 +135,7 @@ private Q_SLOTS:
     {
         S::activate(QStringLiteral("en"));
         devicesim::SimConfig config;
-        config.address = QHostAddress(kDemoHost);
+        config.address = QHostAddress(kKugouAccountWalkDemoHost);
         config.name = QStringLiteral("Velmora Player");
         config.model = QStringLiteral("VX-100");
         config.sn = QStringLiteral("VLM0000284");
@@ -145,7 +145,7 @@ private Q_SLOTS:
         devicesim::demo::apply(*m_sim);
         QString error;
         QVERIFY2(m_sim->start(&error), qPrintable(error));
-        QVERIFY(m_fake.start(kApiHost));
+        QVERIFY(m_fake.start(kKugouAccountWalkApiHost));
         m_fake.setPkey(m_sim->bridges().kugou.credentials.pkey);
         kugoufake::installDemoCatalogue(m_fake, QString());
         kugoufake::installDetailPageRoutes(m_fake, QString());

@@ -45,8 +45,8 @@ using namespace roottest;
 
 namespace {
 
-const QString kDemoHost = QStringLiteral("127.0.230.14");
-const QHostAddress kApiHost(QStringLiteral("127.0.230.15"));
+const QString kKugouPageWalkDemoHost = QStringLiteral("127.0.230.14");
+const QHostAddress kKugouPageWalkApiHost(QStringLiteral("127.0.230.15"));
 
 } // namespace
 
@@ -67,7 +67,7 @@ class KugouPageWalkTest : public QObject {
     {
         PreferencesUtils &prefs = PreferencesUtils::instance();
         prefs.init();
-        prefs.saveLastConnectedDevice(QStringLiteral("Velmora Player"), kDemoHost, 5000, QStringLiteral("VX-100"), QStringLiteral("VLM0000231"));
+        prefs.saveLastConnectedDevice(QStringLiteral("Velmora Player"), kKugouPageWalkDemoHost, 5000, QStringLiteral("VX-100"), QStringLiteral("VLM0000231"));
         AppConfig::setOverride(ConfigKeys::kugouOpenApiEndpoint, m_fake.baseUrl(), prefs, SecretStore::instance());
         AppConfig::setOverride(ConfigKeys::kugouAnonymousToken, QStringLiteral("demoanon"), prefs, SecretStore::instance());
         AppConfig::setOverride(ConfigKeys::tlsExtraCaFile, m_certificates.path(QStringLiteral("ca.pem")), prefs, SecretStore::instance());
@@ -234,7 +234,7 @@ private Q_SLOTS:
     {
         S::activate(QStringLiteral("en"));
         devicesim::SimConfig config;
-        config.address = QHostAddress(kDemoHost);
+        config.address = QHostAddress(kKugouPageWalkDemoHost);
         config.name = QStringLiteral("Velmora Player");
         config.model = QStringLiteral("VX-100");
         config.sn = QStringLiteral("VLM0000231");
@@ -244,12 +244,12 @@ private Q_SLOTS:
         devicesim::demo::apply(*m_sim);
         QString error;
         QVERIFY2(m_sim->start(&error), qPrintable(error));
-        QVERIFY(m_fake.start(kApiHost));
+        QVERIFY(m_fake.start(kKugouPageWalkApiHost));
         m_fake.setPkey(m_sim->bridges().kugou.credentials.pkey);
-        QVERIFY(m_certificates.make(kApiHost.toString()));
+        QVERIFY(m_certificates.make(kKugouPageWalkApiHost.toString()));
         QFile keyFile(m_certificates.path(QStringLiteral("server.key")));
         QVERIFY(keyFile.open(QIODevice::ReadOnly));
-        QVERIFY(m_art.startTls(kApiHost, m_certificates.certificate(QStringLiteral("server")), QSslKey(keyFile.readAll(), QSsl::Ec)));
+        QVERIFY(m_art.startTls(kKugouPageWalkApiHost, m_certificates.certificate(QStringLiteral("server")), QSslKey(keyFile.readAll(), QSsl::Ec)));
         kugoufake::installDemoCovers(m_art);
         kugoufake::installDemoCatalogue(m_fake, m_art.baseUrl());
         kugoufake::installDetailPageRoutes(m_fake, m_art.baseUrl());

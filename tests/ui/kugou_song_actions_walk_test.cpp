@@ -40,8 +40,8 @@ using namespace roottest;
 
 namespace {
 
-const QString kDemoHost = QStringLiteral("127.0.214.21");
-const QHostAddress kApiHost(QStringLiteral("127.0.214.22"));
+const QString kKugouSongActionsWalkDemoHost = QStringLiteral("127.0.214.21");
+const QHostAddress kKugouSongActionsWalkApiHost(QStringLiteral("127.0.214.22"));
 
 bool anyToast(QWidget *window)
 {
@@ -88,7 +88,7 @@ class KugouSongActionsWalkTest : public QObject {
     {
         PreferencesUtils &prefs = PreferencesUtils::instance();
         prefs.init();
-        prefs.saveLastConnectedDevice(QStringLiteral("Velmora Player"), kDemoHost, 5000, QStringLiteral("VX-100"), QStringLiteral("VLM0000214"));
+        prefs.saveLastConnectedDevice(QStringLiteral("Velmora Player"), kKugouSongActionsWalkDemoHost, 5000, QStringLiteral("VX-100"), QStringLiteral("VLM0000214"));
         AppConfig::setOverride(ConfigKeys::kugouOpenApiEndpoint, m_fake.baseUrl(), prefs, SecretStore::instance());
         AppConfig::setOverride(ConfigKeys::kugouAnonymousToken, QStringLiteral("demoanon"), prefs, SecretStore::instance());
     }
@@ -267,7 +267,7 @@ private Q_SLOTS:
     {
         S::activate(QStringLiteral("en"));
         devicesim::SimConfig config;
-        config.address = QHostAddress(kDemoHost);
+        config.address = QHostAddress(kKugouSongActionsWalkDemoHost);
         config.name = QStringLiteral("Velmora Player");
         config.model = QStringLiteral("VX-100");
         config.sn = QStringLiteral("VLM0000214");
@@ -277,7 +277,7 @@ private Q_SLOTS:
         devicesim::demo::apply(*m_sim);
         QString error;
         QVERIFY2(m_sim->start(&error), qPrintable(error));
-        QVERIFY(m_fake.start(kApiHost));
+        QVERIFY(m_fake.start(kKugouSongActionsWalkApiHost));
         m_fake.setPkey(m_sim->bridges().kugou.credentials.pkey);
         kugoufake::installDemoCatalogue(m_fake, QString());
         kugoufake::installDetailPageRoutes(m_fake, QString());

@@ -27,8 +27,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString kHost = QStringLiteral("127.0.126.1");
-const QString kSn = QStringLiteral("LIB-GENRE-1");
+const QString kLibraryGenresOverviewHost = QStringLiteral("127.0.126.1");
+const QString kLibraryGenresOverviewSn = QStringLiteral("LIB-GENRE-1");
 const QString kGenres = QStringLiteral("/music/genrecategory/categorymusiclist");
 
 QStringList pagesAsked(devicesim::DeviceSimulator &sim, const QString &path)
@@ -67,9 +67,9 @@ class LibraryGenresOverviewTest : public QObject {
             variants().failPageTimes = 1;
         }
         LibraryRig rig;
-        VH_CO_VERIFY(co_await rig.connect(kHost, kSn));
+        VH_CO_VERIFY(co_await rig.connect(kLibraryGenresOverviewHost, kLibraryGenresOverviewSn));
         m_sim->http().clearRequests();
-        auto *page = rig.push<GenreSongsScreen>([key] { return new GenreSongsScreen({key, key, kSn}); });
+        auto *page = rig.push<GenreSongsScreen>([key] { return new GenreSongsScreen({key, key, kLibraryGenresOverviewSn}); });
         VH_CO_VERIFY(page);
         VH_CO_VERIFY(co_await waitFor([page] { return page->shownView() != LibrarySongPage::View::loading && !page->isPrefetching(); }, 15000));
         co_await QCoro::sleepFor(100ms);
@@ -95,7 +95,7 @@ class LibraryGenresOverviewTest : public QObject {
         variants().genreSizes.insert(QStringLiteral("Unknown"), 3);
         variants().genreSizes.insert(QStringLiteral("Jazz"), 3);
         LibraryRig rig;
-        VH_CO_VERIFY(co_await rig.connect(kHost, kSn));
+        VH_CO_VERIFY(co_await rig.connect(kLibraryGenresOverviewHost, kLibraryGenresOverviewSn));
         // Fourteen genres, every name in English without Han characters.
         VH_CO_COMPARE(int(genreCategories().size()), 14);
         for (const GenreCategoryDefinition &row : genreCategories())
@@ -109,7 +109,7 @@ class LibraryGenresOverviewTest : public QObject {
 
         // A song of the unknown genre plays as itself; of any other genre inside the genre.
         for (const QString &key : {u"Unknown"_qs, u"Jazz"_qs}) {
-            auto *page = rig.push<GenreSongsScreen>([key] { return new GenreSongsScreen({key, key, kSn}); });
+            auto *page = rig.push<GenreSongsScreen>([key] { return new GenreSongsScreen({key, key, kLibraryGenresOverviewSn}); });
             VH_CO_VERIFY(co_await waitFor([page] { return page->shownView() == LibrarySongPage::View::content; }));
             m_sim->http().clearRequests();
             const MusicModel song = page->songs()->songs().at(1);
@@ -133,7 +133,7 @@ class LibraryGenresOverviewTest : public QObject {
     {
         variants() = devicesim::SimLibraryVariants();
         LibraryRig rig;
-        VH_CO_VERIFY(co_await rig.connect(kHost, kSn));
+        VH_CO_VERIFY(co_await rig.connect(kLibraryGenresOverviewHost, kLibraryGenresOverviewSn));
         QList<int> switched;
         auto make = [&] {
             auto *tab = new MusicLibraryOverviewTab({[&switched](int i) { switched.append(i); }, 0, {}}, rig.window.get());
@@ -185,7 +185,7 @@ class LibraryGenresOverviewTest : public QObject {
         m_sim->library().generate(120);
         variants() = devicesim::SimLibraryVariants();
         LibraryRig rig;
-        VH_CO_VERIFY(co_await rig.connect(kHost, kSn));
+        VH_CO_VERIFY(co_await rig.connect(kLibraryGenresOverviewHost, kLibraryGenresOverviewSn));
         QList<int> switched;
         QList<MusicLibraryOverviewData> loaded;
         // On a page of the root navigator, so its see-all lists open over it.
@@ -268,7 +268,7 @@ class LibraryGenresOverviewTest : public QObject {
         m_sim->library().generate(120);
         variants() = devicesim::SimLibraryVariants();
         LibraryRig rig;
-        VH_CO_VERIFY(co_await rig.connect(kHost, kSn));
+        VH_CO_VERIFY(co_await rig.connect(kLibraryGenresOverviewHost, kLibraryGenresOverviewSn));
         const MusicLibraryOverviewResponse reply = co_await ApiService::instance().getMusicLibraryOverview();
         QStringList seen;
         QTimer watch;
@@ -323,7 +323,7 @@ class LibraryGenresOverviewTest : public QObject {
         m_sim->library().generate(120);
         variants() = devicesim::SimLibraryVariants();
         LibraryRig rig;
-        const bool connected = co_await rig.connect(kHost, kSn);
+        const bool connected = co_await rig.connect(kLibraryGenresOverviewHost, kLibraryGenresOverviewSn);
         QStringList seen;
         QTimer watch;
         watch.setInterval(5);
@@ -374,7 +374,7 @@ class LibraryGenresOverviewTest : public QObject {
         variants() = devicesim::SimLibraryVariants();
         m_sim->setFault(QStringLiteral("/service/capabilities"), devicesim::Fault::delayedHead(1500));
         LibraryRig rig;
-        const bool connected = co_await rig.connect(kHost, kSn);
+        const bool connected = co_await rig.connect(kLibraryGenresOverviewHost, kLibraryGenresOverviewSn);
         QStringList seen;
         QTimer watch;
         watch.setInterval(5);
@@ -413,7 +413,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         S::activate(QStringLiteral("en"));
-        m_sim = startSim(kHost, 200, kSn);
+        m_sim = startSim(kLibraryGenresOverviewHost, 200, kLibraryGenresOverviewSn);
         // Real pictures, so the artist photos decode.
         m_sim->libraryState().generatedCovers = true;
     }

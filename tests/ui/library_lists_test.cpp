@@ -22,9 +22,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString kHost = QStringLiteral("127.0.125.1");
+const QString kLibraryListsHost = QStringLiteral("127.0.125.1");
 const QString kLegacyHost = QStringLiteral("127.0.125.2");
-const QString kSn = QStringLiteral("LIB-LISTS-1");
+const QString kLibraryListsSn = QStringLiteral("LIB-LISTS-1");
 const QString kLegacySn = QStringLiteral("LIB-LISTS-2");
 
 QStringList pagesAsked(devicesim::DeviceSimulator &sim, const QString &path)
@@ -70,8 +70,8 @@ class LibraryListsTest : public QObject {
         sim.library().generate(300);
         sim.http().clearRequests();
         LibraryRig rig;
-        VH_CO_VERIFY(co_await rig.connect(current ? kHost : kLegacyHost, current ? kSn : kLegacySn));
-        auto *albums = addTab<AlbumsTab>(rig, AlbumsTab::Params{current ? kSn : kLegacySn, 0, false});
+        VH_CO_VERIFY(co_await rig.connect(current ? kLibraryListsHost : kLegacyHost, current ? kLibraryListsSn : kLegacySn));
+        auto *albums = addTab<AlbumsTab>(rig, AlbumsTab::Params{current ? kLibraryListsSn : kLegacySn, 0, false});
         auto *artists = addTab<ArtistsTab>(rig, ArtistsTab::Params{0, false});
         VH_CO_VERIFY(co_await waitFor([&] { return albums->model()->rowCount() > 0 && artists->model()->rowCount() > 0; }));
         VH_CO_COMPARE(albums->model()->rowCount(), int(sim.library().albums().size()));
@@ -101,7 +101,7 @@ class LibraryListsTest : public QObject {
     {
         m_sim->library().generate(300);
         LibraryRig rig;
-        VH_CO_VERIFY(co_await rig.connect(kHost, kSn));
+        VH_CO_VERIFY(co_await rig.connect(kLibraryListsHost, kLibraryListsSn));
         auto *artists = addTab<ArtistsTab>(rig, ArtistsTab::Params{0, false});
         VH_CO_VERIFY(co_await waitFor([&] { return artists->model()->rowCount() > 0 && !artists->isLoading(); }));
         const QString name = artists->model()->entryAt(1)->name;
@@ -116,16 +116,16 @@ class LibraryListsTest : public QObject {
         m_sim->library().generate(60);
         variants().confirmOverWebSocket = true;
         LibraryRig rig;
-        VH_CO_VERIFY(co_await rig.connect(kHost, kSn));
+        VH_CO_VERIFY(co_await rig.connect(kLibraryListsHost, kLibraryListsSn));
         // The realtime session opens on demand; the confirmations come on it.
         VH_CO_VERIFY(co_await rig.mdns->ensureRealtimeSession(QStringLiteral("library favourites")));
         VH_CO_VERIFY(co_await waitFor([&rig] { return rig.mdns->isWebSocketConnected(); }));
         int libraryChanges = 0;
-        auto *tab = addTab<SongsTab>(rig, SongsTab::Params{kSn, true, QStringLiteral("nameAZ"), 0, false});
+        auto *tab = addTab<SongsTab>(rig, SongsTab::Params{kLibraryListsSn, true, QStringLiteral("nameAZ"), 0, false});
         VH_CO_VERIFY(co_await waitFor([tab] { return tab->model()->rowCount() == 60 && !tab->isLoading(); }));
         rig.mdns->onLibraryDataChanged = [&libraryChanges] { ++libraryChanges; };
         // The per-device cache mirrors the library, as the sync leaves it.
-        MusicDatabase::instance().saveMusicList(kSn, tab->model()->songs());
+        MusicDatabase::instance().saveMusicList(kLibraryListsSn, tab->model()->songs());
         const S &s = S::of(tab);
         // Every toast shown from here on, so that one which has come and gone on a slow machine is still seen.
         QStringList seen;
@@ -173,7 +173,7 @@ class LibraryListsTest : public QObject {
         const int total = songsOf(m_sim->library(), artist);
         VH_CO_VERIFY(total > 1200 && total <= 1400);
         LibraryRig rig;
-        VH_CO_VERIFY(co_await rig.connect(kHost, kSn));
+        VH_CO_VERIFY(co_await rig.connect(kLibraryListsHost, kLibraryListsSn));
         const QString path = QStringLiteral("/music/artistsagg/artist");
         m_sim->http().clearRequests();
         auto *page = rig.push<ArtistDetailScreen>([artist] {
@@ -218,7 +218,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         S::activate(QStringLiteral("en"));
-        m_sim = startSim(kHost, 200, kSn);
+        m_sim = startSim(kLibraryListsHost, 200, kLibraryListsSn);
         devicesim::SimConfig legacy;
         legacy.address = QHostAddress(kLegacyHost);
         legacy.sn = kLegacySn;

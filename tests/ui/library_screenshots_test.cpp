@@ -39,8 +39,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString kSn = QStringLiteral("LIB-SHOT-1");
-const QSize kScreen(402, 760);
+const QString kLibraryScreenshotsSn = QStringLiteral("LIB-SHOT-1");
+const QSize kLibraryScreenshotsScreen(402, 760);
 
 QString shotDir()
 {
@@ -117,13 +117,13 @@ protected:
     QCoro::Task<> shootBody(AppTheme theme, QString language)
     {
         S::activate(language);
-        LibraryRig rig(theme, kScreen);
+        LibraryRig rig(theme, kLibraryScreenshotsScreen);
         m_window = rig.window.get();
         m_root = rig.root;
         if (language == QLatin1String("ar"))
             rig.window->setLayoutDirection(Qt::RightToLeft);
         m_prefix = themeName(theme) + u'_' + language + u'_';
-        VH_CO_VERIFY(co_await rig.connect(m_host, kSn));
+        VH_CO_VERIFY(co_await rig.connect(m_host, kLibraryScreenshotsSn));
         auto *page = rig.push<MusicManagementPage>([] { return new MusicManagementPage(MusicManagementPage::songs); });
         VH_CO_VERIFY(page);
         VH_CO_VERIFY(co_await waitFor([page] { return page->songsTab() && page->songsTab()->model()->rowCount() >= 200; }, 10000));
@@ -218,13 +218,13 @@ protected:
     QCoro::Task<> shootOverviewBody(AppTheme theme, QString language)
     {
         S::activate(language);
-        LibraryRig rig(theme, kScreen);
+        LibraryRig rig(theme, kLibraryScreenshotsScreen);
         m_window = rig.window.get();
         m_root = rig.root;
         if (language == QLatin1String("ar"))
             rig.window->setLayoutDirection(Qt::RightToLeft);
         m_prefix = themeName(theme) + u'_' + language + u'_';
-        VH_CO_VERIFY(co_await rig.connect(m_host, kSn));
+        VH_CO_VERIFY(co_await rig.connect(m_host, kLibraryScreenshotsSn));
 
         // The overview, its top and its rows.
         auto *page = rig.push<MusicManagementPage>([] { return new MusicManagementPage(MusicManagementPage::overview); });
@@ -301,7 +301,7 @@ protected:
     QCoro::Task<> shootRecentPlayedBody(AppTheme theme, QString language)
     {
         S::activate(language);
-        LibraryRig rig(theme, kScreen);
+        LibraryRig rig(theme, kLibraryScreenshotsScreen);
         m_window = rig.window.get();
         m_root = rig.root;
         if (language == QLatin1String("ar"))
@@ -321,7 +321,7 @@ protected:
         DeviceSettingsProvider settings(&ApiService::instance(), &rig.ws);
         settings.setHttpMainConnectionChecker([] { return std::optional<bool>(true); });
         AppScope::publish(rig.window.get(), &settings);
-        VH_CO_VERIFY(co_await rig.connect(m_host, kSn));
+        VH_CO_VERIFY(co_await rig.connect(m_host, kLibraryScreenshotsSn));
         co_await settings.refreshSettings();
 
         auto *screen = rig.push<RecentPlayedListScreen>([] { return new RecentPlayedListScreen; });
@@ -366,7 +366,7 @@ protected:
         m_host = host;
         devicesim::SimConfig config;
         config.address = QHostAddress(m_host);
-        config.sn = kSn;
+        config.sn = kLibraryScreenshotsSn;
         config.songs = 200;
         m_sim = std::make_unique<devicesim::DeviceSimulator>(config);
         devicesim::installMusicRoutes(*m_sim);

@@ -29,8 +29,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString kHost = QStringLiteral("127.0.13.1");
-const QString kSn = QStringLiteral("LIB-SIM-1");
+const QString kLibraryHost = QStringLiteral("127.0.13.1");
+const QString kLibrarySn = QStringLiteral("LIB-SIM-1");
 
 MusicModel song(int id, const QString &title = QString())
 {
@@ -78,9 +78,9 @@ class LibraryTest : public QObject {
         m_sim->library().generate(size);
         m_sim->http().clearRequests();
         LibraryRig rig;
-        VH_CO_VERIFY(co_await rig.connect(kHost, kSn));
+        VH_CO_VERIFY(co_await rig.connect(kLibraryHost, kLibrarySn));
         QString resolved;
-        auto *tab = new SongsTab({kSn, true, std::nullopt, 0, false}, rig.window.get());
+        auto *tab = new SongsTab({kLibrarySn, true, std::nullopt, 0, false}, rig.window.get());
         tab->onSortTypeResolved = [&resolved](const QString &s) { resolved = s; };
         rig.window->layout()->addWidget(tab);
         tab->show();
@@ -104,8 +104,8 @@ class LibraryTest : public QObject {
     {
         m_sim->library().generate(60);
         LibraryRig rig;
-        VH_CO_VERIFY(co_await rig.connect(kHost, kSn));
-        auto *tab = new SongsTab({kSn, true, QStringLiteral("nameAZ"), 0, false}, rig.window.get());
+        VH_CO_VERIFY(co_await rig.connect(kLibraryHost, kLibrarySn));
+        auto *tab = new SongsTab({kLibrarySn, true, QStringLiteral("nameAZ"), 0, false}, rig.window.get());
         rig.window->layout()->addWidget(tab);
         tab->show();
         VH_CO_VERIFY(co_await waitFor([tab] { return tab->model()->rowCount() == 60; }));
@@ -148,9 +148,9 @@ class LibraryTest : public QObject {
         rig.mdns->onSongFavoriteFailed(QStringLiteral("Not listed"), true);
 
         // Hiding the tab during a load cancels it and ends the loading state.
-        tab->update({kSn, true, QStringLiteral("nameAZ"), 1, false});
+        tab->update({kLibrarySn, true, QStringLiteral("nameAZ"), 1, false});
         VH_CO_VERIFY(tab->hasActiveRequest());
-        tab->update({kSn, false, QStringLiteral("nameAZ"), 1, false});
+        tab->update({kLibrarySn, false, QStringLiteral("nameAZ"), 1, false});
         VH_CO_VERIFY(!tab->hasActiveRequest());
         VH_CO_VERIFY(!tab->isLoading());
 
@@ -170,8 +170,8 @@ class LibraryTest : public QObject {
         // the first page is read again (once the player failed the first read, by the retry).
         m_sim->library().generate(2000);
         LibraryRig rig;
-        VH_CO_VERIFY(co_await rig.connect(kHost, kSn));
-        auto *tab = new SongsTab({kSn, true, QStringLiteral("nameAZ"), 0, false}, rig.window.get());
+        VH_CO_VERIFY(co_await rig.connect(kLibraryHost, kLibrarySn));
+        auto *tab = new SongsTab({kLibrarySn, true, QStringLiteral("nameAZ"), 0, false}, rig.window.get());
         rig.window->layout()->addWidget(tab);
         tab->show();
         VH_CO_VERIFY(co_await waitFor([tab] { return tab->hasLoaded() && !tab->isLoading(); }));
@@ -218,7 +218,7 @@ class LibraryTest : public QObject {
         // 3000 songs: "The Lanterns" has 400 of them, two pages.
         m_sim->library().generate(3000);
         LibraryRig rig;
-        VH_CO_VERIFY(co_await rig.connect(kHost, kSn));
+        VH_CO_VERIFY(co_await rig.connect(kLibraryHost, kLibrarySn));
         const QString path = QStringLiteral("/music/artistsagg/artist");
         m_sim->http().clearRequests();
         // The first page is held back a little; the page after it fails once.
@@ -260,7 +260,7 @@ class LibraryTest : public QObject {
     {
         m_sim->library().generate(450);
         LibraryRig rig;
-        VH_CO_VERIFY(co_await rig.connect(kHost, kSn));
+        VH_CO_VERIFY(co_await rig.connect(kLibraryHost, kLibrarySn));
         const QString album = m_sim->library().songs().at(0).album;
         int inAlbum = 0;
         for (const devicesim::SimSong &s : m_sim->library().songs())
@@ -332,7 +332,7 @@ class LibraryTest : public QObject {
     {
         m_sim->library().generate(40);
         LibraryRig rig;
-        VH_CO_VERIFY(co_await rig.connect(kHost, kSn));
+        VH_CO_VERIFY(co_await rig.connect(kLibraryHost, kLibrarySn));
         auto *host = rig.push<QWidget>([] { return new QWidget; });
         // The creator adds a playlist on the device.
         QCoro::Task<bool> creating = LocalPlaylistCreator::show(host);
@@ -370,7 +370,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         S::activate(QStringLiteral("en"));
-        m_sim = startSim(kHost, 200, kSn);
+        m_sim = startSim(kLibraryHost, 200, kLibrarySn);
     }
     void cleanupTestCase() { m_sim.reset(); }
 

@@ -27,13 +27,13 @@
 using Json = nlohmann::ordered_json;
 
 namespace {
-const QString kHost = QStringLiteral("127.0.36.1");
+const QString kLyricSearchHost = QStringLiteral("127.0.36.1");
 const QString kSeed = QStringLiteral("/music/getManualLyricSearchSeed/json");
 const QString kCandidates = QStringLiteral("/music/searchManualLyricCandidates/json");
 const QString kApply = QStringLiteral("/music/applyManualLyricCandidate/json");
 const QString kAiManual = QStringLiteral("/music/searchManualLyricsByAi/json");
 const QString kDeep = QStringLiteral("/music/searchLyricsByAi/json");
-const QString kSettings = QStringLiteral("/music/getLyricSettings/json");
+const QString kLyricSearchSettings = QStringLiteral("/music/getLyricSettings/json");
 const QString kUpdateSettings = QStringLiteral("/music/updateLyricSettings/json");
 const QString kClearAll = QStringLiteral("/music/clearAllLyricCache/json");
 const QString kClearCurrent = QStringLiteral("/music/clearCurrentLyricCache/json");
@@ -146,12 +146,12 @@ private Q_SLOTS:
     {
         S::activate(QStringLiteral("en"));
         devicesim::SimConfig config;
-        config.address = QHostAddress(kHost);
+        config.address = QHostAddress(kLyricSearchHost);
         config.songs = 6;
         sim = std::make_unique<devicesim::DeviceSimulator>(config);
         QString error;
         QVERIFY2(sim->start(&error), qPrintable(error));
-        ApiService::instance().setMdnsDevice(ServiceInfo::fromAddress(kHost, QStringLiteral("Den")));
+        ApiService::instance().setMdnsDevice(ServiceInfo::fromAddress(kLyricSearchHost, QStringLiteral("Den")));
     }
     void cleanupTestCase()
     {
@@ -326,15 +326,15 @@ private Q_SLOTS:
 
         // "AI_LIVE" reads the static display again before the lines show; "web" does not.
         script(kDeep, R"({"code":"0","lyrics":"[00:00.50]live\n","fetchSource":"AI_LIVE"})");
-        int reads = count(kSettings);
+        int reads = count(kLyricSearchSettings);
         QVERIFY(actionSettles([this] { page->_triggerAiDeepSearch(); }));
-        QCOMPARE(count(kSettings), reads + 1);
+        QCOMPARE(count(kLyricSearchSettings), reads + 1);
         QVERIFY(page->isAiLyric());
         QCOMPARE(page->lyric()->lines.first().text, QStringLiteral("live"));
         script(kDeep, R"({"code":0,"lyrics":"[00:00.50]web\n","fetchSource":"web"})");
-        reads = count(kSettings);
+        reads = count(kLyricSearchSettings);
         QVERIFY(actionSettles([this] { page->_triggerAiDeepSearch(); }));
-        QCOMPARE(count(kSettings), reads);
+        QCOMPARE(count(kLyricSearchSettings), reads);
         QVERIFY(!page->isAiLyric());
         QCOMPARE(lastBody(kDeep).at("force_web_search"), Json(true));
 
@@ -373,9 +373,9 @@ private Q_SLOTS:
         QFETCH(QList<bool>, shown);
         makePage(song(libSong(1).title, libSong(1).path));
         if (reply.isEmpty())
-            sim->setFault(kSettings, devicesim::Fault::withStatus(500));
+            sim->setFault(kLyricSearchSettings, devicesim::Fault::withStatus(500));
         else
-            script(kSettings, qPrintable(reply));
+            script(kLyricSearchSettings, qPrintable(reply));
         page->_showAiLyricsSettingsSheet();
         AiLyricsSettingsSheet *sheet = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((sheet = top<AiLyricsSettingsSheet>()) != nullptr && sheet->isLoaded(), 5000);

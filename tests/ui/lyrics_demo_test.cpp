@@ -22,7 +22,7 @@ using namespace roottest;
 
 namespace {
 
-const QString kDemoHost = QStringLiteral("127.0.34.5");
+const QString kLyricsDemoHost = QStringLiteral("127.0.34.5");
 
 } // namespace
 
@@ -36,7 +36,7 @@ class LyricsDemoTest : public QObject {
     {
         PreferencesUtils &prefs = PreferencesUtils::instance();
         prefs.init();
-        prefs.saveLastConnectedDevice(QStringLiteral("Velmora Player"), kDemoHost, 5000, QStringLiteral("VX-100"),
+        prefs.saveLastConnectedDevice(QStringLiteral("Velmora Player"), kLyricsDemoHost, 5000, QStringLiteral("VX-100"),
                                       QStringLiteral("VLM0000034"));
         RootRig rig(fastTimings(), true);
         MyApp *app = rig.app;
@@ -68,7 +68,7 @@ private Q_SLOTS:
     {
         S::activate(QStringLiteral("en"));
         devicesim::SimConfig config;
-        config.address = QHostAddress(kDemoHost);
+        config.address = QHostAddress(kLyricsDemoHost);
         config.name = QStringLiteral("Velmora Player");
         config.model = QStringLiteral("VX-100");
         config.sn = QStringLiteral("VLM0000034");

@@ -24,7 +24,7 @@ using Json = nlohmann::ordered_json;
 using State = LyricsPage::_LyricInteractionState;
 
 namespace {
-const QString kHost = QStringLiteral("127.0.34.2");
+const QString kLyricsPageHost = QStringLiteral("127.0.34.2");
 
 MusicModel song(const QString &title, const QString &path, std::optional<qint64> trackId = std::nullopt)
 {
@@ -102,12 +102,12 @@ private Q_SLOTS:
     void initTestCase()
     {
         devicesim::SimConfig config;
-        config.address = QHostAddress(kHost);
+        config.address = QHostAddress(kLyricsPageHost);
         config.songs = 6;
         sim = std::make_unique<devicesim::DeviceSimulator>(config);
         QString error;
         QVERIFY2(sim->start(&error), qPrintable(error));
-        ApiService::instance().setMdnsDevice(ServiceInfo::fromAddress(kHost, QStringLiteral("Den")));
+        ApiService::instance().setMdnsDevice(ServiceInfo::fromAddress(kLyricsPageHost, QStringLiteral("Den")));
     }
     void cleanupTestCase()
     {

@@ -30,7 +30,7 @@
 
 namespace {
 
-const QString kHost = QStringLiteral("127.0.34.4");
+const QString kLyricsScreenshotsHost = QStringLiteral("127.0.34.4");
 
 QString shotDir()
 {
@@ -107,12 +107,12 @@ private Q_SLOTS:
     void initTestCase()
     {
         devicesim::SimConfig config;
-        config.address = QHostAddress(kHost);
+        config.address = QHostAddress(kLyricsScreenshotsHost);
         config.songs = 4;
         sim = std::make_unique<devicesim::DeviceSimulator>(config);
         QString error;
         QVERIFY2(sim->start(&error), qPrintable(error));
-        ApiService::instance().setMdnsDevice(ServiceInfo::fromAddress(kHost, QStringLiteral("Den")));
+        ApiService::instance().setMdnsDevice(ServiceInfo::fromAddress(kLyricsScreenshotsHost, QStringLiteral("Den")));
         const QString lrc = QStringLiteral("[au:Ben Ode]\n[co:Chen Lu]\n[00:00.00]Harbour lights are calling\n[00:05.00]Over the quiet water\n"
                                            "[00:10.00]We sail home tonight\n[00:15.00]With the tide behind us\n[00:20.00]Every lantern burning\n"
                                            "[00:25.00]For the ones who wait\n[00:30.00]Harbour lights, harbour lights\n[00:35.00]Bring us home\n");

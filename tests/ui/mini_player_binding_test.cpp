@@ -21,11 +21,11 @@ Q_DECLARE_METATYPE(DacPlaybackState)
 
 namespace {
 
-const QString kHost = QStringLiteral("127.0.0.52");
+const QString kMiniPlayerBindingHost = QStringLiteral("127.0.0.52");
 
 ServiceInfo player()
 {
-    return ServiceInfo{.name = QStringLiteral("Den"), .hostName = kHost, .address = kHost, .port = 5000};
+    return ServiceInfo{.name = QStringLiteral("Den"), .hostName = kMiniPlayerBindingHost, .address = kMiniPlayerBindingHost, .port = 5000};
 }
 
 MusicModel song(const QString &title, const QString &artist)
@@ -67,7 +67,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         devicesim::SimConfig config;
-        config.address = QHostAddress(kHost);
+        config.address = QHostAddress(kMiniPlayerBindingHost);
         sim = std::make_unique<devicesim::DeviceSimulator>(config);
         QString error;
         QVERIFY2(sim->start(&error), qPrintable(error));

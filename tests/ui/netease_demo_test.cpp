@@ -30,8 +30,8 @@ using namespace roottest;
 
 namespace {
 
-const QString kDemoHost = QStringLiteral("127.0.230.74");
-const QString kFakeHost = QStringLiteral("127.0.230.75");
+const QString kNeteaseDemoHost = QStringLiteral("127.0.230.74");
+const QString kNeteaseDemoFakeHost = QStringLiteral("127.0.230.75");
 
 void setConfig(const char *key, const QString &value)
 {
@@ -52,7 +52,7 @@ class NetEaseDemoTest : public QObject {
     {
         PreferencesUtils &prefs = PreferencesUtils::instance();
         prefs.init();
-        prefs.saveLastConnectedDevice(QStringLiteral("Velmora Player"), kDemoHost, 5000, QStringLiteral("VX-100"), QStringLiteral("VLM0000274"));
+        prefs.saveLastConnectedDevice(QStringLiteral("Velmora Player"), kNeteaseDemoHost, 5000, QStringLiteral("VX-100"), QStringLiteral("VLM0000274"));
         setConfig(ConfigKeys::neteaseOpenApiBaseUrl, m_fake->baseUrl());
         setConfig(ConfigKeys::neteaseOpenApiAppId, QStringLiteral("0123456789abcdef0123456789abcdef"));
         RootRig rig(fastTimings(), true);
@@ -100,7 +100,7 @@ private Q_SLOTS:
     {
         S::activate(QStringLiteral("en"));
         devicesim::SimConfig config;
-        config.address = QHostAddress(kDemoHost);
+        config.address = QHostAddress(kNeteaseDemoHost);
         config.name = QStringLiteral("Velmora Player");
         config.model = QStringLiteral("VX-100");
         config.sn = QStringLiteral("VLM0000274");
@@ -111,7 +111,7 @@ private Q_SLOTS:
         QString error;
         QVERIFY2(m_sim->start(&error), qPrintable(error));
         m_fake = std::make_unique<vhtest::NetEaseOpenApiFake>();
-        QVERIFY(m_fake->listen(QHostAddress(kFakeHost)));
+        QVERIFY(m_fake->listen(QHostAddress(kNeteaseDemoFakeHost)));
         m_fake->setPlayerPublicKey(devicesim::neteaseSignPublicKeyPem());
         m_fake->setCatalogueFixtures();
         m_fake->setFixture(QStringLiteral("/openapi/music/basic/oauth2/login/anonymous"), QStringLiteral("anonymous_login.json"));

@@ -33,8 +33,8 @@ using namespace roottest;
 
 namespace {
 
-const QString kDemoHost = QStringLiteral("127.0.230.84");
-const QString kFakeHost = QStringLiteral("127.0.230.85");
+const QString kNeteaseDetailWalkDemoHost = QStringLiteral("127.0.230.84");
+const QString kNeteaseDetailWalkFakeHost = QStringLiteral("127.0.230.85");
 
 void setConfig(const char *key, const QString &value)
 {
@@ -69,7 +69,7 @@ class NetEaseDetailWalkTest : public QObject {
     {
         PreferencesUtils &prefs = PreferencesUtils::instance();
         prefs.init();
-        prefs.saveLastConnectedDevice(QStringLiteral("Velmora Player"), kDemoHost, 5000, QStringLiteral("VX-100"), QStringLiteral("VLM0000274"));
+        prefs.saveLastConnectedDevice(QStringLiteral("Velmora Player"), kNeteaseDetailWalkDemoHost, 5000, QStringLiteral("VX-100"), QStringLiteral("VLM0000274"));
         setConfig(ConfigKeys::neteaseOpenApiBaseUrl, m_fake->baseUrl());
         setConfig(ConfigKeys::neteaseOpenApiAppId, QStringLiteral("0123456789abcdef0123456789abcdef"));
         RootRig rig(fastTimings(), true);
@@ -161,7 +161,7 @@ private Q_SLOTS:
     {
         S::activate(QStringLiteral("en"));
         devicesim::SimConfig config;
-        config.address = QHostAddress(kDemoHost);
+        config.address = QHostAddress(kNeteaseDetailWalkDemoHost);
         config.name = QStringLiteral("Velmora Player");
         config.model = QStringLiteral("VX-100");
         config.sn = QStringLiteral("VLM0000274");
@@ -172,7 +172,7 @@ private Q_SLOTS:
         QString error;
         QVERIFY2(m_sim->start(&error), qPrintable(error));
         m_fake = std::make_unique<vhtest::NetEaseOpenApiFake>();
-        QVERIFY(m_fake->listen(QHostAddress(kFakeHost)));
+        QVERIFY(m_fake->listen(QHostAddress(kNeteaseDetailWalkFakeHost)));
         m_fake->setPlayerPublicKey(devicesim::neteaseSignPublicKeyPem());
         m_fake->setCatalogueFixtures();
         m_fake->setFixture(QStringLiteral("/openapi/music/basic/oauth2/login/anonymous"), QStringLiteral("anonymous_login.json"));

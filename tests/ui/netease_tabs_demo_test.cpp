@@ -40,8 +40,8 @@ using namespace roottest;
 
 namespace {
 
-const QString kDemoHost = QStringLiteral("127.0.231.74");
-const QString kFakeHost = QStringLiteral("127.0.231.75");
+const QString kNeteaseTabsDemoHost = QStringLiteral("127.0.231.74");
+const QString kNeteaseTabsDemoFakeHost = QStringLiteral("127.0.231.75");
 
 void setConfig(const char *key, const QString &value)
 {
@@ -99,7 +99,7 @@ class NetEaseTabsDemoTest : public QObject {
     {
         PreferencesUtils &prefs = PreferencesUtils::instance();
         prefs.init();
-        prefs.saveLastConnectedDevice(QStringLiteral("Velmora Player"), kDemoHost, 5000, QStringLiteral("VX-100"), QStringLiteral("VLM0000275"));
+        prefs.saveLastConnectedDevice(QStringLiteral("Velmora Player"), kNeteaseTabsDemoHost, 5000, QStringLiteral("VX-100"), QStringLiteral("VLM0000275"));
         setConfig(ConfigKeys::neteaseOpenApiBaseUrl, m_fake->baseUrl());
         setConfig(ConfigKeys::neteaseOpenApiAppId, QStringLiteral("0123456789abcdef0123456789abcdef"));
         RootRig rig(fastTimings(), true);
@@ -218,7 +218,7 @@ private Q_SLOTS:
     {
         S::activate(QStringLiteral("en"));
         devicesim::SimConfig config;
-        config.address = QHostAddress(kDemoHost);
+        config.address = QHostAddress(kNeteaseTabsDemoHost);
         config.name = QStringLiteral("Velmora Player");
         config.model = QStringLiteral("VX-100");
         config.sn = QStringLiteral("VLM0000275");
@@ -229,7 +229,7 @@ private Q_SLOTS:
         QString error;
         QVERIFY2(m_sim->start(&error), qPrintable(error));
         m_fake = std::make_unique<vhtest::NetEaseOpenApiFake>();
-        QVERIFY(m_fake->listen(QHostAddress(kFakeHost)));
+        QVERIFY(m_fake->listen(QHostAddress(kNeteaseTabsDemoFakeHost)));
         m_fake->setPlayerPublicKey(devicesim::neteaseSignPublicKeyPem());
         m_fake->setCatalogueFixtures();
         m_fake->setFixture(QStringLiteral("/openapi/music/basic/oauth2/login/anonymous"), QStringLiteral("anonymous_login.json"));

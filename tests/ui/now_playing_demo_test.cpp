@@ -25,7 +25,7 @@ using namespace roottest;
 
 namespace {
 
-const QString kDemoHost = QStringLiteral("127.0.28.4");
+const QString kNowPlayingDemoHost = QStringLiteral("127.0.28.4");
 
 // The widget of the given type on the root navigator's top route, once no transition runs.
 template <class W>
@@ -61,7 +61,7 @@ class NowPlayingDemoTest : public QObject {
     {
         PreferencesUtils &prefs = PreferencesUtils::instance();
         prefs.init();
-        prefs.saveLastConnectedDevice(QStringLiteral("Velmora Player"), kDemoHost, 5000, QStringLiteral("VX-100"),
+        prefs.saveLastConnectedDevice(QStringLiteral("Velmora Player"), kNowPlayingDemoHost, 5000, QStringLiteral("VX-100"),
                                       QStringLiteral("VLM0000284"));
         RootRig rig(fastTimings(), true);
         MyApp *app = rig.app;
@@ -132,7 +132,7 @@ private Q_SLOTS:
     {
         S::activate(QStringLiteral("en"));
         devicesim::SimConfig config;
-        config.address = QHostAddress(kDemoHost);
+        config.address = QHostAddress(kNowPlayingDemoHost);
         config.name = QStringLiteral("Velmora Player");
         config.model = QStringLiteral("VX-100");
         config.sn = QStringLiteral("VLM0000284");

@@ -32,7 +32,7 @@
 
 namespace {
 
-const QString kHost = QStringLiteral("127.0.152.28");
+const QString kNowPlayingOptionsHost = QStringLiteral("127.0.152.28");
 const QString kEdit = QStringLiteral("httpEditSongInformationV1");
 
 } // namespace
@@ -42,7 +42,7 @@ const QString kEdit = QStringLiteral("httpEditSongInformationV1");
 // to a playlist go over HTTP and fall back to the WebSocket, and the details sheet.
 class NowPlayingOptionsTest : public QObject {
     Q_OBJECT
-    NowPlayingSimRig rig{kHost};
+    NowPlayingSimRig rig{kNowPlayingOptionsHost};
     std::unique_ptr<devicesim::DeviceSimulator> &sim = rig.sim;
     std::unique_ptr<MusicProvider> &music = rig.music;
     std::unique_ptr<MdnsDeviceProvider> &connection = rig.connection;

@@ -35,11 +35,11 @@
 
 namespace {
 
-const QString kHost = QStringLiteral("127.0.127.1");
+const QString kNowPlayingPageHost = QStringLiteral("127.0.127.1");
 
 ServiceInfo player()
 {
-    return ServiceInfo{.name = QStringLiteral("Den"), .hostName = kHost, .address = kHost, .port = 5000};
+    return ServiceInfo{.name = QStringLiteral("Den"), .hostName = kNowPlayingPageHost, .address = kNowPlayingPageHost, .port = 5000};
 }
 
 MusicModel song(const QString &title, const QString &artist)
@@ -91,7 +91,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         devicesim::SimConfig config;
-        config.address = QHostAddress(kHost);
+        config.address = QHostAddress(kNowPlayingPageHost);
         config.profile = devicesim::CapabilityProfile::Legacy;
         config.songs = 12;
         sim = std::make_unique<devicesim::DeviceSimulator>(config);

@@ -19,7 +19,7 @@ using Pairs = QList<std::pair<QString, QString>>;
 
 namespace {
 
-const QString kHost = QStringLiteral("127.0.158.3");
+const QString kNowPlayingQueueServicesHost = QStringLiteral("127.0.158.3");
 
 CurrentPlaylistItem row(const char *text) { return CurrentPlaylistItem::fromJson(json::parse(text)); }
 
@@ -104,7 +104,7 @@ private Q_SLOTS:
 // a selection the device checks against the queue it holds.
 class NowPlayingQueueServicesTest : public QObject {
     Q_OBJECT
-    NowPlayingSimRig rig{kHost};
+    NowPlayingSimRig rig{kNowPlayingQueueServicesHost};
     std::unique_ptr<PlaylistSheetController> sheet;
 
     devicesim::SimPlayback &playback() { return rig.sim->playback(); }

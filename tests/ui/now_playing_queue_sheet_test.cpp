@@ -35,7 +35,7 @@ using namespace MusicScreenQueue;
 
 namespace {
 
-const QString kHost = QStringLiteral("127.0.152.1");
+const QString kNowPlayingQueueSheetHost = QStringLiteral("127.0.152.1");
 
 nlohmann::ordered_json rawRow(int id, const std::string &path, int track = 0, const std::string &title = "Song")
 {
@@ -57,7 +57,7 @@ nlohmann::ordered_json rawRow(int id, const std::string &path, int track = 0, co
 // removal, clear) with the two window mends.
 class NowPlayingQueueSheetTest : public QObject {
     Q_OBJECT
-    NowPlayingSimRig rig{kHost};
+    NowPlayingSimRig rig{kNowPlayingQueueSheetHost};
     std::unique_ptr<devicesim::DeviceSimulator> &sim = rig.sim;
     std::unique_ptr<MusicProvider> &music = rig.music;
     std::unique_ptr<MdnsDeviceProvider> &connection = rig.connection;

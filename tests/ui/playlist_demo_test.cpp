@@ -21,7 +21,7 @@ using namespace roottest;
 
 namespace {
 
-const QString kDemoHost = QStringLiteral("127.0.201.3");
+const QString kPlaylistDemoHost = QStringLiteral("127.0.201.3");
 
 } // namespace
 
@@ -35,7 +35,7 @@ class PlaylistDemoTest : public QObject {
     {
         PreferencesUtils &prefs = PreferencesUtils::instance();
         prefs.init();
-        prefs.saveLastConnectedDevice(QStringLiteral("Velmora Player"), kDemoHost, 5000, QStringLiteral("VX-100"),
+        prefs.saveLastConnectedDevice(QStringLiteral("Velmora Player"), kPlaylistDemoHost, 5000, QStringLiteral("VX-100"),
                                       QStringLiteral("VLM0002013"));
         RootRig rig(fastTimings(), true);
         MyApp *app = rig.app;
@@ -93,7 +93,7 @@ private Q_SLOTS:
     {
         S::activate(QStringLiteral("en"));
         devicesim::SimConfig config;
-        config.address = QHostAddress(kDemoHost);
+        config.address = QHostAddress(kPlaylistDemoHost);
         config.name = QStringLiteral("Velmora Player");
         config.model = QStringLiteral("VX-100");
         config.sn = QStringLiteral("VLM0002013");

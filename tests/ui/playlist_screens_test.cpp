@@ -14,8 +14,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString kHost = QStringLiteral("127.0.201.1");
-const QString kSn = QStringLiteral("PLAYLIST-UI-1");
+const QString kPlaylistScreensHost = QStringLiteral("127.0.201.1");
+const QString kPlaylistScreensSn = QStringLiteral("PLAYLIST-UI-1");
 const QString kLists = QStringLiteral("/music/all/playlists");
 const QString kDetails = QStringLiteral("/music/all/playlists/details");
 const QString kCommand = QStringLiteral("/music/command");
@@ -78,7 +78,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         S::activate(QStringLiteral("en"));
-        m_sim = startSim(kHost, 1000, kSn);
+        m_sim = startSim(kPlaylistScreensHost, 1000, kPlaylistScreensSn);
         MyPlaylistScreen::setRetryWaitForTesting([this](int ms) -> QCoro::Task<> {
             m_waits.append(ms);
             co_return;
@@ -125,7 +125,7 @@ private Q_SLOTS:
         QFETCH(int, waits);
         QFETCH(QString, error);
         LibraryRig rig;
-        const bool connected = co_await rig.connect(kHost, kSn);
+        const bool connected = co_await rig.connect(kPlaylistScreensHost, kPlaylistScreensSn);
         VH_CO_VERIFY(connected);
         m_sim->http().clearRequests();
         library().variants.playlistListFailures = failures;
@@ -162,7 +162,7 @@ private Q_SLOTS:
     QCoro::Task<> openingAPlaylistBody()
     {
         LibraryRig rig;
-        const bool connected = co_await rig.connect(kHost, kSn);
+        const bool connected = co_await rig.connect(kPlaylistScreensHost, kPlaylistScreensSn);
         VH_CO_VERIFY(connected);
         MyPlaylistScreen *screen = co_await openList(rig);
         VH_CO_VERIFY(screen && screen->view() == MyPlaylistScreen::View::list);
@@ -184,7 +184,7 @@ private Q_SLOTS:
     QCoro::Task<> renameAndDeleteBody()
     {
         LibraryRig rig;
-        const bool connected = co_await rig.connect(kHost, kSn);
+        const bool connected = co_await rig.connect(kPlaylistScreensHost, kPlaylistScreensSn);
         VH_CO_VERIFY(connected);
         MyPlaylistScreen *screen = co_await openList(rig);
         VH_CO_VERIFY(screen && screen->view() == MyPlaylistScreen::View::list);
@@ -318,7 +318,7 @@ private Q_SLOTS:
         setPlaylists({{QStringLiteral("Everything"), 450}});
         library().variants.playlistDetailsIgnorePage = ignorePage;
         LibraryRig rig;
-        const bool connected = co_await rig.connect(kHost, kSn);
+        const bool connected = co_await rig.connect(kPlaylistScreensHost, kPlaylistScreensSn);
         VH_CO_VERIFY(connected);
         m_sim->http().clearRequests();
         const PlaylistModel list{QString::number(library().playlists.first().id), QStringLiteral("Everything"), 450, PlaylistModel::kDefaultCover, {}};
@@ -368,7 +368,7 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(int, count);
         LibraryRig rig;
-        const bool connected = co_await rig.connect(kHost, kSn);
+        const bool connected = co_await rig.connect(kPlaylistScreensHost, kPlaylistScreensSn);
         VH_CO_VERIFY(connected);
         m_sim->http().clearRequests();
         if (!body.isEmpty())
@@ -389,9 +389,9 @@ private Q_SLOTS:
     QCoro::Task<> songActionsBody()
     {
         LibraryRig rig;
-        const bool connected = co_await rig.connect(kHost, kSn);
+        const bool connected = co_await rig.connect(kPlaylistScreensHost, kPlaylistScreensSn);
         VH_CO_VERIFY(connected);
-        PreferencesUtils::instance().saveDeviceSn(kSn);
+        PreferencesUtils::instance().saveDeviceSn(kPlaylistScreensSn);
         const devicesim::SimPlaylist road = library().playlists.first();
         auto *screen = rig.push<PlaylistSongsScreen>([road] {
             QStringList covers = road.paths.mid(0, 4);

@@ -13,9 +13,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString kHost = QStringLiteral("127.0.201.2");
-const QString kSn = QStringLiteral("PLAYLIST-SHOT-1");
-const QSize kScreen(402, 760);
+const QString kPlaylistScreenshotsHost = QStringLiteral("127.0.201.2");
+const QString kPlaylistScreenshotsSn = QStringLiteral("PLAYLIST-SHOT-1");
+const QSize kPlaylistScreenshotsScreen(402, 760);
 
 QString shotDir()
 {
@@ -72,12 +72,12 @@ class PlaylistScreenshotsTest : public QObject {
     QCoro::Task<> shootBody(AppTheme theme, QString language)
     {
         S::activate(language);
-        LibraryRig rig(theme, kScreen);
+        LibraryRig rig(theme, kPlaylistScreenshotsScreen);
         m_window = rig.window.get();
         if (language == QLatin1String("ar"))
             rig.window->setLayoutDirection(Qt::RightToLeft);
         m_prefix = themeName(theme) + u'_' + language + u'_';
-        const bool connected = co_await rig.connect(kHost, kSn);
+        const bool connected = co_await rig.connect(kPlaylistScreenshotsHost, kPlaylistScreenshotsSn);
         VH_CO_VERIFY(connected);
 
         setPlaylists(false);
@@ -123,7 +123,7 @@ class PlaylistScreenshotsTest : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase() { m_sim = startSim(kHost, 60, kSn); }
+    void initTestCase() { m_sim = startSim(kPlaylistScreenshotsHost, 60, kPlaylistScreenshotsSn); }
     void cleanupTestCase()
     {
         S::activate(QStringLiteral("en"));

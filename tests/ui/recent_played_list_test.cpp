@@ -20,8 +20,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString kHost = QStringLiteral("127.0.126.2");
-const QString kSn = QStringLiteral("LIB-RECENT-1");
+const QString kRecentPlayedListHost = QStringLiteral("127.0.126.2");
+const QString kRecentPlayedListSn = QStringLiteral("LIB-RECENT-1");
 
 RecentPlayedRecord record(int i, const QString &path, bool v2 = true)
 {
@@ -109,7 +109,7 @@ class RecentPlayedListTest : public QObject {
     {
         o.settings.setHttpMainConnectionChecker([] { return std::optional<bool>(true); });
         AppScope::publish(o.rig.window.get(), &o.settings);
-        if (!co_await o.rig.connect(kHost, kSn))
+        if (!co_await o.rig.connect(kRecentPlayedListHost, kRecentPlayedListSn))
             co_return false;
         co_await o.settings.refreshSettings();
         o.screen = o.rig.push<RecentPlayedListScreen>([] { return new RecentPlayedListScreen; });
@@ -387,7 +387,7 @@ class RecentPlayedListTest : public QObject {
     {
         m_sim->library().generate(40);
         LibraryRig rig;
-        VH_CO_VERIFY(co_await rig.connect(kHost, kSn));
+        VH_CO_VERIFY(co_await rig.connect(kRecentPlayedListHost, kRecentPlayedListSn));
         QStringList seen;
         QTimer watch;
         watch.setInterval(5);
@@ -448,8 +448,8 @@ private Q_SLOTS:
     {
         S::activate(QStringLiteral("en"));
         devicesim::SimConfig config;
-        config.address = QHostAddress(kHost);
-        config.sn = kSn;
+        config.address = QHostAddress(kRecentPlayedListHost);
+        config.sn = kRecentPlayedListSn;
         config.songs = 200;
         // Removal of history records rides on the scan-sync channel.
         config.features = {QStringLiteral("httpLocalLibraryPlayNextV1"), QStringLiteral("httpLocalLibraryRemoveV1"), QStringLiteral("scanSyncV2")};

@@ -36,8 +36,8 @@ using devicesim::SimSound;
 
 namespace {
 
-const QString kHost = QStringLiteral("127.0.171.2");
-const QString kPrefix = QStringLiteral("/settings/sound-processing");
+const QString kRoomMeasurementDesignHost = QStringLiteral("127.0.171.2");
+const QString kRoomMeasurementDesignPrefix = QStringLiteral("/settings/sound-processing");
 constexpr qint64 kWallMicros = 1700000000123456LL;
 
 // A small design result of the shape the design gives, for the tests that are not about the design.
@@ -143,13 +143,13 @@ class RoomMeasurementDesignTest : public QObject {
         vhtest::runCoro([&]() -> QCoro::Task<> { co_await m_rig.provider->refresh(); });
     }
 
-    int requestCount(const QString &sub) { return int(m_rig.sim->requests(kPrefix + sub).size()); }
+    int requestCount(const QString &sub) { return int(m_rig.sim->requests(kRoomMeasurementDesignPrefix + sub).size()); }
 
 private Q_SLOTS:
     void initTestCase()
     {
         QString error;
-        QVERIFY2(m_rig.start(kHost, &error), qPrintable(error));
+        QVERIFY2(m_rig.start(kRoomMeasurementDesignHost, &error), qPrintable(error));
     }
 
     void cleanupTestCase() { m_rig.stop(); }
@@ -402,7 +402,7 @@ private Q_SLOTS:
             [&]() -> QCoro::Task<> {
                 const bool measured = co_await measureAllPositions(*w, ChannelMeasurementMode::combined);
                 VH_CO_VERIFY(measured);
-                m_rig.sim->setFault(kPrefix + QStringLiteral("/profile/candidate/stage"), devicesim::Fault::delayedHead(300));
+                m_rig.sim->setFault(kRoomMeasurementDesignPrefix + QStringLiteral("/profile/candidate/stage"), devicesim::Fault::delayedHead(300));
                 auto generating = w->_generateReport();
                 const bool staging = co_await waitUntil([&] { return requestCount(QStringLiteral("/profile/candidate/stage")) == 1; });
                 VH_CO_VERIFY(staging);

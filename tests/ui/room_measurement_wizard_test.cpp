@@ -25,8 +25,8 @@ using devicesim::SimSound;
 
 namespace {
 
-const QString kHost = QStringLiteral("127.0.171.1");
-const QString kPrefix = QStringLiteral("/settings/sound-processing");
+const QString kRoomMeasurementWizardHost = QStringLiteral("127.0.171.1");
+const QString kRoomMeasurementWizardPrefix = QStringLiteral("/settings/sound-processing");
 const QString kSerial = QStringLiteral("VH-SERIAL-1");
 
 } // namespace
@@ -48,9 +48,9 @@ class RoomMeasurementWizardTest : public QObject {
     {
         QStringList out;
         for (const auto &r : m_rig.sim->http().requests()) {
-            if (!r.path.startsWith(kPrefix + QStringLiteral("/measurement")))
+            if (!r.path.startsWith(kRoomMeasurementWizardPrefix + QStringLiteral("/measurement")))
                 continue;
-            QString call = r.path.mid(kPrefix.size() + 13);
+            QString call = r.path.mid(kRoomMeasurementWizardPrefix.size() + 13);
             if (call == QLatin1String("start")) {
                 const Json b = Json::parse(r.body.toStdString(), nullptr, false);
                 call += QLatin1Char(':') + QString::fromStdString(b.value("channel", std::string()));
@@ -65,7 +65,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         QString error;
-        QVERIFY2(m_rig.start(kHost, &error), qPrintable(error));
+        QVERIFY2(m_rig.start(kRoomMeasurementWizardHost, &error), qPrintable(error));
     }
 
     void cleanupTestCase() { m_rig.stop(); }

@@ -10,7 +10,7 @@
 
 namespace {
 
-const QString kHost = QStringLiteral("127.0.62.2");
+const QString kScanFolderPickersHost = QStringLiteral("127.0.62.2");
 const QString kArchive = QStringLiteral("10.0.0.5");
 
 int rowOf(const FolderPickerModel *model, const QString &name)
@@ -28,7 +28,7 @@ int rowOf(const FolderPickerModel *model, const QString &name)
 // and the music file sheet's real commands.
 class ScanFolderPickersTest : public QObject {
     Q_OBJECT
-    ScanFoldersRig r{kHost};
+    ScanFoldersRig r{kScanFolderPickersHost};
 
     devicesim::SimStorage &storage() { return r.t.rig.sim->storage(); }
 

@@ -9,7 +9,7 @@
 
 namespace {
 
-const QString kHost = QStringLiteral("127.0.62.3");
+const QString kScanFolderSongsHost = QStringLiteral("127.0.62.3");
 const QString kFolder = QStringLiteral("/mnt/sata/disk1/Hi-Res");
 
 } // namespace
@@ -18,7 +18,7 @@ const QString kFolder = QStringLiteral("/mnt/sata/disk1/Hi-Res");
 // more near the end, and the pages that end it or fail.
 class ScanFolderSongsTest : public QObject {
     Q_OBJECT
-    ScanFoldersRig r{kHost};
+    ScanFoldersRig r{kScanFolderSongsHost};
 
     devicesim::SimScan &scan() { return r.t.rig.sim->scan(); }
 

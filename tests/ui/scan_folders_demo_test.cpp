@@ -25,7 +25,7 @@ using namespace roottest;
 
 namespace {
 
-const QString kDemoHost = QStringLiteral("127.0.62.5");
+const QString kScanFoldersDemoHost = QStringLiteral("127.0.62.5");
 
 template <class Page>
 Page *topPage(QWidget *inside)
@@ -57,7 +57,7 @@ class ScanFoldersDemoTest : public QObject {
     {
         PreferencesUtils &prefs = PreferencesUtils::instance();
         prefs.init();
-        prefs.saveLastConnectedDevice(QStringLiteral("Velmora Player"), kDemoHost, 5000, QStringLiteral("VX-100"),
+        prefs.saveLastConnectedDevice(QStringLiteral("Velmora Player"), kScanFoldersDemoHost, 5000, QStringLiteral("VX-100"),
                                       QStringLiteral("VLM0000625"));
         RootRig rig(fastTimings(), true);
         MyApp *app = rig.app;
@@ -145,7 +145,7 @@ private Q_SLOTS:
     {
         S::activate(QStringLiteral("en"));
         devicesim::SimConfig config;
-        config.address = QHostAddress(kDemoHost);
+        config.address = QHostAddress(kScanFoldersDemoHost);
         config.name = QStringLiteral("Velmora Player");
         config.model = QStringLiteral("VX-100");
         config.sn = QStringLiteral("VLM0000625");

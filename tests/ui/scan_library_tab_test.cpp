@@ -8,7 +8,7 @@
 
 namespace {
 
-const QString kHost = QStringLiteral("127.0.62.1");
+const QString kScanLibraryTabHost = QStringLiteral("127.0.62.1");
 const QString kUsb = QStringLiteral("/storage/usb1/All formats");
 const QString kJazz = QStringLiteral("/storage/internal/Music/Jazz");
 
@@ -41,7 +41,7 @@ ScanProgressSnapshot ordered(const QString &path, int state, int progress, qint6
 // reconciliation, the live scan state, the commands and the add flow.
 class ScanLibraryTabTest : public QObject {
     Q_OBJECT
-    ScanFoldersRig r{kHost};
+    ScanFoldersRig r{kScanLibraryTabHost};
     ScanLibraryTabController controller;
 
     devicesim::SimScan &scan() { return r.t.rig.sim->scan(); }

@@ -24,7 +24,7 @@ using namespace roottest;
 
 namespace {
 
-const QString kDemoHost = QStringLiteral("127.0.201.4");
+const QString kSearchDemoHost = QStringLiteral("127.0.201.4");
 
 } // namespace
 
@@ -39,7 +39,7 @@ class SearchDemoTest : public QObject {
     {
         PreferencesUtils &prefs = PreferencesUtils::instance();
         prefs.init();
-        prefs.saveLastConnectedDevice(QStringLiteral("Velmora Player"), kDemoHost, 5000, QStringLiteral("VX-100"),
+        prefs.saveLastConnectedDevice(QStringLiteral("Velmora Player"), kSearchDemoHost, 5000, QStringLiteral("VX-100"),
                                       QStringLiteral("VLM0002014"));
         RootRig rig(fastTimings(), true);
         MyApp *app = rig.app;
@@ -98,7 +98,7 @@ private Q_SLOTS:
         vhtest::keepStreamingServicesOnLoopback();
         S::activate(QStringLiteral("en"));
         devicesim::SimConfig config;
-        config.address = QHostAddress(kDemoHost);
+        config.address = QHostAddress(kSearchDemoHost);
         config.name = QStringLiteral("Velmora Player");
         config.model = QStringLiteral("VX-100");
         config.sn = QStringLiteral("VLM0002014");

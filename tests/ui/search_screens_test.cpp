@@ -25,8 +25,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString kHost = QStringLiteral("127.0.0.163");
-const QString kSn = QStringLiteral("SEARCH-UI-1");
+const QString kSearchScreensHost = QStringLiteral("127.0.0.163");
+const QString kSearchScreensSn = QStringLiteral("SEARCH-UI-1");
 const QString kSingles = QStringLiteral("/search/music/single");
 const QString kAlbums = QStringLiteral("/search/music/albums");
 
@@ -65,7 +65,7 @@ class SearchScreensTest : public QObject {
         SearchHistoryScreen *open(const std::optional<QString> &keyword)
         {
             // Library plays need the saved serial number of the player.
-            PreferencesUtils::instance().saveDeviceSn(kSn);
+            PreferencesUtils::instance().saveDeviceSn(kSearchScreensSn);
             return base.push<SearchHistoryScreen>([keyword] { return new SearchHistoryScreen(keyword); });
         }
     };
@@ -74,7 +74,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         vhtest::keepStreamingServicesOnLoopback();
-        m_sim = startSim(kHost, 40, kSn);
+        m_sim = startSim(kSearchScreensHost, 40, kSearchScreensSn);
         m_sim->http().clearRequests();
     }
     void cleanupTestCase() { m_sim.reset(); }
@@ -90,7 +90,7 @@ private Q_SLOTS:
     QCoro::Task<> typingIsDebouncedBody()
     {
         Rig rig;
-        VH_CO_VERIFY(co_await rig.base.connect(kHost, kSn));
+        VH_CO_VERIFY(co_await rig.base.connect(kSearchScreensHost, kSearchScreensSn));
         SearchHistoryScreen *screen = rig.open(std::nullopt);
         VH_CO_VERIFY(screen);
         for (const char *text : {"A", "Al", "Alb", "Albu", " Album 1 "})
@@ -120,7 +120,7 @@ private Q_SLOTS:
     QCoro::Task<> albumsTabGrowsByPagesBody()
     {
         Rig rig;
-        VH_CO_VERIFY(co_await rig.base.connect(kHost, kSn));
+        VH_CO_VERIFY(co_await rig.base.connect(kSearchScreensHost, kSearchScreensSn));
         SearchHistoryScreen *screen = rig.open(std::nullopt);
         VH_CO_VERIFY(screen);
         screen->setCurrentTab(1);
@@ -258,7 +258,7 @@ private Q_SLOTS:
     QCoro::Task<> groupsTabsAndErrorBody()
     {
         Rig rig;
-        VH_CO_VERIFY(co_await rig.base.connect(kHost, kSn));
+        VH_CO_VERIFY(co_await rig.base.connect(kSearchScreensHost, kSearchScreensSn));
         SearchHistoryScreen *screen = rig.open(QStringLiteral("*"));
         VH_CO_VERIFY(co_await waitFor([&] { return count(kSingles, QStringLiteral("spotify")) == 1 && !rig.engine.isRemoteSearching(); }));
         const S &s = S::of(screen);
@@ -312,7 +312,7 @@ private Q_SLOTS:
         if (oldService)
             m_sim->http().setFault(QStringLiteral("/music/list/replace/local"), devicesim::Fault::withStatus(404, R"({"code":404})"));
         Rig rig;
-        const bool connected = co_await rig.base.connect(kHost, kSn);
+        const bool connected = co_await rig.base.connect(kSearchScreensHost, kSearchScreensSn);
         VH_CO_VERIFY(connected);
         SearchHistoryScreen *screen = rig.open(QStringLiteral("Album"));
         VH_CO_VERIFY(screen);
@@ -383,7 +383,7 @@ private Q_SLOTS:
         DatabaseHelper db(QStringLiteral(":memory:"));
         SearchHistoryRepository history(&db);
         Rig rig;
-        VH_CO_VERIFY(co_await rig.base.connect(kHost, kSn));
+        VH_CO_VERIFY(co_await rig.base.connect(kSearchScreensHost, kSearchScreensSn));
         auto *tab = rig.base.push<SearchScreen>([&history] { return new SearchScreen(&history); });
         VH_CO_VERIFY(tab);
         VH_CO_VERIFY(co_await waitFor([&] { return !tab->isLoading(); }));

@@ -20,9 +20,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString kHost = QStringLiteral("127.0.0.164");
-const QString kSn = QStringLiteral("SEARCH-SHOT-1");
-const QSize kScreen(402, 760);
+const QString kSearchScreenshotsHost = QStringLiteral("127.0.0.164");
+const QString kSearchScreenshotsSn = QStringLiteral("SEARCH-SHOT-1");
+const QSize kSearchScreenshotsScreen(402, 760);
 
 QString shotDir()
 {
@@ -56,14 +56,14 @@ class SearchScreenshotsTest : public QObject {
     QCoro::Task<> shootBody(AppTheme theme, QString language)
     {
         S::activate(language);
-        LibraryRig rig(theme, kScreen);
+        LibraryRig rig(theme, kSearchScreenshotsScreen);
         SearchProvider engine;
         AppScope::publish(rig.window.get(), &engine);
         m_window = rig.window.get();
         if (language == QLatin1String("ar"))
             rig.window->setLayoutDirection(Qt::RightToLeft);
         m_prefix = themeName(theme) + u'_' + language + u'_';
-        VH_CO_VERIFY(co_await rig.connect(kHost, kSn));
+        VH_CO_VERIFY(co_await rig.connect(kSearchScreenshotsHost, kSearchScreenshotsSn));
         m_sim->search() = devicesim::SimSearch();
 
         DatabaseHelper db(QStringLiteral(":memory:"));
@@ -108,7 +108,7 @@ class SearchScreenshotsTest : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase() { vhtest::keepStreamingServicesOnLoopback(); m_sim = startSim(kHost, 60, kSn); }
+    void initTestCase() { vhtest::keepStreamingServicesOnLoopback(); m_sim = startSim(kSearchScreenshotsHost, 60, kSearchScreenshotsSn); }
     void cleanupTestCase()
     {
         S::activate(QStringLiteral("en"));

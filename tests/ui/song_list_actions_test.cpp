@@ -13,8 +13,8 @@ using namespace librarytest;
 
 namespace {
 
-const QString kHost = QStringLiteral("127.0.166.1");
-const QString kSn = QStringLiteral("SONG-ACTIONS-1");
+const QString kSongListActionsHost = QStringLiteral("127.0.166.1");
+const QString kSongListActionsSn = QStringLiteral("SONG-ACTIONS-1");
 
 // The simulator's first songs as the rows of a list.
 QList<MusicModel> rowsOf(const devicesim::SimLibrary &library, int count)
@@ -75,7 +75,7 @@ class SongListActionsTest : public QObject {
     QCoro::Task<> playFromRowBody()
     {
         LibraryRig rig;
-        VH_CO_VERIFY(co_await rig.connect(kHost, kSn));
+        VH_CO_VERIFY(co_await rig.connect(kSongListActionsHost, kSongListActionsSn));
         const QList<MusicModel> rows = rowsOf(m_sim->library(), 5);
         const QString album = m_sim->library().songs().at(3).album;
         SongListActions::Config config;
@@ -104,7 +104,7 @@ class SongListActionsTest : public QObject {
     QCoro::Task<> favoriteRolledBackBody()
     {
         LibraryRig rig;
-        VH_CO_VERIFY(co_await rig.connect(kHost, kSn));
+        VH_CO_VERIFY(co_await rig.connect(kSongListActionsHost, kSongListActionsSn));
         const QList<MusicModel> rows = rowsOf(m_sim->library(), 3);
         Page p = page(rig, rows, SongListActions::Config());
         VH_CO_VERIFY(p.actions);
@@ -145,7 +145,7 @@ class SongListActionsTest : public QObject {
     QCoro::Task<> queueStartedPlaysBody()
     {
         LibraryRig rig;
-        VH_CO_VERIFY(co_await rig.connect(kHost, kSn));
+        VH_CO_VERIFY(co_await rig.connect(kSongListActionsHost, kSongListActionsSn));
         const QList<MusicModel> rows = rowsOf(m_sim->library(), 5);
         ToastLog log(rig.window.get());
         QList<std::pair<QString, bool>> ended;
@@ -250,7 +250,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         S::activate(QStringLiteral("en"));
-        m_sim = startSim(kHost, 40, kSn);
+        m_sim = startSim(kSongListActionsHost, 40, kSongListActionsSn);
     }
     void cleanupTestCase() { m_sim.reset(); }
 

@@ -24,7 +24,7 @@ using namespace roottest;
 
 namespace {
 
-const QString kDemoHost = QStringLiteral("127.0.31.3");
+const QString kStorageDemoHost = QStringLiteral("127.0.31.3");
 
 } // namespace
 
@@ -38,7 +38,7 @@ class StorageDemoTest : public QObject {
     {
         PreferencesUtils &prefs = PreferencesUtils::instance();
         prefs.init();
-        prefs.saveLastConnectedDevice(QStringLiteral("Velmora Player"), kDemoHost, 5000, QStringLiteral("VX-100"),
+        prefs.saveLastConnectedDevice(QStringLiteral("Velmora Player"), kStorageDemoHost, 5000, QStringLiteral("VX-100"),
                                       QStringLiteral("VLM0000311"));
         RootRig rig(fastTimings(), true);
         MyApp *app = rig.app;
@@ -119,7 +119,7 @@ private Q_SLOTS:
     {
         S::activate(QStringLiteral("en"));
         devicesim::SimConfig config;
-        config.address = QHostAddress(kDemoHost);
+        config.address = QHostAddress(kStorageDemoHost);
         config.name = QStringLiteral("Velmora Player");
         config.model = QStringLiteral("VX-100");
         config.sn = QStringLiteral("VLM0000311");

@@ -39,8 +39,8 @@ using namespace roottest;
 
 namespace {
 
-const QString kDemoHost = QStringLiteral("127.0.176.40");
-const QString kApiHost = QStringLiteral("127.0.176.41");
+const QString kStreamingSignedOutWalkDemoHost = QStringLiteral("127.0.176.40");
+const QString kStreamingSignedOutWalkApiHost = QStringLiteral("127.0.176.41");
 const QList<devicesim::SimService> kServices{devicesim::SimService::kugou, devicesim::SimService::netease, devicesim::SimService::apple};
 
 template <typename Page>
@@ -255,9 +255,9 @@ private Q_SLOTS:
         S::activate(QStringLiteral("en"));
         PreferencesUtils &prefs = PreferencesUtils::instance();
         prefs.init();
-        prefs.saveLastConnectedDevice(QStringLiteral("Velmora Player"), kDemoHost, 5000, QStringLiteral("VX-100"), QStringLiteral("VLM0000176"));
+        prefs.saveLastConnectedDevice(QStringLiteral("Velmora Player"), kStreamingSignedOutWalkDemoHost, 5000, QStringLiteral("VX-100"), QStringLiteral("VLM0000176"));
         devicesim::SimConfig config;
-        config.address = QHostAddress(kDemoHost);
+        config.address = QHostAddress(kStreamingSignedOutWalkDemoHost);
         config.name = QStringLiteral("Velmora Player");
         config.model = QStringLiteral("VX-100");
         config.sn = QStringLiteral("VLM0000176");
@@ -271,7 +271,7 @@ private Q_SLOTS:
 
         m_api = std::make_unique<vhtest::FakeAppleMusicApi>();
         m_api->acceptAnyToken = true;
-        QVERIFY(m_api->start(QHostAddress(kApiHost)));
+        QVERIFY(m_api->start(QHostAddress(kStreamingSignedOutWalkApiHost)));
         vhtest::applefix::HomeFixtureOptions options;
         options.genreCount = 8;
         vhtest::applefix::installHomeFixtures(*m_api, options);
