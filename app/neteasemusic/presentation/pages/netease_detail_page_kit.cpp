@@ -706,12 +706,7 @@ void NetEaseDetailSongList::setFocusedRow(int row)
 {
     if (row >= count())
         row = -1;
-    if (row == m_focused)
-        return;
-    update(rowRect(m_focused));
-    m_focused = row;
-    update(rowRect(m_focused));
-    if (row >= 0 && QAccessible::isActive()) {
+    if (moveFocus(row) && row >= 0 && QAccessible::isActive()) {
         QAccessibleEvent focus(this, QAccessible::Focus);
         focus.setChild(row);
         QAccessible::updateAccessibility(&focus);

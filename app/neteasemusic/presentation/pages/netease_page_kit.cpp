@@ -385,6 +385,16 @@ NetEasePaintedRows::~NetEasePaintedRows()
         PlayingMarkDriver::instance().detach(this);
 }
 
+bool NetEasePaintedRows::moveFocus(int row)
+{
+    if (row == m_focused)
+        return false;
+    update(rowRect(m_focused));
+    m_focused = row;
+    update(rowRect(m_focused));
+    return true;
+}
+
 void NetEasePaintedRows::setHovered(int row)
 {
     if (row == m_hovered)
@@ -618,11 +628,7 @@ void NetEaseSongRowList::setFocusedRow(int row)
 {
     if (row < 0 || row >= count())
         row = -1;
-    if (row == m_focused)
-        return;
-    update(rowRect(m_focused));
-    m_focused = row;
-    update(rowRect(m_focused));
+    moveFocus(row);
 }
 
 void NetEaseSongRowList::refreshMarks()

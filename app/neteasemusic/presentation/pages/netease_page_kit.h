@@ -199,6 +199,8 @@ protected:
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
     void setHovered(int row);
+    // Moves the keyboard's row to `row` and repaints the two rows; false when it stood there.
+    bool moveFocus(int row);
     void bindMusic();
     void updateDriver();
 
