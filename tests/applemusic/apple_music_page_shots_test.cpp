@@ -213,7 +213,7 @@ private Q_SLOTS:
             Window w(AppTheme(theme), rtl);
             AppleMusicPage *page = w.open();
             const bool rows = co_await waitUntil([&] {
-                return page->view() == AppleMusicPage::View::signedIn && page->homeProvider()->hotSongs().error.has_value()
+                return page->view() == AppleMusicPage::View::signedIn && page->homeProvider()->hotSongs().load.error().has_value()
                     && page->homeProvider()->topic().items.size() == 15;
             });
             VH_CO_VERIFY(rows);

@@ -198,18 +198,18 @@ private Q_SLOTS:
         // A reload keeps the old items until its answer; a failed one empties the row.
         arrangeTopicsAnswer(200, 150, QStringLiteral("fresh"));
         auto reload = home.loadTopic();
-        VH_CO_VERIFY(home.topic().isLoading);
+        VH_CO_VERIFY(home.topic().load.isLoading());
         VH_CO_COMPARE(home.topic().items.size(), 15);
         co_await std::move(reload);
         VH_CO_COMPARE(idsOf(home.topic().items), QStringList{"fresh"});
         arrangeTopicsAnswer(500, 0, QString());
         co_await home.loadTopic();
-        VH_CO_VERIFY(home.topic().items.isEmpty() && !home.topic().isLoading);
-        VH_CO_VERIFY2(home.topic().error.value_or(QString()).startsWith(QStringLiteral("专题推荐加载失败: HttpException: ")),
-                      qPrintable(home.topic().error.value_or(QString())));
+        VH_CO_VERIFY(home.topic().items.isEmpty() && !home.topic().load.isLoading());
+        VH_CO_VERIFY2(home.topic().load.error().value_or(QString()).startsWith(QStringLiteral("专题推荐加载失败: HttpException: ")),
+                      qPrintable(home.topic().load.error().value_or(QString())));
         // The other rows are untouched.
         VH_CO_COMPARE(home.hotSongs().items.size(), 15);
-        VH_CO_VERIFY(!home.hotSongs().error);
+        VH_CO_VERIFY(!home.hotSongs().load.error());
     }
 
     void personalWithoutUserToken() { VH_RUN_CORO(personalWithoutUserTokenBody()); }
@@ -297,7 +297,7 @@ private Q_SLOTS:
             VH_CO_COMPARE(home.hotArtists().items.size(), 9);
             VH_CO_COMPARE(home.hotArtists().items.first().id, QStringLiteral("artist_artist 1_s1"));
             VH_CO_COMPARE(home.hotArtists().items.last().title, QStringLiteral("Artist 9"));
-            VH_CO_VERIFY(!home.hotSongs().isLoading && !home.hotArtists().isLoading);
+            VH_CO_VERIFY(!home.hotSongs().load.isLoading() && !home.hotArtists().load.isLoading());
             // The ranking's one load shares the chart the same way.
             AppleMusicRankingProvider ranking;
             co_await ranking.loadAll();
@@ -315,10 +315,10 @@ private Q_SLOTS:
             co_await home.loadAll();
             VH_CO_COMPARE(songCharts(), 1);
             VH_CO_VERIFY(home.hotSongs().items.isEmpty() && home.hotArtists().items.isEmpty());
-            VH_CO_VERIFY2(home.hotSongs().error.value_or(QString()).startsWith(QStringLiteral("热门歌曲加载失败: HttpException: ")),
-                          qPrintable(home.hotSongs().error.value_or(QString())));
-            VH_CO_VERIFY2(home.hotArtists().error.value_or(QString()).startsWith(QStringLiteral("热门艺人加载失败: HttpException: ")),
-                          qPrintable(home.hotArtists().error.value_or(QString())));
+            VH_CO_VERIFY2(home.hotSongs().load.error().value_or(QString()).startsWith(QStringLiteral("热门歌曲加载失败: HttpException: ")),
+                          qPrintable(home.hotSongs().load.error().value_or(QString())));
+            VH_CO_VERIFY2(home.hotArtists().load.error().value_or(QString()).startsWith(QStringLiteral("热门艺人加载失败: HttpException: ")),
+                          qPrintable(home.hotArtists().load.error().value_or(QString())));
             VH_CO_COMPARE(home.newReleases().items.size(), 15);
         }
         {
@@ -360,7 +360,7 @@ private Q_SLOTS:
         co_await std::move(older);
         VH_CO_COMPARE(idsOf(home.topic().items), QStringList{"new"});
         VH_CO_COMPARE(spy.count(), 0);
-        VH_CO_VERIFY(!home.topic().isLoading);
+        VH_CO_VERIFY(!home.topic().load.isLoading());
     }
 };
 VH_TEST_CLASS(AppleMusicProvidersTest)

@@ -200,7 +200,7 @@ private Q_SLOTS:
         co_await tab->_loadMorePlaylistsForSelected();
         VH_CO_COMPARE(tab->playlists().size(), 20);
         VH_CO_VERIFY(!tab->hasMore());
-        VH_CO_COMPARE(tab->categoryCache().value(QStringLiteral("Alpha")).nextOffset, 40);
+        VH_CO_COMPARE(tab->categoryCache().value(QStringLiteral("Alpha")).paging.nextOffset(), 40);
         VH_CO_COMPARE(offsetsAsked(QStringLiteral("Alpha")), (QList<int>{0, 20}));
 
         tab->_onCategoryTap(QStringLiteral("Beta"));

@@ -226,7 +226,7 @@ void AppleMusicHomeTab::rebuild()
     m_personalized->setVisible(p.hasPersonalizedContent());
     m_personalized->setState(p.personalizedItems(), p.isPersonalizedLoading(), std::nullopt);
     const auto apply = [](AppleMusicModuleSection *section, const AppleMusicHomeProvider::Section &state) {
-        section->setState(state.items, state.isLoading, state.error);
+        section->setState(state.items, state.load.isLoading(), state.load.error());
     };
     apply(m_topic, p.topic());
     apply(m_hotArtists, p.hotArtists());

@@ -88,8 +88,8 @@ AppleMusicHomeProvider::AppleMusicHomeProvider(QObject *parent)
     : QObject(parent)
     , m_service(new AppleMusicService(this))
 {
-    m_personalizedLoad.reset(false);
-    m_genresLoad.reset(false);
+    for (PagedLoader *load : {&m_personalizedLoad, &m_genresLoad, &m_topic.load, &m_hotArtists.load, &m_hotSongs.load, &m_newReleases.load})
+        load->reset(false);
 }
 
 AppleMusicHomeProvider::~AppleMusicHomeProvider() = default;
@@ -163,54 +163,53 @@ QCoro::Task<ServiceResult<QList<AppleMusicItem>>> AppleMusicHomeProvider::_reque
     return m_service->getHomeNewReleases(kRowLimit);
 }
 
-quint64 AppleMusicHomeProvider::_beginSection(Row row)
+PagedLoader::Request AppleMusicHomeProvider::_beginSection(Row row)
 {
-    Section &section = _section(row);
-    const quint64 generation = ++section.generation;
-    section.isLoading = true;
-    section.error.reset();
+    PagedLoader &load = _section(row).load;
+    const PagedLoader::Request request = load.startFirst();
+    load.showLoading();
     Q_EMIT changed();
-    return generation;
+    return request;
 }
 
-void AppleMusicHomeProvider::_finishSection(Row row, quint64 generation, const QList<AppleMusicItem> &items, const std::optional<ServiceFailure> &error)
+void AppleMusicHomeProvider::_finishSection(Row row, const PagedLoader::Request &request, const QList<AppleMusicItem> &items, const std::optional<ServiceFailure> &error)
 {
     Section &section = _section(row);
-    if (section.generation != generation)
+    if (!section.load.finish(request))
         return;
     if (error) {
-        section.error = prefixed(kPrefixes[int(row)], error->message);
+        section.load.setError(prefixed(kPrefixes[int(row)], error->message));
         section.items.clear();
     } else {
         section.items = firstPrimaryItems(items);
     }
-    section.isLoading = false;
+    section.load.showLoaded();
     Q_EMIT changed();
 }
 
 QCoro::Task<> AppleMusicHomeProvider::_loadSection(Row row)
 {
     QPointer<AppleMusicHomeProvider> self(this);
-    const quint64 generation = _beginSection(row);
+    const PagedLoader::Request request = _beginSection(row);
     auto settling = settle(_requestFor(row));
     const Settled settled = co_await std::move(settling);
     if (self)
-        self->_finishSection(row, generation, settled.items, settled.error);
+        self->_finishSection(row, request, settled.items, settled.error);
 }
 
 QCoro::Task<> AppleMusicHomeProvider::_loadHotRows()
 {
     QPointer<AppleMusicHomeProvider> self(this);
-    const quint64 artistsGeneration = _beginSection(Row::hotArtists);
-    const quint64 songsGeneration = _beginSection(Row::hotSongs);
+    const PagedLoader::Request artists = _beginSection(Row::hotArtists);
+    const PagedLoader::Request songs = _beginSection(Row::hotSongs);
     auto settling = settleValue(m_service->getHomeHotSongsAndArtists(kRowLimit));
     const SettledValue<AppleMusicService::HotSongsAndArtists> settled = co_await std::move(settling);
     if (!self)
         co_return;
-    // Each row keeps its own generation: a retry of one row meanwhile drops only that row's part.
-    self->_finishSection(Row::hotArtists, artistsGeneration, settled.value.artists, settled.error);
+    // Each row keeps its own read: a retry of one row meanwhile drops only that row's part.
+    self->_finishSection(Row::hotArtists, artists, settled.value.artists, settled.error);
     if (self)
-        self->_finishSection(Row::hotSongs, songsGeneration, settled.value.songs, settled.error);
+        self->_finishSection(Row::hotSongs, songs, settled.value.songs, settled.error);
 }
 
 QCoro::Task<> AppleMusicHomeProvider::loadPersonalized()

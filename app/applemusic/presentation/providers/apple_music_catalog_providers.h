@@ -51,12 +51,10 @@ public:
     bool isPersonalizedLoading() const { return m_personalizedLoad.isLoading(); }
     bool hasPersonalizedContent() const { return m_hasPersonalizedContent; }
 
-    // One catalogue row: its items, whether a load runs, the error of the last load.
+    // One catalogue row: its items and its read (whether one runs, the error of the last).
     struct Section {
         QList<AppleMusicItem> items;
-        bool isLoading = false;
-        std::optional<QString> error;
-        quint64 generation = 0;
+        PagedLoader load;
     };
     const Section &topic() const { return m_topic; }
     const Section &hotArtists() const { return m_hotArtists; }
@@ -82,10 +80,10 @@ private:
     QCoro::Task<> _loadSection(Row row);
     // The hot artists and hot songs of one load, from one request of the songs chart.
     QCoro::Task<> _loadHotRows();
-    // Sets the row loading under a new generation; notifies.
-    quint64 _beginSection(Row row);
-    // Shows the answer of the row's load of that generation (a newer load's row is left alone).
-    void _finishSection(Row row, quint64 generation, const QList<AppleMusicItem> &items, const std::optional<ServiceFailure> &error);
+    // Sets the row loading under a new read; notifies.
+    PagedLoader::Request _beginSection(Row row);
+    // Shows the answer of the row's read (a newer read's row is left alone).
+    void _finishSection(Row row, const PagedLoader::Request &request, const QList<AppleMusicItem> &items, const std::optional<ServiceFailure> &error);
     QCoro::Task<ServiceResult<QList<AppleMusicItem>>> _requestFor(Row row);
     QCoro::Task<> _loadGenreStylePreviews(PagedLoader::Request request);
     Section &_section(Row row);

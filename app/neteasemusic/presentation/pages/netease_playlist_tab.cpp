@@ -79,6 +79,8 @@ NetEasePlaylistTab::NetEasePlaylistTab(QWidget *parent, std::shared_ptr<NetEaseM
     , _homeService(service ? std::move(service) : std::make_shared<NetEaseMusicHomeService>())
 {
     setObjectName(QStringLiteral("netease-playlist-tab"));
+    m_load.reset(false);
+    m_load.end();
     m_stack = new QStackedLayout(this);
     m_stack->setStackingMode(QStackedLayout::StackOne);
     m_firstSpinner = new QWidget(this);
@@ -213,12 +215,10 @@ QCoro::Task<> NetEasePlaylistTab::_loadInitialData()
 {
     QPointer<NetEasePlaylistTab> self(this);
     std::shared_ptr<NetEaseMusicHomeService> service = _homeService;
-    _isLoadingCategories = true;
-    _isLoadingPlaylists = false;
-    _isLoadingMore = false;
-    _hasMore = false;
+    m_categoryLoad.showLoading();
+    m_load.reset(false);
+    m_load.end();
     _playlists.clear();
-    _errorText.reset();
     redraw();
     QStringList names;
     if (const ServiceResult<QStringList> fetched = co_await service->getPlaylistSquareCategories())
@@ -234,11 +234,8 @@ QCoro::Task<> NetEasePlaylistTab::_loadInitialData()
         selection = names.first();
     _categories = names;
     _selectedCategory = selection;
-    _isLoadingCategories = false;
-    if (names.isEmpty())
-        _errorText = S::of(this).neteaseNoDisplayContentRetry();
-    else
-        _errorText.reset();
+    m_categoryLoad.showLoaded();
+    m_load.setError(names.isEmpty() ? std::optional<QString>(S::of(this).neteaseNoDisplayContentRetry()) : std::nullopt);
     rebuildChips();
     redraw();
     if (!names.isEmpty()) {
@@ -264,29 +261,21 @@ QCoro::Task<> NetEasePlaylistTab::_loadPlaylistsForSelected(bool forceRefresh)
     QPointer<NetEasePlaylistTab> self(this);
     std::shared_ptr<NetEaseMusicHomeService> service = _homeService;
     const QString key = _selectedCategory.trimmed();
-    if (key.isEmpty()) {
-        ++_requestGeneration;
-        _playlists.clear();
-        _errorText = S::of(this).neteaseCategoryEmpty();
-        _isLoadingPlaylists = _isLoadingMore = _hasMore = false;
-        redraw();
-        co_return;
-    }
     if (forceRefresh)
         _categoryCache.remove(key);
-    if (auto cached = _categoryCache.constFind(key); cached != _categoryCache.constEnd()) {
-        ++_requestGeneration;
-        _playlists = cached->playlists;
-        _hasMore = cached->hasMore;
-        _isLoadingPlaylists = _isLoadingMore = false;
-        _errorText.reset();
+    // Any read still running for the category shown before is outdated from here.
+    const PagedLoader::Request request = m_load.startFirst();
+    if (auto cached = _categoryCache.constFind(key); key.isEmpty() || cached != _categoryCache.constEnd()) {
+        // Nothing to ask: a category without a name, or one read before, whose paging goes on.
+        const bool known = !key.isEmpty();
+        _playlists = known ? cached->playlists : Cards();
+        m_load.arrivedAt(request, _playlists.size(), known ? cached->paging.nextOffset() : 0, known && cached->paging.hasMore());
+        m_load.release(request);
+        m_load.setError(known ? std::nullopt : std::optional<QString>(S::of(this).neteaseCategoryEmpty()));
         redraw();
         co_return;
     }
-    const int generation = ++_requestGeneration;
-    _isLoadingPlaylists = true;
-    _isLoadingMore = false;
-    _errorText.reset();
+    m_load.showLoading();
     redraw();
     std::optional<QString> failure;
     Cards page;
@@ -294,24 +283,16 @@ QCoro::Task<> NetEasePlaylistTab::_loadPlaylistsForSelected(bool forceRefresh)
         page = fetched.value();
     else
         failure = NetEasePageKit::userErrorText(fetched.failure());
-    if (!self || _requestGeneration != generation)
+    if (!self || !m_load.finish(request))
         co_return;
-    if (failure) {
-        _playlists.clear();
-        _isLoadingPlaylists = _isLoadingMore = _hasMore = false;
-        _errorText = S::of(this).neteasePlaylistLoadFailed(*failure);
-        redraw();
-        co_return;
-    }
-    const bool more = page.size() >= kPageSize;
-    _categoryCache.insert(key, CategoryCache{page, int(page.size()), more});
     _playlists = page;
-    _isLoadingPlaylists = _isLoadingMore = false;
-    _hasMore = more;
-    if (page.isEmpty())
-        _errorText = S::of(this).neteaseNoContentForCurrentCategory();
+    m_load.arrivedAt(request, page.size(), int(page.size()), !failure && page.size() >= kPageSize);
+    if (failure)
+        m_load.setError(S::of(this).neteasePlaylistLoadFailed(*failure));
     else
-        _errorText.reset();
+        _categoryCache.insert(key, CategoryCache{page, m_load});
+    if (!failure && page.isEmpty())
+        m_load.setError(S::of(this).neteaseNoContentForCurrentCategory());
     redraw();
 }
 
@@ -327,38 +308,35 @@ QCoro::Task<> NetEasePlaylistTab::_loadMorePlaylistsForSelected()
     QPointer<NetEasePlaylistTab> self(this);
     std::shared_ptr<NetEaseMusicHomeService> service = _homeService;
     const QString key = _selectedCategory.trimmed();
-    if (key.isEmpty() || _isLoadingPlaylists || _isLoadingMore || !_hasMore || _playlists.isEmpty())
+    if (key.isEmpty() || m_load.isLoading() || _playlists.isEmpty())
         co_return;
-    const auto cached = _categoryCache.constFind(key);
-    const int offset = cached != _categoryCache.constEnd() ? cached->nextOffset : int(_playlists.size());
-    const int generation = ++_requestGeneration;
-    _isLoadingMore = true;
-    _errorText.reset();
+    const std::optional<PagedLoader::Request> request = m_load.startMore();
+    if (!request)
+        co_return;
+    m_load.setError(std::nullopt);
     redraw();
     std::optional<QString> failure;
     Cards page;
-    if (const ServiceResult<Cards> fetched = co_await service->getPlaylistsByTag(offset, key))
+    if (const ServiceResult<Cards> fetched = co_await service->getPlaylistsByTag(m_load.nextOffset(), key))
         page = fetched.value();
     else
         failure = NetEasePageKit::userErrorText(fetched.failure());
-    if (!self || _requestGeneration != generation)
+    if (!self || !m_load.finish(*request))
         co_return;
     if (failure) {
         // The next scroll at the end asks for the same page again.
-        _isLoadingMore = false;
+        m_load.showLoaded();
         if (_playlists.isEmpty())
-            _errorText = S::of(this).neteasePlaylistLoadFailed(*failure);
+            m_load.setError(S::of(this).neteasePlaylistLoadFailed(*failure));
         redraw();
         co_return;
     }
     const Cards merged = _mergePlaylists(_playlists, page);
-    const bool more = page.size() >= kPageSize && merged.size() > _playlists.size();
-    _categoryCache.insert(key, CategoryCache{merged, offset + int(page.size()), more});
+    m_load.arrivedAt(*request, merged.size() - _playlists.size(), int(page.size()), page.size() >= kPageSize && merged.size() > _playlists.size());
+    _categoryCache.insert(key, CategoryCache{merged, m_load});
     _playlists = merged;
-    _isLoadingMore = false;
-    _hasMore = more;
     if (!merged.isEmpty())
-        _errorText.reset();
+        m_load.setError(std::nullopt);
     redraw();
 }
 
@@ -399,7 +377,7 @@ void NetEasePlaylistTab::rebuildGrid()
 
 void NetEasePlaylistTab::redraw()
 {
-    if (_isLoadingCategories && _categories.isEmpty()) {
+    if (m_categoryLoad.isLoading() && _categories.isEmpty()) {
         m_shown = QStringLiteral("loading");
         m_stack->setCurrentWidget(m_firstSpinner);
         return;
@@ -416,12 +394,12 @@ void NetEasePlaylistTab::redraw()
         m_message->setPalette(palette);
         m_body->setCurrentWidget(m_message);
     };
-    if (_isLoadingPlaylists && _playlists.isEmpty()) {
+    if (m_load.isLoading() && _playlists.isEmpty()) {
         m_shown = QStringLiteral("spinner");
         m_body->setCurrentWidget(m_bodySpinner);
-    } else if (_errorText && _playlists.isEmpty()) {
+    } else if (m_load.error() && _playlists.isEmpty()) {
         m_shown = QStringLiteral("error");
-        setMessage(*_errorText, NetEasePageKit::errorRed());
+        setMessage(*m_load.error(), NetEasePageKit::errorRed());
     } else if (_playlists.isEmpty()) {
         m_shown = QStringLiteral("empty");
         setMessage(S::of(this).neteaseNoDisplayContent(), style.grey);
@@ -430,7 +408,7 @@ void NetEasePlaylistTab::redraw()
         m_body->setCurrentWidget(m_gridHolder);
     }
     rebuildGrid();
-    m_moreSpinner->setVisible(!_playlists.isEmpty() && _isLoadingMore);
+    m_moreSpinner->setVisible(!_playlists.isEmpty() && m_load.isLoadingMore());
 }
 
 void NetEasePlaylistTab::openPlaylist(int index)

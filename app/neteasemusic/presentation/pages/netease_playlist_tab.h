@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/repositories/paged_loader.h"
 #include "neteasemusic/data/models/netease_open_api_card.h"
 
 #include <QtCore/QHash>
@@ -28,10 +29,10 @@ class NetEasePlaylistTab : public QWidget {
     Q_OBJECT
 public:
     using Cards = QList<NetEaseOpenApiCard>;
+    // A category's pages read so far and where its paging stood after them.
     struct CategoryCache {
         Cards playlists;
-        int nextOffset = 0;
-        bool hasMore = false;
+        PagedLoader paging;
     };
 
     // The tab's own service, or the given one (tests).
@@ -52,12 +53,12 @@ public:
     const QStringList &categories() const { return _categories; }
     const QString &selectedCategory() const { return _selectedCategory; }
     const Cards &playlists() const { return _playlists; }
-    bool hasMore() const { return _hasMore; }
-    bool isLoadingPlaylists() const { return _isLoadingPlaylists; }
-    bool isLoadingMore() const { return _isLoadingMore; }
-    bool isLoadingCategories() const { return _isLoadingCategories; }
-    const std::optional<QString> &errorText() const { return _errorText; }
-    int requestGeneration() const { return _requestGeneration; }
+    bool hasMore() const { return m_load.hasMore(); }
+    bool isLoadingPlaylists() const { return m_load.isLoading(); }
+    bool isLoadingMore() const { return m_load.isLoadingMore(); }
+    bool isLoadingCategories() const { return m_categoryLoad.isLoading(); }
+    const std::optional<QString> &errorText() const { return m_load.error(); }
+    int requestGeneration() const { return m_load.generation(); }
     const QHash<QString, CategoryCache> &categoryCache() const { return _categoryCache; }
     // What the content area shows: "loading", "spinner", "error", "empty" or "grid".
     QString shownState() const { return m_shown; }
@@ -84,12 +85,9 @@ private:
     QStringList _categories;
     QString _selectedCategory;
     Cards _playlists;
-    bool _isLoadingCategories = true;
-    bool _isLoadingPlaylists = false;
-    bool _isLoadingMore = false;
-    bool _hasMore = false;
-    std::optional<QString> _errorText;
-    int _requestGeneration = 0;
+    // The chips' read, and the selected category's pages (with the message the content shows).
+    PagedLoader m_categoryLoad;
+    PagedLoader m_load;
 
     bool m_started = false;
     QString m_shown;

@@ -22,10 +22,9 @@ NetEaseMineProvider::~NetEaseMineProvider() = default;
 
 QCoro::Task<> NetEaseMineProvider::loadMineData()
 {
-    const int generation = ++m_generation;
+    const PagedLoader::Request request = m_load.startFirst();
     QPointer<NetEaseMineProvider> self(this);
-    const auto current = [&] { return self && m_generation == generation; };
-    m_errorMessage.reset();
+    m_load.setError(std::nullopt);
     Q_EMIT changed();
     auto profileRead = m_service->getMineProfile();
     auto summaryRead = m_service->getMineSummary();
@@ -33,11 +32,11 @@ QCoro::Task<> NetEaseMineProvider::loadMineData()
     const ServiceResult<NetEaseMineProfile> profile = co_await std::move(profileRead);
     const ServiceResult<NetEaseMineSummary> summary = co_await std::move(summaryRead);
     const NetEaseSettled<std::optional<Json>> quality = co_await std::move(qualityRead);
-    if (!current())
+    if (!self || !m_load.finish(request))
         co_return;
     if (!profile || !summary || quality.second) {
         const QString failure = !profile ? profile.failure().message : !summary ? summary.failure().message : errorText(quality.second);
-        m_errorMessage = S::of().neteasePlaylistLoadFailed(failure);
+        m_load.setError(S::of().neteasePlaylistLoadFailed(failure));
     } else {
         m_profile = profile.value();
         m_summary = summary.value();

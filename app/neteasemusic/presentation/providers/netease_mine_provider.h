@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/repositories/paged_loader.h"
 #include "neteasemusic/data/models/netease_mine_profile.h"
 #include "neteasemusic/presentation/providers/netease_playback_quality_preference.h"
 
@@ -23,7 +24,7 @@ public:
 
     NetEaseMusicHomeService &service() { return *m_service; }
 
-    const std::optional<QString> &errorMessage() const { return m_errorMessage; }
+    const std::optional<QString> &errorMessage() const { return m_load.error(); }
     const NetEaseMineProfile &profile() const { return m_profile; }
     const NetEaseMineSummary &summary() const { return m_summary; }
     NetEasePlaybackQualityPreference playbackQualityPreference() const { return m_preference; }
@@ -42,8 +43,7 @@ Q_SIGNALS:
 
 private:
     NetEaseMusicHomeService *m_service;
-    int m_generation = 0;
-    std::optional<QString> m_errorMessage;
+    PagedLoader m_load;
     NetEaseMineProfile m_profile;
     NetEaseMineSummary m_summary;
     NetEasePlaybackQualityPreference m_preference = NetEasePlaybackQualityPreference::dolby;

@@ -14,6 +14,7 @@ NetEaseMusicHomeProvider::NetEaseMusicHomeProvider(QObject *parent)
     , m_service(new NetEaseMusicHomeService(this))
     , m_radarTitle(QStringLiteral("Radar Playlist"))
 {
+    m_load.reset(false);
 }
 
 NetEaseMusicHomeProvider::~NetEaseMusicHomeProvider() = default;
@@ -40,12 +41,11 @@ bool NetEaseMusicHomeProvider::hasServiceContent(const Cards &quickCards, std::i
 
 QCoro::Task<> NetEaseMusicHomeProvider::loadHomeData()
 {
-    const int generation = ++m_generation;
+    const PagedLoader::Request request = m_load.startFirst();
     QPointer<NetEaseMusicHomeProvider> self(this);
-    const auto current = [&] { return self && m_generation == generation; };
+    const auto current = [&] { return self && !m_load.isStale(request); };
     m_radarTitle = S::of().myPlaylistTitle();
-    m_isLoading = true;
-    m_errorMessage.reset();
+    m_load.showLoading();
     m_service->clearHomeCache();
     Q_EMIT changed();
     // The seven getters share one read of the catalogue.
@@ -76,23 +76,20 @@ QCoro::Task<> NetEaseMusicHomeProvider::loadHomeData()
             failure = profile.failure();
         } else {
             m_radarTitle = radarTitleFor(profile.value().nickname);
-            if (anyShown)
-                m_errorMessage.reset();
-            else
-                m_errorMessage = S::of().neteaseNoDisplayContentRetry();
+            if (!anyShown)
+                m_load.setError(S::of().neteaseNoDisplayContentRetry());
         }
     }
     if (failure)
-        m_errorMessage = S::of().neteasePlaylistLoadFailed(failure->message);
-    if (!current())
-        co_return;
-    m_isLoading = false;
+        m_load.setError(S::of().neteasePlaylistLoadFailed(failure->message));
+    m_load.release(request);
+    m_load.showLoaded();
     Q_EMIT changed();
 }
 
 void NetEaseMusicHomeProvider::setSectionsForTesting(const Sections &sections)
 {
-    ++m_generation;
+    m_load.cancel(QString());
     m_quickCards = sections.quickCards;
     m_recommendPlaylists = sections.recommendPlaylists;
     m_heartSongs = sections.heartSongs;
@@ -100,7 +97,6 @@ void NetEaseMusicHomeProvider::setSectionsForTesting(const Sections &sections)
     m_toplists = sections.toplists;
     m_albumCards = sections.albumCards;
     m_radarCards = sections.radarCards;
-    m_errorMessage.reset();
-    m_isLoading = false;
+    m_load.reset(false);
     Q_EMIT changed();
 }

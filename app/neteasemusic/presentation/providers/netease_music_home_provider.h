@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/repositories/paged_loader.h"
 #include "neteasemusic/data/models/netease_open_api_card.h"
 
 #include <QtCore/QList>
@@ -25,8 +26,8 @@ public:
 
     NetEaseMusicHomeService &service() { return *m_service; }
 
-    bool isLoading() const { return m_isLoading; }
-    const std::optional<QString> &errorMessage() const { return m_errorMessage; }
+    bool isLoading() const { return m_load.isLoading(); }
+    const std::optional<QString> &errorMessage() const { return m_load.error(); }
     const QString &radarTitle() const { return m_radarTitle; }
     const Cards &quickCards() const { return m_quickCards; }
     const Cards &recommendPlaylists() const { return m_recommendPlaylists; }
@@ -61,9 +62,7 @@ Q_SIGNALS:
 
 private:
     NetEaseMusicHomeService *m_service;
-    int m_generation = 0;
-    bool m_isLoading = false;
-    std::optional<QString> m_errorMessage;
+    PagedLoader m_load;
     QString m_radarTitle;
     Cards m_quickCards;
     Cards m_recommendPlaylists;

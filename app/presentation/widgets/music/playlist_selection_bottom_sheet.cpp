@@ -298,9 +298,8 @@ void PlaylistSelectionBottomSheet::load()
 QCoro::Task<> PlaylistSelectionBottomSheet::_loadPlaylists()
 {
     QPointer<PlaylistSelectionBottomSheet> self(this);
-    const int generation = ++m_generation;
-    m_loading = true;
-    m_error.clear();
+    const PagedLoader::Request request = m_load.startFirst();
+    m_load.showLoading();
     _rebuild();
     PlaylistResponse reply;
     QString failure;
@@ -309,17 +308,17 @@ QCoro::Task<> PlaylistSelectionBottomSheet::_loadPlaylists()
     } catch (const std::exception &error) {
         failure = errorText(error);
     }
-    if (!self || generation != m_generation)
+    if (!self || !m_load.finish(request))
         co_return;
     if (!failure.isEmpty()) {
-        m_error = S::of(this).networkErrorWithMessage(failure);
+        m_load.setError(S::of(this).networkErrorWithMessage(failure));
     } else if (!reply.code || *reply.code == 1) {
         m_playlists = reply.playlists;
     } else {
         const QString message = reply.message.value_or(QString());
-        m_error = message.isEmpty() ? S::of(this).getPlaylistListFailed() : message;
+        m_load.setError(message.isEmpty() ? S::of(this).getPlaylistListFailed() : message);
     }
-    m_loading = false;
+    m_load.showLoaded();
     _rebuild();
 }
 
@@ -327,11 +326,11 @@ void PlaylistSelectionBottomSheet::_rebuild()
 {
     // The list's place takes the height of what it shows.
     int height = 0;
-    if (m_loading) {
+    if (m_load.isLoading()) {
         showLoading();
         height = 72;
-    } else if (!m_error.isEmpty()) {
-        showError(m_error, [this] { load(); });
+    } else if (m_load.error()) {
+        showError(*m_load.error(), [this] { load(); });
         height = 160;
     } else if (m_playlists.isEmpty()) {
         setRows({});

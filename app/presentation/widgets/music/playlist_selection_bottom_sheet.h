@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/models/music_model.h"
+#include "data/repositories/paged_loader.h"
 #include "presentation/widgets/music/song_picker_sheet.h"
 
 #include <QtCore/QPointer>
@@ -42,8 +43,8 @@ public:
     static void show(QWidget *context, const MusicModel &music, std::function<void(qint64 playlistId)> onPlaylistSelected);
 
     explicit PlaylistSelectionBottomSheet(const MusicModel &music, QWidget *parent = nullptr);
-    bool isLoading() const { return m_loading; }
-    QString errorMessage() const { return m_error; }
+    bool isLoading() const { return m_load.isLoading(); }
+    QString errorMessage() const { return m_load.error().value_or(QString()); }
     QList<PlaylistItem> playlists() const { return m_playlists; }
     QSize sizeHint() const override;
     void load();
@@ -56,10 +57,8 @@ private:
     QCoro::Task<> _loadPlaylists();
     void _rebuild();
 
-    bool m_loading = true;
-    QString m_error;
+    PagedLoader m_load;
     QList<PlaylistItem> m_playlists;
-    int m_generation = 0;
 };
 
 // Asks for a name and creates a playlist on the device; true when the device accepted it.
