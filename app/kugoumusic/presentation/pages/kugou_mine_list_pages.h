@@ -54,7 +54,10 @@ RouteFuture openSinger(QWidget *context, const KugouSingerPageInputs &inputs);
 // held, the total the title shows and the loads. A first page's entries replace the held ones, a
 // next page's follow them; the total is the answered one, else the held count; more follow while
 // the total is not reached, else after a full page; a page of none under the total is asked for
-// again. A refresh outdates a next page still running: its answer is dropped.
+// again. A page is counted by what the source says it returned when it says so (entries it
+// hides included), else by its entries. A refresh outdates a next page still running: its
+// answer is dropped. A first page that failed leaves nothing more to read until one answers, so
+// a scroll never appends page 1 again to the rows still shown.
 template <class T>
 struct PagedEntries {
     explicit PagedEntries(qint64 initialTotal)
@@ -77,21 +80,25 @@ struct PagedEntries {
             load.setError(std::nullopt);
         return request;
     }
-    void land(const PagedLoader::Request &request, const QList<T> &entries, qint64 answeredTotal, int pageSize)
+    void land(const PagedLoader::Request &request, const QList<T> &entries, qint64 answeredTotal, int pageSize,
+              std::optional<qsizetype> returned = std::nullopt)
     {
         if (request.more)
             items.append(entries);
         else
             items = entries;
         total = answeredTotal >= 1 ? answeredTotal : items.size();
-        load.arrivedAgainIfEmpty(request, entries.size(), answeredTotal >= 1 ? items.size() < answeredTotal : entries.size() >= pageSize);
+        const qsizetype counted = returned.value_or(entries.size());
+        load.arrivedAgainIfEmpty(request, counted, answeredTotal >= 1 ? items.size() < answeredTotal : counted >= pageSize);
         load.release(request);
         load.setError(std::nullopt);
     }
     void fail(const PagedLoader::Request &request, const QString &message)
     {
         load.release(request);
-        load.showLoaded();
+        load.stop(!items.isEmpty());
+        if (!request.more)
+            load.end();
         load.setError(message);
     }
 
@@ -331,16 +338,8 @@ QString kugouMinePlaylistModeName(KugouMinePlaylistMode mode);
 class KugouMinePlaylistsPage : public KugouMineListPageBase {
     Q_OBJECT
 public:
-    struct Bucket {
-        QList<KugouMinePlaylistDto> items;
-        qint64 total = 0;
-        int nextPage = 1;
-        bool hasMore = true;
-        bool isLoaded = false;
-        bool isLoading = false;
-        bool isLoadingMore = false;
-        std::optional<QString> errorMessage;
-    };
+    // A tab's list; it reads as loaded once a first page came, and a tab loads on its first visit.
+    using Bucket = KugouMineLists::PagedEntries<KugouMinePlaylistDto>;
     using Changed = std::function<QCoro::Task<>()>;
     static constexpr int kPageSize = 40;
 
