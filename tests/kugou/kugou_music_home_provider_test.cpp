@@ -261,7 +261,7 @@ private Q_SLOTS:
         for (int i = 0; i < 4; ++i)
             co_await f.provider.loadMoreFeaturedAlbums();
         VH_CO_COMPARE(int(f.catalogue->featuredRequests.size()), pages);
-        VH_CO_COMPARE(f.provider.featuredHasMore, pages == 5);
+        VH_CO_COMPARE(f.provider.featuredHasMore(), pages == 5);
         VH_CO_COMPARE(int(f.provider.featuredAlbums.size()), pages * pageSize);
         // Positions run on across pages: the 21st album takes palette (20 + 1) mod 10.
         if (pages > 1)
@@ -302,7 +302,7 @@ private Q_SLOTS:
         co_await std::move(older);
         VH_CO_COMPARE(f.catalogue->featuredRequests.size(), 2);
         VH_CO_VERIFY(f.provider.featuredAlbums.value(0).albumId.value_or(QString()).startsWith(QStringLiteral("new-")));
-        VH_CO_VERIFY(!f.provider.featuredLoading);
+        VH_CO_VERIFY(!f.provider.featuredLoading());
     }
 };
 
