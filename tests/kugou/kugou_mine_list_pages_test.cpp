@@ -742,6 +742,33 @@ private Q_SLOTS:
         VH_CO_COMPARE(page->tabButton(Mode::self)->text(), S::of(page.get()).kugouCreatedPlaylistsWithCount(85));
     }
 
+    // A refresh that fails with rows shown keeps them and reads nothing more until a first page
+    // answers: a scroll does not append page 1 again beneath them. The retry reads afresh.
+    void failedRefreshReadsNoMore() { VH_RUN_CORO(failedRefreshReadsNoMoreBody()); }
+    QCoro::Task<> failedRefreshReadsNoMoreBody()
+    {
+        auto service = std::make_shared<ScriptedLibrary>();
+        service->albums = [](int page) { return albumPage(page, 40, 85); };
+        service->selfLists = [](int page) { return playlistPage((page - 1) * 40, 40, 85); };
+        auto albums = open<KugouMineFavoriteAlbumsPage>(qint64(0), service);
+        auto lists = open<KugouMinePlaylistsPage>(Mode::self, qint64(0), qint64(0), KugouMinePlaylistsPage::Changed{}, service);
+        VH_CO_VERIFY(co_await until([&] { return !albums->isLoading() && lists->bucket(Mode::self).load.hasLoaded(); }));
+        service->failNext = true;
+        co_await albums->_loadAlbums(true);
+        co_await albums->_loadAlbums(false);
+        service->failNext = true;
+        co_await lists->_loadMode(Mode::self, true);
+        co_await lists->_loadMode(Mode::self, false);
+        VH_CO_COMPARE(albums->albums().size(), qsizetype(40));
+        VH_CO_COMPARE(lists->bucket(Mode::self).items.size(), qsizetype(40));
+        VH_CO_COMPARE(service->calls.count(QStringLiteral("albums 1/40")), qsizetype(2));
+        VH_CO_COMPARE(service->calls.count(QStringLiteral("self 1/40")), qsizetype(2));
+        VH_CO_VERIFY(!service->calls.contains(QStringLiteral("albums 2/40")) && !service->calls.contains(QStringLiteral("self 2/40")));
+        co_await albums->_loadAlbums(true);
+        co_await albums->_loadAlbums(false);
+        VH_CO_COMPARE(albums->albums().size(), qsizetype(80));
+    }
+
     // The saved tab loads on its first visit only; + works on the created tab alone and once at a
     // time; a creation reloads the created list and calls back; a failed one changes nothing.
     void playlistTabsAndCreate() { VH_RUN_CORO(playlistTabsAndCreateBody()); }
