@@ -192,8 +192,8 @@ public:
     ~KugouRecentPlaybackPage() override;
 
     const QList<KugouMineRecentSongDto> &songs() const { return m_songs; }
-    bool isLoading() const { return m_loading; }
-    std::optional<QString> errorMessage() const { return m_error; }
+    bool isLoading() const { return m_load.isLoading(); }
+    std::optional<QString> errorMessage() const { return m_load.error(); }
     qint64 total() const { return m_total; }
     QString title() const;
     KugouSongRowsView *rows() const { return m_rows; }
@@ -219,8 +219,8 @@ private:
 
     std::shared_ptr<KugouMusicHomeService> m_service;
     QList<KugouMineRecentSongDto> m_songs;
-    bool m_loading = true;
-    std::optional<QString> m_error;
+    // One list in one read; whichever read answers last is shown.
+    PagedLoader m_load;
     qint64 m_total = 0;
     QLabel *m_title = nullptr;
     KugouSongRowsView *m_rows = nullptr;
