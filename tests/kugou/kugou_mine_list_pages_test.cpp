@@ -547,7 +547,7 @@ private Q_SLOTS:
         service->selfLists = [](int page) { return playlistPage((page - 1) * 40, 40, 200); };
         auto albums = open<KugouMineFavoriteAlbumsPage>(qint64(0), service);
         auto lists = open<KugouMinePlaylistsPage>(Mode::self, qint64(0), qint64(0), KugouMinePlaylistsPage::Changed{}, service);
-        VH_CO_VERIFY(co_await until([&] { return lists->bucket(Mode::self).isLoaded; }));
+        VH_CO_VERIFY(co_await until([&] { return lists->bucket(Mode::self).load.hasLoaded(); }));
         co_await QCoro::sleepFor(std::chrono::milliseconds(50));
         auto scrollTo = [](KugouMineListPageBase *page, int fromEnd) {
             QScrollBar *bar = page->frame()->scrollArea()->verticalScrollBar();
@@ -708,18 +708,18 @@ private Q_SLOTS:
         QList<KugouMinePlaylistPayload> pages{playlistPage(0, 38, 0, 40), playlistPage(40, 39, 0), playlistPage(0, 0, 0, 0)};
         service->selfLists = [&](int page) { return pages.value(page - 1); };
         auto page = open<KugouMinePlaylistsPage>(Mode::self, qint64(3), qint64(4), KugouMinePlaylistsPage::Changed{}, service);
-        VH_CO_VERIFY(co_await until([&] { return page->bucket(Mode::self).isLoaded; }));
-        VH_CO_VERIFY(page->bucket(Mode::self).hasMore);
+        VH_CO_VERIFY(co_await until([&] { return page->bucket(Mode::self).load.hasLoaded(); }));
+        VH_CO_VERIFY(page->bucket(Mode::self).load.hasMore());
         VH_CO_COMPARE(page->bucket(Mode::self).total, qint64(38));
         co_await page->_loadMode(Mode::self, false);
-        VH_CO_VERIFY(!page->bucket(Mode::self).hasMore);
+        VH_CO_VERIFY(!page->bucket(Mode::self).load.hasMore());
         VH_CO_COMPARE(page->bucket(Mode::self).items.size(), qsizetype(77));
 
         pages = {playlistPage(0, 40, 0), playlistPage(0, 0, 0, 0)};
         co_await page->_loadMode(Mode::self, true);
         co_await page->_loadMode(Mode::self, false);
-        VH_CO_COMPARE(page->bucket(Mode::self).nextPage, 2);
-        VH_CO_VERIFY(!page->bucket(Mode::self).hasMore);
+        VH_CO_COMPARE(page->bucket(Mode::self).nextPage(), 2);
+        VH_CO_VERIFY(!page->bucket(Mode::self).load.hasMore());
     }
 
     // A total of 85: three loads, the third ends the list; a later failure toasts and keeps it.
@@ -729,7 +729,7 @@ private Q_SLOTS:
         auto service = std::make_shared<ScriptedLibrary>();
         service->selfLists = [&](int page) { return playlistPage((page - 1) * 40, page < 3 ? 40 : 5, 85); };
         auto page = open<KugouMinePlaylistsPage>(Mode::self, qint64(0), qint64(0), KugouMinePlaylistsPage::Changed{}, service);
-        VH_CO_VERIFY(co_await until([&] { return page->bucket(Mode::self).isLoaded; }));
+        VH_CO_VERIFY(co_await until([&] { return page->bucket(Mode::self).load.hasLoaded(); }));
         service->failNext = true;
         co_await page->_loadMode(Mode::self, false);
         VH_CO_COMPARE(page->lastToast().value_or(QString()), QStringLiteral("网络不可用"));
@@ -738,8 +738,35 @@ private Q_SLOTS:
         co_await page->_loadMode(Mode::self, false);
         VH_CO_COMPARE(service->calls, (QStringList{"self 1/40", "self 2/40", "self 2/40", "self 3/40"}));
         VH_CO_COMPARE(page->bucket(Mode::self).items.size(), qsizetype(85));
-        VH_CO_VERIFY(!page->bucket(Mode::self).hasMore);
+        VH_CO_VERIFY(!page->bucket(Mode::self).load.hasMore());
         VH_CO_COMPARE(page->tabButton(Mode::self)->text(), S::of(page.get()).kugouCreatedPlaylistsWithCount(85));
+    }
+
+    // A refresh that fails with rows shown keeps them and reads nothing more until a first page
+    // answers: a scroll does not append page 1 again beneath them. The retry reads afresh.
+    void failedRefreshReadsNoMore() { VH_RUN_CORO(failedRefreshReadsNoMoreBody()); }
+    QCoro::Task<> failedRefreshReadsNoMoreBody()
+    {
+        auto service = std::make_shared<ScriptedLibrary>();
+        service->albums = [](int page) { return albumPage(page, 40, 85); };
+        service->selfLists = [](int page) { return playlistPage((page - 1) * 40, 40, 85); };
+        auto albums = open<KugouMineFavoriteAlbumsPage>(qint64(0), service);
+        auto lists = open<KugouMinePlaylistsPage>(Mode::self, qint64(0), qint64(0), KugouMinePlaylistsPage::Changed{}, service);
+        VH_CO_VERIFY(co_await until([&] { return !albums->isLoading() && lists->bucket(Mode::self).load.hasLoaded(); }));
+        service->failNext = true;
+        co_await albums->_loadAlbums(true);
+        co_await albums->_loadAlbums(false);
+        service->failNext = true;
+        co_await lists->_loadMode(Mode::self, true);
+        co_await lists->_loadMode(Mode::self, false);
+        VH_CO_COMPARE(albums->albums().size(), qsizetype(40));
+        VH_CO_COMPARE(lists->bucket(Mode::self).items.size(), qsizetype(40));
+        VH_CO_COMPARE(service->calls.count(QStringLiteral("albums 1/40")), qsizetype(2));
+        VH_CO_COMPARE(service->calls.count(QStringLiteral("self 1/40")), qsizetype(2));
+        VH_CO_VERIFY(!service->calls.contains(QStringLiteral("albums 2/40")) && !service->calls.contains(QStringLiteral("self 2/40")));
+        co_await albums->_loadAlbums(true);
+        co_await albums->_loadAlbums(false);
+        VH_CO_COMPARE(albums->albums().size(), qsizetype(80));
     }
 
     // The saved tab loads on its first visit only; + works on the created tab alone and once at a
@@ -761,9 +788,9 @@ private Q_SLOTS:
                                                      co_return;
                                                  }),
                                                  service);
-        VH_CO_VERIFY(co_await until([&] { return page->bucket(Mode::self).isLoaded; }));
+        VH_CO_VERIFY(co_await until([&] { return page->bucket(Mode::self).load.hasLoaded(); }));
         page->_selectMode(Mode::favorite);
-        VH_CO_VERIFY(co_await until([&] { return page->bucket(Mode::favorite).isLoaded; }));
+        VH_CO_VERIFY(co_await until([&] { return page->bucket(Mode::favorite).load.hasLoaded(); }));
         VH_CO_VERIFY(!page->addButton()->isEnabled());
         page->addButton()->click();
         VH_CO_COMPARE(dialogs, 0);
@@ -809,13 +836,13 @@ private Q_SLOTS:
                                                      co_return;
                                                  }),
                                                  service);
-        VH_CO_VERIFY(co_await until([&] { return page->bucket(Mode::self).isLoaded; }));
+        VH_CO_VERIFY(co_await until([&] { return page->bucket(Mode::self).load.hasLoaded(); }));
         co_await page->_openPlaylistDetail(page->bucket(Mode::self).items.first());
         VH_CO_COMPARE(opened.last().source, KugouPlaylistSongSource::selfBuilt);
         VH_CO_COMPARE(service->calls, (QStringList{"self 1/40", "self 1/40"}));
         VH_CO_COMPARE(changed, 1);
         page->_selectMode(Mode::favorite);
-        VH_CO_VERIFY(co_await until([&] { return page->bucket(Mode::favorite).isLoaded; }));
+        VH_CO_VERIFY(co_await until([&] { return page->bucket(Mode::favorite).load.hasLoaded(); }));
         co_await page->_openPlaylistDetail(page->bucket(Mode::favorite).items.first());
         VH_CO_COMPARE(opened.last().source, KugouPlaylistSongSource::favorite);
         VH_CO_COMPARE(service->calls.size(), qsizetype(3));

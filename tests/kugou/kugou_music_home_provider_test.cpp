@@ -26,6 +26,8 @@ public:
     int featuredPageSize = 20;
     // Delay of a curated page by the filter's first tag id.
     QHash<QString, int> featuredDelayMs;
+    // Filters whose first tag id fails.
+    QStringList featuredFailingTags;
     QList<std::pair<int, Filters>> featuredRequests;
 
     QCoro::Task<KugouHomeRecommendPayload> _fetchHomeRecommend() override
@@ -52,6 +54,8 @@ public:
         const QString tag = filters.isEmpty() ? QString() : filters.first().second.value(0);
         if (int delay = featuredDelayMs.value(tag))
             co_await QCoro::sleepFor(std::chrono::milliseconds(delay));
+        if (featuredFailingTags.contains(tag))
+            throw HttpException(QStringLiteral("网络不可用"));
         KugouFeaturedAlbumPayload payload;
         payload.total = featuredTotal;
         for (int i = 0; i < featuredPageSize; ++i) {
@@ -261,7 +265,7 @@ private Q_SLOTS:
         for (int i = 0; i < 4; ++i)
             co_await f.provider.loadMoreFeaturedAlbums();
         VH_CO_COMPARE(int(f.catalogue->featuredRequests.size()), pages);
-        VH_CO_COMPARE(f.provider.featuredHasMore, pages == 5);
+        VH_CO_COMPARE(f.provider.featuredHasMore(), pages == 5);
         VH_CO_COMPARE(int(f.provider.featuredAlbums.size()), pages * pageSize);
         // Positions run on across pages: the 21st album takes palette (20 + 1) mod 10.
         if (pages > 1)
@@ -289,6 +293,23 @@ private Q_SLOTS:
         VH_CO_COMPARE(f.provider._buildFeaturedAlbumFilterLabel(), QStringLiteral("专辑筛选"));
     }
 
+    // A filter that cannot be applied keeps the albums shown with the error, and a scroll reads
+    // nothing more: no next page of the new filter lands under the old filter's albums.
+    void failedFilterReadsNoMore() { VH_RUN_CORO(failedFilterReadsNoMoreBody()); }
+    QCoro::Task<> failedFilterReadsNoMoreBody()
+    {
+        Fixture f;
+        f.catalogue->featuredTotal = 45;
+        f.catalogue->featuredFailingTags = {QStringLiteral("bad")};
+        co_await f.provider.loadFeaturedAlbums();
+        co_await f.provider.applyFeaturedAlbumFilters({{QStringLiteral("g"), {QStringLiteral("bad")}}});
+        VH_CO_VERIFY(f.provider.featuredError().has_value());
+        co_await f.provider.loadMoreFeaturedAlbums();
+        VH_CO_COMPARE(f.catalogue->featuredRequests.size(), 2);
+        VH_CO_COMPARE(int(f.provider.featuredAlbums.size()), 20);
+        VH_CO_VERIFY(!f.provider.featuredLoading() && !f.provider.featuredLoadingMore());
+    }
+
     // A filter applied while an older curated load is still out: the older reply, arriving
     // last, does not replace the newer filter's albums.
     void overlappingCuratedLoads() { VH_RUN_CORO(overlappingCuratedLoadsBody()); }
@@ -302,7 +323,7 @@ private Q_SLOTS:
         co_await std::move(older);
         VH_CO_COMPARE(f.catalogue->featuredRequests.size(), 2);
         VH_CO_VERIFY(f.provider.featuredAlbums.value(0).albumId.value_or(QString()).startsWith(QStringLiteral("new-")));
-        VH_CO_VERIFY(!f.provider.featuredLoading);
+        VH_CO_VERIFY(!f.provider.featuredLoading());
     }
 };
 

@@ -71,10 +71,10 @@ private Q_SLOTS:
         for (const Json &p : m_fake.payloadsFor(QStringLiteral("/playlist/songs")))
             previewed.insert(p.value("playlist_id", Json("")).dump());
         QCOMPARE(previewed, (QSet<std::string>{"\"pl404\"", "\"pl405\"", "\"pl406\""}));
-        QTRY_VERIFY_WITH_TIMEOUT(home->categoryLoaded && home->featuredLoaded, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(home->categoryLoaded && home->featuredLoaded(), 20000);
         QCOMPARE(home->categories.size(), 8);
         QCOMPARE(home->featuredAlbums.size(), 20);
-        QVERIFY(home->featuredHasMore);
+        QVERIFY(home->featuredHasMore());
 
         // The first exposure, relayed by the player.
         QTRY_VERIFY_WITH_TIMEOUT(!kugou().events.isEmpty(), 10000);

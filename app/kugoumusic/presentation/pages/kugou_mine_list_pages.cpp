@@ -549,9 +549,12 @@ KugouMinePlaylistsPage::KugouMinePlaylistsPage(KugouMinePlaylistMode initialMode
     , m_service(mineServiceOrNew(std::move(service)))
     , m_changed(std::move(onPlaylistsChanged))
     , m_mode(initialMode)
+    , m_self(selfCount)
+    , m_favorite(favoriteCount)
 {
-    m_self.total = selfCount;
-    m_favorite.total = favoriteCount;
+    // Neither tab reads as loading before its first visit.
+    m_self.load.stop(false);
+    m_favorite.load.stop(false);
     m_frame->setTitle(S::of(this).kugouMinePlaylistsTitle());
 
     // The add button takes the place the header keeps free at its right.
@@ -644,29 +647,20 @@ void KugouMinePlaylistsPage::refreshView()
         rows.append({name, s.kugouSongsCount(p.songCount), QString(), p.songCount > 0 ? p.coverUrl : QString(), name, false});
     }
     m_rows->setRows(rows);
-    m_frame->setState({b.isLoading, b.isLoadingMore, !b.items.isEmpty(), b.errorMessage, s.noPlaylists(), false});
+    m_frame->setState({b.load.isLoading(), b.load.isLoadingMore(), !b.items.isEmpty(), b.load.error(), s.noPlaylists(), false});
 }
 
 QCoro::Task<> KugouMinePlaylistsPage::_loadMode(KugouMinePlaylistMode mode, bool refresh)
 {
-    {
-        Bucket &b = stateFor(mode);
-        if (b.isLoading || b.isLoadingMore)
-            co_return;
-        if (!refresh && !(b.isLoaded && b.hasMore))
-            co_return;
-        b.errorMessage.reset();
-        if (refresh) {
-            b.isLoading = true;
-            b.isLoadingMore = false;
-            b.nextPage = 1;
-            b.hasMore = true;
-        } else {
-            b.isLoadingMore = true;
-        }
-    }
+    // One read at a time, a refresh included; a next page only after a first one came.
+    Bucket &state = stateFor(mode);
+    if (state.load.hasActiveRequest() || (!refresh && !state.load.hasLoaded()))
+        co_return;
+    const std::optional<PagedLoader::Request> request = state.begin(refresh);
+    if (!request)
+        co_return;
     refreshView();
-    const int page = refresh ? 1 : stateFor(mode).nextPage;
+    const int page = request->page + 1;
     QPointer<KugouMinePlaylistsPage> self(this);
     std::shared_ptr<KugouMusicHomeService> service = m_service;
     const ServiceResult<KugouMinePlaylistPayload> result = mode == KugouMinePlaylistMode::favorite
@@ -674,31 +668,17 @@ QCoro::Task<> KugouMinePlaylistsPage::_loadMode(KugouMinePlaylistMode mode, bool
                                                                 : co_await service->fetchMineSelfPlaylists(page, kPageSize);
     if (!self)
         co_return;
-    const std::optional<ServiceFailure> failure = result ? std::nullopt : std::optional<ServiceFailure>(result.failure());
-    const KugouMinePlaylistPayload *answer = result ? &result.value() : nullptr;
     Bucket &b = stateFor(mode);
-    if (failure) {
-        const QString message = KugouMineLists::normalizeError(*failure, QStringLiteral("歌单加载失败"));
-        b.isLoading = false;
-        b.isLoadingMore = false;
-        b.errorMessage = message;
+    if (!result) {
+        const QString message = KugouMineLists::normalizeError(result.failure(), QStringLiteral("歌单加载失败"));
+        b.fail(*request, message);
         refreshView();
         if (!b.items.isEmpty())
             toast(message);
         co_return;
     }
-    if (refresh)
-        b.items = answer->playlists;
-    else
-        b.items.append(answer->playlists);
-    const qint64 raw = answer->rawCount >= 1 ? answer->rawCount : answer->playlists.size();
-    b.total = answer->total >= 1 ? answer->total : b.items.size();
-    b.nextPage = raw != 0 ? page + 1 : page;
-    b.hasMore = answer->total >= 1 ? b.items.size() < answer->total : raw >= kPageSize;
-    b.isLoaded = true;
-    b.isLoading = false;
-    b.isLoadingMore = false;
-    b.errorMessage.reset();
+    const KugouMinePlaylistPayload &answer = result.value();
+    b.land(*request, answer.playlists, answer.total, kPageSize, answer.rawCount >= 1 ? answer.rawCount : answer.playlists.size());
     refreshView();
 }
 
@@ -722,7 +702,7 @@ void KugouMinePlaylistsPage::_selectMode(KugouMinePlaylistMode mode)
         anim->setEndValue(0);
         anim->start(QAbstractAnimation::DeleteWhenStopped);
     }
-    if (!bucket(mode).isLoaded)
+    if (!bucket(mode).load.hasLoaded())
         runDetached(_loadMode(mode, true), QStringLiteral("[KugouMinePlaylists] tab"));
 }
 
@@ -743,7 +723,6 @@ QCoro::Task<> KugouMinePlaylistsPage::_openPlaylistDetail(KugouMinePlaylistDto p
     co_await closed;
     if (!self || self->m_mode != KugouMinePlaylistMode::self)
         co_return;
-    self->m_self.isLoaded = false;
     auto load = self->_loadMode(KugouMinePlaylistMode::self, true);
     co_await std::move(load);
     if (self && self->m_changed) {
@@ -777,7 +756,6 @@ QCoro::Task<> KugouMinePlaylistsPage::_showCreatePlaylistDialog()
         toast(QStringLiteral("歌单创建成功"));
         if (m_mode != KugouMinePlaylistMode::self)
             _selectMode(KugouMinePlaylistMode::self);
-        m_self.isLoaded = false;
         auto load = _loadMode(KugouMinePlaylistMode::self, true);
         co_await std::move(load);
         if (self && self->m_changed) {

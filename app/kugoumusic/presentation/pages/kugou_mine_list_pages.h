@@ -54,7 +54,10 @@ RouteFuture openSinger(QWidget *context, const KugouSingerPageInputs &inputs);
 // held, the total the title shows and the loads. A first page's entries replace the held ones, a
 // next page's follow them; the total is the answered one, else the held count; more follow while
 // the total is not reached, else after a full page; a page of none under the total is asked for
-// again. A refresh outdates a next page still running: its answer is dropped.
+// again. A page is counted by what the source says it returned when it says so (entries it
+// hides included), else by its entries. A refresh outdates a next page still running: its
+// answer is dropped. A first page that failed leaves nothing more to read until one answers, so
+// a scroll never appends page 1 again to the rows still shown.
 template <class T>
 struct PagedEntries {
     explicit PagedEntries(qint64 initialTotal)
@@ -77,21 +80,25 @@ struct PagedEntries {
             load.setError(std::nullopt);
         return request;
     }
-    void land(const PagedLoader::Request &request, const QList<T> &entries, qint64 answeredTotal, int pageSize)
+    void land(const PagedLoader::Request &request, const QList<T> &entries, qint64 answeredTotal, int pageSize,
+              std::optional<qsizetype> returned = std::nullopt)
     {
         if (request.more)
             items.append(entries);
         else
             items = entries;
         total = answeredTotal >= 1 ? answeredTotal : items.size();
-        load.arrivedAgainIfEmpty(request, entries.size(), answeredTotal >= 1 ? items.size() < answeredTotal : entries.size() >= pageSize);
+        const qsizetype counted = returned.value_or(entries.size());
+        load.arrivedAgainIfEmpty(request, counted, answeredTotal >= 1 ? items.size() < answeredTotal : counted >= pageSize);
         load.release(request);
         load.setError(std::nullopt);
     }
     void fail(const PagedLoader::Request &request, const QString &message)
     {
         load.release(request);
-        load.showLoaded();
+        load.stop(!items.isEmpty());
+        if (!request.more)
+            load.end();
         load.setError(message);
     }
 
@@ -185,8 +192,8 @@ public:
     ~KugouRecentPlaybackPage() override;
 
     const QList<KugouMineRecentSongDto> &songs() const { return m_songs; }
-    bool isLoading() const { return m_loading; }
-    std::optional<QString> errorMessage() const { return m_error; }
+    bool isLoading() const { return m_load.isLoading(); }
+    std::optional<QString> errorMessage() const { return m_load.error(); }
     qint64 total() const { return m_total; }
     QString title() const;
     KugouSongRowsView *rows() const { return m_rows; }
@@ -212,8 +219,8 @@ private:
 
     std::shared_ptr<KugouMusicHomeService> m_service;
     QList<KugouMineRecentSongDto> m_songs;
-    bool m_loading = true;
-    std::optional<QString> m_error;
+    // One list in one read; whichever read answers last is shown.
+    PagedLoader m_load;
     qint64 m_total = 0;
     QLabel *m_title = nullptr;
     KugouSongRowsView *m_rows = nullptr;
@@ -331,16 +338,8 @@ QString kugouMinePlaylistModeName(KugouMinePlaylistMode mode);
 class KugouMinePlaylistsPage : public KugouMineListPageBase {
     Q_OBJECT
 public:
-    struct Bucket {
-        QList<KugouMinePlaylistDto> items;
-        qint64 total = 0;
-        int nextPage = 1;
-        bool hasMore = true;
-        bool isLoaded = false;
-        bool isLoading = false;
-        bool isLoadingMore = false;
-        std::optional<QString> errorMessage;
-    };
+    // A tab's list; it reads as loaded once a first page came, and a tab loads on its first visit.
+    using Bucket = KugouMineLists::PagedEntries<KugouMinePlaylistDto>;
     using Changed = std::function<QCoro::Task<>()>;
     static constexpr int kPageSize = 40;
 

@@ -478,28 +478,27 @@ void KugouRecentPlaybackPage::refreshView()
     }
     m_rows->setRows(rows);
     m_rows->refreshPlaying();
-    m_frame->setState({m_loading, false, !m_songs.isEmpty(), m_error, QStringLiteral("暂无最近播放"), false});
+    m_frame->setState({m_load.isLoading(), false, !m_songs.isEmpty(), m_load.error(), QStringLiteral("暂无最近播放"), false});
 }
 
 QCoro::Task<> KugouRecentPlaybackPage::_loadSongs(bool forceRefresh)
 {
-    m_loading = true;
-    m_error.reset();
-    m_frame->setState({m_loading, false, !m_songs.isEmpty(), m_error, QStringLiteral("暂无最近播放"), false});
+    m_load.showLoading();
+    m_frame->setState({true, false, !m_songs.isEmpty(), std::nullopt, QStringLiteral("暂无最近播放"), false});
     QPointer<KugouRecentPlaybackPage> self(this);
     std::shared_ptr<KugouMusicHomeService> service = m_service;
     const ServiceResult<KugouMineRecentSongsPayload> result = co_await service->fetchMineRecentPlayedSongs(forceRefresh);
     if (!self)
         co_return;
-    m_loading = false;
+    m_load.showLoaded();
     if (!result) {
-        m_error = KugouMineLists::normalizeError(result.failure(), QStringLiteral("最近播放加载失败"));
-        m_frame->setState({false, false, !m_songs.isEmpty(), m_error, QStringLiteral("暂无最近播放"), false});
+        m_load.setError(KugouMineLists::normalizeError(result.failure(), QStringLiteral("最近播放加载失败")));
+        m_frame->setState({false, false, !m_songs.isEmpty(), m_load.error(), QStringLiteral("暂无最近播放"), false});
         co_return;
     }
     m_songs = result.value().songs;
     m_total = m_songs.size();
-    m_error.reset();
+    m_load.setError(std::nullopt);
     refreshView();
 }
 

@@ -360,6 +360,7 @@ KugouSearchPage::KugouSearchPage(QWidget *parent)
 {
     setObjectName(QStringLiteral("kugouSearchPage"));
     setFocusPolicy(Qt::StrongFocus);
+    m_load.reset(false);
     m_hintTimer = new QTimer(this);
     m_hintTimer->setSingleShot(true);
     m_hintTimer->setInterval(R::kHintDelayMs);
@@ -529,7 +530,7 @@ QString KugouSearchPage::bodyState() const
         return QStringLiteral("hints");
     if (!m_submitted)
         return QStringLiteral("landing");
-    if (m_loading && m_items.isEmpty())
+    if (m_load.isLoading() && m_items.isEmpty())
         return QStringLiteral("loading");
     if (m_items.isEmpty())
         return QStringLiteral("message");
@@ -561,9 +562,8 @@ void KugouSearchPage::_onInputChanged(const QString &raw)
         m_showHints = false;
         m_hints.clear();
         m_items.clear();
-        m_errorMessage.reset();
-        m_loading = false;
-        m_loadingMore = false;
+        m_load.setError(std::nullopt);
+        m_load.stop(false);
         refresh();
         return;
     }
@@ -587,7 +587,7 @@ void KugouSearchPage::_clearInput()
 void KugouSearchPage::_cancelHints()
 {
     m_hintTimer->stop();
-    ++m_requestGeneration;
+    m_load.cancel(QStringLiteral("hints cancelled"));
 }
 
 QCoro::Task<> KugouSearchPage::_requestHints(QString raw)
@@ -595,14 +595,15 @@ QCoro::Task<> KugouSearchPage::_requestHints(QString raw)
     const QString text = raw.trimmed();
     if (text.isEmpty())
         co_return;
-    const int generation = ++m_requestGeneration;
+    m_load.cancel(QStringLiteral("hints asked"));
+    const int generation = m_load.generation();
     QPointer<KugouSearchPage> self(this);
     const ServiceResult<QStringList> tips = co_await m_homeService->fetchSearchTips(text);
     const bool failed = !tips;
     if (failed)
         LogUtils::w(QStringLiteral("[KugouSearch] hints failed: ") + tips.failure().message);
     const QStringList hints = tips.valueOr({});
-    if (!self || m_requestGeneration != generation)
+    if (!self || m_load.generation() != generation)
         co_return;
     if (m_field->text().trimmed() != text || text == m_keyword)
         co_return;
@@ -675,9 +676,8 @@ QCoro::Task<> KugouSearchPage::_selectTab(KugouSearchTab tab)
         m_activeTab = tab;
         m_tabs->setSelected(tab);
         m_items.clear();
-        m_nextPage = 1;
-        m_hasMore = false;
-        m_errorMessage.reset();
+        m_load.end();
+        m_load.setError(std::nullopt);
         refresh();
     }
     co_await _requestSearch(true);
@@ -689,26 +689,24 @@ QCoro::Task<> KugouSearchPage::_requestSearch(bool reset, bool fromRefresh)
 {
     if (m_keyword.trimmed().isEmpty())
         co_return;
-    if (!reset && (m_loading || m_loadingMore || !m_hasMore))
+    if (!reset && m_load.isLoading())
         co_return;
-    if (reset)
-        ++m_requestGeneration;
-    const int generation = m_requestGeneration;
-    ++m_outstanding[generation];
-    const int page = reset ? 1 : m_nextPage;
-    const KugouSearchTab tab = m_activeTab;
+    std::optional<PagedLoader::Request> request;
     if (reset) {
+        request = m_load.startFirst();
+        // Nothing more of the new search is read before its first page answers.
+        m_load.end();
         if (!fromRefresh) {
-            m_loading = true;
+            m_load.showLoading();
             m_items.clear();
         }
-        m_nextPage = 1;
-        m_hasMore = false;
-    } else {
-        m_loadingMore = true;
+    } else if (!(request = m_load.startMore())) {
+        co_return;
     }
+    const int page = request->page + 1;
+    const KugouSearchTab tab = m_activeTab;
     m_showHints = false;
-    m_errorMessage.reset();
+    m_load.setError(std::nullopt);
     refresh();
 
     QPointer<KugouSearchPage> self(this);
@@ -716,39 +714,28 @@ QCoro::Task<> KugouSearchPage::_requestSearch(bool reset, bool fromRefresh)
     if (!self)
         co_return;
     const KugouSearchPageResult *result = fetched ? &fetched.value() : nullptr;
-    if (--m_outstanding[generation] <= 0)
-        m_outstanding.remove(generation);
-    if (m_requestGeneration != generation) {
-        // A newer generation owns the state. When it has no search of its own in flight (hints
-        // or an emptied field moved it on), nothing is loading any more.
-        if (!m_outstanding.contains(m_requestGeneration) && (m_loading || m_loadingMore)) {
-            m_loading = false;
-            m_loadingMore = false;
+    if (!m_load.finish(*request)) {
+        // A newer request owns the state. When no search of its own is out (hints or an
+        // emptied field moved it on), nothing is loading any more.
+        if (!m_load.hasActiveRequest() && (m_load.isLoading() || m_load.isLoadingMore())) {
+            m_load.stop(!m_items.isEmpty());
             refresh();
         }
         co_return;
     }
     if (!result) {
-        m_loading = false;
-        m_loadingMore = false;
-        m_errorMessage = R::normalizeError(fetched.failure(), QStringLiteral("搜索失败，请稍后重试"));
+        m_load.showLoaded();
+        m_load.setError(R::normalizeError(fetched.failure(), QStringLiteral("搜索失败，请稍后重试")));
         refresh();
         co_return;
     }
-    const bool brought = !result->items.isEmpty();
-    const bool more = result->hasMore && brought;
+    const bool more = result->hasMore && !result->items.isEmpty();
     LogUtils::i(R::pageDataLine(tab, m_keyword, m_requestId, page, *result, m_items, reset, more));
-    if (reset) {
+    if (reset)
         m_items = result->items;
-        m_nextPage = result->hasMore ? 2 : 1;
-    } else {
+    else
         m_items += result->items;
-        m_nextPage = brought ? page + 1 : page;
-    }
-    m_hasMore = more;
-    m_loading = false;
-    m_loadingMore = false;
-    m_errorMessage.reset();
+    m_load.answered(*request, result->items.size(), more);
     if (reset) {
         runDetached(KugouBiReportService::instance().reportPageExposure(KugouBiPages::searchResult), QStringLiteral("[KugouSearch] exposure"));
         runDetached(KugouBiReportService::instance().reportSearch(m_keyword, m_requestId, R::searchIds(result->items), R::tabUrl(tab)),
@@ -1118,9 +1105,10 @@ void KugouSearchPage::_closePage()
 void KugouSearchPage::refresh()
 {
     m_tabs->setVisible(m_submitted);
-    m_errorBar->setVisible(m_errorMessage && !m_errorMessage->isEmpty());
-    if (m_errorMessage)
-        m_errorBar->setText(localizedUiText(this, *m_errorMessage));
+    const std::optional<QString> &error = m_load.error();
+    m_errorBar->setVisible(error && !error->isEmpty());
+    if (error)
+        m_errorBar->setText(localizedUiText(this, *error));
     const QString state = bodyState();
     if (state == QLatin1String("hints")) {
         refreshHints();
@@ -1150,7 +1138,7 @@ void KugouSearchPage::refresh()
             message->setAlignment(Qt::AlignCenter);
             message->setStyleSheet(QStringLiteral("color:#8C8D92;font-size:14px;"));
             layout->addWidget(message);
-            if (m_errorMessage && !m_errorMessage->isEmpty()) {
+            if (error && !error->isEmpty()) {
                 auto *retry = chipButton(S::of(this).retry(), m_centered, QStringLiteral("kugou-search-retry"));
                 connect(retry, &QPushButton::clicked, this, [this] { runDetached(_requestSearch(true), QStringLiteral("[KugouSearch] retry")); });
                 layout->addSpacing(12);
@@ -1245,7 +1233,7 @@ void KugouSearchPage::refreshResults()
         }
     }
     endRun();
-    if (m_loadingMore) {
+    if (m_load.isLoadingMore()) {
         auto *ring = new KugouProgressRing(m_results->widget());
         ring->setObjectName(QStringLiteral("kugou-search-footer-loading"));
         ring->setFixedSize(24, 24);

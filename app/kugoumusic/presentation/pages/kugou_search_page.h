@@ -1,11 +1,11 @@
 #pragma once
 
+#include "data/repositories/paged_loader.h"
 #include "kugoumusic/data/constants/kugou_bi_constants.h"
 #include "kugoumusic/presentation/pages/kugou_search_results.h"
 #include "kugoumusic/presentation/widgets/kugou_song_action_sheet.h"
 #include "presentation/widgets/music/streaming_detail_page.h"
 
-#include <QtCore/QHash>
 #include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
 
@@ -30,8 +30,9 @@ class QToolButton;
 class QVBoxLayout;
 
 // The Kugou catalogue search: the field with its delayed hints, the stored history on the
-// landing, and after a search the five result tabs paged 20 at a time. One generation counter
-// is shared by hints and searches, so only the newest request ever writes.
+// landing, and after a search the five result tabs paged 20 at a time. Hints and searches share
+// one loader's generation, so only the newest request ever writes: a hint asked for makes a
+// search still out stale, as a search makes a hint still out stale.
 class KugouSearchPage : public QWidget {
     Q_OBJECT
 public:
@@ -45,17 +46,16 @@ public:
     const QList<KugouSearchListItem> &items() const { return m_items; }
     const QStringList &history() const { return m_history; }
     const QStringList &hints() const { return m_hints; }
-    int nextPage() const { return m_nextPage; }
-    int requestGeneration() const { return m_requestGeneration; }
+    int nextPage() const { return m_load.nextPage() + 1; }
     bool submitted() const { return m_submitted; }
     bool showHints() const { return m_showHints; }
-    bool isLoading() const { return m_loading; }
-    bool isLoadingMore() const { return m_loadingMore; }
-    bool hasMore() const { return m_hasMore; }
+    bool isLoading() const { return m_load.isLoading(); }
+    bool isLoadingMore() const { return m_load.isLoadingMore(); }
+    bool hasMore() const { return m_load.hasMore(); }
     bool favoriteBusy() const { return m_favoriteBusy; }
     // The song last sent to play from this page, while the marks still hold it.
     std::optional<QString> pendingSongId() const;
-    std::optional<QString> errorMessage() const { return m_errorMessage; }
+    std::optional<QString> errorMessage() const { return m_load.error(); }
     QLineEdit *field() const { return m_field; }
     KugouSearchTabStrip *tabStrip() const { return m_tabs; }
     QLabel *errorBar() const { return m_errorBar; }
@@ -131,14 +131,10 @@ private:
     KugouSearchTab m_activeTab = KugouSearchTab::composite;
     QString m_keyword;
     QString m_requestId;
-    int m_nextPage = 1;
-    int m_requestGeneration = 0;
-    QHash<int, int> m_outstanding;  // searches in flight by generation
+    // The result pages (the service counts them from 1) and the error bar's text.
+    PagedLoader m_load;
     bool m_submitted = false;
     bool m_showHints = false;
-    bool m_loading = false;
-    bool m_loadingMore = false;
-    bool m_hasMore = false;
     bool m_runtimeAuthReady = false;
     bool m_favoriteBusy = false;
     bool m_exposed = false;
@@ -147,7 +143,6 @@ private:
     PlaybackMarks &marks() const;
     mutable QPointer<PlaybackMarks> m_marks;
     std::optional<QString> m_startedSongId;
-    std::optional<QString> m_errorMessage;
     std::function<void()> m_closer;
     int m_lastScroll = 0;
 

@@ -711,9 +711,9 @@ KugouSelectedAlbumsTab::KugouSelectedAlbumsTab(KugouMusicHomeProvider *home, QWi
 KugouSelectedAlbumsTab::State KugouSelectedAlbumsTab::state() const
 {
     const bool content = !m_home->perfectionAlbums.isEmpty() || !m_home->featuredAlbums.isEmpty();
-    if (m_home->featuredLoading && !content)
+    if (m_home->featuredLoading() && !content)
         return State::loading;
-    if (m_home->featuredError && !content)
+    if (m_home->featuredError() && !content)
         return State::error;
     if (!content)
         return State::empty;
@@ -726,7 +726,7 @@ void KugouSelectedAlbumsTab::rebuild()
     m_spinner->setVisible(s == State::loading);
     m_status->setVisible(s == State::error || s == State::empty);
     if (s == State::error)
-        m_status->setMessage(*m_home->featuredError, QStringLiteral("重试"));
+        m_status->setMessage(*m_home->featuredError(), QStringLiteral("重试"));
     else if (s == State::empty)
         m_status->setMessage(QStringLiteral("暂无专辑"));
     m_sections->setVisible(s == State::content);
@@ -734,7 +734,7 @@ void KugouSelectedAlbumsTab::rebuild()
     const bool active = m_home->hasFeaturedAlbumFilters();
     m_bar->setLabel(label, active);
     m_pinned->setLabel(label, active);
-    m_moreSpinner->setVisible(m_home->featuredLoadingMore);
+    m_moreSpinner->setVisible(m_home->featuredLoadingMore());
 
     // The curated row, rebuilt only when its albums change.
     QList<QString> rowIds;

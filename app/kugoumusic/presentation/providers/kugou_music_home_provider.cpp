@@ -60,6 +60,8 @@ KugouMusicHomeProvider::KugouMusicHomeProvider(std::unique_ptr<KugouMusicHomeSer
     , m_service(std::move(service))
     , m_auth(std::move(auth))
 {
+    // Nothing curated loads until a tab asks.
+    m_featured.stop(false);
 }
 
 KugouMusicHomeProvider::~KugouMusicHomeProvider() = default;
@@ -257,14 +259,14 @@ QCoro::Task<> KugouMusicHomeProvider::loadCategoryList(bool force)
 
 QCoro::Task<> KugouMusicHomeProvider::loadFeaturedAlbums(bool force)
 {
-    if (featuredLoading || featuredLoadingMore || (featuredLoaded && !force))
+    if (m_featured.hasActiveRequest() || (m_featured.hasLoaded() && !force))
         co_return;
     co_await _loadFeaturedAlbums(true);
 }
 
 QCoro::Task<> KugouMusicHomeProvider::loadMoreFeaturedAlbums()
 {
-    if (featuredLoading || featuredLoadingMore || !featuredLoaded || !featuredHasMore)
+    if (!m_featured.hasLoaded())
         co_return;
     co_await _loadFeaturedAlbums(false);
 }
@@ -272,53 +274,51 @@ QCoro::Task<> KugouMusicHomeProvider::loadMoreFeaturedAlbums()
 QCoro::Task<> KugouMusicHomeProvider::_loadFeaturedAlbums(bool reset)
 {
     QPointer<KugouMusicHomeProvider> self(this);
-    const quint64 generation = ++m_featuredGeneration;
+    std::optional<PagedLoader::Request> request;
     if (reset) {
-        featuredLoading = true;
-        featuredError.reset();
-    } else {
-        featuredLoadingMore = true;
+        request = m_featured.startFirst();
+        m_featured.showLoading();
+    } else if (!(request = m_featured.startMore())) {
+        co_return;
     }
     notify();
     std::optional<QString> failure;
     const ServiceResult<void> ready = co_await _runtimeAuthReady();
     if (!self)
         co_return;
-    const int page = reset ? 1 : featuredNextPage;
+    const int page = request->page + 1;
     const ServiceResult<KugouFeaturedAlbumPayload> result =
         ready ? ServiceResult<KugouFeaturedAlbumPayload>(co_await m_service->fetchFeaturedAlbums(page, featuredFilterSelections))
               : ready.failure();
     if (!self)
         co_return;
-    if (!result) {
+    if (!result)
         failure = _normalizeErrorMessage(result.failure(), QStringLiteral("甄选专辑加载失败"));
-    } else if (generation != m_featuredGeneration) {
-        // A newer load (a filter applied meanwhile) owns the list now.
+    // A newer load (a filter applied meanwhile) owns the list now.
+    if (!m_featured.finish(*request))
         co_return;
+    if (failure) {
+        m_featured.stop(!featuredAlbums.isEmpty());
+        // A failed first page leaves nothing more to read: a next page would follow rows of
+        // another filter, or repeat the first.
+        if (!request->more)
+            m_featured.end();
+        m_featured.setError(failure);
     } else {
         const KugouFeaturedAlbumPayload &payload = result.value();
         const int base = reset ? 0 : int(featuredAlbums.size());
         QList<KugouCollectionItem> mapped;
         for (int i = 0; i < payload.albums.size(); ++i)
             mapped.append(_mapFeaturedAlbum(payload.albums[i], base + i));
-        if (reset) {
+        if (reset)
             featuredAlbums = mapped;
-            featuredNextPage = 2;
-        } else {
+        else
             featuredAlbums += mapped;
-            featuredNextPage = page + 1;
-        }
-        featuredLoaded = true;
-        featuredHasMore = payload.total > 0 ? qint64(page) * kFeaturedPageSize < payload.total : payload.albums.size() >= kFeaturedPageSize;
+        const bool more = payload.total > 0 ? qint64(page) * kFeaturedPageSize < payload.total : payload.albums.size() >= kFeaturedPageSize;
         if (!featuredTagsLoaded && !featuredTagsLoading)
             runDetached(loadFeaturedAlbumTags(), QStringLiteral("[KugouMusicHome] tags"));
+        m_featured.arrived(*request, payload.albums.size(), kFeaturedPageSize, more);
     }
-    if (!self || generation != m_featuredGeneration)
-        co_return;
-    if (failure)
-        featuredError = failure;
-    featuredLoading = false;
-    featuredLoadingMore = false;
     notify();
 }
 

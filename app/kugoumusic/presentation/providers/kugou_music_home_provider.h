@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/repositories/paged_loader.h"
 #include "kugoumusic/data/models/kugou_music_home_models.h"
 #include "kugoumusic/data/services/kugou_music_home_service.h"
 
@@ -107,12 +108,11 @@ public:
     std::optional<QString> categoryError;
     // Curated albums.
     QList<KugouCollectionItem> featuredAlbums;
-    bool featuredLoading = false;
-    bool featuredLoadingMore = false;
-    bool featuredLoaded = false;
-    bool featuredHasMore = true;
-    int featuredNextPage = 1;
-    std::optional<QString> featuredError;
+    bool featuredLoading() const { return m_featured.isLoading(); }
+    bool featuredLoadingMore() const { return m_featured.isLoadingMore(); }
+    bool featuredLoaded() const { return m_featured.hasLoaded(); }
+    bool featuredHasMore() const { return m_featured.hasMore(); }
+    const std::optional<QString> &featuredError() const { return m_featured.error(); }
     QList<KugouFeaturedAlbumTagGroupDto> featuredTagGroups;
     bool featuredTagsLoading = false;
     bool featuredTagsLoaded = false;
@@ -217,8 +217,9 @@ private:
     AuthRestore m_authRestore;
     // The restore in flight, shared by the loads that wait for it.
     std::shared_ptr<AsyncOnce> m_pendingRestore;
-    // Each curated first-page or next-page load; only the newest one writes.
-    quint64 m_featuredGeneration = 0;
+    // The curated albums' pages (the service counts them from 1): only the newest load writes,
+    // and a first page (a filter applied) outdates a next page still out.
+    PagedLoader m_featured;
     QList<MineLoadCall> m_mineLoadCalls;
     QualitySync m_qualitySync;
     void _applyMinePayload(const KugouMineOverviewPayload &payload);
