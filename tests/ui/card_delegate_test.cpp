@@ -1,3 +1,4 @@
+#include "presentation/screens/library/album_card_widget.h"
 #include "presentation/widgets/common/card_painter.h"
 #include "presentation/widgets/music/music_item_widget.h"
 #include "presentation/widgets/music/track_list_model.h"
@@ -21,7 +22,8 @@ MusicModel song(int id)
 
 } // namespace
 
-// The songs tab's grid cells: where a click lands, and how the list's marks show on a card.
+// The songs tab's grid cells and the library's artist rows: where a click lands, and how the
+// list's marks show on a card.
 class CardDelegateTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -63,6 +65,45 @@ private Q_SLOTS:
         QMouseEvent up(QEvent::MouseButtonRelease, at, at, mouse, {}, {});
         grid->editorEvent(&down, &songs, option, songs.index(1));
         grid->editorEvent(&up, &songs, option, songs.index(1));
+        QCOMPARE(taps, tap.isEmpty() ? QStringList() : QStringList{tap + QStringLiteral(" 1")});
+    }
+
+    // An artist row's follow heart stands at the row's trailing end, mirrored in a right-to-left
+    // list; a click on it follows, one anywhere else on the row opens the artist; a right click is
+    // the view's.
+    void artistRowFollowsAtItsHeart_data()
+    {
+        QTest::addColumn<bool>("rtl");
+        QTest::addColumn<QPoint>("at");
+        QTest::addColumn<int>("button");
+        QTest::addColumn<QString>("tap");
+        QTest::newRow("heart") << false << QPoint(370, 36) << int(Qt::LeftButton) << "follow";
+        QTest::newRow("name") << false << QPoint(100, 30) << int(Qt::LeftButton) << "tap";
+        QTest::newRow("heart rtl") << true << QPoint(30, 36) << int(Qt::LeftButton) << "follow";
+        QTest::newRow("trailing end rtl") << true << QPoint(370, 36) << int(Qt::LeftButton) << "tap";
+        QTest::newRow("right click") << false << QPoint(100, 30) << int(Qt::RightButton) << "";
+    }
+    void artistRowFollowsAtItsHeart()
+    {
+        QFETCH(bool, rtl);
+        QFETCH(QPoint, at);
+        QFETCH(int, button);
+        QFETCH(QString, tap);
+        LibraryEntryModel artists;
+        artists.setEntries({LibraryEntry{QStringLiteral("A"), {}, 3}, LibraryEntry{QStringLiteral("B"), {}, 4}});
+        std::unique_ptr<CardDelegate> rows(LibraryCards::makeDelegate(LibraryCards::Kind::artist, &artists, false, nullptr));
+        QStringList taps;
+        connect(rows.get(), &CardDelegate::tapped, this, [&taps](int row) { taps << QStringLiteral("tap %1").arg(row); });
+        connect(rows.get(), &CardDelegate::favoriteTapped, this, [&taps](int row) { taps << QStringLiteral("follow %1").arg(row); });
+        QStyleOptionViewItem option;
+        option.rect = QRect(0, 0, 400, LibraryCards::kArtistRowHeight);
+        option.direction = rtl ? Qt::RightToLeft : Qt::LeftToRight;
+        QCOMPARE(rows->sizeHint(option, artists.index(1)), option.rect.size());
+        const auto mouse = Qt::MouseButton(button);
+        QMouseEvent down(QEvent::MouseButtonPress, at, at, mouse, mouse, {});
+        QMouseEvent up(QEvent::MouseButtonRelease, at, at, mouse, {}, {});
+        QCOMPARE(rows->editorEvent(&down, &artists, option, artists.index(1)), false);
+        rows->editorEvent(&up, &artists, option, artists.index(1));
         QCOMPARE(taps, tap.isEmpty() ? QStringList() : QStringList{tap + QStringLiteral(" 1")});
     }
 

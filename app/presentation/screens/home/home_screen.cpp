@@ -366,9 +366,9 @@ protected:
         if (!image.isNull())
             p.drawImage(cover, image);
         else if (m_kind == Kind::album)
-            LibraryCardDelegate::buildDefaultCover(p, text(), cover);
+            LibraryCards::buildDefaultCover(p, text(), cover);
         else
-            LibraryCardDelegate::buildDefaultAvatar(p, text(), cover);
+            LibraryCards::buildDefaultAvatar(p, text(), cover);
         if (underMouse() || isDown())
             p.fillRect(cover, QColor(255, 255, 255, 24));
         p.restore();

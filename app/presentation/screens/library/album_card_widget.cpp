@@ -7,10 +7,8 @@
 #include "presentation/widgets/common/ui_text.h"
 #include "presentation/widgets/music/music_icons.h"
 #include "presentation/widgets/music/music_item_widget.h"
-#include "presentation/widgets/music/smooth_list_view.h"
 
 #include <QtGui/QLinearGradient>
-#include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 
@@ -35,57 +33,41 @@ QRect mirrored(const QRect &r, const QRect &within, Qt::LayoutDirection directio
     return QRect(within.left() + within.right() - r.right(), r.top(), r.width(), r.height());
 }
 
-void drawCover(QPainter &p, const QRectF &r, const QImage &image)
+// A genre's card: its artwork filling the cell, the name at the top over a shade that darkens
+// towards the bottom, the pointer's outline and the keyboard's ring.
+void paintGenre(QPainter &p, const RowPaintContext &c, int row)
 {
-    const QSizeF src = image.size();
-    const double scale = std::max(r.width() / src.width(), r.height() / src.height());
-    const QSizeF drawn = src * scale;
-    p.drawImage(QRectF(r.center().x() - drawn.width() / 2, r.center().y() - drawn.height() / 2, drawn.width(), drawn.height()), image);
-}
-
-QSize decodeOf(const QRectF &r, const QWidget *view)
-{
-    const qreal dpr = view ? view->devicePixelRatioF() : 1.0;
-    return QSize(int(std::lround(r.width() * dpr)), int(std::lround(r.height() * dpr)));
-}
-
-void paintAlbumCover(QPainter &p, const QRectF &r, const LibraryEntry &e, const QWidget *view, double radius)
-{
-    QPainterPath clip;
-    clip.addRoundedRect(r, radius, radius);
-    p.save();
-    p.setClipPath(clip);
-    QImage image;
-    if (const std::optional<QString> url = ArtworkResolver::deviceCoverUrl(e.coverArt))
-        image = ArtworkResolver::imageFor({{ArtworkResolver::Source::Kind::network, *url, {}}}, decodeOf(r, view),
-                                          const_cast<QWidget *>(view), {});
-    if (!image.isNull())
-        drawCover(p, r, image);
-    else
-        LibraryCardDelegate::buildDefaultCover(p, e.name, r);
-    p.restore();
-}
-
-void paintAvatar(QPainter &p, const QRectF &r, const LibraryEntry &e, const QImage &photo)
-{
-    QPainterPath clip;
-    clip.addEllipse(r);
-    p.save();
-    p.setClipPath(clip);
-    if (!photo.isNull())
-        drawCover(p, r, photo);
-    else
-        LibraryCardDelegate::buildDefaultAvatar(p, e.name, r);
-    p.restore();
-}
-
-void hover(QPainter &p, const RowPaintContext &c, const QRect &r, double radius)
-{
-    if (!c.hovered && !c.focused)
+    const QList<GenreCategoryDefinition> &table = genreCategories();
+    if (row < 0 || row >= table.size())
         return;
-    p.setPen(Qt::NoPen);
-    p.setBrush(c.palette.rowHover);
-    p.drawRoundedRect(QRectF(r), radius, radius);
+    const QRectF r = QRectF(c.rect).adjusted(0.5, 0.5, -0.5, -0.5);
+    paintGenreArtwork(p, r, row, 12);
+    QPainterPath clip;
+    clip.addRoundedRect(r, 12, 12);
+    p.setClipPath(clip);
+    QLinearGradient shade(r.topLeft(), r.bottomLeft());
+    shade.setColorAt(0.5, QColor(0, 0, 0, 0));
+    shade.setColorAt(1.0, QColor(0, 0, 0, 153));
+    p.fillRect(r, shade);
+    p.setClipping(false);
+    if (c.hovered) {
+        p.setPen(QPen(QColor(255, 255, 255, 120), 1.5));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(r, 12, 12);
+    }
+    if (c.focused) {
+        p.setPen(QPen(c.palette.accent, 2));
+        p.drawRoundedRect(r.adjusted(1, 1, -1, -1), 11, 11);
+    }
+    QFont font = c.palette.bodyFont();
+    font.setBold(true);
+    p.setFont(font);
+    p.setPen(Qt::white);
+    const QString name = _localizedGenreName(S::of(c.view), table.at(row));
+    const QRect text = c.rect.adjusted(12, 12, -12, 0);
+    const Qt::Alignment lead = Qt::AlignAbsolute | (c.direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
+    p.drawText(QRect(text.left(), text.top(), text.width(), QFontMetrics(font).height()), lead | Qt::AlignTop,
+               QFontMetrics(font).elidedText(name, Qt::ElideRight, text.width()));
 }
 
 } // namespace
@@ -162,19 +144,12 @@ void LibraryEntryModel::setPhoto(const QString &name, const QImage &photo)
 
 // ---- The cards.
 
-LibraryCardDelegate::LibraryCardDelegate(Kind kind, LibraryEntryModel *model, QObject *parent)
-    : PaintedListDelegate(parent)
-    , m_kind(kind)
-    , m_model(model)
-{
-}
-
-QString LibraryCardDelegate::getDefaultCoverSuffix(const QString &key)
+QString LibraryCards::getDefaultCoverSuffix(const QString &key)
 {
     return ArtworkResolver::defaultSuffixFor(key);
 }
 
-void LibraryCardDelegate::buildDefaultCover(QPainter &p, const QString &key, const QRectF &r)
+void LibraryCards::buildDefaultCover(QPainter &p, const QString &key, const QRectF &r)
 {
     p.save();
     p.fillRect(r, QColor::fromRgba(0xFF424242));
@@ -188,7 +163,7 @@ void LibraryCardDelegate::buildDefaultCover(QPainter &p, const QString &key, con
     p.restore();
 }
 
-void LibraryCardDelegate::buildDefaultAvatar(QPainter &p, const QString &key, const QRectF &r)
+void LibraryCards::buildDefaultAvatar(QPainter &p, const QString &key, const QRectF &r)
 {
     p.save();
     const auto &g = kAlbumGradients[size_t((ArtworkResolver::defaultIndexFor(key) + 3) % 6)];
@@ -201,175 +176,95 @@ void LibraryCardDelegate::buildDefaultAvatar(QPainter &p, const QString &key, co
     p.restore();
 }
 
-QRect LibraryCardDelegate::followRect(const QRect &r, Qt::LayoutDirection direction)
+CardDelegate *LibraryCards::makeDelegate(Kind kind, LibraryEntryModel *model, bool grid, QObject *parent)
 {
-    return mirrored(QRect(r.right() - 44, r.top() + (r.height() - 40) / 2, 40, 40), r, direction);
-}
-
-QSize LibraryCardDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
-{
-    if (m_kind == Kind::genre) {
-        // A card fills its grid cell, so the columns span the page.
-        const auto *view = qobject_cast<const SmoothListView *>(parent());
-        const int width = view && view->cellSize().width() > 0 ? view->cellSize().width() : 160;
-        return QSize(width, GenreListScreen::kCellHeight);
-    }
-    if (m_grid)
-        return m_cell;
-    return QSize(option.rect.width() > 0 ? option.rect.width() : 320, listRowHeight(m_kind));
-}
-
-void LibraryCardDelegate::paintRow(QPainter &painter, const RowPaintContext &context, const QModelIndex &index) const
-{
-    if (m_kind == Kind::genre) {
-        paintGenre(painter, context, index.row());
-        return;
-    }
-    const LibraryEntry *e = m_model->entryAt(index.row());
-    if (!e)
-        return;
-    if (m_kind == Kind::album)
-        paintAlbum(painter, context, *e);
+    const bool album = kind == Kind::album;
+    CardLook look;
+    look.cellHover = true;
+    look.hoverOnFocus = true;
+    look.cellHoverRadius = 8;
+    look.circle = !album;
+    look.radius = grid ? 8 : 6;
+    look.title.themeFont = true;
+    look.subtitle.themeFont = true;
+    // The artists' song counts are shown whole.
+    look.subtitle.elide = album;
+    if (album)
+        look.paintFallback = [](QPainter &p, const QRectF &box, const Card &card, qreal) { buildDefaultCover(p, card.key, box); };
     else
-        paintArtist(painter, context, *e);
+        look.paintFallback = [](QPainter &p, const QRectF &box, const Card &card, qreal) { buildDefaultAvatar(p, card.key, box); };
+    if (grid) {
+        look.title.gap = 6;
+        look.subtitle.gap = 1;
+        look.title.inset = look.subtitle.inset = album ? 2 : 0;
+        look.title.centred = look.subtitle.centred = !album;
+    } else {
+        look.cell = QSize(0, album ? kAlbumRowHeight : kArtistRowHeight);
+        look.cover = QSize(50, 50);
+        look.coverTop = album ? 12 : 11;
+        look.besideGap = 12;
+        look.rowMargin = 14;
+        look.title.trailingReserve = look.subtitle.trailingReserve = album ? 32 : 52;
+    }
+    if (!grid && album) {
+        look.paintOver = [](QPainter &p, const QRectF &, const Card &, const RowPaintContext &c) {
+            const QRect chevron = mirrored(QRect(c.rect.right() - 24, c.rect.center().y() - 9, 18, 18), c.rect, c.direction);
+            p.save();
+            if (c.direction == Qt::RightToLeft) {
+                p.translate(chevron.center());
+                p.scale(-1, 1);
+                p.translate(-chevron.center());
+            }
+            MusicIcons::paint(p, MusicIcons::Icon::chevron, chevron, c.palette.iconSecondary);
+            p.restore();
+        };
+    } else if (!grid) {
+        look.heart = QSize(40, 40);
+        look.heartBox = [](const QRect &r, Qt::LayoutDirection direction) {
+            return mirrored(QRect(r.right() - 44, r.top() + (r.height() - 40) / 2, 40, 40), r, direction);
+        };
+        look.paintHeart = [](QPainter &p, const QRect &follow, const Card &card, const RowPaintContext &c) {
+            FavoriteStateIcon::paint(p, QRectF(follow.center().x() - 11, follow.center().y() - 11, 22, 22), card.favorite,
+                                     c.palette.iconSecondary);
+        };
+    }
+    auto source = [model, album, grid](const QModelIndex &index, const QSizeF &cover, qreal, const RowPaintContext &c) -> std::optional<Card> {
+        const LibraryEntry *e = model ? model->entryAt(index.row()) : nullptr;
+        if (!e)
+            return std::nullopt;
+        Card card;
+        card.key = e->name;
+        if (album) {
+            card.title = e->name;
+            card.subtitle = e->artist + (grid ? QStringLiteral(" · ") : QStringLiteral("  ")) + S::of(c.view).songsCount(e->songCount);
+            if (const std::optional<QString> url = ArtworkResolver::deviceCoverUrl(e->coverArt)) {
+                const QSize decode(int(std::lround(cover.width() * c.devicePixelRatio)), int(std::lround(cover.height() * c.devicePixelRatio)));
+                card.cover = ArtworkResolver::imageFor({{ArtworkResolver::Source::Kind::network, *url, {}}}, decode,
+                                                       const_cast<QWidget *>(c.view), {});
+            }
+        } else {
+            card.title = localizedUiText(c.view, e->name);
+            card.subtitle = localizedUiText(c.view, QString::number(e->songCount) + (grid ? QStringLiteral("首歌曲") : QStringLiteral(" 首歌曲")));
+            card.cover = model->photo(e->name);
+            card.favorite = e->isFollowed == 1;
+        }
+        return card;
+    };
+    auto *delegate = new CardDelegate(std::move(look), std::move(source), parent);
+    delegate->setTaps(true);
+    delegate->setOffersMore(false);
+    return delegate;
 }
 
-void LibraryCardDelegate::paintAlbum(QPainter &p, const RowPaintContext &c, const LibraryEntry &entry) const
+CardDelegate *LibraryCards::makeGenreDelegate(QObject *parent)
 {
-    const LibraryEntry *e = &entry;
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
-    const ThemePalette &pal = c.palette;
-    const QRect r = c.rect;
-    const bool rtl = c.direction == Qt::RightToLeft;
-    const Qt::Alignment lead = Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft);
-    const ListRowStyle &style = c.style;
-    const QFontMetrics tm(style.titleFont), sm(style.subtitleFont);
-    const QString songs = S::of(c.view).songsCount(e->songCount);
-    hover(p, c, r, 8);
-    if (m_grid) {
-        const double w = r.width();
-        const QRectF cover(r.left(), r.top(), w, w);
-        paintAlbumCover(p, cover, *e, c.view, 8);
-        const QRect title(r.left() + 2, int(cover.bottom()) + 6, r.width() - 4, tm.height());
-        p.setFont(style.titleFont);
-        p.setPen(pal.primaryText);
-        p.drawText(title, lead | Qt::AlignVCenter, tm.elidedText(e->name, Qt::ElideRight, title.width()));
-        const QRect sub(title.left(), title.bottom() + 2, title.width(), sm.height());
-        p.setFont(style.subtitleFont);
-        p.setPen(pal.secondaryText);
-        p.drawText(sub, lead | Qt::AlignVCenter, sm.elidedText(e->artist + QStringLiteral(" · ") + songs, Qt::ElideRight, sub.width()));
-        return;
-    }
-    const QRect coverRect = mirrored(QRect(r.left(), r.top() + 12, 50, 50), r, c.direction);
-    paintAlbumCover(p, coverRect, *e, c.view, 6);
-    const QRect chevron = mirrored(QRect(r.right() - 24, r.center().y() - 9, 18, 18), r, c.direction);
-    if (rtl) {
-        p.save();
-        p.translate(chevron.center());
-        p.scale(-1, 1);
-        p.translate(-chevron.center());
-    }
-    MusicIcons::paint(p, MusicIcons::Icon::chevron, chevron, pal.iconSecondary);
-    if (rtl)
-        p.restore();
-    const QRect text = mirrored(QRect(r.left() + 62, r.top() + 14, r.width() - 62 - 32, r.height() - 28), r, c.direction);
-    p.setFont(style.titleFont);
-    p.setPen(pal.primaryText);
-    p.drawText(QRect(text.left(), text.top(), text.width(), tm.height()), lead | Qt::AlignVCenter,
-               tm.elidedText(e->name, Qt::ElideRight, text.width()));
-    p.setFont(style.subtitleFont);
-    p.setPen(pal.secondaryText);
-    p.drawText(QRect(text.left(), text.bottom() - sm.height(), text.width(), sm.height()), lead | Qt::AlignVCenter,
-               sm.elidedText(e->artist + QStringLiteral("  ") + songs, Qt::ElideRight, text.width()));
-}
-
-void LibraryCardDelegate::paintArtist(QPainter &p, const RowPaintContext &c, const LibraryEntry &entry) const
-{
-    const LibraryEntry *e = &entry;
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
-    const ThemePalette &pal = c.palette;
-    const QRect r = c.rect;
-    const bool rtl = c.direction == Qt::RightToLeft;
-    const Qt::Alignment lead = Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft);
-    const ListRowStyle &style = c.style;
-    const QFontMetrics tm(style.titleFont), sm(style.subtitleFont);
-    const QImage photo = m_model->photo(e->name);
-    const QString name = localizedUiText(c.view, e->name);
-    hover(p, c, r, 8);
-    if (m_grid) {
-        const double w = r.width();
-        paintAvatar(p, QRectF(r.left(), r.top(), w, w), *e, photo);
-        const QRect title(r.left(), r.top() + int(w) + 6, r.width(), tm.height());
-        p.setFont(style.titleFont);
-        p.setPen(pal.primaryText);
-        p.drawText(title, Qt::AlignCenter, tm.elidedText(name, Qt::ElideRight, title.width()));
-        p.setFont(style.subtitleFont);
-        p.setPen(pal.secondaryText);
-        const QString count = localizedUiText(c.view, QString::number(e->songCount) + QStringLiteral("首歌曲"));
-        p.drawText(QRect(r.left(), title.bottom() + 2, r.width(), sm.height()), Qt::AlignCenter, count);
-        return;
-    }
-    paintAvatar(p, mirrored(QRect(r.left(), r.top() + 11, 50, 50), r, c.direction), *e, photo);
-    const QRect follow = followRect(r, c.direction);
-    FavoriteStateIcon::paint(p, QRectF(follow.center().x() - 11, follow.center().y() - 11, 22, 22), e->isFollowed == 1, pal.iconSecondary);
-    const QRect text = mirrored(QRect(r.left() + 62, r.top() + 14, r.width() - 62 - 52, r.height() - 28), r, c.direction);
-    p.setFont(style.titleFont);
-    p.setPen(pal.primaryText);
-    p.drawText(QRect(text.left(), text.top(), text.width(), tm.height()), lead | Qt::AlignVCenter,
-               tm.elidedText(name, Qt::ElideRight, text.width()));
-    p.setFont(style.subtitleFont);
-    p.setPen(pal.secondaryText);
-    const QString count = localizedUiText(c.view, QString::number(e->songCount) + QStringLiteral(" 首歌曲"));
-    p.drawText(QRect(text.left(), text.bottom() - sm.height(), text.width(), sm.height()), lead | Qt::AlignVCenter, count);
-}
-
-void LibraryCardDelegate::paintGenre(QPainter &p, const RowPaintContext &c, int row) const
-{
-    const QList<GenreCategoryDefinition> &table = genreCategories();
-    if (row < 0 || row >= table.size())
-        return;
-    const QRectF r = QRectF(c.rect).adjusted(0.5, 0.5, -0.5, -0.5);
-    paintGenreArtwork(p, r, row, 12);
-    // The name over a shade that darkens towards the bottom.
-    QPainterPath clip;
-    clip.addRoundedRect(r, 12, 12);
-    p.setClipPath(clip);
-    QLinearGradient shade(r.topLeft(), r.bottomLeft());
-    shade.setColorAt(0.5, QColor(0, 0, 0, 0));
-    shade.setColorAt(1.0, QColor(0, 0, 0, 153));
-    p.fillRect(r, shade);
-    p.setClipping(false);
-    if (c.hovered) {
-        p.setPen(QPen(QColor(255, 255, 255, 120), 1.5));
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(r, 12, 12);
-    }
-    if (c.focused) {
-        p.setPen(QPen(c.palette.accent, 2));
-        p.drawRoundedRect(r.adjusted(1, 1, -1, -1), 11, 11);
-    }
-    QFont font = c.palette.bodyFont();
-    font.setBold(true);
-    p.setFont(font);
-    p.setPen(Qt::white);
-    const QString name = _localizedGenreName(S::of(c.view), table.at(row));
-    const QRect text = c.rect.adjusted(12, 12, -12, 0);
-    const Qt::Alignment lead = Qt::AlignAbsolute | (c.direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
-    p.drawText(QRect(text.left(), text.top(), text.width(), QFontMetrics(font).height()), lead | Qt::AlignTop,
-               QFontMetrics(font).elidedText(name, Qt::ElideRight, text.width()));
-}
-
-bool LibraryCardDelegate::editorEvent(QEvent *event, QAbstractItemModel *, const QStyleOptionViewItem &option, const QModelIndex &index)
-{
-    if (m_kind == Kind::genre || event->type() != QEvent::MouseButtonRelease)
-        return false;
-    auto *mouse = static_cast<QMouseEvent *>(event);
-    const QPoint pos = mouse->position().toPoint();
-    if (mouse->button() != Qt::LeftButton || !option.rect.contains(pos))
-        return false;
-    if (m_kind == Kind::artist && !m_grid && followRect(option.rect, option.direction).contains(pos))
-        Q_EMIT followTapped(index.row());
-    else
-        Q_EMIT tapped(index.row());
-    return true;
+    CardLook look;
+    look.cell = QSize(160, GenreListScreen::kCellHeight);
+    look.precut = true;
+    look.paintOver = [](QPainter &p, const QRectF &, const Card &card, const RowPaintContext &c) { paintGenre(p, c, card.key.toInt()); };
+    return new CardDelegate(std::move(look), [](const QModelIndex &index, const QSizeF &, qreal, const RowPaintContext &) {
+        Card card;
+        card.key = QString::number(index.row());
+        return std::optional<Card>(card);
+    }, parent);
 }

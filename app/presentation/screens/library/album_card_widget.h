@@ -1,7 +1,7 @@
 #pragma once
 
 #include "presentation/theme/theme_palette.h"
-#include "presentation/widgets/common/painted_list_delegate.h"
+#include "presentation/widgets/common/card_painter.h"
 
 #include <QtCore/QAbstractListModel>
 #include <QtCore/QHash>
@@ -52,51 +52,26 @@ private:
     QHash<QString, QImage> m_photos;
 };
 
-// The library's cards, painted: an album or an artist in list or grid form (album rows are 74 px
-// high with a chevron, artist rows 72 px with the follow heart), or a genre's card filling its grid
-// cell (its taps are the view's). Also the default covers of albums and artists.
-class LibraryCardDelegate : public PaintedListDelegate {
-    Q_OBJECT
-public:
-    enum class Kind { album, artist, genre };
-    static constexpr int kAlbumRowHeight = 74;
-    static constexpr int kArtistRowHeight = 72;
-    static constexpr double kGridAspect = 0.68;
+// The library's cards, painted by the kit's card painter: an album or an artist in list or grid
+// form (album rows are 74 px high with a chevron, artist rows 72 px with the follow heart, which
+// is the card's heart), or a genre's card filling its grid cell (its taps are the view's). Also
+// the default covers of albums and artists.
+namespace LibraryCards {
+enum class Kind { album, artist };
+constexpr int kAlbumRowHeight = 74;
+constexpr int kArtistRowHeight = 72;
+constexpr double kGridAspect = 0.68;
 
-    // Genre cards read the genre table, not a model, and take their cell from the grid they paint.
-    LibraryCardDelegate(Kind kind, LibraryEntryModel *model, QObject *parent = nullptr);
-    Kind kind() const { return m_kind; }
-    void setGridMode(bool grid, const QSize &cell = QSize()) { m_grid = grid; m_cell = cell; }
-    static int listRowHeight(Kind kind) { return kind == Kind::album ? kAlbumRowHeight : kArtistRowHeight; }
-    // Where an artist row's follow heart is.
-    static QRect followRect(const QRect &row, Qt::LayoutDirection direction);
+// A list's rows span the view; a grid's cell is the grid's (CardDelegate::setCellSize). Taps are
+// the delegate's: tapped, and favoriteTapped for an artist row's follow heart.
+CardDelegate *makeDelegate(Kind kind, LibraryEntryModel *model, bool grid, QObject *parent);
+// The genre table's cards; the cell is the grid's.
+CardDelegate *makeGenreDelegate(QObject *parent);
 
-    // One of "one", "twe", "three", "four", "five", "sex", by a stable hash of the key.
-    static QString getDefaultCoverSuffix(const QString &key);
-    // The default album cover of a key: one of six pictures on a dark grey box.
-    static void buildDefaultCover(QPainter &painter, const QString &key, const QRectF &rect);
-    // The default avatar of an artist name, in a circle.
-    static void buildDefaultAvatar(QPainter &painter, const QString &key, const QRectF &rect);
-
-    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
-    bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
-                     const QModelIndex &index) override;
-
-Q_SIGNALS:
-    void tapped(int row);
-    // Artist rows in list form only.
-    void followTapped(int row);
-
-protected:
-    void paintRow(QPainter &painter, const RowPaintContext &context, const QModelIndex &index) const override;
-
-private:
-    void paintAlbum(QPainter &painter, const RowPaintContext &context, const LibraryEntry &entry) const;
-    void paintArtist(QPainter &painter, const RowPaintContext &context, const LibraryEntry &entry) const;
-    void paintGenre(QPainter &painter, const RowPaintContext &context, int row) const;
-
-    Kind m_kind;
-    LibraryEntryModel *m_model;
-    bool m_grid = false;
-    QSize m_cell;
-};
+// One of "one", "twe", "three", "four", "five", "sex", by a stable hash of the key.
+QString getDefaultCoverSuffix(const QString &key);
+// The default album cover of a key: one of six pictures on a dark grey box.
+void buildDefaultCover(QPainter &painter, const QString &key, const QRectF &rect);
+// The default avatar of an artist name, in a circle.
+void buildDefaultAvatar(QPainter &painter, const QString &key, const QRectF &rect);
+} // namespace LibraryCards

@@ -89,7 +89,7 @@ protected:
         if (!image.isNull())
             painter.drawImage(cover, image);
         else
-            LibraryCardDelegate::buildDefaultCover(painter, params.album, cover);
+            LibraryCards::buildDefaultCover(painter, params.album, cover);
         painter.restore();
 
         const QRect text = rtl ? QRect(16, 20, width() - 32 - kCover - 16, kCover) : QRect(16 + kCover + 16, 20, width() - 32 - kCover - 16, kCover);

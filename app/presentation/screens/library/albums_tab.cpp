@@ -83,13 +83,13 @@ LibraryIndexTab::LibraryIndexTab(int rowHeight, bool gridMode, int refreshCounte
     });
 }
 
-void LibraryIndexTab::setListDelegate(QStyledItemDelegate *listDelegate, QStyledItemDelegate *gridDelegate)
+void LibraryIndexTab::setListDelegate(QStyledItemDelegate *listDelegate, CardDelegate *gridDelegate, const QString &gridName)
 {
     m_listDelegate = listDelegate;
     m_gridDelegate = gridDelegate;
+    m_gridName = gridName;
     connect(m_list, &SmoothListView::cellSizeChanged, this, [this](const QSize &cell) {
-        if (auto *a = qobject_cast<LibraryCardDelegate *>(m_gridDelegate))
-            a->setGridMode(true, cell);
+        m_gridDelegate->setCellSize(cell);
         m_list->doItemsLayout();
     });
     setGridMode(m_gridMode);
@@ -105,13 +105,10 @@ void LibraryIndexTab::setGridMode(bool grid)
     m_gridMode = grid;
     if (grid) {
         m_list->setItemDelegate(m_gridDelegate);
-        m_list->setGridLayout(kGridColumns, LibraryCardDelegate::kGridAspect, 12, 16, 16);
+        m_list->setGridLayout(kGridColumns, LibraryCards::kGridAspect, 12, 16, 16);
         m_list->setMaximumCellWidth(kMaxTileWidth);
-        auto *card = qobject_cast<LibraryCardDelegate *>(m_gridDelegate);
-        if (card)
-            card->setGridMode(true, m_list->cellSize());
-        m_list->setObjectName(card && card->kind() == LibraryCardDelegate::Kind::album ? QStringLiteral("music-library-album-grid")
-                                                                                      : QStringLiteral("music-library-artist-grid"));
+        m_gridDelegate->setCellSize(m_list->cellSize());
+        m_list->setObjectName(m_gridName);
     } else {
         m_list->setItemDelegate(m_listDelegate);
         m_list->setListLayout();
@@ -228,15 +225,15 @@ void LibraryIndexTab::_scrollToLetter(const QString &letter)
 // ---- Albums.
 
 AlbumsTab::AlbumsTab(const Params &params, QWidget *parent)
-    : LibraryIndexTab(LibraryCardDelegate::kAlbumRowHeight, params.isGridMode, params.refreshCounter, parent)
+    : LibraryIndexTab(LibraryCards::kAlbumRowHeight, params.isGridMode, params.refreshCounter, parent)
     , m_params(params)
-    , m_card(new LibraryCardDelegate(LibraryCardDelegate::Kind::album, m_model, this))
-    , m_gridCard(new LibraryCardDelegate(LibraryCardDelegate::Kind::album, m_model, this))
+    , m_card(LibraryCards::makeDelegate(LibraryCards::Kind::album, m_model, false, this))
+    , m_gridCard(LibraryCards::makeDelegate(LibraryCards::Kind::album, m_model, true, this))
 {
     setObjectName(QStringLiteral("albumsTab"));
-    setListDelegate(m_card, m_gridCard);
-    for (LibraryCardDelegate *card : {m_card, m_gridCard})
-        connect(card, &LibraryCardDelegate::tapped, this, &AlbumsTab::_navigateToAlbumSongs);
+    setListDelegate(m_card, m_gridCard, QStringLiteral("music-library-album-grid"));
+    for (CardDelegate *card : {m_card, m_gridCard})
+        connect(card, &CardDelegate::tapped, this, &AlbumsTab::_navigateToAlbumSongs);
     connect(m_list, &SmoothListView::activatedRow, this, &AlbumsTab::_navigateToAlbumSongs);
     QCoro::connect(_initializeAndLoadData(false), this, [] {});
 }
@@ -357,7 +354,7 @@ void AlbumsTab::_navigateToAlbumSongs(int row)
     p.album = e->name;
     p.artist = e->artist;
     p.deviceSn = m_params.deviceSn;
-    p.coverSuffix = LibraryCardDelegate::getDefaultCoverSuffix(e->name);
+    p.coverSuffix = LibraryCards::getDefaultCoverSuffix(e->name);
     p.coverArt = e->coverArt;
     p.dataSource = AlbumDataSource::albumApi;
     p.songCount = e->songCount;
@@ -367,17 +364,17 @@ void AlbumsTab::_navigateToAlbumSongs(int row)
 // ---- Artists.
 
 ArtistsTab::ArtistsTab(const Params &params, QWidget *parent)
-    : LibraryIndexTab(LibraryCardDelegate::kArtistRowHeight, params.isGridMode, params.refreshCounter, parent)
+    : LibraryIndexTab(LibraryCards::kArtistRowHeight, params.isGridMode, params.refreshCounter, parent)
     , m_params(params)
-    , m_card(new LibraryCardDelegate(LibraryCardDelegate::Kind::artist, m_model, this))
-    , m_gridCard(new LibraryCardDelegate(LibraryCardDelegate::Kind::artist, m_model, this))
+    , m_card(LibraryCards::makeDelegate(LibraryCards::Kind::artist, m_model, false, this))
+    , m_gridCard(LibraryCards::makeDelegate(LibraryCards::Kind::artist, m_model, true, this))
     , m_runner(std::make_unique<CoalescingRefreshRunner>())
 {
     setObjectName(QStringLiteral("artistsTab"));
-    setListDelegate(m_card, m_gridCard);
-    for (LibraryCardDelegate *card : {m_card, m_gridCard}) {
-        connect(card, &LibraryCardDelegate::tapped, this, &ArtistsTab::_navigateToArtistDetail);
-        connect(card, &LibraryCardDelegate::followTapped, this, [this](int row) { QCoro::connect(_toggleArtistFollow(row), this, [] {}); });
+    setListDelegate(m_card, m_gridCard, QStringLiteral("music-library-artist-grid"));
+    for (CardDelegate *card : {m_card, m_gridCard}) {
+        connect(card, &CardDelegate::tapped, this, &ArtistsTab::_navigateToArtistDetail);
+        connect(card, &CardDelegate::favoriteTapped, this, [this](int row) { QCoro::connect(_toggleArtistFollow(row), this, [] {}); });
     }
     connect(m_list, &SmoothListView::activatedRow, this, &ArtistsTab::_navigateToArtistDetail);
     QCoro::connect(_initializeAndLoadData(false), this, [] {});
@@ -595,7 +592,7 @@ void ArtistsTab::_navigateToArtistDetail(int row)
     PreferencesUtils::instance().savePlayType(QStringLiteral("artist"));
     ArtistDetailScreen::Params p;
     p.artistName = e->name.isEmpty() ? QStringLiteral("未知艺人") : e->name;
-    p.coverSuffix = LibraryCardDelegate::getDefaultCoverSuffix(e->name);
+    p.coverSuffix = LibraryCards::getDefaultCoverSuffix(e->name);
     p.dataSource = ArtistDataSource::artistApi;
     const QImage photo = m_model->photo(e->name);
     if (!photo.isNull())

@@ -48,7 +48,8 @@ public:
 
 protected:
     LibraryIndexTab(int rowHeight, bool gridMode, int refreshCounter, QWidget *parent);
-    void setListDelegate(QStyledItemDelegate *listDelegate, QStyledItemDelegate *gridDelegate);
+    // gridName: the grid view's object name.
+    void setListDelegate(QStyledItemDelegate *listDelegate, CardDelegate *gridDelegate, const QString &gridName);
     void applyView();
     void setLoading(bool loading);
     void setError(const std::optional<QString> &error);
@@ -76,7 +77,8 @@ private:
     std::optional<QString> m_error;
     std::optional<QString> m_letter;
     QStyledItemDelegate *m_listDelegate = nullptr;
-    QStyledItemDelegate *m_gridDelegate = nullptr;
+    CardDelegate *m_gridDelegate = nullptr;
+    QString m_gridName;
     QStackedLayout *m_stack = nullptr;
     QWidget *m_loadingView = nullptr;
     QWidget *m_errorHost = nullptr;
@@ -114,8 +116,8 @@ protected:
 private:
     QCoro::Task<> _initializeAndLoadData(bool forceRefresh);
     Params m_params;
-    LibraryCardDelegate *m_card;
-    LibraryCardDelegate *m_gridCard;
+    CardDelegate *m_card;
+    CardDelegate *m_gridCard;
 };
 
 // Every artist of the player's library with their photos; a tap opens the artist, the heart follows.
@@ -158,8 +160,8 @@ private:
     QCoro::Task<> _performArtistListLoad(bool force);
     QCoro::Task<> _loadSingerPhotos(QList<LibraryEntry> items);
     Params m_params;
-    LibraryCardDelegate *m_card;
-    LibraryCardDelegate *m_gridCard;
+    CardDelegate *m_card;
+    CardDelegate *m_gridCard;
     std::unique_ptr<CoalescingRefreshRunner> m_runner;
     int m_photoLoads = 0;
 };

@@ -71,7 +71,7 @@ protected:
                                      drawn.height()),
                               image);
         } else {
-            LibraryCardDelegate::buildDefaultAvatar(painter, params.artistName, avatar);
+            LibraryCards::buildDefaultAvatar(painter, params.artistName, avatar);
         }
         painter.restore();
         QFont title = p.headlineFont();

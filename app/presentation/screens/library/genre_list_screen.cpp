@@ -162,7 +162,8 @@ GenreListScreen::GenreListScreen(std::optional<QString> deviceSn, QWidget *paren
     layout->setContentsMargins(0, 0, 0, 0);
     m_grid->setObjectName(QStringLiteral("genreGrid"));
     m_grid->setModel(m_model);
-    m_grid->setItemDelegate(new LibraryCardDelegate(LibraryCardDelegate::Kind::genre, nullptr, m_grid));
+    CardDelegate *cards = LibraryCards::makeGenreDelegate(m_grid);
+    m_grid->setItemDelegate(cards);
     m_grid->setMouseTracking(true);
     m_grid->viewport()->setAttribute(Qt::WA_Hover);
     m_grid->setGridLayout(2, 160.0 / kCellHeight, kSpacing, kSpacing, kSide);
@@ -180,7 +181,11 @@ GenreListScreen::GenreListScreen(std::optional<QString> deviceSn, QWidget *paren
             _navigateToGenreDetail(_localizedGenreName(S::of(this), genreCategories().at(index.row())), genreCategories().at(index.row()).key);
     });
     // The grid's cells keep their fixed height whatever the width.
-    connect(m_grid, &SmoothListView::cellSizeChanged, this, [this](const QSize &size) {
+    // A card fills its grid cell, so the columns span the page.
+    const auto cellOf = [](const QSize &size) { return QSize(size.width() > 0 ? size.width() : 160, kCellHeight); };
+    cards->setCellSize(cellOf(m_grid->cellSize()));
+    connect(m_grid, &SmoothListView::cellSizeChanged, this, [this, cards, cellOf](const QSize &size) {
+        cards->setCellSize(cellOf(size));
         if (size.height() != kCellHeight && size.width() > 0)
             m_grid->setGridLayout(2, size.width() / double(kCellHeight) - 1e-6, kSpacing, kSpacing, kSide);
         m_grid->doItemsLayout();

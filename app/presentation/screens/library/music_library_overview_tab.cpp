@@ -491,7 +491,7 @@ QWidget *MusicLibraryOverviewTab::buildContent()
             if (!image.isNull())
                 painter.drawImage(cover, image);
             else
-                LibraryCardDelegate::buildDefaultCover(painter, album.name, cover);
+                LibraryCards::buildDefaultCover(painter, album.name, cover);
             if (hovered)
                 painter.fillRect(cover, QColor(255, 255, 255, 24));
             painter.restore();
@@ -527,7 +527,7 @@ QWidget *MusicLibraryOverviewTab::buildContent()
                 painter.drawImage(QRectF(circle.center() - QPointF(scaled.width() / 2, scaled.height() / 2), scaled), photo);
                 painter.restore();
             } else {
-                LibraryCardDelegate::buildDefaultAvatar(painter, artist.name, circle);
+                LibraryCards::buildDefaultAvatar(painter, artist.name, circle);
             }
             if (hovered) {
                 painter.setPen(QPen(p.accent, 1.5));

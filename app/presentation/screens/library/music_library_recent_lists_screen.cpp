@@ -307,12 +307,12 @@ RecentlyAddedAlbumsScreen::RecentlyAddedAlbumsScreen(const QList<AlbumItem> &alb
     , m_model(new LibraryEntryModel(this))
 {
     setObjectName(QStringLiteral("recentlyAddedAlbumsScreen"));
-    auto *delegate = new LibraryCardDelegate(LibraryCardDelegate::Kind::album, m_model, this);
+    auto *delegate = LibraryCards::makeDelegate(LibraryCards::Kind::album, m_model, false, this);
     m_list->setModel(m_model);
     m_list->setItemDelegate(delegate);
     apply(albums);
     PreferencesUtils::instance().init();
-    connect(delegate, &LibraryCardDelegate::tapped, this, [this](int row) {
+    connect(delegate, &CardDelegate::tapped, this, [this](int row) {
         if (row >= 0 && row < m_albums.size())
             _openAlbum(m_albums.at(row));
     });
@@ -349,7 +349,7 @@ void openRecentArtist(QWidget *context, const ArtistItem &artist, const QImage &
         return;
     ArtistDetailScreen::Params p;
     p.artistName = artist.name;
-    p.coverSuffix = LibraryCardDelegate::getDefaultCoverSuffix(artist.name);
+    p.coverSuffix = LibraryCards::getDefaultCoverSuffix(artist.name);
     p.dataSource = ArtistDataSource::artistApi;
     if (!photo.isNull())
         p.artistPhoto = photo;
@@ -367,7 +367,7 @@ void openRecentAlbum(QWidget *context, const AlbumItem &album)
     p.artist = album.artist && !album.artist->isEmpty() ? *album.artist : QStringLiteral("未知艺术家");
     // The album page takes the device's serial number, as every other caller passes it.
     p.deviceSn = PreferencesUtils::instance().getDeviceSn();
-    p.coverSuffix = LibraryCardDelegate::getDefaultCoverSuffix(album.name);
+    p.coverSuffix = LibraryCards::getDefaultCoverSuffix(album.name);
     p.coverArt = album.coverArt;
     p.dataSource = AlbumDataSource::albumApi;
     p.songCount = album.trackCount;
@@ -381,15 +381,15 @@ NewArtistsScreen::NewArtistsScreen(const QList<ArtistItem> &artists, QWidget *pa
     , m_model(new LibraryEntryModel(this))
 {
     setObjectName(QStringLiteral("newArtistsScreen"));
-    auto *delegate = new LibraryCardDelegate(LibraryCardDelegate::Kind::artist, m_model, this);
+    auto *delegate = LibraryCards::makeDelegate(LibraryCards::Kind::artist, m_model, false, this);
     m_list->setModel(m_model);
     m_list->setItemDelegate(delegate);
     apply(artists);
-    connect(delegate, &LibraryCardDelegate::tapped, this, [this](int row) {
+    connect(delegate, &CardDelegate::tapped, this, [this](int row) {
         if (row >= 0 && row < m_artists.size())
             _openArtist(m_artists.at(row));
     });
-    connect(delegate, &LibraryCardDelegate::followTapped, this, [this](int row) {
+    connect(delegate, &CardDelegate::favoriteTapped, this, [this](int row) {
         if (row >= 0 && row < m_artists.size())
             QCoro::connect(_toggleArtistFollow(m_artists.at(row)), this, [] {});
     });

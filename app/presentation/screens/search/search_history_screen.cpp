@@ -696,7 +696,7 @@ void SearchHistoryScreen::_activate(int tab, int rowIndex)
             AlbumSongsScreen::Params params;
             params.album = r.album.name;
             params.artist = unknownArtist(r.album.artist);
-            params.coverSuffix = LibraryCardDelegate::getDefaultCoverSuffix(r.album.name);
+            params.coverSuffix = LibraryCards::getDefaultCoverSuffix(r.album.name);
             params.coverArt = r.album.coverArt;
             params.dataSource = AlbumDataSource::albumApi;
             params.songCount = r.album.trackCount;
@@ -710,7 +710,7 @@ void SearchHistoryScreen::_activate(int tab, int rowIndex)
         {
             ArtistDetailScreen::Params params;
             params.artistName = r.artist.name;
-            params.coverSuffix = LibraryCardDelegate::getDefaultCoverSuffix(r.artist.name);
+            params.coverSuffix = LibraryCards::getDefaultCoverSuffix(r.artist.name);
             params.dataSource = ArtistDataSource::artistApi;
             if (!r.artwork.isNull())
                 params.artistPhoto = r.artwork;

@@ -440,13 +440,13 @@ void SearchResultDelegate::paintEntity(QPainter &p, const RowPaintContext &c, co
         if (!image.isNull())
             drawImageIn(p, cover, image, false);
         else
-            LibraryCardDelegate::buildDefaultCover(p, row->album.name, cover);
+            LibraryCards::buildDefaultCover(p, row->album.name, cover);
     } else if (library) {
         const QImage photo = row->artwork;
         if (!photo.isNull())
             drawImageIn(p, cover, photo, true);
         else
-            LibraryCardDelegate::buildDefaultAvatar(p, row->artist.name, cover);
+            LibraryCards::buildDefaultAvatar(p, row->artist.name, cover);
     } else if (row->source == SearchResultSource::kugou) {
         const QString url = row->artworkUrl.trimmed();
         if (isNetworkAddress(url))

@@ -37,11 +37,13 @@ QRectF CardPainter::coverRect(const QRect &cell, Qt::LayoutDirection direction, 
     const int inset = m_look.inset + shift;
     const QSizeF size = m_look.cover.isEmpty() ? QSizeF(cell.width() - 2 * m_look.inset, cell.width() - 2 * m_look.inset) : QSizeF(m_look.cover);
     const double x = direction == Qt::RightToLeft ? cell.left() + cell.width() - inset - size.width() : cell.left() + inset;
-    return QRectF(QPointF(x, cell.top() + m_look.inset), size);
+    return QRectF(QPointF(x, cell.top() + (m_look.coverTop >= 0 ? m_look.coverTop : m_look.inset)), size);
 }
 
 QRect CardPainter::heartRect(const QRect &cell, Qt::LayoutDirection direction) const
 {
+    if (m_look.heartBox)
+        return m_look.heartBox(cell, direction);
     const QSize heart = m_look.heart;
     const int top = int(coverRect(cell, direction).bottom()) + std::max(0, m_look.subtitle.fromCover);
     const int x = direction == Qt::RightToLeft ? cell.left() + m_look.inset : cell.right() - m_look.inset - heart.width();
@@ -122,9 +124,15 @@ void CardPainter::paint(QPainter &p, const RowPaintContext &c, const Card &card,
     double below = box.bottom();
     const auto drawLine = [&](const CardTextLine &line, const QString &text, bool title) {
         const QFont &font = line.themeFont ? (title ? c.style.titleFont : c.style.subtitleFont) : line.font;
-        const double top = line.fromCover >= 0 ? box.bottom() + line.fromCover : below + line.gap;
-        const int width = int(box.width()) - line.trailingReserve;
-        const double x = rtl && line.trailingReserve > 0 ? c.rect.right() - look.inset - width : box.left();
+        double top = line.fromCover >= 0 ? box.bottom() + line.fromCover : below + line.gap;
+        int width = int(box.width()) - line.trailingReserve - 2 * line.inset;
+        double x = (rtl && line.trailingReserve > 0 ? c.rect.right() - look.inset - width : box.left()) + line.inset;
+        if (look.besideGap >= 0) {
+            x = rtl ? c.rect.left() + line.trailingReserve : box.right() + look.besideGap;
+            width = int(rtl ? box.left() - look.besideGap - x : c.rect.right() + 1 - line.trailingReserve - x);
+            const int height = line.height > 0 || line.draw ? line.height : QFontMetrics(font).height();
+            top = title ? c.rect.top() + look.rowMargin : c.rect.bottom() - look.rowMargin - height;
+        }
         QColor color = line.color.isValid() ? line.color : (title ? c.palette.primaryText : c.palette.secondaryText);
         if (card.mark != CardMark::none && line.markedColor.isValid())
             color = line.markedColor;
@@ -164,7 +172,13 @@ CardDelegate::CardDelegate(CardLook look, Source source, QObject *parent)
 {
 }
 
-QSize CardDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const { return m_painter.look().cell; }
+QSize CardDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
+{
+    QSize cell = m_painter.look().cell;
+    if (cell.width() == 0)
+        cell.setWidth(option.rect.width() > 0 ? option.rect.width() : 320);
+    return cell;
+}
 
 void CardDelegate::paintRow(QPainter &painter, const RowPaintContext &context, const QModelIndex &index) const
 {
@@ -181,7 +195,7 @@ bool CardDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, const Q
 {
     if (!m_taps)
         return PaintedListDelegate::editorEvent(event, model, option, index);
-    if (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent *>(event)->button() == Qt::RightButton) {
+    if (m_offersMore && event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent *>(event)->button() == Qt::RightButton) {
         Q_EMIT moreTapped(index.row());
         return true;
     }

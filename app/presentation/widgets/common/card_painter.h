@@ -47,6 +47,7 @@ struct CardTextLine {
     // Draws the text in its box in place of the painter's own drawing (lines kept shaped between
     // frames); the pen is set, the text as the source gave it.
     std::function<void(QPainter &, const QRectF &, const QString &, bool rtl)> draw;
+    int inset = 0; // kept free at both ends of the line
 };
 
 // How a family of cards looks: the cover's box, shape and fallback, the lights and marks over it,
@@ -80,6 +81,14 @@ struct CardLook {
     std::function<void(QPainter &, const QRectF &, const Card &, const RowPaintContext &, qreal dpr)> paintMark;
     // Drawn over the cover outside its shape (a badge on its corner).
     std::function<void(QPainter &, const QRectF &, const Card &, const RowPaintContext &)> paintOver;
+
+    // A card laid out as a row: the lines stand besideGap past the cover's trailing edge, the title
+    // rowMargin below the cell's top, the second line ending rowMargin above the cell's bottom.
+    // coverTop (>= 0) moves the cover off the inset's top; heartBox places the heart in the cell.
+    int besideGap = -1;
+    int rowMargin = 0;
+    int coverTop = -1;
+    std::function<QRect(const QRect &cell, Qt::LayoutDirection)> heartBox;
 };
 
 // Paints one card in a look; a value, usable from tests on a QImage.
@@ -110,9 +119,12 @@ public:
     CardDelegate(CardLook look, Source source, QObject *parent = nullptr);
 
     const CardPainter &painter() const { return m_painter; }
+    // A cell 0 wide is as wide as its view (320 while it has none): a list's rows.
     void setCellSize(const QSize &size) { m_painter.look().cell = size; }
     void setCoverSize(const QSize &size) { m_painter.look().cover = size; }
     void setTaps(bool taps) { m_taps = taps; }
+    // Cards without options leave a right click to the view.
+    void setOffersMore(bool offers) { m_offersMore = offers; }
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option, const QModelIndex &index) override;
 
@@ -128,4 +140,5 @@ private:
     CardPainter m_painter;
     Source m_source;
     bool m_taps = false;
+    bool m_offersMore = true;
 };
