@@ -274,6 +274,8 @@ QVariant AppleMusicTrackListModel::data(const QModelIndex &index, int role) cons
         return track.durationText.isEmpty() ? QStringLiteral("--:--") : track.durationText;
     case MarkRole:
         return int(isPlaying(index.row()) ? TrackMark::playing : TrackMark::none);
+    case PositionRole:
+        return index.row() + 1;
     case AvailabilityRole:
         return true;
     default:
@@ -523,7 +525,7 @@ void AppleMusicDetailFrame::keyPressEvent(QKeyEvent *event)
     StreamingDetailPage::keyPressEvent(event);
 }
 
-QListView *AppleMusicDetailFrame::makeRowList(QWidget *parent, const QString &objectName, QAbstractItemModel *model, AppleMusicRowDelegate *delegate)
+QListView *AppleMusicDetailFrame::makeRowList(QWidget *parent, const QString &objectName, QAbstractItemModel *model, TrackRowDelegate *delegate)
 {
     auto *list = new QListView(parent);
     list->setObjectName(objectName);

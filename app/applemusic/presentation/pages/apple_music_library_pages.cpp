@@ -463,7 +463,7 @@ AppleMusicLibrarySongsPage::AppleMusicLibrarySongsPage(QWidget *parent)
 {
     setObjectName(QStringLiteral("appleMusicLibrarySongsPage"));
     m_model = new AppleMusicTrackListModel(this);
-    m_list = AppleMusicDetailFrame::makeRowList(this, QStringLiteral("apple-library-songs"), m_model, new AppleMusicRowDelegate(AppleMusicRowDelegate::Style::playlist, this));
+    m_list = AppleMusicDetailFrame::makeRowList(this, QStringLiteral("apple-library-songs"), m_model, AppleMusicRows::delegate(AppleMusicRows::Style::playlist, this));
     m_list->installEventFilter(this);
     m_list->viewport()->installEventFilter(this);
     m_states = new AppleMusicListStates(320, 260, m_list, this);
