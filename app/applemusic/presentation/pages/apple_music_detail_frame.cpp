@@ -541,13 +541,12 @@ QListView *AppleMusicDetailFrame::makeRowList(QWidget *parent, const QString &ob
     return list;
 }
 
-void AppleMusicDetailFrame::attachRows(QListView *list, std::function<QRect(const QRect &)> moreRect, std::function<void(int)> play,
-                                       std::function<void(int)> sheet)
+void AppleMusicDetailFrame::attachRows(QListView *list, std::function<void(int)> play, std::function<void(int)> sheet)
 {
     list->setMouseTracking(true);
     list->viewport()->installEventFilter(this);
     list->installEventFilter(this);
-    m_rowLists.append({list, std::move(moreRect), std::move(play), std::move(sheet)});
+    m_rowLists.append({list, std::move(play), std::move(sheet)});
 }
 
 bool AppleMusicDetailFrame::eventFilter(QObject *watched, QEvent *event)
@@ -560,11 +559,7 @@ bool AppleMusicDetailFrame::eventFilter(QObject *watched, QEvent *event)
             if (!index.isValid())
                 break;
             if (mouse->button() == Qt::LeftButton) {
-                const QRect row = list->visualRect(index);
-                QRect more = rows.moreRect(row);
-                if (list->layoutDirection() == Qt::RightToLeft)
-                    more.moveLeft(row.left() + row.right() - more.right());
-                if (more.contains(mouse->position().toPoint()))
+                if (AppleMusicRows::moreRect(list, index).contains(mouse->position().toPoint()))
                     rows.sheet(index.row());
                 else
                     rows.play(index.row());

@@ -157,8 +157,7 @@ protected:
     // A row list: left click plays (or opens the sheet on the more button), right click opens
     // the sheet, Enter plays the focused row.
     // A transparent list as high as its rows (the page scrolls, not the list).
-    void attachRows(QListView *list, std::function<QRect(const QRect &)> moreRect, std::function<void(int)> play,
-                    std::function<void(int)> sheet);
+    void attachRows(QListView *list, std::function<void(int)> play, std::function<void(int)> sheet);
 
     void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;
@@ -188,7 +187,6 @@ private:
 
     struct RowList {
         QListView *list;
-        std::function<QRect(const QRect &)> moreRect;
         std::function<void(int)> play;
         std::function<void(int)> sheet;
     };

@@ -6,6 +6,7 @@
 
 #include <QtCore/QCryptographicHash>
 #include <QtGui/QLinearGradient>
+#include <QtWidgets/QAbstractItemView>
 
 namespace {
 
@@ -30,19 +31,29 @@ std::function<QBrush(const QRectF &, const TrackRow &)> gradientTile(QColor from
     };
 }
 
+// A row on the dark page: white titles, the rounded light of a card, covers rounded by 6 px.
+TrackRowLook tileLook(int height, bool appFont)
+{
+    TrackRowLook look;
+    look.layout = TrackRowLook::Layout::tile;
+    look.height = height;
+    look.appFont = appFont;
+    look.cover = 0;
+    look.coverRadius = 6;
+    look.hover = AppleMusicStyle::dark().cardHover;
+    look.lightRadius = 10;
+    look.title = look.activeTitle = look.tileInk = QColor(Qt::white);
+    return look;
+}
+
 // The song rows on a detail page: the light under the row, the titles in the view's font, the
 // "more" icon at the trailing end and the playing equaliser.
 TrackRowLook detailLook(int height)
 {
     const AppleMusicStyle &s = AppleMusicStyle::dark();
-    TrackRowLook look;
-    look.layout = TrackRowLook::Layout::tile;
-    look.height = height;
-    look.cover = 0;
-    look.coverRadius = 6;
+    TrackRowLook look = tileLook(height, false);
     look.lightRadius = 0;
     look.hover = s.rowBackground;
-    look.title = QColor(Qt::white);
     look.activeTitle = s.detailAccent;
     look.subtitle = s.detailSecondaryText;
     look.titlePixels = 16;
@@ -55,7 +66,6 @@ TrackRowLook detailLook(int height)
     };
     look.scrim = s.playingOverlay;
     look.bars = QColor(Qt::white);
-    look.tileInk = QColor(Qt::white);
     return look;
 }
 
@@ -101,22 +111,15 @@ TrackRowLook AppleMusicRows::look(Style style)
         return look;
     }
     case Style::ranked: {
-        TrackRowLook look;
-        look.layout = TrackRowLook::Layout::tile;
-        look.height = AppleMusicRankRow::kRowHeight;
-        look.appFont = true;
-        look.hover = s.cardHover;
+        TrackRowLook look = tileLook(AppleMusicRankRow::kRowHeight, true);
         look.lightOutset = QMargins(0, -2, 0, -2);
-        look.lightRadius = 10;
         look.lead = TrackRowLook::Lead::rank;
         look.leadWidth = 28;
         look.leadWeight = QFont::Bold;
-        look.leadRanks = 3;
         look.leadRank = AppleMusicRankRow::rankColor(1);
         look.rank = AppleMusicRankRow::rankColor(4);
         look.cover = 50;
         look.coverLeft = 38;
-        look.coverRadius = 6;
         look.tileBrush = gradientTile(QColor(44, 47, 52), QColor(20, 22, 26), true);
         look.tileText = [](const TrackRow &row) { return AppleMusicRankRow::coverLetter(row.title); };
         look.tilePixels = 18;
@@ -137,24 +140,16 @@ TrackRowLook AppleMusicRows::look(Style style)
         return look;
     }
     case Style::searchResult: {
-        TrackRowLook look;
-        look.layout = TrackRowLook::Layout::tile;
-        look.height = AppleMusicSearchResultRow::kRowHeight + AppleMusicSearchResultRow::kRowGap;
+        TrackRowLook look = tileLook(AppleMusicSearchResultRow::kRowHeight + AppleMusicSearchResultRow::kRowGap, true);
         look.band = AppleMusicSearchResultRow::kRowHeight;
-        look.appFont = true;
-        look.hover = s.cardHover;
         look.lightOutset = QMargins(6, 3, 6, 3);
-        look.lightRadius = 10;
         look.cover = 54;
-        look.coverRadius = 6;
         look.roundKind = QStringLiteral("artists");
         look.smoothCovers = false;
         look.tileBrush = [](const QRectF &, const TrackRow &row) { return QBrush(AppleMusicSearchResultRow::fallbackColour(row.identity)); };
         look.tileText = [](const TrackRow &row) { return AppleMusicSearchResultRow::fallbackCoverText(row.title); };
         look.tilePixels = 17;
-        look.tileInk = QColor(Qt::white);
         look.translates = true;
-        look.title = QColor(Qt::white);
         look.activeTitle = QColor(0xFB, 0x21, 0x3E);
         look.subtitle = kGrey;
         look.titlePixels = 15;
@@ -182,18 +177,12 @@ TrackRowLook AppleMusicRows::look(Style style)
         return look;
     }
     case Style::hint: {
-        TrackRowLook look;
-        look.layout = TrackRowLook::Layout::tile;
-        look.height = 44;
-        look.appFont = true;
-        look.hover = s.cardHover;
+        TrackRowLook look = tileLook(44, true);
         look.lightsSelected = true;
         look.lightOutset = QMargins(0, -2, 0, -2);
         look.lightRadius = 8;
-        look.cover = 0;
         look.leadLeft = 8;
         look.leadIcon = icon(QStringLiteral("assets/images/icon_apple_search.png"), kGrey);
-        look.title = look.activeTitle = QColor(Qt::white);
         look.titlePixels = 15;
         look.titleWeight = QFont::Normal;
         look.titleTop = 0;
@@ -204,6 +193,12 @@ TrackRowLook AppleMusicRows::look(Style style)
     }
     }
     return detailLook(AppleMusicIndexRow::kRowHeight);
+}
+
+QRect AppleMusicRows::moreRect(const QAbstractItemView *list, const QModelIndex &index)
+{
+    const auto *rows = qobject_cast<const TrackRowDelegate *>(list->itemDelegate());
+    return rows ? rows->painter().lookMoreRect(list->visualRect(index), list->layoutDirection()) : QRect();
 }
 
 TrackRowDelegate *AppleMusicRows::delegate(Style style, QObject *parent)
@@ -224,15 +219,11 @@ TrackRowDelegate *AppleMusicRows::delegate(Style style, QObject *parent)
 
 // Row looks
 
-QRect AppleMusicIndexRow::moreRect(const QRect &row) { return QRect(row.right() - 40, row.top() + (row.height() - 36) / 2, 36, 36); }
-
 QString AppleMusicPlaylistRow::letterOf(const QString &title)
 {
     const QString trimmed = title.trimmed();
     return trimmed.isEmpty() ? QStringLiteral("♪") : trimmed.left(1);
 }
-
-QRect AppleMusicCoverRow::moreRect(const QRect &row) { return QRect(row.right() - 44, row.top() + (kRowHeight - 36) / 2, 36, 36); }
 
 QString AppleMusicCoverRow::lettersOf(const QString &title)
 {

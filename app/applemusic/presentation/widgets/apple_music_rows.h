@@ -17,15 +17,12 @@ public:
 // The 62 px index row: position or the playing mark, title over artist, duration, more.
 struct AppleMusicIndexRow {
     static constexpr int kRowHeight = 62;
-    // Where the row's more button lies within the row (left to right).
-    static QRect moreRect(const QRect &row);
 };
 
 // The playlist's 70 px row: a 50 px cover (the letter tile without artwork, the playing veil),
 // title over "album · artist", duration, more.
 struct AppleMusicPlaylistRow {
     static constexpr int kRowHeight = 70;
-    static QRect moreRect(const QRect &row) { return AppleMusicIndexRow::moreRect(row); }
     // The tile's text: the first UTF-16 unit of the trimmed title, or "♪".
     static QString letterOf(const QString &title);
 };
@@ -35,7 +32,6 @@ struct AppleMusicPlaylistRow {
 struct AppleMusicCoverRow {
     static constexpr int kRowHeight = 58;
     static constexpr int kRowGap = 8;
-    static QRect moreRect(const QRect &row);
     // The tile's text: the first two UTF-16 units of the trimmed title, or "♪".
     static QString lettersOf(const QString &title);
 };
@@ -79,4 +75,6 @@ struct AppleMusicRows {
     enum class Style { index, playlist, cover, ranked, searchResult, hint };
     static TrackRowLook look(Style style);
     static TrackRowDelegate *delegate(Style style, QObject *parent = nullptr);
+    // Where the "more" button of a list's row lies, as its rows' look places it.
+    static QRect moreRect(const QAbstractItemView *list, const QModelIndex &index);
 };

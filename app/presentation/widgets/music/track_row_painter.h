@@ -117,9 +117,7 @@ struct TrackRowLook {
     // painter's font otherwise.
     bool appFont = false;
     Lead lead = Lead::none;
-    int leadLeft = 0;
-    int leadWidth = 0;
-    int leadPixels = 16;
+    int leadLeft = 0, leadWidth = 0, leadPixels = 16;
     QFont::Weight leadWeight = QFont::Normal;
     std::function<QPixmap(const QSize &, qreal)> leadIcon;
     int leadIconSize = 18;
@@ -133,15 +131,10 @@ struct TrackRowLook {
     // The equaliser drawn for the playing song (a null pixmap: the playing bars), in the lead
     // column and over a veiled cover.
     std::function<QPixmap(const QSize &, qreal, const QColor &)> playingMark;
-    int leadMarkSize = 16;
-    int markSize = 18;
+    int leadMarkSize = 16, markSize = 18;
     QFont::Weight titleWeight = QFont::Medium;
-    int textStart = 0;
-    int textEndGap = 8;
-    int titleTop = -1;
-    int titleHeight = 0;
-    int subtitleTop = 0;
-    int subtitleHeight = 0;
+    int textStart = 0, textEndGap = 8;
+    int titleTop = -1, titleHeight = 0, subtitleTop = 0, subtitleHeight = 0;
     int lineGap = 2;
     bool keepsSubtitleLine = false;
     bool trimsSubtitle = false;
