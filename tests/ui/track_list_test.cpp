@@ -400,6 +400,82 @@ private Q_SLOTS:
         QCOMPARE(count(shown, false), 0);
         QCOMPARE(count(rank > 0 ? look.bars : look.rankBars, true), 0);
     }
+
+    // A tile row takes its cover from the list's source at the painted size, mirrored right to
+    // left; a row of another kind than the look's "more" kind shows the open icon instead; a
+    // delegate that takes no taps leaves every click to its view; plain titles are track rows.
+    void tileRowsTakeTheirPartsFromTheList_data()
+    {
+        QTest::addColumn<bool>("rtl");
+        QTest::newRow("ltr") << false;
+        QTest::newRow("rtl") << true;
+    }
+    void tileRowsTakeTheirPartsFromTheList()
+    {
+        QFETCH(bool, rtl);
+        QStandardItemModel rows(2, 1);
+        rows.setData(rows.index(0, 0), QStringLiteral("songs"), TrackListModel::KindRole);
+        rows.setData(rows.index(1, 0), QStringLiteral("albums"), TrackListModel::KindRole);
+        for (int r = 0; r < 2; ++r)
+            rows.setData(rows.index(r, 0), true, TrackListModel::AvailabilityRole);
+        const auto solid = [](const QColor &colour) {
+            return [colour](const QSize &size, qreal) {
+                QPixmap icon(size);
+                icon.fill(colour);
+                return icon;
+            };
+        };
+        TrackRowLook look;
+        look.layout = TrackRowLook::Layout::tile;
+        look.height = 60;
+        look.cover = 40;
+        look.coverLeft = 10;
+        look.coverRadius = 0;
+        look.moreIcon = look.openIconSize = 16;
+        look.moreKind = QStringLiteral("songs");
+        look.moreIconPixmap = solid(Qt::red);
+        look.openIcon = solid(Qt::blue);
+        TrackRowDelegate delegate{TrackRowPainter(look)};
+        delegate.setTakesTaps(false);
+        QList<QSize> asked;
+        delegate.setCoverSource([&asked](const QModelIndex &, const QSize &pixels) {
+            asked << pixels;
+            QImage cover(pixels, QImage::Format_ARGB32);
+            cover.fill(Qt::green);
+            return cover;
+        });
+        QStyleOptionViewItem option;
+        option.rect = QRect(0, 0, 400, 60);
+        option.direction = rtl ? Qt::RightToLeft : Qt::LeftToRight;
+        const auto at = [rtl](int x) { return rtl ? 399 - x : x; };
+        for (int r = 0; r < 2; ++r) {
+            QImage image(400, 60, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::black);
+            {
+                QPainter p(&image);
+                delegate.paint(&p, option, rows.index(r, 0));
+            }
+            QCOMPARE(image.pixelColor(at(30), 30), QColor(Qt::green));
+            QCOMPARE(image.pixelColor(at(5), 30), QColor(Qt::black));
+            QCOMPARE(image.pixelColor(at(382), 30), QColor(r == 0 ? Qt::red : Qt::blue));
+        }
+        QCOMPARE(asked, (QList<QSize>{QSize(40, 40), QSize(40, 40)}));
+
+        int taps = 0;
+        connect(&delegate, &TrackRowDelegate::tapped, &delegate, [&taps] { ++taps; });
+        connect(&delegate, &TrackRowDelegate::moreTapped, &delegate, [&taps] { ++taps; });
+        for (const QPoint at : {QPoint(100, 30), QPoint(382, 30)}) {
+            QMouseEvent down(QEvent::MouseButtonPress, at, at, Qt::LeftButton, Qt::LeftButton, {});
+            QMouseEvent up(QEvent::MouseButtonRelease, at, at, Qt::LeftButton, {}, {});
+            QVERIFY(!delegate.editorEvent(&down, &rows, option, rows.index(0, 0)));
+            QVERIFY(!delegate.editorEvent(&up, &rows, option, rows.index(0, 0)));
+        }
+        QCOMPARE(taps, 0);
+
+        TitleListModel titles(QStringList{QStringLiteral("night")});
+        QCOMPARE(titles.index(0, 0).data(TrackListModel::TitleRole), QVariant(QStringLiteral("night")));
+        QCOMPARE(titles.index(0, 0).data(TrackListModel::AvailabilityRole), QVariant(true));
+    }
 };
 
 VH_TEST_CLASS(TrackListTest)

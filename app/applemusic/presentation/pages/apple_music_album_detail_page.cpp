@@ -82,9 +82,9 @@ QWidget *AppleMusicAlbumDetailPage::_buildContent(QWidget *parent)
 {
     m_model = new AppleMusicTrackListModel(this);
     m_model->setSubtitle(TrackListModel::Subtitle::artist);
-    m_list = makeRowList(parent, QStringLiteral("apple-album-tracks"), m_model, new AppleMusicRowDelegate(AppleMusicRowDelegate::Style::index));
+    m_list = makeRowList(parent, QStringLiteral("apple-album-tracks"), m_model, AppleMusicRows::delegate(AppleMusicRows::Style::index));
     attachRows(
-        m_list, &AppleMusicIndexRow::moreRect, [this](int row) { runDetached(_playTrackAtIndex(row), kAlbumTag + QStringLiteral("play row")); },
+        m_list, [this](int row) { runDetached(_playTrackAtIndex(row), kAlbumTag + QStringLiteral("play row")); },
         [this](int row) { runDetached(_showTrackActionSheet(row), kAlbumTag + QStringLiteral("track sheet")); });
     return m_list;
 }

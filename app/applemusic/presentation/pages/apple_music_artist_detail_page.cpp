@@ -314,10 +314,9 @@ QWidget *AppleMusicArtistDetailPage::_buildContent(QWidget *parent)
     column->addWidget(m_noSongs);
 
     m_songModel = new AppleMusicArtistSongModel(this);
-    m_songList = makeRowList(content, QStringLiteral("apple-artist-songs"), m_songModel, new AppleMusicRowDelegate(AppleMusicRowDelegate::Style::cover));
+    m_songList = makeRowList(content, QStringLiteral("apple-artist-songs"), m_songModel, AppleMusicRows::delegate(AppleMusicRows::Style::cover));
     attachRows(
-        m_songList, &AppleMusicCoverRow::moreRect,
-        [this](int row) { runDetached(_playSongAtIndex(row), kArtistTag + QStringLiteral("play row")); },
+        m_songList, [this](int row) { runDetached(_playSongAtIndex(row), kArtistTag + QStringLiteral("play row")); },
         [this](int row) { runDetached(_showSongActionSheet(row), kArtistTag + QStringLiteral("song sheet")); });
     column->addWidget(m_songList);
     column->addSpacing(16);

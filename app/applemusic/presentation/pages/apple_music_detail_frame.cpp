@@ -274,6 +274,8 @@ QVariant AppleMusicTrackListModel::data(const QModelIndex &index, int role) cons
         return track.durationText.isEmpty() ? QStringLiteral("--:--") : track.durationText;
     case MarkRole:
         return int(isPlaying(index.row()) ? TrackMark::playing : TrackMark::none);
+    case PositionRole:
+        return index.row() + 1;
     case AvailabilityRole:
         return true;
     default:
@@ -523,7 +525,7 @@ void AppleMusicDetailFrame::keyPressEvent(QKeyEvent *event)
     StreamingDetailPage::keyPressEvent(event);
 }
 
-QListView *AppleMusicDetailFrame::makeRowList(QWidget *parent, const QString &objectName, QAbstractItemModel *model, AppleMusicRowDelegate *delegate)
+QListView *AppleMusicDetailFrame::makeRowList(QWidget *parent, const QString &objectName, QAbstractItemModel *model, TrackRowDelegate *delegate)
 {
     auto *list = new QListView(parent);
     list->setObjectName(objectName);
@@ -539,13 +541,12 @@ QListView *AppleMusicDetailFrame::makeRowList(QWidget *parent, const QString &ob
     return list;
 }
 
-void AppleMusicDetailFrame::attachRows(QListView *list, std::function<QRect(const QRect &)> moreRect, std::function<void(int)> play,
-                                       std::function<void(int)> sheet)
+void AppleMusicDetailFrame::attachRows(QListView *list, std::function<void(int)> play, std::function<void(int)> sheet)
 {
     list->setMouseTracking(true);
     list->viewport()->installEventFilter(this);
     list->installEventFilter(this);
-    m_rowLists.append({list, std::move(moreRect), std::move(play), std::move(sheet)});
+    m_rowLists.append({list, std::move(play), std::move(sheet)});
 }
 
 bool AppleMusicDetailFrame::eventFilter(QObject *watched, QEvent *event)
@@ -558,11 +559,7 @@ bool AppleMusicDetailFrame::eventFilter(QObject *watched, QEvent *event)
             if (!index.isValid())
                 break;
             if (mouse->button() == Qt::LeftButton) {
-                const QRect row = list->visualRect(index);
-                QRect more = rows.moreRect(row);
-                if (list->layoutDirection() == Qt::RightToLeft)
-                    more.moveLeft(row.left() + row.right() - more.right());
-                if (more.contains(mouse->position().toPoint()))
+                if (AppleMusicRows::moreRect(list, index).contains(mouse->position().toPoint()))
                     rows.sheet(index.row());
                 else
                     rows.play(index.row());

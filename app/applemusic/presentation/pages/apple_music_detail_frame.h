@@ -2,7 +2,7 @@
 
 #include "applemusic/data/models/apple_music_item.h"
 #include "applemusic/data/services/apple_music_device_control_service.h"
-#include "applemusic/presentation/widgets/apple_music_row_delegate.h"
+#include "applemusic/presentation/widgets/apple_music_rows.h"
 #include "presentation/widgets/common/service_failure_route.h"
 #include "presentation/widgets/music/streaming_detail_page.h"
 #include "presentation/widgets/music/track_list_model.h"
@@ -74,7 +74,7 @@ private:
 class AppleMusicDetailFrame : public StreamingDetailPage, public FailureStateView {
     Q_OBJECT
 public:
-    static QListView *makeRowList(QWidget *parent, const QString &objectName, QAbstractItemModel *model, AppleMusicRowDelegate *delegate);
+    static QListView *makeRowList(QWidget *parent, const QString &objectName, QAbstractItemModel *model, TrackRowDelegate *delegate);
     using Service = AppleMusicDeviceControlService;
     enum class CoverShape { album, playlist, artist };
 
@@ -157,8 +157,7 @@ protected:
     // A row list: left click plays (or opens the sheet on the more button), right click opens
     // the sheet, Enter plays the focused row.
     // A transparent list as high as its rows (the page scrolls, not the list).
-    void attachRows(QListView *list, std::function<QRect(const QRect &)> moreRect, std::function<void(int)> play,
-                    std::function<void(int)> sheet);
+    void attachRows(QListView *list, std::function<void(int)> play, std::function<void(int)> sheet);
 
     void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;
@@ -188,7 +187,6 @@ private:
 
     struct RowList {
         QListView *list;
-        std::function<QRect(const QRect &)> moreRect;
         std::function<void(int)> play;
         std::function<void(int)> sheet;
     };

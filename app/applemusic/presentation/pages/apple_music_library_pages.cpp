@@ -463,7 +463,7 @@ AppleMusicLibrarySongsPage::AppleMusicLibrarySongsPage(QWidget *parent)
 {
     setObjectName(QStringLiteral("appleMusicLibrarySongsPage"));
     m_model = new AppleMusicTrackListModel(this);
-    m_list = AppleMusicDetailFrame::makeRowList(this, QStringLiteral("apple-library-songs"), m_model, new AppleMusicRowDelegate(AppleMusicRowDelegate::Style::playlist, this));
+    m_list = AppleMusicDetailFrame::makeRowList(this, QStringLiteral("apple-library-songs"), m_model, AppleMusicRows::delegate(AppleMusicRows::Style::playlist, this));
     m_list->installEventFilter(this);
     m_list->viewport()->installEventFilter(this);
     m_states = new AppleMusicListStates(320, 260, m_list, this);
@@ -609,11 +609,8 @@ bool AppleMusicLibrarySongsPage::eventFilter(QObject *watched, QEvent *event)
         auto *mouse = static_cast<QMouseEvent *>(event);
         const QModelIndex index = m_list->indexAt(mouse->position().toPoint());
         if (index.isValid()) {
-            const QRect row = m_list->visualRect(index);
-            QRect more = AppleMusicPlaylistRow::moreRect(row);
-            if (isRtl(this))
-                more.moveLeft(row.left() + (row.right() - more.right()));
-            if (mouse->button() == Qt::RightButton || (mouse->button() == Qt::LeftButton && more.contains(mouse->position().toPoint())))
+            const bool more = AppleMusicRows::moreRect(m_list, index).contains(mouse->position().toPoint());
+            if (mouse->button() == Qt::RightButton || (mouse->button() == Qt::LeftButton && more))
                 runDetached(_showTrackActionSheet(index.row()), kLibraryTag + QStringLiteral("library song sheet"));
             else if (mouse->button() == Qt::LeftButton)
                 _playTrack(index.row());

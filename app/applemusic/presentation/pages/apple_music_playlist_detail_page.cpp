@@ -89,9 +89,9 @@ void AppleMusicPlaylistDetailPage::updateHeader()
 QWidget *AppleMusicPlaylistDetailPage::_buildContent(QWidget *parent)
 {
     m_model = new AppleMusicTrackListModel(this);
-    m_list = makeRowList(parent, QStringLiteral("apple-playlist-tracks"), m_model, new AppleMusicRowDelegate(AppleMusicRowDelegate::Style::playlist));
+    m_list = makeRowList(parent, QStringLiteral("apple-playlist-tracks"), m_model, AppleMusicRows::delegate(AppleMusicRows::Style::playlist));
     attachRows(
-        m_list, &AppleMusicPlaylistRow::moreRect, [this](int row) { runDetached(_playTrackAtIndex(row), kPlaylistTag + QStringLiteral("play row")); },
+        m_list, [this](int row) { runDetached(_playTrackAtIndex(row), kPlaylistTag + QStringLiteral("play row")); },
         [this](int row) { runDetached(_showTrackActionSheet(row), kPlaylistTag + QStringLiteral("track sheet")); });
     return m_list;
 }

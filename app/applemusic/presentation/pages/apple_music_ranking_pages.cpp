@@ -201,6 +201,8 @@ QVariant AppleMusicRankSongListModel::data(const QModelIndex &index, int role) c
         return m_songs[index.row()].title;
     if (role == SubtitleRole)
         return m_songs[index.row()].subtitle;
+    if (role == PositionRole)
+        return index.row() + 1;
     if (role == AvailabilityRole)
         return true;
     return QVariant();
@@ -225,7 +227,7 @@ AppleMusicRankSongListView::AppleMusicRankSongListView(QWidget *parent)
     setStyleSheet(QStringLiteral("QListView { background: transparent; border: none; }"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setModel(m_model);
-    setItemDelegate(new AppleMusicRowDelegate(AppleMusicRowDelegate::Style::ranked, this));
+    setItemDelegate(AppleMusicRows::delegate(AppleMusicRows::Style::ranked, this));
 }
 
 void AppleMusicRankSongListView::setSongs(const QList<AppleMusicItem> &songs)

@@ -489,13 +489,13 @@ AppleMusicSearchPage::AppleMusicSearchPage(QWidget *parent, std::unique_ptr<Appl
     auto *hints = new EndRoomListView(bodyBox);
     m_hints = hints;
     m_hints->setObjectName(QStringLiteral("apple-search-hints"));
-    m_hintModel = new QStringListModel(m_hints);
+    m_hintModel = new TitleListModel(m_hints);
     m_hints->setModel(m_hintModel);
     m_hints->setFrameShape(QFrame::NoFrame);
     m_hints->setMouseTracking(true);
     m_hints->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_hints->setUniformItemSizes(true);
-    m_hints->setItemDelegate(new AppleMusicRowDelegate(AppleMusicRowDelegate::Style::hint, m_hints));
+    m_hints->setItemDelegate(AppleMusicRows::delegate(AppleMusicRows::Style::hint, m_hints));
     m_hints->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_hints->setStyleSheet(QStringLiteral("QListView { background: transparent; outline: none; }"));
     connect(m_hints, &QListView::clicked, this, [this](const QModelIndex &index) { _submitSearch(index.data().toString()); });
@@ -516,7 +516,7 @@ AppleMusicSearchPage::AppleMusicSearchPage(QWidget *parent, std::unique_ptr<Appl
     m_results->setObjectName(QStringLiteral("apple-search-results"));
     m_resultModel = new AppleMusicSearchResultModel(m_results);
     m_results->setModel(m_resultModel);
-    m_results->setItemDelegate(new AppleMusicRowDelegate(AppleMusicRowDelegate::Style::searchResult, m_results));
+    m_results->setItemDelegate(AppleMusicRows::delegate(AppleMusicRows::Style::searchResult, m_results));
     m_results->setFrameShape(QFrame::NoFrame);
     m_results->setMouseTracking(true);
     m_results->setUniformItemSizes(true);

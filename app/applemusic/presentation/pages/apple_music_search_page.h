@@ -8,7 +8,7 @@
 #include <QtCore/QHash>
 #include <QtCore/QPointer>
 #include <QtWidgets/QListView>
-#include "applemusic/presentation/widgets/apple_music_row_delegate.h"
+#include "applemusic/presentation/widgets/apple_music_rows.h"
 #include "presentation/widgets/music/track_list_model.h"
 #include <QtWidgets/QWidget>
 

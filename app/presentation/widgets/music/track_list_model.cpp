@@ -114,3 +114,10 @@ QCoro::Task<> TrackListModel::_read(PagedLoader::Request request)
     m_load.arrived(request, page.songs.size(), m_pageSize, page.more);
     Q_EMIT pageArrived(request.page, true);
 }
+
+QVariant TitleListModel::data(const QModelIndex &index, int role) const
+{
+    if (role == TrackListModel::AvailabilityRole)
+        return index.isValid() ? QVariant(true) : QVariant();
+    return QStringListModel::data(index, role == TrackListModel::TitleRole ? int(Qt::DisplayRole) : role);
+}

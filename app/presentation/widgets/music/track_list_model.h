@@ -4,6 +4,7 @@
 #include "presentation/widgets/music/song_list_model.h"
 
 #include <QCoro/QCoroTask>
+#include <QtCore/QStringListModel>
 
 #include <functional>
 #include <optional>
@@ -82,4 +83,13 @@ private:
     int m_pageSize = kPageSize;
     PagedLoader m_load;
     bool m_failed = false;
+};
+
+// Plain lines that the track rows paint (a search's suggestions): each row is its title, always at
+// hand.
+class TitleListModel : public QStringListModel {
+    Q_OBJECT
+public:
+    using QStringListModel::QStringListModel;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
 };

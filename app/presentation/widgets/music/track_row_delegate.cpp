@@ -81,6 +81,15 @@ void TrackRowDelegate::paintRow(QPainter &painter, const RowPaintContext &contex
         // A service paints its own covers from what the list names.
         row.coverSource = index.data(TrackListModel::CoverRole);
         row.showMore = m_showsMore;
+        if (m_painter.look()->layout == TrackRowLook::Layout::tile) {
+            // Only the tile rows show these: the other lists do not pay for them.
+            row.duration = index.data(TrackListModel::DurationRole).toString();
+            row.kind = index.data(TrackListModel::KindRole).toString();
+            row.identity = index.data(TrackListModel::IdentityRole).toString();
+        }
+        const int side = m_painter.look()->cover;
+        if (m_coverSource && side > 0)
+            row.cover = m_coverSource(index, QSize(side, side) * c.devicePixelRatio);
     }
     m_painter.paint(painter, c, row);
     if (m_coverBadge)
@@ -91,6 +100,8 @@ void TrackRowDelegate::paintRow(QPainter &painter, const RowPaintContext &contex
 
 bool TrackRowDelegate::editorEvent(QEvent *event, QAbstractItemModel *, const QStyleOptionViewItem &option, const QModelIndex &index)
 {
+    if (!m_takesTaps)
+        return false;
     if (m_tapsOnRelease) {
         if (event->type() != QEvent::MouseButtonRelease || index.row() < m_leading.size())
             return false;

@@ -41,6 +41,13 @@ public:
     using CoverBadge = std::function<void(QPainter &, const QRect &cover, const RowPaintContext &, int row)>;
     void setCoverBadge(CoverBadge badge) { m_coverBadge = std::move(badge); }
 
+    // Lists whose view acts on its own clicks (or filters its own events) take no taps here.
+    void setTakesTaps(bool takes) { m_takesTaps = takes; }
+    // Where a service's rows take their covers, asked at the size the look paints them in device
+    // pixels; without it a service paints its covers itself (TrackRowLook::paintCover).
+    using CoverSource = std::function<QImage(const QModelIndex &, const QSize &devicePixels)>;
+    void setCoverSource(CoverSource source) { m_coverSource = std::move(source); }
+
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
                      const QModelIndex &index) override;
@@ -74,6 +81,8 @@ private:
     bool m_tapsOnRelease = false;
     FooterPainter m_footer;
     CoverBadge m_coverBadge;
+    bool m_takesTaps = true;
+    CoverSource m_coverSource;
     QPersistentModelIndex m_pressed;
     TrackRowPainter::Part m_pressedPart = TrackRowPainter::Part::none;
 };

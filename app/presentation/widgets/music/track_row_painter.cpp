@@ -138,7 +138,10 @@ TrackRowPainter::Part TrackRowPainter::partAt(const QRect &rect, Qt::LayoutDirec
 void TrackRowPainter::paint(QPainter &painter, const RowPaintContext &context, const TrackRow &row) const
 {
     if (m_look) {
-        paintLook(painter, context, row);
+        if (m_look->layout == TrackRowLook::Layout::tile)
+            paintTileRow(painter, context, row);
+        else
+            paintLook(painter, context, row);
         return;
     }
     switch (m_style) {
@@ -484,9 +487,29 @@ void paintMark(QPainter &painter, const QRect &square, TrackMark mark, const QCo
 
 } // namespace track_row_paint
 
+namespace track_row_paint {
+
+// The tile row's band: the row's top, as high as the look's band.
+QRect tileBand(const TrackRowLook &look, const QRect &row)
+{
+    return look.band > 0 ? QRect(row.left(), row.top(), row.width(), look.band) : row;
+}
+
+// The "more" box at the band's trailing end, moreInset in, centred in the band's height.
+QRect tileMoreRect(const TrackRowLook &look, const QRect &row, Qt::LayoutDirection direction)
+{
+    const QRect band = tileBand(look, row);
+    const QRect box(band.right() - look.moreInset - look.moreBox + 1, band.top() + (band.height() - look.moreBox) / 2, look.moreBox, look.moreBox);
+    return mirrored(box, band, direction);
+}
+
+} // namespace track_row_paint
+
 QRect TrackRowPainter::lookMoreRect(const QRect &rect, Qt::LayoutDirection direction) const
 {
     const bool rtl = direction == Qt::RightToLeft;
+    if (m_look && m_look->layout == TrackRowLook::Layout::tile)
+        return track_row_paint::tileMoreRect(*m_look, rect, direction);
     if (m_look && m_look->layout == TrackRowLook::Layout::list)
         return QRect(rtl ? rect.left() : rect.right() - 39, rect.top() + (rect.height() - 40) / 2, 40, 40);
     if (m_look && m_look->layout == TrackRowLook::Layout::result)
@@ -530,6 +553,8 @@ void TrackRowPainter::paintLook(QPainter &p, const RowPaintContext &c, const Tra
         break;
     case TrackRowLook::Layout::result:
         paintResultRow(p, c, row);
+        break;
+    case TrackRowLook::Layout::tile: // painted whole by paintTileRow
         break;
     }
 
@@ -837,4 +862,158 @@ void TrackRowPainter::paintResultRow(QPainter &p, const RowPaintContext &c, cons
     p.setPen(look.subtitle);
     p.drawText(QRect(subLeft, r.top() + 34, subWidth, 20), Qt::AlignVCenter | Qt::AlignLeft,
                QFontMetrics(sub).elidedText(row.subtitle, Qt::ElideRight, subWidth));
+}
+
+void TrackRowPainter::paintTileRow(QPainter &p, const RowPaintContext &c, const TrackRow &row) const
+{
+    using track_row_paint::mirrored;
+    const TrackRowLook &look = *m_look;
+    const QRect band = track_row_paint::tileBand(look, c.rect);
+    const Qt::LayoutDirection dir = c.direction;
+    const bool rtl = dir == Qt::RightToLeft;
+    const int nudge = rtl ? look.rtlNudge : 0;
+    const bool playing = row.mark == TrackMark::playing;
+    const bool lit = c.hovered || c.focused || (look.lightsSelected && c.selected);
+    const qreal dpr = c.devicePixelRatio;
+    const QFont textBase = look.appFont ? QFont() : c.font;
+    const auto font = [&](const QFont &base, int px, QFont::Weight weight) {
+        QFont f = base;
+        f.setPixelSize(px);
+        f.setWeight(weight);
+        return f;
+    };
+    const auto translated = [&](const QString &text) { return look.translates && c.view ? localizedUiText(c.view, text) : text; };
+    const auto paintEqualiser = [&](const QRect &square, const QColor &tint) {
+        const QPixmap mark = look.playingMark ? look.playingMark(square.size(), dpr, tint) : QPixmap();
+        if (!mark.isNull())
+            p.drawPixmap(square, mark);
+        else
+            track_row_paint::paintMark(p, square, TrackMark::playing, tint, tint, c.nowMs, false);
+    };
+
+    if (look.base.isValid()) {
+        QPainterPath card;
+        card.addRoundedRect(QRectF(band), look.lightRadius, look.lightRadius);
+        p.fillPath(card, lit ? look.hover : look.base);
+    } else if (lit && look.lightRadius <= 0) {
+        p.fillRect(band, look.hover);
+    } else if (lit) {
+        p.save();
+        p.setPen(Qt::NoPen);
+        p.setBrush(look.hover);
+        const QMargins &out = look.lightOutset;
+        p.drawRoundedRect(QRectF(band).adjusted(-out.left(), -out.top(), out.right(), out.bottom()), look.lightRadius, look.lightRadius);
+        p.restore();
+    }
+
+    if (look.lead != TrackRowLook::Lead::none) {
+        const QRect lead = mirrored(QRect(band.left() + look.leadLeft, band.top(), look.leadWidth, band.height()), band, dir);
+        if (look.lead == TrackRowLook::Lead::position && playing) {
+            const int side = look.leadMarkSize;
+            paintEqualiser(QRect(lead.center().x() - side / 2, lead.center().y() - side / 2, side, side), look.activeTitle);
+        } else {
+            p.setFont(font(textBase, look.leadPixels, look.leadWeight));
+            p.setPen(look.lead == TrackRowLook::Lead::rank ? lookRankColor(row.position) : look.subtitle);
+            p.drawText(lead, Qt::AlignCenter, QString::number(row.position));
+        }
+    }
+    if (look.leadIcon) {
+        const int side = look.leadIconSize;
+        const QRect icon = mirrored(QRect(band.left() + look.leadLeft, band.top() + (band.height() - side) / 2, side, side), band, dir).translated(-nudge, 0);
+        p.drawPixmap(icon.topLeft(), look.leadIcon(QSize(side, side), dpr));
+    }
+
+    if (look.cover > 0) {
+        const QRect cover = mirrored(QRect(band.left() + look.coverLeft, band.top() + (band.height() - look.cover) / 2, look.cover, look.cover), band, dir);
+        const qreal radius = !look.roundKind.isEmpty() && row.kind.toLower() == look.roundKind ? look.cover / 2.0 : look.coverRadius;
+        QPainterPath clip;
+        clip.addRoundedRect(QRectF(cover), radius, radius);
+        p.save();
+        p.setClipPath(clip);
+        if (!row.cover.isNull()) {
+            if (look.smoothCovers)
+                p.setRenderHint(QPainter::SmoothPixmapTransform);
+            p.drawImage(QRectF(cover), row.cover);
+        } else {
+            if (look.tileBrush)
+                p.fillRect(QRectF(cover), look.tileBrush(QRectF(cover), row));
+            QFont tileFont = look.appFont ? QFont() : p.font();
+            tileFont.setPixelSize(look.tilePixels);
+            tileFont.setBold(true);
+            p.setFont(tileFont);
+            p.setPen(look.tileInk);
+            p.drawText(cover, Qt::AlignCenter, translated(look.tileText ? look.tileText(row) : row.title.left(1)));
+        }
+        if (playing && look.scrim.isValid()) {
+            p.fillRect(cover, look.scrim);
+            const int side = look.markSize;
+            paintEqualiser(QRect(cover.center().x() - side / 2, cover.center().y() - side / 2, side, side), look.bars);
+        }
+        p.restore();
+    }
+
+    // The trailing icon: "more" for the rows that offer it, the open icon for the others.
+    const bool offersMore = look.moreKind.isEmpty() || row.kind.toLower() == look.moreKind;
+    const bool trailing = row.showMore && (offersMore ? bool(look.moreIconPixmap) : bool(look.openIcon));
+    const QRect more = track_row_paint::tileMoreRect(look, c.rect, Qt::LeftToRight);
+    if (trailing) {
+        const QRect box = mirrored(more, band, dir);
+        const int side = offersMore ? look.moreIcon : look.openIconSize;
+        QPixmap icon = offersMore ? look.moreIconPixmap(QSize(side, side), dpr) : look.openIcon(QSize(side, side), dpr);
+        if (!offersMore && rtl)
+            icon = icon.transformed(QTransform().scale(-1, 1));
+        if (!icon.isNull()) {
+            p.drawPixmap(box.center() - QPoint(side / 2, side / 2), icon);
+        } else if (look.dots.isValid()) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(look.dots);
+            for (int i = -1; i <= 1; ++i)
+                p.drawEllipse(QPointF(box.center()) + QPointF(0, i * 6), 2, 2);
+        }
+    }
+
+    int textEnd = (trailing ? more.left() : band.right()) - look.textEndGap;
+    if (look.durationPixels > 0) {
+        const QFont durationFont = font(textBase, look.durationPixels, QFont::Normal);
+        const int width = QFontMetrics(durationFont).horizontalAdvance(row.duration) + 8;
+        const QRect rect = mirrored(QRect(more.left() - width, band.top(), width, band.height()), band, dir);
+        p.setFont(durationFont);
+        p.setPen(look.subtitle);
+        p.drawText(rect, Qt::AlignAbsolute | Qt::AlignVCenter | (rtl ? Qt::AlignLeft : Qt::AlignRight), row.duration);
+        textEnd -= width;
+    }
+
+    const int textLeft = band.left() + look.textStart;
+    const int textWidth = qMax(0, textEnd - textLeft);
+    const QFont titleFont = font(textBase, look.titlePixels, look.titleWeight);
+    const QFont subtitleFont = font(textBase, look.subtitlePixels, QFont::Normal);
+    const QFontMetrics titleMetrics(titleFont);
+    const QFontMetrics subtitleMetrics(subtitleFont);
+    const QString subtitle = look.subtitleText ? translated(look.subtitleText(row)) : look.trimsSubtitle ? row.subtitle.trimmed() : row.subtitle;
+    QRect titleBox;
+    QRect subtitleBox;
+    if (look.titleTop >= 0) {
+        titleBox = QRect(textLeft, band.top() + look.titleTop, textWidth, look.titleHeight);
+        if (look.subtitleHeight > 0)
+            subtitleBox = QRect(textLeft, band.top() + look.subtitleTop, textWidth, look.subtitleHeight);
+    } else {
+        const bool second = look.keepsSubtitleLine || !subtitle.isEmpty();
+        const int titleHeight = titleMetrics.height();
+        const int secondHeight = second ? subtitleMetrics.height() + look.lineGap : 0;
+        const int top = band.top() + (band.height() - titleHeight - secondHeight) / 2;
+        titleBox = QRect(textLeft, top, textWidth, titleHeight);
+        if (second)
+            subtitleBox = QRect(textLeft, top + titleHeight + look.lineGap, textWidth, subtitleMetrics.height());
+    }
+    const Qt::Alignment side = Qt::AlignAbsolute | Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft);
+    titleBox = mirrored(titleBox, band, dir).translated(-nudge, 0);
+    p.setFont(titleFont);
+    p.setPen(playing ? look.activeTitle : look.title);
+    p.drawText(titleBox, side, titleMetrics.elidedText(row.title, Qt::ElideRight, titleBox.width()));
+    if (!subtitleBox.isNull()) {
+        subtitleBox = mirrored(subtitleBox, band, dir).translated(-nudge, 0);
+        p.setFont(subtitleFont);
+        p.setPen(look.subtitle);
+        p.drawText(subtitleBox, side, subtitleMetrics.elidedText(subtitle, Qt::ElideRight, subtitleBox.width()));
+    }
 }

@@ -2,6 +2,8 @@
 
 #include "presentation/widgets/common/painted_list_delegate.h"
 
+#include <QtGui/QBrush>
+#include <QtGui/QFont>
 #include <QtGui/QImage>
 #include <QtGui/QPixmap>
 #include <QtCore/QMargins>
@@ -31,6 +33,11 @@ struct TrackRow {
     bool showMore = true; // the search results offer "more" for the library's songs only
     // What a service's own cover painter draws (TrackRowLook::paintCover), from the list's CoverRole.
     QVariant coverSource;
+    // The duration as the list shows it, and in a list that holds more than songs what the row
+    // names and its id.
+    QString duration;
+    QString kind;
+    QString identity;
 };
 
 // A streaming service's own song rows on its own dark page, in the sizes, colours and drawings
@@ -51,7 +58,7 @@ struct TrackRow {
 //    title bold (playing: activeTitle, busy: busyTitle), the badge and subtitle a pixel lower, the
 //    dots across.
 struct TrackRowLook {
-    enum class Layout { detail, song, list, result };
+    enum class Layout { detail, song, list, result, tile };
     Layout layout = Layout::detail;
     int height = 50;
     int cover = 50;
@@ -92,6 +99,55 @@ struct TrackRowLook {
     std::function<int(QPainter &, const QRectF &cover, const TrackRow &, const RowPaintContext &)> paintCover;
     std::function<double(const QString &badge)> badgeWidth;
     std::function<void(QPainter &, const QRectF &, const QString &badge)> paintBadge;
+
+    // The tile rows, drawn in the row's top `band` pixels (all of it when 0), left to right and
+    // mirrored: a base under every row (lit: the hover's), the light (a plain fill without a
+    // radius; lit while selected too when lightsSelected), the lead column (the position with the
+    // playing mark in its place, or the rank), a leading icon, the cover or its stand-in tile (a
+    // circle for rows of roundKind; the veil and the playing mark over a playing cover when the
+    // scrim is given), the title over the subtitle from textStart (centred together, or at fixed
+    // tops when titleTop is set), the duration, and at the trailing end "more" (moreIconPixmap,
+    // moreInset from the edge), or openIcon for a row whose kind is not moreKind. rtlNudge moves
+    // the texts and the leading icon of a right-to-left row that many pixels further left.
+    enum class Lead { none, position, rank };
+    int band = 0;
+    QColor base;
+    bool lightsSelected = false;
+    // The application's font for the texts rather than the view's; the tile's text in the
+    // painter's font otherwise.
+    bool appFont = false;
+    Lead lead = Lead::none;
+    int leadLeft = 0, leadWidth = 0, leadPixels = 16;
+    QFont::Weight leadWeight = QFont::Normal;
+    std::function<QPixmap(const QSize &, qreal)> leadIcon;
+    int leadIconSize = 18;
+    int coverLeft = 0;
+    QString roundKind;
+    bool smoothCovers = true;
+    std::function<QBrush(const QRectF &, const TrackRow &)> tileBrush;
+    std::function<QString(const TrackRow &)> tileText;
+    int tilePixels = 14;
+    QColor tileInk;
+    // The equaliser drawn for the playing song (a null pixmap: the playing bars), in the lead
+    // column and over a veiled cover.
+    std::function<QPixmap(const QSize &, qreal, const QColor &)> playingMark;
+    int leadMarkSize = 16, markSize = 18;
+    QFont::Weight titleWeight = QFont::Medium;
+    int textStart = 0, textEndGap = 8;
+    int titleTop = -1, titleHeight = 0, subtitleTop = 0, subtitleHeight = 0;
+    int lineGap = 2;
+    bool keepsSubtitleLine = false;
+    bool trimsSubtitle = false;
+    // The second line as the look words it (the subtitle itself without it).
+    std::function<QString(const TrackRow &)> subtitleText;
+    // The tile's text and the second line are the UI's (translated into its language).
+    bool translates = false;
+    int durationPixels = 0; // 0: no duration
+    int moreInset = 0;
+    QString moreKind;
+    std::function<QPixmap(const QSize &, qreal)> openIcon;
+    int openIconSize = 18;
+    int rtlNudge = 0;
 };
 
 // Paints one track row in one of the song lists' looks; a value, usable from tests on a QImage.
@@ -158,6 +214,7 @@ private:
     void paintSongRow(QPainter &p, const RowPaintContext &c, const TrackRow &row) const;
     void paintListRow(QPainter &p, const RowPaintContext &c, const TrackRow &row) const;
     void paintResultRow(QPainter &p, const RowPaintContext &c, const TrackRow &row) const;
+    void paintTileRow(QPainter &p, const RowPaintContext &c, const TrackRow &row) const;
 
     Style m_style;
     IconPainter m_icon;

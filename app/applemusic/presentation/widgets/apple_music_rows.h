@@ -1,7 +1,7 @@
 #pragma once
 
 #include "applemusic/data/models/apple_music_item.h"
-#include "presentation/widgets/common/painted_list_delegate.h"
+#include "presentation/widgets/music/track_row_delegate.h"
 
 #include <QtGui/QColor>
 #include <QtGui/QImage>
@@ -17,15 +17,12 @@ public:
 // The 62 px index row: position or the playing mark, title over artist, duration, more.
 struct AppleMusicIndexRow {
     static constexpr int kRowHeight = 62;
-    // Where the row's more button lies within the row (left to right).
-    static QRect moreRect(const QRect &row);
 };
 
 // The playlist's 70 px row: a 50 px cover (the letter tile without artwork, the playing veil),
 // title over "album · artist", duration, more.
 struct AppleMusicPlaylistRow {
     static constexpr int kRowHeight = 70;
-    static QRect moreRect(const QRect &row) { return AppleMusicIndexRow::moreRect(row); }
     // The tile's text: the first UTF-16 unit of the trimmed title, or "♪".
     static QString letterOf(const QString &title);
 };
@@ -35,7 +32,6 @@ struct AppleMusicPlaylistRow {
 struct AppleMusicCoverRow {
     static constexpr int kRowHeight = 58;
     static constexpr int kRowGap = 8;
-    static QRect moreRect(const QRect &row);
     // The tile's text: the first two UTF-16 units of the trimmed title, or "♪".
     static QString lettersOf(const QString &title);
 };
@@ -70,30 +66,15 @@ struct AppleMusicSearchResultRow {
     static QColor fallbackColour(const QString &id);
 };
 
-// The delegate of Apple Music's lists, painting each row in its list's look on the dark page. A
-// row is read by the track list's roles: its title (TitleRole, else the display text), the second
-// line of its look (SubtitleRole), the duration, a search result's kind and id (KindRole,
-// IdentityRole), the cover (DecorationRole, or the model's AppleMusicRowArtwork) and its playing
-// mark, which is read in one place (isPlaying).
-class AppleMusicRowDelegate : public PaintedListDelegate {
-    Q_OBJECT
-public:
-    // index: an album's track; playlist: a playlist's or the library's song with its cover;
-    // cover: a catalogue song in a card; ranked: a chart's song; searchResult: anything a search
-    // found; hint: a search suggestion.
+// Apple Music's lists on the dark page, painted by the track rows in their look: index, an
+// album's track; playlist, a playlist's or the library's song with its cover; cover, a catalogue
+// song in a card; ranked, a chart's song; searchResult, anything a search found; hint, a search
+// suggestion. The rows take no taps: the pages act on their views' own clicks. Covers are the
+// model's AppleMusicRowArtwork at the painted size (the cover row's, its DecorationRole).
+struct AppleMusicRows {
     enum class Style { index, playlist, cover, ranked, searchResult, hint };
-    static constexpr int kHintHeight = 44;
-
-    explicit AppleMusicRowDelegate(Style style, QObject *parent = nullptr);
-    Style style() const { return m_style; }
-    static int rowHeight(Style style);
-    static bool isPlaying(const QModelIndex &index);
-
-    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
-
-protected:
-    void paintRow(QPainter &painter, const RowPaintContext &context, const QModelIndex &index) const override;
-
-private:
-    Style m_style;
+    static TrackRowLook look(Style style);
+    static TrackRowDelegate *delegate(Style style, QObject *parent = nullptr);
+    // Where the "more" button of a list's row lies, as its rows' look places it.
+    static QRect moreRect(const QAbstractItemView *list, const QModelIndex &index);
 };

@@ -1,0 +1,305 @@
+#include "applemusic/presentation/widgets/apple_music_rows.h"
+
+#include "applemusic/presentation/widgets/apple_music_style.h"
+#include "presentation/widgets/common/app_assets.h"
+#include "presentation/widgets/music/track_list_model.h"
+
+#include <QtCore/QCryptographicHash>
+#include <QtGui/QLinearGradient>
+#include <QtWidgets/QAbstractItemView>
+
+namespace {
+
+const QColor kGrey(0x8D, 0x8E, 0x91);
+
+// An icon of the app's assets in a tint, at a logical size and pixel ratio.
+std::function<QPixmap(const QSize &, qreal)> icon(QString asset, QColor tint)
+{
+    return [asset = std::move(asset), tint](const QSize &size, qreal dpr) { return AppAssets::pixmap(asset, size, dpr, tint); };
+}
+
+// The tile without artwork: a gradient from the top left corner to the bottom right one.
+std::function<QBrush(const QRectF &, const TrackRow &)> gradientTile(QColor from, QColor to, bool exactCorners)
+{
+    return [from, to, exactCorners](const QRectF &cover, const TrackRow &) {
+        // The catalogue rows run it to the tile's last pixel, the chart's to its outer corner.
+        QLinearGradient gradient = exactCorners ? QLinearGradient(cover.topLeft(), cover.bottomRight())
+                                                : QLinearGradient(cover.toRect().topLeft(), cover.toRect().bottomRight());
+        gradient.setColorAt(0, from);
+        gradient.setColorAt(1, to);
+        return QBrush(gradient);
+    };
+}
+
+// A row on the dark page: white titles, the rounded light of a card, covers rounded by 6 px.
+TrackRowLook tileLook(int height, bool appFont)
+{
+    TrackRowLook look;
+    look.layout = TrackRowLook::Layout::tile;
+    look.height = height;
+    look.appFont = appFont;
+    look.cover = 0;
+    look.coverRadius = 6;
+    look.hover = AppleMusicStyle::dark().cardHover;
+    look.lightRadius = 10;
+    look.title = look.activeTitle = look.tileInk = QColor(Qt::white);
+    return look;
+}
+
+// The song rows on a detail page: the light under the row, the titles in the view's font, the
+// "more" icon at the trailing end and the playing equaliser.
+TrackRowLook detailLook(int height)
+{
+    const AppleMusicStyle &s = AppleMusicStyle::dark();
+    TrackRowLook look = tileLook(height, false);
+    look.lightRadius = 0;
+    look.hover = s.rowBackground;
+    look.activeTitle = s.detailAccent;
+    look.subtitle = s.detailSecondaryText;
+    look.titlePixels = 16;
+    look.subtitlePixels = 14;
+    look.moreIcon = 18;
+    look.moreInset = 5;
+    look.moreIconPixmap = icon(QStringLiteral("assets/images/applemusic/more.svg"), s.detailSecondaryText);
+    look.playingMark = [](const QSize &size, qreal dpr, const QColor &tint) {
+        return AppAssets::pixmap(QStringLiteral("assets/images/applemusic/equalizer.svg"), size, dpr, tint);
+    };
+    look.scrim = s.playingOverlay;
+    look.bars = QColor(Qt::white);
+    return look;
+}
+
+} // namespace
+
+TrackRowLook AppleMusicRows::look(Style style)
+{
+    const AppleMusicStyle &s = AppleMusicStyle::dark();
+    switch (style) {
+    case Style::index: {
+        TrackRowLook look = detailLook(AppleMusicIndexRow::kRowHeight);
+        look.lead = TrackRowLook::Lead::position;
+        look.leadLeft = 4;
+        look.leadWidth = 28;
+        look.textStart = 4 + 28 + 12;
+        look.durationPixels = 14;
+        return look;
+    }
+    case Style::playlist: {
+        TrackRowLook look = detailLook(AppleMusicPlaylistRow::kRowHeight);
+        look.cover = 50;
+        look.coverLeft = 4;
+        look.tileBrush = gradientTile(QColor::fromRgba(0xFF292C30), QColor::fromRgba(0xFF131416), false);
+        look.tileText = [](const TrackRow &row) { return AppleMusicPlaylistRow::letterOf(row.title); };
+        look.textStart = 4 + 50 + 12;
+        look.durationPixels = 14;
+        return look;
+    }
+    case Style::cover: {
+        TrackRowLook look = detailLook(AppleMusicCoverRow::kRowHeight + AppleMusicCoverRow::kRowGap);
+        look.band = AppleMusicCoverRow::kRowHeight;
+        look.base = s.rowBackground;
+        look.hover = s.cardHover;
+        look.lightRadius = 10;
+        look.cover = 54;
+        look.coverLeft = 2;
+        look.tileBrush = gradientTile(s.rowTile, s.rowTile, false);
+        look.tileText = [](const TrackRow &row) { return AppleMusicCoverRow::lettersOf(row.title); };
+        look.tilePixels = 12;
+        look.textStart = 2 + 54 + 12;
+        look.keepsSubtitleLine = true;
+        look.moreInset = 9;
+        return look;
+    }
+    case Style::ranked: {
+        TrackRowLook look = tileLook(AppleMusicRankRow::kRowHeight, true);
+        look.lightOutset = QMargins(0, -2, 0, -2);
+        look.lead = TrackRowLook::Lead::rank;
+        look.leadWidth = 28;
+        look.leadWeight = QFont::Bold;
+        look.leadRank = AppleMusicRankRow::rankColor(1);
+        look.rank = AppleMusicRankRow::rankColor(4);
+        look.cover = 50;
+        look.coverLeft = 38;
+        look.tileBrush = gradientTile(QColor(44, 47, 52), QColor(20, 22, 26), true);
+        look.tileText = [](const TrackRow &row) { return AppleMusicRankRow::coverLetter(row.title); };
+        look.tilePixels = 18;
+        look.tileInk = s.primaryText;
+        look.title = look.activeTitle = s.primaryText;
+        look.subtitle = s.secondaryText;
+        look.titlePixels = 16;
+        look.subtitlePixels = 13;
+        look.lineGap = 3;
+        look.trimsSubtitle = true;
+        look.textStart = 38 + 50 + 12;
+        look.textEndGap = 4;
+        look.moreIcon = 18;
+        look.moreIconPixmap = [tint = s.secondaryText](const QSize &size, qreal dpr) {
+            const QPixmap more = AppAssets::pixmap(QStringLiteral("assets/images/icon_more.png"), size, dpr, tint);
+            return more.isNull() ? AppAssets::pixmap(QStringLiteral("assets/images/applemusic/more.svg"), size, dpr, tint) : more;
+        };
+        return look;
+    }
+    case Style::searchResult: {
+        TrackRowLook look = tileLook(AppleMusicSearchResultRow::kRowHeight + AppleMusicSearchResultRow::kRowGap, true);
+        look.band = AppleMusicSearchResultRow::kRowHeight;
+        look.lightOutset = QMargins(6, 3, 6, 3);
+        look.cover = 54;
+        look.roundKind = QStringLiteral("artists");
+        look.smoothCovers = false;
+        look.tileBrush = [](const QRectF &, const TrackRow &row) { return QBrush(AppleMusicSearchResultRow::fallbackColour(row.identity)); };
+        look.tileText = [](const TrackRow &row) { return AppleMusicSearchResultRow::fallbackCoverText(row.title); };
+        look.tilePixels = 17;
+        look.translates = true;
+        look.activeTitle = QColor(0xFB, 0x21, 0x3E);
+        look.subtitle = kGrey;
+        look.titlePixels = 15;
+        look.subtitlePixels = 12;
+        look.titleTop = 6;
+        look.titleHeight = 22;
+        look.subtitleTop = 6 + 22 + 2;
+        look.subtitleHeight = 18;
+        // The kind and the subtitle are translated as one line: a kind alone names a tab ("Songs"),
+        // before a subtitle it names one result ("Song · artist").
+        look.subtitleText = [](const TrackRow &row) {
+            AppleMusicItem item;
+            item.type = row.kind;
+            item.subtitle = row.subtitle;
+            return AppleMusicSearchResultRow::subtitleLine(item);
+        };
+        look.textStart = 54 + 12;
+        look.rtlNudge = 1;
+        look.moreBox = 40;
+        look.moreIcon = 20;
+        look.moreKind = QStringLiteral("songs");
+        look.moreIconPixmap = icon(QStringLiteral("assets/images/icon_more.png"), kGrey);
+        look.dots = kGrey;
+        look.openIcon = icon(QStringLiteral("assets/images/applemusic/chevron_right.svg"), kGrey);
+        return look;
+    }
+    case Style::hint: {
+        TrackRowLook look = tileLook(44, true);
+        look.lightsSelected = true;
+        look.lightOutset = QMargins(0, -2, 0, -2);
+        look.lightRadius = 8;
+        look.leadLeft = 8;
+        look.leadIcon = icon(QStringLiteral("assets/images/icon_apple_search.png"), kGrey);
+        look.titlePixels = 15;
+        look.titleWeight = QFont::Normal;
+        look.titleTop = 0;
+        look.titleHeight = 44;
+        look.textStart = 8 + 18 + 12;
+        look.rtlNudge = 1;
+        return look;
+    }
+    }
+    return detailLook(AppleMusicIndexRow::kRowHeight);
+}
+
+QRect AppleMusicRows::moreRect(const QAbstractItemView *list, const QModelIndex &index)
+{
+    const auto *rows = qobject_cast<const TrackRowDelegate *>(list->itemDelegate());
+    return rows ? rows->painter().lookMoreRect(list->visualRect(index), list->layoutDirection()) : QRect();
+}
+
+TrackRowDelegate *AppleMusicRows::delegate(Style style, QObject *parent)
+{
+    auto *delegate = new TrackRowDelegate(TrackRowPainter(look(style)), parent);
+    delegate->setTakesTaps(false);
+    delegate->setHintWidth(TrackRowDelegate::kViewWidth);
+    if (style == Style::cover) {
+        delegate->setCoverSource([](const QModelIndex &index, const QSize &) { return index.data(Qt::DecorationRole).value<QImage>(); });
+    } else {
+        delegate->setCoverSource([](const QModelIndex &index, const QSize &devicePixels) {
+            const auto *covers = dynamic_cast<const AppleMusicRowArtwork *>(index.model());
+            return covers ? covers->artwork(index.row(), devicePixels) : QImage();
+        });
+    }
+    return delegate;
+}
+
+// Row looks
+
+QString AppleMusicPlaylistRow::letterOf(const QString &title)
+{
+    const QString trimmed = title.trimmed();
+    return trimmed.isEmpty() ? QStringLiteral("♪") : trimmed.left(1);
+}
+
+QString AppleMusicCoverRow::lettersOf(const QString &title)
+{
+    const QString trimmed = title.trimmed();
+    return trimmed.isEmpty() ? QStringLiteral("♪") : trimmed.left(2);
+}
+
+QRect AppleMusicRankRow::moreRect(const QRect &row, bool rtl)
+{
+    const int side = 36;
+    const int x = rtl ? row.left() : row.right() + 1 - side;
+    return QRect(x, row.top() + (row.height() - side) / 2, side, side);
+}
+
+QColor AppleMusicRankRow::rankColor(int rank) { return rank <= 3 ? QColor(0xFB, 0x21, 0x3E) : QColor(0x84, 0x8B, 0x91); }
+
+QString AppleMusicRankRow::coverLetter(const QString &title)
+{
+    const QString trimmed = title.trimmed();
+    if (trimmed.isEmpty())
+        return QStringLiteral("♪");
+    // A surrogate pair stays whole.
+    return trimmed.at(0).isHighSurrogate() && trimmed.size() > 1 ? trimmed.left(2) : trimmed.left(1);
+}
+
+QRect AppleMusicSearchResultRow::moreRect(const QRect &row, bool rtl)
+{
+    const QRect box(0, row.top() + (kRowHeight - 40) / 2, 40, 40);
+    return rtl ? box.translated(row.left(), 0) : box.translated(row.right() - 39, 0);
+}
+
+bool AppleMusicSearchResultRow::isArtist(const AppleMusicItem &item) { return item.type.toLower() == QLatin1String("artists"); }
+
+bool AppleMusicSearchResultRow::isSong(const AppleMusicItem &item) { return item.type.toLower() == QLatin1String("songs"); }
+
+QString AppleMusicSearchResultRow::typeLabelFor(const QString &type)
+{
+    const QString lower = type.toLower();
+    if (lower == QLatin1String("songs"))
+        return QStringLiteral("歌曲");
+    if (lower == QLatin1String("albums"))
+        return QStringLiteral("专辑");
+    if (lower == QLatin1String("artists"))
+        return QStringLiteral("艺人");
+    if (lower == QLatin1String("playlists"))
+        return QStringLiteral("播放列表");
+    if (lower == QLatin1String("music-videos"))
+        return QStringLiteral("音乐视频");
+    if (lower == QLatin1String("stations"))
+        return QStringLiteral("电台");
+    return QStringLiteral("内容");
+}
+
+QString AppleMusicSearchResultRow::subtitleLine(const AppleMusicItem &item)
+{
+    const QString label = typeLabelFor(item.type);
+    const QString subtitle = item.subtitle.trimmed();
+    if (isArtist(item) || subtitle.isEmpty())
+        return label;
+    return label + QStringLiteral(" · ") + subtitle;
+}
+
+QString AppleMusicSearchResultRow::fallbackCoverText(const QString &title)
+{
+    const QString trimmed = title.trimmed();
+    if (trimmed.isEmpty())
+        return QStringLiteral("音");
+    return trimmed.size() < 2 ? trimmed : trimmed.left(2);
+}
+
+int AppleMusicSearchResultRow::fallbackHue(const QString &id)
+{
+    const QByteArray digest = QCryptographicHash::hash(id.toUtf8(), QCryptographicHash::Md5);
+    const quint32 value = (quint32(quint8(digest[0])) << 24) | (quint32(quint8(digest[1])) << 16) | (quint32(quint8(digest[2])) << 8)
+                          | quint32(quint8(digest[3]));
+    return int(value % 360);
+}
+
+QColor AppleMusicSearchResultRow::fallbackColour(const QString &id) { return QColor::fromHsvF(fallbackHue(id) / 360.0, 0.56, 0.82); }
