@@ -18,8 +18,23 @@ ReplyBounds::ReplyBounds(QNetworkReply *reply, std::chrono::milliseconds deadlin
     connect(reply, &QNetworkReply::readyRead, this, [this] { checkArrived(m_read + m_reply->bytesAvailable()); });
     connect(reply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64) { checkArrived(received); });
     connect(reply, &QNetworkReply::finished, &m_timer, &QTimer::stop);
+    limitBuffer();
     if (!reply->isFinished())
         m_timer.start(m_deadline);
+}
+
+void ReplyBounds::limitBuffer()
+{
+    // The network thread reads on while this thread is busy; without a limit it would keep what a
+    // peer sends far past the cap before the next check here runs. A reply within the cap still
+    // fits whole, so a reader that takes it all at the end is not stalled, and the margin lets
+    // the network thread's chunks carry what arrives past the cap here, where it is seen.
+    if (!m_reply)
+        return;
+    constexpr qint64 kMargin = 256 * 1024;
+    const qint64 limit = m_maxBytes + kMargin;
+    if (m_reply->readBufferSize() == 0 || m_reply->readBufferSize() > limit)
+        m_reply->setReadBufferSize(limit);
 }
 
 void ReplyBounds::countRead(qint64 bytes)
@@ -35,6 +50,7 @@ void ReplyBounds::lower(qint64 maxBytes)
     m_maxBytes = std::max<qint64>(maxBytes, 0);
     if (!m_reply)
         return;
+    limitBuffer();
     checkDeclared();
     checkArrived(m_read + m_reply->bytesAvailable());
 }

@@ -43,6 +43,7 @@ public:
     static QString timedOutText(std::chrono::milliseconds deadline);
 
 private:
+    void limitBuffer();
     void checkDeclared();
     void checkArrived(qint64 arrived);
     void end(Breach breach);
