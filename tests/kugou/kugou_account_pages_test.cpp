@@ -18,6 +18,7 @@
 #include "device_simulator.h"
 #include "sim_bridge_routes.h"
 #include "support/coro_test.h"
+#include "support/still_window.h"
 #include "support/test_registry.h"
 #include "support/test_support.h"
 
@@ -131,7 +132,7 @@ void saveShot(QWidget *widget, const QString &name)
         for (int x = 0; x < image.width(); x += 7)
             colours.insert(image.pixel(x, y));
     QVERIFY2(colours.size() > 2, qPrintable(name + QStringLiteral(" rendered empty")));
-    QVERIFY(image.save(QDir(dir).filePath(name + QStringLiteral(".png"))));
+    QVERIFY(image.save(QDir(dir).filePath(name + QStringLiteral(".png")), "PNG", vhtest::kShotQuality));
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 
 #include "sim_bridge_routes.h"
 #include "support/coro_test.h"
+#include "support/still_window.h"
 #include "support/test_registry.h"
 #include "support/test_support.h"
 
@@ -46,7 +47,7 @@ bool save(QWidget *widget, const QString &name)
     for (int y = 0; y < image.height(); y += 7)
         for (int x = 0; x < image.width(); x += 7)
             colours.insert(image.pixel(x, y));
-    return colours.size() > 2 && image.save(QDir(shotDir()).filePath(name + QStringLiteral(".png")));
+    return colours.size() > 2 && image.save(QDir(shotDir()).filePath(name + QStringLiteral(".png")), "PNG", vhtest::kShotQuality);
 }
 
 } // namespace

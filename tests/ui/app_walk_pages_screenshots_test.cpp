@@ -162,7 +162,7 @@ public:
     void shootPart(const QString &name, QWidget *popup)
     {
         ++m_shots;
-        QVERIFY2(popup->grab().save(QDir(shotDir()).filePath(name + lookSuffix(m_look) + QStringLiteral(".png"))), qPrintable(name));
+        QVERIFY2(popup->grab().save(QDir(shotDir()).filePath(name + lookSuffix(m_look) + QStringLiteral(".png")), "PNG", kShotQuality), qPrintable(name));
     }
     int shots() const { return m_shots; }
 

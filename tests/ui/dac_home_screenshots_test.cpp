@@ -1,5 +1,6 @@
 #include "dac_home_support.h"
 
+#include "support/still_window.h"
 #include "support/test_support.h"
 
 #include <QtCore/QDir>
@@ -27,7 +28,7 @@ void save(QWidget *widget, const QString &name)
         for (int x = 0; x < image.width(); x += 7)
             colours.insert(image.pixel(x, y));
     QVERIFY2(colours.size() > 2, qPrintable(name + QStringLiteral(" rendered empty")));
-    QVERIFY(image.save(QDir(shotDir()).filePath(name + QStringLiteral(".png"))));
+    QVERIFY(image.save(QDir(shotDir()).filePath(name + QStringLiteral(".png")), "PNG", vhtest::kShotQuality));
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "presentation/theme/theme_palette.h"
 #include "presentation/widgets/common/app_dialog.h"
 #include "providers/connection_diagnostic_utils.h"
+#include "support/still_window.h"
 #include "support/test_support.h"
 
 #include <QtCore/QDir>
@@ -47,7 +48,7 @@ void checkAndSave(QWidget *window, const QString &name)
         for (int x = 0; x < image.width(); x += 7)
             colours.insert(image.pixel(x, y));
     QVERIFY2(colours.size() > 2, qPrintable(name + QStringLiteral(" rendered empty")));
-    QVERIFY(image.save(QDir(shotDir()).filePath(name + QStringLiteral(".png"))));
+    QVERIFY(image.save(QDir(shotDir()).filePath(name + QStringLiteral(".png")), "PNG", vhtest::kShotQuality));
 }
 
 struct Shot {

@@ -16,6 +16,7 @@
 #include "providers/music_provider_test_support.h"
 #include "providers/now_playing_visual_provider.h"
 #include "providers/theme_provider.h"
+#include "support/still_window.h"
 #include "support/test_registry.h"
 #include "support/test_support.h"
 
@@ -41,7 +42,7 @@ QString shotDir()
 
 void save(QWidget *w, const QString &name)
 {
-    QVERIFY(w->grab().toImage().save(QDir(shotDir()).filePath(name + QStringLiteral(".png"))));
+    QVERIFY(w->grab().toImage().save(QDir(shotDir()).filePath(name + QStringLiteral(".png")), "PNG", vhtest::kShotQuality));
 }
 
 bool hasHan(const QString &text)

@@ -12,6 +12,7 @@
 #include "providers/music_provider.h"
 #include "providers/theme_provider.h"
 #include "support/coro_test.h"
+#include "support/still_window.h"
 #include "support/test_registry.h"
 #include "support/test_support.h"
 
@@ -76,7 +77,7 @@ class NowPlayingQueueScreenshotsTest : public QObject {
     void save(const QString &name)
     {
         QTest::qWait(120);
-        QVERIFY(rig.window->grab().toImage().save(QDir(shotDir()).filePath(name + QStringLiteral(".png"))));
+        QVERIFY(rig.window->grab().toImage().save(QDir(shotDir()).filePath(name + QStringLiteral(".png")), "PNG", vhtest::kShotQuality));
     }
 
     // A page over the simulated player in one theme, direction and window size.

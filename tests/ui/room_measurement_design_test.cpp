@@ -15,6 +15,7 @@
 #include "room_measurement_wizard_support.h"
 #include "sim_sound_routes.h"
 #include "support/coro_test.h"
+#include "support/still_window.h"
 #include "support/test_registry.h"
 #include "support/test_support.h"
 
@@ -488,7 +489,7 @@ private Q_SLOTS:
         QCOMPARE(counter->text(), QString::number(field->text().size()) + QStringLiteral("/40"));
         QTest::qWait(300);
         const QString tag = language + QLatin1Char('-') + QString::number(theme) + QLatin1Char('-');
-        QVERIFY(window.grab().toImage().save(QDir(shotDir()).filePath(tag + QStringLiteral("room-profile-name.png"))));
+        QVERIFY(window.grab().toImage().save(QDir(shotDir()).filePath(tag + QStringLiteral("room-profile-name.png")), "PNG", vhtest::kShotQuality));
 
         field->setText(QStringLiteral("   "));
         QTest::keyClick(field, Qt::Key_Return);
@@ -509,7 +510,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!window.findChild<QLineEdit *>(QStringLiteral("room-profile-name-field")));
         SnackBar::show(page, S::of().soundProcessingSaveFailed());
         QTest::qWait(400);
-        QVERIFY(window.grab().toImage().save(QDir(shotDir()).filePath(tag + QStringLiteral("room-save-failed.png"))));
+        QVERIFY(window.grab().toImage().save(QDir(shotDir()).filePath(tag + QStringLiteral("room-save-failed.png")), "PNG", vhtest::kShotQuality));
         S::activate(QStringLiteral("en"));
     }
 };

@@ -17,6 +17,7 @@
 #include "room_measurement_wizard_support.h"
 #include "sim_sound_routes.h"
 #include "support/coro_test.h"
+#include "support/still_window.h"
 #include "support/test_registry.h"
 #include "support/test_support.h"
 
@@ -215,7 +216,7 @@ class RoomMeasurementWizardScreensTest : public QObject {
     {
         // Past the dialogs' 180 ms entrance.
         QTest::qWait(350);
-        QVERIFY(m_window->grab().toImage().save(QDir(shotDir()).filePath(name + QStringLiteral(".png"))));
+        QVERIFY(m_window->grab().toImage().save(QDir(shotDir()).filePath(name + QStringLiteral(".png")), "PNG", vhtest::kShotQuality));
     }
 
 private Q_SLOTS:
@@ -803,7 +804,7 @@ private Q_SLOTS:
             QCOMPARE(note->text(), s.originalSoundPreservedAbove());
         QVERIFY(host.grab().save(QDir(shotDir()).filePath(language + (calibrated ? QStringLiteral("-result-rows-calibrated")
                                                                                    : QStringLiteral("-result-rows"))
-                                                          + QStringLiteral(".png"))));
+                                                          + QStringLiteral(".png")), "PNG", vhtest::kShotQuality));
         S::activate(QStringLiteral("en"));
     }
 

@@ -20,6 +20,7 @@
 
 #include <cmath>
 #include <functional>
+#include <map>
 #include <random>
 
 namespace roommeasuretest {
@@ -192,26 +193,55 @@ private:
             m_sweep = throughRoom(room_correction_detail::generateSweep(sweepMs));
             m_sweepMs = sweepMs;
         }
-        const std::vector<double> &sweep = m_sweep;
-        std::vector<double> out(std::size_t(lengthMs * 48) + 1, 0.0);
+        // Plain pointers in the per-sample loops: the sanitized build compiles without
+        // optimisation, where each container call per sample costs more than its arithmetic.
+        const double *sweep = m_sweep.data();
+        const std::size_t sweepLength = m_sweep.size();
+        const std::size_t length = std::size_t(lengthMs * 48) + 1;
         const std::size_t start = std::size_t(startDelayMs()) * 48;
         double power = 0;
-        for (std::size_t i = 0; i < sweep.size(); ++i)
+        for (std::size_t i = 0; i < sweepLength; ++i)
             power += sweep[i] * sweep[i] * amplitude * amplitude;
-        const double rms = std::sqrt(power / double(sweep.size()));
-        for (std::size_t i = 0; i < sweep.size() && start + i < out.size(); ++i)
-            out[start + i] = amplitude * sweep[i];
-        std::mt19937 rng(unsigned(starts) + 1u);
-        std::normal_distribution<double> gauss(0.0, rms / std::pow(10.0, snrDb / 20.0));
-        QByteArray pcm(qsizetype(out.size()) * 2, Qt::Uninitialized);
-        for (std::size_t i = 0; i < out.size(); ++i) {
-            double v = out[i] + gauss(rng);
+        const double rms = std::sqrt(power / double(sweepLength));
+        const double sigma = rms / std::pow(10.0, snrDb / 20.0);
+        const double *noise = unitNoise(unsigned(starts) + 1u, length).data();
+        QByteArray pcm(qsizetype(length) * 2, Qt::Uninitialized);
+        char *out = pcm.data();
+        constexpr double kHighest = 32767.0 / 32768.0;
+        for (std::size_t i = 0; i < length; ++i) {
+            // The sweep from its start delay on, plus what std::normal_distribution(0, sigma)
+            // returns for the same draw.
+            const double signal = i >= start && i - start < sweepLength ? amplitude * sweep[i - start] : 0.0;
+            double v = signal + (noise[i] * sigma + 0.0);
             if (clip)
                 v *= 4;
-            v = std::clamp(v, -1.0, 32767.0 / 32768.0);
-            qToLittleEndian<qint16>(qint16(std::lround(v * 32768.0)), pcm.data() + i * 2);
+            v = v < -1.0 ? -1.0 : (kHighest < v ? kHighest : v);
+            const auto sample = quint16(qint16(std::lround(v * 32768.0)));
+            out[2 * i] = char(sample & 0xff);
+            out[2 * i + 1] = char(sample >> 8);
         }
         return pcm;
+    }
+
+    // The room's noise, seeded by the number of the recording: the same unit normal draws for every
+    // channel of the process, kept and lengthened as needed, since drawing them is most of the
+    // time a sanitized build spends on a recording.
+    static const std::vector<double> &unitNoise(unsigned seed, std::size_t count)
+    {
+        struct Draws {
+            std::mt19937 rng;
+            std::normal_distribution<double> gauss{0.0, 1.0};
+            std::vector<double> values;
+        };
+        static std::map<unsigned, Draws> bySeed;
+        auto it = bySeed.find(seed);
+        if (it == bySeed.end())
+            it = bySeed.emplace(seed, Draws{std::mt19937(seed), {}, {}}).first;
+        Draws &d = it->second;
+        d.values.reserve(count);
+        while (d.values.size() < count)
+            d.values.push_back(d.gauss(d.rng));
+        return d.values;
     }
 
     std::shared_ptr<RoomMeasurementClock> m_clock;

@@ -15,6 +15,7 @@
 #include "providers/sound_processing_provider.h"
 #include "providers/theme_provider.h"
 #include "sim_sound_routes.h"
+#include "support/still_window.h"
 #include "support/test_registry.h"
 #include "support/test_support.h"
 
@@ -109,7 +110,7 @@ struct SoundRig {
     void shot(const QString &name)
     {
         QTest::qWait(350);
-        QVERIFY(window->grab().toImage().save(QDir(shotDir()).filePath(name + QStringLiteral(".png"))));
+        QVERIFY(window->grab().toImage().save(QDir(shotDir()).filePath(name + QStringLiteral(".png")), "PNG", vhtest::kShotQuality));
     }
 };
 
