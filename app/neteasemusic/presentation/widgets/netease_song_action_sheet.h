@@ -48,12 +48,6 @@ public:
     // The error's text without a leading "Exception: ".
     static QString formatActionError(const QString &error);
 
-    // How the user picks one of the playlists; none when the picker was dismissed. Tests answer
-    // it themselves.
-    using Picker = std::function<QCoro::Task<std::optional<NetEaseOpenApiCard>>(QWidget *context, QList<NetEaseOpenApiCard> playlists)>;
-    static void setPickerForTesting(Picker picker);
-    static QCoro::Task<std::optional<NetEaseOpenApiCard>> showPlaylistPicker(QWidget *context, QList<NetEaseOpenApiCard> playlists);
-
     static NetEaseMusicHomeService &songActionService();
 };
 
