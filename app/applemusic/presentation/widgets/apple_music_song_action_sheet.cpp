@@ -43,12 +43,12 @@ QLabel *plainLabel(const QString &text, int px, int weight, const QColor &color,
     return label;
 }
 
-// The song's cover: the artwork, or a dark tile with the title's first letter ("S" without one).
+// The song's cover: the artwork, or a dark tile with the title's first character.
 class SheetCover : public QWidget {
 public:
     SheetCover(const QString &artworkUrl, const QString &title, QWidget *parent)
         : QWidget(parent)
-        , m_letter(title.trimmed().isEmpty() ? QStringLiteral("S") : title.trimmed().left(1))
+        , m_letter(sheetCoverLetter(title))
     {
         setFixedSize(kCoverSide, kCoverSide);
         const QString url = artworkUrl.trimmed();

@@ -85,7 +85,7 @@ class CoverPreview : public QWidget {
 public:
     CoverPreview(const QString &coverUrl, const QString &title, QWidget *parent)
         : QWidget(parent)
-        , m_character(NetEaseSongActionSheet::fallbackCharacter(title))
+        , m_character(sheetCoverLetter(title))
     {
         setFixedSize(50, 50);
         if (!coverUrl.trimmed().isEmpty()) {
@@ -277,15 +277,6 @@ RouteFuture showNetEaseSongActionSheet(QWidget *context, NetEaseSongActionSheetA
 }
 
 // Sheet view
-
-QString NetEaseSongActionSheet::fallbackCharacter(const QString &title)
-{
-    const QString trimmed = title.trimmed();
-    if (trimmed.isEmpty())
-        return QStringLiteral("S");
-    // A character outside the basic plane is two code units.
-    return trimmed.at(0).isHighSurrogate() && trimmed.size() > 1 ? trimmed.left(2) : trimmed.left(1);
-}
 
 namespace {
 

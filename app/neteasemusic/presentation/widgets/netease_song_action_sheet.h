@@ -60,8 +60,6 @@ class NetEaseSongActionSheet : public SongActionSheet {
 public:
     NetEaseSongActionSheet(const QString &title, const QString &subtitle, const QString &coverUrl,
                            const QList<NetEaseSongActionSheetOption> &options, QWidget *parent = nullptr);
-    // The character of the fallback cover box: the title's first, or "S".
-    static QString fallbackCharacter(const QString &title);
 };
 
 // The picker of the user's own playlists: 420 high, 48 x 48 covers.

@@ -129,6 +129,14 @@ bool moveSheetRowFocus(const QList<QAbstractButton *> &rows, QKeyEvent *event)
 
 QWidget *newSheetDivider(const QColor &colour, QWidget *parent) { return new Divider(colour, parent); }
 
+QString sheetCoverLetter(const QString &title)
+{
+    const QString trimmed = title.trimmed();
+    if (trimmed.isEmpty())
+        return QStringLiteral("S");
+    return trimmed.at(0).isHighSurrogate() && trimmed.size() > 1 ? trimmed.left(2) : trimmed.left(1);
+}
+
 void popSheetIfCurrent(QWidget *sheet, const QVariant &value)
 {
     Navigator *owner = Navigator::of(sheet);

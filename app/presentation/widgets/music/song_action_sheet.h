@@ -127,6 +127,10 @@ private:
     QList<bool> m_iconsFound;
 };
 
+// The character a sheet's cover shows without a picture: the title's first (both halves of one
+// outside the basic plane), "S" without a title.
+QString sheetCoverLetter(const QString &title);
+
 // A one-pixel line in this colour (the theme's divider when none is given).
 QWidget *newSheetDivider(const QColor &colour, QWidget *parent);
 
