@@ -212,7 +212,7 @@ private Q_SLOTS:
     {
         QFETCH(KugouMinePlaylistDto, playlist);
         QFETCH(bool, hidden);
-        QCOMPARE(KugouSongActions::_isHiddenFavoriteContainerPlaylist(playlist), hidden);
+        QCOMPARE(KugouMusicHomeService::_isHiddenSelfPlaylist(playlist), hidden);
     }
 
     void pickerRows()

@@ -569,8 +569,10 @@ private Q_SLOTS:
             labels.append(o.label);
         QCOMPARE(labels, (QStringList{"One", "Two"}));
 
-        QCOMPARE(NetEaseSongActionSheet::fallbackCharacter(QStringLiteral("  晴天")), QStringLiteral("晴"));
-        QCOMPARE(NetEaseSongActionSheet::fallbackCharacter(QStringLiteral("  ")), QStringLiteral("S"));
+        QCOMPARE(sheetCoverLetter(QStringLiteral("  晴天")), QStringLiteral("晴"));
+        QCOMPARE(sheetCoverLetter(QStringLiteral("  ")), QStringLiteral("S"));
+        // A character outside the basic plane is kept whole, never cut to half of its pair.
+        QCOMPARE(sheetCoverLetter(QStringLiteral("\U0001F3B5 Song")), QStringLiteral("\U0001F3B5"));
         QCOMPARE(NetEaseSongActions::formatActionError(QStringLiteral("Exception: boom")), QStringLiteral("boom"));
         QVERIFY(NetEaseMoreIcon::isVectorAsset(QStringLiteral("a/b.SVG")));
         NetEaseSongActionSheet sheet(QStringLiteral("T"), QStringLiteral("   "), QString(),

@@ -1,5 +1,6 @@
 #include "applemusic/data/config/apple_music_local_config.h"
 #include "applemusic/data/services/apple_music_service.h"
+#include "applemusic/presentation/widgets/apple_music_song_links.h"
 #include "applemusic/support/fake_apple_music_api.h"
 #include "kugou/kugou_test_support.h"
 #include "kugou/support/kugou_open_api_fake.h"
@@ -210,8 +211,8 @@ private Q_SLOTS:
         QFETCH(QString, album);
         QFETCH(QString, id);
         QFETCH(QString, title);
-        QCOMPARE(_extractAppleAlbumId(url), id);
-        QCOMPARE(_appleAlbumTitle(url, album), title);
+        QCOMPARE(AppleMusicSongLinks::_extractAlbumIdFromDeeplink(url), id);
+        QCOMPARE(AppleMusicSongLinks::_extractAlbumTitleFromDeeplink(url, album), title);
     }
 
     void appleChoices()
@@ -233,7 +234,7 @@ private Q_SLOTS:
 
         track.id = QStringLiteral("12");
         track.artistName = QStringLiteral(" Ann  Lee ");
-        QCOMPARE(appleArtistItemOf(track).id, QStringLiteral("artist_ann_lee_12"));
+        QCOMPARE(AppleMusicSongLinks::artistItemFor(track.artistName, track.id, track.artworkUrl, track.targetUrl)->id, QStringLiteral("artist_ann_lee_12"));
     }
 
     void kugouSongOrder()

@@ -43,12 +43,12 @@ QLabel *plainLabel(const QString &text, int px, int weight, const QColor &color,
     return label;
 }
 
-// The song's cover: the artwork, or a dark tile with the title's first letter ("S" without one).
+// The song's cover: the artwork, or a dark tile with the title's first character.
 class SheetCover : public QWidget {
 public:
     SheetCover(const QString &artworkUrl, const QString &title, QWidget *parent)
         : QWidget(parent)
-        , m_letter(title.trimmed().isEmpty() ? QStringLiteral("S") : title.trimmed().left(1))
+        , m_letter(sheetCoverLetter(title))
     {
         setFixedSize(kCoverSide, kCoverSide);
         const QString url = artworkUrl.trimmed();
@@ -95,8 +95,10 @@ private:
     QImage m_image;
 };
 
-QWidget *sheetHeader(const QString &title, const QString &subtitle, const QString &artworkUrl, bool translate, QWidget *parent,
-                     QWidget *trailing = nullptr, const QString &heading = QString())
+// The picker's heading over the song's cover, title and subtitle (as the service wrote them), with
+// the close button at its end.
+QWidget *pickerHeading(const QString &heading, const QString &title, const QString &subtitle, const QString &artworkUrl, QWidget *close,
+                       QWidget *parent)
 {
     auto *header = new QWidget(parent);
     auto *row = new QHBoxLayout(header);
@@ -105,21 +107,17 @@ QWidget *sheetHeader(const QString &title, const QString &subtitle, const QStrin
     row->addWidget(new SheetCover(artworkUrl, title, header));
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    if (!heading.isEmpty())
-        texts->addWidget(plainLabel(localizedUiText(parent, heading), 17, QFont::Bold, Qt::white, header));
-    const QString shownTitle = translate ? localizedUiText(parent, title) : title;
-    QLabel *titleLabel = plainLabel(shownTitle, heading.isEmpty() ? 16 : 14, heading.isEmpty() ? QFont::DemiBold : QFont::Normal,
-                                    heading.isEmpty() ? QColor(Qt::white) : kSecondary, header);
+    texts->addWidget(plainLabel(localizedUiText(parent, heading), 17, QFont::Bold, Qt::white, header));
+    QLabel *titleLabel = plainLabel(title, 14, QFont::Normal, kSecondary, header);
     titleLabel->setObjectName(QStringLiteral("apple-sheet-title"));
     texts->addWidget(titleLabel);
     if (!subtitle.trimmed().isEmpty()) {
-        QLabel *sub = plainLabel(translate ? localizedUiText(parent, subtitle) : subtitle, 13, QFont::Normal, kSecondary, header);
+        QLabel *sub = plainLabel(subtitle, 13, QFont::Normal, kSecondary, header);
         sub->setObjectName(QStringLiteral("apple-sheet-subtitle"));
         texts->addWidget(sub);
     }
     row->addLayout(texts, 1);
-    if (trailing)
-        row->addWidget(trailing, 0, Qt::AlignTop);
+    row->addWidget(close, 0, Qt::AlignTop);
     return header;
 }
 
@@ -284,7 +282,7 @@ SongPickerLook applePickerLook(const QString &title, const QString &subtitle, co
                                             "QToolButton:hover { background: #22FFFFFF; border-radius: 18px; }"));
         close->setAccessibleName(localizedUiText(sheet, QStringLiteral("关闭")));
         QObject::connect(close, &QToolButton::clicked, sheet, [sheet] { popSheetIfCurrent(sheet); });
-        return sheetHeader(title, subtitle, artworkUrl, false, sheet, close, heading);
+        return pickerHeading(heading, title, subtitle, artworkUrl, close, sheet);
     };
     look.headingDivider = true;
     look.divider = QColor::fromRgba(0x1FFFFFFF);
@@ -397,17 +395,11 @@ QCoro::Task<std::optional<AppleMusicItem>> showAppleMusicPlaylistPickerSheet(QWi
     Navigator *navigator = Navigator::rootOf(context);
     if (!navigator || !service)
         co_return std::nullopt;
-    // The picker loads its own playlists: the chosen one travels as a value.
-    auto chosen = std::make_shared<std::optional<AppleMusicItem>>();
+    // The picker loads its own playlists: the chosen one is read from it.
     const int maxHeight = int(navigator->height() * _AppleMusicPlaylistPickerSheet::kMaxHeightFraction);
     QPointer<AppleMusicService> target(service);
-    co_await showSongPickerSheet(context, QStringLiteral("/apple_music_playlist_picker"), [target, title, subtitle, artworkUrl, maxHeight, chosen] {
-        auto *picker = new _AppleMusicPlaylistPickerSheet(target.data(), title, subtitle, artworkUrl, maxHeight);
-        QObject::connect(picker, &SongPickerSheet::chosen, picker, [picker, chosen](int index) {
-            if (index >= 0 && index < picker->playlists().size())
-                *chosen = picker->playlists().at(index);
-        });
-        return picker;
-    });
-    co_return *chosen;
+    co_return co_await pickFromSheet<AppleMusicItem, _AppleMusicPlaylistPickerSheet>(
+        context, QStringLiteral("/apple_music_playlist_picker"), {},
+        [target, title, subtitle, artworkUrl, maxHeight] { return new _AppleMusicPlaylistPickerSheet(target.data(), title, subtitle, artworkUrl, maxHeight); },
+        [](const _AppleMusicPlaylistPickerSheet &picker) { return picker.playlists(); });
 }

@@ -39,36 +39,6 @@ constexpr quint32 kSheetPanel = 0xFF17171A;
 constexpr quint32 kSheetDivider = 0x1FFFFFFF;
 constexpr quint32 kRowHover = 0x14FFFFFF;
 
-KugouDetailOpeners::SingerOpener &singerOpener()
-{
-    static KugouDetailOpeners::SingerOpener opener;
-    return opener;
-}
-
-KugouDetailOpeners::AlbumOpener &albumOpener()
-{
-    static KugouDetailOpeners::AlbumOpener opener;
-    return opener;
-}
-
-KugouSongActions::PlaylistPicker &playlistPickerOverride()
-{
-    static KugouSongActions::PlaylistPicker picker;
-    return picker;
-}
-
-KugouSongActions::SingerPicker &singerPickerOverride()
-{
-    static KugouSongActions::SingerPicker picker;
-    return picker;
-}
-
-KugouPlaylistPickerSheet::NameAsker &nameAskerOverride()
-{
-    static KugouPlaylistPickerSheet::NameAsker asker;
-    return asker;
-}
-
 // The readiness memo: process-wide, on the monotonic clock.
 struct ReadinessMemo {
     std::optional<qint64> checkedAt;
@@ -103,18 +73,7 @@ QHash<QString, QHash<QString, bool>> &songFavorites()
 bool shown(const QPointer<QWidget> &context) { return context && context->isVisible(); }
 
 // The sheet panel: dark, rounded upper corners.
-void paintPanel(QWidget *w)
-{
-    QPainter p(w);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath path;
-    const QRectF r(w->rect());
-    path.addRoundedRect(r.adjusted(0, 0, 0, 20), 18, 18);
-    p.fillPath(path, QColor::fromRgba(kSheetPanel));
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(255, 255, 255, 60));
-    p.drawRoundedRect(QRectF(r.center().x() - 18, 8, 36, 4), 2, 2);
-}
+void paintPanel(QWidget *w) { paintRoundedSheetPanel(w, QColor::fromRgba(kSheetPanel), QColor(255, 255, 255, 60), 36, 20); }
 
 // The sheet's rows take the clicks on their labels.
 QLabel *plainLabel(const QString &text, int px, QFont::Weight weight, const QColor &color, QWidget *parent)
@@ -232,40 +191,91 @@ QString displaySingerName(const KugouSongSingerDto &singer)
     return name.isEmpty() ? QStringLiteral("未知歌手") : name;
 }
 
+KugouMusicHomeService &service()
+{
+    static KugouMusicHomeService *home = new KugouMusicHomeService;
+    return *home;
+}
+
+KugouAuthService &authService()
+{
+    static KugouAuthService *auth = new KugouAuthService;
+    return *auth;
+}
+
+// A 2-second toast (in the active language) while the context is shown.
+void say(QWidget *context, const QString &text)
+{
+    if (!context || !context->isVisible())
+        return;
+    KugouSongActions::messagesForTesting().append(text);
+    ToastUtils::show(context, text);
+}
+
+// The favourite state the signed-in user last gave the song, none before that.
+std::optional<bool> knownSongFavorite(const QString &songId)
+{
+    const QString user = KugouVipLocalConfig::userId().trimmed();
+    const QString id = songId.trimmed();
+    if (user.isEmpty() || id.isEmpty())
+        return std::nullopt;
+    const auto byUser = songFavorites().constFind(user);
+    if (byUser == songFavorites().constEnd())
+        return std::nullopt;
+    const auto state = byUser->constFind(id);
+    if (state == byUser->constEnd())
+        return std::nullopt;
+    return *state;
+}
+
+// The own playlists that may receive songs: page 1 of 40, the favourite containers left out.
+QCoro::Task<ServiceResult<QList<KugouMinePlaylistDto>>> loadPickerPlaylists()
+{
+    const ServiceResult<KugouMinePlaylistPayload> payload = co_await service().fetchMineSelfPlaylists(1, 40);
+    if (!payload)
+        co_return payload.failure();
+    QList<KugouMinePlaylistDto> items;
+    for (const KugouMinePlaylistDto &playlist : payload.value().playlists)
+        if (!playlist.playlistId.trimmed().isEmpty() && !KugouMusicHomeService::_isHiddenSelfPlaylist(playlist))
+            items.append(playlist);
+    co_return items;
+}
+
+// Names compared trimmed, without white space (unless compactSpaces is false) and lower-cased.
+QString comparedName(const QString &name, bool compactSpaces = true)
+{
+    QString t = name.trimmed();
+    if (compactSpaces) {
+        static const QRegularExpression blanks(QStringLiteral("\\s+"));
+        t.remove(blanks);
+    }
+    return t.toLower();
+}
+
 } // namespace
 
 // Openers
 
 void KugouDetailOpeners::openSinger(QWidget *context, const KugouSingerPageInputs &inputs)
 {
-    if (singerOpener()) {
-        singerOpener()(context, inputs);
+    if (const SingerOpener &standIn = standInForTesting<SingerOpener>()) {
+        standIn(context, inputs);
         return;
     }
     AppNavigator::push(context, [inputs] { return new KugouSingerDetailPage(inputs); },
                        AppPushOptions().withSettings(RouteSettings{QStringLiteral("/kugou_singer_detail"), {}}));
 }
 
-void KugouDetailOpeners::setSingerOpenerForTesting(SingerOpener opener) { singerOpener() = std::move(opener); }
-void KugouDetailOpeners::setAlbumOpenerForTesting(AlbumOpener opener) { albumOpener() = std::move(opener); }
-
 bool KugouDetailOpeners::_openAlbumOverride(QWidget *context, const KugouAlbumPageInputs &inputs)
 {
-    if (!albumOpener())
+    const AlbumOpener &standIn = standInForTesting<AlbumOpener>();
+    if (!standIn)
         return false;
-    albumOpener()(context, inputs);
+    standIn(context, inputs);
     return true;
 }
 
 // Messages
-
-void KugouSongActions::_showActionMessage(QWidget *context, const QString &text)
-{
-    if (!context || !context->isVisible())
-        return;
-    messagesForTesting().append(text);
-    ToastUtils::show(context, text);
-}
 
 QStringList &KugouSongActions::messagesForTesting()
 {
@@ -283,21 +293,6 @@ void showKugouPageHint(QWidget *page, const QString &text)
 
 // Favourite states
 
-std::optional<bool> KugouSongActions::_knownSongFavorite(const QString &songId)
-{
-    const QString user = KugouVipLocalConfig::userId().trimmed();
-    const QString id = songId.trimmed();
-    if (user.isEmpty() || id.isEmpty())
-        return std::nullopt;
-    const auto byUser = songFavorites().constFind(user);
-    if (byUser == songFavorites().constEnd())
-        return std::nullopt;
-    const auto state = byUser->constFind(id);
-    if (state == byUser->constEnd())
-        return std::nullopt;
-    return *state;
-}
-
 void KugouSongActions::_rememberSongFavorite(const QString &songId, bool isFavorite)
 {
     const QString user = KugouVipLocalConfig::userId().trimmed();
@@ -307,20 +302,6 @@ void KugouSongActions::_rememberSongFavorite(const QString &songId, bool isFavor
 }
 
 void KugouSongActions::_forgetSongFavoritesForTesting() { songFavorites().clear(); }
-
-// Services
-
-KugouMusicHomeService &KugouSongActions::_songActionService()
-{
-    static KugouMusicHomeService *service = new KugouMusicHomeService;
-    return *service;
-}
-
-KugouAuthService &KugouSongActions::_songActionAuthService()
-{
-    static KugouAuthService *service = new KugouAuthService;
-    return *service;
-}
 
 // Rows
 
@@ -346,7 +327,7 @@ QList<KugouSongActionSheetOption> KugouSongActions::optionsFor(QWidget *context,
     if (args.showFavoriteAction) {
         // A page with its own favourite handling knows the state; otherwise what the user last
         // did to the song wins over what the page was given.
-        const bool favorite = args.onFavoriteTap ? args.isFavorite : _knownSongFavorite(song.songId).value_or(args.isFavorite);
+        const bool favorite = args.onFavoriteTap ? args.isFavorite : knownSongFavorite(song.songId).value_or(args.isFavorite);
         const auto onFavoriteTap = args.onFavoriteTap;
         rows.append({favorite ? QStringLiteral("取消收藏") : QStringLiteral("收藏"),
                      favorite ? QStringLiteral("assets/images/icon_collection_yes.png") : QStringLiteral("assets/images/svg/icon_add_net_collection.svg"),
@@ -373,7 +354,7 @@ QList<KugouSongActionSheetOption> KugouSongActions::optionsFor(QWidget *context,
                      if (onAlbum)
                          onAlbum();
                      else if (guard)
-                         _showActionMessage(guard.data(), albumUnavailable);
+                         say(guard.data(), albumUnavailable);
                  }});
     rows.append(args.additionalOptions);
     return rows;
@@ -384,7 +365,7 @@ QList<KugouSongActionSheetOption> KugouSongActions::optionsFor(QWidget *context,
 QCoro::Task<> KugouSongActions::_performAddToCurrentPlaylist(QPointer<QWidget> context, KugouSongActionContext song)
 {
     if (song.songId.isEmpty()) {
-        _showActionMessage(context.data(), QStringLiteral("歌曲信息缺失，暂时无法添加"));
+        say(context.data(), QStringLiteral("歌曲信息缺失，暂时无法添加"));
         co_return;
     }
     KugouDeviceTrack track;
@@ -406,18 +387,18 @@ QCoro::Task<> KugouSongActions::_performAddToCurrentPlaylist(QPointer<QWidget> c
     } else {
         message = KugouMusicDeviceControlService::messageOf(reply, QStringLiteral("添加到当前播放失败"));
     }
-    _showActionMessage(context.data(), message);
+    say(context.data(), message);
 }
 
 QCoro::Task<> KugouSongActions::_performSetFavorite(QPointer<QWidget> context, KugouSongActionContext song, bool wanted)
 {
     if (song.songId.isEmpty()) {
-        _showActionMessage(context.data(), QStringLiteral("歌曲信息缺失，暂时无法操作"));
+        say(context.data(), QStringLiteral("歌曲信息缺失，暂时无法操作"));
         co_return;
     }
     auto ready = _ensureSongActionAuthReady();
     co_await std::move(ready);
-    const ServiceResult<KugouFavoriteState> set = co_await _songActionService().setSongFavorite(wanted, song.songExtraId, song.songId);
+    const ServiceResult<KugouFavoriteState> set = co_await service().setSongFavorite(wanted, song.songExtraId, song.songId);
     // The change holds on the service whether or not the page is still there.
     if (set)
         _rememberSongFavorite(song.songId, wanted);
@@ -426,16 +407,16 @@ QCoro::Task<> KugouSongActions::_performSetFavorite(QPointer<QWidget> context, K
     if (!set) {
         const QString verb = wanted ? QStringLiteral("收藏") : QStringLiteral("取消收藏");
         ServiceFailureRoute::showActionFailure(set.failure(), verb + QStringLiteral("失败：") + _formatActionError(set.failure()),
-                                               [context](const QString &text) { _showActionMessage(context.data(), text); });
+                                               [context](const QString &text) { say(context.data(), text); });
         co_return;
     }
-    _showActionMessage(context.data(), wanted ? QStringLiteral("已收藏") : QStringLiteral("已取消收藏"));
+    say(context.data(), wanted ? QStringLiteral("已收藏") : QStringLiteral("已取消收藏"));
 }
 
 QCoro::Task<> KugouSongActions::_performCollectToMinePlaylist(QPointer<QWidget> context, KugouSongActionContext song)
 {
     if (song.songId.isEmpty()) {
-        _showActionMessage(context.data(), QStringLiteral("歌曲信息缺失，暂时无法添加"));
+        say(context.data(), QStringLiteral("歌曲信息缺失，暂时无法添加"));
         co_return;
     }
     PickedPlaylistAdd<KugouMinePlaylistDto> flow;
@@ -443,17 +424,22 @@ QCoro::Task<> KugouSongActions::_performCollectToMinePlaylist(QPointer<QWidget> 
     flow.load = []() -> QCoro::Task<ServiceResult<QList<KugouMinePlaylistDto>>> {
         auto ready = _ensureSongActionAuthReady();
         co_await std::move(ready);
-        co_return co_await _loadMinePlaylistPickerItems();
+        co_return co_await loadPickerPlaylists();
     };
-    flow.pick = [context](QList<KugouMinePlaylistDto> items) { return _showPlaylistPickerSheet(context.data(), std::move(items)); };
+    // The picker may replace its list after a creation: the chosen playlist is read from it.
+    flow.pick = [context](QList<KugouMinePlaylistDto> items) {
+        return pickFromSheet<KugouMinePlaylistDto, KugouPlaylistPickerSheet>(
+            context.data(), QStringLiteral("/kugou_playlist_picker"), items, [items] { return new KugouPlaylistPickerSheet(items); },
+            [](const KugouPlaylistPickerSheet &sheet) { return sheet.playlists(); });
+    };
     const QString songId = song.songId;
-    flow.add = [songId](const KugouMinePlaylistDto &chosen) { return _songActionService().addSongToMinePlaylist(chosen.playlistId, songId); };
+    flow.add = [songId](const KugouMinePlaylistDto &chosen) { return service().addSongToMinePlaylist(chosen.playlistId, songId); };
     flow.failed = [context](const ServiceFailure &failure) {
         ServiceFailureRoute::showActionFailure(failure, QStringLiteral("添加到歌单失败：") + _formatActionError(failure),
-                                               [context](const QString &text) { _showActionMessage(context.data(), text); });
+                                               [context](const QString &text) { say(context.data(), text); });
     };
     flow.added = [context](const KugouMinePlaylistDto &chosen) {
-        _showActionMessage(context.data(), QStringLiteral("已加入歌单：") + chosen.playlistName);
+        say(context.data(), QStringLiteral("已加入歌单：") + chosen.playlistName);
     };
     co_await addToPickedPlaylist(std::move(flow));
 }
@@ -466,7 +452,8 @@ QCoro::Task<> KugouSongActions::_handleViewArtistAction(QPointer<QWidget> contex
     if (singers.size() >= 2 && onViewSingerTap) {
         if (!context)
             co_return;
-        auto pick = _showSingerPickerSheet(context.data(), singers);
+        auto pick = pickFromSheet<KugouSongSingerDto>(context.data(), QStringLiteral("/kugou_singer_picker"), singers,
+                                                      [singers] { return new KugouSingerPickerSheet(singers); });
         const std::optional<KugouSongSingerDto> singer = co_await std::move(pick);
         if (singer && shown(context))
             onViewSingerTap(*singer);
@@ -480,7 +467,7 @@ QCoro::Task<> KugouSongActions::_handleViewArtistAction(QPointer<QWidget> contex
         onViewArtistTap();
         co_return;
     }
-    _showActionMessage(context.data(), unavailableMessage);
+    say(context.data(), unavailableMessage);
 }
 
 // Singers
@@ -567,7 +554,7 @@ QCoro::Task<> KugouSongActions::_ensureSongActionAuthReady()
         auto restore = m.restorer();
         restored = co_await std::move(restore);
     } else {
-        auto restore = _songActionAuthService().restoreRuntimeAuthIfPossible(true);
+        auto restore = authService().restoreRuntimeAuthIfPossible(true);
         restored = co_await std::move(restore);
     }
     if (!*restored) {
@@ -582,45 +569,6 @@ QCoro::Task<> KugouSongActions::_ensureSongActionAuthReady()
     }
 }
 
-// Playlist picker items
-
-QCoro::Task<ServiceResult<QList<KugouMinePlaylistDto>>> KugouSongActions::_loadMinePlaylistPickerItems()
-{
-    const ServiceResult<KugouMinePlaylistPayload> payload = co_await _songActionService().fetchMineSelfPlaylists(1, 40);
-    if (!payload)
-        co_return payload.failure();
-    QList<KugouMinePlaylistDto> items;
-    for (const KugouMinePlaylistDto &playlist : payload.value().playlists)
-        if (!playlist.playlistId.trimmed().isEmpty() && !_isHiddenFavoriteContainerPlaylist(playlist))
-            items.append(playlist);
-    co_return items;
-}
-
-bool KugouSongActions::_isFavoriteContainerPlaylistName(const QString &name)
-{
-    const QString compact = name.trimmed().remove(QLatin1Char(' ')).toLower();
-    static const QStringList marks{QStringLiteral("我喜欢"), QStringLiteral("我喜歡"), QStringLiteral("收藏单曲"), QStringLiteral("收藏單曲"),
-                                   QStringLiteral("喜欢的音乐"), QStringLiteral("喜歡的音樂"), QStringLiteral("likedsongs"), QStringLiteral("favoritesongs")};
-    for (const QString &mark : marks)
-        if (compact.contains(mark))
-            return true;
-    return false;
-}
-
-bool KugouSongActions::_isDefaultFavoritePlaylistName(const QString &name)
-{
-    const QString compact = name.trimmed().remove(QLatin1Char(' '));
-    return compact.contains(QStringLiteral("默认收藏")) || compact.contains(QStringLiteral("默認收藏"));
-}
-
-bool KugouSongActions::_isHiddenFavoriteContainerPlaylist(const KugouMinePlaylistDto &playlist)
-{
-    const QString extraId = playlist.playlistExtraId.trimmed();
-    const QString id = playlist.playlistId.trimmed();
-    return _isFavoriteContainerPlaylistName(playlist.playlistName) || extraId == QLatin1String("2") || id.endsWith(QLatin1String("_2_0"))
-        || extraId == QLatin1String("1") || id.endsWith(QLatin1String("_1_0")) || _isDefaultFavoritePlaylistName(playlist.playlistName);
-}
-
 QString KugouSongActions::_playlistSubtitle(const KugouMinePlaylistDto &playlist)
 {
     if (playlist.songCount < 1)
@@ -630,16 +578,6 @@ QString KugouSongActions::_playlistSubtitle(const KugouMinePlaylistDto &playlist
 
 // Search picks
 
-QString KugouSongActions::_compareName(const QString &name, bool compactSpaces)
-{
-    QString t = name.trimmed();
-    if (compactSpaces) {
-        static const QRegularExpression blanks(QStringLiteral("\\s+"));
-        t.remove(blanks);
-    }
-    return t.toLower();
-}
-
 std::optional<KugouSearchSingerDto> KugouSongActions::_pickSearchSinger(const QList<KugouSearchSingerDto> &candidates, const QString &name,
                                                                         bool compactSpaces)
 {
@@ -647,9 +585,9 @@ std::optional<KugouSearchSingerDto> KugouSongActions::_pickSearchSinger(const QL
     for (const KugouSearchSingerDto &c : candidates)
         if (!c.singerId.trimmed().isEmpty())
             kept.append(c);
-    const QString target = _compareName(name, compactSpaces);
+    const QString target = comparedName(name, compactSpaces);
     for (const KugouSearchSingerDto &c : kept) {
-        const QString compared = _compareName(c.singerName, compactSpaces);
+        const QString compared = comparedName(c.singerName, compactSpaces);
         if (!compared.isEmpty() && compared == target)
             return c;
     }
@@ -665,56 +603,22 @@ std::optional<KugouSearchAlbumDto> KugouSongActions::_pickSearchAlbum(const QLis
     for (const KugouSearchAlbumDto &c : candidates)
         if (!c.albumId.trimmed().isEmpty())
             kept.append(c);
-    const QString album = _compareName(albumName);
-    const QString singer = _compareName(singerName);
+    const QString album = comparedName(albumName);
+    const QString singer = comparedName(singerName);
     for (const KugouSearchAlbumDto &c : kept) {
-        const QString a = _compareName(c.albumName);
-        const QString s = _compareName(c.singerName);
+        const QString a = comparedName(c.albumName);
+        const QString s = comparedName(c.singerName);
         if (!a.isEmpty() && a == album && !s.isEmpty() && s == singer)
             return c;
     }
     for (const KugouSearchAlbumDto &c : kept) {
-        const QString a = _compareName(c.albumName);
+        const QString a = comparedName(c.albumName);
         if (!a.isEmpty() && a == album)
             return c;
     }
     if (kept.isEmpty())
         return std::nullopt;
     return kept.first();
-}
-
-// Pickers
-
-void KugouSongActions::setPlaylistPickerForTesting(PlaylistPicker picker) { playlistPickerOverride() = std::move(picker); }
-void KugouSongActions::setSingerPickerForTesting(SingerPicker picker) { singerPickerOverride() = std::move(picker); }
-
-QCoro::Task<std::optional<KugouMinePlaylistDto>> KugouSongActions::_showPlaylistPickerSheet(QWidget *context, QList<KugouMinePlaylistDto> items)
-{
-    if (playlistPickerOverride()) {
-        auto picked = playlistPickerOverride()(context, items);
-        co_return co_await std::move(picked);
-    }
-    // The picker may replace its list after a creation: the chosen playlist travels as a value.
-    auto chosen = std::make_shared<std::optional<KugouMinePlaylistDto>>();
-    co_await showSongPickerSheet(context, QStringLiteral("/kugou_playlist_picker"), [items, chosen] {
-        auto *sheet = new KugouPlaylistPickerSheet(items);
-        QObject::connect(sheet, &SongPickerSheet::chosen, sheet, [sheet, chosen](int index) {
-            if (index >= 0 && index < sheet->playlists().size())
-                *chosen = sheet->playlists().at(index);
-        });
-        return sheet;
-    });
-    co_return *chosen;
-}
-
-QCoro::Task<std::optional<KugouSongSingerDto>> KugouSongActions::_showSingerPickerSheet(QWidget *context, QList<KugouSongSingerDto> singers)
-{
-    if (singerPickerOverride()) {
-        auto picked = singerPickerOverride()(context, singers);
-        co_return co_await std::move(picked);
-    }
-    co_return co_await pickFromSheet<KugouSongSingerDto>(context, QStringLiteral("/kugou_singer_picker"), singers,
-                                                         [singers] { return new KugouSingerPickerSheet(singers); });
 }
 
 // Opening the sheet
@@ -736,12 +640,15 @@ KugouSongActionSheet::IconKind KugouSongActionSheet::iconKindFor(const QString &
     return assetPath.toLower().endsWith(QLatin1String(".svg")) ? IconKind::vector : IconKind::raster;
 }
 
-QPixmap KugouSongActionSheet::iconPixmap(const QString &assetPath, int size, qreal dpr)
+namespace {
+
+// The icon of an asset, or a null pixmap (the question mark stands in).
+QPixmap sheetIcon(const QString &assetPath, int size, qreal dpr)
 {
     const QString path = assetPath.trimmed();
     if (path.isEmpty() || path.contains(QLatin1String("..")) || path.startsWith(QLatin1Char('/')) || path.contains(QLatin1Char(':')))
         return QPixmap();
-    if (iconKindFor(path) == IconKind::vector)
+    if (KugouSongActionSheet::iconKindFor(path) == KugouSongActionSheet::IconKind::vector)
         return renderSvg(QStringLiteral(":/") + path, size, dpr);
     QPixmap raster(QStringLiteral(":/") + path);
     if (!raster.isNull()) {
@@ -755,8 +662,6 @@ QPixmap KugouSongActionSheet::iconPixmap(const QString &assetPath, int size, qre
         return QPixmap();
     return renderSvg(QStringLiteral(":/") + path.left(dot) + QStringLiteral(".svg"), size, dpr);
 }
-
-namespace {
 
 SongActionSheetLook kugouSheetLook()
 {
@@ -776,7 +681,7 @@ SongActionSheetLook kugouSheetLook()
     };
     look.divider = QColor::fromRgba(kSheetDivider);
     look.hover = QColor::fromRgba(kRowHover);
-    look.icon = &KugouSongActionSheet::iconPixmap;
+    look.icon = &sheetIcon;
     look.missingIcon = [](QPainter &p, const QRect &box) {
         const QPixmap mark = questionIcon(box.width(), p.device()->devicePixelRatioF());
         p.drawPixmap(QRectF(box), mark, QRectF(mark.rect()));
@@ -917,8 +822,6 @@ KugouSingerPickerSheet::KugouSingerPickerSheet(const QList<KugouSongSingerDto> &
     addHeadingWidget(close);
 }
 
-void KugouPlaylistPickerSheet::setNameAskerForTesting(NameAsker asker) { nameAskerOverride() = std::move(asker); }
-
 KugouPlaylistPickerSheet::KugouPlaylistPickerSheet(const QList<KugouMinePlaylistDto> &playlists, QWidget *parent)
     : SongPickerSheet(QStringLiteral("添加到自建歌单"), playlistRows(playlists), playlistPickerLook(), parent)
     , m_playlists(playlists)
@@ -943,8 +846,8 @@ QCoro::Task<> KugouPlaylistPickerSheet::_handleCreatePlaylist()
         co_return;
     QPointer<KugouPlaylistPickerSheet> self(this);
     std::optional<QString> name;
-    if (nameAskerOverride()) {
-        auto ask = nameAskerOverride()(this, S::of(this).newPlaylist());
+    if (const NameAsker &standIn = standInForTesting<NameAsker>()) {
+        auto ask = standIn(this, S::of(this).newPlaylist());
         name = co_await std::move(ask);
     } else {
         auto ask = showKugouPlaylistNameDialog(this, S::of(this).newPlaylist(), QString());
@@ -959,11 +862,11 @@ QCoro::Task<> KugouPlaylistPickerSheet::_handleCreatePlaylist()
     QList<KugouMinePlaylistDto> reloaded;
     auto ready = KugouSongActions::_ensureSongActionAuthReady();
     co_await std::move(ready);
-    const ServiceResult<void> created = co_await KugouSongActions::_songActionService().createMinePlaylist(name->trimmed());
+    const ServiceResult<void> created = co_await service().createMinePlaylist(name->trimmed());
     if (!created) {
         failure = created.failure();
     } else {
-        ServiceResult<QList<KugouMinePlaylistDto>> load = co_await KugouSongActions::_loadMinePlaylistPickerItems();
+        ServiceResult<QList<KugouMinePlaylistDto>> load = co_await loadPickerPlaylists();
         if (load)
             reloaded = std::move(load).value();
         else
@@ -973,11 +876,11 @@ QCoro::Task<> KugouPlaylistPickerSheet::_handleCreatePlaylist()
         co_return;
     if (failure) {
         ServiceFailureRoute::showActionFailure(*failure, KugouSongActions::_formatActionError(*failure),
-                                               [this](const QString &text) { KugouSongActions::_showActionMessage(this, text); });
+                                               [this](const QString &text) { say(this, text); });
     } else {
         m_playlists = reloaded;
         setRows(playlistRows(m_playlists));
-        KugouSongActions::_showActionMessage(this, QStringLiteral("歌单创建成功"));
+        say(this, QStringLiteral("歌单创建成功"));
     }
     m_creating = false;
     m_create->setEnabled(true);

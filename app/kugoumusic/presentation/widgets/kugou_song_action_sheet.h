@@ -18,7 +18,6 @@
 #include <functional>
 #include <optional>
 
-class KugouMusicHomeService;
 class QAbstractButton;
 
 // One row of the Kugou song sheet (a Chinese label is shown in the active language).
@@ -99,8 +98,8 @@ using AlbumOpener = std::function<void(QWidget *context, const KugouAlbumPageInp
 void openSinger(QWidget *context, const KugouSingerPageInputs &inputs);
 void openAlbum(QWidget *context, const KugouAlbumPageInputs &inputs);
 // An empty function restores the real page.
-void setSingerOpenerForTesting(SingerOpener opener);
-void setAlbumOpenerForTesting(AlbumOpener opener);
+inline void setSingerOpenerForTesting(SingerOpener opener) { standInForTesting<SingerOpener>() = std::move(opener); }
+inline void setAlbumOpenerForTesting(AlbumOpener opener) { standInForTesting<AlbumOpener>() = std::move(opener); }
 // True when a test opener took the call.
 bool _openAlbumOverride(QWidget *context, const KugouAlbumPageInputs &inputs);
 } // namespace KugouDetailOpeners
@@ -133,42 +132,29 @@ public:
     static void setClockForTesting(std::function<qint64()> monotonicMs);
     static void resetReadinessMemo();
 
-    // The own playlists that may receive songs (page 1 of 40, the favourite containers left out).
-    static QCoro::Task<ServiceResult<QList<KugouMinePlaylistDto>>> _loadMinePlaylistPickerItems();
-    static bool _isHiddenFavoriteContainerPlaylist(const KugouMinePlaylistDto &playlist);
-    static bool _isFavoriteContainerPlaylistName(const QString &name);
-    static bool _isDefaultFavoritePlaylistName(const QString &name);
     static QString _playlistSubtitle(const KugouMinePlaylistDto &playlist);
 
     // The pickers; none when dismissed. Tests answer them themselves.
-    using PlaylistPicker = std::function<QCoro::Task<std::optional<KugouMinePlaylistDto>>(QWidget *, QList<KugouMinePlaylistDto>)>;
-    using SingerPicker = std::function<QCoro::Task<std::optional<KugouSongSingerDto>>(QWidget *, QList<KugouSongSingerDto>)>;
-    static void setPlaylistPickerForTesting(PlaylistPicker picker);
-    static void setSingerPickerForTesting(SingerPicker picker);
-    static QCoro::Task<std::optional<KugouMinePlaylistDto>> _showPlaylistPickerSheet(QWidget *context, QList<KugouMinePlaylistDto> items);
-    static QCoro::Task<std::optional<KugouSongSingerDto>> _showSingerPickerSheet(QWidget *context, QList<KugouSongSingerDto> singers);
+    using PlaylistPicker = ItemPicker<KugouMinePlaylistDto>;
+    using SingerPicker = ItemPicker<KugouSongSingerDto>;
+    static void setPlaylistPickerForTesting(PlaylistPicker picker) { standInForTesting<PlaylistPicker>() = std::move(picker); }
+    static void setSingerPickerForTesting(SingerPicker picker) { standInForTesting<SingerPicker>() = std::move(picker); }
 
     // Search picks of the resolve-by-name flows: names compared trimmed, without white space
     // and lower-cased (compactSpaces false: trimmed and lower-cased only).
-    static QString _compareName(const QString &name, bool compactSpaces = true);
     static std::optional<KugouSearchSingerDto> _pickSearchSinger(const QList<KugouSearchSingerDto> &candidates, const QString &name,
                                                                  bool compactSpaces = true);
     static std::optional<KugouSearchAlbumDto> _pickSearchAlbum(const QList<KugouSearchAlbumDto> &candidates, const QString &albumName,
                                                                const QString &singerName);
 
-    // The favourite state the signed-in user last gave a song in this session (through the
-    // sheet or a page of their favourites), none before that. Catalogue records carry no
-    // favourite flag, so this is how a sheet opened again offers to undo what was just done.
-    static std::optional<bool> _knownSongFavorite(const QString &songId);
+    // The favourite state the signed-in user gave a song in this session (through the sheet or a
+    // page of their favourites). Catalogue records carry no favourite flag, so this is how a
+    // sheet opened again offers to undo what was just done.
     static void _rememberSongFavorite(const QString &songId, bool isFavorite);
     static void _forgetSongFavoritesForTesting();
 
-    // A 2-second toast (in the active language) while the context is shown; tests read them.
-    static void _showActionMessage(QWidget *context, const QString &text);
+    // The sheet's and the Kugou pages' messages, as shown while their page was; tests read them.
     static QStringList &messagesForTesting();
-
-    static KugouMusicHomeService &_songActionService();
-    static KugouAuthService &_songActionAuthService();
 };
 
 // A 2-second message bar at the bottom of a page, in the active language.
@@ -186,8 +172,6 @@ public:
     KugouSongActionSheet(const QString &title, const QString &subtitle, const QString &coverUrl, bool useDefaultArtwork,
                          const QList<KugouSongActionSheetOption> &options, QWidget *parent = nullptr);
     static IconKind iconKindFor(const QString &assetPath);
-    // The icon of an asset, or a null pixmap (the question mark stands in).
-    static QPixmap iconPixmap(const QString &assetPath, int size, qreal dpr);
     QString shownTitle() const { return m_title; }
     bool showsDefaultArtwork() const { return m_defaultArtwork; }
 
@@ -217,15 +201,13 @@ public:
     explicit KugouPlaylistPickerSheet(const QList<KugouMinePlaylistDto> &playlists, QWidget *parent = nullptr);
     QList<KugouMinePlaylistDto> playlists() const { return m_playlists; }
     bool creating() const { return m_creating; }
-    QAbstractButton *createButton() const { return m_create; }
     QStringList rowTitles() const;
     QCoro::Task<> _handleCreatePlaylist();
     // How the name is asked; tests answer it themselves.
     using NameAsker = std::function<QCoro::Task<std::optional<QString>>(QWidget *context, QString title)>;
-    static void setNameAskerForTesting(NameAsker asker);
+    static void setNameAskerForTesting(NameAsker asker) { standInForTesting<NameAsker>() = std::move(asker); }
 
 private:
-    QList<SongPickerRow> pickerRows() const;
     QList<KugouMinePlaylistDto> m_playlists;
     bool m_creating = false;
     QAbstractButton *m_create = nullptr;

@@ -26,12 +26,6 @@
 
 namespace {
 
-NetEaseSongActions::Picker &pickerOverride()
-{
-    static NetEaseSongActions::Picker picker;
-    return picker;
-}
-
 QLabel *plainLabel(const QString &text, int pixels, QFont::Weight weight, const QColor &colour, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
@@ -82,16 +76,8 @@ private:
 
 void paintSheetPanel(QWidget *widget)
 {
-    QPainter p(widget);
-    p.setRenderHint(QPainter::Antialiasing);
     const NetEaseStyle &style = NetEaseStyle::current();
-    QPainterPath panel;
-    const QRectF r = widget->rect();
-    panel.addRoundedRect(r.adjusted(0, 0, 0, 18), 18, 18);
-    p.fillPath(panel, style.sheet);
-    p.setPen(Qt::NoPen);
-    p.setBrush(style.handle);
-    p.drawRoundedRect(QRectF(r.center().x() - 21, 8, 42, 4), 2, 2);
+    paintRoundedSheetPanel(widget, style.sheet, style.handle, 42, 18);
 }
 
 // A cover box of 50 x 50 with radius 6: the cover, or the fallback gradient with a character.
@@ -99,7 +85,7 @@ class CoverPreview : public QWidget {
 public:
     CoverPreview(const QString &coverUrl, const QString &title, QWidget *parent)
         : QWidget(parent)
-        , m_character(NetEaseSongActionSheet::fallbackCharacter(title))
+        , m_character(sheetCoverLetter(title))
     {
         setFixedSize(50, 50);
         if (!coverUrl.trimmed().isEmpty()) {
@@ -142,12 +128,6 @@ private:
     QString m_character;
 };
 
-void toast(const QPointer<QWidget> &context, const QString &message)
-{
-    if (context)
-        ToastUtils::show(context.data(), message);
-}
-
 // The failure's text for a toast; never blank.
 QString failureMessage(const ServiceFailure &failure) { return failure.message.isEmpty() ? QStringLiteral("unknown error") : failure.message; }
 
@@ -184,8 +164,6 @@ QString NetEaseSongActions::formatActionError(const QString &error)
     static const QString prefix = QStringLiteral("Exception: ");
     return error.startsWith(prefix) ? error.mid(prefix.size()) : error;
 }
-
-void NetEaseSongActions::setPickerForTesting(Picker picker) { pickerOverride() = std::move(picker); }
 
 QList<NetEaseSongActionSheetOption> NetEaseSongActions::optionsFor(QWidget *context, const NetEaseSongActionSheetArgs &args)
 {
@@ -224,7 +202,7 @@ QCoro::Task<> NetEaseSongActions::handleAddToCurrentPlaylist(QPointer<QWidget> c
     const S &s = S::of(context.data());
     songId = songId.trimmed();
     if (songId.isEmpty()) {
-        toast(context, s.addToPlaylistFailed());
+        ToastUtils::show(context, s.addToPlaylistFailed());
         co_return;
     }
     NetEaseOpenApiCard card;
@@ -242,7 +220,7 @@ QCoro::Task<> NetEaseSongActions::handleAddToCurrentPlaylist(QPointer<QWidget> c
         co_return;
     const S &after = S::of(context.data());
     const QString fallback = NetEaseMusicDeviceControlService::isSuccess(answer) ? after.addedToPlaylistSuccess(card.title) : after.addToPlaylistFailed();
-    toast(context, NetEaseMusicDeviceControlService::messageOf(answer, fallback));
+    ToastUtils::show(context, NetEaseMusicDeviceControlService::messageOf(answer, fallback));
 }
 
 QCoro::Task<> NetEaseSongActions::handleAddToFavorite(QPointer<QWidget> context, QString songId)
@@ -251,7 +229,7 @@ QCoro::Task<> NetEaseSongActions::handleAddToFavorite(QPointer<QWidget> context,
         co_return;
     songId = songId.trimmed();
     if (songId.isEmpty()) {
-        toast(context, S::of(context.data()).favoriteOperationFailed());
+        ToastUtils::show(context, S::of(context.data()).favoriteOperationFailed());
         co_return;
     }
     const ServiceResult<void> liked = co_await songActionService().addSongToLikedMusic(songId);
@@ -259,7 +237,7 @@ QCoro::Task<> NetEaseSongActions::handleAddToFavorite(QPointer<QWidget> context,
         co_return;
     const S &s = S::of(context.data());
     if (liked)
-        toast(context, s.operationSuccess());
+        ToastUtils::show(context, s.operationSuccess());
     else
         ServiceFailureRoute::showActionFailure(context.data(), liked.failure(),
                                                s.favoriteOperationException(formatActionError(failureMessage(liked.failure()))));
@@ -271,31 +249,24 @@ QCoro::Task<> NetEaseSongActions::handleCollectToCloudPlaylist(QPointer<QWidget>
         co_return;
     songId = songId.trimmed();
     if (songId.isEmpty()) {
-        toast(context, S::of(context.data()).addToPlaylistFailed());
+        ToastUtils::show(context, S::of(context.data()).addToPlaylistFailed());
         co_return;
     }
     PickedPlaylistAdd<NetEaseOpenApiCard> flow;
     flow.pageShown = [context] { return !context.isNull(); };
     flow.load = [] { return songActionService().getMineCreatedPlaylists(200, 0, true); };
-    flow.noPlaylists = [context] { toast(context, S::of(context.data()).noPlaylistsAvailable()); };
-    flow.pick = [context](QList<NetEaseOpenApiCard> playlists) { return showPlaylistPicker(context.data(), std::move(playlists)); };
+    flow.noPlaylists = [context] { ToastUtils::show(context, S::of(context.data()).noPlaylistsAvailable()); };
+    flow.pick = [context](QList<NetEaseOpenApiCard> playlists) {
+        return pickFromSheet<NetEaseOpenApiCard>(context.data(), QStringLiteral("/netease_playlist_picker"), playlists,
+                                                 [playlists] { return new NetEasePlaylistPickerSheet(playlists); });
+    };
     flow.add = [songId](const NetEaseOpenApiCard &chosen) { return songActionService().collectSongToPlaylist(chosen.id, songId); };
     flow.failed = [context](const ServiceFailure &failure) {
         ServiceFailureRoute::showActionFailure(context.data(), failure,
                                                S::of(context.data()).addToPlaylistException(formatActionError(failureMessage(failure))));
     };
-    flow.added = [context](const NetEaseOpenApiCard &chosen) { toast(context, S::of(context.data()).addedToPlaylistSuccess(chosen.title)); };
+    flow.added = [context](const NetEaseOpenApiCard &chosen) { ToastUtils::show(context, S::of(context.data()).addedToPlaylistSuccess(chosen.title)); };
     co_await addToPickedPlaylist(std::move(flow));
-}
-
-QCoro::Task<std::optional<NetEaseOpenApiCard>> NetEaseSongActions::showPlaylistPicker(QWidget *context, QList<NetEaseOpenApiCard> playlists)
-{
-    if (pickerOverride()) {
-        auto picked = pickerOverride()(context, playlists);
-        co_return co_await std::move(picked);
-    }
-    co_return co_await pickFromSheet<NetEaseOpenApiCard>(context, QStringLiteral("/netease_playlist_picker"), playlists,
-                                                         [playlists] { return new NetEasePlaylistPickerSheet(playlists); });
 }
 
 RouteFuture showNetEaseSongActionSheet(QWidget *context, NetEaseSongActionSheetArgs args)
@@ -306,15 +277,6 @@ RouteFuture showNetEaseSongActionSheet(QWidget *context, NetEaseSongActionSheetA
 }
 
 // Sheet view
-
-QString NetEaseSongActionSheet::fallbackCharacter(const QString &title)
-{
-    const QString trimmed = title.trimmed();
-    if (trimmed.isEmpty())
-        return QStringLiteral("S");
-    // A character outside the basic plane is two code units.
-    return trimmed.at(0).isHighSurrogate() && trimmed.size() > 1 ? trimmed.left(2) : trimmed.left(1);
-}
 
 namespace {
 

@@ -48,12 +48,6 @@ public:
     // The error's text without a leading "Exception: ".
     static QString formatActionError(const QString &error);
 
-    // How the user picks one of the playlists; none when the picker was dismissed. Tests answer
-    // it themselves.
-    using Picker = std::function<QCoro::Task<std::optional<NetEaseOpenApiCard>>(QWidget *context, QList<NetEaseOpenApiCard> playlists)>;
-    static void setPickerForTesting(Picker picker);
-    static QCoro::Task<std::optional<NetEaseOpenApiCard>> showPlaylistPicker(QWidget *context, QList<NetEaseOpenApiCard> playlists);
-
     static NetEaseMusicHomeService &songActionService();
 };
 
@@ -66,8 +60,6 @@ class NetEaseSongActionSheet : public SongActionSheet {
 public:
     NetEaseSongActionSheet(const QString &title, const QString &subtitle, const QString &coverUrl,
                            const QList<NetEaseSongActionSheetOption> &options, QWidget *parent = nullptr);
-    // The character of the fallback cover box: the title's first, or "S".
-    static QString fallbackCharacter(const QString &title);
 };
 
 // The picker of the user's own playlists: 420 high, 48 x 48 covers.

@@ -5,6 +5,7 @@
 #include "applemusic/presentation/pages/apple_music_album_detail_page.h"
 #include "applemusic/presentation/pages/apple_music_artist_detail_page.h"
 #include "applemusic/presentation/widgets/apple_music_song_action_sheet.h"
+#include "applemusic/presentation/widgets/apple_music_song_links.h"
 #include "core/utils/error_text.h"
 #include "core/utils/log_utils.h"
 #include "generated/l10n/app_localizations.h"
@@ -16,8 +17,6 @@
 #include "presentation/navigation/app_navigator.h"
 #include "presentation/widgets/common/toast_utils.h"
 
-#include <QtCore/QRegularExpression>
-#include <QtCore/QUrl>
 
 namespace RecentStreamingSheets {
 
@@ -35,12 +34,6 @@ const QString kPlaylistAdded = QStringLiteral("已添加到我的歌单");
 const QString kPlaylistAddFailed = QStringLiteral("添加到我的歌单失败");
 const QString kSingerDetails = QStringLiteral("歌手详情");
 const QString kAlbumDetails = QStringLiteral("专辑详情");
-
-void toast(const QPointer<QWidget> &context, const QString &text)
-{
-    if (context)
-        ToastUtils::show(context.data(), text);
-}
 
 QString trimmed(const std::optional<QString> &text) { return text.value_or(QString()).trimmed(); }
 
@@ -87,7 +80,7 @@ void showNetEaseSheet(const RecentStreamingSheetRequest &request)
     args.showFavoriteAction = request.showFavoriteAction;
     args.onViewArtistTap = [context, texts] {
         if (texts.artist.isEmpty())
-            return toast(context, QStringLiteral("暂无艺人信息"));
+            return ToastUtils::show(context, QStringLiteral("暂无艺人信息"));
         if (!context)
             return;
         NetEaseOpenApiCard card;
@@ -101,7 +94,7 @@ void showNetEaseSheet(const RecentStreamingSheetRequest &request)
     };
     args.onViewAlbumTap = [context, texts] {
         if (texts.album.isEmpty())
-            return toast(context, QStringLiteral("暂无专辑信息"));
+            return ToastUtils::show(context, QStringLiteral("暂无专辑信息"));
         if (!context)
             return;
         NetEaseOpenApiCard card;
@@ -140,41 +133,6 @@ AppleMusicTrackItem appleTrackOf(const MusicModel &song, const QString &songId)
     return track;
 }
 
-QString _extractAppleAlbumId(const QString &targetUrl)
-{
-    const QUrl url(targetUrl.trimmed(), QUrl::StrictMode);
-    if (targetUrl.trimmed().isEmpty() || !url.isValid())
-        return QString();
-    const QStringList segments = url.path().split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    const qsizetype album = segments.indexOf(QStringLiteral("album"));
-    if (album < 0)
-        return QString();
-    static const QRegularExpression digits(QStringLiteral("^\\d+$"));
-    for (qsizetype i = segments.size() - 1; i > album; --i) {
-        const QString segment = segments.at(i).trimmed();
-        if (digits.match(segment).hasMatch())
-            return segment;
-    }
-    return QString();
-}
-
-QString _appleAlbumTitle(const QString &targetUrl, const QString &albumName)
-{
-    const QUrl url(targetUrl.trimmed(), QUrl::StrictMode);
-    if (!targetUrl.trimmed().isEmpty() && url.isValid()) {
-        const QStringList segments = url.path(QUrl::FullyEncoded).split(QLatin1Char('/'), Qt::SkipEmptyParts);
-        const qsizetype album = segments.indexOf(QStringLiteral("album"));
-        if (album >= 0 && album + 1 < segments.size()) {
-            const QString title = QUrl::fromPercentEncoding(segments.at(album + 1).toUtf8()).replace(QLatin1Char('-'), QLatin1Char(' ')).trimmed();
-            if (!title.isEmpty())
-                return title;
-        }
-    }
-    if (!albumName.trimmed().isEmpty())
-        return albumName.trimmed();
-    return QStringLiteral("专辑");
-}
-
 std::optional<AppleMusicItem> _bestAppleAlbum(const QList<AppleMusicItem> &albums, const AppleMusicTrackItem &track)
 {
     if (albums.isEmpty())
@@ -188,21 +146,6 @@ std::optional<AppleMusicItem> _bestAppleAlbum(const QList<AppleMusicItem> &album
         if (item.title.toLower() == album)
             return item;
     return albums.first();
-}
-
-AppleMusicItem appleArtistItemOf(const AppleMusicTrackItem &track)
-{
-    const QString name = track.artistName.trimmed();
-    static const QRegularExpression blanks(QStringLiteral("\\s+"));
-    AppleMusicItem item;
-    item.id = QStringLiteral("artist_") + name.toLower().replace(blanks, QStringLiteral("_")) + QLatin1Char('_') + track.id;
-    item.type = QStringLiteral("artists");
-    item.title = name;
-    item.subtitle = QStringLiteral("艺人");
-    item.artworkUrl = track.artworkUrl;
-    item.url = track.targetUrl;
-    item.typeLabel = QStringLiteral("艺人");
-    return item;
 }
 
 // Each action catches its own failure: a sign-in or web-API call that throws ends in the
@@ -220,34 +163,34 @@ QCoro::Task<> appleAddToQueue(QPointer<QWidget> context, AppleMusicTrackItem tra
         LogUtils::w(QStringLiteral("RecentStreamingSheets: apple music queue add failed: ") + errorText(error));
         message = QStringLiteral("添加到当前播放列表失败");
     }
-    toast(context, message);
+    ToastUtils::show(context, message);
 }
 
 QCoro::Task<> appleAddToLibrary(QPointer<QWidget> context, std::shared_ptr<AppleMusicService> service, AppleMusicTrackItem track)
 {
     const QString id = track.resolvedSongId().trimmed();
     if (id.isEmpty()) {
-        toast(context, QStringLiteral("歌曲信息缺失，暂时无法添加到资料库"));
+        ToastUtils::show(context, QStringLiteral("歌曲信息缺失，暂时无法添加到资料库"));
         co_return;
     }
     try {
         (void)co_await AppleMusicDeviceControlService::instance().login();
     } catch (const std::exception &error) {
         LogUtils::w(QStringLiteral("RecentStreamingSheets: apple music library add failed: ") + errorText(error));
-        toast(context, kLibraryAddFailed);
+        ToastUtils::show(context, kLibraryAddFailed);
         co_return;
     }
     const ServiceResult<bool> added = co_await service->addSongToLibrary(id);
     if (!added)
         LogUtils::w(QStringLiteral("RecentStreamingSheets: apple music library add failed: ") + added.failure().message);
-    toast(context, added.valueOr(false) ? kLibraryAdded : kLibraryAddFailed);
+    ToastUtils::show(context, added.valueOr(false) ? kLibraryAdded : kLibraryAddFailed);
 }
 
 QCoro::Task<> appleAddToPlaylist(QPointer<QWidget> context, std::shared_ptr<AppleMusicService> service, AppleMusicTrackItem track)
 {
     const QString id = track.resolvedSongId().trimmed();
     if (id.isEmpty()) {
-        toast(context, QStringLiteral("歌曲信息缺失，暂时无法添加到歌单"));
+        ToastUtils::show(context, QStringLiteral("歌曲信息缺失，暂时无法添加到歌单"));
         co_return;
     }
     std::optional<AppleMusicItem> playlist;
@@ -258,7 +201,7 @@ QCoro::Task<> appleAddToPlaylist(QPointer<QWidget> context, std::shared_ptr<Appl
         playlist = co_await showAppleMusicPlaylistPickerSheet(context.data(), service.get(), track.artistName, track.title, track.artworkUrl);
     } catch (const std::exception &error) {
         LogUtils::w(QStringLiteral("RecentStreamingSheets: apple music playlist pick failed: ") + errorText(error));
-        toast(context, QStringLiteral("添加到我的歌单失败"));
+        ToastUtils::show(context, QStringLiteral("添加到我的歌单失败"));
         co_return;
     }
     if (!playlist)
@@ -268,24 +211,13 @@ QCoro::Task<> appleAddToPlaylist(QPointer<QWidget> context, std::shared_ptr<Appl
     const ServiceResult<bool> added = co_await service->addSongsToLibraryPlaylist(playlist->id, songIds);
     if (!added)
         LogUtils::w(QStringLiteral("RecentStreamingSheets: apple music playlist add failed: ") + added.failure().message);
-    toast(context, added.valueOr(false) ? kPlaylistAdded : kPlaylistAddFailed);
+    ToastUtils::show(context, added.valueOr(false) ? kPlaylistAdded : kPlaylistAddFailed);
 }
 
 QCoro::Task<> appleOpenAlbum(QPointer<QWidget> context, std::shared_ptr<AppleMusicService> service, AppleMusicTrackItem track)
 {
-    std::optional<AppleMusicItem> album;
-    const QString albumId = _extractAppleAlbumId(track.targetUrl);
-    if (!albumId.isEmpty()) {
-        AppleMusicItem item;
-        item.id = albumId;
-        item.type = QStringLiteral("albums");
-        item.title = _appleAlbumTitle(track.targetUrl, track.albumName);
-        item.subtitle = track.artistName;
-        item.artworkUrl = track.artworkUrl;
-        item.url = track.targetUrl;
-        item.typeLabel = QStringLiteral("专辑");
-        album = item;
-    } else if (!track.albumName.trimmed().isEmpty()) {
+    std::optional<AppleMusicItem> album = AppleMusicSongLinks::albumItemFor(track.targetUrl, track.albumName, track.artistName, track.artworkUrl);
+    if (!album && !track.albumName.trimmed().isEmpty()) {
         const ServiceResult<AppleMusicSearchResult> found = co_await service->searchCatalog(track.albumName.trimmed(), 10);
         if (found)
             album = _bestAppleAlbum(found.value().albums, track);
@@ -293,7 +225,7 @@ QCoro::Task<> appleOpenAlbum(QPointer<QWidget> context, std::shared_ptr<AppleMus
     if (!context)
         co_return;
     if (!album) {
-        toast(context, QStringLiteral("暂无专辑信息"));
+        ToastUtils::show(context, QStringLiteral("暂无专辑信息"));
         co_return;
     }
     const AppleMusicItem item = *album;
@@ -327,12 +259,12 @@ void showAppleMusicSheet(const RecentStreamingSheetRequest &request)
     }));
     options.append(AppleMusicSongActionSheetOption::addToCurrentPlaylist([context, track] { start(context, appleAddToQueue(context, track)); }));
     options.append(AppleMusicSongActionSheetOption::openArtist([context, track] {
-        if (track.artistName.trimmed().isEmpty())
-            return toast(context, QStringLiteral("暂无艺人信息"));
+        const std::optional<AppleMusicItem> artist = AppleMusicSongLinks::artistItemFor(track.artistName, track.id, track.artworkUrl, track.targetUrl);
+        if (!artist)
+            return ToastUtils::show(context, QStringLiteral("暂无艺人信息"));
         if (!context)
             return;
-        const AppleMusicItem artist = appleArtistItemOf(track);
-        AppNavigator::push(context.data(), [artist] { return new AppleMusicArtistDetailPage(artist); });
+        AppNavigator::push(context.data(), [item = *artist] { return new AppleMusicArtistDetailPage(item); });
     }));
     options.append(AppleMusicSongActionSheetOption::openAlbum([context, service, track] { start(context, appleOpenAlbum(context, service, track)); }));
     if (request.onRemoveRecent)
@@ -447,7 +379,7 @@ QCoro::Task<> openKugouSinger(QPointer<QWidget> context, SongTexts texts, QStrin
     if (!context)
         co_return;
     if (target.id.isEmpty()) {
-        toast(context, kSingerMissing);
+        ToastUtils::show(context, kSingerMissing);
         co_return;
     }
     KugouSingerPageInputs inputs;
@@ -465,7 +397,7 @@ QCoro::Task<> openKugouAlbum(QPointer<QWidget> context, SongTexts texts, QString
     if (!context)
         co_return;
     if (target.id.isEmpty()) {
-        toast(context, kAlbumMissing);
+        ToastUtils::show(context, kAlbumMissing);
         co_return;
     }
     KugouAlbumPageInputs inputs;

@@ -38,13 +38,9 @@ void showAppleMusicSheet(const RecentStreamingSheetRequest &request);
 void showNetEaseSheet(const RecentStreamingSheetRequest &request);
 void showKugouSheet(const RecentStreamingSheetRequest &request);
 
-// Apple Music: the track the sheet acts on, the album id and title a target URL names, and the
-// catalogue album that best matches a track.
+// Apple Music: the track the sheet acts on and the catalogue album that best matches it.
 AppleMusicTrackItem appleTrackOf(const MusicModel &song, const QString &songId);
-QString _extractAppleAlbumId(const QString &targetUrl);
-QString _appleAlbumTitle(const QString &targetUrl, const QString &albumName);
 std::optional<AppleMusicItem> _bestAppleAlbum(const QList<AppleMusicItem> &albums, const AppleMusicTrackItem &track);
-AppleMusicItem appleArtistItemOf(const AppleMusicTrackItem &track);
 // The sheet's Apple Music actions; each shows its own toast, also when a call throws.
 QCoro::Task<> appleAddToQueue(QPointer<QWidget> context, AppleMusicTrackItem track);
 QCoro::Task<> appleAddToLibrary(QPointer<QWidget> context, std::shared_ptr<AppleMusicService> service, AppleMusicTrackItem track);

@@ -9,6 +9,7 @@
 #include <QtCore/QPointer>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -109,9 +110,32 @@ private:
     bool m_textRtl;
 };
 
+// Moves the focus among a sheet's rows with the arrow keys; false for any other key.
+bool moveSheetRowFocus(const QList<QAbstractButton *> &rows, QKeyEvent *event)
+{
+    if (rows.isEmpty() || (event->key() != Qt::Key_Down && event->key() != Qt::Key_Up))
+        return false;
+    int current = -1;
+    for (int i = 0; i < rows.size(); ++i)
+        if (rows.at(i)->hasFocus())
+            current = i;
+    const int last = int(rows.size()) - 1;
+    const int step = event->key() == Qt::Key_Down ? 1 : -1;
+    rows.at(current < 0 ? (step > 0 ? 0 : last) : qBound(0, current + step, last))->setFocus(Qt::TabFocusReason);
+    return true;
+}
+
 } // namespace
 
 QWidget *newSheetDivider(const QColor &colour, QWidget *parent) { return new Divider(colour, parent); }
+
+QString sheetCoverLetter(const QString &title)
+{
+    const QString trimmed = title.trimmed();
+    if (trimmed.isEmpty())
+        return QStringLiteral("S");
+    return trimmed.at(0).isHighSurrogate() && trimmed.size() > 1 ? trimmed.left(2) : trimmed.left(1);
+}
 
 void popSheetIfCurrent(QWidget *sheet, const QVariant &value)
 {
@@ -226,18 +250,17 @@ void KitSheetFrame::keyPressEvent(QKeyEvent *event)
         QWidget::keyPressEvent(event);
 }
 
-bool moveSheetRowFocus(const QList<QAbstractButton *> &rows, QKeyEvent *event)
+void paintRoundedSheetPanel(QWidget *sheet, const QColor &panel, const QColor &handle, int handleWidth, int below)
 {
-    if (rows.isEmpty() || (event->key() != Qt::Key_Down && event->key() != Qt::Key_Up))
-        return false;
-    int current = -1;
-    for (int i = 0; i < rows.size(); ++i)
-        if (rows.at(i)->hasFocus())
-            current = i;
-    const int last = int(rows.size()) - 1;
-    const int step = event->key() == Qt::Key_Down ? 1 : -1;
-    rows.at(current < 0 ? (step > 0 ? 0 : last) : qBound(0, current + step, last))->setFocus(Qt::TabFocusReason);
-    return true;
+    QPainter p(sheet);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    const QRectF r(sheet->rect());
+    path.addRoundedRect(r.adjusted(0, 0, 0, below), 18, 18);
+    p.fillPath(path, panel);
+    p.setPen(Qt::NoPen);
+    p.setBrush(handle);
+    p.drawRoundedRect(QRectF(r.center().x() - handleWidth / 2, 8, handleWidth, 4), 2, 2);
 }
 
 RouteFuture showSongActionSheet(QWidget *context, QList<SongActionOption> options, const QString &routeName,

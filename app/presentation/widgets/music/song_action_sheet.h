@@ -127,6 +127,10 @@ private:
     QList<bool> m_iconsFound;
 };
 
+// The character a sheet's cover shows without a picture: the title's first (both halves of one
+// outside the basic plane), "S" without a title.
+QString sheetCoverLetter(const QString &title);
+
 // A one-pixel line in this colour (the theme's divider when none is given).
 QWidget *newSheetDivider(const QColor &colour, QWidget *parent);
 
@@ -134,8 +138,18 @@ QWidget *newSheetDivider(const QColor &colour, QWidget *parent);
 // not close the page below.
 void popSheetIfCurrent(QWidget *sheet, const QVariant &value = QVariant());
 
-// Moves the focus among a sheet's rows with the arrow keys; false for any other key.
-bool moveSheetRowFocus(const QList<QAbstractButton *> &rows, QKeyEvent *event);
+// A sheet's panel with rounded upper corners (`below` hides the lower ones past its bottom) and
+// a handle of that width at its top.
+void paintRoundedSheetPanel(QWidget *sheet, const QColor &panel, const QColor &handle, int handleWidth, int below);
+
+// What a test runs in place of a routine the sheets call (a picker, a page opener, a dialog), one
+// for each type of routine; while it is empty the real routine runs.
+template <typename Routine>
+Routine &standInForTesting()
+{
+    static Routine routine;
+    return routine;
+}
 
 
 // Opens the sheet that `build` makes as a modal bottom sheet named `routeName`. The sheet closes

@@ -14,7 +14,9 @@
 #include <QCoro/QCoroTask>
 
 #include <functional>
+#include <memory>
 #include <optional>
+#include <type_traits>
 
 class QHBoxLayout;
 class QLabel;
@@ -126,19 +128,35 @@ private:
 // completes when the sheet has closed, with the chosen row's index (no value when dismissed).
 RouteFuture showSongPickerSheet(QWidget *context, const QString &routeName, std::function<SongPickerSheet *()> build);
 
-// Opens the picker that `build` makes over `items` and answers the item of the row chosen, none
-// when the picker was dismissed.
+// How the user picks one of the items; none when the picker was dismissed.
 template <typename Item>
-QCoro::Task<std::optional<Item>> pickFromSheet(QWidget *context, const QString &routeName, QList<Item> items,
-                                               std::function<SongPickerSheet *()> build)
+using ItemPicker = std::function<QCoro::Task<std::optional<Item>>(QWidget *context, QList<Item> items)>;
+
+// Opens the picker that `build` makes over `items` and answers the item of the row chosen, none
+// when the picker was dismissed. A picker whose list changes while it is open (a playlist created
+// in it) gives `current`, its list as it stands. A test's picker of such items answers in its place.
+template <typename Item, typename Sheet = SongPickerSheet>
+QCoro::Task<std::optional<Item>> pickFromSheet(QWidget *context, QString routeName, QList<Item> items,
+                                               std::type_identity_t<std::function<Sheet *()>> build,
+                                               std::type_identity_t<std::function<QList<Item>(const Sheet &)>> current = {})
 {
-    RouteFuture future = showSongPickerSheet(context, routeName, std::move(build));
+    if (ItemPicker<Item> standIn = standInForTesting<ItemPicker<Item>>()) {
+        auto picked = standIn(context, std::move(items));
+        co_return co_await std::move(picked);
+    }
+    auto shown = std::make_shared<QList<Item>>(std::move(items));
+    RouteFuture future = showSongPickerSheet(context, routeName, [build, current, shown]() -> SongPickerSheet * {
+        Sheet *sheet = build();
+        if (current)
+            QObject::connect(sheet, &SongPickerSheet::chosen, sheet, [sheet, current, shown] { *shown = current(*sheet); });
+        return sheet;
+    });
     const QVariant result = co_await future;
     bool ok = false;
     const int index = result.toInt(&ok);
-    if (!result.isValid() || !ok || index < 0 || index >= items.size())
+    if (!result.isValid() || !ok || index < 0 || index >= shown->size())
         co_return std::nullopt;
-    co_return items.at(index);
+    co_return shown->at(index);
 }
 
 // Adding a song to a playlist the user picks, the same flow for every service: the playlists
