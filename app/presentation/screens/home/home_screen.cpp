@@ -1394,7 +1394,13 @@ void HomeScreen::_buildSectionNow(HomeSectionId id)
         delete item->widget();
         delete item;
     }
-    box->addWidget(_buildSectionContent(id, container));
+    QWidget *content = _buildSectionContent(id, container);
+    box->addWidget(content);
+    // A layout shows a widget added to a visible parent only on the next turn of the event loop;
+    // a paint in between would lay the page out without this section, and the sections below
+    // would stand higher for a frame (painting rows the page never shows where it settles).
+    if (container->isVisible() && !(content->isHidden() && content->testAttribute(Qt::WA_WState_ExplicitShowHide)))
+        content->show();
     m_sectionBuilds[int(id)] += 1;
 }
 
