@@ -80,24 +80,6 @@ private:
     int m_rowUpdates = 0;
 };
 
-// A folder card: icon, name with its state badge, the song count and path, the more button,
-// and the progress bar along the bottom edge while it scans.
-class ScanFolderCardDelegate : public PaintedListDelegate {
-    Q_OBJECT
-public:
-    static constexpr int kCardHeight = 68;
-    static constexpr int kGap = 10;
-
-    using PaintedListDelegate::PaintedListDelegate;
-    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
-    static QRect moreRect(const QRect &row, Qt::LayoutDirection direction);
-    // Paint calls so far, for the checks that only a changed card repaints.
-    static int paints();
-
-protected:
-    void paintRow(QPainter &painter, const RowPaintContext &context, const QModelIndex &index) const override;
-};
-
 // The three actions of a scan folder: rescan, play all songs, delete.
 class ScanFolderOptionsBottomSheet : public QWidget {
     Q_OBJECT

@@ -59,22 +59,6 @@ private:
     std::function<bool(const StorageFileRow &)> m_check;
 };
 
-// Paints a row as a rounded translucent card: the file-type icon (45 px), the name on one line,
-// the "Scanned" chip of a scanned folder, a chevron on folders; a highlighted title in the accent.
-class StorageFileRowDelegate : public PaintedListDelegate {
-    Q_OBJECT
-public:
-    static constexpr int kCardHeight = 64;
-    static constexpr int kGap = 8;
-    static constexpr int kIconSize = 45;
-
-    using PaintedListDelegate::PaintedListDelegate;
-    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
-
-protected:
-    void paintRow(QPainter &painter, const RowPaintContext &context, const QModelIndex &index) const override;
-};
-
 // A browser's list: the model, the painted rows, pull-to-refresh and a tap signal. setRows()
 // keeps the scroll position when a listing of the same folder comes again.
 class StorageFileListView : public QWidget {
