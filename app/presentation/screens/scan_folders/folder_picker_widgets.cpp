@@ -16,25 +16,11 @@ namespace {
 const QColor kAccent = QColor::fromRgba(0xFF52C8FF);
 
 // A picker row as a card: the icon, the name (and a folder's path), and on folders the round
-// check that is filled in the accent colour on the marked one.
-StorageRowLook pickerLook()
-{
-    StorageRowLook look;
-    look.radius = 10;
-    look.fill = StorageRowLook::Fill::plain;
-    look.iconSize = 40;
-    look.iconInset = 3;
-    look.textLead = 64;
-    look.endRoom = 48;
-    look.titleSize = 15;
-    look.titleLine = StorageRowLook::Line::full;
-    look.subtitleLine = StorageRowLook::Line::full;
-    look.subtitleIsPath = true;
-    // The check's 44 x 44 touch area.
-    look.buttonSize = 44;
-    look.buttonMargin = 4;
-    return look;
-}
+// check (a 44 x 44 touch area) that is filled in the accent colour on the marked one.
+const StorageRowLook kPickerLook{.radius = 10, .fill = StorageRowLook::Fill::plain, .iconSize = 40, .iconInset = 3,
+                                 .textLead = 64, .endRoom = 48, .titleSize = 15, .titleLine = StorageRowLook::Line::full,
+                                 .subtitleLine = StorageRowLook::Line::full, .subtitleIsPath = true, .buttonSize = 44,
+                                 .buttonMargin = 4};
 
 std::optional<StorageRow> pickerRow(const QModelIndex &index, const RowPaintContext &c)
 {
@@ -42,19 +28,17 @@ std::optional<StorageRow> pickerRow(const QModelIndex &index, const RowPaintCont
     const FolderPickerRow *folder = model ? model->rowAt(index.row()) : nullptr;
     if (!folder)
         return std::nullopt;
-    StorageRow row;
-    row.title = folder->displayName.isEmpty() ? folder->name : folder->displayName;
-    if (row.title.isEmpty())
-        row.title = folder->isFolder ? S::of(c.view).unknownFolder() : S::of(c.view).unknownFile();
-    row.checked = model->selected() == index.row();
-    if (row.checked)
-        row.titleColor = kAccent;
-    if (folder->isFolder) {
-        row.subtitle = folder->path;
-        row.end = StorageRow::End::check;
-    }
-    row.paintIcon = [icon = folder->icon](QPainter &painter, const QRectF &box) { StorageFileRules::paintIcon(painter, icon, box); };
-    return row;
+    QString name = folder->displayName.isEmpty() ? folder->name : folder->displayName;
+    if (name.isEmpty())
+        name = folder->isFolder ? S::of(c.view).unknownFolder() : S::of(c.view).unknownFile();
+    const bool checked = model->selected() == index.row();
+    return StorageRow{
+        .title = name,
+        .titleColor = checked ? kAccent : QColor(),
+        .subtitle = folder->isFolder ? folder->path : QString(),
+        .paintIcon = [icon = folder->icon](QPainter &painter, const QRectF &box) { StorageFileRules::paintIcon(painter, icon, box); },
+        .end = folder->isFolder ? StorageRow::End::check : StorageRow::End::none,
+        .checked = checked};
 }
 
 } // namespace
@@ -120,7 +104,7 @@ FolderPickerList::FolderPickerList(QWidget *parent)
     layout->setContentsMargins(16, 4, 16, 0);
     m_view->setObjectName(QStringLiteral("folderPickerList"));
     m_view->setModel(m_model);
-    m_view->setItemDelegate(new StorageRowDelegate(pickerLook(), pickerRow, m_view));
+    m_view->setItemDelegate(new StorageRowDelegate(kPickerLook, pickerRow, m_view));
     m_view->setFrameShape(QFrame::NoFrame);
     layout->addWidget(m_view);
     m_view->viewport()->installEventFilter(this);
@@ -141,9 +125,8 @@ bool FolderPickerList::eventFilter(QObject *watched, QEvent *event)
         const FolderPickerRow *row = m_model->rowAt(at.row());
         if (mouse->button() == Qt::LeftButton && row) {
             const QRect rect = m_view->visualRect(at);
-            static const StorageRowLook look = pickerLook();
-            if (pos.y() - rect.top() <= look.height) {
-                if (row->isFolder && look.buttonRect(rect, layoutDirection()).contains(pos))
+            if (pos.y() - rect.top() <= kPickerLook.height) {
+                if (row->isFolder && kPickerLook.buttonRect(rect, layoutDirection()).contains(pos))
                     Q_EMIT markTapped(at.row());
                 else
                     Q_EMIT rowTapped(at.row());

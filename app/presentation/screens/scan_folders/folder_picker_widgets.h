@@ -4,7 +4,6 @@
 
 #include <QtCore/QAbstractListModel>
 #include <QtWidgets/QAbstractButton>
-#include "presentation/widgets/common/painted_list_delegate.h"
 #include <QtWidgets/QWidget>
 
 #include <functional>

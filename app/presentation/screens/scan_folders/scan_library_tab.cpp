@@ -46,28 +46,11 @@ QString num(qint64 n) { return QString::number(n); }
 
 // A folder card: icon, name with its state badge, the song count and path, the more button, and
 // the progress bar along the bottom edge while it scans.
-StorageRowLook scanFolderLook()
-{
-    StorageRowLook look;
-    look.height = 68;
-    look.gap = 10;
-    look.radius = 12;
-    look.fill = StorageRowLook::Fill::path;
-    look.restLight = QColor(0, 0, 0, 14);
-    look.restDark = QColor(255, 255, 255, 22);
-    look.iconSize = 40;
-    look.iconInset = 2;
-    look.textLead = 64;
-    look.endPad = 0;
-    look.endRoom = 48;
-    look.chipSize = 10;
-    look.chipRadius = 4;
-    look.subtitleSize = 12;
-    look.subtitleGap = 4;
-    look.subtitleLine = StorageRowLook::Line::full;
-    look.subtitleElide = Qt::ElideRight;
-    return look;
-}
+const StorageRowLook kScanFolderLook{.height = 68, .gap = 10, .radius = 12, .fill = StorageRowLook::Fill::path,
+                                     .restLight = QColor(0, 0, 0, 14), .restDark = QColor(255, 255, 255, 22),
+                                     .iconSize = 40, .iconInset = 2, .textLead = 64, .endPad = 0, .endRoom = 48,
+                                     .chipSize = 10, .chipRadius = 4, .subtitleSize = 12, .subtitleGap = 4,
+                                     .subtitleLine = StorageRowLook::Line::full, .subtitleElide = Qt::ElideRight};
 
 std::optional<StorageRow> scanFolderRow(const QModelIndex &index, const RowPaintContext &c)
 {
@@ -75,21 +58,20 @@ std::optional<StorageRow> scanFolderRow(const QModelIndex &index, const RowPaint
     const ScanFolderDisplay *shown = model ? model->displayAt(index.row()) : nullptr;
     if (!shown)
         return std::nullopt;
-    StorageRow row;
-    row.title = shown->folder.folderName;
     const ScanFolderRules::Badge badge = ScanFolderRules::badgeFor(c.view, shown->folder.folderScanStatus);
-    row.chip = badge.text;
-    row.chipFill = badge.color;
-    row.chipFill.setAlphaF(0.2);
-    // On the white theme's light cards the pale status colours need a deeper ink to be read.
-    row.chipInk = c.palette.isWhite ? badge.color.darker(150) : badge.color;
-    // The count in figures of one width, so a growing count does not shift the path.
-    row.subtitle = S::of(c.view).songsCountWithPath(shown->folder.songCount, ScanFolderRules::shownPath(shown->folder.folderPath));
-    row.paintIcon = [](QPainter &painter, const QRectF &box) { StorageFileRules::paintIcon(painter, StorageFileIcon::folder, box); };
-    row.end = StorageRow::End::more;
-    if (shown->progress > 0)
-        row.progress = model->shownProgress(index.row());
-    return row;
+    QColor tint = badge.color;
+    tint.setAlphaF(0.2);
+    return StorageRow{
+        .title = shown->folder.folderName,
+        .chip = badge.text,
+        .chipFill = tint,
+        // On the white theme's light cards the pale status colours need a deeper ink to be read.
+        .chipInk = c.palette.isWhite ? badge.color.darker(150) : badge.color,
+        // The count in figures of one width, so a growing count does not shift the path.
+        .subtitle = S::of(c.view).songsCountWithPath(shown->folder.songCount, ScanFolderRules::shownPath(shown->folder.folderPath)),
+        .paintIcon = [](QPainter &painter, const QRectF &box) { StorageFileRules::paintIcon(painter, StorageFileIcon::folder, box); },
+        .end = StorageRow::End::more,
+        .progress = shown->progress > 0 ? model->shownProgress(index.row()) : 0.0};
 }
 
 } // namespace
@@ -334,7 +316,7 @@ ScanLibraryTab::ScanLibraryTab(const Params &params, ScanLibraryTabController *c
     m_list->setParent(m_listPage);
     m_list->setObjectName(QStringLiteral("scanFolderList"));
     m_list->setModel(m_model);
-    m_list->setItemDelegate(new StorageRowDelegate(scanFolderLook(), scanFolderRow, m_list));
+    m_list->setItemDelegate(new StorageRowDelegate(kScanFolderLook, scanFolderRow, m_list));
     // A changed card repaints its own rectangle only: the list view answers a data change by
     // laying out and repainting every card.
     connect(m_model, &ScanFolderListModel::rowChanged, m_list, [this](int row) {
@@ -484,9 +466,8 @@ bool ScanLibraryTab::eventFilter(QObject *watched, QEvent *event)
             const QModelIndex at = m_list->indexAt(mouse->position().toPoint());
             if (at.isValid()) {
                 const QRect row = m_list->visualRect(at);
-                static const StorageRowLook look = scanFolderLook();
-                if (mouse->position().y() - row.top() <= look.height) {
-                    if (look.buttonRect(row, layoutDirection()).contains(mouse->position().toPoint()))
+                if (mouse->position().y() - row.top() <= kScanFolderLook.height) {
+                    if (kScanFolderLook.buttonRect(row, layoutDirection()).contains(mouse->position().toPoint()))
                         openCardOptions(at.row());
                     else
                         tapCard(at.row());

@@ -6,7 +6,6 @@
 
 #include <QtCore/QAbstractListModel>
 #include <QtCore/QPointer>
-#include "presentation/widgets/common/painted_list_delegate.h"
 #include <QtWidgets/QWidget>
 
 #include <QCoro/QCoroTask>

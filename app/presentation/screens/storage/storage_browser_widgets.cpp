@@ -134,25 +134,21 @@ StorageFileListView::StorageFileListView(QWidget *parent)
         const StorageFileRow *file = model ? model->rowAt(index.row()) : nullptr;
         if (!file)
             return std::nullopt;
-        StorageRow row;
-        row.title = !file->name.isEmpty() ? file->name : file->isFolder ? S::of(c.view).unknownFolder() : S::of(c.view).unknownFile();
-        if (model->isHighlighted(index.row()))
-            row.titleColor = kAccent;
-        if (file->isFolder && file->isScan) {
-            row.chip = S::of(c.view).scanned();
-            row.chipFill = kAccent;
-            row.chipFill.setAlpha(40);
-            row.chipInk = kAccent;
-        }
-        row.subtitle = file->subtitle;
-        row.tag = file->tag;
+        const bool scanned = file->isFolder && file->isScan;
+        StorageRow row{
+            .title = !file->name.isEmpty() ? file->name : file->isFolder ? S::of(c.view).unknownFolder() : S::of(c.view).unknownFile(),
+            .titleColor = model->isHighlighted(index.row()) ? kAccent : QColor(),
+            .chip = scanned ? S::of(c.view).scanned() : QString(),
+            .chipFill = QColor::fromRgba(0x2852C8FF), // the accent, faint
+            .chipInk = kAccent,
+            .subtitle = file->subtitle,
+            .tag = file->tag,
+            .paintIcon = [icon = file->icon](QPainter &painter, const QRectF &box) { StorageFileRules::paintIcon(painter, icon, box); },
+            .end = model->isBusy(index.row()) ? StorageRow::End::spinner : file->isFolder ? StorageRow::End::chevron : StorageRow::End::none};
         if (file->placeIcon)
             row.paintIcon = [icon = *file->placeIcon, white = c.palette.isWhite](QPainter &painter, const QRectF &box) {
                 StorageFileRules::paintPlaceIcon(painter, icon, box, white);
             };
-        else
-            row.paintIcon = [icon = file->icon](QPainter &painter, const QRectF &box) { StorageFileRules::paintIcon(painter, icon, box); };
-        row.end = model->isBusy(index.row()) ? StorageRow::End::spinner : file->isFolder ? StorageRow::End::chevron : StorageRow::End::none;
         return row;
     }, m_view));
     m_view->setUniformItemSizes(true);

@@ -5,7 +5,6 @@
 #include <QtCore/QAbstractListModel>
 #include <QtCore/QStringList>
 #include <QtWidgets/QAbstractButton>
-#include "presentation/widgets/common/painted_list_delegate.h"
 #include <QtWidgets/QWidget>
 
 #include <functional>

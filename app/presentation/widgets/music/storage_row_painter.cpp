@@ -17,16 +17,6 @@ QRect StorageRowLook::buttonRect(const QRect &row, Qt::LayoutDirection direction
                                         : QRect(row.right() - buttonMargin - buttonSize + 1, top, buttonSize, buttonSize);
 }
 
-StorageRowPainter::StorageRowPainter(StorageRowLook look)
-    : m_look(std::move(look))
-{
-}
-
-QColor StorageRowPainter::accent()
-{
-    return QColor::fromRgba(0xFF52C8FF);
-}
-
 void StorageRowPainter::paintChevron(QPainter &painter, const QPointF &centre, qreal size, const QColor &color, bool rtl)
 {
     const qreal h = size / 2;
@@ -89,9 +79,15 @@ void StorageRowPainter::paint(QPainter &painter, const RowPaintContext &c, const
     // Where a full line starts: the text column's leading edge.
     const int fullLeft = rtl ? int(card.left()) + look.endPad + endRoom : int(card.left()) + look.textLead;
     const Qt::Alignment fullAlign = Qt::AlignVCenter | Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft);
-    const Qt::Alignment fittedAlign = Qt::AlignVCenter | Qt::AlignLeft | Qt::AlignAbsolute;
-    // A fitted text of this width starts here.
-    auto fittedLeft = [&](int width) { return rtl ? int(card.right()) - look.textLead - width : int(card.left()) + look.textLead; };
+    // A fitted line, as wide as its text and with a badge of badgeWidth after it; returns the badge's left.
+    auto drawFitted = [&](const QString &text, const QFontMetrics &m, Qt::TextElideMode mode, int badgeWidth, int y) {
+        const int room = std::max(0, textWidth - (badgeWidth ? badgeWidth + 8 : 0));
+        const QString shown = m.elidedText(text, mode, room);
+        const int width = std::min(room, m.horizontalAdvance(shown));
+        const int left = rtl ? int(card.right()) - look.textLead - width : int(card.left()) + look.textLead;
+        painter.drawText(QRect(left, y, width + 1, m.height()), Qt::AlignVCenter | Qt::AlignLeft | Qt::AlignAbsolute, shown);
+        return rtl ? left - 8 - badgeWidth : left + width + 8;
+    };
 
     QFont titleFont = p.bodyFont();
     titleFont.setPixelSize(look.titleSize);
@@ -114,13 +110,8 @@ void StorageRowPainter::paint(QPainter &painter, const RowPaintContext &c, const
         painter.drawText(QRect(fullLeft, top, textWidth, fm.height()), fullAlign, fm.elidedText(row.title, Qt::ElideRight, textWidth));
     } else {
         const int chipWidth = row.chip.isEmpty() ? 0 : cm.horizontalAdvance(row.chip) + 12;
-        const int nameRoom = std::max(0, textWidth - (chipWidth ? chipWidth + 8 : 0));
-        const QString shown = fm.elidedText(row.title, Qt::ElideRight, nameRoom);
-        const int nameWidth = std::min(nameRoom, fm.horizontalAdvance(shown));
-        const int left = fittedLeft(nameWidth);
-        painter.drawText(QRect(left, top, nameWidth + 1, fm.height()), fittedAlign, shown);
+        const int chipLeft = drawFitted(row.title, fm, Qt::ElideRight, chipWidth, top);
         if (chipWidth) {
-            const int chipLeft = rtl ? left - 8 - chipWidth : left + nameWidth + 8;
             const QRectF chipRect(chipLeft, top + (fm.height() - cm.height() - 4) / 2.0, chipWidth, cm.height() + 4);
             const qreal radius = look.chipRadius < 0 ? chipRect.height() / 2 : look.chipRadius;
             painter.setPen(Qt::NoPen);
@@ -142,13 +133,8 @@ void StorageRowPainter::paint(QPainter &painter, const RowPaintContext &c, const
             painter.drawText(QRect(fullLeft, subTop, textWidth, sm.height()), fullAlign, shown);
         } else {
             const int tagWidth = row.tag.isEmpty() ? 0 : cm.horizontalAdvance(row.tag) + 12;
-            const int subRoom = std::max(0, textWidth - (tagWidth ? tagWidth + 8 : 0));
-            const QString shown = sm.elidedText(row.subtitle, look.subtitleElide, subRoom);
-            const int subWidth = std::min(subRoom, sm.horizontalAdvance(shown));
-            const int subLeft = fittedLeft(subWidth);
-            painter.drawText(QRect(subLeft, subTop, subWidth + 1, sm.height()), fittedAlign, shown);
+            const int tagLeft = drawFitted(row.subtitle, sm, look.subtitleElide, tagWidth, subTop);
             if (tagWidth) {
-                const int tagLeft = rtl ? subLeft - 8 - tagWidth : subLeft + subWidth + 8;
                 const QRectF tagRect(tagLeft, subTop + (sm.height() - cm.height() - 2) / 2.0, tagWidth, cm.height() + 2);
                 painter.setPen(QPen(p.secondaryText, 1));
                 painter.setBrush(Qt::NoBrush);

@@ -14,8 +14,7 @@ struct StorageRow {
     QColor titleColor; // invalid: the palette's primary text
     // A small filled chip right after the title (a state or a badge); an empty one is not drawn.
     QString chip;
-    QColor chipFill;
-    QColor chipInk;
+    QColor chipFill, chipInk;
     QString subtitle; // the second line; an empty one is not drawn
     QString tag;      // an outlined tag right after a fitted second line
     // Draws the icon into its box (the look's inset already taken off).
@@ -34,18 +33,15 @@ struct StorageRowLook {
     enum class Fill { cached, path, plain };
     enum class Line { fitted, full };
 
-    int height = 64; // the card; the cell adds the gap below it
-    int gap = 8;
+    int height = 64, gap = 8; // the card, and the gap the cell adds below it
     double radius = 8;
     Fill fill = Fill::cached;
-    QColor restLight = QColor(0, 0, 0, 10); // the card at rest on the white theme, and on the dark ones
-    QColor restDark = QColor(255, 255, 255, 20);
-    int iconLead = 12; // from the card's leading edge
-    int iconSize = 45;
-    int iconInset = 4;
+    // The card at rest on the white theme, and on the dark ones.
+    QColor restLight = QColor(0, 0, 0, 10), restDark = QColor(255, 255, 255, 20);
+    int iconLead = 12, iconSize = 45, iconInset = 4; // the lead from the card's leading edge
     int textLead = 69; // the text column's start, from the card's leading edge
-    int endPad = 12;   // kept free at the trailing edge
-    int endRoom = 28;  // kept free besides for a row's trailing end
+    // Kept free at the trailing edge, and besides for a row's trailing end.
+    int endPad = 12, endRoom = 28;
     int titleSize = 16;
     Line titleLine = Line::fitted;
     int chipSize = 11;
@@ -57,8 +53,7 @@ struct StorageRowLook {
     // The second line is a path: isolated so that it reads left to right in every language.
     bool subtitleIsPath = false;
     // The more button's or the check's touch area, centred on the card, margin from its trailing edge.
-    int buttonSize = 32;
-    int buttonMargin = 8;
+    int buttonSize = 32, buttonMargin = 8;
 
     QRect buttonRect(const QRect &row, Qt::LayoutDirection direction) const;
 };
@@ -66,12 +61,12 @@ struct StorageRowLook {
 // Paints one storage row in a look; a value, usable from tests on a QImage.
 class StorageRowPainter {
 public:
-    explicit StorageRowPainter(StorageRowLook look = {});
+    explicit StorageRowPainter(StorageRowLook look = {}) : m_look(std::move(look)) {}
     const StorageRowLook &look() const { return m_look; }
     void paint(QPainter &painter, const RowPaintContext &context, const StorageRow &row) const;
 
     // The accent of the storage pages (chips, checks, progress, the marked file).
-    static QColor accent();
+    static QColor accent() { return QColor::fromRgba(0xFF52C8FF); }
     // A small chevron pointing along the reading direction.
     static void paintChevron(QPainter &painter, const QPointF &centre, qreal size, const QColor &color, bool rtl);
 
@@ -87,7 +82,6 @@ public:
     using Source = std::function<std::optional<StorageRow>(const QModelIndex &, const RowPaintContext &)>;
     StorageRowDelegate(StorageRowLook look, Source source, QObject *parent = nullptr);
 
-    const StorageRowPainter &painter() const { return m_painter; }
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
 protected:
