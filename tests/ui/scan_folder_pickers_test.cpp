@@ -2,9 +2,12 @@
 
 #include "generated/l10n/app_localizations.h"
 #include "presentation/screens/scan_folders/add_folder_screen.h"
+#include "presentation/screens/scan_folders/folder_picker_widgets.h"
 #include "presentation/screens/scan_folders/network_folder_picker.h"
 #include "presentation/screens/storage/storage_browser_widgets.h"
+#include "presentation/widgets/music/smooth_list_view.h"
 
+#include <QtTest/QSignalSpy>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QLabel>
 
@@ -236,6 +239,47 @@ private Q_SLOTS:
         const int cover = rowOf(browser->list()->model(), QStringLiteral("cover.jpg"));
         browser->_handleFileTap(cover);
         QVERIFY(r.t.waitSnack(S::of(browser).unsupportedFileType()));
+    }
+
+    // A tap on a folder's check marks it, a tap elsewhere on a card opens the row, a tap in the
+    // gap under a card does nothing; the check stands at the trailing end in either direction.
+    void pickerTapsLandWhereTheRowIsDrawn()
+    {
+        for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+            FolderPickerList list;
+            list.setLayoutDirection(direction);
+            list.resize(360, 400);
+            FolderPickerRow folder;
+            folder.name = QStringLiteral("Music");
+            folder.path = QStringLiteral("/mnt/sdcard/Music");
+            folder.isFolder = true;
+            folder.icon = StorageFileIcon::folder;
+            FolderPickerRow file;
+            file.name = QStringLiteral("River.flac");
+            list.model()->setRows({folder, file});
+            list.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&list));
+            QSignalSpy marks(&list, &FolderPickerList::markTapped);
+            QSignalSpy rows(&list, &FolderPickerList::rowTapped);
+            const bool rtl = direction == Qt::RightToLeft;
+            auto tap = [&](int row, int fromTrailing, int fromTop) {
+                const QRect cell = list.view()->visualRect(list.model()->index(row, 0));
+                const int x = rtl ? cell.left() + fromTrailing : cell.right() - fromTrailing;
+                QTest::mouseClick(list.view()->viewport(), Qt::LeftButton, {}, QPoint(x, cell.top() + fromTop));
+            };
+            tap(0, 26, 32);
+            QCOMPARE(marks.size(), 1);
+            QCOMPARE(marks.takeFirst().at(0).toInt(), 0);
+            QCOMPARE(rows.size(), 0);
+            tap(0, 200, 32);
+            QCOMPARE(rows.size(), 1);
+            tap(0, 26, 68);
+            // A file has no check: its trailing end opens it.
+            tap(1, 26, 32);
+            QCOMPARE(marks.size(), 0);
+            QCOMPARE(rows.size(), 2);
+            QCOMPARE(rows.at(1).at(0).toInt(), 1);
+        }
     }
 };
 

@@ -6,6 +6,8 @@
 #include "presentation/screens/scan_folders/folder_music_list_screen.h"
 #include "presentation/screens/scan_folders/scan_folder_rules.h"
 
+#include <QtWidgets/QAbstractItemView>
+
 namespace {
 
 const QString kScanLibraryTabHost = QStringLiteral("127.0.62.1");
@@ -451,6 +453,30 @@ private Q_SLOTS:
     }
 
     // Rescan, delete by normalised path, play all, and the taps on scanning and invalid cards.
+    // A tap on a card's more button opens the folder's options, in either direction; the button
+    // stands at the card's trailing end.
+    void moreButtonOpensTheOptions_data()
+    {
+        QTest::addColumn<Qt::LayoutDirection>("direction");
+        QTest::newRow("ltr") << Qt::LeftToRight;
+        QTest::newRow("rtl") << Qt::RightToLeft;
+    }
+    void moreButtonOpensTheOptions()
+    {
+        QFETCH(Qt::LayoutDirection, direction);
+        QVERIFY(r.fresh(true));
+        scan().addFolder(kUsb, false).songCount = 31;
+        ScanLibraryTab *tab = r.openTab(&controller, 1);
+        QVERIFY(ScanFoldersRig::waitIdle(tab));
+        tab->setLayoutDirection(direction);
+        auto *list = tab->findChild<QAbstractItemView *>(QStringLiteral("scanFolderList"));
+        QVERIFY(list);
+        const QRect cell = list->visualRect(list->model()->index(0, 0));
+        const int x = direction == Qt::RightToLeft ? cell.left() + 24 : cell.right() - 24;
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(x, cell.top() + 34));
+        QVERIFY(QTest::qWaitFor([&] { return r.t.rig.window->findChild<QWidget *>(QStringLiteral("scanFolderOptionsSheet")); },
+                                vhtest::waitBudget(3000)));
+    }
     void commands_data()
     {
         QTest::addColumn<bool>("v2");

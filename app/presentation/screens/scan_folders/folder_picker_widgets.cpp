@@ -1,20 +1,45 @@
 #include "presentation/screens/scan_folders/folder_picker_widgets.h"
 
 #include "generated/l10n/app_localizations.h"
-#include "presentation/screens/scan_folders/scan_folder_rules.h"
 #include "presentation/theme/theme_palette.h"
 #include "presentation/widgets/common/focus_frame.h"
 #include "presentation/widgets/common/snack_bar.h"
 #include "presentation/widgets/music/smooth_list_view.h"
+#include "presentation/widgets/music/storage_row_painter.h"
 
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
-#include <QtGui/QPainterPath>
 #include <QtWidgets/QVBoxLayout>
 
 namespace {
 
 const QColor kAccent = QColor::fromRgba(0xFF52C8FF);
+
+// A picker row as a card: the icon, the name (and a folder's path), and on folders the round
+// check (a 44 x 44 touch area) that is filled in the accent colour on the marked one.
+const StorageRowLook kPickerLook{.radius = 10, .fill = StorageRowLook::Fill::plain, .iconSize = 40, .iconInset = 3,
+                                 .textLead = 64, .endRoom = 48, .titleSize = 15, .titleLine = StorageRowLook::Line::full,
+                                 .subtitleLine = StorageRowLook::Line::full, .subtitleIsPath = true, .buttonSize = 44,
+                                 .buttonMargin = 4};
+
+std::optional<StorageRow> pickerRow(const QModelIndex &index, const RowPaintContext &c)
+{
+    const auto *model = qobject_cast<const FolderPickerModel *>(index.model());
+    const FolderPickerRow *folder = model ? model->rowAt(index.row()) : nullptr;
+    if (!folder)
+        return std::nullopt;
+    QString name = folder->displayName.isEmpty() ? folder->name : folder->displayName;
+    if (name.isEmpty())
+        name = folder->isFolder ? S::of(c.view).unknownFolder() : S::of(c.view).unknownFile();
+    const bool checked = model->selected() == index.row();
+    return StorageRow{
+        .title = name,
+        .titleColor = checked ? kAccent : QColor(),
+        .subtitle = folder->isFolder ? folder->path : QString(),
+        .paintIcon = [icon = folder->icon](QPainter &painter, const QRectF &box) { StorageFileRules::paintIcon(painter, icon, box); },
+        .end = folder->isFolder ? StorageRow::End::check : StorageRow::End::none,
+        .checked = checked};
+}
 
 } // namespace
 
@@ -70,96 +95,6 @@ void FolderPickerModel::setSelected(std::optional<int> row)
     }
 }
 
-QSize FolderPickerDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
-{
-    return QSize(std::max(1, option.rect.width()), kCardHeight + kGap);
-}
-
-QRect FolderPickerDelegate::markRect(const QRect &row, Qt::LayoutDirection direction)
-{
-    const int top = row.top() + (kCardHeight - 44) / 2;
-    return direction == Qt::RightToLeft ? QRect(row.left() + 4, top, 44, 44) : QRect(row.right() - 4 - 44 + 1, top, 44, 44);
-}
-
-void FolderPickerDelegate::paintRow(QPainter &painter, const RowPaintContext &c, const QModelIndex &index) const
-{
-    const auto *model = qobject_cast<const FolderPickerModel *>(index.model());
-    const FolderPickerRow *row = model ? model->rowAt(index.row()) : nullptr;
-    if (!row)
-        return;
-    const ThemePalette &p = c.palette;
-    const bool rtl = c.direction == Qt::RightToLeft;
-    const bool selected = model->selected() == index.row();
-    const QRectF card = QRectF(c.rect.left(), c.rect.top(), c.rect.width(), kCardHeight).adjusted(0.5, 0.5, -0.5, -0.5);
-    QColor fill = p.isWhite ? QColor(0, 0, 0, 10) : QColor(255, 255, 255, 20);
-    if (selected) {
-        fill = kAccent;
-        fill.setAlpha(p.isWhite ? 40 : 46);
-    } else if (c.pressed) {
-        fill = p.rowPressed;
-    } else if (c.hovered) {
-        fill = p.rowHover;
-    }
-    painter.setPen(selected ? QPen(kAccent, 1.2) : Qt::NoPen);
-    painter.setBrush(fill);
-    painter.drawRoundedRect(card, 10, 10);
-    if (c.focused) {
-        painter.setPen(QPen(p.accent, 1.5));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(card.adjusted(1, 1, -1, -1), 9, 9);
-    }
-    const int pad = 12;
-    const int iconSize = 40;
-    const QRectF icon(rtl ? card.right() - pad - iconSize : card.left() + pad, card.top() + (kCardHeight - iconSize) / 2.0, iconSize, iconSize);
-    StorageFileRules::paintIcon(painter, row->icon, icon.adjusted(3, 3, -3, -3));
-
-    const int markRoom = row->isFolder ? 48 : 0;
-    const int textLead = pad + iconSize + 12;
-    const int textWidth = std::max(0, int(card.width()) - textLead - pad - markRoom);
-    QFont nameFont = p.bodyFont();
-    nameFont.setPixelSize(15);
-    nameFont.setWeight(QFont::Medium);
-    const QFontMetrics fm(nameFont);
-    QString name = row->displayName.isEmpty() ? row->name : row->displayName;
-    if (name.isEmpty())
-        name = row->isFolder ? S::of(c.view).unknownFolder() : S::of(c.view).unknownFile();
-    const bool hasPath = row->isFolder && !row->path.isEmpty();
-    const QFont subFont = p.captionFont();
-    const QFontMetrics sm(subFont);
-    const int block = fm.height() + (hasPath ? 2 + sm.height() : 0);
-    const int top = int(card.top() + (kCardHeight - block) / 2.0);
-    const int left = rtl ? int(card.left()) + pad + markRoom : int(card.left()) + textLead;
-    const Qt::Alignment align = Qt::AlignVCenter | Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft);
-    painter.setFont(nameFont);
-    painter.setPen(selected ? kAccent : p.primaryText);
-    painter.drawText(QRect(left, top, textWidth, fm.height()), align, fm.elidedText(name, Qt::ElideRight, textWidth));
-    if (hasPath) {
-        painter.setFont(subFont);
-        painter.setPen(p.secondaryText);
-        painter.drawText(QRect(left, top + fm.height() + 2, textWidth, sm.height()), align,
-                          ScanFolderRules::shownPath(sm.elidedText(row->path, Qt::ElideMiddle, textWidth)));
-    }
-    if (row->isFolder) {
-        const QRectF mark = QRectF(markRect(c.rect, c.direction)).adjusted(11, 11, -11, -11);
-        if (selected) {
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(kAccent);
-            painter.drawEllipse(mark);
-            QPainterPath tick;
-            tick.moveTo(mark.left() + mark.width() * 0.27, mark.top() + mark.height() * 0.52);
-            tick.lineTo(mark.left() + mark.width() * 0.44, mark.top() + mark.height() * 0.68);
-            tick.lineTo(mark.left() + mark.width() * 0.74, mark.top() + mark.height() * 0.36);
-            painter.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-            painter.setBrush(Qt::NoBrush);
-            painter.drawPath(tick);
-        } else {
-            painter.setPen(QPen(p.secondaryText, 1.5));
-            painter.setBrush(Qt::NoBrush);
-            painter.drawEllipse(mark.adjusted(1, 1, -1, -1));
-        }
-    }
-}
-
 FolderPickerList::FolderPickerList(QWidget *parent)
     : QWidget(parent)
     , m_model(new FolderPickerModel(this))
@@ -169,7 +104,7 @@ FolderPickerList::FolderPickerList(QWidget *parent)
     layout->setContentsMargins(16, 4, 16, 0);
     m_view->setObjectName(QStringLiteral("folderPickerList"));
     m_view->setModel(m_model);
-    m_view->setItemDelegate(new FolderPickerDelegate(m_view));
+    m_view->setItemDelegate(new StorageRowDelegate(kPickerLook, pickerRow, m_view));
     m_view->setFrameShape(QFrame::NoFrame);
     layout->addWidget(m_view);
     m_view->viewport()->installEventFilter(this);
@@ -190,8 +125,8 @@ bool FolderPickerList::eventFilter(QObject *watched, QEvent *event)
         const FolderPickerRow *row = m_model->rowAt(at.row());
         if (mouse->button() == Qt::LeftButton && row) {
             const QRect rect = m_view->visualRect(at);
-            if (pos.y() - rect.top() <= FolderPickerDelegate::kCardHeight) {
-                if (row->isFolder && FolderPickerDelegate::markRect(rect, layoutDirection()).contains(pos))
+            if (pos.y() - rect.top() <= kPickerLook.height) {
+                if (row->isFolder && kPickerLook.buttonRect(rect, layoutDirection()).contains(pos))
                     Q_EMIT markTapped(at.row());
                 else
                     Q_EMIT rowTapped(at.row());

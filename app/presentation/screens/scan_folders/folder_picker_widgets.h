@@ -4,7 +4,6 @@
 
 #include <QtCore/QAbstractListModel>
 #include <QtWidgets/QAbstractButton>
-#include "presentation/widgets/common/painted_list_delegate.h"
 #include <QtWidgets/QWidget>
 
 #include <functional>
@@ -48,23 +47,6 @@ public:
 private:
     QList<FolderPickerRow> m_rows;
     std::optional<int> m_selected;
-};
-
-// A picker row painted as a card: the icon, the name (and a folder's path), and on folders the
-// round mark that is filled in the accent colour on the marked one.
-class FolderPickerDelegate : public PaintedListDelegate {
-    Q_OBJECT
-public:
-    static constexpr int kCardHeight = 64;
-    static constexpr int kGap = 8;
-
-    using PaintedListDelegate::PaintedListDelegate;
-    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
-    // The 44 x 44 touch area of the mark at the row's trailing end.
-    static QRect markRect(const QRect &row, Qt::LayoutDirection direction);
-
-protected:
-    void paintRow(QPainter &painter, const RowPaintContext &context, const QModelIndex &index) const override;
 };
 
 // The list of a picker: taps on a row and on its mark come out as two signals; Enter on a row

@@ -26,13 +26,13 @@
 #include "presentation/widgets/common/toast_utils.h"
 #include "presentation/widgets/music/music_icons.h"
 #include "presentation/widgets/music/smooth_list_view.h"
+#include "presentation/widgets/music/storage_row_painter.h"
 #include "providers/mdns_device_provider.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QTimer>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
-#include <QtGui/QPainterPath>
 #include <QtGui/QShortcut>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QStackedLayout>
@@ -42,10 +42,37 @@
 
 namespace {
 
-const QColor kAccent = QColor::fromRgba(0xFF52C8FF);
-int g_cardPaints = 0;
-
 QString num(qint64 n) { return QString::number(n); }
+
+// A folder card: icon, name with its state badge, the song count and path, the more button, and
+// the progress bar along the bottom edge while it scans.
+const StorageRowLook kScanFolderLook{.height = 68, .gap = 10, .radius = 12, .fill = StorageRowLook::Fill::path,
+                                     .restLight = QColor(0, 0, 0, 14), .restDark = QColor(255, 255, 255, 22),
+                                     .iconSize = 40, .iconInset = 2, .textLead = 64, .endPad = 0, .endRoom = 48,
+                                     .chipSize = 10, .chipRadius = 4, .subtitleSize = 12, .subtitleGap = 4,
+                                     .subtitleLine = StorageRowLook::Line::full, .subtitleElide = Qt::ElideRight};
+
+std::optional<StorageRow> scanFolderRow(const QModelIndex &index, const RowPaintContext &c)
+{
+    const auto *model = qobject_cast<const ScanFolderListModel *>(index.model());
+    const ScanFolderDisplay *shown = model ? model->displayAt(index.row()) : nullptr;
+    if (!shown)
+        return std::nullopt;
+    const ScanFolderRules::Badge badge = ScanFolderRules::badgeFor(c.view, shown->folder.folderScanStatus);
+    QColor tint = badge.color;
+    tint.setAlphaF(0.2);
+    return StorageRow{
+        .title = shown->folder.folderName,
+        .chip = badge.text,
+        .chipFill = tint,
+        // On the white theme's light cards the pale status colours need a deeper ink to be read.
+        .chipInk = c.palette.isWhite ? badge.color.darker(150) : badge.color,
+        // The count in figures of one width, so a growing count does not shift the path.
+        .subtitle = S::of(c.view).songsCountWithPath(shown->folder.songCount, ScanFolderRules::shownPath(shown->folder.folderPath)),
+        .paintIcon = [](QPainter &painter, const QRectF &box) { StorageFileRules::paintIcon(painter, StorageFileIcon::folder, box); },
+        .end = StorageRow::End::more,
+        .progress = shown->progress > 0 ? model->shownProgress(index.row()) : 0.0};
+}
 
 } // namespace
 
@@ -181,113 +208,6 @@ void ScanFolderListModel::stepAnimation()
         m_animation->stop();
 }
 
-// ---- Card painting
-
-int ScanFolderCardDelegate::paints()
-{
-    return g_cardPaints;
-}
-
-QSize ScanFolderCardDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
-{
-    return QSize(std::max(1, option.rect.width()), kCardHeight + kGap);
-}
-
-QRect ScanFolderCardDelegate::moreRect(const QRect &row, Qt::LayoutDirection direction)
-{
-    const int top = row.top() + (kCardHeight - 32) / 2;
-    return direction == Qt::RightToLeft ? QRect(row.left() + 8, top, 32, 32) : QRect(row.right() - 8 - 32 + 1, top, 32, 32);
-}
-
-void ScanFolderCardDelegate::paintRow(QPainter &painter, const RowPaintContext &c, const QModelIndex &index) const
-{
-    const auto *model = qobject_cast<const ScanFolderListModel *>(index.model());
-    const ScanFolderDisplay *shown = model ? model->displayAt(index.row()) : nullptr;
-    if (!shown)
-        return;
-    ++g_cardPaints;
-    const ThemePalette &p = c.palette;
-    const bool rtl = c.direction == Qt::RightToLeft;
-    const QWidget *context = c.view;
-    const QRectF card = QRectF(c.rect.left(), c.rect.top(), c.rect.width(), kCardHeight).adjusted(0.5, 0.5, -0.5, -0.5);
-    QColor fill = p.isWhite ? QColor(0, 0, 0, 14) : QColor(255, 255, 255, 22);
-    if (c.pressed)
-        fill = p.rowPressed;
-    else if (c.hovered)
-        fill = p.rowHover;
-    QPainterPath shape;
-    shape.addRoundedRect(card, 12, 12);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(fill);
-    painter.drawPath(shape);
-    if (c.focused) {
-        painter.setPen(QPen(p.accent, 1.5));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(card.adjusted(1, 1, -1, -1), 11, 11);
-    }
-
-    const int pad = 12;
-    const QRectF iconBox(rtl ? card.right() - pad - 40 : card.left() + pad, card.top() + (kCardHeight - 40) / 2.0, 40, 40);
-    StorageFileRules::paintIcon(painter, StorageFileIcon::folder, iconBox.adjusted(2, 2, -2, -2));
-
-    const QRect more = moreRect(c.rect, c.direction);
-    const QColor ink = p.isWhite ? QColor(Qt::black) : QColor(Qt::white);
-    MusicIcons::paint(painter, MusicIcons::Icon::more, QRectF(more).adjusted(6, 6, -6, -6), ink);
-
-    const int textLead = pad + 40 + 12;
-    const int textWidth = int(card.width()) - textLead - 8 - 32 - 8;
-    QFont nameFont = p.bodyFont();
-    nameFont.setPixelSize(16);
-    nameFont.setWeight(QFont::Medium);
-    const QFontMetrics fm(nameFont);
-    const ScanFolderRules::Badge badge = ScanFolderRules::badgeFor(context, shown->folder.folderScanStatus);
-    QFont badgeFont = p.captionFont();
-    badgeFont.setPixelSize(10);
-    const QFontMetrics bm(badgeFont);
-    const int badgeWidth = badge.text.isEmpty() ? 0 : bm.horizontalAdvance(badge.text) + 12;
-    const int nameRoom = std::max(0, textWidth - (badgeWidth ? badgeWidth + 8 : 0));
-    const QString name = fm.elidedText(shown->folder.folderName, Qt::ElideRight, nameRoom);
-    const int nameWidth = std::min(nameRoom, fm.horizontalAdvance(name));
-    QFont subFont = p.captionFont();
-    subFont.setPixelSize(12);
-    const QFontMetrics sm(subFont);
-    const int block = fm.height() + 4 + sm.height();
-    const int top = int(card.top() + (kCardHeight - block) / 2.0);
-    const int left = rtl ? int(card.right()) - textLead - nameWidth : int(card.left()) + textLead;
-    painter.setFont(nameFont);
-    painter.setPen(p.primaryText);
-    painter.drawText(QRect(left, top, nameWidth + 1, fm.height()), Qt::AlignVCenter | Qt::AlignLeft | Qt::AlignAbsolute, name);
-    if (badgeWidth) {
-        const int badgeLeft = rtl ? left - 8 - badgeWidth : left + nameWidth + 8;
-        const QRectF badgeRect(badgeLeft, top + (fm.height() - bm.height() - 4) / 2.0, badgeWidth, bm.height() + 4);
-        QColor tint = badge.color;
-        tint.setAlphaF(0.2);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(tint);
-        painter.drawRoundedRect(badgeRect, 4, 4);
-        painter.setFont(badgeFont);
-        // On the white theme's light cards the pale status colours need a deeper ink to be read.
-        painter.setPen(p.isWhite ? badge.color.darker(150) : badge.color);
-        painter.drawText(badgeRect, Qt::AlignCenter, badge.text);
-    }
-    // The count in figures of one width, so a growing count does not shift the path.
-    const QString line = S::of(context).songsCountWithPath(shown->folder.songCount, ScanFolderRules::shownPath(shown->folder.folderPath));
-    const int subLeft = rtl ? int(card.left()) + 8 + 32 + 8 : int(card.left()) + textLead;
-    const QString sub = sm.elidedText(line, Qt::ElideRight, textWidth);
-    painter.setFont(subFont);
-    painter.setPen(p.secondaryText);
-    painter.drawText(QRect(subLeft, top + fm.height() + 4, textWidth, sm.height()),
-                      Qt::AlignVCenter | Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft), sub);
-
-    const double progress = model->shownProgress(index.row());
-    if (shown->progress > 0 && progress > 0) {
-        painter.setClipPath(shape);
-        const double width = card.width() * std::min(100.0, progress) / 100.0;
-        const QRectF bar(rtl ? card.right() - width : card.left(), card.bottom() - 4, width, 4);
-        painter.fillRect(bar, kAccent);
-    }
-}
-
 // ---- Options sheet
 
 namespace {
@@ -396,7 +316,7 @@ ScanLibraryTab::ScanLibraryTab(const Params &params, ScanLibraryTabController *c
     m_list->setParent(m_listPage);
     m_list->setObjectName(QStringLiteral("scanFolderList"));
     m_list->setModel(m_model);
-    m_list->setItemDelegate(new ScanFolderCardDelegate(m_list));
+    m_list->setItemDelegate(new StorageRowDelegate(kScanFolderLook, scanFolderRow, m_list));
     // A changed card repaints its own rectangle only: the list view answers a data change by
     // laying out and repainting every card.
     connect(m_model, &ScanFolderListModel::rowChanged, m_list, [this](int row) {
@@ -546,8 +466,8 @@ bool ScanLibraryTab::eventFilter(QObject *watched, QEvent *event)
             const QModelIndex at = m_list->indexAt(mouse->position().toPoint());
             if (at.isValid()) {
                 const QRect row = m_list->visualRect(at);
-                if (mouse->position().y() - row.top() <= ScanFolderCardDelegate::kCardHeight) {
-                    if (ScanFolderCardDelegate::moreRect(row, layoutDirection()).contains(mouse->position().toPoint()))
+                if (mouse->position().y() - row.top() <= kScanFolderLook.height) {
+                    if (kScanFolderLook.buttonRect(row, layoutDirection()).contains(mouse->position().toPoint()))
                         openCardOptions(at.row());
                     else
                         tapCard(at.row());

@@ -6,7 +6,6 @@
 
 #include <QtCore/QAbstractListModel>
 #include <QtCore/QPointer>
-#include "presentation/widgets/common/painted_list_delegate.h"
 #include <QtWidgets/QWidget>
 
 #include <QCoro/QCoroTask>
@@ -78,24 +77,6 @@ private:
     QTimer *m_animation;
     int m_resets = 0;
     int m_rowUpdates = 0;
-};
-
-// A folder card: icon, name with its state badge, the song count and path, the more button,
-// and the progress bar along the bottom edge while it scans.
-class ScanFolderCardDelegate : public PaintedListDelegate {
-    Q_OBJECT
-public:
-    static constexpr int kCardHeight = 68;
-    static constexpr int kGap = 10;
-
-    using PaintedListDelegate::PaintedListDelegate;
-    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
-    static QRect moreRect(const QRect &row, Qt::LayoutDirection direction);
-    // Paint calls so far, for the checks that only a changed card repaints.
-    static int paints();
-
-protected:
-    void paintRow(QPainter &painter, const RowPaintContext &context, const QModelIndex &index) const override;
 };
 
 // The three actions of a scan folder: rescan, play all songs, delete.

@@ -7,10 +7,9 @@
 #include "presentation/widgets/common/paint_cache.h"
 #include "presentation/widgets/common/pull_to_refresh.h"
 #include "presentation/widgets/common/sideways_row.h"
-#include "presentation/widgets/music/music_item_widget.h"
+#include "presentation/widgets/music/storage_row_painter.h"
 #include "presentation/widgets/music/smooth_list_view.h"
 
-#include <QtCore/QDateTime>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
@@ -24,31 +23,6 @@
 namespace {
 
 const QColor kAccent = QColor::fromRgba(0xFF52C8FF);
-
-// A small chevron pointing along the reading direction.
-void paintChevron(QPainter &painter, const QPointF &centre, qreal size, const QColor &color, bool rtl)
-{
-    const qreal h = size / 2;
-    const qreal d = rtl ? -h / 2 : h / 2;
-    QPainterPath path;
-    path.moveTo(centre.x() - d, centre.y() - h);
-    path.lineTo(centre.x() + d, centre.y());
-    path.lineTo(centre.x() - d, centre.y() + h);
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(color, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawPath(path);
-    painter.restore();
-}
-
-QFont nameFont(const ThemePalette &p)
-{
-    QFont font = p.bodyFont();
-    font.setPixelSize(16);
-    font.setWeight(QFont::Medium);
-    return font;
-}
 
 QFont crumbFont(const ThemePalette &p)
 {
@@ -143,116 +117,6 @@ bool StorageFileListModel::isBusy(int row) const
     return r && !r->isFolder && m_busyPath && r->path == *m_busyPath;
 }
 
-// ---- Row painting
-
-QSize StorageFileRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
-{
-    return QSize(std::max(1, option.rect.width()), kCardHeight + kGap);
-}
-
-void StorageFileRowDelegate::paintRow(QPainter &painter, const RowPaintContext &c, const QModelIndex &index) const
-{
-    const auto *model = qobject_cast<const StorageFileListModel *>(index.model());
-    const StorageFileRow *row = model ? model->rowAt(index.row()) : nullptr;
-    if (!row)
-        return;
-    const ThemePalette &p = c.palette;
-    const bool rtl = c.direction == Qt::RightToLeft;
-    const QRectF card = QRectF(c.rect.left(), c.rect.top(), c.rect.width(), kCardHeight).adjusted(0.5, 0.5, -0.5, -0.5);
-    QColor fill = p.isWhite ? QColor(0, 0, 0, 10) : QColor(255, 255, 255, 20);
-    if (c.pressed)
-        fill = p.rowPressed;
-    else if (c.hovered)
-        fill = p.rowHover;
-    PaintCache::fillRoundedRect(painter, card, 8, 8, fill);
-    if (c.focused) {
-        painter.setPen(QPen(p.accent, 1.5));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(card.adjusted(1, 1, -1, -1), 7, 7);
-    }
-
-    const int pad = 12;
-    const qreal iconTop = card.top() + (kCardHeight - kIconSize) / 2.0;
-    const QRectF icon(rtl ? card.right() - pad - kIconSize : card.left() + pad, iconTop, kIconSize, kIconSize);
-    if (row->placeIcon)
-        StorageFileRules::paintPlaceIcon(painter, *row->placeIcon, icon.adjusted(4, 4, -4, -4), p.isWhite);
-    else
-        StorageFileRules::paintIcon(painter, row->icon, icon.adjusted(4, 4, -4, -4));
-
-    const bool busy = model->isBusy(index.row());
-    const int chevronRoom = row->isFolder || busy ? 28 : 0;
-    const int textLead = pad + kIconSize + 12;
-    const int textWidth = int(card.width()) - textLead - pad - chevronRoom;
-    const QFont font = nameFont(p);
-    const QFontMetrics fm(font);
-    QString name = row->name;
-    if (name.isEmpty())
-        name = row->isFolder ? S::of(c.view).unknownFolder() : S::of(c.view).unknownFile();
-
-    const QString chip = row->isFolder && row->isScan ? S::of(c.view).scanned() : QString();
-    QFont chipFont = p.captionFont();
-    chipFont.setPixelSize(11);
-    const QFontMetrics cm(chipFont);
-    const int chipWidth = chip.isEmpty() ? 0 : cm.horizontalAdvance(chip) + 12;
-    const int nameRoom = std::max(0, textWidth - (chipWidth ? chipWidth + 8 : 0));
-    const QString shown = fm.elidedText(name, Qt::ElideRight, nameRoom);
-    const int nameWidth = std::min(nameRoom, fm.horizontalAdvance(shown));
-    const bool hasSubtitle = !row->subtitle.isEmpty();
-    const int titleHeight = fm.height();
-    const QFont subFont = p.captionFont();
-    const QFontMetrics sm(subFont);
-    const int block = titleHeight + (hasSubtitle ? 2 + sm.height() : 0);
-    const int top = int(card.top() + (kCardHeight - block) / 2.0);
-    const int left = rtl ? int(card.right()) - textLead - nameWidth : int(card.left()) + textLead;
-    painter.setFont(font);
-    painter.setPen(model->isHighlighted(index.row()) ? kAccent : p.primaryText);
-    painter.drawText(QRect(left, top, nameWidth + 1, titleHeight), Qt::AlignVCenter | Qt::AlignLeft | Qt::AlignAbsolute, shown);
-    if (chipWidth) {
-        const int chipLeft = rtl ? left - 8 - chipWidth : left + nameWidth + 8;
-        const QRectF chipRect(chipLeft, top + (titleHeight - cm.height() - 4) / 2.0, chipWidth, cm.height() + 4);
-        QColor chipFill = kAccent;
-        chipFill.setAlpha(40);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(chipFill);
-        painter.drawRoundedRect(chipRect, chipRect.height() / 2, chipRect.height() / 2);
-        painter.setFont(chipFont);
-        painter.setPen(kAccent);
-        painter.drawText(chipRect, Qt::AlignCenter, chip);
-    }
-    if (hasSubtitle) {
-        painter.setFont(subFont);
-        painter.setPen(p.secondaryText);
-        const int tagWidth = row->tag.isEmpty() ? 0 : cm.horizontalAdvance(row->tag) + 12;
-        const int subRoom = std::max(0, textWidth - (tagWidth ? tagWidth + 8 : 0));
-        const QString subShown = sm.elidedText(row->subtitle, Qt::ElideMiddle, subRoom);
-        const int subWidth = std::min(subRoom, sm.horizontalAdvance(subShown));
-        const int subLeft = rtl ? int(card.right()) - textLead - subWidth : int(card.left()) + textLead;
-        const int subTop = top + titleHeight + 2;
-        painter.drawText(QRect(subLeft, subTop, subWidth + 1, sm.height()), Qt::AlignVCenter | Qt::AlignLeft | Qt::AlignAbsolute, subShown);
-        if (tagWidth) {
-            const int tagLeft = rtl ? subLeft - 8 - tagWidth : subLeft + subWidth + 8;
-            const QRectF tagRect(tagLeft, subTop + (sm.height() - cm.height() - 2) / 2.0, tagWidth, cm.height() + 2);
-            painter.setPen(QPen(p.secondaryText, 1));
-            painter.setBrush(Qt::NoBrush);
-            painter.drawRoundedRect(tagRect, 4, 4);
-            painter.setFont(chipFont);
-            painter.drawText(tagRect, Qt::AlignCenter, row->tag);
-        }
-    }
-    if (busy) {
-        // A 20-px spinner at the row's end while its play request is under way.
-        const qreal cx = rtl ? card.left() + pad + 10 : card.right() - pad - 10;
-        MusicItemWidget::paintSpinner(painter, QRectF(cx - 10, card.center().y() - 10, 20, 20), QDateTime::currentMSecsSinceEpoch(),
-                                      p.loadingIndicator);
-        if (auto *view = const_cast<QWidget *>(c.view))
-            QTimer::singleShot(40, view, qOverload<>(&QWidget::update));
-    }
-    if (row->isFolder) {
-        const qreal cx = rtl ? card.left() + pad + 6 : card.right() - pad - 6;
-        paintChevron(painter, QPointF(cx, card.center().y()), 12, p.secondaryText, rtl);
-    }
-}
-
 // ---- List
 
 StorageFileListView::StorageFileListView(QWidget *parent)
@@ -265,7 +129,28 @@ StorageFileListView::StorageFileListView(QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     m_view->setObjectName(QStringLiteral("storageFileList"));
     m_view->setModel(m_model);
-    m_view->setItemDelegate(new StorageFileRowDelegate(m_view));
+    m_view->setItemDelegate(new StorageRowDelegate(StorageRowLook(), [](const QModelIndex &index, const RowPaintContext &c) -> std::optional<StorageRow> {
+        const auto *model = qobject_cast<const StorageFileListModel *>(index.model());
+        const StorageFileRow *file = model ? model->rowAt(index.row()) : nullptr;
+        if (!file)
+            return std::nullopt;
+        const bool scanned = file->isFolder && file->isScan;
+        StorageRow row{
+            .title = !file->name.isEmpty() ? file->name : file->isFolder ? S::of(c.view).unknownFolder() : S::of(c.view).unknownFile(),
+            .titleColor = model->isHighlighted(index.row()) ? kAccent : QColor(),
+            .chip = scanned ? S::of(c.view).scanned() : QString(),
+            .chipFill = QColor::fromRgba(0x2852C8FF), // the accent, faint
+            .chipInk = kAccent,
+            .subtitle = file->subtitle,
+            .tag = file->tag,
+            .paintIcon = [icon = file->icon](QPainter &painter, const QRectF &box) { StorageFileRules::paintIcon(painter, icon, box); },
+            .end = model->isBusy(index.row()) ? StorageRow::End::spinner : file->isFolder ? StorageRow::End::chevron : StorageRow::End::none};
+        if (file->placeIcon)
+            row.paintIcon = [icon = *file->placeIcon, white = c.palette.isWhite](QPainter &painter, const QRectF &box) {
+                StorageFileRules::paintPlaceIcon(painter, icon, box, white);
+            };
+        return row;
+    }, m_view));
     m_view->setUniformItemSizes(true);
     m_view->setMouseTracking(true);
     m_view->viewport()->setAttribute(Qt::WA_Hover);
@@ -359,7 +244,7 @@ void StorageBreadcrumbBar::paintEvent(QPaintEvent *)
         painter.drawText(r, Qt::AlignCenter, m_labels.at(i));
         if (!last) {
             const qreal cx = rtl ? r.left() - 12 : r.right() + 12;
-            paintChevron(painter, QPointF(cx, height() / 2.0), 10, p.secondaryText, rtl);
+            StorageRowPainter::paintChevron(painter, QPointF(cx, height() / 2.0), 10, p.secondaryText, rtl);
         }
     }
 }

@@ -5,7 +5,6 @@
 #include <QtCore/QAbstractListModel>
 #include <QtCore/QStringList>
 #include <QtWidgets/QAbstractButton>
-#include "presentation/widgets/common/painted_list_delegate.h"
 #include <QtWidgets/QWidget>
 
 #include <functional>
@@ -57,22 +56,6 @@ private:
     std::optional<QString> m_busyPath;
     QList<bool> m_highlight;
     std::function<bool(const StorageFileRow &)> m_check;
-};
-
-// Paints a row as a rounded translucent card: the file-type icon (45 px), the name on one line,
-// the "Scanned" chip of a scanned folder, a chevron on folders; a highlighted title in the accent.
-class StorageFileRowDelegate : public PaintedListDelegate {
-    Q_OBJECT
-public:
-    static constexpr int kCardHeight = 64;
-    static constexpr int kGap = 8;
-    static constexpr int kIconSize = 45;
-
-    using PaintedListDelegate::PaintedListDelegate;
-    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
-
-protected:
-    void paintRow(QPainter &painter, const RowPaintContext &context, const QModelIndex &index) const override;
 };
 
 // A browser's list: the model, the painted rows, pull-to-refresh and a tap signal. setRows()
