@@ -25,6 +25,7 @@
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QThread>
 #include <QtCore/QTimer>
+#include <QtWidgets/QAbstractItemDelegate>
 #include <QtWidgets/QScrollBar>
 
 #include <benchmark/benchmark.h>
@@ -112,19 +113,27 @@ SimulatorThread *simulator()
     return thread->started ? thread : nullptr;
 }
 
-// The cards' painter, noting which rows it paints.
-class CountingCardDelegate : public ScanFolderCardDelegate {
+// The tab's own card delegate, noting which rows it paints.
+class CountingCardDelegate : public QAbstractItemDelegate {
 public:
-    explicit CountingCardDelegate(QObject *parent)
-        : ScanFolderCardDelegate(parent)
+    CountingCardDelegate(QAbstractItemDelegate *inner, QObject *parent)
+        : QAbstractItemDelegate(parent)
+        , m_inner(inner)
     {
     }
     mutable QList<int> painted;
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
         painted.append(index.row());
-        ScanFolderCardDelegate::paint(painter, option, index);
+        m_inner->paint(painter, option, index);
     }
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        return m_inner->sizeHint(option, index);
+    }
+
+private:
+    QAbstractItemDelegate *m_inner;
 };
 
 struct Session {
@@ -172,7 +181,7 @@ Session &session()
         s.error = QStringLiteral("the sources tab did not list the 100 folders");
         return s;
     }
-    s.cards = new CountingCardDelegate(tab->listView());
+    s.cards = new CountingCardDelegate(tab->listView()->itemDelegate(), tab->listView());
     tab->listView()->setItemDelegate(s.cards);
     // Every report the tab hears, counted on its way in.
     auto inner = mdns->onScanProgress;
