@@ -12,9 +12,9 @@
 
 namespace {
 
-const QRect kRow(0, 0, 400, SearchResultDelegate::kRowHeight);
-const QRectF kCover(0, (SearchResultDelegate::kRowHeight - SearchResultDelegate::kCover) / 2.0, SearchResultDelegate::kCover,
-                    SearchResultDelegate::kCover);
+const QRect kRow(0, 0, 400, search_result_rows::kRowHeight);
+const QRectF kCover(0, (search_result_rows::kRowHeight - search_result_rows::kCover) / 2.0, search_result_rows::kCover,
+                    search_result_rows::kCover);
 
 SearchResultRow streamingRow(SearchResultSource source, SearchResultRow::Kind kind, const QString &title, const QString &artwork)
 {
@@ -30,7 +30,7 @@ QImage paintRow(const SearchResultRow &row, QListView &view)
 {
     SearchResultModel model;
     model.setRows({row});
-    SearchResultDelegate delegate(&model, nullptr);
+    std::unique_ptr<TrackRowDelegate> delegate(searchResultDelegate(&model, nullptr));
     QImage image(kRow.size(), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
@@ -39,7 +39,7 @@ QImage paintRow(const SearchResultRow &row, QListView &view)
     QStyleOptionViewItem option;
     option.rect = kRow;
     option.widget = &view;
-    delegate.paint(&painter, option, model.index(0));
+    delegate->paint(&painter, option, model.index(0));
     return image;
 }
 
@@ -110,10 +110,10 @@ private Q_SLOTS:
         const QImage loading = paintRow(row, view);
         QCOMPARE(fetched, QStringList{url});
         // While it loads: the dark box with the red note.
-        QCOMPARE(coverOf(loading).pixelColor(4, SearchResultDelegate::kCover / 2), QColor::fromRgba(0xFF1C1C1E));
+        QCOMPARE(coverOf(loading).pixelColor(4, search_result_rows::kCover / 2), QColor::fromRgba(0xFF1C1C1E));
         QTRY_VERIFY(NetEaseNativeImageCache::peek(url).has_value());
         const QImage loaded = paintRow(row, view);
-        QCOMPARE(coverOf(loaded).pixelColor(SearchResultDelegate::kCover / 2, SearchResultDelegate::kCover / 2), QColor(Qt::red));
+        QCOMPARE(coverOf(loaded).pixelColor(search_result_rows::kCover / 2, search_result_rows::kCover / 2), QColor(Qt::red));
         QCOMPARE(fetched.size(), qsizetype(1));
         NetEaseNativeImageCache::setFetcherForTesting({});
         NetEaseNativeImageCache::clear();
