@@ -118,6 +118,55 @@ private Q_SLOTS:
         NetEaseNativeImageCache::setFetcherForTesting({});
         NetEaseNativeImageCache::clear();
     }
+
+    // A tap is the left button's press and release on one row; "more" is only a library song's,
+    // and a header or the right button does nothing.
+    void tapsNeedPressAndReleaseOnOneRow()
+    {
+        SearchResultModel model;
+        SearchResultRow header;
+        header.kind = SearchResultRow::Kind::header;
+        header.title = QStringLiteral("Songs");
+        SearchResultRow librarySong;
+        librarySong.title = QStringLiteral("Mine");
+        SearchResultRow streamingSong = librarySong;
+        streamingSong.source = SearchResultSource::kugou;
+        model.setRows({header, librarySong, streamingSong, streamingRow(SearchResultSource::netease, SearchResultRow::Kind::album, QStringLiteral("Album"), {})});
+        QListView view;
+        view.resize(400, 400);
+        view.setModel(&model);
+        TrackRowDelegate *delegate = searchResultDelegate(&model, nullptr, &view);
+        view.setItemDelegate(delegate);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QSignalSpy taps(delegate, &TrackRowDelegate::tapped);
+        QSignalSpy mores(delegate, &TrackRowDelegate::moreTapped);
+        const auto middle = [&](int row) { return view.visualRect(model.index(row)).center(); };
+        const auto more = [&](int row) { return TrackRowPainter::resultMoreRect(view.visualRect(model.index(row)), Qt::LeftToRight).center(); };
+        struct Case {
+            const char *name;
+            QPoint press, release;
+            Qt::MouseButton button;
+            int tapped, more;
+        };
+        const Case cases[] = {
+            {"header", middle(0), middle(0), Qt::LeftButton, -1, -1},
+            {"library song", middle(1), middle(1), Qt::LeftButton, 1, -1},
+            {"library song's more", more(1), more(1), Qt::LeftButton, -1, 1},
+            {"streaming song's trailing end", more(2), more(2), Qt::LeftButton, 2, -1},
+            {"album's chevron", more(3), more(3), Qt::LeftButton, 3, -1},
+            {"right button", middle(1), middle(1), Qt::RightButton, -1, -1},
+            {"released on another row", middle(1), middle(2), Qt::LeftButton, -1, -1},
+        };
+        for (const Case &c : cases) {
+            taps.clear();
+            mores.clear();
+            QTest::mousePress(view.viewport(), c.button, {}, c.press);
+            QTest::mouseRelease(view.viewport(), c.button, {}, c.release);
+            QVERIFY2(taps.isEmpty() == (c.tapped < 0) && (c.tapped < 0 || taps.first().first().toInt() == c.tapped), c.name);
+            QVERIFY2(mores.isEmpty() == (c.more < 0) && (c.more < 0 || mores.first().first().toInt() == c.more), c.name);
+        }
+    }
 };
 
 VH_TEST_CLASS(SearchStreamingRowsTest)
