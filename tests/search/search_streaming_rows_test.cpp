@@ -12,9 +12,9 @@
 
 namespace {
 
-const QRect kRow(0, 0, 400, SearchResultDelegate::kRowHeight);
-const QRectF kCover(0, (SearchResultDelegate::kRowHeight - SearchResultDelegate::kCover) / 2.0, SearchResultDelegate::kCover,
-                    SearchResultDelegate::kCover);
+const QRect kRow(0, 0, 400, search_result_rows::kRowHeight);
+const QRectF kCover(0, (search_result_rows::kRowHeight - search_result_rows::kCover) / 2.0, search_result_rows::kCover,
+                    search_result_rows::kCover);
 
 SearchResultRow streamingRow(SearchResultSource source, SearchResultRow::Kind kind, const QString &title, const QString &artwork)
 {
@@ -30,7 +30,7 @@ QImage paintRow(const SearchResultRow &row, QListView &view)
 {
     SearchResultModel model;
     model.setRows({row});
-    SearchResultDelegate delegate(&model, nullptr);
+    std::unique_ptr<TrackRowDelegate> delegate(searchResultDelegate(&model, nullptr));
     QImage image(kRow.size(), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
@@ -39,7 +39,7 @@ QImage paintRow(const SearchResultRow &row, QListView &view)
     QStyleOptionViewItem option;
     option.rect = kRow;
     option.widget = &view;
-    delegate.paint(&painter, option, model.index(0));
+    delegate->paint(&painter, option, model.index(0));
     return image;
 }
 
@@ -110,13 +110,62 @@ private Q_SLOTS:
         const QImage loading = paintRow(row, view);
         QCOMPARE(fetched, QStringList{url});
         // While it loads: the dark box with the red note.
-        QCOMPARE(coverOf(loading).pixelColor(4, SearchResultDelegate::kCover / 2), QColor::fromRgba(0xFF1C1C1E));
+        QCOMPARE(coverOf(loading).pixelColor(4, search_result_rows::kCover / 2), QColor::fromRgba(0xFF1C1C1E));
         QTRY_VERIFY(NetEaseNativeImageCache::peek(url).has_value());
         const QImage loaded = paintRow(row, view);
-        QCOMPARE(coverOf(loaded).pixelColor(SearchResultDelegate::kCover / 2, SearchResultDelegate::kCover / 2), QColor(Qt::red));
+        QCOMPARE(coverOf(loaded).pixelColor(search_result_rows::kCover / 2, search_result_rows::kCover / 2), QColor(Qt::red));
         QCOMPARE(fetched.size(), qsizetype(1));
         NetEaseNativeImageCache::setFetcherForTesting({});
         NetEaseNativeImageCache::clear();
+    }
+
+    // A tap is the left button's press and release on one row; "more" is only a library song's,
+    // and a header or the right button does nothing.
+    void tapsNeedPressAndReleaseOnOneRow()
+    {
+        SearchResultModel model;
+        SearchResultRow header;
+        header.kind = SearchResultRow::Kind::header;
+        header.title = QStringLiteral("Songs");
+        SearchResultRow librarySong;
+        librarySong.title = QStringLiteral("Mine");
+        SearchResultRow streamingSong = librarySong;
+        streamingSong.source = SearchResultSource::kugou;
+        model.setRows({header, librarySong, streamingSong, streamingRow(SearchResultSource::netease, SearchResultRow::Kind::album, QStringLiteral("Album"), {})});
+        QListView view;
+        view.resize(400, 400);
+        view.setModel(&model);
+        TrackRowDelegate *delegate = searchResultDelegate(&model, nullptr, &view);
+        view.setItemDelegate(delegate);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QSignalSpy taps(delegate, &TrackRowDelegate::tapped);
+        QSignalSpy mores(delegate, &TrackRowDelegate::moreTapped);
+        const auto middle = [&](int row) { return view.visualRect(model.index(row)).center(); };
+        const auto more = [&](int row) { return TrackRowPainter::resultMoreRect(view.visualRect(model.index(row)), Qt::LeftToRight).center(); };
+        struct Case {
+            const char *name;
+            QPoint press, release;
+            Qt::MouseButton button;
+            int tapped, more;
+        };
+        const Case cases[] = {
+            {"header", middle(0), middle(0), Qt::LeftButton, -1, -1},
+            {"library song", middle(1), middle(1), Qt::LeftButton, 1, -1},
+            {"library song's more", more(1), more(1), Qt::LeftButton, -1, 1},
+            {"streaming song's trailing end", more(2), more(2), Qt::LeftButton, 2, -1},
+            {"album's chevron", more(3), more(3), Qt::LeftButton, 3, -1},
+            {"right button", middle(1), middle(1), Qt::RightButton, -1, -1},
+            {"released on another row", middle(1), middle(2), Qt::LeftButton, -1, -1},
+        };
+        for (const Case &c : cases) {
+            taps.clear();
+            mores.clear();
+            QTest::mousePress(view.viewport(), c.button, {}, c.press);
+            QTest::mouseRelease(view.viewport(), c.button, {}, c.release);
+            QVERIFY2(taps.isEmpty() == (c.tapped < 0) && (c.tapped < 0 || taps.first().first().toInt() == c.tapped), c.name);
+            QVERIFY2(mores.isEmpty() == (c.more < 0) && (c.more < 0 || mores.first().first().toInt() == c.more), c.name);
+        }
     }
 };
 

@@ -166,10 +166,10 @@ private Q_SLOTS:
         row.title = QStringLiteral("AB");
         row.subtitle = QStringLiteral("CD");
         model.setRows({row});
-        SearchResultDelegate delegate(&model, nullptr);
+        std::unique_ptr<TrackRowDelegate> delegate(searchResultDelegate(&model, nullptr));
         QListView view;
         view.setLayoutDirection(direction);
-        const QRect rect(0, 0, 400, SearchResultDelegate::kRowHeight);
+        const QRect rect(0, 0, 400, search_result_rows::kRowHeight);
         QImage image(rect.size(), QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
         {
@@ -179,7 +179,7 @@ private Q_SLOTS:
             option.rect = rect;
             option.direction = direction;
             option.widget = &view;
-            delegate.paint(&painter, option, model.index(0));
+            delegate->paint(&painter, option, model.index(0));
         }
         // The text column lies between the chevron and the cover, whichever side each is on.
         int leftmost = rect.width();

@@ -133,7 +133,7 @@ SearchHistoryScreen::SearchHistoryScreen(std::optional<QString> initialKeyword, 
     , m_field(new QLineEdit(m_column))
     , m_tabBar(nullptr)
     , m_tabs(new SwipePageView(m_column))
-    , m_feedback(new SearchResultTapFeedback(this))
+    , m_feedback(new TrackRowPressFade(this))
     , m_actions(new SongListActions(this, _actionsConfig()))
     , _debounceTimer(new QTimer(this))
     , _keyboardFocusSynchronizer(nullptr)
@@ -210,8 +210,8 @@ SearchHistoryScreen::SearchHistoryScreen(std::optional<QString> initialKeyword, 
         auto *list = new SmoothListView(body);
         list->setObjectName(QStringLiteral("searchResultsList%1").arg(tab));
         list->setModel(model);
-        auto *delegate = new SearchResultDelegate(model, m_feedback, list);
-        delegate->setPlayingCheck([this](const MusicModel &song) { return m_music && m_music->isMusicPlaying(song); });
+        model->setPlayingCheck([this](const MusicModel &song) { return m_music && m_music->isMusicPlaying(song); });
+        TrackRowDelegate *delegate = searchResultDelegate(model, m_feedback, list);
         list->setItemDelegate(delegate);
         list->setFrameShape(QFrame::NoFrame);
         list->setMouseTracking(true);
@@ -220,8 +220,8 @@ SearchHistoryScreen::SearchHistoryScreen(std::optional<QString> initialKeyword, 
         list->setSpacing(0);
         list->setListMargins(0, 8, 0, 80);
         list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        connect(delegate, &SearchResultDelegate::activated, this, [this, tab](int row) { _activate(tab, row); });
-        connect(delegate, &SearchResultDelegate::moreTapped, this, [this, tab](int row) {
+        connect(delegate, &TrackRowDelegate::tapped, this, [this, tab](int row) { _activate(tab, row); });
+        connect(delegate, &TrackRowDelegate::moreTapped, this, [this, tab](int row) {
             const SearchResultRow *r = m_models.value(tab)->rowAt(row);
             if (!r || r->kind != SearchResultRow::Kind::song)
                 return;
@@ -229,7 +229,7 @@ SearchHistoryScreen::SearchHistoryScreen(std::optional<QString> initialKeyword, 
             m_actions->showOptions(r->song);
         });
         connect(list, &QAbstractItemView::activated, this, [this, tab](const QModelIndex &index) { _activate(tab, index.row()); });
-        connect(m_feedback, &SearchResultTapFeedback::changed, list->viewport(), qOverload<>(&QWidget::update));
+        connect(m_feedback, &TrackRowPressFade::changed, list->viewport(), qOverload<>(&QWidget::update));
         body->addWidget(list);
         m_tabs->addPage(body);
         m_bodies.append(body);

@@ -120,7 +120,7 @@ private:
     QList<QWidget *> m_emptyViews;
     QList<QWidget *> m_errorViews;
     QWidget *m_errorText = nullptr;
-    SearchResultTapFeedback *m_feedback;
+    TrackRowPressFade *m_feedback;
     SongListActions *m_actions;
     QTimer *_debounceTimer;
     KeyboardDismissFocusSynchronizer *_keyboardFocusSynchronizer;

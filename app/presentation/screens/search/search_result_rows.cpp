@@ -10,14 +10,12 @@
 #include "presentation/widgets/common/artwork_resolver.h"
 #include "presentation/widgets/music/music_icons.h"
 #include "presentation/widgets/music/music_item_widget.h"
+#include "presentation/widgets/music/track_list_model.h"
 #include "presentation/widgets/music/track_row_painter.h"
 
 #include <QtCore/QCache>
 #include <QtCore/QPointer>
 #include <QtCore/QSet>
-#include <QtCore/QTimer>
-#include <QtCore/QVariantAnimation>
-#include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 #include <QtWidgets/QAbstractItemView>
@@ -34,73 +32,6 @@ QString resolveSearchSongSubtitle(const MusicModel &song, bool isAppleMusic, boo
     return album.isEmpty() ? QStringLiteral("未知专辑") : album;
 }
 
-// ---- Tap feedback.
-
-SearchResultTapFeedback::SearchResultTapFeedback(QObject *parent)
-    : QObject(parent)
-    , _releaseTimer(new QTimer(this))
-    , m_animation(new QVariantAnimation(this))
-{
-    _releaseTimer->setSingleShot(true);
-    connect(_releaseTimer, &QTimer::timeout, this, [this] { _setPressed(false); });
-    m_animation->setDuration(kAnimationMs);
-    m_animation->setEasingCurve(QEasingCurve::OutCubic);
-    m_animation->setStartValue(0.0);
-    m_animation->setEndValue(0.0);
-    connect(m_animation, &QVariantAnimation::valueChanged, this, &SearchResultTapFeedback::changed);
-}
-
-SearchResultTapFeedback::~SearchResultTapFeedback() { _releaseTimer->stop(); }
-
-void SearchResultTapFeedback::press(const QPersistentModelIndex &row)
-{
-    _releaseTimer->stop();
-    _pressedAt.emplace();
-    _pressedAt->start();
-    if (m_row != row && m_isPressed)
-        _setPressed(false);
-    m_row = row;
-    _setPressed(true);
-}
-
-void SearchResultTapFeedback::release()
-{
-    const qint64 remaining = _pressedAt ? kMinimumPressedMs - _pressedAt->elapsed() : kMinimumPressedMs;
-    _releaseTimer->stop();
-    if (remaining > 0)
-        _releaseTimer->start(int(remaining));
-    else
-        _setPressed(false);
-}
-
-void SearchResultTapFeedback::cancel()
-{
-    _releaseTimer->stop();
-    _setPressed(false);
-}
-
-void SearchResultTapFeedback::_setPressed(bool pressed)
-{
-    if (m_isPressed == pressed)
-        return;
-    m_isPressed = pressed;
-    const double from = m_animation->currentValue().toDouble();
-    m_animation->stop();
-    m_animation->setStartValue(from);
-    m_animation->setEndValue(pressed ? 1.0 : 0.0);
-    m_animation->start();
-    Q_EMIT changed();
-}
-
-double SearchResultTapFeedback::amount(const QModelIndex &row) const
-{
-    if (!m_row.isValid() || m_row != row)
-        return 0.0;
-    if (m_animation->state() != QAbstractAnimation::Running)
-        return m_isPressed ? 1.0 : 0.0;
-    return m_animation->currentValue().toDouble();
-}
-
 // ---- Model.
 
 SearchResultModel::SearchResultModel(QObject *parent)
@@ -115,9 +46,38 @@ QVariant SearchResultModel::data(const QModelIndex &index, int role) const
     const SearchResultRow *row = rowAt(index.row());
     if (!row)
         return {};
-    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
-        return row->kind == SearchResultRow::Kind::song ? row->song.displayTitle() : row->title;
-    return {};
+    const bool song = row->kind == SearchResultRow::Kind::song;
+    const bool library = row->source == SearchResultSource::library;
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::AccessibleTextRole:
+    case TrackListModel::TitleRole:
+        return song ? row->song.displayTitle() : row->title;
+    case TrackListModel::SubtitleRole:
+        return row->subtitle;
+    case TrackListModel::AvailabilityRole:
+        return true;
+    case TrackListModel::CoverRole: // the look paints each source's cover from the row
+        return index.row();
+    case TrackListModel::KindRole: {
+        static const QString kinds[] = {QStringLiteral("header"), QString(), QStringLiteral("album"), QStringLiteral("artist")};
+        return kinds[int(row->kind)];
+    }
+    case TrackListModel::ActionsRole:
+        return song && library;
+    case TrackListModel::FavoriteRole:
+        return song && row->song.isFavorite().value_or(0) == 1;
+    case TrackListModel::MarkRole:
+        return int(song && m_isPlaying && m_isPlaying(row->song) ? TrackMark::playing : TrackMark::none);
+    case TrackListModel::QualityBadgesRole: {
+        const QString format = row->song.format().value_or(QString()).trimmed().toLower();
+        if (!song || row->source == SearchResultSource::kugou || format.isEmpty())
+            return QStringList();
+        return QStringList{format};
+    }
+    default:
+        return {};
+    }
 }
 
 Qt::ItemFlags SearchResultModel::flags(const QModelIndex &index) const
@@ -160,9 +120,11 @@ QStringList SearchResultModel::groupTitles() const
     return titles;
 }
 
-// ---- Delegate.
+// ---- Rows.
 
 namespace {
+
+using namespace search_result_rows;
 
 QSize decodeSize(int logical, qreal dpr) { return QSize(int(logical * dpr), int(logical * dpr)); }
 
@@ -293,98 +255,42 @@ void paintSourceIcon(QPainter &p, const QRectF &r, SearchResultSource source)
     p.restore();
 }
 
-} // namespace
-
-SearchResultDelegate::SearchResultDelegate(SearchResultModel *model, SearchResultTapFeedback *feedback, QObject *parent)
-    : PaintedListDelegate(parent)
-    , m_model(model)
-    , m_feedback(feedback)
+void paintHeader(QPainter &p, const RowPaintContext &c, const SearchResultRow &row)
 {
-}
-
-QSize SearchResultDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
-{
-    const SearchResultRow *row = m_model->rowAt(index.row());
-    const int height = row && row->kind == SearchResultRow::Kind::header ? kHeaderHeight : kRowHeight;
-    return QSize(option.rect.width(), height);
-}
-
-QRect SearchResultDelegate::moreRect(const QRect &rect, Qt::LayoutDirection direction)
-{
-    return TrackRowPainter::resultMoreRect(rect, direction);
-}
-
-void SearchResultDelegate::paintRow(QPainter &p, const RowPaintContext &c, const QModelIndex &index) const
-{
-    const SearchResultRow *row = m_model->rowAt(index.row());
-    if (!row)
-        return;
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
-    if (row->kind == SearchResultRow::Kind::header) {
-        paintHeader(p, c, *row);
-        return;
-    }
-    const QRect r = c.rect;
-    // The pressed look: faded and a little smaller, eased.
-    const double pressed = m_feedback ? m_feedback->amount(index) : 0.0;
-    if (pressed > 0) {
-        p.setOpacity(1.0 - (1.0 - SearchResultTapFeedback::kPressedOpacity) * pressed);
-        const double scale = 1.0 - (1.0 - SearchResultTapFeedback::kPressedScale) * pressed;
-        p.translate(r.center());
-        p.scale(scale, scale);
-        p.translate(-r.center());
-    }
-    if ((c.focused && c.viewHasFocus) || c.hovered)
-        p.fillRect(r, c.palette.rowHover);
-    const QRectF cover = mirrored(QRect(r.left(), r.top() + (r.height() - kCover) / 2, kCover, kCover), r, c.direction);
-    if (row->kind == SearchResultRow::Kind::song)
-        paintSong(p, c, *row, cover);
-    else
-        paintEntity(p, c, *row, cover);
-}
-
-void SearchResultDelegate::paintHeader(QPainter &p, const RowPaintContext &c, const SearchResultRow &header) const
-{
-    const SearchResultRow *row = &header;
     const QRect r = c.rect;
     const Qt::LayoutDirection dir = c.direction;
-    const ThemePalette &pal = c.palette;
-    const qreal dpr = c.devicePixelRatio;
     const QRect icon = mirrored(QRect(r.left(), r.top() + 8, 24, 24), r, dir);
-    const QPixmap pixmap = AppAssets::pixmap(row->icon, QSize(24, 24), dpr);
+    const QPixmap pixmap = AppAssets::pixmap(row.icon, QSize(24, 24), c.devicePixelRatio);
     if (!pixmap.isNull())
         p.drawPixmap(icon, pixmap);
     else
-        paintSourceIcon(p, icon, row->source);
+        paintSourceIcon(p, icon, row.source);
     QFont font = p.font();
     font.setPixelSize(16);
     font.setWeight(QFont::DemiBold);
     p.setFont(font);
-    p.setPen(pal.primaryText);
+    p.setPen(c.palette.primaryText);
     const QRect text = mirrored(QRect(r.left() + 32, r.top() + 8, r.width() - 32, 24), r, dir);
-    p.drawText(text, Qt::AlignVCenter | Qt::AlignAbsolute | (dir == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft), row->title);
+    p.drawText(text, Qt::AlignVCenter | Qt::AlignAbsolute | (dir == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft), row.title);
 }
 
-// A song: its cover here, the rest by the track row painter.
-void SearchResultDelegate::paintSong(QPainter &p, const RowPaintContext &c, const SearchResultRow &songRow, const QRectF &cover) const
+// A song's cover: the library's from the device, a cloud-music one through the service's cache,
+// another service's from its address, else the default picture of the title.
+void paintSongCover(QPainter &p, const QRectF &cover, const SearchResultRow &row, QWidget *view, qreal dpr)
 {
-    const SearchResultRow *row = &songRow;
-    const qreal dpr = c.devicePixelRatio;
-    auto *viewObject = const_cast<QWidget *>(c.view);
-    const bool library = row->source == SearchResultSource::library;
-    const MusicModel &song = row->song;
+    const MusicModel &song = row.song;
     QImage image;
     const QString coverArt = song.coverArt().value_or(QString()).trimmed();
     bool neteaseLoading = false;
-    if (library) {
-        image = ArtworkResolver::imageFor(ArtworkResolver::candidates(song), decodeSize(kCover, dpr), viewObject, {});
-    } else if (row->source == SearchResultSource::netease && !coverArt.isEmpty()) {
-        const NetEaseRowImage loaded = neteaseRowImage(coverArt, viewObject);
+    if (row.source == SearchResultSource::library) {
+        image = ArtworkResolver::imageFor(ArtworkResolver::candidates(song), decodeSize(kCover, dpr), view, {});
+    } else if (row.source == SearchResultSource::netease && !coverArt.isEmpty()) {
+        const NetEaseRowImage loaded = neteaseRowImage(coverArt, view);
         image = loaded.image;
         neteaseLoading = image.isNull() && !loaded.failed;
     } else if (isNetworkAddress(coverArt))
         image = ArtworkResolver::imageFor({ArtworkResolver::Source{ArtworkResolver::Source::Kind::network, coverArt, {}}},
-                                          decodeSize(kCover, dpr), viewObject, {});
+                                          decodeSize(kCover, dpr), view, {});
     if (!image.isNull()) {
         drawImageIn(p, cover, image, false);
     } else if (neteaseLoading) {
@@ -397,61 +303,32 @@ void SearchResultDelegate::paintSong(QPainter &p, const RowPaintContext &c, cons
         MusicItemWidget::paintDefaultCover(p, cover, song.displayTitle());
         p.restore();
     }
-    RowPaintContext context;
-    context.rect = c.rect;
-    context.direction = c.direction;
-    context.devicePixelRatio = dpr;
-    context.palette = c.palette;
-    context.view = c.view;
-    TrackRow track;
-    track.title = song.displayTitle();
-    track.subtitle = row->subtitle;
-    const QString format = song.format().value_or(QString()).trimmed().toLower();
-    if (row->source != SearchResultSource::kugou && !format.isEmpty())
-        track.badges = {format};
-    track.mark = m_isPlaying && m_isPlaying(song) ? TrackMark::playing : TrackMark::none;
-    track.showFavorite = library;
-    track.favorite = song.isFavorite().value_or(0) == 1;
-    track.showMore = library;
-    TrackRowPainter(TrackRowPainter::Style::searchResult).paint(p, context, track);
 }
 
-// An album or an artist: cover or avatar, name, subtitle and a chevron.
-void SearchResultDelegate::paintEntity(QPainter &p, const RowPaintContext &c, const SearchResultRow &entity, const QRectF &cover) const
+// An album's cover or an artist's avatar, each source's own.
+void paintEntityCover(QPainter &p, const QRectF &cover, const SearchResultRow &row, QWidget *view, qreal dpr)
 {
-    const SearchResultRow *row = &entity;
-    const QRect r = c.rect;
-    const Qt::LayoutDirection dir = c.direction;
-    const ThemePalette &pal = c.palette;
-    const qreal dpr = c.devicePixelRatio;
-    auto *viewObject = const_cast<QWidget *>(c.view);
-    const bool isArtist = row->kind == SearchResultRow::Kind::artist;
-    const bool library = row->source == SearchResultSource::library;
-    const int textLeft = kCover + 12;
-    const QRect textBox(r.left() + textLeft, r.top(), r.width() - textLeft - 44, r.height());
-    // Absolute: the painter of a right-to-left view would mirror a plain right alignment back to the left.
-    const Qt::Alignment side = Qt::AlignAbsolute | (dir == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
-
+    const bool isArtist = row.kind == SearchResultRow::Kind::artist;
+    const bool library = row.source == SearchResultSource::library;
     QImage image;
     if (library && !isArtist) {
-        if (const auto url = ArtworkResolver::deviceCoverUrl(row->album.coverArt))
+        if (const auto url = ArtworkResolver::deviceCoverUrl(row.album.coverArt))
             image = ArtworkResolver::imageFor({ArtworkResolver::Source{ArtworkResolver::Source::Kind::network, *url, {}}},
-                                              decodeSize(kCover, dpr), viewObject, {});
+                                              decodeSize(kCover, dpr), view, {});
         if (!image.isNull())
             drawImageIn(p, cover, image, false);
         else
-            LibraryCards::buildDefaultCover(p, row->album.name, cover);
+            LibraryCards::buildDefaultCover(p, row.album.name, cover);
     } else if (library) {
-        const QImage photo = row->artwork;
-        if (!photo.isNull())
-            drawImageIn(p, cover, photo, true);
+        if (!row.artwork.isNull())
+            drawImageIn(p, cover, row.artwork, true);
         else
-            LibraryCards::buildDefaultAvatar(p, row->artist.name, cover);
-    } else if (row->source == SearchResultSource::kugou) {
-        const QString url = row->artworkUrl.trimmed();
+            LibraryCards::buildDefaultAvatar(p, row.artist.name, cover);
+    } else if (row.source == SearchResultSource::kugou) {
+        const QString url = row.artworkUrl.trimmed();
         if (isNetworkAddress(url))
             image = ArtworkResolver::imageFor({ArtworkResolver::Source{ArtworkResolver::Source::Kind::network, url, {}}},
-                                              decodeSize(kCover, dpr), viewObject, {});
+                                              decodeSize(kCover, dpr), view, {});
         if (isArtist) {
             // The singer avatar: the picture in a circle, else the service's default avatar.
             if (!image.isNull())
@@ -461,7 +338,7 @@ void SearchResultDelegate::paintEntity(QPainter &p, const RowPaintContext &c, co
         } else {
             // The generated album cover: the picture, else drawn artwork with the album's name.
             KugouCoverSpec spec;
-            spec.title = row->title;
+            spec.title = row.title;
             spec.imageSource = url;
             spec.startColor = 0xFF3F4B56;
             spec.endColor = 0xFF171D23;
@@ -470,11 +347,11 @@ void SearchResultDelegate::paintEntity(QPainter &p, const RowPaintContext &c, co
             spec.labelInset = 5;
             KugouMusicGeneratedCover::paint(p, cover, spec, image, dpr);
         }
-    } else if (row->source == SearchResultSource::netease) {
-        const QString url = row->artworkUrl.trimmed();
+    } else if (row.source == SearchResultSource::netease) {
+        const QString url = row.artworkUrl.trimmed();
         NetEaseRowImage loaded;
         if (!url.isEmpty())
-            loaded = neteaseRowImage(url, viewObject);
+            loaded = neteaseRowImage(url, view);
         if (!loaded.image.isNull())
             drawImageIn(p, cover, loaded.image, isArtist);
         else if (!url.isEmpty() && !loaded.failed)
@@ -482,75 +359,45 @@ void SearchResultDelegate::paintEntity(QPainter &p, const RowPaintContext &c, co
         else
             paintPlaceholder(p, cover, isArtist, isArtist ? MusicIcons::Icon::person : MusicIcons::Icon::album);
     } else {
-        if (!row->artworkUrl.trimmed().isEmpty())
-            image = ArtworkResolver::imageFor({ArtworkResolver::Source{ArtworkResolver::Source::Kind::network, row->artworkUrl.trimmed(), {}}},
-                                              decodeSize(kCover, dpr), viewObject, {});
+        if (!row.artworkUrl.trimmed().isEmpty())
+            image = ArtworkResolver::imageFor({ArtworkResolver::Source{ArtworkResolver::Source::Kind::network, row.artworkUrl.trimmed(), {}}},
+                                              decodeSize(kCover, dpr), view, {});
         if (!image.isNull())
             drawImageIn(p, cover, image, isArtist);
         else
             paintPlaceholder(p, cover, isArtist, isArtist ? MusicIcons::Icon::person : MusicIcons::Icon::album);
     }
-    QFont title = p.font();
-    title.setPixelSize(16);
-    title.setWeight(QFont::Medium);
-    p.setFont(title);
-    p.setPen(pal.primaryText);
-    const bool hasSubtitle = !row->subtitle.trimmed().isEmpty();
-    const int titleTop = hasSubtitle ? r.top() + 10 : r.top() + (r.height() - 22) / 2;
-    const QRect titleBox = mirrored(QRect(textBox.left(), titleTop, textBox.width(), 22), r, dir);
-    p.drawText(titleBox, Qt::AlignVCenter | side, QFontMetrics(title).elidedText(row->title, Qt::ElideRight, titleBox.width()));
-    if (hasSubtitle) {
-        QFont small = p.font();
-        small.setPixelSize(14);
-        small.setWeight(QFont::Normal);
-        p.setFont(small);
-        p.setPen(pal.secondaryText);
-        const QRect sub = mirrored(QRect(textBox.left(), titleTop + 26, textBox.width(), 18), r, dir);
-        p.drawText(sub, Qt::AlignVCenter | side, QFontMetrics(small).elidedText(row->subtitle.trimmed(), Qt::ElideRight, sub.width()));
-    }
-    const QRect chevron = mirrored(QRect(r.right() - 24, r.center().y() - 10, 20, 20), r, dir);
-    if (dir == Qt::RightToLeft) {
-        p.translate(chevron.center().x() * 2.0, 0);
-        p.scale(-1, 1);
-    }
-    MusicIcons::paint(p, MusicIcons::Icon::chevron, chevron, pal.secondaryText);
 }
 
-bool SearchResultDelegate::editorEvent(QEvent *event, QAbstractItemModel *, const QStyleOptionViewItem &option, const QModelIndex &index)
+} // namespace
+
+TrackRowDelegate *searchResultDelegate(SearchResultModel *model, TrackRowPressFade *fade, QObject *parent)
 {
-    const SearchResultRow *row = m_model->rowAt(index.row());
-    if (!row || row->kind == SearchResultRow::Kind::header)
-        return false;
-    const bool songRow = row->kind == SearchResultRow::Kind::song;
-    const bool offersMore = songRow && row->source == SearchResultSource::library;
-    if (event->type() == QEvent::MouseButtonPress) {
-        auto *mouse = static_cast<QMouseEvent *>(event);
-        m_pressed = index;
-        m_pressedMore = offersMore && moreRect(option.rect, option.direction).contains(mouse->position().toPoint());
-        if (songRow && !m_pressedMore && m_feedback)
-            m_feedback->press(index);
-        return false;
-    }
-    if (event->type() == QEvent::MouseButtonRelease) {
-        auto *mouse = static_cast<QMouseEvent *>(event);
-        const bool inside = option.rect.contains(mouse->position().toPoint());
-        const bool same = m_pressed == index && inside && mouse->button() == Qt::LeftButton;
-        const bool more = m_pressedMore;
-        m_pressed = QPersistentModelIndex();
-        m_pressedMore = false;
-        if (m_feedback && m_feedback->isPressed()) {
-            if (same)
-                m_feedback->release();
-            else
-                m_feedback->cancel();
-        }
-        if (!same)
-            return false;
-        if (more)
-            Q_EMIT moreTapped(index.row());
+    TrackRowLook look;
+    look.layout = TrackRowLook::Layout::mixed;
+    look.height = kRowHeight;
+    look.cover = kCover;
+    look.headerKind = QStringLiteral("header");
+    look.headerHeight = kHeaderHeight;
+    QPointer<SearchResultModel> rows(model);
+    look.paintHeader = [rows](QPainter &p, const RowPaintContext &c, const TrackRow &track) {
+        if (const SearchResultRow *row = rows ? rows->rowAt(track.coverSource.toInt()) : nullptr)
+            paintHeader(p, c, *row);
+    };
+    look.paintCover = [rows](QPainter &p, const QRectF &cover, const TrackRow &track, const RowPaintContext &c) {
+        const SearchResultRow *row = rows ? rows->rowAt(track.coverSource.toInt()) : nullptr;
+        if (!row)
+            return 0;
+        auto *view = const_cast<QWidget *>(c.view);
+        if (row->kind == SearchResultRow::Kind::song)
+            paintSongCover(p, cover, *row, view, c.devicePixelRatio);
         else
-            Q_EMIT activated(index.row());
-        return true;
-    }
-    return false;
+            paintEntityCover(p, cover, *row, view, c.devicePixelRatio);
+        return kCover;
+    };
+    auto *delegate = new TrackRowDelegate(TrackRowPainter(std::move(look)), parent);
+    delegate->setHintWidth(TrackRowDelegate::kViewWidth);
+    delegate->setPressFade(fade);
+    delegate->setTapsSameRow(true);
+    return delegate;
 }

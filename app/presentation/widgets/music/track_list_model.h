@@ -36,6 +36,8 @@ public:
         // What the row names in a list that holds more than songs (a search's "songs", "albums",
         // "artists"…), as its source types it (QString).
         KindRole,
+        // Whether the row offers its song's heart and "more" (bool), in a list where only some do.
+        ActionsRole,
         FavoriteRole = SongListModel::FavoriteRole,
     };
     enum class Subtitle { album, artist };

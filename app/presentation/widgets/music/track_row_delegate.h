@@ -3,9 +3,49 @@
 #include "presentation/widgets/common/painted_list_delegate.h"
 #include "presentation/widgets/music/track_row_painter.h"
 
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QPersistentModelIndex>
 
 #include <functional>
+#include <optional>
+
+class QTimer;
+class QVariantAnimation;
+
+// The pressed look of a row that fades and shrinks: pressed for at least 120 ms after a press,
+// released at once after a longer press, each change eased over 90 ms. One per list: it follows
+// the row pressed.
+class TrackRowPressFade : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kMinimumPressedMs = 120;
+    static constexpr int kAnimationMs = 90;
+    static constexpr double kPressedOpacity = 0.72;
+    static constexpr double kPressedScale = 0.98;
+
+    explicit TrackRowPressFade(QObject *parent = nullptr);
+    ~TrackRowPressFade() override;
+
+    void press(const QPersistentModelIndex &row);
+    void release();
+    void cancel();
+    bool isPressed() const { return m_isPressed; }
+    QPersistentModelIndex row() const { return m_row; }
+    // 0 released, 1 pressed, eased in between.
+    double amount(const QModelIndex &row) const;
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    void _setPressed(bool pressed);
+
+    bool m_isPressed = false;
+    std::optional<QElapsedTimer> _pressedAt;
+    QTimer *_releaseTimer;
+    QVariantAnimation *m_animation;
+    QPersistentModelIndex m_row;
+};
 
 // The delegate of the track lists: it reads a row from the TrackListModel roles, asks the artwork
 // resolver for the cover and paints it with its TrackRowPainter. A list may put rows of its own
@@ -48,6 +88,14 @@ public:
     using CoverSource = std::function<QImage(const QModelIndex &, const QSize &devicePixels)>;
     void setCoverSource(CoverSource source) { m_coverSource = std::move(source); }
 
+    // A list's songs (the rows without a kind) that fade and shrink while pressed; the press of
+    // a tap is the fade's (it repaints the view as it changes).
+    void setPressFade(TrackRowPressFade *fade) { m_pressFade = fade; }
+    // Taps that need the left button's press and release on the same row, the part taken at the
+    // press (a row's "more" only where it offers one); the right button does nothing, and the
+    // rows of the look's header kind take no taps.
+    void setTapsSameRow(bool sameRow) { m_tapsSameRow = sameRow; }
+
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
                      const QModelIndex &index) override;
@@ -69,6 +117,8 @@ private:
     // The track's row of a list index, or -1 for the list's own rows.
     int trackRowOf(const QModelIndex &index) const;
     bool isTrack(const QModelIndex &index) const;
+    bool isHeader(const QModelIndex &index) const;
+    bool sameRowTap(QEvent *event, const QStyleOptionViewItem &option, const QModelIndex &index);
 
     TrackRowPainter m_painter;
     bool m_showsPress;
@@ -85,4 +135,6 @@ private:
     CoverSource m_coverSource;
     QPersistentModelIndex m_pressed;
     TrackRowPainter::Part m_pressedPart = TrackRowPainter::Part::none;
+    TrackRowPressFade *m_pressFade = nullptr;
+    bool m_tapsSameRow = false;
 };

@@ -140,6 +140,8 @@ void TrackRowPainter::paint(QPainter &painter, const RowPaintContext &context, c
     if (m_look) {
         if (m_look->layout == TrackRowLook::Layout::tile)
             paintTileRow(painter, context, row);
+        else if (m_look->layout == TrackRowLook::Layout::mixed)
+            paintMixedRow(painter, context, row);
         else
             paintLook(painter, context, row);
         return;
@@ -512,6 +514,8 @@ QRect TrackRowPainter::lookMoreRect(const QRect &rect, Qt::LayoutDirection direc
         return track_row_paint::tileMoreRect(*m_look, rect, direction);
     if (m_look && m_look->layout == TrackRowLook::Layout::list)
         return QRect(rtl ? rect.left() : rect.right() - 39, rect.top() + (rect.height() - 40) / 2, 40, 40);
+    if (m_look && m_look->layout == TrackRowLook::Layout::mixed)
+        return resultMoreRect(rect, direction);
     if (m_look && m_look->layout == TrackRowLook::Layout::result)
         return QRect(rtl ? rect.left() + 4 : rect.left() + rect.width() - 40, rect.top() + 16, 32, 32);
     const int box = m_look ? m_look->moreBox : kMoreWidth;
@@ -555,6 +559,7 @@ void TrackRowPainter::paintLook(QPainter &p, const RowPaintContext &c, const Tra
         paintResultRow(p, c, row);
         break;
     case TrackRowLook::Layout::tile: // painted whole by paintTileRow
+    case TrackRowLook::Layout::mixed: // painted whole by paintMixedRow
         break;
     }
 
@@ -1016,4 +1021,56 @@ void TrackRowPainter::paintTileRow(QPainter &p, const RowPaintContext &c, const 
         p.setPen(look.subtitle);
         p.drawText(subtitleBox, side, subtitleMetrics.elidedText(subtitle, Qt::ElideRight, subtitleBox.width()));
     }
+}
+
+void TrackRowPainter::paintMixedRow(QPainter &p, const RowPaintContext &c, const TrackRow &row) const
+{
+    const TrackRowLook &look = *m_look;
+    const QRect r = c.rect;
+    const Qt::LayoutDirection dir = c.direction;
+    const ThemePalette &pal = c.palette;
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    if (!look.headerKind.isEmpty() && row.kind == look.headerKind) {
+        if (look.paintHeader)
+            look.paintHeader(p, c, row);
+        return;
+    }
+    if ((c.focused && c.viewHasFocus) || c.hovered)
+        p.fillRect(r, pal.rowHover);
+    const QRect cover = track_row_paint::mirrored(QRect(r.left(), r.top() + (r.height() - look.cover) / 2, look.cover, look.cover), r, dir);
+    if (look.paintCover)
+        look.paintCover(p, QRectF(cover), row, c);
+    if (row.kind.isEmpty()) {
+        paintSearchResult(p, c, row);
+        return;
+    }
+    auto flip = [&](const QRect &rect) { return track_row_paint::mirrored(rect, r, dir); };
+    const int textLeft = look.cover + 12;
+    const QRect textBox(r.left() + textLeft, r.top(), r.width() - textLeft - 44, r.height());
+    // Absolute: the painter of a right-to-left view would mirror a plain right alignment back to the left.
+    const Qt::Alignment side = Qt::AlignAbsolute | (dir == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
+    QFont title = p.font();
+    title.setPixelSize(16);
+    title.setWeight(QFont::Medium);
+    p.setFont(title);
+    p.setPen(pal.primaryText);
+    const QString subtitle = row.subtitle.trimmed();
+    const int titleTop = subtitle.isEmpty() ? r.top() + (r.height() - 22) / 2 : r.top() + 10;
+    const QRect titleBox = flip(QRect(textBox.left(), titleTop, textBox.width(), 22));
+    p.drawText(titleBox, Qt::AlignVCenter | side, QFontMetrics(title).elidedText(row.title, Qt::ElideRight, titleBox.width()));
+    if (!subtitle.isEmpty()) {
+        QFont small = p.font();
+        small.setPixelSize(14);
+        small.setWeight(QFont::Normal);
+        p.setFont(small);
+        p.setPen(pal.secondaryText);
+        const QRect sub = flip(QRect(textBox.left(), titleTop + 26, textBox.width(), 18));
+        p.drawText(sub, Qt::AlignVCenter | side, QFontMetrics(small).elidedText(subtitle, Qt::ElideRight, sub.width()));
+    }
+    const QRect chevron = flip(QRect(r.right() - 24, r.center().y() - 10, 20, 20));
+    if (dir == Qt::RightToLeft) {
+        p.translate(chevron.center().x() * 2.0, 0);
+        p.scale(-1, 1);
+    }
+    MusicIcons::paint(p, MusicIcons::Icon::chevron, chevron, pal.secondaryText);
 }

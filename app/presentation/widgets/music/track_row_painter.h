@@ -58,7 +58,7 @@ struct TrackRow {
 //    title bold (playing: activeTitle, busy: busyTitle), the badge and subtitle a pixel lower, the
 //    dots across.
 struct TrackRowLook {
-    enum class Layout { detail, song, list, result, tile };
+    enum class Layout { detail, song, list, result, tile, mixed };
     Layout layout = Layout::detail;
     int height = 50;
     int cover = 50;
@@ -148,6 +148,15 @@ struct TrackRowLook {
     std::function<QPixmap(const QSize &, qreal)> openIcon;
     int openIconSize = 18;
     int rtlNudge = 0;
+
+    // The mixed rows of a list that holds more than songs: a row of headerKind is a group's
+    // header, headerHeight high, drawn by paintHeader; any other row is lit by the theme's row
+    // hover, has its cover drawn by paintCover at the leading edge, and then either a song's texts
+    // as the searchResult style draws them (a row without a kind) or the name and subtitle of
+    // what it opens, with a chevron.
+    QString headerKind;
+    int headerHeight = 0;
+    std::function<void(QPainter &, const RowPaintContext &, const TrackRow &)> paintHeader;
 };
 
 // Paints one track row in one of the song lists' looks; a value, usable from tests on a QImage.
@@ -215,6 +224,7 @@ private:
     void paintListRow(QPainter &p, const RowPaintContext &c, const TrackRow &row) const;
     void paintResultRow(QPainter &p, const RowPaintContext &c, const TrackRow &row) const;
     void paintTileRow(QPainter &p, const RowPaintContext &c, const TrackRow &row) const;
+    void paintMixedRow(QPainter &p, const RowPaintContext &c, const TrackRow &row) const;
 
     Style m_style;
     IconPainter m_icon;
