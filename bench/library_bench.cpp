@@ -4,7 +4,7 @@
 // artists index over 20,000 names, 2,000 singer photos decoded at display size, the overview
 // on screen after opening the library page, and the recently played list's first 100 visible
 // records when the filter has to read three device pages.
-#include "core/utils/paged_list_utils.h"
+#include "support/paged_list_utils.h"
 #include "core/utils/preferences_utils.h"
 #include "data/services/websocket_service.h"
 #include "presentation/navigation/app_scope.h"

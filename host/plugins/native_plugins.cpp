@@ -5,10 +5,10 @@
 #include "core/platform/connectivity_plugin.h"
 #include "core/platform/dns_sd_plugin.h"
 #include "core/platform/file_picker_plugin.h"
-#include "core/platform/interface_connectivity.h"
 #include "core/platform/permissions_plugin.h"
 #include "core/platform/url_launcher_plugin.h"
 #include "core/platform/webrtc_plugin.h"
+#include "plugins/interface_connectivity.h"
 #include "plugins/module_plugins.h"
 
 #include <QtCore/QTimer>

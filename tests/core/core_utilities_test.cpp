@@ -5,10 +5,10 @@
 #include "core/services/update_download_provider.h"
 #include "core/utils/async_once.h"
 #include "core/utils/json_utils.h"
-#include "core/utils/paged_list_utils.h"
 #include "core/utils/preferences_utils.h"
 
 #include "support/coro_test.h"
+#include "support/paged_list_utils.h"
 #include "support/test_registry.h"
 
 #include <QtCore/QDirIterator>
@@ -151,8 +151,6 @@ private Q_SLOTS:
 
     void listStateNames()
     {
-        QCOMPARE(listContentStateName(ListContentState::loading), QStringLiteral("ListContentState.loading"));
-        QCOMPARE(listContentStateName(ListContentState::content), QStringLiteral("ListContentState.content"));
         QCOMPARE(updateDownloadStateName(UpdateDownloadState::idle), QStringLiteral("UpdateDownloadState.idle"));
     }
 

@@ -1,6 +1,6 @@
 #include "data/services/dns_packet_reader.h"
-#include "data/services/dns_packet_writer.h"
 
+#include "dns_record_writer.h"
 #include "support/test_registry.h"
 
 #include <QtCore/QElapsedTimer>
@@ -20,7 +20,7 @@ const QByteArray kResponderAnswer = QByteArray::fromHex(
 
 QByteArray fullAnswer(bool compress)
 {
-    DnsPacketWriter w(0, 0x8400);
+    DnsRecordWriter w(0, 0x8400);
     w.setCompression(compress);
     const QString type = QStringLiteral("_vlmctrl._tcp.local");
     const QString instance = QStringLiteral("Living room._vlmctrl._tcp.local");
@@ -133,7 +133,7 @@ private Q_SLOTS:
     void questionEndingInAPointerIsSkipped()
     {
         // Question name "x" + pointer back at offset 12; the answer starts right after type and class.
-        DnsPacketWriter w(0, 0x8400);
+        DnsRecordWriter w(0, 0x8400);
         w.addPtr(DnsPacketWriter::Section::Answer, QStringLiteral("_vlmctrl._tcp.local"), 10, QStringLiteral("P._vlmctrl._tcp.local"));
         QByteArray body = w.data();
         QByteArray packet = body.left(12);

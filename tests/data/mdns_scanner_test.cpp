@@ -1,8 +1,8 @@
 #include "data/services/custom_mdns_scanner.h"
-#include "data/services/dns_packet_writer.h"
 #include "data/services/dual_mdns_scanner.h"
 #include "data/services/mdns_device_scanner.h"
 
+#include "dns_record_writer.h"
 #include "support/test_registry.h"
 
 #include <QtTest/QtTest>
@@ -21,7 +21,7 @@ const QByteArray kResponderAnswer = QByteArray::fromHex(
 
 QByteArray answer(bool withSrv, int port = 5001, quint16 flags = 0x8400, bool compress = true)
 {
-    DnsPacketWriter w(0, flags);
+    DnsRecordWriter w(0, flags);
     w.setCompression(compress);
     w.addPtr(DnsPacketWriter::Section::Answer, kType, 120, QStringLiteral("Living room._vlmctrl._tcp.local"));
     if (withSrv)
@@ -52,10 +52,10 @@ private Q_SLOTS:
         QCOMPARE(CustomMdnsScanner::_parseResponse(answer(false), kType)->port, 5000);
         QCOMPARE(CustomMdnsScanner::_parseResponse(kResponderAnswer, kType)->port, 5000);
         QVERIFY(!CustomMdnsScanner::_parseResponse(answer(true, 5001, 0x0000), kType)); // a question
-        QVERIFY(!CustomMdnsScanner::_parseResponse(DnsPacketWriter(0, 0x8400).data(), kType)); // no answers
+        QVERIFY(!CustomMdnsScanner::_parseResponse(DnsRecordWriter(0, 0x8400).data(), kType)); // no answers
         QVERIFY(!CustomMdnsScanner::_parseResponse(answer(true).left(11), kType));
         // A PTR for another type gives nothing.
-        DnsPacketWriter other(0, 0x8400);
+        DnsRecordWriter other(0, 0x8400);
         other.addPtr(DnsPacketWriter::Section::Answer, QStringLiteral("_http._tcp.local"), 1, QStringLiteral("x._http._tcp.local"));
         QVERIFY(!CustomMdnsScanner::_parseResponse(other.data(), kType));
         // A question whose name ends in a pointer: the answers start after its type and class.

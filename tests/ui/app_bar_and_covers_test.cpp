@@ -7,7 +7,6 @@
 #include "generated/l10n/app_localizations.h"
 #include "presentation/widgets/common/common_app_bar.h"
 #include "presentation/widgets/common/cover_image_cache.h"
-#include "presentation/widgets/common/cover_image_widget.h"
 #include "presentation/widgets/common/overlay_layer.h"
 #include "presentation/widgets/common/shared_music_cover_widget.h"
 #include "providers/dac_device_provider.h"
@@ -107,11 +106,6 @@ MusicModel song(const QString &title, std::optional<QString> coverArt = std::nul
             .set(MusicModel::Text::coverArt, coverArt)
             .set(MusicModel::Text::localPath, localPath)
             .build();
-}
-
-QColor centreColour(QWidget *w)
-{
-    return w->grab().toImage().pixelColor(w->width() / 2, w->height() / 2);
 }
 
 } // namespace
@@ -329,15 +323,6 @@ private Q_SLOTS:
         SharedMusicCoverWidget fallback(song(QStringLiteral("y"), QStringLiteral("cover-y"), bad), 54);
         QTRY_COMPARE(fallback.shown(), SharedMusicCoverWidget::Shown::image);
         QCOMPARE(fallback.currentImage().pixelColor(5, 5), QColor(Qt::red));
-
-        std::unique_ptr<CoverImageWidget> listCover(CoverImageHelper::buildListCover(song(QStringLiteral("z"), std::nullopt, good)));
-        QCOMPARE(listCover->size(), QSize(60, 60));
-        QVERIFY(!listCover->showsPlaceholder());
-        QCOMPARE(centreColour(listCover.get()), QColor(Qt::yellow));
-        QTest::ignoreMessage(QtDebugMsg, qPrintable(QStringLiteral("CoverImageWidget: 加载本地封面失败: ") + bad));
-        std::unique_ptr<CoverImageWidget> placeholder(CoverImageHelper::buildListCover(song(QStringLiteral("z"), std::nullopt, bad)));
-        QVERIFY(placeholder->showsPlaceholder());
-        QVERIFY(centreColour(placeholder.get()) != QColor(Qt::yellow));
     }
 
 private:

@@ -1,6 +1,5 @@
 #include "library_test_support.h"
 
-#include "core/utils/paged_list_utils.h"
 #include "core/utils/pinyin_utils.h"
 #include "data/services/api_service.h"
 #include "presentation/screens/library/album_songs_screen.h"
@@ -12,6 +11,7 @@
 #include "presentation/widgets/music/playlist_selection_bottom_sheet.h"
 #include "presentation/widgets/music/smooth_list_view.h"
 #include "presentation/widgets/music/song_list_model.h"
+#include "support/paged_list_utils.h"
 #include "support/test_support.h"
 
 #include "sim_library_routes.h"

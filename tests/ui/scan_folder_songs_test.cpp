@@ -3,6 +3,7 @@
 #include "generated/l10n/app_localizations.h"
 #include "presentation/screens/scan_folders/folder_music_list_screen.h"
 #include "presentation/screens/storage/storage_browser_widgets.h"
+#include "presentation/widgets/music/music_options_bottom_sheet.h"
 #include "presentation/widgets/music/song_list_model.h"
 
 #include <QtWidgets/QLabel>
@@ -34,6 +35,33 @@ class ScanFolderSongsTest : public QObject {
     {
         return QTest::qWaitFor([page] { return !page->isLoading() && !page->isPrefetching() && !page->isLoadingMore(); },
                                vhtest::waitBudget(8000));
+    }
+    // The option sheet on top of the navigator, once it stands still.
+    MusicOptionsBottomSheet *sheetOnTop() const
+    {
+        const Route *top = r.t.root->currentRoute();
+        if (!top || !top->page() || r.t.root->isTransitionRunning())
+            return nullptr;
+        if (auto *sheet = qobject_cast<MusicOptionsBottomSheet *>(top->page()))
+            return sheet;
+        return top->page()->findChild<MusicOptionsBottomSheet *>();
+    }
+    // Chooses an entry of a row's option sheet, as a tap on the row's more button and then on the entry does.
+    bool chooseOption(FolderMusicListScreen *page, int row, const QString &key)
+    {
+        page->_showMusicOptionsBottomSheet(row);
+        QAbstractButton *entry = nullptr;
+        const bool shown = QTest::qWaitFor([&] {
+            MusicOptionsBottomSheet *sheet = sheetOnTop();
+            entry = sheet ? sheet->findChild<QAbstractButton *>(QStringLiteral("musicOption_") + key) : nullptr;
+            return entry != nullptr;
+        }, vhtest::waitBudget(3000));
+        if (!shown)
+            return false;
+        entry->click();
+        // The sheet has closed before the next step looks at the page.
+        return QTest::qWaitFor([&] { return !r.t.root->isTransitionRunning() && !sheetOnTop() && r.t.root->currentRoute(); },
+                               vhtest::waitBudget(3000));
     }
     QStringList pagesAsked() const
     {
@@ -153,12 +181,12 @@ private Q_SLOTS:
         QCOMPARE(all.queryValue(QStringLiteral("music_all")), QStringLiteral("Hi-Res"));
         QCOMPARE(all.queryValue(QStringLiteral("music_path")), kFolder);
         QVERIFY(r.t.waitToast(QStringLiteral("Playing all songs in the folder")));
-        QVERIFY(finish(page->_addToPlaylist(song), page));
+        QVERIFY(chooseOption(page, 3, QStringLiteral("add_to_playlist")));
         QVERIFY(r.t.waitToast(QStringLiteral("Added to play queue")));
         // The player favourites only songs of its library: the optimistic heart is taken back.
-        QVERIFY(finish(page->_toggleFavorite(song), page));
+        QVERIFY(chooseOption(page, 3, QStringLiteral("toggle_favorite")));
         QVERIFY(r.t.waitSnack(QStringLiteral("Operation failed, please check device connection")));
-        QCOMPARE(page->songs()->songAt(3)->isFavorite().value_or(0), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(page->songs()->songAt(3)->isFavorite().value_or(0), 0, vhtest::waitBudget(3000));
         // Without a player nothing is sent.
         r.t.rig.connection->setState(std::nullopt, false, false, false);
         const qsizetype sent = r.t.commands(QStringLiteral("play_music_all")).size();

@@ -4,18 +4,6 @@
 
 namespace {
 
-void putU16(QByteArray &out, quint16 v)
-{
-    out.append(char(v >> 8));
-    out.append(char(v & 0xFF));
-}
-
-void putU32(QByteArray &out, quint32 v)
-{
-    putU16(out, quint16(v >> 16));
-    putU16(out, quint16(v & 0xFFFF));
-}
-
 void setU16(QByteArray &out, int offset, quint16 v)
 {
     out[offset] = char(v >> 8);
@@ -40,57 +28,16 @@ void DnsPacketWriter::addQuestion(const QString &name, quint16 type, quint16 qcl
     m_questions.append(item);
 }
 
-void DnsPacketWriter::add(Section section, Item item)
+void DnsPacketWriter::putU16(QByteArray &out, quint16 v)
 {
-    m_sections[int(section)].append(std::move(item));
+    out.append(char(v >> 8));
+    out.append(char(v & 0xFF));
 }
 
-void DnsPacketWriter::addPtr(Section section, const QString &name, quint32 ttl, const QString &target)
+void DnsPacketWriter::putU32(QByteArray &out, quint32 v)
 {
-    Item item{name, DnsType::PTR, kDnsClassIn, ttl, {}, target, true, false};
-    add(section, std::move(item));
-}
-
-void DnsPacketWriter::addSrv(Section section, const QString &name, quint32 ttl, quint16 priority,
-                             quint16 weight, quint16 port, const QString &target)
-{
-    Item item{name, DnsType::SRV, kDnsClassIn, ttl, {}, target, true, false};
-    putU16(item.prefix, priority);
-    putU16(item.prefix, weight);
-    putU16(item.prefix, port);
-    add(section, std::move(item));
-}
-
-void DnsPacketWriter::addAddress(Section section, const QString &name, quint32 ttl, const QHostAddress &address)
-{
-    Item item{name, DnsType::A, kDnsClassIn, ttl, {}, {}, false, false};
-    if (address.protocol() == QAbstractSocket::IPv6Protocol) {
-        item.type = DnsType::AAAA;
-        const Q_IPV6ADDR v6 = address.toIPv6Address();
-        item.prefix = QByteArray(reinterpret_cast<const char *>(v6.c), 16);
-    } else {
-        putU32(item.prefix, address.toIPv4Address());
-    }
-    add(section, std::move(item));
-}
-
-void DnsPacketWriter::addTxt(Section section, const QString &name, quint32 ttl, const QList<QByteArray> &texts)
-{
-    Item item{name, DnsType::TXT, kDnsClassIn, ttl, {}, {}, false, false};
-    for (const QByteArray &t : texts) {
-        const QByteArray part = t.left(255);
-        item.prefix.append(char(part.size()));
-        item.prefix.append(part);
-    }
-    if (item.prefix.isEmpty())
-        item.prefix.append('\0'); // an empty TXT record still holds one empty string
-    add(section, std::move(item));
-}
-
-void DnsPacketWriter::addRaw(Section section, const QString &name, quint16 type, quint32 ttl, const QByteArray &rdata)
-{
-    Item item{name, type, kDnsClassIn, ttl, rdata, {}, false, false};
-    add(section, std::move(item));
+    putU16(out, quint16(v >> 16));
+    putU16(out, quint16(v & 0xFFFF));
 }
 
 void DnsPacketWriter::writeName(QByteArray &out, const QString &name, QHash<QString, int> *offsets)

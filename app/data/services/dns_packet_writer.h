@@ -6,9 +6,9 @@
 #include <QtCore/QHash>
 #include <QtCore/QList>
 #include <QtCore/QString>
-#include <QtNetwork/QHostAddress>
 
-// Builds DNS messages: the discovery questions, and the answers a responder sends.
+// Builds DNS messages: the discovery questions. The records of the other sections are added by
+// the writers built on it (a responder's answers).
 class DnsPacketWriter {
 public:
     enum class Section { Answer, Authority, Additional };
@@ -19,19 +19,13 @@ public:
     void setCompression(bool on) { m_compress = on; }
 
     void addQuestion(const QString &name, quint16 type, quint16 qclass = kDnsClassIn);
-    void addPtr(Section section, const QString &name, quint32 ttl, const QString &target);
-    void addSrv(Section section, const QString &name, quint32 ttl, quint16 priority, quint16 weight,
-                quint16 port, const QString &target);
-    void addAddress(Section section, const QString &name, quint32 ttl, const QHostAddress &address);
-    void addTxt(Section section, const QString &name, quint32 ttl, const QList<QByteArray> &texts);
-    void addRaw(Section section, const QString &name, quint16 type, quint32 ttl, const QByteArray &rdata);
 
     QByteArray data() const;
 
     // A one-question query with id 0 and flags 0. The class is IN; the unicast-response bit is set only when asked.
     static QByteArray buildQuery(const QString &name, quint16 type, bool unicastResponse = false);
 
-private:
+protected:
     struct Item {
         QString name;
         quint16 type = 0;
@@ -44,7 +38,11 @@ private:
         bool question = false;
     };
 
-    void add(Section section, Item item);
+    void add(Section section, Item item) { m_sections[int(section)].append(std::move(item)); }
+    static void putU16(QByteArray &out, quint16 v);
+    static void putU32(QByteArray &out, quint32 v);
+
+private:
     static void writeName(QByteArray &out, const QString &name, QHash<QString, int> *offsets);
 
     quint16 m_id;

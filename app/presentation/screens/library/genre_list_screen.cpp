@@ -371,11 +371,6 @@ QCoro::Task<> GenreSongsScreen::pullRefresh()
     }
 }
 
-void GenreSongsScreen::_handleOption(const QString &key, const MusicModel &song)
-{
-    m_actions->handleOption(key, song);
-}
-
 SongListActions::Config GenreSongsScreen::_actionsConfig()
 {
     QPointer<GenreSongsScreen> self(this);

@@ -70,7 +70,6 @@ public:
 
     const Params &params() const { return m_params; }
     bool isUnknownGenre() const;
-    void _handleOption(const QString &key, const MusicModel &song);
     QAbstractButton *searchButton() const { return m_search; }
 
 protected:

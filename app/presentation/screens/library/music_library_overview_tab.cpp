@@ -809,11 +809,6 @@ void MusicLibraryOverviewTab::_showRecentSongOptions(const MusicModel &song)
     m_actions->showOptions(song);
 }
 
-void MusicLibraryOverviewTab::_handleRecentSongOption(const QString &key, const MusicModel &song)
-{
-    m_actions->handleOption(key, song);
-}
-
 void MusicLibraryOverviewTab::_replaceRecentSongFavorite(const MusicModel &song, bool favorite)
 {
     QList<MusicModel> songs = _overview.recentSongs;
@@ -826,21 +821,6 @@ void MusicLibraryOverviewTab::_replaceRecentSongFavorite(const MusicModel &song,
     }
     _overview = _overview.copyWith(songs);
     m_shelves[0]->update();
-}
-
-QCoro::Task<> MusicLibraryOverviewTab::_toggleRecentSongFavorite(MusicModel song)
-{
-    co_await m_actions->toggleFavorite(song);
-}
-
-QCoro::Task<> MusicLibraryOverviewTab::_addRecentSongToPlayQueue(MusicModel song)
-{
-    co_await m_actions->addToQueue(song);
-}
-
-QCoro::Task<> MusicLibraryOverviewTab::_addRecentSongToCustomPlaylist(MusicModel song, qint64 playlistId)
-{
-    co_await m_actions->addToPlaylist(song, playlistId);
 }
 
 void MusicLibraryOverviewTab::_bindActions()

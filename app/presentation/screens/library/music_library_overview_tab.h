@@ -62,10 +62,6 @@ public:
     QCoro::Task<> _loadOverview();
     QCoro::Task<> _playLibrary(bool shuffle);
     QCoro::Task<> _playRecentSong(MusicModel song);
-    QCoro::Task<> _toggleRecentSongFavorite(MusicModel song);
-    QCoro::Task<> _addRecentSongToPlayQueue(MusicModel song);
-    QCoro::Task<> _addRecentSongToCustomPlaylist(MusicModel song, qint64 playlistId);
-    void _handleRecentSongOption(const QString &key, const MusicModel &song);
     void _showRecentSongOptions(const MusicModel &song);
     QCoro::Task<> _openRecentSongsList();
     QCoro::Task<> _openRecentAlbumsList();

@@ -277,11 +277,6 @@ QCoro::Task<> RecentlyAddedSongsScreen::_toggleFavorite(MusicModel song)
     co_await m_actions->toggleFavorite(song);
 }
 
-void RecentlyAddedSongsScreen::_handleMusicOption(const QString &key, const MusicModel &song)
-{
-    m_actions->handleOption(key, song);
-}
-
 SongListActions::Config recentSongActionsConfig(QWidget *screen)
 {
     QPointer<QWidget> context(screen);

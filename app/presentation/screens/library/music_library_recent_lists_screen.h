@@ -74,7 +74,6 @@ public:
     QCoro::Task<> _refresh() override;
     QCoro::Task<> _playMusic(MusicModel song);
     QCoro::Task<> _toggleFavorite(MusicModel song);
-    void _handleMusicOption(const QString &key, const MusicModel &song);
 
 private:
     TrackListModel *m_songs;

@@ -1011,18 +1011,3 @@ void SongsTab::_showMusicOptions(int row)
     if (const MusicModel *song = m_model->songAt(row))
         m_actions->showOptions(*song);
 }
-
-void SongsTab::_handleMusicOption(const QString &key, const MusicModel &song)
-{
-    m_actions->handleOption(key, song);
-}
-
-QCoro::Task<> SongsTab::_addToPlaylist(MusicModel song)
-{
-    co_await m_actions->addToQueue(song);
-}
-
-QCoro::Task<> SongsTab::_addToSpecificPlaylist(MusicModel song, qint64 playlistId)
-{
-    co_await m_actions->addToPlaylist(song, playlistId);
-}

@@ -108,7 +108,6 @@ public:
     bool _containsSongName(const QString &name) const;
     QCoro::Task<> _reloadMusicListQuietly();
     void _scheduleCoverRefresh();
-    void _handleMusicOption(const QString &key, const MusicModel &song);
     void _showMusicOptions(int row);
 
 protected:
@@ -142,8 +141,6 @@ private:
     void _cacheSongsIfNeeded(const std::optional<QString> &sort);
     void _setList(const QList<MusicModel> &songs);
     void _replaceFirst(const MusicModel &song, const MusicModel &with);
-    QCoro::Task<> _addToPlaylist(MusicModel song);
-    QCoro::Task<> _addToSpecificPlaylist(MusicModel song, qint64 playlistId);
     void _onScroll();
     // Lets the records of pages far from the view go and reads the near ones that are away.
     void _keepNearView();

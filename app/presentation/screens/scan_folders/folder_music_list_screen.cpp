@@ -227,11 +227,6 @@ void FolderMusicListScreen::insetsChanged()
     }
 }
 
-MdnsDeviceProvider *FolderMusicListScreen::provider() const
-{
-    return AppScope::find<MdnsDeviceProvider>(this);
-}
-
 void FolderMusicListScreen::showError(const QString &text)
 {
     showScanSnack(this, localizeHardcodedUiText(text), ScanSnackTone::failure, 2000);
@@ -446,21 +441,6 @@ void FolderMusicListScreen::_showMusicOptionsBottomSheet(int row)
 {
     if (const MusicModel *song = m_songs->songAt(row))
         m_actions->showOptions(*song);
-}
-
-QCoro::Task<> FolderMusicListScreen::_toggleFavorite(MusicModel song)
-{
-    co_await m_actions->toggleFavorite(song);
-}
-
-QCoro::Task<> FolderMusicListScreen::_addToPlaylist(MusicModel song)
-{
-    co_await m_actions->addToQueue(song);
-}
-
-QCoro::Task<> FolderMusicListScreen::_addToSpecificPlaylist(MusicModel song, qint64 playlistId)
-{
-    co_await m_actions->addToPlaylist(song, playlistId);
 }
 
 SongListActions::Config FolderMusicListScreen::_actionsConfig()

@@ -12,7 +12,6 @@
 
 #include <optional>
 
-class MdnsDeviceProvider;
 class MusicProvider;
 class PullToRefresh;
 class QLabel;
@@ -49,9 +48,6 @@ public:
     QCoro::Task<> _loadMoreMusic();
     QCoro::Task<> _playMusic(MusicModel song);
     QCoro::Task<> _playAllMusic();
-    QCoro::Task<> _toggleFavorite(MusicModel song);
-    QCoro::Task<> _addToPlaylist(MusicModel song);
-    QCoro::Task<> _addToSpecificPlaylist(MusicModel song, qint64 playlistId);
     void _showMusicOptionsBottomSheet(int row);
     void _handleWebSocketMessage(const QString &text);
 
@@ -66,7 +62,6 @@ private:
     bool applyPrefetchedPage(const PagedLoader::Request &request, const QList<MusicModel> &songs);
     // Whether a page brings no song the list does not show already (the player ignored the page).
     bool bringsNothingNew(const QList<MusicModel> &page) const;
-    MdnsDeviceProvider *provider() const;
     SongListActions::Config _actionsConfig();
     void showError(const QString &text);
     void updateFooter();

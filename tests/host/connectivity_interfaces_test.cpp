@@ -1,4 +1,4 @@
-#include "core/platform/interface_connectivity.h"
+#include "plugins/interface_connectivity.h"
 
 #include "support/test_registry.h"
 

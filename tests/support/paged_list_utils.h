@@ -4,7 +4,8 @@
 
 #include <algorithm>
 
-// Lists that the device hands out in pages of 200.
+// The reference merge of a page of 200 into a copy of a list: the tests check the song list's
+// in-place page application against it, and the library benchmark weighs the two.
 class PagedListUtils {
 public:
     static constexpr qsizetype kPageSize = 200;
@@ -32,9 +33,3 @@ public:
         return merged;
     }
 };
-
-// The states of a list page, in this order.
-enum class ListContentState { loading, error, empty, content };
-
-// "ListContentState.loading" and so on.
-QString listContentStateName(ListContentState state);

@@ -17,7 +17,7 @@ struct InterfaceSnapshot {
     static InterfaceSnapshot of(const QNetworkInterface &iface);
 };
 
-// Header-only: the host program uses it without linking the application.
+// The host program's own: it reads the interfaces without linking the application.
 // kindsOf: the kinds of the interfaces that are up, running, not loopback and have an IPv4
 // address, each kind once in first-seen order; [None] when there is none.
 
