@@ -99,8 +99,10 @@ QCoro::Task<> liveSession(Peer &p, quint16 port)
     co_await p.service.startRemoteControl(config, QString());
     VH_CO_VERIFY(co_await waitUntil([&] { return p.probe.frames >= 30; }, 15000));
     VH_CO_COMPARE(p.probe.size, QSize(1280, 720));
-    VH_CO_VERIFY(co_await waitUntil([&] { return p.service.isConnected(); }, 10000));
-    VH_CO_VERIFY(p.service.dataChannelIsRemote());
+    // When the player's channel has not arrived 2 s after the answer (a busy machine), the app opens
+    // one of its own; the player's replaces it on arrival, and the session goes on over that one.
+    const bool onPlayersChannel = co_await waitUntil([&] { return p.service.isConnected() && p.service.dataChannelIsRemote(); }, 10000);
+    VH_CO_VERIFY2(onPlayersChannel, qPrintable(p.service.healthSummary()));
     VH_CO_VERIFY(p.sawTouch("touch_transport_ready"));
 
     // touch_init on the player's channel is answered with touch_ready and its size.
@@ -167,7 +169,7 @@ QCoro::Task<> greetingOnOpen(Peer &p, quint16 port)
     QString error;
     VH_CO_VERIFY2(p.sim.start(&error), qPrintable(error));
     VH_CO_VERIFY(co_await p.ws.connect(QStringLiteral("ws://%1:%2").arg(kRemoteWebrtcPeerHost).arg(port)));
-    co_await p.service.startRemoteControl(captureConfig(640, 360), QString());
+    co_await p.service.startRemoteControl(captureConfig(1280, 720), QString());
     VH_CO_VERIFY(co_await waitUntil([&] { return p.sawTouch("touch_transport_ready"); }, 20000));
     VH_CO_VERIFY(busy);
     auto probes = [&p] {
