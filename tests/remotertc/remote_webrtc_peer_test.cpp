@@ -205,10 +205,26 @@ private Q_SLOTS:
         vhtest::runCoro([&p] { return liveSession(p, 5150); }, vhtest::waitBudget(60000));
     }
 
+    void messagesBeforeTheChannelIsTaken_data()
+    {
+        QTest::addColumn<bool>("appChannelFirst");
+        QTest::addColumn<int>("port");
+        QTest::newRow("the player's channel first") << false << 5152;
+        // What a busy machine brings about: the player's channel comes after the app has opened its
+        // own, and replaces it.
+        QTest::newRow("the app's own channel first") << true << 5153;
+    }
     void messagesBeforeTheChannelIsTaken()
     {
-        Peer p(5152);
-        vhtest::runCoro([&p] { return greetingOnOpen(p, 5152); }, vhtest::waitBudget(60000));
+        QFETCH(bool, appChannelFirst);
+        QFETCH(int, port);
+        Peer p(static_cast<quint16>(port));
+        if (appChannelFirst) {
+            RemoteWebRTCService::Timings timings;
+            timings.dataChannelFallbackMs = 0;
+            p.service.setTimings(timings);
+        }
+        vhtest::runCoro([&p, port] { return greetingOnOpen(p, static_cast<quint16>(port)); }, vhtest::waitBudget(60000));
     }
 
     // The device's webrtcbin sender negotiates H.265 when the app can decode it.
