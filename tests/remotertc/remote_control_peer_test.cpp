@@ -130,7 +130,7 @@ QCoro::Task<> session(Peer &p)
     QString error;
     VH_CO_VERIFY2(p.sim.start(&error), qPrintable(error));
     VH_CO_VERIFY(co_await p.connectWebSocket());
-    const Json config{{"width", 1280}, {"height", 720}, {"capture_fps", 30}};
+    const Json config{{"width", 640}, {"height", 360}, {"capture_fps", 30}};
     const bool started = co_await p.provider.startRemoteControl(config);
     VH_CO_VERIFY(started);
     VH_CO_VERIFY(co_await waitUntil([&] { return p.provider.state() == RemoteControlState::streaming; }, 20000));
@@ -143,7 +143,7 @@ QCoro::Task<> session(Peer &p)
 
     // Touch-ready from the player, then a drag through the controller on the control channel.
     VH_CO_VERIFY(co_await waitUntil([&] { return p.provider.touchReady(); }, 10000));
-    VH_CO_COMPARE(p.provider.deviceTouchWidth(), 1280.0);
+    VH_CO_COMPARE(p.provider.deviceTouchWidth(), 640.0);
     TouchStreamController controller([&p](const TouchStreamEvent &e) { p.provider.sendTouchEvent(e); });
     controller.handlePointerDown({100, 100});
     for (int i = 1; i <= 10; ++i) {
@@ -238,7 +238,7 @@ QCoro::Task<> lateTouchReadySession(Peer &p)
     p.mirror.setScript(script);
     bool ok = co_await p.connectWebSocket();
     VH_CO_VERIFY(ok);
-    const Json config{{"width", 1280}, {"height", 720}, {"capture_fps", 30}};
+    const Json config{{"width", 640}, {"height", 360}, {"capture_fps", 30}};
     const bool started = co_await p.provider.startRemoteControl(config);
     VH_CO_VERIFY(started);
     ok = co_await waitUntil([&] { return !p.channel("touch_init").isEmpty(); }, 20000);
@@ -261,8 +261,8 @@ QCoro::Task<> lateTouchReadySession(Peer &p)
     // The reply is late, not lost.
     ok = co_await waitUntil([&] { return p.provider.touchReady(); }, 15000);
     VH_CO_VERIFY(ok);
-    VH_CO_COMPARE(p.provider.deviceTouchWidth(), 1280.0);
-    VH_CO_COMPARE(p.provider.deviceTouchHeight(), 720.0);
+    VH_CO_COMPARE(p.provider.deviceTouchWidth(), 640.0);
+    VH_CO_COMPARE(p.provider.deviceTouchHeight(), 360.0);
     co_await p.provider._stopRemoteControlAndWait(false);
 }
 
@@ -283,7 +283,7 @@ QCoro::Task<> h265FramesStop(Peer &p, bool firstPicture)
     p.mirror.setScript(script);
     bool ok = co_await p.connectWebSocket();
     VH_CO_VERIFY(ok);
-    const Json config{{"width", 1280}, {"height", 720}, {"capture_fps", 30}};
+    const Json config{{"width", 640}, {"height", 360}, {"capture_fps", 30}};
     ok = co_await p.provider.startRemoteControl(config);
     VH_CO_VERIFY(ok);
     VH_CO_COMPARE(p.provider.webRtcService()->activeVideoCodec, QStringLiteral("H265"));

@@ -95,16 +95,18 @@ QCoro::Task<> liveSession(Peer &p, quint16 port)
     VH_CO_VERIFY2(p.sim.start(&error), qPrintable(error));
     VH_CO_VERIFY(co_await p.ws.connect(QStringLiteral("ws://%1:%2").arg(kRemoteWebrtcPeerHost).arg(port)));
 
-    const Json config = captureConfig(1280, 720);
+    const Json config = captureConfig(640, 360);
     co_await p.service.startRemoteControl(config, QString());
     VH_CO_VERIFY(co_await waitUntil([&] { return p.probe.frames >= 30; }, 15000));
-    VH_CO_COMPARE(p.probe.size, QSize(1280, 720));
-    VH_CO_VERIFY(co_await waitUntil([&] { return p.service.isConnected(); }, 10000));
-    VH_CO_VERIFY(p.service.dataChannelIsRemote());
+    VH_CO_COMPARE(p.probe.size, QSize(640, 360));
+    // When the player's channel has not arrived 2 s after the answer (a busy machine), the app opens
+    // one of its own; the player's replaces it on arrival, and the session goes on over that one.
+    const bool onPlayersChannel = co_await waitUntil([&] { return p.service.isConnected() && p.service.dataChannelIsRemote(); }, 10000);
+    VH_CO_VERIFY2(onPlayersChannel, qPrintable(p.service.healthSummary()));
     VH_CO_VERIFY(p.sawTouch("touch_transport_ready"));
 
     // touch_init on the player's channel is answered with touch_ready and its size.
-    VH_CO_VERIFY(p.service.sendTouchInit(1280, 720));
+    VH_CO_VERIFY(p.service.sendTouchInit(640, 360));
     VH_CO_VERIFY(co_await waitUntil([&] { return p.sawTouch("touch_ready"); }, 5000));
     VH_CO_VERIFY(co_await waitUntil([&] { return !p.mirror.channelMessages().isEmpty(); }, 5000));
 
@@ -134,14 +136,14 @@ QCoro::Task<> h265Session(Peer &p, quint16 port)
     QString error;
     VH_CO_VERIFY2(p.sim.start(&error), qPrintable(error));
     VH_CO_VERIFY(co_await p.ws.connect(QStringLiteral("ws://%1:%2").arg(kRemoteWebrtcPeerHost).arg(port)));
-    Json config = captureConfig(1280, 720);
+    Json config = captureConfig(640, 360);
     config["force_video_codec"] = "H265";
     co_await p.service.startRemoteControl(config, QString());
     VH_CO_COMPARE(p.service.activeVideoCodec, QStringLiteral("H265"));
     VH_CO_VERIFY(co_await waitUntil([&] { return p.probe.frames >= 10; }, 20000));
-    VH_CO_COMPARE(p.probe.size, QSize(1280, 720));
+    VH_CO_COMPARE(p.probe.size, QSize(640, 360));
     VH_CO_VERIFY(co_await waitUntil([&] { return p.service.isConnected(); }, 10000));
-    VH_CO_VERIFY(p.service.sendTouchInit(1280, 720));
+    VH_CO_VERIFY(p.service.sendTouchInit(640, 360));
     VH_CO_VERIFY(co_await waitUntil([&] { return p.sawTouch("touch_ready"); }, 5000));
     co_await p.service.stopRemoteControlAndWait();
     p.mirror.killSender();
@@ -203,10 +205,26 @@ private Q_SLOTS:
         vhtest::runCoro([&p] { return liveSession(p, 5150); }, vhtest::waitBudget(60000));
     }
 
+    void messagesBeforeTheChannelIsTaken_data()
+    {
+        QTest::addColumn<bool>("appChannelFirst");
+        QTest::addColumn<int>("port");
+        QTest::newRow("the player's channel first") << false << 5152;
+        // What a busy machine brings about: the player's channel comes after the app has opened its
+        // own, and replaces it.
+        QTest::newRow("the app's own channel first") << true << 5153;
+    }
     void messagesBeforeTheChannelIsTaken()
     {
-        Peer p(5152);
-        vhtest::runCoro([&p] { return greetingOnOpen(p, 5152); }, vhtest::waitBudget(60000));
+        QFETCH(bool, appChannelFirst);
+        QFETCH(int, port);
+        Peer p(static_cast<quint16>(port));
+        if (appChannelFirst) {
+            RemoteWebRTCService::Timings timings;
+            timings.dataChannelFallbackMs = 0;
+            p.service.setTimings(timings);
+        }
+        vhtest::runCoro([&p, port] { return greetingOnOpen(p, static_cast<quint16>(port)); }, vhtest::waitBudget(60000));
     }
 
     // The device's webrtcbin sender negotiates H.265 when the app can decode it.

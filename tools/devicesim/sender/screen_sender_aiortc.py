@@ -101,7 +101,7 @@ async def main():
     pc = None
     channel_holder = {}
 
-    def attach(channel):
+    def attach(channel, own):
         # The app may write on a channel this sender opened as soon as its own side is open,
         # which can be before the acknowledgement of the open has reached this side: aiortc then
         # delivers the message on a channel still "connecting", where a send would raise. What
@@ -114,14 +114,19 @@ async def main():
             elif channel.readyState == "connecting":
                 held.append(text)
 
-        channel_holder["send"] = send
+        # The player speaks first on a channel of its own when it has one. The app opens its own
+        # channel when the player's has not reached it soon enough, and drops that one once the
+        # player's arrives: nothing the player says unasked may go there.
+        if own or not channel_holder.get("own"):
+            channel_holder.update(send=send, own=own)
 
         @channel.on("open")
         def on_open():
             emit({"event": "channel_open", "label": channel.label})
             # What the player says as soon as its channel is open, before anything is asked.
-            for text in state.pop("greeting", []):
-                channel.send(text)
+            if channel_holder.get("send") is send:
+                for text in state.pop("greeting", []):
+                    channel.send(text)
             while held and channel.readyState == "open":
                 channel.send(held.pop(0))
 
@@ -186,11 +191,11 @@ async def main():
 
                 @pc.on("datachannel")
                 def on_datachannel(channel):
-                    attach(channel)
+                    attach(channel, own=False)
 
                 mode = cmd.get("channel", "device")
                 if mode == "device":
-                    attach(pc.createDataChannel("control"))
+                    attach(pc.createDataChannel("control"), own=True)
                 track = ScreenTrack(state, state["width"], state["height"], float(cmd.get("fps", 30)))
                 transceiver = pc.addTransceiver(track, direction="sendonly")
                 caps = RTCRtpSender.getCapabilities("video")
