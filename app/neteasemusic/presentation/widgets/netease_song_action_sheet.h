@@ -20,18 +20,8 @@ class NetEaseMusicHomeService;
 // One row of the cloud-music song sheet: a 20 x 20 icon asset (vector when it ends in ".svg").
 using NetEaseSongActionSheetOption = SongActionOption;
 
-struct NetEaseSongActionSheetArgs {
-    QString title;
-    QString subtitle;
-    QString coverUrl;
-    QString songId;
+struct NetEaseSongActionSheetArgs : SongActionSheetArgs {
     bool isLiked = false;
-    bool showFavoriteAction = true;
-    std::function<void()> onViewArtistTap;
-    std::function<void()> onViewAlbumTap;
-    // Replaces the default rows when given.
-    std::optional<QList<NetEaseSongActionSheetOption>> options;
-    QList<NetEaseSongActionSheetOption> additionalOptions;
 };
 
 // The actions of the sheet: the player's queue, the user's liked songs and own playlists.
