@@ -6,9 +6,12 @@
 #include "generated/l10n/app_localizations.h"
 #include "neteasemusic/data/services/netease_music_device_control_service.h"
 #include "neteasemusic/data/services/netease_music_home_service.h"
+#include "neteasemusic/presentation/pages/netease_album_detail_page.h"
+#include "neteasemusic/presentation/pages/netease_artist_detail_page.h"
 #include "neteasemusic/presentation/widgets/netease_playback_marks.h"
 #include "neteasemusic/presentation/netease_native_image.h"
 #include "neteasemusic/presentation/widgets/netease_style.h"
+#include "presentation/navigation/app_navigator.h"
 #include "presentation/widgets/common/app_assets.h"
 #include "presentation/widgets/common/service_failure_route.h"
 #include "presentation/widgets/common/toast_utils.h"
@@ -239,6 +242,37 @@ QCoro::Task<> NetEaseSongActions::handleCollectToCloudPlaylist(QPointer<QWidget>
     };
     flow.added = [context](const NetEaseOpenApiCard &chosen) { ToastUtils::show(context, S::of(context.data()).addedToPlaylistSuccess(chosen.title)); };
     co_await addToPickedPlaylist(std::move(flow));
+}
+
+void NetEaseSongActions::routeArtistAndAlbum(QWidget *page, NetEaseSongActionSheetArgs &args, const QString &artist, const QString &albumTitle,
+                                             const QString &coverUrl, bool blankArtist)
+{
+    QPointer<QWidget> self(page);
+    args.onViewAlbumTap = [self, albumTitle, artist, coverUrl] {
+        if (!self)
+            return;
+        NetEaseOpenApiCard album;
+        album.title = albumTitle;
+        album.subtitle = artist;
+        album.artist = artist;
+        album.coverUrl = coverUrl;
+        album.resourceType = QStringLiteral("album");
+        AppNavigator::push(self, [album] { return new NetEaseAlbumDetailPage(album, false); });
+    };
+    if (artist.isEmpty() && !blankArtist)
+        return;
+    args.onViewArtistTap = [self, artist, coverUrl] {
+        if (!self)
+            return;
+        NetEaseOpenApiCard card;
+        card.id = artist;
+        card.title = artist;
+        card.artist = artist;
+        card.subtitle = S::of(self).neteaseArtistLabel();
+        card.coverUrl = coverUrl;
+        card.resourceType = QStringLiteral("artist");
+        AppNavigator::push(self, [card] { return new NetEaseArtistDetailPage(card); });
+    };
 }
 
 RouteFuture showNetEaseSongActionSheet(QWidget *context, NetEaseSongActionSheetArgs args)
