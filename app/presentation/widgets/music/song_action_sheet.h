@@ -1,9 +1,11 @@
 #pragma once
 
+#include "core/utils/task_utils.h"
 #include "presentation/navigation/route.h"
 
 #include <QtCore/QList>
 #include <QtCore/QMargins>
+#include <QtCore/QPointer>
 #include <QtCore/QString>
 #include <QtCore/QVariant>
 #include <QtGui/QColor>
@@ -181,6 +183,23 @@ void popSheetIfCurrent(QWidget *sheet, const QVariant &value = QVariant());
 // A sheet's panel with rounded upper corners (`below` hides the lower ones past its bottom) and
 // a handle of that width at its top.
 void paintRoundedSheetPanel(QWidget *sheet, const QColor &panel, const QColor &handle, int handleWidth, int below);
+
+// A row's action on the page that opened the sheet: `run` takes the page while it still stands,
+// nothing once it has gone. sheetTask starts the task `make` gives, detached, its failure
+// reported under `tag`.
+template <typename Page, typename Run>
+std::function<void()> sheetAction(QPointer<Page> page, Run run)
+{
+    return [page, run] {
+        if (page)
+            run(page.data());
+    };
+}
+template <typename Page, typename Make>
+std::function<void()> sheetTask(QPointer<Page> page, QString tag, Make make)
+{
+    return sheetAction(page, [tag, make](Page *shown) { runDetached(make(shown), tag); });
+}
 
 // What a test runs in place of a routine the sheets call (a picker, a page opener, a dialog), one
 // for each type of routine; while it is empty the real routine runs.
