@@ -5,6 +5,8 @@
 #include "neteasemusic/data/services/netease_music_device_control_service.h"
 #include "neteasemusic/data/services/netease_playback_feedback_controller.h"
 #include "neteasemusic/presentation/netease_native_image.h"
+#include "neteasemusic/presentation/pages/netease_album_detail_page.h"
+#include "neteasemusic/presentation/pages/netease_artist_detail_page.h"
 #include "neteasemusic/presentation/pages/netease_music_page.h"
 #include "neteasemusic/presentation/pages/netease_page_kit.h"
 #include "neteasemusic/presentation/pages/netease_ranking_tab.h"
@@ -13,6 +15,8 @@
 #include "neteasemusic/presentation/widgets/netease_playback_marks.h"
 #include "neteasemusic/presentation/widgets/netease_song_action_sheet.h"
 #include "neteasemusic/presentation/widgets/netease_style.h"
+#include "presentation/navigation/app_navigator.h"
+#include "presentation/navigation/navigator.h"
 #include "presentation/widgets/common/playing_marks.h"
 #include "presentation/widgets/common/segmented_tab_bar.h"
 
@@ -581,6 +585,45 @@ private Q_SLOTS:
         QVERIFY(!sheet.hasSubtitleLine());
         QVERIFY(sheet.rowHasIcon(0));
         QVERIFY(!sheet.rowHasIcon(1));
+    }
+
+    // The artist and album rows of a page without routes of its own: the album page under the
+    // song's title, the artist's page by name, and no artist row from a blank name unless asked.
+    void artistAndAlbumRoutes()
+    {
+        auto *root = new Navigator(window.get());
+        root->setGeometry(window->rect());
+        root->show();
+        QPointer<QWidget> host;
+        root->push(new AppPageRoute([&host]() -> QWidget * { return host = new QWidget; }));
+        QTRY_VERIFY(host && !root->isTransitionRunning());
+        NetEaseSongActionSheetArgs args;
+        NetEaseSongActions::routeArtistAndAlbum(host, args, QString(), QStringLiteral("Song"), QString());
+        QVERIFY(args.onViewAlbumTap && !args.onViewArtistTap);
+        NetEaseSongActions::routeArtistAndAlbum(host, args, QString(), QStringLiteral("Song"), QString(), true);
+        QVERIFY(args.onViewArtistTap);
+        NetEaseSongActions::routeArtistAndAlbum(host, args, QStringLiteral("Mira"), QStringLiteral("Song"), QStringLiteral("http://c/1.jpg"));
+        // The top page once it stands, as the page itself or inside the route's frame.
+        const auto top = [root]<typename Page>(Page *) -> Page * {
+            QWidget *page = root->isTransitionRunning() || !root->currentRoute() ? nullptr : root->currentRoute()->page();
+            Page *own = qobject_cast<Page *>(page);
+            return own || !page ? own : page->findChild<Page *>();
+        };
+        args.onViewAlbumTap();
+        NetEaseAlbumDetailPage *album = nullptr;
+        QTRY_VERIFY((album = top(album)));
+        QCOMPARE(album->card().title, QStringLiteral("Song"));
+        QCOMPARE(album->card().subtitle, std::optional<QString>(QStringLiteral("Mira")));
+        QCOMPARE(album->card().coverUrl, QStringLiteral("http://c/1.jpg"));
+        QCOMPARE(album->card().resourceType, QStringLiteral("album"));
+        root->pop();
+        QTRY_VERIFY(!root->isTransitionRunning() && host->isVisible());
+        args.onViewArtistTap();
+        NetEaseArtistDetailPage *artist = nullptr;
+        QTRY_VERIFY((artist = top(artist)));
+        QCOMPARE(artist->card().id, QStringLiteral("Mira"));
+        QCOMPARE(artist->card().subtitle, std::optional<QString>(S::of(host).neteaseArtistLabel()));
+        QCOMPARE(artist->card().resourceType, QStringLiteral("artist"));
     }
 
     // A blank id fails each action at once and sends nothing.

@@ -218,12 +218,7 @@ QCoro::Task<> AppleMusicAlbumDetailPage::_showAlbumActionSheet()
     QPointer<AppleMusicAlbumDetailPage> self(this);
     const QString subtitle = m_album.subtitle.trimmed().isEmpty() ? QStringLiteral("专辑") : m_album.subtitle.trimmed();
     using Option = AppleMusicSongActionSheetOption;
-    auto later = [self](auto make) {
-        return [self, make] {
-            if (self)
-                runDetached(make(self.data()), kAlbumTag + QStringLiteral("album action"));
-        };
-    };
+    auto later = [self](auto make) { return sheetTask(self, kAlbumTag + QStringLiteral("album action"), make); };
     QList<Option> options{
         Option::addToLibrary(later([](AppleMusicAlbumDetailPage *page) { return page->_addAlbumToLibrary(); })),
         Option::addToMyPlaylist(later([subtitle](AppleMusicAlbumDetailPage *page) {
@@ -246,12 +241,7 @@ QCoro::Task<> AppleMusicAlbumDetailPage::_showTrackActionSheet(int index)
     const AppleMusicTrackItem track = m_model->tracks()[index];
     const QString subtitle = trackSubtitle(track);
     using Option = AppleMusicSongActionSheetOption;
-    auto later = [self](auto make) {
-        return [self, make] {
-            if (self)
-                runDetached(make(self.data()), kAlbumTag + QStringLiteral("track action"));
-        };
-    };
+    auto later = [self](auto make) { return sheetTask(self, kAlbumTag + QStringLiteral("track action"), make); };
     QList<Option> options{
         Option::addToLibrary(later([track](AppleMusicAlbumDetailPage *page) { return page->_addTrackToLibrary(track); })),
         Option::addToMyPlaylist(later([track, subtitle](AppleMusicAlbumDetailPage *page) {

@@ -539,18 +539,8 @@ QCoro::Task<> AppleMusicArtistDetailPage::_showSongActionSheet(int index)
     const AppleMusicItem song = songs[index];
     const QString subtitle = songArtist(song);
     using Option = AppleMusicSongActionSheetOption;
-    auto later = [self](auto make) {
-        return [self, make] {
-            if (self)
-                runDetached(make(self.data()), kArtistTag + QStringLiteral("song action"));
-        };
-    };
-    auto now = [self](auto run) {
-        return [self, run] {
-            if (self)
-                run(self.data());
-        };
-    };
+    auto later = [self](auto make) { return sheetTask(self, kArtistTag + QStringLiteral("song action"), make); };
+    auto now = [self](auto run) { return sheetAction(self, run); };
     QList<Option> options{
         Option::addToLibrary(later([song](AppleMusicArtistDetailPage *page) { return page->_addSongToLibrary(song.resolvedSongId()); })),
         Option::addToMyPlaylist(later([song, subtitle](AppleMusicArtistDetailPage *page) {
@@ -570,12 +560,7 @@ QCoro::Task<> AppleMusicArtistDetailPage::_showArtistActionSheet()
     const AppleMusicItem artist = _artist();
     const QString subtitle = artist.subtitle.trimmed().isEmpty() ? QStringLiteral("艺人") : artist.subtitle.trimmed();
     using Option = AppleMusicSongActionSheetOption;
-    auto later = [self](auto make) {
-        return [self, make] {
-            if (self)
-                runDetached(make(self.data()), kArtistTag + QStringLiteral("artist action"));
-        };
-    };
+    auto later = [self](auto make) { return sheetTask(self, kArtistTag + QStringLiteral("artist action"), make); };
     QList<Option> options{
         Option::addToLibrary(later([](AppleMusicArtistDetailPage *page) { return page->_addArtistToLibrary(); })),
         Option::addToMyPlaylist(later([artist, subtitle](AppleMusicArtistDetailPage *page) {

@@ -145,12 +145,7 @@ QCoro::Task<> showSongActionSheet(QWidget *context, AppleMusicItem song, Service
     QPointer<QWidget> guard(context);
     using Option = AppleMusicSongActionSheetOption;
     // Each row runs after the sheet has gone, and only while the list is still shown.
-    auto later = [guard](std::function<void(QWidget *)> run) {
-        return [guard, run] {
-            if (guard)
-                run(guard.data());
-        };
-    };
+    auto later = [guard](std::function<void(QWidget *)> run) { return sheetAction(guard, run); };
     QList<Option> options{
         Option::addToLibrary(later([song, services](QWidget *w) {
             runDetached(addSongToLibrary(w, song, services()), kRoutesTag + QStringLiteral("add to library"));

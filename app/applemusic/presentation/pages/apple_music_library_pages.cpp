@@ -578,12 +578,7 @@ QCoro::Task<> AppleMusicLibrarySongsPage::_showTrackActionSheet(int row)
     std::shared_ptr<AppleMusicService> service = m_service;
     QPointer<QWidget> guard(this);
     using Option = AppleMusicSongActionSheetOption;
-    auto later = [guard](std::function<void(QWidget *)> run) {
-        return [guard, run] {
-            if (guard)
-                run(guard.data());
-        };
-    };
+    auto later = [guard](std::function<void(QWidget *)> run) { return sheetAction(guard, run); };
     QList<Option> options{
         Option::addToLibrary(later([song, service](QWidget *w) {
             runDetached(AppleMusicItemRoutes::addSongToLibrary(w, song, service), kLibraryTag + QStringLiteral("add to library"));

@@ -240,12 +240,7 @@ QCoro::Task<> AppleMusicPlaylistDetailPage::_showPlaylistActionSheet()
     const AppleMusicItem header = _headerPlaylist();
     const QString subtitle = sheetSubtitle();
     using Option = AppleMusicSongActionSheetOption;
-    auto later = [self](auto make) {
-        return [self, make] {
-            if (self)
-                runDetached(make(self.data()), kPlaylistTag + QStringLiteral("playlist action"));
-        };
-    };
+    auto later = [self](auto make) { return sheetTask(self, kPlaylistTag + QStringLiteral("playlist action"), make); };
     QList<Option> options{
         Option::addToLibrary(later([](AppleMusicPlaylistDetailPage *page) { return page->_addPlaylistToLibrary(); })),
         Option::addToMyPlaylist(later([header, subtitle](AppleMusicPlaylistDetailPage *page) {
@@ -268,18 +263,8 @@ QCoro::Task<> AppleMusicPlaylistDetailPage::_showTrackActionSheet(int index)
     const AppleMusicTrackItem track = m_model->tracks()[index];
     const QString subtitle = rowArtistOf(track);
     using Option = AppleMusicSongActionSheetOption;
-    auto later = [self](auto make) {
-        return [self, make] {
-            if (self)
-                runDetached(make(self.data()), kPlaylistTag + QStringLiteral("track action"));
-        };
-    };
-    auto now = [self](auto run) {
-        return [self, run] {
-            if (self)
-                run(self.data());
-        };
-    };
+    auto later = [self](auto make) { return sheetTask(self, kPlaylistTag + QStringLiteral("track action"), make); };
+    auto now = [self](auto run) { return sheetAction(self, run); };
     QList<Option> options{
         Option::addToLibrary(later([track](AppleMusicPlaylistDetailPage *page) { return page->_addSongToLibrary(track.resolvedSongId()); })),
         Option::addToMyPlaylist(later([track, subtitle](AppleMusicPlaylistDetailPage *page) {

@@ -4,12 +4,10 @@
 #include "core/utils/task_utils.h"
 #include "presentation/navigation/navigator.h"
 #include "presentation/widgets/common/app_assets.h"
-#include "presentation/widgets/common/bottom_sheet.h"
 #include "presentation/widgets/common/cover_image_cache.h"
 #include "presentation/widgets/common/ui_text.h"
 
 #include <QtGui/QGuiApplication>
-#include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 #include <QtWidgets/QHBoxLayout>
@@ -25,21 +23,11 @@ const QColor kSecondary(0x8D, 0x8E, 0x91);
 const QColor kAccent(0xFF, 0x2D, 0x55);
 constexpr int kCoverSide = 52;
 
-QLabel *plainLabel(const QString &text, int px, int weight, const QColor &color, QWidget *parent)
+// Marked with its text: the sheet finds its labels by it to set their reading side.
+QLabel *plainLabel(const QString &text, int px, QFont::Weight weight, const QColor &color, QWidget *parent)
 {
-    auto *label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
-    QFont font = label->font();
-    font.setPixelSize(px);
-    font.setWeight(QFont::Weight(weight));
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    QLabel *label = sheetTextLabel(text, px, weight, color, parent);
     label->setProperty("fullText", text);
-    label->setText(text);
     return label;
 }
 

@@ -486,16 +486,10 @@ QList<KugouSongActionSheetOption> KugouAlbumDetailPage::_albumMoreOptions()
     QPointer<KugouAlbumDetailPage> self(this);
     return {
         {QStringLiteral("添加到当前播放列表"), QStringLiteral("assets/images/icon_add_play.png"),
-         [self] {
-             if (self)
-                 self->_addAlbumToCurrentPlaylist();
-         }},
+         sheetAction(self, [](auto *page) { page->_addAlbumToCurrentPlaylist(); })},
         {m_favorite ? QStringLiteral("取消收藏") : QStringLiteral("收藏"),
          m_favorite ? QStringLiteral("assets/images/icon_collection_yes.png") : QStringLiteral("assets/images/svg/icon_add_net_collection.svg"),
-         [self] {
-             if (self)
-                 self->_toggleFavorite();
-         }},
+         sheetAction(self, [](auto *page) { page->_toggleFavorite(); })},
     };
 }
 
@@ -528,10 +522,7 @@ KugouSongActionSheetArgs KugouAlbumDetailPage::_songActionArgs(const KugouAlbumS
             self->_openSelectedSingerDetail(picked);
     };
     if (!m_singerId.trimmed().isEmpty())
-        args.onViewArtistTap = [self] {
-            if (self)
-                self->_openSingerDetail();
-        };
+        args.onViewArtistTap = sheetAction(self, [](auto *page) { page->_openSingerDetail(); });
     args.onViewAlbumTap = [self] {
         if (self)
             self->_showHint(QStringLiteral("已在专辑详情页"));

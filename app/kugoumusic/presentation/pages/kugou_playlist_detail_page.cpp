@@ -609,28 +609,19 @@ QList<KugouSongActionSheetOption> KugouPlaylistDetailPage::_playlistMoreOptions(
     const S &s = S::of(this);
     QPointer<KugouPlaylistDetailPage> self(this);
     QList<KugouSongActionSheetOption> rows;
-    rows.append({QStringLiteral("添加到当前播放列表"), QStringLiteral("assets/images/icon_add_play.png"), [self] {
-                     if (self)
-                         self->_addPlaylistToCurrentPlaylist();
-                 }});
+    rows.append({QStringLiteral("添加到当前播放列表"), QStringLiteral("assets/images/icon_add_play.png"),
+                 sheetAction(self, [](auto *page) { page->_addPlaylistToCurrentPlaylist(); })});
     if (m_inputs.source != KugouPlaylistSongSource::selfBuilt)
         rows.append({m_favorite ? QStringLiteral("取消收藏") : QStringLiteral("收藏"),
                      m_favorite ? QStringLiteral("assets/images/icon_collection_yes.png")
                                 : QStringLiteral("assets/images/svg/icon_add_net_collection.svg"),
-                     [self] {
-                         if (self)
-                             self->_toggleFavorite();
-                     }});
+                     sheetAction(self, [](auto *page) { page->_toggleFavorite(); })});
     if (m_inputs.source == KugouPlaylistSongSource::selfBuilt) {
-        rows.append({s.kugouRenamePlaylist(), QStringLiteral("assets/images/home_v14/header_edit.svg"), [self] {
-                         if (self)
-                             self->_showRenamePlaylistDialog();
-                     }});
+        rows.append({s.kugouRenamePlaylist(), QStringLiteral("assets/images/home_v14/header_edit.svg"),
+                     sheetAction(self, [](auto *page) { page->_showRenamePlaylistDialog(); })});
         if (!m_inputs.playlistExtraId.trimmed().isEmpty())
-            rows.append({s.deletePlaylist(), QStringLiteral("assets/images/icon_delete.png"), [self] {
-                             if (self)
-                                 self->_showDeletePlaylistConfirmation();
-                         }});
+            rows.append({s.deletePlaylist(), QStringLiteral("assets/images/icon_delete.png"),
+                         sheetAction(self, [](auto *page) { page->_showDeletePlaylistConfirmation(); })});
     }
     return rows;
 }

@@ -1,8 +1,6 @@
 #include "kugoumusic/presentation/widgets/kugou_song_action_sheet.h"
 
-#include "core/utils/error_text.h"
 #include "core/utils/log_utils.h"
-#include "data/services/api_errors.h"
 #include "generated/l10n/app_localizations.h"
 #include "kugoumusic/data/config/kugou_vip_local_config.h"
 #include "kugoumusic/data/services/kugou_failure_text.h"
@@ -13,10 +11,7 @@
 #include "kugoumusic/presentation/widgets/kugou_widget_kit.h"
 #include "presentation/widgets/common/service_failure_route.h"
 #include "presentation/navigation/app_navigator.h"
-#include "presentation/navigation/navigator.h"
-#include "presentation/widgets/common/bottom_sheet.h"
 #include "kugoumusic/presentation/pages/kugou_singer_pages.h"
-#include "presentation/widgets/common/placeholder_page.h"
 #include "presentation/widgets/common/snack_bar.h"
 #include "presentation/widgets/common/toast_utils.h"
 #include "presentation/widgets/common/ui_text.h"
@@ -31,7 +26,6 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
-#include <QtWidgets/QVBoxLayout>
 
 namespace {
 
@@ -203,13 +197,17 @@ KugouAuthService &authService()
     return *auth;
 }
 
-// A 2-second toast (in the active language) while the context is shown.
-void say(QWidget *context, const QString &text)
+// A message in the active language while the page that asked is shown, nothing once it has gone:
+// a 2-second toast, or the page's 2-second hint bar at its bottom.
+void say(QWidget *page, const QString &text, bool hint = false)
 {
-    if (!context || !context->isVisible())
+    if (!page || !page->isVisible())
         return;
     KugouSongActions::messagesForTesting().append(text);
-    ToastUtils::show(context, text);
+    if (hint)
+        SnackBar::show(page, localizedUiText(page, text), QString(), {}, 2000);
+    else
+        ToastUtils::show(page, text);
 }
 
 // The favourite state the signed-in user last gave the song, none before that.
@@ -283,13 +281,7 @@ QStringList &KugouSongActions::messagesForTesting()
     return messages;
 }
 
-void showKugouPageHint(QWidget *page, const QString &text)
-{
-    if (!page || !page->isVisible())
-        return;
-    KugouSongActions::messagesForTesting().append(text);
-    SnackBar::show(page, localizedUiText(page, text), QString(), {}, 2000);
-}
+void showKugouPageHint(QWidget *page, const QString &text) { say(page, text, true); }
 
 // Favourite states
 
@@ -307,57 +299,53 @@ void KugouSongActions::_forgetSongFavoritesForTesting() { songFavorites().clear(
 
 QList<KugouSongActionSheetOption> KugouSongActions::optionsFor(QWidget *context, const KugouSongActionSheetArgs &args)
 {
-    QList<KugouSongActionSheetOption> rows;
-    if (args.options) {
-        rows = *args.options;
-        rows.append(args.additionalOptions);
-        return rows;
-    }
-    const KugouSongActionContext song{args.songId.trimmed(), args.title.trimmed(), args.subtitle.trimmed(),
-                                      args.coverUrl.trimmed(), args.albumName.trimmed(), args.songExtraId.trimmed()};
-    const QString albumId = args.albumId.trimmed();
-    const QString albumName = args.albumName.trimmed();
-    const QString singerId = args.singerId.trimmed();
-    const QString singerName = args.singerName.trimmed();
-    const QList<KugouSongSingerDto> singers = _normalizeActionSingers(singerId, singerName, args.singers);
-    QPointer<QWidget> guard(context);
+    return songSheetRows(args, [context, &args] {
+        QList<KugouSongActionSheetOption> rows;
+        const KugouSongActionContext song{args.songId.trimmed(), args.title.trimmed(), args.subtitle.trimmed(),
+                                          args.coverUrl.trimmed(), args.albumName.trimmed(), args.songExtraId.trimmed()};
+        const QString albumId = args.albumId.trimmed();
+        const QString albumName = args.albumName.trimmed();
+        const QString singerId = args.singerId.trimmed();
+        const QString singerName = args.singerName.trimmed();
+        const QList<KugouSongSingerDto> singers = _normalizeActionSingers(singerId, singerName, args.singers);
+        QPointer<QWidget> guard(context);
 
-    rows.append({QStringLiteral("添加到当前播放"), QStringLiteral("assets/images/icon_add_play.png"),
-                 [guard, song] { _performAddToCurrentPlaylist(guard, song); }});
-    if (args.showFavoriteAction) {
-        // A page with its own favourite handling knows the state; otherwise what the user last
-        // did to the song wins over what the page was given.
-        const bool favorite = args.onFavoriteTap ? args.isFavorite : knownSongFavorite(song.songId).value_or(args.isFavorite);
-        const auto onFavoriteTap = args.onFavoriteTap;
-        rows.append({favorite ? QStringLiteral("取消收藏") : QStringLiteral("收藏"),
-                     favorite ? QStringLiteral("assets/images/icon_collection_yes.png") : QStringLiteral("assets/images/svg/icon_add_net_collection.svg"),
-                     [guard, song, favorite, onFavoriteTap] {
-                         if (onFavoriteTap)
-                             onFavoriteTap(!favorite);
-                         else
-                             _performSetFavorite(guard, song, !favorite);
+        rows.append({QStringLiteral("添加到当前播放"), QStringLiteral("assets/images/icon_add_play.png"),
+                     [guard, song] { _performAddToCurrentPlaylist(guard, song); }});
+        if (args.showFavoriteAction) {
+            // A page with its own favourite handling knows the state; otherwise what the user last
+            // did to the song wins over what the page was given.
+            const bool favorite = args.onFavoriteTap ? args.isFavorite : knownSongFavorite(song.songId).value_or(args.isFavorite);
+            const auto onFavoriteTap = args.onFavoriteTap;
+            rows.append({favorite ? QStringLiteral("取消收藏") : QStringLiteral("收藏"),
+                         favorite ? QStringLiteral("assets/images/icon_collection_yes.png") : QStringLiteral("assets/images/svg/icon_add_net_collection.svg"),
+                         [guard, song, favorite, onFavoriteTap] {
+                             if (onFavoriteTap)
+                                 onFavoriteTap(!favorite);
+                             else
+                                 _performSetFavorite(guard, song, !favorite);
+                         }});
+        }
+        rows.append({QStringLiteral("添加到自建歌单"), QStringLiteral("assets/images/svg/icon_add_net_collection.svg"),
+                     [guard, song] { _performCollectToMinePlaylist(guard, song); }});
+        const QString singerUnavailable = (!singerId.isEmpty() || !singerName.isEmpty()) ? QStringLiteral("歌手详情暂未接入")
+                                                                                           : QStringLiteral("歌手信息暂不可用");
+        const auto onArtist = args.onViewArtistTap;
+        const auto onSinger = args.onViewSingerTap;
+        rows.append({QStringLiteral("歌手"), QStringLiteral("assets/images/icon_net_singer.png"), [guard, singerUnavailable, onArtist, onSinger, singers] {
+                         _handleViewArtistAction(guard, singerUnavailable, onArtist, onSinger, singers);
                      }});
-    }
-    rows.append({QStringLiteral("添加到自建歌单"), QStringLiteral("assets/images/svg/icon_add_net_collection.svg"),
-                 [guard, song] { _performCollectToMinePlaylist(guard, song); }});
-    const QString singerUnavailable = (!singerId.isEmpty() || !singerName.isEmpty()) ? QStringLiteral("歌手详情暂未接入")
-                                                                                       : QStringLiteral("歌手信息暂不可用");
-    const auto onArtist = args.onViewArtistTap;
-    const auto onSinger = args.onViewSingerTap;
-    rows.append({QStringLiteral("歌手"), QStringLiteral("assets/images/icon_net_singer.png"), [guard, singerUnavailable, onArtist, onSinger, singers] {
-                     _handleViewArtistAction(guard, singerUnavailable, onArtist, onSinger, singers);
-                 }});
-    const QString albumUnavailable = (!albumId.isEmpty() || !albumName.isEmpty()) ? QStringLiteral("专辑详情暂未接入")
-                                                                                    : QStringLiteral("专辑信息暂不可用");
-    const auto onAlbum = args.onViewAlbumTap;
-    rows.append({QStringLiteral("专辑"), QStringLiteral("assets/images/icon_net_album.png"), [guard, onAlbum, albumUnavailable] {
-                     if (onAlbum)
-                         onAlbum();
-                     else if (guard)
-                         say(guard.data(), albumUnavailable);
-                 }});
-    rows.append(args.additionalOptions);
-    return rows;
+        const QString albumUnavailable = (!albumId.isEmpty() || !albumName.isEmpty()) ? QStringLiteral("专辑详情暂未接入")
+                                                                                        : QStringLiteral("专辑信息暂不可用");
+        const auto onAlbum = args.onViewAlbumTap;
+        rows.append({QStringLiteral("专辑"), QStringLiteral("assets/images/icon_net_album.png"), [guard, onAlbum, albumUnavailable] {
+                         if (onAlbum)
+                             onAlbum();
+                         else if (guard)
+                             say(guard.data(), albumUnavailable);
+                     }});
+        return rows;
+    });
 }
 
 // Actions
@@ -516,15 +504,8 @@ QList<KugouSongSingerDto> KugouSongActions::_normalizeActionSingers(const QStrin
 
 // Errors
 
-QString KugouSongActions::_formatActionError(const QString &textForm)
-{
-    // Request errors carry no type prefix here, so only a plain error's prefix is taken off.
-    QString text = textForm.trimmed();
-    static const QString plain = QStringLiteral("Exception: ");
-    if (text.startsWith(plain))
-        text = text.mid(plain.size()).trimmed();
-    return text.isEmpty() ? QStringLiteral("操作失败") : text;
-}
+// Request errors carry no type prefix here, so only a plain error's prefix is taken off.
+QString KugouSongActions::_formatActionError(const QString &textForm) { return sheetErrorText(textForm, QStringLiteral("操作失败")); }
 
 QString KugouSongActions::_formatActionError(const ServiceFailure &failure) { return _formatActionError(kugouFailureText(failure)); }
 

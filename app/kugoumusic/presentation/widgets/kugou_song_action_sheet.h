@@ -23,26 +23,16 @@ class QAbstractButton;
 // One row of the Kugou song sheet (a Chinese label is shown in the active language).
 using KugouSongActionSheetOption = SongActionOption;
 
-struct KugouSongActionSheetArgs {
-    QString title;
-    QString subtitle;
-    QString coverUrl;
-    // Rows appended after the others.
-    QList<KugouSongActionSheetOption> additionalOptions;
+// The sheet's song and, for the default rows, its album, singers and favourite state.
+struct KugouSongActionSheetArgs : SongActionSheetArgs {
     QString albumId;
     QString albumName;
     QString singerId;
     QString singerName;
     QString songExtraId;
-    QString songId;
     bool isFavorite = false;
     std::function<void(bool wanted)> onFavoriteTap;
-    std::function<void()> onViewAlbumTap;
-    std::function<void()> onViewArtistTap;
     std::function<void(const KugouSongSingerDto &)> onViewSingerTap;
-    // Rows that replace the five default ones.
-    std::optional<QList<KugouSongActionSheetOption>> options;
-    bool showFavoriteAction = true;
     QList<KugouSongSingerDto> singers;
     bool useDefaultArtwork = false;
 };

@@ -304,18 +304,12 @@ void NetEaseAlbumDetailPage::_showAlbumTopActionSheet()
     const S &s = S::of(this);
     QPointer<NetEaseAlbumDetailPage> self(this);
     QList<NetEaseSongActionSheetOption> options;
-    options.append({s.addToCurrentPlayQueue(), QStringLiteral("assets/images/icon_add_play.png"), [self] {
-                        if (self)
-                            self->_addAllSongsToCurrentPlaylist();
-                    }});
-    options.append({m_isCollected ? s.unfavoriteAction() : s.favoriteAction(), QStringLiteral("assets/images/svg/icon_add_net_collection.svg"), [self] {
-                        if (self)
-                            self->_toggleAlbumCollect();
-                    }});
-    options.append({s.neteaseArtistLabel(), QStringLiteral("assets/images/icon_net_singer.png"), [self] {
-                        if (self)
-                            self->_openArtistDetailFromAlbum();
-                    }});
+    options.append({s.addToCurrentPlayQueue(), QStringLiteral("assets/images/icon_add_play.png"),
+                    sheetAction(self, [](auto *page) { page->_addAllSongsToCurrentPlaylist(); })});
+    options.append({m_isCollected ? s.unfavoriteAction() : s.favoriteAction(), QStringLiteral("assets/images/svg/icon_add_net_collection.svg"),
+                    sheetAction(self, [](auto *page) { page->_toggleAlbumCollect(); })});
+    options.append({s.neteaseArtistLabel(), QStringLiteral("assets/images/icon_net_singer.png"),
+                    sheetAction(self, [](auto *page) { page->_openArtistDetailFromAlbum(); })});
     NetEaseSongActionSheetArgs args;
     args.title = shownTitle();
     args.subtitle = m_artist.trimmed();

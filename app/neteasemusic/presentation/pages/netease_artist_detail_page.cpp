@@ -526,9 +526,7 @@ void NetEaseArtistDetailPage::moreTapped()
     args.title = shownName();
     args.subtitle = s.neteaseArtistLabel();
     args.coverUrl = shownCover();
-    args.options = QList<NetEaseSongActionSheetOption>{{s.addToCurrentPlayQueue(), QStringLiteral("assets/images/icon_add_play.png"), [self] {
-                                                            if (self)
-                                                                self->_addAllSongsToCurrentPlaylist();
-                                                        }}};
+    args.options = QList<NetEaseSongActionSheetOption>{{s.addToCurrentPlayQueue(), QStringLiteral("assets/images/icon_add_play.png"),
+                                                        sheetAction(self, [](auto *page) { page->_addAllSongsToCurrentPlaylist(); })}};
     showNetEaseSongActionSheet(this, args);
 }

@@ -511,32 +511,7 @@ void NetEaseHiFiTab::_showSongMore(const NetEaseOpenApiCard &card)
     args.subtitle = artist;
     args.coverUrl = card.coverUrl;
     args.songId = card.extSongId.value_or(card.id);
-    QPointer<NetEaseHiFiTab> self(this);
-    args.onViewAlbumTap = [self, card, artist] {
-        if (!self)
-            return;
-        NetEaseOpenApiCard album;
-        album.title = card.title;
-        album.subtitle = artist;
-        album.artist = artist;
-        album.coverUrl = card.coverUrl;
-        album.resourceType = QStringLiteral("album");
-        AppNavigator::push(self, [album] { return new NetEaseAlbumDetailPage(album, false); });
-    };
-    if (!artist.isEmpty()) {
-        args.onViewArtistTap = [self, card, artist] {
-            if (!self)
-                return;
-            NetEaseOpenApiCard made;
-            made.id = artist;
-            made.title = artist;
-            made.artist = artist;
-            made.subtitle = S::of(self).neteaseArtistLabel();
-            made.coverUrl = card.coverUrl;
-            made.resourceType = QStringLiteral("artist");
-            AppNavigator::push(self, [made] { return new NetEaseArtistDetailPage(made); });
-        };
-    }
+    NetEaseSongActions::routeArtistAndAlbum(this, args, artist, card.title, card.coverUrl);
     showNetEaseSongActionSheet(this, args);
 }
 

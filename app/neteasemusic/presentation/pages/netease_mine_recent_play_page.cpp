@@ -9,7 +9,6 @@
 #include "neteasemusic/presentation/pages/netease_tab_support.h"
 #include "neteasemusic/presentation/widgets/netease_song_action_sheet.h"
 #include "neteasemusic/presentation/widgets/netease_style.h"
-#include "presentation/navigation/app_navigator.h"
 #include "presentation/navigation/app_scope.h"
 #include "presentation/widgets/common/pull_to_refresh.h"
 #include "providers/music_provider.h"
@@ -217,32 +216,7 @@ void NetEaseMineRecentPlayPage::openSheet(const NetEaseOpenApiCard &song)
     args.coverUrl = song.coverUrl;
     args.songId = song.id;
     args.isLiked = m_kind == NetEaseMineSongListType::liked;
-    QPointer<NetEaseMineRecentPlayPage> self(this);
-    args.onViewAlbumTap = [self, song, artist] {
-        if (!self)
-            return;
-        NetEaseOpenApiCard album;
-        album.title = song.title;
-        album.subtitle = artist;
-        album.artist = artist;
-        album.coverUrl = song.coverUrl;
-        album.resourceType = QStringLiteral("album");
-        AppNavigator::push(self, [album] { return new NetEaseAlbumDetailPage(album, false); });
-    };
-    if (!artist.isEmpty()) {
-        args.onViewArtistTap = [self, song, artist] {
-            if (!self)
-                return;
-            NetEaseOpenApiCard card;
-            card.id = artist;
-            card.title = artist;
-            card.artist = artist;
-            card.subtitle = S::of(self).neteaseArtistLabel();
-            card.coverUrl = song.coverUrl;
-            card.resourceType = QStringLiteral("artist");
-            AppNavigator::push(self, [card] { return new NetEaseArtistDetailPage(card); });
-        };
-    }
+    NetEaseSongActions::routeArtistAndAlbum(this, args, artist, song.title, song.coverUrl);
     showNetEaseSongActionSheet(this, args);
 }
 

@@ -333,15 +333,11 @@ void NetEasePlaylistDetailPage::_showPlaylistTopActionSheet()
     const S &s = S::of(this);
     QPointer<NetEasePlaylistDetailPage> self(this);
     QList<NetEaseSongActionSheetOption> options;
-    options.append({s.addToCurrentPlayQueue(), QStringLiteral("assets/images/icon_add_play.png"), [self] {
-                        if (self)
-                            self->_addAllSongsToCurrentPlaylist();
-                    }});
+    options.append({s.addToCurrentPlayQueue(), QStringLiteral("assets/images/icon_add_play.png"),
+                    sheetAction(self, [](auto *page) { page->_addAllSongsToCurrentPlaylist(); })});
     if (!m_isCreatedByUser)
-        options.append({m_isCollected ? s.unfavoriteAction() : s.favoriteAction(), QStringLiteral("assets/images/svg/icon_add_net_collection.svg"), [self] {
-                            if (self)
-                                self->_togglePlaylistCollect();
-                        }});
+        options.append({m_isCollected ? s.unfavoriteAction() : s.favoriteAction(), QStringLiteral("assets/images/svg/icon_add_net_collection.svg"),
+                        sheetAction(self, [](auto *page) { page->_togglePlaylistCollect(); })});
     NetEaseSongActionSheetArgs args;
     args.title = shownTitle();
     args.subtitle = subtitleLine();

@@ -592,30 +592,8 @@ void NetEaseSearchPage::openSongSheet(const SongItem &item)
     args.subtitle = a;
     args.coverUrl = item.coverUrl;
     args.songId = item.id;
-    QPointer<NetEaseSearchPage> self(this);
-    args.onViewArtistTap = [self, item, a] {
-        if (!self)
-            return;
-        NetEaseOpenApiCard card;
-        card.id = a;
-        card.title = a;
-        card.artist = a;
-        card.subtitle = S::of(self).neteaseArtistLabel();
-        card.coverUrl = item.coverUrl;
-        card.resourceType = QStringLiteral("artist");
-        AppNavigator::push(self, [card] { return new NetEaseArtistDetailPage(card); });
-    };
-    args.onViewAlbumTap = [self, item, a] {
-        if (!self)
-            return;
-        NetEaseOpenApiCard card;
-        card.title = item.title;
-        card.subtitle = a;
-        card.artist = a;
-        card.coverUrl = item.coverUrl;
-        card.resourceType = QStringLiteral("album");
-        AppNavigator::push(self, [card] { return new NetEaseAlbumDetailPage(card, false); });
-    };
+    // Search results name their artist: its row opens the artist's page even from a blank name.
+    NetEaseSongActions::routeArtistAndAlbum(this, args, a, item.title, item.coverUrl, true);
     showNetEaseSongActionSheet(this, args);
 }
 

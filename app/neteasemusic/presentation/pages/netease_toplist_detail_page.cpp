@@ -316,16 +316,11 @@ void NetEaseToplistDetailPage::_showToplistTopActionSheet()
     const S &s = S::of(this);
     QPointer<NetEaseToplistDetailPage> self(this);
     QList<NetEaseSongActionSheetOption> options;
-    options.append({s.addToCurrentPlayQueue(), QStringLiteral("assets/images/icon_add_play.png"), [self] {
-                        if (self)
-                            self->_addAllSongsToCurrentPlaylist();
-                    }});
+    options.append({s.addToCurrentPlayQueue(), QStringLiteral("assets/images/icon_add_play.png"),
+                    sheetAction(self, [](auto *page) { page->_addAllSongsToCurrentPlaylist(); })});
     options.append({s.favoriteAction(),
                     m_isCollected ? QStringLiteral("assets/images/icon_collection_yes.png") : QStringLiteral("assets/images/svg/icon_add_net_collection.svg"),
-                    [self] {
-                        if (self)
-                            self->_toggleToplistCollect();
-                    }});
+                    sheetAction(self, [](auto *page) { page->_toggleToplistCollect(); })});
     NetEaseSongActionSheetArgs args;
     args.title = shownTitle();
     args.subtitle = subtitleLine();

@@ -6,40 +6,22 @@
 #include "generated/l10n/app_localizations.h"
 #include "neteasemusic/data/services/netease_music_device_control_service.h"
 #include "neteasemusic/data/services/netease_music_home_service.h"
+#include "neteasemusic/presentation/pages/netease_album_detail_page.h"
+#include "neteasemusic/presentation/pages/netease_artist_detail_page.h"
 #include "neteasemusic/presentation/widgets/netease_playback_marks.h"
 #include "neteasemusic/presentation/netease_native_image.h"
 #include "neteasemusic/presentation/widgets/netease_style.h"
-#include "presentation/navigation/navigator.h"
+#include "presentation/navigation/app_navigator.h"
 #include "presentation/widgets/common/app_assets.h"
-#include "presentation/widgets/common/bottom_sheet.h"
 #include "presentation/widgets/common/service_failure_route.h"
 #include "presentation/widgets/common/toast_utils.h"
-#include "presentation/widgets/common/ui_text.h"
 
 #include <QtGui/QLinearGradient>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
-#include <QtWidgets/QAbstractButton>
-#include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
-#include <QtWidgets/QVBoxLayout>
 
 namespace {
-
-QLabel *plainLabel(const QString &text, int pixels, QFont::Weight weight, const QColor &colour, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    QFont font;
-    font.setPixelSize(pixels);
-    font.setWeight(weight);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
-    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    return label;
-}
 
 // A label that cuts its one line with an ellipsis and shows the whole text as its tooltip.
 class ElidedLabel : public QLabel {
@@ -159,18 +141,12 @@ NetEaseMusicHomeService &NetEaseSongActions::songActionService()
     return *service;
 }
 
-QString NetEaseSongActions::formatActionError(const QString &error)
-{
-    static const QString prefix = QStringLiteral("Exception: ");
-    return error.startsWith(prefix) ? error.mid(prefix.size()) : error;
-}
+QString NetEaseSongActions::formatActionError(const QString &error) { return sheetErrorText(error, QString(), false); }
 
 QList<NetEaseSongActionSheetOption> NetEaseSongActions::optionsFor(QWidget *context, const NetEaseSongActionSheetArgs &args)
 {
-    QList<NetEaseSongActionSheetOption> rows;
-    if (args.options) {
-        rows = *args.options;
-    } else {
+    return songSheetRows(args, [context, &args] {
+        QList<NetEaseSongActionSheetOption> rows;
         const S &s = S::of(context);
         QPointer<QWidget> guard(context);
         const QString songId = args.songId.trimmed();
@@ -189,9 +165,8 @@ QList<NetEaseSongActionSheetOption> NetEaseSongActions::optionsFor(QWidget *cont
         rows.append({s.addToPlaylistTitle(), QStringLiteral("assets/images/svg/icon_add_net_collection.svg"), [guard, songId] { runAction(handleCollectToCloudPlaylist(guard, songId), QStringLiteral("collect")); }});
         rows.append({s.neteaseArtistLabel(), QStringLiteral("assets/images/icon_net_singer.png"), args.onViewArtistTap});
         rows.append({s.neteaseAlbumLabel(), QStringLiteral("assets/images/icon_net_album.png"), args.onViewAlbumTap});
-    }
-    rows.append(args.additionalOptions);
-    return rows;
+        return rows;
+    });
 }
 
 QCoro::Task<> NetEaseSongActions::handleAddToCurrentPlaylist(QPointer<QWidget> context, QString title, QString artist, QString coverUrl,
@@ -267,6 +242,37 @@ QCoro::Task<> NetEaseSongActions::handleCollectToCloudPlaylist(QPointer<QWidget>
     };
     flow.added = [context](const NetEaseOpenApiCard &chosen) { ToastUtils::show(context, S::of(context.data()).addedToPlaylistSuccess(chosen.title)); };
     co_await addToPickedPlaylist(std::move(flow));
+}
+
+void NetEaseSongActions::routeArtistAndAlbum(QWidget *page, NetEaseSongActionSheetArgs &args, const QString &artist, const QString &albumTitle,
+                                             const QString &coverUrl, bool blankArtist)
+{
+    QPointer<QWidget> self(page);
+    args.onViewAlbumTap = [self, albumTitle, artist, coverUrl] {
+        if (!self)
+            return;
+        NetEaseOpenApiCard album;
+        album.title = albumTitle;
+        album.subtitle = artist;
+        album.artist = artist;
+        album.coverUrl = coverUrl;
+        album.resourceType = QStringLiteral("album");
+        AppNavigator::push(self, [album] { return new NetEaseAlbumDetailPage(album, false); });
+    };
+    if (artist.isEmpty() && !blankArtist)
+        return;
+    args.onViewArtistTap = [self, artist, coverUrl] {
+        if (!self)
+            return;
+        NetEaseOpenApiCard card;
+        card.id = artist;
+        card.title = artist;
+        card.artist = artist;
+        card.subtitle = S::of(self).neteaseArtistLabel();
+        card.coverUrl = coverUrl;
+        card.resourceType = QStringLiteral("artist");
+        AppNavigator::push(self, [card] { return new NetEaseArtistDetailPage(card); });
+    };
 }
 
 RouteFuture showNetEaseSongActionSheet(QWidget *context, NetEaseSongActionSheetArgs args)
@@ -361,7 +367,7 @@ SongPickerLook neteasePickerLook()
     look.label = [primary, grey](const QString &text, SongPickerLook::Text role, QWidget *parent) -> QLabel * {
         switch (role) {
         case SongPickerLook::Text::heading: {
-            QLabel *heading = plainLabel(text, 17, QFont::DemiBold, primary, parent);
+            QLabel *heading = sheetTextLabel(text, 17, QFont::DemiBold, primary, parent);
             heading->setAlignment(Qt::AlignCenter);
             return heading;
         }

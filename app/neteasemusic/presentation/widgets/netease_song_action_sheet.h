@@ -20,18 +20,8 @@ class NetEaseMusicHomeService;
 // One row of the cloud-music song sheet: a 20 x 20 icon asset (vector when it ends in ".svg").
 using NetEaseSongActionSheetOption = SongActionOption;
 
-struct NetEaseSongActionSheetArgs {
-    QString title;
-    QString subtitle;
-    QString coverUrl;
-    QString songId;
+struct NetEaseSongActionSheetArgs : SongActionSheetArgs {
     bool isLiked = false;
-    bool showFavoriteAction = true;
-    std::function<void()> onViewArtistTap;
-    std::function<void()> onViewAlbumTap;
-    // Replaces the default rows when given.
-    std::optional<QList<NetEaseSongActionSheetOption>> options;
-    QList<NetEaseSongActionSheetOption> additionalOptions;
 };
 
 // The actions of the sheet: the player's queue, the user's liked songs and own playlists.
@@ -44,6 +34,11 @@ public:
     static QCoro::Task<> handleAddToCurrentPlaylist(QPointer<QWidget> context, QString title, QString artist, QString coverUrl, QString songId);
     static QCoro::Task<> handleAddToFavorite(QPointer<QWidget> context, QString songId);
     static QCoro::Task<> handleCollectToCloudPlaylist(QPointer<QWidget> context, QString songId);
+    // Where the artist and album rows lead from a page with no routes of its own for them: the
+    // artist's page by name (none from a blank name, unless `blankArtist`) and the album page
+    // under `albumTitle`, each opened over the page while it stands.
+    static void routeArtistAndAlbum(QWidget *page, NetEaseSongActionSheetArgs &args, const QString &artist, const QString &albumTitle,
+                                    const QString &coverUrl, bool blankArtist = false);
 
     // The error's text without a leading "Exception: ".
     static QString formatActionError(const QString &error);

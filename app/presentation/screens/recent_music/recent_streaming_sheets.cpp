@@ -39,6 +39,27 @@ QString trimmed(const std::optional<QString> &text) { return text.value_or(QStri
 
 bool sameText(const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
+// Of a list that is not empty: the first item whose name, trimmed, is `name` in any letter case;
+// else (and for a blank name) the first item.
+template <typename Item>
+const Item &sameNameOrFirst(const QList<Item> &items, const QString &name, QString Item::*nameOf)
+{
+    if (!name.isEmpty())
+        for (const Item &item : items)
+            if (sameText((item.*nameOf).trimmed(), name))
+                return item;
+    return items.first();
+}
+
+// Opens the page `page` builds over the page that asked, or says `missing` when there is none.
+void openOrSay(const QPointer<QWidget> &context, bool known, const QString &missing, AppPageRoute::Builder page)
+{
+    if (!known)
+        return ToastUtils::show(context, missing);
+    if (context)
+        AppNavigator::push(context.data(), std::move(page));
+}
+
 } // namespace
 
 SongTexts songTexts(const MusicModel &song)
@@ -79,10 +100,6 @@ void showNetEaseSheet(const RecentStreamingSheetRequest &request)
     args.isLiked = texts.isFavorite;
     args.showFavoriteAction = request.showFavoriteAction;
     args.onViewArtistTap = [context, texts] {
-        if (texts.artist.isEmpty())
-            return ToastUtils::show(context, QStringLiteral("暂无艺人信息"));
-        if (!context)
-            return;
         NetEaseOpenApiCard card;
         card.id = texts.artist;
         card.title = texts.artist;
@@ -90,20 +107,16 @@ void showNetEaseSheet(const RecentStreamingSheetRequest &request)
         card.coverUrl = texts.artwork;
         card.resourceType = QStringLiteral("artist");
         card.artist = texts.artist;
-        AppNavigator::push(context.data(), [card] { return new NetEaseArtistDetailPage(card); });
+        openOrSay(context, !texts.artist.isEmpty(), QStringLiteral("暂无艺人信息"), [card] { return new NetEaseArtistDetailPage(card); });
     };
     args.onViewAlbumTap = [context, texts] {
-        if (texts.album.isEmpty())
-            return ToastUtils::show(context, QStringLiteral("暂无专辑信息"));
-        if (!context)
-            return;
         NetEaseOpenApiCard card;
         card.title = texts.album;
         card.subtitle = texts.artist;
         card.coverUrl = texts.artwork;
         card.resourceType = QStringLiteral("album");
         card.artist = texts.artist;
-        AppNavigator::push(context.data(), [card] { return new NetEaseAlbumDetailPage(card, false); });
+        openOrSay(context, !texts.album.isEmpty(), QStringLiteral("暂无专辑信息"), [card] { return new NetEaseAlbumDetailPage(card, false); });
     };
     if (request.onRemoveRecent)
         args.additionalOptions.append({S::of().remove(), kNetEaseDeleteIcon, request.onRemoveRecent});
@@ -222,14 +235,8 @@ QCoro::Task<> appleOpenAlbum(QPointer<QWidget> context, std::shared_ptr<AppleMus
         if (found)
             album = _bestAppleAlbum(found.value().albums, track);
     }
-    if (!context)
-        co_return;
-    if (!album) {
-        ToastUtils::show(context, QStringLiteral("暂无专辑信息"));
-        co_return;
-    }
-    const AppleMusicItem item = *album;
-    AppNavigator::push(context.data(), [item] { return new AppleMusicAlbumDetailPage(item); });
+    const AppleMusicItem item = album.value_or(AppleMusicItem());
+    openOrSay(context, album.has_value(), QStringLiteral("暂无专辑信息"), [item] { return new AppleMusicAlbumDetailPage(item); });
 }
 
 namespace {
@@ -260,11 +267,8 @@ void showAppleMusicSheet(const RecentStreamingSheetRequest &request)
     options.append(AppleMusicSongActionSheetOption::addToCurrentPlaylist([context, track] { start(context, appleAddToQueue(context, track)); }));
     options.append(AppleMusicSongActionSheetOption::openArtist([context, track] {
         const std::optional<AppleMusicItem> artist = AppleMusicSongLinks::artistItemFor(track.artistName, track.id, track.artworkUrl, track.targetUrl);
-        if (!artist)
-            return ToastUtils::show(context, QStringLiteral("暂无艺人信息"));
-        if (!context)
-            return;
-        AppNavigator::push(context.data(), [item = *artist] { return new AppleMusicArtistDetailPage(item); });
+        openOrSay(context, artist.has_value(), QStringLiteral("暂无艺人信息"),
+                  [item = artist.value_or(AppleMusicItem())] { return new AppleMusicArtistDetailPage(item); });
     }));
     options.append(AppleMusicSongActionSheetOption::openAlbum([context, service, track] { start(context, appleOpenAlbum(context, service, track)); }));
     if (request.onRemoveRecent)
@@ -311,14 +315,7 @@ QCoro::Task<KugouSingerTarget> resolveKugouSinger(KugouMusicHomeService &service
     if (target.name.isEmpty())
         target.name = song ? song->singerName.trimmed() : texts.artist;
     if (song && !song->singers.isEmpty()) {
-        const KugouSongSingerDto *chosen = &song->singers.first();
-        if (!target.name.isEmpty()) {
-            for (const KugouSongSingerDto &singer : song->singers)
-                if (sameText(singer.singerName.trimmed(), target.name)) {
-                    chosen = &singer;
-                    break;
-                }
-        }
+        const KugouSongSingerDto *chosen = &sameNameOrFirst(song->singers, target.name, &KugouSongSingerDto::singerName);
         if (target.id.isEmpty())
             target.id = chosen->singerId.trimmed();
         if (target.name.isEmpty())
@@ -330,12 +327,7 @@ QCoro::Task<KugouSingerTarget> resolveKugouSinger(KugouMusicHomeService &service
         const ServiceResult<KugouSearchPagePayload<KugouSearchSingerDto>> result = co_await service.fetchSearchSingers(target.name, 10);
         const QList<KugouSearchSingerDto> items = result ? result.value().items : QList<KugouSearchSingerDto>();
         if (!items.isEmpty()) {
-            const KugouSearchSingerDto *pick = &items.first();
-            for (const KugouSearchSingerDto &singer : items)
-                if (sameText(singer.singerName.trimmed(), target.name)) {
-                    pick = &singer;
-                    break;
-                }
+            const KugouSearchSingerDto *pick = &sameNameOrFirst(items, target.name, &KugouSearchSingerDto::singerName);
             target.id = pick->singerId.trimmed();
             target.name = pick->singerName.trimmed().isEmpty() ? target.name : pick->singerName.trimmed();
             target.image = pick->avatarUrl.trimmed().isEmpty() ? target.image : pick->avatarUrl.trimmed();
@@ -356,12 +348,7 @@ QCoro::Task<KugouAlbumTarget> resolveKugouAlbum(KugouMusicHomeService &service, 
         const ServiceResult<KugouSearchPagePayload<KugouSearchAlbumDto>> result = co_await service.fetchSearchAlbums(target.name, 10);
         const QList<KugouSearchAlbumDto> items = result ? result.value().items : QList<KugouSearchAlbumDto>();
         if (!items.isEmpty()) {
-            const KugouSearchAlbumDto *pick = &items.first();
-            for (const KugouSearchAlbumDto &album : items)
-                if (sameText(album.albumName.trimmed(), target.name)) {
-                    pick = &album;
-                    break;
-                }
+            const KugouSearchAlbumDto *pick = &sameNameOrFirst(items, target.name, &KugouSearchAlbumDto::albumName);
             target.id = pick->albumId.trimmed();
             target.name = pick->albumName.trimmed();
             target.singer = pick->singerName.trimmed();

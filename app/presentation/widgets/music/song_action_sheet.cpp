@@ -38,19 +38,16 @@ private:
 };
 
 // A painted row: the icon at the reading side, then the label; it lights on hover and focus.
-class OptionRow : public QAbstractButton {
+class OptionRow : public SheetRowButton {
 public:
     OptionRow(const QString &label, const SongActionOption &option, const SongActionSheetLook &look, QWidget *parent)
-        : QAbstractButton(parent)
+        : SheetRowButton(look.hover, parent)
         , m_look(look)
         , m_asset(option.iconAsset)
         , m_textRtl(layoutDirection() == Qt::RightToLeft)
     {
         setText(label);
         setAccessibleName(label);
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::StrongFocus);
-        setAttribute(Qt::WA_Hover);
         setFixedHeight(look.rowHeight);
         found = look.hasIcon ? look.hasIcon(m_asset) : look.icon && !look.icon(m_asset, look.iconSize, devicePixelRatioF()).isNull();
     }
@@ -95,15 +92,6 @@ protected:
         }
     }
 
-    void keyPressEvent(QKeyEvent *event) override
-    {
-        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-            click();
-            return;
-        }
-        QAbstractButton::keyPressEvent(event);
-    }
-
 private:
     const SongActionSheetLook &m_look;
     QString m_asset;
@@ -126,6 +114,65 @@ bool moveSheetRowFocus(const QList<QAbstractButton *> &rows, QKeyEvent *event)
 }
 
 } // namespace
+
+SheetRowButton::SheetRowButton(const QColor &hover, QWidget *parent)
+    : QAbstractButton(parent)
+    , m_hover(hover)
+{
+    setCursor(Qt::PointingHandCursor);
+    setAttribute(Qt::WA_Hover);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+void SheetRowButton::paintEvent(QPaintEvent *)
+{
+    if (underMouse() || FocusFrame::shows(this)) {
+        QPainter p(this);
+        p.fillRect(rect(), m_hover);
+    }
+}
+
+void SheetRowButton::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
+}
+
+QList<SongActionOption> songSheetRows(const SongActionSheetArgs &args, const std::function<QList<SongActionOption>()> &defaults)
+{
+    QList<SongActionOption> rows = args.options ? *args.options : defaults();
+    rows.append(args.additionalOptions);
+    return rows;
+}
+
+QString sheetErrorText(const QString &text, const QString &fallback, bool trim)
+{
+    static const QString prefix = QStringLiteral("Exception: ");
+    QString shown = trim ? text.trimmed() : text;
+    if (shown.startsWith(prefix))
+        shown = shown.mid(prefix.size());
+    if (trim)
+        shown = shown.trimmed();
+    return shown.isEmpty() ? fallback : shown;
+}
+
+QLabel *sheetTextLabel(const QString &text, int px, QFont::Weight weight, const QColor &colour, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    QFont font;
+    font.setPixelSize(px);
+    font.setWeight(weight);
+    label->setFont(font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    return label;
+}
 
 QWidget *newSheetDivider(const QColor &colour, QWidget *parent) { return new Divider(colour, parent); }
 
@@ -263,14 +310,19 @@ void paintRoundedSheetPanel(QWidget *sheet, const QColor &panel, const QColor &h
     p.drawRoundedRect(QRectF(r.center().x() - handleWidth / 2, 8, handleWidth, 4), 2, 2);
 }
 
+RouteFuture showKitSheet(QWidget *context, const QString &routeName, std::function<KitSheetFrame *()> build)
+{
+    return showAppBottomSheet(context, [build]() -> QWidget * {
+        KitSheetFrame *sheet = build();
+        QObject::connect(sheet, &KitSheetFrame::chosen, sheet, [sheet](int index) { popSheetIfCurrent(sheet, index); });
+        return sheet;
+    }, true, RouteSettings{routeName, {}});
+}
+
 RouteFuture showSongActionSheet(QWidget *context, QList<SongActionOption> options, const QString &routeName,
                                 std::function<SongActionSheet *()> build)
 {
-    RouteFuture future = showAppBottomSheet(context, [build]() -> QWidget * {
-        SongActionSheet *sheet = build();
-        QObject::connect(sheet, &SongActionSheet::chosen, sheet, [sheet](int index) { popSheetIfCurrent(sheet, index); });
-        return sheet;
-    }, true, RouteSettings{routeName, {}});
+    RouteFuture future = showKitSheet(context, routeName, std::move(build));
     QPointer<QWidget> guard(context);
     future.then(context, [guard, options](const QVariant &result) {
         bool ok = false;

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "core/utils/task_utils.h"
 #include "presentation/navigation/route.h"
 
 #include <QtCore/QList>
 #include <QtCore/QMargins>
+#include <QtCore/QPointer>
 #include <QtCore/QString>
 #include <QtCore/QVariant>
 #include <QtGui/QColor>
@@ -11,9 +13,11 @@
 #include <QtGui/QPixmap>
 #include <QtWidgets/QWidget>
 
-#include <functional>
+#include <QtWidgets/QAbstractButton>
 
-class QAbstractButton;
+#include <functional>
+#include <optional>
+
 class QKeyEvent;
 class QLabel;
 
@@ -27,6 +31,28 @@ struct SongActionOption {
     bool enabled = true;
     QString disabledReason;
 };
+
+// What a service's song sheet is given: the song as it reads, where its artist and album rows
+// lead, and the rows a page brings: `options` in place of the service's default rows,
+// `additionalOptions` after whichever rows there are.
+struct SongActionSheetArgs {
+    QString title;
+    QString subtitle;
+    QString coverUrl;
+    QString songId;
+    bool showFavoriteAction = true;
+    std::function<void()> onViewArtistTap;
+    std::function<void()> onViewAlbumTap;
+    std::optional<QList<SongActionOption>> options;
+    QList<SongActionOption> additionalOptions;
+};
+
+// The sheet's rows: the page's own, else the service's `defaults`, then the additional ones.
+QList<SongActionOption> songSheetRows(const SongActionSheetArgs &args, const std::function<QList<SongActionOption>()> &defaults);
+
+// A failure's text as a sheet says it: without a leading "Exception: " (the text trimmed before
+// and after when `trim`), `fallback` when nothing is left.
+QString sheetErrorText(const QString &text, const QString &fallback, bool trim = true);
 
 // What the sheet shows of its song: the title and subtitle as they read (no subtitle line when
 // it is blank) and the service's cover view.
@@ -85,13 +111,31 @@ struct SongActionSheetLook {
     std::function<QAbstractButton *(const QString &label, const SongActionOption &option, QWidget *sheet)> row;
 };
 
+// A row that lights on hover and focus in its colour and chooses with Enter as with Space.
+class SheetRowButton : public QAbstractButton {
+public:
+    SheetRowButton(const QColor &hover, QWidget *parent);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    QColor m_hover;
+};
+
 // What every kit sheet does: it takes its name and widest width, paints the service's panel (its
 // own, or the bottom sheet's when ownPanel is false), takes the focus when shown if asked, closes
-// on Escape and moves among its rows with the arrows.
+// on Escape and moves among its rows with the arrows. A row closes it with its index.
 class KitSheetFrame : public QWidget {
+    Q_OBJECT
 public:
     KitSheetFrame(const QString &name, int maxWidth, bool ownPanel, std::function<void(QWidget *sheet)> paintPanel, bool focusOnShow,
                   QWidget *parent);
+    QList<QAbstractButton *> rows() const { return m_rows; }
+
+Q_SIGNALS:
+    void chosen(int index);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -104,8 +148,7 @@ private:
     bool m_focusOnShow;
 };
 
-// The sheet's view. A row closes the sheet with its index; arrows move between the rows, Enter
-// chooses, Esc closes.
+// The sheet's view: arrows move between the rows, Enter chooses, Esc closes.
 class SongActionSheet : public KitSheetFrame {
     Q_OBJECT
 public:
@@ -114,11 +157,7 @@ public:
     QStringList rowLabels() const { return m_labels; }
     bool rowHasIcon(int index) const { return m_iconsFound.value(index); }
     bool hasSubtitleLine() const { return m_hasSubtitle; }
-    QList<QAbstractButton *> rows() const { return m_rows; }
     QSize sizeHint() const override;
-
-Q_SIGNALS:
-    void chosen(int index);
 
 private:
     SongActionSheetLook m_look;
@@ -131,6 +170,9 @@ private:
 // outside the basic plane), "S" without a title.
 QString sheetCoverLetter(const QString &title);
 
+// A plain-text label in this pixel size, weight and colour that takes the widths its layout gives.
+QLabel *sheetTextLabel(const QString &text, int px, QFont::Weight weight, const QColor &colour, QWidget *parent);
+
 // A one-pixel line in this colour (the theme's divider when none is given).
 QWidget *newSheetDivider(const QColor &colour, QWidget *parent);
 
@@ -142,6 +184,23 @@ void popSheetIfCurrent(QWidget *sheet, const QVariant &value = QVariant());
 // a handle of that width at its top.
 void paintRoundedSheetPanel(QWidget *sheet, const QColor &panel, const QColor &handle, int handleWidth, int below);
 
+// A row's action on the page that opened the sheet: `run` takes the page while it still stands,
+// nothing once it has gone. sheetTask starts the task `make` gives, detached, its failure
+// reported under `tag`.
+template <typename Page, typename Run>
+std::function<void()> sheetAction(QPointer<Page> page, Run run)
+{
+    return [page, run] {
+        if (page)
+            run(page.data());
+    };
+}
+template <typename Page, typename Make>
+std::function<void()> sheetTask(QPointer<Page> page, QString tag, Make make)
+{
+    return sheetAction(page, [tag, make](Page *shown) { runDetached(make(shown), tag); });
+}
+
 // What a test runs in place of a routine the sheets call (a picker, a page opener, a dialog), one
 // for each type of routine; while it is empty the real routine runs.
 template <typename Routine>
@@ -151,6 +210,10 @@ Routine &standInForTesting()
     return routine;
 }
 
+
+// Opens the sheet that `build` makes as a modal bottom sheet named `routeName`; the future
+// completes when it has closed, with the chosen row's index (no value when dismissed).
+RouteFuture showKitSheet(QWidget *context, const QString &routeName, std::function<KitSheetFrame *()> build);
 
 // Opens the sheet that `build` makes as a modal bottom sheet named `routeName`. The sheet closes
 // first; then the chosen option's action runs, while the context still stands. The future

@@ -1,44 +1,14 @@
 #include "presentation/widgets/music/song_picker_sheet.h"
 
 #include "presentation/navigation/navigator.h"
-#include "presentation/widgets/common/bottom_sheet.h"
 #include "presentation/widgets/common/common_state_widgets.h"
-#include "presentation/widgets/common/focus_frame.h"
 #include "presentation/widgets/music/song_action_sheet.h"
 
-#include <QtGui/QKeyEvent>
-#include <QtGui/QPainter>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QVBoxLayout>
-
-SheetRowButton::SheetRowButton(const QColor &hover, QWidget *parent)
-    : QAbstractButton(parent)
-    , m_hover(hover)
-{
-    setCursor(Qt::PointingHandCursor);
-    setAttribute(Qt::WA_Hover);
-    setFocusPolicy(Qt::StrongFocus);
-}
-
-void SheetRowButton::paintEvent(QPaintEvent *)
-{
-    if (underMouse() || FocusFrame::shows(this)) {
-        QPainter p(this);
-        p.fillRect(rect(), m_hover);
-    }
-}
-
-void SheetRowButton::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        click();
-        return;
-    }
-    QAbstractButton::keyPressEvent(event);
-}
 
 SongPickerSheet::SongPickerSheet(const QString &heading, const QList<SongPickerRow> &rows, SongPickerLook look, QWidget *parent)
     : KitSheetFrame(look.objectName, look.maxWidth, look.ownPanel, look.paintPanel, look.focusOnShow, parent)
@@ -168,9 +138,5 @@ QSize SongPickerSheet::sizeHint() const { return m_look.hint; }
 
 RouteFuture showSongPickerSheet(QWidget *context, const QString &routeName, std::function<SongPickerSheet *()> build)
 {
-    return showAppBottomSheet(context, [build]() -> QWidget * {
-        SongPickerSheet *sheet = build();
-        QObject::connect(sheet, &SongPickerSheet::chosen, sheet, [sheet](int index) { popSheetIfCurrent(sheet, index); });
-        return sheet;
-    }, true, RouteSettings{routeName, {}});
+    return showKitSheet(context, routeName, std::move(build));
 }

@@ -8,7 +8,6 @@
 #include <QtCore/QMargins>
 #include <QtCore/QString>
 #include <QtGui/QColor>
-#include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QWidget>
 
 #include <QCoro/QCoroTask>
@@ -21,19 +20,6 @@
 class QHBoxLayout;
 class QLabel;
 class QVBoxLayout;
-
-// A row that lights on hover and focus in its colour and chooses with Enter as with Space.
-class SheetRowButton : public QAbstractButton {
-public:
-    SheetRowButton(const QColor &hover, QWidget *parent);
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-
-private:
-    QColor m_hover;
-};
 
 // One row of a picker: its cover, its title and a second line (none when blank), as they read.
 struct SongPickerRow {
@@ -91,8 +77,7 @@ struct SongPickerLook {
     QString emptyTitle;
 };
 
-// The picker's view: a row closes it with its index; arrows move between the rows, Enter
-// chooses, Esc closes.
+// The picker's view: arrows move between the rows, Enter chooses, Esc closes.
 class SongPickerSheet : public KitSheetFrame {
     Q_OBJECT
 public:
@@ -104,14 +89,10 @@ public:
     void showError(const QString &message, std::function<void()> retry);
     // Adds a widget after the heading, on its line.
     void addHeadingWidget(QWidget *widget);
-    QList<QAbstractButton *> rows() const { return m_rows; }
     QWidget *stateView() const { return m_state; }
     // The scrolling area of the rows and the state views.
     QWidget *listArea() const { return m_scroll; }
     QSize sizeHint() const override;
-
-Q_SIGNALS:
-    void chosen(int index);
 
 private:
     void clearList();
