@@ -122,6 +122,8 @@ struct Opened {
     }
 };
 
+bool toastShown(const Shell &shell) { return !shell.window->findChildren<_ToastWidget *>().isEmpty(); }
+
 void saveShot(QWidget *widget, const QString &name)
 {
     const QString dir = QDir(vhtest::binaryDir()).filePath(QStringLiteral("screenshots/kugou_account"));
@@ -491,7 +493,8 @@ private Q_SLOTS:
         shell.find<QAbstractButton>(QStringLiteral("kugouLoginCodeButton"))->click();
         QTRY_COMPARE(page->countdownSeconds(), 60);
         page->_onCountdownTick();
-        QTest::qWait(2300); // the "sent" toast has gone
+        // The "sent" toast lives two seconds, as long as the countdown takes to tick twice more.
+        QTRY_VERIFY_WITH_TIMEOUT(!toastShown(shell) && page->countdownSeconds() <= 57, vhtest::waitBudget(5000));
         saveShot(shell.window.get(), QStringLiteral("login_counting") + suffix);
 
         m_scripted->holdLogin = true;
@@ -517,7 +520,8 @@ private Q_SLOTS:
         Opened cashier;
         cashier.cashier(shell.home, QStringLiteral("https://vip.kugou.example/pay/index.html?joinno=3&source=3"), this);
         shell.settle();
-        QTest::qWait(2300);
+        // Until the sign-in page's "not configured" toast has gone.
+        QTRY_VERIFY_WITH_TIMEOUT(!toastShown(shell), vhtest::waitBudget(5000));
         saveShot(shell.window.get(), QStringLiteral("cashier") + suffix);
         shell.root->pop();
         shell.settle();

@@ -3,6 +3,7 @@
 // picks and the artist's albums. The pictures are written under the temporary folder to be
 // looked at.
 #include "generated/l10n/app_localizations.h"
+#include "neteasemusic/data/services/netease_open_api_crypto.h"
 #include "neteasemusic/data/services/netease_playback_feedback_controller.h"
 #include "neteasemusic/presentation/pages/netease_album_detail_page.h"
 #include "neteasemusic/presentation/pages/netease_artist_detail_page.h"
@@ -88,6 +89,9 @@ private Q_SLOTS:
     {
         QString error;
         QVERIFY2(rig.start(kPlayer, kFake, &error), qPrintable(error));
+        // Every page's service makes a 2048-bit pair for its first signing, which was most of
+        // this test's CPU; the pages look the same whichever pair signs, so they share one.
+        NetEaseOpenApiCrypto::setPackageKeyGenerator([pair = NetEaseOpenApiCrypto::generatePackageKeyPair()] { return pair; });
     }
     void init()
     {
@@ -99,6 +103,7 @@ private Q_SLOTS:
     }
     void cleanupTestCase()
     {
+        NetEaseOpenApiCrypto::setPackageKeyGenerator({});
         rig.stop();
         S::activate(QStringLiteral("en"));
     }

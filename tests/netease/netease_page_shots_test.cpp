@@ -5,6 +5,7 @@
 
 #include "generated/l10n/app_localizations.h"
 #include "neteasemusic/data/services/netease_music_device_control_service.h"
+#include "neteasemusic/data/services/netease_open_api_crypto.h"
 #include "neteasemusic/data/services/netease_playback_feedback_controller.h"
 #include "neteasemusic/presentation/pages/netease_music_page.h"
 #include "neteasemusic/presentation/pages/netease_ranking_tab.h"
@@ -79,6 +80,9 @@ private Q_SLOTS:
     {
         QString error;
         QVERIFY2(rig.start(kPlayer, kFake, &error), qPrintable(error));
+        // Every page's service makes a 2048-bit pair for its first signing; the pages look the
+        // same whichever pair signs, so they share one.
+        NetEaseOpenApiCrypto::setPackageKeyGenerator([pair = NetEaseOpenApiCrypto::generatePackageKeyPair()] { return pair; });
     }
     void init()
     {
@@ -89,6 +93,7 @@ private Q_SLOTS:
     }
     void cleanupTestCase()
     {
+        NetEaseOpenApiCrypto::setPackageKeyGenerator({});
         NetEasePlaybackVisualStateBuilder::setDeviceForTesting({});
         rig.stop();
         S::activate(QStringLiteral("en"));

@@ -3,6 +3,7 @@
 // pictures are written under the temporary folder to be looked at.
 
 #include "generated/l10n/app_localizations.h"
+#include "neteasemusic/data/services/netease_open_api_crypto.h"
 #include "neteasemusic/presentation/pages/netease_hifi_tab.h"
 #include "neteasemusic/presentation/pages/netease_mine_collection_pages.h"
 #include "neteasemusic/presentation/pages/netease_mine_recent_play_page.h"
@@ -94,6 +95,9 @@ private Q_SLOTS:
     {
         QString error;
         QVERIFY2(rig.start(kNeteaseTabsShotsPlayer, kNeteaseTabsShotsFake, &error), qPrintable(error));
+        // Every page's service makes a 2048-bit pair for its first signing; the pages look the
+        // same whichever pair signs, so they share one.
+        NetEaseOpenApiCrypto::setPackageKeyGenerator([pair = NetEaseOpenApiCrypto::generatePackageKeyPair()] { return pair; });
     }
     void init()
     {
@@ -105,6 +109,7 @@ private Q_SLOTS:
     }
     void cleanupTestCase()
     {
+        NetEaseOpenApiCrypto::setPackageKeyGenerator({});
         rig.stop();
         S::activate(QStringLiteral("en"));
     }

@@ -176,7 +176,12 @@ private Q_SLOTS:
             page->listView()->setOffset(4 * page->listView()->lineHeight());
             page->_finishLyricPreviewDrag();
         }
-        QTest::qWait(600);
+        // The list's scroll and line styles come to rest; the loading mark turns for ever, so that
+        // picture is taken at a fixed time.
+        if (st == State::loading)
+            QTest::qWait(600);
+        else
+            vhtest::untilStill(w.window.get());
         save(w.window.get(), stateName(st) + u'_' + language + u'_' + ThemeProvider::themeName(AppTheme(theme)).toLower());
     }
 

@@ -212,16 +212,27 @@ RsaKey generatePackageKeyPair()
     return wrap(key);
 }
 
+namespace {
+std::function<RsaKey()> &packageKeyGenerator()
+{
+    static std::function<RsaKey()> generator;
+    return generator;
+}
+} // namespace
+
+void setPackageKeyGenerator(std::function<RsaKey()> generator) { packageKeyGenerator() = std::move(generator); }
+
 QCoro::Task<RsaKey> generatePackageKeyPairOffThread()
 {
     auto promise = std::make_shared<QPromise<RsaKey>>();
     QFuture<RsaKey> future = promise->future();
     promise->start();
+    std::function<RsaKey()> generate = packageKeyGenerator() ? packageKeyGenerator() : &generatePackageKeyPair;
     // On the app's worker pool, whose threads are joined before the process ends: a thread of its own
     // could still be generating when the app (or a test) quits.
-    WorkerPool::instance()->start([promise] {
+    WorkerPool::instance()->start([promise, generate = std::move(generate)] {
         try {
-            promise->addResult(generatePackageKeyPair());
+            promise->addResult(generate());
         } catch (...) {
             promise->setException(std::current_exception());
         }

@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -50,6 +51,9 @@ RsaKey _parsePkcs8PrivateKey(const QByteArray &der);
 RsaKey generatePackageKeyPair();
 // The same on a worker thread; the caller's event loop keeps running while it waits.
 QCoro::Task<RsaKey> generatePackageKeyPairOffThread();
+// Runs each generation off the thread through the given function instead (tests that open
+// many pages hand out a pair made once); an empty function restores the generator.
+void setPackageKeyGenerator(std::function<RsaKey()> generator);
 
 // {"modulus":…,"exponent":…} as JSON text, each the shortest big-endian bytes in base64url
 // without padding.

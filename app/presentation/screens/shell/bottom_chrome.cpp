@@ -843,13 +843,22 @@ void BottomChrome::refreshBackdrop()
             m_backdropSource->render(&p, QPoint(), QRegion(QRect(inSource, region.size())),
                                      QWidget::DrawChildren | QWidget::DrawWindowBackground);
         }
-        blur(image, kBackdropBoxRadius);
     }
-    // Repainting the card repaints what lies behind it too; an unchanged grab ends there.
-    if (region == m_backdropRect && image == m_backdrop)
+    // Whatever repaints behind the card asks for a new grab; most grabs are the last one again,
+    // and their blur, most of the refresh, is the same too.
+    if (region == m_backdropRect && image == m_backdropGrab)
         return;
+    QImage grab = image;
+    if (!image.isNull())
+        blur(image, kBackdropBoxRadius);
+    // Repainting the card repaints what lies behind it too; an unchanged picture ends there.
+    if (region == m_backdropRect && image == m_backdrop) {
+        m_backdropGrab = std::move(grab);
+        return;
+    }
     m_backdropRect = region;
     m_backdrop = image;
+    m_backdropGrab = std::move(grab);
     update();
 }
 

@@ -253,6 +253,8 @@ private:
     QObject *m_backdropWatcher = nullptr;
     QTimer *m_backdropTimer;
     QImage m_backdrop;
+    // The grab m_backdrop was blurred from: a grab equal to it blurs to the same picture.
+    QImage m_backdropGrab;
     QRect m_backdropRect;
 
     double m_pullDistance = 0;

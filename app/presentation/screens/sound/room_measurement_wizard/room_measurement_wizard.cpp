@@ -383,18 +383,21 @@ void RoomMeasurementWizard::rebuild()
     }
     ++m_builds;
     auto *row = static_cast<QHBoxLayout *>(layout());
-    if (m_screen) {
-        row->removeWidget(m_screen);
-        m_screen->hide();
-        m_screen->deleteLater();
-    }
+    QWidget *previous = m_screen;
     m_screen = next;
     next->setParent(this);
     // The column is at most 720 px wide, centred on the black page.
     next->setMaximumWidth(720);
     row->insertWidget(1, next, 1);
     next->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    // The new screen shows before the old one hides, so rings animating on both (the tone test
+    // rebuilt for its next phase, say) keep the frame atlas instead of generating it again.
     next->show();
+    if (previous) {
+        row->removeWidget(previous);
+        previous->hide();
+        previous->deleteLater();
+    }
     if (hadFocus || hasFocus())
         setFocus();
     Q_EMIT screenBuilt(next->objectName());
