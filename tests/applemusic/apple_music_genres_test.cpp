@@ -3,7 +3,7 @@
 #include "applemusic/presentation/pages/apple_music_genres_tab.h"
 #include "applemusic/presentation/providers/apple_music_catalog_providers.h"
 #include "applemusic/presentation/widgets/apple_music_collection_grid.h"
-#include "applemusic/presentation/widgets/apple_music_inline_error.h"
+#include "presentation/widgets/common/state_view.h"
 
 #include "core/config/app_config.h"
 #include "core/services/secret_store.h"
@@ -179,8 +179,8 @@ private Q_SLOTS:
         m_api->route(QStringLiteral("/v1/catalog/cn/genres"), [](const FakeAppleMusicApi::Request &) { return fx::rankingFailure(); });
         co_await provider->loadAll();
         VH_CO_VERIFY(tab->inlineError()->isVisibleTo(tab));
-        VH_CO_VERIFY(tab->inlineError()->message().contains(QStringLiteral("音乐类型加载失败")));
-        VH_CO_COMPARE(tab->states()->shown(), AppleMusicListStates::Shown::empty);
+        VH_CO_VERIFY(tab->inlineError()->shownText().contains(QStringLiteral("音乐类型加载失败")));
+        VH_CO_COMPARE(tab->states()->shown(), StateView::Shown::empty);
         VH_CO_COMPARE(tab->states()->shownText(), QStringLiteral("暂无音乐类型"));
 
         const int depth = int(m_root->routes().size());
@@ -209,17 +209,17 @@ private Q_SLOTS:
         VH_CO_COMPARE(page->items().size(), 80);
         for (const FakeAppleMusicApi::Request &r : m_api->requestsTo(QStringLiteral("/v1/catalog/cn/charts")))
             VH_CO_COMPARE(r.queryValue(QStringLiteral("limit")), QStringLiteral("80"));
-        VH_CO_COMPARE(page->states()->shown(), AppleMusicListStates::Shown::content);
+        VH_CO_COMPARE(page->states()->shown(), StateView::Shown::content);
 
         m_state->delayMs = 0;
         m_state->failAll = true;
         m_api->route(QStringLiteral("/v1/catalog/cn/search"), [](const FakeAppleMusicApi::Request &) { return fx::rankingFailure(); });
         co_await page->_loadData();
-        VH_CO_COMPARE(page->states()->shown(), AppleMusicListStates::Shown::empty);
+        VH_CO_COMPARE(page->states()->shown(), StateView::Shown::empty);
         // Without a developer token the load fails before any request.
         AppleMusicLocalConfig::setRuntimeTokens(QString(), QString(), QString());
         co_await page->_loadData();
-        VH_CO_COMPARE(page->states()->shown(), AppleMusicListStates::Shown::error);
+        VH_CO_COMPARE(page->states()->shown(), StateView::Shown::error);
         VH_CO_VERIFY(page->errorMessage()->startsWith(QStringLiteral("加载失败: ")));
 
         AppleMusicGenreCollectionPage untitled(QStringLiteral("5"), QStringLiteral("   "));

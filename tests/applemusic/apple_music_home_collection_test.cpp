@@ -330,7 +330,7 @@ private Q_SLOTS:
             VH_CO_COMPARE(r.queryValue(QStringLiteral("genre")), QStringLiteral("14"));
         AppleMusicHomeCollectionPage unknown(QStringLiteral("home_style_"), QStringLiteral("流行"));
         VH_CO_VERIFY(co_await waitUntil([&] { return !unknown.isLoading(); }));
-        VH_CO_COMPARE(unknown.states()->shown(), AppleMusicListStates::Shown::empty);
+        VH_CO_COMPARE(unknown.states()->shown(), StateView::Shown::empty);
     }
 
     // A refresh keeps the items until the new first page replaces them; a failed one shows the
@@ -358,7 +358,7 @@ private Q_SLOTS:
         page->refresh();
         VH_CO_VERIFY(page->pullToRefresh()->isRefreshing());
         VH_CO_VERIFY(page->isLoading());
-        VH_CO_COMPARE(page->states()->shown(), AppleMusicListStates::Shown::content);
+        VH_CO_COMPARE(page->states()->shown(), StateView::Shown::content);
         VH_CO_COMPARE(page->items().size(), 25);
         VH_CO_VERIFY(co_await waitUntil([&] { return !page->isLoading(); }));
         VH_CO_VERIFY(!page->pullToRefresh()->isRefreshing());
@@ -367,7 +367,7 @@ private Q_SLOTS:
         m_state->failAll = true;
         co_await page->_loadData(true);
         VH_CO_VERIFY(page->items().isEmpty());
-        VH_CO_COMPARE(page->states()->shown(), AppleMusicListStates::Shown::error);
+        VH_CO_COMPARE(page->states()->shown(), StateView::Shown::error);
         VH_CO_VERIFY(page->states()->shownText().startsWith(QStringLiteral("加载失败: ")));
         VH_CO_VERIFY(!page->hasMore());
         m_state->failAll = false;

@@ -155,7 +155,7 @@ private Q_SLOTS:
         QVERIFY(!tab.showsConfigError());
         vhtest::runCoro([&]() -> QCoro::Task<> { return provider.loadAll(); });
         QVERIFY(tab.showsConfigError());
-        QCOMPARE(tab.configErrorView()->message(), QString::fromUtf8(kAppleMusicConfigMessage));
+        QCOMPARE(tab.configErrorView()->shownText(), QString::fromUtf8(kAppleMusicConfigMessage));
         QCOMPARE(tab.configErrorView()->retryButton()->text(), QStringLiteral("已配置后点此重试"));
     }
 

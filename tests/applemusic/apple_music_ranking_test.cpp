@@ -4,7 +4,7 @@
 #include "applemusic/presentation/pages/apple_music_ranking_tab.h"
 #include "applemusic/presentation/providers/apple_music_catalog_providers.h"
 #include "applemusic/presentation/widgets/apple_music_collection_grid.h"
-#include "applemusic/presentation/widgets/apple_music_inline_error.h"
+#include "presentation/widgets/common/state_view.h"
 #include "applemusic/presentation/widgets/apple_music_module_section.h"
 #include "applemusic/presentation/widgets/apple_music_song_action_sheet.h"
 
@@ -376,7 +376,7 @@ private Q_SLOTS:
         m_state->failAll = true;
         co_await provider->loadAll();
         VH_CO_VERIFY(tab->showsInlineError());
-        VH_CO_VERIFY(tab->inlineError()->message().contains(QStringLiteral("排行榜加载失败")));
+        VH_CO_VERIFY(tab->inlineError()->shownText().contains(QStringLiteral("排行榜加载失败")));
         VH_CO_COMPARE(tab->songSection()->content(), AppleMusicRankSongSection::Content::error);
         AppleMusicModuleSection *albums = tab->sectionByKey(QStringLiteral("ranking_hot_albums"));
         VH_CO_COMPARE(albums->content(), AppleMusicModuleSection::Content::error);
@@ -411,7 +411,7 @@ private Q_SLOTS:
         AppleMusicRankingCollectionPage *page = co_await host<AppleMusicRankingCollectionPage>(
             [five] { return new AppleMusicRankingCollectionPage(QStringLiteral("艺人排行"), five, QStringLiteral("ranking_artists")); });
         VH_CO_COMPARE(page->grid()->gridModel()->items().size(), 5);
-        VH_CO_COMPARE(page->states()->shown(), AppleMusicListStates::Shown::content);
+        VH_CO_COMPARE(page->states()->shown(), StateView::Shown::content);
         VH_CO_VERIFY(page->isLoading());
         VH_CO_VERIFY(co_await waitUntil([&] { return !page->isLoading(); }));
         VH_CO_COMPARE(page->items().size(), 25);
@@ -430,10 +430,10 @@ private Q_SLOTS:
         m_state->delayMs = 1500;
         AppleMusicRankingCollectionPage *page = co_await host<AppleMusicRankingCollectionPage>(
             [] { return new AppleMusicRankingCollectionPage(QStringLiteral("热门专辑排行"), {}, QStringLiteral("ranking_hot_albums")); });
-        VH_CO_COMPARE(page->states()->shown(), AppleMusicListStates::Shown::spinner);
+        VH_CO_COMPARE(page->states()->shown(), StateView::Shown::spinner);
         VH_CO_VERIFY(co_await waitUntil([&] { return !page->isLoading(); }));
         VH_CO_COMPARE(page->items().size(), 25);
-        VH_CO_COMPARE(page->states()->shown(), AppleMusicListStates::Shown::content);
+        VH_CO_COMPARE(page->states()->shown(), StateView::Shown::content);
 
         // A failed reload keeps what is shown.
         m_state->delayMs = 0;
@@ -442,20 +442,20 @@ private Q_SLOTS:
         VH_CO_COMPARE(page->items().size(), 25);
         VH_CO_VERIFY(page->errorMessage().has_value());
         VH_CO_VERIFY(page->errorMessage()->startsWith(QStringLiteral("内容加载失败: ")));
-        VH_CO_COMPARE(page->states()->shown(), AppleMusicListStates::Shown::content);
+        VH_CO_COMPARE(page->states()->shown(), StateView::Shown::content);
 
         // An empty answer replaces the items with "暂无内容".
         m_state->failAll = false;
         m_state->albumCount = 0;
         co_await page->_loadItems();
         VH_CO_VERIFY(page->items().isEmpty());
-        VH_CO_COMPARE(page->states()->shown(), AppleMusicListStates::Shown::empty);
+        VH_CO_COMPARE(page->states()->shown(), StateView::Shown::empty);
         VH_CO_COMPARE(page->states()->shownText(), QStringLiteral("暂无内容"));
 
         // With nothing shown a failure is the error with "重试", which loads again.
         m_state->failAll = true;
         co_await page->_loadItems();
-        VH_CO_COMPARE(page->states()->shown(), AppleMusicListStates::Shown::error);
+        VH_CO_COMPARE(page->states()->shown(), StateView::Shown::error);
         VH_CO_VERIFY(page->states()->shownText().startsWith(QStringLiteral("内容加载失败: ")));
         m_state->failAll = false;
         m_state->albumCount = 60;

@@ -465,7 +465,7 @@ private Q_SLOTS:
         auto *page = co_await openPage<AppleMusicLibrarySongsPage>([] { return new AppleMusicLibrarySongsPage(); });
         VH_CO_VERIFY(co_await waitUntil([&] { return !page->isLoading(); }));
         VH_CO_COMPARE(page->errorMessage().value_or(QString()), QStringLiteral("加载失败: FormatException: 缺少 Music-User-Token，请先完成设备登录"));
-        VH_CO_COMPARE(page->states()->shown(), AppleMusicListStates::Shown::error);
+        VH_CO_COMPARE(page->states()->shown(), StateView::Shown::error);
         VH_CO_VERIFY(m_api->requestsTo(QStringLiteral("/v1/me/library/songs")).isEmpty());
         // With the error shown, and even with a token held again, scrolling asks nothing.
         AppleMusicLocalConfig::setRuntimeTokens(m_api->developerToken, QStringLiteral("1.6.0"), m_api->userToken);

@@ -311,7 +311,7 @@ private Q_SLOTS:
             auto *tabs = new KugouTabStrip({QStringLiteral("One"), QStringLiteral("Two")}, &window);
             target = tabs;
         } else if (control == QLatin1String("retry")) {
-            auto *body = new NetEaseStateBody(new QWidget, 10, QStringLiteral("walk"), &window);
+            auto *body = new StateView(NetEasePageKit::stateLook(10, QStringLiteral("walk")), new QWidget, StateView::Shown::spinner, &window);
             body->showError(QStringLiteral("Failed"));
             column->addWidget(body);
             target = body->findChild<QPushButton *>(QStringLiteral("walk-retry"));

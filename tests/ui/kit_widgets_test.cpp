@@ -12,6 +12,7 @@
 #include "presentation/widgets/common/segmented_tab_bar.h"
 #include "presentation/widgets/common/settings_item_switch.h"
 #include "presentation/widgets/common/snack_bar.h"
+#include "presentation/widgets/common/state_view.h"
 #include "presentation/widgets/common/themed_label.h"
 #include "presentation/widgets/music/smooth_list_view.h"
 #include "presentation/widgets/music/song_action_sheet.h"
@@ -25,6 +26,7 @@
 #include <QtGui/QPainter>
 #include <QtTest/QtTest>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
 #include <QtCore/QStringListModel>
 #include <QtWidgets/QListView>
 #include <QtWidgets/QScrollBar>
@@ -266,6 +268,45 @@ private Q_SLOTS:
         std::unique_ptr<QWidget> empty(CommonStateWidgets::buildAlbumEmptyState(&host));
         QCOMPARE(empty->findChild<QLabel *>(QStringLiteral("stateTitle"))->text(), QStringLiteral("No albums"));
         QCOMPARE(empty->findChild<QLabel *>(QStringLiteral("stateSubtitle"))->text(), QStringLiteral("No albums found"));
+    }
+
+    // One state shows at a time, in a stack or with only the shown box taking room; a failed
+    // load shows in the page's words, and the retry reaches both its signal and its callback.
+    void stateViewSwitchesStates()
+    {
+        for (const bool stacked : {true, false}) {
+            StateViewLook look;
+            look.stacked = stacked;
+            look.loading.picture = [](QWidget *parent) { return new QWidget(parent); };
+            look.error.text = [](QWidget *parent) { return new QLabel(parent); };
+            look.error.retry = [](QWidget *parent) { return new QPushButton(QStringLiteral("Retry"), parent); };
+            look.empty.text = [](QWidget *parent) { return new QLabel(parent); };
+            QWidget host;
+            auto *content = new QWidget;
+            auto *view = new StateView(look, content, StateView::Shown::spinner, &host);
+            QVERIFY(!content->isVisibleTo(view));
+            view->setFailureText([](const ServiceFailure &failure) { return QStringLiteral("Failed: ") + failure.message; });
+            ServiceFailure failure;
+            failure.message = QStringLiteral("down");
+            view->showLoadFailure(failure);
+            QCOMPARE(view->shown(), StateView::Shown::error);
+            QCOMPARE(view->shownText(), QStringLiteral("Failed: down"));
+            QVERIFY(view->errorLabel()->isVisibleTo(view));
+            QVERIFY(!view->emptyLabel()->isVisibleTo(view));
+            int signalled = 0, called = 0;
+            QObject::connect(view, &StateView::retryTapped, [&] { ++signalled; });
+            view->setOnRetry([&] { ++called; });
+            view->retryButton()->click();
+            QCOMPARE(signalled + called, 2);
+            view->showEmpty(QStringLiteral("Nothing"));
+            QVERIFY(view->emptyLabel()->isVisibleTo(view));
+            QVERIFY(!view->errorLabel()->isVisibleTo(view));
+            QCOMPARE(view->message(), QStringLiteral("Nothing"));
+            view->showContent();
+            QVERIFY(content->isVisibleTo(view));
+            QVERIFY(!view->emptyLabel()->isVisibleTo(view));
+            QVERIFY(view->shownText().isEmpty());
+        }
     }
 
     void toastsTranslateStackAndExpire()

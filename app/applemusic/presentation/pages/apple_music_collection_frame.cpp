@@ -1,6 +1,5 @@
 #include "applemusic/presentation/pages/apple_music_collection_frame.h"
 
-#include "applemusic/presentation/widgets/apple_music_module_section.h"
 #include "applemusic/presentation/widgets/apple_music_style.h"
 #include "presentation/navigation/navigator.h"
 #include "presentation/widgets/common/app_assets.h"
@@ -10,7 +9,6 @@
 #include <QtGui/QPainter>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
-#include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
@@ -18,19 +16,6 @@
 namespace {
 
 constexpr int kSideMargin = 16;
-
-QLabel *stateLabel(int pixels, const QColor &colour, QWidget *parent)
-{
-    auto *label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setAlignment(Qt::AlignCenter);
-    label->setWordWrap(true);
-    label->setFont(AppleMusicStyle::font(pixels, QFont::Normal));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
-    return label;
-}
 
 // The bar's title: one line cut with an ellipsis at whatever width the bar gives it.
 class ElidedTitle : public QLabel {
@@ -159,99 +144,4 @@ void AppleMusicCollectionFrame::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     m_miniPlayer.place();
-}
-
-// States
-
-AppleMusicListStates::AppleMusicListStates(int spinnerHeight, int messageHeight, QWidget *content, QWidget *parent)
-    : QWidget(parent)
-    , m_content(content)
-{
-    // A box that draws nothing: a list growing inside it paints only its new part.
-    setAttribute(Qt::WA_StaticContents);
-    const AppleMusicStyle &s = AppleMusicStyle::dark();
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-
-    m_spinnerBox = new QWidget(this);
-    m_spinnerBox->setFixedHeight(spinnerHeight);
-    auto *spinnerColumn = new QVBoxLayout(m_spinnerBox);
-    auto *spinner = new AppleMusicSpinner(28, m_spinnerBox);
-    spinner->setObjectName(QStringLiteral("apple-collection-spinner"));
-    spinnerColumn->addWidget(spinner, 0, Qt::AlignCenter);
-    column->addWidget(m_spinnerBox);
-
-    m_errorBox = new QWidget(this);
-    m_errorBox->setFixedHeight(messageHeight);
-    auto *errorColumn = new QVBoxLayout(m_errorBox);
-    errorColumn->setAlignment(Qt::AlignCenter);
-    errorColumn->setSpacing(10);
-    m_errorLabel = stateLabel(14, s.errorText, m_errorBox);
-    m_errorLabel->setObjectName(QStringLiteral("apple-collection-error"));
-    errorColumn->addWidget(m_errorLabel);
-    m_retry = new QPushButton(localizedUiText(this, QStringLiteral("重试")), m_errorBox);
-    m_retry->setObjectName(QStringLiteral("apple-collection-retry"));
-    m_retry->setFlat(true);
-    m_retry->setCursor(Qt::PointingHandCursor);
-    m_retry->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: none; font-size: 15px; padding: 4px 12px; }"
-                                          "QPushButton:hover { text-decoration: underline; }")
-                               .arg(s.accent.name()));
-    connect(m_retry, &QPushButton::clicked, this, [this] {
-        if (m_onRetry)
-            m_onRetry();
-    });
-    errorColumn->addWidget(m_retry, 0, Qt::AlignHCenter);
-    column->addWidget(m_errorBox);
-
-    m_emptyLabel = stateLabel(15, s.stateText, this);
-    m_emptyLabel->setObjectName(QStringLiteral("apple-collection-empty"));
-    m_emptyLabel->setFixedHeight(messageHeight);
-    column->addWidget(m_emptyLabel);
-
-    if (m_content) {
-        m_content->setParent(this);
-        column->addWidget(m_content);
-    }
-    show(Shown::content);
-}
-
-void AppleMusicListStates::show(Shown shown)
-{
-    m_shown = shown;
-    m_spinnerBox->setVisible(shown == Shown::spinner);
-    m_errorBox->setVisible(shown == Shown::error);
-    m_emptyLabel->setVisible(shown == Shown::empty);
-    if (m_content)
-        m_content->setVisible(shown == Shown::content);
-}
-
-void AppleMusicListStates::showSpinner() { show(Shown::spinner); }
-
-void AppleMusicListStates::showError(const QString &text)
-{
-    m_errorLabel->setText(localizedUiText(this, AppleMusicModuleSection::userErrorText(text)));
-    show(Shown::error);
-}
-
-void AppleMusicListStates::showLoadFailure(const ServiceFailure &failure) { showError(failureText(failure)); }
-
-void AppleMusicListStates::showEmpty(const QString &text)
-{
-    m_emptyLabel->setText(localizedUiText(this, text));
-    show(Shown::empty);
-}
-
-void AppleMusicListStates::showContent() { show(Shown::content); }
-
-QString AppleMusicListStates::shownText() const
-{
-    switch (m_shown) {
-    case Shown::error:
-        return m_errorLabel->text();
-    case Shown::empty:
-        return m_emptyLabel->text();
-    default:
-        return QString();
-    }
 }

@@ -2,15 +2,13 @@
 
 #include "presentation/widgets/music/streaming_detail_page.h"
 #include "presentation/widgets/common/content_column.h"
-#include "presentation/widgets/common/service_failure_route.h"
+#include "presentation/widgets/common/state_view.h"
 
 #include <QtCore/QString>
 #include <QtWidgets/QWidget>
 
-#include <functional>
 
 class QLabel;
-class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
 
@@ -44,37 +42,3 @@ private:
     FloatingMiniPlayerPlace m_miniPlayer{this};
 };
 
-// The loading, error and empty boxes of a list, or its content; only the one shown takes room.
-class AppleMusicListStates : public QWidget, public FailureStateView {
-    Q_OBJECT
-public:
-    enum class Shown { spinner, error, empty, content };
-
-    AppleMusicListStates(int spinnerHeight, int messageHeight, QWidget *content, QWidget *parent = nullptr);
-
-    void showSpinner();
-    // The text passes through the hard-coded translation, shown without the client's details.
-    void showError(const QString &text);
-    void showEmpty(const QString &text);
-    void showContent();
-    // A failed load, in the page's words for it (the failure's own text until a page gives them).
-    void showLoadFailure(const ServiceFailure &failure) override;
-    void setFailureText(std::function<QString(const ServiceFailure &)> text) { m_failureText = std::move(text); }
-    QString failureText(const ServiceFailure &failure) const { return m_failureText ? m_failureText(failure) : failure.message; }
-    Shown shown() const { return m_shown; }
-    QString shownText() const;
-    QPushButton *retryButton() const { return m_retry; }
-    void setOnRetry(std::function<void()> onRetry) { m_onRetry = std::move(onRetry); }
-
-private:
-    void show(Shown shown);
-    Shown m_shown = Shown::content;
-    QWidget *m_spinnerBox;
-    QWidget *m_errorBox;
-    QLabel *m_errorLabel;
-    QPushButton *m_retry;
-    QLabel *m_emptyLabel;
-    QWidget *m_content;
-    std::function<void()> m_onRetry;
-    std::function<QString(const ServiceFailure &)> m_failureText;
-};

@@ -6,7 +6,7 @@
 #include "applemusic/presentation/pages/apple_music_item_routes.h"
 #include "applemusic/presentation/providers/apple_music_catalog_providers.h"
 #include "applemusic/presentation/widgets/apple_music_collection_grid.h"
-#include "applemusic/presentation/widgets/apple_music_inline_error.h"
+#include "applemusic/presentation/widgets/apple_music_state_looks.h"
 #include "core/utils/task_utils.h"
 #include "presentation/navigation/app_navigator.h"
 #include "presentation/widgets/common/pull_to_refresh.h"
@@ -53,7 +53,8 @@ AppleMusicGenresTab::AppleMusicGenresTab(AppleMusicGenresProvider *provider, QWi
         if (m_provider)
             runDetached(m_provider->loadAll(), kGenresTag + QStringLiteral("genres reload"));
     };
-    m_configError = new AppleMusicConfigErrorView(reload, this);
+    m_configError = new StateView(AppleMusicStates::configError(), nullptr, StateView::Shown::error, this);
+    m_configError->setOnRetry(reload);
     m_stack->addWidget(m_configError);
 
     m_scroll = new QScrollArea(this);
@@ -66,7 +67,8 @@ AppleMusicGenresTab::AppleMusicGenresTab(AppleMusicGenresProvider *provider, QWi
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(16, 0, 16, 0);
     column->setSpacing(0);
-    m_inlineError = new AppleMusicInlineError(reload, content);
+    m_inlineError = new StateView(AppleMusicStates::inlineError(), nullptr, StateView::Shown::error, content);
+    m_inlineError->setOnRetry(reload);
     m_inlineError->setFailureText(&AppleMusicGenresProvider::failureText);
     column->addWidget(m_inlineError);
     m_inlineGap = new QWidget(content);
@@ -75,7 +77,7 @@ AppleMusicGenresTab::AppleMusicGenresTab(AppleMusicGenresProvider *provider, QWi
     m_grid = new AppleMusicGridView(genreCardLook(), content);
     m_grid->setObjectName(QStringLiteral("apple-genres-grid"));
     connect(m_grid, &AppleMusicGridView::itemActivated, this, [this](const AppleMusicItem &genre) { _openGenreDetail(this, genre); });
-    m_states = new AppleMusicListStates(320, 260, m_grid, content);
+    m_states = new StateView(AppleMusicStates::list(320, 260), m_grid, StateView::Shown::content, content);
     column->addWidget(m_states);
     column->addStretch(1);
     m_scroll->setWidget(content);
@@ -108,15 +110,10 @@ void AppleMusicGenresTab::rebuild()
     const bool inlineShown = p.failure() && !p.isLoading() && ServiceFailureRoute::showLoadFailure(m_inlineError, *p.failure());
     m_inlineError->setVisible(inlineShown);
     m_inlineGap->setVisible(inlineShown);
-    if (p.isLoading() && p.genres().isEmpty()) {
-        m_states->showSpinner();
-    } else if (p.genres().isEmpty()) {
-        m_grid->setItems({});
-        m_states->showEmpty(QStringLiteral("暂无音乐类型"));
-    } else {
+    // A failure shows in the row above; the grid keeps its last genres under the spinner.
+    if (!p.isLoading() || !p.genres().isEmpty())
         m_grid->setItems(p.genres());
-        m_states->showContent();
-    }
+    m_states->showLoad(!p.genres().isEmpty(), p.isLoading(), std::nullopt, QStringLiteral("暂无音乐类型"));
 }
 
 void AppleMusicGenresTab::refresh()
@@ -157,7 +154,7 @@ AppleMusicGenreCollectionPage::AppleMusicGenreCollectionPage(const QString &genr
     m_grid = new AppleMusicGridView(genreItemLook(), this);
     m_grid->setObjectName(QStringLiteral("apple-genre-collection-grid"));
     connect(m_grid, &AppleMusicGridView::itemActivated, this, &AppleMusicGenreCollectionPage::_handleItemTap);
-    m_states = new AppleMusicListStates(320, 260, m_grid, this);
+    m_states = new StateView(AppleMusicStates::list(320, 260), m_grid, StateView::Shown::content, this);
     m_states->setFailureText([](const ServiceFailure &failure) { return QStringLiteral("加载失败: ") + failure.message; });
     m_states->setOnRetry([this] { runDetached(_loadData(), kGenresTag + QStringLiteral("genre retry")); });
     body()->addWidget(m_states);
@@ -211,14 +208,7 @@ std::optional<QString> AppleMusicGenreCollectionPage::errorMessage() const
 void AppleMusicGenreCollectionPage::render()
 {
     m_grid->setItems(m_items);
-    if (m_load.isLoading() && m_items.isEmpty())
-        m_states->showSpinner();
-    else if (m_failure && m_items.isEmpty())
-        ServiceFailureRoute::showLoadFailure(m_states, *m_failure);
-    else if (m_items.isEmpty())
-        m_states->showEmpty(QStringLiteral("暂无内容"));
-    else
-        m_states->showContent();
+    m_states->showLoad(!m_items.isEmpty(), m_load.isLoading(), m_failure, QStringLiteral("暂无内容"));
 }
 
 void AppleMusicGenreCollectionPage::refresh()

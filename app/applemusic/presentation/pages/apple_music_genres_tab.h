@@ -12,10 +12,8 @@
 #include <memory>
 #include <optional>
 
-class AppleMusicConfigErrorView;
 class AppleMusicGenresProvider;
 class AppleMusicGridView;
-class AppleMusicInlineError;
 class AppleMusicService;
 class PullToRefresh;
 class QScrollArea;
@@ -29,10 +27,10 @@ public:
     explicit AppleMusicGenresTab(AppleMusicGenresProvider *provider, QWidget *parent = nullptr);
 
     bool showsConfigError() const;
-    AppleMusicConfigErrorView *configErrorView() const { return m_configError; }
-    AppleMusicInlineError *inlineError() const { return m_inlineError; }
+    StateView *configErrorView() const { return m_configError; }
+    StateView *inlineError() const { return m_inlineError; }
     AppleMusicGridView *grid() const { return m_grid; }
-    AppleMusicListStates *states() const { return m_states; }
+    StateView *states() const { return m_states; }
     QScrollArea *scrollArea() const { return m_scroll; }
     PullToRefresh *pullToRefresh() const { return m_pull; }
 
@@ -45,12 +43,12 @@ private:
 
     QPointer<AppleMusicGenresProvider> m_provider;
     QStackedLayout *m_stack;
-    AppleMusicConfigErrorView *m_configError;
+    StateView *m_configError;
     QScrollArea *m_scroll;
-    AppleMusicInlineError *m_inlineError;
+    StateView *m_inlineError;
     QWidget *m_inlineGap;
     AppleMusicGridView *m_grid;
-    AppleMusicListStates *m_states;
+    StateView *m_states;
     PullToRefresh *m_pull;
     bool m_refreshing = false;
 };
@@ -73,7 +71,7 @@ public:
     // The failed load as the page shows it.
     std::optional<QString> errorMessage() const;
     AppleMusicGridView *grid() const { return m_grid; }
-    AppleMusicListStates *states() const { return m_states; }
+    StateView *states() const { return m_states; }
     PullToRefresh *pullToRefresh() const { return m_pull; }
 
     // One load at a time: a second call while one runs returns at once.
@@ -91,6 +89,6 @@ private:
     std::optional<ServiceFailure> m_failure;
     QList<AppleMusicItem> m_items;
     AppleMusicGridView *m_grid;
-    AppleMusicListStates *m_states;
+    StateView *m_states;
     PullToRefresh *m_pull;
 };

@@ -4,6 +4,7 @@
 #include "applemusic/presentation/pages/apple_music_item_routes.h"
 #include "applemusic/presentation/widgets/apple_music_collection_grid.h"
 #include "applemusic/presentation/widgets/apple_music_module_section.h"
+#include "applemusic/presentation/widgets/apple_music_state_looks.h"
 #include "core/utils/task_utils.h"
 #include "presentation/navigation/app_navigator.h"
 #include "presentation/widgets/common/pull_to_refresh.h"
@@ -54,7 +55,7 @@ AppleMusicHomeCollectionPage::AppleMusicHomeCollectionPage(const QString &sectio
     m_grid = new AppleMusicGridView(homeGridLook(), this);
     m_grid->setObjectName(QStringLiteral("apple-home-collection-grid"));
     connect(m_grid, &AppleMusicGridView::itemActivated, this, &AppleMusicHomeCollectionPage::_handleItemTap);
-    m_states = new AppleMusicListStates(320, 260, m_grid, this);
+    m_states = new StateView(AppleMusicStates::list(320, 260), m_grid, StateView::Shown::content, this);
     m_states->setFailureText([](const ServiceFailure &failure) { return QStringLiteral("加载失败: ") + failure.message; });
     m_states->setOnRetry([this] { runDetached(_loadData(true), kHomeCollectionTag + QStringLiteral("home collection retry")); });
     body()->addWidget(m_states);
@@ -231,14 +232,7 @@ std::optional<QString> AppleMusicHomeCollectionPage::errorMessage() const
 
 void AppleMusicHomeCollectionPage::render()
 {
-    if (m_load.isLoading() && m_items.isEmpty())
-        m_states->showSpinner();
-    else if (m_failure && m_items.isEmpty())
-        ServiceFailureRoute::showLoadFailure(m_states, *m_failure);
-    else if (!m_items.isEmpty())
-        m_states->showContent();
-    else
-        m_states->showEmpty(QStringLiteral("暂无内容"));
+    m_states->showLoad(!m_items.isEmpty(), m_load.isLoading(), m_failure, QStringLiteral("暂无内容"));
     m_moreSpinner->setVisible(m_load.isLoadingMore());
 }
 

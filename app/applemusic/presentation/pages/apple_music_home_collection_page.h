@@ -46,7 +46,7 @@ public:
     // The failed load as the page shows it.
     std::optional<QString> errorMessage() const;
     AppleMusicGridView *grid() const { return m_grid; }
-    AppleMusicListStates *states() const { return m_states; }
+    StateView *states() const { return m_states; }
     PullToRefresh *pullToRefresh() const { return m_pull; }
     QWidget *loadMoreSpinner() const { return m_moreSpinner; }
     SnackBar *snackBar() const;
@@ -75,7 +75,7 @@ private:
     // The dedupe keys of m_items, so a further page is weighed against them alone.
     QSet<QString> m_keys;
     AppleMusicGridView *m_grid;
-    AppleMusicListStates *m_states;
+    StateView *m_states;
     QWidget *m_moreSpinner;
     PullToRefresh *m_pull;
     QPointer<QWidget> m_snackBar;

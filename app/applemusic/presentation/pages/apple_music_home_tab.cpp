@@ -6,15 +6,12 @@
 #include "applemusic/presentation/pages/apple_music_home_collection_page.h"
 #include "applemusic/presentation/providers/apple_music_catalog_providers.h"
 #include "applemusic/presentation/widgets/apple_music_module_section.h"
+#include "applemusic/presentation/widgets/apple_music_state_looks.h"
 #include "applemusic/presentation/widgets/apple_music_style.h"
 #include "core/utils/task_utils.h"
 #include "presentation/navigation/app_navigator.h"
-#include "presentation/widgets/common/app_assets.h"
 #include "presentation/widgets/common/pull_to_refresh.h"
-#include "presentation/widgets/common/ui_text.h"
 
-#include <QtWidgets/QLabel>
-#include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QStackedLayout>
@@ -26,62 +23,7 @@ namespace {
 
 constexpr int kSectionGap = 12;
 
-const AppleMusicStyle &homeStyle()
-{
-    static const AppleMusicStyle s = AppleMusicStyle::forTheme(AppTheme::dark);
-    return s;
-}
-
 } // namespace
-
-// Configuration view
-
-AppleMusicConfigErrorView::AppleMusicConfigErrorView(std::function<void()> onRetry, QWidget *parent)
-    : QWidget(parent)
-    , m_onRetry(std::move(onRetry))
-{
-    setObjectName(QStringLiteral("apple-config-error"));
-    const AppleMusicStyle &s = homeStyle();
-    auto *column = new QVBoxLayout(this);
-    column->setAlignment(Qt::AlignCenter);
-    column->setSpacing(12);
-    auto *icon = new QLabel(this);
-    icon->setPixmap(AppAssets::pixmap(QStringLiteral("assets/images/applemusic/settings.svg"), QSize(34, 34), devicePixelRatioF(), s.secondaryText));
-    icon->setAlignment(Qt::AlignCenter);
-    column->addWidget(icon);
-    m_text = new QLabel(this);
-    m_text->setTextFormat(Qt::PlainText);
-    m_text->setWordWrap(true);
-    m_text->setAlignment(Qt::AlignCenter);
-    m_text->setMinimumWidth(360);
-    m_text->setMaximumWidth(420);
-    QPalette palette = m_text->palette();
-    palette.setColor(QPalette::WindowText, s.stateText);
-    m_text->setPalette(palette);
-    QFont font;
-    font.setPixelSize(15);
-    m_text->setFont(font);
-    column->addWidget(m_text, 0, Qt::AlignHCenter);
-    m_retry = new QPushButton(localizedUiText(this, QStringLiteral("已配置后点此重试")), this);
-    m_retry->setObjectName(QStringLiteral("apple-config-retry"));
-    m_retry->setFlat(true);
-    m_retry->setCursor(Qt::PointingHandCursor);
-    m_retry->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: none; font-size: 15px; padding: 6px 12px; }")
-                               .arg(s.accent.name()));
-    connect(m_retry, &QPushButton::clicked, this, [this] {
-        if (m_onRetry)
-            m_onRetry();
-    });
-    column->addWidget(m_retry, 0, Qt::AlignHCenter);
-}
-
-void AppleMusicConfigErrorView::setMessage(const QString &message)
-{
-    m_message = message;
-    m_text->setText(localizedUiText(this, message));
-}
-
-QString AppleMusicConfigErrorView::message() const { return m_text->text(); }
 
 // Home tab
 
@@ -106,12 +48,11 @@ AppleMusicHomeTab::AppleMusicHomeTab(AppleMusicHomeProvider *provider, QWidget *
     setObjectName(QStringLiteral("apple-home-tab"));
     m_stack = new QStackedLayout(this);
     m_stack->setContentsMargins(0, 0, 0, 0);
-    m_configError = new AppleMusicConfigErrorView(
-        [this] {
-            if (m_provider)
-                runDetached(m_provider->loadAll(), QStringLiteral("[AppleMusicPage] home reload"));
-        },
-        this);
+    m_configError = new StateView(AppleMusicStates::configError(), nullptr, StateView::Shown::error, this);
+    m_configError->setOnRetry([this] {
+        if (m_provider)
+            runDetached(m_provider->loadAll(), QStringLiteral("[AppleMusicPage] home reload"));
+    });
     m_stack->addWidget(m_configError);
 
     m_scroll = new QScrollArea(this);

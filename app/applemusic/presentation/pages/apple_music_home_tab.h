@@ -1,6 +1,7 @@
 #pragma once
 
 #include "presentation/widgets/common/service_failure_route.h"
+#include "presentation/widgets/common/state_view.h"
 #include "applemusic/data/models/apple_music_item.h"
 
 #include <QtCore/QPointer>
@@ -11,29 +12,9 @@
 class AppleMusicHomeProvider;
 class AppleMusicModuleSection;
 class PullToRefresh;
-class QLabel;
-class QPushButton;
 class QScrollArea;
 class QStackedLayout;
 class QVBoxLayout;
-
-// The tab's view when the player handed over no developer token: the message and a retry.
-class AppleMusicConfigErrorView : public QWidget, public FailureStateView {
-    Q_OBJECT
-public:
-    AppleMusicConfigErrorView(std::function<void()> onRetry, QWidget *parent = nullptr);
-    void setMessage(const QString &message);
-    QString message() const;
-    QPushButton *retryButton() const { return m_retry; }
-    // The settings' failure, in its own words.
-    void showLoadFailure(const ServiceFailure &failure) override { setMessage(failure.message); }
-
-private:
-    QString m_message;
-    QLabel *m_text;
-    QPushButton *m_retry;
-    std::function<void()> m_onRetry;
-};
 
 // The Home tab: titled rows of cards from the home state, pulled down to refresh.
 class AppleMusicHomeTab : public QWidget {
@@ -49,7 +30,7 @@ public:
     QList<AppleMusicModuleSection *> visibleSections() const;
     AppleMusicModuleSection *sectionByKey(const QString &key) const;
     AppleMusicModuleSection *genresLoadingSection() const { return m_genresLoading; }
-    AppleMusicConfigErrorView *configErrorView() const { return m_configError; }
+    StateView *configErrorView() const { return m_configError; }
     bool showsConfigError() const;
     QScrollArea *scrollArea() const { return m_scroll; }
     PullToRefresh *pullToRefresh() const { return m_pull; }
@@ -73,7 +54,7 @@ private:
 
     QPointer<AppleMusicHomeProvider> m_provider;
     QStackedLayout *m_stack;
-    AppleMusicConfigErrorView *m_configError;
+    StateView *m_configError;
     QScrollArea *m_scroll;
     PullToRefresh *m_pull;
     QVBoxLayout *m_column;

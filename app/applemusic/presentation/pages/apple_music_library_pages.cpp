@@ -10,6 +10,7 @@
 #include "applemusic/presentation/widgets/apple_music_module_section.h"
 #include "applemusic/presentation/widgets/apple_music_song_action_sheet.h"
 #include "applemusic/presentation/widgets/apple_music_style.h"
+#include "applemusic/presentation/widgets/apple_music_state_looks.h"
 #include "core/utils/task_utils.h"
 #include "generated/l10n/app_localizations.h"
 #include "presentation/navigation/app_navigator.h"
@@ -466,7 +467,7 @@ AppleMusicLibrarySongsPage::AppleMusicLibrarySongsPage(QWidget *parent)
     m_list = AppleMusicDetailFrame::makeRowList(this, QStringLiteral("apple-library-songs"), m_model, AppleMusicRows::delegate(AppleMusicRows::Style::playlist, this));
     m_list->installEventFilter(this);
     m_list->viewport()->installEventFilter(this);
-    m_states = new AppleMusicListStates(320, 260, m_list, this);
+    m_states = new StateView(AppleMusicStates::list(320, 260), m_list, StateView::Shown::content, this);
     m_states->setFailureText(libraryLoadFailureText);
     m_states->setOnRetry([this] { runDetached(_loadSongs(), kLibraryTag + QStringLiteral("library songs retry")); });
     body()->addWidget(m_states);
@@ -531,14 +532,7 @@ std::optional<QString> AppleMusicLibrarySongsPage::errorMessage() const
 void AppleMusicLibrarySongsPage::render()
 {
     const auto &p = m_paging;
-    if (p.load.isLoading() && p.rows.isEmpty())
-        m_states->showSpinner();
-    else if (p.failure && p.rows.isEmpty())
-        ServiceFailureRoute::showLoadFailure(m_states, *p.failure);
-    else if (p.rows.isEmpty())
-        m_states->showEmpty(QStringLiteral("暂无歌曲"));
-    else
-        m_states->showContent();
+    m_states->showLoad(!p.rows.isEmpty(), p.load.isLoading(), p.failure, QStringLiteral("暂无歌曲"));
     m_moreSpinner->setVisible(p.load.isLoadingMore());
 }
 
@@ -639,7 +633,7 @@ AppleMusicLibraryCollectionPage::AppleMusicLibraryCollectionPage(const QString &
     m_grid = new AppleMusicGridView(AppleMusicGridLook{}, this);
     m_grid->setObjectName(QStringLiteral("apple-library-grid"));
     connect(m_grid, &AppleMusicGridView::itemActivated, this, &AppleMusicLibraryCollectionPage::_handleItemTap);
-    m_states = new AppleMusicListStates(320, 260, m_grid, this);
+    m_states = new StateView(AppleMusicStates::list(320, 260), m_grid, StateView::Shown::content, this);
     m_states->setFailureText(libraryLoadFailureText);
     m_states->setOnRetry([this] { runDetached(_loadData(), kLibraryTag + QStringLiteral("library collection retry")); });
     body()->addWidget(m_states);
@@ -729,14 +723,7 @@ std::optional<QString> AppleMusicLibraryCollectionPage::errorMessage() const
 void AppleMusicLibraryCollectionPage::render()
 {
     const auto &p = m_paging;
-    if (p.load.isLoading() && p.rows.isEmpty())
-        m_states->showSpinner();
-    else if (p.failure && p.rows.isEmpty())
-        ServiceFailureRoute::showLoadFailure(m_states, *p.failure);
-    else if (!p.rows.isEmpty())
-        m_states->showContent();
-    else
-        m_states->showEmpty(QStringLiteral("暂无内容"));
+    m_states->showLoad(!p.rows.isEmpty(), p.load.isLoading(), p.failure, QStringLiteral("暂无内容"));
     m_moreSpinner->setVisible(p.load.isLoadingMore());
 }
 

@@ -99,7 +99,7 @@ public:
     int pageIndex() const { return m_paging.pageIndex(); }
     // The failed load as the page shows it.
     std::optional<QString> errorMessage() const;
-    AppleMusicListStates *states() const { return m_states; }
+    StateView *states() const { return m_states; }
     QListView *list() const { return m_list; }
     QWidget *loadMoreSpinner() const { return m_moreSpinner; }
 
@@ -119,7 +119,7 @@ private:
     AppleMusicLibraryPaging<AppleMusicTrackItem> m_paging;
     AppleMusicTrackListModel *m_model;
     QListView *m_list;
-    AppleMusicListStates *m_states;
+    StateView *m_states;
     QWidget *m_moreSpinner;
     PullToRefresh *m_pull;
 };
@@ -145,7 +145,7 @@ public:
     int pageIndex() const { return m_paging.pageIndex(); }
     // The failed load as the page shows it.
     std::optional<QString> errorMessage() const;
-    AppleMusicListStates *states() const { return m_states; }
+    StateView *states() const { return m_states; }
     AppleMusicGridView *grid() const { return m_grid; }
 
     QCoro::Task<ServiceResult<QList<AppleMusicItem>>> _fetchPage(int offset);
@@ -164,7 +164,7 @@ private:
     std::shared_ptr<AppleMusicService> m_service;
     AppleMusicLibraryPaging<AppleMusicItem> m_paging;
     AppleMusicGridView *m_grid;
-    AppleMusicListStates *m_states;
+    StateView *m_states;
     QWidget *m_moreSpinner;
     PullToRefresh *m_pull;
 };

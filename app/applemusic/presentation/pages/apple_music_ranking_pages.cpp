@@ -4,6 +4,7 @@
 #include "applemusic/presentation/pages/apple_music_item_routes.h"
 #include "applemusic/presentation/widgets/apple_music_collection_grid.h"
 #include "applemusic/presentation/widgets/apple_music_style.h"
+#include "applemusic/presentation/widgets/apple_music_state_looks.h"
 #include "core/utils/task_utils.h"
 #include "presentation/navigation/app_navigator.h"
 #include "presentation/widgets/common/app_assets.h"
@@ -52,7 +53,7 @@ AppleMusicRankingCollectionPage::AppleMusicRankingCollectionPage(const QString &
     m_grid = new AppleMusicGridView(rankingGridLook(), this);
     m_grid->setObjectName(QStringLiteral("apple-ranking-grid"));
     connect(m_grid, &AppleMusicGridView::itemActivated, this, &AppleMusicRankingCollectionPage::_handleItemTap);
-    m_states = new AppleMusicListStates(260, 260, m_grid, this);
+    m_states = new StateView(AppleMusicStates::list(260, 260), m_grid, StateView::Shown::content, this);
     m_states->setFailureText([](const ServiceFailure &failure) { return QStringLiteral("内容加载失败: ") + failure.message; });
     m_states->setOnRetry([this] { runDetached(_loadItems(), kRankingPagesTag + QStringLiteral("ranking collection retry")); });
     body()->addWidget(m_states);
@@ -134,17 +135,10 @@ std::optional<QString> AppleMusicRankingCollectionPage::errorMessage() const
 
 void AppleMusicRankingCollectionPage::render()
 {
-    if (!m_items.isEmpty()) {
+    // The grid keeps its last items under the spinner and the error.
+    if (!m_items.isEmpty() || (!m_load.isLoading() && !m_failure))
         m_grid->setItems(m_items);
-        m_states->showContent();
-    } else if (m_load.isLoading()) {
-        m_states->showSpinner();
-    } else if (m_failure) {
-        ServiceFailureRoute::showLoadFailure(m_states, *m_failure);
-    } else {
-        m_grid->setItems({});
-        m_states->showEmpty(QStringLiteral("暂无内容"));
-    }
+    m_states->showLoad(!m_items.isEmpty(), m_load.isLoading(), m_failure, QStringLiteral("暂无内容"));
 }
 
 void AppleMusicRankingCollectionPage::_handleItemTap(const AppleMusicItem &item) { AppleMusicItemRoutes::handleItemTap(this, item); }

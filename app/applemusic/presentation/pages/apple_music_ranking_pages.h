@@ -35,7 +35,7 @@ public:
     // The failed load as the page shows it.
     std::optional<QString> errorMessage() const;
     AppleMusicGridView *grid() const { return m_grid; }
-    AppleMusicListStates *states() const { return m_states; }
+    StateView *states() const { return m_states; }
 
     // The keys that reload a chart; any other keeps the input items.
     static bool isChartKey(const QString &sectionKey);
@@ -55,7 +55,7 @@ private:
     PagedLoader m_load;
     std::optional<ServiceFailure> m_failure;
     AppleMusicGridView *m_grid;
-    AppleMusicListStates *m_states;
+    StateView *m_states;
 };
 
 // The hot songs in chart order as numbered rows.

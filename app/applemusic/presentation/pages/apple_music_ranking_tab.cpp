@@ -6,7 +6,7 @@
 #include "applemusic/presentation/pages/apple_music_item_routes.h"
 #include "applemusic/presentation/pages/apple_music_ranking_pages.h"
 #include "applemusic/presentation/providers/apple_music_catalog_providers.h"
-#include "applemusic/presentation/widgets/apple_music_inline_error.h"
+#include "applemusic/presentation/widgets/apple_music_state_looks.h"
 #include "applemusic/presentation/widgets/apple_music_module_section.h"
 #include "applemusic/presentation/widgets/apple_music_style.h"
 #include "core/utils/task_utils.h"
@@ -822,7 +822,8 @@ AppleMusicRankingTab::AppleMusicRankingTab(AppleMusicRankingProvider *provider, 
     setObjectName(QStringLiteral("apple-ranking-tab"));
     m_stack = new QStackedLayout(this);
     m_stack->setContentsMargins(0, 0, 0, 0);
-    m_configError = new AppleMusicConfigErrorView([this] { reload(); }, this);
+    m_configError = new StateView(AppleMusicStates::configError(), nullptr, StateView::Shown::error, this);
+    m_configError->setOnRetry([this] { reload(); });
     m_stack->addWidget(m_configError);
 
     m_scroll = new QScrollArea(this);
@@ -835,7 +836,8 @@ AppleMusicRankingTab::AppleMusicRankingTab(AppleMusicRankingProvider *provider, 
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(16, 0, 16, 0);
     column->setSpacing(0);
-    m_inlineError = new AppleMusicInlineError([this] { reload(); }, content);
+    m_inlineError = new StateView(AppleMusicStates::inlineError(), nullptr, StateView::Shown::error, content);
+    m_inlineError->setOnRetry([this] { reload(); });
     m_inlineError->setFailureText(&AppleMusicRankingProvider::failureText);
     column->addWidget(m_inlineError);
     m_inlineGap = new QWidget(content);

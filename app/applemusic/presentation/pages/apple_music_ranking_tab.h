@@ -1,5 +1,6 @@
 #pragma once
 
+#include "presentation/widgets/common/state_view.h"
 #include "applemusic/data/models/apple_music_item.h"
 #include "applemusic/presentation/providers/apple_music_playback_state_provider.h"
 
@@ -12,8 +13,6 @@
 #include <functional>
 #include <optional>
 
-class AppleMusicConfigErrorView;
-class AppleMusicInlineError;
 class AppleMusicModuleSection;
 class AppleMusicRankingProvider;
 class AppleMusicSpinner;
@@ -180,8 +179,8 @@ public:
     explicit AppleMusicRankingTab(AppleMusicRankingProvider *provider, QWidget *parent = nullptr);
 
     bool showsConfigError() const;
-    AppleMusicConfigErrorView *configErrorView() const { return m_configError; }
-    AppleMusicInlineError *inlineError() const { return m_inlineError; }
+    StateView *configErrorView() const { return m_configError; }
+    StateView *inlineError() const { return m_inlineError; }
     bool showsInlineError() const;
     AppleMusicRankSongSection *songSection() const { return m_songs; }
     // The five chart rows by their keys ("ranking_city", …).
@@ -202,9 +201,9 @@ private:
 
     QPointer<AppleMusicRankingProvider> m_provider;
     QStackedLayout *m_stack;
-    AppleMusicConfigErrorView *m_configError;
+    StateView *m_configError;
     QScrollArea *m_scroll;
-    AppleMusicInlineError *m_inlineError;
+    StateView *m_inlineError;
     QWidget *m_inlineGap;
     AppleMusicRankSongSection *m_songs;
     QList<AppleMusicModuleSection *> m_sections;

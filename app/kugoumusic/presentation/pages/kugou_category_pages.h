@@ -20,7 +20,7 @@ class KugouBrowseAlbumCard;
 class KugouBrowseHero;
 class KugouBrowseSectionHeader;
 class KugouDetailStatusView;
-class KugouInlineEmptyView;
+class StateView;
 class KugouListPageFrame;
 class KugouMusicCategoryCard;
 class KugouMusicHomeService;
@@ -48,8 +48,8 @@ public:
     KugouDetailStatusView *statusView() const { return m_browse.status; }
     QWidget *sectionsView() const { return m_browse.view; }
     KugouSongColumnsStrip *songStrip() const { return m_browse.songStrip; }
-    KugouInlineEmptyView *songsEmptyView() const { return m_browse.songsEmpty; }
-    KugouInlineEmptyView *albumsEmptyView() const { return m_browse.albumsEmpty; }
+    StateView *songsEmptyView() const { return m_browse.songsEmpty; }
+    StateView *albumsEmptyView() const { return m_browse.albumsEmpty; }
     QList<KugouBrowseAlbumCard *> albumCards() const { return m_albumCards; }
 
     QCoro::Task<> _loadDetail();

@@ -240,7 +240,8 @@ KugouDetailFrame::BrowseSections KugouDetailFrame::addBrowseSections(QVBoxLayout
     connect(s.songsHeader, &KugouBrowseSectionHeader::clicked, this, actions.openSongs);
     s.layout->addWidget(s.songsHeader);
     s.layout->addSpacing(14);
-    s.songsEmpty = new KugouInlineEmptyView(QStringLiteral("暂无热门歌曲"), s.view);
+    s.songsEmpty = new StateView(kugouStateLook(), nullptr, StateView::Shown::empty, s.view);
+    s.songsEmpty->showEmpty(QStringLiteral("暂无热门歌曲"));
     s.layout->addWidget(s.songsEmpty);
     s.songStrip = new KugouSongColumnsStrip(s.view);
     connect(s.songStrip, &KugouSongColumnsStrip::tapped, this, [count = actions.songCount, play = actions.playSong](int i) {
@@ -257,7 +258,8 @@ KugouDetailFrame::BrowseSections KugouDetailFrame::addBrowseSections(QVBoxLayout
     connect(s.albumsHeader, &KugouBrowseSectionHeader::clicked, this, actions.openAlbums);
     s.layout->addWidget(s.albumsHeader);
     s.layout->addSpacing(14);
-    s.albumsEmpty = new KugouInlineEmptyView(QStringLiteral("暂无专辑"), s.view);
+    s.albumsEmpty = new StateView(kugouStateLook(), nullptr, StateView::Shown::empty, s.view);
+    s.albumsEmpty->showEmpty(QStringLiteral("暂无专辑"));
     s.layout->addWidget(s.albumsEmpty);
     return s;
 }

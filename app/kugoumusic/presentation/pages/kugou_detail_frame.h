@@ -20,7 +20,7 @@
 
 class KugouAuthService;
 class KugouBrowseSectionHeader;
-class KugouInlineEmptyView;
+class StateView;
 class KugouSongColumnsStrip;
 class KugouCoverPaletteBackground;
 class KugouListPageFrame;
@@ -162,10 +162,10 @@ protected:
         QWidget *view;
         QVBoxLayout *layout;
         KugouBrowseSectionHeader *songsHeader;
-        KugouInlineEmptyView *songsEmpty;
+        StateView *songsEmpty;
         KugouSongColumnsStrip *songStrip;
         KugouBrowseSectionHeader *albumsHeader;
-        KugouInlineEmptyView *albumsEmpty;
+        StateView *albumsEmpty;
     };
     struct BrowseActions {
         std::function<void()> retry;

@@ -20,7 +20,7 @@ class KugouAlbumCardStrip;
 class KugouBrowseHero;
 class KugouBrowseSectionHeader;
 class KugouDetailStatusView;
-class KugouInlineEmptyView;
+class StateView;
 class KugouListPageFrame;
 class KugouMusicHomeService;
 class KugouSongColumnsStrip;
@@ -61,8 +61,8 @@ public:
     KugouDetailStatusView *statusView() const { return m_browse.status; }
     KugouSongColumnsStrip *songStrip() const { return m_browse.songStrip; }
     KugouAlbumCardStrip *albumStrip() const { return m_albumStrip; }
-    KugouInlineEmptyView *songsEmptyView() const { return m_browse.songsEmpty; }
-    KugouInlineEmptyView *albumsEmptyView() const { return m_browse.albumsEmpty; }
+    StateView *songsEmptyView() const { return m_browse.songsEmpty; }
+    StateView *albumsEmptyView() const { return m_browse.albumsEmpty; }
     QLabel *introLabel() const { return m_introLabel; }
     KugouBrowseSectionHeader *songsHeader() const { return m_browse.songsHeader; }
     KugouBrowseSectionHeader *albumsHeader() const { return m_browse.albumsHeader; }

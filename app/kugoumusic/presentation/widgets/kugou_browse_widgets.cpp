@@ -209,27 +209,32 @@ void KugouBrowseSectionHeader::paintEvent(QPaintEvent *)
     p.drawPolyline(QPolygonF({QPointF(x - dx, y - 5), QPointF(x + dx, y), QPointF(x - dx, y + 5)}));
 }
 
-KugouInlineEmptyView::KugouInlineEmptyView(const QString &message, QWidget *parent)
-    : QWidget(parent)
-    , m_message(message)
+StateViewLook kugouStateLook()
 {
-    setObjectName(QStringLiteral("kugou-inline-empty"));
-    setFixedHeight(72);
-    setAccessibleName(localizedUiText(this, message));
-}
-
-void KugouInlineEmptyView::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(255, 255, 255, 14));
-    p.drawRoundedRect(QRectF(rect()), 12, 12);
-    QFont f = font();
-    f.setPixelSize(14);
-    p.setFont(f);
-    p.setPen(QColor::fromRgba(KugouColors::grey));
-    p.drawText(rect(), Qt::AlignCenter, localizedUiText(this, m_message));
+    StateViewLook look;
+    look.objectName = QStringLiteral("kugou-inline-empty");
+    look.height = 72;
+    look.retranslates = true;
+    look.namedByText = true;
+    look.empty.margins = QMargins();
+    look.empty.text = [](QWidget *parent) {
+        auto *label = new QLabel(parent);
+        label->setAlignment(Qt::AlignCenter);
+        QFont f;
+        f.setPixelSize(14);
+        label->setFont(f);
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, QColor::fromRgba(KugouColors::grey));
+        label->setPalette(palette);
+        return label;
+    };
+    look.backdrop = [](QPainter &p, const QWidget *view) {
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(255, 255, 255, 14));
+        p.drawRoundedRect(QRectF(view->rect()), 12, 12);
+    };
+    return look;
 }
 
 // Song columns

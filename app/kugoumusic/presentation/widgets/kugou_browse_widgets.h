@@ -4,6 +4,7 @@
 #include "kugoumusic/presentation/widgets/kugou_card_row.h"
 #include "kugoumusic/presentation/widgets/kugou_music_widgets.h"
 #include "kugoumusic/presentation/widgets/kugou_widget_kit.h"
+#include "presentation/widgets/common/state_view.h"
 
 #include <QtCore/QList>
 #include <QtCore/QString>
@@ -88,19 +89,9 @@ private:
     bool m_chevron;
 };
 
-// The full-width dark box with a message (in the active language) of an empty section.
-class KugouInlineEmptyView : public QWidget {
-    Q_OBJECT
-public:
-    explicit KugouInlineEmptyView(const QString &message, QWidget *parent = nullptr);
-    QString message() const { return m_message; }
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    QString m_message;
-};
+// The look of an empty section: the full-width dark box with its message (in the active
+// language) in grey.
+StateViewLook kugouStateLook();
 
 // The hot songs of a singer or a category: columns of three rows side by side, each column a
 // little narrower than the strip so that the next one shows at the edge. Rows carry no playing

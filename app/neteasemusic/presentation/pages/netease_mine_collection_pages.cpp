@@ -176,9 +176,9 @@ NetEaseMineCollectionPage::NetEaseMineCollectionPage(Kind kind, int count, QWidg
     gridColumn->setContentsMargins(0, 0, 0, 0);
     gridColumn->addWidget(m_grid);
     gridColumn->addStretch(1);
-    m_state = new NetEaseStateBody(gridHolder, 120, QStringLiteral("netease-collection"), inner);
+    m_state = new StateView(NetEasePageKit::stateLook(120, QStringLiteral("netease-collection")), gridHolder, StateView::Shown::spinner, inner);
     m_state->setFailureText([this](const ServiceFailure &failure) { return failureText(NetEasePageKit::userErrorText(failure)); });
-    connect(m_state, &NetEaseStateBody::retryTapped, this, [this] { runDetached(load(), QStringLiteral("[NetEaseMineCollectionPage] retry")); });
+    connect(m_state, &StateView::retryTapped, this, [this] { runDetached(load(), QStringLiteral("[NetEaseMineCollectionPage] retry")); });
     layout->addWidget(m_state);
     layout->addStretch(1);
     m_scroll->setWidget(inner);
@@ -249,19 +249,9 @@ QWidget *NetEaseMineCollectionPage::makeCard(const NetEaseOpenApiCard &card)
 void NetEaseMineCollectionPage::redraw()
 {
     m_bar->setTitle(title());
-    if (m_load.isLoading() && m_items.isEmpty()) {
-        m_shown = QStringLiteral("loading");
-        m_state->showSpinner();
-    } else if (m_failure && m_items.isEmpty()) {
-        m_shown = QStringLiteral("error");
-        ServiceFailureRoute::showLoadFailure(m_state, *m_failure);
-    } else if (m_items.isEmpty()) {
-        m_shown = QStringLiteral("empty");
-        m_state->showEmpty(emptyText());
-    } else {
-        m_shown = QStringLiteral("grid");
-        m_state->showContent();
-    }
+    const bool empty = m_items.isEmpty();
+    m_shown = !empty ? QStringLiteral("grid") : m_load.isLoading() ? QStringLiteral("loading") : m_failure ? QStringLiteral("error") : QStringLiteral("empty");
+    m_state->showLoad(!empty, m_load.isLoading(), m_failure, emptyText());
     if (m_gridDirty) {
         m_gridDirty = false;
         m_grid->clear();

@@ -74,7 +74,7 @@ private:
     QScrollArea *m_scroll;
     PullToRefresh *m_pull = nullptr;
     NetEasePageTitleBar *m_bar;
-    NetEaseStateBody *m_state;
+    StateView *m_state;
     NetEaseGridBox *m_grid;
 };
 

@@ -69,9 +69,9 @@ NetEaseMineRecentPlayPage::NetEaseMineRecentPlayPage(int count, NetEaseMineSongL
         if (i < m_rowSongs.size())
             openSheet(m_rowSongs.at(i));
     });
-    m_state = new NetEaseStateBody(m_list, 80, QStringLiteral("netease-recent"), inner);
+    m_state = new StateView(NetEasePageKit::stateLook(80, QStringLiteral("netease-recent")), m_list, StateView::Shown::spinner, inner);
     m_state->setFailureText([this](const ServiceFailure &failure) { return failureText(failure); });
-    connect(m_state, &NetEaseStateBody::retryTapped, this, [this] { runDetached(_loadSongs(), QStringLiteral("[NetEaseMineRecentPlayPage] retry")); });
+    connect(m_state, &StateView::retryTapped, this, [this] { runDetached(_loadSongs(), QStringLiteral("[NetEaseMineRecentPlayPage] retry")); });
     layout->addWidget(m_state);
     layout->addStretch(1);
     m_scroll->setWidget(inner);
@@ -223,19 +223,10 @@ void NetEaseMineRecentPlayPage::openSheet(const NetEaseOpenApiCard &song)
 void NetEaseMineRecentPlayPage::redraw()
 {
     m_bar->setTitle(title());
-    if (m_load.isLoading() && m_songs.isEmpty()) {
-        m_shown = QStringLiteral("loading");
-        m_state->showSpinner();
-    } else if (m_failure && m_songs.isEmpty()) {
-        m_shown = QStringLiteral("error");
-        ServiceFailureRoute::showLoadFailure(m_state, *m_failure);
-    } else if (m_songs.isEmpty()) {
-        m_shown = QStringLiteral("empty");
-        m_state->showEmpty(m_kind == NetEaseMineSongListType::liked ? S::of(this).noFavoriteSongs() : S::of(this).noPlayHistory());
-    } else {
-        m_shown = QStringLiteral("list");
-        m_state->showContent();
-    }
+    const bool empty = m_songs.isEmpty();
+    m_shown = !empty ? QStringLiteral("list") : m_load.isLoading() ? QStringLiteral("loading") : m_failure ? QStringLiteral("error") : QStringLiteral("empty");
+    m_state->showLoad(!empty, m_load.isLoading(), m_failure,
+                      m_kind == NetEaseMineSongListType::liked ? S::of(this).noFavoriteSongs() : S::of(this).noPlayHistory());
     if (!m_listDirty)
         return;
     m_listDirty = false;

@@ -68,7 +68,7 @@ private:
     QScrollArea *m_scroll;
     PullToRefresh *m_pull;
     NetEasePageTitleBar *m_bar;
-    NetEaseStateBody *m_state;
+    StateView *m_state;
     QWidget *m_list;
     NetEaseSongRowList *m_songRows;
     QList<NetEaseOpenApiCard> m_rowSongs;

@@ -26,7 +26,6 @@
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollBar>
-#include <QtWidgets/QStackedLayout>
 #include <QtWidgets/QVBoxLayout>
 
 #include <cmath>
@@ -881,63 +880,39 @@ NetEaseSidewaysScroll::NetEaseSidewaysScroll(QWidget *parent)
 
 // State body
 
-NetEaseStateBody::NetEaseStateBody(QWidget *content, int topGap, const QString &objectPrefix, QWidget *parent)
-    : QWidget(parent)
-    , m_content(content)
+StateViewLook NetEasePageKit::stateLook(int topGap, const QString &objectPrefix)
 {
-    m_stack = new QStackedLayout(this);
-    m_spinner = new QWidget(this);
-    auto *spin = new QVBoxLayout(m_spinner);
-    spin->setContentsMargins(0, topGap, 0, topGap);
-    spin->addWidget(NetEasePageKit::spinner(30, m_spinner), 0, Qt::AlignHCenter | Qt::AlignTop);
-    spin->addStretch(1);
-    m_stack->addWidget(m_spinner);
-    m_errorBox = new QWidget(this);
-    auto *errorColumn = new QVBoxLayout(m_errorBox);
-    errorColumn->setContentsMargins(0, topGap, 0, topGap);
-    errorColumn->setSpacing(12);
-    m_error = new QLabel(m_errorBox);
-    m_error->setObjectName(objectPrefix + QStringLiteral("-error"));
-    m_error->setTextFormat(Qt::PlainText);
-    m_error->setAlignment(Qt::AlignCenter);
-    m_error->setWordWrap(true);
-    m_error->setStyleSheet(QStringLiteral("color: #FF7A7A; font-size: 14px;"));
-    errorColumn->addWidget(m_error);
-    auto *retry = new QPushButton(S::of(this).retry(), m_errorBox);
-    retry->setObjectName(objectPrefix + QStringLiteral("-retry"));
-    retry->setCursor(Qt::PointingHandCursor);
-    retry->setStyleSheet(QStringLiteral("QPushButton { color: #E5484D; background: transparent; border: none; font-size: 15px; padding: 6px 14px; }"
-                                        "QPushButton:hover, QPushButton[keyboardFocus=\"true\"] { background: rgba(255,255,255,20); border-radius: 8px; }"));
-    connect(retry, &QPushButton::clicked, this, &NetEaseStateBody::retryTapped);
-    errorColumn->addWidget(retry, 0, Qt::AlignHCenter);
-    errorColumn->addStretch(1);
-    m_stack->addWidget(m_errorBox);
-    m_empty = new QLabel(this);
-    m_empty->setObjectName(objectPrefix + QStringLiteral("-empty"));
-    m_empty->setTextFormat(Qt::PlainText);
-    m_empty->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    m_empty->setWordWrap(true);
-    m_empty->setContentsMargins(0, topGap, 0, topGap);
-    m_empty->setStyleSheet(QStringLiteral("color: %1; font-size: 14px;").arg(NetEaseStyle::current().grey.name()));
-    m_stack->addWidget(m_empty);
-    content->setParent(this);
-    m_stack->addWidget(content);
+    using Box = StateViewLook::Box;
+    const auto label = [objectPrefix](const char *suffix, Qt::Alignment alignment, const QString &sheet) {
+        return [=](QWidget *parent) {
+            auto *text = new QLabel(parent);
+            text->setObjectName(objectPrefix + QLatin1String(suffix));
+            text->setTextFormat(Qt::PlainText);
+            text->setAlignment(alignment);
+            text->setWordWrap(true);
+            text->setStyleSheet(sheet);
+            return text;
+        };
+    };
+    const auto asGiven = [](const QWidget *, const QString &text) { return text; };
+    StateViewLook look;
+    look.stacked = true;
+    look.loading.place = look.error.place = Box::Place::top;
+    look.loading.margins = look.error.margins = look.empty.margins = QMargins(0, topGap, 0, topGap);
+    look.loading.picture = [](QWidget *parent) { return NetEasePageKit::spinner(30, parent); };
+    look.loading.pictureAlignment = Qt::AlignHCenter | Qt::AlignTop;
+    look.error.spacing = 12;
+    look.error.words = look.empty.words = asGiven;
+    look.error.text = label("-error", Qt::AlignCenter, QStringLiteral("color: #FF7A7A; font-size: 14px;"));
+    look.error.retry = [objectPrefix](QWidget *parent) {
+        auto *retry = new QPushButton(S::of(parent).retry(), parent);
+        retry->setObjectName(objectPrefix + QStringLiteral("-retry"));
+        retry->setCursor(Qt::PointingHandCursor);
+        retry->setStyleSheet(QStringLiteral("QPushButton { color: #E5484D; background: transparent; border: none; font-size: 15px; padding: 6px 14px; }"
+                                            "QPushButton:hover, QPushButton[keyboardFocus=\"true\"] { background: rgba(255,255,255,20); border-radius: 8px; }"));
+        return retry;
+    };
+    look.empty.text = label("-empty", Qt::AlignHCenter | Qt::AlignTop,
+                            QStringLiteral("color: %1; font-size: 14px;").arg(NetEaseStyle::current().grey.name()));
+    return look;
 }
-
-void NetEaseStateBody::showSpinner() { m_stack->setCurrentWidget(m_spinner); }
-
-void NetEaseStateBody::showLoadFailure(const ServiceFailure &failure) { showError(m_failureText ? m_failureText(failure) : failure.message); }
-
-void NetEaseStateBody::showError(const QString &text)
-{
-    m_error->setText(text);
-    m_stack->setCurrentWidget(m_errorBox);
-}
-
-void NetEaseStateBody::showEmpty(const QString &text)
-{
-    m_empty->setText(text);
-    m_stack->setCurrentWidget(m_empty);
-}
-
-void NetEaseStateBody::showContent() { m_stack->setCurrentWidget(m_content); }

@@ -3,6 +3,7 @@
 #include "data/services/service_result.h"
 #include "neteasemusic/presentation/widgets/netease_playback_marks.h"
 #include "presentation/widgets/common/service_failure_route.h"
+#include "presentation/widgets/common/state_view.h"
 #include "presentation/widgets/music/streaming_detail_page.h"
 
 #include <QtCore/QAbstractListModel>
@@ -35,6 +36,10 @@ QString userErrorText(const std::exception &error);
 QString userErrorText(const ServiceFailure &failure);
 // The spinner of a page or tab in the accent red.
 QWidget *spinner(int size, QWidget *parent);
+
+// The look of a list page's states below the given top gap: a spinner, an error in light red
+// with its retry, an empty text in grey. Their parts are named "<prefix>-error", "-retry", "-empty".
+StateViewLook stateLook(int topGap, const QString &objectPrefix);
 
 } // namespace NetEasePageKit
 
@@ -331,31 +336,3 @@ public:
     explicit NetEaseSidewaysScroll(QWidget *parent = nullptr);
 };
 
-// The body of a list page: a spinner, an error with its retry button, an empty text, or the
-// content, each below the given top gap. A failed load shows as the error, in the text the page
-// makes of the failure.
-class NetEaseStateBody : public QWidget, public FailureStateView {
-    Q_OBJECT
-public:
-    NetEaseStateBody(QWidget *content, int topGap, const QString &objectPrefix, QWidget *parent = nullptr);
-    void setFailureText(std::function<QString(const ServiceFailure &)> text) { m_failureText = std::move(text); }
-    void showLoadFailure(const ServiceFailure &failure) override;
-    void showSpinner();
-    void showError(const QString &text);
-    void showEmpty(const QString &text);
-    void showContent();
-    QLabel *errorLabel() const { return m_error; }
-    QLabel *emptyLabel() const { return m_empty; }
-
-Q_SIGNALS:
-    void retryTapped();
-
-private:
-    class QStackedLayout *m_stack;
-    QWidget *m_spinner;
-    QWidget *m_errorBox;
-    QLabel *m_error;
-    QLabel *m_empty;
-    QWidget *m_content;
-    std::function<QString(const ServiceFailure &)> m_failureText;
-};

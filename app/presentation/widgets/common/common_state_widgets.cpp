@@ -5,11 +5,11 @@
 #include "presentation/widgets/common/app_assets.h"
 #include "presentation/widgets/common/app_button.h"
 #include "presentation/widgets/common/gif_loading_widget.h"
+#include "presentation/widgets/common/state_view.h"
 #include "presentation/widgets/common/themed_label.h"
 #include "presentation/widgets/common/ui_text.h"
 
 #include <QtGui/QPainter>
-#include <QtWidgets/QVBoxLayout>
 
 namespace {
 
@@ -43,75 +43,78 @@ private:
     Kind m_kind;
 };
 
-QWidget *centredColumn(QWidget *context, QVBoxLayout *&column)
+// The kit's look: the box's column in its middle, 24 px in from its edges.
+StateViewLook::Box kitStateBox()
 {
-    auto *view = new QWidget(context);
-    auto *outer = new QVBoxLayout(view);
-    outer->setContentsMargins(24, 24, 24, 24);
-    outer->addStretch(1);
-    column = new QVBoxLayout;
-    column->setSpacing(12);
-    outer->addLayout(column);
-    outer->addStretch(1);
-    return view;
+    StateViewLook::Box box;
+    box.place = StateViewLook::Box::Place::middle;
+    box.margins = QMargins(24, 24, 24, 24);
+    box.spacing = 12;
+    box.pictureAlignment = Qt::AlignHCenter;
+    return box;
 }
 
-ThemedLabel *centredLabel(const QString &text, ThemedLabel::Role role, QWidget *parent, const char *name)
+std::function<QLabel *(QWidget *)> kitStateLabel(ThemedLabel::Role role, const char *name, const QString &text = {})
 {
-    auto *label = new ThemedLabel(text, role, parent);
-    label->setAlignment(Qt::AlignCenter);
-    label->setWordWrap(true);
-    label->setObjectName(QString::fromLatin1(name));
-    return label;
+    return [role, name, text](QWidget *parent) {
+        auto *label = new ThemedLabel(text, role, parent);
+        label->setAlignment(Qt::AlignCenter);
+        label->setWordWrap(true);
+        label->setObjectName(QString::fromLatin1(name));
+        return label;
+    };
+}
+
+StateView *kitStandAloneState(StateViewLook::Box box, StateView::Shown shown, QWidget *context, const char *name)
+{
+    StateViewLook look;
+    look.objectName = QString::fromLatin1(name);
+    (shown == StateView::Shown::spinner ? look.loading : shown == StateView::Shown::error ? look.error : look.empty) = std::move(box);
+    return new StateView(std::move(look), nullptr, shown, context);
 }
 
 } // namespace
 
 QWidget *CommonStateWidgets::buildLoadingState(QWidget *context, const std::optional<QString> &message)
 {
-    QVBoxLayout *column = nullptr;
-    QWidget *view = centredColumn(context, column);
-    view->setObjectName(QStringLiteral("loadingState"));
-    auto *indicator = new GifLoadingWidget(45, QColor::fromRgba(0xFF00BCD4), 800, view);
-    column->addWidget(indicator, 0, Qt::AlignHCenter);
+    StateViewLook::Box box = kitStateBox();
+    box.picture = [](QWidget *parent) { return new GifLoadingWidget(45, QColor::fromRgba(0xFF00BCD4), 800, parent); };
     if (message)
-        column->addWidget(centredLabel(localizedUiText(context, *message), ThemedLabel::Role::primary, view,
-                                       "stateMessage"));
+        box.text = kitStateLabel(ThemedLabel::Role::primary, "stateMessage");
+    StateView *view = kitStandAloneState(std::move(box), StateView::Shown::spinner, context, "loadingState");
+    view->showSpinner(message.value_or(QString()));
     return view;
 }
 
 QWidget *CommonStateWidgets::buildEmptyState(QWidget *context, const QString &title, const QString &subtitle)
 {
-    QVBoxLayout *column = nullptr;
-    QWidget *view = centredColumn(context, column);
-    view->setObjectName(QStringLiteral("emptyState"));
-    column->addWidget(new StateIcon(StateIcon::Kind::emptyMusic, 96, view), 0, Qt::AlignHCenter);
-    column->addSpacing(4);
-    column->addWidget(centredLabel(localizedUiText(context, title), ThemedLabel::Role::title, view, "stateTitle"));
-    column->addWidget(
-            centredLabel(localizedUiText(context, subtitle), ThemedLabel::Role::secondary, view, "stateSubtitle"));
+    StateViewLook::Box box = kitStateBox();
+    box.picture = [](QWidget *parent) { return new StateIcon(StateIcon::Kind::emptyMusic, 96, parent); };
+    box.pictureGap = 4;
+    box.title = kitStateLabel(ThemedLabel::Role::title, "stateTitle", localizedUiText(context, title));
+    box.text = kitStateLabel(ThemedLabel::Role::secondary, "stateSubtitle");
+    StateView *view = kitStandAloneState(std::move(box), StateView::Shown::empty, context, "emptyState");
+    view->showEmpty(subtitle);
     return view;
 }
 
 QWidget *CommonStateWidgets::buildErrorState(QWidget *context, const QString &title, const QString &message,
                                              std::function<void()> onRetry)
 {
-    QVBoxLayout *column = nullptr;
-    QWidget *view = centredColumn(context, column);
-    view->setObjectName(QStringLiteral("errorState"));
-    column->addWidget(new StateIcon(StateIcon::Kind::error, 56, view), 0, Qt::AlignHCenter);
-    column->addWidget(centredLabel(localizedUiText(context, title), ThemedLabel::Role::title, view, "stateTitle"));
+    StateViewLook::Box box = kitStateBox();
+    box.picture = [](QWidget *parent) { return new StateIcon(StateIcon::Kind::error, 56, parent); };
+    box.title = kitStateLabel(ThemedLabel::Role::title, "stateTitle", localizedUiText(context, title));
     if (!message.trimmed().isEmpty())
-        column->addWidget(
-                centredLabel(localizedUiText(context, message), ThemedLabel::Role::secondary, view, "stateMessage"));
-    column->addSpacing(8);
-    auto *retry = new AppButton(localizedUiText(context, S::of(context).retry()), AppButton::Kind::primary, view);
-    retry->setObjectName(QStringLiteral("stateRetry"));
-    QObject::connect(retry, &QAbstractButton::clicked, view, [onRetry] {
-        if (onRetry)
-            onRetry();
-    });
-    column->addWidget(retry, 0, Qt::AlignHCenter);
+        box.text = kitStateLabel(ThemedLabel::Role::secondary, "stateMessage");
+    box.retryGap = 8;
+    box.retry = [context](QWidget *parent) {
+        auto *retry = new AppButton(localizedUiText(context, S::of(context).retry()), AppButton::Kind::primary, parent);
+        retry->setObjectName(QStringLiteral("stateRetry"));
+        return retry;
+    };
+    StateView *view = kitStandAloneState(std::move(box), StateView::Shown::error, context, "errorState");
+    view->setOnRetry(std::move(onRetry));
+    view->showError(message);
     return view;
 }
 
