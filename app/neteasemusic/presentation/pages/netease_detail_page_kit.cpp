@@ -1308,17 +1308,7 @@ QCoro::Task<> NetEaseDetailPageBase::toggleCollected(std::shared_ptr<NetEaseMusi
     redrawAll();
 }
 
-void NetEaseDetailPageBase::openArtist(const QString &artist, const QString &coverUrl)
-{
-    NetEaseOpenApiCard made;
-    made.id = artist;
-    made.title = artist;
-    made.artist = artist;
-    made.subtitle = S::of(this).neteaseArtistLabel();
-    made.coverUrl = coverUrl;
-    made.resourceType = QStringLiteral("artist");
-    AppNavigator::push(this, [made] { return new NetEaseArtistDetailPage(made); });
-}
+void NetEaseDetailPageBase::openArtist(const QString &artist, const QString &coverUrl) { NetEaseSongActions::openArtist(this, artist, coverUrl); }
 
 void NetEaseDetailPageBase::openAlbum(const QString &title, const QString &artist, const QString &coverUrl)
 {

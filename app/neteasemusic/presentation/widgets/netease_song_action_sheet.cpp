@@ -262,17 +262,21 @@ void NetEaseSongActions::routeArtistAndAlbum(QWidget *page, NetEaseSongActionShe
     if (artist.isEmpty() && !blankArtist)
         return;
     args.onViewArtistTap = [self, artist, coverUrl] {
-        if (!self)
-            return;
-        NetEaseOpenApiCard card;
-        card.id = artist;
-        card.title = artist;
-        card.artist = artist;
-        card.subtitle = S::of(self).neteaseArtistLabel();
-        card.coverUrl = coverUrl;
-        card.resourceType = QStringLiteral("artist");
-        AppNavigator::push(self, [card] { return new NetEaseArtistDetailPage(card); });
+        if (self)
+            openArtist(self, artist, coverUrl);
     };
+}
+
+void NetEaseSongActions::openArtist(QWidget *from, const QString &artist, const QString &coverUrl)
+{
+    NetEaseOpenApiCard card;
+    card.id = artist;
+    card.title = artist;
+    card.artist = artist;
+    card.subtitle = S::of(from).neteaseArtistLabel();
+    card.coverUrl = coverUrl;
+    card.resourceType = QStringLiteral("artist");
+    AppNavigator::push(from, [card] { return new NetEaseArtistDetailPage(card); });
 }
 
 RouteFuture showNetEaseSongActionSheet(QWidget *context, NetEaseSongActionSheetArgs args)

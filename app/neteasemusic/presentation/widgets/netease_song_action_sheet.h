@@ -39,6 +39,8 @@ public:
     // under `albumTitle`, each opened over the page while it stands.
     static void routeArtistAndAlbum(QWidget *page, NetEaseSongActionSheetArgs &args, const QString &artist, const QString &albumTitle,
                                     const QString &coverUrl, bool blankArtist = false);
+    // The artist's page by name, over `from`.
+    static void openArtist(QWidget *from, const QString &artist, const QString &coverUrl);
 
     // The error's text without a leading "Exception: ".
     static QString formatActionError(const QString &error);
