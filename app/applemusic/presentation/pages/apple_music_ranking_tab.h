@@ -144,7 +144,7 @@ public:
     AppleMusicRankSongPager *pager() const { return m_pager; }
     QWidget *header() const;
     QString errorText() const;
-    QPushButton *retryButton() const { return m_retry; }
+    QPushButton *retryButton() const;
 
     void _tapTitle();
 
@@ -156,6 +156,7 @@ private:
     class Header;
     void attachProvider();
     void retranslate();
+    void showState();
 
     Content m_content = Content::empty;
     std::optional<QString> m_error;
@@ -164,11 +165,7 @@ private:
     std::function<void(const AppleMusicItem &)> m_onSongTap;
     std::function<void(const AppleMusicItem &)> m_onSongMore;
     Header *m_header;
-    QWidget *m_spinnerBox;
-    QWidget *m_errorBox;
-    QLabel *m_errorLabel;
-    QPushButton *m_retry;
-    QLabel *m_emptyLabel;
+    StateView *m_states;
     AppleMusicRankSongPager *m_pager;
 };
 
