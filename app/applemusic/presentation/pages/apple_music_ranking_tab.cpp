@@ -744,10 +744,6 @@ AppleMusicRankSongSection::AppleMusicRankSongSection(QWidget *parent)
             m_onSongMore(song);
     });
     m_states = new StateView(songStateLook(), m_pager, StateView::Shown::empty, this);
-    m_states->setOnRetry([this] {
-        if (m_onRetry)
-            m_onRetry();
-    });
     column->addWidget(m_states);
     retranslate();
     setState({}, false, std::nullopt);

@@ -134,7 +134,7 @@ public:
     AppleMusicRankSongSection(QWidget *parent = nullptr);
 
     void setState(const QList<AppleMusicItem> &songs, bool isLoading, const std::optional<QString> &errorMessage);
-    void setOnRetry(std::function<void()> onRetry) { m_onRetry = std::move(onRetry); }
+    void setOnRetry(std::function<void()> onRetry) { m_states->setOnRetry(std::move(onRetry)); }
     void setOnSongTap(std::function<void(const AppleMusicItem &)> onTap);
     void setOnSongMore(std::function<void(const AppleMusicItem &)> onMore);
     void setOnTitleTap(std::function<void()> onTitleTap) { m_onTitleTap = std::move(onTitleTap); }
@@ -160,7 +160,6 @@ private:
 
     Content m_content = Content::empty;
     std::optional<QString> m_error;
-    std::function<void()> m_onRetry;
     std::function<void()> m_onTitleTap;
     std::function<void(const AppleMusicItem &)> m_onSongTap;
     std::function<void(const AppleMusicItem &)> m_onSongMore;

@@ -544,10 +544,6 @@ AppleMusicModuleSection::AppleMusicModuleSection(const QString &title, Options o
     m_row->setFixedHeight(contentHeight());
     connect(m_row, &AppleMusicCardRow::cardActivated, this, &AppleMusicModuleSection::_tapCard);
     m_states = new StateView(sectionStateLook(contentHeight()), m_row, StateView::Shown::empty, this);
-    m_states->setOnRetry([this] {
-        if (m_onRetry)
-            m_onRetry();
-    });
     column->addWidget(m_states);
 
     retryButton()->setEnabled(false);
@@ -623,8 +619,8 @@ void AppleMusicModuleSection::showState()
 
 void AppleMusicModuleSection::setOnRetry(std::function<void()> onRetry)
 {
-    m_onRetry = std::move(onRetry);
-    retryButton()->setEnabled(bool(m_onRetry));
+    retryButton()->setEnabled(bool(onRetry));
+    m_states->setOnRetry(std::move(onRetry));
 }
 
 void AppleMusicModuleSection::setOnItemTap(std::function<void(const AppleMusicItem &)> onItemTap) { m_onItemTap = std::move(onItemTap); }

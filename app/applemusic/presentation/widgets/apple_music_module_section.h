@@ -188,7 +188,6 @@ private:
     Options m_options;
     Content m_content = Content::empty;
     std::optional<QString> m_error;
-    std::function<void()> m_onRetry;
     std::function<void(const AppleMusicItem &)> m_onItemTap;
     std::function<void()> m_onMoreTap;
     TitleRow *m_titleRow;
