@@ -35,7 +35,6 @@
 #include <QtWidgets/QListView>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollArea>
-#include <QtWidgets/QStackedLayout>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
 
@@ -317,25 +316,9 @@ void AppleMusicDetailFrame::buildFrame()
     column->addWidget(_buildHeader());
     column->addSpacing(16);
 
-    auto *states = new QWidget(contentColumn());
-    m_states = new QStackedLayout(states);
-    auto *loading = new QWidget(states);
-    loading->setObjectName(objectNameOf("loading"));
-    loading->setMinimumHeight(120);
-    auto *loadingLayout = new QVBoxLayout(loading);
-    auto *spinner = new AppleMusicSpinner(28, loading);
-    spinner->setColor(m_look.spinner);
-    loadingLayout->addWidget(spinner, 0, Qt::AlignCenter);
-    m_states->addWidget(loading);
-    m_states->addWidget(_buildErrorView());
-    auto *empty = textLabel(localizedUiText(this, m_look.emptyText), 14, QFont::Normal, AppleMusicStyle::dark().stateText, states);
-    empty->setObjectName(objectNameOf("empty"));
-    empty->setAlignment(Qt::AlignCenter);
-    empty->setMinimumHeight(120);
-    m_states->addWidget(empty);
-    m_content = _buildContent(states);
-    m_states->addWidget(m_content);
-    column->addWidget(states);
+    m_states = new StateView(stateLook(), _buildContent(contentColumn()), StateView::Shown::spinner, contentColumn());
+    m_states->setOnRetry([this] { refresh(); });
+    column->addWidget(m_states);
     column->addStretch(1);
     placeContent();
     renderState();
@@ -432,25 +415,48 @@ QWidget *AppleMusicDetailFrame::_buildActionRow()
     return actions;
 }
 
-QWidget *AppleMusicDetailFrame::_buildErrorView()
+StateViewLook AppleMusicDetailFrame::stateLook() const
 {
-    auto *view = new QWidget(contentColumn());
-    view->setObjectName(objectNameOf("error"));
-    auto *column = new QVBoxLayout(view);
-    column->setContentsMargins(0, 24, 0, 24);
-    m_errorLabel = textLabel(QString(), 14, QFont::Normal, QColor(255, 255, 255, 204), view);
-    m_errorLabel->setObjectName(objectNameOf("error-text"));
-    m_errorLabel->setAlignment(Qt::AlignCenter);
-    m_errorLabel->setWordWrap(true);
-    column->addWidget(m_errorLabel);
-    auto *retry = new QPushButton(localizedUiText(this, QStringLiteral("重试")), view);
-    retry->setObjectName(objectNameOf("retry"));
-    retry->setFlat(true);
-    retry->setCursor(Qt::PointingHandCursor);
-    retry->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: none; padding: 8px 16px; }").arg(AppleMusicStyle::dark().detailAccent.name()));
-    connect(retry, &QPushButton::clicked, this, [this] { refresh(); });
-    column->addWidget(retry, 0, Qt::AlignHCenter);
-    return view;
+    // Each state is a page of one stack named after the page, so the column keeps the height of
+    // its largest state while the page loads, fails or has no tracks.
+    StateViewLook look;
+    look.stacked = true;
+    const auto named = [](QWidget *box, const QString &name) {
+        box->setObjectName(name);
+        return box;
+    };
+    look.loading.picture = [named, name = objectNameOf("loading"), colour = m_look.spinner](QWidget *box) {
+        named(box, name)->setMinimumHeight(120);
+        auto *spinner = new AppleMusicSpinner(28, box);
+        spinner->setColor(colour);
+        return spinner;
+    };
+    look.loading.pictureAlignment = Qt::AlignCenter;
+    look.error.margins = QMargins(0, 24, 0, 24);
+    look.error.text = [named, name = objectNameOf("error"), textName = objectNameOf("error-text")](QWidget *box) {
+        auto *label = textLabel(QString(), 14, QFont::Normal, QColor(255, 255, 255, 204), named(box, name));
+        label->setObjectName(textName);
+        label->setAlignment(Qt::AlignCenter);
+        label->setWordWrap(true);
+        return label;
+    };
+    look.error.retry = [name = objectNameOf("retry")](QWidget *box) {
+        auto *retry = new QPushButton(localizedUiText(box, QStringLiteral("重试")), box);
+        retry->setObjectName(name);
+        retry->setFlat(true);
+        retry->setCursor(Qt::PointingHandCursor);
+        retry->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: none; padding: 8px 16px; }")
+                                 .arg(AppleMusicStyle::dark().detailAccent.name()));
+        return retry;
+    };
+    look.empty.margins = QMargins();
+    look.empty.text = [named, name = objectNameOf("empty")](QWidget *box) {
+        auto *label = textLabel(QString(), 14, QFont::Normal, AppleMusicStyle::dark().stateText, named(box, name));
+        label->setAlignment(Qt::AlignCenter);
+        label->setMinimumHeight(120);
+        return label;
+    };
+    return look;
 }
 
 void AppleMusicDetailFrame::setHeaderTitle(const QString &title)
@@ -475,16 +481,14 @@ void AppleMusicDetailFrame::renderState()
         playAll->setEnabled(playable);
     if (auto *shuffle = findChild<QToolButton *>(objectNameOf("shuffle")))
         shuffle->setEnabled(playable);
-    if (hasContent) {
-        m_states->setCurrentWidget(m_content);
-    } else if (m_loading) {
-        m_states->setCurrentIndex(0);
-    } else if (!m_errorText.isEmpty()) {
-        m_errorLabel->setText(localizedUiText(this, m_errorText));
-        m_states->setCurrentIndex(1);
-    } else {
-        m_states->setCurrentIndex(2);
-    }
+    if (hasContent)
+        m_states->showContent();
+    else if (m_loading)
+        m_states->showSpinner();
+    else if (!m_errorText.isEmpty())
+        m_states->showError(m_errorText);
+    else
+        m_states->showEmpty(m_look.emptyText);
     if (PullToRefresh *pull = pullToRefresh())
         pull->setRefreshing(m_loading && hasContent);
 }

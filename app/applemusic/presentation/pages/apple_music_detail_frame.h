@@ -4,6 +4,7 @@
 #include "applemusic/data/services/apple_music_device_control_service.h"
 #include "applemusic/presentation/widgets/apple_music_rows.h"
 #include "presentation/widgets/common/service_failure_route.h"
+#include "presentation/widgets/common/state_view.h"
 #include "presentation/widgets/music/streaming_detail_page.h"
 #include "presentation/widgets/music/track_list_model.h"
 
@@ -25,7 +26,6 @@ class MusicBlurGradientBackground;
 class MusicProvider;
 class QLabel;
 class QListView;
-class QStackedLayout;
 class QToolButton;
 class QVBoxLayout;
 
@@ -183,7 +183,7 @@ private:
     QWidget *_buildTopBar();
     QWidget *_buildHeader();
     QWidget *_buildActionRow();
-    QWidget *_buildErrorView();
+    StateViewLook stateLook() const;
 
     struct RowList {
         QListView *list;
@@ -195,8 +195,6 @@ private:
     MusicBlurGradientBackground *m_background = nullptr;
     QLabel *m_coverLabel = nullptr;
     QLabel *m_titleLabel = nullptr;
-    QStackedLayout *m_states = nullptr;
-    QWidget *m_content = nullptr;
-    QLabel *m_errorLabel = nullptr;
+    StateView *m_states = nullptr;
     QPointer<QWidget> m_snackBar;
 };

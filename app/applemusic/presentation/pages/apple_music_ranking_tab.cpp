@@ -79,6 +79,47 @@ constexpr ChartRow kChartRows[] = {
     {"热门专辑排行", "ranking_hot_albums", false},
 };
 
+// The song list's states in its column: the spinner in a box of the list's height, the error with
+// its retry and the empty text in shorter ones.
+StateViewLook songStateLook()
+{
+    const AppleMusicStyle &s = rankingStyle();
+    StateViewLook look;
+    look.loading.height = 320;
+    look.loading.picture = [](QWidget *box) {
+        auto *spinner = new AppleMusicSpinner(28, box);
+        spinner->setObjectName(QStringLiteral("apple-rank-song-spinner"));
+        return spinner;
+    };
+    look.loading.pictureAlignment = Qt::AlignCenter;
+    look.error.height = 220;
+    look.error.place = StateViewLook::Box::Place::packed;
+    look.error.spacing = 8;
+    look.error.text = [colour = s.errorText](QWidget *box) {
+        QLabel *label = rankingStateLabel(15, colour, box);
+        label->setObjectName(QStringLiteral("apple-rank-song-error"));
+        return label;
+    };
+    look.error.retry = [accent = s.accent](QWidget *box) {
+        auto *retry = new QPushButton(box);
+        retry->setObjectName(QStringLiteral("apple-rank-song-retry"));
+        retry->setFlat(true);
+        retry->setCursor(Qt::PointingHandCursor);
+        retry->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: none; font-size: 15px; padding: 4px 12px; }"
+                                            "QPushButton:hover { text-decoration: underline; }")
+                                 .arg(accent.name()));
+        return retry;
+    };
+    look.empty.height = 220;
+    look.empty.margins = QMargins();
+    look.empty.text = [colour = s.stateText](QWidget *box) {
+        QLabel *label = rankingStateLabel(16, colour, box);
+        label->setObjectName(QStringLiteral("apple-rank-song-empty"));
+        return label;
+    };
+    return look;
+}
+
 } // namespace
 
 // Pager
@@ -686,48 +727,12 @@ AppleMusicRankSongSection::AppleMusicRankSongSection(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("apple-rank-song-section"));
-    const AppleMusicStyle &s = rankingStyle();
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     m_header = new Header(this);
     column->addWidget(m_header);
     column->addSpacing(12);
-
-    m_spinnerBox = new QWidget(this);
-    m_spinnerBox->setFixedHeight(320);
-    auto *spinnerColumn = new QVBoxLayout(m_spinnerBox);
-    auto *spinner = new AppleMusicSpinner(28, m_spinnerBox);
-    spinner->setObjectName(QStringLiteral("apple-rank-song-spinner"));
-    spinnerColumn->addWidget(spinner, 0, Qt::AlignCenter);
-    column->addWidget(m_spinnerBox);
-
-    m_errorBox = new QWidget(this);
-    m_errorBox->setFixedHeight(220);
-    auto *errorColumn = new QVBoxLayout(m_errorBox);
-    errorColumn->setAlignment(Qt::AlignCenter);
-    errorColumn->setSpacing(8);
-    m_errorLabel = rankingStateLabel(15, s.errorText, m_errorBox);
-    m_errorLabel->setObjectName(QStringLiteral("apple-rank-song-error"));
-    errorColumn->addWidget(m_errorLabel);
-    m_retry = new QPushButton(m_errorBox);
-    m_retry->setObjectName(QStringLiteral("apple-rank-song-retry"));
-    m_retry->setFlat(true);
-    m_retry->setCursor(Qt::PointingHandCursor);
-    m_retry->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: none; font-size: 15px; padding: 4px 12px; }"
-                                          "QPushButton:hover { text-decoration: underline; }")
-                               .arg(s.accent.name()));
-    connect(m_retry, &QPushButton::clicked, this, [this] {
-        if (m_onRetry)
-            m_onRetry();
-    });
-    errorColumn->addWidget(m_retry, 0, Qt::AlignHCenter);
-    column->addWidget(m_errorBox);
-
-    m_emptyLabel = rankingStateLabel(16, s.stateText, this);
-    m_emptyLabel->setObjectName(QStringLiteral("apple-rank-song-empty"));
-    m_emptyLabel->setFixedHeight(220);
-    column->addWidget(m_emptyLabel);
 
     m_pager = new AppleMusicRankSongPager(this);
     connect(m_pager, &AppleMusicRankSongPager::songTapped, this, [this](const AppleMusicItem &song) {
@@ -738,7 +743,8 @@ AppleMusicRankSongSection::AppleMusicRankSongSection(QWidget *parent)
         if (m_onSongMore)
             m_onSongMore(song);
     });
-    column->addWidget(m_pager);
+    m_states = new StateView(songStateLook(), m_pager, StateView::Shown::empty, this);
+    column->addWidget(m_states);
     retranslate();
     setState({}, false, std::nullopt);
 }
@@ -763,16 +769,35 @@ void AppleMusicRankSongSection::setState(const QList<AppleMusicItem> &songs, boo
     m_error = errorMessage;
     m_content = contentFor(!songs.isEmpty(), isLoading, errorMessage.has_value());
     m_pager->setSongs(songs);
-    m_errorLabel->setText(errorMessage ? localizedUiText(this, AppleMusicModuleSection::userErrorText(*errorMessage)) : QString());
-    m_spinnerBox->setVisible(m_content == Content::spinner);
-    m_errorBox->setVisible(m_content == Content::error);
-    m_emptyLabel->setVisible(m_content == Content::empty);
-    m_pager->setVisible(m_content == Content::songs);
+    showState();
     if (m_content == Content::songs)
         attachProvider();
 }
 
-QString AppleMusicRankSongSection::errorText() const { return m_errorLabel->text(); }
+void AppleMusicRankSongSection::showState()
+{
+    switch (m_content) {
+    case Content::spinner:
+        m_states->showSpinner();
+        break;
+    case Content::error:
+        m_states->showError(AppleMusicModuleSection::userErrorText(*m_error));
+        break;
+    case Content::empty:
+        m_states->showEmpty(QStringLiteral("暂无内容"));
+        break;
+    case Content::songs:
+        m_states->showContent();
+        break;
+    }
+}
+
+QString AppleMusicRankSongSection::errorText() const
+{
+    return m_error ? localizedUiText(this, AppleMusicModuleSection::userErrorText(*m_error)) : QString();
+}
+
+QPushButton *AppleMusicRankSongSection::retryButton() const { return static_cast<QPushButton *>(m_states->retryButton()); }
 
 QWidget *AppleMusicRankSongSection::header() const { return m_header; }
 
@@ -793,10 +818,8 @@ void AppleMusicRankSongSection::attachProvider()
 void AppleMusicRankSongSection::retranslate()
 {
     m_header->setText(localizedUiText(this, QStringLiteral("热门歌曲排行")));
-    m_retry->setText(localizedUiText(this, QStringLiteral("重试")));
-    m_emptyLabel->setText(localizedUiText(this, QStringLiteral("暂无内容")));
-    if (m_error)
-        m_errorLabel->setText(localizedUiText(this, AppleMusicModuleSection::userErrorText(*m_error)));
+    retryButton()->setText(localizedUiText(this, QStringLiteral("重试")));
+    showState();
 }
 
 void AppleMusicRankSongSection::showEvent(QShowEvent *event)

@@ -134,7 +134,7 @@ public:
     AppleMusicRankSongSection(QWidget *parent = nullptr);
 
     void setState(const QList<AppleMusicItem> &songs, bool isLoading, const std::optional<QString> &errorMessage);
-    void setOnRetry(std::function<void()> onRetry) { m_onRetry = std::move(onRetry); }
+    void setOnRetry(std::function<void()> onRetry) { m_states->setOnRetry(std::move(onRetry)); }
     void setOnSongTap(std::function<void(const AppleMusicItem &)> onTap);
     void setOnSongMore(std::function<void(const AppleMusicItem &)> onMore);
     void setOnTitleTap(std::function<void()> onTitleTap) { m_onTitleTap = std::move(onTitleTap); }
@@ -144,7 +144,7 @@ public:
     AppleMusicRankSongPager *pager() const { return m_pager; }
     QWidget *header() const;
     QString errorText() const;
-    QPushButton *retryButton() const { return m_retry; }
+    QPushButton *retryButton() const;
 
     void _tapTitle();
 
@@ -156,19 +156,15 @@ private:
     class Header;
     void attachProvider();
     void retranslate();
+    void showState();
 
     Content m_content = Content::empty;
     std::optional<QString> m_error;
-    std::function<void()> m_onRetry;
     std::function<void()> m_onTitleTap;
     std::function<void(const AppleMusicItem &)> m_onSongTap;
     std::function<void(const AppleMusicItem &)> m_onSongMore;
     Header *m_header;
-    QWidget *m_spinnerBox;
-    QWidget *m_errorBox;
-    QLabel *m_errorLabel;
-    QPushButton *m_retry;
-    QLabel *m_emptyLabel;
+    StateView *m_states;
     AppleMusicRankSongPager *m_pager;
 };
 

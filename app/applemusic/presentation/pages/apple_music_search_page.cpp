@@ -16,6 +16,7 @@
 #include "presentation/widgets/common/app_assets.h"
 #include "presentation/widgets/common/focus_frame.h"
 #include "presentation/widgets/common/scroll_end_inset.h"
+#include "presentation/widgets/common/state_view.h"
 #include "presentation/widgets/common/ui_text.h"
 #include "providers/music_provider.h"
 
@@ -122,6 +123,43 @@ QString chipStyle()
     return QStringLiteral("QPushButton { color: white; background: rgba(255,255,255,0.10); border: none; border-radius: 16px;"
                           " padding: 0 14px; font-size: 14px; min-height: 32px; max-height: 32px; }"
                           "QPushButton:hover, QPushButton[keyboardFocus=\"true\"] { background: rgba(255,255,255,0.18); }");
+}
+
+// The body's centre: a grey message, with a retry under it after a failed search.
+StateViewLook centreLook()
+{
+    const auto message = [](QWidget *box) {
+        auto *text = new QLabel(box);
+        text->setObjectName(QStringLiteral("apple-search-message"));
+        text->setTextFormat(Qt::PlainText);
+        text->setWordWrap(true);
+        text->setAlignment(Qt::AlignCenter);
+        text->setFont(AppleMusicStyle::font(15));
+        text->setMinimumWidth(300);
+        text->setMaximumWidth(480);
+        QPalette grey = text->palette();
+        grey.setColor(QPalette::WindowText, kGrey);
+        text->setPalette(grey);
+        return text;
+    };
+    StateViewLook look;
+    look.error.place = StateViewLook::Box::Place::packed;
+    look.error.spacing = 10;
+    look.error.text = message;
+    look.error.textAlignment = Qt::AlignHCenter;
+    look.error.retry = [](QWidget *box) {
+        auto *retry = new QPushButton(box);
+        retry->setObjectName(QStringLiteral("apple-search-retry"));
+        retry->setFlat(true);
+        retry->setCursor(Qt::PointingHandCursor);
+        retry->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: none; font-size: 15px; padding: 4px 12px; }"
+                                            "QPushButton:hover, QPushButton[keyboardFocus=\"true\"] { text-decoration: underline; }")
+                                 .arg(kAccent.name()));
+        return retry;
+    };
+    look.empty = look.error;
+    look.empty.retry = nullptr;
+    return look;
 }
 
 } // namespace
@@ -420,31 +458,8 @@ AppleMusicSearchPage::AppleMusicSearchPage(QWidget *parent, std::unique_ptr<Appl
     stack->addWidget(bodyBox, 1);
 
     // Centre message (configuration, error, empty)
-    m_centre = new QWidget(bodyBox);
-    auto *centreColumn = new QVBoxLayout(m_centre);
-    centreColumn->setAlignment(Qt::AlignCenter);
-    centreColumn->setSpacing(10);
-    m_centreText = new QLabel(m_centre);
-    m_centreText->setObjectName(QStringLiteral("apple-search-message"));
-    m_centreText->setTextFormat(Qt::PlainText);
-    m_centreText->setWordWrap(true);
-    m_centreText->setAlignment(Qt::AlignCenter);
-    m_centreText->setFont(AppleMusicStyle::font(15));
-    m_centreText->setMinimumWidth(300);
-    m_centreText->setMaximumWidth(480);
-    QPalette grey = m_centreText->palette();
-    grey.setColor(QPalette::WindowText, kGrey);
-    m_centreText->setPalette(grey);
-    centreColumn->addWidget(m_centreText, 0, Qt::AlignHCenter);
-    m_centreAction = new QPushButton(m_centre);
-    m_centreAction->setObjectName(QStringLiteral("apple-search-retry"));
-    m_centreAction->setFlat(true);
-    m_centreAction->setCursor(Qt::PointingHandCursor);
-    m_centreAction->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: none; font-size: 15px; padding: 4px 12px; }"
-                                                 "QPushButton:hover, QPushButton[keyboardFocus=\"true\"] { text-decoration: underline; }")
-                                      .arg(kAccent.name()));
-    connect(m_centreAction, &QPushButton::clicked, this, [this] { runDetached(m_searchProvider->retry(), kSearchTag + QStringLiteral("search retry")); });
-    centreColumn->addWidget(m_centreAction, 0, Qt::AlignHCenter);
+    m_centre = new StateView(centreLook(), nullptr, StateView::Shown::empty, bodyBox);
+    m_centre->setOnRetry([this] { runDetached(m_searchProvider->retry(), kSearchTag + QStringLiteral("search retry")); });
     m_stack->addWidget(m_centre);
 
     // Landing: recent keywords
@@ -641,7 +656,9 @@ bool AppleMusicSearchPage::showsClearIcon() const { return !m_searchProvider->ke
 
 QList<QPushButton *> AppleMusicSearchPage::keywordChips() const { return m_chipBox->findChildren<QPushButton *>(Qt::FindDirectChildrenOnly); }
 
-QString AppleMusicSearchPage::centreMessage() const { return m_centreText->text(); }
+QString AppleMusicSearchPage::centreMessage() const { return m_centre->shownText(); }
+
+QPushButton *AppleMusicSearchPage::centreAction() const { return static_cast<QPushButton *>(m_centre->retryButton()); }
 
 void AppleMusicSearchPage::showBody(Body body)
 {
@@ -731,9 +748,8 @@ void AppleMusicSearchPage::rebuild()
             m_typeScroll->ensureWidgetVisible(m_typeTabs->buttons().at(selected), 16, 0);
     }
 
-    m_centreAction->hide();
     if (p.configErrorMessage()) {
-        m_centreText->setText(localizedUiText(this, *p.configErrorMessage()));
+        m_centre->showEmpty(*p.configErrorMessage());
         showBody(Body::configMessage);
         return;
     }
@@ -749,9 +765,8 @@ void AppleMusicSearchPage::rebuild()
         return;
     }
     if (committed && p.errorMessage() && !p.isLoading()) {
-        m_centreText->setText(localizedUiText(this, AppleMusicModuleSection::userErrorText(*p.errorMessage())));
-        m_centreAction->setText(localizedUiText(this, QStringLiteral("重试")));
-        m_centreAction->show();
+        m_centre->showError(AppleMusicModuleSection::userErrorText(*p.errorMessage()));
+        m_centre->retryButton()->setText(localizedUiText(this, QStringLiteral("重试")));
         showBody(Body::error);
         return;
     }
@@ -764,7 +779,7 @@ void AppleMusicSearchPage::rebuild()
         showBody(Body::results);
         return;
     }
-    m_centreText->setText(localizedUiText(this, p.getEmptyMessage()));
+    m_centre->showEmpty(p.getEmptyMessage());
     showBody(Body::empty);
 }
 

@@ -24,6 +24,7 @@ class QScrollArea;
 class QStackedLayout;
 class QToolButton;
 class QVariantAnimation;
+class StateView;
 
 // A tab's label with the accent underline that grows to the label's width when it is chosen.
 class AppleMusicSearchTabButton : public QWidget {
@@ -126,7 +127,7 @@ public:
     QListView *hintList() const { return m_hints; }
     QList<QPushButton *> keywordChips() const;
     QPushButton *clearHistoryButton() const { return m_clearHistory; }
-    QPushButton *centreAction() const { return m_centreAction; }
+    QPushButton *centreAction() const;
     QWidget *miniPlayer() const { return m_miniPlayer.bar(); }
 
     void _submitSearch(const QString &text = QString());
@@ -156,9 +157,7 @@ private:
     AppleMusicSearchTabRow *m_typeTabs;
     QStackedLayout *m_stack;
     Body m_body = Body::empty;
-    QLabel *m_centreText;
-    QPushButton *m_centreAction;
-    QWidget *m_centre;
+    StateView *m_centre;
     QWidget *m_landing;
     QWidget *m_chipBox;
     QPushButton *m_clearHistory;

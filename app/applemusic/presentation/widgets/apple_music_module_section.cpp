@@ -4,6 +4,7 @@
 #include "presentation/widgets/common/app_assets.h"
 #include "presentation/widgets/common/focus_frame.h"
 #include "presentation/widgets/common/sideways_row.h"
+#include "presentation/widgets/common/state_view.h"
 #include "presentation/widgets/common/ui_text.h"
 #include "providers/music_provider.h"
 
@@ -15,7 +16,6 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollBar>
-#include <QtWidgets/QStackedLayout>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
 
@@ -36,6 +36,57 @@ QFont pixelFont(int pixels, QFont::Weight weight)
     font.setPixelSize(pixels);
     font.setWeight(weight);
     return font;
+}
+
+// A plain centred label in the row's 18 px type.
+QLabel *sectionLabel(QWidget *parent, const char *name, QColor AppleMusicStyle::*colour)
+{
+    auto *label = new QLabel(parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignCenter);
+    label->setFont(pixelFont(18, QFont::Normal));
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, appleStyle().*colour);
+    label->setPalette(palette);
+    return label;
+}
+
+// A row's states, each a page of the row's height: the spinner filling it, the error with its
+// retry packed in its middle, the empty text.
+StateViewLook sectionStateLook(int height)
+{
+    StateViewLook look;
+    look.stacked = true;
+    look.height = height;
+    look.loading.margins = QMargins();
+    look.loading.picture = [](QWidget *box) {
+        auto *spinner = new AppleMusicSpinner(28, box);
+        spinner->setObjectName(QStringLiteral("apple-section-spinner"));
+        return spinner;
+    };
+    look.error.place = StateViewLook::Box::Place::packed;
+    look.error.spacing = 8;
+    look.error.text = [](QWidget *box) {
+        QLabel *label = sectionLabel(box, "apple-section-error", &AppleMusicStyle::errorText);
+        label->setWordWrap(true);
+        return label;
+    };
+    look.error.retry = [](QWidget *box) {
+        const AppleMusicStyle &s = appleStyle();
+        auto *retry = new QPushButton(box);
+        retry->setObjectName(QStringLiteral("apple-section-retry"));
+        retry->setFlat(true);
+        retry->setCursor(Qt::PointingHandCursor);
+        retry->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: none; font-size: 15px; padding: 4px 12px; }"
+                                            "QPushButton:disabled { color: %2; }"
+                                            "QPushButton:hover { text-decoration: underline; }")
+                                 .arg(s.accent.name(), s.disabledText.name(QColor::HexArgb)));
+        return retry;
+    };
+    look.empty.margins = QMargins();
+    look.empty.text = [](QWidget *box) { return sectionLabel(box, "apple-section-empty", &AppleMusicStyle::stateText); };
+    return look;
 }
 
 } // namespace
@@ -480,78 +531,31 @@ AppleMusicModuleSection::AppleMusicModuleSection(const QString &title, Options o
     , m_title(title)
     , m_options(options)
 {
-    const AppleMusicStyle &s = appleStyle();
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(14);
     m_titleRow = new TitleRow(this, options.titlePixelSize);
     column->addWidget(m_titleRow);
 
-    auto *content = new QWidget(this);
-    content->setFixedHeight(contentHeight());
-    m_stack = new QStackedLayout(content);
-    m_stack->setContentsMargins(0, 0, 0, 0);
-
-    m_spinner = new AppleMusicSpinner(28, content);
-    m_spinner->setObjectName(QStringLiteral("apple-section-spinner"));
-    m_stack->addWidget(m_spinner);
-
-    m_errorView = new QWidget(content);
-    auto *errorColumn = new QVBoxLayout(m_errorView);
-    errorColumn->setAlignment(Qt::AlignCenter);
-    errorColumn->setSpacing(8);
-    m_errorLabel = new QLabel(m_errorView);
-    m_errorLabel->setObjectName(QStringLiteral("apple-section-error"));
-    m_errorLabel->setTextFormat(Qt::PlainText);
-    m_errorLabel->setAlignment(Qt::AlignCenter);
-    m_errorLabel->setWordWrap(true);
-    m_errorLabel->setFont(pixelFont(18, QFont::Normal));
-    QPalette errorPalette = m_errorLabel->palette();
-    errorPalette.setColor(QPalette::WindowText, s.errorText);
-    m_errorLabel->setPalette(errorPalette);
-    m_retry = new QPushButton(m_errorView);
-    m_retry->setObjectName(QStringLiteral("apple-section-retry"));
-    m_retry->setFlat(true);
-    m_retry->setCursor(Qt::PointingHandCursor);
-    m_retry->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: none; font-size: 15px; padding: 4px 12px; }"
-                                          "QPushButton:disabled { color: %2; }"
-                                          "QPushButton:hover { text-decoration: underline; }")
-                               .arg(s.accent.name(), s.disabledText.name(QColor::HexArgb)));
-    connect(m_retry, &QPushButton::clicked, this, [this] {
-        if (m_onRetry)
-            m_onRetry();
-    });
-    errorColumn->addWidget(m_errorLabel);
-    errorColumn->addWidget(m_retry, 0, Qt::AlignHCenter);
-    m_stack->addWidget(m_errorView);
-
-    m_emptyLabel = new QLabel(content);
-    m_emptyLabel->setObjectName(QStringLiteral("apple-section-empty"));
-    m_emptyLabel->setTextFormat(Qt::PlainText);
-    m_emptyLabel->setAlignment(Qt::AlignCenter);
-    m_emptyLabel->setFont(pixelFont(18, QFont::Normal));
-    QPalette emptyPalette = m_emptyLabel->palette();
-    emptyPalette.setColor(QPalette::WindowText, s.stateText);
-    m_emptyLabel->setPalette(emptyPalette);
-    m_stack->addWidget(m_emptyLabel);
-
-    m_row = new AppleMusicCardRow(content);
+    m_row = new AppleMusicCardRow(this);
     m_model = new AppleMusicCardModel(this);
     m_row->setModel(m_model);
     m_row->setItemDelegate(AppleMusicCards::makeDelegate(options.cardWidth, options.cardHeight, options.circularArtwork, m_row));
     m_row->setFixedHeight(contentHeight());
     connect(m_row, &AppleMusicCardRow::cardActivated, this, &AppleMusicModuleSection::_tapCard);
-    m_stack->addWidget(m_row);
-    column->addWidget(content);
+    m_states = new StateView(sectionStateLook(contentHeight()), m_row, StateView::Shown::empty, this);
+    column->addWidget(m_states);
 
-    m_retry->setEnabled(false);
+    retryButton()->setEnabled(false);
     retranslate();
     setState({}, false, std::nullopt);
 }
 
 QWidget *AppleMusicModuleSection::titleRow() const { return m_titleRow; }
 
-QString AppleMusicModuleSection::errorText() const { return m_errorLabel->text(); }
+QString AppleMusicModuleSection::errorText() const { return m_error ? localizedUiText(this, userErrorText(*m_error)) : QString(); }
+
+QPushButton *AppleMusicModuleSection::retryButton() const { return static_cast<QPushButton *>(m_states->retryButton()); }
 
 QString AppleMusicModuleSection::userErrorText(const QString &message)
 {
@@ -590,28 +594,33 @@ void AppleMusicModuleSection::setState(const QList<AppleMusicItem> &items, bool 
     m_content = contentFor(!items.isEmpty(), isLoading, errorMessage.has_value());
     if (m_model->items() != items)
         m_model->setItems(items);
-    m_errorLabel->setText(errorMessage ? localizedUiText(this, userErrorText(*errorMessage)) : QString());
+    if (m_content == Content::cards)
+        attachProvider();
+    showState();
+}
+
+void AppleMusicModuleSection::showState()
+{
     switch (m_content) {
     case Content::spinner:
-        m_stack->setCurrentWidget(m_spinner);
+        m_states->showSpinner();
         break;
     case Content::error:
-        m_stack->setCurrentWidget(m_errorView);
+        m_states->showError(userErrorText(*m_error));
         break;
     case Content::empty:
-        m_stack->setCurrentWidget(m_emptyLabel);
+        m_states->showEmpty(QStringLiteral("暂无内容"));
         break;
     case Content::cards:
-        attachProvider();
-        m_stack->setCurrentWidget(m_row);
+        m_states->showContent();
         break;
     }
 }
 
 void AppleMusicModuleSection::setOnRetry(std::function<void()> onRetry)
 {
-    m_onRetry = std::move(onRetry);
-    m_retry->setEnabled(bool(m_onRetry));
+    retryButton()->setEnabled(bool(onRetry));
+    m_states->setOnRetry(std::move(onRetry));
 }
 
 void AppleMusicModuleSection::setOnItemTap(std::function<void(const AppleMusicItem &)> onItemTap) { m_onItemTap = std::move(onItemTap); }
@@ -649,10 +658,8 @@ void AppleMusicModuleSection::attachProvider()
 void AppleMusicModuleSection::retranslate()
 {
     m_titleRow->setText(localizedUiText(this, m_title));
-    m_retry->setText(localizedUiText(this, QStringLiteral("重试")));
-    m_emptyLabel->setText(localizedUiText(this, QStringLiteral("暂无内容")));
-    if (m_error)
-        m_errorLabel->setText(localizedUiText(this, userErrorText(*m_error)));
+    retryButton()->setText(localizedUiText(this, QStringLiteral("重试")));
+    showState();
 }
 
 void AppleMusicModuleSection::showEvent(QShowEvent *event)

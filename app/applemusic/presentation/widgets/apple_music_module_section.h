@@ -20,8 +20,8 @@
 
 class QLabel;
 class QPushButton;
-class QStackedLayout;
 class QToolButton;
+class StateView;
 
 // Where the cards below the signed-in Apple Music view find the player's playback reports: the
 // provider is made the first time a card asks and lives as long as this holder.
@@ -165,7 +165,7 @@ public:
     QString errorText() const;
     // The failure as a row shows it: without the error's class name, request path and raw answer.
     static QString userErrorText(const QString &message);
-    QPushButton *retryButton() const { return m_retry; }
+    QPushButton *retryButton() const;
     int contentHeight() const { return m_options.cardHeight + AppleMusicCards::kTextBlock; }
 
     // Which state a section shows for its inputs.
@@ -181,22 +181,17 @@ protected:
 private:
     class TitleRow;
     void retranslate();
+    void showState();
     void attachProvider();
 
     QString m_title;
     Options m_options;
     Content m_content = Content::empty;
     std::optional<QString> m_error;
-    std::function<void()> m_onRetry;
     std::function<void(const AppleMusicItem &)> m_onItemTap;
     std::function<void()> m_onMoreTap;
     TitleRow *m_titleRow;
-    QStackedLayout *m_stack;
-    AppleMusicSpinner *m_spinner;
-    QWidget *m_errorView;
-    QLabel *m_errorLabel;
-    QPushButton *m_retry;
-    QLabel *m_emptyLabel;
+    StateView *m_states;
     AppleMusicCardRow *m_row;
     AppleMusicCardModel *m_model;
 };
