@@ -7,6 +7,7 @@
 #include "kugoumusic/presentation/widgets/kugou_album_song_list.h"
 #include "kugoumusic/presentation/widgets/kugou_palette_background.h"
 #include "presentation/navigation/app_scope.h"
+#include "presentation/widgets/common/state_view.h"
 #include "providers/music_provider.h"
 
 #include "sim_bridge_routes.h"

@@ -8,6 +8,7 @@
 #include "kugoumusic/presentation/widgets/kugou_palette_background.h"
 #include "kugoumusic/presentation/widgets/kugou_sort_bottom_sheet.h"
 #include "presentation/navigation/app_scope.h"
+#include "presentation/widgets/common/state_view.h"
 #include "providers/music_provider.h"
 
 #include "sim_bridge_routes.h"

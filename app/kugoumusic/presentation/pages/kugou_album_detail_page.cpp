@@ -14,6 +14,7 @@
 #include "kugoumusic/presentation/widgets/kugou_music_widgets.h"
 #include "kugoumusic/presentation/widgets/kugou_palette_background.h"
 #include "presentation/navigation/app_navigator.h"
+#include "presentation/widgets/common/state_view.h"
 #include "presentation/widgets/common/ui_text.h"
 #include "providers/music_provider.h"
 
@@ -304,9 +305,9 @@ void KugouAlbumDetailPage::refreshBody()
     m_list.spinner->setVisible(m_paging.loading() && empty);
     const bool failed = !m_paging.loading() && empty && m_paging.failure() && !m_paging.failure()->isEmpty();
     if (failed)
-        m_list.status->setMessage(*m_paging.failure(), QStringLiteral("重试"));
+        m_list.status->showError(*m_paging.failure());
     else if (!m_paging.loading() && empty)
-        m_list.status->setMessage(QStringLiteral("专辑暂无歌曲"));
+        m_list.status->showEmpty(QStringLiteral("专辑暂无歌曲"));
     m_list.status->setVisible(!m_paging.loading() && empty);
     m_list.rows->setVisible(!empty);
     m_list.moreSpinner->setVisible(m_paging.loadingMore());

@@ -50,7 +50,7 @@ public:
     const QList<KugouAlbumSongDto> &songs() const { return m_songs; }
     KugouCoverPalette *palette() const { return m_palette; }
     KugouSongRowsView *rows() const { return m_list.rows; }
-    KugouDetailStatusView *statusView() const { return m_list.status; }
+    StateView *statusView() const { return m_list.status; }
     QLabel *titleLabel() const { return m_titleLabel; }
     KugouHeaderIconButton *favoriteButton() const { return m_favoriteButton; }
 

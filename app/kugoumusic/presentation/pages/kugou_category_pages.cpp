@@ -524,8 +524,8 @@ KugouCategoryLibraryTab::KugouCategoryLibraryTab(KugouMusicHomeProvider *home, Q
     m_spinner->setFixedSize(36, 36);
     column->addSpacing(120);
     column->addWidget(m_spinner, 0, Qt::AlignHCenter);
-    m_status = new KugouDetailStatusView(m_content);
-    connect(m_status, &KugouDetailStatusView::buttonClicked, this, [this] {
+    m_status = new StateView(kugouDetailStateLook(), nullptr, StateView::Shown::empty, m_content);
+    m_status->setOnRetry([this] {
         runDetached(m_home->loadCategoryList(true), QStringLiteral("[KugouCategoryTab] retry"));
     });
     column->addWidget(m_status);
@@ -566,9 +566,9 @@ void KugouCategoryLibraryTab::rebuild()
     m_spinner->setVisible(s == State::loading);
     m_status->setVisible(s == State::error || s == State::empty);
     if (s == State::error)
-        m_status->setMessage(*m_home->categoryError, QStringLiteral("重试"));
+        m_status->showError(*m_home->categoryError);
     else if (s == State::empty)
-        m_status->setMessage(QStringLiteral("暂无分类内容"));
+        m_status->showEmpty(QStringLiteral("暂无分类内容"));
     m_grid->setVisible(s == State::content);
     bool same = m_cards.size() == m_home->categories.size();
     for (int i = 0; same && i < m_cards.size(); ++i)

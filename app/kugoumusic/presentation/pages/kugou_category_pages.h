@@ -19,7 +19,6 @@
 class KugouBrowseAlbumCard;
 class KugouBrowseHero;
 class KugouBrowseSectionHeader;
-class KugouDetailStatusView;
 class StateView;
 class KugouListPageFrame;
 class KugouMusicCategoryCard;
@@ -45,7 +44,7 @@ public:
     bool isLoading() const { return m_loading; }
     std::optional<QString> failureText() const { return m_failure; }
     KugouBrowseHero *hero() const { return m_hero; }
-    KugouDetailStatusView *statusView() const { return m_browse.status; }
+    StateView *statusView() const { return m_browse.status; }
     QWidget *sectionsView() const { return m_browse.view; }
     KugouSongColumnsStrip *songStrip() const { return m_browse.songStrip; }
     StateView *songsEmptyView() const { return m_browse.songsEmpty; }
@@ -138,7 +137,7 @@ public:
     static int spacingFor(int columnWidth) { return columnWidth >= 700 ? 20 : 12; }
     int spacing() const { return m_spacing; }
     QList<KugouMusicCategoryCard *> cards() const { return m_cards; }
-    KugouDetailStatusView *statusView() const { return m_status; }
+    StateView *statusView() const { return m_status; }
     void _openCategory(const KugouCategoryItem &category);
 
 protected:
@@ -150,7 +149,7 @@ private:
     KugouMusicHomeProvider *m_home;
     QWidget *m_content;
     QWidget *m_spinner;
-    KugouDetailStatusView *m_status;
+    StateView *m_status;
     QWidget *m_grid;
     QList<KugouMusicCategoryCard *> m_cards;
     PullToRefresh *m_pull;

@@ -127,55 +127,6 @@ void KugouDetailPinnedBar::paintEvent(QPaintEvent *)
     p.fillRect(rect(), QColor::fromRgba(KugouColors::background));
 }
 
-KugouDetailStatusView::KugouDetailStatusView(QWidget *parent)
-    : QWidget(parent)
-{
-    setObjectName(QStringLiteral("kugou-detail-status"));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(24, 48, 24, 48);
-    column->setSpacing(16);
-    m_label = kugouDetailLabel(QString(), 14, QFont::Normal, QColor::fromRgba(KugouColors::grey), this);
-    m_label->setAlignment(Qt::AlignCenter);
-    m_label->setWordWrap(true);
-    column->addWidget(m_label);
-    class Button : public KugouEnterButton {
-    public:
-        using KugouEnterButton::KugouEnterButton;
-
-    protected:
-        void paintEvent(QPaintEvent *) override
-        {
-            QPainter p(this);
-            p.setRenderHint(QPainter::Antialiasing);
-            p.setPen(QPen(QColor::fromRgba(KugouColors::gold), FocusFrame::shows(this) ? 2 : 1));
-            p.setBrush(underMouse() ? QColor(255, 210, 166, 30) : Qt::transparent);
-            p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), height() / 2.0 - 1, height() / 2.0 - 1);
-            QFont f = font();
-            f.setPixelSize(14);
-            p.setFont(f);
-            p.setPen(QColor::fromRgba(KugouColors::gold));
-            p.drawText(rect(), Qt::AlignCenter, text());
-        }
-    };
-    m_button = new Button(this);
-    m_button->setObjectName(QStringLiteral("kugou-status-button"));
-    m_button->setFixedSize(120, 36);
-    m_button->setCursor(Qt::PointingHandCursor);
-    m_button->setFocusPolicy(Qt::StrongFocus);
-    m_button->setAttribute(Qt::WA_Hover);
-    connect(m_button, &QAbstractButton::clicked, this, &KugouDetailStatusView::buttonClicked);
-    column->addWidget(m_button, 0, Qt::AlignHCenter);
-}
-
-void KugouDetailStatusView::setMessage(const QString &message, const QString &buttonLabel)
-{
-    m_text = message;
-    m_label->setText(localizedUiText(this, message));
-    m_button->setText(buttonLabel.isEmpty() ? QString() : localizedUiText(this, buttonLabel));
-    m_button->setAccessibleName(m_button->text());
-    m_button->setVisible(!buttonLabel.isEmpty());
-}
-
 // The frame
 
 KugouDetailFrame::KugouDetailFrame(const QString &logTag, QWidget *parent)
@@ -207,8 +158,8 @@ KugouDetailFrame::TrackList KugouDetailFrame::addTrackList(KugouSongRowsView::St
     list.spinner = new KugouProgressRing(column);
     list.spinner->setFixedSize(36, 36);
     body->addWidget(list.spinner, 0, Qt::AlignHCenter);
-    list.status = new KugouDetailStatusView(column);
-    connect(list.status, &KugouDetailStatusView::buttonClicked, this, std::move(retry));
+    list.status = new StateView(kugouDetailStateLook(), nullptr, StateView::Shown::empty, column);
+    list.status->setOnRetry(std::move(retry));
     body->addWidget(list.status);
     list.rows = new KugouSongRowsView(style, column);
     body->addWidget(list.rows);
@@ -228,8 +179,8 @@ KugouDetailFrame::BrowseSections KugouDetailFrame::addBrowseSections(QVBoxLayout
     s.spinner->setFixedSize(36, 36);
     column->addSpacing(24);
     column->addWidget(s.spinner, 0, Qt::AlignHCenter);
-    s.status = new KugouDetailStatusView(parent);
-    connect(s.status, &KugouDetailStatusView::buttonClicked, this, actions.retry);
+    s.status = new StateView(kugouDetailStateLook(), nullptr, StateView::Shown::empty, parent);
+    s.status->setOnRetry(actions.retry);
     column->addWidget(s.status);
 
     s.view = new QWidget(parent);
@@ -272,7 +223,7 @@ void KugouDetailFrame::showBrowseState(const BrowseSections &s, bool loading, co
     s.spinner->setVisible(spinner);
     s.status->setVisible(failed);
     if (failed)
-        s.status->setMessage(*failure, QStringLiteral("重试"));
+        s.status->showError(*failure);
     s.view->setVisible(!spinner && !failed);
     s.songsEmpty->setVisible(!hasSongs);
     s.songStrip->setVisible(hasSongs);

@@ -60,24 +60,6 @@ private:
     bool m_shown = false;
 };
 
-// The centred message of a detail page's body, with an optional button.
-class KugouDetailStatusView : public QWidget {
-    Q_OBJECT
-public:
-    explicit KugouDetailStatusView(QWidget *parent = nullptr);
-    void setMessage(const QString &message, const QString &buttonLabel = QString());
-    QString message() const { return m_text; }
-    QAbstractButton *button() const { return m_button; }
-
-Q_SIGNALS:
-    void buttonClicked();
-
-private:
-    QLabel *m_label;
-    QAbstractButton *m_button;
-    QString m_text;
-};
-
 // The round icon button of the detail headers: one of our own icons by name.
 class KugouHeaderIconButton : public KugouTapTarget {
     Q_OBJECT
@@ -144,7 +126,7 @@ protected:
     // and the next page's spinner.
     struct TrackList {
         QWidget *spinner;
-        KugouDetailStatusView *status;
+        StateView *status;
         KugouSongRowsView *rows;
         QWidget *moreSpinner;
     };
@@ -158,7 +140,7 @@ protected:
     // empty text; the page adds its albums and the rest to the layout.
     struct BrowseSections {
         QWidget *spinner;
-        KugouDetailStatusView *status;
+        StateView *status;
         QWidget *view;
         QVBoxLayout *layout;
         KugouBrowseSectionHeader *songsHeader;

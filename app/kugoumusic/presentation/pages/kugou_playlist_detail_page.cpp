@@ -17,6 +17,7 @@
 #include "kugoumusic/presentation/widgets/kugou_playlist_dialogs.h"
 #include "kugoumusic/presentation/widgets/kugou_sort_bottom_sheet.h"
 #include "presentation/navigation/navigator.h"
+#include "presentation/widgets/common/state_view.h"
 #include "presentation/widgets/common/toast_utils.h"
 #include "presentation/widgets/common/ui_text.h"
 #include "providers/music_provider.h"
@@ -270,9 +271,9 @@ void KugouPlaylistDetailPage::refreshBody()
     m_list.spinner->setVisible(m_paging.loading() && empty);
     if (!m_paging.loading() && empty) {
         if (m_paging.failure() && !m_paging.failure()->isEmpty())
-            m_list.status->setMessage(*m_paging.failure(), QStringLiteral("重试"));
+            m_list.status->showError(*m_paging.failure());
         else
-            m_list.status->setMessage(QStringLiteral("暂无歌曲"));
+            m_list.status->showEmpty(QStringLiteral("暂无歌曲"));
     }
     m_list.status->setVisible(!m_paging.loading() && empty);
     m_list.rows->setVisible(!empty);

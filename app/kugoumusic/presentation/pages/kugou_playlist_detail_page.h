@@ -21,7 +21,7 @@
 
 class KugouCoverPalette;
 class KugouCoverPaletteBackground;
-class KugouDetailStatusView;
+class StateView;
 class KugouHeaderIconButton;
 class KugouMusicHomeService;
 class KugouSongRowsView;
@@ -70,7 +70,7 @@ public:
     QSet<QString> removingKeys() const { return m_removingKeys; }
     KugouCoverPalette *palette() const { return m_palette; }
     KugouSongRowsView *rows() const { return m_list.rows; }
-    KugouDetailStatusView *statusView() const { return m_list.status; }
+    StateView *statusView() const { return m_list.status; }
     QLabel *titleLabel() const { return m_titleLabel; }
     QWidget *barrier() const { return m_barrier; }
     bool showsDefaultCover() const { return _shouldUseDefaultCover(); }

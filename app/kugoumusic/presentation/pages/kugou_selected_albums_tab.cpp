@@ -4,6 +4,7 @@
 #include "core/utils/task_utils.h"
 #include "kugoumusic/data/services/kugou_music_device_control_service.h"
 #include "kugoumusic/presentation/pages/kugou_album_detail_page.h"
+#include "kugoumusic/presentation/widgets/kugou_browse_widgets.h"
 #include "kugoumusic/presentation/widgets/kugou_card_row.h"
 #include "presentation/navigation/navigator.h"
 #include "presentation/widgets/common/bottom_sheet.h"
@@ -644,8 +645,8 @@ KugouSelectedAlbumsTab::KugouSelectedAlbumsTab(KugouMusicHomeProvider *home, QWi
     m_spinner = new KugouProgressRing(m_content);
     m_spinner->setFixedSize(36, 36);
     column->addWidget(m_spinner, 0, Qt::AlignHCenter);
-    m_status = new KugouDetailStatusView(m_content);
-    connect(m_status, &KugouDetailStatusView::buttonClicked, this, [this] {
+    m_status = new StateView(kugouDetailStateLook(), nullptr, StateView::Shown::empty, m_content);
+    m_status->setOnRetry([this] {
         runDetached(m_home->loadFeaturedAlbums(true), QStringLiteral("[KugouCuratedTab] retry"));
     });
     column->addWidget(m_status);
@@ -726,9 +727,9 @@ void KugouSelectedAlbumsTab::rebuild()
     m_spinner->setVisible(s == State::loading);
     m_status->setVisible(s == State::error || s == State::empty);
     if (s == State::error)
-        m_status->setMessage(*m_home->featuredError(), QStringLiteral("重试"));
+        m_status->showError(*m_home->featuredError());
     else if (s == State::empty)
-        m_status->setMessage(QStringLiteral("暂无专辑"));
+        m_status->showEmpty(QStringLiteral("暂无专辑"));
     m_sections->setVisible(s == State::content);
     const QString label = m_home->_buildFeaturedAlbumFilterLabel();
     const bool active = m_home->hasFeaturedAlbumFilters();

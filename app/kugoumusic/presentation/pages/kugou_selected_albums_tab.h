@@ -13,7 +13,7 @@
 
 #include <functional>
 
-class KugouDetailStatusView;
+class StateView;
 class PullToRefresh;
 class QAbstractButton;
 class QGraphicsOpacityEffect;
@@ -143,7 +143,7 @@ public:
     QWidget *curatedRow() const { return m_row; }
     QList<KugouSelectedAlbumGridItem *> gridItems() const { return m_items; }
     QWidget *emptyBlock() const { return m_emptyBlock; }
-    KugouDetailStatusView *statusView() const { return m_status; }
+    StateView *statusView() const { return m_status; }
     QString lastHint() const { return m_lastHint; }
 
     QCoro::Task<> _showFilterSheet();
@@ -162,7 +162,7 @@ private:
     KugouMusicHomeProvider *m_home;
     QWidget *m_content;
     QWidget *m_spinner;
-    KugouDetailStatusView *m_status;
+    StateView *m_status;
     QWidget *m_sections;
     QWidget *m_row = nullptr;
     QVBoxLayout *m_rowLine = nullptr;

@@ -19,7 +19,6 @@
 class KugouAlbumCardStrip;
 class KugouBrowseHero;
 class KugouBrowseSectionHeader;
-class KugouDetailStatusView;
 class StateView;
 class KugouListPageFrame;
 class KugouMusicHomeService;
@@ -58,7 +57,7 @@ public:
     QString lastTotalSource() const { return m_lastTotalSource; }
 
     KugouBrowseHero *hero() const { return m_hero; }
-    KugouDetailStatusView *statusView() const { return m_browse.status; }
+    StateView *statusView() const { return m_browse.status; }
     KugouSongColumnsStrip *songStrip() const { return m_browse.songStrip; }
     KugouAlbumCardStrip *albumStrip() const { return m_albumStrip; }
     StateView *songsEmptyView() const { return m_browse.songsEmpty; }

@@ -237,6 +237,54 @@ StateViewLook kugouStateLook()
     return look;
 }
 
+StateViewLook kugouDetailStateLook()
+{
+    const auto text = [](QWidget *parent) {
+        QLabel *label = kugouDetailLabel(QString(), 14, QFont::Normal, QColor::fromRgba(KugouColors::grey), parent);
+        label->setAlignment(Qt::AlignCenter);
+        label->setWordWrap(true);
+        return label;
+    };
+    class Retry : public KugouEnterButton {
+    public:
+        using KugouEnterButton::KugouEnterButton;
+
+    protected:
+        void paintEvent(QPaintEvent *) override
+        {
+            QPainter p(this);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(QPen(QColor::fromRgba(KugouColors::gold), FocusFrame::shows(this) ? 2 : 1));
+            p.setBrush(underMouse() ? QColor(255, 210, 166, 30) : Qt::transparent);
+            p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), height() / 2.0 - 1, height() / 2.0 - 1);
+            QFont f = font();
+            f.setPixelSize(14);
+            p.setFont(f);
+            p.setPen(QColor::fromRgba(KugouColors::gold));
+            p.drawText(rect(), Qt::AlignCenter, text());
+        }
+    };
+    StateViewLook look;
+    look.objectName = QStringLiteral("kugou-detail-status");
+    look.retranslates = true;
+    look.error.margins = look.empty.margins = QMargins(24, 48, 24, 48);
+    look.error.spacing = look.empty.spacing = 16;
+    look.error.text = look.empty.text = text;
+    look.error.retry = [](QWidget *parent) {
+        auto *retry = new Retry(parent);
+        retry->setObjectName(QStringLiteral("kugou-status-button"));
+        retry->setFixedSize(120, 36);
+        retry->setCursor(Qt::PointingHandCursor);
+        retry->setFocusPolicy(Qt::StrongFocus);
+        retry->setAttribute(Qt::WA_Hover);
+        retry->setText(localizedUiText(parent, QStringLiteral("重试")));
+        retry->setAccessibleName(retry->text());
+        return retry;
+    };
+    look.error.retryText = [](const QWidget *view) { return localizedUiText(view, QStringLiteral("重试")); };
+    return look;
+}
+
 // Song columns
 
 KugouSongColumnsStrip::KugouSongColumnsStrip(QWidget *parent)
@@ -459,8 +507,8 @@ KugouListPageFrame::KugouListPageFrame(bool withSort, QWidget *parent)
     m_spinner = new KugouProgressRing(body);
     m_spinner->setFixedSize(36, 36);
     m_body->addWidget(m_spinner, 0, Qt::AlignHCenter);
-    m_status = new KugouDetailStatusView(body);
-    connect(m_status, &KugouDetailStatusView::buttonClicked, this, &KugouListPageFrame::retryRequested);
+    m_status = new StateView(kugouDetailStateLook(), nullptr, StateView::Shown::empty, body);
+    connect(m_status, &StateView::retryTapped, this, &KugouListPageFrame::retryRequested);
     m_body->addWidget(m_status);
     m_moreSpinner = new KugouProgressRing(body);
     m_moreSpinner->setFixedSize(24, 24);
@@ -499,9 +547,11 @@ void KugouListPageFrame::setState(const State &state)
     const bool failed = !spinner && state.failure && !state.hasItems;
     const bool empty = !spinner && !failed && !state.hasItems;
     if (failed)
-        m_status->setMessage(*state.failure, QStringLiteral("重试"));
+        m_status->showError(*state.failure);
+    else if (empty && state.emptyHasRetry)
+        m_status->showError(state.emptyText); // the box with the retry
     else if (empty)
-        m_status->setMessage(state.emptyText, state.emptyHasRetry ? QStringLiteral("重试") : QString());
+        m_status->showEmpty(state.emptyText);
     m_status->setVisible(failed || empty);
     if (m_content)
         m_content->setVisible(state.hasItems);

@@ -13,7 +13,7 @@
 #include <functional>
 #include <optional>
 
-class KugouDetailStatusView;
+class StateView;
 class KugouHeaderIconButton;
 class PullToRefresh;
 class QLabel;
@@ -92,6 +92,9 @@ private:
 // The look of an empty section: the full-width dark box with its message (in the active
 // language) in grey.
 StateViewLook kugouStateLook();
+// The look of a page body's message: centred grey text, with the gold-ringed retry under an
+// error's.
+StateViewLook kugouDetailStateLook();
 
 // The hot songs of a singer or a category: columns of three rows side by side, each column a
 // little narrower than the strip so that the next one shows at the edge. Rows carry no playing
@@ -196,7 +199,7 @@ public:
     };
     void setState(const State &state);
     void setRefreshing(bool refreshing);
-    KugouDetailStatusView *statusView() const { return m_status; }
+    StateView *statusView() const { return m_status; }
     QScrollArea *scrollArea() const { return m_scroll; }
     KugouHeaderIconButton *sortButton() const { return m_sort; }
     QWidget *spinner() const { return m_spinner; }
@@ -221,7 +224,7 @@ private:
     QWidget *m_column;
     QVBoxLayout *m_body;
     QWidget *m_spinner;
-    KugouDetailStatusView *m_status;
+    StateView *m_status;
     QWidget *m_content = nullptr;
     QWidget *m_moreSpinner;
 };

@@ -15,6 +15,7 @@
 #include "neteasemusic/presentation/widgets/netease_style.h"
 #include "presentation/navigation/app_navigator.h"
 #include "presentation/widgets/common/pull_to_refresh.h"
+#include "presentation/widgets/common/state_view.h"
 #include "presentation/widgets/common/toast_utils.h"
 #include "presentation/widgets/common/ui_text.h"
 
@@ -25,7 +26,6 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
-#include <QtWidgets/QStackedLayout>
 #include <QtWidgets/QVBoxLayout>
 
 using Module = NetEaseOpenApiHifiModule;
@@ -170,11 +170,6 @@ NetEaseHiFiTab::NetEaseHiFiTab(bool isDolby, QWidget *parent, std::shared_ptr<Ne
     setObjectName(isDolby ? QStringLiteral("netease-dolby-tab") : QStringLiteral("netease-hifi-tab"));
     // Nothing loads until the tab starts its read.
     m_load.reset(false);
-    auto *stack = new QStackedLayout(this);
-    m_loading = new QWidget(this);
-    auto *centre = new QVBoxLayout(m_loading);
-    centre->addWidget(NetEasePageKit::spinner(36, m_loading), 0, Qt::AlignCenter);
-    stack->addWidget(m_loading);
     m_scroll = new QScrollArea(this);
     ScrollEndInset::followScrollArea(this, m_scroll);
     m_scroll->setFrameShape(QFrame::NoFrame);
@@ -182,7 +177,7 @@ NetEaseHiFiTab::NetEaseHiFiTab(bool isDolby, QWidget *parent, std::shared_ptr<Ne
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->viewport()->setAutoFillBackground(false);
     NetEaseTabSupport::styleScrollArea(m_scroll);
-    stack->addWidget(m_scroll);
+    m_stateView = NetEaseTabSupport::spinnerOrList(this, m_scroll);
     m_pull = new PullToRefresh(m_scroll);
     connect(m_pull, &PullToRefresh::refreshRequested, this, &NetEaseHiFiTab::refresh);
     runDetached(_loadHifiModules(), QStringLiteral("[NetEaseHiFiTab] load"));
@@ -519,13 +514,12 @@ void NetEaseHiFiTab::_showSongMore(const NetEaseOpenApiCard &card)
 
 void NetEaseHiFiTab::rebuild()
 {
-    auto *stack = static_cast<QStackedLayout *>(layout());
     if (m_load.isLoading() && !hasAnyData()) {
         m_shown = QStringLiteral("loading");
-        stack->setCurrentWidget(m_loading);
+        m_stateView->showSpinner();
         return;
     }
-    stack->setCurrentWidget(m_scroll);
+    m_stateView->showContent();
     const int scrollValue = m_scroll->verticalScrollBar()->value();
     const NetEaseStyle &style = NetEaseStyle::current();
     const S &s = S::of(this);

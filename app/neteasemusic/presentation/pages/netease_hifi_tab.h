@@ -14,6 +14,7 @@ class NetEaseMusicHomeService;
 class PullToRefresh;
 class QScrollArea;
 class S;
+class StateView;
 
 // The HiFi zone (or, with isDolby, the Dolby zone): the modules sorted into five sections
 // (hi-res, master tape, guess-you-like with its tabs, albums on a vinyl, test discs). A HiFi
@@ -91,6 +92,6 @@ private:
     QString m_shown;
     QScrollArea *m_scroll;
     PullToRefresh *m_pull;
-    QWidget *m_loading;
+    StateView *m_stateView;
     QWidget *m_content = nullptr;
 };

@@ -10,8 +10,8 @@
 #include "neteasemusic/presentation/widgets/netease_card_strip.h"
 #include "neteasemusic/presentation/widgets/netease_style.h"
 #include "presentation/navigation/app_navigator.h"
-#include "presentation/widgets/common/gif_loading_widget.h"
 #include "presentation/widgets/common/pull_to_refresh.h"
+#include "presentation/widgets/common/state_view.h"
 #include "presentation/widgets/common/ui_text.h"
 
 #include <QtCore/QSet>
@@ -20,7 +20,6 @@
 #include <QtGui/QPainter>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QScrollBar>
-#include <QtWidgets/QStackedLayout>
 #include <QtWidgets/QVBoxLayout>
 
 using namespace NetEaseTabSupport;
@@ -190,15 +189,9 @@ NetEaseRankingTab::NetEaseRankingTab(NetEaseMusicHomeProvider *home, QWidget *pa
     , m_home(home)
 {
     setObjectName(QStringLiteral("netease-ranking-tab"));
-    auto *stack = new QStackedLayout(this);
-    stack->setStackingMode(QStackedLayout::StackOne);
-    m_loading = new QWidget(this);
-    auto *centre = new QVBoxLayout(m_loading);
-    centre->addWidget(new GifLoadingWidget(36, NetEaseStyle::current().accent, 800, m_loading), 0, Qt::AlignCenter);
     m_scroll = new QScrollArea(this);
     ScrollEndInset::followScrollArea(this, m_scroll);
-    stack->addWidget(m_loading);
-    stack->addWidget(m_scroll);
+    m_stateView = spinnerOrList(this, m_scroll);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -234,12 +227,11 @@ void NetEaseRankingTab::openToplistDetail(const NetEaseOpenApiCard &card)
 
 void NetEaseRankingTab::rebuild()
 {
-    auto *stack = static_cast<QStackedLayout *>(layout());
     const QList<NetEaseOpenApiCard> toplists = m_home ? m_home->toplists() : QList<NetEaseOpenApiCard>();
     const bool loading = m_home && m_home->isLoading();
     if (loading && toplists.isEmpty()) {
         m_shown = QStringLiteral("loading");
-        stack->setCurrentWidget(m_loading);
+        m_stateView->showSpinner();
         return;
     }
     const int scrollValue = m_scroll->verticalScrollBar() ? m_scroll->verticalScrollBar()->value() : 0;
@@ -304,5 +296,5 @@ void NetEaseRankingTab::rebuild()
     m_scroll->setWidget(content);
     content->setAutoFillBackground(false);
     m_scroll->verticalScrollBar()->setValue(scrollValue);
-    stack->setCurrentWidget(m_scroll);
+    m_stateView->showContent();
 }

@@ -13,6 +13,7 @@ class NetEaseMusicHomeProvider;
 class PullToRefresh;
 class QScrollArea;
 class QVBoxLayout;
+class StateView;
 
 // The charts sorted by category into five groups, each in the order of the toplists.
 struct NetEaseToplistSections {
@@ -64,7 +65,7 @@ private:
     std::function<QCoro::Task<>()> m_reloader;
     QScrollArea *m_scroll;
     QWidget *m_content = nullptr;
-    QWidget *m_loading;
+    StateView *m_stateView;
     PullToRefresh *m_pull = nullptr;
     QString m_shown;
 };

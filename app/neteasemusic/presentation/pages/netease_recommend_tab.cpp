@@ -19,10 +19,10 @@
 #include "presentation/navigation/app_navigator.h"
 #include "presentation/navigation/app_scope.h"
 #include "presentation/widgets/common/app_assets.h"
-#include "presentation/widgets/common/gif_loading_widget.h"
 #include "presentation/widgets/common/pull_to_refresh.h"
 #include "presentation/widgets/common/service_failure_route.h"
 #include "presentation/widgets/common/sideways_row.h"
+#include "presentation/widgets/common/state_view.h"
 #include "presentation/widgets/common/toast_utils.h"
 #include "presentation/widgets/common/ui_text.h"
 #include "providers/music_provider.h"
@@ -35,7 +35,6 @@
 #include <QtGui/QPainterPath>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QScrollBar>
-#include <QtWidgets/QStackedLayout>
 #include <QtWidgets/QVBoxLayout>
 
 #include <QCoro/QCoroTimer>
@@ -455,18 +454,13 @@ NetEaseRecommendTab::NetEaseRecommendTab(NetEaseMusicHomeProvider *home, QWidget
     , m_home(home)
 {
     setObjectName(QStringLiteral("netease-recommend-tab"));
-    auto *stack = new QStackedLayout(this);
-    m_loading = new QWidget(this);
-    auto *centre = new QVBoxLayout(m_loading);
-    centre->addWidget(new GifLoadingWidget(36, NetEaseStyle::current().accent, 800, m_loading), 0, Qt::AlignCenter);
     m_scroll = new QScrollArea(this);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->viewport()->setAutoFillBackground(false);
     NetEaseTabSupport::styleScrollArea(m_scroll);
-    stack->addWidget(m_loading);
-    stack->addWidget(m_scroll);
+    m_stateView = spinnerOrList(this, m_scroll);
     m_pull = new PullToRefresh(m_scroll);
     connect(m_pull, &PullToRefresh::refreshRequested, this, &NetEaseRecommendTab::refresh);
     if (m_home)
@@ -498,7 +492,6 @@ void NetEaseRecommendTab::keyPressEvent(QKeyEvent *event)
 
 void NetEaseRecommendTab::rebuild()
 {
-    auto *stack = static_cast<QStackedLayout *>(layout());
     const bool loading = m_home && m_home->isLoading();
     const auto empty = [](const QList<NetEaseOpenApiCard> &cards) { return cards.isEmpty(); };
     const bool allEmpty = !m_home
@@ -507,7 +500,7 @@ void NetEaseRecommendTab::rebuild()
                               && empty(m_home->radarCards()));
     if (loading && allEmpty) {
         m_shown = QStringLiteral("loading");
-        stack->setCurrentWidget(m_loading);
+        m_stateView->showSpinner();
         return;
     }
     const int scrollValue = m_scroll->verticalScrollBar()->value();
@@ -605,7 +598,7 @@ void NetEaseRecommendTab::rebuild()
     m_scroll->setWidget(content);
     content->setAutoFillBackground(false);
     m_scroll->verticalScrollBar()->setValue(scrollValue);
-    stack->setCurrentWidget(m_scroll);
+    m_stateView->showContent();
 }
 
 // Actions

@@ -14,6 +14,7 @@ class NetEaseMusicHomeProvider;
 class NetEaseMusicHomeService;
 class PullToRefresh;
 class QScrollArea;
+class StateView;
 
 // The Recommend tab: the three quick cards, the hearted songs in pages of three, then the
 // recommended playlists, artists, featured charts, hot albums and radar playlists.
@@ -67,7 +68,7 @@ private:
     QPointer<NetEaseMusicHomeProvider> m_home;
     std::function<QCoro::Task<>()> m_reloader;
     QScrollArea *m_scroll;
-    QWidget *m_loading;
+    StateView *m_stateView;
     QWidget *m_content = nullptr;
     // Room below the last section for the bottom chrome.
     int m_endRoom = 0;

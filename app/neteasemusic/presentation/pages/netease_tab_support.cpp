@@ -1,10 +1,12 @@
 #include "neteasemusic/presentation/pages/netease_tab_support.h"
 
 #include "core/utils/task_utils.h"
+#include "neteasemusic/presentation/pages/netease_page_kit.h"
 #include "neteasemusic/presentation/providers/netease_music_home_provider.h"
 #include "neteasemusic/presentation/widgets/netease_style.h"
 #include "presentation/widgets/common/pull_to_refresh.h"
 #include "presentation/widgets/common/app_assets.h"
+#include "presentation/widgets/common/state_view.h"
 #include "presentation/widgets/common/ui_text.h"
 
 #include <QtCore/QPointer>
@@ -115,6 +117,19 @@ void refreshHome(PullToRefresh *pull, NetEaseMusicHomeProvider *home, std::funct
 bool isRefreshKey(const QKeyEvent *event)
 {
     return event->key() == Qt::Key_F5 || (event->key() == Qt::Key_R && event->modifiers() & Qt::ControlModifier);
+}
+
+StateView *spinnerOrList(QWidget *tab, QWidget *list)
+{
+    StateViewLook look;
+    look.stacked = true;
+    look.loading.picture = [](QWidget *parent) { return NetEasePageKit::spinner(36, parent); };
+    look.loading.pictureAlignment = Qt::AlignCenter;
+    auto *view = new StateView(std::move(look), list, StateView::Shown::spinner, tab);
+    auto *fill = new QVBoxLayout(tab);
+    fill->setContentsMargins(0, 0, 0, 0);
+    fill->addWidget(view);
+    return view;
 }
 
 } // namespace NetEaseTabSupport

@@ -12,6 +12,7 @@ class NetEaseMusicHomeProvider;
 class PullToRefresh;
 class QKeyEvent;
 class QVBoxLayout;
+class StateView;
 
 // What the cloud-music tabs share: the vertical list inside the content column, section
 // headers and plain labels.
@@ -32,5 +33,7 @@ QWidget *sectionHeader(const QString &text, QWidget *parent, bool moreArrow = fa
 void refreshHome(PullToRefresh *pull, NetEaseMusicHomeProvider *home, std::function<QCoro::Task<>()> reloader, const QString &label);
 // F5 or Ctrl+R.
 bool isRefreshKey(const QKeyEvent *event);
+// Fills a tab with its first load's spinner, centred, or its list: the spinner shows first.
+StateView *spinnerOrList(QWidget *tab, QWidget *list);
 
 } // namespace NetEaseTabSupport
