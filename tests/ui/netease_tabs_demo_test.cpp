@@ -144,7 +144,7 @@ class NetEaseTabsDemoTest : public QObject {
             rig.window->resize(size);
             co_await QCoro::sleepFor(800ms);
             QScrollArea *area = nullptr;
-            for (QScrollArea *a : recommend->findChildren<QScrollArea *>(Qt::FindDirectChildrenOnly))
+            for (QScrollArea *a : recommend->findChildren<QScrollArea *>())
                 if (a->widget() == recommend->content())
                     area = a;
             const int gap = co_await endGap(rig.window.get(), area);
