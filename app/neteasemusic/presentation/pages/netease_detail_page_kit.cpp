@@ -304,6 +304,7 @@ TrackMark markFor(NetEasePlaybackVisualState state)
     case NetEasePlaybackVisualState::preparing:
         return TrackMark::busy;
     case NetEasePlaybackVisualState::idle:
+    case NetEasePlaybackVisualState::unplayable:
         break;
     }
     return TrackMark::none;
