@@ -437,8 +437,17 @@ private:
         VH_CO_VERIFY(co_await waitFor([&] { return refusal.seen.contains(QStringLiteral("Unable to update linked devices")); }));
         VH_CO_COMPARE(sheet->selection(), QStringList{QStringLiteral("K-1")});
         room.refusals.clear();
+        const qsizetype saves = m_leader->requests(QStringLiteral("/multiroom/members")).size();
         sheet->confirmButton()->click();
-        VH_CO_VERIFY(co_await waitFor([&] { return !sheet; }, 8000));
+        // When the save does not close the sheet, say what the app and the player saw.
+        VH_CO_VERIFY2(co_await waitFor([&] { return !sheet; }, 8000),
+                      qPrintable(QStringLiteral("sheet still open: busy %1, saves sent %2, bound %3, linked %4, editable %5, selected %6")
+                                     .arg(sheet && sheet->isBusy())
+                                     .arg(m_leader->requests(QStringLiteral("/multiroom/members")).size() - saves)
+                                     .arg(multiRoom.deviceIp().value_or(QStringLiteral("none")))
+                                     .arg(multiRoom.isLinked())
+                                     .arg(multiRoom.canEditMembers())
+                                     .arg(multiRoom.selectedPeerIds().join(QLatin1Char(',')))));
         VH_CO_VERIFY(co_await waitFor([&] { return cards->groupCard() && cards->groupCard()->pillText() == QStringLiteral("1 linked"); }));
         VH_CO_VERIFY(!room.peer(QStringLiteral("S-1"))->selected);
         VH_CO_VERIFY(co_await waitFor([&] { return shown.seen.contains(QStringLiteral("Linked devices updated")); }));
