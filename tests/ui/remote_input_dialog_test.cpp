@@ -261,7 +261,7 @@ class RemoteInputScriptsTest : public QObject {
         // Multi-line with a reversed selection beyond the text.
         remote.addScriptedInputRequest(QStringLiteral("m1"), QStringLiteral("line"), 9, 1, true);
         VH_CO_VERIFY(co_await roottest::waitFor([&] { return dialogOf(rig) != nullptr; }, 3s));
-        VH_CO_VERIFY(dialogOf(rig)->event().multiline);
+        VH_CO_VERIFY(dialogOf(rig)->inputEvent().multiline);
         VH_CO_COMPARE(dialogOf(rig)->field()->textCursor().position(), 4);
         VH_CO_COMPARE(dialogOf(rig)->field()->textCursor().anchor(), 4);
         // The device withdraws it.

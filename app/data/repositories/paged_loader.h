@@ -32,8 +32,9 @@ public:
     const std::optional<QString> &error() const { return m_error; }
     bool hasActiveRequest() const { return m_active.has_value(); }
 
-    // A read of the first page, after any running read was cancelled: a new generation from
-    // page 0, with more to come until a short page says otherwise.
+    // A read of the first page: a new generation from page 0, with more to come until a short
+    // page says otherwise. A read still running is not cancelled, only made stale: its answer is
+    // dropped when it comes (cancel first to stop it).
     Request startFirst();
     // The read of the next page, when there is more and no read runs; nothing otherwise.
     std::optional<Request> startMore();

@@ -161,9 +161,8 @@ private:
 // The previewed line's start time, its guide lines and the seek button, over the list.
 class LyricsPreviewOverlay : public QWidget {
 public:
-    LyricsPreviewOverlay(LyricsPage *page, QWidget *parent)
+    explicit LyricsPreviewOverlay(QWidget *parent)
         : QWidget(parent)
-        , m_page(page)
     {
         setObjectName(QStringLiteral("lyrics-preview-overlay"));
         setAttribute(Qt::WA_TranslucentBackground);
@@ -255,7 +254,6 @@ private:
         }
     }
 
-    LyricsPage *m_page;
     LyricsButton *m_seek;
     Spinner *m_spinner;
     int m_index = -1;
@@ -512,7 +510,7 @@ LyricsPage::LyricsPage(Inputs inputs, Services services, QWidget *parent)
         m_wheelHoldTimer->start();
     };
     connect(m_list->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { _applyHighlight(); });
-    m_overlay = new LyricsPreviewOverlay(this, this);
+    m_overlay = new LyricsPreviewOverlay(this);
     m_overlay->setAttribute(Qt::WA_TransparentForMouseEvents, false);
     m_overlay->hide();
     connect(m_overlay->seekButton(), &QAbstractButton::clicked, this, &LyricsPage::_onSeekButton);

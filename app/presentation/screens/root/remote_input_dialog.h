@@ -30,7 +30,7 @@ public:
 
     RemoteInputDialog(RemoteInputEvent event, Submit submit, Cancel cancel, QWidget *parent = nullptr);
 
-    const RemoteInputEvent &event() const { return m_event; }
+    const RemoteInputEvent &inputEvent() const { return m_event; }
     QString text() const;
     void setText(const QString &text);
     bool isErrorShown() const;
