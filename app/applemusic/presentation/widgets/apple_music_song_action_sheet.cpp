@@ -250,6 +250,15 @@ QCoro::Task<> showAppleMusicSongActionSheet(QWidget *context, QString title, QSt
 
 namespace {
 
+// A picker state's label, centred; the state view gives it its text unless it has one.
+QLabel *stateLabel(const QString &text, int px, QFont::Weight weight, const QColor &colour, const char *name, QWidget *box)
+{
+    QLabel *label = plainLabel(text, px, weight, colour, box);
+    label->setObjectName(QLatin1String(name));
+    label->setAlignment(Qt::AlignCenter);
+    return label;
+}
+
 SongPickerLook applePickerLook(const QString &title, const QString &subtitle, const QString &artworkUrl)
 {
     SongPickerLook look;
@@ -283,27 +292,14 @@ SongPickerLook applePickerLook(const QString &title, const QString &subtitle, co
     look.scrollStyle = QStringLiteral("QScrollArea { background: transparent; border: none; } QLabel { color: white; }");
     look.label = [](const QString &text, SongPickerLook::Text, QWidget *row) { return plainLabel(text, 15, QFont::Normal, Qt::white, row); };
     look.emptyTitle = QStringLiteral("我的歌单为空");
-    const auto centred = [](int px, QFont::Weight weight, const QColor &colour, const char *name) {
-        return [px, weight, colour, name](QWidget *box) {
-            QLabel *label = plainLabel(QString(), px, weight, colour, box);
-            label->setObjectName(QLatin1String(name));
-            label->setAlignment(Qt::AlignCenter);
-            return label;
-        };
-    };
     using Box = StateViewLook::Box;
     Box &loading = look.states.loading;
     loading.margins = QMargins();
-    loading.text = [](QWidget *box) {
-        QLabel *label = plainLabel(QStringLiteral("…"), 28, QFont::Bold, kAccent, box);
-        label->setObjectName(QStringLiteral("apple-picker-loading"));
-        label->setAlignment(Qt::AlignCenter);
-        return label;
-    };
+    loading.text = [](QWidget *box) { return stateLabel(QStringLiteral("…"), 28, QFont::Bold, kAccent, "apple-picker-loading", box); };
     Box &error = look.states.error;
     error.place = Box::Place::middle;
-    error.text = [centred](QWidget *box) {
-        QLabel *text = centred(14, QFont::Normal, QColor(255, 255, 255, 204), "apple-picker-error")(box);
+    error.text = [](QWidget *box) {
+        QLabel *text = stateLabel(QString(), 14, QFont::Normal, QColor(255, 255, 255, 204), "apple-picker-error", box);
         text->setWordWrap(true);
         return text;
     };
@@ -316,13 +312,9 @@ SongPickerLook applePickerLook(const QString &title, const QString &subtitle, co
     };
     Box &empty = look.states.empty;
     empty.margins = QMargins();
-    empty.text = centred(14, QFont::Normal, QColor(255, 255, 255, 178), "apple-picker-empty");
+    empty.text = [](QWidget *box) { return stateLabel(QString(), 14, QFont::Normal, QColor(255, 255, 255, 178), "apple-picker-empty", box); };
     return look;
 }
-
-} // namespace
-
-namespace {
 
 // The first page of the user's library playlists, those with an id.
 QCoro::Task<ServiceResult<QList<AppleMusicItem>>> readLibraryPlaylists(AppleMusicService *service)
