@@ -21,7 +21,11 @@
 #include "presentation/widgets/common/visible_ticker.h"
 #include "providers/theme_provider.h"
 #include "presentation/navigation/root_popup_route_provider.h"
+#include "support/coro_test.h"
 #include "support/test_registry.h"
+
+#include <QCoro/QCoroSignal>
+#include <QCoro/QCoroTimer>
 
 #include <QtGui/QPainter>
 #include <QtTest/QtTest>
@@ -34,6 +38,7 @@
 
 #include <cmath>
 #include <memory>
+#include <optional>
 
 namespace {
 struct Window {
@@ -50,6 +55,55 @@ struct Window {
         window->show();
     }
     QWidget *context() const { return root->currentRoute()->page(); }
+};
+
+// A read that answers what `next` holds once it is opened.
+class PendingRead : public QObject {
+    Q_OBJECT
+public:
+    std::optional<ServiceResult<QList<QString>>> next;
+    int reads = 0;
+Q_SIGNALS:
+    void opened();
+};
+
+QCoro::Task<ServiceResult<QList<QString>>> pendingRead(std::shared_ptr<PendingRead> read)
+{
+    ++read->reads;
+    co_await qCoro(read.get(), &PendingRead::opened);
+    co_return *read->next;
+}
+
+// A picker of plain names that reads them itself, its states in text boxes of their own.
+class NamePicker : public LoadingPickerSheet<QString> {
+public:
+    explicit NamePicker(std::shared_ptr<PendingRead> read)
+        : LoadingPickerSheet(QStringLiteral("Pick"), look(), source(std::move(read)), nullptr)
+    {
+        startLoading();
+    }
+
+private:
+    static SongPickerLook look()
+    {
+        SongPickerLook look;
+        look.emptyTitle = QStringLiteral("Nothing yet");
+        const auto label = [](const QString &text) { return [text](QWidget *box) { return new QLabel(text, box); }; };
+        look.states.loading.text = label(QStringLiteral("Loading"));
+        look.states.error.text = label(QString());
+        look.states.error.retry = [](QWidget *box) { return new QPushButton(QStringLiteral("Again"), box); };
+        look.states.empty.text = label(QString());
+        return look;
+    }
+    static Source source(std::shared_ptr<PendingRead> read)
+    {
+        Source source;
+        source.read = [read] { return pendingRead(read); };
+        source.row = [](const QString &name) { return SongPickerRow{name, QString(), {}}; };
+        source.failureText = [](const ServiceFailure &failure) { return QStringLiteral("Load failed: ") + failure.message; };
+        source.tag = QStringLiteral("[NamePicker] load");
+        return source;
+    }
 };
 
 // A song sheet in the plainest look.
@@ -162,6 +216,106 @@ private Q_SLOTS:
         QTest::keyClick(again, Qt::Key_Escape);
         QTRY_VERIFY_WITH_TIMEOUT(closed.isCompleted(), ::vhtest::waitBudget(2000));
         QVERIFY(!closed.result().isValid());
+    }
+
+    // A picker reading its own list shows the look's loading box, then the failure's text with a
+    // retry that reads again, then a row per item, or the empty box saying the look's text. A read
+    // ending after the sheet has gone changes nothing.
+    void loadingPickerShowsItsStates() { VH_RUN_CORO(loadingPickerShowsItsStatesBody()); }
+    QCoro::Task<> loadingPickerShowsItsStatesBody()
+    {
+        const auto stateOf = [](const SongPickerSheet &sheet) { return qobject_cast<StateView *>(sheet.stateView()); };
+        const auto answer = [](PendingRead &read, ServiceResult<QList<QString>> result) -> QCoro::Task<> {
+            read.next = std::move(result);
+            Q_EMIT read.opened();
+            co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+        };
+        auto read = std::make_shared<PendingRead>();
+        auto picker = std::make_unique<NamePicker>(read);
+        VH_CO_VERIFY(picker->isLoading() && stateOf(*picker));
+        VH_CO_COMPARE(stateOf(*picker)->shown(), StateView::Shown::spinner);
+
+        co_await answer(*read, ServiceFailure{ServiceFailureKind::unknown, std::nullopt, QStringLiteral("offline")});
+        VH_CO_VERIFY(!picker->isLoading());
+        VH_CO_COMPARE(picker->errorText(), QStringLiteral("Load failed: offline"));
+        VH_CO_VERIFY(stateOf(*picker) && stateOf(*picker)->shown() == StateView::Shown::error);
+        VH_CO_COMPARE(stateOf(*picker)->shownText(), QStringLiteral("Load failed: offline"));
+        stateOf(*picker)->retryButton()->click();
+        VH_CO_COMPARE(read->reads, 2);
+        VH_CO_VERIFY(picker->isLoading() && picker->errorText().isEmpty());
+
+        co_await answer(*read, QList<QString>{QStringLiteral("Road"), QStringLiteral("Wave")});
+        VH_CO_COMPARE(picker->items(), (QList<QString>{QStringLiteral("Road"), QStringLiteral("Wave")}));
+        VH_CO_COMPARE(picker->rows().size(), qsizetype(2));
+        VH_CO_VERIFY(!picker->stateView());
+
+        runDetached(picker->reload(), QStringLiteral("[NamePicker] load"));
+        co_await answer(*read, QList<QString>{});
+        VH_CO_VERIFY(picker->rows().isEmpty() && stateOf(*picker));
+        VH_CO_COMPARE(stateOf(*picker)->shownText(), QStringLiteral("Nothing yet"));
+
+        runDetached(picker->reload(), QStringLiteral("[NamePicker] load"));
+        picker.reset();
+        co_await answer(*read, QList<QString>{QStringLiteral("Late")});
+        VH_CO_COMPARE(read->reads, 4);
+    }
+
+    // The pick-then-add flow says one outcome through the service's messages, and nothing once
+    // the page has gone, for a cancelled call or when the picker was dismissed.
+    void pickedPlaylistAddSaysOneOutcome() { VH_RUN_CORO(pickedPlaylistAddSaysOneOutcomeBody()); }
+    QCoro::Task<> pickedPlaylistAddSaysOneOutcomeBody()
+    {
+        using Names = QList<QString>;
+        const ServiceFailure failure{ServiceFailureKind::unknown, std::nullopt, QStringLiteral("full")};
+        const ServiceFailure cancelled{ServiceFailureKind::cancelled, std::nullopt, QString()};
+        struct Case {
+            const char *name;
+            std::optional<ServiceResult<Names>> load; // none: the picker reads its own list
+            bool picks = true;
+            bool pageLeavesOnPick = false;
+            ServiceResult<void> added;
+            QStringList said;
+            std::optional<Names> offered; // none: the picker never opened
+            bool adds = false;
+        };
+        const QList<Case> cases{
+            {"load fails", ServiceResult<Names>(failure), true, false, {}, {QStringLiteral("no: full")}, {}, false},
+            {"load cancelled", ServiceResult<Names>(cancelled), true, false, {}, {}, {}, false},
+            {"none to pick", ServiceResult<Names>(Names{}), true, false, {}, {QStringLiteral("no: none")}, {}, false},
+            {"dismissed", ServiceResult<Names>(Names{QStringLiteral("Road")}), false, false, {}, {}, Names{QStringLiteral("Road")}, false},
+            {"add fails", ServiceResult<Names>(Names{QStringLiteral("Road")}), true, false, failure, {QStringLiteral("no: full")}, Names{QStringLiteral("Road")}, true},
+            {"add cancelled", ServiceResult<Names>(Names{QStringLiteral("Road")}), true, false, cancelled, {}, Names{QStringLiteral("Road")}, true},
+            {"added", ServiceResult<Names>(Names{QStringLiteral("Road")}), true, false, {}, {QStringLiteral("yes: Road")}, Names{QStringLiteral("Road")}, true},
+            {"page gone", ServiceResult<Names>(Names{QStringLiteral("Road")}), true, true, {}, {}, Names{QStringLiteral("Road")}, false},
+            {"picker reads", std::nullopt, true, false, {}, {QStringLiteral("yes: Mine")}, Names{}, true},
+        };
+        for (const Case &c : cases) {
+            bool shown = true;
+            QStringList said;
+            std::optional<Names> offered;
+            bool added = false;
+            PickedPlaylistAdd<QString> flow;
+            flow.pageShown = [&shown] { return shown; };
+            flow.messages = SheetMessages([&said](bool ok, const QString &text) { said << (ok ? QStringLiteral("yes: ") : QStringLiteral("no: ")) + text; });
+            if (c.load)
+                flow.load = [&c]() -> QCoro::Task<ServiceResult<Names>> { co_return *c.load; };
+            flow.noPlaylists = [] { return QStringLiteral("none"); };
+            flow.pick = [&](Names names) -> QCoro::Task<std::optional<QString>> {
+                offered = names;
+                shown = !c.pageLeavesOnPick;
+                co_return c.picks ? std::optional<QString>(names.value(0, QStringLiteral("Mine"))) : std::nullopt;
+            };
+            flow.add = [&](const QString &) -> QCoro::Task<ServiceResult<void>> {
+                added = true;
+                co_return c.added;
+            };
+            flow.failedText = [](const ServiceFailure &f) { return f.message; };
+            flow.addedText = [](const QString &chosen) { return chosen; };
+            co_await addToPickedPlaylist(std::move(flow));
+            VH_CO_VERIFY2(said == c.said, c.name);
+            VH_CO_VERIFY2(added == c.adds, c.name);
+            VH_CO_VERIFY2(offered == c.offered, c.name);
+        }
     }
 
     void initTestCase() { S::activate(QStringLiteral("en")); }

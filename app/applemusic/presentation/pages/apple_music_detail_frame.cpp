@@ -727,24 +727,13 @@ QCoro::Task<> AppleMusicDetailFrame::_addSongIdsToMyPlaylist(QString artworkUrl,
         co_return;
     }
     QPointer<AppleMusicDetailFrame> self(this);
-    const QString what = kFrameTag + QStringLiteral("add to my playlist");
-    const QString failed = QStringLiteral("添加到我的歌单失败");
     const auto show = [self](bool ok, const QString &text) {
         if (self)
             self->_showPlaybackSnackBar(ok, text);
     };
-    auto signIn = AppleMusicItemRoutes::signInForLibraryWrite(what, failed, show);
-    const bool signedIn = co_await std::move(signIn);
-    if (!signedIn || !self)
-        co_return;
-    const std::shared_ptr<AppleMusicService> service = m_service;
-    auto pick = showAppleMusicPlaylistPickerSheet(this, service.get(), title, subtitle, artworkUrl);
-    const std::optional<AppleMusicItem> playlist = co_await std::move(pick);
-    if (!self || !playlist)
-        co_return;
-    auto write = service->addSongsToLibraryPlaylist(playlist->id, ids);
-    const ServiceResult<bool> added = co_await std::move(write);
-    AppleMusicItemRoutes::showLibraryWrite(added, QStringLiteral("已添加到我的歌单"), failed, what, show);
+    auto add = AppleMusicItemRoutes::addToPickedLibraryPlaylist(this, m_service, ids, title, subtitle, artworkUrl,
+                                                                kFrameTag + QStringLiteral("add to my playlist"), show);
+    co_await std::move(add);
 }
 
 QCoro::Task<> AppleMusicDetailFrame::_runQueueCommand(std::function<QCoro::Task<Service::Answer>()> send, QString what)

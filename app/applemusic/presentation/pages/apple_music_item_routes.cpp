@@ -184,17 +184,53 @@ QCoro::Task<> addSongToMyPlaylist(QWidget *context, AppleMusicItem song, std::sh
         showPlaybackSnackBar(context, false, QStringLiteral("当前内容暂无可添加曲目"));
         co_return;
     }
-    // The user picks the playlist; without one nothing is written or shown.
-    auto write = [guard, service, song, id]() -> QCoro::Task<std::optional<ServiceResult<bool>>> {
-        auto pick = showAppleMusicPlaylistPickerSheet(guard, service.get(), song.title, song.subtitle, song.artworkUrl);
-        const std::optional<AppleMusicItem> playlist = co_await std::move(pick);
-        if (!guard || !playlist)
-            co_return std::nullopt;
-        co_return co_await service->addSongsToLibraryPlaylist(playlist->id, {id});
+    const auto show = [guard](bool ok, const QString &text) {
+        if (guard)
+            showPlaybackSnackBar(guard, ok, text);
     };
-    auto run = runLibraryWrite(context, QStringLiteral("add to my playlist"), QStringLiteral("已添加到我的歌单"), QStringLiteral("添加到我的歌单失败"),
-                               write);
-    co_await std::move(run);
+    auto add = addToPickedLibraryPlaylist(context, service, {id}, song.title, song.subtitle, song.artworkUrl,
+                                          kRoutesTag + QStringLiteral("add to my playlist"), show);
+    co_await std::move(add);
+}
+
+namespace {
+
+// A write the service refused (false) fails as one that failed outright; only the latter is logged.
+QCoro::Task<ServiceResult<void>> addToLibraryPlaylist(std::shared_ptr<AppleMusicService> service, QString playlistId, QStringList songIds,
+                                                      QString what)
+{
+    const ServiceResult<bool> added = co_await service->addSongsToLibraryPlaylist(playlistId, songIds);
+    if (!added) {
+        LogUtils::w(what + QStringLiteral(" failed: ") + added.failure().message);
+        co_return added.failure();
+    }
+    if (!added.value())
+        co_return ServiceFailure{ServiceFailureKind::unknown, std::nullopt, QString()};
+    co_return ServiceResult<void>();
+}
+
+} // namespace
+
+QCoro::Task<> addToPickedLibraryPlaylist(QWidget *context, std::shared_ptr<AppleMusicService> service, QStringList songIds, QString title,
+                                         QString subtitle, QString artworkUrl, QString what, std::function<void(bool, const QString &)> show)
+{
+    QPointer<QWidget> guard(context);
+    const QString failed = QStringLiteral("添加到我的歌单失败");
+    auto signIn = signInForLibraryWrite(what, failed, show);
+    const bool signedIn = co_await std::move(signIn);
+    if (!signedIn || !guard)
+        co_return;
+    // The picker reads the user's playlists itself.
+    PickedPlaylistAdd<AppleMusicItem> flow;
+    flow.pageShown = [guard] { return !guard.isNull(); };
+    flow.messages = SheetMessages(show);
+    flow.pick = [guard, service, title, subtitle, artworkUrl](QList<AppleMusicItem>) {
+        return showAppleMusicPlaylistPickerSheet(guard, service.get(), title, subtitle, artworkUrl);
+    };
+    flow.add = [service, songIds, what](const AppleMusicItem &chosen) { return addToLibraryPlaylist(service, chosen.id, songIds, what); };
+    flow.failedText = [failed](const ServiceFailure &) { return failed; };
+    flow.addedText = [](const AppleMusicItem &) { return QStringLiteral("已添加到我的歌单"); };
+    co_await addToPickedPlaylist(std::move(flow));
 }
 
 // Fresh tokens, the queue command, then the player's answer in a snack bar while context is shown.

@@ -51,6 +51,12 @@ void showPlaybackSnackBar(QWidget *context, bool success, const QString &text);
 // under what as an uncaught error would be and shown by show (false, failedText).
 QCoro::Task<bool> signInForLibraryWrite(QString what, QString failedText, std::function<void(bool, const QString &)> show);
 
+// The songs into the library playlist the user picks over context, after the player's sign-in;
+// what came of it shown by show (success, text) and logged under what. Nothing is written or
+// shown when the picker was closed or context has gone.
+QCoro::Task<> addToPickedLibraryPlaylist(QWidget *context, std::shared_ptr<AppleMusicService> service, QStringList songIds, QString title,
+                                         QString subtitle, QString artworkUrl, QString what, std::function<void(bool, const QString &)> show);
+
 // What a write to the user's library came to, shown by show (success, text): the added text, or
 // the failed one; a failed call goes through the action route and is logged under what.
 void showLibraryWrite(const ServiceResult<bool> &added, const QString &addedText, const QString &failedText, const QString &what,

@@ -250,6 +250,15 @@ QCoro::Task<> showAppleMusicSongActionSheet(QWidget *context, QString title, QSt
 
 namespace {
 
+// A picker state's label, centred; the state view gives it its text unless it has one.
+QLabel *stateLabel(const QString &text, int px, QFont::Weight weight, const QColor &colour, const char *name, QWidget *box)
+{
+    QLabel *label = plainLabel(text, px, weight, colour, box);
+    label->setObjectName(QLatin1String(name));
+    label->setAlignment(Qt::AlignCenter);
+    return label;
+}
+
 SongPickerLook applePickerLook(const QString &title, const QString &subtitle, const QString &artworkUrl)
 {
     SongPickerLook look;
@@ -282,55 +291,74 @@ SongPickerLook applePickerLook(const QString &title, const QString &subtitle, co
     // The scrolling area's style sheet reaches the rows' labels: their colour is set there too.
     look.scrollStyle = QStringLiteral("QScrollArea { background: transparent; border: none; } QLabel { color: white; }");
     look.label = [](const QString &text, SongPickerLook::Text, QWidget *row) { return plainLabel(text, 15, QFont::Normal, Qt::white, row); };
-    look.loading = [](QWidget *list) {
-        QLabel *loading = plainLabel(QStringLiteral("…"), 28, QFont::Bold, kAccent, list);
-        loading->setObjectName(QStringLiteral("apple-picker-loading"));
-        loading->setAlignment(Qt::AlignCenter);
-        return loading;
-    };
-    look.error = [](QWidget *list, const QString &message, std::function<void()> retry) {
-        auto *error = new QWidget(list);
-        auto *column = new QVBoxLayout(error);
-        QLabel *text = plainLabel(message, 14, QFont::Normal, QColor(255, 255, 255, 204), error);
-        text->setObjectName(QStringLiteral("apple-picker-error"));
-        text->setAlignment(Qt::AlignCenter);
+    look.emptyTitle = QStringLiteral("我的歌单为空");
+    using Box = StateViewLook::Box;
+    Box &loading = look.states.loading;
+    loading.margins = QMargins();
+    loading.text = [](QWidget *box) { return stateLabel(QStringLiteral("…"), 28, QFont::Bold, kAccent, "apple-picker-loading", box); };
+    Box &error = look.states.error;
+    error.place = Box::Place::middle;
+    error.text = [](QWidget *box) {
+        QLabel *text = stateLabel(QString(), 14, QFont::Normal, QColor(255, 255, 255, 204), "apple-picker-error", box);
         text->setWordWrap(true);
-        column->addStretch(1);
-        column->addWidget(text);
-        auto *again = new QPushButton(localizedUiText(error, QStringLiteral("重试")), error);
+        return text;
+    };
+    error.retry = [](QWidget *box) -> QAbstractButton * {
+        auto *again = new QPushButton(localizedUiText(box, QStringLiteral("重试")), box);
         again->setObjectName(QStringLiteral("apple-picker-retry"));
         again->setFlat(true);
         again->setStyleSheet(QStringLiteral("QPushButton { color: #FF2D55; background: transparent; border: none; padding: 8px 16px; }"));
-        QObject::connect(again, &QPushButton::clicked, error, std::move(retry));
-        column->addWidget(again, 0, Qt::AlignHCenter);
-        column->addStretch(1);
-        return error;
+        return again;
     };
-    look.empty = [](QWidget *list) {
-        QLabel *empty = plainLabel(localizedUiText(list, QStringLiteral("我的歌单为空")), 14, QFont::Normal, QColor(255, 255, 255, 178), list);
-        empty->setObjectName(QStringLiteral("apple-picker-empty"));
-        empty->setAlignment(Qt::AlignCenter);
-        return empty;
-    };
+    Box &empty = look.states.empty;
+    empty.margins = QMargins();
+    empty.text = [](QWidget *box) { return stateLabel(QString(), 14, QFont::Normal, QColor(255, 255, 255, 178), "apple-picker-empty", box); };
     return look;
+}
+
+// The first page of the user's library playlists, those with an id.
+QCoro::Task<ServiceResult<QList<AppleMusicItem>>> readLibraryPlaylists(AppleMusicService *service)
+{
+    if (!service)
+        co_return ServiceFailure{ServiceFailureKind::unknown, std::nullopt, QStringLiteral("Apple Music service unavailable")};
+    ServiceResult<QList<AppleMusicItem>> read = co_await service->getLibraryPlaylists(_AppleMusicPlaylistPickerSheet::kPageSize, 0);
+    if (!read)
+        co_return read;
+    QList<AppleMusicItem> playlists;
+    for (const AppleMusicItem &playlist : read.value())
+        if (!playlist.id.trimmed().isEmpty())
+            playlists.append(playlist);
+    co_return playlists;
+}
+
+LoadingPickerSheet<AppleMusicItem>::Source librarySource(AppleMusicService *service)
+{
+    LoadingPickerSheet<AppleMusicItem>::Source source;
+    source.read = [service] { return readLibraryPlaylists(service); };
+    source.row = [](const AppleMusicItem &playlist) {
+        QString text = playlist.title.trimmed().isEmpty() ? playlist.id : playlist.title;
+        if (!playlist.subtitle.trimmed().isEmpty())
+            text += u'\n' + playlist.subtitle.trimmed();
+        return SongPickerRow{text, QString(), {}};
+    };
+    source.failureText = [](const ServiceFailure &failure) { return QStringLiteral("加载我的歌单失败: ") + failure.message; };
+    source.tag = QStringLiteral("[AppleMusicPlaylistPicker] load");
+    return source;
 }
 
 } // namespace
 
 _AppleMusicPlaylistPickerSheet::_AppleMusicPlaylistPickerSheet(AppleMusicService *service, const QString &title, const QString &subtitle,
                                                                const QString &artworkUrl, int maxHeight, QWidget *parent)
-    : SongPickerSheet(QStringLiteral("添加到歌单"), {}, applePickerLook(title, subtitle, artworkUrl), parent)
-    , m_service(service)
+    : LoadingPickerSheet(QStringLiteral("添加到歌单"), applePickerLook(title, subtitle, artworkUrl), librarySource(service), parent)
     , m_maxHeight(maxHeight)
 {
-    runDetached(_loadPlaylists(), QStringLiteral("[AppleMusicPlaylistPicker] load"));
+    startLoading();
 }
-
-_AppleMusicPlaylistPickerSheet::~_AppleMusicPlaylistPickerSheet() { *m_alive = false; }
 
 QSize _AppleMusicPlaylistPickerSheet::sizeHint() const
 {
-    const int wanted = 28 + kCoverSide + 16 + 1 + qMax(160, int(m_playlists.size()) * 60) + 12;
+    const int wanted = 28 + kCoverSide + 16 + 1 + qMax(160, int(playlists().size()) * 60) + 12;
     return QSize(_AppleMusicSongActionSheet::kMaxWidth, m_maxHeight > 0 ? qMin(wanted, m_maxHeight) : wanted);
 }
 
@@ -340,42 +368,7 @@ void _AppleMusicPlaylistPickerSheet::showEvent(QShowEvent *event)
     alignToReadingSide(this);
 }
 
-QCoro::Task<> _AppleMusicPlaylistPickerSheet::_loadPlaylists()
-{
-    std::shared_ptr<bool> alive = m_alive;
-    m_loading = true;
-    m_errorText.clear();
-    showLoading();
-    updateGeometry();
-    ServiceResult<QList<AppleMusicItem>> loaded(
-        ServiceFailure{ServiceFailureKind::unknown, std::nullopt, QStringLiteral("Apple Music service unavailable")});
-    if (m_service) {
-        auto read = m_service->getLibraryPlaylists(kPageSize, 0);
-        loaded = co_await std::move(read);
-    }
-    if (!*alive)
-        co_return;
-    m_playlists.clear();
-    m_loading = false;
-    if (!loaded) {
-        m_errorText = QStringLiteral("加载我的歌单失败: ") + loaded.failure().message;
-        showError(localizedUiText(this, m_errorText), [this] { runDetached(_loadPlaylists(), QStringLiteral("[AppleMusicPlaylistPicker] load")); });
-    } else {
-        QList<SongPickerRow> rows;
-        for (const AppleMusicItem &playlist : loaded.value()) {
-            if (playlist.id.trimmed().isEmpty())
-                continue;
-            m_playlists.append(playlist);
-            QString text = playlist.title.trimmed().isEmpty() ? playlist.id : playlist.title;
-            if (!playlist.subtitle.trimmed().isEmpty())
-                text += u'\n' + playlist.subtitle.trimmed();
-            rows.append({text, QString(), {}});
-        }
-        setRows(rows);
-    }
-    alignToReadingSide(this);
-    updateGeometry();
-}
+void _AppleMusicPlaylistPickerSheet::loadEnded() { alignToReadingSide(this); }
 
 QCoro::Task<std::optional<AppleMusicItem>> showAppleMusicPlaylistPickerSheet(QWidget *context, AppleMusicService *service, QString title,
                                                                             QString subtitle, QString artworkUrl)

@@ -11,7 +11,6 @@
 #include <QCoro/QCoroTask>
 
 #include <functional>
-#include <memory>
 #include <optional>
 
 class AppleMusicService;
@@ -55,7 +54,7 @@ QCoro::Task<> showAppleMusicSongActionSheet(QWidget *context, QString title, QSt
                                             QList<AppleMusicSongActionSheetOption> options);
 
 // The user's library playlists to add a song to: loading, an error with "重试", empty, or the list.
-class _AppleMusicPlaylistPickerSheet : public SongPickerSheet {
+class _AppleMusicPlaylistPickerSheet : public LoadingPickerSheet<AppleMusicItem> {
     Q_OBJECT
 public:
     static constexpr int kPageSize = 25;
@@ -63,25 +62,18 @@ public:
 
     _AppleMusicPlaylistPickerSheet(AppleMusicService *service, const QString &title, const QString &subtitle, const QString &artworkUrl,
                                    int maxHeight, QWidget *parent = nullptr);
-    ~_AppleMusicPlaylistPickerSheet() override;
 
-    const QList<AppleMusicItem> &playlists() const { return m_playlists; }
-    bool isLoading() const { return m_loading; }
-    QString errorText() const { return m_errorText; }
+    const QList<AppleMusicItem> &playlists() const { return items(); }
     QSize sizeHint() const override;
 
-    QCoro::Task<> _loadPlaylists();
+    QCoro::Task<> _loadPlaylists() { return reload(); }
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void loadEnded() override;
 
 private:
-    AppleMusicService *m_service;
-    QList<AppleMusicItem> m_playlists;
-    bool m_loading = true;
-    QString m_errorText;
     int m_maxHeight;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 // The playlist chosen, or none when the picker was closed (cross, scrim, drag, Escape).

@@ -9,7 +9,6 @@
 #include "kugoumusic/presentation/widgets/kugou_music_widgets.h"
 #include "kugoumusic/presentation/widgets/kugou_playlist_dialogs.h"
 #include "kugoumusic/presentation/widgets/kugou_widget_kit.h"
-#include "presentation/widgets/common/service_failure_route.h"
 #include "presentation/navigation/app_navigator.h"
 #include "kugoumusic/presentation/pages/kugou_singer_pages.h"
 #include "presentation/widgets/common/snack_bar.h"
@@ -210,6 +209,12 @@ void say(QWidget *page, const QString &text, bool hint = false)
         ToastUtils::show(page, text);
 }
 
+// The sheet's outcomes as toasts on the page that asked.
+SheetMessages messagesOn(QPointer<QWidget> page)
+{
+    return SheetMessages([page](bool, const QString &text) { say(page.data(), text); });
+}
+
 // The favourite state the signed-in user last gave the song, none before that.
 std::optional<bool> knownSongFavorite(const QString &songId)
 {
@@ -394,8 +399,7 @@ QCoro::Task<> KugouSongActions::_performSetFavorite(QPointer<QWidget> context, K
         co_return;
     if (!set) {
         const QString verb = wanted ? QStringLiteral("收藏") : QStringLiteral("取消收藏");
-        ServiceFailureRoute::showActionFailure(set.failure(), verb + QStringLiteral("失败：") + _formatActionError(set.failure()),
-                                               [context](const QString &text) { say(context.data(), text); });
+        messagesOn(context).failed(set.failure(), verb + QStringLiteral("失败：") + _formatActionError(set.failure()));
         co_return;
     }
     say(context.data(), wanted ? QStringLiteral("已收藏") : QStringLiteral("已取消收藏"));
@@ -409,6 +413,7 @@ QCoro::Task<> KugouSongActions::_performCollectToMinePlaylist(QPointer<QWidget> 
     }
     PickedPlaylistAdd<KugouMinePlaylistDto> flow;
     flow.pageShown = [context] { return shown(context); };
+    flow.messages = messagesOn(context);
     flow.load = []() -> QCoro::Task<ServiceResult<QList<KugouMinePlaylistDto>>> {
         auto ready = _ensureSongActionAuthReady();
         co_await std::move(ready);
@@ -422,13 +427,8 @@ QCoro::Task<> KugouSongActions::_performCollectToMinePlaylist(QPointer<QWidget> 
     };
     const QString songId = song.songId;
     flow.add = [songId](const KugouMinePlaylistDto &chosen) { return service().addSongToMinePlaylist(chosen.playlistId, songId); };
-    flow.failed = [context](const ServiceFailure &failure) {
-        ServiceFailureRoute::showActionFailure(failure, QStringLiteral("添加到歌单失败：") + _formatActionError(failure),
-                                               [context](const QString &text) { say(context.data(), text); });
-    };
-    flow.added = [context](const KugouMinePlaylistDto &chosen) {
-        say(context.data(), QStringLiteral("已加入歌单：") + chosen.playlistName);
-    };
+    flow.failedText = [](const ServiceFailure &failure) { return QStringLiteral("添加到歌单失败：") + _formatActionError(failure); };
+    flow.addedText = [](const KugouMinePlaylistDto &chosen) { return QStringLiteral("已加入歌单：") + chosen.playlistName; };
     co_await addToPickedPlaylist(std::move(flow));
 }
 
@@ -755,8 +755,10 @@ SongPickerLook playlistPickerLook()
     look.headingMargins = QMargins(20, 0, 12, 10);
     look.headingDivider = true;
     look.rowName = QStringLiteral("kugou-picker-row-%1");
-    look.empty = [](QWidget *list) {
-        auto *empty = plainLabel(localizedUiText(list, QStringLiteral("暂无自建歌单")), 14, QFont::Normal, QColor::fromRgba(KugouColors::grey), list);
+    look.emptyTitle = QStringLiteral("暂无自建歌单");
+    look.states.empty.margins = QMargins();
+    look.states.empty.text = [](QWidget *box) {
+        auto *empty = plainLabel(QString(), 14, QFont::Normal, QColor::fromRgba(KugouColors::grey), box);
         empty->setObjectName(QStringLiteral("kugou-playlist-picker-empty"));
         empty->setAlignment(Qt::AlignCenter);
         empty->setMinimumHeight(200);
@@ -856,8 +858,7 @@ QCoro::Task<> KugouPlaylistPickerSheet::_handleCreatePlaylist()
     if (!self)
         co_return;
     if (failure) {
-        ServiceFailureRoute::showActionFailure(*failure, KugouSongActions::_formatActionError(*failure),
-                                               [this](const QString &text) { say(this, text); });
+        messagesOn(this).failed(*failure, KugouSongActions::_formatActionError(*failure));
     } else {
         m_playlists = reloaded;
         setRows(playlistRows(m_playlists));

@@ -13,8 +13,6 @@
 #include "neteasemusic/presentation/widgets/netease_style.h"
 #include "presentation/navigation/app_navigator.h"
 #include "presentation/widgets/common/app_assets.h"
-#include "presentation/widgets/common/service_failure_route.h"
-#include "presentation/widgets/common/toast_utils.h"
 
 #include <QtGui/QLinearGradient>
 #include <QtGui/QPainter>
@@ -175,9 +173,10 @@ QCoro::Task<> NetEaseSongActions::handleAddToCurrentPlaylist(QPointer<QWidget> c
     if (!context)
         co_return;
     const S &s = S::of(context.data());
+    const SheetMessages said = SheetMessages::toasts(context);
     songId = songId.trimmed();
     if (songId.isEmpty()) {
-        ToastUtils::show(context, s.addToPlaylistFailed());
+        said.failed(s.addToPlaylistFailed());
         co_return;
     }
     NetEaseOpenApiCard card;
@@ -194,17 +193,23 @@ QCoro::Task<> NetEaseSongActions::handleAddToCurrentPlaylist(QPointer<QWidget> c
     if (!context)
         co_return;
     const S &after = S::of(context.data());
-    const QString fallback = NetEaseMusicDeviceControlService::isSuccess(answer) ? after.addedToPlaylistSuccess(card.title) : after.addToPlaylistFailed();
-    ToastUtils::show(context, NetEaseMusicDeviceControlService::messageOf(answer, fallback));
+    const bool added = NetEaseMusicDeviceControlService::isSuccess(answer);
+    const QString fallback = added ? after.addedToPlaylistSuccess(card.title) : after.addToPlaylistFailed();
+    const QString text = NetEaseMusicDeviceControlService::messageOf(answer, fallback);
+    if (added)
+        said.succeeded(text);
+    else
+        said.failed(text);
 }
 
 QCoro::Task<> NetEaseSongActions::handleAddToFavorite(QPointer<QWidget> context, QString songId)
 {
     if (!context)
         co_return;
+    const SheetMessages said = SheetMessages::toasts(context);
     songId = songId.trimmed();
     if (songId.isEmpty()) {
-        ToastUtils::show(context, S::of(context.data()).favoriteOperationFailed());
+        said.failed(S::of(context.data()).favoriteOperationFailed());
         co_return;
     }
     const ServiceResult<void> liked = co_await songActionService().addSongToLikedMusic(songId);
@@ -212,35 +217,34 @@ QCoro::Task<> NetEaseSongActions::handleAddToFavorite(QPointer<QWidget> context,
         co_return;
     const S &s = S::of(context.data());
     if (liked)
-        ToastUtils::show(context, s.operationSuccess());
+        said.succeeded(s.operationSuccess());
     else
-        ServiceFailureRoute::showActionFailure(context.data(), liked.failure(),
-                                               s.favoriteOperationException(formatActionError(failureMessage(liked.failure()))));
+        said.failed(liked.failure(), s.favoriteOperationException(formatActionError(failureMessage(liked.failure()))));
 }
 
 QCoro::Task<> NetEaseSongActions::handleCollectToCloudPlaylist(QPointer<QWidget> context, QString songId)
 {
     if (!context)
         co_return;
+    PickedPlaylistAdd<NetEaseOpenApiCard> flow;
+    flow.messages = SheetMessages::toasts(context);
     songId = songId.trimmed();
     if (songId.isEmpty()) {
-        ToastUtils::show(context, S::of(context.data()).addToPlaylistFailed());
+        flow.messages.failed(S::of(context.data()).addToPlaylistFailed());
         co_return;
     }
-    PickedPlaylistAdd<NetEaseOpenApiCard> flow;
     flow.pageShown = [context] { return !context.isNull(); };
     flow.load = [] { return songActionService().getMineCreatedPlaylists(200, 0, true); };
-    flow.noPlaylists = [context] { ToastUtils::show(context, S::of(context.data()).noPlaylistsAvailable()); };
+    flow.noPlaylists = [context] { return S::of(context.data()).noPlaylistsAvailable(); };
     flow.pick = [context](QList<NetEaseOpenApiCard> playlists) {
         return pickFromSheet<NetEaseOpenApiCard>(context.data(), QStringLiteral("/netease_playlist_picker"), playlists,
                                                  [playlists] { return new NetEasePlaylistPickerSheet(playlists); });
     };
     flow.add = [songId](const NetEaseOpenApiCard &chosen) { return songActionService().collectSongToPlaylist(chosen.id, songId); };
-    flow.failed = [context](const ServiceFailure &failure) {
-        ServiceFailureRoute::showActionFailure(context.data(), failure,
-                                               S::of(context.data()).addToPlaylistException(formatActionError(failureMessage(failure))));
+    flow.failedText = [context](const ServiceFailure &failure) {
+        return S::of(context.data()).addToPlaylistException(formatActionError(failureMessage(failure)));
     };
-    flow.added = [context](const NetEaseOpenApiCard &chosen) { ToastUtils::show(context, S::of(context.data()).addedToPlaylistSuccess(chosen.title)); };
+    flow.addedText = [context](const NetEaseOpenApiCard &chosen) { return S::of(context.data()).addedToPlaylistSuccess(chosen.title); };
     co_await addToPickedPlaylist(std::move(flow));
 }
 

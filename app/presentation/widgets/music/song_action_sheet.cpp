@@ -4,6 +4,8 @@
 #include "presentation/theme/theme_palette.h"
 #include "presentation/widgets/common/bottom_sheet.h"
 #include "presentation/widgets/common/focus_frame.h"
+#include "presentation/widgets/common/service_failure_route.h"
+#include "presentation/widgets/common/toast_utils.h"
 #include "presentation/widgets/common/ui_text.h"
 
 #include <QtCore/QPointer>
@@ -157,6 +159,19 @@ QString sheetErrorText(const QString &text, const QString &fallback, bool trim)
     if (trim)
         shown = shown.trimmed();
     return shown.isEmpty() ? fallback : shown;
+}
+
+SheetMessages SheetMessages::toasts(QPointer<QWidget> page)
+{
+    return SheetMessages([page](bool, const QString &text) {
+        if (page)
+            ToastUtils::show(page, text);
+    });
+}
+
+bool SheetMessages::failed(const ServiceFailure &failure, const QString &text) const
+{
+    return ServiceFailureRoute::showActionFailure(failure, text, [this](const QString &shown) { say(false, shown); });
 }
 
 QLabel *sheetTextLabel(const QString &text, int px, QFont::Weight weight, const QColor &colour, QWidget *parent)

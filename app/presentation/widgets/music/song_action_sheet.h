@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/utils/task_utils.h"
+#include "data/services/service_result.h"
 #include "presentation/navigation/route.h"
 
 #include <QtCore/QList>
@@ -45,6 +46,34 @@ struct SongActionSheetArgs {
     std::function<void()> onViewAlbumTap;
     std::optional<QList<SongActionOption>> options;
     QList<SongActionOption> additionalOptions;
+};
+
+// How a service's sheets tell the user what came of a row: `show` puts up a success's or a
+// failure's text in the service's way (a toast, a hint bar, a snack bar) on the page that asked,
+// and says nothing once that page has gone.
+class SheetMessages {
+public:
+    using Show = std::function<void(bool ok, const QString &text)>;
+    SheetMessages() = default;
+    explicit SheetMessages(Show show)
+        : m_show(std::move(show))
+    {
+    }
+    // A toast on the page while it stands.
+    static SheetMessages toasts(QPointer<QWidget> page);
+
+    void succeeded(const QString &text) const { say(true, text); }
+    void failed(const QString &text) const { say(false, text); }
+    // A failed call: its text, nothing for a call that was cancelled (or for a blank text).
+    bool failed(const ServiceFailure &failure, const QString &text) const;
+
+private:
+    void say(bool ok, const QString &text) const
+    {
+        if (m_show)
+            m_show(ok, text);
+    }
+    Show m_show;
 };
 
 // The sheet's rows: the page's own, else the service's `defaults`, then the additional ones.

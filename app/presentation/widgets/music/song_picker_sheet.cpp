@@ -68,12 +68,36 @@ void SongPickerSheet::showState(QWidget *view)
     list->addWidget(view, 1);
 }
 
-void SongPickerSheet::showLoading() { showState(m_look.loading ? m_look.loading(m_list) : CommonStateWidgets::buildLoadingState(this)); }
+StateView *SongPickerSheet::ownState(StateView::Shown state, const QString &text, std::function<void()> retry)
+{
+    using Shown = StateView::Shown;
+    StateViewLook look;
+    look.objectName = m_look.states.objectName;
+    StateViewLook::Box &box = state == Shown::spinner ? look.loading : state == Shown::error ? look.error : look.empty;
+    box = state == Shown::spinner ? m_look.states.loading : state == Shown::error ? m_look.states.error : m_look.states.empty;
+    if (!box.used())
+        return nullptr;
+    auto *view = new StateView(std::move(look), nullptr, state, m_list);
+    view->setOnRetry(std::move(retry));
+    if (state == Shown::error)
+        view->showError(text);
+    else if (state == Shown::empty)
+        view->showEmpty(text);
+    return view;
+}
+
+void SongPickerSheet::showLoading()
+{
+    QWidget *view = ownState(StateView::Shown::spinner, QString(), {});
+    showState(view ? view : m_look.loading ? m_look.loading(m_list) : CommonStateWidgets::buildLoadingState(this));
+}
 
 void SongPickerSheet::showError(const QString &message, std::function<void()> retry)
 {
-    showState(m_look.error ? m_look.error(m_list, message, std::move(retry))
-                           : CommonStateWidgets::buildErrorState(this, m_look.emptyTitle, message, std::move(retry)));
+    QWidget *view = ownState(StateView::Shown::error, message, retry);
+    showState(view                 ? view
+              : m_look.error       ? m_look.error(m_list, message, std::move(retry))
+                                   : CommonStateWidgets::buildErrorState(this, m_look.emptyTitle, message, std::move(retry)));
 }
 
 void SongPickerSheet::setRows(const QList<SongPickerRow> &rows)
@@ -82,7 +106,9 @@ void SongPickerSheet::setRows(const QList<SongPickerRow> &rows)
     auto *list = static_cast<QVBoxLayout *>(m_list->layout());
     list->setContentsMargins(rows.isEmpty() ? QMargins() : m_look.listMargins);
     if (rows.isEmpty()) {
-        m_state = m_look.empty ? m_look.empty(m_list) : CommonStateWidgets::buildEmptyState(this, m_look.emptyTitle, QString());
+        m_state = ownState(StateView::Shown::empty, m_look.emptyTitle, {});
+        if (!m_state)
+            m_state = m_look.empty ? m_look.empty(m_list) : CommonStateWidgets::buildEmptyState(this, m_look.emptyTitle, QString());
         list->addWidget(m_state);
     }
     const auto makeLabel = [this](const QString &text, SongPickerLook::Text role, QWidget *row) {

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "data/services/service_result.h"
+#include "core/utils/task_utils.h"
 #include "presentation/navigation/route.h"
+#include "presentation/widgets/common/state_view.h"
 #include "presentation/widgets/music/song_action_sheet.h"
 
 #include <QtCore/QList>
@@ -69,8 +71,10 @@ struct SongPickerLook {
     std::function<QWidget *(QWidget *row)> trailing;
     // A row the service draws itself, in place of the kit's (the list is its parent).
     std::function<QAbstractButton *(int index, QWidget *list)> row;
-    // The views of an empty list, of a load under way and of a failed one: the kit's state views
-    // unless the service gives its own.
+    // The views of an empty list, of a load under way and of a failed one: a state view in the
+    // service's look for each state `states` gives a box, else the view the service builds
+    // itself, else the kit's. An empty list says `emptyTitle`.
+    StateViewLook states;
     std::function<QWidget *(QWidget *list)> empty;
     std::function<QWidget *(QWidget *list)> loading;
     std::function<QWidget *(QWidget *list, const QString &message, std::function<void()> retry)> error;
@@ -84,7 +88,8 @@ public:
     SongPickerSheet(const QString &heading, const QList<SongPickerRow> &rows, SongPickerLook look, QWidget *parent = nullptr);
     // Replaces the list with these rows (the empty view without any).
     void setRows(const QList<SongPickerRow> &rows);
-    // The list's place shows the kit's loading view, or its error view with a retry.
+    // The list's place shows the loading view, or the error view with its message and a retry
+    // (a state view of the service's look says a Chinese literal in the active language).
     void showLoading();
     void showError(const QString &message, std::function<void()> retry);
     // Adds a widget after the heading, on its line.
@@ -97,6 +102,8 @@ public:
 private:
     void clearList();
     void showState(QWidget *view);
+    // A state view in the service's look showing this state alone; none without a box for it.
+    StateView *ownState(StateView::Shown state, const QString &text, std::function<void()> retry);
 
     SongPickerLook m_look;
     QHBoxLayout *m_heading = nullptr;
@@ -140,44 +147,118 @@ QCoro::Task<std::optional<Item>> pickFromSheet(QWidget *context, QString routeNa
     co_return shown->at(index);
 }
 
+// A picker that reads its own list: the loading view while the read runs, then a row for each
+// item it answered (the empty view without any), or the failure's text with a retry that reads
+// again. A read that ends after the sheet has gone changes nothing.
+template <typename Item>
+class LoadingPickerSheet : public SongPickerSheet {
+public:
+    struct Source {
+        std::function<QCoro::Task<ServiceResult<QList<Item>>>()> read;
+        std::function<SongPickerRow(const Item &item)> row;
+        std::function<QString(const ServiceFailure &failure)> failureText;
+        // Under which a failed retry is logged.
+        QString tag;
+    };
+
+    LoadingPickerSheet(const QString &heading, SongPickerLook look, Source source, QWidget *parent)
+        : SongPickerSheet(heading, {}, std::move(look), parent)
+        , m_source(std::move(source))
+    {
+    }
+    ~LoadingPickerSheet() override { *m_alive = false; }
+
+    const QList<Item> &items() const { return m_items; }
+    bool isLoading() const { return m_loading; }
+    // The failed read's text, as the source made it; empty unless the last read failed.
+    QString errorText() const { return m_errorText; }
+
+    QCoro::Task<> reload()
+    {
+        const std::shared_ptr<bool> alive = m_alive;
+        m_loading = true;
+        m_errorText.clear();
+        showLoading();
+        updateGeometry();
+        auto read = m_source.read();
+        ServiceResult<QList<Item>> loaded = co_await std::move(read);
+        if (!*alive)
+            co_return;
+        m_items.clear();
+        m_loading = false;
+        if (!loaded) {
+            m_errorText = m_source.failureText(loaded.failure());
+            showError(m_errorText, [this] { runDetached(reload(), m_source.tag); });
+        } else {
+            m_items = std::move(loaded).value();
+            QList<SongPickerRow> rows;
+            for (const Item &item : m_items)
+                rows.append(m_source.row(item));
+            setRows(rows);
+        }
+        loadEnded();
+        updateGeometry();
+    }
+
+protected:
+    // Starts the first read; a sheet calls it once it is built.
+    void startLoading() { runDetached(reload(), m_source.tag); }
+    // After each read has shown its outcome.
+    virtual void loadEnded() {}
+
+private:
+    Source m_source;
+    QList<Item> m_items;
+    bool m_loading = true;
+    QString m_errorText;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
+
 // Adding a song to a playlist the user picks, the same flow for every service: the playlists
-// load, the picker opens on them, the song goes into the one chosen and the outcome is said.
-// Nothing is said once the page that asked has gone.
+// load (or the picker reads them itself), the picker opens on them, the song goes into the one
+// chosen and the outcome is said through the service's messages. Nothing is said once the page
+// that asked has gone.
 template <typename Playlist>
 struct PickedPlaylistAdd {
     std::function<bool()> pageShown;
+    SheetMessages messages;
+    // Without it the picker reads its own list and opens on none.
     std::function<QCoro::Task<ServiceResult<QList<Playlist>>>()> load;
     // What is said when there is none to pick; without it the picker opens on an empty list.
-    std::function<void()> noPlaylists;
+    std::function<QString()> noPlaylists;
     std::function<QCoro::Task<std::optional<Playlist>>(QList<Playlist> playlists)> pick;
     std::function<QCoro::Task<ServiceResult<void>>(const Playlist &chosen)> add;
-    std::function<void(const ServiceFailure &failure)> failed;
-    std::function<void(const Playlist &chosen)> added;
+    std::function<QString(const ServiceFailure &failure)> failedText;
+    std::function<QString(const Playlist &chosen)> addedText;
 };
 
 template <typename Playlist>
 QCoro::Task<> addToPickedPlaylist(PickedPlaylistAdd<Playlist> flow)
 {
-    const ServiceResult<QList<Playlist>> playlists = co_await flow.load();
-    if (!playlists) {
-        if (flow.pageShown())
-            flow.failed(playlists.failure());
-        co_return;
+    QList<Playlist> playlists;
+    if (flow.load) {
+        ServiceResult<QList<Playlist>> loaded = co_await flow.load();
+        if (!loaded) {
+            if (flow.pageShown())
+                flow.messages.failed(loaded.failure(), flow.failedText(loaded.failure()));
+            co_return;
+        }
+        playlists = std::move(loaded).value();
     }
     if (!flow.pageShown())
         co_return;
-    if (flow.noPlaylists && playlists.value().isEmpty()) {
-        flow.noPlaylists();
+    if (flow.load && flow.noPlaylists && playlists.isEmpty()) {
+        flow.messages.failed(flow.noPlaylists());
         co_return;
     }
-    const std::optional<Playlist> chosen = co_await flow.pick(playlists.value());
+    const std::optional<Playlist> chosen = co_await flow.pick(playlists);
     if (!chosen || !flow.pageShown())
         co_return;
     const ServiceResult<void> added = co_await flow.add(*chosen);
     if (!flow.pageShown())
         co_return;
     if (!added)
-        flow.failed(added.failure());
+        flow.messages.failed(added.failure(), flow.failedText(added.failure()));
     else
-        flow.added(*chosen);
+        flow.messages.succeeded(flow.addedText(*chosen));
 }
