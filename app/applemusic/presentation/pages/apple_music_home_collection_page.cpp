@@ -59,16 +59,9 @@ AppleMusicHomeCollectionPage::AppleMusicHomeCollectionPage(const QString &sectio
     m_states->setFailureText([](const ServiceFailure &failure) { return QStringLiteral("加载失败: ") + failure.message; });
     m_states->setOnRetry([this] { runDetached(_loadData(true), kHomeCollectionTag + QStringLiteral("home collection retry")); });
     body()->addWidget(m_states);
-    m_moreSpinner = new QWidget(this);
-    m_moreSpinner->setObjectName(QStringLiteral("apple-home-collection-more"));
-    auto *moreColumn = new QVBoxLayout(m_moreSpinner);
-    moreColumn->setContentsMargins(0, 16, 0, 0);
-    moreColumn->addWidget(new AppleMusicSpinner(22, m_moreSpinner), 0, Qt::AlignHCenter);
-    m_moreSpinner->hide();
-    body()->addWidget(m_moreSpinner);
+    m_moreSpinner = addMoreSpinner(QStringLiteral("apple-home-collection-more"));
 
-    m_pull = new PullToRefresh(scrollArea());
-    connect(m_pull, &PullToRefresh::refreshRequested, this, &AppleMusicHomeCollectionPage::refresh);
+    m_pull = new AppleMusicPullRefresh(scrollArea(), [this] { return _loadData(true); });
     auto *f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
     f5->setContext(Qt::WidgetWithChildrenShortcut);
     connect(f5, &QShortcut::activated, this, &AppleMusicHomeCollectionPage::refresh);
@@ -236,17 +229,9 @@ void AppleMusicHomeCollectionPage::render()
     m_moreSpinner->setVisible(m_load.isLoadingMore());
 }
 
-void AppleMusicHomeCollectionPage::refresh()
-{
-    if (m_pull->isRefreshing())
-        return;
-    m_pull->setRefreshing(true);
-    QPointer<AppleMusicHomeCollectionPage> self(this);
-    QCoro::connect(_loadData(true), this, [self] {
-        if (self)
-            self->m_pull->setRefreshing(false);
-    });
-}
+void AppleMusicHomeCollectionPage::refresh() { m_pull->refresh(); }
+
+PullToRefresh *AppleMusicHomeCollectionPage::pullToRefresh() const { return m_pull; }
 
 void AppleMusicHomeCollectionPage::_onScrollNotification()
 {

@@ -83,17 +83,6 @@ bool nearEnd(const QScrollArea *scroll, int extent)
     return qMax(0, bar->maximum() - bar->value()) <= extent;
 }
 
-QWidget *moreSpinner(QWidget *parent, const QString &name)
-{
-    auto *box = new QWidget(parent);
-    box->setObjectName(name);
-    auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 16, 0, 0);
-    column->addWidget(new AppleMusicSpinner(22, box), 0, Qt::AlignHCenter);
-    box->hide();
-    return box;
-}
-
 // The loads both library pages share. The full load: a sign-in first, the page's own token test,
 // the first page kept by id. A further page: only with a token held and no load running, the ids
 // already listed kept. Every step after a wait runs only while the page is shown.
@@ -471,17 +460,8 @@ AppleMusicLibrarySongsPage::AppleMusicLibrarySongsPage(QWidget *parent)
     m_states->setFailureText(libraryLoadFailureText);
     m_states->setOnRetry([this] { runDetached(_loadSongs(), kLibraryTag + QStringLiteral("library songs retry")); });
     body()->addWidget(m_states);
-    m_moreSpinner = moreSpinner(this, QStringLiteral("apple-library-songs-more"));
-    body()->addWidget(m_moreSpinner);
-    m_pull = new PullToRefresh(scrollArea());
-    connect(m_pull, &PullToRefresh::refreshRequested, this, [this] {
-        m_pull->setRefreshing(true);
-        QPointer<AppleMusicLibrarySongsPage> self(this);
-        QCoro::connect(_loadSongs(), this, [self] {
-            if (self)
-                self->m_pull->setRefreshing(false);
-        });
-    });
+    m_moreSpinner = addMoreSpinner(QStringLiteral("apple-library-songs-more"));
+    m_pull = new AppleMusicPullRefresh(scrollArea(), [this] { return _loadSongs(); });
     connect(scrollArea()->verticalScrollBar(), &QScrollBar::valueChanged, this, &AppleMusicLibrarySongsPage::_handleScroll);
     scrollArea()->viewport()->installEventFilter(this);
     render();
@@ -637,17 +617,8 @@ AppleMusicLibraryCollectionPage::AppleMusicLibraryCollectionPage(const QString &
     m_states->setFailureText(libraryLoadFailureText);
     m_states->setOnRetry([this] { runDetached(_loadData(), kLibraryTag + QStringLiteral("library collection retry")); });
     body()->addWidget(m_states);
-    m_moreSpinner = moreSpinner(this, QStringLiteral("apple-library-grid-more"));
-    body()->addWidget(m_moreSpinner);
-    m_pull = new PullToRefresh(scrollArea());
-    connect(m_pull, &PullToRefresh::refreshRequested, this, [this] {
-        m_pull->setRefreshing(true);
-        QPointer<AppleMusicLibraryCollectionPage> self(this);
-        QCoro::connect(_loadData(), this, [self] {
-            if (self)
-                self->m_pull->setRefreshing(false);
-        });
-    });
+    m_moreSpinner = addMoreSpinner(QStringLiteral("apple-library-grid-more"));
+    m_pull = new AppleMusicPullRefresh(scrollArea(), [this] { return _loadData(); });
     connect(scrollArea()->verticalScrollBar(), &QScrollBar::valueChanged, this, &AppleMusicLibraryCollectionPage::_handleScroll);
     scrollArea()->viewport()->installEventFilter(this);
     render();

@@ -1,5 +1,4 @@
 #include "applemusic/presentation/pages/apple_music_ranking_tab.h"
-#include "presentation/widgets/common/scroll_end_inset.h"
 
 #include "applemusic/data/services/apple_music_service.h"
 #include "applemusic/presentation/pages/apple_music_home_tab.h"
@@ -13,7 +12,6 @@
 #include "presentation/widgets/common/app_assets.h"
 #include "presentation/widgets/common/cover_image_cache.h"
 #include "presentation/widgets/common/focus_frame.h"
-#include "presentation/widgets/common/pull_to_refresh.h"
 #include "presentation/widgets/common/ui_text.h"
 
 #include <QtCore/QVariantAnimation>
@@ -22,8 +20,6 @@
 #include <QtGui/QPainterPath>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
-#include <QtWidgets/QScrollArea>
-#include <QtWidgets/QStackedLayout>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
 
@@ -839,43 +835,19 @@ void AppleMusicRankSongSection::changeEvent(QEvent *event)
 // Ranking tab
 
 AppleMusicRankingTab::AppleMusicRankingTab(AppleMusicRankingProvider *provider, QWidget *parent)
-    : QWidget(parent)
+    : AppleMusicCatalogTab(provider, QStringLiteral("apple-ranking-tab"), QStringLiteral("apple-ranking-list"), kRankingTag + QStringLiteral("ranking reload"), parent)
     , m_provider(provider)
 {
-    setObjectName(QStringLiteral("apple-ranking-tab"));
-    m_stack = new QStackedLayout(this);
-    m_stack->setContentsMargins(0, 0, 0, 0);
-    m_configError = new StateView(AppleMusicStates::configError(), nullptr, StateView::Shown::error, this);
-    m_configError->setOnRetry([this] { reload(); });
-    m_stack->addWidget(m_configError);
-
-    m_scroll = new QScrollArea(this);
-    m_scroll->setObjectName(QStringLiteral("apple-ranking-list"));
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    auto *content = new QWidget(m_scroll);
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(16, 0, 16, 0);
-    column->setSpacing(0);
-    m_inlineError = new StateView(AppleMusicStates::inlineError(), nullptr, StateView::Shown::error, content);
-    m_inlineError->setOnRetry([this] { reload(); });
-    m_inlineError->setFailureText(&AppleMusicRankingProvider::failureText);
-    column->addWidget(m_inlineError);
-    m_inlineGap = new QWidget(content);
-    m_inlineGap->setFixedHeight(12);
-    column->addWidget(m_inlineGap);
-
-    m_songs = new AppleMusicRankSongSection(content);
+    addFailureRow(&AppleMusicRankingProvider::failureText);
+    m_songs = new AppleMusicRankSongSection(content());
     m_songs->setOnRetry([this] { reload(); });
     m_songs->setOnSongTap([this](const AppleMusicItem &song) { _handleItemTap(song); });
     m_songs->setOnSongMore([this](const AppleMusicItem &song) { _showSongActionSheet(song); });
     m_songs->setOnTitleTap([this] { _openSongRanking(); });
-    column->addWidget(m_songs);
+    column()->addWidget(m_songs);
 
     for (const ChartRow &row : kChartRows) {
-        column->addSpacing(kBlockGap);
+        column()->addSpacing(kBlockGap);
         AppleMusicModuleSection::Options options;
         options.cardWidth = 140;
         options.cardHeight = 140;
@@ -883,34 +855,18 @@ AppleMusicRankingTab::AppleMusicRankingTab(AppleMusicRankingProvider *provider, 
         options.titlePixelSize = 16;
         const QString title = QString::fromUtf8(row.title);
         const QString key = QString::fromLatin1(row.key);
-        auto *section = new AppleMusicModuleSection(title, options, content);
+        auto *section = new AppleMusicModuleSection(title, options, content());
         section->setObjectName(key);
         section->setOnItemTap([this](const AppleMusicItem &item) { _handleItemTap(item); });
         section->setOnMoreTap([this, key, title] { _openCollection(key, title); });
         // The rows' own retry reloads every chart, as the block above does.
         section->setOnRetry([this] { reload(); });
-        column->addWidget(section);
+        column()->addWidget(section);
         m_sections.append(section);
         m_keys.append(key);
     }
-    column->addStretch(1);
-    m_scroll->setWidget(content);
-    // The last chart ends at the top of the bottom chrome.
-    ScrollEndInset::followScrollArea(this, m_scroll);
-    content->setAutoFillBackground(false);
-    m_scroll->viewport()->setAutoFillBackground(false);
-    m_stack->addWidget(m_scroll);
-
-    m_pull = new PullToRefresh(m_scroll);
-    connect(m_pull, &PullToRefresh::refreshRequested, this, &AppleMusicRankingTab::refresh);
-    if (m_provider)
-        connect(m_provider, &AppleMusicRankingProvider::changed, this, &AppleMusicRankingTab::rebuild);
-    rebuild();
+    finish();
 }
-
-bool AppleMusicRankingTab::showsConfigError() const { return m_stack->currentWidget() == m_configError; }
-
-bool AppleMusicRankingTab::showsInlineError() const { return !m_inlineError->isHidden(); }
 
 AppleMusicModuleSection *AppleMusicRankingTab::sectionByKey(const QString &key) const
 {
@@ -920,43 +876,12 @@ AppleMusicModuleSection *AppleMusicRankingTab::sectionByKey(const QString &key) 
 
 void AppleMusicRankingTab::rebuild()
 {
-    if (!m_provider)
-        return;
     const AppleMusicRankingProvider &p = *m_provider;
-    if (p.configFailure()) {
-        ServiceFailureRoute::showLoadFailure(m_configError, *p.configFailure());
-        m_stack->setCurrentWidget(m_configError);
-        return;
-    }
-    m_stack->setCurrentWidget(m_scroll);
-    const bool inlineShown = p.failure() && !p.isLoading() && ServiceFailureRoute::showLoadFailure(m_inlineError, *p.failure());
-    m_inlineError->setVisible(inlineShown);
-    m_inlineGap->setVisible(inlineShown);
+    showFailureRow(p);
     m_songs->setState(p.hotSongs(), p.isLoading(), p.errorMessage());
     const QList<const QList<AppleMusicItem> *> lists{&p.cityCharts(), &p.hotArtists(), &p.weeklyTop100(), &p.topicPlaylists(), &p.newReleases()};
     for (qsizetype i = 0; i < m_sections.size(); ++i)
         m_sections[i]->setState(*lists[i], p.isLoading(), p.errorMessage());
-}
-
-void AppleMusicRankingTab::reload()
-{
-    if (m_provider)
-        runDetached(m_provider->loadAll(), kRankingTag + QStringLiteral("ranking reload"));
-}
-
-void AppleMusicRankingTab::refresh()
-{
-    if (!m_provider || m_refreshing)
-        return;
-    m_refreshing = true;
-    m_pull->setRefreshing(true);
-    QPointer<AppleMusicRankingTab> self(this);
-    QCoro::connect(m_provider->loadAll(), this, [self] {
-        if (!self)
-            return;
-        self->m_refreshing = false;
-        self->m_pull->setRefreshing(false);
-    });
 }
 
 void AppleMusicRankingTab::_handleItemTap(const AppleMusicItem &item) { AppleMusicItemRoutes::handleItemTap(this, item); }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "presentation/widgets/common/state_view.h"
+#include "applemusic/presentation/pages/apple_music_catalog_tab.h"
 #include "applemusic/data/models/apple_music_item.h"
 #include "applemusic/presentation/providers/apple_music_playback_state_provider.h"
 
@@ -16,11 +17,8 @@
 class AppleMusicModuleSection;
 class AppleMusicRankingProvider;
 class AppleMusicSpinner;
-class PullToRefresh;
 class QLabel;
 class QPushButton;
-class QScrollArea;
-class QStackedLayout;
 class QToolButton;
 class QVariantAnimation;
 
@@ -169,41 +167,26 @@ private:
 };
 
 // The Ranking tab: the hot-song block and five rows of charts, pulled down to refresh.
-class AppleMusicRankingTab : public QWidget {
+class AppleMusicRankingTab : public AppleMusicCatalogTab {
     Q_OBJECT
 public:
     explicit AppleMusicRankingTab(AppleMusicRankingProvider *provider, QWidget *parent = nullptr);
 
-    bool showsConfigError() const;
-    StateView *configErrorView() const { return m_configError; }
-    StateView *inlineError() const { return m_inlineError; }
-    bool showsInlineError() const;
     AppleMusicRankSongSection *songSection() const { return m_songs; }
     // The five chart rows by their keys ("ranking_city", …).
     AppleMusicModuleSection *sectionByKey(const QString &key) const;
     QList<AppleMusicModuleSection *> sections() const { return m_sections; }
-    QScrollArea *scrollArea() const { return m_scroll; }
-    PullToRefresh *pullToRefresh() const { return m_pull; }
 
-    void refresh();
     void _handleItemTap(const AppleMusicItem &item);
     void _openCollection(const QString &key, const QString &title);
     void _openSongRanking();
     void _showSongActionSheet(const AppleMusicItem &song);
 
 private:
-    void rebuild();
-    void reload();
+    void rebuild() override;
 
     QPointer<AppleMusicRankingProvider> m_provider;
-    QStackedLayout *m_stack;
-    StateView *m_configError;
-    QScrollArea *m_scroll;
-    StateView *m_inlineError;
-    QWidget *m_inlineGap;
     AppleMusicRankSongSection *m_songs;
     QList<AppleMusicModuleSection *> m_sections;
     QStringList m_keys;
-    PullToRefresh *m_pull;
-    bool m_refreshing = false;
 };
