@@ -11,7 +11,6 @@
 #include "core/utils/task_utils.h"
 #include "presentation/widgets/common/app_assets.h"
 #include "presentation/widgets/common/cover_image_cache.h"
-#include "presentation/widgets/common/focus_frame.h"
 #include "presentation/widgets/common/ui_text.h"
 
 #include <QtCore/QVariantAnimation>
@@ -31,27 +30,13 @@ const QString kRankingTag = QStringLiteral("[AppleMusicPage] ");
 constexpr int kBlockGap = 32;
 constexpr double kDragThreshold = 6;
 
-const AppleMusicStyle &rankingStyle()
-{
-    static const AppleMusicStyle s = AppleMusicStyle::forTheme(AppTheme::dark);
-    return s;
-}
-
-QFont rankingFont(int pixels, QFont::Weight weight)
-{
-    QFont font;
-    font.setPixelSize(pixels);
-    font.setWeight(weight);
-    return font;
-}
-
 QLabel *rankingStateLabel(int pixels, const QColor &colour, QWidget *parent)
 {
     auto *label = new QLabel(parent);
     label->setTextFormat(Qt::PlainText);
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);
-    label->setFont(rankingFont(pixels, QFont::Normal));
+    label->setFont(AppleMusicStyle::font(pixels, QFont::Normal));
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, colour);
     label->setPalette(palette);
@@ -79,7 +64,7 @@ constexpr ChartRow kChartRows[] = {
 // its retry and the empty text in shorter ones.
 StateViewLook songStateLook()
 {
-    const AppleMusicStyle &s = rankingStyle();
+    const AppleMusicStyle &s = AppleMusicStyle::dark();
     StateViewLook look;
     look.loading.height = 320;
     look.loading.picture = [](QWidget *box) {
@@ -134,21 +119,9 @@ AppleMusicRankSongPager::AppleMusicRankSongPager(QWidget *parent)
     m_animation->setDuration(220);
     m_animation->setEasingCurve(QEasingCurve::OutCubic);
     connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) { setOffset(value.toDouble()); });
-    const AppleMusicStyle &s = rankingStyle();
-    const qreal dpr = devicePixelRatioF();
-    for (QToolButton *button : {m_back, m_forward}) {
-        button->setAutoRaise(true);
-        button->setCursor(Qt::PointingHandCursor);
-        button->setFixedSize(32, 32);
-        button->setIconSize(QSize(18, 18));
-        button->setFocusPolicy(Qt::NoFocus);
-        button->setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: 16px; }").arg(s.arrowButton.name(QColor::HexArgb)));
-        button->hide();
-    }
+    AppleMusicCardRow::styleArrows(m_back, m_forward, devicePixelRatioF());
     m_back->setObjectName(QStringLiteral("apple-pager-back"));
     m_forward->setObjectName(QStringLiteral("apple-pager-forward"));
-    m_back->setIcon(AppAssets::pixmap(QStringLiteral("assets/images/applemusic/chevron_left.svg"), QSize(18, 18), dpr, s.arrowButtonText));
-    m_forward->setIcon(AppAssets::pixmap(QStringLiteral("assets/images/applemusic/chevron_right.svg"), QSize(18, 18), dpr, s.arrowButtonText));
     // The left arrow goes towards the start in a left-to-right page, towards the end otherwise.
     connect(m_back, &QToolButton::clicked, this, [this] { setCurrentPage(m_page + (isRightToLeft() ? 1 : -1)); });
     connect(m_forward, &QToolButton::clicked, this, [this] { setCurrentPage(m_page + (isRightToLeft() ? -1 : 1)); });
@@ -199,20 +172,11 @@ void AppleMusicRankSongPager::setPlaybackProvider(AppleMusicPlaybackStateProvide
     update();
 }
 
-bool AppleMusicRankSongPager::isKnownUnplayable(const AppleMusicItem &item)
-{
-    return item.playabilityKnown && (!item.isPlayable || !item.hasPlayParameters);
-}
-
 AppleMusicVisualPlaybackState AppleMusicRankSongPager::visualState(int index) const
 {
     if (index < 0 || index >= m_songs.size())
         return AppleMusicVisualPlaybackState::idle;
-    const AppleMusicItem &song = m_songs[index];
-    const bool known = isKnownUnplayable(song);
-    if (m_provider)
-        return m_provider->resolveVisualState(song.resolvedSongId(), known);
-    return known ? AppleMusicVisualPlaybackState::unplayable : AppleMusicVisualPlaybackState::idle;
+    return AppleMusicCardModel::stateFor(m_songs[index], m_provider.data());
 }
 
 QString AppleMusicRankSongPager::artworkLetters(const QString &title)
@@ -379,7 +343,7 @@ void AppleMusicRankSongPager::updateSpinnerTimer()
 void AppleMusicRankSongPager::paintTile(QPainter &painter, const QRectF &rect, int index) const
 {
     const AppleMusicItem &song = m_songs[index];
-    const AppleMusicStyle &s = rankingStyle();
+    const AppleMusicStyle &s = AppleMusicStyle::dark();
     const AppleMusicVisualPlaybackState state = visualState(index);
     const bool rtl = isRightToLeft();
     const qreal dpr = devicePixelRatioF();
@@ -414,7 +378,7 @@ void AppleMusicRankSongPager::paintTile(QPainter &painter, const QRectF &rect, i
         gradient.setColorAt(0, QColor(44, 47, 52));
         gradient.setColorAt(1, QColor(20, 22, 26));
         painter.fillRect(art, gradient);
-        painter.setFont(rankingFont(16, QFont::Bold));
+        painter.setFont(AppleMusicStyle::font(16, QFont::Bold));
         painter.setPen(s.primaryText);
         painter.drawText(art, Qt::AlignCenter, artworkLetters(song.title));
     }
@@ -435,8 +399,8 @@ void AppleMusicRankSongPager::paintTile(QPainter &painter, const QRectF &rect, i
     const double textWidth = qMax(0.0, rect.width() - textStart - more.width() - 8);
     const double textX = rtl ? rect.right() - textStart - textWidth : rect.left() + textStart;
     const Qt::Alignment align = (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter;
-    const QFont titleFont = rankingFont(15, QFont::Medium);
-    const QFont subFont = rankingFont(13, QFont::Normal);
+    const QFont titleFont = AppleMusicStyle::font(15, QFont::Medium);
+    const QFont subFont = AppleMusicStyle::font(13, QFont::Normal);
     const QFontMetricsF titleMetrics(titleFont);
     const QFontMetricsF subMetrics(subFont);
     const double block = titleMetrics.height() + 2 + subMetrics.height();
@@ -655,81 +619,11 @@ void AppleMusicRankSongPager::updateArrows()
 
 // Song section
 
-class AppleMusicRankSongSection::Header : public QWidget {
-public:
-    explicit Header(AppleMusicRankSongSection *section)
-        : QWidget(section)
-        , m_section(section)
-        , m_font(rankingFont(16, QFont::Bold))
-    {
-        setObjectName(QStringLiteral("apple-rank-song-header"));
-        setFixedHeight(QFontMetrics(m_font).height() + 4);
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::StrongFocus);
-    }
-    void setText(const QString &text)
-    {
-        m_text = text;
-        setAccessibleName(text);
-        update();
-    }
-    QString text() const { return m_text; }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const AppleMusicStyle &s = rankingStyle();
-        const bool rtl = isRightToLeft();
-        const QFontMetrics metrics(m_font);
-        const int chevron = 22;
-        const int textWidth = qMin(metrics.horizontalAdvance(m_text) + 4, width() - chevron - 2);
-        const QRect textRect(rtl ? width() - textWidth : 0, 0, textWidth, height());
-        painter.setFont(m_font);
-        painter.setPen(s.primaryText);
-        painter.drawText(textRect, Qt::AlignVCenter | (Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft)), metrics.elidedText(m_text, Qt::ElideRight, textWidth));
-        const int cx = rtl ? textRect.left() - 2 - chevron : textRect.right() + 3;
-        painter.drawPixmap(QRect(cx, (height() - chevron) / 2, chevron, chevron),
-                           AppAssets::pixmap(rtl ? QStringLiteral("assets/images/applemusic/chevron_left.svg")
-                                                 : QStringLiteral("assets/images/applemusic/chevron_right.svg"),
-                                             QSize(chevron, chevron), devicePixelRatioF(), s.secondaryText));
-        if (FocusFrame::shows(this)) {
-            painter.setPen(QPen(s.focusRing, 1.5));
-            painter.drawRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), 6, 6);
-        }
-    }
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-            m_section->_tapTitle();
-    }
-    void keyPressEvent(QKeyEvent *event) override
-    {
-        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) {
-            m_section->_tapTitle();
-            return;
-        }
-        QWidget::keyPressEvent(event);
-    }
-
-private:
-    AppleMusicRankSongSection *m_section;
-    QFont m_font;
-    QString m_text;
-};
-
 AppleMusicRankSongSection::AppleMusicRankSongSection(QWidget *parent)
-    : QWidget(parent)
+    : AppleMusicTitledSection(QStringLiteral("热门歌曲排行"), 16, true, parent)
 {
     setObjectName(QStringLiteral("apple-rank-song-section"));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    m_header = new Header(this);
-    column->addWidget(m_header);
-    column->addSpacing(12);
-
+    titleRow()->setObjectName(QStringLiteral("apple-rank-song-header"));
     m_pager = new AppleMusicRankSongPager(this);
     connect(m_pager, &AppleMusicRankSongPager::songTapped, this, [this](const AppleMusicItem &song) {
         if (m_onSongTap)
@@ -739,97 +633,23 @@ AppleMusicRankSongSection::AppleMusicRankSongSection(QWidget *parent)
         if (m_onSongMore)
             m_onSongMore(song);
     });
-    m_states = new StateView(songStateLook(), m_pager, StateView::Shown::empty, this);
-    column->addWidget(m_states);
-    retranslate();
-    setState({}, false, std::nullopt);
+    setList(m_pager, songStateLook(), 12);
 }
 
 void AppleMusicRankSongSection::setOnSongTap(std::function<void(const AppleMusicItem &)> onTap) { m_onSongTap = std::move(onTap); }
 
 void AppleMusicRankSongSection::setOnSongMore(std::function<void(const AppleMusicItem &)> onMore) { m_onSongMore = std::move(onMore); }
 
-AppleMusicRankSongSection::Content AppleMusicRankSongSection::contentFor(bool hasSongs, bool isLoading, bool hasError)
-{
-    if (hasSongs)
-        return Content::songs;
-    if (isLoading)
-        return Content::spinner;
-    if (hasError)
-        return Content::error;
-    return Content::empty;
-}
-
 void AppleMusicRankSongSection::setState(const QList<AppleMusicItem> &songs, bool isLoading, const std::optional<QString> &errorMessage)
 {
-    m_error = errorMessage;
-    m_content = contentFor(!songs.isEmpty(), isLoading, errorMessage.has_value());
     m_pager->setSongs(songs);
-    showState();
-    if (m_content == Content::songs)
-        attachProvider();
-}
-
-void AppleMusicRankSongSection::showState()
-{
-    switch (m_content) {
-    case Content::spinner:
-        m_states->showSpinner();
-        break;
-    case Content::error:
-        m_states->showError(AppleMusicModuleSection::userErrorText(*m_error));
-        break;
-    case Content::empty:
-        m_states->showEmpty(QStringLiteral("暂无内容"));
-        break;
-    case Content::songs:
-        m_states->showContent();
-        break;
-    }
-}
-
-QString AppleMusicRankSongSection::errorText() const
-{
-    return m_error ? localizedUiText(this, AppleMusicModuleSection::userErrorText(*m_error)) : QString();
-}
-
-QPushButton *AppleMusicRankSongSection::retryButton() const { return static_cast<QPushButton *>(m_states->retryButton()); }
-
-QWidget *AppleMusicRankSongSection::header() const { return m_header; }
-
-void AppleMusicRankSongSection::_tapTitle()
-{
-    if (m_onTitleTap)
-        m_onTitleTap();
+    showItems(!songs.isEmpty(), isLoading, errorMessage);
 }
 
 void AppleMusicRankSongSection::attachProvider()
 {
-    if (m_pager->playbackProvider())
-        return;
-    if (AppleMusicPlaybackScope *scope = AppleMusicPlaybackScope::of(this))
-        m_pager->setPlaybackProvider(scope->provider());
-}
-
-void AppleMusicRankSongSection::retranslate()
-{
-    m_header->setText(localizedUiText(this, QStringLiteral("热门歌曲排行")));
-    retryButton()->setText(localizedUiText(this, QStringLiteral("重试")));
-    showState();
-}
-
-void AppleMusicRankSongSection::showEvent(QShowEvent *event)
-{
-    if (m_content == Content::songs)
-        attachProvider();
-    QWidget::showEvent(event);
-}
-
-void AppleMusicRankSongSection::changeEvent(QEvent *event)
-{
-    if (event->type() == QEvent::LanguageChange)
-        retranslate();
-    QWidget::changeEvent(event);
+    if (!m_pager->playbackProvider())
+        m_pager->setPlaybackProvider(scopeProvider());
 }
 
 // Ranking tab

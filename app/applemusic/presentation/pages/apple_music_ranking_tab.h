@@ -2,6 +2,7 @@
 
 #include "presentation/widgets/common/state_view.h"
 #include "applemusic/presentation/pages/apple_music_catalog_tab.h"
+#include "applemusic/presentation/widgets/apple_music_module_section.h"
 #include "applemusic/data/models/apple_music_item.h"
 #include "applemusic/presentation/providers/apple_music_playback_state_provider.h"
 
@@ -14,9 +15,7 @@
 #include <functional>
 #include <optional>
 
-class AppleMusicModuleSection;
 class AppleMusicRankingProvider;
-class AppleMusicSpinner;
 class QLabel;
 class QPushButton;
 class QToolButton;
@@ -58,7 +57,6 @@ public:
 
     // With the provider: its state for the song; without: unplayable only when known so.
     AppleMusicVisualPlaybackState visualState(int index) const;
-    static bool isKnownUnplayable(const AppleMusicItem &item);
     // The artwork's stand-in: the first two characters of the trimmed title, all of a shorter
     // one, or "M".
     static QString artworkLetters(const QString &title);
@@ -124,45 +122,24 @@ private:
 
 // The hot-song block: its header opens the song ranking, then the songs' pager, or a spinner,
 // the error with "重试", or "暂无内容".
-class AppleMusicRankSongSection : public QWidget {
+class AppleMusicRankSongSection : public AppleMusicTitledSection {
     Q_OBJECT
 public:
-    enum class Content { spinner, error, empty, songs };
-
     AppleMusicRankSongSection(QWidget *parent = nullptr);
 
     void setState(const QList<AppleMusicItem> &songs, bool isLoading, const std::optional<QString> &errorMessage);
-    void setOnRetry(std::function<void()> onRetry) { m_states->setOnRetry(std::move(onRetry)); }
     void setOnSongTap(std::function<void(const AppleMusicItem &)> onTap);
     void setOnSongMore(std::function<void(const AppleMusicItem &)> onMore);
-    void setOnTitleTap(std::function<void()> onTitleTap) { m_onTitleTap = std::move(onTitleTap); }
+    void setOnTitleTap(std::function<void()> onTitleTap) { AppleMusicTitledSection::setOnTitleTap(std::move(onTitleTap)); }
 
-    static Content contentFor(bool hasSongs, bool isLoading, bool hasError);
-    Content content() const { return m_content; }
     AppleMusicRankSongPager *pager() const { return m_pager; }
-    QWidget *header() const;
-    QString errorText() const;
-    QPushButton *retryButton() const;
-
-    void _tapTitle();
-
-protected:
-    void showEvent(QShowEvent *event) override;
-    void changeEvent(QEvent *event) override;
+    QWidget *header() const { return titleRow(); }
 
 private:
-    class Header;
-    void attachProvider();
-    void retranslate();
-    void showState();
+    void attachProvider() override;
 
-    Content m_content = Content::empty;
-    std::optional<QString> m_error;
-    std::function<void()> m_onTitleTap;
     std::function<void(const AppleMusicItem &)> m_onSongTap;
     std::function<void(const AppleMusicItem &)> m_onSongMore;
-    Header *m_header;
-    StateView *m_states;
     AppleMusicRankSongPager *m_pager;
 };
 

@@ -15,20 +15,6 @@
 
 namespace {
 
-const AppleMusicStyle &gridStyle()
-{
-    static const AppleMusicStyle s = AppleMusicStyle::forTheme(AppTheme::dark);
-    return s;
-}
-
-QFont gridFont(int pixels, QFont::Weight weight)
-{
-    QFont font;
-    font.setPixelSize(pixels);
-    font.setWeight(weight);
-    return font;
-}
-
 QString gridArtworkKey(const QString &url, const QSize &size)
 {
     return url + u'@' + QString::number(size.width()) + u'x' + QString::number(size.height());
@@ -193,7 +179,7 @@ AppleMusicGridCells::AppleMusicGridCells(AppleMusicGridLook look, QObject *paren
     , m_look(look)
 {
     connect(&ActiveLocale::instance(), &ActiveLocale::changed, this, [this] { m_textsStale = true; });
-    const AppleMusicStyle &s = gridStyle();
+    const AppleMusicStyle &s = AppleMusicStyle::dark();
     CardLook card;
     card.radius = 14;
     card.precut = true;
@@ -312,7 +298,7 @@ QImage AppleMusicGridCells::fallbackCard(int row, qreal dpr) const
         const int note = qMin(34, int(m_side / 3));
         const QRectF mark(box.center() - QPointF(note / 2.0, note / 2.0), QSizeF(note, note));
         painter.drawPixmap(mark.toRect(),
-                           AppAssets::pixmap(QStringLiteral("assets/images/applemusic/music_note.svg"), QSize(note, note), dpr, gridStyle().fallbackNote));
+                           AppAssets::pixmap(QStringLiteral("assets/images/applemusic/music_note.svg"), QSize(note, note), dpr, AppleMusicStyle::dark().fallbackNote));
     }
     painter.end();
     m_fallbacks.insert(kind, card);
@@ -326,8 +312,8 @@ void AppleMusicGridCells::updateFonts() const
     if (base == m_baseFont && m_titleFont.pixelSize() > 0)
         return;
     m_baseFont = base;
-    m_titleFont = gridFont(16, QFont::Medium);
-    m_secondFont = gridFont(14, QFont::Normal);
+    m_titleFont = AppleMusicStyle::font(16, QFont::Medium);
+    m_secondFont = AppleMusicStyle::font(14, QFont::Normal);
 }
 
 std::optional<Card> AppleMusicGridCells::cardAt(const QModelIndex &index, qreal dpr) const
