@@ -18,22 +18,17 @@ namespace {
 
 constexpr int kSideMargin = 16;
 
-// The bar's title: one line cut with an ellipsis at whatever width the bar gives it.
-class ElidedTitle : public QLabel {
-public:
-    using QLabel::QLabel;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setPen(palette().color(QPalette::WindowText));
-        painter.setFont(font());
-        painter.drawText(contentsRect(), int(alignment()), fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width()));
-    }
-};
-
 } // namespace
+
+// Elided label
+
+void AppleMusicElidedLabel::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setPen(palette().color(QPalette::WindowText));
+    painter.setFont(font());
+    painter.drawText(contentsRect(), int(alignment()), fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width()));
+}
 
 // Pull to refresh
 
@@ -89,7 +84,7 @@ AppleMusicCollectionFrame::AppleMusicCollectionFrame(const QString &title, int b
     row->setSpacing(0);
     QToolButton *back = makeBackButton(this, bar, QStringLiteral("apple-collection-back"), 48);
     row->addWidget(back);
-    m_title = new ElidedTitle(bar);
+    m_title = new AppleMusicElidedLabel(bar);
     m_title->setObjectName(QStringLiteral("apple-collection-title"));
     m_title->setTextFormat(Qt::PlainText);
     m_title->setAlignment(Qt::AlignCenter);

@@ -6,16 +6,25 @@
 #include "presentation/widgets/common/state_view.h"
 
 #include <QtCore/QString>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QWidget>
 
 #include <QCoro/QCoroTask>
 
 #include <functional>
 
-class QLabel;
 class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
+
+// One line cut with an ellipsis at whatever width its row gives it.
+class AppleMusicElidedLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
 
 // A list pulled down to refresh with one load: the indicator spins until the load ends, and a
 // refresh asked for while one runs starts none.

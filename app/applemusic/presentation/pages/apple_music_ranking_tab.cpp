@@ -143,7 +143,7 @@ void AppleMusicRankSongPager::setSongs(const QList<AppleMusicItem> &songs)
     if (songs == m_songs)
         return;
     m_songs = songs;
-    m_requested.clear();
+    m_covers = AppleMusicRowCovers();
     m_rounded.clear();
     // The page kept across reloads, as far as the new songs reach.
     const int last = qMax(0, pageCount() - 1);
@@ -287,24 +287,8 @@ void AppleMusicRankSongPager::_moreSong(int index)
 
 QImage AppleMusicRankSongPager::artwork(int index, const QSize &devicePixels) const
 {
-    const QString url = m_songs.value(index).artworkUrl.trimmed();
-    if (url.isEmpty())
-        return QImage();
-    CoverImageCache &cache = CoverImageCache::instance();
-    const QImage hit = cache.cached(CoverImageCache::Source::network, url, devicePixels);
-    if (!hit.isNull())
-        return hit;
-    const QString key = url + u'@' + QString::number(devicePixels.width());
-    if (m_requested.contains(key))
-        return QImage();
-    m_requested.insert(key, true);
     auto *self = const_cast<AppleMusicRankSongPager *>(this);
-    QPointer<AppleMusicRankSongPager> guard(self);
-    cache.request(CoverImageCache::Source::network, url, devicePixels, self, [guard](const QImage &image) {
-        if (guard && !image.isNull())
-            guard->update();
-    });
-    return QImage();
+    return m_covers.cover(m_songs.value(index).artworkUrl.trimmed(), devicePixels, self, [self] { self->update(); });
 }
 
 QImage AppleMusicRankSongPager::roundedArtwork(int index, const QSize &devicePixels, qreal radius) const

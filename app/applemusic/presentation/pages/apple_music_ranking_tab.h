@@ -3,6 +3,7 @@
 #include "presentation/widgets/common/state_view.h"
 #include "applemusic/presentation/pages/apple_music_catalog_tab.h"
 #include "applemusic/presentation/widgets/apple_music_module_section.h"
+#include "applemusic/presentation/widgets/apple_music_rows.h"
 #include "applemusic/data/models/apple_music_item.h"
 #include "applemusic/presentation/providers/apple_music_playback_state_provider.h"
 
@@ -116,7 +117,7 @@ private:
     bool m_dragging = false;
     QTimer m_spinnerTimer;
     QElapsedTimer m_clock;
-    mutable QHash<QString, bool> m_requested;
+    AppleMusicRowCovers m_covers;
     mutable QHash<QString, QImage> m_rounded;
 };
 

@@ -99,7 +99,6 @@ public:
 private:
     QList<AppleMusicItem> m_items;
     QPointer<MusicProvider> m_provider;
-    mutable QHash<QString, bool> m_requested;
 };
 
 // The search page: the field, the domain and type tabs, and the body for each phase.

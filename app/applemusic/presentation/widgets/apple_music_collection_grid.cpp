@@ -1,5 +1,6 @@
 #include "applemusic/presentation/widgets/apple_music_collection_grid.h"
 
+#include "applemusic/presentation/widgets/apple_music_rows.h"
 #include "applemusic/presentation/widgets/apple_music_style.h"
 #include "core/localization/active_locale.h"
 #include "presentation/widgets/common/app_assets.h"
@@ -78,27 +79,13 @@ QImage AppleMusicItemModel::artwork(int row, const QSize &devicePixels) const
     if (row < 0 || row >= m_items.size())
         return QImage();
     const QString url = artworkUrlOf(m_items.at(row));
-    if (url.isEmpty())
-        return QImage();
-    CoverImageCache &cache = CoverImageCache::instance();
-    const QImage hit = cache.cached(CoverImageCache::Source::network, url, devicePixels);
-    if (!hit.isNull())
-        return hit;
-    const QString key = gridArtworkKey(url, devicePixels);
-    if (m_requested.contains(key))
-        return QImage();
-    m_requested.insert(key, true);
     auto *self = const_cast<AppleMusicItemModel *>(this);
-    QPointer<AppleMusicItemModel> guard(self);
-    cache.request(CoverImageCache::Source::network, url, devicePixels, self, [guard, url](const QImage &image) {
-        if (!guard || image.isNull())
-            return;
-        for (int r = 0; r < guard->m_items.size(); ++r) {
-            if (guard->artworkUrlOf(guard->m_items[r]) == url)
-                Q_EMIT guard->dataChanged(guard->index(r), guard->index(r));
+    return m_covers.cover(url, devicePixels, self, [self, url] {
+        for (int r = 0; r < self->m_items.size(); ++r) {
+            if (self->artworkUrlOf(self->m_items[r]) == url)
+                Q_EMIT self->dataChanged(self->index(r), self->index(r));
         }
     });
-    return QImage();
 }
 
 int AppleMusicItemModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_items.size()); }

@@ -2,11 +2,49 @@
 
 #include "applemusic/presentation/widgets/apple_music_style.h"
 #include "presentation/widgets/common/app_assets.h"
+#include "presentation/widgets/common/cover_image_cache.h"
 #include "presentation/widgets/music/track_list_model.h"
 
+#include <QtCore/QAbstractListModel>
 #include <QtCore/QCryptographicHash>
+#include <QtCore/QPointer>
 #include <QtGui/QLinearGradient>
 #include <QtWidgets/QAbstractItemView>
+
+// Covers
+
+QImage AppleMusicRowCovers::cover(const QString &url, const QSize &devicePixels, QObject *receiver, std::function<void()> arrived) const
+{
+    if (url.isEmpty())
+        return QImage();
+    CoverImageCache &cache = CoverImageCache::instance();
+    const QImage hit = cache.cached(CoverImageCache::Source::network, url, devicePixels);
+    if (!hit.isNull())
+        return hit;
+    const QString key = url + u'|' + QString::number(devicePixels.width()) + u'x' + QString::number(devicePixels.height());
+    if (m_requested.contains(key))
+        return QImage();
+    m_requested.insert(key, true);
+    QPointer<QObject> guard(receiver);
+    cache.request(CoverImageCache::Source::network, url, devicePixels, receiver, [guard, arrived = std::move(arrived)](const QImage &image) {
+        if (guard && !image.isNull())
+            arrived();
+    });
+    return QImage();
+}
+
+QImage AppleMusicRowCovers::cover(QAbstractListModel *model, int, const QString &rawUrl, const QSize &devicePixels,
+                                  std::function<QString(int)> urlOfRow, int) const
+{
+    const QString url = rawUrl.trimmed();
+    return cover(url, devicePixels, model, [model, url, urlOfRow = std::move(urlOfRow)] {
+        const int rows = model->rowCount();
+        for (int r = 0; r < rows; ++r) {
+            if (urlOfRow(r).trimmed() == url)
+                Q_EMIT model->dataChanged(model->index(r), model->index(r));
+        }
+    });
+}
 
 namespace {
 

@@ -3,8 +3,27 @@
 #include "applemusic/data/models/apple_music_item.h"
 #include "presentation/widgets/music/track_row_delegate.h"
 
+#include <QtCore/QHash>
 #include <QtGui/QColor>
 #include <QtGui/QImage>
+
+#include <functional>
+
+class QAbstractListModel;
+
+// Covers loaded through the shared cover cache, each address and size asked for once.
+class AppleMusicRowCovers {
+public:
+    // The cover if the cache holds it; else asked for, and `arrived` run when it comes while the
+    // receiver lives.
+    QImage cover(const QString &url, const QSize &devicePixels, QObject *receiver, std::function<void()> arrived) const;
+    // A list's row cover by its trimmed address; one that arrives repaints the rows that show it.
+    QImage cover(QAbstractListModel *model, int row, const QString &url, const QSize &devicePixels,
+                 std::function<QString(int)> urlOfRow, int rowCount) const;
+
+private:
+    mutable QHash<QString, bool> m_requested;
+};
 
 // A list model whose rows show covers loaded at the size they are painted at; a cover that
 // arrives repaints the rows that show it.
