@@ -168,7 +168,7 @@ QPixmap shapedCover(const QImage &image, int side, qreal dpr, AppleMusicDetailFr
 // Track rows
 
 AppleMusicTrackListModel::AppleMusicTrackListModel(QObject *parent)
-    : TrackListModel(parent)
+    : AppleMusicMarkedTrackModel(parent)
 {
 }
 
@@ -177,22 +177,6 @@ void AppleMusicTrackListModel::setTracks(QList<AppleMusicTrackItem> tracks)
     beginResetModel();
     m_tracks = std::move(tracks);
     endResetModel();
-}
-
-void AppleMusicTrackListModel::setProvider(MusicProvider *provider)
-{
-    if (m_provider == provider)
-        return;
-    if (m_provider)
-        disconnect(m_provider, nullptr, this, nullptr);
-    m_provider = provider;
-    if (m_provider) {
-        // Only the playing mark depends on the provider: repaint, never rebuild.
-        connect(m_provider, &MusicProvider::changed, this, [this] {
-            if (!m_tracks.isEmpty())
-                Q_EMIT dataChanged(index(0), index(int(m_tracks.size()) - 1), {MarkRole});
-        });
-    }
 }
 
 QString AppleMusicTrackListModel::rowArtist(const AppleMusicTrackItem &track)

@@ -31,13 +31,12 @@ class QVBoxLayout;
 
 // A list of tracks (album and playlist pages); the rows the player plays are marked from
 // MusicProvider, whose changes repaint the marks without rebuilding the rows.
-class AppleMusicTrackListModel : public TrackListModel, public AppleMusicRowArtwork {
+class AppleMusicTrackListModel : public AppleMusicMarkedTrackModel, public AppleMusicRowArtwork {
     Q_OBJECT
 public:
     explicit AppleMusicTrackListModel(QObject *parent = nullptr);
     void setTracks(QList<AppleMusicTrackItem> tracks);
     const QList<AppleMusicTrackItem> &tracks() const { return m_tracks; }
-    void setProvider(MusicProvider *provider);
 
     // The artist a row shows and the playing rule reads: the artist name, else the subtitle.
     static QString rowArtist(const AppleMusicTrackItem &track);
@@ -51,7 +50,6 @@ public:
 
 private:
     QList<AppleMusicTrackItem> m_tracks;
-    QPointer<MusicProvider> m_provider;
     AppleMusicRowCovers m_covers;
 };
 

@@ -4,6 +4,7 @@
 #include "applemusic/presentation/pages/apple_music_item_routes.h"
 #include "applemusic/presentation/widgets/apple_music_collection_grid.h"
 #include "applemusic/presentation/widgets/apple_music_module_section.h"
+#include "applemusic/presentation/widgets/apple_music_song_links.h"
 #include "applemusic/presentation/widgets/apple_music_state_looks.h"
 #include "core/utils/task_utils.h"
 #include "presentation/navigation/app_navigator.h"
@@ -28,17 +29,6 @@ AppleMusicGridLook homeGridLook()
     AppleMusicGridLook look;
     look.textBlock = 52;
     return look;
-}
-
-bool allDecimalDigits(const QString &text)
-{
-    if (text.isEmpty())
-        return false;
-    for (const QChar c : text) {
-        if (c < u'0' || c > u'9')
-            return false;
-    }
-    return true;
 }
 
 } // namespace
@@ -94,7 +84,7 @@ QString AppleMusicHomeCollectionPage::_extractStyleGenreId(const QString &sectio
     const qsizetype cut = rest.lastIndexOf(u'_');
     if (cut <= 0)
         return rest;
-    return allDecimalDigits(rest.mid(cut + 1)) ? rest.left(cut) : rest;
+    return AppleMusicSongLinks::allDigits(rest.mid(cut + 1)) ? rest.left(cut) : rest;
 }
 
 QString AppleMusicHomeCollectionPage::dedupeKey(const AppleMusicItem &item)

@@ -301,14 +301,7 @@ QImage AppleMusicRankSongPager::roundedArtwork(int index, const QSize &devicePix
     if (source.isNull())
         return QImage();
     // The corners cut once: turning a page then only copies the pictures.
-    QImage rounded(devicePixels, QImage::Format_ARGB32_Premultiplied);
-    rounded.fill(Qt::transparent);
-    QPainter painter(&rounded);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QBrush(source.size() == devicePixels ? source : source.scaled(devicePixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
-    painter.drawRoundedRect(QRectF(QPointF(0, 0), QSizeF(devicePixels)), radius, radius);
-    painter.end();
+    const QImage rounded = AppleMusicRowCovers::rounded(source, devicePixels, radius, false);
     m_rounded.insert(key, rounded);
     return rounded;
 }

@@ -329,7 +329,7 @@ bool AppleMusicSearchTabRow::eventFilter(QObject *watched, QEvent *event)
 // Result model
 
 AppleMusicSearchResultModel::AppleMusicSearchResultModel(QObject *parent)
-    : TrackListModel(parent)
+    : AppleMusicMarkedTrackModel(parent)
 {
 }
 
@@ -340,19 +340,6 @@ void AppleMusicSearchResultModel::setItems(const QList<AppleMusicItem> &items)
     beginResetModel();
     m_items = items;
     endResetModel();
-}
-
-void AppleMusicSearchResultModel::setProvider(MusicProvider *provider)
-{
-    if (m_provider)
-        disconnect(m_provider, nullptr, this, nullptr);
-    m_provider = provider;
-    if (m_provider) {
-        connect(m_provider, &MusicProvider::changed, this, [this] {
-            if (!m_items.isEmpty())
-                Q_EMIT dataChanged(index(0), index(int(m_items.size()) - 1), {MarkRole});
-        });
-    }
 }
 
 bool AppleMusicSearchResultModel::isPlaying(int row) const

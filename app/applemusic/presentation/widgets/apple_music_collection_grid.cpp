@@ -143,16 +143,7 @@ QImage AppleMusicGridModel::roundedArtwork(int row, const QSize &devicePixels, q
     const QImage source = artwork(row, devicePixels);
     if (source.isNull())
         return QImage();
-    // The corners cut once: a frame then only copies the picture.
-    QImage rounded(devicePixels, QImage::Format_ARGB32_Premultiplied);
-    rounded.fill(Qt::transparent);
-    QPainter painter(&rounded);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QBrush(source.size() == devicePixels ? source : source.scaled(devicePixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
-    painter.drawRoundedRect(QRectF(QPointF(0, 0), QSizeF(devicePixels)), radius, radius);
-    painter.end();
+    const QImage rounded = AppleMusicRowCovers::rounded(source, devicePixels, radius, true);
     if (m_rounded.size() > 600)
         m_rounded.clear();
     m_rounded.insert(key, rounded);

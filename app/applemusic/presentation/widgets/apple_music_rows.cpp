@@ -4,12 +4,46 @@
 #include "presentation/widgets/common/app_assets.h"
 #include "presentation/widgets/common/cover_image_cache.h"
 #include "presentation/widgets/music/track_list_model.h"
+#include "providers/music_provider.h"
 
 #include <QtCore/QAbstractListModel>
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QPointer>
 #include <QtGui/QLinearGradient>
+#include <QtGui/QPainter>
 #include <QtWidgets/QAbstractItemView>
+
+QImage AppleMusicRowCovers::rounded(const QImage &source, const QSize &devicePixels, qreal radius, bool smoothHint)
+{
+    QImage rounded(devicePixels, QImage::Format_ARGB32_Premultiplied);
+    rounded.fill(Qt::transparent);
+    QPainter painter(&rounded);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (smoothHint)
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QBrush(source.size() == devicePixels ? source : source.scaled(devicePixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+    painter.drawRoundedRect(QRectF(QPointF(0, 0), QSizeF(devicePixels)), radius, radius);
+    painter.end();
+    return rounded;
+}
+
+// Marks
+
+void AppleMusicMarkedTrackModel::setProvider(MusicProvider *provider)
+{
+    if (m_provider == provider)
+        return;
+    if (m_provider)
+        disconnect(m_provider, nullptr, this, nullptr);
+    m_provider = provider;
+    if (m_provider) {
+        connect(m_provider, &MusicProvider::changed, this, [this] {
+            if (rowCount() > 0)
+                Q_EMIT dataChanged(index(0), index(rowCount() - 1), {MarkRole});
+        });
+    }
+}
 
 // Covers
 
