@@ -30,19 +30,6 @@ const QString kRankingTag = QStringLiteral("[AppleMusicPage] ");
 constexpr int kBlockGap = 32;
 constexpr double kDragThreshold = 6;
 
-QLabel *rankingStateLabel(int pixels, const QColor &colour, QWidget *parent)
-{
-    auto *label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setAlignment(Qt::AlignCenter);
-    label->setWordWrap(true);
-    label->setFont(AppleMusicStyle::font(pixels, QFont::Normal));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
-    return label;
-}
-
 // The tiles' card behind the artwork and texts.
 const QColor kTileCard(255, 255, 255, 20);
 
@@ -59,47 +46,6 @@ constexpr ChartRow kChartRows[] = {
     {"热门歌单排行", "ranking_hot_playlists", false},
     {"热门专辑排行", "ranking_hot_albums", false},
 };
-
-// The song list's states in its column: the spinner in a box of the list's height, the error with
-// its retry and the empty text in shorter ones.
-StateViewLook songStateLook()
-{
-    const AppleMusicStyle &s = AppleMusicStyle::dark();
-    StateViewLook look;
-    look.loading.height = 320;
-    look.loading.picture = [](QWidget *box) {
-        auto *spinner = new AppleMusicSpinner(28, box);
-        spinner->setObjectName(QStringLiteral("apple-rank-song-spinner"));
-        return spinner;
-    };
-    look.loading.pictureAlignment = Qt::AlignCenter;
-    look.error.height = 220;
-    look.error.place = StateViewLook::Box::Place::packed;
-    look.error.spacing = 8;
-    look.error.text = [colour = s.errorText](QWidget *box) {
-        QLabel *label = rankingStateLabel(15, colour, box);
-        label->setObjectName(QStringLiteral("apple-rank-song-error"));
-        return label;
-    };
-    look.error.retry = [accent = s.accent](QWidget *box) {
-        auto *retry = new QPushButton(box);
-        retry->setObjectName(QStringLiteral("apple-rank-song-retry"));
-        retry->setFlat(true);
-        retry->setCursor(Qt::PointingHandCursor);
-        retry->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: none; font-size: 15px; padding: 4px 12px; }"
-                                            "QPushButton:hover { text-decoration: underline; }")
-                                 .arg(accent.name()));
-        return retry;
-    };
-    look.empty.height = 220;
-    look.empty.margins = QMargins();
-    look.empty.text = [colour = s.stateText](QWidget *box) {
-        QLabel *label = rankingStateLabel(16, colour, box);
-        label->setObjectName(QStringLiteral("apple-rank-song-empty"));
-        return label;
-    };
-    return look;
-}
 
 } // namespace
 
@@ -610,7 +556,7 @@ AppleMusicRankSongSection::AppleMusicRankSongSection(QWidget *parent)
         if (m_onSongMore)
             m_onSongMore(song);
     });
-    setList(m_pager, songStateLook(), 12);
+    setList(m_pager, AppleMusicStates::songs(), 12);
 }
 
 void AppleMusicRankSongSection::setOnSongTap(std::function<void(const AppleMusicItem &)> onTap) { m_onSongTap = std::move(onTap); }
