@@ -226,6 +226,26 @@ private Q_SLOTS:
         VH_CO_COMPARE(untitled.shownTitle(), QStringLiteral("音乐类型"));
     }
 
+    // Pulled down past the threshold and let go, a genre's page loads again and the indicator
+    // stops when the load ends (the pull itself marks the list refreshing before it asks).
+    void pullReloads() { VH_RUN_CORO(pullReloadsBody()); }
+    QCoro::Task<> pullReloadsBody()
+    {
+        AppleMusicGenreCollectionPage *page = co_await host<AppleMusicGenreCollectionPage>(
+            [] { return new AppleMusicGenreCollectionPage(QStringLiteral("2"), QStringLiteral("摇滚")); });
+        VH_CO_VERIFY(co_await waitUntil([&] { return !page->isLoading() && !page->items().isEmpty(); }));
+        VH_CO_COMPARE(genreChartRequests(QStringLiteral("2")), 1);
+        m_state->delayMs = 200;
+        page->pullToRefresh()->setPullDistance(PullToRefresh::kThresholdPx + 10);
+        page->pullToRefresh()->release();
+        VH_CO_VERIFY(page->pullToRefresh()->isRefreshing());
+        VH_CO_VERIFY(page->isLoading());
+        VH_CO_VERIFY(co_await waitUntil([&] { return !page->pullToRefresh()->isRefreshing(); }));
+        VH_CO_COMPARE(genreChartRequests(QStringLiteral("2")), 2);
+        VH_CO_VERIFY(!page->isLoading());
+        VH_CO_COMPARE(page->states()->shown(), StateView::Shown::content);
+    }
+
     // Taps: a song plays on the player, an album opens its page, a playlist its page.
     void taps() { VH_RUN_CORO(tapsBody()); }
     QCoro::Task<> tapsBody()

@@ -45,7 +45,7 @@ AppleMusicPlaylistOptions albumOptions(const AppleMusicItem &album, qint64 songM
 void AppleMusicAlbumDetailPage::open(QWidget *context, const AppleMusicItem &album) { AppleMusicDetailRoutes::openAlbum(context, album); }
 
 AppleMusicAlbumDetailPage::AppleMusicAlbumDetailPage(AppleMusicItem album, QWidget *parent)
-    : AppleMusicDetailFrame(albumLook(), parent)
+    : AppleMusicTrackListPage(albumLook(), {AppleMusicRows::Style::index, AppleMusicIndexRow::kRowHeight, TrackListModel::Subtitle::artist, kAlbumTag}, parent)
     , m_album(std::move(album))
 {
     setObjectName(QStringLiteral("appleMusicAlbumDetailPage"));
@@ -57,8 +57,6 @@ AppleMusicAlbumDetailPage::AppleMusicAlbumDetailPage(AppleMusicItem album, QWidg
 }
 
 AppleMusicAlbumDetailPage::~AppleMusicAlbumDetailPage() = default;
-
-const QList<AppleMusicTrackItem> &AppleMusicAlbumDetailPage::tracks() const { return m_model->tracks(); }
 
 QWidget *AppleMusicAlbumDetailPage::_buildSecondLine(QWidget *parent)
 {
@@ -77,27 +75,6 @@ QWidget *AppleMusicAlbumDetailPage::_buildSecondLine(QWidget *parent)
     connect(link, &QPushButton::clicked, this, &AppleMusicAlbumDetailPage::_openArtistDetailFromAlbum);
     return link;
 }
-
-QWidget *AppleMusicAlbumDetailPage::_buildContent(QWidget *parent)
-{
-    m_model = new AppleMusicTrackListModel(this);
-    m_model->setSubtitle(TrackListModel::Subtitle::artist);
-    m_list = makeRowList(parent, QStringLiteral("apple-album-tracks"), m_model, AppleMusicRows::delegate(AppleMusicRows::Style::index));
-    attachRows(
-        m_list, [this](int row) { runDetached(_playTrackAtIndex(row), kAlbumTag + QStringLiteral("play row")); },
-        [this](int row) { runDetached(_showTrackActionSheet(row), kAlbumTag + QStringLiteral("track sheet")); });
-    return m_list;
-}
-
-bool AppleMusicAlbumDetailPage::_hasContent() const { return !m_model->tracks().isEmpty(); }
-
-void AppleMusicAlbumDetailPage::_layoutContent()
-{
-    if (!m_model->tracks().isEmpty())
-        m_list->setFixedHeight(int(m_model->tracks().size()) * AppleMusicIndexRow::kRowHeight);
-}
-
-void AppleMusicAlbumDetailPage::_bindProvider(MusicProvider *provider) { m_model->setProvider(provider); }
 
 void AppleMusicAlbumDetailPage::refresh() { runDetached(_loadTracks(), kAlbumTag + QStringLiteral("load")); }
 

@@ -10,31 +10,26 @@ class QPushButton;
 using AppleMusicAlbumTrackModel = AppleMusicTrackListModel;
 
 // One album of the catalogue: its tinted header, its tracks, and plays of them on the player.
-class AppleMusicAlbumDetailPage : public AppleMusicDetailFrame {
+class AppleMusicAlbumDetailPage : public AppleMusicTrackListPage {
     Q_OBJECT
 public:
-    // The page defaults of the tint.
-    static constexpr QRgb kDefaultBase = 0xFF2F3135;
-    static constexpr QRgb kDefaultBottom = 0xFF050506;
-
     explicit AppleMusicAlbumDetailPage(AppleMusicItem album, QWidget *parent = nullptr);
     ~AppleMusicAlbumDetailPage() override;
 
     static void open(QWidget *context, const AppleMusicItem &album);
 
     const AppleMusicItem &album() const { return m_album; }
-    const QList<AppleMusicTrackItem> &tracks() const;
 
     void refresh() override;
     QCoro::Task<> _loadTracks();
     // A row tap: plays the whole album from the row, once the player confirms its sign-in.
-    QCoro::Task<> _playTrackAtIndex(int index);
+    QCoro::Task<> _playTrackAtIndex(int index) override;
     QCoro::Task<> _playAllTracks();
     QCoro::Task<> _shufflePlayTracks();
     QCoro::Task<> _addAlbumToLibrary();
     // The song actions: the album's own sheet (top bar) and a track's sheet (a row's more button).
     QCoro::Task<> _showAlbumActionSheet();
-    QCoro::Task<> _showTrackActionSheet(int index);
+    QCoro::Task<> _showTrackActionSheet(int index) override;
     QCoro::Task<> _addTrackToLibrary(AppleMusicTrackItem track);
     QCoro::Task<> _addTrackToCurrentPlaylist(AppleMusicTrackItem track);
     QCoro::Task<> _addAllTracksToCurrentPlaylist();
@@ -45,10 +40,6 @@ public:
 
 protected:
     QWidget *_buildSecondLine(QWidget *parent) override;
-    QWidget *_buildContent(QWidget *parent) override;
-    bool _hasContent() const override;
-    void _layoutContent() override;
-    void _bindProvider(MusicProvider *provider) override;
     QCoro::Task<> _showPageActionSheet() override { return _showAlbumActionSheet(); }
     QCoro::Task<> _playAllAction() override { return _playAllTracks(); }
     QCoro::Task<> _shuffleAction() override { return _shufflePlayTracks(); }
@@ -56,6 +47,4 @@ protected:
 
 private:
     AppleMusicItem m_album;
-    QListView *m_list = nullptr;
-    AppleMusicTrackListModel *m_model = nullptr;
 };

@@ -145,7 +145,7 @@ private:
 // Ranked songs
 
 AppleMusicArtistSongModel::AppleMusicArtistSongModel(QObject *parent)
-    : TrackListModel(parent)
+    : AppleMusicMarkedTrackModel(parent)
 {
 }
 
@@ -155,21 +155,6 @@ void AppleMusicArtistSongModel::setSongs(QList<AppleMusicItem> songs, QString pa
     m_songs = std::move(songs);
     m_pageArtist = std::move(pageArtistName);
     endResetModel();
-}
-
-void AppleMusicArtistSongModel::setProvider(MusicProvider *provider)
-{
-    if (m_provider == provider)
-        return;
-    if (m_provider)
-        disconnect(m_provider, nullptr, this, nullptr);
-    m_provider = provider;
-    if (m_provider) {
-        connect(m_provider, &MusicProvider::changed, this, [this] {
-            if (rowCount() > 0)
-                Q_EMIT dataChanged(index(0), index(rowCount() - 1), {MarkRole});
-        });
-    }
 }
 
 QString AppleMusicArtistSongModel::rowArtist(int row) const

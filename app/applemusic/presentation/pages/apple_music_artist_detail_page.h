@@ -12,14 +12,13 @@ class QPushButton;
 
 // The artist's ranked songs as cover rows: the first rows of the full list, each knowing its
 // place in it; the rows the player plays are marked from MusicProvider.
-class AppleMusicArtistSongModel : public TrackListModel {
+class AppleMusicArtistSongModel : public AppleMusicMarkedTrackModel {
     Q_OBJECT
 public:
     static constexpr int kShownRows = 12;
 
     explicit AppleMusicArtistSongModel(QObject *parent = nullptr);
     void setSongs(QList<AppleMusicItem> songs, QString pageArtistName);
-    void setProvider(MusicProvider *provider);
     // The artist a row shows and the playing rule reads: its subtitle, else the page artist's name.
     QString rowArtist(int row) const;
     bool isPlaying(int row) const;
@@ -30,7 +29,6 @@ public:
 private:
     QList<AppleMusicItem> m_songs;
     QString m_pageArtist;
-    QPointer<MusicProvider> m_provider;
     AppleMusicRowCovers m_covers;
 };
 

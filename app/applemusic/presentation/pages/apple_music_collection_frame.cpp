@@ -1,5 +1,6 @@
 #include "applemusic/presentation/pages/apple_music_collection_frame.h"
 
+#include "applemusic/presentation/widgets/apple_music_module_section.h"
 #include "applemusic/presentation/widgets/apple_music_style.h"
 #include "presentation/navigation/navigator.h"
 #include "presentation/widgets/common/app_assets.h"
@@ -17,22 +18,41 @@ namespace {
 
 constexpr int kSideMargin = 16;
 
-// The bar's title: one line cut with an ellipsis at whatever width the bar gives it.
-class ElidedTitle : public QLabel {
-public:
-    using QLabel::QLabel;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setPen(palette().color(QPalette::WindowText));
-        painter.setFont(font());
-        painter.drawText(contentsRect(), int(alignment()), fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width()));
-    }
-};
-
 } // namespace
+
+// Elided label
+
+void AppleMusicElidedLabel::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setPen(palette().color(QPalette::WindowText));
+    painter.setFont(font());
+    painter.drawText(contentsRect(), int(alignment()), fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width()));
+}
+
+// Pull to refresh
+
+AppleMusicPullRefresh::AppleMusicPullRefresh(QAbstractScrollArea *area, std::function<QCoro::Task<>()> load)
+    : PullToRefresh(area)
+    , m_load(std::move(load))
+{
+    connect(this, &PullToRefresh::refreshRequested, this, &AppleMusicPullRefresh::refresh);
+}
+
+void AppleMusicPullRefresh::refresh()
+{
+    if (m_running)
+        return;
+    m_running = true;
+    setRefreshing(true);
+    QPointer<AppleMusicPullRefresh> self(this);
+    QCoro::connect(m_load(), this, [self] {
+        if (!self)
+            return;
+        self->m_running = false;
+        self->setRefreshing(false);
+    });
+}
 
 // Frame
 
@@ -62,27 +82,9 @@ AppleMusicCollectionFrame::AppleMusicCollectionFrame(const QString &title, int b
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(4, 0, 4, 0);
     row->setSpacing(0);
-    auto *back = new QToolButton(bar);
-    back->setObjectName(QStringLiteral("apple-collection-back"));
-    back->setAutoRaise(true);
-    back->setCursor(Qt::PointingHandCursor);
-    back->setFixedSize(48, 48);
-    back->setIconSize(QSize(20, 20));
-    QPixmap arrow = AppAssets::pixmap(QStringLiteral("assets/images/applemusic/back.svg"), QSize(20, 20), devicePixelRatioF(), s.primaryText);
-    const bool rtl = layoutDirection() == Qt::RightToLeft || QGuiApplication::layoutDirection() == Qt::RightToLeft;
-    if (rtl)
-        arrow = arrow.transformed(QTransform().scale(-1, 1));
-    back->setIcon(arrow);
-    back->setAccessibleName(localizedUiText(this, QStringLiteral("返回")));
-    back->setStyleSheet(QStringLiteral("QToolButton { background: transparent; border: none; border-radius: 24px; }"
-                                       "QToolButton:hover { background: %1; }")
-                            .arg(s.cardHover.name(QColor::HexArgb)));
-    connect(back, &QToolButton::clicked, this, [this] {
-        if (Navigator *navigator = Navigator::of(this))
-            navigator->maybePop();
-    });
+    QToolButton *back = makeBackButton(this, bar, QStringLiteral("apple-collection-back"), 48);
     row->addWidget(back);
-    m_title = new ElidedTitle(bar);
+    m_title = new AppleMusicElidedLabel(bar);
     m_title->setObjectName(QStringLiteral("apple-collection-title"));
     m_title->setTextFormat(Qt::PlainText);
     m_title->setAlignment(Qt::AlignCenter);
@@ -128,6 +130,43 @@ AppleMusicCollectionFrame::AppleMusicCollectionFrame(const QString &title, int b
     stack->addWidget(m_scroll, 1);
 
     m_miniPlayer.make();
+}
+
+QToolButton *AppleMusicCollectionFrame::makeBackButton(QWidget *page, QWidget *bar, const QString &name, int side)
+{
+    const AppleMusicStyle &s = AppleMusicStyle::dark();
+    auto *back = new QToolButton(bar);
+    back->setObjectName(name);
+    back->setAutoRaise(true);
+    back->setCursor(Qt::PointingHandCursor);
+    back->setFixedSize(side, side);
+    back->setIconSize(QSize(20, 20));
+    QPixmap arrow = AppAssets::pixmap(QStringLiteral("assets/images/applemusic/back.svg"), QSize(20, 20), page->devicePixelRatioF(), s.primaryText);
+    if (page->layoutDirection() == Qt::RightToLeft || QGuiApplication::layoutDirection() == Qt::RightToLeft)
+        arrow = arrow.transformed(QTransform().scale(-1, 1));
+    back->setIcon(arrow);
+    back->setAccessibleName(localizedUiText(page, QStringLiteral("返回")));
+    back->setStyleSheet(QStringLiteral("QToolButton { background: transparent; border: none; border-radius: %1px; }"
+                                       "QToolButton:hover { background: %2; }")
+                            .arg(side / 2)
+                            .arg(s.cardHover.name(QColor::HexArgb)));
+    QObject::connect(back, &QToolButton::clicked, page, [page] {
+        if (Navigator *navigator = Navigator::of(page))
+            navigator->maybePop();
+    });
+    return back;
+}
+
+QWidget *AppleMusicCollectionFrame::addMoreSpinner(const QString &name)
+{
+    auto *box = new QWidget(this);
+    box->setObjectName(name);
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 16, 0, 0);
+    column->addWidget(new AppleMusicSpinner(22, box), 0, Qt::AlignHCenter);
+    box->hide();
+    m_body->addWidget(box);
+    return box;
 }
 
 QString AppleMusicCollectionFrame::shownTitle() const { return m_title->text(); }

@@ -2,15 +2,41 @@
 
 #include "presentation/widgets/music/streaming_detail_page.h"
 #include "presentation/widgets/common/content_column.h"
+#include "presentation/widgets/common/pull_to_refresh.h"
 #include "presentation/widgets/common/state_view.h"
 
 #include <QtCore/QString>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QWidget>
 
+#include <QCoro/QCoroTask>
 
-class QLabel;
+#include <functional>
+
 class QScrollArea;
+class QToolButton;
 class QVBoxLayout;
+
+// One line cut with an ellipsis at whatever width its row gives it.
+class AppleMusicElidedLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
+
+// A list pulled down to refresh with one load: the indicator spins until the load ends, and a
+// refresh asked for while one runs starts none.
+class AppleMusicPullRefresh : public PullToRefresh {
+public:
+    AppleMusicPullRefresh(QAbstractScrollArea *area, std::function<QCoro::Task<>()> load);
+    void refresh();
+
+private:
+    std::function<QCoro::Task<>()> m_load;
+    bool m_running = false;
+};
 
 // The frame of the Apple Music full lists: a black page whatever the theme, a top bar with the
 // back button, the title centred and a blank as wide as the back button, the list below that
@@ -24,6 +50,9 @@ public:
 
     // The title as the bar shows it (already translated).
     QString shownTitle() const;
+    // The round back button of a page's top bar, its arrow mirrored in a right-to-left page; it
+    // leaves the page.
+    static QToolButton *makeBackButton(QWidget *page, QWidget *bar, const QString &name, int side);
     QScrollArea *scrollArea() const { return m_scroll; }
     QWidget *miniPlayer() const { return m_miniPlayer.bar(); }
     // The width the list's content is laid out in (the column less its side margins).
@@ -32,6 +61,8 @@ public:
 protected:
     // The list's content, top to bottom, above the bottom inset.
     QVBoxLayout *body() const { return m_body; }
+    // A small spinner below the list while a further page loads, hidden until then.
+    QWidget *addMoreSpinner(const QString &name);
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 

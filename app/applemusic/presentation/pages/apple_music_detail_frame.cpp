@@ -165,39 +165,10 @@ QPixmap shapedCover(const QImage &image, int side, qreal dpr, AppleMusicDetailFr
 
 } // namespace
 
-// Row covers
-
-QImage AppleMusicRowCovers::cover(QAbstractListModel *model, int, const QString &rawUrl, const QSize &devicePixels,
-                                  std::function<QString(int)> urlOfRow, int) const
-{
-    const QString url = rawUrl.trimmed();
-    if (url.isEmpty())
-        return QImage();
-    CoverImageCache &cache = CoverImageCache::instance();
-    const QImage hit = cache.cached(CoverImageCache::Source::network, url, devicePixels);
-    if (!hit.isNull())
-        return hit;
-    const QString key = url + u'|' + QString::number(devicePixels.width());
-    if (m_requested.contains(key))
-        return QImage();
-    m_requested.insert(key, true);
-    QPointer<QAbstractListModel> guard(model);
-    cache.request(CoverImageCache::Source::network, url, devicePixels, model, [guard, url, urlOfRow](const QImage &image) {
-        if (!guard || image.isNull())
-            return;
-        const int rows = guard->rowCount();
-        for (int r = 0; r < rows; ++r) {
-            if (urlOfRow(r).trimmed() == url)
-                Q_EMIT guard->dataChanged(guard->index(r), guard->index(r));
-        }
-    });
-    return QImage();
-}
-
 // Track rows
 
 AppleMusicTrackListModel::AppleMusicTrackListModel(QObject *parent)
-    : TrackListModel(parent)
+    : AppleMusicMarkedTrackModel(parent)
 {
 }
 
@@ -206,22 +177,6 @@ void AppleMusicTrackListModel::setTracks(QList<AppleMusicTrackItem> tracks)
     beginResetModel();
     m_tracks = std::move(tracks);
     endResetModel();
-}
-
-void AppleMusicTrackListModel::setProvider(MusicProvider *provider)
-{
-    if (m_provider == provider)
-        return;
-    if (m_provider)
-        disconnect(m_provider, nullptr, this, nullptr);
-    m_provider = provider;
-    if (m_provider) {
-        // Only the playing mark depends on the provider: repaint, never rebuild.
-        connect(m_provider, &MusicProvider::changed, this, [this] {
-            if (!m_tracks.isEmpty())
-                Q_EMIT dataChanged(index(0), index(int(m_tracks.size()) - 1), {MarkRole});
-        });
-    }
 }
 
 QString AppleMusicTrackListModel::rowArtist(const AppleMusicTrackItem &track)
@@ -773,3 +728,35 @@ void AppleMusicDetailFrame::_openAlbumOfSong(const QString &address, const QStri
     }
     AppleMusicDetailRoutes::openAlbum(this, *album);
 }
+
+// Track list pages
+
+AppleMusicTrackListPage::AppleMusicTrackListPage(Look look, Rows rows, QWidget *parent)
+    : AppleMusicDetailFrame(std::move(look), parent)
+    , m_rows(std::move(rows))
+{
+}
+
+const QList<AppleMusicTrackItem> &AppleMusicTrackListPage::tracks() const { return m_model->tracks(); }
+
+QWidget *AppleMusicTrackListPage::_buildContent(QWidget *parent)
+{
+    m_model = new AppleMusicTrackListModel(this);
+    if (m_rows.subtitle)
+        m_model->setSubtitle(*m_rows.subtitle);
+    m_list = makeRowList(parent, objectNameOf("tracks"), m_model, AppleMusicRows::delegate(m_rows.style));
+    attachRows(
+        m_list, [this](int row) { runDetached(_playTrackAtIndex(row), m_rows.logTag + QStringLiteral("play row")); },
+        [this](int row) { runDetached(_showTrackActionSheet(row), m_rows.logTag + QStringLiteral("track sheet")); });
+    return m_list;
+}
+
+bool AppleMusicTrackListPage::_hasContent() const { return !m_model->tracks().isEmpty(); }
+
+void AppleMusicTrackListPage::_layoutContent()
+{
+    if (!m_model->tracks().isEmpty())
+        m_list->setFixedHeight(int(m_model->tracks().size()) * m_rows.height);
+}
+
+void AppleMusicTrackListPage::_bindProvider(MusicProvider *provider) { m_model->setProvider(provider); }

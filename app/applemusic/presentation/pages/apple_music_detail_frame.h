@@ -29,26 +29,14 @@ class QListView;
 class QToolButton;
 class QVBoxLayout;
 
-// A list's row covers, loaded once each through the shared cover cache; a cover that arrives
-// repaints the rows that show it.
-class AppleMusicRowCovers {
-public:
-    QImage cover(QAbstractListModel *model, int row, const QString &url, const QSize &devicePixels,
-                 std::function<QString(int)> urlOfRow, int rowCount) const;
-
-private:
-    mutable QHash<QString, bool> m_requested;
-};
-
 // A list of tracks (album and playlist pages); the rows the player plays are marked from
 // MusicProvider, whose changes repaint the marks without rebuilding the rows.
-class AppleMusicTrackListModel : public TrackListModel, public AppleMusicRowArtwork {
+class AppleMusicTrackListModel : public AppleMusicMarkedTrackModel, public AppleMusicRowArtwork {
     Q_OBJECT
 public:
     explicit AppleMusicTrackListModel(QObject *parent = nullptr);
     void setTracks(QList<AppleMusicTrackItem> tracks);
     const QList<AppleMusicTrackItem> &tracks() const { return m_tracks; }
-    void setProvider(MusicProvider *provider);
 
     // The artist a row shows and the playing rule reads: the artist name, else the subtitle.
     static QString rowArtist(const AppleMusicTrackItem &track);
@@ -62,7 +50,6 @@ public:
 
 private:
     QList<AppleMusicTrackItem> m_tracks;
-    QPointer<MusicProvider> m_provider;
     AppleMusicRowCovers m_covers;
 };
 
@@ -197,4 +184,40 @@ private:
     QLabel *m_titleLabel = nullptr;
     StateView *m_states = nullptr;
     QPointer<QWidget> m_snackBar;
+};
+
+// An album's or a playlist's page: its tracks as one list as high as its rows; a row tap plays
+// from it, its more button opens the track's sheet.
+class AppleMusicTrackListPage : public AppleMusicDetailFrame {
+    Q_OBJECT
+public:
+    // The page defaults of the tint.
+    static constexpr QRgb kDefaultBase = 0xFF2F3135;
+    static constexpr QRgb kDefaultBottom = 0xFF050506;
+
+    const QList<AppleMusicTrackItem> &tracks() const;
+    virtual QCoro::Task<> _playTrackAtIndex(int index) = 0;
+    virtual QCoro::Task<> _showTrackActionSheet(int index) = 0;
+
+protected:
+    // The rows' style and height, the subtitle they show when not the model's own, and the
+    // words a failed tap is logged with.
+    struct Rows {
+        AppleMusicRows::Style style;
+        int height;
+        std::optional<TrackListModel::Subtitle> subtitle;
+        QString logTag;
+    };
+    AppleMusicTrackListPage(Look look, Rows rows, QWidget *parent);
+
+    QWidget *_buildContent(QWidget *parent) override;
+    bool _hasContent() const override;
+    void _layoutContent() override;
+    void _bindProvider(MusicProvider *provider) override;
+
+    QListView *m_list = nullptr;
+    AppleMusicTrackListModel *m_model = nullptr;
+
+private:
+    Rows m_rows;
 };

@@ -1,5 +1,4 @@
 #include "applemusic/presentation/pages/apple_music_genres_tab.h"
-#include "presentation/widgets/common/scroll_end_inset.h"
 
 #include "applemusic/data/services/apple_music_service.h"
 #include "applemusic/presentation/pages/apple_music_home_tab.h"
@@ -13,8 +12,6 @@
 #include "presentation/widgets/common/ui_text.h"
 
 #include <QtGui/QShortcut>
-#include <QtWidgets/QScrollArea>
-#include <QtWidgets/QStackedLayout>
 #include <QtWidgets/QVBoxLayout>
 
 namespace {
@@ -43,92 +40,26 @@ AppleMusicGridLook genreItemLook()
 // Genres tab
 
 AppleMusicGenresTab::AppleMusicGenresTab(AppleMusicGenresProvider *provider, QWidget *parent)
-    : QWidget(parent)
+    : AppleMusicCatalogTab(provider, QStringLiteral("apple-genres-tab"), QStringLiteral("apple-genres-list"), kGenresTag + QStringLiteral("genres reload"), parent)
     , m_provider(provider)
 {
-    setObjectName(QStringLiteral("apple-genres-tab"));
-    m_stack = new QStackedLayout(this);
-    m_stack->setContentsMargins(0, 0, 0, 0);
-    const auto reload = [this] {
-        if (m_provider)
-            runDetached(m_provider->loadAll(), kGenresTag + QStringLiteral("genres reload"));
-    };
-    m_configError = new StateView(AppleMusicStates::configError(), nullptr, StateView::Shown::error, this);
-    m_configError->setOnRetry(reload);
-    m_stack->addWidget(m_configError);
-
-    m_scroll = new QScrollArea(this);
-    m_scroll->setObjectName(QStringLiteral("apple-genres-list"));
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    auto *content = new QWidget(m_scroll);
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(16, 0, 16, 0);
-    column->setSpacing(0);
-    m_inlineError = new StateView(AppleMusicStates::inlineError(), nullptr, StateView::Shown::error, content);
-    m_inlineError->setOnRetry(reload);
-    m_inlineError->setFailureText(&AppleMusicGenresProvider::failureText);
-    column->addWidget(m_inlineError);
-    m_inlineGap = new QWidget(content);
-    m_inlineGap->setFixedHeight(12);
-    column->addWidget(m_inlineGap);
-    m_grid = new AppleMusicGridView(genreCardLook(), content);
+    addFailureRow(&AppleMusicGenresProvider::failureText);
+    m_grid = new AppleMusicGridView(genreCardLook(), content());
     m_grid->setObjectName(QStringLiteral("apple-genres-grid"));
     connect(m_grid, &AppleMusicGridView::itemActivated, this, [this](const AppleMusicItem &genre) { _openGenreDetail(this, genre); });
-    m_states = new StateView(AppleMusicStates::list(320, 260), m_grid, StateView::Shown::content, content);
-    column->addWidget(m_states);
-    column->addStretch(1);
-    m_scroll->setWidget(content);
-    // The grid ends at the top of the bottom chrome.
-    ScrollEndInset::followScrollArea(this, m_scroll);
-    content->setAutoFillBackground(false);
-    m_scroll->viewport()->setAutoFillBackground(false);
-    m_stack->addWidget(m_scroll);
-
-    m_pull = new PullToRefresh(m_scroll);
-    connect(m_pull, &PullToRefresh::refreshRequested, this, &AppleMusicGenresTab::refresh);
-    if (m_provider)
-        connect(m_provider, &AppleMusicGenresProvider::changed, this, &AppleMusicGenresTab::rebuild);
-    rebuild();
+    m_states = new StateView(AppleMusicStates::list(320, 260), m_grid, StateView::Shown::content, content());
+    column()->addWidget(m_states);
+    finish();
 }
-
-bool AppleMusicGenresTab::showsConfigError() const { return m_stack->currentWidget() == m_configError; }
 
 void AppleMusicGenresTab::rebuild()
 {
-    if (!m_provider)
-        return;
     const AppleMusicGenresProvider &p = *m_provider;
-    if (p.configFailure()) {
-        ServiceFailureRoute::showLoadFailure(m_configError, *p.configFailure());
-        m_stack->setCurrentWidget(m_configError);
-        return;
-    }
-    m_stack->setCurrentWidget(m_scroll);
-    const bool inlineShown = p.failure() && !p.isLoading() && ServiceFailureRoute::showLoadFailure(m_inlineError, *p.failure());
-    m_inlineError->setVisible(inlineShown);
-    m_inlineGap->setVisible(inlineShown);
+    showFailureRow(p);
     // A failure shows in the row above; the grid keeps its last genres under the spinner.
     if (!p.isLoading() || !p.genres().isEmpty())
         m_grid->setItems(p.genres());
     m_states->showLoad(!p.genres().isEmpty(), p.isLoading(), std::nullopt, QStringLiteral("暂无音乐类型"));
-}
-
-void AppleMusicGenresTab::refresh()
-{
-    if (!m_provider || m_refreshing)
-        return;
-    m_refreshing = true;
-    m_pull->setRefreshing(true);
-    QPointer<AppleMusicGenresTab> self(this);
-    QCoro::connect(m_provider->loadAll(), this, [self] {
-        if (!self)
-            return;
-        self->m_refreshing = false;
-        self->m_pull->setRefreshing(false);
-    });
 }
 
 void AppleMusicGenresTab::_openGenreDetail(QWidget *context, const AppleMusicItem &item)
@@ -158,8 +89,7 @@ AppleMusicGenreCollectionPage::AppleMusicGenreCollectionPage(const QString &genr
     m_states->setFailureText([](const ServiceFailure &failure) { return QStringLiteral("加载失败: ") + failure.message; });
     m_states->setOnRetry([this] { runDetached(_loadData(), kGenresTag + QStringLiteral("genre retry")); });
     body()->addWidget(m_states);
-    m_pull = new PullToRefresh(scrollArea());
-    connect(m_pull, &PullToRefresh::refreshRequested, this, &AppleMusicGenreCollectionPage::refresh);
+    m_pull = new AppleMusicPullRefresh(scrollArea(), [this] { return _loadData(); });
     auto *f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
     f5->setContext(Qt::WidgetWithChildrenShortcut);
     connect(f5, &QShortcut::activated, this, &AppleMusicGenreCollectionPage::refresh);
@@ -211,16 +141,8 @@ void AppleMusicGenreCollectionPage::render()
     m_states->showLoad(!m_items.isEmpty(), m_load.isLoading(), m_failure, QStringLiteral("暂无内容"));
 }
 
-void AppleMusicGenreCollectionPage::refresh()
-{
-    if (m_pull->isRefreshing())
-        return;
-    m_pull->setRefreshing(true);
-    QPointer<AppleMusicGenreCollectionPage> self(this);
-    QCoro::connect(_loadData(), this, [self] {
-        if (self)
-            self->m_pull->setRefreshing(false);
-    });
-}
+void AppleMusicGenreCollectionPage::refresh() { m_pull->refresh(); }
+
+PullToRefresh *AppleMusicGenreCollectionPage::pullToRefresh() const { return m_pull; }
 
 void AppleMusicGenreCollectionPage::_handleItemTap(const AppleMusicItem &item) { AppleMusicItemRoutes::handleItemTap(this, item); }

@@ -2,6 +2,7 @@
 
 #include "data/repositories/paged_loader.h"
 #include "applemusic/data/models/apple_music_item.h"
+#include "applemusic/presentation/pages/apple_music_catalog_tab.h"
 #include "applemusic/presentation/pages/apple_music_collection_frame.h"
 
 #include <QtCore/QPointer>
@@ -16,41 +17,26 @@ class AppleMusicGenresProvider;
 class AppleMusicGridView;
 class AppleMusicService;
 class PullToRefresh;
-class QScrollArea;
-class QStackedLayout;
 
 // The Genres tab: the catalogue's genres as a two-column grid of their artwork (or a colour
 // pair), pulled down to refresh; a genre opens its page.
-class AppleMusicGenresTab : public QWidget {
+class AppleMusicGenresTab : public AppleMusicCatalogTab {
     Q_OBJECT
 public:
     explicit AppleMusicGenresTab(AppleMusicGenresProvider *provider, QWidget *parent = nullptr);
 
-    bool showsConfigError() const;
-    StateView *configErrorView() const { return m_configError; }
-    StateView *inlineError() const { return m_inlineError; }
     AppleMusicGridView *grid() const { return m_grid; }
     StateView *states() const { return m_states; }
-    QScrollArea *scrollArea() const { return m_scroll; }
-    PullToRefresh *pullToRefresh() const { return m_pull; }
 
-    void refresh();
     // A genre with a blank id does not open.
     static void _openGenreDetail(QWidget *context, const AppleMusicItem &item);
 
 private:
-    void rebuild();
+    void rebuild() override;
 
     QPointer<AppleMusicGenresProvider> m_provider;
-    QStackedLayout *m_stack;
-    StateView *m_configError;
-    QScrollArea *m_scroll;
-    StateView *m_inlineError;
-    QWidget *m_inlineGap;
     AppleMusicGridView *m_grid;
     StateView *m_states;
-    PullToRefresh *m_pull;
-    bool m_refreshing = false;
 };
 
 // Up to 80 playlists, albums, songs and artists of one genre as a grid.
@@ -72,7 +58,7 @@ public:
     std::optional<QString> errorMessage() const;
     AppleMusicGridView *grid() const { return m_grid; }
     StateView *states() const { return m_states; }
-    PullToRefresh *pullToRefresh() const { return m_pull; }
+    PullToRefresh *pullToRefresh() const;
 
     // One load at a time: a second call while one runs returns at once.
     QCoro::Task<> _loadData();
@@ -90,5 +76,5 @@ private:
     QList<AppleMusicItem> m_items;
     AppleMusicGridView *m_grid;
     StateView *m_states;
-    PullToRefresh *m_pull;
+    AppleMusicPullRefresh *m_pull;
 };

@@ -4,6 +4,7 @@
 #include "applemusic/presentation/pages/apple_music_item_routes.h"
 #include "applemusic/presentation/widgets/apple_music_collection_grid.h"
 #include "applemusic/presentation/widgets/apple_music_module_section.h"
+#include "applemusic/presentation/widgets/apple_music_song_links.h"
 #include "applemusic/presentation/widgets/apple_music_state_looks.h"
 #include "core/utils/task_utils.h"
 #include "presentation/navigation/app_navigator.h"
@@ -30,17 +31,6 @@ AppleMusicGridLook homeGridLook()
     return look;
 }
 
-bool allDecimalDigits(const QString &text)
-{
-    if (text.isEmpty())
-        return false;
-    for (const QChar c : text) {
-        if (c < u'0' || c > u'9')
-            return false;
-    }
-    return true;
-}
-
 } // namespace
 
 AppleMusicHomeCollectionPage::AppleMusicHomeCollectionPage(const QString &sectionKey, const QString &title, QWidget *parent)
@@ -59,16 +49,9 @@ AppleMusicHomeCollectionPage::AppleMusicHomeCollectionPage(const QString &sectio
     m_states->setFailureText([](const ServiceFailure &failure) { return QStringLiteral("加载失败: ") + failure.message; });
     m_states->setOnRetry([this] { runDetached(_loadData(true), kHomeCollectionTag + QStringLiteral("home collection retry")); });
     body()->addWidget(m_states);
-    m_moreSpinner = new QWidget(this);
-    m_moreSpinner->setObjectName(QStringLiteral("apple-home-collection-more"));
-    auto *moreColumn = new QVBoxLayout(m_moreSpinner);
-    moreColumn->setContentsMargins(0, 16, 0, 0);
-    moreColumn->addWidget(new AppleMusicSpinner(22, m_moreSpinner), 0, Qt::AlignHCenter);
-    m_moreSpinner->hide();
-    body()->addWidget(m_moreSpinner);
+    m_moreSpinner = addMoreSpinner(QStringLiteral("apple-home-collection-more"));
 
-    m_pull = new PullToRefresh(scrollArea());
-    connect(m_pull, &PullToRefresh::refreshRequested, this, &AppleMusicHomeCollectionPage::refresh);
+    m_pull = new AppleMusicPullRefresh(scrollArea(), [this] { return _loadData(true); });
     auto *f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
     f5->setContext(Qt::WidgetWithChildrenShortcut);
     connect(f5, &QShortcut::activated, this, &AppleMusicHomeCollectionPage::refresh);
@@ -101,7 +84,7 @@ QString AppleMusicHomeCollectionPage::_extractStyleGenreId(const QString &sectio
     const qsizetype cut = rest.lastIndexOf(u'_');
     if (cut <= 0)
         return rest;
-    return allDecimalDigits(rest.mid(cut + 1)) ? rest.left(cut) : rest;
+    return AppleMusicSongLinks::allDigits(rest.mid(cut + 1)) ? rest.left(cut) : rest;
 }
 
 QString AppleMusicHomeCollectionPage::dedupeKey(const AppleMusicItem &item)
@@ -236,17 +219,9 @@ void AppleMusicHomeCollectionPage::render()
     m_moreSpinner->setVisible(m_load.isLoadingMore());
 }
 
-void AppleMusicHomeCollectionPage::refresh()
-{
-    if (m_pull->isRefreshing())
-        return;
-    m_pull->setRefreshing(true);
-    QPointer<AppleMusicHomeCollectionPage> self(this);
-    QCoro::connect(_loadData(true), this, [self] {
-        if (self)
-            self->m_pull->setRefreshing(false);
-    });
-}
+void AppleMusicHomeCollectionPage::refresh() { m_pull->refresh(); }
+
+PullToRefresh *AppleMusicHomeCollectionPage::pullToRefresh() const { return m_pull; }
 
 void AppleMusicHomeCollectionPage::_onScrollNotification()
 {

@@ -47,7 +47,7 @@ public:
     std::optional<QString> errorMessage() const;
     AppleMusicGridView *grid() const { return m_grid; }
     StateView *states() const { return m_states; }
-    PullToRefresh *pullToRefresh() const { return m_pull; }
+    PullToRefresh *pullToRefresh() const;
     QWidget *loadMoreSpinner() const { return m_moreSpinner; }
     SnackBar *snackBar() const;
 
@@ -77,6 +77,6 @@ private:
     AppleMusicGridView *m_grid;
     StateView *m_states;
     QWidget *m_moreSpinner;
-    PullToRefresh *m_pull;
+    AppleMusicPullRefresh *m_pull;
     QPointer<QWidget> m_snackBar;
 };

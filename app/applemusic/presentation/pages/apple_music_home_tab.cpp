@@ -1,5 +1,4 @@
 #include "applemusic/presentation/pages/apple_music_home_tab.h"
-#include "presentation/widgets/common/scroll_end_inset.h"
 
 #include "applemusic/data/services/apple_music_device_control_service.h"
 #include "applemusic/presentation/pages/apple_music_detail_routes.h"
@@ -10,11 +9,8 @@
 #include "applemusic/presentation/widgets/apple_music_style.h"
 #include "core/utils/task_utils.h"
 #include "presentation/navigation/app_navigator.h"
-#include "presentation/widgets/common/pull_to_refresh.h"
 
-#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
-#include <QtWidgets/QStackedLayout>
 #include <QtWidgets/QVBoxLayout>
 
 #include <QCoro/QCoroTask>
@@ -42,36 +38,14 @@ AppleMusicHomeTab::TapRoute AppleMusicHomeTab::routeFor(const QString &type)
 }
 
 AppleMusicHomeTab::AppleMusicHomeTab(AppleMusicHomeProvider *provider, QWidget *parent)
-    : QWidget(parent)
+    : AppleMusicCatalogTab(provider, QStringLiteral("apple-home-tab"), QStringLiteral("apple-home-list"), QStringLiteral("[AppleMusicPage] home reload"), parent)
     , m_provider(provider)
 {
-    setObjectName(QStringLiteral("apple-home-tab"));
-    m_stack = new QStackedLayout(this);
-    m_stack->setContentsMargins(0, 0, 0, 0);
-    m_configError = new StateView(AppleMusicStates::configError(), nullptr, StateView::Shown::error, this);
-    m_configError->setOnRetry([this] {
-        if (m_provider)
-            runDetached(m_provider->loadAll(), QStringLiteral("[AppleMusicPage] home reload"));
-    });
-    m_stack->addWidget(m_configError);
-
-    m_scroll = new QScrollArea(this);
-    m_scroll->setObjectName(QStringLiteral("apple-home-list"));
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->viewport()->setAutoFillBackground(false);
-    m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    auto *content = new QWidget(m_scroll);
-    content->setAutoFillBackground(false);
-    m_column = new QVBoxLayout(content);
-    m_column->setContentsMargins(16, 0, 16, 0);
-    m_column->setSpacing(0);
-    m_personalized = addSection(QStringLiteral("专属推荐"), QStringLiteral("home_personalized"), false, m_column);
-    m_topic = addSection(QStringLiteral("专题推荐"), QStringLiteral("home_recommend_topic"), false, m_column);
-    m_hotArtists = addSection(QStringLiteral("热门艺人"), QStringLiteral("home_hot_artist"), true, m_column);
-    m_hotSongs = addSection(QStringLiteral("热门歌曲"), QStringLiteral("home_hot_song"), false, m_column);
-    m_newReleases = addSection(QStringLiteral("最新发布"), QStringLiteral("home_new_publish"), false, m_column);
+    m_personalized = addSection(QStringLiteral("专属推荐"), QStringLiteral("home_personalized"), false, column());
+    m_topic = addSection(QStringLiteral("专题推荐"), QStringLiteral("home_recommend_topic"), false, column());
+    m_hotArtists = addSection(QStringLiteral("热门艺人"), QStringLiteral("home_hot_artist"), true, column());
+    m_hotSongs = addSection(QStringLiteral("热门歌曲"), QStringLiteral("home_hot_song"), false, column());
+    m_newReleases = addSection(QStringLiteral("最新发布"), QStringLiteral("home_new_publish"), false, column());
     m_personalized->setOnRetry([this] {
         if (m_provider)
             runDetached(m_provider->loadPersonalized(), QStringLiteral("[AppleMusicPage] personalized retry"));
@@ -95,24 +69,10 @@ AppleMusicHomeTab::AppleMusicHomeTab(AppleMusicHomeProvider *provider, QWidget *
     m_styleColumn = new QVBoxLayout;
     m_styleColumn->setContentsMargins(0, 0, 0, 0);
     m_styleColumn->setSpacing(0);
-    m_column->addLayout(m_styleColumn);
-    m_genresLoading = addSection(QStringLiteral("类别"), QString(), false, m_column);
+    column()->addLayout(m_styleColumn);
+    m_genresLoading = addSection(QStringLiteral("类别"), QString(), false, column());
     m_genresLoading->setObjectName(QStringLiteral("apple-home-genres-loading"));
-    m_column->addStretch(1);
-    m_scroll->setWidget(content);
-    // The last section ends at the top of the bottom chrome.
-    ScrollEndInset::followScrollArea(this, m_scroll);
-    // The list is drawn on the page's black: neither the area nor its content paints a background.
-    content->setAutoFillBackground(false);
-    m_scroll->viewport()->setAutoFillBackground(false);
-    m_stack->addWidget(m_scroll);
-
-    m_pull = new PullToRefresh(m_scroll);
-    connect(m_pull, &PullToRefresh::refreshRequested, this, &AppleMusicHomeTab::refresh);
-
-    if (m_provider)
-        connect(m_provider, &AppleMusicHomeProvider::changed, this, &AppleMusicHomeTab::rebuild);
-    rebuild();
+    finish();
 }
 
 AppleMusicModuleSection *AppleMusicHomeTab::addSection(const QString &title, const QString &key, bool circular, QVBoxLayout *into)
@@ -128,8 +88,6 @@ AppleMusicModuleSection *AppleMusicHomeTab::addSection(const QString &title, con
     into->addSpacing(kSectionGap);
     return section;
 }
-
-bool AppleMusicHomeTab::showsConfigError() const { return m_stack->currentWidget() == m_configError; }
 
 QList<AppleMusicModuleSection *> AppleMusicHomeTab::visibleSections() const
 {
@@ -155,15 +113,7 @@ AppleMusicModuleSection *AppleMusicHomeTab::sectionByKey(const QString &key) con
 
 void AppleMusicHomeTab::rebuild()
 {
-    if (!m_provider)
-        return;
     const AppleMusicHomeProvider &p = *m_provider;
-    if (p.configFailure()) {
-        ServiceFailureRoute::showLoadFailure(m_configError, *p.configFailure());
-        m_stack->setCurrentWidget(m_configError);
-        return;
-    }
-    m_stack->setCurrentWidget(m_scroll);
     m_personalized->setVisible(p.hasPersonalizedContent());
     m_personalized->setState(p.personalizedItems(), p.isPersonalizedLoading(), std::nullopt);
     const auto apply = [](AppleMusicModuleSection *section, const AppleMusicHomeProvider::Section &state) {
@@ -198,21 +148,6 @@ void AppleMusicHomeTab::rebuildStyleSections()
     }
     for (qsizetype i = 0; i < sections.size(); ++i)
         m_styleSections[i]->setState(sections[i].items, false, std::nullopt);
-}
-
-void AppleMusicHomeTab::refresh()
-{
-    if (!m_provider || m_refreshing)
-        return;
-    m_refreshing = true;
-    m_pull->setRefreshing(true);
-    QPointer<AppleMusicHomeTab> self(this);
-    QCoro::connect(m_provider->loadAll(), this, [self] {
-        if (!self)
-            return;
-        self->m_refreshing = false;
-        self->m_pull->setRefreshing(false);
-    });
 }
 
 void AppleMusicHomeTab::_handleItemTap(const AppleMusicItem &item)

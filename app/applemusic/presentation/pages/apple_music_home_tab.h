@@ -1,8 +1,7 @@
 #pragma once
 
-#include "presentation/widgets/common/service_failure_route.h"
-#include "presentation/widgets/common/state_view.h"
 #include "applemusic/data/models/apple_music_item.h"
+#include "applemusic/presentation/pages/apple_music_catalog_tab.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
@@ -11,13 +10,10 @@
 
 class AppleMusicHomeProvider;
 class AppleMusicModuleSection;
-class PullToRefresh;
-class QScrollArea;
-class QStackedLayout;
 class QVBoxLayout;
 
 // The Home tab: titled rows of cards from the home state, pulled down to refresh.
-class AppleMusicHomeTab : public QWidget {
+class AppleMusicHomeTab : public AppleMusicCatalogTab {
     Q_OBJECT
 public:
     // What a tapped card leads to, by its type (lower case), tested in this order.
@@ -30,14 +26,6 @@ public:
     QList<AppleMusicModuleSection *> visibleSections() const;
     AppleMusicModuleSection *sectionByKey(const QString &key) const;
     AppleMusicModuleSection *genresLoadingSection() const { return m_genresLoading; }
-    StateView *configErrorView() const { return m_configError; }
-    bool showsConfigError() const;
-    QScrollArea *scrollArea() const { return m_scroll; }
-    PullToRefresh *pullToRefresh() const { return m_pull; }
-
-    // The pull-to-refresh action: the whole home again; the indicator stays until it is done.
-    void refresh();
-
     void _handleItemTap(const AppleMusicItem &item);
     QCoro::Task<> _playSingleSong(AppleMusicItem item);
     void _openHomeSectionDetail(const QString &key, const QString &title);
@@ -48,16 +36,11 @@ Q_SIGNALS:
     void sectionDetailRequested(const QString &key, const QString &title);
 
 private:
-    void rebuild();
+    void rebuild() override;
     void rebuildStyleSections();
     AppleMusicModuleSection *addSection(const QString &title, const QString &key, bool circular, QVBoxLayout *into);
 
     QPointer<AppleMusicHomeProvider> m_provider;
-    QStackedLayout *m_stack;
-    StateView *m_configError;
-    QScrollArea *m_scroll;
-    PullToRefresh *m_pull;
-    QVBoxLayout *m_column;
     QVBoxLayout *m_styleColumn;
     AppleMusicModuleSection *m_personalized;
     AppleMusicModuleSection *m_topic;
@@ -67,5 +50,4 @@ private:
     AppleMusicModuleSection *m_genresLoading;
     QList<AppleMusicModuleSection *> m_styleSections;
     QStringList m_styleKeys;
-    bool m_refreshing = false;
 };

@@ -83,15 +83,35 @@ bool nearEnd(const QScrollArea *scroll, int extent)
     return qMax(0, bar->maximum() - bar->value()) <= extent;
 }
 
-QWidget *moreSpinner(QWidget *parent, const QString &name)
+template <typename Row>
+std::optional<QString> failureMessage(const AppleMusicLibraryPaging<Row> &paging)
 {
-    auto *box = new QWidget(parent);
-    box->setObjectName(name);
-    auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 16, 0, 0);
-    column->addWidget(new AppleMusicSpinner(22, box), 0, Qt::AlignHCenter);
-    box->hide();
-    return box;
+    return paging.failure ? std::optional<QString>(libraryLoadFailureText(*paging.failure)) : std::nullopt;
+}
+
+// The list's state from its paging, and the small spinner below it while a further page loads.
+template <typename Row>
+void showPaging(const AppleMusicLibraryPaging<Row> &paging, StateView *states, QWidget *moreSpinner, const QString &emptyText)
+{
+    states->showLoad(!paging.rows.isEmpty(), paging.load.isLoading(), paging.failure, emptyText);
+    moreSpinner->setVisible(paging.load.isLoadingMore());
+}
+
+PageFetch<AppleMusicTrackItem> songPages(std::shared_ptr<AppleMusicService> service)
+{
+    return [service](int offset) { return service->getLibrarySongs(AppleMusicLibrarySongsPage::kPageSize, offset); };
+}
+
+// The collection's pages, asked for only while its page lives.
+PageFetch<AppleMusicItem> collectionPages(AppleMusicLibraryCollectionPage *page)
+{
+    QPointer<AppleMusicLibraryCollectionPage> self(page);
+    return [self](int offset) -> QCoro::Task<ServiceResult<QList<AppleMusicItem>>> {
+        if (!self)
+            co_return ServiceResult<QList<AppleMusicItem>>(QList<AppleMusicItem>());
+        auto fetched = self->_fetchPage(offset);
+        co_return co_await std::move(fetched);
+    };
 }
 
 // The loads both library pages share. The full load: a sign-in first, the page's own token test,
@@ -203,21 +223,6 @@ void paintFallbackIcon(QPainter &p, AppleMusicLibraryTab::EntryType type, const 
     }
     p.restore();
 }
-
-// One line cut with an ellipsis at whatever width the header gives it.
-class ElidedName : public QLabel {
-public:
-    using QLabel::QLabel;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setPen(palette().color(QPalette::WindowText));
-        painter.setFont(font());
-        painter.drawText(contentsRect(), int(alignment()), fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width()));
-    }
-};
 
 // One door of the Library tab: icon, label, chevron on a faint panel.
 class LibraryEntryCard : public QWidget {
@@ -406,7 +411,7 @@ QWidget *AppleMusicLibraryTab::_buildProfileHeader()
     }
     circle->setPixmap(picture);
     column->addWidget(circle, 0, Qt::AlignHCenter);
-    m_name = new ElidedName(header);
+    m_name = new AppleMusicElidedLabel(header);
     m_name->setObjectName(QStringLiteral("apple-library-name"));
     m_name->setTextFormat(Qt::PlainText);
     m_name->setAlignment(Qt::AlignCenter);
@@ -471,17 +476,8 @@ AppleMusicLibrarySongsPage::AppleMusicLibrarySongsPage(QWidget *parent)
     m_states->setFailureText(libraryLoadFailureText);
     m_states->setOnRetry([this] { runDetached(_loadSongs(), kLibraryTag + QStringLiteral("library songs retry")); });
     body()->addWidget(m_states);
-    m_moreSpinner = moreSpinner(this, QStringLiteral("apple-library-songs-more"));
-    body()->addWidget(m_moreSpinner);
-    m_pull = new PullToRefresh(scrollArea());
-    connect(m_pull, &PullToRefresh::refreshRequested, this, [this] {
-        m_pull->setRefreshing(true);
-        QPointer<AppleMusicLibrarySongsPage> self(this);
-        QCoro::connect(_loadSongs(), this, [self] {
-            if (self)
-                self->m_pull->setRefreshing(false);
-        });
-    });
+    m_moreSpinner = addMoreSpinner(QStringLiteral("apple-library-songs-more"));
+    m_pull = new AppleMusicPullRefresh(scrollArea(), [this] { return _loadSongs(); });
     connect(scrollArea()->verticalScrollBar(), &QScrollBar::valueChanged, this, &AppleMusicLibrarySongsPage::_handleScroll);
     scrollArea()->viewport()->installEventFilter(this);
     render();
@@ -497,8 +493,7 @@ QList<AppleMusicTrackItem> AppleMusicLibrarySongsPage::_distinctTracksById(const
 
 QCoro::Task<> AppleMusicLibrarySongsPage::_loadSongs()
 {
-    std::shared_ptr<AppleMusicService> service = m_service;
-    PageFetch<AppleMusicTrackItem> fetch = [service](int offset) { return service->getLibrarySongs(kPageSize, offset); };
+    PageFetch<AppleMusicTrackItem> fetch = songPages(m_service);
     std::function<void()> shown = [this] {
         showTracks();
         render();
@@ -509,8 +504,7 @@ QCoro::Task<> AppleMusicLibrarySongsPage::_loadSongs()
 
 QCoro::Task<> AppleMusicLibrarySongsPage::_loadMoreSongs()
 {
-    std::shared_ptr<AppleMusicService> service = m_service;
-    PageFetch<AppleMusicTrackItem> fetch = [service](int offset) { return service->getLibrarySongs(kPageSize, offset); };
+    PageFetch<AppleMusicTrackItem> fetch = songPages(m_service);
     std::function<void(const QList<AppleMusicTrackItem> &)> appended = [this](const QList<AppleMusicTrackItem> &) { showTracks(); };
     std::function<void()> shown = [this] { render(); };
     auto load = loadNextPage<AppleMusicTrackItem>(this, &m_paging, fetch, appended, shown);
@@ -524,17 +518,9 @@ void AppleMusicLibrarySongsPage::showTracks()
     m_list->setFixedHeight(int(m_paging.rows.size()) * AppleMusicPlaylistRow::kRowHeight);
 }
 
-std::optional<QString> AppleMusicLibrarySongsPage::errorMessage() const
-{
-    return m_paging.failure ? std::optional<QString>(libraryLoadFailureText(*m_paging.failure)) : std::nullopt;
-}
+std::optional<QString> AppleMusicLibrarySongsPage::errorMessage() const { return failureMessage(m_paging); }
 
-void AppleMusicLibrarySongsPage::render()
-{
-    const auto &p = m_paging;
-    m_states->showLoad(!p.rows.isEmpty(), p.load.isLoading(), p.failure, QStringLiteral("暂无歌曲"));
-    m_moreSpinner->setVisible(p.load.isLoadingMore());
-}
+void AppleMusicLibrarySongsPage::render() { showPaging(m_paging, m_states, m_moreSpinner, QStringLiteral("暂无歌曲")); }
 
 void AppleMusicLibrarySongsPage::_handleScroll()
 {
@@ -637,17 +623,8 @@ AppleMusicLibraryCollectionPage::AppleMusicLibraryCollectionPage(const QString &
     m_states->setFailureText(libraryLoadFailureText);
     m_states->setOnRetry([this] { runDetached(_loadData(), kLibraryTag + QStringLiteral("library collection retry")); });
     body()->addWidget(m_states);
-    m_moreSpinner = moreSpinner(this, QStringLiteral("apple-library-grid-more"));
-    body()->addWidget(m_moreSpinner);
-    m_pull = new PullToRefresh(scrollArea());
-    connect(m_pull, &PullToRefresh::refreshRequested, this, [this] {
-        m_pull->setRefreshing(true);
-        QPointer<AppleMusicLibraryCollectionPage> self(this);
-        QCoro::connect(_loadData(), this, [self] {
-            if (self)
-                self->m_pull->setRefreshing(false);
-        });
-    });
+    m_moreSpinner = addMoreSpinner(QStringLiteral("apple-library-grid-more"));
+    m_pull = new AppleMusicPullRefresh(scrollArea(), [this] { return _loadData(); });
     connect(scrollArea()->verticalScrollBar(), &QScrollBar::valueChanged, this, &AppleMusicLibraryCollectionPage::_handleScroll);
     scrollArea()->viewport()->installEventFilter(this);
     render();
@@ -684,13 +661,7 @@ QCoro::Task<ServiceResult<QList<AppleMusicItem>>> AppleMusicLibraryCollectionPag
 
 QCoro::Task<> AppleMusicLibraryCollectionPage::_loadData()
 {
-    QPointer<AppleMusicLibraryCollectionPage> self(this);
-    PageFetch<AppleMusicItem> fetch = [self](int offset) -> QCoro::Task<ServiceResult<QList<AppleMusicItem>>> {
-        if (!self)
-            co_return ServiceResult<QList<AppleMusicItem>>(QList<AppleMusicItem>());
-        auto page = self->_fetchPage(offset);
-        co_return co_await std::move(page);
-    };
+    PageFetch<AppleMusicItem> fetch = collectionPages(this);
     std::function<void()> shown = [this] {
         if (!m_paging.load.isLoading())
             m_grid->setItems(m_paging.rows);
@@ -702,30 +673,16 @@ QCoro::Task<> AppleMusicLibraryCollectionPage::_loadData()
 
 QCoro::Task<> AppleMusicLibraryCollectionPage::_loadMoreData()
 {
-    QPointer<AppleMusicLibraryCollectionPage> self(this);
-    PageFetch<AppleMusicItem> fetch = [self](int offset) -> QCoro::Task<ServiceResult<QList<AppleMusicItem>>> {
-        if (!self)
-            co_return ServiceResult<QList<AppleMusicItem>>(QList<AppleMusicItem>());
-        auto page = self->_fetchPage(offset);
-        co_return co_await std::move(page);
-    };
+    PageFetch<AppleMusicItem> fetch = collectionPages(this);
     std::function<void(const QList<AppleMusicItem> &)> appended = [this](const QList<AppleMusicItem> &kept) { m_grid->appendItems(kept); };
     std::function<void()> shown = [this] { render(); };
     auto load = loadNextPage<AppleMusicItem>(this, &m_paging, fetch, appended, shown);
     co_await std::move(load);
 }
 
-std::optional<QString> AppleMusicLibraryCollectionPage::errorMessage() const
-{
-    return m_paging.failure ? std::optional<QString>(libraryLoadFailureText(*m_paging.failure)) : std::nullopt;
-}
+std::optional<QString> AppleMusicLibraryCollectionPage::errorMessage() const { return failureMessage(m_paging); }
 
-void AppleMusicLibraryCollectionPage::render()
-{
-    const auto &p = m_paging;
-    m_states->showLoad(!p.rows.isEmpty(), p.load.isLoading(), p.failure, QStringLiteral("暂无内容"));
-    m_moreSpinner->setVisible(p.load.isLoadingMore());
-}
+void AppleMusicLibraryCollectionPage::render() { showPaging(m_paging, m_states, m_moreSpinner, QStringLiteral("暂无内容")); }
 
 void AppleMusicLibraryCollectionPage::_handleScroll()
 {

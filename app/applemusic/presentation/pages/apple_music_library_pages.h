@@ -121,7 +121,7 @@ private:
     QListView *m_list;
     StateView *m_states;
     QWidget *m_moreSpinner;
-    PullToRefresh *m_pull;
+    AppleMusicPullRefresh *m_pull;
 };
 
 // One collection of the user's library as a two-column grid, 25 at a time.
@@ -166,5 +166,5 @@ private:
     AppleMusicGridView *m_grid;
     StateView *m_states;
     QWidget *m_moreSpinner;
-    PullToRefresh *m_pull;
+    AppleMusicPullRefresh *m_pull;
 };

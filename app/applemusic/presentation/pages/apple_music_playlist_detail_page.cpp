@@ -27,7 +27,7 @@ QString rowArtistOf(const AppleMusicTrackItem &track) { return AppleMusicTrackLi
 } // namespace
 
 AppleMusicPlaylistDetailPage::AppleMusicPlaylistDetailPage(AppleMusicItem playlist, QWidget *parent)
-    : AppleMusicDetailFrame(playlistLook(), parent)
+    : AppleMusicTrackListPage(playlistLook(), {AppleMusicRows::Style::playlist, AppleMusicPlaylistRow::kRowHeight, std::nullopt, kPlaylistTag}, parent)
     , m_opening(std::move(playlist))
 {
     setObjectName(QStringLiteral("appleMusicPlaylistDetailPage"));
@@ -39,8 +39,6 @@ AppleMusicPlaylistDetailPage::AppleMusicPlaylistDetailPage(AppleMusicItem playli
 }
 
 AppleMusicPlaylistDetailPage::~AppleMusicPlaylistDetailPage() = default;
-
-const QList<AppleMusicTrackItem> &AppleMusicPlaylistDetailPage::tracks() const { return m_model->tracks(); }
 
 QString AppleMusicPlaylistDetailPage::_resolvePlaylistContentStorefront() const
 {
@@ -85,26 +83,6 @@ void AppleMusicPlaylistDetailPage::updateHeader()
     const QString curator = _headerPlaylist().subtitle.trimmed();
     m_curator->setText(curator.isEmpty() ? localizedUiText(this, QStringLiteral("未知歌单")) : curator);
 }
-
-QWidget *AppleMusicPlaylistDetailPage::_buildContent(QWidget *parent)
-{
-    m_model = new AppleMusicTrackListModel(this);
-    m_list = makeRowList(parent, QStringLiteral("apple-playlist-tracks"), m_model, AppleMusicRows::delegate(AppleMusicRows::Style::playlist));
-    attachRows(
-        m_list, [this](int row) { runDetached(_playTrackAtIndex(row), kPlaylistTag + QStringLiteral("play row")); },
-        [this](int row) { runDetached(_showTrackActionSheet(row), kPlaylistTag + QStringLiteral("track sheet")); });
-    return m_list;
-}
-
-bool AppleMusicPlaylistDetailPage::_hasContent() const { return !m_model->tracks().isEmpty(); }
-
-void AppleMusicPlaylistDetailPage::_layoutContent()
-{
-    if (!m_model->tracks().isEmpty())
-        m_list->setFixedHeight(int(m_model->tracks().size()) * AppleMusicPlaylistRow::kRowHeight);
-}
-
-void AppleMusicPlaylistDetailPage::_bindProvider(MusicProvider *provider) { m_model->setProvider(provider); }
 
 void AppleMusicPlaylistDetailPage::refresh() { runDetached(_loadData(), kPlaylistTag + QStringLiteral("load")); }
 

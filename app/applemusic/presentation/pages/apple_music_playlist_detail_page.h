@@ -9,30 +9,26 @@ class QListView;
 
 // One playlist, of the catalogue or the user's library: its header, its tracks, and plays of
 // them on the player. Plays go out at once (no sign-in check) and a refused one is reported.
-class AppleMusicPlaylistDetailPage : public AppleMusicDetailFrame {
+class AppleMusicPlaylistDetailPage : public AppleMusicTrackListPage {
     Q_OBJECT
 public:
-    static constexpr QRgb kDefaultBase = 0xFF2F3135;
-    static constexpr QRgb kDefaultBottom = 0xFF050506;
-
     explicit AppleMusicPlaylistDetailPage(AppleMusicItem playlist, QWidget *parent = nullptr);
     ~AppleMusicPlaylistDetailPage() override;
 
     const AppleMusicItem &openingPlaylist() const { return m_opening; }
     // The loaded record when there is one, else the opening record.
     const AppleMusicItem &_headerPlaylist() const { return m_loaded ? *m_loaded : m_opening; }
-    const QList<AppleMusicTrackItem> &tracks() const;
     // The header's storefront, else the opening record's, else "cn".
     QString _resolvePlaylistContentStorefront() const;
 
     void refresh() override;
     QCoro::Task<> _loadData();
-    QCoro::Task<> _playTrackAtIndex(int index);
+    QCoro::Task<> _playTrackAtIndex(int index) override;
     QCoro::Task<> _playAllTracks();
     QCoro::Task<> _shufflePlayTracks();
     QCoro::Task<> _addPlaylistToLibrary();
     QCoro::Task<> _showPlaylistActionSheet();
-    QCoro::Task<> _showTrackActionSheet(int index);
+    QCoro::Task<> _showTrackActionSheet(int index) override;
     QCoro::Task<> _addAllTracksToCurrentPlaylist();
     QCoro::Task<> _addTrackToCurrentPlaylist(AppleMusicTrackItem track);
     // The page's curator line ("未知歌单" when blank) and its sheet's subtitle ("歌单").
@@ -41,10 +37,6 @@ public:
 
 protected:
     QWidget *_buildSecondLine(QWidget *parent) override;
-    QWidget *_buildContent(QWidget *parent) override;
-    bool _hasContent() const override;
-    void _layoutContent() override;
-    void _bindProvider(MusicProvider *provider) override;
     QCoro::Task<> _showPageActionSheet() override { return _showPlaylistActionSheet(); }
     QCoro::Task<> _playAllAction() override { return _playAllTracks(); }
     QCoro::Task<> _shuffleAction() override { return _shufflePlayTracks(); }
@@ -59,6 +51,4 @@ private:
     AppleMusicItem m_opening;
     std::optional<AppleMusicItem> m_loaded;
     QLabel *m_curator = nullptr;
-    QListView *m_list = nullptr;
-    AppleMusicTrackListModel *m_model = nullptr;
 };

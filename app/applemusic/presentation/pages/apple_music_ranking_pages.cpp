@@ -23,11 +23,6 @@ namespace {
 
 const QString kRankingPagesTag = QStringLiteral("[AppleMusicPage] ");
 
-QString rankArtworkKey(const QString &url, const QSize &size)
-{
-    return url + u'@' + QString::number(size.width()) + u'x' + QString::number(size.height());
-}
-
 AppleMusicGridLook rankingGridLook()
 {
     AppleMusicGridLook look;
@@ -159,28 +154,8 @@ void AppleMusicRankSongListModel::setSongs(const QList<AppleMusicItem> &songs)
 
 QImage AppleMusicRankSongListModel::artwork(int row, const QSize &devicePixels) const
 {
-    const QString url = m_songs.value(row).artworkUrl.trimmed();
-    if (url.isEmpty())
-        return QImage();
-    CoverImageCache &cache = CoverImageCache::instance();
-    const QImage hit = cache.cached(CoverImageCache::Source::network, url, devicePixels);
-    if (!hit.isNull())
-        return hit;
-    const QString key = rankArtworkKey(url, devicePixels);
-    if (m_requested.contains(key))
-        return QImage();
-    m_requested.insert(key, true);
     auto *self = const_cast<AppleMusicRankSongListModel *>(this);
-    QPointer<AppleMusicRankSongListModel> guard(self);
-    cache.request(CoverImageCache::Source::network, url, devicePixels, self, [guard, url](const QImage &image) {
-        if (!guard || image.isNull())
-            return;
-        for (int r = 0; r < guard->m_songs.size(); ++r) {
-            if (guard->m_songs[r].artworkUrl.trimmed() == url)
-                Q_EMIT guard->dataChanged(guard->index(r), guard->index(r));
-        }
-    });
-    return QImage();
+    return m_covers.cover(self, row, m_songs.value(row).artworkUrl, devicePixels, [self](int r) { return self->m_songs.value(r).artworkUrl; }, rowCount());
 }
 
 int AppleMusicRankSongListModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_songs.size()); }

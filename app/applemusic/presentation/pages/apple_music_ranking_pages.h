@@ -71,7 +71,7 @@ public:
 
 private:
     QList<AppleMusicItem> m_songs;
-    mutable QHash<QString, bool> m_requested;
+    AppleMusicRowCovers m_covers;
 };
 
 // The numbered list inside the page's scrolling list: as high as its rows.

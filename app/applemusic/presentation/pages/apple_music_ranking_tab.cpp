@@ -1,5 +1,4 @@
 #include "applemusic/presentation/pages/apple_music_ranking_tab.h"
-#include "presentation/widgets/common/scroll_end_inset.h"
 
 #include "applemusic/data/services/apple_music_service.h"
 #include "applemusic/presentation/pages/apple_music_home_tab.h"
@@ -12,8 +11,6 @@
 #include "core/utils/task_utils.h"
 #include "presentation/widgets/common/app_assets.h"
 #include "presentation/widgets/common/cover_image_cache.h"
-#include "presentation/widgets/common/focus_frame.h"
-#include "presentation/widgets/common/pull_to_refresh.h"
 #include "presentation/widgets/common/ui_text.h"
 
 #include <QtCore/QVariantAnimation>
@@ -22,8 +19,6 @@
 #include <QtGui/QPainterPath>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
-#include <QtWidgets/QScrollArea>
-#include <QtWidgets/QStackedLayout>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
 
@@ -34,33 +29,6 @@ namespace {
 const QString kRankingTag = QStringLiteral("[AppleMusicPage] ");
 constexpr int kBlockGap = 32;
 constexpr double kDragThreshold = 6;
-
-const AppleMusicStyle &rankingStyle()
-{
-    static const AppleMusicStyle s = AppleMusicStyle::forTheme(AppTheme::dark);
-    return s;
-}
-
-QFont rankingFont(int pixels, QFont::Weight weight)
-{
-    QFont font;
-    font.setPixelSize(pixels);
-    font.setWeight(weight);
-    return font;
-}
-
-QLabel *rankingStateLabel(int pixels, const QColor &colour, QWidget *parent)
-{
-    auto *label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setAlignment(Qt::AlignCenter);
-    label->setWordWrap(true);
-    label->setFont(rankingFont(pixels, QFont::Normal));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
-    return label;
-}
 
 // The tiles' card behind the artwork and texts.
 const QColor kTileCard(255, 255, 255, 20);
@@ -78,47 +46,6 @@ constexpr ChartRow kChartRows[] = {
     {"热门歌单排行", "ranking_hot_playlists", false},
     {"热门专辑排行", "ranking_hot_albums", false},
 };
-
-// The song list's states in its column: the spinner in a box of the list's height, the error with
-// its retry and the empty text in shorter ones.
-StateViewLook songStateLook()
-{
-    const AppleMusicStyle &s = rankingStyle();
-    StateViewLook look;
-    look.loading.height = 320;
-    look.loading.picture = [](QWidget *box) {
-        auto *spinner = new AppleMusicSpinner(28, box);
-        spinner->setObjectName(QStringLiteral("apple-rank-song-spinner"));
-        return spinner;
-    };
-    look.loading.pictureAlignment = Qt::AlignCenter;
-    look.error.height = 220;
-    look.error.place = StateViewLook::Box::Place::packed;
-    look.error.spacing = 8;
-    look.error.text = [colour = s.errorText](QWidget *box) {
-        QLabel *label = rankingStateLabel(15, colour, box);
-        label->setObjectName(QStringLiteral("apple-rank-song-error"));
-        return label;
-    };
-    look.error.retry = [accent = s.accent](QWidget *box) {
-        auto *retry = new QPushButton(box);
-        retry->setObjectName(QStringLiteral("apple-rank-song-retry"));
-        retry->setFlat(true);
-        retry->setCursor(Qt::PointingHandCursor);
-        retry->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: none; font-size: 15px; padding: 4px 12px; }"
-                                            "QPushButton:hover { text-decoration: underline; }")
-                                 .arg(accent.name()));
-        return retry;
-    };
-    look.empty.height = 220;
-    look.empty.margins = QMargins();
-    look.empty.text = [colour = s.stateText](QWidget *box) {
-        QLabel *label = rankingStateLabel(16, colour, box);
-        label->setObjectName(QStringLiteral("apple-rank-song-empty"));
-        return label;
-    };
-    return look;
-}
 
 } // namespace
 
@@ -138,21 +65,9 @@ AppleMusicRankSongPager::AppleMusicRankSongPager(QWidget *parent)
     m_animation->setDuration(220);
     m_animation->setEasingCurve(QEasingCurve::OutCubic);
     connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) { setOffset(value.toDouble()); });
-    const AppleMusicStyle &s = rankingStyle();
-    const qreal dpr = devicePixelRatioF();
-    for (QToolButton *button : {m_back, m_forward}) {
-        button->setAutoRaise(true);
-        button->setCursor(Qt::PointingHandCursor);
-        button->setFixedSize(32, 32);
-        button->setIconSize(QSize(18, 18));
-        button->setFocusPolicy(Qt::NoFocus);
-        button->setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: 16px; }").arg(s.arrowButton.name(QColor::HexArgb)));
-        button->hide();
-    }
+    AppleMusicCardRow::styleArrows(m_back, m_forward, devicePixelRatioF());
     m_back->setObjectName(QStringLiteral("apple-pager-back"));
     m_forward->setObjectName(QStringLiteral("apple-pager-forward"));
-    m_back->setIcon(AppAssets::pixmap(QStringLiteral("assets/images/applemusic/chevron_left.svg"), QSize(18, 18), dpr, s.arrowButtonText));
-    m_forward->setIcon(AppAssets::pixmap(QStringLiteral("assets/images/applemusic/chevron_right.svg"), QSize(18, 18), dpr, s.arrowButtonText));
     // The left arrow goes towards the start in a left-to-right page, towards the end otherwise.
     connect(m_back, &QToolButton::clicked, this, [this] { setCurrentPage(m_page + (isRightToLeft() ? 1 : -1)); });
     connect(m_forward, &QToolButton::clicked, this, [this] { setCurrentPage(m_page + (isRightToLeft() ? -1 : 1)); });
@@ -174,7 +89,7 @@ void AppleMusicRankSongPager::setSongs(const QList<AppleMusicItem> &songs)
     if (songs == m_songs)
         return;
     m_songs = songs;
-    m_requested.clear();
+    m_covers = AppleMusicRowCovers();
     m_rounded.clear();
     // The page kept across reloads, as far as the new songs reach.
     const int last = qMax(0, pageCount() - 1);
@@ -203,20 +118,11 @@ void AppleMusicRankSongPager::setPlaybackProvider(AppleMusicPlaybackStateProvide
     update();
 }
 
-bool AppleMusicRankSongPager::isKnownUnplayable(const AppleMusicItem &item)
-{
-    return item.playabilityKnown && (!item.isPlayable || !item.hasPlayParameters);
-}
-
 AppleMusicVisualPlaybackState AppleMusicRankSongPager::visualState(int index) const
 {
     if (index < 0 || index >= m_songs.size())
         return AppleMusicVisualPlaybackState::idle;
-    const AppleMusicItem &song = m_songs[index];
-    const bool known = isKnownUnplayable(song);
-    if (m_provider)
-        return m_provider->resolveVisualState(song.resolvedSongId(), known);
-    return known ? AppleMusicVisualPlaybackState::unplayable : AppleMusicVisualPlaybackState::idle;
+    return AppleMusicCardModel::stateFor(m_songs[index], m_provider.data());
 }
 
 QString AppleMusicRankSongPager::artworkLetters(const QString &title)
@@ -327,24 +233,8 @@ void AppleMusicRankSongPager::_moreSong(int index)
 
 QImage AppleMusicRankSongPager::artwork(int index, const QSize &devicePixels) const
 {
-    const QString url = m_songs.value(index).artworkUrl.trimmed();
-    if (url.isEmpty())
-        return QImage();
-    CoverImageCache &cache = CoverImageCache::instance();
-    const QImage hit = cache.cached(CoverImageCache::Source::network, url, devicePixels);
-    if (!hit.isNull())
-        return hit;
-    const QString key = url + u'@' + QString::number(devicePixels.width());
-    if (m_requested.contains(key))
-        return QImage();
-    m_requested.insert(key, true);
     auto *self = const_cast<AppleMusicRankSongPager *>(this);
-    QPointer<AppleMusicRankSongPager> guard(self);
-    cache.request(CoverImageCache::Source::network, url, devicePixels, self, [guard](const QImage &image) {
-        if (guard && !image.isNull())
-            guard->update();
-    });
-    return QImage();
+    return m_covers.cover(m_songs.value(index).artworkUrl.trimmed(), devicePixels, self, [self] { self->update(); });
 }
 
 QImage AppleMusicRankSongPager::roundedArtwork(int index, const QSize &devicePixels, qreal radius) const
@@ -357,14 +247,7 @@ QImage AppleMusicRankSongPager::roundedArtwork(int index, const QSize &devicePix
     if (source.isNull())
         return QImage();
     // The corners cut once: turning a page then only copies the pictures.
-    QImage rounded(devicePixels, QImage::Format_ARGB32_Premultiplied);
-    rounded.fill(Qt::transparent);
-    QPainter painter(&rounded);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QBrush(source.size() == devicePixels ? source : source.scaled(devicePixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
-    painter.drawRoundedRect(QRectF(QPointF(0, 0), QSizeF(devicePixels)), radius, radius);
-    painter.end();
+    const QImage rounded = AppleMusicRowCovers::rounded(source, devicePixels, radius, false);
     m_rounded.insert(key, rounded);
     return rounded;
 }
@@ -383,7 +266,7 @@ void AppleMusicRankSongPager::updateSpinnerTimer()
 void AppleMusicRankSongPager::paintTile(QPainter &painter, const QRectF &rect, int index) const
 {
     const AppleMusicItem &song = m_songs[index];
-    const AppleMusicStyle &s = rankingStyle();
+    const AppleMusicStyle &s = AppleMusicStyle::dark();
     const AppleMusicVisualPlaybackState state = visualState(index);
     const bool rtl = isRightToLeft();
     const qreal dpr = devicePixelRatioF();
@@ -418,7 +301,7 @@ void AppleMusicRankSongPager::paintTile(QPainter &painter, const QRectF &rect, i
         gradient.setColorAt(0, QColor(44, 47, 52));
         gradient.setColorAt(1, QColor(20, 22, 26));
         painter.fillRect(art, gradient);
-        painter.setFont(rankingFont(16, QFont::Bold));
+        painter.setFont(AppleMusicStyle::font(16, QFont::Bold));
         painter.setPen(s.primaryText);
         painter.drawText(art, Qt::AlignCenter, artworkLetters(song.title));
     }
@@ -439,8 +322,8 @@ void AppleMusicRankSongPager::paintTile(QPainter &painter, const QRectF &rect, i
     const double textWidth = qMax(0.0, rect.width() - textStart - more.width() - 8);
     const double textX = rtl ? rect.right() - textStart - textWidth : rect.left() + textStart;
     const Qt::Alignment align = (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter;
-    const QFont titleFont = rankingFont(15, QFont::Medium);
-    const QFont subFont = rankingFont(13, QFont::Normal);
+    const QFont titleFont = AppleMusicStyle::font(15, QFont::Medium);
+    const QFont subFont = AppleMusicStyle::font(13, QFont::Normal);
     const QFontMetricsF titleMetrics(titleFont);
     const QFontMetricsF subMetrics(subFont);
     const double block = titleMetrics.height() + 2 + subMetrics.height();
@@ -659,81 +542,11 @@ void AppleMusicRankSongPager::updateArrows()
 
 // Song section
 
-class AppleMusicRankSongSection::Header : public QWidget {
-public:
-    explicit Header(AppleMusicRankSongSection *section)
-        : QWidget(section)
-        , m_section(section)
-        , m_font(rankingFont(16, QFont::Bold))
-    {
-        setObjectName(QStringLiteral("apple-rank-song-header"));
-        setFixedHeight(QFontMetrics(m_font).height() + 4);
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::StrongFocus);
-    }
-    void setText(const QString &text)
-    {
-        m_text = text;
-        setAccessibleName(text);
-        update();
-    }
-    QString text() const { return m_text; }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const AppleMusicStyle &s = rankingStyle();
-        const bool rtl = isRightToLeft();
-        const QFontMetrics metrics(m_font);
-        const int chevron = 22;
-        const int textWidth = qMin(metrics.horizontalAdvance(m_text) + 4, width() - chevron - 2);
-        const QRect textRect(rtl ? width() - textWidth : 0, 0, textWidth, height());
-        painter.setFont(m_font);
-        painter.setPen(s.primaryText);
-        painter.drawText(textRect, Qt::AlignVCenter | (Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft)), metrics.elidedText(m_text, Qt::ElideRight, textWidth));
-        const int cx = rtl ? textRect.left() - 2 - chevron : textRect.right() + 3;
-        painter.drawPixmap(QRect(cx, (height() - chevron) / 2, chevron, chevron),
-                           AppAssets::pixmap(rtl ? QStringLiteral("assets/images/applemusic/chevron_left.svg")
-                                                 : QStringLiteral("assets/images/applemusic/chevron_right.svg"),
-                                             QSize(chevron, chevron), devicePixelRatioF(), s.secondaryText));
-        if (FocusFrame::shows(this)) {
-            painter.setPen(QPen(s.focusRing, 1.5));
-            painter.drawRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), 6, 6);
-        }
-    }
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-            m_section->_tapTitle();
-    }
-    void keyPressEvent(QKeyEvent *event) override
-    {
-        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) {
-            m_section->_tapTitle();
-            return;
-        }
-        QWidget::keyPressEvent(event);
-    }
-
-private:
-    AppleMusicRankSongSection *m_section;
-    QFont m_font;
-    QString m_text;
-};
-
 AppleMusicRankSongSection::AppleMusicRankSongSection(QWidget *parent)
-    : QWidget(parent)
+    : AppleMusicTitledSection(QStringLiteral("热门歌曲排行"), 16, true, parent)
 {
     setObjectName(QStringLiteral("apple-rank-song-section"));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    m_header = new Header(this);
-    column->addWidget(m_header);
-    column->addSpacing(12);
-
+    titleRow()->setObjectName(QStringLiteral("apple-rank-song-header"));
     m_pager = new AppleMusicRankSongPager(this);
     connect(m_pager, &AppleMusicRankSongPager::songTapped, this, [this](const AppleMusicItem &song) {
         if (m_onSongTap)
@@ -743,139 +556,41 @@ AppleMusicRankSongSection::AppleMusicRankSongSection(QWidget *parent)
         if (m_onSongMore)
             m_onSongMore(song);
     });
-    m_states = new StateView(songStateLook(), m_pager, StateView::Shown::empty, this);
-    column->addWidget(m_states);
-    retranslate();
-    setState({}, false, std::nullopt);
+    setList(m_pager, AppleMusicStates::songs(), 12);
 }
 
 void AppleMusicRankSongSection::setOnSongTap(std::function<void(const AppleMusicItem &)> onTap) { m_onSongTap = std::move(onTap); }
 
 void AppleMusicRankSongSection::setOnSongMore(std::function<void(const AppleMusicItem &)> onMore) { m_onSongMore = std::move(onMore); }
 
-AppleMusicRankSongSection::Content AppleMusicRankSongSection::contentFor(bool hasSongs, bool isLoading, bool hasError)
-{
-    if (hasSongs)
-        return Content::songs;
-    if (isLoading)
-        return Content::spinner;
-    if (hasError)
-        return Content::error;
-    return Content::empty;
-}
-
 void AppleMusicRankSongSection::setState(const QList<AppleMusicItem> &songs, bool isLoading, const std::optional<QString> &errorMessage)
 {
-    m_error = errorMessage;
-    m_content = contentFor(!songs.isEmpty(), isLoading, errorMessage.has_value());
     m_pager->setSongs(songs);
-    showState();
-    if (m_content == Content::songs)
-        attachProvider();
-}
-
-void AppleMusicRankSongSection::showState()
-{
-    switch (m_content) {
-    case Content::spinner:
-        m_states->showSpinner();
-        break;
-    case Content::error:
-        m_states->showError(AppleMusicModuleSection::userErrorText(*m_error));
-        break;
-    case Content::empty:
-        m_states->showEmpty(QStringLiteral("暂无内容"));
-        break;
-    case Content::songs:
-        m_states->showContent();
-        break;
-    }
-}
-
-QString AppleMusicRankSongSection::errorText() const
-{
-    return m_error ? localizedUiText(this, AppleMusicModuleSection::userErrorText(*m_error)) : QString();
-}
-
-QPushButton *AppleMusicRankSongSection::retryButton() const { return static_cast<QPushButton *>(m_states->retryButton()); }
-
-QWidget *AppleMusicRankSongSection::header() const { return m_header; }
-
-void AppleMusicRankSongSection::_tapTitle()
-{
-    if (m_onTitleTap)
-        m_onTitleTap();
+    showItems(!songs.isEmpty(), isLoading, errorMessage);
 }
 
 void AppleMusicRankSongSection::attachProvider()
 {
-    if (m_pager->playbackProvider())
-        return;
-    if (AppleMusicPlaybackScope *scope = AppleMusicPlaybackScope::of(this))
-        m_pager->setPlaybackProvider(scope->provider());
-}
-
-void AppleMusicRankSongSection::retranslate()
-{
-    m_header->setText(localizedUiText(this, QStringLiteral("热门歌曲排行")));
-    retryButton()->setText(localizedUiText(this, QStringLiteral("重试")));
-    showState();
-}
-
-void AppleMusicRankSongSection::showEvent(QShowEvent *event)
-{
-    if (m_content == Content::songs)
-        attachProvider();
-    QWidget::showEvent(event);
-}
-
-void AppleMusicRankSongSection::changeEvent(QEvent *event)
-{
-    if (event->type() == QEvent::LanguageChange)
-        retranslate();
-    QWidget::changeEvent(event);
+    if (!m_pager->playbackProvider())
+        m_pager->setPlaybackProvider(scopeProvider());
 }
 
 // Ranking tab
 
 AppleMusicRankingTab::AppleMusicRankingTab(AppleMusicRankingProvider *provider, QWidget *parent)
-    : QWidget(parent)
+    : AppleMusicCatalogTab(provider, QStringLiteral("apple-ranking-tab"), QStringLiteral("apple-ranking-list"), kRankingTag + QStringLiteral("ranking reload"), parent)
     , m_provider(provider)
 {
-    setObjectName(QStringLiteral("apple-ranking-tab"));
-    m_stack = new QStackedLayout(this);
-    m_stack->setContentsMargins(0, 0, 0, 0);
-    m_configError = new StateView(AppleMusicStates::configError(), nullptr, StateView::Shown::error, this);
-    m_configError->setOnRetry([this] { reload(); });
-    m_stack->addWidget(m_configError);
-
-    m_scroll = new QScrollArea(this);
-    m_scroll->setObjectName(QStringLiteral("apple-ranking-list"));
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    auto *content = new QWidget(m_scroll);
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(16, 0, 16, 0);
-    column->setSpacing(0);
-    m_inlineError = new StateView(AppleMusicStates::inlineError(), nullptr, StateView::Shown::error, content);
-    m_inlineError->setOnRetry([this] { reload(); });
-    m_inlineError->setFailureText(&AppleMusicRankingProvider::failureText);
-    column->addWidget(m_inlineError);
-    m_inlineGap = new QWidget(content);
-    m_inlineGap->setFixedHeight(12);
-    column->addWidget(m_inlineGap);
-
-    m_songs = new AppleMusicRankSongSection(content);
+    addFailureRow(&AppleMusicRankingProvider::failureText);
+    m_songs = new AppleMusicRankSongSection(content());
     m_songs->setOnRetry([this] { reload(); });
     m_songs->setOnSongTap([this](const AppleMusicItem &song) { _handleItemTap(song); });
     m_songs->setOnSongMore([this](const AppleMusicItem &song) { _showSongActionSheet(song); });
     m_songs->setOnTitleTap([this] { _openSongRanking(); });
-    column->addWidget(m_songs);
+    column()->addWidget(m_songs);
 
     for (const ChartRow &row : kChartRows) {
-        column->addSpacing(kBlockGap);
+        column()->addSpacing(kBlockGap);
         AppleMusicModuleSection::Options options;
         options.cardWidth = 140;
         options.cardHeight = 140;
@@ -883,34 +598,18 @@ AppleMusicRankingTab::AppleMusicRankingTab(AppleMusicRankingProvider *provider, 
         options.titlePixelSize = 16;
         const QString title = QString::fromUtf8(row.title);
         const QString key = QString::fromLatin1(row.key);
-        auto *section = new AppleMusicModuleSection(title, options, content);
+        auto *section = new AppleMusicModuleSection(title, options, content());
         section->setObjectName(key);
         section->setOnItemTap([this](const AppleMusicItem &item) { _handleItemTap(item); });
         section->setOnMoreTap([this, key, title] { _openCollection(key, title); });
         // The rows' own retry reloads every chart, as the block above does.
         section->setOnRetry([this] { reload(); });
-        column->addWidget(section);
+        column()->addWidget(section);
         m_sections.append(section);
         m_keys.append(key);
     }
-    column->addStretch(1);
-    m_scroll->setWidget(content);
-    // The last chart ends at the top of the bottom chrome.
-    ScrollEndInset::followScrollArea(this, m_scroll);
-    content->setAutoFillBackground(false);
-    m_scroll->viewport()->setAutoFillBackground(false);
-    m_stack->addWidget(m_scroll);
-
-    m_pull = new PullToRefresh(m_scroll);
-    connect(m_pull, &PullToRefresh::refreshRequested, this, &AppleMusicRankingTab::refresh);
-    if (m_provider)
-        connect(m_provider, &AppleMusicRankingProvider::changed, this, &AppleMusicRankingTab::rebuild);
-    rebuild();
+    finish();
 }
-
-bool AppleMusicRankingTab::showsConfigError() const { return m_stack->currentWidget() == m_configError; }
-
-bool AppleMusicRankingTab::showsInlineError() const { return !m_inlineError->isHidden(); }
 
 AppleMusicModuleSection *AppleMusicRankingTab::sectionByKey(const QString &key) const
 {
@@ -920,43 +619,12 @@ AppleMusicModuleSection *AppleMusicRankingTab::sectionByKey(const QString &key) 
 
 void AppleMusicRankingTab::rebuild()
 {
-    if (!m_provider)
-        return;
     const AppleMusicRankingProvider &p = *m_provider;
-    if (p.configFailure()) {
-        ServiceFailureRoute::showLoadFailure(m_configError, *p.configFailure());
-        m_stack->setCurrentWidget(m_configError);
-        return;
-    }
-    m_stack->setCurrentWidget(m_scroll);
-    const bool inlineShown = p.failure() && !p.isLoading() && ServiceFailureRoute::showLoadFailure(m_inlineError, *p.failure());
-    m_inlineError->setVisible(inlineShown);
-    m_inlineGap->setVisible(inlineShown);
+    showFailureRow(p);
     m_songs->setState(p.hotSongs(), p.isLoading(), p.errorMessage());
     const QList<const QList<AppleMusicItem> *> lists{&p.cityCharts(), &p.hotArtists(), &p.weeklyTop100(), &p.topicPlaylists(), &p.newReleases()};
     for (qsizetype i = 0; i < m_sections.size(); ++i)
         m_sections[i]->setState(*lists[i], p.isLoading(), p.errorMessage());
-}
-
-void AppleMusicRankingTab::reload()
-{
-    if (m_provider)
-        runDetached(m_provider->loadAll(), kRankingTag + QStringLiteral("ranking reload"));
-}
-
-void AppleMusicRankingTab::refresh()
-{
-    if (!m_provider || m_refreshing)
-        return;
-    m_refreshing = true;
-    m_pull->setRefreshing(true);
-    QPointer<AppleMusicRankingTab> self(this);
-    QCoro::connect(m_provider->loadAll(), this, [self] {
-        if (!self)
-            return;
-        self->m_refreshing = false;
-        self->m_pull->setRefreshing(false);
-    });
 }
 
 void AppleMusicRankingTab::_handleItemTap(const AppleMusicItem &item) { AppleMusicItemRoutes::handleItemTap(this, item); }

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "presentation/widgets/common/state_view.h"
+#include "applemusic/presentation/pages/apple_music_catalog_tab.h"
+#include "applemusic/presentation/widgets/apple_music_module_section.h"
+#include "applemusic/presentation/widgets/apple_music_rows.h"
 #include "applemusic/data/models/apple_music_item.h"
 #include "applemusic/presentation/providers/apple_music_playback_state_provider.h"
 
@@ -13,14 +16,9 @@
 #include <functional>
 #include <optional>
 
-class AppleMusicModuleSection;
 class AppleMusicRankingProvider;
-class AppleMusicSpinner;
-class PullToRefresh;
 class QLabel;
 class QPushButton;
-class QScrollArea;
-class QStackedLayout;
 class QToolButton;
 class QVariantAnimation;
 
@@ -60,7 +58,6 @@ public:
 
     // With the provider: its state for the song; without: unplayable only when known so.
     AppleMusicVisualPlaybackState visualState(int index) const;
-    static bool isKnownUnplayable(const AppleMusicItem &item);
     // The artwork's stand-in: the first two characters of the trimmed title, all of a shorter
     // one, or "M".
     static QString artworkLetters(const QString &title);
@@ -120,90 +117,54 @@ private:
     bool m_dragging = false;
     QTimer m_spinnerTimer;
     QElapsedTimer m_clock;
-    mutable QHash<QString, bool> m_requested;
+    AppleMusicRowCovers m_covers;
     mutable QHash<QString, QImage> m_rounded;
 };
 
 // The hot-song block: its header opens the song ranking, then the songs' pager, or a spinner,
 // the error with "重试", or "暂无内容".
-class AppleMusicRankSongSection : public QWidget {
+class AppleMusicRankSongSection : public AppleMusicTitledSection {
     Q_OBJECT
 public:
-    enum class Content { spinner, error, empty, songs };
-
     AppleMusicRankSongSection(QWidget *parent = nullptr);
 
     void setState(const QList<AppleMusicItem> &songs, bool isLoading, const std::optional<QString> &errorMessage);
-    void setOnRetry(std::function<void()> onRetry) { m_states->setOnRetry(std::move(onRetry)); }
     void setOnSongTap(std::function<void(const AppleMusicItem &)> onTap);
     void setOnSongMore(std::function<void(const AppleMusicItem &)> onMore);
-    void setOnTitleTap(std::function<void()> onTitleTap) { m_onTitleTap = std::move(onTitleTap); }
+    void setOnTitleTap(std::function<void()> onTitleTap) { AppleMusicTitledSection::setOnTitleTap(std::move(onTitleTap)); }
 
-    static Content contentFor(bool hasSongs, bool isLoading, bool hasError);
-    Content content() const { return m_content; }
     AppleMusicRankSongPager *pager() const { return m_pager; }
-    QWidget *header() const;
-    QString errorText() const;
-    QPushButton *retryButton() const;
-
-    void _tapTitle();
-
-protected:
-    void showEvent(QShowEvent *event) override;
-    void changeEvent(QEvent *event) override;
+    QWidget *header() const { return titleRow(); }
 
 private:
-    class Header;
-    void attachProvider();
-    void retranslate();
-    void showState();
+    void attachProvider() override;
 
-    Content m_content = Content::empty;
-    std::optional<QString> m_error;
-    std::function<void()> m_onTitleTap;
     std::function<void(const AppleMusicItem &)> m_onSongTap;
     std::function<void(const AppleMusicItem &)> m_onSongMore;
-    Header *m_header;
-    StateView *m_states;
     AppleMusicRankSongPager *m_pager;
 };
 
 // The Ranking tab: the hot-song block and five rows of charts, pulled down to refresh.
-class AppleMusicRankingTab : public QWidget {
+class AppleMusicRankingTab : public AppleMusicCatalogTab {
     Q_OBJECT
 public:
     explicit AppleMusicRankingTab(AppleMusicRankingProvider *provider, QWidget *parent = nullptr);
 
-    bool showsConfigError() const;
-    StateView *configErrorView() const { return m_configError; }
-    StateView *inlineError() const { return m_inlineError; }
-    bool showsInlineError() const;
     AppleMusicRankSongSection *songSection() const { return m_songs; }
     // The five chart rows by their keys ("ranking_city", …).
     AppleMusicModuleSection *sectionByKey(const QString &key) const;
     QList<AppleMusicModuleSection *> sections() const { return m_sections; }
-    QScrollArea *scrollArea() const { return m_scroll; }
-    PullToRefresh *pullToRefresh() const { return m_pull; }
 
-    void refresh();
     void _handleItemTap(const AppleMusicItem &item);
     void _openCollection(const QString &key, const QString &title);
     void _openSongRanking();
     void _showSongActionSheet(const AppleMusicItem &song);
 
 private:
-    void rebuild();
-    void reload();
+    void rebuild() override;
 
     QPointer<AppleMusicRankingProvider> m_provider;
-    QStackedLayout *m_stack;
-    StateView *m_configError;
-    QScrollArea *m_scroll;
-    StateView *m_inlineError;
-    QWidget *m_inlineGap;
     AppleMusicRankSongSection *m_songs;
     QList<AppleMusicModuleSection *> m_sections;
     QStringList m_keys;
-    PullToRefresh *m_pull;
-    bool m_refreshing = false;
 };

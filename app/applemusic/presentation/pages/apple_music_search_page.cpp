@@ -3,6 +3,7 @@
 #include "presentation/widgets/common/content_column.h"
 
 #include "applemusic/data/services/apple_music_service.h"
+#include "applemusic/presentation/pages/apple_music_collection_frame.h"
 #include "applemusic/presentation/pages/apple_music_detail_frame.h"
 #include "applemusic/presentation/pages/apple_music_detail_routes.h"
 #include "applemusic/presentation/pages/apple_music_item_routes.h"
@@ -328,7 +329,7 @@ bool AppleMusicSearchTabRow::eventFilter(QObject *watched, QEvent *event)
 // Result model
 
 AppleMusicSearchResultModel::AppleMusicSearchResultModel(QObject *parent)
-    : TrackListModel(parent)
+    : AppleMusicMarkedTrackModel(parent)
 {
 }
 
@@ -339,19 +340,6 @@ void AppleMusicSearchResultModel::setItems(const QList<AppleMusicItem> &items)
     beginResetModel();
     m_items = items;
     endResetModel();
-}
-
-void AppleMusicSearchResultModel::setProvider(MusicProvider *provider)
-{
-    if (m_provider)
-        disconnect(m_provider, nullptr, this, nullptr);
-    m_provider = provider;
-    if (m_provider) {
-        connect(m_provider, &MusicProvider::changed, this, [this] {
-            if (!m_items.isEmpty())
-                Q_EMIT dataChanged(index(0), index(int(m_items.size()) - 1), {MarkRole});
-        });
-    }
 }
 
 bool AppleMusicSearchResultModel::isPlaying(int row) const
@@ -581,24 +569,7 @@ QWidget *AppleMusicSearchPage::buildTopBar()
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(4, 0, 8, 0);
     row->setSpacing(6);
-    auto *back = new QToolButton(bar);
-    back->setObjectName(QStringLiteral("apple-search-back"));
-    back->setAutoRaise(true);
-    back->setCursor(Qt::PointingHandCursor);
-    back->setFixedSize(44, 44);
-    back->setIconSize(QSize(20, 20));
-    QPixmap arrow = AppAssets::pixmap(QStringLiteral("assets/images/applemusic/back.svg"), QSize(20, 20), devicePixelRatioF(), s.primaryText);
-    if (isRtl(this))
-        arrow = arrow.transformed(QTransform().scale(-1, 1));
-    back->setIcon(arrow);
-    back->setAccessibleName(localizedUiText(this, QStringLiteral("返回")));
-    back->setStyleSheet(QStringLiteral("QToolButton { background: transparent; border: none; border-radius: 22px; }"
-                                       "QToolButton:hover { background: %1; }")
-                            .arg(s.cardHover.name(QColor::HexArgb)));
-    connect(back, &QToolButton::clicked, this, [this] {
-        if (Navigator *navigator = Navigator::of(this))
-            navigator->maybePop();
-    });
+    QToolButton *back = AppleMusicCollectionFrame::makeBackButton(this, bar, QStringLiteral("apple-search-back"), 44);
     row->addWidget(back);
 
     auto *pill = new QFrame(bar);

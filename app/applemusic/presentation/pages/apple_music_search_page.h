@@ -84,13 +84,12 @@ private:
 };
 
 // The result rows of a committed search; the playing mark follows MusicProvider.
-class AppleMusicSearchResultModel : public TrackListModel, public AppleMusicRowArtwork {
+class AppleMusicSearchResultModel : public AppleMusicMarkedTrackModel, public AppleMusicRowArtwork {
     Q_OBJECT
 public:
     explicit AppleMusicSearchResultModel(QObject *parent = nullptr);
     void setItems(const QList<AppleMusicItem> &items);
     const QList<AppleMusicItem> &items() const { return m_items; }
-    void setProvider(MusicProvider *provider);
     bool isPlaying(int row) const;
     QImage artwork(int row, const QSize &devicePixels) const override;
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -98,8 +97,6 @@ public:
 
 private:
     QList<AppleMusicItem> m_items;
-    QPointer<MusicProvider> m_provider;
-    mutable QHash<QString, bool> m_requested;
 };
 
 // The search page: the field, the domain and type tabs, and the body for each phase.

@@ -82,11 +82,69 @@ QList<AppleMusicItem> firstPrimaryItems(const QList<AppleMusicItem> &items)
 
 } // namespace
 
+// Catalogue
+
+AppleMusicCatalogProvider::AppleMusicCatalogProvider(QObject *parent)
+    : QObject(parent)
+    , m_service(new AppleMusicService(this))
+{
+}
+
+AppleMusicCatalogProvider::~AppleMusicCatalogProvider() = default;
+
+QCoro::Task<> AppleMusicCatalogProvider::initialize()
+{
+    if (m_initialized)
+        co_return;
+    m_initialized = true;
+    auto load = loadAll();
+    co_await std::move(load);
+}
+
+bool AppleMusicCatalogProvider::hasConfig()
+{
+    if (!AppleMusicLocalConfig::hasDeveloperToken()) {
+        m_configFailure = ServiceFailure{ServiceFailureKind::config, std::nullopt, QString::fromUtf8(kAppleMusicConfigMessage)};
+        Q_EMIT changed();
+        return false;
+    }
+    m_configFailure.reset();
+    return true;
+}
+
+AppleMusicWholeCatalogProvider::AppleMusicWholeCatalogProvider(QString (*failureText)(const ServiceFailure &), QObject *parent)
+    : AppleMusicCatalogProvider(parent)
+    , m_failureText(failureText)
+{
+    m_load.reset(false);
+}
+
+std::optional<QString> AppleMusicWholeCatalogProvider::errorMessage() const
+{
+    return m_failure ? std::optional<QString>(m_failureText(*m_failure)) : std::nullopt;
+}
+
+PagedLoader::Request AppleMusicWholeCatalogProvider::beginLoad()
+{
+    const PagedLoader::Request request = m_load.startFirst();
+    m_failure.reset();
+    m_load.showLoading();
+    Q_EMIT changed();
+    return request;
+}
+
+void AppleMusicWholeCatalogProvider::endLoad(const PagedLoader::Request &request, const std::optional<ServiceFailure> &failure)
+{
+    m_failure = failure;
+    m_load.release(request);
+    m_load.showLoaded();
+    Q_EMIT changed();
+}
+
 // Home
 
 AppleMusicHomeProvider::AppleMusicHomeProvider(QObject *parent)
-    : QObject(parent)
-    , m_service(new AppleMusicService(this))
+    : AppleMusicCatalogProvider(parent)
 {
     for (PagedLoader *load : {&m_personalizedLoad, &m_genresLoad, &m_topic.load, &m_hotArtists.load, &m_hotSongs.load, &m_newReleases.load})
         load->reset(false);
@@ -111,23 +169,10 @@ AppleMusicHomeProvider::Section &AppleMusicHomeProvider::_section(Row row)
     return m_newReleases;
 }
 
-QCoro::Task<> AppleMusicHomeProvider::initialize()
-{
-    if (m_initialized)
-        co_return;
-    m_initialized = true;
-    auto load = loadAll();
-    co_await std::move(load);
-}
-
 QCoro::Task<> AppleMusicHomeProvider::loadAll()
 {
-    if (!AppleMusicLocalConfig::hasDeveloperToken()) {
-        m_configFailure = ServiceFailure{ServiceFailureKind::config, std::nullopt, QString::fromUtf8(kAppleMusicConfigMessage)};
-        Q_EMIT changed();
+    if (!hasConfig())
         co_return;
-    }
-    m_configFailure.reset();
     Q_EMIT changed();
     QPointer<AppleMusicHomeProvider> self(this);
     std::vector<QCoro::Task<>> loaders;
@@ -346,43 +391,20 @@ void AppleMusicHomeProvider::_rebuildStyleSections(bool notify)
 // Ranking
 
 AppleMusicRankingProvider::AppleMusicRankingProvider(QObject *parent)
-    : QObject(parent)
-    , m_service(new AppleMusicService(this))
+    : AppleMusicWholeCatalogProvider(&AppleMusicRankingProvider::failureText, parent)
 {
-    m_load.reset(false);
 }
 
 AppleMusicRankingProvider::~AppleMusicRankingProvider() = default;
 
-QCoro::Task<> AppleMusicRankingProvider::initialize()
-{
-    if (m_initialized)
-        co_return;
-    m_initialized = true;
-    auto load = loadAll();
-    co_await std::move(load);
-}
-
 QString AppleMusicRankingProvider::failureText(const ServiceFailure &failure) { return prefixed("排行榜加载失败: ", failure.message); }
-
-std::optional<QString> AppleMusicRankingProvider::errorMessage() const
-{
-    return m_failure ? std::optional<QString>(failureText(*m_failure)) : std::nullopt;
-}
 
 QCoro::Task<> AppleMusicRankingProvider::loadAll()
 {
-    if (!AppleMusicLocalConfig::hasDeveloperToken()) {
-        m_configFailure = ServiceFailure{ServiceFailureKind::config, std::nullopt, QString::fromUtf8(kAppleMusicConfigMessage)};
-        Q_EMIT changed();
+    if (!hasConfig())
         co_return;
-    }
     QPointer<AppleMusicRankingProvider> self(this);
-    const PagedLoader::Request request = m_load.startFirst();
-    m_configFailure.reset();
-    m_failure.reset();
-    m_load.showLoading();
-    Q_EMIT changed();
+    const PagedLoader::Request request = beginLoad();
     // The hot artists are made from the hot songs: one request of the songs chart gives both.
     auto hotRows = settleValue(m_service->getHomeHotSongsAndArtists(kRowLimit));
     std::vector<QCoro::Task<Settled>> running;
@@ -397,7 +419,7 @@ QCoro::Task<> AppleMusicRankingProvider::loadAll()
         answers.append(settled);
     }
     answers.insert(2, Settled{hot.value.artists, hot.error});
-    if (!self || self->m_load.isStale(request))
+    if (!self || self->isStale(request))
         co_return;
     std::optional<ServiceFailure> failure;
     for (const Settled &answer : answers) {
@@ -405,7 +427,6 @@ QCoro::Task<> AppleMusicRankingProvider::loadAll()
             failure = answer.error;
     }
     if (failure) {
-        self->m_failure = failure;
         self->m_hotSongs.clear();
         self->m_newReleases.clear();
         self->m_hotArtists.clear();
@@ -420,62 +441,30 @@ QCoro::Task<> AppleMusicRankingProvider::loadAll()
         self->m_cityCharts = answers[4].items;
         self->m_weeklyTop100 = answers[5].items;
     }
-    self->m_load.release(request);
-    self->m_load.showLoaded();
-    Q_EMIT self->changed();
+    self->endLoad(request, failure);
 }
 
 // Genres
 
 AppleMusicGenresProvider::AppleMusicGenresProvider(QObject *parent)
-    : QObject(parent)
-    , m_service(new AppleMusicService(this))
+    : AppleMusicWholeCatalogProvider(&AppleMusicGenresProvider::failureText, parent)
 {
-    m_load.reset(false);
 }
 
 AppleMusicGenresProvider::~AppleMusicGenresProvider() = default;
 
-QCoro::Task<> AppleMusicGenresProvider::initialize()
-{
-    if (m_initialized)
-        co_return;
-    m_initialized = true;
-    auto load = loadAll();
-    co_await std::move(load);
-}
-
 QString AppleMusicGenresProvider::failureText(const ServiceFailure &failure) { return prefixed("音乐类型加载失败: ", failure.message); }
-
-std::optional<QString> AppleMusicGenresProvider::errorMessage() const
-{
-    return m_failure ? std::optional<QString>(failureText(*m_failure)) : std::nullopt;
-}
 
 QCoro::Task<> AppleMusicGenresProvider::loadAll()
 {
-    if (!AppleMusicLocalConfig::hasDeveloperToken()) {
-        m_configFailure = ServiceFailure{ServiceFailureKind::config, std::nullopt, QString::fromUtf8(kAppleMusicConfigMessage)};
-        Q_EMIT changed();
+    if (!hasConfig())
         co_return;
-    }
     QPointer<AppleMusicGenresProvider> self(this);
-    const PagedLoader::Request request = m_load.startFirst();
-    m_configFailure.reset();
-    m_failure.reset();
-    m_load.showLoading();
-    Q_EMIT changed();
+    const PagedLoader::Request request = beginLoad();
     auto read = settle(m_service->getGenresWithArtwork());
     const Settled settled = co_await std::move(read);
-    if (!self || self->m_load.isStale(request))
+    if (!self || self->isStale(request))
         co_return;
-    if (settled.error) {
-        self->m_failure = settled.error;
-        self->m_genres.clear();
-    } else {
-        self->m_genres = settled.items;
-    }
-    self->m_load.release(request);
-    self->m_load.showLoaded();
-    Q_EMIT self->changed();
+    self->m_genres = settled.error ? QList<AppleMusicItem>() : settled.items;
+    self->endLoad(request, settled.error);
 }

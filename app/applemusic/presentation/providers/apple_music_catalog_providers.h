@@ -26,17 +26,71 @@ struct AppleMusicStyleSection {
 // What the three tabs show when the player handed over no developer token.
 inline constexpr char kAppleMusicConfigMessage[] = "请先在 lib/applemusic/data/config/apple_music_local_config 配置 Developer Token";
 
+// What the catalogue tabs load from: the player's developer token checked before anything is
+// asked, the first load, and a signal for every change.
+class AppleMusicCatalogProvider : public QObject {
+    Q_OBJECT
+public:
+    ~AppleMusicCatalogProvider() override;
+
+    // Loads the first time only; the flag is set before loading starts.
+    QCoro::Task<> initialize();
+    virtual QCoro::Task<> loadAll() = 0;
+
+    // The settings the catalogue needs are missing: nothing was asked.
+    const std::optional<ServiceFailure> &configFailure() const { return m_configFailure; }
+    std::optional<QString> configErrorMessage() const { return m_configFailure ? std::optional<QString>(m_configFailure->message) : std::nullopt; }
+
+    AppleMusicService &service() { return *m_service; }
+
+Q_SIGNALS:
+    void changed();
+
+protected:
+    explicit AppleMusicCatalogProvider(QObject *parent);
+    // False, with the configuration failure shown, when the catalogue cannot be asked at all.
+    bool hasConfig();
+
+    AppleMusicService *m_service;
+
+private:
+    bool m_initialized = false;
+    std::optional<ServiceFailure> m_configFailure;
+};
+
+// A tab's catalogue read in one go: one failure fails it all, and shows in the failure's text.
+class AppleMusicWholeCatalogProvider : public AppleMusicCatalogProvider {
+    Q_OBJECT
+public:
+    bool isLoading() const { return m_load.isLoading(); }
+    // The load's failure, and its text as the tab shows it.
+    const std::optional<ServiceFailure> &failure() const { return m_failure; }
+    std::optional<QString> errorMessage() const;
+
+protected:
+    AppleMusicWholeCatalogProvider(QString (*failureText)(const ServiceFailure &), QObject *parent);
+    // A new read, loading without a failure; notifies.
+    PagedLoader::Request beginLoad();
+    // The read's end with how it failed, if it did; notifies.
+    void endLoad(const PagedLoader::Request &request, const std::optional<ServiceFailure> &failure);
+    bool isStale(const PagedLoader::Request &request) const { return m_load.isStale(request); }
+
+private:
+    QString (*m_failureText)(const ServiceFailure &);
+    // The tab's read of all its rows; a newer one outdates the older.
+    PagedLoader m_load;
+    std::optional<ServiceFailure> m_failure;
+};
+
 // The Home tab's catalogue content. Every load runs under a generation of its own: when a newer
 // load of the same part has started, an older answer arriving later changes nothing.
-class AppleMusicHomeProvider : public QObject {
+class AppleMusicHomeProvider : public AppleMusicCatalogProvider {
     Q_OBJECT
 public:
     explicit AppleMusicHomeProvider(QObject *parent = nullptr);
     ~AppleMusicHomeProvider() override;
 
-    // Loads the first time only; the flag is set before loading starts.
-    QCoro::Task<> initialize();
-    QCoro::Task<> loadAll();
+    QCoro::Task<> loadAll() override;
     QCoro::Task<> loadPersonalized();
     QCoro::Task<> loadTopic();
     QCoro::Task<> loadHotArtists();
@@ -44,9 +98,6 @@ public:
     QCoro::Task<> loadNewReleases();
     QCoro::Task<> loadGenres();
 
-    // The settings the catalogue needs are missing: nothing was asked.
-    const std::optional<ServiceFailure> &configFailure() const { return m_configFailure; }
-    std::optional<QString> configErrorMessage() const { return m_configFailure ? std::optional<QString>(m_configFailure->message) : std::nullopt; }
     const QList<AppleMusicItem> &personalizedItems() const { return m_personalizedItems; }
     bool isPersonalizedLoading() const { return m_personalizedLoad.isLoading(); }
     bool hasPersonalizedContent() const { return m_hasPersonalizedContent; }
@@ -66,14 +117,9 @@ public:
     const QHash<QString, QList<AppleMusicItem>> &genreStylePreviews() const { return m_genreStylePreviews; }
     const QList<AppleMusicStyleSection> &styleSections() const { return m_styleSections; }
 
-    AppleMusicService &service() { return *m_service; }
-
     static bool _isPrimaryDisplayType(const AppleMusicItem &item);
     static bool _sameStyleSections(const QList<AppleMusicStyleSection> &a, const QList<AppleMusicStyleSection> &b);
     void _rebuildStyleSections(bool notify);
-
-Q_SIGNALS:
-    void changed();
 
 private:
     enum class Row { topic, hotArtists, hotSongs, newReleases };
@@ -88,9 +134,6 @@ private:
     QCoro::Task<> _loadGenreStylePreviews(PagedLoader::Request request);
     Section &_section(Row row);
 
-    AppleMusicService *m_service;
-    bool m_initialized = false;
-    std::optional<ServiceFailure> m_configFailure;
     QList<AppleMusicItem> m_personalizedItems;
     bool m_hasPersonalizedContent = false;
     // The personalized row's and the genres' reads; a newer one outdates the older.
@@ -105,23 +148,15 @@ private:
     QList<AppleMusicStyleSection> m_styleSections;
 };
 
-// The ranking tab's six rows, loaded together: one failure fails them all.
-class AppleMusicRankingProvider : public QObject {
+// The ranking tab's six rows, loaded together.
+class AppleMusicRankingProvider : public AppleMusicWholeCatalogProvider {
     Q_OBJECT
 public:
     explicit AppleMusicRankingProvider(QObject *parent = nullptr);
     ~AppleMusicRankingProvider() override;
 
-    QCoro::Task<> initialize();
-    QCoro::Task<> loadAll();
+    QCoro::Task<> loadAll() override;
 
-    // The settings the catalogue needs are missing: nothing was asked.
-    const std::optional<ServiceFailure> &configFailure() const { return m_configFailure; }
-    std::optional<QString> configErrorMessage() const { return m_configFailure ? std::optional<QString>(m_configFailure->message) : std::nullopt; }
-    bool isLoading() const { return m_load.isLoading(); }
-    // The load's failure, and its text as the tab shows it.
-    const std::optional<ServiceFailure> &failure() const { return m_failure; }
-    std::optional<QString> errorMessage() const;
     static QString failureText(const ServiceFailure &failure);
     const QList<AppleMusicItem> &hotSongs() const { return m_hotSongs; }
     const QList<AppleMusicItem> &newReleases() const { return m_newReleases; }
@@ -130,18 +165,7 @@ public:
     const QList<AppleMusicItem> &cityCharts() const { return m_cityCharts; }
     const QList<AppleMusicItem> &weeklyTop100() const { return m_weeklyTop100; }
 
-    AppleMusicService &service() { return *m_service; }
-
-Q_SIGNALS:
-    void changed();
-
 private:
-    AppleMusicService *m_service;
-    bool m_initialized = false;
-    std::optional<ServiceFailure> m_configFailure;
-    // The tab's read of all its rows; a newer one outdates the older.
-    PagedLoader m_load;
-    std::optional<ServiceFailure> m_failure;
     QList<AppleMusicItem> m_hotSongs;
     QList<AppleMusicItem> m_newReleases;
     QList<AppleMusicItem> m_hotArtists;
@@ -151,36 +175,17 @@ private:
 };
 
 // The genres tab's genres, with artwork.
-class AppleMusicGenresProvider : public QObject {
+class AppleMusicGenresProvider : public AppleMusicWholeCatalogProvider {
     Q_OBJECT
 public:
     explicit AppleMusicGenresProvider(QObject *parent = nullptr);
     ~AppleMusicGenresProvider() override;
 
-    QCoro::Task<> initialize();
-    QCoro::Task<> loadAll();
+    QCoro::Task<> loadAll() override;
 
-    // The settings the catalogue needs are missing: nothing was asked.
-    const std::optional<ServiceFailure> &configFailure() const { return m_configFailure; }
-    std::optional<QString> configErrorMessage() const { return m_configFailure ? std::optional<QString>(m_configFailure->message) : std::nullopt; }
-    bool isLoading() const { return m_load.isLoading(); }
-    // The load's failure, and its text as the tab shows it.
-    const std::optional<ServiceFailure> &failure() const { return m_failure; }
-    std::optional<QString> errorMessage() const;
     static QString failureText(const ServiceFailure &failure);
     const QList<AppleMusicItem> &genres() const { return m_genres; }
 
-    AppleMusicService &service() { return *m_service; }
-
-Q_SIGNALS:
-    void changed();
-
 private:
-    AppleMusicService *m_service;
-    bool m_initialized = false;
-    std::optional<ServiceFailure> m_configFailure;
-    // The tab's read of all its rows; a newer one outdates the older.
-    PagedLoader m_load;
-    std::optional<ServiceFailure> m_failure;
     QList<AppleMusicItem> m_genres;
 };

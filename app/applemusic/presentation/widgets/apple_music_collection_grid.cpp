@@ -1,5 +1,6 @@
 #include "applemusic/presentation/widgets/apple_music_collection_grid.h"
 
+#include "applemusic/presentation/widgets/apple_music_rows.h"
 #include "applemusic/presentation/widgets/apple_music_style.h"
 #include "core/localization/active_locale.h"
 #include "presentation/widgets/common/app_assets.h"
@@ -14,20 +15,6 @@
 #include <utility>
 
 namespace {
-
-const AppleMusicStyle &gridStyle()
-{
-    static const AppleMusicStyle s = AppleMusicStyle::forTheme(AppTheme::dark);
-    return s;
-}
-
-QFont gridFont(int pixels, QFont::Weight weight)
-{
-    QFont font;
-    font.setPixelSize(pixels);
-    font.setWeight(weight);
-    return font;
-}
 
 QString gridArtworkKey(const QString &url, const QSize &size)
 {
@@ -92,27 +79,13 @@ QImage AppleMusicItemModel::artwork(int row, const QSize &devicePixels) const
     if (row < 0 || row >= m_items.size())
         return QImage();
     const QString url = artworkUrlOf(m_items.at(row));
-    if (url.isEmpty())
-        return QImage();
-    CoverImageCache &cache = CoverImageCache::instance();
-    const QImage hit = cache.cached(CoverImageCache::Source::network, url, devicePixels);
-    if (!hit.isNull())
-        return hit;
-    const QString key = gridArtworkKey(url, devicePixels);
-    if (m_requested.contains(key))
-        return QImage();
-    m_requested.insert(key, true);
     auto *self = const_cast<AppleMusicItemModel *>(this);
-    QPointer<AppleMusicItemModel> guard(self);
-    cache.request(CoverImageCache::Source::network, url, devicePixels, self, [guard, url](const QImage &image) {
-        if (!guard || image.isNull())
-            return;
-        for (int r = 0; r < guard->m_items.size(); ++r) {
-            if (guard->artworkUrlOf(guard->m_items[r]) == url)
-                Q_EMIT guard->dataChanged(guard->index(r), guard->index(r));
+    return m_covers.cover(url, devicePixels, self, [self, url] {
+        for (int r = 0; r < self->m_items.size(); ++r) {
+            if (self->artworkUrlOf(self->m_items[r]) == url)
+                Q_EMIT self->dataChanged(self->index(r), self->index(r));
         }
     });
-    return QImage();
 }
 
 int AppleMusicItemModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_items.size()); }
@@ -170,16 +143,7 @@ QImage AppleMusicGridModel::roundedArtwork(int row, const QSize &devicePixels, q
     const QImage source = artwork(row, devicePixels);
     if (source.isNull())
         return QImage();
-    // The corners cut once: a frame then only copies the picture.
-    QImage rounded(devicePixels, QImage::Format_ARGB32_Premultiplied);
-    rounded.fill(Qt::transparent);
-    QPainter painter(&rounded);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QBrush(source.size() == devicePixels ? source : source.scaled(devicePixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
-    painter.drawRoundedRect(QRectF(QPointF(0, 0), QSizeF(devicePixels)), radius, radius);
-    painter.end();
+    const QImage rounded = AppleMusicRowCovers::rounded(source, devicePixels, radius, true);
     if (m_rounded.size() > 600)
         m_rounded.clear();
     m_rounded.insert(key, rounded);
@@ -193,7 +157,7 @@ AppleMusicGridCells::AppleMusicGridCells(AppleMusicGridLook look, QObject *paren
     , m_look(look)
 {
     connect(&ActiveLocale::instance(), &ActiveLocale::changed, this, [this] { m_textsStale = true; });
-    const AppleMusicStyle &s = gridStyle();
+    const AppleMusicStyle &s = AppleMusicStyle::dark();
     CardLook card;
     card.radius = 14;
     card.precut = true;
@@ -312,7 +276,7 @@ QImage AppleMusicGridCells::fallbackCard(int row, qreal dpr) const
         const int note = qMin(34, int(m_side / 3));
         const QRectF mark(box.center() - QPointF(note / 2.0, note / 2.0), QSizeF(note, note));
         painter.drawPixmap(mark.toRect(),
-                           AppAssets::pixmap(QStringLiteral("assets/images/applemusic/music_note.svg"), QSize(note, note), dpr, gridStyle().fallbackNote));
+                           AppAssets::pixmap(QStringLiteral("assets/images/applemusic/music_note.svg"), QSize(note, note), dpr, AppleMusicStyle::dark().fallbackNote));
     }
     painter.end();
     m_fallbacks.insert(kind, card);
@@ -326,8 +290,8 @@ void AppleMusicGridCells::updateFonts() const
     if (base == m_baseFont && m_titleFont.pixelSize() > 0)
         return;
     m_baseFont = base;
-    m_titleFont = gridFont(16, QFont::Medium);
-    m_secondFont = gridFont(14, QFont::Normal);
+    m_titleFont = AppleMusicStyle::font(16, QFont::Medium);
+    m_secondFont = AppleMusicStyle::font(14, QFont::Normal);
 }
 
 std::optional<Card> AppleMusicGridCells::cardAt(const QModelIndex &index, qreal dpr) const

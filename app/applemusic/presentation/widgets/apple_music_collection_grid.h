@@ -1,6 +1,7 @@
 #pragma once
 
 #include "applemusic/data/models/apple_music_item.h"
+#include "applemusic/presentation/widgets/apple_music_rows.h"
 
 #include <QtCore/QAbstractListModel>
 #include <QtCore/QPointer>
@@ -59,7 +60,7 @@ protected:
 
 private:
     bool m_trimmed;
-    mutable QHash<QString, bool> m_requested;
+    AppleMusicRowCovers m_covers;
 };
 
 // The items of a two-column grid.

@@ -24,20 +24,6 @@
 
 namespace {
 
-const AppleMusicStyle &appleStyle()
-{
-    static const AppleMusicStyle s = AppleMusicStyle::forTheme(AppTheme::dark);
-    return s;
-}
-
-QFont pixelFont(int pixels, QFont::Weight weight)
-{
-    QFont font;
-    font.setPixelSize(pixels);
-    font.setWeight(weight);
-    return font;
-}
-
 // A plain centred label in the row's 18 px type.
 QLabel *sectionLabel(QWidget *parent, const char *name, QColor AppleMusicStyle::*colour)
 {
@@ -45,9 +31,9 @@ QLabel *sectionLabel(QWidget *parent, const char *name, QColor AppleMusicStyle::
     label->setObjectName(QString::fromLatin1(name));
     label->setTextFormat(Qt::PlainText);
     label->setAlignment(Qt::AlignCenter);
-    label->setFont(pixelFont(18, QFont::Normal));
+    label->setFont(AppleMusicStyle::font(18, QFont::Normal));
     QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, appleStyle().*colour);
+    palette.setColor(QPalette::WindowText, AppleMusicStyle::dark().*colour);
     label->setPalette(palette);
     return label;
 }
@@ -73,7 +59,7 @@ StateViewLook sectionStateLook(int height)
         return label;
     };
     look.error.retry = [](QWidget *box) {
-        const AppleMusicStyle &s = appleStyle();
+        const AppleMusicStyle &s = AppleMusicStyle::dark();
         auto *retry = new QPushButton(box);
         retry->setObjectName(QStringLiteral("apple-section-retry"));
         retry->setFlat(true);
@@ -216,7 +202,7 @@ std::pair<QColor, QColor> AppleMusicCards::gradientColorsBySeed(const QString &s
 
 CardDelegate *AppleMusicCards::makeDelegate(int cardWidth, int cardHeight, bool circular, QObject *parent)
 {
-    const AppleMusicStyle &s = appleStyle();
+    const AppleMusicStyle &s = AppleMusicStyle::dark();
     CardLook look;
     look.cell = QSize(cardWidth + kGap, cardHeight + kTextBlock);
     look.cover = QSize(cardWidth, cardHeight);
@@ -226,7 +212,7 @@ CardDelegate *AppleMusicCards::makeDelegate(int cardWidth, int cardHeight, bool 
     look.coverHover = s.cardHover;
     look.focusRing = s.focusRing;
     look.paintFallback = [](QPainter &painter, const QRectF &box, const Card &card, qreal dpr) {
-        const AppleMusicStyle &s = appleStyle();
+        const AppleMusicStyle &s = AppleMusicStyle::dark();
         const auto [first, second] = gradientColorsBySeed(card.key, s);
         QLinearGradient gradient(box.topLeft(), box.bottomRight());
         gradient.setColorAt(0, first);
@@ -239,7 +225,7 @@ CardDelegate *AppleMusicCards::makeDelegate(int cardWidth, int cardHeight, bool 
     auto clock = std::make_shared<QElapsedTimer>();
     clock->start();
     look.paintMark = [clock](QPainter &painter, const QRectF &box, const Card &card, const RowPaintContext &, qreal dpr) {
-        const AppleMusicStyle &s = appleStyle();
+        const AppleMusicStyle &s = AppleMusicStyle::dark();
         painter.fillRect(box, s.veil);
         if (card.mark == CardMark::busy) {
             const double angle = std::fmod(double(clock->elapsed()) * 0.36, 360.0);
@@ -254,9 +240,9 @@ CardDelegate *AppleMusicCards::makeDelegate(int cardWidth, int cardHeight, bool 
     look.paintOver = [](QPainter &painter, const QRectF &box, const Card &card, const RowPaintContext &c) {
         if (card.badge.isEmpty())
             return;
-        const AppleMusicStyle &s = appleStyle();
+        const AppleMusicStyle &s = AppleMusicStyle::dark();
         const QString text = localizedUiText(nullptr, card.badge);
-        const QFont font = pixelFont(10, QFont::Medium);
+        const QFont font = AppleMusicStyle::font(10, QFont::Medium);
         const QFontMetrics metrics(font);
         const QSizeF size(metrics.horizontalAdvance(text) + 12, metrics.height() + 4);
         const qreal bx = c.direction == Qt::RightToLeft ? box.left() + 6 : box.right() - 6 - size.width();
@@ -268,9 +254,9 @@ CardDelegate *AppleMusicCards::makeDelegate(int cardWidth, int cardHeight, bool 
         painter.setPen(s.badgeText);
         painter.drawText(label, Qt::AlignCenter, text);
     };
-    look.title.font = pixelFont(16, QFont::Medium);
+    look.title.font = AppleMusicStyle::font(16, QFont::Medium);
     look.title.color = s.primaryText;
-    look.subtitle.font = pixelFont(14, QFont::Normal);
+    look.subtitle.font = AppleMusicStyle::font(14, QFont::Normal);
     look.subtitle.color = s.secondaryText;
     look.subtitle.gap = 2;
     auto source = [](const QModelIndex &index, const QSizeF &cover, qreal dpr, const RowPaintContext &) -> std::optional<Card> {
@@ -319,9 +305,21 @@ AppleMusicCardRow::AppleMusicCardRow(QWidget *parent)
     viewport()->setAutoFillBackground(false);
     setAutoFillBackground(false);
     setStyleSheet(QStringLiteral("QListView { background: transparent; border: none; }"));
-    const AppleMusicStyle &s = appleStyle();
-    const qreal dpr = devicePixelRatioF();
-    for (QToolButton *button : {m_back, m_forward}) {
+    styleArrows(m_back, m_forward, devicePixelRatioF());
+    m_back->setObjectName(QStringLiteral("apple-row-back"));
+    m_forward->setObjectName(QStringLiteral("apple-row-forward"));
+    connect(m_back, &QToolButton::clicked, this, [this] { step(-1); });
+    connect(m_forward, &QToolButton::clicked, this, [this] { step(1); });
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, &AppleMusicCardRow::updateArrows);
+    connect(horizontalScrollBar(), &QScrollBar::rangeChanged, this, &AppleMusicCardRow::updateArrows);
+    connect(this, &QListView::clicked, this, [this](const QModelIndex &index) { Q_EMIT cardActivated(index.row()); });
+    SidewaysRow::attach(this);
+}
+
+void AppleMusicCardRow::styleArrows(QToolButton *back, QToolButton *forward, qreal dpr)
+{
+    const AppleMusicStyle &s = AppleMusicStyle::dark();
+    for (QToolButton *button : {back, forward}) {
         button->setAutoRaise(true);
         button->setCursor(Qt::PointingHandCursor);
         button->setFixedSize(32, 32);
@@ -330,16 +328,8 @@ AppleMusicCardRow::AppleMusicCardRow(QWidget *parent)
         button->setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: 16px; }").arg(s.arrowButton.name(QColor::HexArgb)));
         button->hide();
     }
-    m_back->setObjectName(QStringLiteral("apple-row-back"));
-    m_forward->setObjectName(QStringLiteral("apple-row-forward"));
-    m_back->setIcon(AppAssets::pixmap(QStringLiteral("assets/images/applemusic/chevron_left.svg"), QSize(18, 18), dpr, s.arrowButtonText));
-    m_forward->setIcon(AppAssets::pixmap(QStringLiteral("assets/images/applemusic/chevron_right.svg"), QSize(18, 18), dpr, s.arrowButtonText));
-    connect(m_back, &QToolButton::clicked, this, [this] { step(-1); });
-    connect(m_forward, &QToolButton::clicked, this, [this] { step(1); });
-    connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, &AppleMusicCardRow::updateArrows);
-    connect(horizontalScrollBar(), &QScrollBar::rangeChanged, this, &AppleMusicCardRow::updateArrows);
-    connect(this, &QListView::clicked, this, [this](const QModelIndex &index) { Q_EMIT cardActivated(index.row()); });
-    SidewaysRow::attach(this);
+    back->setIcon(AppAssets::pixmap(QStringLiteral("assets/images/applemusic/chevron_left.svg"), QSize(18, 18), dpr, s.arrowButtonText));
+    forward->setIcon(AppAssets::pixmap(QStringLiteral("assets/images/applemusic/chevron_right.svg"), QSize(18, 18), dpr, s.arrowButtonText));
 }
 
 bool AppleMusicCardRow::arrowsShown() const { return m_back->isVisible() || m_forward->isVisible(); }
@@ -439,7 +429,7 @@ void AppleMusicSpinner::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     const QRectF square(QPointF((width() - m_size) / 2.0, (height() - m_size) / 2.0), QSizeF(m_size, m_size));
-    paintArc(painter, square, std::fmod(double(m_clock.elapsed()) * 0.36, 360.0), m_color.value_or(appleStyle().primaryText), 3);
+    paintArc(painter, square, std::fmod(double(m_clock.elapsed()) * 0.36, 360.0), m_color.value_or(AppleMusicStyle::dark().primaryText), 3);
 }
 
 void AppleMusicSpinner::showEvent(QShowEvent *event)
@@ -454,14 +444,14 @@ void AppleMusicSpinner::hideEvent(QHideEvent *event)
     QWidget::hideEvent(event);
 }
 
-// Section
+// Titled section
 
-class AppleMusicModuleSection::TitleRow : public QWidget {
+class AppleMusicTitledSection::TitleRow : public QWidget {
 public:
-    TitleRow(AppleMusicModuleSection *section, int pixelSize)
+    TitleRow(AppleMusicTitledSection *section, int pixelSize)
         : QWidget(section)
         , m_section(section)
-        , m_font(pixelFont(pixelSize, QFont::Bold))
+        , m_font(AppleMusicStyle::font(pixelSize, QFont::Bold))
     {
         setObjectName(QStringLiteral("apple-section-title"));
         setFixedHeight(QFontMetrics(m_font).height() + 4);
@@ -485,7 +475,7 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const AppleMusicStyle &s = appleStyle();
+        const AppleMusicStyle &s = AppleMusicStyle::dark();
         const bool rtl = isRightToLeft();
         const QFontMetrics metrics(m_font);
         const int chevron = 22;
@@ -520,44 +510,41 @@ protected:
     }
 
 private:
-    AppleMusicModuleSection *m_section;
+    AppleMusicTitledSection *m_section;
     QFont m_font;
     QString m_text;
     bool m_tappable = false;
 };
 
-AppleMusicModuleSection::AppleMusicModuleSection(const QString &title, Options options, QWidget *parent)
+AppleMusicTitledSection::AppleMusicTitledSection(const QString &title, int titlePixels, bool alwaysTappable, QWidget *parent)
     : QWidget(parent)
     , m_title(title)
-    , m_options(options)
+    , m_alwaysTappable(alwaysTappable)
 {
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(14);
-    m_titleRow = new TitleRow(this, options.titlePixelSize);
-    column->addWidget(m_titleRow);
-
-    m_row = new AppleMusicCardRow(this);
-    m_model = new AppleMusicCardModel(this);
-    m_row->setModel(m_model);
-    m_row->setItemDelegate(AppleMusicCards::makeDelegate(options.cardWidth, options.cardHeight, options.circularArtwork, m_row));
-    m_row->setFixedHeight(contentHeight());
-    connect(m_row, &AppleMusicCardRow::cardActivated, this, &AppleMusicModuleSection::_tapCard);
-    m_states = new StateView(sectionStateLook(contentHeight()), m_row, StateView::Shown::empty, this);
-    column->addWidget(m_states);
-
-    retryButton()->setEnabled(false);
-    retranslate();
-    setState({}, false, std::nullopt);
+    m_column = new QVBoxLayout(this);
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_titleRow = new TitleRow(this, titlePixels);
+    if (alwaysTappable)
+        m_titleRow->setTappable(true);
+    m_column->addWidget(m_titleRow);
 }
 
-QWidget *AppleMusicModuleSection::titleRow() const { return m_titleRow; }
+void AppleMusicTitledSection::setList(QWidget *list, StateViewLook look, int gap)
+{
+    m_column->setSpacing(gap);
+    m_states = new StateView(std::move(look), list, StateView::Shown::empty, this);
+    m_column->addWidget(m_states);
+    retranslate();
+    showItems(false, false, std::nullopt);
+}
 
-QString AppleMusicModuleSection::errorText() const { return m_error ? localizedUiText(this, userErrorText(*m_error)) : QString(); }
+QWidget *AppleMusicTitledSection::titleRow() const { return m_titleRow; }
 
-QPushButton *AppleMusicModuleSection::retryButton() const { return static_cast<QPushButton *>(m_states->retryButton()); }
+QString AppleMusicTitledSection::errorText() const { return m_error ? localizedUiText(this, userErrorText(*m_error)) : QString(); }
 
-QString AppleMusicModuleSection::userErrorText(const QString &message)
+QPushButton *AppleMusicTitledSection::retryButton() const { return static_cast<QPushButton *>(m_states->retryButton()); }
+
+QString AppleMusicTitledSection::userErrorText(const QString &message)
 {
     // The client's error carries the error's class name, the request path and the raw answer for
     // the log; a row shows only the section's words and the kind of failure.
@@ -571,7 +558,7 @@ QString AppleMusicModuleSection::userErrorText(const QString &message)
     return text.trimmed();
 }
 
-AppleMusicModuleSection::Content AppleMusicModuleSection::contentFor(bool hasItems, bool isLoading, bool hasError)
+AppleMusicTitledSection::Content AppleMusicTitledSection::contentFor(bool hasItems, bool isLoading, bool hasError)
 {
     if (hasItems)
         return Content::cards;
@@ -582,24 +569,22 @@ AppleMusicModuleSection::Content AppleMusicModuleSection::contentFor(bool hasIte
     return Content::empty;
 }
 
-void AppleMusicModuleSection::setTitle(const QString &title)
+void AppleMusicTitledSection::setTitle(const QString &title)
 {
     m_title = title;
     retranslate();
 }
 
-void AppleMusicModuleSection::setState(const QList<AppleMusicItem> &items, bool isLoading, const std::optional<QString> &errorMessage)
+void AppleMusicTitledSection::showItems(bool hasItems, bool isLoading, const std::optional<QString> &errorMessage)
 {
     m_error = errorMessage;
-    m_content = contentFor(!items.isEmpty(), isLoading, errorMessage.has_value());
-    if (m_model->items() != items)
-        m_model->setItems(items);
+    m_content = contentFor(hasItems, isLoading, errorMessage.has_value());
     if (m_content == Content::cards)
         attachProvider();
     showState();
 }
 
-void AppleMusicModuleSection::showState()
+void AppleMusicTitledSection::showState()
 {
     switch (m_content) {
     case Content::spinner:
@@ -617,25 +602,76 @@ void AppleMusicModuleSection::showState()
     }
 }
 
-void AppleMusicModuleSection::setOnRetry(std::function<void()> onRetry)
+void AppleMusicTitledSection::setOnRetry(std::function<void()> onRetry)
 {
     retryButton()->setEnabled(bool(onRetry));
     m_states->setOnRetry(std::move(onRetry));
 }
 
+void AppleMusicTitledSection::setOnTitleTap(std::function<void()> onTap)
+{
+    m_onTitleTap = std::move(onTap);
+    if (!m_alwaysTappable)
+        m_titleRow->setTappable(bool(m_onTitleTap));
+}
+
+void AppleMusicTitledSection::_tapTitle()
+{
+    if (m_onTitleTap)
+        m_onTitleTap();
+}
+
+AppleMusicPlaybackStateProvider *AppleMusicTitledSection::scopeProvider() const
+{
+    AppleMusicPlaybackScope *scope = AppleMusicPlaybackScope::of(this);
+    return scope ? scope->provider() : nullptr;
+}
+
+void AppleMusicTitledSection::retranslate()
+{
+    m_titleRow->setText(localizedUiText(this, m_title));
+    retryButton()->setText(localizedUiText(this, QStringLiteral("重试")));
+    showState();
+}
+
+void AppleMusicTitledSection::showEvent(QShowEvent *event)
+{
+    if (m_content == Content::cards)
+        attachProvider();
+    QWidget::showEvent(event);
+}
+
+void AppleMusicTitledSection::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    QWidget::changeEvent(event);
+}
+
+// Section
+
+AppleMusicModuleSection::AppleMusicModuleSection(const QString &title, Options options, QWidget *parent)
+    : AppleMusicTitledSection(title, options.titlePixelSize, false, parent)
+    , m_options(options)
+{
+    m_row = new AppleMusicCardRow(this);
+    m_model = new AppleMusicCardModel(this);
+    m_row->setModel(m_model);
+    m_row->setItemDelegate(AppleMusicCards::makeDelegate(options.cardWidth, options.cardHeight, options.circularArtwork, m_row));
+    m_row->setFixedHeight(contentHeight());
+    connect(m_row, &AppleMusicCardRow::cardActivated, this, &AppleMusicModuleSection::_tapCard);
+    setList(m_row, sectionStateLook(contentHeight()), 14);
+    retryButton()->setEnabled(false);
+}
+
+void AppleMusicModuleSection::setState(const QList<AppleMusicItem> &items, bool isLoading, const std::optional<QString> &errorMessage)
+{
+    if (m_model->items() != items)
+        m_model->setItems(items);
+    showItems(!items.isEmpty(), isLoading, errorMessage);
+}
+
 void AppleMusicModuleSection::setOnItemTap(std::function<void(const AppleMusicItem &)> onItemTap) { m_onItemTap = std::move(onItemTap); }
-
-void AppleMusicModuleSection::setOnMoreTap(std::function<void()> onMoreTap)
-{
-    m_onMoreTap = std::move(onMoreTap);
-    m_titleRow->setTappable(bool(m_onMoreTap));
-}
-
-void AppleMusicModuleSection::_tapTitle()
-{
-    if (m_onMoreTap)
-        m_onMoreTap();
-}
 
 void AppleMusicModuleSection::_tapCard(int row)
 {
@@ -649,29 +685,6 @@ void AppleMusicModuleSection::_tapCard(int row)
 
 void AppleMusicModuleSection::attachProvider()
 {
-    if (m_model->playbackProvider())
-        return;
-    if (AppleMusicPlaybackScope *scope = AppleMusicPlaybackScope::of(this))
-        m_model->setPlaybackProvider(scope->provider());
-}
-
-void AppleMusicModuleSection::retranslate()
-{
-    m_titleRow->setText(localizedUiText(this, m_title));
-    retryButton()->setText(localizedUiText(this, QStringLiteral("重试")));
-    showState();
-}
-
-void AppleMusicModuleSection::showEvent(QShowEvent *event)
-{
-    if (m_content == Content::cards)
-        attachProvider();
-    QWidget::showEvent(event);
-}
-
-void AppleMusicModuleSection::changeEvent(QEvent *event)
-{
-    if (event->type() == QEvent::LanguageChange)
-        retranslate();
-    QWidget::changeEvent(event);
+    if (!m_model->playbackProvider())
+        m_model->setPlaybackProvider(scopeProvider());
 }

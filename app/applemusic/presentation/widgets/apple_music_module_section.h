@@ -21,7 +21,9 @@
 class QLabel;
 class QPushButton;
 class QToolButton;
+class QVBoxLayout;
 class StateView;
+struct StateViewLook;
 
 // Where the cards below the signed-in Apple Music view find the player's playback reports: the
 // provider is made the first time a card asks and lives as long as this holder.
@@ -89,6 +91,8 @@ class AppleMusicCardRow : public QListView {
 public:
     explicit AppleMusicCardRow(QWidget *parent = nullptr);
     bool arrowsShown() const;
+    // The round scroll arrows over a row's ends, hidden until the pointer is over it.
+    static void styleArrows(QToolButton *back, QToolButton *forward, qreal dpr);
 
 Q_SIGNALS:
     void cardActivated(int row);
@@ -136,9 +140,63 @@ private:
     QElapsedTimer m_clock;
 };
 
+// A titled block of the catalogue pages over a list with the rows' states: the list once it has
+// items, else the spinner while it loads, then the failure with "重试" or "暂无内容". The title
+// (bold, a chevron after it) opens the block's full list when it has a tap; the title and the
+// retry follow a change of language; the list takes the page's playback reports once it shows.
+class AppleMusicTitledSection : public QWidget {
+    Q_OBJECT
+public:
+    enum class Content { spinner, error, empty, cards, songs = cards };
+
+    // Which state a section shows for its inputs.
+    static Content contentFor(bool hasItems, bool isLoading, bool hasError);
+    // The failure as a row shows it: without the error's class name, request path and raw answer.
+    static QString userErrorText(const QString &message);
+
+    void setTitle(const QString &title);
+    QString title() const { return m_title; }
+    void setOnRetry(std::function<void()> onRetry);
+    Content content() const { return m_content; }
+    QWidget *titleRow() const;
+    QString errorText() const;
+    QPushButton *retryButton() const;
+
+    void _tapTitle();
+
+protected:
+    // An always-tappable title is a focus stop from the start; the others once they have a tap.
+    AppleMusicTitledSection(const QString &title, int titlePixels, bool alwaysTappable, QWidget *parent);
+    // The list under the title, the gap between them, in the look of its states; shown empty.
+    void setList(QWidget *list, StateViewLook look, int gap);
+    void setOnTitleTap(std::function<void()> onTap);
+    // The state for the list's items, shown.
+    void showItems(bool hasItems, bool isLoading, const std::optional<QString> &errorMessage);
+    // The page's playback provider, once one of its cards or songs asks.
+    AppleMusicPlaybackStateProvider *scopeProvider() const;
+    virtual void attachProvider() = 0;
+    void changeEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    class TitleRow;
+    void retranslate();
+    void showState();
+
+    QString m_title;
+    bool m_alwaysTappable;
+    Content m_content = Content::empty;
+    std::optional<QString> m_error;
+    std::function<void()> m_onTitleTap;
+    TitleRow *m_titleRow;
+    QVBoxLayout *m_column;
+    StateView *m_states = nullptr;
+};
+
 // A titled row of cards with its loading, error and empty states; every state is as high as the
-// cards (cardHeight + 64 px), so a row keeps its size while it loads or fails.
-class AppleMusicModuleSection : public QWidget {
+// cards (cardHeight + 64 px), so a row keeps its size while it loads or fails. Its retry is
+// disabled until it has an action.
+class AppleMusicModuleSection : public AppleMusicTitledSection {
     Q_OBJECT
 public:
     struct Options {
@@ -147,51 +205,24 @@ public:
         bool circularArtwork = false;
         int titlePixelSize = 20;
     };
-    enum class Content { spinner, error, empty, cards };
 
     AppleMusicModuleSection(const QString &title, Options options, QWidget *parent = nullptr);
 
-    void setTitle(const QString &title);
-    QString title() const { return m_title; }
     void setState(const QList<AppleMusicItem> &items, bool isLoading, const std::optional<QString> &errorMessage);
-    void setOnRetry(std::function<void()> onRetry);
     void setOnItemTap(std::function<void(const AppleMusicItem &)> onItemTap);
-    void setOnMoreTap(std::function<void()> onMoreTap);
+    void setOnMoreTap(std::function<void()> onMoreTap) { setOnTitleTap(std::move(onMoreTap)); }
 
-    Content content() const { return m_content; }
     AppleMusicCardModel *model() const { return m_model; }
     AppleMusicCardRow *row() const { return m_row; }
-    QWidget *titleRow() const;
-    QString errorText() const;
-    // The failure as a row shows it: without the error's class name, request path and raw answer.
-    static QString userErrorText(const QString &message);
-    QPushButton *retryButton() const;
     int contentHeight() const { return m_options.cardHeight + AppleMusicCards::kTextBlock; }
 
-    // Which state a section shows for its inputs.
-    static Content contentFor(bool hasItems, bool isLoading, bool hasError);
-
-    void _tapTitle();
     void _tapCard(int row);
 
-protected:
-    void changeEvent(QEvent *event) override;
-    void showEvent(QShowEvent *event) override;
-
 private:
-    class TitleRow;
-    void retranslate();
-    void showState();
-    void attachProvider();
+    void attachProvider() override;
 
-    QString m_title;
     Options m_options;
-    Content m_content = Content::empty;
-    std::optional<QString> m_error;
     std::function<void(const AppleMusicItem &)> m_onItemTap;
-    std::function<void()> m_onMoreTap;
-    TitleRow *m_titleRow;
-    StateView *m_states;
     AppleMusicCardRow *m_row;
     AppleMusicCardModel *m_model;
 };

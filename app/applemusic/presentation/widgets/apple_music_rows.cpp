@@ -2,11 +2,83 @@
 
 #include "applemusic/presentation/widgets/apple_music_style.h"
 #include "presentation/widgets/common/app_assets.h"
+#include "presentation/widgets/common/cover_image_cache.h"
 #include "presentation/widgets/music/track_list_model.h"
+#include "providers/music_provider.h"
 
+#include <QtCore/QAbstractListModel>
 #include <QtCore/QCryptographicHash>
+#include <QtCore/QPointer>
 #include <QtGui/QLinearGradient>
+#include <QtGui/QPainter>
 #include <QtWidgets/QAbstractItemView>
+
+QImage AppleMusicRowCovers::rounded(const QImage &source, const QSize &devicePixels, qreal radius, bool smoothHint)
+{
+    QImage rounded(devicePixels, QImage::Format_ARGB32_Premultiplied);
+    rounded.fill(Qt::transparent);
+    QPainter painter(&rounded);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (smoothHint)
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QBrush(source.size() == devicePixels ? source : source.scaled(devicePixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+    painter.drawRoundedRect(QRectF(QPointF(0, 0), QSizeF(devicePixels)), radius, radius);
+    painter.end();
+    return rounded;
+}
+
+// Marks
+
+void AppleMusicMarkedTrackModel::setProvider(MusicProvider *provider)
+{
+    if (m_provider == provider)
+        return;
+    if (m_provider)
+        disconnect(m_provider, nullptr, this, nullptr);
+    m_provider = provider;
+    if (m_provider) {
+        connect(m_provider, &MusicProvider::changed, this, [this] {
+            if (rowCount() > 0)
+                Q_EMIT dataChanged(index(0), index(rowCount() - 1), {MarkRole});
+        });
+    }
+}
+
+// Covers
+
+QImage AppleMusicRowCovers::cover(const QString &url, const QSize &devicePixels, QObject *receiver, std::function<void()> arrived) const
+{
+    if (url.isEmpty())
+        return QImage();
+    CoverImageCache &cache = CoverImageCache::instance();
+    const QImage hit = cache.cached(CoverImageCache::Source::network, url, devicePixels);
+    if (!hit.isNull())
+        return hit;
+    const QString key = url + u'|' + QString::number(devicePixels.width()) + u'x' + QString::number(devicePixels.height());
+    if (m_requested.contains(key))
+        return QImage();
+    m_requested.insert(key, true);
+    QPointer<QObject> guard(receiver);
+    cache.request(CoverImageCache::Source::network, url, devicePixels, receiver, [guard, arrived = std::move(arrived)](const QImage &image) {
+        if (guard && !image.isNull())
+            arrived();
+    });
+    return QImage();
+}
+
+QImage AppleMusicRowCovers::cover(QAbstractListModel *model, int, const QString &rawUrl, const QSize &devicePixels,
+                                  std::function<QString(int)> urlOfRow, int) const
+{
+    const QString url = rawUrl.trimmed();
+    return cover(url, devicePixels, model, [model, url, urlOfRow = std::move(urlOfRow)] {
+        const int rows = model->rowCount();
+        for (int r = 0; r < rows; ++r) {
+            if (urlOfRow(r).trimmed() == url)
+                Q_EMIT model->dataChanged(model->index(r), model->index(r));
+        }
+    });
+}
 
 namespace {
 

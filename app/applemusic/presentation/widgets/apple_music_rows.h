@@ -1,10 +1,46 @@
 #pragma once
 
 #include "applemusic/data/models/apple_music_item.h"
+#include "presentation/widgets/music/track_list_model.h"
 #include "presentation/widgets/music/track_row_delegate.h"
 
+#include <QtCore/QHash>
+#include <QtCore/QPointer>
 #include <QtGui/QColor>
 #include <QtGui/QImage>
+
+#include <functional>
+
+class MusicProvider;
+class QAbstractListModel;
+
+// Covers loaded through the shared cover cache, each address and size asked for once.
+class AppleMusicRowCovers {
+public:
+    // The cover if the cache holds it; else asked for, and `arrived` run when it comes while the
+    // receiver lives.
+    QImage cover(const QString &url, const QSize &devicePixels, QObject *receiver, std::function<void()> arrived) const;
+    // A list's row cover by its trimmed address; one that arrives repaints the rows that show it.
+    QImage cover(QAbstractListModel *model, int row, const QString &url, const QSize &devicePixels,
+                 std::function<QString(int)> urlOfRow, int rowCount) const;
+    // The cover at that size with its corners cut, to be kept: a frame then only copies it.
+    static QImage rounded(const QImage &source, const QSize &devicePixels, qreal radius, bool smoothHint);
+
+private:
+    mutable QHash<QString, bool> m_requested;
+};
+
+// A song list whose playing marks follow the app's playback state: its changes repaint the
+// marks, never rebuild the rows.
+class AppleMusicMarkedTrackModel : public TrackListModel {
+    Q_OBJECT
+public:
+    using TrackListModel::TrackListModel;
+    void setProvider(MusicProvider *provider);
+
+protected:
+    QPointer<MusicProvider> m_provider;
+};
 
 // A list model whose rows show covers loaded at the size they are painted at; a cover that
 // arrives repaints the rows that show it.

@@ -18,6 +18,10 @@ std::optional<QStringList> encodedSegments(const QString &address)
     return segments;
 }
 
+} // namespace
+
+namespace AppleMusicSongLinks {
+
 bool allDigits(const QString &text)
 {
     if (text.isEmpty())
@@ -28,10 +32,6 @@ bool allDigits(const QString &text)
     }
     return true;
 }
-
-} // namespace
-
-namespace AppleMusicSongLinks {
 
 QString syntheticArtistId(const QString &artistName, const QString &songId)
 {

@@ -8,6 +8,9 @@
 // by a name id that the service resolves through a search, the album by the song's web address.
 namespace AppleMusicSongLinks {
 
+// Whether the text is one or more of the digits 0 to 9 (the ids in the catalogue's addresses).
+bool allDigits(const QString &text);
+
 // "artist_" + the name lower-cased with each run of white space as one "_" + "_" + the song id.
 QString syntheticArtistId(const QString &artistName, const QString &songId);
 

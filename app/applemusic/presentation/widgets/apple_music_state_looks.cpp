@@ -82,6 +82,27 @@ StateViewLook AppleMusicStates::list(int spinnerHeight, int messageHeight)
     return look;
 }
 
+StateViewLook AppleMusicStates::songs()
+{
+    StateViewLook look;
+    look.loading.height = 320;
+    look.loading.picture = [](QWidget *parent) {
+        auto *spinner = new AppleMusicSpinner(28, parent);
+        spinner->setObjectName(QStringLiteral("apple-rank-song-spinner"));
+        return spinner;
+    };
+    look.loading.pictureAlignment = Qt::AlignCenter;
+    look.error.height = 220;
+    look.error.place = Box::Place::packed;
+    look.error.spacing = 8;
+    look.error.text = appleStateLabel(15, QFont::Normal, &AppleMusicStyle::errorText, Qt::AlignCenter, "apple-rank-song-error");
+    look.error.retry = appleRetry(QStringLiteral("重试"), "apple-rank-song-retry", 15, QStringLiteral("4px 12px"), true);
+    look.empty.height = 220;
+    look.empty.margins = QMargins();
+    look.empty.text = appleStateLabel(16, QFont::Normal, &AppleMusicStyle::stateText, Qt::AlignCenter, "apple-rank-song-empty");
+    return look;
+}
+
 StateViewLook AppleMusicStates::inlineError()
 {
     StateViewLook look;
