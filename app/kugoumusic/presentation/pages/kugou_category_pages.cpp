@@ -520,10 +520,7 @@ KugouCategoryLibraryTab::KugouCategoryLibraryTab(KugouMusicHomeProvider *home, Q
     auto *column = new QVBoxLayout(m_content);
     column->setContentsMargins(16, 4, 16, 104);
     column->setSpacing(0);
-    m_spinner = new KugouProgressRing(m_content);
-    m_spinner->setFixedSize(36, 36);
     column->addSpacing(120);
-    column->addWidget(m_spinner, 0, Qt::AlignHCenter);
     m_status = new StateView(kugouDetailStateLook(), nullptr, StateView::Shown::empty, m_content);
     m_status->setOnRetry([this] {
         runDetached(m_home->loadCategoryList(true), QStringLiteral("[KugouCategoryTab] retry"));
@@ -563,9 +560,10 @@ KugouCategoryLibraryTab::State KugouCategoryLibraryTab::state() const
 void KugouCategoryLibraryTab::rebuild()
 {
     const State s = state();
-    m_spinner->setVisible(s == State::loading);
-    m_status->setVisible(s == State::error || s == State::empty);
-    if (s == State::error)
+    m_status->setVisible(s != State::content);
+    if (s == State::loading)
+        m_status->showSpinner();
+    else if (s == State::error)
         m_status->showError(*m_home->categoryError);
     else if (s == State::empty)
         m_status->showEmpty(QStringLiteral("暂无分类内容"));

@@ -642,9 +642,6 @@ KugouSelectedAlbumsTab::KugouSelectedAlbumsTab(KugouMusicHomeProvider *home, QWi
     auto *column = new QVBoxLayout(m_content);
     column->setContentsMargins(0, 4, 0, 104);
     column->setSpacing(0);
-    m_spinner = new KugouProgressRing(m_content);
-    m_spinner->setFixedSize(36, 36);
-    column->addWidget(m_spinner, 0, Qt::AlignHCenter);
     m_status = new StateView(kugouDetailStateLook(), nullptr, StateView::Shown::empty, m_content);
     m_status->setOnRetry([this] {
         runDetached(m_home->loadFeaturedAlbums(true), QStringLiteral("[KugouCuratedTab] retry"));
@@ -724,9 +721,10 @@ KugouSelectedAlbumsTab::State KugouSelectedAlbumsTab::state() const
 void KugouSelectedAlbumsTab::rebuild()
 {
     const State s = state();
-    m_spinner->setVisible(s == State::loading);
-    m_status->setVisible(s == State::error || s == State::empty);
-    if (s == State::error)
+    m_status->setVisible(s != State::content);
+    if (s == State::loading)
+        m_status->showSpinner();
+    else if (s == State::error)
         m_status->showError(*m_home->featuredError());
     else if (s == State::empty)
         m_status->showEmpty(QStringLiteral("暂无专辑"));
