@@ -320,14 +320,7 @@ PullToRefresh *NetEaseFullPage::addPullToReload(QScrollArea *scroll, std::functi
 {
     auto *pull = new PullToRefresh(scroll);
     connect(pull, &PullToRefresh::refreshRequested, this, [pull, load = std::move(load), logName] {
-        pull->setRefreshing(true);
-        runDetached(
-            [](QPointer<PullToRefresh> pull, QCoro::Task<> run) -> QCoro::Task<> {
-                co_await std::move(run);
-                if (pull)
-                    pull->setRefreshing(false);
-            }(QPointer<PullToRefresh>(pull), load()),
-            logName);
+        NetEaseTabSupport::reloadWithRing(pull, load, logName);
     });
     return pull;
 }

@@ -218,15 +218,7 @@ void NetEasePlaylistTab::keyPressEvent(QKeyEvent *event)
 void NetEasePlaylistTab::refresh()
 {
     m_started = true;
-    m_pull->setRefreshing(true);
-    runDetached(
-        [](QPointer<NetEasePlaylistTab> self) -> QCoro::Task<> {
-            auto load = self->_loadInitialData();
-            co_await std::move(load);
-            if (self)
-                self->m_pull->setRefreshing(false);
-        }(QPointer<NetEasePlaylistTab>(this)),
-        QStringLiteral("[NetEasePlaylistTab] refresh"));
+    NetEaseTabSupport::reloadWithRing(m_pull, [this] { return _loadInitialData(); }, QStringLiteral("[NetEasePlaylistTab] refresh"));
 }
 
 QCoro::Task<> NetEasePlaylistTab::_loadInitialData()
