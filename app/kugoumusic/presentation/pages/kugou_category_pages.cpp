@@ -534,13 +534,7 @@ KugouCategoryLibraryTab::KugouCategoryLibraryTab(KugouMusicHomeProvider *home, Q
     m_content->setAutoFillBackground(false);
     m_pull = new PullToRefresh(this);
     connect(m_pull, &PullToRefresh::refreshRequested, this, [this] {
-        QPointer<KugouCategoryLibraryTab> self(this);
-        runDetached([](QPointer<KugouCategoryLibraryTab> tab) -> QCoro::Task<> {
-            auto load = tab->m_home->loadCategoryList(true);
-            co_await std::move(load);
-            if (tab)
-                tab->m_pull->setRefreshing(false);
-        }(self), QStringLiteral("[KugouCategoryTab] refresh"));
+        kugouRefresh(this, m_home->loadCategoryList(true), [this] { m_pull->setRefreshing(false); }, QStringLiteral("[KugouCategoryTab] refresh"));
     });
     connect(m_home, &KugouMusicHomeProvider::changed, this, [this] { rebuild(); });
     rebuild();

@@ -291,12 +291,7 @@ KugouSongListPage::KugouSongListPage(bool withSort, const QString &logTag, QWidg
     connect(m_frame, &KugouListPageFrame::retryRequested, this, [this] { loadPage(true); });
     connect(m_frame, &KugouListPageFrame::nearEnd, this, [this] { loadPage(false); });
     connect(m_frame, &KugouListPageFrame::refreshRequested, this, [this, logTag] {
-        runDetached([](QPointer<KugouSongListPage> page) -> QCoro::Task<> {
-            auto load = page->loadPage(true);
-            co_await std::move(load);
-            if (page)
-                page->m_frame->setRefreshing(false);
-        }(QPointer<KugouSongListPage>(this)), logTag + QStringLiteral(" refresh"));
+        kugouRefresh(this, loadPage(true), [this] { m_frame->setRefreshing(false); }, logTag + QStringLiteral(" refresh"));
     });
 }
 

@@ -479,15 +479,19 @@ KugouMineTab::KugouMineTab(KugouMusicHomeProvider *home, QWidget *parent) : QWid
     outer->addWidget(m_scroll);
     m_pull = new PullToRefresh(m_scroll);
     connect(m_pull, &PullToRefresh::refreshRequested, this, [this] {
-        QPointer<KugouMineTab> self(this);
-        runDetached([](QPointer<KugouMineTab> tab) -> QCoro::Task<> {
-            if (tab && tab->m_home) {
-                auto load = tab->m_home->loadMineData(true, true, true);
+        auto reload = [](QPointer<KugouMusicHomeProvider> home) -> QCoro::Task<> {
+            if (home) {
+                auto load = home->loadMineData(true, true, true);
                 co_await std::move(load);
             }
-            if (tab && tab->m_pull)
-                tab->m_pull->setRefreshing(false);
-        }(self), QStringLiteral("[KugouMine] refresh"));
+        };
+        kugouRefresh(
+            this, reload(m_home),
+            [this] {
+                if (m_pull)
+                    m_pull->setRefreshing(false);
+            },
+            QStringLiteral("[KugouMine] refresh"));
     });
     m_premium = new KugouPremiumCard(content);
     connect(m_premium, &KugouPremiumCard::tapped, this, [this] { runDetached(_handleOpenVip(), QStringLiteral("[KugouMine] vip")); });

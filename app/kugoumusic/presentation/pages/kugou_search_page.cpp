@@ -387,13 +387,13 @@ KugouSearchPage::KugouSearchPage(QWidget *parent)
 
     m_pull = new PullToRefresh(m_results);
     connect(m_pull, &PullToRefresh::refreshRequested, this, [this] {
-        QPointer<KugouSearchPage> self(this);
-        runDetached([](QPointer<KugouSearchPage> page) -> QCoro::Task<> {
-            auto request = page->_requestSearch(true, true);
-            co_await std::move(request);
-            if (page && page->m_pull)
-                page->m_pull->setRefreshing(false);
-        }(self), QStringLiteral("[KugouSearch] refresh"));
+        kugouRefresh(
+            this, _requestSearch(true, true),
+            [this] {
+                if (m_pull)
+                    m_pull->setRefreshing(false);
+            },
+            QStringLiteral("[KugouSearch] refresh"));
     });
     connect(m_results->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
         const bool forward = value > m_lastScroll;

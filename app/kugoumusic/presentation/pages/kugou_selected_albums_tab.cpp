@@ -688,15 +688,13 @@ KugouSelectedAlbumsTab::KugouSelectedAlbumsTab(KugouMusicHomeProvider *home, QWi
 
     m_pull = new PullToRefresh(this);
     connect(m_pull, &PullToRefresh::refreshRequested, this, [this] {
-        QPointer<KugouSelectedAlbumsTab> self(this);
-        runDetached([](QPointer<KugouSelectedAlbumsTab> tab) -> QCoro::Task<> {
-            auto recommend = tab->m_home->loadHomeRecommend(true);
-            auto featured = tab->m_home->loadFeaturedAlbums(true);
+        auto both = [](KugouMusicHomeProvider *home) -> QCoro::Task<> {
+            auto recommend = home->loadHomeRecommend(true);
+            auto featured = home->loadFeaturedAlbums(true);
             co_await std::move(recommend);
             co_await std::move(featured);
-            if (tab)
-                tab->m_pull->setRefreshing(false);
-        }(self), QStringLiteral("[KugouCuratedTab] refresh"));
+        };
+        kugouRefresh(this, both(m_home), [this] { m_pull->setRefreshing(false); }, QStringLiteral("[KugouCuratedTab] refresh"));
     });
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
         if (value >= verticalScrollBar()->maximum() - 240 && !m_home->featuredAlbums.isEmpty())

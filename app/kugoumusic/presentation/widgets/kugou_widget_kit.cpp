@@ -1,8 +1,10 @@
 #include "kugoumusic/presentation/widgets/kugou_widget_kit.h"
 
+#include "core/utils/task_utils.h"
 #include "presentation/navigation/navigator.h"
 #include "presentation/widgets/common/focus_frame.h"
 
+#include <QtCore/QPointer>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
@@ -31,6 +33,17 @@ QLabel *kugouDetailLabel(const QString &text, int px, QFont::Weight weight, cons
     // Text starts on the reading side of the page, whatever the script of its content.
     label->setAlignment(Qt::AlignVCenter | Qt::AlignAbsolute | (label->layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
     return label;
+}
+
+void kugouRefresh(QObject *owner, QCoro::Task<> load, std::function<void()> then, const QString &label)
+{
+    runDetached(
+        [](QPointer<QObject> owner, QCoro::Task<> load, std::function<void()> then) -> QCoro::Task<> {
+            co_await std::move(load);
+            if (owner)
+                then();
+        }(QPointer<QObject>(owner), std::move(load), std::move(then)),
+        label);
 }
 
 void paintKugouSheetPanel(QPainter &p, const QWidget *sheet)

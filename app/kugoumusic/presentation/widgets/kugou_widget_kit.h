@@ -5,6 +5,8 @@
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QWidget>
 
+#include <QCoro/QCoroTask>
+
 #include <functional>
 
 class QKeyEvent;
@@ -17,6 +19,9 @@ QLabel *kugouPlainLabel(const QString &text, int px, QFont::Weight weight, const
 // A plain-text label of a Kugou page: kugouPlainLabel's, keeping its colour inside a button and
 // starting on the reading side of the page.
 QLabel *kugouDetailLabel(const QString &text, int px, QFont::Weight weight, const QColor &color, QWidget *parent);
+
+// A pull's refresh: runs the load, then, if the owner is still there, what stops the ring.
+void kugouRefresh(QObject *owner, QCoro::Task<> load, std::function<void()> then, const QString &label);
 
 // The panel of a Kugou bottom sheet: dark, with its top corners rounded.
 void paintKugouSheetPanel(QPainter &p, const QWidget *sheet);
