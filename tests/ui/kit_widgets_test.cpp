@@ -6,6 +6,7 @@
 #include "presentation/widgets/common/bottom_sheet.h"
 #include "presentation/widgets/common/common_state_widgets.h"
 #include "presentation/widgets/common/gif_loading_widget.h"
+#include "presentation/widgets/common/list_more_footer.h"
 #include "presentation/widgets/common/marquee_label.h"
 #include "presentation/widgets/common/overlay_layer.h"
 #include "presentation/widgets/common/pull_to_refresh.h"
@@ -461,6 +462,26 @@ private Q_SLOTS:
             QVERIFY(!view->emptyLabel()->isVisibleTo(view));
             QVERIFY(view->shownText().isEmpty());
         }
+    }
+
+    // The row under a paged list shows one page's state: the failure keeps its retry only until
+    // the next page loads, and the end of the list shows no spinner or retry.
+    void moreFooterShowsOnePageState()
+    {
+        QWidget host;
+        auto *footer = new ListMoreFooter(QStringLiteral("footerText"), &host);
+        QAbstractButton *retry = footer->addRetry(QStringLiteral("footerRetry"));
+        auto *spinner = footer->findChild<GifLoadingWidget *>();
+        QVERIFY(spinner);
+        QVERIFY(!spinner->isVisibleTo(footer) && !retry->isVisibleTo(footer));
+        footer->showText(QStringLiteral("Load failed"), true);
+        QVERIFY(retry->isVisibleTo(footer) && !spinner->isVisibleTo(footer));
+        footer->showLoading();
+        QVERIFY(spinner->isVisibleTo(footer) && !retry->isVisibleTo(footer));
+        QCOMPARE(footer->text(), S::of(footer).statusLoading());
+        footer->showText(QStringLiteral("All loaded"));
+        QVERIFY(!spinner->isVisibleTo(footer) && !retry->isVisibleTo(footer));
+        QCOMPARE(footer->findChild<QLabel *>(QStringLiteral("footerText"))->text(), QStringLiteral("All loaded"));
     }
 
     void toastsTranslateStackAndExpire()

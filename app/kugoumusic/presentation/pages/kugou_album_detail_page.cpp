@@ -302,13 +302,14 @@ void KugouAlbumDetailPage::refreshHeader()
 void KugouAlbumDetailPage::refreshBody()
 {
     const bool empty = m_songs.isEmpty();
-    m_list.spinner->setVisible(m_paging.loading() && empty);
     const bool failed = !m_paging.loading() && empty && m_paging.failure() && !m_paging.failure()->isEmpty();
-    if (failed)
+    if (m_paging.loading() && empty)
+        m_list.status->showSpinner();
+    else if (failed)
         m_list.status->showError(*m_paging.failure());
-    else if (!m_paging.loading() && empty)
+    else if (empty)
         m_list.status->showEmpty(QStringLiteral("专辑暂无歌曲"));
-    m_list.status->setVisible(!m_paging.loading() && empty);
+    m_list.status->setVisible(empty);
     m_list.rows->setVisible(!empty);
     m_list.moreSpinner->setVisible(m_paging.loadingMore());
 }

@@ -56,13 +56,7 @@ KugouAlbumListPage::KugouAlbumListPage(KugouAlbumListKind kind, const QString &i
     connect(m_frame, &KugouListPageFrame::retryRequested, this, [this] { _loadAlbums(true); });
     connect(m_frame, &KugouListPageFrame::nearEnd, this, [this] { _loadAlbums(false); });
     connect(m_frame, &KugouListPageFrame::refreshRequested, this, [this] {
-        QPointer<KugouAlbumListPage> self(this);
-        runDetached([](QPointer<KugouAlbumListPage> page) -> QCoro::Task<> {
-            auto load = page->_loadAlbums(true);
-            co_await std::move(load);
-            if (page)
-                page->m_frame->setRefreshing(false);
-        }(self), QStringLiteral("[KugouAlbumList] refresh"));
+        kugouRefresh(this, _loadAlbums(true), [this] { m_frame->setRefreshing(false); }, QStringLiteral("[KugouAlbumList] refresh"));
     });
     refreshView();
     QTimer::singleShot(0, this, [this] { _loadAlbums(true); });

@@ -520,10 +520,7 @@ KugouCategoryLibraryTab::KugouCategoryLibraryTab(KugouMusicHomeProvider *home, Q
     auto *column = new QVBoxLayout(m_content);
     column->setContentsMargins(16, 4, 16, 104);
     column->setSpacing(0);
-    m_spinner = new KugouProgressRing(m_content);
-    m_spinner->setFixedSize(36, 36);
     column->addSpacing(120);
-    column->addWidget(m_spinner, 0, Qt::AlignHCenter);
     m_status = new StateView(kugouDetailStateLook(), nullptr, StateView::Shown::empty, m_content);
     m_status->setOnRetry([this] {
         runDetached(m_home->loadCategoryList(true), QStringLiteral("[KugouCategoryTab] retry"));
@@ -537,13 +534,7 @@ KugouCategoryLibraryTab::KugouCategoryLibraryTab(KugouMusicHomeProvider *home, Q
     m_content->setAutoFillBackground(false);
     m_pull = new PullToRefresh(this);
     connect(m_pull, &PullToRefresh::refreshRequested, this, [this] {
-        QPointer<KugouCategoryLibraryTab> self(this);
-        runDetached([](QPointer<KugouCategoryLibraryTab> tab) -> QCoro::Task<> {
-            auto load = tab->m_home->loadCategoryList(true);
-            co_await std::move(load);
-            if (tab)
-                tab->m_pull->setRefreshing(false);
-        }(self), QStringLiteral("[KugouCategoryTab] refresh"));
+        kugouRefresh(this, m_home->loadCategoryList(true), [this] { m_pull->setRefreshing(false); }, QStringLiteral("[KugouCategoryTab] refresh"));
     });
     connect(m_home, &KugouMusicHomeProvider::changed, this, [this] { rebuild(); });
     rebuild();
@@ -563,9 +554,10 @@ KugouCategoryLibraryTab::State KugouCategoryLibraryTab::state() const
 void KugouCategoryLibraryTab::rebuild()
 {
     const State s = state();
-    m_spinner->setVisible(s == State::loading);
-    m_status->setVisible(s == State::error || s == State::empty);
-    if (s == State::error)
+    m_status->setVisible(s != State::content);
+    if (s == State::loading)
+        m_status->showSpinner();
+    else if (s == State::error)
         m_status->showError(*m_home->categoryError);
     else if (s == State::empty)
         m_status->showEmpty(QStringLiteral("暂无分类内容"));

@@ -148,7 +148,6 @@ private:
     void layoutGrid();
     KugouMusicHomeProvider *m_home;
     QWidget *m_content;
-    QWidget *m_spinner;
     StateView *m_status;
     QWidget *m_grid;
     QList<KugouMusicCategoryCard *> m_cards;

@@ -155,9 +155,6 @@ KugouDetailFrame::TrackList KugouDetailFrame::addTrackList(KugouSongRowsView::St
     body->setContentsMargins(16, 18, 16, 104);
     body->setSpacing(10);
     TrackList list;
-    list.spinner = new KugouProgressRing(column);
-    list.spinner->setFixedSize(36, 36);
-    body->addWidget(list.spinner, 0, Qt::AlignHCenter);
     list.status = new StateView(kugouDetailStateLook(), nullptr, StateView::Shown::empty, column);
     list.status->setOnRetry(std::move(retry));
     body->addWidget(list.status);
@@ -175,10 +172,7 @@ KugouDetailFrame::BrowseSections KugouDetailFrame::addBrowseSections(QVBoxLayout
 {
     QWidget *parent = column->parentWidget();
     BrowseSections s;
-    s.spinner = new KugouProgressRing(parent);
-    s.spinner->setFixedSize(36, 36);
     column->addSpacing(24);
-    column->addWidget(s.spinner, 0, Qt::AlignHCenter);
     s.status = new StateView(kugouDetailStateLook(), nullptr, StateView::Shown::empty, parent);
     s.status->setOnRetry(actions.retry);
     column->addWidget(s.status);
@@ -220,9 +214,10 @@ void KugouDetailFrame::showBrowseState(const BrowseSections &s, bool loading, co
 {
     const bool spinner = loading && !content;
     const bool failed = !spinner && failure && !content;
-    s.spinner->setVisible(spinner);
-    s.status->setVisible(failed);
-    if (failed)
+    s.status->setVisible(spinner || failed);
+    if (spinner)
+        s.status->showSpinner();
+    else if (failed)
         s.status->showError(*failure);
     s.view->setVisible(!spinner && !failed);
     s.songsEmpty->setVisible(!hasSongs);
@@ -296,12 +291,7 @@ KugouSongListPage::KugouSongListPage(bool withSort, const QString &logTag, QWidg
     connect(m_frame, &KugouListPageFrame::retryRequested, this, [this] { loadPage(true); });
     connect(m_frame, &KugouListPageFrame::nearEnd, this, [this] { loadPage(false); });
     connect(m_frame, &KugouListPageFrame::refreshRequested, this, [this, logTag] {
-        runDetached([](QPointer<KugouSongListPage> page) -> QCoro::Task<> {
-            auto load = page->loadPage(true);
-            co_await std::move(load);
-            if (page)
-                page->m_frame->setRefreshing(false);
-        }(QPointer<KugouSongListPage>(this)), logTag + QStringLiteral(" refresh"));
+        kugouRefresh(this, loadPage(true), [this] { m_frame->setRefreshing(false); }, logTag + QStringLiteral(" refresh"));
     });
 }
 

@@ -122,10 +122,9 @@ public:
     void _showHint(const QString &text);
 
 protected:
-    // The track list of the content column: the first load's spinner, the status view, the rows
-    // and the next page's spinner.
+    // The track list of the content column: the status view (the first load's spinner or the
+    // message), the rows and the next page's spinner.
     struct TrackList {
-        QWidget *spinner;
         StateView *status;
         KugouSongRowsView *rows;
         QWidget *moreSpinner;
@@ -135,11 +134,10 @@ protected:
     QVBoxLayout *addCoverBand(KugouCoverPaletteBackground *band);
     // Fills the content column with the track list; the status view's button asks for retry.
     TrackList addTrackList(KugouSongRowsView::Style style, std::function<void()> retry);
-    // The sections under a browse hero: the first load's spinner and the status view, then the
-    // hot songs in columns (their header opens the full list) and the albums' header over their
-    // empty text; the page adds its albums and the rest to the layout.
+    // The sections under a browse hero: the status view (the first load's spinner or the
+    // failure), then the hot songs in columns (their header opens the full list) and the albums'
+    // header over their empty text; the page adds its albums and the rest to the layout.
     struct BrowseSections {
-        QWidget *spinner;
         StateView *status;
         QWidget *view;
         QVBoxLayout *layout;

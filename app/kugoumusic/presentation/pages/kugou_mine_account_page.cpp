@@ -44,8 +44,6 @@
 
 namespace {
 
-constexpr quint32 kPanel = 0xFF1D1D21;
-constexpr quint32 kAccent = 0xFFE6B07A;
 constexpr quint32 kPill = 0xFFFFB87A;
 
 KugouAccountVipCard::SignIn g_signIn;
@@ -132,73 +130,17 @@ struct PickAwaiter {
     QString await_resume() const { return state->path; }
 };
 
-// The dialog route of the nickname editor: a 55 % black barrier.
-class NameDialogRoute : public DialogRoute {
-public:
-    using DialogRoute::DialogRoute;
-    QColor barrierColor() const override { return QColor(0, 0, 0, 140); }
-};
-
 QCoro::Task<std::optional<QString>> showUserNameEditor(QWidget *context, QString initialName)
 {
     if (g_nameEditor) {
         auto answer = g_nameEditor(context, initialName);
         co_return co_await std::move(answer);
     }
-    Navigator *navigator = Navigator::rootOf(context);
-    if (!navigator)
-        co_return std::nullopt;
-    auto *route = new NameDialogRoute([initialName]() -> QWidget * {
-        auto *dialog = new KugouUserNameEditorDialog(initialName);
-        QObject::connect(dialog, &KugouUserNameEditorDialog::submitted, dialog, [dialog](const QString &name) {
-            if (Navigator *owner = Navigator::of(dialog))
-                owner->pop(name);
-        });
-        QObject::connect(dialog, &KugouUserNameEditorDialog::cancelled, dialog, [dialog] {
-            if (Navigator *owner = Navigator::of(dialog))
-                owner->maybePop();
-        });
-        return dialog;
-    }, true, RouteSettings{QStringLiteral("/kugou_user_name"), {}});
-    const QVariant result = co_await navigator->push(route);
-    if (!result.isValid() || result.toString().trimmed().isEmpty())
-        co_return std::nullopt;
-    co_return result.toString().trimmed();
+    // Over a 55 % black barrier.
+    auto ask = pushKugouNameDialog(context, [initialName] { return new KugouUserNameEditorDialog(initialName); }, 140,
+                                   QStringLiteral("/kugou_user_name"));
+    co_return co_await std::move(ask);
 }
-
-// A dialog button: the accent-filled confirm or a plain text button.
-class DialogButton : public KugouEnterButton {
-public:
-    DialogButton(const QString &text, bool filled, QWidget *parent) : KugouEnterButton(parent), m_filled(filled)
-    {
-        setText(text);
-        setAccessibleName(text);
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::StrongFocus);
-        setAttribute(Qt::WA_Hover);
-        setMinimumHeight(40);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
-        p.setBrush(m_filled ? argb(kAccent).lighter(underMouse() ? 108 : 100) : QColor(255, 255, 255, underMouse() ? 28 : 16));
-        p.setPen(FocusFrame::shows(this) ? QPen(QColor(255, 255, 255, 160), 1.5) : Qt::NoPen);
-        p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
-        QFont f = font();
-        f.setPixelSize(15);
-        f.setWeight(QFont::DemiBold);
-        p.setFont(f);
-        p.setPen(m_filled ? argb(KugouColors::badgeText) : QColor(Qt::white));
-        p.drawText(rect(), Qt::AlignCenter, text());
-    }
-
-private:
-    bool m_filled;
-};
 
 // The back arrow: white on the page's dark background in every theme, turned for right-to-left.
 class BackArrow : public QAbstractButton {
@@ -612,72 +554,22 @@ void KugouAccountVipCard::keyPressEvent(QKeyEvent *event)
 
 // Nickname dialog
 
-KugouUserNameEditorDialog::KugouUserNameEditorDialog(const QString &initialName, QWidget *parent) : QWidget(parent)
+KugouUserNameEditorDialog::KugouUserNameEditorDialog(const QString &initialName, QWidget *parent)
+    : KugouNameDialog(
+          [](QWidget *dialog) {
+              QLabel *title = kugouPlainLabel(localizedUiText(dialog, QStringLiteral("修改用户名")), 17, QFont::DemiBold, Qt::white, dialog);
+              title->setAlignment(Qt::AlignCenter);
+              return title;
+          },
+          initialName,
+          {QStringLiteral("kugou-user-name-field"), QStringLiteral("kugou-user-name-cancel"), QStringLiteral("kugou-user-name-confirm"),
+           localizedUiText(parent, QStringLiteral("请输入用户名")), localizedUiText(parent, QStringLiteral("取消")),
+           localizedUiText(parent, QStringLiteral("确定")), QStringLiteral("昵称不能为空")},
+          parent)
 {
     setObjectName(QStringLiteral("kugou-user-name-dialog"));
-    setMaximumWidth(560);
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(20, 20, 20, 16);
-    column->setSpacing(16);
-    auto *title = new QLabel(localizedUiText(this, QStringLiteral("修改用户名")), this);
-    title->setTextFormat(Qt::PlainText);
-    title->setAlignment(Qt::AlignCenter);
-    QFont tf = title->font();
-    tf.setPixelSize(17);
-    tf.setWeight(QFont::DemiBold);
-    title->setFont(tf);
-    QPalette tp = title->palette();
-    tp.setColor(QPalette::WindowText, Qt::white);
-    title->setPalette(tp);
-    column->addWidget(title);
-    m_field = new QLineEdit(initialName, this);
-    m_field->setObjectName(QStringLiteral("kugou-user-name-field"));
-    m_field->setMaxLength(kMaxLength);
-    m_field->setPlaceholderText(localizedUiText(this, QStringLiteral("请输入用户名")));
-    m_field->setMinimumHeight(40);
-    m_field->setFrame(false);
-    m_field->setTextMargins(12, 0, 12, 0);
-    QPalette pal = m_field->palette();
-    pal.setColor(QPalette::Base, QColor(255, 255, 255, 20));
-    pal.setColor(QPalette::Text, Qt::white);
-    pal.setColor(QPalette::PlaceholderText, argb(KugouColors::grey));
-    pal.setColor(QPalette::Highlight, argb(kAccent));
-    m_field->setPalette(pal);
-    QFont ff = m_field->font();
-    ff.setPixelSize(15);
-    m_field->setFont(ff);
-    connect(m_field, &QLineEdit::returnPressed, this, &KugouUserNameEditorDialog::_submit);
-    column->addWidget(m_field);
-    auto *buttons = new QHBoxLayout;
-    buttons->setSpacing(12);
-    auto *cancel = new DialogButton(localizedUiText(this, QStringLiteral("取消")), false, this);
-    cancel->setObjectName(QStringLiteral("kugou-user-name-cancel"));
-    auto *confirm = new DialogButton(localizedUiText(this, QStringLiteral("确定")), true, this);
-    confirm->setObjectName(QStringLiteral("kugou-user-name-confirm"));
-    connect(cancel, &QAbstractButton::clicked, this, &KugouUserNameEditorDialog::cancelled);
-    connect(confirm, &QAbstractButton::clicked, this, &KugouUserNameEditorDialog::_submit);
-    buttons->addWidget(cancel, 1);
-    buttons->addWidget(confirm, 1);
-    column->addLayout(buttons);
-}
-
-void KugouUserNameEditorDialog::_submit()
-{
-    const QString name = m_field->text().trimmed();
-    if (name.isEmpty()) {
-        ToastUtils::show(this, QStringLiteral("昵称不能为空"));
-        return;
-    }
-    Q_EMIT submitted(name);
-}
-
-void KugouUserNameEditorDialog::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath path;
-    path.addRoundedRect(QRectF(rect()), 16, 16);
-    p.fillPath(path, argb(kPanel));
+    m_cancel->setAttribute(Qt::WA_Hover);
+    m_confirm->setAttribute(Qt::WA_Hover);
 }
 
 void KugouUserNameEditorDialog::showEvent(QShowEvent *event)

@@ -3,6 +3,7 @@
 #include "data/services/service_result.h"
 #include "kugoumusic/data/models/kugou_device_reply.h"
 #include "kugoumusic/presentation/pages/kugou_quality_sheet.h"
+#include "kugoumusic/presentation/widgets/kugou_playlist_dialogs.h"
 #include "presentation/navigation/route.h"
 
 #include <QtCore/QByteArray>
@@ -22,7 +23,6 @@ class KugouMusicHomeService;
 class KugouMusicHomeProvider;
 class QAbstractButton;
 class QLabel;
-class QLineEdit;
 
 // What the Mine tab hands the account page; the tab gives it again whenever its state changes.
 struct KugouMineAccountInputs {
@@ -95,25 +95,13 @@ private:
 
 // The dialog that edits the nickname: one field of at most 30 characters, focused at once;
 // Enter or 确定 submits the trimmed text, a blank one is refused with a toast.
-class KugouUserNameEditorDialog : public QWidget {
+class KugouUserNameEditorDialog : public KugouNameDialog {
     Q_OBJECT
 public:
-    static constexpr int kMaxLength = 30;
     explicit KugouUserNameEditorDialog(const QString &initialName, QWidget *parent = nullptr);
-    QLineEdit *field() const { return m_field; }
-    void _submit();
-    QSize sizeHint() const override { return QSize(320, 200); }
-
-Q_SIGNALS:
-    void submitted(const QString &name);
-    void cancelled();
 
 protected:
-    void paintEvent(QPaintEvent *event) override;
     void showEvent(QShowEvent *event) override;
-
-private:
-    QLineEdit *m_field;
 };
 
 // The Kugou account page: the membership card, the nickname, the avatar and the player's

@@ -194,13 +194,7 @@ KugouMineListPageBase::KugouMineListPageBase(const QString &objectName, int near
 
 void KugouMineListPageBase::runRefreshFromPull()
 {
-    QPointer<KugouMineListPageBase> self(this);
-    runDetached([](QPointer<KugouMineListPageBase> page) -> QCoro::Task<> {
-        auto load = page->refresh();
-        co_await std::move(load);
-        if (page)
-            page->m_frame->setRefreshing(false);
-    }(self), QStringLiteral("[KugouMineList] refresh"));
+    kugouRefresh(this, refresh(), [this] { m_frame->setRefreshing(false); }, QStringLiteral("[KugouMineList] refresh"));
 }
 
 void KugouMineListPageBase::closePage()

@@ -123,6 +123,9 @@ protected:
     void closePage();
     void toast(const QString &text);
     bool alive() const { return isVisible(); }
+    // Opens a singer's page; a singer known only by name is looked up first (a toast when none is
+    // found).
+    QCoro::Task<> openSinger(std::shared_ptr<KugouMusicHomeService> service, QString id, QString name, QString avatar);
     void keyPressEvent(QKeyEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;

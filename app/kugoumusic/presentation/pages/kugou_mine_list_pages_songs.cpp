@@ -43,6 +43,29 @@ QString mineSquashed(const QString &text)
 
 } // namespace
 
+QCoro::Task<> KugouMineListPageBase::openSinger(std::shared_ptr<KugouMusicHomeService> service, QString id, QString name, QString avatar)
+{
+    QPointer<KugouMineListPageBase> self(this);
+    if (id.isEmpty() && !name.isEmpty()) {
+        const ServiceResult<KugouSearchPagePayload<KugouSearchSingerDto>> found = co_await service->fetchSearchSingers(name, 5, 1);
+        if (const std::optional<KugouSearchSingerDto> pick = found ? KugouMineFavoriteSongsPage::_pickSearchSinger(found.value().items, name) : std::nullopt) {
+            id = pick->singerId.trimmed();
+            if (!pick->singerName.trimmed().isEmpty())
+                name = pick->singerName;
+            avatar = pick->avatarUrl;
+        }
+        if (!self)
+            co_return;
+    }
+    if (!alive())
+        co_return;
+    if (id.isEmpty()) {
+        toast(QStringLiteral("歌手信息缺失，暂时无法打开"));
+        co_return;
+    }
+    KugouDetailOpeners::openSinger(this, KugouSingerPageInputs{id, name.isEmpty() ? QStringLiteral("歌手详情") : name, avatar, QString()});
+}
+
 // Favourite songs
 
 KugouMineFavoriteSongsPage::KugouMineFavoriteSongsPage(std::shared_ptr<KugouMusicHomeService> service, QWidget *parent)
@@ -366,29 +389,8 @@ QCoro::Task<> KugouMineFavoriteSongsPage::_openAlbumDetail(KugouPlaylistSongDto 
 
 QCoro::Task<> KugouMineFavoriteSongsPage::_openSingerDetail(KugouPlaylistSongDto song, std::optional<KugouSongSingerDto> selectedSinger)
 {
-    QString id = selectedSinger ? selectedSinger->singerId.trimmed() : song.singerId.trimmed();
-    QString name = selectedSinger ? selectedSinger->singerName.trimmed() : song.singerName.trimmed();
-    QString avatar = selectedSinger ? selectedSinger->avatarUrl.trimmed() : QString();
-    QPointer<KugouMineFavoriteSongsPage> self(this);
-    if (id.isEmpty() && !name.isEmpty()) {
-        std::shared_ptr<KugouMusicHomeService> service = m_service;
-        const ServiceResult<KugouSearchPagePayload<KugouSearchSingerDto>> found = co_await service->fetchSearchSingers(name, 5, 1);
-        if (const std::optional<KugouSearchSingerDto> pick = found ? _pickSearchSinger(found.value().items, name) : std::nullopt) {
-            id = pick->singerId.trimmed();
-            if (!pick->singerName.trimmed().isEmpty())
-                name = pick->singerName;
-            avatar = pick->avatarUrl;
-        }
-        if (!self)
-            co_return;
-    }
-    if (!alive())
-        co_return;
-    if (id.isEmpty()) {
-        toast(QStringLiteral("歌手信息缺失，暂时无法打开"));
-        co_return;
-    }
-    KugouDetailOpeners::openSinger(this, KugouSingerPageInputs{id, name.isEmpty() ? QStringLiteral("歌手详情") : name, avatar, QString()});
+    const KugouSongSingerDto singer = selectedSinger ? *selectedSinger : KugouSongSingerDto{song.singerId, song.singerName, QString()};
+    return openSinger(m_service, singer.singerId.trimmed(), singer.singerName.trimmed(), singer.avatarUrl.trimmed());
 }
 
 // Recent plays
@@ -559,29 +561,8 @@ void KugouRecentPlaybackPage::_showSongActionSheet(const KugouMineRecentSongDto 
 
 QCoro::Task<> KugouRecentPlaybackPage::_openSingerDetail(KugouMineRecentSongDto song, std::optional<KugouSongSingerDto> selectedSinger)
 {
-    QString id = selectedSinger ? selectedSinger->singerId.trimmed() : song.singerId.trimmed();
-    QString name = selectedSinger ? selectedSinger->singerName.trimmed() : song.singerName.trimmed();
-    QString avatar = selectedSinger ? selectedSinger->avatarUrl.trimmed() : QString();
-    QPointer<KugouRecentPlaybackPage> self(this);
-    if (id.isEmpty() && !name.isEmpty()) {
-        std::shared_ptr<KugouMusicHomeService> service = m_service;
-        const ServiceResult<KugouSearchPagePayload<KugouSearchSingerDto>> found = co_await service->fetchSearchSingers(name, 5, 1);
-        if (const std::optional<KugouSearchSingerDto> pick = found ? KugouMineFavoriteSongsPage::_pickSearchSinger(found.value().items, name) : std::nullopt) {
-            id = pick->singerId.trimmed();
-            if (!pick->singerName.trimmed().isEmpty())
-                name = pick->singerName;
-            avatar = pick->avatarUrl;
-        }
-        if (!self)
-            co_return;
-    }
-    if (!alive())
-        co_return;
-    if (id.isEmpty()) {
-        toast(QStringLiteral("歌手信息缺失，暂时无法打开"));
-        co_return;
-    }
-    KugouDetailOpeners::openSinger(this, KugouSingerPageInputs{id, name.isEmpty() ? QStringLiteral("歌手详情") : name, avatar, QString()});
+    const KugouSongSingerDto singer = selectedSinger ? *selectedSinger : KugouSongSingerDto{song.singerId, song.singerName, QString()};
+    return openSinger(m_service, singer.singerId.trimmed(), singer.singerName.trimmed(), singer.avatarUrl.trimmed());
 }
 
 void KugouRecentPlaybackPage::_openAlbumDetail(const KugouMineRecentSongDto &song)

@@ -14,9 +14,9 @@
 #include "kugoumusic/presentation/widgets/kugou_card_row.h"
 #include "kugoumusic/presentation/widgets/kugou_music_widgets.h"
 #include "kugoumusic/presentation/widgets/kugou_style.h"
+#include "kugoumusic/presentation/widgets/kugou_widget_kit.h"
 #include "presentation/navigation/app_navigator.h"
 #include "presentation/navigation/navigator.h"
-#include "presentation/widgets/common/focus_frame.h"
 #include "presentation/widgets/common/pull_to_refresh.h"
 #include "presentation/widgets/common/service_failure_route.h"
 #include "presentation/widgets/common/toast_utils.h"
@@ -148,16 +148,13 @@ private:
 };
 
 // One playlist card of the strip: the square cover, the title and the song count.
-class PlaylistCard : public QWidget {
+class PlaylistCard : public KugouTapWidget {
 public:
     PlaylistCard(KugouCollectionItem item, std::function<void()> tap, QWidget *parent)
-        : QWidget(parent), m_item(std::move(item)), m_tap(std::move(tap)), m_loader(this)
+        : KugouTapWidget(std::move(tap), parent), m_item(std::move(item)), m_loader(this)
     {
         setObjectName(QStringLiteral("kugou-mine-playlist"));
         setFixedSize(112, 160);
-        setCursor(Qt::PointingHandCursor);
-        setAttribute(Qt::WA_Hover);
-        setFocusPolicy(Qt::StrongFocus);
         setAccessibleName(m_item.title);
     }
 
@@ -181,11 +178,7 @@ protected:
         } else {
             paintFallbackCover(p, cover, 10, false);
         }
-        if (underMouse() || FocusFrame::shows(this)) {
-            p.setPen(Qt::NoPen);
-            p.setBrush(QColor(255, 255, 255, 28));
-            p.drawRoundedRect(cover, 10, 10);
-        }
+        paintLight(p, cover, 28, 10);
         QFont f = font();
         f.setPixelSize(13);
         p.setFont(f);
@@ -197,18 +190,9 @@ protected:
         p.setPen(argb(KugouColors::grey));
         p.drawText(QRectF(0, 138, 112, 16), Qt::AlignLeft | Qt::AlignVCenter, S::of(this).kugouSongsCount(m_item.songCount));
     }
-    void mouseReleaseEvent(QMouseEvent *) override { m_tap(); }
-    void keyPressEvent(QKeyEvent *e) override
-    {
-        if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space)
-            m_tap();
-        else
-            QWidget::keyPressEvent(e);
-    }
 
 private:
     KugouCollectionItem m_item;
-    std::function<void()> m_tap;
     KugouCoverLoader m_loader;
 };
 
@@ -229,16 +213,13 @@ public:
 };
 
 // An entry row: title, grey subtitle, chevron.
-class EntryRow : public QWidget {
+class EntryRow : public KugouTapWidget {
 public:
     EntryRow(QString title, QString subtitle, std::function<void()> tap, QWidget *parent)
-        : QWidget(parent), m_title(std::move(title)), m_subtitle(std::move(subtitle)), m_tap(std::move(tap))
+        : KugouTapWidget(std::move(tap), parent), m_title(std::move(title)), m_subtitle(std::move(subtitle))
     {
         setObjectName(QStringLiteral("kugou-mine-entry"));
         setFixedHeight(56);
-        setCursor(Qt::PointingHandCursor);
-        setAttribute(Qt::WA_Hover);
-        setFocusPolicy(Qt::StrongFocus);
         setAccessibleName(m_title);
     }
 
@@ -247,11 +228,7 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        if (underMouse() || FocusFrame::shows(this)) {
-            p.setPen(Qt::NoPen);
-            p.setBrush(QColor(255, 255, 255, 16));
-            p.drawRoundedRect(rect(), 10, 10);
-        }
+        paintLight(p, rect(), 16, 10);
         QFont f = font();
         f.setPixelSize(15);
         p.setFont(f);
@@ -267,18 +244,9 @@ protected:
         p.setPen(QPen(argb(KugouColors::grey), 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         p.drawPolyline(QPolygonF({QPointF(x - d, height() / 2.0 - 6), QPointF(x, height() / 2.0), QPointF(x - d, height() / 2.0 + 6)}));
     }
-    void mouseReleaseEvent(QMouseEvent *) override { m_tap(); }
-    void keyPressEvent(QKeyEvent *e) override
-    {
-        if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space)
-            m_tap();
-        else
-            QWidget::keyPressEvent(e);
-    }
 
 private:
     QString m_title, m_subtitle;
-    std::function<void()> m_tap;
 };
 
 } // namespace
@@ -511,15 +479,19 @@ KugouMineTab::KugouMineTab(KugouMusicHomeProvider *home, QWidget *parent) : QWid
     outer->addWidget(m_scroll);
     m_pull = new PullToRefresh(m_scroll);
     connect(m_pull, &PullToRefresh::refreshRequested, this, [this] {
-        QPointer<KugouMineTab> self(this);
-        runDetached([](QPointer<KugouMineTab> tab) -> QCoro::Task<> {
-            if (tab && tab->m_home) {
-                auto load = tab->m_home->loadMineData(true, true, true);
+        auto reload = [](QPointer<KugouMusicHomeProvider> home) -> QCoro::Task<> {
+            if (home) {
+                auto load = home->loadMineData(true, true, true);
                 co_await std::move(load);
             }
-            if (tab && tab->m_pull)
-                tab->m_pull->setRefreshing(false);
-        }(self), QStringLiteral("[KugouMine] refresh"));
+        };
+        kugouRefresh(
+            this, reload(m_home),
+            [this] {
+                if (m_pull)
+                    m_pull->setRefreshing(false);
+            },
+            QStringLiteral("[KugouMine] refresh"));
     });
     m_premium = new KugouPremiumCard(content);
     connect(m_premium, &KugouPremiumCard::tapped, this, [this] { runDetached(_handleOpenVip(), QStringLiteral("[KugouMine] vip")); });

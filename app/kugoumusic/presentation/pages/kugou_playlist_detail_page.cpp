@@ -268,14 +268,15 @@ void KugouPlaylistDetailPage::refreshHeader()
 void KugouPlaylistDetailPage::refreshBody()
 {
     const bool empty = m_songs.isEmpty();
-    m_list.spinner->setVisible(m_paging.loading() && empty);
-    if (!m_paging.loading() && empty) {
+    if (m_paging.loading() && empty) {
+        m_list.status->showSpinner();
+    } else if (empty) {
         if (m_paging.failure() && !m_paging.failure()->isEmpty())
             m_list.status->showError(*m_paging.failure());
         else
             m_list.status->showEmpty(QStringLiteral("暂无歌曲"));
     }
-    m_list.status->setVisible(!m_paging.loading() && empty);
+    m_list.status->setVisible(empty);
     m_list.rows->setVisible(!empty);
     m_list.moreSpinner->setVisible(m_paging.loadingMore());
 }

@@ -2,6 +2,7 @@
 
 #include "generated/l10n/app_localizations.h"
 #include "kugoumusic/presentation/widgets/kugou_style.h"
+#include "kugoumusic/presentation/widgets/kugou_widget_kit.h"
 #include "presentation/navigation/app_scope.h"
 #include "presentation/navigation/navigator.h"
 #include "presentation/widgets/common/bottom_sheet.h"
@@ -11,12 +12,10 @@
 
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
-#include <QtGui/QPainterPath>
 #include <QtWidgets/QVBoxLayout>
 
 namespace {
 
-constexpr quint32 kSheetPanel = 0xFF17171A;
 constexpr quint32 kAccent = 0xFFE6B07A;
 constexpr int kCheckWidth = 36;
 
@@ -199,14 +198,7 @@ void KugouQualityOptionTile::paintEvent(QPaintEvent *)
     p.drawText(subRect, Qt::AlignVCenter | lead, QFontMetrics(sub).elidedText(m_subtitle, Qt::ElideRight, int(subRect.width())));
     if (m_selected) {
         const double cx = rtl ? 20 + 8 : w - 20 - kCheckWidth + 12;
-        const double cy = height() / 2.0;
-        QPainterPath check;
-        check.moveTo(cx, cy);
-        check.lineTo(cx + 5, cy + 5);
-        check.lineTo(cx + 15, cy - 6);
-        p.setPen(QPen(QColor::fromRgba(kAccent), 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        p.setBrush(Qt::NoBrush);
-        p.drawPath(check);
+        paintKugouCheck(p, QPointF(cx, height() / 2.0), QColor::fromRgba(kAccent));
     }
 }
 
@@ -245,10 +237,7 @@ QSize KugouQualityPickerSheet::sizeHint() const { return QSize(480, 8 + int(m_ro
 void KugouQualityPickerSheet::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath path;
-    path.addRoundedRect(QRectF(rect()).adjusted(0, 0, 0, 20), 18, 18);
-    p.fillPath(path, QColor::fromRgba(kSheetPanel));
+    paintKugouSheetPanel(p, this);
 }
 
 void KugouQualityPickerSheet::showEvent(QShowEvent *event)
@@ -265,22 +254,8 @@ void KugouQualityPickerSheet::showEvent(QShowEvent *event)
 
 void KugouQualityPickerSheet::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Escape) {
-        if (Navigator *owner = Navigator::of(this))
-            owner->pop();
-        return;
-    }
-    if (!m_rows.isEmpty() && (event->key() == Qt::Key_Down || event->key() == Qt::Key_Up)) {
-        int current = -1;
-        for (int i = 0; i < m_rows.size(); ++i)
-            if (m_rows.at(i)->hasFocus())
-                current = i;
-        const int step = event->key() == Qt::Key_Down ? 1 : -1;
-        const int next = current < 0 ? 0 : qBound(0, current + step, int(m_rows.size()) - 1);
-        m_rows.at(next)->setFocus(Qt::TabFocusReason);
-        return;
-    }
-    QWidget::keyPressEvent(event);
+    if (!kugouSheetKey(this, event, QList<QWidget *>(m_rows.begin(), m_rows.end())))
+        QWidget::keyPressEvent(event);
 }
 
 void setKugouQualitySheetForTesting(KugouQualitySheetPresenter presenter) { qualityPresenter() = std::move(presenter); }

@@ -20,10 +20,10 @@
 #include "kugoumusic/presentation/widgets/kugou_playback_marks.h"
 #include "kugoumusic/presentation/widgets/kugou_music_widgets.h"
 #include "kugoumusic/presentation/widgets/kugou_style.h"
+#include "kugoumusic/presentation/widgets/kugou_widget_kit.h"
 #include "presentation/navigation/app_navigator.h"
 #include "presentation/navigation/app_scope.h"
 #include "presentation/navigation/navigator.h"
-#include "presentation/widgets/common/focus_frame.h"
 #include "presentation/widgets/common/playing_marks.h"
 #include "presentation/widgets/common/pull_to_refresh.h"
 #include "presentation/widgets/common/ui_text.h"
@@ -110,16 +110,13 @@ QScrollArea *clearScrollArea(QWidget *parent, const QString &name)
 QVBoxLayout *columnOf(QScrollArea *area) { return static_cast<QVBoxLayout *>(area->widget()->layout()); }
 
 // A hint row: the search mark and the hint with the typed text in gold.
-class HintRow : public QWidget {
+class HintRow : public KugouTapWidget {
 public:
     HintRow(QString hint, QString query, std::function<void()> tap, QWidget *parent)
-        : QWidget(parent), m_hint(std::move(hint)), m_query(std::move(query)), m_tap(std::move(tap))
+        : KugouTapWidget(std::move(tap), parent), m_hint(std::move(hint)), m_query(std::move(query))
     {
         setObjectName(QStringLiteral("kugou-search-hint"));
         setFixedHeight(44);
-        setCursor(Qt::PointingHandCursor);
-        setAttribute(Qt::WA_Hover);
-        setFocusPolicy(Qt::StrongFocus);
         setAccessibleName(m_hint);
     }
     QString hint() const { return m_hint; }
@@ -129,11 +126,7 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        if (underMouse() || FocusFrame::shows(this)) {
-            p.setPen(Qt::NoPen);
-            p.setBrush(QColor(255, 255, 255, 18));
-            p.drawRoundedRect(rect(), 8, 8);
-        }
+        paintLight(p, rect(), 18, 8);
         const bool rtl = layoutDirection() == Qt::RightToLeft;
         const QRectF icon(rtl ? width() - 30 : 8, 12, 20, 20);
         p.setPen(QPen(argb(KugouColors::grey), 1.8, Qt::SolidLine, Qt::RoundCap));
@@ -153,18 +146,9 @@ protected:
             x += fm.horizontalAdvance(span.text);
         }
     }
-    void mouseReleaseEvent(QMouseEvent *) override { m_tap(); }
-    void keyPressEvent(QKeyEvent *e) override
-    {
-        if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space)
-            m_tap();
-        else
-            QWidget::keyPressEvent(e);
-    }
 
 private:
     QString m_hint, m_query;
-    std::function<void()> m_tap;
 };
 
 // The history chips, wrapped with 8 px between chips and 10 px between lines.
@@ -403,13 +387,13 @@ KugouSearchPage::KugouSearchPage(QWidget *parent)
 
     m_pull = new PullToRefresh(m_results);
     connect(m_pull, &PullToRefresh::refreshRequested, this, [this] {
-        QPointer<KugouSearchPage> self(this);
-        runDetached([](QPointer<KugouSearchPage> page) -> QCoro::Task<> {
-            auto request = page->_requestSearch(true, true);
-            co_await std::move(request);
-            if (page && page->m_pull)
-                page->m_pull->setRefreshing(false);
-        }(self), QStringLiteral("[KugouSearch] refresh"));
+        kugouRefresh(
+            this, _requestSearch(true, true),
+            [this] {
+                if (m_pull)
+                    m_pull->setRefreshing(false);
+            },
+            QStringLiteral("[KugouSearch] refresh"));
     });
     connect(m_results->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
         const bool forward = value > m_lastScroll;

@@ -642,9 +642,6 @@ KugouSelectedAlbumsTab::KugouSelectedAlbumsTab(KugouMusicHomeProvider *home, QWi
     auto *column = new QVBoxLayout(m_content);
     column->setContentsMargins(0, 4, 0, 104);
     column->setSpacing(0);
-    m_spinner = new KugouProgressRing(m_content);
-    m_spinner->setFixedSize(36, 36);
-    column->addWidget(m_spinner, 0, Qt::AlignHCenter);
     m_status = new StateView(kugouDetailStateLook(), nullptr, StateView::Shown::empty, m_content);
     m_status->setOnRetry([this] {
         runDetached(m_home->loadFeaturedAlbums(true), QStringLiteral("[KugouCuratedTab] retry"));
@@ -691,15 +688,13 @@ KugouSelectedAlbumsTab::KugouSelectedAlbumsTab(KugouMusicHomeProvider *home, QWi
 
     m_pull = new PullToRefresh(this);
     connect(m_pull, &PullToRefresh::refreshRequested, this, [this] {
-        QPointer<KugouSelectedAlbumsTab> self(this);
-        runDetached([](QPointer<KugouSelectedAlbumsTab> tab) -> QCoro::Task<> {
-            auto recommend = tab->m_home->loadHomeRecommend(true);
-            auto featured = tab->m_home->loadFeaturedAlbums(true);
+        auto both = [](KugouMusicHomeProvider *home) -> QCoro::Task<> {
+            auto recommend = home->loadHomeRecommend(true);
+            auto featured = home->loadFeaturedAlbums(true);
             co_await std::move(recommend);
             co_await std::move(featured);
-            if (tab)
-                tab->m_pull->setRefreshing(false);
-        }(self), QStringLiteral("[KugouCuratedTab] refresh"));
+        };
+        kugouRefresh(this, both(m_home), [this] { m_pull->setRefreshing(false); }, QStringLiteral("[KugouCuratedTab] refresh"));
     });
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
         if (value >= verticalScrollBar()->maximum() - 240 && !m_home->featuredAlbums.isEmpty())
@@ -724,9 +719,10 @@ KugouSelectedAlbumsTab::State KugouSelectedAlbumsTab::state() const
 void KugouSelectedAlbumsTab::rebuild()
 {
     const State s = state();
-    m_spinner->setVisible(s == State::loading);
-    m_status->setVisible(s == State::error || s == State::empty);
-    if (s == State::error)
+    m_status->setVisible(s != State::content);
+    if (s == State::loading)
+        m_status->showSpinner();
+    else if (s == State::error)
         m_status->showError(*m_home->featuredError());
     else if (s == State::empty)
         m_status->showEmpty(QStringLiteral("暂无专辑"));

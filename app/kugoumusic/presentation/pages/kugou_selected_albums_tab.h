@@ -161,7 +161,6 @@ private:
     void hint(const QString &text);
     KugouMusicHomeProvider *m_home;
     QWidget *m_content;
-    QWidget *m_spinner;
     StateView *m_status;
     QWidget *m_sections;
     QWidget *m_row = nullptr;

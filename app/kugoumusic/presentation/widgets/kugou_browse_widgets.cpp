@@ -282,6 +282,13 @@ StateViewLook kugouDetailStateLook()
         return retry;
     };
     look.error.retryText = [](const QWidget *view) { return localizedUiText(view, QStringLiteral("重试")); };
+    look.loading.margins = QMargins();
+    look.loading.picture = [](QWidget *parent) {
+        auto *ring = new KugouProgressRing(parent);
+        ring->setFixedSize(36, 36);
+        return ring;
+    };
+    look.loading.pictureAlignment = Qt::AlignHCenter;
     return look;
 }
 
@@ -504,10 +511,8 @@ KugouListPageFrame::KugouListPageFrame(bool withSort, QWidget *parent)
     m_body = new QVBoxLayout(body);
     m_body->setContentsMargins(16, 12, 16, 104);
     m_body->setSpacing(10);
-    m_spinner = new KugouProgressRing(body);
-    m_spinner->setFixedSize(36, 36);
-    m_body->addWidget(m_spinner, 0, Qt::AlignHCenter);
     m_status = new StateView(kugouDetailStateLook(), nullptr, StateView::Shown::empty, body);
+    m_spinner = m_status->findChild<KugouProgressRing *>();
     connect(m_status, &StateView::retryTapped, this, &KugouListPageFrame::retryRequested);
     m_body->addWidget(m_status);
     m_moreSpinner = new KugouProgressRing(body);
@@ -537,22 +542,23 @@ void KugouListPageFrame::setContent(QWidget *content)
 {
     m_content = content;
     content->setParent(m_scroll->widget());
-    m_body->insertWidget(2, content);
+    m_body->insertWidget(1, content);
 }
 
 void KugouListPageFrame::setState(const State &state)
 {
     const bool spinner = state.loading && !state.hasItems;
-    m_spinner->setVisible(spinner);
     const bool failed = !spinner && state.failure && !state.hasItems;
     const bool empty = !spinner && !failed && !state.hasItems;
-    if (failed)
+    if (spinner)
+        m_status->showSpinner();
+    else if (failed)
         m_status->showError(*state.failure);
     else if (empty && state.emptyHasRetry)
         m_status->showError(state.emptyText); // the box with the retry
     else if (empty)
         m_status->showEmpty(state.emptyText);
-    m_status->setVisible(failed || empty);
+    m_status->setVisible(!state.hasItems);
     if (m_content)
         m_content->setVisible(state.hasItems);
     m_moreSpinner->setVisible(state.loadingMore);

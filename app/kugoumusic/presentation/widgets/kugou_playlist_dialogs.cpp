@@ -80,70 +80,79 @@ void paintDialogPanel(QWidget *w)
 
 } // namespace
 
-KugouPlaylistNameDialog::KugouPlaylistNameDialog(const QString &title, const QString &initialName, QWidget *parent)
+KugouNameDialog::KugouNameDialog(const std::function<QLabel *(QWidget *dialog)> &title, const QString &initialName, const Parts &parts,
+                                 QWidget *parent)
     : QWidget(parent)
+    , m_blankToast(parts.blankToast)
 {
-    setObjectName(QStringLiteral("kugou-playlist-name-dialog"));
     setMaximumWidth(560);
-    const S &s = S::of(this);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(20, 20, 20, 16);
     column->setSpacing(16);
-    column->addWidget(dialogLabel(title, 17, QFont::DemiBold, Qt::white, this));
-    _controller = new QLineEdit(initialName, this);
-    _controller->setObjectName(QStringLiteral("kugou-playlist-name-field"));
-    _controller->setMaxLength(kMaxLength);
-    _controller->setPlaceholderText(s.enterPlaylistName());
-    _controller->setMinimumHeight(40);
-    _controller->setFrame(false);
-    _controller->setTextMargins(12, 0, 12, 0);
-    QPalette pal = _controller->palette();
+    column->addWidget(title(this));
+    m_field = new QLineEdit(initialName, this);
+    m_field->setObjectName(parts.field);
+    m_field->setMaxLength(kMaxLength);
+    m_field->setPlaceholderText(parts.placeholder);
+    m_field->setMinimumHeight(40);
+    m_field->setFrame(false);
+    m_field->setTextMargins(12, 0, 12, 0);
+    QPalette pal = m_field->palette();
     pal.setColor(QPalette::Base, QColor(255, 255, 255, 20));
     pal.setColor(QPalette::Text, Qt::white);
     pal.setColor(QPalette::PlaceholderText, QColor::fromRgba(KugouColors::grey));
     pal.setColor(QPalette::Highlight, QColor::fromRgba(kAccent));
-    _controller->setPalette(pal);
-    QFont f = _controller->font();
+    m_field->setPalette(pal);
+    QFont f = m_field->font();
     f.setPixelSize(15);
-    _controller->setFont(f);
-    connect(_controller, &QLineEdit::returnPressed, this, &KugouPlaylistNameDialog::_submit);
-    column->addWidget(_controller);
+    m_field->setFont(f);
+    connect(m_field, &QLineEdit::returnPressed, this, &KugouNameDialog::_submit);
+    column->addWidget(m_field);
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(12);
-    auto *cancel = new DialogButton(s.cancel(), false, this);
-    cancel->setObjectName(QStringLiteral("kugou-name-cancel"));
-    auto *confirm = new DialogButton(s.confirm(), true, this);
-    confirm->setObjectName(QStringLiteral("kugou-name-confirm"));
-    connect(cancel, &QAbstractButton::clicked, this, &KugouPlaylistNameDialog::cancelled);
-    connect(confirm, &QAbstractButton::clicked, this, &KugouPlaylistNameDialog::_submit);
-    buttons->addWidget(cancel, 1);
-    buttons->addWidget(confirm, 1);
+    m_cancel = new DialogButton(parts.cancelText, false, this);
+    m_cancel->setObjectName(parts.cancel);
+    m_confirm = new DialogButton(parts.confirmText, true, this);
+    m_confirm->setObjectName(parts.confirm);
+    connect(m_cancel, &QAbstractButton::clicked, this, &KugouNameDialog::cancelled);
+    connect(m_confirm, &QAbstractButton::clicked, this, &KugouNameDialog::_submit);
+    buttons->addWidget(m_cancel, 1);
+    buttons->addWidget(m_confirm, 1);
     column->addLayout(buttons);
-    _moveCursorToEnd();
 }
 
-void KugouPlaylistNameDialog::_moveCursorToEnd()
+void KugouNameDialog::_submit()
 {
-    _controller->deselect();
-    _controller->setCursorPosition(int(_controller->text().size()));
-}
-
-void KugouPlaylistNameDialog::_submit()
-{
-    const QString name = _controller->text().trimmed();
+    const QString name = m_field->text().trimmed();
     if (name.isEmpty()) {
-        ToastUtils::show(this, S::of(this).enterPlaylistName());
+        ToastUtils::show(this, m_blankToast);
         return;
     }
     Q_EMIT submitted(name);
 }
 
-void KugouPlaylistNameDialog::paintEvent(QPaintEvent *) { paintDialogPanel(this); }
+void KugouNameDialog::paintEvent(QPaintEvent *) { paintDialogPanel(this); }
+
+KugouPlaylistNameDialog::KugouPlaylistNameDialog(const QString &title, const QString &initialName, QWidget *parent)
+    : KugouNameDialog([title](QWidget *dialog) { return dialogLabel(title, 17, QFont::DemiBold, Qt::white, dialog); }, initialName,
+                      {QStringLiteral("kugou-playlist-name-field"), QStringLiteral("kugou-name-cancel"), QStringLiteral("kugou-name-confirm"),
+                       S::of(parent).enterPlaylistName(), S::of(parent).cancel(), S::of(parent).confirm(), S::of(parent).enterPlaylistName()},
+                      parent)
+{
+    setObjectName(QStringLiteral("kugou-playlist-name-dialog"));
+    _moveCursorToEnd();
+}
+
+void KugouPlaylistNameDialog::_moveCursorToEnd()
+{
+    m_field->deselect();
+    m_field->setCursorPosition(int(m_field->text().size()));
+}
 
 void KugouPlaylistNameDialog::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    _controller->setFocus(Qt::OtherFocusReason);
+    m_field->setFocus(Qt::OtherFocusReason);
     // Taking the focus may select the whole name; the caret goes back after the last character.
     QPointer<KugouPlaylistNameDialog> self(this);
     QTimer::singleShot(0, this, [self] {
@@ -194,27 +203,35 @@ void KugouPlaylistDeleteDialog::keyPressEvent(QKeyEvent *event)
     QWidget::keyPressEvent(event);
 }
 
-QCoro::Task<std::optional<QString>> showKugouPlaylistNameDialog(QWidget *context, QString title, QString initialName)
+QCoro::Task<std::optional<QString>> pushKugouNameDialog(QWidget *context, std::function<KugouNameDialog *()> make, int barrierAlpha,
+                                                        QString routeName)
 {
     Navigator *navigator = Navigator::rootOf(context);
     if (!navigator)
         co_return std::nullopt;
-    auto *route = new KugouDialogRoute([title, initialName]() -> QWidget * {
-        auto *dialog = new KugouPlaylistNameDialog(title, initialName);
-        QObject::connect(dialog, &KugouPlaylistNameDialog::submitted, dialog, [dialog](const QString &name) {
+    auto *route = new KugouDialogRoute([make]() -> QWidget * {
+        KugouNameDialog *dialog = make();
+        QObject::connect(dialog, &KugouNameDialog::submitted, dialog, [dialog](const QString &name) {
             if (Navigator *owner = Navigator::of(dialog))
                 owner->pop(name);
         });
-        QObject::connect(dialog, &KugouPlaylistNameDialog::cancelled, dialog, [dialog] {
+        QObject::connect(dialog, &KugouNameDialog::cancelled, dialog, [dialog] {
             if (Navigator *owner = Navigator::of(dialog))
                 owner->maybePop();
         });
         return dialog;
-    }, true, RouteSettings{QStringLiteral("/kugou_playlist_name"), {}});
+    }, true, RouteSettings{routeName, {}});
+    route->setBarrierAlpha(barrierAlpha);
     const QVariant result = co_await navigator->push(route);
     if (!result.isValid() || result.toString().trimmed().isEmpty())
         co_return std::nullopt;
     co_return result.toString().trimmed();
+}
+
+QCoro::Task<std::optional<QString>> showKugouPlaylistNameDialog(QWidget *context, QString title, QString initialName)
+{
+    return pushKugouNameDialog(context, [title, initialName] { return new KugouPlaylistNameDialog(title, initialName); }, 158,
+                               QStringLiteral("/kugou_playlist_name"));
 }
 
 QCoro::Task<std::optional<bool>> showKugouPlaylistDeleteDialog(QWidget *context, QString playlistName)

@@ -8,7 +8,6 @@
 
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
-#include <QtGui/QPainterPath>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
@@ -58,14 +57,7 @@ protected:
                    fontMetrics().elidedText(text(), Qt::ElideRight, textRect.width()));
         if (m_selected) {
             const double x = rtl ? 22 : width() - 38;
-            const double y = height() / 2.0;
-            QPainterPath check;
-            check.moveTo(x, y);
-            check.lineTo(x + 5, y + 5);
-            check.lineTo(x + 15, y - 6);
-            p.setPen(QPen(color, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-            p.setBrush(Qt::NoBrush);
-            p.drawPath(check);
+            paintKugouCheck(p, QPointF(x, height() / 2.0), color);
         }
     }
 
@@ -84,16 +76,8 @@ KugouSortBottomSheet::KugouSortBottomSheet(const QString &title, const QList<Kug
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 26, 0, 12);
     column->setSpacing(0);
-    auto *heading = new QLabel(localizedUiText(this, title), this);
-    heading->setTextFormat(Qt::PlainText);
+    QLabel *heading = kugouPlainLabel(localizedUiText(this, title), 17, QFont::DemiBold, Qt::white, this);
     heading->setContentsMargins(20, 0, 20, 10);
-    QFont f = heading->font();
-    f.setPixelSize(17);
-    f.setWeight(QFont::DemiBold);
-    heading->setFont(f);
-    QPalette pal = heading->palette();
-    pal.setColor(QPalette::WindowText, Qt::white);
-    heading->setPalette(pal);
     column->addWidget(heading);
     for (int i = 0; i < options.size(); ++i) {
         const bool isSelected = options.at(i).value == selected;
@@ -112,10 +96,7 @@ QSize KugouSortBottomSheet::sizeHint() const { return QSize(480, 26 + 34 + int(m
 void KugouSortBottomSheet::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath path;
-    path.addRoundedRect(QRectF(rect()).adjusted(0, 0, 0, 20), 18, 18);
-    p.fillPath(path, QColor::fromRgba(0xFF17171A));
+    paintKugouSheetPanel(p, this);
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(255, 255, 255, 60));
     p.drawRoundedRect(QRectF(width() / 2.0 - 18, 8, 36, 4), 2, 2);
@@ -132,22 +113,8 @@ void KugouSortBottomSheet::showEvent(QShowEvent *event)
 
 void KugouSortBottomSheet::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Escape) {
-        if (Navigator *owner = Navigator::of(this))
-            owner->pop();
-        return;
-    }
-    if (!m_rows.isEmpty() && (event->key() == Qt::Key_Down || event->key() == Qt::Key_Up)) {
-        int current = -1;
-        for (int i = 0; i < m_rows.size(); ++i)
-            if (m_rows.at(i)->hasFocus())
-                current = i;
-        const int step = event->key() == Qt::Key_Down ? 1 : -1;
-        const int next = current < 0 ? 0 : qBound(0, current + step, int(m_rows.size()) - 1);
-        m_rows.at(next)->setFocus(Qt::TabFocusReason);
-        return;
-    }
-    QWidget::keyPressEvent(event);
+    if (!kugouSheetKey(this, event, QList<QWidget *>(m_rows.begin(), m_rows.end())))
+        QWidget::keyPressEvent(event);
 }
 
 void setKugouSortSheetForTesting(KugouSortSheetPresenter presenter) { sortPresenter() = std::move(presenter); }

@@ -1,7 +1,14 @@
 #include "kugoumusic/presentation/widgets/kugou_widget_kit.h"
 
+#include "core/utils/task_utils.h"
+#include "presentation/navigation/navigator.h"
+#include "presentation/widgets/common/focus_frame.h"
+
+#include <QtCore/QPointer>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
+#include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
 #include <QtWidgets/QLabel>
 
 QLabel *kugouPlainLabel(const QString &text, int px, QFont::Weight weight, const QColor &color, QWidget *parent)
@@ -26,6 +33,56 @@ QLabel *kugouDetailLabel(const QString &text, int px, QFont::Weight weight, cons
     // Text starts on the reading side of the page, whatever the script of its content.
     label->setAlignment(Qt::AlignVCenter | Qt::AlignAbsolute | (label->layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
     return label;
+}
+
+void kugouRefresh(QObject *owner, QCoro::Task<> load, std::function<void()> then, const QString &label)
+{
+    runDetached(
+        [](QPointer<QObject> owner, QCoro::Task<> load, std::function<void()> then) -> QCoro::Task<> {
+            co_await std::move(load);
+            if (owner)
+                then();
+        }(QPointer<QObject>(owner), std::move(load), std::move(then)),
+        label);
+}
+
+void paintKugouSheetPanel(QPainter &p, const QWidget *sheet)
+{
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(sheet->rect()).adjusted(0, 0, 0, 20), 18, 18);
+    p.fillPath(path, QColor::fromRgba(0xFF17171A));
+}
+
+void paintKugouCheck(QPainter &p, const QPointF &start, const QColor &color)
+{
+    QPainterPath check;
+    check.moveTo(start);
+    check.lineTo(start + QPointF(5, 5));
+    check.lineTo(start + QPointF(15, -6));
+    p.setPen(QPen(color, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(check);
+}
+
+bool kugouSheetKey(QWidget *sheet, QKeyEvent *event, const QList<QWidget *> &rows)
+{
+    if (event->key() == Qt::Key_Escape) {
+        if (Navigator *owner = Navigator::of(sheet))
+            owner->pop();
+        return true;
+    }
+    if (!rows.isEmpty() && (event->key() == Qt::Key_Down || event->key() == Qt::Key_Up)) {
+        int current = -1;
+        for (int i = 0; i < rows.size(); ++i)
+            if (rows.at(i)->hasFocus())
+                current = i;
+        const int step = event->key() == Qt::Key_Down ? 1 : -1;
+        const int next = current < 0 ? 0 : qBound(0, current + step, int(rows.size()) - 1);
+        rows.at(next)->setFocus(Qt::TabFocusReason);
+        return true;
+    }
+    return false;
 }
 
 KugouTapTarget::KugouTapTarget(QWidget *parent)
@@ -60,6 +117,34 @@ void KugouTapTarget::leaveEvent(QEvent *event)
     m_hover = false;
     update();
     QWidget::leaveEvent(event);
+}
+
+KugouTapWidget::KugouTapWidget(std::function<void()> tap, QWidget *parent)
+    : QWidget(parent)
+    , m_tap(std::move(tap))
+{
+    setCursor(Qt::PointingHandCursor);
+    setAttribute(Qt::WA_Hover);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+void KugouTapWidget::paintLight(QPainter &p, const QRectF &box, int alpha, double radius) const
+{
+    if (!underMouse() && !FocusFrame::shows(this))
+        return;
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(255, 255, 255, alpha));
+    p.drawRoundedRect(box, radius, radius);
+}
+
+void KugouTapWidget::mouseReleaseEvent(QMouseEvent *) { m_tap(); }
+
+void KugouTapWidget::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space)
+        m_tap();
+    else
+        QWidget::keyPressEvent(event);
 }
 
 void KugouEnterButton::keyPressEvent(QKeyEvent *event)

@@ -384,15 +384,7 @@ QStringList NetEaseHiFiTab::sectionTitles() const
 
 void NetEaseHiFiTab::refresh()
 {
-    m_pull->setRefreshing(true);
-    runDetached(
-        [](QPointer<NetEaseHiFiTab> self) -> QCoro::Task<> {
-            auto load = self->_loadHifiModules();
-            co_await std::move(load);
-            if (self)
-                self->m_pull->setRefreshing(false);
-        }(QPointer<NetEaseHiFiTab>(this)),
-        QStringLiteral("[NetEaseHiFiTab] refresh"));
+    NetEaseTabSupport::reloadWithRing(m_pull, [this] { return _loadHifiModules(); }, QStringLiteral("[NetEaseHiFiTab] refresh"));
 }
 
 void NetEaseHiFiTab::keyPressEvent(QKeyEvent *event)

@@ -141,62 +141,33 @@ private:
 
 } // namespace
 
-NetEaseMineCollectionPage::NetEaseMineCollectionPage(Kind kind, int count, QWidget *parent)
+NetEaseMineCollectionPage::NetEaseMineCollectionPage(Kind kind, int count, Source source, QWidget *parent)
     : NetEaseFullPage(parent)
     , m_kind(kind)
+    , m_source(std::move(source))
     , m_count(count)
     , m_service(std::make_shared<NetEaseMusicHomeService>())
 {
     setObjectName(QStringLiteral("netEaseMineCollectionPage"));
     // Nothing loads until the page starts its read.
     m_load.reset(false);
-    auto *outer = new QVBoxLayout(column());
-    outer->setContentsMargins(0, 0, 0, 0);
-    m_scroll = new QScrollArea(column());
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->viewport()->setAutoFillBackground(false);
-    NetEaseTabSupport::styleScrollArea(m_scroll);
-    outer->addWidget(m_scroll);
-    auto *inner = new QWidget(m_scroll);
-    auto *layout = new QVBoxLayout(inner);
-    // The bottom keeps the last row clear of the mini player.
-    layout->setContentsMargins(14, 8, 14, 112);
-    layout->setSpacing(0);
-    m_bar = new NetEasePageTitleBar(inner);
-    connect(m_bar, &NetEasePageTitleBar::backTapped, this, [this] { handleBack(); });
-    layout->addWidget(m_bar);
-    layout->addSpacing(kind == Kind::playlists ? 12 : 16);
+    const ScrolledList list = addScrolledList(kind == Kind::playlists ? 12 : 16);
+    m_bar = list.bar;
     const GridLook look = lookOf(kind);
-    auto *gridHolder = new QWidget(inner);
+    auto *gridHolder = new QWidget(list.inner);
     m_grid = new NetEaseGridBox(2, look.columnGap, look.rowGap, look.rowHeight, gridHolder);
     m_grid->setObjectName(QStringLiteral("netease-collection-grid"));
     auto *gridColumn = new QVBoxLayout(gridHolder);
     gridColumn->setContentsMargins(0, 0, 0, 0);
     gridColumn->addWidget(m_grid);
     gridColumn->addStretch(1);
-    m_state = new StateView(NetEasePageKit::stateLook(120, QStringLiteral("netease-collection")), gridHolder, StateView::Shown::spinner, inner);
+    m_state = new StateView(NetEasePageKit::stateLook(120, QStringLiteral("netease-collection")), gridHolder, StateView::Shown::spinner, list.inner);
     m_state->setFailureText([this](const ServiceFailure &failure) { return failureText(NetEasePageKit::userErrorText(failure)); });
     connect(m_state, &StateView::retryTapped, this, [this] { runDetached(load(), QStringLiteral("[NetEaseMineCollectionPage] retry")); });
-    layout->addWidget(m_state);
-    layout->addStretch(1);
-    m_scroll->setWidget(inner);
-    inner->setAutoFillBackground(false);
-    if (kind != Kind::playlists) {
-        m_pull = new PullToRefresh(m_scroll);
-        connect(m_pull, &PullToRefresh::refreshRequested, this, [this] {
-            m_pull->setRefreshing(true);
-            runDetached(
-                [](QPointer<NetEaseMineCollectionPage> self) -> QCoro::Task<> {
-                    auto run = self->load();
-                    co_await std::move(run);
-                    if (self)
-                        self->m_pull->setRefreshing(false);
-                }(QPointer<NetEaseMineCollectionPage>(this)),
-                QStringLiteral("[NetEaseMineCollectionPage] refresh"));
-        });
-    }
+    list.layout->addWidget(m_state);
+    endScrolledList(list);
+    if (kind != Kind::playlists)
+        addPullToReload(list.scroll, [this] { return load(); }, QStringLiteral("[NetEaseMineCollectionPage] refresh"));
 }
 
 NetEaseMineCollectionPage::~NetEaseMineCollectionPage() = default;
@@ -207,7 +178,9 @@ void NetEaseMineCollectionPage::init()
     runDetached(load(), QStringLiteral("[NetEaseMineCollectionPage] load"));
 }
 
-QString NetEaseMineCollectionPage::title() const { return NetEasePageKit::titleWithCount(name(), m_count, int(m_items.size())); }
+QString NetEaseMineCollectionPage::title() const { return NetEasePageKit::titleWithCount(m_source.name(S::of(this)), m_count, int(m_items.size())); }
+
+QString NetEaseMineCollectionPage::failureText(const QString &error) const { return m_source.failureText(S::of(this), error); }
 
 QCoro::Task<> NetEaseMineCollectionPage::load()
 {
@@ -218,7 +191,7 @@ QCoro::Task<> NetEaseMineCollectionPage::load()
     m_load.showLoading();
     m_failure.reset();
     redraw();
-    const ServiceResult<Cards> cards = co_await fetch(*service);
+    const ServiceResult<Cards> cards = co_await m_source.fetch(*service);
     if (!self || m_load.isStale(request))
         co_return;
     if (!cards) {
@@ -241,7 +214,7 @@ QWidget *NetEaseMineCollectionPage::makeCard(const NetEaseOpenApiCard &card)
     auto *cell = new CollectionCard(m_kind, card, second, m_grid);
     connect(cell, &NetEaseTapTile::tapped, this, [this, card] {
         Q_EMIT cardOpened(card);
-        open(card);
+        AppNavigator::push(this, [page = m_source.page, card] { return page(card); });
     });
     return cell;
 }
@@ -251,7 +224,7 @@ void NetEaseMineCollectionPage::redraw()
     m_bar->setTitle(title());
     const bool empty = m_items.isEmpty();
     m_shown = !empty ? QStringLiteral("grid") : m_load.isLoading() ? QStringLiteral("loading") : m_failure ? QStringLiteral("error") : QStringLiteral("empty");
-    m_state->showLoad(!empty, m_load.isLoading(), m_failure, emptyText());
+    m_state->showLoad(!empty, m_load.isLoading(), m_failure, m_source.emptyText(S::of(this)));
     if (m_gridDirty) {
         m_gridDirty = false;
         m_grid->clear();
@@ -263,53 +236,35 @@ void NetEaseMineCollectionPage::redraw()
 // Albums
 
 NetEaseMineAlbumCollectionPage::NetEaseMineAlbumCollectionPage(int count, QWidget *parent)
-    : NetEaseMineCollectionPage(Kind::albums, count, parent)
+    : NetEaseMineCollectionPage(Kind::albums, count,
+                                {[](NetEaseMusicHomeService &service) { return service.getMineCollectedAlbums(100, 0); },
+                                 [](const S &s, const QString &error) { return s.getAlbumListException(error); },
+                                 [](const S &s) { return s.neteaseMineCollectedAlbums(); }, [](const S &s) { return s.noFavoriteAlbums(); },
+                                 [](const NetEaseOpenApiCard &card) -> QWidget * { return new NetEaseAlbumDetailPage(card, false); }},
+                                parent)
 {
     setObjectName(QStringLiteral("netEaseMineAlbumCollectionPage"));
     init();
 }
 
-QCoro::Task<ServiceResult<NetEaseMineCollectionPage::Cards>> NetEaseMineAlbumCollectionPage::fetch(NetEaseMusicHomeService &service)
-{
-    return service.getMineCollectedAlbums(100, 0);
-}
-
-QString NetEaseMineAlbumCollectionPage::failureText(const QString &error) const { return S::of(this).getAlbumListException(error); }
-QString NetEaseMineAlbumCollectionPage::name() const { return S::of(this).neteaseMineCollectedAlbums(); }
-QString NetEaseMineAlbumCollectionPage::emptyText() const { return S::of(this).noFavoriteAlbums(); }
-
-void NetEaseMineAlbumCollectionPage::open(const NetEaseOpenApiCard &card)
-{
-    AppNavigator::push(this, [card] { return new NetEaseAlbumDetailPage(card, false); });
-}
-
 // Artists
 
 NetEaseMineArtistCollectionPage::NetEaseMineArtistCollectionPage(int count, QWidget *parent)
-    : NetEaseMineCollectionPage(Kind::artists, count, parent)
+    : NetEaseMineCollectionPage(Kind::artists, count,
+                                {[](NetEaseMusicHomeService &service) { return service.getMineCollectedArtists(100, 0); },
+                                 [](const S &s, const QString &error) { return s.getArtistListException(error); },
+                                 [](const S &s) { return s.neteaseMineFollowedArtists(); }, [](const S &s) { return s.noFavoriteArtists(); },
+                                 [](const NetEaseOpenApiCard &card) -> QWidget * { return new NetEaseArtistDetailPage(card); }},
+                                parent)
 {
     setObjectName(QStringLiteral("netEaseMineArtistCollectionPage"));
     init();
 }
 
-QCoro::Task<ServiceResult<NetEaseMineCollectionPage::Cards>> NetEaseMineArtistCollectionPage::fetch(NetEaseMusicHomeService &service)
-{
-    return service.getMineCollectedArtists(100, 0);
-}
-
-QString NetEaseMineArtistCollectionPage::failureText(const QString &error) const { return S::of(this).getArtistListException(error); }
-QString NetEaseMineArtistCollectionPage::name() const { return S::of(this).neteaseMineFollowedArtists(); }
-QString NetEaseMineArtistCollectionPage::emptyText() const { return S::of(this).noFavoriteArtists(); }
-
-void NetEaseMineArtistCollectionPage::open(const NetEaseOpenApiCard &card)
-{
-    AppNavigator::push(this, [card] { return new NetEaseArtistDetailPage(card); });
-}
-
 // Playlists
 
 NetEaseMinePlaylistCollectionPage::NetEaseMinePlaylistCollectionPage(NetEaseMinePlaylistCollectionType type, int count, QWidget *parent)
-    : NetEaseMineCollectionPage(Kind::playlists, count, parent)
+    : NetEaseMineCollectionPage(Kind::playlists, count, sourceOf(type), parent)
     , m_type(type)
 {
     setObjectName(QStringLiteral("netEaseMinePlaylistCollectionPage"));
@@ -332,36 +287,32 @@ QString NetEaseMinePlaylistCollectionPage::secondLine(const NetEaseOpenApiCard &
     return tracks.isEmpty() ? messages.songsCount(0) : tracks;
 }
 
-QCoro::Task<ServiceResult<NetEaseMineCollectionPage::Cards>> NetEaseMinePlaylistCollectionPage::fetch(NetEaseMusicHomeService &service)
+NetEaseMineCollectionPage::Source NetEaseMinePlaylistCollectionPage::sourceOf(NetEaseMinePlaylistCollectionType type)
 {
-    switch (m_type) {
-    case NetEaseMinePlaylistCollectionType::created: return service.getMineCreatedPlaylists(100, 0);
-    case NetEaseMinePlaylistCollectionType::collected: return service.getMineCollectedPlaylists(100, 0);
-    case NetEaseMinePlaylistCollectionType::recommend: break;
-    }
-    return service.getRecommendPlaylistGridCards();
-}
-
-QString NetEaseMinePlaylistCollectionPage::failureText(const QString &error) const { return S::of(this).neteasePlaylistLoadFailed(error); }
-
-QString NetEaseMinePlaylistCollectionPage::name() const
-{
-    const S &s = S::of(this);
-    switch (m_type) {
-    case NetEaseMinePlaylistCollectionType::created: return s.neteaseMineCreatedPlaylists();
-    case NetEaseMinePlaylistCollectionType::collected: return s.neteaseMineCollectedPlaylists();
-    case NetEaseMinePlaylistCollectionType::recommend: break;
-    }
-    return s.neteaseSectionRecommendedPlaylists();
-}
-
-QString NetEaseMinePlaylistCollectionPage::emptyText() const
-{
-    return m_type == NetEaseMinePlaylistCollectionType::created ? S::of(this).noPlaylistsAvailable() : S::of(this).playlistNoSongs();
-}
-
-void NetEaseMinePlaylistCollectionPage::open(const NetEaseOpenApiCard &card)
-{
-    const auto [collected, own] = detailFlags(m_type);
-    AppNavigator::push(this, [card, collected = collected, own = own] { return new NetEasePlaylistDetailPage(card, collected, own); });
+    Source source;
+    source.fetch = [type](NetEaseMusicHomeService &service) {
+        switch (type) {
+        case NetEaseMinePlaylistCollectionType::created: return service.getMineCreatedPlaylists(100, 0);
+        case NetEaseMinePlaylistCollectionType::collected: return service.getMineCollectedPlaylists(100, 0);
+        case NetEaseMinePlaylistCollectionType::recommend: break;
+        }
+        return service.getRecommendPlaylistGridCards();
+    };
+    source.failureText = [](const S &s, const QString &error) { return s.neteasePlaylistLoadFailed(error); };
+    source.name = [type](const S &s) {
+        switch (type) {
+        case NetEaseMinePlaylistCollectionType::created: return s.neteaseMineCreatedPlaylists();
+        case NetEaseMinePlaylistCollectionType::collected: return s.neteaseMineCollectedPlaylists();
+        case NetEaseMinePlaylistCollectionType::recommend: break;
+        }
+        return s.neteaseSectionRecommendedPlaylists();
+    };
+    source.emptyText = [type](const S &s) {
+        return type == NetEaseMinePlaylistCollectionType::created ? s.noPlaylistsAvailable() : s.playlistNoSongs();
+    };
+    source.page = [type](const NetEaseOpenApiCard &card) -> QWidget * {
+        const auto [collected, own] = detailFlags(type);
+        return new NetEasePlaylistDetailPage(card, collected, own);
+    };
+    return source;
 }

@@ -12,9 +12,7 @@
 class NetEaseMusicHomeService;
 class NetEaseGridBox;
 class NetEasePageTitleBar;
-class PullToRefresh;
 class QLabel;
-class QScrollArea;
 class QStackedLayout;
 class S;
 
@@ -49,20 +47,25 @@ Q_SIGNALS:
     void cardOpened(const NetEaseOpenApiCard &card);
 
 protected:
-    NetEaseMineCollectionPage(Kind kind, int count, QWidget *parent);
-    // The call, its error text, the name and the empty text of the page.
-    virtual QCoro::Task<ServiceResult<Cards>> fetch(NetEaseMusicHomeService &service) = 0;
-    virtual QString failureText(const QString &error) const = 0;
-    virtual QString name() const = 0;
-    virtual QString emptyText() const = 0;
-    virtual void open(const NetEaseOpenApiCard &card) = 0;
+    // What a kind of collection reads and says: the call, its error text, the page's name and
+    // empty text, and the page a card opens.
+    struct Source {
+        std::function<QCoro::Task<ServiceResult<Cards>>(NetEaseMusicHomeService &service)> fetch;
+        std::function<QString(const S &messages, const QString &error)> failureText;
+        std::function<QString(const S &messages)> name;
+        std::function<QString(const S &messages)> emptyText;
+        std::function<QWidget *(const NetEaseOpenApiCard &card)> page;
+    };
+    NetEaseMineCollectionPage(Kind kind, int count, Source source, QWidget *parent);
     // Draws the first state and starts the first load; the subclass calls it once built.
     void init();
 
 private:
     void redraw();
     QWidget *makeCard(const NetEaseOpenApiCard &card);
+    QString failureText(const QString &error) const;
     Kind m_kind;
+    Source m_source;
     int m_count;
     std::shared_ptr<NetEaseMusicHomeService> m_service;
     // One read of the whole list; a newer one outdates it.
@@ -71,8 +74,6 @@ private:
     Cards m_items;
     bool m_gridDirty = false;
     QString m_shown;
-    QScrollArea *m_scroll;
-    PullToRefresh *m_pull = nullptr;
     NetEasePageTitleBar *m_bar;
     StateView *m_state;
     NetEaseGridBox *m_grid;
@@ -82,26 +83,12 @@ class NetEaseMineAlbumCollectionPage : public NetEaseMineCollectionPage {
     Q_OBJECT
 public:
     explicit NetEaseMineAlbumCollectionPage(int count, QWidget *parent = nullptr);
-
-protected:
-    QCoro::Task<ServiceResult<Cards>> fetch(NetEaseMusicHomeService &service) override;
-    QString failureText(const QString &error) const override;
-    QString name() const override;
-    QString emptyText() const override;
-    void open(const NetEaseOpenApiCard &card) override;
 };
 
 class NetEaseMineArtistCollectionPage : public NetEaseMineCollectionPage {
     Q_OBJECT
 public:
     explicit NetEaseMineArtistCollectionPage(int count, QWidget *parent = nullptr);
-
-protected:
-    QCoro::Task<ServiceResult<Cards>> fetch(NetEaseMusicHomeService &service) override;
-    QString failureText(const QString &error) const override;
-    QString name() const override;
-    QString emptyText() const override;
-    void open(const NetEaseOpenApiCard &card) override;
 };
 
 class NetEaseMinePlaylistCollectionPage : public NetEaseMineCollectionPage {
@@ -114,13 +101,7 @@ public:
     // The card's second line: its track-count text, else "0 songs".
     static QString secondLine(const NetEaseOpenApiCard &card, const S &messages);
 
-protected:
-    QCoro::Task<ServiceResult<Cards>> fetch(NetEaseMusicHomeService &service) override;
-    QString failureText(const QString &error) const override;
-    QString name() const override;
-    QString emptyText() const override;
-    void open(const NetEaseOpenApiCard &card) override;
-
 private:
+    static Source sourceOf(NetEaseMinePlaylistCollectionType type);
     NetEaseMinePlaylistCollectionType m_type;
 };

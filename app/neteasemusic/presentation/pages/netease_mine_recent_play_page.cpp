@@ -36,25 +36,9 @@ NetEaseMineRecentPlayPage::NetEaseMineRecentPlayPage(int count, NetEaseMineSongL
     setObjectName(QStringLiteral("netEaseMineRecentPlayPage"));
     // Nothing loads until the page starts its read.
     m_load.reset(false);
-    auto *outer = new QVBoxLayout(column());
-    outer->setContentsMargins(0, 0, 0, 0);
-    m_scroll = new QScrollArea(column());
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->viewport()->setAutoFillBackground(false);
-    NetEaseTabSupport::styleScrollArea(m_scroll);
-    outer->addWidget(m_scroll);
-    auto *inner = new QWidget(m_scroll);
-    auto *layout = new QVBoxLayout(inner);
-    // The bottom keeps the last row clear of the mini player.
-    layout->setContentsMargins(14, 8, 14, 112);
-    layout->setSpacing(0);
-    m_bar = new NetEasePageTitleBar(inner);
-    connect(m_bar, &NetEasePageTitleBar::backTapped, this, [this] { handleBack(); });
-    layout->addWidget(m_bar);
-    layout->addSpacing(16);
-    m_list = new QWidget(inner);
+    const ScrolledList list = addScrolledList(16);
+    m_bar = list.bar;
+    m_list = new QWidget(list.inner);
     m_list->setObjectName(QStringLiteral("netease-recent-list"));
     m_rows = new QVBoxLayout(m_list);
     m_rows->setContentsMargins(0, 0, 0, 0);
@@ -69,25 +53,12 @@ NetEaseMineRecentPlayPage::NetEaseMineRecentPlayPage(int count, NetEaseMineSongL
         if (i < m_rowSongs.size())
             openSheet(m_rowSongs.at(i));
     });
-    m_state = new StateView(NetEasePageKit::stateLook(80, QStringLiteral("netease-recent")), m_list, StateView::Shown::spinner, inner);
+    m_state = new StateView(NetEasePageKit::stateLook(80, QStringLiteral("netease-recent")), m_list, StateView::Shown::spinner, list.inner);
     m_state->setFailureText([this](const ServiceFailure &failure) { return failureText(failure); });
     connect(m_state, &StateView::retryTapped, this, [this] { runDetached(_loadSongs(), QStringLiteral("[NetEaseMineRecentPlayPage] retry")); });
-    layout->addWidget(m_state);
-    layout->addStretch(1);
-    m_scroll->setWidget(inner);
-    inner->setAutoFillBackground(false);
-    m_pull = new PullToRefresh(m_scroll);
-    connect(m_pull, &PullToRefresh::refreshRequested, this, [this] {
-        m_pull->setRefreshing(true);
-        runDetached(
-            [](QPointer<NetEaseMineRecentPlayPage> self) -> QCoro::Task<> {
-                auto run = self->_loadSongs();
-                co_await std::move(run);
-                if (self)
-                    self->m_pull->setRefreshing(false);
-            }(QPointer<NetEaseMineRecentPlayPage>(this)),
-            QStringLiteral("[NetEaseMineRecentPlayPage] refresh"));
-    });
+    list.layout->addWidget(m_state);
+    endScrolledList(list);
+    addPullToReload(list.scroll, [this] { return _loadSongs(); }, QStringLiteral("[NetEaseMineRecentPlayPage] refresh"));
     redraw();
     runDetached(_loadSongs(), QStringLiteral("[NetEaseMineRecentPlayPage] load"));
 }

@@ -11,9 +11,7 @@
 
 class NetEaseMusicHomeService;
 class NetEasePageTitleBar;
-class PullToRefresh;
 class QLabel;
-class QScrollArea;
 class QStackedLayout;
 class QVBoxLayout;
 
@@ -65,8 +63,6 @@ private:
     std::optional<ServiceFailure> m_failure;
     Cards m_songs;
     QString m_shown;
-    QScrollArea *m_scroll;
-    PullToRefresh *m_pull;
     NetEasePageTitleBar *m_bar;
     StateView *m_state;
     QWidget *m_list;

@@ -570,16 +570,14 @@ void NetEaseMineTab::refresh()
     if (!m_provider)
         return;
     QPointer<NetEaseMineProvider> provider = m_provider;
-    m_pull->setRefreshing(true);
-    runDetached(
-        [](QPointer<NetEaseMineTab> self, QPointer<NetEaseMineProvider> provider) -> QCoro::Task<> {
+    NetEaseTabSupport::reloadWithRing(
+        m_pull,
+        [provider]() -> QCoro::Task<> {
             if (provider) {
                 auto load = provider->loadMineData();
                 co_await std::move(load);
             }
-            if (self)
-                self->m_pull->setRefreshing(false);
-        }(QPointer<NetEaseMineTab>(this), provider),
+        },
         QStringLiteral("[NetEaseMineTab] refresh"));
 }
 

@@ -3,7 +3,9 @@
 #include "core/utils/error_text.h"
 #include "generated/l10n/app_localizations.h"
 #include "neteasemusic/presentation/netease_native_image.h"
+#include "core/utils/task_utils.h"
 #include "neteasemusic/presentation/pages/netease_detail_page_kit.h"
+#include "neteasemusic/presentation/pages/netease_tab_support.h"
 #include "neteasemusic/presentation/widgets/netease_playback_marks.h"
 #include "neteasemusic/presentation/widgets/netease_style.h"
 #include "presentation/navigation/navigator.h"
@@ -14,6 +16,7 @@
 #include "presentation/widgets/music/track_list_model.h"
 #include "presentation/widgets/music/track_row_painter.h"
 #include "presentation/widgets/common/gif_loading_widget.h"
+#include "presentation/widgets/common/pull_to_refresh.h"
 #include "presentation/widgets/common/sideways_row.h"
 
 #include <QtGui/QKeyEvent>
@@ -280,6 +283,46 @@ NetEaseFullPage::NetEaseFullPage(QWidget *parent)
     m_column = new QWidget(this);
     m_column->setObjectName(QStringLiteral("netease-page-column"));
     m_miniPlayer.show();
+}
+
+NetEaseFullPage::ScrolledList NetEaseFullPage::addScrolledList(int gap)
+{
+    ScrolledList list;
+    auto *outer = new QVBoxLayout(column());
+    outer->setContentsMargins(0, 0, 0, 0);
+    list.scroll = new QScrollArea(column());
+    list.scroll->setFrameShape(QFrame::NoFrame);
+    list.scroll->setWidgetResizable(true);
+    list.scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list.scroll->viewport()->setAutoFillBackground(false);
+    NetEaseTabSupport::styleScrollArea(list.scroll);
+    outer->addWidget(list.scroll);
+    list.inner = new QWidget(list.scroll);
+    list.layout = new QVBoxLayout(list.inner);
+    // The bottom keeps the last row clear of the mini player.
+    list.layout->setContentsMargins(14, 8, 14, 112);
+    list.layout->setSpacing(0);
+    list.bar = new NetEasePageTitleBar(list.inner);
+    connect(list.bar, &NetEasePageTitleBar::backTapped, this, [this] { handleBack(); });
+    list.layout->addWidget(list.bar);
+    list.layout->addSpacing(gap);
+    return list;
+}
+
+void NetEaseFullPage::endScrolledList(const ScrolledList &list)
+{
+    list.layout->addStretch(1);
+    list.scroll->setWidget(list.inner);
+    list.inner->setAutoFillBackground(false);
+}
+
+PullToRefresh *NetEaseFullPage::addPullToReload(QScrollArea *scroll, std::function<QCoro::Task<>()> load, const QString &logName)
+{
+    auto *pull = new PullToRefresh(scroll);
+    connect(pull, &PullToRefresh::refreshRequested, this, [pull, load = std::move(load), logName] {
+        NetEaseTabSupport::reloadWithRing(pull, load, logName);
+    });
+    return pull;
 }
 
 void NetEaseFullPage::closePage()

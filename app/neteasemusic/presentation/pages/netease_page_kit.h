@@ -12,9 +12,15 @@
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QWidget>
 
+#include <QCoro/QCoroTask>
+
 #include <exception>
 #include <functional>
 
+
+class NetEasePageTitleBar;
+class PullToRefresh;
+class QVBoxLayout;
 
 // Small views the cloud-music tabs and pages beyond the home tabs share: a grid of cells that
 // takes its height from its width, a tappable tile with a hover light, a one-line label that
@@ -141,6 +147,19 @@ public:
     void closePage();
 
 protected:
+    // A list page's column: a scroll area over it holding the title bar (its back chevron steps
+    // back) and the given gap; the page adds its body to the layout, then ends the column.
+    struct ScrolledList {
+        QScrollArea *scroll;
+        QWidget *inner;
+        QVBoxLayout *layout;
+        NetEasePageTitleBar *bar;
+    };
+    ScrolledList addScrolledList(int gap);
+    // The room below the body, and the bottom that keeps the last row clear of the mini player.
+    static void endScrolledList(const ScrolledList &list);
+    // Pull to refresh over the list: the ring shows while the load runs.
+    PullToRefresh *addPullToReload(QScrollArea *scroll, std::function<QCoro::Task<>()> load, const QString &logName);
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;

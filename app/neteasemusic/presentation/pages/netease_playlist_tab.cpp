@@ -24,7 +24,6 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
-#include <QtWidgets/QStackedLayout>
 #include <QtWidgets/QVBoxLayout>
 
 namespace {
@@ -72,6 +71,42 @@ private:
     NetEaseElidedLabel *m_title;
 };
 
+// The spinner that fills the tab while its categories load.
+StateViewLook tabLook()
+{
+    StateViewLook look;
+    look.stacked = true;
+    look.loading.picture = [](QWidget *parent) { return NetEasePageKit::spinner(36, parent); };
+    look.loading.pictureAlignment = Qt::AlignCenter;
+    return look;
+}
+
+// Under the chips: the spinner, then the message in one box at least 160 px high, an error in
+// light red and an empty category in grey.
+StateViewLook bodyLook()
+{
+    const auto message = [](const QColor &colour) {
+        return [colour](QWidget *parent) {
+            QLabel *label = NetEaseTabSupport::label(QString(), 14, QFont::Normal, colour, parent);
+            label->setObjectName(QStringLiteral("netease-playlist-message"));
+            label->setAlignment(Qt::AlignCenter);
+            label->setWordWrap(true);
+            label->setMinimumHeight(160);
+            return label;
+        };
+    };
+    StateViewLook look;
+    look.stacked = true;
+    look.loading.margins = QMargins(0, 60, 0, 60);
+    look.loading.picture = [](QWidget *parent) { return NetEasePageKit::spinner(30, parent); };
+    look.loading.pictureAlignment = Qt::AlignCenter;
+    look.error.margins = look.empty.margins = QMargins();
+    look.error.text = message(NetEasePageKit::errorRed());
+    look.empty.text = message(NetEaseStyle::current().grey);
+    look.error.words = look.empty.words = [](const QWidget *, const QString &text) { return text; };
+    return look;
+}
+
 } // namespace
 
 NetEasePlaylistTab::NetEasePlaylistTab(QWidget *parent, std::shared_ptr<NetEaseMusicHomeService> service)
@@ -81,13 +116,6 @@ NetEasePlaylistTab::NetEasePlaylistTab(QWidget *parent, std::shared_ptr<NetEaseM
     setObjectName(QStringLiteral("netease-playlist-tab"));
     m_load.reset(false);
     m_load.end();
-    m_stack = new QStackedLayout(this);
-    m_stack->setStackingMode(QStackedLayout::StackOne);
-    m_firstSpinner = new QWidget(this);
-    auto *centre = new QVBoxLayout(m_firstSpinner);
-    centre->addWidget(NetEasePageKit::spinner(36, m_firstSpinner), 0, Qt::AlignCenter);
-    m_stack->addWidget(m_firstSpinner);
-
     m_scroll = new QScrollArea(this);
     ScrollEndInset::followScrollArea(this, m_scroll);
     m_scroll->setFrameShape(QFrame::NoFrame);
@@ -95,7 +123,10 @@ NetEasePlaylistTab::NetEasePlaylistTab(QWidget *parent, std::shared_ptr<NetEaseM
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->viewport()->setAutoFillBackground(false);
     NetEaseTabSupport::styleScrollArea(m_scroll);
-    m_stack->addWidget(m_scroll);
+    m_tabState = new StateView(tabLook(), m_scroll, StateView::Shown::spinner, this);
+    auto *fill = new QVBoxLayout(this);
+    fill->setContentsMargins(0, 0, 0, 0);
+    fill->addWidget(m_tabState);
     auto *inner = new QWidget(m_scroll);
     inner->setAutoFillBackground(false);
     auto *column = new QVBoxLayout(inner);
@@ -114,20 +145,7 @@ NetEasePlaylistTab::NetEasePlaylistTab(QWidget *parent, std::shared_ptr<NetEaseM
     m_chips->setAutoFillBackground(false);
     column->addWidget(m_chipScroll);
 
-    auto *body = new QWidget(inner);
-    m_body = new QStackedLayout(body);
-    m_bodySpinner = new QWidget(body);
-    auto *spin = new QVBoxLayout(m_bodySpinner);
-    spin->setContentsMargins(0, 60, 0, 60);
-    spin->addWidget(NetEasePageKit::spinner(30, m_bodySpinner), 0, Qt::AlignCenter);
-    m_body->addWidget(m_bodySpinner);
-    m_message = NetEaseTabSupport::label(QString(), 14, QFont::Normal, NetEaseStyle::current().grey, body);
-    m_message->setObjectName(QStringLiteral("netease-playlist-message"));
-    m_message->setAlignment(Qt::AlignCenter);
-    m_message->setWordWrap(true);
-    m_message->setMinimumHeight(160);
-    m_body->addWidget(m_message);
-    m_gridHolder = new QWidget(body);
+    m_gridHolder = new QWidget(inner);
     auto *gridColumn = new QVBoxLayout(m_gridHolder);
     gridColumn->setContentsMargins(20, 0, 20, 0);
     gridColumn->setSpacing(12);
@@ -137,8 +155,8 @@ NetEasePlaylistTab::NetEasePlaylistTab(QWidget *parent, std::shared_ptr<NetEaseM
     m_moreSpinner = NetEasePageKit::spinner(22, m_gridHolder);
     m_moreSpinner->setObjectName(QStringLiteral("netease-playlist-more"));
     gridColumn->addWidget(m_moreSpinner, 0, Qt::AlignHCenter);
-    m_body->addWidget(m_gridHolder);
-    column->addWidget(body);
+    m_bodyState = new StateView(bodyLook(), m_gridHolder, StateView::Shown::spinner, inner);
+    column->addWidget(m_bodyState);
     column->addStretch(1);
     m_scroll->setWidget(inner);
     inner->setAutoFillBackground(false);
@@ -200,15 +218,7 @@ void NetEasePlaylistTab::keyPressEvent(QKeyEvent *event)
 void NetEasePlaylistTab::refresh()
 {
     m_started = true;
-    m_pull->setRefreshing(true);
-    runDetached(
-        [](QPointer<NetEasePlaylistTab> self) -> QCoro::Task<> {
-            auto load = self->_loadInitialData();
-            co_await std::move(load);
-            if (self)
-                self->m_pull->setRefreshing(false);
-        }(QPointer<NetEasePlaylistTab>(this)),
-        QStringLiteral("[NetEasePlaylistTab] refresh"));
+    NetEaseTabSupport::reloadWithRing(m_pull, [this] { return _loadInitialData(); }, QStringLiteral("[NetEasePlaylistTab] refresh"));
 }
 
 QCoro::Task<> NetEasePlaylistTab::_loadInitialData()
@@ -379,33 +389,25 @@ void NetEasePlaylistTab::redraw()
 {
     if (m_categoryLoad.isLoading() && _categories.isEmpty()) {
         m_shown = QStringLiteral("loading");
-        m_stack->setCurrentWidget(m_firstSpinner);
+        m_tabState->showSpinner();
         return;
     }
-    m_stack->setCurrentWidget(m_scroll);
+    m_tabState->showContent();
     for (QObject *child : m_chips->children())
         if (auto *chip = qobject_cast<NetEaseUnderlineTab *>(child))
             chip->setSelected(chip->name() == _selectedCategory);
-    const NetEaseStyle &style = NetEaseStyle::current();
-    auto setMessage = [&](const QString &text, const QColor &colour) {
-        m_message->setText(text);
-        QPalette palette = m_message->palette();
-        palette.setColor(QPalette::WindowText, colour);
-        m_message->setPalette(palette);
-        m_body->setCurrentWidget(m_message);
-    };
     if (m_load.isLoading() && _playlists.isEmpty()) {
         m_shown = QStringLiteral("spinner");
-        m_body->setCurrentWidget(m_bodySpinner);
+        m_bodyState->showSpinner();
     } else if (m_load.error() && _playlists.isEmpty()) {
         m_shown = QStringLiteral("error");
-        setMessage(*m_load.error(), NetEasePageKit::errorRed());
+        m_bodyState->showError(*m_load.error());
     } else if (_playlists.isEmpty()) {
         m_shown = QStringLiteral("empty");
-        setMessage(S::of(this).neteaseNoDisplayContent(), style.grey);
+        m_bodyState->showEmpty(S::of(this).neteaseNoDisplayContent());
     } else {
         m_shown = QStringLiteral("grid");
-        m_body->setCurrentWidget(m_gridHolder);
+        m_bodyState->showContent();
     }
     rebuildGrid();
     m_moreSpinner->setVisible(!_playlists.isEmpty() && m_load.isLoadingMore());

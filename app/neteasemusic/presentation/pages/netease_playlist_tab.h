@@ -19,8 +19,8 @@ class PullToRefresh;
 class QHBoxLayout;
 class QLabel;
 class QScrollArea;
-class QStackedLayout;
 class QVBoxLayout;
+class StateView;
 
 // The playlist square: the service's categories as chips and the chosen category's playlists
 // in a three-column grid that loads further pages near its end. Each category's pages stay
@@ -91,16 +91,13 @@ private:
 
     bool m_started = false;
     QString m_shown;
-    QStackedLayout *m_stack;
-    QWidget *m_firstSpinner;
+    StateView *m_tabState;
     QScrollArea *m_scroll;
     PullToRefresh *m_pull;
     QScrollArea *m_chipScroll;
     QWidget *m_chips;
     QHBoxLayout *m_chipLine;
-    QStackedLayout *m_body;
-    QWidget *m_bodySpinner;
-    QLabel *m_message;
+    StateView *m_bodyState;
     QWidget *m_gridHolder;
     NetEaseGridBox *m_grid;
     QWidget *m_moreSpinner;

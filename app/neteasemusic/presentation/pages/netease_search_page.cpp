@@ -54,6 +54,28 @@ QLabel *plain(const QString &text, int pixels, QFont::Weight weight, const QColo
     return NetEaseTabSupport::label(text, pixels, weight, colour, parent);
 }
 
+// The result area's spinner, error and "no results" text, each centred in the whole area.
+StateViewLook resultStateLook()
+{
+    const auto message = [](const char *name) {
+        return [name](QWidget *parent) {
+            QLabel *label = plain(QString(), 14, QFont::Normal, NetEaseStyle::current().grey, parent);
+            label->setObjectName(QLatin1String(name));
+            return label;
+        };
+    };
+    StateViewLook look;
+    look.loading.margins = look.error.margins = look.empty.margins = QMargins();
+    look.loading.picture = [](QWidget *parent) { return NetEasePageKit::spinner(30, parent); };
+    look.loading.pictureAlignment = Qt::AlignCenter;
+    look.error.text = message("netease-search-error");
+    look.empty.text = message("netease-search-empty");
+    look.error.textAlignment = look.empty.textAlignment = Qt::AlignCenter;
+    look.error.textStretch = look.empty.textStretch = 1;
+    look.error.words = look.empty.words = [](const QWidget *, const QString &text) { return text; };
+    return look;
+}
+
 // Children placed left to right, wrapping onto further lines; the box takes the height it needs.
 class FlowBox : public QWidget {
 public:
@@ -258,6 +280,9 @@ NetEaseSearchPage::NetEaseSearchPage(QWidget *parent)
     m_resultBody->setObjectName(QStringLiteral("netease-search-results"));
     m_resultLayout = new QVBoxLayout(m_resultBody);
     m_resultLayout->setContentsMargins(0, 0, 0, 0);
+    m_resultState = new StateView(resultStateLook(), nullptr, StateView::Shown::spinner, m_resultBody);
+    m_resultState->hide();
+    m_resultLayout->addWidget(m_resultState, 1);
     resultColumn->addWidget(m_resultBody, 1);
     m_stack->addWidget(m_results);
     outer->addWidget(stackHolder, 1);
@@ -825,12 +850,8 @@ void NetEaseSearchPage::showResultView(QWidget *view)
     for (TabView &built : m_tabViews)
         if (built.widget && built.widget != view)
             built.widget->hide();
-    if (m_stateView && m_stateView != view) {
-        // Deleted later: the switch may come from a control inside it.
-        m_stateView->hide();
-        m_stateView->deleteLater();
-        m_stateView = nullptr;
-    }
+    if (m_resultState != view)
+        m_resultState->hide();
     view->show();
     m_resultShown = view;
 }
@@ -838,26 +859,16 @@ void NetEaseSearchPage::showResultView(QWidget *view)
 void NetEaseSearchPage::rebuildResults()
 {
     const S &s = S::of(this);
-    const NetEaseStyle &style = NetEaseStyle::current();
-    auto stateView = [&](const QString &shown, QWidget *inner) {
-        m_shown = shown;
-        auto *holder = new QWidget(m_resultBody);
-        auto *centre = new QVBoxLayout(holder);
-        centre->setContentsMargins(0, 0, 0, 0);
-        inner->setParent(holder);
-        centre->addWidget(inner, 1, Qt::AlignCenter);
-        m_resultLayout->addWidget(holder, 1);
-        showResultView(holder);
-        m_stateView = holder;
-    };
     if (_loading) {
-        stateView(QStringLiteral("spinner"), NetEasePageKit::spinner(30, m_resultBody));
+        m_shown = QStringLiteral("spinner");
+        m_resultState->showSpinner();
+        showResultView(m_resultState);
         return;
     }
     if (_errorMessage && !_errorMessage->isEmpty()) {
-        QLabel *message = plain(*_errorMessage, 14, QFont::Normal, style.grey, m_resultBody);
-        message->setObjectName(QStringLiteral("netease-search-error"));
-        stateView(QStringLiteral("error"), message);
+        m_shown = QStringLiteral("error");
+        m_resultState->showError(*_errorMessage);
+        showResultView(m_resultState);
         return;
     }
     const Tab tab = _currentTab;
@@ -867,9 +878,9 @@ void NetEaseSearchPage::rebuildResults()
                        : tab == Tab::album  ? _albums.isEmpty()
                                             : _playlists.isEmpty();
     if (empty) {
-        QLabel *none = plain(s.searchNoResults(), 14, QFont::Normal, style.grey, m_resultBody);
-        none->setObjectName(QStringLiteral("netease-search-empty"));
-        stateView(QStringLiteral("empty"), none);
+        m_shown = QStringLiteral("empty");
+        m_resultState->showEmpty(s.searchNoResults());
+        showResultView(m_resultState);
         return;
     }
     m_shown = tab == Tab::all ? QStringLiteral("all") : QStringLiteral("list");

@@ -162,6 +162,6 @@ private:
     QWidget *m_resultBody;
     QVBoxLayout *m_resultLayout;
     TabView m_tabViews[5];
-    QWidget *m_stateView = nullptr;
+    StateView *m_resultState;
     QPointer<QWidget> m_resultShown;
 };

@@ -94,7 +94,6 @@ void refreshHome(PullToRefresh *pull, NetEaseMusicHomeProvider *home, std::funct
 {
     if (!home)
         return;
-    pull->setRefreshing(true);
     if (!reloader) {
         QPointer<NetEaseMusicHomeProvider> guarded = home;
         reloader = [guarded]() -> QCoro::Task<> {
@@ -104,13 +103,19 @@ void refreshHome(PullToRefresh *pull, NetEaseMusicHomeProvider *home, std::funct
             }
         };
     }
+    reloadWithRing(pull, std::move(reloader), label);
+}
+
+void reloadWithRing(PullToRefresh *pull, std::function<QCoro::Task<>()> reload, const QString &label)
+{
+    pull->setRefreshing(true);
     runDetached(
         [](QPointer<PullToRefresh> pull, std::function<QCoro::Task<>()> reload) -> QCoro::Task<> {
             auto load = reload();
             co_await std::move(load);
             if (pull)
                 pull->setRefreshing(false);
-        }(QPointer<PullToRefresh>(pull), std::move(reloader)),
+        }(QPointer<PullToRefresh>(pull), std::move(reload)),
         label);
 }
 

@@ -28,6 +28,9 @@ QLabel *label(const QString &text, int pixels, QFont::Weight weight, const QColo
 // A section header: the text through the hard-coded translation, white 20 medium, one line.
 QWidget *sectionHeader(const QString &text, QWidget *parent, bool moreArrow = false);
 
+// Shows the pull's spinner while the reload runs, and hides it once that ends, if the pull is still
+// there.
+void reloadWithRing(PullToRefresh *pull, std::function<QCoro::Task<>()> reload, const QString &label);
 // Pull to refresh of a tab: shows the spinner, reloads the home catalogue (or runs the given
 // reloader), and hides the spinner once that ends, if the tab is still there.
 void refreshHome(PullToRefresh *pull, NetEaseMusicHomeProvider *home, std::function<QCoro::Task<>()> reloader, const QString &label);

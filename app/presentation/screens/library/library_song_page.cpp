@@ -12,6 +12,7 @@
 #include "presentation/widgets/common/common_state_widgets.h"
 #include "presentation/widgets/common/focus_frame.h"
 #include "presentation/widgets/common/gif_loading_widget.h"
+#include "presentation/widgets/common/list_more_footer.h"
 #include "presentation/widgets/common/pull_to_refresh.h"
 #include "presentation/widgets/common/themed_label.h"
 #include "presentation/widgets/common/ui_text.h"
@@ -245,21 +246,8 @@ LibrarySongPage::LibrarySongPage(const QString &title, QWidget *parent)
     connect(m_playAll, &QAbstractButton::clicked, this, [this] { playAll(); });
     connect(m_pinnedPlayAll, &QAbstractButton::clicked, this, [this] { playAll(); });
 
-    m_footer = new QWidget(m_list->viewport());
-    auto *footer = new QHBoxLayout(m_footer);
-    footer->addStretch(1);
-    m_footerSpinner = new GifLoadingWidget(18, ThemePalette::of(this).loadingIndicator, 800, m_footer);
-    footer->addWidget(m_footerSpinner);
-    m_footerText = new ThemedLabel(QString(), ThemedLabel::Role::caption, m_footer);
-    m_footerText->setObjectName(QStringLiteral("librarySongFooter"));
-    footer->addWidget(m_footerText);
-    footer->addStretch(1);
-    m_footerSpinner->hide();
-    m_retry = new AppButton(S::of(this).retry(), AppButton::Kind::text, m_footer);
-    m_retry->setObjectName(QStringLiteral("librarySongRetry"));
-    m_retry->hide();
-    footer->insertWidget(3, m_retry);
-    connect(m_retry, &QAbstractButton::clicked, this, [this] { QCoro::connect(_loadMore(), this, [] {}); });
+    m_footer = new ListMoreFooter(QStringLiteral("librarySongFooter"), m_list->viewport());
+    connect(m_footer->addRetry(QStringLiteral("librarySongRetry")), &QAbstractButton::clicked, this, [this] { QCoro::connect(_loadMore(), this, [] {}); });
     m_list->setIndexWidget(m_rows->index(m_rows->rowCount() - 1, 0), m_footer);
     connect(m_delegate, &TrackRowDelegate::tapped, this, [this](int row) { playSong(row); });
     connect(m_delegate, &TrackRowDelegate::moreTapped, this, [this](int row) { showSongOptions(row); });
@@ -315,20 +303,19 @@ void LibrarySongPage::layoutPinned()
 
 QString LibrarySongPage::footerText() const
 {
-    return m_footerText->text();
+    return m_footer->text();
 }
 
 void LibrarySongPage::updateFooter()
 {
-    m_retry->setVisible(m_loadMoreFailed && !m_load.isLoadingMore());
     if (m_load.isLoadingMore())
-        setFooter(true, QString());
+        m_footer->showLoading();
     else if (m_loadMoreFailed)
-        setFooter(false, S::of(this).loadFailed());
+        m_footer->showText(S::of(this).loadFailed(), true);
     else if (!m_load.hasMore() && m_songs->rowCount() > 0)
-        setFooter(false, completeFooterText());
+        m_footer->showText(completeFooterText());
     else
-        setFooter(false, QString());
+        m_footer->showText(QString());
 }
 
 void LibrarySongPage::showContentOrEmpty()
@@ -486,12 +473,6 @@ QCoro::Task<> LibrarySongPage::_loadMore()
     m_load.arrived(*request, reply.data.size(), kPageSize, moreAfter(reply, m_songs->rowCount(), int(reply.data.size())));
     listChanged();
     updateFooter();
-}
-
-void LibrarySongPage::setFooter(bool loadingMore, const QString &text)
-{
-    m_footerSpinner->setVisible(loadingMore);
-    m_footerText->setText(loadingMore ? S::of(this).statusLoading() : text);
 }
 
 void LibrarySongPage::setView(View view)

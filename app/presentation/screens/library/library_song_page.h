@@ -13,12 +13,12 @@
 
 #include <functional>
 
+class ListMoreFooter;
 class MdnsDeviceProvider;
 class MusicProvider;
 class PullToRefresh;
 class QAbstractButton;
 class QConcatenateTablesProxyModel;
-class QLabel;
 class QPainter;
 class QStackedLayout;
 class QStandardItemModel;
@@ -80,7 +80,6 @@ protected:
     void setView(View view);
     void setErrorView(const QString &message, const QString &buttonLabel, std::function<void()> retry);
     void setEmptyView(const QString &title, const QString &subtitle, const QString &buttonLabel, std::function<void()> action);
-    void setFooter(bool loadingMore, const QString &text);
     MdnsDeviceProvider *mdns();
     MusicProvider *music();
     bool mainPathUsable();
@@ -139,7 +138,6 @@ private:
     // The first pages are read ahead without a scroll, one after another, as one load of more.
     bool m_isPrefetching = false;
     bool m_loadMoreFailed = false;
-    QAbstractButton *m_retry = nullptr;
 
     QWidget *m_column;
     class QHBoxLayout *m_appBar = nullptr;
@@ -158,9 +156,7 @@ private:
     QAbstractButton *m_playAll = nullptr;
     QWidget *m_pinnedBar = nullptr;
     QAbstractButton *m_pinnedPlayAll = nullptr;
-    QWidget *m_footer = nullptr;
-    QLabel *m_footerText = nullptr;
-    QWidget *m_footerSpinner = nullptr;
+    ListMoreFooter *m_footer = nullptr;
     PullToRefresh *m_pull = nullptr;
     View m_view = View::loading;
     QPointer<MdnsDeviceProvider> m_mdns;

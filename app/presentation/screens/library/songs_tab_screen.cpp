@@ -11,7 +11,7 @@
 #include "presentation/screens/shell/main_tab_view.h"
 #include "presentation/theme/theme_palette.h"
 #include "presentation/widgets/common/common_state_widgets.h"
-#include "presentation/widgets/common/gif_loading_widget.h"
+#include "presentation/widgets/common/list_more_footer.h"
 #include "presentation/widgets/common/pull_to_refresh.h"
 #include "presentation/widgets/common/themed_label.h"
 #include "presentation/widgets/common/toast_utils.h"
@@ -107,32 +107,6 @@ void ListPositionStrip::paintEvent(QPaintEvent *)
 
 // ---- The tab.
 
-namespace {
-
-// The footer under the list: a spinner with "Loading..." or how many songs are all loaded.
-class SongsFooter : public QWidget {
-public:
-    explicit SongsFooter(QWidget *parent)
-        : QWidget(parent)
-    {
-        setObjectName(QStringLiteral("songsFooter"));
-        setFixedHeight(kFooterHeight);
-        auto *row = new QHBoxLayout(this);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->addStretch(1);
-        spinner = new GifLoadingWidget(18, ThemePalette::of(this).loadingIndicator, 800, this);
-        row->addWidget(spinner);
-        label = new ThemedLabel(QString(), ThemedLabel::Role::caption, this);
-        label->setObjectName(QStringLiteral("songsFooterText"));
-        row->addWidget(label);
-        row->addStretch(1);
-    }
-    GifLoadingWidget *spinner;
-    ThemedLabel *label;
-};
-
-} // namespace
-
 SongsTab::SongsTab(const Params &params, QWidget *parent)
     : QWidget(parent)
     , m_params(params)
@@ -165,7 +139,11 @@ SongsTab::SongsTab(const Params &params, QWidget *parent)
     row->addWidget(m_list, 1);
     m_strip = new ListPositionStrip(m_list, m_contentView);
     row->addWidget(m_strip);
-    m_footer = new SongsFooter(m_list);
+    // A spinner with "Loading..." or how many songs are all loaded.
+    m_footer = new ListMoreFooter(QStringLiteral("songsFooterText"), m_list);
+    m_footer->setObjectName(QStringLiteral("songsFooter"));
+    m_footer->setFixedHeight(kFooterHeight);
+    m_footer->layout()->setContentsMargins(0, 0, 0, 0);
     m_footer->hide();
     connect(m_list->verticalScrollBar(), &QScrollBar::valueChanged, this, &SongsTab::_placeFooter);
     connect(m_list->verticalScrollBar(), &QScrollBar::rangeChanged, this, &SongsTab::_placeFooter);
@@ -405,11 +383,12 @@ void SongsTab::_applyView()
         break;
     }
     // The footer: the follow-up spinner, or the end of the list.
-    auto *footer = static_cast<SongsFooter *>(m_footer);
     const bool loadingMore = m_load.isLoadingMore();
     const bool showFooter = loadingMore || (!m_load.hasMore() && m_model->rowCount() > 0);
-    footer->spinner->setVisible(loadingMore);
-    footer->label->setText(loadingMore ? S::of(this).statusLoading() : S::of(this).loadedAllSongs(m_model->rowCount()));
+    if (loadingMore)
+        m_footer->showLoading();
+    else
+        m_footer->showText(S::of(this).loadedAllSongs(m_model->rowCount()));
     if (showFooter != m_footer->isVisible() || showFooter) {
         m_footer->setVisible(showFooter);
         const int inset = BottomChromeScope::contentBottomInsetOf(this);

@@ -17,6 +17,7 @@
 #include <functional>
 #include <optional>
 
+class ListMoreFooter;
 class MdnsDeviceProvider;
 class CardDelegate;
 class TrackRowDelegate;
@@ -168,7 +169,7 @@ private:
     QWidget *m_errorView = nullptr;
     QWidget *m_emptyView = nullptr;
     QWidget *m_contentView = nullptr;
-    QWidget *m_footer = nullptr;
+    ListMoreFooter *m_footer = nullptr;
     QTimer *m_busyTicker = nullptr;
     QString m_errorShown;
 
