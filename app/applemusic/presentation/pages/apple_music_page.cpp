@@ -40,56 +40,35 @@ QToolButton *iconButton(QWidget *parent, const QString &asset, int iconSize, con
     return StreamingServicePage::barButton(parent, asset, iconSize, objectName, pageStyle().primaryText, pageStyle().cardHover);
 }
 
-QLabel *whiteLabel(const QString &text, int pixels, QFont::Weight weight, QWidget *parent)
-{
-    return StreamingServicePage::label(text, pixels, weight, pageStyle().primaryText, parent);
-}
-
 } // namespace
 
 // Top bar
 
 AppleMusicTopBar::AppleMusicTopBar(Action action, QWidget *parent)
-    : QWidget(parent)
+    : StreamingTopBar(QStringLiteral("apple-top-bar"), parent)
 {
-    setObjectName(QStringLiteral("apple-top-bar"));
-    setFixedHeight(54);
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(4, 0, 4, 0);
-    row->setSpacing(0);
     const bool rtl = layoutDirection() == Qt::RightToLeft || QGuiApplication::layoutDirection() == Qt::RightToLeft;
     QToolButton *back = iconButton(this, QStringLiteral("assets/images/applemusic/back.svg"), 22, QStringLiteral("apple-back"));
     if (rtl)
         back->setIcon(QIcon(back->icon().pixmap(QSize(22, 22)).transformed(QTransform().scale(-1, 1))));
     back->setAccessibleName(localizedUiText(this, QStringLiteral("返回")));
-    connect(back, &QToolButton::clicked, this, [this] {
-        if (Navigator *navigator = Navigator::of(this))
-            navigator->maybePop();
-    });
-    row->addWidget(back);
-    row->addStretch(1);
+    connect(back, &QToolButton::clicked, this, [this] { StreamingServicePage::leave(this); });
     auto *logo = new QLabel(this);
     logo->setObjectName(QStringLiteral("apple-top-logo"));
     logo->setPixmap(AppAssets::pixmap(QStringLiteral("assets/images/icon_apple_music.png"), QSize(24, 24), devicePixelRatioF()));
     logo->setFixedSize(24, 24);
-    row->addWidget(logo);
-    row->addSpacing(8);
-    auto *title = whiteLabel(QStringLiteral("Apple Music"), 16, QFont::Bold, this);
-    row->addWidget(title);
-    row->addStretch(1);
+    auto *title = StreamingServicePage::label(QStringLiteral("Apple Music"), 16, QFont::Bold, pageStyle().primaryText, this);
+    QToolButton *end = nullptr;
     if (action == Action::search) {
-        QToolButton *search = iconButton(this, QStringLiteral("assets/images/icon_apple_search.png"), 20, QStringLiteral("apple-search"));
-        search->setAccessibleName(localizedUiText(this, QStringLiteral("搜索")));
-        connect(search, &QToolButton::clicked, this, &AppleMusicTopBar::searchRequested);
-        row->addWidget(search);
+        end = iconButton(this, QStringLiteral("assets/images/icon_apple_search.png"), 20, QStringLiteral("apple-search"));
+        end->setAccessibleName(localizedUiText(this, QStringLiteral("搜索")));
+        connect(end, &QToolButton::clicked, this, &AppleMusicTopBar::searchRequested);
     } else if (action == Action::refresh) {
-        QToolButton *refresh = iconButton(this, QStringLiteral("assets/images/applemusic/refresh.svg"), 20, QStringLiteral("apple-refresh"));
-        refresh->setAccessibleName(localizedUiText(this, QStringLiteral("刷新")));
-        connect(refresh, &QToolButton::clicked, this, &AppleMusicTopBar::refreshRequested);
-        row->addWidget(refresh);
-    } else {
-        row->addSpacing(48);
+        end = iconButton(this, QStringLiteral("assets/images/applemusic/refresh.svg"), 20, QStringLiteral("apple-refresh"));
+        end->setAccessibleName(localizedUiText(this, QStringLiteral("刷新")));
+        connect(end, &QToolButton::clicked, this, &AppleMusicTopBar::refreshRequested);
     }
+    arrange(back, {logo, title}, 8, end);
 }
 
 // Tab strip
@@ -236,20 +215,24 @@ AppleMusicPage::AppleMusicPage(QWidget *parent)
     AppScope::publish(this, m_genresProvider);
 
     StreamingAccessGate::Look look;
-    look.loading = [this](QWidget *parent) { return buildLoading(parent); };
-    look.loadingName = QStringLiteral("apple-loading");
-    look.needLogin = [this](QWidget *parent) { return buildNeedLogin(parent); };
-    look.needLoginName = QStringLiteral("apple-need-login");
-    look.needLoginText = [](QWidget *parent) {
-        QLabel *text = whiteLabel(QString(), 20, QFont::Medium, parent);
-        text->setObjectName(QStringLiteral("apple-need-login-text"));
-        text->setAlignment(Qt::AlignCenter);
-        text->setWordWrap(true);
-        text->setContentsMargins(24, 0, 24, 0);
-        text->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
-        return text;
+    look.name = QStringLiteral("apple");
+    look.bar = [this](QWidget *parent, bool withRefresh) {
+        auto *bar = new AppleMusicTopBar(withRefresh ? AppleMusicTopBar::Action::refresh : AppleMusicTopBar::Action::none, parent);
+        connect(bar, &AppleMusicTopBar::refreshRequested, this, &AppleMusicPage::_refreshLoginState);
+        return bar;
     };
-    look.textGap = 14;
+    look.spinner = [](QWidget *parent) { return new AppleMusicSpinner(32, parent); };
+    look.picture = [this](QWidget *parent) {
+        auto *logo = new QLabel(parent);
+        QPixmap picture = AppAssets::pixmap(QStringLiteral("assets/images/icon_apple_logo.png"), QSize(202, 48), devicePixelRatioF());
+        if (picture.isNull())
+            picture = AppAssets::pixmap(QStringLiteral("assets/images/applemusic/music_note.svg"), QSize(48, 48), devicePixelRatioF(), pageStyle().primaryText);
+        logo->setPixmap(picture);
+        logo->setAlignment(Qt::AlignCenter);
+        return logo;
+    };
+    look.textColor = pageStyle().primaryText;
+    look.textHeight = QSizePolicy::Minimum;
     look.signedIn = [this](QWidget *parent) {
         auto *view = new AppleMusicSignedInView(m_homeProvider, m_rankingProvider, m_genresProvider, parent);
         connect(view, &AppleMusicSignedInView::searchRequested, this, &AppleMusicPage::_openSearch);
@@ -277,37 +260,6 @@ AppleMusicPage::~AppleMusicPage()
     AppScope::unpublish(this, m_homeProvider);
     AppScope::unpublish(this, m_rankingProvider);
     AppScope::unpublish(this, m_genresProvider);
-}
-
-QWidget *AppleMusicPage::buildLoading(QWidget *parent)
-{
-    auto *page = new QWidget(parent);
-    auto *column = new QVBoxLayout(page);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(new AppleMusicTopBar(AppleMusicTopBar::Action::none, page));
-    auto *spinner = new AppleMusicSpinner(32, page);
-    column->addWidget(spinner, 1);
-    return page;
-}
-
-QWidget *AppleMusicPage::buildNeedLogin(QWidget *parent)
-{
-    auto *page = new QWidget(parent);
-    auto *column = new QVBoxLayout(page);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    auto *bar = new AppleMusicTopBar(AppleMusicTopBar::Action::refresh, page);
-    connect(bar, &AppleMusicTopBar::refreshRequested, this, &AppleMusicPage::_refreshLoginState);
-    column->addWidget(bar);
-    column->addSpacing(190);
-    auto *logo = new QLabel(page);
-    QPixmap picture = AppAssets::pixmap(QStringLiteral("assets/images/icon_apple_logo.png"), QSize(202, 48), devicePixelRatioF());
-    if (picture.isNull())
-        picture = AppAssets::pixmap(QStringLiteral("assets/images/applemusic/music_note.svg"), QSize(48, 48), devicePixelRatioF(), pageStyle().primaryText);
-    logo->setPixmap(picture);
-    logo->setAlignment(Qt::AlignCenter);
-    column->addWidget(logo, 0, Qt::AlignHCenter);
-    return page;
 }
 
 QCoro::Task<> AppleMusicPage::_checkAccessAndPreload()

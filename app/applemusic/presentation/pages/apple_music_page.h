@@ -17,7 +17,7 @@ class SwipePageView;
 
 // The bar over every Apple Music page state: back, the service's tile and name, and either the
 // search or the refresh button (or a blank that keeps the title centred).
-class AppleMusicTopBar : public QWidget {
+class AppleMusicTopBar : public StreamingTopBar {
     Q_OBJECT
 public:
     enum class Action { none, search, refresh };
@@ -112,9 +112,6 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    QWidget *buildLoading(QWidget *parent);
-    QWidget *buildNeedLogin(QWidget *parent);
-
     AppleMusicHomeProvider *m_homeProvider;
     AppleMusicRankingProvider *m_rankingProvider;
     AppleMusicGenresProvider *m_genresProvider;

@@ -663,10 +663,7 @@ KugouMusicPage::KugouMusicPage(KugouMusicHomeProvider *home, QWidget *parent)
         p.drawPolyline(QPolygonF({r.center() + QPointF(dx, -7), r.center() + QPointF(-dx, 0), r.center() + QPointF(dx, 7)}));
     }, devicePixelRatioF()));
     back->setIconSize(QSize(24, 24));
-    connect(back, &QToolButton::clicked, this, [this] {
-        if (Navigator *navigator = Navigator::of(this))
-            navigator->maybePop();
-    });
+    connect(back, &QToolButton::clicked, this, [this] { StreamingServicePage::leave(this); });
     barRow->addWidget(back);
     barRow->addStretch(1);
     barRow->addWidget(new KugouWordMark(bar));
@@ -713,10 +710,7 @@ KugouMusicPage::KugouMusicPage(KugouMusicHomeProvider *home, QWidget *parent)
     shortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), [this] { selectTab((currentTab() + int(tabIds().size()) - 1) % int(tabIds().size())); });
     shortcut(QKeySequence(Qt::Key_F5), [this] { m_recommend->refresh(); });
     shortcut(QKeySequence(Qt::CTRL | Qt::Key_R), [this] { m_recommend->refresh(); });
-    shortcut(QKeySequence(Qt::Key_Escape), [this] {
-        if (Navigator *navigator = Navigator::of(this))
-            navigator->maybePop();
-    });
+    shortcut(QKeySequence(Qt::Key_Escape), [this] { StreamingServicePage::leave(this); });
 
     if (!home) {
         runDetached(m_home->loadHomeRecommend(), QStringLiteral("[KugouMusicPage] recommend"));
@@ -829,8 +823,7 @@ void KugouMusicPage::showEvent(QShowEvent *event)
 void KugouMusicPage::mouseReleaseEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::BackButton) {
-        if (Navigator *navigator = Navigator::of(this))
-            navigator->maybePop();
+        StreamingServicePage::leave(this);
         return;
     }
     QWidget::mouseReleaseEvent(event);

@@ -49,11 +49,6 @@ QToolButton *barButton(QWidget *parent, const QString &asset, int iconSize, cons
                                            QStringLiteral("QToolButton:hover, QToolButton[keyboardFocus=\"true\"]"));
 }
 
-QLabel *whiteLabel(const QString &text, int pixels, QFont::Weight weight, QWidget *parent)
-{
-    return StreamingServicePage::label(text, pixels, weight, NetEaseStyle::current().primaryText, parent);
-}
-
 const NetEaseMusicPage::Json *field(const NetEaseMusicPage::Json &map, const char *key)
 {
     if (!map.is_object())
@@ -82,13 +77,8 @@ QString textOf(const NetEaseMusicPage::Json *value)
 // Top bar
 
 NetEaseTopBar::NetEaseTopBar(Action action, QWidget *parent)
-    : QWidget(parent)
+    : StreamingTopBar(QStringLiteral("netease-top-bar"), parent)
 {
-    setObjectName(QStringLiteral("netease-top-bar"));
-    setFixedHeight(54);
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(4, 0, 4, 0);
-    row->setSpacing(0);
     auto *backSlot = new QWidget(this);
     backSlot->setFixedWidth(48);
     auto *backRow = new QHBoxLayout(backSlot);
@@ -97,34 +87,22 @@ NetEaseTopBar::NetEaseTopBar(Action action, QWidget *parent)
     back->setObjectName(QStringLiteral("netease-back"));
     back->setAccessibleName(localizedUiText(this, QStringLiteral("返回")));
     backRow->addWidget(back, 0, Qt::AlignCenter);
-    connect(back, &NetEaseBackButton::tapped, this, [this] {
-        if (Navigator *navigator = Navigator::of(this))
-            navigator->maybePop();
-    });
-    row->addWidget(backSlot);
-    row->addStretch(1);
+    connect(back, &NetEaseBackButton::tapped, this, [this] { StreamingServicePage::leave(this); });
     // Our wordmark: the brand keyword in the app font.
-    auto *mark = whiteLabel(S::of(this).neteaseBrandKeyword(), 18, QFont::Bold, this);
+    auto *mark = StreamingServicePage::label(S::of(this).neteaseBrandKeyword(), 18, QFont::Bold, NetEaseStyle::current().accent, this);
     mark->setObjectName(QStringLiteral("netease-wordmark"));
-    QPalette palette = mark->palette();
-    palette.setColor(QPalette::WindowText, NetEaseStyle::current().accent);
-    mark->setPalette(palette);
     mark->setFixedHeight(24);
-    row->addWidget(mark);
-    row->addStretch(1);
+    QToolButton *end = nullptr;
     if (action == Action::search) {
-        QToolButton *search = barButton(this, QStringLiteral("assets/images/svg/icon_neatese_search.svg"), 20, QStringLiteral("netease-search"));
-        search->setAccessibleName(localizedUiText(this, QStringLiteral("搜索")));
-        connect(search, &QToolButton::clicked, this, &NetEaseTopBar::searchRequested);
-        row->addWidget(search);
+        end = barButton(this, QStringLiteral("assets/images/svg/icon_neatese_search.svg"), 20, QStringLiteral("netease-search"));
+        end->setAccessibleName(localizedUiText(this, QStringLiteral("搜索")));
+        connect(end, &QToolButton::clicked, this, &NetEaseTopBar::searchRequested);
     } else if (action == Action::reload) {
-        QToolButton *reload = barButton(this, QStringLiteral("assets/images/svg/icon_neatese_load.svg"), 24, QStringLiteral("netease-reload"));
-        reload->setAccessibleName(localizedUiText(this, QStringLiteral("刷新")));
-        connect(reload, &QToolButton::clicked, this, &NetEaseTopBar::reloadRequested);
-        row->addWidget(reload);
-    } else {
-        row->addSpacing(48);
+        end = barButton(this, QStringLiteral("assets/images/svg/icon_neatese_load.svg"), 24, QStringLiteral("netease-reload"));
+        end->setAccessibleName(localizedUiText(this, QStringLiteral("刷新")));
+        connect(end, &QToolButton::clicked, this, &NetEaseTopBar::reloadRequested);
     }
+    arrange(backSlot, {mark}, 0, end);
 }
 
 // Tab strip
@@ -346,19 +324,23 @@ NetEaseMusicPage::NetEaseMusicPage(QWidget *parent)
 {
     setObjectName(QStringLiteral("netEaseMusicPage"));
     StreamingAccessGate::Look look;
-    look.loading = [this](QWidget *parent) { return buildLoading(parent); };
-    look.loadingName = QStringLiteral("netease-loading");
-    look.needLogin = [this](QWidget *parent) { return buildNeedLogin(parent); };
-    look.needLoginName = QStringLiteral("netease-need-login");
-    look.needLoginText = [](QWidget *parent) {
-        QLabel *text = whiteLabel(QString(), 20, QFont::Medium, parent);
-        text->setObjectName(QStringLiteral("netease-need-login-text"));
-        text->setAlignment(Qt::AlignCenter);
-        text->setWordWrap(true);
-        text->setContentsMargins(24, 0, 24, 0);
-        return text;
+    look.name = QStringLiteral("netease");
+    look.bar = [this](QWidget *parent, bool withReload) {
+        auto *bar = new NetEaseTopBar(withReload ? NetEaseTopBar::Action::reload : NetEaseTopBar::Action::none, parent);
+        connect(bar, &NetEaseTopBar::reloadRequested, this, &NetEaseMusicPage::_refreshLoginState);
+        return bar;
     };
-    look.textGap = 14;
+    look.spinner = [](QWidget *parent) { return new GifLoadingWidget(36, NetEaseStyle::current().accent, 800, parent); };
+    look.spinnerAlignment = Qt::AlignCenter;
+    look.picture = [this](QWidget *parent) {
+        auto *picture = new QLabel(parent);
+        picture->setObjectName(QStringLiteral("netease-authorization-picture"));
+        picture->setPixmap(AppAssets::pixmap(QStringLiteral("assets/images/icon_authorization_logo.png"), QSize(210, 150), devicePixelRatioF(),
+                                             NetEaseStyle::current().accent));
+        picture->setAlignment(Qt::AlignCenter);
+        return picture;
+    };
+    look.textColor = NetEaseStyle::current().primaryText;
     look.signedIn = [this](QWidget *parent) {
         auto *view = new NetEaseMusicView(parent);
         connect(view, &NetEaseMusicView::searchRequested, this, &NetEaseMusicPage::openSearch);
@@ -398,48 +380,6 @@ NetEaseMusicPage::NetEaseMusicPage(QWidget *parent)
 }
 
 NetEaseMusicPage::~NetEaseMusicPage() { disconnect(m_authExpiredListener); }
-
-QWidget *NetEaseMusicPage::buildLoading(QWidget *parent)
-{
-    auto *page = new QWidget(parent);
-    auto *column = new QVBoxLayout(page);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(new NetEaseTopBar(NetEaseTopBar::Action::none, page));
-    column->addWidget(new GifLoadingWidget(36, NetEaseStyle::current().accent, 800, page), 1, Qt::AlignCenter);
-    return page;
-}
-
-QWidget *NetEaseMusicPage::buildNeedLogin(QWidget *parent)
-{
-    auto *page = new QWidget(parent);
-    auto *column = new QVBoxLayout(page);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    auto *bar = new NetEaseTopBar(NetEaseTopBar::Action::reload, page);
-    connect(bar, &NetEaseTopBar::reloadRequested, this, &NetEaseMusicPage::_refreshLoginState);
-    column->addWidget(bar);
-    column->addSpacing(190);
-    auto *picture = new QLabel(page);
-    picture->setObjectName(QStringLiteral("netease-authorization-picture"));
-    picture->setPixmap(AppAssets::pixmap(QStringLiteral("assets/images/icon_authorization_logo.png"), QSize(210, 150), devicePixelRatioF(),
-                                         NetEaseStyle::current().accent));
-    picture->setAlignment(Qt::AlignCenter);
-    column->addWidget(picture, 0, Qt::AlignHCenter);
-    return page;
-}
-
-NetEaseMusicPage::View NetEaseMusicPage::view() const
-{
-    switch (m_gate->view()) {
-    case StreamingAccessGate::View::loading:
-        return View::loading;
-    case StreamingAccessGate::View::needLogin:
-        return View::needLogin;
-    case StreamingAccessGate::View::signedIn:
-        break;
-    }
-    return View::music;
-}
 
 bool NetEaseMusicPage::_isDeviceLoginSuccess(const std::optional<Json> &answer)
 {
@@ -585,8 +525,7 @@ void NetEaseMusicPage::paintEvent(QPaintEvent *)
 void NetEaseMusicPage::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Escape) {
-        if (Navigator *navigator = Navigator::of(this))
-            navigator->maybePop();
+        StreamingServicePage::leave(this);
         return;
     }
     QWidget::keyPressEvent(event);

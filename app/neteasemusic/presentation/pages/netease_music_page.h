@@ -21,7 +21,7 @@ class SwipePageView;
 
 // The bar over every state of the page: back, the wordmark, and search or reload (or a blank
 // that keeps the wordmark centred).
-class NetEaseTopBar : public QWidget {
+class NetEaseTopBar : public StreamingTopBar {
     Q_OBJECT
 public:
     enum class Action { none, search, reload };
@@ -108,7 +108,8 @@ public:
     explicit NetEaseMusicPage(QWidget *parent = nullptr);
     ~NetEaseMusicPage() override;
 
-    View view() const;
+    // The gate's views, in its order.
+    View view() const { return View(m_gate->view()); }
     bool isChecking() const { return m_gate->isChecking(); }
     bool accessGranted() const { return m_gate->hasAccess(); }
     bool loginTimedOut() const { return m_gate->loginTimedOut(); }
@@ -129,8 +130,6 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    QWidget *buildLoading(QWidget *parent);
-    QWidget *buildNeedLogin(QWidget *parent);
     void openSearch();
 
     QMetaObject::Connection m_authExpiredListener;

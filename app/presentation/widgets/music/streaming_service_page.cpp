@@ -1,6 +1,7 @@
 #include "presentation/widgets/music/streaming_service_page.h"
 
 #include "generated/l10n/app_localizations.h"
+#include "presentation/navigation/navigator.h"
 #include "presentation/widgets/common/app_assets.h"
 #include "presentation/widgets/common/content_column.h"
 #include "presentation/widgets/common/segmented_tab_bar.h"
@@ -59,6 +60,12 @@ QToolButton *barButton(QWidget *parent, const QString &asset, int iconSize, cons
     return button;
 }
 
+void leave(QWidget *from)
+{
+    if (Navigator *navigator = Navigator::of(from))
+        navigator->maybePop();
+}
+
 void addShortcut(QWidget *page, const QKeySequence &keys, std::function<void()> action)
 {
     auto *shortcut = new QShortcut(keys, page);
@@ -78,6 +85,34 @@ SwipePageView *stackTabs(QVBoxLayout *column, QWidget *bar, int barGap, QWidget 
 }
 
 } // namespace StreamingServicePage
+
+// Top bar
+
+StreamingTopBar::StreamingTopBar(const QString &objectName, QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(objectName);
+    setFixedHeight(54);
+}
+
+void StreamingTopBar::arrange(QWidget *back, const QList<QWidget *> &mark, int markGap, QWidget *action)
+{
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(4, 0, 4, 0);
+    row->setSpacing(0);
+    row->addWidget(back);
+    row->addStretch(1);
+    for (QWidget *part : mark) {
+        if (part != mark.first())
+            row->addSpacing(markGap);
+        row->addWidget(part);
+    }
+    row->addStretch(1);
+    if (action)
+        row->addWidget(action);
+    else
+        row->addSpacing(48);
+}
 
 // Tab strip
 
@@ -159,11 +194,6 @@ void StreamingTabStrip::keyPressEvent(QKeyEvent *event)
 
 // Tab host
 
-StreamingTabHost::StreamingTabHost(QWidget *parent)
-    : QWidget(parent)
-{
-}
-
 void StreamingTabHost::placeTabs(QWidget *bar, int barGap, QWidget *strip)
 {
     auto *column = new QVBoxLayout(this);
@@ -197,23 +227,45 @@ StreamingAccessGate::StreamingAccessGate(Look look, QWidget *signedInPlace, QWid
 
 StateViewLook StreamingAccessGate::stateLook(const Look &look)
 {
-    // Each view is a page of one stack; a box carries its view's name.
-    auto named = [](std::function<QWidget *(QWidget *)> make, QString name) {
-        return [make = std::move(make), name = std::move(name)](QWidget *box) {
-            box->setObjectName(name);
-            return make(box);
-        };
-    };
+    // Each view a page of one stack, its box carrying its name: the loading view is the bar over
+    // the spinner, the sign-in view the bar, the picture and the text.
     StateViewLook states;
     states.stacked = true;
     states.loading.margins = QMargins();
-    states.loading.picture = named(look.loading, look.loadingName);
+    states.loading.picture = [look](QWidget *box) {
+        box->setObjectName(look.name + QStringLiteral("-loading"));
+        auto *view = new QWidget(box);
+        auto *column = new QVBoxLayout(view);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->addWidget(look.bar(view, false));
+        column->addWidget(look.spinner(view), 1, look.spinnerAlignment);
+        return view;
+    };
     states.error.place = StateViewLook::Box::Place::top;
     states.error.margins = QMargins();
     states.error.spacing = 0;
-    states.error.picture = named(look.needLogin, look.needLoginName);
-    states.error.pictureGap = look.textGap;
-    states.error.text = look.needLoginText;
+    states.error.picture = [look](QWidget *box) {
+        box->setObjectName(look.name + QStringLiteral("-need-login"));
+        auto *top = new QWidget(box);
+        auto *column = new QVBoxLayout(top);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(0);
+        column->addWidget(look.bar(top, true));
+        column->addSpacing(190);
+        column->addWidget(look.picture(top), 0, Qt::AlignHCenter);
+        return top;
+    };
+    states.error.pictureGap = 14;
+    states.error.text = [look](QWidget *parent) {
+        QLabel *text = StreamingServicePage::label(QString(), 20, QFont::Medium, look.textColor, parent);
+        text->setObjectName(look.name + QStringLiteral("-need-login-text"));
+        text->setAlignment(Qt::AlignCenter);
+        text->setWordWrap(true);
+        text->setContentsMargins(24, 0, 24, 0);
+        if (look.textHeight != QSizePolicy::Preferred)
+            text->setSizePolicy(QSizePolicy::Preferred, look.textHeight);
+        return text;
+    };
     // The gate gives the text in the active language already.
     states.error.words = [](const QWidget *, const QString &text) { return text; };
     return states;

@@ -29,6 +29,9 @@ QLabel *label(const QString &text, int pixels, QFont::Weight weight, const QColo
 QToolButton *barButton(QWidget *parent, const QString &asset, int iconSize, const QString &objectName, const QColor &tint,
                        const QColor &hover, const QString &hoverRule = QStringLiteral("QToolButton:hover"));
 
+// Leaves the page that holds from: its navigator pops it.
+void leave(QWidget *from);
+
 // A shortcut of the page and everything in it.
 void addShortcut(QWidget *page, const QKeySequence &keys, std::function<void()> action);
 
@@ -37,6 +40,16 @@ void addShortcut(QWidget *page, const QKeySequence &keys, std::function<void()> 
 SwipePageView *stackTabs(class QVBoxLayout *column, QWidget *bar, int barGap, QWidget *strip);
 
 } // namespace StreamingServicePage
+
+// A service's top bar, 54 high: back at the start, the mark centred, and the action at the end, or
+// a blank as wide as a button, which keeps the mark centred.
+class StreamingTopBar : public QWidget {
+    Q_OBJECT
+protected:
+    StreamingTopBar(const QString &objectName, QWidget *parent);
+    // Lays out the parts, made on the bar; the mark's parts stand markGap apart.
+    void arrange(QWidget *back, const QList<QWidget *> &mark, int markGap, QWidget *action);
+};
 
 // The strip of a service's tab names, one of them selected. A click on a name, or Left and Right
 // while the strip has the focus (the other way round right to left), selects another. The service
@@ -83,7 +96,10 @@ public:
     QWidget *miniPlayer() const { return m_miniPlayer.bar(); }
 
 protected:
-    explicit StreamingTabHost(QWidget *parent = nullptr);
+    explicit StreamingTabHost(QWidget *parent = nullptr)
+        : QWidget(parent)
+    {
+    }
     // Stacks the bar, barGap below it the strip, and the pages (made here) under the strip.
     void placeTabs(QWidget *bar, int barGap, QWidget *strip);
     FloatingMiniPlayerPlace &miniPlayerPlace() { return m_miniPlayer; }
@@ -105,14 +121,16 @@ public:
     enum class View { loading, needLogin, signedIn };
 
     struct Look {
-        // The loading view, and the top of the sign-in view (the bar and the picture); each named.
-        std::function<QWidget *(QWidget *parent)> loading;
-        QString loadingName;
-        std::function<QWidget *(QWidget *parent)> needLogin;
-        QString needLoginName;
-        // The sign-in view's text under its top, textGap below it.
-        std::function<QLabel *(QWidget *parent)> needLoginText;
-        int textGap = 0;
+        // Names the views "<name>-loading" and "<name>-need-login", and the text "<name>-need-login-text".
+        QString name;
+        // The bar over the loading view, and over the sign-in view with its refresh.
+        std::function<QWidget *(QWidget *parent, bool withRefresh)> bar;
+        std::function<QWidget *(QWidget *parent)> spinner;
+        Qt::Alignment spinnerAlignment;
+        // The sign-in view's picture, over its text.
+        std::function<QWidget *(QWidget *parent)> picture;
+        QColor textColor;
+        QSizePolicy::Policy textHeight = QSizePolicy::Preferred;
         std::function<QWidget *(QWidget *parent)> signedIn;
         // Leaving the signed-in view drops it: the next sign-in builds a fresh one.
         bool dropsSignedIn = false;
