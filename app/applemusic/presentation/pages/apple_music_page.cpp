@@ -10,7 +10,6 @@
 #include "generated/l10n/app_localizations.h"
 #include "presentation/navigation/app_navigator.h"
 #include "presentation/navigation/app_scope.h"
-#include "presentation/navigation/navigator.h"
 #include "presentation/widgets/common/app_assets.h"
 #include "applemusic/presentation/pages/apple_music_search_page.h"
 #include "applemusic/presentation/pages/apple_music_library_pages.h"
@@ -20,12 +19,9 @@
 #include "providers/mdns_device_provider.h"
 
 #include <QtGui/QGuiApplication>
-#include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
-#include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QToolButton>
-#include <QtWidgets/QVBoxLayout>
 
 namespace {
 

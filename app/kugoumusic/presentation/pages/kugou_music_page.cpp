@@ -16,7 +16,6 @@
 #include "kugoumusic/presentation/widgets/kugou_playback_marks.h"
 #include "presentation/navigation/app_navigator.h"
 #include "presentation/navigation/app_scope.h"
-#include "presentation/navigation/navigator.h"
 #include "presentation/widgets/common/app_scroll_behavior.h"
 #include "kugoumusic/presentation/pages/kugou_album_detail_page.h"
 #include "kugoumusic/presentation/pages/kugou_category_pages.h"
