@@ -27,7 +27,8 @@ private Q_SLOTS:
 
     // The gate shows loading while a check runs and starts no second one; a refusal shows the
     // sign-in text (the timeout's when the player timed out) in the active language; the signed-in
-    // view is built on the first sign-in and either kept for the next or dropped with the sign-out.
+    // view is built on the first sign-in and either kept for the next or dropped with the sign-out
+    // (hidden at once, deleted later).
     void accessGateViews_data()
     {
         QTest::addColumn<bool>("drops");
@@ -73,6 +74,7 @@ private Q_SLOTS:
         QCOMPARE(built, 1);
         QVERIFY(gate->signedIn()->isVisible());
 
+        const QPointer<QWidget> first = gate->signedIn();
         QVERIFY(gate->beginCheck());
         gate->settle(false, false);
         QCOMPARE(gate->needLoginText(), S::of(gate).neteaseAuthorizeOnDevice());
@@ -86,6 +88,8 @@ private Q_SLOTS:
         gate->settle(true, false);
         QCOMPARE(built, drops ? 2 : 1);
         QVERIFY(gate->signedIn()->isVisible());
+        // A dropped view that is not deleted yet stays out of sight beside the new one.
+        QCOMPARE(first && first->isVisible(), !drops);
         QCOMPARE(gate->checksStarted(), 4);
     }
 

@@ -308,7 +308,9 @@ void StreamingAccessGate::showView()
     case View::needLogin:
         showError(m_timedOut ? S::of(this).pleaseCheckDeviceSide() : S::of(this).neteaseAuthorizeOnDevice());
         if (m_signedIn && m_look.dropsSignedIn) {
+            // Hidden too, so that a sign-in before it is deleted shows only the new one.
             m_signedInPlace->layout()->removeWidget(m_signedIn);
+            m_signedIn->hide();
             m_signedIn->deleteLater();
             m_signedIn = nullptr;
         }
