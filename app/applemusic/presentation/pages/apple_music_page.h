@@ -1,6 +1,6 @@
 #pragma once
 
-#include "presentation/widgets/music/streaming_detail_page.h"
+#include "presentation/widgets/music/streaming_service_page.h"
 #include "applemusic/data/services/apple_music_device_control_service.h"
 
 #include <QtCore/QPointer>
@@ -13,12 +13,11 @@ class AppleMusicHomeProvider;
 class AppleMusicHomeTab;
 class AppleMusicPlaybackScope;
 class AppleMusicRankingProvider;
-class QStackedLayout;
 class SwipePageView;
 
 // The bar over every Apple Music page state: back, the service's tile and name, and either the
 // search or the refresh button (or a blank that keeps the title centred).
-class AppleMusicTopBar : public QWidget {
+class AppleMusicTopBar : public StreamingTopBar {
     Q_OBJECT
 public:
     enum class Action { none, search, refresh };
@@ -30,34 +29,21 @@ Q_SIGNALS:
 };
 
 // The centred strip of the four tab names; Left and Right switch tabs while it has the focus.
-class AppleMusicTabStrip : public QWidget {
+class AppleMusicTabStrip : public StreamingTabStrip {
     Q_OBJECT
 public:
     explicit AppleMusicTabStrip(const QStringList &labels, QWidget *parent = nullptr);
-    int currentIndex() const { return m_current; }
-    void setCurrentIndex(int index);
-    QStringList labels() const { return m_labels; }
     QSize sizeHint() const override;
-    QRect labelRect(int index) const;
-
-Q_SIGNALS:
-    void currentChanged(int index);
+    QRect labelRect(int index) const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-
-private:
-    QStringList m_labels;
-    int m_current = 0;
 };
 
 // The signed-in Apple Music view: the top bar with search, the tab strip, the four tab pages and
 // the app's floating mini player over the bottom. The player's playback reports are followed
 // from the first card that asks until this view goes.
-class AppleMusicSignedInView : public QWidget {
+class AppleMusicSignedInView : public StreamingTabHost {
     Q_OBJECT
 public:
     AppleMusicSignedInView(AppleMusicHomeProvider *home, AppleMusicRankingProvider *ranking, AppleMusicGenresProvider *genres,
@@ -66,7 +52,6 @@ public:
     AppleMusicTabStrip *tabs() const { return m_tabs; }
     // Whether this view asked for the player's live connection (and gives it back when it goes).
     bool holdsRealtimeSession() const { return m_holdsRealtimeSession; }
-    SwipePageView *pages() const { return m_pages; }
     AppleMusicHomeTab *homeTab() const { return m_home; }
     class AppleMusicRankingTab *rankingTab() const { return m_ranking; }
     class AppleMusicGenresTab *genresTab() const { return m_genres; }
@@ -74,13 +59,9 @@ public:
     // F5: the shown tab's pull-to-refresh.
     void refreshCurrentTab();
     AppleMusicPlaybackScope *playbackScope() const { return m_scope; }
-    QWidget *miniPlayer() const { return m_miniPlayer.bar(); }
 
 Q_SIGNALS:
     void searchRequested();
-
-protected:
-    void resizeEvent(QResizeEvent *event) override;
 
 private:
     QCoro::Task<> _openRealtimeSession();
@@ -89,12 +70,10 @@ private:
     QPointer<class MdnsDeviceProvider> m_devices;
     bool m_holdsRealtimeSession = false;
     AppleMusicTabStrip *m_tabs;
-    SwipePageView *m_pages;
     AppleMusicHomeTab *m_home;
     AppleMusicRankingTab *m_ranking;
     AppleMusicGenresTab *m_genres;
     AppleMusicLibraryTab *m_library;
-    FloatingMiniPlayerPlace m_miniPlayer{this};
 };
 
 // The entry page of Apple Music. It first asks the player for its sign-in (a loading page until
@@ -106,22 +85,22 @@ public:
     // Pushed by Home's quick app and Discover's card.
     static void open(QWidget *context);
 
-    enum class View { loading, needLogin, signedIn };
+    using View = StreamingAccessGate::View;
 
     explicit AppleMusicPage(QWidget *parent = nullptr);
     ~AppleMusicPage() override;
 
-    View view() const;
-    bool isChecking() const { return m_isChecking; }
-    bool hasAccess() const { return m_hasAccess; }
-    bool loginTimedOut() const { return m_loginTimedOut; }
+    View view() const { return m_gate->view(); }
+    bool isChecking() const { return m_gate->isChecking(); }
+    bool hasAccess() const { return m_gate->hasAccess(); }
+    bool loginTimedOut() const { return m_gate->loginTimedOut(); }
     AppleMusicHomeProvider *homeProvider() const { return m_homeProvider; }
     AppleMusicRankingProvider *rankingProvider() const { return m_rankingProvider; }
     AppleMusicGenresProvider *genresProvider() const { return m_genresProvider; }
-    AppleMusicSignedInView *signedInView() const { return m_signedIn; }
-    QString needLoginText() const;
+    AppleMusicSignedInView *signedInView() const { return static_cast<AppleMusicSignedInView *>(m_gate->signedIn()); }
+    QString needLoginText() const { return m_gate->needLoginText(); }
     // How many sign-in checks were started (each one asks the player).
-    int checksStarted() const { return m_checksStarted; }
+    int checksStarted() const { return m_gate->checksStarted(); }
 
     QCoro::Task<> _checkAccessAndPreload();
     QCoro::Task<> _preloadTabData();
@@ -131,25 +110,11 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void changeEvent(QEvent *event) override;
 
 private:
-    void showView();
-    QWidget *buildLoading();
-    QWidget *buildNeedLogin();
-
     AppleMusicHomeProvider *m_homeProvider;
     AppleMusicRankingProvider *m_rankingProvider;
     AppleMusicGenresProvider *m_genresProvider;
     AppleMusicDeviceControlService &m_deviceControlService;
-    bool m_isChecking = true;
-    bool m_hasAccess = false;
-    bool m_loginTimedOut = false;
-    int m_checksStarted = 0;
-    QWidget *m_column;
-    QStackedLayout *m_stack;
-    QWidget *m_loading;
-    QWidget *m_needLogin;
-    class QLabel *m_needLoginText = nullptr;
-    AppleMusicSignedInView *m_signedIn = nullptr;
+    StreamingAccessGate *m_gate;
 };

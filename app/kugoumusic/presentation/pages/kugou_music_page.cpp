@@ -16,7 +16,6 @@
 #include "kugoumusic/presentation/widgets/kugou_playback_marks.h"
 #include "presentation/navigation/app_navigator.h"
 #include "presentation/navigation/app_scope.h"
-#include "presentation/navigation/navigator.h"
 #include "presentation/widgets/common/app_scroll_behavior.h"
 #include "kugoumusic/presentation/pages/kugou_album_detail_page.h"
 #include "kugoumusic/presentation/pages/kugou_category_pages.h"
@@ -35,7 +34,6 @@
 #include <QtGui/QWheelEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
-#include <QtGui/QShortcut>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -146,13 +144,8 @@ void logPlayFailure(const QString &error) { LogUtils::w(QStringLiteral("[KugouRe
 // Tab strip
 
 KugouTabStrip::KugouTabStrip(const QStringList &labels, QWidget *parent)
-    : QWidget(parent)
-    , m_labels(labels)
+    : StreamingTabStrip(labels, QStringLiteral("kugou-tabs"), 38, false, parent)
 {
-    setObjectName(QStringLiteral("kugou-tabs"));
-    setFocusPolicy(Qt::StrongFocus);
-    setCursor(Qt::PointingHandCursor);
-    setFixedHeight(38);
 }
 
 QSize KugouTabStrip::sizeHint() const { return QSize(360, 38); }
@@ -188,31 +181,9 @@ QRect KugouTabStrip::labelRect(int index) const
     const int count = qMax<int>(1, int(m_labels.size()));
     const int padding = qBound(8, (width() - text) / count, 24);
     QList<int> widths;
-    int total = 0;
-    for (const QString &label : m_labels) {
+    for (const QString &label : m_labels)
         widths.append(metrics.horizontalAdvance(label) + padding);
-        total += widths.last();
-    }
-    int x = qMax(0, (width() - total) / 2);
-    for (int i = 0; i < m_labels.size(); ++i) {
-        if (i == index) {
-            QRect r(x, 0, widths[i], height());
-            if (isRightToLeft())
-                r.moveLeft(width() - x - widths[i]);
-            return r;
-        }
-        x += widths[i];
-    }
-    return QRect();
-}
-
-void KugouTabStrip::setCurrentIndex(int index)
-{
-    if (index < 0 || index >= m_labels.size() || index == m_current)
-        return;
-    m_current = index;
-    update();
-    Q_EMIT currentChanged(index);
+    return centredSlot(widths, 0, index, 0, height());
 }
 
 void KugouTabStrip::paintEvent(QPaintEvent *)
@@ -241,23 +212,6 @@ void KugouTabStrip::paintEvent(QPaintEvent *)
             }
         }
     }
-}
-
-void KugouTabStrip::mouseReleaseEvent(QMouseEvent *event)
-{
-    for (int i = 0; i < m_labels.size(); ++i)
-        if (labelRect(i).contains(event->position().toPoint()))
-            setCurrentIndex(i);
-}
-
-void KugouTabStrip::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right) {
-        const bool forward = (event->key() == Qt::Key_Right) != isRightToLeft();
-        setCurrentIndex(qBound(0, m_current + (forward ? 1 : -1), int(m_labels.size()) - 1));
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }
 
 // Recommend tab
@@ -691,15 +645,7 @@ KugouMusicPage::KugouMusicPage(KugouMusicHomeProvider *home, QWidget *parent)
             runDetached(KugouBiReportService::instance().reportPageExposure(page), QStringLiteral("[KugouMusicPage] exposure"));
     };
 
-    auto *outer = new QHBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addStretch(1);
-    m_column = new QWidget(this);
-    m_column->setObjectName(QStringLiteral("kugou-column"));
-    m_column->setMaximumWidth(kColumnWidth);
-    m_column->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    outer->addWidget(m_column, 100);
-    outer->addStretch(1);
+    m_column = StreamingServicePage::centreColumn(this, new QWidget(this), QStringLiteral("kugou-column"));
 
     auto *column = new QVBoxLayout(m_column);
     column->setContentsMargins(0, 4, 0, 0);
@@ -716,10 +662,7 @@ KugouMusicPage::KugouMusicPage(KugouMusicHomeProvider *home, QWidget *parent)
         p.drawPolyline(QPolygonF({r.center() + QPointF(dx, -7), r.center() + QPointF(-dx, 0), r.center() + QPointF(dx, 7)}));
     }, devicePixelRatioF()));
     back->setIconSize(QSize(24, 24));
-    connect(back, &QToolButton::clicked, this, [this] {
-        if (Navigator *navigator = Navigator::of(this))
-            navigator->maybePop();
-    });
+    connect(back, &QToolButton::clicked, this, [this] { StreamingServicePage::leave(this); });
     barRow->addWidget(back);
     barRow->addStretch(1);
     barRow->addWidget(new KugouWordMark(bar));
@@ -732,16 +675,12 @@ KugouMusicPage::KugouMusicPage(KugouMusicHomeProvider *home, QWidget *parent)
     search->setIconSize(QSize(24, 24));
     connect(search, &QToolButton::clicked, this, &KugouMusicPage::_openSearch);
     barRow->addWidget(search);
-    column->addWidget(bar);
-    column->addSpacing(4);
 
     QStringList labels;
     for (const QString &id : tabIds())
         labels.append(tabLabel(this, id));
     m_tabs = new KugouTabStrip(labels, m_column);
-    column->addWidget(m_tabs);
-    column->addSpacing(12);
-    m_pages = new SwipePageView(m_column);
+    m_pages = StreamingServicePage::stackTabs(column, bar, 4, m_tabs);
     m_recommend = new KugouRecommendTab(m_home, m_pages);
     m_pages->addPage(m_recommend);
     for (int i = 1; i < tabIds().size(); ++i) {
@@ -754,7 +693,6 @@ KugouMusicPage::KugouMusicPage(KugouMusicHomeProvider *home, QWidget *parent)
         else
             m_pages->addPage(placeholderTab(tabIds()[i], m_pages));
     }
-    column->addWidget(m_pages, 1);
     connect(m_tabs, &KugouTabStrip::currentChanged, this, [this](int index) {
         m_pages->setCurrentIndex(index);
         _handleTabSelectionChanged();
@@ -766,19 +704,12 @@ KugouMusicPage::KugouMusicPage(KugouMusicHomeProvider *home, QWidget *parent)
     // Resolving the tab index records it without a report.
     m_lastTabIndex = m_tabs->currentIndex();
 
-    auto shortcut = [this](const QKeySequence &keys, std::function<void()> action) {
-        auto *s = new QShortcut(keys, this);
-        s->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(s, &QShortcut::activated, this, std::move(action));
-    };
+    auto shortcut = [this](const QKeySequence &keys, std::function<void()> action) { StreamingServicePage::addShortcut(this, keys, std::move(action)); };
     shortcut(QKeySequence(Qt::CTRL | Qt::Key_Tab), [this] { selectTab((currentTab() + 1) % int(tabIds().size())); });
     shortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), [this] { selectTab((currentTab() + int(tabIds().size()) - 1) % int(tabIds().size())); });
     shortcut(QKeySequence(Qt::Key_F5), [this] { m_recommend->refresh(); });
     shortcut(QKeySequence(Qt::CTRL | Qt::Key_R), [this] { m_recommend->refresh(); });
-    shortcut(QKeySequence(Qt::Key_Escape), [this] {
-        if (Navigator *navigator = Navigator::of(this))
-            navigator->maybePop();
-    });
+    shortcut(QKeySequence(Qt::Key_Escape), [this] { StreamingServicePage::leave(this); });
 
     if (!home) {
         runDetached(m_home->loadHomeRecommend(), QStringLiteral("[KugouMusicPage] recommend"));
@@ -891,8 +822,7 @@ void KugouMusicPage::showEvent(QShowEvent *event)
 void KugouMusicPage::mouseReleaseEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::BackButton) {
-        if (Navigator *navigator = Navigator::of(this))
-            navigator->maybePop();
+        StreamingServicePage::leave(this);
         return;
     }
     QWidget::mouseReleaseEvent(event);

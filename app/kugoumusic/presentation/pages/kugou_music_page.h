@@ -1,7 +1,7 @@
 #pragma once
 
 #include "kugoumusic/data/constants/kugou_bi_constants.h"
-#include "presentation/widgets/music/streaming_detail_page.h"
+#include "presentation/widgets/music/streaming_service_page.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QStringList>
@@ -21,27 +21,16 @@ class SwipePageView;
 
 // The strip of the four Kugou tabs: the selected label gold, bold and underlined. Left and Right
 // switch tabs while it has the focus.
-class KugouTabStrip : public QWidget {
+class KugouTabStrip : public StreamingTabStrip {
     Q_OBJECT
 public:
     explicit KugouTabStrip(const QStringList &labels, QWidget *parent = nullptr);
-    int currentIndex() const { return m_current; }
-    void setCurrentIndex(int index);
-    QRect labelRect(int index) const;
+    QRect labelRect(int index) const override;
     int fontPixels() const;
     QSize sizeHint() const override;
 
-Q_SIGNALS:
-    void currentChanged(int index);
-
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-
-private:
-    QStringList m_labels;
-    int m_current = 0;
 };
 
 // The Kugou music page: the top bar (back, word mark, search), the strip of the four tabs over

@@ -1,5 +1,4 @@
 #include "neteasemusic/presentation/pages/netease_music_page.h"
-#include "presentation/widgets/common/content_column.h"
 
 #include "core/utils/error_text.h"
 #include "core/utils/log_utils.h"
@@ -21,7 +20,6 @@
 #include "neteasemusic/presentation/widgets/netease_playback_marks.h"
 #include "neteasemusic/presentation/widgets/netease_style.h"
 #include "presentation/navigation/app_scope.h"
-#include "presentation/navigation/navigator.h"
 #include "presentation/widgets/common/app_assets.h"
 #include "presentation/widgets/common/focus_frame.h"
 #include "presentation/widgets/common/gif_loading_widget.h"
@@ -31,14 +29,10 @@
 #include <QtCore/QTimer>
 #include <QtCore/QVariantAnimation>
 #include <QtGui/QKeyEvent>
-#include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
-#include <QtGui/QShortcut>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
-#include <QtWidgets/QStackedLayout>
 #include <QtWidgets/QToolButton>
-#include <QtWidgets/QVBoxLayout>
 
 #include <QCoro/QCoroTimer>
 
@@ -46,35 +40,10 @@
 
 namespace {
 
-constexpr int kColumnWidth = ContentColumn::kMaxWidth;
-
 QToolButton *barButton(QWidget *parent, const QString &asset, int iconSize, const QString &objectName)
 {
-    auto *button = new QToolButton(parent);
-    button->setObjectName(objectName);
-    button->setAutoRaise(true);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setFixedSize(48, 48);
-    button->setIconSize(QSize(iconSize, iconSize));
-    button->setIcon(AppAssets::pixmap(asset, QSize(iconSize, iconSize), parent->devicePixelRatioF(), NetEaseStyle::current().primaryText));
-    button->setStyleSheet(QStringLiteral("QToolButton { background: transparent; border: none; border-radius: 24px; }"
-                                         "QToolButton:hover, QToolButton[keyboardFocus=\"true\"] { background: %1; }")
-                              .arg(NetEaseStyle::current().cardHover.name(QColor::HexArgb)));
-    return button;
-}
-
-QLabel *whiteLabel(const QString &text, int pixels, QFont::Weight weight, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    QFont font;
-    font.setPixelSize(pixels);
-    font.setWeight(weight);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, NetEaseStyle::current().primaryText);
-    label->setPalette(palette);
-    return label;
+    return StreamingServicePage::barButton(parent, asset, iconSize, objectName, NetEaseStyle::current().primaryText, NetEaseStyle::current().cardHover,
+                                           QStringLiteral("QToolButton:hover, QToolButton[keyboardFocus=\"true\"]"));
 }
 
 const NetEaseMusicPage::Json *field(const NetEaseMusicPage::Json &map, const char *key)
@@ -105,13 +74,8 @@ QString textOf(const NetEaseMusicPage::Json *value)
 // Top bar
 
 NetEaseTopBar::NetEaseTopBar(Action action, QWidget *parent)
-    : QWidget(parent)
+    : StreamingTopBar(QStringLiteral("netease-top-bar"), parent)
 {
-    setObjectName(QStringLiteral("netease-top-bar"));
-    setFixedHeight(54);
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(4, 0, 4, 0);
-    row->setSpacing(0);
     auto *backSlot = new QWidget(this);
     backSlot->setFixedWidth(48);
     auto *backRow = new QHBoxLayout(backSlot);
@@ -120,47 +84,30 @@ NetEaseTopBar::NetEaseTopBar(Action action, QWidget *parent)
     back->setObjectName(QStringLiteral("netease-back"));
     back->setAccessibleName(localizedUiText(this, QStringLiteral("返回")));
     backRow->addWidget(back, 0, Qt::AlignCenter);
-    connect(back, &NetEaseBackButton::tapped, this, [this] {
-        if (Navigator *navigator = Navigator::of(this))
-            navigator->maybePop();
-    });
-    row->addWidget(backSlot);
-    row->addStretch(1);
+    connect(back, &NetEaseBackButton::tapped, this, [this] { StreamingServicePage::leave(this); });
     // Our wordmark: the brand keyword in the app font.
-    auto *mark = whiteLabel(S::of(this).neteaseBrandKeyword(), 18, QFont::Bold, this);
+    auto *mark = StreamingServicePage::label(S::of(this).neteaseBrandKeyword(), 18, QFont::Bold, NetEaseStyle::current().accent, this);
     mark->setObjectName(QStringLiteral("netease-wordmark"));
-    QPalette palette = mark->palette();
-    palette.setColor(QPalette::WindowText, NetEaseStyle::current().accent);
-    mark->setPalette(palette);
     mark->setFixedHeight(24);
-    row->addWidget(mark);
-    row->addStretch(1);
+    QToolButton *end = nullptr;
     if (action == Action::search) {
-        QToolButton *search = barButton(this, QStringLiteral("assets/images/svg/icon_neatese_search.svg"), 20, QStringLiteral("netease-search"));
-        search->setAccessibleName(localizedUiText(this, QStringLiteral("搜索")));
-        connect(search, &QToolButton::clicked, this, &NetEaseTopBar::searchRequested);
-        row->addWidget(search);
+        end = barButton(this, QStringLiteral("assets/images/svg/icon_neatese_search.svg"), 20, QStringLiteral("netease-search"));
+        end->setAccessibleName(localizedUiText(this, QStringLiteral("搜索")));
+        connect(end, &QToolButton::clicked, this, &NetEaseTopBar::searchRequested);
     } else if (action == Action::reload) {
-        QToolButton *reload = barButton(this, QStringLiteral("assets/images/svg/icon_neatese_load.svg"), 24, QStringLiteral("netease-reload"));
-        reload->setAccessibleName(localizedUiText(this, QStringLiteral("刷新")));
-        connect(reload, &QToolButton::clicked, this, &NetEaseTopBar::reloadRequested);
-        row->addWidget(reload);
-    } else {
-        row->addSpacing(48);
+        end = barButton(this, QStringLiteral("assets/images/svg/icon_neatese_load.svg"), 24, QStringLiteral("netease-reload"));
+        end->setAccessibleName(localizedUiText(this, QStringLiteral("刷新")));
+        connect(end, &QToolButton::clicked, this, &NetEaseTopBar::reloadRequested);
     }
+    arrange(backSlot, {mark}, 0, end);
 }
 
 // Tab strip
 
 NetEaseTabStrip::NetEaseTabStrip(const QStringList &labels, QWidget *parent)
-    : QWidget(parent)
-    , m_labels(labels)
+    : StreamingTabStrip(labels, QStringLiteral("netease-tabs"), 34, true, parent)
     , m_motion(new QVariantAnimation(this))
 {
-    setObjectName(QStringLiteral("netease-tabs"));
-    setFocusPolicy(Qt::StrongFocus);
-    setMouseTracking(true);
-    setFixedHeight(34);
     m_motion->setDuration(220);
     m_motion->setEasingCurve(QEasingCurve::OutCubic);
     connect(m_motion, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
@@ -193,43 +140,24 @@ QRect NetEaseTabStrip::labelRect(int index) const
     bold.setPixelSize(16);
     bold.setWeight(QFont::Bold);
     const QFontMetrics metrics(bold);
-    QList<int> widths;
     int text = 0;
     for (const QString &label : m_labels)
         text += metrics.horizontalAdvance(label);
     // 12 on each side of a label; less on a narrow window, so that all six fit.
     const int count = std::max<int>(1, int(m_labels.size()));
     const int pad = std::clamp((width() - text) / count, 12, 24);
-    int total = 0;
-    for (const QString &label : m_labels) {
+    QList<int> widths;
+    for (const QString &label : m_labels)
         widths.append(metrics.horizontalAdvance(label) + pad);
-        total += widths.last();
-    }
-    const bool rtl = isRightToLeft();
-    int x = std::max(0, (width() - total) / 2);
-    for (int i = 0; i < m_labels.size(); ++i) {
-        if (i == index) {
-            QRect r(x, (height() - 30) / 2, widths[i], 30);
-            if (rtl)
-                r.moveLeft(width() - x - widths[i]);
-            return r;
-        }
-        x += widths[i];
-    }
-    return QRect();
+    return centredSlot(widths, 0, index, (height() - 30) / 2, 30);
 }
 
-void NetEaseTabStrip::setCurrentIndex(int index)
+void NetEaseTabStrip::selectionMoved(int index)
 {
-    if (index < 0 || index >= m_labels.size() || index == m_current)
-        return;
-    m_current = index;
     m_motion->stop();
     m_motion->setStartValue(m_position);
     m_motion->setEndValue(double(index));
     m_motion->start();
-    update();
-    Q_EMIT currentChanged(index);
 }
 
 void NetEaseTabStrip::bindPages(SwipePageView *pages)
@@ -278,34 +206,6 @@ void NetEaseTabStrip::paintEvent(QPaintEvent *)
         painter.setPen(labelColor(i, m_position));
         painter.drawText(labelRect(i), Qt::AlignCenter, m_labels[i]);
     }
-}
-
-void NetEaseTabStrip::mouseReleaseEvent(QMouseEvent *event)
-{
-    for (int i = 0; i < m_labels.size(); ++i) {
-        if (labelRect(i).contains(event->position().toPoint())) {
-            setCurrentIndex(i);
-            return;
-        }
-    }
-}
-
-void NetEaseTabStrip::mouseMoveEvent(QMouseEvent *event)
-{
-    bool over = false;
-    for (int i = 0; i < m_labels.size() && !over; ++i)
-        over = labelRect(i).contains(event->position().toPoint());
-    setCursor(over ? Qt::PointingHandCursor : Qt::ArrowCursor);
-}
-
-void NetEaseTabStrip::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right) {
-        const bool forward = (event->key() == Qt::Key_Right) != isRightToLeft();
-        setCurrentIndex(std::clamp(m_current + (forward ? 1 : -1), 0, int(m_labels.size()) - 1));
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }
 
 // Music view
@@ -360,7 +260,7 @@ NetEaseMusicView::~NetEaseMusicView()
 QCoro::Task<> NetEaseMusicView::reloadHome() { return Keeper::run(m_keeper, false); }
 
 NetEaseMusicView::NetEaseMusicView(QWidget *parent)
-    : QWidget(parent)
+    : StreamingTabHost(parent)
     , m_keeper(std::make_shared<Keeper>())
     , m_home(m_keeper->home)
     , m_mine(m_keeper->mine)
@@ -370,19 +270,12 @@ NetEaseMusicView::NetEaseMusicView(QWidget *parent)
     AppScope::publish(this, m_mine);
     NetEaseMusicHomeService::setAppLocale(locale());
     const S &s = S::of(this);
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
     auto *bar = new NetEaseTopBar(NetEaseTopBar::Action::search, this);
     connect(bar, &NetEaseTopBar::searchRequested, this, &NetEaseMusicView::searchRequested);
-    column->addWidget(bar);
-    column->addSpacing(10);
     const QStringList labels{s.neteaseTabRecommend(), s.neteaseTabPlaylist(), s.neteaseTabRanking(),
                              s.neteaseTabHiFi(),      s.neteaseTabDolby(),    s.neteaseTabMine()};
     m_tabs = new NetEaseTabStrip(labels, this);
-    column->addWidget(m_tabs);
-    column->addSpacing(12);
-    m_pages = new SwipePageView(this);
+    placeTabs(bar, 10, m_tabs);
     m_recommend = new NetEaseRecommendTab(m_home, m_pages);
     m_ranking = new NetEaseRankingTab(m_home, m_pages);
     m_pages->addPage(m_recommend);
@@ -391,13 +284,12 @@ NetEaseMusicView::NetEaseMusicView(QWidget *parent)
     m_pages->addPage(new NetEaseHiFiTab(false, m_pages));
     m_pages->addPage(new NetEaseHiFiTab(true, m_pages));
     m_pages->addPage(new NetEaseMineTab(m_mine, m_pages));
-    column->addWidget(m_pages, 1);
     m_tabs->bindPages(m_pages);
 
     connect(m_home, &NetEaseMusicHomeProvider::changed, this, &NetEaseMusicView::scanErrors);
     connect(m_mine, &NetEaseMineProvider::changed, this, &NetEaseMusicView::scanErrors);
 
-    m_miniPlayer.show();
+    miniPlayerPlace().show();
 
     m_recommend->setReloader([this] { return reloadHome(); });
     m_ranking->setReloader([this] { return reloadHome(); });
@@ -417,12 +309,6 @@ void NetEaseMusicView::scanErrors()
     QTimer::singleShot(0, this, [this] { Q_EMIT tokenExpired(); });
 }
 
-void NetEaseMusicView::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    m_miniPlayer.place();
-}
-
 // Page
 
 void NetEaseMusicPage::open(QWidget *context, BottomBarBehavior behavior)
@@ -434,37 +320,46 @@ NetEaseMusicPage::NetEaseMusicPage(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("netEaseMusicPage"));
-    auto *outer = new QHBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addStretch(1);
-    m_column = new QWidget(this);
-    m_column->setObjectName(QStringLiteral("netease-column"));
-    m_column->setMaximumWidth(kColumnWidth);
-    m_column->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    outer->addWidget(m_column, 100);
-    outer->addStretch(1);
-    m_stack = new QStackedLayout(m_column);
-    m_stack->setContentsMargins(0, 0, 0, 0);
-    m_loading = buildLoading();
-    m_needLogin = buildNeedLogin();
-    m_stack->addWidget(m_loading);
-    m_stack->addWidget(m_needLogin);
+    StreamingAccessGate::Look look;
+    look.name = QStringLiteral("netease");
+    look.bar = [this](QWidget *parent, bool withReload) {
+        auto *bar = new NetEaseTopBar(withReload ? NetEaseTopBar::Action::reload : NetEaseTopBar::Action::none, parent);
+        connect(bar, &NetEaseTopBar::reloadRequested, this, &NetEaseMusicPage::_refreshLoginState);
+        return bar;
+    };
+    look.spinner = [](QWidget *parent) { return new GifLoadingWidget(36, NetEaseStyle::current().accent, 800, parent); };
+    look.spinnerAlignment = Qt::AlignCenter;
+    look.picture = [this](QWidget *parent) {
+        auto *picture = new QLabel(parent);
+        picture->setObjectName(QStringLiteral("netease-authorization-picture"));
+        picture->setPixmap(AppAssets::pixmap(QStringLiteral("assets/images/icon_authorization_logo.png"), QSize(210, 150), devicePixelRatioF(),
+                                             NetEaseStyle::current().accent));
+        picture->setAlignment(Qt::AlignCenter);
+        return picture;
+    };
+    look.textColor = NetEaseStyle::current().primaryText;
+    look.signedIn = [this](QWidget *parent) {
+        auto *view = new NetEaseMusicView(parent);
+        connect(view, &NetEaseMusicView::searchRequested, this, &NetEaseMusicPage::openSearch);
+        connect(view, &NetEaseMusicView::tokenExpired, this, &NetEaseMusicPage::_showNeedLoginWhenTokenExpired);
+        return view;
+    };
+    // A new entry into the music view makes fresh state objects.
+    look.dropsSignedIn = true;
+    m_gate = new StreamingAccessGate(std::move(look), this);
+    StreamingServicePage::centreColumn(this, m_gate, QStringLiteral("netease-column"));
 
-    auto *search = new QShortcut(QKeySequence::Find, this);
-    search->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(search, &QShortcut::activated, this, [this] {
-        if (m_view)
+    StreamingServicePage::addShortcut(this, QKeySequence::Find, [this] {
+        if (musicView())
             openSearch();
     });
     for (const QKeySequence &keys : {QKeySequence(Qt::Key_F5), QKeySequence(Qt::CTRL | Qt::Key_R)}) {
-        auto *refresh = new QShortcut(keys, this);
-        refresh->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(refresh, &QShortcut::activated, this, [this] {
-            if (view() == View::music && m_view) {
-                if (m_view->pages()->currentIndex() == 0)
-                    m_view->recommendTab()->refresh();
-                else if (m_view->pages()->currentIndex() == 2)
-                    m_view->rankingTab()->refresh();
+        StreamingServicePage::addShortcut(this, keys, [this] {
+            if (NetEaseMusicView *music = musicView(); view() == View::music && music) {
+                if (music->pages()->currentIndex() == 0)
+                    music->recommendTab()->refresh();
+                else if (music->pages()->currentIndex() == 2)
+                    music->rankingTab()->refresh();
             } else {
                 _refreshLoginState();
             }
@@ -477,88 +372,11 @@ NetEaseMusicPage::NetEaseMusicPage(QWidget *parent)
         if (NetEaseMusicHomeService::deviceAuthExpiredNotifier().value())
             _showNeedLoginWhenTokenExpired();
     });
-    showView();
-    ++m_checksStarted;
+    m_gate->beginCheck();
     runDetached(_checkAccess(), QStringLiteral("[NetEaseMusicPage] sign-in check"));
 }
 
 NetEaseMusicPage::~NetEaseMusicPage() { disconnect(m_authExpiredListener); }
-
-QWidget *NetEaseMusicPage::buildLoading()
-{
-    auto *page = new QWidget(m_column);
-    page->setObjectName(QStringLiteral("netease-loading"));
-    auto *column = new QVBoxLayout(page);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(new NetEaseTopBar(NetEaseTopBar::Action::none, page));
-    column->addWidget(new GifLoadingWidget(36, NetEaseStyle::current().accent, 800, page), 1, Qt::AlignCenter);
-    return page;
-}
-
-QWidget *NetEaseMusicPage::buildNeedLogin()
-{
-    auto *page = new QWidget(m_column);
-    page->setObjectName(QStringLiteral("netease-need-login"));
-    auto *column = new QVBoxLayout(page);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    auto *bar = new NetEaseTopBar(NetEaseTopBar::Action::reload, page);
-    connect(bar, &NetEaseTopBar::reloadRequested, this, &NetEaseMusicPage::_refreshLoginState);
-    column->addWidget(bar);
-    column->addSpacing(190);
-    auto *picture = new QLabel(page);
-    picture->setObjectName(QStringLiteral("netease-authorization-picture"));
-    picture->setPixmap(AppAssets::pixmap(QStringLiteral("assets/images/icon_authorization_logo.png"), QSize(210, 150), devicePixelRatioF(),
-                                         NetEaseStyle::current().accent));
-    picture->setAlignment(Qt::AlignCenter);
-    column->addWidget(picture, 0, Qt::AlignHCenter);
-    column->addSpacing(14);
-    m_needLoginText = whiteLabel(QString(), 20, QFont::Medium, page);
-    m_needLoginText->setObjectName(QStringLiteral("netease-need-login-text"));
-    m_needLoginText->setAlignment(Qt::AlignCenter);
-    m_needLoginText->setWordWrap(true);
-    m_needLoginText->setContentsMargins(24, 0, 24, 0);
-    column->addWidget(m_needLoginText);
-    column->addStretch(1);
-    return page;
-}
-
-NetEaseMusicPage::View NetEaseMusicPage::view() const
-{
-    if (m_checking)
-        return View::loading;
-    return m_accessGranted ? View::music : View::needLogin;
-}
-
-QString NetEaseMusicPage::needLoginText() const { return m_needLoginText ? m_needLoginText->text() : QString(); }
-
-void NetEaseMusicPage::showView()
-{
-    switch (view()) {
-    case View::loading:
-        m_stack->setCurrentWidget(m_loading);
-        break;
-    case View::needLogin:
-        m_needLoginText->setText(m_loginTimedOut ? S::of(this).pleaseCheckDeviceSide() : S::of(this).neteaseAuthorizeOnDevice());
-        m_stack->setCurrentWidget(m_needLogin);
-        if (m_view) {
-            // A new entry into the music view makes fresh state objects.
-            m_stack->removeWidget(m_view);
-            m_view->deleteLater();
-            m_view = nullptr;
-        }
-        break;
-    case View::music:
-        if (!m_view) {
-            m_view = new NetEaseMusicView(m_column);
-            connect(m_view, &NetEaseMusicView::searchRequested, this, &NetEaseMusicPage::openSearch);
-            connect(m_view, &NetEaseMusicView::tokenExpired, this, &NetEaseMusicPage::_showNeedLoginWhenTokenExpired);
-            m_stack->addWidget(m_view);
-        }
-        m_stack->setCurrentWidget(m_view);
-        break;
-    }
-}
 
 bool NetEaseMusicPage::_isDeviceLoginSuccess(const std::optional<Json> &answer)
 {
@@ -645,10 +463,7 @@ QCoro::Task<> NetEaseMusicPage::_checkAccess()
     if (!self)
         co_return;
     if (NetEaseMusicHomeService::deviceAuthExpiredNotifier().value()) {
-        self->m_checking = false;
-        self->m_accessGranted = false;
-        self->m_loginTimedOut = false;
-        self->showView();
+        self->m_gate->settle(false, false);
         co_return;
     }
     try {
@@ -664,10 +479,7 @@ QCoro::Task<> NetEaseMusicPage::_checkAccess()
         // stays closed.
         if (!granted && tokenStored)
             NetEaseMusicHomeService::clearDeviceLoginAccessToken();
-        self->m_accessGranted = granted;
-        self->m_checking = false;
-        self->m_loginTimedOut = granted ? false : timedOut;
-        self->showView();
+        self->m_gate->settle(granted, timedOut);
         NetEaseMusicDeviceControlService::instance().clearDeviceCapabilityCache();
         co_return;
     } catch (const std::exception &error) {
@@ -677,21 +489,15 @@ QCoro::Task<> NetEaseMusicPage::_checkAccess()
     }
     if (!self)
         co_return;
-    self->m_checking = false;
-    self->m_accessGranted = false;
-    self->m_loginTimedOut = false;
-    self->showView();
+    self->m_gate->settle(false, false);
 }
 
 void NetEaseMusicPage::_refreshLoginState()
 {
-    if (m_checking)
+    if (m_gate->isChecking())
         return;
     NetEaseMusicHomeService::clearDeviceAuthExpiredFlag();
-    m_checking = true;
-    m_loginTimedOut = false;
-    showView();
-    ++m_checksStarted;
+    m_gate->beginCheck();
     runDetached(_checkAccess(), QStringLiteral("[NetEaseMusicPage] sign-in check"));
 }
 
@@ -699,10 +505,7 @@ void NetEaseMusicPage::_showNeedLoginWhenTokenExpired()
 {
     NetEaseMusicHomeService::clearDeviceLoginAccessToken();
     NetEaseMusicDeviceControlService::instance().clearDeviceCapabilityCache();
-    m_checking = false;
-    m_accessGranted = false;
-    m_loginTimedOut = false;
-    showView();
+    m_gate->settle(false, false);
 }
 
 void NetEaseMusicPage::openSearch()
@@ -719,16 +522,8 @@ void NetEaseMusicPage::paintEvent(QPaintEvent *)
 void NetEaseMusicPage::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Escape) {
-        if (Navigator *navigator = Navigator::of(this))
-            navigator->maybePop();
+        StreamingServicePage::leave(this);
         return;
     }
     QWidget::keyPressEvent(event);
-}
-
-void NetEaseMusicPage::changeEvent(QEvent *event)
-{
-    if (event->type() == QEvent::LanguageChange && view() == View::needLogin)
-        showView();
-    QWidget::changeEvent(event);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "presentation/navigation/app_navigator.h"
-#include "presentation/widgets/music/streaming_detail_page.h"
+#include "presentation/widgets/music/streaming_service_page.h"
 
 #include <nlohmann/json.hpp>
 
@@ -17,13 +17,11 @@ class NetEaseMineProvider;
 class NetEaseMusicHomeProvider;
 class NetEaseRankingTab;
 class NetEaseRecommendTab;
-class QLabel;
-class QStackedLayout;
 class SwipePageView;
 
 // The bar over every state of the page: back, the wordmark, and search or reload (or a blank
 // that keeps the wordmark centred).
-class NetEaseTopBar : public QWidget {
+class NetEaseTopBar : public StreamingTopBar {
     Q_OBJECT
 public:
     enum class Action { none, search, reload };
@@ -37,43 +35,33 @@ Q_SIGNALS:
 // The six tab labels; a label's colour blends from grey to its accent (gold for HiFi and
 // Dolby, red for the others) as the selection moves, and while the pages are dragged between
 // two tabs. Left and Right switch while it has focus.
-class NetEaseTabStrip : public QWidget {
+class NetEaseTabStrip : public StreamingTabStrip {
     Q_OBJECT
 public:
     explicit NetEaseTabStrip(const QStringList &labels, QWidget *parent = nullptr);
-    int currentIndex() const { return m_current; }
-    void setCurrentIndex(int index);
     // Keeps the strip and the pages on one tab; the labels and the pill follow the pages'
     // position as they slide or are dragged.
     void bindPages(SwipePageView *pages);
     // The tab position the labels are drawn at (between two indexes while the pages move).
     double position() const { return m_position; }
     void setPosition(double position);
-    QStringList labels() const { return m_labels; }
-    QRect labelRect(int index) const;
+    QRect labelRect(int index) const override;
     QSize sizeHint() const override;
     // The colour of label index at tab position value (v of the tab animation).
     static QColor labelColor(int index, double value);
 
-Q_SIGNALS:
-    void currentChanged(int index);
-
 protected:
+    void selectionMoved(int index) override;
     void paintEvent(QPaintEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    QStringList m_labels;
-    int m_current = 0;
     double m_position = 0;
     class QVariantAnimation *m_motion;
 };
 
 // The signed-in view: top bar with search, the tab strip, six tab pages and the mini player.
 // It owns one home and one account state per visit, both loading at once.
-class NetEaseMusicView : public QWidget {
+class NetEaseMusicView : public StreamingTabHost {
     Q_OBJECT
 public:
     explicit NetEaseMusicView(QWidget *parent = nullptr);
@@ -83,18 +71,13 @@ public:
     NetEaseMusicHomeProvider *homeProvider() const { return m_home; }
     NetEaseMineProvider *mineProvider() const { return m_mine; }
     NetEaseTabStrip *tabs() const { return m_tabs; }
-    SwipePageView *pages() const { return m_pages; }
     NetEaseRecommendTab *recommendTab() const { return m_recommend; }
     NetEaseRankingTab *rankingTab() const { return m_ranking; }
-    QWidget *miniPlayer() const { return m_miniPlayer.bar(); }
 
 Q_SIGNALS:
     void searchRequested();
     // A tab's state reported an expired token (after the frame).
     void tokenExpired();
-
-protected:
-    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void scanErrors();
@@ -103,10 +86,8 @@ private:
     NetEaseMusicHomeProvider *m_home;
     NetEaseMineProvider *m_mine;
     NetEaseTabStrip *m_tabs;
-    SwipePageView *m_pages;
     NetEaseRecommendTab *m_recommend;
     NetEaseRankingTab *m_ranking;
-    FloatingMiniPlayerPlace m_miniPlayer{this};
     bool m_expirySent = false;
 };
 
@@ -127,13 +108,14 @@ public:
     explicit NetEaseMusicPage(QWidget *parent = nullptr);
     ~NetEaseMusicPage() override;
 
-    View view() const;
-    bool isChecking() const { return m_checking; }
-    bool accessGranted() const { return m_accessGranted; }
-    bool loginTimedOut() const { return m_loginTimedOut; }
-    QString needLoginText() const;
-    NetEaseMusicView *musicView() const { return m_view; }
-    int checksStarted() const { return m_checksStarted; }
+    // The gate's views, in its order.
+    View view() const { return View(m_gate->view()); }
+    bool isChecking() const { return m_gate->isChecking(); }
+    bool accessGranted() const { return m_gate->hasAccess(); }
+    bool loginTimedOut() const { return m_gate->loginTimedOut(); }
+    QString needLoginText() const { return m_gate->needLoginText(); }
+    NetEaseMusicView *musicView() const { return static_cast<NetEaseMusicView *>(m_gate->signedIn()); }
+    int checksStarted() const { return m_gate->checksStarted(); }
 
     static bool _isDeviceLoginSuccess(const std::optional<Json> &answer);
     static bool _isLoginTimeoutResponse(const std::optional<Json> &answer);
@@ -146,23 +128,10 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
-    void changeEvent(QEvent *event) override;
 
 private:
-    void showView();
-    QWidget *buildLoading();
-    QWidget *buildNeedLogin();
     void openSearch();
 
-    bool m_checking = true;
-    bool m_accessGranted = false;
-    bool m_loginTimedOut = false;
-    int m_checksStarted = 0;
     QMetaObject::Connection m_authExpiredListener;
-    QWidget *m_column;
-    QStackedLayout *m_stack;
-    QWidget *m_loading;
-    QWidget *m_needLogin;
-    QLabel *m_needLoginText = nullptr;
-    NetEaseMusicView *m_view = nullptr;
+    StreamingAccessGate *m_gate;
 };
