@@ -6,9 +6,11 @@
 #include "kugou/support/kugou_open_api_fake.h"
 #include "kugoumusic/data/constants/kugou_open_api_paths.h"
 #include "core/localization/hardcoded_ui_text.h"
+#include "presentation/navigation/navigator.h"
 #include "presentation/screens/recent_music/recent_streaming_sheets.h"
 #include "presentation/widgets/common/toast_utils.h"
 #include "presentation/widgets/music/recent_music_action_sheet.h"
+#include "presentation/widgets/music/song_picker_sheet.h"
 #include "search/streaming_loopback.h"
 #include "support/coro_test.h"
 #include "support/test_registry.h"
@@ -57,6 +59,36 @@ KugouSearchSongDto kugouSong(const QString &id, const QString &name, const QStri
     song.singerName = singer;
     return song;
 }
+
+template <typename T>
+QCoro::Task<T> answered(T value)
+{
+    co_return value;
+}
+
+// The Apple Music add's picker and playlist write, stood in for while it lives.
+struct ApplePickAndWrite {
+    ApplePickAndWrite(std::function<void()> whilePicking, ServiceResult<bool> written, int &writes)
+    {
+        AppleMusicItem playlist;
+        playlist.id = QStringLiteral("p.1");
+        standInForTesting<ItemPicker<AppleMusicItem>>() = [whilePicking, playlist](QWidget *, QList<AppleMusicItem>) {
+            whilePicking();
+            return answered(std::optional<AppleMusicItem>(playlist));
+        };
+        standInForTesting<ApplePlaylistWrite>() = [written, &writes](QString playlistId, QStringList songIds) {
+            ++writes;
+            return answered(playlistId == QLatin1String("p.1") && songIds == QStringList{QStringLiteral("1440857781")}
+                                ? written
+                                : ServiceResult<bool>(false));
+        };
+    }
+    ~ApplePickAndWrite()
+    {
+        standInForTesting<ItemPicker<AppleMusicItem>>() = {};
+        standInForTesting<ApplePlaylistWrite>() = {};
+    }
+};
 
 } // namespace
 
@@ -124,6 +156,22 @@ class RecentStreamingSheetsTest : public QObject {
         VH_CO_COMPARE(m_apple.requestsTo(QStringLiteral("/v1/catalog/cn/search")).size(), 1);
         VH_CO_COMPARE(m_apple.requestsTo(QStringLiteral("/v1/catalog/cn/search")).first().queryValue(QStringLiteral("term")), QStringLiteral("Blue LP"));
         AppleMusicLocalConfig::setRuntimeTokens(QString(), QString(), QString());
+    }
+
+    // Picks a playlist over a page under a navigator; the page goes during the pick when asked.
+    QCoro::Task<> applePickedPlaylistBody(bool pageGoes, ServiceResult<bool> written, int wantedWrites, QString wantedToast)
+    {
+        QWidget window;
+        window.resize(400, 600);
+        auto *root = new Navigator(&window);
+        QPointer<QWidget> page = new QWidget(root);
+        int writes = 0;
+        const ApplePickAndWrite standIns([&page, pageGoes] { if (pageGoes) delete page.data(); }, written, writes);
+        const AppleMusicTrackItem track = appleTrackOf(streamingSong(QStringLiteral("x"), QStringLiteral("com.velmora.vlmapplemusic"), QStringLiteral("1440857781")),
+                                                       QStringLiteral("1440857781"));
+        co_await appleAddToPlaylist(page, std::make_shared<AppleMusicService>(), track);
+        VH_CO_COMPARE(writes, wantedWrites);
+        VH_CO_COMPARE(toastsOn(&window), wantedToast.isEmpty() ? QStringList() : QStringList{localizeHardcodedUiText(wantedToast)});
     }
 
 private Q_SLOTS:
@@ -253,6 +301,31 @@ private Q_SLOTS:
 
     void kugouSingerMissing() { vhtest::runCoro([this] { return kugouSingerMissingBody(); }, 20000); }
     void appleActions() { vhtest::runCoro([this] { return appleActionsBody(); }, 30000); }
+
+    // The add to a picked playlist: what it writes and says.
+    void applePickedPlaylist_data()
+    {
+        QTest::addColumn<bool>("pageGoes");
+        QTest::addColumn<QString>("written"); // the write's answer: "added", else the kind of its failure
+        QTest::addColumn<int>("writes");
+        QTest::addColumn<QString>("toast");
+        QTest::newRow("added") << false << "added" << 1 << QStringLiteral("已添加到我的歌单");
+        QTest::newRow("failed") << false << "network" << 1 << QStringLiteral("添加到我的歌单失败");
+        QTest::newRow("cancelled: nothing said") << false << "cancelled" << 1 << QString();
+        QTest::newRow("page gone during the pick: nothing added") << true << "added" << 0 << QString();
+    }
+    void applePickedPlaylist()
+    {
+        QFETCH(bool, pageGoes);
+        QFETCH(QString, written);
+        QFETCH(int, writes);
+        QFETCH(QString, toast);
+        const ServiceResult<bool> answer = written == QLatin1String("added")
+            ? ServiceResult<bool>(true)
+            : ServiceResult<bool>(ServiceFailure{written == QLatin1String("cancelled") ? ServiceFailureKind::cancelled : ServiceFailureKind::network,
+                                                 std::nullopt, QStringLiteral("x")});
+        vhtest::runCoro([=, this] { return applePickedPlaylistBody(pageGoes, answer, writes, toast); }, 20000);
+    }
 };
 
 VH_TEST_CLASS(RecentStreamingSheetsTest)

@@ -314,9 +314,11 @@ QList<KugouSongActionSheetOption> KugouSongActions::optionsFor(QWidget *context,
         const QString singerName = args.singerName.trimmed();
         const QList<KugouSongSingerDto> singers = _normalizeActionSingers(singerId, singerName, args.singers);
         QPointer<QWidget> guard(context);
+        // Each row's action runs while the page stands; what it throws is logged, not lost.
+        const auto later = [guard](auto make) { return sheetTask(guard, QStringLiteral("[KugouSongAction] song action"), make); };
 
         rows.append({QStringLiteral("添加到当前播放"), QStringLiteral("assets/images/icon_add_play.png"),
-                     [guard, song] { _performAddToCurrentPlaylist(guard, song); }});
+                     later([song](QWidget *page) { return _performAddToCurrentPlaylist(page, song); })});
         if (args.showFavoriteAction) {
             // A page with its own favourite handling knows the state; otherwise what the user last
             // did to the song wins over what the page was given.
@@ -324,22 +326,24 @@ QList<KugouSongActionSheetOption> KugouSongActions::optionsFor(QWidget *context,
             const auto onFavoriteTap = args.onFavoriteTap;
             rows.append({favorite ? QStringLiteral("取消收藏") : QStringLiteral("收藏"),
                          favorite ? QStringLiteral("assets/images/icon_collection_yes.png") : QStringLiteral("assets/images/svg/icon_add_net_collection.svg"),
-                         [guard, song, favorite, onFavoriteTap] {
+                         [onFavoriteTap, favorite,
+                          set = later([song, favorite](QWidget *page) { return _performSetFavorite(page, song, !favorite); })] {
                              if (onFavoriteTap)
                                  onFavoriteTap(!favorite);
                              else
-                                 _performSetFavorite(guard, song, !favorite);
+                                 set();
                          }});
         }
         rows.append({QStringLiteral("添加到自建歌单"), QStringLiteral("assets/images/svg/icon_add_net_collection.svg"),
-                     [guard, song] { _performCollectToMinePlaylist(guard, song); }});
+                     later([song](QWidget *page) { return _performCollectToMinePlaylist(page, song); })});
         const QString singerUnavailable = (!singerId.isEmpty() || !singerName.isEmpty()) ? QStringLiteral("歌手详情暂未接入")
                                                                                            : QStringLiteral("歌手信息暂不可用");
         const auto onArtist = args.onViewArtistTap;
         const auto onSinger = args.onViewSingerTap;
-        rows.append({QStringLiteral("歌手"), QStringLiteral("assets/images/icon_net_singer.png"), [guard, singerUnavailable, onArtist, onSinger, singers] {
-                         _handleViewArtistAction(guard, singerUnavailable, onArtist, onSinger, singers);
-                     }});
+        rows.append({QStringLiteral("歌手"), QStringLiteral("assets/images/icon_net_singer.png"),
+                     later([singerUnavailable, onArtist, onSinger, singers](QWidget *page) {
+                         return _handleViewArtistAction(page, singerUnavailable, onArtist, onSinger, singers);
+                     })});
         const QString albumUnavailable = (!albumId.isEmpty() || !albumName.isEmpty()) ? QStringLiteral("专辑详情暂未接入")
                                                                                         : QStringLiteral("专辑信息暂不可用");
         const auto onAlbum = args.onViewAlbumTap;
@@ -816,7 +820,7 @@ KugouPlaylistPickerSheet::KugouPlaylistPickerSheet(const QList<KugouMinePlaylist
     createLine->setContentsMargins(10, 0, 10, 0);
     createLine->setSpacing(6);
     createLine->addWidget(plainLabel(S::of(this).newPlaylist(), 14, QFont::Medium, QColor::fromRgba(KugouColors::gold), create));
-    connect(create, &QAbstractButton::clicked, this, [this] { _handleCreatePlaylist(); });
+    connect(create, &QAbstractButton::clicked, this, [this] { runDetached(_handleCreatePlaylist(), QStringLiteral("[KugouSongAction] create playlist")); });
     m_create = create;
     addHeadingWidget(create);
 }

@@ -16,6 +16,7 @@
 #include "neteasemusic/presentation/widgets/netease_song_action_sheet.h"
 #include "presentation/navigation/app_navigator.h"
 #include "presentation/widgets/common/toast_utils.h"
+#include "presentation/widgets/music/song_picker_sheet.h"
 
 
 namespace RecentStreamingSheets {
@@ -199,6 +200,29 @@ QCoro::Task<> appleAddToLibrary(QPointer<QWidget> context, std::shared_ptr<Apple
     ToastUtils::show(context, added.valueOr(false) ? kLibraryAdded : kLibraryAddFailed);
 }
 
+namespace {
+
+// The song into the chosen playlist; an answer of false is a failure like any other, and a
+// failed call keeps its kind, so that a cancelled one says nothing.
+QCoro::Task<ServiceResult<void>> addToApplePlaylist(std::shared_ptr<AppleMusicService> service, QString playlistId, QString songId)
+{
+    const QStringList songIds{songId};
+    ServiceResult<bool> added = false;
+    if (const ApplePlaylistWrite &standIn = standInForTesting<ApplePlaylistWrite>())
+        added = co_await standIn(playlistId, songIds);
+    else
+        added = co_await service->addSongsToLibraryPlaylist(playlistId, songIds);
+    if (!added) {
+        LogUtils::w(QStringLiteral("RecentStreamingSheets: apple music playlist add failed: ") + added.failure().message);
+        co_return added.failure();
+    }
+    if (!added.value())
+        co_return ServiceFailure{ServiceFailureKind::unknown, std::nullopt, QString()};
+    co_return ServiceResult<void>();
+}
+
+} // namespace
+
 QCoro::Task<> appleAddToPlaylist(QPointer<QWidget> context, std::shared_ptr<AppleMusicService> service, AppleMusicTrackItem track)
 {
     const QString id = track.resolvedSongId().trimmed();
@@ -206,25 +230,23 @@ QCoro::Task<> appleAddToPlaylist(QPointer<QWidget> context, std::shared_ptr<Appl
         ToastUtils::show(context, QStringLiteral("歌曲信息缺失，暂时无法添加到歌单"));
         co_return;
     }
-    std::optional<AppleMusicItem> playlist;
+    PickedPlaylistAdd<AppleMusicItem> flow;
+    flow.pageShown = [context] { return !context.isNull(); };
+    flow.messages = SheetMessages::toasts(context);
+    // The picker reads the user's playlists itself.
+    flow.pick = [context, service, track](QList<AppleMusicItem>) {
+        return showAppleMusicPlaylistPickerSheet(context.data(), service.get(), track.artistName, track.title, track.artworkUrl);
+    };
+    flow.add = [service, id](const AppleMusicItem &chosen) { return addToApplePlaylist(service, chosen.id, id); };
+    flow.failedText = [](const ServiceFailure &) { return kPlaylistAddFailed; };
+    flow.addedText = [](const AppleMusicItem &) { return kPlaylistAdded; };
     try {
         (void)co_await AppleMusicDeviceControlService::instance().login();
-        if (!context)
-            co_return;
-        playlist = co_await showAppleMusicPlaylistPickerSheet(context.data(), service.get(), track.artistName, track.title, track.artworkUrl);
+        co_await addToPickedPlaylist(std::move(flow));
     } catch (const std::exception &error) {
         LogUtils::w(QStringLiteral("RecentStreamingSheets: apple music playlist pick failed: ") + errorText(error));
-        ToastUtils::show(context, QStringLiteral("添加到我的歌单失败"));
-        co_return;
+        ToastUtils::show(context, kPlaylistAddFailed);
     }
-    if (!playlist)
-        co_return;
-    QStringList songIds;
-    songIds.append(id);
-    const ServiceResult<bool> added = co_await service->addSongsToLibraryPlaylist(playlist->id, songIds);
-    if (!added)
-        LogUtils::w(QStringLiteral("RecentStreamingSheets: apple music playlist add failed: ") + added.failure().message);
-    ToastUtils::show(context, added.valueOr(false) ? kPlaylistAdded : kPlaylistAddFailed);
 }
 
 QCoro::Task<> appleOpenAlbum(QPointer<QWidget> context, std::shared_ptr<AppleMusicService> service, AppleMusicTrackItem track)

@@ -2,6 +2,7 @@
 
 #include "applemusic/data/models/apple_music_item.h"
 #include "data/models/music_model.h"
+#include "data/services/service_result.h"
 #include "kugoumusic/data/models/kugou_music_home_models.h"
 #include "presentation/widgets/music/recent_music_action_sheet.h"
 
@@ -11,6 +12,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -44,7 +46,12 @@ std::optional<AppleMusicItem> _bestAppleAlbum(const QList<AppleMusicItem> &album
 // The sheet's Apple Music actions; each shows its own toast, also when a call throws.
 QCoro::Task<> appleAddToQueue(QPointer<QWidget> context, AppleMusicTrackItem track);
 QCoro::Task<> appleAddToLibrary(QPointer<QWidget> context, std::shared_ptr<AppleMusicService> service, AppleMusicTrackItem track);
+// The add to a picked playlist says nothing when the picker was closed, when the page has gone
+// meanwhile (nothing is added then) or when the call was cancelled.
 QCoro::Task<> appleAddToPlaylist(QPointer<QWidget> context, std::shared_ptr<AppleMusicService> service, AppleMusicTrackItem track);
+// The web API's write of songs into a library playlist; a test's stands in for it when set
+// (standInForTesting).
+using ApplePlaylistWrite = std::function<QCoro::Task<ServiceResult<bool>>(QString playlistId, QStringList songIds)>;
 QCoro::Task<> appleOpenAlbum(QPointer<QWidget> context, std::shared_ptr<AppleMusicService> service, AppleMusicTrackItem track);
 
 // Kugou: the catalogue song a recent track stands for (by id, else by title and artist, else

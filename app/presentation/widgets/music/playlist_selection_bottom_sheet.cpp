@@ -194,7 +194,7 @@ void PlaylistCoverWidget::paintEvent(QPaintEvent *)
 
 namespace {
 
-SongPickerLook pickerLook(const MusicModel &music, PlaylistSelectionBottomSheet *sheet)
+SongPickerLook pickerLook(const MusicModel &music, PlaylistSelectionBottomSheet *sheet, QWidget *context)
 {
     SongPickerLook look;
     look.objectName = QStringLiteral("playlistSelectionSheet");
@@ -236,71 +236,54 @@ SongPickerLook pickerLook(const MusicModel &music, PlaylistSelectionBottomSheet 
         row->setObjectName(QStringLiteral("playlistRow_") + QString::number(item.playListId));
         return row;
     };
-    look.loading = [](QWidget *list) {
-        auto *view = new QWidget(list);
-        auto *line = new QHBoxLayout(view);
+    // The states' texts are the app's own, already in the active language: shown as they are.
+    const auto asGiven = [](const QWidget *, const QString &text) { return text; };
+    using Box = StateViewLook::Box;
+    // The mark and its text side by side in the middle of the line, the space shared out on
+    // either side of them.
+    look.states.loading.picture = [](QWidget *box) {
+        auto *mark = new QWidget(box);
+        auto *line = new QHBoxLayout(mark);
+        line->setContentsMargins(0, 0, 0, 0);
         line->addStretch(1);
-        line->addWidget(new GifLoadingWidget(24, ThemePalette::of(list).loadingIndicator, 800, view));
-        line->addWidget(new ThemedLabel(S::of(list).loadingPlaylists(), ThemedLabel::Role::secondary, view));
+        line->addWidget(new GifLoadingWidget(24, ThemePalette::of(box).loadingIndicator, 800, mark));
+        line->addWidget(new ThemedLabel(S::of(box).loadingPlaylists(), ThemedLabel::Role::secondary, mark));
         line->addStretch(1);
-        return view;
+        return mark;
     };
-    look.error = [](QWidget *list, const QString &message, std::function<void()> retry) {
-        auto *view = new QWidget(list);
-        view->setObjectName(QStringLiteral("playlistSelectionError"));
-        auto *column = new QVBoxLayout(view);
-        column->addWidget(new StateIcon(MusicIcons::Icon::info, view), 0, Qt::AlignHCenter);
-        auto *text = new ThemedLabel(message, ThemedLabel::Role::secondary, view);
+    Box &error = look.states.error;
+    error.picture = [](QWidget *box) { return new StateIcon(MusicIcons::Icon::info, box); };
+    error.pictureAlignment = Qt::AlignHCenter;
+    error.text = [](QWidget *box) {
+        auto *text = new ThemedLabel(QString(), ThemedLabel::Role::secondary, box);
         text->setTextFormat(Qt::PlainText);
         text->setAlignment(Qt::AlignCenter);
         text->setWordWrap(true);
-        column->addWidget(text);
-        auto *reload = new AppButton(S::of(list).reload(), AppButton::Kind::secondary, view);
+        return text;
+    };
+    error.retry = [](QWidget *box) -> QAbstractButton * {
+        auto *reload = new AppButton(S::of(box).reload(), AppButton::Kind::secondary, box);
         reload->setObjectName(QStringLiteral("playlistSelectionReload"));
-        QObject::connect(reload, &QAbstractButton::clicked, view, std::move(retry));
-        column->addWidget(reload, 0, Qt::AlignHCenter);
-        return view;
+        return reload;
     };
-    look.empty = [](QWidget *list) {
-        auto *view = new QWidget(list);
-        auto *column = new QVBoxLayout(view);
-        column->addStretch(1);
-        column->addWidget(new StateIcon(MusicIcons::Icon::playlist, view), 0, Qt::AlignHCenter);
-        auto *text = new ThemedLabel(S::of(list).noPlaylistsAvailable(), ThemedLabel::Role::secondary, view);
+    error.words = asGiven;
+    Box &empty = look.states.empty;
+    empty.place = Box::Place::middle;
+    empty.picture = [](QWidget *box) { return new StateIcon(MusicIcons::Icon::playlist, box); };
+    empty.pictureAlignment = Qt::AlignHCenter;
+    empty.text = [](QWidget *box) {
+        auto *text = new ThemedLabel(QString(), ThemedLabel::Role::secondary, box);
         text->setAlignment(Qt::AlignCenter);
-        column->addWidget(text);
-        column->addStretch(1);
-        return view;
+        return text;
     };
+    empty.words = asGiven;
+    look.emptyTitle = S::of(context).noPlaylistsAvailable();
     return look;
 }
 
-} // namespace
-
-PlaylistSelectionBottomSheet::PlaylistSelectionBottomSheet(const MusicModel &music, QWidget *parent)
-    : SongPickerSheet(S::of(parent).addToPlaylistTitle(), {}, pickerLook(music, this), parent)
+// The device's playlists; a failed read or a refusal says why, in the active language.
+QCoro::Task<ServiceResult<QList<PlaylistItem>>> readPlaylists(QPointer<QWidget> sheet)
 {
-    // The rows are the playlists: the sheet tells their ids.
-    connect(this, &SongPickerSheet::chosen, this, [this](int index) {
-        if (index >= 0 && index < m_playlists.size())
-            Q_EMIT chosen(m_playlists.at(index).playListId);
-    });
-    _rebuild();
-    // The list loads once the sheet is on screen.
-    QTimer::singleShot(0, this, &PlaylistSelectionBottomSheet::load);
-}
-
-void PlaylistSelectionBottomSheet::load()
-{
-    QCoro::connect(_loadPlaylists(), this, [] {});
-}
-
-QCoro::Task<> PlaylistSelectionBottomSheet::_loadPlaylists()
-{
-    QPointer<PlaylistSelectionBottomSheet> self(this);
-    const PagedLoader::Request request = m_load.startFirst();
-    m_load.showLoading();
-    _rebuild();
     PlaylistResponse reply;
     QString failure;
     try {
@@ -308,37 +291,55 @@ QCoro::Task<> PlaylistSelectionBottomSheet::_loadPlaylists()
     } catch (const std::exception &error) {
         failure = errorText(error);
     }
-    if (!self || !m_load.finish(request))
-        co_return;
-    if (!failure.isEmpty()) {
-        m_load.setError(S::of(this).networkErrorWithMessage(failure));
-    } else if (!reply.code || *reply.code == 1) {
-        m_playlists = reply.playlists;
-    } else {
+    const auto failed = [](const QString &text) { return ServiceFailure{ServiceFailureKind::unknown, std::nullopt, text}; };
+    if (!failure.isEmpty())
+        co_return failed(S::of(sheet.data()).networkErrorWithMessage(failure));
+    if (reply.code && *reply.code != 1) {
         const QString message = reply.message.value_or(QString());
-        m_load.setError(message.isEmpty() ? S::of(this).getPlaylistListFailed() : message);
+        co_return failed(message.isEmpty() ? S::of(sheet.data()).getPlaylistListFailed() : message);
     }
-    m_load.showLoaded();
-    _rebuild();
+    co_return reply.playlists;
 }
 
-void PlaylistSelectionBottomSheet::_rebuild()
+LoadingPickerSheet<PlaylistItem>::Source playlistSource(PlaylistSelectionBottomSheet *sheet)
 {
-    // The list's place takes the height of what it shows.
+    LoadingPickerSheet<PlaylistItem>::Source source;
+    source.read = [sheet] { return readPlaylists(QPointer<QWidget>(sheet)); };
+    // The look draws the rows from the playlists themselves.
+    source.row = [](const PlaylistItem &) { return SongPickerRow(); };
+    source.failureText = [](const ServiceFailure &failure) { return failure.message; };
+    source.tag = QStringLiteral("[PlaylistSelection] load");
+    return source;
+}
+
+} // namespace
+
+PlaylistSelectionBottomSheet::PlaylistSelectionBottomSheet(const MusicModel &music, QWidget *parent)
+    : LoadingPickerSheet(S::of(parent).addToPlaylistTitle(), pickerLook(music, this, parent), playlistSource(this), parent)
+{
+    // The rows are the playlists: the sheet tells their ids.
+    connect(this, &SongPickerSheet::chosen, this, [this](int index) {
+        if (index >= 0 && index < playlists().size())
+            Q_EMIT chosen(playlists().at(index).playListId);
+    });
+    showLoading();
+    fitList();
+    // The list loads once the sheet is on screen.
+    QTimer::singleShot(0, this, [this] { startLoading(); });
+}
+
+void PlaylistSelectionBottomSheet::fitList()
+{
     int height = 0;
-    if (m_load.isLoading()) {
-        showLoading();
+    if (isLoading()) {
         height = 72;
-    } else if (m_load.error()) {
-        showError(*m_load.error(), [this] { load(); });
+    } else if (!errorText().isEmpty()) {
         height = 160;
-    } else if (m_playlists.isEmpty()) {
-        setRows({});
+    } else if (playlists().isEmpty()) {
         height = 120;
     } else {
-        setRows(QList<SongPickerRow>(m_playlists.size()));
         const int maxHeight = window() ? window()->height() / 2 : 360;
-        height = std::min(maxHeight, int(m_playlists.size()) * kRowHeight + 8);
+        height = std::min(maxHeight, int(playlists().size()) * kRowHeight + 8);
     }
     listArea()->setFixedHeight(height);
     updateGeometry();

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "data/models/music_model.h"
-#include "data/repositories/paged_loader.h"
 #include "presentation/widgets/music/song_picker_sheet.h"
 
 #include <QtCore/QPointer>
@@ -37,28 +36,27 @@ private:
 
 // The add-to-playlist picker: the device's playlists, loaded afresh each time it opens; a tap
 // closes the sheet, then hands the playlist id to the caller, which adds the song itself.
-class PlaylistSelectionBottomSheet : public SongPickerSheet {
+class PlaylistSelectionBottomSheet : public LoadingPickerSheet<PlaylistItem> {
     Q_OBJECT
 public:
     static void show(QWidget *context, const MusicModel &music, std::function<void(qint64 playlistId)> onPlaylistSelected);
 
     explicit PlaylistSelectionBottomSheet(const MusicModel &music, QWidget *parent = nullptr);
-    bool isLoading() const { return m_load.isLoading(); }
-    QString errorMessage() const { return m_load.error().value_or(QString()); }
-    QList<PlaylistItem> playlists() const { return m_playlists; }
+    QString errorMessage() const { return errorText(); }
+    const QList<PlaylistItem> &playlists() const { return items(); }
     QSize sizeHint() const override;
-    void load();
 
 Q_SIGNALS:
     // The playlist of the row chosen, by its id.
     void chosen(qint64 playlistId);
 
-private:
-    QCoro::Task<> _loadPlaylists();
-    void _rebuild();
+protected:
+    void loadStarted() override { fitList(); }
+    void loadEnded() override { fitList(); }
 
-    PagedLoader m_load;
-    QList<PlaylistItem> m_playlists;
+private:
+    // The list's place takes the height of what it shows.
+    void fitList();
 };
 
 // Asks for a name and creates a playlist on the device; true when the device accepted it.

@@ -89,15 +89,13 @@ StateView *SongPickerSheet::ownState(StateView::Shown state, const QString &text
 void SongPickerSheet::showLoading()
 {
     QWidget *view = ownState(StateView::Shown::spinner, QString(), {});
-    showState(view ? view : m_look.loading ? m_look.loading(m_list) : CommonStateWidgets::buildLoadingState(this));
+    showState(view ? view : CommonStateWidgets::buildLoadingState(this));
 }
 
 void SongPickerSheet::showError(const QString &message, std::function<void()> retry)
 {
     QWidget *view = ownState(StateView::Shown::error, message, retry);
-    showState(view                 ? view
-              : m_look.error       ? m_look.error(m_list, message, std::move(retry))
-                                   : CommonStateWidgets::buildErrorState(this, m_look.emptyTitle, message, std::move(retry)));
+    showState(view ? view : CommonStateWidgets::buildErrorState(this, m_look.emptyTitle, message, std::move(retry)));
 }
 
 void SongPickerSheet::setRows(const QList<SongPickerRow> &rows)
@@ -108,7 +106,7 @@ void SongPickerSheet::setRows(const QList<SongPickerRow> &rows)
     if (rows.isEmpty()) {
         m_state = ownState(StateView::Shown::empty, m_look.emptyTitle, {});
         if (!m_state)
-            m_state = m_look.empty ? m_look.empty(m_list) : CommonStateWidgets::buildEmptyState(this, m_look.emptyTitle, QString());
+            m_state = CommonStateWidgets::buildEmptyState(this, m_look.emptyTitle, QString());
         list->addWidget(m_state);
     }
     const auto makeLabel = [this](const QString &text, SongPickerLook::Text role, QWidget *row) {

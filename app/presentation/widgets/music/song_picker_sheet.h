@@ -72,12 +72,9 @@ struct SongPickerLook {
     // A row the service draws itself, in place of the kit's (the list is its parent).
     std::function<QAbstractButton *(int index, QWidget *list)> row;
     // The views of an empty list, of a load under way and of a failed one: a state view in the
-    // service's look for each state `states` gives a box, else the view the service builds
-    // itself, else the kit's. An empty list says `emptyTitle`.
+    // service's look for each state `states` gives a box, else the kit's. An empty list says
+    // `emptyTitle`.
     StateViewLook states;
-    std::function<QWidget *(QWidget *list)> empty;
-    std::function<QWidget *(QWidget *list)> loading;
-    std::function<QWidget *(QWidget *list, const QString &message, std::function<void()> retry)> error;
     QString emptyTitle;
 };
 
@@ -179,6 +176,7 @@ public:
         m_loading = true;
         m_errorText.clear();
         showLoading();
+        loadStarted();
         updateGeometry();
         auto read = m_source.read();
         ServiceResult<QList<Item>> loaded = co_await std::move(read);
@@ -203,7 +201,8 @@ public:
 protected:
     // Starts the first read; a sheet calls it once it is built.
     void startLoading() { runDetached(reload(), m_source.tag); }
-    // After each read has shown its outcome.
+    // Once each read's loading view shows, and after it has shown its outcome.
+    virtual void loadStarted() {}
     virtual void loadEnded() {}
 
 private:
