@@ -139,23 +139,27 @@ BENCHMARK(BM_MapTenModules)->Unit(benchmark::kMillisecond);
 class BenchCollectionPage : public NetEaseMineCollectionPage {
 public:
     explicit BenchCollectionPage(QWidget *parent = nullptr)
-        : NetEaseMineCollectionPage(Kind::playlists, 100, parent)
+        : NetEaseMineCollectionPage(Kind::playlists, 100, source(), parent)
     {
         init();
     }
 
-protected:
-    QCoro::Task<ServiceResult<Cards>> fetch(NetEaseMusicHomeService &) override
+private:
+    static Source source()
     {
-        Cards cards;
-        for (int i = 0; i < 100; ++i)
-            cards.append(card(QStringLiteral("collection"), i, QStringLiteral("playlist")));
-        co_return cards;
+        Source s;
+        s.fetch = [](NetEaseMusicHomeService &) -> QCoro::Task<ServiceResult<Cards>> {
+            Cards cards;
+            for (int i = 0; i < 100; ++i)
+                cards.append(card(QStringLiteral("collection"), i, QStringLiteral("playlist")));
+            co_return cards;
+        };
+        s.failureText = [](const S &, const QString &error) { return error; };
+        s.name = [](const S &) { return QStringLiteral("Playlists"); };
+        s.emptyText = [](const S &) { return QStringLiteral("None"); };
+        s.page = [](const NetEaseOpenApiCard &) -> QWidget * { return new QWidget; };
+        return s;
     }
-    QString failureText(const QString &error) const override { return error; }
-    QString name() const override { return QStringLiteral("Playlists"); }
-    QString emptyText() const override { return QStringLiteral("None"); }
-    void open(const NetEaseOpenApiCard &) override {}
 };
 
 void BM_CollectionGridScroll(benchmark::State &state)
