@@ -69,6 +69,22 @@ QCoro::Task<std::optional<Dto>> findOnFavoritePages(int pageSize, std::function<
     co_return std::nullopt;
 }
 
+// A change of a self-made playlist sent: an expired login fails as loginRequired, any other
+// failure as failedCode.
+QCoro::Task<> awaitPlaylistMutation(QCoro::Task<Json> post, KugouPlaylistMutationErrorCode failedCode)
+{
+    std::optional<KugouPlaylistMutationErrorCode> failed;
+    try {
+        (void)co_await std::move(post);
+    } catch (const ServiceError &) {
+        failed = KugouPlaylistMutationErrorCode::loginRequired;
+    } catch (...) {
+        failed = failedCode;
+    }
+    if (failed)
+        throw ServiceError(kugouPlaylistMutationFailure(*failed));
+}
+
 // Favouriting something the service refused: a refusal may come from an item that is already a
 // favourite, which the lookup tells; otherwise the refusal stands.
 QCoro::Task<KugouFavoriteState> favoriteOrAlreadyFavorite(std::function<QCoro::Task<KugouFavoriteState>()> add,
@@ -363,18 +379,9 @@ QCoro::Task<> KugouMusicHomeService::_renameMinePlaylist(QString newName, QStrin
     Json body = _buildCommonPayload();
     body["playlist_id"] = playlistId.trimmed().toStdString();
     body["name"] = newName.trimmed().toStdString();
-    std::optional<Code> failed;
-    try {
-        QCoro::Task<Json> post = _postWithSignature(QString::fromLatin1(KugouOpenApiPaths::favoriteModifyList), std::move(body),
-                                                    QStringLiteral("重命名歌单失败"));
-        (void)co_await std::move(post);
-    } catch (const ServiceError &) {
-        failed = Code::loginRequired;
-    } catch (...) {
-        failed = Code::renameFailed;
-    }
-    if (failed)
-        throw ServiceError(kugouPlaylistMutationFailure(*failed));
+    QCoro::Task<> sending = awaitPlaylistMutation(
+        _postWithSignature(QString::fromLatin1(KugouOpenApiPaths::favoriteModifyList), std::move(body), QStringLiteral("重命名歌单失败")), Code::renameFailed);
+    co_await std::move(sending);
 }
 
 QCoro::Task<> KugouMusicHomeService::_deleteMinePlaylist(QString playlistExtraId)
@@ -387,18 +394,9 @@ QCoro::Task<> KugouMusicHomeService::_deleteMinePlaylist(QString playlistExtraId
         throw ServiceError(kugouPlaylistMutationFailure(Code::loginRequired));
     Json body = _buildCommonPayload();
     body["playlist_extra_id"] = playlistExtraId.trimmed().toStdString();
-    std::optional<Code> failed;
-    try {
-        QCoro::Task<Json> post = _postWithSignature(QString::fromLatin1(KugouOpenApiPaths::favoriteDeleteList), std::move(body),
-                                                    QStringLiteral("删除歌单失败"));
-        (void)co_await std::move(post);
-    } catch (const ServiceError &) {
-        failed = Code::loginRequired;
-    } catch (...) {
-        failed = Code::deleteFailed;
-    }
-    if (failed)
-        throw ServiceError(kugouPlaylistMutationFailure(*failed));
+    QCoro::Task<> sending = awaitPlaylistMutation(
+        _postWithSignature(QString::fromLatin1(KugouOpenApiPaths::favoriteDeleteList), std::move(body), QStringLiteral("删除歌单失败")), Code::deleteFailed);
+    co_await std::move(sending);
 }
 
 QCoro::Task<Json> KugouMusicHomeService::_operateAlbumFavorite(QString albumExtraId, QString albumId, int cmd, QString fallbackMessage)
