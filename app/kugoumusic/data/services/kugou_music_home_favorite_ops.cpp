@@ -46,24 +46,18 @@ const QString kFavoriteSongApi = QStringLiteral("/favorite/song");
 
 // The first of at most 5 pages of the user's favourites whose item has the wanted id. Reading
 // stops at a short page or once total items have been read.
-template <class Dto>
-struct FavoritePage {
-    qint64 total = 0;
-    QList<Dto> items;
-};
-
-template <class Dto>
-QCoro::Task<std::optional<Dto>> findOnFavoritePages(int pageSize, std::function<QCoro::Task<FavoritePage<Dto>>(int page)> fetch,
-                                                    std::function<QString(const Dto &)> idOf, QString wanted)
+template <class Payload, class Dto>
+QCoro::Task<std::optional<Dto>> findOnFavoritePages(int pageSize, std::function<QCoro::Task<Payload>(int page)> fetch,
+                                                    QList<Dto> Payload::*items, QString Dto::*idOf, QString wanted)
 {
     for (int page = 1; page <= 5; ++page) {
-        QCoro::Task<FavoritePage<Dto>> fetching = fetch(page);
-        const FavoritePage<Dto> got = co_await std::move(fetching);
-        for (const Dto &item : got.items) {
-            if (sameId(idOf(item), wanted))
+        QCoro::Task<Payload> fetching = fetch(page);
+        const Payload payload = co_await std::move(fetching);
+        for (const Dto &item : payload.*items) {
+            if (sameId(item.*idOf, wanted))
                 co_return item;
         }
-        if (got.items.size() < pageSize || (got.total > 0 && page * pageSize >= got.total))
+        if ((payload.*items).size() < pageSize || (payload.total > 0 && page * pageSize >= payload.total))
             break;
     }
     co_return std::nullopt;
@@ -430,40 +424,29 @@ QCoro::Task<Json> KugouMusicHomeService::_operatePlaylistFavorite(int cmd, QStri
 QCoro::Task<std::optional<KugouMineFavoriteAlbumDto>> KugouMusicHomeService::_findFavoriteAlbumById(QString albumId)
 {
     const auto keepAlive = weak_from_this().lock();
-    const auto fetch = [this](int page) -> QCoro::Task<FavoritePage<KugouMineFavoriteAlbumDto>> {
-        QCoro::Task<KugouMineFavoriteAlbumPayload> fetching = _fetchMineFavoriteAlbumList(page, 40);
-        const KugouMineFavoriteAlbumPayload payload = co_await std::move(fetching);
-        co_return FavoritePage<KugouMineFavoriteAlbumDto>{payload.total, payload.albums};
-    };
-    QCoro::Task<std::optional<KugouMineFavoriteAlbumDto>> finding = findOnFavoritePages<KugouMineFavoriteAlbumDto>(
-        40, fetch, [](const KugouMineFavoriteAlbumDto &album) { return album.albumId; }, albumId);
+    QCoro::Task<std::optional<KugouMineFavoriteAlbumDto>> finding = findOnFavoritePages<KugouMineFavoriteAlbumPayload>(
+        40, [this](int page) { return _fetchMineFavoriteAlbumList(page, 40); }, &KugouMineFavoriteAlbumPayload::albums,
+        &KugouMineFavoriteAlbumDto::albumId, albumId);
     co_return co_await std::move(finding);
 }
 
 QCoro::Task<std::optional<KugouMinePlaylistDto>> KugouMusicHomeService::_findFavoritePlaylistById(QString playlistId)
 {
     const auto keepAlive = weak_from_this().lock();
-    const auto fetch = [this](int page) -> QCoro::Task<FavoritePage<KugouMinePlaylistDto>> {
-        QCoro::Task<KugouMinePlaylistPayload> fetching =
-            _fetchMinePlaylists(QStringLiteral("收藏歌单加载失败"), page, QString::fromLatin1(KugouOpenApiPaths::favoriteOtherList), 50);
-        const KugouMinePlaylistPayload payload = co_await std::move(fetching);
-        co_return FavoritePage<KugouMinePlaylistDto>{payload.total, payload.playlists};
+    const auto fetch = [this](int page) {
+        return _fetchMinePlaylists(QStringLiteral("收藏歌单加载失败"), page, QString::fromLatin1(KugouOpenApiPaths::favoriteOtherList), 50);
     };
-    QCoro::Task<std::optional<KugouMinePlaylistDto>> finding = findOnFavoritePages<KugouMinePlaylistDto>(
-        50, fetch, [](const KugouMinePlaylistDto &playlist) { return playlist.playlistId; }, playlistId);
+    QCoro::Task<std::optional<KugouMinePlaylistDto>> finding = findOnFavoritePages<KugouMinePlaylistPayload>(
+        50, fetch, &KugouMinePlaylistPayload::playlists, &KugouMinePlaylistDto::playlistId, playlistId);
     co_return co_await std::move(finding);
 }
 
 QCoro::Task<std::optional<KugouMineFavoriteSingerDto>> KugouMusicHomeService::_findFavoriteSingerById(QString singerId)
 {
     const auto keepAlive = weak_from_this().lock();
-    const auto fetch = [this](int page) -> QCoro::Task<FavoritePage<KugouMineFavoriteSingerDto>> {
-        QCoro::Task<KugouMineFavoriteSingerPayload> fetching = _fetchMineFavoriteSingerList(page, 50);
-        const KugouMineFavoriteSingerPayload payload = co_await std::move(fetching);
-        co_return FavoritePage<KugouMineFavoriteSingerDto>{payload.total, payload.singers};
-    };
-    QCoro::Task<std::optional<KugouMineFavoriteSingerDto>> finding = findOnFavoritePages<KugouMineFavoriteSingerDto>(
-        50, fetch, [](const KugouMineFavoriteSingerDto &singer) { return singer.singerId; }, singerId);
+    QCoro::Task<std::optional<KugouMineFavoriteSingerDto>> finding = findOnFavoritePages<KugouMineFavoriteSingerPayload>(
+        50, [this](int page) { return _fetchMineFavoriteSingerList(page, 50); }, &KugouMineFavoriteSingerPayload::singers,
+        &KugouMineFavoriteSingerDto::singerId, singerId);
     co_return co_await std::move(finding);
 }
 
