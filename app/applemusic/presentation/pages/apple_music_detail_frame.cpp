@@ -606,12 +606,6 @@ void AppleMusicDetailFrame::_showAppleMusicLoginStatus(AppleMusicDeviceLoginStat
     }
 }
 
-void AppleMusicDetailFrame::_reportQueueAnswer(const Service::Answer &answer)
-{
-    const bool ok = Service::isSuccess(answer);
-    _showPlaybackSnackBar(ok, Service::messageOf(answer, ok ? QStringLiteral("已添加到当前播放列表") : QStringLiteral("添加到当前播放列表失败")));
-}
-
 QCoro::Task<> AppleMusicDetailFrame::_runGuardedPlay(std::function<QCoro::Task<>()> send, QString what)
 {
     QPointer<AppleMusicDetailFrame> self(this);
@@ -694,19 +688,12 @@ QCoro::Task<> AppleMusicDetailFrame::_addSongIdsToMyPlaylist(QString artworkUrl,
 QCoro::Task<> AppleMusicDetailFrame::_runQueueCommand(std::function<QCoro::Task<Service::Answer>()> send, QString what)
 {
     QPointer<AppleMusicDetailFrame> self(this);
-    Service::Answer answer;
-    try {
-        auto login = Service::instance().login();
-        co_await std::move(login);
-        // The command is due: it goes out even when the page closed meanwhile.
-        auto sending = send();
-        answer = co_await std::move(sending);
-    } catch (...) {
-        DiagnosticLogService::instance().reportUncaughtError(kFrameTag + what, std::current_exception());
-    }
-    if (!self)
-        co_return;
-    _reportQueueAnswer(answer);
+    const auto show = [self](bool ok, const QString &text) {
+        if (self)
+            self->_showPlaybackSnackBar(ok, text);
+    };
+    auto run = AppleMusicItemRoutes::runQueueCommand(this, std::move(send), kFrameTag + what, show);
+    co_await std::move(run);
 }
 
 void AppleMusicDetailFrame::_openArtistOfSong(const QString &artistName, const QString &songId, const QString &artworkUrl, const QString &url)

@@ -128,7 +128,6 @@ protected:
     void _showPlaybackSnackBar(bool success, const QString &text);
     void _showActionSnackBar(const QString &text) { _showPlaybackSnackBar(true, text); }
     void _showAppleMusicLoginStatus(AppleMusicDeviceLoginStatus status);
-    void _reportQueueAnswer(const Service::Answer &answer);
 
     // Steps after the busy and empty tests: the busy flag, the sign-in check, the send, the toast.
     QCoro::Task<> _runGuardedPlay(std::function<QCoro::Task<>()> send, QString what);

@@ -233,8 +233,8 @@ QCoro::Task<> addToPickedLibraryPlaylist(QWidget *context, std::shared_ptr<Apple
     co_await addToPickedPlaylist(std::move(flow));
 }
 
-// Fresh tokens, the queue command, then the player's answer in a snack bar while context is shown.
-QCoro::Task<> runQueueCommand(QWidget *context, std::function<QCoro::Task<AppleMusicDeviceControlService::Answer>()> send)
+QCoro::Task<> runQueueCommand(QWidget *context, std::function<QCoro::Task<AppleMusicDeviceControlService::Answer>()> send, QString what,
+                              std::function<void(bool, const QString &)> show)
 {
     using Service = AppleMusicDeviceControlService;
     QPointer<QWidget> guard(context);
@@ -245,12 +245,12 @@ QCoro::Task<> runQueueCommand(QWidget *context, std::function<QCoro::Task<AppleM
         auto sent = send();
         answer = co_await std::move(sent);
     } catch (...) {
-        DiagnosticLogService::instance().reportUncaughtError(kRoutesTag + QStringLiteral("add to current playlist"), std::current_exception());
+        DiagnosticLogService::instance().reportUncaughtError(what, std::current_exception());
     }
     if (!guard)
         co_return;
     const bool ok = Service::isSuccess(answer);
-    showPlaybackSnackBar(guard, ok, Service::messageOf(answer, ok ? QStringLiteral("已添加到当前播放列表") : QStringLiteral("添加到当前播放列表失败")));
+    show(ok, Service::messageOf(answer, ok ? QStringLiteral("已添加到当前播放列表") : QStringLiteral("添加到当前播放列表失败")));
 }
 
 QCoro::Task<> addSongToCurrentPlaylist(QWidget *context, AppleMusicItem song)
@@ -258,7 +258,8 @@ QCoro::Task<> addSongToCurrentPlaylist(QWidget *context, AppleMusicItem song)
     std::function<QCoro::Task<AppleMusicDeviceControlService::Answer>()> send = [song] {
         return AppleMusicDeviceControlService::instance().addToCurrentPlaylistFromItem(song);
     };
-    auto run = runQueueCommand(context, send);
+    const auto show = [context](bool ok, const QString &text) { showPlaybackSnackBar(context, ok, text); };
+    auto run = runQueueCommand(context, send, kRoutesTag + QStringLiteral("add to current playlist"), show);
     co_await std::move(run);
 }
 
@@ -267,7 +268,8 @@ QCoro::Task<> addTrackToCurrentPlaylist(QWidget *context, AppleMusicTrackItem tr
     std::function<QCoro::Task<AppleMusicDeviceControlService::Answer>()> send = [track] {
         return AppleMusicDeviceControlService::instance().addToCurrentPlaylistFromTrack(track);
     };
-    auto run = runQueueCommand(context, send);
+    const auto show = [context](bool ok, const QString &text) { showPlaybackSnackBar(context, ok, text); };
+    auto run = runQueueCommand(context, send, kRoutesTag + QStringLiteral("add to current playlist"), show);
     co_await std::move(run);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "applemusic/data/models/apple_music_item.h"
+#include "applemusic/data/services/apple_music_device_control_service.h"
 
 #include <QtCore/QString>
 
@@ -43,6 +44,12 @@ QCoro::Task<> addSongToCurrentPlaylist(QWidget *context, AppleMusicItem song);
 QCoro::Task<> addTrackToCurrentPlaylist(QWidget *context, AppleMusicTrackItem track);
 void openArtistDetailFromSong(QWidget *context, const AppleMusicItem &song);
 void openAlbumDetailFromSong(QWidget *context, const AppleMusicItem &song);
+
+// Fresh tokens, then the queue command, sent even when context closes meanwhile; the player's
+// answer is shown by show (success, text) while context is shown. A failure on the way is logged
+// under what as an uncaught error would be.
+QCoro::Task<> runQueueCommand(QWidget *context, std::function<QCoro::Task<AppleMusicDeviceControlService::Answer>()> send, QString what,
+                              std::function<void(bool, const QString &)> show);
 
 // Hides the bar showing and shows the text, translated, on green or red.
 void showPlaybackSnackBar(QWidget *context, bool success, const QString &text);

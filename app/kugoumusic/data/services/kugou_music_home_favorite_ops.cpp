@@ -44,6 +44,87 @@ bool sameId(const QString &a, const QString &b)
 
 const QString kFavoriteSongApi = QStringLiteral("/favorite/song");
 
+// The first of at most 5 pages of the user's favourites whose item has the wanted id. Reading
+// stops at a short page or once total items have been read.
+template <class Payload, class Dto>
+QCoro::Task<std::optional<Dto>> findOnFavoritePages(int pageSize, std::function<QCoro::Task<Payload>(int page)> fetch,
+                                                    QList<Dto> Payload::*items, QString Dto::*idOf, QString wanted)
+{
+    for (int page = 1; page <= 5; ++page) {
+        QCoro::Task<Payload> fetching = fetch(page);
+        const Payload payload = co_await std::move(fetching);
+        for (const Dto &item : payload.*items) {
+            if (sameId(item.*idOf, wanted))
+                co_return item;
+        }
+        if ((payload.*items).size() < pageSize || (payload.total > 0 && page * pageSize >= payload.total))
+            break;
+    }
+    co_return std::nullopt;
+}
+
+// A change of a self-made playlist sent: an expired login fails as loginRequired, any other
+// failure as failedCode.
+QCoro::Task<> awaitPlaylistMutation(QCoro::Task<Json> post, KugouPlaylistMutationErrorCode failedCode)
+{
+    std::optional<KugouPlaylistMutationErrorCode> failed;
+    try {
+        (void)co_await std::move(post);
+    } catch (const ServiceError &) {
+        failed = KugouPlaylistMutationErrorCode::loginRequired;
+    } catch (...) {
+        failed = failedCode;
+    }
+    if (failed)
+        throw ServiceError(kugouPlaylistMutationFailure(*failed));
+}
+
+// Favouriting something the service refused: a refusal may come from an item that is already a
+// favourite, which the lookup tells; otherwise the refusal stands.
+QCoro::Task<KugouFavoriteState> favoriteOrAlreadyFavorite(std::function<QCoro::Task<KugouFavoriteState>()> add,
+                                                          std::function<QCoro::Task<KugouFavoriteState>()> lookup,
+                                                          std::function<void(bool)> report)
+{
+    std::exception_ptr failure;
+    try {
+        QCoro::Task<KugouFavoriteState> adding = add();
+        const KugouFavoriteState added = co_await std::move(adding);
+        report(true);
+        co_return added;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    std::optional<KugouFavoriteState> looked;
+    try {
+        QCoro::Task<KugouFavoriteState> looking = lookup();
+        looked = co_await std::move(looking);
+    } catch (...) {
+    }
+    if (looked && looked->isFavorite) {
+        report(true);
+        co_return *looked;
+    }
+    std::rethrow_exception(failure);
+}
+
+// Unfavouriting an album or a playlist needs the extra id of the user's favourite: the one given,
+// else the one the favourite pages list; without one nothing is sent.
+QCoro::Task<KugouFavoriteState> unfavoriteCollection(QString extraId, std::function<QCoro::Task<QString>()> findExtraId,
+                                                     QString missingMessage, std::function<QCoro::Task<Json>(QString extraId)> remove,
+                                                     std::function<void(bool)> report)
+{
+    if (extraId.isEmpty()) {
+        QCoro::Task<QString> finding = findExtraId();
+        extraId = co_await std::move(finding);
+    }
+    if (extraId.isEmpty())
+        throw HttpException(missingMessage);
+    QCoro::Task<Json> removing = remove(extraId);
+    (void)co_await std::move(removing);
+    report(false);
+    co_return KugouFavoriteState();
+}
+
 } // namespace
 
 void KugouMusicHomeService::_reportFavoriteBi(QString api, bool favorite, QString keyword, QString resourceId, QString resourceType,
@@ -62,25 +143,13 @@ void KugouMusicHomeService::_reportFavoriteBi(QString api, bool favorite, QStrin
 QCoro::Task<Json> KugouMusicHomeService::_postFavoriteOperationWithSignature(QString fallbackMessage, QString path, Json payload)
 {
     const auto keepAlive = weak_from_this().lock();
-    co_await KugouCredentialsService::ensureLoaded();
-    if (!KugouVipLocalConfig::canUseVipApi())
-        throw HttpException(QStringLiteral("酷狗配置不完整，请先配置 pid/pkey"));
-    const QUrl url = KugouSignedRequest::endpointUrl(path);
-    payload["pid"] = KugouVipLocalConfig::pid().toStdString();
-    const QByteArray body = KugouSignedRequest::encodeBody(payload);
-    const QString signature = KugouSignedRequest::buildSignature(body, KugouVipLocalConfig::pkey());
-    const HttpsExchange exchange = co_await KugouSignedRequest::post(m_client, url, body, signature, m_limits);
-
-    if (!exchange.ok()) {
-        const KugouSignedRequest::TransportFailure failure = KugouSignedRequest::readTransportFailure(exchange);
+    const auto logFailure = [](const HttpsExchange &exchange, const QString &message) {
         LogUtils::e(QStringLiteral("[KugouMine][FavoriteOper] dio_error status=")
                     + (exchange.status ? QString::number(*exchange.status) : QStringLiteral("null")) + QStringLiteral(" message=")
-                    + failure.message);
-        if (failure.message.isEmpty())
-            throw HttpException(fallbackMessage);
-        co_await _throwIfAuthInvalid(failure.code, failure.message);
-        throw HttpException(failure.message);
-    }
+                    + message);
+    };
+    QCoro::Task<HttpsExchange> sending = _sendSigned(m_client, m_limits, std::move(path), std::move(payload), fallbackMessage, logFailure);
+    const HttpsExchange exchange = co_await std::move(sending);
     const Json reply = _asMap(parseJsonOrDiscarded(exchange.body));
     const qint64 code = _readInt(reply, {"error_code", "code"});
     const QString message = _readString(reply, {"error_msg", "msg", "message"});
@@ -158,27 +227,14 @@ QCoro::Task<KugouFavoriteState> KugouMusicHomeService::_setSongFavorite(bool fav
         _reportFavoriteBi(kFavoriteSongApi, isFavorite, QString(), id, QStringLiteral("song"), KugouBiPages::userFavorite, QString());
     };
     if (favorite) {
-        std::exception_ptr failure;
-        try {
-            QCoro::Task<> add = _addSongToMineFavorite(songExtraId, id);
-            co_await std::move(add);
-            report(true);
+        const auto add = [this, songExtraId, id]() -> QCoro::Task<KugouFavoriteState> {
+            QCoro::Task<> adding = _addSongToMineFavorite(songExtraId, id);
+            co_await std::move(adding);
             co_return KugouFavoriteState{true, songExtraId.trimmed().isEmpty() ? id : songExtraId.trimmed()};
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        // A refusal may come from a song that is already a favourite.
-        std::optional<KugouFavoriteState> looked;
-        try {
-            QCoro::Task<KugouFavoriteState> lookup = _fetchSongFavoriteState(id);
-            looked = co_await std::move(lookup);
-        } catch (...) {
-        }
-        if (looked && looked->isFavorite) {
-            report(true);
-            co_return *looked;
-        }
-        std::rethrow_exception(failure);
+        };
+        QCoro::Task<KugouFavoriteState> favoriting =
+            favoriteOrAlreadyFavorite(add, [this, id] { return _fetchSongFavoriteState(id); }, report);
+        co_return co_await std::move(favoriting);
     }
 
     QCoro::Task<std::optional<KugouMinePlaylistDto>> resolve = _resolveFavoriteSongsPlaylist();
@@ -317,18 +373,9 @@ QCoro::Task<> KugouMusicHomeService::_renameMinePlaylist(QString newName, QStrin
     Json body = _buildCommonPayload();
     body["playlist_id"] = playlistId.trimmed().toStdString();
     body["name"] = newName.trimmed().toStdString();
-    std::optional<Code> failed;
-    try {
-        QCoro::Task<Json> post = _postWithSignature(QString::fromLatin1(KugouOpenApiPaths::favoriteModifyList), std::move(body),
-                                                    QStringLiteral("重命名歌单失败"));
-        (void)co_await std::move(post);
-    } catch (const ServiceError &) {
-        failed = Code::loginRequired;
-    } catch (...) {
-        failed = Code::renameFailed;
-    }
-    if (failed)
-        throw ServiceError(kugouPlaylistMutationFailure(*failed));
+    QCoro::Task<> sending = awaitPlaylistMutation(
+        _postWithSignature(QString::fromLatin1(KugouOpenApiPaths::favoriteModifyList), std::move(body), QStringLiteral("重命名歌单失败")), Code::renameFailed);
+    co_await std::move(sending);
 }
 
 QCoro::Task<> KugouMusicHomeService::_deleteMinePlaylist(QString playlistExtraId)
@@ -341,18 +388,9 @@ QCoro::Task<> KugouMusicHomeService::_deleteMinePlaylist(QString playlistExtraId
         throw ServiceError(kugouPlaylistMutationFailure(Code::loginRequired));
     Json body = _buildCommonPayload();
     body["playlist_extra_id"] = playlistExtraId.trimmed().toStdString();
-    std::optional<Code> failed;
-    try {
-        QCoro::Task<Json> post = _postWithSignature(QString::fromLatin1(KugouOpenApiPaths::favoriteDeleteList), std::move(body),
-                                                    QStringLiteral("删除歌单失败"));
-        (void)co_await std::move(post);
-    } catch (const ServiceError &) {
-        failed = Code::loginRequired;
-    } catch (...) {
-        failed = Code::deleteFailed;
-    }
-    if (failed)
-        throw ServiceError(kugouPlaylistMutationFailure(*failed));
+    QCoro::Task<> sending = awaitPlaylistMutation(
+        _postWithSignature(QString::fromLatin1(KugouOpenApiPaths::favoriteDeleteList), std::move(body), QStringLiteral("删除歌单失败")), Code::deleteFailed);
+    co_await std::move(sending);
 }
 
 QCoro::Task<Json> KugouMusicHomeService::_operateAlbumFavorite(QString albumExtraId, QString albumId, int cmd, QString fallbackMessage)
@@ -386,50 +424,30 @@ QCoro::Task<Json> KugouMusicHomeService::_operatePlaylistFavorite(int cmd, QStri
 QCoro::Task<std::optional<KugouMineFavoriteAlbumDto>> KugouMusicHomeService::_findFavoriteAlbumById(QString albumId)
 {
     const auto keepAlive = weak_from_this().lock();
-    for (int page = 1; page <= 5; ++page) {
-        QCoro::Task<KugouMineFavoriteAlbumPayload> fetch = _fetchMineFavoriteAlbumList(page, 40);
-        const KugouMineFavoriteAlbumPayload payload = co_await std::move(fetch);
-        for (const KugouMineFavoriteAlbumDto &album : payload.albums) {
-            if (sameId(album.albumId, albumId))
-                co_return album;
-        }
-        if (payload.albums.size() < 40 || (payload.total > 0 && page * 40 >= payload.total))
-            break;
-    }
-    co_return std::nullopt;
+    QCoro::Task<std::optional<KugouMineFavoriteAlbumDto>> finding = findOnFavoritePages<KugouMineFavoriteAlbumPayload>(
+        40, [this](int page) { return _fetchMineFavoriteAlbumList(page, 40); }, &KugouMineFavoriteAlbumPayload::albums,
+        &KugouMineFavoriteAlbumDto::albumId, albumId);
+    co_return co_await std::move(finding);
 }
 
 QCoro::Task<std::optional<KugouMinePlaylistDto>> KugouMusicHomeService::_findFavoritePlaylistById(QString playlistId)
 {
     const auto keepAlive = weak_from_this().lock();
-    for (int page = 1; page <= 5; ++page) {
-        QCoro::Task<KugouMinePlaylistPayload> fetch =
-            _fetchMinePlaylists(QStringLiteral("收藏歌单加载失败"), page, QString::fromLatin1(KugouOpenApiPaths::favoriteOtherList), 50);
-        const KugouMinePlaylistPayload payload = co_await std::move(fetch);
-        for (const KugouMinePlaylistDto &playlist : payload.playlists) {
-            if (sameId(playlist.playlistId, playlistId))
-                co_return playlist;
-        }
-        if (payload.playlists.size() < 50 || (payload.total > 0 && page * 50 >= payload.total))
-            break;
-    }
-    co_return std::nullopt;
+    const auto fetch = [this](int page) {
+        return _fetchMinePlaylists(QStringLiteral("收藏歌单加载失败"), page, QString::fromLatin1(KugouOpenApiPaths::favoriteOtherList), 50);
+    };
+    QCoro::Task<std::optional<KugouMinePlaylistDto>> finding = findOnFavoritePages<KugouMinePlaylistPayload>(
+        50, fetch, &KugouMinePlaylistPayload::playlists, &KugouMinePlaylistDto::playlistId, playlistId);
+    co_return co_await std::move(finding);
 }
 
 QCoro::Task<std::optional<KugouMineFavoriteSingerDto>> KugouMusicHomeService::_findFavoriteSingerById(QString singerId)
 {
     const auto keepAlive = weak_from_this().lock();
-    for (int page = 1; page <= 5; ++page) {
-        QCoro::Task<KugouMineFavoriteSingerPayload> fetch = _fetchMineFavoriteSingerList(page, 50);
-        const KugouMineFavoriteSingerPayload payload = co_await std::move(fetch);
-        for (const KugouMineFavoriteSingerDto &singer : payload.singers) {
-            if (sameId(singer.singerId, singerId))
-                co_return singer;
-        }
-        if (payload.singers.size() < 50 || (payload.total > 0 && page * 50 >= payload.total))
-            break;
-    }
-    co_return std::nullopt;
+    QCoro::Task<std::optional<KugouMineFavoriteSingerDto>> finding = findOnFavoritePages<KugouMineFavoriteSingerPayload>(
+        50, [this](int page) { return _fetchMineFavoriteSingerList(page, 50); }, &KugouMineFavoriteSingerPayload::singers,
+        &KugouMineFavoriteSingerDto::singerId, singerId);
+    co_return co_await std::move(finding);
 }
 
 QCoro::Task<KugouFavoriteState> KugouMusicHomeService::_fetchAlbumFavoriteState(QString albumId)
@@ -472,40 +490,28 @@ QCoro::Task<KugouFavoriteState> KugouMusicHomeService::_setAlbumFavorite(QString
         throw HttpException(QStringLiteral("请先登录"));
     const QString id = albumId.trimmed();
     const auto report = [=](bool isFavorite) { _reportFavoriteBi(biApi, isFavorite, biKeyword, id, QStringLiteral("album"), biPage, biRequestId); };
-    QString extraId = albumExtraId.trimmed();
+    const QString extraId = albumExtraId.trimmed();
     if (!favorite) {
-        if (extraId.isEmpty()) {
+        const auto findExtraId = [this, id]() -> QCoro::Task<QString> {
             QCoro::Task<std::optional<KugouMineFavoriteAlbumDto>> find = _findFavoriteAlbumById(id);
             const std::optional<KugouMineFavoriteAlbumDto> found = co_await std::move(find);
-            extraId = found ? found->albumExtraId.trimmed() : QString();
-        }
-        if (extraId.isEmpty())
-            throw HttpException(QStringLiteral("收藏专辑信息缺失"));
-        QCoro::Task<Json> send = _operateAlbumFavorite(extraId, id, 2, QStringLiteral("取消收藏专辑失败"));
-        (void)co_await std::move(send);
-        report(false);
-        co_return KugouFavoriteState();
+            co_return found ? found->albumExtraId.trimmed() : QString();
+        };
+        const auto remove = [this, id](QString listedExtraId) {
+            return _operateAlbumFavorite(listedExtraId, id, 2, QStringLiteral("取消收藏专辑失败"));
+        };
+        QCoro::Task<KugouFavoriteState> removing =
+            unfavoriteCollection(extraId, findExtraId, QStringLiteral("收藏专辑信息缺失"), remove, report);
+        co_return co_await std::move(removing);
     }
-    std::exception_ptr failure;
-    try {
+    const auto add = [this, id, extraId]() -> QCoro::Task<KugouFavoriteState> {
         QCoro::Task<Json> send = _operateAlbumFavorite(extraId.isEmpty() ? id : extraId, id, 1, QStringLiteral("收藏专辑失败"));
         const Json data = co_await std::move(send);
-        report(true);
         co_return KugouFavoriteState{true, _readString(data, {"album_extra_id", "albumExtraId", "extra_id", "extraId"})};
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    std::optional<KugouFavoriteState> looked;
-    try {
-        QCoro::Task<KugouFavoriteState> lookup = _fetchAlbumFavoriteState(id);
-        looked = co_await std::move(lookup);
-    } catch (...) {
-    }
-    if (looked && looked->isFavorite) {
-        report(true);
-        co_return *looked;
-    }
-    std::rethrow_exception(failure);
+    };
+    QCoro::Task<KugouFavoriteState> favoriting =
+        favoriteOrAlreadyFavorite(add, [this, id] { return _fetchAlbumFavoriteState(id); }, report);
+    co_return co_await std::move(favoriting);
 }
 
 QCoro::Task<KugouFavoriteState> KugouMusicHomeService::_setPlaylistFavorite(QString biApi, KugouBiPage biPage, bool favorite,
@@ -521,38 +527,26 @@ QCoro::Task<KugouFavoriteState> KugouMusicHomeService::_setPlaylistFavorite(QStr
     const auto report = [=](bool isFavorite) {
         _reportFavoriteBi(biApi, isFavorite, biKeyword, id, QStringLiteral("playlist"), biPage, biRequestId);
     };
-    QString extraId = playlistExtraId.trimmed();
+    const QString extraId = playlistExtraId.trimmed();
     if (!favorite) {
-        if (extraId.isEmpty()) {
+        const auto findExtraId = [this, id]() -> QCoro::Task<QString> {
             QCoro::Task<std::optional<KugouMinePlaylistDto>> find = _findFavoritePlaylistById(id);
             const std::optional<KugouMinePlaylistDto> found = co_await std::move(find);
-            extraId = found ? found->playlistExtraId.trimmed() : QString();
-        }
-        if (extraId.isEmpty())
-            throw HttpException(QStringLiteral("收藏歌单信息缺失"));
-        QCoro::Task<Json> send = _operatePlaylistFavorite(2, QStringLiteral("取消收藏歌单失败"), extraId, id);
-        (void)co_await std::move(send);
-        report(false);
-        co_return KugouFavoriteState();
+            co_return found ? found->playlistExtraId.trimmed() : QString();
+        };
+        const auto remove = [this, id](QString listedExtraId) {
+            return _operatePlaylistFavorite(2, QStringLiteral("取消收藏歌单失败"), listedExtraId, id);
+        };
+        QCoro::Task<KugouFavoriteState> removing =
+            unfavoriteCollection(extraId, findExtraId, QStringLiteral("收藏歌单信息缺失"), remove, report);
+        co_return co_await std::move(removing);
     }
-    std::exception_ptr failure;
-    try {
+    const auto add = [this, id, extraId]() -> QCoro::Task<KugouFavoriteState> {
         QCoro::Task<Json> send = _operatePlaylistFavorite(1, QStringLiteral("收藏歌单失败"), extraId.isEmpty() ? id : extraId, id);
         const Json data = co_await std::move(send);
-        report(true);
         co_return KugouFavoriteState{true, _readString(data, {"playlist_extra_id", "playlistExtraId", "extra_id", "extraId"})};
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    std::optional<KugouFavoriteState> looked;
-    try {
-        QCoro::Task<KugouFavoriteState> lookup = _fetchPlaylistFavoriteState(id);
-        looked = co_await std::move(lookup);
-    } catch (...) {
-    }
-    if (looked && looked->isFavorite) {
-        report(true);
-        co_return *looked;
-    }
-    std::rethrow_exception(failure);
+    };
+    QCoro::Task<KugouFavoriteState> favoriting =
+        favoriteOrAlreadyFavorite(add, [this, id] { return _fetchPlaylistFavoriteState(id); }, report);
+    co_return co_await std::move(favoriting);
 }

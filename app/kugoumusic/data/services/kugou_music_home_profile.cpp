@@ -26,22 +26,8 @@ QString firstText(const Json &map, std::initializer_list<const char *> keys)
 QCoro::Task<Json> KugouMusicHomeService::_postUserProfileMutationWithSignature(QString fallbackMessage, QString path, Json payload)
 {
     const auto keepAlive = weak_from_this().lock();
-    co_await KugouCredentialsService::ensureLoaded();
-    if (!KugouVipLocalConfig::canUseVipApi())
-        throw HttpException(QStringLiteral("酷狗配置不完整，请先配置 pid/pkey"));
-    const QUrl url = KugouSignedRequest::endpointUrl(path);
-    payload["pid"] = KugouVipLocalConfig::pid().toStdString();
-    const QByteArray body = KugouSignedRequest::encodeBody(payload);
-    const QString signature = KugouSignedRequest::buildSignature(body, KugouVipLocalConfig::pkey());
-    const HttpsExchange exchange = co_await KugouSignedRequest::post(m_client, url, body, signature, m_limits);
-
-    if (!exchange.ok()) {
-        const KugouSignedRequest::TransportFailure failure = KugouSignedRequest::readTransportFailure(exchange);
-        if (failure.message.isEmpty())
-            throw HttpException(fallbackMessage);
-        co_await _throwIfAuthInvalid(failure.code, failure.message);
-        throw HttpException(failure.message);
-    }
+    QCoro::Task<HttpsExchange> sending = _sendSigned(m_client, m_limits, std::move(path), std::move(payload), fallbackMessage);
+    const HttpsExchange exchange = co_await std::move(sending);
     const Json parsed = parseJsonOrDiscarded(exchange.body);
     // A body that is no JSON object, or carries no error_code, says nothing about the change:
     // it is not taken for a success.

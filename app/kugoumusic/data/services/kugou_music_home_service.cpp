@@ -101,8 +101,9 @@ QCoro::Task<PostedReply> readPosted(QByteArray body, std::function<void(KugouMus
 
 } // namespace
 
-QCoro::Task<> KugouMusicHomeService::_postReading(std::shared_ptr<QNetworkAccessManager> client, HttpsLimits limits, QString path,
-                                                  Json payload, QString fallbackMessage, std::function<void(Json &data)> read)
+QCoro::Task<HttpsExchange> KugouMusicHomeService::_sendSigned(std::shared_ptr<QNetworkAccessManager> client, HttpsLimits limits, QString path,
+                                                              Json payload, QString fallbackMessage,
+                                                              std::function<void(const HttpsExchange &, const QString &)> onTransportFailure)
 {
     co_await KugouCredentialsService::ensureLoaded();
     if (!KugouVipLocalConfig::canUseVipApi())
@@ -112,15 +113,24 @@ QCoro::Task<> KugouMusicHomeService::_postReading(std::shared_ptr<QNetworkAccess
     payload["pid"] = KugouVipLocalConfig::pid().toStdString();
     const QByteArray body = KugouSignedRequest::encodeBody(payload);
     const QString signature = KugouSignedRequest::buildSignature(body, KugouVipLocalConfig::pkey());
-    const HttpsExchange exchange = co_await KugouSignedRequest::post(client, url, body, signature, limits);
+    HttpsExchange exchange = co_await KugouSignedRequest::post(client, url, body, signature, limits);
+    if (exchange.ok())
+        co_return exchange;
 
-    if (!exchange.ok()) {
-        const KugouSignedRequest::TransportFailure failure = KugouSignedRequest::readTransportFailure(exchange);
-        if (failure.message.isEmpty())
-            throw HttpException(fallbackMessage);
-        co_await _throwIfAuthInvalid(failure.code, failure.message);
-        throw HttpException(failure.message);
-    }
+    const KugouSignedRequest::TransportFailure failure = KugouSignedRequest::readTransportFailure(exchange);
+    if (onTransportFailure)
+        onTransportFailure(exchange, failure.message);
+    if (failure.message.isEmpty())
+        throw HttpException(fallbackMessage);
+    co_await _throwIfAuthInvalid(failure.code, failure.message);
+    throw HttpException(failure.message);
+}
+
+QCoro::Task<> KugouMusicHomeService::_postReading(std::shared_ptr<QNetworkAccessManager> client, HttpsLimits limits, QString path,
+                                                  Json payload, QString fallbackMessage, std::function<void(Json &data)> read)
+{
+    QCoro::Task<HttpsExchange> sending = _sendSigned(std::move(client), limits, std::move(path), std::move(payload), fallbackMessage);
+    const HttpsExchange exchange = co_await std::move(sending);
     QCoro::Task<PostedReply> reading = readPosted(exchange.body, std::move(read));
     const PostedReply reply = co_await std::move(reading);
     if (reply.ok)

@@ -338,6 +338,12 @@ public:
     // The same with the client and limits given, for reads that may outlive their service.
     static QCoro::Task<Json> _post(std::shared_ptr<QNetworkAccessManager> client, HttpsLimits limits, QString path, Json payload,
                                    QString fallbackMessage);
+    // Sends the payload signed (with the pid set) and returns the exchange once it went through;
+    // a transport failure is handed to onTransportFailure with its message, then raised (an
+    // expired login as the signedOut ServiceError, no message as fallbackMessage).
+    static QCoro::Task<HttpsExchange> _sendSigned(std::shared_ptr<QNetworkAccessManager> client, HttpsLimits limits, QString path,
+                                                  Json payload, QString fallbackMessage,
+                                                  std::function<void(const HttpsExchange &, const QString &)> onTransportFailure = {});
     // The same request with the reply's data handed to read (which may take it) instead of
     // returned. A long reply is decoded and read on a worker thread: read may use only what it
     // captured by value and the record readers.

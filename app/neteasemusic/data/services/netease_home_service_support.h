@@ -4,7 +4,10 @@
 
 #include "core/utils/error_text.h"
 #include "core/utils/log_utils.h"
+#include "neteasemusic/data/models/netease_open_api_card.h"
 
+#include <QtCore/QList>
+#include <QtCore/QSet>
 #include <QtCore/QString>
 
 #include <nlohmann/json.hpp>
@@ -27,5 +30,19 @@ inline std::optional<QString> optionalText(const QString &text)
 }
 
 inline QString dumped(const nlohmann::ordered_json &biz) { return QString::fromStdString(biz.dump()); }
+
+// Paths more than one part of the service reads.
+inline const QString kPlaylistSongsPath = QStringLiteral("/openapi/music/basic/playlist/song/list/get/v3");
+inline const QString kStyleSongsPath = QStringLiteral("/openapi/music/basic/recommend/style/songlist/get");
+inline const QString kRecommendPlaylistPath = QStringLiteral("/openapi/music/basic/recommend/playlist/get");
+
+// A list's card unless it is none or one with its id is listed already.
+inline void appendNewCard(QList<NetEaseOpenApiCard> &cards, QSet<QString> &ids, std::optional<NetEaseOpenApiCard> card)
+{
+    if (!card || ids.contains(card->id))
+        return;
+    ids.insert(card->id);
+    cards.append(std::move(*card));
+}
 
 } // namespace NetEaseHomeSupport

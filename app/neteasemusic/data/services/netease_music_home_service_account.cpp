@@ -17,7 +17,6 @@ namespace {
 
 const QString kProfilePath = QStringLiteral("/openapi/music/basic/user/profile/get/v2");
 const QString kStarPath = QStringLiteral("/openapi/music/basic/playlist/star/get/v2");
-const QString kPlaylistSongsPath = QStringLiteral("/openapi/music/basic/playlist/song/list/get/v3");
 const QString kRecentPath = QStringLiteral("/openapi/music/basic/song/play/record/list");
 const QString kArtistsPath = QStringLiteral("/openapi/music/basic/artist/subed/get/v2");
 const QString kCreatedPath = QStringLiteral("/openapi/music/basic/playlist/created/get/v2");

@@ -28,10 +28,7 @@ const QString kDailyMixPath = QStringLiteral("/openapi/music/basic/recommend/dai
 const QString kDailyImagePath = QStringLiteral("/openapi/music/basic/recommend/daily/image");
 const QString kPrivateFmPath = QStringLiteral("/openapi/music/basic/private/fm/roaming/song/list");
 const QString kToplistPath = QStringLiteral("/openapi/music/basic/toplist/get/v2");
-const QString kPlaylistSongsPath = QStringLiteral("/openapi/music/basic/playlist/song/list/get/v3");
-const QString kStyleSongsPath = QStringLiteral("/openapi/music/basic/recommend/style/songlist/get");
 const QString kRadarPath = QStringLiteral("/openapi/music/basic/playlist/radar/get");
-const QString kRecommendPlaylistPath = QStringLiteral("/openapi/music/basic/recommend/playlist/get");
 const QString kIntelligencePath = QStringLiteral("/openapi/music/basic/song/play/intelligence/get");
 const QString kRecommendSongsPath = QStringLiteral("/openapi/music/basic/recommend/songlist/get/v2");
 const QString kArtistTabsPath = QStringLiteral("/openapi/music/basic/artist/zone/tab/list");
@@ -347,7 +344,7 @@ QList<NetEaseToplistPreviewSong> NetEaseMusicHomeService::_parseToplistPreviewSo
     return out;
 }
 
-std::optional<Card> NetEaseMusicHomeService::_mapToplistRecordToCard(const Json &record)
+std::optional<Card> NetEaseMusicHomeService::_namedCard(const Json &record)
 {
     const QString id = _asString(_at(record, "id"));
     const QString name = _asString(_at(record, "name"));
@@ -356,13 +353,22 @@ std::optional<Card> NetEaseMusicHomeService::_mapToplistRecordToCard(const Json 
     Card card;
     card.id = id;
     card.title = name;
+    return card;
+}
+
+std::optional<Card> NetEaseMusicHomeService::_mapToplistRecordToCard(const Json &record)
+{
+    std::optional<Card> named = _namedCard(record);
+    if (!named)
+        return std::nullopt;
+    Card &card = *named;
     card.subtitle = optionalText(_firstNonEmptyString({_at(record, "updateFrequency"), _at(record, "describe")}));
     card.category = optionalText(_asString(_at(record, "category")));
     card.previewSongs = _parseToplistPreviewSongs(record);
     const QString previewCover = card.previewSongs.isEmpty() ? QString() : card.previewSongs.first().coverUrl.trimmed();
     card.coverUrl = previewCover.isEmpty() ? _resolveImageUrl(record) : previewCover;
     card.resourceType = QStringLiteral("toplist");
-    return card;
+    return named;
 }
 
 bool NetEaseMusicHomeService::_shouldFetchToplistPreview(const Card &card)
@@ -490,11 +496,7 @@ QCoro::Task<Cards> NetEaseMusicHomeService::_fetchAlbumCards(QString accessToken
     for (const Json &record : _toList(_at(_mapRef(_at(answer, "data")), "songListVos"))) {
         if (cards.size() >= kSectionLimit)
             break;
-        auto card = _mapSongRecordToCard(_mapRef(&record), QStringLiteral("album"));
-        if (!card || ids.contains(card->id))
-            continue;
-        ids.insert(card->id);
-        cards.append(*card);
+        appendNewCard(cards, ids, _mapSongRecordToCard(_mapRef(&record), QStringLiteral("album")));
     }
     co_return cards;
 }
@@ -520,17 +522,14 @@ QCoro::Task<Cards> NetEaseMusicHomeService::_fetchRadarCards(QString accessToken
 
 std::optional<Card> NetEaseMusicHomeService::_mapPlaylistRecordToCard(const Json &record)
 {
-    const QString id = _asString(_at(record, "id"));
-    const QString name = _asString(_at(record, "name"));
-    if (id.isEmpty() || name.isEmpty())
+    std::optional<Card> named = _namedCard(record);
+    if (!named)
         return std::nullopt;
-    Card card;
-    card.id = id;
-    card.title = name;
+    Card &card = *named;
     card.subtitle = optionalText(_firstNonEmptyString({_at(record, "describe"), _at(record, "creatorNickName")}));
     card.coverUrl = _resolveImageUrl(record);
     card.resourceType = QStringLiteral("playlist");
-    return card;
+    return named;
 }
 
 QCoro::Task<Cards> NetEaseMusicHomeService::_fetchRecommendPlaylists(QString accessToken)

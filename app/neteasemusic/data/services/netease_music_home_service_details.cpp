@@ -17,16 +17,13 @@ using Cards = QList<NetEaseOpenApiCard>;
 
 namespace {
 
-const QString kPlaylistSongsPath = QStringLiteral("/openapi/music/basic/playlist/song/list/get/v3");
 const QString kPlaylistDetailPath = QStringLiteral("/openapi/music/basic/playlist/detail/get/v2");
 const QString kAlbumDetailPath = QStringLiteral("/openapi/music/basic/album/detail/get/v2");
 const QString kAlbumSongsPath = QStringLiteral("/openapi/music/basic/album/song/list/get/v2");
-const QString kStyleSongsPath = QStringLiteral("/openapi/music/basic/recommend/style/songlist/get");
 const QString kTagsPath = QStringLiteral("/openapi/music/basic/playlist/tag/get/v2");
 const QString kByTagPath = QStringLiteral("/openapi/music/basic/playlist/oftag/get/v2");
 const QString kSearchPlaylistPath = QStringLiteral("/openapi/music/basic/search/playlist/get/v2");
 const QString kHotKeywordPath = QStringLiteral("/openapi/music/basic/search/hot/keyword/get/v2");
-const QString kRecommendPlaylistPath = QStringLiteral("/openapi/music/basic/recommend/playlist/get");
 
 const QStringList kCategoryDisplayOrder{QStringLiteral("推荐"), QStringLiteral("官方"), QStringLiteral("精品"), QStringLiteral("华语"),
                                         QStringLiteral("摇滚"), QStringLiteral("民谣"), QStringLiteral("电子"), QStringLiteral("轻音乐")};
@@ -433,11 +430,7 @@ QCoro::Task<Cards> NetEaseMusicHomeService::_getPlaylistsByTag(int offset, QStri
         for (const Json &record : recordsOf({_at(data, "records"), _at(data, "recoreds")})) {
             if (cards.size() >= 20)
                 break;
-            auto card = _mapPlaylistRecordToCard(record);
-            if (!card || ids.contains(card->id))
-                continue;
-            ids.insert(card->id);
-            cards.append(*card);
+            appendNewCard(cards, ids, _mapPlaylistRecordToCard(record));
         }
         co_return cards;
     } catch (...) {
@@ -450,13 +443,10 @@ QCoro::Task<Cards> NetEaseMusicHomeService::_getPlaylistsByTag(int offset, QStri
 
 std::optional<Card> NetEaseMusicHomeService::_mapSearchPlaylistToCard(const Json &record)
 {
-    const QString id = _asString(_at(record, "id"));
-    const QString name = _asString(_at(record, "name"));
-    if (id.isEmpty() || name.isEmpty())
+    std::optional<Card> named = _namedCard(record);
+    if (!named)
         return std::nullopt;
-    Card card;
-    card.id = id;
-    card.title = name;
+    Card &card = *named;
     QString subtitle = _firstNonEmptyString({_at(record, "creatorNickName"), _at(_mapRef(_at(record, "creator")), "nickname")});
     if (subtitle.isEmpty()) {
         const qint64 tracks = _asInt(_at(record, "trackCount"));
@@ -466,7 +456,7 @@ std::optional<Card> NetEaseMusicHomeService::_mapSearchPlaylistToCard(const Json
     card.subtitle = optionalText(subtitle);
     card.coverUrl = _resolveImageUrl(record, {_at(record, "coverImgUrl"), _at(record, "picUrl")});
     card.resourceType = QStringLiteral("playlist");
-    return card;
+    return named;
 }
 
 QCoro::Task<Cards> NetEaseMusicHomeService::_searchPlaylists(QString keyword, int limit)
