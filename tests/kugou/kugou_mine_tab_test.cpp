@@ -3,6 +3,7 @@
 #include "generated/l10n/app_localizations.h"
 #include "kugoumusic/presentation/pages/kugou_mine_tab.h"
 #include "kugoumusic/presentation/widgets/kugou_card_row.h"
+#include "kugoumusic/presentation/widgets/kugou_widget_kit.h"
 
 #include "support/coro_test.h"
 #include "support/test_registry.h"
@@ -192,6 +193,34 @@ private Q_SLOTS:
         strip->step(1);
         QTRY_VERIFY(strip->horizontalScrollBar()->value() > 0);
         QTRY_VERIFY(strip->arrow(false)->isVisible());
+    }
+
+    // The tab's cards and rows tap on a left release inside them only: a right click, or a press
+    // dragged off the row and let go outside it, does nothing.
+    void tapRelease_data()
+    {
+        QTest::addColumn<Qt::MouseButton>("button");
+        QTest::addColumn<QPoint>("release");
+        QTest::addColumn<int>("taps");
+        QTest::newRow("left inside") << Qt::LeftButton << QPoint(60, 20) << 1;
+        QTest::newRow("right inside") << Qt::RightButton << QPoint(60, 20) << 0;
+        QTest::newRow("left dragged out below") << Qt::LeftButton << QPoint(60, 90) << 0;
+        QTest::newRow("left dragged out before") << Qt::LeftButton << QPoint(-4, 20) << 0;
+    }
+    void tapRelease()
+    {
+        QFETCH(Qt::MouseButton, button);
+        QFETCH(QPoint, release);
+        QFETCH(int, taps);
+        int tapped = 0;
+        QWidget host;
+        auto *row = new KugouTapWidget([&tapped] { ++tapped; }, &host);
+        row->setGeometry(0, 0, 120, 40);
+        host.resize(120, 120);
+        host.show();
+        QTest::mousePress(row, button, {}, QPoint(60, 20));
+        QTest::mouseRelease(row, button, {}, release);
+        QCOMPARE(tapped, taps);
     }
 };
 

@@ -267,7 +267,8 @@ private Q_SLOTS:
         // A failed first page shows the message with Retry.
         co_await page->_submitSearch(u("坏"));
         VH_CO_COMPARE(page->bodyState(), QStringLiteral("message"));
-        VH_CO_VERIFY(page->findChild<QPushButton *>(QStringLiteral("kugou-search-retry")));
+        auto *retry = page->findChild<QPushButton *>(QStringLiteral("kugou-search-retry"));
+        VH_CO_VERIFY(retry && retry->isVisibleTo(page.get()));
     }
 
     // A second search during the first shows only the second; emptying the field during a

@@ -26,6 +26,7 @@
 #include "presentation/navigation/navigator.h"
 #include "presentation/widgets/common/playing_marks.h"
 #include "presentation/widgets/common/pull_to_refresh.h"
+#include "presentation/widgets/common/state_view.h"
 #include "presentation/widgets/common/ui_text.h"
 #include "providers/music_provider.h"
 
@@ -240,6 +241,35 @@ QPushButton *chipButton(const QString &text, QWidget *parent, const QString &nam
     return b;
 }
 
+// The centred body while a search has no rows: the ring while it loads, else what was not found,
+// with Retry when the search failed. The page gives the texts in the words it shows.
+StateViewLook searchStateLook()
+{
+    StateViewLook look;
+    look.objectName = QStringLiteral("kugou-search-state");
+    look.loading.margins = look.error.margins = look.empty.margins = QMargins();
+    look.loading.picture = [](QWidget *parent) {
+        auto *ring = new KugouProgressRing(parent);
+        ring->setObjectName(QStringLiteral("kugou-search-loading"));
+        ring->setFixedSize(32, 32);
+        return ring;
+    };
+    look.loading.pictureAlignment = Qt::AlignHCenter;
+    look.error.text = look.empty.text = [](QWidget *parent) {
+        auto *message = new QLabel(parent);
+        message->setObjectName(QStringLiteral("kugou-search-message"));
+        message->setTextFormat(Qt::PlainText);
+        message->setWordWrap(true);
+        message->setAlignment(Qt::AlignCenter);
+        message->setStyleSheet(QStringLiteral("color:#8C8D92;font-size:14px;"));
+        return message;
+    };
+    look.error.retry = [](QWidget *parent) { return chipButton(S::of(parent).retry(), parent, QStringLiteral("kugou-search-retry")); };
+    look.error.retryGap = 12;
+    look.error.words = look.empty.words = [](const QWidget *, const QString &text) { return text; };
+    return look;
+}
+
 } // namespace
 
 // The tab strip
@@ -377,7 +407,12 @@ KugouSearchPage::KugouSearchPage(QWidget *parent)
     m_landing = clearScrollArea(m_stack, QStringLiteral("kugou-search-landing"));
     m_centered = new QWidget(m_stack);
     m_centered->setObjectName(QStringLiteral("kugou-search-centered"));
-    new QVBoxLayout(m_centered);
+    auto *centered = new QVBoxLayout(m_centered);
+    m_state = new StateView(searchStateLook(), nullptr, StateView::Shown::spinner, m_centered);
+    m_state->setOnRetry([this] { runDetached(_requestSearch(true), QStringLiteral("[KugouSearch] retry")); });
+    centered->addStretch(1);
+    centered->addWidget(m_state);
+    centered->addStretch(2);
     m_results = clearScrollArea(m_stack, QStringLiteral("kugou-search-results"));
     m_stack->addWidget(m_hintArea);
     m_stack->addWidget(m_landing);
@@ -1104,32 +1139,18 @@ void KugouSearchPage::refresh()
         refreshResults();
         m_stack->setCurrentWidget(m_results);
     } else {
-        auto *layout = static_cast<QVBoxLayout *>(m_centered->layout());
-        clearLayout(layout);
-        layout->addStretch(1);
         if (state == QLatin1String("loading")) {
-            auto *ring = new KugouProgressRing(m_centered);
-            ring->setObjectName(QStringLiteral("kugou-search-loading"));
-            ring->setFixedSize(32, 32);
-            layout->addWidget(ring, 0, Qt::AlignHCenter);
+            m_state->showSpinner();
         } else {
-            auto *message = new QLabel(m_keyword.isEmpty() ? S::of(this).searchEmptyInputHint()
-                                                           : localizedUiText(this, QStringLiteral("未找到“") + m_keyword + QStringLiteral("”相关结果")),
-                                       m_centered);
-            message->setObjectName(QStringLiteral("kugou-search-message"));
-            message->setTextFormat(Qt::PlainText);
-            message->setWordWrap(true);
-            message->setAlignment(Qt::AlignCenter);
-            message->setStyleSheet(QStringLiteral("color:#8C8D92;font-size:14px;"));
-            layout->addWidget(message);
+            const QString message = m_keyword.isEmpty() ? S::of(this).searchEmptyInputHint()
+                                                        : localizedUiText(this, QStringLiteral("未找到“") + m_keyword + QStringLiteral("”相关结果"));
             if (error && !error->isEmpty()) {
-                auto *retry = chipButton(S::of(this).retry(), m_centered, QStringLiteral("kugou-search-retry"));
-                connect(retry, &QPushButton::clicked, this, [this] { runDetached(_requestSearch(true), QStringLiteral("[KugouSearch] retry")); });
-                layout->addSpacing(12);
-                layout->addWidget(retry, 0, Qt::AlignHCenter);
+                m_state->retryButton()->setText(S::of(this).retry());
+                m_state->showError(message);
+            } else {
+                m_state->showEmpty(message);
             }
         }
-        layout->addStretch(2);
         m_stack->setCurrentWidget(m_centered);
     }
 }

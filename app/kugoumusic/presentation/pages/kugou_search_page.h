@@ -21,6 +21,7 @@ class KugouSearchTabStrip;
 class MusicProvider;
 class PlaybackMarks;
 class PullToRefresh;
+class StateView;
 class QLabel;
 class QLineEdit;
 class QScrollArea;
@@ -154,6 +155,7 @@ private:
     QScrollArea *m_hintArea = nullptr;
     QScrollArea *m_landing = nullptr;
     QWidget *m_centered = nullptr;
+    StateView *m_state = nullptr;
     QScrollArea *m_results = nullptr;
     PullToRefresh *m_pull = nullptr;
     FloatingMiniPlayerPlace m_miniPlayer{this};

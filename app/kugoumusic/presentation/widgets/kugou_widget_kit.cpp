@@ -120,7 +120,7 @@ void KugouTapTarget::leaveEvent(QEvent *event)
 }
 
 KugouTapWidget::KugouTapWidget(std::function<void()> tap, QWidget *parent)
-    : QWidget(parent)
+    : KugouTapTarget(parent)
     , m_tap(std::move(tap))
 {
     setCursor(Qt::PointingHandCursor);
@@ -135,16 +135,6 @@ void KugouTapWidget::paintLight(QPainter &p, const QRectF &box, int alpha, doubl
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(255, 255, 255, alpha));
     p.drawRoundedRect(box, radius, radius);
-}
-
-void KugouTapWidget::mouseReleaseEvent(QMouseEvent *) { m_tap(); }
-
-void KugouTapWidget::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space)
-        m_tap();
-    else
-        QWidget::keyPressEvent(event);
 }
 
 void KugouEnterButton::keyPressEvent(QKeyEvent *event)

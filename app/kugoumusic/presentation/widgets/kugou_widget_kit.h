@@ -52,17 +52,16 @@ private:
     bool m_hover = false;
 };
 
-// A card or row of the Kugou lists that any mouse release taps, as Return, Enter or Space do
-// while it has the focus; it shows the pointing hand and repaints under the mouse.
-class KugouTapWidget : public QWidget {
+// A card or row of the Kugou lists that taps as any tap target does and runs the given tap; it
+// shows the pointing hand and repaints under the mouse.
+class KugouTapWidget : public KugouTapTarget {
 public:
     KugouTapWidget(std::function<void()> tap, QWidget *parent);
 
 protected:
     // The light of a hovered or focused item: a white box at the given alpha.
     void paintLight(QPainter &p, const QRectF &box, int alpha, double radius) const;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
+    void tap() override { m_tap(); }
 
 private:
     std::function<void()> m_tap;

@@ -26,6 +26,7 @@
 #include "presentation/widgets/common/pull_to_refresh.h"
 #include "presentation/widgets/common/toast_utils.h"
 #include "presentation/widgets/player/music_blur_gradient_background.h"
+#include "presentation/widgets/music/streaming_service_page.h"
 #include "providers/music_provider.h"
 #include "providers/playback/cover_palette_extractor.h"
 
@@ -82,7 +83,7 @@ QColor blendOver(const QColor &top, const QColor &bottom)
 
 QLabel *textLabel(const QString &text, int px, QFont::Weight weight, QRgb colour, QWidget *parent)
 {
-    return NetEaseTabSupport::label(text, px, weight, QColor::fromRgba(colour), parent);
+    return StreamingServicePage::label(text, px, weight, QColor::fromRgba(colour), parent);
 }
 
 } // namespace

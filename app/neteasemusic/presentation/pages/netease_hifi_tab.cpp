@@ -18,6 +18,7 @@
 #include "presentation/widgets/common/state_view.h"
 #include "presentation/widgets/common/toast_utils.h"
 #include "presentation/widgets/common/ui_text.h"
+#include "presentation/widgets/music/streaming_service_page.h"
 
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
@@ -528,7 +529,7 @@ void NetEaseHiFiTab::rebuild()
         first = false;
         auto *row = new QHBoxLayout;
         row->setSpacing(4);
-        QLabel *label = NetEaseTabSupport::label(localizedUiText(this, title), 20, QFont::Medium, style.primaryText, content);
+        QLabel *label = StreamingServicePage::label(localizedUiText(this, title), 20, QFont::Medium, style.primaryText, content);
         label->setObjectName(QStringLiteral("netease-hifi-section-title"));
         row->addWidget(label);
         if (moreIcon)
@@ -619,7 +620,7 @@ void NetEaseHiFiTab::rebuild()
     if (!hasAnyData()) {
         m_shown = m_load.error() ? QStringLiteral("error") : QStringLiteral("empty");
         if (m_load.error()) {
-            QLabel *message = NetEaseTabSupport::label(*m_load.error(), 14, QFont::Normal, NetEasePageKit::errorRed(), content);
+            QLabel *message = StreamingServicePage::label(*m_load.error(), 14, QFont::Normal, NetEasePageKit::errorRed(), content);
             message->setObjectName(QStringLiteral("netease-hifi-error"));
             message->setAlignment(Qt::AlignCenter);
             message->setMinimumHeight(200);

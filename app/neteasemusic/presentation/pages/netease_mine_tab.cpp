@@ -18,6 +18,7 @@
 #include "presentation/widgets/common/bottom_sheet.h"
 #include "presentation/widgets/common/pull_to_refresh.h"
 #include "presentation/widgets/common/toast_utils.h"
+#include "presentation/widgets/music/streaming_service_page.h"
 
 #include <QtCore/QRegularExpression>
 #include <QtGui/QKeyEvent>
@@ -142,7 +143,7 @@ NetEaseMineTab::SheetPicker &sheetPicker()
 
 QLabel *text(const QString &value, int pixels, QFont::Weight weight, const QColor &colour, QWidget *parent)
 {
-    return NetEaseTabSupport::label(value, pixels, weight, colour, parent);
+    return StreamingServicePage::label(value, pixels, weight, colour, parent);
 }
 
 // An asset picture fitted in its box: the asset, else the fallback asset, else a grey note.

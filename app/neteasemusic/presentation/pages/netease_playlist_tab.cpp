@@ -13,6 +13,7 @@
 #include "presentation/navigation/app_navigator.h"
 #include "presentation/widgets/common/pull_to_refresh.h"
 #include "presentation/widgets/common/ui_text.h"
+#include "presentation/widgets/music/streaming_service_page.h"
 
 #include <QtCore/QSet>
 #include <QtCore/QTimer>
@@ -87,7 +88,7 @@ StateViewLook bodyLook()
 {
     const auto message = [](const QColor &colour) {
         return [colour](QWidget *parent) {
-            QLabel *label = NetEaseTabSupport::label(QString(), 14, QFont::Normal, colour, parent);
+            QLabel *label = StreamingServicePage::label(QString(), 14, QFont::Normal, colour, parent);
             label->setObjectName(QStringLiteral("netease-playlist-message"));
             label->setAlignment(Qt::AlignCenter);
             label->setWordWrap(true);

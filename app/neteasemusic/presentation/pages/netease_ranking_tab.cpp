@@ -13,6 +13,7 @@
 #include "presentation/widgets/common/pull_to_refresh.h"
 #include "presentation/widgets/common/state_view.h"
 #include "presentation/widgets/common/ui_text.h"
+#include "presentation/widgets/music/streaming_service_page.h"
 
 #include <QtCore/QSet>
 #include <QtGui/QKeyEvent>
@@ -23,6 +24,7 @@
 #include <QtWidgets/QVBoxLayout>
 
 using namespace NetEaseTabSupport;
+using StreamingServicePage::label;
 
 namespace {
 

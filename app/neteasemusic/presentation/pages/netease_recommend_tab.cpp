@@ -25,6 +25,7 @@
 #include "presentation/widgets/common/state_view.h"
 #include "presentation/widgets/common/toast_utils.h"
 #include "presentation/widgets/common/ui_text.h"
+#include "presentation/widgets/music/streaming_service_page.h"
 #include "providers/music_provider.h"
 
 #include <QtCore/QTimer>
@@ -40,6 +41,7 @@
 #include <QCoro/QCoroTimer>
 
 using namespace NetEaseTabSupport;
+using StreamingServicePage::label;
 
 namespace {
 

@@ -16,6 +16,7 @@
 #include "presentation/widgets/common/app_assets.h"
 #include "presentation/widgets/common/toast_utils.h"
 #include "presentation/widgets/common/ui_text.h"
+#include "presentation/widgets/music/streaming_service_page.h"
 
 #include <QtCore/QVariantAnimation>
 #include <QtGui/QKeyEvent>
@@ -51,7 +52,7 @@ QScrollArea *verticalScroll(QWidget *parent)
 
 QLabel *plain(const QString &text, int pixels, QFont::Weight weight, const QColor &colour, QWidget *parent)
 {
-    return NetEaseTabSupport::label(text, pixels, weight, colour, parent);
+    return StreamingServicePage::label(text, pixels, weight, colour, parent);
 }
 
 // The result area's spinner, error and "no results" text, each centred in the whole area.

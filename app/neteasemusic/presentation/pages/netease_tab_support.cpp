@@ -8,6 +8,7 @@
 #include "presentation/widgets/common/app_assets.h"
 #include "presentation/widgets/common/state_view.h"
 #include "presentation/widgets/common/ui_text.h"
+#include "presentation/widgets/music/streaming_service_page.h"
 
 #include <QtCore/QPointer>
 #include <QtGui/QKeyEvent>
@@ -50,20 +51,6 @@ void styleScrollArea(QScrollArea *area)
                        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
 }
 
-QLabel *label(const QString &text, int pixels, QFont::Weight weight, const QColor &colour, QWidget *parent)
-{
-    auto *l = new QLabel(text, parent);
-    l->setTextFormat(Qt::PlainText);
-    QFont font;
-    font.setPixelSize(pixels);
-    font.setWeight(weight);
-    l->setFont(font);
-    QPalette palette = l->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    l->setPalette(palette);
-    return l;
-}
-
 QWidget *sectionHeader(const QString &text, QWidget *parent, bool moreArrow)
 {
     auto *row = new QWidget(parent);
@@ -71,7 +58,7 @@ QWidget *sectionHeader(const QString &text, QWidget *parent, bool moreArrow)
     auto *line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(2);
-    QLabel *title = label(localizedUiText(parent, text), 20, QFont::Medium, NetEaseStyle::current().primaryText, row);
+    QLabel *title = StreamingServicePage::label(localizedUiText(parent, text), 20, QFont::Medium, NetEaseStyle::current().primaryText, row);
     title->setObjectName(QStringLiteral("netease-section-title"));
     title->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
     line->addWidget(title);

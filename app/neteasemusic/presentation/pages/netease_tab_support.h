@@ -14,8 +14,8 @@ class QKeyEvent;
 class QVBoxLayout;
 class StateView;
 
-// What the cloud-music tabs share: the vertical list inside the content column, section
-// headers and plain labels.
+// What the cloud-music tabs share: the vertical list inside the content column and section
+// headers.
 namespace NetEaseTabSupport {
 
 // A transparent vertical scroll area whose content column has the given side margins.
@@ -24,7 +24,6 @@ QScrollArea *makeScroll(QWidget *parent, QWidget **content, QVBoxLayout **column
 // the scroll bar alone: on the area it would restyle every row below it, and polishing a long
 // list's rows through it costs more than building them.
 void styleScrollArea(QScrollArea *area);
-QLabel *label(const QString &text, int pixels, QFont::Weight weight, const QColor &colour, QWidget *parent);
 // A section header: the text through the hard-coded translation, white 20 medium, one line.
 QWidget *sectionHeader(const QString &text, QWidget *parent, bool moreArrow = false);
 
