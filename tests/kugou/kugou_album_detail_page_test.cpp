@@ -260,6 +260,14 @@ private Q_SLOTS:
         early->_openSingerDetail();
         VH_CO_COMPARE(KugouSongActions::messagesForTesting().value(0), QStringLiteral("歌手信息加载中，请稍后重试"));
         VH_CO_VERIFY(co_await until([&] { return !early->isLoading(); }));
+        // The singer line opens the singer on a left click only: a right click opens nothing.
+        auto *singerLine = early->findChild<QWidget *>(QStringLiteral("kugou-album-singer"));
+        VH_CO_VERIFY(singerLine);
+        QTest::mouseClick(singerLine, Qt::RightButton);
+        VH_CO_COMPARE(opened.size(), qsizetype(0));
+        QTest::mouseClick(singerLine, Qt::LeftButton);
+        VH_CO_COMPARE(opened.size(), qsizetype(1));
+        opened.clear();
         m_fake.clearRecords();
         co_await early->_openSelectedSingerDetail(KugouSongSingerDto{QString(), QStringLiteral("MIRA VALE"), QString()});
         VH_CO_COMPARE(opened.size(), qsizetype(1));

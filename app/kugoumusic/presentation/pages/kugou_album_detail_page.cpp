@@ -136,7 +136,7 @@ public:
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override
     {
-        if (onClick && rect().contains(event->position().toPoint()))
+        if (onClick && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
             onClick();
     }
 };
