@@ -8,6 +8,7 @@
 #include "applemusic/presentation/widgets/apple_music_song_links.h"
 #include "core/utils/error_text.h"
 #include "core/utils/log_utils.h"
+#include "core/utils/task_utils.h"
 #include "generated/l10n/app_localizations.h"
 #include "kugoumusic/data/services/kugou_music_home_service.h"
 #include "kugoumusic/presentation/widgets/kugou_song_action_sheet.h"
@@ -263,10 +264,11 @@ QCoro::Task<> appleOpenAlbum(QPointer<QWidget> context, std::shared_ptr<AppleMus
 
 namespace {
 
+// Starts a sheet action; an error thrown in it is logged rather than lost with the task.
 void start(QPointer<QWidget> context, QCoro::Task<> action)
 {
     if (context)
-        QCoro::connect(std::move(action), context.data(), [] {});
+        runDetached(std::move(action), QStringLiteral("[RecentSheet] song action"));
 }
 
 } // namespace
