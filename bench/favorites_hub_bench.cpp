@@ -1,7 +1,7 @@
 // The favourites' full list with 5,000 entries, offscreen at 402 x 874: painting frames while the
 // list scrolls, as a grid of albums and as a list of songs (goal under 8 ms a frame).
 
-#include "features/unified_favorites/domain/favorite_models.h"
+#include "features/unified_favorites/domain/favorite_source_gateway.h"
 #include "features/unified_favorites/data/favorite_sections.h"
 #include "features/unified_favorites/presentation/unified_favorites_list_page.h"
 #include "presentation/widgets/music/smooth_list_view.h"

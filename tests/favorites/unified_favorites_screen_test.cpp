@@ -3,6 +3,7 @@
 #include "data/services/websocket_service.h"
 #include "features/unified_favorites/application/favorite_navigation_coordinator.h"
 #include "features/unified_favorites/data/favorite_sections.h"
+#include "features/unified_favorites/domain/favorite_item_removal_gateway.h"
 #include "features/unified_favorites/presentation/favorite_item_views.h"
 #include "features/unified_favorites/presentation/favorite_view_texts.h"
 #include "features/unified_favorites/presentation/unified_favorites_list_page.h"

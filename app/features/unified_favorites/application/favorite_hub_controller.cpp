@@ -2,6 +2,7 @@
 
 #include "core/utils/error_text.h"
 #include "core/utils/timeout_exception.h"
+#include "features/unified_favorites/domain/favorite_gateway_failure.h"
 #include "features/unified_favorites/domain/favorite_timed_wait.h"
 
 #include <QtCore/QPointer>

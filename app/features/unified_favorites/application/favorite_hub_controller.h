@@ -1,6 +1,7 @@
 #pragma once
 
-#include "features/unified_favorites/domain/favorite_models.h"
+#include "features/unified_favorites/domain/favorite_source_gateway.h"
+#include "features/unified_favorites/domain/favorite_source_state.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QString>

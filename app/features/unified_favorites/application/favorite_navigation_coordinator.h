@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/unified_favorites/domain/favorite_models.h"
+#include "features/unified_favorites/domain/favorite_item.h"
 #include "presentation/navigation/app_navigator.h"
 
 #include <QCoro/QCoroTask>

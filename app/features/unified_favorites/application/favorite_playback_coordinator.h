@@ -1,6 +1,7 @@
 #pragma once
 
-#include "features/unified_favorites/domain/favorite_models.h"
+#include "features/unified_favorites/domain/favorite_item.h"
+#include "features/unified_favorites/domain/favorite_section_definition.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QPointer>

@@ -1,7 +1,8 @@
 #pragma once
 
 #include "data/services/service_result.h"
-#include "features/unified_favorites/domain/favorite_models.h"
+#include "features/unified_favorites/domain/favorite_gateway_failure.h"
+#include "features/unified_favorites/domain/favorite_section_definition.h"
 
 #include <exception>
 

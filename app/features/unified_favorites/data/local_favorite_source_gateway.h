@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/unified_favorites/domain/favorite_models.h"
+#include "features/unified_favorites/domain/favorite_source_gateway.h"
 
 class ApiService;
 class DeviceFavoriteAvailabilityService;

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "features/unified_favorites/domain/favorite_models.h"
+#include "features/unified_favorites/domain/favorite_item_removal_gateway.h"
+#include "features/unified_favorites/domain/favorite_source_gateway.h"
 #include "features/unified_favorites/recent_played_visibility_filter.h"
 
 #include <memory>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/unified_favorites/domain/favorite_models.h"
+#include "features/unified_favorites/domain/favorite_source_gateway.h"
 
 #include "applemusic/data/services/apple_music_device_control_service.h"
 #include "data/services/service_result.h"

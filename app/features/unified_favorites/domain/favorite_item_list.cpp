@@ -1,4 +1,4 @@
-#include "features/unified_favorites/domain/favorite_models.h"
+#include "features/unified_favorites/domain/favorite_item_list.h"
 
 #include <QtCore/QHash>
 

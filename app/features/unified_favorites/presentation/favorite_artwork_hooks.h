@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/unified_favorites/domain/favorite_models.h"
+#include "features/unified_favorites/domain/favorite_item.h"
 #include "features/unified_favorites/presentation/favorite_view_texts.h"
 
 #include <QtCore/QRectF>

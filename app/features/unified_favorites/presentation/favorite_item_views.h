@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/unified_favorites/application/favorite_playback_coordinator.h"
-#include "features/unified_favorites/domain/favorite_models.h"
+#include "features/unified_favorites/domain/favorite_item.h"
 #include "presentation/widgets/common/painted_list_delegate.h"
 
 #include <QtCore/QAbstractListModel>

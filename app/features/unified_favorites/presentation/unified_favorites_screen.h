@@ -2,7 +2,8 @@
 
 #include "features/unified_favorites/application/favorite_hub_controller.h"
 #include "features/unified_favorites/application/favorite_playback_coordinator.h"
-#include "features/unified_favorites/domain/favorite_models.h"
+#include "features/unified_favorites/domain/favorite_section_definition.h"
+#include "features/unified_favorites/domain/favorite_source_state.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QPointer>

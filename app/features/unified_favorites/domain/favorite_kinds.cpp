@@ -1,4 +1,4 @@
-#include "features/unified_favorites/domain/favorite_models.h"
+#include "features/unified_favorites/domain/favorite_kinds.h"
 
 QString favoriteValueName(FavoriteSource value)
 {
@@ -71,82 +71,4 @@ QString favoriteValueName(FavoriteFailureKind value)
     case FavoriteFailureKind::server: return QStringLiteral("server");
     }
     return {};
-}
-
-namespace {
-
-struct SourceIdOf {
-    QString operator()(const LocalSongFavoriteRef &ref) const { return ref.music.playbackIdentity(); }
-    QString operator()(const LocalCollectionFavoriteRef &ref) const { return ref.id; }
-    QString operator()(const RecentSongFavoriteRef &ref) const
-    {
-        // Two plays of one song are two records, and two entries.
-        return QString::number(ref.recordId) + u':' + ref.music.playbackIdentity();
-    }
-    QString operator()(const AppleItemFavoriteRef &ref) const { return ref.item.id; }
-    QString operator()(const AppleTrackFavoriteRef &ref) const { return ref.track.id; }
-    QString operator()(const NetEaseCardFavoriteRef &ref) const
-    {
-        const QString songId = ref.card.extSongId.value_or(QString()).trimmed();
-        return songId.isEmpty() ? ref.card.id : songId;
-    }
-    QString operator()(const KugouSongFavoriteRef &ref) const { return ref.songId; }
-    QString operator()(const KugouCollectionFavoriteRef &ref) const { return ref.id; }
-};
-
-} // namespace
-
-QString favoriteSourceId(const FavoriteResourceRef &ref)
-{
-    return std::visit(SourceIdOf{}, ref);
-}
-
-QString FavoriteItem::stableKey() const
-{
-    return favoriteValueName(source) + u':' + favoriteValueName(resourceType) + u':' + sourceId();
-}
-
-FavoriteGatewayFailure::FavoriteGatewayFailure(FavoriteFailureKind kind, QString message)
-    : m_kind(kind), m_message(std::move(message)), m_what(m_message.toStdString())
-{
-}
-
-FavoriteSectionState FavoriteSectionState::copyWith(Changes changes) const
-{
-    FavoriteSectionState out = *this;
-    if (changes.status)
-        out.status = *changes.status;
-    if (changes.items)
-        out.items = std::move(*changes.items);
-    if (changes.clearCursor)
-        out.nextCursor.reset();
-    else if (changes.nextCursor)
-        out.nextCursor = std::move(changes.nextCursor);
-    if (changes.total)
-        out.total = changes.total;
-    if (changes.errorMessage)
-        out.errorMessage = std::move(*changes.errorMessage);
-    out.isLoadingMore = changes.isLoadingMore;
-    out.loadMoreErrorMessage = std::move(changes.loadMoreErrorMessage);
-    return out;
-}
-
-const FavoriteSectionState *FavoriteSourceState::section(const QString &id) const
-{
-    for (const auto &[key, state] : sections)
-        if (key == id)
-            return &state;
-    return nullptr;
-}
-
-FavoriteSourceState FavoriteSourceState::copyWith(Changes changes) const
-{
-    FavoriteSourceState out = *this;
-    if (changes.availability)
-        out.availability = std::move(*changes.availability);
-    if (changes.isLoading)
-        out.isLoading = *changes.isLoading;
-    if (changes.sections)
-        out.sections = std::move(*changes.sections);
-    return out;
 }

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "applemusic/data/models/apple_music_item.h"
+
+// What an Apple Music entry points at.
+struct AppleItemFavoriteRef {
+    AppleMusicItem item;
+};
+struct AppleTrackFavoriteRef {
+    AppleMusicTrackItem track;
+};
