@@ -4,7 +4,7 @@
 #include "data/models/music_model.h"
 #include "applemusic/data/models/apple_music_item.h"
 #include "data/services/api_errors.h"
-#include "kugoumusic/data/models/kugou_music_home_models.h"
+#include "kugoumusic/data/models/kugou_search_result_models.h"
 #include "neteasemusic/data/models/netease_open_api_card.h"
 
 #include <QtCore/QObject>

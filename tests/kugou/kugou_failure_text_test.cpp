@@ -1,5 +1,5 @@
 #include "data/services/api_errors.h"
-#include "kugoumusic/data/models/kugou_music_home_models.h"
+#include "kugoumusic/data/models/kugou_playlist_mutation_error.h"
 #include "kugoumusic/data/services/kugou_failure_text.h"
 #include "presentation/widgets/common/service_failure_route.h"
 

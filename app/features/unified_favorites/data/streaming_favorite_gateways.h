@@ -4,7 +4,9 @@
 
 #include "applemusic/data/services/apple_music_device_control_service.h"
 #include "data/services/service_result.h"
-#include "kugoumusic/data/models/kugou_music_home_models.h"
+#include "kugoumusic/data/models/kugou_mine_favorite_models.h"
+#include "kugoumusic/data/models/kugou_mine_playlist_models.h"
+#include "kugoumusic/data/models/kugou_playlist_song_models.h"
 
 #include <nlohmann/json_fwd.hpp>
 

@@ -1,6 +1,10 @@
 #pragma once
 
-#include "kugoumusic/data/models/kugou_music_home_models.h"
+#include "kugoumusic/data/models/kugou_album_detail_models.h"
+#include "kugoumusic/data/models/kugou_category_models.h"
+#include "kugoumusic/data/models/kugou_mine_recent_song_models.h"
+#include "kugoumusic/data/models/kugou_playlist_song_models.h"
+#include "kugoumusic/data/models/kugou_singer_models.h"
 
 #include <QtCore/QString>
 

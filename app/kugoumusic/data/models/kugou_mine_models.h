@@ -1,6 +1,8 @@
 #pragma once
 
-#include "kugoumusic/data/models/kugou_music_home_models.h"
+#include "kugoumusic/data/models/kugou_mine_counter_payload.h"
+#include "kugoumusic/data/models/kugou_mine_playlist_models.h"
+#include "kugoumusic/data/models/kugou_playlist_song_models.h"
 
 #include <QtCore/QString>
 

@@ -1,6 +1,14 @@
 #pragma once
 
-#include "kugoumusic/data/models/kugou_music_home_models.h"
+#include "kugoumusic/data/models/kugou_album_detail_models.h"
+#include "kugoumusic/data/models/kugou_category_models.h"
+#include "kugoumusic/data/models/kugou_featured_album_models.h"
+#include "kugoumusic/data/models/kugou_home_album_models.h"
+#include "kugoumusic/data/models/kugou_home_recommend_models.h"
+#include "kugoumusic/data/models/kugou_mine_recent_song_models.h"
+#include "kugoumusic/data/models/kugou_playlist_song_models.h"
+#include "kugoumusic/data/models/kugou_search_result_models.h"
+#include "kugoumusic/data/models/kugou_singer_models.h"
 #include "kugoumusic/data/services/kugou_open_api_values.h"
 
 #include <QtCore/QString>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/services/service_result.h"
-#include "kugoumusic/data/models/kugou_music_home_models.h"
+#include "kugoumusic/data/models/kugou_playlist_mutation_error.h"
 
 #include <QtCore/QString>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kugoumusic/data/models/kugou_music_home_models.h"
+#include "kugoumusic/data/models/kugou_mine_recent_song_models.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QList>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "data/services/service_result.h"
+#include "kugoumusic/data/models/kugou_album_detail_models.h"
 #include "kugoumusic/data/models/kugou_device_track.h"
-#include "kugoumusic/data/models/kugou_music_home_models.h"
 #include "kugoumusic/presentation/pages/kugou_detail_frame.h"
 #include "kugoumusic/presentation/widgets/kugou_song_action_sheet.h"
 #include "presentation/widgets/common/service_failure_route.h"

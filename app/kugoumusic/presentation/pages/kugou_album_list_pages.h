@@ -1,8 +1,8 @@
 #pragma once
 
 #include "data/services/service_result.h"
+#include "kugoumusic/data/models/kugou_category_models.h"
 #include "kugoumusic/data/models/kugou_device_track.h"
-#include "kugoumusic/data/models/kugou_music_home_models.h"
 #include "kugoumusic/presentation/widgets/kugou_song_action_sheet.h"
 #include "presentation/widgets/common/service_failure_route.h"
 #include "presentation/widgets/music/streaming_detail_page.h"

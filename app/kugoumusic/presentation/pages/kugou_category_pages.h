@@ -1,7 +1,7 @@
 #pragma once
 
+#include "kugoumusic/data/models/kugou_category_models.h"
 #include "kugoumusic/data/models/kugou_device_track.h"
-#include "kugoumusic/data/models/kugou_music_home_models.h"
 #include "kugoumusic/presentation/pages/kugou_detail_frame.h"
 #include "kugoumusic/presentation/providers/kugou_music_home_provider.h"
 #include "kugoumusic/presentation/widgets/kugou_song_action_sheet.h"

@@ -3,7 +3,7 @@
 #include "core/utils/log_utils.h"
 #include "core/utils/task_utils.h"
 #include "generated/l10n/app_localizations.h"
-#include "kugoumusic/data/models/kugou_music_home_models.h"
+#include "kugoumusic/data/models/kugou_favorite_state.h"
 #include "kugoumusic/data/services/kugou_auth_service.h"
 #include "kugoumusic/data/services/kugou_bi_report_service.h"
 #include "kugoumusic/data/services/kugou_music_device_control_service.h"

@@ -2,7 +2,11 @@
 
 #include "data/repositories/paged_loader.h"
 #include "kugoumusic/data/models/kugou_device_track.h"
-#include "kugoumusic/data/models/kugou_music_home_models.h"
+#include "kugoumusic/data/models/kugou_mine_favorite_models.h"
+#include "kugoumusic/data/models/kugou_mine_playlist_models.h"
+#include "kugoumusic/data/models/kugou_mine_recent_song_models.h"
+#include "kugoumusic/data/models/kugou_playlist_song_models.h"
+#include "kugoumusic/data/models/kugou_search_result_models.h"
 #include "kugoumusic/presentation/widgets/kugou_song_action_sheet.h"
 #include "presentation/navigation/route.h"
 

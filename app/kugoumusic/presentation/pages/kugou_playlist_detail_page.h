@@ -2,7 +2,7 @@
 
 #include "kugoumusic/data/constants/kugou_bi_constants.h"
 #include "kugoumusic/data/models/kugou_device_track.h"
-#include "kugoumusic/data/models/kugou_music_home_models.h"
+#include "kugoumusic/data/models/kugou_playlist_song_models.h"
 #include "kugoumusic/presentation/pages/kugou_detail_frame.h"
 #include "kugoumusic/presentation/widgets/kugou_song_action_sheet.h"
 #include "presentation/navigation/app_navigator.h"

@@ -2,6 +2,7 @@
 
 #include "data/repositories/paged_loader.h"
 #include "kugoumusic/data/constants/kugou_bi_constants.h"
+#include "kugoumusic/data/models/kugou_favorite_state.h"
 #include "kugoumusic/presentation/pages/kugou_search_results.h"
 #include "kugoumusic/presentation/widgets/kugou_song_action_sheet.h"
 #include "presentation/widgets/music/streaming_detail_page.h"

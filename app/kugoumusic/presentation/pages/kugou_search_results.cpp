@@ -1,5 +1,6 @@
 #include "kugoumusic/presentation/pages/kugou_search_results.h"
 
+#include "kugoumusic/data/models/kugou_category_models.h"
 #include "providers/playback_marks.h"
 
 #include "core/utils/error_text.h"

@@ -3,7 +3,8 @@
 #include "data/services/service_result.h"
 #include "kugoumusic/data/constants/kugou_bi_constants.h"
 #include "kugoumusic/data/models/kugou_device_track.h"
-#include "kugoumusic/data/models/kugou_music_home_models.h"
+#include "kugoumusic/data/models/kugou_search_payloads.h"
+#include "kugoumusic/data/models/kugou_search_result_models.h"
 #include "kugoumusic/data/services/kugou_bi_report_service.h"
 
 #include <QtCore/QList>

@@ -2,7 +2,7 @@
 
 #include "data/services/service_result.h"
 #include "kugoumusic/data/models/kugou_device_track.h"
-#include "kugoumusic/data/models/kugou_music_home_models.h"
+#include "kugoumusic/data/models/kugou_singer_models.h"
 #include "kugoumusic/data/services/kugou_failure_text.h"
 #include "kugoumusic/presentation/pages/kugou_detail_frame.h"
 #include "kugoumusic/presentation/widgets/kugou_song_action_sheet.h"

@@ -5,6 +5,7 @@
 #include "core/utils/log_utils.h"
 #include "core/utils/task_utils.h"
 #include "kugoumusic/data/config/kugou_vip_local_config.h"
+#include "kugoumusic/data/models/kugou_category_models.h"
 #include "kugoumusic/data/services/kugou_failure_text.h"
 #include "kugoumusic/data/services/kugou_auth_service.h"
 #include "kugoumusic/data/services/kugou_value_rules.h"

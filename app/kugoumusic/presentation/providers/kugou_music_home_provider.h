@@ -1,7 +1,11 @@
 #pragma once
 
 #include "data/repositories/paged_loader.h"
-#include "kugoumusic/data/models/kugou_music_home_models.h"
+#include "kugoumusic/data/models/kugou_featured_album_models.h"
+#include "kugoumusic/data/models/kugou_home_album_models.h"
+#include "kugoumusic/data/models/kugou_home_recommend_models.h"
+#include "kugoumusic/data/models/kugou_mine_playlist_models.h"
+#include "kugoumusic/data/models/kugou_playlist_song_models.h"
 #include "kugoumusic/data/services/kugou_music_home_service.h"
 
 #include <QtCore/QList>

@@ -3,6 +3,7 @@
 #include "core/utils/log_utils.h"
 #include "generated/l10n/app_localizations.h"
 #include "kugoumusic/data/config/kugou_vip_local_config.h"
+#include "kugoumusic/data/models/kugou_favorite_state.h"
 #include "kugoumusic/data/services/kugou_failure_text.h"
 #include "kugoumusic/data/services/kugou_music_device_control_service.h"
 #include "kugoumusic/data/services/kugou_music_home_service.h"

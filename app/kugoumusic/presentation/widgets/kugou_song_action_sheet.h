@@ -1,7 +1,8 @@
 #pragma once
 
 #include "data/services/service_result.h"
-#include "kugoumusic/data/models/kugou_music_home_models.h"
+#include "kugoumusic/data/models/kugou_mine_playlist_models.h"
+#include "kugoumusic/data/models/kugou_search_result_models.h"
 #include "kugoumusic/data/services/kugou_auth_service.h"
 #include "presentation/navigation/route.h"
 #include "presentation/widgets/music/song_action_sheet.h"

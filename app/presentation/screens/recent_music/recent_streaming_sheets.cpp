@@ -10,6 +10,7 @@
 #include "core/utils/log_utils.h"
 #include "core/utils/task_utils.h"
 #include "generated/l10n/app_localizations.h"
+#include "kugoumusic/data/models/kugou_search_payloads.h"
 #include "kugoumusic/data/services/kugou_music_home_service.h"
 #include "kugoumusic/presentation/widgets/kugou_song_action_sheet.h"
 #include "neteasemusic/presentation/pages/netease_album_detail_page.h"

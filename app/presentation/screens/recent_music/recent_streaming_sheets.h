@@ -3,7 +3,7 @@
 #include "applemusic/data/models/apple_music_item.h"
 #include "data/models/music_model.h"
 #include "data/services/service_result.h"
-#include "kugoumusic/data/models/kugou_music_home_models.h"
+#include "kugoumusic/data/models/kugou_search_result_models.h"
 #include "presentation/widgets/music/recent_music_action_sheet.h"
 
 #include <QtCore/QList>

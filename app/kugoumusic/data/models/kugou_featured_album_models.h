@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QtCore/QList>
+#include <QtCore/QString>
+
+// Kugou's curated albums and their filter tags, as the service's parsers make them. Texts are
+// trimmed and never absent (empty when the reply has none), integers are 0 when the reply has
+// none, picture addresses are https. Field order is the reply tables' order.
+
+struct KugouFeaturedAlbumTagDto {
+    QString tagId;
+    QString tagName;
+};
+
+struct KugouFeaturedAlbumTagGroupDto {
+    QString groupId;
+    QString groupName;
+    bool multipleChoice = false;
+    QList<KugouFeaturedAlbumTagDto> tags;
+};
+
+struct KugouFeaturedAlbumDto {
+    QString albumId;
+    QString albumName;
+    QString singerName;
+    QString coverUrl;
+    QString qualityLabel;
+    QString publishTime;
+    QString publishYear;
+    QString intro;
+    QString styleTag;
+    QString rankName;
+};
+
+struct KugouFeaturedAlbumPayload {
+    QList<KugouFeaturedAlbumDto> albums;
+    qint64 total = 0;
+};

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QtCore/QList>
+#include <QtCore/QString>
+
+// The albums the signed-in Kugou user collected and the singers they follow.
+
+// One album the signed-in user collected.
+struct KugouMineFavoriteAlbumDto {
+    QString albumId;
+    QString albumName;
+    QString coverUrl;
+    QString singerId;
+    QString singerName;
+    QString intro;
+    QString qualityLabel;
+    QString publishTime;
+    QString albumExtraId;
+    qint64 songCount = 0;
+};
+
+struct KugouMineFavoriteAlbumPayload {
+    qint64 total = 0;
+    QList<KugouMineFavoriteAlbumDto> albums;
+};
+
+// One singer the signed-in user follows.
+struct KugouMineFavoriteSingerDto {
+    QString singerId;
+    QString singerName;
+    QString avatarUrl;
+};
+
+struct KugouMineFavoriteSingerPayload {
+    qint64 total = 0;
+    QList<KugouMineFavoriteSingerDto> singers;
+};

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "kugoumusic/data/models/kugou_song_singer_dto.h"
+
+#include <QtCore/QList>
+#include <QtCore/QString>
+
+// The songs, singers, albums and playlists a Kugou catalogue search finds, as the service's
+// parsers make them. Texts are trimmed and never absent (empty when the reply has none),
+// integers are 0 when the reply has none, picture addresses are https. Field order is the reply
+// tables' order.
+
+struct KugouSearchSongDto {
+    QString songId;
+    QString songName;
+    QString singerId;
+    QString singerName;
+    QString albumId;
+    QString albumName;
+    QString coverUrl;
+    QString qualityLabel;
+    qint64 duration = 0;
+    QList<KugouSongSingerDto> singers;
+};
+
+struct KugouSearchSingerDto {
+    QString singerId;
+    QString singerName;
+    QString avatarUrl;
+    QString intro;
+    QString shortIntro;
+};
+
+struct KugouSearchAlbumDto {
+    QString albumId;
+    QString albumName;
+    QString singerName;  // every singer's name, joined by " / "
+    QString coverUrl;
+    QString intro;
+    QString qualityLabel;
+    QString publishTime;
+    qint64 songCount = 0;
+};
+
+struct KugouSearchPlaylistDto {
+    QString playlistId;
+    QString playlistName;
+    QString coverUrl;
+    QString intro;
+    qint64 songCount = 0;
+    QString authorName;
+};
