@@ -477,13 +477,22 @@ QCoro::Task<std::optional<MultiRoomState>> MultiRoomProvider::_waitForConfirmedS
         if (!self)
             co_return std::nullopt;
         if (read) {
-            if (!isCurrent() || !_isBindingCurrent(address, generation) || request < m_acceptedStateRequest)
+            if (!isCurrent() || !_isBindingCurrent(address, generation))
                 break;
-            m_acceptedStateRequest = request;
-            _acceptState(*read);
-            if (isConfirmed(*read)) {
-                outcome = read;
-                break;
+            if (request < m_acceptedStateRequest) {
+                // A newer read (a refresh or a peer scan) overtook this one and was taken: that
+                // state may already show the change, and this older one must not replace it.
+                if (m_state && isConfirmed(*m_state)) {
+                    outcome = m_state;
+                    break;
+                }
+            } else {
+                m_acceptedStateRequest = request;
+                _acceptState(*read);
+                if (isConfirmed(*read)) {
+                    outcome = read;
+                    break;
+                }
             }
         } else if (!isCurrent() || m_isDisposed || !_isBindingCurrent(address, generation)) {
             break;

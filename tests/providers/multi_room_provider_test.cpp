@@ -55,6 +55,12 @@ QCoro::Task<> recordRefresh(MultiRoomProvider *provider, bool *result, bool *don
     *done = true;
 }
 
+QCoro::Task<> recordMembers(MultiRoomProvider *provider, QStringList ids, bool *result, bool *done)
+{
+    *result = co_await provider->setMembers(ids, true);
+    *done = true;
+}
+
 QCoro::Task<> recordDiscovery(MultiRoomProvider *provider, bool *result, bool *done)
 {
     *result = co_await provider->discoverPeers();
@@ -121,6 +127,7 @@ private Q_SLOTS:
     void pollBacksOffAndRests() { VH_RUN_CORO(pollBacksOffAndRestsBody()); }
     void discoveryShared() { VH_RUN_CORO(discoveryBody()); }
     void setMembersConfirmation() { ::vhtest::runCoro([&]() -> QCoro::Task<> { return setMembersBody(); }, 20000); }
+    void confirmationOvertaken() { ::vhtest::runCoro([&]() -> QCoro::Task<> { return confirmationOvertakenBody(); }, 20000); }
     void unlinkRules_data()
     {
         QTest::addColumn<int>("role");
@@ -326,6 +333,27 @@ private:
         VH_CO_VERIFY(!co_await provider.setMembers(idList("K-1"), false));
         VH_CO_VERIFY(spent.elapsed() < 4000);
         VH_CO_COMPARE(provider.selectedPeerIds().size(), 2);
+    }
+
+    // A refresh sent while the save's confirmation read is slow is answered first and shows the
+    // group: the save succeeded, though its own read comes back older than the state taken.
+    QCoro::Task<> confirmationOvertakenBody()
+    {
+        const QString path = QStringLiteral("/multiroom/state");
+        MultiRoomProvider provider;
+        co_await provider.bindDevice(kLeader);
+        const int reads = countOf(*m_leader, path);
+        m_leader->setFault(path, onceDelayed(600));
+        bool saved = false;
+        bool done = false;
+        auto running = recordMembers(&provider, idList("K-1"), &saved, &done);
+        VH_CO_VERIFY(co_await waitUntil([&] { return countOf(*m_leader, path) == reads + 1; }));
+        VH_CO_VERIFY(co_await provider.refreshState(true));
+        VH_CO_VERIFY(provider.isLinked());
+        VH_CO_VERIFY(co_await waitUntil([&] { return done; }));
+        VH_CO_VERIFY(saved);
+        VH_CO_COMPARE(countOf(*m_leader, QStringLiteral("/multiroom/members")), 1);
+        co_await std::move(running);
     }
 
     QCoro::Task<> unlinkBody(int role, bool session, qint64 actions, bool allowed)
