@@ -3,6 +3,7 @@
 // page of 25 to it (goal: under 2 ms, painting none of the cards already there), and the pager turning a page (goal: painted once, within
 // one 16 ms frame).
 #include "applemusic/data/config/apple_music_local_config.h"
+#include "applemusic/data/models/apple_music_item.h"
 #include "applemusic/presentation/pages/apple_music_home_collection_page.h"
 #include "applemusic/presentation/pages/apple_music_ranking_tab.h"
 #include "applemusic/presentation/widgets/apple_music_collection_grid.h"

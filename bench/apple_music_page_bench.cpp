@@ -3,9 +3,11 @@
 // 300 ms), the requests of a full Home load with 40 genres (goal: within the loaders' arithmetic,
 // none sent twice), and a row of 15 cards with pictures scrolling (goal: under 4 ms a frame).
 #include "applemusic/data/config/apple_music_local_config.h"
+#include "applemusic/data/models/apple_music_item.h"
 #include "applemusic/presentation/pages/apple_music_home_tab.h"
 #include "applemusic/presentation/pages/apple_music_page.h"
-#include "applemusic/presentation/providers/apple_music_catalog_providers.h"
+#include "applemusic/presentation/providers/apple_music_home_provider.h"
+#include "applemusic/presentation/widgets/apple_music_card_row.h"
 #include "applemusic/presentation/widgets/apple_music_module_section.h"
 #include "core/config/app_config.h"
 #include "core/services/secret_store.h"

@@ -1,8 +1,9 @@
 // The Kugou recent plays offscreen: a list of 500 songs, and a playback notification that moves
 // the playing song a row at a time. Each notification asks every row whether it is the current
 // song and repaints the rows whose mark changes. Goal: under 2 ms per notification.
+#include "kugoumusic/data/models/kugou_mine_recent_song_models.h"
 #include "kugoumusic/data/services/kugou_music_home_service.h"
-#include "kugoumusic/presentation/pages/kugou_mine_list_pages.h"
+#include "kugoumusic/presentation/pages/kugou_recent_playback_page.h"
 #include "presentation/navigation/app_scope.h"
 #include "providers/music_provider.h"
 #include "providers/theme_provider.h"

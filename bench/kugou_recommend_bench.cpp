@@ -5,8 +5,12 @@
 #include "kugoumusic/data/services/kugou_auth_service.h"
 #include "kugoumusic/data/services/kugou_music_home_service.h"
 #include "kugoumusic/presentation/pages/kugou_recommend_tab.h"
+#include "kugoumusic/presentation/providers/kugou_collection_item.h"
 #include "kugoumusic/presentation/providers/kugou_music_home_provider.h"
-#include "kugoumusic/presentation/widgets/kugou_music_widgets.h"
+#include "kugoumusic/presentation/providers/kugou_playlist_showcase.h"
+#include "kugoumusic/presentation/widgets/kugou_music_generated_cover.h"
+#include "kugoumusic/presentation/widgets/kugou_playing_eq_indicator.h"
+#include "kugoumusic/presentation/widgets/kugou_style.h"
 
 #include <benchmark/benchmark.h>
 

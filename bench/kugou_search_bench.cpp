@@ -2,6 +2,7 @@
 // mapped into rows with 20 hints highlighted (goal: under 1 ms), and 200 result rows each asked
 // whether they are the playing song on a playback notification (goal: under 2 ms).
 #include "kugoumusic/presentation/pages/kugou_search_results.h"
+#include "kugoumusic/presentation/pages/kugou_search_result_item.h"
 #include "providers/music_provider.h"
 
 #include <benchmark/benchmark.h>

@@ -9,8 +9,9 @@
 #include "generated/l10n/app_localizations.h"
 #include "neteasemusic/data/images/netease_native_image_cache.h"
 #include "neteasemusic/presentation/netease_native_image.h"
+#include "neteasemusic/presentation/pages/netease_grid_box.h"
 #include "neteasemusic/presentation/pages/netease_hifi_tab.h"
-#include "neteasemusic/presentation/pages/netease_mine_collection_pages.h"
+#include "neteasemusic/presentation/pages/netease_mine_collection_page.h"
 #include "neteasemusic/presentation/pages/netease_search_page.h"
 
 #include <QtCore/QBuffer>

@@ -1,6 +1,7 @@
 #include "applemusic/data/config/apple_music_local_config.h"
 #include "applemusic/data/services/apple_music_device_control_service.h"
 #include "applemusic/presentation/pages/apple_music_album_detail_page.h"
+#include "applemusic/presentation/widgets/apple_music_rows.h"
 
 #include "core/config/app_config.h"
 #include "core/services/secret_store.h"

@@ -1,9 +1,11 @@
 #include "applemusic/data/config/apple_music_local_config.h"
+#include "applemusic/data/models/apple_music_item.h"
 #include "applemusic/data/services/apple_music_device_control_service.h"
 #include "applemusic/presentation/pages/apple_music_album_detail_page.h"
 #include "applemusic/presentation/pages/apple_music_artist_detail_page.h"
 #include "applemusic/presentation/pages/apple_music_playlist_detail_page.h"
 #include "applemusic/presentation/widgets/apple_music_module_section.h"
+#include "applemusic/presentation/widgets/apple_music_rows.h"
 #include "applemusic/presentation/widgets/apple_music_song_action_sheet.h"
 
 #include "core/config/app_config.h"

@@ -1,8 +1,10 @@
 #include "applemusic/data/config/apple_music_local_config.h"
+#include "applemusic/data/models/apple_music_item.h"
 #include "applemusic/presentation/pages/apple_music_album_detail_page.h"
 #include "applemusic/presentation/pages/apple_music_genres_tab.h"
-#include "applemusic/presentation/providers/apple_music_catalog_providers.h"
+#include "applemusic/presentation/providers/apple_music_genres_provider.h"
 #include "applemusic/presentation/widgets/apple_music_collection_grid.h"
+#include "applemusic/presentation/widgets/apple_music_grid_cells.h"
 #include "presentation/widgets/common/state_view.h"
 
 #include "core/config/app_config.h"

@@ -1,6 +1,9 @@
 #include "applemusic/data/config/apple_music_local_config.h"
+#include "applemusic/data/models/apple_music_item.h"
 #include "applemusic/presentation/pages/apple_music_home_collection_page.h"
 #include "applemusic/presentation/widgets/apple_music_collection_grid.h"
+#include "applemusic/presentation/widgets/apple_music_grid_cells.h"
+#include "presentation/widgets/common/state_view.h"
 
 #include "core/config/app_config.h"
 #include "core/services/secret_store.h"

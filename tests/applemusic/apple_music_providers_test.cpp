@@ -1,6 +1,10 @@
 #include "applemusic/data/config/apple_music_local_config.h"
+#include "applemusic/data/models/apple_music_item.h"
 #include "applemusic/data/services/apple_music_service.h"
-#include "applemusic/presentation/providers/apple_music_catalog_providers.h"
+#include "applemusic/presentation/providers/apple_music_catalog_provider.h"
+#include "applemusic/presentation/providers/apple_music_genres_provider.h"
+#include "applemusic/presentation/providers/apple_music_home_provider.h"
+#include "applemusic/presentation/providers/apple_music_ranking_provider.h"
 
 #include "core/config/app_config.h"
 #include "core/services/secret_store.h"

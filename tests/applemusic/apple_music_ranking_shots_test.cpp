@@ -4,9 +4,9 @@
 #include "applemusic/presentation/pages/apple_music_page.h"
 #include "applemusic/presentation/pages/apple_music_ranking_pages.h"
 #include "applemusic/presentation/pages/apple_music_ranking_tab.h"
-#include "applemusic/presentation/providers/apple_music_catalog_providers.h"
-#include "applemusic/presentation/widgets/apple_music_collection_grid.h"
-#include "applemusic/presentation/widgets/apple_music_module_section.h"
+#include "applemusic/presentation/providers/apple_music_genres_provider.h"
+#include "applemusic/presentation/providers/apple_music_ranking_provider.h"
+#include "applemusic/presentation/widgets/apple_music_playback_scope.h"
 
 #include "core/config/app_config.h"
 #include "core/services/secret_store.h"

@@ -1,5 +1,7 @@
 #include "applemusic/data/config/apple_music_local_config.h"
-#include "applemusic/presentation/pages/apple_music_library_pages.h"
+#include "applemusic/presentation/pages/apple_music_library_collection_page.h"
+#include "applemusic/presentation/pages/apple_music_library_songs_page.h"
+#include "applemusic/presentation/pages/apple_music_library_tab.h"
 #include "applemusic/presentation/pages/apple_music_search_page.h"
 
 #include "core/config/app_config.h"

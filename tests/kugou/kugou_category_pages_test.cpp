@@ -7,7 +7,9 @@
 #include "kugoumusic/presentation/pages/kugou_category_pages.h"
 #include "kugoumusic/presentation/providers/kugou_music_home_provider.h"
 #include "kugoumusic/presentation/widgets/kugou_album_song_list.h"
-#include "kugoumusic/presentation/widgets/kugou_browse_widgets.h"
+#include "kugoumusic/presentation/widgets/kugou_list_page_frame.h"
+#include "kugoumusic/presentation/widgets/kugou_song_actions.h"
+#include "kugoumusic/presentation/widgets/kugou_song_columns_strip.h"
 #include "presentation/navigation/app_scope.h"
 #include "providers/music_provider.h"
 

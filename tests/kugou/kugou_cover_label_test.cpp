@@ -1,4 +1,4 @@
-#include "kugoumusic/presentation/widgets/kugou_music_widgets.h"
+#include "kugoumusic/presentation/widgets/kugou_music_generated_cover.h"
 #include "presentation/widgets/common/cover_label_layout.h"
 
 #include "support/test_registry.h"

@@ -2,9 +2,11 @@
 #include "kugou/support/kugou_open_api_fake.h"
 #include "kugoumusic/data/constants/kugou_open_api_paths.h"
 #include "kugoumusic/data/services/kugou_vip_quality_policy.h"
+#include "kugoumusic/presentation/pages/kugou_account_vip_card.h"
 #include "kugoumusic/presentation/pages/kugou_mine_account_page.h"
-#include "kugoumusic/presentation/pages/kugou_quality_sheet.h"
 #include "kugoumusic/presentation/pages/kugou_mine_tab.h"
+#include "kugoumusic/presentation/pages/kugou_quality_sheet.h"
+#include "kugoumusic/presentation/pages/kugou_user_name_editor_dialog.h"
 #include "kugoumusic/presentation/providers/kugou_music_home_provider.h"
 
 #include "core/platform/platform_plugins.h"

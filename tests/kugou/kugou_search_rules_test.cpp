@@ -1,5 +1,8 @@
 #include "kugoumusic/presentation/pages/kugou_search_results.h"
 
+#include "kugoumusic/presentation/pages/kugou_highlight_span.h"
+#include "kugoumusic/presentation/pages/kugou_search_page_result.h"
+#include "kugoumusic/presentation/pages/kugou_search_result_item.h"
 #include "support/test_registry.h"
 
 #include <QtTest/QtTest>

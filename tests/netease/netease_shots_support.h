@@ -5,8 +5,8 @@
 
 #include "neteasemusic/presentation/netease_native_image.h"
 #include "neteasemusic/presentation/pages/netease_hifi_tab.h"
-#include "neteasemusic/presentation/pages/netease_page_kit.h"
 #include "neteasemusic/presentation/pages/netease_playlist_tab.h"
+#include "neteasemusic/presentation/pages/netease_song_row_list.h"
 
 #include <QtWidgets/QWidget>
 

@@ -1,15 +1,19 @@
 // The cloud-music Playlist and Mine tabs, the quality sheet, the collection pages, the liked and
 // recent lists and the search page, against the fake OpenAPI and the simulated player.
 
+#include "generated/l10n/app_localizations.h"
 #include "neteasemusic/data/services/netease_music_device_control_service.h"
-#include "neteasemusic/presentation/pages/netease_mine_collection_pages.h"
+#include "neteasemusic/presentation/pages/netease_grid_box.h"
+#include "neteasemusic/presentation/pages/netease_mine_album_collection_page.h"
+#include "neteasemusic/presentation/pages/netease_mine_artist_collection_page.h"
+#include "neteasemusic/presentation/pages/netease_mine_playlist_collection_page.h"
 #include "neteasemusic/presentation/pages/netease_mine_recent_play_page.h"
 #include "neteasemusic/presentation/pages/netease_mine_tab.h"
 #include "neteasemusic/presentation/pages/netease_page_kit.h"
 #include "neteasemusic/presentation/pages/netease_playlist_tab.h"
 #include "neteasemusic/presentation/pages/netease_search_page.h"
+#include "neteasemusic/presentation/pages/netease_song_row_list.h"
 #include "neteasemusic/presentation/providers/netease_mine_provider.h"
-#include "generated/l10n/app_localizations.h"
 #include "presentation/widgets/common/toast_utils.h"
 
 #include "netease_support.h"

@@ -10,6 +10,7 @@
 #include "presentation/widgets/common/focus_frame.h"
 #include "presentation/widgets/common/page_wheel.h"
 #include "presentation/widgets/common/sideways_row.h"
+#include "presentation/widgets/common/state_view.h"
 #include "providers/music_provider.h"
 #include "support/test_registry.h"
 #include "support/test_support.h"

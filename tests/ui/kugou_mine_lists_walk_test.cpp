@@ -9,7 +9,7 @@
 #include "kugou/support/kugou_open_api_fake.h"
 #include "kugou/support/kugou_search_fixtures.h"
 #include "kugoumusic/data/services/kugou_music_device_control_service.h"
-#include "kugoumusic/presentation/pages/kugou_mine_list_pages.h"
+#include "kugoumusic/presentation/pages/kugou_mine_favorite_songs_page.h"
 #include "kugoumusic/presentation/pages/kugou_mine_tab.h"
 #include "kugoumusic/presentation/pages/kugou_music_page.h"
 #include "kugoumusic/presentation/providers/kugou_music_home_provider.h"

@@ -3,7 +3,7 @@
 #include "applemusic/data/config/apple_music_local_config.h"
 #include "applemusic/presentation/pages/apple_music_home_tab.h"
 #include "applemusic/presentation/pages/apple_music_page.h"
-#include "applemusic/presentation/providers/apple_music_catalog_providers.h"
+#include "applemusic/presentation/providers/apple_music_home_provider.h"
 #include "applemusic/presentation/widgets/apple_music_module_section.h"
 #include "core/config/app_config.h"
 #include "core/constants/preference_keys.h"

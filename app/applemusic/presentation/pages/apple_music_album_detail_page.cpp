@@ -2,6 +2,7 @@
 
 #include "applemusic/data/services/apple_music_service.h"
 #include "applemusic/presentation/pages/apple_music_detail_routes.h"
+#include "applemusic/presentation/widgets/apple_music_rows.h"
 #include "applemusic/presentation/widgets/apple_music_song_action_sheet.h"
 #include "applemusic/presentation/widgets/apple_music_song_links.h"
 #include "applemusic/presentation/widgets/apple_music_style.h"

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "applemusic/presentation/pages/apple_music_detail_frame.h"
+#include "applemusic/presentation/pages/apple_music_track_list_model.h"
+#include "applemusic/presentation/pages/apple_music_track_list_page.h"
 
 #include <optional>
 

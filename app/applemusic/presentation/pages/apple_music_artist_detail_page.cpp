@@ -1,9 +1,11 @@
 #include "applemusic/presentation/pages/apple_music_artist_detail_page.h"
 
-#include "presentation/widgets/music/track_row_painter.h"
+#include "applemusic/data/models/apple_music_item.h"
 #include "applemusic/presentation/pages/apple_music_detail_routes.h"
 #include "applemusic/presentation/widgets/apple_music_detail_rules.h"
+#include "applemusic/presentation/widgets/apple_music_marked_track_model.h"
 #include "applemusic/presentation/widgets/apple_music_module_section.h"
+#include "applemusic/presentation/widgets/apple_music_rows.h"
 #include "applemusic/presentation/widgets/apple_music_song_action_sheet.h"
 #include "applemusic/presentation/widgets/apple_music_style.h"
 #include "core/utils/log_utils.h"
@@ -13,6 +15,7 @@
 #include "presentation/widgets/common/focus_frame.h"
 #include "presentation/widgets/common/toast_utils.h"
 #include "presentation/widgets/common/ui_text.h"
+#include "presentation/widgets/music/track_row_painter.h"
 #include "providers/music_provider.h"
 
 #include <QtGui/QPainter>

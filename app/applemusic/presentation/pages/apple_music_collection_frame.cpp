@@ -1,6 +1,6 @@
 #include "applemusic/presentation/pages/apple_music_collection_frame.h"
 
-#include "applemusic/presentation/widgets/apple_music_module_section.h"
+#include "applemusic/presentation/widgets/apple_music_spinner.h"
 #include "applemusic/presentation/widgets/apple_music_style.h"
 #include "presentation/navigation/navigator.h"
 #include "presentation/widgets/common/app_assets.h"

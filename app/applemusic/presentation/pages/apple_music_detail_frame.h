@@ -2,11 +2,15 @@
 
 #include "applemusic/data/models/apple_music_item.h"
 #include "applemusic/data/services/apple_music_device_control_service.h"
+#include "applemusic/presentation/widgets/apple_music_marked_track_model.h"
+#include "applemusic/presentation/widgets/apple_music_row_artwork.h"
+#include "applemusic/presentation/widgets/apple_music_row_covers.h"
 #include "applemusic/presentation/widgets/apple_music_rows.h"
 #include "presentation/widgets/common/service_failure_route.h"
 #include "presentation/widgets/common/state_view.h"
 #include "presentation/widgets/music/streaming_detail_page.h"
 #include "presentation/widgets/music/track_list_model.h"
+#include "presentation/widgets/music/track_row_delegate.h"
 
 #include <QtCore/QAbstractListModel>
 #include <QtCore/QHash>
@@ -28,30 +32,6 @@ class QLabel;
 class QListView;
 class QToolButton;
 class QVBoxLayout;
-
-// A list of tracks (album and playlist pages); the rows the player plays are marked from
-// MusicProvider, whose changes repaint the marks without rebuilding the rows.
-class AppleMusicTrackListModel : public AppleMusicMarkedTrackModel, public AppleMusicRowArtwork {
-    Q_OBJECT
-public:
-    explicit AppleMusicTrackListModel(QObject *parent = nullptr);
-    void setTracks(QList<AppleMusicTrackItem> tracks);
-    const QList<AppleMusicTrackItem> &tracks() const { return m_tracks; }
-
-    // The artist a row shows and the playing rule reads: the artist name, else the subtitle.
-    static QString rowArtist(const AppleMusicTrackItem &track);
-    // The playlist row's second line: album " · " artist, or whichever of the two there is.
-    static QString playlistSubtitle(const AppleMusicTrackItem &track);
-    bool isPlaying(int row) const;
-    QImage artwork(int row, const QSize &devicePixels) const override;
-
-    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
-    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
-
-private:
-    QList<AppleMusicTrackItem> m_tracks;
-    AppleMusicRowCovers m_covers;
-};
 
 // What the album, artist and playlist pages share: the black page under the cover's tint, the
 // top bar, the header (cover, title, a second line, the action row), one pull-to-refresh column
@@ -183,40 +163,4 @@ private:
     QLabel *m_titleLabel = nullptr;
     StateView *m_states = nullptr;
     QPointer<QWidget> m_snackBar;
-};
-
-// An album's or a playlist's page: its tracks as one list as high as its rows; a row tap plays
-// from it, its more button opens the track's sheet.
-class AppleMusicTrackListPage : public AppleMusicDetailFrame {
-    Q_OBJECT
-public:
-    // The page defaults of the tint.
-    static constexpr QRgb kDefaultBase = 0xFF2F3135;
-    static constexpr QRgb kDefaultBottom = 0xFF050506;
-
-    const QList<AppleMusicTrackItem> &tracks() const;
-    virtual QCoro::Task<> _playTrackAtIndex(int index) = 0;
-    virtual QCoro::Task<> _showTrackActionSheet(int index) = 0;
-
-protected:
-    // The rows' style and height, the subtitle they show when not the model's own, and the
-    // words a failed tap is logged with.
-    struct Rows {
-        AppleMusicRows::Style style;
-        int height;
-        std::optional<TrackListModel::Subtitle> subtitle;
-        QString logTag;
-    };
-    AppleMusicTrackListPage(Look look, Rows rows, QWidget *parent);
-
-    QWidget *_buildContent(QWidget *parent) override;
-    bool _hasContent() const override;
-    void _layoutContent() override;
-    void _bindProvider(MusicProvider *provider) override;
-
-    QListView *m_list = nullptr;
-    AppleMusicTrackListModel *m_model = nullptr;
-
-private:
-    Rows m_rows;
 };

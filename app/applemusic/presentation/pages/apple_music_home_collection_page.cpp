@@ -1,8 +1,10 @@
 #include "applemusic/presentation/pages/apple_music_home_collection_page.h"
 
+#include "applemusic/data/models/apple_music_item.h"
 #include "applemusic/data/services/apple_music_service.h"
 #include "applemusic/presentation/pages/apple_music_item_routes.h"
 #include "applemusic/presentation/widgets/apple_music_collection_grid.h"
+#include "applemusic/presentation/widgets/apple_music_grid_cells.h"
 #include "applemusic/presentation/widgets/apple_music_module_section.h"
 #include "applemusic/presentation/widgets/apple_music_song_links.h"
 #include "applemusic/presentation/widgets/apple_music_state_looks.h"
@@ -10,6 +12,7 @@
 #include "presentation/navigation/app_navigator.h"
 #include "presentation/widgets/common/pull_to_refresh.h"
 #include "presentation/widgets/common/snack_bar.h"
+#include "presentation/widgets/common/state_view.h"
 #include "presentation/widgets/common/ui_text.h"
 
 #include <QtCore/QSet>

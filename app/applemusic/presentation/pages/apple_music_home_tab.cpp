@@ -1,9 +1,10 @@
 #include "applemusic/presentation/pages/apple_music_home_tab.h"
 
+#include "applemusic/data/models/apple_music_item.h"
 #include "applemusic/data/services/apple_music_device_control_service.h"
 #include "applemusic/presentation/pages/apple_music_detail_routes.h"
 #include "applemusic/presentation/pages/apple_music_home_collection_page.h"
-#include "applemusic/presentation/providers/apple_music_catalog_providers.h"
+#include "applemusic/presentation/providers/apple_music_home_provider.h"
 #include "applemusic/presentation/widgets/apple_music_module_section.h"
 #include "applemusic/presentation/widgets/apple_music_state_looks.h"
 #include "applemusic/presentation/widgets/apple_music_style.h"

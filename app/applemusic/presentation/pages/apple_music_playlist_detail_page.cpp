@@ -1,6 +1,8 @@
 #include "applemusic/presentation/pages/apple_music_playlist_detail_page.h"
 
 #include "applemusic/data/services/apple_music_service.h"
+#include "applemusic/presentation/pages/apple_music_track_list_model.h"
+#include "applemusic/presentation/widgets/apple_music_rows.h"
 #include "applemusic/presentation/widgets/apple_music_song_action_sheet.h"
 #include "applemusic/presentation/widgets/apple_music_style.h"
 #include "core/services/diagnostic_log_service.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "applemusic/presentation/pages/apple_music_detail_frame.h"
+#include "applemusic/presentation/pages/apple_music_track_list_page.h"
 
 #include <optional>
 

@@ -1,15 +1,20 @@
 #include "applemusic/presentation/pages/apple_music_ranking_pages.h"
 
+#include "applemusic/data/models/apple_music_item.h"
 #include "applemusic/data/services/apple_music_service.h"
 #include "applemusic/presentation/pages/apple_music_item_routes.h"
 #include "applemusic/presentation/widgets/apple_music_collection_grid.h"
-#include "applemusic/presentation/widgets/apple_music_style.h"
+#include "applemusic/presentation/widgets/apple_music_grid_cells.h"
+#include "applemusic/presentation/widgets/apple_music_rank_row.h"
+#include "applemusic/presentation/widgets/apple_music_rows.h"
 #include "applemusic/presentation/widgets/apple_music_state_looks.h"
+#include "applemusic/presentation/widgets/apple_music_style.h"
 #include "core/utils/task_utils.h"
 #include "presentation/navigation/app_navigator.h"
 #include "presentation/widgets/common/app_assets.h"
 #include "presentation/widgets/common/cover_image_cache.h"
 #include "presentation/widgets/common/focus_frame.h"
+#include "presentation/widgets/common/state_view.h"
 #include "presentation/widgets/common/ui_text.h"
 
 #include <QtCore/QPointer>

@@ -7,7 +7,8 @@
 #include <QtCore/QAbstractListModel>
 #include <QtCore/QHash>
 #include <QtWidgets/QListView>
-#include "applemusic/presentation/widgets/apple_music_rows.h"
+#include "applemusic/presentation/widgets/apple_music_row_artwork.h"
+#include "applemusic/presentation/widgets/apple_music_row_covers.h"
 #include "presentation/widgets/music/track_list_model.h"
 
 #include <QCoro/QCoroTask>

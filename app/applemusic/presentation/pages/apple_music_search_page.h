@@ -8,7 +8,8 @@
 #include <QtCore/QHash>
 #include <QtCore/QPointer>
 #include <QtWidgets/QListView>
-#include "applemusic/presentation/widgets/apple_music_rows.h"
+#include "applemusic/presentation/widgets/apple_music_marked_track_model.h"
+#include "applemusic/presentation/widgets/apple_music_row_artwork.h"
 #include "presentation/widgets/music/track_list_model.h"
 #include <QtWidgets/QWidget>
 

@@ -1,4 +1,8 @@
-#include "applemusic/presentation/providers/apple_music_catalog_providers.h"
+#include "applemusic/presentation/providers/apple_music_catalog_provider.h"
+#include "applemusic/presentation/providers/apple_music_genres_provider.h"
+#include "applemusic/presentation/providers/apple_music_home_provider.h"
+#include "applemusic/presentation/providers/apple_music_ranking_provider.h"
+#include "applemusic/presentation/providers/apple_music_whole_catalog_provider.h"
 
 #include "applemusic/data/config/apple_music_local_config.h"
 #include "applemusic/data/services/apple_music_service.h"

@@ -1,7 +1,12 @@
 #include "applemusic/presentation/widgets/apple_music_collection_grid.h"
 
-#include "applemusic/presentation/widgets/apple_music_rows.h"
+#include "applemusic/data/models/apple_music_item.h"
+#include "applemusic/presentation/widgets/apple_music_grid_cells.h"
+#include "applemusic/presentation/widgets/apple_music_grid_model.h"
+#include "applemusic/presentation/widgets/apple_music_item_model.h"
+#include "applemusic/presentation/widgets/apple_music_row_covers.h"
 #include "applemusic/presentation/widgets/apple_music_style.h"
+#include "applemusic/presentation/widgets/apple_music_text_lines.h"
 #include "core/localization/active_locale.h"
 #include "presentation/widgets/common/app_assets.h"
 #include "presentation/widgets/common/cover_image_cache.h"

@@ -1,5 +1,11 @@
 #include "applemusic/presentation/widgets/apple_music_module_section.h"
 
+#include "applemusic/presentation/widgets/apple_music_card_model.h"
+#include "applemusic/presentation/widgets/apple_music_card_row.h"
+#include "applemusic/presentation/widgets/apple_music_cards.h"
+#include "applemusic/presentation/widgets/apple_music_playback_scope.h"
+#include "applemusic/presentation/widgets/apple_music_spinner.h"
+#include "applemusic/presentation/widgets/apple_music_titled_section.h"
 #include "presentation/navigation/app_scope.h"
 #include "presentation/widgets/common/app_assets.h"
 #include "presentation/widgets/common/focus_frame.h"

@@ -1,9 +1,15 @@
 #include "applemusic/presentation/widgets/apple_music_rows.h"
 
+#include "applemusic/presentation/widgets/apple_music_marked_track_model.h"
+#include "applemusic/presentation/widgets/apple_music_rank_row.h"
+#include "applemusic/presentation/widgets/apple_music_row_artwork.h"
+#include "applemusic/presentation/widgets/apple_music_row_covers.h"
+#include "applemusic/presentation/widgets/apple_music_search_result_row.h"
 #include "applemusic/presentation/widgets/apple_music_style.h"
 #include "presentation/widgets/common/app_assets.h"
 #include "presentation/widgets/common/cover_image_cache.h"
 #include "presentation/widgets/music/track_list_model.h"
+#include "presentation/widgets/music/track_row_painter.h"
 #include "providers/music_provider.h"
 
 #include <QtCore/QAbstractListModel>

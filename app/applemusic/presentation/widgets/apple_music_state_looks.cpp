@@ -1,6 +1,7 @@
 #include "applemusic/presentation/widgets/apple_music_state_looks.h"
 
 #include "applemusic/presentation/widgets/apple_music_module_section.h"
+#include "applemusic/presentation/widgets/apple_music_spinner.h"
 #include "applemusic/presentation/widgets/apple_music_style.h"
 #include "presentation/widgets/common/app_assets.h"
 #include "presentation/widgets/common/ui_text.h"

@@ -3,7 +3,8 @@
 #include "data/services/service_result.h"
 #include "kugoumusic/data/models/kugou_category_models.h"
 #include "kugoumusic/data/models/kugou_device_track.h"
-#include "kugoumusic/presentation/widgets/kugou_song_action_sheet.h"
+#include "kugoumusic/data/services/kugou_auth_service.h"
+#include "kugoumusic/presentation/widgets/kugou_song_action_sheet_args.h"
 #include "presentation/widgets/common/service_failure_route.h"
 #include "presentation/widgets/music/streaming_detail_page.h"
 

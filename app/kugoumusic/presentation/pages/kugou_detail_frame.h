@@ -2,9 +2,10 @@
 
 #include "data/services/service_result.h"
 #include "kugoumusic/data/constants/kugou_bi_constants.h"
+#include "kugoumusic/data/services/kugou_auth_service.h"
+#include "kugoumusic/presentation/pages/kugou_detail_pinned_bar.h"
 #include "kugoumusic/presentation/widgets/kugou_album_song_list.h"
 #include "kugoumusic/presentation/widgets/kugou_playback_marks.h"
-#include "kugoumusic/presentation/widgets/kugou_song_action_sheet.h"
 #include "kugoumusic/presentation/widgets/kugou_widget_kit.h"
 #include "presentation/navigation/app_scope.h"
 #include "presentation/widgets/music/streaming_detail_page.h"
@@ -33,52 +34,6 @@ struct KugouFavoriteState;
 
 // The style of the dark scroll areas of the Kugou pages.
 QString kugouDarkScrollStyle();
-
-// The bar that fades in over a Kugou detail page once its title has scrolled away: a back
-// button and the title on one line. It takes no clicks while hidden.
-class KugouDetailPinnedBar : public QWidget {
-    Q_OBJECT
-public:
-    explicit KugouDetailPinnedBar(QWidget *parent = nullptr);
-    void setTitle(const QString &title);
-    QString title() const;
-    void setShown(bool shown);
-    bool isShownBar() const { return m_shown; }
-    QAbstractButton *backButton() const { return m_back; }
-
-Q_SIGNALS:
-    void backRequested();
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    QAbstractButton *m_back;
-    QLabel *m_title;
-    QGraphicsOpacityEffect *m_opacity;
-    QVariantAnimation *m_fade;
-    bool m_shown = false;
-};
-
-// The round icon button of the detail headers: one of our own icons by name.
-class KugouHeaderIconButton : public KugouTapTarget {
-    Q_OBJECT
-public:
-    KugouHeaderIconButton(const QString &icon, const QString &accessibleName, int size, QWidget *parent = nullptr);
-    void setIcon(const QString &icon);
-    QString icon() const { return m_icon; }
-    void click() { Q_EMIT clicked(); }
-
-Q_SIGNALS:
-    void clicked();
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void tap() override { Q_EMIT clicked(); }
-
-private:
-    QString m_icon;
-};
 
 // Wires a page's song rows to the songs they show: a tap or the more button hands on the row's
 // index, and the row of the song the device plays is marked (again whenever the player changes).
@@ -180,35 +135,4 @@ private:
     bool m_runtimeAuthReady = false;
     std::optional<KugouBiPage> m_exposurePage;
     KugouDetailPinnedBar *m_bar = nullptr;
-};
-
-// A Kugou page of one full song list (a singer's songs, a category's hot songs): the list frame
-// with its title bar, the rows, pull to refresh and the next pages as the list nears its end, and
-// the mini player over its bottom.
-class KugouSongListPage : public QWidget {
-    Q_OBJECT
-public:
-    KugouListPageFrame *frame() const { return m_frame; }
-    KugouSongRowsView *rows() const { return m_rows; }
-
-protected:
-    // logTag names the page in its log lines ("[KugouSingerSongs]").
-    KugouSongListPage(bool withSort, const QString &logTag, QWidget *parent);
-    // The first page (refresh) or the next one.
-    virtual QCoro::Task<> loadPage(bool refresh) = 0;
-    // The frame shows the paging's state over the songs loaded.
-    void showPaging(const TrackListPaging &paging, bool hasSongs);
-    MusicProvider *music() const;
-    void showHint(const QString &text);
-    void closePage();
-
-    void resizeEvent(QResizeEvent *event) override;
-    void showEvent(QShowEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-
-    KugouListPageFrame *m_frame;
-    KugouSongRowsView *m_rows;
-
-private:
-    FloatingMiniPlayerPlace m_miniPlayer{this};
 };

@@ -1,4 +1,12 @@
-#include "kugoumusic/presentation/pages/kugou_mine_list_pages.h"
+#include "kugoumusic/presentation/pages/kugou_mine_favorite_songs_page.h"
+#include "kugoumusic/presentation/pages/kugou_header_icon_button.h"
+#include "kugoumusic/presentation/pages/kugou_mine_list_page_base.h"
+#include "kugoumusic/presentation/pages/kugou_mine_lists.h"
+#include "kugoumusic/presentation/pages/kugou_recent_playback_page.h"
+#include "kugoumusic/presentation/widgets/kugou_detail_openers.h"
+#include "kugoumusic/presentation/widgets/kugou_song_action_sheet.h"
+#include "kugoumusic/presentation/widgets/kugou_song_action_sheet_args.h"
+#include "kugoumusic/presentation/widgets/kugou_song_actions.h"
 
 #include "core/utils/task_utils.h"
 #include "data/models/third_party_music_info.h"
@@ -7,12 +15,12 @@
 #include "kugoumusic/data/services/kugou_music_home_service.h"
 #include "kugoumusic/presentation/pages/kugou_album_detail_page.h"
 #include "kugoumusic/presentation/widgets/kugou_album_song_list.h"
+#include "kugoumusic/presentation/widgets/kugou_list_page_frame.h"
 #include "kugoumusic/presentation/widgets/kugou_playback_marks.h"
-#include "kugoumusic/presentation/widgets/kugou_browse_widgets.h"
-#include "kugoumusic/presentation/widgets/kugou_music_widgets.h"
 #include "presentation/navigation/app_scope.h"
 #include "presentation/widgets/common/service_failure_route.h"
 #include "presentation/widgets/common/ui_text.h"
+#include "presentation/widgets/music/track_row_painter.h"
 #include "providers/music_provider.h"
 
 #include <QtCore/QEvent>

@@ -1,8 +1,14 @@
 #include "kugoumusic/presentation/pages/kugou_search_page.h"
 
-#include "providers/playback_marks.h"
-#include "presentation/widgets/common/service_failure_route.h"
+#include "kugoumusic/presentation/pages/kugou_highlight_span.h"
+#include "kugoumusic/presentation/pages/kugou_search_page_result.h"
+#include "kugoumusic/presentation/pages/kugou_search_result_item.h"
+#include "kugoumusic/presentation/widgets/kugou_detail_openers.h"
+#include "kugoumusic/presentation/widgets/kugou_song_action_sheet.h"
+#include "kugoumusic/presentation/widgets/kugou_song_actions.h"
 #include "presentation/widgets/common/content_column.h"
+#include "presentation/widgets/common/service_failure_route.h"
+#include "providers/playback_marks.h"
 
 #include "core/constants/preference_keys.h"
 #include "core/utils/error_text.h"
@@ -17,8 +23,9 @@
 #include "kugoumusic/data/services/kugou_music_home_service.h"
 #include "kugoumusic/presentation/pages/kugou_playlist_detail_page.h"
 #include "kugoumusic/presentation/widgets/kugou_album_song_list.h"
-#include "kugoumusic/presentation/widgets/kugou_playback_marks.h"
 #include "kugoumusic/presentation/widgets/kugou_music_widgets.h"
+#include "kugoumusic/presentation/widgets/kugou_playback_marks.h"
+#include "kugoumusic/presentation/widgets/kugou_progress_ring.h"
 #include "kugoumusic/presentation/widgets/kugou_style.h"
 #include "kugoumusic/presentation/widgets/kugou_widget_kit.h"
 #include "presentation/navigation/app_navigator.h"
@@ -28,6 +35,7 @@
 #include "presentation/widgets/common/pull_to_refresh.h"
 #include "presentation/widgets/common/state_view.h"
 #include "presentation/widgets/common/ui_text.h"
+#include "presentation/widgets/music/track_row_painter.h"
 #include "providers/music_provider.h"
 
 #include <QtCore/QTimer>

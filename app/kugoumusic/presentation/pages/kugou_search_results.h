@@ -6,6 +6,9 @@
 #include "kugoumusic/data/models/kugou_search_payloads.h"
 #include "kugoumusic/data/models/kugou_search_result_models.h"
 #include "kugoumusic/data/services/kugou_bi_report_service.h"
+#include "kugoumusic/presentation/pages/kugou_highlight_span.h"
+#include "kugoumusic/presentation/pages/kugou_search_page_result.h"
+#include "kugoumusic/presentation/pages/kugou_search_result_item.h"
 
 #include <QtCore/QList>
 #include <QtCore/QString>
@@ -14,50 +17,6 @@
 
 #include <exception>
 #include <optional>
-
-// The tabs of the Kugou search results, in the order of the tab strip.
-enum class KugouSearchTab { composite, songs, albums, playlists, singers };
-// The kinds of one result row.
-enum class KugouSearchResultType { song, album, playlist, singer };
-
-// One result row's content, with the record it came from.
-struct KugouSearchResultItem {
-    QString id;
-    KugouSearchResultType type = KugouSearchResultType::song;
-    QString title;
-    QString subtitle;
-    QString imageUrl;
-    QString qualityLabel;
-    std::optional<KugouSearchSongDto> song;
-    std::optional<KugouSearchAlbumDto> album;
-    std::optional<KugouSearchPlaylistDto> playlist;
-    std::optional<KugouSearchSingerDto> singer;
-};
-
-// A row of the result list: a result, or a "see more" row that opens a kind's tab.
-struct KugouSearchListItem {
-    std::optional<KugouSearchResultItem> result;
-    std::optional<KugouSearchResultType> moreType;
-    QString moreLabel;
-    static KugouSearchListItem ofResult(KugouSearchResultItem item) { return {std::move(item), std::nullopt, QString()}; }
-    static KugouSearchListItem ofMore(KugouSearchResultType type, QString label) { return {std::nullopt, type, std::move(label)}; }
-};
-
-// One fetched page: its rows, whether another page exists, the service's total (0 when it gave
-// none) and how many records the reply held before unusable ones were left out.
-struct KugouSearchPageResult {
-    QList<KugouSearchListItem> items;
-    bool hasMore = false;
-    qint64 total = 0;
-    qint64 rawReturned = 0;
-};
-
-// A piece of a hint: plain, or the typed text.
-struct KugouHighlightSpan {
-    QString text;
-    bool match = false;
-    bool operator==(const KugouHighlightSpan &other) const = default;
-};
 
 // The rules of the search page that need no widget: mapping, paging, history, hints, log lines.
 namespace KugouSearchRules {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "kugoumusic/presentation/providers/kugou_music_home_provider.h"
-#include "kugoumusic/presentation/widgets/kugou_music_widgets.h"
+#include "kugoumusic/presentation/widgets/kugou_cover_loader.h"
 #include "kugoumusic/presentation/widgets/kugou_widget_kit.h"
 
 #include <QtCore/QHash>

@@ -7,6 +7,10 @@
 #include "kugoumusic/data/models/kugou_mine_playlist_models.h"
 #include "kugoumusic/data/models/kugou_playlist_song_models.h"
 #include "kugoumusic/data/services/kugou_music_home_service.h"
+#include "kugoumusic/presentation/providers/kugou_banner_item.h"
+#include "kugoumusic/presentation/providers/kugou_category_item.h"
+#include "kugoumusic/presentation/providers/kugou_collection_item.h"
+#include "kugoumusic/presentation/providers/kugou_playlist_showcase.h"
 
 #include <QtCore/QList>
 #include <QtCore/QObject>
@@ -21,63 +25,6 @@
 
 class KugouAuthService;
 class AsyncOnce;
-
-// The view items of the Kugou music page: plain values made by the home state, read by the tabs.
-struct KugouBannerItem {
-    QString title;
-    QString subtitle;
-    QString imageUrl;
-    QString resourceId;
-    qint64 resourceType = 0;
-};
-
-struct KugouCollectionItem {
-    QString title;
-    QString subtitle;
-    QString imageUrl;
-    std::optional<QString> albumId;
-    std::optional<QString> playlistId;
-    std::optional<QString> playlistExtraId;
-    std::optional<QString> resourceId;
-    std::optional<qint64> resourceType;
-    std::optional<QString> artistName;
-    std::optional<QString> qualityLabel;
-    std::optional<QString> intro;
-    std::optional<QString> qualityBadge;
-    std::optional<QString> description;
-    std::optional<QString> publishTime;
-    QString artLabel;
-    qint64 songCount = 0;
-    QStringList chips;
-    quint32 startColor = 0;
-    quint32 endColor = 0;
-    quint32 textColor = 0;
-};
-
-struct KugouTrackPreview {
-    QString title;
-    QString subtitle;
-    QString imageUrl;
-    QString artLabel;
-    quint32 startColor = 0;
-    quint32 endColor = 0;
-};
-
-struct KugouPlaylistShowcase {
-    QString title;
-    QList<KugouTrackPreview> tracks;
-    QString playlistId;
-    QString imageUrl;
-    QString subtitle;
-};
-
-struct KugouCategoryItem {
-    QString id;
-    QString title;
-    QString imagePath;
-    quint32 startColor = 0;
-    quint32 endColor = 0;
-};
 
 // The state behind one Kugou music page: the recommendation, the category library and the
 // paged, filterable curated albums, loaded through the page's own catalogue service after the

@@ -1,9 +1,15 @@
 #include "kugoumusic/presentation/widgets/kugou_album_song_list.h"
 
-#include "kugoumusic/presentation/widgets/kugou_music_widgets.h"
+#include "kugoumusic/presentation/widgets/kugou_cover_loader.h"
+#include "kugoumusic/presentation/widgets/kugou_music_generated_cover.h"
+#include "kugoumusic/presentation/widgets/kugou_music_quality_icon.h"
+#include "kugoumusic/presentation/widgets/kugou_playing_cover_overlay.h"
+#include "kugoumusic/presentation/widgets/kugou_playing_eq_indicator.h"
+#include "kugoumusic/presentation/widgets/kugou_style.h"
 #include "presentation/widgets/common/focus_frame.h"
 #include "presentation/widgets/common/playing_marks.h"
 #include "presentation/widgets/music/track_row_delegate.h"
+#include "presentation/widgets/music/track_row_painter.h"
 
 #include <QtGui/QContextMenuEvent>
 #include <QtGui/QKeyEvent>

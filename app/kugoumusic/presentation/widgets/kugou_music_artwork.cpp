@@ -1,6 +1,12 @@
 #include "kugoumusic/presentation/widgets/kugou_music_artwork.h"
 
+#include "kugoumusic/presentation/providers/kugou_category_item.h"
+#include "kugoumusic/presentation/widgets/kugou_music_category_card.h"
+#include "kugoumusic/presentation/widgets/kugou_music_default_cover.h"
 #include "kugoumusic/presentation/widgets/kugou_music_icons.h"
+#include "kugoumusic/presentation/widgets/kugou_music_singer_avatar.h"
+#include "kugoumusic/presentation/widgets/kugou_music_singer_default_avatar.h"
+#include "kugoumusic/presentation/widgets/kugou_music_widgets.h"
 #include "kugoumusic/presentation/widgets/kugou_style.h"
 
 #include <QtGui/QLinearGradient>

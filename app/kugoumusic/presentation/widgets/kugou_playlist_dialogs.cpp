@@ -1,9 +1,11 @@
 #include "kugoumusic/presentation/widgets/kugou_playlist_dialogs.h"
 
 #include "generated/l10n/app_localizations.h"
-#include "kugoumusic/presentation/widgets/kugou_music_widgets.h"
+#include "kugoumusic/presentation/widgets/kugou_name_dialog.h"
+#include "kugoumusic/presentation/widgets/kugou_style.h"
 #include "kugoumusic/presentation/widgets/kugou_widget_kit.h"
 #include "presentation/navigation/navigator.h"
+#include "presentation/widgets/common/app_dialog.h"
 #include "presentation/widgets/common/focus_frame.h"
 #include "presentation/widgets/common/toast_utils.h"
 
@@ -19,6 +21,18 @@
 #include <QtWidgets/QVBoxLayout>
 
 namespace {
+
+// The dialog route of the Kugou dialogs: a black barrier, at 62 % unless set.
+class KugouDialogRoute : public DialogRoute {
+    Q_OBJECT
+public:
+    using DialogRoute::DialogRoute;
+    void setBarrierAlpha(int alpha) { m_barrierAlpha = alpha; }
+    QColor barrierColor() const override { return QColor(0, 0, 0, m_barrierAlpha); }
+
+private:
+    int m_barrierAlpha = 158;
+};
 
 constexpr quint32 kDialogPanel = 0xFF1D1D21;
 constexpr quint32 kAccent = 0xFFE6B07A;
@@ -252,3 +266,5 @@ QCoro::Task<std::optional<bool>> showKugouPlaylistDeleteDialog(QWidget *context,
         co_return std::nullopt;
     co_return result.toBool();
 }
+
+#include "kugou_playlist_dialogs.moc"

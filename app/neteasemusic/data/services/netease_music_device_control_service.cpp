@@ -255,6 +255,13 @@ QCoro::Task<DeviceAnswer> NetEaseMusicDeviceControlService::playListFromCards(QL
     co_return co_await playListFromCards(std::move(cards), ListOptions());
 }
 
+struct NetEaseMusicDeviceControlService::PlayItem {
+    NetEaseOpenApiCard card;
+    QString songId;
+    QString title;
+    Json track;
+};
+
 QCoro::Task<DeviceAnswer> NetEaseMusicDeviceControlService::_sendPlayListBatch(QList<PlayItem> items, int first, int count,
                                                                                int currentIndex, int batch, int total,
                                                                                std::optional<QString> defaultAlbum,

@@ -110,12 +110,7 @@ public:
 
 private:
     NetEaseMusicDeviceControlService();
-    struct PlayItem {
-        NetEaseOpenApiCard card;
-        QString songId;
-        QString title;
-        Json track;
-    };
+    struct PlayItem;
     QCoro::Task<DeviceAnswer> _sendPlayListBatch(QList<PlayItem> items, int first, int count, int currentIndex, int batch,
                                                         int total, std::optional<QString> defaultAlbum, std::optional<QString> defaultCoverUrl);
     Sleeper m_sleep;
@@ -125,16 +120,7 @@ private:
     std::optional<bool> _hifiSnapshotQueueModeSupported;
     // Whether the device's service is at least the version, kept in the given answer.
     QCoro::Task<bool> _supportsVersionAtLeast(QString minimum, std::optional<bool> &kept);
-    struct SnapshotPlay {
-        NetEaseOpenApiCard card;
-        QString songId;
-        QList<NetEaseOpenApiCard> queue;
-        QString category;
-        std::optional<QString> extPlaylistId;
-        QString defaultAlbum;
-        QString logLine;
-        QString logTail;
-    };
+    struct SnapshotPlay;
     QCoro::Task<DeviceAnswer> _sendSnapshot(SnapshotPlay play, int currentIndex, int feedbackToken);
     QCoro::Task<DeviceAnswer> _playSingleLegacy(NetEaseOpenApiCard card, int firstToken);
     // The play's answer; the song's preparing mark stays only while the player has accepted it.

@@ -55,6 +55,17 @@ qsizetype indexOfSong(const QList<Card> &queue, const QString &songId)
 
 } // namespace
 
+struct NetEaseMusicDeviceControlService::SnapshotPlay {
+    NetEaseOpenApiCard card;
+    QString songId;
+    QList<NetEaseOpenApiCard> queue;
+    QString category;
+    std::optional<QString> extPlaylistId;
+    QString defaultAlbum;
+    QString logLine;
+    QString logTail;
+};
+
 QCoro::Task<DeviceAnswer> NetEaseMusicDeviceControlService::_sendSnapshot(SnapshotPlay play, int currentIndex, int feedbackToken)
 {
     const QString requestId = _buildRequestId(play.songId);

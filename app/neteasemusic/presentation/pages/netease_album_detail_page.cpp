@@ -5,6 +5,7 @@
 #include "generated/l10n/app_localizations.h"
 #include "neteasemusic/data/services/netease_music_device_control_service.h"
 #include "neteasemusic/data/services/netease_music_home_service.h"
+#include "neteasemusic/presentation/pages/netease_detail_rules.h"
 #include "neteasemusic/presentation/widgets/netease_song_action_sheet.h"
 #include "presentation/widgets/common/service_failure_route.h"
 #include "presentation/widgets/common/toast_utils.h"

@@ -2,6 +2,7 @@
 
 #include "neteasemusic/data/models/netease_artist_detail.h"
 #include "neteasemusic/presentation/pages/netease_detail_page_kit.h"
+#include "neteasemusic/presentation/pages/netease_detail_song_list.h"
 
 #include <memory>
 

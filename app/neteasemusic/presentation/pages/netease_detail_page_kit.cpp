@@ -1,4 +1,11 @@
 #include "neteasemusic/presentation/pages/netease_detail_page_kit.h"
+#include "neteasemusic/presentation/pages/memory_pressure_source.h"
+#include "neteasemusic/presentation/pages/netease_detail_actions_row.h"
+#include "neteasemusic/presentation/pages/netease_detail_rules.h"
+#include "neteasemusic/presentation/pages/netease_detail_song_list.h"
+#include "neteasemusic/presentation/pages/netease_detail_top_bar.h"
+#include "neteasemusic/presentation/pages/netease_painted_rows.h"
+#include "neteasemusic/presentation/pages/netease_track_list_model.h"
 #include "presentation/widgets/common/content_column.h"
 
 #include "core/utils/error_text.h"

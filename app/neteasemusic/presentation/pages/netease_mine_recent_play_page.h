@@ -1,8 +1,12 @@
 #pragma once
 
 #include "data/repositories/paged_loader.h"
+#include "data/services/service_result.h"
 #include "neteasemusic/data/models/netease_open_api_card.h"
-#include "neteasemusic/presentation/pages/netease_page_kit.h"
+#include "neteasemusic/presentation/pages/netease_full_page.h"
+#include "neteasemusic/presentation/pages/netease_page_title_bar.h"
+#include "neteasemusic/presentation/pages/netease_song_row_list.h"
+#include "presentation/widgets/common/state_view.h"
 
 #include <QCoro/QCoroTask>
 

@@ -9,7 +9,7 @@
 #include "neteasemusic/data/services/netease_music_home_service.h"
 #include "neteasemusic/presentation/netease_native_image.h"
 #include "neteasemusic/presentation/pages/netease_detail_pages.h"
-#include "neteasemusic/presentation/pages/netease_mine_collection_pages.h"
+#include "neteasemusic/presentation/pages/netease_mine_playlist_collection_page.h"
 #include "neteasemusic/presentation/pages/netease_tab_support.h"
 #include "neteasemusic/presentation/providers/netease_music_home_provider.h"
 #include "neteasemusic/presentation/widgets/netease_card_strip.h"

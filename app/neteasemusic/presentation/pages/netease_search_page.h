@@ -1,7 +1,8 @@
 #pragma once
 
 #include "neteasemusic/data/models/netease_open_api_card.h"
-#include "neteasemusic/presentation/pages/netease_page_kit.h"
+#include "neteasemusic/presentation/pages/netease_full_page.h"
+#include "presentation/widgets/common/state_view.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "neteasemusic/presentation/pages/netease_detail_page_kit.h"
+#include "neteasemusic/presentation/pages/netease_detail_song_list.h"
 
 #include <memory>
 

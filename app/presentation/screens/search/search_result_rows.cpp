@@ -1,7 +1,7 @@
 #include "presentation/screens/search/search_result_rows.h"
 
-#include "kugoumusic/presentation/widgets/kugou_music_artwork.h"
-#include "kugoumusic/presentation/widgets/kugou_music_widgets.h"
+#include "kugoumusic/presentation/widgets/kugou_music_generated_cover.h"
+#include "kugoumusic/presentation/widgets/kugou_music_singer_default_avatar.h"
 #include "neteasemusic/data/images/netease_native_image_cache.h"
 #include "neteasemusic/data/netease_image_resolver.h"
 #include "presentation/screens/library/album_card_widget.h"

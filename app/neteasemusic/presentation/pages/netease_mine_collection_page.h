@@ -1,24 +1,26 @@
 #pragma once
 
 #include "data/repositories/paged_loader.h"
+#include "data/services/service_result.h"
 #include "neteasemusic/data/models/netease_open_api_card.h"
-#include "neteasemusic/presentation/pages/netease_page_kit.h"
+#include "neteasemusic/presentation/pages/netease_full_page.h"
+
+#include <QtCore/QList>
+#include <QtCore/QString>
 
 #include <QCoro/QCoroTask>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
-class NetEaseMusicHomeService;
 class NetEaseGridBox;
+class NetEaseMusicHomeService;
 class NetEasePageTitleBar;
 class QLabel;
 class QStackedLayout;
 class S;
-
-enum class NetEaseMinePlaylistCollectionType { created, collected, recommend };
-// "NetEaseMinePlaylistCollectionType." and the value's name.
-QString toString(NetEaseMinePlaylistCollectionType type);
+class StateView;
 
 // The user's albums, followed artists or playlists of one kind as a two-column grid; a card
 // opens its detail page. One load at set-up, on retry and (albums, artists) on pull to refresh;
@@ -77,31 +79,4 @@ private:
     NetEasePageTitleBar *m_bar;
     StateView *m_state;
     NetEaseGridBox *m_grid;
-};
-
-class NetEaseMineAlbumCollectionPage : public NetEaseMineCollectionPage {
-    Q_OBJECT
-public:
-    explicit NetEaseMineAlbumCollectionPage(int count, QWidget *parent = nullptr);
-};
-
-class NetEaseMineArtistCollectionPage : public NetEaseMineCollectionPage {
-    Q_OBJECT
-public:
-    explicit NetEaseMineArtistCollectionPage(int count, QWidget *parent = nullptr);
-};
-
-class NetEaseMinePlaylistCollectionPage : public NetEaseMineCollectionPage {
-    Q_OBJECT
-public:
-    NetEaseMinePlaylistCollectionPage(NetEaseMinePlaylistCollectionType type, int count, QWidget *parent = nullptr);
-    NetEaseMinePlaylistCollectionType type() const { return m_type; }
-    // The detail page's flags for a playlist of this kind: collected (none: ask) and own.
-    static std::pair<std::optional<bool>, bool> detailFlags(NetEaseMinePlaylistCollectionType type);
-    // The card's second line: its track-count text, else "0 songs".
-    static QString secondLine(const NetEaseOpenApiCard &card, const S &messages);
-
-private:
-    static Source sourceOf(NetEaseMinePlaylistCollectionType type);
-    NetEaseMinePlaylistCollectionType m_type;
 };

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "applemusic/data/models/apple_music_item.h"
+#include "applemusic/presentation/pages/apple_music_detail_frame.h"
+#include "applemusic/presentation/pages/apple_music_track_list_model.h"
+#include "applemusic/presentation/widgets/apple_music_rows.h"
+#include "presentation/widgets/music/track_list_model.h"
+
+#include <QtCore/QList>
+#include <QtCore/QString>
+#include <QtGui/QColor>
+
+#include <QCoro/QCoroTask>
+
+#include <optional>
+
+class MusicProvider;
+class QListView;
+
+// An album's or a playlist's page: its tracks as one list as high as its rows; a row tap plays
+// from it, its more button opens the track's sheet.
+class AppleMusicTrackListPage : public AppleMusicDetailFrame {
+    Q_OBJECT
+public:
+    // The page defaults of the tint.
+    static constexpr QRgb kDefaultBase = 0xFF2F3135;
+    static constexpr QRgb kDefaultBottom = 0xFF050506;
+
+    const QList<AppleMusicTrackItem> &tracks() const;
+    virtual QCoro::Task<> _playTrackAtIndex(int index) = 0;
+    virtual QCoro::Task<> _showTrackActionSheet(int index) = 0;
+
+protected:
+    // The rows' style and height, the subtitle they show when not the model's own, and the
+    // words a failed tap is logged with.
+    struct Rows {
+        AppleMusicRows::Style style;
+        int height;
+        std::optional<TrackListModel::Subtitle> subtitle;
+        QString logTag;
+    };
+    AppleMusicTrackListPage(Look look, Rows rows, QWidget *parent);
+
+    QWidget *_buildContent(QWidget *parent) override;
+    bool _hasContent() const override;
+    void _layoutContent() override;
+    void _bindProvider(MusicProvider *provider) override;
+
+    QListView *m_list = nullptr;
+    AppleMusicTrackListModel *m_model = nullptr;
+
+private:
+    Rows m_rows;
+};

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "presentation/widgets/music/streaming_detail_page.h"
+
+#include <QtCore/QString>
+#include <QtWidgets/QWidget>
+
+#include <QCoro/QCoroTask>
+
+class KugouListPageFrame;
+class KugouSongRowsView;
+class MusicProvider;
+
+// A Kugou page of one full song list (a singer's songs, a category's hot songs): the list frame
+// with its title bar, the rows, pull to refresh and the next pages as the list nears its end, and
+// the mini player over its bottom.
+class KugouSongListPage : public QWidget {
+    Q_OBJECT
+public:
+    KugouListPageFrame *frame() const { return m_frame; }
+    KugouSongRowsView *rows() const { return m_rows; }
+
+protected:
+    // logTag names the page in its log lines ("[KugouSingerSongs]").
+    KugouSongListPage(bool withSort, const QString &logTag, QWidget *parent);
+    // The first page (refresh) or the next one.
+    virtual QCoro::Task<> loadPage(bool refresh) = 0;
+    // The frame shows the paging's state over the songs loaded.
+    void showPaging(const TrackListPaging &paging, bool hasSongs);
+    MusicProvider *music() const;
+    void showHint(const QString &text);
+    void closePage();
+
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+    KugouListPageFrame *m_frame;
+    KugouSongRowsView *m_rows;
+
+private:
+    FloatingMiniPlayerPlace m_miniPlayer{this};
+};

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "presentation/widgets/common/playing_marks.h"
+
+// The Kugou bars in the gold colour, `size` across.
+class KugouPlayingEqIndicator : public PlayingBarsIndicator {
+    Q_OBJECT
+public:
+    explicit KugouPlayingEqIndicator(int size, QWidget *parent = nullptr);
+};

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "kugoumusic/data/models/kugou_mine_playlist_models.h"
+#include "presentation/widgets/music/song_action_sheet.h"
+#include "presentation/widgets/music/song_picker_sheet.h"
+
+#include <QtCore/QList>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <optional>
+
+class QAbstractButton;
+
+// The own-playlist picker, 420 high: the title and a create button over one row per playlist
+// ("暂无自建歌单" without any). Creating asks for a name, creates, reloads and keeps the picker
+// open; the button is inert while a creation runs.
+class KugouPlaylistPickerSheet : public SongPickerSheet {
+    Q_OBJECT
+public:
+    explicit KugouPlaylistPickerSheet(const QList<KugouMinePlaylistDto> &playlists, QWidget *parent = nullptr);
+    QList<KugouMinePlaylistDto> playlists() const { return m_playlists; }
+    bool creating() const { return m_creating; }
+    QStringList rowTitles() const;
+    QCoro::Task<> _handleCreatePlaylist();
+    // How the name is asked; tests answer it themselves.
+    using NameAsker = std::function<QCoro::Task<std::optional<QString>>(QWidget *context, QString title)>;
+    static void setNameAskerForTesting(NameAsker asker) { standInForTesting<NameAsker>() = std::move(asker); }
+
+private:
+    QList<KugouMinePlaylistDto> m_playlists;
+    bool m_creating = false;
+    QAbstractButton *m_create = nullptr;
+};

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "kugoumusic/data/models/kugou_song_singer_dto.h"
+#include "presentation/widgets/music/song_picker_sheet.h"
+
+#include <QtCore/QList>
+#include <QtCore/QStringList>
+
+// The singer picker: 64 per singer plus 120, held to 220..460.
+class KugouSingerPickerSheet : public SongPickerSheet {
+    Q_OBJECT
+public:
+    explicit KugouSingerPickerSheet(const QList<KugouSongSingerDto> &singers, QWidget *parent = nullptr);
+    static int heightFor(int singerCount);
+    QStringList rowNames() const { return m_names; }
+
+private:
+    QStringList m_names;
+};

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "kugoumusic/data/models/kugou_song_singer_dto.h"
+#include "presentation/widgets/music/song_action_sheet.h"
+
+#include <QtCore/QList>
+#include <QtCore/QString>
+
+#include <functional>
+
+// One row of the Kugou song sheet (a Chinese label is shown in the active language).
+using KugouSongActionSheetOption = SongActionOption;
+
+// The sheet's song and, for the default rows, its album, singers and favourite state.
+struct KugouSongActionSheetArgs : SongActionSheetArgs {
+    QString albumId;
+    QString albumName;
+    QString singerId;
+    QString singerName;
+    QString songExtraId;
+    bool isFavorite = false;
+    std::function<void(bool wanted)> onFavoriteTap;
+    std::function<void(const KugouSongSingerDto &)> onViewSingerTap;
+    QList<KugouSongSingerDto> singers;
+    bool useDefaultArtwork = false;
+};
+
+// A song's sheet: its cover, title (else "-"), singer (else "未知歌手"), album and singers.
+template <typename Song>
+KugouSongActionSheetArgs kugouSongSheetArgs(const Song &song)
+{
+    KugouSongActionSheetArgs args;
+    args.coverUrl = song.coverUrl;
+    args.subtitle = song.singerName.trimmed().isEmpty() ? QStringLiteral("未知歌手") : song.singerName;
+    args.title = song.songName.trimmed().isEmpty() ? QStringLiteral("-") : song.songName;
+    args.songId = song.songId;
+    args.albumId = song.albumId;
+    args.albumName = song.albumName;
+    args.singerId = song.singerId;
+    args.singerName = song.singerName;
+    args.singers = song.singers;
+    return args;
+}
