@@ -1,6 +1,8 @@
 #include "my_app.h"
 
+#include "my_app_connectivity.h"
 #include "my_app_p.h"
+#include "my_app_remote_input.h"
 
 #include "presentation/navigation/app_scope.h"
 #include "presentation/navigation/navigator.h"
@@ -78,6 +80,8 @@ MyApp::MyApp(Options options, QWidget *parent)
     , m_options(std::move(options))
     , m_lifecycle(m_options.lifecycle)
     , m_startTime(QDateTime::currentDateTime())
+    , m_remoteInput(std::make_unique<MyAppRemoteInput>(*this))
+    , m_connectivity(std::make_unique<MyAppConnectivity>(*this))
 {
     setObjectName(QStringLiteral("MyApp"));
     setFocusPolicy(Qt::StrongFocus);
@@ -88,7 +92,8 @@ MyApp::MyApp(Options options, QWidget *parent)
     createStateObjects();
     // Subscribed before anything can send a request.
     m_subscriptions.append(
-        connect(&ApiService::instance(), &ApiService::apiCompatibilityEvents, this, &MyApp::_handleApiCompatibilityEvent));
+        connect(&ApiService::instance(), &ApiService::apiCompatibilityEvents, this,
+                [this](const HttpApiCompatibilityEvent &event) { m_connectivity->_handleApiCompatibilityEvent(event); }));
     wireCallbacks();
 
     // Published in creation order; screens look them up, never create them.
@@ -184,6 +189,14 @@ MyApp::~MyApp()
     m_stateObjects.clear();
 }
 
+QWidget *MyApp::remoteInputDialogView() const { return m_remoteInput->remoteInputDialogView(); }
+
+std::optional<QString> MyApp::activeRemoteInputRequestId() const { return m_remoteInput->activeRemoteInputRequestId(); }
+
+std::optional<ServiceInfo> MyApp::delegatedReconnectTarget() const { return m_connectivity->m_delegatedReconnectTarget; }
+
+int MyApp::delegatedReconnectAttempts() const { return m_connectivity->m_delegatedReconnectAttempts; }
+
 void MyApp::createStateObjects()
 {
     m_deviceProvider = new DeviceProvider(nullptr, nullptr, nullptr, nullptr, this);
@@ -244,9 +257,9 @@ void MyApp::wireCallbacks()
         if (!self || !self->mounted())
             return;
         self->_stopCurrentPlayingHttpPolling(QStringLiteral("device_disconnected"));
-        self->m_remoteInputDeviceKey.reset();
-        self->m_remoteInputCursor = 0;
-        self->_dismissRemoteInputDialog();
+        self->m_remoteInput->m_remoteInputDeviceKey.reset();
+        self->m_remoteInput->m_remoteInputCursor = 0;
+        self->m_remoteInput->_dismissRemoteInputDialog();
         self->m_musicProvider->reset();
         self->m_deviceSettingsProvider->clearAudioDeviceBinding();
         self->m_soundProcessingProvider->clear();
@@ -266,7 +279,7 @@ void MyApp::wireCallbacks()
     };
     m_mdnsDeviceProvider->onReconnectRequested = [self](const ServiceInfo &device) {
         if (self && self->mounted())
-            self->_scheduleDelegatedReconnect(device);
+            self->m_connectivity->_scheduleDelegatedReconnect(device);
     };
     m_deviceProvider->setOnClearMusicState([self] {
         if (!self || !self->mounted())
@@ -297,8 +310,8 @@ void MyApp::dispose()
     m_subscriptions.clear();
     if (m_connectivityFanOut)
         static_cast<ConnectivityFanOut *>(m_connectivityFanOut.get())->setRootListener({});
-    m_connectivitySubscribed = false;
-    for (QTimer **timer : {&m_connectingDialogTimeoutTimer, &m_connectingDialogHideRetryTimer, &m_delegatedReconnectRetryTimer}) {
+    m_connectivity->m_connectivitySubscribed = false;
+    for (QTimer **timer : {&m_connectingDialogTimeoutTimer, &m_connectingDialogHideRetryTimer, &m_connectivity->m_delegatedReconnectRetryTimer}) {
         if (*timer) {
             (*timer)->stop();
             (*timer)->deleteLater();
@@ -306,8 +319,8 @@ void MyApp::dispose()
         }
     }
     _stopCurrentPlayingHttpPolling(QStringLiteral("dispose"));
-    m_delegatedReconnectTarget.reset();
-    m_delegatedReconnectAttempts = 0;
+    m_connectivity->m_delegatedReconnectTarget.reset();
+    m_connectivity->m_delegatedReconnectAttempts = 0;
     m_connectingDialogHideScheduled = false;
     m_connectingDialogHideRequested = false;
     m_connectingDialogRoute = nullptr;
@@ -317,7 +330,7 @@ void MyApp::dispose()
     m_mdnsDeviceProvider->onSeekProgress = nullptr;
     m_mdnsDeviceProvider->onPlayProgress = nullptr;
     m_deviceProvider->setOnClearMusicState({});
-    _detachProviderListeners();
+    m_connectivity->_detachProviderListeners();
     WebSocketService::instance().setReconnectGate({});
     m_nowPlayingVisualProvider->dispose();
     m_remoteControlProvider->dispose();

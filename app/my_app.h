@@ -41,7 +41,8 @@ class UpdateDownloadProvider;
 class VolumeSliderSettingsProvider;
 struct HttpApiCompatibilityEvent;
 class MusicModel;
-struct RemoteInputEvent;
+class MyAppConnectivity;
+class MyAppRemoteInput;
 
 // The rules that decide what a failed start-up connect shows: the Device tab at once when the
 // app is in front, or later on the next resume when it is not.
@@ -144,8 +145,8 @@ public:
     int autoConnectWorkflowGeneration() const { return m_httpAutoConnectWorkflowGeneration; }
     QWidget *remoteInputDialogView() const;
     std::optional<QString> activeRemoteInputRequestId() const;
-    std::optional<ServiceInfo> delegatedReconnectTarget() const { return m_delegatedReconnectTarget; }
-    int delegatedReconnectAttempts() const { return m_delegatedReconnectAttempts; }
+    std::optional<ServiceInfo> delegatedReconnectTarget() const;
+    int delegatedReconnectAttempts() const;
     bool isHttpMainPathUsable() const;
     // The WebSocket client's reconnect check: a realtime session is requested, none of the root's
     // connect workflows runs and no DAC session is active.
@@ -244,27 +245,10 @@ private:
     void _dismissDiagnosticSheetIfVisible();
     bool _isDiagnosticSheetVisible() const;
 
-    // Remote text input.
-    QCoro::Task<> _pollRemoteInputViaHttp(QString reason);
-    QCoro::Task<QString> _ensureRemoteInputClientId();
-    QCoro::Task<> _showRemoteInputRequest(RemoteInputEvent event, QString clientId);
-    void _dismissRemoteInputDialog();
-    static QCoro::Task<bool> submitRemoteInputFor(QPointer<MyApp> self, QString clientId, RemoteInputEvent event, QString text);
-    static QCoro::Task<> cancelRemoteInputFor(QPointer<MyApp> self, QString clientId, QString requestId);
-
-    // Connectivity, WebSocket status, delegated reconnect, compatibility notice.
-    QCoro::Task<> _initConnectivity();
-    QCoro::Task<> _updateConnectionStatus(QList<ConnectivityKind> results);
-    QCoro::Task<> _handleNetworkRestored();
-    void _listenToWebSocketStatus();
-    QCoro::Task<> _handleWebSocketStatus(WebSocketConnectionStatus status);
-    void _attachProviderListeners();
-    void _detachProviderListeners();
-    void _scheduleDelegatedReconnect(const ServiceInfo &device);
-    QCoro::Task<> _runDelegatedReconnectIfPossible();
-    void _retryDelegatedReconnectLater();
-    static bool _isSameDelegatedTarget(const ServiceInfo &a, const ServiceInfo &b);
-    void _handleApiCompatibilityEvent(const HttpApiCompatibilityEvent &event);
+    // Remote text input, and the reactions to the network, the WebSocket and the providers, each
+    // a part of its own that the root owns and lets see its state.
+    friend class MyAppRemoteInput;
+    friend class MyAppConnectivity;
 
     Options m_options;
     // The source may go before the root (it belongs to whoever made it): never a dangling pointer.
@@ -300,10 +284,7 @@ private:
 
     Navigator *m_rootNavigator = nullptr;
     QList<QMetaObject::Connection> m_subscriptions;
-    QList<QMetaObject::Connection> m_providerListeners;
-    bool m_connectivitySubscribed = false;
 
-    QList<ConnectivityKind> m_connectivityResult{ConnectivityKind::None};
     bool m_isFirstLaunch = true;
     std::optional<qint64> m_backgroundedAtMs;
     bool m_isConnectingDialogVisible = false;
@@ -314,7 +295,6 @@ private:
     QTimer *m_connectingDialogHideRetryTimer = nullptr;
     int m_connectingDialogHideRetryCount = 0;
     bool m_isAppInForeground = true;
-    std::optional<WebSocketConnectionStatus> m_lastWebSocketStatus;
     bool m_isReconnectFailureFeedbackDeferred = false;
     std::optional<AppLifecycleState> m_lastLifecycleState;
     bool m_hasCheckedForUpdateOnStartup = false;
@@ -325,18 +305,10 @@ private:
     bool m_wasManualDeviceSelectionActive = false;
     int m_httpAutoConnectWorkflowGeneration = 0;
     bool m_isReconnectInProgress = false;
-    bool m_isDelegatedReconnectRunning = false;
     bool m_isCurrentPlayingRefreshInFlight = false;
     QTimer *m_foregroundPollTimer = nullptr;
-    bool m_isRemoteInputPollInFlight = false;
-    qint64 m_remoteInputCursor = 0;
-    std::optional<QString> m_remoteInputDeviceKey;
-    std::optional<QString> m_remoteInputClientId;
-    std::shared_ptr<RemoteInputEvent> m_activeRemoteInputEvent;
-    QPointer<Route> m_remoteInputDialogRoute;
-    std::optional<ServiceInfo> m_delegatedReconnectTarget;
-    int m_delegatedReconnectAttempts = 0;
-    QTimer *m_delegatedReconnectRetryTimer = nullptr;
     QTimer *m_connectingDialogTimeoutTimer = nullptr;
+    std::unique_ptr<MyAppRemoteInput> m_remoteInput;
+    std::unique_ptr<MyAppConnectivity> m_connectivity;
     QPointer<QWidget> m_diagnosticSheet;
 };

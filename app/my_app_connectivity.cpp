@@ -1,5 +1,6 @@
-#include "my_app.h"
+#include "my_app_connectivity.h"
 
+#include "my_app.h"
 #include "my_app_p.h"
 
 #include "presentation/navigation/navigator.h"
@@ -91,70 +92,77 @@ QString join(const QString &a, const QString &b, const QString &c, const QString
 
 } // namespace rootlog
 
-QCoro::Task<> MyApp::_initConnectivity()
+MyAppConnectivity::MyAppConnectivity(MyApp &app)
+    : m_app(app)
 {
-    log(QStringLiteral("[DezarOdazeru] Initializing connectivity monitoring"));
+}
+
+MyAppConnectivity::~MyAppConnectivity() = default;
+
+QCoro::Task<> MyAppConnectivity::_initConnectivity()
+{
+    m_app.log(QStringLiteral("[DezarOdazeru] Initializing connectivity monitoring"));
     QList<ConnectivityKind> result{ConnectivityKind::None};
     try {
-        result = m_connectivityFanOut->current();
-        log(rootlog::join(QStringLiteral("[DezarOdazeru] Initial connectivity: "), kindsText(result)));
+        result = m_app.m_connectivityFanOut->current();
+        m_app.log(rootlog::join(QStringLiteral("[DezarOdazeru] Initial connectivity: "), kindsText(result)));
     } catch (const std::exception &error) {
-        log(rootlog::join(QStringLiteral("[DezarOdazeru] Failed to get connectivity: "), QString::fromUtf8(error.what())));
+        m_app.log(rootlog::join(QStringLiteral("[DezarOdazeru] Failed to get connectivity: "), QString::fromUtf8(error.what())));
         result = {ConnectivityKind::None};
     }
-    QPointer<MyApp> self(this);
-    if (m_disposed)
+    QPointer<MyApp> self(&m_app);
+    if (m_app.m_disposed)
         co_return;
     co_await _updateConnectionStatus(result);
-    if (!self || m_disposed)
+    if (!self || m_app.m_disposed)
         co_return;
     m_connectivitySubscribed = true;
     auto lastReported = std::make_shared<QList<ConnectivityKind>>(result);
-    static_cast<ConnectivityFanOut *>(m_connectivityFanOut.get())->setRootListener([self, lastReported](const QList<ConnectivityKind> &kinds) {
+    static_cast<ConnectivityFanOut *>(m_app.m_connectivityFanOut.get())->setRootListener([self, lastReported](const QList<ConnectivityKind> &kinds) {
         // Equal reports in a row are passed on once.
-        if (!self || !self->m_connectivitySubscribed || kinds == *lastReported)
+        if (!self || !self->m_connectivity->m_connectivitySubscribed || kinds == *lastReported)
             return;
         *lastReported = kinds;
-        runDetached(self->_updateConnectionStatus(kinds), QStringLiteral("connectivity change"));
+        runDetached(self->m_connectivity->_updateConnectionStatus(kinds), QStringLiteral("connectivity change"));
     });
 }
 
-QCoro::Task<> MyApp::_updateConnectionStatus(QList<ConnectivityKind> results)
+QCoro::Task<> MyAppConnectivity::_updateConnectionStatus(QList<ConnectivityKind> results)
 {
     const QList<ConnectivityKind> previous = m_connectivityResult;
-    log(rootlog::join(QStringLiteral("[DezarOdazeru] Connectivity changed: "), kindsText(previous), QStringLiteral(" -> "),
+    m_app.log(rootlog::join(QStringLiteral("[DezarOdazeru] Connectivity changed: "), kindsText(previous), QStringLiteral(" -> "),
                       kindsText(results)));
     m_connectivityResult = results;
-    if (hasNone(previous) && !hasNone(results) && !m_isFirstLaunch) {
-        log(QStringLiteral("[DezarOdazeru] Network restored, attempting to reconnect"));
+    if (hasNone(previous) && !hasNone(results) && !m_app.m_isFirstLaunch) {
+        m_app.log(QStringLiteral("[DezarOdazeru] Network restored, attempting to reconnect"));
         co_await _handleNetworkRestored();
     }
 }
 
-QCoro::Task<> MyApp::_handleNetworkRestored()
+QCoro::Task<> MyAppConnectivity::_handleNetworkRestored()
 {
-    if (_isManualDeviceSelectionActive())
+    if (m_app._isManualDeviceSelectionActive())
         co_return;
-    if (m_isReconnectInProgress) {
-        log(QStringLiteral("[DezarOdazeru] Network restored: 已有重连进行中，跳过"));
+    if (m_app.m_isReconnectInProgress) {
+        m_app.log(QStringLiteral("[DezarOdazeru] Network restored: 已有重连进行中，跳过"));
         co_return;
     }
-    if (_isDacSessionActive())
+    if (m_app._isDacSessionActive())
         co_return;
-    QPointer<MyApp> self(this);
-    m_isReconnectInProgress = true;
-    const int generation = m_httpAutoConnectWorkflowGeneration;
+    QPointer<MyApp> self(&m_app);
+    m_app.m_isReconnectInProgress = true;
+    const int generation = m_app.m_httpAutoConnectWorkflowGeneration;
     std::exception_ptr failure;
     try {
         do {
-            co_await _sleep(m_options.timings.networkRestoredWait);
-            if (!self || !_isHttpAutoConnectWorkflowCurrent(generation))
+            co_await m_app._sleep(m_app.m_options.timings.networkRestoredWait);
+            if (!self || !m_app._isHttpAutoConnectWorkflowCurrent(generation))
                 break;
-            log(QStringLiteral("[DezarOdazeru] Network restored, checking HTTP main connection"));
-            co_await m_mdnsDeviceProvider->checkAndReconnectMainConnectionIfNeeded(HttpMainConnectionOrigin::recoveryAuto);
-            if (!self || !_isHttpAutoConnectWorkflowCurrent(generation))
+            m_app.log(QStringLiteral("[DezarOdazeru] Network restored, checking HTTP main connection"));
+            co_await m_app.m_mdnsDeviceProvider->checkAndReconnectMainConnectionIfNeeded(HttpMainConnectionOrigin::recoveryAuto);
+            if (!self || !m_app._isHttpAutoConnectWorkflowCurrent(generation))
                 break;
-            co_await _ensureDeviceSettingsLoaded(QStringLiteral("网络恢复"));
+            co_await m_app._ensureDeviceSettingsLoaded(QStringLiteral("网络恢复"));
         } while (false);
     } catch (...) {
         failure = std::current_exception();
@@ -162,90 +170,90 @@ QCoro::Task<> MyApp::_handleNetworkRestored()
     if (!self)
         co_return;
     if (failure)
-        log(rootlog::join(QStringLiteral("[DezarOdazeru] Network restore reconnect failed: "), errorText(failure)));
-    m_isReconnectInProgress = false;
-    Q_EMIT reconnectWorkflowFinished();
+        m_app.log(rootlog::join(QStringLiteral("[DezarOdazeru] Network restore reconnect failed: "), errorText(failure)));
+    m_app.m_isReconnectInProgress = false;
+    Q_EMIT m_app.reconnectWorkflowFinished();
 }
 
-void MyApp::_listenToWebSocketStatus()
+void MyAppConnectivity::_listenToWebSocketStatus()
 {
-    m_subscriptions.append(connect(&WebSocketService::instance(), &WebSocketService::statusChanged, this,
+    m_app.m_subscriptions.append(QObject::connect(&WebSocketService::instance(), &WebSocketService::statusChanged, &m_app,
                                    [this](WebSocketConnectionStatus status) {
                                        runDetached(_handleWebSocketStatus(status), QStringLiteral("WebSocket status"));
                                    }));
 }
 
-QCoro::Task<> MyApp::_handleWebSocketStatus(WebSocketConnectionStatus status)
+QCoro::Task<> MyAppConnectivity::_handleWebSocketStatus(WebSocketConnectionStatus status)
 {
-    if (m_disposed || m_lastWebSocketStatus == std::optional<WebSocketConnectionStatus>(status))
+    if (m_app.m_disposed || m_lastWebSocketStatus == std::optional<WebSocketConnectionStatus>(status))
         co_return;
     m_lastWebSocketStatus = status;
-    if (!m_isAppInForeground)
+    if (!m_app.m_isAppInForeground)
         co_return;
-    QPointer<MyApp> self(this);
-    co_await _waitForUiReady();
+    QPointer<MyApp> self(&m_app);
+    co_await m_app._waitForUiReady();
     WebSocketService &ws = WebSocketService::instance();
-    if (!self || m_disposed || ws.status() != status)
+    if (!self || m_app.m_disposed || ws.status() != status)
         co_return;
     using St = WebSocketConnectionStatus;
-    if (!m_mdnsDeviceProvider->isRealtimeSessionRequested()) {
+    if (!m_app.m_mdnsDeviceProvider->isRealtimeSessionRequested()) {
         if (status == St::disconnected || status == St::failed)
-            hideGlobalConnectingDialog();
+            m_app.hideGlobalConnectingDialog();
         co_return;
     }
     if (status == St::connected)
-        _dismissDiagnosticSheetIfVisible();
-    if (_isDiagnosticSheetVisible() && (status == St::connecting || status == St::reconnecting))
+        m_app._dismissDiagnosticSheetIfVisible();
+    if (m_app._isDiagnosticSheetVisible() && (status == St::connecting || status == St::reconnecting))
         co_return;
-    if (_shouldSuppressGlobalConnectingDialog()) {
+    if (m_app._shouldSuppressGlobalConnectingDialog()) {
         if (status == St::connected || status == St::disconnected || status == St::failed)
-            hideGlobalConnectingDialog();
-        if (status == St::failed && ws.lastProbeReachable() == std::optional<bool>(false) && m_deviceProvider->isRecovering())
-            co_await _showReconnectFailureFeedback();
+            m_app.hideGlobalConnectingDialog();
+        if (status == St::failed && ws.lastProbeReachable() == std::optional<bool>(false) && m_app.m_deviceProvider->isRecovering())
+            co_await m_app._showReconnectFailureFeedback();
         co_return;
     }
     switch (status) {
     case St::connected:
-        hideGlobalConnectingDialog();
+        m_app.hideGlobalConnectingDialog();
         break;
     case St::disconnected:
-        if (!m_deviceProvider->isRecovering())
-            hideGlobalConnectingDialog();
+        if (!m_app.m_deviceProvider->isRecovering())
+            m_app.hideGlobalConnectingDialog();
         break;
     case St::failed:
-        if (!m_deviceProvider->isRecovering())
-            hideGlobalConnectingDialog();
-        co_await _showReconnectFailureFeedback();
+        if (!m_app.m_deviceProvider->isRecovering())
+            m_app.hideGlobalConnectingDialog();
+        co_await m_app._showReconnectFailureFeedback();
         break;
     case St::connecting:
     case St::reconnecting:
-        if (!m_isReconnectInProgress && !m_isConnectingDialogVisible)
-            showGlobalConnectingDialog();
+        if (!m_app.m_isReconnectInProgress && !m_app.m_isConnectingDialogVisible)
+            m_app.showGlobalConnectingDialog();
         break;
     }
 }
 
-void MyApp::_attachProviderListeners()
+void MyAppConnectivity::_attachProviderListeners()
 {
     _detachProviderListeners();
-    m_providerListeners.append(connect(m_deviceProvider, &DeviceProvider::changed, this, &MyApp::_handleProviderStateChange));
-    m_providerListeners.append(connect(m_mdnsDeviceProvider, &MdnsDeviceProvider::changed, this, &MyApp::_handleProviderStateChange));
-    m_providerListeners.append(connect(m_dacDeviceProvider, &DacDeviceProvider::changed, this, &MyApp::_handleProviderStateChange));
-    m_wasRecoveryActive = _isRecoveryActive();
-    m_wasManualDeviceSelectionActive = _isManualDeviceSelectionActive();
-    _syncQuickAppsForCurrentDevice();
+    m_providerListeners.append(QObject::connect(m_app.m_deviceProvider, &DeviceProvider::changed, &m_app, &MyApp::_handleProviderStateChange));
+    m_providerListeners.append(QObject::connect(m_app.m_mdnsDeviceProvider, &MdnsDeviceProvider::changed, &m_app, &MyApp::_handleProviderStateChange));
+    m_providerListeners.append(QObject::connect(m_app.m_dacDeviceProvider, &DacDeviceProvider::changed, &m_app, &MyApp::_handleProviderStateChange));
+    m_app.m_wasRecoveryActive = m_app._isRecoveryActive();
+    m_app.m_wasManualDeviceSelectionActive = m_app._isManualDeviceSelectionActive();
+    m_app._syncQuickAppsForCurrentDevice();
 }
 
-void MyApp::_detachProviderListeners()
+void MyAppConnectivity::_detachProviderListeners()
 {
     for (const QMetaObject::Connection &c : std::as_const(m_providerListeners))
-        disconnect(c);
+        QObject::disconnect(c);
     m_providerListeners.clear();
 }
 
 // ---- delegated reconnect ----
 
-bool MyApp::_isSameDelegatedTarget(const ServiceInfo &a, const ServiceInfo &b)
+bool MyAppConnectivity::_isSameDelegatedTarget(const ServiceInfo &a, const ServiceInfo &b)
 {
     const QString snA = a.sn.value_or(QString()).trimmed();
     const QString snB = b.sn.value_or(QString()).trimmed();
@@ -254,7 +262,7 @@ bool MyApp::_isSameDelegatedTarget(const ServiceInfo &a, const ServiceInfo &b)
     return a.address == b.address;
 }
 
-void MyApp::_scheduleDelegatedReconnect(const ServiceInfo &device)
+void MyAppConnectivity::_scheduleDelegatedReconnect(const ServiceInfo &device)
 {
     if (!m_delegatedReconnectTarget || !_isSameDelegatedTarget(*m_delegatedReconnectTarget, device))
         m_delegatedReconnectAttempts = 0;
@@ -262,43 +270,43 @@ void MyApp::_scheduleDelegatedReconnect(const ServiceInfo &device)
     runDetached(_runDelegatedReconnectIfPossible(), QStringLiteral("delegated reconnect"));
 }
 
-QCoro::Task<> MyApp::_runDelegatedReconnectIfPossible()
+QCoro::Task<> MyAppConnectivity::_runDelegatedReconnectIfPossible()
 {
-    if (m_disposed || m_isDelegatedReconnectRunning || !m_delegatedReconnectTarget)
+    if (m_app.m_disposed || m_isDelegatedReconnectRunning || !m_delegatedReconnectTarget)
         co_return;
-    if (_isDacSessionActive() || isHttpMainPathUsable()) {
+    if (m_app._isDacSessionActive() || m_app.isHttpMainPathUsable()) {
         m_delegatedReconnectTarget.reset();
         m_delegatedReconnectAttempts = 0;
         co_return;
     }
-    if (m_isReconnectInProgress || _isManualDeviceSelectionActive() || m_deviceProvider->isConnecting()
-        || m_mdnsDeviceProvider->isConnecting() || m_deviceProvider->isRecovering()) {
-        log(QStringLiteral("[DezarOdazeru] Delegate reconnect deferred: app/provider busy"));
+    if (m_app.m_isReconnectInProgress || m_app._isManualDeviceSelectionActive() || m_app.m_deviceProvider->isConnecting()
+        || m_app.m_mdnsDeviceProvider->isConnecting() || m_app.m_deviceProvider->isRecovering()) {
+        m_app.log(QStringLiteral("[DezarOdazeru] Delegate reconnect deferred: app/provider busy"));
         _retryDelegatedReconnectLater();
         co_return;
     }
-    QPointer<MyApp> self(this);
+    QPointer<MyApp> self(&m_app);
     m_isDelegatedReconnectRunning = true;
-    m_isReconnectInProgress = true;
+    m_app.m_isReconnectInProgress = true;
     bool retry = false;
-    if (m_delegatedReconnectAttempts >= m_options.timings.delegatedReconnectAttempts) {
-        log(QStringLiteral("[DezarOdazeru] Delegate reconnect stopped after 5 attempts"));
+    if (m_delegatedReconnectAttempts >= m_app.m_options.timings.delegatedReconnectAttempts) {
+        m_app.log(QStringLiteral("[DezarOdazeru] Delegate reconnect stopped after 5 attempts"));
         m_delegatedReconnectTarget.reset();
     } else {
         ++m_delegatedReconnectAttempts;
-        log(QStringLiteral("[DezarOdazeru] Delegate reconnect started by MdnsDeviceProvider"));
+        m_app.log(QStringLiteral("[DezarOdazeru] Delegate reconnect started by MdnsDeviceProvider"));
         const ServiceInfo tried = *m_delegatedReconnectTarget;
         MdnsDeviceProvider::ConnectOptions options;
         options.origin = HttpMainConnectionOrigin::recoveryAuto;
         bool ok = false;
         try {
-            ok = co_await m_mdnsDeviceProvider->connectToDevice(tried, options);
+            ok = co_await m_app.m_mdnsDeviceProvider->connectToDevice(tried, options);
         } catch (...) {
             ok = false;
         }
         if (!self)
             co_return;
-        if (ok || isHttpMainPathUsable()) {
+        if (ok || m_app.isHttpMainPathUsable()) {
             // A newer target reported meanwhile stays for its own attempt.
             if (!m_delegatedReconnectTarget || _isSameDelegatedTarget(*m_delegatedReconnectTarget, tried)) {
                 m_delegatedReconnectTarget.reset();
@@ -309,25 +317,25 @@ QCoro::Task<> MyApp::_runDelegatedReconnectIfPossible()
         }
     }
     m_isDelegatedReconnectRunning = false;
-    m_isReconnectInProgress = false;
-    Q_EMIT reconnectWorkflowFinished();
+    m_app.m_isReconnectInProgress = false;
+    Q_EMIT m_app.reconnectWorkflowFinished();
     if (retry)
         _retryDelegatedReconnectLater();
 }
 
-void MyApp::_retryDelegatedReconnectLater()
+void MyAppConnectivity::_retryDelegatedReconnectLater()
 {
     if (m_delegatedReconnectRetryTimer) {
         m_delegatedReconnectRetryTimer->stop();
         m_delegatedReconnectRetryTimer->deleteLater();
     }
-    m_delegatedReconnectRetryTimer = new QTimer(this);
+    m_delegatedReconnectRetryTimer = new QTimer(&m_app);
     m_delegatedReconnectRetryTimer->setSingleShot(true);
-    m_delegatedReconnectRetryTimer->setInterval(m_options.timings.delegatedReconnectRetry);
-    connect(m_delegatedReconnectRetryTimer, &QTimer::timeout, this, [this] {
+    m_delegatedReconnectRetryTimer->setInterval(m_app.m_options.timings.delegatedReconnectRetry);
+    QObject::connect(m_delegatedReconnectRetryTimer, &QTimer::timeout, &m_app, [this] {
         m_delegatedReconnectRetryTimer->deleteLater();
         m_delegatedReconnectRetryTimer = nullptr;
-        if (!m_disposed)
+        if (!m_app.m_disposed)
             runDetached(_runDelegatedReconnectIfPossible(), QStringLiteral("delegated reconnect"));
     });
     m_delegatedReconnectRetryTimer->start();
@@ -335,15 +343,15 @@ void MyApp::_retryDelegatedReconnectLater()
 
 // ---- the firmware-too-old notice ----
 
-void MyApp::_handleApiCompatibilityEvent(const HttpApiCompatibilityEvent &event)
+void MyAppConnectivity::_handleApiCompatibilityEvent(const HttpApiCompatibilityEvent &event)
 {
-    if (m_disposed || !m_rootNavigator || !m_rootNavigator->isVisible()) {
-        log(compatibilityLine(QStringLiteral("[ApiCompatibility] snack bar skipped: messenger is not ready "), event));
+    if (m_app.m_disposed || !m_app.m_rootNavigator || !m_app.m_rootNavigator->isVisible()) {
+        m_app.log(compatibilityLine(QStringLiteral("[ApiCompatibility] snack bar skipped: messenger is not ready "), event));
         return;
     }
-    log(compatibilityLine(QStringLiteral("[ApiCompatibility] show firmware snack bar: "), event));
-    for (SnackBar *shown : m_rootNavigator->window()->findChildren<SnackBar *>())
+    m_app.log(compatibilityLine(QStringLiteral("[ApiCompatibility] show firmware snack bar: "), event));
+    for (SnackBar *shown : m_app.m_rootNavigator->window()->findChildren<SnackBar *>())
         shown->dismiss();
-    SnackBar::show(m_rootNavigator, S::of(m_rootNavigator).deviceFirmwareTooOldForFeature(), QString(), {},
-                   int(m_options.timings.firmwareNotice.count()));
+    SnackBar::show(m_app.m_rootNavigator, S::of(m_app.m_rootNavigator).deviceFirmwareTooOldForFeature(), QString(), {},
+                   int(m_app.m_options.timings.firmwareNotice.count()));
 }

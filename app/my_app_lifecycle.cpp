@@ -1,6 +1,8 @@
 #include "my_app.h"
 
+#include "my_app_connectivity.h"
 #include "my_app_p.h"
+#include "my_app_remote_input.h"
 
 #include "core/utils/peer_time.h"
 #include "core/utils/task_utils.h"
@@ -204,7 +206,7 @@ void MyApp::didChangeAppLifecycleState(AppLifecycleState state)
         log(QStringLiteral("[DezarOdazeru] App detached, cleaning up resources"));
         m_deviceProvider->disconnectDevice();
         runDetached(_disconnectDeviceOnDetach(), QStringLiteral("detached disconnect"));
-        m_connectivitySubscribed = false;
+        m_connectivity->m_connectivitySubscribed = false;
         if (m_connectivityFanOut)
             static_cast<ConnectivityFanOut *>(m_connectivityFanOut.get())->setRootListener({});
         break;
@@ -367,7 +369,7 @@ QCoro::Task<> MyApp::_pollForegroundDeviceState(QString reason)
         co_return;
     QPointer<MyApp> self(this);
     // The two halves run side by side; each keeps its own in-flight flag.
-    QCoro::Task<> input = _pollRemoteInputViaHttp(reason);
+    QCoro::Task<> input = m_remoteInput->_pollRemoteInputViaHttp(reason);
     const bool refresh = _shouldRefreshPlaybackViaHttp();
     if (refresh) {
         QCoro::Task<> playing = _refreshCurrentPlayingViaHttp(reason);

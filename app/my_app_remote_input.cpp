@@ -1,5 +1,6 @@
-#include "my_app.h"
+#include "my_app_remote_input.h"
 
+#include "my_app.h"
 #include "my_app_p.h"
 
 #include "presentation/navigation/navigator.h"
@@ -46,36 +47,43 @@ QString errorText(std::exception_ptr error)
 
 } // namespace
 
-QCoro::Task<bool> MyApp::submitRemoteInputFor(QPointer<MyApp> self, QString clientId, RemoteInputEvent event, QString text)
+MyAppRemoteInput::MyAppRemoteInput(MyApp &app)
+    : m_app(app)
+{
+}
+
+MyAppRemoteInput::~MyAppRemoteInput() = default;
+
+QCoro::Task<bool> MyAppRemoteInput::submitRemoteInputFor(QPointer<MyApp> self, QString clientId, RemoteInputEvent event, QString text)
 {
     const bool accepted = co_await ApiService::instance().submitRemoteInput(clientId, event, text);
-    if (accepted && self && self->m_activeRemoteInputEvent && self->m_activeRemoteInputEvent->requestId == event.requestId)
-        self->m_activeRemoteInputEvent.reset();
+    if (accepted && self && self->m_remoteInput->m_activeRemoteInputEvent && self->m_remoteInput->m_activeRemoteInputEvent->requestId == event.requestId)
+        self->m_remoteInput->m_activeRemoteInputEvent.reset();
     co_return accepted;
 }
 
-QCoro::Task<> MyApp::cancelRemoteInputFor(QPointer<MyApp> self, QString clientId, QString requestId)
+QCoro::Task<> MyAppRemoteInput::cancelRemoteInputFor(QPointer<MyApp> self, QString clientId, QString requestId)
 {
     co_await ApiService::instance().cancelRemoteInput(clientId, requestId);
-    if (self && self->m_activeRemoteInputEvent && self->m_activeRemoteInputEvent->requestId == requestId)
-        self->m_activeRemoteInputEvent.reset();
+    if (self && self->m_remoteInput->m_activeRemoteInputEvent && self->m_remoteInput->m_activeRemoteInputEvent->requestId == requestId)
+        self->m_remoteInput->m_activeRemoteInputEvent.reset();
 }
 
-QWidget *MyApp::remoteInputDialogView() const
+QWidget *MyAppRemoteInput::remoteInputDialogView() const
 {
     if (!m_remoteInputDialogRoute || !m_remoteInputDialogRoute->page())
         return nullptr;
     return m_remoteInputDialogRoute->page()->findChild<RemoteInputDialog *>();
 }
 
-std::optional<QString> MyApp::activeRemoteInputRequestId() const
+std::optional<QString> MyAppRemoteInput::activeRemoteInputRequestId() const
 {
     if (!m_activeRemoteInputEvent)
         return std::nullopt;
     return m_activeRemoteInputEvent->requestId;
 }
 
-QCoro::Task<QString> MyApp::_ensureRemoteInputClientId()
+QCoro::Task<QString> MyAppRemoteInput::_ensureRemoteInputClientId()
 {
     if (m_remoteInputClientId && !m_remoteInputClientId->isEmpty())
         co_return copyOf(*m_remoteInputClientId);
@@ -89,14 +97,14 @@ QCoro::Task<QString> MyApp::_ensureRemoteInputClientId()
     co_return *stored;
 }
 
-QCoro::Task<> MyApp::_pollRemoteInputViaHttp(QString reason)
+QCoro::Task<> MyAppRemoteInput::_pollRemoteInputViaHttp(QString reason)
 {
-    if (m_isRemoteInputPollInFlight || !_shouldPollForegroundDeviceState())
+    if (m_isRemoteInputPollInFlight || !m_app._shouldPollForegroundDeviceState())
         co_return;
-    const std::optional<ServiceCapabilities> &caps = m_mdnsDeviceProvider->serviceCapabilities();
+    const std::optional<ServiceCapabilities> &caps = m_app.m_mdnsDeviceProvider->serviceCapabilities();
     if (!caps || !caps->supportsHttpRemoteInput())
         co_return;
-    const std::optional<QString> currentKey = currentDeviceKey();
+    const std::optional<QString> currentKey = m_app.currentDeviceKey();
     if (!currentKey)
         co_return;
     const QString key = *currentKey;
@@ -105,7 +113,7 @@ QCoro::Task<> MyApp::_pollRemoteInputViaHttp(QString reason)
         m_remoteInputCursor = 0;
         _dismissRemoteInputDialog();
     }
-    QPointer<MyApp> self(this);
+    QPointer<MyApp> self(&m_app);
     m_isRemoteInputPollInFlight = true;
     std::exception_ptr failure;
     std::optional<RemoteInputEvent> toShow;
@@ -113,23 +121,23 @@ QCoro::Task<> MyApp::_pollRemoteInputViaHttp(QString reason)
     try {
         do {
             clientId = co_await _ensureRemoteInputClientId();
-            if (!self || !_shouldPollForegroundDeviceState())
+            if (!self || !m_app._shouldPollForegroundDeviceState())
                 break;
             ApiService &api = ApiService::instance();
             std::optional<RemoteInputPollResult> reply = co_await api.pollRemoteInput(clientId, m_remoteInputCursor);
-            if (!self || !reply || currentDeviceKey() != std::optional<QString>(key))
+            if (!self || !reply || m_app.currentDeviceKey() != std::optional<QString>(key))
                 break;
             if (reply->needsConnectionRegistration()) {
                 const bool registered =
-                    co_await m_mdnsDeviceProvider->ensureHttpMainConnectionRegistration(QStringLiteral("remote_input_poll"), true);
-                if (!self || !registered || !_shouldPollForegroundDeviceState() || currentDeviceKey() != std::optional<QString>(key))
+                    co_await m_app.m_mdnsDeviceProvider->ensureHttpMainConnectionRegistration(QStringLiteral("remote_input_poll"), true);
+                if (!self || !registered || !m_app._shouldPollForegroundDeviceState() || m_app.currentDeviceKey() != std::optional<QString>(key))
                     break;
-                log(QStringLiteral("[RemoteInput] HTTP逻辑连接已恢复，立即重试轮询"));
+                m_app.log(QStringLiteral("[RemoteInput] HTTP逻辑连接已恢复，立即重试轮询"));
                 reply = co_await api.pollRemoteInput(clientId, m_remoteInputCursor);
                 if (!self || !reply)
                     break;
             }
-            if (!(reply->code == 1 || reply->code == 200) || currentDeviceKey() != std::optional<QString>(key))
+            if (!(reply->code == 1 || reply->code == 200) || m_app.currentDeviceKey() != std::optional<QString>(key))
                 break;
             m_remoteInputCursor = reply->cursor;
             if (!reply->event || reply->event->requestId.isEmpty())
@@ -150,22 +158,22 @@ QCoro::Task<> MyApp::_pollRemoteInputViaHttp(QString reason)
     if (!self)
         co_return;
     if (failure)
-        log(rootlog::join(QStringLiteral("[RemoteInput] foreground poll failed("), reason, QStringLiteral("): "), errorText(failure)));
+        m_app.log(rootlog::join(QStringLiteral("[RemoteInput] foreground poll failed("), reason, QStringLiteral("): "), errorText(failure)));
     m_isRemoteInputPollInFlight = false;
 }
 
-QCoro::Task<> MyApp::_showRemoteInputRequest(RemoteInputEvent event, QString clientId)
+QCoro::Task<> MyAppRemoteInput::_showRemoteInputRequest(RemoteInputEvent event, QString clientId)
 {
-    if (m_disposed || !m_isAppInForeground)
+    if (m_app.m_disposed || !m_app.m_isAppInForeground)
         co_return;
     if (m_activeRemoteInputEvent && m_activeRemoteInputEvent->requestId == event.requestId && m_remoteInputDialogRoute)
         co_return;
-    QPointer<MyApp> self(this);
+    QPointer<MyApp> self(&m_app);
     const bool claimed = co_await ApiService::instance().claimRemoteInput(clientId, event.requestId);
-    if (!self || !claimed || m_disposed || !m_isAppInForeground)
+    if (!self || !claimed || m_app.m_disposed || !m_app.m_isAppInForeground)
         co_return;
     _dismissRemoteInputDialog();
-    if (!m_rootNavigator)
+    if (!m_app.m_rootNavigator)
         co_return;
     auto active = std::make_shared<RemoteInputEvent>(event);
     m_activeRemoteInputEvent = active;
@@ -186,7 +194,7 @@ QCoro::Task<> MyApp::_showRemoteInputRequest(RemoteInputEvent event, QString cli
         false, {QStringLiteral("/remote-input"), {}});
     m_remoteInputDialogRoute = route;
     QPointer<Route> guard(route);
-    m_rootNavigator->push(route).then(this, [this, guard, requestId](const QVariant &) {
+    m_app.m_rootNavigator->push(route).then(&m_app, [this, guard, requestId](const QVariant &) {
         if (m_remoteInputDialogRoute == guard)
             m_remoteInputDialogRoute = nullptr;
         if (m_activeRemoteInputEvent && m_activeRemoteInputEvent->requestId == requestId)
@@ -194,12 +202,12 @@ QCoro::Task<> MyApp::_showRemoteInputRequest(RemoteInputEvent event, QString cli
     });
 }
 
-void MyApp::_dismissRemoteInputDialog()
+void MyAppRemoteInput::_dismissRemoteInputDialog()
 {
     QPointer<Route> route = m_remoteInputDialogRoute;
     m_remoteInputDialogRoute = nullptr;
     m_activeRemoteInputEvent.reset();
     // Removed without a result: nothing goes to the device.
-    if (route && route->isActive() && m_rootNavigator)
-        dismissRouteExactly(m_rootNavigator, route);
+    if (route && route->isActive() && m_app.m_rootNavigator)
+        dismissRouteExactly(m_app.m_rootNavigator, route);
 }

@@ -1,5 +1,6 @@
 #include "my_app.h"
 
+#include "my_app_connectivity.h"
 #include "my_app_p.h"
 
 #include "presentation/navigation/navigator.h"
@@ -93,13 +94,13 @@ void MyApp::_startDeferredStartupWork()
     m_themeProvider->loadTheme();
     m_localeProvider->_loadLocale();
     m_volumeSliderSettingsProvider->loadSettings();
-    _attachProviderListeners();
-    _listenToWebSocketStatus();
+    m_connectivity->_attachProviderListeners();
+    m_connectivity->_listenToWebSocketStatus();
     runDetached(m_deviceProvider->initialize(), QStringLiteral("DeviceProvider initialize"));
     runDetached(m_mdnsDeviceProvider->initialize(), QStringLiteral("MdnsDeviceProvider initialize"));
     runDetached(m_updateDownloadProvider->initialize(), QStringLiteral("UpdateDownloadProvider initialize"));
     runDetached(m_dacDeviceProvider->initialize(), QStringLiteral("DacDeviceProvider initialize"));
-    runDetached(_initConnectivity(), QStringLiteral("connectivity monitoring"));
+    runDetached(m_connectivity->_initConnectivity(), QStringLiteral("connectivity monitoring"));
     runDetached(_autoConnectOnStartupWhenUiReady(), QStringLiteral("startup auto-connect"));
 }
 

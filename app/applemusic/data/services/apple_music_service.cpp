@@ -63,12 +63,12 @@ QString orNull(const QString &text) { return text.isNull() ? QStringLiteral("nul
 
 } // namespace
 
-void AppleMusicService::_raise(ServiceFailureKind kind, const QString &message, std::optional<int> httpStatus)
+void AppleMusicApiClient::_raise(ServiceFailureKind kind, const QString &message, std::optional<int> httpStatus)
 {
     throw ServiceError(kind, QStringLiteral("HttpException: ") + message, httpStatus);
 }
 
-bool AppleMusicService::_isRequestFailure(const ServiceFailure &failure)
+bool AppleMusicApiClient::_isRequestFailure(const ServiceFailure &failure)
 {
     switch (failure.kind) {
     case ServiceFailureKind::network:
@@ -90,7 +90,7 @@ bool AppleMusicSearchResult::isEmpty() const
 }
 
 
-struct AppleMusicService::Outcome {
+struct AppleMusicApiClient::Outcome {
     bool ok = false;
     ServiceFailureKind kind = ServiceFailureKind::network;
     std::optional<int> status;
@@ -98,28 +98,34 @@ struct AppleMusicService::Outcome {
     std::optional<QByteArray> body;
 };
 
+AppleMusicApiClient::AppleMusicApiClient()
+    : m_client(webServicesClient())
+    , m_baseUrl(QUrl(AppConfig::value(AppleMusicLocalConfig::kApiBaseUrlKey).trimmed()))
+{
+}
+
+AppleMusicApiClient::~AppleMusicApiClient() = default;
+
 AppleMusicService::AppleMusicService(QObject *parent)
     : QObject(parent)
-    , m_client(webServicesClient())
-    , m_baseUrl(QUrl(AppConfig::value(AppleMusicLocalConfig::kApiBaseUrlKey).trimmed()))
 {
 }
 
 AppleMusicService::~AppleMusicService() = default;
 
-void AppleMusicService::_ensureDeveloperToken()
+void AppleMusicApiClient::_ensureDeveloperToken()
 {
     if (!AppleMusicLocalConfig::hasDeveloperToken())
         _raise(ServiceFailureKind::config, QStringLiteral("缺少 Developer Token"));
 }
 
-void AppleMusicService::_ensureMusicUserToken()
+void AppleMusicApiClient::_ensureMusicUserToken()
 {
     if (!AppleMusicLocalConfig::hasMusicUserToken())
         _raise(ServiceFailureKind::config, QStringLiteral("缺少 Music-User-Token"));
 }
 
-QList<std::pair<QByteArray, QByteArray>> AppleMusicService::_buildHeaders(bool withUserToken)
+QList<std::pair<QByteArray, QByteArray>> AppleMusicApiClient::_buildHeaders(bool withUserToken)
 {
     QList<std::pair<QByteArray, QByteArray>> headers{{"Authorization", "Bearer " + AppleMusicLocalConfig::developerToken().toUtf8()}};
     if (withUserToken) {
@@ -131,7 +137,7 @@ QList<std::pair<QByteArray, QByteArray>> AppleMusicService::_buildHeaders(bool w
     return headers;
 }
 
-QString AppleMusicService::_encodePath(const QStringList &segments)
+QString AppleMusicApiClient::_encodePath(const QStringList &segments)
 {
     QString path;
     for (const QString &segment : segments) {
@@ -146,7 +152,7 @@ QString AppleMusicService::_encodePath(const QStringList &segments)
     return path;
 }
 
-QCoro::Task<AppleMusicService::Outcome> AppleMusicService::_send(QByteArray method, QString path, Query query,
+QCoro::Task<AppleMusicApiClient::Outcome> AppleMusicApiClient::_send(QByteArray method, QString path, Query query,
                                                                  QList<std::pair<QByteArray, QByteArray>> headers,
                                                                  std::optional<QByteArray> body)
 {
@@ -180,12 +186,12 @@ QCoro::Task<AppleMusicService::Outcome> AppleMusicService::_send(QByteArray meth
     for (const auto &[name, value] : headers)
         request.setRawHeader(name, value);
 
-    QPointer<AppleMusicService> self(this);
+    QPointer<QObject> self(lifetimeOwner());
     // The client copies the request's headers, the two tokens among them, onto a redirect: one is
     // followed only on the same host, port and scheme, and any other fails.
     HttpsRules rules;
     rules.sameOriginRedirects = true;
-    rules.owner = this;
+    rules.owner = lifetimeOwner();
     rules.plainGet = !body;
     const HttpsExchange exchange = co_await runHttpsExchange(*m_client, request, method, body.value_or(QByteArray()),
                                                              nullptr,
@@ -238,11 +244,11 @@ QCoro::Task<AppleMusicService::Outcome> AppleMusicService::_send(QByteArray meth
     co_return outcome;
 }
 
-QCoro::Task<Json> AppleMusicService::_get(QStringList path, Query queryParameters, bool retryOnUnauthorized, bool withUserToken)
+QCoro::Task<Json> AppleMusicApiClient::_get(QStringList path, Query queryParameters, bool retryOnUnauthorized, bool withUserToken)
 {
     const QString encoded = _encodePath(path);
     const auto headers = _buildHeaders(withUserToken);
-    QPointer<AppleMusicService> self(this);
+    QPointer<QObject> self(lifetimeOwner());
     const Outcome outcome = co_await _send("GET", encoded, queryParameters, headers, std::nullopt);
     if (!outcome.ok) {
         // Each step on its own line: a co_await inside a && chain is not skipped by every compiler.
@@ -269,11 +275,11 @@ QCoro::Task<Json> AppleMusicService::_get(QStringList path, Query queryParameter
     co_return _toMap(decoded);
 }
 
-QCoro::Task<> AppleMusicService::_post(QStringList path, Json body, Query queryParameters, bool retryOnUnauthorized)
+QCoro::Task<> AppleMusicApiClient::_post(QStringList path, Json body, Query queryParameters, bool retryOnUnauthorized)
 {
     const QString encoded = _encodePath(path);
     const auto headers = _buildHeaders(true);
-    QPointer<AppleMusicService> self(this);
+    QPointer<QObject> self(lifetimeOwner());
     const QByteArray payload = QByteArray::fromStdString(body.dump(-1, ' ', false, Json::error_handler_t::replace));
     const Outcome outcome = co_await _send("POST", encoded, queryParameters, headers, payload);
     if (outcome.ok)
@@ -289,7 +295,7 @@ QCoro::Task<> AppleMusicService::_post(QStringList path, Json body, Query queryP
     _raise(outcome.kind, outcome.failureText, outcome.status);
 }
 
-QCoro::Task<bool> AppleMusicService::_refreshTokensAfterUnauthorized(bool userKind)
+QCoro::Task<bool> AppleMusicApiClient::_refreshTokensAfterUnauthorized(bool userKind)
 {
     std::shared_ptr<AsyncOnceValue<bool>> &slot = userKind ? m_userRefresh : m_catalogRefresh;
     if (slot) {
@@ -298,10 +304,10 @@ QCoro::Task<bool> AppleMusicService::_refreshTokensAfterUnauthorized(bool userKi
     }
     const auto pending = std::make_shared<AsyncOnceValue<bool>>();
     slot = pending;
-    QPointer<AppleMusicService> self(this);
+    QPointer<QObject> self(lifetimeOwner());
     const bool refreshed = co_await _executeTokenRefresh(userKind);
     if (self) {
-        std::shared_ptr<AsyncOnceValue<bool>> &still = userKind ? self->m_userRefresh : self->m_catalogRefresh;
+        std::shared_ptr<AsyncOnceValue<bool>> &still = userKind ? m_userRefresh : m_catalogRefresh;
         if (still == pending)
             still.reset();
     }
@@ -309,7 +315,7 @@ QCoro::Task<bool> AppleMusicService::_refreshTokensAfterUnauthorized(bool userKi
     co_return refreshed;
 }
 
-QCoro::Task<bool> AppleMusicService::_executeTokenRefresh(bool userKind)
+QCoro::Task<bool> AppleMusicApiClient::_executeTokenRefresh(bool userKind)
 {
     AppleMusicDeviceControlService &device = AppleMusicDeviceControlService::instance();
     try {
@@ -327,7 +333,7 @@ QCoro::Task<bool> AppleMusicService::_executeTokenRefresh(bool userKind)
     co_return false;
 }
 
-QString AppleMusicService::_previewResponseData(const std::optional<QByteArray> &body)
+QString AppleMusicApiClient::_previewResponseData(const std::optional<QByteArray> &body)
 {
     if (!body)
         return QStringLiteral("null");
@@ -341,28 +347,28 @@ QString AppleMusicService::_previewResponseData(const std::optional<QByteArray> 
     return text;
 }
 
-QString AppleMusicService::_normalizeStorefront(const QString &storefront)
+QString AppleMusicApiClient::_normalizeStorefront(const QString &storefront)
 {
     const QString normalized = storefront.trimmed().toLower();
     return normalized.isEmpty() ? QStringLiteral("cn") : normalized;
 }
 
-Json AppleMusicService::_toMap(const Json &value) { return AppleMusicItem::_toMap(value); }
+Json AppleMusicApiClient::_toMap(const Json &value) { return AppleMusicItem::_toMap(value); }
 
-Json AppleMusicService::_extractData(const Json &answer)
+Json AppleMusicApiClient::_extractData(const Json &answer)
 {
     const Json &data = member(answer, "data");
     return data.is_array() ? data : Json::array();
 }
 
-Json AppleMusicService::_extractSearchDataByType(const Json &answer, const QString &type)
+Json AppleMusicApiClient::_extractSearchDataByType(const Json &answer, const QString &type)
 {
     const Json results = _toMap(member(answer, "results"));
     const Json group = _toMap(member(results, type.toStdString().c_str()));
     return _extractData(group);
 }
 
-QString AppleMusicService::_identityKey(const AppleMusicItem &item)
+QString AppleMusicApiClient::_identityKey(const AppleMusicItem &item)
 {
     const QString id = item.id.trimmed();
     if (!id.isEmpty())
@@ -370,7 +376,7 @@ QString AppleMusicService::_identityKey(const AppleMusicItem &item)
     return item.type + u'_' + item.title + u'_' + item.subtitle;
 }
 
-QList<AppleMusicItem> AppleMusicService::_buildBestMatchItems(const QList<AppleMusicItem> &items, int limit)
+QList<AppleMusicItem> AppleMusicApiClient::_buildBestMatchItems(const QList<AppleMusicItem> &items, int limit)
 {
     QList<AppleMusicItem> kept;
     QSet<QString> seen;
@@ -386,7 +392,7 @@ QList<AppleMusicItem> AppleMusicService::_buildBestMatchItems(const QList<AppleM
     return kept;
 }
 
-QList<AppleMusicItem> AppleMusicService::_dedupeItemsById(const QList<AppleMusicItem> &items)
+QList<AppleMusicItem> AppleMusicApiClient::_dedupeItemsById(const QList<AppleMusicItem> &items)
 {
     QList<AppleMusicItem> kept;
     QSet<QString> seen;

@@ -1,4 +1,4 @@
-#include "applemusic/data/services/apple_music_service.h"
+#include "applemusic/data/services/apple_music_catalog_reads.h"
 
 #include "applemusic/data/config/apple_music_local_config.h"
 #include "core/utils/error_text.h"
@@ -10,7 +10,7 @@
 #include <nlohmann/json.hpp>
 
 using Json = nlohmann::ordered_json;
-using Query = AppleMusicService::Query;
+using Query = AppleMusicCatalogReads::Query;
 
 namespace {
 
@@ -20,7 +20,7 @@ const Json &detailMember(const Json &object, const char *key) { return AppleMusi
 
 QStringList cnPath(std::initializer_list<QString> rest)
 {
-    QStringList path{QStringLiteral("v1"), QStringLiteral("catalog"), QString::fromLatin1(AppleMusicService::kStorefront)};
+    QStringList path{QStringLiteral("v1"), QStringLiteral("catalog"), QString::fromLatin1(AppleMusicCatalogReads::kStorefront)};
     for (const QString &segment : rest)
         path.append(segment);
     return path;
@@ -60,25 +60,25 @@ Query searchQuery(const QString &term, const QStringList &types, int pageSize, i
 void logSearchFallback(const QString &failure)
 {
     LogUtils::d(kDetailTag + QStringLiteral("search primary types failed, fallback to core types storefront=")
-                + QString::fromLatin1(AppleMusicService::kStorefront) + QStringLiteral(" error=") + failure);
+                + QString::fromLatin1(AppleMusicCatalogReads::kStorefront) + QStringLiteral(" error=") + failure);
 }
 
 } // namespace
 
 // Search
 
-QStringList AppleMusicService::searchPrimaryTypes()
+QStringList AppleMusicCatalogReads::searchPrimaryTypes()
 {
     return {QStringLiteral("songs"), QStringLiteral("albums"), QStringLiteral("artists"), QStringLiteral("playlists"),
             QStringLiteral("music-videos"), QStringLiteral("stations")};
 }
 
-QStringList AppleMusicService::searchCoreTypes()
+QStringList AppleMusicCatalogReads::searchCoreTypes()
 {
     return {QStringLiteral("songs"), QStringLiteral("albums"), QStringLiteral("artists"), QStringLiteral("playlists")};
 }
 
-QCoro::Task<AppleMusicSearchResult> AppleMusicService::_searchCatalog(QString term, int limit)
+QCoro::Task<AppleMusicSearchResult> AppleMusicCatalogReads::_searchCatalog(QString term, int limit)
 {
     _ensureDeveloperToken();
     const QString trimmed = term.trimmed();
@@ -138,7 +138,7 @@ QCoro::Task<AppleMusicSearchResult> AppleMusicService::_searchCatalog(QString te
     co_return result;
 }
 
-QCoro::Task<QList<AppleMusicTrackItem>> AppleMusicService::_searchCatalogSongs(QString term)
+QCoro::Task<QList<AppleMusicTrackItem>> AppleMusicCatalogReads::_searchCatalogSongs(QString term)
 {
     _ensureDeveloperToken();
     const QString trimmed = term.trimmed();
@@ -170,7 +170,7 @@ QCoro::Task<QList<AppleMusicTrackItem>> AppleMusicService::_searchCatalogSongs(Q
     co_return kept.mid(0, kLimit);
 }
 
-QCoro::Task<QStringList> AppleMusicService::_getSearchHints(QString term)
+QCoro::Task<QStringList> AppleMusicCatalogReads::_getSearchHints(QString term)
 {
     _ensureDeveloperToken();
     const QString trimmed = term.trimmed();
@@ -198,7 +198,7 @@ QCoro::Task<QStringList> AppleMusicService::_getSearchHints(QString term)
 
 // Details
 
-QCoro::Task<QList<AppleMusicTrackItem>> AppleMusicService::_getTrackCollection(int most, int pageSize, int offset, QStringList path,
+QCoro::Task<QList<AppleMusicTrackItem>> AppleMusicApiClient::_getTrackCollection(int most, int pageSize, int offset, QStringList path,
                                                                                bool withUserToken)
 {
     int wanted = qBound(1, most, 300);
@@ -221,7 +221,7 @@ QCoro::Task<QList<AppleMusicTrackItem>> AppleMusicService::_getTrackCollection(i
     co_return tracks;
 }
 
-QCoro::Task<QList<AppleMusicTrackItem>> AppleMusicService::_getAlbumTracks(QString albumId)
+QCoro::Task<QList<AppleMusicTrackItem>> AppleMusicCatalogReads::_getAlbumTracks(QString albumId)
 {
     _ensureDeveloperToken();
     const QString id = albumId.trimmed();
@@ -246,7 +246,7 @@ QCoro::Task<QList<AppleMusicTrackItem>> AppleMusicService::_getAlbumTracks(QStri
     co_return QList<AppleMusicTrackItem>{};
 }
 
-QCoro::Task<QList<AppleMusicTrackItem>> AppleMusicService::_getPlaylistTracks(QString playlistId, QString storefront)
+QCoro::Task<QList<AppleMusicTrackItem>> AppleMusicCatalogReads::_getPlaylistTracks(QString playlistId, QString storefront)
 {
     _ensureDeveloperToken();
     const QString id = playlistId.trimmed();
@@ -272,7 +272,7 @@ QCoro::Task<QList<AppleMusicTrackItem>> AppleMusicService::_getPlaylistTracks(QS
     co_return QList<AppleMusicTrackItem>{};
 }
 
-QCoro::Task<std::optional<AppleMusicItem>> AppleMusicService::_getPlaylistDetail(QString playlistId, QString storefront)
+QCoro::Task<std::optional<AppleMusicItem>> AppleMusicCatalogReads::_getPlaylistDetail(QString playlistId, QString storefront)
 {
     _ensureDeveloperToken();
     const QString id = playlistId.trimmed();
@@ -305,9 +305,9 @@ QCoro::Task<std::optional<AppleMusicItem>> AppleMusicService::_getPlaylistDetail
     co_return std::nullopt;
 }
 
-bool AppleMusicService::_isSyntheticArtistId(const QString &id) { return id.trimmed().toLower().startsWith(QLatin1String("artist_")); }
+bool AppleMusicCatalogReads::_isSyntheticArtistId(const QString &id) { return id.trimmed().toLower().startsWith(QLatin1String("artist_")); }
 
-QList<AppleMusicItem> AppleMusicService::_mergeDistinctItems(const QList<QList<AppleMusicItem>> &lists, int limit)
+QList<AppleMusicItem> AppleMusicCatalogReads::_mergeDistinctItems(const QList<QList<AppleMusicItem>> &lists, int limit)
 {
     QList<AppleMusicItem> merged;
     QSet<QString> seen;
@@ -325,7 +325,7 @@ QList<AppleMusicItem> AppleMusicService::_mergeDistinctItems(const QList<QList<A
     return merged;
 }
 
-AppleMusicItem AppleMusicService::_buildArtistFallbackItem(const QString &id, const QString &name, const QString &artwork)
+AppleMusicItem AppleMusicCatalogReads::_buildArtistFallbackItem(const QString &id, const QString &name, const QString &artwork)
 {
     AppleMusicItem item;
     item.title = name.trimmed().isEmpty() ? QStringLiteral("未知艺人") : name.trimmed();
@@ -347,7 +347,7 @@ AppleMusicItem AppleMusicService::_buildArtistFallbackItem(const QString &id, co
     return item;
 }
 
-QCoro::Task<QList<AppleMusicItem>> AppleMusicService::_getArtistRelationItems(QString artistId, int limit, QString relation)
+QCoro::Task<QList<AppleMusicItem>> AppleMusicCatalogReads::_getArtistRelationItems(QString artistId, int limit, QString relation)
 {
     const QString id = artistId.trimmed();
     if (id.isEmpty())
@@ -368,7 +368,7 @@ QCoro::Task<QList<AppleMusicItem>> AppleMusicService::_getArtistRelationItems(QS
     co_return QList<AppleMusicItem>{};
 }
 
-QCoro::Task<AppleMusicArtistDetailData> AppleMusicService::_getArtistDetail(QString artistId, QString artistName, QString artworkUrl,
+QCoro::Task<AppleMusicArtistDetailData> AppleMusicCatalogReads::_getArtistDetail(QString artistId, QString artistName, QString artworkUrl,
                                                                            ArtistDetailProgress progress)
 {
     _ensureDeveloperToken();

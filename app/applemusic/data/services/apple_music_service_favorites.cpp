@@ -1,4 +1,4 @@
-#include "applemusic/data/services/apple_music_service.h"
+#include "applemusic/data/services/apple_music_favorite_library.h"
 
 #include "applemusic/data/config/apple_music_local_config.h"
 #include "core/config/app_config.h"
@@ -16,7 +16,7 @@
 #include <deque>
 
 using Json = nlohmann::ordered_json;
-using Query = AppleMusicService::Query;
+using Query = AppleMusicFavoriteLibrary::Query;
 
 namespace {
 
@@ -47,42 +47,42 @@ ArtworkCache &artworkCache()
     return cache;
 }
 
-QString cacheKeyOf(const QString &identity) { return QString::fromLatin1(AppleMusicService::kStorefront).trimmed().toLower() + u'|' + identity; }
+QString cacheKeyOf(const QString &identity) { return QString::fromLatin1(AppleMusicFavoriteLibrary::kStorefront).trimmed().toLower() + u'|' + identity; }
 
 } // namespace
 
-QCoro::Task<QList<AppleMusicTrackItem>> AppleMusicService::_getLibrarySongsStrict(int limit, int offset)
+QCoro::Task<QList<AppleMusicTrackItem>> AppleMusicFavoriteLibrary::_getLibrarySongsStrict(int limit, int offset)
 {
     _ensureLibraryTokens();
     co_return co_await _getTrackCollection(limit, 100, offset, libraryPath(QStringLiteral("songs")), true);
 }
 
-QCoro::Task<QList<AppleMusicItem>> AppleMusicService::_getLibraryItemCollectionStrict(int limit, int offset, QStringList path)
+QCoro::Task<QList<AppleMusicItem>> AppleMusicFavoriteLibrary::_getLibraryItemCollectionStrict(int limit, int offset, QStringList path)
 {
     const Json answer = co_await _get(path, strictPageQuery(qBound(1, limit, 100), qMax(0, offset)), true, true);
     co_return AppleMusicItem::fromApiList(_extractData(answer));
 }
 
-QCoro::Task<QList<AppleMusicItem>> AppleMusicService::_getLibraryAlbumsStrict(int limit, int offset)
+QCoro::Task<QList<AppleMusicItem>> AppleMusicFavoriteLibrary::_getLibraryAlbumsStrict(int limit, int offset)
 {
     _ensureLibraryTokens();
     co_return co_await _getLibraryItemCollectionStrict(limit, offset, libraryPath(QStringLiteral("albums")));
 }
 
-QCoro::Task<QList<AppleMusicItem>> AppleMusicService::_getLibraryPlaylistsStrict(int limit, int offset)
+QCoro::Task<QList<AppleMusicItem>> AppleMusicFavoriteLibrary::_getLibraryPlaylistsStrict(int limit, int offset)
 {
     _ensureLibraryTokens();
     co_return co_await _getLibraryItemCollectionStrict(limit, offset, libraryPath(QStringLiteral("playlists")));
 }
 
-QCoro::Task<QList<AppleMusicItem>> AppleMusicService::_getLibraryArtistsStrict(int limit, int offset)
+QCoro::Task<QList<AppleMusicItem>> AppleMusicFavoriteLibrary::_getLibraryArtistsStrict(int limit, int offset)
 {
     _ensureLibraryTokens();
     QList<AppleMusicItem> artists = co_await _getLibraryItemCollectionStrict(limit, offset, libraryPath(QStringLiteral("artists")));
     co_return co_await _enrichFavoriteLibraryArtistArtwork(std::move(artists));
 }
 
-QCoro::Task<QList<AppleMusicItem>> AppleMusicService::_getLibraryRecentlyAddedStrict(int limit, int offset)
+QCoro::Task<QList<AppleMusicItem>> AppleMusicFavoriteLibrary::_getLibraryRecentlyAddedStrict(int limit, int offset)
 {
     _ensureLibraryTokens();
     const Query query = strictPageQuery(qBound(1, limit, 25), qMax(0, offset));
@@ -102,7 +102,7 @@ QCoro::Task<QList<AppleMusicItem>> AppleMusicService::_getLibraryRecentlyAddedSt
     co_return AppleMusicItem::fromApiList(_extractRecentlyAddedData(answer));
 }
 
-bool AppleMusicService::_isFavoriteArtistPageAllowed(const QUrl &address)
+bool AppleMusicFavoriteLibrary::_isFavoriteArtistPageAllowed(const QUrl &address)
 {
     const QUrl web(AppConfig::value(AppleMusicLocalConfig::kWebBaseUrlKey).trimmed());
     if (!web.isValid() || web.host().isEmpty() || !address.isValid())
@@ -113,7 +113,7 @@ bool AppleMusicService::_isFavoriteArtistPageAllowed(const QUrl &address)
         && address.port(web.scheme() == QLatin1String("https") ? 443 : 80) == web.port(web.scheme() == QLatin1String("https") ? 443 : 80);
 }
 
-QCoro::Task<QString> AppleMusicService::_fetchFavoriteArtistArtworkFromPage(QString address)
+QCoro::Task<QString> AppleMusicFavoriteLibrary::_fetchFavoriteArtistArtworkFromPage(QString address)
 {
     const QString trimmed = address.trimmed();
     const QUrl url(trimmed);
@@ -123,7 +123,7 @@ QCoro::Task<QString> AppleMusicService::_fetchFavoriteArtistArtworkFromPage(QStr
     request.setRawHeader("Accept", "text/html,application/xhtml+xml");
     HttpsRules rules;
     rules.sameOriginRedirects = true;
-    rules.owner = this;
+    rules.owner = lifetimeOwner();
     rules.plainGet = true;
     const HttpsExchange exchange = co_await runHttpsExchange(*m_client, request, "GET", QByteArray(), nullptr,
                                                              HttpsLimits{m_timeouts.connect, m_timeouts.send, m_timeouts.receive, kFavoritePageLimit},
@@ -133,7 +133,7 @@ QCoro::Task<QString> AppleMusicService::_fetchFavoriteArtistArtworkFromPage(QStr
     co_return _extractFavoriteOpenGraphImage(QString::fromUtf8(exchange.body));
 }
 
-QString AppleMusicService::_decodeFavoriteHtmlAttribute(const QString &text)
+QString AppleMusicFavoriteLibrary::_decodeFavoriteHtmlAttribute(const QString &text)
 {
     static const QList<std::pair<QString, QString>> kEntities{{QStringLiteral("&amp;"), QStringLiteral("&")},   {QStringLiteral("&quot;"), QStringLiteral("\"")},
                                                              {QStringLiteral("&#39;"), QStringLiteral("'")},   {QStringLiteral("&apos;"), QStringLiteral("'")},
@@ -157,7 +157,7 @@ QString AppleMusicService::_decodeFavoriteHtmlAttribute(const QString &text)
     return decoded;
 }
 
-QString AppleMusicService::_extractFavoriteOpenGraphImage(const QString &html)
+QString AppleMusicFavoriteLibrary::_extractFavoriteOpenGraphImage(const QString &html)
 {
     static const QRegularExpression kPropertyFirst(QStringLiteral(R"(<meta\s+[^>]*(?:property|name)=["']og:image["'][^>]*content=["']([^"']+)["'][^>]*>)"),
                                                    QRegularExpression::CaseInsensitiveOption);
@@ -174,13 +174,13 @@ QString AppleMusicService::_extractFavoriteOpenGraphImage(const QString &html)
     return QString();
 }
 
-QString AppleMusicService::_favoriteArtistIdentityKey(const AppleMusicItem &artist)
+QString AppleMusicFavoriteLibrary::_favoriteArtistIdentityKey(const AppleMusicItem &artist)
 {
     const QString id = artist.id.trimmed();
     return id.isEmpty() ? QStringLiteral("name:") + artist.title.trimmed().toLower() : QStringLiteral("id:") + id;
 }
 
-QString AppleMusicService::_normalizeFavoriteArtistArtworkUrl(const QString &address)
+QString AppleMusicFavoriteLibrary::_normalizeFavoriteArtistArtworkUrl(const QString &address)
 {
     QString url = address.trimmed();
     if (url.startsWith(QLatin1String("//")))
@@ -191,9 +191,9 @@ QString AppleMusicService::_normalizeFavoriteArtistArtworkUrl(const QString &add
     return url;
 }
 
-QString AppleMusicService::_favoriteArtworkCached(const QString &key) { return artworkCache().addresses.value(key); }
+QString AppleMusicFavoriteLibrary::_favoriteArtworkCached(const QString &key) { return artworkCache().addresses.value(key); }
 
-void AppleMusicService::_favoriteArtworkRemember(const QString &key, const QString &address)
+void AppleMusicFavoriteLibrary::_favoriteArtworkRemember(const QString &key, const QString &address)
 {
     if (address.isEmpty())
         return;
@@ -208,15 +208,15 @@ void AppleMusicService::_favoriteArtworkRemember(const QString &key, const QStri
     cache.addresses.insert(key, address);
 }
 
-int AppleMusicService::_favoriteArtworkCacheSize() { return int(artworkCache().order.size()); }
+int AppleMusicFavoriteLibrary::_favoriteArtworkCacheSize() { return int(artworkCache().order.size()); }
 
-void AppleMusicService::_favoriteArtworkCacheClear()
+void AppleMusicFavoriteLibrary::_favoriteArtworkCacheClear()
 {
     artworkCache().addresses.clear();
     artworkCache().order.clear();
 }
 
-QCoro::Task<std::optional<AppleMusicItem>> AppleMusicService::_fetchFavoriteArtistCardBySearch(QString name, QString storefront)
+QCoro::Task<std::optional<AppleMusicItem>> AppleMusicFavoriteLibrary::_fetchFavoriteArtistCardBySearch(QString name, QString storefront)
 {
     const QStringList path{QStringLiteral("v1"), QStringLiteral("catalog"), storefront, QStringLiteral("search")};
     const Query query{{QStringLiteral("term"), name}, {QStringLiteral("types"), QStringLiteral("artists")}, {QStringLiteral("limit"), QStringLiteral("5")}};
@@ -237,7 +237,7 @@ QCoro::Task<std::optional<AppleMusicItem>> AppleMusicService::_fetchFavoriteArti
     co_return card;
 }
 
-QCoro::Task<QString> AppleMusicService::_fetchFavoriteArtistArtworkBySearch(QString name)
+QCoro::Task<QString> AppleMusicFavoriteLibrary::_fetchFavoriteArtistArtworkBySearch(QString name)
 {
     QStringList storefronts{QString::fromLatin1(kStorefront)};
     for (const char *other : {"us", "hk", "jp"}) {
@@ -262,7 +262,7 @@ QCoro::Task<QString> AppleMusicService::_fetchFavoriteArtistArtworkBySearch(QStr
     co_return QString();
 }
 
-QCoro::Task<QList<AppleMusicItem>> AppleMusicService::_enrichFavoriteLibraryArtistArtwork(QList<AppleMusicItem> artists)
+QCoro::Task<QList<AppleMusicItem>> AppleMusicFavoriteLibrary::_enrichFavoriteLibraryArtistArtwork(QList<AppleMusicItem> artists)
 {
     QStringList keys;
     QHash<QString, QString> names;

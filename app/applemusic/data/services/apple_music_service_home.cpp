@@ -1,4 +1,4 @@
-#include "applemusic/data/services/apple_music_service.h"
+#include "applemusic/data/services/apple_music_home_catalog.h"
 
 #include "applemusic/data/config/apple_music_local_config.h"
 #include "core/utils/error_text.h"
@@ -10,17 +10,17 @@
 #include <nlohmann/json.hpp>
 
 using Json = nlohmann::ordered_json;
-using Query = AppleMusicService::Query;
+using Query = AppleMusicHomeCatalog::Query;
 
 namespace {
 
 const QString kTag = QStringLiteral("[AppleMusicService] ");
 
 // An operation whose client went away while it waited ends there, as its requests would.
-void throwIfReleased(const QPointer<AppleMusicService> &self)
+void throwIfReleased(const QPointer<QObject> &self)
 {
     if (!self)
-        AppleMusicService::_raise(ServiceFailureKind::cancelled, QStringLiteral("Apple Music 请求失败: 请求已取消"));
+        AppleMusicHomeCatalog::_raise(ServiceFailureKind::cancelled, QStringLiteral("Apple Music 请求失败: 请求已取消"));
 }
 
 const Json &member(const Json &object, const char *key) { return AppleMusicItem::_member(object, key); }
@@ -50,7 +50,7 @@ QList<AppleMusicItem> primaryOnly(const QList<AppleMusicItem> &items)
 {
     QList<AppleMusicItem> kept;
     for (const AppleMusicItem &item : items) {
-        if (AppleMusicService::_isPrimaryDisplayType(item))
+        if (AppleMusicHomeCatalog::_isPrimaryDisplayType(item))
             kept.append(item);
     }
     return kept;
@@ -61,7 +61,7 @@ QList<AppleMusicItem> joinedSearchResults(const Json &answer)
 {
     QList<AppleMusicItem> joined;
     for (const char *type : {"playlists", "albums", "songs", "artists"})
-        joined.append(AppleMusicItem::fromApiList(AppleMusicService::_extractSearchDataByType(answer, QString::fromLatin1(type))));
+        joined.append(AppleMusicItem::fromApiList(AppleMusicHomeCatalog::_extractSearchDataByType(answer, QString::fromLatin1(type))));
     return joined;
 }
 
@@ -75,7 +75,7 @@ QString fillArtworkTemplate(QString url)
 
 } // namespace
 
-Json AppleMusicService::_extractChartDataByType(const Json &answer, const QString &type)
+Json AppleMusicHomeCatalog::_extractChartDataByType(const Json &answer, const QString &type)
 {
     const Json &charts = member(member(answer, "results"), type.toStdString().c_str());
     if (!charts.is_array() || charts.empty())
@@ -83,14 +83,14 @@ Json AppleMusicService::_extractChartDataByType(const Json &answer, const QStrin
     return _extractData(_toMap(charts.front()));
 }
 
-bool AppleMusicService::_isPrimaryDisplayType(const AppleMusicItem &item)
+bool AppleMusicHomeCatalog::_isPrimaryDisplayType(const AppleMusicItem &item)
 {
     const QString type = item.type.toLower();
     return type.contains(QLatin1String("song")) || type.contains(QLatin1String("artist")) || type.contains(QLatin1String("album"))
         || type.contains(QLatin1String("playlist"));
 }
 
-QList<AppleMusicItem> AppleMusicService::_interleaveDistinctItems(const QList<QList<AppleMusicItem>> &lists, int limit)
+QList<AppleMusicItem> AppleMusicHomeCatalog::_interleaveDistinctItems(const QList<QList<AppleMusicItem>> &lists, int limit)
 {
     QList<AppleMusicItem> result;
     if (lists.isEmpty() || limit < 1)
@@ -118,7 +118,7 @@ QList<AppleMusicItem> AppleMusicService::_interleaveDistinctItems(const QList<QL
     return result;
 }
 
-QCoro::Task<QList<AppleMusicItem>> AppleMusicService::_getHomeNewReleases(int limit, int offset)
+QCoro::Task<QList<AppleMusicItem>> AppleMusicHomeCatalog::_getHomeNewReleases(int limit, int offset)
 {
     _ensureDeveloperToken();
     auto pending1 = _get(catalogPath(QString::fromLatin1(kStorefront), QStringLiteral("charts")),
@@ -127,7 +127,7 @@ QCoro::Task<QList<AppleMusicItem>> AppleMusicService::_getHomeNewReleases(int li
     co_return AppleMusicItem::fromApiList(_extractChartDataByType(answer, QStringLiteral("albums")));
 }
 
-QCoro::Task<QList<AppleMusicItem>> AppleMusicService::_getHomeHotSongs(int limit, int offset, QString storefront)
+QCoro::Task<QList<AppleMusicItem>> AppleMusicHomeCatalog::_getHomeHotSongs(int limit, int offset, QString storefront)
 {
     _ensureDeveloperToken();
     QString chosen = storefront.trimmed();
@@ -138,7 +138,7 @@ QCoro::Task<QList<AppleMusicItem>> AppleMusicService::_getHomeHotSongs(int limit
     co_return AppleMusicItem::fromApiList(_extractChartDataByType(answer, QStringLiteral("songs")));
 }
 
-QList<AppleMusicItem> AppleMusicService::_hotArtistsFromSongs(const QList<AppleMusicItem> &songs, int limit)
+QList<AppleMusicItem> AppleMusicHomeCatalog::_hotArtistsFromSongs(const QList<AppleMusicItem> &songs, int limit)
 {
     const int wanted = qMax(1, limit);
     QList<AppleMusicItem> artists;
@@ -169,7 +169,7 @@ QList<AppleMusicItem> AppleMusicService::_hotArtistsFromSongs(const QList<AppleM
     return artists;
 }
 
-QCoro::Task<QList<AppleMusicItem>> AppleMusicService::_getHomeHotArtists(int limit, int offset)
+QCoro::Task<QList<AppleMusicItem>> AppleMusicHomeCatalog::_getHomeHotArtists(int limit, int offset)
 {
     _ensureDeveloperToken();
     const int wanted = qMax(1, limit);
@@ -179,7 +179,7 @@ QCoro::Task<QList<AppleMusicItem>> AppleMusicService::_getHomeHotArtists(int lim
     co_return _hotArtistsFromSongs(songs, wanted);
 }
 
-QCoro::Task<AppleMusicService::HotSongsAndArtists> AppleMusicService::_getHomeHotSongsAndArtists(int limit)
+QCoro::Task<AppleMusicHomeCatalog::HotSongsAndArtists> AppleMusicHomeCatalog::_getHomeHotSongsAndArtists(int limit)
 {
     _ensureDeveloperToken();
     const int wanted = qMax(1, limit);
@@ -191,14 +191,14 @@ QCoro::Task<AppleMusicService::HotSongsAndArtists> AppleMusicService::_getHomeHo
     co_return rows;
 }
 
-QCoro::Task<QList<AppleMusicItem>> AppleMusicService::_getHomeTopicRecommendations(int limit, int offset)
+QCoro::Task<QList<AppleMusicItem>> AppleMusicHomeCatalog::_getHomeTopicRecommendations(int limit, int offset)
 {
     _ensureDeveloperToken();
     const QString storefront = QString::fromLatin1(kStorefront);
     Query query{{QStringLiteral("filter[storefront-chart]"), storefront}};
     query.append(pageQuery(limit, offset));
     auto pending4 = _get(catalogPath(storefront, QStringLiteral("playlists")), query);
-    QPointer<AppleMusicService> self(this);
+    QPointer<QObject> self(lifetimeOwner());
     const Json answer = co_await std::move(pending4);
     throwIfReleased(self);
     QList<AppleMusicItem> items = AppleMusicItem::fromApiList(_extractData(answer));
@@ -210,7 +210,7 @@ QCoro::Task<QList<AppleMusicItem>> AppleMusicService::_getHomeTopicRecommendatio
     co_return AppleMusicItem::fromApiList(_extractChartDataByType(charts, QStringLiteral("playlists")));
 }
 
-QCoro::Task<QList<AppleMusicItem>> AppleMusicService::_getHomePersonalizedRecommendations(int limit)
+QCoro::Task<QList<AppleMusicItem>> AppleMusicHomeCatalog::_getHomePersonalizedRecommendations(int limit)
 {
     _ensureDeveloperToken();
     _ensureMusicUserToken();
@@ -249,7 +249,7 @@ QCoro::Task<QList<AppleMusicItem>> AppleMusicService::_getHomePersonalizedRecomm
     }
 }
 
-QCoro::Task<QList<AppleMusicItem>> AppleMusicService::_getHomeGenres()
+QCoro::Task<QList<AppleMusicItem>> AppleMusicHomeCatalog::_getHomeGenres()
 {
     _ensureDeveloperToken();
     auto pending7 = _get(catalogPath(QString::fromLatin1(kStorefront), QStringLiteral("genres")),
@@ -258,13 +258,13 @@ QCoro::Task<QList<AppleMusicItem>> AppleMusicService::_getHomeGenres()
     co_return AppleMusicItem::fromApiList(_extractData(answer));
 }
 
-QString AppleMusicService::_buildGenreArtworkCacheKey(const AppleMusicItem &item)
+QString AppleMusicHomeCatalog::_buildGenreArtworkCacheKey(const AppleMusicItem &item)
 {
     const QString id = item.id.trimmed();
     return (QString::fromLatin1(kStorefront) + u':' + (id.isEmpty() ? item.title.trimmed() : id)).toLower();
 }
 
-AppleMusicItem AppleMusicService::_copyItemWithArtwork(const AppleMusicItem &item, const QString &artworkUrl)
+AppleMusicItem AppleMusicHomeCatalog::_copyItemWithArtwork(const AppleMusicItem &item, const QString &artworkUrl)
 {
     AppleMusicItem copy;
     copy.id = item.id;
@@ -281,7 +281,7 @@ AppleMusicItem AppleMusicService::_copyItemWithArtwork(const AppleMusicItem &ite
     return copy;
 }
 
-QCoro::Task<QString> AppleMusicService::_fetchGenreArtworkBySearch(QString title)
+QCoro::Task<QString> AppleMusicHomeCatalog::_fetchGenreArtworkBySearch(QString title)
 {
     try {
         auto pending8 = _get(catalogPath(QString::fromLatin1(kStorefront), QStringLiteral("search")),
@@ -302,27 +302,27 @@ QCoro::Task<QString> AppleMusicService::_fetchGenreArtworkBySearch(QString title
     co_return QString();
 }
 
-QCoro::Task<AppleMusicItem> AppleMusicService::_enrichGenreArtwork(AppleMusicItem item)
+QCoro::Task<AppleMusicItem> AppleMusicHomeCatalog::_enrichGenreArtwork(AppleMusicItem item)
 {
     if (!item.artworkUrl.isEmpty() || item.title.trimmed().isEmpty())
         co_return item;
     const QString key = _buildGenreArtworkCacheKey(item);
     QString artwork = m_genreArtworkCache.value(key);
     if (artwork.isEmpty()) {
-        QPointer<AppleMusicService> self(this);
+        QPointer<QObject> self(lifetimeOwner());
         auto pending9 = _fetchGenreArtworkBySearch(item.title);
         artwork = co_await std::move(pending9);
         if (artwork.isEmpty() || !self)
             co_return item;
-        self->m_genreArtworkCache.insert(key, artwork);
+        m_genreArtworkCache.insert(key, artwork);
     }
     co_return _copyItemWithArtwork(item, artwork);
 }
 
-QCoro::Task<QList<AppleMusicItem>> AppleMusicService::_getGenresWithArtwork()
+QCoro::Task<QList<AppleMusicItem>> AppleMusicHomeCatalog::_getGenresWithArtwork()
 {
     auto pending10 = _getHomeGenres();
-    QPointer<AppleMusicService> self(this);
+    QPointer<QObject> self(lifetimeOwner());
     const QList<AppleMusicItem> genres = co_await std::move(pending10);
     QList<AppleMusicItem> result;
     constexpr qsizetype kBatch = 6;
@@ -339,14 +339,14 @@ QCoro::Task<QList<AppleMusicItem>> AppleMusicService::_getGenresWithArtwork()
     co_return result;
 }
 
-QCoro::Task<QList<AppleMusicItem>> AppleMusicService::_getHomeGenrePreview(QString genreId, QString genreName)
+QCoro::Task<QList<AppleMusicItem>> AppleMusicHomeCatalog::_getHomeGenrePreview(QString genreId, QString genreName)
 {
     _ensureDeveloperToken();
     const QString id = genreId.trimmed();
     if (id.isEmpty())
         co_return QList<AppleMusicItem>();
     const QString storefront = QString::fromLatin1(kStorefront);
-    QPointer<AppleMusicService> self(this);
+    QPointer<QObject> self(lifetimeOwner());
     for (const char *typeName : {"playlists", "albums", "songs"}) {
         throwIfReleased(self);
         const QString type = QString::fromLatin1(typeName);
@@ -375,7 +375,7 @@ QCoro::Task<QList<AppleMusicItem>> AppleMusicService::_getHomeGenrePreview(QStri
     co_return _buildBestMatchItems(primaryOnly(joinedSearchResults(answer)), 15);
 }
 
-QCoro::Task<QList<AppleMusicItem>> AppleMusicService::_getGenreSectionContent(QString genreId, QString genreName, int limit, int offset)
+QCoro::Task<QList<AppleMusicItem>> AppleMusicHomeCatalog::_getGenreSectionContent(QString genreId, QString genreName, int limit, int offset)
 {
     _ensureDeveloperToken();
     const QString id = genreId.trimmed();
@@ -385,7 +385,7 @@ QCoro::Task<QList<AppleMusicItem>> AppleMusicService::_getGenreSectionContent(QS
     const int from = qMax(0, offset);
     const QString storefront = QString::fromLatin1(kStorefront);
     QList<QList<AppleMusicItem>> lists;
-    QPointer<AppleMusicService> self(this);
+    QPointer<QObject> self(lifetimeOwner());
     for (const char *typeName : {"playlists", "albums", "songs", "artists"}) {
         if (!self)
             co_return QList<AppleMusicItem>();

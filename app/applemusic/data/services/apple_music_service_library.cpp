@@ -1,4 +1,4 @@
-#include "applemusic/data/services/apple_music_service.h"
+#include "applemusic/data/services/apple_music_library.h"
 
 #include "core/utils/error_text.h"
 #include "core/utils/log_utils.h"
@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 
 using Json = nlohmann::ordered_json;
-using Query = AppleMusicService::Query;
+using Query = AppleMusicLibrary::Query;
 
 namespace {
 
@@ -37,13 +37,13 @@ Json asTextKeyedObject(const Json &value) { return value.is_object() ? value : J
 
 } // namespace
 
-void AppleMusicService::_ensureLibraryTokens()
+void AppleMusicLibrary::_ensureLibraryTokens()
 {
     _ensureDeveloperToken();
     _ensureMusicUserToken();
 }
 
-QCoro::Task<QList<AppleMusicItem>> AppleMusicService::_getLibraryItemCollection(int limit, int offset, QStringList path, QString label)
+QCoro::Task<QList<AppleMusicItem>> AppleMusicLibrary::_getLibraryItemCollection(int limit, int offset, QStringList path, QString label)
 {
     const int clamped = qBound(1, limit, 100);
     const int from = qMax(0, offset);
@@ -56,7 +56,7 @@ QCoro::Task<QList<AppleMusicItem>> AppleMusicService::_getLibraryItemCollection(
     co_return QList<AppleMusicItem>{};
 }
 
-QCoro::Task<QList<AppleMusicTrackItem>> AppleMusicService::_getLibrarySongs(int limit, int offset)
+QCoro::Task<QList<AppleMusicTrackItem>> AppleMusicLibrary::_getLibrarySongs(int limit, int offset)
 {
     _ensureLibraryTokens();
     try {
@@ -68,28 +68,28 @@ QCoro::Task<QList<AppleMusicTrackItem>> AppleMusicService::_getLibrarySongs(int 
     co_return QList<AppleMusicTrackItem>{};
 }
 
-QCoro::Task<QList<AppleMusicItem>> AppleMusicService::_getLibraryAlbums(int limit, int offset)
+QCoro::Task<QList<AppleMusicItem>> AppleMusicLibrary::_getLibraryAlbums(int limit, int offset)
 {
     _ensureLibraryTokens();
     const QStringList path = mePath({QStringLiteral("library"), QStringLiteral("albums")});
     co_return co_await _getLibraryItemCollection(limit, offset, path, QStringLiteral("library albums"));
 }
 
-QCoro::Task<QList<AppleMusicItem>> AppleMusicService::_getLibraryArtists(int limit, int offset)
+QCoro::Task<QList<AppleMusicItem>> AppleMusicLibrary::_getLibraryArtists(int limit, int offset)
 {
     _ensureLibraryTokens();
     const QStringList path = mePath({QStringLiteral("library"), QStringLiteral("artists")});
     co_return co_await _getLibraryItemCollection(limit, offset, path, QStringLiteral("library artists"));
 }
 
-QCoro::Task<QList<AppleMusicItem>> AppleMusicService::_getLibraryPlaylists(int limit, int offset)
+QCoro::Task<QList<AppleMusicItem>> AppleMusicLibrary::_getLibraryPlaylists(int limit, int offset)
 {
     _ensureLibraryTokens();
     const QStringList path = mePath({QStringLiteral("library"), QStringLiteral("playlists")});
     co_return co_await _getLibraryItemCollection(limit, offset, path, QStringLiteral("library playlists"));
 }
 
-Json AppleMusicService::_extractRecentlyAddedData(const Json &reply)
+Json AppleMusicLibrary::_extractRecentlyAddedData(const Json &reply)
 {
     const Json data = _extractData(reply);
     if (!data.empty())
@@ -111,7 +111,7 @@ Json AppleMusicService::_extractRecentlyAddedData(const Json &reply)
     return appended;
 }
 
-QCoro::Task<QList<AppleMusicItem>> AppleMusicService::_getLibraryRecentlyAdded(int offset)
+QCoro::Task<QList<AppleMusicItem>> AppleMusicLibrary::_getLibraryRecentlyAdded(int offset)
 {
     _ensureLibraryTokens();
     const Query query = libraryPageQuery(25, qMax(0, offset));
@@ -134,7 +134,7 @@ QCoro::Task<QList<AppleMusicItem>> AppleMusicService::_getLibraryRecentlyAdded(i
     co_return QList<AppleMusicItem>{};
 }
 
-QCoro::Task<QString> AppleMusicService::_getUserDisplayName()
+QCoro::Task<QString> AppleMusicLibrary::_getUserDisplayName()
 {
     _ensureLibraryTokens();
     try {
@@ -150,7 +150,7 @@ QCoro::Task<QString> AppleMusicService::_getUserDisplayName()
     co_return QString();
 }
 
-std::optional<QString> AppleMusicService::_normalizeLibraryResourceType(const QString &type)
+std::optional<QString> AppleMusicLibrary::_normalizeLibraryResourceType(const QString &type)
 {
     const QString t = type.trimmed().toLower();
     if (t.contains(QLatin1String("song")))
@@ -164,7 +164,7 @@ std::optional<QString> AppleMusicService::_normalizeLibraryResourceType(const QS
     return std::nullopt;
 }
 
-QCoro::Task<bool> AppleMusicService::_addCatalogResourceToLibrary(QString id, QString type)
+QCoro::Task<bool> AppleMusicLibrary::_addCatalogResourceToLibrary(QString id, QString type)
 {
     _ensureLibraryTokens();
     const std::optional<QString> kind = _normalizeLibraryResourceType(type);
@@ -184,15 +184,15 @@ QCoro::Task<bool> AppleMusicService::_addCatalogResourceToLibrary(QString id, QS
     co_return false;
 }
 
-QCoro::Task<bool> AppleMusicService::_addSongToLibrary(QString id) { co_return co_await _addCatalogResourceToLibrary(id, QStringLiteral("songs")); }
-QCoro::Task<bool> AppleMusicService::_addAlbumToLibrary(QString id) { co_return co_await _addCatalogResourceToLibrary(id, QStringLiteral("albums")); }
-QCoro::Task<bool> AppleMusicService::_addArtistToLibrary(QString id) { co_return co_await _addCatalogResourceToLibrary(id, QStringLiteral("artists")); }
-QCoro::Task<bool> AppleMusicService::_addPlaylistToLibrary(QString id)
+QCoro::Task<bool> AppleMusicLibrary::_addSongToLibrary(QString id) { co_return co_await _addCatalogResourceToLibrary(id, QStringLiteral("songs")); }
+QCoro::Task<bool> AppleMusicLibrary::_addAlbumToLibrary(QString id) { co_return co_await _addCatalogResourceToLibrary(id, QStringLiteral("albums")); }
+QCoro::Task<bool> AppleMusicLibrary::_addArtistToLibrary(QString id) { co_return co_await _addCatalogResourceToLibrary(id, QStringLiteral("artists")); }
+QCoro::Task<bool> AppleMusicLibrary::_addPlaylistToLibrary(QString id)
 {
     co_return co_await _addCatalogResourceToLibrary(id, QStringLiteral("playlists"));
 }
 
-QCoro::Task<bool> AppleMusicService::_postSongsToLibraryPlaylist(QString type, QString playlistId, QStringList songIds)
+QCoro::Task<bool> AppleMusicLibrary::_postSongsToLibraryPlaylist(QString type, QString playlistId, QStringList songIds)
 {
     Json data = Json::array();
     for (const QString &id : songIds)
@@ -212,7 +212,7 @@ QCoro::Task<bool> AppleMusicService::_postSongsToLibraryPlaylist(QString type, Q
     co_return false;
 }
 
-QCoro::Task<bool> AppleMusicService::_addSongsToLibraryPlaylist(QString playlistId, QStringList songIds)
+QCoro::Task<bool> AppleMusicLibrary::_addSongsToLibraryPlaylist(QString playlistId, QStringList songIds)
 {
     _ensureLibraryTokens();
     const QString playlist = playlistId.trimmed();

@@ -1,4 +1,4 @@
-#include "applemusic/data/services/apple_music_service.h"
+#include "applemusic/data/services/apple_music_ranking_catalog.h"
 
 #include "applemusic/data/config/apple_music_top100_playlist_catalog.h"
 #include "core/utils/error_text.h"
@@ -11,7 +11,7 @@
 #include <nlohmann/json.hpp>
 
 using Json = nlohmann::ordered_json;
-using Query = AppleMusicService::Query;
+using Query = AppleMusicRankingCatalog::Query;
 using Catalog = AppleMusicTop100PlaylistCatalog;
 
 namespace {
@@ -20,10 +20,10 @@ const QString kRankingTag = QStringLiteral("[AppleMusicService] ");
 constexpr qsizetype kEquivalentsBatch = 300;
 
 // An operation whose client went away while it waited ends there, as its requests would.
-void throwIfReleased(const QPointer<AppleMusicService> &self)
+void throwIfReleased(const QPointer<QObject> &self)
 {
     if (!self)
-        AppleMusicService::_raise(ServiceFailureKind::cancelled, QStringLiteral("Apple Music 请求失败: 请求已取消"));
+        AppleMusicRankingCatalog::_raise(ServiceFailureKind::cancelled, QStringLiteral("Apple Music 请求失败: 请求已取消"));
 }
 
 const Json &rankingMember(const Json &object, const char *key) { return AppleMusicItem::_member(object, key); }
@@ -98,7 +98,7 @@ AppleMusicItem withStorefront(AppleMusicItem item, const QString &storefront)
 
 } // namespace
 
-QStringList AppleMusicService::_buildCityChartProbeStorefronts(const QString &storefront)
+QStringList AppleMusicRankingCatalog::_buildCityChartProbeStorefronts(const QString &storefront)
 {
     const QString normalized = storefront.trimmed().toLower();
     if (normalized != QLatin1String("cn"))
@@ -106,12 +106,12 @@ QStringList AppleMusicService::_buildCityChartProbeStorefronts(const QString &st
     return normalizedDistinct({normalized, QStringLiteral("hk"), QStringLiteral("us"), QStringLiteral("jp")});
 }
 
-QStringList AppleMusicService::_buildCityFallbackStorefrontCandidates(const QString &storefront)
+QStringList AppleMusicRankingCatalog::_buildCityFallbackStorefrontCandidates(const QString &storefront)
 {
     return normalizedDistinct({storefront, QStringLiteral("cn"), QStringLiteral("us"), QStringLiteral("hk"), QStringLiteral("jp")});
 }
 
-QList<Json> AppleMusicService::_extractChartGroupsByType(const Json &reply)
+QList<Json> AppleMusicRankingCatalog::_extractChartGroupsByType(const Json &reply)
 {
     QList<Json> groups;
     const Json &list = rankingMember(rankingMember(reply, "results"), "playlists");
@@ -125,7 +125,7 @@ QList<Json> AppleMusicService::_extractChartGroupsByType(const Json &reply)
     return groups;
 }
 
-QString AppleMusicService::_normalizeCityToken(const QString &text)
+QString AppleMusicRankingCatalog::_normalizeCityToken(const QString &text)
 {
     static const QRegularExpression kSpace(QStringLiteral("\\s+"));
     QString token = text.trimmed().toLower();
@@ -134,9 +134,9 @@ QString AppleMusicService::_normalizeCityToken(const QString &text)
     return token;
 }
 
-bool AppleMusicService::_looksLikeCityTop25Title(const QString &title) { return _normalizeCityToken(title).contains(QLatin1String("top25")); }
+bool AppleMusicRankingCatalog::_looksLikeCityTop25Title(const QString &title) { return _normalizeCityToken(title).contains(QLatin1String("top25")); }
 
-bool AppleMusicService::_isCityChartGroup(const Json &group)
+bool AppleMusicRankingCatalog::_isCityChartGroup(const Json &group)
 {
     const QString chart = _normalizeCityToken(AppleMusicItem::_safeString(rankingMember(group, "chart")));
     QString name = _normalizeCityToken(AppleMusicItem::_safeString(rankingMember(group, "name")));
@@ -157,7 +157,7 @@ bool AppleMusicService::_isCityChartGroup(const Json &group)
     return false;
 }
 
-QCoro::Task<QList<AppleMusicItem>> AppleMusicService::_fetchPlaylistsByIds(QStringList ids, QString storefront)
+QCoro::Task<QList<AppleMusicItem>> AppleMusicRankingCatalog::_fetchPlaylistsByIds(QStringList ids, QString storefront)
 {
     _ensureDeveloperToken();
     const QString normalized = _normalizeStorefront(storefront);
@@ -186,7 +186,7 @@ QCoro::Task<QList<AppleMusicItem>> AppleMusicService::_fetchPlaylistsByIds(QStri
     co_return _dedupeItemsById(matched);
 }
 
-QCoro::Task<QList<AppleMusicItem>> AppleMusicService::_getRankingWeekly(int limit)
+QCoro::Task<QList<AppleMusicItem>> AppleMusicRankingCatalog::_getRankingWeekly(int limit)
 {
     _ensureDeveloperToken();
     const QList<AppleMusicTop100PlaylistSpec> rows = Catalog::page(limit);
@@ -194,7 +194,7 @@ QCoro::Task<QList<AppleMusicItem>> AppleMusicService::_getRankingWeekly(int limi
         co_return QList<AppleMusicItem>();
     QHash<QString, AppleMusicItem> found;
     const QStringList storefronts = Catalog::storefrontCandidates(QString::fromLatin1(kStorefront));
-    QPointer<AppleMusicService> self(this);
+    QPointer<QObject> self(lifetimeOwner());
     for (const QString &storefront : storefronts) {
         throwIfReleased(self);
         QList<AppleMusicTop100PlaylistSpec> missing;
@@ -229,7 +229,7 @@ QCoro::Task<QList<AppleMusicItem>> AppleMusicService::_getRankingWeekly(int limi
     co_return Catalog::mapFetchedItems(found.values(), rows);
 }
 
-QCoro::Task<QList<AppleMusicItem>> AppleMusicService::_fetchCityChartPlaylists(int limit, QString storefront)
+QCoro::Task<QList<AppleMusicItem>> AppleMusicRankingCatalog::_fetchCityChartPlaylists(int limit, QString storefront)
 {
     QList<AppleMusicItem> taken;
     try {
@@ -259,7 +259,7 @@ QCoro::Task<QList<AppleMusicItem>> AppleMusicService::_fetchCityChartPlaylists(i
     co_return taken;
 }
 
-QCoro::Task<QList<AppleMusicItem>> AppleMusicService::_fetchCityRankingFallbackPlaylists(int limit, QString storefront)
+QCoro::Task<QList<AppleMusicItem>> AppleMusicRankingCatalog::_fetchCityRankingFallbackPlaylists(int limit, QString storefront)
 {
     const QList<AppleMusicCityPlaylistSpec> rows = Catalog::cityPlaylists().mid(0, qMax(1, limit));
     QStringList ids;
@@ -270,7 +270,7 @@ QCoro::Task<QList<AppleMusicItem>> AppleMusicService::_fetchCityRankingFallbackP
     QList<AppleMusicItem> best;
     QString bestStorefront;
     const QStringList candidates = _buildCityFallbackStorefrontCandidates(storefront);
-    QPointer<AppleMusicService> self(this);
+    QPointer<QObject> self(lifetimeOwner());
     for (const QString &candidate : candidates) {
         if (!self)
             co_return QList<AppleMusicItem>();
@@ -303,13 +303,13 @@ QCoro::Task<QList<AppleMusicItem>> AppleMusicService::_fetchCityRankingFallbackP
     co_return result;
 }
 
-QCoro::Task<QList<AppleMusicItem>> AppleMusicService::_getRankingCityCharts(int limit)
+QCoro::Task<QList<AppleMusicItem>> AppleMusicRankingCatalog::_getRankingCityCharts(int limit)
 {
     _ensureDeveloperToken();
     const int wanted = qMax(1, limit);
     const QString service = QString::fromLatin1(kStorefront);
     const QStringList probes = _buildCityChartProbeStorefronts(service);
-    QPointer<AppleMusicService> self(this);
+    QPointer<QObject> self(lifetimeOwner());
     for (const QString &probe : probes) {
         throwIfReleased(self);
         auto request = _fetchCityChartPlaylists(wanted, probe);
@@ -332,7 +332,7 @@ QCoro::Task<QList<AppleMusicItem>> AppleMusicService::_getRankingCityCharts(int 
     co_return fallback;
 }
 
-AppleMusicService::EquivalentTrackLookup AppleMusicService::_parseEquivalentTrackMetadata(const Json &reply, const QStringList &requestedIds)
+AppleMusicRankingCatalog::EquivalentTrackLookup AppleMusicRankingCatalog::_parseEquivalentTrackMetadata(const Json &reply, const QStringList &requestedIds)
 {
     EquivalentTrackLookup result;
     QHash<QString, AppleMusicTrackItem> songs;
@@ -366,11 +366,11 @@ AppleMusicService::EquivalentTrackLookup AppleMusicService::_parseEquivalentTrac
     return result;
 }
 
-QCoro::Task<AppleMusicService::EquivalentTrackLookup> AppleMusicService::_fetchEquivalentTrackLookup(QString playlistId, QStringList ids,
+QCoro::Task<AppleMusicRankingCatalog::EquivalentTrackLookup> AppleMusicRankingCatalog::_fetchEquivalentTrackLookup(QString playlistId, QStringList ids,
                                                                                                      QString source, QString target)
 {
     EquivalentTrackLookup lookup;
-    QPointer<AppleMusicService> self(this);
+    QPointer<QObject> self(lifetimeOwner());
     for (qsizetype start = 0; start < ids.size(); start += kEquivalentsBatch) {
         if (!self) {
             lookup.complete = false;
@@ -397,7 +397,7 @@ QCoro::Task<AppleMusicService::EquivalentTrackLookup> AppleMusicService::_fetchE
     co_return lookup;
 }
 
-QCoro::Task<QList<AppleMusicTrackItem>> AppleMusicService::_localizeWeeklyTop100Tracks(QString playlistId, QString sourceStorefront,
+QCoro::Task<QList<AppleMusicTrackItem>> AppleMusicRankingCatalog::_localizeWeeklyTop100Tracks(QString playlistId, QString sourceStorefront,
                                                                                        QList<AppleMusicTrackItem> tracks)
 {
     const QString metadata = Catalog::metadataStorefrontFor(playlistId).trimmed().toLower();
@@ -411,7 +411,7 @@ QCoro::Task<QList<AppleMusicTrackItem>> AppleMusicService::_localizeWeeklyTop100
     ids = trimmedDistinct(ids);
     if (ids.isEmpty())
         co_return tracks;
-    QPointer<AppleMusicService> self(this);
+    QPointer<QObject> self(lifetimeOwner());
     std::optional<EquivalentTrackLookup> metadataLookup;
     if (metadata != source) {
         auto request = _fetchEquivalentTrackLookup(playlistId, ids, source, metadata);

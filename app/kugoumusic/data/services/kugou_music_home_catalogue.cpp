@@ -1,6 +1,6 @@
 // The catalogue reads of KugouMusicHomeService: home, categories, curated albums, albums,
 // playlists, singers and search.
-#include "kugoumusic/data/services/kugou_music_home_service.h"
+#include "kugoumusic/data/services/kugou_catalogue_reads.h"
 
 #include "data/services/api_errors.h"
 #include "kugoumusic/data/constants/kugou_open_api_paths.h"
@@ -76,7 +76,7 @@ QList<T> parseNamed(const Json &list, T (*parse)(const Json &), QString T::*name
 } // namespace
 
 template <class T>
-QCoro::Task<T> KugouMusicHomeService::_postCandidates(std::shared_ptr<QNetworkAccessManager> client, HttpsLimits limits, QString path,
+QCoro::Task<T> KugouCatalogueReads::_postCandidates(std::shared_ptr<QNetworkAccessManager> client, HttpsLimits limits, QString path,
                                                       std::vector<Json> bodies, QString fallbackMessage,
                                                       std::function<CandidateStep<T>(const Json &, std::size_t)> read)
 {
@@ -117,7 +117,7 @@ QCoro::Task<T> KugouMusicHomeService::_postCandidates(std::shared_ptr<QNetworkAc
     throw HttpException(fallbackMessage);
 }
 
-QCoro::Task<KugouHomeRecommendPayload> KugouMusicHomeService::_fetchHomeRecommend()
+QCoro::Task<KugouHomeRecommendPayload> KugouCatalogueReads::_fetchHomeRecommend()
 {
     const auto keepAlive = weak_from_this().lock();
     const Json data = co_await _post(m_client, m_limits, path(KugouOpenApiPaths::recommendHome), _buildCommonPayload(),
@@ -125,7 +125,7 @@ QCoro::Task<KugouHomeRecommendPayload> KugouMusicHomeService::_fetchHomeRecommen
     co_return _parseHomeRecommend(data);
 }
 
-QCoro::Task<QList<KugouCategoryDto>> KugouMusicHomeService::_fetchCategoryList()
+QCoro::Task<QList<KugouCategoryDto>> KugouCatalogueReads::_fetchCategoryList()
 {
     const auto keepAlive = weak_from_this().lock();
     Json body = _buildCommonPayload();
@@ -154,7 +154,7 @@ QCoro::Task<QList<KugouCategoryDto>> KugouMusicHomeService::_fetchCategoryList()
     co_return out;
 }
 
-QCoro::Task<QList<KugouCategorySongDto>> KugouMusicHomeService::_fetchCategorySongs(QString categoryId, int page, int size)
+QCoro::Task<QList<KugouCategorySongDto>> KugouCatalogueReads::_fetchCategorySongs(QString categoryId, int page, int size)
 {
     const auto keepAlive = weak_from_this().lock();
     const QString id = categoryId.trimmed();
@@ -169,7 +169,7 @@ QCoro::Task<QList<KugouCategorySongDto>> KugouMusicHomeService::_fetchCategorySo
     co_return co_await std::move(task);
 }
 
-QCoro::Task<QList<KugouCategoryAlbumDto>> KugouMusicHomeService::_fetchCategoryAlbums(QString categoryId, int page, int size)
+QCoro::Task<QList<KugouCategoryAlbumDto>> KugouCatalogueReads::_fetchCategoryAlbums(QString categoryId, int page, int size)
 {
     const auto keepAlive = weak_from_this().lock();
     const QString id = categoryId.trimmed();
@@ -184,7 +184,7 @@ QCoro::Task<QList<KugouCategoryAlbumDto>> KugouMusicHomeService::_fetchCategoryA
     co_return co_await std::move(task);
 }
 
-QCoro::Task<QList<KugouFeaturedAlbumTagGroupDto>> KugouMusicHomeService::_fetchFeaturedAlbumTagGroups()
+QCoro::Task<QList<KugouFeaturedAlbumTagGroupDto>> KugouCatalogueReads::_fetchFeaturedAlbumTagGroups()
 {
     const auto keepAlive = weak_from_this().lock();
     const Json data = co_await _post(m_client, m_limits, path(KugouOpenApiPaths::perfectionAlbumTags), _buildCommonPayload(),
@@ -202,7 +202,7 @@ QCoro::Task<QList<KugouFeaturedAlbumTagGroupDto>> KugouMusicHomeService::_fetchF
     co_return out;
 }
 
-Json KugouMusicHomeService::_buildFeaturedTagFilterPayload(const KugouFeaturedAlbumFilters &filters)
+Json KugouCatalogueReads::_buildFeaturedTagFilterPayload(const KugouFeaturedAlbumFilters &filters)
 {
     Json groupIds = Json::array();
     Json tagIds = Json::array();
@@ -227,7 +227,7 @@ Json KugouMusicHomeService::_buildFeaturedTagFilterPayload(const KugouFeaturedAl
     return out;
 }
 
-QCoro::Task<KugouFeaturedAlbumPayload> KugouMusicHomeService::_fetchFeaturedAlbums(int page, KugouFeaturedAlbumFilters filters)
+QCoro::Task<KugouFeaturedAlbumPayload> KugouCatalogueReads::_fetchFeaturedAlbums(int page, KugouFeaturedAlbumFilters filters)
 {
     const auto keepAlive = weak_from_this().lock();
     const Json filter = _buildFeaturedTagFilterPayload(filters);
@@ -257,7 +257,7 @@ QCoro::Task<KugouFeaturedAlbumPayload> KugouMusicHomeService::_fetchFeaturedAlbu
     co_return out;
 }
 
-QCoro::Task<KugouAlbumDetailPayload> KugouMusicHomeService::_fetchAlbumDetail(QString albumId, int page)
+QCoro::Task<KugouAlbumDetailPayload> KugouCatalogueReads::_fetchAlbumDetail(QString albumId, int page)
 {
     const auto keepAlive = weak_from_this().lock();
     const QString id = albumId.trimmed();
@@ -295,7 +295,7 @@ QCoro::Task<KugouAlbumDetailPayload> KugouMusicHomeService::_fetchAlbumDetail(QS
     co_return co_await std::move(task);
 }
 
-QCoro::Task<QList<KugouPlaylistSongDto>> KugouMusicHomeService::_fetchPlaylistSongsPreview(QString playlistId, int size, int beginIdx,
+QCoro::Task<QList<KugouPlaylistSongDto>> KugouCatalogueReads::_fetchPlaylistSongsPreview(QString playlistId, int size, int beginIdx,
                                                                                          int sort)
 {
     const auto keepAlive = weak_from_this().lock();
@@ -321,12 +321,12 @@ QCoro::Task<QList<KugouPlaylistSongDto>> KugouMusicHomeService::_fetchPlaylistSo
     co_return co_await std::move(task);
 }
 
-QCoro::Task<QList<KugouPlaylistSongDto>> KugouMusicHomeService::_fetchPlaylistSongs(int beginIdx, QString playlistId, int sort)
+QCoro::Task<QList<KugouPlaylistSongDto>> KugouCatalogueReads::_fetchPlaylistSongs(int beginIdx, QString playlistId, int sort)
 {
     return _fetchPlaylistSongsPreview(std::move(playlistId), 40, beginIdx, sort);
 }
 
-QCoro::Task<KugouSingerInfoDto> KugouMusicHomeService::_fetchSingerInfo(QString singerId)
+QCoro::Task<KugouSingerInfoDto> KugouCatalogueReads::_fetchSingerInfo(QString singerId)
 {
     const auto keepAlive = weak_from_this().lock();
     const QString id = singerId.trimmed();
@@ -371,7 +371,7 @@ std::vector<Json> singerPageBodies(const QString &id, int page, int size, int so
 
 } // namespace
 
-QCoro::Task<KugouSingerSongsPayload> KugouMusicHomeService::_fetchSingerHotSongsPayload(int page, QString singerId, int size, int sort)
+QCoro::Task<KugouSingerSongsPayload> KugouCatalogueReads::_fetchSingerHotSongsPayload(int page, QString singerId, int size, int sort)
 {
     const auto keepAlive = weak_from_this().lock();
     const QString id = singerId.trimmed();
@@ -396,7 +396,7 @@ QCoro::Task<KugouSingerSongsPayload> KugouMusicHomeService::_fetchSingerHotSongs
     co_return co_await std::move(task);
 }
 
-QCoro::Task<QList<KugouSingerAlbumDto>> KugouMusicHomeService::_fetchSingerAlbums(int page, QString singerId, int size, int sort)
+QCoro::Task<QList<KugouSingerAlbumDto>> KugouCatalogueReads::_fetchSingerAlbums(int page, QString singerId, int size, int sort)
 {
     const auto keepAlive = weak_from_this().lock();
     const QString id = singerId.trimmed();
@@ -411,13 +411,13 @@ QCoro::Task<QList<KugouSingerAlbumDto>> KugouMusicHomeService::_fetchSingerAlbum
     co_return co_await std::move(task);
 }
 
-QString KugouMusicHomeService::createSearchRequestId()
+QString KugouCatalogueReads::createSearchRequestId()
 {
     return QStringLiteral("kugouhifi_android3_") + QString::number(QDateTime::currentMSecsSinceEpoch()) + QLatin1Char('_')
            + KugouSignedRequest::buildNonce(8);
 }
 
-Json KugouMusicHomeService::_buildSearchPayload(const QString &keyword, const std::optional<QString> &requestId,
+Json KugouCatalogueReads::_buildSearchPayload(const QString &keyword, const std::optional<QString> &requestId,
                                                 SearchPayloadOptions options)
 {
     Json body = _buildCommonPayload();
@@ -448,7 +448,7 @@ Json playlistList(const Json &data)
 } // namespace
 
 template <class T>
-QCoro::Task<KugouSearchPagePayload<T>> KugouMusicHomeService::_fetchSearchPageData(QString path, QString fallbackMessage, QString keyword,
+QCoro::Task<KugouSearchPagePayload<T>> KugouCatalogueReads::_fetchSearchPageData(QString path, QString fallbackMessage, QString keyword,
                                                                                   int page, int size, std::optional<QString> requestId,
                                                                                   Json (*findList)(const Json &), T (*parse)(const Json &),
                                                                                   QString T::*name)
@@ -473,7 +473,7 @@ QCoro::Task<KugouSearchPagePayload<T>> KugouMusicHomeService::_fetchSearchPageDa
     co_return std::move(*read);
 }
 
-QCoro::Task<KugouSearchPagePayload<KugouSearchSongDto>> KugouMusicHomeService::_fetchSearchSongs(QString keyword, int size, int page,
+QCoro::Task<KugouSearchPagePayload<KugouSearchSongDto>> KugouCatalogueReads::_fetchSearchSongs(QString keyword, int size, int page,
                                                                                                std::optional<QString> requestId)
 {
     return _fetchSearchPageData<KugouSearchSongDto>(path(KugouOpenApiPaths::searchSong), QStringLiteral("歌曲搜索失败"), std::move(keyword),
@@ -481,7 +481,7 @@ QCoro::Task<KugouSearchPagePayload<KugouSearchSongDto>> KugouMusicHomeService::_
                                                     &KugouSearchSongDto::songName);
 }
 
-QCoro::Task<KugouSearchPagePayload<KugouSearchSingerDto>> KugouMusicHomeService::_fetchSearchSingers(QString keyword, int size, int page,
+QCoro::Task<KugouSearchPagePayload<KugouSearchSingerDto>> KugouCatalogueReads::_fetchSearchSingers(QString keyword, int size, int page,
                                                                                                    std::optional<QString> requestId)
 {
     return _fetchSearchPageData<KugouSearchSingerDto>(path(KugouOpenApiPaths::searchSinger), QStringLiteral("歌手搜索失败"),
@@ -489,7 +489,7 @@ QCoro::Task<KugouSearchPagePayload<KugouSearchSingerDto>> KugouMusicHomeService:
                                                       &_parseSearchSinger, &KugouSearchSingerDto::singerName);
 }
 
-QCoro::Task<KugouSearchPagePayload<KugouSearchAlbumDto>> KugouMusicHomeService::_fetchSearchAlbums(QString keyword, int size, int page,
+QCoro::Task<KugouSearchPagePayload<KugouSearchAlbumDto>> KugouCatalogueReads::_fetchSearchAlbums(QString keyword, int size, int page,
                                                                                                  std::optional<QString> requestId)
 {
     return _fetchSearchPageData<KugouSearchAlbumDto>(path(KugouOpenApiPaths::searchAlbum), QStringLiteral("专辑搜索失败"),
@@ -497,7 +497,7 @@ QCoro::Task<KugouSearchPagePayload<KugouSearchAlbumDto>> KugouMusicHomeService::
                                                      &KugouSearchAlbumDto::albumName);
 }
 
-QCoro::Task<KugouSearchPagePayload<KugouSearchPlaylistDto>> KugouMusicHomeService::_fetchSearchPlaylists(QString keyword, int page,
+QCoro::Task<KugouSearchPagePayload<KugouSearchPlaylistDto>> KugouCatalogueReads::_fetchSearchPlaylists(QString keyword, int page,
                                                                                                        std::optional<QString> requestId)
 {
     return _fetchSearchPageData<KugouSearchPlaylistDto>(path(KugouOpenApiPaths::searchPlaylist), QStringLiteral("歌单搜索失败"),
@@ -505,7 +505,7 @@ QCoro::Task<KugouSearchPagePayload<KugouSearchPlaylistDto>> KugouMusicHomeServic
                                                         &_parseSearchPlaylist, &KugouSearchPlaylistDto::playlistName);
 }
 
-QCoro::Task<KugouSearchCompositePayload> KugouMusicHomeService::_fetchSearchComposite(QString keyword, std::optional<QString> requestId)
+QCoro::Task<KugouSearchCompositePayload> KugouCatalogueReads::_fetchSearchComposite(QString keyword, std::optional<QString> requestId)
 {
     const auto keepAlive = weak_from_this().lock();
     KugouSearchCompositePayload out;
@@ -523,7 +523,7 @@ QCoro::Task<KugouSearchCompositePayload> KugouMusicHomeService::_fetchSearchComp
     co_return std::move(*read);
 }
 
-QCoro::Task<QStringList> KugouMusicHomeService::_fetchSearchTips(QString keyword)
+QCoro::Task<QStringList> KugouCatalogueReads::_fetchSearchTips(QString keyword)
 {
     const auto keepAlive = weak_from_this().lock();
     if (keyword.trimmed().isEmpty())

@@ -1,7 +1,7 @@
 // Changes to the signed-in user's Kugou library: songs favourited and unfavourited, singers
 // followed, and whether a song is a favourite.
 
-#include "kugoumusic/data/services/kugou_music_home_service.h"
+#include "kugoumusic/data/services/kugou_favorite_actions.h"
 
 #include "core/utils/json_utils.h"
 #include "data/services/api_errors.h"
@@ -127,7 +127,7 @@ QCoro::Task<KugouFavoriteState> unfavoriteCollection(QString extraId, std::funct
 
 } // namespace
 
-void KugouMusicHomeService::_reportFavoriteBi(QString api, bool favorite, QString keyword, QString resourceId, QString resourceType,
+void KugouFavoriteActions::_reportFavoriteBi(QString api, bool favorite, QString keyword, QString resourceId, QString resourceType,
                                               KugouBiPage page, QString requestId)
 {
     // Started and left to run: its outcome never reaches the caller.
@@ -140,7 +140,7 @@ void KugouMusicHomeService::_reportFavoriteBi(QString api, bool favorite, QStrin
     report(std::move(api), favorite, std::move(keyword), std::move(resourceId), std::move(resourceType), page, std::move(requestId));
 }
 
-QCoro::Task<Json> KugouMusicHomeService::_postFavoriteOperationWithSignature(QString fallbackMessage, QString path, Json payload)
+QCoro::Task<Json> KugouFavoriteActions::_postFavoriteOperationWithSignature(QString fallbackMessage, QString path, Json payload)
 {
     const auto keepAlive = weak_from_this().lock();
     const auto logFailure = [](const HttpsExchange &exchange, const QString &message) {
@@ -169,7 +169,7 @@ QCoro::Task<Json> KugouMusicHomeService::_postFavoriteOperationWithSignature(QSt
     throw HttpException(message.isEmpty() ? fallbackMessage : message);
 }
 
-QCoro::Task<> KugouMusicHomeService::_operateMineSongFavorite(int cmd, QString fallbackMessage, QString playlistId, QString songExtraId,
+QCoro::Task<> KugouFavoriteActions::_operateMineSongFavorite(int cmd, QString fallbackMessage, QString playlistId, QString songExtraId,
                                                               QString songId)
 {
     const auto keepAlive = weak_from_this().lock();
@@ -185,7 +185,7 @@ QCoro::Task<> KugouMusicHomeService::_operateMineSongFavorite(int cmd, QString f
     (void)co_await std::move(post);
 }
 
-QCoro::Task<> KugouMusicHomeService::_operateSingerFavorite(int cmd, QString fallbackMessage, QString singerId)
+QCoro::Task<> KugouFavoriteActions::_operateSingerFavorite(int cmd, QString fallbackMessage, QString singerId)
 {
     const auto keepAlive = weak_from_this().lock();
     LogUtils::i(QStringLiteral("[KugouMine][SingerFavoriteOper] cmd=") + QString::number(cmd) + QStringLiteral(" singer_id=") + singerId);
@@ -197,7 +197,7 @@ QCoro::Task<> KugouMusicHomeService::_operateSingerFavorite(int cmd, QString fal
     (void)co_await std::move(post);
 }
 
-QCoro::Task<> KugouMusicHomeService::_addSongToMineFavorite(QString songExtraId, QString songId)
+QCoro::Task<> KugouFavoriteActions::_addSongToMineFavorite(QString songExtraId, QString songId)
 {
     const auto keepAlive = weak_from_this().lock();
     if (isMissingId(songId))
@@ -215,7 +215,7 @@ QCoro::Task<> KugouMusicHomeService::_addSongToMineFavorite(QString songExtraId,
     _recordFavoriteSongOverride(true, extraId, id);
 }
 
-QCoro::Task<KugouFavoriteState> KugouMusicHomeService::_setSongFavorite(bool favorite, QString songExtraId, QString songId)
+QCoro::Task<KugouFavoriteState> KugouFavoriteActions::_setSongFavorite(bool favorite, QString songExtraId, QString songId)
 {
     const auto keepAlive = weak_from_this().lock();
     if (isMissingId(songId))
@@ -267,7 +267,7 @@ QCoro::Task<KugouFavoriteState> KugouMusicHomeService::_setSongFavorite(bool fav
     co_return KugouFavoriteState();
 }
 
-QCoro::Task<KugouFavoriteState> KugouMusicHomeService::_setSingerFavorite(bool favorite, QString singerId)
+QCoro::Task<KugouFavoriteState> KugouFavoriteActions::_setSingerFavorite(bool favorite, QString singerId)
 {
     const auto keepAlive = weak_from_this().lock();
     if (isMissingId(singerId))
@@ -280,7 +280,7 @@ QCoro::Task<KugouFavoriteState> KugouMusicHomeService::_setSingerFavorite(bool f
     co_return KugouFavoriteState{favorite, QString()};
 }
 
-QCoro::Task<std::optional<KugouPlaylistSongDto>> KugouMusicHomeService::_findFavoriteSongById(QString songId)
+QCoro::Task<std::optional<KugouPlaylistSongDto>> KugouFavoriteActions::_findFavoriteSongById(QString songId)
 {
     const auto keepAlive = weak_from_this().lock();
     const QString wanted = songId.trimmed();
@@ -301,7 +301,7 @@ QCoro::Task<std::optional<KugouPlaylistSongDto>> KugouMusicHomeService::_findFav
     co_return std::nullopt;
 }
 
-QCoro::Task<KugouFavoriteState> KugouMusicHomeService::_fetchSongFavoriteState(QString songId)
+QCoro::Task<KugouFavoriteState> KugouFavoriteActions::_fetchSongFavoriteState(QString songId)
 {
     const auto keepAlive = weak_from_this().lock();
     const QString id = songId.trimmed();
@@ -316,7 +316,7 @@ QCoro::Task<KugouFavoriteState> KugouMusicHomeService::_fetchSongFavoriteState(Q
     co_return KugouFavoriteState{true, listed->songExtraId};
 }
 
-QCoro::Task<> KugouMusicHomeService::_addSongToMinePlaylist(QString playlistId, QString songId)
+QCoro::Task<> KugouFavoriteActions::_addSongToMinePlaylist(QString playlistId, QString songId)
 {
     const auto keepAlive = weak_from_this().lock();
     if (playlistId.trimmed().isEmpty())
@@ -330,7 +330,7 @@ QCoro::Task<> KugouMusicHomeService::_addSongToMinePlaylist(QString playlistId, 
     co_await std::move(send);
 }
 
-QCoro::Task<> KugouMusicHomeService::_removeSongFromMinePlaylist(QString playlistId, QString songExtraId, QString songId)
+QCoro::Task<> KugouFavoriteActions::_removeSongFromMinePlaylist(QString playlistId, QString songExtraId, QString songId)
 {
     const auto keepAlive = weak_from_this().lock();
     if (playlistId.trimmed().isEmpty())
@@ -346,7 +346,7 @@ QCoro::Task<> KugouMusicHomeService::_removeSongFromMinePlaylist(QString playlis
     co_await std::move(send);
 }
 
-QCoro::Task<> KugouMusicHomeService::_createMinePlaylist(QString name)
+QCoro::Task<> KugouFavoriteActions::_createMinePlaylist(QString name)
 {
     const auto keepAlive = weak_from_this().lock();
     if (name.trimmed().isEmpty())
@@ -360,7 +360,7 @@ QCoro::Task<> KugouMusicHomeService::_createMinePlaylist(QString name)
     (void)co_await std::move(post);
 }
 
-QCoro::Task<> KugouMusicHomeService::_renameMinePlaylist(QString newName, QString playlistId)
+QCoro::Task<> KugouFavoriteActions::_renameMinePlaylist(QString newName, QString playlistId)
 {
     const auto keepAlive = weak_from_this().lock();
     using Code = KugouPlaylistMutationErrorCode;
@@ -378,7 +378,7 @@ QCoro::Task<> KugouMusicHomeService::_renameMinePlaylist(QString newName, QStrin
     co_await std::move(sending);
 }
 
-QCoro::Task<> KugouMusicHomeService::_deleteMinePlaylist(QString playlistExtraId)
+QCoro::Task<> KugouFavoriteActions::_deleteMinePlaylist(QString playlistExtraId)
 {
     const auto keepAlive = weak_from_this().lock();
     using Code = KugouPlaylistMutationErrorCode;
@@ -393,7 +393,7 @@ QCoro::Task<> KugouMusicHomeService::_deleteMinePlaylist(QString playlistExtraId
     co_await std::move(sending);
 }
 
-QCoro::Task<Json> KugouMusicHomeService::_operateAlbumFavorite(QString albumExtraId, QString albumId, int cmd, QString fallbackMessage)
+QCoro::Task<Json> KugouFavoriteActions::_operateAlbumFavorite(QString albumExtraId, QString albumId, int cmd, QString fallbackMessage)
 {
     const auto keepAlive = weak_from_this().lock();
     LogUtils::i(QStringLiteral("[KugouMine][AlbumFavoriteOper] cmd=") + QString::number(cmd) + QStringLiteral(" album_id=") + albumId
@@ -407,7 +407,7 @@ QCoro::Task<Json> KugouMusicHomeService::_operateAlbumFavorite(QString albumExtr
     co_return co_await std::move(post);
 }
 
-QCoro::Task<Json> KugouMusicHomeService::_operatePlaylistFavorite(int cmd, QString fallbackMessage, QString playlistExtraId, QString playlistId)
+QCoro::Task<Json> KugouFavoriteActions::_operatePlaylistFavorite(int cmd, QString fallbackMessage, QString playlistExtraId, QString playlistId)
 {
     const auto keepAlive = weak_from_this().lock();
     LogUtils::i(QStringLiteral("[KugouMine][PlaylistFavoriteOper] cmd=") + QString::number(cmd) + QStringLiteral(" playlist_id=") + playlistId
@@ -421,7 +421,7 @@ QCoro::Task<Json> KugouMusicHomeService::_operatePlaylistFavorite(int cmd, QStri
     co_return co_await std::move(post);
 }
 
-QCoro::Task<std::optional<KugouMineFavoriteAlbumDto>> KugouMusicHomeService::_findFavoriteAlbumById(QString albumId)
+QCoro::Task<std::optional<KugouMineFavoriteAlbumDto>> KugouFavoriteActions::_findFavoriteAlbumById(QString albumId)
 {
     const auto keepAlive = weak_from_this().lock();
     QCoro::Task<std::optional<KugouMineFavoriteAlbumDto>> finding = findOnFavoritePages<KugouMineFavoriteAlbumPayload>(
@@ -430,7 +430,7 @@ QCoro::Task<std::optional<KugouMineFavoriteAlbumDto>> KugouMusicHomeService::_fi
     co_return co_await std::move(finding);
 }
 
-QCoro::Task<std::optional<KugouMinePlaylistDto>> KugouMusicHomeService::_findFavoritePlaylistById(QString playlistId)
+QCoro::Task<std::optional<KugouMinePlaylistDto>> KugouFavoriteActions::_findFavoritePlaylistById(QString playlistId)
 {
     const auto keepAlive = weak_from_this().lock();
     const auto fetch = [this](int page) {
@@ -441,7 +441,7 @@ QCoro::Task<std::optional<KugouMinePlaylistDto>> KugouMusicHomeService::_findFav
     co_return co_await std::move(finding);
 }
 
-QCoro::Task<std::optional<KugouMineFavoriteSingerDto>> KugouMusicHomeService::_findFavoriteSingerById(QString singerId)
+QCoro::Task<std::optional<KugouMineFavoriteSingerDto>> KugouFavoriteActions::_findFavoriteSingerById(QString singerId)
 {
     const auto keepAlive = weak_from_this().lock();
     QCoro::Task<std::optional<KugouMineFavoriteSingerDto>> finding = findOnFavoritePages<KugouMineFavoriteSingerPayload>(
@@ -450,7 +450,7 @@ QCoro::Task<std::optional<KugouMineFavoriteSingerDto>> KugouMusicHomeService::_f
     co_return co_await std::move(finding);
 }
 
-QCoro::Task<KugouFavoriteState> KugouMusicHomeService::_fetchAlbumFavoriteState(QString albumId)
+QCoro::Task<KugouFavoriteState> KugouFavoriteActions::_fetchAlbumFavoriteState(QString albumId)
 {
     const auto keepAlive = weak_from_this().lock();
     if (albumId.trimmed().isEmpty() || !KugouVipLocalConfig::hasUserAuth())
@@ -460,7 +460,7 @@ QCoro::Task<KugouFavoriteState> KugouMusicHomeService::_fetchAlbumFavoriteState(
     co_return found ? KugouFavoriteState{true, found->albumExtraId} : KugouFavoriteState();
 }
 
-QCoro::Task<KugouFavoriteState> KugouMusicHomeService::_fetchPlaylistFavoriteState(QString playlistId)
+QCoro::Task<KugouFavoriteState> KugouFavoriteActions::_fetchPlaylistFavoriteState(QString playlistId)
 {
     const auto keepAlive = weak_from_this().lock();
     if (playlistId.trimmed().isEmpty() || !KugouVipLocalConfig::hasUserAuth())
@@ -470,7 +470,7 @@ QCoro::Task<KugouFavoriteState> KugouMusicHomeService::_fetchPlaylistFavoriteSta
     co_return found ? KugouFavoriteState{true, found->playlistExtraId} : KugouFavoriteState();
 }
 
-QCoro::Task<KugouFavoriteState> KugouMusicHomeService::_fetchSingerFavoriteState(QString singerId)
+QCoro::Task<KugouFavoriteState> KugouFavoriteActions::_fetchSingerFavoriteState(QString singerId)
 {
     const auto keepAlive = weak_from_this().lock();
     if (singerId.trimmed().isEmpty() || !KugouVipLocalConfig::hasUserAuth())
@@ -480,7 +480,7 @@ QCoro::Task<KugouFavoriteState> KugouMusicHomeService::_fetchSingerFavoriteState
     co_return found ? KugouFavoriteState{true, QString()} : KugouFavoriteState();
 }
 
-QCoro::Task<KugouFavoriteState> KugouMusicHomeService::_setAlbumFavorite(QString albumId, bool favorite, QString albumExtraId, QString biApi,
+QCoro::Task<KugouFavoriteState> KugouFavoriteActions::_setAlbumFavorite(QString albumId, bool favorite, QString albumExtraId, QString biApi,
                                                                          QString biKeyword, KugouBiPage biPage, QString biRequestId)
 {
     const auto keepAlive = weak_from_this().lock();
@@ -514,7 +514,7 @@ QCoro::Task<KugouFavoriteState> KugouMusicHomeService::_setAlbumFavorite(QString
     co_return co_await std::move(favoriting);
 }
 
-QCoro::Task<KugouFavoriteState> KugouMusicHomeService::_setPlaylistFavorite(QString biApi, KugouBiPage biPage, bool favorite,
+QCoro::Task<KugouFavoriteState> KugouFavoriteActions::_setPlaylistFavorite(QString biApi, KugouBiPage biPage, bool favorite,
                                                                             QString playlistExtraId, QString playlistId, QString biKeyword,
                                                                             QString biRequestId)
 {

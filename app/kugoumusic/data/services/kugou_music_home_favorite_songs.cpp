@@ -1,7 +1,7 @@
 // The signed-in user's favourite songs: the favourite container among the self-made playlists,
 // its songs a page at a time, and the app's own recent favourite changes laid over each page.
 
-#include "kugoumusic/data/services/kugou_music_home_service.h"
+#include "kugoumusic/data/services/kugou_mine_collections.h"
 
 #include "core/utils/peer_time.h"
 #include "data/services/api_errors.h"
@@ -24,7 +24,7 @@ namespace {
 QString dump(const Json &value) { return QString::fromStdString(value.dump(-1, ' ', false, Json::error_handler_t::replace)); }
 
 struct OverrideStore {
-    QHash<QString, KugouMusicHomeService::_FavoriteSongOverride> overrides;
+    QHash<QString, KugouMineCollections::_FavoriteSongOverride> overrides;
     qint64 sequence = 0;
     std::function<qint64()> clock;
 
@@ -75,12 +75,12 @@ struct FavoriteSongsPage {
 
 } // namespace
 
-bool KugouMusicHomeService::_shouldUseDefaultFavoriteSongsPlaylist()
+bool KugouMineCollections::_shouldUseDefaultFavoriteSongsPlaylist()
 {
     return KugouVipLocalConfig::pid().trimmed() != QStringLiteral("10005");
 }
 
-std::optional<KugouMinePlaylistDto> KugouMusicHomeService::_findFavoriteSongsPlaylist(const QList<KugouMinePlaylistDto> &playlists,
+std::optional<KugouMinePlaylistDto> KugouMineCollections::_findFavoriteSongsPlaylist(const QList<KugouMinePlaylistDto> &playlists,
                                                                                       bool preferDefault)
 {
     using Rule = bool (*)(const KugouMinePlaylistDto &);
@@ -99,7 +99,7 @@ std::optional<KugouMinePlaylistDto> KugouMusicHomeService::_findFavoriteSongsPla
     return std::nullopt;
 }
 
-void KugouMusicHomeService::_logFavoriteSongsPlaylistMissing(const QList<KugouMinePlaylistDto> &playlists)
+void KugouMineCollections::_logFavoriteSongsPlaylistMissing(const QList<KugouMinePlaylistDto> &playlists)
 {
     Json list = Json::array();
     for (const KugouMinePlaylistDto &playlist : playlists) {
@@ -111,7 +111,7 @@ void KugouMusicHomeService::_logFavoriteSongsPlaylistMissing(const QList<KugouMi
     LogUtils::w(QStringLiteral("[KugouMine][FavoriteSongsPlaylist] missing favorite container. playlists=") + dump(list));
 }
 
-QCoro::Task<std::optional<KugouMinePlaylistDto>> KugouMusicHomeService::_resolveFavoriteSongsPlaylist()
+QCoro::Task<std::optional<KugouMinePlaylistDto>> KugouMineCollections::_resolveFavoriteSongsPlaylist()
 {
     const auto keepAlive = weak_from_this().lock();
     QCoro::Task<KugouMinePlaylistPayload> read = _fetchMineSelfPlaylists(1, 50, true);
@@ -124,7 +124,7 @@ QCoro::Task<std::optional<KugouMinePlaylistDto>> KugouMusicHomeService::_resolve
     co_return found;
 }
 
-KugouPlaylistSongDto KugouMusicHomeService::_parseFavoriteSong(const Json &element)
+KugouPlaylistSongDto KugouMineCollections::_parseFavoriteSong(const Json &element)
 {
     const Json own = _asMap(element);
     const Json song = _mergeMaps(_asMap(_firstValue(own, {"base", "song", "info"})), own);
@@ -146,15 +146,15 @@ KugouPlaylistSongDto KugouMusicHomeService::_parseFavoriteSong(const Json &eleme
     return out;
 }
 
-void KugouMusicHomeService::_setFavoriteOverrideClock(std::function<qint64()> monotonicMs) { store().clock = std::move(monotonicMs); }
+void KugouMineCollections::_setFavoriteOverrideClock(std::function<qint64()> monotonicMs) { store().clock = std::move(monotonicMs); }
 
-void KugouMusicHomeService::_clearFavoriteSongOverrides()
+void KugouMineCollections::_clearFavoriteSongOverrides()
 {
     store().overrides.clear();
     store().sequence = 0;
 }
 
-void KugouMusicHomeService::_recordFavoriteSongOverride(bool isFavorite, const QString &songExtraId, const QString &songId)
+void KugouMineCollections::_recordFavoriteSongOverride(bool isFavorite, const QString &songExtraId, const QString &songId)
 {
     const QString id = songId.trimmed();
     if (id.isEmpty())
@@ -164,14 +164,14 @@ void KugouMusicHomeService::_recordFavoriteSongOverride(bool isFavorite, const Q
     s.overrides.insert(id, _FavoriteSongOverride{id, isFavorite, songExtraId.trimmed(), s.sequence, s.now()});
 }
 
-void KugouMusicHomeService::_pruneExpiredFavoriteSongOverrides()
+void KugouMineCollections::_pruneExpiredFavoriteSongOverrides()
 {
     OverrideStore &s = store();
     const qint64 now = s.now();
     s.overrides.removeIf([now](const auto &entry) { return now - entry.value().recordedAtMs >= kFavoriteOverrideLifetimeMs; });
 }
 
-std::optional<KugouMusicHomeService::_FavoriteSongOverride> KugouMusicHomeService::_favoriteSongOverrideFor(const QString &songId)
+std::optional<KugouMineCollections::_FavoriteSongOverride> KugouMineCollections::_favoriteSongOverrideFor(const QString &songId)
 {
     _pruneExpiredFavoriteSongOverrides();
     const auto it = store().overrides.constFind(songId.trimmed());
@@ -180,7 +180,7 @@ std::optional<KugouMusicHomeService::_FavoriteSongOverride> KugouMusicHomeServic
     return *it;
 }
 
-void KugouMusicHomeService::_reconcileFavoriteSongOverrides(bool serverListComplete, const QSet<QString> &serverSongIds)
+void KugouMineCollections::_reconcileFavoriteSongOverrides(bool serverListComplete, const QSet<QString> &serverSongIds)
 {
     store().overrides.removeIf([&](const auto &entry) {
         const _FavoriteSongOverride &o = entry.value();
@@ -189,8 +189,8 @@ void KugouMusicHomeService::_reconcileFavoriteSongOverrides(bool serverListCompl
     });
 }
 
-KugouMusicHomeService::_FavoriteSongsOverrideResult
-KugouMusicHomeService::_applyFavoriteSongOverrides(int page, const QList<KugouPlaylistSongDto> &serverSongs, qint64 total)
+KugouMineCollections::_FavoriteSongsOverrideResult
+KugouMineCollections::_applyFavoriteSongOverrides(int page, const QList<KugouPlaylistSongDto> &serverSongs, qint64 total)
 {
     _pruneExpiredFavoriteSongOverrides();
     const QList<_FavoriteSongOverride> current = store().overrides.values();
@@ -257,7 +257,7 @@ KugouMusicHomeService::_applyFavoriteSongOverrides(int page, const QList<KugouPl
     return {songs, resultTotal};
 }
 
-QCoro::Task<KugouMineFavoriteSongsPayload> KugouMusicHomeService::_fetchMineFavoriteSongs(int page, int size)
+QCoro::Task<KugouMineFavoriteSongsPayload> KugouMineCollections::_fetchMineFavoriteSongs(int page, int size)
 {
     const auto keepAlive = weak_from_this().lock();
     if (!KugouVipLocalConfig::hasUserAuth())

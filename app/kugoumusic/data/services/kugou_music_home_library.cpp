@@ -1,6 +1,6 @@
 // The signed-in user's library: collected albums and followed singers.
 
-#include "kugoumusic/data/services/kugou_music_home_service.h"
+#include "kugoumusic/data/services/kugou_mine_collections.h"
 
 #include "kugoumusic/data/config/kugou_vip_local_config.h"
 #include "kugoumusic/data/constants/kugou_open_api_paths.h"
@@ -23,7 +23,7 @@ Json mergedRecord(const Json &element, std::initializer_list<const char *> neste
 
 Json pagedPayload(int page, int size)
 {
-    Json payload = KugouMusicHomeService::_buildCommonPayload();
+    Json payload = KugouMineCollections::_buildCommonPayload();
     payload["page"] = page;
     payload["size"] = size;
     return payload;
@@ -31,7 +31,7 @@ Json pagedPayload(int page, int size)
 
 } // namespace
 
-KugouMineFavoriteAlbumDto KugouMusicHomeService::_parseMineFavoriteAlbum(const Json &element)
+KugouMineFavoriteAlbumDto KugouMineCollections::_parseMineFavoriteAlbum(const Json &element)
 {
     const Json album = mergedRecord(element, {"base", "album", "info"});
     KugouMineFavoriteAlbumDto out;
@@ -60,7 +60,7 @@ KugouMineFavoriteAlbumDto KugouMusicHomeService::_parseMineFavoriteAlbum(const J
     return out;
 }
 
-KugouMineFavoriteSingerDto KugouMusicHomeService::_parseMineFavoriteSinger(const Json &element)
+KugouMineFavoriteSingerDto KugouMineCollections::_parseMineFavoriteSinger(const Json &element)
 {
     const Json singer = mergedRecord(element, {"base", "singer", "info"});
     KugouMineFavoriteSingerDto out;
@@ -70,7 +70,7 @@ KugouMineFavoriteSingerDto KugouMusicHomeService::_parseMineFavoriteSinger(const
     return out;
 }
 
-QCoro::Task<KugouMineFavoriteAlbumPayload> KugouMusicHomeService::_fetchMineFavoriteAlbumList(int page, int size)
+QCoro::Task<KugouMineFavoriteAlbumPayload> KugouMineCollections::_fetchMineFavoriteAlbumList(int page, int size)
 {
     const auto keepAlive = weak_from_this().lock();
     if (!KugouVipLocalConfig::hasUserAuth())
@@ -86,14 +86,14 @@ QCoro::Task<KugouMineFavoriteAlbumPayload> KugouMusicHomeService::_fetchMineFavo
     co_return out;
 }
 
-QCoro::Task<KugouMineCounterPayload> KugouMusicHomeService::_fetchMineFavoriteAlbums(int page, int size)
+QCoro::Task<KugouMineCounterPayload> KugouMineCollections::_fetchMineFavoriteAlbums(int page, int size)
 {
     const auto keepAlive = weak_from_this().lock();
     const KugouMineFavoriteAlbumPayload payload = co_await _fetchMineFavoriteAlbumList(page, size);
     co_return KugouMineCounterPayload{payload.total};
 }
 
-QCoro::Task<KugouMineFavoriteSingerPayload> KugouMusicHomeService::_fetchMineFavoriteSingerList(int page, int size)
+QCoro::Task<KugouMineFavoriteSingerPayload> KugouMineCollections::_fetchMineFavoriteSingerList(int page, int size)
 {
     const auto keepAlive = weak_from_this().lock();
     if (!KugouVipLocalConfig::hasUserAuth())
@@ -110,7 +110,7 @@ QCoro::Task<KugouMineFavoriteSingerPayload> KugouMusicHomeService::_fetchMineFav
     co_return out;
 }
 
-QCoro::Task<KugouMineCounterPayload> KugouMusicHomeService::_fetchMineFavoriteSingers(int page, int size)
+QCoro::Task<KugouMineCounterPayload> KugouMineCollections::_fetchMineFavoriteSingers(int page, int size)
 {
     const auto keepAlive = weak_from_this().lock();
     const KugouMineFavoriteSingerPayload payload = co_await _fetchMineFavoriteSingerList(page, size);

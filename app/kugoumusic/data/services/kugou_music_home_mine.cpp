@@ -1,7 +1,7 @@
 // The Mine tab's account overview: the profile with its membership, the first lists and the
 // counters, gathered at once.
 
-#include "kugoumusic/data/services/kugou_music_home_service.h"
+#include "kugoumusic/data/services/kugou_mine_account.h"
 
 #include "kugoumusic/data/config/kugou_vip_local_config.h"
 #include "kugoumusic/data/constants/kugou_open_api_paths.h"
@@ -38,7 +38,7 @@ bool bareDigits(const QString &text, int length)
 
 } // namespace
 
-std::optional<QDateTime> KugouMusicHomeService::_vipEndMoment(const QString &raw)
+std::optional<QDateTime> KugouMineAccount::_vipEndMoment(const QString &raw)
 {
     const QString text = raw.trimmed();
     if (text.isEmpty())
@@ -65,13 +65,13 @@ std::optional<QDateTime> KugouMusicHomeService::_vipEndMoment(const QString &raw
     return std::nullopt;
 }
 
-bool KugouMusicHomeService::_isVipEndTimeInFuture(const QString &text)
+bool KugouMineAccount::_isVipEndTimeInFuture(const QString &text)
 {
     const std::optional<QDateTime> end = _vipEndMoment(text);
     return end && end->isValid() && *end > QDateTime::currentDateTime();
 }
 
-KugouMineVipInfo KugouMusicHomeService::_resolveMineVipInfo(const Json &profile)
+KugouMineVipInfo KugouMineAccount::_resolveMineVipInfo(const Json &profile)
 {
     const Json entries = _asListOfMaps(_firstValue(profile, {"vip_info", "vipInfo", "vip_infos", "vipInfos", "vip_list", "vipList", "vips"}));
     std::optional<KugouMineVipInfo> premium;
@@ -98,7 +98,7 @@ KugouMineVipInfo KugouMusicHomeService::_resolveMineVipInfo(const Json &profile)
     return premium.value_or(KugouMineVipInfo{});
 }
 
-KugouMineUserDto KugouMusicHomeService::_parseMineUser(const Json &data)
+KugouMineUserDto KugouMineAccount::_parseMineUser(const Json &data)
 {
     const Json object = _asMap(data);
     const Json profile = _mergeMaps(_asMap(_firstValue(object, {"user", "user_info", "userInfo", "profile", "account", "info", "base"})), object);
@@ -129,7 +129,7 @@ KugouMineUserDto KugouMusicHomeService::_parseMineUser(const Json &data)
     return user;
 }
 
-QCoro::Task<KugouMineUserDto> KugouMusicHomeService::_fetchMineUserInfo()
+QCoro::Task<KugouMineUserDto> KugouMineAccount::_fetchMineUserInfo()
 {
     const auto keepAlive = weak_from_this().lock();
     if (!KugouVipLocalConfig::hasUserAuth())
@@ -138,7 +138,7 @@ QCoro::Task<KugouMineUserDto> KugouMusicHomeService::_fetchMineUserInfo()
     co_return _parseMineUser(data);
 }
 
-QCoro::Task<KugouMineOverviewPayload> KugouMusicHomeService::_fetchMineOverview(bool forceRecentPlayed, MineBasicReady onBasicReady)
+QCoro::Task<KugouMineOverviewPayload> KugouMineAccount::_fetchMineOverview(bool forceRecentPlayed, MineBasicReady onBasicReady)
 {
     const auto keepAlive = weak_from_this().lock();
     if (!KugouVipLocalConfig::hasUserAuth())

@@ -1,7 +1,7 @@
 // The signed-in user's playlists: self-made and collected pages, the favourite containers kept
 // out of the self-made list, covers from each playlist's first song, and a playlist's songs.
 
-#include "kugoumusic/data/services/kugou_music_home_service.h"
+#include "kugoumusic/data/services/kugou_mine_collections.h"
 
 #include "data/services/api_errors.h"
 #include "kugoumusic/data/config/kugou_vip_local_config.h"
@@ -57,7 +57,7 @@ struct CoverRun {
 
 } // namespace
 
-KugouMinePlaylistDto KugouMusicHomeService::_parseMinePlaylist(const Json &element)
+KugouMinePlaylistDto KugouMineCollections::_parseMinePlaylist(const Json &element)
 {
     const Json item = _asMap(element);
     KugouMinePlaylistDto out;
@@ -71,7 +71,7 @@ KugouMinePlaylistDto KugouMusicHomeService::_parseMinePlaylist(const Json &eleme
     return out;
 }
 
-bool KugouMusicHomeService::_isFavoriteContainerPlaylistName(const QString &name)
+bool KugouMineCollections::_isFavoriteContainerPlaylistName(const QString &name)
 {
     const QString folded = withoutSpaces(name).toLower();
     static const QStringList markers = {QStringLiteral("我喜欢"), QStringLiteral("我喜歡"), QStringLiteral("收藏单曲"),
@@ -84,11 +84,11 @@ bool KugouMusicHomeService::_isFavoriteContainerPlaylistName(const QString &name
     return false;
 }
 
-bool KugouMusicHomeService::_isFavoriteSongsPlaylistId(const QString &id) { return id.trimmed().endsWith(QStringLiteral("_2_0")); }
+bool KugouMineCollections::_isFavoriteSongsPlaylistId(const QString &id) { return id.trimmed().endsWith(QStringLiteral("_2_0")); }
 
-bool KugouMusicHomeService::_isFavoriteSongsPlaylistExtraId(const QString &extraId) { return extraId.trimmed() == QStringLiteral("2"); }
+bool KugouMineCollections::_isFavoriteSongsPlaylistExtraId(const QString &extraId) { return extraId.trimmed() == QStringLiteral("2"); }
 
-bool KugouMusicHomeService::_isDefaultFavoritePlaylist(const QString &name, const QString &extraId, const QString &id)
+bool KugouMineCollections::_isDefaultFavoritePlaylist(const QString &name, const QString &extraId, const QString &id)
 {
     if (extraId.trimmed() == QStringLiteral("1") || id.trimmed().endsWith(QStringLiteral("_1_0")))
         return true;
@@ -96,23 +96,23 @@ bool KugouMusicHomeService::_isDefaultFavoritePlaylist(const QString &name, cons
     return compact.contains(QStringLiteral("默认收藏")) || compact.contains(QStringLiteral("默認收藏"));
 }
 
-bool KugouMusicHomeService::_isLikedFavoriteSongsPlaylist(const KugouMinePlaylistDto &playlist)
+bool KugouMineCollections::_isLikedFavoriteSongsPlaylist(const KugouMinePlaylistDto &playlist)
 {
     return _isFavoriteContainerPlaylistName(playlist.playlistName) || _isFavoriteSongsPlaylistExtraId(playlist.playlistExtraId)
         || _isFavoriteSongsPlaylistId(playlist.playlistId);
 }
 
-bool KugouMusicHomeService::_isDefaultFavoriteSongsPlaylist(const KugouMinePlaylistDto &playlist)
+bool KugouMineCollections::_isDefaultFavoriteSongsPlaylist(const KugouMinePlaylistDto &playlist)
 {
     return _isDefaultFavoritePlaylist(playlist.playlistName, playlist.playlistExtraId, playlist.playlistId);
 }
 
-bool KugouMusicHomeService::_isHiddenSelfPlaylist(const KugouMinePlaylistDto &playlist)
+bool KugouMineCollections::_isHiddenSelfPlaylist(const KugouMinePlaylistDto &playlist)
 {
     return _isLikedFavoriteSongsPlaylist(playlist) || _isDefaultFavoriteSongsPlaylist(playlist);
 }
 
-QList<KugouMinePlaylistDto> KugouMusicHomeService::_filterHiddenSelfPlaylists(const QList<KugouMinePlaylistDto> &playlists)
+QList<KugouMinePlaylistDto> KugouMineCollections::_filterHiddenSelfPlaylists(const QList<KugouMinePlaylistDto> &playlists)
 {
     QList<KugouMinePlaylistDto> out;
     for (const KugouMinePlaylistDto &playlist : playlists) {
@@ -122,7 +122,7 @@ QList<KugouMinePlaylistDto> KugouMusicHomeService::_filterHiddenSelfPlaylists(co
     return out;
 }
 
-QCoro::Task<QString> KugouMusicHomeService::_fetchFirstSelfPlaylistSongCover(QString playlistId)
+QCoro::Task<QString> KugouMineCollections::_fetchFirstSelfPlaylistSongCover(QString playlistId)
 {
     const auto keepAlive = weak_from_this().lock();
     const std::string id = playlistId.toStdString();
@@ -149,7 +149,7 @@ QCoro::Task<QString> KugouMusicHomeService::_fetchFirstSelfPlaylistSongCover(QSt
     co_return QString();
 }
 
-QCoro::Task<QList<KugouMinePlaylistDto>> KugouMusicHomeService::_hydrateSelfPlaylistCovers(QList<KugouMinePlaylistDto> playlists)
+QCoro::Task<QList<KugouMinePlaylistDto>> KugouMineCollections::_hydrateSelfPlaylistCovers(QList<KugouMinePlaylistDto> playlists)
 {
     const auto keepAlive = weak_from_this().lock();
     if (playlists.isEmpty())
@@ -158,7 +158,7 @@ QCoro::Task<QList<KugouMinePlaylistDto>> KugouMusicHomeService::_hydrateSelfPlay
     // are open at once; each result lands in its own playlist's slot.
     auto run = std::make_shared<CoverRun>();
     run->playlists = std::move(playlists);
-    auto worker = [](KugouMusicHomeService *self, std::shared_ptr<CoverRun> state) -> QCoro::Task<> {
+    auto worker = [](KugouMineCollections *self, std::shared_ptr<CoverRun> state) -> QCoro::Task<> {
         while (state->next < state->playlists.size()) {
             const qsizetype index = state->next++;
             const KugouMinePlaylistDto playlist = state->playlists.at(index);
@@ -183,7 +183,7 @@ QCoro::Task<QList<KugouMinePlaylistDto>> KugouMusicHomeService::_hydrateSelfPlay
     co_return run->playlists;
 }
 
-void KugouMusicHomeService::_logMineSelfPlaylists(const Json &data, const Json &body, const QList<KugouMinePlaylistDto> &visible,
+void KugouMineCollections::_logMineSelfPlaylists(const Json &data, const Json &body, const QList<KugouMinePlaylistDto> &visible,
                                                   const QList<KugouMinePlaylistDto> &parsed, qint64 total)
 {
     Json hidden = Json::array();
@@ -208,7 +208,7 @@ void KugouMusicHomeService::_logMineSelfPlaylists(const Json &data, const Json &
     LogUtils::i(prefix + QStringLiteral("raw=") + dump(data));
 }
 
-QCoro::Task<KugouMinePlaylistPayload> KugouMusicHomeService::_fetchMinePlaylists(QString fallbackMessage, int page, QString path, int size,
+QCoro::Task<KugouMinePlaylistPayload> KugouMineCollections::_fetchMinePlaylists(QString fallbackMessage, int page, QString path, int size,
                                                                                  bool includeFavoriteContainers)
 {
     const auto keepAlive = weak_from_this().lock();
@@ -249,7 +249,7 @@ QCoro::Task<KugouMinePlaylistPayload> KugouMusicHomeService::_fetchMinePlaylists
     raiseLast(lastFailure, fallbackMessage);
 }
 
-QCoro::Task<KugouMinePlaylistPayload> KugouMusicHomeService::_fetchMineSelfPlaylists(int page, int size, bool includeFavoriteContainers)
+QCoro::Task<KugouMinePlaylistPayload> KugouMineCollections::_fetchMineSelfPlaylists(int page, int size, bool includeFavoriteContainers)
 {
     const auto keepAlive = weak_from_this().lock();
     QCoro::Task<KugouMinePlaylistPayload> task =
@@ -257,7 +257,7 @@ QCoro::Task<KugouMinePlaylistPayload> KugouMusicHomeService::_fetchMineSelfPlayl
     co_return co_await std::move(task);
 }
 
-QCoro::Task<KugouMinePlaylistPayload> KugouMusicHomeService::_fetchMineFavoritePlaylists(int page, int size)
+QCoro::Task<KugouMinePlaylistPayload> KugouMineCollections::_fetchMineFavoritePlaylists(int page, int size)
 {
     const auto keepAlive = weak_from_this().lock();
     QCoro::Task<KugouMinePlaylistPayload> task = _fetchMinePlaylists(QStringLiteral("收藏歌单加载失败"), page,
@@ -265,7 +265,7 @@ QCoro::Task<KugouMinePlaylistPayload> KugouMusicHomeService::_fetchMineFavoriteP
     co_return co_await std::move(task);
 }
 
-QCoro::Task<QList<KugouPlaylistSongDto>> KugouMusicHomeService::_fetchFavoritePlaylistSongs(int page, QString playlistId, QString type)
+QCoro::Task<QList<KugouPlaylistSongDto>> KugouMineCollections::_fetchFavoritePlaylistSongs(int page, QString playlistId, QString type)
 {
     const auto keepAlive = weak_from_this().lock();
     const QString id = playlistId.trimmed();

@@ -1,6 +1,6 @@
 // Changes to the signed-in user's Kugou profile: the avatar (uploaded, then set) and the nickname.
 
-#include "kugoumusic/data/services/kugou_music_home_service.h"
+#include "kugoumusic/data/services/kugou_mine_account.h"
 
 #include "core/utils/json_utils.h"
 #include "data/services/api_errors.h"
@@ -23,7 +23,7 @@ QString firstText(const Json &map, std::initializer_list<const char *> keys)
 
 } // namespace
 
-QCoro::Task<Json> KugouMusicHomeService::_postUserProfileMutationWithSignature(QString fallbackMessage, QString path, Json payload)
+QCoro::Task<Json> KugouMineAccount::_postUserProfileMutationWithSignature(QString fallbackMessage, QString path, Json payload)
 {
     const auto keepAlive = weak_from_this().lock();
     QCoro::Task<HttpsExchange> sending = _sendSigned(m_client, m_limits, std::move(path), std::move(payload), fallbackMessage);
@@ -50,7 +50,7 @@ QCoro::Task<Json> KugouMusicHomeService::_postUserProfileMutationWithSignature(Q
     throw HttpException(innerMessage.isEmpty() ? fallbackMessage : innerMessage);
 }
 
-QString KugouMusicHomeService::_extractUploadedAvatarName(const Json &data)
+QString KugouMineAccount::_extractUploadedAvatarName(const Json &data)
 {
     const Json map = _asMap(data);
     if (const QString name = firstText(map, {"pic", "avatar", "avatar_url", "avatarUrl", "file_name", "filename", "fileName", "name", "url",
@@ -74,7 +74,7 @@ QString KugouMusicHomeService::_extractUploadedAvatarName(const Json &data)
     return QString();
 }
 
-QCoro::Task<QString> KugouMusicHomeService::_uploadMineUserAvatar(QByteArray imageBytes)
+QCoro::Task<QString> KugouMineAccount::_uploadMineUserAvatar(QByteArray imageBytes)
 {
     const auto keepAlive = weak_from_this().lock();
     if (!KugouVipLocalConfig::hasUserAuth())
@@ -92,7 +92,7 @@ QCoro::Task<QString> KugouMusicHomeService::_uploadMineUserAvatar(QByteArray ima
     co_return name;
 }
 
-QCoro::Task<KugouMineUserDto> KugouMusicHomeService::_updateMineUserAvatar(QByteArray imageBytes)
+QCoro::Task<KugouMineUserDto> KugouMineAccount::_updateMineUserAvatar(QByteArray imageBytes)
 {
     const auto keepAlive = weak_from_this().lock();
     if (!KugouVipLocalConfig::hasUserAuth())
@@ -112,7 +112,7 @@ QCoro::Task<KugouMineUserDto> KugouMusicHomeService::_updateMineUserAvatar(QByte
     co_return co_await std::move(profile);
 }
 
-QCoro::Task<> KugouMusicHomeService::_updateMineUserName(QString name)
+QCoro::Task<> KugouMineAccount::_updateMineUserName(QString name)
 {
     const auto keepAlive = weak_from_this().lock();
     if (!KugouVipLocalConfig::hasUserAuth())

@@ -1,6 +1,6 @@
 // The signed-in user's recent plays: a cursor read over the play history, merged to the newest
 // record of each song, kept five minutes per service instance.
-#include "kugoumusic/data/services/kugou_music_home_service.h"
+#include "kugoumusic/data/services/kugou_recent_plays.h"
 
 #include "core/utils/async_once.h"
 #include "core/utils/monotonic_clock.h"
@@ -22,30 +22,30 @@ constexpr int kMaxRequests = 10;
 } // namespace
 
 // The read in flight under one key and, once it ended, what it gave.
-struct KugouMusicHomeService::RecentPlayedRead {
+struct KugouRecentPlays::RecentPlayedRead {
     std::shared_ptr<AsyncOnce> flight;
     std::optional<KugouMineRecentSongsPayload> payload;
 };
 
-qint64 KugouMusicHomeService::RecentPlayedState::now() const { return clock ? clock() : MonotonicClock::elapsedMilliseconds(); }
+qint64 KugouRecentPlays::RecentPlayedState::now() const { return clock ? clock() : MonotonicClock::elapsedMilliseconds(); }
 
-void KugouMusicHomeService::setClock(std::function<qint64()> monotonicMs) { m_recentPlayed->clock = std::move(monotonicMs); }
+void KugouRecentPlays::setClock(std::function<qint64()> monotonicMs) { m_recentPlayed->clock = std::move(monotonicMs); }
 
-QString KugouMusicHomeService::_recentPlayedCacheKey(std::optional<std::chrono::milliseconds> requestTimeout)
+QString KugouRecentPlays::_recentPlayedCacheKey(std::optional<std::chrono::milliseconds> requestTimeout)
 {
     const qint64 limitMs = requestTimeout ? requestTimeout->count() : 0;
     return KugouVipLocalConfig::userId().trimmed() + QLatin1Char('|') + KugouVipLocalConfig::deviceId().trimmed() + QLatin1Char('|')
            + QString::number(kRecentLimit) + QLatin1Char('|') + QString::number(limitMs);
 }
 
-QCoro::Task<KugouMineCounterPayload> KugouMusicHomeService::_fetchMineRecentPlayed(bool forceRefresh)
+QCoro::Task<KugouMineCounterPayload> KugouRecentPlays::_fetchMineRecentPlayed(bool forceRefresh)
 {
     const auto keepAlive = weak_from_this().lock();
     const KugouMineRecentSongsPayload payload = co_await _fetchMineRecentPlayedSongs(forceRefresh, std::chrono::seconds(8));
     co_return KugouMineCounterPayload{payload.count};
 }
 
-QCoro::Task<KugouMineRecentSongsPayload> KugouMusicHomeService::_fetchMineRecentPlayedSongs(
+QCoro::Task<KugouMineRecentSongsPayload> KugouRecentPlays::_fetchMineRecentPlayedSongs(
     bool forceRefresh, std::optional<std::chrono::milliseconds> requestTimeout)
 {
     const auto keepAlive = weak_from_this().lock();
@@ -105,7 +105,7 @@ QCoro::Task<KugouMineRecentSongsPayload> KugouMusicHomeService::_fetchMineRecent
     co_return *previous;
 }
 
-QCoro::Task<KugouMineRecentSongsPayload> KugouMusicHomeService::_fetchMineRecentPlayedSongsByCursor(
+QCoro::Task<KugouMineRecentSongsPayload> KugouRecentPlays::_fetchMineRecentPlayedSongsByCursor(
     std::shared_ptr<QNetworkAccessManager> client, HttpsLimits limits, int limit, std::optional<std::chrono::milliseconds> timeLimit)
 {
     QElapsedTimer watch;

@@ -3,255 +3,255 @@
 // The service's boundary: every public call runs its raising implementation and gives what it
 // raised as a failure value.
 
-QCoro::Task<ServiceResult<KugouHomeRecommendPayload>> KugouMusicHomeService::fetchHomeRecommend()
+QCoro::Task<ServiceResult<KugouHomeRecommendPayload>> KugouCatalogueReads::fetchHomeRecommend()
 {
     return serviceResultOf(_fetchHomeRecommend());
 }
 
-QCoro::Task<ServiceResult<QList<KugouCategoryDto>>> KugouMusicHomeService::fetchCategoryList()
+QCoro::Task<ServiceResult<QList<KugouCategoryDto>>> KugouCatalogueReads::fetchCategoryList()
 {
     return serviceResultOf(_fetchCategoryList());
 }
 
-QCoro::Task<ServiceResult<QList<KugouCategorySongDto>>> KugouMusicHomeService::fetchCategorySongs(QString categoryId, int page, int size)
+QCoro::Task<ServiceResult<QList<KugouCategorySongDto>>> KugouCatalogueReads::fetchCategorySongs(QString categoryId, int page, int size)
 {
     return serviceResultOf(_fetchCategorySongs(std::move(categoryId), page, size));
 }
 
-QCoro::Task<ServiceResult<QList<KugouCategoryAlbumDto>>> KugouMusicHomeService::fetchCategoryAlbums(QString categoryId, int page, int size)
+QCoro::Task<ServiceResult<QList<KugouCategoryAlbumDto>>> KugouCatalogueReads::fetchCategoryAlbums(QString categoryId, int page, int size)
 {
     return serviceResultOf(_fetchCategoryAlbums(std::move(categoryId), page, size));
 }
 
-QCoro::Task<ServiceResult<QList<KugouFeaturedAlbumTagGroupDto>>> KugouMusicHomeService::fetchFeaturedAlbumTagGroups()
+QCoro::Task<ServiceResult<QList<KugouFeaturedAlbumTagGroupDto>>> KugouCatalogueReads::fetchFeaturedAlbumTagGroups()
 {
     return serviceResultOf(_fetchFeaturedAlbumTagGroups());
 }
 
-QCoro::Task<ServiceResult<KugouFeaturedAlbumPayload>> KugouMusicHomeService::fetchFeaturedAlbums(
+QCoro::Task<ServiceResult<KugouFeaturedAlbumPayload>> KugouCatalogueReads::fetchFeaturedAlbums(
     int page, KugouFeaturedAlbumFilters filters)
 {
     return serviceResultOf(_fetchFeaturedAlbums(page, std::move(filters)));
 }
 
-QCoro::Task<ServiceResult<KugouAlbumDetailPayload>> KugouMusicHomeService::fetchAlbumDetail(QString albumId, int page)
+QCoro::Task<ServiceResult<KugouAlbumDetailPayload>> KugouCatalogueReads::fetchAlbumDetail(QString albumId, int page)
 {
     return serviceResultOf(_fetchAlbumDetail(std::move(albumId), page));
 }
 
-QCoro::Task<ServiceResult<QList<KugouPlaylistSongDto>>> KugouMusicHomeService::fetchPlaylistSongsPreview(
+QCoro::Task<ServiceResult<QList<KugouPlaylistSongDto>>> KugouCatalogueReads::fetchPlaylistSongsPreview(
     QString playlistId, int size, int beginIdx, int sort)
 {
     return serviceResultOf(_fetchPlaylistSongsPreview(std::move(playlistId), size, beginIdx, sort));
 }
 
-QCoro::Task<ServiceResult<QList<KugouPlaylistSongDto>>> KugouMusicHomeService::fetchPlaylistSongs(
+QCoro::Task<ServiceResult<QList<KugouPlaylistSongDto>>> KugouCatalogueReads::fetchPlaylistSongs(
     int beginIdx, QString playlistId, int sort)
 {
     return serviceResultOf(_fetchPlaylistSongs(beginIdx, std::move(playlistId), sort));
 }
 
-QCoro::Task<ServiceResult<KugouSingerInfoDto>> KugouMusicHomeService::fetchSingerInfo(QString singerId)
+QCoro::Task<ServiceResult<KugouSingerInfoDto>> KugouCatalogueReads::fetchSingerInfo(QString singerId)
 {
     return serviceResultOf(_fetchSingerInfo(std::move(singerId)));
 }
 
-QCoro::Task<ServiceResult<KugouSingerSongsPayload>> KugouMusicHomeService::fetchSingerHotSongsPayload(
+QCoro::Task<ServiceResult<KugouSingerSongsPayload>> KugouCatalogueReads::fetchSingerHotSongsPayload(
     int page, QString singerId, int size, int sort)
 {
     return serviceResultOf(_fetchSingerHotSongsPayload(page, std::move(singerId), size, sort));
 }
 
-QCoro::Task<ServiceResult<QList<KugouSingerAlbumDto>>> KugouMusicHomeService::fetchSingerAlbums(
+QCoro::Task<ServiceResult<QList<KugouSingerAlbumDto>>> KugouCatalogueReads::fetchSingerAlbums(
     int page, QString singerId, int size, int sort)
 {
     return serviceResultOf(_fetchSingerAlbums(page, std::move(singerId), size, sort));
 }
 
-QCoro::Task<ServiceResult<KugouSearchPagePayload<KugouSearchSongDto>>> KugouMusicHomeService::fetchSearchSongs(
+QCoro::Task<ServiceResult<KugouSearchPagePayload<KugouSearchSongDto>>> KugouCatalogueReads::fetchSearchSongs(
     QString keyword, int size, int page, std::optional<QString> requestId)
 {
     return serviceResultOf(_fetchSearchSongs(std::move(keyword), size, page, std::move(requestId)));
 }
 
-QCoro::Task<ServiceResult<KugouSearchPagePayload<KugouSearchSingerDto>>> KugouMusicHomeService::fetchSearchSingers(
+QCoro::Task<ServiceResult<KugouSearchPagePayload<KugouSearchSingerDto>>> KugouCatalogueReads::fetchSearchSingers(
     QString keyword, int size, int page, std::optional<QString> requestId)
 {
     return serviceResultOf(_fetchSearchSingers(std::move(keyword), size, page, std::move(requestId)));
 }
 
-QCoro::Task<ServiceResult<KugouSearchPagePayload<KugouSearchAlbumDto>>> KugouMusicHomeService::fetchSearchAlbums(
+QCoro::Task<ServiceResult<KugouSearchPagePayload<KugouSearchAlbumDto>>> KugouCatalogueReads::fetchSearchAlbums(
     QString keyword, int size, int page, std::optional<QString> requestId)
 {
     return serviceResultOf(_fetchSearchAlbums(std::move(keyword), size, page, std::move(requestId)));
 }
 
-QCoro::Task<ServiceResult<KugouSearchPagePayload<KugouSearchPlaylistDto>>> KugouMusicHomeService::fetchSearchPlaylists(
+QCoro::Task<ServiceResult<KugouSearchPagePayload<KugouSearchPlaylistDto>>> KugouCatalogueReads::fetchSearchPlaylists(
     QString keyword, int page, std::optional<QString> requestId)
 {
     return serviceResultOf(_fetchSearchPlaylists(std::move(keyword), page, std::move(requestId)));
 }
 
-QCoro::Task<ServiceResult<KugouSearchCompositePayload>> KugouMusicHomeService::fetchSearchComposite(
+QCoro::Task<ServiceResult<KugouSearchCompositePayload>> KugouCatalogueReads::fetchSearchComposite(
     QString keyword, std::optional<QString> requestId)
 {
     return serviceResultOf(_fetchSearchComposite(std::move(keyword), std::move(requestId)));
 }
 
-QCoro::Task<ServiceResult<QStringList>> KugouMusicHomeService::fetchSearchTips(QString keyword)
+QCoro::Task<ServiceResult<QStringList>> KugouCatalogueReads::fetchSearchTips(QString keyword)
 {
     return serviceResultOf(_fetchSearchTips(std::move(keyword)));
 }
 
-QCoro::Task<ServiceResult<KugouMineRecentSongsPayload>> KugouMusicHomeService::fetchMineRecentPlayedSongs(
+QCoro::Task<ServiceResult<KugouMineRecentSongsPayload>> KugouRecentPlays::fetchMineRecentPlayedSongs(
     bool forceRefresh, std::optional<std::chrono::milliseconds> requestTimeout)
 {
     return serviceResultOf(_fetchMineRecentPlayedSongs(forceRefresh, std::move(requestTimeout)));
 }
 
-QCoro::Task<ServiceResult<KugouMineCounterPayload>> KugouMusicHomeService::fetchMineRecentPlayed(bool forceRefresh)
+QCoro::Task<ServiceResult<KugouMineCounterPayload>> KugouRecentPlays::fetchMineRecentPlayed(bool forceRefresh)
 {
     return serviceResultOf(_fetchMineRecentPlayed(forceRefresh));
 }
 
-QCoro::Task<ServiceResult<KugouMineFavoriteAlbumPayload>> KugouMusicHomeService::fetchMineFavoriteAlbumList(int page, int size)
+QCoro::Task<ServiceResult<KugouMineFavoriteAlbumPayload>> KugouMineCollections::fetchMineFavoriteAlbumList(int page, int size)
 {
     return serviceResultOf(_fetchMineFavoriteAlbumList(page, size));
 }
 
-QCoro::Task<ServiceResult<KugouMineCounterPayload>> KugouMusicHomeService::fetchMineFavoriteAlbums(int page, int size)
+QCoro::Task<ServiceResult<KugouMineCounterPayload>> KugouMineCollections::fetchMineFavoriteAlbums(int page, int size)
 {
     return serviceResultOf(_fetchMineFavoriteAlbums(page, size));
 }
 
-QCoro::Task<ServiceResult<KugouMineFavoriteSingerPayload>> KugouMusicHomeService::fetchMineFavoriteSingerList(int page, int size)
+QCoro::Task<ServiceResult<KugouMineFavoriteSingerPayload>> KugouMineCollections::fetchMineFavoriteSingerList(int page, int size)
 {
     return serviceResultOf(_fetchMineFavoriteSingerList(page, size));
 }
 
-QCoro::Task<ServiceResult<KugouMineCounterPayload>> KugouMusicHomeService::fetchMineFavoriteSingers(int page, int size)
+QCoro::Task<ServiceResult<KugouMineCounterPayload>> KugouMineCollections::fetchMineFavoriteSingers(int page, int size)
 {
     return serviceResultOf(_fetchMineFavoriteSingers(page, size));
 }
 
-QCoro::Task<ServiceResult<KugouMinePlaylistPayload>> KugouMusicHomeService::fetchMineSelfPlaylists(
+QCoro::Task<ServiceResult<KugouMinePlaylistPayload>> KugouMineCollections::fetchMineSelfPlaylists(
     int page, int size, bool includeFavoriteContainers)
 {
     return serviceResultOf(_fetchMineSelfPlaylists(page, size, includeFavoriteContainers));
 }
 
-QCoro::Task<ServiceResult<KugouMinePlaylistPayload>> KugouMusicHomeService::fetchMineFavoritePlaylists(int page, int size)
+QCoro::Task<ServiceResult<KugouMinePlaylistPayload>> KugouMineCollections::fetchMineFavoritePlaylists(int page, int size)
 {
     return serviceResultOf(_fetchMineFavoritePlaylists(page, size));
 }
 
-QCoro::Task<ServiceResult<KugouMineOverviewPayload>> KugouMusicHomeService::fetchMineOverview(
+QCoro::Task<ServiceResult<KugouMineOverviewPayload>> KugouMineAccount::fetchMineOverview(
     bool forceRecentPlayed, MineBasicReady onBasicReady)
 {
     return serviceResultOf(_fetchMineOverview(forceRecentPlayed, std::move(onBasicReady)));
 }
 
-QCoro::Task<ServiceResult<KugouMineUserDto>> KugouMusicHomeService::fetchMineUserInfo()
+QCoro::Task<ServiceResult<KugouMineUserDto>> KugouMineAccount::fetchMineUserInfo()
 {
     return serviceResultOf(_fetchMineUserInfo());
 }
 
-QCoro::Task<ServiceResult<QList<KugouPlaylistSongDto>>> KugouMusicHomeService::fetchFavoritePlaylistSongs(
+QCoro::Task<ServiceResult<QList<KugouPlaylistSongDto>>> KugouMineCollections::fetchFavoritePlaylistSongs(
     int page, QString playlistId, QString type)
 {
     return serviceResultOf(_fetchFavoritePlaylistSongs(page, std::move(playlistId), std::move(type)));
 }
 
-QCoro::Task<ServiceResult<KugouMineFavoriteSongsPayload>> KugouMusicHomeService::fetchMineFavoriteSongs(int page, int size)
+QCoro::Task<ServiceResult<KugouMineFavoriteSongsPayload>> KugouMineCollections::fetchMineFavoriteSongs(int page, int size)
 {
     return serviceResultOf(_fetchMineFavoriteSongs(page, size));
 }
 
-QCoro::Task<ServiceResult<KugouFavoriteState>> KugouMusicHomeService::setSongFavorite(bool favorite, QString songExtraId, QString songId)
+QCoro::Task<ServiceResult<KugouFavoriteState>> KugouFavoriteActions::setSongFavorite(bool favorite, QString songExtraId, QString songId)
 {
     return serviceResultOf(_setSongFavorite(favorite, std::move(songExtraId), std::move(songId)));
 }
 
-QCoro::Task<ServiceResult<void>> KugouMusicHomeService::addSongToMineFavorite(QString songExtraId, QString songId)
+QCoro::Task<ServiceResult<void>> KugouFavoriteActions::addSongToMineFavorite(QString songExtraId, QString songId)
 {
     return serviceResultOf(_addSongToMineFavorite(std::move(songExtraId), std::move(songId)));
 }
 
-QCoro::Task<ServiceResult<KugouFavoriteState>> KugouMusicHomeService::setSingerFavorite(bool favorite, QString singerId)
+QCoro::Task<ServiceResult<KugouFavoriteState>> KugouFavoriteActions::setSingerFavorite(bool favorite, QString singerId)
 {
     return serviceResultOf(_setSingerFavorite(favorite, std::move(singerId)));
 }
 
-QCoro::Task<ServiceResult<void>> KugouMusicHomeService::addSongToMinePlaylist(QString playlistId, QString songId)
+QCoro::Task<ServiceResult<void>> KugouFavoriteActions::addSongToMinePlaylist(QString playlistId, QString songId)
 {
     return serviceResultOf(_addSongToMinePlaylist(std::move(playlistId), std::move(songId)));
 }
 
-QCoro::Task<ServiceResult<void>> KugouMusicHomeService::removeSongFromMinePlaylist(QString playlistId, QString songExtraId, QString songId)
+QCoro::Task<ServiceResult<void>> KugouFavoriteActions::removeSongFromMinePlaylist(QString playlistId, QString songExtraId, QString songId)
 {
     return serviceResultOf(_removeSongFromMinePlaylist(std::move(playlistId), std::move(songExtraId), std::move(songId)));
 }
 
-QCoro::Task<ServiceResult<void>> KugouMusicHomeService::createMinePlaylist(QString name)
+QCoro::Task<ServiceResult<void>> KugouFavoriteActions::createMinePlaylist(QString name)
 {
     return serviceResultOf(_createMinePlaylist(std::move(name)));
 }
 
-QCoro::Task<ServiceResult<void>> KugouMusicHomeService::renameMinePlaylist(QString newName, QString playlistId)
+QCoro::Task<ServiceResult<void>> KugouFavoriteActions::renameMinePlaylist(QString newName, QString playlistId)
 {
     return serviceResultOf(_renameMinePlaylist(std::move(newName), std::move(playlistId)));
 }
 
-QCoro::Task<ServiceResult<void>> KugouMusicHomeService::deleteMinePlaylist(QString playlistExtraId)
+QCoro::Task<ServiceResult<void>> KugouFavoriteActions::deleteMinePlaylist(QString playlistExtraId)
 {
     return serviceResultOf(_deleteMinePlaylist(std::move(playlistExtraId)));
 }
 
-QCoro::Task<ServiceResult<KugouFavoriteState>> KugouMusicHomeService::setAlbumFavorite(
+QCoro::Task<ServiceResult<KugouFavoriteState>> KugouFavoriteActions::setAlbumFavorite(
     QString albumId, bool favorite, QString albumExtraId, QString biApi, QString biKeyword, KugouBiPage biPage, QString biRequestId)
 {
     return serviceResultOf(_setAlbumFavorite(std::move(albumId), favorite, std::move(albumExtraId), std::move(biApi), std::move(biKeyword),
                                              biPage, std::move(biRequestId)));
 }
 
-QCoro::Task<ServiceResult<KugouFavoriteState>> KugouMusicHomeService::setPlaylistFavorite(
+QCoro::Task<ServiceResult<KugouFavoriteState>> KugouFavoriteActions::setPlaylistFavorite(
     QString biApi, KugouBiPage biPage, bool favorite, QString playlistExtraId, QString playlistId, QString biKeyword, QString biRequestId)
 {
     return serviceResultOf(_setPlaylistFavorite(std::move(biApi), biPage, favorite, std::move(playlistExtraId), std::move(playlistId),
                                                 std::move(biKeyword), std::move(biRequestId)));
 }
 
-QCoro::Task<ServiceResult<KugouFavoriteState>> KugouMusicHomeService::fetchAlbumFavoriteState(QString albumId)
+QCoro::Task<ServiceResult<KugouFavoriteState>> KugouFavoriteActions::fetchAlbumFavoriteState(QString albumId)
 {
     return serviceResultOf(_fetchAlbumFavoriteState(std::move(albumId)));
 }
 
-QCoro::Task<ServiceResult<KugouFavoriteState>> KugouMusicHomeService::fetchPlaylistFavoriteState(QString playlistId)
+QCoro::Task<ServiceResult<KugouFavoriteState>> KugouFavoriteActions::fetchPlaylistFavoriteState(QString playlistId)
 {
     return serviceResultOf(_fetchPlaylistFavoriteState(std::move(playlistId)));
 }
 
-QCoro::Task<ServiceResult<KugouFavoriteState>> KugouMusicHomeService::fetchSingerFavoriteState(QString singerId)
+QCoro::Task<ServiceResult<KugouFavoriteState>> KugouFavoriteActions::fetchSingerFavoriteState(QString singerId)
 {
     return serviceResultOf(_fetchSingerFavoriteState(std::move(singerId)));
 }
 
-QCoro::Task<ServiceResult<KugouFavoriteState>> KugouMusicHomeService::fetchSongFavoriteState(QString songId)
+QCoro::Task<ServiceResult<KugouFavoriteState>> KugouFavoriteActions::fetchSongFavoriteState(QString songId)
 {
     return serviceResultOf(_fetchSongFavoriteState(std::move(songId)));
 }
 
-QCoro::Task<ServiceResult<KugouMineUserDto>> KugouMusicHomeService::updateMineUserAvatar(QByteArray imageBytes)
+QCoro::Task<ServiceResult<KugouMineUserDto>> KugouMineAccount::updateMineUserAvatar(QByteArray imageBytes)
 {
     return serviceResultOf(_updateMineUserAvatar(std::move(imageBytes)));
 }
 
-QCoro::Task<ServiceResult<QString>> KugouMusicHomeService::uploadMineUserAvatar(QByteArray imageBytes)
+QCoro::Task<ServiceResult<QString>> KugouMineAccount::uploadMineUserAvatar(QByteArray imageBytes)
 {
     return serviceResultOf(_uploadMineUserAvatar(std::move(imageBytes)));
 }
 
-QCoro::Task<ServiceResult<void>> KugouMusicHomeService::updateMineUserName(QString name)
+QCoro::Task<ServiceResult<void>> KugouMineAccount::updateMineUserName(QString name)
 {
     return serviceResultOf(_updateMineUserName(std::move(name)));
 }

@@ -11,25 +11,28 @@
 
 #include <array>
 
-KugouMusicHomeService::KugouMusicHomeService()
+KugouSignedClient::KugouSignedClient()
     : m_client(webServicesClient())
-    , m_recentPlayed(std::make_shared<RecentPlayedState>())
 {
 }
 
+KugouSignedClient::~KugouSignedClient() = default;
+
+KugouMusicHomeService::KugouMusicHomeService() = default;
+
 KugouMusicHomeService::~KugouMusicHomeService() = default;
 
-KugouMusicHomeService::Json KugouMusicHomeService::_buildCommonPayload()
+KugouSignedClient::Json KugouSignedClient::_buildCommonPayload()
 {
     return KugouSignedRequest::buildCommonPayload();
 }
 
-QString KugouMusicHomeService::_buildNonce(int length)
+QString KugouSignedClient::_buildNonce(int length)
 {
     return KugouSignedRequest::buildNonce(length);
 }
 
-bool KugouMusicHomeService::_isAuthInvalidResponse(qint64 code, const QString &message)
+bool KugouSignedClient::_isAuthInvalidResponse(qint64 code, const QString &message)
 {
     if (code == 300003 || code == 401)
         return true;
@@ -47,7 +50,7 @@ bool KugouMusicHomeService::_isAuthInvalidResponse(qint64 code, const QString &m
     return false;
 }
 
-QCoro::Task<> KugouMusicHomeService::_throwIfAuthInvalid(qint64 code, QString message)
+QCoro::Task<> KugouSignedClient::_throwIfAuthInvalid(qint64 code, QString message)
 {
     if (!_isAuthInvalidResponse(code, message))
         co_return;
@@ -58,13 +61,13 @@ QCoro::Task<> KugouMusicHomeService::_throwIfAuthInvalid(qint64 code, QString me
     throw ServiceError(kugouSignedOutFailure(text));
 }
 
-QCoro::Task<KugouMusicHomeService::Json> KugouMusicHomeService::_postWithSignature(QString path, Json payload, QString fallbackMessage)
+QCoro::Task<KugouSignedClient::Json> KugouSignedClient::_postWithSignature(QString path, Json payload, QString fallbackMessage)
 {
     // The client and the limits are copied first: the request may outlive this service.
     return _post(m_client, m_limits, std::move(path), std::move(payload), std::move(fallbackMessage));
 }
 
-QCoro::Task<KugouMusicHomeService::Json> KugouMusicHomeService::_post(std::shared_ptr<QNetworkAccessManager> client, HttpsLimits limits,
+QCoro::Task<KugouSignedClient::Json> KugouSignedClient::_post(std::shared_ptr<QNetworkAccessManager> client, HttpsLimits limits,
                                                                       QString path, Json payload, QString fallbackMessage)
 {
     auto data = std::make_shared<Json>();
@@ -85,14 +88,14 @@ struct PostedReply {
 
 // Decodes a reply and, when it says the request succeeded, hands its data to read; a long reply
 // on a worker thread (LargeReply), so that its records are read there too.
-QCoro::Task<PostedReply> readPosted(QByteArray body, std::function<void(KugouMusicHomeService::Json &)> read)
+QCoro::Task<PostedReply> readPosted(QByteArray body, std::function<void(KugouSignedClient::Json &)> read)
 {
     const qsizetype size = body.size();
     return LargeReply::read(size, [body = std::move(body), read = std::move(read)] {
         KugouSignedRequest::Reply reply = KugouSignedRequest::readReply(body);
         const PostedReply out{reply.ok(), reply.code, reply.message};
         if (out.ok) {
-            KugouMusicHomeService::Json data = KugouSignedRequest::resultData(std::move(reply.map));
+            KugouSignedClient::Json data = KugouSignedRequest::resultData(std::move(reply.map));
             read(data);
         }
         return out;
@@ -101,7 +104,7 @@ QCoro::Task<PostedReply> readPosted(QByteArray body, std::function<void(KugouMus
 
 } // namespace
 
-QCoro::Task<HttpsExchange> KugouMusicHomeService::_sendSigned(std::shared_ptr<QNetworkAccessManager> client, HttpsLimits limits, QString path,
+QCoro::Task<HttpsExchange> KugouSignedClient::_sendSigned(std::shared_ptr<QNetworkAccessManager> client, HttpsLimits limits, QString path,
                                                               Json payload, QString fallbackMessage,
                                                               std::function<void(const HttpsExchange &, const QString &)> onTransportFailure)
 {
@@ -126,7 +129,7 @@ QCoro::Task<HttpsExchange> KugouMusicHomeService::_sendSigned(std::shared_ptr<QN
     throw HttpException(failure.message);
 }
 
-QCoro::Task<> KugouMusicHomeService::_postReading(std::shared_ptr<QNetworkAccessManager> client, HttpsLimits limits, QString path,
+QCoro::Task<> KugouSignedClient::_postReading(std::shared_ptr<QNetworkAccessManager> client, HttpsLimits limits, QString path,
                                                   Json payload, QString fallbackMessage, std::function<void(Json &data)> read)
 {
     QCoro::Task<HttpsExchange> sending = _sendSigned(std::move(client), limits, std::move(path), std::move(payload), fallbackMessage);

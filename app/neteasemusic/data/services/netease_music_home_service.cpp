@@ -50,7 +50,7 @@ SignInState &signIn()
 
 QString &appLocaleName()
 {
-    static QString name = NetEaseMusicHomeService::_resolveSupportedLocale(QLocale::system());
+    static QString name = NetEaseOpenApiClient::_resolveSupportedLocale(QLocale::system());
     return name;
 }
 
@@ -87,8 +87,8 @@ QString errorMessageOfBody(const QByteArray &body)
     const Json decoded = parseJsonOrDiscarded(body);
     if (!decoded.is_object())
         return QString();
-    return NetEaseMusicHomeService::_firstNonEmptyString({NetEaseMusicHomeService::_at(decoded, "message"),
-                                                          NetEaseMusicHomeService::_at(decoded, "msg")});
+    return NetEaseOpenApiClient::_firstNonEmptyString({NetEaseOpenApiClient::_at(decoded, "message"),
+                                                          NetEaseOpenApiClient::_at(decoded, "msg")});
 }
 
 // A loopback host may be reached over plain http (tests, the demo's fakes); anything else needs https.
@@ -121,20 +121,19 @@ QCoro::Task<Json> decodeOpenApiBody(QByteArray body)
 
 // ---- construction ----
 
-struct NetEaseMusicHomeService::AnonymousLogin {
+struct NetEaseOpenApiClient::AnonymousLogin {
     AsyncOnce completion;
     std::optional<QString> token;
     std::exception_ptr error;
 };
 
-struct NetEaseMusicHomeService::PendingKeyPair {
+struct NetEaseOpenApiClient::PendingKeyPair {
     AsyncOnce completion;
     Crypto::RsaKey key;
     std::exception_ptr error;
 };
 
-NetEaseMusicHomeService::NetEaseMusicHomeService(QObject *parent)
-    : QObject(parent)
+NetEaseOpenApiClient::NetEaseOpenApiClient()
 {
     m_clock = [] {
         static QElapsedTimer timer = [] {
@@ -146,20 +145,27 @@ NetEaseMusicHomeService::NetEaseMusicHomeService(QObject *parent)
     };
 }
 
+NetEaseOpenApiClient::~NetEaseOpenApiClient() = default;
+
+NetEaseMusicHomeService::NetEaseMusicHomeService(QObject *parent)
+    : QObject(parent)
+{
+}
+
 NetEaseMusicHomeService::~NetEaseMusicHomeService() = default;
 
 // ---- readers ----
 
-const Json *NetEaseMusicHomeService::_at(const Json &map, const char *key) { return JsonValueReaders::_member(map, key); }
+const Json *NetEaseOpenApiClient::_at(const Json &map, const char *key) { return JsonValueReaders::_member(map, key); }
 
-QString NetEaseMusicHomeService::_asString(const Json *value)
+QString NetEaseOpenApiClient::_asString(const Json *value)
 {
     if (!value || value->is_null())
         return QString();
     return JsonValueReaders::textForm(*value).trimmed();
 }
 
-qint64 NetEaseMusicHomeService::_asInt(const Json *value)
+qint64 NetEaseOpenApiClient::_asInt(const Json *value)
 {
     if (value && value->is_number_integer())
         return value->is_number_unsigned() ? qint64(qMin<quint64>(value->get<quint64>(), quint64(INT64_MAX))) : value->get<qint64>();
@@ -168,7 +174,7 @@ qint64 NetEaseMusicHomeService::_asInt(const Json *value)
     return wholeNumber(_asString(value)).value_or(-1);
 }
 
-bool NetEaseMusicHomeService::_asBool(const Json *value)
+bool NetEaseOpenApiClient::_asBool(const Json *value)
 {
     if (value && value->is_boolean())
         return value->get<bool>();
@@ -176,23 +182,23 @@ bool NetEaseMusicHomeService::_asBool(const Json *value)
     return text == QLatin1String("1") || text == QLatin1String("true");
 }
 
-Json NetEaseMusicHomeService::_toMap(const Json *value)
+Json NetEaseOpenApiClient::_toMap(const Json *value)
 {
     return value && value->is_object() ? *value : Json::object();
 }
 
-const Json &NetEaseMusicHomeService::_mapRef(const Json *value)
+const Json &NetEaseOpenApiClient::_mapRef(const Json *value)
 {
     static const Json empty = Json::object();
     return value && value->is_object() ? *value : empty;
 }
 
-Json NetEaseMusicHomeService::_toList(const Json *value)
+Json NetEaseOpenApiClient::_toList(const Json *value)
 {
     return value && value->is_array() ? *value : Json::array();
 }
 
-QString NetEaseMusicHomeService::_firstNonEmptyString(std::initializer_list<const Json *> values)
+QString NetEaseOpenApiClient::_firstNonEmptyString(std::initializer_list<const Json *> values)
 {
     for (const Json *value : values) {
         const QString text = _asString(value);
@@ -204,24 +210,24 @@ QString NetEaseMusicHomeService::_firstNonEmptyString(std::initializer_list<cons
 
 // ---- sign-in state ----
 
-QString NetEaseMusicHomeService::deviceLoginAccessToken() { return signIn().accessToken; }
-qint64 NetEaseMusicHomeService::deviceLoginExpiresAtMs() { return signIn().expiresAtMs; }
-QString NetEaseMusicHomeService::deviceLoginIdentity() { return signIn().identity; }
+QString NetEaseOpenApiClient::deviceLoginAccessToken() { return signIn().accessToken; }
+qint64 NetEaseOpenApiClient::deviceLoginExpiresAtMs() { return signIn().expiresAtMs; }
+QString NetEaseOpenApiClient::deviceLoginIdentity() { return signIn().identity; }
 
-NetEaseDeviceAuthExpiredNotifier &NetEaseMusicHomeService::deviceAuthExpiredNotifier()
+NetEaseDeviceAuthExpiredNotifier &NetEaseOpenApiClient::deviceAuthExpiredNotifier()
 {
     static NetEaseDeviceAuthExpiredNotifier *notifier = new NetEaseDeviceAuthExpiredNotifier();
     return *notifier;
 }
 
-void NetEaseMusicHomeService::clearDeviceLoginAccessToken()
+void NetEaseOpenApiClient::clearDeviceLoginAccessToken()
 {
     signIn().accessToken.clear();
     signIn().identity.clear();
     signIn().expiresAtMs = 0;
 }
 
-void NetEaseMusicHomeService::bindControlDeviceIdentity(const QString &identity)
+void NetEaseOpenApiClient::bindControlDeviceIdentity(const QString &identity)
 {
     const QString trimmed = identity.trimmed();
     if (trimmed == signIn().controlDeviceIdentity)
@@ -230,9 +236,9 @@ void NetEaseMusicHomeService::bindControlDeviceIdentity(const QString &identity)
     clearDeviceLoginAccessToken();
 }
 
-void NetEaseMusicHomeService::clearDeviceAuthExpiredFlag() { deviceAuthExpiredNotifier().setValue(false); }
+void NetEaseOpenApiClient::clearDeviceAuthExpiredFlag() { deviceAuthExpiredNotifier().setValue(false); }
 
-bool NetEaseMusicHomeService::updateDeviceLoginAccessTokenFromResponse(const std::optional<Json> &answer)
+bool NetEaseOpenApiClient::updateDeviceLoginAccessTokenFromResponse(const std::optional<Json> &answer)
 {
     if (!answer)
         return false;
@@ -263,7 +269,7 @@ bool NetEaseMusicHomeService::updateDeviceLoginAccessTokenFromResponse(const std
     return true;
 }
 
-bool NetEaseMusicHomeService::_hasValidDeviceToken()
+bool NetEaseOpenApiClient::_hasValidDeviceToken()
 {
     const SignInState &state = signIn();
     return !state.accessToken.trimmed().isEmpty() && (state.expiresAtMs < 1 || nowMs() < state.expiresAtMs);
@@ -271,9 +277,9 @@ bool NetEaseMusicHomeService::_hasValidDeviceToken()
 
 // ---- locale ----
 
-QString NetEaseMusicHomeService::_resolveSupportedLocale(const QLocale &locale) { return _resolveSupportedLocale(locale.name()); }
+QString NetEaseOpenApiClient::_resolveSupportedLocale(const QLocale &locale) { return _resolveSupportedLocale(locale.name()); }
 
-QString NetEaseMusicHomeService::_resolveSupportedLocale(const QString &tag)
+QString NetEaseOpenApiClient::_resolveSupportedLocale(const QString &tag)
 {
     const QStringList parts = QString(tag).replace(u'-', u'_').split(u'_', Qt::SkipEmptyParts);
     const QString language = parts.value(0).toLower();
@@ -297,11 +303,11 @@ QString NetEaseMusicHomeService::_resolveSupportedLocale(const QString &tag)
     return QStringLiteral("en");
 }
 
-void NetEaseMusicHomeService::setAppLocale(const QLocale &locale) { appLocaleName() = _resolveSupportedLocale(locale); }
+void NetEaseOpenApiClient::setAppLocale(const QLocale &locale) { appLocaleName() = _resolveSupportedLocale(locale); }
 
-QString NetEaseMusicHomeService::_appLocale() { return appLocaleName(); }
+QString NetEaseOpenApiClient::_appLocale() { return appLocaleName(); }
 
-const S &NetEaseMusicHomeService::_s()
+const S &NetEaseOpenApiClient::_s()
 {
     static std::map<QString, std::unique_ptr<S>> loaded;
     const QString name = appLocaleName();
@@ -313,7 +319,7 @@ const S &NetEaseMusicHomeService::_s()
 
 // ---- success check ----
 
-bool NetEaseMusicHomeService::_isTokenExpiredMessage(const QString &text)
+bool NetEaseOpenApiClient::_isTokenExpiredMessage(const QString &text)
 {
     if (text.isEmpty())
         return false;
@@ -334,7 +340,7 @@ bool NetEaseMusicHomeService::_isTokenExpiredMessage(const QString &text)
     return false;
 }
 
-void NetEaseMusicHomeService::_ensureOpenApiSuccess(const Json &answer, const QString &path)
+void NetEaseOpenApiClient::_ensureOpenApiSuccess(const Json &answer, const QString &path)
 {
     const Json *codeValue = _at(answer, "code");
     const qint64 code = _asInt(codeValue);
@@ -353,7 +359,7 @@ void NetEaseMusicHomeService::_ensureOpenApiSuccess(const Json &answer, const QS
 
 // ---- transport ----
 
-QCoro::Task<Json> NetEaseMusicHomeService::_sendOpenApi(QByteArray method, QString path, Json query, std::optional<CancelToken> cancelToken)
+QCoro::Task<Json> NetEaseOpenApiClient::_sendOpenApi(QByteArray method, QString path, Json query, std::optional<CancelToken> cancelToken)
 {
     const QString baseText = AppConfig::value(ConfigKeys::neteaseOpenApiBaseUrl).trimmed();
     const QUrl base(baseText, QUrl::StrictMode);
@@ -430,13 +436,13 @@ QCoro::Task<Json> NetEaseMusicHomeService::_sendOpenApi(QByteArray method, QStri
     co_return co_await std::move(decoding);
 }
 
-QCoro::Task<Json> NetEaseMusicHomeService::_openApiGet(QString path, std::optional<QString> accessToken, QString bizContent,
+QCoro::Task<Json> NetEaseOpenApiClient::_openApiGet(QString path, std::optional<QString> accessToken, QString bizContent,
                                                       bool includeAppSecret, std::optional<CancelToken> cancelToken)
 {
     log(QStringLiteral("[网易云服务] 请求开始：") + path);
     QElapsedTimer stopwatch;
     stopwatch.start();
-    QPointer<NetEaseMusicHomeService> self(this);
+    QPointer<QObject> self(lifetimeOwner());
     const Json query = co_await _requestSignedOpenApiQuery(accessToken, bizContent, includeAppSecret, QStringLiteral("GET"), path, cancelToken);
     if (!self)
         throw StateError(QStringLiteral("NetEase service was released"));
@@ -448,9 +454,9 @@ QCoro::Task<Json> NetEaseMusicHomeService::_openApiGet(QString path, std::option
     co_return answer;
 }
 
-QCoro::Task<Json> NetEaseMusicHomeService::_openApiPost(QString path, std::optional<QString> accessToken, QString bizContent)
+QCoro::Task<Json> NetEaseOpenApiClient::_openApiPost(QString path, std::optional<QString> accessToken, QString bizContent)
 {
-    QPointer<NetEaseMusicHomeService> self(this);
+    QPointer<QObject> self(lifetimeOwner());
     const Json query = co_await _requestSignedOpenApiQuery(accessToken, bizContent, true, QStringLiteral("POST"), path, std::nullopt);
     if (!self)
         throw StateError(QStringLiteral("NetEase service was released"));
@@ -463,11 +469,11 @@ QCoro::Task<Json> NetEaseMusicHomeService::_openApiPost(QString path, std::optio
 
 // ---- signing ----
 
-QCoro::Task<Json> NetEaseMusicHomeService::_requestSignedOpenApiQuery(std::optional<QString> accessToken, QString bizContent,
+QCoro::Task<Json> NetEaseOpenApiClient::_requestSignedOpenApiQuery(std::optional<QString> accessToken, QString bizContent,
                                                                      bool includeAppSecret, QString method, QString path,
                                                                      std::optional<CancelToken> cancelToken)
 {
-    QPointer<NetEaseMusicHomeService> self(this);
+    QPointer<QObject> self(lifetimeOwner());
     std::exception_ptr failure;
     try {
         co_return co_await _requestDeviceSignedOpenApiQuery(accessToken, bizContent, cancelToken, includeAppSecret, method, path);
@@ -482,7 +488,7 @@ QCoro::Task<Json> NetEaseMusicHomeService::_requestSignedOpenApiQuery(std::optio
     co_return _buildLegacyLocalOpenApiQuery(accessToken, bizContent, includeAppSecret);
 }
 
-QCoro::Task<Crypto::RsaKey> NetEaseMusicHomeService::_ensurePackageKeyPair()
+QCoro::Task<Crypto::RsaKey> NetEaseOpenApiClient::_ensurePackageKeyPair()
 {
     if (_packageKeyPair)
         co_return copyOf(_packageKeyPair);
@@ -491,7 +497,7 @@ QCoro::Task<Crypto::RsaKey> NetEaseMusicHomeService::_ensurePackageKeyPair()
     if (!pending) {
         pending = std::make_shared<PendingKeyPair>();
         m_pendingKeyPair = pending;
-        QPointer<NetEaseMusicHomeService> self(this);
+        QPointer<QObject> self(lifetimeOwner());
         try {
             pending->key = co_await Crypto::generatePackageKeyPairOffThread();
         } catch (...) {
@@ -512,7 +518,7 @@ QCoro::Task<Crypto::RsaKey> NetEaseMusicHomeService::_ensurePackageKeyPair()
     co_return copyOf(pending->key);
 }
 
-QCoro::Task<Json> NetEaseMusicHomeService::_requestDeviceSignedOpenApiQuery(std::optional<QString> accessToken, QString bizContent,
+QCoro::Task<Json> NetEaseOpenApiClient::_requestDeviceSignedOpenApiQuery(std::optional<QString> accessToken, QString bizContent,
                                                                            std::optional<CancelToken> cancelToken, bool includeAppSecret,
                                                                            QString method, QString path)
 {
@@ -564,7 +570,7 @@ QCoro::Task<Json> NetEaseMusicHomeService::_requestDeviceSignedOpenApiQuery(std:
     co_return query;
 }
 
-bool NetEaseMusicHomeService::_shouldFallbackToLegacyLocalSign(const std::exception_ptr &error)
+bool NetEaseOpenApiClient::_shouldFallbackToLegacyLocalSign(const std::exception_ptr &error)
 {
     if (!error)
         return false;
@@ -595,7 +601,7 @@ bool NetEaseMusicHomeService::_shouldFallbackToLegacyLocalSign(const std::except
     }
 }
 
-QString NetEaseMusicHomeService::_buildDevicePayload()
+QString NetEaseOpenApiClient::_buildDevicePayload()
 {
     Json payload = Json::object();
     payload["flowFlag"] = "init";
@@ -611,7 +617,7 @@ QString NetEaseMusicHomeService::_buildDevicePayload()
     return QString::fromStdString(payload.dump());
 }
 
-Crypto::RsaKey NetEaseMusicHomeService::_loadPrivateKey()
+Crypto::RsaKey NetEaseOpenApiClient::_loadPrivateKey()
 {
     if (_signingPrivateKey)
         return _signingPrivateKey;
@@ -619,7 +625,7 @@ Crypto::RsaKey NetEaseMusicHomeService::_loadPrivateKey()
     return _signingPrivateKey;
 }
 
-Json NetEaseMusicHomeService::_buildLegacyLocalOpenApiQuery(const std::optional<QString> &accessToken, const QString &bizContent,
+Json NetEaseOpenApiClient::_buildLegacyLocalOpenApiQuery(const std::optional<QString> &accessToken, const QString &bizContent,
                                                             bool includeAppSecret)
 {
     const QString appId = AppConfig::value(ConfigKeys::neteaseOpenApiAppId).trimmed();
@@ -656,7 +662,7 @@ Json NetEaseMusicHomeService::_buildLegacyLocalOpenApiQuery(const std::optional<
 
 // ---- tokens ----
 
-QCoro::Task<QString> NetEaseMusicHomeService::_resolveMusicAccessToken()
+QCoro::Task<QString> NetEaseOpenApiClient::_resolveMusicAccessToken()
 {
     if (_hasValidDeviceToken())
         co_return signIn().accessToken.trimmed();
@@ -675,7 +681,7 @@ QCoro::Task<QString> NetEaseMusicHomeService::_resolveMusicAccessToken()
     }
     auto login = std::make_shared<AnonymousLogin>();
     _anonymousLoginFuture = login;
-    QPointer<NetEaseMusicHomeService> self(this);
+    QPointer<QObject> self(lifetimeOwner());
     try {
         login->token = co_await _loginAnonymous();
     } catch (...) {
@@ -693,7 +699,7 @@ QCoro::Task<QString> NetEaseMusicHomeService::_resolveMusicAccessToken()
     co_return copyOf(*login->token);
 }
 
-QString NetEaseMusicHomeService::_resolveAuthorizedAccessToken()
+QString NetEaseOpenApiClient::_resolveAuthorizedAccessToken()
 {
     if (_hasValidDeviceToken())
         return signIn().accessToken.trimmed();
@@ -702,7 +708,7 @@ QString NetEaseMusicHomeService::_resolveAuthorizedAccessToken()
     throw StateError(_s().neteaseDeviceLoginRequired());
 }
 
-QCoro::Task<QString> NetEaseMusicHomeService::_loginAnonymous()
+QCoro::Task<QString> NetEaseOpenApiClient::_loginAnonymous()
 {
     Json biz = Json::object();
     biz["clientId"] = std8(AppConfig::value(ConfigKeys::neteaseOpenApiAppId).trimmed());

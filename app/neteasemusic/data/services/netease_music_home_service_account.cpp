@@ -1,4 +1,4 @@
-#include "neteasemusic/data/services/netease_music_home_service.h"
+#include "neteasemusic/data/services/netease_account.h"
 #include "neteasemusic/data/services/netease_home_service_support.h"
 
 #include "core/utils/error_text.h"
@@ -22,7 +22,7 @@ const QString kArtistsPath = QStringLiteral("/openapi/music/basic/artist/subed/g
 const QString kCreatedPath = QStringLiteral("/openapi/music/basic/playlist/created/get/v2");
 const QString kCollectedPath = QStringLiteral("/openapi/music/basic/playlist/subed/get/v2");
 
-using Service = NetEaseMusicHomeService;
+using Service = NetEaseAccount;
 using namespace NetEaseHomeSupport;
 
 QString raw(const Json *value) { return value ? QString::fromStdString(value->dump()) : QStringLiteral("null"); }
@@ -106,7 +106,7 @@ QString expiryDisplay(qint64 milliseconds)
 
 // ---- profile ----
 
-NetEaseMusicHomeService::VipPresentation NetEaseMusicHomeService::_resolveVipPresentation(const Json &data, const QString &serviceExpireText)
+NetEaseAccount::VipPresentation NetEaseAccount::_resolveVipPresentation(const Json &data, const QString &serviceExpireText)
 {
     const Json &vipInfo = _mapRef(_at(data, "vipInfo"));
     QList<const Json *> entries;
@@ -146,7 +146,7 @@ NetEaseMusicHomeService::VipPresentation NetEaseMusicHomeService::_resolveVipPre
     return out;
 }
 
-QCoro::Task<NetEaseMineProfile> NetEaseMusicHomeService::_getMineProfile()
+QCoro::Task<NetEaseMineProfile> NetEaseAccount::_getMineProfile()
 {
     try {
         const QString token = _resolveAuthorizedAccessToken();
@@ -195,7 +195,7 @@ QCoro::Task<NetEaseMineProfile> NetEaseMusicHomeService::_getMineProfile()
 
 // ---- counters ----
 
-QList<Json> NetEaseMusicHomeService::_extractRecentPlaySongRows(const Json &answer)
+QList<Json> NetEaseAccount::_extractRecentPlaySongRows(const Json &answer)
 {
     QList<Json> rows;
     const auto addList = [&](const Json *list) {
@@ -218,7 +218,7 @@ QList<Json> NetEaseMusicHomeService::_extractRecentPlaySongRows(const Json &answ
     return rows;
 }
 
-QCoro::Task<NetEaseMineSummary> NetEaseMusicHomeService::_getMineSummary()
+QCoro::Task<NetEaseMineSummary> NetEaseAccount::_getMineSummary()
 {
     NetEaseMineSummary summary;
     QString token;
@@ -237,7 +237,7 @@ QCoro::Task<NetEaseMineSummary> NetEaseMusicHomeService::_getMineSummary()
         logFailure(QStringLiteral("mine summary"));
         throw;
     }
-    QPointer<NetEaseMusicHomeService> self(this);
+    QPointer<QObject> self(lifetimeOwner());
     try {
         summary.createdPlaylistCount = int((co_await _fetchMinePlaylists(200, 0, kCreatedPath, token)).size());
     } catch (...) {
@@ -290,7 +290,7 @@ QCoro::Task<NetEaseMineSummary> NetEaseMusicHomeService::_getMineSummary()
 
 // ---- lists ----
 
-QCoro::Task<Cards> NetEaseMusicHomeService::_getMineLikedSongs(int limit, int offset)
+QCoro::Task<Cards> NetEaseAccount::_getMineLikedSongs(int limit, int offset)
 {
     const int pageLimit = limit <= 0 ? 20 : qMin(limit, 500);
     const int pageOffset = qMax(0, offset);
@@ -321,7 +321,7 @@ QCoro::Task<Cards> NetEaseMusicHomeService::_getMineLikedSongs(int limit, int of
     }
 }
 
-QCoro::Task<Cards> NetEaseMusicHomeService::_getMineRecentPlaySongs()
+QCoro::Task<Cards> NetEaseAccount::_getMineRecentPlaySongs()
 {
     try {
         const QString token = _resolveAuthorizedAccessToken();
@@ -344,7 +344,7 @@ QCoro::Task<Cards> NetEaseMusicHomeService::_getMineRecentPlaySongs()
     }
 }
 
-QCoro::Task<Cards> NetEaseMusicHomeService::_getMineCollectedArtists(int limit, int offset)
+QCoro::Task<Cards> NetEaseAccount::_getMineCollectedArtists(int limit, int offset)
 {
     const int pageLimit = limit <= 0 ? 20 : qMin(limit, 1000);
     const QString token = _resolveAuthorizedAccessToken();

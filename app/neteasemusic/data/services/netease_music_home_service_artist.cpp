@@ -1,4 +1,4 @@
-#include "neteasemusic/data/services/netease_music_home_service.h"
+#include "neteasemusic/data/services/netease_artist_catalog.h"
 #include "neteasemusic/data/services/netease_home_service_support.h"
 
 #include "core/utils/error_text.h"
@@ -45,7 +45,7 @@ QStringList artistPayloads(const QString &id, const QStringList &variants, const
 
 } // namespace
 
-QStringList NetEaseMusicHomeService::_artistNameVariants(const QString &name)
+QStringList NetEaseArtistCatalog::_artistNameVariants(const QString &name)
 {
     const QString trimmed = name.trimmed();
     QStringList out;
@@ -55,7 +55,7 @@ QStringList NetEaseMusicHomeService::_artistNameVariants(const QString &name)
     return out;
 }
 
-QStringList NetEaseMusicHomeService::_buildArtistQueryPayloads(const QString &id, const QString &name)
+QStringList NetEaseArtistCatalog::_buildArtistQueryPayloads(const QString &id, const QString &name)
 {
     Json extra;
     extra["limit"] = kArtistPage;
@@ -63,7 +63,7 @@ QStringList NetEaseMusicHomeService::_buildArtistQueryPayloads(const QString &id
     return artistPayloads(id, _artistNameVariants(name), extra);
 }
 
-QStringList NetEaseMusicHomeService::_buildArtistSongQueryPayloads(const QString &id, const QString &name, int limit, int offset)
+QStringList NetEaseArtistCatalog::_buildArtistSongQueryPayloads(const QString &id, const QString &name, int limit, int offset)
 {
     Json extra;
     extra["limit"] = limit;
@@ -72,7 +72,7 @@ QStringList NetEaseMusicHomeService::_buildArtistSongQueryPayloads(const QString
     return artistPayloads(id, _artistNameVariants(name), extra);
 }
 
-QList<NetEaseOpenApiCard> NetEaseMusicHomeService::_parseArtistAlbumCardsFromResponse(const Json &answer, const QString &name)
+QList<NetEaseOpenApiCard> NetEaseArtistCatalog::_parseArtistAlbumCardsFromResponse(const Json &answer, const QString &name)
 {
     const Json &data = _mapRef(_at(answer, "data"));
     const Json &result = _mapRef(_at(answer, "result"));
@@ -91,7 +91,7 @@ QList<NetEaseOpenApiCard> NetEaseMusicHomeService::_parseArtistAlbumCardsFromRes
     return _deduplicateCards(cards, kArtistPage);
 }
 
-QList<NetEasePlaylistSong> NetEaseMusicHomeService::_extractArtistSongsFromResponse(const Json &answer)
+QList<NetEasePlaylistSong> NetEaseArtistCatalog::_extractArtistSongsFromResponse(const Json &answer)
 {
     const Json &data = _mapRef(_at(answer, "data"));
     const Json &result = _mapRef(_at(answer, "result"));
@@ -105,13 +105,13 @@ QList<NetEasePlaylistSong> NetEaseMusicHomeService::_extractArtistSongsFromRespo
     return _deduplicatePlaylistSongs(songs);
 }
 
-QString NetEaseMusicHomeService::_buildArtistDescriptionFallback(int albumCount, const QString &name, int songCount)
+QString NetEaseArtistCatalog::_buildArtistDescriptionFallback(int albumCount, const QString &name, int songCount)
 {
     const S &s = _s();
     return name + QStringLiteral(" · ") + s.songCount(songCount) + QStringLiteral(" · ") + s.neteaseAlbumLabel() + QString::number(albumCount);
 }
 
-QCoro::Task<QString> NetEaseMusicHomeService::_resolveArtistIdBySearch(QString name)
+QCoro::Task<QString> NetEaseArtistCatalog::_resolveArtistIdBySearch(QString name)
 {
     const QString wanted = name.trimmed();
     if (wanted.isEmpty())
@@ -130,7 +130,7 @@ QCoro::Task<QString> NetEaseMusicHomeService::_resolveArtistIdBySearch(QString n
     }
 }
 
-QCoro::Task<QList<NetEasePlaylistSong>> NetEaseMusicHomeService::_fetchArtistSongs(QString id, QString name, int offset, QString accessToken)
+QCoro::Task<QList<NetEasePlaylistSong>> NetEaseArtistCatalog::_fetchArtistSongs(QString id, QString name, int offset, QString accessToken)
 {
     const QString artistId = id.trimmed();
     const QString artistName = name.trimmed();
@@ -164,7 +164,7 @@ QCoro::Task<QList<NetEasePlaylistSong>> NetEaseMusicHomeService::_fetchArtistSon
     co_return {};
 }
 
-QCoro::Task<QList<NetEaseOpenApiCard>> NetEaseMusicHomeService::_fetchArtistAlbums(QString id, QString name, QString accessToken)
+QCoro::Task<QList<NetEaseOpenApiCard>> NetEaseArtistCatalog::_fetchArtistAlbums(QString id, QString name, QString accessToken)
 {
     for (const QString &payload : _buildArtistQueryPayloads(id, name)) {
         try {
@@ -183,7 +183,7 @@ QCoro::Task<QList<NetEaseOpenApiCard>> NetEaseMusicHomeService::_fetchArtistAlbu
     }
 }
 
-QCoro::Task<NetEaseArtistDetail> NetEaseMusicHomeService::_getArtistDetail(QString id, QString name, QString coverUrl)
+QCoro::Task<NetEaseArtistDetail> NetEaseArtistCatalog::_getArtistDetail(QString id, QString name, QString coverUrl)
 {
     QString artistId = id.trimmed();
     QString artistName = name.trimmed();
@@ -212,7 +212,7 @@ QCoro::Task<NetEaseArtistDetail> NetEaseMusicHomeService::_getArtistDetail(QStri
     }
 }
 
-QCoro::Task<QList<NetEasePlaylistSong>> NetEaseMusicHomeService::_getArtistSongs(QString id, QString name, int offset)
+QCoro::Task<QList<NetEasePlaylistSong>> NetEaseArtistCatalog::_getArtistSongs(QString id, QString name, int offset)
 {
     const QString token = co_await _resolveMusicAccessToken();
     co_return co_await _fetchArtistSongs(id, name, offset, token);

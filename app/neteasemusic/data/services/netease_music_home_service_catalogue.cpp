@@ -1,4 +1,5 @@
-#include "neteasemusic/data/services/netease_music_home_service.h"
+#include "neteasemusic/data/services/netease_home_catalogue.h"
+#include "neteasemusic/data/services/netease_open_api_local_config.h"
 #include "neteasemusic/data/services/netease_home_service_support.h"
 
 #include "core/config/app_config.h"
@@ -39,7 +40,7 @@ constexpr int kPreviewBudget = 8;
 const QStringList kToplistKeywords{QStringLiteral("soaring"), QStringLiteral("new songs"), QStringLiteral("hot songs"),
                                    QStringLiteral("original"), QStringLiteral("selling")};
 
-using Service = NetEaseMusicHomeService;
+using Service = NetEaseHomeCatalogue;
 using namespace NetEaseHomeSupport;
 
 const QString &placeholderCover()
@@ -63,15 +64,15 @@ bool NetEaseOpenApiLocalConfig::canUseOpenApi() { return !AppConfig::value(Confi
 
 // ---- bundle cache ----
 
-struct NetEaseMusicHomeService::HomeBundleLoad {
+struct NetEaseHomeCatalogue::HomeBundleLoad {
     AsyncOnce completion;
     std::optional<_NetEaseHomeBundle> bundle;
     std::exception_ptr error;
 };
 
-void NetEaseMusicHomeService::clearHomeCache() { _homeBundleFuture.reset(); }
+void NetEaseHomeCatalogue::clearHomeCache() { _homeBundleFuture.reset(); }
 
-QCoro::Task<NetEaseMusicHomeService::_NetEaseHomeBundle> NetEaseMusicHomeService::_loadHomeBundle()
+QCoro::Task<NetEaseHomeCatalogue::_NetEaseHomeBundle> NetEaseHomeCatalogue::_loadHomeBundle()
 {
     if (std::shared_ptr<HomeBundleLoad> running = _homeBundleFuture) {
         if (!running->completion.isDone())
@@ -94,23 +95,23 @@ QCoro::Task<NetEaseMusicHomeService::_NetEaseHomeBundle> NetEaseMusicHomeService
     co_return _NetEaseHomeBundle(*load->bundle);
 }
 
-QCoro::Task<Cards> NetEaseMusicHomeService::_homeSection(Cards _NetEaseHomeBundle::*section, int limit)
+QCoro::Task<Cards> NetEaseHomeCatalogue::_homeSection(Cards _NetEaseHomeBundle::*section, int limit)
 {
     const _NetEaseHomeBundle bundle = co_await _loadHomeBundle();
     co_return firstCards(bundle.*section, limit);
 }
 
-QCoro::Task<Cards> NetEaseMusicHomeService::_getQuickCards() { return _homeSection(&_NetEaseHomeBundle::quickCards, 3); }
-QCoro::Task<Cards> NetEaseMusicHomeService::_getRecommendPlaylists() { return _homeSection(&_NetEaseHomeBundle::recommendPlaylists, kSectionLimit); }
-QCoro::Task<Cards> NetEaseMusicHomeService::_getHeartSongs() { return _homeSection(&_NetEaseHomeBundle::heartSongs, kSectionLimit); }
-QCoro::Task<Cards> NetEaseMusicHomeService::_getArtists() { return _homeSection(&_NetEaseHomeBundle::artists, kSectionLimit); }
-QCoro::Task<Cards> NetEaseMusicHomeService::_getToplists() { return _homeSection(&_NetEaseHomeBundle::toplists, -1); }
-QCoro::Task<Cards> NetEaseMusicHomeService::_getAlbumCards() { return _homeSection(&_NetEaseHomeBundle::albumCards, kSectionLimit); }
-QCoro::Task<Cards> NetEaseMusicHomeService::_getRadarCards() { return _homeSection(&_NetEaseHomeBundle::radarCards, kSectionLimit); }
+QCoro::Task<Cards> NetEaseHomeCatalogue::_getQuickCards() { return _homeSection(&_NetEaseHomeBundle::quickCards, 3); }
+QCoro::Task<Cards> NetEaseHomeCatalogue::_getRecommendPlaylists() { return _homeSection(&_NetEaseHomeBundle::recommendPlaylists, kSectionLimit); }
+QCoro::Task<Cards> NetEaseHomeCatalogue::_getHeartSongs() { return _homeSection(&_NetEaseHomeBundle::heartSongs, kSectionLimit); }
+QCoro::Task<Cards> NetEaseHomeCatalogue::_getArtists() { return _homeSection(&_NetEaseHomeBundle::artists, kSectionLimit); }
+QCoro::Task<Cards> NetEaseHomeCatalogue::_getToplists() { return _homeSection(&_NetEaseHomeBundle::toplists, -1); }
+QCoro::Task<Cards> NetEaseHomeCatalogue::_getAlbumCards() { return _homeSection(&_NetEaseHomeBundle::albumCards, kSectionLimit); }
+QCoro::Task<Cards> NetEaseHomeCatalogue::_getRadarCards() { return _homeSection(&_NetEaseHomeBundle::radarCards, kSectionLimit); }
 
 // ---- the bundle, step by step ----
 
-QCoro::Task<NetEaseMusicHomeService::_NetEaseHomeBundle> NetEaseMusicHomeService::_fetchRemoteBundle()
+QCoro::Task<NetEaseHomeCatalogue::_NetEaseHomeBundle> NetEaseHomeCatalogue::_fetchRemoteBundle()
 {
     const QString token = co_await _resolveMusicAccessToken();
     const QList<Json> blocks = co_await _fetchDailyMixBlocks(token);
@@ -158,7 +159,7 @@ QCoro::Task<NetEaseMusicHomeService::_NetEaseHomeBundle> NetEaseMusicHomeService
     co_return bundle;
 }
 
-QCoro::Task<Cards> NetEaseMusicHomeService::_safeSection(QCoro::Task<Cards> section, QString name)
+QCoro::Task<Cards> NetEaseHomeCatalogue::_safeSection(QCoro::Task<Cards> section, QString name)
 {
     try {
         co_return co_await std::move(section);
@@ -168,7 +169,7 @@ QCoro::Task<Cards> NetEaseMusicHomeService::_safeSection(QCoro::Task<Cards> sect
     co_return Cards();
 }
 
-QCoro::Task<QList<Json>> NetEaseMusicHomeService::_fetchDailyMixBlocks(QString accessToken)
+QCoro::Task<QList<Json>> NetEaseHomeCatalogue::_fetchDailyMixBlocks(QString accessToken)
 {
     const Json answer = co_await _openApiGet(kDailyMixPath, accessToken, QStringLiteral("{}"), true);
     const Json &data = _mapRef(_at(answer, "data"));
@@ -178,7 +179,7 @@ QCoro::Task<QList<Json>> NetEaseMusicHomeService::_fetchDailyMixBlocks(QString a
     co_return blocks;
 }
 
-QCoro::Task<Cards> NetEaseMusicHomeService::_fetchPrivateFmSongs(int limit, QString accessToken, bool updateUnplayHistory)
+QCoro::Task<Cards> NetEaseHomeCatalogue::_fetchPrivateFmSongs(int limit, QString accessToken, bool updateUnplayHistory)
 {
     Json biz = Json::object();
     biz["limit"] = limit;
@@ -192,7 +193,7 @@ QCoro::Task<Cards> NetEaseMusicHomeService::_fetchPrivateFmSongs(int limit, QStr
         // The service wants the list as a JSON text inside the body, not as an array.
         biz["unplaySongIds"] = ids.dump();
     }
-    QPointer<NetEaseMusicHomeService> self(this);
+    QPointer<QObject> self(lifetimeOwner());
     const Json answer = co_await _openApiGet(kPrivateFmPath, accessToken, dumped(biz), true);
     Cards cards;
     for (const Json &record : _toList(_at(answer, "data"))) {
@@ -213,7 +214,7 @@ QCoro::Task<Cards> NetEaseMusicHomeService::_fetchPrivateFmSongs(int limit, QStr
     co_return cards;
 }
 
-Cards NetEaseMusicHomeService::_sampleQuickCards()
+Cards NetEaseHomeCatalogue::_sampleQuickCards()
 {
     const auto quick = [](const char *id, const char *title, const char *subtitle, const char *cover, const char *type) {
         Card card;
@@ -229,7 +230,7 @@ Cards NetEaseMusicHomeService::_sampleQuickCards()
             quick("quick_roam", "Roam", "Endless listening", "assets/images/icon_home_album.png", "fm")};
 }
 
-Cards NetEaseMusicHomeService::_buildQuickCards(const QList<Json> &blocks, const QString &dailyImageUrl, const QString &roamingCoverUrl)
+Cards NetEaseHomeCatalogue::_buildQuickCards(const QList<Json> &blocks, const QString &dailyImageUrl, const QString &roamingCoverUrl)
 {
     const Cards samples = _sampleQuickCards();
     const auto typeOf = [](const Json &block) { return _asString(_at(block, "resourceType")); };
@@ -298,7 +299,7 @@ Cards NetEaseMusicHomeService::_buildQuickCards(const QList<Json> &blocks, const
 
 // ---- charts ----
 
-QString NetEaseMusicHomeService::_joinArtistNames(const Json *artists)
+QString NetEaseHomeCatalogue::_joinArtistNames(const Json *artists)
 {
     QStringList names;
     for (const Json &artist : _toList(artists)) {
@@ -309,7 +310,7 @@ QString NetEaseMusicHomeService::_joinArtistNames(const Json *artists)
     return names.join(u'/');
 }
 
-QList<NetEaseToplistPreviewSong> NetEaseMusicHomeService::_parseToplistPreviewSongs(const Json &record)
+QList<NetEaseToplistPreviewSong> NetEaseHomeCatalogue::_parseToplistPreviewSongs(const Json &record)
 {
     QList<NetEaseToplistPreviewSong> out;
     for (const char *key : {"tracks", "trackList", "songList", "songs"}) {
@@ -344,7 +345,7 @@ QList<NetEaseToplistPreviewSong> NetEaseMusicHomeService::_parseToplistPreviewSo
     return out;
 }
 
-std::optional<Card> NetEaseMusicHomeService::_namedCard(const Json &record)
+std::optional<Card> NetEaseHomeCatalogue::_namedCard(const Json &record)
 {
     const QString id = _asString(_at(record, "id"));
     const QString name = _asString(_at(record, "name"));
@@ -356,7 +357,7 @@ std::optional<Card> NetEaseMusicHomeService::_namedCard(const Json &record)
     return card;
 }
 
-std::optional<Card> NetEaseMusicHomeService::_mapToplistRecordToCard(const Json &record)
+std::optional<Card> NetEaseHomeCatalogue::_mapToplistRecordToCard(const Json &record)
 {
     std::optional<Card> named = _namedCard(record);
     if (!named)
@@ -371,7 +372,7 @@ std::optional<Card> NetEaseMusicHomeService::_mapToplistRecordToCard(const Json 
     return named;
 }
 
-bool NetEaseMusicHomeService::_shouldFetchToplistPreview(const Card &card)
+bool NetEaseHomeCatalogue::_shouldFetchToplistPreview(const Card &card)
 {
     if (_normalizeForMatch(card.category.value_or(QString())) == QLatin1String("official"))
         return true;
@@ -381,7 +382,7 @@ bool NetEaseMusicHomeService::_shouldFetchToplistPreview(const Card &card)
     return std::any_of(kToplistKeywords.begin(), kToplistKeywords.end(), [&](const QString &word) { return title.contains(word, Qt::CaseSensitive); });
 }
 
-QCoro::Task<Cards> NetEaseMusicHomeService::_fetchToplists(QString accessToken)
+QCoro::Task<Cards> NetEaseHomeCatalogue::_fetchToplists(QString accessToken)
 {
     const Json answer = co_await _openApiGet(kToplistPath, accessToken, QStringLiteral("{}"), true);
     Cards cards;
@@ -411,7 +412,7 @@ QCoro::Task<Cards> NetEaseMusicHomeService::_fetchToplists(QString accessToken)
     co_return co_await _attachToplistPreviewSongs(featured, accessToken);
 }
 
-QCoro::Task<Cards> NetEaseMusicHomeService::_attachToplistPreviewSongs(Cards cards, QString accessToken)
+QCoro::Task<Cards> NetEaseHomeCatalogue::_attachToplistPreviewSongs(Cards cards, QString accessToken)
 {
     if (cards.isEmpty())
         co_return cards;
@@ -460,7 +461,7 @@ QCoro::Task<Cards> NetEaseMusicHomeService::_attachToplistPreviewSongs(Cards car
     co_return out;
 }
 
-QCoro::Task<QList<NetEaseToplistPreviewSong>> NetEaseMusicHomeService::_fetchToplistPreviewSongsByPlaylistId(QString playlistId, QString accessToken)
+QCoro::Task<QList<NetEaseToplistPreviewSong>> NetEaseHomeCatalogue::_fetchToplistPreviewSongsByPlaylistId(QString playlistId, QString accessToken)
 {
     Json biz = Json::object();
     biz["playlistId"] = playlistId.toStdString();
@@ -486,7 +487,7 @@ QCoro::Task<QList<NetEaseToplistPreviewSong>> NetEaseMusicHomeService::_fetchTop
 
 // ---- albums, radar, playlists ----
 
-QCoro::Task<Cards> NetEaseMusicHomeService::_fetchAlbumCards(QString accessToken)
+QCoro::Task<Cards> NetEaseHomeCatalogue::_fetchAlbumCards(QString accessToken)
 {
     Json biz = Json::object();
     biz["limit"] = kSectionLimit;
@@ -501,7 +502,7 @@ QCoro::Task<Cards> NetEaseMusicHomeService::_fetchAlbumCards(QString accessToken
     co_return cards;
 }
 
-QCoro::Task<Cards> NetEaseMusicHomeService::_fetchRadarCards(QString accessToken)
+QCoro::Task<Cards> NetEaseHomeCatalogue::_fetchRadarCards(QString accessToken)
 {
     Json biz = Json::object();
     biz["originalCoverFlag"] = true;
@@ -520,7 +521,7 @@ QCoro::Task<Cards> NetEaseMusicHomeService::_fetchRadarCards(QString accessToken
     co_return cards;
 }
 
-std::optional<Card> NetEaseMusicHomeService::_mapPlaylistRecordToCard(const Json &record)
+std::optional<Card> NetEaseHomeCatalogue::_mapPlaylistRecordToCard(const Json &record)
 {
     std::optional<Card> named = _namedCard(record);
     if (!named)
@@ -532,7 +533,7 @@ std::optional<Card> NetEaseMusicHomeService::_mapPlaylistRecordToCard(const Json
     return named;
 }
 
-QCoro::Task<Cards> NetEaseMusicHomeService::_fetchRecommendPlaylists(QString accessToken)
+QCoro::Task<Cards> NetEaseHomeCatalogue::_fetchRecommendPlaylists(QString accessToken)
 {
     Json biz = Json::object();
     biz["limit"] = kSectionLimit;
@@ -550,7 +551,7 @@ QCoro::Task<Cards> NetEaseMusicHomeService::_fetchRecommendPlaylists(QString acc
 
 // ---- heart mode and recommended songs ----
 
-QCoro::Task<Cards> NetEaseMusicHomeService::_fetchHeartSongs(QList<Json> blocks, int count, QString accessToken)
+QCoro::Task<Cards> NetEaseHomeCatalogue::_fetchHeartSongs(QList<Json> blocks, int count, QString accessToken)
 {
     Json userLike = Json::object();
     for (const Json &block : std::as_const(blocks)) {
@@ -585,7 +586,7 @@ QCoro::Task<Cards> NetEaseMusicHomeService::_fetchHeartSongs(QList<Json> blocks,
     co_return co_await _fetchRecommendSongs(count, accessToken);
 }
 
-QString NetEaseMusicHomeService::buildRecommendSongsBizContent(int limit)
+QString NetEaseHomeCatalogue::buildRecommendSongsBizContent(int limit)
 {
     Json biz = Json::object();
     biz["limit"] = limit;
@@ -593,7 +594,7 @@ QString NetEaseMusicHomeService::buildRecommendSongsBizContent(int limit)
     return dumped(biz);
 }
 
-Cards NetEaseMusicHomeService::mapRecommendSongsResponse(const Json &response, int limit)
+Cards NetEaseHomeCatalogue::mapRecommendSongsResponse(const Json &response, int limit)
 {
     Cards cards;
     const Json *data = _at(response, "data");
@@ -608,13 +609,13 @@ Cards NetEaseMusicHomeService::mapRecommendSongsResponse(const Json &response, i
     return cards;
 }
 
-QCoro::Task<Cards> NetEaseMusicHomeService::_fetchRecommendSongs(int count, QString accessToken)
+QCoro::Task<Cards> NetEaseHomeCatalogue::_fetchRecommendSongs(int count, QString accessToken)
 {
     const Json answer = co_await _openApiGet(kRecommendSongsPath, accessToken, buildRecommendSongsBizContent(count), true);
     co_return mapRecommendSongsResponse(answer, count);
 }
 
-QCoro::Task<Cards> NetEaseMusicHomeService::_getDailyRecommendSongs()
+QCoro::Task<Cards> NetEaseHomeCatalogue::_getDailyRecommendSongs()
 {
     try {
         const QString token = co_await _resolveMusicAccessToken();
@@ -625,7 +626,7 @@ QCoro::Task<Cards> NetEaseMusicHomeService::_getDailyRecommendSongs()
     }
 }
 
-QCoro::Task<std::optional<Json>> NetEaseMusicHomeService::_tryOpenApiGet(QString accessToken, QString bizContent, QString path)
+QCoro::Task<std::optional<Json>> NetEaseHomeCatalogue::_tryOpenApiGet(QString accessToken, QString bizContent, QString path)
 {
     try {
         co_return co_await _openApiGet(path, accessToken, bizContent, true);
@@ -637,7 +638,7 @@ QCoro::Task<std::optional<Json>> NetEaseMusicHomeService::_tryOpenApiGet(QString
 
 // ---- artists ----
 
-QString NetEaseMusicHomeService::_pickTab(const Json &tabs)
+QString NetEaseHomeCatalogue::_pickTab(const Json &tabs)
 {
     QStringList values;
     for (const Json &tab : _toList(&tabs))
@@ -649,7 +650,7 @@ QString NetEaseMusicHomeService::_pickTab(const Json &tabs)
     return QStringLiteral("all");
 }
 
-QCoro::Task<Cards> NetEaseMusicHomeService::_fetchArtists(QList<Json> blocks, QString accessToken)
+QCoro::Task<Cards> NetEaseHomeCatalogue::_fetchArtists(QList<Json> blocks, QString accessToken)
 {
     QString areaTab = QStringLiteral("all");
     QString bandTab = QStringLiteral("all");
@@ -688,7 +689,7 @@ QCoro::Task<Cards> NetEaseMusicHomeService::_fetchArtists(QList<Json> blocks, QS
     co_return co_await _fetchArtistFallbackCards(blocks, accessToken);
 }
 
-QStringList NetEaseMusicHomeService::_splitArtistNames(const QString &text)
+QStringList NetEaseHomeCatalogue::_splitArtistNames(const QString &text)
 {
     static const QRegularExpression separators(QStringLiteral("[,/&、，。｜\\s]+"));
     static const QStringList stopWords{QStringLiteral("radar"),    QStringLiteral("recommend"), QStringLiteral("artist"), QStringLiteral("song"),
@@ -709,7 +710,7 @@ QStringList NetEaseMusicHomeService::_splitArtistNames(const QString &text)
     return names;
 }
 
-void NetEaseMusicHomeService::_mergeArtistFallbackCards(Cards &merged, const Cards &more)
+void NetEaseHomeCatalogue::_mergeArtistFallbackCards(Cards &merged, const Cards &more)
 {
     for (const Card &card : more) {
         const QString title = card.title.trimmed();
@@ -731,7 +732,7 @@ void NetEaseMusicHomeService::_mergeArtistFallbackCards(Cards &merged, const Car
     }
 }
 
-QCoro::Task<Cards> NetEaseMusicHomeService::_fetchArtistFallbackCards(QList<Json> blocks, QString accessToken)
+QCoro::Task<Cards> NetEaseHomeCatalogue::_fetchArtistFallbackCards(QList<Json> blocks, QString accessToken)
 {
     Cards merged;
     _mergeArtistFallbackCards(merged, co_await _fetchStyleSongArtistFallbackCards(accessToken));
@@ -742,7 +743,7 @@ QCoro::Task<Cards> NetEaseMusicHomeService::_fetchArtistFallbackCards(QList<Json
     co_return merged.mid(0, kSectionLimit);
 }
 
-QCoro::Task<Cards> NetEaseMusicHomeService::_fetchStyleSongArtistFallbackCards(QString accessToken)
+QCoro::Task<Cards> NetEaseHomeCatalogue::_fetchStyleSongArtistFallbackCards(QString accessToken)
 {
     Json biz = Json::object();
     biz["limit"] = 36;
@@ -782,7 +783,7 @@ QCoro::Task<Cards> NetEaseMusicHomeService::_fetchStyleSongArtistFallbackCards(Q
     co_return cards;
 }
 
-Cards NetEaseMusicHomeService::_fetchDailyMixArtistFallbackCards(const QList<Json> &blocks)
+Cards NetEaseHomeCatalogue::_fetchDailyMixArtistFallbackCards(const QList<Json> &blocks)
 {
     Cards cards;
     for (qsizetype i = 0; i < blocks.size(); ++i) {
@@ -807,7 +808,7 @@ Cards NetEaseMusicHomeService::_fetchDailyMixArtistFallbackCards(const QList<Jso
     return cards;
 }
 
-QCoro::Task<Cards> NetEaseMusicHomeService::_fetchRadarArtistFallbackCards(QString accessToken)
+QCoro::Task<Cards> NetEaseHomeCatalogue::_fetchRadarArtistFallbackCards(QString accessToken)
 {
     Json biz = Json::object();
     biz["originalCoverFlag"] = true;

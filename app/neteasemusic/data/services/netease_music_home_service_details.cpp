@@ -1,4 +1,4 @@
-#include "neteasemusic/data/services/netease_music_home_service.h"
+#include "neteasemusic/data/services/netease_details_catalog.h"
 #include "neteasemusic/data/services/netease_home_service_support.h"
 
 #include "core/utils/error_text.h"
@@ -28,7 +28,7 @@ const QString kHotKeywordPath = QStringLiteral("/openapi/music/basic/search/hot/
 const QStringList kCategoryDisplayOrder{QStringLiteral("推荐"), QStringLiteral("官方"), QStringLiteral("精品"), QStringLiteral("华语"),
                                         QStringLiteral("摇滚"), QStringLiteral("民谣"), QStringLiteral("电子"), QStringLiteral("轻音乐")};
 
-using Service = NetEaseMusicHomeService;
+using Service = NetEaseDetailsCatalog;
 using namespace NetEaseHomeSupport;
 
 QString firstText(std::initializer_list<QString> values)
@@ -77,7 +77,7 @@ QList<Json> recordsOf(std::initializer_list<const Json *> lists)
 
 // ---- song rows ----
 
-QString NetEaseMusicHomeService::_syntheticSongId(const QString &name)
+QString NetEaseDetailsCatalog::_syntheticSongId(const QString &name)
 {
     quint32 hash = 2166136261u;
     for (const char byte : name.toUtf8()) {
@@ -87,7 +87,7 @@ QString NetEaseMusicHomeService::_syntheticSongId(const QString &name)
     return QStringLiteral("song_") + QString::number(hash);
 }
 
-QString NetEaseMusicHomeService::_resolveSongArtistName(const Json &record)
+QString NetEaseDetailsCatalog::_resolveSongArtistName(const Json &record)
 {
     QStringList names;
     const auto add = [&](const QString &name) {
@@ -100,7 +100,7 @@ QString NetEaseMusicHomeService::_resolveSongArtistName(const Json &record)
     return names.join(u'/');
 }
 
-QString NetEaseMusicHomeService::_resolveAlbumArtistNameFromDetail(const Json &album)
+QString NetEaseDetailsCatalog::_resolveAlbumArtistNameFromDetail(const Json &album)
 {
     QStringList names;
     const auto add = [&](const QString &name) {
@@ -114,7 +114,7 @@ QString NetEaseMusicHomeService::_resolveAlbumArtistNameFromDetail(const Json &a
     return names.join(u'/');
 }
 
-std::optional<NetEasePlaylistSong> NetEaseMusicHomeService::_mapPlaylistSongRecord(const Json &record, const QString &fallbackCoverUrl)
+std::optional<NetEasePlaylistSong> NetEaseDetailsCatalog::_mapPlaylistSongRecord(const Json &record, const QString &fallbackCoverUrl)
 {
     const QString name = _asString(_at(record, "name"));
     if (name.isEmpty())
@@ -144,7 +144,7 @@ std::optional<NetEasePlaylistSong> NetEaseMusicHomeService::_mapPlaylistSongReco
     return song;
 }
 
-QList<NetEasePlaylistSong> NetEaseMusicHomeService::_deduplicatePlaylistSongs(const QList<NetEasePlaylistSong> &songs)
+QList<NetEasePlaylistSong> NetEaseDetailsCatalog::_deduplicatePlaylistSongs(const QList<NetEasePlaylistSong> &songs)
 {
     QList<NetEasePlaylistSong> out;
     QSet<QString> keys;
@@ -158,7 +158,7 @@ QList<NetEasePlaylistSong> NetEaseMusicHomeService::_deduplicatePlaylistSongs(co
     return out;
 }
 
-std::optional<QString> NetEaseMusicHomeService::_formatDateFromMillis(qint64 milliseconds)
+std::optional<QString> NetEaseDetailsCatalog::_formatDateFromMillis(qint64 milliseconds)
 {
     if (milliseconds < 1)
         return std::nullopt;
@@ -167,7 +167,7 @@ std::optional<QString> NetEaseMusicHomeService::_formatDateFromMillis(qint64 mil
 
 // ---- playlists ----
 
-QCoro::Task<NetEasePlaylistDetail> NetEaseMusicHomeService::_getPlaylistSongsPage(QString playlistId, int offset, std::optional<CancelToken> cancelToken,
+QCoro::Task<NetEasePlaylistDetail> NetEaseDetailsCatalog::_getPlaylistSongsPage(QString playlistId, int offset, std::optional<CancelToken> cancelToken,
                                                                                 QString fallbackCoverUrl, std::optional<QString> fallbackSubtitle,
                                                                                 QString title)
 {
@@ -191,7 +191,7 @@ QCoro::Task<NetEasePlaylistDetail> NetEaseMusicHomeService::_getPlaylistSongsPag
     co_return detail;
 }
 
-QCoro::Task<NetEasePlaylistDetail> NetEaseMusicHomeService::_getPlaylistMetadata(QString playlistId, std::optional<CancelToken> cancelToken,
+QCoro::Task<NetEasePlaylistDetail> NetEaseDetailsCatalog::_getPlaylistMetadata(QString playlistId, std::optional<CancelToken> cancelToken,
                                                                                QString fallbackCoverUrl, std::optional<QString> fallbackSubtitle,
                                                                                QString fallbackTitle)
 {
@@ -218,7 +218,7 @@ QCoro::Task<NetEasePlaylistDetail> NetEaseMusicHomeService::_getPlaylistMetadata
     co_return detail;
 }
 
-QCoro::Task<NetEasePlaylistDetail> NetEaseMusicHomeService::_getPlaylistDetail(QString playlistId, QString title, QString subtitle, QString coverUrl)
+QCoro::Task<NetEasePlaylistDetail> NetEaseDetailsCatalog::_getPlaylistDetail(QString playlistId, QString title, QString subtitle, QString coverUrl)
 {
     const QString id = playlistId.trimmed();
     if (id.isEmpty())
@@ -254,7 +254,7 @@ QCoro::Task<NetEasePlaylistDetail> NetEaseMusicHomeService::_getPlaylistDetail(Q
     }
 }
 
-NetEasePlaylistDetail NetEaseMusicHomeService::_buildFallbackPlaylistDetail(const QString &coverUrl, const QString &subtitle, const QString &id,
+NetEasePlaylistDetail NetEaseDetailsCatalog::_buildFallbackPlaylistDetail(const QString &coverUrl, const QString &subtitle, const QString &id,
                                                                             const QString &title)
 {
     // The page keeps what it was opened with; there are no songs to show, and no made-up ones.
@@ -266,7 +266,7 @@ NetEasePlaylistDetail NetEaseMusicHomeService::_buildFallbackPlaylistDetail(cons
     return detail;
 }
 
-NetEasePlaylistDetail NetEaseMusicHomeService::_buildFallbackAlbumDetail(const QString &id, const QString &title, const QString &artist,
+NetEasePlaylistDetail NetEaseDetailsCatalog::_buildFallbackAlbumDetail(const QString &id, const QString &title, const QString &artist,
                                                                          const QString &coverUrl)
 {
     NetEasePlaylistDetail detail = _buildFallbackPlaylistDetail(coverUrl, artist, id, title);
@@ -276,7 +276,7 @@ NetEasePlaylistDetail NetEaseMusicHomeService::_buildFallbackAlbumDetail(const Q
 
 // ---- albums ----
 
-QCoro::Task<std::optional<NetEasePlaylistDetail>> NetEaseMusicHomeService::_buildAlbumDetailFromStyleSongs(QString title, QString artist, QString coverUrl)
+QCoro::Task<std::optional<NetEasePlaylistDetail>> NetEaseDetailsCatalog::_buildAlbumDetailFromStyleSongs(QString title, QString artist, QString coverUrl)
 {
     const QString wanted = title.trimmed();
     if (wanted.isEmpty())
@@ -314,7 +314,7 @@ QCoro::Task<std::optional<NetEasePlaylistDetail>> NetEaseMusicHomeService::_buil
     }
 }
 
-QCoro::Task<NetEasePlaylistDetail> NetEaseMusicHomeService::_getAlbumDetail(QString albumId, QString title, QString artist, QString coverUrl, int offset)
+QCoro::Task<NetEasePlaylistDetail> NetEaseDetailsCatalog::_getAlbumDetail(QString albumId, QString title, QString artist, QString coverUrl, int offset)
 {
     QString id = albumId.trimmed();
     const QString name = title.trimmed();
@@ -367,7 +367,7 @@ QCoro::Task<NetEasePlaylistDetail> NetEaseMusicHomeService::_getAlbumDetail(QStr
 
 // ---- categories ----
 
-QStringList NetEaseMusicHomeService::_orderPlaylistSquareCategoriesForDisplay(const QStringList &names)
+QStringList NetEaseDetailsCatalog::_orderPlaylistSquareCategoriesForDisplay(const QStringList &names)
 {
     QStringList remaining;
     for (const QString &name : names) {
@@ -391,7 +391,7 @@ QStringList NetEaseMusicHomeService::_orderPlaylistSquareCategoriesForDisplay(co
     return out;
 }
 
-QCoro::Task<QStringList> NetEaseMusicHomeService::_getPlaylistSquareCategories()
+QCoro::Task<QStringList> NetEaseDetailsCatalog::_getPlaylistSquareCategories()
 {
     try {
         const QString token = co_await _resolveMusicAccessToken();
@@ -414,7 +414,7 @@ QCoro::Task<QStringList> NetEaseMusicHomeService::_getPlaylistSquareCategories()
     }
 }
 
-QCoro::Task<Cards> NetEaseMusicHomeService::_getPlaylistsByTag(int offset, QString tag)
+QCoro::Task<Cards> NetEaseDetailsCatalog::_getPlaylistsByTag(int offset, QString tag)
 {
     try {
         const QString token = co_await _resolveMusicAccessToken();
@@ -441,7 +441,7 @@ QCoro::Task<Cards> NetEaseMusicHomeService::_getPlaylistsByTag(int offset, QStri
 
 // ---- search, keywords and the grid ----
 
-std::optional<Card> NetEaseMusicHomeService::_mapSearchPlaylistToCard(const Json &record)
+std::optional<Card> NetEaseDetailsCatalog::_mapSearchPlaylistToCard(const Json &record)
 {
     std::optional<Card> named = _namedCard(record);
     if (!named)
@@ -459,7 +459,7 @@ std::optional<Card> NetEaseMusicHomeService::_mapSearchPlaylistToCard(const Json
     return named;
 }
 
-QCoro::Task<Cards> NetEaseMusicHomeService::_searchPlaylists(QString keyword, int limit)
+QCoro::Task<Cards> NetEaseDetailsCatalog::_searchPlaylists(QString keyword, int limit)
 {
     const QString trimmed = keyword.trimmed();
     if (trimmed.isEmpty())
@@ -486,7 +486,7 @@ QCoro::Task<Cards> NetEaseMusicHomeService::_searchPlaylists(QString keyword, in
     }
 }
 
-QCoro::Task<QStringList> NetEaseMusicHomeService::_getHotSearchKeywords()
+QCoro::Task<QStringList> NetEaseDetailsCatalog::_getHotSearchKeywords()
 {
     QStringList keywords;
     try {
@@ -529,7 +529,7 @@ QCoro::Task<QStringList> NetEaseMusicHomeService::_getHotSearchKeywords()
     co_return keywords.mid(0, 10);
 }
 
-QCoro::Task<Cards> NetEaseMusicHomeService::_fetchRecommendPlaylistGridCards(QString accessToken)
+QCoro::Task<Cards> NetEaseDetailsCatalog::_fetchRecommendPlaylistGridCards(QString accessToken)
 {
     Json biz = Json::object();
     biz["limit"] = 200;
@@ -545,7 +545,7 @@ QCoro::Task<Cards> NetEaseMusicHomeService::_fetchRecommendPlaylistGridCards(QSt
     co_return _deduplicateCards(cards, 200);
 }
 
-QCoro::Task<Cards> NetEaseMusicHomeService::_getRecommendPlaylistGridCards()
+QCoro::Task<Cards> NetEaseDetailsCatalog::_getRecommendPlaylistGridCards()
 {
     try {
         const QString token = co_await _resolveMusicAccessToken();
@@ -556,7 +556,7 @@ QCoro::Task<Cards> NetEaseMusicHomeService::_getRecommendPlaylistGridCards()
     }
 }
 
-QCoro::Task<Cards> NetEaseMusicHomeService::_getPrivateRoamSongs()
+QCoro::Task<Cards> NetEaseDetailsCatalog::_getPrivateRoamSongs()
 {
     try {
         const QString token = co_await _resolveMusicAccessToken();
@@ -567,7 +567,7 @@ QCoro::Task<Cards> NetEaseMusicHomeService::_getPrivateRoamSongs()
     }
 }
 
-QCoro::Task<Cards> NetEaseMusicHomeService::_getQuickHeartModeSongs()
+QCoro::Task<Cards> NetEaseDetailsCatalog::_getQuickHeartModeSongs()
 {
     try {
         const QString token = co_await _resolveMusicAccessToken();

@@ -1,4 +1,4 @@
-#include "neteasemusic/data/services/netease_music_home_service.h"
+#include "neteasemusic/data/services/netease_library.h"
 
 #include "core/utils/async_once.h"
 #include "core/utils/error_text.h"
@@ -47,7 +47,7 @@ void logFailure(const char *what)
 
 } // namespace
 
-qint64 NetEaseMusicHomeService::_firstNonNegativeInt(std::initializer_list<const Json *> values)
+qint64 NetEaseLibrary::_firstNonNegativeInt(std::initializer_list<const Json *> values)
 {
     for (const Json *value : values) {
         if (!value)
@@ -59,7 +59,7 @@ qint64 NetEaseMusicHomeService::_firstNonNegativeInt(std::initializer_list<const
     return -1;
 }
 
-std::optional<NetEaseOpenApiCard> NetEaseMusicHomeService::_mapMinePlaylistRecordToCard(const Json &record)
+std::optional<NetEaseOpenApiCard> NetEaseLibrary::_mapMinePlaylistRecordToCard(const Json &record)
 {
     const QString id = _firstNonEmptyString({_at(record, "id"), _at(record, "playlistId"), _at(record, "playlist_id")});
     const QString title = _firstNonEmptyString({_at(record, "name"), _at(record, "playlistName"), _at(record, "playlist_name"), _at(record, "title")});
@@ -78,7 +78,7 @@ std::optional<NetEaseOpenApiCard> NetEaseMusicHomeService::_mapMinePlaylistRecor
     return card;
 }
 
-std::optional<NetEaseOpenApiCard> NetEaseMusicHomeService::_mapMineAlbumRecordToCard(const Json &record)
+std::optional<NetEaseOpenApiCard> NetEaseLibrary::_mapMineAlbumRecordToCard(const Json &record)
 {
     const QString title = _firstNonEmptyString({_at(record, "name"), _at(record, "albumName"), _at(record, "title")});
     QString id = _firstNonEmptyString({_at(record, "id"), _at(record, "albumId")});
@@ -108,7 +108,7 @@ std::optional<NetEaseOpenApiCard> NetEaseMusicHomeService::_mapMineAlbumRecordTo
     return card;
 }
 
-QCoro::Task<QList<NetEaseOpenApiCard>> NetEaseMusicHomeService::_fetchMinePlaylists(int limit, int offset, QString path, QString accessToken)
+QCoro::Task<QList<NetEaseOpenApiCard>> NetEaseLibrary::_fetchMinePlaylists(int limit, int offset, QString path, QString accessToken)
 {
     const int pageLimit = normalizedLimit(limit);
     const Json answer = co_await _openApiGet(path, accessToken, pagingBiz(pageLimit, normalizedOffset(offset)), true);
@@ -123,7 +123,7 @@ QCoro::Task<QList<NetEaseOpenApiCard>> NetEaseMusicHomeService::_fetchMinePlayli
     co_return _deduplicateCards(cards, pageLimit);
 }
 
-QCoro::Task<QList<NetEaseOpenApiCard>> NetEaseMusicHomeService::_fetchMineAlbums(int limit, int offset, QString accessToken)
+QCoro::Task<QList<NetEaseOpenApiCard>> NetEaseLibrary::_fetchMineAlbums(int limit, int offset, QString accessToken)
 {
     const int pageLimit = normalizedLimit(limit);
     const Json answer = co_await _openApiGet(QStringLiteral("/openapi/music/basic/album/subed/get/v2"), accessToken,
@@ -142,14 +142,14 @@ QCoro::Task<QList<NetEaseOpenApiCard>> NetEaseMusicHomeService::_fetchMineAlbums
     co_return _deduplicateCards(cards, pageLimit);
 }
 
-QCoro::Task<QString> NetEaseMusicHomeService::_fetchStarPlaylistId(QString accessToken)
+QCoro::Task<QString> NetEaseLibrary::_fetchStarPlaylistId(QString accessToken)
 {
     const Json answer = co_await _openApiGet(QStringLiteral("/openapi/music/basic/playlist/star/get/v2"), accessToken, pagingBiz(1, 0), true);
     const Json data = _toMap(_at(answer, "data"));
     co_return _asString(_at(data, "id"));
 }
 
-bool NetEaseMusicHomeService::_looksLikeHeartPlaylistTitle(const QString &title)
+bool NetEaseLibrary::_looksLikeHeartPlaylistTitle(const QString &title)
 {
     const QString lower = title.trimmed().toLower();
     return !lower.isEmpty()
@@ -157,7 +157,7 @@ bool NetEaseMusicHomeService::_looksLikeHeartPlaylistTitle(const QString &title)
             || lower.contains(QLatin1String("liked songs")));
 }
 
-QCoro::Task<QList<NetEaseOpenApiCard>> NetEaseMusicHomeService::_stripHeartPlaylistFromCreatedList(QList<NetEaseOpenApiCard> cards,
+QCoro::Task<QList<NetEaseOpenApiCard>> NetEaseLibrary::_stripHeartPlaylistFromCreatedList(QList<NetEaseOpenApiCard> cards,
                                                                                                   QString accessToken)
 {
     if (cards.isEmpty())
@@ -180,7 +180,7 @@ QCoro::Task<QList<NetEaseOpenApiCard>> NetEaseMusicHomeService::_stripHeartPlayl
     co_return copy;
 }
 
-QCoro::Task<QList<NetEaseOpenApiCard>> NetEaseMusicHomeService::_getMineCreatedPlaylists(int limit, int offset, bool excludeHeartPlaylist)
+QCoro::Task<QList<NetEaseOpenApiCard>> NetEaseLibrary::_getMineCreatedPlaylists(int limit, int offset, bool excludeHeartPlaylist)
 {
     try {
         const QString token = _resolveAuthorizedAccessToken();
@@ -195,7 +195,7 @@ QCoro::Task<QList<NetEaseOpenApiCard>> NetEaseMusicHomeService::_getMineCreatedP
     }
 }
 
-QCoro::Task<QList<NetEaseOpenApiCard>> NetEaseMusicHomeService::_getMineCollectedPlaylists(int limit, int offset)
+QCoro::Task<QList<NetEaseOpenApiCard>> NetEaseLibrary::_getMineCollectedPlaylists(int limit, int offset)
 {
     try {
         const QString token = _resolveAuthorizedAccessToken();
@@ -206,7 +206,7 @@ QCoro::Task<QList<NetEaseOpenApiCard>> NetEaseMusicHomeService::_getMineCollecte
     }
 }
 
-QCoro::Task<QList<NetEaseOpenApiCard>> NetEaseMusicHomeService::_getMineCollectedAlbums(int limit, int offset)
+QCoro::Task<QList<NetEaseOpenApiCard>> NetEaseLibrary::_getMineCollectedAlbums(int limit, int offset)
 {
     const QString token = _resolveAuthorizedAccessToken();
     try {
@@ -217,7 +217,7 @@ QCoro::Task<QList<NetEaseOpenApiCard>> NetEaseMusicHomeService::_getMineCollecte
     }
 }
 
-QCoro::Task<> NetEaseMusicHomeService::_collectSongToPlaylist(QString playlistId, QString songId)
+QCoro::Task<> NetEaseLibrary::_collectSongToPlaylist(QString playlistId, QString songId)
 {
     const QString playlist = playlistId.trimmed();
     const QString song = songId.trimmed();
@@ -237,7 +237,7 @@ QCoro::Task<> NetEaseMusicHomeService::_collectSongToPlaylist(QString playlistId
     }
 }
 
-QCoro::Task<> NetEaseMusicHomeService::_addSongToLikedMusic(QString songId)
+QCoro::Task<> NetEaseLibrary::_addSongToLikedMusic(QString songId)
 {
     const QString song = songId.trimmed();
     if (song.isEmpty())
@@ -254,7 +254,7 @@ QCoro::Task<> NetEaseMusicHomeService::_addSongToLikedMusic(QString songId)
     }
 }
 
-bool NetEaseMusicHomeService::_isCollectedCardMatched(const NetEaseOpenApiCard &card, const QString &id, const QString &name)
+bool NetEaseLibrary::_isCollectedCardMatched(const NetEaseOpenApiCard &card, const QString &id, const QString &name)
 {
     if (!id.isEmpty() && id == card.id.trimmed())
         return true;
@@ -270,7 +270,7 @@ struct PageRace {
     std::exception_ptr error;
 };
 
-QCoro::Task<> runPage(std::shared_ptr<PageRace> race, NetEaseMusicHomeService::PageSource fetch, int offset)
+QCoro::Task<> runPage(std::shared_ptr<PageRace> race, NetEaseLibrary::PageSource fetch, int offset)
 {
     try {
         race->cards = co_await fetch(kCollectedPageSize, offset);
@@ -282,7 +282,7 @@ QCoro::Task<> runPage(std::shared_ptr<PageRace> race, NetEaseMusicHomeService::P
 
 } // namespace
 
-QCoro::Task<bool> NetEaseMusicHomeService::_queryRemoteCollectedCards(PageSource fetchPage, QString id, QString label, QString name)
+QCoro::Task<bool> NetEaseLibrary::_queryRemoteCollectedCards(PageSource fetchPage, QString id, QString label, QString name)
 {
     const std::function<qint64()> clock = m_clock;
     const qint64 started = clock();
@@ -320,23 +320,23 @@ QCoro::Task<bool> NetEaseMusicHomeService::_queryRemoteCollectedCards(PageSource
     throw StateError(_s().neteaseCollectionPaginationLimitExceeded(label));
 }
 
-QCoro::Task<bool> NetEaseMusicHomeService::_getDetailCollectedState(QString id, QString type, QString name)
+QCoro::Task<bool> NetEaseLibrary::_getDetailCollectedState(QString id, QString type, QString name)
 {
     const QString kind = type.trimmed().toLower();
     const QString wantedId = id.trimmed();
     const QString wantedName = name.trimmed();
     if ((wantedId.isEmpty() && wantedName.isEmpty()) || (kind != QLatin1String("album") && kind != QLatin1String("playlist")))
         co_return false;
-    QPointer<NetEaseMusicHomeService> self(this);
+    QPointer<QObject> self(lifetimeOwner());
     const bool playlist = kind == QLatin1String("playlist");
     // The page source and the label are made before the wait: GCC 12 destroys temporaries of a
     // co_await's full expression twice.
-    const PageSource pages = [self, playlist](int limit, int offset) -> QCoro::Task<QList<NetEaseOpenApiCard>> {
+    const PageSource pages = [self, this, playlist](int limit, int offset) -> QCoro::Task<QList<NetEaseOpenApiCard>> {
         if (!self)
             throw StateError(QStringLiteral("NetEase service was released"));
         if (playlist)
-            co_return co_await self->_getMineCollectedPlaylists(limit, offset);
-        co_return co_await self->_getMineCollectedAlbums(limit, offset);
+            co_return co_await _getMineCollectedPlaylists(limit, offset);
+        co_return co_await _getMineCollectedAlbums(limit, offset);
     };
     const QString label = playlist ? _s().neteasePlaylistLabel() : _s().neteaseAlbumLabel();
     const bool collected = co_await _queryRemoteCollectedCards(pages, wantedId, label, wantedName);
@@ -357,7 +357,7 @@ QString idBiz(const char *key, const QString &id)
 namespace {
 
 // One collect or uncollect call: the user's token, the id under its key, nothing back.
-QCoro::Task<> sendCollectionChange(NetEaseMusicHomeService *service, QString path, const char *key, QString id, QString emptyIdError)
+QCoro::Task<> sendCollectionChange(NetEaseLibrary *service, QString path, const char *key, QString id, QString emptyIdError)
 {
     const QString token = service->_resolveAuthorizedAccessToken();
     if (id.trimmed().isEmpty())
@@ -367,33 +367,33 @@ QCoro::Task<> sendCollectionChange(NetEaseMusicHomeService *service, QString pat
 
 } // namespace
 
-QCoro::Task<> NetEaseMusicHomeService::_collectPlaylistByOpenApi(QString id)
+QCoro::Task<> NetEaseLibrary::_collectPlaylistByOpenApi(QString id)
 {
     co_await sendCollectionChange(this, QStringLiteral("/openapi/music/basic/playlist/sub/v2"), "id", id, _s().noPlaylists());
 }
 
-QCoro::Task<> NetEaseMusicHomeService::_uncollectPlaylistByOpenApi(QString id)
+QCoro::Task<> NetEaseLibrary::_uncollectPlaylistByOpenApi(QString id)
 {
     co_await sendCollectionChange(this, QStringLiteral("/openapi/music/basic/playlist/unsub/v2"), "id", id, _s().noPlaylists());
 }
 
-QCoro::Task<> NetEaseMusicHomeService::_collectAlbumByOpenApi(QString id)
+QCoro::Task<> NetEaseLibrary::_collectAlbumByOpenApi(QString id)
 {
     co_await sendCollectionChange(this, QStringLiteral("/openapi/music/basic/album/sub"), "albumId", id, _s().noAlbums());
 }
 
-QCoro::Task<> NetEaseMusicHomeService::_uncollectAlbumByOpenApi(QString id)
+QCoro::Task<> NetEaseLibrary::_uncollectAlbumByOpenApi(QString id)
 {
     co_await sendCollectionChange(this, QStringLiteral("/openapi/music/basic/album/unsub"), "albumId", id, _s().noAlbums());
 }
 
-QCoro::Task<bool> NetEaseMusicHomeService::_toggleDetailCollectedState(QString id, QString type, QString name)
+QCoro::Task<bool> NetEaseLibrary::_toggleDetailCollectedState(QString id, QString type, QString name)
 {
     const QString kind = type.trimmed().toLower();
     const QString wantedId = id.trimmed();
     if (wantedId.isEmpty() || (kind != QLatin1String("album") && kind != QLatin1String("playlist")))
         throw ServiceError(ServiceFailureKind::api, _s().operationFailed());
-    QPointer<NetEaseMusicHomeService> self(this);
+    QPointer<QObject> self(lifetimeOwner());
     const bool collected = co_await _getDetailCollectedState(wantedId, kind, name);
     if (!self)
         throw StateError(QStringLiteral("NetEase service was released"));

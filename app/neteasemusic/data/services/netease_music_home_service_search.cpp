@@ -1,4 +1,4 @@
-#include "neteasemusic/data/services/netease_music_home_service.h"
+#include "neteasemusic/data/services/netease_search_catalog.h"
 
 #include "core/utils/error_text.h"
 #include "core/utils/log_utils.h"
@@ -11,7 +11,7 @@ using Json = nlohmann::ordered_json;
 
 namespace {
 
-using Service = NetEaseMusicHomeService;
+using Service = NetEaseSearchCatalog;
 
 std::optional<QString> optionalText(const QString &text)
 {
@@ -60,7 +60,7 @@ bool looksEncrypted(const QString &id)
 
 } // namespace
 
-QString NetEaseMusicHomeService::_resolveOpenApiSongId(const Json &record, const Json &extData)
+QString NetEaseSearchCatalog::_resolveOpenApiSongId(const Json &record, const Json &extData)
 {
     // The first encrypted-looking candidate, else the first one given.
     QString first;
@@ -77,7 +77,7 @@ QString NetEaseMusicHomeService::_resolveOpenApiSongId(const Json &record, const
     return first;
 }
 
-QString NetEaseMusicHomeService::_extractUrlText(const Json *value)
+QString NetEaseSearchCatalog::_extractUrlText(const Json *value)
 {
     if (!value || value->is_null())
         return QString();
@@ -89,7 +89,7 @@ QString NetEaseMusicHomeService::_extractUrlText(const Json *value)
     return QString();
 }
 
-QString NetEaseMusicHomeService::_normalizeImageUrl(const QString &text)
+QString NetEaseSearchCatalog::_normalizeImageUrl(const QString &text)
 {
     const QString trimmed = text.trimmed();
     if (trimmed.startsWith(QLatin1String("//")))
@@ -97,7 +97,7 @@ QString NetEaseMusicHomeService::_normalizeImageUrl(const QString &text)
     return trimmed;
 }
 
-QString NetEaseMusicHomeService::_resolveImageUrl(const Json &record, const QList<const Json *> &extraCandidates)
+QString NetEaseSearchCatalog::_resolveImageUrl(const Json &record, const QList<const Json *> &extraCandidates)
 {
     // The candidates in order, each looked up only when the ones before it gave nothing.
     QString text;
@@ -121,7 +121,7 @@ QString NetEaseMusicHomeService::_resolveImageUrl(const Json &record, const QLis
     return QString::fromLatin1(NetEaseOpenApiCard::kPlaceholderCover);
 }
 
-QString NetEaseMusicHomeService::_resolveAlbumArtistName(const Json &record)
+QString NetEaseSearchCatalog::_resolveAlbumArtistName(const Json &record)
 {
     const QString artistName = _asString(_at(record, "artistName"));
     if (!artistName.isEmpty())
@@ -130,7 +130,7 @@ QString NetEaseMusicHomeService::_resolveAlbumArtistName(const Json &record)
     return joinNames(QStringList{_asString(_at(artist, "name"))} + namesOf(_at(record, "artists")));
 }
 
-std::optional<NetEaseOpenApiCard> NetEaseMusicHomeService::_mapSongRecordToCard(const Json &record, const QString &resourceType)
+std::optional<NetEaseOpenApiCard> NetEaseSearchCatalog::_mapSongRecordToCard(const Json &record, const QString &resourceType)
 {
     const Json &extData = _mapRef(_at(record, "extData"));
     const QString songId = _resolveOpenApiSongId(record, extData);
@@ -166,7 +166,7 @@ std::optional<NetEaseOpenApiCard> NetEaseMusicHomeService::_mapSongRecordToCard(
     return card;
 }
 
-std::optional<NetEaseOpenApiCard> NetEaseMusicHomeService::_mapSearchArtistToCard(const Json &record)
+std::optional<NetEaseOpenApiCard> NetEaseSearchCatalog::_mapSearchArtistToCard(const Json &record)
 {
     const QString id = _asString(_at(record, "id"));
     const QString name = _asString(_at(record, "name"));
@@ -181,7 +181,7 @@ std::optional<NetEaseOpenApiCard> NetEaseMusicHomeService::_mapSearchArtistToCar
     return card;
 }
 
-std::optional<NetEaseOpenApiCard> NetEaseMusicHomeService::_mapSearchAlbumToCard(const Json &record)
+std::optional<NetEaseOpenApiCard> NetEaseSearchCatalog::_mapSearchAlbumToCard(const Json &record)
 {
     const QString id = _asString(_at(record, "id"));
     const QString name = _asString(_at(record, "name"));
@@ -198,7 +198,7 @@ std::optional<NetEaseOpenApiCard> NetEaseMusicHomeService::_mapSearchAlbumToCard
     return card;
 }
 
-QList<NetEaseOpenApiCard> NetEaseMusicHomeService::_deduplicateCards(const QList<NetEaseOpenApiCard> &cards, int limit)
+QList<NetEaseOpenApiCard> NetEaseSearchCatalog::_deduplicateCards(const QList<NetEaseOpenApiCard> &cards, int limit)
 {
     QList<NetEaseOpenApiCard> out;
     QSet<QString> taken;
@@ -214,7 +214,7 @@ QList<NetEaseOpenApiCard> NetEaseMusicHomeService::_deduplicateCards(const QList
     return out;
 }
 
-QCoro::Task<QList<NetEaseOpenApiCard>> NetEaseMusicHomeService::_search(QString what, QString path, QString keyword, int limit, int offset)
+QCoro::Task<QList<NetEaseOpenApiCard>> NetEaseSearchCatalog::_search(QString what, QString path, QString keyword, int limit, int offset)
 {
     const QString trimmed = keyword.trimmed();
     if (trimmed.isEmpty())
@@ -262,22 +262,22 @@ QCoro::Task<QList<NetEaseOpenApiCard>> NetEaseMusicHomeService::_search(QString 
     }
 }
 
-QCoro::Task<QList<NetEaseOpenApiCard>> NetEaseMusicHomeService::_searchSongs(QString keyword, int limit)
+QCoro::Task<QList<NetEaseOpenApiCard>> NetEaseSearchCatalog::_searchSongs(QString keyword, int limit)
 {
     co_return co_await _search(QStringLiteral("songs"), QStringLiteral("/openapi/music/basic/search/song/get/v3"), keyword, limit, 0);
 }
 
-QCoro::Task<QList<NetEaseOpenApiCard>> NetEaseMusicHomeService::_searchArtists(QString keyword, int limit)
+QCoro::Task<QList<NetEaseOpenApiCard>> NetEaseSearchCatalog::_searchArtists(QString keyword, int limit)
 {
     co_return co_await _search(QStringLiteral("artists"), QStringLiteral("/openapi/music/basic/search/artists/get/v2"), keyword, limit, 0);
 }
 
-QCoro::Task<QList<NetEaseOpenApiCard>> NetEaseMusicHomeService::_searchAlbums(QString keyword, int limit, int offset)
+QCoro::Task<QList<NetEaseOpenApiCard>> NetEaseSearchCatalog::_searchAlbums(QString keyword, int limit, int offset)
 {
     co_return co_await _search(QStringLiteral("albums"), QStringLiteral("/openapi/music/basic/search/album/get/v2"), keyword, limit, offset);
 }
 
-QString NetEaseMusicHomeService::_normalizeForMatch(const QString &text)
+QString NetEaseSearchCatalog::_normalizeForMatch(const QString &text)
 {
     static const QString removed = QStringLiteral("-_.,!?:;'\"/\\|()[]{}<>@#$%^&*+=~`·，。！？、；：“”‘’【】（）《》");
     QString out;
@@ -291,7 +291,7 @@ QString NetEaseMusicHomeService::_normalizeForMatch(const QString &text)
     return out;
 }
 
-QCoro::Task<QString> NetEaseMusicHomeService::_resolveAlbumIdBySearch(QString albumName, QString artistName)
+QCoro::Task<QString> NetEaseSearchCatalog::_resolveAlbumIdBySearch(QString albumName, QString artistName)
 {
     const QString name = albumName.trimmed();
     if (name.isEmpty())

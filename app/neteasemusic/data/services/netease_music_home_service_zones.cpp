@@ -1,6 +1,6 @@
 // The HiFi and Dolby zones: module listings turned into titled shelves of cards.
 
-#include "neteasemusic/data/services/netease_music_home_service.h"
+#include "neteasemusic/data/services/netease_home_catalogue.h"
 
 #include "neteasemusic/data/services/netease_home_service_support.h"
 
@@ -8,8 +8,8 @@
 
 namespace {
 
-using Json = NetEaseMusicHomeService::Json;
-using Service = NetEaseMusicHomeService;
+using Json = NetEaseHomeCatalogue::Json;
+using Service = NetEaseHomeCatalogue;
 using Module = NetEaseOpenApiHifiModule;
 using Group = NetEaseOpenApiHifiResourceGroup;
 

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "applemusic/data/models/apple_music_item.h"
+
+#include <QtCore/QList>
+
+#include <optional>
+
+struct AppleMusicArtistDetailData {
+    AppleMusicItem artist;
+    std::optional<AppleMusicItem> latestRelease;
+    QList<AppleMusicItem> topSongs;
+    QList<AppleMusicItem> albums;
+    QList<AppleMusicItem> representativeWorks;
+};
