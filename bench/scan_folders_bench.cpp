@@ -170,7 +170,7 @@ Session &session()
     QCoro::connect(mdns->ensureRealtimeSession(QStringLiteral("scan_folder")), s.rig->window.get(), [&session](bool ok) { session = ok; });
     std::optional<bool> probed;
     QCoro::connect(mdns->resolveServiceCapabilities(true), s.rig->window.get(), [&probed](auto) { probed = true; });
-    if (!waitUntil([&] { return session && probed && mdns->isWebSocketConnected(); }, 10000) || !mdns->supportsScanSyncV2()) {
+    if (!waitUntil([&] { return session && probed && mdns->isWebSocketConnected(); }, 10000) || !mdns->scanFolders().supportsScanSyncV2()) {
         s.error = QStringLiteral("no realtime session or no second scan protocol");
         return s;
     }

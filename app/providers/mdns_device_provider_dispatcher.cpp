@@ -155,7 +155,7 @@ void MdnsDeviceProvider::_handleWebSocketMessage(const QString &text)
             _cancelCurrentMusicInfoRefreshTimers();
 
         if ((!type || type->isEmpty()) && scanShaped) {
-            _handleScanProgressUpdate(decoded);
+            m_scanFolders._handleScanProgressUpdate(decoded);
             return;
         }
         const QString kind = type.value_or(QString());
@@ -187,14 +187,14 @@ void MdnsDeviceProvider::_handleWebSocketMessage(const QString &text)
             else if (status == QStringLiteral("fail"))
                 _handleCollectArtistFailure();
         } else if (kind == QStringLiteral("scan_progress") || kind == QStringLiteral("scan_sync_v2_event")) {
-            _handleScanProgressUpdate(decoded);
+            m_scanFolders._handleScanProgressUpdate(decoded);
         } else if (kind == QStringLiteral("returnOpticalDriveStatus")) {
             _handleOpticalDriveStatus(decoded);
         } else if (kind == QStringLiteral("returnSwitchToOpticalDrive")) {
             _handleSwitchToOpticalDrive(decoded);
         } else {
             if (scanShaped)
-                _handleScanProgressUpdate(decoded);
+                m_scanFolders._handleScanProgressUpdate(decoded);
             _handleStreamingAppResponse(text);
             _handleStreamingAppsLibraryResponse(text);
         }

@@ -55,7 +55,7 @@ struct ScanFoldersRig {
         bool done = false;
         QCoro::connect(p->resolveServiceCapabilities(true), p, [&done](auto) { done = true; });
         QTest::qWaitFor([&] { return done; }, vhtest::waitBudget(4000));
-        return done && p->supportsScanSyncV2() == v2;
+        return done && p->scanFolders().supportsScanSyncV2() == v2;
     }
 
     // Opens the realtime session so pushed progress reaches the app.
