@@ -188,7 +188,7 @@ QCoro::Task<> MyApp::_handleWebSocketStatus(WebSocketConnectionStatus status)
     if (!self || m_disposed || ws.status() != status)
         co_return;
     using St = WebSocketConnectionStatus;
-    if (!m_mdnsDeviceProvider->isRealtimeSessionRequested()) {
+    if (!m_mdnsDeviceProvider->realtime().isRealtimeSessionRequested()) {
         if (status == St::disconnected || status == St::failed)
             hideGlobalConnectingDialog();
         co_return;

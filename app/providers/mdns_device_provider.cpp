@@ -22,7 +22,6 @@ MdnsDeviceProvider::MdnsDeviceProvider(Services services, QObject *parent)
     : QObject(parent)
     , m_services(std::move(services))
     , m_initialization(new AsyncOnce(this))
-    , m_realtimeReconnectBackoff(Timings().realtimeBackoff)
 {
     if (!m_services.monotonicMs)
         m_services.monotonicMs = [] { return MonotonicClock::elapsedMilliseconds(); };
@@ -41,7 +40,7 @@ void MdnsDeviceProvider::setTimings(const Timings &timings)
     m_timings = timings;
     m_heartbeatFailurePolicy = HttpHeartbeatFailurePolicy(3, m_timings.softFailureWindow, m_services.monotonicMs, m_timings.recentBusinessSuccess,
                                                          m_timings.businessRequestWindow);
-    m_realtimeReconnectBackoff = CappedReconnectBackoff(m_timings.realtimeBackoff);
+    m_realtime.m_realtimeReconnectBackoff = CappedReconnectBackoff(m_timings.realtimeBackoff);
 }
 
 WebSocketService &MdnsDeviceProvider::ws() const
@@ -168,8 +167,8 @@ QCoro::Task<> MdnsDeviceProvider::_initialize()
 
 void MdnsDeviceProvider::_handleWebSocketStatus(WebSocketConnectionStatus status)
 {
-    m_lastWebSocketStatus = status;
-    _handleWebSocketStatusChange(status);
+    m_realtime.m_lastWebSocketStatus = status;
+    m_realtime._handleWebSocketStatusChange(status);
     if (status == WebSocketConnectionStatus::failed
         && (ws().lastProbeReachable() == std::optional<bool>(false) || m_connectionDiagnosticReachable == std::optional<bool>(false)))
         logInfo(QStringLiteral("[MdnsDeviceProvider] TCP不可达恢复已委托给DeviceProvider"));
@@ -218,7 +217,7 @@ void MdnsDeviceProvider::dispose()
     m_verificationsInFlight.clear();
     _stopHttpHeartbeat();
     NetworkUtils::resetDeviceHttpHealthClients();
-    _cancelRealtimeSessionRecovery(QStringLiteral("dispose"), true);
+    m_realtime._cancelRealtimeSessionRecovery(QStringLiteral("dispose"), true);
     delete m_restartReconnectTimer;
     m_restartReconnectTimer = nullptr;
     for (const QMetaObject::Connection &c : std::as_const(m_subscriptions))

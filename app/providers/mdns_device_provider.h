@@ -18,9 +18,11 @@
 #include "data/services/websocket_service.h"
 #include "providers/device_command_fallback.h"
 #include "providers/device_external_favorite.h"
+#include "providers/device_favorites.h"
 #include "providers/device_pending_requests.h"
 #include "providers/device_play_options.h"
 #include "providers/device_player_display_mode.h"
+#include "providers/device_realtime_session.h"
 #include "providers/device_recent_played_playback_result.h"
 #include "providers/device_scan_folders.h"
 #include "providers/http_main_connection_cancellation_handle.h"
@@ -132,14 +134,10 @@ public:
     const QList<ServiceInfo> &discoveredDevices() const { return m_discoveredDevices; }
     const std::optional<ServiceCapabilities> &serviceCapabilities() const { return m_serviceCapabilities; }
     const ServiceCapabilitiesProbeResult &lastCapabilitiesProbe() const { return m_lastCapabilitiesProbe; }
-    bool isRealtimeSessionRequested() const { return m_isRealtimeSessionRequested; }
-    bool isWebSocketConnected() const;
     bool isScanning() const { return _isScanning(); }
     std::optional<DevicePlayerDisplayMode> lastShownPlayerDisplayMode() const { return m_lastShownPlayerDisplayMode; }
     const HttpHeartbeatFailurePolicy &heartbeatFailurePolicy() const { return m_heartbeatFailurePolicy; }
     int networkGeneration() const { return m_networkGeneration; }
-    int realtimeBackoffAttempts() const { return m_realtimeReconnectBackoff.attempts(); }
-    bool isRealtimeRecoveryPending() const { return m_realtimeRecoveryTimer != nullptr; }
     bool isRestartReconnectPending() const { return m_restartReconnectTimer != nullptr; }
 
     // ---- Callbacks, each called only when set.
@@ -211,8 +209,8 @@ public:
     QCoro::Task<> restartScanning(int expectedNetworkGeneration);
 
     // ---- Realtime session.
-    QCoro::Task<bool> ensureRealtimeSession(QString reason, bool forceReconnect = false, bool keepRequestedOnFailure = false);
-    QCoro::Task<> releaseRealtimeSession(QString reason);
+    DeviceRealtimeSession &realtime() { return m_realtime; }
+    const DeviceRealtimeSession &realtime() const { return m_realtime; }
 
     // ---- Shared predicates.
     static bool _isSameIdentity(const ServiceInfo &a, const ServiceInfo &b);
@@ -227,9 +225,8 @@ public:
     void _onDualDeviceLost(const ServiceInfo &record);
     void _onDualDevicesChanged(const QList<ServiceInfo> &records);
 
-    // Test seams: candidates carried over from an earlier scan, and the armed recovery delay.
+    // Test seam: candidates carried over from an earlier scan.
     void rememberDiscoveryCandidates(const QList<ServiceInfo> &records) { m_registry.rememberAll(records); }
-    std::optional<std::chrono::milliseconds> pendingRealtimeRecoveryDelay() const;
 
     // Test and simulator seam: sets the state in one step and notifies once.
     void setState(std::optional<ServiceInfo> current, bool connecting, bool reachable, bool httpConnected);
@@ -248,9 +245,6 @@ public:
     std::optional<qint64> lastProgressDurationMs() const { return m_lastProgressDurationMs; }
     std::optional<QString> musicInfoRefreshReason() const { return m_musicInfoRefreshReason; }
     int pendingMusicInfoRefreshSteps() const { return int(m_musicInfoRefreshTimers.size()); }
-    const PendingMap<PendingSongFavorite> &pendingSongFavoriteRequests() const { return m_pendingSongFavoriteRequests; }
-    const PendingMap<PendingAlbumFavorite> &pendingAlbumFavoriteRequests() const { return m_pendingAlbumFavoriteRequests; }
-    const PendingMap<PendingArtistFollow> &pendingArtistFollowRequests() const { return m_pendingArtistFollowRequests; }
     const PendingMap<PendingQueueAdd> &pendingQueueAddRequests() const { return m_pendingQueueAddRequests; }
 
     // ---- Playback transport.
@@ -347,12 +341,9 @@ public:
     static CurrentPlaylistResponse emptyQueueReply();
 
     // ---- Favourites.
-    QCoro::Task<bool> collectSongViaWebSocket(int flag, QString songName, QString songPath, std::optional<qint64> startOffset = std::nullopt,
-                                              std::optional<qint64> trackId = std::nullopt, bool preferHttp = true);
-    QCoro::Task<bool> collectAlbumViaWebSocket(QString albumName, std::optional<QString> artistName, int flag, bool preferHttp = true);
-    QCoro::Task<bool> collectArtistViaWebSocket(QString artistName, int flag, bool preferHttp = true);
+    DeviceFavorites &favorites() { return m_favorites; }
+    const DeviceFavorites &favorites() const { return m_favorites; }
     using ExternalFavorite = DeviceExternalFavorite;
-    QCoro::Task<bool> externalFavoriteViaHttp(ExternalFavorite favorite);
     // Test seam: the epoch clock (microseconds) of request ids and pending-request keys.
     void setEpochClock(std::function<qint64()> epochUs) { m_epochUs = std::move(epochUs); }
 
@@ -360,6 +351,8 @@ Q_SIGNALS:
     void changed();
 
 private:
+    friend class DeviceFavorites;
+    friend class DeviceRealtimeSession;
     friend class DeviceScanFolders;
     struct ActiveOperation;
 
@@ -386,8 +379,6 @@ private:
     QCoro::Task<bool> _runConnectByIp(std::shared_ptr<ActiveOperation> operation, QString address);
     std::shared_ptr<ActiveOperation> _startOperation(HttpMainConnectionOrigin origin, const ServiceInfo &target,
                                                      HttpMainConnectionCancellationHandle *handle);
-    void _disconnectRealtimeSessionForHttpMainConnect(const ServiceInfo &target, const QString &reason);
-    void _restoreRequestedRealtimeSessionAfterHttpConnect(const QString &reason);
     void _scheduleAutomaticHttpResumeAfterManualSelection(std::chrono::milliseconds delay);
     QCoro::Task<bool> _ensureRegistration(QString reason, bool force, bool refreshCapabilities);
     void _persistConnectedDeviceHistory(const ServiceInfo &device, const QString &successText);
@@ -434,7 +425,6 @@ private:
 
     // Restart and standby.
     QCoro::Task<bool> _sendRestartCommand(QString deviceIp);
-    void _closeRealtimeSessionRequest(const QString &reason);
     void _applyShutdownDisconnect(std::optional<ServiceInfo> device);
     void _applyRestartDisconnect(ServiceInfo device);
     void _tearDownAfterPowerCommand();
@@ -460,15 +450,6 @@ private:
     QCoro::Task<> _autoUpdateHistoryIfNeeded(ServiceInfo record);
     QCoro::Task<> _followCurrentDeviceToNewAddress(ServiceInfo merged, QString oldAddress);
     void _applyCurrentDeviceUpdate(const ServiceInfo &merged, const QString &oldAddress);
-
-    // Realtime session.
-    void _handleWebSocketStatusChange(WebSocketConnectionStatus status);
-    void _scheduleRealtimeSessionRecovery(const QString &reason);
-    void _cancelRealtimeSessionRecovery(const QString &reason, bool reset);
-    bool _shouldRecoverRealtimeSession() const;
-    QCoro::Task<> _recoverRealtimeSession(QString reason);
-    void _requestDeviceInfoViaWebSocket();
-    std::optional<QString> _currentWebSocketUrl() const;
 
     // Device messages.
     void _handleWebSocketMessage(const QString &text);
@@ -537,10 +518,6 @@ private:
     qint64 _epochUs() const;
     qint64 _epochMs() const;
     QString _pendingKey(const QString &name) const;
-    bool _sendCollectSongFrame(int flag, const QString &songName, const QString &songPath, std::optional<qint64> startOffset,
-                               std::optional<qint64> trackId);
-    bool _sendCollectAlbumFrame(const QString &albumName, const std::optional<QString> &artistName, int flag);
-    bool _sendCollectArtistFrame(const QString &artistName, int flag);
 
     Services m_services;
     Timings m_timings;
@@ -600,12 +577,7 @@ private:
     int m_capabilitiesGeneration = 0;
 
     // Realtime session.
-    WebSocketConnectionStatus m_lastWebSocketStatus = WebSocketConnectionStatus::disconnected;
-    bool m_isRealtimeSessionRequested = false;
-    QTimer *m_realtimeRecoveryTimer = nullptr;
-    int m_realtimeRecoveryGeneration = 0;
-    bool m_isRealtimeRecoveryRunning = false;
-    CappedReconnectBackoff m_realtimeReconnectBackoff;
+    DeviceRealtimeSession m_realtime{*this};
 
     // Restart.
     QTimer *m_restartReconnectTimer = nullptr;
@@ -624,12 +596,12 @@ private:
     std::optional<qint64> m_lastProgressDurationMs;
     QList<QTimer *> m_musicInfoRefreshTimers;
     std::optional<QString> m_musicInfoRefreshReason;
-    PendingMap<PendingSongFavorite> m_pendingSongFavoriteRequests;
-    PendingMap<PendingAlbumFavorite> m_pendingAlbumFavoriteRequests;
-    PendingMap<PendingArtistFollow> m_pendingArtistFollowRequests;
     PendingMap<PendingQueueAdd> m_pendingQueueAddRequests;
     PendingMap<QString> m_pendingStreamingAppLaunches;
     PendingMap<bool> m_pendingStreamingAppRemoteControl;
+
+    // Favourites.
+    DeviceFavorites m_favorites{*this};
 
     // Playback transport: the last accepted play-all (kept across devices).
     std::optional<QString> m_lastPlayMusicAllType;

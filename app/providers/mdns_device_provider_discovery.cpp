@@ -423,7 +423,7 @@ void MdnsDeviceProvider::_applyCurrentDeviceUpdate(const ServiceInfo &merged, co
     if (!addressChanged)
         return;
     logInfo(cat(QStringLiteral("[MdnsDeviceProvider] 发现同一设备新IP，已更新当前目标: "), oldAddress, QStringLiteral(" -> "), merged.address));
-    if (isWebSocketConnected() || m_isConnecting)
+    if (m_realtime.isWebSocketConnected() || m_isConnecting)
         return;
     if (!onReconnectRequested) {
         logInfo(QStringLiteral("[MdnsDeviceProvider] 当前未连接，但未配置重连委托回调"));

@@ -83,7 +83,7 @@ QCoro::Task<bool> MdnsDeviceProvider::shutdownDeviceViaWebSocket(std::optional<S
         else
             logWarn(cat(QStringLiteral("[HTTP主路径] 待机指令异常: "), failure));
     }
-    if (!isWebSocketConnected()) {
+    if (!m_realtime.isWebSocketConnected()) {
         logWarn(QStringLiteral("WebSocket未连接，无法发送关机指令"));
         co_return false;
     }
@@ -119,7 +119,7 @@ QCoro::Task<bool> MdnsDeviceProvider::restartDeviceViaWebSocket(ServiceInfo devi
         logWarn(QStringLiteral("[HTTP主路径] 重启指令发送失败，尝试WebSocket兜底"));
     else
         logWarn(cat(QStringLiteral("[HTTP主路径] 重启指令异常: "), failure));
-    if (!isWebSocketConnected()) {
+    if (!m_realtime.isWebSocketConnected()) {
         logWarn(QStringLiteral("WebSocket未连接，无法发送重启指令"));
         co_return false;
     }
@@ -153,7 +153,7 @@ void MdnsDeviceProvider::_applyShutdownDisconnect(std::optional<ServiceInfo> dev
 {
     if (!device)
         device = m_currentDevice;
-    _closeRealtimeSessionRequest(QStringLiteral("shutdown"));
+    m_realtime._closeRealtimeSessionRequest(QStringLiteral("shutdown"));
     ws().disconnect();
     if (device) {
         _registerForcedOffline(*device);
@@ -164,7 +164,7 @@ void MdnsDeviceProvider::_applyShutdownDisconnect(std::optional<ServiceInfo> dev
 
 void MdnsDeviceProvider::_applyRestartDisconnect(ServiceInfo device)
 {
-    _closeRealtimeSessionRequest(QStringLiteral("restart"));
+    m_realtime._closeRealtimeSessionRequest(QStringLiteral("restart"));
     ws().disconnect();
     _markDeviceOffline(device);
     _tearDownAfterPowerCommand();

@@ -60,9 +60,9 @@ class MdnsProviderScanCommandsTest : public QObject {
             co_return false;
         if (!co_await waitUntil(p, [p] { return p->serviceCapabilities().has_value(); }, 2s))
             co_return false;
-        if (!co_await p->ensureRealtimeSession(QStringLiteral("scan_folder")))
+        if (!co_await p->realtime().ensureRealtimeSession(QStringLiteral("scan_folder")))
             co_return false;
-        co_return co_await waitUntil(p, [p] { return p->isWebSocketConnected(); }, 2s);
+        co_return co_await waitUntil(p, [p] { return p->realtime().isWebSocketConnected(); }, 2s);
     }
 
     // Pushes a report and lets the dispatcher see it.

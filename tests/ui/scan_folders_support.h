@@ -64,9 +64,9 @@ struct ScanFoldersRig {
         MdnsDeviceProvider *p = t.rig.connection.get();
         if (!QCoro::waitFor(p->connectToDevice(t.rig.player())))
             return false;
-        if (!QCoro::waitFor(p->ensureRealtimeSession(QStringLiteral("scan_folder"))))
+        if (!QCoro::waitFor(p->realtime().ensureRealtimeSession(QStringLiteral("scan_folder"))))
             return false;
-        return QTest::qWaitFor([&] { return p->isWebSocketConnected(); }, vhtest::waitBudget(5000));
+        return QTest::qWaitFor([&] { return p->realtime().isWebSocketConnected(); }, vhtest::waitBudget(5000));
     }
 
     ScanLibraryTab *openTab(ScanLibraryTabController *controller, std::optional<int> known = std::nullopt, QList<int> *counts = nullptr)

@@ -511,7 +511,7 @@ QCoro::Task<> NetworkServerBrowserScreen::_runFileOption(QString key, QString pa
         } else if (key == QLatin1String("queue")) {
             ok = co_await device->addMusicToPlaylistViaWebSocket(name, path);
         } else {
-            ok = co_await device->collectSongViaWebSocket(1, name, path);
+            ok = co_await device->favorites().collectSongViaWebSocket(1, name, path);
         }
     } catch (const std::exception &error) {
         failure = errorText(error);
