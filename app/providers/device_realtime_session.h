@@ -27,6 +27,8 @@ public:
     bool isRealtimeSessionRequested() const { return m_isRealtimeSessionRequested; }
     int realtimeBackoffAttempts() const { return m_realtimeReconnectBackoff.attempts(); }
     bool isRealtimeRecoveryPending() const { return m_realtimeRecoveryTimer != nullptr; }
+    // Drops the request for a session and any recovery, and stops the socket reconnecting on its own.
+    void _closeRealtimeSessionRequest(const QString &reason);
     // Test seam: the armed recovery delay.
     std::optional<std::chrono::milliseconds> pendingRealtimeRecoveryDelay() const;
 
@@ -40,7 +42,6 @@ private:
     QCoro::Task<> _recoverRealtimeSession(QString reason);
     void _requestDeviceInfoViaWebSocket();
     std::optional<QString> _currentWebSocketUrl() const;
-    void _closeRealtimeSessionRequest(const QString &reason);
     void _disconnectRealtimeSessionForHttpMainConnect(const ServiceInfo &target, const QString &reason);
     void _restoreRequestedRealtimeSessionAfterHttpConnect(const QString &reason);
 

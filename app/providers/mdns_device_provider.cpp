@@ -218,8 +218,8 @@ void MdnsDeviceProvider::dispose()
     _stopHttpHeartbeat();
     NetworkUtils::resetDeviceHttpHealthClients();
     m_realtime._cancelRealtimeSessionRecovery(QStringLiteral("dispose"), true);
-    delete m_restartReconnectTimer;
-    m_restartReconnectTimer = nullptr;
+    delete m_power.m_restartReconnectTimer;
+    m_power.m_restartReconnectTimer = nullptr;
     for (const QMetaObject::Connection &c : std::as_const(m_subscriptions))
         disconnect(c);
     m_subscriptions.clear();

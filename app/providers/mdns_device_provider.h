@@ -22,6 +22,7 @@
 #include "providers/device_pending_requests.h"
 #include "providers/device_play_options.h"
 #include "providers/device_player_display_mode.h"
+#include "providers/device_power.h"
 #include "providers/device_realtime_session.h"
 #include "providers/device_recent_played_playback_result.h"
 #include "providers/device_scan_folders.h"
@@ -138,7 +139,6 @@ public:
     std::optional<DevicePlayerDisplayMode> lastShownPlayerDisplayMode() const { return m_lastShownPlayerDisplayMode; }
     const HttpHeartbeatFailurePolicy &heartbeatFailurePolicy() const { return m_heartbeatFailurePolicy; }
     int networkGeneration() const { return m_networkGeneration; }
-    bool isRestartReconnectPending() const { return m_restartReconnectTimer != nullptr; }
 
     // ---- Callbacks, each called only when set.
     std::function<void()> onDeviceDisconnected;
@@ -198,8 +198,8 @@ public:
     QCoro::Task<bool> awaitRunningCapabilitiesProbe(std::chrono::milliseconds bound);
 
     // ---- Restart and standby.
-    QCoro::Task<bool> shutdownDeviceViaWebSocket(std::optional<ServiceInfo> device = std::nullopt);
-    QCoro::Task<bool> restartDeviceViaWebSocket(ServiceInfo device);
+    DevicePower &power() { return m_power; }
+    const DevicePower &power() const { return m_power; }
 
     // ---- Discovery.
     QCoro::Task<> startScanning(QString reason);
@@ -352,6 +352,7 @@ Q_SIGNALS:
 
 private:
     friend class DeviceFavorites;
+    friend class DevicePower;
     friend class DeviceRealtimeSession;
     friend class DeviceScanFolders;
     struct ActiveOperation;
@@ -422,21 +423,6 @@ private:
     void _invalidateTransportsForConfirmedNetworkChange();
     QCoro::Task<> _stopDiscoveryAfterNetworkChange();
     QCoro::Task<> _restartDiscoveryAfterNetworkChange(int generation);
-
-    // Restart and standby.
-    QCoro::Task<bool> _sendRestartCommand(QString deviceIp);
-    void _applyShutdownDisconnect(std::optional<ServiceInfo> device);
-    void _applyRestartDisconnect(ServiceInfo device);
-    void _tearDownAfterPowerCommand();
-    void _scheduleRestartAutoReconnect(const ServiceInfo &device);
-    static ServiceInfo _copyRestartReconnectTarget(const ServiceInfo &device);
-    QCoro::Task<> _runRestartAutoReconnect(ServiceInfo target, int generation);
-    void _cancelRestartAutoReconnect(const QString &reason);
-    void _registerForcedOffline(const ServiceInfo &device);
-    bool _isForcedOffline(const ServiceInfo &device, qint64 at);
-    void _pruneForcedOffline(qint64 at);
-    void _clearForcedOffline(const ServiceInfo &device);
-    void _clearForcedOfflineByKey(const QString &key);
 
     // Discovery.
     bool _isScanning() const;
@@ -555,7 +541,6 @@ private:
     DiscoveryScanLifecycle m_scanLifecycle;
     QSet<QString> m_verificationsInFlight;
     QSet<QString> m_addressFollowsInFlight;
-    QHash<QString, qint64> m_forcedOfflineUntil; // device key -> monotonic ms
     int m_networkGeneration = 0;
 
     // Liveness.
@@ -579,9 +564,8 @@ private:
     // Realtime session.
     DeviceRealtimeSession m_realtime{*this};
 
-    // Restart.
-    QTimer *m_restartReconnectTimer = nullptr;
-    int m_restartReconnectGeneration = 0;
+    // Restart and standby.
+    DevicePower m_power{*this};
 
     // Command front end state kept here for the display mode only.
     std::optional<DevicePlayerDisplayMode> m_lastShownPlayerDisplayMode;

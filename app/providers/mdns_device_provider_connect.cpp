@@ -318,11 +318,11 @@ QCoro::Task<bool> MdnsDeviceProvider::connectToDevice(ServiceInfo device, Connec
         co_return false;
     }
     if (!isAutomaticOrigin(origin))
-        _cancelRestartAutoReconnect(QStringLiteral("manual_connect"));
+        m_power._cancelRestartAutoReconnect(QStringLiteral("manual_connect"));
     m_isConnecting = true;
     m_errorMessage.reset();
     _resetConnectionDiagnostics();
-    _clearForcedOffline(device);
+    m_power._clearForcedOffline(device);
     _notify();
 
     bool result = false;
@@ -473,11 +473,11 @@ QCoro::Task<bool> MdnsDeviceProvider::connectToDeviceByIp(QString address, QPoin
         _finishOperation(operation);
         co_return false;
     }
-    _cancelRestartAutoReconnect(QStringLiteral("manual_ip_connect"));
+    m_power._cancelRestartAutoReconnect(QStringLiteral("manual_ip_connect"));
     m_isConnecting = true;
     m_errorMessage.reset();
     _resetConnectionDiagnostics();
-    _clearForcedOfflineByKey(address);
+    m_power._clearForcedOfflineByKey(address);
     _notify();
 
     bool result = false;
@@ -574,7 +574,7 @@ int MdnsDeviceProvider::acquireManualDeviceSelectionLease()
     m_automaticResumeTimer = nullptr;
     if (!first)
         return lease;
-    _cancelRestartAutoReconnect(QStringLiteral("manual_device_selection_entered"));
+    m_power._cancelRestartAutoReconnect(QStringLiteral("manual_device_selection_entered"));
     _cancelActiveHttpMainConnection(true, QStringLiteral("manual_device_selection_entered"));
     logInfo(cat(QStringLiteral("[HTTP主连接] 进入手动设备选择模式: lease="), QString::number(lease)));
     _notify();
@@ -899,7 +899,7 @@ QCoro::Task<bool> MdnsDeviceProvider::switchToDevice(ServiceInfo device)
 QCoro::Task<> MdnsDeviceProvider::disconnectDevice()
 {
     QPointer<MdnsDeviceProvider> self(this);
-    _cancelRestartAutoReconnect(QStringLiteral("manual_disconnect"));
+    m_power._cancelRestartAutoReconnect(QStringLiteral("manual_disconnect"));
     if (auto operation = m_activeHttpMainConnection) {
         delete operation->timeoutTimer;
         operation->timeoutTimer = nullptr;
