@@ -360,7 +360,7 @@ bool MyApp::isHttpMainPathUsable() const
 
 bool MyApp::allowsWebSocketReconnect() const
 {
-    return mounted() && m_mdnsDeviceProvider->isRealtimeSessionRequested() && !m_isReconnectInProgress && !_isDacSessionActive();
+    return mounted() && m_mdnsDeviceProvider->realtime().isRealtimeSessionRequested() && !m_isReconnectInProgress && !_isDacSessionActive();
 }
 
 bool MyApp::_isDacSessionActive() const

@@ -196,7 +196,7 @@ QCoro::Task<> MyAppConnectivity::_handleWebSocketStatus(WebSocketConnectionStatu
     if (!self || m_app.m_disposed || ws.status() != status)
         co_return;
     using St = WebSocketConnectionStatus;
-    if (!m_app.m_mdnsDeviceProvider->isRealtimeSessionRequested()) {
+    if (!m_app.m_mdnsDeviceProvider->realtime().isRealtimeSessionRequested()) {
         if (status == St::disconnected || status == St::failed)
             m_app.hideGlobalConnectingDialog();
         co_return;

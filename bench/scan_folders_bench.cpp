@@ -167,10 +167,10 @@ Session &session()
     }
     MdnsDeviceProvider *mdns = s.rig->mdns.get();
     std::optional<bool> session;
-    QCoro::connect(mdns->ensureRealtimeSession(QStringLiteral("scan_folder")), s.rig->window.get(), [&session](bool ok) { session = ok; });
+    QCoro::connect(mdns->realtime().ensureRealtimeSession(QStringLiteral("scan_folder")), s.rig->window.get(), [&session](bool ok) { session = ok; });
     std::optional<bool> probed;
     QCoro::connect(mdns->resolveServiceCapabilities(true), s.rig->window.get(), [&probed](auto) { probed = true; });
-    if (!waitUntil([&] { return session && probed && mdns->isWebSocketConnected(); }, 10000) || !mdns->supportsScanSyncV2()) {
+    if (!waitUntil([&] { return session && probed && mdns->realtime().isWebSocketConnected(); }, 10000) || !mdns->scanFolders().supportsScanSyncV2()) {
         s.error = QStringLiteral("no realtime session or no second scan protocol");
         return s;
     }

@@ -3,9 +3,7 @@
 #include "core/utils/log_utils.h"
 #include "core/utils/task_utils.h"
 #include "data/services/dac_netremote_settings_service.h"
-#include "data/services/mdns_device_scanner.h"
 
-#include <QtCore/QElapsedTimer>
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
 
@@ -16,70 +14,7 @@
 
 using namespace std::chrono_literals;
 
-// ---- DacSerialChain
-
-struct DacSerialChain::Turn {
-    DacSerialChain *chain;
-    quint64 ticket;
-    bool await_ready() const noexcept { return chain->m_closed || ticket == chain->m_serving; }
-    void await_suspend(std::coroutine_handle<> handle) { chain->m_waiting.append(Waiter{ticket, handle.address()}); }
-    void await_resume() const noexcept {}
-};
-
-DacSerialChain::~DacSerialChain()
-{
-    m_closed = true;
-    const QList<Waiter> waiting = std::exchange(m_waiting, {});
-    for (const Waiter &waiter : waiting)
-        std::coroutine_handle<>::from_address(waiter.frame).resume();
-}
-
-QCoro::Task<> DacSerialChain::acquire()
-{
-    const quint64 ticket = m_next++;
-    co_await Turn{this, ticket};
-}
-
-void DacSerialChain::release()
-{
-    if (m_closed)
-        return;
-    if (m_serving != m_next)
-        ++m_serving;
-    Q_EMIT advanced();
-    // The next holder goes on from the event loop, not inside the caller that let go.
-    QTimer::singleShot(0, this, [this] { _wakeServing(); });
-}
-
-void DacSerialChain::_wakeServing()
-{
-    for (qsizetype i = 0; i < m_waiting.size(); ++i) {
-        if (m_waiting[i].ticket == m_serving) {
-            const std::coroutine_handle<> handle = std::coroutine_handle<>::from_address(m_waiting.takeAt(i).frame);
-            handle.resume();
-            return;
-        }
-    }
-}
-
-// ---- DacUndokDiscoveryService
-
 namespace {
-
-class MdnsUndokScanner : public DacUndokDiscoveryService::Scanner {
-public:
-    MdnsUndokScanner(DacUndokDiscoveryService::DeviceCallback onFound, DacUndokDiscoveryService::ListCallback onChanged,
-                     QString type, std::chrono::milliseconds interval)
-        : m_scanner(std::make_unique<MdnsDeviceScanner>(std::move(onFound), std::move(onChanged), std::move(type), nullptr, interval))
-    {
-    }
-    QCoro::Task<> startScanning() override { return m_scanner->startScanning(); }
-    QList<ServiceInfo> discoveredDevices() const override { return m_scanner->discoveredDevices(); }
-    QCoro::Task<> dispose() override { return m_scanner->dispose(); }
-
-private:
-    std::unique_ptr<MdnsDeviceScanner> m_scanner;
-};
 
 void logLine(const QString &line) { LogUtils::i(QStringLiteral("[DacDeviceProvider] ") + line); }
 void warnLine(const QString &line) { LogUtils::w(QStringLiteral("[DacDeviceProvider] ") + line); }
@@ -92,53 +27,6 @@ QString errorText(const std::exception &error)
 }
 
 } // namespace
-
-DacUndokDiscoveryService::DacUndokDiscoveryService(ScannerFactory factory)
-    : m_factory(std::move(factory))
-{
-}
-
-QCoro::Task<QList<ServiceInfo>> DacUndokDiscoveryService::discover(std::chrono::milliseconds timeout)
-{
-    // The result lives on the heap: a scanner callback may come after this call returned.
-    struct Result {
-        std::optional<QList<ServiceInfo>> devices;
-    };
-    auto result = std::make_shared<Result>();
-    auto set = [result](QList<ServiceInfo> devices) {
-        if (!result->devices)
-            result->devices = std::move(devices);
-    };
-    DeviceCallback onFound = [set](const ServiceInfo &device) { set({device}); };
-    ListCallback onChanged = [set](const QList<ServiceInfo> &devices) {
-        if (!devices.isEmpty())
-            set(devices);
-    };
-    std::unique_ptr<Scanner> scanner = m_factory ? m_factory(onFound, onChanged, kServiceType, 1000ms)
-                                                 : std::make_unique<MdnsUndokScanner>(onFound, onChanged, kServiceType, 1000ms);
-    std::exception_ptr failure;
-    QList<ServiceInfo> out;
-    try {
-        co_await scanner->startScanning();
-        QElapsedTimer clock;
-        clock.start();
-        while (!result->devices && clock.elapsed() < timeout.count())
-            co_await QCoro::sleepFor(std::chrono::milliseconds(std::clamp<qint64>(timeout.count() - clock.elapsed(), 1, 20)));
-        out = result->devices ? *result->devices : scanner->discoveredDevices();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    result->devices = QList<ServiceInfo>();
-    try {
-        co_await scanner->dispose();
-    } catch (...) {
-        if (!failure)
-            failure = std::current_exception();
-    }
-    if (failure)
-        std::rethrow_exception(failure);
-    co_return out;
-}
 
 QString toString(DacValueSource source)
 {

@@ -5,6 +5,12 @@
 #include "data/models/dac_tunnel_message.h"
 #include "data/repositories/dac_device_state_store.h"
 #include "data/services/dac_netremote_client.h"
+#include "providers/dac_connection_context.h"
+#include "providers/dac_control_changes.h"
+#include "providers/dac_serial_chain.h"
+#include "providers/dac_tunnel_query.h"
+#include "providers/dac_undok_discovery_service.h"
+#include "providers/dac_value_source.h"
 #include "providers/mdns_device_provider.h"
 
 #include <QtCore/QObject>
@@ -20,68 +26,6 @@
 #include <optional>
 
 class QTimer;
-
-// Runs asynchronous steps one after another: a step waits until every earlier one finished.
-class DacSerialChain : public QObject {
-    Q_OBJECT
-public:
-    using QObject::QObject;
-    // A chain that goes away lets every waiter through (isClosed() is then true), so no wait
-    // outlives it; the waiters check their owner before they go on.
-    ~DacSerialChain() override;
-    QCoro::Task<> acquire();
-    void release();
-    bool isBusy() const { return m_serving != m_next; }
-    bool isClosed() const { return m_closed; }
-
-Q_SIGNALS:
-    void advanced();
-
-private:
-    struct Waiter {
-        quint64 ticket = 0;
-        void *frame = nullptr; // the suspended coroutine's address
-    };
-    struct Turn;
-    void _wakeServing();
-
-    quint64 m_next = 0;
-    quint64 m_serving = 0;
-    QList<Waiter> m_waiting;
-    bool m_closed = false;
-};
-
-// Finds DACs through their "_undok._tcp" announcement; the first one found ends the search.
-class DacUndokDiscoveryService {
-public:
-    // What discover needs of a scanner; tests give their own.
-    class Scanner {
-    public:
-        virtual ~Scanner() = default;
-        virtual QCoro::Task<> startScanning() = 0;
-        virtual QList<ServiceInfo> discoveredDevices() const = 0;
-        virtual QCoro::Task<> dispose() = 0;
-    };
-    using DeviceCallback = std::function<void(const ServiceInfo &)>;
-    using ListCallback = std::function<void(const QList<ServiceInfo> &)>;
-    using ScannerFactory = std::function<std::unique_ptr<Scanner>(DeviceCallback onFound, ListCallback onChanged,
-                                                                  QString serviceType, std::chrono::milliseconds interval)>;
-    static inline const QString kServiceType = QStringLiteral("_undok._tcp");
-
-    // The mDNS scanner unless a factory is given.
-    explicit DacUndokDiscoveryService(ScannerFactory factory = {});
-    void setScannerFactory(ScannerFactory factory) { m_factory = std::move(factory); }
-
-    QCoro::Task<QList<ServiceInfo>> discover(std::chrono::milliseconds timeout = std::chrono::milliseconds(1800));
-
-private:
-    ScannerFactory m_factory;
-};
-
-// Where a DAC reading came from.
-enum class DacValueSource { notifyConfirmed, getUnverified, legacyFallback, localPending, cache };
-// "_DacValueSource.notifyConfirmed".
-QString toString(DacValueSource source);
 
 // The one app-wide state object of the DAC: the saved DACs, the connected DAC with its
 // netRemote session, and what it plays and reports (volume, mute, source, output port, decode
@@ -108,25 +52,9 @@ public:
         std::chrono::milliseconds previousCheck{900};
     };
 
-    struct TunnelSnapshot {
-        std::optional<DacAudioFormatInfo> audioInfo;
-        std::optional<DacOutputPort> outputPort;
-        std::optional<DacDeviceIdentity> identity;
-        std::optional<int> protocolVolume;
-        std::optional<int> sourceKey;
-        std::optional<QString> sourceLabel;
-    };
-    struct ConnectionContext {
-        int generation = 0;
-        std::optional<QString> deviceKey;
-        std::optional<QString> sessionId;
-    };
-    struct NetRemoteTarget {
-        QString host;
-        int port = 443;
-        std::optional<QString> scheme;
-        QString fsapiPath = QStringLiteral("/fsapi");
-    };
+    using TunnelSnapshot = DacTunnelSnapshot;
+    using ConnectionContext = DacConnectionContext;
+    using NetRemoteTarget = DacNetRemoteTarget;
 
     static inline const QString kMissingAddress = QStringLiteral("缺少DAC蓝牙地址，请重新配网后再连接");
     static inline const QString kUnreachable = QStringLiteral("DAC设备暂时不可达，请确认手机和设备在同一WiFi后重试");
@@ -277,24 +205,8 @@ Q_SIGNALS:
     void _initializeFinished();
 
 private:
-    struct PendingTunnelQuery {
-        int id = 0;
-        int command = 0;
-        int generation = 0;
-        std::optional<QString> deviceKey;
-        std::optional<QString> sessionId;
-        int notifySequence = 0;
-        int sourceRevision = 0;
-        std::optional<int> sourceId;
-        bool fired = false;
-        bool sent = false;
-        std::optional<std::pair<DacTunnelMessage, TunnelSnapshot>> result;
-    };
-    struct VolumeBefore {
-        std::optional<int> raw;
-        double percent = 50.0;
-        std::optional<DacValueSource> source;
-    };
+    using PendingTunnelQuery = DacPendingTunnelQuery;
+    using VolumeBefore = DacVolumeBefore;
 
     void notify() { Q_EMIT changed(); }
     DacNetRemoteCallOptions callOptions(std::chrono::milliseconds timeout = DacNetRemoteClient::kDefaultTimeout) const;
@@ -364,17 +276,7 @@ private:
     QCoro::Task<bool> _setPlaybackControl(int control);
 
     // Input sources.
-    struct SourceChange {
-        int generation = 0;
-        int revision = 0;
-        int key = 0;
-        bool changed = false;
-        int notifyCount = 0;
-        QString label;
-        DacPlaybackState playback;
-        std::optional<int> audioNotificationSourceId;
-        bool audioNotificationApplied = false;
-    };
+    using SourceChange = DacSourceChange;
     QCoro::Task<bool> _refreshSourceModesForTarget(NetRemoteTarget target, ConnectionContext context);
     QCoro::Task<std::optional<TunnelSnapshot>> _readDacInputSource(NetRemoteTarget target);
     void _applyInputSourceSnapshot(const TunnelSnapshot &snapshot);

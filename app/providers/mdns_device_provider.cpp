@@ -13,41 +13,6 @@
 
 using namespace mdnsprovider;
 
-QString httpMainConnectionOriginName(HttpMainConnectionOrigin origin)
-{
-    switch (origin) {
-    case HttpMainConnectionOrigin::startupAuto: return QStringLiteral("startupAuto");
-    case HttpMainConnectionOrigin::resumeAuto: return QStringLiteral("resumeAuto");
-    case HttpMainConnectionOrigin::restartAuto: return QStringLiteral("restartAuto");
-    case HttpMainConnectionOrigin::recoveryAuto: return QStringLiteral("recoveryAuto");
-    case HttpMainConnectionOrigin::manualReconnect: return QStringLiteral("manualReconnect");
-    case HttpMainConnectionOrigin::manualDeviceList: return QStringLiteral("manualDeviceList");
-    case HttpMainConnectionOrigin::manualIp: return QStringLiteral("manualIp");
-    case HttpMainConnectionOrigin::qrScanner: return QStringLiteral("qrScanner");
-    }
-    return QString();
-}
-
-QString toString(HttpMainConnectionOrigin origin)
-{
-    return QStringLiteral("HttpMainConnectionOrigin.") + httpMainConnectionOriginName(origin);
-}
-
-bool isAutomaticOrigin(HttpMainConnectionOrigin origin)
-{
-    return origin == HttpMainConnectionOrigin::startupAuto || origin == HttpMainConnectionOrigin::resumeAuto
-        || origin == HttpMainConnectionOrigin::restartAuto || origin == HttpMainConnectionOrigin::recoveryAuto;
-}
-
-void HttpMainConnectionCancellationHandle::cancel(const QString &reason)
-{
-    if (m_cancelled)
-        return;
-    m_cancelled = true;
-    m_reason = reason.isEmpty() ? std::nullopt : std::optional<QString>(reason);
-    Q_EMIT cancelled(reason);
-}
-
 MdnsDeviceProvider::MdnsDeviceProvider(QObject *parent)
     : MdnsDeviceProvider(Services{}, parent)
 {
@@ -57,7 +22,6 @@ MdnsDeviceProvider::MdnsDeviceProvider(Services services, QObject *parent)
     : QObject(parent)
     , m_services(std::move(services))
     , m_initialization(new AsyncOnce(this))
-    , m_realtimeReconnectBackoff(Timings().realtimeBackoff)
 {
     if (!m_services.monotonicMs)
         m_services.monotonicMs = [] { return MonotonicClock::elapsedMilliseconds(); };
@@ -76,7 +40,7 @@ void MdnsDeviceProvider::setTimings(const Timings &timings)
     m_timings = timings;
     m_heartbeatFailurePolicy = HttpHeartbeatFailurePolicy(3, m_timings.softFailureWindow, m_services.monotonicMs, m_timings.recentBusinessSuccess,
                                                          m_timings.businessRequestWindow);
-    m_realtimeReconnectBackoff = CappedReconnectBackoff(m_timings.realtimeBackoff);
+    m_realtime.m_realtimeReconnectBackoff = CappedReconnectBackoff(m_timings.realtimeBackoff);
 }
 
 WebSocketService &MdnsDeviceProvider::ws() const
@@ -203,8 +167,8 @@ QCoro::Task<> MdnsDeviceProvider::_initialize()
 
 void MdnsDeviceProvider::_handleWebSocketStatus(WebSocketConnectionStatus status)
 {
-    m_lastWebSocketStatus = status;
-    _handleWebSocketStatusChange(status);
+    m_realtime.m_lastWebSocketStatus = status;
+    m_realtime._handleWebSocketStatusChange(status);
     if (status == WebSocketConnectionStatus::failed
         && (ws().lastProbeReachable() == std::optional<bool>(false) || m_connectionDiagnosticReachable == std::optional<bool>(false)))
         logInfo(QStringLiteral("[MdnsDeviceProvider] TCP不可达恢复已委托给DeviceProvider"));
@@ -253,9 +217,9 @@ void MdnsDeviceProvider::dispose()
     m_verificationsInFlight.clear();
     _stopHttpHeartbeat();
     NetworkUtils::resetDeviceHttpHealthClients();
-    _cancelRealtimeSessionRecovery(QStringLiteral("dispose"), true);
-    delete m_restartReconnectTimer;
-    m_restartReconnectTimer = nullptr;
+    m_realtime._cancelRealtimeSessionRecovery(QStringLiteral("dispose"), true);
+    delete m_power.m_restartReconnectTimer;
+    m_power.m_restartReconnectTimer = nullptr;
     for (const QMetaObject::Connection &c : std::as_const(m_subscriptions))
         disconnect(c);
     m_subscriptions.clear();

@@ -17,6 +17,18 @@
 #include "data/services/discovery_scan_lifecycle.h"
 #include "data/services/websocket_service.h"
 #include "providers/device_command_fallback.h"
+#include "providers/device_external_favorite.h"
+#include "providers/device_favorites.h"
+#include "providers/device_pending_requests.h"
+#include "providers/device_play_options.h"
+#include "providers/device_player_display_mode.h"
+#include "providers/device_power.h"
+#include "providers/device_realtime_session.h"
+#include "providers/device_recent_played_playback_result.h"
+#include "providers/device_scan_folders.h"
+#include "providers/http_main_connection_cancellation_handle.h"
+#include "providers/http_main_connection_origin.h"
+#include "providers/scan_command_result.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QList>
@@ -41,72 +53,6 @@ class DualMdnsScanner;
 class PreferencesUtils;
 class QTimer;
 struct DeviceHttpSuccessEvent;
-
-// Who started a connect; the automatic origins give way to the user.
-enum class HttpMainConnectionOrigin {
-    startupAuto,
-    resumeAuto,
-    restartAuto,
-    recoveryAuto,
-    manualReconnect,
-    manualDeviceList,
-    manualIp,
-    qrScanner,
-};
-QString httpMainConnectionOriginName(HttpMainConnectionOrigin origin); // "startupAuto"
-QString toString(HttpMainConnectionOrigin origin);                     // "HttpMainConnectionOrigin.startupAuto"
-bool isAutomaticOrigin(HttpMainConnectionOrigin origin);
-
-// The caller's side of cancelling a connect (a connecting dialog that the user dismisses).
-class HttpMainConnectionCancellationHandle : public QObject {
-    Q_OBJECT
-public:
-    explicit HttpMainConnectionCancellationHandle(QObject *parent = nullptr) : QObject(parent) {}
-    void cancel(const QString &reason = QString());
-    bool isCancelled() const { return m_cancelled; }
-    std::optional<QString> reason() const { return m_reason; }
-Q_SIGNALS:
-    void cancelled(const QString &reason);
-
-private:
-    bool m_cancelled = false;
-    std::optional<QString> m_reason;
-};
-
-// The player's display modes; the command front end sets and reads it.
-enum class DevicePlayerDisplayMode { player, spectrum, vuMeter, lyrics, artLyrics };
-
-// The named options of a play command.
-struct DevicePlayOptions {
-    std::optional<QString> typePlay;
-    std::optional<QString> metadataKeySource;
-    bool allowKugouResumeWithoutSongPath = false;
-    bool forceDirectPlay = false;
-    bool validateCurrentSession = false;
-};
-
-// The named options of a play-all: the song to start at.
-struct DevicePlayAllOptions {
-    std::optional<QString> musicPath;
-    std::optional<qint64> trackId;
-};
-
-// The named options of a context playback.
-struct DeviceContextPlayOptions {
-    std::optional<QString> contextId;
-    std::optional<QString> targetMusicId;
-    std::optional<QString> targetPath;
-    std::optional<QString> targetTitle;
-    std::optional<qint64> trackId;
-};
-
-// The answer to a scan-folder command, with the device's message for the add-folder screen.
-struct ScanCommandResult {
-    bool success = false;
-    std::optional<qint64> code;
-    QString message;
-    static ScanCommandResult fromResponse(const ScanFolderListResponse &response);
-};
 
 // The device connection manager: owns the one current player, its HTTP main connection with
 // heartbeat and liveness, its capabilities, discovery publishing, network change handling,
@@ -189,15 +135,10 @@ public:
     const QList<ServiceInfo> &discoveredDevices() const { return m_discoveredDevices; }
     const std::optional<ServiceCapabilities> &serviceCapabilities() const { return m_serviceCapabilities; }
     const ServiceCapabilitiesProbeResult &lastCapabilitiesProbe() const { return m_lastCapabilitiesProbe; }
-    bool isRealtimeSessionRequested() const { return m_isRealtimeSessionRequested; }
-    bool isWebSocketConnected() const;
     bool isScanning() const { return _isScanning(); }
     std::optional<DevicePlayerDisplayMode> lastShownPlayerDisplayMode() const { return m_lastShownPlayerDisplayMode; }
     const HttpHeartbeatFailurePolicy &heartbeatFailurePolicy() const { return m_heartbeatFailurePolicy; }
     int networkGeneration() const { return m_networkGeneration; }
-    int realtimeBackoffAttempts() const { return m_realtimeReconnectBackoff.attempts(); }
-    bool isRealtimeRecoveryPending() const { return m_realtimeRecoveryTimer != nullptr; }
-    bool isRestartReconnectPending() const { return m_restartReconnectTimer != nullptr; }
 
     // ---- Callbacks, each called only when set.
     std::function<void()> onDeviceDisconnected;
@@ -257,8 +198,8 @@ public:
     QCoro::Task<bool> awaitRunningCapabilitiesProbe(std::chrono::milliseconds bound);
 
     // ---- Restart and standby.
-    QCoro::Task<bool> shutdownDeviceViaWebSocket(std::optional<ServiceInfo> device = std::nullopt);
-    QCoro::Task<bool> restartDeviceViaWebSocket(ServiceInfo device);
+    DevicePower &power() { return m_power; }
+    const DevicePower &power() const { return m_power; }
 
     // ---- Discovery.
     QCoro::Task<> startScanning(QString reason);
@@ -268,8 +209,8 @@ public:
     QCoro::Task<> restartScanning(int expectedNetworkGeneration);
 
     // ---- Realtime session.
-    QCoro::Task<bool> ensureRealtimeSession(QString reason, bool forceReconnect = false, bool keepRequestedOnFailure = false);
-    QCoro::Task<> releaseRealtimeSession(QString reason);
+    DeviceRealtimeSession &realtime() { return m_realtime; }
+    const DeviceRealtimeSession &realtime() const { return m_realtime; }
 
     // ---- Shared predicates.
     static bool _isSameIdentity(const ServiceInfo &a, const ServiceInfo &b);
@@ -284,40 +225,19 @@ public:
     void _onDualDeviceLost(const ServiceInfo &record);
     void _onDualDevicesChanged(const QList<ServiceInfo> &records);
 
-    // Test seams: candidates carried over from an earlier scan, and the armed recovery delay.
+    // Test seam: candidates carried over from an earlier scan.
     void rememberDiscoveryCandidates(const QList<ServiceInfo> &records) { m_registry.rememberAll(records); }
-    std::optional<std::chrono::milliseconds> pendingRealtimeRecoveryDelay() const;
 
     // Test and simulator seam: sets the state in one step and notifies once.
     void setState(std::optional<ServiceInfo> current, bool connecting, bool reachable, bool httpConnected);
 
     // ---- Device messages pushed over the WebSocket.
-    // The replies carry no request key: each kind keeps its requests in insertion order and a
-    // reply resolves the newest one.
-    struct PendingSongFavorite {
-        QString songName;
-        QString songPath; // as the caller gave it, track suffix included
-        bool isFavorite = false;
-        qint64 timestamp = 0;
-    };
-    struct PendingAlbumFavorite {
-        QString albumName;
-        QString artistName;
-        bool isFavorite = false;
-        qint64 timestamp = 0;
-    };
-    struct PendingArtistFollow {
-        QString artistName;
-        bool isFollowed = false;
-        qint64 timestamp = 0;
-    };
-    struct PendingQueueAdd {
-        QString songName;
-        QString songPath;
-        qint64 timestamp = 0;
-    };
+    using PendingSongFavorite = DevicePendingSongFavorite;
+    using PendingAlbumFavorite = DevicePendingAlbumFavorite;
+    using PendingArtistFollow = DevicePendingArtistFollow;
+    using PendingQueueAdd = DevicePendingQueueAdd;
     template <typename T>
-    using PendingMap = QList<std::pair<QString, T>>;
+    using PendingMap = DevicePendingMap<T>;
 
     bool isCdMode() const { return m_isCdMode; }
     const std::optional<StreamingAppsResponse> &streamingAppsLibrary() const { return m_streamingAppsLibrary; }
@@ -325,9 +245,6 @@ public:
     std::optional<qint64> lastProgressDurationMs() const { return m_lastProgressDurationMs; }
     std::optional<QString> musicInfoRefreshReason() const { return m_musicInfoRefreshReason; }
     int pendingMusicInfoRefreshSteps() const { return int(m_musicInfoRefreshTimers.size()); }
-    const PendingMap<PendingSongFavorite> &pendingSongFavoriteRequests() const { return m_pendingSongFavoriteRequests; }
-    const PendingMap<PendingAlbumFavorite> &pendingAlbumFavoriteRequests() const { return m_pendingAlbumFavoriteRequests; }
-    const PendingMap<PendingArtistFollow> &pendingArtistFollowRequests() const { return m_pendingArtistFollowRequests; }
     const PendingMap<PendingQueueAdd> &pendingQueueAddRequests() const { return m_pendingQueueAddRequests; }
 
     // ---- Playback transport.
@@ -358,10 +275,7 @@ public:
     QCoro::Task<bool> sendPlayMusicAllViaWebSocket(QString musicAll, QString musicAllType, PlayAllOptions options = {});
     using ContextPlayOptions = DeviceContextPlayOptions;
     QCoro::Task<bool> playMusicContextViaHttp(QString contextName, QString contextType, QString requestId, ContextPlayOptions options = {});
-    struct RecentPlayedPlaybackResult {
-        bool success = false;
-        QString message;
-    };
+    using RecentPlayedPlaybackResult = DeviceRecentPlayedPlaybackResult;
     QCoro::Task<RecentPlayedPlaybackResult> playRecentPlayedMusic(QString songPath, qint64 recentId, std::optional<qint64> trackId);
     QCoro::Task<bool> waitForLocalPlaybackReady(QString path, QString title, std::optional<qint64> trackId,
                                                 std::chrono::milliseconds timeout = std::chrono::seconds(10));
@@ -412,27 +326,8 @@ public:
     static bool _isHttpCommandSuccess(const nlohmann::ordered_json &body);
 
     // ---- Scan folders and their progress.
-    QCoro::Task<ScanCommandResult> scanFolderWithResult(bool isNewFolder, QString path);
-    QCoro::Task<bool> scanFolderViaWebSocket(QString path, bool isNewFolder = false);
-    QCoro::Task<bool> scanDelFolderViaWebSocket(QString path);
-    void beginScanProgressSession(const QString &path);
-    void confirmScanProgressSession(const QString &path);
-    void cancelScanProgressSession(const QString &path);
-    void clearScanProgress(const QString &path);
-    int getScanProgress(const QString &path) const;
-    std::optional<qint64> getScanNumberOrNull(const QString &path) const;
-    std::optional<ScanProgressSnapshot> getScanSnapshot(const QString &path) const;
-    bool isScanCommandPending(const QString &path) const;
-    bool isScanInProgress(const QString &path) const;
-    bool isScanCompleted(const QString &path) const;
-    bool supportsScanSyncV2() const;
-    QCoro::Task<bool> requestScanProgressViaHttp(QString path);
-    QCoro::Task<ScanFolderListResponse> getScanFolderListV2();
-    void reconcilePendingScanState(const QString &path, bool stillScanning);
-    void reconcileScanFolderPaths(const QStringList &paths);
-    std::optional<QString> scanSyncEpoch() const { return m_scanSyncEpoch; }
-    qint64 scanListRevision() const { return m_scanListRevision; }
-    static QString _normalizeScanPath(const QString &path);
+    DeviceScanFolders &scanFolders() { return m_scanFolders; }
+    const DeviceScanFolders &scanFolders() const { return m_scanFolders; }
 
     // ---- Now playing and the mixed queue.
     QCoro::Task<std::optional<NowPlayingSnapshot>> getNowPlayingV2(bool skipIfCurrentPlaylistRequestActive = false);
@@ -446,21 +341,9 @@ public:
     static CurrentPlaylistResponse emptyQueueReply();
 
     // ---- Favourites.
-    QCoro::Task<bool> collectSongViaWebSocket(int flag, QString songName, QString songPath, std::optional<qint64> startOffset = std::nullopt,
-                                              std::optional<qint64> trackId = std::nullopt, bool preferHttp = true);
-    QCoro::Task<bool> collectAlbumViaWebSocket(QString albumName, std::optional<QString> artistName, int flag, bool preferHttp = true);
-    QCoro::Task<bool> collectArtistViaWebSocket(QString artistName, int flag, bool preferHttp = true);
-    struct ExternalFavorite {
-        std::optional<QString> album;
-        std::optional<QString> artist;
-        std::optional<QString> coverUrl;
-        int flag = 1;
-        QString songId;
-        QString songName;
-        QString songPath;
-        QString source;
-    };
-    QCoro::Task<bool> externalFavoriteViaHttp(ExternalFavorite favorite);
+    DeviceFavorites &favorites() { return m_favorites; }
+    const DeviceFavorites &favorites() const { return m_favorites; }
+    using ExternalFavorite = DeviceExternalFavorite;
     // Test seam: the epoch clock (microseconds) of request ids and pending-request keys.
     void setEpochClock(std::function<qint64()> epochUs) { m_epochUs = std::move(epochUs); }
 
@@ -468,6 +351,10 @@ Q_SIGNALS:
     void changed();
 
 private:
+    friend class DeviceFavorites;
+    friend class DevicePower;
+    friend class DeviceRealtimeSession;
+    friend class DeviceScanFolders;
     struct ActiveOperation;
 
     // Lifecycle.
@@ -493,8 +380,6 @@ private:
     QCoro::Task<bool> _runConnectByIp(std::shared_ptr<ActiveOperation> operation, QString address);
     std::shared_ptr<ActiveOperation> _startOperation(HttpMainConnectionOrigin origin, const ServiceInfo &target,
                                                      HttpMainConnectionCancellationHandle *handle);
-    void _disconnectRealtimeSessionForHttpMainConnect(const ServiceInfo &target, const QString &reason);
-    void _restoreRequestedRealtimeSessionAfterHttpConnect(const QString &reason);
     void _scheduleAutomaticHttpResumeAfterManualSelection(std::chrono::milliseconds delay);
     QCoro::Task<bool> _ensureRegistration(QString reason, bool force, bool refreshCapabilities);
     void _persistConnectedDeviceHistory(const ServiceInfo &device, const QString &successText);
@@ -539,22 +424,6 @@ private:
     QCoro::Task<> _stopDiscoveryAfterNetworkChange();
     QCoro::Task<> _restartDiscoveryAfterNetworkChange(int generation);
 
-    // Restart and standby.
-    QCoro::Task<bool> _sendRestartCommand(QString deviceIp);
-    void _closeRealtimeSessionRequest(const QString &reason);
-    void _applyShutdownDisconnect(std::optional<ServiceInfo> device);
-    void _applyRestartDisconnect(ServiceInfo device);
-    void _tearDownAfterPowerCommand();
-    void _scheduleRestartAutoReconnect(const ServiceInfo &device);
-    static ServiceInfo _copyRestartReconnectTarget(const ServiceInfo &device);
-    QCoro::Task<> _runRestartAutoReconnect(ServiceInfo target, int generation);
-    void _cancelRestartAutoReconnect(const QString &reason);
-    void _registerForcedOffline(const ServiceInfo &device);
-    bool _isForcedOffline(const ServiceInfo &device, qint64 at);
-    void _pruneForcedOffline(qint64 at);
-    void _clearForcedOffline(const ServiceInfo &device);
-    void _clearForcedOfflineByKey(const QString &key);
-
     // Discovery.
     bool _isScanning() const;
     std::optional<DiscoveryScanStart> _beginScanStart();
@@ -567,15 +436,6 @@ private:
     QCoro::Task<> _autoUpdateHistoryIfNeeded(ServiceInfo record);
     QCoro::Task<> _followCurrentDeviceToNewAddress(ServiceInfo merged, QString oldAddress);
     void _applyCurrentDeviceUpdate(const ServiceInfo &merged, const QString &oldAddress);
-
-    // Realtime session.
-    void _handleWebSocketStatusChange(WebSocketConnectionStatus status);
-    void _scheduleRealtimeSessionRecovery(const QString &reason);
-    void _cancelRealtimeSessionRecovery(const QString &reason, bool reset);
-    bool _shouldRecoverRealtimeSession() const;
-    QCoro::Task<> _recoverRealtimeSession(QString reason);
-    void _requestDeviceInfoViaWebSocket();
-    std::optional<QString> _currentWebSocketUrl() const;
 
     // Device messages.
     void _handleWebSocketMessage(const QString &text);
@@ -599,7 +459,6 @@ private:
     void _handleAddToPlaylistFailure(const QString &text);
     void _handleStreamingAppResponse(const QString &text);
     void _handleStreamingAppsLibraryResponse(const QString &text);
-    void _handleScanProgressUpdate(const nlohmann::ordered_json &message);
     std::optional<QString> _deviceSnForTables();
     void _clearPendingRequests();
 
@@ -641,44 +500,10 @@ private:
     QCoro::Task<bool> _addToQueueViaHttp(QString songName, QString songPath, std::optional<qint64> trackId);
     bool _sendQueueAddFrame(const QString &songName, const QString &songPath, std::optional<qint64> trackId, bool single);
 
-    // Scan progress.
-    struct PendingScanGeneration {
-        QString clientCommandId;
-        std::optional<QString> sessionId;
-        qint64 revision = 0;
-        std::optional<QString> syncEpoch;
-        qint64 generation = 0;
-        bool isConfirmed = false;
-        bool hasDroppedStaleValues = false;
-    };
-    struct ScanGenerationTombstone {
-        std::optional<QString> sessionId;
-        qint64 revision = 0;
-        std::optional<QString> syncEpoch;
-        qint64 generation = 0;
-        bool hasNoReference = false;
-    };
-    QCoro::Task<ScanCommandResult> _sendScanSyncV2Command(std::optional<qint64> expectedGeneration, QString operation, QString path,
-                                                          std::optional<QString> clientCommandId);
-    void _applyScanSyncV2Response(const ScanFolderListResponse &response);
-    bool _applyOrderedScanSnapshot(const ScanProgressSnapshot &snapshot, bool emitCallback = true, bool notify = true);
-    void _applyScanProgressUpdate(const QString &path, qint64 percent, const std::optional<QString> &scanFile, std::optional<qint64> count);
-    void _scheduleEmptyScanCompletion(const QString &path, const std::optional<QString> &scanFile);
-    void _cancelPendingScanCompletion(const QString &path);
-    void _clearScanProgressInternal(const QString &path);
-    void _clearAllScanProgressInternal();
-    void _storeTombstone(const QString &key, std::optional<qint64> expectedGeneration);
-    bool _reconcileScanFolderPaths(const QStringList &paths);
-    void _emitScanProgress(const QString &path, qint64 percent, const std::optional<QString> &scanFile, std::optional<qint64> count);
-
     // Favourites.
     qint64 _epochUs() const;
     qint64 _epochMs() const;
     QString _pendingKey(const QString &name) const;
-    bool _sendCollectSongFrame(int flag, const QString &songName, const QString &songPath, std::optional<qint64> startOffset,
-                               std::optional<qint64> trackId);
-    bool _sendCollectAlbumFrame(const QString &albumName, const std::optional<QString> &artistName, int flag);
-    bool _sendCollectArtistFrame(const QString &artistName, int flag);
 
     Services m_services;
     Timings m_timings;
@@ -716,7 +541,6 @@ private:
     DiscoveryScanLifecycle m_scanLifecycle;
     QSet<QString> m_verificationsInFlight;
     QSet<QString> m_addressFollowsInFlight;
-    QHash<QString, qint64> m_forcedOfflineUntil; // device key -> monotonic ms
     int m_networkGeneration = 0;
 
     // Liveness.
@@ -738,16 +562,10 @@ private:
     int m_capabilitiesGeneration = 0;
 
     // Realtime session.
-    WebSocketConnectionStatus m_lastWebSocketStatus = WebSocketConnectionStatus::disconnected;
-    bool m_isRealtimeSessionRequested = false;
-    QTimer *m_realtimeRecoveryTimer = nullptr;
-    int m_realtimeRecoveryGeneration = 0;
-    bool m_isRealtimeRecoveryRunning = false;
-    CappedReconnectBackoff m_realtimeReconnectBackoff;
+    DeviceRealtimeSession m_realtime{*this};
 
-    // Restart.
-    QTimer *m_restartReconnectTimer = nullptr;
-    int m_restartReconnectGeneration = 0;
+    // Restart and standby.
+    DevicePower m_power{*this};
 
     // Command front end state kept here for the display mode only.
     std::optional<DevicePlayerDisplayMode> m_lastShownPlayerDisplayMode;
@@ -762,12 +580,12 @@ private:
     std::optional<qint64> m_lastProgressDurationMs;
     QList<QTimer *> m_musicInfoRefreshTimers;
     std::optional<QString> m_musicInfoRefreshReason;
-    PendingMap<PendingSongFavorite> m_pendingSongFavoriteRequests;
-    PendingMap<PendingAlbumFavorite> m_pendingAlbumFavoriteRequests;
-    PendingMap<PendingArtistFollow> m_pendingArtistFollowRequests;
     PendingMap<PendingQueueAdd> m_pendingQueueAddRequests;
     PendingMap<QString> m_pendingStreamingAppLaunches;
     PendingMap<bool> m_pendingStreamingAppRemoteControl;
+
+    // Favourites.
+    DeviceFavorites m_favorites{*this};
 
     // Playback transport: the last accepted play-all (kept across devices).
     std::optional<QString> m_lastPlayMusicAllType;
@@ -790,20 +608,8 @@ private:
 
     std::shared_ptr<AsyncOnce> m_playerDisplayTail;
 
-    // Scan progress, keyed by the normalised folder path.
-    QHash<QString, qint64> m_scanProgressByPath;
-    QSet<QString> m_completedScanPaths;
-    QHash<QString, qint64> m_scanNumberByPath;
-    QHash<QString, ScanProgressSnapshot> m_scanSnapshots;
-    QHash<QString, PendingScanGeneration> m_pendingScanGenerations;
-    QHash<QString, ScanGenerationTombstone> m_scanTombstones;
-    QHash<QString, qint64> m_scanStartTimes;      // monotonic ms
-    QHash<QString, qint64> m_scanCompletionTimes; // monotonic ms
-    QHash<QString, QTimer *> m_emptyScanCompletionTimers;
-    std::optional<QString> m_scanSyncEpoch;
-    qint64 m_scanListRevision = 0;
-    std::shared_ptr<struct SharedScanList> m_scanSnapshotRequest;
-    int m_scanSessionCounter = 0;
+    // Scan folders and their progress.
+    DeviceScanFolders m_scanFolders{*this};
     std::function<qint64()> m_epochUs;
 
     QList<QMetaObject::Connection> m_subscriptions;

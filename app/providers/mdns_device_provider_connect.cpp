@@ -318,11 +318,11 @@ QCoro::Task<bool> MdnsDeviceProvider::connectToDevice(ServiceInfo device, Connec
         co_return false;
     }
     if (!isAutomaticOrigin(origin))
-        _cancelRestartAutoReconnect(QStringLiteral("manual_connect"));
+        m_power._cancelRestartAutoReconnect(QStringLiteral("manual_connect"));
     m_isConnecting = true;
     m_errorMessage.reset();
     _resetConnectionDiagnostics();
-    _clearForcedOffline(device);
+    m_power._clearForcedOffline(device);
     _notify();
 
     bool result = false;
@@ -428,7 +428,7 @@ QCoro::Task<bool> MdnsDeviceProvider::_runConnect(std::shared_ptr<ActiveOperatio
     // From here on nothing awaits until the device is published.
     operation->committed = true;
     const ServiceInfo record = publishedRecord(device, reply, actualSn);
-    _disconnectRealtimeSessionForHttpMainConnect(record, QStringLiteral("http_main_connect"));
+    m_realtime._disconnectRealtimeSessionForHttpMainConnect(record, QStringLiteral("http_main_connect"));
     _resetServiceCapabilities();
     _publishConnected(record);
     if (m_httpConnectionGeneration != operation->generation)
@@ -438,7 +438,7 @@ QCoro::Task<bool> MdnsDeviceProvider::_runConnect(std::shared_ptr<ActiveOperatio
     m_isConnecting = false;
     _finishOperation(operation);
     _notify();
-    _restoreRequestedRealtimeSessionAfterHttpConnect(QStringLiteral("http_main_target_connected"));
+    m_realtime._restoreRequestedRealtimeSessionAfterHttpConnect(QStringLiteral("http_main_target_connected"));
     logInfo(QStringLiteral("[连接优化] HTTP主连接已建立，实时会话改为按需建立"));
     if (onHttpMainConnected)
         onHttpMainConnected(QStringLiteral("connect_to_device"));
@@ -473,11 +473,11 @@ QCoro::Task<bool> MdnsDeviceProvider::connectToDeviceByIp(QString address, QPoin
         _finishOperation(operation);
         co_return false;
     }
-    _cancelRestartAutoReconnect(QStringLiteral("manual_ip_connect"));
+    m_power._cancelRestartAutoReconnect(QStringLiteral("manual_ip_connect"));
     m_isConnecting = true;
     m_errorMessage.reset();
     _resetConnectionDiagnostics();
-    _clearForcedOfflineByKey(address);
+    m_power._clearForcedOfflineByKey(address);
     _notify();
 
     bool result = false;
@@ -547,7 +547,7 @@ QCoro::Task<bool> MdnsDeviceProvider::_runConnectByIp(std::shared_ptr<ActiveOper
     }
     operation->committed = true;
     const ServiceInfo record = publishedTypedAddressRecord(address, reply);
-    _disconnectRealtimeSessionForHttpMainConnect(record, QStringLiteral("manual_ip_connect"));
+    m_realtime._disconnectRealtimeSessionForHttpMainConnect(record, QStringLiteral("manual_ip_connect"));
     _resetServiceCapabilities();
     _publishConnected(record);
     if (m_httpConnectionGeneration != operation->generation)
@@ -556,41 +556,11 @@ QCoro::Task<bool> MdnsDeviceProvider::_runConnectByIp(std::shared_ptr<ActiveOper
     m_isConnecting = false;
     _finishOperation(operation);
     _notify();
-    _restoreRequestedRealtimeSessionAfterHttpConnect(QStringLiteral("manual_ip_target_connected"));
+    m_realtime._restoreRequestedRealtimeSessionAfterHttpConnect(QStringLiteral("manual_ip_target_connected"));
     logInfo(QStringLiteral("[连接优化] HTTP主连接已建立，实时会话改为按需建立"));
     if (onHttpMainConnected)
         onHttpMainConnected(QStringLiteral("connect_to_device_by_ip"));
     co_return true;
-}
-
-// ---------------------------------------------------------------- realtime hand-over
-
-void MdnsDeviceProvider::_disconnectRealtimeSessionForHttpMainConnect(const ServiceInfo &target, const QString &reason)
-{
-    const std::optional<QString> host = ws().serverHost();
-    if (m_isRealtimeSessionRequested) {
-        ws().setSessionTargetHost(target.address, target.sn.value_or(QString()));
-        if (host && *host == target.address)
-            return;
-    }
-    ws().setAutoReconnectEnabled(false);
-    ws().resetReconnectState();
-    if (m_lastWebSocketStatus == WebSocketConnectionStatus::disconnected && !host)
-        return;
-    logInfo(cat(QStringLiteral("[MdnsDeviceProvider] HTTP主连接("), reason, QStringLiteral(")关闭旧实时会话: "),
-                orText(host, QStringLiteral("unknown")), QStringLiteral(" -> "), target.address));
-    ws().disconnect();
-}
-
-void MdnsDeviceProvider::_restoreRequestedRealtimeSessionAfterHttpConnect(const QString &reason)
-{
-    if (!m_isRealtimeSessionRequested || !isHttpMainPathUsable())
-        return;
-    ws().setSessionTargetHost(m_currentDevice->address, m_currentDevice->sn.value_or(QString()));
-    if (!isWebSocketConnected()) {
-        const bool force = ws().status() == WebSocketConnectionStatus::connected;
-        runDetached(ensureRealtimeSession(reason, force, true), QStringLiteral("realtime session restore"));
-    }
 }
 
 // ---------------------------------------------------------------- manual selection
@@ -604,7 +574,7 @@ int MdnsDeviceProvider::acquireManualDeviceSelectionLease()
     m_automaticResumeTimer = nullptr;
     if (!first)
         return lease;
-    _cancelRestartAutoReconnect(QStringLiteral("manual_device_selection_entered"));
+    m_power._cancelRestartAutoReconnect(QStringLiteral("manual_device_selection_entered"));
     _cancelActiveHttpMainConnection(true, QStringLiteral("manual_device_selection_entered"));
     logInfo(cat(QStringLiteral("[HTTP主连接] 进入手动设备选择模式: lease="), QString::number(lease)));
     _notify();
@@ -929,7 +899,7 @@ QCoro::Task<bool> MdnsDeviceProvider::switchToDevice(ServiceInfo device)
 QCoro::Task<> MdnsDeviceProvider::disconnectDevice()
 {
     QPointer<MdnsDeviceProvider> self(this);
-    _cancelRestartAutoReconnect(QStringLiteral("manual_disconnect"));
+    m_power._cancelRestartAutoReconnect(QStringLiteral("manual_disconnect"));
     if (auto operation = m_activeHttpMainConnection) {
         delete operation->timeoutTimer;
         operation->timeoutTimer = nullptr;
@@ -948,9 +918,9 @@ QCoro::Task<> MdnsDeviceProvider::disconnectDevice()
     m_lastShownPlayerDisplayMode.reset();
     _resetServiceCapabilities();
     _resetNowPlayingV2State();
-    m_isRealtimeSessionRequested = false;
+    m_realtime.m_isRealtimeSessionRequested = false;
     ws().clearSessionTargetHost();
-    _cancelRealtimeSessionRecovery(QStringLiteral("manual_disconnect"), true);
+    m_realtime._cancelRealtimeSessionRecovery(QStringLiteral("manual_disconnect"), true);
     ws().setAutoReconnectEnabled(false);
     ws().resetReconnectState();
     ws().disconnect();

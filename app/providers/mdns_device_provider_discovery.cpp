@@ -342,7 +342,7 @@ QCoro::Task<> MdnsDeviceProvider::_verifyAndPublishDiscoveredDevice(ServiceInfo 
         std::rethrow_exception(failure);
     if (ended || m_isDisposed || session != m_registry.sessionId())
         co_return;
-    if (verified && m_registry.isLatestCandidate(record) && !_isForcedOffline(record, monotonicNow())) {
+    if (verified && m_registry.isLatestCandidate(record) && !m_power._isForcedOffline(record, monotonicNow())) {
         if (m_registry.recordVerified(session, record)) {
             _refreshPublishedDiscoveryDevices();
             logInfo(cat(QStringLiteral("[MdnsDeviceProvider] 候选设备HTTP验证通过: "), _formatDiscoveryDevice(record)));
@@ -423,7 +423,7 @@ void MdnsDeviceProvider::_applyCurrentDeviceUpdate(const ServiceInfo &merged, co
     if (!addressChanged)
         return;
     logInfo(cat(QStringLiteral("[MdnsDeviceProvider] 发现同一设备新IP，已更新当前目标: "), oldAddress, QStringLiteral(" -> "), merged.address));
-    if (isWebSocketConnected() || m_isConnecting)
+    if (m_realtime.isWebSocketConnected() || m_isConnecting)
         return;
     if (!onReconnectRequested) {
         logInfo(QStringLiteral("[MdnsDeviceProvider] 当前未连接，但未配置重连委托回调"));
@@ -494,12 +494,12 @@ void MdnsDeviceProvider::_onDualDevicesChanged(const QList<ServiceInfo> &records
         return;
     const int session = m_registry.sessionId();
     const qint64 now = monotonicNow();
-    _pruneForcedOffline(now);
+    m_power._pruneForcedOffline(now);
     bool changed = false;
     for (ServiceInfo record : records) {
         if (m_registry.rememberDiscovered(session, record))
             changed = true;
-        if (_isForcedOffline(record, now)) {
+        if (m_power._isForcedOffline(record, now)) {
             record.isOnline = false;
             if (m_registry.removeVerified(session, record))
                 changed = true;

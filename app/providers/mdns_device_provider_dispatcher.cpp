@@ -122,9 +122,9 @@ std::optional<QString> MdnsDeviceProvider::_deviceSnForTables()
 
 void MdnsDeviceProvider::_clearPendingRequests()
 {
-    m_pendingSongFavoriteRequests.clear();
-    m_pendingAlbumFavoriteRequests.clear();
-    m_pendingArtistFollowRequests.clear();
+    m_favorites.m_pendingSongFavoriteRequests.clear();
+    m_favorites.m_pendingAlbumFavoriteRequests.clear();
+    m_favorites.m_pendingArtistFollowRequests.clear();
     m_pendingQueueAddRequests.clear();
     m_pendingStreamingAppLaunches.clear();
     m_pendingStreamingAppRemoteControl.clear();
@@ -155,7 +155,7 @@ void MdnsDeviceProvider::_handleWebSocketMessage(const QString &text)
             _cancelCurrentMusicInfoRefreshTimers();
 
         if ((!type || type->isEmpty()) && scanShaped) {
-            _handleScanProgressUpdate(decoded);
+            m_scanFolders._handleScanProgressUpdate(decoded);
             return;
         }
         const QString kind = type.value_or(QString());
@@ -187,14 +187,14 @@ void MdnsDeviceProvider::_handleWebSocketMessage(const QString &text)
             else if (status == QStringLiteral("fail"))
                 _handleCollectArtistFailure();
         } else if (kind == QStringLiteral("scan_progress") || kind == QStringLiteral("scan_sync_v2_event")) {
-            _handleScanProgressUpdate(decoded);
+            m_scanFolders._handleScanProgressUpdate(decoded);
         } else if (kind == QStringLiteral("returnOpticalDriveStatus")) {
             _handleOpticalDriveStatus(decoded);
         } else if (kind == QStringLiteral("returnSwitchToOpticalDrive")) {
             _handleSwitchToOpticalDrive(decoded);
         } else {
             if (scanShaped)
-                _handleScanProgressUpdate(decoded);
+                m_scanFolders._handleScanProgressUpdate(decoded);
             _handleStreamingAppResponse(text);
             _handleStreamingAppsLibraryResponse(text);
         }
@@ -236,7 +236,7 @@ void MdnsDeviceProvider::_handleTextMessage(const QString &text)
 void MdnsDeviceProvider::_handleCollectSuccess()
 {
     logInfo(QStringLiteral("收藏操作成功"));
-    const auto entry = newest(m_pendingSongFavoriteRequests);
+    const auto entry = newest(m_favorites.m_pendingSongFavoriteRequests);
     if (!entry)
         return;
     const PendingSongFavorite request = entry->second;
@@ -262,7 +262,7 @@ void MdnsDeviceProvider::_handleCollectSuccess()
     } catch (const std::exception &error) {
         logWarn(cat(QStringLiteral("更新数据库收藏状态失败: "), errorText(error)));
     }
-    removeKey(m_pendingSongFavoriteRequests, entry->first);
+    removeKey(m_favorites.m_pendingSongFavoriteRequests, entry->first);
     if (onFavoritesChanged)
         onFavoritesChanged();
     if (onSongFavoriteConfirmed)
@@ -275,10 +275,10 @@ void MdnsDeviceProvider::_handleCollectSuccess()
 void MdnsDeviceProvider::_handleCollectFailure()
 {
     logInfo(QStringLiteral("收藏歌曲操作失败"));
-    const auto entry = newest(m_pendingSongFavoriteRequests);
+    const auto entry = newest(m_favorites.m_pendingSongFavoriteRequests);
     if (!entry)
         return;
-    removeKey(m_pendingSongFavoriteRequests, entry->first);
+    removeKey(m_favorites.m_pendingSongFavoriteRequests, entry->first);
     if (onSongFavoriteFailed)
         onSongFavoriteFailed(entry->second.songName, !entry->second.isFavorite);
 }
@@ -286,7 +286,7 @@ void MdnsDeviceProvider::_handleCollectFailure()
 void MdnsDeviceProvider::_handleCollectAlbumSuccess()
 {
     logInfo(QStringLiteral("收藏专辑操作成功"));
-    const auto entry = newest(m_pendingAlbumFavoriteRequests);
+    const auto entry = newest(m_favorites.m_pendingAlbumFavoriteRequests);
     if (!entry)
         return;
     const PendingAlbumFavorite request = entry->second;
@@ -307,7 +307,7 @@ void MdnsDeviceProvider::_handleCollectAlbumSuccess()
     } catch (const std::exception &error) {
         logWarn(cat(QStringLiteral("更新数据库专辑收藏状态失败: "), errorText(error)));
     }
-    removeKey(m_pendingAlbumFavoriteRequests, entry->first);
+    removeKey(m_favorites.m_pendingAlbumFavoriteRequests, entry->first);
     if (onFavoritesChanged)
         onFavoritesChanged();
     if (albumWritten && onLibraryDataChanged)
@@ -317,10 +317,10 @@ void MdnsDeviceProvider::_handleCollectAlbumSuccess()
 void MdnsDeviceProvider::_handleCollectAlbumFailure()
 {
     logInfo(QStringLiteral("收藏专辑操作失败"));
-    const auto entry = newest(m_pendingAlbumFavoriteRequests);
+    const auto entry = newest(m_favorites.m_pendingAlbumFavoriteRequests);
     if (!entry)
         return;
-    removeKey(m_pendingAlbumFavoriteRequests, entry->first);
+    removeKey(m_favorites.m_pendingAlbumFavoriteRequests, entry->first);
     logInfo(cat(QStringLiteral("已清除失败的收藏专辑请求: "), entry->second.albumName, QStringLiteral(" (艺术家: "), entry->second.artistName,
                 QStringLiteral(")")));
 }
@@ -328,7 +328,7 @@ void MdnsDeviceProvider::_handleCollectAlbumFailure()
 void MdnsDeviceProvider::_handleCollectArtistSuccess()
 {
     logInfo(QStringLiteral("收藏艺人操作成功"));
-    const auto entry = newest(m_pendingArtistFollowRequests);
+    const auto entry = newest(m_favorites.m_pendingArtistFollowRequests);
     if (!entry)
         return;
     const PendingArtistFollow request = entry->second;
@@ -347,7 +347,7 @@ void MdnsDeviceProvider::_handleCollectArtistSuccess()
     } catch (const std::exception &error) {
         logWarn(cat(QStringLiteral("更新数据库艺人关注状态失败: "), errorText(error)));
     }
-    removeKey(m_pendingArtistFollowRequests, entry->first);
+    removeKey(m_favorites.m_pendingArtistFollowRequests, entry->first);
     if (onFavoritesChanged)
         onFavoritesChanged();
     if (artistWritten && onLibraryDataChanged)
@@ -357,10 +357,10 @@ void MdnsDeviceProvider::_handleCollectArtistSuccess()
 void MdnsDeviceProvider::_handleCollectArtistFailure()
 {
     logInfo(QStringLiteral("收藏艺人操作失败"));
-    const auto entry = newest(m_pendingArtistFollowRequests);
+    const auto entry = newest(m_favorites.m_pendingArtistFollowRequests);
     if (!entry)
         return;
-    removeKey(m_pendingArtistFollowRequests, entry->first);
+    removeKey(m_favorites.m_pendingArtistFollowRequests, entry->first);
     logInfo(cat(QStringLiteral("已清除失败的收藏艺人请求: "), entry->second.artistName));
 }
 
@@ -526,7 +526,7 @@ void MdnsDeviceProvider::_handleReturnConnectInfo(const Json &message)
 void MdnsDeviceProvider::_handleReconnectFailure()
 {
     logWarn(QStringLiteral("WebSocket重连失败，仅关闭按需实时会话，保留HTTP主连接"));
-    _closeRealtimeSessionRequest(QStringLiteral("device_reconnect_failed"));
+    m_realtime._closeRealtimeSessionRequest(QStringLiteral("device_reconnect_failed"));
     ws().disconnect();
     _notify();
 }
@@ -595,7 +595,7 @@ void MdnsDeviceProvider::_scheduleCurrentMusicInfoRefresh(const QString &reason)
         connect(timer, &QTimer::timeout, this, [this, timer, delay, reason] {
             m_musicInfoRefreshTimers.removeOne(timer);
             timer->deleteLater();
-            if (!m_isDisposed && isWebSocketConnected()) {
+            if (!m_isDisposed && m_realtime.isWebSocketConnected()) {
                 logInfo(cat(QStringLiteral("[MdnsDeviceProvider] 切歌后补拉当前音乐信息: "), reason, QStringLiteral(", delay="),
                             QString::number(delay.count()), QStringLiteral("ms")));
                 ws().queryCurrentMusicInfo();

@@ -198,8 +198,8 @@ void MdnsDeviceProvider::_recordHttpMainSuccess(const ServiceInfo &device, const
     runDetached(ensureHttpMainConnectionRegistration(reason, false, true), QStringLiteral("registration after recovery"));
     if (onHttpMainConnected)
         onHttpMainConnected(reason);
-    if (m_isRealtimeSessionRequested && !isWebSocketConnected())
-        runDetached(ensureRealtimeSession(reason, true, true), QStringLiteral("realtime session after recovery"));
+    if (m_realtime.m_isRealtimeSessionRequested && !m_realtime.isWebSocketConnected())
+        runDetached(m_realtime.ensureRealtimeSession(reason, true, true), QStringLiteral("realtime session after recovery"));
 }
 
 void MdnsDeviceProvider::_handleDeviceHttpSuccess(const DeviceHttpSuccessEvent &event)
@@ -215,7 +215,7 @@ void MdnsDeviceProvider::_handleDeviceHttpSuccess(const DeviceHttpSuccessEvent &
 void MdnsDeviceProvider::_setHttpMainUnavailable(const QString &reason, bool notify)
 {
     m_isHttpMainConnected = false;
-    _cancelRealtimeSessionRecovery(QStringLiteral("http_unavailable_") + reason, false);
+    m_realtime._cancelRealtimeSessionRecovery(QStringLiteral("http_unavailable_") + reason, false);
     _resetServiceCapabilities();
     _resetNowPlayingV2State();
     logWarn(QStringLiteral("[HTTP主连接] HTTP控制面不可用，原因: ") + reason);
@@ -227,7 +227,7 @@ void MdnsDeviceProvider::_markCurrentDeviceSubnetMismatch(const ServiceInfo &dev
 {
     const bool wasReachable = m_isDeviceReachable;
     m_isDeviceReachable = false;
-    if (!m_isHttpMainConnected && !m_isRealtimeSessionRequested && !isWebSocketConnected()) {
+    if (!m_isHttpMainConnected && !m_realtime.m_isRealtimeSessionRequested && !m_realtime.isWebSocketConnected()) {
         ServiceInfo copy = device;
         _markDeviceOffline(copy);
         if (m_currentDevice && sameListedDevice(*m_currentDevice, device))
@@ -239,25 +239,16 @@ void MdnsDeviceProvider::_markCurrentDeviceSubnetMismatch(const ServiceInfo &dev
     _setDeviceFullyOffline(device, QStringLiteral("subnet_mismatch"));
 }
 
-void MdnsDeviceProvider::_closeRealtimeSessionRequest(const QString &reason)
-{
-    m_isRealtimeSessionRequested = false;
-    ws().clearSessionTargetHost();
-    _cancelRealtimeSessionRecovery(reason, true);
-    ws().setAutoReconnectEnabled(false);
-    ws().resetReconnectState();
-}
-
 void MdnsDeviceProvider::_setDeviceFullyOffline(const ServiceInfo &device, const QString &reason)
 {
     const bool httpWasUp = m_isHttpMainConnected;
-    const bool sessionWanted = m_isRealtimeSessionRequested || isWebSocketConnected();
+    const bool sessionWanted = m_realtime.m_isRealtimeSessionRequested || m_realtime.isWebSocketConnected();
     _setHttpMainUnavailable(reason, false);
     ServiceInfo copy = device;
     _markDeviceOffline(copy);
     if (m_currentDevice && sameListedDevice(*m_currentDevice, device))
         m_currentDevice->isOnline = false;
-    _closeRealtimeSessionRequest(QStringLiteral("device_offline_") + reason);
+    m_realtime._closeRealtimeSessionRequest(QStringLiteral("device_offline_") + reason);
     ws().disconnect();
     if ((httpWasUp || sessionWanted) && onDeviceDisconnected)
         onDeviceDisconnected();

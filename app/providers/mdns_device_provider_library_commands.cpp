@@ -147,7 +147,7 @@ bool MdnsDeviceProvider::_isHttpCommandSuccess(const Json &body)
 bool MdnsDeviceProvider::_sendPlaylistFrame(const Json &message, const QString &what)
 {
     const LegacyTexts texts = textsFor(what);
-    if (!isWebSocketConnected()) {
+    if (!m_realtime.isWebSocketConnected()) {
         logWarn(texts.notConnected);
         return false;
     }

@@ -168,7 +168,7 @@ bool MdnsDeviceProvider::supportsHttpNowPlayingV2() const
 
 bool MdnsDeviceProvider::_mayUseWebSocketFallback(DeviceCommand command) const
 {
-    return mayFallBackToWebSocket(command, supportsHttpNowPlayingV2(), isWebSocketConnected());
+    return mayFallBackToWebSocket(command, supportsHttpNowPlayingV2(), m_realtime.isWebSocketConnected());
 }
 
 QString MdnsDeviceProvider::playModeName(int mode)
@@ -248,7 +248,7 @@ QCoro::Task<bool> MdnsDeviceProvider::playMusicViaWebSocket(std::optional<QStrin
 bool MdnsDeviceProvider::_playMusicWebSocket(const std::optional<QString> &songName, const std::optional<QString> &songPath,
                                              std::optional<qint64> trackId, const PlayOptions &options)
 {
-    if (!isWebSocketConnected()) {
+    if (!m_realtime.isWebSocketConnected()) {
         logWarn(QStringLiteral("WebSocket未连接，无法发送播放指令"));
         return false;
     }
@@ -357,7 +357,7 @@ QCoro::Task<bool> MdnsDeviceProvider::playMusic(std::optional<QString> songName,
 
 bool MdnsDeviceProvider::_pauseWebSocket(const QString &source, const std::optional<QString> &songName, const std::optional<QString> &songPath)
 {
-    if (!isWebSocketConnected()) {
+    if (!m_realtime.isWebSocketConnected()) {
         logWarn(QStringLiteral("WebSocket未连接，无法发送暂停指令"));
         return false;
     }
@@ -425,7 +425,7 @@ QCoro::Task<bool> MdnsDeviceProvider::pauseMusic(QString source, std::optional<Q
 
 bool MdnsDeviceProvider::_skipTrackViaWebSocket(bool next, const QString &package)
 {
-    if (!isWebSocketConnected()) {
+    if (!m_realtime.isWebSocketConnected()) {
         logWarn(cat(QStringLiteral("WebSocket未连接，无法发送"), skipName(next), QStringLiteral("指令")));
         return false;
     }
@@ -520,7 +520,7 @@ QCoro::Task<bool> MdnsDeviceProvider::_skipTrack(bool next, QString source)
 
 bool MdnsDeviceProvider::_setPlayModeWebSocket(int mode, const std::optional<QString> &source)
 {
-    if (!isWebSocketConnected()) {
+    if (!m_realtime.isWebSocketConnected()) {
         logWarn(QStringLiteral("设置播放模式失败: WebSocket未连接"));
         return false;
     }
@@ -643,6 +643,11 @@ qint64 MdnsDeviceProvider::_epochMs() const
     return us >= 0 ? us / 1000 : -((-us + 999) / 1000);
 }
 
+QString MdnsDeviceProvider::_pendingKey(const QString &name) const
+{
+    return QString::number(_epochMs()) + u'_' + name;
+}
+
 QString MdnsDeviceProvider::_nextPlayMusicAllRequestId()
 {
     qint64 id = _epochUs();
@@ -662,7 +667,7 @@ void MdnsDeviceProvider::_markPlayMusicAllContext(const QString &type, const QSt
 bool MdnsDeviceProvider::_sendPlayMusicAllFrame(const QString &musicAll, const QString &type, const QString &requestId, const QString &path,
                                                 std::optional<qint64> trackId)
 {
-    if (!isWebSocketConnected()) {
+    if (!m_realtime.isWebSocketConnected()) {
         logWarn(QStringLiteral("WebSocket未连接，无法发送播放全部指令"));
         return false;
     }

@@ -99,7 +99,7 @@ bool MdnsDeviceProvider::_sendRemoteKeyFrame(const QString &label, const std::op
 
 QCoro::Task<bool> MdnsDeviceProvider::_sendRemoteKeyCommand(QString label, std::optional<QString> direction, std::optional<QString> systemKey)
 {
-    if (!isHttpMainPathUsable() && !isWebSocketConnected()) {
+    if (!isHttpMainPathUsable() && !m_realtime.isWebSocketConnected()) {
         logWarn(cat(QStringLiteral("主控制面不可用，无法发送"), label));
         co_return false;
     }

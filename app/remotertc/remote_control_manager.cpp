@@ -61,7 +61,7 @@ QCoro::Task<> RemoteControlManager::startRemoteControl(QWidget *contextWidget)
     }
     QPointer<MdnsDeviceProvider> devices = AppScope::find<MdnsDeviceProvider>(context);
     if (devices) {
-        const bool ok = co_await devices->ensureRealtimeSession(QStringLiteral("remote_control_start"));
+        const bool ok = co_await devices->realtime().ensureRealtimeSession(QStringLiteral("remote_control_start"));
         if (!ok) {
             if (mounted(context))
                 _showDeviceNotConnectedDialog(context);
@@ -69,20 +69,20 @@ QCoro::Task<> RemoteControlManager::startRemoteControl(QWidget *contextWidget)
         }
         if (!mounted(context)) {
             if (devices)
-                co_await devices->releaseRealtimeSession(QStringLiteral("remote_control_context_disposed"));
+                co_await devices->realtime().releaseRealtimeSession(QStringLiteral("remote_control_context_disposed"));
             co_return;
         }
     }
     if (WebSocketService::instance().status() != WebSocketConnectionStatus::connected) {
         if (devices)
-            co_await devices->releaseRealtimeSession(QStringLiteral("remote_control_websocket_unavailable"));
+            co_await devices->realtime().releaseRealtimeSession(QStringLiteral("remote_control_websocket_unavailable"));
         if (mounted(context))
             _showDeviceNotConnectedDialog(context);
         co_return;
     }
     if (!mounted(context)) {
         if (devices)
-            co_await devices->releaseRealtimeSession(QStringLiteral("remote_control_context_disposed"));
+            co_await devices->realtime().releaseRealtimeSession(QStringLiteral("remote_control_context_disposed"));
         co_return;
     }
 
@@ -103,7 +103,7 @@ QCoro::Task<> RemoteControlManager::startRemoteControl(QWidget *contextWidget)
         failure = std::current_exception();
     }
     if (devices)
-        co_await devices->releaseRealtimeSession(QStringLiteral("remote_control_exit"));
+        co_await devices->realtime().releaseRealtimeSession(QStringLiteral("remote_control_exit"));
     auto restore = std::make_shared<RestoreWait>();
     if (mounted(context)) {
         QCoro::Task<> wait = _waitForDisplayRestore(context);

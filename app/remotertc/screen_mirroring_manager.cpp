@@ -115,10 +115,10 @@ QCoro::Task<> ScreenMirroringManager::startScreenMirroring(QWidget *contextWidge
         ToastUtils::show(context, s.deviceNotConnectedPleaseTryAgain(), 2000);
         co_return;
     }
-    const bool ready = co_await devices->ensureRealtimeSession(QStringLiteral("screen_mirroring_start"));
+    const bool ready = co_await devices->realtime().ensureRealtimeSession(QStringLiteral("screen_mirroring_start"));
     if (!mounted(context)) {
         if (devices)
-            co_await devices->releaseRealtimeSession(QStringLiteral("screen_mirroring_context_disposed"));
+            co_await devices->realtime().releaseRealtimeSession(QStringLiteral("screen_mirroring_context_disposed"));
         co_return;
     }
     if (!ready) {
@@ -137,7 +137,7 @@ QCoro::Task<> ScreenMirroringManager::startScreenMirroring(QWidget *contextWidge
             sent = sendLaunchCommand ? co_await sendLaunchCommand(*devices, appName) : co_await devices->sendStreamingAppLaunchCommand(appName);
         if (!mounted(context)) {
             if (devices)
-                co_await devices->releaseRealtimeSession(QStringLiteral("screen_mirroring_context_disposed"));
+                co_await devices->realtime().releaseRealtimeSession(QStringLiteral("screen_mirroring_context_disposed"));
             co_return;
         }
         if (sent) {
@@ -149,7 +149,7 @@ QCoro::Task<> ScreenMirroringManager::startScreenMirroring(QWidget *contextWidge
                         return;
                     runDetached(_closeLoadingDialog(), QStringLiteral("ScreenMirroringManager close loading"));
                     if (devices)
-                        runDetached(devices->releaseRealtimeSession(QStringLiteral("screen_mirroring_launch_timeout")),
+                        runDetached(devices->realtime().releaseRealtimeSession(QStringLiteral("screen_mirroring_launch_timeout")),
                                     QStringLiteral("ScreenMirroringManager release"));
                     ToastUtils::show(context, S::of(context).appLaunchTimeout(name), 2000);
                 });
@@ -158,7 +158,7 @@ QCoro::Task<> ScreenMirroringManager::startScreenMirroring(QWidget *contextWidge
         } else {
             co_await _closeLoadingDialog();
             if (devices)
-                co_await devices->releaseRealtimeSession(QStringLiteral("screen_mirroring_launch_failed"));
+                co_await devices->realtime().releaseRealtimeSession(QStringLiteral("screen_mirroring_launch_failed"));
             if (mounted(context))
                 ToastUtils::show(context, S::of(context).sendLaunchCommandFailed(), 2000);
         }
@@ -171,12 +171,12 @@ QCoro::Task<> ScreenMirroringManager::startScreenMirroring(QWidget *contextWidge
     LogUtils::e(QStringLiteral("ScreenMirroringManager: 启动设备应用失败: ") + error);
     if (!mounted(context)) {
         if (devices)
-            co_await devices->releaseRealtimeSession(QStringLiteral("screen_mirroring_context_disposed"));
+            co_await devices->realtime().releaseRealtimeSession(QStringLiteral("screen_mirroring_context_disposed"));
         co_return;
     }
     co_await _closeLoadingDialog();
     if (devices)
-        co_await devices->releaseRealtimeSession(QStringLiteral("screen_mirroring_launch_exception"));
+        co_await devices->realtime().releaseRealtimeSession(QStringLiteral("screen_mirroring_launch_exception"));
     if (mounted(context))
         ToastUtils::show(context, S::of(context).toastScreenMirroringFailed(error), 2000);
 }
@@ -196,7 +196,7 @@ void ScreenMirroringManager::_setupCallbacks(QWidget *contextWidget, const QStri
             _handleLaunchSuccess(context, name);
         } else {
             if (devices)
-                runDetached(devices->releaseRealtimeSession(QStringLiteral("screen_mirroring_response_failed")),
+                runDetached(devices->realtime().releaseRealtimeSession(QStringLiteral("screen_mirroring_response_failed")),
                             QStringLiteral("ScreenMirroringManager release"));
             _handleLaunchFailure(context, name);
         }

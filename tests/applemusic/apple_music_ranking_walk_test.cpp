@@ -164,7 +164,7 @@ class AppleMusicRankingWalkTest : public QObject {
 
         if (Navigator *navigator = Navigator::of(page))
             navigator->maybePop();
-        VH_CO_VERIFY(co_await waitFor([&] { return !app->mdnsDeviceProvider()->isRealtimeSessionRequested(); }, 5s));
+        VH_CO_VERIFY(co_await waitFor([&] { return !app->mdnsDeviceProvider()->realtime().isRealtimeSessionRequested(); }, 5s));
     }
 
 private Q_SLOTS:

@@ -92,7 +92,7 @@ class AppleMusicShellWalkTest : public QObject {
         }, 15s));
         // The page asked for the player's live connection, which carries the playback reports.
         VH_CO_VERIFY(co_await waitFor([&] { return page->signedInView()->holdsRealtimeSession(); }, 5s));
-        VH_CO_VERIFY(app->mdnsDeviceProvider()->isWebSocketConnected());
+        VH_CO_VERIFY(app->mdnsDeviceProvider()->realtime().isWebSocketConnected());
 
         AppleMusicModuleSection *songs = page->signedInView()->homeTab()->sectionByKey(QStringLiteral("home_hot_song"));
         VH_CO_VERIFY(songs);
@@ -220,7 +220,7 @@ class AppleMusicShellWalkTest : public QObject {
         // Leaving the page gives the live connection back.
         if (Navigator *navigator = Navigator::of(page))
             navigator->maybePop();
-        VH_CO_VERIFY(co_await waitFor([&] { return !app->mdnsDeviceProvider()->isRealtimeSessionRequested(); }, 5s));
+        VH_CO_VERIFY(co_await waitFor([&] { return !app->mdnsDeviceProvider()->realtime().isRealtimeSessionRequested(); }, 5s));
     }
 
 private Q_SLOTS:

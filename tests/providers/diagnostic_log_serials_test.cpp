@@ -68,10 +68,10 @@ class DiagnosticLogSerialsTest : public QObject {
         co_await favorites.loadFavoriteSongs(sn);
 
         // The device information pushed over the realtime session, which saves the serial number.
-        VH_CO_VERIFY(co_await p.ensureRealtimeSession(QStringLiteral("log test")));
+        VH_CO_VERIFY(co_await p.realtime().ensureRealtimeSession(QStringLiteral("log test")));
         m_sim->broadcast(QStringLiteral(R"({"type":"returnConnectInfo","device_name":"Den","device_model":"VX-100","sn":"VLM4471203"})"));
         VH_CO_VERIFY(co_await waitUntil(&p, [] { return logText().contains(QStringLiteral("[设备信息] 设备信息更新完成")); }, 3s));
-        co_await p.releaseRealtimeSession(QStringLiteral("log test"));
+        co_await p.realtime().releaseRealtimeSession(QStringLiteral("log test"));
         co_await p.disconnectDevice();
 
         const QString text = logText();

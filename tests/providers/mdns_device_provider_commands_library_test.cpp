@@ -45,9 +45,9 @@ class MdnsProviderLibraryCommandsTest : public QObject {
             co_return false;
         if (!session)
             co_return true;
-        if (!co_await p->ensureRealtimeSession(QStringLiteral("remote_control_start")))
+        if (!co_await p->realtime().ensureRealtimeSession(QStringLiteral("remote_control_start")))
             co_return false;
-        co_return co_await waitUntil(p, [p] { return p->isWebSocketConnected(); }, 2s);
+        co_return co_await waitUntil(p, [p] { return p->realtime().isWebSocketConnected(); }, 2s);
     }
 
     QList<nlohmann::ordered_json> framesSince(qsizetype mark, const std::string &type) const
@@ -158,7 +158,7 @@ private:
         // A track id of 0 travels nowhere. The player refuses a playlist it does not have, and its
         // refusal stands: the same command does not go again over the session.
         qsizetype mark = m_sim->webSocketMessages().size();
-        VH_CO_VERIFY(p.isWebSocketConnected());
+        VH_CO_VERIFY(p.realtime().isWebSocketConnected());
         VH_CO_VERIFY(!co_await p.addMusicToCustomPlaylist(7, QStringLiteral("/m/a.flac"), 0));
         co_await QCoro::sleepFor(50ms);
         VH_CO_COMPARE(framesSince(mark, "add_playlist").size(), 0);
@@ -346,7 +346,7 @@ private:
         favorite.source = QStringLiteral(" com.other.app ");
         // No device and no base address: nothing is sent.
         if (ApiService::instance().baseUrl().isEmpty()) {
-            VH_CO_VERIFY(!co_await p.externalFavoriteViaHttp(favorite));
+            VH_CO_VERIFY(!co_await p.favorites().externalFavoriteViaHttp(favorite));
             VH_CO_COMPARE(m_sim->dispatch().externalFavoriteBodies.size(), 0);
         }
         VH_CO_VERIFY(co_await connect(rig, QStringList(), false));
@@ -359,7 +359,7 @@ private:
         cases.append({QByteArray(R"({"data":true})"), true});
         for (const auto &[reply, ok] : cases) {
             m_sim->dispatch().externalFavoriteReply = nlohmann::ordered_json::parse(reply.toStdString());
-            VH_CO_COMPARE(co_await p.externalFavoriteViaHttp(favorite), ok);
+            VH_CO_COMPARE(co_await p.favorites().externalFavoriteViaHttp(favorite), ok);
         }
         // Sent to the device's own address; the shared client's base address is left as it was.
         VH_CO_COMPARE(ApiService::instance().baseUrl(), base);

@@ -53,9 +53,9 @@ class MdnsProviderPlaybackCommandsTest : public QObject {
             co_return false;
         if (!session)
             co_return true;
-        if (!co_await p->ensureRealtimeSession(QStringLiteral("remote_control_start")))
+        if (!co_await p->realtime().ensureRealtimeSession(QStringLiteral("remote_control_start")))
             co_return false;
-        co_return co_await waitUntil(p, [p] { return p->isWebSocketConnected(); }, 2s);
+        co_return co_await waitUntil(p, [p] { return p->realtime().isWebSocketConnected(); }, 2s);
     }
 
     // The frames of one type that the app sent since the mark (they reach the player a turn later).
@@ -167,7 +167,7 @@ private:
             VH_CO_VERIFY(co_await connect(rig, v2, true));
             // The main path goes down while the session stays up.
             p.setState(p.currentDevice(), false, false, false);
-            VH_CO_VERIFY(p.isWebSocketConnected());
+            VH_CO_VERIFY(p.realtime().isWebSocketConnected());
             const qsizetype mark = m_sim->webSocketMessages().size();
             const qsizetype httpMark = m_sim->requests(kCommand).size();
             const QString path = m_sim->library().songs().at(1).path;
@@ -201,7 +201,7 @@ private:
         // Seek never falls back.
         VH_CO_VERIFY(!co_await p.sendMusicProgressViaWebSocket(kPlayer, 1000, 10, QStringLiteral("Song")));
         // No session: nothing to fall back to.
-        co_await p.releaseRealtimeSession(QStringLiteral("remote_control_exit"));
+        co_await p.realtime().releaseRealtimeSession(QStringLiteral("remote_control_exit"));
         VH_CO_VERIFY(!co_await p.nextTrack(kPlayer));
     }
 

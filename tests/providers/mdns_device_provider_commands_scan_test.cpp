@@ -60,9 +60,9 @@ class MdnsProviderScanCommandsTest : public QObject {
             co_return false;
         if (!co_await waitUntil(p, [p] { return p->serviceCapabilities().has_value(); }, 2s))
             co_return false;
-        if (!co_await p->ensureRealtimeSession(QStringLiteral("scan_folder")))
+        if (!co_await p->realtime().ensureRealtimeSession(QStringLiteral("scan_folder")))
             co_return false;
-        co_return co_await waitUntil(p, [p] { return p->isWebSocketConnected(); }, 2s);
+        co_return co_await waitUntil(p, [p] { return p->realtime().isWebSocketConnected(); }, 2s);
     }
 
     // Pushes a report and lets the dispatcher see it.
@@ -94,9 +94,9 @@ private Q_SLOTS:
 
     void pathNormalisation()
     {
-        QCOMPARE(MdnsDeviceProvider::_normalizeScanPath(QStringLiteral(" /mnt/usb/// ")), QStringLiteral("/mnt/usb"));
-        QCOMPARE(MdnsDeviceProvider::_normalizeScanPath(QStringLiteral("/")), QStringLiteral("/"));
-        QCOMPARE(MdnsDeviceProvider::_normalizeScanPath(QStringLiteral("//")), QStringLiteral("/"));
+        QCOMPARE(DeviceScanFolders::_normalizeScanPath(QStringLiteral(" /mnt/usb/// ")), QStringLiteral("/mnt/usb"));
+        QCOMPARE(DeviceScanFolders::_normalizeScanPath(QStringLiteral("/")), QStringLiteral("/"));
+        QCOMPARE(DeviceScanFolders::_normalizeScanPath(QStringLiteral("//")), QStringLiteral("/"));
     }
 
     void unorderedReports() { VH_RUN_CORO(unorderedReportsBody()); }
@@ -117,44 +117,44 @@ private:
         // The trailing slash, the blanks and the bare path are one folder; a regression is dropped.
         co_await push(plainReport(kUsb + u'/', 60, 10));
         co_await push(QStringLiteral(R"({"scan_progress":40,"path":" /mnt/usb/Music "})"));
-        VH_CO_COMPARE(p.getScanProgress(kUsb), 60);
-        VH_CO_VERIFY(p.isScanInProgress(kUsb + u'/'));
+        VH_CO_COMPARE(p.scanFolders().getScanProgress(kUsb), 60);
+        VH_CO_VERIFY(p.scanFolders().isScanInProgress(kUsb + u'/'));
         // 100 %, then a late 60 % within 2 s of the completion: ignored.
         co_await push(plainReport(kUsb, 100, 12));
         co_await push(plainReport(kUsb, 60));
-        VH_CO_COMPARE(p.getScanProgress(kUsb), 100);
-        VH_CO_VERIFY(p.isScanCompleted(kUsb));
+        VH_CO_COMPARE(p.scanFolders().getScanProgress(kUsb), 100);
+        VH_CO_VERIFY(p.scanFolders().isScanCompleted(kUsb));
         VH_CO_COMPARE(seen, (QStringList() << QStringLiteral("/mnt/usb/Music 60 10") << QStringLiteral("/mnt/usb/Music 100 12")));
         // 2 s after the completion its numbers go.
-        VH_CO_VERIFY(co_await waitUntil(&p, [&] { return !p.getScanNumberOrNull(kUsb); }, 3s));
+        VH_CO_VERIFY(co_await waitUntil(&p, [&] { return !p.scanFolders().getScanNumberOrNull(kUsb); }, 3s));
 
         // 100 % with no songs is held back; a count within 800 ms replaces it at once.
         const QString other = QStringLiteral("/mnt/nas");
         co_await push(plainReport(other, 100, 0));
-        VH_CO_COMPARE(p.getScanProgress(other), 0);
+        VH_CO_COMPARE(p.scanFolders().getScanProgress(other), 0);
         co_await push(plainReport(other, 100, 5));
-        VH_CO_COMPARE(p.getScanProgress(other), 100);
-        VH_CO_COMPARE(p.getScanNumberOrNull(other), std::optional<qint64>(5));
+        VH_CO_COMPARE(p.scanFolders().getScanProgress(other), 100);
+        VH_CO_COMPARE(p.scanFolders().getScanNumberOrNull(other), std::optional<qint64>(5));
         const QString empty = QStringLiteral("/mnt/empty");
         co_await push(plainReport(empty, 100, 0));
-        VH_CO_VERIFY(!p.getScanNumberOrNull(empty));
-        VH_CO_VERIFY(co_await waitUntil(&p, [&] { return p.getScanNumberOrNull(empty) == std::optional<qint64>(0); }, 2s));
+        VH_CO_VERIFY(!p.scanFolders().getScanNumberOrNull(empty));
+        VH_CO_VERIFY(co_await waitUntil(&p, [&] { return p.scanFolders().getScanNumberOrNull(empty) == std::optional<qint64>(0); }, 2s));
         // Without a count the stored one becomes 0; a malformed report changes nothing.
         co_await push(plainReport(QStringLiteral("/mnt/c"), 100));
-        VH_CO_COMPARE(p.getScanNumberOrNull(QStringLiteral("/mnt/c")), std::optional<qint64>(0));
+        VH_CO_COMPARE(p.scanFolders().getScanNumberOrNull(QStringLiteral("/mnt/c")), std::optional<qint64>(0));
         co_await push(QStringLiteral(R"({"type":"scan_progress","scanPath":"/mnt/d","scanProgress":10,"scanFile":7})"));
-        VH_CO_COMPARE(p.getScanProgress(QStringLiteral("/mnt/d")), 0);
+        VH_CO_COMPARE(p.scanFolders().getScanProgress(QStringLiteral("/mnt/d")), 0);
 
         // A completion that arrives right after the app started a scan belongs to the old one.
-        p.beginScanProgressSession(QStringLiteral("/mnt/e"));
-        p.confirmScanProgressSession(QStringLiteral("/mnt/e"));
+        p.scanFolders().beginScanProgressSession(QStringLiteral("/mnt/e"));
+        p.scanFolders().confirmScanProgressSession(QStringLiteral("/mnt/e"));
         co_await push(plainReport(QStringLiteral("/mnt/e"), 100, 4)); // stored 0 is a running scan: applied
-        VH_CO_COMPARE(p.getScanProgress(QStringLiteral("/mnt/e")), 100);
+        VH_CO_COMPARE(p.scanFolders().getScanProgress(QStringLiteral("/mnt/e")), 100);
 
         // The HTTP poll of the older firmware feeds the same state.
         m_sim->scan().addFolder(kUsb, true).songCount = 3;
-        VH_CO_VERIFY(co_await p.requestScanProgressViaHttp(kUsb));
-        VH_CO_VERIFY(p.getScanNumberOrNull(kUsb).has_value());
+        VH_CO_VERIFY(co_await p.scanFolders().requestScanProgressViaHttp(kUsb));
+        VH_CO_VERIFY(p.scanFolders().getScanNumberOrNull(kUsb).has_value());
         m_sim->scan().folders.removeIf([](const devicesim::SimScan::Folder &f) { return f.path == kUsb; });
     }
 
@@ -172,23 +172,23 @@ private:
                 .arg(percent);
         };
         co_await push(ordered(2, 0, 30));
-        VH_CO_COMPARE(p.getScanProgress(path), 30);
+        VH_CO_COMPARE(p.scanFolders().getScanProgress(path), 30);
         // Unordered reports never override an ordered one; an older revision loses too.
         co_await push(plainReport(path, 90));
         co_await push(ordered(1, 0, 10));
-        VH_CO_COMPARE(p.getScanProgress(path), 30);
+        VH_CO_COMPARE(p.scanFolders().getScanProgress(path), 30);
         co_await push(ordered(3, 1, 100));
-        VH_CO_COMPARE(p.getScanProgress(path), 100);
-        VH_CO_VERIFY(p.isScanCompleted(path));
+        VH_CO_COMPARE(p.scanFolders().getScanProgress(path), 100);
+        VH_CO_VERIFY(p.scanFolders().isScanCompleted(path));
         // After the device forgets the folder with no reference left, non-v2 reports stay out.
-        p.clearScanProgress(path);
+        p.scanFolders().clearScanProgress(path);
         co_await push(ordered(9, 0, 50));
-        VH_CO_VERIFY(!p.getScanSnapshot(path).has_value());
+        VH_CO_VERIFY(!p.scanFolders().getScanSnapshot(path).has_value());
         // A new session lets reports in again.
-        p.beginScanProgressSession(path);
+        p.scanFolders().beginScanProgressSession(path);
         co_await push(QStringLiteral(R"({"type":"scan_progress","scanPath":"/mnt/ordered","sessionId":"s-2","revision":1,"state":0,"progress":5})"));
-        VH_CO_COMPARE(p.getScanProgress(path), 5);
-        VH_CO_VERIFY(!p.isScanCommandPending(path)); // the device has begun the new scan
+        VH_CO_COMPARE(p.scanFolders().getScanProgress(path), 5);
+        VH_CO_VERIFY(!p.scanFolders().isScanCommandPending(path)); // the device has begun the new scan
     }
 
     QCoro::Task<> scanSyncV2OrderingBody()
@@ -196,53 +196,53 @@ private:
         Rig rig;
         MdnsDeviceProvider &p = *rig.provider;
         VH_CO_VERIFY(co_await connect(rig, true));
-        VH_CO_VERIFY(p.supportsScanSyncV2());
+        VH_CO_VERIFY(p.scanFolders().supportsScanSyncV2());
         devicesim::SimScan &scan = m_sim->scan();
         scan.scanDurationMs = 60000;
         // The snapshot sets the epoch; the add command's reply is itself a snapshot.
-        const ScanFolderListResponse list = co_await p.getScanFolderListV2();
+        const ScanFolderListResponse list = co_await p.scanFolders().getScanFolderListV2();
         VH_CO_VERIFY(list.isSuccess);
-        VH_CO_COMPARE(p.scanSyncEpoch(), std::optional<QString>(scan.syncEpoch));
-        p.beginScanProgressSession(kUsb);
-        const ScanCommandResult added = co_await p.scanFolderWithResult(true, kUsb);
+        VH_CO_COMPARE(p.scanFolders().scanSyncEpoch(), std::optional<QString>(scan.syncEpoch));
+        p.scanFolders().beginScanProgressSession(kUsb);
+        const ScanCommandResult added = co_await p.scanFolders().scanFolderWithResult(true, kUsb);
         VH_CO_VERIFY2(added.success, qPrintable(added.message));
-        p.confirmScanProgressSession(kUsb);
-        const std::optional<ScanProgressSnapshot> first = p.getScanSnapshot(kUsb);
+        p.scanFolders().confirmScanProgressSession(kUsb);
+        const std::optional<ScanProgressSnapshot> first = p.scanFolders().getScanSnapshot(kUsb);
         VH_CO_VERIFY(first.has_value());
-        VH_CO_VERIFY(!p.isScanCommandPending(kUsb));
+        VH_CO_VERIFY(!p.scanFolders().isScanCommandPending(kUsb));
         const qint64 generation = first->generation;
         const QString epoch = scan.syncEpoch;
 
         // Out of order: a lower generation is dropped, a higher one taken.
         co_await push(orderedReport(kUsb, epoch, int(generation), int(first->revision) + 5, 0, 40));
-        VH_CO_COMPARE(p.getScanProgress(kUsb), 40);
+        VH_CO_COMPARE(p.scanFolders().getScanProgress(kUsb), 40);
         co_await push(orderedReport(kUsb, epoch, int(generation), int(first->revision) + 2, 0, 20));
-        VH_CO_COMPARE(p.getScanProgress(kUsb), 40);
+        VH_CO_COMPARE(p.scanFolders().getScanProgress(kUsb), 40);
         co_await push(orderedReport(kUsb, epoch, int(generation) + 1, 1, 0, 10));
-        VH_CO_COMPARE(p.getScanProgress(kUsb), 10);
+        VH_CO_COMPARE(p.scanFolders().getScanProgress(kUsb), 10);
         // Unordered reports of the same folder are dropped now.
         co_await push(plainReport(kUsb, 90));
-        VH_CO_COMPARE(p.getScanProgress(kUsb), 10);
+        VH_CO_COMPARE(p.scanFolders().getScanProgress(kUsb), 10);
 
         // Another epoch: dropped, and one snapshot read decides, however many reports ask.
         const qsizetype reads = m_sim->requests(QStringLiteral("/scan/v2/snapshot")).size();
         scan.syncEpoch = QStringLiteral("epoch-2");
         m_sim->broadcast(orderedReport(kUsb, QStringLiteral("epoch-2"), 1, 1, 0, 77));
         m_sim->broadcast(orderedReport(kUsb, QStringLiteral("epoch-2"), 1, 2, 0, 78));
-        VH_CO_VERIFY(co_await waitUntil(&p, [&] { return p.scanSyncEpoch() == std::optional<QString>(QStringLiteral("epoch-2")); }, 2s));
+        VH_CO_VERIFY(co_await waitUntil(&p, [&] { return p.scanFolders().scanSyncEpoch() == std::optional<QString>(QStringLiteral("epoch-2")); }, 2s));
         co_await QCoro::sleepFor(100ms);
         VH_CO_COMPARE(m_sim->requests(QStringLiteral("/scan/v2/snapshot")).size(), reads + 1);
-        VH_CO_VERIFY(p.getScanProgress(kUsb) != 77);
+        VH_CO_VERIFY(p.scanFolders().getScanProgress(kUsb) != 77);
 
         // A snapshot of an older list revision in the same epoch is ignored.
-        const qint64 revision = p.scanListRevision();
+        const qint64 revision = p.scanFolders().scanListRevision();
         scan.listRevision = revision - 1;
         scan.folders.clear();
-        co_await p.getScanFolderListV2();
-        VH_CO_VERIFY(p.getScanSnapshot(kUsb).has_value());
+        co_await p.scanFolders().getScanFolderListV2();
+        VH_CO_VERIFY(p.scanFolders().getScanSnapshot(kUsb).has_value());
         scan.listRevision = revision + 1;
-        co_await p.getScanFolderListV2();
-        VH_CO_VERIFY(!p.getScanSnapshot(kUsb).has_value()); // the folder is gone from the list
+        co_await p.scanFolders().getScanFolderListV2();
+        VH_CO_VERIFY(!p.scanFolders().getScanSnapshot(kUsb).has_value()); // the folder is gone from the list
         scan.syncEpoch = QStringLiteral("epoch-1");
         scan.scanDurationMs = 3000;
     }
@@ -252,22 +252,22 @@ private:
         Rig rig;
         MdnsDeviceProvider &p = *rig.provider;
         const qsizetype commands = m_sim->requests(QStringLiteral("/scan/v2/command")).size() + m_sim->requests(QStringLiteral("/music/command")).size();
-        const ScanCommandResult result = co_await p.scanFolderWithResult(true, kUsb);
+        const ScanCommandResult result = co_await p.scanFolders().scanFolderWithResult(true, kUsb);
         VH_CO_VERIFY(!result.success);
         VH_CO_COMPARE(result.message, QStringLiteral("设备未连接"));
-        VH_CO_VERIFY(!co_await p.scanDelFolderViaWebSocket(kUsb));
-        VH_CO_VERIFY(!co_await p.requestScanProgressViaHttp(kUsb));
+        VH_CO_VERIFY(!co_await p.scanFolders().scanDelFolderViaWebSocket(kUsb));
+        VH_CO_VERIFY(!co_await p.scanFolders().requestScanProgressViaHttp(kUsb));
         VH_CO_COMPARE(m_sim->requests(QStringLiteral("/scan/v2/command")).size() + m_sim->requests(QStringLiteral("/music/command")).size(),
                       commands);
         // Unconfirmed sessions survive a list that does not show the folder yet; confirmed ones go.
-        p.beginScanProgressSession(QStringLiteral("/mnt/a"));
-        p.beginScanProgressSession(QStringLiteral("/mnt/b"));
-        p.confirmScanProgressSession(QStringLiteral("/mnt/b"));
-        p.reconcileScanFolderPaths(QStringList());
-        VH_CO_VERIFY(p.isScanCommandPending(QStringLiteral("/mnt/a")));
-        VH_CO_VERIFY(!p.isScanCommandPending(QStringLiteral("/mnt/b")));
-        p.cancelScanProgressSession(QStringLiteral("/mnt/a"));
-        VH_CO_VERIFY(!p.isScanCommandPending(QStringLiteral("/mnt/a")));
+        p.scanFolders().beginScanProgressSession(QStringLiteral("/mnt/a"));
+        p.scanFolders().beginScanProgressSession(QStringLiteral("/mnt/b"));
+        p.scanFolders().confirmScanProgressSession(QStringLiteral("/mnt/b"));
+        p.scanFolders().reconcileScanFolderPaths(QStringList());
+        VH_CO_VERIFY(p.scanFolders().isScanCommandPending(QStringLiteral("/mnt/a")));
+        VH_CO_VERIFY(!p.scanFolders().isScanCommandPending(QStringLiteral("/mnt/b")));
+        p.scanFolders().cancelScanProgressSession(QStringLiteral("/mnt/a"));
+        VH_CO_VERIFY(!p.scanFolders().isScanCommandPending(QStringLiteral("/mnt/a")));
     }
 };
 

@@ -39,10 +39,10 @@ class MdnsProviderDispatcherTest : public QObject {
         rig.ws->setReconnectGate([] { return false; });
         if (!co_await rig.provider->connectToDevice(device(kMdnsDeviceProviderDispatcherHost, kMdnsDeviceProviderDispatcherSn)))
             co_return false;
-        if (!co_await rig.provider->ensureRealtimeSession(QStringLiteral("remote_control_start")))
+        if (!co_await rig.provider->realtime().ensureRealtimeSession(QStringLiteral("remote_control_start")))
             co_return false;
         MdnsDeviceProvider *p = rig.provider.get();
-        co_return co_await waitUntil(p, [p] { return p->isWebSocketConnected(); }, 2s);
+        co_return co_await waitUntil(p, [p] { return p->realtime().isWebSocketConnected(); }, 2s);
     }
 
     // Pushed times out of range (a real no integer holds, a negative or absurd value) read as 0.
@@ -132,7 +132,7 @@ class MdnsProviderDispatcherTest : public QObject {
 
         // The device gives up the session: only the session goes, the HTTP main connection stays.
         m_sim->broadcast(QStringLiteral(R"({"type":"reconnect_failed"})"));
-        VH_CO_VERIFY(co_await waitUntil(&p, [&] { return !p.isRealtimeSessionRequested(); }, 2s));
+        VH_CO_VERIFY(co_await waitUntil(&p, [&] { return !p.realtime().isRealtimeSessionRequested(); }, 2s));
         VH_CO_VERIFY(p.isHttpMainPathUsable());
         VH_CO_COMPARE(p.currentDevice()->name, QStringLiteral("Kitchen"));
     }
@@ -155,21 +155,21 @@ class MdnsProviderDispatcherTest : public QObject {
         // One pending record per call: over HTTP when the player takes it, else over the session.
         const QString first = m_sim->library().songs().at(0).path;
         const QString third = m_sim->library().songs().at(1).path;
-        VH_CO_VERIFY(co_await p.collectSongViaWebSocket(1, QStringLiteral("One"), first));
-        VH_CO_VERIFY(co_await p.collectSongViaWebSocket(0, QStringLiteral("Two"), QStringLiteral("/m/two.cue#track2")));
-        VH_CO_VERIFY(co_await p.collectSongViaWebSocket(1, QStringLiteral("Three"), third));
-        VH_CO_COMPARE(p.pendingSongFavoriteRequests().size(), 3);
-        VH_CO_COMPARE(p.pendingSongFavoriteRequests().at(1).second.songPath, QStringLiteral("/m/two.cue#track2"));
+        VH_CO_VERIFY(co_await p.favorites().collectSongViaWebSocket(1, QStringLiteral("One"), first));
+        VH_CO_VERIFY(co_await p.favorites().collectSongViaWebSocket(0, QStringLiteral("Two"), QStringLiteral("/m/two.cue#track2")));
+        VH_CO_VERIFY(co_await p.favorites().collectSongViaWebSocket(1, QStringLiteral("Three"), third));
+        VH_CO_COMPARE(p.favorites().pendingSongFavoriteRequests().size(), 3);
+        VH_CO_COMPARE(p.favorites().pendingSongFavoriteRequests().at(1).second.songPath, QStringLiteral("/m/two.cue#track2"));
         VH_CO_COMPARE(m_sim->webSocketMessages().filter(QStringLiteral("collectSong")).size(), 1);
-        VH_CO_VERIFY(co_await p.collectArtistViaWebSocket(QStringLiteral("Ann"), 1));
+        VH_CO_VERIFY(co_await p.favorites().collectArtistViaWebSocket(QStringLiteral("Ann"), 1));
 
         // Text and JSON confirmations each resolve the newest entry of their own kind.
         m_sim->broadcast(QStringLiteral("collectSong success"));
         VH_CO_VERIFY(co_await waitUntil(&p, [&] { return confirmed.size() == 1; }, 2s));
         VH_CO_COMPARE(confirmed, QStringList(QStringLiteral("Three+")));
         m_sim->broadcast(QStringLiteral(R"({"type":"collectArtist","status":"success"})"));
-        VH_CO_VERIFY(co_await waitUntil(&p, [&] { return p.pendingArtistFollowRequests().isEmpty(); }, 2s));
-        VH_CO_COMPARE(p.pendingSongFavoriteRequests().size(), 2);
+        VH_CO_VERIFY(co_await waitUntil(&p, [&] { return p.favorites().pendingArtistFollowRequests().isEmpty(); }, 2s));
+        VH_CO_COMPARE(p.favorites().pendingSongFavoriteRequests().size(), 2);
         m_sim->broadcast(QStringLiteral(R"({"type":"collectSong","status":"success"})"));
         VH_CO_VERIFY(co_await waitUntil(&p, [&] { return confirmed.size() == 2; }, 2s));
         VH_CO_COMPARE(confirmed.last(), QStringLiteral("Two-"));
@@ -179,7 +179,7 @@ class MdnsProviderDispatcherTest : public QObject {
         m_sim->broadcast(QStringLiteral("collectSong fail"));
         VH_CO_VERIFY(co_await waitUntil(&p, [&] { return failed.size() == 1; }, 2s));
         VH_CO_COMPARE(failed, QStringList(QStringLiteral("One-")));
-        VH_CO_VERIFY(p.pendingSongFavoriteRequests().isEmpty());
+        VH_CO_VERIFY(p.favorites().pendingSongFavoriteRequests().isEmpty());
 
         // A status other than success or fail, and a reply with nothing pending, change nothing.
         m_sim->broadcast(QStringLiteral(R"({"type":"collectSong","status":"later"})"));
@@ -188,10 +188,10 @@ class MdnsProviderDispatcherTest : public QObject {
         VH_CO_COMPARE(confirmed.size(), 2);
 
         // Requests whose reply never comes stay until disposal, which empties every map.
-        VH_CO_VERIFY(co_await p.collectAlbumViaWebSocket(QStringLiteral("Blue"), std::nullopt, 1));
-        VH_CO_COMPARE(p.pendingAlbumFavoriteRequests().size(), 1);
+        VH_CO_VERIFY(co_await p.favorites().collectAlbumViaWebSocket(QStringLiteral("Blue"), std::nullopt, 1));
+        VH_CO_COMPARE(p.favorites().pendingAlbumFavoriteRequests().size(), 1);
         p.dispose();
-        VH_CO_VERIFY(p.pendingAlbumFavoriteRequests().isEmpty());
+        VH_CO_VERIFY(p.favorites().pendingAlbumFavoriteRequests().isEmpty());
         m_sim->dispatch().manual = false;
     }
 
@@ -207,8 +207,8 @@ class MdnsProviderDispatcherTest : public QObject {
         for (const auto style : {devicesim::SimDispatch::Style::Text, devicesim::SimDispatch::Style::Json}) {
             m_sim->dispatch().style = style;
             const qsizetype before = m_sim->webSocketMessages().size();
-            VH_CO_VERIFY(co_await p.collectSongViaWebSocket(1, QStringLiteral("Song"), QStringLiteral("/m/a.iso#track4"), -5));
-            VH_CO_VERIFY(co_await waitUntil(&p, [&] { return p.pendingSongFavoriteRequests().isEmpty(); }, 2s));
+            VH_CO_VERIFY(co_await p.favorites().collectSongViaWebSocket(1, QStringLiteral("Song"), QStringLiteral("/m/a.iso#track4"), -5));
+            VH_CO_VERIFY(co_await waitUntil(&p, [&] { return p.favorites().pendingSongFavoriteRequests().isEmpty(); }, 2s));
             const QStringList sent = m_sim->webSocketMessages().mid(before).filter(QStringLiteral("collectSong"));
             VH_CO_COMPARE(sent.size(), 1);
             VH_CO_COMPARE(sent.first(), QStringLiteral(R"({"type":"collectSong","song_collect":1,"song_name":"Song",)"
@@ -263,7 +263,7 @@ class MdnsProviderDispatcherTest : public QObject {
 
         // Without a session when a step fires, nothing is asked and the later steps go too.
         const qsizetype before = m_sim->webSocketMessages().count(kMusicInfoQuery);
-        co_await p.releaseRealtimeSession(QStringLiteral("remote_control_exit"));
+        co_await p.realtime().releaseRealtimeSession(QStringLiteral("remote_control_exit"));
         VH_CO_VERIFY(co_await waitUntil(&p, [&] { return p.pendingMusicInfoRefreshSteps() == 0; }, 3s));
         VH_CO_COMPARE(m_sim->webSocketMessages().count(kMusicInfoQuery), before);
     }

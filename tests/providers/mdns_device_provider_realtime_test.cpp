@@ -31,26 +31,26 @@ class MdnsProviderRealtimeTest : public QObject {
         MdnsDeviceProvider &p = *rig.provider;
         rig.ws->setReconnectGate([] { return false; });
         // No usable main path: refused, nothing requested.
-        VH_CO_VERIFY(!co_await p.ensureRealtimeSession(QStringLiteral("remote_control_start")));
-        VH_CO_VERIFY(!p.isRealtimeSessionRequested());
+        VH_CO_VERIFY(!co_await p.realtime().ensureRealtimeSession(QStringLiteral("remote_control_start")));
+        VH_CO_VERIFY(!p.realtime().isRealtimeSessionRequested());
 
         VH_CO_VERIFY(co_await p.connectToDevice(device(kMdnsDeviceProviderRealtimeHost, kMdnsDeviceProviderRealtimeSn)));
         VH_CO_COMPARE(m_sim->webSocketClients(), 0); // the main connection opens no WebSocket
-        VH_CO_VERIFY(co_await p.ensureRealtimeSession(QStringLiteral("remote_control_start")));
-        VH_CO_VERIFY(p.isRealtimeSessionRequested());
-        VH_CO_VERIFY(co_await waitUntil(&p, [&] { return p.isWebSocketConnected(); }, 2s));
+        VH_CO_VERIFY(co_await p.realtime().ensureRealtimeSession(QStringLiteral("remote_control_start")));
+        VH_CO_VERIFY(p.realtime().isRealtimeSessionRequested());
+        VH_CO_VERIFY(co_await waitUntil(&p, [&] { return p.realtime().isWebSocketConnected(); }, 2s));
         VH_CO_VERIFY(co_await waitUntil(&p, [&] { return m_sim->webSocketMessages().contains(kInfoQuery); }, 2s));
 
         // Already connected to the current device: answered at once, nothing sent again.
         const qsizetype sent = m_sim->webSocketMessages().count(kInfoQuery);
-        VH_CO_VERIFY(co_await p.ensureRealtimeSession(QStringLiteral("screen_mirroring_start")));
+        VH_CO_VERIFY(co_await p.realtime().ensureRealtimeSession(QStringLiteral("screen_mirroring_start")));
         VH_CO_COMPARE(m_sim->webSocketMessages().count(kInfoQuery), sent);
 
-        co_await p.releaseRealtimeSession(QStringLiteral("remote_control_exit"));
-        VH_CO_VERIFY(!p.isRealtimeSessionRequested());
+        co_await p.realtime().releaseRealtimeSession(QStringLiteral("remote_control_exit"));
+        VH_CO_VERIFY(!p.realtime().isRealtimeSessionRequested());
         VH_CO_VERIFY(co_await waitUntil(&p, [&] { return m_sim->webSocketClients() == 0; }, 2s));
         VH_CO_VERIFY(p.isHttpMainPathUsable());
-        VH_CO_VERIFY(!p.isRealtimeRecoveryPending());
+        VH_CO_VERIFY(!p.realtime().isRealtimeRecoveryPending());
     }
 
     QCoro::Task<> recoveryBackoffBody()
@@ -61,8 +61,8 @@ class MdnsProviderRealtimeTest : public QObject {
         MdnsDeviceProvider &p = *rig.provider;
         rig.ws->setReconnectGate([] { return false; }); // the client's own reconnects stay out of the way
         VH_CO_VERIFY(co_await p.connectToDevice(device(kMdnsDeviceProviderRealtimeHost, kMdnsDeviceProviderRealtimeSn)));
-        VH_CO_VERIFY(co_await p.ensureRealtimeSession(QStringLiteral("remote_control_start")));
-        VH_CO_VERIFY(co_await waitUntil(&p, [&] { return p.isWebSocketConnected(); }, 2s));
+        VH_CO_VERIFY(co_await p.realtime().ensureRealtimeSession(QStringLiteral("remote_control_start")));
+        VH_CO_VERIFY(co_await waitUntil(&p, [&] { return p.realtime().isWebSocketConnected(); }, 2s));
 
         // The player's WebSocket goes away (HTTP too, but no beat runs in this test).
         m_sim->stop();
@@ -70,19 +70,19 @@ class MdnsProviderRealtimeTest : public QObject {
         QList<std::chrono::milliseconds> armed;
         for (int attempts = 0; attempts < 7; ++attempts) {
             const bool staged = co_await waitUntil(
-                &p, [&] { return p.realtimeBackoffAttempts() == attempts && p.isRealtimeRecoveryPending(); }, 3s);
+                &p, [&] { return p.realtime().realtimeBackoffAttempts() == attempts && p.realtime().isRealtimeRecoveryPending(); }, 3s);
             VH_CO_VERIFY2(staged, qPrintable(QString::number(attempts)));
-            armed.append(*p.pendingRealtimeRecoveryDelay());
+            armed.append(*p.realtime().pendingRealtimeRecoveryDelay());
         }
         VH_CO_COMPARE(armed, (QList<std::chrono::milliseconds>{100ms, 150ms, 200ms, 250ms, 300ms, 300ms, 300ms}));
-        VH_CO_VERIFY(p.isRealtimeSessionRequested());
+        VH_CO_VERIFY(p.realtime().isRealtimeSessionRequested());
         VH_CO_VERIFY(p.isHttpMainConnected()); // losing the session never touches the main connection
 
         // The player is back: the next attempt reconnects and the back-off starts over.
         QString error;
         VH_CO_VERIFY2(m_sim->start(&error), qPrintable(error));
-        VH_CO_VERIFY(co_await waitUntil(&p, [&] { return p.isWebSocketConnected(); }, 3s));
-        VH_CO_VERIFY(co_await waitUntil(&p, [&] { return p.realtimeBackoffAttempts() == 0; }, 1s));
+        VH_CO_VERIFY(co_await waitUntil(&p, [&] { return p.realtime().isWebSocketConnected(); }, 3s));
+        VH_CO_VERIFY(co_await waitUntil(&p, [&] { return p.realtime().realtimeBackoffAttempts() == 0; }, 1s));
     }
 
     QCoro::Task<> failedConnectWithoutKeepDropsRequestBody()
@@ -92,10 +92,10 @@ class MdnsProviderRealtimeTest : public QObject {
         rig.ws->setReconnectGate([] { return false; });
         VH_CO_VERIFY(co_await p.connectToDevice(device(kMdnsDeviceProviderRealtimeHost, kMdnsDeviceProviderRealtimeSn)));
         m_sim->stop();
-        VH_CO_VERIFY(!co_await p.ensureRealtimeSession(QStringLiteral("remote_control_start")));
-        VH_CO_VERIFY(!p.isRealtimeSessionRequested());
+        VH_CO_VERIFY(!co_await p.realtime().ensureRealtimeSession(QStringLiteral("remote_control_start")));
+        VH_CO_VERIFY(!p.realtime().isRealtimeSessionRequested());
         co_await QCoro::sleepFor(50ms);
-        VH_CO_VERIFY(!p.isRealtimeRecoveryPending());
+        VH_CO_VERIFY(!p.realtime().isRealtimeRecoveryPending());
         QString error;
         VH_CO_VERIFY2(m_sim->start(&error), qPrintable(error));
     }

@@ -45,11 +45,11 @@ class MdnsProviderRestartTest : public QObject {
         p.onHttpMainConnected = [&](const QString &reason) { connected.append(reason); };
         VH_CO_VERIFY(co_await p.connectToDevice(device(kMdnsDeviceProviderRestartHost, kMdnsDeviceProviderRestartSn)));
         connected.clear();
-        VH_CO_VERIFY(co_await p.restartDeviceViaWebSocket(*p.currentDevice()));
+        VH_CO_VERIFY(co_await p.power().restartDeviceViaWebSocket(*p.currentDevice()));
         VH_CO_VERIFY(!p.currentDevice());
         VH_CO_VERIFY(!p.serviceCapabilities());
         VH_CO_COMPARE(disconnected, 1);
-        VH_CO_VERIFY(p.isRestartReconnectPending());
+        VH_CO_VERIFY(p.power().isRestartReconnectPending());
         const QList<devicesim::RecordedRequest> sent = m_sim->http().requests(QStringLiteral("/settings/command"));
         VH_CO_COMPARE(sent.size(), qsizetype(1));
         VH_CO_COMPARE(sent.first().body, QByteArray(R"({"type":"changeDevicesSettings","operate":"restartDevice"})"));
@@ -65,9 +65,9 @@ class MdnsProviderRestartTest : public QObject {
         Rig rig(restartTimings());
         MdnsDeviceProvider &p = *rig.provider;
         VH_CO_VERIFY(co_await p.connectToDevice(device(kMdnsDeviceProviderRestartHost, kMdnsDeviceProviderRestartSn)));
-        VH_CO_VERIFY(co_await p.restartDeviceViaWebSocket(*p.currentDevice()));
+        VH_CO_VERIFY(co_await p.power().restartDeviceViaWebSocket(*p.currentDevice()));
         co_await p.disconnectDevice();
-        VH_CO_VERIFY(!p.isRestartReconnectPending());
+        VH_CO_VERIFY(!p.power().isRestartReconnectPending());
         co_await QCoro::sleepFor(600ms);
         VH_CO_VERIFY(!p.currentDevice());
     }
@@ -80,7 +80,7 @@ class MdnsProviderRestartTest : public QObject {
         Rig rig(timings);
         MdnsDeviceProvider &p = *rig.provider;
         VH_CO_VERIFY(co_await p.connectToDevice(device(kMdnsDeviceProviderRestartHost, kMdnsDeviceProviderRestartSn)));
-        VH_CO_VERIFY(co_await p.restartDeviceViaWebSocket(*p.currentDevice()));
+        VH_CO_VERIFY(co_await p.power().restartDeviceViaWebSocket(*p.currentDevice()));
         VH_CO_VERIFY(!p.currentDevice());
     }
 
@@ -94,16 +94,16 @@ class MdnsProviderRestartTest : public QObject {
 
         // HTTP refused and no WebSocket session: nothing happens.
         m_sim->setFault(QStringLiteral("/device/shutdown"), Fault::withStatus(500));
-        VH_CO_VERIFY(!co_await p.shutdownDeviceViaWebSocket());
+        VH_CO_VERIFY(!co_await p.power().shutdownDeviceViaWebSocket());
         VH_CO_VERIFY(p.isHttpMainPathUsable());
         m_sim->http().clearFaults();
 
-        VH_CO_VERIFY(co_await p.shutdownDeviceViaWebSocket());
+        VH_CO_VERIFY(co_await p.power().shutdownDeviceViaWebSocket());
         VH_CO_VERIFY(!p.currentDevice());
         VH_CO_VERIFY(!ApiService::instance().mdnsDevice());
         VH_CO_COMPARE(disconnected, 1);
-        VH_CO_VERIFY(!p.isRestartReconnectPending()); // standby never reconnects
-        VH_CO_VERIFY(!co_await p.shutdownDeviceViaWebSocket()); // nothing left to put to sleep
+        VH_CO_VERIFY(!p.power().isRestartReconnectPending()); // standby never reconnects
+        VH_CO_VERIFY(!co_await p.power().shutdownDeviceViaWebSocket()); // nothing left to put to sleep
     }
 
     QCoro::Task<> standbyKeepsDeviceOutOfDiscoveryBody()
@@ -113,7 +113,7 @@ class MdnsProviderRestartTest : public QObject {
         Rig rig(timings);
         MdnsDeviceProvider &p = *rig.provider;
         VH_CO_VERIFY(co_await p.connectToDevice(device(kMdnsDeviceProviderRestartHost, kMdnsDeviceProviderRestartSn)));
-        VH_CO_VERIFY(co_await p.shutdownDeviceViaWebSocket());
+        VH_CO_VERIFY(co_await p.power().shutdownDeviceViaWebSocket());
         co_await p.startScanning(QStringLiteral("device_search_1"));
         VH_CO_VERIFY(p.isScanning());
         // Still announced while it goes to sleep: kept out of the list.

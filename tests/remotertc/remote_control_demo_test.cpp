@@ -208,7 +208,7 @@ QCoro::Task<> walk()
             withId = QString::fromStdString(m.value("session_id", std::string())) == session;
     VH_CO_VERIFY(withId);
     // The player's realtime session, asked for by the page, is given back.
-    const bool released = co_await waitFor([&] { return !rig.app->mdnsDeviceProvider()->isRealtimeSessionRequested(); }, 10s);
+    const bool released = co_await waitFor([&] { return !rig.app->mdnsDeviceProvider()->realtime().isRealtimeSessionRequested(); }, 10s);
     VH_CO_VERIFY(released);
 }
 
@@ -252,7 +252,7 @@ QCoro::Task<bool> mirroredThenEnded(roottest::RootRig &rig, devicesim::SimScreen
     const bool stopped = co_await waitFor([&] { return mirror.operates().contains(QStringLiteral("stop_screen_controller")); }, 10s);
     if (!stopped)
         co_return false;
-    co_return co_await waitFor([&] { return !rig.app->mdnsDeviceProvider()->isRealtimeSessionRequested(); }, 10s);
+    co_return co_await waitFor([&] { return !rig.app->mdnsDeviceProvider()->realtime().isRealtimeSessionRequested(); }, 10s);
 }
 
 // Home's Cast shortcut, then a streaming app launched from Discover: each opens the player's

@@ -175,9 +175,9 @@ QCoro::Task<> mirroringLaunchesAnApp()
     VH_CO_VERIFY(!mirroring.launchTimerRunning());
     VH_CO_VERIFY(!mirroring.isLoadingDialogShowing());
     VH_CO_VERIFY(r.toasts().contains(S::of(r.root).appLaunchSuccess(QStringLiteral("Tidal"))));
-    VH_CO_VERIFY(connection.isRealtimeSessionRequested());
+    VH_CO_VERIFY(connection.realtime().isRealtimeSessionRequested());
     r.root->maybePop();
-    const bool released = co_await waitUntil([&] { return !connection.isRealtimeSessionRequested(); });
+    const bool released = co_await waitUntil([&] { return !connection.realtime().isRealtimeSessionRequested(); });
     VH_CO_VERIFY(released);
     ApiService::instance().clearMdnsDevice();
 }
@@ -343,14 +343,14 @@ QCoro::Task<> launchOutcomes()
         if (c.outcome == Outcome::confirmed) {
             const bool opened = co_await waitUntil([&] { return l.r.pages == 1; }, 5000);
             VH_CO_VERIFY(opened);
-            VH_CO_VERIFY(l.connection->isRealtimeSessionRequested());
+            VH_CO_VERIFY(l.connection->realtime().isRealtimeSessionRequested());
             l.r.root->maybePop();
-            const bool released = co_await waitUntil([&] { return !l.connection->isRealtimeSessionRequested(); });
+            const bool released = co_await waitUntil([&] { return !l.connection->realtime().isRealtimeSessionRequested(); });
             VH_CO_VERIFY(released);
             co_await QCoro::sleepFor(std::chrono::milliseconds(300)); // the restore wait of the closed page
             continue;
         }
-        const bool released = co_await waitUntil([&] { return !l.connection->isRealtimeSessionRequested(); });
+        const bool released = co_await waitUntil([&] { return !l.connection->realtime().isRealtimeSessionRequested(); });
         VH_CO_VERIFY(released);
         const bool logged = co_await waitUntil([&] { return logText().contains(QStringLiteral("释放实时会话(") + reason + u')'); });
         VH_CO_VERIFY2(logged, qPrintable(reason));

@@ -922,7 +922,7 @@ private:
             Connection c;
             VH_CO_VERIFY2(co_await connect(c), k.what);
             if (k.sessionFirst) {
-                const bool up = co_await c.mdns->ensureRealtimeSession(QStringLiteral("test"));
+                const bool up = co_await c.mdns->realtime().ensureRealtimeSession(QStringLiteral("test"));
                 VH_CO_VERIFY2(up, k.what);
             }
             if (k.webSocketDown)

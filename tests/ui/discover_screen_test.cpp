@@ -314,8 +314,8 @@ private Q_SLOTS:
     void webSocketLaunchTimeOutAndToken()
     {
         QVERIFY(QCoro::waitFor(connection->connectToDevice(rig.player())));
-        QVERIFY(QCoro::waitFor(connection->ensureRealtimeSession(QStringLiteral("discover"))));
-        QTRY_VERIFY_WITH_TIMEOUT(connection->isWebSocketConnected(), vhtest::waitBudget(5000));
+        QVERIFY(QCoro::waitFor(connection->realtime().ensureRealtimeSession(QStringLiteral("discover"))));
+        QTRY_VERIFY_WITH_TIMEOUT(connection->realtime().isWebSocketConnected(), vhtest::waitBudget(5000));
         openLoaded();
         screen->setLaunchTimeoutMs(1500);
         sim->dispatch().manual = true;

@@ -482,14 +482,14 @@ private:
         // With only the WebSocket up the choice is passed on; without the HTTP main connection the
         // player is not asked and the page reports the failure.
         {
-            QCoro::Task<bool> realtime = rig.lib.mdns->ensureRealtimeSession(QStringLiteral("home display test"));
+            QCoro::Task<bool> realtime = rig.lib.mdns->realtime().ensureRealtimeSession(QStringLiteral("home display test"));
             const bool up = co_await std::move(realtime);
             VH_CO_VERIFY(up);
         }
-        const bool okWs = co_await waitFor([&] { return rig.lib.mdns->isWebSocketConnected(); }, 5000);
+        const bool okWs = co_await waitFor([&] { return rig.lib.mdns->realtime().isWebSocketConnected(); }, 5000);
         VH_CO_VERIFY(okWs);
         rig.lib.mdns->setState(rig.lib.mdns->currentDevice(), false, false, false);
-        VH_CO_VERIFY(rig.lib.mdns->isWebSocketConnected() && !rig.lib.mdns->isHttpMainPathUsable());
+        VH_CO_VERIFY(rig.lib.mdns->realtime().isWebSocketConnected() && !rig.lib.mdns->isHttpMainPathUsable());
         {
             QCoro::Task<> choosing = home->_handlePlayerDisplaySelection(DevicePlayerDisplayMode::lyrics);
             co_await std::move(choosing);

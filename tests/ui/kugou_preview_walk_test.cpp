@@ -73,7 +73,7 @@ class KugouPreviewWalkTest : public QObject {
         VH_CO_VERIFY(co_await waitFor([&] { return !app->isConnectingDialogVisible(); }, 5s));
         // The preview flag comes only on the player's socket, which the app opens on demand on
         // this firmware's HTTP main path; the walk opens it as the live pages do.
-        VH_CO_VERIFY(co_await app->mdnsDeviceProvider()->ensureRealtimeSession(QStringLiteral("kugou_preview_walk")));
+        VH_CO_VERIFY(co_await app->mdnsDeviceProvider()->realtime().ensureRealtimeSession(QStringLiteral("kugou_preview_walk")));
         VH_CO_VERIFY(co_await waitFor(
             [&] {
                 const auto &info = app->musicProvider()->thirdPartyMusicInfo();

@@ -118,8 +118,8 @@ class LibraryListsTest : public QObject {
         LibraryRig rig;
         VH_CO_VERIFY(co_await rig.connect(kLibraryListsHost, kLibraryListsSn));
         // The realtime session opens on demand; the confirmations come on it.
-        VH_CO_VERIFY(co_await rig.mdns->ensureRealtimeSession(QStringLiteral("library favourites")));
-        VH_CO_VERIFY(co_await waitFor([&rig] { return rig.mdns->isWebSocketConnected(); }));
+        VH_CO_VERIFY(co_await rig.mdns->realtime().ensureRealtimeSession(QStringLiteral("library favourites")));
+        VH_CO_VERIFY(co_await waitFor([&rig] { return rig.mdns->realtime().isWebSocketConnected(); }));
         int libraryChanges = 0;
         auto *tab = addTab<SongsTab>(rig, SongsTab::Params{kLibraryListsSn, true, QStringLiteral("nameAZ"), 0, false});
         VH_CO_VERIFY(co_await waitFor([tab] { return tab->model()->rowCount() == 60 && !tab->isLoading(); }));

@@ -98,8 +98,8 @@ class NowPlayingOptionsTest : public QObject {
     bool connectWebSocket()
     {
         const bool connected = QCoro::waitFor(connection->connectToDevice(rig.player()))
-                               && QCoro::waitFor(connection->ensureRealtimeSession(QStringLiteral("song options")));
-        return connected && QTest::qWaitFor([this] { return connection->isWebSocketConnected(); }, vhtest::waitBudget(5000));
+                               && QCoro::waitFor(connection->realtime().ensureRealtimeSession(QStringLiteral("song options")));
+        return connected && QTest::qWaitFor([this] { return connection->realtime().isWebSocketConnected(); }, vhtest::waitBudget(5000));
     }
 
 private Q_SLOTS:

@@ -243,11 +243,11 @@ private Q_SLOTS:
         library().variants.playlistUpdateDelayMs = 0;
 
         {
-            QCoro::Task<bool> realtime = rig.mdns->ensureRealtimeSession(QStringLiteral("playlist test"));
+            QCoro::Task<bool> realtime = rig.mdns->realtime().ensureRealtimeSession(QStringLiteral("playlist test"));
             const bool up = co_await std::move(realtime);
             VH_CO_VERIFY(up);
         }
-        VH_CO_VERIFY(co_await waitFor([&] { return rig.mdns->isWebSocketConnected(); }));
+        VH_CO_VERIFY(co_await waitFor([&] { return rig.mdns->realtime().isWebSocketConnected(); }));
         const auto playlistFrames = [this] {
             int n = 0;
             for (const QString &text : m_sim->webSocketMessages())
@@ -293,7 +293,7 @@ private Q_SLOTS:
 
         // No player: nothing changes, and the page says the player is not connected.
         co_await rig.mdns->disconnectDevice();
-        VH_CO_VERIFY(co_await waitFor([&] { return !rig.mdns->isWebSocketConnected() && !rig.mdns->isHttpMainPathUsable(); }));
+        VH_CO_VERIFY(co_await waitFor([&] { return !rig.mdns->realtime().isWebSocketConnected() && !rig.mdns->isHttpMainPathUsable(); }));
         co_await screen->_removePlaylist(screen->playlists().at(0));
         VH_CO_COMPARE(screen->playlists().size(), 4);
         VH_CO_VERIFY(snackBars(window).contains(QStringLiteral("Device not connected, please connect first")));

@@ -57,13 +57,13 @@ class RootStartupTest : public QObject {
 
         // The WebSocket reconnect gate: open with a realtime session, shut while a DAC connects.
         MdnsDeviceProvider *mdns = rig.app->mdnsDeviceProvider();
-        co_await mdns->ensureRealtimeSession(QStringLiteral("test"));
-        VH_CO_VERIFY(mdns->isRealtimeSessionRequested());
+        co_await mdns->realtime().ensureRealtimeSession(QStringLiteral("test"));
+        VH_CO_VERIFY(mdns->realtime().isRealtimeSessionRequested());
         VH_CO_VERIFY(rig.app->allowsWebSocketReconnect());
         rig.app->dacDeviceProvider()->setConnecting(true);
         VH_CO_VERIFY(!rig.app->allowsWebSocketReconnect());
         rig.app->dacDeviceProvider()->setConnecting(false);
-        co_await mdns->releaseRealtimeSession(QStringLiteral("test"));
+        co_await mdns->realtime().releaseRealtimeSession(QStringLiteral("test"));
         co_await mdns->disconnectDevice();
     }
 

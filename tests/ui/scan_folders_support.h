@@ -55,7 +55,7 @@ struct ScanFoldersRig {
         bool done = false;
         QCoro::connect(p->resolveServiceCapabilities(true), p, [&done](auto) { done = true; });
         QTest::qWaitFor([&] { return done; }, vhtest::waitBudget(4000));
-        return done && p->supportsScanSyncV2() == v2;
+        return done && p->scanFolders().supportsScanSyncV2() == v2;
     }
 
     // Opens the realtime session so pushed progress reaches the app.
@@ -64,9 +64,9 @@ struct ScanFoldersRig {
         MdnsDeviceProvider *p = t.rig.connection.get();
         if (!QCoro::waitFor(p->connectToDevice(t.rig.player())))
             return false;
-        if (!QCoro::waitFor(p->ensureRealtimeSession(QStringLiteral("scan_folder"))))
+        if (!QCoro::waitFor(p->realtime().ensureRealtimeSession(QStringLiteral("scan_folder"))))
             return false;
-        return QTest::qWaitFor([&] { return p->isWebSocketConnected(); }, vhtest::waitBudget(5000));
+        return QTest::qWaitFor([&] { return p->realtime().isWebSocketConnected(); }, vhtest::waitBudget(5000));
     }
 
     ScanLibraryTab *openTab(ScanLibraryTabController *controller, std::optional<int> known = std::nullopt, QList<int> *counts = nullptr)

@@ -356,7 +356,7 @@ private Q_SLOTS:
         qint64 now = 1000;
         tab->setClock([&now] { return now; });
         QVERIFY(finish(tab->_scanFolder(tab->scanFolders().first()), tab));
-        r.t.rig.connection->cancelScanProgressSession(kUsb);
+        r.t.rig.connection->scanFolders().cancelScanProgressSession(kUsb);
         QCOMPARE(tab->pendingScanPath(), std::optional<QString>(kUsb));
         now += 14000;
         QVERIFY(tab->_isCurrentScanPending(kUsb));

@@ -111,7 +111,7 @@ class SongListActionsTest : public QObject {
         // Without the WebSocket a favourite the player refuses over HTTP has no second way to go,
         // so the refusal reaches the list.
         rig.ws.disconnect();
-        VH_CO_VERIFY(co_await waitFor([&rig] { return !rig.mdns->isWebSocketConnected(); }));
+        VH_CO_VERIFY(co_await waitFor([&rig] { return !rig.mdns->realtime().isWebSocketConnected(); }));
         VH_CO_VERIFY(rig.mdns->isHttpMainPathUsable());
         ToastLog log(rig.window.get());
         QList<qint64> shown;

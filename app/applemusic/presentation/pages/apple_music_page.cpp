@@ -156,27 +156,27 @@ AppleMusicSignedInView::AppleMusicSignedInView(AppleMusicHomeProvider *home, App
     // The player reports what it prepares and plays over its live connection, which the app
     // opens only on request: the cards' veils need it for as long as this view is shown.
     m_devices = AppScope::find<MdnsDeviceProvider>(this);
-    if (m_devices && !m_devices->isRealtimeSessionRequested())
+    if (m_devices && !m_devices->realtime().isRealtimeSessionRequested())
         runDetached(_openRealtimeSession(), QStringLiteral("[AppleMusicPage] realtime session"));
 }
 
 AppleMusicSignedInView::~AppleMusicSignedInView()
 {
-    if (m_holdsRealtimeSession && m_devices && m_devices->isRealtimeSessionRequested())
-        runDetached(m_devices->releaseRealtimeSession(QStringLiteral("apple_music_page_closed")), QStringLiteral("[AppleMusicPage] realtime session release"));
+    if (m_holdsRealtimeSession && m_devices && m_devices->realtime().isRealtimeSessionRequested())
+        runDetached(m_devices->realtime().releaseRealtimeSession(QStringLiteral("apple_music_page_closed")), QStringLiteral("[AppleMusicPage] realtime session release"));
 }
 
 QCoro::Task<> AppleMusicSignedInView::_openRealtimeSession()
 {
     QPointer<AppleMusicSignedInView> self(this);
     QPointer<MdnsDeviceProvider> devices = m_devices;
-    const bool opened = co_await devices->ensureRealtimeSession(QStringLiteral("apple_music_playback_state"));
+    const bool opened = co_await devices->realtime().ensureRealtimeSession(QStringLiteral("apple_music_playback_state"));
     if (!opened)
         co_return;
     if (!self) {
         // The view went while the connection was being opened: give it back at once.
         if (devices)
-            co_await devices->releaseRealtimeSession(QStringLiteral("apple_music_page_closed"));
+            co_await devices->realtime().releaseRealtimeSession(QStringLiteral("apple_music_page_closed"));
         co_return;
     }
     m_holdsRealtimeSession = true;

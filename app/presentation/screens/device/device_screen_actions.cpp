@@ -517,7 +517,7 @@ QCoro::Task<> DeviceScreenState::_restartDevice(ServiceInfo device)
     QPointer<DeviceScreenState> self(this);
     if (!m_mdns)
         co_return;
-    const bool sent = co_await m_mdns->restartDeviceViaWebSocket(device);
+    const bool sent = co_await m_mdns->power().restartDeviceViaWebSocket(device);
     if (!self || !m_screen)
         co_return;
     if (sent) {
@@ -536,7 +536,7 @@ QCoro::Task<> DeviceScreenState::_shutdownDevice(ServiceInfo device)
     QPointer<DeviceScreenState> self(this);
     if (!m_mdns)
         co_return;
-    const bool sent = co_await m_mdns->shutdownDeviceViaWebSocket(device);
+    const bool sent = co_await m_mdns->power().shutdownDeviceViaWebSocket(device);
     if (!self || !m_screen)
         co_return;
     if (sent) {

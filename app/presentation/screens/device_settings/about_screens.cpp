@@ -602,7 +602,7 @@ QCoro::Task<> RestoreFactoryScreen::_performFactoryReset()
         runDetached([](QPointer<MdnsDeviceProvider> manager, std::shared_ptr<std::optional<bool>> result) -> QCoro::Task<> {
             bool ok = false;
             if (manager) {
-                const bool up = co_await manager->ensureRealtimeSession(QStringLiteral("restore_factory"));
+                const bool up = co_await manager->realtime().ensureRealtimeSession(QStringLiteral("restore_factory"));
                 ok = up;
             }
             *result = ok;

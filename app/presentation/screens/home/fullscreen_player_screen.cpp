@@ -1098,7 +1098,7 @@ QCoro::Task<> FullscreenPlayerScreen::_confirmShutdown()
     QPointer<DeviceProvider> legacy = m_p.legacy;
     bool ok = false;
     if (connection) {
-        QCoro::Task<bool> task = connection->shutdownDeviceViaWebSocket(connection->currentDevice());
+        QCoro::Task<bool> task = connection->power().shutdownDeviceViaWebSocket(connection->currentDevice());
         const bool answer = co_await std::move(task);
         ok = answer;
     }

@@ -1153,7 +1153,7 @@ QCoro::Task<> HomeScreen::_handlePlayerDisplaySelection(DevicePlayerDisplayMode 
 {
     QPointer<HomeScreen> self(this);
     const S &s = S::of(this);
-    if (!_isConnected() && !(m_deviceProvider && m_deviceProvider->isWebSocketConnected())) {
+    if (!_isConnected() && !(m_deviceProvider && m_deviceProvider->realtime().isWebSocketConnected())) {
         ToastUtils::show(this, s.deviceNotConnectedPleaseConnect());
         co_return;
     }

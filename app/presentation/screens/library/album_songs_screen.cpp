@@ -316,7 +316,7 @@ QCoro::Task<> AlbumSongsScreen::_toggleAlbumFavorite()
     } else {
         const bool next = !m_isAlbumFavorite;
         try {
-            const bool ok = co_await mdns()->collectAlbumViaWebSocket(albumKey(), m_params.artist.isEmpty() ? std::nullopt
+            const bool ok = co_await mdns()->favorites().collectAlbumViaWebSocket(albumKey(), m_params.artist.isEmpty() ? std::nullopt
                                                                                                               : std::optional<QString>(m_params.artist),
                                                                       next ? 1 : 0);
             if (!self)

@@ -567,7 +567,7 @@ QCoro::Task<> ArtistsTab::_toggleArtistFollow(int row)
     };
     m_model->setFollowed(firstRow(), next);
     try {
-        const bool ok = co_await m_mdns->collectArtistViaWebSocket(name, next);
+        const bool ok = co_await m_mdns->favorites().collectArtistViaWebSocket(name, next);
         if (!self)
             co_return;
         if (ok) {

@@ -450,7 +450,7 @@ QCoro::Task<> NewArtistsScreen::_toggleArtistFollow(ArtistItem artist)
     _replaceArtist(artist.name, next);
     bool ok = false;
     try {
-        ok = co_await mdnsOf(this)->collectArtistViaWebSocket(artist.name, next ? 1 : 0);
+        ok = co_await mdnsOf(this)->favorites().collectArtistViaWebSocket(artist.name, next ? 1 : 0);
     } catch (const std::exception &) {
         ok = false;
     }

@@ -807,7 +807,7 @@ QCoro::Task<> MusicScreen::display(DevicePlayerDisplayMode mode)
 {
     QPointer<MusicScreen> self(this);
     QPointer<MdnsDeviceProvider> connection = m_p.connection;
-    if (!connection || (!connection->isHttpMainPathUsable() && !connection->isWebSocketConnected())) {
+    if (!connection || (!connection->isHttpMainPathUsable() && !connection->realtime().isWebSocketConnected())) {
         ToastUtils::show(this, localizeHardcodedUiText(S::of(this).deviceNotConnectedPleaseConnect()));
         m_lastMessage = S::of(this).deviceNotConnectedPleaseConnect();
         Q_EMIT commandFinished();

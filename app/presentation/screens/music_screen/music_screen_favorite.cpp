@@ -258,7 +258,7 @@ QCoro::Task<> MusicScreen::_toggleLocalFavorite(std::optional<ThirdPartyMusicInf
     bool ok = false;
     QString failure;
     try {
-        ok = co_await connection->collectSongViaWebSocket(target ? 1 : 0, title, path, startOffset, trackId);
+        ok = co_await connection->favorites().collectSongViaWebSocket(target ? 1 : 0, title, path, startOffset, trackId);
     } catch (...) {
         failure = errorText(std::current_exception());
     }
@@ -331,7 +331,7 @@ QCoro::Task<> MusicScreen::_toggleExternalFavorite(ThirdPartyMusicInfo info)
     bool ok = false;
     QString failure;
     try {
-        ok = co_await m_p.connection->externalFavoriteViaHttp(favorite);
+        ok = co_await m_p.connection->favorites().externalFavoriteViaHttp(favorite);
     } catch (...) {
         failure = errorText(std::current_exception());
     }

@@ -457,7 +457,7 @@ QCoro::Task<> MusicScreen::_addToSpecificPlaylist(MusicModel song, qint64 playli
 {
     QPointer<MusicScreen> self(this);
     QPointer<MdnsDeviceProvider> connection = m_p.connection;
-    if (!connection || (!connection->isHttpMainPathUsable() && !connection->isWebSocketConnected())) {
+    if (!connection || (!connection->isHttpMainPathUsable() && !connection->realtime().isWebSocketConnected())) {
         _showErrorMessage(S::of(this).deviceNotConnectedPleaseConnect());
         Q_EMIT commandFinished();
         co_return;

@@ -533,7 +533,7 @@ QCoro::Task<bool> MyPlaylistScreen::_sendPlaylistUpdateMessage(QString name, QSt
 {
     QPointer<MyPlaylistScreen> self(this);
     QPointer<MdnsDeviceProvider> provider = AppScope::find<MdnsDeviceProvider>(this);
-    if (!provider || (!provider->isHttpMainPathUsable() && !provider->isWebSocketConnected())) {
+    if (!provider || (!provider->isHttpMainPathUsable() && !provider->realtime().isWebSocketConnected())) {
         LogUtils::w(QStringLiteral("设备未连接，无法发送歌单指令"));
         if (SnackBar *bar = SnackBar::show(this, S::of(this).deviceNotConnectedPleaseConnect()))
             bar->setProperty("background", QColor::fromRgba(0xFFF57C00));

@@ -290,25 +290,25 @@ QCoro::Task<> LocalStorageScreen::_onAddButtonPressed()
     QPointer<LocalStorageScreen> self(this);
     // One add at a time: a second tap while the player answers sends nothing.
     setAdding(true);
-    device->beginScanProgressSession(path);
+    device->scanFolders().beginScanProgressSession(path);
     ToastUtils::show(this, QStringLiteral("正在添加文件夹"), 1000);
     bool added = false;
     QString failure;
     try {
-        added = co_await device->scanFolderViaWebSocket(path, true);
+        added = co_await device->scanFolders().scanFolderViaWebSocket(path, true);
         if (added) {
-            device->confirmScanProgressSession(path);
+            device->scanFolders().confirmScanProgressSession(path);
             PreferencesUtils &preferences = PreferencesUtils::instance();
             preferences.init();
             ScanFolderRules::addPickedFolderToCache(preferences, ScanFolderRules::cacheKey(preferences.getDeviceSn()), name, path,
                                                     S::of(this).scanStatusScanning());
         } else {
-            device->cancelScanProgressSession(path);
+            device->scanFolders().cancelScanProgressSession(path);
         }
     } catch (const std::exception &error) {
         failure = errorText(error);
         if (device)
-            device->cancelScanProgressSession(path);
+            device->scanFolders().cancelScanProgressSession(path);
         LogUtils::w(QStringLiteral("添加文件夹异常: ") + failure);
     }
     if (!self)

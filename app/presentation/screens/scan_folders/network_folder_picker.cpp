@@ -428,20 +428,20 @@ QCoro::Task<> NetworkServerBrowserScreen::_onAddButtonPressed()
     QPointer<NetworkServerBrowserScreen> self(this);
     // One add at a time: a second tap while the player answers sends nothing.
     setAdding(true);
-    device->beginScanProgressSession(devicePath);
+    device->scanFolders().beginScanProgressSession(devicePath);
     ToastUtils::show(this, QStringLiteral("正在添加文件夹"), 1000);
     std::optional<ScanCommandResult> result;
     QString failure;
     try {
-        result = co_await device->scanFolderWithResult(true, devicePath);
+        result = co_await device->scanFolders().scanFolderWithResult(true, devicePath);
     } catch (const std::exception &error) {
         failure = errorText(error);
     }
     if (device) {
         if (result && result->success)
-            device->confirmScanProgressSession(devicePath);
+            device->scanFolders().confirmScanProgressSession(devicePath);
         else
-            device->cancelScanProgressSession(devicePath);
+            device->scanFolders().cancelScanProgressSession(devicePath);
     }
     if (!self)
         co_return;
@@ -511,7 +511,7 @@ QCoro::Task<> NetworkServerBrowserScreen::_runFileOption(QString key, QString pa
         } else if (key == QLatin1String("queue")) {
             ok = co_await device->addMusicToPlaylistViaWebSocket(name, path);
         } else {
-            ok = co_await device->collectSongViaWebSocket(1, name, path);
+            ok = co_await device->favorites().collectSongViaWebSocket(1, name, path);
         }
     } catch (const std::exception &error) {
         failure = errorText(error);

@@ -38,11 +38,11 @@ ScanFolderLiveState ScanFolderLiveState::of(const MdnsDeviceProvider *provider, 
     ScanFolderLiveState live;
     if (!provider)
         return live;
-    live.snapshot = provider->getScanSnapshot(path);
-    live.progress = provider->getScanProgress(path);
-    live.scanNumber = provider->getScanNumberOrNull(path);
-    live.inProgress = provider->isScanInProgress(path);
-    live.commandPending = provider->isScanCommandPending(path);
+    live.snapshot = provider->scanFolders().getScanSnapshot(path);
+    live.progress = provider->scanFolders().getScanProgress(path);
+    live.scanNumber = provider->scanFolders().getScanNumberOrNull(path);
+    live.inProgress = provider->scanFolders().isScanInProgress(path);
+    live.commandPending = provider->scanFolders().isScanCommandPending(path);
     return live;
 }
 
@@ -137,7 +137,7 @@ QString resolveFolderName(const std::optional<QString> &name, const QString &pat
 
 bool samePath(const QString &a, const QString &b)
 {
-    return MdnsDeviceProvider::_normalizeScanPath(a) == MdnsDeviceProvider::_normalizeScanPath(b);
+    return DeviceScanFolders::_normalizeScanPath(a) == DeviceScanFolders::_normalizeScanPath(b);
 }
 
 QString shownPath(const QString &path)

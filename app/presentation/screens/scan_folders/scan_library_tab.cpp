@@ -138,7 +138,7 @@ void ScanFolderListModel::setFolders(const QList<ScanFolderModel> &folders, cons
     ++m_resets;
     QHash<QString, double> previous;
     for (qsizetype i = 0; i < m_folders.size(); ++i)
-        previous.insert(MdnsDeviceProvider::_normalizeScanPath(m_folders.at(i).folderPath), m_shown.value(i));
+        previous.insert(DeviceScanFolders::_normalizeScanPath(m_folders.at(i).folderPath), m_shown.value(i));
     m_folders = folders;
     m_live.clear();
     m_display.clear();
@@ -147,7 +147,7 @@ void ScanFolderListModel::setFolders(const QList<ScanFolderModel> &folders, cons
         m_live.append(ScanFolderLiveState::of(provider, folder.folderPath));
         m_display.append(ScanFolderRules::display(m_context, folder, m_live.last()));
         const double target = m_display.last().progress;
-        m_shown.append(target > 0 ? previous.value(MdnsDeviceProvider::_normalizeScanPath(folder.folderPath), target) : 0.0);
+        m_shown.append(target > 0 ? previous.value(DeviceScanFolders::_normalizeScanPath(folder.folderPath), target) : 0.0);
     }
     endResetModel();
     stepAnimation();
@@ -600,7 +600,7 @@ QCoro::Task<> ScanLibraryTab::_loadScanFolders(bool silent)
     if (!silent)
         rebuild();
     MdnsDeviceProvider *device = provider();
-    const bool v2 = device && device->supportsScanSyncV2();
+    const bool v2 = device && device->scanFolders().supportsScanSyncV2();
     LogUtils::i(QStringLiteral("ScanLibraryTab: 开始加载扫描文件夹 (silent=") + (silent ? u"true" : u"false") + QStringLiteral(", protocol=")
                 + (v2 ? u"v2" : u"legacy") + QStringLiteral(", knownSourceCount=") + num(m_params.sourceCount.value_or(0)) + u')');
 
@@ -619,7 +619,7 @@ QCoro::Task<> ScanLibraryTab::_loadScanFolders(bool silent)
     std::optional<ScanFolderListResponse> reply;
     QString failure;
     try {
-        QCoro::Task<ScanFolderListResponse> request = v2 ? device->getScanFolderListV2() : ApiService::instance().getScanFolderList();
+        QCoro::Task<ScanFolderListResponse> request = v2 ? device->scanFolders().getScanFolderListV2() : ApiService::instance().getScanFolderList();
         reply = co_await awaitWithin(std::move(request), kLoadLimitMs);
         if (!reply)
             failure = QStringLiteral("TimeoutException: 加载扫描文件夹超时 (timeout: 12s)");
@@ -666,12 +666,12 @@ QCoro::Task<> ScanLibraryTab::_loadScanFolders(bool silent)
         for (const ScanFolderModel &folder : listed) {
             const ScanProgressSnapshot snapshot = folder.progressSnapshot();
             if (snapshot.hasReliableOrdering())
-                device->reconcilePendingScanState(folder.folderPath, snapshot.isInProgress());
+                device->scanFolders().reconcilePendingScanState(folder.folderPath, snapshot.isInProgress());
             else
-                device->reconcilePendingScanState(folder.folderPath, ScanFolderRules::isScanningStatus(this, folder.folderScanStatus));
+                device->scanFolders().reconcilePendingScanState(folder.folderPath, ScanFolderRules::isScanningStatus(this, folder.folderScanStatus));
             paths.append(folder.folderPath);
         }
-        device->reconcileScanFolderPaths(paths);
+        device->scanFolders().reconcileScanFolderPaths(paths);
     }
     if (m_pendingScanPath) {
         const QString pending = *m_pendingScanPath;
@@ -686,7 +686,7 @@ QCoro::Task<> ScanLibraryTab::_loadScanFolders(bool silent)
             if (!_isCurrentScanPending(pending))
                 clearPending();
         } else if (found->folderScanStatus != S::of(this).scanStatusScanning() && !_isCurrentScanPending(found->folderPath)
-                   && !(device && device->isScanInProgress(found->folderPath))) {
+                   && !(device && device->scanFolders().isScanInProgress(found->folderPath))) {
             clearPending();
         }
     }
@@ -712,15 +712,15 @@ QList<ScanFolderModel> ScanLibraryTab::_mergeScanningFolders(const QList<ScanFol
     for (const ScanFolderModel &folder : list) {
         auto scanningCopy = [&] {
             ScanFolderModel::Overrides o;
-            const std::optional<qint64> live = device ? device->getScanNumberOrNull(folder.folderPath) : std::nullopt;
+            const std::optional<qint64> live = device ? device->scanFolders().getScanNumberOrNull(folder.folderPath) : std::nullopt;
             o.songCount = live.value_or(folder.songCount);
             return folder.copyWith(S::of(this).scanStatusScanning(), o);
         };
-        if (device && device->isScanCommandPending(folder.folderPath)) {
+        if (device && device->scanFolders().isScanCommandPending(folder.folderPath)) {
             out.append(scanningCopy());
             continue;
         }
-        const std::optional<ScanProgressSnapshot> live = device ? device->getScanSnapshot(folder.folderPath) : std::nullopt;
+        const std::optional<ScanProgressSnapshot> live = device ? device->scanFolders().getScanSnapshot(folder.folderPath) : std::nullopt;
         if (live && live->hasReliableOrdering()) {
             if (ScanProgressSnapshot::reduce(folder.progressSnapshot(), *live)) {
                 ScanFolderModel copy = folder;
@@ -741,7 +741,7 @@ QList<ScanFolderModel> ScanLibraryTab::_mergeScanningFolders(const QList<ScanFol
                 continue;
             }
         }
-        if ((device && device->isScanInProgress(folder.folderPath)) || self->_isCurrentScanPending(folder.folderPath)) {
+        if ((device && device->scanFolders().isScanInProgress(folder.folderPath)) || self->_isCurrentScanPending(folder.folderPath)) {
             out.append(scanningCopy());
             continue;
         }
@@ -807,7 +807,7 @@ void ScanLibraryTab::update(const Params &params)
 bool ScanLibraryTab::_isCurrentScanPending(const QString &path)
 {
     MdnsDeviceProvider *device = provider();
-    if (device && device->isScanCommandPending(path))
+    if (device && device->scanFolders().isScanCommandPending(path))
         return true;
     if (!m_pendingScanPath || !ScanFolderRules::samePath(*m_pendingScanPath, path) || !m_pendingScanStartedAt)
         return false;
@@ -820,10 +820,10 @@ bool ScanLibraryTab::_isCurrentScanPending(const QString &path)
 bool ScanLibraryTab::_shouldPollScanProgress(const ScanFolderModel &folder)
 {
     MdnsDeviceProvider *device = provider();
-    const std::optional<ScanProgressSnapshot> snapshot = device ? device->getScanSnapshot(folder.folderPath) : std::nullopt;
+    const std::optional<ScanProgressSnapshot> snapshot = device ? device->scanFolders().getScanSnapshot(folder.folderPath) : std::nullopt;
     if (snapshot && snapshot->hasReliableOrdering())
         return snapshot->isInProgress() || _isCurrentScanPending(folder.folderPath);
-    return ScanFolderRules::isScanningStatus(this, folder.folderScanStatus) || (device && device->isScanInProgress(folder.folderPath))
+    return ScanFolderRules::isScanningStatus(this, folder.folderScanStatus) || (device && device->scanFolders().isScanInProgress(folder.folderPath))
            || _isCurrentScanPending(folder.folderPath);
 }
 
@@ -885,7 +885,7 @@ QCoro::Task<> ScanLibraryTab::_pollScanProgressOnce()
         for (const QString &path : paths) {
             if (!self || !guard)
                 break;
-            const bool usable = co_await guard->requestScanProgressViaHttp(path);
+            const bool usable = co_await guard->scanFolders().requestScanProgressViaHttp(path);
             anyFailed = anyFailed || !usable;
         }
     } catch (...) {
@@ -907,7 +907,7 @@ QCoro::Task<> ScanLibraryTab::_handleScanProgressUpdate(QString path, int progre
     QPointer<ScanLibraryTab> self(this);
     MdnsDeviceProvider *device = provider();
     m_model->refreshLive(device);
-    const std::optional<ScanProgressSnapshot> snapshot = device ? device->getScanSnapshot(path) : std::nullopt;
+    const std::optional<ScanProgressSnapshot> snapshot = device ? device->scanFolders().getScanSnapshot(path) : std::nullopt;
     if (!snapshot || !snapshot->hasReliableOrdering()) {
         if (progress >= 0 && progress < 100) {
             LogUtils::i(QStringLiteral("扫描进度更新: ") + path + QStringLiteral(" - ") + num(progress) + u'%');
@@ -1006,12 +1006,12 @@ QCoro::Task<> ScanLibraryTab::_scanFolder(ScanFolderModel folder)
     const QString path = folder.folderPath;
     m_pendingScanPath = path;
     m_pendingScanStartedAt = m_clock();
-    device->beginScanProgressSession(path);
+    device->scanFolders().beginScanProgressSession(path);
     replaceByPath(path, folder.copyWith(S::of(this).scanStatusScanning()));
     QString failure;
     bool sent = false;
     try {
-        sent = co_await device->scanFolderViaWebSocket(path, false);
+        sent = co_await device->scanFolders().scanFolderViaWebSocket(path, false);
     } catch (const std::exception &error) {
         failure = errorText(error);
     }
@@ -1019,7 +1019,7 @@ QCoro::Task<> ScanLibraryTab::_scanFolder(ScanFolderModel folder)
         co_return;
     if (sent && failure.isEmpty()) {
         if (device)
-            device->confirmScanProgressSession(path);
+            device->scanFolders().confirmScanProgressSession(path);
         LogUtils::i(QStringLiteral("扫描文件夹指令发送成功: ") + path);
         startPollingIfNeeded();
         co_await _reconcileScanFolders();
@@ -1028,7 +1028,7 @@ QCoro::Task<> ScanLibraryTab::_scanFolder(ScanFolderModel folder)
         co_return;
     }
     if (device)
-        device->cancelScanProgressSession(path);
+        device->scanFolders().cancelScanProgressSession(path);
     clearPending();
     stopPollingIfIdle();
     replaceByPath(path, folder);
@@ -1045,7 +1045,7 @@ QCoro::Task<> ScanLibraryTab::_deleteFolder(ScanFolderModel folder)
     QString failure;
     bool done = false;
     try {
-        done = co_await device->scanDelFolderViaWebSocket(path);
+        done = co_await device->scanFolders().scanDelFolderViaWebSocket(path);
     } catch (const std::exception &error) {
         failure = errorText(error);
     }
@@ -1065,7 +1065,7 @@ QCoro::Task<> ScanLibraryTab::_deleteFolder(ScanFolderModel folder)
     setFolders(next);
     notifySourceCountChanged();
     if (device)
-        device->clearScanProgress(path);
+        device->scanFolders().clearScanProgress(path);
     saveCache(next);
     showSuccess(S::of(this).deletedFolder(folder.folderName));
 }

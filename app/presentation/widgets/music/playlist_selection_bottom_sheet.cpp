@@ -432,7 +432,7 @@ QCoro::Task<bool> LocalPlaylistCreator::show(QWidget *context)
     if (!guard || name.isEmpty())
         co_return false;
     MdnsDeviceProvider *provider = AppScope::find<MdnsDeviceProvider>(guard.data());
-    if (!provider || (!provider->isHttpMainPathUsable() && !provider->isWebSocketConnected())) {
+    if (!provider || (!provider->isHttpMainPathUsable() && !provider->realtime().isWebSocketConnected())) {
         ToastUtils::show(guard.data(), S::of(guard.data()).deviceNotConnectedPleaseConnect());
         co_return false;
     }

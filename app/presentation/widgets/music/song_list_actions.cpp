@@ -130,7 +130,7 @@ bool SongListActions::ensureConnected()
 bool SongListActions::ensureConnectedForPlaylist()
 {
     MdnsDeviceProvider *provider = mdns();
-    if (connected() || (provider && provider->isWebSocketConnected()))
+    if (connected() || (provider && provider->realtime().isWebSocketConnected()))
         return true;
     _fail(_texts().notConnected);
     return false;
@@ -359,7 +359,7 @@ QCoro::Task<> SongListActions::toggleFavorite(MusicModel song)
     bool ok = false;
     std::optional<QString> failure;
     try {
-        ok = co_await mdns()->collectSongViaWebSocket(was ? 0 : 1, _nameOf(song), song.path(), song.startOffset(), song.trackId());
+        ok = co_await mdns()->favorites().collectSongViaWebSocket(was ? 0 : 1, _nameOf(song), song.path(), song.startOffset(), song.trackId());
     } catch (const std::exception &error) {
         failure = failureText(texts.favoriteError, texts.favoriteRefused, error);
     }

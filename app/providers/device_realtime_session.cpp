@@ -1,5 +1,6 @@
-#include "providers/mdns_device_provider.h"
+#include "providers/device_realtime_session.h"
 
+#include "providers/mdns_device_provider.h"
 #include "providers/mdns_device_provider_p.h"
 
 #include "core/utils/error_text.h"
@@ -18,69 +19,75 @@ QString delaySeconds(std::chrono::milliseconds delay)
 
 } // namespace
 
-std::optional<QString> MdnsDeviceProvider::_currentWebSocketUrl() const
+DeviceRealtimeSession::DeviceRealtimeSession(MdnsDeviceProvider &provider)
+    : m_provider(provider)
+    , m_realtimeReconnectBackoff(MdnsDeviceProvider::Timings().realtimeBackoff)
 {
-    if (!m_currentDevice)
-        return std::nullopt;
-    return cat(QStringLiteral("ws://"), m_currentDevice->address, QStringLiteral(":"), QString::number(kWebSocketPort));
 }
 
-std::optional<std::chrono::milliseconds> MdnsDeviceProvider::pendingRealtimeRecoveryDelay() const
+std::optional<QString> DeviceRealtimeSession::_currentWebSocketUrl() const
+{
+    if (!m_provider.m_currentDevice)
+        return std::nullopt;
+    return cat(QStringLiteral("ws://"), m_provider.m_currentDevice->address, QStringLiteral(":"), QString::number(kWebSocketPort));
+}
+
+std::optional<std::chrono::milliseconds> DeviceRealtimeSession::pendingRealtimeRecoveryDelay() const
 {
     if (!m_realtimeRecoveryTimer)
         return std::nullopt;
     return m_realtimeRecoveryTimer->intervalAsDuration();
 }
 
-bool MdnsDeviceProvider::isWebSocketConnected() const
+bool DeviceRealtimeSession::isWebSocketConnected() const
 {
-    if (!m_isInitialized || m_lastWebSocketStatus != WebSocketConnectionStatus::connected || !m_currentDevice)
+    if (!m_provider.m_isInitialized || m_lastWebSocketStatus != WebSocketConnectionStatus::connected || !m_provider.m_currentDevice)
         return false;
-    const std::optional<QString> host = ws().serverHost();
-    return host && *host == m_currentDevice->address;
+    const std::optional<QString> host = m_provider.ws().serverHost();
+    return host && *host == m_provider.m_currentDevice->address;
 }
 
-QCoro::Task<bool> MdnsDeviceProvider::ensureRealtimeSession(QString reason, bool forceReconnect, bool keepRequestedOnFailure)
+QCoro::Task<bool> DeviceRealtimeSession::ensureRealtimeSession(QString reason, bool forceReconnect, bool keepRequestedOnFailure)
 {
-    if (!isHttpMainPathUsable()) {
+    if (!m_provider.isHttpMainPathUsable()) {
         logWarn(cat(QStringLiteral("[MdnsDeviceProvider] HTTP主连接离线，无法建立实时会话("), reason, QStringLiteral(")")));
         co_return false;
     }
-    QPointer<MdnsDeviceProvider> self(this);
+    QPointer<MdnsDeviceProvider> self(&m_provider);
     const QString url = *_currentWebSocketUrl();
-    const QString address = m_currentDevice->address;
-    ws().setSessionTargetHost(address, m_currentDevice->sn.value_or(QString()));
-    const bool connected = ws().status() == WebSocketConnectionStatus::connected;
+    const QString address = m_provider.m_currentDevice->address;
+    m_provider.ws().setSessionTargetHost(address, m_provider.m_currentDevice->sn.value_or(QString()));
+    const bool connected = m_provider.ws().status() == WebSocketConnectionStatus::connected;
     bool result = false;
     QString failure;
     try {
         if (connected && !forceReconnect) {
-            const std::optional<QString> host = ws().serverHost();
+            const std::optional<QString> host = m_provider.ws().serverHost();
             if (host && *host == address) {
                 m_isRealtimeSessionRequested = true;
-                ws().setAutoReconnectEnabled(true);
+                m_provider.ws().setAutoReconnectEnabled(true);
                 co_return true;
             }
             logInfo(cat(QStringLiteral("[MdnsDeviceProvider] 实时会话目标不一致("), reason, QStringLiteral("): "),
                         orText(host, QStringLiteral("null")), QStringLiteral(" != "), address, QStringLiteral("，重建WebSocket")));
-            ws().disconnect();
-            co_await sleepFor(m_timings.realtimeReconnectPause);
+            m_provider.ws().disconnect();
+            co_await sleepFor(m_provider.m_timings.realtimeReconnectPause);
         } else if (connected) {
-            ws().disconnect();
-            co_await sleepFor(m_timings.realtimeReconnectPause);
+            m_provider.ws().disconnect();
+            co_await sleepFor(m_provider.m_timings.realtimeReconnectPause);
         }
         if (!self)
             co_return false;
         m_isRealtimeSessionRequested = true;
-        ws().setAutoReconnectEnabled(true);
-        ws().resetReconnectState();
+        m_provider.ws().setAutoReconnectEnabled(true);
+        m_provider.ws().resetReconnectState();
         logInfo(cat(QStringLiteral("[MdnsDeviceProvider] 按需建立实时会话("), reason, QStringLiteral("): "), url));
-        result = co_await ws().connect(url);
+        result = co_await m_provider.ws().connect(url);
         if (!self)
             co_return false;
         if (result) {
             // The status stream reports the connection a turn later; count it as known now.
-            m_lastWebSocketStatus = ws().status();
+            m_lastWebSocketStatus = m_provider.ws().status();
             _requestDeviceInfoViaWebSocket();
         } else if (!keepRequestedOnFailure) {
             _closeRealtimeSessionRequest(cat(QStringLiteral("connect_failed_"), reason));
@@ -99,35 +106,35 @@ QCoro::Task<bool> MdnsDeviceProvider::ensureRealtimeSession(QString reason, bool
     co_return result;
 }
 
-QCoro::Task<> MdnsDeviceProvider::releaseRealtimeSession(QString reason)
+QCoro::Task<> DeviceRealtimeSession::releaseRealtimeSession(QString reason)
 {
     if (m_isRealtimeSessionRequested || m_lastWebSocketStatus != WebSocketConnectionStatus::disconnected) {
         _closeRealtimeSessionRequest(cat(QStringLiteral("release_"), reason));
         logInfo(cat(QStringLiteral("[MdnsDeviceProvider] 释放实时会话("), reason, QStringLiteral(")")));
-        ws().disconnect();
+        m_provider.ws().disconnect();
         co_return;
     }
-    ws().clearSessionTargetHost();
+    m_provider.ws().clearSessionTargetHost();
     _cancelRealtimeSessionRecovery(cat(QStringLiteral("release_idle_"), reason), true);
 }
 
-void MdnsDeviceProvider::_requestDeviceInfoViaWebSocket()
+void DeviceRealtimeSession::_requestDeviceInfoViaWebSocket()
 {
     if (!isWebSocketConnected())
         return;
     try {
-        ws().sendMessage(QStringLiteral(R"({"type":"queryConnectInfo"})"));
+        m_provider.ws().sendMessage(QStringLiteral(R"({"type":"queryConnectInfo"})"));
     } catch (const std::exception &error) {
         logWarn(cat(QStringLiteral("[设备信息] 发送设备信息查询失败: "), errorText(error)));
     }
 }
 
-bool MdnsDeviceProvider::_shouldRecoverRealtimeSession() const
+bool DeviceRealtimeSession::_shouldRecoverRealtimeSession() const
 {
-    return !m_isDisposed && m_isRealtimeSessionRequested && isHttpMainPathUsable() && !isWebSocketConnected();
+    return !m_provider.m_isDisposed && m_isRealtimeSessionRequested && m_provider.isHttpMainPathUsable() && !isWebSocketConnected();
 }
 
-void MdnsDeviceProvider::_cancelRealtimeSessionRecovery(const QString &reason, bool reset)
+void DeviceRealtimeSession::_cancelRealtimeSessionRecovery(const QString &reason, bool reset)
 {
     const bool pending = m_realtimeRecoveryTimer != nullptr;
     delete m_realtimeRecoveryTimer;
@@ -139,17 +146,17 @@ void MdnsDeviceProvider::_cancelRealtimeSessionRecovery(const QString &reason, b
         logInfo(cat(QStringLiteral("[MdnsDeviceProvider] 取消实时会话重新建连: "), reason));
 }
 
-void MdnsDeviceProvider::_scheduleRealtimeSessionRecovery(const QString &reason)
+void DeviceRealtimeSession::_scheduleRealtimeSessionRecovery(const QString &reason)
 {
     if (!_shouldRecoverRealtimeSession() || m_realtimeRecoveryTimer || m_isRealtimeRecoveryRunning)
         return;
     const std::chrono::milliseconds delay = m_realtimeReconnectBackoff.nextDelay();
     const int generation = ++m_realtimeRecoveryGeneration;
-    m_realtimeRecoveryTimer = new QTimer(this);
+    m_realtimeRecoveryTimer = new QTimer(&m_provider);
     m_realtimeRecoveryTimer->setSingleShot(true);
     logInfo(cat(QStringLiteral("[MdnsDeviceProvider] 实时会话将在"), delaySeconds(delay), QStringLiteral("秒后重新建连(reason="), reason,
                 QStringLiteral(", nextAttempt="), QString::number(m_realtimeReconnectBackoff.attempts() + 1), QStringLiteral(")")));
-    connect(m_realtimeRecoveryTimer, &QTimer::timeout, this, [this, generation, reason] {
+    QObject::connect(m_realtimeRecoveryTimer, &QTimer::timeout, &m_provider, [this, generation, reason] {
         m_realtimeRecoveryTimer->deleteLater();
         m_realtimeRecoveryTimer = nullptr;
         if (m_realtimeRecoveryGeneration != generation || !_shouldRecoverRealtimeSession()
@@ -161,11 +168,11 @@ void MdnsDeviceProvider::_scheduleRealtimeSessionRecovery(const QString &reason)
     m_realtimeRecoveryTimer->start(delay);
 }
 
-QCoro::Task<> MdnsDeviceProvider::_recoverRealtimeSession(QString reason)
+QCoro::Task<> DeviceRealtimeSession::_recoverRealtimeSession(QString reason)
 {
     if (m_isRealtimeRecoveryRunning || !_shouldRecoverRealtimeSession())
         co_return;
-    QPointer<MdnsDeviceProvider> self(this);
+    QPointer<MdnsDeviceProvider> self(&m_provider);
     m_isRealtimeRecoveryRunning = true;
     const int attempt = m_realtimeReconnectBackoff.beginAttempt();
     logInfo(cat(QStringLiteral("[MdnsDeviceProvider] 执行实时会话重新建连(reason="), reason, QStringLiteral(", attempt="),
@@ -188,7 +195,7 @@ QCoro::Task<> MdnsDeviceProvider::_recoverRealtimeSession(QString reason)
         _scheduleRealtimeSessionRecovery(cat(QStringLiteral("retry_after_"), reason));
 }
 
-void MdnsDeviceProvider::_handleWebSocketStatusChange(WebSocketConnectionStatus status)
+void DeviceRealtimeSession::_handleWebSocketStatusChange(WebSocketConnectionStatus status)
 {
     switch (status) {
     case WebSocketConnectionStatus::disconnected:
@@ -202,8 +209,8 @@ void MdnsDeviceProvider::_handleWebSocketStatusChange(WebSocketConnectionStatus 
         if (isWebSocketConnected()) {
             _cancelRealtimeSessionRecovery(QStringLiteral("websocket_connected"), true);
         } else {
-            logInfo(cat(QStringLiteral("[MdnsDeviceProvider] 忽略非当前目标WebSocket连接: "), orText(ws().serverHost(), QStringLiteral("null")),
-                        QStringLiteral(" != "), m_currentDevice ? m_currentDevice->address : QStringLiteral("null")));
+            logInfo(cat(QStringLiteral("[MdnsDeviceProvider] 忽略非当前目标WebSocket连接: "), orText(m_provider.ws().serverHost(), QStringLiteral("null")),
+                        QStringLiteral(" != "), m_provider.m_currentDevice ? m_provider.m_currentDevice->address : QStringLiteral("null")));
             _scheduleRealtimeSessionRecovery(QStringLiteral("websocket_target_mismatch"));
         }
         break;
@@ -215,4 +222,41 @@ void MdnsDeviceProvider::_handleWebSocketStatusChange(WebSocketConnectionStatus 
         _scheduleRealtimeSessionRecovery(QStringLiteral("websocket_failed"));
         break;
     }
+}
+
+void DeviceRealtimeSession::_disconnectRealtimeSessionForHttpMainConnect(const ServiceInfo &target, const QString &reason)
+{
+    const std::optional<QString> host = m_provider.ws().serverHost();
+    if (m_isRealtimeSessionRequested) {
+        m_provider.ws().setSessionTargetHost(target.address, target.sn.value_or(QString()));
+        if (host && *host == target.address)
+            return;
+    }
+    m_provider.ws().setAutoReconnectEnabled(false);
+    m_provider.ws().resetReconnectState();
+    if (m_lastWebSocketStatus == WebSocketConnectionStatus::disconnected && !host)
+        return;
+    logInfo(cat(QStringLiteral("[MdnsDeviceProvider] HTTP主连接("), reason, QStringLiteral(")关闭旧实时会话: "),
+                orText(host, QStringLiteral("unknown")), QStringLiteral(" -> "), target.address));
+    m_provider.ws().disconnect();
+}
+
+void DeviceRealtimeSession::_restoreRequestedRealtimeSessionAfterHttpConnect(const QString &reason)
+{
+    if (!m_isRealtimeSessionRequested || !m_provider.isHttpMainPathUsable())
+        return;
+    m_provider.ws().setSessionTargetHost(m_provider.m_currentDevice->address, m_provider.m_currentDevice->sn.value_or(QString()));
+    if (!isWebSocketConnected()) {
+        const bool force = m_provider.ws().status() == WebSocketConnectionStatus::connected;
+        runDetached(ensureRealtimeSession(reason, force, true), QStringLiteral("realtime session restore"));
+    }
+}
+
+void DeviceRealtimeSession::_closeRealtimeSessionRequest(const QString &reason)
+{
+    m_isRealtimeSessionRequested = false;
+    m_provider.ws().clearSessionTargetHost();
+    _cancelRealtimeSessionRecovery(reason, true);
+    m_provider.ws().setAutoReconnectEnabled(false);
+    m_provider.ws().resetReconnectState();
 }

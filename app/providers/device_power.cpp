@@ -1,5 +1,6 @@
-#include "providers/mdns_device_provider.h"
+#include "providers/device_power.h"
 
+#include "providers/mdns_device_provider.h"
 #include "providers/mdns_device_provider_p.h"
 
 #include "core/utils/error_text.h"
@@ -37,7 +38,7 @@ QString targetText(const ServiceInfo &target)
 } // namespace
 
 // The device settings command; the settings group of the device client will offer it as its own call.
-QCoro::Task<bool> MdnsDeviceProvider::_sendRestartCommand(QString deviceIp)
+QCoro::Task<bool> DevicePower::_sendRestartCommand(QString deviceIp)
 {
     ApiRequest request;
     request.method = "POST";
@@ -45,8 +46,8 @@ QCoro::Task<bool> MdnsDeviceProvider::_sendRestartCommand(QString deviceIp)
     request.jsonBody = restartMap();
     bool accepted = false;
     try {
-        const ApiResponse response = co_await api().send(std::move(request));
-        const nlohmann::ordered_json &body = api()._handleResponse(response);
+        const ApiResponse response = co_await m_provider.api().send(std::move(request));
+        const nlohmann::ordered_json &body = m_provider.api()._handleResponse(response);
         accepted = body.is_object() && ApiService::isCommandSuccess(body);
     } catch (const ApiClientError &error) {
         // The device may go down before it answers: a hang-up after the request left is success.
@@ -57,17 +58,17 @@ QCoro::Task<bool> MdnsDeviceProvider::_sendRestartCommand(QString deviceIp)
     co_return accepted;
 }
 
-QCoro::Task<bool> MdnsDeviceProvider::shutdownDeviceViaWebSocket(std::optional<ServiceInfo> device)
+QCoro::Task<bool> DevicePower::shutdownDeviceViaWebSocket(std::optional<ServiceInfo> device)
 {
-    QPointer<MdnsDeviceProvider> self(this);
+    QPointer<MdnsDeviceProvider> self(&m_provider);
     std::optional<ServiceInfo> target = device;
     if (!target)
-        target = m_currentDevice;
+        target = m_provider.m_currentDevice;
     if (target) {
         QString failure;
         bool accepted = false;
         try {
-            accepted = co_await api().shutdownDevice(target->address);
+            accepted = co_await m_provider.api().shutdownDevice(target->address);
         } catch (const std::exception &error) {
             failure = errorText(error);
         }
@@ -83,12 +84,12 @@ QCoro::Task<bool> MdnsDeviceProvider::shutdownDeviceViaWebSocket(std::optional<S
         else
             logWarn(cat(QStringLiteral("[HTTP主路径] 待机指令异常: "), failure));
     }
-    if (!isWebSocketConnected()) {
+    if (!m_provider.m_realtime.isWebSocketConnected()) {
         logWarn(QStringLiteral("WebSocket未连接，无法发送关机指令"));
         co_return false;
     }
     const QString text = QStringLiteral(R"({"type":"shutdownDevice"})");
-    if (!ws().sendMessage(text)) {
+    if (!m_provider.ws().sendMessage(text)) {
         logWarn(QStringLiteral("WebSocket关机指令发送失败"));
         co_return false;
     }
@@ -97,9 +98,9 @@ QCoro::Task<bool> MdnsDeviceProvider::shutdownDeviceViaWebSocket(std::optional<S
     co_return true;
 }
 
-QCoro::Task<bool> MdnsDeviceProvider::restartDeviceViaWebSocket(ServiceInfo device)
+QCoro::Task<bool> DevicePower::restartDeviceViaWebSocket(ServiceInfo device)
 {
-    QPointer<MdnsDeviceProvider> self(this);
+    QPointer<MdnsDeviceProvider> self(&m_provider);
     const QString text = compactJson(restartMap());
     QString failure;
     bool accepted = false;
@@ -119,11 +120,11 @@ QCoro::Task<bool> MdnsDeviceProvider::restartDeviceViaWebSocket(ServiceInfo devi
         logWarn(QStringLiteral("[HTTP主路径] 重启指令发送失败，尝试WebSocket兜底"));
     else
         logWarn(cat(QStringLiteral("[HTTP主路径] 重启指令异常: "), failure));
-    if (!isWebSocketConnected()) {
+    if (!m_provider.m_realtime.isWebSocketConnected()) {
         logWarn(QStringLiteral("WebSocket未连接，无法发送重启指令"));
         co_return false;
     }
-    if (!ws().sendMessage(text)) {
+    if (!m_provider.ws().sendMessage(text)) {
         logWarn(QStringLiteral("WebSocket重启指令发送失败"));
         co_return false;
     }
@@ -132,46 +133,46 @@ QCoro::Task<bool> MdnsDeviceProvider::restartDeviceViaWebSocket(ServiceInfo devi
     co_return true;
 }
 
-void MdnsDeviceProvider::_tearDownAfterPowerCommand()
+void DevicePower::_tearDownAfterPowerCommand()
 {
-    m_isHttpMainConnected = false;
-    m_isDeviceReachable = false;
-    m_currentDevice.reset();
-    m_lastShownPlayerDisplayMode.reset();
-    _resetServiceCapabilities();
-    _resetNowPlayingV2State();
-    m_isConnecting = false;
-    _stopHttpHeartbeat();
-    api().clearBonsoirDevice();
-    api().clearMdnsDevice();
-    if (onDeviceDisconnected)
-        onDeviceDisconnected();
-    _notify();
+    m_provider.m_isHttpMainConnected = false;
+    m_provider.m_isDeviceReachable = false;
+    m_provider.m_currentDevice.reset();
+    m_provider.m_lastShownPlayerDisplayMode.reset();
+    m_provider._resetServiceCapabilities();
+    m_provider._resetNowPlayingV2State();
+    m_provider.m_isConnecting = false;
+    m_provider._stopHttpHeartbeat();
+    m_provider.api().clearBonsoirDevice();
+    m_provider.api().clearMdnsDevice();
+    if (m_provider.onDeviceDisconnected)
+        m_provider.onDeviceDisconnected();
+    m_provider._notify();
 }
 
-void MdnsDeviceProvider::_applyShutdownDisconnect(std::optional<ServiceInfo> device)
+void DevicePower::_applyShutdownDisconnect(std::optional<ServiceInfo> device)
 {
     if (!device)
-        device = m_currentDevice;
-    _closeRealtimeSessionRequest(QStringLiteral("shutdown"));
-    ws().disconnect();
+        device = m_provider.m_currentDevice;
+    m_provider.m_realtime._closeRealtimeSessionRequest(QStringLiteral("shutdown"));
+    m_provider.ws().disconnect();
     if (device) {
         _registerForcedOffline(*device);
-        _markDeviceOffline(*device);
+        m_provider._markDeviceOffline(*device);
     }
     _tearDownAfterPowerCommand();
 }
 
-void MdnsDeviceProvider::_applyRestartDisconnect(ServiceInfo device)
+void DevicePower::_applyRestartDisconnect(ServiceInfo device)
 {
-    _closeRealtimeSessionRequest(QStringLiteral("restart"));
-    ws().disconnect();
-    _markDeviceOffline(device);
+    m_provider.m_realtime._closeRealtimeSessionRequest(QStringLiteral("restart"));
+    m_provider.ws().disconnect();
+    m_provider._markDeviceOffline(device);
     _tearDownAfterPowerCommand();
     _scheduleRestartAutoReconnect(device);
 }
 
-ServiceInfo MdnsDeviceProvider::_copyRestartReconnectTarget(const ServiceInfo &device)
+ServiceInfo DevicePower::_copyRestartReconnectTarget(const ServiceInfo &device)
 {
     ServiceInfo target = device;
     target.port = device.effectivePort();
@@ -180,31 +181,31 @@ ServiceInfo MdnsDeviceProvider::_copyRestartReconnectTarget(const ServiceInfo &d
     return target;
 }
 
-void MdnsDeviceProvider::_scheduleRestartAutoReconnect(const ServiceInfo &device)
+void DevicePower::_scheduleRestartAutoReconnect(const ServiceInfo &device)
 {
     const int generation = ++m_restartReconnectGeneration;
     delete m_restartReconnectTimer;
     const ServiceInfo target = _copyRestartReconnectTarget(device);
-    logInfo(cat(QStringLiteral("[重启自动重连] "), QString::number(m_timings.restartReconnectWait.count() / 1000),
+    logInfo(cat(QStringLiteral("[重启自动重连] "), QString::number(m_provider.m_timings.restartReconnectWait.count() / 1000),
                 QStringLiteral("s后开始尝试重连: "), targetText(target)));
-    m_restartReconnectTimer = new QTimer(this);
+    m_restartReconnectTimer = new QTimer(&m_provider);
     m_restartReconnectTimer->setSingleShot(true);
-    connect(m_restartReconnectTimer, &QTimer::timeout, this, [this, target, generation] {
+    QObject::connect(m_restartReconnectTimer, &QTimer::timeout, &m_provider, [this, target, generation] {
         m_restartReconnectTimer->deleteLater();
         m_restartReconnectTimer = nullptr;
         runDetached(_runRestartAutoReconnect(target, generation), QStringLiteral("restart auto reconnect"));
     });
-    m_restartReconnectTimer->start(m_timings.restartReconnectWait);
+    m_restartReconnectTimer->start(m_provider.m_timings.restartReconnectWait);
 }
 
-QCoro::Task<> MdnsDeviceProvider::_runRestartAutoReconnect(ServiceInfo target, int generation)
+QCoro::Task<> DevicePower::_runRestartAutoReconnect(ServiceInfo target, int generation)
 {
-    QPointer<MdnsDeviceProvider> self(this);
-    const qint64 deadline = monotonicNow() + m_timings.restartReconnectWindow.count();
-    if (!_isScanning()) {
+    QPointer<MdnsDeviceProvider> self(&m_provider);
+    const qint64 deadline = m_provider.monotonicNow() + m_provider.m_timings.restartReconnectWindow.count();
+    if (!m_provider._isScanning()) {
         QString failure;
         try {
-            co_await startScanning(QStringLiteral("restart_auto_reconnect"));
+            co_await m_provider.startScanning(QStringLiteral("restart_auto_reconnect"));
         } catch (const std::exception &error) {
             failure = errorText(error);
         }
@@ -214,40 +215,40 @@ QCoro::Task<> MdnsDeviceProvider::_runRestartAutoReconnect(ServiceInfo target, i
             logWarn(cat(QStringLiteral("[重启自动重连] 启动扫描失败: "), failure));
     }
     int attempt = 0;
-    while (self && !m_isDisposed && m_restartReconnectGeneration == generation) {
-        if (monotonicNow() >= deadline)
+    while (self && !m_provider.m_isDisposed && m_restartReconnectGeneration == generation) {
+        if (m_provider.monotonicNow() >= deadline)
             break;
-        if (m_currentDevice) {
+        if (m_provider.m_currentDevice) {
             logInfo(QStringLiteral("[重启自动重连] 当前设备已连接，结束自动重连"));
             co_return;
         }
         ServiceInfo candidate = target;
-        const std::optional<ServiceInfo> found = _findDeviceForReconnect(target);
+        const std::optional<ServiceInfo> found = m_provider._findDeviceForReconnect(target);
         if (found)
-            candidate = _mergeDeviceForReconnect(target, *found);
+            candidate = m_provider._mergeDeviceForReconnect(target, *found);
         ++attempt;
         logInfo(cat(QStringLiteral("[重启自动重连] 第"), QString::number(attempt), QStringLiteral("次尝试: "), candidate.address,
                     QStringLiteral(":"), QString::number(candidate.port)));
-        ConnectOptions options;
+        MdnsDeviceProvider::ConnectOptions options;
         options.fromRestartAutoReconnect = true;
         options.requireExpectedIdentity = true;
-        const bool connected = co_await connectToDevice(candidate, options);
-        if (!self || m_isDisposed || m_restartReconnectGeneration != generation)
+        const bool connected = co_await m_provider.connectToDevice(candidate, options);
+        if (!self || m_provider.m_isDisposed || m_restartReconnectGeneration != generation)
             co_return;
         if (connected) {
             logInfo(cat(QStringLiteral("[重启自动重连] 重连成功: "), candidate.address));
             co_return;
         }
-        const qint64 remaining = deadline - monotonicNow();
+        const qint64 remaining = deadline - m_provider.monotonicNow();
         if (remaining <= 0)
             break;
-        co_await sleepFor(std::chrono::milliseconds(qMin<qint64>(m_timings.restartReconnectPause.count(), remaining)));
+        co_await sleepFor(std::chrono::milliseconds(qMin<qint64>(m_provider.m_timings.restartReconnectPause.count(), remaining)));
     }
-    if (self && !m_isDisposed && m_restartReconnectGeneration == generation)
+    if (self && !m_provider.m_isDisposed && m_restartReconnectGeneration == generation)
         logWarn(QStringLiteral("[重启自动重连] 超时未恢复连接"));
 }
 
-void MdnsDeviceProvider::_cancelRestartAutoReconnect(const QString &reason)
+void DevicePower::_cancelRestartAutoReconnect(const QString &reason)
 {
     ++m_restartReconnectGeneration;
     delete m_restartReconnectTimer;
@@ -256,15 +257,15 @@ void MdnsDeviceProvider::_cancelRestartAutoReconnect(const QString &reason)
         logInfo(cat(QStringLiteral("[重启自动重连] 已取消: "), reason));
 }
 
-void MdnsDeviceProvider::_registerForcedOffline(const ServiceInfo &device)
+void DevicePower::_registerForcedOffline(const ServiceInfo &device)
 {
-    if (const std::optional<QString> key = _deviceKey(device))
-        m_forcedOfflineUntil.insert(*key, monotonicNow() + m_timings.forcedOfflineHold.count());
+    if (const std::optional<QString> key = m_provider._deviceKey(device))
+        m_forcedOfflineUntil.insert(*key, m_provider.monotonicNow() + m_provider.m_timings.forcedOfflineHold.count());
 }
 
-bool MdnsDeviceProvider::_isForcedOffline(const ServiceInfo &device, qint64 at)
+bool DevicePower::_isForcedOffline(const ServiceInfo &device, qint64 at)
 {
-    const std::optional<QString> key = _deviceKey(device);
+    const std::optional<QString> key = m_provider._deviceKey(device);
     if (!key)
         return false;
     const auto it = m_forcedOfflineUntil.find(*key);
@@ -276,7 +277,7 @@ bool MdnsDeviceProvider::_isForcedOffline(const ServiceInfo &device, qint64 at)
     return false;
 }
 
-void MdnsDeviceProvider::_pruneForcedOffline(qint64 at)
+void DevicePower::_pruneForcedOffline(qint64 at)
 {
     for (auto it = m_forcedOfflineUntil.begin(); it != m_forcedOfflineUntil.end();) {
         if (it.value() <= at)
@@ -286,13 +287,13 @@ void MdnsDeviceProvider::_pruneForcedOffline(qint64 at)
     }
 }
 
-void MdnsDeviceProvider::_clearForcedOffline(const ServiceInfo &device)
+void DevicePower::_clearForcedOffline(const ServiceInfo &device)
 {
-    if (const std::optional<QString> key = _deviceKey(device))
+    if (const std::optional<QString> key = m_provider._deviceKey(device))
         m_forcedOfflineUntil.remove(*key);
 }
 
-void MdnsDeviceProvider::_clearForcedOfflineByKey(const QString &key)
+void DevicePower::_clearForcedOfflineByKey(const QString &key)
 {
     const QString trimmed = key.trimmed();
     if (!trimmed.isEmpty())

@@ -1,5 +1,6 @@
-#include "providers/mdns_device_provider.h"
+#include "providers/device_scan_folders.h"
 
+#include "providers/mdns_device_provider.h"
 #include "providers/mdns_device_provider_p.h"
 
 #include "core/utils/async_once.h"
@@ -100,7 +101,7 @@ ScanCommandResult ScanCommandResult::fromResponse(const ScanFolderListResponse &
     return {response.isSuccess, response.code, response.message};
 }
 
-QString MdnsDeviceProvider::_normalizeScanPath(const QString &path)
+QString DeviceScanFolders::_normalizeScanPath(const QString &path)
 {
     QString out = path.trimmed();
     while (out.size() >= 2 && out.endsWith(u'/'))
@@ -108,19 +109,19 @@ QString MdnsDeviceProvider::_normalizeScanPath(const QString &path)
     return out;
 }
 
-bool MdnsDeviceProvider::supportsScanSyncV2() const
+bool DeviceScanFolders::supportsScanSyncV2() const
 {
-    return m_serviceCapabilities && m_serviceCapabilities->supportsScanSyncV2();
+    return m_provider.serviceCapabilities() && m_provider.serviceCapabilities()->supportsScanSyncV2();
 }
 
 // ---- Queries.
 
-int MdnsDeviceProvider::getScanProgress(const QString &path) const
+int DeviceScanFolders::getScanProgress(const QString &path) const
 {
     return int(m_scanProgressByPath.value(_normalizeScanPath(path), 0));
 }
 
-std::optional<qint64> MdnsDeviceProvider::getScanNumberOrNull(const QString &path) const
+std::optional<qint64> DeviceScanFolders::getScanNumberOrNull(const QString &path) const
 {
     const auto it = m_scanNumberByPath.constFind(_normalizeScanPath(path));
     if (it == m_scanNumberByPath.cend())
@@ -128,7 +129,7 @@ std::optional<qint64> MdnsDeviceProvider::getScanNumberOrNull(const QString &pat
     return *it;
 }
 
-std::optional<ScanProgressSnapshot> MdnsDeviceProvider::getScanSnapshot(const QString &path) const
+std::optional<ScanProgressSnapshot> DeviceScanFolders::getScanSnapshot(const QString &path) const
 {
     const auto it = m_scanSnapshots.constFind(_normalizeScanPath(path));
     if (it == m_scanSnapshots.cend())
@@ -136,17 +137,17 @@ std::optional<ScanProgressSnapshot> MdnsDeviceProvider::getScanSnapshot(const QS
     return *it;
 }
 
-bool MdnsDeviceProvider::isScanCommandPending(const QString &path) const
+bool DeviceScanFolders::isScanCommandPending(const QString &path) const
 {
     return m_pendingScanGenerations.contains(_normalizeScanPath(path));
 }
 
-bool MdnsDeviceProvider::isScanCompleted(const QString &path) const
+bool DeviceScanFolders::isScanCompleted(const QString &path) const
 {
     return m_completedScanPaths.contains(_normalizeScanPath(path));
 }
 
-bool MdnsDeviceProvider::isScanInProgress(const QString &path) const
+bool DeviceScanFolders::isScanInProgress(const QString &path) const
 {
     const QString key = _normalizeScanPath(path);
     if (m_pendingScanGenerations.contains(key))
@@ -159,7 +160,7 @@ bool MdnsDeviceProvider::isScanInProgress(const QString &path) const
 
 // ---- Sessions.
 
-void MdnsDeviceProvider::beginScanProgressSession(const QString &path)
+void DeviceScanFolders::beginScanProgressSession(const QString &path)
 {
     const QString key = _normalizeScanPath(path);
     const std::optional<ScanProgressSnapshot> snapshot = getScanSnapshot(key);
@@ -177,26 +178,26 @@ void MdnsDeviceProvider::beginScanProgressSession(const QString &path)
     m_pendingScanGenerations.insert(key, pending);
     m_completedScanPaths.remove(key);
     m_scanProgressByPath.insert(key, 0);
-    m_scanStartTimes.insert(key, monotonicNow());
-    _notify();
+    m_scanStartTimes.insert(key, m_provider.monotonicNow());
+    m_provider._notify();
 }
 
-void MdnsDeviceProvider::confirmScanProgressSession(const QString &path)
+void DeviceScanFolders::confirmScanProgressSession(const QString &path)
 {
     const auto it = m_pendingScanGenerations.find(_normalizeScanPath(path));
     if (it != m_pendingScanGenerations.end())
         it->isConfirmed = true;
 }
 
-void MdnsDeviceProvider::cancelScanProgressSession(const QString &path)
+void DeviceScanFolders::cancelScanProgressSession(const QString &path)
 {
     const QString key = _normalizeScanPath(path);
     m_pendingScanGenerations.remove(key);
     m_scanStartTimes.remove(key);
-    _notify();
+    m_provider._notify();
 }
 
-void MdnsDeviceProvider::_storeTombstone(const QString &key, std::optional<qint64> expectedGeneration)
+void DeviceScanFolders::_storeTombstone(const QString &key, std::optional<qint64> expectedGeneration)
 {
     const std::optional<ScanProgressSnapshot> snapshot = getScanSnapshot(key);
     ScanGenerationTombstone tombstone;
@@ -213,7 +214,7 @@ void MdnsDeviceProvider::_storeTombstone(const QString &key, std::optional<qint6
     m_scanTombstones.insert(key, tombstone);
 }
 
-void MdnsDeviceProvider::clearScanProgress(const QString &path)
+void DeviceScanFolders::clearScanProgress(const QString &path)
 {
     const QString key = _normalizeScanPath(path);
     if (m_scanSnapshots.contains(key) || !m_scanTombstones.contains(key))
@@ -221,10 +222,10 @@ void MdnsDeviceProvider::clearScanProgress(const QString &path)
     m_pendingScanGenerations.remove(key);
     _clearScanProgressInternal(key);
     m_scanStartTimes.remove(key);
-    _notify();
+    m_provider._notify();
 }
 
-void MdnsDeviceProvider::_clearScanProgressInternal(const QString &path)
+void DeviceScanFolders::_clearScanProgressInternal(const QString &path)
 {
     const QString key = _normalizeScanPath(path);
     _cancelPendingScanCompletion(key);
@@ -235,7 +236,7 @@ void MdnsDeviceProvider::_clearScanProgressInternal(const QString &path)
     m_scanSnapshots.remove(key);
 }
 
-void MdnsDeviceProvider::_clearAllScanProgressInternal()
+void DeviceScanFolders::_clearAllScanProgressInternal()
 {
     for (QTimer *timer : std::as_const(m_emptyScanCompletionTimers))
         delete timer;
@@ -252,10 +253,10 @@ void MdnsDeviceProvider::_clearAllScanProgressInternal()
 
 // ---- Commands (HTTP only, whatever their names say).
 
-QCoro::Task<ScanCommandResult> MdnsDeviceProvider::scanFolderWithResult(bool isNewFolder, QString path)
+QCoro::Task<ScanCommandResult> DeviceScanFolders::scanFolderWithResult(bool isNewFolder, QString path)
 {
     ScanCommandResult result;
-    if (!isHttpMainPathUsable()) {
+    if (!m_provider.isHttpMainPathUsable()) {
         logWarn(cat(QStringLiteral("[HTTP主路径] 无当前设备，无法发送扫描文件夹指令: "), path));
         result.message = QStringLiteral("设备未连接");
         co_return result;
@@ -272,7 +273,7 @@ QCoro::Task<ScanCommandResult> MdnsDeviceProvider::scanFolderWithResult(bool isN
         if (supportsScanSyncV2()) {
             result = co_await _sendScanSyncV2Command(expected, scanOperation(isNewFolder), path, commandId);
         } else {
-            result.success = co_await api().scanFolder(path);
+            result.success = co_await m_provider.api().scanFolder(path);
         }
     } catch (const std::exception &error) {
         failure = errorText(error);
@@ -290,15 +291,15 @@ QCoro::Task<ScanCommandResult> MdnsDeviceProvider::scanFolderWithResult(bool isN
     co_return result;
 }
 
-QCoro::Task<bool> MdnsDeviceProvider::scanFolderViaWebSocket(QString path, bool isNewFolder)
+QCoro::Task<bool> DeviceScanFolders::scanFolderViaWebSocket(QString path, bool isNewFolder)
 {
     const ScanCommandResult result = co_await scanFolderWithResult(isNewFolder, std::move(path));
     co_return result.success;
 }
 
-QCoro::Task<bool> MdnsDeviceProvider::scanDelFolderViaWebSocket(QString path)
+QCoro::Task<bool> DeviceScanFolders::scanDelFolderViaWebSocket(QString path)
 {
-    if (!isHttpMainPathUsable()) {
+    if (!m_provider.isHttpMainPathUsable()) {
         logWarn(cat(QStringLiteral("[HTTP主路径] 无当前设备，无法发送删除文件夹指令: "), path));
         co_return false;
     }
@@ -312,7 +313,7 @@ QCoro::Task<bool> MdnsDeviceProvider::scanDelFolderViaWebSocket(QString path)
             const ScanCommandResult result = co_await _sendScanSyncV2Command(expected, QStringLiteral("DELETE"), path, std::nullopt);
             ok = result.success;
         } else {
-            ok = co_await api().scanDelFolder(path);
+            ok = co_await m_provider.api().scanDelFolder(path);
         }
     } catch (const std::exception &error) {
         failure = errorText(error);
@@ -328,11 +329,11 @@ QCoro::Task<bool> MdnsDeviceProvider::scanDelFolderViaWebSocket(QString path)
     co_return ok;
 }
 
-QCoro::Task<ScanCommandResult> MdnsDeviceProvider::_sendScanSyncV2Command(std::optional<qint64> expectedGeneration, QString operation,
+QCoro::Task<ScanCommandResult> DeviceScanFolders::_sendScanSyncV2Command(std::optional<qint64> expectedGeneration, QString operation,
                                                                           QString path, std::optional<QString> clientCommandId)
 {
-    QPointer<MdnsDeviceProvider> self(this);
-    const ScanFolderListResponse reply = co_await api().sendScanSyncV2Command(operation, path, clientCommandId, expectedGeneration);
+    QPointer<MdnsDeviceProvider> self(&m_provider);
+    const ScanFolderListResponse reply = co_await m_provider.api().sendScanSyncV2Command(operation, path, clientCommandId, expectedGeneration);
     if (!self)
         co_return ScanCommandResult::fromResponse(reply);
     if (reply.isSuccess) {
@@ -348,13 +349,13 @@ QCoro::Task<ScanCommandResult> MdnsDeviceProvider::_sendScanSyncV2Command(std::o
 
 // ---- The folder-list snapshot.
 
-QCoro::Task<ScanFolderListResponse> MdnsDeviceProvider::getScanFolderListV2()
+QCoro::Task<ScanFolderListResponse> DeviceScanFolders::getScanFolderListV2()
 {
     std::shared_ptr<SharedScanList> request = m_scanSnapshotRequest;
     if (!request) {
         request = std::make_shared<SharedScanList>();
         m_scanSnapshotRequest = request;
-        QPointer<MdnsDeviceProvider> self(this);
+        QPointer<MdnsDeviceProvider> self(&m_provider);
         auto run = [](QPointer<MdnsDeviceProvider> provider, std::shared_ptr<SharedScanList> shared) -> QCoro::Task<> {
             ScanFolderListResponse reply = ScanFolderListResponse::defaultValue();
             try {
@@ -364,9 +365,9 @@ QCoro::Task<ScanFolderListResponse> MdnsDeviceProvider::getScanFolderListV2()
             }
             shared->result = reply;
             if (provider) {
-                provider->_applyScanSyncV2Response(reply);
-                if (provider->m_scanSnapshotRequest == shared)
-                    provider->m_scanSnapshotRequest.reset();
+                provider->m_scanFolders._applyScanSyncV2Response(reply);
+                if (provider->m_scanFolders.m_scanSnapshotRequest == shared)
+                    provider->m_scanFolders.m_scanSnapshotRequest.reset();
             }
             shared->done.finish();
         };
@@ -379,7 +380,7 @@ QCoro::Task<ScanFolderListResponse> MdnsDeviceProvider::getScanFolderListV2()
     co_return copyOf(request->result);
 }
 
-void MdnsDeviceProvider::_applyScanSyncV2Response(const ScanFolderListResponse &response)
+void DeviceScanFolders::_applyScanSyncV2Response(const ScanFolderListResponse &response)
 {
     const QString epoch = response.syncEpoch ? response.syncEpoch->trimmed() : QString();
     if (!response.isSuccess || !response.complete || epoch.isEmpty() || response.listRevision <= 0)
@@ -406,12 +407,12 @@ void MdnsDeviceProvider::_applyScanSyncV2Response(const ScanFolderListResponse &
         changed = true;
     m_scanListRevision = response.listRevision;
     if (changed)
-        _notify();
+        m_provider._notify();
 }
 
 // ---- Reconciliation with the device's list.
 
-void MdnsDeviceProvider::reconcilePendingScanState(const QString &path, bool stillScanning)
+void DeviceScanFolders::reconcilePendingScanState(const QString &path, bool stillScanning)
 {
     const QString key = _normalizeScanPath(path);
     const auto pending = m_pendingScanGenerations.find(key);
@@ -431,12 +432,12 @@ void MdnsDeviceProvider::reconcilePendingScanState(const QString &path, bool sti
     m_scanStartTimes.remove(key);
 }
 
-void MdnsDeviceProvider::reconcileScanFolderPaths(const QStringList &paths)
+void DeviceScanFolders::reconcileScanFolderPaths(const QStringList &paths)
 {
     _reconcileScanFolderPaths(paths);
 }
 
-bool MdnsDeviceProvider::_reconcileScanFolderPaths(const QStringList &paths)
+bool DeviceScanFolders::_reconcileScanFolderPaths(const QStringList &paths)
 {
     QSet<QString> listed;
     for (const QString &path : paths)
@@ -464,16 +465,16 @@ bool MdnsDeviceProvider::_reconcileScanFolderPaths(const QStringList &paths)
 
 // ---- The HTTP progress query.
 
-QCoro::Task<bool> MdnsDeviceProvider::requestScanProgressViaHttp(QString path)
+QCoro::Task<bool> DeviceScanFolders::requestScanProgressViaHttp(QString path)
 {
-    if (!isHttpMainPathUsable())
+    if (!m_provider.isHttpMainPathUsable())
         co_return false;
-    QPointer<MdnsDeviceProvider> self(this);
+    QPointer<MdnsDeviceProvider> self(&m_provider);
     if (supportsScanSyncV2()) {
         const ScanFolderListResponse reply = co_await getScanFolderListV2();
         co_return reply.isSuccess && reply.complete;
     }
-    const std::optional<Json> reply = co_await api().getScanProgress(path);
+    const std::optional<Json> reply = co_await m_provider.api().getScanProgress(path);
     if (!self || !reply || !reply->is_object())
         co_return false;
     Json payload = normalizeScanProgressPayload(*reply);
@@ -486,18 +487,18 @@ QCoro::Task<bool> MdnsDeviceProvider::requestScanProgressViaHttp(QString path)
 
 // ---- A progress report.
 
-void MdnsDeviceProvider::_emitScanProgress(const QString &path, qint64 percent, const std::optional<QString> &scanFile,
+void DeviceScanFolders::_emitScanProgress(const QString &path, qint64 percent, const std::optional<QString> &scanFile,
                                            std::optional<qint64> count)
 {
-    if (!onScanProgress)
+    if (!m_provider.onScanProgress)
         return;
     std::optional<int> songs;
     if (count)
         songs = int(qMin<qint64>(*count, std::numeric_limits<int>::max()));
-    onScanProgress(path, int(percent), scanFile.value_or(QString()), songs);
+    m_provider.onScanProgress(path, int(percent), scanFile.value_or(QString()), songs);
 }
 
-void MdnsDeviceProvider::_handleScanProgressUpdate(const Json &message)
+void DeviceScanFolders::_handleScanProgressUpdate(const Json &message)
 {
     try {
         const Json payload = normalizeScanProgressPayload(message);
@@ -535,24 +536,24 @@ void MdnsDeviceProvider::_handleScanProgressUpdate(const Json &message)
     }
 }
 
-void MdnsDeviceProvider::_scheduleEmptyScanCompletion(const QString &path, const std::optional<QString> &scanFile)
+void DeviceScanFolders::_scheduleEmptyScanCompletion(const QString &path, const std::optional<QString> &scanFile)
 {
     _cancelPendingScanCompletion(path);
     logInfo(cat(QStringLiteral("扫描完成(0首)延迟确认: "), path));
-    auto *timer = new QTimer(this);
+    auto *timer = new QTimer(&m_provider);
     timer->setSingleShot(true);
-    connect(timer, &QTimer::timeout, this, [this, timer, path, scanFile] {
+    QObject::connect(timer, &QTimer::timeout, &m_provider, [this, timer, path, scanFile] {
         if (m_emptyScanCompletionTimers.value(path) == timer)
             m_emptyScanCompletionTimers.remove(path);
         timer->deleteLater();
-        if (!m_isDisposed)
+        if (!m_provider.isDisposed())
             _applyScanProgressUpdate(path, 100, scanFile, 0);
     });
     m_emptyScanCompletionTimers.insert(path, timer);
     timer->start(kEmptyCompletionDelay);
 }
 
-void MdnsDeviceProvider::_cancelPendingScanCompletion(const QString &path)
+void DeviceScanFolders::_cancelPendingScanCompletion(const QString &path)
 {
     QString key = _normalizeScanPath(path);
     if (!m_emptyScanCompletionTimers.contains(key))
@@ -561,11 +562,11 @@ void MdnsDeviceProvider::_cancelPendingScanCompletion(const QString &path)
         delete timer;
 }
 
-void MdnsDeviceProvider::_applyScanProgressUpdate(const QString &rawPath, qint64 percent, const std::optional<QString> &scanFile,
+void DeviceScanFolders::_applyScanProgressUpdate(const QString &rawPath, qint64 percent, const std::optional<QString> &scanFile,
                                                   std::optional<qint64> count)
 {
     const QString path = _normalizeScanPath(rawPath);
-    const qint64 now = monotonicNow();
+    const qint64 now = m_provider.monotonicNow();
     const auto stored = m_scanProgressByPath.constFind(path);
     const bool hasStored = stored != m_scanProgressByPath.cend();
     if (percent >= 100 && m_scanStartTimes.contains(path)) {
@@ -602,22 +603,22 @@ void MdnsDeviceProvider::_applyScanProgressUpdate(const QString &rawPath, qint64
         m_completedScanPaths.insert(path);
         m_scanCompletionTimes.insert(path, now);
         m_scanStartTimes.remove(path);
-        QTimer::singleShot(std::chrono::milliseconds(kCompletedHoldMs), this, [this, path] {
-            if (m_isDisposed || !m_completedScanPaths.contains(path))
+        QTimer::singleShot(std::chrono::milliseconds(kCompletedHoldMs), &m_provider, [this, path] {
+            if (m_provider.isDisposed() || !m_completedScanPaths.contains(path))
                 return;
             m_scanProgressByPath.remove(path);
             m_scanNumberByPath.remove(path);
-            _notify();
+            m_provider._notify();
         });
     } else if (percent < 0) {
         m_completedScanPaths.remove(path);
         m_scanStartTimes.remove(path);
         m_scanCompletionTimes.remove(path);
     }
-    _notify();
+    m_provider._notify();
 }
 
-bool MdnsDeviceProvider::_applyOrderedScanSnapshot(const ScanProgressSnapshot &incoming, bool emitCallback, bool notify)
+bool DeviceScanFolders::_applyOrderedScanSnapshot(const ScanProgressSnapshot &incoming, bool emitCallback, bool notify)
 {
     const QString key = _normalizeScanPath(incoming.path);
     const ScanProgressSnapshot snapshot = incoming.copyWith(key);
@@ -660,6 +661,6 @@ bool MdnsDeviceProvider::_applyOrderedScanSnapshot(const ScanProgressSnapshot &i
     if (emitCallback)
         _emitScanProgress(key, merged->progress, merged->scanFile, merged->scanNumber);
     if (notify)
-        _notify();
+        m_provider._notify();
     return true;
 }

@@ -1,5 +1,6 @@
-#include "providers/mdns_device_provider.h"
+#include "providers/device_favorites.h"
 
+#include "providers/mdns_device_provider.h"
 #include "providers/mdns_device_provider_p.h"
 
 #include "core/utils/error_text.h"
@@ -69,17 +70,12 @@ QString jsonSummary(const Json &value)
 
 } // namespace
 
-QString MdnsDeviceProvider::_pendingKey(const QString &name) const
-{
-    return QString::number(_epochMs()) + u'_' + name;
-}
-
 // ---- Songs.
 
-bool MdnsDeviceProvider::_sendCollectSongFrame(int flag, const QString &songName, const QString &songPath, std::optional<qint64> startOffset,
+bool DeviceFavorites::_sendCollectSongFrame(int flag, const QString &songName, const QString &songPath, std::optional<qint64> startOffset,
                                                std::optional<qint64> trackId)
 {
-    if (!isWebSocketConnected()) {
+    if (!m_provider.m_realtime.isWebSocketConnected()) {
         logWarn(QStringLiteral("WebSocket未连接，无法发送收藏指令"));
         return false;
     }
@@ -95,12 +91,12 @@ bool MdnsDeviceProvider::_sendCollectSongFrame(int flag, const QString &songName
             message["startOffset"] = qMax<qint64>(0, *startOffset);
             message["start_offset"] = qMax<qint64>(0, *startOffset);
         }
-        if (!ws().sendMessage(QString::fromStdString(message.dump()))) {
+        if (!m_provider.ws().sendMessage(QString::fromStdString(message.dump()))) {
             logWarn(QStringLiteral("WebSocket收藏指令发送失败"));
             return false;
         }
-        const QString key = _pendingKey(songPath);
-        m_pendingSongFavoriteRequests.append({key, PendingSongFavorite{songName, songPath, flag == 1, _epochMs()}});
+        const QString key = m_provider._pendingKey(songPath);
+        m_pendingSongFavoriteRequests.append({key, DevicePendingSongFavorite{songName, songPath, flag == 1, m_provider._epochMs()}});
         logInfo(cat(QStringLiteral("WebSocket收藏指令发送成功: "), jsonSummary(message)));
         logInfo(cat(QStringLiteral("收藏状态: "), collectText(flag == 1), QStringLiteral(" - "), songName));
         logInfo(cat(QStringLiteral("已添加待处理收藏请求: "), key));
@@ -111,28 +107,28 @@ bool MdnsDeviceProvider::_sendCollectSongFrame(int flag, const QString &songName
     }
 }
 
-QCoro::Task<bool> MdnsDeviceProvider::collectSongViaWebSocket(int flag, QString songName, QString songPath, std::optional<qint64> startOffset,
+QCoro::Task<bool> DeviceFavorites::collectSongViaWebSocket(int flag, QString songName, QString songPath, std::optional<qint64> startOffset,
                                                               std::optional<qint64> trackId, bool preferHttp)
 {
     if (!preferHttp)
         co_return _sendCollectSongFrame(flag, songName, songPath, startOffset, trackId);
-    if (!isHttpMainPathUsable()) {
+    if (!m_provider.isHttpMainPathUsable()) {
         logWarn(QStringLiteral("主控制面不可用，无法发送收藏指令"));
-        if (!_mayUseWebSocketFallback(DeviceCommand::collectSong))
+        if (!m_provider._mayUseWebSocketFallback(DeviceCommand::collectSong))
             co_return false;
         co_return _sendCollectSongFrame(flag, songName, songPath, startOffset, trackId);
     }
-    QPointer<MdnsDeviceProvider> self(this);
+    QPointer<MdnsDeviceProvider> self(&m_provider);
     const QString stripped = LocalTrackPathUtils::stripTrackSuffix(songPath);
     const std::optional<qint64> id = positiveTrackId(songPath, trackId);
     QString failure;
     bool ok = false;
     // The device may confirm on the realtime session before the HTTP reply arrives, so the request
     // is pending from the moment it goes out; one that was not sent leaves the list again.
-    const QString key = _pendingKey(songPath);
-    m_pendingSongFavoriteRequests.append({key, PendingSongFavorite{songName, songPath, flag == 1, _epochMs()}});
+    const QString key = m_provider._pendingKey(songPath);
+    m_pendingSongFavoriteRequests.append({key, DevicePendingSongFavorite{songName, songPath, flag == 1, m_provider._epochMs()}});
     try {
-        ok = co_await api().collectSong(flag, songName, stripped, startOffset, id);
+        ok = co_await m_provider.api().collectSong(flag, songName, stripped, startOffset, id);
     } catch (const std::exception &error) {
         failure = errorText(error);
     }
@@ -150,16 +146,16 @@ QCoro::Task<bool> MdnsDeviceProvider::collectSongViaWebSocket(int flag, QString 
     }
     if (!failure.isEmpty())
         logWarn(cat(QStringLiteral("[HTTP主路径] 收藏指令异常: "), failure));
-    if (!_mayUseWebSocketFallback(DeviceCommand::collectSong))
+    if (!m_provider._mayUseWebSocketFallback(DeviceCommand::collectSong))
         co_return false;
     co_return _sendCollectSongFrame(flag, songName, songPath, startOffset, trackId);
 }
 
 // ---- Albums.
 
-bool MdnsDeviceProvider::_sendCollectAlbumFrame(const QString &albumName, const std::optional<QString> &artistName, int flag)
+bool DeviceFavorites::_sendCollectAlbumFrame(const QString &albumName, const std::optional<QString> &artistName, int flag)
 {
-    if (!isWebSocketConnected()) {
+    if (!m_provider.m_realtime.isWebSocketConnected()) {
         logWarn(QStringLiteral("WebSocket未连接，无法发送收藏专辑指令"));
         return false;
     }
@@ -170,12 +166,12 @@ bool MdnsDeviceProvider::_sendCollectAlbumFrame(const QString &albumName, const 
         message["song_album"] = flag;
         message["song_album_name"] = albumName.toStdString();
         message["song_artist"] = artist.toStdString();
-        if (!ws().sendMessage(QString::fromStdString(message.dump()))) {
+        if (!m_provider.ws().sendMessage(QString::fromStdString(message.dump()))) {
             logWarn(QStringLiteral("WebSocket收藏专辑指令发送失败"));
             return false;
         }
-        const QString key = _pendingKey(albumName);
-        m_pendingAlbumFavoriteRequests.append({key, PendingAlbumFavorite{albumName, artist, flag == 1, _epochMs()}});
+        const QString key = m_provider._pendingKey(albumName);
+        m_pendingAlbumFavoriteRequests.append({key, DevicePendingAlbumFavorite{albumName, artist, flag == 1, m_provider._epochMs()}});
         logInfo(cat(QStringLiteral("WebSocket收藏专辑指令发送成功: "), jsonSummary(message)));
         logInfo(cat(QStringLiteral("收藏专辑状态: "), collectText(flag == 1), QStringLiteral(" - "), albumName, QStringLiteral(" (艺术家: "),
                     artist.isEmpty() ? QStringLiteral("未知") : artist, QStringLiteral(")")));
@@ -187,21 +183,21 @@ bool MdnsDeviceProvider::_sendCollectAlbumFrame(const QString &albumName, const 
     }
 }
 
-QCoro::Task<bool> MdnsDeviceProvider::collectAlbumViaWebSocket(QString albumName, std::optional<QString> artistName, int flag, bool preferHttp)
+QCoro::Task<bool> DeviceFavorites::collectAlbumViaWebSocket(QString albumName, std::optional<QString> artistName, int flag, bool preferHttp)
 {
     if (!preferHttp)
         co_return _sendCollectAlbumFrame(albumName, artistName, flag);
-    if (!isHttpMainPathUsable()) {
+    if (!m_provider.isHttpMainPathUsable()) {
         logWarn(QStringLiteral("主控制面不可用，无法发送收藏专辑指令"));
-        if (!_mayUseWebSocketFallback(DeviceCommand::collectAlbum))
+        if (!m_provider._mayUseWebSocketFallback(DeviceCommand::collectAlbum))
             co_return false;
         co_return _sendCollectAlbumFrame(albumName, artistName, flag);
     }
-    QPointer<MdnsDeviceProvider> self(this);
+    QPointer<MdnsDeviceProvider> self(&m_provider);
     QString failure;
     bool ok = false;
     try {
-        ok = co_await api().collectAlbum(albumName, artistName, flag);
+        ok = co_await m_provider.api().collectAlbum(albumName, artistName, flag);
     } catch (const std::exception &error) {
         failure = errorText(error);
     }
@@ -209,22 +205,22 @@ QCoro::Task<bool> MdnsDeviceProvider::collectAlbumViaWebSocket(QString albumName
         co_return false;
     if (ok) {
         m_pendingAlbumFavoriteRequests.append(
-            {_pendingKey(albumName), PendingAlbumFavorite{albumName, artistName.value_or(QString()), flag == 1, _epochMs()}});
+            {m_provider._pendingKey(albumName), DevicePendingAlbumFavorite{albumName, artistName.value_or(QString()), flag == 1, m_provider._epochMs()}});
         logInfo(cat(QStringLiteral("[HTTP主路径] 收藏专辑指令发送成功: "), albumName));
         co_return true;
     }
     if (!failure.isEmpty())
         logWarn(cat(QStringLiteral("[HTTP主路径] 收藏专辑指令异常: "), failure));
-    if (!_mayUseWebSocketFallback(DeviceCommand::collectAlbum))
+    if (!m_provider._mayUseWebSocketFallback(DeviceCommand::collectAlbum))
         co_return false;
     co_return _sendCollectAlbumFrame(albumName, artistName, flag);
 }
 
 // ---- Artists.
 
-bool MdnsDeviceProvider::_sendCollectArtistFrame(const QString &artistName, int flag)
+bool DeviceFavorites::_sendCollectArtistFrame(const QString &artistName, int flag)
 {
-    if (!isWebSocketConnected()) {
+    if (!m_provider.m_realtime.isWebSocketConnected()) {
         logWarn(QStringLiteral("WebSocket未连接，无法发送收藏艺人指令"));
         return false;
     }
@@ -233,12 +229,12 @@ bool MdnsDeviceProvider::_sendCollectArtistFrame(const QString &artistName, int 
         message["type"] = "Collecting_artists";
         message["song_collect"] = flag;
         message["song_artists"] = artistName.toStdString();
-        if (!ws().sendMessage(QString::fromStdString(message.dump()))) {
+        if (!m_provider.ws().sendMessage(QString::fromStdString(message.dump()))) {
             logWarn(QStringLiteral("WebSocket收藏艺人指令发送失败"));
             return false;
         }
-        const QString key = _pendingKey(artistName);
-        m_pendingArtistFollowRequests.append({key, PendingArtistFollow{artistName, flag == 1, _epochMs()}});
+        const QString key = m_provider._pendingKey(artistName);
+        m_pendingArtistFollowRequests.append({key, DevicePendingArtistFollow{artistName, flag == 1, m_provider._epochMs()}});
         logInfo(cat(QStringLiteral("WebSocket收藏艺人指令发送成功: "), jsonSummary(message)));
         logInfo(cat(QStringLiteral("收藏艺人状态: "), collectText(flag == 1), QStringLiteral(" - "), artistName));
         logInfo(cat(QStringLiteral("已添加待处理收藏艺人请求: "), key));
@@ -249,50 +245,50 @@ bool MdnsDeviceProvider::_sendCollectArtistFrame(const QString &artistName, int 
     }
 }
 
-QCoro::Task<bool> MdnsDeviceProvider::collectArtistViaWebSocket(QString artistName, int flag, bool preferHttp)
+QCoro::Task<bool> DeviceFavorites::collectArtistViaWebSocket(QString artistName, int flag, bool preferHttp)
 {
     if (!preferHttp)
         co_return _sendCollectArtistFrame(artistName, flag);
-    if (!isHttpMainPathUsable()) {
+    if (!m_provider.isHttpMainPathUsable()) {
         logWarn(QStringLiteral("主控制面不可用，无法发送收藏艺人指令"));
-        if (!_mayUseWebSocketFallback(DeviceCommand::collectArtist))
+        if (!m_provider._mayUseWebSocketFallback(DeviceCommand::collectArtist))
             co_return false;
         co_return _sendCollectArtistFrame(artistName, flag);
     }
-    QPointer<MdnsDeviceProvider> self(this);
+    QPointer<MdnsDeviceProvider> self(&m_provider);
     QString failure;
     bool ok = false;
     try {
-        ok = co_await api().collectArtist(artistName, flag);
+        ok = co_await m_provider.api().collectArtist(artistName, flag);
     } catch (const std::exception &error) {
         failure = errorText(error);
     }
     if (!self)
         co_return false;
     if (ok) {
-        m_pendingArtistFollowRequests.append({_pendingKey(artistName), PendingArtistFollow{artistName, flag == 1, _epochMs()}});
+        m_pendingArtistFollowRequests.append({m_provider._pendingKey(artistName), DevicePendingArtistFollow{artistName, flag == 1, m_provider._epochMs()}});
         logInfo(cat(QStringLiteral("[HTTP主路径] 收藏艺人指令发送成功: "), artistName));
         co_return true;
     }
     if (!failure.isEmpty())
         logWarn(cat(QStringLiteral("[HTTP主路径] 收藏艺人指令异常: "), failure));
-    if (!_mayUseWebSocketFallback(DeviceCommand::collectArtist))
+    if (!m_provider._mayUseWebSocketFallback(DeviceCommand::collectArtist))
         co_return false;
     co_return _sendCollectArtistFrame(artistName, flag);
 }
 
 // ---- A track of an outside app.
 
-QCoro::Task<bool> MdnsDeviceProvider::externalFavoriteViaHttp(ExternalFavorite favorite)
+QCoro::Task<bool> DeviceFavorites::externalFavoriteViaHttp(DeviceExternalFavorite favorite)
 {
-    const QString requestId = cat(QStringLiteral("ext_fav_"), QString::number(_epochMs()));
+    const QString requestId = cat(QStringLiteral("ext_fav_"), QString::number(m_provider._epochMs()));
     const Json body = externalFavoriteBody(favorite, requestId);
     // Straight to the current device's own address: the shared client's base address stays as
     // it is for every other request.
     QString url;
-    if (m_currentDevice)
-        url = ApiService::directUrl(m_currentDevice->address, QStringLiteral("/music/external_favorite"));
-    else if (!api().baseUrl().isEmpty())
+    if (m_provider.m_currentDevice)
+        url = ApiService::directUrl(m_provider.m_currentDevice->address, QStringLiteral("/music/external_favorite"));
+    else if (!m_provider.api().baseUrl().isEmpty())
         url = QStringLiteral("/music/external_favorite");
     if (url.isEmpty()) {
         logWarn(QStringLiteral("当前设备为空，无法发送第三方收藏HTTP指令"));
@@ -305,15 +301,15 @@ QCoro::Task<bool> MdnsDeviceProvider::externalFavoriteViaHttp(ExternalFavorite f
     request.connectTimeout = kExternalFavoriteTimeout;
     request.sendTimeout = kExternalFavoriteTimeout;
     request.receiveTimeout = kExternalFavoriteTimeout;
-    QPointer<MdnsDeviceProvider> self(this);
+    QPointer<MdnsDeviceProvider> self(&m_provider);
     QString failure;
     std::optional<Json> reply;
     try {
-        std::optional<ApiResponse> response = co_await withTimeout<ApiResponse>(api().send(std::move(request)), kExternalFavoriteTimeout);
+        std::optional<ApiResponse> response = co_await withTimeout<ApiResponse>(m_provider.api().send(std::move(request)), kExternalFavoriteTimeout);
         if (!response)
             failure = QStringLiteral("timeout");
         else
-            reply = api()._handleResponse(std::move(*response));
+            reply = m_provider.api()._handleResponse(std::move(*response));
     } catch (const std::exception &error) {
         failure = errorText(error);
     }
