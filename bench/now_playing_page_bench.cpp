@@ -9,7 +9,6 @@
 #include "data/services/websocket_service.h"
 #include "presentation/screens/music_screen/music_screen.h"
 #include "presentation/screens/music_screen/music_screen_cover.h"
-#include "presentation/screens/music_screen/music_screen_rows.h"
 #include "presentation/widgets/player/home_audio_stream_volume_bar.h"
 #include "presentation/widgets/player/music_blur_gradient_background.h"
 #include "providers/music_provider.h"

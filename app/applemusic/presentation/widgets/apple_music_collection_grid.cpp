@@ -1,4 +1,5 @@
 #include "applemusic/presentation/widgets/apple_music_collection_grid.h"
+#include "presentation/widgets/common/card_painter.h"
 
 #include "applemusic/presentation/widgets/apple_music_rows.h"
 #include "applemusic/presentation/widgets/apple_music_style.h"

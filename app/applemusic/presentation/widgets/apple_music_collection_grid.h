@@ -11,7 +11,8 @@
 #include <QtGui/QImage>
 #include <QtGui/QStaticText>
 #include <QtWidgets/QListView>
-#include "presentation/widgets/common/card_painter.h"
+#include "presentation/widgets/common/card.h"
+#include "presentation/widgets/common/card_delegate.h"
 
 #include <optional>
 #include <utility>

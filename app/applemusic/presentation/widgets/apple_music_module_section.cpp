@@ -1,4 +1,6 @@
 #include "applemusic/presentation/widgets/apple_music_module_section.h"
+#include "presentation/widgets/common/card.h"
+#include "presentation/widgets/common/card_painter.h"
 
 #include "presentation/navigation/app_scope.h"
 #include "presentation/widgets/common/app_assets.h"

@@ -12,7 +12,7 @@
 #include <QtCore/QTimer>
 #include <QtGui/QImage>
 #include <QtWidgets/QListView>
-#include "presentation/widgets/common/card_painter.h"
+#include "presentation/widgets/common/card_delegate.h"
 #include <QtWidgets/QWidget>
 
 #include <functional>

@@ -5,6 +5,7 @@
 #include "kugoumusic/data/models/kugou_search_result_models.h"
 #include "kugoumusic/data/services/kugou_auth_service.h"
 #include "presentation/navigation/route.h"
+#include "presentation/widgets/music/song_action_option.h"
 #include "presentation/widgets/music/song_action_sheet.h"
 #include "presentation/widgets/music/song_picker_sheet.h"
 
