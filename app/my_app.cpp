@@ -11,6 +11,7 @@
 #include "data/services/api_service.h"
 #include "data/services/websocket_service.h"
 #include "generated/l10n/app_localizations.h"
+#include "presentation/navigation/page_route.h"
 #include "presentation/screens/privacy/privacy_consent_dialog.h"
 #include "presentation/screens/shell/bottom_chrome.h"
 #include "presentation/screens/shell/mini_player.h"

@@ -12,6 +12,7 @@
 #include "presentation/screens/home/home_screen.h"
 #include "presentation/screens/library/album_card_widget.h"
 #include "presentation/screens/library/albums_tab.h"
+#include "presentation/screens/library/artists_tab.h"
 #include "presentation/screens/library/music_library_overview_tab.h"
 #include "presentation/screens/library/music_management_page.h"
 #include "presentation/screens/library/recent_played_list_screen.h"

@@ -6,6 +6,7 @@
 #include "data/models/current_playlist_response.h"
 #include "data/models/music_model.h"
 #include "presentation/screens/music_screen/music_screen_queue_rules.h"
+#include "presentation/screens/music_screen/queue_window.h"
 
 #include <benchmark/benchmark.h>
 

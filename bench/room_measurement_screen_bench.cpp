@@ -11,7 +11,10 @@
 
 #include "data/services/api_service.h"
 #include "presentation/screens/sound/room_measurement_wizard/room_measurement_wizard.h"
+#include "presentation/screens/sound/room_measurement_wizard/calibration_step_progress.h"
+#include "presentation/screens/sound/room_measurement_wizard/magic_rings_visual.h"
 #include "presentation/screens/sound/room_measurement_wizard/room_measurement_wizard_views.h"
+#include "presentation/screens/sound/room_measurement_wizard/wizard_spinner.h"
 #include "presentation/screens/sound/room_measurement_wizard_state.h"
 #include "providers/sound_processing_provider.h"
 

@@ -8,7 +8,6 @@
 #include "presentation/navigation/app_scope.h"
 #include "presentation/navigation/navigator.h"
 #include "presentation/screens/storage/local_storage_browse_screen.h"
-#include "presentation/screens/storage/storage_browser_widgets.h"
 #include "presentation/widgets/music/smooth_list_view.h"
 #include "providers/mdns_device_provider.h"
 #include "providers/music_provider.h"

@@ -2,6 +2,7 @@
 // a push takes before its animation can start (route build, snapshots, first surface paint).
 #include "presentation/navigation/app_navigator.h"
 #include "presentation/navigation/navigator.h"
+#include "presentation/navigation/page_route.h"
 #include "presentation/widgets/common/painted_list_delegate.h"
 
 #include <benchmark/benchmark.h>

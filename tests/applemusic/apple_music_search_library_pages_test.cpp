@@ -21,7 +21,6 @@
 #include "generated/l10n/app_localizations.h"
 #include "presentation/navigation/app_scope.h"
 #include "presentation/navigation/navigator.h"
-#include "presentation/navigation/route.h"
 #include "presentation/widgets/music/track_row_painter.h"
 #include "providers/music_provider.h"
 

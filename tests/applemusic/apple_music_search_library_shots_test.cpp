@@ -13,7 +13,6 @@
 #include "presentation/navigation/app_navigator.h"
 #include "presentation/navigation/app_scope.h"
 #include "presentation/navigation/navigator.h"
-#include "presentation/navigation/route.h"
 #include "providers/music_provider.h"
 #include "providers/theme_provider.h"
 

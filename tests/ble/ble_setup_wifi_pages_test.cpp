@@ -5,7 +5,6 @@
 #include "data/services/ble_setup/fsapi_service.h"
 #include "generated/l10n/app_localizations.h"
 #include "plugins/ble/qt_ble_plugin.h"
-#include "presentation/screens/ble_setup/ble_setup_widgets.h"
 #include "presentation/screens/ble_setup/wifi_network_list_screen.h"
 #include "presentation/screens/ble_setup/wifi_password_screen.h"
 #include "presentation/screens/ble_setup/wifi_setup_completion.h"

@@ -13,6 +13,7 @@
 #include "generated/l10n/app_localizations.h"
 #include "presentation/navigation/app_scope.h"
 #include "presentation/navigation/navigator.h"
+#include "presentation/navigation/page_route.h"
 #include "presentation/navigation/route.h"
 #include "presentation/widgets/common/toast_utils.h"
 #include "providers/theme_provider.h"

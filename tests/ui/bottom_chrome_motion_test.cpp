@@ -1,6 +1,8 @@
 #include "presentation/navigation/animation_controller.h"
 #include "presentation/navigation/app_scope.h"
 #include "presentation/screens/shell/bottom_chrome.h"
+#include "presentation/screens/shell/bottom_chrome_shell_state.h"
+#include "presentation/screens/shell/chrome_scroll_notification.h"
 #include "presentation/screens/shell/bottom_chrome_scope.h"
 #include "presentation/screens/shell/bottom_chrome_tab_bar.h"
 #include "presentation/navigation/root_popup_route_provider.h"

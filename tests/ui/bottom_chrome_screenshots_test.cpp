@@ -5,7 +5,7 @@
 #include "data/models/music_model.h"
 #include "data/services/websocket_service.h"
 #include "generated/l10n/app_localizations.h"
-#include "presentation/screens/shell/bottom_chrome.h"
+#include "presentation/screens/shell/chrome_scroll_notification.h"
 #include "presentation/screens/shell/bottom_chrome_scope.h"
 #include "presentation/screens/shell/bottom_chrome_tab_bar.h"
 #include "presentation/screens/shell/home_volume_control.h"

@@ -1,5 +1,5 @@
 #include "presentation/screens/library/album_card_widget.h"
-#include "presentation/widgets/common/card_painter.h"
+#include "presentation/widgets/common/card_delegate.h"
 #include "presentation/widgets/music/music_item_widget.h"
 #include "presentation/widgets/music/track_list_model.h"
 #include "support/test_registry.h"

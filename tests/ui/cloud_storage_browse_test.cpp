@@ -3,7 +3,7 @@
 #include "core/localization/hardcoded_ui_text.h"
 #include "data/services/api_service.h"
 #include "presentation/screens/storage/cloud_storage_browse_screen.h"
-#include "presentation/screens/storage/storage_browser_widgets.h"
+#include "presentation/screens/storage/storage_breadcrumb_bar.h"
 #include "presentation/widgets/common/placeholder_page.h"
 
 #include "sim_cd_routes.h"

@@ -2,7 +2,6 @@
 #include "settings_tab_support.h"
 
 #include "presentation/navigation/navigator.h"
-#include "presentation/navigation/route.h"
 #include "presentation/screens/settings/update_dialog.h"
 #include "presentation/screens/shell/main_tab_view.h"
 #include "presentation/screens/shell/mini_player_card.h"

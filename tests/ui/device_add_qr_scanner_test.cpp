@@ -5,6 +5,7 @@
 #include "core/platform/lifecycle_source.h"
 #include "core/platform/platform_plugins.h"
 #include "generated/l10n/app_localizations.h"
+#include "presentation/navigation/page_route.h"
 #include "presentation/navigation/route_dismissal.h"
 #include "presentation/screens/device_add/connection_diagnostic_bottom_sheet.h"
 #include "presentation/screens/device_add/device_list_screen.h"

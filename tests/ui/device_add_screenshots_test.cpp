@@ -2,6 +2,7 @@
 #include "device_add_test_support.h"
 
 #include "generated/l10n/app_localizations.h"
+#include "presentation/navigation/page_route.h"
 #include "presentation/screens/device_add/connection_diagnostic_bottom_sheet.h"
 #include "presentation/screens/device_add/device_add_initial_screen.h"
 #include "presentation/screens/device_add/device_list_screen.h"

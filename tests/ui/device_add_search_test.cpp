@@ -3,8 +3,10 @@
 
 #include "core/utils/device_model_image_resolver.h"
 #include "generated/l10n/app_localizations.h"
+#include "presentation/navigation/page_route.h"
 #include "presentation/navigation/route_dismissal.h"
 #include "presentation/screens/device_add/connection_diagnostic_bottom_sheet.h"
+#include "presentation/screens/device_add/device_add_picture.h"
 #include "presentation/screens/device_add/device_address_input.h"
 #include "presentation/screens/device_add/device_list_screen.h"
 #include "presentation/screens/device_add/network_diagnostic_dialog.h"

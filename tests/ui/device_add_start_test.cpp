@@ -3,6 +3,7 @@
 #include "core/constants/preference_keys.h"
 #include "core/localization/hardcoded_ui_text.h"
 #include "generated/l10n/app_localizations.h"
+#include "presentation/navigation/page_route.h"
 #include "presentation/screens/device/device_screen_hooks.h"
 #include "presentation/screens/ble_setup/ble_device_scan_screen.h"
 #include "presentation/screens/device_add/connection_diagnostic_bottom_sheet.h"

@@ -1,4 +1,10 @@
 #include "device_info_pages_support.h"
+#include "presentation/screens/device_settings/about_screen.h"
+#include "presentation/screens/device_settings/device_info_pages_hooks.h"
+#include "presentation/screens/device_settings/firmware_upgrade_screen.h"
+#include "presentation/screens/device_settings/network_settings_screen.h"
+#include "presentation/screens/device_settings/restore_factory_dialog.h"
+#include "presentation/screens/device_settings/restore_factory_screen.h"
 
 #include "core/config/app_config.h"
 #include "core/constants/preference_keys.h"
@@ -6,6 +12,7 @@
 #include "core/utils/device_model_image_resolver.h"
 #include "core/utils/preferences_utils.h"
 #include "device_tab_support.h"
+#include "presentation/screens/device_settings/settings_switch_row.h"
 #include "presentation/screens/splash/splash_screen.h"
 #include "providers/device_provider.h"
 #include "providers/mdns_device_provider.h"

@@ -3,7 +3,8 @@
 #include "data/services/api_service.h"
 #include "presentation/screens/storage/file_favorite_browse_screen.h"
 #include "presentation/screens/storage/file_favorites_screen.h"
-#include "presentation/screens/storage/storage_browser_widgets.h"
+#include "presentation/screens/storage/storage_breadcrumb_bar.h"
+#include "presentation/screens/storage/storage_file_list_view.h"
 #include "presentation/screens/storage/storage_navigation.h"
 #include "presentation/widgets/common/placeholder_page.h"
 

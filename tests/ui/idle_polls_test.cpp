@@ -1,6 +1,6 @@
 #include "data/models/now_playing_snapshot.h"
 #include "presentation/screens/library/songs_tab_screen.h"
-#include "presentation/screens/music_screen/music_screen_rows.h"
+#include "presentation/screens/music_screen/progress_view.h"
 #include "presentation/screens/shell/mini_player_card.h"
 #include "presentation/widgets/common/cover_image_cache.h"
 #include "presentation/widgets/music/smooth_list_view.h"

@@ -1,5 +1,6 @@
 #include "presentation/navigation/app_scope.h"
 #include "presentation/navigation/navigator.h"
+#include "presentation/navigation/page_route.h"
 #include "presentation/theme/theme_palette.h"
 #include "generated/l10n/app_localizations.h"
 #include "presentation/widgets/common/app_button.h"

@@ -3,6 +3,7 @@
 #include "data/repositories/music_database.h"
 #include "presentation/screens/library/album_card_widget.h"
 #include "presentation/screens/library/albums_tab.h"
+#include "presentation/screens/library/artists_tab.h"
 #include "presentation/screens/library/artist_detail_screen.h"
 #include "presentation/screens/library/songs_tab_screen.h"
 #include "presentation/widgets/music/music_options_bottom_sheet.h"

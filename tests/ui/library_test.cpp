@@ -5,6 +5,7 @@
 #include "presentation/screens/library/album_songs_screen.h"
 #include "presentation/screens/library/alphabet_navigation.h"
 #include "presentation/screens/library/artist_detail_screen.h"
+#include "presentation/screens/library/list_position_strip.h"
 #include "presentation/screens/library/songs_tab_screen.h"
 #include "presentation/widgets/music/music_detail_bottom_sheet.h"
 #include "presentation/widgets/music/music_options_bottom_sheet.h"

@@ -2,7 +2,9 @@
 
 #include "data/services/websocket_service.h"
 #include "presentation/navigation/navigator.h"
+#include "presentation/navigation/page_route.h"
 #include "presentation/screens/lyrics/lyric_loading_overlay.h"
+#include "presentation/screens/lyrics/lyric_candidate_card.h"
 #include "presentation/screens/lyrics/lyric_search_sheets.h"
 #include "presentation/screens/lyrics/lyrics_page.h"
 #include "providers/music_provider.h"

@@ -3,6 +3,7 @@
 #include "generated/l10n/app_localizations.h"
 #include "presentation/navigation/navigator.h"
 #include "presentation/navigation/player_navigator.h"
+#include "presentation/screens/lyrics/lyric_candidate_card.h"
 #include "presentation/screens/lyrics/lyric_search_sheets.h"
 #include "presentation/screens/lyrics/lyrics_button.h"
 #include "presentation/screens/lyrics/lyrics_list.h"

@@ -4,7 +4,7 @@
 #include "generated/l10n/app_localizations.h"
 #include "presentation/navigation/app_scope.h"
 #include "presentation/navigation/navigator.h"
-#include "presentation/screens/lyrics/lyric_search_sheets.h"
+#include "presentation/navigation/page_route.h"
 #include "presentation/screens/lyrics/lyric_settings_sheet.h"
 #include "presentation/screens/lyrics/lyrics_button.h"
 #include "presentation/screens/lyrics/lyrics_page.h"

@@ -1,6 +1,7 @@
 #include "data/services/api_service.h"
 #include "generated/l10n/app_localizations.h"
 #include "presentation/navigation/navigator.h"
+#include "presentation/navigation/page_route.h"
 #include "presentation/screens/lyrics/lyric_loading_overlay.h"
 #include "presentation/screens/music_ai_encyclopedia/music_ai_encyclopedia_screen.h"
 #include "presentation/widgets/common/app_button.h"

@@ -1,6 +1,8 @@
 #include "presentation/navigation/animation_controller.h"
 #include "presentation/navigation/app_navigator.h"
 #include "presentation/navigation/navigator.h"
+#include "presentation/navigation/page_route.h"
+#include "presentation/navigation/popup_route.h"
 #include "presentation/navigation/popup_route_chrome.h"
 #include "presentation/navigation/route_dismissal.h"
 #include "support/test_registry.h"

@@ -5,7 +5,7 @@
 #include "presentation/screens/music_screen/music_screen.h"
 #include "presentation/screens/music_screen/music_screen_options.h"
 #include "presentation/screens/music_screen/music_screen_queue_sheet.h"
-#include "presentation/screens/music_screen/music_screen_rows.h"
+#include "presentation/screens/music_screen/transport_row.h"
 #include "presentation/screens/shell/main_tab_view.h"
 #include "presentation/screens/shell/mini_player_card.h"
 #include "presentation/widgets/music/music_options_bottom_sheet.h"

@@ -6,7 +6,7 @@
 #include "kugoumusic/presentation/widgets/kugou_audition_vip.h"
 #include "presentation/screens/music_screen/music_screen.h"
 #include "presentation/screens/music_screen/music_screen_cover.h"
-#include "presentation/screens/music_screen/music_screen_rows.h"
+#include "presentation/screens/music_screen/song_info_view.h"
 #include "presentation/widgets/common/toast_utils.h"
 #include "providers/music_provider.h"
 #include "providers/music_provider_test_support.h"

@@ -2,6 +2,7 @@
 #include "data/models/music_model.h"
 #include "data/models/third_party_music_info.h"
 #include "presentation/screens/music_screen/music_screen_queue_rules.h"
+#include "presentation/screens/music_screen/queue_window.h"
 #include "support/test_registry.h"
 #include "support/test_support.h"
 

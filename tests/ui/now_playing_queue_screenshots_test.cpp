@@ -7,7 +7,7 @@
 #include "presentation/screens/music_screen/music_screen.h"
 #include "presentation/screens/music_screen/music_screen_queue_rules.h"
 #include "presentation/screens/music_screen/music_screen_queue_sheet.h"
-#include "presentation/screens/music_screen/music_screen_rows.h"
+#include "presentation/screens/music_screen/transport_row.h"
 #include "providers/mdns_device_provider.h"
 #include "providers/music_provider.h"
 #include "providers/theme_provider.h"

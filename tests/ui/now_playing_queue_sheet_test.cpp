@@ -8,7 +8,7 @@
 #include "presentation/navigation/navigator.h"
 #include "presentation/screens/music_screen/music_screen.h"
 #include "presentation/screens/music_screen/music_screen_queue_sheet.h"
-#include "presentation/screens/music_screen/music_screen_rows.h"
+#include "presentation/screens/music_screen/transport_row.h"
 #include "providers/mdns_device_provider.h"
 #include "providers/music_provider.h"
 #include "core/utils/task_utils.h"

@@ -4,7 +4,7 @@
 #include "data/services/websocket_service.h"
 #include "generated/l10n/app_localizations.h"
 #include "presentation/screens/music_screen/music_screen.h"
-#include "presentation/screens/music_screen/music_screen_rows.h"
+#include "presentation/screens/music_screen/route_icons_row.h"
 #include "presentation/widgets/player/home_audio_stream_volume_bar.h"
 #include "providers/device_settings_provider.h"
 #include "providers/mdns_device_provider.h"

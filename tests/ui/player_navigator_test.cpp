@@ -1,5 +1,6 @@
 #include "presentation/navigation/app_navigator.h"
 #include "presentation/navigation/navigator.h"
+#include "presentation/navigation/page_route.h"
 #include "presentation/navigation/player_navigator.h"
 #include "support/test_registry.h"
 

@@ -1,6 +1,7 @@
 #include "library_test_support.h"
 
 #include "presentation/screens/playlist/my_playlist_screen.h"
+#include "presentation/screens/playlist/playlist_model.h"
 #include "presentation/screens/playlist/playlist_songs_screen.h"
 #include "presentation/widgets/common/snack_bar.h"
 

@@ -4,6 +4,7 @@
 #include "core/services/privacy_consent_service.h"
 #include "core/utils/preferences_utils.h"
 #include "generated/l10n/app_localizations.h"
+#include "presentation/navigation/page_route.h"
 #include "presentation/screens/privacy/privacy_consent_dialog.h"
 #include "presentation/screens/privacy/privacy_policy_screen.h"
 #include "providers/theme_provider.h"

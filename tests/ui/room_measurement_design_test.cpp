@@ -1,4 +1,5 @@
 #include "presentation/screens/sound/room_measurement_name_prompt.h"
+#include "presentation/screens/sound/room_measurement_clock.h"
 #include "presentation/screens/sound/room_measurement_wizard_state.h"
 
 #include "core/utils/coro_copy.h"

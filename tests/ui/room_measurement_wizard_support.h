@@ -5,6 +5,7 @@
 #include "core/platform/permissions_plugin.h"
 #include "core/platform/room_measurement_channel.h"
 #include "data/services/api_service.h"
+#include "presentation/screens/sound/room_measurement_clock.h"
 #include "presentation/screens/sound/room_measurement_wizard_state.h"
 #include "providers/sound_processing_provider.h"
 

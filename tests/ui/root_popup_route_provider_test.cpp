@@ -1,5 +1,7 @@
 #include "presentation/navigation/app_navigator.h"
 #include "presentation/navigation/navigator.h"
+#include "presentation/navigation/page_route.h"
+#include "presentation/navigation/popup_route.h"
 #include "presentation/navigation/popup_route_chrome.h"
 #include "presentation/navigation/route_dismissal.h"
 #include "presentation/navigation/root_popup_route_provider.h"

@@ -4,7 +4,7 @@
 #include "presentation/screens/scan_folders/add_folder_screen.h"
 #include "presentation/screens/scan_folders/folder_picker_widgets.h"
 #include "presentation/screens/scan_folders/network_folder_picker.h"
-#include "presentation/screens/storage/storage_browser_widgets.h"
+#include "presentation/screens/storage/storage_breadcrumb_bar.h"
 #include "presentation/widgets/music/smooth_list_view.h"
 
 #include <QtTest/QSignalSpy>

@@ -2,7 +2,7 @@
 
 #include "generated/l10n/app_localizations.h"
 #include "presentation/screens/scan_folders/folder_music_list_screen.h"
-#include "presentation/screens/storage/storage_browser_widgets.h"
+#include "presentation/screens/storage/storage_body_stack.h"
 #include "presentation/widgets/music/music_options_bottom_sheet.h"
 #include "presentation/widgets/music/song_list_model.h"
 

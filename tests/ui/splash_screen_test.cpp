@@ -1,6 +1,7 @@
 #include "presentation/navigation/app_scope.h"
 #include "presentation/navigation/navigator.h"
 #include "generated/l10n/app_localizations.h"
+#include "presentation/navigation/page_route.h"
 #include "presentation/screens/shell/main_tab_view.h"
 #include "presentation/screens/splash/splash_screen.h"
 #include "providers/dac_device_provider.h"

@@ -12,6 +12,7 @@
 #include "sim_music_routes.h"
 #include "sim_storage_routes.h"
 
+#include "presentation/screens/storage/storage_body_stack.h"
 #include "support/coro_test.h"
 #include "support/test_support.h"
 

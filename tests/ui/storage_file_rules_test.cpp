@@ -1,4 +1,5 @@
-#include "presentation/screens/storage/storage_browser_widgets.h"
+#include "presentation/screens/storage/storage_breadcrumb_bar.h"
+#include "presentation/screens/storage/storage_file_list_model.h"
 #include "presentation/screens/storage/storage_file_rules.h"
 #include "support/test_registry.h"
 

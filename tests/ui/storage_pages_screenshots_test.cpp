@@ -11,6 +11,9 @@
 #include "presentation/screens/storage/server_credentials_dialog.h"
 #include "presentation/screens/storage/server_file_browser_screen.h"
 #include "presentation/screens/storage/server_list_screen.h"
+#include "presentation/screens/storage/storage_body_stack.h"
+#include "presentation/screens/storage/storage_file_list_model.h"
+#include "presentation/screens/storage/storage_file_list_view.h"
 #include "presentation/widgets/common/placeholder_page.h"
 #include "support/test_support.h"
 

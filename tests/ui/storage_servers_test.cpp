@@ -4,6 +4,9 @@
 #include "presentation/screens/storage/server_credentials_dialog.h"
 #include "presentation/screens/storage/server_file_browser_screen.h"
 #include "presentation/screens/storage/server_list_screen.h"
+#include "presentation/screens/storage/storage_body_stack.h"
+#include "presentation/screens/storage/storage_file_list_model.h"
+#include "presentation/screens/storage/storage_file_list_view.h"
 #include "presentation/widgets/common/app_button.h"
 #include "presentation/widgets/music/smooth_list_view.h"
 

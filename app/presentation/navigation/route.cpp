@@ -1,4 +1,5 @@
 #include "presentation/navigation/route.h"
+#include "presentation/navigation/page_route.h"
 
 #include "presentation/navigation/animation_controller.h"
 #include "presentation/navigation/navigator.h"

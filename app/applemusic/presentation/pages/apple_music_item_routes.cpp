@@ -12,6 +12,8 @@
 #include "presentation/widgets/common/service_failure_route.h"
 #include "presentation/widgets/common/snack_bar.h"
 #include "presentation/widgets/common/ui_text.h"
+#include "presentation/widgets/music/picked_playlist_add.h"
+#include "presentation/widgets/music/sheet_messages.h"
 
 #include <QtCore/QPointer>
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "presentation/widgets/music/streaming_access_gate.h"
 #include "presentation/widgets/music/streaming_service_page.h"
 #include "applemusic/data/services/apple_music_device_control_service.h"
 

@@ -2,6 +2,7 @@
 
 #include "applemusic/data/models/apple_music_item.h"
 #include "applemusic/presentation/widgets/apple_music_style.h"
+#include "presentation/widgets/common/card_delegate.h"
 #include "presentation/widgets/common/card_painter.h"
 
 #include <QtCore/QString>

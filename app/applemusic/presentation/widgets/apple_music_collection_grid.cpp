@@ -1,4 +1,5 @@
 #include "applemusic/presentation/widgets/apple_music_collection_grid.h"
+#include "presentation/widgets/common/card_painter.h"
 
 #include "applemusic/data/models/apple_music_item.h"
 #include "applemusic/presentation/widgets/apple_music_grid_cells.h"

@@ -1,4 +1,6 @@
 #include "applemusic/presentation/widgets/apple_music_module_section.h"
+#include "presentation/widgets/common/card.h"
+#include "presentation/widgets/common/card_painter.h"
 
 #include "applemusic/presentation/widgets/apple_music_card_model.h"
 #include "applemusic/presentation/widgets/apple_music_card_row.h"

@@ -6,6 +6,8 @@
 #include "applemusic/presentation/widgets/apple_music_cards.h"
 #include "applemusic/presentation/widgets/apple_music_titled_section.h"
 
+#include "presentation/widgets/common/card_delegate.h"
+
 #include <QtCore/QList>
 
 #include <functional>

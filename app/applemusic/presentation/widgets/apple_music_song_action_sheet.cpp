@@ -1,4 +1,5 @@
 #include "applemusic/presentation/widgets/apple_music_song_action_sheet.h"
+#include "presentation/widgets/music/song_picker_sheet.h"
 
 #include "applemusic/data/services/apple_music_service.h"
 #include "core/utils/task_utils.h"

@@ -1,5 +1,9 @@
 #include "kugoumusic/presentation/widgets/kugou_song_action_sheet.h"
 
+#include "presentation/widgets/music/picked_playlist_add.h"
+#include "presentation/widgets/music/sheet_messages.h"
+#include "presentation/widgets/music/sheet_row_button.h"
+
 #include "core/utils/log_utils.h"
 #include "generated/l10n/app_localizations.h"
 #include "kugoumusic/data/config/kugou_vip_local_config.h"

@@ -2,6 +2,7 @@
 
 #include "kugoumusic/presentation/widgets/kugou_song_action_sheet_args.h"
 #include "presentation/navigation/route.h"
+#include "presentation/widgets/music/song_action_option.h"
 #include "presentation/widgets/music/song_action_sheet.h"
 
 #include <QtCore/QList>

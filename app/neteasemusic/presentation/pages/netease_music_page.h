@@ -1,6 +1,7 @@
 #pragma once
 
 #include "presentation/navigation/app_navigator.h"
+#include "presentation/widgets/music/streaming_access_gate.h"
 #include "presentation/widgets/music/streaming_service_page.h"
 
 #include <nlohmann/json.hpp>

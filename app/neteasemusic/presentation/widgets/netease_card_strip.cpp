@@ -1,4 +1,6 @@
 #include "neteasemusic/presentation/widgets/netease_card_strip.h"
+#include "presentation/widgets/common/card.h"
+#include "presentation/widgets/common/card_painter.h"
 
 #include "neteasemusic/data/netease_image_resolver.h"
 #include "neteasemusic/presentation/widgets/netease_style.h"

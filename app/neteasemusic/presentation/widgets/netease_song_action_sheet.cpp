@@ -1,5 +1,8 @@
 #include "neteasemusic/presentation/widgets/netease_song_action_sheet.h"
 
+#include "presentation/widgets/music/picked_playlist_add.h"
+#include "presentation/widgets/music/sheet_messages.h"
+
 #include "core/utils/error_text.h"
 #include "core/utils/log_utils.h"
 #include "core/utils/task_utils.h"

@@ -2,6 +2,7 @@
 
 #include "neteasemusic/data/models/netease_open_api_card.h"
 #include "presentation/navigation/route.h"
+#include "presentation/widgets/music/song_action_option.h"
 #include "presentation/widgets/music/song_action_sheet.h"
 #include "presentation/widgets/music/song_picker_sheet.h"
 

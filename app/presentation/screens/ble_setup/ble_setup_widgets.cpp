@@ -1,4 +1,8 @@
 #include "presentation/screens/ble_setup/ble_setup_widgets.h"
+#include "presentation/screens/ble_setup/ble_setup_dialog.h"
+#include "presentation/screens/ble_setup/ble_setup_icon.h"
+#include "presentation/screens/ble_setup/ble_setup_list_row.h"
+#include "presentation/screens/ble_setup/ble_setup_product_picture.h"
 
 #include "presentation/theme/theme_palette.h"
 #include "presentation/widgets/common/app_assets.h"

@@ -1,4 +1,8 @@
 #include "presentation/screens/ble_setup/wifi_network_list_screen.h"
+#include "presentation/screens/ble_setup/ble_setup_dialog.h"
+#include "presentation/screens/ble_setup/ble_setup_icon.h"
+#include "presentation/screens/ble_setup/ble_setup_product_picture.h"
+#include "presentation/screens/ble_setup/ble_setup_widgets.h"
 
 #include "core/localization/hardcoded_ui_text.h"
 #include "core/utils/app_logger.h"

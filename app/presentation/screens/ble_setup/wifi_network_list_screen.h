@@ -2,8 +2,10 @@
 
 #include "core/platform/ble_plugin.h"
 #include "data/services/ble_setup/fsapi_service.h"
-#include "presentation/screens/ble_setup/ble_setup_widgets.h"
+#include "presentation/screens/ble_setup/ble_setup_list_row.h"
+#include "presentation/screens/device_add/device_add_app_bar.h"
 #include "presentation/screens/device_add/device_add_page.h"
+#include "presentation/widgets/common/app_button.h"
 
 #include <QtCore/QList>
 #include <QtCore/QPointer>

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/platform/ble_plugin.h"
+#include "presentation/screens/device_add/device_add_app_bar.h"
 #include "presentation/screens/device_add/device_add_page.h"
 
 #include <QtCore/QPointer>

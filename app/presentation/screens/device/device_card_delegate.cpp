@@ -3,6 +3,7 @@
 #include "generated/l10n/app_localizations.h"
 #include "presentation/screens/device/device_list_model.h"
 #include "presentation/widgets/common/app_assets.h"
+#include "presentation/widgets/common/card.h"
 #include "providers/dac_device_provider.h"
 
 #include <QtGui/QMouseEvent>

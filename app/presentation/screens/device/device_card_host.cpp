@@ -5,7 +5,6 @@
 #include "presentation/navigation/app_scope.h"
 #include "presentation/screens/device/device_card_dac.h"
 #include "presentation/screens/device/device_card_delegate.h"
-#include "presentation/screens/device/device_card_parts.h"
 #include "presentation/screens/device/device_card_player.h"
 #include "presentation/screens/device/device_list_model.h"
 #include "presentation/screens/device/device_screen_hooks.h"

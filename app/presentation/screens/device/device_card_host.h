@@ -2,6 +2,7 @@
 
 #include "data/models/service_info.h"
 #include "presentation/screens/device/multi_room_group_card.h"
+#include "presentation/screens/device/multi_room_prototype_device.h"
 #include "presentation/screens/device/multi_room_sheet.h"
 
 #include <QtCore/QList>

@@ -2,8 +2,10 @@
 
 #include "core/utils/task_utils.h"
 #include "generated/l10n/app_localizations.h"
-#include "presentation/screens/device/device_card_parts.h"
+#include "presentation/screens/device/device_now_playing_cover.h"
+#include "presentation/screens/device/device_now_playing_text.h"
 #include "presentation/screens/device/device_screen_state.h"
+#include "presentation/screens/device/multi_room_prototype_device.h"
 #include "presentation/widgets/common/ui_text.h"
 #include "providers/mdns_device_provider.h"
 #include "providers/multi_room_provider.h"

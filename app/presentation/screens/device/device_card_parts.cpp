@@ -1,4 +1,11 @@
-#include "presentation/screens/device/device_card_parts.h"
+#include "presentation/screens/device/device_card_background.h"
+#include "presentation/screens/device/device_card_icon_button.h"
+#include "presentation/screens/device/device_card_label.h"
+#include "presentation/screens/device/device_card_pill_button.h"
+#include "presentation/screens/device/device_card_slider.h"
+#include "presentation/screens/device/device_model_picture.h"
+#include "presentation/screens/device/device_now_playing_cover.h"
+#include "presentation/screens/device/device_now_playing_text.h"
 
 #include "core/utils/artwork_url_utils.h"
 #include "presentation/widgets/common/focus_frame.h"

@@ -1,4 +1,6 @@
 #include "presentation/screens/device/device_screen.h"
+
+#include "presentation/screens/shell/main_tab_view.h"
 #include "presentation/widgets/common/content_column.h"
 
 #include "core/constants/preference_keys.h"

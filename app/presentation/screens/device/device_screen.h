@@ -1,6 +1,6 @@
 #pragma once
 
-#include "presentation/screens/shell/main_tab_view.h"
+#include "presentation/screens/shell/shell_tab_page.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QWidget>

@@ -3,7 +3,12 @@
 #include "core/utils/volume_display_utils.h"
 #include "generated/l10n/app_localizations.h"
 #include "presentation/screens/device/device_card_delegate.h"
-#include "presentation/screens/device/device_card_parts.h"
+#include "presentation/screens/device/device_card_icon_button.h"
+#include "presentation/screens/device/device_card_label.h"
+#include "presentation/screens/device/device_card_pill_button.h"
+#include "presentation/screens/device/device_card_slider.h"
+#include "presentation/screens/device/device_model_picture.h"
+#include "presentation/screens/device/device_now_playing_cover.h"
 #include "presentation/theme/theme_palette.h"
 
 #include <QtGui/QPainter>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "presentation/screens/device/multi_room_sheet.h"
+#include "presentation/screens/device/multi_room_prototype_device.h"
 #include "presentation/widgets/common/artwork_resolver.h"
 
 #include <QtCore/QList>

@@ -1,4 +1,5 @@
 #include "presentation/screens/device/multi_room_sheet.h"
+#include "presentation/screens/device/multi_room_prototype_device.h"
 
 #include "core/utils/monotonic_clock.h"
 #include "core/utils/task_utils.h"
@@ -24,6 +25,22 @@
 #include <cmath>
 
 namespace {
+
+// The turning reload picture of the sheet: one clockwise turn every 800 ms while it lives.
+class MultiRoomSpinner : public QWidget {
+    Q_OBJECT
+public:
+    explicit MultiRoomSpinner(const QColor &color, QWidget *parent = nullptr);
+    void setColor(const QColor &color);
+    QSize sizeHint() const override { return QSize(18, 18); }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QColor m_color;
+    qint64 m_startMs;
+};
 
 constexpr int kRowHeight = 60;
 constexpr double kPanelHeightFraction = 0.66;
@@ -622,3 +639,5 @@ void MultiRoomPrototypeSheetDialog::paintEvent(QPaintEvent *)
     painter.setBrush(p.card);
     painter.drawPath(path);
 }
+
+#include "multi_room_sheet.moc"

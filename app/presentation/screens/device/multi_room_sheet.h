@@ -1,5 +1,7 @@
 #pragma once
 
+#include "presentation/screens/device/multi_room_prototype_device.h"
+
 #include <QtCore/QList>
 #include <QtCore/QPointer>
 #include <QtCore/QString>
@@ -14,48 +16,6 @@
 
 class QAbstractButton;
 class QVBoxLayout;
-
-// One row of the room-link sheet or one linked device of the group card.
-struct MultiRoomPrototypeDevice {
-    QString id;
-    QString name;
-    int volumeDb = -21;
-    QString ipAddress;
-    bool isReady = false;
-};
-
-// What a discovery gives the sheet: its candidates and the members among them, or a message
-// shown in their place.
-struct MultiRoomPrototypeDiscoveryResult {
-    QList<MultiRoomPrototypeDevice> devices;
-    QStringList selectedDeviceIds;
-    std::optional<QString> message;
-};
-
-// How the sheet ended: a saved selection, or a dissolved group.
-struct MultiRoomPrototypeSheetResult {
-    bool unlinked = false;
-    QStringList selectedDeviceIds;
-    static MultiRoomPrototypeSheetResult saved(const QStringList &ids) { return {false, ids}; }
-};
-
-enum class MultiRoomPrototypeSheetMode { create, edit };
-
-// The turning reload picture of the sheet: one clockwise turn every 800 ms while it lives.
-class MultiRoomSpinner : public QWidget {
-    Q_OBJECT
-public:
-    explicit MultiRoomSpinner(const QColor &color, QWidget *parent = nullptr);
-    void setColor(const QColor &color);
-    QSize sizeHint() const override { return QSize(18, 18); }
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    QColor m_color;
-    qint64 m_startMs;
-};
 
 // The room-link sheet over the whole window: the current device (always selected), the linkable
 // devices to choose, and link, save or unlink. A discovery runs each time it opens and on retry;

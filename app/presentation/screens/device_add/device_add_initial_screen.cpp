@@ -1,4 +1,6 @@
 #include "presentation/screens/device_add/device_add_initial_screen.h"
+#include "presentation/screens/device_add/device_add_app_bar.h"
+#include "presentation/screens/device_add/device_add_picture.h"
 
 #include "core/constants/preference_keys.h"
 #include "core/utils/log_utils.h"

@@ -1,4 +1,8 @@
 #include "presentation/screens/device_add/device_add_page.h"
+#include "presentation/screens/device_add/device_add_app_bar.h"
+#include "presentation/screens/device_add/device_add_icon_button.h"
+#include "presentation/screens/device_add/device_add_picture.h"
+#include "presentation/screens/device_add/device_add_scroll_area.h"
 
 #include "presentation/navigation/navigator.h"
 #include "presentation/screens/shell/main_tab_view.h"

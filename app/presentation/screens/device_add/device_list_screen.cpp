@@ -1,4 +1,7 @@
 #include "presentation/screens/device_add/device_list_screen.h"
+#include "presentation/screens/device_add/device_add_icon_button.h"
+#include "presentation/screens/device_add/device_add_picture.h"
+#include "presentation/screens/device_add/device_add_scroll_area.h"
 
 #include "core/utils/device_model_image_resolver.h"
 #include "core/utils/log_utils.h"

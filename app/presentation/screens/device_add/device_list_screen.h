@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/models/service_info.h"
+#include "presentation/screens/device_add/device_add_app_bar.h"
 #include "presentation/screens/device_add/device_add_page.h"
 
 #include <QCoro/QCoroTask>

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "presentation/screens/device_add/device_add_app_bar.h"
 #include "presentation/screens/device_add/device_add_page.h"
 
 #include <QtCore/QList>

@@ -4,7 +4,7 @@
 #include "generated/l10n/app_localizations.h"
 #include "presentation/navigation/navigator.h"
 #include "presentation/navigation/route_dismissal.h"
-#include "presentation/screens/device_add/device_add_page.h"
+#include "presentation/screens/device_add/device_add_picture.h"
 #include "presentation/theme/theme_palette.h"
 #include "presentation/widgets/common/app_assets.h"
 #include "presentation/widgets/common/app_button.h"

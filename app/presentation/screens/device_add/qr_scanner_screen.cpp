@@ -1,4 +1,5 @@
 #include "presentation/screens/device_add/qr_scanner_screen.h"
+#include "presentation/screens/device_add/device_add_app_bar.h"
 
 #include "core/localization/hardcoded_ui_text.h"
 #include "core/platform/lifecycle_source.h"

@@ -1,4 +1,11 @@
-#include "presentation/screens/device_settings/about_screens.h"
+#include "presentation/screens/device_settings/about_screen.h"
+#include "presentation/navigation/page_route.h"
+#include "presentation/screens/device_settings/device_info_pages_hooks.h"
+#include "presentation/screens/device_settings/firmware_upgrade_screen.h"
+#include "presentation/screens/device_settings/info_card_frame.h"
+#include "presentation/screens/device_settings/network_settings_screen.h"
+#include "presentation/screens/device_settings/restore_factory_dialog.h"
+#include "presentation/screens/device_settings/restore_factory_screen.h"
 
 #include "core/config/app_config.h"
 #include "core/localization/hardcoded_ui_text.h"
@@ -11,6 +18,7 @@
 #include "presentation/navigation/navigator.h"
 #include "presentation/screens/device_settings/device_info_screen.h"
 #include "presentation/screens/device_settings/device_settings_rows.h"
+#include "presentation/screens/device_settings/tap_area.h"
 #include "presentation/screens/splash/splash_screen.h"
 #include "presentation/theme/theme_palette.h"
 #include "presentation/widgets/common/app_dialog.h"
@@ -28,6 +36,31 @@
 #include <QtWidgets/QVBoxLayout>
 
 namespace {
+
+// A menu line of the About page: the label and a chevron; the whole line takes the click.
+class _AboutMenuLine : public _TapArea {
+    Q_OBJECT
+public:
+    _AboutMenuLine(const QString &label, bool isFirst, bool isLast, QWidget *parent = nullptr);
+    QSize sizeHint() const override { return QSize(370, 56); }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    bool m_last;
+};
+
+// The filing record number: grey, 12 px, underlined under the pointer; a click opens the lookup page.
+class _FilingLink : public _TapArea {
+    Q_OBJECT
+public:
+    explicit _FilingLink(const QString &text, QWidget *parent = nullptr);
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
 
 constexpr int kSessionPollMs = 25;
 
@@ -636,3 +669,5 @@ QCoro::Task<> RestoreFactoryScreen::_performFactoryReset()
     for (Route *route : below)
         root->removeRoute(route);
 }
+
+#include "about_screens.moc"

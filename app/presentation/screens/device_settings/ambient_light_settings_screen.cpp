@@ -1,9 +1,12 @@
 #include "presentation/screens/device_settings/ambient_light_settings_screen.h"
+#include "presentation/screens/device_settings/info_card_frame.h"
+#include "presentation/screens/device_settings/tap_area.h"
 
 #include "core/utils/task_utils.h"
 #include "generated/l10n/app_localizations.h"
 #include "presentation/navigation/app_scope.h"
 #include "presentation/screens/device_settings/device_settings_rows.h"
+#include "presentation/screens/device_settings/settings_switch_row.h"
 #include "presentation/theme/theme_palette.h"
 #include "presentation/widgets/common/focus_frame.h"
 #include "presentation/widgets/common/gif_loading_widget.h"

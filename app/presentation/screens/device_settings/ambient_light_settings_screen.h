@@ -1,6 +1,7 @@
 #pragma once
 
 #include "presentation/screens/device_settings/device_info_kit.h"
+#include "presentation/screens/device_settings/device_info_pages_hooks.h"
 
 #include <QCoro/QCoroTask>
 #include <QtCore/QPointer>

@@ -1,4 +1,7 @@
 #include "presentation/screens/device_settings/device_info_kit.h"
+#include "presentation/screens/device_settings/device_info_pages_hooks.h"
+#include "presentation/screens/device_settings/info_card_frame.h"
+#include "presentation/screens/device_settings/tap_area.h"
 #include "presentation/widgets/common/content_column.h"
 #include "presentation/screens/shell/bottom_chrome_scope.h"
 

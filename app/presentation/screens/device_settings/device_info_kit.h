@@ -26,26 +26,6 @@ bool paint(QPainter &painter, const QString &asset, const QRectF &rect, const QC
 bool knows(const QString &asset);
 } // namespace device_info_art
 
-// A single-shot timer of these pages; tests put in one driven by their own clock.
-class PageTimer {
-public:
-    virtual ~PageTimer() = default;
-    virtual void start(int ms, std::function<void()> fire) = 0;
-    virtual void stop() = 0;
-    virtual bool isActive() const = 0;
-};
-
-// What the pages take from outside; tests replace it and reset it afterwards.
-struct DeviceInfoPagesHooks {
-    std::function<std::unique_ptr<PageTimer>()> makeTimer;
-    // How long the rename waits for the player's answer, and the reset for the WebSocket session.
-    std::chrono::milliseconds renameOutcomeWait{5000};
-    std::chrono::milliseconds realtimeSessionWait{5000};
-    static DeviceInfoPagesHooks &instance();
-    static void reset();
-};
-std::unique_ptr<PageTimer> makePageTimer();
-
 QFont infoPageFont(const ThemePalette &p, int px, QFont::Weight weight = QFont::Normal);
 
 // A page of the player's information: the back bar with its centred title over a scrolling
@@ -92,35 +72,3 @@ private:
     bool m_bound = false;
 };
 
-// A rounded card (radius 12) in the theme's card colour.
-class _InfoCardFrame : public QWidget {
-    Q_OBJECT
-public:
-    explicit _InfoCardFrame(QWidget *parent = nullptr);
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-};
-
-// A card or menu line that takes a click, Enter or Space; a hover and focus wash when it has an action.
-class _TapArea : public QAbstractButton {
-    Q_OBJECT
-public:
-    explicit _TapArea(QWidget *parent = nullptr);
-    // Without an action the area takes no focus and no click.
-    void setTappable(bool tappable);
-    bool isTappable() const { return m_tappable; }
-    // The rounded corners of the wash: top, bottom, both or none.
-    void setWashRadius(double top, double bottom);
-
-protected:
-    void paintWash(QPainter &painter) const;
-    void keyPressEvent(QKeyEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-
-private:
-    bool m_tappable = true;
-    double m_topRadius = 0;
-    double m_bottomRadius = 0;
-};

@@ -1,5 +1,8 @@
 #include "presentation/screens/device_settings/device_info_screen.h"
 
+#include "presentation/navigation/route.h"
+#include "presentation/screens/device_settings/device_info_pages_hooks.h"
+
 #include "core/config/app_config.h"
 #include "core/localization/hardcoded_ui_text.h"
 #include "core/utils/device_model_image_resolver.h"

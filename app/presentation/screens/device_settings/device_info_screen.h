@@ -1,8 +1,8 @@
 #pragma once
 
 #include "data/models/device_settings_info.h"
-#include "presentation/navigation/route.h"
 #include "presentation/screens/device_settings/device_info_kit.h"
+#include "presentation/screens/device_settings/tap_area.h"
 
 #include <QCoro/QCoroTask>
 #include <QtCore/QPointer>

@@ -1,4 +1,6 @@
 #include "presentation/screens/device_settings/device_settings_rows.h"
+#include "presentation/screens/device_settings/settings_switch_row.h"
+#include "presentation/screens/device_settings/settings_value_row.h"
 
 #include "presentation/theme/theme_palette.h"
 #include "presentation/widgets/common/focus_frame.h"

@@ -32,53 +32,6 @@ private:
     bool m_chevron;
 };
 
-// A value row: the title, the value right-aligned (at most 38 % of the column, elided) and a
-// chevron. Disabled rows are drawn at 0.3 opacity and take no tap.
-class _SettingsValueRow : public QAbstractButton {
-    Q_OBJECT
-public:
-    _SettingsValueRow(const QString &title, QWidget *parent = nullptr);
-    void setTitle(const QString &title);
-    QString title() const { return text(); }
-    void setValue(const QString &value);
-    QString value() const { return m_value; }
-    // The column width the 38 % cap is measured against.
-    void setColumnWidth(int width);
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-    void changeEvent(QEvent *event) override;
-
-private:
-    QString m_value;
-    int m_columnWidth = 402;
-};
-
-// A switch row: the title and the network-player switch. Enter or Space on the row flips it.
-class _SettingsSwitchRow : public QWidget {
-    Q_OBJECT
-public:
-    _SettingsSwitchRow(const QString &title, std::function<void(bool)> onChanged, QWidget *parent = nullptr);
-    void setTitle(const QString &title);
-    QString title() const { return m_title; }
-    void setValue(bool value);
-    bool value() const;
-    _CorviSwitch *switchButton() const { return m_switch; }
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-
-private:
-    QString m_title;
-    _CorviSwitch *m_switch;
-    std::function<void(bool)> m_onChanged;
-};
-
 // A card of the page with corner radius 12: its header and, when it has rows, 16 px, a
 // divider, 16 px and the rows 28 px apart.
 class _SettingsSection : public QWidget {

@@ -1,4 +1,11 @@
-#include "presentation/screens/device_settings/device_settings_sheets.h"
+#include "presentation/screens/device_settings/brightness_sheet.h"
+#include "presentation/screens/device_settings/date_picker_dialog.h"
+#include "presentation/screens/device_settings/max_volume_sheet.h"
+#include "presentation/screens/device_settings/option_sheet.h"
+#include "presentation/screens/device_settings/playlist_count_sheet.h"
+#include "presentation/screens/device_settings/settled_slider.h"
+#include "presentation/screens/device_settings/step_button.h"
+#include "presentation/screens/device_settings/time_picker_dialog.h"
 
 #include "core/localization/active_locale.h"
 #include "core/utils/volume_display_utils.h"
@@ -14,6 +21,7 @@
 #include <QtGui/QPainter>
 #include <QtWidgets/QCalendarWidget>
 #include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QSlider>
 #include <QtWidgets/QSpinBox>
 #include <QtWidgets/QVBoxLayout>
@@ -21,6 +29,23 @@
 #include <cmath>
 
 namespace {
+
+// The one-line centred title of the settings sheets: 18 px, medium weight.
+class _SheetTitle : public QLabel {
+    Q_OBJECT
+public:
+    explicit _SheetTitle(const QString &text, QWidget *parent = nullptr);
+};
+
+// An hour or minute field that always shows two digits ("07", "05").
+class _TwoDigitSpinBox : public QSpinBox {
+    Q_OBJECT
+public:
+    using QSpinBox::QSpinBox;
+
+protected:
+    QString textFromValue(int value) const override;
+};
 
 QFont pxFont(const QWidget *context, int px, QFont::Weight weight = QFont::Normal)
 {
@@ -381,3 +406,5 @@ _TimePickerDialog::_TimePickerDialog(const QTime &initial, QWidget *parent)
                                     [this] { Q_EMIT confirmed(QTime(m_hour->value(), m_minute->value())); }));
     setFocusProxy(m_hour);
 }
+
+#include "device_settings_sheets.moc"

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "presentation/screens/device_settings/device_info_kit.h"
+#include "presentation/screens/device_settings/device_info_pages_hooks.h"
+#include "presentation/screens/device_settings/tap_area.h"
 
 #include <QCoro/QCoroTask>
 #include <QtCore/QPointer>

@@ -1,4 +1,6 @@
 #include "presentation/screens/discover/discover_screen.h"
+
+#include "presentation/screens/shell/main_tab_view.h"
 #include "presentation/widgets/common/content_column.h"
 
 #include "applemusic/presentation/pages/apple_music_page.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/models/streaming_apps_response.h"
-#include "presentation/screens/shell/main_tab_view.h"
+#include "presentation/screens/shell/shell_tab_page.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QPointer>

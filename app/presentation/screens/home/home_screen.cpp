@@ -1,4 +1,6 @@
 #include "presentation/screens/home/home_screen.h"
+
+#include "presentation/screens/shell/main_tab_view.h"
 #include "presentation/widgets/common/content_column.h"
 #include "presentation/widgets/common/scroll_end_inset.h"
 

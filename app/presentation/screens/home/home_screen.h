@@ -6,7 +6,7 @@
 #include "data/models/service_info.h"
 #include "data/repositories/paged_loader.h"
 #include "data/services/api_errors.h"
-#include "presentation/screens/shell/main_tab_view.h"
+#include "presentation/screens/shell/shell_tab_page.h"
 #include "providers/home_sections_provider.h"
 #include "providers/mdns_device_provider.h"
 

@@ -1,4 +1,6 @@
 #include "presentation/screens/library/album_card_widget.h"
+#include "presentation/widgets/common/card.h"
+#include "presentation/widgets/common/card_painter.h"
 
 #include "generated/l10n/app_localizations.h"
 #include "presentation/screens/library/alphabet_navigation.h"

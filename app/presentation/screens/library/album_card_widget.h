@@ -1,7 +1,7 @@
 #pragma once
 
 #include "presentation/theme/theme_palette.h"
-#include "presentation/widgets/common/card_painter.h"
+#include "presentation/widgets/common/card_delegate.h"
 
 #include <QtCore/QAbstractListModel>
 #include <QtCore/QHash>

@@ -1,4 +1,6 @@
 #include "presentation/screens/library/albums_tab.h"
+#include "presentation/screens/library/artists_tab.h"
+#include "presentation/screens/library/library_index_tab.h"
 
 #include "core/utils/error_text.h"
 #include "core/utils/log_utils.h"

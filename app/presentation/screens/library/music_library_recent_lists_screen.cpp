@@ -10,7 +10,7 @@
 #include "presentation/navigation/navigator.h"
 #include "presentation/screens/library/album_card_widget.h"
 #include "presentation/screens/library/album_songs_screen.h"
-#include "presentation/screens/library/albums_tab.h"
+#include "presentation/screens/library/artists_tab.h"
 #include "presentation/screens/library/artist_detail_screen.h"
 #include "presentation/theme/theme_palette.h"
 #include "presentation/widgets/common/app_assets.h"

@@ -10,6 +10,7 @@
 #include "presentation/navigation/app_navigator.h"
 #include "presentation/navigation/navigator.h"
 #include "presentation/screens/library/albums_tab.h"
+#include "presentation/screens/library/artists_tab.h"
 #include "presentation/screens/library/genre_list_screen.h"
 #include "presentation/screens/library/music_library_overview_tab.h"
 #include "presentation/screens/library/search_history_screen.h"

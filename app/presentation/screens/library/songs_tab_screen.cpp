@@ -1,4 +1,5 @@
 #include "presentation/screens/library/songs_tab_screen.h"
+#include "presentation/screens/library/list_position_strip.h"
 
 #include "core/utils/error_text.h"
 #include "core/utils/log_utils.h"

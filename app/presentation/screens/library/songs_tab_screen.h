@@ -3,6 +3,7 @@
 #include "data/models/music_model.h"
 #include "data/repositories/paged_loader.h"
 #include "data/services/api_errors.h"
+#include "presentation/screens/library/list_position_strip.h"
 #include "presentation/widgets/music/song_list_actions.h"
 #include "presentation/widgets/music/track_list_model.h"
 
@@ -27,25 +28,6 @@ class QStackedLayout;
 class QTimer;
 class SmoothListView;
 class SongListModel;
-
-// A 16 px strip along the list's right edge: a tap or a drag at a height jumps to that share of
-// the list, and it shows where the view stands.
-class ListPositionStrip : public QWidget {
-    Q_OBJECT
-public:
-    explicit ListPositionStrip(SmoothListView *list, QWidget *parent = nullptr);
-    // Offset min + (max - min) * clamp(y, 0, h) / h, or none when there is nothing to jump.
-    static std::optional<int> offsetFor(double y, double height, int minimum, int maximum);
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-
-private:
-    void jumpTo(double y);
-    SmoothListView *m_list;
-};
 
 // Every song of the player's library, paged in 200 at a time in the page's sort order, as a list
 // or a three-column grid. Plays a song, toggles its favourite optimistically, and runs the option sheet.

@@ -1,4 +1,6 @@
 #include "presentation/screens/lyrics/lyric_search_sheets.h"
+#include "presentation/screens/lyrics/ai_search_button.h"
+#include "presentation/screens/lyrics/lyric_candidate_card.h"
 
 #include "core/localization/hardcoded_ui_text.h"
 #include "data/services/api_service.h"

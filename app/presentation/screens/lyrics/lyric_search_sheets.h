@@ -1,5 +1,6 @@
 #pragma once
 
+#include "presentation/screens/lyrics/ai_search_button.h"
 #include "presentation/screens/lyrics/lyric_candidate.h"
 #include "presentation/widgets/common/app_button.h"
 
@@ -86,73 +87,9 @@ private:
     bool m_supportsSyncSongInfo = false;
 };
 
-// One candidate of the result sheet: title and tag chip, artist, description.
-class LyricCandidateCard : public QAbstractButton {
-    Q_OBJECT
-public:
-    LyricCandidateCard(const LyricCandidate &candidate, const QString &typedArtist, QWidget *parent = nullptr);
-    const LyricCandidate &candidate() const { return m_candidate; }
-    QString tagText() const { return m_tag; }
-    QString artistText() const { return m_artist; }
-    QString descriptionText() const { return m_description; }
-    bool mutedTag() const { return m_muted; }
-    QSize sizeHint() const override { return QSize(320, 76); }
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void enterEvent(QEnterEvent *event) override;
-    void leaveEvent(QEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-    void changeEvent(QEvent *event) override;
-
-private:
-    void refreshTexts();
-    LyricCandidate m_candidate;
-    QString m_typedArtist;
-    QString m_tag;
-    QString m_artist;
-    QString m_description;
-    bool m_muted = false;
-    bool m_hover = false;
-};
-
 // The result sheet: a header, the count hint and one card per candidate in the player's order.
 QWidget *buildLyricSearchResultSheet(const QString &title, const QList<LyricCandidate> &candidates, const QString &typedArtist,
                                      std::function<void(const LyricCandidate &)> onChosen);
-
-// The AI search of the not-found sheet: the player finds or writes lyrics for the typed song.
-class AiSearchButton : public AppButton {
-    Q_OBJECT
-public:
-    struct Inputs {
-        QString title;
-        QString artist;
-        QString musicPath;
-        std::optional<qint64> trackId;
-        std::optional<int> durationSec;
-        bool syncSongInfo = false;
-        std::function<std::optional<QString>()> resolveCurrentLyricKey;
-        // Given the candidates and the lyric key taken at the start.
-        std::function<void(const QList<LyricCandidate> &candidates, const QString &key)> onResult;
-        // Closes the not-found sheet.
-        std::function<void()> closeSheet;
-    };
-    explicit AiSearchButton(Inputs inputs, QWidget *parent = nullptr);
-    bool isBusy() const { return m_busy; }
-    LyricLoadingOverlay *overlay() const { return m_overlay; }
-    // The request body in its key order.
-    static nlohmann::ordered_json _buildRequestBody(const QString &title, const QString &artist, const QString &musicPath,
-                                                    std::optional<qint64> trackId, std::optional<int> durationSec, bool sync);
-    QCoro::Task<> _doAiSearch();
-
-Q_SIGNALS:
-    void searchSettled();
-
-private:
-    Inputs m_inputs;
-    LyricLoadingOverlay *m_overlay;
-    bool m_busy = false;
-};
 
 // The not-found sheet: back to the search with the typed values, or the AI search.
 QWidget *buildLyricNotFoundSheet(std::function<void()> onBackToModify, AiSearchButton::Inputs ai);

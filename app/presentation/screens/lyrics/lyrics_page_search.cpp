@@ -5,6 +5,7 @@
 #include "data/services/api_service.h"
 #include "generated/l10n/app_localizations.h"
 #include "presentation/screens/lyrics/lyric_loading_overlay.h"
+#include "presentation/screens/lyrics/ai_search_button.h"
 #include "presentation/screens/lyrics/lyric_search_sheets.h"
 #include "presentation/screens/lyrics/lyric_settings_sheet.h"
 #include "presentation/navigation/navigator.h"

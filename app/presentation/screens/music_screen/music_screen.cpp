@@ -1,4 +1,5 @@
 #include "presentation/screens/music_screen/music_screen.h"
+#include "presentation/screens/music_screen/control_button_state.h"
 
 #include "core/utils/task_utils.h"
 
@@ -27,7 +28,12 @@
 #include "kugoumusic/data/services/kugou_vip_service.h"
 #include "presentation/screens/music_screen/music_screen_cover.h"
 #include "presentation/screens/music_screen/music_screen_queue_sheet.h"
-#include "presentation/screens/music_screen/music_screen_rows.h"
+#include "presentation/screens/music_screen/music_source_icon_view.h"
+#include "presentation/screens/music_screen/player_icon_button.h"
+#include "presentation/screens/music_screen/progress_view.h"
+#include "presentation/screens/music_screen/route_icons_row.h"
+#include "presentation/screens/music_screen/song_info_view.h"
+#include "presentation/screens/music_screen/transport_row.h"
 #include "presentation/screens/sound/sound_optimization_screen.h"
 #include "presentation/theme/theme_palette.h"
 #include "presentation/widgets/common/app_dialog.h"

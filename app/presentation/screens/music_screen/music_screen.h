@@ -1,7 +1,9 @@
 #pragma once
 
 #include "data/models/third_party_music_info.h"
+#include "presentation/screens/music_screen/local_lookup_query.h"
 #include "presentation/screens/music_screen/music_screen_rules.h"
+#include "presentation/screens/music_screen/player_layout.h"
 
 #include <QtCore/QPointer>
 #include <QtGui/QColor>

@@ -1,4 +1,5 @@
 #include "presentation/screens/music_screen/music_screen_queue_rules.h"
+#include "presentation/screens/music_screen/queue_window.h"
 
 #include "core/utils/managed_music_source_policy.h"
 #include "data/models/music_model.h"

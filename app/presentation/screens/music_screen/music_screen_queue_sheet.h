@@ -2,6 +2,7 @@
 
 #include "presentation/navigation/route.h"
 #include "presentation/screens/music_screen/music_screen_queue_rules.h"
+#include "presentation/screens/music_screen/queue_window.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QPointer>

@@ -1,4 +1,10 @@
-#include "presentation/screens/music_screen/music_screen_rows.h"
+#include "presentation/screens/music_screen/music_source_icon_view.h"
+#include "presentation/screens/music_screen/control_button_state.h"
+#include "presentation/screens/music_screen/player_icon_button.h"
+#include "presentation/screens/music_screen/progress_view.h"
+#include "presentation/screens/music_screen/route_icons_row.h"
+#include "presentation/screens/music_screen/song_info_view.h"
+#include "presentation/screens/music_screen/transport_row.h"
 
 #include "core/localization/hardcoded_ui_text.h"
 #include "data/models/device_settings_info.h"

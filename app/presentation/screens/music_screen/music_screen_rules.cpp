@@ -1,4 +1,7 @@
 #include "presentation/screens/music_screen/music_screen_rules.h"
+#include "presentation/screens/music_screen/control_button_state.h"
+#include "presentation/screens/music_screen/local_lookup_query.h"
+#include "presentation/screens/music_screen/player_layout.h"
 
 #include "core/localization/hardcoded_ui_text.h"
 #include "core/utils/managed_music_source_policy.h"

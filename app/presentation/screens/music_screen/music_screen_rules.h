@@ -100,57 +100,6 @@ std::optional<QString> _hardwareOutputQualityBadgeLabel(int outputSampleRate, co
 std::optional<qint64> _musicBitRateKbps(const MusicModel &song);
 QStringList badgesOf(const QString &text);
 
-// ---- Transport.
-struct ControlButtonState {
-    bool hasTrack = false;
-    bool dlnaOrAirPlay = false;
-    std::optional<QString> metadataKeySource;
-    std::optional<QString> activePackage;
-    std::optional<QString> songPath;
-    bool isLocalSource = false;
-    bool isPlaying = false;
-    bool hasV2Capabilities = false;
-    bool canPlay = true, canPause = true, canPrevious = true, canNext = true, canChangePlayMode = true,
-         canBrowseQueue = true;
-    bool mixedSkipQueue = false;
-    bool operator==(const ControlButtonState &) const = default;
-};
-struct ControlEnablement {
-    bool playMode = false, previous = false, playPause = false, next = false, queue = false;
-    double playModeOpacity = 0.3, previousOpacity = 0.3, playPauseOpacity = 0.3, nextOpacity = 0.3, queueOpacity = 0.3;
-    bool kugouHifi = false, cloudMusic = false, appleMusic = false;
-};
-ControlEnablement enablementFor(const ControlButtonState &state);
-int _nextSupportedPlayMode(int current, const QList<int> &supported);
-int _nextKugouPlayMode(int current);
-// The mode the icon shows: Kugou HiFi has no in-order mode.
-int shownPlayMode(int mode, bool kugouHifi);
-QString playModeAsset(int mode);
-int nextPlayMode(int current, const QList<int> &supported, bool kugouHifi);
-
-// ---- Layout.
-struct PlayerLayout {
-    double s = 1, w = 1;
-    double coverSize = 0;
-    double gapFactor = 1;
-    double progressSliderHitHeight = 22;
-    double progressTrackTopInset = 0;
-    double reservedWithoutCover = 0;
-    double filler = 0;
-    double bottomPadding = 0;
-    bool scrolls = false;
-    double contentHeight = 0;
-    double controlRowInnerHorizontalPadding = 0;
-    // R(g): every element of the column but the cover, filler and bottom padding.
-    double reservedFor(double g) const;
-    double audioParametersToProgressSpacingFor(double g) const;
-    double progressSectionHeight() const { return progressSliderHitHeight + 17 * s; }
-    double songInfoSectionHeight() const { return 89.5 * s; }
-};
-// column: the player column's size; H and W are those of the content area inside its padding.
-PlayerLayout resolvePlayerLayout(double columnWidth, double columnHeight, double topInset = 0);
-double _resolvePlayerVerticalGapFactor(const PlayerLayout &layout, double H, double cover);
-
 // ---- Encyclopedia.
 std::optional<QString> _normalizeAiEncyclopediaText(const std::optional<QString> &text);
 struct EncyclopediaInputs {
@@ -162,22 +111,5 @@ bool _isManagedExternalMusicInfo(const ThirdPartyMusicInfo *info);
 
 // ---- Artwork.
 bool _isUnreachableExternalCoverArtwork(const QString &text);
-
-// ---- Local-song lookup.
-// What the device's own player reports of the song it plays as app-track info.
-struct LocalLookupQuery {
-    QString title;
-    QString artist;
-    QString albumArtist;
-    QString album;
-};
-// A library song's score against the query: title 2 (equal) or 1 (either contains the other),
-// artist +2 or +1 the same way, else +1 for an equal album artist; album +1 when it matches.
-int localCandidateScore(const MusicModel &candidate, const LocalLookupQuery &query);
-// The index of the highest-scoring candidate (the first of equals), or none for an empty list.
-std::optional<qsizetype> bestLocalCandidate(const QList<MusicModel> &candidates, const LocalLookupQuery &query);
-// Whether the candidate is the queried song beyond doubt: equal title and equal artist (the album
-// artist when the query has no artist). Only such a song replaces the app track.
-bool isExactLocalMatch(const MusicModel &candidate, const LocalLookupQuery &query);
 
 } // namespace MusicScreenRules

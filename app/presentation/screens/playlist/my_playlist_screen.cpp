@@ -1,4 +1,9 @@
 #include "presentation/screens/playlist/my_playlist_screen.h"
+#include "presentation/screens/playlist/playlist_more_button.h"
+#include "presentation/screens/playlist/playlist_name_dialog.h"
+#include "presentation/screens/playlist/playlist_options_sheet.h"
+#include "presentation/screens/playlist/playlist_state_view.h"
+#include "presentation/screens/playlist/playlist_widgets.h"
 
 #include "core/localization/hardcoded_ui_text.h"
 #include "core/utils/error_text.h"

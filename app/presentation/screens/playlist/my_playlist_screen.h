@@ -1,10 +1,11 @@
 #pragma once
 
 #include "data/repositories/paged_loader.h"
-#include "presentation/screens/playlist/playlist_widgets.h"
+#include "presentation/screens/playlist/playlist_model.h"
 #include "presentation/screens/storage/storage_page_frame.h"
 
 #include <QtCore/QList>
+#include <QtWidgets/QAbstractButton>
 
 #include <QCoro/QCoroTask>
 

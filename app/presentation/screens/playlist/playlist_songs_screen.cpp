@@ -1,4 +1,7 @@
 #include "presentation/screens/playlist/playlist_songs_screen.h"
+#include "presentation/screens/playlist/playlist_options_sheet.h"
+#include "presentation/screens/playlist/playlist_state_view.h"
+#include "presentation/screens/playlist/playlist_widgets.h"
 
 #include "core/localization/hardcoded_ui_text.h"
 #include "core/utils/error_text.h"

@@ -2,7 +2,7 @@
 
 #include "data/models/music_model.h"
 #include "data/repositories/paged_loader.h"
-#include "presentation/screens/playlist/playlist_widgets.h"
+#include "presentation/screens/playlist/playlist_model.h"
 #include "presentation/screens/storage/storage_page_frame.h"
 #include "presentation/widgets/music/song_list_actions.h"
 

@@ -1,4 +1,9 @@
 #include "presentation/screens/playlist/playlist_widgets.h"
+#include "presentation/screens/playlist/playlist_model.h"
+#include "presentation/screens/playlist/playlist_more_button.h"
+#include "presentation/screens/playlist/playlist_name_dialog.h"
+#include "presentation/screens/playlist/playlist_options_sheet.h"
+#include "presentation/screens/playlist/playlist_state_view.h"
 
 #include "core/localization/hardcoded_ui_text.h"
 #include "core/utils/error_text.h"
@@ -35,6 +40,20 @@ PlaylistModel PlaylistModel::fromItem(const PlaylistItem &item)
 }
 
 namespace {
+
+// A row of an options sheet: an icon and a label; a tap emits clicked().
+class PlaylistSheetRow : public QAbstractButton {
+    Q_OBJECT
+public:
+    PlaylistSheetRow(const QString &label, PlaylistIconPainter icon, QWidget *parent = nullptr);
+    QSize sizeHint() const override { return QSize(320, 52); }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    PlaylistIconPainter m_icon;
+};
 
 class IconBox : public QWidget {
 public:
@@ -330,3 +349,5 @@ void paintEdit(QPainter &p, const QRectF &r, const QColor &color)
 }
 
 } // namespace PlaylistIcons
+
+#include "playlist_widgets.moc"

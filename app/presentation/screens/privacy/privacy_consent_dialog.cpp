@@ -2,6 +2,7 @@
 
 #include "presentation/navigation/navigator.h"
 #include "core/services/privacy_consent_service.h"
+#include "presentation/navigation/page_route.h"
 #include "presentation/theme/theme_palette.h"
 #include "generated/l10n/app_localizations.h"
 #include "presentation/screens/privacy/privacy_policy_screen.h"

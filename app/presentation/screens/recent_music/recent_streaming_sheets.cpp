@@ -22,8 +22,9 @@
 #include "neteasemusic/presentation/widgets/netease_song_action_sheet.h"
 #include "presentation/navigation/app_navigator.h"
 #include "presentation/widgets/common/toast_utils.h"
+#include "presentation/widgets/music/picked_playlist_add.h"
+#include "presentation/widgets/music/sheet_messages.h"
 #include "presentation/widgets/music/song_action_sheet.h"
-#include "presentation/widgets/music/song_picker_sheet.h"
 
 
 namespace RecentStreamingSheets {

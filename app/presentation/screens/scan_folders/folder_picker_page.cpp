@@ -1,6 +1,7 @@
 #include "presentation/screens/scan_folders/folder_picker_page.h"
 
-#include "presentation/screens/storage/storage_browser_widgets.h"
+#include "presentation/screens/storage/storage_body_stack.h"
+#include "presentation/screens/storage/storage_breadcrumb_bar.h"
 #include "presentation/widgets/common/common_state_widgets.h"
 #include "presentation/widgets/music/smooth_list_view.h"
 

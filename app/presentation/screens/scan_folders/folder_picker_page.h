@@ -1,6 +1,7 @@
 #pragma once
 
 #include "presentation/screens/scan_folders/folder_picker_widgets.h"
+#include "presentation/screens/scan_folders/picker_add_button.h"
 #include "presentation/screens/storage/storage_page_frame.h"
 
 class StorageBodyStack;

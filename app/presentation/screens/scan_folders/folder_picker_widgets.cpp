@@ -1,4 +1,6 @@
 #include "presentation/screens/scan_folders/folder_picker_widgets.h"
+#include "presentation/screens/scan_folders/picker_add_button.h"
+#include "presentation/screens/scan_folders/sheet_action_row.h"
 
 #include "generated/l10n/app_localizations.h"
 #include "presentation/theme/theme_palette.h"

@@ -71,37 +71,3 @@ private:
     SmoothListView *m_view;
 };
 
-// The bar under a picker while a folder is marked: one full-width accent button "Add" that
-// shows a spinner and takes no taps while an add runs.
-class PickerAddButton : public QAbstractButton {
-    Q_OBJECT
-public:
-    explicit PickerAddButton(QWidget *parent = nullptr);
-    void setBusy(bool busy);
-    bool isBusy() const { return m_busy; }
-    QSize sizeHint() const override { return QSize(200, 48); }
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void timerEvent(QTimerEvent *event) override;
-
-private:
-    bool m_busy = false;
-    int m_timer = 0;
-    int m_phase = 0;
-};
-
-// One entry of the scan-folder sheets: an icon painted by the caller, then the label.
-class SheetActionRow : public QAbstractButton {
-    Q_OBJECT
-public:
-    using IconPainter = std::function<void(QPainter &painter, const QRectF &rect, const QColor &ink)>;
-    SheetActionRow(const QString &text, IconPainter icon, QWidget *parent = nullptr);
-    QSize sizeHint() const override { return QSize(240, 52); }
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    IconPainter m_icon;
-};

@@ -11,9 +11,11 @@
 #include "presentation/navigation/app_navigator.h"
 #include "presentation/navigation/app_scope.h"
 #include "presentation/navigation/navigator.h"
+#include "presentation/screens/library/list_position_strip.h"
 #include "presentation/screens/library/songs_tab_screen.h"
 #include "presentation/screens/scan_folders/add_folder_screen.h"
 #include "presentation/screens/scan_folders/folder_picker_widgets.h"
+#include "presentation/screens/scan_folders/sheet_action_row.h"
 #include "presentation/screens/scan_folders/folder_music_list_screen.h"
 #include "presentation/screens/scan_folders/scan_deadline.h"
 #include "presentation/screens/storage/storage_file_rules.h"
@@ -41,6 +43,18 @@
 #include <cmath>
 
 namespace {
+
+// The three actions of a scan folder: rescan, play all songs, delete.
+class ScanFolderOptionsBottomSheet : public QWidget {
+    Q_OBJECT
+public:
+    using Handler = std::function<void(const QString &key, const ScanFolderModel &folder)>;
+    explicit ScanFolderOptionsBottomSheet(const ScanFolderModel &folder, QWidget *parent = nullptr);
+    static void show(QWidget *context, const ScanFolderModel &folder, Handler handler);
+
+Q_SIGNALS:
+    void chosen(const QString &key);
+};
 
 QString num(qint64 n) { return QString::number(n); }
 
@@ -1140,3 +1154,5 @@ void ScanLibraryTab::openCardOptions(int row)
             self->_handleFolderOption(key, folder);
     });
 }
+
+#include "scan_library_tab.moc"

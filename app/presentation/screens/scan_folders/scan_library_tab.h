@@ -79,18 +79,6 @@ private:
     int m_rowUpdates = 0;
 };
 
-// The three actions of a scan folder: rescan, play all songs, delete.
-class ScanFolderOptionsBottomSheet : public QWidget {
-    Q_OBJECT
-public:
-    using Handler = std::function<void(const QString &key, const ScanFolderModel &folder)>;
-    explicit ScanFolderOptionsBottomSheet(const ScanFolderModel &folder, QWidget *parent = nullptr);
-    static void show(QWidget *context, const ScanFolderModel &folder, Handler handler);
-
-Q_SIGNALS:
-    void chosen(const QString &key);
-};
-
 // The library's music-sources tab: the player's scan folders as cards with their live scan
 // state, shown at once from the per-device cache and reconciled with the player every 5 s;
 // rescan, play, delete and open a folder, and add one through the add-folder pickers.

@@ -1,5 +1,9 @@
 #include "presentation/screens/shell/bottom_chrome.h"
 
+#include "presentation/screens/shell/shell_scroll_notification.h"
+#include "presentation/screens/shell/bottom_chrome_shell_state.h"
+#include "presentation/screens/shell/chrome_scroll_notification.h"
+
 #include "presentation/navigation/animation_controller.h"
 #include "presentation/navigation/app_scope.h"
 #include "providers/theme_provider.h"

@@ -1,7 +1,10 @@
 #pragma once
 
 #include "presentation/navigation/app_navigator.h"
+#include "presentation/screens/shell/bottom_chrome_shell_state.h"
+#include "presentation/screens/shell/chrome_scroll_notification.h"
 #include "presentation/screens/shell/main_tab_view.h"
+#include "presentation/screens/shell/shell_bottom_chrome.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QList>
@@ -26,50 +29,6 @@ class QAbstractScrollArea;
 class QGraphicsOpacityEffect;
 class QTimer;
 class RootPopupRouteProvider;
-
-enum class ChromeScrollDirection { idle, forward, reverse };
-
-// A scroll event from a page inside the tabs, as the chrome follows it.
-struct ChromeScrollNotification {
-    enum class Kind { userScroll, update, end };
-    Kind kind = Kind::update;
-    Qt::Orientation axis = Qt::Vertical;
-    // userScroll: the direction the user scrolls in.
-    ChromeScrollDirection direction = ChromeScrollDirection::idle;
-    // update: pixels the content moved; positive when it moves up (towards the end).
-    double delta = 0;
-    // update: the position lies outside the content's range (an overscroll at an edge).
-    bool outOfRange = false;
-    // end: the list came to rest at its start, where the tab bar always shows.
-    bool atStart = false;
-};
-
-// What the shell keeps for one tab and the chrome reads.
-struct BottomChromeTabState {
-    int routeDepth = 1;
-    int popupDepth = 0;
-    BottomBarBehavior behavior = BottomBarBehavior::hideOnScroll;
-    // Whether scrolling last left the tab bar shown.
-    bool scrollReveal = true;
-};
-
-// The shell's state behind the chrome's rules; the shell edits it and calls refresh().
-struct BottomChromeShellState {
-    int currentTab = 0;
-    std::array<BottomChromeTabState, 5> tabs{};
-    ChromeScrollDirection lastScrollDirection = ChromeScrollDirection::idle;
-    // Popups open on the root navigator.
-    int rootPopupDepth = 0;
-    bool networkPlayerUsable = false;
-    bool dacConnected = false;
-
-    BottomChromeTabState &current() { return tabs[size_t(qBound(0, currentTab, 4))]; }
-    const BottomChromeTabState &current() const { return tabs[size_t(qBound(0, currentTab, 4))]; }
-    // A DAC without a usable network player: the player pages and the Search tab go.
-    bool dacOnly() const { return dacConnected && !networkPlayerUsable; }
-    bool deviceConnected() const { return dacConnected || networkPlayerUsable; }
-    QList<int> visibleTabPageIndices() const;
-};
 
 // The floating card at the bottom of the five-tab shell: a pull handle, the mini player and the
 // tab bar, with the Home volume control riding above it. It follows scrolling (96 px collapse

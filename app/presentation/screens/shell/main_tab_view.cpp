@@ -1,4 +1,7 @@
 #include "presentation/screens/shell/main_tab_view.h"
+#include "presentation/screens/shell/shell_bottom_chrome.h"
+#include "presentation/screens/shell/shell_scroll_notification.h"
+#include "presentation/screens/shell/shell_tab_page.h"
 #include "presentation/widgets/common/content_column.h"
 
 #include "presentation/navigation/app_scope.h"

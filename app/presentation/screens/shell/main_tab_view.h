@@ -1,9 +1,9 @@
 #pragma once
 
 #include "presentation/navigation/app_navigator.h"
+#include "presentation/screens/shell/shell_scroll_notification.h"
 
 #include <QtCore/QList>
-#include <QtCore/QMetaType>
 #include <QtCore/QPointer>
 #include <QtCore/QString>
 #include <QtWidgets/QWidget>
@@ -20,51 +20,7 @@ class QStackedLayout;
 class QTimer;
 class RootPopupRouteProvider;
 class Route;
-
-// What a tab's root screen may answer when the shell shows or hides it.
-// Root pages that do not implement it are simply not told.
-class ShellTabPage {
-public:
-    virtual ~ShellTabPage() = default;
-    // Home: it became the visible page of the current tab, or stopped being it.
-    virtual void handleBecameVisible() {}
-    virtual void handleBecameHidden() {}
-    // Discover and Device: their tab was tapped or the shell switched to it (also on re-taps).
-    virtual void handleTabBecameVisible() {}
-};
-
-// What the shell asks of the bottom chrome mounted over it. Every call has a no-op default,
-// so the shell works without a chrome. The shell drives it (without animation) after a tab switch,
-// a connection change and each change of the root navigator's popup count, and animated after a
-// change of the current tab's top-route behaviour or popup depth.
-class ShellBottomChrome {
-public:
-    virtual ~ShellBottomChrome() = default;
-    // Move the chrome to what it should show now for the current tab.
-    virtual void driveToCurrentState(bool animated) { (void)animated; }
-    // A descendant (or a navigation) asks for the chrome to be shown.
-    virtual void revealFromDescendant() {}
-    // The back key on Home's root: whether the chrome is collapsed and should be revealed.
-    virtual bool shouldRevealCurrent() const { return false; }
-};
-
-// One scroll event of a list inside a tab, as the shell passes it on to the bottom chrome.
-struct ShellScrollNotification {
-    enum class Kind { start, update, userScroll, end };
-    enum class Direction { idle, forward, reverse };
-    Kind kind = Kind::update;
-    Qt::Orientation axis = Qt::Vertical;
-    // Pixels the content moved; positive when it moved towards its end.
-    double delta = 0;
-    // For userScroll: the direction the user drives the list in.
-    Direction direction = Direction::idle;
-    // False for an overscroll past either edge.
-    bool withinRange = true;
-    // For end: the list came to rest at its start.
-    bool atStart = false;
-    int pageIndex = 0;
-};
-Q_DECLARE_METATYPE(ShellScrollNotification)
+class ShellBottomChrome;
 
 // The app's main screen once a device has been saved: five tabs, each with its own navigator so
 // every tab keeps its own page history, a floating bottom chrome over them, back handling, and

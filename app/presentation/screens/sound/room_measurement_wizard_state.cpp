@@ -1,4 +1,5 @@
 #include "presentation/screens/sound/room_measurement_wizard_state.h"
+#include "presentation/screens/sound/room_measurement_clock.h"
 
 #include "core/audio/audio_format_error.h"
 #include "core/platform/platform_plugins.h"

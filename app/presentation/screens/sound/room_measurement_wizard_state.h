@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/audio/microphone_calibration.h"
+#include "presentation/screens/sound/room_measurement_clock.h"
 #include "core/audio/ordered_variant_map.h"
 #include "core/audio/room_correction_design_runner.h"
 #include "data/models/room_correction_report.h"
@@ -28,26 +29,6 @@ class QWidget;
 class RoomMeasurementChannel;
 class S;
 class SoundProcessingProvider;
-
-// A one-shot or periodic timer of the wizard, on the UI thread.
-class RoomMeasurementTimer {
-public:
-    virtual ~RoomMeasurementTimer() = default;
-    virtual void start(std::chrono::milliseconds interval, bool periodic, std::function<void()> fire) = 0;
-    virtual void stop() = 0;
-};
-
-// The wizard's time: a monotonic clock, waits and timers. The default runs on Qt's timers; tests
-// hand one that runs faster.
-class RoomMeasurementClock {
-public:
-    virtual ~RoomMeasurementClock() = default;
-    virtual qint64 nowMs() const = 0;
-    virtual QCoro::Task<> sleep(std::chrono::milliseconds duration) = 0;
-    virtual std::unique_ptr<RoomMeasurementTimer> createTimer() = 0;
-
-    static std::shared_ptr<RoomMeasurementClock> system();
-};
 
 enum class MeasurementStage {
     coverage,

@@ -9,7 +9,7 @@
 #include "presentation/navigation/app_scope.h"
 #include "presentation/screens/storage/local_storage_browse_screen.h"
 #include "presentation/screens/storage/server_list_screen.h"
-#include "presentation/screens/storage/storage_browser_widgets.h"
+#include "presentation/screens/storage/storage_body_stack.h"
 #include "presentation/screens/storage/storage_navigation.h"
 #include "presentation/theme/theme_palette.h"
 #include "presentation/widgets/common/focus_frame.h"

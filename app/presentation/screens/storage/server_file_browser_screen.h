@@ -2,7 +2,12 @@
 
 #include "data/models/folder_list_response.h"
 #include "presentation/screens/storage/storage_page_frame.h"
-#include "presentation/screens/storage/storage_browser_widgets.h"
+#include "presentation/screens/storage/pending_play_highlight.h"
+#include "presentation/screens/storage/storage_bar_action.h"
+#include "presentation/screens/storage/storage_body_stack.h"
+#include "presentation/screens/storage/storage_breadcrumb_bar.h"
+#include "presentation/screens/storage/storage_file_list_model.h"
+#include "presentation/screens/storage/storage_file_list_view.h"
 
 #include <QtCore/QPointer>
 

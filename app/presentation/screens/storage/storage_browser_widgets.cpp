@@ -1,4 +1,9 @@
-#include "presentation/screens/storage/storage_browser_widgets.h"
+#include "presentation/screens/storage/pending_play_highlight.h"
+#include "presentation/screens/storage/storage_bar_action.h"
+#include "presentation/screens/storage/storage_body_stack.h"
+#include "presentation/screens/storage/storage_breadcrumb_bar.h"
+#include "presentation/screens/storage/storage_file_list_model.h"
+#include "presentation/screens/storage/storage_file_list_view.h"
 
 #include "generated/l10n/app_localizations.h"
 #include "core/utils/monotonic_clock.h"

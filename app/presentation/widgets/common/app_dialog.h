@@ -1,5 +1,6 @@
 #pragma once
 
+#include "presentation/navigation/popup_route.h"
 #include "presentation/navigation/route.h"
 
 #include <QtCore/QList>

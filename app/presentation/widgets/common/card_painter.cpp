@@ -1,4 +1,6 @@
 #include "presentation/widgets/common/card_painter.h"
+#include "presentation/widgets/common/card.h"
+#include "presentation/widgets/common/card_delegate.h"
 
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>

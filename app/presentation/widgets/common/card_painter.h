@@ -1,32 +1,12 @@
 #pragma once
 
+#include "presentation/widgets/common/card.h"
 #include "presentation/widgets/common/painted_list_delegate.h"
 
 #include <QtGui/QImage>
 
 #include <functional>
 #include <optional>
-
-// How a card is marked: the one whose play request runs, or the one that plays.
-enum class CardMark { none, busy, playing };
-
-// What one card shows, taken from its list's model.
-struct Card {
-    QString title;
-    // The second line; an empty one is not drawn.
-    QString subtitle;
-    QImage cover; // null: the look's fallback
-    // What the fallback and the look's own drawings go by (a seed, the title, the badge text).
-    QString key;
-    QString badge;
-    CardMark mark = CardMark::none;
-    bool dimmed = false;   // a card that cannot be played: faded and not lit by the pointer
-    bool outlined = false; // a thin border round the cover
-    bool favorite = false;
-    bool loading = false;  // still on its way: the places of the cover and the title
-    // How much further from the cell's leading edge the card stands (a column's own offset).
-    int shift = 0;
-};
 
 // One line of text under a card's cover, as wide as the cover.
 struct CardTextLine {
@@ -108,37 +88,3 @@ private:
     CardLook m_look;
 };
 
-// The delegate of a list or grid of cards: the source turns a row into its card (the cover asked
-// for at the cover's logical size and the painter's pixel ratio); with taps on, a click on the card,
-// on its heart and a right click are the delegate's signals.
-class CardDelegate : public PaintedListDelegate {
-    Q_OBJECT
-public:
-    // No card: the row is not the source's (nothing is painted).
-    using Source = std::function<std::optional<Card>(const QModelIndex &, const QSizeF &cover, qreal dpr, const RowPaintContext &)>;
-    CardDelegate(CardLook look, Source source, QObject *parent = nullptr);
-
-    const CardPainter &painter() const { return m_painter; }
-    // A cell 0 wide is as wide as its view (320 while it has none): a list's rows.
-    void setCellSize(const QSize &size) { m_painter.look().cell = size; }
-    void setCoverSize(const QSize &size) { m_painter.look().cover = size; }
-    void setTaps(bool taps) { m_taps = taps; }
-    // Cards without options leave a right click to the view.
-    void setOffersMore(bool offers) { m_offersMore = offers; }
-    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
-    bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option, const QModelIndex &index) override;
-
-Q_SIGNALS:
-    void tapped(int row);
-    void favoriteTapped(int row);
-    void moreTapped(int row);
-
-protected:
-    void paintRow(QPainter &painter, const RowPaintContext &context, const QModelIndex &index) const override;
-
-private:
-    CardPainter m_painter;
-    Source m_source;
-    bool m_taps = false;
-    bool m_offersMore = true;
-};

@@ -1,4 +1,6 @@
 #include "presentation/widgets/music/music_item_widget.h"
+#include "presentation/widgets/common/card.h"
+#include "presentation/widgets/common/card_painter.h"
 
 #include "presentation/widgets/common/artwork_resolver.h"
 #include "presentation/widgets/music/music_icons.h"

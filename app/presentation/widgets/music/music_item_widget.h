@@ -2,7 +2,7 @@
 
 #include "data/models/music_model.h"
 #include "presentation/theme/theme_palette.h"
-#include "presentation/widgets/common/card_painter.h"
+#include "presentation/widgets/common/card_delegate.h"
 
 #include <QtGui/QImage>
 

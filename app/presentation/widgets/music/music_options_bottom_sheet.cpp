@@ -1,4 +1,5 @@
 #include "presentation/widgets/music/music_options_bottom_sheet.h"
+#include "presentation/widgets/music/song_action_option.h"
 
 #include "generated/l10n/app_localizations.h"
 #include "presentation/navigation/app_scope.h"

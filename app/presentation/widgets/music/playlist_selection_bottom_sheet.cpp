@@ -1,4 +1,5 @@
 #include "presentation/widgets/music/playlist_selection_bottom_sheet.h"
+#include "presentation/widgets/music/song_picker_sheet.h"
 
 #include "core/utils/error_text.h"
 #include "data/services/api_service.h"

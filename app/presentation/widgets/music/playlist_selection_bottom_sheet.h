@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/models/music_model.h"
-#include "presentation/widgets/music/song_picker_sheet.h"
+#include "presentation/widgets/music/loading_picker_sheet.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QWidget>

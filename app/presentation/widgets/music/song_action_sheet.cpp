@@ -1,4 +1,8 @@
 #include "presentation/widgets/music/song_action_sheet.h"
+#include "presentation/widgets/music/kit_sheet_frame.h"
+#include "presentation/widgets/music/sheet_messages.h"
+#include "presentation/widgets/music/sheet_row_button.h"
+#include "presentation/widgets/music/song_action_option.h"
 
 #include "presentation/navigation/navigator.h"
 #include "presentation/theme/theme_palette.h"

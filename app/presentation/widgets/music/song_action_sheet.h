@@ -1,8 +1,9 @@
 #pragma once
 
 #include "core/utils/task_utils.h"
-#include "data/services/service_result.h"
 #include "presentation/navigation/route.h"
+#include "presentation/widgets/music/kit_sheet_frame.h"
+#include "presentation/widgets/music/song_action_option.h"
 
 #include <QtCore/QList>
 #include <QtCore/QMargins>
@@ -12,72 +13,13 @@
 #include <QtGui/QColor>
 #include <QtGui/QFont>
 #include <QtGui/QPixmap>
-#include <QtWidgets/QWidget>
-
 #include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QWidget>
 
 #include <functional>
 #include <optional>
 
-class QKeyEvent;
 class QLabel;
-
-// One row of a song's action sheet: its label (a Chinese literal reads in the active language),
-// its icon asset and what a tap runs once the sheet has closed. A disabled row is drawn faded,
-// takes no tap and says why in its tooltip.
-struct SongActionOption {
-    QString label;
-    QString iconAsset;
-    std::function<void()> action;
-    bool enabled = true;
-    QString disabledReason;
-};
-
-// What a service's song sheet is given: the song as it reads, where its artist and album rows
-// lead, and the rows a page brings: `options` in place of the service's default rows,
-// `additionalOptions` after whichever rows there are.
-struct SongActionSheetArgs {
-    QString title;
-    QString subtitle;
-    QString coverUrl;
-    QString songId;
-    bool showFavoriteAction = true;
-    std::function<void()> onViewArtistTap;
-    std::function<void()> onViewAlbumTap;
-    std::optional<QList<SongActionOption>> options;
-    QList<SongActionOption> additionalOptions;
-};
-
-// How a service's sheets tell the user what came of a row: `show` puts up a success's or a
-// failure's text in the service's way (a toast, a hint bar, a snack bar) on the page that asked,
-// and says nothing once that page has gone.
-class SheetMessages {
-public:
-    using Show = std::function<void(bool ok, const QString &text)>;
-    SheetMessages() = default;
-    explicit SheetMessages(Show show)
-        : m_show(std::move(show))
-    {
-    }
-    // A toast on the page while it stands.
-    static SheetMessages toasts(QPointer<QWidget> page);
-
-    void succeeded(const QString &text) const { say(true, text); }
-    void failed(const QString &text) const { say(false, text); }
-    // A failed call: its text, nothing for a call that was cancelled (or for a blank text).
-    bool failed(const ServiceFailure &failure, const QString &text) const;
-
-private:
-    void say(bool ok, const QString &text) const
-    {
-        if (m_show)
-            m_show(ok, text);
-    }
-    Show m_show;
-};
-
-// The sheet's rows: the page's own, else the service's `defaults`, then the additional ones.
-QList<SongActionOption> songSheetRows(const SongActionSheetArgs &args, const std::function<QList<SongActionOption>()> &defaults);
 
 // A failure's text as a sheet says it: without a leading "Exception: " (the text trimmed before
 // and after when `trim`), `fallback` when nothing is left.
@@ -138,43 +80,6 @@ struct SongActionSheetLook {
     std::function<void(QPainter &painter, const QRect &box)> missingIcon;
     // A row the service draws itself, in place of the painted one.
     std::function<QAbstractButton *(const QString &label, const SongActionOption &option, QWidget *sheet)> row;
-};
-
-// A row that lights on hover and focus in its colour and chooses with Enter as with Space.
-class SheetRowButton : public QAbstractButton {
-public:
-    SheetRowButton(const QColor &hover, QWidget *parent);
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-
-private:
-    QColor m_hover;
-};
-
-// What every kit sheet does: it takes its name and widest width, paints the service's panel (its
-// own, or the bottom sheet's when ownPanel is false), takes the focus when shown if asked, closes
-// on Escape and moves among its rows with the arrows. A row closes it with its index.
-class KitSheetFrame : public QWidget {
-    Q_OBJECT
-public:
-    KitSheetFrame(const QString &name, int maxWidth, bool ownPanel, std::function<void(QWidget *sheet)> paintPanel, bool focusOnShow,
-                  QWidget *parent);
-    QList<QAbstractButton *> rows() const { return m_rows; }
-
-Q_SIGNALS:
-    void chosen(int index);
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-    void showEvent(QShowEvent *event) override;
-    QList<QAbstractButton *> m_rows;
-
-private:
-    std::function<void(QWidget *sheet)> m_paintPanel;
-    bool m_focusOnShow;
 };
 
 // The sheet's view: arrows move between the rows, Enter chooses, Esc closes.
@@ -238,7 +143,6 @@ Routine &standInForTesting()
     static Routine routine;
     return routine;
 }
-
 
 // Opens the sheet that `build` makes as a modal bottom sheet named `routeName`; the future
 // completes when it has closed, with the chosen row's index (no value when dismissed).

@@ -1,4 +1,5 @@
 #include "presentation/widgets/music/song_picker_sheet.h"
+#include "presentation/widgets/music/sheet_row_button.h"
 
 #include "presentation/navigation/navigator.h"
 #include "presentation/widgets/common/common_state_widgets.h"

@@ -4,6 +4,8 @@
 #include "core/utils/task_utils.h"
 #include "presentation/navigation/route.h"
 #include "presentation/widgets/common/state_view.h"
+#include "presentation/widgets/music/kit_sheet_frame.h"
+#include "presentation/widgets/music/sheet_messages.h"
 #include "presentation/widgets/music/song_action_sheet.h"
 
 #include <QtCore/QList>
@@ -144,120 +146,3 @@ QCoro::Task<std::optional<Item>> pickFromSheet(QWidget *context, QString routeNa
     co_return shown->at(index);
 }
 
-// A picker that reads its own list: the loading view while the read runs, then a row for each
-// item it answered (the empty view without any), or the failure's text with a retry that reads
-// again. A read that ends after the sheet has gone changes nothing.
-template <typename Item>
-class LoadingPickerSheet : public SongPickerSheet {
-public:
-    struct Source {
-        std::function<QCoro::Task<ServiceResult<QList<Item>>>()> read;
-        std::function<SongPickerRow(const Item &item)> row;
-        std::function<QString(const ServiceFailure &failure)> failureText;
-        // Under which a failed retry is logged.
-        QString tag;
-    };
-
-    LoadingPickerSheet(const QString &heading, SongPickerLook look, Source source, QWidget *parent)
-        : SongPickerSheet(heading, {}, std::move(look), parent)
-        , m_source(std::move(source))
-    {
-    }
-    ~LoadingPickerSheet() override { *m_alive = false; }
-
-    const QList<Item> &items() const { return m_items; }
-    bool isLoading() const { return m_loading; }
-    // The failed read's text, as the source made it; empty unless the last read failed.
-    QString errorText() const { return m_errorText; }
-
-    QCoro::Task<> reload()
-    {
-        const std::shared_ptr<bool> alive = m_alive;
-        m_loading = true;
-        m_errorText.clear();
-        showLoading();
-        loadStarted();
-        updateGeometry();
-        auto read = m_source.read();
-        ServiceResult<QList<Item>> loaded = co_await std::move(read);
-        if (!*alive)
-            co_return;
-        m_items.clear();
-        m_loading = false;
-        if (!loaded) {
-            m_errorText = m_source.failureText(loaded.failure());
-            showError(m_errorText, [this] { runDetached(reload(), m_source.tag); });
-        } else {
-            m_items = std::move(loaded).value();
-            QList<SongPickerRow> rows;
-            for (const Item &item : m_items)
-                rows.append(m_source.row(item));
-            setRows(rows);
-        }
-        loadEnded();
-        updateGeometry();
-    }
-
-protected:
-    // Starts the first read; a sheet calls it once it is built.
-    void startLoading() { runDetached(reload(), m_source.tag); }
-    // Once each read's loading view shows, and after it has shown its outcome.
-    virtual void loadStarted() {}
-    virtual void loadEnded() {}
-
-private:
-    Source m_source;
-    QList<Item> m_items;
-    bool m_loading = true;
-    QString m_errorText;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
-};
-
-// Adding a song to a playlist the user picks, the same flow for every service: the playlists
-// load (or the picker reads them itself), the picker opens on them, the song goes into the one
-// chosen and the outcome is said through the service's messages. Nothing is said once the page
-// that asked has gone.
-template <typename Playlist>
-struct PickedPlaylistAdd {
-    std::function<bool()> pageShown;
-    SheetMessages messages;
-    // Without it the picker reads its own list and opens on none.
-    std::function<QCoro::Task<ServiceResult<QList<Playlist>>>()> load;
-    // What is said when there is none to pick; without it the picker opens on an empty list.
-    std::function<QString()> noPlaylists;
-    std::function<QCoro::Task<std::optional<Playlist>>(QList<Playlist> playlists)> pick;
-    std::function<QCoro::Task<ServiceResult<void>>(const Playlist &chosen)> add;
-    std::function<QString(const ServiceFailure &failure)> failedText;
-    std::function<QString(const Playlist &chosen)> addedText;
-};
-
-template <typename Playlist>
-QCoro::Task<> addToPickedPlaylist(PickedPlaylistAdd<Playlist> flow)
-{
-    QList<Playlist> playlists;
-    if (flow.load) {
-        ServiceResult<QList<Playlist>> loaded = co_await flow.load();
-        if (!loaded) {
-            if (flow.pageShown())
-                flow.messages.failed(loaded.failure(), flow.failedText(loaded.failure()));
-            co_return;
-        }
-        playlists = std::move(loaded).value();
-    }
-    if (!flow.pageShown())
-        co_return;
-    if (flow.load && flow.noPlaylists && playlists.isEmpty()) {
-        flow.messages.failed(flow.noPlaylists());
-        co_return;
-    }
-    const std::optional<Playlist> chosen = co_await flow.pick(playlists);
-    if (!chosen || !flow.pageShown())
-        co_return;
-    const ServiceResult<void> added = co_await flow.add(*chosen);
-    if (!flow.pageShown())
-        co_return;
-    if (!added)
-        flow.messages.failed(added.failure(), flow.failedText(added.failure()));
-    else
-        flow.messages.succeeded(flow.addedText(*chosen));
-}

@@ -1,4 +1,5 @@
 #include "presentation/widgets/music/streaming_service_page.h"
+#include "presentation/widgets/music/streaming_access_gate.h"
 
 #include "generated/l10n/app_localizations.h"
 #include "presentation/navigation/navigator.h"

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "presentation/widgets/player/horizontal_volume_control.h"
+#include "presentation/widgets/player/horizontal_volume_control_controller.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QWidget>

@@ -1,4 +1,5 @@
 #include "presentation/widgets/player/horizontal_volume_control.h"
+#include "presentation/widgets/player/horizontal_volume_control_controller.h"
 
 #include "core/utils/volume_display_utils.h"
 #include "presentation/widgets/common/ui_text.h"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "presentation/screens/sound/room_measurement_clock.h"
 #include "presentation/screens/sound/room_measurement_wizard_state.h"
 
 #include <QtCore/QPointer>

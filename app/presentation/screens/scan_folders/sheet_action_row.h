@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QtCore/QString>
+#include <QtWidgets/QAbstractButton>
+
+#include <functional>
+
+// One entry of the scan-folder sheets: an icon painted by the caller, then the label.
+class SheetActionRow : public QAbstractButton {
+    Q_OBJECT
+public:
+    using IconPainter = std::function<void(QPainter &painter, const QRectF &rect, const QColor &ink)>;
+    SheetActionRow(const QString &text, IconPainter icon, QWidget *parent = nullptr);
+    QSize sizeHint() const override { return QSize(240, 52); }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    IconPainter m_icon;
+};

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QtCore/QList>
+#include <QtCore/QString>
+
+#include <functional>
+#include <optional>
+
+// One row of a song's action sheet: its label (a Chinese literal reads in the active language),
+// its icon asset and what a tap runs once the sheet has closed. A disabled row is drawn faded,
+// takes no tap and says why in its tooltip.
+struct SongActionOption {
+    QString label;
+    QString iconAsset;
+    std::function<void()> action;
+    bool enabled = true;
+    QString disabledReason;
+};
+
+// What a service's song sheet is given: the song as it reads, where its artist and album rows
+// lead, and the rows a page brings: `options` in place of the service's default rows,
+// `additionalOptions` after whichever rows there are.
+struct SongActionSheetArgs {
+    QString title;
+    QString subtitle;
+    QString coverUrl;
+    QString songId;
+    bool showFavoriteAction = true;
+    std::function<void()> onViewArtistTap;
+    std::function<void()> onViewAlbumTap;
+    std::optional<QList<SongActionOption>> options;
+    QList<SongActionOption> additionalOptions;
+};
+
+// The sheet's rows: the page's own, else the service's `defaults`, then the additional ones.
+QList<SongActionOption> songSheetRows(const SongActionSheetArgs &args, const std::function<QList<SongActionOption>()> &defaults);
