@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/platform/ble_plugin.h"
+#include "core/platform/rtc_peer_connection.h"
 #include "core/platform/webrtc_plugin.h"
 #include "plugins/plugin_module.h"
 
