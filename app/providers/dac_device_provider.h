@@ -5,6 +5,9 @@
 #include "data/models/dac_tunnel_message.h"
 #include "data/repositories/dac_device_state_store.h"
 #include "data/services/dac_netremote_client.h"
+#include "data/services/dac_netremote_error.h"
+#include "data/services/dac_netremote_list_item.h"
+#include "data/services/dac_netremote_notify.h"
 #include "providers/mdns_device_provider.h"
 
 #include <QtCore/QObject>

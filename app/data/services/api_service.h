@@ -23,6 +23,7 @@
 #include "data/services/api_request.h"
 #include "data/services/api_stream_reply.h"
 // Storage and CD replies.
+#include "data/models/current_cd_play_response.h"
 #include "data/models/current_cd_tracks_response.h"
 #include "data/models/file_favorite_browse_response.h"
 #include "data/models/file_favorite_play_response.h"

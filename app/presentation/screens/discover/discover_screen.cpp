@@ -1,4 +1,6 @@
 #include "presentation/screens/discover/discover_screen.h"
+#include "data/models/kugou_entry_app_policy.h"
+#include "data/models/streaming_app_availability.h"
 #include "presentation/widgets/common/content_column.h"
 
 #include "applemusic/presentation/pages/apple_music_page.h"

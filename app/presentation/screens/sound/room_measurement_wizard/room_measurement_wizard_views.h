@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/services/room_measurement_recorder.h"
+#include "data/services/room_measurement_input.h"
 #include "core/audio/microphone_calibration.h"
 
 #include <QtCore/QElapsedTimer>
