@@ -1,5 +1,6 @@
 #include "kugoumusic/presentation/pages/kugou_search_page.h"
 
+#include "providers/playback_mark.h"
 #include "providers/playback_marks.h"
 #include "presentation/widgets/common/service_failure_route.h"
 #include "presentation/widgets/common/content_column.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "presentation/widgets/music/track_list_model.h"
-#include "providers/playback_marks.h"
+#include "providers/playback_mark.h"
 
 class MusicProvider;
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/models/device_settings_groups.h"
 #include "data/models/device_settings_info.h"
 #include "presentation/navigation/route.h"
 #include "presentation/screens/device_settings/device_info_kit.h"

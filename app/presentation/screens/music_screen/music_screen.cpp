@@ -8,7 +8,6 @@
 #include "core/utils/preferences_utils.h"
 #include "core/utils/volume_display_utils.h"
 #include "data/models/audio_route_icon_resolver.h"
-#include "data/models/device_settings_info.h"
 #include "data/models/current_playlist_response.h"
 #include "data/models/music_model.h"
 #include "data/models/now_playing_snapshot.h"
