@@ -7,6 +7,7 @@
 #include "core/utils/preferences_utils.h"
 #include "core/utils/task_utils.h"
 #include "data/services/dac_netremote_client.h"
+#include "data/services/dac_netremote_notify.h"
 #include "providers/dac_device_provider.h"
 
 #include "dac/sim_dac.h"

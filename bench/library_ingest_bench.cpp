@@ -8,7 +8,7 @@
 // 200 songs into records, through a document tree and straight from the text, and of the entry
 // count that asks for the next page early.
 #include "data/models/music_list_page.h"
-#include "data/models/music_model.h"
+#include "data/models/music_response.h"
 #include "data/repositories/music_repository.h"
 #include "data/services/api_service.h"
 

@@ -3,6 +3,7 @@
 // 5 ms), and painting frames while the view scrolls to the next line offscreen at 480 x 1040
 // (goal under 8 ms a frame).
 
+#include "data/models/lyric_model.h"
 #include "data/models/music_model.h"
 #include "data/services/lyric_service.h"
 #include "data/services/websocket_service.h"

@@ -1,5 +1,6 @@
-#include "data/models/music_library_overview_response.h"
+#include "data/models/album_summary_list_response.h"
 #include "data/models/music_model.h"
+#include "data/models/music_response.h"
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>

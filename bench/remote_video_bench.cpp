@@ -3,7 +3,7 @@
 // view does it. Goal: at most 4 ms per frame on one core (an eighth of the 33 ms budget at 30 fps).
 #include "plugins/webrtc/gst_webrtc_internal.h"
 #include "remote_page_rig.h"
-#include "remotertc/screens/remote_control_widgets.h"
+#include "remotertc/screens/status_indicator.h"
 #include "remotertc/widgets/aligned_rtc_video_view.h"
 
 #include <QtGui/QPaintEvent>

@@ -6,6 +6,7 @@
 #include "core/audio/microphone_calibration.h"
 #include "core/audio/room_correction_design_runner.h"
 #include "core/audio/room_correction_dsp.h"
+#include "core/audio/room_correction_capture.h"
 #include "core/audio/room_correction_dsp_internal.h"
 
 #include <QtCore/QCoreApplication>

@@ -1,6 +1,6 @@
 // A 50,000-song library from the simulated player: downloaded on loopback in the device's
 // pages and read into records (end to end), and the same bodies decoded alone.
-#include "data/models/music_model.h"
+#include "data/models/music_response.h"
 #include "data/repositories/music_repository.h"
 #include "data/services/api_service.h"
 

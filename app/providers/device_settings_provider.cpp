@@ -7,7 +7,7 @@
 #include "core/utils/monotonic_clock.h"
 #include "core/utils/volume_display_utils.h"
 #include "data/models/json_value_readers.h"
-#include "data/models/streaming_apps_response.h"
+#include "data/models/streaming_app_region_policy.h"
 #include "data/services/api_service.h"
 #include "data/services/websocket_service.h"
 #include "providers/device_settings_provider_support.h"

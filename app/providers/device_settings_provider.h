@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/models/audio_input_route_set_result.h"
 #include "data/models/audio_route_status.h"
 #include "data/models/device_settings_info.h"
 #include "data/models/service_info.h"

@@ -1,7 +1,9 @@
 #include "providers/music_provider.h"
 
 #include "core/utils/json_utils.h"
+#include "data/models/streaming_playback_report.h"
 #include "data/models/streaming_playback_rules.h"
+#include "data/models/streaming_record_identity.h"
 #include "data/models/third_party_music_info.h"
 #include "core/utils/log_utils.h"
 #include "core/utils/monotonic_clock.h"

@@ -4,6 +4,8 @@
 #include "providers/playback/playback_timeline.h"
 #include "data/models/music_model.h"
 #include "data/models/now_playing_snapshot.h"
+#include "data/models/streaming_playback_host.h"
+#include "data/models/streaming_playback_report.h"
 #include "data/models/streaming_playback_rules.h"
 
 #include <QtCore/QDateTime>

@@ -1,6 +1,8 @@
 #include "providers/music_provider.h"
 
+#include "data/models/streaming_playback_report.h"
 #include "data/models/streaming_playback_rules.h"
+#include "data/models/streaming_record_identity.h"
 #include "data/models/third_party_music_info.h"
 #include "core/utils/log_utils.h"
 #include "providers/streaming_playback_registration.h"

@@ -1,6 +1,7 @@
 #include "providers/music_provider.h"
 
 #include "data/models/streaming_playback_rules.h"
+#include "data/models/streaming_record_identity.h"
 #include "data/models/third_party_music_info.h"
 #include "core/utils/local_track_path_utils.h"
 #include "core/utils/log_utils.h"

@@ -1,5 +1,7 @@
 #include "providers/music_provider.h"
 
+#include "data/models/streaming_playback_host.h"
+#include "data/models/streaming_playback_report.h"
 #include "data/models/streaming_playback_rules.h"
 #include "data/models/third_party_music_info.h"
 #include "data/models/track_metadata_merge.h"

@@ -1,5 +1,8 @@
 #include "providers/playback_marks.h"
 
+#include "providers/mark_rules.h"
+#include "providers/playback_mark.h"
+
 namespace {
 
 bool matchesPending(const MarkRules &rules, const MarkPending &pending, const MarkSong &song)

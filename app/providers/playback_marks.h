@@ -1,5 +1,8 @@
 #pragma once
 
+#include "providers/mark_rules.h"
+#include "providers/playback_mark.h"
+
 #include <QtCore/QObject>
 #include <QtCore/QSet>
 #include <QtCore/QString>
@@ -7,87 +10,6 @@
 #include <array>
 #include <functional>
 #include <optional>
-
-// The mark a list row or card of a streaming service carries for its song.
-enum class PlaybackMark { idle, preparing, playing, unplayable };
-
-// The mark's name: "idle", "preparing", "playing" or "unplayable".
-QLatin1String markName(PlaybackMark mark);
-
-// The streaming services whose lists carry the marks.
-enum class MarkSource { kugou, netease, apple };
-
-// Which marks a list shows: every one its service's rules give, or only the playing one, on the
-// song the player shows whether or not it has confirmed the play yet (lists the user browses and
-// plays from without following the play as it prepares).
-enum class MarkList { every, playingOnly };
-
-// The song a row or card shows. knownUnplayable: the list already knows it cannot be played.
-struct MarkSong {
-    QString songId;
-    QString title;
-    QString artist;
-    bool knownUnplayable = false;
-};
-
-// A play the app asked the service's app on the device for, until the player takes it up.
-struct MarkPending {
-    QString songId;
-    QString title;
-    QString artist;
-    int token = 0;
-};
-
-// What the player reports of the service's song at the moment a mark is asked.
-struct MarkPlayer {
-    // The player plays (not paused).
-    bool playing = false;
-    // The service's id of the song the player shows, trimmed; empty when it names none.
-    QString songId;
-    // A play of the service still waits for the player's confirmation.
-    bool awaiting = false;
-    // Whether a song is the one the player shows, where the rules do not go by songId; none: never.
-    std::function<bool(const MarkSong &)> isShown;
-};
-
-// How a service's marks follow its plays and the player's reports.
-struct MarkRules {
-    // The pending play shows only while the player still awaits a confirmation.
-    bool pendingNeedsAwaiting = false;
-    // The player naming another of the service's songs takes the pending play's mark away.
-    bool playerSupersedesPending = false;
-    // A row without an id matches the pending play by title (and artist where both name one).
-    bool matchesPendingByTitle = false;
-    // The song shown is matched by the player's song id when it names one, else by isShown.
-    bool shownById = false;
-    // The song shown prepares, rather than plays, while the player awaits the confirmation.
-    bool shownPreparesWhileAwaiting = false;
-    // The playing mark needs the player playing rather than paused.
-    bool playingNeedsPlayState = false;
-    // While a play is pending only its song can show as playing.
-    bool pendingHoldsPlaying = false;
-    // The song the player plays is the one its reports last named playing (not the song shown).
-    bool playingFromReports = false;
-    // Songs are marked unplayable, as the list knows or the player reported.
-    bool marksUnplayable = false;
-    // The pending play counts for nothing: it neither prepares nor holds other songs back.
-    bool ignoresPending = false;
-    // The song shown plays even while the player awaits the confirmation.
-    bool shownPlaysWhileAwaiting = false;
-};
-
-// What is held for one service.
-struct MarkFacts {
-    std::optional<MarkPending> pending;
-    MarkPlayer player;
-    QSet<QString> unplayable;
-};
-
-struct MarkDecision {
-    PlaybackMark mark = PlaybackMark::idle;
-    // The pending play whose song now shows as playing: its token, for the caller to end it.
-    std::optional<int> settledToken;
-};
 
 // The one source of the playing and preparing marks of the streaming services' lists. Each
 // service's device control says when a play starts, is superseded or fails; the player's reports

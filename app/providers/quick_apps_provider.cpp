@@ -4,6 +4,8 @@
 #include "core/utils/preferences_utils.h"
 #include "core/utils/streaming_app_mapper.h"
 #include "core/utils/task_utils.h"
+#include "data/models/kugou_entry_app_policy.h"
+#include "data/models/streaming_app_availability.h"
 #include "data/models/streaming_apps_response.h"
 #include "data/services/api_service.h"
 

@@ -4,6 +4,7 @@
 #include "kugoumusic/data/models/kugou_hifi_playback_rules.h"
 #include "neteasemusic/data/services/netease_playback_feedback_controller.h"
 #include "providers/music_provider.h"
+#include "providers/playback_mark.h"
 #include "providers/playback_marks.h"
 
 void registerStreamingPlaybackRules(MusicProvider &provider, const StreamingPlaybackContext &context)

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "core/platform/ble_connection.h"
 #include "core/platform/ble_plugin.h"
+#include "core/platform/rtc_peer_connection.h"
 #include "core/platform/webrtc_plugin.h"
 #include "plugins/plugin_module.h"
 

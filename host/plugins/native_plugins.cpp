@@ -1,7 +1,6 @@
 #include "plugins/native_plugins.h"
 #include "plugins/url_scheme_handler.h"
 
-#include "core/platform/ble_plugin.h"
 #include "core/platform/connectivity_plugin.h"
 #include "core/platform/dns_sd_plugin.h"
 #include "core/platform/file_picker_plugin.h"

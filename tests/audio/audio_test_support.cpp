@@ -1,6 +1,6 @@
 #include "audio_test_support.h"
 
-#include "core/audio/room_correction_dsp_internal.h"
+#include "core/audio/room_correction_capture.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QProcess>

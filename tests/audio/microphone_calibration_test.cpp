@@ -3,6 +3,7 @@
 
 #include "core/audio/audio_format_error.h"
 #include "core/audio/microphone_calibration.h"
+#include "core/audio/room_correction_calibration.h"
 #include "core/audio/room_correction_dsp_internal.h"
 #include "core/platform/file_picker_plugin.h"
 #include "data/services/microphone_calibration_file_service.h"

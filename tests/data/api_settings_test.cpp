@@ -1,4 +1,4 @@
-#include "data/models/audio_route_status.h"
+#include "data/models/audio_input_route_set_result.h"
 #include "data/services/api_service.h"
 
 #include "device_simulator.h"

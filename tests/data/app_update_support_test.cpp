@@ -1,5 +1,8 @@
 #include "core/services/diagnostic_log_service.h"
 #include "core/utils/preferences_utils.h"
+#include "data/services/mobile_device_identity.h"
+#include "data/services/mobile_support_cooldown_store.h"
+#include "data/services/mobile_support_exception.h"
 #include "data/services/mobile_support_service.h"
 #include "data/services/version_service.h"
 #include "support/coro_test.h"

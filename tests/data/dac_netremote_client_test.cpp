@@ -2,6 +2,9 @@
 #include "data/models/dac_device_identity.h"
 #include "data/models/dac_tunnel_message.h"
 #include "data/services/dac_netremote_client.h"
+#include "data/services/dac_netremote_error.h"
+#include "data/services/dac_netremote_list_item.h"
+#include "data/services/dac_netremote_session.h"
 #include "dac/sim_dac.h"
 
 #include "api_log_capture.h"

@@ -2,6 +2,8 @@
 #include "core/services/secret_store.h"
 #include "core/utils/preferences_utils.h"
 #include "data/services/dac_netremote_client.h"
+#include "data/services/dac_netremote_error.h"
+#include "data/services/dac_netremote_session.h"
 #include "dac/sim_dac.h"
 
 #include "support/coro_test.h"

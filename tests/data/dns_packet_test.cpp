@@ -1,3 +1,4 @@
+#include "data/services/dns_message.h"
 #include "data/services/dns_packet_reader.h"
 
 #include "dns_record_writer.h"

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "core/platform/ble_connection.h"
 #include "core/platform/ble_plugin.h"
+#include "core/platform/ble_service_info.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QList>

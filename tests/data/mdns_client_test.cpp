@@ -1,4 +1,5 @@
 #include "data/services/mdns_client.h"
+#include "data/services/mdns_socket_factory.h"
 
 #include "mdns_test_network.h"
 #include "support/coro_test.h"

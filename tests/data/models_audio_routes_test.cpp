@@ -1,5 +1,7 @@
 #include "core/utils/audio_device_profile.h"
 #include "core/utils/volume_display_utils.h"
+#include "data/models/audio_input_route_set_result.h"
+#include "data/models/audio_route_icon_resolver.h"
 #include "data/models/audio_route_status.h"
 
 #include "support/test_registry.h"

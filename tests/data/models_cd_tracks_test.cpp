@@ -1,3 +1,4 @@
+#include "data/models/current_cd_play_response.h"
 #include "data/models/current_cd_tracks_response.h"
 
 #include "support/test_registry.h"

@@ -1,3 +1,4 @@
+#include "data/models/device_settings_groups.h"
 #include "data/models/device_settings_info.h"
 #include "data/models/json_value_readers.h"
 

@@ -1,6 +1,10 @@
 #include "data/models/json_value_readers.h"
 #include "data/models/music_home_summary.h"
+#include "data/models/album_summary_list_response.h"
+#include "data/models/artist_list_response.h"
+#include "data/models/collect_albums_response.h"
 #include "data/models/music_library_overview_response.h"
+#include "data/models/recently_collected_artists_response.h"
 #include "data/models/recent_played_page.h"
 
 #include "support/test_registry.h"

@@ -1,5 +1,6 @@
 #include "data/models/music_list_page.h"
 #include "data/models/music_model.h"
+#include "data/models/music_response.h"
 
 #include "core/utils/json_utils.h"
 

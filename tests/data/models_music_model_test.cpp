@@ -1,5 +1,9 @@
 #include "data/models/json_value_readers.h"
+#include "data/models/album_item.h"
+#include "data/models/lyric_model.h"
 #include "data/models/music_model.h"
+#include "data/models/music_response.h"
+#include "data/models/playlist_response.h"
 
 #include "support/test_registry.h"
 

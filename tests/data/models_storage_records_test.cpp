@@ -1,5 +1,8 @@
 #include "core/utils/storage_display_name_utils.h"
+#include "data/models/file_favorite_browse_response.h"
+#include "data/models/file_favorites_response.h"
 #include "data/models/folder_list_response.h"
+#include "data/models/server_list_response.h"
 #include "data/models/json_value_readers.h"
 
 #include "support/test_registry.h"

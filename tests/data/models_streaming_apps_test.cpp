@@ -1,5 +1,8 @@
 #include "core/utils/streaming_app_mapper.h"
 #include "data/models/json_value_readers.h"
+#include "data/models/kugou_entry_app_policy.h"
+#include "data/models/streaming_app_availability.h"
+#include "data/models/streaming_app_region_policy.h"
 #include "data/models/streaming_apps_response.h"
 
 #include "support/test_registry.h"

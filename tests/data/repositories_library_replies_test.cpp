@@ -1,3 +1,6 @@
+#include "data/models/album_summary_list_response.h"
+#include "data/models/artist_list_response.h"
+#include "data/models/collect_albums_response.h"
 #include "data/models/music_library_overview_response.h"
 #include "data/models/scan_folder_model.h"
 #include "data/models/service_info.h"

@@ -4,6 +4,7 @@
 #include "core/utils/preferences_utils.h"
 #include "core/utils/task_utils.h"
 #include "data/services/dac_netremote_client.h"
+#include "data/services/dac_netremote_list_item.h"
 #include "dac/sim_dac.h"
 
 #include "support/coro_test.h"

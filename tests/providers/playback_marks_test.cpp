@@ -1,3 +1,4 @@
+#include "providers/playback_mark.h"
 #include "providers/playback_marks.h"
 
 #include "support/test_registry.h"

@@ -2,6 +2,15 @@
 
 #include <QtGui/QImage>
 
+#include "core/platform/rtc_data_channel.h"
+#include "core/platform/rtc_ice_candidate.h"
+#include "core/platform/rtc_media_stream.h"
+#include "core/platform/rtc_media_stream_track.h"
+#include "core/platform/rtc_peer_connection.h"
+#include "core/platform/rtc_rtp_receiver.h"
+#include "core/platform/rtc_session_description.h"
+#include "core/platform/rtc_states.h"
+#include "core/platform/rtc_video_frame_source.h"
 #include "core/platform/webrtc_plugin.h"
 
 #include <QtCore/QTimer>

@@ -14,7 +14,7 @@
 #include "remote_test_support.h"
 #include "remotertc/providers/remote_control_provider.h"
 #include "remotertc/screens/remote_control_screen.h"
-#include "remotertc/screens/remote_control_widgets.h"
+#include "remotertc/screens/volume_control.h"
 #include "remotertc/widgets/aligned_rtc_video_view.h"
 #include "support/coro_test.h"
 #include "support/test_support.h"

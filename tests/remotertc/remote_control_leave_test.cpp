@@ -1,9 +1,9 @@
 #include "remote_page_rig.h"
 
 #include "generated/l10n/app_localizations.h"
-#include "remotertc/screens/remote_control_widgets.h"
 
 #include <QtTest/QtTest>
+#include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 

@@ -2,7 +2,6 @@
 #include "plugins/webrtc/gst_webrtc_plugin.h"
 #include "remote_test_support.h"
 #include "remotertc/providers/remote_control_provider.h"
-#include "remotertc/services/remote_webrtc_service.h"
 #include "remotertc/services/touch_stream_controller.h"
 #include "support/coro_test.h"
 #include "support/test_registry.h"

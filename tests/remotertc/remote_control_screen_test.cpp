@@ -6,9 +6,9 @@
 #include "providers/device_settings_provider.h"
 #include "providers/mdns_device_provider.h"
 #include "generated/l10n/app_localizations.h"
-#include "remotertc/screens/remote_control_widgets.h"
 
 #include <QtTest/QtTest>
+#include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>

@@ -2,7 +2,6 @@
 
 #include "generated/l10n/app_localizations.h"
 #include "remotertc/remote_control_manager.h"
-#include "remotertc/services/remote_webrtc_service.h"
 #include "support/test_support.h"
 
 #include <QtTest/QtTest>

@@ -2,6 +2,7 @@
 
 #include "support/coro_test.h"
 #include "data/services/websocket_service.h"
+#include "remotertc/services/remote_capture_failure.h"
 #include "remotertc/services/remote_webrtc_service.h"
 #include "remotertc/services/websocket_adapter.h"
 #include "support/test_registry.h"

@@ -1,5 +1,4 @@
 #include "core/utils/task_utils.h"
-#include "data/models/device_settings_info.h"
 #include "data/services/api_service.h"
 #include "data/services/websocket_service.h"
 #include "generated/l10n/app_localizations.h"

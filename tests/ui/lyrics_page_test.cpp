@@ -1,3 +1,4 @@
+#include "data/models/lyric_model.h"
 #include "data/models/music_model.h"
 #include "data/models/third_party_music_info.h"
 #include "data/services/api_service.h"

@@ -1,3 +1,5 @@
+#include "data/services/room_measurement_capture.h"
+#include "data/services/room_measurement_input.h"
 #include "data/services/room_measurement_recorder.h"
 #include "media/room_measurement_qt_channel.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/audio/room_correction_dsp_internal.h"
+#include "core/audio/room_correction_capture.h"
 #include "core/platform/file_picker_plugin.h"
 #include "core/platform/permissions_plugin.h"
 #include "core/platform/room_measurement_channel.h"

@@ -1,6 +1,8 @@
 // The microphone calibration curve on the design side: read from the design input, interpolated
 // in log frequency and removed from the measured spectra.
 
+#include "core/audio/room_correction_calibration.h"
+
 #include "core/audio/audio_format_error.h"
 #include "core/audio/room_correction_dsp_internal.h"
 

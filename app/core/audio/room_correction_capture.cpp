@@ -1,6 +1,8 @@
 // The material of the design: the reference sweep, the recordings decoded at 48 kHz, their sweep
 // timing and the quality verdict of each recording.
 
+#include "core/audio/room_correction_capture.h"
+
 #include "core/audio/audio_format_error.h"
 #include "core/audio/room_correction_dsp_internal.h"
 

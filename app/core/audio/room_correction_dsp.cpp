@@ -4,7 +4,11 @@
 #include "core/audio/room_correction_dsp.h"
 
 #include "core/audio/audio_format_error.h"
+#include "core/audio/room_correction_calibration.h"
+#include "core/audio/room_correction_capture.h"
+#include "core/audio/room_correction_deconvolution.h"
 #include "core/audio/room_correction_dsp_internal.h"
+#include "core/audio/room_correction_filter.h"
 
 #include <algorithm>
 #include <cmath>

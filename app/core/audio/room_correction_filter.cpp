@@ -1,7 +1,11 @@
 // Room impulse responses by deconvolution, and the low-frequency correction of one channel from the
 // impulse responses of its listening positions.
 
+#include "core/audio/room_correction_filter.h"
+
 #include "core/audio/audio_format_error.h"
+#include "core/audio/room_correction_calibration.h"
+#include "core/audio/room_correction_deconvolution.h"
 #include "core/audio/room_correction_dsp_internal.h"
 #include "core/audio/room_correction_fft.h"
 

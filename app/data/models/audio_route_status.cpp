@@ -1,5 +1,8 @@
 #include "data/models/audio_route_status.h"
 
+#include "data/models/audio_input_route_set_result.h"
+#include "data/models/audio_route_icon_resolver.h"
+
 #include "data/models/json_value_readers.h"
 
 #include <nlohmann/json.hpp>

@@ -4,8 +4,6 @@
 #include <QString>
 
 #include <nlohmann/json_fwd.hpp>
-
-#include <memory>
 #include <optional>
 
 struct AudioPortCapability {
@@ -49,22 +47,4 @@ struct AudioRouteStatus {
 
     // None unless both "input" and "output" are objects.
     static std::optional<AudioRouteStatus> tryParse(const nlohmann::ordered_json &map);
-};
-
-struct AudioInputRouteSetResult {
-    bool accepted = false;
-    bool confirmed = false;
-    std::optional<QString> target;
-    std::optional<nlohmann::ordered_json> statusJson() const;
-
-    static std::optional<AudioInputRouteSetResult> tryParse(const nlohmann::ordered_json &map);
-
-private:
-    std::shared_ptr<const nlohmann::ordered_json> m_statusJson;
-};
-
-class AudioRouteIconResolver
-{
-public:
-    static std::optional<QString> outputAsset(const QString &portId, const QList<AudioPortCapability> &ports);
 };

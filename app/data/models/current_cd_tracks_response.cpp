@@ -1,5 +1,7 @@
 #include "data/models/current_cd_tracks_response.h"
 
+#include "data/models/current_cd_play_response.h"
+
 #include "data/models/json_value_readers.h"
 
 #include <nlohmann/json.hpp>

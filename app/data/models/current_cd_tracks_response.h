@@ -4,7 +4,6 @@
 #include <QString>
 
 #include <nlohmann/json_fwd.hpp>
-
 #include <optional>
 
 enum class CurrentCdState { reading, ready, noDisc, unsupportedDisc, error };
@@ -38,20 +37,4 @@ struct CurrentCdTracksResponse {
     CurrentCdPayload data;
     static CurrentCdTracksResponse fromJson(const nlohmann::ordered_json &map);
     static CurrentCdTracksResponse error(const QString &message);
-};
-
-struct CurrentCdPlayResult {
-    bool accepted = false;
-    QString reason;
-    std::optional<QString> discId;
-    std::optional<qint64> trackNumber;
-    static CurrentCdPlayResult fromJson(const nlohmann::ordered_json &map);
-};
-
-struct CurrentCdPlayResponse {
-    qint64 code = 0;
-    QString message;
-    CurrentCdPlayResult data;
-    static CurrentCdPlayResponse fromJson(const nlohmann::ordered_json &map);
-    static CurrentCdPlayResponse error(const QString &message);
 };

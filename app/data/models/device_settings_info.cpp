@@ -1,5 +1,8 @@
 #include "data/models/device_settings_info.h"
 
+#include "data/models/device_settings_group.h"
+#include "data/models/device_settings_groups.h"
+
 #include "data/models/json_value_readers.h"
 
 #include <nlohmann/json.hpp>

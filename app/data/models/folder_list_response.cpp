@@ -1,5 +1,10 @@
 #include "data/models/folder_list_response.h"
 
+#include "data/models/file_favorite_browse_response.h"
+#include "data/models/file_favorite_play_response.h"
+#include "data/models/file_favorites_response.h"
+#include "data/models/server_list_response.h"
+
 #include "core/utils/log_utils.h"
 #include "data/models/json_value_readers.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/models/music_library_overview_response.h"
+#include "data/models/recently_collected_artists_response.h"
 #include "data/models/music_model.h"
 #include "data/models/recent_played_page.h"
 

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "data/models/album_item.h"
+#include "data/models/artist_list_response.h"
 #include "data/models/music_library_overview_response.h"
+#include "data/models/music_model.h"
 
 // What the library's overview tab shows: the four counts and the three recent lists.
 struct MusicLibraryOverviewData {

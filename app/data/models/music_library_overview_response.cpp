@@ -1,5 +1,12 @@
 #include "data/models/music_library_overview_response.h"
 
+#include "data/models/album_item.h"
+#include "data/models/album_summary_list_response.h"
+#include "data/models/artist_list_response.h"
+#include "data/models/collect_albums_response.h"
+#include "data/models/music_model.h"
+#include "data/models/recently_collected_artists_response.h"
+
 #include "data/models/json_value_readers.h"
 
 #include <nlohmann/json.hpp>

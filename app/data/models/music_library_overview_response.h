@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/models/album_item.h"
+#include "data/models/artist_list_response.h"
 #include "data/models/music_model.h"
 
 #include <QList>
@@ -7,24 +9,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include <optional>
-
-// Replies of the library browser: overview, artists, albums and the favourite collections.
-// The overview and album-summary readers are tolerant; the others are strict.
-
-struct ArtistItem {
-    qint64 id = 0;
-    QString name;
-    qint64 songCount = 0;
-    qint64 albumCount = 0;
-    std::optional<QString> singerPhoto;
-    bool isArtistFollowed = false;
-    std::optional<QString> firstLetter;
-
-    static ArtistItem fromJson(const nlohmann::ordered_json &map);
-    nlohmann::ordered_json toJson() const;
-    bool hasPhoto() const { return singerPhoto && !singerPhoto->isEmpty(); }
-};
+// The library browser's overview; the reader is tolerant (camel-case aliases, entries without a name).
 
 struct MusicLibraryOverviewPayload {
     qint64 songCount = 0;
@@ -49,80 +34,4 @@ struct MusicLibraryOverviewResponse {
 
     static MusicLibraryOverviewResponse fromJson(const nlohmann::ordered_json &map);
     static MusicLibraryOverviewResponse failure();
-};
-
-struct ArtistListResponse {
-    qint64 code = -1;
-    QString message;
-    QList<ArtistItem> data;
-    qint64 total = 0;
-
-    static ArtistListResponse fromJson(const nlohmann::ordered_json &map);
-    nlohmann::ordered_json toJson() const;
-    static ArtistListResponse defaultValue();
-};
-
-struct AlbumSummaryItem {
-    QString name;
-    qint64 trackCount = 0;
-    std::optional<QString> coverArt;
-    std::optional<QString> artist;
-    std::optional<QString> firstLetter;
-
-    static AlbumSummaryItem fromJson(const nlohmann::ordered_json &map);
-};
-
-struct AlbumSummaryListResponse {
-    QList<AlbumSummaryItem> data;
-    qint64 code = 0;
-    QString message;
-    qint64 total = 0;
-
-    static AlbumSummaryListResponse fromJson(const nlohmann::ordered_json &map);
-};
-
-struct CollectAlbumsItem {
-    std::optional<QString> albumName;
-    std::optional<QString> singerName;
-    std::optional<QString> singerPhoto;
-    std::optional<QString> coverArt;
-    std::optional<qint64> songNum;
-
-    static CollectAlbumsItem fromJson(const nlohmann::ordered_json &map);
-    static std::optional<qint64> _songNumFromJson(const nlohmann::ordered_json *value);
-    nlohmann::ordered_json toJson() const;
-
-    std::optional<QString> normalizedAlbumName() const;
-    QString displayAlbumName() const;
-    std::optional<QString> albumLookupName() const;
-    std::optional<QString> effectiveCoverArt() const;
-};
-
-struct CollectAlbumsResponse {
-    qint64 code = -1;
-    QList<CollectAlbumsItem> data;
-    std::optional<QString> message;
-
-    static CollectAlbumsResponse fromJson(const nlohmann::ordered_json &map);
-    nlohmann::ordered_json toJson() const;
-    static CollectAlbumsResponse defaultValue();
-};
-
-struct RecentlyCollectedArtistItem {
-    QString artist;
-    QString singerPhoto;
-    qint64 songNum = 0;
-
-    static RecentlyCollectedArtistItem fromJson(const nlohmann::ordered_json &map);
-    nlohmann::ordered_json toJson() const;
-    QString displayArtist() const;
-};
-
-struct RecentlyCollectedArtistsResponse {
-    qint64 code = -1;
-    QString message;
-    QList<RecentlyCollectedArtistItem> data;
-
-    static RecentlyCollectedArtistsResponse fromJson(const nlohmann::ordered_json &map);
-    nlohmann::ordered_json toJson() const;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/models/music_model.h"
+#include "data/models/music_response.h"
 
 #include <nlohmann/json.hpp>
 

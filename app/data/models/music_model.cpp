@@ -1,5 +1,10 @@
 #include "data/models/music_model.h"
 
+#include "data/models/album_item.h"
+#include "data/models/lyric_model.h"
+#include "data/models/music_response.h"
+#include "data/models/playlist_response.h"
+
 #include "core/utils/peer_time.h"
 #include "data/models/json_value_readers.h"
 

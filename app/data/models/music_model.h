@@ -4,7 +4,6 @@
 #include <QString>
 
 #include <nlohmann/json_fwd.hpp>
-
 #include <array>
 #include <functional>
 #include <memory>
@@ -215,93 +214,4 @@ private:
     bool _hasCueFlag() const;
 
     Ref m_d;
-};
-
-// The song-list reply envelopes; success is decided by their callers.
-struct MusicResponse {
-    qint64 code = -1;
-    QString message;
-    QList<MusicModel> data;
-    std::optional<QString> sn;
-    std::optional<bool> update;
-    std::optional<qint64> dataVersion;
-    std::optional<QString> sortType;
-
-    static MusicResponse fromJson(const nlohmann::ordered_json &map);
-    // The reply from its members when the records of its "data" list were read by other means:
-    // once the list itself is found, `readSongs` gives them (or raises what reading them raised),
-    // in fromJson's order of checks.
-    static MusicResponse fromMembers(const nlohmann::ordered_json &map, const std::function<QList<MusicModel>()> &readSongs);
-    nlohmann::ordered_json toJson() const;
-    static MusicResponse defaultValue();
-};
-
-struct CollectListResponse {
-    qint64 code = -1;
-    QString message;
-    QList<MusicModel> data;
-    qint64 total = 0;
-
-    static CollectListResponse fromJson(const nlohmann::ordered_json &map);
-    static QList<MusicModel> _dataFromJson(const nlohmann::ordered_json *value);
-    nlohmann::ordered_json toJson() const;
-    static CollectListResponse defaultValue();
-};
-
-struct ScanMusicListResponse {
-    qint64 code = -1;
-    QString message;
-    QList<MusicModel> data;
-
-    static ScanMusicListResponse fromJson(const nlohmann::ordered_json &map);
-    nlohmann::ordered_json toJson() const;
-    static ScanMusicListResponse defaultValue();
-};
-
-struct PlaylistItem {
-    qint64 playListId = 0;
-    QString playListName;
-    qint64 songCount = 0;
-    std::optional<QStringList> coverUrls;
-
-    static PlaylistItem fromJson(const nlohmann::ordered_json &map);
-    nlohmann::ordered_json toJson() const;
-};
-
-struct PlaylistResponse {
-    std::optional<qint64> code;
-    std::optional<QString> message;
-    QList<PlaylistItem> playlists;
-
-    static PlaylistResponse fromJson(const nlohmann::ordered_json &map);
-    nlohmann::ordered_json toJson() const;
-    static PlaylistResponse defaultValue();
-};
-
-struct AlbumItem {
-    qint64 id = 0;
-    QString name;
-    QString path;
-    qint64 trackCount = 0;
-    qint64 lastModified = 0;
-    std::optional<QString> coverArt;
-    std::optional<QString> artist;
-    qint64 addalbum = 0;
-    std::optional<QString> firstLetter;
-
-    static AlbumItem fromJson(const nlohmann::ordered_json &map);
-    nlohmann::ordered_json toJson() const;
-};
-
-struct LyricLine {
-    qint64 timeMs = 0;
-    QString text;
-};
-
-struct LyricModel {
-    QList<LyricLine> lines;
-    std::optional<QString> lyricist;
-    std::optional<QString> composer;
-
-    int getCurrentLyricIndex(qint64 positionMs) const;
 };

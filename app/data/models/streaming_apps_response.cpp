@@ -1,5 +1,9 @@
 #include "data/models/streaming_apps_response.h"
 
+#include "data/models/kugou_entry_app_policy.h"
+#include "data/models/streaming_app_availability.h"
+#include "data/models/streaming_app_region_policy.h"
+
 #include "data/models/json_value_readers.h"
 
 #include <nlohmann/json.hpp>

@@ -1,19 +1,19 @@
 #pragma once
 
+#include "data/models/streaming_playback_host.h"
+#include "data/models/streaming_playback_report.h"
 #include "data/models/third_party_music_info.h"
 
 #include <QDateTime>
 #include <QString>
 
 #include <nlohmann/json_fwd.hpp>
-
 #include <functional>
 #include <optional>
 #include <string>
 
 class MusicModel;
 class QObject;
-class StreamingPlaybackRules;
 
 // What a service's rules are given of the provider that asks them.
 struct StreamingPlaybackContext {
@@ -24,53 +24,6 @@ struct StreamingPlaybackContext {
     std::function<const ThirdPartyMusicInfo *()> shown;
     // The provider's identifier of a track record.
     std::function<QString(const ThirdPartyMusicInfo &)> identify;
-};
-
-// A song a service's page shows as playing before the device's first word of it.
-struct StreamingPreview {
-    QString album;
-    QString artist;
-    QString coverUrl;
-    std::optional<QString> qualityLabel;
-    QString songId;
-    QString title;
-    std::optional<qint64> durationMs;
-    std::optional<bool> isFavorite;
-};
-
-// A playback-state message of a streaming service's app on the device, as its rules read it.
-struct StreamingPlaybackReport {
-    enum class State { stopped, preparing, playing, failed, other };
-    State state = State::other;
-    QString songId;
-    qint64 positionMs = 0;
-    qint64 durationMs = 0;
-    // For a failure: the text shown, never empty.
-    QString errorMessage;
-    // The message's own track.
-    ThirdPartyMusicInfo track;
-};
-
-// The device's word that playback paused, as the provider has it: a pause message, or a paused
-// progress report of source at positionMs.
-struct StreamingPausedReport {
-    bool isProgress = false;
-    std::optional<qint64> positionMs;
-    qint64 durationMs = 0;
-    std::optional<QString> source;
-    // The app the provider last saw playing.
-    std::optional<QString> activePackage;
-    // The user asked for the pause a moment ago.
-    bool userPausedRecently = false;
-};
-
-// What the device's own player reports playing in an HTTP snapshot.
-struct StreamingInternalSnapshot {
-    std::optional<QString> artist;
-    const MusicModel *model = nullptr;
-    std::optional<QString> mediaId;
-    std::optional<QString> packageName;
-    std::optional<QString> title;
 };
 
 // What the provider knows around a track frame the rules judge.
@@ -85,45 +38,6 @@ struct StreamingFrameContext {
     bool recentProgress = false;
     std::optional<QString> progressPackage;
     std::optional<qint64> progressDurationMs;
-};
-
-// The provider as a service's rules reach it for what the service's pages ask: each call acts
-// on the provider's state with the rules given.
-class StreamingPlaybackHost
-{
-public:
-    virtual void stagePlayback(StreamingPlaybackRules &rules, const MusicModel &music, const QString &songId,
-                               const std::optional<QString> &requestId) = 0;
-    virtual void deferPlaybackFailure(StreamingPlaybackRules &rules, const QString &songId, const QString &message,
-                                      const std::optional<QString> &requestId) = 0;
-    virtual void markPlaybackFailed(StreamingPlaybackRules &rules, const QString &songId, const QString &message,
-                                    const std::optional<QString> &requestId) = 0;
-    virtual void showPreview(StreamingPlaybackRules &rules, const StreamingPreview &preview) = 0;
-    virtual bool blocksPauseCommand(const StreamingPlaybackRules &rules,
-                                    const std::optional<QString> &packageName) const = 0;
-    virtual bool isCurrentSong(const StreamingPlaybackRules &rules, const std::optional<QString> &artist,
-                               const QString &title, const std::optional<QString> &songId) const = 0;
-    virtual void updateFavoriteStatus(StreamingPlaybackRules &rules, bool isFavorite, const QString &songId) = 0;
-    virtual bool rollbackFavoriteStatus(StreamingPlaybackRules &rules, bool expected, bool restore,
-                                        const QString &songId) = 0;
-
-protected:
-    ~StreamingPlaybackHost() = default;
-};
-
-// How a service's records name its songs, for the identity code that runs without a provider:
-// the id of the service's app, which records and song paths (lower case) are the service's, the
-// path a command names such a record's song by, the part of a track identifier that names the
-// service's song, and the comparable form of a playback path (trimmed, its track suffix
-// stripped) that names one. An answer left null is never given.
-struct StreamingRecordIdentity {
-    const char *appId = nullptr;
-    bool (*ownsRecord)(const ThirdPartyMusicInfo &record) = nullptr;
-    bool (*ownsSongPath)(const QString &path) = nullptr;
-    // None when the record names no song of the service.
-    std::optional<QString> (*remoteSongPath)(const ThirdPartyMusicInfo &record) = nullptr;
-    std::optional<QString> (*identifierKey)(const ThirdPartyMusicInfo &record) = nullptr;
-    std::optional<QString> (*comparablePath)(const QString &path) = nullptr;
 };
 
 // What a streaming service adds to the app's one answer to what the player plays: the play the

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/models/music_home_summary.h"
+#include "data/models/music_response.h"
 #include "data/models/service_capabilities.h"
 #include "data/services/api_errors.h"
 

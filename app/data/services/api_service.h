@@ -6,8 +6,15 @@
 #include "data/models/karaoke_state.h"
 #include "data/models/local_library_action_result.h"
 #include "data/models/music_home_summary.h"
+#include "data/models/album_summary_list_response.h"
+#include "data/models/artist_list_response.h"
+#include "data/models/collect_albums_response.h"
 #include "data/models/music_library_overview_response.h"
+#include "data/models/recently_collected_artists_response.h"
+#include "data/models/album_item.h"
 #include "data/models/music_model.h"
+#include "data/models/music_response.h"
+#include "data/models/playlist_response.h"
 #include "data/models/recent_played_page.h"
 #include "data/models/scan_folder_model.h"
 #include "data/models/service_capabilities.h"
@@ -16,8 +23,13 @@
 #include "data/services/api_request.h"
 #include "data/services/api_stream_reply.h"
 // Storage and CD replies.
+#include "data/models/current_cd_play_response.h"
 #include "data/models/current_cd_tracks_response.h"
+#include "data/models/file_favorite_browse_response.h"
+#include "data/models/file_favorite_play_response.h"
+#include "data/models/file_favorites_response.h"
 #include "data/models/folder_list_response.h"
+#include "data/models/server_list_response.h"
 #include <QtCore/QStringList>
 
 #include <QtCore/QDateTime>

@@ -3,8 +3,10 @@
 #include "core/utils/log_utils.h"
 #include "core/utils/monotonic_clock.h"
 #include "core/utils/network_utils.h"
+#include "data/services/dns_message.h"
 #include "data/services/dns_packet_reader.h"
 #include "data/services/dns_packet_writer.h"
+#include "data/services/mdns_client.h"
 
 #include <QtCore/QTimer>
 #include <QtNetwork/QNetworkDatagram>

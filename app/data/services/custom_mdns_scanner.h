@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/models/service_info.h"
-#include "data/services/mdns_client.h"
+#include "data/services/mdns_socket_factory.h"
 
 #include <QCoro/QCoroTask>
 #include <QtCore/QHash>

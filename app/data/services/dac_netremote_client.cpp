@@ -1,5 +1,10 @@
 #include "data/services/dac_netremote_client.h"
 
+#include "data/services/dac_netremote_error.h"
+#include "data/services/dac_netremote_list_item.h"
+#include "data/services/dac_netremote_notify.h"
+#include "data/services/dac_netremote_session.h"
+
 #include "core/config/app_config.h"
 #include "core/utils/app_logger.h"
 #include "core/utils/log_redaction.h"

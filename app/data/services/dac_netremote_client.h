@@ -1,12 +1,16 @@
 #pragma once
 
+#include "data/services/dac_netremote_error.h"
+#include "data/services/dac_netremote_list_item.h"
+#include "data/services/dac_netremote_notify.h"
+#include "data/services/dac_netremote_session.h"
+
 #include <QtCore/QByteArray>
 #include <QtCore/QList>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <QtCore/QUrl>
 #include <QtCore/QVariant>
-
 #include <QCoro/QCoroTask>
 
 #include <chrono>
@@ -14,61 +18,6 @@
 #include <optional>
 #include <stdexcept>
 #include <utility>
-
-// A failure of a netRemote operation. Its text never carries the access PIN: URLs are kept
-// without their query.
-class DacNetRemoteError : public std::runtime_error {
-public:
-    enum class Kind {
-        argument,     // a bad call, found before any request
-        state,        // the DAC answered with a status other than the one wanted
-        socket,       // the TCP probe failed
-        http,         // a status code other than 200
-        timeout,      // a stage of an exchange ran past its limit
-        certificate,  // the DAC presented a certificate other than the expected one
-        transport,    // connection, TLS or body errors
-    };
-
-    DacNetRemoteError(Kind kind, const QString &message, QUrl url = QUrl());
-
-    Kind kind() const { return m_kind; }
-    QString message() const { return m_message; }
-    // Scheme, host, port and path of the request, without the query.
-    QUrl url() const { return m_url; }
-
-private:
-    Kind m_kind;
-    QString m_message;
-    QUrl m_url;
-};
-
-// A netRemote session as CREATE_SESSION opened it.
-struct DacNetRemoteSession {
-    QString sessionId;
-    QString scheme;
-    QString host;
-    int port = 0;
-    QString fsapiPath;
-    // The SHA-256 of the public key the DAC presented over HTTPS (lower-case hex); none over HTTP.
-    std::optional<QByteArray> certificateFingerprint;
-
-    friend bool operator==(const DacNetRemoteSession &, const DacNetRemoteSession &) = default;
-};
-
-struct DacNetRemoteNotify {
-    // Lower-cased, e.g. "netremote.play.status".
-    QString node;
-    // A typed value (see DacNetRemoteXml); absent when the notification carries none.
-    std::optional<QVariant> value;
-};
-
-struct DacNetRemoteListItem {
-    qint64 key = 0;
-    // Lower-cased field names and their typed values, in the order they appear.
-    QList<std::pair<QString, QVariant>> fields;
-
-    QVariant field(const QString &name) const;
-};
 
 // What every netRemote operation takes beside the target.
 struct DacNetRemoteCallOptions {

@@ -5,6 +5,7 @@
 #include "core/utils/log_utils.h"
 #include "core/utils/timeout_exception.h"
 #include "data/models/dac_device_identity.h"
+#include "data/services/dac_netremote_client.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QStringDecoder>

@@ -3,7 +3,7 @@
 #include "data/models/dac_settings_state.h"
 #include "data/models/service_info.h"
 #include "data/repositories/dac_device_state_store.h"
-#include "data/services/dac_netremote_client.h"
+#include "data/services/dac_netremote_list_item.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QString>

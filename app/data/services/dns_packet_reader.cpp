@@ -1,5 +1,7 @@
 #include "data/services/dns_packet_reader.h"
 
+#include "data/services/dns_message.h"
+
 #include <utility>
 
 DnsPacketReader::DnsPacketReader(QByteArray data)

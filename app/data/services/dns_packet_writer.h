@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/services/dns_packet_reader.h"
+#include "data/services/dns_message.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QHash>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/models/music_model.h"
+#include "data/models/lyric_model.h"
 
 #include <QtCore/QString>
 

@@ -1,5 +1,8 @@
 #include "data/services/mdns_client.h"
 
+#include "data/services/dns_packet_reader.h"
+#include "data/services/mdns_socket_factory.h"
+
 #include "data/services/dns_packet_writer.h"
 
 #include "core/utils/network_utils.h"

@@ -2,6 +2,7 @@
 
 #include "data/models/service_info.h"
 #include "data/services/mdns_client.h"
+#include "data/services/mdns_socket_factory.h"
 
 #include <QCoro/QCoroTask>
 #include <QtCore/QHash>

@@ -11,7 +11,7 @@
 #include <functional>
 #include <optional>
 
-#include "data/models/music_library_overview_response.h"
+#include "data/models/artist_list_response.h"
 #include "data/services/cover_sync_service.h"
 
 class MusicDatabase;

@@ -1,5 +1,9 @@
 #include "data/services/mobile_support_service.h"
 
+#include "data/services/mobile_device_identity.h"
+#include "data/services/mobile_support_cooldown_store.h"
+#include "data/services/mobile_support_exception.h"
+
 #include "core/config/app_config.h"
 #include "core/services/diagnostic_log_service.h"
 #include "core/utils/error_text.h"

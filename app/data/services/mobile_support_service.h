@@ -1,32 +1,24 @@
 #pragma once
 
 #include "data/services/https_exchange.h"
+#include "data/services/mobile_device_identity.h"
+#include "data/services/mobile_support_exception.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QDateTime>
 #include <QtCore/QMap>
 #include <QtCore/QObject>
 #include <QtCore/QString>
-
 #include <QCoro/QCoroTask>
-#include <nlohmann/json_fwd.hpp>
 
+#include <nlohmann/json_fwd.hpp>
 #include <functional>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 
 class DiagnosticLogService;
 class PreferencesUtils;
 class QNetworkAccessManager;
-
-// The device a support request is about, by its normalised serial number.
-struct MobileDeviceIdentity {
-    QString identifier;
-    // None when the normaliser refuses the text (empty, a placeholder).
-    static std::optional<MobileDeviceIdentity> fromStoredValue(const std::optional<QString> &value);
-    bool operator==(const MobileDeviceIdentity &other) const = default;
-};
 
 // Facts about the connected device sent with a request; unknown values are left out.
 struct MobileSupportDeviceInfo {
@@ -45,21 +37,6 @@ struct MobileSupportDeviceInfo {
 struct MobileSupportResult {
     QString feedbackId;
     QString ticketNo;
-};
-
-// A failure the server or the network caused, as a message for the user.
-class MobileSupportException : public std::runtime_error {
-public:
-    MobileSupportException(const QString &message, std::optional<QString> code = std::nullopt,
-                           std::optional<int> retryAfterSeconds = std::nullopt);
-    QString message() const { return m_message; }
-    std::optional<QString> code() const { return m_code; }
-    std::optional<int> retryAfterSeconds() const { return m_retryAfter; }
-
-private:
-    QString m_message;
-    std::optional<QString> m_code;
-    std::optional<int> m_retryAfter;
 };
 
 // The client of the maker's mobile-support API (feedback tickets and diagnostic log uploads).
@@ -126,34 +103,4 @@ private:
     bool m_trustReady = false;
     std::optional<QString> m_trustError;
     QByteArray m_pinned;
-};
-
-enum class MobileSupportCooldownType { feedback, diagnosticLogs };
-QString mobileSupportCooldownKeyText(MobileSupportCooldownType type);
-
-struct MobileSupportCooldownState {
-    std::optional<QDateTime> feedbackUntil;
-    std::optional<QDateTime> diagnosticLogsUntil;
-};
-
-// Per device and kind of request, the UTC time until which the app must not send again.
-// Kept in the preferences as milliseconds since the epoch, so a wait survives a restart.
-class MobileSupportCooldownStore {
-public:
-    explicit MobileSupportCooldownStore(PreferencesUtils *preferences = nullptr, std::function<QDateTime()> clock = {});
-
-    QCoro::Task<> save(QString deviceIdentifier, MobileSupportCooldownType type, QDateTime until);
-    QCoro::Task<MobileSupportCooldownState> load(QString deviceIdentifier);
-
-    // "mobile_support.cooldown.v1.<URL-safe Base64 of the trimmed identifier, no '='>.<kind>";
-    // throws std::invalid_argument for an identifier that is empty after trimming.
-    static QString _storageKey(const QString &deviceIdentifier, MobileSupportCooldownType type);
-    std::optional<QDateTime> _readActiveUntil(const QString &deviceIdentifier, MobileSupportCooldownType type);
-
-private:
-    QDateTime now() const;
-    PreferencesUtils &prefs() const;
-
-    PreferencesUtils *m_preferences;
-    std::function<QDateTime()> m_clock;
 };

@@ -1,5 +1,8 @@
 #include "data/services/room_measurement_recorder.h"
 
+#include "data/services/room_measurement_capture.h"
+#include "data/services/room_measurement_input.h"
+
 #include "core/platform/room_measurement_channel.h"
 
 #include <QCoro/QCoroTimer>

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "data/services/room_measurement_capture.h"
+#include "data/services/room_measurement_input.h"
+
 #include <QtCore/QByteArray>
 #include <QtCore/QList>
 #include <QtCore/QString>
 #include <QtCore/QVariant>
 #include <QtCore/QVariantMap>
-
 #include <QCoro/QCoroTask>
 
 #include <chrono>
@@ -14,52 +16,9 @@
 
 class RoomMeasurementChannel;
 
-// One recording input (route) as the recording channel describes it.
-class RoomMeasurementInput {
-public:
-    // Never fails: missing keys give their defaults; a flag is set only by the boolean true.
-    static RoomMeasurementInput fromMap(const QVariantMap &map);
-
-    QString routeKey;
-    QString name;
-    QString type = QStringLiteral("unknown");
-    bool builtIn = false;
-    bool external = false;
-    bool usb = false;
-    bool bluetooth = false;
-    bool umik1 = false;
-
-    bool operator==(const RoomMeasurementInput &) const = default;
-};
-
 // The answer to a start: the route that really records.
 struct RoomMeasurementSession {
     RoomMeasurementInput input;
-};
-
-// One finished sweep recording: mono signed 16-bit little-endian samples.
-class RoomMeasurementCapture {
-public:
-    RoomMeasurementCapture(QByteArray pcm16, int sampleRate, RoomMeasurementInput input, bool routeChanged,
-                           int startDelayMs = 700, int tailSilenceMs = 500);
-
-    // The same audio, rate, input and route flag with the player's timing of the sweep.
-    RoomMeasurementCapture withSweepTiming(int startDelayMs, int tailSilenceMs) const;
-
-    const QByteArray &pcm16() const { return m_pcm16; }
-    int sampleRate() const { return m_sampleRate; }
-    const RoomMeasurementInput &input() const { return m_input; }
-    bool routeChanged() const { return m_routeChanged; }
-    int startDelayMs() const { return m_startDelayMs; }
-    int tailSilenceMs() const { return m_tailSilenceMs; }
-
-private:
-    QByteArray m_pcm16;
-    int m_sampleRate;
-    RoomMeasurementInput m_input;
-    bool m_routeChanged;
-    int m_startDelayMs;
-    int m_tailSilenceMs;
 };
 
 // The decoded reply of a stop.

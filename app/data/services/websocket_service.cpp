@@ -31,6 +31,12 @@ using namespace std::chrono_literals;
 
 namespace {
 
+class DefaultWebSocketPlatformDelegate : public WebSocketPlatformDelegate {
+public:
+    QCoro::Task<> startForegroundService() override { co_return; }
+    void stopForegroundService() override {}
+};
+
 constexpr auto kTag = "[DezarOdazeru]";
 
 void logInfo(const QString &text) { LogUtils::i(text); }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/services/websocket_platform_delegate.h"
+
 #include <QCoro/QCoroTask>
 #include <QtCore/QDateTime>
 #include <QtCore/QHash>
@@ -26,20 +28,6 @@ enum class ReconnectMode { fast, standard, delayed };
 
 QString webSocketConnectionStatusText(WebSocketConnectionStatus status); // "WebSocketConnectionStatus.connected"
 QString reconnectModeText(ReconnectMode mode);
-
-// Hooks run around the socket's life; the desktop has nothing to keep alive.
-class WebSocketPlatformDelegate {
-public:
-    virtual ~WebSocketPlatformDelegate() = default;
-    virtual QCoro::Task<> startForegroundService() = 0;
-    virtual void stopForegroundService() = 0;
-};
-
-class DefaultWebSocketPlatformDelegate : public WebSocketPlatformDelegate {
-public:
-    QCoro::Task<> startForegroundService() override { co_return; }
-    void stopForegroundService() override {}
-};
 
 // Why a connect attempt failed, as the transport reported it.
 struct WebSocketConnectError {

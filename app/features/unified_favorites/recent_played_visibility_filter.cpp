@@ -2,7 +2,9 @@
 
 #include "core/utils/task_utils.h"
 #include "data/models/json_value_readers.h"
-#include "features/unified_favorites/data/streaming_favorite_gateways.h"
+#include "features/unified_favorites/data/apple_favorite_source_gateway.h"
+#include "features/unified_favorites/data/kugou_favorite_source_gateway.h"
+#include "features/unified_favorites/data/netease_favorite_source_gateway.h"
 #include "features/unified_favorites/device_favorite_availability_service.h"
 
 #include <QtCore/QSet>

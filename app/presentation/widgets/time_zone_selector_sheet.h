@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/utils/time_zone_settings_utils.h"
-#include "data/models/device_settings_info.h"
+#include "data/models/device_settings_groups.h"
 #include "presentation/navigation/route.h"
 
 #include <QtWidgets/QAbstractButton>

@@ -3,7 +3,9 @@
 #include "core/utils/log_utils.h"
 #include "data/services/websocket_service.h"
 #include "remotertc/models/control_event.h"
+#include "remotertc/services/remote_capture_failure.h"
 #include "remotertc/services/remote_webrtc_service.h"
+#include "remotertc/services/remote_webrtc_state_error.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/platform/rtc_media_stream.h"
+#include "core/platform/rtc_states.h"
 #include "core/platform/webrtc_plugin.h"
 #include "remotertc/models/remote_screen_quality.h"
 #include "remotertc/models/touch_stream_event.h"

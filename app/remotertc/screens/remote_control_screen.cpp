@@ -16,7 +16,11 @@
 #include "remotertc/providers/remote_control_provider.h"
 #include "remotertc/remote_display_mode.h"
 #include "remotertc/screens/remote_control_dialogs.h"
-#include "remotertc/screens/remote_control_widgets.h"
+#include "remotertc/screens/control_panel.h"
+#include "remotertc/screens/minimized_panel_button.h"
+#include "remotertc/screens/remote_palette.h"
+#include "remotertc/screens/status_view.h"
+#include "remotertc/screens/volume_control.h"
 #include "remotertc/services/remote_webrtc_service.h"
 #include "remotertc/widgets/aligned_rtc_video_view.h"
 

@@ -1,4 +1,10 @@
-#include "remotertc/screens/remote_control_widgets.h"
+#include "remotertc/screens/compact_control_button.h"
+#include "remotertc/screens/control_panel.h"
+#include "remotertc/screens/minimized_panel_button.h"
+#include "remotertc/screens/remote_palette.h"
+#include "remotertc/screens/status_indicator.h"
+#include "remotertc/screens/status_view.h"
+#include "remotertc/screens/volume_control.h"
 
 #include "core/localization/hardcoded_ui_text.h"
 #include "generated/l10n/app_localizations.h"

@@ -1,5 +1,10 @@
 #include "remotertc/services/remote_webrtc_service.h"
 
+#include "remotertc/services/remote_capture_failure.h"
+#include "remotertc/services/remote_webrtc_shared_run.h"
+#include "remotertc/services/remote_webrtc_state_error.h"
+#include "remotertc/services/remote_webrtc_wait.h"
+
 #include "core/platform/platform_plugins.h"
 #include "core/utils/coro_copy.h"
 #include "core/utils/log_utils.h"

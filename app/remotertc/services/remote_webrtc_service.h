@@ -1,18 +1,26 @@
 #pragma once
 
+#include "core/platform/rtc_data_channel.h"
+#include "core/platform/rtc_ice_candidate.h"
+#include "core/platform/rtc_media_stream.h"
+#include "core/platform/rtc_peer_connection.h"
+#include "core/platform/rtc_states.h"
 #include "core/platform/webrtc_plugin.h"
 #include "remotertc/models/remote_screen_quality.h"
 #include "remotertc/models/touch_stream_event.h"
+#include "remotertc/services/remote_capture_failure.h"
+#include "remotertc/services/remote_webrtc_shared_run.h"
+#include "remotertc/services/remote_webrtc_state_error.h"
+#include "remotertc/services/remote_webrtc_wait.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <QtCore/QTimer>
-
 #include <QCoro/QCoroTask>
-#include <nlohmann/json.hpp>
 
+#include <nlohmann/json.hpp>
 #include <coroutine>
 #include <functional>
 #include <memory>
@@ -22,67 +30,6 @@
 
 class WebSocketAdapter;
 class WebSocketService;
-
-// A device report of the remote screen: capture failure or a request to fall back from a codec.
-struct RemoteCaptureFailure {
-    QString reason;
-    qint64 retryAfterMs = 0;
-    std::optional<QString> sessionId;
-};
-struct RemoteCodecFallbackRequest {
-    QString reason;
-    qint64 retryAfterMs = 0;
-    std::optional<QString> sessionId;
-};
-
-// A failure of a session step whose cause is the session's state, not the device.
-class RemoteWebRtcStateError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
-// A one-shot result that one coroutine may wait for; completed at most once. The waiter resumes
-// from the event loop, and only while `context` (the object whose coroutine waits) still lives.
-class RemoteWebRtcWait {
-public:
-    explicit RemoteWebRtcWait(QObject *context) : m_state(std::make_shared<State>()) { m_state->context = context; }
-    bool isPending() const { return !m_state->result; }
-    void complete(bool ok);
-    bool operator==(const RemoteWebRtcWait &other) const { return m_state == other.m_state; }
-
-    bool await_ready() const noexcept { return m_state->result.has_value(); }
-    void await_suspend(std::coroutine_handle<> handle) { m_state->waiter = handle; }
-    bool await_resume() const { return m_state->result.value_or(false); }
-
-private:
-    struct State {
-        std::optional<bool> result;
-        std::coroutine_handle<> waiter;
-        QPointer<QObject> context;
-    };
-    std::shared_ptr<State> m_state;
-};
-
-// One run of a step that concurrent callers share: they wait for it and see its outcome. Like a
-// wait, its callers resume only while `context` lives.
-class RemoteWebRtcSharedRun {
-public:
-    explicit RemoteWebRtcSharedRun(QObject *context) : m_context(context) {}
-    void finish(std::exception_ptr error);
-    bool await_ready() const noexcept { return m_done; }
-    void await_suspend(std::coroutine_handle<> handle) { m_waiters.push_back(handle); }
-    void await_resume() const
-    {
-        if (m_error)
-            std::rethrow_exception(m_error);
-    }
-
-private:
-    QPointer<QObject> m_context;
-    bool m_done = false;
-    std::exception_ptr m_error;
-    std::vector<std::coroutine_handle<>> m_waiters;
-};
 
 // The app's side of one WebRTC connection to the device at a time: signalling over the device
 // WebSocket, the offer and answer, both candidate queues, the control channel, statistics.

@@ -1,6 +1,8 @@
 #pragma once
 
-#include "core/platform/webrtc_plugin.h"
+#include "core/platform/rtc_media_stream.h"
+#include "core/platform/rtc_media_stream_track.h"
+#include "core/platform/rtc_video_frame_source.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QPointer>

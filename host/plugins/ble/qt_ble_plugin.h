@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/platform/ble_connection.h"
 #include "core/platform/ble_plugin.h"
 
 #include <QtCore/QHash>

@@ -1,6 +1,10 @@
 #pragma once
 
-#include "core/platform/webrtc_plugin.h"
+#include "core/platform/rtc_data_channel.h"
+#include "core/platform/rtc_media_stream.h"
+#include "core/platform/rtc_media_stream_track.h"
+#include "core/platform/rtc_states.h"
+#include "core/platform/rtc_video_frame_source.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QMutex>

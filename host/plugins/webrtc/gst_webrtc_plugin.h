@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/platform/rtc_peer_connection.h"
 #include "core/platform/webrtc_plugin.h"
 
 // The WebRTC stack on GStreamer's webrtcbin with libnice for ICE. The host registers it; tests

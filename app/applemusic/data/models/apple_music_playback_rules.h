@@ -1,6 +1,8 @@
 #pragma once
 
+#include "data/models/streaming_playback_report.h"
 #include "data/models/streaming_playback_rules.h"
+#include "data/models/streaming_record_identity.h"
 
 #include <QString>
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "providers/playback_mark.h"
 #include "providers/playback_marks.h"
 
 #include <QtCore/QMetaObject>

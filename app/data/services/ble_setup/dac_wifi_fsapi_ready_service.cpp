@@ -4,6 +4,7 @@
 #include "core/utils/error_text.h"
 #include "core/utils/monotonic_clock.h"
 #include "data/services/dac_netremote_client.h"
+#include "data/services/dac_netremote_session.h"
 
 #include <QCoro/QCoroTimer>
 

@@ -1,7 +1,9 @@
 #include "features/unified_favorites/data/local_favorite_source_gateway.h"
 
-#include "data/models/music_library_overview_response.h"
+#include "data/models/collect_albums_response.h"
 #include "data/models/music_model.h"
+#include "data/models/music_response.h"
+#include "data/models/playlist_response.h"
 #include "data/services/api_service.h"
 #include "features/unified_favorites/data/favorite_sections.h"
 #include "features/unified_favorites/device_favorite_availability_service.h"

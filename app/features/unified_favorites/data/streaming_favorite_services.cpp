@@ -1,4 +1,6 @@
-#include "features/unified_favorites/data/streaming_favorite_gateways.h"
+#include "features/unified_favorites/data/apple_favorite_source_gateway.h"
+#include "features/unified_favorites/data/kugou_favorite_source_gateway.h"
+#include "features/unified_favorites/data/netease_favorite_source_gateway.h"
 
 #include "applemusic/data/services/apple_music_service.h"
 #include "data/services/api_errors.h"

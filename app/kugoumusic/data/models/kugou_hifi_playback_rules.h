@@ -1,6 +1,9 @@
 #pragma once
 
+#include "data/models/streaming_playback_host.h"
+#include "data/models/streaming_playback_report.h"
 #include "data/models/streaming_playback_rules.h"
+#include "data/models/streaming_record_identity.h"
 #include "kugoumusic/data/models/kugou_hifi_playback_guard.h"
 
 #include <QDateTime>

@@ -6,6 +6,7 @@
 #include "kugoumusic/presentation/widgets/kugou_detail_openers.h"
 #include "kugoumusic/presentation/widgets/kugou_song_action_sheet.h"
 #include "kugoumusic/presentation/widgets/kugou_song_actions.h"
+#include "providers/playback_mark.h"
 #include "presentation/widgets/common/content_column.h"
 #include "presentation/widgets/common/service_failure_route.h"
 #include "providers/playback_marks.h"

@@ -1,6 +1,8 @@
 #include "kugoumusic/presentation/pages/kugou_search_results.h"
 
 #include "kugoumusic/data/models/kugou_category_models.h"
+#include "providers/mark_rules.h"
+#include "providers/playback_mark.h"
 #include "providers/playback_marks.h"
 
 #include "core/utils/error_text.h"

@@ -1,6 +1,7 @@
 #include "kugoumusic/presentation/widgets/kugou_playback_marks.h"
 
 #include "providers/music_provider.h"
+#include "providers/playback_marks.h"
 
 MarkPlayer kugouMarkPlayer(const MusicProvider &music)
 {

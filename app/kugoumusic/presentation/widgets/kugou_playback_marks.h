@@ -2,7 +2,7 @@
 
 #include "presentation/widgets/music/track_list_model.h"
 #include "presentation/widgets/music/track_row_painter.h"
-#include "providers/playback_marks.h"
+#include "providers/playback_mark.h"
 
 class MusicProvider;
 

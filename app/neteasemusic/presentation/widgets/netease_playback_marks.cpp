@@ -5,7 +5,9 @@
 #include "presentation/widgets/common/app_assets.h"
 #include "presentation/widgets/common/focus_frame.h"
 #include "presentation/widgets/common/playing_marks.h"
+#include "providers/mark_rules.h"
 #include "providers/music_provider.h"
+#include "providers/playback_marks.h"
 
 #include <QtCore/QTimer>
 #include <QtGui/QFocusEvent>

@@ -2,7 +2,7 @@
 
 #include "data/models/third_party_music_info.h"
 #include "neteasemusic/data/services/netease_playback_feedback_controller.h"
-#include "providers/playback_marks.h"
+#include "providers/playback_mark.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QString>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/models/device_settings_info.h"
+#include "data/models/device_settings_groups.h"
 #include "data/models/service_info.h"
 #include "presentation/navigation/route.h"
 

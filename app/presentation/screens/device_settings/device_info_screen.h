@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/models/device_settings_groups.h"
 #include "data/models/device_settings_info.h"
 #include "presentation/screens/device_settings/device_info_kit.h"
 #include "presentation/screens/device_settings/tap_area.h"

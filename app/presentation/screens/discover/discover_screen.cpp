@@ -1,5 +1,6 @@
 #include "presentation/screens/discover/discover_screen.h"
-
+#include "data/models/kugou_entry_app_policy.h"
+#include "data/models/streaming_app_availability.h"
 #include "presentation/screens/shell/main_tab_view.h"
 #include "presentation/widgets/common/content_column.h"
 

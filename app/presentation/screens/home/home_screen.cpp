@@ -12,7 +12,7 @@
 #include "core/utils/error_text.h"
 #include "core/utils/log_utils.h"
 #include "core/utils/preferences_utils.h"
-#include "data/models/audio_route_status.h"
+#include "data/models/audio_route_icon_resolver.h"
 #include "data/models/third_party_music_info.h"
 #include "data/repositories/music_home_summary_repository.h"
 #include "data/repositories/music_repository.h"
@@ -71,7 +71,7 @@
 #include "providers/playback/playback_confirmation_waiter.h"
 #include "providers/quick_apps_provider.h"
 #include "providers/theme_provider.h"
-#include "data/models/streaming_apps_response.h"
+#include "data/models/streaming_app_region_policy.h"
 
 #include <QtCore/QSet>
 #include <QtCore/QTimer>

@@ -6,7 +6,7 @@
 #include "core/utils/error_text.h"
 #include "core/utils/log_utils.h"
 #include "core/utils/preferences_utils.h"
-#include "data/models/streaming_apps_response.h"
+#include "data/models/streaming_app_region_policy.h"
 #include "data/models/third_party_music_info.h"
 #include "data/services/api_service.h"
 #include "features/unified_favorites/device_favorite_availability_service.h"

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/models/karaoke_state.h"
+#include "data/models/lyric_model.h"
 #include "data/models/music_model.h"
 #include "data/services/lyric_service.h"
 #include "presentation/screens/lyrics/lyric_candidate.h"

@@ -7,7 +7,6 @@
 #include "presentation/screens/music_screen/transport_row.h"
 
 #include "core/localization/hardcoded_ui_text.h"
-#include "data/models/device_settings_info.h"
 #include "data/models/favorite_action_policy.h"
 #include "data/models/music_model.h"
 #include "data/models/now_playing_snapshot.h"

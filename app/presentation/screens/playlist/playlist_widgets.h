@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/models/playlist_response.h"
+
 #include <QtCore/QString>
 
 #include <QCoro/QCoroTask>

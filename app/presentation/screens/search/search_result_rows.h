@@ -1,6 +1,7 @@
 #pragma once
 
-#include "data/models/music_library_overview_response.h"
+#include "data/models/artist_list_response.h"
+#include "data/models/album_item.h"
 #include "data/models/music_model.h"
 #include "presentation/widgets/music/track_row_delegate.h"
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/services/mobile_device_identity.h"
+#include "data/services/mobile_support_cooldown_store.h"
 #include "data/services/mobile_support_service.h"
 #include "presentation/screens/settings/settings_widgets.h"
 

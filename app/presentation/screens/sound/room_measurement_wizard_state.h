@@ -6,6 +6,8 @@
 #include "core/audio/room_correction_design_runner.h"
 #include "data/models/room_correction_report.h"
 #include "data/services/microphone_calibration_file_service.h"
+#include "data/services/room_measurement_capture.h"
+#include "data/services/room_measurement_input.h"
 #include "data/services/room_measurement_recorder.h"
 
 #include <QtCore/QDateTime>

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/models/current_cd_play_response.h"
 #include "data/models/current_cd_tracks_response.h"
 #include "data/repositories/paged_loader.h"
 #include "presentation/screens/storage/storage_page_frame.h"

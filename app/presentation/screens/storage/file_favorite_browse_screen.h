@@ -1,6 +1,7 @@
 #pragma once
 
-#include "data/models/folder_list_response.h"
+#include "data/models/file_favorite_browse_response.h"
+#include "data/models/file_favorites_response.h"
 #include "data/repositories/paged_loader.h"
 #include "presentation/screens/storage/storage_page_frame.h"
 #include "presentation/widgets/music/list_page_chrome.h"

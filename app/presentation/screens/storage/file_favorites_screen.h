@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/models/folder_list_response.h"
+#include "data/models/file_favorites_response.h"
 #include "presentation/screens/storage/storage_page_frame.h"
 #include "presentation/widgets/music/list_page_chrome.h"
 

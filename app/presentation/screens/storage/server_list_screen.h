@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/models/folder_list_response.h"
+#include "data/models/server_list_response.h"
 #include "presentation/navigation/route.h"
 #include "presentation/screens/storage/storage_page_frame.h"
 #include "presentation/screens/storage/server_credentials_dialog.h"

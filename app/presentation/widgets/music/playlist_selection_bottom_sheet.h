@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/models/music_model.h"
+#include "data/models/playlist_response.h"
 #include "presentation/widgets/music/loading_picker_sheet.h"
 
 #include <QtCore/QPointer>

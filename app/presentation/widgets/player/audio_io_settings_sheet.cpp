@@ -4,7 +4,6 @@
 #include "core/utils/log_utils.h"
 #include "core/utils/task_utils.h"
 #include "data/models/audio_route_status.h"
-#include "data/models/device_settings_info.h"
 #include "generated/l10n/app_localizations.h"
 #include "presentation/navigation/navigator.h"
 #include "presentation/navigation/app_scope.h"

@@ -2,7 +2,6 @@
 
 #include "core/localization/hardcoded_ui_text.h"
 #include "core/utils/volume_display_utils.h"
-#include "data/models/device_settings_info.h"
 #include "providers/device_settings_provider.h"
 
 #include <QtCore/QTimer>

@@ -1,6 +1,6 @@
 #include "presentation/screens/sound/room_measurement_wizard/room_measurement_demo_channel.h"
 
-#include "core/audio/room_correction_dsp_internal.h"
+#include "core/audio/room_correction_capture.h"
 
 #include <QtCore/QtEndian>
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/services/room_measurement_input.h"
 #include <QtGui/QImage>
 #include <QtWidgets/QWidget>
 
