@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/models/music_model.h"
+#include "data/models/playlist_response.h"
 
 #include <QtCore/QString>
 #include <QtCore/QStringList>
