@@ -6,7 +6,7 @@
 #include "presentation/navigation/navigator.h"
 #include "core/platform/platform_plugins.h"
 #include "core/utils/task_utils.h"
-#include "data/services/api_service.h"
+#include "data/services/device_clients.h"
 #include "data/services/websocket_service.h"
 #include "generated/l10n/app_localizations.h"
 #include "presentation/screens/privacy/privacy_consent_dialog.h"
@@ -88,7 +88,7 @@ MyApp::MyApp(Options options, QWidget *parent)
     createStateObjects();
     // Subscribed before anything can send a request.
     m_subscriptions.append(
-        connect(&ApiService::instance(), &ApiService::apiCompatibilityEvents, this, &MyApp::_handleApiCompatibilityEvent));
+        connect(&DeviceClients::instance().http(), &DeviceHttpClient::apiCompatibilityEvents, this, &MyApp::_handleApiCompatibilityEvent));
     wireCallbacks();
 
     // Published in creation order; screens look them up, never create them.

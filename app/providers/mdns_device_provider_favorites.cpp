@@ -132,7 +132,7 @@ QCoro::Task<bool> MdnsDeviceProvider::collectSongViaWebSocket(int flag, QString 
     const QString key = _pendingKey(songPath);
     m_pendingSongFavoriteRequests.append({key, PendingSongFavorite{songName, songPath, flag == 1, _epochMs()}});
     try {
-        ok = co_await api().collectSong(flag, songName, stripped, startOffset, id);
+        ok = co_await api().libraryEdits().collectSong(flag, songName, stripped, startOffset, id);
     } catch (const std::exception &error) {
         failure = errorText(error);
     }
@@ -201,7 +201,7 @@ QCoro::Task<bool> MdnsDeviceProvider::collectAlbumViaWebSocket(QString albumName
     QString failure;
     bool ok = false;
     try {
-        ok = co_await api().collectAlbum(albumName, artistName, flag);
+        ok = co_await api().libraryEdits().collectAlbum(albumName, artistName, flag);
     } catch (const std::exception &error) {
         failure = errorText(error);
     }
@@ -263,7 +263,7 @@ QCoro::Task<bool> MdnsDeviceProvider::collectArtistViaWebSocket(QString artistNa
     QString failure;
     bool ok = false;
     try {
-        ok = co_await api().collectArtist(artistName, flag);
+        ok = co_await api().libraryEdits().collectArtist(artistName, flag);
     } catch (const std::exception &error) {
         failure = errorText(error);
     }
@@ -291,8 +291,8 @@ QCoro::Task<bool> MdnsDeviceProvider::externalFavoriteViaHttp(ExternalFavorite f
     // it is for every other request.
     QString url;
     if (m_currentDevice)
-        url = ApiService::directUrl(m_currentDevice->address, QStringLiteral("/music/external_favorite"));
-    else if (!api().baseUrl().isEmpty())
+        url = DeviceHttpClient::directUrl(m_currentDevice->address, QStringLiteral("/music/external_favorite"));
+    else if (!api().http().baseUrl().isEmpty())
         url = QStringLiteral("/music/external_favorite");
     if (url.isEmpty()) {
         logWarn(QStringLiteral("当前设备为空，无法发送第三方收藏HTTP指令"));
@@ -309,11 +309,11 @@ QCoro::Task<bool> MdnsDeviceProvider::externalFavoriteViaHttp(ExternalFavorite f
     QString failure;
     std::optional<Json> reply;
     try {
-        std::optional<ApiResponse> response = co_await withTimeout<ApiResponse>(api().send(std::move(request)), kExternalFavoriteTimeout);
+        std::optional<ApiResponse> response = co_await withTimeout<ApiResponse>(api().http().send(std::move(request)), kExternalFavoriteTimeout);
         if (!response)
             failure = QStringLiteral("timeout");
         else
-            reply = api()._handleResponse(std::move(*response));
+            reply = api().http()._handleResponse(std::move(*response));
     } catch (const std::exception &error) {
         failure = errorText(error);
     }

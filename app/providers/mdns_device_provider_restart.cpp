@@ -41,13 +41,13 @@ QCoro::Task<bool> MdnsDeviceProvider::_sendRestartCommand(QString deviceIp)
 {
     ApiRequest request;
     request.method = "POST";
-    request.path = ApiService::directUrl(deviceIp, QStringLiteral("/settings/command"));
+    request.path = DeviceHttpClient::directUrl(deviceIp, QStringLiteral("/settings/command"));
     request.jsonBody = restartMap();
     bool accepted = false;
     try {
-        const ApiResponse response = co_await api().send(std::move(request));
-        const nlohmann::ordered_json &body = api()._handleResponse(response);
-        accepted = body.is_object() && ApiService::isCommandSuccess(body);
+        const ApiResponse response = co_await api().http().send(std::move(request));
+        const nlohmann::ordered_json &body = api().http()._handleResponse(response);
+        accepted = body.is_object() && DeviceHttpClient::isCommandSuccess(body);
     } catch (const ApiClientError &error) {
         // The device may go down before it answers: a hang-up after the request left is success.
         if (!closedByDevice(error))
@@ -67,7 +67,7 @@ QCoro::Task<bool> MdnsDeviceProvider::shutdownDeviceViaWebSocket(std::optional<S
         QString failure;
         bool accepted = false;
         try {
-            accepted = co_await api().shutdownDevice(target->address);
+            accepted = co_await api().remoteControl().shutdownDevice(target->address);
         } catch (const std::exception &error) {
             failure = errorText(error);
         }
@@ -142,8 +142,8 @@ void MdnsDeviceProvider::_tearDownAfterPowerCommand()
     _resetNowPlayingV2State();
     m_isConnecting = false;
     _stopHttpHeartbeat();
-    api().clearBonsoirDevice();
-    api().clearMdnsDevice();
+    api().http().clearBonsoirDevice();
+    api().http().clearMdnsDevice();
     if (onDeviceDisconnected)
         onDeviceDisconnected();
     _notify();

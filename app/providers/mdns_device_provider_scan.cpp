@@ -272,7 +272,7 @@ QCoro::Task<ScanCommandResult> MdnsDeviceProvider::scanFolderWithResult(bool isN
         if (supportsScanSyncV2()) {
             result = co_await _sendScanSyncV2Command(expected, scanOperation(isNewFolder), path, commandId);
         } else {
-            result.success = co_await api().scanFolder(path);
+            result.success = co_await api().scanFolders().scanFolder(path);
         }
     } catch (const std::exception &error) {
         failure = errorText(error);
@@ -312,7 +312,7 @@ QCoro::Task<bool> MdnsDeviceProvider::scanDelFolderViaWebSocket(QString path)
             const ScanCommandResult result = co_await _sendScanSyncV2Command(expected, QStringLiteral("DELETE"), path, std::nullopt);
             ok = result.success;
         } else {
-            ok = co_await api().scanDelFolder(path);
+            ok = co_await api().scanFolders().scanDelFolder(path);
         }
     } catch (const std::exception &error) {
         failure = errorText(error);
@@ -332,7 +332,7 @@ QCoro::Task<ScanCommandResult> MdnsDeviceProvider::_sendScanSyncV2Command(std::o
                                                                           QString path, std::optional<QString> clientCommandId)
 {
     QPointer<MdnsDeviceProvider> self(this);
-    const ScanFolderListResponse reply = co_await api().sendScanSyncV2Command(operation, path, clientCommandId, expectedGeneration);
+    const ScanFolderListResponse reply = co_await api().scanFolders().sendScanSyncV2Command(operation, path, clientCommandId, expectedGeneration);
     if (!self)
         co_return ScanCommandResult::fromResponse(reply);
     if (reply.isSuccess) {
@@ -358,7 +358,7 @@ QCoro::Task<ScanFolderListResponse> MdnsDeviceProvider::getScanFolderListV2()
         auto run = [](QPointer<MdnsDeviceProvider> provider, std::shared_ptr<SharedScanList> shared) -> QCoro::Task<> {
             ScanFolderListResponse reply = ScanFolderListResponse::defaultValue();
             try {
-                reply = co_await ApiService::instance().getScanFolderListV2();
+                reply = co_await DeviceClients::instance().scanFolders().getScanFolderListV2();
             } catch (...) {
                 reply = ScanFolderListResponse::defaultValue();
             }
@@ -473,7 +473,7 @@ QCoro::Task<bool> MdnsDeviceProvider::requestScanProgressViaHttp(QString path)
         const ScanFolderListResponse reply = co_await getScanFolderListV2();
         co_return reply.isSuccess && reply.complete;
     }
-    const std::optional<Json> reply = co_await api().getScanProgress(path);
+    const std::optional<Json> reply = co_await api().scanFolders().getScanProgress(path);
     if (!self || !reply || !reply->is_object())
         co_return false;
     Json payload = normalizeScanProgressPayload(*reply);

@@ -5,7 +5,7 @@
 #include "core/utils/streaming_app_mapper.h"
 #include "core/utils/task_utils.h"
 #include "data/models/streaming_apps_response.h"
-#include "data/services/api_service.h"
+#include "data/services/device_clients.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QPointer>
@@ -191,7 +191,7 @@ QString QuickAppOption::homeIconAsset() const
 }
 
 QuickAppsProvider::QuickAppsProvider(QObject *parent)
-    : QuickAppsProvider([]() { return ApiService::instance().getStreamingApps(); },
+    : QuickAppsProvider([]() { return DeviceClients::instance().streamingApps().getStreamingApps(); },
                         []() { return PreferencesUtils::instance().getHomeQuickAppsSelection(); },
                         [](const QStringList &items) { return PreferencesUtils::instance().saveHomeQuickAppsSelection(items); },
                         parent)
