@@ -8,7 +8,7 @@
 #include "presentation/navigation/navigator.h"
 #include "core/platform/platform_plugins.h"
 #include "core/utils/task_utils.h"
-#include "data/services/api_service.h"
+#include "data/services/device_clients.h"
 #include "data/services/websocket_service.h"
 #include "generated/l10n/app_localizations.h"
 #include "presentation/navigation/page_route.h"
@@ -93,7 +93,7 @@ MyApp::MyApp(Options options, QWidget *parent)
     createStateObjects();
     // Subscribed before anything can send a request.
     m_subscriptions.append(
-        connect(&ApiService::instance(), &ApiService::apiCompatibilityEvents, this,
+        connect(&DeviceClients::instance().http(), &DeviceHttpClient::apiCompatibilityEvents, this,
                 [this](const HttpApiCompatibilityEvent &event) { m_connectivity->_handleApiCompatibilityEvent(event); }));
     wireCallbacks();
 

@@ -5,7 +5,7 @@
 
 #include "presentation/navigation/navigator.h"
 #include "core/utils/task_utils.h"
-#include "data/services/api_service.h"
+#include "data/services/device_clients.h"
 #include "data/services/websocket_service.h"
 #include "generated/l10n/app_localizations.h"
 #include "presentation/widgets/common/snack_bar.h"

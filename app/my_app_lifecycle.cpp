@@ -10,7 +10,7 @@
 #include "data/models/json_value_readers.h"
 #include "data/models/music_model.h"
 #include "data/models/now_playing_snapshot.h"
-#include "data/services/api_service.h"
+#include "data/services/device_clients.h"
 #include "providers/multi_room_provider.h"
 #include "providers/dac_device_provider.h"
 #include "providers/device_provider.h"
@@ -382,8 +382,8 @@ QCoro::Task<> MyApp::_pollForegroundDeviceState(QString reason)
 
 QCoro::Task<> MyApp::_refreshCurrentPlayingViaHttp(QString reason)
 {
-    ApiService &api = ApiService::instance();
-    if (api.musicListLoadingCount() > 0) {
+    DeviceClients &api = DeviceClients::instance();
+    if (api.http().musicListLoadingCount() > 0) {
         log(rootlog::join(QStringLiteral("[DezarOdazeru] 单曲列表正在加载，暂停HTTP当前播放轮询: "), reason));
         co_return;
     }
@@ -401,7 +401,7 @@ QCoro::Task<> MyApp::_refreshCurrentPlayingViaHttp(QString reason)
     try {
         do {
             co_await _waitForUiReady();
-            if (!self || m_disposed || _isDacSessionInFront() || api.musicListLoadingCount() > 0 || !_isCurrentCorviDevice(key))
+            if (!self || m_disposed || _isDacSessionInFront() || api.http().musicListLoadingCount() > 0 || !_isCurrentCorviDevice(key))
                 break;
             const std::optional<ServiceCapabilities> &caps = m_mdnsDeviceProvider->serviceCapabilities();
             const bool v2 = caps && caps->supportsHttpNowPlayingV2();
@@ -433,7 +433,7 @@ QCoro::Task<> MyApp::_refreshCurrentPlayingViaHttp(QString reason)
                 log(rootlog::join(QStringLiteral("[DezarOdazeru] 丢弃旧设备的当前播放响应: "), reason));
                 break;
             }
-            if (api.musicListLoadingCount() > 0) {
+            if (api.http().musicListLoadingCount() > 0) {
                 log(rootlog::join(QStringLiteral("[DezarOdazeru] 单曲列表已开始加载，跳过HTTP播放进度轮询: "), reason));
                 break;
             }
@@ -467,7 +467,7 @@ QCoro::Task<> MyApp::_refreshPlaybackProgressViaHttp(std::optional<MusicModel> m
     if (!progress) {
         const std::optional<ServiceInfo> &device = m_mdnsDeviceProvider->currentDevice();
         if (device)
-            progress = co_await ApiService::instance().getMusicProgress(device->address);
+            progress = co_await DeviceClients::instance().playback().getMusicProgress(device->address);
         if (!self)
             co_return;
     }

@@ -9,7 +9,7 @@
 #include "core/utils/preferences_utils.h"
 #include "core/utils/task_utils.h"
 #include "data/models/karaoke_state.h"
-#include "data/services/api_service.h"
+#include "data/services/device_clients.h"
 #include "presentation/screens/root/remote_input_dialog.h"
 #include "presentation/widgets/common/app_dialog.h"
 #include "providers/mdns_device_provider.h"
@@ -56,7 +56,7 @@ MyAppRemoteInput::~MyAppRemoteInput() = default;
 
 QCoro::Task<bool> MyAppRemoteInput::submitRemoteInputFor(QPointer<MyApp> self, QString clientId, RemoteInputEvent event, QString text)
 {
-    const bool accepted = co_await ApiService::instance().submitRemoteInput(clientId, event, text);
+    const bool accepted = co_await DeviceClients::instance().remoteControl().submitRemoteInput(clientId, event, text);
     if (accepted && self && self->m_remoteInput->m_activeRemoteInputEvent && self->m_remoteInput->m_activeRemoteInputEvent->requestId == event.requestId)
         self->m_remoteInput->m_activeRemoteInputEvent.reset();
     co_return accepted;
@@ -64,7 +64,7 @@ QCoro::Task<bool> MyAppRemoteInput::submitRemoteInputFor(QPointer<MyApp> self, Q
 
 QCoro::Task<> MyAppRemoteInput::cancelRemoteInputFor(QPointer<MyApp> self, QString clientId, QString requestId)
 {
-    co_await ApiService::instance().cancelRemoteInput(clientId, requestId);
+    co_await DeviceClients::instance().remoteControl().cancelRemoteInput(clientId, requestId);
     if (self && self->m_remoteInput->m_activeRemoteInputEvent && self->m_remoteInput->m_activeRemoteInputEvent->requestId == requestId)
         self->m_remoteInput->m_activeRemoteInputEvent.reset();
 }
@@ -123,8 +123,8 @@ QCoro::Task<> MyAppRemoteInput::_pollRemoteInputViaHttp(QString reason)
             clientId = co_await _ensureRemoteInputClientId();
             if (!self || !m_app._shouldPollForegroundDeviceState())
                 break;
-            ApiService &api = ApiService::instance();
-            std::optional<RemoteInputPollResult> reply = co_await api.pollRemoteInput(clientId, m_remoteInputCursor);
+            DeviceClients &api = DeviceClients::instance();
+            std::optional<RemoteInputPollResult> reply = co_await api.remoteControl().pollRemoteInput(clientId, m_remoteInputCursor);
             if (!self || !reply || m_app.currentDeviceKey() != std::optional<QString>(key))
                 break;
             if (reply->needsConnectionRegistration()) {
@@ -133,7 +133,7 @@ QCoro::Task<> MyAppRemoteInput::_pollRemoteInputViaHttp(QString reason)
                 if (!self || !registered || !m_app._shouldPollForegroundDeviceState() || m_app.currentDeviceKey() != std::optional<QString>(key))
                     break;
                 m_app.log(QStringLiteral("[RemoteInput] HTTP逻辑连接已恢复，立即重试轮询"));
-                reply = co_await api.pollRemoteInput(clientId, m_remoteInputCursor);
+                reply = co_await api.remoteControl().pollRemoteInput(clientId, m_remoteInputCursor);
                 if (!self || !reply)
                     break;
             }
@@ -169,7 +169,7 @@ QCoro::Task<> MyAppRemoteInput::_showRemoteInputRequest(RemoteInputEvent event, 
     if (m_activeRemoteInputEvent && m_activeRemoteInputEvent->requestId == event.requestId && m_remoteInputDialogRoute)
         co_return;
     QPointer<MyApp> self(&m_app);
-    const bool claimed = co_await ApiService::instance().claimRemoteInput(clientId, event.requestId);
+    const bool claimed = co_await DeviceClients::instance().remoteControl().claimRemoteInput(clientId, event.requestId);
     if (!self || !claimed || m_app.m_disposed || !m_app.m_isAppInForeground)
         co_return;
     _dismissRemoteInputDialog();

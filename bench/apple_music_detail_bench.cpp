@@ -9,7 +9,7 @@
 #include "core/config/app_config.h"
 #include "core/services/secret_store.h"
 #include "core/utils/preferences_utils.h"
-#include "data/services/api_service.h"
+#include "data/services/device_clients.h"
 
 #include "applemusic/support/apple_detail_fixtures.h"
 #include "device_simulator.h"
@@ -43,7 +43,7 @@ struct Rig {
         QString error;
         if (!sim->start(&error))
             qFatal("simulator: %s", qPrintable(error));
-        ApiService::instance().setMdnsDevice(ServiceInfo{.name = QStringLiteral("Bench"), .hostName = kPlayer, .address = kPlayer, .port = 5000});
+        DeviceClients::instance().http().setMdnsDevice(ServiceInfo{.name = QStringLiteral("Bench"), .hostName = kPlayer, .address = kPlayer, .port = 5000});
         if (!api.start(QHostAddress(kApi)))
             qFatal("fake web API did not start");
         api.developerToken = sim->bridges().apple.developerToken;
@@ -56,7 +56,7 @@ struct Rig {
         vhtest::applefix::installCoverPictures(api);
         vhtest::applefix::installPlaylist(api, options, kPlaylist, QStringLiteral("Two Hundred"), QStringLiteral("Bench"), 200);
     }
-    ~Rig() { ApiService::instance().clearMdnsDevice(); }
+    ~Rig() { DeviceClients::instance().http().clearMdnsDevice(); }
 };
 
 Rig &rig()

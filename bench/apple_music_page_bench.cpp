@@ -12,7 +12,7 @@
 #include "core/config/app_config.h"
 #include "core/services/secret_store.h"
 #include "core/utils/preferences_utils.h"
-#include "data/services/api_service.h"
+#include "data/services/device_clients.h"
 
 #include "applemusic/support/apple_home_fixtures.h"
 #include "device_simulator.h"
@@ -45,7 +45,7 @@ struct Rig {
         QString error;
         if (!sim->start(&error))
             qFatal("simulator: %s", qPrintable(error));
-        ApiService::instance().setMdnsDevice(ServiceInfo{.name = QStringLiteral("Bench"), .hostName = kPlayer, .address = kPlayer, .port = 5000});
+        DeviceClients::instance().http().setMdnsDevice(ServiceInfo{.name = QStringLiteral("Bench"), .hostName = kPlayer, .address = kPlayer, .port = 5000});
         if (!api.start(QHostAddress(kApi)))
             qFatal("fake web API did not start");
         api.developerToken = sim->bridges().apple.developerToken;
@@ -57,7 +57,7 @@ struct Rig {
         vhtest::applefix::installHomeFixtures(api, options);
         vhtest::applefix::installCoverPictures(api);
     }
-    ~Rig() { ApiService::instance().clearMdnsDevice(); }
+    ~Rig() { DeviceClients::instance().http().clearMdnsDevice(); }
 };
 
 Rig &rig()

@@ -4,7 +4,7 @@
 // scaled back to the app's minute.
 
 #include "core/utils/task_utils.h"
-#include "data/services/api_service.h"
+#include "data/services/device_clients.h"
 #include "data/services/websocket_service.h"
 #include "core/utils/preferences_utils.h"
 #include "providers/mdns_device_provider.h"
@@ -38,7 +38,7 @@ void spin(std::chrono::milliseconds duration)
 QCoro::Task<> keepBusy(bool *running)
 {
     while (*running) {
-        co_await ApiService::instance().probeServiceCapabilities();
+        co_await DeviceClients::instance().connection().probeServiceCapabilities();
         co_await QCoro::sleepFor(std::chrono::milliseconds(1000 / kSpeedUp)); // a screen polling every second
     }
 }

@@ -4,7 +4,7 @@
 // per frame, and under 1 ms of UI work per event on average (counters "layouts_per_frame" and
 // "us_per_event"; the stream arrives in one burst, so the time is the page's and the reader's).
 
-#include "data/services/api_service.h"
+#include "data/services/device_clients.h"
 #include "presentation/screens/music_ai_encyclopedia/music_ai_encyclopedia_screen.h"
 
 #include "device_simulator.h"
@@ -56,7 +56,7 @@ void BM_EncyclopediaStream(benchmark::State &state)
     devicesim::DeviceSimulator sim(config);
     if (!sim.start())
         return state.SkipWithError("simulator");
-    ApiService::instance().setMdnsDevice(ServiceInfo::fromAddress(kHost, QStringLiteral("Den")));
+    DeviceClients::instance().http().setMdnsDevice(ServiceInfo::fromAddress(kHost, QStringLiteral("Den")));
     sim.lyrics().aiAutoParseEnabled = false;
     sim.lyrics().encyclopediaMissing = {QStringLiteral("Harbour")};
     sim.lyrics().streamScript = growingAnswer();
@@ -84,7 +84,7 @@ void BM_EncyclopediaStream(benchmark::State &state)
     }
     state.counters["us_per_event"] = micros / double(state.iterations());
     state.counters["layouts_per_frame"] = layouts / frames;
-    ApiService::instance().clearMdnsDevice();
+    DeviceClients::instance().http().clearMdnsDevice();
 }
 BENCHMARK(BM_EncyclopediaStream)->Unit(benchmark::kMillisecond)->Iterations(5);
 

@@ -5,7 +5,7 @@
 #include "core/config/app_config.h"
 #include "core/services/secret_store.h"
 #include "core/utils/preferences_utils.h"
-#include "data/services/api_service.h"
+#include "data/services/device_clients.h"
 #include "kugoumusic/data/config/kugou_vip_local_config.h"
 #include "kugoumusic/data/services/kugou_credentials_service.h"
 #include "kugoumusic/data/services/kugou_open_api_values.h"
@@ -95,7 +95,7 @@ void BM_CredentialsExchangeEventLoopGap(benchmark::State &state)
         state.SkipWithError("simulator did not start");
         return;
     }
-    ApiService::instance().setMdnsDevice(ServiceInfo{.name = QStringLiteral("Bench"), .hostName = host, .address = host, .port = 5000});
+    DeviceClients::instance().http().setMdnsDevice(ServiceInfo{.name = QStringLiteral("Bench"), .hostName = host, .address = host, .port = 5000});
     auto keyMs = std::make_shared<std::atomic<qint64>>(0);
     KugouCredentialsService::setKeyGenerator([keyMs] {
         QElapsedTimer t;

@@ -10,7 +10,7 @@
 #include "data/models/music_list_page.h"
 #include "data/models/music_response.h"
 #include "data/repositories/music_repository.h"
-#include "data/services/api_service.h"
+#include "data/services/device_clients.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
@@ -166,7 +166,7 @@ bool readyLibrary(benchmark::State &state, const SimulatorProcess &sim, MusicRep
         state.SkipWithError("the simulated player did not start");
         return false;
     }
-    ApiService::instance().setMdnsDevice(ServiceInfo::fromAddress(kHost, QStringLiteral("bench")));
+    DeviceClients::instance().http().setMdnsDevice(ServiceInfo::fromAddress(kHost, QStringLiteral("bench")));
     QCoro::waitFor(repo.initialize());
     return true;
 }

@@ -5,7 +5,7 @@
 #include "room_measurement_wizard_support.h"
 
 #include "core/audio/ordered_variant_map.h"
-#include "data/services/api_service.h"
+#include "data/services/device_clients.h"
 #include "presentation/screens/sound/room_measurement_wizard/room_measurement_wizard_views.h"
 #include "presentation/screens/sound/room_measurement_wizard_state.h"
 #include "providers/sound_processing_provider.h"
@@ -65,7 +65,7 @@ bool ensureSimulator()
         g_sim = new SimulatorThread;
         g_sim->start();
         g_sim->ready.acquire();
-        ApiService::instance().setMdnsDevice(ServiceInfo::fromAddress(kHost, QStringLiteral("Room Bench")));
+        DeviceClients::instance().http().setMdnsDevice(ServiceInfo::fromAddress(kHost, QStringLiteral("Room Bench")));
     }
     return g_sim->started;
 }
@@ -309,7 +309,7 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    ApiService::instance().clearMdnsDevice();
+    DeviceClients::instance().http().clearMdnsDevice();
     if (g_sim) {
         g_sim->quit();
         g_sim->wait();

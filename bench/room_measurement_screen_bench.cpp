@@ -9,7 +9,7 @@
 //   after they stop.
 #include "room_measurement_wizard_support.h"
 
-#include "data/services/api_service.h"
+#include "data/services/device_clients.h"
 #include "presentation/screens/sound/room_measurement_wizard/room_measurement_wizard.h"
 #include "presentation/screens/sound/room_measurement_wizard/calibration_step_progress.h"
 #include "presentation/screens/sound/room_measurement_wizard/magic_rings_visual.h"
@@ -80,7 +80,7 @@ bool ensureSimulator()
         g_sim = new SimulatorThread;
         g_sim->start();
         g_sim->ready.acquire();
-        ApiService::instance().setMdnsDevice(ServiceInfo::fromAddress(kHost, QStringLiteral("Screen Bench")));
+        DeviceClients::instance().http().setMdnsDevice(ServiceInfo::fromAddress(kHost, QStringLiteral("Screen Bench")));
     }
     return g_sim->started;
 }
@@ -410,7 +410,7 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    ApiService::instance().clearMdnsDevice();
+    DeviceClients::instance().http().clearMdnsDevice();
     if (g_sim) {
         g_sim->quit();
         g_sim->wait();

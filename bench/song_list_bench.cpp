@@ -2,7 +2,7 @@
 // pages and read into records (end to end), and the same bodies decoded alone.
 #include "data/models/music_response.h"
 #include "data/repositories/music_repository.h"
-#include "data/services/api_service.h"
+#include "data/services/device_clients.h"
 
 #include "device_simulator.h"
 #include "sim_library.h"
@@ -91,7 +91,7 @@ void BM_SongListDownload50000(benchmark::State &state)
         thread.wait();
         return;
     }
-    ApiService::instance().setMdnsDevice(ServiceInfo::fromAddress(kHost, QStringLiteral("bench")));
+    DeviceClients::instance().http().setMdnsDevice(ServiceInfo::fromAddress(kHost, QStringLiteral("bench")));
     MusicRepository repo;
     QCoro::waitFor(repo.initialize());
     qsizetype songs = 0;
@@ -119,7 +119,7 @@ void BM_SongListParse50000(benchmark::State &state)
     for (auto _ : state) {
         qsizetype songs = 0;
         for (const QByteArray &body : bodies) {
-            const MusicResponse page = MusicResponse::fromJson(ApiService::_decodeMusicListJson(body, QStringLiteral("bench"), 0));
+            const MusicResponse page = MusicResponse::fromJson(LibraryClient::_decodeMusicListJson(body, QStringLiteral("bench"), 0));
             songs += page.data.size();
         }
         benchmark::DoNotOptimize(songs);
@@ -137,7 +137,7 @@ void BM_SongListDecodeOnly50000(benchmark::State &state)
     for (auto _ : state) {
         size_t songs = 0;
         for (const QByteArray &body : bodies)
-            songs += ApiService::_decodeMusicListJson(body, QStringLiteral("bench"), 0).at("data").size();
+            songs += LibraryClient::_decodeMusicListJson(body, QStringLiteral("bench"), 0).at("data").size();
         benchmark::DoNotOptimize(songs);
     }
     state.counters["songs_per_s"] = benchmark::Counter(double(kSongs) * double(state.iterations()), benchmark::Counter::kIsRate);

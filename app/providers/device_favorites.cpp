@@ -128,7 +128,7 @@ QCoro::Task<bool> DeviceFavorites::collectSongViaWebSocket(int flag, QString son
     const QString key = m_provider._pendingKey(songPath);
     m_pendingSongFavoriteRequests.append({key, DevicePendingSongFavorite{songName, songPath, flag == 1, m_provider._epochMs()}});
     try {
-        ok = co_await m_provider.api().collectSong(flag, songName, stripped, startOffset, id);
+        ok = co_await m_provider.api().libraryEdits().collectSong(flag, songName, stripped, startOffset, id);
     } catch (const std::exception &error) {
         failure = errorText(error);
     }
@@ -197,7 +197,7 @@ QCoro::Task<bool> DeviceFavorites::collectAlbumViaWebSocket(QString albumName, s
     QString failure;
     bool ok = false;
     try {
-        ok = co_await m_provider.api().collectAlbum(albumName, artistName, flag);
+        ok = co_await m_provider.api().libraryEdits().collectAlbum(albumName, artistName, flag);
     } catch (const std::exception &error) {
         failure = errorText(error);
     }
@@ -259,7 +259,7 @@ QCoro::Task<bool> DeviceFavorites::collectArtistViaWebSocket(QString artistName,
     QString failure;
     bool ok = false;
     try {
-        ok = co_await m_provider.api().collectArtist(artistName, flag);
+        ok = co_await m_provider.api().libraryEdits().collectArtist(artistName, flag);
     } catch (const std::exception &error) {
         failure = errorText(error);
     }
@@ -287,8 +287,8 @@ QCoro::Task<bool> DeviceFavorites::externalFavoriteViaHttp(DeviceExternalFavorit
     // it is for every other request.
     QString url;
     if (m_provider.m_currentDevice)
-        url = ApiService::directUrl(m_provider.m_currentDevice->address, QStringLiteral("/music/external_favorite"));
-    else if (!m_provider.api().baseUrl().isEmpty())
+        url = DeviceHttpClient::directUrl(m_provider.m_currentDevice->address, QStringLiteral("/music/external_favorite"));
+    else if (!m_provider.api().http().baseUrl().isEmpty())
         url = QStringLiteral("/music/external_favorite");
     if (url.isEmpty()) {
         logWarn(QStringLiteral("当前设备为空，无法发送第三方收藏HTTP指令"));
@@ -305,11 +305,11 @@ QCoro::Task<bool> DeviceFavorites::externalFavoriteViaHttp(DeviceExternalFavorit
     QString failure;
     std::optional<Json> reply;
     try {
-        std::optional<ApiResponse> response = co_await withTimeout<ApiResponse>(m_provider.api().send(std::move(request)), kExternalFavoriteTimeout);
+        std::optional<ApiResponse> response = co_await withTimeout<ApiResponse>(m_provider.api().http().send(std::move(request)), kExternalFavoriteTimeout);
         if (!response)
             failure = QStringLiteral("timeout");
         else
-            reply = m_provider.api()._handleResponse(std::move(*response));
+            reply = m_provider.api().http()._handleResponse(std::move(*response));
     } catch (const std::exception &error) {
         failure = errorText(error);
     }

@@ -42,13 +42,13 @@ QCoro::Task<bool> DevicePower::_sendRestartCommand(QString deviceIp)
 {
     ApiRequest request;
     request.method = "POST";
-    request.path = ApiService::directUrl(deviceIp, QStringLiteral("/settings/command"));
+    request.path = DeviceHttpClient::directUrl(deviceIp, QStringLiteral("/settings/command"));
     request.jsonBody = restartMap();
     bool accepted = false;
     try {
-        const ApiResponse response = co_await m_provider.api().send(std::move(request));
-        const nlohmann::ordered_json &body = m_provider.api()._handleResponse(response);
-        accepted = body.is_object() && ApiService::isCommandSuccess(body);
+        const ApiResponse response = co_await m_provider.api().http().send(std::move(request));
+        const nlohmann::ordered_json &body = m_provider.api().http()._handleResponse(response);
+        accepted = body.is_object() && DeviceHttpClient::isCommandSuccess(body);
     } catch (const ApiClientError &error) {
         // The device may go down before it answers: a hang-up after the request left is success.
         if (!closedByDevice(error))
@@ -68,7 +68,7 @@ QCoro::Task<bool> DevicePower::shutdownDeviceViaWebSocket(std::optional<ServiceI
         QString failure;
         bool accepted = false;
         try {
-            accepted = co_await m_provider.api().shutdownDevice(target->address);
+            accepted = co_await m_provider.api().remoteControl().shutdownDevice(target->address);
         } catch (const std::exception &error) {
             failure = errorText(error);
         }
@@ -143,8 +143,8 @@ void DevicePower::_tearDownAfterPowerCommand()
     m_provider._resetNowPlayingV2State();
     m_provider.m_isConnecting = false;
     m_provider._stopHttpHeartbeat();
-    m_provider.api().clearBonsoirDevice();
-    m_provider.api().clearMdnsDevice();
+    m_provider.api().http().clearBonsoirDevice();
+    m_provider.api().http().clearMdnsDevice();
     if (m_provider.onDeviceDisconnected)
         m_provider.onDeviceDisconnected();
     m_provider._notify();

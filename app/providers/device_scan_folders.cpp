@@ -273,7 +273,7 @@ QCoro::Task<ScanCommandResult> DeviceScanFolders::scanFolderWithResult(bool isNe
         if (supportsScanSyncV2()) {
             result = co_await _sendScanSyncV2Command(expected, scanOperation(isNewFolder), path, commandId);
         } else {
-            result.success = co_await m_provider.api().scanFolder(path);
+            result.success = co_await m_provider.api().scanFolders().scanFolder(path);
         }
     } catch (const std::exception &error) {
         failure = errorText(error);
@@ -313,7 +313,7 @@ QCoro::Task<bool> DeviceScanFolders::scanDelFolderViaWebSocket(QString path)
             const ScanCommandResult result = co_await _sendScanSyncV2Command(expected, QStringLiteral("DELETE"), path, std::nullopt);
             ok = result.success;
         } else {
-            ok = co_await m_provider.api().scanDelFolder(path);
+            ok = co_await m_provider.api().scanFolders().scanDelFolder(path);
         }
     } catch (const std::exception &error) {
         failure = errorText(error);
@@ -333,7 +333,7 @@ QCoro::Task<ScanCommandResult> DeviceScanFolders::_sendScanSyncV2Command(std::op
                                                                           QString path, std::optional<QString> clientCommandId)
 {
     QPointer<MdnsDeviceProvider> self(&m_provider);
-    const ScanFolderListResponse reply = co_await m_provider.api().sendScanSyncV2Command(operation, path, clientCommandId, expectedGeneration);
+    const ScanFolderListResponse reply = co_await m_provider.api().scanFolders().sendScanSyncV2Command(operation, path, clientCommandId, expectedGeneration);
     if (!self)
         co_return ScanCommandResult::fromResponse(reply);
     if (reply.isSuccess) {
@@ -359,7 +359,7 @@ QCoro::Task<ScanFolderListResponse> DeviceScanFolders::getScanFolderListV2()
         auto run = [](QPointer<MdnsDeviceProvider> provider, std::shared_ptr<SharedScanList> shared) -> QCoro::Task<> {
             ScanFolderListResponse reply = ScanFolderListResponse::defaultValue();
             try {
-                reply = co_await ApiService::instance().getScanFolderListV2();
+                reply = co_await DeviceClients::instance().scanFolders().getScanFolderListV2();
             } catch (...) {
                 reply = ScanFolderListResponse::defaultValue();
             }
@@ -474,7 +474,7 @@ QCoro::Task<bool> DeviceScanFolders::requestScanProgressViaHttp(QString path)
         const ScanFolderListResponse reply = co_await getScanFolderListV2();
         co_return reply.isSuccess && reply.complete;
     }
-    const std::optional<Json> reply = co_await m_provider.api().getScanProgress(path);
+    const std::optional<Json> reply = co_await m_provider.api().scanFolders().getScanProgress(path);
     if (!self || !reply || !reply->is_object())
         co_return false;
     Json payload = normalizeScanProgressPayload(*reply);

@@ -8,7 +8,7 @@
 #include "core/utils/volume_display_utils.h"
 #include "data/models/json_value_readers.h"
 #include "data/models/streaming_app_region_policy.h"
-#include "data/services/api_service.h"
+#include "data/services/device_clients.h"
 #include "data/services/websocket_service.h"
 #include "providers/device_settings_provider_support.h"
 #include "providers/mdns_device_provider.h"
@@ -86,9 +86,9 @@ QString devicesettings::volumeInfoLine(const std::optional<QString> &volume, con
            + optionalText(limit);
 }
 
-DeviceSettingsProvider::DeviceSettingsProvider(ApiService *api, WebSocketService *webSocket, QObject *parent)
+DeviceSettingsProvider::DeviceSettingsProvider(DeviceClients *api, WebSocketService *webSocket, QObject *parent)
     : QObject(parent)
-    , m_api(api ? api : &ApiService::instance())
+    , m_api(api ? api : &DeviceClients::instance())
     , m_webSocket(webSocket ? webSocket : &WebSocketService::instance())
 {
     m_clock = [] { return MonotonicClock::elapsedMilliseconds(); };
@@ -136,7 +136,7 @@ bool DeviceSettingsProvider::_hasUsableHttpMainConnection() const
         if (const std::optional<bool> usable = m_httpMainConnectionChecker())
             return *usable;
     }
-    return m_api->hasActiveDeviceEndpoint();
+    return m_api->http().hasActiveDeviceEndpoint();
 }
 
 bool DeviceSettingsProvider::isWebSocketConnected() const { return m_webSocket->status() == WebSocketConnectionStatus::connected; }
@@ -331,7 +331,7 @@ QCoro::Task<> DeviceSettingsProvider::_requestDeviceSettingsViaHttp()
     m_isLoading = true;
     m_errorMessage.reset();
     notify();
-    const std::optional<Json> reply = co_await m_api->getDeviceSettings();
+    const std::optional<Json> reply = co_await m_api->settings().getDeviceSettings();
     if (self)
         applySettingsReply(key, reply);
 }

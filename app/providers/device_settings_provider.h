@@ -18,7 +18,7 @@
 #include <memory>
 #include <optional>
 
-class ApiService;
+class DeviceClients;
 class MdnsDeviceProvider;
 class AsyncOnce;
 class WebSocketService;
@@ -48,7 +48,7 @@ public:
     using LogObserver = std::function<void(const QString &line)>;
 
     // The app-wide API client and WebSocket client unless others are given (tests).
-    explicit DeviceSettingsProvider(ApiService *api = nullptr, WebSocketService *webSocket = nullptr, QObject *parent = nullptr);
+    explicit DeviceSettingsProvider(DeviceClients *api = nullptr, WebSocketService *webSocket = nullptr, QObject *parent = nullptr);
     ~DeviceSettingsProvider() override;
     void dispose();
 
@@ -230,7 +230,7 @@ private:
     QCoro::Task<bool> _updateNewScreenSaverStyleViaHttp(int style);
     QCoro::Task<bool> updateAmbientLightFlagOrMode(const char *operate, const char *field, qint64 value, bool isFlag);
 
-    ApiService *m_api;
+    DeviceClients *m_api;
     WebSocketService *m_webSocket;
     QList<QMetaObject::Connection> m_subscriptions;
     HttpMainConnectionChecker m_httpMainConnectionChecker;

@@ -4,7 +4,7 @@
 #include "core/utils/coro_copy.h"
 #include "core/utils/task_utils.h"
 #include "data/models/json_value_readers.h"
-#include "data/services/api_service.h"
+#include "data/services/device_clients.h"
 #include "data/services/websocket_service.h"
 #include "providers/device_settings_provider_support.h"
 
@@ -101,7 +101,7 @@ QCoro::Task<bool> DeviceSettingsProvider::_requestAudioStatusViaHttp(std::option
         co_return false;
     const std::optional<QString> expected = expectedDeviceKey.value_or(m_audioDeviceKey);
     QPointer<DeviceSettingsProvider> self(this);
-    const std::optional<Json> data = co_await m_api->getAudioStatus(deviceIp);
+    const std::optional<Json> data = co_await m_api->settings().getAudioStatus(deviceIp);
     if (!self)
         co_return false;
     co_return finishAudioStatusRead(expected, data, exposeError);
@@ -294,7 +294,7 @@ QCoro::Task<bool> DeviceSettingsProvider::updateAudioInputPort(QString routeId)
     const std::optional<QString> key = m_audioDeviceKey;
     startSwitch(m_pendingAudioInput, routeId);
 
-    const std::optional<AudioInputRouteSetResult> result = co_await m_api->setAudioInputRoute(routeId);
+    const std::optional<AudioInputRouteSetResult> result = co_await m_api->settings().setAudioInputRoute(routeId);
     if (!self || !boundKeyIs(key))
         co_return false;
     bool outcome = provisionalInputOutcome(result, routeId);
@@ -349,7 +349,7 @@ QCoro::Task<bool> DeviceSettingsProvider::_updateAudioOutputPort(QString routeId
     const std::optional<QString> key = m_audioDeviceKey;
     startSwitch(m_pendingAudioOutput, routeId);
 
-    const std::optional<Json> data = co_await m_api->setAudioOutputRoute(routeId);
+    const std::optional<Json> data = co_await m_api->settings().setAudioOutputRoute(routeId);
     if (!self || !boundKeyIs(key))
         co_return false;
     bool outcome = data && _applyAudioStatusData(*data) && outputConfirmed(routeId);
@@ -386,7 +386,7 @@ QCoro::Task<bool> DeviceSettingsProvider::updateAudioOutputGain(qint64 gainDb)
     const std::optional<QString> key = m_audioDeviceKey;
     setGainBusy(true);
 
-    const std::optional<Json> data = co_await m_api->setAudioOutputGain(int(gainDb));
+    const std::optional<Json> data = co_await m_api->settings().setAudioOutputGain(int(gainDb));
     if (!self || !boundKeyIs(key))
         co_return false;
     bool outcome = data && _applyAudioStatusData(*data) && m_outputGainDb == gainDb;

@@ -1,6 +1,6 @@
 #include "providers/device_settings_provider.h"
 
-#include "data/services/api_service.h"
+#include "data/services/device_clients.h"
 #include "data/services/websocket_service.h"
 #include "providers/device_settings_provider_support.h"
 
@@ -166,7 +166,7 @@ QCoro::Task<bool> DeviceSettingsProvider::_sendSettingsCommand(Json command, QSt
 {
     QPointer<DeviceSettingsProvider> self(this);
     if (_hasUsableHttpMainConnection()) {
-        const bool ok = co_await m_api->sendDeviceSettingsCommand(command);
+        const bool ok = co_await m_api->settings().sendDeviceSettingsCommand(command);
         if (!self)
             co_return ok;
         if (ok) {
@@ -444,7 +444,7 @@ QCoro::Task<bool> DeviceSettingsProvider::_updateNewScreenSaverStyleViaHttp(int 
         changedGroup = true;
         notify();
     }
-    const bool sent = co_await m_api->sendSettingsCommand(command("changeScreenSaverStyle", "changeScreenSaverStyle", style));
+    const bool sent = co_await m_api->settings().sendSettingsCommand(command("changeScreenSaverStyle", "changeScreenSaverStyle", style));
     if (!self)
         co_return false;
     std::optional<qint64> reread;
@@ -458,7 +458,7 @@ QCoro::Task<bool> DeviceSettingsProvider::_updateNewScreenSaverStyleViaHttp(int 
             reread = m_deviceSettingsInfo->data.display.number("screen_saver_style");
         if (reread == qint64(style))
             co_return true;
-        m_api->notifyDeviceFirmwareTooOld();
+        m_api->http().notifyDeviceFirmwareTooOld();
         if (reread)
             co_return false;
     }
@@ -490,7 +490,7 @@ QCoro::Task<bool> DeviceSettingsProvider::updateAmbientLightColor(int red, int g
     const AmbientColor remembered = readColor(m_deviceSettingsInfo->data.display);
     writeColor(m_deviceSettingsInfo->data.display, requested);
     notify();
-    const bool sent = co_await m_api->sendSettingsCommand(colorCommand(requested));
+    const bool sent = co_await m_api->settings().sendSettingsCommand(colorCommand(requested));
     if (!self)
         co_return false;
     if (sent && !confirm)
@@ -522,7 +522,7 @@ QCoro::Task<bool> DeviceSettingsProvider::updateAmbientLightFlagOrMode(const cha
     else
         display.setValue(field, value);
     notify();
-    const bool sent = co_await m_api->sendSettingsCommand(ambientCommand(operate, value, isFlag));
+    const bool sent = co_await m_api->settings().sendSettingsCommand(ambientCommand(operate, value, isFlag));
     if (!self)
         co_return false;
     if (sent) {
@@ -568,7 +568,7 @@ QCoro::Task<> DeviceSettingsProvider::updateSplitScreenInputMethod(bool enabled)
     std::optional<Json> reply;
     std::optional<QString> failure;
     try {
-        reply = co_await m_api->updateSplitScreenInputMethod(enabled);
+        reply = co_await m_api->remoteControl().updateSplitScreenInputMethod(enabled);
     } catch (const std::exception &error) {
         failure = QString::fromUtf8(error.what());
     }
@@ -596,7 +596,7 @@ QCoro::Task<std::optional<bool>> DeviceSettingsProvider::getSplitScreenInputMeth
     std::optional<Json> reply;
     std::optional<QString> failure;
     try {
-        reply = co_await m_api->getSplitScreenInputMethod();
+        reply = co_await m_api->remoteControl().getSplitScreenInputMethod();
     } catch (const std::exception &error) {
         failure = QString::fromUtf8(error.what());
     }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/utils/async_once.h"
-#include "data/services/api_service.h"
+#include "data/services/device_clients.h"
 #include "providers/device_settings_provider.h"
 
 #include <QtCore/QString>

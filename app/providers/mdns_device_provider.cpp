@@ -48,9 +48,9 @@ WebSocketService &MdnsDeviceProvider::ws() const
     return m_services.webSocket ? *m_services.webSocket : WebSocketService::instance();
 }
 
-ApiService &MdnsDeviceProvider::api() const
+DeviceClients &MdnsDeviceProvider::api() const
 {
-    return ApiService::instance();
+    return DeviceClients::instance();
 }
 
 qint64 MdnsDeviceProvider::monotonicNow() const
@@ -143,9 +143,9 @@ QCoro::Task<> MdnsDeviceProvider::_initialize()
                                                           [this](const QList<ServiceInfo> &l) { _onDualDevicesChanged(l); },
                                                           [](const QString &) {});
         logInfo(QStringLiteral("[MdnsDeviceProvider] 双协议mDNS扫描器初始化完成"));
-        api().init();
+        api().http().init();
         m_subscriptions.append(
-            connect(&api(), &ApiService::deviceHttpSuccessEvents, this, &MdnsDeviceProvider::_handleDeviceHttpSuccess));
+            connect(&api().connection().http(), &DeviceHttpClient::deviceHttpSuccessEvents, this, &MdnsDeviceProvider::_handleDeviceHttpSuccess));
         m_preferences = m_services.preferences ? m_services.preferences : &PreferencesUtils::instance();
         m_preferences->init();
         m_subscriptions.append(connect(&ws(), &WebSocketService::statusChanged, this, &MdnsDeviceProvider::_handleWebSocketStatus));
@@ -232,8 +232,8 @@ void MdnsDeviceProvider::dispose()
         ws().disconnect();
         if (m_dualScanner)
             m_dualScanner->dispose();
-        api().clearBonsoirDevice();
-        api().clearMdnsDevice();
+        api().http().clearBonsoirDevice();
+        api().http().clearMdnsDevice();
     }
     _cancelCurrentMusicInfoRefreshTimers();
     // The pending replies never expire on their own; nothing can answer them after this.

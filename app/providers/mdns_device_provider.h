@@ -46,8 +46,8 @@
 #include <memory>
 #include <optional>
 
-class ApiService;
-enum class LocalPlaylistReplaceStatus; // the queue replace's answer, with ApiService
+class DeviceClients;
+enum class LocalPlaylistReplaceStatus; // the queue replace's answer, with QueueClient
 class AsyncOnce;
 class DualMdnsScanner;
 class PreferencesUtils;
@@ -361,7 +361,7 @@ private:
     QCoro::Task<> _initialize();
     void _notify();
     WebSocketService &ws() const;
-    ApiService &api() const;
+    DeviceClients &api() const;
     qint64 monotonicNow() const;
     QCoro::Task<std::optional<QString>> _localAddressFor(QString target);
     void _handleWebSocketStatus(WebSocketConnectionStatus status);

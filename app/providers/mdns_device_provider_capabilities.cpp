@@ -59,7 +59,7 @@ QCoro::Task<ServiceCapabilitiesProbeResult> MdnsDeviceProvider::resolveServiceCa
 std::optional<QCoro::Task<ServiceCapabilitiesProbeResult>> MdnsDeviceProvider::runningCapabilitiesProbeForCurrentDevice()
 {
     if (!m_capabilitiesProbeInFlight || !m_currentDevice || m_capabilitiesProbeAddress != m_currentDevice->address
-        || m_capabilitiesProbeEndpointGeneration != api().deviceEndpointGeneration())
+        || m_capabilitiesProbeEndpointGeneration != api().http().deviceEndpointGeneration())
         return std::nullopt;
     return waitShared(m_capabilitiesProbeInFlight);
 }
@@ -69,7 +69,7 @@ QCoro::Task<bool> MdnsDeviceProvider::awaitRunningCapabilitiesProbe(std::chrono:
     if (m_serviceCapabilities)
         co_return true;
     if (!m_capabilitiesProbeInFlight || !m_currentDevice || m_capabilitiesProbeAddress != m_currentDevice->address
-        || m_capabilitiesProbeEndpointGeneration != api().deviceEndpointGeneration())
+        || m_capabilitiesProbeEndpointGeneration != api().http().deviceEndpointGeneration())
         co_return false;
     const std::shared_ptr<SharedProbe> probe = m_capabilitiesProbeInFlight;
     QPointer<MdnsDeviceProvider> self(this);
@@ -94,7 +94,7 @@ QCoro::Task<ServiceCapabilitiesProbeResult> MdnsDeviceProvider::_loadServiceCapa
         co_return ServiceCapabilitiesProbeResult::failed();
     const int capabilitiesGeneration = m_capabilitiesGeneration;
     const QString address = m_currentDevice->address;
-    const int endpointGeneration = api().deviceEndpointGeneration();
+    const int endpointGeneration = api().http().deviceEndpointGeneration();
     if (std::shared_ptr<SharedProbe> running = m_capabilitiesProbeInFlight;
         running && m_capabilitiesProbeAddress == address && m_capabilitiesProbeEndpointGeneration == endpointGeneration) {
         if (allowCachedOnFailure || !running->allowsCachedOnFailure) {
@@ -148,7 +148,7 @@ QCoro::Task<ServiceCapabilitiesProbeResult> MdnsDeviceProvider::_performServiceC
     QString failure;
     bool threw = false;
     try {
-        result = co_await api().probeServiceCapabilities();
+        result = co_await api().connection().probeServiceCapabilities();
     } catch (const std::exception &error) {
         failure = errorText(error);
         threw = true;
@@ -156,7 +156,7 @@ QCoro::Task<ServiceCapabilitiesProbeResult> MdnsDeviceProvider::_performServiceC
     if (!self)
         co_return ServiceCapabilitiesProbeResult::failed();
     const bool stale = m_isDisposed || !m_currentDevice || m_currentDevice->address != address || !_isSameIdentity(*m_currentDevice, device)
-        || m_capabilitiesGeneration != capabilitiesGeneration || api().deviceEndpointGeneration() != endpointGeneration;
+        || m_capabilitiesGeneration != capabilitiesGeneration || api().http().deviceEndpointGeneration() != endpointGeneration;
     if (!threw && stale) {
         logInfo(QStringLiteral("[MdnsDeviceProvider] 丢弃过期的服务能力集响应"));
         co_return ServiceCapabilitiesProbeResult::failed();
@@ -222,7 +222,7 @@ void MdnsDeviceProvider::_refreshDeviceIdentityViaHttp(const ServiceCapabilities
         return;
     }
     m_currentDevice = updated;
-    api().setMdnsDevice(updated);
+    api().http().setMdnsDevice(updated);
     if (m_preferences) {
         m_preferences->saveLastConnectedDevice(updated.name, updated.address, int(updated.port), updated.model.value_or(QString()),
                                                updated.sn.value_or(QString()));

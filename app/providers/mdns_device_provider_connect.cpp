@@ -205,15 +205,15 @@ void MdnsDeviceProvider::_restoreAfterFailedHttpConnect(const std::optional<Serv
     if (!previous) {
         m_isHttpMainConnected = false;
         m_isDeviceReachable = false;
-        api().clearBonsoirDevice();
-        api().clearMdnsDevice();
+        api().http().clearBonsoirDevice();
+        api().http().clearMdnsDevice();
         return;
     }
     m_currentDevice = previous;
     m_isHttpMainConnected = previousHttp;
     m_isDeviceReachable = previousReachable;
     m_currentDevice->isOnline = previousHttp && previousReachable;
-    api().setMdnsDevice(*m_currentDevice);
+    api().http().setMdnsDevice(*m_currentDevice);
     _startHttpHeartbeat();
 }
 
@@ -371,7 +371,7 @@ QCoro::Task<bool> MdnsDeviceProvider::_runConnect(std::shared_ptr<ActiveOperatio
         co_return false;
     }
 
-    const ConnectionResponse reply = co_await cancellable<ConnectionResponse>(api().connectToMdnsDevice(device, token), token);
+    const ConnectionResponse reply = co_await cancellable<ConnectionResponse>(api().connection().connectToMdnsDevice(device, token), token);
     if (!self)
         co_return false;
     if (!_isOperationCurrent(operation)) {
@@ -401,7 +401,7 @@ QCoro::Task<bool> MdnsDeviceProvider::_runConnect(std::shared_ptr<ActiveOperatio
         bool cancelled = false;
         try {
             co_await cancellable<std::optional<ConnectionResponse>>(
-                withTimeout<ConnectionResponse>(api().disconnectFromMdnsDevice(device), m_timings.unregisterTimeout), token);
+                withTimeout<ConnectionResponse>(api().connection().disconnectFromMdnsDevice(device), m_timings.unregisterTimeout), token);
         } catch (const ApiClientError &error) {
             cancelled = error.kind() == ApiClientError::Kind::cancelled && token.isCancelled();
         } catch (...) {
@@ -451,7 +451,7 @@ void MdnsDeviceProvider::_publishConnected(const ServiceInfo &record)
     m_isDeviceReachable = true;
     m_isHttpMainConnected = true;
     _markDeviceOnline(*m_currentDevice);
-    api().setMdnsDevice(*m_currentDevice);
+    api().http().setMdnsDevice(*m_currentDevice);
     runDetached(_refreshServiceCapabilities(), QStringLiteral("capabilities after connect"));
     _startHttpHeartbeat();
 }
@@ -522,7 +522,7 @@ QCoro::Task<bool> MdnsDeviceProvider::_runConnectByIp(std::shared_ptr<ActiveOper
         co_return false;
     }
     target.isOnline = true;
-    const ConnectionResponse reply = co_await cancellable<ConnectionResponse>(api().connectToMdnsDevice(target, token), token);
+    const ConnectionResponse reply = co_await cancellable<ConnectionResponse>(api().connection().connectToMdnsDevice(target, token), token);
     if (!self)
         co_return false;
     if (!_isOperationCurrent(operation)) {
@@ -659,7 +659,7 @@ QCoro::Task<bool> MdnsDeviceProvider::_ensureRegistration(QString reason, bool f
         registered = trimmedOrEmpty(m_serviceCapabilities->phoneIp);
     if (force || registered != *local) {
         logInfo(registrationLine(reason, registered, *local));
-        const ConnectionResponse reply = co_await api().connectToMdnsDevice(device);
+        const ConnectionResponse reply = co_await api().connection().connectToMdnsDevice(device);
         if (!self)
             co_return false;
         if (!isRegistered(reply) || m_isDisposed || !m_currentDevice || !_isSameIdentity(*m_currentDevice, device)) {
@@ -911,7 +911,7 @@ QCoro::Task<> MdnsDeviceProvider::disconnectDevice()
     m_isConnecting = false;
     const std::optional<ServiceInfo> device = m_currentDevice;
     _stopHttpHeartbeat();
-    api().resetHttpClient();
+    api().http().resetHttpClient();
     m_isHttpMainConnected = false;
     m_isDeviceReachable = false;
     m_currentDevice.reset();
@@ -928,15 +928,15 @@ QCoro::Task<> MdnsDeviceProvider::disconnectDevice()
         onDeviceDisconnected();
     _notify();
     if (!device) {
-        api().clearBonsoirDevice();
-        api().clearMdnsDevice();
+        api().http().clearBonsoirDevice();
+        api().http().clearMdnsDevice();
         co_return;
     }
     logInfo(QStringLiteral("WebSocket连接已断开"));
     QString failure;
     std::optional<ConnectionResponse> reply;
     try {
-        reply = co_await withTimeout<ConnectionResponse>(api().disconnectFromMdnsDevice(*device), m_timings.unregisterTimeout);
+        reply = co_await withTimeout<ConnectionResponse>(api().connection().disconnectFromMdnsDevice(*device), m_timings.unregisterTimeout);
     } catch (const std::exception &error) {
         failure = errorText(error);
     }
@@ -949,8 +949,8 @@ QCoro::Task<> MdnsDeviceProvider::disconnectDevice()
     else
         logWarn(cat(QStringLiteral("断开mDNS设备连接失败: "), failure));
     if (!m_currentDevice) {
-        api().clearBonsoirDevice();
-        api().clearMdnsDevice();
+        api().http().clearBonsoirDevice();
+        api().http().clearMdnsDevice();
     }
 }
 

@@ -415,7 +415,7 @@ void MdnsDeviceProvider::_applyCurrentDeviceUpdate(const ServiceInfo &merged, co
 {
     const bool addressChanged = merged.address != oldAddress;
     m_currentDevice = merged;
-    api().setMdnsDevice(merged);
+    api().http().setMdnsDevice(merged);
     if (m_preferences)
         m_preferences->saveLastConnectedDevice(merged.name, merged.address, int(merged.port), merged.model.value_or(QString()),
                                                merged.sn.value_or(QString()));

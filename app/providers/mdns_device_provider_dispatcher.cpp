@@ -499,7 +499,7 @@ void MdnsDeviceProvider::_handleReturnConnectInfo(const Json &message)
         if (!newSn.isEmpty())
             next.sn = newSn;
         m_currentDevice = next;
-        api().setMdnsDevice(next);
+        api().http().setMdnsDevice(next);
         PreferencesUtils &prefs = m_preferences ? *m_preferences : PreferencesUtils::instance();
         if (!newSn.isEmpty()) {
             try {

@@ -100,7 +100,7 @@ QCoro::Task<bool> MdnsDeviceProvider::_sendHttpHeartbeat()
 
     const bool recent = m_heartbeatFailurePolicy.hasRecentBusinessSuccess();
     std::optional<qint64> oldest;
-    if (const std::optional<QDateTime> startedAt = api().oldestActiveDeviceHttpRequestStartedAt())
+    if (const std::optional<QDateTime> startedAt = api().http().oldestActiveDeviceHttpRequestStartedAt())
         oldest = monotonicNow() - qMax<qint64>(0, startedAt->msecsTo(QDateTime::currentDateTimeUtc()));
     const bool inFlight = m_heartbeatFailurePolicy.shouldSuppressForBusinessRequestInFlight(oldest);
     if (m_isHttpMainConnected && m_isDeviceReachable && (recent || inFlight)) {
@@ -207,7 +207,7 @@ void MdnsDeviceProvider::_handleDeviceHttpSuccess(const DeviceHttpSuccessEvent &
     if (m_isDisposed || !m_currentDevice || !m_isDeviceReachable)
         return;
     if (event.host != m_currentDevice->address || event.port != int(m_currentDevice->effectivePort())
-        || event.deviceEndpointGeneration != api().deviceEndpointGeneration())
+        || event.deviceEndpointGeneration != api().http().deviceEndpointGeneration())
         return;
     _recordHttpMainSuccess(*m_currentDevice, QStringLiteral("business_http:") + event.path, true);
 }

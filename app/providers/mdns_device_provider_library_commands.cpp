@@ -179,20 +179,20 @@ QCoro::Task<bool> MdnsDeviceProvider::addMusicToCustomPlaylist(qint64 playlistId
     }
     QPointer<MdnsDeviceProvider> self(this);
     QString failure;
-    ApiService::CommandOutcome outcome = ApiService::CommandOutcome::unanswered;
+    DeviceHttpClient::CommandOutcome outcome = DeviceHttpClient::CommandOutcome::unanswered;
     try {
-        outcome = co_await api().addMusicToCustomPlaylistOutcome(playlistId, songPath, positive(trackId));
+        outcome = co_await api().libraryEdits().addMusicToCustomPlaylistOutcome(playlistId, songPath, positive(trackId));
     } catch (const std::exception &error) {
         failure = errorText(error);
     }
     if (!self)
         co_return false;
-    if (outcome == ApiService::CommandOutcome::refused) {
+    if (outcome == DeviceHttpClient::CommandOutcome::refused) {
         // The player answered and said no: sending it again another way would not change that.
         logWarn(texts.httpRefused);
         co_return false;
     }
-    if (outcome == ApiService::CommandOutcome::accepted) {
+    if (outcome == DeviceHttpClient::CommandOutcome::accepted) {
         logInfo(cat(QStringLiteral("[HTTP主路径] 添加到歌单指令发送成功: playlistId="), QString::number(playlistId), QStringLiteral(" path="), songPath));
         co_return true;
     }
@@ -219,20 +219,20 @@ QCoro::Task<bool> MdnsDeviceProvider::removeMusicFromCustomPlaylist(QString song
     }
     QPointer<MdnsDeviceProvider> self(this);
     QString failure;
-    ApiService::CommandOutcome outcome = ApiService::CommandOutcome::unanswered;
+    DeviceHttpClient::CommandOutcome outcome = DeviceHttpClient::CommandOutcome::unanswered;
     try {
-        outcome = co_await api().removeMusicFromCustomPlaylistOutcome(stripped, id);
+        outcome = co_await api().libraryEdits().removeMusicFromCustomPlaylistOutcome(stripped, id);
     } catch (const std::exception &error) {
         failure = errorText(error);
     }
     if (!self)
         co_return false;
-    if (outcome == ApiService::CommandOutcome::refused) {
+    if (outcome == DeviceHttpClient::CommandOutcome::refused) {
         // The player answered and said no: sending it again another way would not change that.
         logWarn(texts.httpRefused);
         co_return false;
     }
-    if (outcome == ApiService::CommandOutcome::accepted) {
+    if (outcome == DeviceHttpClient::CommandOutcome::accepted) {
         logInfo(cat(QStringLiteral("[HTTP主路径] 移出歌单指令发送成功: path="), stripped));
         co_return true;
     }
@@ -255,20 +255,20 @@ QCoro::Task<bool> MdnsDeviceProvider::updateCustomPlaylist(QString operation, QS
     }
     QPointer<MdnsDeviceProvider> self(this);
     QString failure;
-    ApiService::CommandOutcome outcome = ApiService::CommandOutcome::unanswered;
+    DeviceHttpClient::CommandOutcome outcome = DeviceHttpClient::CommandOutcome::unanswered;
     try {
-        outcome = co_await api().updatePlaylistOutcome(former, operation, playlistId, playlistName);
+        outcome = co_await api().libraryEdits().updatePlaylistOutcome(former, operation, playlistId, playlistName);
     } catch (const std::exception &error) {
         failure = errorText(error);
     }
     if (!self)
         co_return false;
-    if (outcome == ApiService::CommandOutcome::refused) {
+    if (outcome == DeviceHttpClient::CommandOutcome::refused) {
         // The player answered and said no: sending it again another way would not change that.
         logWarn(texts.httpRefused);
         co_return false;
     }
-    if (outcome == ApiService::CommandOutcome::accepted) {
+    if (outcome == DeviceHttpClient::CommandOutcome::accepted) {
         logInfo(cat(QStringLiteral("[HTTP主路径] 歌单更新指令发送成功: operate="), operation, QStringLiteral(" playlistId="), playlistId,
                     QStringLiteral(" name="), playlistName));
         co_return true;
@@ -302,7 +302,7 @@ QCoro::Task<bool> MdnsDeviceProvider::_addToQueueViaHttp(QString songName, QStri
     QString failure;
     std::optional<QString> body;
     try {
-        const std::optional<ApiResponse> response = co_await withTimeout<ApiResponse>(api().send(std::move(request)), kQueueAddTimeout);
+        const std::optional<ApiResponse> response = co_await withTimeout<ApiResponse>(api().http().send(std::move(request)), kQueueAddTimeout);
         if (response)
             body = QString::fromUtf8(response->rawBody);
         else
@@ -395,7 +395,7 @@ QCoro::Task<LocalPlaylistReplaceStatus> MdnsDeviceProvider::replaceLocalCurrentP
     if (!self)
         co_return LocalPlaylistReplaceStatus::failed;
     if (declares(probe, &ServiceCapabilities::supportsLocalPlaylistReplaceV1))
-        co_return co_await api().replaceLocalCurrentPlaylist(index, std::move(songs));
+        co_return co_await api().queue().replaceLocalCurrentPlaylist(index, std::move(songs));
     if (probe.status != ServiceCapabilitiesProbeStatus::available)
         logWarn(cat(QStringLiteral("本地整列替换能力未确认("), statusName(probe.status), QStringLiteral(")，按旧协议降级")));
     co_return LocalPlaylistReplaceStatus::unsupported;
@@ -416,7 +416,7 @@ QCoro::Task<bool> MdnsDeviceProvider::removeCurrentPlaylistItem(CurrentPlaylistI
     if (!self)
         co_return false;
     if (declares(probe, &ServiceCapabilities::supportsHttpCurrentPlaylistRemoveV1))
-        co_return co_await api().removeCurrentPlaylistItem(std::move(item));
+        co_return co_await api().queue().removeCurrentPlaylistItem(std::move(item));
     logWarn(cat(QStringLiteral("设备未声明播放列表精确删除能力，拒绝旧逻辑降级: "), statusName(probe.status)));
     co_return false;
 }
@@ -432,7 +432,7 @@ QCoro::Task<bool> MdnsDeviceProvider::clearCurrentPlaylist(std::optional<Current
     if (!self)
         co_return false;
     if (declares(probe, &ServiceCapabilities::supportsHttpCurrentPlaylistClearV1))
-        co_return co_await api().clearCurrentPlaylist(std::move(item), total);
+        co_return co_await api().queue().clearCurrentPlaylist(std::move(item), total);
     logWarn(cat(QStringLiteral("设备未声明播放列表清空能力，拒绝旧逻辑降级: "), statusName(probe.status)));
     co_return false;
 }
@@ -447,7 +447,7 @@ QCoro::Task<LocalLibraryActionResult> MdnsDeviceProvider::removeLocalLibrarySong
     QPointer<MdnsDeviceProvider> self(this);
     const ServiceCapabilitiesProbeResult probe = co_await resolveServiceCapabilities();
     if (self && declares(probe, &ServiceCapabilities::supportsHttpLocalLibraryRemoveV1))
-        co_return co_await api().removeLocalLibrarySong(std::move(song));
+        co_return co_await api().libraryEdits().removeLocalLibrarySong(std::move(song));
     refused.reason = QStringLiteral("unsupported");
     co_return refused;
 }
@@ -462,7 +462,7 @@ QCoro::Task<LocalLibraryActionResult> MdnsDeviceProvider::playLocalLibrarySongNe
     QPointer<MdnsDeviceProvider> self(this);
     const ServiceCapabilitiesProbeResult probe = co_await resolveServiceCapabilities();
     if (self && declares(probe, &ServiceCapabilities::supportsHttpLocalLibraryPlayNextV1))
-        co_return co_await api().playLocalLibrarySongNext(std::move(song));
+        co_return co_await api().libraryEdits().playLocalLibrarySongNext(std::move(song));
     refused.reason = QStringLiteral("unsupported");
     co_return refused;
 }
@@ -487,5 +487,5 @@ QCoro::Task<bool> MdnsDeviceProvider::editSongInformation(QString album, QString
         logWarn(QStringLiteral("歌曲路径为空，无法编辑歌曲信息"));
         co_return false;
     }
-    co_return co_await api().editSongInformation(album, artist, genre, stripped, title, trackId);
+    co_return co_await api().libraryEdits().editSongInformation(album, artist, genre, stripped, title, trackId);
 }

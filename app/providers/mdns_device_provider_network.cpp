@@ -124,7 +124,7 @@ void MdnsDeviceProvider::_invalidateTransportsForConfirmedNetworkChange()
     m_isConnecting = false;
     _stopHttpHeartbeat();
     NetworkUtils::resetDeviceHttpHealthClients();
-    api().resetHttpClient();
+    api().http().resetHttpClient();
 }
 
 QCoro::Task<> MdnsDeviceProvider::_stopDiscoveryAfterNetworkChange()

@@ -108,7 +108,7 @@ QCoro::Task<std::optional<NowPlayingSnapshot>> MdnsDeviceProvider::getNowPlaying
     std::optional<NowPlayingSnapshot> snapshot;
     QString failure;
     try {
-        snapshot = co_await api().getNowPlayingV2(*address);
+        snapshot = co_await api().playback().getNowPlayingV2(*address);
     } catch (const std::exception &error) {
         failure = errorText(error);
     }
@@ -150,7 +150,7 @@ QCoro::Task<std::optional<CurrentPlaylistItem>> MdnsDeviceProvider::getCurrentPl
     }
     QString failure;
     try {
-        co_return co_await api().getCurrentPlayingMusic(*address);
+        co_return co_await api().playback().getCurrentPlayingMusic(*address);
     } catch (const std::exception &error) {
         failure = errorText(error);
     }
@@ -171,7 +171,7 @@ QCoro::Task<std::optional<nlohmann::ordered_json>> MdnsDeviceProvider::getMusicP
     }
     QString failure;
     try {
-        co_return co_await api().getMusicProgress(*address);
+        co_return co_await api().playback().getMusicProgress(*address);
     } catch (const std::exception &error) {
         failure = errorText(error);
     }
@@ -192,7 +192,7 @@ QCoro::Task<CurrentPlaylistResponse> MdnsDeviceProvider::getCurrentPlaylist(int 
     QString failure;
     std::optional<CurrentPlaylistResponse> reply;
     try {
-        reply = co_await api().getCurrentPlaylist(*address, page, typePlay);
+        reply = co_await api().playback().getCurrentPlaylist(*address, page, typePlay);
     } catch (const std::exception &error) {
         failure = errorText(error);
     }

@@ -6,7 +6,7 @@
 
 #include "core/utils/async_once.h"
 #include "core/utils/log_utils.h"
-#include "data/services/api_service.h"
+#include "data/services/device_clients.h"
 
 #include <QtCore/QTimer>
 

@@ -333,7 +333,7 @@ QCoro::Task<bool> MdnsDeviceProvider::playMusic(std::optional<QString> songName,
     QString failure;
     bool ok = false;
     try {
-        const MusicResponse reply = co_await api().playMusic(contextValue(*context, QStringLiteral("controlContextId")), source, text(songName),
+        const MusicResponse reply = co_await api().playback().playMusic(contextValue(*context, QStringLiteral("controlContextId")), source, text(songName),
                                                              paths.playPath, contextValue(*context, QStringLiteral("targetPackage")),
                                                              paths.trackId, text(options.typePlay));
         ok = reply.code == 1;
@@ -402,7 +402,7 @@ QCoro::Task<bool> MdnsDeviceProvider::pauseMusic(QString source, std::optional<Q
     QString failure;
     bool ok = false;
     try {
-        const MusicResponse reply = co_await api().pauseMusic(contextValue(*context, QStringLiteral("controlContextId")), source, text(songName),
+        const MusicResponse reply = co_await api().playback().pauseMusic(contextValue(*context, QStringLiteral("controlContextId")), source, text(songName),
                                                               stripped, contextValue(*context, QStringLiteral("targetPackage")), trackId);
         ok = reply.code == 1;
     } catch (const std::exception &error) {
@@ -495,9 +495,9 @@ QCoro::Task<bool> MdnsDeviceProvider::_skipTrack(bool next, QString source)
     try {
         MusicResponse reply;
         if (next)
-            reply = co_await api().nextTrack(contextId, route.packageName, targetPackage);
+            reply = co_await api().playback().nextTrack(contextId, route.packageName, targetPackage);
         else
-            reply = co_await api().previousTrack(contextId, route.packageName, targetPackage);
+            reply = co_await api().playback().previousTrack(contextId, route.packageName, targetPackage);
         ok = reply.code == 1;
     } catch (const std::exception &error) {
         failure = errorText(error);
@@ -564,7 +564,7 @@ QCoro::Task<bool> MdnsDeviceProvider::setPlayModeViaWebSocket(int mode, std::opt
     QString failure;
     bool ok = false;
     try {
-        ok = co_await api().setPlayMode(contextValue(*context, QStringLiteral("controlContextId")), mode, text(source),
+        ok = co_await api().playback().setPlayMode(contextValue(*context, QStringLiteral("controlContextId")), mode, text(source),
                                         contextValue(*context, QStringLiteral("targetPackage")));
     } catch (const std::exception &error) {
         failure = errorText(error);
@@ -591,7 +591,7 @@ QCoro::Task<std::optional<int>> MdnsDeviceProvider::getPlayMode()
     const QString address = m_currentDevice->address;
     QString failure;
     try {
-        co_return co_await api().getPlayMode(address);
+        co_return co_await api().playback().getPlayMode(address);
     } catch (const std::exception &error) {
         failure = errorText(error);
     }
@@ -616,7 +616,7 @@ QCoro::Task<bool> MdnsDeviceProvider::sendMusicProgressViaWebSocket(QString sour
     QString failure;
     bool ok = false;
     try {
-        ok = co_await api().sendMusicProgress(contextValue(*context, QStringLiteral("controlContextId")), source, positionMs, progressPercent,
+        ok = co_await api().playback().sendMusicProgress(contextValue(*context, QStringLiteral("controlContextId")), source, positionMs, progressPercent,
                                               text(songName), contextValue(*context, QStringLiteral("targetPackage")));
     } catch (const std::exception &error) {
         failure = errorText(error);
@@ -718,7 +718,7 @@ QCoro::Task<bool> MdnsDeviceProvider::_sendPlayMusicAll(QString musicAll, QStrin
     QString failure;
     bool ok = false;
     try {
-        ok = co_await api().playMusicAll(musicAll, type, path, requestId, trackId);
+        ok = co_await api().playback().playMusicAll(musicAll, type, path, requestId, trackId);
     } catch (const std::exception &error) {
         failure = errorText(error);
     }
@@ -750,7 +750,7 @@ QCoro::Task<bool> MdnsDeviceProvider::playMusicContextViaHttp(QString contextNam
     QString failure;
     bool ok = false;
     try {
-        ok = co_await api().playMusicContext(text(options.contextId), contextName, contextType, requestId, text(options.targetMusicId),
+        ok = co_await api().playback().playMusicContext(text(options.contextId), contextName, contextType, requestId, text(options.targetMusicId),
                                              targetPath, text(options.targetTitle), trackId);
     } catch (const std::exception &error) {
         failure = errorText(error);

@@ -109,7 +109,7 @@ QCoro::Task<bool> MdnsDeviceProvider::_sendRemoteKeyCommand(QString label, std::
         QString failure;
         bool ok = false;
         try {
-            ok = co_await api().sendRemoteKeyCommand(address, direction, systemKey);
+            ok = co_await api().remoteControl().sendRemoteKeyCommand(address, direction, systemKey);
         } catch (const std::exception &error) {
             failure = errorText(error);
         }
@@ -216,7 +216,7 @@ QCoro::Task<bool> MdnsDeviceProvider::_showDevicePlayerDisplaySerially(DevicePla
                     co_return false;
             }
         }
-        bool ok = co_await api().showPlayerDisplay(address, target);
+        bool ok = co_await api().remoteControl().showPlayerDisplay(address, target);
         if (!self || !_isPlayerDisplayRequestStillValid(address, generation)) {
             if (self)
                 logInfo(inParens(QStringLiteral("[HTTP] 忽略过期的播放器展示执行结果"), target));
@@ -234,7 +234,7 @@ QCoro::Task<bool> MdnsDeviceProvider::_showDevicePlayerDisplaySerially(DevicePla
             }
             if (!self || !_isPlayerDisplayRequestStillValid(address, generation))
                 co_return false;
-            ok = co_await api().showPlayerDisplay(address, target);
+            ok = co_await api().remoteControl().showPlayerDisplay(address, target);
             if (!self || !_isPlayerDisplayRequestStillValid(address, generation))
                 co_return false;
         }
@@ -273,7 +273,7 @@ QCoro::Task<bool> MdnsDeviceProvider::sendStreamingAppLaunchCommand(QString appN
             std::optional<QString> sentPackage;
             if (!package.isEmpty())
                 sentPackage = package;
-            const bool ok = co_await api().launchStreamingApp(app, sentPackage);
+            const bool ok = co_await api().streamingApps().launchStreamingApp(app, sentPackage);
             if (!self)
                 co_return false;
             if (ok) {
@@ -331,7 +331,7 @@ QCoro::Task<bool> MdnsDeviceProvider::getStreamingAppsLibrary()
         const quint64 ticket = ++m_streamingAppsAsked;
         std::optional<Json> reply;
         try {
-            reply = co_await api().getStreamingApps();
+            reply = co_await api().streamingApps().getStreamingApps();
         } catch (const std::exception &) {
             reply.reset();
         }

@@ -7,7 +7,7 @@
 #include "core/utils/task_utils.h"
 #include "neteasemusic/data/netease_image_resolver.h"
 #include "data/repositories/music_repository.h"
-#include "data/services/api_service.h"
+#include "data/services/device_clients.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -113,7 +113,7 @@ NowPlayingVisualProvider::NowPlayingVisualProvider(Dependencies deps, QObject *p
     if (!_deps.cachedLocalArtworkPathResolver)
         _deps.cachedLocalArtworkPathResolver = &defaultCachedLocalArtwork;
     if (!_deps.deviceBaseUrl)
-        _deps.deviceBaseUrl = [] { return ApiService::instance().baseUrl(); };
+        _deps.deviceBaseUrl = [] { return DeviceClients::instance().http().baseUrl(); };
     if (_deps.retryDelaysMs.isEmpty())
         _deps.retryDelaysMs = {1000, 3000, 10000};
 }

@@ -7,7 +7,7 @@
 #include "data/models/kugou_entry_app_policy.h"
 #include "data/models/streaming_app_availability.h"
 #include "data/models/streaming_apps_response.h"
-#include "data/services/api_service.h"
+#include "data/services/device_clients.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QPointer>
@@ -193,7 +193,7 @@ QString QuickAppOption::homeIconAsset() const
 }
 
 QuickAppsProvider::QuickAppsProvider(QObject *parent)
-    : QuickAppsProvider([]() { return ApiService::instance().getStreamingApps(); },
+    : QuickAppsProvider([]() { return DeviceClients::instance().streamingApps().getStreamingApps(); },
                         []() { return PreferencesUtils::instance().getHomeQuickAppsSelection(); },
                         [](const QStringList &items) { return PreferencesUtils::instance().saveHomeQuickAppsSelection(items); },
                         parent)

@@ -6,7 +6,7 @@
 #include "core/utils/log_utils.h"
 #include "core/utils/task_utils.h"
 #include "data/repositories/search_repository.h"
-#include "data/services/api_service.h"
+#include "data/services/device_clients.h"
 #include "applemusic/data/services/apple_music_service.h"
 #include "kugoumusic/data/services/kugou_music_home_service.h"
 #include "neteasemusic/data/services/netease_music_home_service.h"
@@ -40,9 +40,9 @@ QString joined(const QString &head, const QString &tail) { return head + tail; }
 
 } // namespace
 
-SearchProvider::SearchProvider(ApiService *api, SearchHistoryRepository *history, SearchRepository *songs, QObject *parent)
+SearchProvider::SearchProvider(LibraryClient *api, SearchHistoryRepository *history, SearchRepository *songs, QObject *parent)
     : QObject(parent)
-    , m_api(api ? api : &ApiService::instance())
+    , m_api(api ? api : &DeviceClients::instance().library())
     , m_history(history ? history : &SearchHistoryRepository::instance())
     , m_songs(songs ? songs : &SearchRepository::instance())
     , _deviceSinglesQueue(std::make_shared<AsyncOnce>())

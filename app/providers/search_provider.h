@@ -18,7 +18,7 @@
 #include <memory>
 #include <optional>
 
-class ApiService;
+class LibraryClient;
 class AppleMusicService;
 struct AppleMusicSearchResult;
 struct AppleMusicTrackItem;
@@ -54,7 +54,7 @@ public:
     }
 
     // Services default to the process-wide ones.
-    explicit SearchProvider(ApiService *api = nullptr, SearchHistoryRepository *history = nullptr,
+    explicit SearchProvider(LibraryClient *api = nullptr, SearchHistoryRepository *history = nullptr,
                             SearchRepository *songs = nullptr, QObject *parent = nullptr);
     ~SearchProvider() override;
 
@@ -209,7 +209,7 @@ private:
     QCoro::Task<> _recordSearchHistory(QString query);
     QCoro::Task<> _ensureInitialized();
 
-    ApiService *m_api;
+    LibraryClient *m_api;
     SearchHistoryRepository *m_history;
     SearchRepository *m_songs;
     std::chrono::milliseconds m_libraryLimit{65000};

@@ -13,7 +13,7 @@
 
 #include <optional>
 
-class ApiService;
+class SoundProcessingClient;
 
 // The player's sound processing as one observable object: its status, the stored room
 // profiles, the staged candidate, the report of the active profile and the profile limit.
@@ -25,7 +25,7 @@ public:
     static constexpr int kDefaultMaxProfiles = 5;
 
     explicit SoundProcessingProvider(QObject *parent = nullptr);
-    explicit SoundProcessingProvider(ApiService &api, QObject *parent = nullptr);
+    explicit SoundProcessingProvider(SoundProcessingClient &api, QObject *parent = nullptr);
     ~SoundProcessingProvider() override;
 
     const SoundProcessingState &state() const { return m_state; }
@@ -82,7 +82,7 @@ private:
     bool _accept(const std::optional<nlohmann::ordered_json> &data);
     QCoro::Task<std::optional<nlohmann::ordered_json>> _readStatus(bool probe, bool *adopted);
 
-    ApiService &m_api;
+    SoundProcessingClient &m_api;
     SoundProcessingState m_state;
     std::optional<RoomCorrectionReport> m_report;
     QList<RoomCorrectionProfileSummary> m_profiles;

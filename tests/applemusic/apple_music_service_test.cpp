@@ -6,7 +6,7 @@
 #include "core/services/diagnostic_log_service.h"
 #include "core/services/secret_store.h"
 #include "core/utils/preferences_utils.h"
-#include "data/services/api_service.h"
+#include "data/services/device_clients.h"
 
 #include "device_simulator.h"
 #include "sim_bridge_routes.h"

@@ -2,7 +2,7 @@
 #include "applemusic/data/services/apple_music_device_control_service.h"
 
 #include "core/utils/timeout_exception.h"
-#include "data/services/api_service.h"
+#include "data/services/device_clients.h"
 
 #include "device_simulator.h"
 #include "sim_bridge_routes.h"

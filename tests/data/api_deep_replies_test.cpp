@@ -1,6 +1,6 @@
 #include "data/models/now_playing_snapshot.h"
 #include "data/repositories/music_repository.h"
-#include "data/services/api_service.h"
+#include "data/services/device_clients.h"
 #include "kugoumusic/data/device/kugou_device_commands.h"
 
 #include "device_simulator.h"
@@ -41,7 +41,7 @@ QString codeOf(const MusicResponse &response) { return QStringLiteral("code ") +
 class ApiDeepRepliesTest : public QObject {
     Q_OBJECT
     std::unique_ptr<devicesim::DeviceSimulator> m_sim;
-    ApiService &api = ApiService::instance();
+    DeviceClients &api = DeviceClients::instance();
     KugouDeviceCommands &kugouDevice = KugouDeviceCommands::instance();
 
     // How the call ended for its caller: "none" for an empty answer, "read" for a value, the
@@ -50,17 +50,17 @@ class ApiDeepRepliesTest : public QObject {
     {
         try {
             if (name == QLatin1String("settings"))
-                co_return answered(co_await api.getDeviceSettings());
+                co_return answered(co_await api.settings().getDeviceSettings());
             if (name == QLatin1String("play mode"))
-                co_return answered(co_await api.getPlayMode(kApiDeepRepliesHost));
+                co_return answered(co_await api.playback().getPlayMode(kApiDeepRepliesHost));
             if (name == QLatin1String("current playing"))
-                co_return answered(co_await api.getCurrentPlayingMusic(QString()));
+                co_return answered(co_await api.playback().getCurrentPlayingMusic(QString()));
             if (name == QLatin1String("now playing"))
-                co_return answered(co_await api.getNowPlayingV2(kApiDeepRepliesHost));
+                co_return answered(co_await api.playback().getNowPlayingV2(kApiDeepRepliesHost));
             if (name == QLatin1String("progress"))
-                co_return answered(co_await api.getMusicProgress(kApiDeepRepliesHost));
+                co_return answered(co_await api.playback().getMusicProgress(kApiDeepRepliesHost));
             if (name == QLatin1String("song list as a document")) {
-                co_await api.getMusicList(0, 20);
+                co_await api.library().getMusicList(0, 20);
                 co_return QStringLiteral("read");
             }
             if (name == QLatin1String("song list read in place")) {
@@ -91,15 +91,15 @@ private Q_SLOTS:
     }
     void cleanupTestCase()
     {
-        api.clearMdnsDevice();
+        api.http().clearMdnsDevice();
         m_sim.reset();
     }
     void init()
     {
         m_sim->http().clearFaults();
         m_sim->http().clearRequests();
-        api.clearBonsoirDevice();
-        api.setMdnsDevice(ServiceInfo{.name = QStringLiteral("Den"), .hostName = kApiDeepRepliesHost, .address = kApiDeepRepliesHost, .port = 5000});
+        api.http().clearBonsoirDevice();
+        api.http().setMdnsDevice(ServiceInfo{.name = QStringLiteral("Den"), .hostName = kApiDeepRepliesHost, .address = kApiDeepRepliesHost, .port = 5000});
     }
 
     void deepReplyEndsInTheCallsFailure_data()

@@ -1,4 +1,4 @@
-#include "data/services/api_service.h"
+#include "data/services/device_clients.h"
 #include "data/services/ndjson_line_reader.h"
 
 #include "device_simulator.h"
@@ -40,13 +40,13 @@ Q_DECLARE_METATYPE(Json)
 class ApiEncyclopediaTest : public QObject {
     Q_OBJECT
     std::unique_ptr<devicesim::DeviceSimulator> m_sim;
-    ApiService &api = ApiService::instance();
+    DeviceClients &api = DeviceClients::instance();
 
-    static QCoro::Task<> collect(ApiService *api, std::optional<CancelToken> token, bool forceWeb,
+    static QCoro::Task<> collect(DeviceClients *api, std::optional<CancelToken> token, bool forceWeb,
                                  std::function<bool(const Json &)> listener, StreamRun *out)
     {
         try {
-            co_await api->streamEncyclopediaByAi(QStringLiteral("Lin"), token, forceWeb, QStringLiteral("Harbour"), listener);
+            co_await api->encyclopedia().streamEncyclopediaByAi(QStringLiteral("Lin"), token, forceWeb, QStringLiteral("Harbour"), listener);
         } catch (const ApiClientError &error) {
             out->cancelled = error.kind() == ApiClientError::Kind::cancelled;
             out->error = QStringLiteral("client:") + QString::number(error.statusCode().value_or(0));
@@ -83,12 +83,12 @@ private Q_SLOTS:
         m_sim = std::make_unique<devicesim::DeviceSimulator>(config);
         QString error;
         QVERIFY2(m_sim->start(&error), qPrintable(error));
-        api.setMdnsDevice(ServiceInfo::fromAddress(kApiEncyclopediaHost, QStringLiteral("Kitchen")));
+        api.http().setMdnsDevice(ServiceInfo::fromAddress(kApiEncyclopediaHost, QStringLiteral("Kitchen")));
     }
 
     void cleanupTestCase()
     {
-        api.clearMdnsDevice();
+        api.http().clearMdnsDevice();
         m_sim.reset();
     }
 
@@ -137,7 +137,7 @@ private Q_SLOTS:
     {
         QFETCH(Json, event);
         QFETCH(bool, terminal);
-        QCOMPARE(ApiService::_isAiEncyclopediaTerminalEvent(event), terminal);
+        QCOMPARE(EncyclopediaClient::_isAiEncyclopediaTerminalEvent(event), terminal);
     }
 
     void rejectedPathReplies_data()
@@ -154,7 +154,7 @@ private Q_SLOTS:
     {
         QFETCH(Json, reply);
         QFETCH(bool, rejected);
-        QCOMPARE(ApiService::_isUnknownRequestPathPayload(reply), rejected);
+        QCOMPARE(EncyclopediaClient::_isUnknownRequestPathPayload(reply), rejected);
     }
 
     void streamsTheSimulatorAnswerInUnevenChunks()
@@ -163,11 +163,11 @@ private Q_SLOTS:
         QCOMPARE(run.error, QString());
         QVERIFY(run.events.size() > 2);
         for (qsizetype i = 0; i + 1 < run.events.size(); ++i) {
-            QVERIFY(!ApiService::_isAiEncyclopediaTerminalEvent(run.events[i]));
+            QVERIFY(!EncyclopediaClient::_isAiEncyclopediaTerminalEvent(run.events[i]));
             QCOMPARE(run.events[i].at("fetchSource"), Json("none"));
         }
         const Json &last = run.events.last();
-        QVERIFY(ApiService::_isAiEncyclopediaTerminalEvent(last));
+        QVERIFY(EncyclopediaClient::_isAiEncyclopediaTerminalEvent(last));
         QCOMPARE(QString::fromStdString(last.at("content").get<std::string>()),
                  devicesim::SimLyrics::encyclopediaText(QStringLiteral("Harbour"), QStringLiteral("Lin")));
         QCOMPARE(last.at("originSource"), Json("web"));
@@ -185,7 +185,7 @@ private Q_SLOTS:
         const StreamRun run = stream();
         QCOMPARE(run.error, QStringLiteral("AI百科流式响应未正常结束"));
         QVERIFY(!run.events.isEmpty());
-        QVERIFY(!ApiService::_isAiEncyclopediaTerminalEvent(run.events.last()));
+        QVERIFY(!EncyclopediaClient::_isAiEncyclopediaTerminalEvent(run.events.last()));
     }
 
     void scriptedStreams_data()
@@ -271,7 +271,7 @@ private Q_SLOTS:
 
     void httpErrorEndsTheStream()
     {
-        QSignalSpy events(&api, &ApiService::apiCompatibilityEvents);
+        QSignalSpy events(&api.http(), &DeviceHttpClient::apiCompatibilityEvents);
         m_sim->setFault(kStreamPath, Fault::withStatus(404, R"({"code":404,"message":"unknown request path"})"));
         const StreamRun run = stream();
         QCOMPARE(run.error, QStringLiteral("client:404"));
@@ -281,10 +281,10 @@ private Q_SLOTS:
 
     void withoutADeviceTheStreamSaysSo()
     {
-        api.clearMdnsDevice();
+        api.http().clearMdnsDevice();
         const StreamRun streamed = stream();
-        const std::optional<Json> entry = run([&] { return api.getEncyclopedia(QStringLiteral("Lin"), QStringLiteral("Harbour")); });
-        api.setMdnsDevice(ServiceInfo::fromAddress(kApiEncyclopediaHost, QStringLiteral("Kitchen")));
+        const std::optional<Json> entry = run([&] { return api.encyclopedia().getEncyclopedia(QStringLiteral("Lin"), QStringLiteral("Harbour")); });
+        api.http().setMdnsDevice(ServiceInfo::fromAddress(kApiEncyclopediaHost, QStringLiteral("Kitchen")));
         QCOMPARE(streamed.error, QString());
         QCOMPARE(streamed.events.size(), 1);
         QCOMPARE(streamed.events[0].dump(),
@@ -294,7 +294,7 @@ private Q_SLOTS:
 
     void entryAndSettings()
     {
-        const std::optional<Json> entry = run([&] { return api.getEncyclopedia(QStringLiteral(" Lin "), QStringLiteral("   ")); });
+        const std::optional<Json> entry = run([&] { return api.encyclopedia().getEncyclopedia(QStringLiteral(" Lin "), QStringLiteral("   ")); });
         QVERIFY(entry);
         QCOMPARE(entry->at("fetchSource"), Json("cache"));
         QCOMPARE(entry->at("originSource"), Json("cache"));
@@ -302,13 +302,13 @@ private Q_SLOTS:
                  (QList<std::pair<QString, QString>>{{"ip", kApiEncyclopediaHost}, {"artist", "Lin"}}));
 
         const std::optional<Json> ai =
-            run([&] { return api.searchEncyclopediaByAi(QStringLiteral("Lin"), std::nullopt, std::nullopt, false, QStringLiteral("Harbour")); });
+            run([&] { return api.encyclopedia().searchEncyclopediaByAi(QStringLiteral("Lin"), std::nullopt, std::nullopt, false, QStringLiteral("Harbour")); });
         QVERIFY(ai);
         QVERIFY(m_sim->requests(QStringLiteral("/music/searchEncyclopediaByAi/json")).last().body.isEmpty());
 
-        QVERIFY(run([&] { return api.updateAiEncyclopediaSettings(false); }));
+        QVERIFY(run([&] { return api.encyclopedia().updateAiEncyclopediaSettings(false); }));
         QCOMPARE(m_sim->lyrics().aiAutoParseEnabled, false);
-        const std::optional<Json> settings = run([&] { return api.getAiEncyclopediaSettings(); });
+        const std::optional<Json> settings = run([&] { return api.encyclopedia().getAiEncyclopediaSettings(); });
         QVERIFY(settings);
         QCOMPARE(settings->at("auto_parse_enabled"), Json(false));
     }
@@ -318,9 +318,9 @@ private Q_SLOTS:
         CancelToken token;
         token.cancel();
         bool raised = false;
-        VH_RUN_CORO([](ApiService *api, CancelToken t, bool *out) -> QCoro::Task<> {
+        VH_RUN_CORO([](DeviceClients *api, CancelToken t, bool *out) -> QCoro::Task<> {
             try {
-                co_await api->searchEncyclopediaByAi(QStringLiteral("Lin"), t, std::nullopt, false, QStringLiteral("Harbour"));
+                co_await api->encyclopedia().searchEncyclopediaByAi(QStringLiteral("Lin"), t, std::nullopt, false, QStringLiteral("Harbour"));
             } catch (const ApiClientError &error) {
                 *out = error.kind() == ApiClientError::Kind::cancelled;
             }

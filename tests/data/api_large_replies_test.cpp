@@ -1,5 +1,5 @@
 #include "core/utils/large_reply.h"
-#include "data/services/api_service.h"
+#include "data/services/device_clients.h"
 #include "kugoumusic/data/device/kugou_device_commands.h"
 
 #include "device_simulator.h"
@@ -47,7 +47,7 @@ QByteArray longQualityReply(int entries)
 class ApiLargeRepliesTest : public QObject {
     Q_OBJECT
     std::unique_ptr<devicesim::DeviceSimulator> m_sim;
-    ApiService &api = ApiService::instance();
+    DeviceClients &api = DeviceClients::instance();
     KugouDeviceCommands &kugouDevice = KugouDeviceCommands::instance();
 
 private Q_SLOTS:
@@ -62,15 +62,15 @@ private Q_SLOTS:
 
     void cleanupTestCase()
     {
-        api.clearMdnsDevice();
+        api.http().clearMdnsDevice();
         m_sim.reset();
     }
 
     void init()
     {
         m_sim->http().clearFaults();
-        api.clearBonsoirDevice();
-        api.setMdnsDevice(ServiceInfo{.name = QStringLiteral("Den"), .hostName = kLargeRepliesHost, .address = kLargeRepliesHost, .port = 5000});
+        api.http().clearBonsoirDevice();
+        api.http().setMdnsDevice(ServiceInfo{.name = QStringLiteral("Den"), .hostName = kLargeRepliesHost, .address = kLargeRepliesHost, .port = 5000});
     }
 
     void longBridgeReplyReadOffTheUiThread()

@@ -1,4 +1,4 @@
-#include "data/services/api_service.h"
+#include "data/services/device_clients.h"
 
 #include "core/utils/music_cover_url_builder.h"
 #include "device_simulator.h"
@@ -21,9 +21,9 @@ const QString kHost = QStringLiteral("127.0.0.173");
 const QString kCover = QStringLiteral("/music/cover");
 const QString kPhoto = QStringLiteral("/music/singer/photo");
 
-ApiService::MediaItems songItems(const QList<std::pair<QString, QString>> &titleAndPath)
+CoverClient::MediaItems songItems(const QList<std::pair<QString, QString>> &titleAndPath)
 {
-    ApiService::MediaItems items;
+    CoverClient::MediaItems items;
     for (const auto &[title, path] : titleAndPath)
         items.append({{QStringLiteral("title"), title}, {QStringLiteral("path"), path}});
     return items;
@@ -73,7 +73,7 @@ Q_DECLARE_METATYPE(Fault)
 class ApiLibraryCoversTest : public QObject {
     Q_OBJECT
     std::unique_ptr<devicesim::DeviceSimulator> m_sim;
-    ApiService &api = ApiService::instance();
+    DeviceClients &api = DeviceClients::instance();
 
     devicesim::RecordedRequest lastRequest(const QString &path)
     {
@@ -82,11 +82,11 @@ class ApiLibraryCoversTest : public QObject {
     }
     static QString coverFile(const QString &title, const QString &path)
     {
-        return ApiService::_coverDirectory() + QLatin1Char('/') + MusicCoverUrlBuilder::coverFileName(title, path);
+        return CoverClient::_coverDirectory() + QLatin1Char('/') + MusicCoverUrlBuilder::coverFileName(title, path);
     }
 
-    QCoro::Task<> coversInto(ApiService::MediaItems items, CoverResponse &out) { out = co_await api.getMusicCoversAlternative(items); }
-    QCoro::Task<> photosInto(ApiService::MediaItems items, SingerPhotoResponse &out) { out = co_await api.getSingerPhotos(items); }
+    QCoro::Task<> coversInto(CoverClient::MediaItems items, CoverResponse &out) { out = co_await api.covers().getMusicCoversAlternative(items); }
+    QCoro::Task<> photosInto(CoverClient::MediaItems items, SingerPhotoResponse &out) { out = co_await api.covers().getSingerPhotos(items); }
 
 private Q_SLOTS:
     void initTestCase()
@@ -102,7 +102,7 @@ private Q_SLOTS:
 
     void cleanupTestCase()
     {
-        api.clearMdnsDevice();
+        api.http().clearMdnsDevice();
         m_sim.reset();
     }
 
@@ -110,16 +110,16 @@ private Q_SLOTS:
     {
         m_sim->http().clearFaults();
         m_sim->http().clearRequests();
-        QDir(ApiService::_coverDirectory()).removeRecursively();
-        api.clearBonsoirDevice();
-        api.setMdnsDevice(ServiceInfo::fromAddress(kHost, QStringLiteral("sim")));
+        QDir(CoverClient::_coverDirectory()).removeRecursively();
+        api.http().clearBonsoirDevice();
+        api.http().setMdnsDevice(ServiceInfo::fromAddress(kHost, QStringLiteral("sim")));
     }
 
     // The body the device receives is a well-formed form, whatever the titles hold.
     void multipartBodyReadsBack()
     {
         const QString tricky = QStringLiteral("Ends\r\n----VelmoraFormBoundary\r\nContent-Disposition: x");
-        const ApiService::MediaItems items = songItems({{QStringLiteral("夜曲"), QStringLiteral("/music/周杰伦/夜曲.flac")},
+        const CoverClient::MediaItems items = songItems({{QStringLiteral("夜曲"), QStringLiteral("/music/周杰伦/夜曲.flac")},
                                                         {tricky, QStringLiteral("/music/a \"b\".mp3")},
                                                         {QString(), QString()}});
         CoverResponse reply;
@@ -148,11 +148,11 @@ private Q_SLOTS:
     // A value that holds a generated token makes the form pick another one.
     void tokenNeverOccursInAValue()
     {
-        const ApiService::MultipartForm probe = ApiService::_buildMultipartForm("singerList", "artistName", "artistPath", {});
+        const CoverClient::MultipartForm probe = CoverClient::_buildMultipartForm("singerList", "artistName", "artistPath", {});
         QVERIFY(probe.token.startsWith("VelmoraFormBoundary"));
         QCOMPARE(probe.body, QByteArray("----" + probe.token + "--\r\nEND"));
         for (int i = 0; i < 20; ++i) {
-            const ApiService::MultipartForm form = ApiService::_buildMultipartForm(
+            const CoverClient::MultipartForm form = CoverClient::_buildMultipartForm(
                 "singerList", "artistName", "artistPath", {{{QStringLiteral("artistName"), QString::fromLatin1(probe.token)}}});
             QVERIFY(form.token != probe.token);
             QVERIFY(form.body.contains("name=\"singerList[0][artistPath]\"\r\n\r\n\r\n"));
@@ -179,7 +179,7 @@ private Q_SLOTS:
         QFETCH(qint64, code);
         QFETCH(QString, message);
         QFETCH(QStringList, names);
-        const CoverResponse parsed = ApiService::_parseCoverData(Json::parse(reply.toStdString()));
+        const CoverResponse parsed = CoverClient::_parseCoverData(Json::parse(reply.toStdString()));
         QCOMPARE(parsed.code, code);
         QCOMPARE(parsed.message, message);
         QStringList got;
@@ -200,11 +200,11 @@ private Q_SLOTS:
                                           {{"songName", "empty"}, {"coverContent", ""}},
                                           {{"songName", "good"}, {"coverContent", b64("JPEG-2").toStdString()}}})}};
         m_sim->setFault(kCover, once(Fault::withBody(QByteArray::fromStdString(reply.dump()))));
-        const ApiService::MediaItems items = songItems({{QStringLiteral("a/b:c?"), QStringLiteral("/covers/1.jpg")},
+        const CoverClient::MediaItems items = songItems({{QStringLiteral("a/b:c?"), QStringLiteral("/covers/1.jpg")},
                                                         {QStringLiteral("bad"), QStringLiteral("/covers/2.jpg")},
                                                         {QStringLiteral("empty"), QStringLiteral("/covers/3.jpg")},
                                                         {QStringLiteral("good"), QStringLiteral("/covers/4.jpg")}});
-        const CoverResponse result = co_await api.getMusicCoversAlternative(items);
+        const CoverResponse result = co_await api.covers().getMusicCoversAlternative(items);
         VH_CO_COMPARE(result.code, qint64(1));
         VH_CO_COMPARE(result.data.size(), qsizetype(4));
         const QString first = coverFile(QStringLiteral("a/b:c?"), QStringLiteral("/covers/1.jpg"));
@@ -215,17 +215,17 @@ private Q_SLOTS:
         VH_CO_VERIFY(QFile::exists(coverFile(QStringLiteral("good"), QStringLiteral("/covers/4.jpg"))));
         VH_CO_VERIFY(!QFile::exists(coverFile(QStringLiteral("bad"), QStringLiteral("/covers/2.jpg"))));
         VH_CO_VERIFY(!QFile::exists(coverFile(QStringLiteral("empty"), QStringLiteral("/covers/3.jpg"))));
-        VH_CO_COMPARE(QDir(ApiService::_coverDirectory()).entryList(QDir::Files).size(), qsizetype(2));
+        VH_CO_COMPARE(QDir(CoverClient::_coverDirectory()).entryList(QDir::Files).size(), qsizetype(2));
     }
 
     // Two songs of one name go in separate requests and keep separate files.
     void songsOfOneNameKeepTheirCovers() { VH_RUN_CORO(songsOfOneNameBody()); }
     QCoro::Task<> songsOfOneNameBody()
     {
-        const ApiService::MediaItems items = songItems({{QStringLiteral("Intro"), QStringLiteral("/covers/x.jpg")},
+        const CoverClient::MediaItems items = songItems({{QStringLiteral("Intro"), QStringLiteral("/covers/x.jpg")},
                                                         {QStringLiteral("Outro"), QStringLiteral("/covers/z.jpg")},
                                                         {QStringLiteral("Intro"), QStringLiteral("/covers/y.jpg")}});
-        const CoverResponse result = co_await api.getMusicCoversAlternative(items);
+        const CoverResponse result = co_await api.covers().getMusicCoversAlternative(items);
         VH_CO_COMPARE(result.code, qint64(1));
         VH_CO_COMPARE(result.data.size(), qsizetype(3));
         VH_CO_COMPARE(m_sim->requests(kCover).size(), qsizetype(2));
@@ -241,17 +241,17 @@ private Q_SLOTS:
     void coverFailures() { VH_RUN_CORO(coverFailuresBody()); }
     QCoro::Task<> coverFailuresBody()
     {
-        const ApiService::MediaItems items = songItems({{QStringLiteral("a"), QStringLiteral("/covers/1.jpg")}});
+        const CoverClient::MediaItems items = songItems({{QStringLiteral("a"), QStringLiteral("/covers/1.jpg")}});
         m_sim->setFault(kCover, once(Fault::withBody(R"({"code":200,"message":"ok","data":[{"songName":"a","coverContent":"eA=="}]})")));
-        const CoverResponse ok200 = co_await api.getMusicCoversAlternative(items);
+        const CoverResponse ok200 = co_await api.covers().getMusicCoversAlternative(items);
         VH_CO_COMPARE(ok200.code, qint64(200));
-        VH_CO_VERIFY(!QDir(ApiService::_coverDirectory()).exists() || QDir(ApiService::_coverDirectory()).isEmpty());
+        VH_CO_VERIFY(!QDir(CoverClient::_coverDirectory()).exists() || QDir(CoverClient::_coverDirectory()).isEmpty());
         m_sim->setFault(kCover, once(Fault::withStatus(500, R"({"code":500})")));
-        const CoverResponse failed = co_await api.getMusicCoversAlternative(items);
+        const CoverResponse failed = co_await api.covers().getMusicCoversAlternative(items);
         VH_CO_COMPARE(failed.code, qint64(-1));
         VH_CO_COMPARE(failed.message, QStringLiteral("获取封面失败"));
-        api.clearMdnsDevice();
-        const CoverResponse noDevice = co_await api.getMusicCoversAlternative(items);
+        api.http().clearMdnsDevice();
+        const CoverResponse noDevice = co_await api.covers().getMusicCoversAlternative(items);
         VH_CO_COMPARE(noDevice.code, qint64(-1));
     }
 
@@ -274,7 +274,7 @@ private Q_SLOTS:
         QFETCH(qint64, code);
         QFETCH(QString, message);
         QFETCH(int, items);
-        const SingerPhotoResponse parsed = ApiService::_parseSingerPhotoData(Json::parse(reply.toStdString()));
+        const SingerPhotoResponse parsed = CoverClient::_parseSingerPhotoData(Json::parse(reply.toStdString()));
         QCOMPARE(parsed.code, code);
         QCOMPARE(parsed.message, message);
         QCOMPARE(parsed.data.size(), qsizetype(items));
@@ -282,7 +282,7 @@ private Q_SLOTS:
 
     void photosFromTheDevice()
     {
-        ApiService::MediaItems artists{{{QStringLiteral("artistName"), QStringLiteral("张学友")}, {QStringLiteral("artistPath"), QStringLiteral("/singer/1.jpg")}},
+        CoverClient::MediaItems artists{{{QStringLiteral("artistName"), QStringLiteral("张学友")}, {QStringLiteral("artistPath"), QStringLiteral("/singer/1.jpg")}},
                                        {{QStringLiteral("artistName"), QStringLiteral("Band")}, {QStringLiteral("artistPath"), QStringLiteral("/singer/2.jpg")}}};
         SingerPhotoResponse reply;
         VH_RUN_CORO(photosInto(artists, reply));
@@ -304,7 +304,7 @@ private Q_SLOTS:
         request.path = kCover;
         request.addQuery(QStringLiteral("path"), QStringLiteral("/covers/1.jpg"));
         request.replyType = ApiRequest::ReplyType::bytes;
-        const ApiResponse reply = co_await api.send(request);
+        const ApiResponse reply = co_await api.http().send(request);
         VH_CO_COMPARE(reply.statusCode, 200);
         VH_CO_VERIFY(reply.rawBody.startsWith(QByteArray::fromHex("ffd8")));
         VH_CO_COMPARE(reply.header("content-type"), QByteArray("image/jpeg"));

@@ -1,5 +1,5 @@
 #include "data/repositories/music_repository.h"
-#include "data/services/api_service.h"
+#include "data/services/device_clients.h"
 
 #include "device_simulator.h"
 #include "sim_music_routes.h"
@@ -41,7 +41,7 @@ Q_DECLARE_METATYPE(std::optional<QString>)
 class ApiLibraryMusicListTest : public QObject {
     Q_OBJECT
     std::unique_ptr<devicesim::DeviceSimulator> m_sim;
-    ApiService &api = ApiService::instance();
+    DeviceClients &api = DeviceClients::instance();
     qint64 m_fakeMicros = 0;
 
     devicesim::RecordedRequest lastRequest()
@@ -50,7 +50,7 @@ class ApiLibraryMusicListTest : public QObject {
         return requests.isEmpty() ? devicesim::RecordedRequest() : requests.last();
     }
 
-    QCoro::Task<> fetchInto(std::optional<QString> sortType, Json &reply) { reply = co_await api.getMusicList(2, 10, sortType); }
+    QCoro::Task<> fetchInto(std::optional<QString> sortType, Json &reply) { reply = co_await api.library().getMusicList(2, 10, sortType); }
     QCoro::Task<> failureInto(QString &message) { message = co_await failureOf(); }
 
     // The message the call fails with; empty when it succeeded.
@@ -58,7 +58,7 @@ class ApiLibraryMusicListTest : public QObject {
     {
         QString message;
         try {
-            co_await api.getMusicList(0, 20, std::nullopt, token);
+            co_await api.library().getMusicList(0, 20, std::nullopt, token);
         } catch (const HttpException &e) {
             message = e.message();
         } catch (const ApiClientError &e) {
@@ -88,7 +88,7 @@ private Q_SLOTS:
 
     void cleanupTestCase()
     {
-        api.clearMdnsDevice();
+        api.http().clearMdnsDevice();
         m_sim.reset();
     }
 
@@ -96,12 +96,12 @@ private Q_SLOTS:
     {
         m_sim->http().clearFaults();
         m_sim->http().clearRequests();
-        api.setMusicListClock({});
-        api.clearBonsoirDevice();
-        api.setMdnsDevice(ServiceInfo::fromAddress(kHost, QStringLiteral("sim")));
+        api.library().setMusicListClock({});
+        api.http().clearBonsoirDevice();
+        api.http().setMdnsDevice(ServiceInfo::fromAddress(kHost, QStringLiteral("sim")));
     }
 
-    void cleanup() { api.setMusicListClock({}); }
+    void cleanup() { api.library().setMusicListClock({}); }
 
     // The repository pages a 5,000-song library through the device's pages of 200.
     void wholeLibraryInPages() { vhtest::runCoro([this] { return wholeLibraryInPagesBody(); }, 60000); }
@@ -116,7 +116,7 @@ private Q_SLOTS:
         VH_CO_COMPARE(all.data.first().title(), songs.first().title);
         VH_CO_COMPARE(all.data.last().title(), songs.last().title);
         VH_CO_COMPARE(m_sim->requests(kPath).size(), qsizetype(25));
-        VH_CO_COMPARE(api.musicListLoadingCount(), 0);
+        VH_CO_COMPARE(api.http().musicListLoadingCount(), 0);
 
         const devicesim::RecordedRequest r = lastRequest();
         VH_CO_COMPARE(queryKeys(r), (QStringList{"ip", "dataVersion", "page", "pageSize", "requestId"}));
@@ -182,7 +182,7 @@ private Q_SLOTS:
             QVERIFY2(message.isEmpty(), qPrintable(message));
         for (const QString &part : expected)
             QVERIFY2(message.contains(part), qPrintable(message));
-        QCOMPARE(api.musicListLoadingCount(), 0);
+        QCOMPARE(api.http().musicListLoadingCount(), 0);
     }
 
     // The deadline runs from the start of the call: a head that arrives late leaves the body
@@ -204,7 +204,7 @@ private Q_SLOTS:
         QFETCH(int, bodyDelayMs);
         QFETCH(bool, timesOut);
         m_fakeMicros = 1'000'000'000;
-        api.setMusicListClock([this] { return m_fakeMicros; });
+        api.library().setMusicListClock([this] { return m_fakeMicros; });
         jumpClockOnRequest(headAfterMs);
         m_sim->setFault(kPath, Fault::delayedBody(bodyDelayMs));
         QString message;
@@ -224,8 +224,8 @@ private Q_SLOTS:
     QCoro::Task<> cancelledWhileWaitingForNowPlayingBody()
     {
         m_sim->setFault(QStringLiteral("/music/current_playlist/current_playing"), Fault::delayedHead(1500));
-        QCoro::Task<std::optional<CurrentPlaylistItem>> nowPlaying = api.getCurrentPlayingMusic(QString());
-        VH_CO_VERIFY(api.isCurrentPlayingRequestRunning());
+        QCoro::Task<std::optional<CurrentPlaylistItem>> nowPlaying = api.playback().getCurrentPlayingMusic(QString());
+        VH_CO_VERIFY(api.playback().isCurrentPlayingRequestRunning());
         CancelToken token;
         QTimer::singleShot(50, [token]() mutable { token.cancel(QStringLiteral("page closed")); });
         QElapsedTimer clock;
@@ -233,15 +233,15 @@ private Q_SLOTS:
         const QString message = co_await failureOf(token);
         VH_CO_COMPARE(message, QStringLiteral("client:cancel"));
         VH_CO_VERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
-        VH_CO_COMPARE(api.musicListLoadingCount(), 0);
+        VH_CO_COMPARE(api.http().musicListLoadingCount(), 0);
         VH_CO_VERIFY(m_sim->requests(kPath).isEmpty());
         co_await std::move(nowPlaying);
     }
 
     void compactPreview()
     {
-        QCOMPARE(ApiService::_compactPreview(QString(400, QLatin1Char('a'))), QString(300, QLatin1Char('a')) + QStringLiteral("..."));
-        QCOMPARE(ApiService::_compactPreview(QStringLiteral("  {\"code\":\n\t1,\r\n  \"data\": []}  ")),
+        QCOMPARE(LibraryClient::_compactPreview(QString(400, QLatin1Char('a'))), QString(300, QLatin1Char('a')) + QStringLiteral("..."));
+        QCOMPARE(LibraryClient::_compactPreview(QStringLiteral("  {\"code\":\n\t1,\r\n  \"data\": []}  ")),
                  QStringLiteral("{\"code\": 1, \"data\": []}"));
     }
 };

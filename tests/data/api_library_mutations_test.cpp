@@ -1,4 +1,4 @@
-#include "data/services/api_service.h"
+#include "data/services/device_clients.h"
 
 #include "core/constants/preference_keys.h"
 #include "core/utils/preferences_utils.h"
@@ -59,7 +59,7 @@ Q_DECLARE_METATYPE(Fault)
 class ApiLibraryMutationsTest : public QObject {
     Q_OBJECT
     std::unique_ptr<devicesim::DeviceSimulator> m_sim;
-    ApiService &api = ApiService::instance();
+    DeviceClients &api = DeviceClients::instance();
 
     devicesim::RecordedRequest lastRequest(const QString &path)
     {
@@ -74,27 +74,27 @@ class ApiLibraryMutationsTest : public QObject {
     {
         const QString path = songAt(3).path;
         if (name == QLatin1String("favourite song with id and offset"))
-            co_return co_await api.collectSong(1, QStringLiteral("Song"), path, 1500, 4);
+            co_return co_await api.libraryEdits().collectSong(1, QStringLiteral("Song"), path, 1500, 4);
         if (name == QLatin1String("favourite song, id 0, offset -1"))
-            co_return co_await api.collectSong(1, QStringLiteral("Song"), path, -1, 0);
+            co_return co_await api.libraryEdits().collectSong(1, QStringLiteral("Song"), path, -1, 0);
         if (name == QLatin1String("unfavourite song, no offset"))
-            co_return co_await api.collectSong(0, QStringLiteral("Song"), path);
+            co_return co_await api.libraryEdits().collectSong(0, QStringLiteral("Song"), path);
         if (name == QLatin1String("favourite album with artist"))
-            co_return co_await api.collectAlbum(songAt(3).album, songAt(3).artist, 1);
+            co_return co_await api.libraryEdits().collectAlbum(songAt(3).album, songAt(3).artist, 1);
         if (name == QLatin1String("favourite album, empty artist"))
-            co_return co_await api.collectAlbum(songAt(3).album, QString(), 1);
+            co_return co_await api.libraryEdits().collectAlbum(songAt(3).album, QString(), 1);
         if (name == QLatin1String("favourite artist"))
-            co_return co_await api.collectArtist(songAt(3).artist, 1);
+            co_return co_await api.libraryEdits().collectArtist(songAt(3).artist, 1);
         if (name == QLatin1String("add to playlist"))
-            co_return co_await api.addMusicToCustomPlaylist(1, path, 2);
+            co_return co_await api.libraryEdits().addMusicToCustomPlaylist(1, path, 2);
         if (name == QLatin1String("remove from playlist"))
-            co_return co_await api.removeMusicFromCustomPlaylist(path, 0);
+            co_return co_await api.libraryEdits().removeMusicFromCustomPlaylist(path, 0);
         if (name == QLatin1String("create playlist"))
-            co_return co_await api.updatePlaylist(std::nullopt, QStringLiteral("add"), QString(), QStringLiteral("Night"));
+            co_return co_await api.libraryEdits().updatePlaylist(std::nullopt, QStringLiteral("add"), QString(), QStringLiteral("Night"));
         if (name == QLatin1String("rename playlist"))
-            co_return co_await api.updatePlaylist(QStringLiteral("Mix"), QStringLiteral("update"), QStringLiteral("1"), QStringLiteral("Mix 2"));
+            co_return co_await api.libraryEdits().updatePlaylist(QStringLiteral("Mix"), QStringLiteral("update"), QStringLiteral("1"), QStringLiteral("Mix 2"));
         if (name == QLatin1String("edit song"))
-            co_return co_await api.editSongInformation(QStringLiteral("LP"), QStringLiteral("Band"), QStringLiteral("Jazz"), path,
+            co_return co_await api.libraryEdits().editSongInformation(QStringLiteral("LP"), QStringLiteral("Band"), QStringLiteral("Jazz"), path,
                                                        QStringLiteral("New title"), 7);
         co_return false;
     }
@@ -102,9 +102,9 @@ class ApiLibraryMutationsTest : public QObject {
     QCoro::Task<> libraryActionInto(bool playNext, MusicModel song, LocalLibraryActionResult &out)
     {
         if (playNext)
-            out = co_await api.playLocalLibrarySongNext(song);
+            out = co_await api.libraryEdits().playLocalLibrarySongNext(song);
         else
-            out = co_await api.removeLocalLibrarySong(song);
+            out = co_await api.libraryEdits().removeLocalLibrarySong(song);
     }
 
 private Q_SLOTS:
@@ -121,7 +121,7 @@ private Q_SLOTS:
 
     void cleanupTestCase()
     {
-        api.clearMdnsDevice();
+        api.http().clearMdnsDevice();
         m_sim.reset();
     }
 
@@ -139,8 +139,8 @@ private Q_SLOTS:
         state.playNext.clear();
         state.removedRecentRecords.clear();
         state.playingPath.clear();
-        api.clearBonsoirDevice();
-        api.setMdnsDevice(ServiceInfo::fromAddress(kApiLibraryMutationsHost, QStringLiteral("sim")));
+        api.http().clearBonsoirDevice();
+        api.http().setMdnsDevice(ServiceInfo::fromAddress(kApiLibraryMutationsHost, QStringLiteral("sim")));
     }
 
     // The action, its fields in order, and the device taking the change.
@@ -200,29 +200,29 @@ private Q_SLOTS:
     QCoro::Task<> roundTripBody()
     {
         const QString path = songAt(1).path;
-        VH_CO_VERIFY(co_await api.collectSong(1, songAt(1).title, path));
+        VH_CO_VERIFY(co_await api.libraryEdits().collectSong(1, songAt(1).title, path));
         VH_CO_VERIFY(m_sim->libraryState().favouriteSongs.contains(path));
-        const CollectListResponse favourites = co_await api.getCollectList(QStringLiteral("singleSong"), 0, 0, 200);
+        const CollectListResponse favourites = co_await api.library().getCollectList(QStringLiteral("singleSong"), 0, 0, 200);
         bool listed = false;
         for (const MusicModel &song : favourites.data)
             listed = listed || song.path() == path;
         VH_CO_VERIFY(listed);
-        VH_CO_VERIFY(co_await api.collectSong(0, songAt(1).title, path));
+        VH_CO_VERIFY(co_await api.libraryEdits().collectSong(0, songAt(1).title, path));
         VH_CO_VERIFY(!m_sim->libraryState().favouriteSongs.contains(path));
 
-        VH_CO_VERIFY(co_await api.updatePlaylist(std::nullopt, QStringLiteral("add"), QString(), QStringLiteral("Night")));
-        const PlaylistResponse lists = co_await api.getPlaylistList();
+        VH_CO_VERIFY(co_await api.libraryEdits().updatePlaylist(std::nullopt, QStringLiteral("add"), QString(), QStringLiteral("Night")));
+        const PlaylistResponse lists = co_await api.library().getPlaylistList();
         VH_CO_COMPARE(lists.playlists.size(), qsizetype(2));
         const qint64 night = lists.playlists.last().playListId;
-        VH_CO_VERIFY(co_await api.addMusicToCustomPlaylist(night, path));
-        const CollectListResponse details = co_await api.getPlaylistDetails(night, QStringLiteral("Night"));
+        VH_CO_VERIFY(co_await api.libraryEdits().addMusicToCustomPlaylist(night, path));
+        const CollectListResponse details = co_await api.library().getPlaylistDetails(night, QStringLiteral("Night"));
         VH_CO_COMPARE(details.data.size(), qsizetype(1));
-        VH_CO_VERIFY(co_await api.removeMusicFromCustomPlaylist(path));
-        VH_CO_VERIFY((co_await api.getPlaylistDetails(night, QStringLiteral("Night"))).data.isEmpty());
+        VH_CO_VERIFY(co_await api.libraryEdits().removeMusicFromCustomPlaylist(path));
+        VH_CO_VERIFY((co_await api.library().getPlaylistDetails(night, QStringLiteral("Night"))).data.isEmpty());
         // A playlist the device does not have is refused, not reported as done.
-        VH_CO_VERIFY(!(co_await api.addMusicToCustomPlaylist(99, path)));
-        VH_CO_VERIFY(co_await api.updatePlaylist(std::nullopt, QStringLiteral("delete"), QString::number(night), QStringLiteral("Night")));
-        VH_CO_COMPARE((co_await api.getPlaylistList()).playlists.size(), qsizetype(1));
+        VH_CO_VERIFY(!(co_await api.libraryEdits().addMusicToCustomPlaylist(99, path)));
+        VH_CO_VERIFY(co_await api.libraryEdits().updatePlaylist(std::nullopt, QStringLiteral("delete"), QString::number(night), QStringLiteral("Night")));
+        VH_CO_COMPARE((co_await api.library().getPlaylistList()).playlists.size(), qsizetype(1));
     }
 
     void libraryActionReplies_data()
@@ -260,7 +260,7 @@ private Q_SLOTS:
                 cue = i;
         VH_CO_VERIFY(cue >= 0);
         const MusicModel cueSong = modelAt(cue);
-        LocalLibraryActionResult next = co_await api.playLocalLibrarySongNext(cueSong);
+        LocalLibraryActionResult next = co_await api.libraryEdits().playLocalLibrarySongNext(cueSong);
         VH_CO_VERIFY(next.success);
         VH_CO_COMPARE(next.reason, QStringLiteral("ok"));
         const devicesim::RecordedRequest r = lastRequest(QStringLiteral("/music/library/play-next"));
@@ -269,16 +269,16 @@ private Q_SLOTS:
         VH_CO_COMPARE(m_sim->libraryState().playNext, QStringList{cueSong.path()});
 
         m_sim->libraryState().playingPath = modelAt(0).path();
-        const LocalLibraryActionResult playing = co_await api.removeLocalLibrarySong(modelAt(0));
+        const LocalLibraryActionResult playing = co_await api.libraryEdits().removeLocalLibrarySong(modelAt(0));
         VH_CO_VERIFY(!playing.success);
         VH_CO_COMPARE(playing.reason, QStringLiteral("currently_playing"));
-        const LocalLibraryActionResult removed = co_await api.removeLocalLibrarySong(modelAt(5));
+        const LocalLibraryActionResult removed = co_await api.libraryEdits().removeLocalLibrarySong(modelAt(5));
         VH_CO_VERIFY(removed.success);
         VH_CO_COMPARE(jsonKeys(lastRequest(QStringLiteral("/music/library/remove")).body), QStringList{"path"});
         VH_CO_VERIFY(m_sim->libraryState().removedSongs.contains(modelAt(5).path()));
 
         const int before = int(m_sim->http().requests().size());
-        const LocalLibraryActionResult blank = co_await api.removeLocalLibrarySong(blankPathSong());
+        const LocalLibraryActionResult blank = co_await api.libraryEdits().removeLocalLibrarySong(blankPathSong());
         VH_CO_COMPARE(blank.reason, QStringLiteral("invalid_target"));
         VH_CO_COMPARE(int(m_sim->http().requests().size()), before);
     }
@@ -289,8 +289,8 @@ private Q_SLOTS:
     QCoro::Task<> libraryActionOnAnOldProfileBody()
     {
         m_sim->setProfile(devicesim::CapabilityProfile::Legacy);
-        QSignalSpy compat(&api, &ApiService::apiCompatibilityEvents);
-        const LocalLibraryActionResult result = co_await api.playLocalLibrarySongNext(modelAt(6));
+        QSignalSpy compat(&api.http(), &DeviceHttpClient::apiCompatibilityEvents);
+        const LocalLibraryActionResult result = co_await api.libraryEdits().playLocalLibrarySongNext(modelAt(6));
         VH_CO_VERIFY(!result.success);
         VH_CO_COMPARE(result.reason, QStringLiteral("unsupported"));
         VH_CO_COMPARE(compat.size(), 1);
@@ -303,12 +303,12 @@ private Q_SLOTS:
     void recentPlayedRemoval() { VH_RUN_CORO(recentPlayedRemovalBody()); }
     QCoro::Task<> recentPlayedRemovalBody()
     {
-        const RecentPlayedRemoveCapability capability = co_await api.probeRecentPlayedRemoveCapability();
+        const RecentPlayedRemoveCapability capability = co_await api.libraryEdits().probeRecentPlayedRemoveCapability();
         VH_CO_VERIFY(capability.removeByRecordId);
         VH_CO_COMPARE(jsonKeys(lastRequest(kScanCommand).body), (QStringList{"operation", "resourceType", "resourceVersion"}));
 
         const qint64 record = 100000 + songAt(4).id;
-        const RecentPlayedRemoveResult first = co_await api.removeRecentlyPlayedRecord(songAt(4).path, record, -5, -3);
+        const RecentPlayedRemoveResult first = co_await api.libraryEdits().removeRecentlyPlayedRecord(songAt(4).path, record, -5, -3);
         VH_CO_VERIFY2(first.success, qPrintable(first.message));
         const Json sent = Json::parse(lastRequest(kScanCommand).body.toStdString());
         VH_CO_COMPARE(jsonKeys(lastRequest(kScanCommand).body), (QStringList{"operation", "resourceType", "resourceVersion", "recordId", "musicPath",
@@ -317,7 +317,7 @@ private Q_SLOTS:
         VH_CO_COMPARE(sent.at("startOffset").get<int>(), 0);
         VH_CO_COMPARE(sent.at("recordId").get<qint64>(), record);
         // The same record again is already absent: still a success. The client id stays, the command id does not.
-        const RecentPlayedRemoveResult again = co_await api.removeRecentlyPlayedRecord(songAt(4).path, record, 0, 0);
+        const RecentPlayedRemoveResult again = co_await api.libraryEdits().removeRecentlyPlayedRecord(songAt(4).path, record, 0, 0);
         VH_CO_VERIFY(again.success);
         const Json second = Json::parse(lastRequest(kScanCommand).body.toStdString());
         VH_CO_COMPARE(second.at("clientId"), sent.at("clientId"));
@@ -326,7 +326,7 @@ private Q_SLOTS:
                       PreferencesUtils::instance().getString(QString::fromLatin1(PreferenceKeys::scanSyncV2ClientId), QString()));
 
         // A record the device does not know is answered 409 with a body: read, not raised.
-        const RecentPlayedRemoveResult unknown = co_await api.removeRecentlyPlayedRecord(songAt(4).path, 42, 0, 0);
+        const RecentPlayedRemoveResult unknown = co_await api.libraryEdits().removeRecentlyPlayedRecord(songAt(4).path, 42, 0, 0);
         VH_CO_VERIFY(!unknown.success);
         VH_CO_COMPARE(unknown.message, QStringLiteral("record identity mismatch"));
     }
@@ -335,16 +335,16 @@ private Q_SLOTS:
     QCoro::Task<> recentPlayedOnAnOldProfileBody()
     {
         m_sim->setFeatures({});
-        QSignalSpy compat(&api, &ApiService::apiCompatibilityEvents);
-        const RecentPlayedRemoveCapability capability = co_await api.probeRecentPlayedRemoveCapability();
+        QSignalSpy compat(&api.http(), &DeviceHttpClient::apiCompatibilityEvents);
+        const RecentPlayedRemoveCapability capability = co_await api.libraryEdits().probeRecentPlayedRemoveCapability();
         VH_CO_VERIFY(!capability.removeByRecordId);
         VH_CO_COMPARE(m_sim->requests(kScanCommand).size(), qsizetype(1));
         VH_CO_COMPARE(compat.size(), 0);
 
-        api.clearMdnsDevice();
-        const RecentPlayedRemoveCapability none = co_await api.probeRecentPlayedRemoveCapability();
+        api.http().clearMdnsDevice();
+        const RecentPlayedRemoveCapability none = co_await api.libraryEdits().probeRecentPlayedRemoveCapability();
         VH_CO_VERIFY(!none.removeByRecordId);
-        const RecentPlayedRemoveResult removal = co_await api.removeRecentlyPlayedRecord(songAt(4).path, 100004, 0, 0);
+        const RecentPlayedRemoveResult removal = co_await api.libraryEdits().removeRecentlyPlayedRecord(songAt(4).path, 100004, 0, 0);
         VH_CO_COMPARE(removal.message, QStringLiteral("设备未返回最近播放移除结果"));
         VH_CO_COMPARE(m_sim->requests(kScanCommand).size(), qsizetype(1));
     }

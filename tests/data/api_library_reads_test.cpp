@@ -1,4 +1,4 @@
-#include "data/services/api_service.h"
+#include "data/services/device_clients.h"
 
 #include "device_simulator.h"
 #include "sim_library_routes.h"
@@ -38,7 +38,7 @@ Q_DECLARE_METATYPE(std::optional<QString>)
 class ApiLibraryReadsTest : public QObject {
     Q_OBJECT
     std::unique_ptr<devicesim::DeviceSimulator> m_sim;
-    ApiService &api = ApiService::instance();
+    DeviceClients &api = DeviceClients::instance();
 
     devicesim::RecordedRequest lastRequest(const QString &path)
     {
@@ -50,29 +50,29 @@ class ApiLibraryReadsTest : public QObject {
     QCoro::Task<qint64> runRead(QString name)
     {
         if (name == QLatin1String("collect list, no page size"))
-            co_return (co_await api.getCollectList(QStringLiteral("singleSong"), 0, 0)).code;
+            co_return (co_await api.library().getCollectList(QStringLiteral("singleSong"), 0, 0)).code;
         if (name == QLatin1String("collect list, page size 0"))
-            co_return (co_await api.getCollectList(QStringLiteral("singleSong"), 0, 0, 0)).code;
+            co_return (co_await api.library().getCollectList(QStringLiteral("singleSong"), 0, 0, 0)).code;
         if (name == QLatin1String("collect list, page size 50"))
-            co_return (co_await api.getCollectList(QStringLiteral("singleSong"), 1, 0, 50)).code;
+            co_return (co_await api.library().getCollectList(QStringLiteral("singleSong"), 1, 0, 50)).code;
         if (name == QLatin1String("collect albums"))
-            co_return (co_await api.getCollectAlbums(0, 2)).code;
+            co_return (co_await api.library().getCollectAlbums(0, 2)).code;
         if (name == QLatin1String("artist songs"))
-            co_return (co_await api.getArtistMusicList(m_sim->library().songs().first().artist, 0)).code;
+            co_return (co_await api.library().getArtistMusicList(m_sim->library().songs().first().artist, 0)).code;
         if (name == QLatin1String("album songs"))
-            co_return (co_await api.getAlbumMusicList(m_sim->library().songs().first().album, 0)).code;
+            co_return (co_await api.library().getAlbumMusicList(m_sim->library().songs().first().album, 0)).code;
         if (name == QLatin1String("genre songs"))
-            co_return (co_await api.getGenreCategoryMusicList(m_sim->library().songs().first().genre, 0)).code;
+            co_return (co_await api.library().getGenreCategoryMusicList(m_sim->library().songs().first().genre, 0)).code;
         if (name == QLatin1String("overview"))
-            co_return (co_await api.getMusicLibraryOverview()).code;
+            co_return (co_await api.library().getMusicLibraryOverview()).code;
         if (name == QLatin1String("playlists"))
-            co_return (co_await api.getPlaylistList()).code.value_or(-3);
+            co_return (co_await api.library().getPlaylistList()).code.value_or(-3);
         if (name == QLatin1String("playlist details"))
-            co_return (co_await api.getPlaylistDetails(1, QStringLiteral("Road trip"))).code;
+            co_return (co_await api.library().getPlaylistDetails(1, QStringLiteral("Road trip"))).code;
         if (name == QLatin1String("recently collected"))
-            co_return (co_await api.getRecentlyCollected(QString(), 0, 10)).code;
+            co_return (co_await api.library().getRecentlyCollected(QString(), 0, 10)).code;
         if (name == QLatin1String("recently collected artists"))
-            co_return (co_await api.getRecentlyCollectedArtists(std::nullopt, 10)).code;
+            co_return (co_await api.library().getRecentlyCollectedArtists(std::nullopt, 10)).code;
         co_return -2;
     }
     QCoro::Task<> runReadInto(QString name, qint64 &code) { code = co_await runRead(name); }
@@ -80,7 +80,7 @@ class ApiLibraryReadsTest : public QObject {
     QCoro::Task<> homeSummaryInto(int limit, QString &outcome)
     {
         try {
-            const MusicHomeSummary summary = co_await api.getMusicHomeSummary(std::nullopt, limit);
+            const MusicHomeSummary summary = co_await api.library().getMusicHomeSummary(std::nullopt, limit);
             outcome = QStringLiteral("ok:") + QString::number(summary.recentPlayed.size());
         } catch (const MusicHomeSummaryUnsupportedException &e) {
             outcome = QStringLiteral("unsupported:") + (e.statusCode() ? QString::number(*e.statusCode()) : QStringLiteral("none"));
@@ -94,7 +94,7 @@ class ApiLibraryReadsTest : public QObject {
     QCoro::Task<> recentPlayedInto(int limit, std::optional<QString> cursor, QString &outcome)
     {
         try {
-            const RecentPlayedPage page = co_await api.getRecentlyPlayedPage(limit, std::nullopt, cursor);
+            const RecentPlayedPage page = co_await api.library().getRecentlyPlayedPage(limit, std::nullopt, cursor);
             outcome = QStringLiteral("ok:") + QString::number(page.records.size());
         } catch (const HttpException &e) {
             outcome = e.message();
@@ -117,7 +117,7 @@ private Q_SLOTS:
 
     void cleanupTestCase()
     {
-        api.clearMdnsDevice();
+        api.http().clearMdnsDevice();
         m_sim.reset();
     }
 
@@ -125,8 +125,8 @@ private Q_SLOTS:
     {
         m_sim->http().clearFaults();
         m_sim->http().clearRequests();
-        api.clearBonsoirDevice();
-        api.setMdnsDevice(ServiceInfo::fromAddress(kHost, QStringLiteral("sim")));
+        api.http().clearBonsoirDevice();
+        api.http().setMdnsDevice(ServiceInfo::fromAddress(kHost, QStringLiteral("sim")));
     }
 
     // Each read's path and keys in the order sent, and a success from the simulator.
@@ -200,23 +200,23 @@ private Q_SLOTS:
     QCoro::Task<> failureReplyTextsBody()
     {
         m_sim->setFault(QStringLiteral("/music/library_overview"), once(Fault::withBody(R"([])")));
-        const MusicLibraryOverviewResponse overview = co_await api.getMusicLibraryOverview();
+        const MusicLibraryOverviewResponse overview = co_await api.library().getMusicLibraryOverview();
         VH_CO_COMPARE(overview.message, QStringLiteral("获取音乐库概览失败"));
         VH_CO_COMPARE(overview.data.songCount, qint64(0));
-        api.clearMdnsDevice();
-        const CollectListResponse collected = co_await api.getRecentlyCollected(QString(), 0, 10);
+        api.http().clearMdnsDevice();
+        const CollectListResponse collected = co_await api.library().getRecentlyCollected(QString(), 0, 10);
         VH_CO_COMPARE(collected.code, qint64(-1));
         VH_CO_COMPARE(collected.message, QStringLiteral("获取收藏列表失败"));
         bool raised = false;
         try {
-            co_await api.getRecentlyCollected(QString(), 0, 10, std::nullopt, true);
+            co_await api.library().getRecentlyCollected(QString(), 0, 10, std::nullopt, true);
         } catch (const std::exception &) {
             raised = true;
         }
         VH_CO_VERIFY(raised);
         raised = false;
         try {
-            co_await api.getRecentlyCollectedArtists(std::nullopt, 10);
+            co_await api.library().getRecentlyCollectedArtists(std::nullopt, 10);
         } catch (const std::exception &) {
             raised = true;
         }
@@ -227,17 +227,17 @@ private Q_SLOTS:
     void listsCarryTheLibrary() { VH_RUN_CORO(listsCarryTheLibraryBody()); }
     QCoro::Task<> listsCarryTheLibraryBody()
     {
-        const CollectListResponse favourites = co_await api.getCollectList(QStringLiteral("singleSong"), 0, 0, 200);
+        const CollectListResponse favourites = co_await api.library().getCollectList(QStringLiteral("singleSong"), 0, 0, 200);
         VH_CO_COMPARE(favourites.data.size(), qsizetype(m_sim->libraryState().favouriteSongs.size()));
         const QString genre = m_sim->library().songs().first().genre;
-        const CollectListResponse genreSongs = co_await api.getGenreCategoryMusicList(genre, 0);
+        const CollectListResponse genreSongs = co_await api.library().getGenreCategoryMusicList(genre, 0);
         VH_CO_VERIFY(!genreSongs.data.isEmpty());
         for (const MusicModel &song : genreSongs.data)
             VH_CO_COMPARE(song.genre(), genre);
-        const PlaylistResponse lists = co_await api.getPlaylistList();
+        const PlaylistResponse lists = co_await api.library().getPlaylistList();
         VH_CO_COMPARE(lists.playlists.size(), qsizetype(1));
         VH_CO_COMPARE(lists.playlists.first().playListName, QStringLiteral("Road trip"));
-        const CollectListResponse details = co_await api.getPlaylistDetails(1, QStringLiteral("Road trip"));
+        const CollectListResponse details = co_await api.library().getPlaylistDetails(1, QStringLiteral("Road trip"));
         VH_CO_COMPARE(details.data.size(), qsizetype(1));
         VH_CO_COMPARE(details.data.first().path(), m_sim->library().songs().at(2).path);
     }
@@ -261,7 +261,7 @@ private Q_SLOTS:
         QCOMPARE(queryKeys(r), QStringList{"limit"});
         QCOMPARE(r.queryValue(QStringLiteral("limit")), sent);
         const QString id = QString::fromUtf8(r.header("X-VLM-Request-Id"));
-        QVERIFY2(QRegularExpression(QStringLiteral("^home-[0-9]{16,}-%1$").arg(api.deviceEndpointGeneration())).match(id).hasMatch(),
+        QVERIFY2(QRegularExpression(QStringLiteral("^home-[0-9]{16,}-%1$").arg(api.http().deviceEndpointGeneration())).match(id).hasMatch(),
                  qPrintable(id));
     }
 
@@ -288,7 +288,7 @@ private Q_SLOTS:
         QFETCH(Fault, fault);
         QFETCH(QString, outcome);
         m_sim->setFault(QStringLiteral("/music/home_summary"), once(fault));
-        QSignalSpy compat(&api, &ApiService::apiCompatibilityEvents);
+        QSignalSpy compat(&api.http(), &DeviceHttpClient::apiCompatibilityEvents);
         QString got;
         VH_RUN_CORO(homeSummaryInto(10, got));
         QCOMPARE(got, outcome);

@@ -1,5 +1,5 @@
 #include "core/utils/network_utils.h"
-#include "data/services/api_service.h"
+#include "data/services/device_clients.h"
 
 #include "device_simulator.h"
 #include "support/coro_test.h"
@@ -158,25 +158,25 @@ private Q_SLOTS:
 
     void registersWithTheSameSubnetAddress()
     {
-        ApiService &api = ApiService::instance();
+        DeviceClients &api = DeviceClients::instance();
         const ServiceInfo player{.name = QStringLiteral("Lab"), .hostName = deviceIp(), .address = deviceIp(), .port = 5000};
-        api.setMdnsDevice(player);
+        api.http().setMdnsDevice(player);
         vhtest::runCoro([&]() -> QCoro::Task<> {
             const auto local = co_await NetworkUtils::getLocalIPAddress(deviceIp());
             VH_CO_COMPARE(local.value_or(QString()), clientIp());
             const auto noTarget = co_await NetworkUtils::getLocalIPAddress(std::nullopt);
             VH_CO_VERIFY(noTarget.has_value());
 
-            const ConnectionResponse response = co_await api.connectToMdnsDevice(player);
+            const ConnectionResponse response = co_await api.connection().connectToMdnsDevice(player);
             VH_CO_COMPARE(response.code, 200);
             VH_CO_COMPARE(response.phoneIp.value_or(QString()), clientIp());
-            const auto probe = co_await api.probeServiceCapabilities();
+            const auto probe = co_await api.connection().probeServiceCapabilities();
             VH_CO_COMPARE(int(probe.status), int(ServiceCapabilitiesProbeStatus::available));
             VH_CO_VERIFY(co_await NetworkUtils::isDeviceHttpServiceHealthy(deviceIp(), 5000, 2000ms));
             VH_CO_COMPARE((co_await NetworkUtils::getDeviceHttpSerialNumber(deviceIp(), 5000)).value_or(QString()),
                           QStringLiteral("SIM-NETNS-1"));
         }, 30000);
-        api.clearMdnsDevice();
+        api.http().clearMdnsDevice();
 
         m_thread->quit();
         QVERIFY(m_thread->wait(10000));

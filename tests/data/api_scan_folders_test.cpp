@@ -1,6 +1,6 @@
 #include "core/constants/preference_keys.h"
 #include "core/utils/preferences_utils.h"
-#include "data/services/api_service.h"
+#include "data/services/device_clients.h"
 
 #include "device_simulator.h"
 #include "sim_scan_routes.h"
@@ -42,7 +42,7 @@ Q_DECLARE_METATYPE(Json)
 class ApiScanFoldersTest : public QObject {
     Q_OBJECT
     std::unique_ptr<devicesim::DeviceSimulator> m_sim;
-    ApiService &api = ApiService::instance();
+    DeviceClients &api = DeviceClients::instance();
     PreferencesUtils &prefs = PreferencesUtils::instance();
 
     template <typename T>
@@ -62,7 +62,7 @@ class ApiScanFoldersTest : public QObject {
     ScanFolderListResponse command(const QString &operation, const QString &path, std::optional<QString> id = std::nullopt,
                                    std::optional<qint64> generation = std::nullopt)
     {
-        return run<ScanFolderListResponse>([&] { return api.sendScanSyncV2Command(operation, path, id, generation); });
+        return run<ScanFolderListResponse>([&] { return api.scanFolders().sendScanSyncV2Command(operation, path, id, generation); });
     }
 
     Json lastCommandBody() const { return Json::parse(m_sim->requests(kCommandPath).last().body.toStdString(), nullptr, false); }
@@ -76,13 +76,13 @@ private Q_SLOTS:
         m_sim = std::make_unique<devicesim::DeviceSimulator>(config);
         QString error;
         QVERIFY2(m_sim->start(&error), qPrintable(error));
-        api.setMdnsDevice(ServiceInfo::fromAddress(kHost, QStringLiteral("Attic")));
+        api.http().setMdnsDevice(ServiceInfo::fromAddress(kHost, QStringLiteral("Attic")));
     }
 
     void cleanupTestCase()
     {
         prefs.remove(QString::fromLatin1(PreferenceKeys::languageCode));
-        api.clearMdnsDevice();
+        api.http().clearMdnsDevice();
         m_sim.reset();
     }
 
@@ -100,13 +100,13 @@ private Q_SLOTS:
                                         R"({"folderName":"B","folderPath":"/b","folderScanStatus":"Scanning"},)"
                                         R"({"folderName":"C","folderPath":"/c","folderScanStatus":"Queued"}])"));
         prefs.setString(key, QStringLiteral("ZH-Hant"));
-        ScanFolderListResponse list = run<ScanFolderListResponse>([&] { return api.getScanFolderList(); });
+        ScanFolderListResponse list = run<ScanFolderListResponse>([&] { return api.scanFolders().getScanFolderList(); });
         QVERIFY(list.isSuccess);
         QCOMPARE(statuses(list), QStringList({"扫描失败", "扫描中", "Queued"}));
         QVERIFY(!m_sim->requests(QStringLiteral("/scan/list")).last().queryValue(QStringLiteral("ip")).isEmpty());
 
         prefs.setString(key, QStringLiteral("en"));
-        list = run<ScanFolderListResponse>([&] { return api.getScanFolderList(); });
+        list = run<ScanFolderListResponse>([&] { return api.scanFolders().getScanFolderList(); });
         QCOMPARE(statuses(list), QStringList({"Failed", "Scanning", "Queued"}));
 
         // The simulator's own envelope: two scans running, then one failed and one done.
@@ -115,11 +115,11 @@ private Q_SLOTS:
         m_sim->scan().scanDurationMs = 60000;
         m_sim->scan().addFolder(kMusic);
         m_sim->scan().addFolder(QStringLiteral("/mnt/usb"));
-        list = run<ScanFolderListResponse>([&] { return api.getScanFolderList(); });
+        list = run<ScanFolderListResponse>([&] { return api.scanFolders().getScanFolderList(); });
         QCOMPARE(statuses(list), QStringList({"扫描中", "扫描中"}));
         m_sim->scan().folders[0].failed = true;
         m_sim->scan().folders[1].clock.invalidate();
-        list = run<ScanFolderListResponse>([&] { return api.getScanFolderList(); });
+        list = run<ScanFolderListResponse>([&] { return api.scanFolders().getScanFolderList(); });
         QCOMPARE(statuses(list), QStringList({"扫描失败", "已扫描"}));
         prefs.remove(key);
     }
@@ -167,12 +167,12 @@ private Q_SLOTS:
         QCOMPARE(stale.errorCode, QStringLiteral("GENERATION_MISMATCH"));
         QCOMPARE(stale.data.size(), 1);
 
-        const ScanFolderListResponse snapshot = run<ScanFolderListResponse>([&] { return api.getScanFolderListV2(); });
+        const ScanFolderListResponse snapshot = run<ScanFolderListResponse>([&] { return api.scanFolders().getScanFolderListV2(); });
         QVERIFY(snapshot.isSuccess);
         QVERIFY(snapshot.complete);
         QCOMPARE(snapshot.data.size(), 1);
         m_sim->setFault(QStringLiteral("/scan/v2/snapshot"), Fault::withBody("[]"));
-        QVERIFY(!run<ScanFolderListResponse>([&] { return api.getScanFolderListV2(); }).code);
+        QVERIFY(!run<ScanFolderListResponse>([&] { return api.scanFolders().getScanFolderListV2(); }).code);
 
         m_sim->setFault(kCommandPath, Fault::withStatus(600, R"({"code":1,"message":"ok","data":[]})"));
         const ScanFolderListResponse broken = command(QStringLiteral("DELETE"), kMusic);
@@ -203,7 +203,7 @@ private Q_SLOTS:
         QFETCH(Json, reply);
         QFETCH(QString, path);
         QFETCH(Json, expected);
-        QCOMPARE(ApiService::_pickScanProgress(reply, path).value_or(Json()), expected);
+        QCOMPARE(ScanFolderClient::_pickScanProgress(reply, path).value_or(Json()), expected);
     }
 
     void progressFollowsTheScan()
@@ -211,18 +211,18 @@ private Q_SLOTS:
         m_sim->scan().scanDurationMs = 60000;
         const qint64 generation = command(QStringLiteral("ADD"), kMusic).data.value(0).scanGeneration;
         QCOMPARE(generation, 1);
-        std::optional<Json> progress = run<std::optional<Json>>([&] { return api.getScanProgress(kMusic + u'/'); });
+        std::optional<Json> progress = run<std::optional<Json>>([&] { return api.scanFolders().getScanProgress(kMusic + u'/'); });
         QVERIFY(progress);
         QCOMPARE(progress->at("terminal"), Json(false));
         QVERIFY(progress->at("scanProgress").get<int>() < 100);
         QCOMPARE(m_sim->requests(QStringLiteral("/scan/progress")).last().query.queryItems(QUrl::FullyDecoded).size(), 1);
 
         m_sim->scan().find(kMusic)->clock.invalidate();  // the scan has walked the whole folder
-        progress = run<std::optional<Json>>([&] { return api.getScanProgress(kMusic); });
+        progress = run<std::optional<Json>>([&] { return api.scanFolders().getScanProgress(kMusic); });
         QVERIFY(progress);
         QCOMPARE(progress->at("scanProgress"), Json(100));
         QCOMPARE(progress->at("folderScanStatus"), Json("Scanned"));
-        QVERIFY(!run<std::optional<Json>>([&] { return api.getScanProgress(QStringLiteral("/nowhere")); }));
+        QVERIFY(!run<std::optional<Json>>([&] { return api.scanFolders().getScanProgress(QStringLiteral("/nowhere")); }));
     }
 
     void songsOfAFolderPageByPage()
@@ -230,7 +230,7 @@ private Q_SLOTS:
         m_sim->scan().scanDurationMs = 0;
         m_sim->scan().addFolder(kMusic);
         // The player numbers its pages from 0 and answers a good page with code 1.
-        const ScanMusicListResponse first = run<ScanMusicListResponse>([&] { return api.getScanMusicList(QStringLiteral("Music"), kMusic, 0); });
+        const ScanMusicListResponse first = run<ScanMusicListResponse>([&] { return api.scanFolders().getScanMusicList(QStringLiteral("Music"), kMusic, 0); });
         QCOMPARE(first.code, 1);
         QCOMPARE(first.data.size(), 200);
         const devicesim::RecordedRequest request = m_sim->requests(QStringLiteral("/scan/music/list")).last();
@@ -243,25 +243,25 @@ private Q_SLOTS:
         QCOMPARE(request.header("X-VLM-Request-Id"), requestId.toUtf8());
         QCOMPARE(request.header("Accept-Encoding"), QByteArray("identity"));
 
-        const ScanMusicListResponse second = run<ScanMusicListResponse>([&] { return api.getScanMusicList(QStringLiteral("Music"), kMusic, 1); });
+        const ScanMusicListResponse second = run<ScanMusicListResponse>([&] { return api.scanFolders().getScanMusicList(QStringLiteral("Music"), kMusic, 1); });
         QCOMPARE(second.data.size(), 50);
         QCOMPARE(second.data.first().path(), m_sim->library().songs().at(200).path);
 
         m_sim->setFault(QStringLiteral("/scan/music/list"), Fault::withBody(R"({"code":1,"data":[]})"));
-        const ScanMusicListResponse strict = run<ScanMusicListResponse>([&] { return api.getScanMusicList(QStringLiteral("Music"), kMusic, 0); });
+        const ScanMusicListResponse strict = run<ScanMusicListResponse>([&] { return api.scanFolders().getScanMusicList(QStringLiteral("Music"), kMusic, 0); });
         QCOMPARE(strict.code, -1);
         QCOMPARE(strict.message, QStringLiteral("获取音乐列表失败"));
         m_sim->setFault(QStringLiteral("/scan/music/list"), Fault::contentLength(Fault::Length::Longer));
-        QCOMPARE(run<ScanMusicListResponse>([&] { return api.getScanMusicList(QStringLiteral("Music"), kMusic, 0); }).code, -1);
+        QCOMPARE(run<ScanMusicListResponse>([&] { return api.scanFolders().getScanMusicList(QStringLiteral("Music"), kMusic, 0); }).code, -1);
     }
 
     void olderScanCommands()
     {
-        QVERIFY(run<bool>([&] { return api.scanFolder(kMusic); }));
+        QVERIFY(run<bool>([&] { return api.scanFolders().scanFolder(kMusic); }));
         QVERIFY(m_sim->scan().find(kMusic));
-        QVERIFY(run<bool>([&] { return api.scanDelFolder(kMusic); }));
+        QVERIFY(run<bool>([&] { return api.scanFolders().scanDelFolder(kMusic); }));
         QVERIFY(!m_sim->scan().find(kMusic));
-        QVERIFY(!run<bool>([&] { return api.scanDelFolder(kMusic); }));
+        QVERIFY(!run<bool>([&] { return api.scanFolders().scanDelFolder(kMusic); }));
         QCOMPARE(m_sim->scan().legacyCommands, QStringList({"scan_folder:" + kMusic, "scan_del_folder:" + kMusic, "scan_del_folder:" + kMusic}));
     }
 };

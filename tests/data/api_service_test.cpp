@@ -1,4 +1,4 @@
-#include "data/services/api_service.h"
+#include "data/services/device_clients.h"
 
 #include "device_simulator.h"
 #include "support/coro_test.h"
@@ -33,7 +33,7 @@ class ApiServiceTest : public QObject {
     std::unique_ptr<devicesim::DeviceSimulator> m_sim;
     std::unique_ptr<devicesim::DeviceSimulator> m_other;
     qint64 m_nowUs = 1'000'000'000;
-    ApiService &api = ApiService::instance();
+    DeviceClients &api = DeviceClients::instance();
 
 private Q_SLOTS:
     void initTestCase()
@@ -48,13 +48,13 @@ private Q_SLOTS:
         QString error;
         QVERIFY2(m_sim->start(&error), qPrintable(error));
         QVERIFY2(m_other->start(&error), qPrintable(error));
-        api.setMonotonicClock([this] { return m_nowUs; });
+        api.http().setMonotonicClock([this] { return m_nowUs; });
     }
 
     void cleanupTestCase()
     {
-        api.clearMdnsDevice();
-        api.clearBonsoirDevice();
+        api.http().clearMdnsDevice();
+        api.http().clearBonsoirDevice();
         m_sim.reset();
         m_other.reset();
     }
@@ -64,8 +64,8 @@ private Q_SLOTS:
         m_sim->http().clearFaults();
         m_sim->http().clearRequests();
         m_sim->setProfile(devicesim::CapabilityProfile::V2);
-        api.clearBonsoirDevice();
-        api.setMdnsDevice(device(kApiServiceHost));
+        api.http().clearBonsoirDevice();
+        api.http().setMdnsDevice(device(kApiServiceHost));
         m_nowUs += 60'000'000;
     }
 
@@ -96,8 +96,8 @@ private Q_SLOTS:
         QFETCH(bool, code);
         QFETCH(bool, command);
         const json j = json::parse(body.toStdString());
-        QCOMPARE(ApiService::isSuccessCode(j.value("code", json())), code);
-        QCOMPARE(ApiService::isCommandSuccess(j), command);
+        QCOMPARE(DeviceHttpClient::isSuccessCode(j.value("code", json())), code);
+        QCOMPARE(DeviceHttpClient::isCommandSuccess(j), command);
     }
 
     void businessPayload_data()
@@ -122,64 +122,64 @@ private Q_SLOTS:
         QFETCH(QString, path);
         QFETCH(QString, body);
         QFETCH(bool, valid);
-        QCOMPARE(ApiService::_isValidDeviceBusinessPayload(path, json::parse(body.toStdString())), valid);
+        QCOMPARE(DeviceHttpClient::_isValidDeviceBusinessPayload(path, json::parse(body.toStdString())), valid);
     }
 
     void normalizeMapResponse()
     {
-        QCOMPARE(ApiService::_normalizeMapResponse(json::parse(R"({"code":1})"), QStringLiteral("T")), std::optional(json::parse(R"({"code":1})")));
-        QCOMPARE(ApiService::_normalizeMapResponse(json(R"({"code":1})"), QStringLiteral("T")), std::optional(json::parse(R"({"code":1})")));
-        QVERIFY(!ApiService::_normalizeMapResponse(json("[1,2]"), QStringLiteral("T")));
-        QVERIFY(!ApiService::_normalizeMapResponse(json("{oops"), QStringLiteral("T")));
-        QVERIFY(!ApiService::_normalizeMapResponse(json(""), QStringLiteral("T")));
-        QVERIFY(!ApiService::_normalizeMapResponse(json(), QStringLiteral("T")));
+        QCOMPARE(DeviceHttpClient::_normalizeMapResponse(json::parse(R"({"code":1})"), QStringLiteral("T")), std::optional(json::parse(R"({"code":1})")));
+        QCOMPARE(DeviceHttpClient::_normalizeMapResponse(json(R"({"code":1})"), QStringLiteral("T")), std::optional(json::parse(R"({"code":1})")));
+        QVERIFY(!DeviceHttpClient::_normalizeMapResponse(json("[1,2]"), QStringLiteral("T")));
+        QVERIFY(!DeviceHttpClient::_normalizeMapResponse(json("{oops"), QStringLiteral("T")));
+        QVERIFY(!DeviceHttpClient::_normalizeMapResponse(json(""), QStringLiteral("T")));
+        QVERIFY(!DeviceHttpClient::_normalizeMapResponse(json(), QStringLiteral("T")));
     }
 
     void selectionAndAddressRules()
     {
-        const int before = api.deviceEndpointGeneration();
-        api.setMdnsDevice(device(kApiServiceHost, 0));
-        api.init();  // a second init changes nothing
-        QCOMPARE(api.baseUrl(), QStringLiteral("http://127.0.0.143:5000"));
-        QCOMPARE(api.deviceEndpointGeneration(), before + 1);
-        api.setBonsoirDevice(device(QStringLiteral("192-168-1-9.local."), 6000));
-        QCOMPARE(api.baseUrl(), QStringLiteral("http://192.168.1.9:5000"));
-        QCOMPARE(api.deviceEndpointGeneration(), before + 1);
-        api.clearBonsoirDevice();
-        QVERIFY(api.baseUrl().isEmpty());
-        QVERIFY(api.mdnsDevice().has_value());
-        QVERIFY(api.hasActiveDeviceEndpoint());
-        api.clearMdnsDevice();
-        QCOMPARE(api.deviceEndpointGeneration(), before + 2);
-        QVERIFY(!api.hasActiveDeviceEndpoint());
+        const int before = api.http().deviceEndpointGeneration();
+        api.http().setMdnsDevice(device(kApiServiceHost, 0));
+        api.http().init();  // a second init changes nothing
+        QCOMPARE(api.http().baseUrl(), QStringLiteral("http://127.0.0.143:5000"));
+        QCOMPARE(api.http().deviceEndpointGeneration(), before + 1);
+        api.http().setBonsoirDevice(device(QStringLiteral("192-168-1-9.local."), 6000));
+        QCOMPARE(api.http().baseUrl(), QStringLiteral("http://192.168.1.9:5000"));
+        QCOMPARE(api.http().deviceEndpointGeneration(), before + 1);
+        api.http().clearBonsoirDevice();
+        QVERIFY(api.http().baseUrl().isEmpty());
+        QVERIFY(api.http().mdnsDevice().has_value());
+        QVERIFY(api.http().hasActiveDeviceEndpoint());
+        api.http().clearMdnsDevice();
+        QCOMPARE(api.http().deviceEndpointGeneration(), before + 2);
+        QVERIFY(!api.http().hasActiveDeviceEndpoint());
 
         // No device selected: no target and nothing to send to, never our own machine.
         vhtest::runCoro([&]() -> QCoro::Task<> {
-            VH_CO_VERIFY(!(co_await api._resolveTargetDeviceIp()));
-            VH_CO_COMPARE((co_await api._resolveTargetDeviceIp(QStringLiteral("10.0.0.3"))).value_or(QString()), QStringLiteral("10.0.0.3"));
-            api.setBonsoirDevice(device(QStringLiteral("10-0-0-7.local.")));
-            VH_CO_COMPARE((co_await api._resolveTargetDeviceIp(QString())).value_or(QString()), QStringLiteral("10.0.0.7"));
-            api.clearBonsoirDevice();
+            VH_CO_VERIFY(!(co_await api.http()._resolveTargetDeviceIp()));
+            VH_CO_COMPARE((co_await api.http()._resolveTargetDeviceIp(QStringLiteral("10.0.0.3"))).value_or(QString()), QStringLiteral("10.0.0.3"));
+            api.http().setBonsoirDevice(device(QStringLiteral("10-0-0-7.local.")));
+            VH_CO_COMPARE((co_await api.http()._resolveTargetDeviceIp(QString())).value_or(QString()), QStringLiteral("10.0.0.7"));
+            api.http().clearBonsoirDevice();
         });
-        QVERIFY(!api.absoluteFallbackUrl(QStringLiteral("/a"), std::nullopt));
-        QCOMPARE(api.absoluteFallbackUrl(QStringLiteral("/a"), QStringLiteral("10.0.0.3")), std::optional(QStringLiteral("http://10.0.0.3:5000/a")));
-        QVERIFY(!api.explicitIpUrl(QStringLiteral("/a"), std::nullopt, std::nullopt));
-        api.setMdnsDevice(device(kApiServiceHost));
-        QCOMPARE(api.absoluteFallbackUrl(QStringLiteral("/a"), QStringLiteral("10.0.0.3")), std::optional(QStringLiteral("/a")));
-        QCOMPARE(api.explicitIpUrl(QStringLiteral("/a"), QStringLiteral("10.0.0.4"), QStringLiteral("10.0.0.4")),
+        QVERIFY(!api.http().absoluteFallbackUrl(QStringLiteral("/a"), std::nullopt));
+        QCOMPARE(api.http().absoluteFallbackUrl(QStringLiteral("/a"), QStringLiteral("10.0.0.3")), std::optional(QStringLiteral("http://10.0.0.3:5000/a")));
+        QVERIFY(!api.http().explicitIpUrl(QStringLiteral("/a"), std::nullopt, std::nullopt));
+        api.http().setMdnsDevice(device(kApiServiceHost));
+        QCOMPARE(api.http().absoluteFallbackUrl(QStringLiteral("/a"), QStringLiteral("10.0.0.3")), std::optional(QStringLiteral("/a")));
+        QCOMPARE(api.http().explicitIpUrl(QStringLiteral("/a"), QStringLiteral("10.0.0.4"), QStringLiteral("10.0.0.4")),
                  std::optional(QStringLiteral("http://10.0.0.4:5000/a")));
-        QCOMPARE(api.explicitIpUrl(QStringLiteral("/a"), std::nullopt, QStringLiteral("10.0.0.4")), std::optional(QStringLiteral("/a")));
+        QCOMPARE(api.http().explicitIpUrl(QStringLiteral("/a"), std::nullopt, QStringLiteral("10.0.0.4")), std::optional(QStringLiteral("/a")));
     }
 
     void noDeviceSendsNothing()
     {
-        api.clearMdnsDevice();
+        api.http().clearMdnsDevice();
         vhtest::runCoro([&]() -> QCoro::Task<> {
-            const auto result = co_await api.probeServiceCapabilities();
+            const auto result = co_await api.connection().probeServiceCapabilities();
             VH_CO_COMPARE(result.status, ServiceCapabilitiesProbeStatus::failed);
             bool threw = false;
             try {
-                co_await api.get(QStringLiteral("/music/play_mode"));
+                co_await api.http().get(QStringLiteral("/music/play_mode"));
             } catch (const HttpException &) {
                 threw = true;
             }
@@ -190,9 +190,9 @@ private Q_SLOTS:
 
     void registrationSendsLoopbackAddress()
     {
-        QSignalSpy success(&api, &ApiService::deviceHttpSuccessEvents);
+        QSignalSpy success(&api.http(), &DeviceHttpClient::deviceHttpSuccessEvents);
         vhtest::runCoro([&]() -> QCoro::Task<> {
-            const ConnectionResponse response = co_await api.connectToMdnsDevice(device(kApiServiceHost));
+            const ConnectionResponse response = co_await api.connection().connectToMdnsDevice(device(kApiServiceHost));
             VH_CO_COMPARE(response.code, 200);
             VH_CO_COMPARE(response.sn.value_or(QString()), QStringLiteral("SIM-API-1"));
             VH_CO_COMPARE(response.websocketPort.value_or(0), 5100);
@@ -203,12 +203,12 @@ private Q_SLOTS:
         QVERIFY(m_sim->connectedClients().contains(QStringLiteral("127.0.0.1")));
         QCOMPARE(success.size(), 1);
         QCOMPARE(success.first().first().value<DeviceHttpSuccessEvent>().path, QStringLiteral("/service/connection"));
-        QCOMPARE(api.activeDeviceHttpRequestCount(), 0);
+        QCOMPARE(api.http().activeDeviceHttpRequestCount(), 0);
 
         vhtest::runCoro([&]() -> QCoro::Task<> {
-            const ConnectionResponse response = co_await api.disconnectFromMdnsDevice(device(kApiServiceHost));
+            const ConnectionResponse response = co_await api.connection().disconnectFromMdnsDevice(device(kApiServiceHost));
             VH_CO_COMPARE(response.code, 200);
-            VH_CO_COMPARE((co_await api.disconnectFromMdnsDevice(device(QStringLiteral("  ")))).code, -1);
+            VH_CO_COMPARE((co_await api.connection().disconnectFromMdnsDevice(device(QStringLiteral("  ")))).code, -1);
         });
         QVERIFY(!m_sim->connectedClients().contains(QStringLiteral("127.0.0.1")));
     }
@@ -240,9 +240,9 @@ private Q_SLOTS:
             fault = Fault::contentLength(Fault::Length::Longer);
         m_sim->setFault(QStringLiteral("/service/connection"), fault);
         vhtest::runCoro([&]() -> QCoro::Task<> {
-            VH_CO_COMPARE((co_await api.connectToMdnsDevice(device(kApiServiceHost))).code, -1);
+            VH_CO_COMPARE((co_await api.connection().connectToMdnsDevice(device(kApiServiceHost))).code, -1);
         });
-        QCOMPARE(api.activeDeviceHttpRequestCount(), 0);
+        QCOMPARE(api.http().activeDeviceHttpRequestCount(), 0);
     }
 
     void cancelledHandleSendsNothing()
@@ -252,7 +252,7 @@ private Q_SLOTS:
         vhtest::runCoro([&]() -> QCoro::Task<> {
             bool cancelled = false;
             try {
-                co_await api.connectToMdnsDevice(device(kApiServiceHost), token);
+                co_await api.connection().connectToMdnsDevice(device(kApiServiceHost), token);
             } catch (const ApiClientError &error) {
                 cancelled = error.kind() == ApiClientError::Kind::cancelled;
             }
@@ -271,14 +271,14 @@ private Q_SLOTS:
         vhtest::runCoro([&]() -> QCoro::Task<> {
             QString message;
             try {
-                co_await api.connectToMdnsDevice(device(kApiServiceHost), token);
+                co_await api.connection().connectToMdnsDevice(device(kApiServiceHost), token);
             } catch (const ApiClientError &error) {
                 message = error.message();
             }
             VH_CO_COMPARE(message, QStringLiteral("connect superseded"));
         });
         QVERIFY(clock.elapsed() < 2000);
-        QCOMPARE(api.activeDeviceHttpRequestCount(), 0);
+        QCOMPARE(api.http().activeDeviceHttpRequestCount(), 0);
     }
 
     void capabilitiesProbe_data()
@@ -310,7 +310,7 @@ private Q_SLOTS:
         if (status)
             m_sim->setFault(QStringLiteral("/service/capabilities"), Fault::withStatus(status, body));
         vhtest::runCoro([&]() -> QCoro::Task<> {
-            const auto result = co_await api.probeServiceCapabilities();
+            const auto result = co_await api.connection().probeServiceCapabilities();
             VH_CO_COMPARE(int(result.status), expected);
             VH_CO_COMPARE(result.capabilities.has_value(), expected == int(ServiceCapabilitiesProbeStatus::available));
             if (profile == 2 && result.capabilities)
@@ -320,14 +320,14 @@ private Q_SLOTS:
 
     void compatibilityEventsAreThrottled()
     {
-        QSignalSpy events(&api, &ApiService::apiCompatibilityEvents);
+        QSignalSpy events(&api.http(), &DeviceHttpClient::apiCompatibilityEvents);
         auto request = [&](QByteArray method, bool suppress) -> QCoro::Task<> {
             ApiRequest r;
             r.method = method;
             r.path = QStringLiteral("/music/no_such_endpoint");
             r.metadata.suppressApiCompatibilityNotification = suppress;
             try {
-                co_await api.send(std::move(r));
+                co_await api.http().send(std::move(r));
             } catch (const ApiClientError &) {
             }
         };
@@ -357,11 +357,11 @@ private Q_SLOTS:
         m_sim->setProfile(devicesim::CapabilityProfile::None);
         vhtest::runCoro([&]() -> QCoro::Task<> {
             co_await request("GET", false);
-            co_await api.probeServiceCapabilities();
+            co_await api.connection().probeServiceCapabilities();
         });
         QCOMPARE(events.size(), 1);
         QCOMPARE(events.first().first().value<HttpApiCompatibilityEvent>().path, QStringLiteral("/service/capabilities"));
-        api.notifyDeviceFirmwareTooOld();
+        api.http().notifyDeviceFirmwareTooOld();
         QVERIFY(!events.last().first().value<HttpApiCompatibilityEvent>().statusCode.has_value());
     }
 
@@ -390,7 +390,7 @@ private Q_SLOTS:
             std::optional<int> seen;
             bool badResponse = false;
             try {
-                seen = (co_await api.send(std::move(r))).statusCode;
+                seen = (co_await api.http().send(std::move(r))).statusCode;
             } catch (const ApiClientError &error) {
                 badResponse = error.kind() == ApiClientError::Kind::badResponse && error.statusCode() == status;
             }
@@ -401,17 +401,17 @@ private Q_SLOTS:
 
     void successEventsOnlyForCurrentEndpoint()
     {
-        QSignalSpy success(&api, &ApiService::deviceHttpSuccessEvents);
+        QSignalSpy success(&api.http(), &DeviceHttpClient::deviceHttpSuccessEvents);
         m_sim->setFault(QStringLiteral("/service/ping"), Fault::delayedHead(300));
         vhtest::runCoro([&]() -> QCoro::Task<> {
             ApiRequest slow;
             slow.path = QStringLiteral("/service/ping");
-            auto pending = api.send(std::move(slow));
+            auto pending = api.http().send(std::move(slow));
             co_await QCoro::sleepFor(50ms);
-            VH_CO_VERIFY(api.oldestActiveDeviceHttpRequestStartedAt().has_value());
+            VH_CO_VERIFY(api.http().oldestActiveDeviceHttpRequestStartedAt().has_value());
             // The device is re-selected while the request is out: the late reply counts for nothing.
-            api.setMdnsDevice(device(kApiServiceHost));
-            VH_CO_VERIFY(!api.oldestActiveDeviceHttpRequestStartedAt().has_value());
+            api.http().setMdnsDevice(device(kApiServiceHost));
+            VH_CO_VERIFY(!api.http().oldestActiveDeviceHttpRequestStartedAt().has_value());
             const ApiResponse late = co_await std::move(pending);
             VH_CO_COMPARE(late.statusCode, 200);
             VH_CO_COMPARE(success.size(), 0);
@@ -419,19 +419,19 @@ private Q_SLOTS:
             // Another host than the selected device.
             ApiRequest other;
             other.path = QStringLiteral("http://127.0.0.144:5000/service/ping");
-            co_await api.send(std::move(other));
+            co_await api.http().send(std::move(other));
             VH_CO_COMPARE(success.size(), 0);
 
             ApiRequest current;
             current.path = QStringLiteral("/service/ping");
-            co_await api.send(std::move(current));
+            co_await api.http().send(std::move(current));
             VH_CO_COMPARE(success.size(), 1);
         });
         const auto event = success.first().first().value<DeviceHttpSuccessEvent>();
         QCOMPARE(event.host, kApiServiceHost);
         QCOMPARE(event.port, 5000);
-        QCOMPARE(event.deviceEndpointGeneration, api.deviceEndpointGeneration());
-        QCOMPARE(api.activeDeviceHttpRequestCount(), 0);
+        QCOMPARE(event.deviceEndpointGeneration, api.http().deviceEndpointGeneration());
+        QCOMPARE(api.http().activeDeviceHttpRequestCount(), 0);
     }
 
     void timeoutsMapToMessages()
@@ -445,12 +445,12 @@ private Q_SLOTS:
             r.receiveTimeout = 200ms;
             QString message;
             try {
-                const ApiResponse response = co_await api.send(std::move(r));
-                api._handleResponse(response);
+                const ApiResponse response = co_await api.http().send(std::move(r));
+                api.http()._handleResponse(response);
             } catch (const ApiClientError &error) {
                 VH_CO_COMPARE(error.kind(), ApiClientError::Kind::receiveTimeout);
                 try {
-                    api._handleError(error);
+                    api.http()._handleError(error);
                 } catch (const HttpException &http) {
                     message = http.message();
                 }
@@ -467,7 +467,7 @@ private Q_SLOTS:
             r.receiveTimeout = 300ms;
             bool timedOut = false;
             try {
-                co_await api.send(std::move(r));
+                co_await api.http().send(std::move(r));
             } catch (const ApiClientError &error) {
                 timedOut = error.kind() == ApiClientError::Kind::receiveTimeout;
             }
@@ -491,7 +491,7 @@ private Q_SLOTS:
         for (const auto &[error, expected] : cases) {
             QString message;
             try {
-                api._handleError(error);
+                api.http()._handleError(error);
             } catch (const HttpException &http) {
                 message = http.message();
             }
@@ -506,24 +506,24 @@ private Q_SLOTS:
         vhtest::runCoro([&]() -> QCoro::Task<> {
             // No Content-Length: read to the end of the connection.
             m_sim->setFault(QStringLiteral("/service/ping"), Fault::contentLength(Fault::Length::Absent));
-            const json body = co_await api.get(QStringLiteral("/service/ping"));
+            const json body = co_await api.http().get(QStringLiteral("/service/ping"));
             VH_CO_COMPARE(QString::fromStdString(body.value("message", std::string())), QStringLiteral("pong"));
 
             // A body that is not JSON arrives as text.
             m_sim->setFault(QStringLiteral("/service/ping"), Fault::withBody("plain words"));
-            const json text = co_await api.get(QStringLiteral("/service/ping"));
+            const json text = co_await api.http().get(QStringLiteral("/service/ping"));
             VH_CO_VERIFY(text.is_string());
 
             // Query values are encoded; the device sees them as sent.
             m_sim->http().clearFaults();
             QList<std::pair<QString, QString>> query;
             query.append({QStringLiteral("q"), QStringLiteral("a&b=c 月")});
-            co_await api.get(QStringLiteral("/service/ping"), query);
+            co_await api.http().get(QStringLiteral("/service/ping"), query);
             VH_CO_COMPARE(m_sim->requests().last().queryValue(QStringLiteral("q")), QStringLiteral("a&b=c 月"));
 
             json favourite;
             favourite["id"] = 1;
-            const json posted = co_await api.post(QStringLiteral("/music/external_favorite"), favourite);
+            const json posted = co_await api.http().post(QStringLiteral("/music/external_favorite"), favourite);
             VH_CO_VERIFY(posted.is_object());
         });
         const auto posts = m_sim->requests(QStringLiteral("/music/external_favorite"));
@@ -535,20 +535,20 @@ private Q_SLOTS:
 
     void resetKeepsSelection()
     {
-        api.resetHttpClient();
-        api._bindHttpClientToLocal(QStringLiteral("127.0.0.1"));
-        QCOMPARE(api.baseUrl(), QStringLiteral("http://127.0.0.143:5000"));
+        api.http().resetHttpClient();
+        api.http()._bindHttpClientToLocal(QStringLiteral("127.0.0.1"));
+        QCOMPARE(api.http().baseUrl(), QStringLiteral("http://127.0.0.143:5000"));
         vhtest::runCoro([&]() -> QCoro::Task<> {
-            VH_CO_COMPARE(int((co_await api.probeServiceCapabilities()).status), int(ServiceCapabilitiesProbeStatus::available));
+            VH_CO_COMPARE(int((co_await api.connection().probeServiceCapabilities()).status), int(ServiceCapabilitiesProbeStatus::available));
         });
     }
 
     void olderRoadRegistration()
     {
-        api.clearMdnsDevice();
-        api.setBonsoirDevice(device(QStringLiteral("127-0-0-143.local.")));
+        api.http().clearMdnsDevice();
+        api.http().setBonsoirDevice(device(QStringLiteral("127-0-0-143.local.")));
         vhtest::runCoro([&]() -> QCoro::Task<> {
-            VH_CO_COMPARE((co_await api.connectToBonsoirDevice()).code, 200);
+            VH_CO_COMPARE((co_await api.connection().connectToBonsoirDevice()).code, 200);
         });
         QCOMPARE(m_sim->requests(QStringLiteral("/service/connection")).size(), 1);
         QCOMPARE(m_sim->requests().last().queryValue(QStringLiteral("ip")), QStringLiteral("127.0.0.1"));

@@ -1,5 +1,5 @@
 #include "data/models/audio_input_route_set_result.h"
-#include "data/services/api_service.h"
+#include "data/services/device_clients.h"
 
 #include "device_simulator.h"
 #include "sim_settings_routes.h"
@@ -50,7 +50,7 @@ Fault onceWithBody(const QByteArray &body, int status = 0)
 class ApiSettingsTest : public QObject {
     Q_OBJECT
     std::unique_ptr<devicesim::DeviceSimulator> m_sim;
-    ApiService &api = ApiService::instance();
+    DeviceClients &api = DeviceClients::instance();
     qint64 m_nowUs = 0;
 
     devicesim::SimSettings &settings() { return m_sim->settings(); }
@@ -72,13 +72,13 @@ private Q_SLOTS:
         QString error;
         QVERIFY2(m_sim->start(&error), qPrintable(error));
         // Every compatibility notice is a new one: the 5 s throttle is not under test here.
-        api.setMonotonicClock([this] { return m_nowUs += 10'000'000; });
+        api.http().setMonotonicClock([this] { return m_nowUs += 10'000'000; });
     }
 
     void cleanupTestCase()
     {
-        api.setMonotonicClock({});
-        api.clearMdnsDevice();
+        api.http().setMonotonicClock({});
+        api.http().clearMdnsDevice();
         m_sim.reset();
     }
 
@@ -87,8 +87,8 @@ private Q_SLOTS:
         m_sim->http().clearFaults();
         m_sim->http().clearRequests();
         settings().reset(devicesim::SimSeries::networkPlayer);
-        api.clearBonsoirDevice();
-        api.setMdnsDevice(device(kApiSettingsHost));
+        api.http().clearBonsoirDevice();
+        api.http().setMdnsDevice(device(kApiSettingsHost));
     }
 
     // A rename leaves as the command map unchanged, changes the player, and the next settings
@@ -96,18 +96,18 @@ private Q_SLOTS:
     void commandChangesTheSettingsDocument() { VH_RUN_CORO(commandChangesTheSettingsDocumentBody()); }
     QCoro::Task<> commandChangesTheSettingsDocumentBody()
     {
-        const bool ok1 = co_await api.sendDeviceSettingsCommand(renameCommand("Kitchen"));
+        const bool ok1 = co_await api.settings().sendDeviceSettingsCommand(renameCommand("Kitchen"));
         VH_CO_VERIFY(ok1);
         VH_CO_COMPARE(lastJsonBody(QStringLiteral("/settings/command")), renameCommand("Kitchen"));
-        const std::optional<json> reply = co_await api.getDeviceSettings();
+        const std::optional<json> reply = co_await api.settings().getDeviceSettings();
         VH_CO_VERIFY(reply.has_value());
         VH_CO_COMPARE(deviceName(*reply), QStringLiteral("Kitchen"));
         VH_CO_COMPARE(reply->at("code").get<int>(), 200);
         VH_CO_COMPARE(lastRequest(QStringLiteral("/settings/get_info")).queryValue(QStringLiteral("ip")), QStringLiteral("127.0.0.1"));
 
-        const bool ok2 = co_await api.sendSettingsCommand(renameCommand("Den"));
+        const bool ok2 = co_await api.settings().sendSettingsCommand(renameCommand("Den"));
         VH_CO_VERIFY(ok2);
-        const std::optional<json> again = co_await api.getDeviceSettings();
+        const std::optional<json> again = co_await api.settings().getDeviceSettings();
         VH_CO_COMPARE(deviceName(*again), QStringLiteral("Den"));
     }
 
@@ -115,10 +115,10 @@ private Q_SLOTS:
     QCoro::Task<> settingsDocumentMustBeAMapBody()
     {
         m_sim->setFault(QStringLiteral("/settings/get_info"), onceWithBody(R"([{"code":200}])"));
-        const auto r1 = co_await api.getDeviceSettings();
+        const auto r1 = co_await api.settings().getDeviceSettings();
         VH_CO_VERIFY(!r1.has_value());
         m_sim->setFault(QStringLiteral("/settings/get_info"), onceWithBody(R"({"code":500})", 500));
-        const auto r2 = co_await api.getDeviceSettings();
+        const auto r2 = co_await api.settings().getDeviceSettings();
         VH_CO_VERIFY(!r2.has_value());
     }
 
@@ -145,11 +145,11 @@ private Q_SLOTS:
         QFETCH(bool, deviceRoad);
         QFETCH(bool, baseRoad);
         m_sim->setFault(QStringLiteral("/settings/command"), onceWithBody(body));
-        const bool ok10 = co_await api.sendDeviceSettingsCommand(renameCommand("x"));
+        const bool ok10 = co_await api.settings().sendDeviceSettingsCommand(renameCommand("x"));
         VH_CO_COMPARE(ok10, deviceRoad);
-        QSignalSpy events(&api, &ApiService::apiCompatibilityEvents);
+        QSignalSpy events(&api.http(), &DeviceHttpClient::apiCompatibilityEvents);
         m_sim->setFault(QStringLiteral("/settings/command"), onceWithBody(body));
-        const bool ok11 = co_await api.sendSettingsCommand(renameCommand("x"));
+        const bool ok11 = co_await api.settings().sendSettingsCommand(renameCommand("x"));
         VH_CO_COMPARE(ok11, baseRoad);
         VH_CO_COMPARE(events.size(), baseRoad ? 0 : 1);
         if (!baseRoad) {
@@ -165,14 +165,14 @@ private Q_SLOTS:
     {
         settings().reset(devicesim::SimSeries::allInOne);
         settings().oldFirmware = true;
-        QSignalSpy events(&api, &ApiService::apiCompatibilityEvents);
-        const bool ok3 = co_await api.sendSettingsCommand(ambientModeCommand(2));
+        QSignalSpy events(&api.http(), &DeviceHttpClient::apiCompatibilityEvents);
+        const bool ok3 = co_await api.settings().sendSettingsCommand(ambientModeCommand(2));
         VH_CO_VERIFY(!ok3);
         VH_CO_COMPARE(events.size(), 1);
         VH_CO_COMPARE(settings().groups["display"]["ambient_light_mode"].get<int>(), 0);
 
         m_sim->setFault(QStringLiteral("/settings/command"), Fault::hangUp());
-        const bool ok4 = co_await api.sendSettingsCommand(ambientModeCommand(2));
+        const bool ok4 = co_await api.settings().sendSettingsCommand(ambientModeCommand(2));
         VH_CO_VERIFY(!ok4);
         VH_CO_COMPARE(events.size(), 1);
     }
@@ -182,17 +182,17 @@ private Q_SLOTS:
     void restartHangUpCountsOnlyWhenAsked() { VH_RUN_CORO(restartHangUpCountsOnlyWhenAskedBody()); }
     QCoro::Task<> restartHangUpCountsOnlyWhenAskedBody()
     {
-        const bool ok5 = co_await api.sendDeviceSettingsCommand(restartCommand(), kApiSettingsHost, true);
+        const bool ok5 = co_await api.settings().sendDeviceSettingsCommand(restartCommand(), kApiSettingsHost, true);
         VH_CO_VERIFY(ok5);
         VH_CO_COMPARE(settings().restarts, 1);
         VH_CO_VERIFY(lastRequest(QStringLiteral("/settings/command")).target.startsWith("/settings/command"));
-        const bool ok6 = co_await api.sendDeviceSettingsCommand(restartCommand(), kApiSettingsHost, false);
+        const bool ok6 = co_await api.settings().sendDeviceSettingsCommand(restartCommand(), kApiSettingsHost, false);
         VH_CO_VERIFY(!ok6);
         VH_CO_COMPARE(settings().restarts, 2);
         // A refusal by status is no success, flag or not.
         settings().hangUpOnRestart = false;
         m_sim->setFault(QStringLiteral("/settings/command"), Fault::withStatus(503));
-        const bool ok7 = co_await api.sendDeviceSettingsCommand(restartCommand(), kApiSettingsHost, true);
+        const bool ok7 = co_await api.settings().sendDeviceSettingsCommand(restartCommand(), kApiSettingsHost, true);
         VH_CO_VERIFY(!ok7);
     }
 
@@ -211,31 +211,31 @@ private Q_SLOTS:
     {
         QFETCH(QString, message);
         QFETCH(bool, closed);
-        QCOMPARE(ApiService::_isCommandConnectionClosedAfterSubmit(HttpException(message)), closed);
+        QCOMPARE(DeviceSettingsClient::_isCommandConnectionClosedAfterSubmit(HttpException(message)), closed);
         const ApiClientError client(ApiClientError::Kind::connectionError, message);
-        QCOMPARE(ApiService::_isCommandConnectionClosedAfterSubmit(client), closed);
+        QCOMPARE(DeviceSettingsClient::_isCommandConnectionClosedAfterSubmit(client), closed);
     }
 
     // Without a base address or a device nothing leaves.
     void nothingToSendTo() { VH_RUN_CORO(nothingToSendToBody()); }
     QCoro::Task<> nothingToSendToBody()
     {
-        api.clearMdnsDevice();
-        const bool ok8 = co_await api.sendDeviceSettingsCommand(renameCommand("x"));
+        api.http().clearMdnsDevice();
+        const bool ok8 = co_await api.settings().sendDeviceSettingsCommand(renameCommand("x"));
         VH_CO_VERIFY(!ok8);
-        const auto r3 = co_await api.getAudioStatus();
+        const auto r3 = co_await api.settings().getAudioStatus();
         VH_CO_VERIFY(!r3.has_value());
-        const auto r4 = co_await api.setAudioOutputRoute(QStringLiteral("XLR_RCA"));
+        const auto r4 = co_await api.settings().setAudioOutputRoute(QStringLiteral("XLR_RCA"));
         VH_CO_VERIFY(!r4.has_value());
-        const auto r5 = co_await api.setAudioInputRoute(QStringLiteral("usb_b"));
+        const auto r5 = co_await api.settings().setAudioInputRoute(QStringLiteral("usb_b"));
         VH_CO_VERIFY(!r5.has_value());
-        const auto r6 = co_await api.setAudioOutputGain(3);
+        const auto r6 = co_await api.settings().setAudioOutputGain(3);
         VH_CO_VERIFY(!r6.has_value());
         VH_CO_COMPARE(m_sim->requests().size(), qsizetype(0));
         // An explicit address is enough for the two explicit-address operations.
-        const auto r7 = co_await api.getAudioStatus(kApiSettingsHost);
+        const auto r7 = co_await api.settings().getAudioStatus(kApiSettingsHost);
         VH_CO_VERIFY(r7.has_value());
-        const bool ok9 = co_await api.sendDeviceSettingsCommand(renameCommand("y"), kApiSettingsHost);
+        const bool ok9 = co_await api.settings().sendDeviceSettingsCommand(renameCommand("y"), kApiSettingsHost);
         VH_CO_VERIFY(ok9);
     }
 
@@ -243,23 +243,23 @@ private Q_SLOTS:
     void audioStatusAsksTheGivenDevice() { VH_RUN_CORO(audioStatusAsksTheGivenDeviceBody()); }
     QCoro::Task<> audioStatusAsksTheGivenDeviceBody()
     {
-        api.setMdnsDevice(device(QStringLiteral("127.0.0.241")));
-        const std::optional<json> data = co_await api.getAudioStatus(kApiSettingsHost);
+        api.http().setMdnsDevice(device(QStringLiteral("127.0.0.241")));
+        const std::optional<json> data = co_await api.settings().getAudioStatus(kApiSettingsHost);
         VH_CO_VERIFY(data.has_value());
         VH_CO_COMPARE(text(data->at("output").at("current")), QStringLiteral("XLR_RCA"));
         const auto r = lastRequest(QStringLiteral("/settings/audio/status"));
         VH_CO_COMPARE(r.queryValue(QStringLiteral("ip")), kApiSettingsHost);
         VH_CO_COMPARE(r.local.toString(), kApiSettingsHost);
 
-        api.setMdnsDevice(device(kApiSettingsHost));
+        api.http().setMdnsDevice(device(kApiSettingsHost));
         m_sim->setFault(QStringLiteral("/settings/audio/status"), onceWithBody(R"({"code":1,"data":null})"));
-        const auto r8 = co_await api.getAudioStatus();
+        const auto r8 = co_await api.settings().getAudioStatus();
         VH_CO_VERIFY(!r8.has_value());
         m_sim->setFault(QStringLiteral("/settings/audio/status"), onceWithBody(R"({"code":0,"data":{"currentAudioOutput":"x"}})"));
-        const auto r9 = co_await api.getAudioStatus();
+        const auto r9 = co_await api.settings().getAudioStatus();
         VH_CO_VERIFY(!r9.has_value());
         m_sim->setFault(QStringLiteral("/settings/audio/status"), onceWithBody(R"({"code":"200","data":{"currentAudioOutput":"x"}})"));
-        const auto text200 = co_await api.getAudioStatus();
+        const auto text200 = co_await api.settings().getAudioStatus();
         VH_CO_COMPARE(text(text200->at("currentAudioOutput")), QStringLiteral("x"));
     }
 
@@ -268,26 +268,26 @@ private Q_SLOTS:
     QCoro::Task<> routeChangesBody()
     {
         settings().reset(devicesim::SimSeries::allInOne);
-        const std::optional<AudioInputRouteSetResult> input = co_await api.setAudioInputRoute(QStringLiteral("usb_b"));
+        const std::optional<AudioInputRouteSetResult> input = co_await api.settings().setAudioInputRoute(QStringLiteral("usb_b"));
         VH_CO_VERIFY(input.has_value());
         VH_CO_VERIFY(input->accepted && input->confirmed);
         VH_CO_COMPARE(input->target, std::optional<QString>(QStringLiteral("usb_b")));
         VH_CO_VERIFY(input->statusJson().has_value());
         VH_CO_COMPARE(settings().input, QStringLiteral("usb_b"));
 
-        const std::optional<json> output = co_await api.setAudioOutputRoute(QStringLiteral("XLR_RCA"));
+        const std::optional<json> output = co_await api.settings().setAudioOutputRoute(QStringLiteral("XLR_RCA"));
         VH_CO_COMPARE(text(output->at("output").at("current")), QStringLiteral("XLR_RCA"));
         VH_CO_COMPARE(lastJsonBody(QStringLiteral("/settings/audio/output")), json({{"target", "XLR_RCA"}}));
 
-        const std::optional<json> zero = co_await api.setAudioOutputGain(0);
+        const std::optional<json> zero = co_await api.settings().setAudioOutputGain(0);
         VH_CO_COMPARE(lastJsonBody(QStringLiteral("/settings/audio/gain")), json({{"target", "0"}}));
         VH_CO_COMPARE(zero->at("outputGain").at("currentDb").get<int>(), 0);
 
         // Refused by the device: no result.
-        const auto r10 = co_await api.setAudioOutputGain(-3);
+        const auto r10 = co_await api.settings().setAudioOutputGain(-3);
         VH_CO_VERIFY(!r10.has_value());
         VH_CO_COMPARE(lastJsonBody(QStringLiteral("/settings/audio/gain")), json({{"target", "-3"}}));
-        const auto r11 = co_await api.setAudioInputRoute(QStringLiteral("hdmi"));
+        const auto r11 = co_await api.settings().setAudioInputRoute(QStringLiteral("hdmi"));
         VH_CO_VERIFY(!r11.has_value());
     }
 };

@@ -1,5 +1,5 @@
 #include "core/utils/error_text.h"
-#include "data/services/api_service.h"
+#include "data/services/device_clients.h"
 #include "data/services/sound_processing_api_unsupported_exception.h"
 
 #include "device_simulator.h"
@@ -36,7 +36,7 @@ Q_DECLARE_METATYPE(Json)
 class ApiSoundProcessingTest : public QObject {
     Q_OBJECT
     std::unique_ptr<devicesim::DeviceSimulator> m_sim;
-    ApiService &api = ApiService::instance();
+    DeviceClients &api = DeviceClients::instance();
 
     static QCoro::Task<> capture(QCoro::Task<std::optional<Json>> task, Outcome *out)
     {
@@ -66,12 +66,12 @@ private Q_SLOTS:
         m_sim = std::make_unique<devicesim::DeviceSimulator>(config);
         QString error;
         QVERIFY2(m_sim->start(&error), qPrintable(error));
-        api.setMdnsDevice(ServiceInfo::fromAddress(kHost, QStringLiteral("Lounge")));
+        api.http().setMdnsDevice(ServiceInfo::fromAddress(kHost, QStringLiteral("Lounge")));
     }
 
     void cleanupTestCase()
     {
-        api.clearMdnsDevice();
+        api.http().clearMdnsDevice();
         m_sim.reset();
     }
 
@@ -98,14 +98,14 @@ private Q_SLOTS:
     {
         QFETCH(Json, reply);
         QFETCH(bool, unsupported);
-        QCOMPARE(ApiService::isUnsupportedSoundProcessingResponse(reply), unsupported);
+        QCOMPARE(SoundProcessingClient::isUnsupportedSoundProcessingResponse(reply), unsupported);
     }
 
     void capabilityProbeRecognisesOldFirmware()
     {
         m_sim->sound().supported = false;
-        QCOMPARE(run([&] { return api.getSoundProcessingStatus(true); }).error, QStringLiteral("unsupported"));
-        const Outcome plain = run([&] { return api.getSoundProcessingStatus(false); });
+        QCOMPARE(run([&] { return api.soundProcessing().getSoundProcessingStatus(true); }).error, QStringLiteral("unsupported"));
+        const Outcome plain = run([&] { return api.soundProcessing().getSoundProcessingStatus(false); });
         QCOMPARE(plain.error, QString());
         QVERIFY(!plain.value);
 
@@ -114,11 +114,11 @@ private Q_SLOTS:
         Fault missing = Fault::withStatus(404, R"({"code":404})");
         missing.remaining = 1;
         m_sim->setFault(kPrefix + QStringLiteral("/status"), missing);
-        QSignalSpy events(&api, &ApiService::apiCompatibilityEvents);
-        QCOMPARE(run([&] { return api.getSoundProcessingStatus(true); }).error, QStringLiteral("unsupported"));
+        QSignalSpy events(&api.http(), &DeviceHttpClient::apiCompatibilityEvents);
+        QCOMPARE(run([&] { return api.soundProcessing().getSoundProcessingStatus(true); }).error, QStringLiteral("unsupported"));
         QCOMPARE(events.count(), 0);
 
-        const Outcome status = run([&] { return api.getSoundProcessingStatus(true); });
+        const Outcome status = run([&] { return api.soundProcessing().getSoundProcessingStatus(true); });
         QVERIFY(status.value);
         QVERIFY(status.value->contains("toneEqBands"));
     }
@@ -126,9 +126,9 @@ private Q_SLOTS:
     void failuresWithExposeError()
     {
         const QString start = kPrefix + QStringLiteral("/measurement/start");
-        auto measure = [&] { return api.startRoomMeasurement(QStringLiteral("both")); };
+        auto measure = [&] { return api.soundProcessing().startRoomMeasurement(QStringLiteral("both")); };
 
-        QSignalSpy events(&api, &ApiService::apiCompatibilityEvents);
+        QSignalSpy events(&api.http(), &DeviceHttpClient::apiCompatibilityEvents);
         m_sim->setFault(start, Fault::withStatus(405, "method not allowed"));
         QCOMPARE(run(measure).error, QStringLiteral("unsupported"));
         QCOMPARE(events.count(), 1);
@@ -152,7 +152,7 @@ private Q_SLOTS:
         // Without exposeError the same failures give nothing.
         const QString eq = kPrefix + QStringLiteral("/eq");
         m_sim->setFault(eq, Fault::withStatus(500, R"({"code":500,"error":"dsp offline"})"));
-        const Outcome quiet = run([&] { return api.updateToneEq({1, 2}, true); });
+        const Outcome quiet = run([&] { return api.soundProcessing().updateToneEq({1, 2}, true); });
         QCOMPARE(quiet.error, QString());
         QVERIFY(!quiet.value);
     }
@@ -160,31 +160,31 @@ private Q_SLOTS:
     void successWithoutMapDataGivesEmptyMap()
     {
         m_sim->setFault(kPrefix + QStringLiteral("/room/enabled"), Fault::withBody(R"({"code":"200","data":[true]})"));
-        const Outcome out = run([&] { return api.setRoomCorrectionEnabled(true); });
+        const Outcome out = run([&] { return api.soundProcessing().setRoomCorrectionEnabled(true); });
         QVERIFY(out.value);
         QCOMPARE(*out.value, Json::object());
     }
 
     void equaliserAndMeasurementRequests()
     {
-        const Outcome eq = run([&] { return api.updateToneEq({3, -2, 0}, true); });
+        const Outcome eq = run([&] { return api.soundProcessing().updateToneEq({3, -2, 0}, true); });
         QVERIFY(eq.value);
         QCOMPARE(lastBody(*m_sim, QStringLiteral("/eq")).dump(), std::string(R"({"enabled":true,"bands":[3,-2,0]})"));
         QCOMPARE(m_sim->sound().bands, QList<int>({3, -2, 0}));
         QCOMPARE(m_sim->requests(kPrefix + QStringLiteral("/eq")).last().header("Content-Type"),
                  QByteArray("application/json; charset=UTF-8"));
 
-        QVERIFY(run([&] { return api.startRoomMeasurementLevelPreview(); }).value);
-        QVERIFY(run([&] { return api.confirmRoomMeasurementLevelPreview(); }).value);
-        const Outcome started = run([&] { return api.startRoomMeasurement(QStringLiteral("both")); });
+        QVERIFY(run([&] { return api.soundProcessing().startRoomMeasurementLevelPreview(); }).value);
+        QVERIFY(run([&] { return api.soundProcessing().confirmRoomMeasurementLevelPreview(); }).value);
+        const Outcome started = run([&] { return api.soundProcessing().startRoomMeasurement(QStringLiteral("both")); });
         QCOMPARE(started.error, QString());
         QCOMPARE(lastBody(*m_sim, QStringLiteral("/measurement/start")).dump(),
                  std::string(R"({"channel":"both","durationMs":6000,"requireApprovedLevel":true})"));
-        const Outcome status = run([&] { return api.getRoomMeasurementStatus(); });
+        const Outcome status = run([&] { return api.soundProcessing().getRoomMeasurementStatus(); });
         QVERIFY(status.value);
         QCOMPARE(status.value->at("state"), Json("measuring"));
-        QVERIFY(run([&] { return api.pauseRoomMeasurement(); }).value);
-        QVERIFY(run([&] { return api.finishRoomMeasurement(true); }).value);
+        QVERIFY(run([&] { return api.soundProcessing().pauseRoomMeasurement(); }).value);
+        QVERIFY(run([&] { return api.soundProcessing().finishRoomMeasurement(true); }).value);
         QCOMPARE(m_sim->sound().measurementState, QStringLiteral("cancelled"));
         QCOMPARE(lastBody(*m_sim, QStringLiteral("/measurement/cancel")), Json::object());
     }
@@ -194,7 +194,7 @@ private Q_SLOTS:
         const qint64 before = QDateTime::currentMSecsSinceEpoch();
         const Json report = Json::parse(R"({"score":82,"bands":[1.5,-0.5]})");
         const Outcome staged = run([&] {
-            return api.stageRoomCorrectionCandidate(QStringLiteral("draft"), QStringLiteral("Living room"), 48000, -350, {0.5, 0.25},
+            return api.soundProcessing().stageRoomCorrectionCandidate(QStringLiteral("draft"), QStringLiteral("Living room"), 48000, -350, {0.5, 0.25},
                                                     {0.125}, report);
         });
         QCOMPARE(staged.error, QString());
@@ -207,34 +207,34 @@ private Q_SLOTS:
         QCOMPARE(body.at("leftTaps").dump(), std::string("[0.5,0.25]"));
         QCOMPARE(body.at("report"), report);
 
-        const Outcome committed = run([&] { return api.commitRoomCorrectionCandidate(QStringLiteral("new"), QStringLiteral("Lounge")); });
+        const Outcome committed = run([&] { return api.soundProcessing().commitRoomCorrectionCandidate(QStringLiteral("new"), QStringLiteral("Lounge")); });
         QVERIFY(committed.value);
         const QString id = QString::fromStdString(committed.value->at("roomCorrectionProfileId").get<std::string>());
         QCOMPARE(id, QStringLiteral("draft"));
-        QVERIFY(run([&] { return api.renameRoomCorrectionProfile(id, QStringLiteral("Evening")); }).value);
-        QVERIFY(run([&] { return api.selectRoomCorrectionProfile(id); }).value);
-        const Outcome profiles = run([&] { return api.getRoomCorrectionProfiles(); });
+        QVERIFY(run([&] { return api.soundProcessing().renameRoomCorrectionProfile(id, QStringLiteral("Evening")); }).value);
+        QVERIFY(run([&] { return api.soundProcessing().selectRoomCorrectionProfile(id); }).value);
+        const Outcome profiles = run([&] { return api.soundProcessing().getRoomCorrectionProfiles(); });
         QVERIFY(profiles.value);
         QCOMPARE(profiles.value->at("roomCorrectionProfileId"), Json(id.toStdString()));
         QCOMPARE(profiles.value->at("profiles").at(0).at("name"), Json("Evening"));
-        const Outcome read = run([&] { return api.getRoomCorrectionReport(); });
+        const Outcome read = run([&] { return api.soundProcessing().getRoomCorrectionReport(); });
         QVERIFY(read.value);
         QCOMPARE(read.value->at("report"), report);
 
         // A commit with nothing staged, and a profile that is gone, are the device's refusals.
-        QCOMPARE(run([&] { return api.commitRoomCorrectionCandidate(QStringLiteral("new"), QString()); }).error,
+        QCOMPARE(run([&] { return api.soundProcessing().commitRoomCorrectionCandidate(QStringLiteral("new"), QString()); }).error,
                  QStringLiteral("state:no_candidate"));
-        QVERIFY(run([&] { return api.deleteRoomCorrectionProfile(id); }).value);
-        QCOMPARE(run([&] { return api.selectRoomCorrectionProfile(id); }).error, QStringLiteral("state:unknown_profile"));
-        QVERIFY(run([&] { return api.discardRoomCorrectionCandidate(); }).value);
+        QVERIFY(run([&] { return api.soundProcessing().deleteRoomCorrectionProfile(id); }).value);
+        QCOMPARE(run([&] { return api.soundProcessing().selectRoomCorrectionProfile(id); }).error, QStringLiteral("state:unknown_profile"));
+        QVERIFY(run([&] { return api.soundProcessing().discardRoomCorrectionCandidate(); }).value);
     }
 
     void noAddressSendsNothing()
     {
-        api.clearMdnsDevice();
+        api.http().clearMdnsDevice();
         m_sim->http().clearRequests();
-        const Outcome out = run([&] { return api.getRoomMeasurementStatus(); });
-        api.setMdnsDevice(ServiceInfo::fromAddress(kHost, QStringLiteral("Lounge")));
+        const Outcome out = run([&] { return api.soundProcessing().getRoomMeasurementStatus(); });
+        api.http().setMdnsDevice(ServiceInfo::fromAddress(kHost, QStringLiteral("Lounge")));
         QCOMPARE(out.error, QString());
         QVERIFY(!out.value);
         QCOMPARE(m_sim->http().requests().size(), 0);

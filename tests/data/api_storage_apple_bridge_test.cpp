@@ -1,5 +1,5 @@
 #include "applemusic/data/device/apple_music_device_commands.h"
-#include "data/services/api_service.h"
+#include "data/services/device_clients.h"
 
 #include "api_log_capture.h"
 #include "device_simulator.h"
@@ -89,7 +89,7 @@ json blankIds() { return json::array({" ", nullptr}); }
 class ApiAppleBridgeTest : public QObject {
     Q_OBJECT
     std::unique_ptr<devicesim::DeviceSimulator> m_sim;
-    ApiService &api = ApiService::instance();
+    DeviceClients &api = DeviceClients::instance();
     AppleMusicDeviceCommands &appleDevice = AppleMusicDeviceCommands::instance();
 
     devicesim::SimBridges::Apple &apple() { return m_sim->bridges().apple; }
@@ -111,7 +111,7 @@ private Q_SLOTS:
 
     void cleanupTestCase()
     {
-        api.clearMdnsDevice();
+        api.http().clearMdnsDevice();
         m_sim.reset();
     }
 
@@ -120,15 +120,15 @@ private Q_SLOTS:
         m_sim->http().clearFaults();
         m_sim->http().clearRequests();
         m_sim->bridges() = devicesim::SimBridges();
-        api.clearBonsoirDevice();
-        api.setMdnsDevice(device(kApiStorageAppleBridgeHost));
+        api.http().clearBonsoirDevice();
+        api.http().setMdnsDevice(device(kApiStorageAppleBridgeHost));
     }
 
     void login() { VH_RUN_CORO(loginBody()); }
     QCoro::Task<> loginBody()
     {
         ApiLogCapture log;
-        QSignalSpy success(&api, &ApiService::deviceHttpSuccessEvents);
+        QSignalSpy success(&api.http(), &DeviceHttpClient::deviceHttpSuccessEvents);
         const std::optional<json> reply = co_await appleDevice.login(std::nullopt, 5000ms, true);
         VH_CO_VERIFY(reply.has_value());
         VH_CO_COMPARE(QString::fromStdString(reply->at("data").at("developerToken").get<std::string>()), apple().developerToken);

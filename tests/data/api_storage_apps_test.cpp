@@ -1,5 +1,5 @@
 #include "data/models/streaming_apps_response.h"
-#include "data/services/api_service.h"
+#include "data/services/device_clients.h"
 
 #include "device_simulator.h"
 #include "sim_storage_routes.h"
@@ -57,7 +57,7 @@ json entry(const char *name, const char *install)
 class ApiStorageAppsTest : public QObject {
     Q_OBJECT
     std::unique_ptr<devicesim::DeviceSimulator> m_sim;
-    ApiService &api = ApiService::instance();
+    DeviceClients &api = DeviceClients::instance();
 
     devicesim::RecordedRequest lastRequest(const QString &path)
     {
@@ -77,7 +77,7 @@ private Q_SLOTS:
 
     void cleanupTestCase()
     {
-        api.clearMdnsDevice();
+        api.http().clearMdnsDevice();
         m_sim.reset();
     }
 
@@ -86,8 +86,8 @@ private Q_SLOTS:
         m_sim->http().clearFaults();
         m_sim->http().clearRequests();
         m_sim->storage() = devicesim::SimStorage();
-        api.clearBonsoirDevice();
-        api.setMdnsDevice(device(kApiStorageAppsHost));
+        api.http().clearBonsoirDevice();
+        api.http().setMdnsDevice(device(kApiStorageAppsHost));
     }
 
     void normalizeGroup_data()
@@ -114,14 +114,14 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, group);
         QFETCH(QByteArray, expected);
-        const json normalized = ApiService::normalizeStreamingAppsPayload(json::parse(group.toStdString()));
+        const json normalized = StreamingAppsClient::normalizeStreamingAppsPayload(json::parse(group.toStdString()));
         QCOMPARE(QByteArray::fromStdString(normalized.dump()), expected);
     }
 
     void appList() { VH_RUN_CORO(appListBody()); }
     QCoro::Task<> appListBody()
     {
-        const std::optional<json> apps = co_await api.getStreamingApps();
+        const std::optional<json> apps = co_await api.streamingApps().getStreamingApps();
         VH_CO_VERIFY(apps.has_value());
         VH_CO_COMPARE(queryKeys(lastRequest(QStringLiteral("/apps/search"))), QStringList{QStringLiteral("ip")});
         QStringList groups;
@@ -159,7 +159,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, body);
         QFETCH(QByteArray, expected);
         m_sim->setFault(QStringLiteral("/apps/search"), once(Fault::withStatus(status, body)));
-        const std::optional<json> apps = co_await api.getStreamingApps();
+        const std::optional<json> apps = co_await api.streamingApps().getStreamingApps();
         if (expected.isEmpty()) {
             VH_CO_VERIFY(!apps.has_value());
             co_return;
@@ -172,9 +172,9 @@ private Q_SLOTS:
     void missingEndpoint() { VH_RUN_CORO(missingEndpointBody()); }
     QCoro::Task<> missingEndpointBody()
     {
-        QSignalSpy spy(&api, &ApiService::apiCompatibilityEvents);
+        QSignalSpy spy(&api.http(), &DeviceHttpClient::apiCompatibilityEvents);
         m_sim->setFault(QStringLiteral("/apps/search"), once(Fault::withStatus(404, R"({"code":404})")));
-        VH_CO_VERIFY(!(co_await api.getStreamingApps()).has_value());
+        VH_CO_VERIFY(!(co_await api.streamingApps().getStreamingApps()).has_value());
         VH_CO_COMPARE(spy.size(), 1);
         VH_CO_COMPARE(spy.at(0).at(0).value<HttpApiCompatibilityEvent>().path, QStringLiteral("/apps/search"));
     }
@@ -182,12 +182,12 @@ private Q_SLOTS:
     void launch() { VH_RUN_CORO(launchBody()); }
     QCoro::Task<> launchBody()
     {
-        VH_CO_VERIFY(co_await api.launchStreamingApp(QString(), QStringLiteral("   ")));
+        VH_CO_VERIFY(co_await api.streamingApps().launchStreamingApp(QString(), QStringLiteral("   ")));
         const auto launcher = lastRequest(QStringLiteral("/music/command"));
         VH_CO_COMPARE(queryKeys(launcher), (QStringList{"action", "ip", "streaming_media_type"}));
         VH_CO_COMPARE(launcher.queryValue(QStringLiteral("streaming_media_type")), QStringLiteral("launcher"));
 
-        VH_CO_VERIFY(co_await api.launchStreamingApp(QStringLiteral(" stream_app"), QStringLiteral(" com.kugou.hifi ")));
+        VH_CO_VERIFY(co_await api.streamingApps().launchStreamingApp(QStringLiteral(" stream_app"), QStringLiteral(" com.kugou.hifi ")));
         const auto app = lastRequest(QStringLiteral("/music/command"));
         VH_CO_COMPARE(queryKeys(app), (QStringList{"action", "ip", "streaming_media_type", "package_name"}));
         VH_CO_COMPARE(app.queryValue(QStringLiteral("streaming_media_type")), QStringLiteral(" stream_app"));
@@ -195,7 +195,7 @@ private Q_SLOTS:
                       (QStringList{QStringLiteral("launcher|"), QStringLiteral(" stream_app|com.kugou.hifi")}));
 
         m_sim->setFault(QStringLiteral("/music/command"), once(Fault::withBody(R"({"code":0,"data":false})")));
-        VH_CO_VERIFY(!(co_await api.launchStreamingApp(QStringLiteral("video_app"), std::nullopt)));
+        VH_CO_VERIFY(!(co_await api.streamingApps().launchStreamingApp(QStringLiteral("video_app"), std::nullopt)));
     }
 };
 

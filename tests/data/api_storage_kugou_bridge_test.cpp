@@ -1,4 +1,4 @@
-#include "data/services/api_service.h"
+#include "data/services/device_clients.h"
 #include "kugoumusic/data/device/kugou_device_commands.h"
 
 #include "api_log_capture.h"
@@ -102,7 +102,7 @@ const QString kModulus = QStringLiteral("c3") + QStringLiteral("f1a9c3").repeate
 class ApiKugouBridgeTest : public QObject {
     Q_OBJECT
     std::unique_ptr<devicesim::DeviceSimulator> m_sim;
-    ApiService &api = ApiService::instance();
+    DeviceClients &api = DeviceClients::instance();
     KugouDeviceCommands &kugouDevice = KugouDeviceCommands::instance();
 
     devicesim::SimBridges::Kugou &kugou() { return m_sim->bridges().kugou; }
@@ -126,7 +126,7 @@ private Q_SLOTS:
 
     void cleanupTestCase()
     {
-        api.clearMdnsDevice();
+        api.http().clearMdnsDevice();
         m_sim.reset();
     }
 
@@ -135,8 +135,8 @@ private Q_SLOTS:
         m_sim->http().clearFaults();
         m_sim->http().clearRequests();
         m_sim->bridges() = devicesim::SimBridges();
-        api.clearBonsoirDevice();
-        api.setMdnsDevice(device(kApiStorageKugouBridgeHost));
+        api.http().clearBonsoirDevice();
+        api.http().setMdnsDevice(device(kApiStorageKugouBridgeHost));
     }
 
     // Login, auth hand-over and credentials: the replies reach the caller whole, the log masks
@@ -278,7 +278,7 @@ private Q_SLOTS:
     void statusRules() { VH_RUN_CORO(statusRulesBody()); }
     QCoro::Task<> statusRulesBody()
     {
-        QSignalSpy compat(&api, &ApiService::apiCompatibilityEvents);
+        QSignalSpy compat(&api.http(), &DeviceHttpClient::apiCompatibilityEvents);
         m_sim->setFault(QStringLiteral("/kugou/music/login"), once(Fault::withStatus(404, R"({"code":404,"message":"kugou app missing"})")));
         const std::optional<json> login = co_await kugouDevice.login(false, std::nullopt, QStringLiteral("r1"));
         VH_CO_VERIFY(login.has_value());

@@ -1,4 +1,4 @@
-#include "data/services/api_service.h"
+#include "data/services/device_clients.h"
 #include "neteasemusic/data/device/netease_device_commands.h"
 
 #include "api_log_capture.h"
@@ -63,7 +63,7 @@ json threeTracks() { return j("[{\"songId\":\"1\",\"name\":\"A\"},{\"track_id\":
 class ApiNeteaseBridgeTest : public QObject {
     Q_OBJECT
     std::unique_ptr<devicesim::DeviceSimulator> m_sim;
-    ApiService &api = ApiService::instance();
+    DeviceClients &api = DeviceClients::instance();
     NetEaseDeviceCommands &neteaseDevice = NetEaseDeviceCommands::instance();
 
     devicesim::SimBridges::NetEase &netease() { return m_sim->bridges().netease; }
@@ -86,7 +86,7 @@ private Q_SLOTS:
 
     void cleanupTestCase()
     {
-        api.clearMdnsDevice();
+        api.http().clearMdnsDevice();
         m_sim.reset();
     }
 
@@ -95,8 +95,8 @@ private Q_SLOTS:
         m_sim->http().clearFaults();
         m_sim->http().clearRequests();
         m_sim->bridges() = devicesim::SimBridges();
-        api.clearBonsoirDevice();
-        api.setMdnsDevice(device(kApiStorageNeteaseBridgeHost));
+        api.http().clearBonsoirDevice();
+        api.http().setMdnsDevice(device(kApiStorageNeteaseBridgeHost));
     }
 
     void normalizers_data()

@@ -1,5 +1,5 @@
 #include "core/utils/timeout_exception.h"
-#include "data/services/api_service.h"
+#include "data/services/device_clients.h"
 
 #include "device_simulator.h"
 #include "support/coro_test.h"
@@ -20,7 +20,7 @@ const QByteArray kBody = R"({"code":200,"data":[1,2,3,4,5,6,7,8,9,10,11,12,13,14
 class ApiStreamTest : public QObject {
     Q_OBJECT
     std::unique_ptr<devicesim::DeviceSimulator> m_sim;
-    ApiService &api = ApiService::instance();
+    DeviceClients &api = DeviceClients::instance();
 
     // Opens the stream, waits for the head and reads the body within `total`.
     QCoro::Task<> download(std::chrono::milliseconds total, QByteArray *body, QString *error, bool *headTimedOut,
@@ -34,13 +34,13 @@ class ApiStreamTest : public QObject {
         request.persistentConnection = false;
         request.cancelToken = token;
         try {
-            std::unique_ptr<ApiStreamReply> stream = api.openStream(std::move(request));
-            if (!(co_await stream->waitForHead(ApiService::_remainingRequestTimeout(stopwatch, total)))) {
+            std::unique_ptr<ApiStreamReply> stream = api.http().openStream(std::move(request));
+            if (!(co_await stream->waitForHead(DeviceHttpClient::_remainingRequestTimeout(stopwatch, total)))) {
                 *headTimedOut = true;
                 co_return;
             }
-            *body = co_await ApiService::_readResponseBodyStream(*stream, QStringLiteral("音乐列表响应体不完整"), {},
-                                                                 ApiService::_remainingRequestTimeout(stopwatch, total),
+            *body = co_await DeviceHttpClient::_readResponseBodyStream(*stream, QStringLiteral("音乐列表响应体不完整"), {},
+                                                                 DeviceHttpClient::_remainingRequestTimeout(stopwatch, total),
                                                                  QStringLiteral("获取音乐列表响应体超时"));
         } catch (const TimeoutException &timeout) {
             *error = timeout.message();
@@ -60,12 +60,12 @@ private Q_SLOTS:
         m_sim->route("GET", kPath, [](const devicesim::RecordedRequest &) { return devicesim::HttpAnswer::json(kBody); });
         QString error;
         QVERIFY2(m_sim->start(&error), qPrintable(error));
-        api.setMdnsDevice(ServiceInfo::fromAddress(kHost, QStringLiteral("Den")));
+        api.http().setMdnsDevice(ServiceInfo::fromAddress(kHost, QStringLiteral("Den")));
     }
 
     void cleanupTestCase()
     {
-        api.clearMdnsDevice();
+        api.http().clearMdnsDevice();
         m_sim.reset();
     }
 
@@ -75,8 +75,8 @@ private Q_SLOTS:
     {
         QElapsedTimer stopwatch;
         stopwatch.start();
-        QCOMPARE(ApiService::_remainingRequestTimeout(stopwatch, 0ms), 1ms);
-        QVERIFY(ApiService::_remainingRequestTimeout(stopwatch, 60000ms) > 59000ms);
+        QCOMPARE(DeviceHttpClient::_remainingRequestTimeout(stopwatch, 0ms), 1ms);
+        QVERIFY(DeviceHttpClient::_remainingRequestTimeout(stopwatch, 60000ms) > 59000ms);
     }
 
     void slowHeadLeavesLessTimeForTheBody()
@@ -142,7 +142,7 @@ private Q_SLOTS:
         bool headTimedOut = false;
         VH_RUN_CORO(download(3000ms, &body, &error, &headTimedOut, token));
         QCOMPARE(error, QStringLiteral("cancel"));
-        QCOMPARE(api.activeDeviceHttpRequestCount(), 0);
+        QCOMPARE(api.http().activeDeviceHttpRequestCount(), 0);
     }
 };
 

@@ -1,5 +1,5 @@
 #include "data/repositories/device_repository.h"
-#include "data/services/api_service.h"
+#include "data/services/device_clients.h"
 
 #include "device_simulator.h"
 
@@ -105,11 +105,11 @@ private:
         VH_CO_COMPARE(reply.code, 200);
         VH_CO_COMPARE(reply.sn, std::optional<QString>(QStringLiteral("SN-204")));
         VH_CO_COMPARE(repository.currentDevice()->name, QStringLiteral("Den"));
-        VH_CO_COMPARE(ApiService::instance().baseUrl(), QStringLiteral("http://127.0.0.204:5000"));
+        VH_CO_COMPARE(DeviceClients::instance().http().baseUrl(), QStringLiteral("http://127.0.0.204:5000"));
 
         repository.disconnectDevice();
         VH_CO_VERIFY(!repository.currentDevice());
-        VH_CO_VERIFY(!ApiService::instance().bonsoirDevice());
+        VH_CO_VERIFY(!DeviceClients::instance().http().bonsoirDevice());
 
         repository.setCurrentDevice(den);
         repository.dispose();

@@ -4,7 +4,7 @@
 #include "data/models/service_info.h"
 #include "data/repositories/music_database.h"
 #include "data/repositories/music_repository.h"
-#include "data/services/api_service.h"
+#include "data/services/device_clients.h"
 #include "data/services/cover_sync_service.h"
 
 #include "device_simulator.h"
@@ -60,8 +60,8 @@ private Q_SLOTS:
         devicesim::installMusicRoutes(*sim);
         QString error;
         QVERIFY2(sim->start(&error), qPrintable(error));
-        ApiService::instance().init();
-        ApiService::instance().setMdnsDevice(ServiceInfo::fromAddress(kAddress, QStringLiteral("sim")));
+        DeviceClients::instance().http().init();
+        DeviceClients::instance().http().setMdnsDevice(ServiceInfo::fromAddress(kAddress, QStringLiteral("sim")));
     }
     void cleanupTestCase()
     {

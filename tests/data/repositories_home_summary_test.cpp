@@ -1,6 +1,6 @@
 #include "data/models/service_info.h"
 #include "data/repositories/music_home_summary_repository.h"
-#include "data/services/api_service.h"
+#include "data/services/device_clients.h"
 
 #include "device_simulator.h"
 #include "sim_music_routes.h"
@@ -41,8 +41,8 @@ private:
         devicesim::installMusicRoutes(*sim);
         QString error;
         QVERIFY2(sim->start(&error), qPrintable(error));
-        ApiService::instance().init();
-        ApiService::instance().setMdnsDevice(ServiceInfo::fromAddress(kAddress, QStringLiteral("sim")));
+        DeviceClients::instance().http().init();
+        DeviceClients::instance().http().setMdnsDevice(ServiceInfo::fromAddress(kAddress, QStringLiteral("sim")));
     }
 
     QStringList paths() const

@@ -4,7 +4,7 @@
 #include "data/models/music_library_overview_response.h"
 #include "data/models/scan_folder_model.h"
 #include "data/models/service_info.h"
-#include "data/services/api_service.h"
+#include "data/services/device_clients.h"
 
 #include "device_simulator.h"
 #include "sim_music_routes.h"
@@ -30,7 +30,7 @@ private:
 
     QCoro::Task<> fetch(QString path, QList<std::pair<QString, QString>> query, Json &out)
     {
-        out = co_await ApiService::instance().get(path, query);
+        out = co_await DeviceClients::instance().http().get(path, query);
     }
 
     Json get(const QString &path, QList<std::pair<QString, QString>> query = {})
@@ -50,8 +50,8 @@ private Q_SLOTS:
         devicesim::installMusicRoutes(*sim);
         QString error;
         QVERIFY2(sim->start(&error), qPrintable(error));
-        ApiService::instance().init();
-        ApiService::instance().setMdnsDevice(ServiceInfo::fromAddress(QStringLiteral("127.0.0.154"), QStringLiteral("sim")));
+        DeviceClients::instance().http().init();
+        DeviceClients::instance().http().setMdnsDevice(ServiceInfo::fromAddress(QStringLiteral("127.0.0.154"), QStringLiteral("sim")));
     }
     void cleanupTestCase()
     {

@@ -1,7 +1,7 @@
 #include "core/utils/error_text.h"
 #include "data/models/service_info.h"
 #include "data/repositories/music_repository.h"
-#include "data/services/api_service.h"
+#include "data/services/device_clients.h"
 
 #include "device_simulator.h"
 #include "sim_music_routes.h"
@@ -61,7 +61,7 @@ private:
         devicesim::installMusicRoutes(*sim);
         QString error;
         QVERIFY2(sim->start(&error), qPrintable(error));
-        ApiService::instance().setMdnsDevice(ServiceInfo::fromAddress(kAddress, QStringLiteral("sim")));
+        DeviceClients::instance().http().setMdnsDevice(ServiceInfo::fromAddress(kAddress, QStringLiteral("sim")));
     }
 
     QCoro::Task<> expectStateError(MusicRepository &repo, bool &raised)

@@ -1,6 +1,6 @@
 #include "core/utils/error_text.h"
 #include "data/models/service_info.h"
-#include "data/services/api_service.h"
+#include "data/services/device_clients.h"
 #include "data/services/api_stream_reply.h"
 #include "data/services/multi_room_service.h"
 #include "data/services/version_service.h"
@@ -40,19 +40,19 @@ QCoro::Task<QString> runClient(QString client, QString base)
             request.path = base + QStringLiteral("/music/settings");
             request.connectTimeout = 1000ms;
             request.receiveTimeout = 500ms;
-            co_await ApiService::instance().send(std::move(request));
+            co_await DeviceClients::instance().http().send(std::move(request));
         } else if (client == u"player stream") {
             ApiRequest request;
             request.path = base + QStringLiteral("/music/stream");
             request.replyType = ApiRequest::ReplyType::bytes;
             request.overallTimeout = 1500ms;
-            std::unique_ptr<ApiStreamReply> reply = ApiService::instance().openStream(std::move(request));
+            std::unique_ptr<ApiStreamReply> reply = DeviceClients::instance().http().openStream(std::move(request));
             co_await reply->waitForHead(5000ms);
             // Read and dropped, as a reader that stopped waiting does.
             while (co_await reply->readChunk(5000ms, QStringLiteral("no chunk")))
                 ;
         } else if (client == u"song list") {
-            co_await ApiService::instance().getMusicListBody(0, 200, std::nullopt, std::nullopt);
+            co_await DeviceClients::instance().library().getMusicListBody(0, 200, std::nullopt, std::nullopt);
         } else if (client == u"multi-room") {
             MultiRoomService service;
             co_await service.getState(kPeer, 1500ms);
@@ -71,7 +71,7 @@ QCoro::Task<QString> runClient(QString client, QString base)
 class TransportBoundsTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void cleanup() { ApiService::instance().clearMdnsDevice(); }
+    void cleanup() { DeviceClients::instance().http().clearMdnsDevice(); }
 
     void playerClients_data()
     {
@@ -101,7 +101,7 @@ private Q_SLOTS:
         // The song list and the multi-room service reach the player at its own port.
         QVERIFY(peer.listen(QHostAddress(kPeer), 5000));
         if (client == u"song list")
-            ApiService::instance().setMdnsDevice(ServiceInfo::fromAddress(kPeer, QStringLiteral("hostile")));
+            DeviceClients::instance().http().setMdnsDevice(ServiceInfo::fromAddress(kPeer, QStringLiteral("hostile")));
         QString failure;
         vhtest::runCoro(
             [&]() -> QCoro::Task<> {

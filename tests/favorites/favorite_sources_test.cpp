@@ -2,7 +2,7 @@
 #include "core/utils/timeout_exception.h"
 #include "data/models/streaming_apps_response.h"
 #include "data/services/api_errors.h"
-#include "data/services/api_service.h"
+#include "data/services/device_clients.h"
 #include "data/services/websocket_service.h"
 #include "features/unified_favorites/data/favorite_sections.h"
 #include "features/unified_favorites/data/local_favorite_source_gateway.h"
@@ -104,7 +104,7 @@ class FavoriteSourcesTest : public QObject {
     {
         VH_CO_VERIFY(co_await connect());
         DeviceFavoriteAvailabilityService availability(m_mdns.get());
-        LocalFavoriteSourceGateway gateway(ApiService::instance(), availability);
+        LocalFavoriteSourceGateway gateway(DeviceClients::instance().library(), availability);
         VH_CO_COMPARE((co_await gateway.checkAvailability()).status, FavoriteAvailabilityStatus::available);
 
         // Without a code the reply counts as a success; covers are optional.
@@ -148,7 +148,7 @@ class FavoriteSourcesTest : public QObject {
     {
         VH_CO_VERIFY(co_await connect());
         DeviceFavoriteAvailabilityService availability(m_mdns.get());
-        LocalFavoriteSourceGateway gateway(ApiService::instance(), availability);
+        LocalFavoriteSourceGateway gateway(DeviceClients::instance().library(), availability);
         // The route outlives this row: what it saw is kept beside it.
         auto asked = std::make_shared<QStringList>();
         m_sim->route("GET", QStringLiteral("/music/collect_list"), [asked, rows, total](const devicesim::RecordedRequest &r) {
@@ -179,7 +179,7 @@ class FavoriteSourcesTest : public QObject {
     {
         VH_CO_VERIFY(co_await connect());
         DeviceFavoriteAvailabilityService availability(m_mdns.get());
-        LocalFavoriteSourceGateway gateway(ApiService::instance(), availability);
+        LocalFavoriteSourceGateway gateway(DeviceClients::instance().library(), availability);
         m_sim->route("GET", QStringLiteral("/music/collect_lbums"), [](const devicesim::RecordedRequest &r) {
             if (r.queryValue(QStringLiteral("type")) == QLatin1String("1"))
                 return devicesim::HttpAnswer::json(dump(

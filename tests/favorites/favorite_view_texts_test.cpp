@@ -3,7 +3,7 @@
 #include "features/unified_favorites/presentation/favorite_item_views.h"
 #include "features/unified_favorites/presentation/favorite_view_texts.h"
 #include "core/localization/hardcoded_ui_text.h"
-#include "data/services/api_service.h"
+#include "data/services/device_clients.h"
 #include "generated/l10n/app_localizations.h"
 #include "presentation/theme/theme_palette.h"
 #include "presentation/widgets/common/snack_bar.h"
@@ -160,7 +160,7 @@ private Q_SLOTS:
         QFETCH(QString, url);
         QFETCH(int, kind);
         QFETCH(QString, resolved);
-        ApiService::instance().setMdnsDevice(ServiceInfo{.name = QStringLiteral("Cover"), .hostName = QStringLiteral("127.0.0.9"), .address = QStringLiteral("127.0.0.9"), .port = 5000});
+        DeviceClients::instance().http().setMdnsDevice(ServiceInfo{.name = QStringLiteral("Cover"), .hostName = QStringLiteral("127.0.0.9"), .address = QStringLiteral("127.0.0.9"), .port = 5000});
         FavoriteItem item = itemOf(FavoriteSource(source), FavoriteResourceType(type), url);
         if (origin >= 0)
             item.originSource = FavoriteSource(origin);

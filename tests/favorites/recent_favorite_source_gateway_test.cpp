@@ -1,5 +1,5 @@
 #include "core/utils/preferences_utils.h"
-#include "data/services/api_service.h"
+#include "data/services/device_clients.h"
 #include "data/services/websocket_service.h"
 #include "features/unified_favorites/data/favorite_sections.h"
 #include "features/unified_favorites/data/recent_favorite_source_gateway.h"
@@ -50,7 +50,7 @@ class RecentFavoriteSourceGatewayTest : public QObject {
             ++*asks;
             co_return FavoriteAvailability{FavoriteAvailabilityStatus::available, QString()};
         };
-        return RecentFavoriteSourceGateway(ApiService::instance(), m_availability, inGreaterChina,
+        return RecentFavoriteSourceGateway(DeviceClients::instance(), m_availability, inGreaterChina,
                                            RecentPlayedVisibilityFilter::fromLoaders(apple, available, available));
     }
 

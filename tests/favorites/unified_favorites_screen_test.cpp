@@ -1,5 +1,5 @@
 #include "core/utils/preferences_utils.h"
-#include "data/services/api_service.h"
+#include "data/services/device_clients.h"
 #include "data/services/websocket_service.h"
 #include "features/unified_favorites/application/favorite_navigation_coordinator.h"
 #include "features/unified_favorites/data/favorite_sections.h"
@@ -120,7 +120,7 @@ struct HubRig {
         services.webSocket = &ws;
         services.localAddressFor = [](QString) -> QCoro::Task<std::optional<QString>> { co_return QStringLiteral("127.0.0.1"); };
         mdns = std::make_unique<MdnsDeviceProvider>(services);
-        settings = std::make_unique<DeviceSettingsProvider>(&ApiService::instance(), &ws);
+        settings = std::make_unique<DeviceSettingsProvider>(&DeviceClients::instance(), &ws);
         theme.setTheme(t);
         for (QObject *o : std::initializer_list<QObject *>{&theme, mdns.get(), &music, settings.get()})
             AppScope::publish(window.get(), o);

@@ -457,7 +457,7 @@ private Q_SLOTS:
         shell.root->pop();
         shell.settle();
         QTRY_VERIFY(cashier.done());
-        ApiService::instance().clearMdnsDevice();
+        DeviceClients::instance().http().clearMdnsDevice();
     }
 
     void screenshots_data()

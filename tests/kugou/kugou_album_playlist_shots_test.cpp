@@ -153,7 +153,7 @@ private Q_SLOTS:
 
     void cleanupTestCase()
     {
-        ApiService::instance().clearMdnsDevice();
+        DeviceClients::instance().http().clearMdnsDevice();
         m_sim.reset();
         S::activate(QStringLiteral("en"));
         QApplication::setLayoutDirection(Qt::LeftToRight);

@@ -43,7 +43,7 @@ private Q_SLOTS:
     }
     void cleanupTestCase()
     {
-        ApiService::instance().clearMdnsDevice();
+        DeviceClients::instance().http().clearMdnsDevice();
         m_sim.reset();
     }
     void init()
@@ -92,7 +92,7 @@ private Q_SLOTS:
     void noAnswer() { VH_RUN_CORO(noAnswerBody()); }
     QCoro::Task<> noAnswerBody()
     {
-        ApiService::instance().clearMdnsDevice();
+        DeviceClients::instance().http().clearMdnsDevice();
         storeLogin(QStringLiteral("884"), kStoredToken, 0, QStringLiteral("kg-dev-9"));
         KugouVipLocalConfig::reset();
         KugouAuthService auth;

@@ -101,7 +101,7 @@ private Q_SLOTS:
     {
         setKugouCategoryOpenerForTesting({});
         AppScope::unpublish(&m_host, &m_music);
-        ApiService::instance().clearMdnsDevice();
+        DeviceClients::instance().http().clearMdnsDevice();
         m_sim.reset();
     }
     void init()

@@ -1,5 +1,5 @@
 #include "kugou/kugou_test_support.h"
-#include "data/services/api_service.h"
+#include "data/services/device_clients.h"
 #include "kugoumusic/data/services/kugou_credentials_service.h"
 
 #include "device_simulator.h"
@@ -83,7 +83,7 @@ private Q_SLOTS:
 
     void cleanupTestCase()
     {
-        ApiService::instance().clearMdnsDevice();
+        DeviceClients::instance().http().clearMdnsDevice();
         m_sim.reset();
     }
 
@@ -246,7 +246,7 @@ private Q_SLOTS:
         player().expiresAtBeside = true;
         co_await KugouCredentialsService::ensureLoaded(true);
         VH_CO_COMPARE(KugouVipLocalConfig::expiresAt(), player().expiresAt);
-        ApiService::instance().clearMdnsDevice();
+        DeviceClients::instance().http().clearMdnsDevice();
         const QString noPlayer = co_await errorOf(KugouCredentialsService::ensureLoaded(true));
         VH_CO_COMPARE(noPlayer, QStringLiteral("获取酷狗运行时凭据失败"));
         VH_CO_COMPARE(player().exchanges, 2);

@@ -127,8 +127,8 @@ private Q_SLOTS:
     void noPlayer() { VH_RUN_CORO(noPlayerBody()); }
     QCoro::Task<> noPlayerBody()
     {
-        ApiService::instance().clearMdnsDevice();
-        ApiService::instance().clearBonsoirDevice();
+        DeviceClients::instance().http().clearMdnsDevice();
+        DeviceClients::instance().http().clearBonsoirDevice();
         NetworkUtils::setInterfaceProvider(std::make_shared<OneInterface>());
         storeLogin(QStringLiteral("1001"), QStringLiteral("tok"), 0, QStringLiteral("kg-dev-stored-77"));
         m_fake.answer(kPath, KugouOpenApiFake::raw(200, R"({"error_code":0,"status":1,"data":{"content":"新人礼"}})"));

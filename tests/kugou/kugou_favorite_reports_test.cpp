@@ -69,7 +69,7 @@ private Q_SLOTS:
     }
     void cleanupTestCase()
     {
-        ApiService::instance().clearMdnsDevice();
+        DeviceClients::instance().http().clearMdnsDevice();
         m_sim.reset();
     }
     void init()

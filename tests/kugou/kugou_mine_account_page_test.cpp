@@ -443,7 +443,7 @@ private Q_SLOTS:
         Page::setNameEditorForTesting({});
         Card::setFlowsForTesting({}, {}, {});
         setKugouQualitySheetForTesting({});
-        ApiService::instance().clearMdnsDevice();
+        DeviceClients::instance().http().clearMdnsDevice();
         m_sim.reset();
     }
     void init()

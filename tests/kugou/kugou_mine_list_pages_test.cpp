@@ -242,7 +242,7 @@ private Q_SLOTS:
         KugouMinePlaylistsPage::setNameDialogForTesting({});
         setKugouPlaylistPageOpenerForTesting({});
         AppScope::unpublish(&m_host, &m_music);
-        ApiService::instance().clearMdnsDevice();
+        DeviceClients::instance().http().clearMdnsDevice();
         m_sim.reset();
         S::activate(QStringLiteral("en"));
     }

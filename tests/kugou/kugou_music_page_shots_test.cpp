@@ -98,7 +98,7 @@ private Q_SLOTS:
 
     void cleanupTestCase()
     {
-        ApiService::instance().clearMdnsDevice();
+        DeviceClients::instance().http().clearMdnsDevice();
         m_sim.reset();
         S::activate(QStringLiteral("en"));
         QApplication::setLayoutDirection(Qt::LeftToRight);

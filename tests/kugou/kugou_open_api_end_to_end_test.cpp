@@ -1,7 +1,7 @@
 #include "kugou/kugou_test_support.h"
 #include "kugou/support/kugou_open_api_fake.h"
 #include "core/services/diagnostic_log_service.h"
-#include "data/services/api_service.h"
+#include "data/services/device_clients.h"
 #include "kugoumusic/data/constants/kugou_open_api_paths.h"
 #include "kugoumusic/data/services/kugou_auth_service.h"
 #include "kugoumusic/data/services/kugou_credentials_service.h"
@@ -73,7 +73,7 @@ private Q_SLOTS:
 
     void cleanupTestCase()
     {
-        ApiService::instance().clearMdnsDevice();
+        DeviceClients::instance().http().clearMdnsDevice();
         m_sim.reset();
     }
 

@@ -104,7 +104,7 @@ private Q_SLOTS:
     {
         KugouDetailOpeners::setSingerOpenerForTesting({});
         AppScope::unpublish(&m_host, &m_music);
-        ApiService::instance().clearMdnsDevice();
+        DeviceClients::instance().http().clearMdnsDevice();
         m_sim.reset();
     }
     void init()

@@ -80,7 +80,7 @@ private Q_SLOTS:
     }
     void cleanupTestCase()
     {
-        ApiService::instance().clearMdnsDevice();
+        DeviceClients::instance().http().clearMdnsDevice();
         m_sim.reset();
     }
     void init()
@@ -192,7 +192,7 @@ private Q_SLOTS:
         if (fault == 6)
             setConfig(ConfigKeys::kugouAnonymousToken, QString());
         if (fault == 7)
-            ApiService::instance().clearMdnsDevice();
+            DeviceClients::instance().http().clearMdnsDevice();
         KugouAuthService auth;
         VH_CO_COMPARE(co_await errorOf(loginCall(auth, mobile, code)), message);
         VH_CO_VERIFY(!loginStored());
@@ -245,7 +245,7 @@ private Q_SLOTS:
         QFETCH(QString, message);
         storeLogin(QStringLiteral("501"), QStringLiteral("tk-501"));
         if (answer.isEmpty())
-            ApiService::instance().clearMdnsDevice();
+            DeviceClients::instance().http().clearMdnsDevice();
         else
             player().loginReply = Json::parse(answer.toStdString());
         const KugouDeviceLoginState state = co_await KugouMusicDeviceControlService::instance().checkLogin();

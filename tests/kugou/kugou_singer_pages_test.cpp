@@ -118,7 +118,7 @@ private Q_SLOTS:
         setKugouSortSheetForTesting({});
         setKugouAlbumListOpenerForTesting({});
         AppScope::unpublish(&m_host, &m_music);
-        ApiService::instance().clearMdnsDevice();
+        DeviceClients::instance().http().clearMdnsDevice();
         m_sim.reset();
     }
     void init()

@@ -82,7 +82,7 @@ private Q_SLOTS:
         KugouSongActions::setPlaylistPickerForTesting({});
         KugouSongActions::setRestorerForTesting({});
         KugouSongActions::setClockForTesting({});
-        ApiService::instance().clearMdnsDevice();
+        DeviceClients::instance().http().clearMdnsDevice();
         m_sim.reset();
     }
 

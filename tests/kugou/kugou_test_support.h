@@ -7,7 +7,7 @@
 #include "core/services/secret_store.h"
 #include "core/utils/preferences_utils.h"
 #include "data/services/api_errors.h"
-#include "data/services/api_service.h"
+#include "data/services/device_clients.h"
 #include "kugoumusic/data/config/kugou_vip_local_config.h"
 #include "kugoumusic/data/services/kugou_failure_text.h"
 
@@ -54,8 +54,8 @@ inline std::unique_ptr<devicesim::DeviceSimulator> startPlayer(const QString &ho
 // The player at the address is the selected device of the app's device client.
 inline void selectPlayer(const QString &host)
 {
-    ApiService::instance().clearBonsoirDevice();
-    ApiService::instance().setMdnsDevice(ServiceInfo{.name = QStringLiteral("Den"), .hostName = host, .address = host, .port = 5000});
+    DeviceClients::instance().http().clearBonsoirDevice();
+    DeviceClients::instance().http().setMdnsDevice(ServiceInfo{.name = QStringLiteral("Den"), .hostName = host, .address = host, .port = 5000});
 }
 
 inline void setConfig(const char *entry, const QString &value)

@@ -6,7 +6,7 @@
 #include "core/config/app_config.h"
 #include "core/services/secret_store.h"
 #include "core/utils/preferences_utils.h"
-#include "data/services/api_service.h"
+#include "data/services/device_clients.h"
 #include "neteasemusic/data/services/netease_music_home_service.h"
 
 #include "device_simulator.h"
@@ -64,11 +64,11 @@ struct NetEaseRig {
 
     void connectPlayer(bool connected)
     {
-        ApiService::instance().clearBonsoirDevice();
+        DeviceClients::instance().http().clearBonsoirDevice();
         if (connected)
-            ApiService::instance().setMdnsDevice(ServiceInfo{.name = QStringLiteral("Den"), .hostName = host, .address = host, .port = 5000});
+            DeviceClients::instance().http().setMdnsDevice(ServiceInfo{.name = QStringLiteral("Den"), .hostName = host, .address = host, .port = 5000});
         else
-            ApiService::instance().clearMdnsDevice();
+            DeviceClients::instance().http().clearMdnsDevice();
     }
 
     void configureLocalSigning(bool on)
@@ -94,7 +94,7 @@ struct NetEaseRig {
 
     void stop()
     {
-        ApiService::instance().clearMdnsDevice();
+        DeviceClients::instance().http().clearMdnsDevice();
         sim.reset();
         fake.reset();
     }

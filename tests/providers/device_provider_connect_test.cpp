@@ -78,7 +78,7 @@ private:
         const ServiceInfo current = *f.provider.currentDevice();
         VH_CO_COMPARE(current.name, QStringLiteral("Sim Player"));
         VH_CO_COMPARE(current.sn, std::optional<QString>(QStringLiteral("SN-200")));
-        VH_CO_COMPARE(ApiService::instance().baseUrl(), QStringLiteral("http://127.0.0.200:5000"));
+        VH_CO_COMPARE(DeviceClients::instance().http().baseUrl(), QStringLiteral("http://127.0.0.200:5000"));
         VH_CO_COMPARE(sim.requests(QStringLiteral("/service/connection")).size(), qsizetype(1));
         // The map holds the connected record, the preferences the name the user knew.
         VH_CO_COMPARE(f.provider.deviceHistory().back().first, QStringLiteral("sn:SN-200"));
@@ -89,7 +89,7 @@ private:
         f.provider.disconnectDevice();
         VH_CO_VERIFY(!f.provider.isConnected());
         VH_CO_VERIFY(!f.provider.currentDevice());
-        VH_CO_VERIFY(!ApiService::instance().bonsoirDevice());
+        VH_CO_VERIFY(!DeviceClients::instance().http().bonsoirDevice());
         VH_CO_COMPARE(cleared, 1);
         VH_CO_COMPARE(f.provider.deviceHistory().size(), size_t(1));
         f.provider.disconnectDevice(); // nothing current: still drops the socket and clears the music state
@@ -155,7 +155,7 @@ private:
         VH_CO_COMPARE(f.prefs.getDeviceSn(), std::optional<QString>(QStringLiteral("SN7")));
         // The repository and the API client follow the record.
         VH_CO_COMPARE(f.repository.currentDevice()->sn, current.sn);
-        VH_CO_COMPARE(ApiService::instance().bonsoirDevice()->sn, current.sn);
+        VH_CO_COMPARE(DeviceClients::instance().http().bonsoirDevice()->sn, current.sn);
         f.provider._handleWebSocketMessage(QStringLiteral("not json"));
         VH_CO_COMPARE(f.provider.currentDevice()->sn, current.sn);
 
@@ -224,7 +224,7 @@ private:
         VH_CO_VERIFY(co_await waitFor([&] { return !f.provider.isConnecting(); }));
         VH_CO_VERIFY(f.provider.isConnected());
         VH_CO_COMPARE(newSim.requests(QStringLiteral("/service/connection")).size(), qsizetype(1));
-        VH_CO_COMPARE(ApiService::instance().baseUrl(), QStringLiteral("http://127.0.0.203:5000"));
+        VH_CO_COMPARE(DeviceClients::instance().http().baseUrl(), QStringLiteral("http://127.0.0.203:5000"));
         oldSim.stop();
         newSim.stop();
     }

@@ -3,7 +3,7 @@
 #include "support/test_registry.h"
 #include "core/utils/network_utils.h"
 #include "core/utils/preferences_utils.h"
-#include "data/services/api_service.h"
+#include "data/services/device_clients.h"
 #include "data/repositories/device_repository.h"
 #include "data/services/device_reachability_service.h"
 #include "data/services/websocket_service.h"

@@ -275,7 +275,7 @@ private Q_SLOTS:
 
         // Old firmware answers 200 and changes nothing: the notice, and the old value back.
         rig.state().oldFirmware = true;
-        QSignalSpy notices(&rig.api, &ApiService::apiCompatibilityEvents);
+        QSignalSpy notices(&rig.api.http(), &DeviceHttpClient::apiCompatibilityEvents);
         const bool mode = co_await p().updateAmbientLightMode(2);
         VH_CO_VERIFY(!mode);
         VH_CO_COMPARE(p().deviceSettingsInfo()->data.display.number("ambient_light_mode"), std::optional<qint64>(0));
@@ -291,7 +291,7 @@ private Q_SLOTS:
         VH_CO_COMPARE(rig.state().groups["display"]["screen_saver_style"], json(5));
 
         rig.state().oldFirmware = true;
-        QSignalSpy notices(&rig.api, &ApiService::apiCompatibilityEvents);
+        QSignalSpy notices(&rig.api.http(), &DeviceHttpClient::apiCompatibilityEvents);
         const bool refused = co_await p().updateScreenSaverStyle(6);
         VH_CO_VERIFY(!refused);
         VH_CO_COMPARE(p().deviceSettingsInfo()->data.display.number("screen_saver_style"), std::optional<qint64>(5));

@@ -66,7 +66,7 @@ private Q_SLOTS:
         rig.sim->http().clearRequests();
         rig.state().reset(devicesim::SimSeries::allInOne);
         rig.httpUsable = true;
-        rig.api.setMdnsDevice(device(kDeviceSettingsProviderHost));
+        rig.api.http().setMdnsDevice(device(kDeviceSettingsProviderHost));
         rig.makeProvider();
         rig.logs.clear();
     }
@@ -202,7 +202,7 @@ private Q_SLOTS:
         p().bindAudioDevice(QStringLiteral("sn:BBB222"));
         VH_CO_VERIFY(!p().currentAudioOutput());
         VH_CO_VERIFY(!p().outputGainSupported());
-        rig.api.setMdnsDevice(device(kOtherHost));
+        rig.api.http().setMdnsDevice(device(kOtherHost));
         const bool second = co_await p().requestAudioStatus(kOtherHost);
         VH_CO_VERIFY(second);
         VH_CO_COMPARE(p().currentAudioOutput(), std::optional<QString>(QStringLiteral("XLR_RCA")));

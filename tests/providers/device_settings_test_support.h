@@ -1,7 +1,7 @@
 #pragma once
 
 #include "support/test_registry.h"
-#include "data/services/api_service.h"
+#include "data/services/device_clients.h"
 #include "data/services/websocket_service.h"
 #include "providers/device_settings_provider.h"
 
@@ -43,7 +43,7 @@ inline QCoro::Task<bool> waitUntil(std::function<bool()> done, int timeoutMs = 3
 // One simulated player, the app's API client pointed at it, a WebSocket client of its own and
 // a provider whose clock, pauses and delayed re-reads the test drives.
 struct SettingsRig {
-    ApiService &api = ApiService::instance();
+    DeviceClients &api = DeviceClients::instance();
     std::unique_ptr<devicesim::DeviceSimulator> sim;
     std::unique_ptr<WebSocketService> ws;
     std::unique_ptr<DeviceSettingsProvider> provider;
@@ -65,8 +65,8 @@ struct SettingsRig {
             return false;
         }
         sim->settings().reset(series);
-        api.clearBonsoirDevice();
-        api.setMdnsDevice(device(host));
+        api.http().clearBonsoirDevice();
+        api.http().setMdnsDevice(device(host));
         makeProvider();
         return true;
     }
@@ -125,7 +125,7 @@ struct SettingsRig {
         if (ws)
             ws->disconnect();
         ws.reset();
-        api.clearMdnsDevice();
+        api.http().clearMdnsDevice();
         sim.reset();
     }
 };

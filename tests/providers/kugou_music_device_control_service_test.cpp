@@ -1,7 +1,7 @@
 #include "kugoumusic/data/services/kugou_music_device_control_service.h"
 
 #include "core/utils/task_utils.h"
-#include "data/services/api_service.h"
+#include "data/services/device_clients.h"
 #include "data/services/websocket_service.h"
 #include "providers/mdns_device_provider.h"
 
@@ -77,13 +77,13 @@ private Q_SLOTS:
         m_sim = std::make_unique<devicesim::DeviceSimulator>(config);
         QString error;
         QVERIFY2(m_sim->start(&error), qPrintable(error));
-        ApiService::instance().clearBonsoirDevice();
-        ApiService::instance().setMdnsDevice(player());
+        DeviceClients::instance().http().clearBonsoirDevice();
+        DeviceClients::instance().http().setMdnsDevice(player());
     }
     void cleanupTestCase()
     {
         service.setTiming({});
-        ApiService::instance().clearMdnsDevice();
+        DeviceClients::instance().http().clearMdnsDevice();
         m_sim.reset();
     }
     void init()

@@ -1,6 +1,6 @@
 #include "mdns_device_provider_test_support.h"
 
-#include "data/services/api_service.h"
+#include "data/services/device_clients.h"
 
 #include "device_simulator.h"
 #include "support/coro_test.h"
@@ -118,12 +118,12 @@ class MdnsProviderCapabilitiesTest : public QObject {
         Rig rig;
         MdnsDeviceProvider &p = *rig.provider;
         VH_CO_VERIFY(co_await p.connectToDevice(device(kMdnsDeviceProviderCapabilitiesHost, kMdnsDeviceProviderCapabilitiesSn)));
-        const int generation = ApiService::instance().deviceEndpointGeneration();
+        const int generation = DeviceClients::instance().http().deviceEndpointGeneration();
         m_sim->setIdentity(QStringLiteral("Renamed"), QStringLiteral("VX-100"), kMdnsDeviceProviderCapabilitiesSn);
         co_await p.resolveServiceCapabilities(true);
         VH_CO_COMPARE(p.currentDevice()->name, QStringLiteral("Renamed"));
-        VH_CO_COMPARE(ApiService::instance().mdnsDevice()->name, QStringLiteral("Renamed"));
-        VH_CO_VERIFY(ApiService::instance().deviceEndpointGeneration() > generation);
+        VH_CO_COMPARE(DeviceClients::instance().http().mdnsDevice()->name, QStringLiteral("Renamed"));
+        VH_CO_VERIFY(DeviceClients::instance().http().deviceEndpointGeneration() > generation);
         VH_CO_COMPARE(rig.prefs->getLastConnectedDevice()->value(QStringLiteral("name")).toString(), QStringLiteral("Renamed"));
         m_sim->setIdentity(QStringLiteral("Velmora Player"), QStringLiteral("VX-100"), kMdnsDeviceProviderCapabilitiesSn);
     }
@@ -152,7 +152,7 @@ private Q_SLOTS:
 
     void cleanupTestCase()
     {
-        ApiService::instance().clearMdnsDevice();
+        DeviceClients::instance().http().clearMdnsDevice();
         m_sim.reset();
     }
 

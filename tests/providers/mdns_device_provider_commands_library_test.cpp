@@ -1,6 +1,6 @@
 #include "mdns_device_provider_test_support.h"
 
-#include "data/services/api_service.h"
+#include "data/services/device_clients.h"
 
 #include "device_simulator.h"
 #include "sim_dispatch_routes.h"
@@ -84,7 +84,7 @@ private Q_SLOTS:
 
     void cleanupTestCase()
     {
-        ApiService::instance().clearMdnsDevice();
+        DeviceClients::instance().http().clearMdnsDevice();
         m_sim.reset();
     }
 
@@ -338,19 +338,19 @@ private:
     {
         Rig rig;
         MdnsDeviceProvider &p = *rig.provider;
-        ApiService::instance().clearMdnsDevice();
+        DeviceClients::instance().http().clearMdnsDevice();
         MdnsDeviceProvider::ExternalFavorite favorite;
         favorite.songName = QStringLiteral("Tune");
         favorite.songId = QStringLiteral("42");
         favorite.songPath = QStringLiteral("https://music.example/42");
         favorite.source = QStringLiteral(" com.other.app ");
         // No device and no base address: nothing is sent.
-        if (ApiService::instance().baseUrl().isEmpty()) {
+        if (DeviceClients::instance().http().baseUrl().isEmpty()) {
             VH_CO_VERIFY(!co_await p.favorites().externalFavoriteViaHttp(favorite));
             VH_CO_COMPARE(m_sim->dispatch().externalFavoriteBodies.size(), 0);
         }
         VH_CO_VERIFY(co_await connect(rig, QStringList(), false));
-        const QString base = ApiService::instance().baseUrl();
+        const QString base = DeviceClients::instance().http().baseUrl();
         // Only the number 1 counts as a success code here, never 200.
         QList<std::pair<QByteArray, bool>> cases;
         cases.append({QByteArray(R"({"code":200})"), false});
@@ -362,7 +362,7 @@ private:
             VH_CO_COMPARE(co_await p.favorites().externalFavoriteViaHttp(favorite), ok);
         }
         // Sent to the device's own address; the shared client's base address is left as it was.
-        VH_CO_COMPARE(ApiService::instance().baseUrl(), base);
+        VH_CO_COMPARE(DeviceClients::instance().http().baseUrl(), base);
         const nlohmann::ordered_json body = frame(m_sim->dispatch().externalFavoriteBodies.last());
         VH_CO_VERIFY(QString::fromStdString(body.value("requestId", std::string())).startsWith(QStringLiteral("ext_fav_")));
         VH_CO_COMPARE(body.value("sourcePlatform", std::string()), std::string("com.other.app"));

@@ -1,6 +1,6 @@
 #include "mdns_device_provider_test_support.h"
 
-#include "data/services/api_service.h"
+#include "data/services/device_clients.h"
 
 #include "device_simulator.h"
 #include "sim_now_playing_routes.h"
@@ -108,7 +108,7 @@ private Q_SLOTS:
 
     void cleanupTestCase()
     {
-        ApiService::instance().clearMdnsDevice();
+        DeviceClients::instance().http().clearMdnsDevice();
         m_sim.reset();
     }
 

@@ -1,6 +1,6 @@
 #include "mdns_device_provider_test_support.h"
 
-#include "data/services/api_service.h"
+#include "data/services/device_clients.h"
 
 #include "device_simulator.h"
 #include "support/coro_test.h"
@@ -62,7 +62,7 @@ class MdnsProviderConnectTest : public QObject {
         VH_CO_COMPARE(p.connectionStatusText(), QStringLiteral("已连接到 Living Room"));
         VH_CO_VERIFY(m_sim->connectedClients().contains(QStringLiteral("127.0.0.1")));
         VH_CO_COMPARE(connectedReasons, QStringList{QStringLiteral("connect_to_device")});
-        VH_CO_COMPARE(ApiService::instance().mdnsDevice()->address, kHost);
+        VH_CO_COMPARE(DeviceClients::instance().http().mdnsDevice()->address, kHost);
         const std::optional<QVariantMap> saved = rig.prefs->getLastConnectedDevice();
         VH_CO_VERIFY(saved);
         VH_CO_COMPARE(saved->value(QStringLiteral("address")).toString(), kHost);
@@ -230,7 +230,7 @@ class MdnsProviderConnectTest : public QObject {
         VH_CO_VERIFY(!p.currentDevice());
         VH_CO_VERIFY(!p.isHttpMainConnected());
         VH_CO_VERIFY(!m_other->connectedClients().contains(QStringLiteral("127.0.0.1")));
-        VH_CO_VERIFY(!ApiService::instance().mdnsDevice());
+        VH_CO_VERIFY(!DeviceClients::instance().http().mdnsDevice());
         VH_CO_COMPARE(disconnects, 2);
         // With no device at all the disconnect still clears everything and tells the app root.
         co_await p.disconnectDevice();
@@ -365,7 +365,7 @@ private Q_SLOTS:
 
     void cleanupTestCase()
     {
-        ApiService::instance().clearMdnsDevice();
+        DeviceClients::instance().http().clearMdnsDevice();
         m_sim.reset();
         m_other.reset();
     }

@@ -1,6 +1,6 @@
 #include "mdns_device_provider_test_support.h"
 
-#include "data/services/api_service.h"
+#include "data/services/device_clients.h"
 
 #include "device_simulator.h"
 #include "support/coro_test.h"
@@ -120,7 +120,7 @@ class MdnsProviderDiscoveryTest : public QObject {
         VH_CO_VERIFY(co_await waitUntil(&p, [&] { return listedAt(kDeadHost); }, 2s));
         co_await QCoro::sleepFor(300ms);
         VH_CO_COMPARE(p.currentDevice()->address, kLiveHost);
-        VH_CO_COMPARE(ApiService::instance().mdnsDevice()->address, kLiveHost);
+        VH_CO_COMPARE(DeviceClients::instance().http().mdnsDevice()->address, kLiveHost);
 
         // The real device moved there: announced again in the next scan, its SN is read and the current device follows.
         m_dead->setIdentity(QStringLiteral("Live"), QStringLiteral("VX-100"), kLiveSn);
@@ -128,7 +128,7 @@ class MdnsProviderDiscoveryTest : public QObject {
         co_await p.startScanning(QStringLiteral("device_search_5"));
         p._onDualDevicesChanged({candidate(kDeadHost, kLiveSn, QStringLiteral("Live"))});
         VH_CO_VERIFY(co_await waitUntil(&p, [&] { return p.currentDevice()->address == kDeadHost; }, 4s));
-        VH_CO_COMPARE(ApiService::instance().mdnsDevice()->address, kDeadHost);
+        VH_CO_COMPARE(DeviceClients::instance().http().mdnsDevice()->address, kDeadHost);
         VH_CO_COMPARE(rig.prefs->getLastConnectedDevice()->value(QStringLiteral("address")).toString(), kDeadHost);
         VH_CO_COMPARE(reconnects, 1); // no WebSocket and no connect running: the app root reconnects
         co_await p.stopScanning(QStringLiteral("done"));
@@ -159,7 +159,7 @@ private Q_SLOTS:
 
     void cleanupTestCase()
     {
-        ApiService::instance().clearMdnsDevice();
+        DeviceClients::instance().http().clearMdnsDevice();
         m_live.reset();
         m_dead.reset();
     }

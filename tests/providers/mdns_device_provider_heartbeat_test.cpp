@@ -1,7 +1,7 @@
 #include "mdns_device_provider_test_support.h"
 
 #include "core/utils/monotonic_clock.h"
-#include "data/services/api_service.h"
+#include "data/services/device_clients.h"
 
 #include "device_simulator.h"
 #include "support/coro_test.h"
@@ -109,7 +109,7 @@ class MdnsProviderHeartbeatTest : public QObject {
         m_sim->http().clearRequests();
         // Screens keep the device busy: every reply proves it alive, no probe goes out.
         for (int i = 0; i < 12; ++i) {
-            co_await ApiService::instance().probeServiceCapabilities();
+            co_await DeviceClients::instance().connection().probeServiceCapabilities();
             co_await QCoro::sleepFor(25ms);
         }
         VH_CO_COMPARE(m_sim->http().requests(QStringLiteral("/service/ping")).size(), qsizetype(0));
@@ -130,7 +130,7 @@ class MdnsProviderHeartbeatTest : public QObject {
         VH_CO_VERIFY(co_await waitUntil(&p, [&] { return !p.isHttpMainConnected(); }, 3s));
         m_sim->http().clearFaults();
         QSignalSpy changes(&p, &MdnsDeviceProvider::changed);
-        co_await ApiService::instance().probeServiceCapabilities();
+        co_await DeviceClients::instance().connection().probeServiceCapabilities();
         VH_CO_VERIFY(p.isHttpMainPathUsable());
         VH_CO_VERIFY(changes.count() >= 1);
         VH_CO_COMPARE(connected.last(), QStringLiteral("business_http:/service/capabilities_recovered"));
@@ -219,7 +219,7 @@ private Q_SLOTS:
 
     void cleanupTestCase()
     {
-        ApiService::instance().clearMdnsDevice();
+        DeviceClients::instance().http().clearMdnsDevice();
         m_sim.reset();
     }
 

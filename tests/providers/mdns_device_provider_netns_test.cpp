@@ -1,7 +1,7 @@
 #include "mdns_device_provider_test_support.h"
 
 #include "core/utils/network_utils.h"
-#include "data/services/api_service.h"
+#include "data/services/device_clients.h"
 
 #include "device_simulator.h"
 #include "sim_mdns_responder.h"

@@ -2,7 +2,7 @@
 
 #include "core/services/diagnostic_log_service.h"
 #include "core/utils/network_utils.h"
-#include "data/services/api_service.h"
+#include "data/services/device_clients.h"
 
 #include "device_simulator.h"
 #include "support/coro_test.h"
@@ -86,7 +86,7 @@ private Q_SLOTS:
     void cleanupTestCase()
     {
         NetworkUtils::setInterfaceProvider(nullptr);
-        ApiService::instance().clearMdnsDevice();
+        DeviceClients::instance().http().clearMdnsDevice();
         m_sim.reset();
     }
 

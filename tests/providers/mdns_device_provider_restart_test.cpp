@@ -1,6 +1,6 @@
 #include "mdns_device_provider_test_support.h"
 
-#include "data/services/api_service.h"
+#include "data/services/device_clients.h"
 
 #include "device_simulator.h"
 #include "sim_connection_routes.h"
@@ -100,7 +100,7 @@ class MdnsProviderRestartTest : public QObject {
 
         VH_CO_VERIFY(co_await p.power().shutdownDeviceViaWebSocket());
         VH_CO_VERIFY(!p.currentDevice());
-        VH_CO_VERIFY(!ApiService::instance().mdnsDevice());
+        VH_CO_VERIFY(!DeviceClients::instance().http().mdnsDevice());
         VH_CO_COMPARE(disconnected, 1);
         VH_CO_VERIFY(!p.power().isRestartReconnectPending()); // standby never reconnects
         VH_CO_VERIFY(!co_await p.power().shutdownDeviceViaWebSocket()); // nothing left to put to sleep
@@ -150,7 +150,7 @@ private Q_SLOTS:
 
     void cleanupTestCase()
     {
-        ApiService::instance().clearMdnsDevice();
+        DeviceClients::instance().http().clearMdnsDevice();
         m_sim.reset();
     }
 

@@ -1,7 +1,7 @@
 #include "music_provider_test_support.h"
 
 #include "data/models/now_playing_snapshot.h"
-#include "data/services/api_service.h"
+#include "data/services/device_clients.h"
 #include "device_simulator.h"
 #include "sim_now_playing_routes.h"
 #include "sim_playback_routes.h"
@@ -44,7 +44,7 @@ class MusicProviderSnapshotTest : public QObject {
     Q_OBJECT
 
     std::unique_ptr<devicesim::DeviceSimulator> m_sim;
-    ApiService &api = ApiService::instance();
+    DeviceClients &api = DeviceClients::instance();
 
     QCoro::Task<> readsTheSimulatorsSnapshotBody()
     {
@@ -53,7 +53,7 @@ class MusicProviderSnapshotTest : public QObject {
         p.currentIndex = 0;
         p.seek(4000);
         p.setPlaying(true);
-        const std::optional<NowPlayingSnapshot> first = co_await api.getNowPlayingV2(QStringLiteral(" 127.0.0.220 "));
+        const std::optional<NowPlayingSnapshot> first = co_await api.playback().getNowPlayingV2(QStringLiteral(" 127.0.0.220 "));
         VH_CO_VERIFY(first.has_value());
         VH_CO_COMPARE(first->title, m_sim->library().songs().at(0).title);
         VH_CO_VERIFY(first->positionMs >= 4000);
@@ -62,39 +62,39 @@ class MusicProviderSnapshotTest : public QObject {
         VH_CO_COMPARE(first->capabilities.supportedPlayModes, QList<int>({0, 1, 2, 3}));
 
         // A change of what plays moves the revision; the same state keeps it.
-        const std::optional<NowPlayingSnapshot> same = co_await api.getNowPlayingV2(kMusicProviderSnapshotHost);
+        const std::optional<NowPlayingSnapshot> same = co_await api.playback().getNowPlayingV2(kMusicProviderSnapshotHost);
         VH_CO_COMPARE(same->snapshotRevision, first->snapshotRevision);
         p.setPlaying(false);
-        const std::optional<NowPlayingSnapshot> paused = co_await api.getNowPlayingV2(kMusicProviderSnapshotHost);
+        const std::optional<NowPlayingSnapshot> paused = co_await api.playback().getNowPlayingV2(kMusicProviderSnapshotHost);
         VH_CO_COMPARE(paused->snapshotRevision, first->snapshotRevision + 1);
         VH_CO_VERIFY(!paused->isPlaying);
 
         // The end of a track moves the player on to the next entry.
         p.seek(m_sim->library().songs().at(0).durationMs + 1500);
         p.setPlaying(true);
-        const std::optional<NowPlayingSnapshot> next = co_await api.getNowPlayingV2(kMusicProviderSnapshotHost);
+        const std::optional<NowPlayingSnapshot> next = co_await api.playback().getNowPlayingV2(kMusicProviderSnapshotHost);
         VH_CO_COMPARE(next->title, m_sim->library().songs().at(1).title);
         VH_CO_VERIFY(next->positionMs >= 1500 && next->positionMs < 3000);
     }
 
     QCoro::Task<> failedRepliesGiveNoneBody()
     {
-        VH_CO_VERIFY(!(co_await api.getNowPlayingV2(QStringLiteral("  "))).has_value());
+        VH_CO_VERIFY(!(co_await api.playback().getNowPlayingV2(QStringLiteral("  "))).has_value());
         m_sim->nowPlaying().scriptedBody = QByteArray(R"({"code":0,"track":{"title":"x"}})");
-        VH_CO_VERIFY(!(co_await api.getNowPlayingV2(kMusicProviderSnapshotHost)).has_value());
+        VH_CO_VERIFY(!(co_await api.playback().getNowPlayingV2(kMusicProviderSnapshotHost)).has_value());
         m_sim->nowPlaying().scriptedBody = QByteArray("[1,2]");
-        VH_CO_VERIFY(!(co_await api.getNowPlayingV2(kMusicProviderSnapshotHost)).has_value());
+        VH_CO_VERIFY(!(co_await api.playback().getNowPlayingV2(kMusicProviderSnapshotHost)).has_value());
         m_sim->nowPlaying().scriptedBody = QByteArray(R"({"code":"200","playback":{"positionMs":7}})");
-        const auto textCode = co_await api.getNowPlayingV2(kMusicProviderSnapshotHost);
+        const auto textCode = co_await api.playback().getNowPlayingV2(kMusicProviderSnapshotHost);
         VH_CO_VERIFY(textCode.has_value());
         VH_CO_COMPARE(textCode->positionMs, qint64(7));
         m_sim->setProfile(devicesim::CapabilityProfile::Legacy);
-        VH_CO_VERIFY(!(co_await api.getNowPlayingV2(kMusicProviderSnapshotHost)).has_value());
+        VH_CO_VERIFY(!(co_await api.playback().getNowPlayingV2(kMusicProviderSnapshotHost)).has_value());
         m_sim->setProfile(devicesim::CapabilityProfile::V2);
         devicesim::Fault broken = devicesim::Fault::withStatus(503, "{}");
         broken.remaining = 1;
         m_sim->setFault(QStringLiteral("/music/now_playing/v2"), broken);
-        VH_CO_VERIFY(!(co_await api.getNowPlayingV2(kMusicProviderSnapshotHost)).has_value());
+        VH_CO_VERIFY(!(co_await api.playback().getNowPlayingV2(kMusicProviderSnapshotHost)).has_value());
     }
 
     // Scripted revisions arrive out of order; a restarted service counts from the start again.
@@ -102,15 +102,15 @@ class MusicProviderSnapshotTest : public QObject {
     {
         devicesim::SimNowPlaying &np = m_sim->nowPlaying();
         np.scriptedRevisions = {9, 7, 7};
-        const auto a = co_await api.getNowPlayingV2(kMusicProviderSnapshotHost);
-        const auto b = co_await api.getNowPlayingV2(kMusicProviderSnapshotHost);
-        const auto c = co_await api.getNowPlayingV2(kMusicProviderSnapshotHost);
+        const auto a = co_await api.playback().getNowPlayingV2(kMusicProviderSnapshotHost);
+        const auto b = co_await api.playback().getNowPlayingV2(kMusicProviderSnapshotHost);
+        const auto c = co_await api.playback().getNowPlayingV2(kMusicProviderSnapshotHost);
         VH_CO_COMPARE(a->snapshotRevision, qint64(9));
         VH_CO_COMPARE(b->snapshotRevision, qint64(7));
         VH_CO_COMPARE(c->snapshotRevision, qint64(7));
         np.restartService(QStringLiteral("svc-2"));
         m_sim->playback().setPlaying(!m_sim->playback().playing);
-        const auto d = co_await api.getNowPlayingV2(kMusicProviderSnapshotHost);
+        const auto d = co_await api.playback().getNowPlayingV2(kMusicProviderSnapshotHost);
         VH_CO_COMPARE(d->serviceInstanceId, QStringLiteral("svc-2"));
         VH_CO_COMPARE(d->snapshotRevision, qint64(1));
     }
@@ -124,7 +124,7 @@ class MusicProviderSnapshotTest : public QObject {
         p.seek(10000);
         p.setPlaying(true);
         MusicProvider provider;
-        std::optional<NowPlayingSnapshot> s = co_await api.getNowPlayingV2(kMusicProviderSnapshotHost);
+        std::optional<NowPlayingSnapshot> s = co_await api.playback().getNowPlayingV2(kMusicProviderSnapshotHost);
         VH_CO_VERIFY(s.has_value());
         applyPoll(provider, *s);
         VH_CO_VERIFY(provider.currentMusic().has_value());
@@ -136,7 +136,7 @@ class MusicProviderSnapshotTest : public QObject {
         p.currentIndex = 1;
         p.seek(0);
         ++p.trackChanges;
-        s = co_await api.getNowPlayingV2(kMusicProviderSnapshotHost);
+        s = co_await api.playback().getNowPlayingV2(kMusicProviderSnapshotHost);
         applyPoll(provider, *s);
         VH_CO_COMPARE(provider.currentMusic()->displayTitle(), m_sim->library().songs().at(4).title);
         VH_CO_VERIFY(provider.currentPositionMs() < 5000);

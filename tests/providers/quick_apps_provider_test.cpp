@@ -1,5 +1,5 @@
 #include "core/utils/coro_copy.h"
-#include "data/services/api_service.h"
+#include "data/services/device_clients.h"
 #include "providers/quick_apps_provider.h"
 
 #include "device_simulator.h"
@@ -306,13 +306,13 @@ private Q_SLOTS:
                             {"app_name": "Q-dock", "install": "false"}, {"app_name": "OneDrive", "install": "false"}],
             "video_app": {"芒果TV": true}
         })");
-        ApiService &api = ApiService::instance();
-        api.clearBonsoirDevice();
-        api.setMdnsDevice(ServiceInfo{.name = QStringLiteral("Den"), .hostName = kQuickAppsProviderHost, .address = kQuickAppsProviderHost, .port = 5000});
-        QuickAppsProvider provider([]() { return ApiService::instance().getStreamingApps(); }, []() { return QStringList(); },
+        DeviceClients &api = DeviceClients::instance();
+        api.http().clearBonsoirDevice();
+        api.http().setMdnsDevice(ServiceInfo{.name = QStringLiteral("Den"), .hostName = kQuickAppsProviderHost, .address = kQuickAppsProviderHost, .port = 5000});
+        QuickAppsProvider provider([]() { return DeviceClients::instance().streamingApps().getStreamingApps(); }, []() { return QStringList(); },
                                    [](const QStringList &) { return true; });
         VH_RUN_CORO([](QuickAppsProvider *p) -> QCoro::Task<> { co_await p->refreshInstalledApps(); }(&provider));
-        api.clearMdnsDevice();
+        api.http().clearMdnsDevice();
         QCOMPARE(provider.lastError(), std::optional<QString>());
         // The player's "酷狗音乐" among its own music apps is the KUGOU HiFi player, listed once.
         QCOMPARE(idsOf(provider.streamingApps()), (QStringList{QStringLiteral("streaming:kugou_hifi"), QStringLiteral("streaming:网易云音乐")}));

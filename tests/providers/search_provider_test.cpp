@@ -5,7 +5,7 @@
 #include "data/api_log_capture.h"
 #include "data/repositories/music_database.h"
 #include "data/repositories/search_repository.h"
-#include "data/services/api_service.h"
+#include "data/services/device_clients.h"
 #include "data/services/genre_classification_service.h"
 
 #include "search/streaming_loopback.h"
@@ -81,7 +81,7 @@ private Q_SLOTS:
 
     void cleanupTestCase()
     {
-        ApiService::instance().clearMdnsDevice();
+        DeviceClients::instance().http().clearMdnsDevice();
         m_sim.reset();
     }
 
@@ -90,11 +90,11 @@ private Q_SLOTS:
         m_sim->http().clearFaults();
         m_sim->http().clearRequests();
         m_sim->search() = devicesim::SimSearch();
-        ApiService::instance().clearBonsoirDevice();
-        ApiService::instance().setMdnsDevice(device(kSearchProviderHost));
+        DeviceClients::instance().http().clearBonsoirDevice();
+        DeviceClients::instance().http().setMdnsDevice(device(kSearchProviderHost));
         m_db = std::make_unique<DatabaseHelper>(QStringLiteral(":memory:"));
         m_history = std::make_unique<SearchHistoryRepository>(m_db.get());
-        m_engine = std::make_unique<SearchProvider>(&ApiService::instance(), m_history.get());
+        m_engine = std::make_unique<SearchProvider>(&DeviceClients::instance().library(), m_history.get());
     }
 
     void cleanup() { m_engine.reset(); }
@@ -356,7 +356,7 @@ private Q_SLOTS:
                                                        .build()});
         GenreClassificationService genres;
         SearchRepository songs(&db, &genres);
-        SearchProvider engine(&ApiService::instance(), m_history.get(), &songs);
+        SearchProvider engine(&DeviceClients::instance().library(), m_history.get(), &songs);
         PreferencesUtils::instance().init();
         PreferencesUtils::instance().saveDeviceSn(QStringLiteral("SN-S1"));
         const QList<MusicModel> blue = co_await engine.getAlbumSongs(QStringLiteral("Blue"));

@@ -1,7 +1,7 @@
 #include "providers/sound_processing_provider.h"
 
 #include "core/utils/error_text.h"
-#include "data/services/api_service.h"
+#include "data/services/device_clients.h"
 
 #include "device_simulator.h"
 #include "sim_sound_routes.h"
@@ -74,7 +74,7 @@ SimSound::Profile profile(const QString &id, qint64 createdAt)
 class SoundProcessingProviderTest : public QObject {
     Q_OBJECT
     std::unique_ptr<devicesim::DeviceSimulator> m_sim;
-    ApiService &api = ApiService::instance();
+    DeviceClients &api = DeviceClients::instance();
 
     QList<Json> bodies(const QString &sub)
     {
@@ -105,12 +105,12 @@ private Q_SLOTS:
         m_sim = std::make_unique<devicesim::DeviceSimulator>(config);
         QString error;
         QVERIFY2(m_sim->start(&error), qPrintable(error));
-        api.setMdnsDevice(ServiceInfo::fromAddress(kSoundProcessingProviderHost, QStringLiteral("Lounge")));
+        api.http().setMdnsDevice(ServiceInfo::fromAddress(kSoundProcessingProviderHost, QStringLiteral("Lounge")));
     }
 
     void cleanupTestCase()
     {
-        api.clearMdnsDevice();
+        api.http().clearMdnsDevice();
         m_sim.reset();
     }
 

@@ -1,7 +1,7 @@
 #include "remote_page_rig.h"
 
 #include "core/services/diagnostic_log_service.h"
-#include "data/services/api_service.h"
+#include "data/services/device_clients.h"
 #include "generated/l10n/app_localizations.h"
 #include "providers/mdns_device_provider.h"
 #include "presentation/widgets/common/toast_utils.h"
@@ -159,7 +159,7 @@ QCoro::Task<> mirroringLaunchesAnApp()
     VH_CO_VERIFY(sim.start());
     EntryRig r(nextPort());
     const ServiceInfo player{.name = QStringLiteral("Den"), .hostName = host, .address = host, .port = config.httpPort};
-    ApiService::instance().setMdnsDevice(player);
+    DeviceClients::instance().http().setMdnsDevice(player);
     MdnsDeviceProvider::Services services;
     services.webSocket = &WebSocketService::instance();
     MdnsDeviceProvider connection(services);
@@ -179,7 +179,7 @@ QCoro::Task<> mirroringLaunchesAnApp()
     r.root->maybePop();
     const bool released = co_await waitUntil([&] { return !connection.realtime().isRealtimeSessionRequested(); });
     VH_CO_VERIFY(released);
-    ApiService::instance().clearMdnsDevice();
+    DeviceClients::instance().http().clearMdnsDevice();
 }
 
 // What the app's log holds, both generations.
@@ -214,7 +214,7 @@ struct LaunchRig {
     {
         sim.start();
         const ServiceInfo player{.name = QStringLiteral("Den"), .hostName = host, .address = host, .port = sim.config().httpPort};
-        ApiService::instance().setMdnsDevice(player);
+        DeviceClients::instance().http().setMdnsDevice(player);
         MdnsDeviceProvider::Services services;
         services.webSocket = &WebSocketService::instance();
         connection = std::make_unique<MdnsDeviceProvider>(services);
@@ -230,7 +230,7 @@ struct LaunchRig {
         mirroring.sendLaunchCommand = nullptr;
         connection->onStreamingAppLaunchResult = nullptr;
         connection->onStartRemoteControl = nullptr;
-        ApiService::instance().clearMdnsDevice();
+        DeviceClients::instance().http().clearMdnsDevice();
     }
     bool loadingShown() const { return r.routeNames().contains(QStringLiteral("screen_mirroring_loading_dialog")); }
 };

@@ -2,7 +2,7 @@
 
 #include "core/constants/preference_keys.h"
 #include "core/utils/preferences_utils.h"
-#include "data/services/api_service.h"
+#include "data/services/device_clients.h"
 #include "providers/device_settings_provider.h"
 #include "providers/mdns_device_provider.h"
 #include "generated/l10n/app_localizations.h"
@@ -514,12 +514,12 @@ QCoro::Task<> volumeAtThePlayer()
     p.rig.sim.settings().volume = 32;
     p.rig.sim.settings().maxVolumeLimit = -10;
     const ServiceInfo player{.name = QStringLiteral("Den"), .hostName = host, .address = host, .port = p.rig.sim.config().httpPort};
-    ApiService::instance().setMdnsDevice(player);
+    DeviceClients::instance().http().setMdnsDevice(player);
     MdnsDeviceProvider::Services services;
     services.webSocket = &p.rig.ws;
     MdnsDeviceProvider connection(services);
     connection.setState(player, false, true, true);
-    DeviceSettingsProvider settings(&ApiService::instance(), &p.rig.ws);
+    DeviceSettingsProvider settings(&DeviceClients::instance(), &p.rig.ws);
     settings.setHttpMainConnectionChecker(DeviceSettingsProvider::httpMainConnectionCheckerFor(&connection));
     AppScope::publish(p.window.get(), &settings);
     struct Command {
@@ -582,7 +582,7 @@ QCoro::Task<> volumeAtThePlayer()
     VH_CO_COMPARE(commands.size(), 1);
     VH_CO_COMPARE(commands.constFirst().value, -63);
     VH_CO_COMPARE(p.rig.sim.settings().volume, 1);
-    ApiService::instance().clearMdnsDevice();
+    DeviceClients::instance().http().clearMdnsDevice();
 }
 
 } // namespace

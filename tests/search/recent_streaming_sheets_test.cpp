@@ -192,7 +192,7 @@ private Q_SLOTS:
     {
         for (auto type : {RecentMusicActionSheetType::appleMusic, RecentMusicActionSheetType::netease, RecentMusicActionSheetType::kugou})
             RecentMusicActionSheet::streamingSheet(type) = {};
-        ApiService::instance().clearMdnsDevice();
+        DeviceClients::instance().http().clearMdnsDevice();
         m_sim.reset();
     }
 

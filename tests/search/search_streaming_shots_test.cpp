@@ -225,7 +225,7 @@ private Q_SLOTS:
     void cleanupTestCase()
     {
         AppleMusicLocalConfig::setRuntimeTokens(QString(), QString(), QString());
-        ApiService::instance().clearMdnsDevice();
+        DeviceClients::instance().http().clearMdnsDevice();
         m_sim.reset();
     }
 
@@ -363,7 +363,7 @@ private Q_SLOTS:
     }
     void cleanupTestCase()
     {
-        ApiService::instance().clearMdnsDevice();
+        DeviceClients::instance().http().clearMdnsDevice();
         m_sim.reset();
     }
 

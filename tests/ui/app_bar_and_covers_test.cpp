@@ -3,7 +3,7 @@
 #include "core/platform/platform_plugins.h"
 #include "core/services/diagnostic_log_service.h"
 #include "core/utils/preferences_utils.h"
-#include "data/services/api_service.h"
+#include "data/services/device_clients.h"
 #include "generated/l10n/app_localizations.h"
 #include "presentation/widgets/common/common_app_bar.h"
 #include "presentation/widgets/common/cover_image_cache.h"
@@ -117,7 +117,7 @@ private Q_SLOTS:
     {
         S::activate(QStringLiteral("en"));
         QVERIFY(m_peer.listen(kPeer, 5000));
-        ApiService::instance().setMdnsDevice(ServiceInfo{.name = QStringLiteral("Sim"), .address = kPeer.toString(), .port = 5000});
+        DeviceClients::instance().http().setMdnsDevice(ServiceInfo{.name = QStringLiteral("Sim"), .address = kPeer.toString(), .port = 5000});
         PlatformPlugins::set(PluginKind::UrlLauncher, &m_launcher);
         QVERIFY(m_logDir.isValid());
         DiagnosticLogService::instance().initialize(m_logDir.path());

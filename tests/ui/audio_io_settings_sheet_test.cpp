@@ -1,5 +1,5 @@
 #include "core/utils/task_utils.h"
-#include "data/services/api_service.h"
+#include "data/services/device_clients.h"
 #include "data/services/websocket_service.h"
 #include "generated/l10n/app_localizations.h"
 #include "presentation/widgets/common/toast_utils.h"
@@ -36,7 +36,7 @@ ServiceInfo player(const QString &model)
 // player confirms, refuses or never confirms.
 class AudioIoSettingsSheetTest : public QObject {
     Q_OBJECT
-    ApiService &api = ApiService::instance();
+    DeviceClients &api = DeviceClients::instance();
     std::unique_ptr<devicesim::DeviceSimulator> sim;
     std::unique_ptr<WebSocketService> ws;
     std::unique_ptr<MdnsDeviceProvider> connection;
@@ -77,8 +77,8 @@ private Q_SLOTS:
         sim = std::make_unique<devicesim::DeviceSimulator>(config);
         QString error;
         QVERIFY2(sim->start(&error), qPrintable(error));
-        api.clearBonsoirDevice();
-        api.setMdnsDevice(player(QStringLiteral("VX-100")));
+        api.http().clearBonsoirDevice();
+        api.http().setMdnsDevice(player(QStringLiteral("VX-100")));
         S::activate(QStringLiteral("en"));
     }
     void cleanupTestCase()
@@ -87,7 +87,7 @@ private Q_SLOTS:
         settings.reset();
         connection.reset();
         ws.reset();
-        api.clearMdnsDevice();
+        api.http().clearMdnsDevice();
         sim.reset();
     }
     void init()

@@ -2,7 +2,7 @@
 
 #include "core/platform/lifecycle_source.h"
 #include "data/models/now_playing_snapshot.h"
-#include "data/services/api_service.h"
+#include "data/services/device_clients.h"
 #include "presentation/screens/storage/cd_track_list_screen.h"
 #include "presentation/screens/storage/storage_navigation.h"
 #include "presentation/widgets/common/placeholder_page.h"
@@ -196,7 +196,7 @@ class CdTrackListTest : public QObject {
     QCoro::Task<bool> syncNowPlaying(Open &o)
     {
         o.rig.music.configureHttpNowPlayingV2(true);
-        const std::optional<NowPlayingSnapshot> snapshot = co_await ApiService::instance().getNowPlayingV2(kCdTrackListHost);
+        const std::optional<NowPlayingSnapshot> snapshot = co_await DeviceClients::instance().playback().getNowPlayingV2(kCdTrackListHost);
         if (!snapshot)
             co_return false;
         o.rig.music.applyNowPlayingV2Contract(*snapshot);

@@ -1,7 +1,7 @@
 #include "library_test_support.h"
 
 #include "core/localization/hardcoded_ui_text.h"
-#include "data/services/api_service.h"
+#include "data/services/device_clients.h"
 #include "presentation/screens/storage/cloud_storage_browse_screen.h"
 #include "presentation/screens/storage/storage_breadcrumb_bar.h"
 #include "presentation/widgets/common/placeholder_page.h"
@@ -70,7 +70,7 @@ class CloudStorageBrowseTest : public QObject {
         LibraryRig rig;
         VH_CO_VERIFY(co_await rig.connect(kCloudStorageBrowseHost, kCloudStorageBrowseSn));
         // The opener's listing of "/" is shown without a second request.
-        const FolderListResponse first = co_await ApiService::instance().getFolderList(QStringLiteral("/"), std::nullopt, std::nullopt, QStringLiteral("webdav"));
+        const FolderListResponse first = co_await DeviceClients::instance().storage().getFolderList(QStringLiteral("/"), std::nullopt, std::nullopt, QStringLiteral("webdav"));
         VH_CO_VERIFY(first.isSuccess);
         CloudStorageBrowseScreen *screen = co_await openScreen(rig, CloudStorageSource::webdav, first, false);
         VH_CO_VERIFY(screen);

@@ -356,12 +356,12 @@ class DemoStartTest : public QObject {
         bool held = false; // outlives the root, whose end still notifies
         RootRig rig(timings, true);
         MyApp *app = rig.app;
-        ApiService &api = ApiService::instance();
+        DeviceClients &api = DeviceClients::instance();
         // The read holds from the moment the player is usable, before the poll's first pass.
         QObject::connect(app->mdnsDeviceProvider(), &MdnsDeviceProvider::changed, app, [&held, app] {
             if (!held && app->isHttpMainPathUsable()) {
                 held = true;
-                ApiService::instance().beginMusicListLoading();
+                DeviceClients::instance().http().beginMusicListLoading();
                 app->dacDeviceProvider()->setConnecting(true);
             }
         });
@@ -374,7 +374,7 @@ class DemoStartTest : public QObject {
         int polls = 0;
         const QMetaObject::Connection counting =
             QObject::connect(app, &MyApp::foregroundPollCycleFinished, app, [&] { ++polls; });
-        api.endMusicListLoading();
+        api.http().endMusicListLoading();
         const bool twoPolls = co_await waitFor([&] { return polls >= 2; }, 10s);
         QObject::disconnect(counting);
         VH_CO_VERIFY2(twoPolls, qPrintable(rig.lines.mid(qMax(qsizetype(0), rig.lines.size() - 12)).join(u'\n')));

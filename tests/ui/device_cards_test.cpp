@@ -1,6 +1,6 @@
 #include "device_tab_support.h"
 
-#include "data/services/api_service.h"
+#include "data/services/device_clients.h"
 #include "generated/l10n/app_localizations.h"
 #include "presentation/screens/device/device_card_dac.h"
 #include "presentation/screens/device/device_card_host.h"
@@ -115,7 +115,7 @@ private Q_SLOTS:
     void init()
     {
         cleanPreferences();
-        ApiService::instance().clearMdnsDevice();
+        DeviceClients::instance().http().clearMdnsDevice();
         m_leader = startSim(kLeader, QStringLiteral("LR-1"), QStringLiteral("Living Room"));
         m_kitchen = startSim(kKitchen, QStringLiteral("K-1"), QStringLiteral("Kitchen"));
         m_study = startSim(kStudy, QStringLiteral("S-1"), QStringLiteral("Study"));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/services/api_service.h"
+#include "data/services/device_clients.h"
 #include "data/services/websocket_service.h"
 #include "device_simulator.h"
 #include "generated/l10n/app_localizations.h"
@@ -61,8 +61,8 @@ struct PageRig {
             return false;
         }
         sim->settings().reset(series);
-        ApiService::instance().clearBonsoirDevice();
-        ApiService::instance().setMdnsDevice(ServiceInfo{.name = QStringLiteral("Den"), .hostName = host, .address = host, .port = 5000});
+        DeviceClients::instance().http().clearBonsoirDevice();
+        DeviceClients::instance().http().setMdnsDevice(ServiceInfo{.name = QStringLiteral("Den"), .hostName = host, .address = host, .port = 5000});
         return true;
     }
 
@@ -76,7 +76,7 @@ struct PageRig {
         provider.reset();
         ws = std::make_unique<WebSocketService>();
         ws->setAutoReconnectEnabled(false);
-        provider = std::make_unique<DeviceSettingsProvider>(&ApiService::instance(), ws.get());
+        provider = std::make_unique<DeviceSettingsProvider>(&DeviceClients::instance(), ws.get());
         provider->setHttpMainConnectionChecker([this] { return std::optional<bool>(httpUsable); });
         theme.setTheme(t);
         window = std::make_unique<QWidget>();
@@ -161,7 +161,7 @@ struct PageRig {
         provider.reset();
         ws.reset();
         CorviDeviceSettingsScreen::resetHooks();
-        ApiService::instance().clearMdnsDevice();
+        DeviceClients::instance().http().clearMdnsDevice();
         sim.reset();
     }
 };

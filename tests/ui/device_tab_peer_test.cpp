@@ -1,6 +1,6 @@
 #include "device_tab_support.h"
 
-#include "data/services/api_service.h"
+#include "data/services/device_clients.h"
 #include "generated/l10n/app_localizations.h"
 #include "presentation/screens/device/device_connecting_dialog.h"
 #include "support/coro_test.h"
@@ -85,7 +85,7 @@ private Q_SLOTS:
     {
         cleanPreferences();
         devicesim::setHttpDown(*m_c, false);
-        ApiService::instance().clearMdnsDevice();
+        DeviceClients::instance().http().clearMdnsDevice();
     }
     void cleanupTestCase()
     {

@@ -1,4 +1,4 @@
-#include "data/services/api_service.h"
+#include "data/services/device_clients.h"
 #include "generated/l10n/app_localizations.h"
 #include "presentation/navigation/app_navigator.h"
 #include "presentation/navigation/navigator.h"
@@ -365,7 +365,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(screen->mode(), DiscoverScreen::Mode::spotify, vhtest::waitBudget(3000));
         QVERIFY(screen->spotifyPage());
         // A player that connects brings the normal tab back; when it goes, the Spotify page returns.
-        ApiService::instance().setMdnsDevice(rig.player());
+        DeviceClients::instance().http().setMdnsDevice(rig.player());
         connection->setState(rig.player(), false, true, true);
         QTRY_COMPARE_WITH_TIMEOUT(screen->mode(), DiscoverScreen::Mode::normal, vhtest::waitBudget(3000));
         QTRY_VERIFY_WITH_TIMEOUT(screen->library().has_value(), vhtest::waitBudget(5000));

@@ -1,6 +1,6 @@
 #include "library_test_support.h"
 
-#include "data/services/api_service.h"
+#include "data/services/device_clients.h"
 #include "presentation/screens/storage/file_favorite_browse_screen.h"
 #include "presentation/screens/storage/file_favorites_screen.h"
 #include "presentation/screens/storage/storage_breadcrumb_bar.h"

@@ -1,7 +1,7 @@
 #include "core/localization/hardcoded_ui_text.h"
 #include "core/utils/task_utils.h"
 #include "data/models/music_model.h"
-#include "data/services/api_service.h"
+#include "data/services/device_clients.h"
 #include "data/services/websocket_service.h"
 #include "generated/l10n/app_localizations.h"
 #include "presentation/navigation/app_navigator.h"
@@ -56,7 +56,7 @@ MusicModel song(const QString &title, const QString &artist)
 // sheet, the keyboard and the song and volume rows.
 class FullscreenPlayerScreenTest : public QObject {
     Q_OBJECT
-    ApiService &api = ApiService::instance();
+    DeviceClients &api = DeviceClients::instance();
     std::unique_ptr<devicesim::DeviceSimulator> sim;
     std::unique_ptr<WebSocketService> ws;
     std::unique_ptr<MusicProvider> music;
@@ -98,8 +98,8 @@ private Q_SLOTS:
         sim = std::make_unique<devicesim::DeviceSimulator>(config);
         QString error;
         QVERIFY2(sim->start(&error), qPrintable(error));
-        api.clearBonsoirDevice();
-        api.setMdnsDevice(player());
+        api.http().clearBonsoirDevice();
+        api.http().setMdnsDevice(player());
         S::activate(QStringLiteral("en"));
     }
     void cleanupTestCase()
@@ -110,7 +110,7 @@ private Q_SLOTS:
         connection.reset();
         music.reset();
         ws.reset();
-        api.clearMdnsDevice();
+        api.http().clearMdnsDevice();
         sim.reset();
     }
     void init()
@@ -121,8 +121,8 @@ private Q_SLOTS:
         connection.reset();
         music.reset();
         // A test that goes back to the shell may have cleared the app's player.
-        api.clearBonsoirDevice();
-        api.setMdnsDevice(player());
+        api.http().clearBonsoirDevice();
+        api.http().setMdnsDevice(player());
         if (!sim->http().isListening()) {
             QString error;
             QVERIFY2(sim->start(&error), qPrintable(error));

@@ -3,7 +3,7 @@
 #include "library_test_support.h"
 
 #include "core/platform/lifecycle_source.h"
-#include "data/services/api_service.h"
+#include "data/services/device_clients.h"
 #include "presentation/screens/home/home_screen.h"
 #include "providers/device_settings_provider.h"
 #include "providers/favorite_provider.h"
@@ -47,7 +47,7 @@ inline void setTimeZone(devicesim::DeviceSimulator &sim, const QString &label, c
 // Home's app-wide objects over one window, with the layout kept in memory.
 struct HomeRig {
     librarytest::LibraryRig lib;
-    DeviceSettingsProvider settings{&ApiService::instance(), &lib.ws};
+    DeviceSettingsProvider settings{&DeviceClients::instance(), &lib.ws};
     FavoriteProvider favorites;
     QStringList storedSections;
     QStringList storedShortcuts;

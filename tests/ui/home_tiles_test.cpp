@@ -1,6 +1,6 @@
 #include "library_test_support.h"
 
-#include "data/services/api_service.h"
+#include "data/services/device_clients.h"
 #include "presentation/screens/library/album_songs_screen.h"
 #include "presentation/screens/library/artist_detail_screen.h"
 #include "presentation/widgets/music/song_list_model.h"
@@ -54,7 +54,7 @@ private:
     {
         LibraryRig rig;
         VH_CO_VERIFY(co_await rig.connect(kHomeTilesHost, kHomeTilesSn));
-        const MusicHomeSummary summary = co_await ApiService::instance().getMusicHomeSummary(std::nullopt, 10);
+        const MusicHomeSummary summary = co_await DeviceClients::instance().library().getMusicHomeSummary(std::nullopt, 10);
         VH_CO_VERIFY(!summary.recentCollected.isEmpty());
         const MusicModel favourite = summary.recentCollected.first();
         const QString album = favourite.album().value_or(QString());
@@ -84,7 +84,7 @@ private:
     {
         LibraryRig rig;
         VH_CO_VERIFY(co_await rig.connect(kHomeTilesHost, kHomeTilesSn));
-        const MusicHomeSummary summary = co_await ApiService::instance().getMusicHomeSummary(std::nullopt, 10);
+        const MusicHomeSummary summary = co_await DeviceClients::instance().library().getMusicHomeSummary(std::nullopt, 10);
         VH_CO_VERIFY(summary.favoriteArtists.size() >= 2);
         for (const RecentlyCollectedArtistItem &tile : summary.favoriteArtists.mid(0, 2)) {
             auto *page = rig.push<ArtistDetailScreen>([name = tile.displayArtist()] {
@@ -107,7 +107,7 @@ private:
     {
         LibraryRig rig;
         VH_CO_VERIFY(co_await rig.connect(kHomeTilesHost, kHomeTilesSn));
-        const MusicLibraryOverviewResponse overview = co_await ApiService::instance().getMusicLibraryOverview();
+        const MusicLibraryOverviewResponse overview = co_await DeviceClients::instance().library().getMusicLibraryOverview();
         VH_CO_VERIFY(!overview.data.recentAlbums.isEmpty());
         const QList<devicesim::SimSong> &songs = m_sim->library().songs();
         for (const AlbumItem &album : overview.data.recentAlbums) {

@@ -1,6 +1,6 @@
 #include "presentation/navigation/animation_controller.h"
 #include "data/models/device_settings_info.h"
-#include "data/services/api_service.h"
+#include "data/services/device_clients.h"
 #include "data/services/websocket_service.h"
 #include "generated/l10n/app_localizations.h"
 #include "presentation/screens/shell/home_volume_control.h"
@@ -47,7 +47,7 @@ json audioState(const char *volume, const char *limit, const char *output = "spe
 // slide that stop at the device's limit, and the refusal shown once per interaction.
 class HomeVolumeControlTest : public QObject {
     Q_OBJECT
-    ApiService &api = ApiService::instance();
+    DeviceClients &api = DeviceClients::instance();
     std::unique_ptr<devicesim::DeviceSimulator> sim;
     std::unique_ptr<WebSocketService> ws;
     std::unique_ptr<DeviceSettingsProvider> settings;
@@ -103,8 +103,8 @@ private Q_SLOTS:
         sim = std::make_unique<devicesim::DeviceSimulator>(config);
         QString error;
         QVERIFY2(sim->start(&error), qPrintable(error));
-        api.clearBonsoirDevice();
-        api.setMdnsDevice(device());
+        api.http().clearBonsoirDevice();
+        api.http().setMdnsDevice(device());
         S::activate(QStringLiteral("en"));
     }
     void cleanupTestCase()
@@ -112,7 +112,7 @@ private Q_SLOTS:
         window.reset();
         settings.reset();
         ws.reset();
-        api.clearMdnsDevice();
+        api.http().clearMdnsDevice();
         sim.reset();
     }
     void init()

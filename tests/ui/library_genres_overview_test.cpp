@@ -1,7 +1,7 @@
 #include "library_test_support.h"
 
 #include "core/localization/hardcoded_ui_text.h"
-#include "data/services/api_service.h"
+#include "data/services/device_clients.h"
 #include "presentation/screens/library/album_card_widget.h"
 #include "presentation/screens/library/genre_list_screen.h"
 #include "presentation/screens/library/horizontal_snap_row.h"
@@ -269,7 +269,7 @@ class LibraryGenresOverviewTest : public QObject {
         variants() = devicesim::SimLibraryVariants();
         LibraryRig rig;
         VH_CO_VERIFY(co_await rig.connect(kLibraryGenresOverviewHost, kLibraryGenresOverviewSn));
-        const MusicLibraryOverviewResponse reply = co_await ApiService::instance().getMusicLibraryOverview();
+        const MusicLibraryOverviewResponse reply = co_await DeviceClients::instance().library().getMusicLibraryOverview();
         QStringList seen;
         QTimer watch;
         watch.setInterval(5);

@@ -2,7 +2,7 @@
 #include "app_walk_support.h"
 
 #include "data/models/recent_music_source_resolver.h"
-#include "data/services/api_service.h"
+#include "data/services/device_clients.h"
 #include "presentation/screens/library/album_songs_screen.h"
 #include "presentation/screens/library/artist_detail_screen.h"
 #include "presentation/screens/library/genre_list_screen.h"
@@ -316,7 +316,7 @@ protected:
                                  {"netfile_app", nlohmann::ordered_json::array()}, {"video_app", nlohmann::ordered_json::array()}};
         // 250 records of every origin; the second page fails once, for the retry row.
         m_sim->libraryState().recentHistory = devicesim::SimRecentHistory{.contract = 2, .records = 250, .mixedOrigins = true, .failOffset = 100};
-        DeviceSettingsProvider settings(&ApiService::instance(), &rig.ws);
+        DeviceSettingsProvider settings(&DeviceClients::instance(), &rig.ws);
         settings.setHttpMainConnectionChecker([] { return std::optional<bool>(true); });
         AppScope::publish(rig.window.get(), &settings);
         VH_CO_VERIFY(co_await rig.connect(m_host, kLibraryScreenshotsSn));

@@ -1,7 +1,7 @@
 #include "library_test_support.h"
 
 #include "core/utils/pinyin_utils.h"
-#include "data/services/api_service.h"
+#include "data/services/device_clients.h"
 #include "presentation/screens/library/album_songs_screen.h"
 #include "presentation/screens/library/alphabet_navigation.h"
 #include "presentation/screens/library/artist_detail_screen.h"

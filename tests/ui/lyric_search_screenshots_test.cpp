@@ -1,5 +1,5 @@
 #include "data/models/music_model.h"
-#include "data/services/api_service.h"
+#include "data/services/device_clients.h"
 #include "data/services/websocket_service.h"
 #include "generated/l10n/app_localizations.h"
 #include "presentation/navigation/app_scope.h"
@@ -88,12 +88,12 @@ private Q_SLOTS:
         sim = std::make_unique<devicesim::DeviceSimulator>(config);
         QString error;
         QVERIFY2(sim->start(&error), qPrintable(error));
-        ApiService::instance().setMdnsDevice(ServiceInfo::fromAddress(QStringLiteral("127.0.36.4"), QStringLiteral("Den")));
+        DeviceClients::instance().http().setMdnsDevice(ServiceInfo::fromAddress(QStringLiteral("127.0.36.4"), QStringLiteral("Den")));
     }
     void cleanupTestCase()
     {
         S::activate(QStringLiteral("en"));
-        ApiService::instance().clearMdnsDevice();
+        DeviceClients::instance().http().clearMdnsDevice();
         sim.reset();
     }
 
@@ -178,12 +178,12 @@ private Q_SLOTS:
         sim = std::make_unique<devicesim::DeviceSimulator>(config);
         QString error;
         QVERIFY2(sim->start(&error), qPrintable(error));
-        ApiService::instance().setMdnsDevice(ServiceInfo::fromAddress(QStringLiteral("127.0.36.5"), QStringLiteral("Den")));
+        DeviceClients::instance().http().setMdnsDevice(ServiceInfo::fromAddress(QStringLiteral("127.0.36.5"), QStringLiteral("Den")));
     }
     void cleanupTestCase()
     {
         S::activate(QStringLiteral("en"));
-        ApiService::instance().clearMdnsDevice();
+        DeviceClients::instance().http().clearMdnsDevice();
         sim.reset();
     }
 

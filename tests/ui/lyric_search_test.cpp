@@ -1,7 +1,7 @@
 #include "data/models/lyric_model.h"
 #include "data/models/music_model.h"
 #include "data/models/third_party_music_info.h"
-#include "data/services/api_service.h"
+#include "data/services/device_clients.h"
 #include "data/services/websocket_service.h"
 #include "generated/l10n/app_localizations.h"
 #include "presentation/navigation/navigator.h"
@@ -155,14 +155,14 @@ private Q_SLOTS:
         sim = std::make_unique<devicesim::DeviceSimulator>(config);
         QString error;
         QVERIFY2(sim->start(&error), qPrintable(error));
-        ApiService::instance().setMdnsDevice(ServiceInfo::fromAddress(kLyricSearchHost, QStringLiteral("Den")));
+        DeviceClients::instance().http().setMdnsDevice(ServiceInfo::fromAddress(kLyricSearchHost, QStringLiteral("Den")));
     }
     void cleanupTestCase()
     {
         root.reset();
         music.reset();
         ws.reset();
-        ApiService::instance().clearMdnsDevice();
+        DeviceClients::instance().http().clearMdnsDevice();
         sim.reset();
     }
     void init()

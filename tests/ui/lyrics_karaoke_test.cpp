@@ -1,6 +1,6 @@
 #include "core/platform/lifecycle_source.h"
 #include "data/models/third_party_music_info.h"
-#include "data/services/api_service.h"
+#include "data/services/device_clients.h"
 #include "data/services/websocket_service.h"
 #include "presentation/screens/lyrics/karaoke_control_sheet.h"
 #include "presentation/screens/lyrics/lyrics_button.h"
@@ -81,14 +81,14 @@ private Q_SLOTS:
         sim = std::make_unique<devicesim::DeviceSimulator>(config);
         QString error;
         QVERIFY2(sim->start(&error), qPrintable(error));
-        ApiService::instance().setMdnsDevice(ServiceInfo::fromAddress(kHost, QStringLiteral("Den")));
+        DeviceClients::instance().http().setMdnsDevice(ServiceInfo::fromAddress(kHost, QStringLiteral("Den")));
     }
     void cleanupTestCase()
     {
         window.reset();
         music.reset();
         ws.reset();
-        ApiService::instance().clearMdnsDevice();
+        DeviceClients::instance().http().clearMdnsDevice();
         sim.reset();
     }
     void init()

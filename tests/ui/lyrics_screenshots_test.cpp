@@ -1,7 +1,7 @@
 #include "core/localization/hardcoded_ui_text.h"
 #include "data/models/music_model.h"
 #include "data/models/third_party_music_info.h"
-#include "data/services/api_service.h"
+#include "data/services/device_clients.h"
 #include "data/services/websocket_service.h"
 #include "generated/l10n/app_localizations.h"
 #include "presentation/navigation/app_scope.h"
@@ -113,7 +113,7 @@ private Q_SLOTS:
         sim = std::make_unique<devicesim::DeviceSimulator>(config);
         QString error;
         QVERIFY2(sim->start(&error), qPrintable(error));
-        ApiService::instance().setMdnsDevice(ServiceInfo::fromAddress(kLyricsScreenshotsHost, QStringLiteral("Den")));
+        DeviceClients::instance().http().setMdnsDevice(ServiceInfo::fromAddress(kLyricsScreenshotsHost, QStringLiteral("Den")));
         const QString lrc = QStringLiteral("[au:Ben Ode]\n[co:Chen Lu]\n[00:00.00]Harbour lights are calling\n[00:05.00]Over the quiet water\n"
                                            "[00:10.00]We sail home tonight\n[00:15.00]With the tide behind us\n[00:20.00]Every lantern burning\n"
                                            "[00:25.00]For the ones who wait\n[00:30.00]Harbour lights, harbour lights\n[00:35.00]Bring us home\n");
@@ -123,7 +123,7 @@ private Q_SLOTS:
     void cleanupTestCase()
     {
         S::activate(QStringLiteral("en"));
-        ApiService::instance().clearMdnsDevice();
+        DeviceClients::instance().http().clearMdnsDevice();
         sim.reset();
     }
 

@@ -1,6 +1,6 @@
 #include "core/localization/hardcoded_ui_text.h"
 #include "data/models/music_model.h"
-#include "data/services/api_service.h"
+#include "data/services/device_clients.h"
 #include "data/services/websocket_service.h"
 #include "generated/l10n/app_localizations.h"
 #include "presentation/screens/shell/mini_player_binding.h"
@@ -41,7 +41,7 @@ MusicModel song(const QString &title, const QString &artist)
 // against the simulated player, shown at once and set back when the device refuses.
 class MiniPlayerBindingTest : public QObject {
     Q_OBJECT
-    ApiService &api = ApiService::instance();
+    DeviceClients &api = DeviceClients::instance();
     std::unique_ptr<devicesim::DeviceSimulator> sim;
     std::unique_ptr<WebSocketService> ws;
     std::unique_ptr<MusicProvider> music;
@@ -71,8 +71,8 @@ private Q_SLOTS:
         sim = std::make_unique<devicesim::DeviceSimulator>(config);
         QString error;
         QVERIFY2(sim->start(&error), qPrintable(error));
-        api.clearBonsoirDevice();
-        api.setMdnsDevice(player());
+        api.http().clearBonsoirDevice();
+        api.http().setMdnsDevice(player());
     }
     void cleanupTestCase()
     {
@@ -80,7 +80,7 @@ private Q_SLOTS:
         window.reset();
         music.reset();
         ws.reset();
-        api.clearMdnsDevice();
+        api.http().clearMdnsDevice();
         sim.reset();
     }
     void init()

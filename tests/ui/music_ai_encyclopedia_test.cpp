@@ -1,4 +1,4 @@
-#include "data/services/api_service.h"
+#include "data/services/device_clients.h"
 #include "generated/l10n/app_localizations.h"
 #include "presentation/navigation/navigator.h"
 #include "presentation/navigation/page_route.h"
@@ -98,12 +98,12 @@ private Q_SLOTS:
         sim = std::make_unique<devicesim::DeviceSimulator>(config);
         QString error;
         QVERIFY2(sim->start(&error), qPrintable(error));
-        ApiService::instance().setMdnsDevice(ServiceInfo::fromAddress(kHost, QStringLiteral("Den")));
+        DeviceClients::instance().http().setMdnsDevice(ServiceInfo::fromAddress(kHost, QStringLiteral("Den")));
     }
     void cleanupTestCase()
     {
         root.reset();
-        ApiService::instance().clearMdnsDevice();
+        DeviceClients::instance().http().clearMdnsDevice();
         sim.reset();
     }
     void init()

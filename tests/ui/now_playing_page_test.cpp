@@ -3,7 +3,7 @@
 #include "data/models/music_model.h"
 #include "data/models/third_party_music_info.h"
 #include "data/repositories/music_database.h"
-#include "data/services/api_service.h"
+#include "data/services/device_clients.h"
 #include "data/services/websocket_service.h"
 #include "generated/l10n/app_localizations.h"
 #include "presentation/navigation/app_navigator.h"
@@ -63,7 +63,7 @@ MusicModel song(const QString &title, const QString &artist)
 // sheet, the lyrics toggle and the background reads; and the mini player through the command front end.
 class NowPlayingPageTest : public QObject {
     Q_OBJECT
-    ApiService &api = ApiService::instance();
+    DeviceClients &api = DeviceClients::instance();
     std::unique_ptr<devicesim::DeviceSimulator> sim;
     std::unique_ptr<WebSocketService> ws;
     std::unique_ptr<MusicProvider> music;
@@ -100,8 +100,8 @@ private Q_SLOTS:
         sim = std::make_unique<devicesim::DeviceSimulator>(config);
         QString error;
         QVERIFY2(sim->start(&error), qPrintable(error));
-        api.clearBonsoirDevice();
-        api.setMdnsDevice(player());
+        api.http().clearBonsoirDevice();
+        api.http().setMdnsDevice(player());
     }
     void cleanupTestCase()
     {
@@ -109,7 +109,7 @@ private Q_SLOTS:
         connection.reset();
         music.reset();
         ws.reset();
-        api.clearMdnsDevice();
+        api.http().clearMdnsDevice();
         sim.reset();
     }
     void init()

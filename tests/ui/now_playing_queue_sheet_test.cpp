@@ -1,7 +1,7 @@
 #include "core/localization/hardcoded_ui_text.h"
 #include "data/models/music_model.h"
 #include "data/models/service_capabilities.h"
-#include "data/services/api_service.h"
+#include "data/services/device_clients.h"
 #include "data/services/websocket_service.h"
 #include "generated/l10n/app_localizations.h"
 #include "presentation/navigation/app_navigator.h"

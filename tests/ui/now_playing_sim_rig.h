@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/services/api_service.h"
+#include "data/services/device_clients.h"
 #include "data/services/websocket_service.h"
 #include "providers/mdns_device_provider.h"
 #include "providers/music_provider.h"
@@ -29,8 +29,8 @@ struct NowPlayingSimRig {
         sim = std::make_unique<devicesim::DeviceSimulator>(config);
         if (!sim->start(error))
             return false;
-        ApiService::instance().clearBonsoirDevice();
-        ApiService::instance().setMdnsDevice(player());
+        DeviceClients::instance().http().clearBonsoirDevice();
+        DeviceClients::instance().http().setMdnsDevice(player());
         return true;
     }
     void drop()
@@ -43,7 +43,7 @@ struct NowPlayingSimRig {
     void stop()
     {
         drop();
-        ApiService::instance().clearMdnsDevice();
+        DeviceClients::instance().http().clearMdnsDevice();
         sim.reset();
     }
     // New providers over a usable link to the simulator.
@@ -53,7 +53,7 @@ struct NowPlayingSimRig {
         sim->http().clearFaults();
         sim->http().clearRequests();
         // A test that dropped the link cleared the app's device address; each test starts with it.
-        ApiService::instance().setMdnsDevice(player());
+        DeviceClients::instance().http().setMdnsDevice(player());
         ws = std::make_unique<WebSocketService>();
         ws->setAutoReconnectEnabled(false);
         music = std::make_unique<MusicProvider>(nullptr, ws.get());

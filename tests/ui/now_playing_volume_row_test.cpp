@@ -1,6 +1,6 @@
 #include "core/localization/hardcoded_ui_text.h"
 #include "data/models/device_settings_info.h"
-#include "data/services/api_service.h"
+#include "data/services/device_clients.h"
 #include "data/services/websocket_service.h"
 #include "generated/l10n/app_localizations.h"
 #include "presentation/screens/music_screen/music_screen.h"
@@ -44,7 +44,7 @@ nlohmann::ordered_json volumeState(const char *volume, const char *limit)
 // simulated player.
 class NowPlayingVolumeRowTest : public QObject {
     Q_OBJECT
-    ApiService &api = ApiService::instance();
+    DeviceClients &api = DeviceClients::instance();
     std::unique_ptr<devicesim::DeviceSimulator> sim;
     std::unique_ptr<WebSocketService> ws;
     std::unique_ptr<MusicProvider> music;
@@ -89,8 +89,8 @@ private Q_SLOTS:
         sim = std::make_unique<devicesim::DeviceSimulator>(config);
         QString error;
         QVERIFY2(sim->start(&error), qPrintable(error));
-        api.clearBonsoirDevice();
-        api.setMdnsDevice(player());
+        api.http().clearBonsoirDevice();
+        api.http().setMdnsDevice(player());
         S::activate(QStringLiteral("en"));
     }
     void cleanupTestCase()
@@ -100,7 +100,7 @@ private Q_SLOTS:
         connection.reset();
         music.reset();
         ws.reset();
-        api.clearMdnsDevice();
+        api.http().clearMdnsDevice();
         sim.reset();
     }
     void init()

@@ -1,6 +1,6 @@
 #include "library_test_support.h"
 
-#include "data/services/api_service.h"
+#include "data/services/device_clients.h"
 #include "features/unified_favorites/device_favorite_availability_service.h"
 #include "features/unified_favorites/recent_played_visibility_filter.h"
 #include "presentation/screens/library/recent_played_list_screen.h"
@@ -101,7 +101,7 @@ class RecentPlayedListTest : public QObject {
     // A rig with the settings state, connected, and the list open.
     struct Open {
         LibraryRig rig;
-        DeviceSettingsProvider settings{&ApiService::instance(), &rig.ws};
+        DeviceSettingsProvider settings{&DeviceClients::instance(), &rig.ws};
         RecentPlayedListScreen *screen = nullptr;
     };
 

@@ -3,7 +3,7 @@
 #include "presentation/screens/sound/room_measurement_wizard_state.h"
 
 #include "core/utils/coro_copy.h"
-#include "data/services/api_service.h"
+#include "data/services/device_clients.h"
 #include "generated/l10n/app_localizations.h"
 #include "presentation/navigation/app_scope.h"
 #include "presentation/navigation/app_navigator.h"

@@ -12,7 +12,7 @@
 #include "presentation/screens/sound/room_measurement_wizard/wizard_text_button.h"
 
 #include "core/utils/task_utils.h"
-#include "data/services/api_service.h"
+#include "data/services/device_clients.h"
 #include "generated/l10n/app_localizations.h"
 #include "presentation/navigation/app_navigator.h"
 #include "presentation/navigation/app_scope.h"

@@ -4,7 +4,7 @@
 #include "core/platform/file_picker_plugin.h"
 #include "core/platform/permissions_plugin.h"
 #include "core/platform/room_measurement_channel.h"
-#include "data/services/api_service.h"
+#include "data/services/device_clients.h"
 #include "presentation/screens/sound/room_measurement_clock.h"
 #include "presentation/screens/sound/room_measurement_wizard_state.h"
 #include "providers/sound_processing_provider.h"
@@ -294,14 +294,14 @@ struct WizardRig {
         sim = std::make_unique<devicesim::DeviceSimulator>(config);
         if (!sim->start(error))
             return false;
-        ApiService::instance().setMdnsDevice(ServiceInfo::fromAddress(host, QStringLiteral("Lounge")));
+        DeviceClients::instance().http().setMdnsDevice(ServiceInfo::fromAddress(host, QStringLiteral("Lounge")));
         return true;
     }
 
     void stop()
     {
         provider.reset();
-        ApiService::instance().clearMdnsDevice();
+        DeviceClients::instance().http().clearMdnsDevice();
         sim.reset();
     }
 

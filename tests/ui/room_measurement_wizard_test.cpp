@@ -1,6 +1,6 @@
 #include "presentation/screens/sound/room_measurement_wizard_state.h"
 
-#include "data/services/api_service.h"
+#include "data/services/device_clients.h"
 #include "generated/l10n/app_localizations.h"
 #include "providers/sound_processing_provider.h"
 

@@ -183,7 +183,7 @@ private Q_SLOTS:
         QString error;
         QVERIFY2(sim.start(&error), qPrintable(error));
         sim.setFault(QStringLiteral("/settings/get_info"), devicesim::Fault::delayedHead(6000));
-        ApiService::instance().setMdnsDevice(ServiceInfo{.name = QStringLiteral("Den"), .address = QStringLiteral("127.0.17.42"), .port = 5000});
+        DeviceClients::instance().http().setMdnsDevice(ServiceInfo{.name = QStringLiteral("Den"), .address = QStringLiteral("127.0.17.42"), .port = 5000});
         FeedbackRig f;
         QVERIFY(f.start());
         f.rig.settings.setHttpMainConnectionChecker([] { return std::optional<bool>(true); });
@@ -200,7 +200,7 @@ private Q_SLOTS:
         // The success dialog closes with its button.
         QTRY_VERIFY_WITH_TIMEOUT(f.rig.window->findChild<QWidget *>(QStringLiteral("appDialog")) != nullptr, vhtest::waitBudget(3000));
         QTRY_COMPARE(page->uploadLogsButton()->text(), S::of(page).feedbackUploadingLogs());
-        ApiService::instance().clearMdnsDevice();
+        DeviceClients::instance().http().clearMdnsDevice();
     }
 };
 VH_TEST_CLASS(SettingsFeedbackTest)

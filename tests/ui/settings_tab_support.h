@@ -4,7 +4,7 @@
 #include "core/platform/platform_plugins.h"
 #include "core/services/update_download_provider.h"
 #include "core/utils/preferences_utils.h"
-#include "data/services/api_service.h"
+#include "data/services/device_clients.h"
 #include "data/services/version_service.h"
 #include "data/services/websocket_service.h"
 #include "device_simulator.h"
@@ -67,7 +67,7 @@ struct SettingsRig {
     ThemeProvider theme;
     LocaleProvider locale{AppLocale{QStringLiteral("en"), {}, {}}, nullptr};
     VolumeSliderSettingsProvider slider;
-    DeviceSettingsProvider settings{&ApiService::instance(), &ws};
+    DeviceSettingsProvider settings{&DeviceClients::instance(), &ws};
     MdnsDeviceProvider mdns{managerServices(&ws)};
     UpdateDownloadProvider downloads;
     LifecycleSource lifecycle;

@@ -182,7 +182,7 @@ private Q_SLOTS:
         sim.remote().interceptInput = true;
         // The player never answers the first read: the switch shows on.
         sim.setFault(QStringLiteral("/accessibility/intercept-input"), devicesim::Fault::withStatus(500));
-        ApiService::instance().setMdnsDevice(ServiceInfo{.name = QStringLiteral("Den"), .address = QStringLiteral("127.0.17.20"), .port = 5000});
+        DeviceClients::instance().http().setMdnsDevice(ServiceInfo{.name = QStringLiteral("Den"), .address = QStringLiteral("127.0.17.20"), .port = 5000});
         SettingsRig rig;
         rig.settings.setHttpMainConnectionChecker([] { return std::optional<bool>(true); });
         SettingsSwitchRow *row = rig.screen()->splitScreenRow();
@@ -199,7 +199,7 @@ private Q_SLOTS:
         row->switchButton()->click();
         QTRY_VERIFY_WITH_TIMEOUT(sim.requests(QStringLiteral("/accessibility/intercept-input")).size() >= 3, vhtest::waitBudget(3000));
         QTRY_VERIFY_WITH_TIMEOUT(!row->value(), vhtest::waitBudget(3000));
-        ApiService::instance().clearMdnsDevice();
+        DeviceClients::instance().http().clearMdnsDevice();
     }
 
     void languagePage()

@@ -1,4 +1,4 @@
-#include "data/services/api_service.h"
+#include "data/services/device_clients.h"
 #include "device_simulator.h"
 #include "generated/l10n/app_localizations.h"
 #include "presentation/navigation/app_navigator.h"
@@ -121,7 +121,7 @@ struct SoundRig {
 class SoundScreensTest : public QObject {
     Q_OBJECT
     std::unique_ptr<devicesim::DeviceSimulator> m_sim;
-    ApiService &api = ApiService::instance();
+    DeviceClients &api = DeviceClients::instance();
 
     SimSound &sound() { return m_sim->sound(); }
 
@@ -154,14 +154,14 @@ private Q_SLOTS:
         m_sim = std::make_unique<devicesim::DeviceSimulator>(config);
         QString error;
         QVERIFY2(m_sim->start(&error), qPrintable(error));
-        api.setMdnsDevice(ServiceInfo::fromAddress(kHost, QStringLiteral("Lounge")));
+        api.http().setMdnsDevice(ServiceInfo::fromAddress(kHost, QStringLiteral("Lounge")));
         setSoundReducedMotionForTesting(true);
     }
 
     void cleanupTestCase()
     {
         setSoundReducedMotionForTesting(std::nullopt);
-        api.clearMdnsDevice();
+        api.http().clearMdnsDevice();
         m_sim.reset();
     }
 

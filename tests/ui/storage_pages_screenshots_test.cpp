@@ -1,7 +1,7 @@
 #include "library_test_support.h"
 
 #include "data/models/now_playing_snapshot.h"
-#include "data/services/api_service.h"
+#include "data/services/device_clients.h"
 #include "presentation/screens/storage/cd_track_list_screen.h"
 #include "presentation/screens/storage/cloud_storage_browse_screen.h"
 #include "presentation/screens/storage/file_favorite_browse_screen.h"
@@ -133,7 +133,7 @@ private Q_SLOTS:
         auto *host = rig.push<PlaceholderPage>([] { return new PlaceholderPage(QStringLiteral("discover"), QStringLiteral("Discover")); });
         FolderListResponse first;
         vhtest::runCoro([&]() -> QCoro::Task<> {
-            first = co_await ApiService::instance().getFolderList(QStringLiteral("/"), std::nullopt, std::nullopt, QStringLiteral("webdav"));
+            first = co_await DeviceClients::instance().storage().getFolderList(QStringLiteral("/"), std::nullopt, std::nullopt, QStringLiteral("webdav"));
         });
         CloudStorageBrowseScreen::open(host, QStringLiteral("WebDAV"), CloudStorageSource::webdav, first);
         auto *dav = waitForTop<CloudStorageBrowseScreen>(rig);
@@ -185,7 +185,7 @@ private Q_SLOTS:
                 QTRY_VERIFY_WITH_TIMEOUT(answered.size() == 1, vhtest::waitBudget(5000));
                 vhtest::runCoro([&]() -> QCoro::Task<> {
                     rig.music.configureHttpNowPlayingV2(true);
-                    const std::optional<NowPlayingSnapshot> snapshot = co_await ApiService::instance().getNowPlayingV2(kHost);
+                    const std::optional<NowPlayingSnapshot> snapshot = co_await DeviceClients::instance().playback().getNowPlayingV2(kHost);
                     if (snapshot) {
                         rig.music.applyNowPlayingV2Contract(*snapshot);
                         // The playing flag comes with the same poll, as the app's own poll sets it.

@@ -1,7 +1,7 @@
 #include "data/repositories/device_repository.h"
 
 #include "core/utils/log_utils.h"
-#include "data/services/api_service.h"
+#include "data/services/device_clients.h"
 #include "data/services/cover_sync_service.h"
 #include "data/services/dual_mdns_scanner.h"
 
@@ -71,8 +71,8 @@ void DeviceRepository::initialize()
             Q_EMIT self->devicesChanged(devices);
     };
     m_scan = m_scanFactory(std::move(callbacks));
-    m_api = &ApiService::instance();
-    m_api->init();
+    m_api = &DeviceClients::instance();
+    m_api->http().init();
     m_initialized = true;
     LogUtils::i(QStringLiteral("[DeviceRepository] 双协议设备仓库初始化完成"));
 }
@@ -101,9 +101,9 @@ QCoro::Task<ConnectionResponse> DeviceRepository::connectToDevice(ServiceInfo de
 {
     _ensureInitialized();
     QPointer<DeviceRepository> self(this);
-    ApiService *api = m_api;
-    api->setBonsoirDevice(device);
-    const ConnectionResponse response = co_await api->connectToBonsoirDevice();
+    DeviceClients *api = m_api;
+    api->http().setBonsoirDevice(device);
+    const ConnectionResponse response = co_await api->connection().connectToBonsoirDevice();
     if (self && (response.code == 1 || response.code == 200)) {
         m_currentDevice = device;
         LogUtils::i(QStringLiteral("Connected to device: ") + device.name + QStringLiteral(" (") + device.address + u')');
@@ -115,14 +115,14 @@ void DeviceRepository::setCurrentDevice(const ServiceInfo &device)
 {
     _ensureInitialized();
     m_currentDevice = device;
-    m_api->setBonsoirDevice(device);
+    m_api->http().setBonsoirDevice(device);
     LogUtils::i(QStringLiteral("[DeviceRepository] 同步当前设备: %1 (%2:%3)").arg(device.name, device.address).arg(device.port));
 }
 
 void DeviceRepository::resetNetworkConnection()
 {
     _ensureInitialized();
-    m_api->resetHttpClient();
+    m_api->http().resetHttpClient();
     LogUtils::i(QStringLiteral("[DeviceRepository] 网络连接已重置"));
 }
 
@@ -132,7 +132,7 @@ void DeviceRepository::disconnectDevice()
     if (!m_currentDevice)
         return;
     LogUtils::i(QStringLiteral("Disconnecting from device: ") + m_currentDevice->name);
-    m_api->clearBonsoirDevice();
+    m_api->http().clearBonsoirDevice();
     m_currentDevice.reset();
     m_coverSync->stopSync();
 }
@@ -144,7 +144,7 @@ void DeviceRepository::dispose()
     if (m_scan)
         m_scan->dispose();
     if (m_api)
-        m_api->clearBonsoirDevice();
+        m_api->http().clearBonsoirDevice();
     m_currentDevice.reset();
     m_initialized = false;
     LogUtils::i(QStringLiteral("[DeviceRepository] 双协议设备仓库已清理"));

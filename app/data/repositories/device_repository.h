@@ -13,7 +13,7 @@
 #include <optional>
 #include <stdexcept>
 
-class ApiService;
+class DeviceClients;
 class CoverSyncService;
 
 // Raised by every repository operation before `initialize`.
@@ -72,7 +72,7 @@ private:
 
     ScanFactory m_scanFactory;
     std::unique_ptr<DeviceScan> m_scan;
-    ApiService *m_api = nullptr;
+    DeviceClients *m_api = nullptr;
     CoverSyncService *m_coverSync;
     std::optional<ServiceInfo> m_currentDevice;
     bool m_initialized = false;

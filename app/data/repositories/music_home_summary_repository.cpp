@@ -1,7 +1,7 @@
 #include "data/repositories/music_home_summary_repository.h"
 
 #include "core/utils/error_text.h"
-#include "data/services/api_service.h"
+#include "data/services/device_clients.h"
 
 #include <nlohmann/json.hpp>
 
@@ -9,28 +9,28 @@ using Json = nlohmann::ordered_json;
 
 bool DeviceMusicHomeSummaryApi::isUnsupportedMarker(const Json &body)
 {
-    return ApiService::_isMusicHomeSummaryUnsupportedPayload(body);
+    return LibraryClient::_isMusicHomeSummaryUnsupportedPayload(body);
 }
 
 QCoro::Task<MusicHomeSummary> DeviceMusicHomeSummaryApi::loadSummary(std::optional<CancelToken> cancelToken, int limit)
 {
-    co_return co_await ApiService::instance().getMusicHomeSummary(cancelToken, limit);
+    co_return co_await DeviceClients::instance().library().getMusicHomeSummary(cancelToken, limit);
 }
 
 QCoro::Task<RecentPlayedPage> DeviceMusicHomeSummaryApi::loadRecentPlayed(std::optional<CancelToken> cancelToken)
 {
-    co_return co_await ApiService::instance().getRecentlyPlayedPage(20, cancelToken);
+    co_return co_await DeviceClients::instance().library().getRecentlyPlayedPage(20, cancelToken);
 }
 
 QCoro::Task<CollectListResponse> DeviceMusicHomeSummaryApi::loadRecentCollected(std::optional<CancelToken> cancelToken, int limit)
 {
-    co_return co_await ApiService::instance().getRecentlyCollected(QString(), 0, limit, cancelToken, true);
+    co_return co_await DeviceClients::instance().library().getRecentlyCollected(QString(), 0, limit, cancelToken, true);
 }
 
 QCoro::Task<RecentlyCollectedArtistsResponse> DeviceMusicHomeSummaryApi::loadFavoriteArtists(std::optional<CancelToken> cancelToken,
                                                                                            int limit)
 {
-    co_return co_await ApiService::instance().getRecentlyCollectedArtists(cancelToken, limit);
+    co_return co_await DeviceClients::instance().library().getRecentlyCollectedArtists(cancelToken, limit);
 }
 
 MusicHomeSummaryRepository::MusicHomeSummaryRepository(std::unique_ptr<DeviceMusicHomeSummaryApi> api)

@@ -6,7 +6,7 @@
 #include "core/utils/log_utils.h"
 #include "core/utils/preferences_utils.h"
 #include "data/models/music_list_page.h"
-#include "data/services/api_service.h"
+#include "data/services/device_clients.h"
 
 #include <nlohmann/json.hpp>
 
@@ -48,7 +48,7 @@ MusicRepository::MusicRepository() = default;
 // body still to be decoded.
 struct MusicRepository::StagedPage {
     std::optional<Json> decoded;
-    ApiService::MusicListBody body;
+    LibraryClient::MusicListBody body;
     // The body's entries, counted as it arrived.
     std::shared_ptr<PageEntryCounter> counter;
 };
@@ -118,7 +118,7 @@ QCoro::Task<PageRead> decodePage(MusicRepository::StagedPage page)
         readPage(*page.decoded, read);
         co_return read;
     }
-    co_await ApiService::instance().readMusicListBody(std::move(page.body), [&read](MusicListPage &reply) { readPage(reply, read); });
+    co_await DeviceClients::instance().library().readMusicListBody(std::move(page.body), [&read](MusicListPage &reply) { readPage(reply, read); });
     co_return read;
 }
 
@@ -452,7 +452,7 @@ QCoro::Task<> MusicRepository::initialize()
         LogUtils::d(QStringLiteral("MusicRepository already initialized"));
         co_return;
     }
-    ApiService::instance().init();
+    DeviceClients::instance().http().init();
     if (!m_database)
         m_database = &MusicDatabase::instance();
     _initialized = true;
@@ -478,7 +478,7 @@ QCoro::Task<MusicRepository::StagedPage> MusicRepository::_requestPage(std::opti
         // soon as its last byte is in.
         staged.counter = std::make_shared<PageEntryCounter>();
         std::function<void(const QByteArray &)> onBody = countWhileArriving(staged.counter);
-        staged.body = co_await ApiService::instance().getMusicListBody(page, pageSize, sortType, cancelToken, std::move(onBody),
+        staged.body = co_await DeviceClients::instance().library().getMusicListBody(page, pageSize, sortType, cancelToken, std::move(onBody),
                                                                        nextPageFollows);
     }
     co_return staged;

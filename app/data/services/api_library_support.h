@@ -1,9 +1,9 @@
 #pragma once
 
-// Helpers the library endpoint files of ApiService share (song list, list reads, mutations,
+// Helpers the library endpoint files of the device clients share (song list, list reads, mutations,
 // covers). Plain functions: coroutine bodies call them instead of building values themselves.
 
-#include "data/services/api_service_support.h"
+#include "data/services/api_client_support.h"
 
 #include <QtCore/QString>
 

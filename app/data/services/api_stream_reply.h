@@ -55,7 +55,7 @@ Q_SIGNALS:
     void progressed();
 
 private:
-    friend class ApiService;
+    friend class DeviceHttpClient;
     ApiStreamReply(std::shared_ptr<QNetworkAccessManager> client, QNetworkReply *reply, QUrl url, QString method,
                    std::optional<CancelToken> token, std::function<void(int status)> onEnd, std::chrono::milliseconds deadline,
                    qint64 maxBytes);

@@ -5,7 +5,7 @@
 #include "core/utils/music_cover_url_builder.h"
 #include "data/models/json_value_readers.h"
 #include "data/repositories/music_database.h"
-#include "data/services/api_service.h"
+#include "data/services/device_clients.h"
 
 #include <nlohmann/json.hpp>
 
@@ -33,12 +33,12 @@ MediaSyncDeviceApi MediaSyncDeviceApi::deviceClient()
 
 QCoro::Task<CoverResponse> MediaSyncDeviceApi::requestCovers(Items items)
 {
-    co_return co_await ApiService::instance().getMusicCoversAlternative(items);
+    co_return co_await DeviceClients::instance().covers().getMusicCoversAlternative(items);
 }
 
 QCoro::Task<SingerPhotoResponse> MediaSyncDeviceApi::requestSingerPhotos(Items items)
 {
-    co_return co_await ApiService::instance().getSingerPhotos(items);
+    co_return co_await DeviceClients::instance().covers().getSingerPhotos(items);
 }
 
 CoverSyncService &CoverSyncService::instance()

@@ -1,8 +1,8 @@
 #include "data/services/device_command.h"
 
 #include "core/utils/log_redaction.h"
-#include "data/services/api_service.h"
-#include "data/services/api_service_support.h"
+#include "data/services/device_clients.h"
+#include "data/services/api_client_support.h"
 
 using namespace apisupport;
 
@@ -32,7 +32,7 @@ std::optional<QString> firstText(const Json &map, std::initializer_list<const ch
 QCoro::Task<std::optional<QString>> address(QString name, std::optional<QString> ip)
 {
     if (!ip)
-        ip = co_await ApiService::instance()._getLocalIP();
+        ip = co_await DeviceClients::instance().http()._getLocalIP();
     if (ip && !ip->trimmed().isEmpty())
         co_return ip;
     log(line(name, QStringLiteral(" 无法获取本地局域网IP地址")));
@@ -48,10 +48,10 @@ QString replyText(const Json &data, ReplyLog replyLog) { return replyLog == Repl
 QCoro::Task<DeviceAnswer> send(QString name, ApiRequest request, ReplyLog replyLog)
 {
     try {
-        ApiResponse response = co_await ApiService::instance().send(std::move(request));
+        ApiResponse response = co_await DeviceClients::instance().http().send(std::move(request));
         if (replyLog != ReplyLog::none)
             log(line(name, QStringLiteral(" raw response <- "), replyText(response.data, replyLog)));
-        DeviceAnswer normalized = ApiService::_normalizeMapResponse(std::move(response.data), name);
+        DeviceAnswer normalized = DeviceHttpClient::_normalizeMapResponse(std::move(response.data), name);
         if (replyLog == ReplyLog::rawAndNormalized && normalized)
             log(line(name, QStringLiteral(" normalized response <- "), compact(*normalized)));
         co_return normalized;

@@ -1,7 +1,7 @@
 #include "data/services/lyric_service.h"
 
 #include "core/utils/log_utils.h"
-#include "data/services/api_service.h"
+#include "data/services/device_clients.h"
 
 #include <QtCore/QRegularExpression>
 #include <QtCore/QUrl>
@@ -106,9 +106,9 @@ QString startLine(const QString &title, const LyricService::Query &q)
         + QStringLiteral(", songId=") + q.songId + QStringLiteral(", remoteSourceId=") + q.remoteSourceId;
 }
 
-ApiService::LyricTrack trackOf(const LyricService::Query &q)
+LyricsClient::LyricTrack trackOf(const LyricService::Query &q)
 {
-    ApiService::LyricTrack track;
+    LyricsClient::LyricTrack track;
     track.album = q.album;
     track.artist = q.artist;
     track.durationSec = q.durationSec.value_or(0);
@@ -121,9 +121,9 @@ ApiService::LyricTrack trackOf(const LyricService::Query &q)
     return track;
 }
 
-ApiService::LyricTrack fallbackTrackOf(const LyricService::Query &q, const LyricService::FallbackQuery &f)
+LyricsClient::LyricTrack fallbackTrackOf(const LyricService::Query &q, const LyricService::FallbackQuery &f)
 {
-    ApiService::LyricTrack track = trackOf(q);
+    LyricsClient::LyricTrack track = trackOf(q);
     track.musicPath = f.musicPath;
     track.remoteSourceId = f.remoteSourceId;
     track.songId = f.songId;
@@ -367,14 +367,14 @@ QCoro::Task<LyricLoadResult> LyricService::_fetchLyricFromNetwork(Query query)
 {
     try {
         LogUtils::d(startLine(query.songName, query));
-        std::optional<Json> reply = co_await ApiService::instance().getLyricsV2(trackOf(query));
+        std::optional<Json> reply = co_await DeviceClients::instance().lyrics().getLyricsV2(trackOf(query));
         // A missing reply resolves to error, so it never tries the fallback.
         if (_resolveLoadState(reply) == LyricLoadState::notFound) {
             const std::optional<FallbackQuery> fallback = _buildKugouHifiFallbackQuery(query.musicPath, query.remoteSourceId, query.songId,
                                                                                        query.sourcePlatform, query.trackId);
             if (fallback) {
                 logText(QStringLiteral("[LyricService] 酷狗歌词首查未命中，使用外部路径重试: musicPath="), fallback->musicPath);
-                std::optional<Json> second = co_await ApiService::instance().getLyricsV2(fallbackTrackOf(query, *fallback));
+                std::optional<Json> second = co_await DeviceClients::instance().lyrics().getLyricsV2(fallbackTrackOf(query, *fallback));
                 reply = std::move(second);
             }
         }

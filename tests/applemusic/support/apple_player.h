@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/services/api_service.h"
+#include "data/services/device_clients.h"
 
 #include "device_simulator.h"
 #include "sim_bridge_routes.h"
@@ -20,8 +20,8 @@ inline std::unique_ptr<devicesim::DeviceSimulator> startApplePlayer(const QStrin
     QString error;
     if (!sim->start(&error))
         qFatal("simulator: %s", qPrintable(error));
-    ApiService::instance().clearBonsoirDevice();
-    ApiService::instance().setMdnsDevice(ServiceInfo{.name = QStringLiteral("Den"), .hostName = host, .address = host, .port = 5000});
+    DeviceClients::instance().http().clearBonsoirDevice();
+    DeviceClients::instance().http().setMdnsDevice(ServiceInfo{.name = QStringLiteral("Den"), .hostName = host, .address = host, .port = 5000});
     return sim;
 }
 
@@ -35,7 +35,7 @@ inline void resetApplePlayer(devicesim::DeviceSimulator &sim)
 
 inline void stopApplePlayer(std::unique_ptr<devicesim::DeviceSimulator> &sim)
 {
-    ApiService::instance().clearMdnsDevice();
+    DeviceClients::instance().http().clearMdnsDevice();
     sim.reset();
 }
 

@@ -1,8 +1,8 @@
 #include "applemusic/data/device/apple_music_device_commands.h"
 
-#include "data/services/api_service.h"
+#include "data/services/device_clients.h"
 #include "core/utils/json_utils.h"
-#include "data/services/api_service_support.h"
+#include "data/services/api_client_support.h"
 #include "data/services/device_command.h"
 
 #include "core/utils/log_redaction.h"
@@ -357,9 +357,9 @@ QCoro::Task<DeviceAnswer> AppleMusicDeviceCommands::login(std::optional<QString>
         left = remainingTimeout(stopwatch, timeLimit);
         if (left && left->count() == 0)
             throw LoginTimedOut();
-        if (ApiService::instance().baseUrl().trimmed().isEmpty())
+        if (DeviceClients::instance().http().baseUrl().trimmed().isEmpty())
             throw HttpException(QStringLiteral("No host specified in URI /apple/music/login"));
-        const QUrl url = loginUrl(ApiService::instance().baseUrl(), *address, forceRefresh);
+        const QUrl url = loginUrl(DeviceClients::instance().http().baseUrl(), *address, forceRefresh);
         bridgeLog(line(QStringLiteral("appleMusicLogin request -> "), url.toString()));
 
         QNetworkAccessManager client;
@@ -377,7 +377,7 @@ QCoro::Task<DeviceAnswer> AppleMusicDeviceCommands::login(std::optional<QString>
         if (result.failure)
             throw HttpException(*result.failure);
         bridgeLog(line(QStringLiteral("appleMusicLogin raw response <- "), redactSensitiveJson(result.body)));
-        const std::optional<Json> normalized = ApiService::_normalizeMapResponse(result.body, name);
+        const std::optional<Json> normalized = DeviceHttpClient::_normalizeMapResponse(result.body, name);
         bridgeLog(line(QStringLiteral("appleMusicLogin normalized response <- "),
                        normalized ? redactSensitiveJson(*normalized) : QStringLiteral("null")));
         co_return normalized;

@@ -4,7 +4,7 @@
 #include "data/models/music_model.h"
 #include "data/models/music_response.h"
 #include "data/models/playlist_response.h"
-#include "data/services/api_service.h"
+#include "data/services/device_clients.h"
 #include "features/unified_favorites/data/favorite_sections.h"
 #include "features/unified_favorites/device_favorite_availability_service.h"
 
@@ -24,7 +24,7 @@ FavoriteItem entryOf(const FavoriteSectionDefinition &definition, FavoriteResour
 
 } // namespace
 
-LocalFavoriteSourceGateway::LocalFavoriteSourceGateway(ApiService &api, DeviceFavoriteAvailabilityService &availability)
+LocalFavoriteSourceGateway::LocalFavoriteSourceGateway(LibraryClient &api, DeviceFavoriteAvailabilityService &availability)
     : m_api(api), m_availability(availability)
 {
 }

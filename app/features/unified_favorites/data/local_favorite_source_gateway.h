@@ -2,14 +2,14 @@
 
 #include "features/unified_favorites/domain/favorite_source_gateway.h"
 
-class ApiService;
+class LibraryClient;
 class DeviceFavoriteAvailabilityService;
 
 // The favourites of the player's own library: the user's playlists, saved songs (in pages),
 // saved albums and saved artists.
 class LocalFavoriteSourceGateway final : public FavoriteSourceGateway {
 public:
-    LocalFavoriteSourceGateway(ApiService &api, DeviceFavoriteAvailabilityService &availability);
+    LocalFavoriteSourceGateway(LibraryClient &api, DeviceFavoriteAvailabilityService &availability);
 
     QList<FavoriteSectionDefinition> sections() const override;
     QCoro::Task<FavoriteAvailability> checkAvailability() override;
@@ -21,6 +21,6 @@ private:
     QCoro::Task<FavoritePage> _loadSongs(FavoriteSectionDefinition definition, int limit, int page);
     QCoro::Task<FavoritePage> _loadCollections(FavoriteSectionDefinition definition, int page);
 
-    ApiService &m_api;
+    LibraryClient &m_api;
     DeviceFavoriteAvailabilityService &m_availability;
 };

@@ -1,7 +1,7 @@
 #include "features/unified_favorites/data/recent_favorite_source_gateway.h"
 
 #include "data/models/recent_music_source_resolver.h"
-#include "data/services/api_service.h"
+#include "data/services/device_clients.h"
 #include "features/unified_favorites/data/favorite_sections.h"
 #include "features/unified_favorites/device_favorite_availability_service.h"
 
@@ -21,13 +21,13 @@ std::optional<FavoriteSource> sourceOf(RecentMusicOrigin origin)
 
 } // namespace
 
-RecentFavoriteSourceGateway::RecentFavoriteSourceGateway(ApiService &api, std::shared_ptr<DeviceFavoriteAvailabilityService> availability,
+RecentFavoriteSourceGateway::RecentFavoriteSourceGateway(DeviceClients &api, std::shared_ptr<DeviceFavoriteAvailabilityService> availability,
                                                          std::optional<bool> inGreaterChina)
     : RecentFavoriteSourceGateway(api, availability, inGreaterChina, RecentPlayedVisibilityFilter(availability))
 {
 }
 
-RecentFavoriteSourceGateway::RecentFavoriteSourceGateway(ApiService &api, std::shared_ptr<DeviceFavoriteAvailabilityService> availability,
+RecentFavoriteSourceGateway::RecentFavoriteSourceGateway(DeviceClients &api, std::shared_ptr<DeviceFavoriteAvailabilityService> availability,
                                                          std::optional<bool> inGreaterChina, RecentPlayedVisibilityFilter filter)
     : m_api(api), m_availability(std::move(availability)), m_inGreaterChina(inGreaterChina), m_filter(std::move(filter))
 {
@@ -82,9 +82,9 @@ QCoro::Task<FavoritePage> RecentFavoriteSourceGateway::_load(FavoriteSectionDefi
     // A first page asks every service afresh.
     if (!cursor)
         m_filter.reset();
-    ApiService *api = &m_api;
+    DeviceClients *api = &m_api;
     const RecentPlayedVisibilityFilter::PageLoader fetch = [api, limit](std::optional<QString> at) -> QCoro::Task<RecentPlayedPage> {
-        return api->getRecentlyPlayedPage(limit, std::nullopt, at);
+        return api->library().getRecentlyPlayedPage(limit, std::nullopt, at);
     };
     const RecentPlayedPage page = co_await m_filter.loadVisiblePage(cursor, fetch, m_inGreaterChina, limit);
     FavoritePage out;
@@ -98,7 +98,7 @@ QCoro::Task<FavoritePage> RecentFavoriteSourceGateway::_load(FavoriteSectionDefi
 QCoro::Task<bool> RecentFavoriteSourceGateway::checkItemRemovalAvailability()
 {
     try {
-        const RecentPlayedRemoveCapability capability = co_await m_api.probeRecentPlayedRemoveCapability();
+        const RecentPlayedRemoveCapability capability = co_await m_api.libraryEdits().probeRecentPlayedRemoveCapability();
         co_return capability.removeByRecordId;
     } catch (...) {
     }
@@ -114,7 +114,7 @@ QCoro::Task<FavoriteItemRemovalResult> RecentFavoriteSourceGateway::removeItem(F
     const qint64 recordId = ref->recordId;
     RecentPlayedRemoveResult result;
     try {
-        result = co_await m_api.removeRecentlyPlayedRecord(music.path(), recordId, music.startOffset().value_or(0),
+        result = co_await m_api.libraryEdits().removeRecentlyPlayedRecord(music.path(), recordId, music.startOffset().value_or(0),
                                                            music.trackId().value_or(0));
     } catch (...) {
         // A transport failure is a failed removal, told as one.

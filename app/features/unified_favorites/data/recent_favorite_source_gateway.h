@@ -6,17 +6,17 @@
 
 #include <memory>
 
-class ApiService;
+class DeviceClients;
 class DeviceFavoriteAvailabilityService;
 
 // The player's recently played list as a favourites source: pages of what can be used here,
 // and removal of a record where the player allows it.
 class RecentFavoriteSourceGateway final : public FavoriteSourceGateway, public FavoriteItemRemovalGateway {
 public:
-    RecentFavoriteSourceGateway(ApiService &api, std::shared_ptr<DeviceFavoriteAvailabilityService> availability,
+    RecentFavoriteSourceGateway(DeviceClients &api, std::shared_ptr<DeviceFavoriteAvailabilityService> availability,
                                 std::optional<bool> inGreaterChina);
     // For tests: a filter with given loaders.
-    RecentFavoriteSourceGateway(ApiService &api, std::shared_ptr<DeviceFavoriteAvailabilityService> availability,
+    RecentFavoriteSourceGateway(DeviceClients &api, std::shared_ptr<DeviceFavoriteAvailabilityService> availability,
                                 std::optional<bool> inGreaterChina, RecentPlayedVisibilityFilter filter);
 
     QList<FavoriteSectionDefinition> sections() const override;
@@ -33,7 +33,7 @@ public:
 private:
     QCoro::Task<FavoritePage> _load(FavoriteSectionDefinition definition, int limit, std::optional<QString> cursor);
 
-    ApiService &m_api;
+    DeviceClients &m_api;
     std::shared_ptr<DeviceFavoriteAvailabilityService> m_availability;
     std::optional<bool> m_inGreaterChina;
     RecentPlayedVisibilityFilter m_filter;

@@ -5,7 +5,7 @@
 #include "core/utils/log_utils.h"
 #include "data/models/streaming_app_region_policy.h"
 #include "data/models/streaming_apps_response.h"
-#include "data/services/api_service.h"
+#include "data/services/device_clients.h"
 #include "features/unified_favorites/application/favorite_navigation_coordinator.h"
 #include "features/unified_favorites/data/favorite_sections.h"
 #include "features/unified_favorites/data/local_favorite_source_gateway.h"
@@ -384,9 +384,9 @@ void UnifiedFavoritesScreen::setSongSheetForTesting(SongSheet sheet)
 FavoriteHubController::Gateways UnifiedFavoritesScreen::defaultGateways(bool isChina, std::shared_ptr<DeviceFavoriteAvailabilityService> availability)
 {
     FavoriteHubController::Gateways gateways;
-    gateways.emplace_back(FavoriteSource::local, holding<LocalFavoriteSourceGateway>(availability, ApiService::instance(), *availability));
+    gateways.emplace_back(FavoriteSource::local, holding<LocalFavoriteSourceGateway>(availability, DeviceClients::instance().library(), *availability));
     gateways.emplace_back(FavoriteSource::recent,
-                          std::make_shared<RecentFavoriteSourceGateway>(ApiService::instance(), availability, std::optional<bool>(isChina)));
+                          std::make_shared<RecentFavoriteSourceGateway>(DeviceClients::instance(), availability, std::optional<bool>(isChina)));
     if (isChina)
         gateways.emplace_back(FavoriteSource::netease, holding<NetEaseFavoriteSourceGateway>(availability, *availability));
     gateways.emplace_back(FavoriteSource::appleMusic, holding<AppleFavoriteSourceGateway>(availability, *availability));

@@ -1,7 +1,7 @@
 #include "kugoumusic/data/device/kugou_device_commands.h"
 
-#include "data/services/api_service.h"
-#include "data/services/api_service_support.h"
+#include "data/services/device_clients.h"
+#include "data/services/api_client_support.h"
 #include "data/services/device_command.h"
 
 #include "core/utils/json_utils.h"
@@ -130,7 +130,7 @@ QCoro::Task<std::optional<Json>> logAndNormalize(QString name, ApiResponse respo
     const qsizetype size = response.rawBody.size();
     return LargeReply::read(size, [name = std::move(name), data = std::move(response.data), redacted]() mutable {
         bridgeLog(line(name, QStringLiteral(" raw response <- "), logForm(data, redacted)));
-        return ApiService::_normalizeMapResponse(std::move(data), name);
+        return DeviceHttpClient::_normalizeMapResponse(std::move(data), name);
     });
 }
 
@@ -143,7 +143,7 @@ QCoro::Task<DeviceAnswer> sendKugouCall(std::optional<QString> ip, KugouCall cal
             co_return std::nullopt;
         const Json body = bodyFor(call, *address);
         bridgeLog(line(call.name, QStringLiteral(" request -> path=")) + call.path + QStringLiteral(", body=") + logForm(body, call.redacted));
-        ApiResponse response = co_await ApiService::instance().send(postRequestFor(call, body));
+        ApiResponse response = co_await DeviceClients::instance().http().send(postRequestFor(call, body));
         co_return co_await logAndNormalize(call.name, std::move(response), call.redacted);
     } catch (const std::exception &error) {
         bridgeLog(line(call.name, QStringLiteral(" 失败: "), errorText(error)));
@@ -316,7 +316,7 @@ QCoro::Task<DeviceAnswer> KugouDeviceCommands::playResult(QString requestId)
         request.addQuery(QStringLiteral("requestId"), id);
         request.persistentConnection = false;
         request.statusRule = ApiRequest::StatusRule::below500;
-        ApiResponse response = co_await ApiService::instance().send(std::move(request));
+        ApiResponse response = co_await DeviceClients::instance().http().send(std::move(request));
         co_return co_await logAndNormalize(name, std::move(response), false);
     } catch (const std::exception &error) {
         bridgeLog(line(name, QStringLiteral(" 失败: "), errorText(error)));

@@ -12,7 +12,7 @@
 #include "core/utils/preferences_utils.h"
 #include "kugoumusic/data/config/kugou_vip_local_config.h"
 #include "data/services/api_errors.h"
-#include "data/services/api_service.h"
+#include "data/services/device_clients.h"
 #include "kugoumusic/data/services/kugou_open_api_values.h"
 #include "kugoumusic/data/services/kugou_signed_request.h"
 #include "kugoumusic/data/services/kugou_vip_quality_policy.h"
@@ -386,7 +386,7 @@ QCoro::Task<KugouRuntimeAuthRestoreResult> KugouAuthService::_restoreRuntimeAuth
 QCoro::Task<QString> KugouAuthService::ensureSharedDeviceIdentity()
 {
     const std::shared_ptr<State> state = m_state;
-    if (ApiService::instance().hasActiveDeviceEndpoint()) {
+    if (DeviceClients::instance().http().hasActiveDeviceEndpoint()) {
         const std::optional<KugouDeviceAuthSnapshot> snapshot = co_await syncAuthFromDevice(true);
         const QString id = snapshot ? snapshot->deviceId.trimmed() : QString();
         if (!id.isEmpty() && id != KugouVipLocalConfig::placeholderDeviceId())

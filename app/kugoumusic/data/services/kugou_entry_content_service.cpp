@@ -4,7 +4,7 @@
 #include "core/utils/log_utils.h"
 #include "core/utils/network_utils.h"
 #include "data/services/api_errors.h"
-#include "data/services/api_service.h"
+#include "data/services/device_clients.h"
 #include "kugoumusic/data/config/kugou_vip_local_config.h"
 #include "kugoumusic/data/services/kugou_auth_service.h"
 #include "kugoumusic/data/services/kugou_credentials_service.h"
@@ -56,7 +56,7 @@ QString KugouEntryContentService::_maskDeviceId(const QString &deviceId)
 
 QCoro::Task<QString> KugouEntryContentService::_resolveCurrentClientIp()
 {
-    const QString base = ApiService::instance().baseUrl().trimmed();
+    const QString base = DeviceClients::instance().http().baseUrl().trimmed();
     std::optional<QString> target;
     if (!base.isEmpty()) {
         const QUrl url(base);

@@ -1,7 +1,7 @@
 #include "neteasemusic/data/device/netease_device_commands.h"
 
-#include "data/services/api_service.h"
-#include "data/services/api_service_support.h"
+#include "data/services/device_clients.h"
+#include "data/services/api_client_support.h"
 #include "data/services/device_command.h"
 
 #include "core/utils/log_redaction.h"
@@ -344,7 +344,7 @@ Json acceptedPlayReply(const QString &requestId)
 QCoro::Task<Json> withAddress(Json fields, std::optional<QString> ip)
 {
     if (!ip)
-        ip = co_await ApiService::instance()._getLocalIP();
+        ip = co_await DeviceClients::instance().http()._getLocalIP();
     putTrimmed(fields, "ip", ip.value_or(QString()));
     co_return fields;
 }
@@ -443,7 +443,7 @@ QCoro::Task<DeviceAnswer> NetEaseDeviceCommands::login(bool forceRefresh)
     if (!ip)
         co_return std::nullopt;
     ApiRequest request = loginRequest(*ip, forceRefresh);
-    bridgeLog(loginRequestLine(ApiService::instance().baseUrl(), request));
+    bridgeLog(loginRequestLine(DeviceClients::instance().http().baseUrl(), request));
     co_return co_await DeviceCommand::send(QStringLiteral("neteaseMusicLogin"), std::move(request), ReplyLog::rawMasked);
 }
 
@@ -458,9 +458,9 @@ QCoro::Task<DeviceAnswer> NetEaseDeviceCommands::play(Json card, QString default
         fields = co_await withAddress(std::move(*fields), ip);
         bridgeLog(line(QStringLiteral("neteaseMusicPlay request -> path=/netease/music/single, mode=query_and_form_no_keep_alive, body="),
                              compact(*fields)));
-        const ApiResponse response = co_await ApiService::instance().send(playRequest(*fields));
+        const ApiResponse response = co_await DeviceClients::instance().http().send(playRequest(*fields));
         bridgeLog(line(QStringLiteral("neteaseMusicPlay raw response <- "), jsonText(response.data)));
-        co_return ApiService::_normalizeMapResponse(response.data, QStringLiteral("neteaseMusicPlay"));
+        co_return DeviceHttpClient::_normalizeMapResponse(response.data, QStringLiteral("neteaseMusicPlay"));
     } catch (const std::exception &error) {
         if (closedWhileAnswering(error)) {
             accepted = acceptedPlayReply(requestId);
@@ -492,7 +492,7 @@ QCoro::Task<DeviceAnswer> NetEaseDeviceCommands::listAdd(QString action, std::op
 
 QCoro::Task<DeviceAnswer> NetEaseDeviceCommands::playbackQuality()
 {
-    const std::optional<QString> ip = co_await ApiService::instance()._getLocalIP();
+    const std::optional<QString> ip = co_await DeviceClients::instance().http()._getLocalIP();
     co_return co_await DeviceCommand::send(QStringLiteral("neteaseMusicPlaybackQuality"),
                                            qualityRequest(QStringLiteral("/netease/music/quality"), qualityReadBody(ip)), ReplyLog::none);
 }
@@ -504,7 +504,7 @@ QCoro::Task<DeviceAnswer> NetEaseDeviceCommands::setPlaybackQuality(QString qual
         logLine(line(QStringLiteral("setNeteaseMusicPlaybackQuality 非法音质: "), qualityKey));
         co_return std::nullopt;
     }
-    const std::optional<QString> ip = co_await ApiService::instance()._getLocalIP();
+    const std::optional<QString> ip = co_await DeviceClients::instance().http()._getLocalIP();
     co_return co_await DeviceCommand::send(QStringLiteral("setNeteaseMusicPlaybackQuality"),
                                            qualityRequest(QStringLiteral("/netease/music/quality/set"), qualitySetBody(key, ip)), ReplyLog::none);
 }

@@ -9,7 +9,7 @@
 #include "core/utils/log_utils.h"
 #include "core/utils/reply_bounds.h"
 #include "data/models/json_value_readers.h"
-#include "data/services/api_service.h"
+#include "data/services/device_clients.h"
 #include "data/services/https_exchange.h"
 #include "generated/l10n/app_localizations.h"
 #include "data/services/service_result.h"
@@ -522,7 +522,7 @@ QCoro::Task<Json> NetEaseOpenApiClient::_requestDeviceSignedOpenApiQuery(std::op
                                                                            std::optional<CancelToken> cancelToken, bool includeAppSecret,
                                                                            QString method, QString path)
 {
-    ApiService &device = ApiService::instance();
+    DeviceHttpClient &device = DeviceClients::instance().http();
     if (device.baseUrl().trimmed().isEmpty())
         throw StateError(QStringLiteral("Device is not connected, cannot sign NetEase OpenAPI request"));
     const Crypto::RsaKey key = co_await _ensurePackageKeyPair();

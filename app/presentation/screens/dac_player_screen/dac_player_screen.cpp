@@ -3,7 +3,7 @@
 #include "core/utils/log_utils.h"
 #include "core/utils/task_utils.h"
 #include "data/models/dac_tunnel_message.h"
-#include "data/services/api_service.h"
+#include "data/services/device_clients.h"
 #include "neteasemusic/presentation/netease_native_image.h"
 #include "presentation/navigation/app_scope.h"
 #include "presentation/navigation/navigator.h"
@@ -317,7 +317,7 @@ void DacPlayerScreen::_rebuild()
     const DacPlaybackState &playback = m_dac->playback();
     m_display = DacPlayerRules::decide(playback, m_dac->connectedDevice(),
                                        m_musicOverride ? *m_musicOverride : DacPlayerMusicState::of(m_music),
-                                       ApiService::instance().baseUrl());
+                                       DeviceClients::instance().http().baseUrl());
     _logDisplayDecision();
 
     m_logo->setAsset(m_display.logoAsset);

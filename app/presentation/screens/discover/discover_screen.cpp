@@ -11,7 +11,7 @@
 #include "core/utils/log_utils.h"
 #include "core/utils/streaming_app_mapper.h"
 #include "core/utils/task_utils.h"
-#include "data/services/api_service.h"
+#include "data/services/device_clients.h"
 #include "generated/l10n/app_localizations.h"
 #include "kugoumusic/data/services/kugou_auth_service.h"
 #include "kugoumusic/data/services/kugou_entry_content_service.h"
@@ -487,7 +487,7 @@ QCoro::Task<> DiscoverScreen::_loadStreamingAppsLibrary(bool force, QString reas
     QPointer<DiscoverScreen> self(this);
     std::optional<QString> failure;
     try {
-        const std::optional<Json> reply = co_await ApiService::instance().getStreamingApps();
+        const std::optional<Json> reply = co_await DeviceClients::instance().streamingApps().getStreamingApps();
         if (!self)
             co_return;
         if (!reply) {
@@ -811,7 +811,7 @@ QCoro::Task<> DiscoverScreen::_checkCloudLoginAndNavigate()
     QPointer<DiscoverScreen> self(this);
     try {
         _showLoadingDialog(S::of(this).checkingLoginStatus());
-        const bool signedIn = co_await ApiService::instance().checkCloudLogin();
+        const bool signedIn = co_await DeviceClients::instance().storage().checkCloudLogin();
         if (self)
             _closeLoadingDialog();
         if (!self)
@@ -840,7 +840,7 @@ QCoro::Task<> DiscoverScreen::_openWebDavWithFallback()
     bool fallBack = false;
     try {
         _showLoadingDialog(S::of(this).statusLoading());
-        const FolderListResponse listing = co_await ApiService::instance().getFolderList(
+        const FolderListResponse listing = co_await DeviceClients::instance().storage().getFolderList(
             QStringLiteral("/"), std::nullopt, std::nullopt, QStringLiteral("webdav"));
         if (!self)
             co_return;

@@ -3,7 +3,7 @@
 #include "core/utils/error_text.h"
 #include "core/utils/log_utils.h"
 #include "core/utils/preferences_utils.h"
-#include "data/services/api_service.h"
+#include "data/services/device_clients.h"
 #include "generated/l10n/app_localizations.h"
 #include "presentation/navigation/app_navigator.h"
 #include "presentation/screens/library/album_card_widget.h"
@@ -207,9 +207,9 @@ QCoro::Task<> AlbumSongsScreen::_loadLocal()
 QCoro::Task<CollectListResponse> AlbumSongsScreen::fetchPage(int page)
 {
     if (m_params.dataSource == AlbumDataSource::collectApi)
-        co_return co_await ApiService::instance().getCollectList(albumKey(), page, 1, kPageSize);
+        co_return co_await DeviceClients::instance().library().getCollectList(albumKey(), page, 1, kPageSize);
     if (m_params.dataSource == AlbumDataSource::albumApi)
-        co_return co_await ApiService::instance().getAlbumMusicList(m_params.album, page);
+        co_return co_await DeviceClients::instance().library().getAlbumMusicList(m_params.album, page);
     CollectListResponse failure = CollectListResponse::defaultValue();
     failure.message = QStringLiteral("本地专辑歌曲不支持远端分页加载");
     co_return failure;

@@ -7,7 +7,7 @@
 #include "core/utils/preferences_utils.h"
 #include "data/models/album_summary_list_response.h"
 #include "data/models/artist_list_response.h"
-#include "data/services/api_service.h"
+#include "data/services/device_clients.h"
 #include "data/services/coalescing_refresh_runner.h"
 #include "generated/l10n/app_localizations.h"
 #include "presentation/navigation/app_scope.h"
@@ -306,7 +306,7 @@ QCoro::Task<> AlbumsTab::_loadAlbumList(bool force)
         const bool compact = probe.capabilities && probe.capabilities->supportsHttpAlbumSummaryV1();
         LogUtils::i(QStringLiteral("AlbumsTab: 专辑列表协议 compact=") + (compact ? QStringLiteral("true") : QStringLiteral("false"))
                     + QStringLiteral(", probe=") + QString::number(int(probe.status)));
-        const AlbumSummaryListResponse reply = co_await ApiService::instance().getAllAlbumSummaries(compact);
+        const AlbumSummaryListResponse reply = co_await DeviceClients::instance().library().getAllAlbumSummaries(compact);
         if (!self)
             co_return;
         if (reply.code != 1 && reply.code != 200)
@@ -463,7 +463,7 @@ QCoro::Task<> ArtistsTab::_performArtistListLoad(bool)
             co_return;
         const bool all = probe.capabilities && probe.capabilities->supportsHttpArtistSummaryV1();
         LogUtils::i(QStringLiteral("ArtistsTab: 艺人列表协议 all=") + (all ? QStringLiteral("true") : QStringLiteral("false")));
-        const ArtistListResponse reply = co_await ApiService::instance().getAllArtistSummaries(all);
+        const ArtistListResponse reply = co_await DeviceClients::instance().library().getAllArtistSummaries(all);
         if (!self)
             co_return;
         if (reply.code != 1 && reply.code != 200)
@@ -504,7 +504,7 @@ QHash<QString, QImage> ArtistsTab::decodePhotos(const QList<QPair<QString, QStri
 QCoro::Task<> ArtistsTab::_loadSingerPhotos(QList<LibraryEntry> items)
 {
     QPointer<ArtistsTab> self(this);
-    ApiService::MediaItems request;
+    CoverClient::MediaItems request;
     QSet<QString> taken;
     for (const LibraryEntry &e : items) {
         if (!e.singerPhoto || e.singerPhoto->isEmpty() || taken.contains(e.name))
@@ -516,7 +516,7 @@ QCoro::Task<> ArtistsTab::_loadSingerPhotos(QList<LibraryEntry> items)
         LogUtils::i(QStringLiteral("ArtistsTab: 没有需要请求的歌手头像"));
         co_return;
     }
-    const SingerPhotoResponse reply = co_await ApiService::instance().getSingerPhotos(request);
+    const SingerPhotoResponse reply = co_await DeviceClients::instance().covers().getSingerPhotos(request);
     if (!self)
         co_return;
     if (reply.code != 1) {

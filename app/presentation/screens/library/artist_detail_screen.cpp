@@ -5,7 +5,7 @@
 #include "core/utils/log_utils.h"
 #include "core/utils/preferences_utils.h"
 #include "data/models/current_playlist_response.h"
-#include "data/services/api_service.h"
+#include "data/services/device_clients.h"
 #include "generated/l10n/app_localizations.h"
 #include "presentation/navigation/app_navigator.h"
 #include "presentation/screens/library/album_card_widget.h"
@@ -136,8 +136,8 @@ void ArtistDetailScreen::open(QWidget *context, const Params &params)
 QCoro::Task<CollectListResponse> ArtistDetailScreen::fetchPage(int page)
 {
     if (m_params.dataSource == ArtistDataSource::collectApi)
-        co_return co_await ApiService::instance().getRecentlyCollected(m_params.artistName, page, kPageSize);
-    co_return co_await ApiService::instance().getArtistMusicList(m_params.artistName, page);
+        co_return co_await DeviceClients::instance().library().getRecentlyCollected(m_params.artistName, page, kPageSize);
+    co_return co_await DeviceClients::instance().library().getArtistMusicList(m_params.artistName, page);
 }
 
 bool ArtistDetailScreen::moreAfter(const CollectListResponse &reply, int loaded, int pageSongs) const

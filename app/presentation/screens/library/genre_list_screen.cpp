@@ -5,7 +5,7 @@
 #include "core/utils/json_utils.h"
 #include "core/utils/log_utils.h"
 #include "core/utils/preferences_utils.h"
-#include "data/services/api_service.h"
+#include "data/services/device_clients.h"
 #include "generated/l10n/app_localizations.h"
 #include "presentation/navigation/app_navigator.h"
 #include "presentation/screens/library/album_card_widget.h"
@@ -337,7 +337,7 @@ QCoro::Task<> GenreSongsScreen::_initializeAndLoadData()
 
 QCoro::Task<CollectListResponse> GenreSongsScreen::fetchPage(int page)
 {
-    co_return co_await ApiService::instance().getGenreCategoryMusicList(m_params.jsonKey, page);
+    co_return co_await DeviceClients::instance().library().getGenreCategoryMusicList(m_params.jsonKey, page);
 }
 
 bool GenreSongsScreen::moreAfter(const CollectListResponse &reply, int loaded, int pageSongs) const

@@ -5,7 +5,7 @@
 #include "core/utils/error_text.h"
 #include "core/utils/log_utils.h"
 #include "core/utils/preferences_utils.h"
-#include "data/services/api_service.h"
+#include "data/services/device_clients.h"
 #include "generated/l10n/app_localizations.h"
 #include "presentation/navigation/app_navigator.h"
 #include "presentation/navigation/app_scope.h"
@@ -686,7 +686,7 @@ QCoro::Task<> MusicLibraryOverviewTab::_performLoadOverview()
     QPointer<MusicLibraryOverviewTab> self(this);
     _isLoading = true;
     _rebuild();
-    const MusicLibraryOverviewResponse reply = co_await ApiService::instance().getMusicLibraryOverview();
+    const MusicLibraryOverviewResponse reply = co_await DeviceClients::instance().library().getMusicLibraryOverview();
     if (!self)
         co_return;
     if (reply.code != 1 && reply.code != 200) {

@@ -4,7 +4,7 @@
 #include "core/utils/error_text.h"
 #include "core/utils/log_utils.h"
 #include "core/utils/preferences_utils.h"
-#include "data/services/api_service.h"
+#include "data/services/device_clients.h"
 #include "generated/l10n/app_localizations.h"
 #include "presentation/navigation/app_scope.h"
 #include "presentation/navigation/navigator.h"
@@ -92,13 +92,13 @@ void showRecentMusicDetailsSheet(QWidget *context, const MusicModel &song)
 QCoro::Task<QHash<QString, QImage>> loadOverviewArtistPhotos(QWidget *context, QList<ArtistItem> artists, QString logName)
 {
     QPointer<QWidget> guard(context);
-    ApiService::MediaItems request;
+    CoverClient::MediaItems request;
     for (const ArtistItem &a : artists)
         if (a.hasPhoto())
             request.append({{QStringLiteral("artistName"), a.name}, {QStringLiteral("artistPath"), *a.singerPhoto}});
     if (request.isEmpty())
         co_return QHash<QString, QImage>();
-    const SingerPhotoResponse reply = co_await ApiService::instance().getSingerPhotos(request);
+    const SingerPhotoResponse reply = co_await DeviceClients::instance().covers().getSingerPhotos(request);
     if (!guard || reply.code != 1)
         co_return QHash<QString, QImage>();
     QList<QPair<QString, QString>> texts;
@@ -167,7 +167,7 @@ bool _SecondaryListScaffold::mainPathUsable() const
 QCoro::Task<std::optional<MusicLibraryOverviewPayload>> _SecondaryListScaffold::fetchOverview()
 {
     QPointer<_SecondaryListScaffold> self(this);
-    const MusicLibraryOverviewResponse reply = co_await ApiService::instance().getMusicLibraryOverview();
+    const MusicLibraryOverviewResponse reply = co_await DeviceClients::instance().library().getMusicLibraryOverview();
     if (!self)
         co_return std::nullopt;
     if (reply.code != 1 && reply.code != 200) {

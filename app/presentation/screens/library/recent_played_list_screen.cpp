@@ -8,7 +8,7 @@
 #include "core/utils/preferences_utils.h"
 #include "data/models/streaming_app_region_policy.h"
 #include "data/models/third_party_music_info.h"
-#include "data/services/api_service.h"
+#include "data/services/device_clients.h"
 #include "features/unified_favorites/device_favorite_availability_service.h"
 #include "features/unified_favorites/recent_played_visibility_filter.h"
 #include "generated/l10n/app_localizations.h"
@@ -387,7 +387,7 @@ QCoro::Task<RecentPlayedPage> RecentPlayedListScreen::_loadPage(std::optional<QS
     std::shared_ptr<RecentPlayedVisibilityFilter> filter = _filter;
     const std::optional<bool> region = _inChinaRegion.value_or(false);
     RecentPlayedVisibilityFilter::PageLoader loader = [](std::optional<QString> at) -> QCoro::Task<RecentPlayedPage> {
-        co_return co_await ApiService::instance().getRecentlyPlayedPage(kPageLimit, std::nullopt, at);
+        co_return co_await DeviceClients::instance().library().getRecentlyPlayedPage(kPageLimit, std::nullopt, at);
     };
     co_return co_await filter->loadVisiblePage(cursor, loader, region, kPageLimit);
 }
@@ -526,7 +526,7 @@ QCoro::Task<bool> RecentPlayedListScreen::_checkRecentPlayedRemoveCapability(boo
     const std::function<QCoro::Task<>()> probe = [usable, answer]() -> QCoro::Task<> {
         if (!usable)
             co_return;
-        const RecentPlayedRemoveCapability capability = co_await ApiService::instance().probeRecentPlayedRemoveCapability();
+        const RecentPlayedRemoveCapability capability = co_await DeviceClients::instance().libraryEdits().probeRecentPlayedRemoveCapability();
         *answer = capability.removeByRecordId;
     };
     QCoro::Task<> probing = flight->run(probe);
@@ -605,7 +605,7 @@ QCoro::Task<> RecentPlayedListScreen::_removeRecentPlayed(RecentPlayedRecord rec
     RecentPlayedRemoveResult result;
     bool thrown = false;
     try {
-        result = co_await ApiService::instance().removeRecentlyPlayedRecord(record.music.path(), id, record.music.startOffset().value_or(0),
+        result = co_await DeviceClients::instance().libraryEdits().removeRecentlyPlayedRecord(record.music.path(), id, record.music.startOffset().value_or(0),
                                                                             record.music.trackId().value_or(0));
     } catch (const std::exception &) {
         thrown = true;

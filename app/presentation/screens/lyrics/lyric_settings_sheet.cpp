@@ -1,6 +1,6 @@
 #include "presentation/screens/lyrics/lyric_settings_sheet.h"
 
-#include "data/services/api_service.h"
+#include "data/services/device_clients.h"
 #include "generated/l10n/app_localizations.h"
 #include "presentation/screens/lyrics/lyric_candidate.h"
 #include "presentation/screens/lyrics/lyric_loading_overlay.h"
@@ -337,7 +337,7 @@ void AiLyricsSettingsSheet::setValue(int row, bool value)
 QCoro::Task<> AiLyricsSettingsSheet::loadSettings()
 {
     QPointer<AiLyricsSettingsSheet> self(this);
-    const std::optional<Json> reply = co_await ApiService::instance().getLyricSettings();
+    const std::optional<Json> reply = co_await DeviceClients::instance().lyrics().getLyricSettings();
     if (!self)
         co_return;
     if (reply && reply->is_object()) {
@@ -361,7 +361,7 @@ QCoro::Task<> AiLyricsSettingsSheet::loadSettings()
 QCoro::Task<> AiLyricsSettingsSheet::saveSettings()
 {
     QPointer<AiLyricsSettingsSheet> self(this);
-    co_await ApiService::instance().updateLyricSettings(m_local, m_network, m_ai, m_static);
+    co_await DeviceClients::instance().lyrics().updateLyricSettings(m_local, m_network, m_ai, m_static);
     if (self)
         Q_EMIT self->saved();
 }

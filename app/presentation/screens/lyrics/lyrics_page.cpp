@@ -6,7 +6,7 @@
 #include "core/utils/managed_music_source_policy.h"
 #include "data/models/favorite_action_policy.h"
 #include "data/models/third_party_music_info.h"
-#include "data/services/api_service.h"
+#include "data/services/device_clients.h"
 #include "generated/l10n/app_localizations.h"
 #include "presentation/navigation/app_scope.h"
 #include "presentation/navigation/navigator.h"
@@ -836,7 +836,7 @@ void LyricsPage::_adoptResolvedLyric(const LyricModel &lyric, bool isAi, const s
 QCoro::Task<> LyricsPage::_refreshAiDisableAutoScrollSetting()
 {
     QPointer<LyricsPage> self(this);
-    const std::optional<Json> reply = co_await ApiService::instance().getLyricSettings();
+    const std::optional<Json> reply = co_await DeviceClients::instance().lyrics().getLyricSettings();
     if (!self || !reply || !reply->is_object())
         co_return;
     bool value = false;
@@ -1147,7 +1147,7 @@ QCoro::Task<> LyricsPage::_refreshKaraokeForCurrentPlayback(bool force)
     const int generation = _karaokeGeneration;
     const int serial = ++_karaokeRequestSerial;
     _karaokeRequestKey = key;
-    const std::optional<Json> reply = co_await ApiService::instance().getKaraokeState(songId, package);
+    const std::optional<Json> reply = co_await DeviceClients::instance().lyrics().getKaraokeState(songId, package);
     if (!self)
         co_return;
     if (_karaokeGeneration == generation && _karaokeKey == key) {
@@ -1195,7 +1195,7 @@ QCoro::Task<> LyricsPage::_setKaraokeMode(KaraokeMode mode)
     const int generation = _karaokeGeneration;
     _karaokeState->setValue(before->copyWith(std::nullopt, std::nullopt, true));
     const std::optional<Json> reply
-        = co_await ApiService::instance().setKaraokeMode(KaraokeModeWire::toWire(mode), identity->first, identity->second);
+        = co_await DeviceClients::instance().lyrics().setKaraokeMode(KaraokeModeWire::toWire(mode), identity->first, identity->second);
     if (!self || self->_karaokeGeneration != generation || self->_karaokeKey != key)
         co_return;
     const std::optional<KaraokeState> accepted = acceptedKaraoke(reply, identity->second, identity->first);
@@ -1221,7 +1221,7 @@ QCoro::Task<> LyricsPage::_setKaraokeGuideVocalVolume(double volume)
     const std::optional<QString> key = _karaokeKey;
     const int generation = _karaokeGeneration;
     _karaokeState->setValue(before->copyWith(target, true));
-    const std::optional<Json> reply = co_await ApiService::instance().setKaraokeGuideVocalVolume(target, identity->first, identity->second);
+    const std::optional<Json> reply = co_await DeviceClients::instance().lyrics().setKaraokeGuideVocalVolume(target, identity->first, identity->second);
     if (!self || self->_karaokeGeneration != generation || self->_karaokeKey != key)
         co_return;
     const std::optional<KaraokeState> accepted = acceptedKaraoke(reply, identity->second, identity->first);

@@ -2,7 +2,7 @@
 #include "presentation/screens/lyrics/lyrics_page.h"
 
 #include "data/models/third_party_music_info.h"
-#include "data/services/api_service.h"
+#include "data/services/device_clients.h"
 #include "generated/l10n/app_localizations.h"
 #include "presentation/screens/lyrics/lyric_loading_overlay.h"
 #include "presentation/screens/lyrics/ai_search_button.h"
@@ -38,11 +38,11 @@ QString fetchSourceOf(const std::optional<Json> &reply)
     return reply ? textOf(firstPresent(*reply, {"fetchSource", "fetch_source"})).trimmed().toLower() : QString();
 }
 
-ApiService::LyricTrack lyricTrack(const QString &album, const QString &artist, std::optional<int> durationSec, const QString &musicPath,
+LyricsClient::LyricTrack lyricTrack(const QString &album, const QString &artist, std::optional<int> durationSec, const QString &musicPath,
                                   const QString &title, std::optional<qint64> trackId,
                                   const std::optional<LyricsPage::ExternalIdentity> &identity)
 {
-    ApiService::LyricTrack track;
+    LyricsClient::LyricTrack track;
     track.album = album;
     track.artist = artist;
     track.durationSec = durationSec.value_or(0);
@@ -203,7 +203,7 @@ QCoro::Task<> LyricsPage::_applyLyricCandidateAndRefresh(bool applyToDevice, boo
             body["track_id"] = *trackId;
             body["cue_track_id"] = *trackId;
         }
-        const std::optional<Json> reply = co_await ApiService::instance().applyManualLyricCandidate(musicPath, body, trackId);
+        const std::optional<Json> reply = co_await DeviceClients::instance().lyrics().applyManualLyricCandidate(musicPath, body, trackId);
         if (!self)
             co_return;
         if (!reply || !reply->is_object() || !_parseBool(firstPresent(*reply, {"applied"}))) {
@@ -251,11 +251,11 @@ QCoro::Task<> LyricsPage::_triggerAiDeepSearch()
     std::optional<qint64> durationMs = song ? song->duration() : std::nullopt;
     if (!durationMs && info)
         durationMs = info->durationMs;
-    const ApiService::LyricTrack request
+    const LyricsClient::LyricTrack request
         = lyricTrack(album, track.artist, wholeSecondsUp(durationMs), musicPath, track.songName, track.trackId, identity);
     const QString failed = S::of(this).lyricsSearchFailedRetry();
     try {
-        const std::optional<Json> reply = co_await ApiService::instance().searchLyricsByAi(request);
+        const std::optional<Json> reply = co_await DeviceClients::instance().lyrics().searchLyricsByAi(request);
         if (!self)
             co_return;
         const std::optional<qint64> code = reply && reply->contains("code") ? _parseCode(reply->at("code")) : std::nullopt;
@@ -352,7 +352,7 @@ QCoro::Task<> LyricsPage::_clearAllLyricCacheAndReload()
         artist = info->artist.value_or(QString());
     if (path.isEmpty() && info)
         path = info->songPath.value_or(QString());
-    const std::optional<Json> reply = co_await ApiService::instance().clearAllLyricCache();
+    const std::optional<Json> reply = co_await DeviceClients::instance().lyrics().clearAllLyricCache();
     if (!self)
         co_return;
     if (_isCacheReplySuccess(reply)) {
@@ -383,7 +383,7 @@ QCoro::Task<> LyricsPage::_clearCurrentLyricCacheAndReload()
     std::optional<qint64> durationMs = song ? song->duration() : std::nullopt;
     if (!durationMs && info)
         durationMs = info->durationMs;
-    const std::optional<Json> reply = co_await ApiService::instance().clearCurrentLyricCache(
+    const std::optional<Json> reply = co_await DeviceClients::instance().lyrics().clearCurrentLyricCache(
         lyricTrack(album, track.artist, wholeSecondsUp(durationMs), musicPath, track.songName, track.trackId, identity));
     if (!self)
         co_return;
@@ -413,7 +413,7 @@ QCoro::Task<> LyricsPage::_reloadCurrentLyricFromApi(QString artist, QString pat
     const QString album = info ? info->album.value_or(QString()) : QString();
     const std::optional<int> durationSec = info ? wholeSecondsUp(info->durationMs) : std::nullopt;
     const std::optional<qint64> trackId = info ? info->trackId : std::nullopt;
-    const std::optional<Json> reply = co_await ApiService::instance().getLyricsV2(
+    const std::optional<Json> reply = co_await DeviceClients::instance().lyrics().getLyricsV2(
         lyricTrack(album, artist, durationSec, musicPath, title, trackId, identity));
     const QString text = reply && reply->is_object() ? lyricsOfReply(*reply) : QString();
     const bool hasData = (reply && reply->is_object() && reply->contains("hasData") && reply->at("hasData") == Json(true)) || !text.isEmpty();

@@ -6,7 +6,7 @@
 #include "data/models/music_model.h"
 #include "data/models/third_party_music_info.h"
 #include "data/repositories/music_repository.h"
-#include "data/services/api_service.h"
+#include "data/services/device_clients.h"
 #include "presentation/screens/music_screen/music_screen_rules.h"
 #include "presentation/widgets/common/app_assets.h"
 #include "presentation/widgets/common/cover_image_cache.h"
@@ -176,7 +176,7 @@ void MusicScreenCover::refresh()
     if (signature == m_signature)
         return;
     m_signature = signature;
-    Choice c = choose(song, info, visualArt, visualTrack, ApiService::instance().baseUrl());
+    Choice c = choose(song, info, visualArt, visualTrack, DeviceClients::instance().http().baseUrl());
     if (c.step == Step::thirdParty || (info && c.step == Step::defaultCover)) {
         const QString id = _thirdPartyArtworkSongIdentifier(info);
         const bool hasArtwork = c.step == Step::thirdParty;

@@ -9,7 +9,7 @@
 #include "core/utils/error_text.h"
 #include "core/utils/log_utils.h"
 #include "data/repositories/music_repository.h"
-#include "data/services/api_service.h"
+#include "data/services/device_clients.h"
 #include "generated/l10n/app_localizations.h"
 #include "presentation/navigation/app_navigator.h"
 #include "presentation/navigation/app_scope.h"
@@ -281,7 +281,7 @@ QCoro::Task<> MyPlaylistScreen::_loadPlaylists()
                     co_return;
             }
             try {
-                PlaylistResponse reply = co_await ApiService::instance().getPlaylistList();
+                PlaylistResponse reply = co_await DeviceClients::instance().library().getPlaylistList();
                 if (!current())
                     co_return;
                 kept = reply;

@@ -8,7 +8,7 @@
 #include "core/utils/local_track_path_utils.h"
 #include "core/utils/log_utils.h"
 #include "data/repositories/music_repository.h"
-#include "data/services/api_service.h"
+#include "data/services/device_clients.h"
 #include "generated/l10n/app_localizations.h"
 #include "presentation/navigation/app_navigator.h"
 #include "presentation/navigation/app_scope.h"
@@ -540,7 +540,7 @@ QCoro::Task<> PlaylistSongsScreen::_loadPlaylistSongs()
     }
     std::optional<PagedLoader::Request> next;
     try {
-        const CollectListResponse first = co_await ApiService::instance().getPlaylistDetails(id, m_params.playlistName, request.page);
+        const CollectListResponse first = co_await DeviceClients::instance().library().getPlaylistDetails(id, m_params.playlistName, request.page);
         if (!current())
             co_return;
         m_load.release(request);
@@ -560,7 +560,7 @@ QCoro::Task<> PlaylistSongsScreen::_loadPlaylistSongs()
         rebuildHeader();
         rebuild();
         while (next) {
-            const CollectListResponse reply = co_await ApiService::instance().getPlaylistDetails(id, m_params.playlistName, next->page);
+            const CollectListResponse reply = co_await DeviceClients::instance().library().getPlaylistDetails(id, m_params.playlistName, next->page);
             if (!current())
                 co_return;
             m_load.release(*next);

@@ -5,7 +5,7 @@
 #include "core/utils/log_utils.h"
 #include "core/utils/preferences_utils.h"
 #include "core/utils/storage_display_name_utils.h"
-#include "data/services/api_service.h"
+#include "data/services/device_clients.h"
 #include "generated/l10n/app_localizations.h"
 #include "presentation/navigation/app_navigator.h"
 #include "presentation/navigation/app_scope.h"
@@ -164,7 +164,7 @@ QCoro::Task<bool> LocalStorageScreen::_loadFolderList(std::optional<QString> fol
     };
     try {
         const QString serverType = folder ? QStringLiteral("local_twe") : QStringLiteral("local");
-        const FolderListResponse reply = co_await ApiService::instance().getFolderList(folder, std::nullopt, std::nullopt, serverType);
+        const FolderListResponse reply = co_await DeviceClients::instance().storage().getFolderList(folder, std::nullopt, std::nullopt, serverType);
         if (!self)
             co_return reply.isSuccess;
         m_loading = false;

@@ -4,7 +4,7 @@
 #include "core/utils/error_text.h"
 #include "core/utils/log_utils.h"
 #include "core/utils/network_scan_path_utils.h"
-#include "data/services/api_service.h"
+#include "data/services/device_clients.h"
 #include "generated/l10n/app_localizations.h"
 #include "presentation/navigation/app_navigator.h"
 #include "presentation/navigation/app_scope.h"
@@ -136,7 +136,7 @@ QCoro::Task<> NetworkServerScreen::_loadServerList()
             QCoro::connect(self->_loadServerList(), self.data(), [] {});
     };
     try {
-        const ServerListResponse reply = co_await ApiService::instance().getServerList();
+        const ServerListResponse reply = co_await DeviceClients::instance().storage().getServerList();
         if (!self)
             co_return;
         m_loading = false;
@@ -292,7 +292,7 @@ QCoro::Task<bool> NetworkServerBrowserScreen::_loadFolderContents(std::optional<
             self->reloadTapped();
     };
     try {
-        const FolderListResponse reply = co_await ApiService::instance().getFolderList(queryFolder, serverIp, serverName, m_serverType);
+        const FolderListResponse reply = co_await DeviceClients::instance().storage().getFolderList(queryFolder, serverIp, serverName, m_serverType);
         if (!self)
             co_return reply.isSuccess;
         m_loading = false;

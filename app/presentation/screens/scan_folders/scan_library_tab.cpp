@@ -6,7 +6,7 @@
 #include "core/utils/log_utils.h"
 #include "core/utils/monotonic_clock.h"
 #include "core/utils/preferences_utils.h"
-#include "data/services/api_service.h"
+#include "data/services/device_clients.h"
 #include "generated/l10n/app_localizations.h"
 #include "presentation/navigation/app_navigator.h"
 #include "presentation/navigation/app_scope.h"
@@ -633,7 +633,7 @@ QCoro::Task<> ScanLibraryTab::_loadScanFolders(bool silent)
     std::optional<ScanFolderListResponse> reply;
     QString failure;
     try {
-        QCoro::Task<ScanFolderListResponse> request = v2 ? device->scanFolders().getScanFolderListV2() : ApiService::instance().getScanFolderList();
+        QCoro::Task<ScanFolderListResponse> request = v2 ? device->scanFolders().getScanFolderListV2() : DeviceClients::instance().scanFolders().getScanFolderList();
         reply = co_await awaitWithin(std::move(request), kLoadLimitMs);
         if (!reply)
             failure = QStringLiteral("TimeoutException: 加载扫描文件夹超时 (timeout: 12s)");

@@ -9,7 +9,7 @@
 #include "core/utils/log_utils.h"
 #include "core/utils/preferences_utils.h"
 #include "core/utils/task_utils.h"
-#include "data/services/api_service.h"
+#include "data/services/device_clients.h"
 #include "data/services/media_sync_manager.h"
 #include "generated/l10n/app_localizations.h"
 #include "kugoumusic/data/models/kugou_search_result_models.h"

@@ -7,7 +7,7 @@
 #include "core/utils/music_cover_url_builder.h"
 #include "data/models/music_model.h"
 #include "data/models/track_metadata_merge.h"
-#include "data/services/api_service.h"
+#include "data/services/device_clients.h"
 #include "presentation/screens/music_screen/music_screen_cover.h"
 #include "presentation/screens/music_screen/music_screen_rules.h"
 #include "presentation/widgets/common/shared_music_cover_widget.h"
@@ -76,7 +76,7 @@ PlayPausePlan planFor(const MusicProvider &music)
 // The device's cover address of a song; none for covers that live outside the device.
 std::optional<QString> deviceCoverUrl(const MusicModel &song)
 {
-    const std::optional<QString> url = MusicCoverUrlBuilder::build(song.coverArt(), ApiService::instance().baseUrl());
+    const std::optional<QString> url = MusicCoverUrlBuilder::build(song.coverArt(), DeviceClients::instance().http().baseUrl());
     if (!url || !MusicCoverUrlBuilder::_isRemoteUrl(*url) || TrackMetadataMerge::isUnreachableExternalCoverArtwork(url))
         return std::nullopt;
     return url;

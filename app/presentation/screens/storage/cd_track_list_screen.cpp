@@ -2,7 +2,7 @@
 
 #include "core/platform/lifecycle_source.h"
 #include "core/utils/monotonic_clock.h"
-#include "data/services/api_service.h"
+#include "data/services/device_clients.h"
 #include "generated/l10n/app_localizations.h"
 #include "presentation/navigation/app_navigator.h"
 #include "presentation/navigation/app_scope.h"
@@ -362,7 +362,7 @@ void CdTrackListScreen::_load(bool resetPollingCycle)
     }
     const PagedLoader::Request request = m_load.startFirst();
     // The answer is taken only while this page lives; the request itself holds nothing of it.
-    QCoro::connect(ApiService::instance().getCurrentCdTracks(), this,
+    QCoro::connect(DeviceClients::instance().storage().getCurrentCdTracks(), this,
                    [this, request](CurrentCdTracksResponse reply) { _finishLoad(request, std::move(reply)); });
 }
 
@@ -593,7 +593,7 @@ void CdTrackListScreen::_playTrack(const CurrentCdTrack &track)
     const int generation = ++m_playGeneration;
     m_pendingTrack = track.trackNumber;
     m_model->refreshMarks();
-    QCoro::connect(ApiService::instance().playCurrentCdTrack(disc, track.trackNumber), this,
+    QCoro::connect(DeviceClients::instance().storage().playCurrentCdTrack(disc, track.trackNumber), this,
                    [this, generation, disc](CurrentCdPlayResponse answer) { _finishPlay(generation, disc, std::move(answer)); });
 }
 

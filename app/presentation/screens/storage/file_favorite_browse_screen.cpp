@@ -1,6 +1,6 @@
 #include "presentation/screens/storage/file_favorite_browse_screen.h"
 
-#include "data/services/api_service.h"
+#include "data/services/device_clients.h"
 #include "generated/l10n/app_localizations.h"
 #include "presentation/navigation/app_navigator.h"
 #include "presentation/navigation/navigator.h"
@@ -214,7 +214,7 @@ QCoro::Task<FileFavoriteBrowseResponse> FileFavoriteBrowseScreen::_loadPage(std:
 {
     const std::optional<QString> node = nodeRef && !nodeRef->isEmpty() ? nodeRef : std::nullopt;
     const std::optional<QString> at = cursor && !cursor->isEmpty() ? cursor : std::nullopt;
-    FileFavoriteBrowseResponse reply = co_await ApiService::instance().browseFileFavorite(at, m_favorite.id, node);
+    FileFavoriteBrowseResponse reply = co_await DeviceClients::instance().storage().browseFileFavorite(at, m_favorite.id, node);
     co_return reply;
 }
 
@@ -340,7 +340,7 @@ QCoro::Task<> FileFavoriteBrowseScreen::_playFile(FileFavoriteNode node)
     QPointer<FileFavoriteBrowseScreen> self(this);
     m_playingNodeRef = node.nodeRef;
     m_list->model()->setBusyPath(m_playingNodeRef);
-    const FileFavoritePlayResponse reply = co_await ApiService::instance().playFileFavorite(m_favorite.id, node.nodeRef);
+    const FileFavoritePlayResponse reply = co_await DeviceClients::instance().storage().playFileFavorite(m_favorite.id, node.nodeRef);
     if (!self || m_closing)
         co_return;
     m_playingNodeRef.reset();

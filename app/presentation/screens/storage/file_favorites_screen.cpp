@@ -1,6 +1,6 @@
 #include "presentation/screens/storage/file_favorites_screen.h"
 
-#include "data/services/api_service.h"
+#include "data/services/device_clients.h"
 #include "generated/l10n/app_localizations.h"
 #include "presentation/navigation/app_navigator.h"
 #include "presentation/navigation/app_scope.h"
@@ -229,7 +229,7 @@ QCoro::Task<> FileFavoritesScreen::_load()
     m_loading = true;
     m_error.reset();
     _updateView();
-    const FileFavoritesResponse reply = co_await ApiService::instance().getFileFavorites();
+    const FileFavoritesResponse reply = co_await DeviceClients::instance().storage().getFileFavorites();
     if (!self)
         co_return;
     m_loading = false;

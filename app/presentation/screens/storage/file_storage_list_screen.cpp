@@ -3,7 +3,7 @@
 #include "core/utils/error_text.h"
 #include "core/utils/log_utils.h"
 #include "core/utils/storage_display_name_utils.h"
-#include "data/services/api_service.h"
+#include "data/services/device_clients.h"
 #include "generated/l10n/app_localizations.h"
 #include "presentation/navigation/app_navigator.h"
 #include "presentation/navigation/app_scope.h"
@@ -175,7 +175,7 @@ QCoro::Task<> FileStorageListScreen::_loadFolderList()
     if (deviceUsable()) {
         try {
             const FolderListResponse reply =
-                co_await ApiService::instance().getFolderList(std::nullopt, std::nullopt, std::nullopt, QStringLiteral("local"));
+                co_await DeviceClients::instance().storage().getFolderList(std::nullopt, std::nullopt, std::nullopt, QStringLiteral("local"));
             if (reply.isSuccess)
                 storages = reply.folders;
         } catch (const std::exception &error) {

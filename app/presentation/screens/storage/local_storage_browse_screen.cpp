@@ -2,7 +2,7 @@
 
 #include "core/utils/error_text.h"
 #include "data/models/music_model.h"
-#include "data/services/api_service.h"
+#include "data/services/device_clients.h"
 #include "generated/l10n/app_localizations.h"
 #include "presentation/navigation/app_navigator.h"
 #include "presentation/navigation/app_scope.h"
@@ -95,7 +95,7 @@ QCoro::Task<bool> LocalStorageBrowseScreen::_loadFolderList(QString path)
     if (!path.isEmpty())
         folder = path;
     try {
-        const FolderListResponse reply = co_await ApiService::instance().getFolderList(folder, std::nullopt, std::nullopt, QStringLiteral("local_twe"));
+        const FolderListResponse reply = co_await DeviceClients::instance().storage().getFolderList(folder, std::nullopt, std::nullopt, QStringLiteral("local_twe"));
         if (!self)
             co_return reply.isSuccess;
         m_loading = false;

@@ -2,7 +2,7 @@
 
 #include "core/localization/hardcoded_ui_text.h"
 #include "core/utils/error_text.h"
-#include "data/services/api_service.h"
+#include "data/services/device_clients.h"
 #include "generated/l10n/app_localizations.h"
 #include "presentation/navigation/app_navigator.h"
 #include "presentation/navigation/navigator.h"
@@ -105,7 +105,7 @@ QCoro::Task<> ServerListScreen::_loadServerList()
     m_body->showLoading();
     std::optional<QString> error;
     try {
-        const ServerListResponse reply = co_await ApiService::instance().getServerList();
+        const ServerListResponse reply = co_await DeviceClients::instance().storage().getServerList();
         if (!self)
             co_return;
         if (reply.isSuccess)
@@ -225,7 +225,7 @@ QCoro::Task<> ServerListScreen::_signIn(QPointer<ServerCredentialsDialog> dialog
     QString failure;
     ServerOperationResponse reply;
     try {
-        reply = co_await ApiService::instance().loginServerFolder(address, values.guest, password, values.account.trimmed());
+        reply = co_await DeviceClients::instance().storage().loginServerFolder(address, values.guest, password, values.account.trimmed());
     } catch (const std::exception &error) {
         failure = errorText(error);
     }
@@ -261,7 +261,7 @@ QCoro::Task<> ServerListScreen::_addServer(QPointer<ServerCredentialsDialog> dia
     QString failure;
     ServerOperationResponse reply;
     try {
-        reply = co_await ApiService::instance().addServerFolder(values.address.trimmed(), values.guest, password, name);
+        reply = co_await DeviceClients::instance().storage().addServerFolder(values.address.trimmed(), values.guest, password, name);
     } catch (const std::exception &error) {
         failure = errorText(error);
     }

@@ -1,6 +1,6 @@
 #include "presentation/widgets/common/artwork_resolver.h"
 
-#include "data/services/api_service.h"
+#include "data/services/device_clients.h"
 #include "presentation/widgets/common/cover_image_cache.h"
 
 #include <QtCore/QPointer>
@@ -109,7 +109,7 @@ std::optional<QString> ArtworkResolver::deviceCoverUrl(const std::optional<QStri
             return art;
         return std::nullopt;
     }
-    QString base = ApiService::instance().baseUrl();
+    QString base = DeviceClients::instance().http().baseUrl();
     while (base.endsWith(QLatin1Char('/')))
         base.chop(1);
     if (base.isEmpty())

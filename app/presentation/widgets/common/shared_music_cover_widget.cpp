@@ -1,6 +1,6 @@
 #include "presentation/widgets/common/shared_music_cover_widget.h"
 
-#include "data/services/api_service.h"
+#include "data/services/device_clients.h"
 #include "presentation/widgets/common/app_assets.h"
 #include "presentation/widgets/common/cover_image_cache.h"
 
@@ -80,7 +80,7 @@ std::optional<QString> SharedMusicCoverWidget::deviceCoverUrl(const std::optiona
     if (art.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)
         || art.startsWith(QLatin1String("https://"), Qt::CaseInsensitive))
         return art;
-    QString base = ApiService::instance().baseUrl();
+    QString base = DeviceClients::instance().http().baseUrl();
     while (base.endsWith(QLatin1Char('/')))
         base.chop(1);
     if (base.isEmpty())

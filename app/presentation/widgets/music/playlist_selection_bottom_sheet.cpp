@@ -2,7 +2,7 @@
 #include "presentation/widgets/music/song_picker_sheet.h"
 
 #include "core/utils/error_text.h"
-#include "data/services/api_service.h"
+#include "data/services/device_clients.h"
 #include "generated/l10n/app_localizations.h"
 #include "presentation/navigation/app_scope.h"
 #include "presentation/navigation/navigator.h"
@@ -40,7 +40,7 @@ constexpr int kRowHeight = 64;
 
 QString trimmedBase()
 {
-    QString base = ApiService::instance().baseUrl();
+    QString base = DeviceClients::instance().http().baseUrl();
     while (base.endsWith(QLatin1Char('/')))
         base.chop(1);
     return base;
@@ -288,7 +288,7 @@ QCoro::Task<ServiceResult<QList<PlaylistItem>>> readPlaylists(QPointer<QWidget> 
     PlaylistResponse reply;
     QString failure;
     try {
-        reply = co_await ApiService::instance().getPlaylistList();
+        reply = co_await DeviceClients::instance().library().getPlaylistList();
     } catch (const std::exception &error) {
         failure = errorText(error);
     }

@@ -17,7 +17,7 @@
 #include "presentation/screens/sound/room_measurement_wizard/wizard_text_button.h"
 
 #include "core/utils/task_utils.h"
-#include "data/services/api_service.h"
+#include "data/services/device_clients.h"
 #include "generated/l10n/app_localizations.h"
 #include "presentation/navigation/app_scope.h"
 #include "presentation/navigation/navigator.h"
@@ -284,7 +284,7 @@ RoomMeasurementWizard::RoomMeasurementWizard(SoundProcessingProvider &provider, 
     o.designRunner = m_environment.designRunner;
     o.namePrompt = m_environment.namePrompt;
     o.host = this;
-    const std::optional<ServiceInfo> &device = ApiService::instance().mdnsDevice();
+    const std::optional<ServiceInfo> &device = DeviceClients::instance().http().mdnsDevice();
     if (device)
         o.deviceSerial = device->trimmedSn().value_or(device->address);
     m_state = std::make_unique<RoomMeasurementWizardState>(provider, o);

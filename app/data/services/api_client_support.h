@@ -1,11 +1,11 @@
 #pragma once
 
-// Small helpers the endpoint files of ApiService share. Coroutine bodies build no strings
+// Small helpers the device clients' endpoint files share. Coroutine bodies build no strings
 // themselves (GCC 12 mishandles string-builder temporaries there); they call these instead.
 
 #include "core/utils/timeout_exception.h"
 #include "data/services/api_errors.h"
-#include "data/services/api_service.h"
+#include "data/services/device_http_client.h"
 
 #include <QtCore/QDebug>
 #include <QtCore/QString>
@@ -59,6 +59,6 @@ inline QString fieldText(const nlohmann::ordered_json &map, const char *key)
 // The target device by the rule of _resolveTargetDeviceIp (the caller's address, the DNS-SD
 // device, the mDNS device), without a suspension: GCC 12 loses that coroutine's result when
 // it is awaited more than once from one caller.
-std::optional<QString> selectedDeviceIp(const ApiService &api, const std::optional<QString> &callerIp = std::nullopt);
+std::optional<QString> selectedDeviceIp(const DeviceHttpClient &api, const std::optional<QString> &callerIp = std::nullopt);
 
 } // namespace apisupport

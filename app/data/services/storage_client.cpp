@@ -1,5 +1,5 @@
-#include "data/services/api_service.h"
-#include "data/services/api_service_support.h"
+#include "data/services/storage_client.h"
+#include "data/services/api_client_support.h"
 
 #include "core/utils/log_redaction.h"
 
@@ -250,15 +250,15 @@ const Json &requireMap(const Json &body, const QString &formatError)
     return body;
 }
 
-QCoro::Task<Json> fetchBody(ApiService &api, ApiRequest request)
+QCoro::Task<Json> fetchBody(StorageClient &api, ApiRequest request)
 {
-    ApiResponse response = co_await api.send(std::move(request));
-    co_return api._handleResponse(std::move(response));
+    ApiResponse response = co_await api.http().send(std::move(request));
+    co_return api.http()._handleResponse(std::move(response));
 }
 
-QCoro::Task<QString> requireLocalIp(ApiService &api)
+QCoro::Task<QString> requireLocalIp(StorageClient &api)
 {
-    const std::optional<QString> ip = co_await api._getLocalIP();
+    const std::optional<QString> ip = co_await api.http()._getLocalIP();
     if (!ip || ip->isEmpty())
         throw HttpException(kNoLocalIp);
     co_return *ip;
@@ -266,7 +266,7 @@ QCoro::Task<QString> requireLocalIp(ApiService &api)
 
 } // namespace
 
-QCoro::Task<ServerListResponse> ApiService::getServerList()
+QCoro::Task<ServerListResponse> StorageClient::getServerList()
 {
     try {
         const QString ip = co_await requireLocalIp(*this);
@@ -280,7 +280,7 @@ QCoro::Task<ServerListResponse> ApiService::getServerList()
     co_return ServerListResponse::defaultValue();
 }
 
-QCoro::Task<FolderListResponse> ApiService::getFolderList(std::optional<QString> folder, std::optional<QString> serverIp,
+QCoro::Task<FolderListResponse> StorageClient::getFolderList(std::optional<QString> folder, std::optional<QString> serverIp,
                                                           std::optional<QString> serverName, std::optional<QString> serverType)
 {
     try {
@@ -295,7 +295,7 @@ QCoro::Task<FolderListResponse> ApiService::getFolderList(std::optional<QString>
     co_return FolderListResponse::defaultValue();
 }
 
-QCoro::Task<ServerOperationResponse> ApiService::loginServerFolder(QString serverAddress, bool anonymous, QString password,
+QCoro::Task<ServerOperationResponse> StorageClient::loginServerFolder(QString serverAddress, bool anonymous, QString password,
                                                                    QString userName)
 {
     try {
@@ -310,7 +310,7 @@ QCoro::Task<ServerOperationResponse> ApiService::loginServerFolder(QString serve
     co_return ServerOperationResponse::defaultValue();
 }
 
-QCoro::Task<ServerOperationResponse> ApiService::addServerFolder(QString serverAddress, bool anonymous, QString password,
+QCoro::Task<ServerOperationResponse> StorageClient::addServerFolder(QString serverAddress, bool anonymous, QString password,
                                                                  QString userName)
 {
     try {
@@ -323,7 +323,7 @@ QCoro::Task<ServerOperationResponse> ApiService::addServerFolder(QString serverA
     co_return ServerOperationResponse::defaultValue();
 }
 
-QCoro::Task<bool> ApiService::checkCloudLogin()
+QCoro::Task<bool> StorageClient::checkCloudLogin()
 {
     try {
         logLine(QStringLiteral("检查百度网盘登录状态"));
@@ -340,7 +340,7 @@ QCoro::Task<bool> ApiService::checkCloudLogin()
     co_return false;
 }
 
-QCoro::Task<bool> ApiService::playCloudMusic(QString cloudId, QStringList fileIds, QString songName)
+QCoro::Task<bool> StorageClient::playCloudMusic(QString cloudId, QStringList fileIds, QString songName)
 {
     try {
         logLine(cloudPlayLine(cloudId, fileIds.size(), songName));
@@ -356,7 +356,7 @@ QCoro::Task<bool> ApiService::playCloudMusic(QString cloudId, QStringList fileId
     co_return false;
 }
 
-QCoro::Task<bool> ApiService::playWebDavMusic(QString filePath, QStringList filePaths, QString songName)
+QCoro::Task<bool> StorageClient::playWebDavMusic(QString filePath, QStringList filePaths, QString songName)
 {
     try {
         logLine(webDavPlayLine(filePath, filePaths.size(), songName));
@@ -372,7 +372,7 @@ QCoro::Task<bool> ApiService::playWebDavMusic(QString filePath, QStringList file
     co_return false;
 }
 
-QCoro::Task<FileFavoritesResponse> ApiService::getFileFavorites()
+QCoro::Task<FileFavoritesResponse> StorageClient::getFileFavorites()
 {
     try {
         const QString ip = co_await requireLocalIp(*this);
@@ -384,7 +384,7 @@ QCoro::Task<FileFavoritesResponse> ApiService::getFileFavorites()
     co_return FileFavoritesResponse::error();
 }
 
-QCoro::Task<FileFavoriteBrowseResponse> ApiService::browseFileFavorite(std::optional<QString> cursor, qint64 favoriteId,
+QCoro::Task<FileFavoriteBrowseResponse> StorageClient::browseFileFavorite(std::optional<QString> cursor, qint64 favoriteId,
                                                                        std::optional<QString> nodeRef)
 {
     try {
@@ -397,7 +397,7 @@ QCoro::Task<FileFavoriteBrowseResponse> ApiService::browseFileFavorite(std::opti
     co_return FileFavoriteBrowseResponse::error();
 }
 
-QCoro::Task<FileFavoritePlayResponse> ApiService::playFileFavorite(qint64 favoriteId, QString nodeRef)
+QCoro::Task<FileFavoritePlayResponse> StorageClient::playFileFavorite(qint64 favoriteId, QString nodeRef)
 {
     try {
         const QString ip = co_await requireLocalIp(*this);
@@ -409,7 +409,7 @@ QCoro::Task<FileFavoritePlayResponse> ApiService::playFileFavorite(qint64 favori
     co_return FileFavoritePlayResponse::error();
 }
 
-QCoro::Task<CurrentCdTracksResponse> ApiService::getCurrentCdTracks()
+QCoro::Task<CurrentCdTracksResponse> StorageClient::getCurrentCdTracks()
 {
     QString failure;
     try {
@@ -422,7 +422,7 @@ QCoro::Task<CurrentCdTracksResponse> ApiService::getCurrentCdTracks()
     co_return CurrentCdTracksResponse::error(failure);
 }
 
-QCoro::Task<CurrentCdPlayResponse> ApiService::playCurrentCdTrack(QString discId, qint64 trackNumber)
+QCoro::Task<CurrentCdPlayResponse> StorageClient::playCurrentCdTrack(QString discId, qint64 trackNumber)
 {
     QString failure;
     try {
@@ -433,4 +433,9 @@ QCoro::Task<CurrentCdPlayResponse> ApiService::playCurrentCdTrack(QString discId
         failure = errorText(error);
     }
     co_return CurrentCdPlayResponse::error(failure);
+}
+
+StorageClient::StorageClient(DeviceHttpClient &http)
+    : m_http(http)
+{
 }

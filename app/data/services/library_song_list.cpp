@@ -1,6 +1,7 @@
 #include "data/services/api_library_support.h"
 #include "core/utils/json_utils.h"
-#include "data/services/api_service.h"
+#include "data/services/library_client.h"
+#include "data/services/playback_client.h"
 
 #include "core/utils/monotonic_clock.h"
 #include "core/utils/reply_bounds.h"
@@ -188,23 +189,23 @@ QString statusText(int status) { return QStringLiteral("HTTP错误: ") + num(sta
 
 } // namespace
 
-qint64 ApiService::_musicListClockMicros() const
+qint64 LibraryClient::_musicListClockMicros() const
 {
     return _musicListClock ? _musicListClock() : MonotonicClock::elapsedMilliseconds() * 1000;
 }
 
-milliseconds ApiService::_remainingRequestTimeout(qint64 elapsedMs, milliseconds total)
+milliseconds LibraryClient::_remainingRequestTimeout(qint64 elapsedMs, milliseconds total)
 {
     return qMax(milliseconds(1), total - milliseconds(elapsedMs));
 }
 
-void ApiService::_throwIfCancelled(const std::optional<CancelToken> &cancelToken)
+void LibraryClient::_throwIfCancelled(const std::optional<CancelToken> &cancelToken)
 {
     if (cancelToken && cancelToken->isCancelled())
         throw cancelToken->cancellationError();
 }
 
-QString ApiService::_compactPreview(const QString &text)
+QString LibraryClient::_compactPreview(const QString &text)
 {
     static const QRegularExpression whitespace(QStringLiteral("\\s+"));
     QString line = text;
@@ -215,7 +216,7 @@ QString ApiService::_compactPreview(const QString &text)
     return line;
 }
 
-Json ApiService::_decodeJsonObjectFromText(const QByteArray &utf8Text, const QString &label)
+Json LibraryClient::_decodeJsonObjectFromText(const QByteArray &utf8Text, const QString &label)
 {
     // The parser checks the UTF-8 of every string itself, so the bytes are decoded once, in place.
     Json value = parseJsonOrDiscarded(utf8Text);
@@ -234,7 +235,7 @@ void logDecodeFailure(const QByteArray &bytes, const QString &requestId, qint64 
     const bool validUtf8 = text.toUtf8() == bytes;
     logLine(QStringLiteral("[MusicList] decode failed requestId=") + requestId + QStringLiteral(" bytes=") + num(bytes.size())
             + QStringLiteral(" elapsedMs=") + num(elapsedMs) + QStringLiteral(" error=") + QString::fromUtf8(error.what())
-            + QStringLiteral(" preview=") + (validUtf8 ? ApiService::_compactPreview(text) : QStringLiteral("-")));
+            + QStringLiteral(" preview=") + (validUtf8 ? LibraryClient::_compactPreview(text) : QStringLiteral("-")));
 }
 
 const QString kMusicListLabel = QStringLiteral("音乐列表");
@@ -250,7 +251,7 @@ void throwIfNotRead(const MusicListPage &page)
 
 } // namespace
 
-Json ApiService::_decodeMusicListJson(const QByteArray &bytes, const QString &requestId, qint64 elapsedMs)
+Json LibraryClient::_decodeMusicListJson(const QByteArray &bytes, const QString &requestId, qint64 elapsedMs)
 {
     try {
         return _decodeJsonObjectFromText(bytes, kMusicListLabel);
@@ -262,22 +263,22 @@ Json ApiService::_decodeMusicListJson(const QByteArray &bytes, const QString &re
 
 namespace {
 
-QCoro::Task<QByteArray> downloadMusicList(ApiService &api, std::shared_ptr<MusicListCall> c, std::optional<CancelToken> token,
+QCoro::Task<QByteArray> downloadMusicList(LibraryClient &api, std::shared_ptr<MusicListCall> c, std::optional<CancelToken> token,
                                           std::function<void(const QByteArray &body)> onBody, bool nextPageFollows)
 {
-    ApiService::_throwIfCancelled(token);
-    co_await api._waitForCurrentPlayingRequestBeforeMusicList(token);
-    ApiService::_throwIfCancelled(token);
-    const std::optional<QString> localIp = co_await api._getLocalIP();
+    LibraryClient::_throwIfCancelled(token);
+    co_await api.playback()._waitForCurrentPlayingRequestBeforeMusicList(token);
+    LibraryClient::_throwIfCancelled(token);
+    const std::optional<QString> localIp = co_await api.http()._getLocalIP();
     if (!localIp || localIp->isEmpty())
         throw HttpException(noLocalIpText());
-    ApiService::_throwIfCancelled(token);
+    LibraryClient::_throwIfCancelled(token);
 
     const auto elapsed = [&api, c] { return (api._musicListClockMicros() - c->startMicros) / 1000; };
-    std::unique_ptr<ApiStreamReply> reply = api.openStream(musicListRequest(*c, *localIp, api.baseUrl(), token));
+    std::unique_ptr<ApiStreamReply> reply = api.http().openStream(musicListRequest(*c, *localIp, api.http().baseUrl(), token));
     if (nextPageFollows)
-        api.connectAhead(reply->url());
-    if (!co_await reply->waitForHead(ApiService::_remainingRequestTimeout(elapsed(), kMusicListDeadline))) {
+        api.http().connectAhead(reply->url());
+    if (!co_await reply->waitForHead(LibraryClient::_remainingRequestTimeout(elapsed(), kMusicListDeadline))) {
         leaveToClientLimits(std::move(reply));
         throw TimeoutException(QStringLiteral("获取音乐列表响应头超时"), kMusicListDeadline);
     }
@@ -290,9 +291,9 @@ QCoro::Task<QByteArray> downloadMusicList(ApiService &api, std::shared_ptr<Music
     bool timedOut = false;
     try {
         MusicListCall *call = c.get();
-        bytes = co_await ApiService::_readResponseBodyStream(*reply, QStringLiteral("音乐列表响应体不完整"),
+        bytes = co_await DeviceHttpClient::_readResponseBodyStream(*reply, QStringLiteral("音乐列表响应体不完整"),
                                                             [call](qint64 n) { call->received = n; },
-                                                            ApiService::_remainingRequestTimeout(elapsed(), kMusicListDeadline),
+                                                            LibraryClient::_remainingRequestTimeout(elapsed(), kMusicListDeadline),
                                                             QStringLiteral("获取音乐列表响应体超时"), onBody);
     } catch (const TimeoutException &) {
         timedOut = true;
@@ -319,14 +320,14 @@ std::shared_ptr<MusicListCall> newMusicListCall(int page, int pageSize, std::opt
 
 } // namespace
 
-QCoro::Task<ApiService::MusicListBody> ApiService::getMusicListBody(int page, int pageSize, std::optional<QString> sortType,
+QCoro::Task<LibraryClient::MusicListBody> LibraryClient::getMusicListBody(int page, int pageSize, std::optional<QString> sortType,
                                                                     std::optional<CancelToken> cancelToken,
                                                                     std::function<void(const QByteArray &body)> onBody,
                                                                     bool nextPageFollows)
 {
     const std::shared_ptr<MusicListCall> c = newMusicListCall(page, pageSize, std::move(sortType), _musicListClockMicros());
-    beginMusicListLoading();
-    QPointer<ApiService> self(this);
+    m_http.beginMusicListLoading();
+    QPointer<LibraryClient> self(this);
     std::exception_ptr failure;
     QByteArray bytes;
     try {
@@ -336,9 +337,9 @@ QCoro::Task<ApiService::MusicListBody> ApiService::getMusicListBody(int page, in
     }
     if (!self)
         throw HttpException(QStringLiteral("获取音乐列表失败: ApiService destroyed"));
-    self->endMusicListLoading();
+    self->http().endMusicListLoading();
     if (failure)
-        std::rethrow_exception(mapMusicListFailure(*c, failure, self->baseUrl(), (self->_musicListClockMicros() - c->startMicros) / 1000));
+        std::rethrow_exception(mapMusicListFailure(*c, failure, self->http().baseUrl(), (self->_musicListClockMicros() - c->startMicros) / 1000));
     co_return MusicListBody{std::move(bytes), c};
 }
 
@@ -362,7 +363,7 @@ DecodeWork treeDecode(QByteArray bytes, std::function<void(Json &reply)> read)
         Decoded out;
         Json reply;
         try {
-            reply = ApiService::_decodeMusicListJson(bytes, requestId, startedMs);
+            reply = LibraryClient::_decodeMusicListJson(bytes, requestId, startedMs);
         } catch (...) {
             out.decodeFailure = std::current_exception();
             return out;
@@ -473,7 +474,7 @@ DecodeThread &decodeThread()
 // own thread, where every song-list call runs, once the decode has ended.
 class DecodeOnThread {
 public:
-    DecodeOnThread(ApiService &api, DecodeWork work, QString requestId, qint64 startedMs)
+    DecodeOnThread(LibraryClient &api, DecodeWork work, QString requestId, qint64 startedMs)
         : m_api(api), m_work(std::move(work)), m_requestId(std::move(requestId)), m_startedMs(startedMs)
     {
     }
@@ -495,7 +496,7 @@ public:
     Decoded await_resume() { return std::move(m_result); }
 
 private:
-    ApiService &m_api;
+    LibraryClient &m_api;
     DecodeWork m_work;
     QString m_requestId;
     qint64 m_startedMs;
@@ -506,11 +507,11 @@ private:
 // keeps drawing, and the next page's request runs, while it is decoded and read on a worker
 // thread. A decode failure is logged and raised as getMusicList raises it; a read failure reaches
 // the caller as it is, after the parsed line.
-QCoro::Task<> decodeOnWorker(ApiService &api, std::shared_ptr<MusicListCall> c, DecodeWork work)
+QCoro::Task<> decodeOnWorker(LibraryClient &api, std::shared_ptr<MusicListCall> c, DecodeWork work)
 {
     if (!c)
         throw HttpException(QStringLiteral("获取音乐列表失败: no request"));
-    QPointer<ApiService> self(&api);
+    QPointer<LibraryClient> self(&api);
     const qint64 startedMs = (api._musicListClockMicros() - c->startMicros) / 1000;
     DecodeOnThread decoding(api, std::move(work), c->requestId, startedMs);
     Decoded decoded = co_await decoding;
@@ -518,7 +519,7 @@ QCoro::Task<> decodeOnWorker(ApiService &api, std::shared_ptr<MusicListCall> c, 
         throw HttpException(QStringLiteral("获取音乐列表失败: ApiService destroyed"));
     const qint64 elapsedMs = (self->_musicListClockMicros() - c->startMicros) / 1000;
     if (decoded.decodeFailure)
-        std::rethrow_exception(mapMusicListFailure(*c, decoded.decodeFailure, self->baseUrl(), elapsedMs));
+        std::rethrow_exception(mapMusicListFailure(*c, decoded.decodeFailure, self->http().baseUrl(), elapsedMs));
     logParsed(*c, decoded.summary, elapsedMs);
     if (decoded.readFailure)
         std::rethrow_exception(decoded.readFailure);
@@ -526,19 +527,19 @@ QCoro::Task<> decodeOnWorker(ApiService &api, std::shared_ptr<MusicListCall> c, 
 
 } // namespace
 
-QCoro::Task<> ApiService::decodeMusicListBody(MusicListBody body, std::function<void(Json &reply)> read)
+QCoro::Task<> LibraryClient::decodeMusicListBody(MusicListBody body, std::function<void(Json &reply)> read)
 {
     DecodeWork work = treeDecode(std::move(body.bytes), std::move(read));
     co_await decodeOnWorker(*this, body.call, std::move(work));
 }
 
-QCoro::Task<> ApiService::readMusicListBody(MusicListBody body, std::function<void(MusicListPage &page)> read)
+QCoro::Task<> LibraryClient::readMusicListBody(MusicListBody body, std::function<void(MusicListPage &page)> read)
 {
     DecodeWork work = directRead(std::move(body.bytes), std::move(read));
     co_await decodeOnWorker(*this, body.call, std::move(work));
 }
 
-QCoro::Task<Json> ApiService::getMusicList(int page, int pageSize, std::optional<QString> sortType, std::optional<CancelToken> cancelToken)
+QCoro::Task<Json> LibraryClient::getMusicList(int page, int pageSize, std::optional<QString> sortType, std::optional<CancelToken> cancelToken)
 {
     MusicListBody body = co_await getMusicListBody(page, pageSize, std::move(sortType), std::move(cancelToken));
     Json reply;

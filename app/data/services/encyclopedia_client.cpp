@@ -1,7 +1,8 @@
-#include "data/services/api_service.h"
+#include "data/services/encyclopedia_client.h"
+#include "data/services/lyrics_client.h"
 #include "core/utils/json_utils.h"
 #include "core/utils/reply_bounds.h"
-#include "data/services/api_service_support.h"
+#include "data/services/api_client_support.h"
 #include "data/services/ndjson_line_reader.h"
 
 #include <stdexcept>
@@ -29,8 +30,8 @@ Query encyclopediaQuery(const QString &ip, const QString &title, const QString &
 {
     Json map = Json::object();
     map["ip"] = ip.toStdString();
-    ApiService::_putStringIfNotEmpty(map, "title", title);
-    ApiService::_putStringIfNotEmpty(map, "artist", artist);
+    EncyclopediaClient::_putStringIfNotEmpty(map, "title", title);
+    EncyclopediaClient::_putStringIfNotEmpty(map, "artist", artist);
     Query query;
     for (auto it = map.begin(); it != map.end(); ++it)
         query.append({QString::fromStdString(it.key()), jsonText(it.value())});
@@ -59,7 +60,7 @@ struct EncyclopediaCall {
     bool raiseCancellation = false;
 };
 
-QCoro::Task<std::optional<Json>> runCall(ApiService &api, EncyclopediaCall call)
+QCoro::Task<std::optional<Json>> runCall(EncyclopediaClient &api, EncyclopediaCall call)
 {
     std::optional<ApiClientError> cancellation;
     try {
@@ -69,10 +70,10 @@ QCoro::Task<std::optional<Json>> runCall(ApiService &api, EncyclopediaCall call)
         request.query = call.query;
         request.cancelToken = call.cancelToken;
         request.receiveTimeout = call.receiveTimeout;
-        ApiResponse response = co_await api.send(std::move(request));
-        const std::optional<Json> map = ApiService::_normalizeMapResponse(api._handleResponse(std::move(response)), QString::fromLatin1(call.name));
+        ApiResponse response = co_await api.http().send(std::move(request));
+        const std::optional<Json> map = DeviceHttpClient::_normalizeMapResponse(api.http()._handleResponse(std::move(response)), QString::fromLatin1(call.name));
         if (call.normalizeSource)
-            co_return ApiService::_normalizeFetchOriginSourceFields(map);
+            co_return LyricsClient::_normalizeFetchOriginSourceFields(map);
         co_return map;
     } catch (const ApiClientError &error) {
         if (call.raiseCancellation && error.kind() == ApiClientError::Kind::cancelled)
@@ -126,7 +127,7 @@ Json decodeEvent(const QString &line, bool lastWithoutBreak)
     const Json value = parseJsonOrDiscarded(text);
     if (value.is_discarded() || !value.is_object())
         throw std::invalid_argument(lastWithoutBreak ? kStreamUnfinished : kStreamFormatError);
-    return *ApiService::_normalizeFetchOriginSourceFields(value);
+    return *LyricsClient::_normalizeFetchOriginSourceFields(value);
 }
 
 ApiRequest streamRequest(const QString &ip, const QString &title, const QString &artist, bool forceWebSearch,
@@ -170,7 +171,7 @@ bool isNdjson(const ApiStreamReply &reply) { return reply.header("Content-Type")
 
 } // namespace
 
-void ApiService::_putStringIfNotEmpty(Json &map, const char *key, const std::optional<QString> &value)
+void EncyclopediaClient::_putStringIfNotEmpty(Json &map, const char *key, const std::optional<QString> &value)
 {
     if (!value)
         return;
@@ -179,7 +180,7 @@ void ApiService::_putStringIfNotEmpty(Json &map, const char *key, const std::opt
         map[key] = trimmed.toStdString();
 }
 
-bool ApiService::_isAiEncyclopediaTerminalEvent(const Json &event)
+bool EncyclopediaClient::_isAiEncyclopediaTerminalEvent(const Json &event)
 {
     if (!event.is_object())
         return false;
@@ -198,7 +199,7 @@ bool ApiService::_isAiEncyclopediaTerminalEvent(const Json &event)
     return kind != event.end() && !kind->is_null() && jsonText(*kind).trimmed().toLower() == QLatin1String("done");
 }
 
-bool ApiService::_isUnknownRequestPathPayload(const Json &reply)
+bool EncyclopediaClient::_isUnknownRequestPathPayload(const Json &reply)
 {
     if (!reply.is_object())
         return false;
@@ -212,9 +213,9 @@ bool ApiService::_isUnknownRequestPathPayload(const Json &reply)
     return false;
 }
 
-QCoro::Task<std::optional<Json>> ApiService::getEncyclopedia(QString artist, QString title)
+QCoro::Task<std::optional<Json>> EncyclopediaClient::getEncyclopedia(QString artist, QString title)
 {
-    const std::optional<QString> ip = selectedDeviceIp(*this);
+    const std::optional<QString> ip = selectedDeviceIp(m_http);
     if (!ip || ip->isEmpty()) {
         logLine(noAddressLine("getEncyclopedia"));
         return nothing();
@@ -227,10 +228,10 @@ QCoro::Task<std::optional<Json>> ApiService::getEncyclopedia(QString artist, QSt
     return runCall(*this, std::move(call));
 }
 
-QCoro::Task<std::optional<Json>> ApiService::searchEncyclopediaByAi(QString artist, std::optional<CancelToken> cancelToken,
+QCoro::Task<std::optional<Json>> EncyclopediaClient::searchEncyclopediaByAi(QString artist, std::optional<CancelToken> cancelToken,
                                                                     std::optional<QString> deviceIp, bool forceWebSearch, QString title)
 {
-    const std::optional<QString> ip = selectedDeviceIp(*this, deviceIp);
+    const std::optional<QString> ip = selectedDeviceIp(m_http, deviceIp);
     throwIfCancelled(cancelToken);
     if (!ip || ip->isEmpty()) {
         logLine(noAddressLine("searchEncyclopediaByAi"));
@@ -248,19 +249,19 @@ QCoro::Task<std::optional<Json>> ApiService::searchEncyclopediaByAi(QString arti
     co_return co_await runCall(*this, std::move(call));
 }
 
-QCoro::Task<void> ApiService::streamEncyclopediaByAi(QString artist, std::optional<CancelToken> cancelToken, bool forceWebSearch,
+QCoro::Task<void> EncyclopediaClient::streamEncyclopediaByAi(QString artist, std::optional<CancelToken> cancelToken, bool forceWebSearch,
                                                      QString title, EncyclopediaEventListener onEvent)
 {
     if (!onEvent)
         onEvent = acceptAll;
-    const std::optional<QString> ip = selectedDeviceIp(*this);
+    const std::optional<QString> ip = selectedDeviceIp(m_http);
     throwIfCancelled(cancelToken);
     if (!ip || ip->isEmpty()) {
         onEvent(finalEvent(503, "device_ip_unavailable"));
         co_return;
     }
     // Destroying the reply cancels the body whenever reading stops, early or by an error.
-    std::unique_ptr<ApiStreamReply> reply = openStream(streamRequest(*ip, title, artist, forceWebSearch, cancelToken));
+    std::unique_ptr<ApiStreamReply> reply = m_http.openStream(streamRequest(*ip, title, artist, forceWebSearch, cancelToken));
     if (!co_await reply->waitForHead(kAiTimeout))
         throw headTimeout(*reply);
     const bool accepted = reply->statusCode() >= 200 && reply->statusCode() <= 299;
@@ -269,7 +270,7 @@ QCoro::Task<void> ApiService::streamEncyclopediaByAi(QString artist, std::option
 
     if (!accepted || !isNdjson(*reply)) {
         reply->limitBody(ReplyBounds::kJsonBytes);
-        const QByteArray bytes = co_await _readResponseBodyStream(*reply, QString(), noProgress, kAiTimeout, chunkTimeoutText());
+        const QByteArray bytes = co_await DeviceHttpClient::_readResponseBodyStream(*reply, QString(), noProgress, kAiTimeout, chunkTimeoutText());
         if (!accepted)
             throw badStatus(*reply, bytes);
         throwIfCancelled(cancelToken);
@@ -278,7 +279,7 @@ QCoro::Task<void> ApiService::streamEncyclopediaByAi(QString artist, std::option
         if (value.is_discarded() || !value.is_object())
             throw std::invalid_argument(kJsonFormatError);
         if (!_isUnknownRequestPathPayload(value)) {
-            onEvent(*_normalizeFetchOriginSourceFields(value));
+            onEvent(*LyricsClient::_normalizeFetchOriginSourceFields(value));
             co_return;
         }
         // The device has no stream path: ask the one-shot search at the address already resolved.
@@ -321,9 +322,9 @@ QCoro::Task<void> ApiService::streamEncyclopediaByAi(QString artist, std::option
     throw std::invalid_argument(kStreamUnfinished);
 }
 
-QCoro::Task<std::optional<Json>> ApiService::getAiEncyclopediaSettings()
+QCoro::Task<std::optional<Json>> EncyclopediaClient::getAiEncyclopediaSettings()
 {
-    const std::optional<QString> ip = selectedDeviceIp(*this);
+    const std::optional<QString> ip = selectedDeviceIp(m_http);
     if (!ip || ip->isEmpty()) {
         logLine(noAddressLine("getAiEncyclopediaSettings"));
         return nothing();
@@ -335,9 +336,9 @@ QCoro::Task<std::optional<Json>> ApiService::getAiEncyclopediaSettings()
     return runCall(*this, std::move(call));
 }
 
-QCoro::Task<std::optional<Json>> ApiService::updateAiEncyclopediaSettings(bool autoParseEnabled)
+QCoro::Task<std::optional<Json>> EncyclopediaClient::updateAiEncyclopediaSettings(bool autoParseEnabled)
 {
-    const std::optional<QString> ip = selectedDeviceIp(*this);
+    const std::optional<QString> ip = selectedDeviceIp(m_http);
     if (!ip || ip->isEmpty()) {
         logLine(noAddressLine("updateAiEncyclopediaSettings"));
         return nothing();
@@ -349,4 +350,9 @@ QCoro::Task<std::optional<Json>> ApiService::updateAiEncyclopediaSettings(bool a
     call.query.append({QStringLiteral("ip"), *ip});
     call.query.append({QStringLiteral("auto_parse_enabled"), autoParseEnabled ? QStringLiteral("true") : QStringLiteral("false")});
     return runCall(*this, std::move(call));
+}
+
+EncyclopediaClient::EncyclopediaClient(DeviceHttpClient &http)
+    : m_http(http)
+{
 }

@@ -1,7 +1,8 @@
-#include "data/services/api_service.h"
+#include "data/services/library_client.h"
+#include "data/services/playback_client.h"
 #include "core/utils/json_utils.h"
 #include "core/utils/reply_bounds.h"
-#include "data/services/api_service_support.h"
+#include "data/services/api_client_support.h"
 #include "core/utils/worker_pool.h"
 
 #include <QtConcurrent/QtConcurrentRun>
@@ -175,10 +176,10 @@ QCoro::Task<Response> parseSummaryOffThread(QByteArray bytes, const char *label)
 }
 
 // Steps shared by both summaries: the wait, the address, the streamed request under one deadline.
-QCoro::Task<std::pair<QByteArray, qint64>> downloadSummary(ApiService &api, SummaryCall &c)
+QCoro::Task<std::pair<QByteArray, qint64>> downloadSummary(LibraryClient &api, SummaryCall &c)
 {
-    co_await api._waitForCurrentPlayingRequestBeforeMusicList(c.token);
-    const std::optional<QString> localIp = co_await api._getLocalIP();
+    co_await api.playback()._waitForCurrentPlayingRequestBeforeMusicList(c.token);
+    const std::optional<QString> localIp = co_await api.http()._getLocalIP();
     if (!localIp || localIp->isEmpty())
         throw HttpException(QStringLiteral("无法获取本地局域网IP地址"));
     c.targetIp = *localIp;
@@ -186,7 +187,7 @@ QCoro::Task<std::pair<QByteArray, qint64>> downloadSummary(ApiService &api, Summ
     request.path = c.path;
     request.addQuery(QStringLiteral("ip"), *localIp);
     request.query.append(c.extraQuery);
-    c.url = fullUrl(api.baseUrl(), c.path, request.query);
+    c.url = fullUrl(api.http().baseUrl(), c.path, request.query);
     logLine(startLine(c));
     request.headers.append(std::make_pair(QByteArray("accept"), QByteArray("application/json")));
     request.replyType = ApiRequest::ReplyType::bytes;
@@ -196,8 +197,8 @@ QCoro::Task<std::pair<QByteArray, qint64>> downloadSummary(ApiService &api, Summ
     // The whole library's albums or artists in one reply.
     request.maxReplyBytes = ReplyBounds::kLibraryBytes;
     request.cancelToken = c.token;
-    std::unique_ptr<ApiStreamReply> reply = api.openStream(std::move(request));
-    if (!co_await reply->waitForHead(ApiService::_remainingRequestTimeout(c.stopwatch, c.deadline))) {
+    std::unique_ptr<ApiStreamReply> reply = api.http().openStream(std::move(request));
+    if (!co_await reply->waitForHead(DeviceHttpClient::_remainingRequestTimeout(c.stopwatch, c.deadline))) {
         if (!c.token.isCancelled())
             c.token.cancel(u8(c.texts->headReason));
         throw TimeoutException(u8(c.texts->headMessage), c.deadline);
@@ -209,9 +210,9 @@ QCoro::Task<std::pair<QByteArray, qint64>> downloadSummary(ApiService &api, Summ
     QByteArray bytes;
     try {
         SummaryCall *call = &c;
-        bytes = co_await ApiService::_readResponseBodyStream(*reply, u8(c.texts->incompleteMessage),
+        bytes = co_await DeviceHttpClient::_readResponseBodyStream(*reply, u8(c.texts->incompleteMessage),
                                                             [call](qint64 n) { call->received = n; },
-                                                            ApiService::_remainingRequestTimeout(c.stopwatch, c.deadline),
+                                                            DeviceHttpClient::_remainingRequestTimeout(c.stopwatch, c.deadline),
                                                             u8(c.texts->bodyMessage));
     } catch (const TimeoutException &) {
         if (!c.token.isCancelled())
@@ -225,32 +226,32 @@ QCoro::Task<std::pair<QByteArray, qint64>> downloadSummary(ApiService &api, Summ
 
 } // namespace
 
-QCoro::Task<AlbumSummaryListResponse> ApiService::getAllAlbumSummaries(bool useNewProtocol)
+QCoro::Task<AlbumSummaryListResponse> LibraryClient::getAllAlbumSummaries(bool useNewProtocol)
 {
     SummaryCall c = albumCall(useNewProtocol);
     c.stopwatch.start();
-    beginMusicListLoading();
-    QPointer<ApiService> self(this);
+    m_http.beginMusicListLoading();
+    QPointer<LibraryClient> self(this);
     AlbumSummaryListResponse result = albumFailure();
     try {
         std::pair<QByteArray, qint64> body = co_await downloadSummary(*this, c);
         result = co_await parseSummaryOffThread<AlbumSummaryListResponse>(std::move(body.first), c.texts->label);
         logLine(parsedLine(c, result.data.size(), result.total, c.received, body.second));
     } catch (const std::exception &error) {
-        logLine(failureLine(c, self ? self->baseUrl() : QString(), errorText(error)));
+        logLine(failureLine(c, self ? self->http().baseUrl() : QString(), errorText(error)));
         result = albumFailure();
     }
     if (self)
-        self->endMusicListLoading();
+        self->http().endMusicListLoading();
     co_return result;
 }
 
-QCoro::Task<ArtistListResponse> ApiService::getAllArtistSummaries(bool useNewProtocol)
+QCoro::Task<ArtistListResponse> LibraryClient::getAllArtistSummaries(bool useNewProtocol)
 {
     SummaryCall c = artistCall(useNewProtocol);
     c.stopwatch.start();
-    beginMusicListLoading();
-    QPointer<ApiService> self(this);
+    m_http.beginMusicListLoading();
+    QPointer<LibraryClient> self(this);
     ArtistListResponse result = ArtistListResponse::defaultValue();
     try {
         std::pair<QByteArray, qint64> body = co_await downloadSummary(*this, c);
@@ -259,10 +260,10 @@ QCoro::Task<ArtistListResponse> ApiService::getAllArtistSummaries(bool useNewPro
             throw std::invalid_argument(countMismatch(result.total, result.data.size()).toStdString());
         logLine(parsedLine(c, result.data.size(), result.total, c.received, body.second));
     } catch (const std::exception &error) {
-        logLine(failureLine(c, self ? self->baseUrl() : QString(), errorText(error)));
+        logLine(failureLine(c, self ? self->http().baseUrl() : QString(), errorText(error)));
         result = ArtistListResponse::defaultValue();
     }
     if (self)
-        self->endMusicListLoading();
+        self->http().endMusicListLoading();
     co_return result;
 }

@@ -1,6 +1,6 @@
 #include "data/models/audio_input_route_set_result.h"
-#include "data/services/api_service.h"
-#include "data/services/api_service_support.h"
+#include "data/services/api_client_support.h"
+#include "data/services/device_settings_client.h"
 
 #include "core/utils/log_redaction.h"
 
@@ -58,7 +58,7 @@ bool isStrictSettingsSuccess(const Json &body)
 bool hasSuccessCode(const Json &body)
 {
     const auto code = body.find("code");
-    return code != body.end() && ApiService::isSuccessCode(*code);
+    return code != body.end() && DeviceHttpClient::isSuccessCode(*code);
 }
 
 std::optional<Json> dataMap(const Json &body)
@@ -73,7 +73,7 @@ QString withReply(const char *prefix, const Json &body) { return QString::fromUt
 
 } // namespace
 
-bool ApiService::_isCommandConnectionClosedAfterSubmit(const std::exception &error)
+bool DeviceSettingsClient::_isCommandConnectionClosedAfterSubmit(const std::exception &error)
 {
     QString text = errorText(error);
     if (const auto *client = dynamic_cast<const ApiClientError *>(&error)) {
@@ -89,18 +89,18 @@ bool ApiService::_isCommandConnectionClosedAfterSubmit(const std::exception &err
     return false;
 }
 
-QCoro::Task<std::optional<Json>> ApiService::getDeviceSettings()
+QCoro::Task<std::optional<Json>> DeviceSettingsClient::getDeviceSettings()
 {
     try {
-        const std::optional<QString> localIp = co_await _getLocalIP();
+        const std::optional<QString> localIp = co_await m_http._getLocalIP();
         if (!localIp || localIp->isEmpty())
             throw HttpException(QStringLiteral("无法获取本地局域网IP地址"));
         logJoined(QStringLiteral("开始获取设备设置信息，使用IP: "), *localIp);
         ApiRequest request;
         request.path = QStringLiteral("/settings/get_info");
         request.addQuery(QStringLiteral("ip"), *localIp);
-        ApiResponse response = co_await send(std::move(request));
-        Json body = _handleResponse(std::move(response));
+        ApiResponse response = co_await m_http.send(std::move(request));
+        Json body = m_http._handleResponse(std::move(response));
         // The reply can carry the player's serial number: it is logged with its members masked.
         logJoined(QStringLiteral("获取设备设置信息成功，响应: "), redactSensitiveJson(body));
         if (!body.is_object())
@@ -112,11 +112,11 @@ QCoro::Task<std::optional<Json>> ApiService::getDeviceSettings()
     co_return std::nullopt;
 }
 
-QCoro::Task<bool> ApiService::sendDeviceSettingsCommand(Json command, std::optional<QString> deviceIp, bool assumeSuccessOnConnectionClosed)
+QCoro::Task<bool> DeviceSettingsClient::sendDeviceSettingsCommand(Json command, std::optional<QString> deviceIp, bool assumeSuccessOnConnectionClosed)
 {
     try {
-        const std::optional<QString> resolved = selectedDeviceIp(*this, deviceIp);
-        const std::optional<QString> url = explicitIpUrl(kCommandPath, deviceIp, resolved);
+        const std::optional<QString> resolved = selectedDeviceIp(m_http, deviceIp);
+        const std::optional<QString> url = m_http.explicitIpUrl(kCommandPath, deviceIp, resolved);
         if (!url) {
             logLine(QStringLiteral("[ApiService] 设置命令无法获取设备IP地址"));
             co_return false;
@@ -125,9 +125,9 @@ QCoro::Task<bool> ApiService::sendDeviceSettingsCommand(Json command, std::optio
         request.method = "POST";
         request.path = *url;
         request.jsonBody = std::move(command);
-        ApiResponse response = co_await send(std::move(request));
-        const std::optional<Json> body = _normalizeMapResponse(_handleResponse(std::move(response)), QStringLiteral("settings/command"));
-        co_return body && isCommandSuccess(*body);
+        ApiResponse response = co_await m_http.send(std::move(request));
+        const std::optional<Json> body = DeviceHttpClient::_normalizeMapResponse(m_http._handleResponse(std::move(response)), QStringLiteral("settings/command"));
+        co_return body && DeviceHttpClient::isCommandSuccess(*body);
     } catch (const std::exception &error) {
         if (assumeSuccessOnConnectionClosed && _isCommandConnectionClosedAfterSubmit(error)) {
             logJoined(QStringLiteral("[ApiService] 设置命令已提交，设备提前关闭连接: "), errorText(error));
@@ -138,29 +138,29 @@ QCoro::Task<bool> ApiService::sendDeviceSettingsCommand(Json command, std::optio
     co_return false;
 }
 
-QCoro::Task<bool> ApiService::sendSettingsCommand(Json command)
+QCoro::Task<bool> DeviceSettingsClient::sendSettingsCommand(Json command)
 {
     try {
         ApiRequest request;
         request.method = "POST";
         request.path = kCommandPath;
         request.jsonBody = std::move(command);
-        const ApiResponse response = co_await send(std::move(request));
-        const Json &body = _handleResponse(response);
+        const ApiResponse response = co_await m_http.send(std::move(request));
+        const Json &body = m_http._handleResponse(response);
         if (body.is_object() && isStrictSettingsSuccess(body))
             co_return true;
-        notifyDeviceFirmwareTooOld();
+        m_http.notifyDeviceFirmwareTooOld();
     } catch (const std::exception &error) {
         logJoined(QStringLiteral("发送设置命令失败: "), errorText(error));
     }
     co_return false;
 }
 
-QCoro::Task<std::optional<Json>> ApiService::getAudioStatus(std::optional<QString> deviceIp)
+QCoro::Task<std::optional<Json>> DeviceSettingsClient::getAudioStatus(std::optional<QString> deviceIp)
 {
     try {
-        const std::optional<QString> resolved = selectedDeviceIp(*this, deviceIp);
-        const std::optional<QString> url = explicitIpUrl(kAudioStatusPath, deviceIp, resolved);
+        const std::optional<QString> resolved = selectedDeviceIp(m_http, deviceIp);
+        const std::optional<QString> url = m_http.explicitIpUrl(kAudioStatusPath, deviceIp, resolved);
         if (!url) {
             logLine(QStringLiteral("[ApiService] 音频状态查询无法获取设备IP地址"));
             co_return std::nullopt;
@@ -169,8 +169,8 @@ QCoro::Task<std::optional<Json>> ApiService::getAudioStatus(std::optional<QStrin
         request.path = *url;
         if (resolved && !resolved->isEmpty())
             request.addQuery(QStringLiteral("ip"), *resolved);
-        ApiResponse response = co_await send(std::move(request));
-        const std::optional<Json> body = _normalizeMapResponse(_handleResponse(std::move(response)), QStringLiteral("settings/audio/status"));
+        ApiResponse response = co_await m_http.send(std::move(request));
+        const std::optional<Json> body = DeviceHttpClient::_normalizeMapResponse(m_http._handleResponse(std::move(response)), QStringLiteral("settings/audio/status"));
         if (!body)
             co_return std::nullopt;
         if (!hasSuccessCode(*body)) {
@@ -184,11 +184,11 @@ QCoro::Task<std::optional<Json>> ApiService::getAudioStatus(std::optional<QStrin
     co_return std::nullopt;
 }
 
-QCoro::Task<std::optional<Json>> ApiService::_setAudioRoute(QString kind, QString target)
+QCoro::Task<std::optional<Json>> DeviceSettingsClient::_setAudioRoute(QString kind, QString target)
 {
     try {
-        const std::optional<QString> resolved = selectedDeviceIp(*this);
-        const std::optional<QString> url = absoluteFallbackUrl(audioRoutePath(kind), resolved);
+        const std::optional<QString> resolved = selectedDeviceIp(m_http);
+        const std::optional<QString> url = m_http.absoluteFallbackUrl(audioRoutePath(kind), resolved);
         if (!url) {
             logLine(QStringLiteral("[ApiService] 音频路由设置无法获取设备IP地址"));
             co_return std::nullopt;
@@ -197,8 +197,8 @@ QCoro::Task<std::optional<Json>> ApiService::_setAudioRoute(QString kind, QStrin
         request.method = "POST";
         request.path = *url;
         request.jsonBody = targetBody(target);
-        ApiResponse response = co_await send(std::move(request));
-        const std::optional<Json> body = _normalizeMapResponse(_handleResponse(std::move(response)), audioRouteTag(kind));
+        ApiResponse response = co_await m_http.send(std::move(request));
+        const std::optional<Json> body = DeviceHttpClient::_normalizeMapResponse(m_http._handleResponse(std::move(response)), audioRouteTag(kind));
         if (!body)
             co_return std::nullopt;
         if (!hasSuccessCode(*body)) {
@@ -212,7 +212,7 @@ QCoro::Task<std::optional<Json>> ApiService::_setAudioRoute(QString kind, QStrin
     co_return std::nullopt;
 }
 
-QCoro::Task<std::optional<AudioInputRouteSetResult>> ApiService::setAudioInputRoute(QString routeId)
+QCoro::Task<std::optional<AudioInputRouteSetResult>> DeviceSettingsClient::setAudioInputRoute(QString routeId)
 {
     const std::optional<Json> data = co_await _setAudioRoute(QStringLiteral("input"), routeId);
     if (!data || data->empty())
@@ -220,12 +220,17 @@ QCoro::Task<std::optional<AudioInputRouteSetResult>> ApiService::setAudioInputRo
     co_return AudioInputRouteSetResult::tryParse(*data);
 }
 
-QCoro::Task<std::optional<Json>> ApiService::setAudioOutputRoute(QString routeId)
+QCoro::Task<std::optional<Json>> DeviceSettingsClient::setAudioOutputRoute(QString routeId)
 {
     co_return co_await _setAudioRoute(QStringLiteral("output"), routeId);
 }
 
-QCoro::Task<std::optional<Json>> ApiService::setAudioOutputGain(int gainDb)
+QCoro::Task<std::optional<Json>> DeviceSettingsClient::setAudioOutputGain(int gainDb)
 {
     co_return co_await _setAudioRoute(QStringLiteral("gain"), QString::number(gainDb));
+}
+
+DeviceSettingsClient::DeviceSettingsClient(DeviceHttpClient &http)
+    : m_http(http)
+{
 }

@@ -1,5 +1,5 @@
-#include "data/services/api_service.h"
-#include "data/services/api_service_support.h"
+#include "data/services/remote_control_client.h"
+#include "data/services/api_client_support.h"
 
 using namespace std::chrono;
 using namespace apisupport;
@@ -89,15 +89,15 @@ QString enabledText(bool enabled) { return enabled ? QStringLiteral("true") : QS
 
 namespace {
 
-QCoro::Task<bool> sendPlainCommand(ApiService &api, std::optional<QString> deviceIp, PlainCommand command)
+QCoro::Task<bool> sendPlainCommand(RemoteControlClient &api, std::optional<QString> deviceIp, PlainCommand command)
 {
     try {
-        const std::optional<QString> resolved = selectedDeviceIp(api, deviceIp);
-        if ((!resolved || resolved->isEmpty()) && api.baseUrl().trimmed().isEmpty()) {
+        const std::optional<QString> resolved = selectedDeviceIp(api.http(), deviceIp);
+        if ((!resolved || resolved->isEmpty()) && api.http().baseUrl().trimmed().isEmpty()) {
             logLine(command.noAddressLine);
             co_return false;
         }
-        const std::optional<QString> url = api.explicitIpUrl(command.path, deviceIp, resolved);
+        const std::optional<QString> url = api.http().explicitIpUrl(command.path, deviceIp, resolved);
         if (!url) {
             logLine(command.noAddressLine);
             co_return false;
@@ -106,11 +106,11 @@ QCoro::Task<bool> sendPlainCommand(ApiService &api, std::optional<QString> devic
         request.method = "POST";
         request.path = *url;
         request.jsonBody = command.body;
-        ApiResponse response = co_await api.send(std::move(request));
-        const std::optional<Json> body = ApiService::_normalizeMapResponse(api._handleResponse(std::move(response)), command.tag);
+        ApiResponse response = co_await api.http().send(std::move(request));
+        const std::optional<Json> body = DeviceHttpClient::_normalizeMapResponse(api.http()._handleResponse(std::move(response)), command.tag);
         if (!body)
             co_return false;
-        co_return ApiService::isCommandSuccess(*body);
+        co_return DeviceHttpClient::isCommandSuccess(*body);
     } catch (const std::exception &error) {
         logJoined(command.failureLine, errorText(error));
     }
@@ -146,7 +146,7 @@ std::optional<QString> trimmedIp(const std::optional<QString> &ip)
 
 } // namespace
 
-QCoro::Task<bool> ApiService::sendRemoteKeyCommand(std::optional<QString> deviceIp, std::optional<QString> direction,
+QCoro::Task<bool> RemoteControlClient::sendRemoteKeyCommand(std::optional<QString> deviceIp, std::optional<QString> direction,
                                                    std::optional<QString> systemKey)
 {
     const QString d = direction.value_or(QString()).trimmed();
@@ -158,7 +158,7 @@ QCoro::Task<bool> ApiService::sendRemoteKeyCommand(std::optional<QString> device
     co_return co_await sendPlainCommand(*this, trimmedIp(deviceIp), keyCommand(d, k));
 }
 
-QCoro::Task<bool> ApiService::showPlayerDisplay(QString deviceIp, QString target)
+QCoro::Task<bool> RemoteControlClient::showPlayerDisplay(QString deviceIp, QString target)
 {
     const QString t = target.trimmed();
     if (t.isEmpty()) {
@@ -168,12 +168,12 @@ QCoro::Task<bool> ApiService::showPlayerDisplay(QString deviceIp, QString target
     co_return co_await sendPlainCommand(*this, trimmedIp(deviceIp), displayCommand(t));
 }
 
-QCoro::Task<bool> ApiService::shutdownDevice(std::optional<QString> deviceIp)
+QCoro::Task<bool> RemoteControlClient::shutdownDevice(std::optional<QString> deviceIp)
 {
     co_return co_await sendPlainCommand(*this, trimmedIp(deviceIp), shutdownCommand());
 }
 
-QCoro::Task<std::optional<RemoteInputPollResult>> ApiService::pollRemoteInput(QString clientId, qint64 cursor)
+QCoro::Task<std::optional<RemoteInputPollResult>> RemoteControlClient::pollRemoteInput(QString clientId, qint64 cursor)
 {
     try {
         ApiRequest request;
@@ -184,8 +184,8 @@ QCoro::Task<std::optional<RemoteInputPollResult>> ApiService::pollRemoteInput(QS
         request.contentType = kJsonUtf8;
         request.receiveTimeout = kPollTimeout;
         request.sendTimeout = kPollTimeout;
-        const ApiResponse response = co_await send(std::move(request));
-        const Json &body = _handleResponse(response);
+        const ApiResponse response = co_await m_http.send(std::move(request));
+        const Json &body = m_http._handleResponse(response);
         if (!body.is_object()) {
             logJoined(QStringLiteral("[RemoteInput] poll returned invalid payload: "), jsonText(body));
             co_return std::nullopt;
@@ -200,7 +200,7 @@ QCoro::Task<std::optional<RemoteInputPollResult>> ApiService::pollRemoteInput(QS
     co_return std::nullopt;
 }
 
-QCoro::Task<bool> ApiService::_postRemoteInputAction(QString action, nlohmann::ordered_json body, QString requestId)
+QCoro::Task<bool> RemoteControlClient::_postRemoteInputAction(QString action, nlohmann::ordered_json body, QString requestId)
 {
     try {
         const std::optional<QString> path = remoteInputPath(requestId, action);
@@ -214,8 +214,8 @@ QCoro::Task<bool> ApiService::_postRemoteInputAction(QString action, nlohmann::o
         request.contentType = kJsonUtf8;
         request.receiveTimeout = kActionTimeout;
         request.sendTimeout = kActionTimeout;
-        const ApiResponse response = co_await send(std::move(request));
-        const Json &reply = _handleResponse(response);
+        const ApiResponse response = co_await m_http.send(std::move(request));
+        const Json &reply = m_http._handleResponse(response);
         co_return reply.is_object() && isNumberOneOr200(reply);
     } catch (const std::exception &error) {
         logJoined(actionFailed(action), errorText(error));
@@ -223,29 +223,29 @@ QCoro::Task<bool> ApiService::_postRemoteInputAction(QString action, nlohmann::o
     co_return false;
 }
 
-QCoro::Task<bool> ApiService::claimRemoteInput(QString clientId, QString requestId)
+QCoro::Task<bool> RemoteControlClient::claimRemoteInput(QString clientId, QString requestId)
 {
     co_return co_await _postRemoteInputAction(QStringLiteral("claim"), singleField("clientId", clientId), requestId);
 }
 
-QCoro::Task<bool> ApiService::cancelRemoteInput(QString clientId, QString requestId)
+QCoro::Task<bool> RemoteControlClient::cancelRemoteInput(QString clientId, QString requestId)
 {
     co_return co_await _postRemoteInputAction(QStringLiteral("cancel"), singleField("clientId", clientId), requestId);
 }
 
-QCoro::Task<bool> ApiService::submitRemoteInput(QString clientId, RemoteInputEvent event, QString text)
+QCoro::Task<bool> RemoteControlClient::submitRemoteInput(QString clientId, RemoteInputEvent event, QString text)
 {
     Json body = submitBody(clientId, event, text);
     co_return co_await _postRemoteInputAction(QStringLiteral("submit"), std::move(body), event.requestId);
 }
 
-QCoro::Task<std::optional<Json>> ApiService::getSplitScreenInputMethod()
+QCoro::Task<std::optional<Json>> RemoteControlClient::getSplitScreenInputMethod()
 {
     try {
         ApiRequest request;
         request.path = QStringLiteral("/accessibility/intercept-input");
-        ApiResponse response = co_await send(std::move(request));
-        Json body = _handleResponse(std::move(response));
+        ApiResponse response = co_await m_http.send(std::move(request));
+        Json body = m_http._handleResponse(std::move(response));
         logJoined(QStringLiteral("获取同屏输入法状态响应: "), jsonText(body));
         if (body.is_object())
             co_return body;
@@ -255,7 +255,7 @@ QCoro::Task<std::optional<Json>> ApiService::getSplitScreenInputMethod()
     co_return std::nullopt;
 }
 
-QCoro::Task<std::optional<Json>> ApiService::updateSplitScreenInputMethod(bool enabled)
+QCoro::Task<std::optional<Json>> RemoteControlClient::updateSplitScreenInputMethod(bool enabled)
 {
     try {
         ApiRequest request;
@@ -264,8 +264,8 @@ QCoro::Task<std::optional<Json>> ApiService::updateSplitScreenInputMethod(bool e
         request.addQuery(QStringLiteral("enabled"), enabledText(enabled));
         request.rawBody = QByteArray();
         request.contentType = "application/json";
-        ApiResponse response = co_await send(std::move(request));
-        Json body = _handleResponse(std::move(response));
+        ApiResponse response = co_await m_http.send(std::move(request));
+        Json body = m_http._handleResponse(std::move(response));
         logJoined(QStringLiteral("更新同屏输入法状态响应: "), jsonText(body));
         if (body.is_object())
             co_return body;
@@ -273,4 +273,9 @@ QCoro::Task<std::optional<Json>> ApiService::updateSplitScreenInputMethod(bool e
         logJoined(QStringLiteral("更新同屏输入法状态失败: "), errorText(error));
     }
     co_return std::nullopt;
+}
+
+RemoteControlClient::RemoteControlClient(DeviceHttpClient &http)
+    : m_http(http)
+{
 }

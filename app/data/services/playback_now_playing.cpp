@@ -1,5 +1,5 @@
-#include "data/services/api_service.h"
-#include "data/services/api_service_support.h"
+#include "data/services/playback_client.h"
+#include "data/services/api_client_support.h"
 
 #include "core/utils/monotonic_clock.h"
 #include "data/models/now_playing_snapshot.h"
@@ -17,7 +17,7 @@ QString codeText(const Json &reply)
 
 } // namespace
 
-QCoro::Task<std::optional<NowPlayingSnapshot>> ApiService::getNowPlayingV2(QString deviceIp)
+QCoro::Task<std::optional<NowPlayingSnapshot>> PlaybackClient::getNowPlayingV2(QString deviceIp)
 {
     const QString ip = deviceIp.trimmed();
     if (ip.isEmpty()) {
@@ -26,9 +26,9 @@ QCoro::Task<std::optional<NowPlayingSnapshot>> ApiService::getNowPlayingV2(QStri
     }
     try {
         ApiRequest request;
-        request.path = directUrl(ip, QStringLiteral("/music/now_playing/v2"));
+        request.path = DeviceHttpClient::directUrl(ip, QStringLiteral("/music/now_playing/v2"));
         const qint64 requestStartedAt = MonotonicClock::elapsedMilliseconds();
-        const ApiResponse response = co_await send(std::move(request));
+        const ApiResponse response = co_await m_http.send(std::move(request));
         const qint64 responseReceivedAt = MonotonicClock::elapsedMilliseconds();
         if (response.statusCode < 200 || response.statusCode > 299)
             co_return std::nullopt;
@@ -37,7 +37,7 @@ QCoro::Task<std::optional<NowPlayingSnapshot>> ApiService::getNowPlayingV2(QStri
             co_return std::nullopt;
         }
         const auto code = response.data.find("code");
-        if (code == response.data.end() || !isSuccessCode(*code)) {
+        if (code == response.data.end() || !DeviceHttpClient::isSuccessCode(*code)) {
             logJoined(QStringLiteral("[ApiService] now-playing v2返回失败: code="), codeText(response.data));
             co_return std::nullopt;
         }

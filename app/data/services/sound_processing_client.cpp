@@ -1,7 +1,7 @@
 #include "core/utils/error_text.h"
 #include "core/utils/json_utils.h"
-#include "data/services/api_service.h"
-#include "data/services/api_service_support.h"
+#include "data/services/sound_processing_client.h"
+#include "data/services/api_client_support.h"
 #include "data/services/sound_processing_api_unsupported_exception.h"
 
 #include <QtCore/QDateTime>
@@ -9,7 +9,7 @@
 using apisupport::jsonText;
 using apisupport::logLine;
 using Json = nlohmann::ordered_json;
-using Options = ApiService::SoundProcessingRequestOptions;
+using Options = SoundProcessingClient::SoundProcessingRequestOptions;
 
 namespace {
 
@@ -104,7 +104,7 @@ Options postOptions(Json body, bool exposeError = false)
 
 } // namespace
 
-bool ApiService::isUnsupportedSoundProcessingResponse(const std::optional<Json> &reply)
+bool SoundProcessingClient::isUnsupportedSoundProcessingResponse(const std::optional<Json> &reply)
 {
     if (!reply || !reply->is_object())
         return false;
@@ -130,24 +130,24 @@ bool ApiService::isUnsupportedSoundProcessingResponse(const std::optional<Json> 
     return text.contains(QLatin1String("unknown request path")) || text.contains(QLatin1String("not found"));
 }
 
-QCoro::Task<std::optional<Json>> ApiService::_requestSoundProcessing(QString subPath, SoundProcessingRequestOptions options)
+QCoro::Task<std::optional<Json>> SoundProcessingClient::_requestSoundProcessing(QString subPath, SoundProcessingRequestOptions options)
 {
     std::exception_ptr failure;
     try {
-        const std::optional<QString> deviceIp = apisupport::selectedDeviceIp(*this);
-        if ((!deviceIp || deviceIp->isEmpty()) && m_baseUrl.trimmed().isEmpty())
+        const std::optional<QString> deviceIp = apisupport::selectedDeviceIp(m_http);
+        if ((!deviceIp || deviceIp->isEmpty()) && m_http.baseUrl().trimmed().isEmpty())
             co_return std::nullopt;
         ApiRequest request;
-        request.path = absoluteFallbackUrl(soundPath(subPath), deviceIp).value_or(soundPath(subPath));
+        request.path = m_http.absoluteFallbackUrl(soundPath(subPath), deviceIp).value_or(soundPath(subPath));
         request.metadata.suppressApiCompatibilityNotification = options.suppressApiCompatibilityNotification;
         if (options.post) {
             request.method = "POST";
             request.jsonBody = options.data.value_or(Json::object());
             request.contentType = kJsonUtf8;
         }
-        ApiResponse response = co_await send(std::move(request));
-        const std::optional<Json> map = _normalizeMapResponse(std::move(response.data), soundTag(subPath));
-        if (map && map->contains("code") && isSuccessCode(map->at("code")))
+        ApiResponse response = co_await m_http.send(std::move(request));
+        const std::optional<Json> map = DeviceHttpClient::_normalizeMapResponse(std::move(response.data), soundTag(subPath));
+        if (map && map->contains("code") && DeviceHttpClient::isSuccessCode(map->at("code")))
             co_return dataMap(*map);
         if (options.detectUnsupportedEndpoint && isUnsupportedSoundProcessingResponse(map))
             throw SoundProcessingApiUnsupportedException();
@@ -160,7 +160,7 @@ QCoro::Task<std::optional<Json>> ApiService::_requestSoundProcessing(QString sub
     co_return settleFailure(failure, subPath, options.exposeError);
 }
 
-QCoro::Task<std::optional<Json>> ApiService::getSoundProcessingStatus(bool capabilityProbe)
+QCoro::Task<std::optional<Json>> SoundProcessingClient::getSoundProcessingStatus(bool capabilityProbe)
 {
     Options o = readOptions(capabilityProbe);
     o.detectUnsupportedEndpoint = capabilityProbe;
@@ -168,7 +168,7 @@ QCoro::Task<std::optional<Json>> ApiService::getSoundProcessingStatus(bool capab
     return _requestSoundProcessing(QStringLiteral("/status"), o);
 }
 
-QCoro::Task<std::optional<Json>> ApiService::updateToneEq(QList<int> bands, bool enabled)
+QCoro::Task<std::optional<Json>> SoundProcessingClient::updateToneEq(QList<int> bands, bool enabled)
 {
     Json body = Json::object();
     body["enabled"] = enabled;
@@ -178,39 +178,39 @@ QCoro::Task<std::optional<Json>> ApiService::updateToneEq(QList<int> bands, bool
     return _requestSoundProcessing(QStringLiteral("/eq"), postOptions(std::move(body)));
 }
 
-QCoro::Task<std::optional<Json>> ApiService::setRoomCorrectionEnabled(bool enabled)
+QCoro::Task<std::optional<Json>> SoundProcessingClient::setRoomCorrectionEnabled(bool enabled)
 {
     return _requestSoundProcessing(QStringLiteral("/room/enabled"), postOptions(enabledBody(enabled)));
 }
 
-QCoro::Task<std::optional<Json>> ApiService::getRoomCorrectionProfiles()
+QCoro::Task<std::optional<Json>> SoundProcessingClient::getRoomCorrectionProfiles()
 {
     return _requestSoundProcessing(QStringLiteral("/profiles"), readOptions());
 }
 
-QCoro::Task<std::optional<Json>> ApiService::getRoomCorrectionReport()
+QCoro::Task<std::optional<Json>> SoundProcessingClient::getRoomCorrectionReport()
 {
     return _requestSoundProcessing(QStringLiteral("/profile/report"), readOptions());
 }
 
-QCoro::Task<std::optional<Json>> ApiService::selectRoomCorrectionProfile(QString profileId)
+QCoro::Task<std::optional<Json>> SoundProcessingClient::selectRoomCorrectionProfile(QString profileId)
 {
     return _requestSoundProcessing(QStringLiteral("/profile/select"), postOptions(profileBody(profileId), true));
 }
 
-QCoro::Task<std::optional<Json>> ApiService::renameRoomCorrectionProfile(QString profileId, QString name)
+QCoro::Task<std::optional<Json>> SoundProcessingClient::renameRoomCorrectionProfile(QString profileId, QString name)
 {
     Json body = profileBody(profileId);
     body["name"] = name.toStdString();
     return _requestSoundProcessing(QStringLiteral("/profile/rename"), postOptions(std::move(body), true));
 }
 
-QCoro::Task<std::optional<Json>> ApiService::deleteRoomCorrectionProfile(QString profileId)
+QCoro::Task<std::optional<Json>> SoundProcessingClient::deleteRoomCorrectionProfile(QString profileId)
 {
     return _requestSoundProcessing(QStringLiteral("/profile/delete"), postOptions(profileBody(profileId), true));
 }
 
-QCoro::Task<std::optional<Json>> ApiService::stageRoomCorrectionCandidate(QString profileId, QString name, int sampleRate,
+QCoro::Task<std::optional<Json>> SoundProcessingClient::stageRoomCorrectionCandidate(QString profileId, QString name, int sampleRate,
                                                                           int preampMillibels, QList<double> leftTaps,
                                                                           QList<double> rightTaps, Json report)
 {
@@ -225,7 +225,7 @@ QCoro::Task<std::optional<Json>> ApiService::stageRoomCorrectionCandidate(QStrin
     return _requestSoundProcessing(QStringLiteral("/profile/candidate/stage"), postOptions(std::move(body), true));
 }
 
-QCoro::Task<std::optional<Json>> ApiService::commitRoomCorrectionCandidate(QString mode, QString name)
+QCoro::Task<std::optional<Json>> SoundProcessingClient::commitRoomCorrectionCandidate(QString mode, QString name)
 {
     Json body = Json::object();
     body["mode"] = mode.toStdString();
@@ -233,12 +233,12 @@ QCoro::Task<std::optional<Json>> ApiService::commitRoomCorrectionCandidate(QStri
     return _requestSoundProcessing(QStringLiteral("/profile/candidate/commit"), postOptions(std::move(body), true));
 }
 
-QCoro::Task<std::optional<Json>> ApiService::discardRoomCorrectionCandidate()
+QCoro::Task<std::optional<Json>> SoundProcessingClient::discardRoomCorrectionCandidate()
 {
     return _requestSoundProcessing(QStringLiteral("/profile/candidate/discard"), postOptions(Json::object(), true));
 }
 
-QCoro::Task<std::optional<Json>> ApiService::startRoomMeasurement(QString channel)
+QCoro::Task<std::optional<Json>> SoundProcessingClient::startRoomMeasurement(QString channel)
 {
     Json body = Json::object();
     body["channel"] = channel.toStdString();
@@ -248,33 +248,38 @@ QCoro::Task<std::optional<Json>> ApiService::startRoomMeasurement(QString channe
     return _requestSoundProcessing(QStringLiteral("/measurement/start"), postOptions(std::move(body), true));
 }
 
-QCoro::Task<std::optional<Json>> ApiService::pauseRoomMeasurement()
+QCoro::Task<std::optional<Json>> SoundProcessingClient::pauseRoomMeasurement()
 {
     return _requestSoundProcessing(QStringLiteral("/measurement/pause"), postOptions(Json::object()));
 }
 
-QCoro::Task<std::optional<Json>> ApiService::finishRoomMeasurement(bool cancel)
+QCoro::Task<std::optional<Json>> SoundProcessingClient::finishRoomMeasurement(bool cancel)
 {
     return _requestSoundProcessing(cancel ? QStringLiteral("/measurement/cancel") : QStringLiteral("/measurement/finish"),
                                    postOptions(Json::object()));
 }
 
-QCoro::Task<std::optional<Json>> ApiService::getRoomMeasurementStatus()
+QCoro::Task<std::optional<Json>> SoundProcessingClient::getRoomMeasurementStatus()
 {
     return _requestSoundProcessing(QStringLiteral("/measurement/status"), readOptions(true));
 }
 
-QCoro::Task<std::optional<Json>> ApiService::startRoomMeasurementLevelPreview()
+QCoro::Task<std::optional<Json>> SoundProcessingClient::startRoomMeasurementLevelPreview()
 {
     return _requestSoundProcessing(QStringLiteral("/measurement/level-preview/start"), postOptions(Json::object()));
 }
 
-QCoro::Task<std::optional<Json>> ApiService::confirmRoomMeasurementLevelPreview()
+QCoro::Task<std::optional<Json>> SoundProcessingClient::confirmRoomMeasurementLevelPreview()
 {
     return _requestSoundProcessing(QStringLiteral("/measurement/level-preview/confirm"), postOptions(Json::object()));
 }
 
-QCoro::Task<std::optional<Json>> ApiService::cancelRoomMeasurementLevelPreview()
+QCoro::Task<std::optional<Json>> SoundProcessingClient::cancelRoomMeasurementLevelPreview()
 {
     return _requestSoundProcessing(QStringLiteral("/measurement/level-preview/cancel"), postOptions(Json::object()));
+}
+
+SoundProcessingClient::SoundProcessingClient(DeviceHttpClient &http)
+    : m_http(http)
+{
 }

@@ -1,8 +1,8 @@
-#include "data/services/api_service.h"
+#include "data/services/playback_client.h"
 #include "core/utils/async_once.h"
 #include "core/utils/json_utils.h"
 #include "core/utils/reply_bounds.h"
-#include "data/services/api_service_support.h"
+#include "data/services/api_client_support.h"
 
 #include <QtCore/QTimer>
 #include <QtCore/QUrlQuery>
@@ -95,9 +95,9 @@ std::optional<int> decimalOrInt(const Json &value)
 
 } // namespace
 
-QCoro::Task<std::optional<CurrentPlaylistItem>> ApiService::getCurrentPlayingMusic(QString ip)
+QCoro::Task<std::optional<CurrentPlaylistItem>> PlaybackClient::getCurrentPlayingMusic(QString ip)
 {
-    if (_musicListLoadingCount >= 1) {
+    if (m_http.musicListLoadingCount() >= 1) {
         logLine(QStringLiteral("单曲列表正在加载，跳过当前播放歌曲请求"));
         co_return std::nullopt;
     }
@@ -108,14 +108,14 @@ QCoro::Task<std::optional<CurrentPlaylistItem>> ApiService::getCurrentPlayingMus
     // Check and store happen without a suspension point between them: the read is single-flight.
     auto handle = std::make_shared<AsyncOnce>();
     _currentPlayingRequest = handle;
-    QPointer<ApiService> self(this);
+    QPointer<PlaybackClient> self(this);
     std::optional<CurrentPlaylistItem> result;
     try {
         ApiRequest request;
         request.path = QStringLiteral("/music/current_playlist/current_playing");
         if (!ip.isEmpty())
             request.addQuery(QStringLiteral("ip"), ip);
-        const QString uri = uriForLog(m_baseUrl, request.path, request.query);
+        const QString uri = uriForLog(m_http.baseUrl(), request.path, request.query);
         logJoined(QStringLiteral("当前播放歌曲请求 -> uri: "), uri);
         QElapsedTimer stopwatch;
         stopwatch.start();
@@ -127,15 +127,15 @@ QCoro::Task<std::optional<CurrentPlaylistItem>> ApiService::getCurrentPlayingMus
         std::optional<ApiResponse> response;
         std::optional<ApiClientError> failure;
         try {
-            response = co_await send(std::move(request));
+            response = co_await m_http.send(std::move(request));
         } catch (const ApiClientError &error) {
             failure = error;
         }
         if (failure) {
             rethrowAsTimeoutIfLimited(*failure, token, kCurrentPlayingTimeoutReason, QStringLiteral("获取当前播放歌曲超时(15s)"));
-            _handleError(*failure);
+            m_http._handleError(*failure);
         }
-        const Json &body = _handleResponse(*response);
+        const Json &body = m_http._handleResponse(*response);
         logJoined(QStringLiteral("当前播放歌曲请求完成 -> elapsedMs: "), num(stopwatch.elapsed()), QStringLiteral(", uri: "), uri);
         if (!body.is_object())
             throw HttpException(badFormat(body));
@@ -158,7 +158,7 @@ QCoro::Task<std::optional<CurrentPlaylistItem>> ApiService::getCurrentPlayingMus
     co_return result;
 }
 
-QCoro::Task<void> ApiService::_waitForCurrentPlayingRequestBeforeMusicList(std::optional<CancelToken> cancelToken)
+QCoro::Task<void> PlaybackClient::_waitForCurrentPlayingRequestBeforeMusicList(std::optional<CancelToken> cancelToken)
 {
     const std::shared_ptr<AsyncOnce> running = _currentPlayingRequest;
     if (!running || running->isDone())
@@ -191,14 +191,14 @@ QCoro::Task<void> ApiService::_waitForCurrentPlayingRequestBeforeMusicList(std::
         logLine(QStringLiteral("[MusicList] 当前播放请求等待超时，继续加载单曲列表"));
 }
 
-QCoro::Task<std::optional<Json>> ApiService::getMusicProgress(QString deviceIp)
+QCoro::Task<std::optional<Json>> PlaybackClient::getMusicProgress(QString deviceIp)
 {
     try {
         ApiRequest request;
-        request.path = directUrl(deviceIp, QStringLiteral("/music/progress"));
+        request.path = DeviceHttpClient::directUrl(deviceIp, QStringLiteral("/music/progress"));
         logJoined(QStringLiteral("[ApiService] 播放进度请求 -> uri: "), request.path);
-        ApiResponse response = co_await send(std::move(request));
-        Json body = _handleResponse(std::move(response));
+        ApiResponse response = co_await m_http.send(std::move(request));
+        Json body = m_http._handleResponse(std::move(response));
         if (body.is_object()) {
             logLine(progressLine(body));
             co_return body;
@@ -210,7 +210,7 @@ QCoro::Task<std::optional<Json>> ApiService::getMusicProgress(QString deviceIp)
     co_return std::nullopt;
 }
 
-QCoro::Task<CurrentPlaylistResponse> ApiService::getCurrentPlaylist(std::optional<QString> ip, int page, QString typePlay)
+QCoro::Task<CurrentPlaylistResponse> PlaybackClient::getCurrentPlaylist(std::optional<QString> ip, int page, QString typePlay)
 {
     logJoined(QStringLiteral("开始获取当前播放列表 - typePlay: "), typePlay, QStringLiteral(", page: "), num(page));
     try {
@@ -221,7 +221,7 @@ QCoro::Task<CurrentPlaylistResponse> ApiService::getCurrentPlaylist(std::optiona
         request.addQuery(QStringLiteral("pageSize"), QStringLiteral("500"));
         if (ip && !ip->isEmpty())
             request.addQuery(QStringLiteral("ip"), *ip);
-        const QString uri = uriForLog(m_baseUrl, request.path, request.query);
+        const QString uri = uriForLog(m_http.baseUrl(), request.path, request.query);
         logJoined(QStringLiteral("当前播放列表请求 -> uri: "), uri);
         QElapsedTimer stopwatch;
         stopwatch.start();
@@ -236,15 +236,15 @@ QCoro::Task<CurrentPlaylistResponse> ApiService::getCurrentPlaylist(std::optiona
         std::optional<ApiResponse> response;
         std::optional<ApiClientError> failure;
         try {
-            response = co_await send(std::move(request));
+            response = co_await m_http.send(std::move(request));
         } catch (const ApiClientError &error) {
             failure = error;
         }
         if (failure) {
             rethrowAsTimeoutIfLimited(*failure, token, kCurrentPlaylistTimeoutReason, QStringLiteral("获取当前播放列表超时(15s)"));
-            _handleError(*failure);
+            m_http._handleError(*failure);
         }
-        _handleResponse(*response);
+        m_http._handleResponse(*response);
         // nlohmann's parser refuses malformed UTF-8, which fails the read as the decoder must.
         const Json body = parseJsonText(response->rawBody);
         logJoined(QStringLiteral("当前播放列表请求完成 -> elapsedMs: "), num(stopwatch.elapsed()), QStringLiteral(", uri: "), uri);
@@ -259,22 +259,22 @@ QCoro::Task<CurrentPlaylistResponse> ApiService::getCurrentPlaylist(std::optiona
     co_return CurrentPlaylistResponse::defaultValue();
 }
 
-QCoro::Task<std::optional<int>> ApiService::getPlayMode(QString deviceIp)
+QCoro::Task<std::optional<int>> PlaybackClient::getPlayMode(QString deviceIp)
 {
     try {
         const QString ip = deviceIp.trimmed();
         ApiRequest request;
-        if (m_baseUrl.isEmpty() || !ip.isEmpty()) {
+        if (m_http.baseUrl().isEmpty() || !ip.isEmpty()) {
             if (ip.isEmpty()) {
                 logLine(QStringLiteral("[ApiService] 获取播放模式失败: 缺少设备IP"));
                 co_return std::nullopt;
             }
-            request.path = directUrl(ip, QStringLiteral("/music/play_mode"));
+            request.path = DeviceHttpClient::directUrl(ip, QStringLiteral("/music/play_mode"));
         } else {
             request.path = QStringLiteral("/music/play_mode");
         }
-        const ApiResponse response = co_await send(std::move(request));
-        const Json &body = _handleResponse(response);
+        const ApiResponse response = co_await m_http.send(std::move(request));
+        const Json &body = m_http._handleResponse(response);
         if (!body.is_object()) {
             logJoined(QStringLiteral("[ApiService] 获取播放模式返回格式异常: "), jsonText(body));
             co_return std::nullopt;

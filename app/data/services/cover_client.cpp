@@ -1,5 +1,5 @@
 #include "data/services/api_library_support.h"
-#include "data/services/api_service.h"
+#include "data/services/cover_client.h"
 
 #include "core/utils/music_cover_url_builder.h"
 #include "data/models/json_value_readers.h"
@@ -16,7 +16,7 @@ using namespace apilibrary;
 
 namespace {
 
-using Items = ApiService::MediaItems;
+using Items = CoverClient::MediaItems;
 
 constexpr milliseconds kBatchTimeout{90000};
 
@@ -40,7 +40,7 @@ bool occursIn(const QByteArray &token, const Items &items, const char *firstKey,
 
 QString tail(const QByteArray &body) { return QString::fromUtf8(body.right(50)); }
 
-ApiRequest batchRequest(const QString &path, const QString &localIp, const ApiService::MultipartForm &form)
+ApiRequest batchRequest(const QString &path, const QString &localIp, const CoverClient::MultipartForm &form)
 {
     ApiRequest request;
     request.method = "POST";
@@ -101,17 +101,17 @@ void logFailure(const char *prefix, const std::exception_ptr &failure)
 }
 
 // One round: the request, the parse, and the files when the device says 1.
-QCoro::Task<CoverResponse> coverRound(ApiService &api, Items songs, QString localIp)
+QCoro::Task<CoverResponse> coverRound(CoverClient &api, Items songs, QString localIp)
 {
     logCoverStart(songs.size(), localIp);
-    const ApiService::MultipartForm form = ApiService::_buildMultipartForm("musicList", "title", "path", songs);
+    const CoverClient::MultipartForm form = CoverClient::_buildMultipartForm("musicList", "title", "path", songs);
     logJoined(QStringLiteral("自定义请求体末尾: "), tail(form.body));
-    const ApiResponse reply = co_await api.send(batchRequest(QStringLiteral("/music/cover"), localIp, form));
-    const Json &body = api._handleResponse(reply);
+    const ApiResponse reply = co_await api.http().send(batchRequest(QStringLiteral("/music/cover"), localIp, form));
+    const Json &body = api.http()._handleResponse(reply);
     logLine(QStringLiteral("获取歌曲封面成功（方括号格式）"));
-    CoverResponse parsed = ApiService::_parseCoverData(body);
+    CoverResponse parsed = CoverClient::_parseCoverData(body);
     if (parsed.code == 1 && !parsed.data.isEmpty())
-        ApiService::_saveCoverImages(parsed.data, songs);
+        CoverClient::_saveCoverImages(parsed.data, songs);
     co_return parsed;
 }
 
@@ -130,7 +130,7 @@ void mergeRound(CoverResponse &merged, const CoverResponse &round, bool first)
 
 } // namespace
 
-ApiService::MultipartForm ApiService::_buildMultipartForm(const char *listName, const char *firstKey, const char *secondKey,
+CoverClient::MultipartForm CoverClient::_buildMultipartForm(const char *listName, const char *firstKey, const char *secondKey,
                                                           const MediaItems &items)
 {
     MultipartForm form;
@@ -151,7 +151,7 @@ ApiService::MultipartForm ApiService::_buildMultipartForm(const char *listName, 
     return form;
 }
 
-CoverResponse ApiService::_parseCoverData(const Json &reply)
+CoverResponse CoverClient::_parseCoverData(const Json &reply)
 {
     try {
         if (reply.is_array()) {
@@ -176,14 +176,14 @@ CoverResponse ApiService::_parseCoverData(const Json &reply)
     return CoverResponse::defaultValue();
 }
 
-QString ApiService::_coverDirectory()
+QString CoverClient::_coverDirectory()
 {
     // The desktop has no external storage: covers live in the app's own data folder, where the
     // cover sync and the cover views look for them.
     return mediaSyncBaseDirectory() + QStringLiteral("/covers");
 }
 
-void ApiService::_saveCoverImages(const QList<CoverItem> &items, const MediaItems &requested)
+void CoverClient::_saveCoverImages(const QList<CoverItem> &items, const MediaItems &requested)
 {
     const QString folder = _coverDirectory();
     if (mediaSyncBaseDirectory().isEmpty()) {
@@ -229,11 +229,11 @@ void ApiService::_saveCoverImages(const QList<CoverItem> &items, const MediaItem
     logLine(QStringLiteral("所有封面图片保存完成，共 ") + num(saved) + QStringLiteral(" 个"));
 }
 
-QCoro::Task<CoverResponse> ApiService::getMusicCoversAlternative(MediaItems songs)
+QCoro::Task<CoverResponse> CoverClient::getMusicCoversAlternative(MediaItems songs)
 {
     std::exception_ptr failure;
     try {
-        const std::optional<QString> localIp = co_await _getLocalIP();
+        const std::optional<QString> localIp = co_await m_http._getLocalIP();
         if (!localIp || localIp->isEmpty())
             throw HttpException(noLocalIpText());
         const QList<MediaItems> rounds = roundsOfDistinctNames(songs);
@@ -250,7 +250,7 @@ QCoro::Task<CoverResponse> ApiService::getMusicCoversAlternative(MediaItems song
     co_return CoverResponse::defaultValue();
 }
 
-SingerPhotoResponse ApiService::_parseSingerPhotoData(const Json &reply)
+SingerPhotoResponse CoverClient::_parseSingerPhotoData(const Json &reply)
 {
     try {
         if (!reply.is_object())
@@ -291,18 +291,18 @@ void logPhotoStart(qsizetype count) { logLine(QStringLiteral("开始获取歌手
 
 } // namespace
 
-QCoro::Task<SingerPhotoResponse> ApiService::getSingerPhotos(MediaItems artists)
+QCoro::Task<SingerPhotoResponse> CoverClient::getSingerPhotos(MediaItems artists)
 {
     std::exception_ptr failure;
     try {
         logPhotoStart(artists.size());
-        const std::optional<QString> localIp = co_await _getLocalIP();
+        const std::optional<QString> localIp = co_await m_http._getLocalIP();
         if (!localIp || localIp->isEmpty())
             throw HttpException(noLocalIpText());
         const MultipartForm form = _buildMultipartForm("singerList", "artistName", "artistPath", artists);
         logJoined(QStringLiteral("歌手头像请求体末尾: "), tail(form.body));
-        const ApiResponse reply = co_await send(batchRequest(QStringLiteral("/music/singer/photo"), *localIp, form));
-        const Json &body = _handleResponse(reply);
+        const ApiResponse reply = co_await m_http.send(batchRequest(QStringLiteral("/music/singer/photo"), *localIp, form));
+        const Json &body = m_http._handleResponse(reply);
         logLine(QStringLiteral("获取歌手头像成功"));
         co_return _parseSingerPhotoData(body);
     } catch (...) {
@@ -310,4 +310,9 @@ QCoro::Task<SingerPhotoResponse> ApiService::getSingerPhotos(MediaItems artists)
     }
     logFailure("获取歌手头像失败: ", failure);
     co_return SingerPhotoResponse::defaultValue();
+}
+
+CoverClient::CoverClient(DeviceHttpClient &http)
+    : m_http(http)
+{
 }

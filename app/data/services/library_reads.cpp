@@ -1,7 +1,7 @@
 #include "data/services/api_library_support.h"
 #include "core/utils/json_utils.h"
 #include "core/utils/reply_bounds.h"
-#include "data/services/api_service.h"
+#include "data/services/library_client.h"
 
 #include "data/models/json_value_readers.h"
 
@@ -36,7 +36,7 @@ Query ipFirst(std::initializer_list<std::pair<const char *, QString>> rest)
     return query;
 }
 
-QString replyPreview(const Json &reply) { return ApiService::_compactPreview(jsonText(reply)); }
+QString replyPreview(const Json &reply) { return LibraryClient::_compactPreview(jsonText(reply)); }
 
 ApiRequest listRequest(const QString &path, const Query &query, const std::optional<CancelToken> &token)
 {
@@ -50,21 +50,21 @@ ApiRequest listRequest(const QString &path, const Query &query, const std::optio
 }
 
 // The common road: the address, the GET, the reply through _handleResponse.
-QCoro::Task<Json> libraryGet(ApiService &api, QString path, Query query, std::optional<CancelToken> token,
+QCoro::Task<Json> libraryGet(LibraryClient &api, QString path, Query query, std::optional<CancelToken> token,
                              std::function<void(const QString &)> logRequest = {},
                              std::optional<milliseconds> receiveTimeout = std::nullopt)
 {
-    ApiService::_throwIfCancelled(token);
-    const std::optional<QString> localIp = co_await api._getLocalIP();
+    LibraryClient::_throwIfCancelled(token);
+    const std::optional<QString> localIp = co_await api.http()._getLocalIP();
     if (!localIp || localIp->isEmpty())
         throw HttpException(noLocalIpText());
-    ApiService::_throwIfCancelled(token);
+    LibraryClient::_throwIfCancelled(token);
     if (logRequest)
         logRequest(*localIp);
     ApiRequest request = listRequest(path, withIp(query, *localIp), token);
     request.receiveTimeout = receiveTimeout;
-    ApiResponse reply = co_await api.send(std::move(request));
-    co_return api._handleResponse(std::move(reply));
+    ApiResponse reply = co_await api.http().send(std::move(request));
+    co_return api.http()._handleResponse(std::move(reply));
 }
 
 QString homeRequestId(int generation)
@@ -98,7 +98,7 @@ std::exception_ptr homeSummaryFailure(std::exception_ptr failure)
         Json body = parseJsonOrDiscarded(error.body());
         if (body.is_discarded() || !body.is_object())
             body = Json::object();
-        if ((status && (*status == 404 || *status == 501)) || ApiService::_isMusicHomeSummaryUnsupportedPayload(body))
+        if ((status && (*status == 404 || *status == 501)) || LibraryClient::_isMusicHomeSummaryUnsupportedPayload(body))
             return std::make_exception_ptr(MusicHomeSummaryUnsupportedException(status));
         return failure;
     } catch (...) {
@@ -110,7 +110,7 @@ MusicHomeSummary readHomeSummary(const ApiResponse &reply, const Json &body)
 {
     if (!body.is_object())
         throwFormatError(QStringLiteral("首页音乐摘要响应格式错误"));
-    if (ApiService::_isMusicHomeSummaryUnsupportedPayload(body))
+    if (LibraryClient::_isMusicHomeSummaryUnsupportedPayload(body))
         throw MusicHomeSummaryUnsupportedException(reply.statusCode);
     return MusicHomeSummary::fromResponseJson(body);
 }
@@ -200,7 +200,7 @@ void logReply(const char *prefix, const Json &body) { logLine(QString::fromUtf8(
 
 } // namespace
 
-bool ApiService::_isMusicHomeSummaryUnsupportedPayload(const Json &body)
+bool LibraryClient::_isMusicHomeSummaryUnsupportedPayload(const Json &body)
 {
     if (!body.is_object())
         return false;
@@ -220,22 +220,22 @@ bool ApiService::_isMusicHomeSummaryUnsupportedPayload(const Json &body)
     return text == QLatin1String("unknown request path") || text.startsWith(QLatin1String("unknown request path:"));
 }
 
-QCoro::Task<MusicHomeSummary> ApiService::getMusicHomeSummary(std::optional<CancelToken> cancelToken, int limit)
+QCoro::Task<MusicHomeSummary> LibraryClient::getMusicHomeSummary(std::optional<CancelToken> cancelToken, int limit)
 {
     _throwIfCancelled(cancelToken);
     std::exception_ptr failure;
     std::optional<ApiResponse> reply;
     try {
-        reply = co_await send(homeSummaryRequest(limit, _deviceEndpointGeneration, cancelToken));
+        reply = co_await m_http.send(homeSummaryRequest(limit, m_http.deviceEndpointGeneration(), cancelToken));
     } catch (...) {
         failure = std::current_exception();
     }
     if (failure)
         std::rethrow_exception(homeSummaryFailure(failure));
-    co_return readHomeSummary(*reply, _handleResponse(*reply));
+    co_return readHomeSummary(*reply, m_http._handleResponse(*reply));
 }
 
-QCoro::Task<RecentPlayedPage> ApiService::getRecentlyPlayedPage(int limit, std::optional<CancelToken> cancelToken, std::optional<QString> cursor)
+QCoro::Task<RecentPlayedPage> LibraryClient::getRecentlyPlayedPage(int limit, std::optional<CancelToken> cancelToken, std::optional<QString> cursor)
 {
     std::exception_ptr failure;
     try {
@@ -256,7 +256,7 @@ QCoro::Task<RecentPlayedPage> ApiService::getRecentlyPlayedPage(int limit, std::
     throw prefixed("获取最近播放列表失败: ", failure);
 }
 
-QCoro::Task<CollectListResponse> ApiService::getRecentlyCollected(QString artist, int page, int pageSize,
+QCoro::Task<CollectListResponse> LibraryClient::getRecentlyCollected(QString artist, int page, int pageSize,
                                                                   std::optional<CancelToken> cancelToken, bool throwOnError)
 {
     std::exception_ptr failure;
@@ -278,7 +278,7 @@ QCoro::Task<CollectListResponse> ApiService::getRecentlyCollected(QString artist
     co_return CollectListResponse::defaultValue();
 }
 
-QCoro::Task<RecentlyCollectedArtistsResponse> ApiService::getRecentlyCollectedArtists(std::optional<CancelToken> cancelToken, int pageSize)
+QCoro::Task<RecentlyCollectedArtistsResponse> LibraryClient::getRecentlyCollectedArtists(std::optional<CancelToken> cancelToken, int pageSize)
 {
     std::exception_ptr failure;
     try {
@@ -317,7 +317,7 @@ Query nameQuery(const char *nameKey, const QString &name, int page, const char *
 
 // The reads that never fail: any failure is logged with its prefix and gives the failure reply.
 template <typename Record>
-QCoro::Task<Record> readOrDefault(ApiService &api, QString path, Query query, const char *failurePrefix, Record fallback,
+QCoro::Task<Record> readOrDefault(LibraryClient &api, QString path, Query query, const char *failurePrefix, Record fallback,
                                   std::function<Record(const Json &)> read, std::function<void(const QString &)> logRequest = {},
                                   std::optional<milliseconds> receiveTimeout = std::nullopt)
 {
@@ -364,14 +364,14 @@ MusicLibraryOverviewResponse readOverview(const Json &body)
 
 } // namespace
 
-QCoro::Task<CollectListResponse> ApiService::getCollectList(QString detailInfo, int page, int type, std::optional<int> pageSize)
+QCoro::Task<CollectListResponse> LibraryClient::getCollectList(QString detailInfo, int page, int type, std::optional<int> pageSize)
 {
     co_return co_await readOrDefault<CollectListResponse>(*this, QStringLiteral("/music/collect_list"),
                                                           collectListQuery(detailInfo, page, type, pageSize), "获取收藏列表失败: ",
                                                           CollectListResponse::defaultValue(), collectListReader("获取收藏列表响应: "));
 }
 
-QCoro::Task<CollectAlbumsResponse> ApiService::getCollectAlbums(int page, int type)
+QCoro::Task<CollectAlbumsResponse> LibraryClient::getCollectAlbums(int page, int type)
 {
     // The device spells the path without the second "a".
     co_return co_await readOrDefault<CollectAlbumsResponse>(*this, QStringLiteral("/music/collect_lbums"), collectAlbumsQuery(page, type),
@@ -379,14 +379,14 @@ QCoro::Task<CollectAlbumsResponse> ApiService::getCollectAlbums(int page, int ty
                                                             &readCollectAlbums);
 }
 
-QCoro::Task<CollectListResponse> ApiService::getArtistMusicList(QString artistName, int page)
+QCoro::Task<CollectListResponse> LibraryClient::getArtistMusicList(QString artistName, int page)
 {
     co_return co_await readOrDefault<CollectListResponse>(*this, QStringLiteral("/music/artistsagg/artist"),
                                                           nameQuery("artistname", artistName, page, "pageSize"), "获取艺人详情音乐列表失败: ",
                                                           CollectListResponse::defaultValue(), collectListReader(nullptr));
 }
 
-QCoro::Task<CollectListResponse> ApiService::getAlbumMusicList(QString albumName, int page)
+QCoro::Task<CollectListResponse> LibraryClient::getAlbumMusicList(QString albumName, int page)
 {
     // The album list alone takes its page size as "pagesize".
     co_return co_await readOrDefault<CollectListResponse>(*this, QStringLiteral("/music/artistsagg/album"),
@@ -394,14 +394,14 @@ QCoro::Task<CollectListResponse> ApiService::getAlbumMusicList(QString albumName
                                                           CollectListResponse::defaultValue(), collectListReader(nullptr));
 }
 
-QCoro::Task<CollectListResponse> ApiService::getGenreCategoryMusicList(QString jsonKey, int page)
+QCoro::Task<CollectListResponse> LibraryClient::getGenreCategoryMusicList(QString jsonKey, int page)
 {
     co_return co_await readOrDefault<CollectListResponse>(*this, QStringLiteral("/music/genrecategory/categorymusiclist"),
                                                           nameQuery("jsonKey", jsonKey, page, "pageSize"), "获取风格分类音乐列表失败: ",
                                                           CollectListResponse::defaultValue(), collectListReader(nullptr));
 }
 
-QCoro::Task<MusicLibraryOverviewResponse> ApiService::getMusicLibraryOverview()
+QCoro::Task<MusicLibraryOverviewResponse> LibraryClient::getMusicLibraryOverview()
 {
     co_return co_await readOrDefault<MusicLibraryOverviewResponse>(*this, QStringLiteral("/music/library_overview"),
                                                                    overviewQuery(), "获取音乐库概览失败: ",
@@ -413,15 +413,15 @@ namespace {
 
 // The playlist reads go through the generic get, whose failures carry the HTTP-error texts.
 template <typename Record>
-QCoro::Task<Record> playlistGet(ApiService &api, QString path, std::function<Query(const QString &)> query,
+QCoro::Task<Record> playlistGet(LibraryClient &api, QString path, std::function<Query(const QString &)> query,
                                 std::function<Record(const Json &)> read, const char *failurePrefix, Record fallback)
 {
     std::exception_ptr failure;
     try {
-        const std::optional<QString> localIp = co_await api._getLocalIP();
+        const std::optional<QString> localIp = co_await api.http()._getLocalIP();
         if (!localIp || localIp->isEmpty())
             throw HttpException(noLocalIpText());
-        const Json body = co_await api.get(path, query(*localIp));
+        const Json body = co_await api.http().get(path, query(*localIp));
         co_return read(body);
     } catch (...) {
         failure = std::current_exception();
@@ -456,16 +456,22 @@ std::function<Query(const QString &)> playlistDetailsQuery(qint64 playListId, co
 
 } // namespace
 
-QCoro::Task<PlaylistResponse> ApiService::getPlaylistList()
+QCoro::Task<PlaylistResponse> LibraryClient::getPlaylistList()
 {
     co_return co_await playlistGet<PlaylistResponse>(*this, QStringLiteral("/music/all/playlists"), &playlistsQuery, &readPlaylists,
                                                      "获取歌单列表失败: ", PlaylistResponse::defaultValue());
 }
 
-QCoro::Task<CollectListResponse> ApiService::getPlaylistDetails(qint64 playListId, QString playListName, int page)
+QCoro::Task<CollectListResponse> LibraryClient::getPlaylistDetails(qint64 playListId, QString playListName, int page)
 {
     co_return co_await playlistGet<CollectListResponse>(*this, QStringLiteral("/music/all/playlists/details"),
                                                         playlistDetailsQuery(playListId, playListName, page),
                                                         collectListReader("获取歌单详情成功，响应: "), "获取歌单详情失败: ",
                                                         CollectListResponse::defaultValue());
+}
+
+LibraryClient::LibraryClient(DeviceHttpClient &http, PlaybackClient &playback)
+    : m_http(http)
+    , m_playback(playback)
+{
 }

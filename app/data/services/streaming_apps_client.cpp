@@ -1,5 +1,5 @@
-#include "data/services/api_service.h"
-#include "data/services/api_service_support.h"
+#include "data/services/streaming_apps_client.h"
+#include "data/services/api_client_support.h"
 
 using namespace apisupport;
 using Json = nlohmann::ordered_json;
@@ -13,7 +13,7 @@ Json appEntry(const QString &name, const Json &installSource)
 {
     Json entry = Json::object();
     entry["app_name"] = name.toStdString();
-    entry["install"] = ApiService::_convertInstallValue(installSource).toStdString();
+    entry["install"] = StreamingAppsClient::_convertInstallValue(installSource).toStdString();
     return entry;
 }
 
@@ -29,7 +29,7 @@ Json convertedAppList(const Json &data)
     Json converted = Json::object();
     for (const char *group : kAppGroups) {
         const auto it = data.find(group);
-        converted[group] = ApiService::normalizeStreamingAppsPayload(it == data.end() ? Json() : *it);
+        converted[group] = StreamingAppsClient::normalizeStreamingAppsPayload(it == data.end() ? Json() : *it);
     }
     return converted;
 }
@@ -42,9 +42,9 @@ ApiRequest appsRequest(const QString &ip)
     return request;
 }
 
-ApiService::CommandFields launchFields(const QString &appKind, const std::optional<QString> &packageName)
+DeviceHttpClient::CommandFields launchFields(const QString &appKind, const std::optional<QString> &packageName)
 {
-    ApiService::CommandFields fields;
+    DeviceHttpClient::CommandFields fields;
     fields.append({QStringLiteral("streaming_media_type"), appKind.isEmpty() ? QStringLiteral("launcher") : appKind});
     const QString package = packageName.value_or(QString()).trimmed();
     if (!package.isEmpty())
@@ -54,7 +54,7 @@ ApiService::CommandFields launchFields(const QString &appKind, const std::option
 
 } // namespace
 
-QString ApiService::_convertInstallValue(const Json &value)
+QString StreamingAppsClient::_convertInstallValue(const Json &value)
 {
     if (value.is_boolean())
         return value.get<bool>() ? QStringLiteral("true") : QStringLiteral("false");
@@ -64,7 +64,7 @@ QString ApiService::_convertInstallValue(const Json &value)
     return QStringLiteral("false");
 }
 
-Json ApiService::normalizeStreamingAppsPayload(const Json &group)
+Json StreamingAppsClient::normalizeStreamingAppsPayload(const Json &group)
 {
     Json entries = Json::array();
     if (group.is_object()) {
@@ -102,15 +102,15 @@ Json ApiService::normalizeStreamingAppsPayload(const Json &group)
     return entries;
 }
 
-QCoro::Task<std::optional<Json>> ApiService::getStreamingApps()
+QCoro::Task<std::optional<Json>> StreamingAppsClient::getStreamingApps()
 {
     try {
-        const std::optional<QString> ip = co_await _getLocalIP();
+        const std::optional<QString> ip = co_await m_http._getLocalIP();
         if (!ip || ip->isEmpty())
             throw HttpException(QStringLiteral("无法获取本地局域网IP地址"));
         logJoined(QStringLiteral("开始获取流媒体应用列表，使用IP: "), *ip);
-        const ApiResponse response = co_await send(appsRequest(*ip));
-        const Json &body = _handleResponse(response);
+        const ApiResponse response = co_await m_http.send(appsRequest(*ip));
+        const Json &body = m_http._handleResponse(response);
         logJoined(QStringLiteral("获取流媒体应用列表成功，响应: "), jsonText(body));
         if (!body.is_object())
             throw HttpException(QStringLiteral("响应格式错误"));
@@ -126,7 +126,12 @@ QCoro::Task<std::optional<Json>> ApiService::getStreamingApps()
     co_return std::nullopt;
 }
 
-QCoro::Task<bool> ApiService::launchStreamingApp(QString appKind, std::optional<QString> packageName)
+QCoro::Task<bool> StreamingAppsClient::launchStreamingApp(QString appKind, std::optional<QString> packageName)
 {
-    co_return co_await _sendMusicCommand(QStringLiteral("streaming_media_app"), launchFields(appKind, packageName));
+    co_return co_await m_http._sendMusicCommand(QStringLiteral("streaming_media_app"), launchFields(appKind, packageName));
+}
+
+StreamingAppsClient::StreamingAppsClient(DeviceHttpClient &http)
+    : m_http(http)
+{
 }

@@ -3,8 +3,9 @@
 #include "core/utils/preferences_utils.h"
 #include "core/utils/reply_bounds.h"
 #include "core/utils/timeout_exception.h"
-#include "data/services/api_service.h"
-#include "data/services/api_service_support.h"
+#include "data/services/scan_folder_client.h"
+#include "data/services/library_client.h"
+#include "data/services/api_client_support.h"
 #include "data/services/scan_sync_ids.h"
 
 #include <QtCore/QElapsedTimer>
@@ -120,7 +121,7 @@ ScanFolderListResponse readFolderList(const std::optional<Json> &map)
 
 } // namespace
 
-bool ApiService::_isChineseMode()
+bool ScanFolderClient::_isChineseMode()
 {
     QString code;
     try {
@@ -134,7 +135,7 @@ bool ApiService::_isChineseMode()
     return code.toLower().startsWith(QLatin1String("zh"));
 }
 
-Json ApiService::_localizeScanFolderItem(const Json &item)
+Json ScanFolderClient::_localizeScanFolderItem(const Json &item)
 {
     if (!item.is_object())
         return Json::object();
@@ -144,7 +145,7 @@ Json ApiService::_localizeScanFolderItem(const Json &item)
     return copy;
 }
 
-Json ApiService::_localizeScanFolderListResponse(const Json &body)
+Json ScanFolderClient::_localizeScanFolderListResponse(const Json &body)
 {
     if (!_isChineseMode())
         return body;
@@ -167,7 +168,7 @@ Json ApiService::_localizeScanFolderListResponse(const Json &body)
     return body;
 }
 
-Json ApiService::_scanSyncCommandBody(const QString &operation, const QString &path, const QString &clientId, const QString &commandId,
+Json ScanFolderClient::_scanSyncCommandBody(const QString &operation, const QString &path, const QString &clientId, const QString &commandId,
                                       std::optional<qint64> expectedGeneration)
 {
     Json body = Json::object();
@@ -180,7 +181,7 @@ Json ApiService::_scanSyncCommandBody(const QString &operation, const QString &p
     return body;
 }
 
-std::optional<Json> ApiService::_pickScanProgress(const Json &reply, const QString &scanPath)
+std::optional<Json> ScanFolderClient::_pickScanProgress(const Json &reply, const QString &scanPath)
 {
     if (!reply.is_object())
         return std::nullopt;
@@ -211,18 +212,18 @@ std::optional<Json> ApiService::_pickScanProgress(const Json &reply, const QStri
     return std::nullopt;
 }
 
-QCoro::Task<ScanFolderListResponse> ApiService::getScanFolderList()
+QCoro::Task<ScanFolderListResponse> ScanFolderClient::getScanFolderList()
 {
     try {
-        const std::optional<QString> localIp = co_await _getLocalIP();
+        const std::optional<QString> localIp = co_await m_http._getLocalIP();
         if (!localIp || localIp->isEmpty())
             throw HttpException(kNoLocalIp);
         logJoined(u8("开始获取扫描文件夹列表，使用IP: "), *localIp);
         ApiRequest request;
         request.path = QStringLiteral("/scan/list");
         request.addQuery(QStringLiteral("ip"), *localIp);
-        const ApiResponse response = co_await send(std::move(request));
-        const Json localized = _localizeScanFolderListResponse(_handleResponse(response));
+        const ApiResponse response = co_await m_http.send(std::move(request));
+        const Json localized = _localizeScanFolderListResponse(m_http._handleResponse(response));
         logJoined(u8("获取扫描文件夹列表成功，响应: "), jsonText(localized));
         co_return ScanFolderListResponse::fromJson(localized);
     } catch (const std::exception &error) {
@@ -231,31 +232,31 @@ QCoro::Task<ScanFolderListResponse> ApiService::getScanFolderList()
     co_return ScanFolderListResponse::defaultValue();
 }
 
-QCoro::Task<ScanFolderListResponse> ApiService::getScanFolderListV2()
+QCoro::Task<ScanFolderListResponse> ScanFolderClient::getScanFolderListV2()
 {
     try {
-        const std::optional<QString> deviceIp = selectedDeviceIp(*this);
-        const std::optional<QString> url = absoluteFallbackUrl(QStringLiteral("/scan/v2/snapshot"), deviceIp);
+        const std::optional<QString> deviceIp = selectedDeviceIp(m_http);
+        const std::optional<QString> url = m_http.absoluteFallbackUrl(QStringLiteral("/scan/v2/snapshot"), deviceIp);
         if (!url)
             throw HttpException(QStringLiteral("No host specified in URI /scan/v2/snapshot"));
         ApiRequest request;
         request.path = *url;
         request.statusRule = ApiRequest::StatusRule::below600;
         request.receiveTimeout = kSyncReceiveTimeout;
-        ApiResponse response = co_await send(std::move(request));
-        co_return readFolderList(_normalizeMapResponse(std::move(response.data), QStringLiteral("scan/v2/snapshot")));
+        ApiResponse response = co_await m_http.send(std::move(request));
+        co_return readFolderList(DeviceHttpClient::_normalizeMapResponse(std::move(response.data), QStringLiteral("scan/v2/snapshot")));
     } catch (const std::exception &error) {
         logJoined(u8("[ApiService] 扫描同步快照读取失败: "), errorText(error));
     }
     co_return ScanFolderListResponse::defaultValue();
 }
 
-QCoro::Task<ScanFolderListResponse> ApiService::sendScanSyncV2Command(QString operation, QString path, std::optional<QString> commandId,
+QCoro::Task<ScanFolderListResponse> ScanFolderClient::sendScanSyncV2Command(QString operation, QString path, std::optional<QString> commandId,
                                                                       std::optional<qint64> expectedGeneration)
 {
     try {
-        const std::optional<QString> deviceIp = selectedDeviceIp(*this);
-        const std::optional<QString> url = absoluteFallbackUrl(QStringLiteral("/scan/v2/command"), deviceIp);
+        const std::optional<QString> deviceIp = selectedDeviceIp(m_http);
+        const std::optional<QString> url = m_http.absoluteFallbackUrl(QStringLiteral("/scan/v2/command"), deviceIp);
         if (!url)
             throw HttpException(QStringLiteral("No host specified in URI /scan/v2/command"));
         const QString id = commandIdOrNew(commandId);
@@ -267,8 +268,8 @@ QCoro::Task<ScanFolderListResponse> ApiService::sendScanSyncV2Command(QString op
         request.statusRule = ApiRequest::StatusRule::below600;
         request.sendTimeout = kSyncSendTimeout;
         request.receiveTimeout = kSyncReceiveTimeout;
-        ApiResponse response = co_await send(std::move(request));
-        const std::optional<Json> map = _normalizeMapResponse(std::move(response.data), QStringLiteral("scan/v2/command"));
+        ApiResponse response = co_await m_http.send(std::move(request));
+        const std::optional<Json> map = DeviceHttpClient::_normalizeMapResponse(std::move(response.data), QStringLiteral("scan/v2/command"));
         if (!map)
             co_return ScanFolderListResponse::defaultValue();
         logLine(syncResponseLine(operation, id, response.statusCode, *map));
@@ -279,19 +280,19 @@ QCoro::Task<ScanFolderListResponse> ApiService::sendScanSyncV2Command(QString op
     co_return ScanFolderListResponse::defaultValue();
 }
 
-QCoro::Task<std::optional<Json>> ApiService::getScanProgress(QString scanPath)
+QCoro::Task<std::optional<Json>> ScanFolderClient::getScanProgress(QString scanPath)
 {
     try {
-        const std::optional<QString> deviceIp = selectedDeviceIp(*this);
-        if ((!deviceIp || deviceIp->isEmpty()) && m_baseUrl.trimmed().isEmpty()) {
+        const std::optional<QString> deviceIp = selectedDeviceIp(m_http);
+        if ((!deviceIp || deviceIp->isEmpty()) && m_http.baseUrl().trimmed().isEmpty()) {
             logLine(u8("[ApiService] 扫描进度查询无法获取设备IP地址"));
             co_return std::nullopt;
         }
         ApiRequest request;
-        request.path = absoluteFallbackUrl(QStringLiteral("/scan/progress"), deviceIp).value_or(QStringLiteral("/scan/progress"));
+        request.path = m_http.absoluteFallbackUrl(QStringLiteral("/scan/progress"), deviceIp).value_or(QStringLiteral("/scan/progress"));
         request.addQuery(QStringLiteral("path"), scanPath);
-        ApiResponse response = co_await send(std::move(request));
-        const std::optional<Json> map = _normalizeMapResponse(std::move(response.data), QStringLiteral("scan/progress"));
+        ApiResponse response = co_await m_http.send(std::move(request));
+        const std::optional<Json> map = DeviceHttpClient::_normalizeMapResponse(std::move(response.data), QStringLiteral("scan/progress"));
         if (!map)
             co_return std::nullopt;
         const std::optional<Json> picked = _pickScanProgress(*map, scanPath);
@@ -304,49 +305,54 @@ QCoro::Task<std::optional<Json>> ApiService::getScanProgress(QString scanPath)
     co_return std::nullopt;
 }
 
-QCoro::Task<bool> ApiService::scanFolder(QString path)
+QCoro::Task<bool> ScanFolderClient::scanFolder(QString path)
 {
-    CommandFields fields;
+    DeviceHttpClient::CommandFields fields;
     fields.append({QStringLiteral("path"), path});
-    return _sendMusicCommand(QStringLiteral("scan_folder"), fields);
+    return m_http._sendMusicCommand(QStringLiteral("scan_folder"), fields);
 }
 
-QCoro::Task<bool> ApiService::scanDelFolder(QString path)
+QCoro::Task<bool> ScanFolderClient::scanDelFolder(QString path)
 {
-    CommandFields fields;
+    DeviceHttpClient::CommandFields fields;
     fields.append({QStringLiteral("path"), path});
-    return _sendMusicCommand(QStringLiteral("scan_del_folder"), fields);
+    return m_http._sendMusicCommand(QStringLiteral("scan_del_folder"), fields);
 }
 
-QCoro::Task<ScanMusicListResponse> ApiService::getScanMusicList(QString scanFolder, QString scanPath, int page)
+QCoro::Task<ScanMusicListResponse> ScanFolderClient::getScanMusicList(QString scanFolder, QString scanPath, int page)
 {
     QElapsedTimer stopwatch;
     stopwatch.start();
     const QString requestId = musicListRequestId(page);
     try {
-        const std::optional<QString> localIp = co_await _getLocalIP();
+        const std::optional<QString> localIp = co_await m_http._getLocalIP();
         if (!localIp || localIp->isEmpty())
             throw HttpException(kNoLocalIp);
         logLine(musicListStartLine(scanFolder, page, *localIp));
         QElapsedTimer sinceStart;
         sinceStart.start();
-        std::unique_ptr<ApiStreamReply> reply = openStream(musicListRequest(scanFolder, scanPath, *localIp, page, requestId));
-        if (!co_await reply->waitForHead(_remainingRequestTimeout(stopwatch, kMusicListDeadline)))
+        std::unique_ptr<ApiStreamReply> reply = m_http.openStream(musicListRequest(scanFolder, scanPath, *localIp, page, requestId));
+        if (!co_await reply->waitForHead(DeviceHttpClient::_remainingRequestTimeout(stopwatch, kMusicListDeadline)))
             throw TimeoutException(u8("获取扫描文件夹音乐列表响应头超时"), kMusicListDeadline);
         const int status = reply->statusCode();
         if (status < 200 || status > 299)
             throw HttpException(httpStatusText(status));
         if (reply->declaredLength() == 0)
             throw std::invalid_argument("扫描文件夹音乐列表响应体为空");
-        const QByteArray bytes = co_await _readResponseBodyStream(*reply, u8("扫描文件夹音乐列表响应体不完整"), noProgress,
-                                                                  _remainingRequestTimeout(stopwatch, kMusicListDeadline),
+        const QByteArray bytes = co_await DeviceHttpClient::_readResponseBodyStream(*reply, u8("扫描文件夹音乐列表响应体不完整"), noProgress,
+                                                                  DeviceHttpClient::_remainingRequestTimeout(stopwatch, kMusicListDeadline),
                                                                   u8("获取扫描文件夹音乐列表响应体超时"));
         const ScanMusicListResponse result =
-            ScanMusicListResponse::fromJson(_decodeJsonObjectFromText(bytes, u8("扫描文件夹音乐列表")));
+            ScanMusicListResponse::fromJson(LibraryClient::_decodeJsonObjectFromText(bytes, u8("扫描文件夹音乐列表")));
         logLine(musicListDoneLine(status, sinceStart.elapsed(), page, result.data.size()));
         co_return result;
     } catch (const std::exception &error) {
         logJoined(u8("获取扫描文件夹音乐列表失败: "), errorText(error));
     }
     co_return ScanMusicListResponse::defaultValue();
+}
+
+ScanFolderClient::ScanFolderClient(DeviceHttpClient &http)
+    : m_http(http)
+{
 }

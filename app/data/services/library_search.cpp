@@ -1,8 +1,8 @@
-#include "data/services/api_service.h"
+#include "data/services/library_client.h"
 #include "core/utils/json_utils.h"
 #include "core/utils/reply_bounds.h"
 #include "data/models/json_value_readers.h"
-#include "data/services/api_service_support.h"
+#include "data/services/api_client_support.h"
 #include "core/utils/worker_pool.h"
 
 #include <QtConcurrent/QtConcurrentRun>
@@ -17,16 +17,16 @@ namespace {
 constexpr int kSearchPageLimit = 300;
 constexpr int kMaxSearchPages = 100;
 
-qint64 queryOffset(const ApiService::SearchQuery &query)
+qint64 queryOffset(const LibraryClient::SearchQuery &query)
 {
     for (const auto &[key, value] : query) {
         if (key == QLatin1String("offset"))
-            return ApiService::_toInt(Json(value.toStdString()), 0);
+            return LibraryClient::_toInt(Json(value.toStdString()), 0);
     }
     return 0;
 }
 
-ApiService::SearchQuery withValue(ApiService::SearchQuery query, const QString &key, const QString &value)
+LibraryClient::SearchQuery withValue(LibraryClient::SearchQuery query, const QString &key, const QString &value)
 {
     for (auto &entry : query) {
         if (entry.first == key) {
@@ -38,14 +38,14 @@ ApiService::SearchQuery withValue(ApiService::SearchQuery query, const QString &
     return query;
 }
 
-ApiService::SearchQuery pageQuery(const ApiService::SearchQuery &fixed, qint64 offset, int limit)
+LibraryClient::SearchQuery pageQuery(const LibraryClient::SearchQuery &fixed, qint64 offset, int limit)
 {
     return withValue(withValue(fixed, QStringLiteral("offset"), QString::number(offset)), QStringLiteral("limit"), QString::number(limit));
 }
 
-ApiService::SearchQuery fixedQuery(const QString &keyword, const std::optional<QString> &source)
+LibraryClient::SearchQuery fixedQuery(const QString &keyword, const std::optional<QString> &source)
 {
-    ApiService::SearchQuery q;
+    LibraryClient::SearchQuery q;
     q.append({QStringLiteral("keyword"), keyword});
     if (source)
         q.append({QStringLiteral("source"), *source});
@@ -93,7 +93,7 @@ QCoro::Task<RecordPage<Record>> readPageOffThread(QByteArray bytes, int limit, q
     QFuture<RecordPage<Record>> reading = QtConcurrent::run(WorkerPool::instance(), [bytes = std::move(bytes), limit, offset] {
         RecordPage<Record> page;
         try {
-            ApiService::_SearchPageResult r = ApiService::_parseSearchPageResult(decodeBody(bytes), limit, offset);
+            LibraryClient::_SearchPageResult r = LibraryClient::_parseSearchPageResult(decodeBody(bytes), limit, offset);
             page.hasMore = r.hasMore;
             page.nextOffset = r.nextOffset;
             page.total = r.total;
@@ -112,12 +112,12 @@ QCoro::Task<RecordPage<Record>> readPageOffThread(QByteArray bytes, int limit, q
 // Walks the device's offset paging: at most 100 pages of 300, ending at the last page, at a
 // non-advancing or out-of-range next offset, or (maxItems above 0) once it holds that many.
 template <typename Record>
-QCoro::Task<QList<Record>> walkSearch(ApiService &api, QString path, std::optional<CancelToken> cancelToken,
-                                      ApiService::SearchQuery fixed, int maxItems, std::function<void(const QList<Record> &)> onPage)
+QCoro::Task<QList<Record>> walkSearch(LibraryClient &api, QString path, std::optional<CancelToken> cancelToken,
+                                      LibraryClient::SearchQuery fixed, int maxItems, std::function<void(const QList<Record> &)> onPage)
 {
     QList<Record> result;
     qint64 offset = queryOffset(fixed);
-    const int limit = ApiService::_normalizeSearchLimit(kSearchPageLimit);
+    const int limit = LibraryClient::_normalizeSearchLimit(kSearchPageLimit);
     for (int page = 0; page < kMaxSearchPages; ++page) {
         if (cancelToken && cancelToken->isCancelled())
             throw cancelToken->cancellationError();
@@ -144,14 +144,14 @@ QCoro::Task<QList<Record>> walkSearch(ApiService &api, QString path, std::option
 
 } // namespace
 
-int ApiService::_normalizeSearchLimit(int limit)
+int LibraryClient::_normalizeSearchLimit(int limit)
 {
     if (limit <= 0)
         return 100;
     return std::min(limit, kSearchPageLimit);
 }
 
-bool ApiService::_toBoolWithFallback(const Json &value, bool fallback)
+bool LibraryClient::_toBoolWithFallback(const Json &value, bool fallback)
 {
     if (value.is_boolean())
         return value.get<bool>();
@@ -162,7 +162,7 @@ bool ApiService::_toBoolWithFallback(const Json &value, bool fallback)
     return fallback;
 }
 
-qint64 ApiService::_toInt(const Json &value, qint64 fallback)
+qint64 LibraryClient::_toInt(const Json &value, qint64 fallback)
 {
     if (value.is_number_integer())
         return value.get<qint64>();
@@ -176,7 +176,7 @@ qint64 ApiService::_toInt(const Json &value, qint64 fallback)
     return fallback;
 }
 
-ApiService::_SearchPageResult ApiService::_parseSearchPageResult(const Json &body, int limit, qint64 offset)
+LibraryClient::_SearchPageResult LibraryClient::_parseSearchPageResult(const Json &body, int limit, qint64 offset)
 {
     Q_UNUSED(offset);
     if (!body.is_object() || !isNumber200Or1(body))
@@ -205,7 +205,7 @@ ApiService::_SearchPageResult ApiService::_parseSearchPageResult(const Json &bod
     return r;
 }
 
-QCoro::Task<QByteArray> ApiService::_fetchSearchPageBody(QString path, std::optional<CancelToken> cancelToken, int limit, SearchQuery query)
+QCoro::Task<QByteArray> LibraryClient::_fetchSearchPageBody(QString path, std::optional<CancelToken> cancelToken, int limit, SearchQuery query)
 {
     if (cancelToken && cancelToken->isCancelled())
         throw cancelToken->cancellationError();
@@ -220,7 +220,7 @@ QCoro::Task<QByteArray> ApiService::_fetchSearchPageBody(QString path, std::opti
     std::optional<ApiResponse> response;
     std::optional<ApiClientError> failure;
     try {
-        response = co_await send(std::move(request));
+        response = co_await m_http.send(std::move(request));
     } catch (const ApiClientError &error) {
         failure = error;
     }
@@ -228,12 +228,12 @@ QCoro::Task<QByteArray> ApiService::_fetchSearchPageBody(QString path, std::opti
     if (failure && failure->kind() == ApiClientError::Kind::cancelled)
         throw *failure;
     if (failure)
-        _handleError(*failure);
-    _handleResponse(*response);
+        m_http._handleError(*failure);
+    m_http._handleResponse(*response);
     co_return std::move(response->rawBody);
 }
 
-QCoro::Task<ApiService::_SearchPageResult> ApiService::_fetchSearchPage(QString path, std::optional<CancelToken> cancelToken, int limit,
+QCoro::Task<LibraryClient::_SearchPageResult> LibraryClient::_fetchSearchPage(QString path, std::optional<CancelToken> cancelToken, int limit,
                                                                        SearchQuery query)
 {
     const qint64 offset = queryOffset(query);
@@ -241,7 +241,7 @@ QCoro::Task<ApiService::_SearchPageResult> ApiService::_fetchSearchPage(QString 
     co_return _parseSearchPageResult(decodeBody(body), _normalizeSearchLimit(limit), offset);
 }
 
-QCoro::Task<QList<MusicModel>> ApiService::searchSinglesBySource(QString keyword, QString source, std::optional<CancelToken> cancelToken,
+QCoro::Task<QList<MusicModel>> LibraryClient::searchSinglesBySource(QString keyword, QString source, std::optional<CancelToken> cancelToken,
                                                                  bool propagateErrors, int maxItems)
 {
     try {
@@ -256,7 +256,7 @@ QCoro::Task<QList<MusicModel>> ApiService::searchSinglesBySource(QString keyword
     co_return QList<MusicModel>();
 }
 
-QCoro::Task<QList<AlbumItem>> ApiService::searchAlbumsByKeyword(QString keyword, std::optional<CancelToken> cancelToken,
+QCoro::Task<QList<AlbumItem>> LibraryClient::searchAlbumsByKeyword(QString keyword, std::optional<CancelToken> cancelToken,
                                                                  std::function<void(const QList<AlbumItem> &)> onPage)
 {
     try {
@@ -270,7 +270,7 @@ QCoro::Task<QList<AlbumItem>> ApiService::searchAlbumsByKeyword(QString keyword,
     co_return QList<AlbumItem>();
 }
 
-QCoro::Task<QList<ArtistItem>> ApiService::searchArtistsByKeyword(QString keyword, std::optional<CancelToken> cancelToken,
+QCoro::Task<QList<ArtistItem>> LibraryClient::searchArtistsByKeyword(QString keyword, std::optional<CancelToken> cancelToken,
                                                                    std::function<void(const QList<ArtistItem> &)> onPage)
 {
     try {

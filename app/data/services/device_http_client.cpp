@@ -1,4 +1,4 @@
-#include "data/services/api_service.h"
+#include "data/services/device_http_client.h"
 
 #include "core/utils/coro_copy.h"
 #include "core/utils/json_utils.h"
@@ -31,7 +31,6 @@ constexpr milliseconds kSendTimeout{30000};
 constexpr milliseconds kReceiveTimeout{60000};
 constexpr int kIdleConnectionMs = 5000;
 constexpr qint64 kCompatibilityThrottleUs = 5'000'000;
-const QString kNoLocalIp = QStringLiteral("无法获取本地局域网IP地址");
 
 // Log lines go to Qt's message handler, which the diagnostic log captures.
 void logLine(const QString &line) { qDebug().noquote() << line; }
@@ -41,33 +40,6 @@ void logLine(const QString &line) { qDebug().noquote() << line; }
 void logJoined(const QString &prefix, const QString &text) { logLine(prefix + text); }
 
 QString joined(const QString &a, const QString &b, const QString &c = QString()) { return a + b + c; }
-
-QString jsonPreview(const nlohmann::ordered_json &value)
-{
-    if (value.is_string())
-        return QString::fromStdString(value.get<std::string>());
-    return QString::fromStdString(value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
-}
-
-QString typeName(const std::exception &error)
-{
-    if (dynamic_cast<const ApiClientError *>(&error))
-        return QStringLiteral("ApiClientError");
-    if (dynamic_cast<const HttpException *>(&error))
-        return QStringLiteral("HttpException");
-    if (dynamic_cast<const std::invalid_argument *>(&error))
-        return QStringLiteral("FormatException");
-    return QStringLiteral("Exception");
-}
-
-QString errorText(const std::exception &error)
-{
-    if (const auto *client = dynamic_cast<const ApiClientError *>(&error))
-        return client->message();
-    if (const auto *http = dynamic_cast<const HttpException *>(&error))
-        return http->message();
-    return QString::fromUtf8(error.what());
-}
 
 QString networkErrorName(QNetworkReply::NetworkError error)
 {
@@ -227,19 +199,13 @@ QByteArray ApiResponse::header(const QByteArray &name) const
     return QByteArray();
 }
 
-ApiService &ApiService::instance()
-{
-    static ApiService *service = new ApiService;
-    return *service;
-}
-
-ApiService::ApiService()
+DeviceHttpClient::DeviceHttpClient()
 {
     m_clock = [] { return MonotonicClock::elapsedMilliseconds() * 1000; };
     init();
 }
 
-void ApiService::init()
+void DeviceHttpClient::init()
 {
     if (_initialized) {
         logLine(QStringLiteral("ApiService already initialized"));
@@ -258,7 +224,7 @@ void ApiService::init()
     _initialized = true;
 }
 
-std::shared_ptr<QNetworkAccessManager> ApiService::makeClient()
+std::shared_ptr<QNetworkAccessManager> DeviceHttpClient::makeClient()
 {
     auto client = std::make_shared<QNetworkAccessManager>();
     client->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
@@ -266,14 +232,14 @@ std::shared_ptr<QNetworkAccessManager> ApiService::makeClient()
     return client;
 }
 
-void ApiService::resetHttpClient()
+void DeviceHttpClient::resetHttpClient()
 {
     // Requests already running keep the old client until they end; idle connections close with it.
     m_client = makeClient();
     logLine(QStringLiteral("[ApiService] HttpClient已完全重置"));
 }
 
-void ApiService::_bindHttpClientToLocal(const QString &localIp)
+void DeviceHttpClient::_bindHttpClientToLocal(const QString &localIp)
 {
     if (localIp.isEmpty())
         return;
@@ -285,18 +251,18 @@ void ApiService::_bindHttpClientToLocal(const QString &localIp)
     logLine(QStringLiteral("HttpClient已配置完成（支持优雅降级）"));
 }
 
-void ApiService::setMonotonicClock(MonotonicMicros clock)
+void DeviceHttpClient::setMonotonicClock(MonotonicMicros clock)
 {
     m_clock = std::move(clock);
 }
 
-void ApiService::requestStarted()
+void DeviceHttpClient::requestStarted()
 {
     ++m_inFlight;
     m_idleTimer->stop();
 }
 
-void ApiService::requestEnded()
+void DeviceHttpClient::requestEnded()
 {
     if (--m_inFlight == 0)
         m_idleTimer->start();
@@ -304,7 +270,7 @@ void ApiService::requestEnded()
 
 // ---- device selection ----
 
-void ApiService::setMdnsDevice(const ServiceInfo &device)
+void DeviceHttpClient::setMdnsDevice(const ServiceInfo &device)
 {
     ++_deviceEndpointGeneration;
     _mdnsDevice = device;
@@ -313,14 +279,14 @@ void ApiService::setMdnsDevice(const ServiceInfo &device)
     logLine(QStringLiteral("设置mDNS设备: ") + device.name + QStringLiteral(" at ") + device.address + u':' + QString::number(port));
 }
 
-void ApiService::clearMdnsDevice()
+void DeviceHttpClient::clearMdnsDevice()
 {
     ++_deviceEndpointGeneration;
     _mdnsDevice.reset();
     m_baseUrl.clear();
 }
 
-QString ApiService::convertDnsSdHost(const QString &address)
+QString DeviceHttpClient::convertDnsSdHost(const QString &address)
 {
     if (!address.contains(QStringLiteral(".local.")))
         return address;
@@ -330,7 +296,7 @@ QString ApiService::convertDnsSdHost(const QString &address)
     return converted;
 }
 
-void ApiService::setBonsoirDevice(const ServiceInfo &device)
+void DeviceHttpClient::setBonsoirDevice(const ServiceInfo &device)
 {
     _bonsoirDevice = device;
     QString address = device.address;
@@ -343,18 +309,18 @@ void ApiService::setBonsoirDevice(const ServiceInfo &device)
     logLine(QStringLiteral("设置Bonsoir设备: ") + device.name + QStringLiteral(" at ") + address + QStringLiteral(":5000"));
 }
 
-void ApiService::clearBonsoirDevice()
+void DeviceHttpClient::clearBonsoirDevice()
 {
     _bonsoirDevice.reset();
     m_baseUrl.clear();
 }
 
-bool ApiService::hasActiveDeviceEndpoint() const
+bool DeviceHttpClient::hasActiveDeviceEndpoint() const
 {
     return !m_baseUrl.trimmed().isEmpty() || _mdnsDevice.has_value() || _bonsoirDevice.has_value();
 }
 
-std::optional<QDateTime> ApiService::oldestActiveDeviceHttpRequestStartedAt() const
+std::optional<QDateTime> DeviceHttpClient::oldestActiveDeviceHttpRequestStartedAt() const
 {
     std::optional<QDateTime> oldest;
     for (const DeviceHttpRequestActivity &activity : _activeDeviceHttpRequests) {
@@ -368,7 +334,7 @@ std::optional<QDateTime> ApiService::oldestActiveDeviceHttpRequestStartedAt() co
 
 // ---- success rules ----
 
-bool ApiService::isSuccessCode(const nlohmann::ordered_json &code)
+bool DeviceHttpClient::isSuccessCode(const nlohmann::ordered_json &code)
 {
     if (code.is_number()) {
         const double value = code.get<double>();
@@ -381,7 +347,7 @@ bool ApiService::isSuccessCode(const nlohmann::ordered_json &code)
     return false;
 }
 
-bool ApiService::isTruthyData(const nlohmann::ordered_json &data)
+bool DeviceHttpClient::isTruthyData(const nlohmann::ordered_json &data)
 {
     if (data.is_boolean())
         return data.get<bool>();
@@ -394,7 +360,7 @@ bool ApiService::isTruthyData(const nlohmann::ordered_json &data)
     return false;
 }
 
-bool ApiService::isCommandSuccess(const nlohmann::ordered_json &body)
+bool DeviceHttpClient::isCommandSuccess(const nlohmann::ordered_json &body)
 {
     if (!body.is_object())
         return false;
@@ -403,7 +369,7 @@ bool ApiService::isCommandSuccess(const nlohmann::ordered_json &body)
     return (code != body.end() && isSuccessCode(*code)) || (data != body.end() && isTruthyData(*data));
 }
 
-bool ApiService::_isValidDeviceBusinessPayload(const QString &path, const nlohmann::ordered_json &body)
+bool DeviceHttpClient::_isValidDeviceBusinessPayload(const QString &path, const nlohmann::ordered_json &body)
 {
     if (!body.is_object())
         return false;
@@ -423,7 +389,7 @@ bool ApiService::_isValidDeviceBusinessPayload(const QString &path, const nlohma
 
 // ---- hooks ----
 
-void ApiService::_tagCurrentDeviceRequest(const QUrl &url, RequestMetadata &metadata)
+void DeviceHttpClient::_tagCurrentDeviceRequest(const QUrl &url, RequestMetadata &metadata)
 {
     if (!_mdnsDevice)
         return;
@@ -437,13 +403,13 @@ void ApiService::_tagCurrentDeviceRequest(const QUrl &url, RequestMetadata &meta
                                      DeviceHttpRequestActivity{_deviceEndpointGeneration, QDateTime::currentDateTimeUtc()});
 }
 
-void ApiService::_finishCurrentDeviceRequest(const RequestMetadata &metadata)
+void DeviceHttpClient::_finishCurrentDeviceRequest(const RequestMetadata &metadata)
 {
     if (metadata.deviceRequestToken)
         _activeDeviceHttpRequests.remove(*metadata.deviceRequestToken);
 }
 
-void ApiService::_notifyDeviceHttpSuccessIfValid(const ApiResponse &reply)
+void DeviceHttpClient::_notifyDeviceHttpSuccessIfValid(const ApiResponse &reply)
 {
     if (reply.statusCode < 200 || reply.statusCode > 299)
         return;
@@ -460,7 +426,7 @@ void ApiService::_notifyDeviceHttpSuccessIfValid(const ApiResponse &reply)
         DeviceHttpSuccessEvent{reply.url.host(), reply.url.port(80), path, *reply.metadata.deviceEndpointGeneration});
 }
 
-void ApiService::_notifyMissingApiIfNeeded(const std::optional<ApiResponse> &reply)
+void DeviceHttpClient::_notifyMissingApiIfNeeded(const std::optional<ApiResponse> &reply)
 {
     if (!reply || reply->metadata.suppressApiCompatibilityNotification)
         return;
@@ -469,7 +435,7 @@ void ApiService::_notifyMissingApiIfNeeded(const std::optional<ApiResponse> &rep
     _emitApiCompatibilityEvent(QString::fromLatin1(reply->method), reply->requestPath, reply->statusCode);
 }
 
-void ApiService::_emitApiCompatibilityEvent(const QString &method, const QString &path, std::optional<int> statusCode)
+void DeviceHttpClient::_emitApiCompatibilityEvent(const QString &method, const QString &path, std::optional<int> statusCode)
 {
     const QString upper = method.toUpper();
     const QString shownPath = path.isEmpty() ? QStringLiteral("/") : path;
@@ -484,14 +450,14 @@ void ApiService::_emitApiCompatibilityEvent(const QString &method, const QString
     Q_EMIT apiCompatibilityEvents(HttpApiCompatibilityEvent{upper, shownPath, statusCode});
 }
 
-void ApiService::notifyDeviceFirmwareTooOld()
+void DeviceHttpClient::notifyDeviceFirmwareTooOld()
 {
     _emitApiCompatibilityEvent(QStringLiteral("POST"), QStringLiteral("/settings/command"), std::nullopt);
 }
 
 // ---- the client ----
 
-QUrl ApiService::resolveRequestUrl(const ApiRequest &request) const
+QUrl DeviceHttpClient::resolveRequestUrl(const ApiRequest &request) const
 {
     QString text = request.path;
     if (!text.startsWith(QStringLiteral("http://")) && !text.startsWith(QStringLiteral("https://"))) {
@@ -505,7 +471,7 @@ QUrl ApiService::resolveRequestUrl(const ApiRequest &request) const
     return url;
 }
 
-QCoro::Task<ApiResponse> ApiService::send(ApiRequest request)
+QCoro::Task<ApiResponse> DeviceHttpClient::send(ApiRequest request)
 {
     const QByteArray method = request.method.toUpper();
     const QUrl url = resolveRequestUrl(request);
@@ -633,7 +599,7 @@ QCoro::Task<ApiResponse> ApiService::send(ApiRequest request)
     co_return response;
 }
 
-void ApiService::connectAhead(const QUrl &url)
+void DeviceHttpClient::connectAhead(const QUrl &url)
 {
     if (!m_client || url.scheme() != QLatin1String("http") || url.host().isEmpty())
         return;
@@ -651,7 +617,7 @@ void ApiService::connectAhead(const QUrl &url)
     QObject::connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
 }
 
-std::unique_ptr<ApiStreamReply> ApiService::openStream(ApiRequest request)
+std::unique_ptr<ApiStreamReply> DeviceHttpClient::openStream(ApiRequest request)
 {
     const QByteArray method = request.method.toUpper();
     const QString methodText = QString::fromLatin1(method);
@@ -712,7 +678,7 @@ std::unique_ptr<ApiStreamReply> ApiService::openStream(ApiRequest request)
     return std::unique_ptr<ApiStreamReply>(new ApiStreamReply(client, reply, url, methodText, request.cancelToken, onEnd, overall, maxBytes));
 }
 
-milliseconds ApiService::_remainingRequestTimeout(const QElapsedTimer &stopwatch, milliseconds total)
+milliseconds DeviceHttpClient::_remainingRequestTimeout(const QElapsedTimer &stopwatch, milliseconds total)
 {
     return qMax(milliseconds(1), total - milliseconds(stopwatch.elapsed()));
 }
@@ -722,7 +688,7 @@ namespace {
 constexpr qint64 kBodyRoomLimit = 64 * 1024 * 1024;
 } // namespace
 
-QCoro::Task<QByteArray> ApiService::_readResponseBodyStream(ApiStreamReply &body, QString incompleteMessage,
+QCoro::Task<QByteArray> DeviceHttpClient::_readResponseBodyStream(ApiStreamReply &body, QString incompleteMessage,
                                                             std::function<void(qint64)> onProgress, milliseconds timeLeft,
                                                             QString timeoutMessage, std::function<void(const QByteArray &body)> onBody)
 {
@@ -754,7 +720,7 @@ QCoro::Task<QByteArray> ApiService::_readResponseBodyStream(ApiStreamReply &body
     co_return buffer;
 }
 
-const nlohmann::ordered_json &ApiService::_handleResponse(const ApiResponse &reply)
+const nlohmann::ordered_json &DeviceHttpClient::_handleResponse(const ApiResponse &reply)
 {
     if (reply.statusCode >= 200 && reply.statusCode <= 299)
         return reply.data;
@@ -762,13 +728,13 @@ const nlohmann::ordered_json &ApiService::_handleResponse(const ApiResponse &rep
     throw HttpException(QStringLiteral("HTTP错误: ") + QString::number(reply.statusCode));
 }
 
-nlohmann::ordered_json ApiService::_handleResponse(ApiResponse &&reply)
+nlohmann::ordered_json DeviceHttpClient::_handleResponse(ApiResponse &&reply)
 {
     _handleResponse(std::as_const(reply));
     return std::move(reply.data);
 }
 
-void ApiService::_handleError(const ApiClientError &failure)
+void DeviceHttpClient::_handleError(const ApiClientError &failure)
 {
     logLine(QStringLiteral("网络错误: ") + ApiClientError::kindName(failure.kind()) + QStringLiteral(" - ") + failure.message());
     if (failure.statusCode())
@@ -794,7 +760,7 @@ void ApiService::_handleError(const ApiClientError &failure)
                         + (failure.message().isEmpty() ? ApiClientError::kindName(failure.kind()) : failure.message()));
 }
 
-QCoro::Task<nlohmann::ordered_json> ApiService::get(QString path, QList<std::pair<QString, QString>> queryParameters)
+QCoro::Task<nlohmann::ordered_json> DeviceHttpClient::get(QString path, QList<std::pair<QString, QString>> queryParameters)
 {
     ApiRequest request;
     request.path = path;
@@ -809,7 +775,7 @@ QCoro::Task<nlohmann::ordered_json> ApiService::get(QString path, QList<std::pai
     _handleError(*failure);
 }
 
-QCoro::Task<nlohmann::ordered_json> ApiService::post(QString path, nlohmann::ordered_json data)
+QCoro::Task<nlohmann::ordered_json> DeviceHttpClient::post(QString path, nlohmann::ordered_json data)
 {
     ApiRequest request;
     request.method = "POST";
@@ -825,14 +791,14 @@ QCoro::Task<nlohmann::ordered_json> ApiService::post(QString path, nlohmann::ord
     _handleError(*failure);
 }
 
-std::optional<nlohmann::ordered_json> ApiService::_normalizeMapResponse(nlohmann::ordered_json &&value, const QString &tag)
+std::optional<nlohmann::ordered_json> DeviceHttpClient::_normalizeMapResponse(nlohmann::ordered_json &&value, const QString &tag)
 {
     if (value.is_object())
         return std::move(value);
     return _normalizeMapResponse(std::as_const(value), tag);
 }
 
-std::optional<nlohmann::ordered_json> ApiService::_normalizeMapResponse(const nlohmann::ordered_json &value, const QString &tag)
+std::optional<nlohmann::ordered_json> DeviceHttpClient::_normalizeMapResponse(const nlohmann::ordered_json &value, const QString &tag)
 {
     if (value.is_object())
         return value;
@@ -854,7 +820,7 @@ std::optional<nlohmann::ordered_json> ApiService::_normalizeMapResponse(const nl
 
 // ---- addresses ----
 
-QCoro::Task<std::optional<QString>> ApiService::_resolveTargetDeviceIp(std::optional<QString> deviceIp)
+QCoro::Task<std::optional<QString>> DeviceHttpClient::_resolveTargetDeviceIp(std::optional<QString> deviceIp)
 {
     if (deviceIp && !deviceIp->isEmpty())
         co_return deviceIp;
@@ -869,7 +835,7 @@ QCoro::Task<std::optional<QString>> ApiService::_resolveTargetDeviceIp(std::opti
     co_return std::nullopt;
 }
 
-QCoro::Task<std::optional<QString>> ApiService::_getLocalIP()
+QCoro::Task<std::optional<QString>> DeviceHttpClient::_getLocalIP()
 {
     try {
         std::optional<QString> target;
@@ -882,7 +848,7 @@ QCoro::Task<std::optional<QString>> ApiService::_getLocalIP()
     }
 }
 
-std::optional<QString> ApiService::absoluteFallbackUrl(const QString &path, const std::optional<QString> &resolvedIp) const
+std::optional<QString> DeviceHttpClient::absoluteFallbackUrl(const QString &path, const std::optional<QString> &resolvedIp) const
 {
     if (!m_baseUrl.isEmpty())
         return path;
@@ -891,7 +857,7 @@ std::optional<QString> ApiService::absoluteFallbackUrl(const QString &path, cons
     return directUrl(*resolvedIp, path);
 }
 
-std::optional<QString> ApiService::explicitIpUrl(const QString &path, const std::optional<QString> &callerIp,
+std::optional<QString> DeviceHttpClient::explicitIpUrl(const QString &path, const std::optional<QString> &callerIp,
                                                  const std::optional<QString> &resolvedIp) const
 {
     const bool callerGaveIp = callerIp && !callerIp->isEmpty();
@@ -903,117 +869,9 @@ std::optional<QString> ApiService::explicitIpUrl(const QString &path, const std:
     return path;
 }
 
-QString ApiService::directUrl(const QString &address, const QString &path, qint64 port)
+QString DeviceHttpClient::directUrl(const QString &address, const QString &path, qint64 port)
 {
     return QStringLiteral("http://") + address + u':' + QString::number(port > 0 ? port : ServiceInfo::kDefaultPort) + path;
 }
 
-// ---- connection endpoints ----
-
-QCoro::Task<ConnectionResponse> ApiService::connectToMdnsDevice(ServiceInfo device, std::optional<CancelToken> cancelToken)
-{
-    try {
-        if (cancelToken && cancelToken->isCancelled())
-            throw cancelToken->cancellationError();
-        const std::optional<QString> localIp = co_await NetworkUtils::getLocalIPAddress(device.address);
-        if (cancelToken && cancelToken->isCancelled())
-            throw cancelToken->cancellationError();
-        if (!localIp)
-            throw HttpException(kNoLocalIp);
-        ApiRequest request;
-        request.path = directUrl(device.address, QStringLiteral("/service/connection"), device.effectivePort());
-        request.addQuery(QStringLiteral("ip"), *localIp);
-        request.cancelToken = cancelToken;
-        const ApiResponse response = co_await send(std::move(request));
-        const nlohmann::ordered_json &body = _handleResponse(response);
-        logJoined(QStringLiteral("mDNS设备连接成功，响应: "), jsonPreview(body));
-        co_return ConnectionResponse::fromJson(body);
-    } catch (const ApiClientError &error) {
-        if (error.kind() == ApiClientError::Kind::cancelled) {
-            logJoined(QStringLiteral("mDNS设备连接已取消: "), error.message());
-            throw;
-        }
-        logJoined(QStringLiteral("连接mDNS设备失败: "), error.message());
-        logJoined(QStringLiteral("错误类型: "), typeName(error));
-    } catch (const std::exception &error) {
-        logJoined(QStringLiteral("连接mDNS设备失败: "), errorText(error));
-        logJoined(QStringLiteral("错误类型: "), typeName(error));
-    }
-    co_return ConnectionResponse::defaultValue();
-}
-
-QCoro::Task<ConnectionResponse> ApiService::disconnectFromMdnsDevice(ServiceInfo device)
-{
-    try {
-        const QString address = device.address.trimmed();
-        if (address.isEmpty())
-            throw HttpException(QStringLiteral("缺少要断开的设备地址"));
-        const std::optional<QString> localIp = co_await NetworkUtils::getLocalIPAddress(address);
-        if (!localIp)
-            throw HttpException(kNoLocalIp);
-        logJoined(QStringLiteral("断开mDNS设备连接，使用本地IP: "), *localIp);
-        ApiRequest request;
-        request.path = directUrl(device.address, QStringLiteral("/service/disConnect"), device.effectivePort());
-        request.addQuery(QStringLiteral("ip"), *localIp);
-        const ApiResponse response = co_await send(std::move(request));
-        const nlohmann::ordered_json &body = _handleResponse(response);
-        logJoined(QStringLiteral("mDNS设备断开连接成功，响应: "), jsonPreview(body));
-        co_return ConnectionResponse::fromJson(body);
-    } catch (const std::exception &error) {
-        logJoined(QStringLiteral("断开mDNS设备连接失败详情: "), errorText(error));
-        logJoined(QStringLiteral("错误类型: "), typeName(error));
-    }
-    co_return ConnectionResponse::defaultValue();
-}
-
-QCoro::Task<ConnectionResponse> ApiService::connectToBonsoirDevice()
-{
-    try {
-        std::optional<QString> target;
-        if (_bonsoirDevice)
-            target = convertDnsSdHost(_bonsoirDevice->address);
-        const std::optional<QString> localIp = co_await NetworkUtils::getLocalIPAddress(target);
-        if (!localIp)
-            throw HttpException(kNoLocalIp);
-        _bindHttpClientToLocal(*localIp);
-        logJoined(QStringLiteral("连接Bonsoir设备，使用本地IP: "), *localIp);
-        ApiRequest request;
-        request.path = QStringLiteral("/service/connection");
-        request.addQuery(QStringLiteral("ip"), *localIp);
-        const ApiResponse response = co_await send(std::move(request));
-        const nlohmann::ordered_json &body = _handleResponse(response);
-        logJoined(QStringLiteral("Bonsoir设备连接成功，响应: "), jsonPreview(body));
-        co_return ConnectionResponse::fromJson(body);
-    } catch (const std::exception &error) {
-        logJoined(QStringLiteral("连接Bonsoir设备失败详情: "), errorText(error));
-        logJoined(QStringLiteral("错误类型: "), typeName(error));
-        logLine(QStringLiteral("连接失败，adapter 将自动清理失效连接"));
-    }
-    co_return ConnectionResponse::defaultValue();
-}
-
-QCoro::Task<ServiceCapabilitiesProbeResult> ApiService::probeServiceCapabilities()
-{
-    try {
-        ApiRequest request;
-        request.path = QStringLiteral("/service/capabilities");
-        const ApiResponse response = co_await send(std::move(request));
-        const nlohmann::ordered_json &body = _handleResponse(response);
-        if (body.is_object())
-            co_return ServiceCapabilitiesProbeResult::available(ServiceCapabilities::fromJson(body));
-        logJoined(QStringLiteral("[ApiService] service/capabilities 返回格式异常: "), jsonPreview(body));
-        co_return ServiceCapabilitiesProbeResult::failed();
-    } catch (const ApiClientError &error) {
-        const int status = error.statusCode().value_or(0);
-        if (status == 404 || status == 405 || status == 501) {
-            logJoined(QStringLiteral("[ApiService] service/capabilities 不受支持: HTTP "), QString::number(status));
-            co_return ServiceCapabilitiesProbeResult::unsupported();
-        }
-        logJoined(QStringLiteral("[ApiService] 获取服务能力失败: "), error.message());
-    } catch (const std::exception &error) {
-        logJoined(QStringLiteral("[ApiService] 获取服务能力失败: "), errorText(error));
-    }
-    co_return ServiceCapabilitiesProbeResult::failed();
-}
-
-#include "api_service.moc"
+#include "device_http_client.moc"

@@ -1,15 +1,15 @@
 #include "core/utils/local_track_path_utils.h"
 #include "core/utils/managed_music_source_policy.h"
 #include "data/models/json_value_readers.h"
-#include "data/services/api_service.h"
-#include "data/services/api_service_support.h"
+#include "data/services/playback_client.h"
+#include "data/services/api_client_support.h"
 
 using namespace apisupport;
 using Json = nlohmann::ordered_json;
 
 namespace {
 
-using Fields = ApiService::CommandFields;
+using Fields = DeviceHttpClient::CommandFields;
 
 void addIfSet(Fields &fields, const char *key, const QString &value)
 {
@@ -33,53 +33,6 @@ void addControlContext(Fields &fields, const QString &metadataSource, const QStr
     addIfSet(fields, "targetPackage", targetPackage);
     addIfSet(fields, "controlContextId", controlContextId);
 }
-
-bool isTruthyFlag(const Json &value)
-{
-    if (value.is_boolean())
-        return value.get<bool>();
-    if (value.is_number())
-        return value.get<double>() == 1;
-    if (value.is_string())
-        return value.get<std::string>() == "1" || value.get<std::string>() == "true";
-    return false;
-}
-
-std::optional<qint64> intOrDecimal(const Json &value)
-{
-    if (value.is_number_integer())
-        return value.get<qint64>();
-    if (value.is_number_float())
-        return JsonValueReaders::truncateReal(value.get<double>());
-    if (value.is_string()) {
-        bool ok = false;
-        const qint64 v = QString::fromStdString(value.get<std::string>()).trimmed().toLongLong(&ok);
-        if (ok)
-            return v;
-    }
-    return std::nullopt;
-}
-
-QString modeCheckLine(const QString &action, int expected, std::optional<qint64> actual, bool applied, const Json &body)
-{
-    return QStringLiteral("[ApiService] ") + action + QStringLiteral(" 设备实际状态校验失败: requested=") + QString::number(expected)
-           + QStringLiteral(", actual=") + (actual ? QString::number(*actual) : QStringLiteral("null"))
-           + QStringLiteral(", applied=") + (applied ? QStringLiteral("true") : QStringLiteral("false"))
-           + QStringLiteral(", code=") + fieldText(body, "code") + QStringLiteral(", reason=") + fieldText(body, "reason");
-}
-
-// The v2 confirmation: the reply must say the mode was applied and which mode the player has now.
-bool confirmsMode(const QString &action, int expected, const Json &body)
-{
-    const bool applied = body.contains("applied") && isTruthyFlag(body.at("applied"));
-    const std::optional<qint64> actual = body.contains("actualMode") ? intOrDecimal(body.at("actualMode")) : std::nullopt;
-    const bool ok = body.contains("code") && ApiService::isSuccessCode(body.at("code")) && applied && actual == expected;
-    if (!ok)
-        logLine(modeCheckLine(action, expected, actual, applied, body));
-    return ok;
-}
-
-QString withTag(const QString &action, const char *suffix) { return QStringLiteral("[ApiService] ") + action + QString::fromUtf8(suffix); }
 
 Fields playFields(const QString &controlContextId, const QString &metadataSource, const QString &songName, const QString &songPath,
                   const QString &targetPackage, std::optional<qint64> trackId, const QString &typePlay)
@@ -202,69 +155,7 @@ Json contextEnvelope(const Json &fields, const std::optional<QString> &localIp)
 
 } // namespace
 
-std::optional<QString> apisupport::selectedDeviceIp(const ApiService &api, const std::optional<QString> &callerIp)
-{
-    if (callerIp && !callerIp->isEmpty())
-        return callerIp;
-    if (api.bonsoirDevice()) {
-        const QString address = ApiService::convertDnsSdHost(api.bonsoirDevice()->address);
-        if (!address.isEmpty())
-            return address;
-    }
-    if (api.mdnsDevice() && !api.mdnsDevice()->address.isEmpty())
-        return api.mdnsDevice()->address;
-    return std::nullopt;
-}
-
-MusicResponse ApiService::_musicCommandResponse(bool ok)
-{
-    MusicResponse r;
-    r.code = ok ? 1 : -1;
-    r.message = ok ? QStringLiteral("命令已提交") : QStringLiteral("操作失败");
-    return r;
-}
-
-QCoro::Task<bool> ApiService::_sendMusicCommand(QString action, CommandFields fields, std::optional<int> expectedActualMode)
-{
-    co_return co_await _sendMusicCommandOutcome(std::move(action), std::move(fields), expectedActualMode) == CommandOutcome::accepted;
-}
-
-QCoro::Task<ApiService::CommandOutcome> ApiService::_sendMusicCommandOutcome(QString action, CommandFields fields,
-                                                                             std::optional<int> expectedActualMode)
-{
-    try {
-        const std::optional<QString> deviceIp = selectedDeviceIp(*this);
-        if (!deviceIp || deviceIp->isEmpty()) {
-            logLine(withTag(action, " 无法获取设备IP地址"));
-            co_return CommandOutcome::unanswered;
-        }
-        const std::optional<QString> localIp = co_await _getLocalIP();
-        ApiRequest request;
-        request.path = *absoluteFallbackUrl(QStringLiteral("/music/command"), deviceIp);
-        request.addQuery(QStringLiteral("action"), action);
-        if (localIp && !localIp->isEmpty())
-            request.addQuery(QStringLiteral("ip"), *localIp);
-        request.query.append(fields);
-        std::optional<ApiResponse> response;
-        try {
-            response = co_await send(std::move(request));
-        } catch (const ApiClientError &error) {
-            logJoined(withTag(action, " 失败: "), errorText(error));
-            // An error status is the device's own answer; anything else never got one.
-            co_return error.kind() == ApiClientError::Kind::badResponse ? CommandOutcome::refused : CommandOutcome::unanswered;
-        }
-        const std::optional<Json> body = _normalizeMapResponse(_handleResponse(std::move(*response)), action);
-        if (!body)
-            co_return CommandOutcome::refused;
-        const bool taken = expectedActualMode ? confirmsMode(action, *expectedActualMode, *body) : isCommandSuccess(*body);
-        co_return taken ? CommandOutcome::accepted : CommandOutcome::refused;
-    } catch (const std::exception &error) {
-        logJoined(withTag(action, " 失败: "), errorText(error));
-    }
-    co_return CommandOutcome::refused;
-}
-
-QCoro::Task<MusicResponse> ApiService::playMusic(QString controlContextId, QString metadataSource, QString songName, QString songPath,
+QCoro::Task<MusicResponse> PlaybackClient::playMusic(QString controlContextId, QString metadataSource, QString songName, QString songPath,
                                                  QString targetPackage, std::optional<qint64> trackId, QString typePlay)
 {
     Fields fields;
@@ -272,54 +163,54 @@ QCoro::Task<MusicResponse> ApiService::playMusic(QString controlContextId, QStri
         fields = playFields(controlContextId, metadataSource, songName, songPath, targetPackage, trackId, typePlay);
     } catch (const std::exception &error) {
         logJoined(QStringLiteral("播放音乐失败: "), errorText(error));
-        co_return _musicCommandResponse(false);
+        co_return DeviceHttpClient::_musicCommandResponse(false);
     }
-    co_return _musicCommandResponse(co_await _sendMusicCommand(QStringLiteral("play"), std::move(fields)));
+    co_return DeviceHttpClient::_musicCommandResponse(co_await m_http._sendMusicCommand(QStringLiteral("play"), std::move(fields)));
 }
 
-QCoro::Task<MusicResponse> ApiService::pauseMusic(QString controlContextId, QString metadataSource, QString songName, QString songPath,
+QCoro::Task<MusicResponse> PlaybackClient::pauseMusic(QString controlContextId, QString metadataSource, QString songName, QString songPath,
                                                   QString targetPackage, std::optional<qint64> trackId)
 {
     Fields fields = pauseFields(controlContextId, metadataSource, songName, songPath, targetPackage, trackId);
-    co_return _musicCommandResponse(co_await _sendMusicCommand(QStringLiteral("pause"), std::move(fields)));
+    co_return DeviceHttpClient::_musicCommandResponse(co_await m_http._sendMusicCommand(QStringLiteral("pause"), std::move(fields)));
 }
 
-QCoro::Task<MusicResponse> ApiService::nextTrack(QString controlContextId, QString metadataSource, QString targetPackage)
+QCoro::Task<MusicResponse> PlaybackClient::nextTrack(QString controlContextId, QString metadataSource, QString targetPackage)
 {
     Fields fields = skipFields(controlContextId, metadataSource, targetPackage);
-    co_return _musicCommandResponse(co_await _sendMusicCommand(QStringLiteral("next"), std::move(fields)));
+    co_return DeviceHttpClient::_musicCommandResponse(co_await m_http._sendMusicCommand(QStringLiteral("next"), std::move(fields)));
 }
 
-QCoro::Task<MusicResponse> ApiService::previousTrack(QString controlContextId, QString metadataSource, QString targetPackage)
+QCoro::Task<MusicResponse> PlaybackClient::previousTrack(QString controlContextId, QString metadataSource, QString targetPackage)
 {
     Fields fields = skipFields(controlContextId, metadataSource, targetPackage);
-    co_return _musicCommandResponse(co_await _sendMusicCommand(QStringLiteral("previous"), std::move(fields)));
+    co_return DeviceHttpClient::_musicCommandResponse(co_await m_http._sendMusicCommand(QStringLiteral("previous"), std::move(fields)));
 }
 
-QCoro::Task<bool> ApiService::sendMusicProgress(QString controlContextId, QString metadataSource, qint64 positionMs, int progressPercent,
+QCoro::Task<bool> PlaybackClient::sendMusicProgress(QString controlContextId, QString metadataSource, qint64 positionMs, int progressPercent,
                                                 QString songName, QString targetPackage)
 {
     Fields fields = progressFields(controlContextId, metadataSource, positionMs, progressPercent, songName, targetPackage);
-    co_return co_await _sendMusicCommand(QStringLiteral("music_progress"), std::move(fields));
+    co_return co_await m_http._sendMusicCommand(QStringLiteral("music_progress"), std::move(fields));
 }
 
-QCoro::Task<bool> ApiService::setPlayMode(QString controlContextId, int mode, QString source, QString targetPackage)
+QCoro::Task<bool> PlaybackClient::setPlayMode(QString controlContextId, int mode, QString source, QString targetPackage)
 {
     PlayModeRequest r = playModeFields(controlContextId, mode, source, targetPackage);
     std::optional<int> expected;
     if (r.v2)
         expected = mode;
-    co_return co_await _sendMusicCommand(QStringLiteral("play_mode"), std::move(r.fields), expected);
+    co_return co_await m_http._sendMusicCommand(QStringLiteral("play_mode"), std::move(r.fields), expected);
 }
 
-QCoro::Task<bool> ApiService::playMusicAll(QString collectionValue, QString collectionKind, QString musicPath, QString requestId,
+QCoro::Task<bool> PlaybackClient::playMusicAll(QString collectionValue, QString collectionKind, QString musicPath, QString requestId,
                                            std::optional<qint64> trackId)
 {
     Fields fields = playAllFields(collectionValue, collectionKind, musicPath, requestId, trackId);
-    co_return co_await _sendMusicCommand(QStringLiteral("play_music_all"), std::move(fields));
+    co_return co_await m_http._sendMusicCommand(QStringLiteral("play_music_all"), std::move(fields));
 }
 
-QCoro::Task<bool> ApiService::playMusicContext(QString contextId, QString contextName, QString contextType, QString requestId,
+QCoro::Task<bool> PlaybackClient::playMusicContext(QString contextId, QString contextName, QString contextType, QString requestId,
                                                QString targetMusicId, QString targetPath, QString targetTitle,
                                                std::optional<qint64> trackId)
 {
@@ -327,28 +218,33 @@ QCoro::Task<bool> ApiService::playMusicContext(QString contextId, QString contex
     co_return co_await _postMusicContextCommand(std::move(fields));
 }
 
-QCoro::Task<bool> ApiService::_postMusicContextCommand(nlohmann::ordered_json fields)
+QCoro::Task<bool> PlaybackClient::_postMusicContextCommand(nlohmann::ordered_json fields)
 {
     const QString tag = QStringLiteral("play_music_context");
     try {
-        const std::optional<QString> deviceIp = selectedDeviceIp(*this);
+        const std::optional<QString> deviceIp = selectedDeviceIp(m_http);
         if (!deviceIp || deviceIp->isEmpty()) {
             logLine(QStringLiteral("[ApiService] play_music_context 无法获取设备IP地址"));
             co_return false;
         }
-        const std::optional<QString> localIp = co_await _getLocalIP();
+        const std::optional<QString> localIp = co_await m_http._getLocalIP();
         ApiRequest request;
         request.method = "POST";
-        request.path = *absoluteFallbackUrl(QStringLiteral("/music/context/play"), deviceIp);
+        request.path = *m_http.absoluteFallbackUrl(QStringLiteral("/music/context/play"), deviceIp);
         request.jsonBody = contextEnvelope(fields, localIp);
         request.contentType = "application/json; charset=utf-8";
-        ApiResponse response = co_await send(std::move(request));
-        const std::optional<Json> body = _normalizeMapResponse(_handleResponse(std::move(response)), tag);
+        ApiResponse response = co_await m_http.send(std::move(request));
+        const std::optional<Json> body = DeviceHttpClient::_normalizeMapResponse(m_http._handleResponse(std::move(response)), tag);
         if (!body)
             co_return false;
-        co_return isCommandSuccess(*body);
+        co_return DeviceHttpClient::isCommandSuccess(*body);
     } catch (const std::exception &error) {
         logJoined(QStringLiteral("[ApiService] play_music_context 失败: "), errorText(error));
     }
     co_return false;
+}
+
+PlaybackClient::PlaybackClient(DeviceHttpClient &http)
+    : m_http(http)
+{
 }

@@ -1,5 +1,5 @@
-#include "data/services/api_service.h"
-#include "data/services/api_service_support.h"
+#include "data/services/lyrics_client.h"
+#include "data/services/api_client_support.h"
 
 #include <QtCore/QRegularExpression>
 
@@ -39,9 +39,9 @@ QList<std::pair<QString, QString>> toQuery(const Json &params)
     return query;
 }
 
-std::optional<QString> deviceIpOrLog(const ApiService &api, const char *name)
+std::optional<QString> deviceIpOrLog(const LyricsClient &api, const char *name)
 {
-    const std::optional<QString> ip = selectedDeviceIp(api);
+    const std::optional<QString> ip = selectedDeviceIp(api.http());
     if (ip && !ip->isEmpty())
         return ip;
     logLine(QStringLiteral("[ApiService] ") + QString::fromLatin1(name) + QStringLiteral(" 无法获取设备IP地址"));
@@ -52,7 +52,7 @@ QCoro::Task<std::optional<Json>> nothing() { co_return std::nullopt; }
 
 QString failedLine(const QString &name, const QString &error) { return QStringLiteral("[ApiService] ") + name + QStringLiteral(" 失败: ") + error; }
 
-QCoro::Task<std::optional<Json>> runLyricCall(ApiService &api, LyricCall call)
+QCoro::Task<std::optional<Json>> runLyricCall(LyricsClient &api, LyricCall call)
 {
     try {
         ApiRequest request;
@@ -61,10 +61,10 @@ QCoro::Task<std::optional<Json>> runLyricCall(ApiService &api, LyricCall call)
         request.query = call.query;
         request.jsonBody = call.body;
         request.receiveTimeout = call.receiveTimeout;
-        ApiResponse response = co_await api.send(std::move(request));
-        const std::optional<Json> map = ApiService::_normalizeMapResponse(api._handleResponse(std::move(response)), call.name);
+        ApiResponse response = co_await api.http().send(std::move(request));
+        const std::optional<Json> map = DeviceHttpClient::_normalizeMapResponse(api.http()._handleResponse(std::move(response)), call.name);
         if (call.normalizeSource)
-            co_return ApiService::_normalizeFetchOriginSourceFields(map);
+            co_return LyricsClient::_normalizeFetchOriginSourceFields(map);
         co_return map;
     } catch (const std::exception &error) {
         logLine(failedLine(call.name, errorText(error)));
@@ -100,9 +100,9 @@ Json karaokeBase(const QString &ip, const QString &sourcePackage, const QString 
     return body;
 }
 
-ApiService::LyricTrack manualTrack(const QString &artist, const QString &musicPath, const QString &title, std::optional<qint64> trackId)
+LyricsClient::LyricTrack manualTrack(const QString &artist, const QString &musicPath, const QString &title, std::optional<qint64> trackId)
 {
-    ApiService::LyricTrack track;
+    LyricsClient::LyricTrack track;
     track.artist = artist;
     track.musicPath = musicPath;
     track.title = title;
@@ -117,7 +117,7 @@ void missingFieldsLine(const char *name)
 
 } // namespace
 
-QString ApiService::_withLyricTrackSuffix(const QString &path, std::optional<qint64> trackId)
+QString LyricsClient::_withLyricTrackSuffix(const QString &path, std::optional<qint64> trackId)
 {
     if (!trackId || *trackId < 1)
         return path;
@@ -131,12 +131,12 @@ QString ApiService::_withLyricTrackSuffix(const QString &path, std::optional<qin
     return trimmed + QStringLiteral("#track=") + QString::number(*trackId);
 }
 
-bool ApiService::_hasMusicPathOrTitle(const LyricTrack &track)
+bool LyricsClient::_hasMusicPathOrTitle(const LyricTrack &track)
 {
     return !track.musicPath.isEmpty() || !track.title.isEmpty() || !track.songId.isEmpty() || !track.remoteSourceId.isEmpty();
 }
 
-Json ApiService::_buildLyricRequestParams(const QString &deviceIp, const LyricTrack &track)
+Json LyricsClient::_buildLyricRequestParams(const QString &deviceIp, const LyricTrack &track)
 {
     Json params = Json::object();
     params["ip"] = deviceIp.toStdString();
@@ -163,7 +163,7 @@ Json ApiService::_buildLyricRequestParams(const QString &deviceIp, const LyricTr
     return params;
 }
 
-Json ApiService::_completeManualLyricRequest(Json request, const QString &deviceIp, const QString &musicPath,
+Json LyricsClient::_completeManualLyricRequest(Json request, const QString &deviceIp, const QString &musicPath,
                                              std::optional<qint64> trackId, bool applyCandidate)
 {
     if (!request.is_object())
@@ -186,7 +186,7 @@ Json ApiService::_completeManualLyricRequest(Json request, const QString &device
     return request;
 }
 
-std::optional<Json> ApiService::_normalizeFetchOriginSourceFields(std::optional<Json> reply)
+std::optional<Json> LyricsClient::_normalizeFetchOriginSourceFields(std::optional<Json> reply)
 {
     if (!reply || !reply->is_object())
         return reply;
@@ -211,7 +211,7 @@ std::optional<Json> ApiService::_normalizeFetchOriginSourceFields(std::optional<
     return reply;
 }
 
-QCoro::Task<std::optional<Json>> ApiService::getLyricsV2(LyricTrack track)
+QCoro::Task<std::optional<Json>> LyricsClient::getLyricsV2(LyricTrack track)
 {
     const std::optional<QString> ip = deviceIpOrLog(*this, "getLyricsV2");
     if (!ip)
@@ -226,7 +226,7 @@ QCoro::Task<std::optional<Json>> ApiService::getLyricsV2(LyricTrack track)
     return runLyricCall(*this, std::move(call));
 }
 
-QCoro::Task<std::optional<Json>> ApiService::searchLyricsByAi(LyricTrack track)
+QCoro::Task<std::optional<Json>> LyricsClient::searchLyricsByAi(LyricTrack track)
 {
     const std::optional<QString> ip = deviceIpOrLog(*this, "searchLyricsByAi");
     if (!ip)
@@ -242,7 +242,7 @@ QCoro::Task<std::optional<Json>> ApiService::searchLyricsByAi(LyricTrack track)
     return runLyricCall(*this, std::move(call));
 }
 
-QCoro::Task<std::optional<Json>> ApiService::getLyricSettings()
+QCoro::Task<std::optional<Json>> LyricsClient::getLyricSettings()
 {
     const std::optional<QString> ip = deviceIpOrLog(*this, "getLyricSettings");
     if (!ip)
@@ -252,7 +252,7 @@ QCoro::Task<std::optional<Json>> ApiService::getLyricSettings()
     return runLyricCall(*this, getCall("getLyricSettings", "/music/getLyricSettings/json", std::move(params)));
 }
 
-QCoro::Task<std::optional<Json>> ApiService::updateLyricSettings(bool localEnabled, bool networkEnabled, bool aiEnabled,
+QCoro::Task<std::optional<Json>> LyricsClient::updateLyricSettings(bool localEnabled, bool networkEnabled, bool aiEnabled,
                                                                  bool aiDisableAutoScroll)
 {
     const std::optional<QString> ip = deviceIpOrLog(*this, "updateLyricSettings");
@@ -267,7 +267,7 @@ QCoro::Task<std::optional<Json>> ApiService::updateLyricSettings(bool localEnabl
     return runLyricCall(*this, postCall("updateLyricSettings", "/music/updateLyricSettings/json", std::move(body)));
 }
 
-QCoro::Task<std::optional<Json>> ApiService::clearAllLyricCache()
+QCoro::Task<std::optional<Json>> LyricsClient::clearAllLyricCache()
 {
     const std::optional<QString> ip = deviceIpOrLog(*this, "clearAllLyricCache");
     if (!ip)
@@ -277,7 +277,7 @@ QCoro::Task<std::optional<Json>> ApiService::clearAllLyricCache()
     return runLyricCall(*this, postCall("clearAllLyricCache", "/music/clearAllLyricCache/json", std::move(body)));
 }
 
-QCoro::Task<std::optional<Json>> ApiService::clearCurrentLyricCache(LyricTrack track)
+QCoro::Task<std::optional<Json>> LyricsClient::clearCurrentLyricCache(LyricTrack track)
 {
     const std::optional<QString> ip = deviceIpOrLog(*this, "clearCurrentLyricCache");
     if (!ip)
@@ -285,7 +285,7 @@ QCoro::Task<std::optional<Json>> ApiService::clearCurrentLyricCache(LyricTrack t
     return runLyricCall(*this, postCall("clearCurrentLyricCache", "/music/clearCurrentLyricCache/json", _buildLyricRequestParams(*ip, track)));
 }
 
-QCoro::Task<std::optional<Json>> ApiService::getManualLyricSearchSeed(QString artist, QString musicPath, QString title,
+QCoro::Task<std::optional<Json>> LyricsClient::getManualLyricSearchSeed(QString artist, QString musicPath, QString title,
                                                                       std::optional<qint64> trackId)
 {
     const std::optional<QString> ip = deviceIpOrLog(*this, "getManualLyricSearchSeed");
@@ -295,7 +295,7 @@ QCoro::Task<std::optional<Json>> ApiService::getManualLyricSearchSeed(QString ar
                                        _buildLyricRequestParams(*ip, manualTrack(artist, musicPath, title, trackId))));
 }
 
-QCoro::Task<std::optional<Json>> ApiService::searchManualLyricCandidates(QString artist, QString musicPath, QString title,
+QCoro::Task<std::optional<Json>> LyricsClient::searchManualLyricCandidates(QString artist, QString musicPath, QString title,
                                                                          std::optional<qint64> trackId)
 {
     const std::optional<QString> ip = deviceIpOrLog(*this, "searchManualLyricCandidates");
@@ -305,7 +305,7 @@ QCoro::Task<std::optional<Json>> ApiService::searchManualLyricCandidates(QString
                                        _buildLyricRequestParams(*ip, manualTrack(artist, musicPath, title, trackId))));
 }
 
-QCoro::Task<std::optional<Json>> ApiService::searchManualLyricsByAi(Json request, std::optional<qint64> trackId)
+QCoro::Task<std::optional<Json>> LyricsClient::searchManualLyricsByAi(Json request, std::optional<qint64> trackId)
 {
     const std::optional<QString> ip = deviceIpOrLog(*this, "searchManualLyricsByAi");
     if (!ip)
@@ -316,7 +316,7 @@ QCoro::Task<std::optional<Json>> ApiService::searchManualLyricsByAi(Json request
     return runLyricCall(*this, std::move(call));
 }
 
-QCoro::Task<std::optional<Json>> ApiService::applyManualLyricCandidate(QString musicPath, Json request, std::optional<qint64> trackId)
+QCoro::Task<std::optional<Json>> LyricsClient::applyManualLyricCandidate(QString musicPath, Json request, std::optional<qint64> trackId)
 {
     const std::optional<QString> ip = deviceIpOrLog(*this, "applyManualLyricCandidate");
     if (!ip)
@@ -325,7 +325,7 @@ QCoro::Task<std::optional<Json>> ApiService::applyManualLyricCandidate(QString m
                                         _completeManualLyricRequest(std::move(request), *ip, musicPath, trackId, true)));
 }
 
-QCoro::Task<std::optional<Json>> ApiService::getKaraokeState(QString songId, QString sourcePackage)
+QCoro::Task<std::optional<Json>> LyricsClient::getKaraokeState(QString songId, QString sourcePackage)
 {
     const std::optional<QString> ip = deviceIpOrLog(*this, "getKaraokeState");
     if (!ip)
@@ -335,7 +335,7 @@ QCoro::Task<std::optional<Json>> ApiService::getKaraokeState(QString songId, QSt
     return runLyricCall(*this, std::move(call));
 }
 
-QCoro::Task<std::optional<Json>> ApiService::setKaraokeMode(QString mode, QString songId, QString sourcePackage)
+QCoro::Task<std::optional<Json>> LyricsClient::setKaraokeMode(QString mode, QString songId, QString sourcePackage)
 {
     const std::optional<QString> ip = deviceIpOrLog(*this, "setKaraokeMode");
     if (!ip)
@@ -347,7 +347,7 @@ QCoro::Task<std::optional<Json>> ApiService::setKaraokeMode(QString mode, QStrin
     return runLyricCall(*this, std::move(call));
 }
 
-QCoro::Task<std::optional<Json>> ApiService::setKaraokeGuideVocalVolume(double volume, QString songId, QString sourcePackage)
+QCoro::Task<std::optional<Json>> LyricsClient::setKaraokeGuideVocalVolume(double volume, QString songId, QString sourcePackage)
 {
     const std::optional<QString> ip = deviceIpOrLog(*this, "setKaraokeGuideVocalVolume");
     if (!ip)
@@ -357,4 +357,9 @@ QCoro::Task<std::optional<Json>> ApiService::setKaraokeGuideVocalVolume(double v
     LyricCall call = postCall("setKaraokeGuideVocalVolume", "/music/setKaraokeGuideVocalVolume/json", std::move(body));
     call.receiveTimeout = kKaraokeTimeout;
     return runLyricCall(*this, std::move(call));
+}
+
+LyricsClient::LyricsClient(DeviceHttpClient &http)
+    : m_http(http)
+{
 }

@@ -1,5 +1,5 @@
 #include "data/services/api_library_support.h"
-#include "data/services/api_service.h"
+#include "data/services/library_edit_client.h"
 
 #include "data/models/json_value_readers.h"
 #include "data/services/scan_sync_ids.h"
@@ -10,7 +10,7 @@ using namespace apilibrary;
 
 namespace {
 
-using Fields = ApiService::CommandFields;
+using Fields = DeviceHttpClient::CommandFields;
 
 void addTrackId(Fields &fields, const std::optional<qint64> &trackId)
 {
@@ -109,7 +109,7 @@ LocalLibraryActionResult readLocalLibraryReply(const Json &reply)
     // The reply is read where it is; only a text reply is decoded into a document of its own.
     std::optional<Json> decoded;
     if (reply.is_string())
-        decoded = ApiService::_normalizeMapResponse(reply, QStringLiteral("music/library"));
+        decoded = DeviceHttpClient::_normalizeMapResponse(reply, QStringLiteral("music/library"));
     const Json *body = decoded ? &*decoded : (reply.is_object() ? &reply : nullptr);
     if (!body)
         return {false, QStringLiteral("invalid_response")};
@@ -197,97 +197,97 @@ void logFailure(const char *prefix, const std::exception_ptr &failure)
 
 } // namespace
 
-QCoro::Task<bool> ApiService::collectSong(int collect, QString songName, QString songPath, std::optional<qint64> startOffset,
+QCoro::Task<bool> LibraryEditClient::collectSong(int collect, QString songName, QString songPath, std::optional<qint64> startOffset,
                                           std::optional<qint64> trackId)
 {
-    co_return co_await _sendMusicCommand(QStringLiteral("collectSong"), collectSongFields(collect, songName, songPath, startOffset, trackId));
+    co_return co_await m_http._sendMusicCommand(QStringLiteral("collectSong"), collectSongFields(collect, songName, songPath, startOffset, trackId));
 }
 
-QCoro::Task<bool> ApiService::collectAlbum(QString albumName, std::optional<QString> artist, int collect)
+QCoro::Task<bool> LibraryEditClient::collectAlbum(QString albumName, std::optional<QString> artist, int collect)
 {
-    co_return co_await _sendMusicCommand(QStringLiteral("addalbum"), collectAlbumFields(albumName, artist, collect));
+    co_return co_await m_http._sendMusicCommand(QStringLiteral("addalbum"), collectAlbumFields(albumName, artist, collect));
 }
 
-QCoro::Task<bool> ApiService::collectArtist(QString artistName, int collect)
+QCoro::Task<bool> LibraryEditClient::collectArtist(QString artistName, int collect)
 {
-    co_return co_await _sendMusicCommand(QStringLiteral("Collecting_artists"), collectArtistFields(artistName, collect));
+    co_return co_await m_http._sendMusicCommand(QStringLiteral("Collecting_artists"), collectArtistFields(artistName, collect));
 }
 
-QCoro::Task<bool> ApiService::addMusicToCustomPlaylist(qint64 playlistId, QString songPath, std::optional<qint64> trackId)
+QCoro::Task<bool> LibraryEditClient::addMusicToCustomPlaylist(qint64 playlistId, QString songPath, std::optional<qint64> trackId)
 {
-    co_return co_await addMusicToCustomPlaylistOutcome(playlistId, songPath, trackId) == CommandOutcome::accepted;
+    co_return co_await addMusicToCustomPlaylistOutcome(playlistId, songPath, trackId) == DeviceHttpClient::CommandOutcome::accepted;
 }
 
-QCoro::Task<bool> ApiService::removeMusicFromCustomPlaylist(QString songPath, std::optional<qint64> trackId)
+QCoro::Task<bool> LibraryEditClient::removeMusicFromCustomPlaylist(QString songPath, std::optional<qint64> trackId)
 {
-    co_return co_await removeMusicFromCustomPlaylistOutcome(songPath, trackId) == CommandOutcome::accepted;
+    co_return co_await removeMusicFromCustomPlaylistOutcome(songPath, trackId) == DeviceHttpClient::CommandOutcome::accepted;
 }
 
-QCoro::Task<bool> ApiService::updatePlaylist(std::optional<QString> formerName, QString operation, QString playlistId, QString newName)
+QCoro::Task<bool> LibraryEditClient::updatePlaylist(std::optional<QString> formerName, QString operation, QString playlistId, QString newName)
 {
-    co_return co_await updatePlaylistOutcome(formerName, operation, playlistId, newName) == CommandOutcome::accepted;
+    co_return co_await updatePlaylistOutcome(formerName, operation, playlistId, newName) == DeviceHttpClient::CommandOutcome::accepted;
 }
 
-QCoro::Task<ApiService::CommandOutcome> ApiService::addMusicToCustomPlaylistOutcome(qint64 playlistId, QString songPath,
+QCoro::Task<DeviceHttpClient::CommandOutcome> LibraryEditClient::addMusicToCustomPlaylistOutcome(qint64 playlistId, QString songPath,
                                                                                     std::optional<qint64> trackId)
 {
-    co_return co_await _sendMusicCommandOutcome(QStringLiteral("add_playlist"), playlistSongFields(num(playlistId), songPath, trackId));
+    co_return co_await m_http._sendMusicCommandOutcome(QStringLiteral("add_playlist"), playlistSongFields(num(playlistId), songPath, trackId));
 }
 
-QCoro::Task<ApiService::CommandOutcome> ApiService::removeMusicFromCustomPlaylistOutcome(QString songPath, std::optional<qint64> trackId)
+QCoro::Task<DeviceHttpClient::CommandOutcome> LibraryEditClient::removeMusicFromCustomPlaylistOutcome(QString songPath, std::optional<qint64> trackId)
 {
-    co_return co_await _sendMusicCommandOutcome(QStringLiteral("del_playlist"), playlistSongFields(QStringLiteral("0"), songPath, trackId));
+    co_return co_await m_http._sendMusicCommandOutcome(QStringLiteral("del_playlist"), playlistSongFields(QStringLiteral("0"), songPath, trackId));
 }
 
-QCoro::Task<ApiService::CommandOutcome> ApiService::updatePlaylistOutcome(std::optional<QString> formerName, QString operation,
+QCoro::Task<DeviceHttpClient::CommandOutcome> LibraryEditClient::updatePlaylistOutcome(std::optional<QString> formerName, QString operation,
                                                                           QString playlistId, QString newName)
 {
-    co_return co_await _sendMusicCommandOutcome(QStringLiteral("playlist_update"),
+    co_return co_await m_http._sendMusicCommandOutcome(QStringLiteral("playlist_update"),
                                                 updatePlaylistFields(formerName, operation, playlistId, newName));
 }
 
-QCoro::Task<bool> ApiService::editSongInformation(QString albumTitle, QString artist, QString musicStyle, QString songPath,
+QCoro::Task<bool> LibraryEditClient::editSongInformation(QString albumTitle, QString artist, QString musicStyle, QString songPath,
                                                   QString songTitle, std::optional<qint64> trackId)
 {
-    co_return co_await _sendMusicCommand(QStringLiteral("edit_song_info"),
+    co_return co_await m_http._sendMusicCommand(QStringLiteral("edit_song_info"),
                                          editSongFields(albumTitle, artist, musicStyle, songPath, songTitle, trackId));
 }
 
-QCoro::Task<LocalLibraryActionResult> ApiService::_sendLocalLibraryAction(QString path, MusicModel song)
+QCoro::Task<LocalLibraryActionResult> LibraryEditClient::_sendLocalLibraryAction(QString path, MusicModel song)
 {
     if (song.path().trimmed().isEmpty())
         co_return invalidTarget();
     std::exception_ptr failure;
     try {
-        const ApiResponse reply = co_await send(localLibraryRequest(path, song));
-        co_return readLocalLibraryReply(_handleResponse(reply));
+        const ApiResponse reply = co_await m_http.send(localLibraryRequest(path, song));
+        co_return readLocalLibraryReply(m_http._handleResponse(reply));
     } catch (...) {
         failure = std::current_exception();
     }
     co_return localLibraryFailure(path, failure);
 }
 
-QCoro::Task<LocalLibraryActionResult> ApiService::removeLocalLibrarySong(MusicModel song)
+QCoro::Task<LocalLibraryActionResult> LibraryEditClient::removeLocalLibrarySong(MusicModel song)
 {
     co_return co_await _sendLocalLibraryAction(QStringLiteral("/music/library/remove"), song);
 }
 
-QCoro::Task<LocalLibraryActionResult> ApiService::playLocalLibrarySongNext(MusicModel song)
+QCoro::Task<LocalLibraryActionResult> LibraryEditClient::playLocalLibrarySongNext(MusicModel song)
 {
     co_return co_await _sendLocalLibraryAction(QStringLiteral("/music/library/play-next"), song);
 }
 
-QCoro::Task<std::optional<Json>> ApiService::_sendRecentPlayedMutation(Json body)
+QCoro::Task<std::optional<Json>> LibraryEditClient::_sendRecentPlayedMutation(Json body)
 {
-    const std::optional<QString> deviceIp = selectedDeviceIp(*this);
-    const std::optional<QString> url = absoluteFallbackUrl(QStringLiteral("/scan/v2/command"), deviceIp);
+    const std::optional<QString> deviceIp = selectedDeviceIp(m_http);
+    const std::optional<QString> url = m_http.absoluteFallbackUrl(QStringLiteral("/scan/v2/command"), deviceIp);
     if (!url)
         co_return std::nullopt;
-    ApiResponse reply = co_await send(recentPlayedRequest(*url, std::move(body)));
-    co_return _normalizeMapResponse(std::move(reply.data), QStringLiteral("recent_played/remove"));
+    ApiResponse reply = co_await m_http.send(recentPlayedRequest(*url, std::move(body)));
+    co_return DeviceHttpClient::_normalizeMapResponse(std::move(reply.data), QStringLiteral("recent_played/remove"));
 }
 
-QCoro::Task<RecentPlayedRemoveCapability> ApiService::probeRecentPlayedRemoveCapability()
+QCoro::Task<RecentPlayedRemoveCapability> LibraryEditClient::probeRecentPlayedRemoveCapability()
 {
     std::exception_ptr failure;
     try {
@@ -302,7 +302,7 @@ QCoro::Task<RecentPlayedRemoveCapability> ApiService::probeRecentPlayedRemoveCap
     co_return notSupported();
 }
 
-QCoro::Task<RecentPlayedRemoveResult> ApiService::removeRecentlyPlayedRecord(QString songPath, qint64 recordId, qint64 startOffset,
+QCoro::Task<RecentPlayedRemoveResult> LibraryEditClient::removeRecentlyPlayedRecord(QString songPath, qint64 recordId, qint64 startOffset,
                                                                              qint64 trackId)
 {
     std::exception_ptr failure;
@@ -318,4 +318,9 @@ QCoro::Task<RecentPlayedRemoveResult> ApiService::removeRecentlyPlayedRecord(QSt
     }
     logFailure("[ApiService] 最近播放移除失败：", failure);
     co_return RecentPlayedRemoveResult::failure(QStringLiteral("最近播放移除请求失败"));
+}
+
+LibraryEditClient::LibraryEditClient(DeviceHttpClient &http)
+    : m_http(http)
+{
 }

@@ -1,7 +1,7 @@
 #include "core/utils/local_track_path_utils.h"
 #include "core/utils/json_utils.h"
-#include "data/services/api_service.h"
-#include "data/services/api_service_support.h"
+#include "data/services/queue_client.h"
+#include "data/services/api_client_support.h"
 
 #include <QtCore/QSet>
 
@@ -83,7 +83,7 @@ bool dataFlagIsTrue(const Json &body, const char *key)
     return flag != data->end() && flag->is_boolean() && flag->get<bool>();
 }
 
-bool codeSucceeds(const Json &body) { return body.contains("code") && ApiService::isSuccessCode(body.at("code")); }
+bool codeSucceeds(const Json &body) { return body.contains("code") && DeviceHttpClient::isSuccessCode(body.at("code")); }
 
 QString replaceRequestLine(qsizetype count, int index)
 {
@@ -128,7 +128,7 @@ QString toString(LocalPlaylistReplaceStatus status)
     return QString();
 }
 
-std::optional<ApiService::LocalPlaylistReplacePlan> ApiService::_planLocalPlaylistReplace(int index, const QList<MusicModel> &songs)
+std::optional<QueueClient::LocalPlaylistReplacePlan> QueueClient::_planLocalPlaylistReplace(int index, const QList<MusicModel> &songs)
 {
     if (songs.isEmpty()) {
         logLine(QStringLiteral("[ApiService] replaceLocalCurrentPlaylist 歌曲列表为空"));
@@ -162,13 +162,13 @@ std::optional<ApiService::LocalPlaylistReplacePlan> ApiService::_planLocalPlayli
     return plan;
 }
 
-QCoro::Task<LocalPlaylistReplaceStatus> ApiService::replaceLocalCurrentPlaylist(int index, QList<MusicModel> songs)
+QCoro::Task<LocalPlaylistReplaceStatus> QueueClient::replaceLocalCurrentPlaylist(int index, QList<MusicModel> songs)
 {
     const std::optional<LocalPlaylistReplacePlan> plan = _planLocalPlaylistReplace(index, songs);
     if (!plan)
         co_return LocalPlaylistReplaceStatus::failed;
     try {
-        const std::optional<QString> localIp = co_await _getLocalIP();
+        const std::optional<QString> localIp = co_await m_http._getLocalIP();
         ApiRequest request;
         request.method = "POST";
         request.path = QStringLiteral("/music/list/replace/local");
@@ -188,7 +188,7 @@ QCoro::Task<LocalPlaylistReplaceStatus> ApiService::replaceLocalCurrentPlaylist(
         std::optional<ApiResponse> response;
         std::optional<ApiClientError> failure;
         try {
-            response = co_await send(std::move(request));
+            response = co_await m_http.send(std::move(request));
         } catch (const ApiClientError &error) {
             failure = error;
         }
@@ -198,12 +198,12 @@ QCoro::Task<LocalPlaylistReplaceStatus> ApiService::replaceLocalCurrentPlaylist(
                 logJoined(QStringLiteral("[ApiService] replaceLocalCurrentPlaylist 设备服务不支持新接口: HTTP "), num(status));
                 co_return LocalPlaylistReplaceStatus::unsupported;
             }
-            _handleError(*failure);
+            m_http._handleError(*failure);
         }
-        const Json body = decodeBody(_handleResponse(std::move(*response)));
+        const Json body = decodeBody(m_http._handleResponse(std::move(*response)));
         if (!body.is_object())
             co_return LocalPlaylistReplaceStatus::failed;
-        if (codeSucceeds(body) && body.contains("data") && isTruthyData(body.at("data")))
+        if (codeSucceeds(body) && body.contains("data") && DeviceHttpClient::isTruthyData(body.at("data")))
             co_return LocalPlaylistReplaceStatus::success;
         const QString message = replyMessage(body);
         if (message.contains(QLatin1String("unknown request path")) || message.contains(QLatin1String("no handler"))) {
@@ -216,7 +216,7 @@ QCoro::Task<LocalPlaylistReplaceStatus> ApiService::replaceLocalCurrentPlaylist(
     co_return LocalPlaylistReplaceStatus::failed;
 }
 
-QCoro::Task<bool> ApiService::removeCurrentPlaylistItem(CurrentPlaylistItem item)
+QCoro::Task<bool> QueueClient::removeCurrentPlaylistItem(CurrentPlaylistItem item)
 {
     const QString id = num(item.id());
     if (item.id() <= 0 || item.musicPath().trimmed().isEmpty()) {
@@ -231,8 +231,8 @@ QCoro::Task<bool> ApiService::removeCurrentPlaylistItem(CurrentPlaylistItem item
         request.contentType = kJsonUtf8;
         request.receiveTimeout = kEditReceiveTimeout;
         request.sendTimeout = kEditSendTimeout;
-        ApiResponse response = co_await send(std::move(request));
-        const Json body = decodeBody(_handleResponse(std::move(response)));
+        ApiResponse response = co_await m_http.send(std::move(request));
+        const Json body = decodeBody(m_http._handleResponse(std::move(response)));
         if (!body.is_object())
             co_return false;
         const bool ok = codeSucceeds(body) && dataFlagIsTrue(body, "removed");
@@ -245,7 +245,7 @@ QCoro::Task<bool> ApiService::removeCurrentPlaylistItem(CurrentPlaylistItem item
     co_return false;
 }
 
-QCoro::Task<bool> ApiService::clearCurrentPlaylist(std::optional<CurrentPlaylistItem> item, qint64 total)
+QCoro::Task<bool> QueueClient::clearCurrentPlaylist(std::optional<CurrentPlaylistItem> item, qint64 total)
 {
     try {
         ApiRequest request;
@@ -255,8 +255,8 @@ QCoro::Task<bool> ApiService::clearCurrentPlaylist(std::optional<CurrentPlaylist
         request.contentType = kJsonUtf8;
         request.receiveTimeout = kEditReceiveTimeout;
         request.sendTimeout = kEditSendTimeout;
-        ApiResponse response = co_await send(std::move(request));
-        const Json body = decodeBody(_handleResponse(std::move(response)));
+        ApiResponse response = co_await m_http.send(std::move(request));
+        const Json body = decodeBody(m_http._handleResponse(std::move(response)));
         if (!body.is_object())
             co_return false;
         const bool ok = codeSucceeds(body) && dataFlagIsTrue(body, "cleared");
@@ -267,4 +267,9 @@ QCoro::Task<bool> ApiService::clearCurrentPlaylist(std::optional<CurrentPlaylist
         logJoined(QStringLiteral("[ApiService] 播放列表清空失败: "), errorText(error));
     }
     co_return false;
+}
+
+QueueClient::QueueClient(DeviceHttpClient &http)
+    : m_http(http)
+{
 }
