@@ -12,6 +12,7 @@
 #include "neteasemusic/presentation/pages/netease_recommend_tab.h"
 #include "neteasemusic/presentation/pages/netease_song_row_list.h"
 #include "neteasemusic/presentation/providers/netease_music_home_provider.h"
+#include "neteasemusic/presentation/widgets/netease_more_icon.h"
 #include "neteasemusic/presentation/widgets/netease_playback_marks.h"
 #include "neteasemusic/presentation/widgets/netease_song_action_sheet.h"
 #include "neteasemusic/presentation/widgets/netease_style.h"

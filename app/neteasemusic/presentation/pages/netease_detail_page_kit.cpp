@@ -6,6 +6,8 @@
 #include "neteasemusic/presentation/pages/netease_detail_top_bar.h"
 #include "neteasemusic/presentation/pages/netease_painted_rows.h"
 #include "neteasemusic/presentation/pages/netease_track_list_model.h"
+#include "neteasemusic/presentation/widgets/netease_back_button.h"
+#include "neteasemusic/presentation/widgets/netease_more_icon.h"
 #include "presentation/widgets/common/content_column.h"
 
 #include "core/utils/error_text.h"

@@ -5,6 +5,8 @@
 #include "neteasemusic/presentation/pages/netease_detail_actions_row.h"
 #include "neteasemusic/presentation/pages/netease_detail_song_list.h"
 #include "neteasemusic/presentation/pages/netease_detail_top_bar.h"
+#include "neteasemusic/presentation/widgets/netease_back_button.h"
+#include "neteasemusic/presentation/widgets/netease_more_icon.h"
 #include "neteasemusic/presentation/widgets/netease_playback_marks.h"
 
 #include "data/services/api_errors.h"

@@ -17,7 +17,7 @@
 #include "neteasemusic/presentation/pages/netease_search_page.h"
 #include "neteasemusic/presentation/providers/netease_mine_provider.h"
 #include "neteasemusic/presentation/providers/netease_music_home_provider.h"
-#include "neteasemusic/presentation/widgets/netease_playback_marks.h"
+#include "neteasemusic/presentation/widgets/netease_back_button.h"
 #include "neteasemusic/presentation/widgets/netease_style.h"
 #include "presentation/navigation/app_scope.h"
 #include "presentation/widgets/common/app_assets.h"

@@ -16,6 +16,7 @@
 #include "neteasemusic/presentation/pages/netease_tap_tile.h"
 #include "neteasemusic/presentation/pages/netease_track_list_model.h"
 #include "neteasemusic/presentation/pages/netease_underline_tab.h"
+#include "neteasemusic/presentation/widgets/netease_back_button.h"
 #include "neteasemusic/presentation/widgets/netease_playback_marks.h"
 #include "neteasemusic/presentation/widgets/netease_style.h"
 #include "presentation/navigation/app_scope.h"

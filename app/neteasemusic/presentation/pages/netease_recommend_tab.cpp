@@ -13,6 +13,7 @@
 #include "neteasemusic/presentation/pages/netease_tab_support.h"
 #include "neteasemusic/presentation/providers/netease_music_home_provider.h"
 #include "neteasemusic/presentation/widgets/netease_card_strip.h"
+#include "neteasemusic/presentation/widgets/netease_more_icon.h"
 #include "neteasemusic/presentation/widgets/netease_playback_marks.h"
 #include "neteasemusic/presentation/widgets/netease_song_action_sheet.h"
 #include "neteasemusic/presentation/widgets/netease_style.h"

@@ -15,7 +15,7 @@
 #include "neteasemusic/presentation/pages/netease_tab_support.h"
 #include "neteasemusic/presentation/pages/netease_tap_tile.h"
 #include "neteasemusic/presentation/pages/netease_underline_tab.h"
-#include "neteasemusic/presentation/widgets/netease_playback_marks.h"
+#include "neteasemusic/presentation/widgets/netease_back_button.h"
 #include "neteasemusic/presentation/widgets/netease_song_action_sheet.h"
 #include "neteasemusic/presentation/widgets/netease_style.h"
 #include "presentation/navigation/app_navigator.h"

@@ -3,7 +3,6 @@
 #include "neteasemusic/presentation/widgets/netease_style.h"
 #include "presentation/navigation/app_scope.h"
 #include "presentation/widgets/common/app_assets.h"
-#include "presentation/widgets/common/focus_frame.h"
 #include "presentation/widgets/common/playing_marks.h"
 #include "providers/mark_rules.h"
 #include "providers/music_provider.h"
@@ -11,8 +10,6 @@
 
 #include <QtCore/QTimer>
 #include <QtGui/QFocusEvent>
-#include <QtGui/QKeyEvent>
-#include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QPixmapCache>
 #include <QtGui/QPainterPath>
@@ -196,66 +193,7 @@ void NetEasePlaybackCoverOverlay::paintEvent(QPaintEvent *)
     painter.fillPath(box, NetEaseStyle::current().scrim);
 }
 
-// Back button
-
-NetEaseBackButton::NetEaseBackButton(QWidget *parent)
-    : QWidget(parent)
-{
-    setFixedSize(28, 32);
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::TabFocus);
-}
-
-void NetEaseBackButton::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF icon((width() - 20) / 2.0, (height() - 20) / 2.0, 20, 20);
-    QPen pen(NetEaseStyle::current().backIcon, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-    painter.setPen(pen);
-    const bool rtl = isRightToLeft();
-    const double tip = rtl ? icon.right() - 6 : icon.left() + 6;
-    const double tail = rtl ? icon.left() + 8 : icon.right() - 8;
-    painter.drawPolyline(QPolygonF{QPointF(tail, icon.top() + 3), QPointF(tip, icon.center().y()), QPointF(tail, icon.bottom() - 3)});
-    if (FocusFrame::shows(this)) {
-        painter.setPen(QPen(NetEaseStyle::current().accent, 1.5));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 6, 6);
-    }
-}
-
-void NetEaseBackButton::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (rect().contains(event->position().toPoint()))
-        Q_EMIT tapped();
-}
-
-void NetEaseBackButton::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) {
-        Q_EMIT tapped();
-        return;
-    }
-    QWidget::keyPressEvent(event);
-}
-
-// More icon
-
-NetEaseMoreIcon::NetEaseMoreIcon(int size, const QString &assetPath, bool tappable, QWidget *parent)
-    : QWidget(parent)
-    , m_size(size)
-    , m_asset(assetPath)
-    , m_tappable(tappable)
-{
-    const int side = tappable ? size + 12 : size;
-    setFixedSize(side, side);
-    if (tappable)
-        setCursor(Qt::PointingHandCursor);
-    else
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-}
-
-bool NetEaseMoreIcon::isVectorAsset(const QString &path) { return path.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive); }
+// Bundled pictures
 
 QPixmap neteaseCachedAsset(const QString &asset, const QSize &logicalSize, qreal dpr, const QColor &tint)
 {
@@ -271,20 +209,6 @@ QPixmap neteaseCachedAsset(const QString &asset, const QSize &logicalSize, qreal
     picture = AppAssets::pixmap(asset, logicalSize, dpr, tint);
     QPixmapCache::insert(key, picture);
     return picture;
-}
-
-void NetEaseMoreIcon::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    const QPixmap picture = neteaseCachedAsset(m_asset, QSize(m_size, m_size), devicePixelRatioF(), NetEaseStyle::current().grey);
-    const QRect box((width() - m_size) / 2, (height() - m_size) / 2, m_size, m_size);
-    painter.drawPixmap(box, picture);
-}
-
-void NetEaseMoreIcon::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (m_tappable && rect().contains(event->position().toPoint()))
-        Q_EMIT tapped();
 }
 
 // Vinyl

@@ -93,47 +93,9 @@ private:
     PreparingRingIndicator *m_ring = nullptr;
 };
 
-// A 28 x 32 chevron that calls back; mirrored right to left.
-class NetEaseBackButton : public QWidget {
-    Q_OBJECT
-public:
-    explicit NetEaseBackButton(QWidget *parent = nullptr);
-    QSize sizeHint() const override { return QSize(28, 32); }
-
-Q_SIGNALS:
-    void tapped();
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-};
-
-// An asset picture of size x size, a vector one when the path ends in ".svg" (any case); with a
-// tap it sits in a square 12 larger that takes the taps.
 // A bundled picture at a size, pixel ratio and tint, made once and then taken from the pixmap
 // cache: painters of many rows ask for the same icon on every frame.
 QPixmap neteaseCachedAsset(const QString &asset, const QSize &logicalSize, qreal dpr, const QColor &tint = QColor());
-
-class NetEaseMoreIcon : public QWidget {
-    Q_OBJECT
-public:
-    NetEaseMoreIcon(int size, const QString &assetPath, bool tappable, QWidget *parent = nullptr);
-    static bool isVectorAsset(const QString &path);
-    bool isTappable() const { return m_tappable; }
-
-Q_SIGNALS:
-    void tapped();
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-
-private:
-    int m_size;
-    QString m_asset;
-    bool m_tappable;
-};
 
 // The vinyl behind an album's cover: the asset, or a gradient disc when it cannot be loaded.
 class NetEaseVinylDisc : public QWidget {
