@@ -3,15 +3,15 @@
 #include "my_app.h"
 #include "my_app_p.h"
 
-#include "presentation/navigation/navigator.h"
-#include "presentation/navigation/route_dismissal.h"
+#include "kit/navigation/navigator.h"
+#include "kit/navigation/route_dismissal.h"
 #include "core/utils/coro_copy.h"
 #include "core/utils/preferences_utils.h"
 #include "core/utils/task_utils.h"
 #include "data/models/karaoke_state.h"
 #include "data/services/device_clients.h"
-#include "presentation/screens/root/remote_input_dialog.h"
-#include "presentation/widgets/common/app_dialog.h"
+#include "screens/root/remote_input_dialog.h"
+#include "kit/widgets/common/app_dialog.h"
 #include "providers/mdns_device_provider.h"
 
 #include <QtCore/QDateTime>

@@ -6,7 +6,7 @@
 #include "applemusic/data/models/apple_music_item.h"
 #include "applemusic/presentation/pages/apple_music_home_tab.h"
 #include "applemusic/presentation/pages/apple_music_page.h"
-#include "applemusic/presentation/providers/apple_music_home_provider.h"
+#include "applemusic/presentation/state/apple_music_home_provider.h"
 #include "applemusic/presentation/widgets/apple_music_card_row.h"
 #include "applemusic/presentation/widgets/apple_music_module_section.h"
 #include "core/config/app_config.h"

@@ -1,4 +1,4 @@
-#include "applemusic/presentation/providers/apple_music_search_provider.h"
+#include "applemusic/presentation/state/apple_music_search_provider.h"
 
 #include <benchmark/benchmark.h>
 

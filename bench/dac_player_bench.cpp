@@ -10,8 +10,8 @@
 #include "core/utils/task_utils.h"
 #include "data/services/dac_netremote_client.h"
 #include "data/services/dac_netremote_settings_service.h"
-#include "presentation/navigation/app_scope.h"
-#include "presentation/screens/dac_player_screen/dac_player_screen.h"
+#include "kit/navigation/app_scope.h"
+#include "screens/dac_player_screen/dac_player_screen.h"
 #include "providers/dac_device_provider.h"
 #include "providers/theme_provider.h"
 

@@ -5,8 +5,8 @@
 #include "core/platform/connectivity_plugin.h"
 #include "core/utils/preferences_utils.h"
 #include "data/services/websocket_service.h"
-#include "presentation/navigation/app_scope.h"
-#include "presentation/screens/device/device_screen_state.h"
+#include "kit/navigation/app_scope.h"
+#include "screens/device/device_screen_state.h"
 #include "providers/mdns_device_provider.h"
 
 #include <benchmark/benchmark.h>

@@ -5,7 +5,7 @@
 // "us_per_event"; the stream arrives in one burst, so the time is the page's and the reader's).
 
 #include "data/services/device_clients.h"
-#include "presentation/screens/music_ai_encyclopedia/music_ai_encyclopedia_screen.h"
+#include "screens/music_ai_encyclopedia/music_ai_encyclopedia_screen.h"
 
 #include "device_simulator.h"
 #include "sim_lyrics_routes.h"

@@ -4,7 +4,7 @@
 #include "features/unified_favorites/domain/favorite_source_gateway.h"
 #include "features/unified_favorites/data/favorite_sections.h"
 #include "features/unified_favorites/presentation/unified_favorites_list_page.h"
-#include "presentation/widgets/music/smooth_list_view.h"
+#include "kit/widgets/music/smooth_list_view.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtGui/QImage>

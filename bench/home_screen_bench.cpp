@@ -4,7 +4,7 @@
 // progress ticks and track changes cause (goal: only the recently played section, and only on a
 // track change).
 #include "home_test_support.h"
-#include "presentation/widgets/home/home_recent_music_shelf.h"
+#include "kit/widgets/home/home_recent_music_shelf.h"
 #include "providers/music_provider_test_support.h"
 
 #include "device_simulator.h"

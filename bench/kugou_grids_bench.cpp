@@ -3,10 +3,10 @@
 // then come from the artwork cache. Goal: under 16 ms a frame for each grid.
 #include "kugoumusic/presentation/pages/kugou_category_pages.h"
 #include "kugoumusic/presentation/pages/kugou_selected_albums_tab.h"
-#include "kugoumusic/presentation/providers/kugou_category_item.h"
-#include "kugoumusic/presentation/providers/kugou_collection_item.h"
-#include "kugoumusic/presentation/providers/kugou_music_home_provider.h"
-#include "presentation/navigation/app_scope.h"
+#include "kugoumusic/presentation/state/kugou_category_item.h"
+#include "kugoumusic/presentation/state/kugou_collection_item.h"
+#include "kugoumusic/presentation/state/kugou_music_home_provider.h"
+#include "kit/navigation/app_scope.h"
 #include "providers/music_provider.h"
 #include "providers/theme_provider.h"
 

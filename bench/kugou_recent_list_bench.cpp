@@ -4,7 +4,7 @@
 #include "kugoumusic/data/models/kugou_mine_recent_song_models.h"
 #include "kugoumusic/data/services/kugou_music_home_service.h"
 #include "kugoumusic/presentation/pages/kugou_recent_playback_page.h"
-#include "presentation/navigation/app_scope.h"
+#include "kit/navigation/app_scope.h"
 #include "providers/music_provider.h"
 #include "providers/theme_provider.h"
 

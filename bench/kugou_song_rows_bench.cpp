@@ -2,7 +2,7 @@
 // is the playing song on every playback notification (10 a second, a new song every tenth).
 // Goal: under 2 ms per notification, with no more rows repainted than are on screen.
 #include "kugoumusic/presentation/widgets/kugou_album_song_list.h"
-#include "presentation/navigation/app_scope.h"
+#include "kit/navigation/app_scope.h"
 #include "providers/music_provider.h"
 #include "providers/theme_provider.h"
 

@@ -14,12 +14,12 @@
 #include "sim_scan_routes.h"
 #include "sim_ws_behaviour.h"
 
-#include "presentation/screens/library/album_songs_screen.h"
-#include "presentation/screens/library/artist_detail_screen.h"
-#include "presentation/screens/library/recent_played_list_screen.h"
-#include "presentation/screens/scan_folders/folder_music_list_screen.h"
-#include "presentation/widgets/music/smooth_list_view.h"
-#include "presentation/widgets/music/song_list_model.h"
+#include "screens/library/album_songs_screen.h"
+#include "screens/library/artist_detail_screen.h"
+#include "screens/library/recent_played_list_screen.h"
+#include "screens/scan_folders/folder_music_list_screen.h"
+#include "kit/widgets/music/smooth_list_view.h"
+#include "kit/widgets/music/song_list_model.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "core/utils/preferences_utils.h"
 #include "data/services/websocket_service.h"
-#include "presentation/navigation/app_scope.h"
+#include "kit/navigation/app_scope.h"
 #include "providers/mdns_device_provider.h"
 #include "providers/music_provider.h"
 #include "providers/theme_provider.h"

@@ -7,8 +7,8 @@
 #include "data/models/music_model.h"
 #include "data/services/lyric_service.h"
 #include "data/services/websocket_service.h"
-#include "presentation/screens/lyrics/lyrics_list.h"
-#include "presentation/screens/lyrics/lyrics_page.h"
+#include "screens/lyrics/lyrics_list.h"
+#include "screens/lyrics/lyrics_page.h"
 #include "providers/music_provider.h"
 
 #include "sim_lyrics_routes.h"

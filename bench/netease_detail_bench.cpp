@@ -10,8 +10,8 @@
 #include "neteasemusic/presentation/netease_native_image.h"
 #include "neteasemusic/presentation/pages/netease_toplist_detail_page.h"
 #include "neteasemusic/presentation/widgets/netease_playback_marks.h"
-#include "presentation/navigation/app_scope.h"
-#include "presentation/widgets/common/playing_marks.h"
+#include "kit/navigation/app_scope.h"
+#include "kit/widgets/common/playing_marks.h"
 #include "providers/music_provider.h"
 
 #include <QtCore/QBuffer>

@@ -5,11 +5,11 @@
 #include "neteasemusic/data/images/netease_native_image_cache.h"
 #include "neteasemusic/presentation/netease_native_image.h"
 #include "neteasemusic/presentation/pages/netease_recommend_tab.h"
-#include "neteasemusic/presentation/providers/netease_music_home_provider.h"
+#include "neteasemusic/presentation/state/netease_music_home_provider.h"
 #include "neteasemusic/presentation/widgets/netease_card_strip.h"
 #include "neteasemusic/presentation/widgets/netease_playback_marks.h"
-#include "presentation/navigation/app_scope.h"
-#include "presentation/widgets/common/playing_marks.h"
+#include "kit/navigation/app_scope.h"
+#include "kit/widgets/common/playing_marks.h"
 #include "providers/music_provider.h"
 
 #include <QtCore/QBuffer>

@@ -7,13 +7,13 @@
 
 #include "data/models/music_model.h"
 #include "data/services/websocket_service.h"
-#include "presentation/screens/music_screen/music_screen.h"
-#include "presentation/screens/music_screen/music_screen_cover.h"
-#include "presentation/screens/music_screen/progress_view.h"
-#include "presentation/screens/music_screen/song_info_view.h"
-#include "presentation/screens/music_screen/transport_row.h"
-#include "presentation/widgets/player/home_audio_stream_volume_bar.h"
-#include "presentation/widgets/player/music_blur_gradient_background.h"
+#include "screens/music_screen/music_screen.h"
+#include "screens/music_screen/music_screen_cover.h"
+#include "screens/music_screen/progress_view.h"
+#include "screens/music_screen/song_info_view.h"
+#include "screens/music_screen/transport_row.h"
+#include "kit/widgets/player/home_audio_stream_volume_bar.h"
+#include "kit/widgets/player/music_blur_gradient_background.h"
 #include "providers/music_provider.h"
 
 #include <QtCore/QElapsedTimer>

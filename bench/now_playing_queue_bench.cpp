@@ -5,8 +5,8 @@
 
 #include "data/models/current_playlist_response.h"
 #include "data/models/music_model.h"
-#include "presentation/screens/music_screen/music_screen_queue_rules.h"
-#include "presentation/screens/music_screen/queue_window.h"
+#include "screens/music_screen/music_screen_queue_rules.h"
+#include "screens/music_screen/queue_window.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,11 +3,11 @@
 // design, the UI thread's timer lateness while a worker designs, and the parse of a 512 KiB
 // calibration file. Goals: design <= 1.5 s on one core, lateness <= 16 ms, growth < 150 MB,
 // parse <= 20 ms.
-#include "core/audio/microphone_calibration.h"
-#include "core/audio/room_correction_design_runner.h"
-#include "core/audio/room_correction_dsp.h"
-#include "core/audio/room_correction_capture.h"
-#include "core/audio/room_correction_dsp_internal.h"
+#include "audio/microphone_calibration.h"
+#include "audio/room_correction_design_runner.h"
+#include "audio/room_correction_dsp.h"
+#include "audio/room_correction_capture.h"
+#include "audio/room_correction_dsp_internal.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>

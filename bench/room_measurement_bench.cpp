@@ -4,10 +4,10 @@
 // included (goal 16 ms).
 #include "room_measurement_wizard_support.h"
 
-#include "core/audio/ordered_variant_map.h"
+#include "audio/ordered_variant_map.h"
 #include "data/services/device_clients.h"
-#include "presentation/screens/sound/room_measurement_wizard/room_measurement_wizard_views.h"
-#include "presentation/screens/sound/room_measurement_wizard_state.h"
+#include "screens/sound/room_measurement_wizard/room_measurement_wizard_views.h"
+#include "screens/sound/room_measurement_wizard_state.h"
 #include "providers/sound_processing_provider.h"
 
 #include "device_simulator.h"

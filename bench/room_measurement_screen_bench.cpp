@@ -10,12 +10,12 @@
 #include "room_measurement_wizard_support.h"
 
 #include "data/services/device_clients.h"
-#include "presentation/screens/sound/room_measurement_wizard/room_measurement_wizard.h"
-#include "presentation/screens/sound/room_measurement_wizard/calibration_step_progress.h"
-#include "presentation/screens/sound/room_measurement_wizard/magic_rings_visual.h"
-#include "presentation/screens/sound/room_measurement_wizard/room_measurement_wizard_views.h"
-#include "presentation/screens/sound/room_measurement_wizard/wizard_spinner.h"
-#include "presentation/screens/sound/room_measurement_wizard_state.h"
+#include "screens/sound/room_measurement_wizard/room_measurement_wizard.h"
+#include "screens/sound/room_measurement_wizard/calibration_step_progress.h"
+#include "screens/sound/room_measurement_wizard/magic_rings_visual.h"
+#include "screens/sound/room_measurement_wizard/room_measurement_wizard_views.h"
+#include "screens/sound/room_measurement_wizard/wizard_spinner.h"
+#include "screens/sound/room_measurement_wizard_state.h"
 #include "providers/sound_processing_provider.h"
 
 #include "device_simulator.h"

@@ -10,11 +10,11 @@
 //   step and a repaint of the view (goal 16.7 ms, 60 frames a second).
 #include "core/platform/lifecycle_source.h"
 #include "core/utils/preferences_utils.h"
-#include "presentation/navigation/app_navigator.h"
-#include "presentation/screens/scan_folders/folder_music_list_screen.h"
-#include "presentation/screens/scan_folders/scan_library_tab.h"
-#include "presentation/widgets/music/smooth_list_view.h"
-#include "presentation/widgets/music/song_list_model.h"
+#include "kit/navigation/app_navigator.h"
+#include "screens/scan_folders/folder_music_list_screen.h"
+#include "screens/scan_folders/scan_library_tab.h"
+#include "kit/widgets/music/smooth_list_view.h"
+#include "kit/widgets/music/song_list_model.h"
 
 #include "device_simulator.h"
 #include "sim_scan_routes.h"

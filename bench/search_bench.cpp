@@ -8,8 +8,8 @@
 // 300 ms.
 #include "library_test_support.h"
 
-#include "presentation/screens/search/search_history_screen.h"
-#include "presentation/screens/search/search_result_rows.h"
+#include "screens/search/search_results_screen.h"
+#include "screens/search/search_result_rows.h"
 #include "providers/search_provider.h"
 
 #include "search/streaming_loopback.h"

@@ -9,9 +9,9 @@
 // process, offscreen.
 #include "library_scroll_rig.h"
 
-#include "presentation/screens/library/songs_tab_screen.h"
-#include "presentation/widgets/music/smooth_list_view.h"
-#include "presentation/widgets/music/song_list_model.h"
+#include "screens/library/songs_tab_screen.h"
+#include "kit/widgets/music/smooth_list_view.h"
+#include "kit/widgets/music/song_list_model.h"
 
 #include <malloc.h>
 

@@ -2,8 +2,8 @@
 // 256-point report drawn for the first time (goal: within 3 ms together), the same report painted
 // again unchanged from the pictures the charts keep (goal: within 1 ms), and the tone-equaliser
 // curve (goal: under 0.5 ms).
-#include "presentation/screens/sound/room_correction_report_panel.h"
-#include "presentation/screens/sound/tone_equalizer_screen.h"
+#include "screens/sound/room_correction_report_panel.h"
+#include "screens/sound/tone_equalizer_screen.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,8 +3,8 @@
 // The window the storage pages' benchmarks run in: the app-wide objects the pages find, a
 // navigator, and the connection to one simulated player on loopback.
 #include "data/services/websocket_service.h"
-#include "presentation/navigation/app_scope.h"
-#include "presentation/navigation/navigator.h"
+#include "kit/navigation/app_scope.h"
+#include "kit/navigation/navigator.h"
 #include "providers/mdns_device_provider.h"
 #include "providers/music_provider.h"
 #include "providers/theme_provider.h"

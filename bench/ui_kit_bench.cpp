@@ -1,9 +1,9 @@
 // Frame times of the widget kit offscreen: scrolling a 10,000-row painted list, and how long
 // a push takes before its animation can start (route build, snapshots, first surface paint).
-#include "presentation/navigation/app_navigator.h"
-#include "presentation/navigation/navigator.h"
-#include "presentation/navigation/page_route.h"
-#include "presentation/widgets/common/painted_list_delegate.h"
+#include "kit/navigation/app_navigator.h"
+#include "kit/navigation/navigator.h"
+#include "kit/navigation/page_route.h"
+#include "kit/widgets/common/painted_list_delegate.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,14 +1,14 @@
-#include "applemusic/presentation/providers/apple_music_playback_state_provider.h"
+#include "applemusic/presentation/state/apple_music_playback_state_provider.h"
 #include "applemusic/data/models/apple_music_item.h"
 #include "applemusic/presentation/widgets/apple_music_card_model.h"
 #include "applemusic/presentation/widgets/apple_music_cards.h"
 #include "applemusic/presentation/widgets/apple_music_module_section.h"
 #include "applemusic/presentation/widgets/apple_music_playback_scope.h"
 #include "applemusic/presentation/widgets/apple_music_style.h"
-#include "presentation/widgets/common/card_painter.h"
+#include "kit/widgets/common/card_painter.h"
 
-#include "presentation/navigation/app_scope.h"
-#include "presentation/widgets/common/ui_text.h"
+#include "kit/navigation/app_scope.h"
+#include "kit/widgets/common/ui_text.h"
 
 #include "support/test_registry.h"
 

@@ -7,9 +7,9 @@
 #include "core/utils/preferences_utils.h"
 #include "data/models/music_model.h"
 #include "generated/l10n/app_localizations.h"
-#include "presentation/navigation/app_navigator.h"
-#include "presentation/navigation/app_scope.h"
-#include "presentation/navigation/navigator.h"
+#include "kit/navigation/app_navigator.h"
+#include "kit/navigation/app_scope.h"
+#include "kit/navigation/navigator.h"
 #include "providers/music_provider.h"
 #include "providers/theme_provider.h"
 

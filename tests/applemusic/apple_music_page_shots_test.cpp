@@ -1,8 +1,8 @@
 #include "applemusic/data/config/apple_music_local_config.h"
 #include "applemusic/presentation/pages/apple_music_home_tab.h"
 #include "applemusic/presentation/pages/apple_music_page.h"
-#include "applemusic/presentation/providers/apple_music_home_provider.h"
-#include "applemusic/presentation/providers/apple_music_playback_state_provider.h"
+#include "applemusic/presentation/state/apple_music_home_provider.h"
+#include "applemusic/presentation/state/apple_music_playback_state_provider.h"
 #include "applemusic/presentation/widgets/apple_music_module_section.h"
 #include "applemusic/presentation/widgets/apple_music_playback_scope.h"
 
@@ -10,7 +10,7 @@
 #include "core/services/secret_store.h"
 #include "core/utils/preferences_utils.h"
 #include "generated/l10n/app_localizations.h"
-#include "presentation/navigation/app_scope.h"
+#include "kit/navigation/app_scope.h"
 #include "providers/theme_provider.h"
 
 #include "device_simulator.h"

@@ -9,7 +9,7 @@
 #include "applemusic/presentation/widgets/apple_music_collection_grid.h"
 #include "applemusic/presentation/widgets/apple_music_search_result_row.h"
 #include "applemusic/presentation/widgets/apple_music_song_action_sheet.h"
-#include "presentation/widgets/common/state_view.h"
+#include "kit/widgets/common/state_view.h"
 
 #include "core/config/app_config.h"
 #include "core/localization/active_locale.h"
@@ -19,9 +19,9 @@
 #include "core/utils/preferences_utils.h"
 #include "data/models/music_model.h"
 #include "generated/l10n/app_localizations.h"
-#include "presentation/navigation/app_scope.h"
-#include "presentation/navigation/navigator.h"
-#include "presentation/widgets/music/track_row_painter.h"
+#include "kit/navigation/app_scope.h"
+#include "kit/navigation/navigator.h"
+#include "kit/widgets/music/track_row_painter.h"
 #include "providers/music_provider.h"
 
 #include "support/apple_library_fixtures.h"

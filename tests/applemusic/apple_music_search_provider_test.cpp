@@ -1,5 +1,5 @@
 #include "applemusic/data/config/apple_music_local_config.h"
-#include "applemusic/presentation/providers/apple_music_search_provider.h"
+#include "applemusic/presentation/state/apple_music_search_provider.h"
 
 #include "core/config/app_config.h"
 #include "core/constants/preference_keys.h"

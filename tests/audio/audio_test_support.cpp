@@ -1,6 +1,6 @@
 #include "audio_test_support.h"
 
-#include "core/audio/room_correction_capture.h"
+#include "audio/room_correction_capture.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QProcess>

@@ -1,10 +1,10 @@
 // Microphone calibration files: parsing, the design's own checks of the points, the response curve
 // and the file picking service.
 
-#include "core/audio/audio_format_error.h"
-#include "core/audio/microphone_calibration.h"
-#include "core/audio/room_correction_calibration.h"
-#include "core/audio/room_correction_dsp_internal.h"
+#include "audio/audio_format_error.h"
+#include "audio/microphone_calibration.h"
+#include "audio/room_correction_calibration.h"
+#include "audio/room_correction_dsp_internal.h"
 #include "core/platform/file_picker_plugin.h"
 #include "data/services/microphone_calibration_file_service.h"
 

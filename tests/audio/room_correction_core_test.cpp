@@ -2,11 +2,11 @@
 
 #include "audio_test_support.h"
 
-#include "core/audio/audio_format_error.h"
-#include "core/audio/room_correction_capture.h"
-#include "core/audio/room_correction_deconvolution.h"
-#include "core/audio/room_correction_dsp_internal.h"
-#include "core/audio/room_correction_filter.h"
+#include "audio/audio_format_error.h"
+#include "audio/room_correction_capture.h"
+#include "audio/room_correction_deconvolution.h"
+#include "audio/room_correction_dsp_internal.h"
+#include "audio/room_correction_filter.h"
 
 #include "support/test_registry.h"
 

@@ -3,9 +3,9 @@
 
 #include "audio_test_support.h"
 
-#include "core/audio/audio_format_error.h"
-#include "core/audio/room_correction_dsp.h"
-#include "core/audio/room_correction_dsp_internal.h"
+#include "audio/audio_format_error.h"
+#include "audio/room_correction_dsp.h"
+#include "audio/room_correction_dsp_internal.h"
 
 #include "support/test_registry.h"
 

@@ -3,8 +3,8 @@
 
 #include "audio_test_support.h"
 
-#include "core/audio/audio_format_error.h"
-#include "core/audio/room_correction_design_runner.h"
+#include "audio/audio_format_error.h"
+#include "audio/room_correction_design_runner.h"
 #include "core/utils/error_text.h"
 
 #include "support/test_registry.h"

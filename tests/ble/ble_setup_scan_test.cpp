@@ -6,10 +6,10 @@
 #include "core/utils/timeout_exception.h"
 #include "data/services/ble_setup/app_exceptions.h"
 #include "generated/l10n/app_localizations.h"
-#include "presentation/screens/ble_setup/ble_device_scan_screen.h"
-#include "presentation/screens/ble_setup/ble_setup_error_localizer.h"
-#include "presentation/screens/device_add/device_add_page.h"
-#include "presentation/widgets/common/snack_bar.h"
+#include "screens/ble_setup/ble_device_scan_screen.h"
+#include "screens/ble_setup/ble_setup_error_localizer.h"
+#include "screens/device_add/device_add_page.h"
+#include "kit/widgets/common/snack_bar.h"
 
 #include <QtTest/QtTest>
 #include <QtWidgets/QAbstractButton>

@@ -5,11 +5,11 @@
 
 #include "core/platform/platform_plugins.h"
 #include "generated/l10n/app_localizations.h"
-#include "presentation/screens/ble_setup/ble_device_scan_screen.h"
-#include "presentation/screens/ble_setup/wifi_network_list_screen.h"
-#include "presentation/screens/ble_setup/wifi_password_screen.h"
-#include "presentation/screens/device_add/device_add_page.h"
-#include "presentation/widgets/common/app_dialog.h"
+#include "screens/ble_setup/ble_device_scan_screen.h"
+#include "screens/ble_setup/wifi_network_list_screen.h"
+#include "screens/ble_setup/wifi_password_screen.h"
+#include "screens/device_add/device_add_page.h"
+#include "kit/widgets/common/app_dialog.h"
 #include "providers/theme_provider.h"
 #include "support/test_support.h"
 

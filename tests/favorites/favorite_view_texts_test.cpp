@@ -5,8 +5,8 @@
 #include "core/localization/hardcoded_ui_text.h"
 #include "data/services/device_clients.h"
 #include "generated/l10n/app_localizations.h"
-#include "presentation/theme/theme_palette.h"
-#include "presentation/widgets/common/snack_bar.h"
+#include "kit/theme/theme_palette.h"
+#include "kit/widgets/common/snack_bar.h"
 #include "support/test_registry.h"
 
 #include <QtGui/QPainter>

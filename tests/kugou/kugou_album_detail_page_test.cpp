@@ -9,8 +9,8 @@
 #include "kugoumusic/presentation/widgets/kugou_palette_background.h"
 #include "kugoumusic/presentation/widgets/kugou_song_action_sheet_args.h"
 #include "kugoumusic/presentation/widgets/kugou_song_actions.h"
-#include "presentation/navigation/app_scope.h"
-#include "presentation/widgets/common/state_view.h"
+#include "kit/navigation/app_scope.h"
+#include "kit/widgets/common/state_view.h"
 #include "providers/music_provider.h"
 
 #include "sim_bridge_routes.h"

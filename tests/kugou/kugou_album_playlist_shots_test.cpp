@@ -15,8 +15,8 @@
 #include "kugoumusic/presentation/widgets/kugou_song_action_sheet.h"
 #include "kugoumusic/presentation/widgets/kugou_song_action_sheet_args.h"
 #include "kugoumusic/presentation/widgets/kugou_sort_bottom_sheet.h"
-#include "presentation/navigation/app_scope.h"
-#include "presentation/widgets/common/kit_style.h"
+#include "kit/navigation/app_scope.h"
+#include "kit/widgets/common/kit_style.h"
 #include "providers/music_provider.h"
 #include "providers/theme_provider.h"
 

@@ -7,10 +7,10 @@
 #include "kugoumusic/presentation/pages/kugou_category_pages.h"
 #include "kugoumusic/presentation/pages/kugou_selected_albums_tab.h"
 #include "kugoumusic/presentation/pages/kugou_singer_pages.h"
-#include "kugoumusic/presentation/providers/kugou_music_home_provider.h"
+#include "kugoumusic/presentation/state/kugou_music_home_provider.h"
 #include "kugoumusic/presentation/widgets/kugou_detail_openers.h"
-#include "presentation/navigation/app_scope.h"
-#include "presentation/widgets/common/kit_style.h"
+#include "kit/navigation/app_scope.h"
+#include "kit/widgets/common/kit_style.h"
 #include "providers/music_provider.h"
 #include "providers/theme_provider.h"
 

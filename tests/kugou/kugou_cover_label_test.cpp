@@ -1,5 +1,5 @@
 #include "kugoumusic/presentation/widgets/kugou_music_generated_cover.h"
-#include "presentation/widgets/common/cover_label_layout.h"
+#include "kit/widgets/common/cover_label_layout.h"
 
 #include "support/test_registry.h"
 #include "support/test_support.h"

@@ -2,8 +2,8 @@
 #include "kugou/support/kugou_browse_fixtures.h"
 #include "kugou/support/kugou_open_api_fake.h"
 #include "kugoumusic/presentation/pages/kugou_selected_albums_tab.h"
-#include "kugoumusic/presentation/providers/kugou_collection_item.h"
-#include "kugoumusic/presentation/providers/kugou_music_home_provider.h"
+#include "kugoumusic/presentation/state/kugou_collection_item.h"
+#include "kugoumusic/presentation/state/kugou_music_home_provider.h"
 
 #include "support/coro_test.h"
 #include "support/test_registry.h"

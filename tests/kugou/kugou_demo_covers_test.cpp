@@ -6,7 +6,7 @@
 
 #include "core/config/app_config.h"
 #include "kugoumusic/data/services/kugou_value_rules.h"
-#include "presentation/widgets/common/cover_image_cache.h"
+#include "kit/widgets/common/cover_image_cache.h"
 
 #include <QtCore/QEventLoop>
 #include <QtCore/QTimer>

@@ -1,7 +1,7 @@
 #include "data/services/api_errors.h"
 #include "kugoumusic/data/models/kugou_playlist_mutation_error.h"
 #include "kugoumusic/data/services/kugou_failure_text.h"
-#include "presentation/widgets/common/service_failure_route.h"
+#include "kit/widgets/common/service_failure_route.h"
 
 #include "support/test_registry.h"
 

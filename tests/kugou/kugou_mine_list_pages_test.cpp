@@ -22,8 +22,8 @@
 #include "kugoumusic/presentation/widgets/kugou_detail_openers.h"
 #include "kugoumusic/presentation/widgets/kugou_list_page_frame.h"
 #include "kugoumusic/presentation/widgets/kugou_song_action_sheet_args.h"
-#include "presentation/navigation/app_scope.h"
-#include "presentation/navigation/route.h"
+#include "kit/navigation/app_scope.h"
+#include "kit/navigation/route.h"
 #include "providers/music_provider.h"
 #include "providers/music_provider_test_support.h"
 

@@ -12,8 +12,8 @@
 #include "kugoumusic/presentation/pages/kugou_mine_favorite_songs_page.h"
 #include "kugoumusic/presentation/pages/kugou_mine_playlists_page.h"
 #include "kugoumusic/presentation/pages/kugou_recent_playback_page.h"
-#include "presentation/navigation/app_scope.h"
-#include "presentation/widgets/common/kit_style.h"
+#include "kit/navigation/app_scope.h"
+#include "kit/widgets/common/kit_style.h"
 #include "providers/music_provider.h"
 #include "providers/theme_provider.h"
 

@@ -3,7 +3,7 @@
 #include "kugou/support/kugou_search_fixtures.h"
 #include "kugoumusic/data/services/kugou_auth_service.h"
 #include "kugoumusic/data/services/kugou_music_home_service.h"
-#include "kugoumusic/presentation/providers/kugou_music_home_provider.h"
+#include "kugoumusic/presentation/state/kugou_music_home_provider.h"
 
 #include "support/coro_test.h"
 #include "support/test_registry.h"

@@ -1,6 +1,6 @@
 #include "kugoumusic/presentation/widgets/kugou_card_row.h"
-#include "kugoumusic/presentation/providers/kugou_category_item.h"
-#include "kugoumusic/presentation/providers/kugou_music_home_provider.h"
+#include "kugoumusic/presentation/state/kugou_category_item.h"
+#include "kugoumusic/presentation/state/kugou_music_home_provider.h"
 #include "kugoumusic/presentation/widgets/kugou_cover_loader.h"
 #include "kugoumusic/presentation/widgets/kugou_music_artwork.h"
 #include "kugoumusic/presentation/widgets/kugou_music_category_card.h"

@@ -1,8 +1,8 @@
 #include "data/services/api_errors.h"
 #include "kugoumusic/data/services/kugou_auth_service.h"
-#include "kugoumusic/presentation/providers/kugou_collection_item.h"
-#include "kugoumusic/presentation/providers/kugou_music_home_provider.h"
-#include "kugoumusic/presentation/providers/kugou_playlist_showcase.h"
+#include "kugoumusic/presentation/state/kugou_collection_item.h"
+#include "kugoumusic/presentation/state/kugou_music_home_provider.h"
+#include "kugoumusic/presentation/state/kugou_playlist_showcase.h"
 
 #include "support/coro_test.h"
 #include "support/test_registry.h"

@@ -4,7 +4,7 @@
 #include "kugoumusic/data/services/kugou_music_device_control_service.h"
 #include "kugoumusic/presentation/pages/kugou_music_page.h"
 #include "kugoumusic/presentation/pages/kugou_recommend_tab.h"
-#include "kugoumusic/presentation/providers/kugou_music_home_provider.h"
+#include "kugoumusic/presentation/state/kugou_music_home_provider.h"
 #include "kugoumusic/presentation/widgets/kugou_music_vertical_feature_card.h"
 
 #include "sim_bridge_routes.h"

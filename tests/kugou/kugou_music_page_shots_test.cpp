@@ -5,10 +5,10 @@
 #include "kugoumusic/data/services/kugou_auth_service.h"
 #include "kugoumusic/presentation/pages/kugou_music_page.h"
 #include "kugoumusic/presentation/pages/kugou_recommend_tab.h"
-#include "kugoumusic/presentation/providers/kugou_music_home_provider.h"
+#include "kugoumusic/presentation/state/kugou_music_home_provider.h"
 #include "kugoumusic/presentation/widgets/kugou_entry_badge.h"
-#include "presentation/navigation/app_scope.h"
-#include "presentation/widgets/common/kit_style.h"
+#include "kit/navigation/app_scope.h"
+#include "kit/widgets/common/kit_style.h"
 #include "providers/theme_provider.h"
 
 #include "sim_bridge_routes.h"

@@ -9,9 +9,9 @@
 #include "kugoumusic/presentation/widgets/kugou_album_song_list.h"
 #include "kugoumusic/presentation/widgets/kugou_detail_openers.h"
 #include "kugoumusic/presentation/widgets/kugou_song_actions.h"
-#include "presentation/navigation/app_scope.h"
-#include "presentation/widgets/common/playing_marks.h"
-#include "presentation/widgets/music/track_row_painter.h"
+#include "kit/navigation/app_scope.h"
+#include "kit/widgets/common/playing_marks.h"
+#include "kit/widgets/music/track_row_painter.h"
 #include "providers/music_provider.h"
 
 #include "sim_bridge_routes.h"

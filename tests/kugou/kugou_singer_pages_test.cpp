@@ -16,7 +16,7 @@
 #include "kugoumusic/presentation/widgets/kugou_song_actions.h"
 #include "kugoumusic/presentation/widgets/kugou_song_columns_strip.h"
 #include "kugoumusic/presentation/widgets/kugou_sort_bottom_sheet.h"
-#include "presentation/navigation/app_scope.h"
+#include "kit/navigation/app_scope.h"
 #include "providers/music_provider.h"
 
 #include "sim_bridge_routes.h"

@@ -2,8 +2,8 @@
 """Checks that includes under app/ point down the library stack.
 
 The stack follows the link order of app/CMakeLists.txt:
-  core -> data -> <service>/data -> providers -> presentation (navigation, theme, widgets)
-       -> feature areas -> presentation/screens -> the root.
+  core -> audio -> data -> <service>/data -> providers -> kit (navigation, theme, widgets)
+       -> feature areas -> screens -> the root.
 Beside the stack, a service's folders include no other service's folders (UI or data): what
 services share lives below them.
 Each offending include is printed with its file and line; any offence fails the check.
@@ -19,26 +19,24 @@ FEATURES = SERVICES + ("features", "blesetup", "remotertc")
 
 # (folder the including file lives in, include prefixes it must not use, why)
 RULES = [
-    ("core/", ("data/", "providers/", "presentation/", "generated/") + tuple(f + "/" for f in FEATURES),
+    ("core/", ("audio/", "data/", "providers/", "kit/", "screens/", "generated/") + tuple(f + "/" for f in FEATURES),
      "the core is the ground floor"),
-    ("data/", ("providers/", "presentation/") + tuple(f + "/" for f in FEATURES),
+    ("audio/", ("data/", "providers/", "kit/", "screens/", "generated/") + tuple(f + "/" for f in FEATURES),
+     "the room-correction processing stands on the core alone"),
+    ("data/", ("providers/", "kit/", "screens/") + tuple(f + "/" for f in FEATURES),
      "records and device services sit below the providers and the services"),
 ] + [
-    (f"{s}/data/", ("providers/", "presentation/", f"{s}/presentation/"),
+    (f"{s}/data/", ("providers/", "kit/", "screens/", f"{s}/presentation/"),
      "a service's data library sits below the providers")
     for s in SERVICES
 ] + [
-    ("providers/", ("presentation/",) + tuple(f"{s}/presentation/" for s in SERVICES) +
+    ("providers/", ("kit/", "screens/") + tuple(f"{s}/presentation/" for s in SERVICES) +
      ("features/", "blesetup/", "remotertc/"),
      "the providers sit below the user interface"),
-    ("presentation/navigation/", ("presentation/screens/",) + tuple(f + "/" for f in FEATURES),
-     "the widget kit sits below the features and the screens"),
-    ("presentation/theme/", ("presentation/screens/",) + tuple(f + "/" for f in FEATURES),
-     "the widget kit sits below the features and the screens"),
-    ("presentation/widgets/", ("presentation/screens/",) + tuple(f + "/" for f in FEATURES),
+    ("kit/", ("screens/",) + tuple(f + "/" for f in FEATURES),
      "the widget kit sits below the features and the screens"),
 ] + [
-    (f + "/", ("presentation/screens/",), "feature areas sit below the screens") for f in FEATURES
+    (f + "/", ("screens/",), "feature areas sit below the screens") for f in FEATURES
 ] + [
     (f"{s}/", tuple(o + "/" for o in SERVICES if o != s), "a service's folders include no other service's folders")
     for s in SERVICES

@@ -15,9 +15,9 @@
 #include "neteasemusic/presentation/pages/netease_playlist_detail_page.h"
 #include "neteasemusic/presentation/pages/netease_toplist_detail_page.h"
 #include "neteasemusic/presentation/widgets/netease_playback_marks.h"
-#include "presentation/widgets/common/content_column.h"
-#include "presentation/widgets/common/cover_image_cache.h"
-#include "presentation/widgets/common/pull_to_refresh.h"
+#include "kit/widgets/common/content_column.h"
+#include "kit/widgets/common/cover_image_cache.h"
+#include "kit/widgets/common/pull_to_refresh.h"
 
 #include "netease_support.h"
 #include "support/test_registry.h"

@@ -9,7 +9,7 @@
 #include "neteasemusic/presentation/pages/netease_artist_detail_page.h"
 #include "neteasemusic/presentation/pages/netease_playlist_detail_page.h"
 #include "neteasemusic/presentation/pages/netease_toplist_detail_page.h"
-#include "presentation/navigation/app_scope.h"
+#include "kit/navigation/app_scope.h"
 #include "providers/theme_provider.h"
 
 #include "netease_support.h"

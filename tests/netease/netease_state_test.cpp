@@ -1,7 +1,7 @@
 #include "netease_support.h"
 
-#include "neteasemusic/presentation/providers/netease_mine_provider.h"
-#include "neteasemusic/presentation/providers/netease_music_home_provider.h"
+#include "neteasemusic/presentation/state/netease_mine_provider.h"
+#include "neteasemusic/presentation/state/netease_music_home_provider.h"
 
 #include "support/coro_test.h"
 #include "support/test_registry.h"

@@ -13,8 +13,8 @@
 #include "neteasemusic/presentation/pages/netease_music_page.h"
 #include "neteasemusic/presentation/pages/netease_playlist_tab.h"
 #include "neteasemusic/presentation/pages/netease_search_page.h"
-#include "neteasemusic/presentation/providers/netease_mine_provider.h"
-#include "presentation/navigation/app_scope.h"
+#include "neteasemusic/presentation/state/netease_mine_provider.h"
+#include "kit/navigation/app_scope.h"
 #include "providers/theme_provider.h"
 
 #include "netease_shots_support.h"

@@ -13,8 +13,8 @@
 #include "neteasemusic/presentation/pages/netease_playlist_tab.h"
 #include "neteasemusic/presentation/pages/netease_search_page.h"
 #include "neteasemusic/presentation/pages/netease_song_row_list.h"
-#include "neteasemusic/presentation/providers/netease_mine_provider.h"
-#include "presentation/widgets/common/toast_utils.h"
+#include "neteasemusic/presentation/state/netease_mine_provider.h"
+#include "kit/widgets/common/toast_utils.h"
 
 #include "netease_support.h"
 #include "support/coro_test.h"

@@ -6,7 +6,7 @@
 #include "neteasemusic/data/services/netease_playback_feedback_controller.h"
 #include "neteasemusic/presentation/pages/netease_hifi_tab.h"
 #include "generated/l10n/app_localizations.h"
-#include "presentation/widgets/common/toast_utils.h"
+#include "kit/widgets/common/toast_utils.h"
 
 #include "netease_support.h"
 #include "support/coro_test.h"

@@ -4,7 +4,7 @@
 #include "data/services/device_clients.h"
 #include "generated/l10n/app_localizations.h"
 #include "providers/mdns_device_provider.h"
-#include "presentation/widgets/common/toast_utils.h"
+#include "kit/widgets/common/toast_utils.h"
 #include "remotertc/remote_control_manager.h"
 #include "remotertc/remote_display_mode.h"
 #include "remotertc/screen_mirroring_manager.h"

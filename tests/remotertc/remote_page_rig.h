@@ -2,9 +2,9 @@
 
 #include "remote_control_rig.h"
 
-#include "presentation/navigation/app_navigator.h"
-#include "presentation/navigation/app_scope.h"
-#include "presentation/navigation/navigator.h"
+#include "kit/navigation/app_navigator.h"
+#include "kit/navigation/app_scope.h"
+#include "kit/navigation/navigator.h"
 #include "providers/theme_provider.h"
 #include "remotertc/remote_display_mode.h"
 #include "remotertc/screens/remote_control_screen.h"

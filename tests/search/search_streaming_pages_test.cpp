@@ -12,9 +12,9 @@
 #include "neteasemusic/data/services/netease_music_home_service.h"
 #include "neteasemusic/presentation/pages/netease_album_detail_page.h"
 #include "neteasemusic/presentation/pages/netease_artist_detail_page.h"
-#include "presentation/screens/search/search_history_screen.h"
-#include "presentation/screens/search/search_result_rows.h"
-#include "presentation/widgets/common/placeholder_page.h"
+#include "screens/search/search_results_screen.h"
+#include "screens/search/search_result_rows.h"
+#include "kit/widgets/common/placeholder_page.h"
 #include "providers/search_provider.h"
 #include "ui/library_test_support.h"
 

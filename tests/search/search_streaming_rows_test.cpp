@@ -1,8 +1,8 @@
 #include "kugoumusic/presentation/widgets/kugou_music_singer_default_avatar.h"
 #include "kugoumusic/presentation/widgets/kugou_music_generated_cover.h"
 #include "neteasemusic/data/images/netease_native_image_cache.h"
-#include "presentation/screens/search/search_result_rows.h"
-#include "presentation/widgets/music/track_row_painter.h"
+#include "screens/search/search_result_rows.h"
+#include "kit/widgets/music/track_row_painter.h"
 #include "support/coro_test.h"
 #include "support/test_registry.h"
 

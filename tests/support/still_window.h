@@ -3,9 +3,9 @@
 // Waiting for a window to come to rest before its picture is taken, instead of a fixed pause: a
 // pause long enough for a loaded machine is most of a screenshot test's time on a quiet one.
 
-#include "presentation/navigation/navigator.h"
-#include "presentation/widgets/common/cover_image_cache.h"
-#include "presentation/widgets/common/gif_loading_widget.h"
+#include "kit/navigation/navigator.h"
+#include "kit/widgets/common/cover_image_cache.h"
+#include "kit/widgets/common/gif_loading_widget.h"
 #include "support/test_registry.h"
 
 #include <QtCore/QAbstractAnimation>

@@ -1,5 +1,5 @@
 #include "core/utils/streaming_app_mapper.h"
-#include "presentation/widgets/common/app_mark.h"
+#include "kit/widgets/common/app_mark.h"
 #include "providers/quick_apps_provider.h"
 
 #include "support/test_registry.h"

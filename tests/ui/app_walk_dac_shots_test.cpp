@@ -2,8 +2,8 @@
 #include "dac_home_support.h"
 
 #include "data/models/third_party_music_info.h"
-#include "presentation/screens/dac_player_screen/dac_player_screen.h"
-#include "presentation/screens/device/dac_settings_screen.h"
+#include "screens/dac_player_screen/dac_player_screen.h"
+#include "screens/device/dac_settings_screen.h"
 #include "providers/dac_settings_provider.h"
 #include "support/test_support.h"
 

@@ -1,9 +1,9 @@
 #include "bottom_chrome_shell_support.h"
 
-#include "presentation/screens/shell/back_key_dispatcher.h"
-#include "presentation/screens/shell/bottom_chrome_tab_bar.h"
-#include "presentation/widgets/common/app_dialog.h"
-#include "presentation/widgets/common/bottom_sheet.h"
+#include "screens/shell/back_key_dispatcher.h"
+#include "screens/shell/bottom_chrome_tab_bar.h"
+#include "kit/widgets/common/app_dialog.h"
+#include "kit/widgets/common/bottom_sheet.h"
 #include "support/test_registry.h"
 
 #include <QtGui/QKeyEvent>

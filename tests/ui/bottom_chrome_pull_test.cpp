@@ -1,7 +1,7 @@
-#include "presentation/navigation/animation_controller.h"
-#include "presentation/navigation/app_scope.h"
-#include "presentation/screens/shell/bottom_chrome.h"
-#include "presentation/screens/shell/mini_player_card.h"
+#include "kit/navigation/animation_controller.h"
+#include "kit/navigation/app_scope.h"
+#include "screens/shell/bottom_chrome.h"
+#include "screens/shell/mini_player_card.h"
 #include "providers/theme_provider.h"
 #include "support/test_registry.h"
 

@@ -1,17 +1,17 @@
 #pragma once
 
 #include "support/test_registry.h"
-#include "presentation/navigation/app_navigator.h"
-#include "presentation/navigation/app_scope.h"
-#include "presentation/navigation/navigator.h"
+#include "kit/navigation/app_navigator.h"
+#include "kit/navigation/app_scope.h"
+#include "kit/navigation/navigator.h"
 #include "data/services/websocket_service.h"
-#include "presentation/screens/shell/bottom_chrome.h"
-#include "presentation/screens/shell/main_tab_view.h"
+#include "screens/shell/bottom_chrome.h"
+#include "screens/shell/main_tab_view.h"
 #include "providers/dac_device_provider.h"
 #include "providers/device_settings_provider.h"
 #include "providers/mdns_device_provider.h"
 #include "providers/music_provider.h"
-#include "presentation/navigation/root_popup_route_provider.h"
+#include "kit/navigation/root_popup_route_provider.h"
 #include "providers/theme_provider.h"
 #include "providers/volume_slider_settings_provider.h"
 

@@ -1,9 +1,9 @@
 #include "bottom_chrome_shell_support.h"
 
-#include "presentation/navigation/animation_controller.h"
-#include "presentation/screens/shell/bottom_chrome_scope.h"
-#include "presentation/screens/shell/bottom_chrome_tab_bar.h"
-#include "presentation/screens/shell/home_volume_control.h"
+#include "kit/navigation/animation_controller.h"
+#include "screens/shell/bottom_chrome_scope.h"
+#include "screens/shell/bottom_chrome_tab_bar.h"
+#include "screens/shell/home_volume_control.h"
 #include "support/test_registry.h"
 
 #include <QtWidgets/QLabel>

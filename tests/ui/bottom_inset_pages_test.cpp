@@ -1,10 +1,10 @@
 #include "bottom_chrome_shell_support.h"
 
-#include "presentation/navigation/animation_controller.h"
-#include "presentation/screens/device_settings/restore_factory_screen.h"
-#include "presentation/screens/settings/settings_widgets.h"
-#include "presentation/screens/shell/chrome_scroll_notification.h"
-#include "presentation/widgets/common/scroll_end_inset.h"
+#include "kit/navigation/animation_controller.h"
+#include "screens/device_settings/restore_factory_screen.h"
+#include "screens/settings/settings_widgets.h"
+#include "screens/shell/chrome_scroll_notification.h"
+#include "kit/widgets/common/scroll_end_inset.h"
 #include "support/test_registry.h"
 
 #include <QtCore/QTimer>

@@ -1,7 +1,7 @@
-#include "presentation/screens/library/album_card_widget.h"
-#include "presentation/widgets/common/card_delegate.h"
-#include "presentation/widgets/music/music_item_widget.h"
-#include "presentation/widgets/music/track_list_model.h"
+#include "screens/library/album_card_widget.h"
+#include "kit/widgets/common/card_delegate.h"
+#include "kit/widgets/music/music_item_widget.h"
+#include "kit/widgets/music/track_list_model.h"
 #include "support/test_registry.h"
 
 #include <QtGui/QMouseEvent>

@@ -1,4 +1,4 @@
-#include "presentation/widgets/common/chart_raster.h"
+#include "kit/widgets/common/chart_raster.h"
 #include "support/test_registry.h"
 #include "support/test_support.h"
 

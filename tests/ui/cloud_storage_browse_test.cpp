@@ -2,9 +2,9 @@
 
 #include "core/localization/hardcoded_ui_text.h"
 #include "data/services/device_clients.h"
-#include "presentation/screens/storage/cloud_storage_browse_screen.h"
-#include "presentation/screens/storage/storage_breadcrumb_bar.h"
-#include "presentation/widgets/common/placeholder_page.h"
+#include "screens/storage/cloud_storage_browse_screen.h"
+#include "screens/storage/storage_breadcrumb_bar.h"
+#include "kit/widgets/common/placeholder_page.h"
 
 #include "sim_cd_routes.h"
 #include "sim_storage_routes.h"

@@ -1,4 +1,4 @@
-#include "presentation/widgets/common/cover_image_cache.h"
+#include "kit/widgets/common/cover_image_cache.h"
 
 #include "support/hostile_http_peer.h"
 #include "support/test_registry.h"

@@ -5,10 +5,10 @@
 #include "core/utils/task_utils.h"
 #include "dac/sim_dac.h"
 #include "data/services/dac_netremote_client.h"
-#include "presentation/screens/dac_home/dac_home_screen.h"
-#include "presentation/screens/dac_home/dac_home_sheets.h"
-#include "presentation/screens/dac_home/dac_home_widgets.h"
-#include "presentation/screens/shell/mini_player_card.h"
+#include "screens/dac_home/dac_home_screen.h"
+#include "screens/dac_home/dac_home_sheets.h"
+#include "screens/dac_home/dac_home_widgets.h"
+#include "screens/shell/mini_player_card.h"
 
 #include <QtCore/QTemporaryDir>
 

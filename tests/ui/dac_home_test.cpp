@@ -1,7 +1,7 @@
 #include "dac_home_support.h"
 
 #include "core/localization/hardcoded_ui_text.h"
-#include "presentation/widgets/common/snack_bar.h"
+#include "kit/widgets/common/snack_bar.h"
 
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>

@@ -2,9 +2,9 @@
 
 #include "core/localization/hardcoded_ui_text.h"
 #include "data/models/third_party_music_info.h"
-#include "presentation/screens/dac_player_screen/dac_player_rules.h"
-#include "presentation/screens/dac_player_screen/dac_player_screen.h"
-#include "presentation/screens/dac_player_screen/dac_player_widgets.h"
+#include "screens/dac_player_screen/dac_player_rules.h"
+#include "screens/dac_player_screen/dac_player_screen.h"
+#include "screens/dac_player_screen/dac_player_widgets.h"
 
 #include <QtGui/QWheelEvent>
 #include <QtWidgets/QLabel>

@@ -1,9 +1,9 @@
 #include "dac_home_support.h"
 
 #include "data/models/third_party_music_info.h"
-#include "presentation/screens/dac_player_screen/dac_player_screen.h"
-#include "presentation/screens/device/dac_settings_screen.h"
-#include "presentation/widgets/common/app_dialog.h"
+#include "screens/dac_player_screen/dac_player_screen.h"
+#include "screens/device/dac_settings_screen.h"
+#include "kit/widgets/common/app_dialog.h"
 #include "providers/dac_settings_provider.h"
 #include "support/test_support.h"
 

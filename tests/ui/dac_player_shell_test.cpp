@@ -5,12 +5,12 @@
 #include "core/utils/task_utils.h"
 #include "dac/sim_dac.h"
 #include "data/services/dac_netremote_client.h"
-#include "presentation/navigation/player_navigator.h"
-#include "presentation/screens/dac_home/dac_home_screen.h"
-#include "presentation/screens/dac_player_screen/dac_player_screen.h"
-#include "presentation/screens/device/dac_settings_screen.h"
-#include "presentation/screens/device/device_screen_hooks.h"
-#include "presentation/screens/shell/mini_player_card.h"
+#include "kit/navigation/player_navigator.h"
+#include "screens/dac_home/dac_home_screen.h"
+#include "screens/dac_player_screen/dac_player_screen.h"
+#include "screens/device/dac_settings_screen.h"
+#include "screens/device/device_screen_hooks.h"
+#include "screens/shell/mini_player_card.h"
 #include "providers/dac_settings_provider.h"
 
 #include <QtCore/QTemporaryDir>

@@ -1,9 +1,9 @@
 #include "dac_home_support.h"
 
 #include "core/localization/hardcoded_ui_text.h"
-#include "presentation/screens/device/dac_settings_screen.h"
-#include "presentation/widgets/common/app_dialog.h"
-#include "presentation/widgets/common/snack_bar.h"
+#include "screens/device/dac_settings_screen.h"
+#include "kit/widgets/common/app_dialog.h"
+#include "kit/widgets/common/snack_bar.h"
 #include "providers/dac_settings_provider.h"
 
 #include <QtWidgets/QLabel>

@@ -5,12 +5,12 @@
 #include "core/platform/platform_plugins.h"
 #include "core/utils/network_utils.h"
 #include "generated/l10n/app_localizations.h"
-#include "presentation/navigation/page_route.h"
-#include "presentation/navigation/route_dismissal.h"
-#include "presentation/screens/device_add/connection_diagnostic_bottom_sheet.h"
-#include "presentation/screens/device_add/network_diagnostic_dialog.h"
-#include "presentation/theme/theme_palette.h"
-#include "presentation/widgets/common/app_dialog.h"
+#include "kit/navigation/page_route.h"
+#include "kit/navigation/route_dismissal.h"
+#include "screens/device_add/connection_diagnostic_bottom_sheet.h"
+#include "screens/device_add/network_diagnostic_dialog.h"
+#include "kit/theme/theme_palette.h"
+#include "kit/widgets/common/app_dialog.h"
 #include "support/coro_test.h"
 
 #include <QtTest/QtTest>

@@ -3,9 +3,9 @@
 #include "core/utils/network_utils.h"
 #include "data/services/network_diagnostic_service.h"
 #include "generated/l10n/app_localizations.h"
-#include "presentation/navigation/page_route.h"
-#include "presentation/navigation/route_dismissal.h"
-#include "presentation/screens/device_add/device_list_screen.h"
+#include "kit/navigation/page_route.h"
+#include "kit/navigation/route_dismissal.h"
+#include "screens/device_add/device_list_screen.h"
 #include "support/coro_test.h"
 
 #include "device_simulator.h"

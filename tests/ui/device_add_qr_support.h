@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/platform/permissions_plugin.h"
-#include "presentation/screens/device_add/qr_camera_scanner.h"
+#include "screens/device_add/qr_camera_scanner.h"
 
 #include <QtCore/QTimer>
 #include <QtGui/QImage>

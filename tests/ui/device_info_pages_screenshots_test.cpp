@@ -1,14 +1,14 @@
 #include "device_info_pages_support.h"
-#include "presentation/screens/device_settings/about_screen.h"
-#include "presentation/screens/device_settings/device_info_pages_hooks.h"
-#include "presentation/screens/device_settings/firmware_upgrade_screen.h"
-#include "presentation/screens/device_settings/network_settings_screen.h"
-#include "presentation/screens/device_settings/restore_factory_dialog.h"
-#include "presentation/screens/device_settings/restore_factory_screen.h"
+#include "screens/device_settings/about_screen.h"
+#include "screens/device_settings/device_info_pages_hooks.h"
+#include "screens/device_settings/firmware_upgrade_screen.h"
+#include "screens/device_settings/network_settings_screen.h"
+#include "screens/device_settings/restore_factory_dialog.h"
+#include "screens/device_settings/restore_factory_screen.h"
 #include "app_walk_support.h"
 
-#include "presentation/screens/device_settings/settings_switch_row.h"
-#include "presentation/theme/theme_palette.h"
+#include "screens/device_settings/settings_switch_row.h"
+#include "kit/theme/theme_palette.h"
 #include "support/test_support.h"
 
 #include <QtCore/QDir>

@@ -2,12 +2,12 @@
 
 #include "device_settings_page_support.h"
 
-#include "presentation/screens/device/device_rename_dialog.h"
-#include "presentation/screens/device_settings/ambient_light_settings_screen.h"
-#include "presentation/screens/device_settings/device_info_pages_hooks.h"
-#include "presentation/screens/device_settings/device_info_screen.h"
-#include "presentation/screens/device_settings/screensaver_settings_screen.h"
-#include "presentation/widgets/common/snack_bar.h"
+#include "screens/device/device_rename_dialog.h"
+#include "screens/device_settings/ambient_light_settings_screen.h"
+#include "screens/device_settings/device_info_pages_hooks.h"
+#include "screens/device_settings/device_info_screen.h"
+#include "screens/device_settings/screensaver_settings_screen.h"
+#include "kit/widgets/common/snack_bar.h"
 
 #include <QtCore/QElapsedTimer>
 

@@ -1,8 +1,8 @@
 #include "device_settings_page_support.h"
-#include "presentation/screens/device_settings/device_settings_rows.h"
-#include "presentation/screens/device_settings/settings_switch_row.h"
-#include "presentation/screens/device_settings/settings_value_row.h"
-#include "presentation/screens/device_settings/max_volume_sheet.h"
+#include "screens/device_settings/device_settings_rows.h"
+#include "screens/device_settings/settings_switch_row.h"
+#include "screens/device_settings/settings_value_row.h"
+#include "screens/device_settings/max_volume_sheet.h"
 
 #include "core/localization/hardcoded_ui_text.h"
 #include "support/coro_test.h"

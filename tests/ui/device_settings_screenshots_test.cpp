@@ -1,10 +1,10 @@
 #include "device_settings_page_support.h"
-#include "presentation/screens/device_settings/brightness_sheet.h"
-#include "presentation/screens/device_settings/date_picker_dialog.h"
-#include "presentation/screens/device_settings/max_volume_sheet.h"
-#include "presentation/screens/device_settings/option_sheet.h"
-#include "presentation/screens/device_settings/playlist_count_sheet.h"
-#include "presentation/screens/device_settings/time_picker_dialog.h"
+#include "screens/device_settings/brightness_sheet.h"
+#include "screens/device_settings/date_picker_dialog.h"
+#include "screens/device_settings/max_volume_sheet.h"
+#include "screens/device_settings/option_sheet.h"
+#include "screens/device_settings/playlist_count_sheet.h"
+#include "screens/device_settings/time_picker_dialog.h"
 
 #include "support/test_support.h"
 

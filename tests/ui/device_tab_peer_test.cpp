@@ -2,7 +2,7 @@
 
 #include "data/services/device_clients.h"
 #include "generated/l10n/app_localizations.h"
-#include "presentation/screens/device/device_connecting_dialog.h"
+#include "screens/device/device_connecting_dialog.h"
 #include "support/coro_test.h"
 
 #include "device_simulator.h"

@@ -1,10 +1,10 @@
 #include "device_tab_support.h"
 
 #include "generated/l10n/app_localizations.h"
-#include "presentation/screens/device/device_card_delegate.h"
-#include "presentation/screens/device/device_connecting_dialog.h"
-#include "presentation/screens/device/device_list_model.h"
-#include "presentation/screens/device/device_options_sheet.h"
+#include "screens/device/device_card_delegate.h"
+#include "screens/device/device_connecting_dialog.h"
+#include "screens/device/device_list_model.h"
+#include "screens/device/device_options_sheet.h"
 #include "support/coro_test.h"
 #include "support/test_support.h"
 

@@ -1,12 +1,12 @@
 #include "library_test_support.h"
 
 #include "data/services/device_clients.h"
-#include "presentation/screens/storage/file_favorite_browse_screen.h"
-#include "presentation/screens/storage/file_favorites_screen.h"
-#include "presentation/screens/storage/storage_breadcrumb_bar.h"
-#include "presentation/screens/storage/storage_file_list_view.h"
-#include "presentation/screens/storage/storage_navigation.h"
-#include "presentation/widgets/common/placeholder_page.h"
+#include "screens/storage/file_favorite_browse_screen.h"
+#include "screens/storage/file_favorites_screen.h"
+#include "screens/storage/storage_breadcrumb_bar.h"
+#include "screens/storage/storage_file_list_view.h"
+#include "screens/storage/storage_navigation.h"
+#include "kit/widgets/common/placeholder_page.h"
 
 #include "sim_cd_routes.h"
 #include "sim_storage_routes.h"

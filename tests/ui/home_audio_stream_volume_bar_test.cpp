@@ -1,7 +1,7 @@
-#include "presentation/widgets/player/home_audio_stream_volume_bar.h"
+#include "kit/widgets/player/home_audio_stream_volume_bar.h"
 #include "support/test_registry.h"
 
-#include "presentation/navigation/app_scope.h"
+#include "kit/navigation/app_scope.h"
 #include "providers/theme_provider.h"
 
 #include <QtTest/QtTest>

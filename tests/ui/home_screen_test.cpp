@@ -3,10 +3,10 @@
 #include "core/utils/log_redaction.h"
 #include "data/repositories/music_repository.h"
 #include "features/unified_favorites/recent_played_visibility_filter.h"
-#include "presentation/widgets/home/home_audio_signal_strip.h"
-#include "presentation/widgets/home/home_feature_shortcut_grid.h"
-#include "presentation/widgets/home/home_music_library_card.h"
-#include "presentation/widgets/home/home_recent_music_shelf.h"
+#include "kit/widgets/home/home_audio_signal_strip.h"
+#include "kit/widgets/home/home_feature_shortcut_grid.h"
+#include "kit/widgets/home/home_music_library_card.h"
+#include "kit/widgets/home/home_recent_music_shelf.h"
 
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QScrollArea>

@@ -1,7 +1,7 @@
 #include "home_test_support.h"
 
-#include "presentation/screens/home/home_section_editor_screen.h"
-#include "presentation/screens/home/home_shortcut_editor_screen.h"
+#include "screens/home/home_section_editor_screen.h"
+#include "screens/home/home_shortcut_editor_screen.h"
 
 #include <QtCore/QDir>
 #include <QtWidgets/QScrollArea>

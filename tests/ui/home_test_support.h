@@ -4,7 +4,7 @@
 
 #include "core/platform/lifecycle_source.h"
 #include "data/services/device_clients.h"
-#include "presentation/screens/home/home_screen.h"
+#include "screens/home/home_screen.h"
 #include "providers/device_settings_provider.h"
 #include "providers/favorite_provider.h"
 #include "providers/home_sections_provider.h"

@@ -1,9 +1,9 @@
 #include "library_test_support.h"
 
 #include "data/services/device_clients.h"
-#include "presentation/screens/library/album_songs_screen.h"
-#include "presentation/screens/library/artist_detail_screen.h"
-#include "presentation/widgets/music/song_list_model.h"
+#include "screens/library/album_songs_screen.h"
+#include "screens/library/artist_detail_screen.h"
+#include "kit/widgets/music/song_list_model.h"
 #include "support/coro_test.h"
 #include "support/test_registry.h"
 

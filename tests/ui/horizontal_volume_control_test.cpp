@@ -1,5 +1,5 @@
-#include "presentation/widgets/player/horizontal_volume_control.h"
-#include "presentation/widgets/player/horizontal_volume_control_controller.h"
+#include "kit/widgets/player/horizontal_volume_control.h"
+#include "kit/widgets/player/horizontal_volume_control_controller.h"
 
 #include "support/test_registry.h"
 

@@ -1,4 +1,4 @@
-#include "presentation/widgets/common/keyboard_dismiss_focus_synchronizer.h"
+#include "kit/widgets/common/keyboard_dismiss_focus_synchronizer.h"
 
 #include "support/test_registry.h"
 

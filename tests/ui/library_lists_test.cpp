@@ -1,14 +1,14 @@
 #include "library_test_support.h"
 
 #include "data/repositories/music_database.h"
-#include "presentation/screens/library/album_card_widget.h"
-#include "presentation/screens/library/albums_tab.h"
-#include "presentation/screens/library/artists_tab.h"
-#include "presentation/screens/library/artist_detail_screen.h"
-#include "presentation/screens/library/songs_tab_screen.h"
-#include "presentation/widgets/music/music_options_bottom_sheet.h"
-#include "presentation/widgets/music/smooth_list_view.h"
-#include "presentation/widgets/music/song_list_model.h"
+#include "screens/library/album_card_widget.h"
+#include "screens/library/albums_tab.h"
+#include "screens/library/artists_tab.h"
+#include "screens/library/artist_detail_screen.h"
+#include "screens/library/songs_tab_screen.h"
+#include "kit/widgets/music/music_options_bottom_sheet.h"
+#include "kit/widgets/music/smooth_list_view.h"
+#include "kit/widgets/music/song_list_model.h"
 #include "support/test_support.h"
 
 #include <QtCore/QTimer>

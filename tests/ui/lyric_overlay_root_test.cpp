@@ -1,12 +1,12 @@
 #include "root_test_support.h"
 
 #include "data/services/websocket_service.h"
-#include "presentation/navigation/navigator.h"
-#include "presentation/navigation/page_route.h"
-#include "presentation/screens/lyrics/lyric_loading_overlay.h"
-#include "presentation/screens/lyrics/lyric_candidate_card.h"
-#include "presentation/screens/lyrics/lyric_search_sheets.h"
-#include "presentation/screens/lyrics/lyrics_page.h"
+#include "kit/navigation/navigator.h"
+#include "kit/navigation/page_route.h"
+#include "screens/lyrics/lyric_loading_overlay.h"
+#include "screens/lyrics/lyric_candidate_card.h"
+#include "screens/lyrics/lyric_search_sheets.h"
+#include "screens/lyrics/lyrics_page.h"
 #include "providers/music_provider.h"
 
 #include "sim_lyrics_routes.h"

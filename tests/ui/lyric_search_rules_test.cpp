@@ -1,8 +1,8 @@
 #include "generated/l10n/app_localizations.h"
-#include "presentation/screens/lyrics/lyric_candidate.h"
-#include "presentation/screens/lyrics/ai_search_button.h"
-#include "presentation/screens/lyrics/lyric_search_sheets.h"
-#include "presentation/screens/music_ai_encyclopedia/music_ai_encyclopedia_screen.h"
+#include "screens/lyrics/lyric_candidate.h"
+#include "screens/lyrics/ai_search_button.h"
+#include "screens/lyrics/lyric_search_sheets.h"
+#include "screens/music_ai_encyclopedia/music_ai_encyclopedia_screen.h"
 #include "support/test_registry.h"
 
 #include <QtTest/QtTest>

@@ -1,10 +1,10 @@
-#include "presentation/navigation/animation_controller.h"
-#include "presentation/navigation/app_navigator.h"
-#include "presentation/navigation/navigator.h"
-#include "presentation/navigation/page_route.h"
-#include "presentation/navigation/popup_route.h"
-#include "presentation/navigation/popup_route_chrome.h"
-#include "presentation/navigation/route_dismissal.h"
+#include "kit/navigation/animation_controller.h"
+#include "kit/navigation/app_navigator.h"
+#include "kit/navigation/navigator.h"
+#include "kit/navigation/page_route.h"
+#include "kit/navigation/popup_route.h"
+#include "kit/navigation/popup_route_chrome.h"
+#include "kit/navigation/route_dismissal.h"
 #include "support/test_registry.h"
 
 #include <QtCore/QElapsedTimer>

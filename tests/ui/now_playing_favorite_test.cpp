@@ -4,7 +4,7 @@
 #include "data/services/device_clients.h"
 #include "data/services/websocket_service.h"
 #include "generated/l10n/app_localizations.h"
-#include "presentation/screens/music_screen/music_screen.h"
+#include "screens/music_screen/music_screen.h"
 #include "providers/mdns_device_provider.h"
 #include "providers/music_provider.h"
 #include "providers/music_provider_test_support.h"

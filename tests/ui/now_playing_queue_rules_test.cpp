@@ -1,8 +1,8 @@
 #include "data/models/current_playlist_response.h"
 #include "data/models/music_model.h"
 #include "data/models/third_party_music_info.h"
-#include "presentation/screens/music_screen/music_screen_queue_rules.h"
-#include "presentation/screens/music_screen/queue_window.h"
+#include "screens/music_screen/music_screen_queue_rules.h"
+#include "screens/music_screen/queue_window.h"
 #include "support/test_registry.h"
 #include "support/test_support.h"
 

@@ -1,6 +1,6 @@
 #include "kugoumusic/data/services/kugou_music_device_control_service.h"
-#include "presentation/screens/music_screen/music_screen_queue_services.h"
-#include "presentation/screens/music_screen/music_screen_queue_sheet.h"
+#include "screens/music_screen/music_screen_queue_services.h"
+#include "screens/music_screen/music_screen_queue_sheet.h"
 
 #include "core/utils/task_utils.h"
 #include "data/models/service_capabilities.h"

@@ -1,5 +1,5 @@
-#include "presentation/widgets/common/app_assets.h"
-#include "presentation/widgets/common/paint_cache.h"
+#include "kit/widgets/common/app_assets.h"
+#include "kit/widgets/common/paint_cache.h"
 #include "support/test_support.h"
 
 #include <QtGui/QImage>

@@ -1,7 +1,7 @@
-#include "presentation/navigation/app_navigator.h"
-#include "presentation/navigation/navigator.h"
-#include "presentation/navigation/page_route.h"
-#include "presentation/navigation/player_navigator.h"
+#include "kit/navigation/app_navigator.h"
+#include "kit/navigation/navigator.h"
+#include "kit/navigation/page_route.h"
+#include "kit/navigation/player_navigator.h"
 #include "support/test_registry.h"
 
 #include <QtTest/QtTest>

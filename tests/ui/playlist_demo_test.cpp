@@ -1,11 +1,11 @@
 #include "root_test_support.h"
 
 #include "generated/l10n/app_localizations.h"
-#include "presentation/navigation/navigator.h"
-#include "presentation/screens/device/device_screen_state.h"
-#include "presentation/screens/playlist/my_playlist_screen.h"
-#include "presentation/screens/playlist/playlist_songs_screen.h"
-#include "presentation/screens/shell/main_tab_view.h"
+#include "kit/navigation/navigator.h"
+#include "screens/device/device_screen_state.h"
+#include "screens/playlist/my_playlist_screen.h"
+#include "screens/playlist/playlist_songs_screen.h"
+#include "screens/shell/main_tab_view.h"
 #include "sim_demo_state.h"
 #include "sim_music_routes.h"
 

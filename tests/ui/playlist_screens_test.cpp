@@ -1,9 +1,9 @@
 #include "library_test_support.h"
 
-#include "presentation/screens/playlist/my_playlist_screen.h"
-#include "presentation/screens/playlist/playlist_model.h"
-#include "presentation/screens/playlist/playlist_songs_screen.h"
-#include "presentation/widgets/common/snack_bar.h"
+#include "screens/playlist/my_playlist_screen.h"
+#include "screens/playlist/playlist_model.h"
+#include "screens/playlist/playlist_songs_screen.h"
+#include "kit/widgets/common/snack_bar.h"
 
 #include "sim_library_routes.h"
 

@@ -1,7 +1,7 @@
 #include "library_test_support.h"
 
-#include "presentation/screens/playlist/my_playlist_screen.h"
-#include "presentation/screens/playlist/playlist_songs_screen.h"
+#include "screens/playlist/my_playlist_screen.h"
+#include "screens/playlist/playlist_songs_screen.h"
 #include "support/test_support.h"
 
 #include "sim_library_routes.h"

@@ -1,7 +1,7 @@
 #include "generated/l10n/app_localizations.h"
-#include "presentation/navigation/navigator.h"
-#include "presentation/screens/home/quick_apps_management_screen.h"
-#include "presentation/widgets/common/settings_item_switch.h"
+#include "kit/navigation/navigator.h"
+#include "screens/home/quick_apps_management_screen.h"
+#include "kit/widgets/common/settings_item_switch.h"
 #include "providers/quick_apps_provider.h"
 
 #include "core/utils/coro_copy.h"

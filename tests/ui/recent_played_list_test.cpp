@@ -3,10 +3,10 @@
 #include "data/services/device_clients.h"
 #include "features/unified_favorites/device_favorite_availability_service.h"
 #include "features/unified_favorites/recent_played_visibility_filter.h"
-#include "presentation/screens/library/recent_played_list_screen.h"
+#include "screens/library/recent_played_list_screen.h"
 #include "core/localization/hardcoded_ui_text.h"
-#include "presentation/widgets/music/music_detail_bottom_sheet.h"
-#include "presentation/widgets/music/recent_music_action_sheet.h"
+#include "kit/widgets/music/music_detail_bottom_sheet.h"
+#include "kit/widgets/music/recent_music_action_sheet.h"
 #include "providers/device_settings_provider.h"
 
 #include "sim_library_routes.h"

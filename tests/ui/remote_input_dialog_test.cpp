@@ -3,9 +3,9 @@
 #include "root_test_support.h"
 
 #include "generated/l10n/app_localizations.h"
-#include "presentation/navigation/page_route.h"
-#include "presentation/screens/root/remote_input_dialog.h"
-#include "presentation/widgets/common/app_dialog.h"
+#include "kit/navigation/page_route.h"
+#include "screens/root/remote_input_dialog.h"
+#include "kit/widgets/common/app_dialog.h"
 #include "support/coro_test.h"
 
 #include "sim_remote_routes.h"

@@ -1,6 +1,6 @@
 #include "core/utils/volume_display_utils.h"
 #include "neteasemusic/presentation/widgets/netease_card_strip.h"
-#include "presentation/widgets/common/ui_text.h"
+#include "kit/widgets/common/ui_text.h"
 
 #include "support/test_registry.h"
 

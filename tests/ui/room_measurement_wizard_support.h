@@ -1,12 +1,12 @@
 #pragma once
 
-#include "core/audio/room_correction_capture.h"
+#include "audio/room_correction_capture.h"
 #include "core/platform/file_picker_plugin.h"
 #include "core/platform/permissions_plugin.h"
 #include "core/platform/room_measurement_channel.h"
 #include "data/services/device_clients.h"
-#include "presentation/screens/sound/room_measurement_clock.h"
-#include "presentation/screens/sound/room_measurement_wizard_state.h"
+#include "screens/sound/room_measurement_clock.h"
+#include "screens/sound/room_measurement_wizard_state.h"
 #include "providers/sound_processing_provider.h"
 
 #include "device_simulator.h"

@@ -1,4 +1,4 @@
-#include "presentation/screens/sound/room_measurement_wizard_state.h"
+#include "screens/sound/room_measurement_wizard_state.h"
 
 #include "data/services/device_clients.h"
 #include "generated/l10n/app_localizations.h"

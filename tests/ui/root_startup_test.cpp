@@ -1,7 +1,7 @@
 #include "root_test_support.h"
 
-#include "presentation/navigation/navigator.h"
-#include "presentation/screens/shell/main_tab_view.h"
+#include "kit/navigation/navigator.h"
+#include "screens/shell/main_tab_view.h"
 #include "providers/dac_device_provider.h"
 #include "providers/mdns_device_provider.h"
 

@@ -1,9 +1,9 @@
 #include "root_test_support.h"
 
-#include "presentation/navigation/app_scope.h"
-#include "presentation/navigation/navigator.h"
+#include "kit/navigation/app_scope.h"
+#include "kit/navigation/navigator.h"
 #include "data/services/websocket_service.h"
-#include "presentation/screens/privacy/privacy_consent_dialog.h"
+#include "screens/privacy/privacy_consent_dialog.h"
 #include "providers/dac_device_provider.h"
 #include "providers/device_settings_provider.h"
 #include "providers/mdns_device_provider.h"

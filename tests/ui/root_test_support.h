@@ -2,8 +2,8 @@
 
 #include "support/test_registry.h"
 #include "my_app.h"
-#include "presentation/navigation/navigator.h"
-#include "presentation/screens/shell/main_tab_view.h"
+#include "kit/navigation/navigator.h"
+#include "screens/shell/main_tab_view.h"
 
 #include "core/utils/preferences_utils.h"
 #include "providers/mdns_device_provider.h"

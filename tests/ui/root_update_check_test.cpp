@@ -1,7 +1,7 @@
 #include "root_test_support.h"
 #include "settings_tab_support.h"
 
-#include "presentation/screens/settings/update_dialog.h"
+#include "screens/settings/update_dialog.h"
 
 #include "support/coro_test.h"
 #include "support/test_registry.h"

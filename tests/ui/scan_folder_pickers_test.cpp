@@ -1,11 +1,11 @@
 #include "scan_folders_support.h"
 
 #include "generated/l10n/app_localizations.h"
-#include "presentation/screens/scan_folders/add_folder_screen.h"
-#include "presentation/screens/scan_folders/folder_picker_widgets.h"
-#include "presentation/screens/scan_folders/network_folder_picker.h"
-#include "presentation/screens/storage/storage_breadcrumb_bar.h"
-#include "presentation/widgets/music/smooth_list_view.h"
+#include "screens/scan_folders/add_folder_screen.h"
+#include "screens/scan_folders/folder_picker_widgets.h"
+#include "screens/scan_folders/network_folder_picker.h"
+#include "screens/storage/storage_breadcrumb_bar.h"
+#include "kit/widgets/music/smooth_list_view.h"
 
 #include <QtTest/QSignalSpy>
 #include <QtWidgets/QAbstractButton>

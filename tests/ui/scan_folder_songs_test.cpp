@@ -1,10 +1,10 @@
 #include "scan_folders_support.h"
 
 #include "generated/l10n/app_localizations.h"
-#include "presentation/screens/scan_folders/folder_music_list_screen.h"
-#include "presentation/screens/storage/storage_body_stack.h"
-#include "presentation/widgets/music/music_options_bottom_sheet.h"
-#include "presentation/widgets/music/song_list_model.h"
+#include "screens/scan_folders/folder_music_list_screen.h"
+#include "screens/storage/storage_body_stack.h"
+#include "kit/widgets/music/music_options_bottom_sheet.h"
+#include "kit/widgets/music/song_list_model.h"
 
 #include <QtWidgets/QLabel>
 

@@ -1,12 +1,12 @@
 #include "library_test_support.h"
 #include "storage_browsers_support.h"
 
-#include "presentation/screens/library/music_management_page.h"
-#include "presentation/screens/scan_folders/add_folder_screen.h"
-#include "presentation/screens/scan_folders/folder_music_list_screen.h"
-#include "presentation/screens/scan_folders/network_folder_picker.h"
-#include "presentation/screens/scan_folders/scan_library_tab.h"
-#include "presentation/widgets/music/song_list_model.h"
+#include "screens/library/music_management_page.h"
+#include "screens/scan_folders/add_folder_screen.h"
+#include "screens/scan_folders/folder_music_list_screen.h"
+#include "screens/scan_folders/network_folder_picker.h"
+#include "screens/scan_folders/scan_library_tab.h"
+#include "kit/widgets/music/song_list_model.h"
 #include "support/test_support.h"
 
 #include "sim_scan_routes.h"

@@ -4,7 +4,7 @@
 
 #include "core/platform/lifecycle_source.h"
 #include "core/utils/preferences_utils.h"
-#include "presentation/screens/scan_folders/scan_library_tab.h"
+#include "screens/scan_folders/scan_library_tab.h"
 
 #include "sim_scan_routes.h"
 #include "sim_storage_routes.h"

@@ -2,9 +2,9 @@
 
 #include "core/localization/hardcoded_ui_text.h"
 #include "generated/l10n/app_localizations.h"
-#include "presentation/screens/scan_folders/add_folder_screen.h"
-#include "presentation/screens/scan_folders/folder_music_list_screen.h"
-#include "presentation/screens/scan_folders/scan_folder_rules.h"
+#include "screens/scan_folders/add_folder_screen.h"
+#include "screens/scan_folders/folder_music_list_screen.h"
+#include "screens/scan_folders/scan_folder_rules.h"
 
 #include <QtWidgets/QAbstractItemView>
 

@@ -4,8 +4,8 @@
 
 #include "applemusic/data/services/apple_music_device_control_service.h"
 #include "generated/l10n/app_localizations.h"
-#include "presentation/screens/search/search_history_screen.h"
-#include "presentation/screens/search/search_result_playback.h"
+#include "screens/search/search_results_screen.h"
+#include "screens/search/search_result_playback.h"
 #include "providers/search_provider.h"
 
 #include "sim_bridge_routes.h"

@@ -1,12 +1,12 @@
 #include "root_test_support.h"
 
 #include "generated/l10n/app_localizations.h"
-#include "presentation/navigation/navigator.h"
+#include "kit/navigation/navigator.h"
 #include "providers/music_provider.h"
-#include "presentation/screens/device/device_screen_state.h"
-#include "presentation/screens/search/search_history_screen.h"
-#include "presentation/screens/search/search_screen.h"
-#include "presentation/screens/shell/main_tab_view.h"
+#include "screens/device/device_screen_state.h"
+#include "screens/search/search_results_screen.h"
+#include "screens/search/search_screen.h"
+#include "screens/shell/main_tab_view.h"
 #include "sim_demo_state.h"
 #include "sim_music_routes.h"
 

@@ -1,7 +1,7 @@
 #include "search/streaming_loopback.h"
 #include "library_test_support.h"
 
-#include "presentation/screens/search/search_history_screen.h"
+#include "screens/search/search_results_screen.h"
 #include "providers/search_provider.h"
 
 #include "sim_bridge_routes.h"

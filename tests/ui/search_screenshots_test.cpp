@@ -3,9 +3,9 @@
 
 #include "core/database/database_helper.h"
 #include "data/repositories/search_repository.h"
-#include "presentation/screens/search/search_history_screen.h"
-#include "presentation/screens/search/search_screen.h"
-#include "presentation/widgets/music/music_detail_bottom_sheet.h"
+#include "screens/search/search_results_screen.h"
+#include "screens/search/search_screen.h"
+#include "kit/widgets/music/music_detail_bottom_sheet.h"
 #include "providers/search_provider.h"
 #include "support/test_support.h"
 

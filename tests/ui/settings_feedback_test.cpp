@@ -1,10 +1,10 @@
 #include "settings_tab_support.h"
 
 #include "core/services/diagnostic_log_service.h"
-#include "presentation/navigation/app_navigator.h"
-#include "presentation/screens/settings/mobile_feedback_screen.h"
-#include "presentation/widgets/common/app_button.h"
-#include "presentation/widgets/common/settings_item_switch.h"
+#include "kit/navigation/app_navigator.h"
+#include "screens/settings/mobile_feedback_screen.h"
+#include "kit/widgets/common/app_button.h"
+#include "kit/widgets/common/settings_item_switch.h"
 #include "support/coro_test.h"
 
 #include <QtCore/QJsonArray>

@@ -2,8 +2,8 @@
 
 #include "core/localization/hardcoded_ui_text.h"
 
-#include "presentation/widgets/music/song_list_actions.h"
-#include "presentation/widgets/music/song_list_model.h"
+#include "kit/widgets/music/song_list_actions.h"
+#include "kit/widgets/music/song_list_model.h"
 #include "sim_library_routes.h"
 #include "sim_playback_routes.h"
 

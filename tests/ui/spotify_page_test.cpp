@@ -4,9 +4,9 @@
 #include "core/platform/platform_plugins.h"
 #include "core/platform/url_launcher_plugin.h"
 #include "generated/l10n/app_localizations.h"
-#include "presentation/navigation/app_scope.h"
-#include "presentation/screens/discover/spotify_authorization_screen.h"
-#include "presentation/widgets/common/snack_bar.h"
+#include "kit/navigation/app_scope.h"
+#include "screens/discover/spotify_authorization_screen.h"
+#include "kit/widgets/common/snack_bar.h"
 
 #include "support/coro_test.h"
 #include "support/test_registry.h"

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "presentation/navigation/app_navigator.h"
-#include "presentation/navigation/app_scope.h"
-#include "presentation/navigation/navigator.h"
-#include "presentation/widgets/common/snack_bar.h"
-#include "presentation/widgets/common/toast_utils.h"
+#include "kit/navigation/app_navigator.h"
+#include "kit/navigation/app_scope.h"
+#include "kit/navigation/navigator.h"
+#include "kit/widgets/common/snack_bar.h"
+#include "kit/widgets/common/toast_utils.h"
 
 #include "support/test_registry.h"
 

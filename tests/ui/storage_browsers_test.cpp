@@ -1,13 +1,13 @@
 #include "storage_browsers_support.h"
 
 #include "generated/l10n/app_localizations.h"
-#include "presentation/screens/storage/file_storage_list_screen.h"
-#include "presentation/screens/storage/local_storage_browse_screen.h"
-#include "presentation/screens/storage/storage_body_stack.h"
-#include "presentation/screens/storage/storage_file_list_model.h"
-#include "presentation/screens/storage/storage_file_list_view.h"
-#include "presentation/screens/storage/storage_navigation.h"
-#include "presentation/widgets/music/smooth_list_view.h"
+#include "screens/storage/file_storage_list_screen.h"
+#include "screens/storage/local_storage_browse_screen.h"
+#include "screens/storage/storage_body_stack.h"
+#include "screens/storage/storage_file_list_model.h"
+#include "screens/storage/storage_file_list_view.h"
+#include "screens/storage/storage_navigation.h"
+#include "kit/widgets/music/smooth_list_view.h"
 
 #include "sim_storage_routes.h"
 

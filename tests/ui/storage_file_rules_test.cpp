@@ -1,6 +1,6 @@
-#include "presentation/screens/storage/storage_breadcrumb_bar.h"
-#include "presentation/screens/storage/storage_file_list_model.h"
-#include "presentation/screens/storage/storage_file_rules.h"
+#include "screens/storage/storage_breadcrumb_bar.h"
+#include "screens/storage/storage_file_list_model.h"
+#include "screens/storage/storage_file_rules.h"
 #include "support/test_registry.h"
 
 #include <QtGui/QImage>

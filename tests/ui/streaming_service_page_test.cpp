@@ -1,6 +1,6 @@
 #include "generated/l10n/app_localizations.h"
-#include "presentation/widgets/music/streaming_access_gate.h"
-#include "presentation/widgets/music/streaming_service_page.h"
+#include "kit/widgets/music/streaming_access_gate.h"
+#include "kit/widgets/music/streaming_service_page.h"
 #include "support/test_registry.h"
 
 #include <QtTest/QtTest>

@@ -1,8 +1,8 @@
-#include "presentation/theme/theme_palette.h"
-#include "presentation/widgets/music/music_item_widget.h"
-#include "presentation/widgets/music/track_list_model.h"
-#include "presentation/widgets/music/track_row_delegate.h"
-#include "presentation/widgets/music/track_row_painter.h"
+#include "kit/theme/theme_palette.h"
+#include "kit/widgets/music/music_item_widget.h"
+#include "kit/widgets/music/track_list_model.h"
+#include "kit/widgets/music/track_row_delegate.h"
+#include "kit/widgets/music/track_row_painter.h"
 #include "support/coro_test.h"
 #include "support/test_registry.h"
 

@@ -1,6 +1,6 @@
 #include "data/services/microphone_calibration_file_service.h"
 
-#include "core/audio/audio_format_error.h"
+#include "audio/audio_format_error.h"
 #include "core/platform/platform_plugins.h"
 
 #include <QtCore/QFile>

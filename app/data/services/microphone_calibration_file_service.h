@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/audio/microphone_calibration.h"
+#include "audio/microphone_calibration.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QString>

@@ -2,8 +2,8 @@
 
 #include "neteasemusic/data/images/netease_native_image_cache.h"
 #include "neteasemusic/data/netease_image_resolver.h"
-#include "presentation/widgets/common/app_assets.h"
-#include "presentation/widgets/common/cover_image_cache.h"
+#include "kit/widgets/common/app_assets.h"
+#include "kit/widgets/common/cover_image_cache.h"
 
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>

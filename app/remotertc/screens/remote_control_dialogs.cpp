@@ -2,12 +2,12 @@
 
 #include "core/localization/hardcoded_ui_text.h"
 #include "generated/l10n/app_localizations.h"
-#include "presentation/navigation/navigator.h"
-#include "presentation/theme/theme_palette.h"
-#include "presentation/widgets/common/app_button.h"
-#include "presentation/widgets/common/app_dialog.h"
-#include "presentation/widgets/common/focus_frame.h"
-#include "presentation/widgets/common/themed_label.h"
+#include "kit/navigation/navigator.h"
+#include "kit/theme/theme_palette.h"
+#include "kit/widgets/common/app_button.h"
+#include "kit/widgets/common/app_dialog.h"
+#include "kit/widgets/common/focus_frame.h"
+#include "kit/widgets/common/themed_label.h"
 
 #include <QtCore/QPointer>
 #include <QtGui/QKeyEvent>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "presentation/navigation/app_navigator.h"
-#include "presentation/navigation/app_scope.h"
-#include "presentation/navigation/navigator.h"
+#include "kit/navigation/app_navigator.h"
+#include "kit/navigation/app_scope.h"
+#include "kit/navigation/navigator.h"
 #include "providers/music_provider.h"
 #include "providers/theme_provider.h"
 

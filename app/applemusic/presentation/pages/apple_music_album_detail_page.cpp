@@ -8,9 +8,9 @@
 #include "applemusic/presentation/widgets/apple_music_style.h"
 #include "core/utils/log_utils.h"
 #include "core/utils/task_utils.h"
-#include "presentation/navigation/app_navigator.h"
-#include "presentation/widgets/common/toast_utils.h"
-#include "presentation/widgets/common/ui_text.h"
+#include "kit/navigation/app_navigator.h"
+#include "kit/widgets/common/toast_utils.h"
+#include "kit/widgets/common/ui_text.h"
 
 #include <QtWidgets/QListView>
 #include <QtWidgets/QPushButton>

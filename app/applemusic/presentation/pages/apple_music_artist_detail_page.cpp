@@ -10,12 +10,12 @@
 #include "applemusic/presentation/widgets/apple_music_style.h"
 #include "core/utils/log_utils.h"
 #include "core/utils/task_utils.h"
-#include "presentation/widgets/common/app_assets.h"
-#include "presentation/widgets/common/cover_image_cache.h"
-#include "presentation/widgets/common/focus_frame.h"
-#include "presentation/widgets/common/toast_utils.h"
-#include "presentation/widgets/common/ui_text.h"
-#include "presentation/widgets/music/track_row_painter.h"
+#include "kit/widgets/common/app_assets.h"
+#include "kit/widgets/common/cover_image_cache.h"
+#include "kit/widgets/common/focus_frame.h"
+#include "kit/widgets/common/toast_utils.h"
+#include "kit/widgets/common/ui_text.h"
+#include "kit/widgets/music/track_row_painter.h"
 #include "providers/music_provider.h"
 
 #include <QtGui/QPainter>

@@ -1,12 +1,12 @@
 #include "applemusic/presentation/pages/apple_music_catalog_tab.h"
 
 #include "applemusic/presentation/pages/apple_music_collection_frame.h"
-#include "applemusic/presentation/providers/apple_music_catalog_provider.h"
-#include "applemusic/presentation/providers/apple_music_whole_catalog_provider.h"
+#include "applemusic/presentation/state/apple_music_catalog_provider.h"
+#include "applemusic/presentation/state/apple_music_whole_catalog_provider.h"
 #include "applemusic/presentation/widgets/apple_music_state_looks.h"
 #include "core/utils/task_utils.h"
 #include "data/services/service_result.h"
-#include "presentation/widgets/common/scroll_end_inset.h"
+#include "kit/widgets/common/scroll_end_inset.h"
 
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QStackedLayout>

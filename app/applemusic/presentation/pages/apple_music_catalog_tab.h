@@ -1,7 +1,7 @@
 #pragma once
 
-#include "presentation/widgets/common/service_failure_route.h"
-#include "presentation/widgets/common/state_view.h"
+#include "kit/widgets/common/service_failure_route.h"
+#include "kit/widgets/common/state_view.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QWidget>

@@ -2,9 +2,9 @@
 
 #include "applemusic/presentation/widgets/apple_music_spinner.h"
 #include "applemusic/presentation/widgets/apple_music_style.h"
-#include "presentation/navigation/navigator.h"
-#include "presentation/widgets/common/app_assets.h"
-#include "presentation/widgets/common/ui_text.h"
+#include "kit/navigation/navigator.h"
+#include "kit/widgets/common/app_assets.h"
+#include "kit/widgets/common/ui_text.h"
 
 #include <QtGui/QGuiApplication>
 #include <QtGui/QPainter>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "presentation/widgets/music/streaming_detail_page.h"
-#include "presentation/widgets/common/content_column.h"
-#include "presentation/widgets/common/pull_to_refresh.h"
-#include "presentation/widgets/common/state_view.h"
+#include "kit/widgets/music/streaming_detail_page.h"
+#include "kit/widgets/common/content_column.h"
+#include "kit/widgets/common/pull_to_refresh.h"
+#include "kit/widgets/common/state_view.h"
 
 #include <QtCore/QString>
 #include <QtWidgets/QLabel>

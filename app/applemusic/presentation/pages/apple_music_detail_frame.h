@@ -6,11 +6,11 @@
 #include "applemusic/presentation/widgets/apple_music_row_artwork.h"
 #include "applemusic/presentation/widgets/apple_music_row_covers.h"
 #include "applemusic/presentation/widgets/apple_music_rows.h"
-#include "presentation/widgets/common/service_failure_route.h"
-#include "presentation/widgets/common/state_view.h"
-#include "presentation/widgets/music/streaming_detail_page.h"
-#include "presentation/widgets/music/track_list_model.h"
-#include "presentation/widgets/music/track_row_delegate.h"
+#include "kit/widgets/common/service_failure_route.h"
+#include "kit/widgets/common/state_view.h"
+#include "kit/widgets/music/streaming_detail_page.h"
+#include "kit/widgets/music/track_list_model.h"
+#include "kit/widgets/music/track_row_delegate.h"
 
 #include <QtCore/QAbstractListModel>
 #include <QtCore/QHash>

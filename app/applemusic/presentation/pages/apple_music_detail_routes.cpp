@@ -3,7 +3,7 @@
 #include "applemusic/presentation/pages/apple_music_album_detail_page.h"
 #include "applemusic/presentation/pages/apple_music_artist_detail_page.h"
 #include "applemusic/presentation/pages/apple_music_playlist_detail_page.h"
-#include "presentation/navigation/app_navigator.h"
+#include "kit/navigation/app_navigator.h"
 
 namespace AppleMusicDetailRoutes {
 

@@ -9,11 +9,11 @@
 #include "applemusic/presentation/widgets/apple_music_song_links.h"
 #include "applemusic/presentation/widgets/apple_music_state_looks.h"
 #include "core/utils/task_utils.h"
-#include "presentation/navigation/app_navigator.h"
-#include "presentation/widgets/common/pull_to_refresh.h"
-#include "presentation/widgets/common/snack_bar.h"
-#include "presentation/widgets/common/state_view.h"
-#include "presentation/widgets/common/ui_text.h"
+#include "kit/navigation/app_navigator.h"
+#include "kit/widgets/common/pull_to_refresh.h"
+#include "kit/widgets/common/snack_bar.h"
+#include "kit/widgets/common/state_view.h"
+#include "kit/widgets/common/ui_text.h"
 
 #include <QtCore/QSet>
 #include <QtGui/QShortcut>

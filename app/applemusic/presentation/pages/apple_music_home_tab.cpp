@@ -4,12 +4,12 @@
 #include "applemusic/data/services/apple_music_device_control_service.h"
 #include "applemusic/presentation/pages/apple_music_detail_routes.h"
 #include "applemusic/presentation/pages/apple_music_home_collection_page.h"
-#include "applemusic/presentation/providers/apple_music_home_provider.h"
+#include "applemusic/presentation/state/apple_music_home_provider.h"
 #include "applemusic/presentation/widgets/apple_music_module_section.h"
 #include "applemusic/presentation/widgets/apple_music_state_looks.h"
 #include "applemusic/presentation/widgets/apple_music_style.h"
 #include "core/utils/task_utils.h"
-#include "presentation/navigation/app_navigator.h"
+#include "kit/navigation/app_navigator.h"
 
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QVBoxLayout>

@@ -8,12 +8,12 @@
 #include "core/services/diagnostic_log_service.h"
 #include "core/utils/log_utils.h"
 #include "core/utils/task_utils.h"
-#include "presentation/navigation/app_navigator.h"
-#include "presentation/widgets/common/service_failure_route.h"
-#include "presentation/widgets/common/snack_bar.h"
-#include "presentation/widgets/common/ui_text.h"
-#include "presentation/widgets/music/picked_playlist_add.h"
-#include "presentation/widgets/music/sheet_messages.h"
+#include "kit/navigation/app_navigator.h"
+#include "kit/widgets/common/service_failure_route.h"
+#include "kit/widgets/common/snack_bar.h"
+#include "kit/widgets/common/ui_text.h"
+#include "kit/widgets/music/picked_playlist_add.h"
+#include "kit/widgets/music/sheet_messages.h"
 
 #include <QtCore/QPointer>
 

@@ -2,7 +2,7 @@
 #include "applemusic/presentation/pages/apple_music_library_paging.h"
 #include "applemusic/presentation/pages/apple_music_library_songs_page.h"
 #include "applemusic/presentation/pages/apple_music_library_tab.h"
-#include "presentation/widgets/common/state_view.h"
+#include "kit/widgets/common/state_view.h"
 
 #include "applemusic/data/config/apple_music_local_config.h"
 #include "applemusic/data/models/apple_music_item.h"
@@ -20,11 +20,11 @@
 #include "applemusic/presentation/widgets/apple_music_style.h"
 #include "core/utils/task_utils.h"
 #include "generated/l10n/app_localizations.h"
-#include "presentation/navigation/app_navigator.h"
-#include "presentation/widgets/common/app_assets.h"
-#include "presentation/widgets/common/focus_frame.h"
-#include "presentation/widgets/common/pull_to_refresh.h"
-#include "presentation/widgets/common/ui_text.h"
+#include "kit/navigation/app_navigator.h"
+#include "kit/widgets/common/app_assets.h"
+#include "kit/widgets/common/focus_frame.h"
+#include "kit/widgets/common/pull_to_refresh.h"
+#include "kit/widgets/common/ui_text.h"
 
 #include <QtCore/QSet>
 #include <QtGui/QGuiApplication>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "presentation/widgets/music/streaming_access_gate.h"
-#include "presentation/widgets/music/streaming_service_page.h"
+#include "kit/widgets/music/streaming_access_gate.h"
+#include "kit/widgets/music/streaming_service_page.h"
 #include "applemusic/data/services/apple_music_device_control_service.h"
 
 #include <QtCore/QPointer>

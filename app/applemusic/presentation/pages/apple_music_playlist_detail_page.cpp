@@ -8,7 +8,7 @@
 #include "core/services/diagnostic_log_service.h"
 #include "core/utils/log_utils.h"
 #include "core/utils/task_utils.h"
-#include "presentation/widgets/common/ui_text.h"
+#include "kit/widgets/common/ui_text.h"
 
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QListView>

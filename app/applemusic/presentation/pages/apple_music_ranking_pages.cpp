@@ -10,12 +10,12 @@
 #include "applemusic/presentation/widgets/apple_music_state_looks.h"
 #include "applemusic/presentation/widgets/apple_music_style.h"
 #include "core/utils/task_utils.h"
-#include "presentation/navigation/app_navigator.h"
-#include "presentation/widgets/common/app_assets.h"
-#include "presentation/widgets/common/cover_image_cache.h"
-#include "presentation/widgets/common/focus_frame.h"
-#include "presentation/widgets/common/state_view.h"
-#include "presentation/widgets/common/ui_text.h"
+#include "kit/navigation/app_navigator.h"
+#include "kit/widgets/common/app_assets.h"
+#include "kit/widgets/common/cover_image_cache.h"
+#include "kit/widgets/common/focus_frame.h"
+#include "kit/widgets/common/state_view.h"
+#include "kit/widgets/common/ui_text.h"
 
 #include <QtCore/QPointer>
 #include <QtGui/QKeyEvent>

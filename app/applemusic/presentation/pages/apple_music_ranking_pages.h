@@ -9,7 +9,7 @@
 #include <QtWidgets/QListView>
 #include "applemusic/presentation/widgets/apple_music_row_artwork.h"
 #include "applemusic/presentation/widgets/apple_music_row_covers.h"
-#include "presentation/widgets/music/track_list_model.h"
+#include "kit/widgets/music/track_list_model.h"
 
 #include <QCoro/QCoroTask>
 

@@ -5,8 +5,8 @@
 #include "applemusic/presentation/pages/apple_music_home_tab.h"
 #include "applemusic/presentation/pages/apple_music_item_routes.h"
 #include "applemusic/presentation/pages/apple_music_ranking_pages.h"
-#include "applemusic/presentation/providers/apple_music_playback_state_provider.h"
-#include "applemusic/presentation/providers/apple_music_ranking_provider.h"
+#include "applemusic/presentation/state/apple_music_playback_state_provider.h"
+#include "applemusic/presentation/state/apple_music_ranking_provider.h"
 #include "applemusic/presentation/widgets/apple_music_card_model.h"
 #include "applemusic/presentation/widgets/apple_music_card_row.h"
 #include "applemusic/presentation/widgets/apple_music_module_section.h"
@@ -16,9 +16,9 @@
 #include "applemusic/presentation/widgets/apple_music_style.h"
 #include "applemusic/presentation/widgets/apple_music_titled_section.h"
 #include "core/utils/task_utils.h"
-#include "presentation/widgets/common/app_assets.h"
-#include "presentation/widgets/common/cover_image_cache.h"
-#include "presentation/widgets/common/ui_text.h"
+#include "kit/widgets/common/app_assets.h"
+#include "kit/widgets/common/cover_image_cache.h"
+#include "kit/widgets/common/ui_text.h"
 
 #include <QtCore/QVariantAnimation>
 #include <QtGui/QKeyEvent>

@@ -2,11 +2,11 @@
 
 #include "applemusic/data/models/apple_music_item.h"
 #include "applemusic/presentation/pages/apple_music_catalog_tab.h"
-#include "applemusic/presentation/providers/apple_music_playback_state_provider.h"
+#include "applemusic/presentation/state/apple_music_playback_state_provider.h"
 #include "applemusic/presentation/widgets/apple_music_module_section.h"
 #include "applemusic/presentation/widgets/apple_music_row_covers.h"
 #include "applemusic/presentation/widgets/apple_music_titled_section.h"
-#include "presentation/widgets/common/state_view.h"
+#include "kit/widgets/common/state_view.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QHash>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "presentation/widgets/music/streaming_detail_page.h"
+#include "kit/widgets/music/streaming_detail_page.h"
 #include "applemusic/data/models/apple_music_item.h"
-#include "applemusic/presentation/providers/apple_music_search_provider.h"
+#include "applemusic/presentation/state/apple_music_search_provider.h"
 
 #include <QtCore/QAbstractListModel>
 #include <QtCore/QHash>
@@ -10,7 +10,7 @@
 #include <QtWidgets/QListView>
 #include "applemusic/presentation/widgets/apple_music_marked_track_model.h"
 #include "applemusic/presentation/widgets/apple_music_row_artwork.h"
-#include "presentation/widgets/music/track_list_model.h"
+#include "kit/widgets/music/track_list_model.h"
 #include <QtWidgets/QWidget>
 
 #include <functional>

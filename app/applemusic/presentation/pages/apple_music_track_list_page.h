@@ -4,7 +4,7 @@
 #include "applemusic/presentation/pages/apple_music_detail_frame.h"
 #include "applemusic/presentation/pages/apple_music_track_list_model.h"
 #include "applemusic/presentation/widgets/apple_music_rows.h"
-#include "presentation/widgets/music/track_list_model.h"
+#include "kit/widgets/music/track_list_model.h"
 
 #include <QtCore/QList>
 #include <QtCore/QString>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "applemusic/data/models/apple_music_item.h"
-#include "applemusic/presentation/providers/apple_music_playback_state_provider.h"
+#include "applemusic/presentation/state/apple_music_playback_state_provider.h"
 #include "applemusic/presentation/widgets/apple_music_item_model.h"
 
 #include <QtCore/QList>

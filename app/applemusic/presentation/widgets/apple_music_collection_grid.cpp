@@ -1,5 +1,5 @@
 #include "applemusic/presentation/widgets/apple_music_collection_grid.h"
-#include "presentation/widgets/common/card_painter.h"
+#include "kit/widgets/common/card_painter.h"
 
 #include "applemusic/data/models/apple_music_item.h"
 #include "applemusic/presentation/widgets/apple_music_grid_cells.h"
@@ -9,9 +9,9 @@
 #include "applemusic/presentation/widgets/apple_music_style.h"
 #include "applemusic/presentation/widgets/apple_music_text_lines.h"
 #include "core/localization/active_locale.h"
-#include "presentation/widgets/common/app_assets.h"
-#include "presentation/widgets/common/cover_image_cache.h"
-#include "presentation/widgets/common/ui_text.h"
+#include "kit/widgets/common/app_assets.h"
+#include "kit/widgets/common/cover_image_cache.h"
+#include "kit/widgets/common/ui_text.h"
 
 #include <QtGui/QGuiApplication>
 #include <QtGui/QKeyEvent>

@@ -2,8 +2,8 @@
 
 #include "applemusic/data/models/apple_music_item.h"
 #include "applemusic/presentation/widgets/apple_music_text_lines.h"
-#include "presentation/widgets/common/card_delegate.h"
-#include "presentation/widgets/common/card_painter.h"
+#include "kit/widgets/common/card_delegate.h"
+#include "kit/widgets/common/card_painter.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QObject>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "presentation/widgets/music/track_list_model.h"
+#include "kit/widgets/music/track_list_model.h"
 
 #include <QtCore/QPointer>
 

@@ -1,6 +1,6 @@
 #include "applemusic/presentation/widgets/apple_music_module_section.h"
-#include "presentation/widgets/common/card.h"
-#include "presentation/widgets/common/card_painter.h"
+#include "kit/widgets/common/card.h"
+#include "kit/widgets/common/card_painter.h"
 
 #include "applemusic/presentation/widgets/apple_music_card_model.h"
 #include "applemusic/presentation/widgets/apple_music_card_row.h"
@@ -8,12 +8,12 @@
 #include "applemusic/presentation/widgets/apple_music_playback_scope.h"
 #include "applemusic/presentation/widgets/apple_music_spinner.h"
 #include "applemusic/presentation/widgets/apple_music_titled_section.h"
-#include "presentation/navigation/app_scope.h"
-#include "presentation/widgets/common/app_assets.h"
-#include "presentation/widgets/common/focus_frame.h"
-#include "presentation/widgets/common/sideways_row.h"
-#include "presentation/widgets/common/state_view.h"
-#include "presentation/widgets/common/ui_text.h"
+#include "kit/navigation/app_scope.h"
+#include "kit/widgets/common/app_assets.h"
+#include "kit/widgets/common/focus_frame.h"
+#include "kit/widgets/common/sideways_row.h"
+#include "kit/widgets/common/state_view.h"
+#include "kit/widgets/common/ui_text.h"
 #include "providers/music_provider.h"
 
 #include <QtCore/QRegularExpression>

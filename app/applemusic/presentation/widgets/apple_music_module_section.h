@@ -6,7 +6,7 @@
 #include "applemusic/presentation/widgets/apple_music_cards.h"
 #include "applemusic/presentation/widgets/apple_music_titled_section.h"
 
-#include "presentation/widgets/common/card_delegate.h"
+#include "kit/widgets/common/card_delegate.h"
 
 #include <QtCore/QList>
 

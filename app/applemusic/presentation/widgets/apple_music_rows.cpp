@@ -6,10 +6,10 @@
 #include "applemusic/presentation/widgets/apple_music_row_covers.h"
 #include "applemusic/presentation/widgets/apple_music_search_result_row.h"
 #include "applemusic/presentation/widgets/apple_music_style.h"
-#include "presentation/widgets/common/app_assets.h"
-#include "presentation/widgets/common/cover_image_cache.h"
-#include "presentation/widgets/music/track_list_model.h"
-#include "presentation/widgets/music/track_row_painter.h"
+#include "kit/widgets/common/app_assets.h"
+#include "kit/widgets/common/cover_image_cache.h"
+#include "kit/widgets/music/track_list_model.h"
+#include "kit/widgets/music/track_row_painter.h"
 #include "providers/music_provider.h"
 
 #include <QtCore/QAbstractListModel>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "presentation/widgets/music/track_row_delegate.h"
+#include "kit/widgets/music/track_row_delegate.h"
 
 #include <QtCore/QRect>
 #include <QtCore/QString>

@@ -1,12 +1,12 @@
 #include "applemusic/presentation/widgets/apple_music_song_action_sheet.h"
-#include "presentation/widgets/music/song_picker_sheet.h"
+#include "kit/widgets/music/song_picker_sheet.h"
 
 #include "applemusic/data/services/apple_music_service.h"
 #include "core/utils/task_utils.h"
-#include "presentation/navigation/navigator.h"
-#include "presentation/widgets/common/app_assets.h"
-#include "presentation/widgets/common/cover_image_cache.h"
-#include "presentation/widgets/common/ui_text.h"
+#include "kit/navigation/navigator.h"
+#include "kit/widgets/common/app_assets.h"
+#include "kit/widgets/common/cover_image_cache.h"
+#include "kit/widgets/common/ui_text.h"
 
 #include <QtGui/QGuiApplication>
 #include <QtGui/QPainter>

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "applemusic/data/models/apple_music_item.h"
-#include "presentation/widgets/music/song_action_option.h"
-#include "presentation/widgets/music/song_action_sheet.h"
-#include "presentation/widgets/music/loading_picker_sheet.h"
+#include "kit/widgets/music/song_action_option.h"
+#include "kit/widgets/music/song_action_sheet.h"
+#include "kit/widgets/music/loading_picker_sheet.h"
 
 #include <QtCore/QList>
 #include <QtCore/QString>

@@ -3,8 +3,8 @@
 #include "applemusic/presentation/widgets/apple_music_module_section.h"
 #include "applemusic/presentation/widgets/apple_music_spinner.h"
 #include "applemusic/presentation/widgets/apple_music_style.h"
-#include "presentation/widgets/common/app_assets.h"
-#include "presentation/widgets/common/ui_text.h"
+#include "kit/widgets/common/app_assets.h"
+#include "kit/widgets/common/ui_text.h"
 
 #include <QtGui/QPainter>
 #include <QtWidgets/QLabel>

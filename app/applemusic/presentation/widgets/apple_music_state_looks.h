@@ -1,6 +1,6 @@
 #pragma once
 
-#include "presentation/widgets/common/state_view.h"
+#include "kit/widgets/common/state_view.h"
 
 // The Apple Music looks of the kit's state views, black pages whatever the theme.
 namespace AppleMusicStates {

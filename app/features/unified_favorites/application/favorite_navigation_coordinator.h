@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/unified_favorites/domain/favorite_item.h"
-#include "presentation/navigation/app_navigator.h"
+#include "kit/navigation/app_navigator.h"
 
 #include <QCoro/QCoroTask>
 

@@ -5,13 +5,13 @@
 #include "features/unified_favorites/presentation/favorite_view_texts.h"
 #include "generated/l10n/app_localizations.h"
 #include "neteasemusic/data/netease_image_resolver.h"
-#include "presentation/theme/theme_palette.h"
-#include "presentation/widgets/common/app_assets.h"
-#include "presentation/widgets/common/artwork_resolver.h"
-#include "presentation/widgets/common/cover_image_cache.h"
-#include "presentation/widgets/common/cover_label_layout.h"
-#include "presentation/widgets/common/playing_marks.h"
-#include "presentation/widgets/music/music_icons.h"
+#include "kit/theme/theme_palette.h"
+#include "kit/widgets/common/app_assets.h"
+#include "kit/widgets/common/artwork_resolver.h"
+#include "kit/widgets/common/cover_image_cache.h"
+#include "kit/widgets/common/cover_label_layout.h"
+#include "kit/widgets/common/playing_marks.h"
+#include "kit/widgets/music/music_icons.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QPointer>

@@ -2,7 +2,7 @@
 
 #include "features/unified_favorites/application/favorite_playback_coordinator.h"
 #include "features/unified_favorites/domain/favorite_item.h"
-#include "presentation/widgets/common/painted_list_delegate.h"
+#include "kit/widgets/common/painted_list_delegate.h"
 
 #include <QtCore/QAbstractListModel>
 #include <QtCore/QHash>

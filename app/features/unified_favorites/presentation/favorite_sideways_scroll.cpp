@@ -1,8 +1,8 @@
 #include "features/unified_favorites/presentation/favorite_sideways_scroll.h"
 
-#include "presentation/theme/theme_palette.h"
-#include "presentation/widgets/common/sideways_row.h"
-#include "presentation/widgets/music/music_icons.h"
+#include "kit/theme/theme_palette.h"
+#include "kit/widgets/common/sideways_row.h"
+#include "kit/widgets/music/music_icons.h"
 
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>

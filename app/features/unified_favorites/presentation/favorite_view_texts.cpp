@@ -3,9 +3,9 @@
 #include "core/localization/hardcoded_ui_text.h"
 #include "generated/l10n/app_localizations.h"
 #include "generated/l10n/catalogue_support.h"
-#include "presentation/theme/theme_palette.h"
-#include "presentation/widgets/common/artwork_resolver.h"
-#include "presentation/widgets/common/snack_bar.h"
+#include "kit/theme/theme_palette.h"
+#include "kit/widgets/common/artwork_resolver.h"
+#include "kit/widgets/common/snack_bar.h"
 
 #include <nlohmann/json.hpp>
 

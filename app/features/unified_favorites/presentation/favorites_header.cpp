@@ -1,11 +1,11 @@
 #include "features/unified_favorites/presentation/favorites_header.h"
 
 #include "generated/l10n/app_localizations.h"
-#include "presentation/navigation/navigator.h"
-#include "presentation/theme/theme_palette.h"
-#include "presentation/widgets/common/app_assets.h"
-#include "presentation/widgets/common/focus_frame.h"
-#include "presentation/widgets/music/music_icons.h"
+#include "kit/navigation/navigator.h"
+#include "kit/theme/theme_palette.h"
+#include "kit/widgets/common/app_assets.h"
+#include "kit/widgets/common/focus_frame.h"
+#include "kit/widgets/music/music_icons.h"
 
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>

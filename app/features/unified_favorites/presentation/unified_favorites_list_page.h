@@ -3,7 +3,7 @@
 #include "features/unified_favorites/application/favorite_playback_coordinator.h"
 #include "data/repositories/paged_loader.h"
 #include "features/unified_favorites/domain/favorite_source_gateway.h"
-#include "presentation/navigation/route.h"
+#include "kit/navigation/route.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QWidget>

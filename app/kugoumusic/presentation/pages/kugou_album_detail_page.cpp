@@ -12,8 +12,8 @@
 #include "kugoumusic/data/services/kugou_failure_text.h"
 #include "kugoumusic/data/services/kugou_music_device_control_service.h"
 #include "kugoumusic/data/services/kugou_music_home_service.h"
-#include "kugoumusic/presentation/providers/kugou_collection_item.h"
-#include "kugoumusic/presentation/providers/kugou_music_home_provider.h"
+#include "kugoumusic/presentation/state/kugou_collection_item.h"
+#include "kugoumusic/presentation/state/kugou_music_home_provider.h"
 #include "kugoumusic/presentation/widgets/kugou_album_song_list.h"
 #include "kugoumusic/presentation/widgets/kugou_cover_loader.h"
 #include "kugoumusic/presentation/widgets/kugou_music_generated_cover.h"
@@ -22,9 +22,9 @@
 #include "kugoumusic/presentation/widgets/kugou_palette_background.h"
 #include "kugoumusic/presentation/widgets/kugou_song_action_sheet.h"
 #include "kugoumusic/presentation/widgets/kugou_song_actions.h"
-#include "presentation/navigation/app_navigator.h"
-#include "presentation/widgets/common/state_view.h"
-#include "presentation/widgets/common/ui_text.h"
+#include "kit/navigation/app_navigator.h"
+#include "kit/widgets/common/state_view.h"
+#include "kit/widgets/common/ui_text.h"
 #include "providers/music_provider.h"
 
 #include <QtCore/QTimer>

@@ -15,10 +15,10 @@
 #include "kugoumusic/presentation/widgets/kugou_list_page_frame.h"
 #include "kugoumusic/presentation/widgets/kugou_song_action_sheet.h"
 #include "kugoumusic/presentation/widgets/kugou_sort_bottom_sheet.h"
-#include "presentation/navigation/app_navigator.h"
-#include "presentation/navigation/navigator.h"
-#include "presentation/widgets/common/service_failure_route.h"
-#include "presentation/widgets/common/ui_text.h"
+#include "kit/navigation/app_navigator.h"
+#include "kit/navigation/navigator.h"
+#include "kit/widgets/common/service_failure_route.h"
+#include "kit/widgets/common/ui_text.h"
 
 #include <QtCore/QTimer>
 #include <QtGui/QKeyEvent>

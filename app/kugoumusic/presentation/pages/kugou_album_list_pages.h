@@ -5,8 +5,8 @@
 #include "kugoumusic/data/models/kugou_device_track.h"
 #include "kugoumusic/data/services/kugou_auth_service.h"
 #include "kugoumusic/presentation/widgets/kugou_song_action_sheet_args.h"
-#include "presentation/widgets/common/service_failure_route.h"
-#include "presentation/widgets/music/streaming_detail_page.h"
+#include "kit/widgets/common/service_failure_route.h"
+#include "kit/widgets/music/streaming_detail_page.h"
 
 #include <QtWidgets/QWidget>
 

@@ -6,11 +6,11 @@
 #include "kugoumusic/data/models/kugou_search_result_models.h"
 #include "kugoumusic/presentation/pages/kugou_detail_frame.h"
 #include "kugoumusic/presentation/pages/kugou_song_list_page.h"
-#include "kugoumusic/presentation/providers/kugou_music_home_provider.h"
+#include "kugoumusic/presentation/state/kugou_music_home_provider.h"
 #include "kugoumusic/presentation/widgets/kugou_album_song_list.h"
 #include "kugoumusic/presentation/widgets/kugou_song_action_sheet_args.h"
-#include "presentation/widgets/common/service_failure_route.h"
-#include "presentation/widgets/music/streaming_detail_page.h"
+#include "kit/widgets/common/service_failure_route.h"
+#include "kit/widgets/music/streaming_detail_page.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QScrollArea>

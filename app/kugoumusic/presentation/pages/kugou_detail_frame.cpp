@@ -21,12 +21,12 @@
 #include "kugoumusic/presentation/widgets/kugou_song_columns_strip.h"
 #include "kugoumusic/presentation/widgets/kugou_style.h"
 #include "kugoumusic/presentation/widgets/kugou_widget_kit.h"
-#include "presentation/navigation/app_scope.h"
-#include "presentation/navigation/navigator.h"
-#include "presentation/widgets/common/content_column.h"
-#include "presentation/widgets/common/focus_frame.h"
-#include "presentation/widgets/common/state_view.h"
-#include "presentation/widgets/common/ui_text.h"
+#include "kit/navigation/app_scope.h"
+#include "kit/navigation/navigator.h"
+#include "kit/widgets/common/content_column.h"
+#include "kit/widgets/common/focus_frame.h"
+#include "kit/widgets/common/state_view.h"
+#include "kit/widgets/common/ui_text.h"
 #include "providers/music_provider.h"
 
 #include <QtCore/QPointer>

@@ -7,8 +7,8 @@
 #include "kugoumusic/presentation/widgets/kugou_album_song_list.h"
 #include "kugoumusic/presentation/widgets/kugou_playback_marks.h"
 #include "kugoumusic/presentation/widgets/kugou_widget_kit.h"
-#include "presentation/navigation/app_scope.h"
-#include "presentation/widgets/music/streaming_detail_page.h"
+#include "kit/navigation/app_scope.h"
+#include "kit/widgets/music/streaming_detail_page.h"
 #include "providers/music_provider.h"
 
 #include <nlohmann/json.hpp>

@@ -4,7 +4,7 @@
 #include "kugoumusic/data/models/kugou_device_reply.h"
 #include "kugoumusic/presentation/pages/kugou_account_vip_card.h"
 #include "kugoumusic/presentation/pages/kugou_quality_sheet.h"
-#include "presentation/navigation/route.h"
+#include "kit/navigation/route.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QList>

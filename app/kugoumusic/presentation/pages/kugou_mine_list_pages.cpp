@@ -19,11 +19,11 @@
 #include "kugoumusic/presentation/widgets/kugou_list_page_frame.h"
 #include "kugoumusic/presentation/widgets/kugou_playlist_dialogs.h"
 #include "kugoumusic/presentation/widgets/kugou_progress_ring.h"
-#include "presentation/navigation/app_navigator.h"
-#include "presentation/navigation/navigator.h"
-#include "presentation/widgets/common/focus_frame.h"
-#include "presentation/widgets/common/service_failure_route.h"
-#include "presentation/widgets/common/ui_text.h"
+#include "kit/navigation/app_navigator.h"
+#include "kit/navigation/navigator.h"
+#include "kit/widgets/common/focus_frame.h"
+#include "kit/widgets/common/service_failure_route.h"
+#include "kit/widgets/common/ui_text.h"
 
 #include <QtCore/QPropertyAnimation>
 #include <QtCore/QTextBoundaryFinder>

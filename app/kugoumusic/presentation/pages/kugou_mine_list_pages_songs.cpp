@@ -17,10 +17,10 @@
 #include "kugoumusic/presentation/widgets/kugou_album_song_list.h"
 #include "kugoumusic/presentation/widgets/kugou_list_page_frame.h"
 #include "kugoumusic/presentation/widgets/kugou_playback_marks.h"
-#include "presentation/navigation/app_scope.h"
-#include "presentation/widgets/common/service_failure_route.h"
-#include "presentation/widgets/common/ui_text.h"
-#include "presentation/widgets/music/track_row_painter.h"
+#include "kit/navigation/app_scope.h"
+#include "kit/widgets/common/service_failure_route.h"
+#include "kit/widgets/common/ui_text.h"
+#include "kit/widgets/music/track_row_painter.h"
 #include "providers/music_provider.h"
 
 #include <QtCore/QEvent>

@@ -3,7 +3,7 @@
 #include "data/repositories/paged_loader.h"
 #include "data/services/service_result.h"
 #include "kugoumusic/presentation/widgets/kugou_detail_openers.h"
-#include "presentation/navigation/route.h"
+#include "kit/navigation/route.h"
 
 #include <QtCore/QList>
 #include <QtCore/QString>

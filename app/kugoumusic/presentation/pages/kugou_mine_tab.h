@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/services/service_result.h"
-#include "kugoumusic/presentation/providers/kugou_music_home_provider.h"
+#include "kugoumusic/presentation/state/kugou_music_home_provider.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QWidget>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "kugoumusic/data/constants/kugou_bi_constants.h"
-#include "presentation/widgets/music/streaming_service_page.h"
+#include "kit/widgets/music/streaming_service_page.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QStringList>

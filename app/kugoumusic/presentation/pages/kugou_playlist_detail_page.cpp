@@ -2,7 +2,7 @@
 #include "kugoumusic/presentation/widgets/kugou_detail_openers.h"
 #include "kugoumusic/presentation/widgets/kugou_song_action_sheet.h"
 #include "kugoumusic/presentation/widgets/kugou_song_actions.h"
-#include "presentation/widgets/common/service_failure_route.h"
+#include "kit/widgets/common/service_failure_route.h"
 
 #include "core/utils/error_text.h"
 #include "core/utils/log_utils.h"
@@ -25,10 +25,10 @@
 #include "kugoumusic/presentation/widgets/kugou_playlist_dialogs.h"
 #include "kugoumusic/presentation/widgets/kugou_progress_ring.h"
 #include "kugoumusic/presentation/widgets/kugou_sort_bottom_sheet.h"
-#include "presentation/navigation/navigator.h"
-#include "presentation/widgets/common/state_view.h"
-#include "presentation/widgets/common/toast_utils.h"
-#include "presentation/widgets/common/ui_text.h"
+#include "kit/navigation/navigator.h"
+#include "kit/widgets/common/state_view.h"
+#include "kit/widgets/common/toast_utils.h"
+#include "kit/widgets/common/ui_text.h"
 #include "providers/music_provider.h"
 
 #include <QtCore/QTimer>

@@ -9,10 +9,10 @@
 #include "kugoumusic/presentation/pages/kugou_header_icon_button.h"
 #include "kugoumusic/presentation/widgets/kugou_album_song_list.h"
 #include "kugoumusic/presentation/widgets/kugou_song_action_sheet_args.h"
-#include "presentation/navigation/app_navigator.h"
-#include "presentation/navigation/route.h"
-#include "presentation/widgets/common/service_failure_route.h"
-#include "presentation/widgets/music/streaming_detail_page.h"
+#include "kit/navigation/app_navigator.h"
+#include "kit/navigation/route.h"
+#include "kit/widgets/common/service_failure_route.h"
+#include "kit/widgets/music/streaming_detail_page.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QSet>

@@ -3,11 +3,11 @@
 #include "generated/l10n/app_localizations.h"
 #include "kugoumusic/presentation/widgets/kugou_style.h"
 #include "kugoumusic/presentation/widgets/kugou_widget_kit.h"
-#include "presentation/navigation/app_scope.h"
-#include "presentation/navigation/navigator.h"
-#include "presentation/widgets/common/bottom_sheet.h"
-#include "presentation/widgets/common/focus_frame.h"
-#include "presentation/widgets/common/ui_text.h"
+#include "kit/navigation/app_scope.h"
+#include "kit/navigation/navigator.h"
+#include "kit/widgets/common/bottom_sheet.h"
+#include "kit/widgets/common/focus_frame.h"
+#include "kit/widgets/common/ui_text.h"
 #include "providers/theme_provider.h"
 
 #include <QtGui/QKeyEvent>

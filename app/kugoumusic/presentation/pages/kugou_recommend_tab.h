@@ -1,7 +1,7 @@
 #pragma once
 
 #include "kugoumusic/data/models/kugou_device_track.h"
-#include "kugoumusic/presentation/providers/kugou_music_home_provider.h"
+#include "kugoumusic/presentation/state/kugou_music_home_provider.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QScrollArea>

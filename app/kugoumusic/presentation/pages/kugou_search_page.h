@@ -8,7 +8,7 @@
 #include "kugoumusic/data/services/kugou_auth_service.h"
 #include "kugoumusic/presentation/pages/kugou_search_results.h"
 #include "kugoumusic/presentation/widgets/kugou_song_action_sheet_args.h"
-#include "presentation/widgets/music/streaming_detail_page.h"
+#include "kit/widgets/music/streaming_detail_page.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QWidget>

@@ -24,10 +24,10 @@
 #include "kugoumusic/presentation/widgets/kugou_song_actions.h"
 #include "kugoumusic/presentation/widgets/kugou_song_columns_strip.h"
 #include "kugoumusic/presentation/widgets/kugou_sort_bottom_sheet.h"
-#include "presentation/navigation/app_navigator.h"
-#include "presentation/navigation/app_scope.h"
-#include "presentation/navigation/navigator.h"
-#include "presentation/widgets/common/ui_text.h"
+#include "kit/navigation/app_navigator.h"
+#include "kit/navigation/app_scope.h"
+#include "kit/navigation/navigator.h"
+#include "kit/widgets/common/ui_text.h"
 #include "providers/music_provider.h"
 
 #include <QtCore/QTimer>

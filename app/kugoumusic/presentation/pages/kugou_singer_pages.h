@@ -10,8 +10,8 @@
 #include "kugoumusic/presentation/widgets/kugou_album_song_list.h"
 #include "kugoumusic/presentation/widgets/kugou_detail_openers.h"
 #include "kugoumusic/presentation/widgets/kugou_song_action_sheet_args.h"
-#include "presentation/widgets/common/service_failure_route.h"
-#include "presentation/widgets/music/streaming_detail_page.h"
+#include "kit/widgets/common/service_failure_route.h"
+#include "kit/widgets/music/streaming_detail_page.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QWidget>

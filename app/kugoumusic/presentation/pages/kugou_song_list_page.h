@@ -1,6 +1,6 @@
 #pragma once
 
-#include "presentation/widgets/music/streaming_detail_page.h"
+#include "kit/widgets/music/streaming_detail_page.h"
 
 #include <QtCore/QString>
 #include <QtWidgets/QWidget>

@@ -6,10 +6,10 @@
 #include "kugoumusic/presentation/widgets/kugou_playing_cover_overlay.h"
 #include "kugoumusic/presentation/widgets/kugou_playing_eq_indicator.h"
 #include "kugoumusic/presentation/widgets/kugou_style.h"
-#include "presentation/widgets/common/focus_frame.h"
-#include "presentation/widgets/common/playing_marks.h"
-#include "presentation/widgets/music/track_row_delegate.h"
-#include "presentation/widgets/music/track_row_painter.h"
+#include "kit/widgets/common/focus_frame.h"
+#include "kit/widgets/common/playing_marks.h"
+#include "kit/widgets/music/track_row_delegate.h"
+#include "kit/widgets/music/track_row_painter.h"
 
 #include <QtGui/QContextMenuEvent>
 #include <QtGui/QKeyEvent>

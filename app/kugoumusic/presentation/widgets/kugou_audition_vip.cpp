@@ -1,7 +1,7 @@
 #include "kugoumusic/presentation/widgets/kugou_audition_vip.h"
 
 #include "generated/l10n/app_localizations.h"
-#include "presentation/widgets/common/focus_frame.h"
+#include "kit/widgets/common/focus_frame.h"
 
 #include <QtGui/QLinearGradient>
 #include <QtGui/QPainter>

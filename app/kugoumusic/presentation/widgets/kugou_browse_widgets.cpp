@@ -12,13 +12,13 @@
 #include "kugoumusic/presentation/widgets/kugou_resize_host.h"
 #include "kugoumusic/presentation/widgets/kugou_song_columns_strip.h"
 #include "kugoumusic/presentation/widgets/kugou_style.h"
-#include "presentation/widgets/common/content_column.h"
+#include "kit/widgets/common/content_column.h"
 
 #include "generated/l10n/app_localizations.h"
 #include "kugoumusic/presentation/pages/kugou_album_detail_page.h"
-#include "presentation/widgets/common/focus_frame.h"
-#include "presentation/widgets/common/pull_to_refresh.h"
-#include "presentation/widgets/common/ui_text.h"
+#include "kit/widgets/common/focus_frame.h"
+#include "kit/widgets/common/pull_to_refresh.h"
+#include "kit/widgets/common/ui_text.h"
 
 #include <QtGui/QContextMenuEvent>
 #include <QtGui/QKeyEvent>

@@ -1,6 +1,6 @@
 #include "kugoumusic/presentation/widgets/kugou_card_row.h"
 
-#include "presentation/widgets/common/sideways_row.h"
+#include "kit/widgets/common/sideways_row.h"
 
 #include <QtGui/QEnterEvent>
 #include <QtGui/QMouseEvent>

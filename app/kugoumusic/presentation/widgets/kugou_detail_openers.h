@@ -1,6 +1,6 @@
 #pragma once
 
-#include "presentation/widgets/music/song_action_sheet.h"
+#include "kit/widgets/music/song_action_sheet.h"
 
 #include <QtCore/QString>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "presentation/widgets/common/state_view.h"
+#include "kit/widgets/common/state_view.h"
 
 #include <QtCore/QString>
 #include <QtWidgets/QWidget>

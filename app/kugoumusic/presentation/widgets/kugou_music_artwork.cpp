@@ -1,6 +1,6 @@
 #include "kugoumusic/presentation/widgets/kugou_music_artwork.h"
 
-#include "kugoumusic/presentation/providers/kugou_category_item.h"
+#include "kugoumusic/presentation/state/kugou_category_item.h"
 #include "kugoumusic/presentation/widgets/kugou_music_category_card.h"
 #include "kugoumusic/presentation/widgets/kugou_music_default_cover.h"
 #include "kugoumusic/presentation/widgets/kugou_music_icons.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kugoumusic/presentation/providers/kugou_category_item.h"
+#include "kugoumusic/presentation/state/kugou_category_item.h"
 #include "kugoumusic/presentation/widgets/kugou_cover_loader.h"
 
 #include <QtCore/QRectF>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "kugoumusic/presentation/widgets/kugou_style.h"
-#include "presentation/widgets/common/cover_label_layout.h"
+#include "kit/widgets/common/cover_label_layout.h"
 
 #include <QtGui/QImage>
 #include <QtGui/QPixmap>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "kugoumusic/presentation/providers/kugou_playlist_showcase.h"
+#include "kugoumusic/presentation/state/kugou_playlist_showcase.h"
 #include "kugoumusic/presentation/widgets/kugou_card_base.h"
-#include "presentation/widgets/music/track_row_painter.h"
+#include "kit/widgets/music/track_row_painter.h"
 
 #include <functional>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kugoumusic/presentation/providers/kugou_collection_item.h"
+#include "kugoumusic/presentation/state/kugou_collection_item.h"
 #include "kugoumusic/presentation/widgets/kugou_card_base.h"
 
 // The curated album card, 300 × 268.

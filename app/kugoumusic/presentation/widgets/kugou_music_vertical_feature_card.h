@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kugoumusic/presentation/providers/kugou_collection_item.h"
+#include "kugoumusic/presentation/state/kugou_collection_item.h"
 #include "kugoumusic/presentation/widgets/kugou_card_base.h"
 
 // The large editors' pick and playlist card (aspect 1.1); its play button runs only the play action.

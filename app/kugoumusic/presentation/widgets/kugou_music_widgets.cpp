@@ -1,9 +1,9 @@
 #include "kugoumusic/presentation/widgets/kugou_music_widgets.h"
 
-#include "kugoumusic/presentation/providers/kugou_banner_item.h"
-#include "kugoumusic/presentation/providers/kugou_collection_item.h"
-#include "kugoumusic/presentation/providers/kugou_music_home_provider.h"
-#include "kugoumusic/presentation/providers/kugou_playlist_showcase.h"
+#include "kugoumusic/presentation/state/kugou_banner_item.h"
+#include "kugoumusic/presentation/state/kugou_collection_item.h"
+#include "kugoumusic/presentation/state/kugou_music_home_provider.h"
+#include "kugoumusic/presentation/state/kugou_playlist_showcase.h"
 #include "kugoumusic/presentation/widgets/kugou_card_base.h"
 #include "kugoumusic/presentation/widgets/kugou_cover_loader.h"
 #include "kugoumusic/presentation/widgets/kugou_entry_badge.h"
@@ -20,11 +20,11 @@
 #include "kugoumusic/presentation/widgets/kugou_playing_eq_indicator.h"
 #include "kugoumusic/presentation/widgets/kugou_progress_ring.h"
 #include "kugoumusic/presentation/widgets/kugou_style.h"
-#include "presentation/widgets/common/cover_image_cache.h"
-#include "presentation/widgets/common/cover_label_layout.h"
-#include "presentation/widgets/common/playing_marks.h"
-#include "presentation/widgets/common/ui_text.h"
-#include "presentation/widgets/music/track_row_painter.h"
+#include "kit/widgets/common/cover_image_cache.h"
+#include "kit/widgets/common/cover_label_layout.h"
+#include "kit/widgets/common/playing_marks.h"
+#include "kit/widgets/common/ui_text.h"
+#include "kit/widgets/music/track_row_painter.h"
 
 #include <QtCore/QCache>
 #include <QtCore/QHash>

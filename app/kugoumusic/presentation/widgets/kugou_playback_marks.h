@@ -1,7 +1,7 @@
 #pragma once
 
-#include "presentation/widgets/music/track_list_model.h"
-#include "presentation/widgets/music/track_row_painter.h"
+#include "kit/widgets/music/track_list_model.h"
+#include "kit/widgets/music/track_row_painter.h"
 #include "providers/playback_mark.h"
 
 class MusicProvider;

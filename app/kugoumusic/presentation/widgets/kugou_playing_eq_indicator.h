@@ -1,6 +1,6 @@
 #pragma once
 
-#include "presentation/widgets/common/playing_marks.h"
+#include "kit/widgets/common/playing_marks.h"
 
 // The Kugou bars in the gold colour, `size` across.
 class KugouPlayingEqIndicator : public PlayingBarsIndicator {

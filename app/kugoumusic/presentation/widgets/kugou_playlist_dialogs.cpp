@@ -4,10 +4,10 @@
 #include "kugoumusic/presentation/widgets/kugou_name_dialog.h"
 #include "kugoumusic/presentation/widgets/kugou_style.h"
 #include "kugoumusic/presentation/widgets/kugou_widget_kit.h"
-#include "presentation/navigation/navigator.h"
-#include "presentation/widgets/common/app_dialog.h"
-#include "presentation/widgets/common/focus_frame.h"
-#include "presentation/widgets/common/toast_utils.h"
+#include "kit/navigation/navigator.h"
+#include "kit/widgets/common/app_dialog.h"
+#include "kit/widgets/common/focus_frame.h"
+#include "kit/widgets/common/toast_utils.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "kugoumusic/data/models/kugou_mine_playlist_models.h"
-#include "presentation/widgets/music/song_action_sheet.h"
-#include "presentation/widgets/music/song_picker_sheet.h"
+#include "kit/widgets/music/song_action_sheet.h"
+#include "kit/widgets/music/song_picker_sheet.h"
 
 #include <QtCore/QList>
 #include <QtCore/QString>

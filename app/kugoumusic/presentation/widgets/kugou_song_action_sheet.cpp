@@ -1,8 +1,8 @@
 #include "kugoumusic/presentation/widgets/kugou_song_action_sheet.h"
 
-#include "presentation/widgets/music/picked_playlist_add.h"
-#include "presentation/widgets/music/sheet_messages.h"
-#include "presentation/widgets/music/sheet_row_button.h"
+#include "kit/widgets/music/picked_playlist_add.h"
+#include "kit/widgets/music/sheet_messages.h"
+#include "kit/widgets/music/sheet_row_button.h"
 
 #include "core/utils/log_utils.h"
 #include "generated/l10n/app_localizations.h"
@@ -22,10 +22,10 @@
 #include "kugoumusic/presentation/widgets/kugou_song_actions.h"
 #include "kugoumusic/presentation/widgets/kugou_style.h"
 #include "kugoumusic/presentation/widgets/kugou_widget_kit.h"
-#include "presentation/navigation/app_navigator.h"
-#include "presentation/widgets/common/snack_bar.h"
-#include "presentation/widgets/common/toast_utils.h"
-#include "presentation/widgets/common/ui_text.h"
+#include "kit/navigation/app_navigator.h"
+#include "kit/widgets/common/snack_bar.h"
+#include "kit/widgets/common/toast_utils.h"
+#include "kit/widgets/common/ui_text.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QHash>

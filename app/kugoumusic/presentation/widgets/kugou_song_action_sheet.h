@@ -1,9 +1,9 @@
 #pragma once
 
 #include "kugoumusic/presentation/widgets/kugou_song_action_sheet_args.h"
-#include "presentation/navigation/route.h"
-#include "presentation/widgets/music/song_action_option.h"
-#include "presentation/widgets/music/song_action_sheet.h"
+#include "kit/navigation/route.h"
+#include "kit/widgets/music/song_action_option.h"
+#include "kit/widgets/music/song_action_sheet.h"
 
 #include <QtCore/QList>
 #include <QtCore/QString>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "kugoumusic/data/models/kugou_song_singer_dto.h"
-#include "presentation/widgets/music/song_action_sheet.h"
+#include "kit/widgets/music/song_action_sheet.h"
 
 #include <QtCore/QList>
 #include <QtCore/QString>

@@ -4,7 +4,7 @@
 #include "kugoumusic/data/models/kugou_mine_playlist_models.h"
 #include "kugoumusic/data/models/kugou_search_result_models.h"
 #include "kugoumusic/data/services/kugou_auth_service.h"
-#include "presentation/widgets/music/song_picker_sheet.h"
+#include "kit/widgets/music/song_picker_sheet.h"
 
 #include <QtCore/QList>
 #include <QtCore/QPointer>

@@ -1,10 +1,10 @@
 #include "kugoumusic/presentation/widgets/kugou_sort_bottom_sheet.h"
 
 #include "kugoumusic/presentation/widgets/kugou_widget_kit.h"
-#include "presentation/navigation/navigator.h"
-#include "presentation/widgets/common/bottom_sheet.h"
-#include "presentation/widgets/common/focus_frame.h"
-#include "presentation/widgets/common/ui_text.h"
+#include "kit/navigation/navigator.h"
+#include "kit/widgets/common/bottom_sheet.h"
+#include "kit/widgets/common/focus_frame.h"
+#include "kit/widgets/common/ui_text.h"
 
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>

@@ -1,8 +1,8 @@
 #include "kugoumusic/presentation/widgets/kugou_widget_kit.h"
 
 #include "core/utils/task_utils.h"
-#include "presentation/navigation/navigator.h"
-#include "presentation/widgets/common/focus_frame.h"
+#include "kit/navigation/navigator.h"
+#include "kit/widgets/common/focus_frame.h"
 
 #include <QtCore/QPointer>
 #include <QtGui/QKeyEvent>

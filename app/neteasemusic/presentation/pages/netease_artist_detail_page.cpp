@@ -11,9 +11,9 @@
 #include "neteasemusic/presentation/pages/netease_detail_song_list.h"
 #include "neteasemusic/presentation/widgets/netease_playback_marks.h"
 #include "neteasemusic/presentation/widgets/netease_song_action_sheet.h"
-#include "presentation/navigation/app_navigator.h"
-#include "presentation/widgets/common/service_failure_route.h"
-#include "presentation/widgets/common/toast_utils.h"
+#include "kit/navigation/app_navigator.h"
+#include "kit/widgets/common/service_failure_route.h"
+#include "kit/widgets/common/toast_utils.h"
 
 #include <QtCore/QVariantAnimation>
 #include <QtGui/QMouseEvent>

@@ -13,9 +13,9 @@
 #include "data/services/service_result.h"
 #include "neteasemusic/data/netease_image_resolver.h"
 #include "neteasemusic/data/services/netease_music_device_control_service.h"
-#include "presentation/widgets/common/service_failure_route.h"
-#include "presentation/widgets/music/streaming_detail_page.h"
-#include "presentation/widgets/music/track_row_painter.h"
+#include "kit/widgets/common/service_failure_route.h"
+#include "kit/widgets/music/streaming_detail_page.h"
+#include "kit/widgets/music/track_row_painter.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>

@@ -1,5 +1,5 @@
 #include "neteasemusic/presentation/pages/netease_hifi_tab.h"
-#include "presentation/widgets/common/scroll_end_inset.h"
+#include "kit/widgets/common/scroll_end_inset.h"
 
 #include "core/utils/log_utils.h"
 #include "core/utils/task_utils.h"
@@ -19,12 +19,12 @@
 #include "neteasemusic/presentation/widgets/netease_playback_marks.h"
 #include "neteasemusic/presentation/widgets/netease_song_action_sheet.h"
 #include "neteasemusic/presentation/widgets/netease_style.h"
-#include "presentation/navigation/app_navigator.h"
-#include "presentation/widgets/common/pull_to_refresh.h"
-#include "presentation/widgets/common/state_view.h"
-#include "presentation/widgets/common/toast_utils.h"
-#include "presentation/widgets/common/ui_text.h"
-#include "presentation/widgets/music/streaming_service_page.h"
+#include "kit/navigation/app_navigator.h"
+#include "kit/widgets/common/pull_to_refresh.h"
+#include "kit/widgets/common/state_view.h"
+#include "kit/widgets/common/toast_utils.h"
+#include "kit/widgets/common/ui_text.h"
+#include "kit/widgets/music/streaming_service_page.h"
 
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>

@@ -8,7 +8,7 @@
 #include "neteasemusic/presentation/pages/netease_page_kit.h"
 #include "neteasemusic/presentation/pages/netease_page_title_bar.h"
 #include "neteasemusic/presentation/pages/netease_tap_tile.h"
-#include "presentation/widgets/common/state_view.h"
+#include "kit/widgets/common/state_view.h"
 
 #include "core/utils/log_utils.h"
 #include "core/utils/task_utils.h"
@@ -19,8 +19,8 @@
 #include "neteasemusic/presentation/pages/netease_tab_support.h"
 #include "neteasemusic/presentation/widgets/netease_playback_marks.h"
 #include "neteasemusic/presentation/widgets/netease_style.h"
-#include "presentation/navigation/app_navigator.h"
-#include "presentation/widgets/common/pull_to_refresh.h"
+#include "kit/navigation/app_navigator.h"
+#include "kit/widgets/common/pull_to_refresh.h"
 
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>

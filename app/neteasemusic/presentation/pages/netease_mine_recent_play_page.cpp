@@ -10,8 +10,8 @@
 #include "neteasemusic/presentation/pages/netease_tab_support.h"
 #include "neteasemusic/presentation/widgets/netease_song_action_sheet.h"
 #include "neteasemusic/presentation/widgets/netease_style.h"
-#include "presentation/navigation/app_scope.h"
-#include "presentation/widgets/common/pull_to_refresh.h"
+#include "kit/navigation/app_scope.h"
+#include "kit/widgets/common/pull_to_refresh.h"
 #include "providers/music_provider.h"
 
 #include <QtCore/QTimer>

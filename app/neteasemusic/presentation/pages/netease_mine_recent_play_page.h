@@ -6,7 +6,7 @@
 #include "neteasemusic/presentation/pages/netease_full_page.h"
 #include "neteasemusic/presentation/pages/netease_page_title_bar.h"
 #include "neteasemusic/presentation/pages/netease_song_row_list.h"
-#include "presentation/widgets/common/state_view.h"
+#include "kit/widgets/common/state_view.h"
 
 #include <QCoro/QCoroTask>
 

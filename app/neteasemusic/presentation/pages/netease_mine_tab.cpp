@@ -1,5 +1,5 @@
 #include "neteasemusic/presentation/pages/netease_mine_tab.h"
-#include "presentation/widgets/common/scroll_end_inset.h"
+#include "kit/widgets/common/scroll_end_inset.h"
 
 #include "core/utils/log_utils.h"
 #include "core/utils/task_utils.h"
@@ -13,16 +13,16 @@
 #include "neteasemusic/presentation/pages/netease_page_kit.h"
 #include "neteasemusic/presentation/pages/netease_tab_support.h"
 #include "neteasemusic/presentation/pages/netease_tap_tile.h"
-#include "neteasemusic/presentation/providers/netease_mine_provider.h"
+#include "neteasemusic/presentation/state/netease_mine_provider.h"
 #include "neteasemusic/presentation/widgets/netease_playback_marks.h"
 #include "neteasemusic/presentation/widgets/netease_style.h"
-#include "presentation/navigation/app_navigator.h"
-#include "presentation/navigation/navigator.h"
-#include "presentation/widgets/common/app_assets.h"
-#include "presentation/widgets/common/bottom_sheet.h"
-#include "presentation/widgets/common/pull_to_refresh.h"
-#include "presentation/widgets/common/toast_utils.h"
-#include "presentation/widgets/music/streaming_service_page.h"
+#include "kit/navigation/app_navigator.h"
+#include "kit/navigation/navigator.h"
+#include "kit/widgets/common/app_assets.h"
+#include "kit/widgets/common/bottom_sheet.h"
+#include "kit/widgets/common/pull_to_refresh.h"
+#include "kit/widgets/common/toast_utils.h"
+#include "kit/widgets/music/streaming_service_page.h"
 
 #include <QtCore/QRegularExpression>
 #include <QtGui/QKeyEvent>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "neteasemusic/data/models/netease_mine_profile.h"
-#include "neteasemusic/presentation/providers/netease_playback_quality_preference.h"
+#include "neteasemusic/presentation/state/netease_playback_quality_preference.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QWidget>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "presentation/navigation/app_navigator.h"
-#include "presentation/widgets/music/streaming_access_gate.h"
-#include "presentation/widgets/music/streaming_service_page.h"
+#include "kit/navigation/app_navigator.h"
+#include "kit/widgets/music/streaming_access_gate.h"
+#include "kit/widgets/music/streaming_service_page.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/services/service_result.h"
-#include "presentation/widgets/common/state_view.h"
+#include "kit/widgets/common/state_view.h"
 
 #include <QtCore/QString>
 #include <QtGui/QColor>

@@ -9,9 +9,9 @@
 #include "neteasemusic/presentation/pages/memory_pressure_source.h"
 #include "neteasemusic/presentation/pages/netease_detail_rules.h"
 #include "neteasemusic/presentation/widgets/netease_song_action_sheet.h"
-#include "presentation/widgets/common/cover_image_cache.h"
-#include "presentation/widgets/common/service_failure_route.h"
-#include "presentation/widgets/common/toast_utils.h"
+#include "kit/widgets/common/cover_image_cache.h"
+#include "kit/widgets/common/service_failure_route.h"
+#include "kit/widgets/common/toast_utils.h"
 #include "providers/playback/cover_palette_extractor.h"
 
 #include <QtGui/QPixmapCache>

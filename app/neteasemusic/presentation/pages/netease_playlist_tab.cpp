@@ -1,5 +1,5 @@
 #include "neteasemusic/presentation/pages/netease_playlist_tab.h"
-#include "presentation/widgets/common/scroll_end_inset.h"
+#include "kit/widgets/common/scroll_end_inset.h"
 
 #include "core/utils/log_utils.h"
 #include "core/utils/task_utils.h"
@@ -16,11 +16,11 @@
 #include "neteasemusic/presentation/pages/netease_tap_tile.h"
 #include "neteasemusic/presentation/pages/netease_underline_tab.h"
 #include "neteasemusic/presentation/widgets/netease_style.h"
-#include "presentation/navigation/app_navigator.h"
-#include "presentation/widgets/common/pull_to_refresh.h"
-#include "presentation/widgets/common/state_view.h"
-#include "presentation/widgets/common/ui_text.h"
-#include "presentation/widgets/music/streaming_service_page.h"
+#include "kit/navigation/app_navigator.h"
+#include "kit/widgets/common/pull_to_refresh.h"
+#include "kit/widgets/common/state_view.h"
+#include "kit/widgets/common/ui_text.h"
+#include "kit/widgets/music/streaming_service_page.h"
 
 #include <QtCore/QSet>
 #include <QtCore/QTimer>

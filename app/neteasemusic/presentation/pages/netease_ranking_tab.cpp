@@ -1,19 +1,19 @@
 #include "neteasemusic/presentation/pages/netease_ranking_tab.h"
-#include "presentation/widgets/common/scroll_end_inset.h"
+#include "kit/widgets/common/scroll_end_inset.h"
 
 #include "core/utils/task_utils.h"
 #include "generated/l10n/app_localizations.h"
 #include "neteasemusic/presentation/netease_native_image.h"
 #include "neteasemusic/presentation/pages/netease_detail_pages.h"
 #include "neteasemusic/presentation/pages/netease_tab_support.h"
-#include "neteasemusic/presentation/providers/netease_music_home_provider.h"
+#include "neteasemusic/presentation/state/netease_music_home_provider.h"
 #include "neteasemusic/presentation/widgets/netease_card_strip.h"
 #include "neteasemusic/presentation/widgets/netease_style.h"
-#include "presentation/navigation/app_navigator.h"
-#include "presentation/widgets/common/pull_to_refresh.h"
-#include "presentation/widgets/common/state_view.h"
-#include "presentation/widgets/common/ui_text.h"
-#include "presentation/widgets/music/streaming_service_page.h"
+#include "kit/navigation/app_navigator.h"
+#include "kit/widgets/common/pull_to_refresh.h"
+#include "kit/widgets/common/state_view.h"
+#include "kit/widgets/common/ui_text.h"
+#include "kit/widgets/music/streaming_service_page.h"
 
 #include <QtCore/QSet>
 #include <QtGui/QKeyEvent>

@@ -18,11 +18,11 @@
 #include "neteasemusic/presentation/widgets/netease_back_button.h"
 #include "neteasemusic/presentation/widgets/netease_song_action_sheet.h"
 #include "neteasemusic/presentation/widgets/netease_style.h"
-#include "presentation/navigation/app_navigator.h"
-#include "presentation/widgets/common/app_assets.h"
-#include "presentation/widgets/common/toast_utils.h"
-#include "presentation/widgets/common/ui_text.h"
-#include "presentation/widgets/music/streaming_service_page.h"
+#include "kit/navigation/app_navigator.h"
+#include "kit/widgets/common/app_assets.h"
+#include "kit/widgets/common/toast_utils.h"
+#include "kit/widgets/common/ui_text.h"
+#include "kit/widgets/music/streaming_service_page.h"
 
 #include <QtCore/QVariantAnimation>
 #include <QtGui/QKeyEvent>

@@ -2,7 +2,7 @@
 
 #include "neteasemusic/data/models/netease_open_api_card.h"
 #include "neteasemusic/presentation/pages/netease_full_page.h"
-#include "presentation/widgets/common/state_view.h"
+#include "kit/widgets/common/state_view.h"
 
 #include <nlohmann/json.hpp>
 

@@ -2,13 +2,13 @@
 
 #include "core/utils/task_utils.h"
 #include "neteasemusic/presentation/pages/netease_page_kit.h"
-#include "neteasemusic/presentation/providers/netease_music_home_provider.h"
+#include "neteasemusic/presentation/state/netease_music_home_provider.h"
 #include "neteasemusic/presentation/widgets/netease_style.h"
-#include "presentation/widgets/common/app_assets.h"
-#include "presentation/widgets/common/pull_to_refresh.h"
-#include "presentation/widgets/common/state_view.h"
-#include "presentation/widgets/common/ui_text.h"
-#include "presentation/widgets/music/streaming_service_page.h"
+#include "kit/widgets/common/app_assets.h"
+#include "kit/widgets/common/pull_to_refresh.h"
+#include "kit/widgets/common/state_view.h"
+#include "kit/widgets/common/ui_text.h"
+#include "kit/widgets/music/streaming_service_page.h"
 
 #include <QtCore/QPointer>
 #include <QtGui/QKeyEvent>

@@ -9,12 +9,12 @@
 #include "neteasemusic/presentation/pages/netease_detail_rules.h"
 #include "neteasemusic/presentation/pages/netease_detail_song_list.h"
 #include "neteasemusic/presentation/widgets/netease_song_action_sheet.h"
-#include "presentation/widgets/common/service_failure_route.h"
-#include "presentation/widgets/common/toast_utils.h"
+#include "kit/widgets/common/service_failure_route.h"
+#include "kit/widgets/common/toast_utils.h"
 
 #include <QtCore/QCache>
 #include <QtGui/QPainter>
-#include "presentation/widgets/player/music_blur_gradient_background.h"
+#include "kit/widgets/player/music_blur_gradient_background.h"
 
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QScrollArea>

@@ -2,7 +2,7 @@
 
 #include "neteasemusic/data/models/netease_playlist_detail.h"
 #include "neteasemusic/presentation/widgets/netease_playback_marks.h"
-#include "presentation/widgets/music/track_row_painter.h"
+#include "kit/widgets/music/track_row_painter.h"
 
 #include <QtCore/QAbstractListModel>
 #include <QtCore/QHash>

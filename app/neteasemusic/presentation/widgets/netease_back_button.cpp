@@ -1,7 +1,7 @@
 #include "neteasemusic/presentation/widgets/netease_back_button.h"
 
 #include "neteasemusic/presentation/widgets/netease_style.h"
-#include "presentation/widgets/common/focus_frame.h"
+#include "kit/widgets/common/focus_frame.h"
 
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>

@@ -1,12 +1,12 @@
 #include "neteasemusic/presentation/widgets/netease_card_strip.h"
-#include "presentation/widgets/common/card.h"
-#include "presentation/widgets/common/card_painter.h"
+#include "kit/widgets/common/card.h"
+#include "kit/widgets/common/card_painter.h"
 
 #include "neteasemusic/data/netease_image_resolver.h"
 #include "neteasemusic/presentation/widgets/netease_style.h"
-#include "presentation/widgets/common/app_assets.h"
-#include "presentation/widgets/common/cover_image_cache.h"
-#include "presentation/widgets/common/sideways_row.h"
+#include "kit/widgets/common/app_assets.h"
+#include "kit/widgets/common/cover_image_cache.h"
+#include "kit/widgets/common/sideways_row.h"
 
 #include <QtCore/QPointer>
 #include <QtGui/QHelpEvent>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "neteasemusic/data/models/netease_open_api_card.h"
-#include "presentation/widgets/common/card_delegate.h"
+#include "kit/widgets/common/card_delegate.h"
 
 #include <QtCore/QAbstractListModel>
 #include <QtCore/QHash>

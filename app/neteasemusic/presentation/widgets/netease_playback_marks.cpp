@@ -1,9 +1,9 @@
 #include "neteasemusic/presentation/widgets/netease_playback_marks.h"
 
 #include "neteasemusic/presentation/widgets/netease_style.h"
-#include "presentation/navigation/app_scope.h"
-#include "presentation/widgets/common/app_assets.h"
-#include "presentation/widgets/common/playing_marks.h"
+#include "kit/navigation/app_scope.h"
+#include "kit/widgets/common/app_assets.h"
+#include "kit/widgets/common/playing_marks.h"
 #include "providers/mark_rules.h"
 #include "providers/music_provider.h"
 #include "providers/playback_marks.h"

@@ -1,7 +1,7 @@
 #include "neteasemusic/presentation/widgets/netease_song_action_sheet.h"
 
-#include "presentation/widgets/music/picked_playlist_add.h"
-#include "presentation/widgets/music/sheet_messages.h"
+#include "kit/widgets/music/picked_playlist_add.h"
+#include "kit/widgets/music/sheet_messages.h"
 
 #include "core/utils/error_text.h"
 #include "core/utils/log_utils.h"
@@ -14,8 +14,8 @@
 #include "neteasemusic/presentation/widgets/netease_playback_marks.h"
 #include "neteasemusic/presentation/netease_native_image.h"
 #include "neteasemusic/presentation/widgets/netease_style.h"
-#include "presentation/navigation/app_navigator.h"
-#include "presentation/widgets/common/app_assets.h"
+#include "kit/navigation/app_navigator.h"
+#include "kit/widgets/common/app_assets.h"
 
 #include <QtGui/QLinearGradient>
 #include <QtGui/QPainter>

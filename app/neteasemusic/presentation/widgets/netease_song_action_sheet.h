@@ -1,10 +1,10 @@
 #pragma once
 
 #include "neteasemusic/data/models/netease_open_api_card.h"
-#include "presentation/navigation/route.h"
-#include "presentation/widgets/music/song_action_option.h"
-#include "presentation/widgets/music/song_action_sheet.h"
-#include "presentation/widgets/music/song_picker_sheet.h"
+#include "kit/navigation/route.h"
+#include "kit/widgets/music/song_action_option.h"
+#include "kit/widgets/music/song_action_sheet.h"
+#include "kit/widgets/music/song_picker_sheet.h"
 
 #include <QtCore/QList>
 #include <QtCore/QPointer>

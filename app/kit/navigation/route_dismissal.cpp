@@ -1,0 +1,14 @@
+#include "kit/navigation/route_dismissal.h"
+
+#include "kit/navigation/navigator.h"
+
+bool dismissRouteExactly(Navigator *navigator, Route *route, const QVariant &result)
+{
+    if (!navigator || !route || !route->isActive() || !navigator->contains(route))
+        return false;
+    if (navigator->currentRoute() == route)
+        navigator->pop(result);
+    else
+        navigator->removeRoute(route, result);
+    return true;
+}

@@ -1,0 +1,218 @@
+#include "kit/widgets/common/shared_music_cover_widget.h"
+
+#include "data/services/device_clients.h"
+#include "kit/widgets/common/app_assets.h"
+#include "kit/widgets/common/cover_image_cache.h"
+
+#include <QtCore/QDebug>
+#include <QtCore/QPointer>
+#include <QtCore/QRegularExpression>
+#include <QtCore/QUrl>
+#include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
+
+#include <cmath>
+
+namespace {
+
+const QStringList &defaultPictures()
+{
+    static const QStringList names{
+        QStringLiteral("assets/images/icon_single_one.png"),   QStringLiteral("assets/images/icon_single_twe.png"),
+        QStringLiteral("assets/images/icon_single_three.png"), QStringLiteral("assets/images/icon_single_four.png"),
+        QStringLiteral("assets/images/icon_single_five.png"),  QStringLiteral("assets/images/icon_single_sex.png"),
+    };
+    return names;
+}
+
+// FNV-1a over the UTF-16 text: the same title picks the same picture on every run.
+quint32 stableHash(const QString &text)
+{
+    quint32 hash = 2166136261u;
+    for (const QChar c : text) {
+        hash ^= c.unicode();
+        hash *= 16777619u;
+    }
+    return hash;
+}
+
+} // namespace
+
+SharedMusicCoverWidget::SharedMusicCoverWidget(const MusicModel &song, int size, int radius,
+                                               std::optional<QString> serviceArtwork, QWidget *parent)
+    : QWidget(parent)
+    , m_song(song)
+    , m_size(size)
+    , m_radius(radius)
+    , m_artwork(std::move(serviceArtwork))
+{
+    setFixedSize(size, size);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAccessibleName(song.displayTitle());
+    _buildContent();
+}
+
+int SharedMusicCoverWidget::_cacheSizeFor(int size, qreal dpr)
+{
+    return int(std::lround(size * (dpr > 0 ? dpr : 1.0)));
+}
+
+int SharedMusicCoverWidget::_cacheSize() const
+{
+    return _cacheSizeFor(m_size, devicePixelRatioF());
+}
+
+QString SharedMusicCoverWidget::defaultPictureFor(const QString &displayTitle)
+{
+    return defaultPictures().at(int(stableHash(displayTitle) % 6u));
+}
+
+QString SharedMusicCoverWidget::defaultPictureName() const
+{
+    return defaultPictureFor(m_song.displayTitle());
+}
+
+std::optional<QString> SharedMusicCoverWidget::deviceCoverUrl(const std::optional<QString> &coverArt)
+{
+    const QString art = coverArt.value_or(QString()).trimmed();
+    if (art.isEmpty())
+        return std::nullopt;
+    if (art.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)
+        || art.startsWith(QLatin1String("https://"), Qt::CaseInsensitive))
+        return art;
+    QString base = DeviceClients::instance().http().baseUrl();
+    while (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    if (base.isEmpty())
+        return std::nullopt;
+    return base + QStringLiteral("/music/cover?path=") + QString::fromLatin1(QUrl::toPercentEncoding(art));
+}
+
+void SharedMusicCoverWidget::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+}
+
+void SharedMusicCoverWidget::_buildContent()
+{
+    ++m_generation;
+    if (m_artwork && !m_artwork->isEmpty()) {
+        _buildThirdPartyArtwork(*m_artwork);
+        return;
+    }
+    const QString local = m_song.localPath().value_or(QString());
+    if (!local.isEmpty()) {
+        const int generation = m_generation;
+        QPointer<SharedMusicCoverWidget> self(this);
+        const QSize decode(_cacheSize(), _cacheSize());
+        CoverImageCache::instance().request(CoverImageCache::Source::file, local, decode, this,
+                                            [self, generation](const QImage &image) {
+                                                if (!self || self->m_generation != generation)
+                                                    return;
+                                                if (image.isNull())
+                                                    self->_buildNetworkOrDefault();
+                                                else
+                                                    self->showImage(image);
+                                            });
+        return;
+    }
+    _buildNetworkOrDefault();
+}
+
+void SharedMusicCoverWidget::_buildThirdPartyArtwork(const QString &text)
+{
+    const int generation = m_generation;
+    QPointer<SharedMusicCoverWidget> self(this);
+    auto deliver = [self, generation](const QImage &image) {
+        if (!self || self->m_generation != generation)
+            return;
+        if (image.isNull())
+            self->_buildDefaultCoverImage();
+        else
+            self->showImage(image);
+    };
+    const QSize decode(_cacheSize(), _cacheSize());
+    if (text.startsWith(QLatin1String("http"))) {
+        // While it loads only the grey frame shows.
+        m_shown = Shown::frame;
+        CoverImageCache::instance().request(CoverImageCache::Source::network, text, decode, this, deliver);
+        return;
+    }
+    QString data = text;
+    const qsizetype comma = data.lastIndexOf(QLatin1Char(','));
+    if (comma >= 0)
+        data = data.mid(comma + 1);
+    data.remove(QRegularExpression(QStringLiteral("\\s")));
+    const auto decoded = QByteArray::fromBase64Encoding(data.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded || data.isEmpty()) {
+        qDebug().noquote() << QStringLiteral("解析第三方封面失败: ")
+                + QStringLiteral("FormatException: Invalid base64 data (length %1)").arg(data.size());
+        _buildDefaultCoverImage();
+        return;
+    }
+    _buildDefaultCoverImage();
+    const QString key = QStringLiteral("inline:") + QString::number(qHash(*decoded));
+    CoverImageCache::instance().request(CoverImageCache::Source::bytes, key, decode, this, deliver, *decoded);
+}
+
+void SharedMusicCoverWidget::_buildNetworkOrDefault()
+{
+    const std::optional<QString> url = deviceCoverUrl(m_song.coverArt());
+    // The default picture stands in until the cover has fully loaded, and stays on failure.
+    _buildDefaultCoverImage();
+    if (!url)
+        return;
+    const int generation = m_generation;
+    QPointer<SharedMusicCoverWidget> self(this);
+    CoverImageCache::instance().request(CoverImageCache::Source::network, *url, QSize(_cacheSize(), _cacheSize()), this,
+                                        [self, generation](const QImage &image) {
+                                            if (self && self->m_generation == generation && !image.isNull())
+                                                self->showImage(image);
+                                        });
+}
+
+void SharedMusicCoverWidget::_buildDefaultCoverImage()
+{
+    m_shown = Shown::defaultPicture;
+    m_image = QImage();
+    update();
+    Q_EMIT contentChanged();
+}
+
+void SharedMusicCoverWidget::showImage(const QImage &image)
+{
+    m_image = image;
+    m_shown = Shown::image;
+    update();
+    Q_EMIT contentChanged();
+}
+
+void SharedMusicCoverWidget::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QRectF r(rect());
+    QPainterPath clip;
+    clip.addRoundedRect(r, m_radius, m_radius);
+    p.setClipPath(clip);
+    p.fillRect(r, QColor::fromRgba(0xFF424242));
+    if (m_shown == Shown::image && !m_image.isNull()) {
+        // Cover the square: crop the longer side around the centre.
+        const QSizeF src = m_image.size();
+        const double scale = std::max(r.width() / src.width(), r.height() / src.height());
+        const QSizeF drawn = src * scale;
+        p.drawImage(QRectF(r.center().x() - drawn.width() / 2, r.center().y() - drawn.height() / 2, drawn.width(),
+                           drawn.height()),
+                    m_image);
+        return;
+    }
+    if (m_shown == Shown::defaultPicture) {
+        const QPixmap picture = AppAssets::pixmap(defaultPictureName(), size(), devicePixelRatioF());
+        if (!picture.isNull()) {
+            p.drawPixmap(0, 0, picture);
+            return;
+        }
+        AppAssets::paintMusicNote(p, QRectF(r.center().x() - 15, r.center().y() - 15, 30, 30), Qt::white);
+    }
+}

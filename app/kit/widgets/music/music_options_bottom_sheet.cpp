@@ -1,0 +1,267 @@
+#include "kit/widgets/music/music_options_bottom_sheet.h"
+#include "kit/widgets/music/song_action_option.h"
+
+#include "generated/l10n/app_localizations.h"
+#include "kit/navigation/app_scope.h"
+#include "kit/navigation/navigator.h"
+#include "kit/theme/theme_palette.h"
+#include "kit/widgets/common/bottom_sheet.h"
+#include "kit/widgets/common/focus_frame.h"
+#include "kit/widgets/common/shared_music_cover_widget.h"
+#include "kit/widgets/common/themed_label.h"
+#include "kit/widgets/common/toast_utils.h"
+#include "kit/widgets/music/music_icons.h"
+#include "kit/widgets/music/music_item_widget.h"
+#include "kit/widgets/music/song_action_sheet.h"
+#include "providers/mdns_device_provider.h"
+
+#include <QtCore/QPointer>
+#include <QtCore/QTimer>
+#include <QtGui/QPainter>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QVBoxLayout>
+
+namespace {
+
+constexpr int kRowHeight = 52;
+
+enum class RowIcon { playNext, queue, playlist, favorite, edit, details, remove };
+
+class OptionRow : public QAbstractButton {
+public:
+    OptionRow(const QString &text, RowIcon icon, bool favourite, QWidget *parent)
+        : QAbstractButton(parent)
+        , m_icon(icon)
+        , m_favourite(favourite)
+    {
+        setText(text);
+        setAccessibleName(text);
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::StrongFocus);
+        setAttribute(Qt::WA_Hover);
+        setFixedHeight(kRowHeight);
+    }
+    QSize sizeHint() const override { return QSize(240, kRowHeight); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const ThemePalette p = ThemePalette::of(this);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        if (isDown())
+            painter.fillRect(rect(), p.rowPressed);
+        else if (underMouse() || FocusFrame::shows(this))
+            painter.fillRect(rect(), p.rowHover);
+        const bool rtl = layoutDirection() == Qt::RightToLeft;
+        const QRectF icon(rtl ? width() - 20 - 24 : 20, (height() - 24) / 2.0, 24, 24);
+        const QColor ink = p.isWhite ? QColor(Qt::black) : QColor(Qt::white);
+        switch (m_icon) {
+        case RowIcon::playNext:
+            LocalLibraryPlayNextIcon::paint(painter, icon.adjusted(2, 2, -2, -2), ink);
+            break;
+        case RowIcon::queue:
+            MusicIcons::paint(painter, MusicIcons::Icon::queueAdd, icon, ink);
+            break;
+        case RowIcon::playlist:
+            MusicIcons::paint(painter, MusicIcons::Icon::playlist, icon, ink);
+            break;
+        case RowIcon::favorite:
+            FavoriteStateIcon::paint(painter, icon, m_favourite, ink);
+            break;
+        case RowIcon::edit:
+            MusicIcons::paint(painter, MusicIcons::Icon::viewList, icon, ink);
+            break;
+        case RowIcon::details:
+            MusicIcons::paint(painter, MusicIcons::Icon::info, icon, ink);
+            break;
+        case RowIcon::remove:
+            MusicIcons::paint(painter, MusicIcons::Icon::remove, icon, ink);
+            break;
+        }
+        painter.setPen(ink);
+        painter.setFont(p.bodyFont());
+        const QRect text = rtl ? rect().adjusted(16, 0, -(20 + 24 + 16), 0) : rect().adjusted(20 + 24 + 16, 0, -16, 0);
+        painter.drawText(text, Qt::AlignVCenter | Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft), this->text());
+    }
+
+private:
+    RowIcon m_icon;
+    bool m_favourite;
+};
+
+bool isFavourite(const MusicModel &music)
+{
+    return music.isFavorite().value_or(0) == 1;
+}
+
+MdnsDeviceProvider *providerOf(QWidget *context)
+{
+    return AppScope::find<MdnsDeviceProvider>(context);
+}
+
+} // namespace
+
+QStringList MusicOptionsBottomSheet::optionKeys(const Flags &f)
+{
+    QStringList keys;
+    if (f.showLibraryActions)
+        keys << QStringLiteral("play_next");
+    if (f.showAddToPlaylist)
+        keys << QStringLiteral("add_to_playlist");
+    keys << QStringLiteral("add_to_custom_playlist");
+    if (f.showFavoriteAction)
+        keys << QStringLiteral("toggle_favorite");
+    if (f.showEditSongAction)
+        keys << QStringLiteral("edit_song_information");
+    if (!f.showLibraryActions)
+        keys << QStringLiteral("show_details");
+    if (f.showRemoveRecent)
+        keys << QStringLiteral("remove_recent");
+    if (f.showLibraryActions)
+        keys << QStringLiteral("remove_from_library") << QStringLiteral("show_details");
+    return keys;
+}
+
+namespace {
+
+// The row of each option key: its label and drawn icon.
+QList<SongActionOption> optionRows(const QStringList &keys, bool favourite)
+{
+    const S &s = S::of();
+    QList<SongActionOption> rows;
+    for (const QString &key : keys) {
+        QString label = s.remove();
+        if (key == QLatin1String("play_next"))
+            label = s.playNextAction();
+        else if (key == QLatin1String("add_to_playlist"))
+            label = s.addToCurrentPlayQueue();
+        else if (key == QLatin1String("add_to_custom_playlist"))
+            label = s.addToPlaylistTitle();
+        else if (key == QLatin1String("toggle_favorite"))
+            label = favourite ? s.unfavoriteAction() : s.favoriteAction();
+        else if (key == QLatin1String("edit_song_information"))
+            label = s.editSongInformation();
+        else if (key == QLatin1String("show_details"))
+            label = s.viewSongDetailsAction();
+        // The key names the drawn icon.
+        rows.append({label, key, {}});
+    }
+    return rows;
+}
+
+RowIcon rowIconFor(const QString &key)
+{
+    if (key == QLatin1String("play_next"))
+        return RowIcon::playNext;
+    if (key == QLatin1String("add_to_playlist"))
+        return RowIcon::queue;
+    if (key == QLatin1String("add_to_custom_playlist"))
+        return RowIcon::playlist;
+    if (key == QLatin1String("toggle_favorite"))
+        return RowIcon::favorite;
+    if (key == QLatin1String("edit_song_information"))
+        return RowIcon::edit;
+    if (key == QLatin1String("show_details"))
+        return RowIcon::details;
+    return RowIcon::remove;
+}
+
+// The device library's sheet, in the theme's colours.
+SongActionSheetLook libraryLook(bool favourite)
+{
+    SongActionSheetLook look;
+    look.objectName = QStringLiteral("musicOptionsSheet");
+    look.titleName = QStringLiteral("musicOptionsTitle");
+    look.maxWidth = QWIDGETSIZE_MAX;
+    look.hint = QSize(360, 4 + 80 + 1 + 16 + 8);
+    look.margins = QMargins(0, 4, 0, 16);
+    look.headerMargins = QMargins(20, 8, 20, 12);
+    look.textSpacing = 4;
+    look.ownPanel = false;
+    look.label = [](const QString &text, bool title, QWidget *parent) {
+        auto *label = new ThemedLabel(text, title ? ThemedLabel::Role::title : ThemedLabel::Role::secondary, parent);
+        label->setTextFormat(Qt::PlainText);
+        // A label aligns by its text's own direction; the title and artist start beside the
+        // cover whatever script they are in.
+        label->setAlignment(Qt::AlignAbsolute | Qt::AlignVCenter | (parent->layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
+        return label;
+    };
+    look.rowHeight = kRowHeight;
+    look.row = [favourite](const QString &label, const SongActionOption &option, QWidget *sheet) -> QAbstractButton * {
+        return new OptionRow(label, rowIconFor(option.iconAsset), favourite, sheet);
+    };
+    return look;
+}
+
+} // namespace
+
+MusicOptionsBottomSheet::MusicOptionsBottomSheet(const MusicModel &music, const Flags &flags, QWidget *parent)
+    : SongActionSheet({music.displayTitle(), music.artist().value_or(QString()).isEmpty() ? QStringLiteral("未知艺术家") : *music.artist(),
+                       [music, flags](QWidget *header) -> QWidget * { return new SharedMusicCoverWidget(music, 60, 8, flags.thirdPartyArtwork, header); }},
+                      optionRows(optionKeys(flags), isFavourite(music)), libraryLook(isFavourite(music)), parent)
+{
+    const QStringList keys = optionKeys(flags);
+    for (int i = 0; i < keys.size(); ++i)
+        rows().at(i)->setObjectName(QStringLiteral("musicOption_") + keys.at(i));
+}
+
+void MusicOptionsBottomSheet::show(QWidget *context, const MusicModel &music, OnSelected onSelected, const Flags &flags)
+{
+    QPointer<QWidget> guard(context);
+    QList<SongActionOption> options;
+    for (const QString &key : optionKeys(flags)) {
+        options.append({QString(), key, [guard, key, music, onSelected] {
+                            if (!guard || !onSelected)
+                                return;
+                            // The picker and the details wait for the sheet to have gone.
+                            if (key == QLatin1String("add_to_custom_playlist") || key == QLatin1String("show_details")) {
+                                QTimer::singleShot(kDelayedKeyMs, guard.data(), [guard, key, music, onSelected] {
+                                    if (guard)
+                                        onSelected(key, music);
+                                });
+                                return;
+                            }
+                            onSelected(key, music);
+                        }});
+    }
+    showSongActionSheet(context, options, QStringLiteral("/music_options"), [music, flags] { return new MusicOptionsBottomSheet(music, flags); });
+}
+
+QCoro::Task<> LocalLibraryActionHandler::remove(QWidget *context, MusicModel music, std::function<QCoro::Task<>()> onRemoved)
+{
+    QPointer<QWidget> guard(context);
+    MdnsDeviceProvider *provider = providerOf(context);
+    LocalLibraryActionResult result{false, QStringLiteral("device_not_connected")};
+    if (provider)
+        result = co_await provider->removeLocalLibrarySong(music);
+    if (!guard)
+        co_return;
+    const S &s = S::of(guard.data());
+    if (result.success) {
+        ToastUtils::show(guard.data(), s.removeFromLibrarySuccess());
+        if (onRemoved)
+            co_await onRemoved();
+        co_return;
+    }
+    ToastUtils::show(guard.data(), s.removeFromLibraryFailed());
+}
+
+QCoro::Task<> LocalLibraryActionHandler::playNext(QWidget *context, MusicModel music)
+{
+    QPointer<QWidget> guard(context);
+    MdnsDeviceProvider *provider = providerOf(context);
+    LocalLibraryActionResult result{false, QStringLiteral("device_not_connected")};
+    if (provider)
+        result = co_await provider->playLocalLibrarySongNext(music);
+    if (!guard)
+        co_return;
+    const S &s = S::of(guard.data());
+    if (result.success)
+        ToastUtils::show(guard.data(), s.playNextSuccess());
+    else if (result.reason == QLatin1String("currently_playing"))
+        ToastUtils::show(guard.data(), s.playNextCurrent());
+    else
+        ToastUtils::show(guard.data(), s.playNextFailed());
+}

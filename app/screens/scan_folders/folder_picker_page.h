@@ -1,0 +1,51 @@
+#pragma once
+
+#include "screens/scan_folders/folder_picker_widgets.h"
+#include "screens/scan_folders/picker_add_button.h"
+#include "screens/storage/storage_page_frame.h"
+
+class StorageBodyStack;
+class StorageBreadcrumbBar;
+
+// The frame both folder pickers share: the breadcrumb strip, the rows with their marks, the
+// loading, error and empty views, and the Add bar shown while a folder is marked. Backspace climbs,
+// Space marks the current row, Enter (with Ctrl) adds the marked folder, F5 reloads.
+class FolderPickerPage : public StoragePageFrame {
+    Q_OBJECT
+public:
+    FolderPickerList *list() const { return m_list; }
+    StorageBreadcrumbBar *breadcrumbBar() const { return m_bar; }
+    PickerAddButton *addButton() const { return m_add; }
+    bool isAdding() const { return m_adding; }
+    bool isLoading() const { return m_loading; }
+
+protected:
+    FolderPickerPage(const QString &title, QWidget *parent);
+
+    virtual void rowTapped(int row) = 0;
+    virtual void markTapped(int row) = 0;
+    virtual void crumbTapped(int index) = 0;
+    virtual void addTapped() = 0;
+    virtual void reloadTapped() {}
+
+    StorageBodyStack *body() const { return m_body; }
+    // Shows the Add bar while a folder is marked.
+    void updateAddBar();
+    // Locks the Add button while an add runs.
+    void setAdding(bool adding);
+    // A level load begins: the mark goes, the loading view shows.
+    void beginLevelLoad();
+    // Shows the rows of a level, or the empty view with text when there are none.
+    void showLevel(QList<FolderPickerRow> rows, const QString &emptyText);
+    void insetsChanged() override;
+
+    bool m_loading = false;
+
+private:
+    bool m_adding = false;
+    StorageBreadcrumbBar *m_bar;
+    FolderPickerList *m_list;
+    StorageBodyStack *m_body;
+    QWidget *m_addBar;
+    PickerAddButton *m_add;
+};

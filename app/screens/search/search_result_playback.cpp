@@ -1,0 +1,188 @@
+#include "screens/search/search_result_playback.h"
+#include "kit/widgets/music/song_list_model.h"
+
+#include <QtCore/QSet>
+#include <QtCore/QUrl>
+#include <QtCore/QUrlQuery>
+
+namespace SearchResultPlayback {
+
+namespace {
+
+QString trimmedText(const std::optional<QString> &value) { return value.value_or(QString()).trimmed(); }
+
+QString trackIdText(const MusicModel &song)
+{
+    const std::optional<qint64> id = song.trackId();
+    return id ? QString::number(*id) : QString();
+}
+
+QString orUnknown(const std::optional<QString> &value, const QString &unknown)
+{
+    const QString text = value.value_or(QString());
+    return text.isEmpty() ? unknown : text;
+}
+
+} // namespace
+
+QString _resolveKugouHifiSongId(const MusicModel &song)
+{
+    if (const QString id = trimmedText(song.musicId()); !id.isEmpty())
+        return id;
+    if (const QString id = trackIdText(song).trimmed(); !id.isEmpty())
+        return id;
+    const QString path = song.path().trimmed();
+    if (path.startsWith(kKugouPathPrefix))
+        return path.mid(kKugouPathPrefix.size()).trimmed();
+    if (path.startsWith(QLatin1String("kugouhifi://"))) {
+        const QUrl url(path);
+        if (!url.isValid())
+            return QString();
+        return QUrlQuery(url).queryItemValue(QStringLiteral("songId"), QUrl::FullyDecoded).trimmed();
+    }
+    return QString();
+}
+
+QString _resolveNeteaseSongId(const MusicModel &song)
+{
+    if (const QString id = trimmedText(song.musicId()); !id.isEmpty())
+        return id;
+    return trackIdText(song).trimmed();
+}
+
+QString _resolveAppleMusicSongId(const MusicModel &song)
+{
+    for (const QString &text : {song.path().trimmed(), trimmedText(song.platformURL())}) {
+        const QUrl url(text);
+        if (text.isEmpty() || !url.isValid())
+            continue;
+        const QUrlQuery query(url);
+        for (const QString &key : {QStringLiteral("i"), QStringLiteral("songId"), QStringLiteral("song_id"), QStringLiteral("id")}) {
+            if (!query.hasQueryItem(key))
+                continue;
+            const QString value = query.queryItemValue(key, QUrl::FullyDecoded).trimmed();
+            if (!value.isEmpty())
+                return value;
+            break;
+        }
+    }
+    if (const QString id = trimmedText(song.musicId()); !id.isEmpty())
+        return id;
+    if (const QString id = trackIdText(song); !id.isEmpty())
+        return id;
+    const QString path = song.path().trimmed();
+    if (path.isEmpty())
+        return QString();
+    const QUrl url(path);
+    if (url.isValid()) {
+        const QStringList segments = url.path().split(QLatin1Char('/'), Qt::SkipEmptyParts);
+        if (!segments.isEmpty() && !segments.last().trimmed().isEmpty())
+            return segments.last().trimmed();
+    }
+    return path;
+}
+
+QString _resolveAppleMusicTargetUrl(const MusicModel &song)
+{
+    for (const QString &text : {song.path().trimmed(), trimmedText(song.platformURL())}) {
+        const QUrl url(text);
+        if (url.isValid() && (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http")) && !url.host().isEmpty())
+            return text;
+    }
+    return QString();
+}
+
+QList<MusicModel> _buildLocalSearchQueue(const QList<MusicModel> &songs)
+{
+    QList<MusicModel> queue;
+    QSet<QString> taken;
+    for (const MusicModel &song : songs) {
+        if (song.path().trimmed().isEmpty())
+            continue;
+        const QString identity = song.playbackIdentity();
+        if (taken.contains(identity))
+            continue;
+        taken.insert(identity);
+        queue.append(song);
+    }
+    return queue;
+}
+
+QList<KugouDeviceTrack> _buildKugouHifiSearchQueue(const QList<MusicModel> &songs)
+{
+    QList<KugouDeviceTrack> queue;
+    QSet<QString> taken;
+    for (const MusicModel &song : songs) {
+        const QString id = _resolveKugouHifiSongId(song);
+        if (id.isEmpty() || taken.contains(id))
+            continue;
+        taken.insert(id);
+        KugouDeviceTrack track;
+        track.id = id;
+        track.title = songTitleOrName(song);
+        track.artist = orUnknown(song.artist(), QStringLiteral("未知艺术家"));
+        track.album = orUnknown(song.album(), QStringLiteral("未知专辑"));
+        track.coverUrl = trimmedText(song.coverArt());
+        track.resourceType = QStringLiteral("song");
+        track.qualityLabel = trimmedText(song.format());
+        track.duration = song.duration().value_or(0);
+        queue.append(track);
+    }
+    return queue;
+}
+
+QList<NetEaseOpenApiCard> _buildNeteaseSearchQueue(const QList<MusicModel> &songs)
+{
+    QList<NetEaseOpenApiCard> queue;
+    QSet<QString> taken;
+    for (const MusicModel &song : songs) {
+        const QString id = _resolveNeteaseSongId(song);
+        if (id.isEmpty() || taken.contains(id))
+            continue;
+        taken.insert(id);
+        NetEaseOpenApiCard card;
+        card.id = id;
+        card.extSongId = id;
+        card.title = songTitleOrName(song);
+        const QString artist = orUnknown(song.artist(), QStringLiteral("未知艺术家"));
+        card.subtitle = artist;
+        card.artist = artist;
+        card.coverUrl = trimmedText(song.coverArt());
+        card.resourceType = QStringLiteral("song");
+        queue.append(card);
+    }
+    return queue;
+}
+
+QList<AppleMusicTrackItem> _buildAppleMusicSearchQueue(const QList<MusicModel> &songs)
+{
+    QList<AppleMusicTrackItem> queue;
+    QSet<QString> taken;
+    for (const MusicModel &song : songs) {
+        if (queue.size() == 10)
+            break;
+        const QString id = _resolveAppleMusicSongId(song);
+        if (id.isEmpty() || taken.contains(id))
+            continue;
+        taken.insert(id);
+        AppleMusicTrackItem track;
+        track.id = id;
+        track.playableSongId = id;
+        track.type = QStringLiteral("songs");
+        track.title = songTitleOrName(song);
+        track.artistName = orUnknown(song.artist(), QStringLiteral("未知艺术家"));
+        track.subtitle = track.artistName;
+        track.albumName = orUnknown(song.album(), QStringLiteral("未知专辑"));
+        track.artworkUrl = trimmedText(song.coverArt());
+        track.targetUrl = _resolveAppleMusicTargetUrl(song);
+        track.durationText = song.formattedDuration();
+        track.durationMs = song.duration().value_or(0);
+        track.playabilityKnown = false;
+        track.hasPlayParameters = false;
+        track.isPlayable = true;
+        queue.append(track);
+    }
+    return queue;
+}
+
+} // namespace SearchResultPlayback

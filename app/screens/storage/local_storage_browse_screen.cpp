@@ -1,0 +1,257 @@
+#include "screens/storage/local_storage_browse_screen.h"
+
+#include "core/utils/error_text.h"
+#include "data/models/music_model.h"
+#include "data/services/device_clients.h"
+#include "generated/l10n/app_localizations.h"
+#include "kit/navigation/app_navigator.h"
+#include "kit/navigation/app_scope.h"
+#include "kit/navigation/navigator.h"
+#include "kit/widgets/common/common_state_widgets.h"
+#include "kit/widgets/common/pull_to_refresh.h"
+#include "kit/widgets/common/toast_utils.h"
+#include "kit/widgets/music/smooth_list_view.h"
+#include "kit/widgets/music/song_list_actions.h"
+#include "providers/mdns_device_provider.h"
+#include "providers/music_provider.h"
+
+#include <QtCore/QTimer>
+#include <QtGui/QShortcut>
+#include <QtWidgets/QVBoxLayout>
+
+LocalStorageBrowseScreen::LocalStorageBrowseScreen(const QString &name, const QString &path, QWidget *parent)
+    : StoragePageFrame(S::of(parent).fileBrowse(), parent)
+    , m_rootPath(path)
+    , m_breadcrumb({Crumb{QStringLiteral("root"), QString()}, Crumb{name, path}})
+    , m_bar(new StorageBreadcrumbBar(column()))
+    , m_list(new StorageFileListView)
+    , m_body(new StorageBodyStack(m_list, column()))
+    , m_pending(new PendingPlayHighlight(this))
+{
+    setObjectName(QStringLiteral("localStorageBrowseScreen"));
+    setFocusPolicy(Qt::StrongFocus);
+    bodyLayout()->addWidget(m_bar);
+    bodyLayout()->addWidget(m_body, 1);
+    updateBreadcrumbBar();
+    m_list->model()->setHighlightCheck([this](const StorageFileRow &row) { return isRowPlaying(row); });
+    connect(m_pending, &PendingPlayHighlight::changed, m_list->model(), &StorageFileListModel::refreshHighlights);
+    connect(m_bar, &StorageBreadcrumbBar::crumbTapped, this, [this](int i) { QCoro::connect(_handleBreadcrumbTap(i), this, [] {}); });
+    connect(m_list, &StorageFileListView::rowTapped, this, &LocalStorageBrowseScreen::tapRow);
+    connect(m_list, &StorageFileListView::refreshRequested, this, [this] {
+        auto reload = [](QPointer<LocalStorageBrowseScreen> self, QString path) -> QCoro::Task<> {
+            co_await self->_loadFolderList(path);
+            if (self)
+                self->m_list->refresher()->setRefreshing(false);
+        };
+        QCoro::connect(reload(this, m_breadcrumb.last().path), this, [] {});
+    });
+    // Backspace climbs one level, wherever the focus is on the page.
+    auto *up = new QShortcut(QKeySequence(Qt::Key_Backspace), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+    connect(up, &QShortcut::activated, this, [this] { QCoro::connect(_goBack(), this, [] {}); });
+    m_body->showLoading();
+    QPointer<LocalStorageBrowseScreen> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (!self)
+            return;
+        self->m_music = AppScope::find<MusicProvider>(self.data());
+        if (self->m_music)
+            connect(self->m_music, &MusicProvider::changed, self->m_list->model(), &StorageFileListModel::refreshHighlights);
+        QCoro::connect(self->_loadFolderList(self->m_rootPath), self.data(), [] {});
+    });
+}
+
+LocalStorageBrowseScreen::~LocalStorageBrowseScreen()
+{
+    m_pending->stop();
+}
+
+void LocalStorageBrowseScreen::open(QWidget *context, const QString &name, const QString &path)
+{
+    AppNavigator::push(context, [name, path] { return new LocalStorageBrowseScreen(name, path); },
+                       AppPushOptions().withBottomBarBehavior(BottomBarBehavior::hideOnScroll)
+                           .withSettings(RouteSettings{QStringLiteral("/local_storage_browse"), {}}));
+}
+
+MdnsDeviceProvider *LocalStorageBrowseScreen::provider() const
+{
+    return AppScope::find<MdnsDeviceProvider>(this);
+}
+
+void LocalStorageBrowseScreen::updateBreadcrumbBar()
+{
+    QStringList labels;
+    for (const Crumb &crumb : std::as_const(m_breadcrumb))
+        labels.append(crumb.name == QLatin1String("root") ? S::of(this).rootDirectory() : crumb.name);
+    m_bar->setCrumbs(labels);
+}
+
+QCoro::Task<bool> LocalStorageBrowseScreen::_loadFolderList(QString path)
+{
+    QPointer<LocalStorageBrowseScreen> self(this);
+    m_loading = true;
+    m_error.clear();
+    m_body->showLoading();
+    std::optional<QString> folder;
+    if (!path.isEmpty())
+        folder = path;
+    try {
+        const FolderListResponse reply = co_await DeviceClients::instance().storage().getFolderList(folder, std::nullopt, std::nullopt, QStringLiteral("local_twe"));
+        if (!self)
+            co_return reply.isSuccess;
+        m_loading = false;
+        if (!reply.isSuccess) {
+            m_list->setRows({}, false);
+            m_error = reply.message;
+            m_body->showError(m_error, [self] {
+                if (self)
+                    QCoro::connect(self->_loadFolderList(self->m_breadcrumb.last().path), self.data(), [] {});
+            });
+            co_return false;
+        }
+        QList<StorageFileRow> rows;
+        rows.reserve(reply.folders.size() + reply.files.size());
+        for (const FolderItem &item : reply.folders)
+            rows.append(StorageFileRow{item.name, item.path, true, item.isScan.value_or(false), StorageFileIcon::folder, QString()});
+        for (const FileItem &item : reply.files)
+            rows.append(StorageFileRow{item.name, QString(), false, false, StorageFileRules::iconFor(item.name, QStringLiteral("file")), QString()});
+        const bool samePlace = path == m_shownPath;
+        m_shownPath = path;
+        m_list->setRows(rows, samePlace);
+        if (rows.isEmpty()) {
+            QWidget *empty = CommonStateWidgets::buildEmptyState(this, S::of(this).noFiles(), QString());
+            m_body->showEmpty(empty);
+        } else {
+            m_body->showContent();
+        }
+        co_return true;
+    } catch (const std::exception &failure) {
+        if (!self)
+            co_return false;
+        m_loading = false;
+        m_error = S::of(this).loadLocalFolderListFailed(errorText(failure));
+        m_body->showError(m_error, [self] {
+            if (self)
+                QCoro::connect(self->_loadFolderList(self->m_breadcrumb.last().path), self.data(), [] {});
+        });
+        co_return false;
+    }
+}
+
+QString LocalStorageBrowseScreen::_buildFullPath(const QString &name) const
+{
+    const QString folder = m_breadcrumb.isEmpty() ? QString() : m_breadcrumb.last().path;
+    return folder.isEmpty() ? name : folder + QLatin1Char('/') + name;
+}
+
+bool LocalStorageBrowseScreen::isRowPlaying(const StorageFileRow &row) const
+{
+    if (row.isFolder || !StorageFileRules::isMusicFile(row.name))
+        return false;
+    const QString full = _buildFullPath(row.name);
+    if (m_pending->isActive())
+        return StorageFileRules::pathsMatch(m_pending->path(), full);
+    return m_music && m_music->isMusicPlaying(MusicModel(row.name, full));
+}
+
+void LocalStorageBrowseScreen::tapRow(int row)
+{
+    if (const StorageFileRow *entry = m_list->model()->rowAt(row))
+        QCoro::connect(_onFolderTap(*entry), this, [] {});
+}
+
+QCoro::Task<> LocalStorageBrowseScreen::_onFolderTap(StorageFileRow row)
+{
+    QPointer<LocalStorageBrowseScreen> self(this);
+    if (row.isFolder) {
+        const Crumb crumb{row.name.isEmpty() ? QStringLiteral("unknown") : row.name, row.path};
+        const bool shown = co_await _loadFolderList(crumb.path);
+        if (!self || !shown)
+            co_return;
+        m_breadcrumb.append(crumb);
+        updateBreadcrumbBar();
+        m_list->model()->refreshHighlights();
+        co_return;
+    }
+    if (!StorageFileRules::isMusicFile(row.name)) {
+        ToastUtils::show(this, S::of(this).unsupportedFileType());
+        co_return;
+    }
+    co_await _playMusicFile(row);
+}
+
+QCoro::Task<> LocalStorageBrowseScreen::_playMusicFile(StorageFileRow row)
+{
+    QPointer<LocalStorageBrowseScreen> self(this);
+    MdnsDeviceProvider *device = provider();
+    if (!device || !device->isHttpMainPathUsable()) {
+        ToastUtils::show(this, S::of(this).deviceNotConnectedPleaseConnect());
+        co_return;
+    }
+    const QString name = row.name;
+    const QString fullPath = _buildFullPath(name);
+    const QString folder = m_breadcrumb.isEmpty() ? QString() : m_breadcrumb.last().path;
+    const int token = m_pending->beginAttempt();
+    QString failure;
+    bool played = false;
+    try {
+        played = co_await SongListActions::playStoredFile(device, name, fullPath, folder);
+    } catch (const std::exception &error) {
+        failure = errorText(error);
+    }
+    if (!self || !m_pending->isLatest(token))
+        co_return;
+    if (!failure.isEmpty())
+        ToastUtils::show(this, S::of(this).playException(failure));
+    else if (played)
+        m_pending->set(fullPath);
+    else
+        ToastUtils::show(this, S::of(this).playFailedRetry());
+}
+
+QCoro::Task<> LocalStorageBrowseScreen::_handleBreadcrumbTap(int index)
+{
+    QPointer<LocalStorageBrowseScreen> self(this);
+    if (index == 0) {
+        if (Navigator *navigator = Navigator::of(this))
+            navigator->maybePop();
+        co_return;
+    }
+    if (index < 1 || index >= m_breadcrumb.size() - 1)
+        co_return;
+    const QString path = m_breadcrumb.at(index).path;
+    const bool shown = co_await _loadFolderList(path);
+    if (!self || !shown)
+        co_return;
+    while (m_breadcrumb.size() > index + 1)
+        m_breadcrumb.removeLast();
+    updateBreadcrumbBar();
+    m_list->model()->refreshHighlights();
+}
+
+QCoro::Task<> LocalStorageBrowseScreen::_goBack()
+{
+    QPointer<LocalStorageBrowseScreen> self(this);
+    if (m_breadcrumb.size() <= 2)
+        co_return;
+    const QString path = m_breadcrumb.at(m_breadcrumb.size() - 2).path;
+    const bool shown = co_await _loadFolderList(path);
+    if (!self || !shown)
+        co_return;
+    m_breadcrumb.removeLast();
+    updateBreadcrumbBar();
+    m_list->model()->refreshHighlights();
+}
+
+void LocalStorageBrowseScreen::backTapped()
+{
+    if (m_breadcrumb.size() <= 2) {
+        StoragePageFrame::backTapped();
+        return;
+    }
+    QCoro::connect(_goBack(), this, [] {});
+}
+
+void LocalStorageBrowseScreen::insetsChanged()
+{
+    m_list->setBottomInset(listBottomInset());
+}
