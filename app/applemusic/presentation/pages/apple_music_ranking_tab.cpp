@@ -11,19 +11,17 @@
 #include "applemusic/presentation/widgets/apple_music_card_row.h"
 #include "applemusic/presentation/widgets/apple_music_module_section.h"
 #include "applemusic/presentation/widgets/apple_music_row_covers.h"
-#include "applemusic/presentation/widgets/apple_music_spinner.h"
+#include "applemusic/presentation/widgets/apple_music_rows.h"
 #include "applemusic/presentation/widgets/apple_music_state_looks.h"
-#include "applemusic/presentation/widgets/apple_music_style.h"
 #include "applemusic/presentation/widgets/apple_music_titled_section.h"
 #include "core/utils/task_utils.h"
-#include "kit/widgets/common/app_assets.h"
 #include "kit/widgets/common/cover_image_cache.h"
 #include "kit/widgets/common/ui_text.h"
+#include "kit/widgets/music/track_row_painter.h"
 
 #include <QtCore/QVariantAnimation>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
-#include <QtGui/QPainterPath>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QToolButton>
@@ -36,9 +34,6 @@ namespace {
 const QString kRankingTag = QStringLiteral("[AppleMusicPage] ");
 constexpr int kBlockGap = 32;
 constexpr double kDragThreshold = 6;
-
-// The tiles' card behind the artwork and texts.
-const QColor kTileCard(255, 255, 255, 20);
 
 struct ChartRow {
     const char *title;
@@ -272,81 +267,30 @@ void AppleMusicRankSongPager::updateSpinnerTimer()
 
 void AppleMusicRankSongPager::paintTile(QPainter &painter, const QRectF &rect, int index) const
 {
+    static const TrackRowPainter tiles(AppleMusicRows::look(AppleMusicRows::Style::chartTile));
     const AppleMusicItem &song = m_songs[index];
-    const AppleMusicStyle &s = AppleMusicStyle::dark();
     const AppleMusicVisualPlaybackState state = visualState(index);
-    const bool rtl = isRightToLeft();
+    const bool playable = state != AppleMusicVisualPlaybackState::unplayable;
     const qreal dpr = devicePixelRatioF();
+    TrackRow row;
+    row.title = localizedUiText(this, song.title);
+    row.subtitle = localizedUiText(this, subtitleFor(song));
+    row.cover = roundedArtwork(index, (QSizeF(54, 54) * dpr).toSize(), 10 * dpr);
+    row.coverSource = artworkLetters(song.title);
+    row.mark = state == AppleMusicVisualPlaybackState::playing     ? TrackMark::playing
+               : state == AppleMusicVisualPlaybackState::preparing ? TrackMark::busy
+                                                                   : TrackMark::none;
+    RowPaintContext context;
+    context.hovered = playable && index == m_hoverSong;
+    context.focused = hasFocus() && index == m_focused;
+    context.devicePixelRatio = dpr;
+    context.direction = layoutDirection();
+    context.nowMs = m_clock.elapsed();
+    context.view = this;
     painter.save();
-    if (state == AppleMusicVisualPlaybackState::unplayable)
+    if (!playable)
         painter.setOpacity(0.42);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(kTileCard);
-    painter.drawRoundedRect(rect, 12, 12);
-    const bool active = state != AppleMusicVisualPlaybackState::unplayable;
-    if (active && index == m_hoverSong) {
-        painter.setBrush(s.cardHover);
-        painter.drawRoundedRect(rect, 12, 12);
-    }
-    if (hasFocus() && index == m_focused) {
-        painter.setPen(QPen(s.focusRing, 1.5));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(rect.adjusted(0.75, 0.75, -0.75, -0.75), 12, 12);
-    }
-
-    const QRectF art(rtl ? rect.right() - 2 - 54 : rect.left() + 2, rect.top() + 2, 54, 54);
-    QPainterPath clip;
-    clip.addRoundedRect(art, 10, 10);
-    painter.save();
-    const QImage image = roundedArtwork(index, (QSizeF(54, 54) * dpr).toSize(), 10 * dpr);
-    if (!image.isNull()) {
-        painter.drawImage(art, image);
-        painter.setClipPath(clip);
-    } else {
-        painter.setClipPath(clip);
-        QLinearGradient gradient(art.topLeft(), art.bottomRight());
-        gradient.setColorAt(0, QColor(44, 47, 52));
-        gradient.setColorAt(1, QColor(20, 22, 26));
-        painter.fillRect(art, gradient);
-        painter.setFont(AppleMusicStyle::font(16, QFont::Bold));
-        painter.setPen(s.primaryText);
-        painter.drawText(art, Qt::AlignCenter, artworkLetters(song.title));
-    }
-    if (state == AppleMusicVisualPlaybackState::preparing || state == AppleMusicVisualPlaybackState::playing) {
-        painter.fillRect(art, s.veil);
-        if (state == AppleMusicVisualPlaybackState::preparing) {
-            const double angle = std::fmod(double(m_clock.elapsed()) * 0.36, 360.0);
-            AppleMusicSpinner::paintArc(painter, QRectF(art.center() - QPointF(10, 10), QSizeF(20, 20)), angle, s.veilMark, 2.2);
-        } else {
-            painter.drawPixmap(QRectF(art.center() - QPointF(12, 12), QSizeF(24, 24)).toRect(),
-                               AppAssets::pixmap(QStringLiteral("assets/images/applemusic/equalizer.svg"), QSize(24, 24), dpr, s.veilMark));
-        }
-    }
-    painter.restore();
-
-    const QRectF more = moreRect(rect);
-    const double textStart = 2 + 54 + 10;
-    const double textWidth = qMax(0.0, rect.width() - textStart - more.width() - 8);
-    const double textX = rtl ? rect.right() - textStart - textWidth : rect.left() + textStart;
-    const Qt::Alignment align = (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter;
-    const QFont titleFont = AppleMusicStyle::font(15, QFont::Medium);
-    const QFont subFont = AppleMusicStyle::font(13, QFont::Normal);
-    const QFontMetricsF titleMetrics(titleFont);
-    const QFontMetricsF subMetrics(subFont);
-    const double block = titleMetrics.height() + 2 + subMetrics.height();
-    const double top = rect.top() + (rect.height() - block) / 2;
-    painter.setFont(titleFont);
-    painter.setPen(s.primaryText);
-    painter.drawText(QRectF(textX, top, textWidth, titleMetrics.height()), align,
-                     titleMetrics.elidedText(localizedUiText(this, song.title), Qt::ElideRight, textWidth));
-    painter.setFont(subFont);
-    painter.setPen(s.secondaryText);
-    painter.drawText(QRectF(textX, top + titleMetrics.height() + 2, textWidth, subMetrics.height()), align,
-                     subMetrics.elidedText(localizedUiText(this, subtitleFor(song)), Qt::ElideRight, textWidth));
-    QPixmap icon = AppAssets::pixmap(QStringLiteral("assets/images/icon_more.png"), QSize(18, 18), dpr, s.secondaryText);
-    if (icon.isNull())
-        icon = AppAssets::pixmap(QStringLiteral("assets/images/applemusic/more.svg"), QSize(18, 18), dpr, s.secondaryText);
-    painter.drawPixmap(QRectF(more.center() - QPointF(9, 9), QSizeF(18, 18)).toRect(), icon);
+    tiles.paint(painter, context, row, rect);
     painter.restore();
 }
 

@@ -5,6 +5,7 @@
 #include "applemusic/presentation/widgets/apple_music_row_artwork.h"
 #include "applemusic/presentation/widgets/apple_music_row_covers.h"
 #include "applemusic/presentation/widgets/apple_music_search_result_row.h"
+#include "applemusic/presentation/widgets/apple_music_spinner.h"
 #include "applemusic/presentation/widgets/apple_music_style.h"
 #include "kit/widgets/common/app_assets.h"
 #include "kit/widgets/common/cover_image_cache.h"
@@ -18,6 +19,8 @@
 #include <QtGui/QLinearGradient>
 #include <QtGui/QPainter>
 #include <QtWidgets/QAbstractItemView>
+
+#include <cmath>
 
 QImage AppleMusicRowCovers::rounded(const QImage &source, const QSize &devicePixels, qreal radius, bool smoothHint)
 {
@@ -94,6 +97,15 @@ const QColor kGrey(0x8D, 0x8E, 0x91);
 std::function<QPixmap(const QSize &, qreal)> icon(QString asset, QColor tint)
 {
     return [asset = std::move(asset), tint](const QSize &size, qreal dpr) { return AppAssets::pixmap(asset, size, dpr, tint); };
+}
+
+// The charts' "more" icon, the Apple one where the app's own is missing.
+std::function<QPixmap(const QSize &, qreal)> chartMoreIcon(QColor tint)
+{
+    return [tint](const QSize &size, qreal dpr) {
+        const QPixmap more = AppAssets::pixmap(QStringLiteral("assets/images/icon_more.png"), size, dpr, tint);
+        return more.isNull() ? AppAssets::pixmap(QStringLiteral("assets/images/applemusic/more.svg"), size, dpr, tint) : more;
+    };
 }
 
 // The tile without artwork: a gradient from the top left corner to the bottom right one.
@@ -211,10 +223,7 @@ TrackRowLook AppleMusicRows::look(Style style)
         look.textStart = 38 + 50 + 12;
         look.textEndGap = 4;
         look.moreIcon = 18;
-        look.moreIconPixmap = [tint = s.secondaryText](const QSize &size, qreal dpr) {
-            const QPixmap more = AppAssets::pixmap(QStringLiteral("assets/images/icon_more.png"), size, dpr, tint);
-            return more.isNull() ? AppAssets::pixmap(QStringLiteral("assets/images/applemusic/more.svg"), size, dpr, tint) : more;
-        };
+        look.moreIconPixmap = chartMoreIcon(s.secondaryText);
         return look;
     }
     case Style::searchResult: {
@@ -252,6 +261,36 @@ TrackRowLook AppleMusicRows::look(Style style)
         look.moreIconPixmap = icon(QStringLiteral("assets/images/icon_more.png"), kGrey);
         look.dots = kGrey;
         look.openIcon = icon(QStringLiteral("assets/images/applemusic/chevron_right.svg"), kGrey);
+        return look;
+    }
+    case Style::chartTile: {
+        TrackRowLook look = AppleMusicRows::look(Style::cover);
+        look.exactGeometry = true;
+        look.appFont = true;
+        look.base = QColor(255, 255, 255, 20);
+        look.lightOverBase = true;
+        look.lightRadius = 12;
+        look.focusRing = s.focusRing;
+        look.coverRadius = 10;
+        look.roundedCovers = true;
+        look.tileBrush = gradientTile(QColor(44, 47, 52), QColor(20, 22, 26), true);
+        look.tileText = [](const TrackRow &row) { return row.coverSource.toString(); };
+        look.tilePixels = 16;
+        look.tileInk = look.title = look.activeTitle = s.primaryText;
+        look.subtitle = s.secondaryText;
+        look.titlePixels = 15;
+        look.subtitlePixels = 13;
+        look.textStart = 2 + 54 + 10;
+        look.textEndGap = 4;
+        look.moreInset = 4;
+        look.moreIconPixmap = chartMoreIcon(s.secondaryText);
+        look.scrim = s.veil;
+        look.bars = s.veilMark;
+        look.markSize = 24;
+        look.busyMark = [mark = s.veilMark](QPainter &painter, const QRectF &cover, qint64 nowMs) {
+            const double angle = std::fmod(double(nowMs) * 0.36, 360.0);
+            AppleMusicSpinner::paintArc(painter, QRectF(cover.center() - QPointF(10, 10), QSizeF(20, 20)), angle, mark, 2.2);
+        };
         return look;
     }
     case Style::hint: {

@@ -36,8 +36,11 @@ struct AppleMusicCoverRow {
 // song in a card; ranked, a chart's song; searchResult, anything a search found; hint, a search
 // suggestion. The rows take no taps: the pages act on their views' own clicks. Covers are the
 // model's AppleMusicRowArtwork at the painted size (the cover row's, its DecorationRole).
+// chartTile is the cover row as the ranking's song pager slides it: in a card of its own, ringed
+// while the keyboard's, the spinner over the cover of a song that prepares; its covers come with
+// their corners cut and its stand-in tile shows the row's coverSource, the letters the pager gives.
 struct AppleMusicRows {
-    enum class Style { index, playlist, cover, ranked, searchResult, hint };
+    enum class Style { index, playlist, cover, ranked, searchResult, hint, chartTile };
     static TrackRowLook look(Style style);
     static TrackRowDelegate *delegate(Style style, QObject *parent = nullptr);
     // Where the "more" button of a list's row lies, as its rows' look places it.

@@ -139,7 +139,7 @@ void TrackRowPainter::paint(QPainter &painter, const RowPaintContext &context, c
 {
     if (m_look) {
         if (m_look->layout == TrackRowLook::Layout::tile)
-            paintTileRow(painter, context, row);
+            paintTileRow(painter, context, row, QRectF(context.rect));
         else if (m_look->layout == TrackRowLook::Layout::mixed)
             paintMixedRow(painter, context, row);
         else
@@ -163,6 +163,15 @@ void TrackRowPainter::paint(QPainter &painter, const RowPaintContext &context, c
         paintSearchResult(painter, context, row);
         return;
     }
+}
+
+void TrackRowPainter::paint(QPainter &painter, const RowPaintContext &context, const TrackRow &row, const QRectF &rect) const
+{
+    if (m_look && m_look->layout == TrackRowLook::Layout::tile)
+        return paintTileRow(painter, context, row, rect);
+    RowPaintContext rounded = context;
+    rounded.rect = rect.toRect();
+    paint(painter, rounded, row);
 }
 
 void TrackRowPainter::paintPlaceholder(QPainter &p, const RowPaintContext &c) const
@@ -492,17 +501,41 @@ void paintMark(QPainter &painter, const QRect &square, TrackMark mark, const QCo
 namespace track_row_paint {
 
 // The tile row's band: the row's top, as high as the look's band.
-QRect tileBand(const TrackRowLook &look, const QRect &row)
+QRectF tileBand(const TrackRowLook &look, const QRectF &row)
 {
-    return look.band > 0 ? QRect(row.left(), row.top(), row.width(), look.band) : row;
+    return look.band > 0 ? QRectF(row.left(), row.top(), row.width(), look.band) : row;
+}
+
+// Half a length: exactly on fractional geometry, else as whole pixels divide.
+double half(double length, bool exact) { return exact ? length / 2 : double(int(length) / 2); }
+
+// A box `width` wide, `offset` in from the band's leading edge, or from its trailing one.
+double fromLeading(const QRectF &band, double offset, double width, Qt::LayoutDirection direction)
+{
+    return direction == Qt::RightToLeft ? band.right() - offset - width : band.left() + offset;
+}
+
+double fromTrailing(const QRectF &band, double offset, double width, Qt::LayoutDirection direction)
+{
+    return direction == Qt::RightToLeft ? band.left() + offset : band.right() - offset - width;
+}
+
+// A square `side` wide centred in a box: on its exact centre on fractional geometry, else on the
+// whole pixel QRect takes for the centre.
+QRect centredSquare(const QRectF &box, int side, bool exact)
+{
+    if (exact)
+        return QRectF(box.center() - QPointF(side / 2.0, side / 2.0), QSizeF(side, side)).toRect();
+    const QPoint centre = box.toRect().center();
+    return QRect(centre.x() - side / 2, centre.y() - side / 2, side, side);
 }
 
 // The "more" box at the band's trailing end, moreInset in, centred in the band's height.
-QRect tileMoreRect(const TrackRowLook &look, const QRect &row, Qt::LayoutDirection direction)
+QRectF tileMoreRect(const TrackRowLook &look, const QRectF &row, Qt::LayoutDirection direction)
 {
-    const QRect band = tileBand(look, row);
-    const QRect box(band.right() - look.moreInset - look.moreBox + 1, band.top() + (band.height() - look.moreBox) / 2, look.moreBox, look.moreBox);
-    return mirrored(box, band, direction);
+    const QRectF band = tileBand(look, row);
+    return QRectF(fromTrailing(band, look.moreInset, look.moreBox, direction),
+                  band.top() + half(band.height() - look.moreBox, look.exactGeometry), look.moreBox, look.moreBox);
 }
 
 } // namespace track_row_paint
@@ -511,7 +544,7 @@ QRect TrackRowPainter::lookMoreRect(const QRect &rect, Qt::LayoutDirection direc
 {
     const bool rtl = direction == Qt::RightToLeft;
     if (m_look && m_look->layout == TrackRowLook::Layout::tile)
-        return track_row_paint::tileMoreRect(*m_look, rect, direction);
+        return track_row_paint::tileMoreRect(*m_look, QRectF(rect), direction).toRect();
     if (m_look && m_look->layout == TrackRowLook::Layout::list)
         return QRect(rtl ? rect.left() : rect.right() - 39, rect.top() + (rect.height() - 40) / 2, 40, 40);
     if (m_look && m_look->layout == TrackRowLook::Layout::mixed)
@@ -869,16 +902,19 @@ void TrackRowPainter::paintResultRow(QPainter &p, const RowPaintContext &c, cons
                QFontMetrics(sub).elidedText(row.subtitle, Qt::ElideRight, subWidth));
 }
 
-void TrackRowPainter::paintTileRow(QPainter &p, const RowPaintContext &c, const TrackRow &row) const
+void TrackRowPainter::paintTileRow(QPainter &p, const RowPaintContext &c, const TrackRow &row, const QRectF &rect) const
 {
-    using track_row_paint::mirrored;
+    using track_row_paint::fromLeading;
+    using track_row_paint::half;
     const TrackRowLook &look = *m_look;
-    const QRect band = track_row_paint::tileBand(look, c.rect);
+    const bool exact = look.exactGeometry;
+    const QRectF band = track_row_paint::tileBand(look, rect);
     const Qt::LayoutDirection dir = c.direction;
     const bool rtl = dir == Qt::RightToLeft;
     const int nudge = rtl ? look.rtlNudge : 0;
     const bool playing = row.mark == TrackMark::playing;
-    const bool lit = c.hovered || c.focused || (look.lightsSelected && c.selected);
+    const bool ringed = c.focused && look.focusRing.isValid();
+    const bool lit = c.hovered || (c.focused && !ringed) || (look.lightsSelected && c.selected);
     const qreal dpr = c.devicePixelRatio;
     const QFont textBase = look.appFont ? QFont() : c.font;
     const auto font = [&](const QFont &base, int px, QFont::Weight weight) {
@@ -898,8 +934,10 @@ void TrackRowPainter::paintTileRow(QPainter &p, const RowPaintContext &c, const 
 
     if (look.base.isValid()) {
         QPainterPath card;
-        card.addRoundedRect(QRectF(band), look.lightRadius, look.lightRadius);
-        p.fillPath(card, lit ? look.hover : look.base);
+        card.addRoundedRect(band, look.lightRadius, look.lightRadius);
+        p.fillPath(card, lit && !look.lightOverBase ? look.hover : look.base);
+        if (lit && look.lightOverBase)
+            p.fillPath(card, look.hover);
     } else if (lit && look.lightRadius <= 0) {
         p.fillRect(band, look.hover);
     } else if (lit) {
@@ -907,15 +945,21 @@ void TrackRowPainter::paintTileRow(QPainter &p, const RowPaintContext &c, const 
         p.setPen(Qt::NoPen);
         p.setBrush(look.hover);
         const QMargins &out = look.lightOutset;
-        p.drawRoundedRect(QRectF(band).adjusted(-out.left(), -out.top(), out.right(), out.bottom()), look.lightRadius, look.lightRadius);
+        p.drawRoundedRect(band.adjusted(-out.left(), -out.top(), out.right(), out.bottom()), look.lightRadius, look.lightRadius);
+        p.restore();
+    }
+    if (ringed) {
+        p.save();
+        p.setPen(QPen(look.focusRing, 1.5));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(band.adjusted(0.75, 0.75, -0.75, -0.75), look.lightRadius, look.lightRadius);
         p.restore();
     }
 
     if (look.lead != TrackRowLook::Lead::none) {
-        const QRect lead = mirrored(QRect(band.left() + look.leadLeft, band.top(), look.leadWidth, band.height()), band, dir);
+        const QRectF lead(fromLeading(band, look.leadLeft, look.leadWidth, dir), band.top(), look.leadWidth, band.height());
         if (look.lead == TrackRowLook::Lead::position && playing) {
-            const int side = look.leadMarkSize;
-            paintEqualiser(QRect(lead.center().x() - side / 2, lead.center().y() - side / 2, side, side), look.activeTitle);
+            paintEqualiser(track_row_paint::centredSquare(lead, look.leadMarkSize, exact), look.activeTitle);
         } else {
             p.setFont(font(textBase, look.leadPixels, look.leadWeight));
             p.setPen(look.lead == TrackRowLook::Lead::rank ? lookRankColor(row.position) : look.subtitle);
@@ -924,24 +968,28 @@ void TrackRowPainter::paintTileRow(QPainter &p, const RowPaintContext &c, const 
     }
     if (look.leadIcon) {
         const int side = look.leadIconSize;
-        const QRect icon = mirrored(QRect(band.left() + look.leadLeft, band.top() + (band.height() - side) / 2, side, side), band, dir).translated(-nudge, 0);
-        p.drawPixmap(icon.topLeft(), look.leadIcon(QSize(side, side), dpr));
+        const QPointF icon(fromLeading(band, look.leadLeft, side, dir) - nudge, band.top() + half(band.height() - side, exact));
+        p.drawPixmap(icon, look.leadIcon(QSize(side, side), dpr));
     }
 
     if (look.cover > 0) {
-        const QRect cover = mirrored(QRect(band.left() + look.coverLeft, band.top() + (band.height() - look.cover) / 2, look.cover, look.cover), band, dir);
+        const QRectF cover(fromLeading(band, look.coverLeft, look.cover, dir), band.top() + half(band.height() - look.cover, exact), look.cover,
+                           look.cover);
         const qreal radius = !look.roundKind.isEmpty() && row.kind.toLower() == look.roundKind ? look.cover / 2.0 : look.coverRadius;
         QPainterPath clip;
-        clip.addRoundedRect(QRectF(cover), radius, radius);
+        clip.addRoundedRect(cover, radius, radius);
         p.save();
+        if (look.smoothCovers && !row.cover.isNull())
+            p.setRenderHint(QPainter::SmoothPixmapTransform);
+        if (look.roundedCovers && !row.cover.isNull())
+            p.drawImage(cover, row.cover);
         p.setClipPath(clip);
         if (!row.cover.isNull()) {
-            if (look.smoothCovers)
-                p.setRenderHint(QPainter::SmoothPixmapTransform);
-            p.drawImage(QRectF(cover), row.cover);
+            if (!look.roundedCovers)
+                p.drawImage(cover, row.cover);
         } else {
             if (look.tileBrush)
-                p.fillRect(QRectF(cover), look.tileBrush(QRectF(cover), row));
+                p.fillRect(cover, look.tileBrush(cover, row));
             QFont tileFont = look.appFont ? QFont() : p.font();
             tileFont.setPixelSize(look.tilePixels);
             tileFont.setBold(true);
@@ -949,10 +997,13 @@ void TrackRowPainter::paintTileRow(QPainter &p, const RowPaintContext &c, const 
             p.setPen(look.tileInk);
             p.drawText(cover, Qt::AlignCenter, translated(look.tileText ? look.tileText(row) : row.title.left(1)));
         }
-        if (playing && look.scrim.isValid()) {
+        const bool busy = row.mark == TrackMark::busy && look.busyMark;
+        if ((playing || busy) && look.scrim.isValid()) {
             p.fillRect(cover, look.scrim);
-            const int side = look.markSize;
-            paintEqualiser(QRect(cover.center().x() - side / 2, cover.center().y() - side / 2, side, side), look.bars);
+            if (playing)
+                paintEqualiser(track_row_paint::centredSquare(cover, look.markSize, exact), look.bars);
+            else
+                look.busyMark(p, cover, c.nowMs);
         }
         p.restore();
     }
@@ -960,66 +1011,75 @@ void TrackRowPainter::paintTileRow(QPainter &p, const RowPaintContext &c, const 
     // The trailing icon: "more" for the rows that offer it, the open icon for the others.
     const bool offersMore = look.moreKind.isEmpty() || row.kind.toLower() == look.moreKind;
     const bool trailing = row.showMore && (offersMore ? bool(look.moreIconPixmap) : bool(look.openIcon));
-    const QRect more = track_row_paint::tileMoreRect(look, c.rect, Qt::LeftToRight);
+    const QRectF more = track_row_paint::tileMoreRect(look, rect, Qt::LeftToRight);
     if (trailing) {
-        const QRect box = mirrored(more, band, dir);
+        const QRectF box = track_row_paint::tileMoreRect(look, rect, dir);
         const int side = offersMore ? look.moreIcon : look.openIconSize;
         QPixmap icon = offersMore ? look.moreIconPixmap(QSize(side, side), dpr) : look.openIcon(QSize(side, side), dpr);
         if (!offersMore && rtl)
             icon = icon.transformed(QTransform().scale(-1, 1));
-        if (!icon.isNull()) {
-            p.drawPixmap(box.center() - QPoint(side / 2, side / 2), icon);
+        if (!icon.isNull() && exact) {
+            p.drawPixmap(track_row_paint::centredSquare(box, side, true), icon);
+        } else if (!icon.isNull()) {
+            p.drawPixmap(box.toRect().center() - QPoint(side / 2, side / 2), icon);
         } else if (look.dots.isValid()) {
             p.setPen(Qt::NoPen);
             p.setBrush(look.dots);
+            const QPointF centre = exact ? box.center() : QPointF(box.toRect().center());
             for (int i = -1; i <= 1; ++i)
-                p.drawEllipse(QPointF(box.center()) + QPointF(0, i * 6), 2, 2);
+                p.drawEllipse(centre + QPointF(0, i * 6), 2, 2);
         }
     }
 
-    int textEnd = (trailing ? more.left() : band.right()) - look.textEndGap;
+    // How far in from the band's trailing edge the texts end (a whole-pixel band ends a pixel in,
+    // where QRect ends it).
+    int endInset = (trailing ? look.moreInset + look.moreBox : exact ? 0 : 1) + look.textEndGap;
     if (look.durationPixels > 0) {
         const QFont durationFont = font(textBase, look.durationPixels, QFont::Normal);
         const int width = QFontMetrics(durationFont).horizontalAdvance(row.duration) + 8;
-        const QRect rect = mirrored(QRect(more.left() - width, band.top(), width, band.height()), band, dir);
+        const double left = more.left() - width;
+        const QRectF box(rtl ? band.left() + band.right() - left - width : left, band.top(), width, band.height());
         p.setFont(durationFont);
         p.setPen(look.subtitle);
-        p.drawText(rect, Qt::AlignAbsolute | Qt::AlignVCenter | (rtl ? Qt::AlignLeft : Qt::AlignRight), row.duration);
-        textEnd -= width;
+        p.drawText(box, Qt::AlignAbsolute | Qt::AlignVCenter | (rtl ? Qt::AlignLeft : Qt::AlignRight), row.duration);
+        endInset += width;
     }
 
-    const int textLeft = band.left() + look.textStart;
-    const int textWidth = qMax(0, textEnd - textLeft);
+    const double textWidth = qMax(0.0, band.width() - look.textStart - endInset);
+    const double textX = fromLeading(band, look.textStart, textWidth, dir) - nudge;
     const QFont titleFont = font(textBase, look.titlePixels, look.titleWeight);
     const QFont subtitleFont = font(textBase, look.subtitlePixels, QFont::Normal);
-    const QFontMetrics titleMetrics(titleFont);
-    const QFontMetrics subtitleMetrics(subtitleFont);
+    const QFontMetricsF titleMetrics(titleFont);
+    const QFontMetricsF subtitleMetrics(subtitleFont);
     const QString subtitle = look.subtitleText ? translated(look.subtitleText(row)) : look.trimsSubtitle ? row.subtitle.trimmed() : row.subtitle;
-    QRect titleBox;
-    QRect subtitleBox;
+    QRectF titleBox;
+    QRectF subtitleBox;
     if (look.titleTop >= 0) {
-        titleBox = QRect(textLeft, band.top() + look.titleTop, textWidth, look.titleHeight);
+        titleBox = QRectF(textX, band.top() + look.titleTop, textWidth, look.titleHeight);
         if (look.subtitleHeight > 0)
-            subtitleBox = QRect(textLeft, band.top() + look.subtitleTop, textWidth, look.subtitleHeight);
+            subtitleBox = QRectF(textX, band.top() + look.subtitleTop, textWidth, look.subtitleHeight);
     } else {
         const bool second = look.keepsSubtitleLine || !subtitle.isEmpty();
-        const int titleHeight = titleMetrics.height();
-        const int secondHeight = second ? subtitleMetrics.height() + look.lineGap : 0;
-        const int top = band.top() + (band.height() - titleHeight - secondHeight) / 2;
-        titleBox = QRect(textLeft, top, textWidth, titleHeight);
+        // Whole-pixel rows take the fonts' heights in whole pixels.
+        const double titleHeight = exact ? titleMetrics.height() : QFontMetrics(titleFont).height();
+        const double subtitleHeight = exact ? subtitleMetrics.height() : QFontMetrics(subtitleFont).height();
+        const double block = second ? titleHeight + look.lineGap + subtitleHeight : titleHeight;
+        const double top = band.top() + half(band.height() - block, exact);
+        titleBox = QRectF(textX, top, textWidth, titleHeight);
         if (second)
-            subtitleBox = QRect(textLeft, top + titleHeight + look.lineGap, textWidth, subtitleMetrics.height());
+            subtitleBox = QRectF(textX, top + titleHeight + look.lineGap, textWidth, subtitleHeight);
     }
+    const auto elided = [&](const QString &text, const QFont &f, const QFontMetricsF &metrics, double width) {
+        return exact ? metrics.elidedText(text, Qt::ElideRight, width) : QFontMetrics(f).elidedText(text, Qt::ElideRight, int(width));
+    };
     const Qt::Alignment side = Qt::AlignAbsolute | Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft);
-    titleBox = mirrored(titleBox, band, dir).translated(-nudge, 0);
     p.setFont(titleFont);
     p.setPen(playing ? look.activeTitle : look.title);
-    p.drawText(titleBox, side, titleMetrics.elidedText(row.title, Qt::ElideRight, titleBox.width()));
+    p.drawText(titleBox, side, elided(row.title, titleFont, titleMetrics, titleBox.width()));
     if (!subtitleBox.isNull()) {
-        subtitleBox = mirrored(subtitleBox, band, dir).translated(-nudge, 0);
         p.setFont(subtitleFont);
         p.setPen(look.subtitle);
-        p.drawText(subtitleBox, side, subtitleMetrics.elidedText(subtitle, Qt::ElideRight, subtitleBox.width()));
+        p.drawText(subtitleBox, side, elided(subtitle, subtitleFont, subtitleMetrics, subtitleBox.width()));
     }
 }
 

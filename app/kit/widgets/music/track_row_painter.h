@@ -157,6 +157,17 @@ struct TrackRowLook {
     QString headerKind;
     int headerHeight = 0;
     std::function<void(QPainter &, const RowPaintContext &, const TrackRow &)> paintHeader;
+
+    // A tile row that slides (a pager's tiles) is laid out on the fractional rect it is given, its
+    // centres, text metrics and boxes unrounded. The light may lie over the base rather than in its
+    // place; the keyboard's row may be ringed 1.5 px inside its base's edge rather than lit; covers
+    // may come with their corners cut, drawn unclipped; and a row whose play request runs may show
+    // the scrim and busyMark (given the cover and the time) over its cover.
+    bool exactGeometry = false;
+    bool lightOverBase = false;
+    QColor focusRing;
+    bool roundedCovers = false;
+    std::function<void(QPainter &, const QRectF &cover, qint64 nowMs)> busyMark;
 };
 
 // Paints one track row in one of the song lists' looks; a value, usable from tests on a QImage.
@@ -197,6 +208,9 @@ public:
     Style style() const { return m_style; }
     int rowHeight() const;
     void paint(QPainter &painter, const RowPaintContext &context, const TrackRow &row) const;
+    // A tile row laid out in a rect of its own rather than the context's, which may be fractional
+    // (a row that slides); the other looks take the rect rounded.
+    void paint(QPainter &painter, const RowPaintContext &context, const TrackRow &row, const QRectF &rect) const;
     // A row whose song is still on its way: the cover's place and the title and subtitle lines.
     void paintPlaceholder(QPainter &painter, const RowPaintContext &context) const;
     Part partAt(const QRect &rect, Qt::LayoutDirection direction, bool showFavorite, const QPoint &pos) const;
@@ -223,7 +237,7 @@ private:
     void paintSongRow(QPainter &p, const RowPaintContext &c, const TrackRow &row) const;
     void paintListRow(QPainter &p, const RowPaintContext &c, const TrackRow &row) const;
     void paintResultRow(QPainter &p, const RowPaintContext &c, const TrackRow &row) const;
-    void paintTileRow(QPainter &p, const RowPaintContext &c, const TrackRow &row) const;
+    void paintTileRow(QPainter &p, const RowPaintContext &c, const TrackRow &row, const QRectF &rect) const;
     void paintMixedRow(QPainter &p, const RowPaintContext &c, const TrackRow &row) const;
 
     Style m_style;
