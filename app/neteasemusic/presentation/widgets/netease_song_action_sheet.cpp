@@ -147,25 +147,23 @@ QString NetEaseSongActions::formatActionError(const QString &error) { return she
 QList<NetEaseSongActionSheetOption> NetEaseSongActions::optionsFor(QWidget *context, const NetEaseSongActionSheetArgs &args)
 {
     return songSheetRows(args, [context, &args] {
-        QList<NetEaseSongActionSheetOption> rows;
         const S &s = S::of(context);
         QPointer<QWidget> guard(context);
         const QString songId = args.songId.trimmed();
         const QString title = args.title;
         const QString artist = args.subtitle;
         const QString cover = args.coverUrl;
-        rows.append({s.addToCurrentPlayQueue(), QStringLiteral("assets/images/icon_add_play.png"), [guard, title, artist, cover, songId] {
-                         runAction(handleAddToCurrentPlaylist(guard, title, artist, cover, songId), QStringLiteral("add to queue"));
-                     }});
-        if (args.showFavoriteAction) {
-            rows.append({s.neteaseAddToLikedMusic(),
-                         args.isLiked ? QStringLiteral("assets/images/svg/icon_neatese_heart_save.svg")
-                                      : QStringLiteral("assets/images/svg/icon_neatese_heart.svg"),
-                         [guard, songId] { runAction(handleAddToFavorite(guard, songId), QStringLiteral("like")); }});
-        }
-        rows.append({s.addToPlaylistTitle(), QStringLiteral("assets/images/svg/icon_add_net_collection.svg"), [guard, songId] { runAction(handleCollectToCloudPlaylist(guard, songId), QStringLiteral("collect")); }});
-        rows.append({s.neteaseArtistLabel(), QStringLiteral("assets/images/icon_net_singer.png"), args.onViewArtistTap});
-        rows.append({s.neteaseAlbumLabel(), QStringLiteral("assets/images/icon_net_album.png"), args.onViewAlbumTap});
+        SongSheetDefaultRows rows;
+        rows.addToQueue = {s.addToCurrentPlayQueue(), QStringLiteral("assets/images/icon_add_play.png"), [guard, title, artist, cover, songId] {
+                               runAction(handleAddToCurrentPlaylist(guard, title, artist, cover, songId), QStringLiteral("add to queue"));
+                           }};
+        rows.favorite = {s.neteaseAddToLikedMusic(),
+                         args.isLiked ? QStringLiteral("assets/images/svg/icon_neatese_heart_save.svg") : QStringLiteral("assets/images/svg/icon_neatese_heart.svg"),
+                         [guard, songId] { runAction(handleAddToFavorite(guard, songId), QStringLiteral("like")); }};
+        rows.addToPlaylist = {s.addToPlaylistTitle(), QStringLiteral("assets/images/svg/icon_add_net_collection.svg"),
+                              [guard, songId] { runAction(handleCollectToCloudPlaylist(guard, songId), QStringLiteral("collect")); }};
+        rows.artist = {s.neteaseArtistLabel(), QStringLiteral("assets/images/icon_net_singer.png"), args.onViewArtistTap};
+        rows.album = {s.neteaseAlbumLabel(), QStringLiteral("assets/images/icon_net_album.png"), args.onViewAlbumTap};
         return rows;
     });
 }
