@@ -9,12 +9,9 @@
 #include "generated/l10n/app_localizations.h"
 #include "neteasemusic/data/services/netease_music_device_control_service.h"
 #include "neteasemusic/data/services/netease_music_home_service.h"
-#include "neteasemusic/presentation/pages/netease_album_detail_page.h"
-#include "neteasemusic/presentation/pages/netease_artist_detail_page.h"
 #include "neteasemusic/presentation/widgets/netease_playback_marks.h"
 #include "neteasemusic/presentation/netease_native_image.h"
 #include "neteasemusic/presentation/widgets/netease_style.h"
-#include "kit/navigation/app_navigator.h"
 #include "kit/widgets/common/app_assets.h"
 
 #include <QtGui/QLinearGradient>
@@ -247,41 +244,6 @@ QCoro::Task<> NetEaseSongActions::handleCollectToCloudPlaylist(QPointer<QWidget>
     };
     flow.addedText = [context](const NetEaseOpenApiCard &chosen) { return S::of(context.data()).addedToPlaylistSuccess(chosen.title); };
     co_await addToPickedPlaylist(std::move(flow));
-}
-
-void NetEaseSongActions::routeArtistAndAlbum(QWidget *page, NetEaseSongActionSheetArgs &args, const QString &artist, const QString &albumTitle,
-                                             const QString &coverUrl, bool blankArtist)
-{
-    QPointer<QWidget> self(page);
-    args.onViewAlbumTap = [self, albumTitle, artist, coverUrl] {
-        if (!self)
-            return;
-        NetEaseOpenApiCard album;
-        album.title = albumTitle;
-        album.subtitle = artist;
-        album.artist = artist;
-        album.coverUrl = coverUrl;
-        album.resourceType = QStringLiteral("album");
-        AppNavigator::push(self, [album] { return new NetEaseAlbumDetailPage(album, false); });
-    };
-    if (artist.isEmpty() && !blankArtist)
-        return;
-    args.onViewArtistTap = [self, artist, coverUrl] {
-        if (self)
-            openArtist(self, artist, coverUrl);
-    };
-}
-
-void NetEaseSongActions::openArtist(QWidget *from, const QString &artist, const QString &coverUrl)
-{
-    NetEaseOpenApiCard card;
-    card.id = artist;
-    card.title = artist;
-    card.artist = artist;
-    card.subtitle = S::of(from).neteaseArtistLabel();
-    card.coverUrl = coverUrl;
-    card.resourceType = QStringLiteral("artist");
-    AppNavigator::push(from, [card] { return new NetEaseArtistDetailPage(card); });
 }
 
 RouteFuture showNetEaseSongActionSheet(QWidget *context, NetEaseSongActionSheetArgs args)
