@@ -9,6 +9,8 @@
 #include "kugoumusic/presentation/widgets/kugou_palette_background.h"
 #include "kugoumusic/presentation/widgets/kugou_song_action_sheet_args.h"
 #include "kugoumusic/presentation/widgets/kugou_song_actions.h"
+#include "kugoumusic/data/models/kugou_song_singers.h"
+#include "kugoumusic/presentation/widgets/kugou_page_messages.h"
 #include "kit/navigation/app_scope.h"
 #include "kit/widgets/common/state_view.h"
 #include "providers/music_provider.h"
@@ -93,7 +95,7 @@ private Q_SLOTS:
     }
     void init()
     {
-        KugouSongActions::messagesForTesting().clear();
+        KugouPageMessages::shownForTesting().clear();
         m_fake.clearRecords();
         signOut();
     }
@@ -249,7 +251,7 @@ private Q_SLOTS:
         co_await marked->_toggleFavorite();
         VH_CO_VERIFY(marked->isFavorite());
         VH_CO_VERIFY(!marked->isFavoriteBusy());
-        VH_CO_VERIFY(KugouSongActions::messagesForTesting().isEmpty());
+        VH_CO_VERIFY(KugouPageMessages::shownForTesting().isEmpty());
     }
 
     // The album-singer shortcut: a picked record without id whose name equals the album artist
@@ -261,7 +263,7 @@ private Q_SLOTS:
         KugouDetailOpeners::setSingerOpenerForTesting([&](QWidget *, const KugouSingerPageInputs &in) { opened.append(in); });
         auto early = open(album("a101"));
         early->_openSingerDetail();
-        VH_CO_COMPARE(KugouSongActions::messagesForTesting().value(0), QStringLiteral("歌手信息加载中，请稍后重试"));
+        VH_CO_COMPARE(KugouPageMessages::shownForTesting().value(0), QStringLiteral("歌手信息加载中，请稍后重试"));
         VH_CO_VERIFY(co_await until([&] { return !early->isLoading(); }));
         // The singer line opens the singer on a left click only: a right click opens nothing.
         auto *singerLine = early->findChild<QWidget *>(QStringLiteral("kugou-album-singer"));
@@ -280,7 +282,7 @@ private Q_SLOTS:
         VH_CO_COMPARE(m_fake.payloadsFor(QStringLiteral("/search/singer")).size(), qsizetype(1));
         // The search answers only a candidate without an id: nothing opens, the hint says so.
         VH_CO_COMPARE(opened.size(), qsizetype(1));
-        VH_CO_COMPARE(KugouSongActions::messagesForTesting().last(), QStringLiteral("歌手信息缺失，暂时无法打开"));
+        VH_CO_COMPARE(KugouPageMessages::shownForTesting().last(), QStringLiteral("歌手信息缺失，暂时无法打开"));
         KugouDetailOpeners::setSingerOpenerForTesting({});
     }
 
@@ -296,14 +298,14 @@ private Q_SLOTS:
         VH_CO_COMPARE(args.singerId, QStringLiteral("s501"));
         const QList<KugouSongActionSheetOption> rows = KugouSongActions::optionsFor(page.get(), args);
         rows.last().action();
-        VH_CO_COMPARE(KugouSongActions::messagesForTesting().last(), QStringLiteral("已在专辑详情页"));
-        VH_CO_COMPARE(KugouSongActions::_normalizeActionSingers(args.singerId, args.singerName, args.singers).size(), qsizetype(3));
+        VH_CO_COMPARE(KugouPageMessages::shownForTesting().last(), QStringLiteral("已在专辑详情页"));
+        VH_CO_COMPARE(kugouSongSingers(args.singerId, args.singerName, args.singers).size(), qsizetype(3));
 
         auto &player = m_sim->bridges().kugou;
         player.plays.clear();
         player.finalCode = 200;
         player.finalMessage = QStringLiteral("play_success");
-        KugouSongActions::messagesForTesting().clear();
+        KugouPageMessages::shownForTesting().clear();
         auto play = page->_playSong(song);
         VH_CO_VERIFY(m_music.thirdPartyMusicInfo() && m_music.streamingRules(ThirdPartyMusicInfo::kKugouHifiAppId)
             .isCurrentSong(song.singerName, song.songName, song.songId));
@@ -312,13 +314,13 @@ private Q_SLOTS:
         const std::string sent = player.plays.first().dump();
         VH_CO_VERIFY2(sent.find("\"extSongId\":\"a101-s02\"") != std::string::npos, sent.c_str());
         VH_CO_VERIFY2(sent.find("\"album\"") != std::string::npos, sent.c_str());
-        VH_CO_VERIFY(KugouSongActions::messagesForTesting().isEmpty());
+        VH_CO_VERIFY(KugouPageMessages::shownForTesting().isEmpty());
         co_await page->_addAlbumToCurrentPlaylist();
-        VH_CO_VERIFY(KugouSongActions::messagesForTesting().isEmpty());
+        VH_CO_VERIFY(KugouPageMessages::shownForTesting().isEmpty());
         player.finalCode = 500;
         player.finalMessage = QStringLiteral("设备繁忙");
         co_await page->_playAlbum();
-        VH_CO_COMPARE(KugouSongActions::messagesForTesting().value(0), QStringLiteral("设备繁忙"));
+        VH_CO_COMPARE(KugouPageMessages::shownForTesting().value(0), QStringLiteral("设备繁忙"));
         player.finalCode = 200;
         player.finalMessage = QStringLiteral("play_success");
     }

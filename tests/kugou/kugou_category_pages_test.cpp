@@ -8,7 +8,7 @@
 #include "kugoumusic/presentation/state/kugou_music_home_provider.h"
 #include "kugoumusic/presentation/widgets/kugou_album_song_list.h"
 #include "kugoumusic/presentation/widgets/kugou_list_page_frame.h"
-#include "kugoumusic/presentation/widgets/kugou_song_actions.h"
+#include "kugoumusic/presentation/widgets/kugou_page_messages.h"
 #include "kugoumusic/presentation/widgets/kugou_song_columns_strip.h"
 #include "kit/navigation/app_scope.h"
 #include "providers/music_provider.h"
@@ -76,7 +76,7 @@ class KugouCategoryPagesTest : public QObject {
     {
         return show(std::make_unique<KugouCategorySongsPage>(QString::fromUtf8(id), QString::fromUtf8(name), &m_host));
     }
-    QStringList &hints() { return KugouSongActions::messagesForTesting(); }
+    QStringList &hints() { return KugouPageMessages::shownForTesting(); }
     QList<Json> payloads(const char *path) const { return m_fake.payloadsFor(QString::fromLatin1(path)); }
 
 private Q_SLOTS:

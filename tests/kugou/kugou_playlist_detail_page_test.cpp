@@ -8,6 +8,7 @@
 #include "kugoumusic/presentation/widgets/kugou_palette_background.h"
 #include "kugoumusic/presentation/widgets/kugou_song_action_sheet_args.h"
 #include "kugoumusic/presentation/widgets/kugou_song_actions.h"
+#include "kugoumusic/presentation/widgets/kugou_page_messages.h"
 #include "kugoumusic/presentation/widgets/kugou_sort_bottom_sheet.h"
 #include "kit/navigation/app_scope.h"
 #include "kit/widgets/common/state_view.h"
@@ -106,7 +107,7 @@ private Q_SLOTS:
     }
     void init()
     {
-        KugouSongActions::messagesForTesting().clear();
+        KugouPageMessages::shownForTesting().clear();
         m_fake.clearRecords();
         storeLogin(QStringLiteral("884213007"), QStringLiteral("tok"));
     }
@@ -209,7 +210,7 @@ private Q_SLOTS:
         co_await std::move(first);
         VH_CO_COMPARE(sent("/favorite/oper/song").size(), qsizetype(1));
         VH_CO_VERIFY(page->removingKeys().isEmpty());
-        VH_CO_VERIFY(KugouSongActions::messagesForTesting().contains(S::of(page.get()).kugouRemoveSongFromPlaylistSuccess()));
+        VH_CO_VERIFY(KugouPageMessages::shownForTesting().contains(S::of(page.get()).kugouRemoveSongFromPlaylistSuccess()));
         const QList<KugouSongActionSheetOption> rows = KugouSongActions::optionsFor(page.get(), page->_songActionArgs(song));
         VH_CO_COMPARE(rows.last().label, S::of(page.get()).kugouRemoveSongFromPlaylist());
         VH_CO_COMPARE(KugouPlaylistDetailPage::_normalizeSongRemovalError(QStringLiteral("请先登录"), S::of(page.get())),
@@ -229,7 +230,7 @@ private Q_SLOTS:
         auto page = open(inputs("up1", Source::selfBuilt, 3, "ue1"));
         VH_CO_VERIFY(co_await until([&] { return !page->isLoading(); }));
         co_await page->_showRenamePlaylistDialog();
-        VH_CO_COMPARE(KugouSongActions::messagesForTesting().last(), S::of(page.get()).kugouPlaylistNameUnchanged());
+        VH_CO_COMPARE(KugouPageMessages::shownForTesting().last(), S::of(page.get()).kugouPlaylistNameUnchanged());
         VH_CO_VERIFY(sent("/favorite/modify/list").isEmpty());
         QList<Result> closes;
         page->setCloserForTesting([&](Result r) { closes.append(r); });
@@ -246,7 +247,7 @@ private Q_SLOTS:
         page->_closePage();
         VH_CO_VERIFY(!page->_handleSystemBack());
         VH_CO_VERIFY(closes.isEmpty());
-        VH_CO_COMPARE(KugouSongActions::messagesForTesting().last(), S::of(page.get()).kugouPlaylistMutationInProgress());
+        VH_CO_COMPARE(KugouPageMessages::shownForTesting().last(), S::of(page.get()).kugouPlaylistMutationInProgress());
         co_await std::move(renaming);
         m_fake.handle(QStringLiteral("/favorite/modify/list"), modify);
         VH_CO_VERIFY(!page->barrier()->isVisible());
@@ -274,7 +275,7 @@ private Q_SLOTS:
         VH_CO_VERIFY(!refused->mutationBusy());
         VH_CO_VERIFY(!refused->barrier()->isVisible());
         VH_CO_VERIFY(closes.isEmpty());
-        VH_CO_COMPARE(KugouSongActions::messagesForTesting().last(), s.kugouPlaylistDeleteFailed());
+        VH_CO_COMPARE(KugouPageMessages::shownForTesting().last(), s.kugouPlaylistDeleteFailed());
         auto own = open(inputs("up2", Source::selfBuilt, 45, "ue2"));
         own->setCloserForTesting([&](Result r) { closes.append(r); });
         VH_CO_COMPARE(labelsOf(own->_playlistMoreOptions()).last(), s.deletePlaylist());

@@ -8,7 +8,7 @@
 #include "kugoumusic/presentation/pages/kugou_search_result_item.h"
 #include "kugoumusic/presentation/widgets/kugou_album_song_list.h"
 #include "kugoumusic/presentation/widgets/kugou_detail_openers.h"
-#include "kugoumusic/presentation/widgets/kugou_song_actions.h"
+#include "kugoumusic/presentation/widgets/kugou_page_messages.h"
 #include "kit/navigation/app_scope.h"
 #include "kit/widgets/common/playing_marks.h"
 #include "kit/widgets/music/track_row_painter.h"
@@ -109,7 +109,7 @@ private Q_SLOTS:
     }
     void init()
     {
-        KugouSongActions::messagesForTesting().clear();
+        KugouPageMessages::shownForTesting().clear();
         m_fake.clearRecords();
         PreferencesUtils::instance().init();
         PreferencesUtils::instance().remove(key(PreferenceKeys::kugouSearchHistory));
@@ -338,15 +338,15 @@ private Q_SLOTS:
         co_await page->_playSearchSong(last);
         const std::string sparse = player.plays.last().dump();
         VH_CO_VERIFY2(sparse.find("\"currentIndex\":1") != std::string::npos && sparse.find("无号") == std::string::npos, sparse.c_str());
-        KugouSongActions::messagesForTesting().clear();
+        KugouPageMessages::shownForTesting().clear();
         co_await page->_playSearchSong(*page->items().at(1).result);
-        VH_CO_COMPARE(KugouSongActions::messagesForTesting().value(0), u("歌曲信息缺失，暂时无法播放"));
+        VH_CO_COMPARE(KugouPageMessages::shownForTesting().value(0), u("歌曲信息缺失，暂时无法播放"));
 
         player.finalCode = 500;
         player.finalMessage = u("设备繁忙");
         co_await page->_playSearchSong(*page->items().at(0).result);
         VH_CO_COMPARE(page->pendingSongId(), std::optional<QString>(QStringLiteral("m5")));
-        VH_CO_COMPARE(KugouSongActions::messagesForTesting().last(), u("设备繁忙"));
+        VH_CO_COMPARE(KugouPageMessages::shownForTesting().last(), u("设备繁忙"));
         player.finalCode = 200;
         player.finalMessage = QStringLiteral("play_success");
     }
@@ -465,7 +465,7 @@ private Q_SLOTS:
         VH_CO_COMPARE(opened.at(0).singerId, QStringLiteral("s2"));
         VH_CO_COMPARE(opened.at(1).singerId, QStringLiteral("s9"));
         VH_CO_COMPARE(m_fake.payloadsFor(QStringLiteral("/search/singer")).first().value("size", 0), 5);
-        VH_CO_COMPARE(KugouSongActions::messagesForTesting().last(), u("歌手信息缺失，暂时无法打开"));
+        VH_CO_COMPARE(KugouPageMessages::shownForTesting().last(), u("歌手信息缺失，暂时无法打开"));
         KugouDetailOpeners::setSingerOpenerForTesting({});
     }
 

@@ -13,7 +13,7 @@
 #include "kugoumusic/presentation/widgets/kugou_detail_openers.h"
 #include "kugoumusic/presentation/widgets/kugou_list_page_frame.h"
 #include "kugoumusic/presentation/widgets/kugou_song_action_sheet_args.h"
-#include "kugoumusic/presentation/widgets/kugou_song_actions.h"
+#include "kugoumusic/presentation/widgets/kugou_page_messages.h"
 #include "kugoumusic/presentation/widgets/kugou_song_columns_strip.h"
 #include "kugoumusic/presentation/widgets/kugou_sort_bottom_sheet.h"
 #include "kit/navigation/app_scope.h"
@@ -88,7 +88,7 @@ class KugouSingerPagesTest : public QObject {
     {
         return show(std::make_unique<KugouSingerDetailPage>(inputs, &m_host));
     }
-    QStringList &hints() { return KugouSongActions::messagesForTesting(); }
+    QStringList &hints() { return KugouPageMessages::shownForTesting(); }
     QList<Json> payloads(const char *path) const { return m_fake.payloadsFor(QString::fromLatin1(path)); }
 
 private Q_SLOTS:

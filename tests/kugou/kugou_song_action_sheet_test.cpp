@@ -5,9 +5,14 @@
 #include "kugou/support/kugou_open_api_fake.h"
 #include "kugoumusic/data/models/kugou_mine_playlist_models.h"
 #include "kugoumusic/data/models/kugou_search_result_models.h"
+#include "kugoumusic/data/models/kugou_song_singers.h"
 #include "kugoumusic/data/services/kugou_auth_service.h"
 #include "kugoumusic/data/services/kugou_music_device_control_service.h"
 #include "kugoumusic/data/services/kugou_music_home_service.h"
+#include "kugoumusic/data/services/kugou_value_rules.h"
+#include "kugoumusic/presentation/state/kugou_session_favorites.h"
+#include "kugoumusic/presentation/state/kugou_sign_in_readiness.h"
+#include "kugoumusic/presentation/widgets/kugou_page_messages.h"
 #include "kugoumusic/presentation/widgets/kugou_palette_background.h"
 #include "kugoumusic/presentation/widgets/kugou_playlist_dialogs.h"
 #include "kugoumusic/presentation/widgets/kugou_playlist_picker_sheet.h"
@@ -80,8 +85,8 @@ private Q_SLOTS:
     void cleanupTestCase()
     {
         KugouSongActions::setPlaylistPickerForTesting({});
-        KugouSongActions::setRestorerForTesting({});
-        KugouSongActions::setClockForTesting({});
+        KugouSignInReadiness::setRestorerForTesting({});
+        KugouSignInReadiness::setClockForTesting({});
         DeviceClients::instance().http().clearMdnsDevice();
         m_sim.reset();
     }
@@ -119,7 +124,7 @@ private Q_SLOTS:
         KugouSongActionSheetArgs args;
         args.songId = QStringLiteral(" s1 ");
         KugouVipLocalConfig::setRuntimeUserAuth(QStringLiteral("u1"), QStringLiteral("t1"));
-        KugouSongActions::_rememberSongFavorite(QStringLiteral("s1"), true);
+        KugouSessionFavorites::remember(QStringLiteral("s1"), true);
         QCOMPARE(KugouSongActions::optionsFor(&page, args).at(1).label, QStringLiteral("取消收藏"));
         args.onFavoriteTap = [](bool) {};
         QCOMPARE(KugouSongActions::optionsFor(&page, args).at(1).label, QStringLiteral("收藏"));
@@ -127,27 +132,27 @@ private Q_SLOTS:
         KugouVipLocalConfig::setRuntimeUserAuth(QStringLiteral("u2"), QStringLiteral("t2"));
         QCOMPARE(KugouSongActions::optionsFor(&page, args).at(1).label, QStringLiteral("收藏"));
         KugouVipLocalConfig::setRuntimeUserAuth(QString(), QString());
-        KugouSongActions::_forgetSongFavoritesForTesting();
+        KugouSessionFavorites::forgetForTesting();
     }
 
     // Singers split from one text, the song's id on the first; duplicates by id or by name in
     // any letter case give one row; an id alone gives one nameless singer.
     void singerNormalisation()
     {
-        QCOMPARE(KugouSongActions::_splitActionSingerNames(QStringLiteral(" A / B、C ,， ")), (QStringList{"A", "B", "C"}));
-        const QList<KugouSongSingerDto> split = KugouSongActions::_normalizeActionSingers(QStringLiteral("9"), QStringLiteral("A/B、C"), {});
+        QCOMPARE(KugouValueRules::_splitSingerNames(QStringLiteral(" A / B、C ,， ")), (QStringList{"A", "B", "C"}));
+        const QList<KugouSongSingerDto> split = kugouSongSingers(QStringLiteral("9"), QStringLiteral("A/B、C"), {});
         QCOMPARE(split, (QList<KugouSongSingerDto>{singer("9", "A"), singer("", "B"), singer("", "C")}));
-        const QList<KugouSongSingerDto> merged = KugouSongActions::_normalizeActionSingers(
+        const QList<KugouSongSingerDto> merged = kugouSongSingers(
             QString(), QString(), {singer("7", "X"), singer(" 7 ", "Other"), singer("", "Ana"), singer("", " ANA "), singer("", "")});
         QCOMPARE(merged, (QList<KugouSongSingerDto>{singer("7", "X"), singer("", "Ana")}));
-        QCOMPARE(KugouSongActions::_normalizeActionSingers(QStringLiteral("5"), QString(), {}), (QList<KugouSongSingerDto>{singer("5", "")}));
+        QCOMPARE(kugouSongSingers(QStringLiteral("5"), QString(), {}), (QList<KugouSongSingerDto>{singer("5", "")}));
     }
 
     void singerRowRoutes()
     {
         QWidget page;
         page.show();
-        KugouSongActions::messagesForTesting().clear();
+        KugouPageMessages::shownForTesting().clear();
         std::optional<KugouSongSingerDto> opened;
         auto onSinger = [&](const KugouSongSingerDto &s) { opened = s; };
         KugouSongActions::setSingerPickerForTesting([](QWidget *, QList<KugouSongSingerDto> singers) -> QCoro::Task<std::optional<KugouSongSingerDto>> {
@@ -158,7 +163,7 @@ private Q_SLOTS:
         KugouSongActions::_handleViewArtistAction(&page, QStringLiteral("歌手信息暂不可用"), {}, onSinger, {singer("5", "")});
         QCOMPARE(opened, std::optional<KugouSongSingerDto>(singer("5", "")));
         KugouSongActions::_handleViewArtistAction(&page, QStringLiteral("歌手信息暂不可用"), {}, {}, {});
-        QCOMPARE(KugouSongActions::messagesForTesting(), QStringList{QStringLiteral("歌手信息暂不可用")});
+        QCOMPARE(KugouPageMessages::shownForTesting(), QStringList{QStringLiteral("歌手信息暂不可用")});
         KugouSongActions::setSingerPickerForTesting({});
     }
 
@@ -177,30 +182,30 @@ private Q_SLOTS:
         qint64 now = 1000;
         int syncs = 0;
         bool succeed = false;
-        KugouSongActions::resetReadinessMemo();
-        KugouSongActions::setClockForTesting([&] { return now; });
-        KugouSongActions::setRestorerForTesting([&]() -> QCoro::Task<ServiceResult<KugouRuntimeAuthRestoreResult>> {
+        KugouSignInReadiness::reset();
+        KugouSignInReadiness::setClockForTesting([&] { return now; });
+        KugouSignInReadiness::setRestorerForTesting([&]() -> QCoro::Task<ServiceResult<KugouRuntimeAuthRestoreResult>> {
             ++syncs;
             co_return KugouRuntimeAuthRestoreResult{true, true, succeed};
         });
         KugouVipLocalConfig::setRuntimeUserAuth(QStringLiteral("u1"), QStringLiteral("t1"));
-        co_await KugouSongActions::_ensureSongActionAuthReady();
+        co_await KugouSignInReadiness::ensure();
         now += 29000;
-        co_await KugouSongActions::_ensureSongActionAuthReady();
+        co_await KugouSignInReadiness::ensure();
         VH_CO_COMPARE(syncs, 1);
         now += 2000;
         succeed = true;
-        co_await KugouSongActions::_ensureSongActionAuthReady();
+        co_await KugouSignInReadiness::ensure();
         VH_CO_COMPARE(syncs, 2);
         now += 299000;
-        co_await KugouSongActions::_ensureSongActionAuthReady();
+        co_await KugouSignInReadiness::ensure();
         VH_CO_COMPARE(syncs, 2);
         KugouVipLocalConfig::setRuntimeUserAuth(QStringLiteral("u2"), QStringLiteral("t2"));
-        co_await KugouSongActions::_ensureSongActionAuthReady();
+        co_await KugouSignInReadiness::ensure();
         VH_CO_COMPARE(syncs, 3);
-        KugouSongActions::setRestorerForTesting({});
-        KugouSongActions::setClockForTesting({});
-        KugouSongActions::resetReadinessMemo();
+        KugouSignInReadiness::setRestorerForTesting({});
+        KugouSignInReadiness::setClockForTesting({});
+        KugouSignInReadiness::reset();
     }
 
     void hiddenPlaylists_data()
@@ -225,8 +230,8 @@ private Q_SLOTS:
 
     void pickerRows()
     {
-        QCOMPARE(KugouSongActions::_playlistSubtitle(playlist("p", "x")), QStringLiteral("自建歌单"));
-        QCOMPARE(KugouSongActions::_playlistSubtitle(playlist("p", "x", "", 3)), QStringLiteral("3首"));
+        QCOMPARE(KugouPlaylistPickerSheet::subtitleFor(playlist("p", "x")), QStringLiteral("自建歌单"));
+        QCOMPARE(KugouPlaylistPickerSheet::subtitleFor(playlist("p", "x", "", 3)), QStringLiteral("3首"));
         KugouPlaylistPickerSheet empty({});
         QVERIFY(empty.findChild<QWidget *>(QStringLiteral("kugou-playlist-picker-empty")));
         KugouPlaylistPickerSheet some({playlist("p", "  "), playlist("q", "Road")});
@@ -291,19 +296,19 @@ private Q_SLOTS:
     {
         QWidget page;
         page.show();
-        KugouSongActions::messagesForTesting().clear();
-        KugouSongActions::setRestorerForTesting([]() -> QCoro::Task<ServiceResult<KugouRuntimeAuthRestoreResult>> { co_return KugouRuntimeAuthRestoreResult{}; });
+        KugouPageMessages::shownForTesting().clear();
+        KugouSignInReadiness::setRestorerForTesting([]() -> QCoro::Task<ServiceResult<KugouRuntimeAuthRestoreResult>> { co_return KugouRuntimeAuthRestoreResult{}; });
         KugouSongActionContext song{QStringLiteral("s1"), QStringLiteral("晴天"), QString(), QString(), QStringLiteral("叶惠美"), QString()};
         m_sim->bridges().kugou.queueAdds.clear();
         co_await KugouSongActions::_performAddToCurrentPlaylist(&page, song);
         VH_CO_COMPARE(m_sim->bridges().kugou.queueAdds.size(), qsizetype(1));
-        VH_CO_COMPARE(KugouSongActions::messagesForTesting().last(), QStringLiteral("已添加到当前播放"));
+        VH_CO_COMPARE(KugouPageMessages::shownForTesting().last(), QStringLiteral("已添加到当前播放"));
         co_await KugouSongActions::_performAddToCurrentPlaylist(&page, KugouSongActionContext{});
-        VH_CO_COMPARE(KugouSongActions::messagesForTesting().last(), QStringLiteral("歌曲信息缺失，暂时无法添加"));
+        VH_CO_COMPARE(KugouPageMessages::shownForTesting().last(), QStringLiteral("歌曲信息缺失，暂时无法添加"));
 
         KugouVipLocalConfig::setRuntimeUserAuth(QString(), QString());
         co_await KugouSongActions::_performSetFavorite(&page, song, true);
-        VH_CO_COMPARE(KugouSongActions::messagesForTesting().last(), QStringLiteral("收藏失败：请先登录"));
+        VH_CO_COMPARE(KugouPageMessages::shownForTesting().last(), QStringLiteral("收藏失败：请先登录"));
 
         KugouVipLocalConfig::setRuntimeUserAuth(QStringLiteral("884213007"), QStringLiteral("tok"));
         QList<KugouMinePlaylistDto> offered;
@@ -320,9 +325,9 @@ private Q_SLOTS:
         const QList<Json> sent = m_fake.payloadsFor(QStringLiteral("/favorite/oper/song"));
         VH_CO_COMPARE(sent.size(), qsizetype(1));
         VH_CO_COMPARE(sent.first().value("cmd", Json(0)).get<int>(), 1);
-        VH_CO_COMPARE(KugouSongActions::messagesForTesting().last(), QStringLiteral("已加入歌单：周末自建"));
+        VH_CO_COMPARE(KugouPageMessages::shownForTesting().last(), QStringLiteral("已加入歌单：周末自建"));
         KugouSongActions::setPlaylistPickerForTesting({});
-        KugouSongActions::setRestorerForTesting({});
+        KugouSignInReadiness::setRestorerForTesting({});
     }
 
     // Creating from the picker keeps it open with the reloaded list; the button is inert meanwhile.
@@ -330,7 +335,7 @@ private Q_SLOTS:
     QCoro::Task<> createFromPickerBody()
     {
         KugouVipLocalConfig::setRuntimeUserAuth(QStringLiteral("884213007"), QStringLiteral("tok"));
-        KugouSongActions::setRestorerForTesting([]() -> QCoro::Task<ServiceResult<KugouRuntimeAuthRestoreResult>> { co_return KugouRuntimeAuthRestoreResult{}; });
+        KugouSignInReadiness::setRestorerForTesting([]() -> QCoro::Task<ServiceResult<KugouRuntimeAuthRestoreResult>> { co_return KugouRuntimeAuthRestoreResult{}; });
         int asked = 0;
         KugouPlaylistPickerSheet::setNameAskerForTesting([&](QWidget *, QString) -> QCoro::Task<std::optional<QString>> {
             ++asked;
@@ -347,7 +352,7 @@ private Q_SLOTS:
         VH_CO_COMPARE(m_fake.payloadsFor(QStringLiteral("/favorite/add/list")).size(), qsizetype(1));
         VH_CO_VERIFY(picker.rowTitles().contains(QStringLiteral("新歌单")));
         KugouPlaylistPickerSheet::setNameAskerForTesting({});
-        KugouSongActions::setRestorerForTesting({});
+        KugouSignInReadiness::setRestorerForTesting({});
     }
 
     // Cover addresses for the palette, and the palette's refresh rules with a scripted extractor.

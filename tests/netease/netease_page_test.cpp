@@ -14,6 +14,7 @@
 #include "neteasemusic/presentation/state/netease_music_home_provider.h"
 #include "neteasemusic/presentation/widgets/netease_more_icon.h"
 #include "neteasemusic/presentation/widgets/netease_playback_marks.h"
+#include "neteasemusic/presentation/pages/netease_song_routes.h"
 #include "neteasemusic/presentation/widgets/netease_song_action_sheet.h"
 #include "neteasemusic/presentation/widgets/netease_style.h"
 #include "kit/navigation/app_navigator.h"
@@ -599,11 +600,11 @@ private Q_SLOTS:
         root->push(new AppPageRoute([&host]() -> QWidget * { return host = new QWidget; }));
         QTRY_VERIFY(host && !root->isTransitionRunning());
         NetEaseSongActionSheetArgs args;
-        NetEaseSongActions::routeArtistAndAlbum(host, args, QString(), QStringLiteral("Song"), QString());
+        NetEaseSongRoutes::routeArtistAndAlbum(host, args, QString(), QStringLiteral("Song"), QString());
         QVERIFY(args.onViewAlbumTap && !args.onViewArtistTap);
-        NetEaseSongActions::routeArtistAndAlbum(host, args, QString(), QStringLiteral("Song"), QString(), true);
+        NetEaseSongRoutes::routeArtistAndAlbum(host, args, QString(), QStringLiteral("Song"), QString(), true);
         QVERIFY(args.onViewArtistTap);
-        NetEaseSongActions::routeArtistAndAlbum(host, args, QStringLiteral("Mira"), QStringLiteral("Song"), QStringLiteral("http://c/1.jpg"));
+        NetEaseSongRoutes::routeArtistAndAlbum(host, args, QStringLiteral("Mira"), QStringLiteral("Song"), QStringLiteral("http://c/1.jpg"));
         // The top page once it stands, as the page itself or inside the route's frame.
         const auto top = [root]<typename Page>(Page *) -> Page * {
             QWidget *page = root->isTransitionRunning() || !root->currentRoute() ? nullptr : root->currentRoute()->page();

@@ -19,7 +19,7 @@
 #include "kugoumusic/presentation/widgets/kugou_music_vertical_feature_card.h"
 #include "kugoumusic/presentation/widgets/kugou_playlist_picker_sheet.h"
 #include "kugoumusic/presentation/widgets/kugou_song_action_sheet.h"
-#include "kugoumusic/presentation/widgets/kugou_song_actions.h"
+#include "kugoumusic/presentation/state/kugou_session_favorites.h"
 #include "kit/navigation/app_navigator.h"
 #include "kit/navigation/navigator.h"
 #include "screens/device/device_screen_state.h"
@@ -110,7 +110,7 @@ class KugouSongActionsWalkTest : public QObject {
     QCoro::Task<> sheetBody()
     {
         useDemoPlayer();
-        KugouSongActions::_forgetSongFavoritesForTesting();
+        KugouSessionFavorites::forgetForTesting();
         RootRig rig(fastTimings(), true);
         rig.window->resize(1280, 720);
         QWidget *window = rig.window.get();
@@ -293,7 +293,7 @@ private Q_SLOTS:
     void cleanupTestCase()
     {
         S::activate(QStringLiteral("en"));
-        KugouSongActions::_forgetSongFavoritesForTesting();
+        KugouSessionFavorites::forgetForTesting();
         PreferencesUtils::instance().saveHomeQuickAppsSelection({});
         DeviceScreenState::setDefaultServices({});
         m_sim.reset();

@@ -32,5 +32,16 @@ struct SongActionSheetArgs {
     QList<SongActionOption> additionalOptions;
 };
 
+// The rows a service's song sheet shows when the page brings none of its own, in the order
+// every service shows them; each service gives their labels, icons and actions. The favourite
+// row shows only while the sheet's arguments ask for it.
+struct SongSheetDefaultRows {
+    SongActionOption addToQueue;
+    SongActionOption favorite;
+    SongActionOption addToPlaylist;
+    SongActionOption artist;
+    SongActionOption album;
+};
+
 // The sheet's rows: the page's own, else the service's `defaults`, then the additional ones.
-QList<SongActionOption> songSheetRows(const SongActionSheetArgs &args, const std::function<QList<SongActionOption>()> &defaults);
+QList<SongActionOption> songSheetRows(const SongActionSheetArgs &args, const std::function<SongSheetDefaultRows()> &defaults);

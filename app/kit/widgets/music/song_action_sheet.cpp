@@ -147,9 +147,20 @@ void SheetRowButton::keyPressEvent(QKeyEvent *event)
     QAbstractButton::keyPressEvent(event);
 }
 
-QList<SongActionOption> songSheetRows(const SongActionSheetArgs &args, const std::function<QList<SongActionOption>()> &defaults)
+QList<SongActionOption> songSheetRows(const SongActionSheetArgs &args, const std::function<SongSheetDefaultRows()> &defaults)
 {
-    QList<SongActionOption> rows = args.options ? *args.options : defaults();
+    QList<SongActionOption> rows;
+    if (args.options) {
+        rows = *args.options;
+    } else {
+        SongSheetDefaultRows given = defaults();
+        rows.append(std::move(given.addToQueue));
+        if (args.showFavoriteAction)
+            rows.append(std::move(given.favorite));
+        rows.append(std::move(given.addToPlaylist));
+        rows.append(std::move(given.artist));
+        rows.append(std::move(given.album));
+    }
     rows.append(args.additionalOptions);
     return rows;
 }

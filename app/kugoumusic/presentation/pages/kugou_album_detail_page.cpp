@@ -21,7 +21,7 @@
 #include "kugoumusic/presentation/widgets/kugou_music_widgets.h"
 #include "kugoumusic/presentation/widgets/kugou_palette_background.h"
 #include "kugoumusic/presentation/widgets/kugou_song_action_sheet.h"
-#include "kugoumusic/presentation/widgets/kugou_song_actions.h"
+#include "kugoumusic/data/services/kugou_search_matching.h"
 #include "kit/navigation/app_navigator.h"
 #include "kit/widgets/common/state_view.h"
 #include "kit/widgets/common/ui_text.h"
@@ -573,7 +573,7 @@ QCoro::Task<> KugouAlbumDetailPage::_openSelectedSingerDetail(KugouSongSingerDto
         const ServiceResult<KugouSearchPagePayload<KugouSearchSingerDto>> found = co_await m_homeService->fetchSearchSingers(name, 5, 1);
         if (!found) {
             LogUtils::w(QStringLiteral("[KugouAlbumDetail] singer search failed: ") + found.failure().message);
-        } else if (const std::optional<KugouSearchSingerDto> picked = KugouSongActions::_pickSearchSinger(found.value().items, name, false)) {
+        } else if (const std::optional<KugouSearchSingerDto> picked = kugouPickSearchSinger(found.value().items, name, false)) {
             id = picked->singerId.trimmed();
             if (!picked->singerName.trimmed().isEmpty())
                 name = picked->singerName.trimmed();

@@ -14,6 +14,7 @@
 #include "kugoumusic/presentation/widgets/kugou_detail_openers.h"
 #include "kugoumusic/presentation/widgets/kugou_list_page_frame.h"
 #include "kugoumusic/presentation/widgets/kugou_song_action_sheet.h"
+#include "kugoumusic/presentation/widgets/kugou_page_messages.h"
 #include "kugoumusic/presentation/widgets/kugou_sort_bottom_sheet.h"
 #include "kit/navigation/app_navigator.h"
 #include "kit/navigation/navigator.h"
@@ -284,7 +285,7 @@ QCoro::Task<> KugouAlbumListPage::_showSortSheet()
     co_await std::move(load);
 }
 
-void KugouAlbumListPage::showHint(const QString &text) { showKugouPageHint(this, text); }
+void KugouAlbumListPage::showHint(const QString &text) { KugouPageMessages::hint(this, text); }
 
 void KugouAlbumListPage::resizeEvent(QResizeEvent *event)
 {

@@ -2,6 +2,7 @@
 #include "kugoumusic/presentation/state/kugou_category_item.h"
 #include "kugoumusic/presentation/widgets/kugou_detail_openers.h"
 #include "kugoumusic/presentation/widgets/kugou_song_action_sheet.h"
+#include "kugoumusic/presentation/widgets/kugou_page_messages.h"
 #include "kugoumusic/presentation/widgets/kugou_song_columns_strip.h"
 #include "kugoumusic/presentation/widgets/kugou_style.h"
 #include "kit/widgets/common/content_column.h"
@@ -101,7 +102,7 @@ QCoro::Task<> openCategorySinger(QPointer<QWidget> page, KugouMusicHomeService &
     if (!page)
         co_return;
     if (!inputs) {
-        showKugouPageHint(page, QStringLiteral("歌手信息缺失，暂时无法打开"));
+        KugouPageMessages::hint(page, QStringLiteral("歌手信息缺失，暂时无法打开"));
         co_return;
     }
     KugouDetailOpeners::openSinger(page, *inputs);

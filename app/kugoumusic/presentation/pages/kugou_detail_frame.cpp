@@ -17,7 +17,7 @@
 #include "kugoumusic/presentation/widgets/kugou_list_page_frame.h"
 #include "kugoumusic/presentation/widgets/kugou_palette_background.h"
 #include "kugoumusic/presentation/widgets/kugou_progress_ring.h"
-#include "kugoumusic/presentation/widgets/kugou_song_action_sheet.h"
+#include "kugoumusic/presentation/widgets/kugou_page_messages.h"
 #include "kugoumusic/presentation/widgets/kugou_song_columns_strip.h"
 #include "kugoumusic/presentation/widgets/kugou_style.h"
 #include "kugoumusic/presentation/widgets/kugou_widget_kit.h"
@@ -286,7 +286,7 @@ void KugouDetailFrame::_showDeviceResponse(const std::optional<nlohmann::ordered
     _showHint(KugouMusicDeviceControlService::messageOf(reply, QStringLiteral("操作失败")));
 }
 
-void KugouDetailFrame::_showHint(const QString &text) { showKugouPageHint(this, text); }
+void KugouDetailFrame::_showHint(const QString &text) { KugouPageMessages::hint(this, text); }
 
 // The song list page
 
@@ -312,7 +312,7 @@ void KugouSongListPage::showPaging(const TrackListPaging &paging, bool hasSongs)
 
 MusicProvider *KugouSongListPage::music() const { return AppScope::find<MusicProvider>(this); }
 
-void KugouSongListPage::showHint(const QString &text) { showKugouPageHint(this, text); }
+void KugouSongListPage::showHint(const QString &text) { KugouPageMessages::hint(this, text); }
 
 void KugouSongListPage::closePage()
 {

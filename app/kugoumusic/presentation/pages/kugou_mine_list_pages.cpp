@@ -5,7 +5,7 @@
 #include "kugoumusic/presentation/pages/kugou_mine_playlists_page.h"
 #include "kugoumusic/presentation/pages/kugou_singer_rows_view.h"
 #include "kugoumusic/presentation/widgets/kugou_detail_openers.h"
-#include "kugoumusic/presentation/widgets/kugou_song_action_sheet.h"
+#include "kugoumusic/presentation/widgets/kugou_page_messages.h"
 
 #include "core/utils/task_utils.h"
 #include "generated/l10n/app_localizations.h"
@@ -216,7 +216,7 @@ void KugouMineListPageBase::toast(const QString &text)
     if (!alive())
         return;
     m_lastToast = text;
-    showKugouPageHint(this, text);
+    KugouPageMessages::hint(this, text);
 }
 
 void KugouMineListPageBase::keyPressEvent(QKeyEvent *event)

@@ -3,10 +3,10 @@
 #include "kugoumusic/presentation/pages/kugou_mine_list_page_base.h"
 #include "kugoumusic/presentation/pages/kugou_mine_lists.h"
 #include "kugoumusic/presentation/pages/kugou_recent_playback_page.h"
+#include "kugoumusic/presentation/state/kugou_session_favorites.h"
 #include "kugoumusic/presentation/widgets/kugou_detail_openers.h"
 #include "kugoumusic/presentation/widgets/kugou_song_action_sheet.h"
 #include "kugoumusic/presentation/widgets/kugou_song_action_sheet_args.h"
-#include "kugoumusic/presentation/widgets/kugou_song_actions.h"
 
 #include "core/utils/task_utils.h"
 #include "data/models/third_party_music_info.h"
@@ -262,7 +262,7 @@ QCoro::Task<> KugouMineFavoriteSongsPage::_setSongFavorite(KugouPlaylistSongDto 
     const ServiceResult<KugouFavoriteState> set = co_await service->setSongFavorite(favorite, song.songExtraId, song.songId);
     // The song sheets of the other pages offer what was done here.
     if (set)
-        KugouSongActions::_rememberSongFavorite(song.songId, favorite);
+        KugouSessionFavorites::remember(song.songId, favorite);
     if (!self)
         co_return;
     if (!set) {

@@ -1,7 +1,8 @@
 #include "kugoumusic/presentation/pages/kugou_playlist_detail_page.h"
 #include "kugoumusic/presentation/widgets/kugou_detail_openers.h"
 #include "kugoumusic/presentation/widgets/kugou_song_action_sheet.h"
-#include "kugoumusic/presentation/widgets/kugou_song_actions.h"
+#include "kugoumusic/presentation/widgets/kugou_page_messages.h"
+#include "kugoumusic/data/services/kugou_search_matching.h"
 #include "kit/widgets/common/service_failure_route.h"
 
 #include "core/utils/error_text.h"
@@ -432,7 +433,7 @@ QCoro::Task<> KugouPlaylistDetailPage::_openSingerDetail(KugouPlaylistSongDto so
         const ServiceResult<KugouSearchPagePayload<KugouSearchSingerDto>> found = co_await m_homeService->fetchSearchSingers(name, 5, 1);
         if (!found) {
             LogUtils::w(QStringLiteral("[KugouPlaylistDetail] singer search failed: ") + found.failure().message);
-        } else if (const std::optional<KugouSearchSingerDto> picked = KugouSongActions::_pickSearchSinger(found.value().items, name)) {
+        } else if (const std::optional<KugouSearchSingerDto> picked = kugouPickSearchSinger(found.value().items, name)) {
             id = picked->singerId.trimmed();
             if (!picked->singerName.trimmed().isEmpty())
                 name = picked->singerName.trimmed();
@@ -458,7 +459,7 @@ QCoro::Task<> KugouPlaylistDetailPage::_openAlbumDetail(KugouPlaylistSongDto son
         if (!found) {
             LogUtils::w(QStringLiteral("[KugouPlaylistDetail] album search failed: ") + found.failure().message);
         } else if (const std::optional<KugouSearchAlbumDto> picked =
-                       KugouSongActions::_pickSearchAlbum(found.value().items, album.title, song.singerName)) {
+                       kugouPickSearchAlbum(found.value().items, album.title, song.singerName)) {
             album.albumId = picked->albumId.trimmed();
             album.title = KugouAlbumDetailPage::_pickPreferredText(album.title, picked->albumName);
             album.coverUrl = KugouAlbumDetailPage::_pickPreferredText(album.coverUrl, picked->coverUrl);
@@ -824,7 +825,7 @@ void KugouPlaylistDetailPage::_toast(const QString &text)
 {
     if (!isVisible())
         return;
-    KugouSongActions::messagesForTesting().append(text);
+    KugouPageMessages::shownForTesting().append(text);
     ToastUtils::show(this, text);
 }
 

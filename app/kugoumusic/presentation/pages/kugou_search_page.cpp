@@ -5,7 +5,8 @@
 #include "kugoumusic/presentation/pages/kugou_search_result_item.h"
 #include "kugoumusic/presentation/widgets/kugou_detail_openers.h"
 #include "kugoumusic/presentation/widgets/kugou_song_action_sheet.h"
-#include "kugoumusic/presentation/widgets/kugou_song_actions.h"
+#include "kugoumusic/data/services/kugou_search_matching.h"
+#include "kugoumusic/presentation/widgets/kugou_page_messages.h"
 #include "providers/playback_mark.h"
 #include "kit/widgets/common/content_column.h"
 #include "kit/widgets/common/service_failure_route.h"
@@ -947,7 +948,7 @@ QCoro::Task<> KugouSearchPage::_openSongSingerFromSearch(KugouSearchSongDto song
         const ServiceResult<KugouSearchPagePayload<KugouSearchSingerDto>> found = co_await m_homeService->fetchSearchSingers(name, 5, 1);
         if (!found) {
             LogUtils::w(QStringLiteral("[KugouSearch] singer lookup failed: ") + found.failure().message);
-        } else if (const std::optional<KugouSearchSingerDto> picked = KugouSongActions::_pickSearchSinger(found.value().items, name)) {
+        } else if (const std::optional<KugouSearchSingerDto> picked = kugouPickSearchSinger(found.value().items, name)) {
             id = picked->singerId.trimmed();
             if (!picked->singerName.trimmed().isEmpty())
                 name = picked->singerName.trimmed();
@@ -1104,7 +1105,7 @@ QCoro::Task<> KugouSearchPage::_addCollectionToCurrentPlaylist(KugouSearchResult
         _showHint(KugouMusicDeviceControlService::messageOf(reply, QStringLiteral("添加到当前播放失败")));
 }
 
-void KugouSearchPage::_showHint(const QString &text) { showKugouPageHint(this, text); }
+void KugouSearchPage::_showHint(const QString &text) { KugouPageMessages::hint(this, text); }
 
 KugouSearchRules::RowMarks KugouSearchPage::_rowMarks(const KugouSearchResultItem &item) const
 {

@@ -21,7 +21,7 @@
 #include "kugoumusic/presentation/widgets/kugou_browse_widgets.h"
 #include "kugoumusic/presentation/widgets/kugou_list_page_frame.h"
 #include "kugoumusic/presentation/widgets/kugou_song_action_sheet.h"
-#include "kugoumusic/presentation/widgets/kugou_song_actions.h"
+#include "kugoumusic/data/services/kugou_search_matching.h"
 #include "kugoumusic/presentation/widgets/kugou_song_columns_strip.h"
 #include "kugoumusic/presentation/widgets/kugou_sort_bottom_sheet.h"
 #include "kit/navigation/app_navigator.h"
@@ -87,7 +87,7 @@ QCoro::Task<std::optional<KugouSingerPageInputs>> kugouResolveSheetSinger(KugouM
         const ServiceResult<KugouSearchPagePayload<KugouSearchSingerDto>> found = co_await service.fetchSearchSingers(name, 5, 1);
         if (!found) {
             LogUtils::w(logTag + QStringLiteral(" singer search failed: ") + found.failure().message);
-        } else if (const std::optional<KugouSearchSingerDto> picked = KugouSongActions::_pickSearchSinger(found.value().items, name, false)) {
+        } else if (const std::optional<KugouSearchSingerDto> picked = kugouPickSearchSinger(found.value().items, name, false)) {
             id = picked->singerId.trimmed();
             if (!picked->singerName.trimmed().isEmpty())
                 name = picked->singerName.trimmed();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/services/service_result.h"
 #include "kugoumusic/data/models/kugou_mine_playlist_models.h"
 #include "kit/widgets/music/song_action_sheet.h"
 #include "kit/widgets/music/song_picker_sheet.h"
@@ -25,6 +26,10 @@ public:
     QList<KugouMinePlaylistDto> playlists() const { return m_playlists; }
     bool creating() const { return m_creating; }
     QStringList rowTitles() const;
+    // A row's second line: its song count ("3首"), "自建歌单" while it has none.
+    static QString subtitleFor(const KugouMinePlaylistDto &playlist);
+    // The own playlists that may receive songs: page 1 of 40, the favourite containers left out.
+    static QCoro::Task<ServiceResult<QList<KugouMinePlaylistDto>>> loadPlaylists();
     QCoro::Task<> _handleCreatePlaylist();
     // How the name is asked; tests answer it themselves.
     using NameAsker = std::function<QCoro::Task<std::optional<QString>>(QWidget *context, QString title)>;

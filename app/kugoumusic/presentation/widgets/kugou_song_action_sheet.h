@@ -10,9 +10,6 @@
 
 class QWidget;
 
-// A 2-second message bar at the bottom of a page, in the active language.
-void showKugouPageHint(QWidget *page, const QString &text);
-
 // Opens the sheet; the future completes when it has closed (a row's action runs after that).
 RouteFuture showKugouSongActionSheet(QWidget *context, KugouSongActionSheetArgs args);
 

@@ -23,6 +23,7 @@
 #include "neteasemusic/presentation/pages/netease_detail_pages.h"
 #include "neteasemusic/presentation/pages/netease_tab_support.h"
 #include "neteasemusic/presentation/widgets/netease_card_strip.h"
+#include "neteasemusic/presentation/pages/netease_song_routes.h"
 #include "neteasemusic/presentation/widgets/netease_song_action_sheet.h"
 #include "neteasemusic/presentation/widgets/netease_style.h"
 #include "kit/navigation/app_navigator.h"
@@ -1319,7 +1320,7 @@ QCoro::Task<> NetEaseDetailPageBase::toggleCollected(std::shared_ptr<NetEaseMusi
     redrawAll();
 }
 
-void NetEaseDetailPageBase::openArtist(const QString &artist, const QString &coverUrl) { NetEaseSongActions::openArtist(this, artist, coverUrl); }
+void NetEaseDetailPageBase::openArtist(const QString &artist, const QString &coverUrl) { NetEaseSongRoutes::openArtist(this, artist, coverUrl); }
 
 void NetEaseDetailPageBase::openAlbum(const QString &title, const QString &artist, const QString &coverUrl)
 {

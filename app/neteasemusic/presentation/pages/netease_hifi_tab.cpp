@@ -17,6 +17,7 @@
 #include "neteasemusic/presentation/pages/netease_tap_tile.h"
 #include "neteasemusic/presentation/widgets/netease_more_icon.h"
 #include "neteasemusic/presentation/widgets/netease_playback_marks.h"
+#include "neteasemusic/presentation/pages/netease_song_routes.h"
 #include "neteasemusic/presentation/widgets/netease_song_action_sheet.h"
 #include "neteasemusic/presentation/widgets/netease_style.h"
 #include "kit/navigation/app_navigator.h"
@@ -505,7 +506,7 @@ void NetEaseHiFiTab::_showSongMore(const NetEaseOpenApiCard &card)
     args.subtitle = artist;
     args.coverUrl = card.coverUrl;
     args.songId = card.extSongId.value_or(card.id);
-    NetEaseSongActions::routeArtistAndAlbum(this, args, artist, card.title, card.coverUrl);
+    NetEaseSongRoutes::routeArtistAndAlbum(this, args, artist, card.title, card.coverUrl);
     showNetEaseSongActionSheet(this, args);
 }
 

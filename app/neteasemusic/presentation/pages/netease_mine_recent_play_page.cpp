@@ -8,6 +8,7 @@
 #include "neteasemusic/presentation/pages/netease_detail_pages.h"
 #include "neteasemusic/presentation/pages/netease_page_kit.h"
 #include "neteasemusic/presentation/pages/netease_tab_support.h"
+#include "neteasemusic/presentation/pages/netease_song_routes.h"
 #include "neteasemusic/presentation/widgets/netease_song_action_sheet.h"
 #include "neteasemusic/presentation/widgets/netease_style.h"
 #include "kit/navigation/app_scope.h"
@@ -188,7 +189,7 @@ void NetEaseMineRecentPlayPage::openSheet(const NetEaseOpenApiCard &song)
     args.coverUrl = song.coverUrl;
     args.songId = song.id;
     args.isLiked = m_kind == NetEaseMineSongListType::liked;
-    NetEaseSongActions::routeArtistAndAlbum(this, args, artist, song.title, song.coverUrl);
+    NetEaseSongRoutes::routeArtistAndAlbum(this, args, artist, song.title, song.coverUrl);
     showNetEaseSongActionSheet(this, args);
 }
 

@@ -16,6 +16,7 @@
 #include "neteasemusic/presentation/pages/netease_tap_tile.h"
 #include "neteasemusic/presentation/pages/netease_underline_tab.h"
 #include "neteasemusic/presentation/widgets/netease_back_button.h"
+#include "neteasemusic/presentation/pages/netease_song_routes.h"
 #include "neteasemusic/presentation/widgets/netease_song_action_sheet.h"
 #include "neteasemusic/presentation/widgets/netease_style.h"
 #include "kit/navigation/app_navigator.h"
@@ -625,7 +626,7 @@ void NetEaseSearchPage::openSongSheet(const SongItem &item)
     args.coverUrl = item.coverUrl;
     args.songId = item.id;
     // Search results name their artist: its row opens the artist's page even from a blank name.
-    NetEaseSongActions::routeArtistAndAlbum(this, args, a, item.title, item.coverUrl, true);
+    NetEaseSongRoutes::routeArtistAndAlbum(this, args, a, item.title, item.coverUrl, true);
     showNetEaseSongActionSheet(this, args);
 }
 

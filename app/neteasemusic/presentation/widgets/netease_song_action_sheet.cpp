@@ -9,12 +9,9 @@
 #include "generated/l10n/app_localizations.h"
 #include "neteasemusic/data/services/netease_music_device_control_service.h"
 #include "neteasemusic/data/services/netease_music_home_service.h"
-#include "neteasemusic/presentation/pages/netease_album_detail_page.h"
-#include "neteasemusic/presentation/pages/netease_artist_detail_page.h"
 #include "neteasemusic/presentation/widgets/netease_playback_marks.h"
 #include "neteasemusic/presentation/netease_native_image.h"
 #include "neteasemusic/presentation/widgets/netease_style.h"
-#include "kit/navigation/app_navigator.h"
 #include "kit/widgets/common/app_assets.h"
 
 #include <QtGui/QLinearGradient>
@@ -147,25 +144,23 @@ QString NetEaseSongActions::formatActionError(const QString &error) { return she
 QList<NetEaseSongActionSheetOption> NetEaseSongActions::optionsFor(QWidget *context, const NetEaseSongActionSheetArgs &args)
 {
     return songSheetRows(args, [context, &args] {
-        QList<NetEaseSongActionSheetOption> rows;
         const S &s = S::of(context);
         QPointer<QWidget> guard(context);
         const QString songId = args.songId.trimmed();
         const QString title = args.title;
         const QString artist = args.subtitle;
         const QString cover = args.coverUrl;
-        rows.append({s.addToCurrentPlayQueue(), QStringLiteral("assets/images/icon_add_play.png"), [guard, title, artist, cover, songId] {
-                         runAction(handleAddToCurrentPlaylist(guard, title, artist, cover, songId), QStringLiteral("add to queue"));
-                     }});
-        if (args.showFavoriteAction) {
-            rows.append({s.neteaseAddToLikedMusic(),
-                         args.isLiked ? QStringLiteral("assets/images/svg/icon_neatese_heart_save.svg")
-                                      : QStringLiteral("assets/images/svg/icon_neatese_heart.svg"),
-                         [guard, songId] { runAction(handleAddToFavorite(guard, songId), QStringLiteral("like")); }});
-        }
-        rows.append({s.addToPlaylistTitle(), QStringLiteral("assets/images/svg/icon_add_net_collection.svg"), [guard, songId] { runAction(handleCollectToCloudPlaylist(guard, songId), QStringLiteral("collect")); }});
-        rows.append({s.neteaseArtistLabel(), QStringLiteral("assets/images/icon_net_singer.png"), args.onViewArtistTap});
-        rows.append({s.neteaseAlbumLabel(), QStringLiteral("assets/images/icon_net_album.png"), args.onViewAlbumTap});
+        SongSheetDefaultRows rows;
+        rows.addToQueue = {s.addToCurrentPlayQueue(), QStringLiteral("assets/images/icon_add_play.png"), [guard, title, artist, cover, songId] {
+                               runAction(handleAddToCurrentPlaylist(guard, title, artist, cover, songId), QStringLiteral("add to queue"));
+                           }};
+        rows.favorite = {s.neteaseAddToLikedMusic(),
+                         args.isLiked ? QStringLiteral("assets/images/svg/icon_neatese_heart_save.svg") : QStringLiteral("assets/images/svg/icon_neatese_heart.svg"),
+                         [guard, songId] { runAction(handleAddToFavorite(guard, songId), QStringLiteral("like")); }};
+        rows.addToPlaylist = {s.addToPlaylistTitle(), QStringLiteral("assets/images/svg/icon_add_net_collection.svg"),
+                              [guard, songId] { runAction(handleCollectToCloudPlaylist(guard, songId), QStringLiteral("collect")); }};
+        rows.artist = {s.neteaseArtistLabel(), QStringLiteral("assets/images/icon_net_singer.png"), args.onViewArtistTap};
+        rows.album = {s.neteaseAlbumLabel(), QStringLiteral("assets/images/icon_net_album.png"), args.onViewAlbumTap};
         return rows;
     });
 }
@@ -249,41 +244,6 @@ QCoro::Task<> NetEaseSongActions::handleCollectToCloudPlaylist(QPointer<QWidget>
     };
     flow.addedText = [context](const NetEaseOpenApiCard &chosen) { return S::of(context.data()).addedToPlaylistSuccess(chosen.title); };
     co_await addToPickedPlaylist(std::move(flow));
-}
-
-void NetEaseSongActions::routeArtistAndAlbum(QWidget *page, NetEaseSongActionSheetArgs &args, const QString &artist, const QString &albumTitle,
-                                             const QString &coverUrl, bool blankArtist)
-{
-    QPointer<QWidget> self(page);
-    args.onViewAlbumTap = [self, albumTitle, artist, coverUrl] {
-        if (!self)
-            return;
-        NetEaseOpenApiCard album;
-        album.title = albumTitle;
-        album.subtitle = artist;
-        album.artist = artist;
-        album.coverUrl = coverUrl;
-        album.resourceType = QStringLiteral("album");
-        AppNavigator::push(self, [album] { return new NetEaseAlbumDetailPage(album, false); });
-    };
-    if (artist.isEmpty() && !blankArtist)
-        return;
-    args.onViewArtistTap = [self, artist, coverUrl] {
-        if (self)
-            openArtist(self, artist, coverUrl);
-    };
-}
-
-void NetEaseSongActions::openArtist(QWidget *from, const QString &artist, const QString &coverUrl)
-{
-    NetEaseOpenApiCard card;
-    card.id = artist;
-    card.title = artist;
-    card.artist = artist;
-    card.subtitle = S::of(from).neteaseArtistLabel();
-    card.coverUrl = coverUrl;
-    card.resourceType = QStringLiteral("artist");
-    AppNavigator::push(from, [card] { return new NetEaseArtistDetailPage(card); });
 }
 
 RouteFuture showNetEaseSongActionSheet(QWidget *context, NetEaseSongActionSheetArgs args)

@@ -35,14 +35,6 @@ public:
     static QCoro::Task<> handleAddToCurrentPlaylist(QPointer<QWidget> context, QString title, QString artist, QString coverUrl, QString songId);
     static QCoro::Task<> handleAddToFavorite(QPointer<QWidget> context, QString songId);
     static QCoro::Task<> handleCollectToCloudPlaylist(QPointer<QWidget> context, QString songId);
-    // Where the artist and album rows lead from a page with no routes of its own for them: the
-    // artist's page by name (none from a blank name, unless `blankArtist`) and the album page
-    // under `albumTitle`, each opened over the page while it stands.
-    static void routeArtistAndAlbum(QWidget *page, NetEaseSongActionSheetArgs &args, const QString &artist, const QString &albumTitle,
-                                    const QString &coverUrl, bool blankArtist = false);
-    // The artist's page by name, over `from`.
-    static void openArtist(QWidget *from, const QString &artist, const QString &coverUrl);
-
     // The error's text without a leading "Exception: ".
     static QString formatActionError(const QString &error);
 

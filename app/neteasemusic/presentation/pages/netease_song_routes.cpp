@@ -1,0 +1,43 @@
+#include "neteasemusic/presentation/pages/netease_song_routes.h"
+
+#include "generated/l10n/app_localizations.h"
+#include "kit/navigation/app_navigator.h"
+#include "neteasemusic/presentation/pages/netease_album_detail_page.h"
+#include "neteasemusic/presentation/pages/netease_artist_detail_page.h"
+
+#include <QtCore/QPointer>
+
+void NetEaseSongRoutes::routeArtistAndAlbum(QWidget *page, NetEaseSongActionSheetArgs &args, const QString &artist, const QString &albumTitle,
+                                            const QString &coverUrl, bool blankArtist)
+{
+    QPointer<QWidget> self(page);
+    args.onViewAlbumTap = [self, albumTitle, artist, coverUrl] {
+        if (!self)
+            return;
+        NetEaseOpenApiCard album;
+        album.title = albumTitle;
+        album.subtitle = artist;
+        album.artist = artist;
+        album.coverUrl = coverUrl;
+        album.resourceType = QStringLiteral("album");
+        AppNavigator::push(self, [album] { return new NetEaseAlbumDetailPage(album, false); });
+    };
+    if (artist.isEmpty() && !blankArtist)
+        return;
+    args.onViewArtistTap = [self, artist, coverUrl] {
+        if (self)
+            openArtist(self, artist, coverUrl);
+    };
+}
+
+void NetEaseSongRoutes::openArtist(QWidget *from, const QString &artist, const QString &coverUrl)
+{
+    NetEaseOpenApiCard card;
+    card.id = artist;
+    card.title = artist;
+    card.artist = artist;
+    card.subtitle = S::of(from).neteaseArtistLabel();
+    card.coverUrl = coverUrl;
+    card.resourceType = QStringLiteral("artist");
+    AppNavigator::push(from, [card] { return new NetEaseArtistDetailPage(card); });
+}
