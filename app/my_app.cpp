@@ -5,6 +5,7 @@
 #include "my_app_remote_input.h"
 
 #include "kit/navigation/app_scope.h"
+#include "kit/navigation/device_scope.h"
 #include "kit/navigation/navigator.h"
 #include "core/platform/platform_plugins.h"
 #include "core/utils/task_utils.h"
@@ -79,9 +80,10 @@ MyApp::MyApp(QWidget *parent)
 MyApp::MyApp(Options options, QWidget *parent)
     : QWidget(parent)
     , m_options(std::move(options))
+    , m_clients(DeviceClients::instance())
     , m_lifecycle(m_options.lifecycle)
     , m_startTime(QDateTime::currentDateTime())
-    , m_remoteInput(std::make_unique<MyAppRemoteInput>(*this))
+    , m_remoteInput(std::make_unique<MyAppRemoteInput>(*this, m_clients.remoteControl()))
     , m_connectivity(std::make_unique<MyAppConnectivity>(*this))
 {
     setObjectName(QStringLiteral("MyApp"));
@@ -93,7 +95,7 @@ MyApp::MyApp(Options options, QWidget *parent)
     createStateObjects();
     // Subscribed before anything can send a request.
     m_subscriptions.append(
-        connect(&DeviceClients::instance().http(), &DeviceHttpClient::apiCompatibilityEvents, this,
+        connect(&m_clients.http(), &DeviceHttpClient::apiCompatibilityEvents, this,
                 [this](const HttpApiCompatibilityEvent &event) { m_connectivity->_handleApiCompatibilityEvent(event); }));
     wireCallbacks();
 
@@ -103,6 +105,8 @@ MyApp::MyApp(Options options, QWidget *parent)
     // The window's lifecycle, for the pages that act on a return to the foreground.
     if (m_lifecycle)
         AppScope::publish(this, m_lifecycle);
+    // The device clients, for the screens and widgets that send requests of their own.
+    AppScope::publish(this, new DeviceScope(m_clients, this));
 
     // Every shell the app opens carries the bottom chrome: tab bar, mini player and Home volume.
     MainTabView::setShownHook([](MainTabView *shell) { BottomChrome::mountOn(shell); });
@@ -201,7 +205,7 @@ int MyApp::delegatedReconnectAttempts() const { return m_connectivity->m_delegat
 void MyApp::createStateObjects()
 {
     m_deviceProvider = new DeviceProvider(nullptr, nullptr, nullptr, nullptr, this);
-    m_deviceSettingsProvider = new DeviceSettingsProvider(nullptr, nullptr, this);
+    m_deviceSettingsProvider = new DeviceSettingsProvider(&m_clients, nullptr, this);
     ConnectivityPlugin *connectivity = m_options.connectivity ? m_options.connectivity : &PlatformPlugins::connectivity();
     m_connectivityFanOut = std::make_unique<ConnectivityFanOut>(connectivity);
     MdnsDeviceProvider::Services services;
@@ -221,8 +225,8 @@ void MyApp::createStateObjects()
     m_dacDeviceProvider = new DacDeviceProvider(this);
     m_rootPopupRouteProvider = new RootPopupRouteProvider(this);
     m_volumeSliderSettingsProvider = new VolumeSliderSettingsProvider(this);
-    m_soundProcessingProvider = new SoundProcessingProvider(this);
-    m_quickAppsProvider = new QuickAppsProvider(this);
+    m_soundProcessingProvider = new SoundProcessingProvider(m_clients.soundProcessing(), this);
+    m_quickAppsProvider = new QuickAppsProvider(m_clients.streamingApps(), this);
     runDetached(m_quickAppsProvider->initialize(), QStringLiteral("QuickAppsProvider initialize"));
     m_homeShortcutsProvider = new HomeShortcutsProvider(this);
     runDetached(m_homeShortcutsProvider->initialize(), QStringLiteral("HomeShortcutsProvider initialize"));

@@ -18,6 +18,7 @@
 #include <optional>
 
 class DacDeviceProvider;
+class DeviceClients;
 class DeviceProvider;
 class DeviceSettingsProvider;
 class FavoriteProvider;
@@ -251,6 +252,8 @@ private:
     friend class MyAppConnectivity;
 
     Options m_options;
+    // The device clients the app's objects are given and its screens find (published as a DeviceScope).
+    DeviceClients &m_clients;
     // The source may go before the root (it belongs to whoever made it): never a dangling pointer.
     QPointer<LifecycleSource> m_lifecycle;
     bool m_isDetachCleanupRunning = false;

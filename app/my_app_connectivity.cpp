@@ -5,7 +5,7 @@
 
 #include "kit/navigation/navigator.h"
 #include "core/utils/task_utils.h"
-#include "data/services/device_clients.h"
+#include "data/services/device_http_client.h"
 #include "data/services/websocket_service.h"
 #include "generated/l10n/app_localizations.h"
 #include "kit/widgets/common/snack_bar.h"

@@ -382,7 +382,7 @@ QCoro::Task<> MyApp::_pollForegroundDeviceState(QString reason)
 
 QCoro::Task<> MyApp::_refreshCurrentPlayingViaHttp(QString reason)
 {
-    DeviceClients &api = DeviceClients::instance();
+    DeviceClients &api = m_clients;
     if (api.http().musicListLoadingCount() > 0) {
         log(rootlog::join(QStringLiteral("[DezarOdazeru] 单曲列表正在加载，暂停HTTP当前播放轮询: "), reason));
         co_return;
@@ -467,7 +467,7 @@ QCoro::Task<> MyApp::_refreshPlaybackProgressViaHttp(std::optional<MusicModel> m
     if (!progress) {
         const std::optional<ServiceInfo> &device = m_mdnsDeviceProvider->currentDevice();
         if (device)
-            progress = co_await DeviceClients::instance().playback().getMusicProgress(device->address);
+            progress = co_await m_clients.playback().getMusicProgress(device->address);
         if (!self)
             co_return;
     }

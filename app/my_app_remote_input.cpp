@@ -9,7 +9,7 @@
 #include "core/utils/preferences_utils.h"
 #include "core/utils/task_utils.h"
 #include "data/models/karaoke_state.h"
-#include "data/services/device_clients.h"
+#include "data/services/remote_control_client.h"
 #include "screens/root/remote_input_dialog.h"
 #include "kit/widgets/common/app_dialog.h"
 #include "providers/mdns_device_provider.h"
@@ -47,24 +47,26 @@ QString errorText(std::exception_ptr error)
 
 } // namespace
 
-MyAppRemoteInput::MyAppRemoteInput(MyApp &app)
+MyAppRemoteInput::MyAppRemoteInput(MyApp &app, RemoteControlClient &remote)
     : m_app(app)
+    , m_remote(remote)
 {
 }
 
 MyAppRemoteInput::~MyAppRemoteInput() = default;
 
-QCoro::Task<bool> MyAppRemoteInput::submitRemoteInputFor(QPointer<MyApp> self, QString clientId, RemoteInputEvent event, QString text)
+QCoro::Task<bool> MyAppRemoteInput::submitRemoteInputFor(RemoteControlClient &remote, QPointer<MyApp> self, QString clientId, RemoteInputEvent event,
+                                                         QString text)
 {
-    const bool accepted = co_await DeviceClients::instance().remoteControl().submitRemoteInput(clientId, event, text);
+    const bool accepted = co_await remote.submitRemoteInput(clientId, event, text);
     if (accepted && self && self->m_remoteInput->m_activeRemoteInputEvent && self->m_remoteInput->m_activeRemoteInputEvent->requestId == event.requestId)
         self->m_remoteInput->m_activeRemoteInputEvent.reset();
     co_return accepted;
 }
 
-QCoro::Task<> MyAppRemoteInput::cancelRemoteInputFor(QPointer<MyApp> self, QString clientId, QString requestId)
+QCoro::Task<> MyAppRemoteInput::cancelRemoteInputFor(RemoteControlClient &remote, QPointer<MyApp> self, QString clientId, QString requestId)
 {
-    co_await DeviceClients::instance().remoteControl().cancelRemoteInput(clientId, requestId);
+    co_await remote.cancelRemoteInput(clientId, requestId);
     if (self && self->m_remoteInput->m_activeRemoteInputEvent && self->m_remoteInput->m_activeRemoteInputEvent->requestId == requestId)
         self->m_remoteInput->m_activeRemoteInputEvent.reset();
 }
@@ -123,8 +125,7 @@ QCoro::Task<> MyAppRemoteInput::_pollRemoteInputViaHttp(QString reason)
             clientId = co_await _ensureRemoteInputClientId();
             if (!self || !m_app._shouldPollForegroundDeviceState())
                 break;
-            DeviceClients &api = DeviceClients::instance();
-            std::optional<RemoteInputPollResult> reply = co_await api.remoteControl().pollRemoteInput(clientId, m_remoteInputCursor);
+            std::optional<RemoteInputPollResult> reply = co_await m_remote.pollRemoteInput(clientId, m_remoteInputCursor);
             if (!self || !reply || m_app.currentDeviceKey() != std::optional<QString>(key))
                 break;
             if (reply->needsConnectionRegistration()) {
@@ -133,7 +134,7 @@ QCoro::Task<> MyAppRemoteInput::_pollRemoteInputViaHttp(QString reason)
                 if (!self || !registered || !m_app._shouldPollForegroundDeviceState() || m_app.currentDeviceKey() != std::optional<QString>(key))
                     break;
                 m_app.log(QStringLiteral("[RemoteInput] HTTP逻辑连接已恢复，立即重试轮询"));
-                reply = co_await api.remoteControl().pollRemoteInput(clientId, m_remoteInputCursor);
+                reply = co_await m_remote.pollRemoteInput(clientId, m_remoteInputCursor);
                 if (!self || !reply)
                     break;
             }
@@ -169,7 +170,7 @@ QCoro::Task<> MyAppRemoteInput::_showRemoteInputRequest(RemoteInputEvent event, 
     if (m_activeRemoteInputEvent && m_activeRemoteInputEvent->requestId == event.requestId && m_remoteInputDialogRoute)
         co_return;
     QPointer<MyApp> self(&m_app);
-    const bool claimed = co_await DeviceClients::instance().remoteControl().claimRemoteInput(clientId, event.requestId);
+    const bool claimed = co_await m_remote.claimRemoteInput(clientId, event.requestId);
     if (!self || !claimed || m_app.m_disposed || !m_app.m_isAppInForeground)
         co_return;
     _dismissRemoteInputDialog();
@@ -179,10 +180,11 @@ QCoro::Task<> MyAppRemoteInput::_showRemoteInputRequest(RemoteInputEvent event, 
     m_activeRemoteInputEvent = active;
     const QString requestId = event.requestId;
     // The actions run as free coroutines with their own copies: the dialog may go while they wait.
-    RemoteInputDialog::Submit submit = [self, clientId, event](QString text) {
-        return submitRemoteInputFor(self, clientId, event, std::move(text));
+    RemoteControlClient *remote = &m_remote;
+    RemoteInputDialog::Submit submit = [remote, self, clientId, event](QString text) {
+        return submitRemoteInputFor(*remote, self, clientId, event, std::move(text));
     };
-    RemoteInputDialog::Cancel cancel = [self, clientId, requestId]() { return cancelRemoteInputFor(self, clientId, requestId); };
+    RemoteInputDialog::Cancel cancel = [remote, self, clientId, requestId]() { return cancelRemoteInputFor(*remote, self, clientId, requestId); };
     auto *route = new DialogRoute(
         [event, submit, cancel]() -> QWidget * {
             auto *holder = new QWidget;

@@ -10,6 +10,7 @@
 
 class MyApp;
 class QWidget;
+class RemoteControlClient;
 class Route;
 struct RemoteInputEvent;
 
@@ -18,7 +19,7 @@ struct RemoteInputEvent;
 // device. The root owns it and it follows the root's state.
 class MyAppRemoteInput {
 public:
-    explicit MyAppRemoteInput(MyApp &app);
+    MyAppRemoteInput(MyApp &app, RemoteControlClient &remote);
     ~MyAppRemoteInput();
     MyAppRemoteInput(const MyAppRemoteInput &) = delete;
     MyAppRemoteInput &operator=(const MyAppRemoteInput &) = delete;
@@ -34,10 +35,12 @@ private:
 
     QCoro::Task<QString> _ensureRemoteInputClientId();
     QCoro::Task<> _showRemoteInputRequest(RemoteInputEvent event, QString clientId);
-    static QCoro::Task<bool> submitRemoteInputFor(QPointer<MyApp> self, QString clientId, RemoteInputEvent event, QString text);
-    static QCoro::Task<> cancelRemoteInputFor(QPointer<MyApp> self, QString clientId, QString requestId);
+    static QCoro::Task<bool> submitRemoteInputFor(RemoteControlClient &remote, QPointer<MyApp> self, QString clientId, RemoteInputEvent event,
+                                                  QString text);
+    static QCoro::Task<> cancelRemoteInputFor(RemoteControlClient &remote, QPointer<MyApp> self, QString clientId, QString requestId);
 
     MyApp &m_app;
+    RemoteControlClient &m_remote;
     bool m_isRemoteInputPollInFlight = false;
     qint64 m_remoteInputCursor = 0;
     std::optional<QString> m_remoteInputDeviceKey;

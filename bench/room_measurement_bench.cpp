@@ -157,7 +157,7 @@ void BM_StageRequest(benchmark::State &state)
 {
     auto clock = std::make_shared<ScaledClock>();
     FakeCaptureChannel channel(clock);
-    SoundProcessingProvider provider;
+    SoundProcessingProvider provider{DeviceClients::instance().soundProcessing()};
     RoomMeasurementWizardState::Options o;
     o.channel = &channel;
     o.clock = clock;
@@ -202,7 +202,7 @@ void BM_MeasurementEventLoopLateness(benchmark::State &state)
         channel.inputs = {FakeCaptureChannel::input(QStringLiteral("mic:bottom"), QStringLiteral("builtIn"), true, false)};
         GrantingPermissions permissions;
         ScriptedPicker picker;
-        SoundProcessingProvider provider;
+        SoundProcessingProvider provider{DeviceClients::instance().soundProcessing()};
         RoomMeasurementWizardState::Options o;
         o.deviceSerial = QStringLiteral("ROOM-BENCH");
         o.channel = &channel;

@@ -211,7 +211,7 @@ void BM_RunningScreen(benchmark::State &state)
         channel->inputs = {FakeCaptureChannel::input(QStringLiteral("mic:bottom"), QStringLiteral("builtIn"), true, false)};
         GrantingPermissions permissions;
         ScriptedPicker picker;
-        SoundProcessingProvider provider;
+        SoundProcessingProvider provider{DeviceClients::instance().soundProcessing()};
         RoomMeasurementWizard::Environment environment;
         environment.channel = channel;
         environment.permissions = &permissions;

@@ -8,7 +8,6 @@
 #include "core/utils/preferences_utils.h"
 #include "data/models/dac_device_kind.h"
 #include "data/repositories/device_repository.h"
-#include "data/services/device_clients.h"
 #include "data/services/device_reachability_service.h"
 
 #include <QCoro/QCoroSignal>

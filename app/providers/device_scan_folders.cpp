@@ -356,10 +356,10 @@ QCoro::Task<ScanFolderListResponse> DeviceScanFolders::getScanFolderListV2()
         request = std::make_shared<SharedScanList>();
         m_scanSnapshotRequest = request;
         QPointer<MdnsDeviceProvider> self(&m_provider);
-        auto run = [](QPointer<MdnsDeviceProvider> provider, std::shared_ptr<SharedScanList> shared) -> QCoro::Task<> {
+        auto run = [](ScanFolderClient *client, QPointer<MdnsDeviceProvider> provider, std::shared_ptr<SharedScanList> shared) -> QCoro::Task<> {
             ScanFolderListResponse reply = ScanFolderListResponse::defaultValue();
             try {
-                reply = co_await DeviceClients::instance().scanFolders().getScanFolderListV2();
+                reply = co_await client->getScanFolderListV2();
             } catch (...) {
                 reply = ScanFolderListResponse::defaultValue();
             }
@@ -371,7 +371,7 @@ QCoro::Task<ScanFolderListResponse> DeviceScanFolders::getScanFolderListV2()
             }
             shared->done.finish();
         };
-        run(self, request);
+        run(&m_provider.api().scanFolders(), self, request);
     }
     if (!request->done.isDone()) {
         const std::shared_ptr<AsyncOnce> done(request, &request->done);

@@ -88,7 +88,7 @@ QString devicesettings::volumeInfoLine(const std::optional<QString> &volume, con
 
 DeviceSettingsProvider::DeviceSettingsProvider(DeviceClients *api, WebSocketService *webSocket, QObject *parent)
     : QObject(parent)
-    , m_api(api ? api : &DeviceClients::instance())
+    , m_api(api)
     , m_webSocket(webSocket ? webSocket : &WebSocketService::instance())
 {
     m_clock = [] { return MonotonicClock::elapsedMilliseconds(); };

@@ -47,8 +47,8 @@ public:
     using Schedule = std::function<void(std::chrono::milliseconds, std::function<void()>)>;
     using LogObserver = std::function<void(const QString &line)>;
 
-    // The app-wide API client and WebSocket client unless others are given (tests).
-    explicit DeviceSettingsProvider(DeviceClients *api = nullptr, WebSocketService *webSocket = nullptr, QObject *parent = nullptr);
+    // The device clients it sends through, and the app-wide WebSocket client unless another is given (tests).
+    explicit DeviceSettingsProvider(DeviceClients *api, WebSocketService *webSocket = nullptr, QObject *parent = nullptr);
     ~DeviceSettingsProvider() override;
     void dispose();
 

@@ -5,7 +5,6 @@
 #include "core/utils/log_utils.h"
 #include "core/utils/monotonic_clock.h"
 #include "core/utils/task_utils.h"
-#include "data/services/device_clients.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>

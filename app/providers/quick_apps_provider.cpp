@@ -7,7 +7,7 @@
 #include "data/models/kugou_entry_app_policy.h"
 #include "data/models/streaming_app_availability.h"
 #include "data/models/streaming_apps_response.h"
-#include "data/services/device_clients.h"
+#include "data/services/streaming_apps_client.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QPointer>
@@ -192,8 +192,8 @@ QString QuickAppOption::homeIconAsset() const
     return StreamingAppMapper::getStreamAppIcon(mapperAppName());
 }
 
-QuickAppsProvider::QuickAppsProvider(QObject *parent)
-    : QuickAppsProvider([]() { return DeviceClients::instance().streamingApps().getStreamingApps(); },
+QuickAppsProvider::QuickAppsProvider(StreamingAppsClient &apps, QObject *parent)
+    : QuickAppsProvider([&apps]() { return apps.getStreamingApps(); },
                         []() { return PreferencesUtils::instance().getHomeQuickAppsSelection(); },
                         [](const QStringList &items) { return PreferencesUtils::instance().saveHomeQuickAppsSelection(items); },
                         parent)

@@ -12,6 +12,8 @@
 #include <functional>
 #include <optional>
 
+class StreamingAppsClient;
+
 // The group of the device's app list a quick app comes from; the name is its stored wire name.
 enum class QuickAppCategory { streaming, apps, cloud };
 
@@ -64,7 +66,7 @@ public:
     using SelectionWriter = std::function<bool(const QStringList &)>;
 
     // Bound to the process-wide API client and preferences.
-    explicit QuickAppsProvider(QObject *parent = nullptr);
+    explicit QuickAppsProvider(StreamingAppsClient &apps, QObject *parent = nullptr);
     QuickAppsProvider(AppListSource source, SelectionReader reader, SelectionWriter writer, QObject *parent = nullptr);
 
     // Loads the stored selection on the first call; later calls find it loaded.

@@ -12,7 +12,6 @@
 #include "core/utils/coro_copy.h"
 #include "core/utils/error_text.h"
 #include "core/utils/log_utils.h"
-#include "data/services/device_clients.h"
 #include "kugoumusic/data/services/kugou_music_device_control_service.h"
 #include "kugoumusic/data/services/kugou_music_home_service.h"
 #include "neteasemusic/data/device/netease_device_commands.h"

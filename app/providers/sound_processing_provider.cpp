@@ -2,7 +2,7 @@
 
 #include "core/utils/error_text.h"
 #include "core/utils/log_utils.h"
-#include "data/services/device_clients.h"
+#include "data/services/sound_processing_client.h"
 #include "data/services/sound_processing_api_unsupported_exception.h"
 
 #include <QtCore/QPointer>
@@ -14,11 +14,6 @@
 #include <cmath>
 
 using Json = nlohmann::ordered_json;
-
-SoundProcessingProvider::SoundProcessingProvider(QObject *parent)
-    : SoundProcessingProvider(DeviceClients::instance().soundProcessing(), parent)
-{
-}
 
 SoundProcessingProvider::SoundProcessingProvider(SoundProcessingClient &api, QObject *parent)
     : QObject(parent)

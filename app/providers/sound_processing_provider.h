@@ -24,7 +24,6 @@ class SoundProcessingProvider : public QObject {
 public:
     static constexpr int kDefaultMaxProfiles = 5;
 
-    explicit SoundProcessingProvider(QObject *parent = nullptr);
     explicit SoundProcessingProvider(SoundProcessingClient &api, QObject *parent = nullptr);
     ~SoundProcessingProvider() override;
 

@@ -29,7 +29,7 @@ class LyricServiceTest : public QObject {
     {
         LyricLoadResult out;
         VH_RUN_CORO([](LyricService::Query q, LyricLoadResult *result) -> QCoro::Task<> {
-            *result = co_await LyricService::loadLyricForSong(std::move(q));
+            *result = co_await LyricService::loadLyricForSong(DeviceClients::instance().lyrics(), std::move(q));
         }(query, &out));
         return out;
     }

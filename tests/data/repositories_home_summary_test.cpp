@@ -56,7 +56,7 @@ private:
 
     QCoro::Task<> load(std::optional<ServiceCapabilities> caps, MusicHomeSummary &out, QString &error)
     {
-        MusicHomeSummaryRepository repo;
+        MusicHomeSummaryRepository repo{DeviceClients::instance().library()};
         try {
             out = co_await repo.load(std::nullopt, caps);
         } catch (const std::exception &e) {

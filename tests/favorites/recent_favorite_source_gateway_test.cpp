@@ -50,7 +50,7 @@ class RecentFavoriteSourceGatewayTest : public QObject {
             ++*asks;
             co_return FavoriteAvailability{FavoriteAvailabilityStatus::available, QString()};
         };
-        return RecentFavoriteSourceGateway(DeviceClients::instance(), m_availability, inGreaterChina,
+        return RecentFavoriteSourceGateway(DeviceClients::instance().library(), DeviceClients::instance().libraryEdits(), m_availability, inGreaterChina,
                                            RecentPlayedVisibilityFilter::fromLoaders(apple, available, available));
     }
 

@@ -336,7 +336,8 @@ class UnifiedFavoritesScreenTest : public QObject {
         removable.originSource = FavoriteSource::netease;
         recent->items = {fixed, removable};
         UnifiedFavoritesScreen::setGatewayFactoryForTesting([recent](bool, std::shared_ptr<DeviceFavoriteAvailabilityService> availability) {
-            FavoriteHubController::Gateways gateways = UnifiedFavoritesScreen::defaultGateways(false, availability);
+            FavoriteHubController::Gateways gateways = UnifiedFavoritesScreen::defaultGateways(DeviceClients::instance().library(), DeviceClients::instance().libraryEdits(), false,
+                                                                                                   availability);
             gateways.at(1).second = recent;
             return gateways;
         });
@@ -386,7 +387,8 @@ class UnifiedFavoritesScreenTest : public QObject {
         }
         recent->loadMoreFailure = QStringLiteral("最近播放加载失败");
         UnifiedFavoritesScreen::setGatewayFactoryForTesting([recent](bool, std::shared_ptr<DeviceFavoriteAvailabilityService> availability) {
-            FavoriteHubController::Gateways gateways = UnifiedFavoritesScreen::defaultGateways(false, availability);
+            FavoriteHubController::Gateways gateways = UnifiedFavoritesScreen::defaultGateways(DeviceClients::instance().library(), DeviceClients::instance().libraryEdits(), false,
+                                                                                                   availability);
             gateways.at(1).second = recent;
             return gateways;
         });
@@ -547,7 +549,8 @@ private Q_SLOTS:
         auto apple = std::make_shared<ScriptedGateway>(FavoriteSource::appleMusic);
         apple->availability = {FavoriteAvailabilityStatus::unauthenticated, QStringLiteral("请先在设备端登录 Apple Music")};
         UnifiedFavoritesScreen::setGatewayFactoryForTesting([recent, apple](bool, std::shared_ptr<DeviceFavoriteAvailabilityService> availability) {
-            FavoriteHubController::Gateways gateways = UnifiedFavoritesScreen::defaultGateways(false, availability);
+            FavoriteHubController::Gateways gateways = UnifiedFavoritesScreen::defaultGateways(DeviceClients::instance().library(), DeviceClients::instance().libraryEdits(), false,
+                                                                                                   availability);
             gateways.at(1).second = recent;
             gateways.at(2).second = apple;
             return gateways;

@@ -123,7 +123,7 @@ private Q_SLOTS:
 
     void toneEqWritesAreSerialisedAndStatusReadsYield()
     {
-        SoundProcessingProvider p;
+        SoundProcessingProvider p{DeviceClients::instance().soundProcessing()};
         // Each write answers slowly; the status read in between answers a state of its own.
         m_sim->setFault(kPrefix + QStringLiteral("/eq"), Fault::delayedHead(120));
         m_sim->setFault(kPrefix + QStringLiteral("/status"), once(Fault::withBody(statusBody(9))));
@@ -168,7 +168,7 @@ private Q_SLOTS:
 
     void statusReadOutlivedByAWriteAdoptsNothing()
     {
-        SoundProcessingProvider p;
+        SoundProcessingProvider p{DeviceClients::instance().soundProcessing()};
         m_sim->setFault(kPrefix + QStringLiteral("/status"), [] {
             Fault f = Fault::delayedHead(300);
             f.body = statusBody(9);
@@ -192,7 +192,7 @@ private Q_SLOTS:
 
     void adoptionRules()
     {
-        SoundProcessingProvider p;
+        SoundProcessingProvider p{DeviceClients::instance().soundProcessing()};
         p._replaceState(Json::parse(R"({"maxProfiles":8.7,"profiles":[{"profileId":"a"},3,{"profileId":"b"}],
                                         "candidateAvailable":true,"candidate":{"profileId":"c"}})"));
         QCOMPARE(p.maxProfiles(), 8);
@@ -234,7 +234,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, profiles);
         QFETCH(QString, oldest);
-        SoundProcessingProvider p;
+        SoundProcessingProvider p{DeviceClients::instance().soundProcessing()};
         p._replaceState(Json::parse(std::string(R"({"profiles":)") + profiles.toStdString() + "}"));
         QCOMPARE(p.oldestRoomProfile()->profileId, oldest);
     }
@@ -267,7 +267,7 @@ private Q_SLOTS:
             s.profiles.append(profile(QStringLiteral("LF3-%1").arg(i), 1700000000000LL + i));
         s.selectedProfileId = oldestIsActive ? s.profiles.first().profileId : s.profiles.last().profileId;
         s.roomEnabled = true;
-        SoundProcessingProvider p;
+        SoundProcessingProvider p{DeviceClients::instance().soundProcessing()};
         QVERIFY(stage(p, QStringLiteral("LF3-new")));
         QCOMPARE(p.candidate()->previousProfileId, s.selectedProfileId);
         QCOMPARE(p.report()->profileId, QStringLiteral("LF3-new"));
@@ -297,7 +297,7 @@ private Q_SLOTS:
         SimSound &s = m_sim->sound();
         s.profiles.append(profile(QStringLiteral("LF3-1"), 1));
         s.selectedProfileId = QStringLiteral("LF3-1");
-        SoundProcessingProvider p;
+        SoundProcessingProvider p{DeviceClients::instance().soundProcessing()};
         auto refreshReport = [&] {
             bool ok = false;
             vhtest::runCoro([&]() -> QCoro::Task<> {
@@ -341,7 +341,7 @@ private Q_SLOTS:
 
     void measurementChannelsAndRefusals()
     {
-        SoundProcessingProvider p;
+        SoundProcessingProvider p{DeviceClients::instance().soundProcessing()};
         QString error;
         vhtest::runCoro([&]() -> QCoro::Task<> {
             try {
@@ -385,7 +385,7 @@ private Q_SLOTS:
         } else if (setup == QLatin1String("drop")) {
             m_sim->setFault(status, Fault::hangUp());
         }
-        SoundProcessingProvider p;
+        SoundProcessingProvider p{DeviceClients::instance().soundProcessing()};
         QSignalSpy changed(&p, &SoundProcessingProvider::changed);
         SoundProcessingEntryAvailability got = SoundProcessingEntryAvailability::queryFailed;
         vhtest::runCoro([&]() -> QCoro::Task<> { got = co_await p.checkEntryAvailability(); });

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/services/device_clients.h"
 #include "support/test_registry.h"
 #include "kit/navigation/app_navigator.h"
 #include "kit/navigation/app_scope.h"
@@ -38,7 +39,7 @@ struct ShellRig {
     VolumeSliderSettingsProvider slider;
     WebSocketService ws;
     MusicProvider music{nullptr, &ws};
-    DeviceSettingsProvider settings{nullptr, &ws};
+    DeviceSettingsProvider settings{&DeviceClients::instance(), &ws};
     Navigator *root = nullptr;
     MainTabView *shell = nullptr;
     BottomChrome *chrome = nullptr;

@@ -1,3 +1,4 @@
+#include "data/services/device_clients.h"
 #include "data/services/websocket_service.h"
 #include "generated/l10n/app_localizations.h"
 #include "kit/navigation/app_scope.h"
@@ -119,8 +120,8 @@ private Q_SLOTS:
         MusicProvider music(nullptr, &ws);
         NowPlayingVisualProvider visual(&music);
         MdnsDeviceProvider mdns;
-        DeviceSettingsProvider settings(nullptr, &ws);
-        DeviceSettingsProvider silent(nullptr, &ws);
+        DeviceSettingsProvider settings(&DeviceClients::instance(), &ws);
+        DeviceSettingsProvider silent(&DeviceClients::instance(), &ws);
         VolumeSliderSettingsProvider slider;
         DacDeviceProvider dac;
 

@@ -7,6 +7,7 @@
 #include "core/platform/lifecycle_source.h"
 #include "core/utils/network_utils.h"
 #include "core/utils/preferences_utils.h"
+#include "data/services/device_clients.h"
 #include "data/services/websocket_service.h"
 #include "kit/navigation/app_scope.h"
 #include "kit/navigation/navigator.h"
@@ -147,7 +148,7 @@ struct DeviceTabRig {
     MdnsDeviceProvider mdns{managerServices(&ws, &connectivity)};
     DacDeviceProvider dac;
     DeviceProvider legacy{nullptr, &ws};
-    DeviceSettingsProvider settings{nullptr, &ws};
+    DeviceSettingsProvider settings{&DeviceClients::instance(), &ws};
     RootPopupRouteProvider popups;
     VolumeSliderSettingsProvider slider;
     MusicProvider music{nullptr, &ws};

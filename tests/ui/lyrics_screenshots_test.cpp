@@ -65,7 +65,7 @@ class LyricsScreenshotsTest : public QObject {
         std::unique_ptr<WebSocketService> ws = std::make_unique<WebSocketService>();
         std::unique_ptr<MusicProvider> music = std::make_unique<MusicProvider>(nullptr, ws.get());
         std::unique_ptr<NowPlayingVisualProvider> visual = std::make_unique<NowPlayingVisualProvider>(music.get());
-        DeviceSettingsProvider settings;
+        DeviceSettingsProvider settings{&DeviceClients::instance()};
         MdnsDeviceProvider connection;
         ThemeProvider theme;
         std::unique_ptr<QWidget> window = std::make_unique<QWidget>();

@@ -1,5 +1,6 @@
 #include "data/models/music_model.h"
 #include "data/models/third_party_music_info.h"
+#include "data/services/device_clients.h"
 #include "data/services/websocket_service.h"
 #include "generated/l10n/app_localizations.h"
 #include "kit/navigation/app_scope.h"
@@ -95,7 +96,7 @@ class NowPlayingScreenshotsTest : public QObject {
         std::unique_ptr<WebSocketService> ws = std::make_unique<WebSocketService>();
         std::unique_ptr<MusicProvider> music = std::make_unique<MusicProvider>(nullptr, ws.get());
         std::unique_ptr<NowPlayingVisualProvider> visual = std::make_unique<NowPlayingVisualProvider>(music.get());
-        DeviceSettingsProvider settings;
+        DeviceSettingsProvider settings{&DeviceClients::instance()};
         MdnsDeviceProvider connection;
         ThemeProvider theme;
         DacDeviceProvider dac;

@@ -318,7 +318,7 @@ struct WizardRig {
         permissions.answer = PermissionStatus::Granted;
         picker.path.clear();
         picker.picks = 0;
-        provider = std::make_unique<SoundProcessingProvider>();
+        provider = std::make_unique<SoundProcessingProvider>(DeviceClients::instance().soundProcessing());
         RoomMeasurementWizardState::clearPendingDraft();
     }
 

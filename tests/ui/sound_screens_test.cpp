@@ -71,7 +71,7 @@ QString shotDir()
 struct SoundRig {
     std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
     ThemeProvider theme;
-    SoundProcessingProvider provider;
+    SoundProcessingProvider provider{DeviceClients::instance().soundProcessing()};
     Navigator *root = nullptr;
     QPointer<QWidget> caller;
 
@@ -210,7 +210,7 @@ private Q_SLOTS:
                  s.soundFeatureEnabledDetail(s.eqPresetRock()));
         QCOMPARE(SoundOptimizationScreen::toneEqSubtitleFor(s, stateOf(R"({"toneEqEnabled":true,"toneEqBands":[1]})")),
                  s.soundFeatureEnabledDetail(s.toneEqCustom()));
-        SoundProcessingProvider provider;
+        SoundProcessingProvider provider{DeviceClients::instance().soundProcessing()};
         provider._replaceState(Json::parse(R"({"roomCorrectionEnabled":true,"roomCorrectionProfileId":"LF3-1","profiles":[{"profileId":"LF3-1","name":"   "}]})"));
         SoundOptimizationScreen screen(&provider);
         QCOMPARE(screen.roomSubtitle(), s.soundFeatureEnabledDetail(s.lowFrequencyRoomOptimization()));

@@ -1,4 +1,5 @@
 #include "data/models/music_model.h"
+#include "data/services/device_clients.h"
 #include "data/services/websocket_service.h"
 #include "generated/l10n/app_localizations.h"
 #include "kit/navigation/app_navigator.h"
@@ -113,7 +114,7 @@ private Q_SLOTS:
         o.duration = 254000;
         music.setCurrentPlayingMusic(
             MusicModel(QStringLiteral("Echo River, a title long enough to scroll"), QStringLiteral("/m/echo.flac")).copyWith(o));
-        DeviceSettingsProvider settings(nullptr, &ws);
+        DeviceSettingsProvider settings(&DeviceClients::instance(), &ws);
         settings._applyAudioStatusData(audioStatus(false));
         MdnsDeviceProvider connection;
         connection.setState(chrometest::player(QStringLiteral("127.0.0.53")), false, true, true);
@@ -238,7 +239,7 @@ private Q_SLOTS:
         o.duration = 254000;
         music.setCurrentPlayingMusic(
             MusicModel(QStringLiteral("Echo River, a title long enough to scroll"), QStringLiteral("/m/echo.flac")).copyWith(o));
-        DeviceSettingsProvider settings(nullptr, &ws);
+        DeviceSettingsProvider settings(&DeviceClients::instance(), &ws);
         settings._applyAudioStatusData(audioStatus(false));
         MdnsDeviceProvider connection;
         connection.setState(chrometest::player(QStringLiteral("127.0.0.53")), false, true, true);

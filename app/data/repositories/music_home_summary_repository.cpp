@@ -1,7 +1,7 @@
 #include "data/repositories/music_home_summary_repository.h"
 
 #include "core/utils/error_text.h"
-#include "data/services/device_clients.h"
+#include "data/services/library_client.h"
 
 #include <nlohmann/json.hpp>
 
@@ -14,27 +14,27 @@ bool DeviceMusicHomeSummaryApi::isUnsupportedMarker(const Json &body)
 
 QCoro::Task<MusicHomeSummary> DeviceMusicHomeSummaryApi::loadSummary(std::optional<CancelToken> cancelToken, int limit)
 {
-    co_return co_await DeviceClients::instance().library().getMusicHomeSummary(cancelToken, limit);
+    co_return co_await m_library.getMusicHomeSummary(cancelToken, limit);
 }
 
 QCoro::Task<RecentPlayedPage> DeviceMusicHomeSummaryApi::loadRecentPlayed(std::optional<CancelToken> cancelToken)
 {
-    co_return co_await DeviceClients::instance().library().getRecentlyPlayedPage(20, cancelToken);
+    co_return co_await m_library.getRecentlyPlayedPage(20, cancelToken);
 }
 
 QCoro::Task<CollectListResponse> DeviceMusicHomeSummaryApi::loadRecentCollected(std::optional<CancelToken> cancelToken, int limit)
 {
-    co_return co_await DeviceClients::instance().library().getRecentlyCollected(QString(), 0, limit, cancelToken, true);
+    co_return co_await m_library.getRecentlyCollected(QString(), 0, limit, cancelToken, true);
 }
 
 QCoro::Task<RecentlyCollectedArtistsResponse> DeviceMusicHomeSummaryApi::loadFavoriteArtists(std::optional<CancelToken> cancelToken,
                                                                                            int limit)
 {
-    co_return co_await DeviceClients::instance().library().getRecentlyCollectedArtists(cancelToken, limit);
+    co_return co_await m_library.getRecentlyCollectedArtists(cancelToken, limit);
 }
 
-MusicHomeSummaryRepository::MusicHomeSummaryRepository(std::unique_ptr<DeviceMusicHomeSummaryApi> api)
-    : m_api(api ? std::move(api) : std::make_unique<DeviceMusicHomeSummaryApi>())
+MusicHomeSummaryRepository::MusicHomeSummaryRepository(LibraryClient &library, std::unique_ptr<DeviceMusicHomeSummaryApi> api)
+    : m_api(api ? std::move(api) : std::make_unique<DeviceMusicHomeSummaryApi>(library))
 {
 }
 

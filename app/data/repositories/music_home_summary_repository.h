@@ -9,10 +9,13 @@
 
 #include <optional>
 
+class LibraryClient;
+
 // The four device calls behind the home summary.
 class DeviceMusicHomeSummaryApi
 {
 public:
+    explicit DeviceMusicHomeSummaryApi(LibraryClient &library) : m_library(library) {}
     virtual ~DeviceMusicHomeSummaryApi() = default;
     // Raises MusicHomeSummaryUnsupportedException when the device lacks the one-call summary.
     virtual QCoro::Task<MusicHomeSummary> loadSummary(std::optional<CancelToken> cancelToken, int limit);
@@ -22,6 +25,9 @@ public:
 
     // Whether a reply body marks the summary endpoint as unknown to the device.
     static bool isUnsupportedMarker(const nlohmann::ordered_json &body);
+
+private:
+    LibraryClient &m_library;
 };
 
 // Asks for the one-call summary where the device may have it, and falls back to three calls.
@@ -30,7 +36,8 @@ class MusicHomeSummaryRepository
 public:
     static constexpr int kLimit = 10;
 
-    explicit MusicHomeSummaryRepository(std::unique_ptr<DeviceMusicHomeSummaryApi> api = nullptr);
+    // The calls go to the library client unless other calls are given.
+    explicit MusicHomeSummaryRepository(LibraryClient &library, std::unique_ptr<DeviceMusicHomeSummaryApi> api = nullptr);
 
     QCoro::Task<MusicHomeSummary> load(std::optional<CancelToken> cancelToken,
                                        std::optional<ServiceCapabilities> capabilities);

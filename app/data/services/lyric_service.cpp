@@ -1,7 +1,7 @@
 #include "data/services/lyric_service.h"
 
 #include "core/utils/log_utils.h"
-#include "data/services/device_clients.h"
+#include "data/services/lyrics_client.h"
 
 #include <QtCore/QRegularExpression>
 #include <QtCore/QUrl>
@@ -347,7 +347,7 @@ LyricModel LyricService::_parseLrcContent(const QString &text)
     return model;
 }
 
-QCoro::Task<LyricLoadResult> LyricService::loadLyricForSong(Query query)
+QCoro::Task<LyricLoadResult> LyricService::loadLyricForSong(LyricsClient &lyrics, Query query)
 {
     try {
         query.songName = _cleanSongName(query.songName);
@@ -355,7 +355,7 @@ QCoro::Task<LyricLoadResult> LyricService::loadLyricForSong(Query query)
             LogUtils::d(QStringLiteral("[LyricService] 缺少歌词查询参数"));
             co_return LyricLoadResult::errorResult();
         }
-        LyricLoadResult result = co_await _fetchLyricFromNetwork(std::move(query));
+        LyricLoadResult result = co_await _fetchLyricFromNetwork(lyrics, std::move(query));
         co_return result;
     } catch (const std::exception &error) {
         logText(QStringLiteral("[LyricService] 加载歌词失败: "), QString::fromUtf8(error.what()));
@@ -363,18 +363,18 @@ QCoro::Task<LyricLoadResult> LyricService::loadLyricForSong(Query query)
     co_return LyricLoadResult::errorResult();
 }
 
-QCoro::Task<LyricLoadResult> LyricService::_fetchLyricFromNetwork(Query query)
+QCoro::Task<LyricLoadResult> LyricService::_fetchLyricFromNetwork(LyricsClient &lyrics, Query query)
 {
     try {
         LogUtils::d(startLine(query.songName, query));
-        std::optional<Json> reply = co_await DeviceClients::instance().lyrics().getLyricsV2(trackOf(query));
+        std::optional<Json> reply = co_await lyrics.getLyricsV2(trackOf(query));
         // A missing reply resolves to error, so it never tries the fallback.
         if (_resolveLoadState(reply) == LyricLoadState::notFound) {
             const std::optional<FallbackQuery> fallback = _buildKugouHifiFallbackQuery(query.musicPath, query.remoteSourceId, query.songId,
                                                                                        query.sourcePlatform, query.trackId);
             if (fallback) {
                 logText(QStringLiteral("[LyricService] 酷狗歌词首查未命中，使用外部路径重试: musicPath="), fallback->musicPath);
-                std::optional<Json> second = co_await DeviceClients::instance().lyrics().getLyricsV2(fallbackTrackOf(query, *fallback));
+                std::optional<Json> second = co_await lyrics.getLyricsV2(fallbackTrackOf(query, *fallback));
                 reply = std::move(second);
             }
         }

@@ -10,6 +10,8 @@
 
 #include <optional>
 
+class LyricsClient;
+
 enum class LyricLoadState { ready, loading, notFound, error };
 
 QString lyricLoadStateName(LyricLoadState state);
@@ -47,7 +49,7 @@ public:
     };
 
     // Never fails: every failure ends in the error result with a log line.
-    static QCoro::Task<LyricLoadResult> loadLyricForSong(Query query);
+    static QCoro::Task<LyricLoadResult> loadLyricForSong(LyricsClient &lyrics, Query query);
     static LyricModel createEmptyLyric() { return LyricModel(); }
 
     static LyricModel _parseLrcContent(const QString &text);
@@ -68,5 +70,5 @@ public:
     static constexpr const char *kAiInfoMarker = "VLM_AI_INFO::";
 
 private:
-    static QCoro::Task<LyricLoadResult> _fetchLyricFromNetwork(Query query);
+    static QCoro::Task<LyricLoadResult> _fetchLyricFromNetwork(LyricsClient &lyrics, Query query);
 };

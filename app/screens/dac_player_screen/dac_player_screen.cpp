@@ -3,7 +3,8 @@
 #include "core/utils/log_utils.h"
 #include "core/utils/task_utils.h"
 #include "data/models/dac_tunnel_message.h"
-#include "data/services/device_clients.h"
+#include "data/services/device_http_client.h"
+#include "kit/navigation/device_scope.h"
 #include "neteasemusic/presentation/netease_native_image.h"
 #include "kit/navigation/app_scope.h"
 #include "kit/navigation/navigator.h"
@@ -317,7 +318,7 @@ void DacPlayerScreen::_rebuild()
     const DacPlaybackState &playback = m_dac->playback();
     m_display = DacPlayerRules::decide(playback, m_dac->connectedDevice(),
                                        m_musicOverride ? *m_musicOverride : DacPlayerMusicState::of(m_music),
-                                       DeviceClients::instance().http().baseUrl());
+                                       DeviceScope::of(this).http().baseUrl());
     _logDisplayDecision();
 
     m_logo->setAsset(m_display.logoAsset);

@@ -1,6 +1,9 @@
 #include "screens/discover/discover_screen.h"
 #include "data/models/kugou_entry_app_policy.h"
 #include "data/models/streaming_app_availability.h"
+#include "data/services/storage_client.h"
+#include "data/services/streaming_apps_client.h"
+#include "kit/navigation/device_scope.h"
 #include "screens/shell/main_tab_view.h"
 #include "kit/widgets/common/content_column.h"
 
@@ -11,7 +14,6 @@
 #include "core/utils/log_utils.h"
 #include "core/utils/streaming_app_mapper.h"
 #include "core/utils/task_utils.h"
-#include "data/services/device_clients.h"
 #include "generated/l10n/app_localizations.h"
 #include "kugoumusic/data/services/kugou_auth_service.h"
 #include "kugoumusic/data/services/kugou_entry_content_service.h"
@@ -487,7 +489,7 @@ QCoro::Task<> DiscoverScreen::_loadStreamingAppsLibrary(bool force, QString reas
     QPointer<DiscoverScreen> self(this);
     std::optional<QString> failure;
     try {
-        const std::optional<Json> reply = co_await DeviceClients::instance().streamingApps().getStreamingApps();
+        const std::optional<Json> reply = co_await DeviceScope::of(this).streamingApps().getStreamingApps();
         if (!self)
             co_return;
         if (!reply) {
@@ -811,7 +813,7 @@ QCoro::Task<> DiscoverScreen::_checkCloudLoginAndNavigate()
     QPointer<DiscoverScreen> self(this);
     try {
         _showLoadingDialog(S::of(this).checkingLoginStatus());
-        const bool signedIn = co_await DeviceClients::instance().storage().checkCloudLogin();
+        const bool signedIn = co_await DeviceScope::of(this).storage().checkCloudLogin();
         if (self)
             _closeLoadingDialog();
         if (!self)
@@ -840,7 +842,7 @@ QCoro::Task<> DiscoverScreen::_openWebDavWithFallback()
     bool fallBack = false;
     try {
         _showLoadingDialog(S::of(this).statusLoading());
-        const FolderListResponse listing = co_await DeviceClients::instance().storage().getFolderList(
+        const FolderListResponse listing = co_await DeviceScope::of(this).storage().getFolderList(
             QStringLiteral("/"), std::nullopt, std::nullopt, QStringLiteral("webdav"));
         if (!self)
             co_return;

@@ -1,5 +1,7 @@
 #include "screens/home/home_screen.h"
 
+#include "data/services/library_client.h"
+#include "kit/navigation/device_scope.h"
 #include "screens/shell/main_tab_view.h"
 #include "kit/widgets/common/content_column.h"
 #include "kit/widgets/common/scroll_end_inset.h"
@@ -549,7 +551,7 @@ QList<RecentlyCollectedArtistItem> HomeScreen::_homeFavoriteArtists(const QList<
 
 HomeScreen::HomeScreen(QWidget *parent)
     : QWidget(parent)
-    , m_repository(std::make_shared<MusicHomeSummaryRepository>())
+    , m_repository(std::make_shared<MusicHomeSummaryRepository>(DeviceScope::of(parent).library()))
 {
     setObjectName(QStringLiteral("homeScreen"));
     m_scroll = new QScrollArea(this);

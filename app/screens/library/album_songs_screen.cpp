@@ -3,9 +3,10 @@
 #include "core/utils/error_text.h"
 #include "core/utils/log_utils.h"
 #include "core/utils/preferences_utils.h"
-#include "data/services/device_clients.h"
+#include "data/services/library_client.h"
 #include "generated/l10n/app_localizations.h"
 #include "kit/navigation/app_navigator.h"
+#include "kit/navigation/device_scope.h"
 #include "screens/library/album_card_widget.h"
 #include "kit/theme/theme_palette.h"
 #include "kit/widgets/common/artwork_resolver.h"
@@ -207,9 +208,9 @@ QCoro::Task<> AlbumSongsScreen::_loadLocal()
 QCoro::Task<CollectListResponse> AlbumSongsScreen::fetchPage(int page)
 {
     if (m_params.dataSource == AlbumDataSource::collectApi)
-        co_return co_await DeviceClients::instance().library().getCollectList(albumKey(), page, 1, kPageSize);
+        co_return co_await DeviceScope::of(this).library().getCollectList(albumKey(), page, 1, kPageSize);
     if (m_params.dataSource == AlbumDataSource::albumApi)
-        co_return co_await DeviceClients::instance().library().getAlbumMusicList(m_params.album, page);
+        co_return co_await DeviceScope::of(this).library().getAlbumMusicList(m_params.album, page);
     CollectListResponse failure = CollectListResponse::defaultValue();
     failure.message = QStringLiteral("本地专辑歌曲不支持远端分页加载");
     co_return failure;

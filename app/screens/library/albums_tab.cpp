@@ -1,4 +1,7 @@
 #include "screens/library/albums_tab.h"
+#include "data/services/cover_client.h"
+#include "data/services/library_client.h"
+#include "kit/navigation/device_scope.h"
 #include "screens/library/artists_tab.h"
 #include "screens/library/library_index_tab.h"
 
@@ -7,7 +10,6 @@
 #include "core/utils/preferences_utils.h"
 #include "data/models/album_summary_list_response.h"
 #include "data/models/artist_list_response.h"
-#include "data/services/device_clients.h"
 #include "data/services/coalescing_refresh_runner.h"
 #include "generated/l10n/app_localizations.h"
 #include "kit/navigation/app_scope.h"
@@ -306,7 +308,7 @@ QCoro::Task<> AlbumsTab::_loadAlbumList(bool force)
         const bool compact = probe.capabilities && probe.capabilities->supportsHttpAlbumSummaryV1();
         LogUtils::i(QStringLiteral("AlbumsTab: 专辑列表协议 compact=") + (compact ? QStringLiteral("true") : QStringLiteral("false"))
                     + QStringLiteral(", probe=") + QString::number(int(probe.status)));
-        const AlbumSummaryListResponse reply = co_await DeviceClients::instance().library().getAllAlbumSummaries(compact);
+        const AlbumSummaryListResponse reply = co_await DeviceScope::of(this).library().getAllAlbumSummaries(compact);
         if (!self)
             co_return;
         if (reply.code != 1 && reply.code != 200)
@@ -463,7 +465,7 @@ QCoro::Task<> ArtistsTab::_performArtistListLoad(bool)
             co_return;
         const bool all = probe.capabilities && probe.capabilities->supportsHttpArtistSummaryV1();
         LogUtils::i(QStringLiteral("ArtistsTab: 艺人列表协议 all=") + (all ? QStringLiteral("true") : QStringLiteral("false")));
-        const ArtistListResponse reply = co_await DeviceClients::instance().library().getAllArtistSummaries(all);
+        const ArtistListResponse reply = co_await DeviceScope::of(this).library().getAllArtistSummaries(all);
         if (!self)
             co_return;
         if (reply.code != 1 && reply.code != 200)
@@ -516,7 +518,7 @@ QCoro::Task<> ArtistsTab::_loadSingerPhotos(QList<LibraryEntry> items)
         LogUtils::i(QStringLiteral("ArtistsTab: 没有需要请求的歌手头像"));
         co_return;
     }
-    const SingerPhotoResponse reply = co_await DeviceClients::instance().covers().getSingerPhotos(request);
+    const SingerPhotoResponse reply = co_await DeviceScope::of(this).covers().getSingerPhotos(request);
     if (!self)
         co_return;
     if (reply.code != 1) {

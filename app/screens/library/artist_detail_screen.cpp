@@ -5,9 +5,10 @@
 #include "core/utils/log_utils.h"
 #include "core/utils/preferences_utils.h"
 #include "data/models/current_playlist_response.h"
-#include "data/services/device_clients.h"
+#include "data/services/library_client.h"
 #include "generated/l10n/app_localizations.h"
 #include "kit/navigation/app_navigator.h"
+#include "kit/navigation/device_scope.h"
 #include "screens/library/album_card_widget.h"
 #include "kit/theme/theme_palette.h"
 #include "kit/widgets/common/toast_utils.h"
@@ -136,8 +137,8 @@ void ArtistDetailScreen::open(QWidget *context, const Params &params)
 QCoro::Task<CollectListResponse> ArtistDetailScreen::fetchPage(int page)
 {
     if (m_params.dataSource == ArtistDataSource::collectApi)
-        co_return co_await DeviceClients::instance().library().getRecentlyCollected(m_params.artistName, page, kPageSize);
-    co_return co_await DeviceClients::instance().library().getArtistMusicList(m_params.artistName, page);
+        co_return co_await DeviceScope::of(this).library().getRecentlyCollected(m_params.artistName, page, kPageSize);
+    co_return co_await DeviceScope::of(this).library().getArtistMusicList(m_params.artistName, page);
 }
 
 bool ArtistDetailScreen::moreAfter(const CollectListResponse &reply, int loaded, int pageSongs) const

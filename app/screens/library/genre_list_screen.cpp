@@ -5,9 +5,10 @@
 #include "core/utils/json_utils.h"
 #include "core/utils/log_utils.h"
 #include "core/utils/preferences_utils.h"
-#include "data/services/device_clients.h"
+#include "data/services/library_client.h"
 #include "generated/l10n/app_localizations.h"
 #include "kit/navigation/app_navigator.h"
+#include "kit/navigation/device_scope.h"
 #include "screens/library/album_card_widget.h"
 #include "screens/search/search_results_screen.h"
 #include "screens/shell/bottom_chrome_scope.h"
@@ -337,7 +338,7 @@ QCoro::Task<> GenreSongsScreen::_initializeAndLoadData()
 
 QCoro::Task<CollectListResponse> GenreSongsScreen::fetchPage(int page)
 {
-    co_return co_await DeviceClients::instance().library().getGenreCategoryMusicList(m_params.jsonKey, page);
+    co_return co_await DeviceScope::of(this).library().getGenreCategoryMusicList(m_params.jsonKey, page);
 }
 
 bool GenreSongsScreen::moreAfter(const CollectListResponse &reply, int loaded, int pageSongs) const

@@ -5,10 +5,11 @@
 #include "core/utils/error_text.h"
 #include "core/utils/log_utils.h"
 #include "core/utils/preferences_utils.h"
-#include "data/services/device_clients.h"
+#include "data/services/library_client.h"
 #include "generated/l10n/app_localizations.h"
 #include "kit/navigation/app_navigator.h"
 #include "kit/navigation/app_scope.h"
+#include "kit/navigation/device_scope.h"
 #include "screens/library/album_card_widget.h"
 #include "screens/library/album_songs_screen.h"
 #include "screens/library/artist_detail_screen.h"
@@ -686,7 +687,7 @@ QCoro::Task<> MusicLibraryOverviewTab::_performLoadOverview()
     QPointer<MusicLibraryOverviewTab> self(this);
     _isLoading = true;
     _rebuild();
-    const MusicLibraryOverviewResponse reply = co_await DeviceClients::instance().library().getMusicLibraryOverview();
+    const MusicLibraryOverviewResponse reply = co_await DeviceScope::of(this).library().getMusicLibraryOverview();
     if (!self)
         co_return;
     if (reply.code != 1 && reply.code != 200) {

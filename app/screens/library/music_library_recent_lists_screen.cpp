@@ -1,10 +1,12 @@
 #include "screens/library/music_library_recent_lists_screen.h"
+#include "data/services/cover_client.h"
+#include "data/services/library_client.h"
+#include "kit/navigation/device_scope.h"
 #include "kit/widgets/common/content_column.h"
 
 #include "core/utils/error_text.h"
 #include "core/utils/log_utils.h"
 #include "core/utils/preferences_utils.h"
-#include "data/services/device_clients.h"
 #include "generated/l10n/app_localizations.h"
 #include "kit/navigation/app_scope.h"
 #include "kit/navigation/navigator.h"
@@ -98,7 +100,7 @@ QCoro::Task<QHash<QString, QImage>> loadOverviewArtistPhotos(QWidget *context, Q
             request.append({{QStringLiteral("artistName"), a.name}, {QStringLiteral("artistPath"), *a.singerPhoto}});
     if (request.isEmpty())
         co_return QHash<QString, QImage>();
-    const SingerPhotoResponse reply = co_await DeviceClients::instance().covers().getSingerPhotos(request);
+    const SingerPhotoResponse reply = co_await DeviceScope::of(context).covers().getSingerPhotos(request);
     if (!guard || reply.code != 1)
         co_return QHash<QString, QImage>();
     QList<QPair<QString, QString>> texts;
@@ -167,7 +169,7 @@ bool _SecondaryListScaffold::mainPathUsable() const
 QCoro::Task<std::optional<MusicLibraryOverviewPayload>> _SecondaryListScaffold::fetchOverview()
 {
     QPointer<_SecondaryListScaffold> self(this);
-    const MusicLibraryOverviewResponse reply = co_await DeviceClients::instance().library().getMusicLibraryOverview();
+    const MusicLibraryOverviewResponse reply = co_await DeviceScope::of(this).library().getMusicLibraryOverview();
     if (!self)
         co_return std::nullopt;
     if (reply.code != 1 && reply.code != 200) {

@@ -1,4 +1,7 @@
 #include "screens/library/recent_played_list_screen.h"
+#include "data/services/library_client.h"
+#include "data/services/library_edit_client.h"
+#include "kit/navigation/device_scope.h"
 #include "kit/widgets/common/content_column.h"
 
 #include "core/localization/hardcoded_ui_text.h"
@@ -8,7 +11,6 @@
 #include "core/utils/preferences_utils.h"
 #include "data/models/streaming_app_region_policy.h"
 #include "data/models/third_party_music_info.h"
-#include "data/services/device_clients.h"
 #include "features/unified_favorites/device_favorite_availability_service.h"
 #include "features/unified_favorites/recent_played_visibility_filter.h"
 #include "generated/l10n/app_localizations.h"
@@ -386,8 +388,9 @@ QCoro::Task<RecentPlayedPage> RecentPlayedListScreen::_loadPage(std::optional<QS
 {
     std::shared_ptr<RecentPlayedVisibilityFilter> filter = _filter;
     const std::optional<bool> region = _inChinaRegion.value_or(false);
-    RecentPlayedVisibilityFilter::PageLoader loader = [](std::optional<QString> at) -> QCoro::Task<RecentPlayedPage> {
-        co_return co_await DeviceClients::instance().library().getRecentlyPlayedPage(kPageLimit, std::nullopt, at);
+    LibraryClient *library = &DeviceScope::of(this).library();
+    RecentPlayedVisibilityFilter::PageLoader loader = [library](std::optional<QString> at) -> QCoro::Task<RecentPlayedPage> {
+        co_return co_await library->getRecentlyPlayedPage(kPageLimit, std::nullopt, at);
     };
     co_return co_await filter->loadVisiblePage(cursor, loader, region, kPageLimit);
 }
@@ -523,10 +526,11 @@ QCoro::Task<bool> RecentPlayedListScreen::_checkRecentPlayedRemoveCapability(boo
     auto flight = std::make_shared<AsyncOnce>();
     _capabilityFlight = flight;
     auto answer = std::make_shared<bool>(false);
-    const std::function<QCoro::Task<>()> probe = [usable, answer]() -> QCoro::Task<> {
+    LibraryEditClient *edits = &DeviceScope::of(this).libraryEdits();
+    const std::function<QCoro::Task<>()> probe = [usable, answer, edits]() -> QCoro::Task<> {
         if (!usable)
             co_return;
-        const RecentPlayedRemoveCapability capability = co_await DeviceClients::instance().libraryEdits().probeRecentPlayedRemoveCapability();
+        const RecentPlayedRemoveCapability capability = co_await edits->probeRecentPlayedRemoveCapability();
         *answer = capability.removeByRecordId;
     };
     QCoro::Task<> probing = flight->run(probe);
@@ -605,7 +609,7 @@ QCoro::Task<> RecentPlayedListScreen::_removeRecentPlayed(RecentPlayedRecord rec
     RecentPlayedRemoveResult result;
     bool thrown = false;
     try {
-        result = co_await DeviceClients::instance().libraryEdits().removeRecentlyPlayedRecord(record.music.path(), id, record.music.startOffset().value_or(0),
+        result = co_await DeviceScope::of(this).libraryEdits().removeRecentlyPlayedRecord(record.music.path(), id, record.music.startOffset().value_or(0),
                                                                             record.music.trackId().value_or(0));
     } catch (const std::exception &) {
         thrown = true;

@@ -1,9 +1,10 @@
 #include "screens/lyrics/lyric_search_sheets.h"
+#include "data/services/lyrics_client.h"
+#include "kit/navigation/device_scope.h"
 #include "screens/lyrics/ai_search_button.h"
 #include "screens/lyrics/lyric_candidate_card.h"
 
 #include "core/localization/hardcoded_ui_text.h"
-#include "data/services/device_clients.h"
 #include "generated/l10n/app_localizations.h"
 #include "kit/navigation/app_scope.h"
 #include "screens/lyrics/lyric_loading_overlay.h"
@@ -197,7 +198,7 @@ NetworkLyricSearchSheet::NetworkLyricSearchSheet(Inputs inputs, QWidget *parent)
 QCoro::Task<bool> NetworkLyricSearchSheet::fetchSeed()
 {
     QPointer<NetworkLyricSearchSheet> self(this);
-    const std::optional<Json> reply = co_await DeviceClients::instance().lyrics().getManualLyricSearchSeed(
+    const std::optional<Json> reply = co_await DeviceScope::of(this).lyrics().getManualLyricSearchSeed(
         m_inputs.artist, m_inputs.musicPath, m_inputs.title, m_inputs.trackId);
     if (!self || !reply || !reply->is_object())
         co_return false;
@@ -257,7 +258,7 @@ QCoro::Task<> NetworkLyricSearchSheet::_doSearch()
     m_overlay->show();
     const bool sync = m_syncSongInfo;
     try {
-        const std::optional<Json> settings = co_await DeviceClients::instance().lyrics().getLyricSettings();
+        const std::optional<Json> settings = co_await DeviceScope::of(this).lyrics().getLyricSettings();
         bool aiEnabled = true;
         if (settings && settings->is_object()) {
             const char *key = settings->contains("aiEnabled") ? "aiEnabled" : "ai_enabled";
@@ -267,7 +268,7 @@ QCoro::Task<> NetworkLyricSearchSheet::_doSearch()
         if (!self)
             co_return;
         const std::optional<Json> reply
-            = co_await DeviceClients::instance().lyrics().searchManualLyricCandidates(artist, m_inputs.musicPath, title, m_inputs.trackId);
+            = co_await DeviceScope::of(this).lyrics().searchManualLyricCandidates(artist, m_inputs.musicPath, title, m_inputs.trackId);
         if (!self)
             co_return;
         const QList<LyricCandidate> candidates = _extractLyricCandidates(reply, artist);
@@ -503,7 +504,7 @@ QCoro::Task<> AiSearchButton::_doAiSearch()
     const Json body = _buildRequestBody(title, artist, m_inputs.musicPath, m_inputs.trackId, m_inputs.durationSec, m_inputs.syncSongInfo);
     bool failed = false;
     try {
-        const std::optional<Json> reply = co_await DeviceClients::instance().lyrics().searchManualLyricsByAi(body, m_inputs.trackId);
+        const std::optional<Json> reply = co_await DeviceScope::of(this).lyrics().searchManualLyricsByAi(body, m_inputs.trackId);
         if (!self)
             co_return;
         const std::optional<QString> now = m_inputs.resolveCurrentLyricKey ? m_inputs.resolveCurrentLyricKey() : std::nullopt;

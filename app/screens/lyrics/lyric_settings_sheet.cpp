@@ -1,7 +1,8 @@
 #include "screens/lyrics/lyric_settings_sheet.h"
 
-#include "data/services/device_clients.h"
+#include "data/services/lyrics_client.h"
 #include "generated/l10n/app_localizations.h"
+#include "kit/navigation/device_scope.h"
 #include "screens/lyrics/lyric_candidate.h"
 #include "screens/lyrics/lyric_loading_overlay.h"
 #include "screens/lyrics/lyric_search_sheets.h"
@@ -337,7 +338,7 @@ void AiLyricsSettingsSheet::setValue(int row, bool value)
 QCoro::Task<> AiLyricsSettingsSheet::loadSettings()
 {
     QPointer<AiLyricsSettingsSheet> self(this);
-    const std::optional<Json> reply = co_await DeviceClients::instance().lyrics().getLyricSettings();
+    const std::optional<Json> reply = co_await DeviceScope::of(this).lyrics().getLyricSettings();
     if (!self)
         co_return;
     if (reply && reply->is_object()) {
@@ -361,7 +362,7 @@ QCoro::Task<> AiLyricsSettingsSheet::loadSettings()
 QCoro::Task<> AiLyricsSettingsSheet::saveSettings()
 {
     QPointer<AiLyricsSettingsSheet> self(this);
-    co_await DeviceClients::instance().lyrics().updateLyricSettings(m_local, m_network, m_ai, m_static);
+    co_await DeviceScope::of(this).lyrics().updateLyricSettings(m_local, m_network, m_ai, m_static);
     if (self)
         Q_EMIT self->saved();
 }

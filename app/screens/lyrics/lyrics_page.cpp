@@ -6,9 +6,10 @@
 #include "core/utils/managed_music_source_policy.h"
 #include "data/models/favorite_action_policy.h"
 #include "data/models/third_party_music_info.h"
-#include "data/services/device_clients.h"
+#include "data/services/lyrics_client.h"
 #include "generated/l10n/app_localizations.h"
 #include "kit/navigation/app_scope.h"
+#include "kit/navigation/device_scope.h"
 #include "kit/navigation/navigator.h"
 #include "screens/lyrics/karaoke_control_sheet.h"
 #include "screens/lyrics/lyrics_button.h"
@@ -746,7 +747,7 @@ QCoro::Task<> LyricsPage::_loadLyricsForCurrentSong(QString songName, bool force
         } else {
             query.trackId = track.trackId;
         }
-        LyricLoadResult result = co_await LyricService::loadLyricForSong(std::move(query));
+        LyricLoadResult result = co_await LyricService::loadLyricForSong(DeviceScope::of(this).lyrics(), std::move(query));
         const bool isAi = result.fetchSource == QStringLiteral("ai");
         if (isAi && self)
             co_await self->_refreshAiDisableAutoScrollSetting();
@@ -836,7 +837,7 @@ void LyricsPage::_adoptResolvedLyric(const LyricModel &lyric, bool isAi, const s
 QCoro::Task<> LyricsPage::_refreshAiDisableAutoScrollSetting()
 {
     QPointer<LyricsPage> self(this);
-    const std::optional<Json> reply = co_await DeviceClients::instance().lyrics().getLyricSettings();
+    const std::optional<Json> reply = co_await DeviceScope::of(this).lyrics().getLyricSettings();
     if (!self || !reply || !reply->is_object())
         co_return;
     bool value = false;
@@ -1147,7 +1148,7 @@ QCoro::Task<> LyricsPage::_refreshKaraokeForCurrentPlayback(bool force)
     const int generation = _karaokeGeneration;
     const int serial = ++_karaokeRequestSerial;
     _karaokeRequestKey = key;
-    const std::optional<Json> reply = co_await DeviceClients::instance().lyrics().getKaraokeState(songId, package);
+    const std::optional<Json> reply = co_await DeviceScope::of(this).lyrics().getKaraokeState(songId, package);
     if (!self)
         co_return;
     if (_karaokeGeneration == generation && _karaokeKey == key) {
@@ -1195,7 +1196,7 @@ QCoro::Task<> LyricsPage::_setKaraokeMode(KaraokeMode mode)
     const int generation = _karaokeGeneration;
     _karaokeState->setValue(before->copyWith(std::nullopt, std::nullopt, true));
     const std::optional<Json> reply
-        = co_await DeviceClients::instance().lyrics().setKaraokeMode(KaraokeModeWire::toWire(mode), identity->first, identity->second);
+        = co_await DeviceScope::of(this).lyrics().setKaraokeMode(KaraokeModeWire::toWire(mode), identity->first, identity->second);
     if (!self || self->_karaokeGeneration != generation || self->_karaokeKey != key)
         co_return;
     const std::optional<KaraokeState> accepted = acceptedKaraoke(reply, identity->second, identity->first);
@@ -1221,7 +1222,7 @@ QCoro::Task<> LyricsPage::_setKaraokeGuideVocalVolume(double volume)
     const std::optional<QString> key = _karaokeKey;
     const int generation = _karaokeGeneration;
     _karaokeState->setValue(before->copyWith(target, true));
-    const std::optional<Json> reply = co_await DeviceClients::instance().lyrics().setKaraokeGuideVocalVolume(target, identity->first, identity->second);
+    const std::optional<Json> reply = co_await DeviceScope::of(this).lyrics().setKaraokeGuideVocalVolume(target, identity->first, identity->second);
     if (!self || self->_karaokeGeneration != generation || self->_karaokeKey != key)
         co_return;
     const std::optional<KaraokeState> accepted = acceptedKaraoke(reply, identity->second, identity->first);

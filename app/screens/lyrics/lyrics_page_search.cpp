@@ -2,8 +2,9 @@
 #include "screens/lyrics/lyrics_page.h"
 
 #include "data/models/third_party_music_info.h"
-#include "data/services/device_clients.h"
+#include "data/services/lyrics_client.h"
 #include "generated/l10n/app_localizations.h"
+#include "kit/navigation/device_scope.h"
 #include "screens/lyrics/lyric_loading_overlay.h"
 #include "screens/lyrics/ai_search_button.h"
 #include "screens/lyrics/lyric_search_sheets.h"
@@ -203,7 +204,7 @@ QCoro::Task<> LyricsPage::_applyLyricCandidateAndRefresh(bool applyToDevice, boo
             body["track_id"] = *trackId;
             body["cue_track_id"] = *trackId;
         }
-        const std::optional<Json> reply = co_await DeviceClients::instance().lyrics().applyManualLyricCandidate(musicPath, body, trackId);
+        const std::optional<Json> reply = co_await DeviceScope::of(this).lyrics().applyManualLyricCandidate(musicPath, body, trackId);
         if (!self)
             co_return;
         if (!reply || !reply->is_object() || !_parseBool(firstPresent(*reply, {"applied"}))) {
@@ -255,7 +256,7 @@ QCoro::Task<> LyricsPage::_triggerAiDeepSearch()
         = lyricTrack(album, track.artist, wholeSecondsUp(durationMs), musicPath, track.songName, track.trackId, identity);
     const QString failed = S::of(this).lyricsSearchFailedRetry();
     try {
-        const std::optional<Json> reply = co_await DeviceClients::instance().lyrics().searchLyricsByAi(request);
+        const std::optional<Json> reply = co_await DeviceScope::of(this).lyrics().searchLyricsByAi(request);
         if (!self)
             co_return;
         const std::optional<qint64> code = reply && reply->contains("code") ? _parseCode(reply->at("code")) : std::nullopt;
@@ -352,7 +353,7 @@ QCoro::Task<> LyricsPage::_clearAllLyricCacheAndReload()
         artist = info->artist.value_or(QString());
     if (path.isEmpty() && info)
         path = info->songPath.value_or(QString());
-    const std::optional<Json> reply = co_await DeviceClients::instance().lyrics().clearAllLyricCache();
+    const std::optional<Json> reply = co_await DeviceScope::of(this).lyrics().clearAllLyricCache();
     if (!self)
         co_return;
     if (_isCacheReplySuccess(reply)) {
@@ -383,7 +384,7 @@ QCoro::Task<> LyricsPage::_clearCurrentLyricCacheAndReload()
     std::optional<qint64> durationMs = song ? song->duration() : std::nullopt;
     if (!durationMs && info)
         durationMs = info->durationMs;
-    const std::optional<Json> reply = co_await DeviceClients::instance().lyrics().clearCurrentLyricCache(
+    const std::optional<Json> reply = co_await DeviceScope::of(this).lyrics().clearCurrentLyricCache(
         lyricTrack(album, track.artist, wholeSecondsUp(durationMs), musicPath, track.songName, track.trackId, identity));
     if (!self)
         co_return;
@@ -413,7 +414,7 @@ QCoro::Task<> LyricsPage::_reloadCurrentLyricFromApi(QString artist, QString pat
     const QString album = info ? info->album.value_or(QString()) : QString();
     const std::optional<int> durationSec = info ? wholeSecondsUp(info->durationMs) : std::nullopt;
     const std::optional<qint64> trackId = info ? info->trackId : std::nullopt;
-    const std::optional<Json> reply = co_await DeviceClients::instance().lyrics().getLyricsV2(
+    const std::optional<Json> reply = co_await DeviceScope::of(this).lyrics().getLyricsV2(
         lyricTrack(album, artist, durationSec, musicPath, title, trackId, identity));
     const QString text = reply && reply->is_object() ? lyricsOfReply(*reply) : QString();
     const bool hasData = (reply && reply->is_object() && reply->contains("hasData") && reply->at("hasData") == Json(true)) || !text.isEmpty();

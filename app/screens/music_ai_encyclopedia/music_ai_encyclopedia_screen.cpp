@@ -2,8 +2,9 @@
 
 #include "core/localization/hardcoded_ui_text.h"
 #include "core/utils/log_utils.h"
-#include "data/services/device_clients.h"
+#include "data/services/encyclopedia_client.h"
 #include "generated/l10n/app_localizations.h"
+#include "kit/navigation/device_scope.h"
 #include "kit/navigation/navigator.h"
 #include "screens/lyrics/lyric_candidate.h"
 #include "screens/lyrics/lyric_loading_overlay.h"
@@ -276,7 +277,7 @@ QCoro::Task<> MusicAiEncyclopediaScreen::_loadAutoParseSettings()
 {
     QPointer<MusicAiEncyclopediaScreen> self(this);
     try {
-        const std::optional<Json> reply = co_await DeviceClients::instance().encyclopedia().getAiEncyclopediaSettings();
+        const std::optional<Json> reply = co_await DeviceScope::of(this).encyclopedia().getAiEncyclopediaSettings();
         if (!self || !reply || !isApiSuccess(*reply))
             co_return;
         m_autoParseOn = _parseBool(firstPresent(*reply, {"autoParseEnabled", "auto_parse_enabled"}));
@@ -304,7 +305,7 @@ QCoro::Task<> MusicAiEncyclopediaScreen::_loadEncyclopediaOnEnter()
     try {
         std::optional<Json> reply;
         for (const QString &candidate : candidates) {
-            reply = co_await DeviceClients::instance().encyclopedia().getEncyclopedia(artist, candidate);
+            reply = co_await DeviceScope::of(this).encyclopedia().getEncyclopedia(artist, candidate);
             if (!self)
                 co_return;
             if (!reply || (reply->is_object() && hasContent(*reply)) || codeOf(*reply) != 404)
@@ -410,7 +411,7 @@ QCoro::Task<> MusicAiEncyclopediaScreen::_exploreByAi(bool forceWebSearch, bool 
     std::optional<QString> failure;
     bool cancelled = false;
     try {
-        co_await DeviceClients::instance().encyclopedia().streamEncyclopediaByAi(_queryArtist(), token, forceWebSearch, title, onEvent);
+        co_await DeviceScope::of(this).encyclopedia().streamEncyclopediaByAi(_queryArtist(), token, forceWebSearch, title, onEvent);
     } catch (const ApiClientError &error) {
         if (error.kind() == ApiClientError::Kind::cancelled)
             cancelled = true;
@@ -507,7 +508,7 @@ QCoro::Task<> MusicAiEncyclopediaScreen::_toggleAutoParse()
     refresh();
     bool ok = false;
     try {
-        const std::optional<Json> reply = co_await DeviceClients::instance().encyclopedia().updateAiEncyclopediaSettings(wanted);
+        const std::optional<Json> reply = co_await DeviceScope::of(this).encyclopedia().updateAiEncyclopediaSettings(wanted);
         if (!self)
             co_return;
         if (reply && isApiSuccess(*reply)) {

@@ -6,7 +6,8 @@
 #include "data/models/music_model.h"
 #include "data/models/third_party_music_info.h"
 #include "data/repositories/music_repository.h"
-#include "data/services/device_clients.h"
+#include "data/services/device_http_client.h"
+#include "kit/navigation/device_scope.h"
 #include "screens/music_screen/music_screen_rules.h"
 #include "kit/widgets/common/app_assets.h"
 #include "kit/widgets/common/cover_image_cache.h"
@@ -176,7 +177,7 @@ void MusicScreenCover::refresh()
     if (signature == m_signature)
         return;
     m_signature = signature;
-    Choice c = choose(song, info, visualArt, visualTrack, DeviceClients::instance().http().baseUrl());
+    Choice c = choose(song, info, visualArt, visualTrack, DeviceScope::of(this).http().baseUrl());
     if (c.step == Step::thirdParty || (info && c.step == Step::defaultCover)) {
         const QString id = _thirdPartyArtworkSongIdentifier(info);
         const bool hasArtwork = c.step == Step::thirdParty;

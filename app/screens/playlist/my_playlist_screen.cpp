@@ -1,4 +1,6 @@
 #include "screens/playlist/my_playlist_screen.h"
+#include "data/services/library_client.h"
+#include "kit/navigation/device_scope.h"
 #include "screens/playlist/playlist_more_button.h"
 #include "screens/playlist/playlist_name_dialog.h"
 #include "screens/playlist/playlist_options_sheet.h"
@@ -9,7 +11,6 @@
 #include "core/utils/error_text.h"
 #include "core/utils/log_utils.h"
 #include "data/repositories/music_repository.h"
-#include "data/services/device_clients.h"
 #include "generated/l10n/app_localizations.h"
 #include "kit/navigation/app_navigator.h"
 #include "kit/navigation/app_scope.h"
@@ -281,7 +282,7 @@ QCoro::Task<> MyPlaylistScreen::_loadPlaylists()
                     co_return;
             }
             try {
-                PlaylistResponse reply = co_await DeviceClients::instance().library().getPlaylistList();
+                PlaylistResponse reply = co_await DeviceScope::of(this).library().getPlaylistList();
                 if (!current())
                     co_return;
                 kept = reply;

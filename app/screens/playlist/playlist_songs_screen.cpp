@@ -1,4 +1,6 @@
 #include "screens/playlist/playlist_songs_screen.h"
+#include "data/services/library_client.h"
+#include "kit/navigation/device_scope.h"
 #include "screens/playlist/playlist_options_sheet.h"
 #include "screens/playlist/playlist_state_view.h"
 #include "screens/playlist/playlist_widgets.h"
@@ -8,7 +10,6 @@
 #include "core/utils/local_track_path_utils.h"
 #include "core/utils/log_utils.h"
 #include "data/repositories/music_repository.h"
-#include "data/services/device_clients.h"
 #include "generated/l10n/app_localizations.h"
 #include "kit/navigation/app_navigator.h"
 #include "kit/navigation/app_scope.h"
@@ -540,7 +541,7 @@ QCoro::Task<> PlaylistSongsScreen::_loadPlaylistSongs()
     }
     std::optional<PagedLoader::Request> next;
     try {
-        const CollectListResponse first = co_await DeviceClients::instance().library().getPlaylistDetails(id, m_params.playlistName, request.page);
+        const CollectListResponse first = co_await DeviceScope::of(this).library().getPlaylistDetails(id, m_params.playlistName, request.page);
         if (!current())
             co_return;
         m_load.release(request);
@@ -560,7 +561,7 @@ QCoro::Task<> PlaylistSongsScreen::_loadPlaylistSongs()
         rebuildHeader();
         rebuild();
         while (next) {
-            const CollectListResponse reply = co_await DeviceClients::instance().library().getPlaylistDetails(id, m_params.playlistName, next->page);
+            const CollectListResponse reply = co_await DeviceScope::of(this).library().getPlaylistDetails(id, m_params.playlistName, next->page);
             if (!current())
                 co_return;
             m_load.release(*next);

@@ -5,10 +5,11 @@
 #include "core/utils/log_utils.h"
 #include "core/utils/preferences_utils.h"
 #include "core/utils/storage_display_name_utils.h"
-#include "data/services/device_clients.h"
+#include "data/services/storage_client.h"
 #include "generated/l10n/app_localizations.h"
 #include "kit/navigation/app_navigator.h"
 #include "kit/navigation/app_scope.h"
+#include "kit/navigation/device_scope.h"
 #include "kit/navigation/navigator.h"
 #include "screens/scan_folders/network_folder_picker.h"
 #include "screens/scan_folders/scan_folder_rules.h"
@@ -164,7 +165,7 @@ QCoro::Task<bool> LocalStorageScreen::_loadFolderList(std::optional<QString> fol
     };
     try {
         const QString serverType = folder ? QStringLiteral("local_twe") : QStringLiteral("local");
-        const FolderListResponse reply = co_await DeviceClients::instance().storage().getFolderList(folder, std::nullopt, std::nullopt, serverType);
+        const FolderListResponse reply = co_await DeviceScope::of(this).storage().getFolderList(folder, std::nullopt, std::nullopt, serverType);
         if (!self)
             co_return reply.isSuccess;
         m_loading = false;

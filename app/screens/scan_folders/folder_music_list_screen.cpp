@@ -5,11 +5,12 @@
 #include "core/utils/json_utils.h"
 #include "core/utils/log_utils.h"
 #include "core/utils/preferences_utils.h"
-#include "data/services/device_clients.h"
+#include "data/services/scan_folder_client.h"
 #include "data/services/websocket_service.h"
 #include "generated/l10n/app_localizations.h"
 #include "kit/navigation/app_navigator.h"
 #include "kit/navigation/app_scope.h"
+#include "kit/navigation/device_scope.h"
 #include "screens/library/list_position_strip.h"
 #include "screens/scan_folders/folder_picker_widgets.h"
 #include "screens/storage/storage_bar_action.h"
@@ -282,7 +283,7 @@ QCoro::Task<> FolderMusicListScreen::_loadFolderMusic()
         m_body->showError(localizeHardcodedUiText(message), retry);
     };
     try {
-        const ScanMusicListResponse reply = co_await DeviceClients::instance().scanFolders().getScanMusicList(m_folderName, m_folderPath, request.page);
+        const ScanMusicListResponse reply = co_await DeviceScope::of(this).scanFolders().getScanMusicList(m_folderName, m_folderPath, request.page);
         if (!self || m_load.isStale(request)) {
             LogUtils::i(QStringLiteral("FolderMusicListScreen: 忽略已过期的文件夹歌曲列表响应"));
             co_return;
@@ -334,7 +335,7 @@ QCoro::Task<> FolderMusicListScreen::_prefetchInitialMusicPages(PagedLoader::Req
                 break;
             const PagedLoader::Request request = *started;
             LogUtils::i(QStringLiteral("FolderMusicListScreen: 后台预取文件夹歌曲 page=") + num(request.page) + QStringLiteral("/4, pageSize=200"));
-            const ScanMusicListResponse reply = co_await DeviceClients::instance().scanFolders().getScanMusicList(m_folderName, m_folderPath, request.page);
+            const ScanMusicListResponse reply = co_await DeviceScope::of(this).scanFolders().getScanMusicList(m_folderName, m_folderPath, request.page);
             if (!self || m_load.isStale(request))
                 co_return;
             m_load.release(request);
@@ -376,7 +377,7 @@ QCoro::Task<> FolderMusicListScreen::_loadMoreMusic()
     QPointer<FolderMusicListScreen> self(this);
     updateFooter();
     try {
-        const ScanMusicListResponse reply = co_await DeviceClients::instance().scanFolders().getScanMusicList(m_folderName, m_folderPath, request.page);
+        const ScanMusicListResponse reply = co_await DeviceScope::of(this).scanFolders().getScanMusicList(m_folderName, m_folderPath, request.page);
         if (!self || m_load.isStale(request)) {
             LogUtils::i(QStringLiteral("FolderMusicListScreen: 忽略已过期的加载更多响应"));
             co_return;

@@ -4,10 +4,11 @@
 #include "core/utils/error_text.h"
 #include "core/utils/log_utils.h"
 #include "core/utils/network_scan_path_utils.h"
-#include "data/services/device_clients.h"
+#include "data/services/storage_client.h"
 #include "generated/l10n/app_localizations.h"
 #include "kit/navigation/app_navigator.h"
 #include "kit/navigation/app_scope.h"
+#include "kit/navigation/device_scope.h"
 #include "kit/navigation/navigator.h"
 #include "screens/scan_folders/add_folder_screen.h"
 #include "screens/scan_folders/scan_folder_rules.h"
@@ -136,7 +137,7 @@ QCoro::Task<> NetworkServerScreen::_loadServerList()
             QCoro::connect(self->_loadServerList(), self.data(), [] {});
     };
     try {
-        const ServerListResponse reply = co_await DeviceClients::instance().storage().getServerList();
+        const ServerListResponse reply = co_await DeviceScope::of(this).storage().getServerList();
         if (!self)
             co_return;
         m_loading = false;
@@ -292,7 +293,7 @@ QCoro::Task<bool> NetworkServerBrowserScreen::_loadFolderContents(std::optional<
             self->reloadTapped();
     };
     try {
-        const FolderListResponse reply = co_await DeviceClients::instance().storage().getFolderList(queryFolder, serverIp, serverName, m_serverType);
+        const FolderListResponse reply = co_await DeviceScope::of(this).storage().getFolderList(queryFolder, serverIp, serverName, m_serverType);
         if (!self)
             co_return reply.isSuccess;
         m_loading = false;

@@ -6,10 +6,11 @@
 #include "core/utils/log_utils.h"
 #include "core/utils/monotonic_clock.h"
 #include "core/utils/preferences_utils.h"
-#include "data/services/device_clients.h"
+#include "data/services/scan_folder_client.h"
 #include "generated/l10n/app_localizations.h"
 #include "kit/navigation/app_navigator.h"
 #include "kit/navigation/app_scope.h"
+#include "kit/navigation/device_scope.h"
 #include "kit/navigation/navigator.h"
 #include "screens/library/list_position_strip.h"
 #include "screens/library/songs_tab_screen.h"
@@ -633,7 +634,7 @@ QCoro::Task<> ScanLibraryTab::_loadScanFolders(bool silent)
     std::optional<ScanFolderListResponse> reply;
     QString failure;
     try {
-        QCoro::Task<ScanFolderListResponse> request = v2 ? device->scanFolders().getScanFolderListV2() : DeviceClients::instance().scanFolders().getScanFolderList();
+        QCoro::Task<ScanFolderListResponse> request = v2 ? device->scanFolders().getScanFolderListV2() : DeviceScope::of(this).scanFolders().getScanFolderList();
         reply = co_await awaitWithin(std::move(request), kLoadLimitMs);
         if (!reply)
             failure = QStringLiteral("TimeoutException: 加载扫描文件夹超时 (timeout: 12s)");

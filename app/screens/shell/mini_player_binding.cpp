@@ -7,7 +7,8 @@
 #include "core/utils/music_cover_url_builder.h"
 #include "data/models/music_model.h"
 #include "data/models/track_metadata_merge.h"
-#include "data/services/device_clients.h"
+#include "data/services/device_http_client.h"
+#include "kit/navigation/device_scope.h"
 #include "screens/music_screen/music_screen_cover.h"
 #include "screens/music_screen/music_screen_rules.h"
 #include "kit/widgets/common/shared_music_cover_widget.h"
@@ -74,9 +75,9 @@ PlayPausePlan planFor(const MusicProvider &music)
 }
 
 // The device's cover address of a song; none for covers that live outside the device.
-std::optional<QString> deviceCoverUrl(const MusicModel &song)
+std::optional<QString> deviceCoverUrl(const MusicModel &song, const QString &deviceBaseUrl)
 {
-    const std::optional<QString> url = MusicCoverUrlBuilder::build(song.coverArt(), DeviceClients::instance().http().baseUrl());
+    const std::optional<QString> url = MusicCoverUrlBuilder::build(song.coverArt(), deviceBaseUrl);
     if (!url || !MusicCoverUrlBuilder::_isRemoteUrl(*url) || TrackMetadataMerge::isUnreachableExternalCoverArtwork(url))
         return std::nullopt;
     return url;
@@ -354,7 +355,7 @@ MiniPlayerCard::Content MiniPlayerBinding::content() const
                 m_cachedArtwork.reset();
             }
             if (!c.artwork && song) {
-                if (const std::optional<QString> url = deviceCoverUrl(*song)) {
+                if (const std::optional<QString> url = deviceCoverUrl(*song, DeviceScope::of(m_card).http().baseUrl())) {
                     c.artwork = CoverImageSource::fromNetwork(*url);
                     c.artworkIdentity = QStringLiteral("device:") + *url;
                 }

@@ -2,10 +2,11 @@
 
 #include "core/platform/lifecycle_source.h"
 #include "core/utils/monotonic_clock.h"
-#include "data/services/device_clients.h"
+#include "data/services/storage_client.h"
 #include "generated/l10n/app_localizations.h"
 #include "kit/navigation/app_navigator.h"
 #include "kit/navigation/app_scope.h"
+#include "kit/navigation/device_scope.h"
 #include "kit/navigation/navigator.h"
 #include "screens/storage/storage_file_rules.h"
 #include "screens/storage/storage_navigation.h"
@@ -362,7 +363,7 @@ void CdTrackListScreen::_load(bool resetPollingCycle)
     }
     const PagedLoader::Request request = m_load.startFirst();
     // The answer is taken only while this page lives; the request itself holds nothing of it.
-    QCoro::connect(DeviceClients::instance().storage().getCurrentCdTracks(), this,
+    QCoro::connect(DeviceScope::of(this).storage().getCurrentCdTracks(), this,
                    [this, request](CurrentCdTracksResponse reply) { _finishLoad(request, std::move(reply)); });
 }
 
@@ -593,7 +594,7 @@ void CdTrackListScreen::_playTrack(const CurrentCdTrack &track)
     const int generation = ++m_playGeneration;
     m_pendingTrack = track.trackNumber;
     m_model->refreshMarks();
-    QCoro::connect(DeviceClients::instance().storage().playCurrentCdTrack(disc, track.trackNumber), this,
+    QCoro::connect(DeviceScope::of(this).storage().playCurrentCdTrack(disc, track.trackNumber), this,
                    [this, generation, disc](CurrentCdPlayResponse answer) { _finishPlay(generation, disc, std::move(answer)); });
 }
 

@@ -2,10 +2,11 @@
 
 #include "core/localization/hardcoded_ui_text.h"
 #include "core/utils/log_utils.h"
-#include "data/services/device_clients.h"
+#include "data/services/storage_client.h"
 #include "generated/l10n/app_localizations.h"
 #include "kit/navigation/app_navigator.h"
 #include "kit/navigation/app_scope.h"
+#include "kit/navigation/device_scope.h"
 #include "kit/navigation/navigator.h"
 #include "screens/storage/storage_breadcrumb_bar.h"
 #include "screens/storage/storage_file_list_model.h"
@@ -158,7 +159,7 @@ QCoro::Task<bool> CloudStorageBrowseScreen::_loadFolderList(std::optional<QStrin
     m_error.reset();
     _updateView();
     const std::optional<QString> asked = folder && !folder->isEmpty() ? folder : std::nullopt;
-    const FolderListResponse reply = co_await DeviceClients::instance().storage().getFolderList(asked, std::nullopt, std::nullopt, _serverType());
+    const FolderListResponse reply = co_await DeviceScope::of(this).storage().getFolderList(asked, std::nullopt, std::nullopt, _serverType());
     if (!self)
         co_return reply.isSuccess;
     if (reply.isSuccess) {
@@ -243,7 +244,7 @@ QCoro::Task<> CloudStorageBrowseScreen::_playMusicFile(Entry entry)
     const QString cloudId = entry.filesPath;
     const QStringList fileIds = _musicFilePaths();
     LogUtils::d(QStringLiteral("播放云存储音乐 - cloudId: ") + cloudId + QStringLiteral(", fileId数量: ") + QString::number(fileIds.size()));
-    const bool ok = co_await DeviceClients::instance().storage().playCloudMusic(cloudId, fileIds, name);
+    const bool ok = co_await DeviceScope::of(this).storage().playCloudMusic(cloudId, fileIds, name);
     if (!self)
         co_return;
     ToastUtils::show(this, ok ? S::of(this).nowPlaying(name) : S::of(this).playFailedRetry());
@@ -266,7 +267,7 @@ QCoro::Task<> CloudStorageBrowseScreen::_playWebDavMusicFile(Entry entry)
     const QStringList filePaths = _musicFilePaths();
     LogUtils::d(QStringLiteral("播放 WebDAV 音乐 - filePath: ") + filePath + QStringLiteral(", filePaths数量: ")
                 + QString::number(filePaths.size()));
-    const bool ok = co_await DeviceClients::instance().storage().playWebDavMusic(filePath, filePaths, name);
+    const bool ok = co_await DeviceScope::of(this).storage().playWebDavMusic(filePath, filePaths, name);
     if (!self)
         co_return;
     ToastUtils::show(this, ok ? S::of(this).nowPlaying(name) : failed);

@@ -1,8 +1,9 @@
 #include "screens/storage/file_favorite_browse_screen.h"
 
-#include "data/services/device_clients.h"
+#include "data/services/storage_client.h"
 #include "generated/l10n/app_localizations.h"
 #include "kit/navigation/app_navigator.h"
+#include "kit/navigation/device_scope.h"
 #include "kit/navigation/navigator.h"
 #include "screens/storage/storage_breadcrumb_bar.h"
 #include "screens/storage/storage_file_list_model.h"
@@ -214,7 +215,7 @@ QCoro::Task<FileFavoriteBrowseResponse> FileFavoriteBrowseScreen::_loadPage(std:
 {
     const std::optional<QString> node = nodeRef && !nodeRef->isEmpty() ? nodeRef : std::nullopt;
     const std::optional<QString> at = cursor && !cursor->isEmpty() ? cursor : std::nullopt;
-    FileFavoriteBrowseResponse reply = co_await DeviceClients::instance().storage().browseFileFavorite(at, m_favorite.id, node);
+    FileFavoriteBrowseResponse reply = co_await DeviceScope::of(this).storage().browseFileFavorite(at, m_favorite.id, node);
     co_return reply;
 }
 
@@ -340,7 +341,7 @@ QCoro::Task<> FileFavoriteBrowseScreen::_playFile(FileFavoriteNode node)
     QPointer<FileFavoriteBrowseScreen> self(this);
     m_playingNodeRef = node.nodeRef;
     m_list->model()->setBusyPath(m_playingNodeRef);
-    const FileFavoritePlayResponse reply = co_await DeviceClients::instance().storage().playFileFavorite(m_favorite.id, node.nodeRef);
+    const FileFavoritePlayResponse reply = co_await DeviceScope::of(this).storage().playFileFavorite(m_favorite.id, node.nodeRef);
     if (!self || m_closing)
         co_return;
     m_playingNodeRef.reset();

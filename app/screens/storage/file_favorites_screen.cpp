@@ -1,9 +1,10 @@
 #include "screens/storage/file_favorites_screen.h"
 
-#include "data/services/device_clients.h"
+#include "data/services/storage_client.h"
 #include "generated/l10n/app_localizations.h"
 #include "kit/navigation/app_navigator.h"
 #include "kit/navigation/app_scope.h"
+#include "kit/navigation/device_scope.h"
 #include "screens/storage/file_favorite_browse_screen.h"
 #include "screens/storage/storage_file_rules.h"
 #include "screens/storage/storage_navigation.h"
@@ -229,7 +230,7 @@ QCoro::Task<> FileFavoritesScreen::_load()
     m_loading = true;
     m_error.reset();
     _updateView();
-    const FileFavoritesResponse reply = co_await DeviceClients::instance().storage().getFileFavorites();
+    const FileFavoritesResponse reply = co_await DeviceScope::of(this).storage().getFileFavorites();
     if (!self)
         co_return;
     m_loading = false;

@@ -3,10 +3,11 @@
 #include "core/utils/error_text.h"
 #include "core/utils/log_utils.h"
 #include "core/utils/storage_display_name_utils.h"
-#include "data/services/device_clients.h"
+#include "data/services/storage_client.h"
 #include "generated/l10n/app_localizations.h"
 #include "kit/navigation/app_navigator.h"
 #include "kit/navigation/app_scope.h"
+#include "kit/navigation/device_scope.h"
 #include "screens/storage/local_storage_browse_screen.h"
 #include "screens/storage/server_list_screen.h"
 #include "screens/storage/storage_body_stack.h"
@@ -175,7 +176,7 @@ QCoro::Task<> FileStorageListScreen::_loadFolderList()
     if (deviceUsable()) {
         try {
             const FolderListResponse reply =
-                co_await DeviceClients::instance().storage().getFolderList(std::nullopt, std::nullopt, std::nullopt, QStringLiteral("local"));
+                co_await DeviceScope::of(this).storage().getFolderList(std::nullopt, std::nullopt, std::nullopt, QStringLiteral("local"));
             if (reply.isSuccess)
                 storages = reply.folders;
         } catch (const std::exception &error) {

@@ -2,10 +2,11 @@
 
 #include "core/utils/error_text.h"
 #include "data/models/music_model.h"
-#include "data/services/device_clients.h"
+#include "data/services/storage_client.h"
 #include "generated/l10n/app_localizations.h"
 #include "kit/navigation/app_navigator.h"
 #include "kit/navigation/app_scope.h"
+#include "kit/navigation/device_scope.h"
 #include "kit/navigation/navigator.h"
 #include "kit/widgets/common/common_state_widgets.h"
 #include "kit/widgets/common/pull_to_refresh.h"
@@ -95,7 +96,7 @@ QCoro::Task<bool> LocalStorageBrowseScreen::_loadFolderList(QString path)
     if (!path.isEmpty())
         folder = path;
     try {
-        const FolderListResponse reply = co_await DeviceClients::instance().storage().getFolderList(folder, std::nullopt, std::nullopt, QStringLiteral("local_twe"));
+        const FolderListResponse reply = co_await DeviceScope::of(this).storage().getFolderList(folder, std::nullopt, std::nullopt, QStringLiteral("local_twe"));
         if (!self)
             co_return reply.isSuccess;
         m_loading = false;

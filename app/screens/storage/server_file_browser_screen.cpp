@@ -3,10 +3,11 @@
 #include "core/utils/error_text.h"
 #include "core/utils/log_utils.h"
 #include "data/models/music_model.h"
-#include "data/services/device_clients.h"
+#include "data/services/storage_client.h"
 #include "generated/l10n/app_localizations.h"
 #include "kit/navigation/app_navigator.h"
 #include "kit/navigation/app_scope.h"
+#include "kit/navigation/device_scope.h"
 #include "kit/navigation/navigator.h"
 #include "kit/widgets/common/app_button.h"
 #include "kit/widgets/common/pull_to_refresh.h"
@@ -192,11 +193,11 @@ QCoro::Task<bool> ServerFileBrowserScreen::_loadFolderContents(std::optional<QSt
     try {
         FolderListResponse reply;
         if (useGoBack) {
-            reply = co_await DeviceClients::instance().storage().getFolderList(std::nullopt, std::nullopt, QStringLiteral("go_back"), type);
+            reply = co_await DeviceScope::of(this).storage().getFolderList(std::nullopt, std::nullopt, QStringLiteral("go_back"), type);
         } else if (!toRequest) {
-            reply = co_await DeviceClients::instance().storage().getFolderList(std::nullopt, m_address, m_name, type);
+            reply = co_await DeviceScope::of(this).storage().getFolderList(std::nullopt, m_address, m_name, type);
         } else {
-            reply = co_await DeviceClients::instance().storage().getFolderList(toRequest, std::nullopt, std::nullopt, type);
+            reply = co_await DeviceScope::of(this).storage().getFolderList(toRequest, std::nullopt, std::nullopt, type);
         }
         if (!self)
             co_return reply.isSuccess;

@@ -2,9 +2,10 @@
 
 #include "core/localization/hardcoded_ui_text.h"
 #include "core/utils/error_text.h"
-#include "data/services/device_clients.h"
+#include "data/services/storage_client.h"
 #include "generated/l10n/app_localizations.h"
 #include "kit/navigation/app_navigator.h"
+#include "kit/navigation/device_scope.h"
 #include "kit/navigation/navigator.h"
 #include "screens/storage/server_file_browser_screen.h"
 #include "screens/storage/storage_bar_action.h"
@@ -105,7 +106,7 @@ QCoro::Task<> ServerListScreen::_loadServerList()
     m_body->showLoading();
     std::optional<QString> error;
     try {
-        const ServerListResponse reply = co_await DeviceClients::instance().storage().getServerList();
+        const ServerListResponse reply = co_await DeviceScope::of(this).storage().getServerList();
         if (!self)
             co_return;
         if (reply.isSuccess)
@@ -225,7 +226,7 @@ QCoro::Task<> ServerListScreen::_signIn(QPointer<ServerCredentialsDialog> dialog
     QString failure;
     ServerOperationResponse reply;
     try {
-        reply = co_await DeviceClients::instance().storage().loginServerFolder(address, values.guest, password, values.account.trimmed());
+        reply = co_await DeviceScope::of(this).storage().loginServerFolder(address, values.guest, password, values.account.trimmed());
     } catch (const std::exception &error) {
         failure = errorText(error);
     }
@@ -261,7 +262,7 @@ QCoro::Task<> ServerListScreen::_addServer(QPointer<ServerCredentialsDialog> dia
     QString failure;
     ServerOperationResponse reply;
     try {
-        reply = co_await DeviceClients::instance().storage().addServerFolder(values.address.trimmed(), values.guest, password, name);
+        reply = co_await DeviceScope::of(this).storage().addServerFolder(values.address.trimmed(), values.guest, password, name);
     } catch (const std::exception &error) {
         failure = errorText(error);
     }

@@ -4,7 +4,7 @@
 #include "data/models/music_model.h"
 #include "data/models/music_response.h"
 #include "data/models/playlist_response.h"
-#include "data/services/device_clients.h"
+#include "data/services/library_client.h"
 #include "features/unified_favorites/data/favorite_sections.h"
 #include "features/unified_favorites/device_favorite_availability_service.h"
 

@@ -1,7 +1,8 @@
 #include "features/unified_favorites/data/recent_favorite_source_gateway.h"
 
 #include "data/models/recent_music_source_resolver.h"
-#include "data/services/device_clients.h"
+#include "data/services/library_client.h"
+#include "data/services/library_edit_client.h"
 #include "features/unified_favorites/data/favorite_sections.h"
 #include "features/unified_favorites/device_favorite_availability_service.h"
 
@@ -21,15 +22,15 @@ std::optional<FavoriteSource> sourceOf(RecentMusicOrigin origin)
 
 } // namespace
 
-RecentFavoriteSourceGateway::RecentFavoriteSourceGateway(DeviceClients &api, std::shared_ptr<DeviceFavoriteAvailabilityService> availability,
+RecentFavoriteSourceGateway::RecentFavoriteSourceGateway(LibraryClient &library, LibraryEditClient &edits, std::shared_ptr<DeviceFavoriteAvailabilityService> availability,
                                                          std::optional<bool> inGreaterChina)
-    : RecentFavoriteSourceGateway(api, availability, inGreaterChina, RecentPlayedVisibilityFilter(availability))
+    : RecentFavoriteSourceGateway(library, edits, availability, inGreaterChina, RecentPlayedVisibilityFilter(availability))
 {
 }
 
-RecentFavoriteSourceGateway::RecentFavoriteSourceGateway(DeviceClients &api, std::shared_ptr<DeviceFavoriteAvailabilityService> availability,
+RecentFavoriteSourceGateway::RecentFavoriteSourceGateway(LibraryClient &library, LibraryEditClient &edits, std::shared_ptr<DeviceFavoriteAvailabilityService> availability,
                                                          std::optional<bool> inGreaterChina, RecentPlayedVisibilityFilter filter)
-    : m_api(api), m_availability(std::move(availability)), m_inGreaterChina(inGreaterChina), m_filter(std::move(filter))
+    : m_library(library), m_edits(edits), m_availability(std::move(availability)), m_inGreaterChina(inGreaterChina), m_filter(std::move(filter))
 {
 }
 
@@ -82,9 +83,9 @@ QCoro::Task<FavoritePage> RecentFavoriteSourceGateway::_load(FavoriteSectionDefi
     // A first page asks every service afresh.
     if (!cursor)
         m_filter.reset();
-    DeviceClients *api = &m_api;
-    const RecentPlayedVisibilityFilter::PageLoader fetch = [api, limit](std::optional<QString> at) -> QCoro::Task<RecentPlayedPage> {
-        return api->library().getRecentlyPlayedPage(limit, std::nullopt, at);
+    LibraryClient *library = &m_library;
+    const RecentPlayedVisibilityFilter::PageLoader fetch = [library, limit](std::optional<QString> at) -> QCoro::Task<RecentPlayedPage> {
+        return library->getRecentlyPlayedPage(limit, std::nullopt, at);
     };
     const RecentPlayedPage page = co_await m_filter.loadVisiblePage(cursor, fetch, m_inGreaterChina, limit);
     FavoritePage out;
@@ -98,7 +99,7 @@ QCoro::Task<FavoritePage> RecentFavoriteSourceGateway::_load(FavoriteSectionDefi
 QCoro::Task<bool> RecentFavoriteSourceGateway::checkItemRemovalAvailability()
 {
     try {
-        const RecentPlayedRemoveCapability capability = co_await m_api.libraryEdits().probeRecentPlayedRemoveCapability();
+        const RecentPlayedRemoveCapability capability = co_await m_edits.probeRecentPlayedRemoveCapability();
         co_return capability.removeByRecordId;
     } catch (...) {
     }
@@ -114,7 +115,7 @@ QCoro::Task<FavoriteItemRemovalResult> RecentFavoriteSourceGateway::removeItem(F
     const qint64 recordId = ref->recordId;
     RecentPlayedRemoveResult result;
     try {
-        result = co_await m_api.libraryEdits().removeRecentlyPlayedRecord(music.path(), recordId, music.startOffset().value_or(0),
+        result = co_await m_edits.removeRecentlyPlayedRecord(music.path(), recordId, music.startOffset().value_or(0),
                                                            music.trackId().value_or(0));
     } catch (...) {
         // A transport failure is a failed removal, told as one.

@@ -6,17 +6,18 @@
 
 #include <memory>
 
-class DeviceClients;
 class DeviceFavoriteAvailabilityService;
+class LibraryClient;
+class LibraryEditClient;
 
 // The player's recently played list as a favourites source: pages of what can be used here,
 // and removal of a record where the player allows it.
 class RecentFavoriteSourceGateway final : public FavoriteSourceGateway, public FavoriteItemRemovalGateway {
 public:
-    RecentFavoriteSourceGateway(DeviceClients &api, std::shared_ptr<DeviceFavoriteAvailabilityService> availability,
+    RecentFavoriteSourceGateway(LibraryClient &library, LibraryEditClient &edits, std::shared_ptr<DeviceFavoriteAvailabilityService> availability,
                                 std::optional<bool> inGreaterChina);
     // For tests: a filter with given loaders.
-    RecentFavoriteSourceGateway(DeviceClients &api, std::shared_ptr<DeviceFavoriteAvailabilityService> availability,
+    RecentFavoriteSourceGateway(LibraryClient &library, LibraryEditClient &edits, std::shared_ptr<DeviceFavoriteAvailabilityService> availability,
                                 std::optional<bool> inGreaterChina, RecentPlayedVisibilityFilter filter);
 
     QList<FavoriteSectionDefinition> sections() const override;
@@ -33,7 +34,8 @@ public:
 private:
     QCoro::Task<FavoritePage> _load(FavoriteSectionDefinition definition, int limit, std::optional<QString> cursor);
 
-    DeviceClients &m_api;
+    LibraryClient &m_library;
+    LibraryEditClient &m_edits;
     std::shared_ptr<DeviceFavoriteAvailabilityService> m_availability;
     std::optional<bool> m_inGreaterChina;
     RecentPlayedVisibilityFilter m_filter;

@@ -4,7 +4,6 @@
 
 #include "applemusic/data/services/apple_music_service.h"
 #include "data/services/api_errors.h"
-#include "data/services/device_clients.h"
 #include "kugoumusic/data/services/kugou_auth_service.h"
 #include "kugoumusic/data/services/kugou_music_home_service.h"
 #include "neteasemusic/data/device/netease_device_commands.h"

@@ -1,11 +1,13 @@
 #include "features/unified_favorites/presentation/unified_favorites_screen.h"
+#include "data/services/library_client.h"
+#include "data/services/library_edit_client.h"
+#include "kit/navigation/device_scope.h"
 #include "kit/widgets/common/content_column.h"
 
 #include "core/localization/hardcoded_ui_text.h"
 #include "core/utils/log_utils.h"
 #include "data/models/streaming_app_region_policy.h"
 #include "data/models/streaming_apps_response.h"
-#include "data/services/device_clients.h"
 #include "features/unified_favorites/application/favorite_navigation_coordinator.h"
 #include "features/unified_favorites/data/favorite_sections.h"
 #include "features/unified_favorites/data/local_favorite_source_gateway.h"
@@ -381,12 +383,13 @@ void UnifiedFavoritesScreen::setSongSheetForTesting(SongSheet sheet)
     songSheet() = std::move(sheet);
 }
 
-FavoriteHubController::Gateways UnifiedFavoritesScreen::defaultGateways(bool isChina, std::shared_ptr<DeviceFavoriteAvailabilityService> availability)
+FavoriteHubController::Gateways UnifiedFavoritesScreen::defaultGateways(LibraryClient &library, LibraryEditClient &edits, bool isChina,
+                                                                        std::shared_ptr<DeviceFavoriteAvailabilityService> availability)
 {
     FavoriteHubController::Gateways gateways;
-    gateways.emplace_back(FavoriteSource::local, holding<LocalFavoriteSourceGateway>(availability, DeviceClients::instance().library(), *availability));
+    gateways.emplace_back(FavoriteSource::local, holding<LocalFavoriteSourceGateway>(availability, library, *availability));
     gateways.emplace_back(FavoriteSource::recent,
-                          std::make_shared<RecentFavoriteSourceGateway>(DeviceClients::instance(), availability, std::optional<bool>(isChina)));
+                          std::make_shared<RecentFavoriteSourceGateway>(library, edits, availability, std::optional<bool>(isChina)));
     if (isChina)
         gateways.emplace_back(FavoriteSource::netease, holding<NetEaseFavoriteSourceGateway>(availability, *availability));
     gateways.emplace_back(FavoriteSource::appleMusic, holding<AppleFavoriteSourceGateway>(availability, *availability));
@@ -735,7 +738,9 @@ void UnifiedFavoritesScreen::_rebuildSourcesForRegion(bool isChina)
     m_pendingKey.clear();
     m_regionFlag = isChina;
     auto availability = std::make_shared<DeviceFavoriteAvailabilityService>(m_devices.data());
-    FavoriteHubController::Gateways gateways = gatewayFactory() ? gatewayFactory()(isChina, availability) : defaultGateways(isChina, availability);
+    const DeviceScope &devices = DeviceScope::of(this);
+    FavoriteHubController::Gateways gateways = gatewayFactory() ? gatewayFactory()(isChina, availability)
+                                                                : defaultGateways(devices.library(), devices.libraryEdits(), isChina, availability);
     m_hub = new FavoriteHubController(std::move(gateways));
     m_playback = new FavoritePlaybackCoordinator(m_devices.data(), AppScope::find<MusicProvider>(this));
     ++m_hubBuilds;

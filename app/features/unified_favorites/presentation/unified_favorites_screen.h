@@ -24,6 +24,8 @@ class FavoriteSectionView;
 class FavoriteSidewaysScroll;
 class FavoritesHeader;
 class FavoritesHeaderTitle;
+class LibraryClient;
+class LibraryEditClient;
 class MdnsDeviceProvider;
 class MusicProvider;
 class ThemeProvider;
@@ -46,7 +48,8 @@ public:
     // Builds the gateways of a region; tests give in-process services for the streaming sources.
     using GatewayFactory = std::function<FavoriteHubController::Gateways(bool isChina, std::shared_ptr<DeviceFavoriteAvailabilityService>)>;
     static void setGatewayFactoryForTesting(GatewayFactory factory);
-    static FavoriteHubController::Gateways defaultGateways(bool isChina, std::shared_ptr<DeviceFavoriteAvailabilityService> availability);
+    static FavoriteHubController::Gateways defaultGateways(LibraryClient &library, LibraryEditClient &edits, bool isChina,
+                                                           std::shared_ptr<DeviceFavoriteAvailabilityService> availability);
 
     explicit UnifiedFavoritesScreen(QWidget *parent = nullptr);
     ~UnifiedFavoritesScreen() override;

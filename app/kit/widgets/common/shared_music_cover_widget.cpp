@@ -1,6 +1,7 @@
 #include "kit/widgets/common/shared_music_cover_widget.h"
 
-#include "data/services/device_clients.h"
+#include "data/services/device_http_client.h"
+#include "kit/navigation/device_scope.h"
 #include "kit/widgets/common/app_assets.h"
 #include "kit/widgets/common/cover_image_cache.h"
 
@@ -72,7 +73,7 @@ QString SharedMusicCoverWidget::defaultPictureName() const
     return defaultPictureFor(m_song.displayTitle());
 }
 
-std::optional<QString> SharedMusicCoverWidget::deviceCoverUrl(const std::optional<QString> &coverArt)
+std::optional<QString> SharedMusicCoverWidget::deviceCoverUrl(const QWidget *context, const std::optional<QString> &coverArt)
 {
     const QString art = coverArt.value_or(QString()).trimmed();
     if (art.isEmpty())
@@ -80,7 +81,7 @@ std::optional<QString> SharedMusicCoverWidget::deviceCoverUrl(const std::optiona
     if (art.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)
         || art.startsWith(QLatin1String("https://"), Qt::CaseInsensitive))
         return art;
-    QString base = DeviceClients::instance().http().baseUrl();
+    QString base = DeviceScope::of(context).http().baseUrl();
     while (base.endsWith(QLatin1Char('/')))
         base.chop(1);
     if (base.isEmpty())
@@ -157,7 +158,7 @@ void SharedMusicCoverWidget::_buildThirdPartyArtwork(const QString &text)
 
 void SharedMusicCoverWidget::_buildNetworkOrDefault()
 {
-    const std::optional<QString> url = deviceCoverUrl(m_song.coverArt());
+    const std::optional<QString> url = deviceCoverUrl(this, m_song.coverArt());
     // The default picture stands in until the cover has fully loaded, and stays on failure.
     _buildDefaultCoverImage();
     if (!url)

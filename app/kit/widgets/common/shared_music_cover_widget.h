@@ -25,7 +25,7 @@ public:
     int _cacheSize() const;
     static int _cacheSizeFor(int size, qreal devicePixelRatio);
     // The address the device serves this song's cover at, when one is known.
-    static std::optional<QString> deviceCoverUrl(const std::optional<QString> &coverArt);
+    static std::optional<QString> deviceCoverUrl(const QWidget *context, const std::optional<QString> &coverArt);
     QSize sizeHint() const override { return QSize(m_size, m_size); }
     QImage currentImage() const { return m_image; }
 

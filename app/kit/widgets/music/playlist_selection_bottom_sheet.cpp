@@ -2,9 +2,11 @@
 #include "kit/widgets/music/song_picker_sheet.h"
 
 #include "core/utils/error_text.h"
-#include "data/services/device_clients.h"
+#include "data/services/device_http_client.h"
+#include "data/services/library_client.h"
 #include "generated/l10n/app_localizations.h"
 #include "kit/navigation/app_scope.h"
+#include "kit/navigation/device_scope.h"
 #include "kit/navigation/navigator.h"
 #include "kit/theme/theme_palette.h"
 #include "kit/widgets/common/app_button.h"
@@ -38,9 +40,9 @@ namespace {
 
 constexpr int kRowHeight = 64;
 
-QString trimmedBase()
+QString trimmedBase(const QWidget *context)
 {
-    QString base = DeviceClients::instance().http().baseUrl();
+    QString base = DeviceScope::of(context).http().baseUrl();
     while (base.endsWith(QLatin1Char('/')))
         base.chop(1);
     return base;
@@ -140,7 +142,7 @@ QStringList PlaylistCoverWidget::cellUrls(const QStringList &coverUrls, const QS
 
 PlaylistCoverWidget::PlaylistCoverWidget(const QStringList &coverUrls, int size, int borderRadius, QWidget *parent)
     : QWidget(parent)
-    , m_cells(cellUrls(coverUrls, trimmedBase()))
+    , m_cells(cellUrls(coverUrls, trimmedBase(parent)))
     , m_size(size)
     , m_radius(borderRadius)
 {
@@ -288,7 +290,7 @@ QCoro::Task<ServiceResult<QList<PlaylistItem>>> readPlaylists(QPointer<QWidget> 
     PlaylistResponse reply;
     QString failure;
     try {
-        reply = co_await DeviceClients::instance().library().getPlaylistList();
+        reply = co_await DeviceScope::of(sheet.data()).library().getPlaylistList();
     } catch (const std::exception &error) {
         failure = errorText(error);
     }

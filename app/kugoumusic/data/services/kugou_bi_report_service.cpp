@@ -1,6 +1,5 @@
 #include "kugoumusic/data/services/kugou_bi_report_service.h"
 
-#include "data/services/device_clients.h"
 #include "kugoumusic/data/device/kugou_device_commands.h"
 
 #include <QtCore/QDateTime>

@@ -4,7 +4,6 @@
 #include "core/utils/json_utils.h"
 #include "core/utils/openssl_library.h"
 #include "data/services/api_errors.h"
-#include "data/services/device_clients.h"
 #include "kugoumusic/data/config/kugou_vip_local_config.h"
 #include "kugoumusic/data/device/kugou_device_commands.h"
 #include "kugoumusic/data/services/kugou_open_api_values.h"

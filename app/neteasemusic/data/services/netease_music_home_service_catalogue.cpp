@@ -6,7 +6,6 @@
 #include "core/utils/async_once.h"
 #include "core/utils/error_text.h"
 #include "core/utils/log_utils.h"
-#include "data/services/device_clients.h"
 #include "neteasemusic/data/services/netease_open_api_response_adapter.h"
 #include "neteasemusic/data/services/netease_settled_task.h"
 

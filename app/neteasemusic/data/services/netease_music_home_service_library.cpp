@@ -4,7 +4,6 @@
 #include "core/utils/error_text.h"
 #include "core/utils/log_utils.h"
 #include "core/utils/timeout_exception.h"
-#include "data/services/device_clients.h"
 #include "generated/l10n/app_localizations.h"
 #include "data/services/service_result.h"
 #include "neteasemusic/data/services/netease_open_api_response_adapter.h"

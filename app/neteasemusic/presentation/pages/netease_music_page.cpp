@@ -3,7 +3,6 @@
 #include "core/utils/error_text.h"
 #include "core/utils/log_utils.h"
 #include "core/utils/task_utils.h"
-#include "data/services/device_clients.h"
 #include "generated/l10n/app_localizations.h"
 #include "neteasemusic/data/device/netease_device_commands.h"
 #include "neteasemusic/data/services/netease_music_device_control_service.h"

@@ -2,7 +2,6 @@
 
 #include "core/utils/error_text.h"
 #include "data/models/json_value_readers.h"
-#include "data/services/device_clients.h"
 #include "generated/l10n/app_localizations.h"
 #include "neteasemusic/data/device/netease_device_commands.h"
 #include "neteasemusic/data/services/netease_music_home_service.h"

@@ -1,6 +1,8 @@
 #include "screens/sound/room_measurement_wizard/room_measurement_wizard.h"
 
 #include "core/platform/media_module.h"
+#include "data/services/device_http_client.h"
+#include "kit/navigation/device_scope.h"
 #include "screens/sound/room_measurement_wizard/calibration_step_progress.h"
 #include "screens/sound/room_measurement_wizard/room_measurement_demo_channel.h"
 #include "screens/sound/room_measurement_wizard/audio_detection_visual.h"
@@ -17,7 +19,6 @@
 #include "screens/sound/room_measurement_wizard/wizard_text_button.h"
 
 #include "core/utils/task_utils.h"
-#include "data/services/device_clients.h"
 #include "generated/l10n/app_localizations.h"
 #include "kit/navigation/app_scope.h"
 #include "kit/navigation/navigator.h"
@@ -284,7 +285,7 @@ RoomMeasurementWizard::RoomMeasurementWizard(SoundProcessingProvider &provider, 
     o.designRunner = m_environment.designRunner;
     o.namePrompt = m_environment.namePrompt;
     o.host = this;
-    const std::optional<ServiceInfo> &device = DeviceClients::instance().http().mdnsDevice();
+    const std::optional<ServiceInfo> &device = DeviceScope::of(this).http().mdnsDevice();
     if (device)
         o.deviceSerial = device->trimmedSn().value_or(device->address);
     m_state = std::make_unique<RoomMeasurementWizardState>(provider, o);
