@@ -19,9 +19,6 @@ public:
     virtual QCoro::Task<RecentPlayedPage> loadRecentPlayed(std::optional<CancelToken> cancelToken);
     virtual QCoro::Task<CollectListResponse> loadRecentCollected(std::optional<CancelToken> cancelToken, int limit);
     virtual QCoro::Task<RecentlyCollectedArtistsResponse> loadFavoriteArtists(std::optional<CancelToken> cancelToken, int limit);
-
-    // Whether a reply body marks the summary endpoint as unknown to the device.
-    static bool isUnsupportedMarker(const nlohmann::ordered_json &body);
 };
 
 // Asks for the one-call summary where the device may have it, and falls back to three calls.
