@@ -107,21 +107,15 @@ public:
     DeviceProvider *deviceProvider() const { return m_deviceProvider; }
     DeviceSettingsProvider *deviceSettingsProvider() const { return m_deviceSettingsProvider; }
     MdnsDeviceProvider *mdnsDeviceProvider() const { return m_mdnsDeviceProvider; }
-    FavoriteProvider *favoriteProvider() const { return m_favoriteProvider; }
     MusicProvider *musicProvider() const { return m_musicProvider; }
     NowPlayingVisualProvider *nowPlayingVisualProvider() const { return m_nowPlayingVisualProvider; }
-    MultiRoomProvider *multiRoomProvider() const { return m_multiRoomProvider; }
     SearchProvider *searchProvider() const { return m_searchProvider; }
     ThemeProvider *themeProvider() const { return m_themeProvider; }
     LocaleProvider *localeProvider() const { return m_localeProvider; }
     RemoteControlProvider *remoteControlProvider() const { return m_remoteControlProvider; }
-    UpdateDownloadProvider *updateDownloadProvider() const { return m_updateDownloadProvider; }
     DacDeviceProvider *dacDeviceProvider() const { return m_dacDeviceProvider; }
-    RootPopupRouteProvider *rootPopupRouteProvider() const { return m_rootPopupRouteProvider; }
-    VolumeSliderSettingsProvider *volumeSliderSettingsProvider() const { return m_volumeSliderSettingsProvider; }
     SoundProcessingProvider *soundProcessingProvider() const { return m_soundProcessingProvider; }
     QuickAppsProvider *quickAppsProvider() const { return m_quickAppsProvider; }
-    HomeShortcutsProvider *homeShortcutsProvider() const { return m_homeShortcutsProvider; }
     HomeSectionsProvider *homeSectionsProvider() const { return m_homeSectionsProvider; }
     // The nineteen, in the order they were created (and published).
     QList<QObject *> stateObjects() const { return m_stateObjects; }
@@ -132,7 +126,6 @@ public:
 
     // Lifecycle (also reached from the source).
     void didChangeAppLifecycleState(AppLifecycleState state);
-    bool isAppInForeground() const { return m_isAppInForeground; }
     // The player is being told that the app leaves (the detached reaction); the process waits for it.
     bool isDetachCleanupRunning() const { return m_isDetachCleanupRunning; }
 
@@ -158,7 +151,6 @@ public:
     void showGlobalConnectingDialog();
     void hideGlobalConnectingDialog();
     void handleReconnectAction();
-    void stopForegroundPoll(const QString &reason) { _stopCurrentPlayingHttpPolling(reason); }
 
     // Every debug line the root writes, as written (tests read it).
     using LogObserver = std::function<void(const QString &line)>;

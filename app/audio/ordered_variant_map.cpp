@@ -24,14 +24,6 @@ QStringList OrderedVariantMap::keys() const
     return out;
 }
 
-QVariantMap OrderedVariantMap::toVariantMap() const
-{
-    QVariantMap out;
-    for (const auto &entry : m_entries)
-        out.insert(entry.first, entry.second);
-    return out;
-}
-
 qsizetype OrderedVariantMap::indexOf(const QString &key) const
 {
     for (qsizetype i = 0; i < m_entries.size(); ++i) {

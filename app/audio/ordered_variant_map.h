@@ -20,8 +20,6 @@ public:
     qsizetype size() const { return m_entries.size(); }
     bool isEmpty() const { return m_entries.isEmpty(); }
     const QList<std::pair<QString, QVariant>> &entries() const { return m_entries; }
-    // The same entries in a QVariantMap (key order lost), for callers that look values up by key only.
-    QVariantMap toVariantMap() const;
 
     bool operator==(const OrderedVariantMap &other) const { return m_entries == other.m_entries; }
 

@@ -72,7 +72,6 @@ public:
 
     void setTimings(const Timings &timings) { m_timings = timings; }
     const Timings &timings() const { return m_timings; }
-    void setClient(const DacNetRemoteClient *client) { m_client = client; }
     void setStore(DacDeviceStateStore store) { m_store = store; }
     DacUndokDiscoveryService &discovery() { return m_discovery; }
     const DacDeviceStateStore &store() const { return m_store; }
@@ -153,7 +152,6 @@ public:
     std::optional<DacSourceMode> _sourceModeForKey(std::optional<int> key) const;
     static bool _shouldProbeInputSource(const std::optional<QString> &label);
     std::optional<int> pendingSourceId() const { return m_pendingSourceId; }
-    int sourceRequestGeneration() const { return m_sourceRequestGeneration; }
 
     // ---- Test seams of the views.
     void setPlayback(DacPlaybackState playback);
@@ -193,7 +191,6 @@ public:
     std::optional<DacValueSource> volumeSource() const { return m_volumeSource; }
     void _applyNetRemoteNotifies(const QList<DacNetRemoteNotify> &list);
     int sourceRevision() const { return m_sourceRevision; }
-    int tunnelGeneration() const { return m_tunnelGeneration; }
     std::optional<QString> queuedPlaybackRefreshReason() const { return m_queuedPlaybackRefreshReason; }
     bool isRefreshingPlayback() const { return m_isRefreshingPlayback; }
     void _requestImmediatePlaybackRefresh(const QString &reason);

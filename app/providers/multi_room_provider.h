@@ -84,7 +84,6 @@ public:
     void setExpanded(bool expanded);
     // The poll rests while the app is in the background and resumes on its return.
     void setForeground(bool foreground);
-    bool isForeground() const { return m_foreground; }
     void dispose();
 
 Q_SIGNALS:

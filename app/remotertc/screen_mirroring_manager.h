@@ -26,7 +26,6 @@ public:
                                        std::optional<QString> displayName = std::nullopt);
 
     bool isLoadingDialogShowing() const { return _isLoadingDialogShowing; }
-    bool launchResultReceived() const { return _launchResultReceived; }
     bool launchTimerRunning() const;
     // The launch answer's wait; tests shorten it.
     int launchTimeoutMs = 10000;

@@ -4,14 +4,8 @@
 #include "kugoumusic/presentation/widgets/kugou_cover_loader.h"
 #include "kugoumusic/presentation/widgets/kugou_music_artwork.h"
 #include "kugoumusic/presentation/widgets/kugou_music_category_card.h"
-#include "kugoumusic/presentation/widgets/kugou_music_collection_icon.h"
 #include "kugoumusic/presentation/widgets/kugou_music_default_cover.h"
 #include "kugoumusic/presentation/widgets/kugou_music_icons.h"
-#include "kugoumusic/presentation/widgets/kugou_music_logo_white_icon.h"
-#include "kugoumusic/presentation/widgets/kugou_music_more_icon.h"
-#include "kugoumusic/presentation/widgets/kugou_music_play_all_icon.h"
-#include "kugoumusic/presentation/widgets/kugou_music_playlist_more_icon.h"
-#include "kugoumusic/presentation/widgets/kugou_music_sequence_icon.h"
 #include "kugoumusic/presentation/widgets/kugou_music_singer_avatar.h"
 #include "kugoumusic/presentation/widgets/kugou_music_singer_default_avatar.h"
 #include "kugoumusic/presentation/widgets/kugou_style.h"
@@ -185,37 +179,34 @@ private Q_SLOTS:
     void iconSizes_data()
     {
         QTest::addColumn<int>("icon");
-        QTest::addColumn<QSize>("size");
-        QTest::newRow("logo 18") << int(KugouIcon::logoWhite) << QSize(18, 18);
-        QTest::newRow("play all 76") << int(KugouIcon::playAll) << QSize(76, 66);
-        QTest::newRow("play all 40") << int(KugouIcon::playAll) << QSize(40, 35);
-        QTest::newRow("collection 24") << int(KugouIcon::collection) << QSize(24, 24);
-        QTest::newRow("more") << int(KugouIcon::more) << QSize(20, 20);
-        QTest::newRow("playlist more") << int(KugouIcon::playlistMore) << QSize(18, 18);
-        QTest::newRow("sequence") << int(KugouIcon::sequence) << QSize(18, 18);
+        QTest::addColumn<QSize>("box");
+        QTest::addColumn<QSize>("drawn");
+        QTest::newRow("logo 18") << int(KugouIcon::logoWhite) << QSize(18, 18) << QSize(18, 18);
+        QTest::newRow("play all 76") << int(KugouIcon::playAll) << QSize(76, 66) << QSize(76, 66);
+        // A box of another shape keeps the icon's proportions, centred in it.
+        QTest::newRow("play all in a square") << int(KugouIcon::playAll) << QSize(76, 76) << QSize(76, 66);
     }
     void iconSizes()
     {
         QFETCH(int, icon);
-        QFETCH(QSize, size);
-        std::unique_ptr<KugouMusicIconView> view;
-        switch (KugouIcon(icon)) {
-        case KugouIcon::logoWhite: view = std::make_unique<KugouMusicLogoWhiteIcon>(size.width()); break;
-        case KugouIcon::playAll: view = std::make_unique<KugouMusicPlayAllIcon>(size.width()); break;
-        case KugouIcon::collection: view = std::make_unique<KugouMusicCollectionIcon>(size.width()); break;
-        case KugouIcon::more: view = std::make_unique<KugouMusicMoreIcon>(); break;
-        case KugouIcon::playlistMore: view = std::make_unique<KugouMusicPlaylistMoreIcon>(); break;
-        case KugouIcon::sequence: view = std::make_unique<KugouMusicSequenceIcon>(); break;
+        QFETCH(QSize, box);
+        QFETCH(QSize, drawn);
+        QImage image(box, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        {
+            QPainter painter(&image);
+            paintKugouIcon(painter, QRectF(QPointF(0, 0), QSizeF(box)), KugouIcon(icon));
         }
-        QCOMPARE(view->size(), size);
-        QCOMPARE(int(view->icon()), icon);
-        // Something is drawn, inside the box.
-        const QImage image = grabOf(*view);
+        // Something is drawn, and only inside the fitted rectangle.
+        const QRect fit((box.width() - drawn.width()) / 2, (box.height() - drawn.height()) / 2, drawn.width(), drawn.height());
         int inked = 0;
+        int outside = 0;
         for (int y = 0; y < image.height(); ++y)
             for (int x = 0; x < image.width(); ++x)
-                inked += image.pixelColor(x, y).alpha() > 0 ? 1 : 0;
+                if (image.pixelColor(x, y).alpha() > 0)
+                    ++(fit.contains(x, y) ? inked : outside);
         QVERIFY(inked > 0);
+        QCOMPARE(outside, 0);
     }
 
     void rowArrowsFollowHoverAndEnds()
@@ -276,13 +267,6 @@ private Q_SLOTS:
         (new KugouMusicDefaultCover(10, &sheet))->setGeometry(10, 150, 100, 100);
         (new KugouMusicSingerDefaultAvatar(&sheet))->setGeometry(130, 150, 100, 100);
         (new KugouMusicSingerAvatar(QString(), &sheet))->setGeometry(250, 170, 60, 60);
-        int x = 10;
-        for (KugouMusicIconView *icon : std::initializer_list<KugouMusicIconView *>{
-                 new KugouMusicLogoWhiteIcon(28, &sheet), new KugouMusicPlayAllIcon(52, &sheet), new KugouMusicCollectionIcon(28, &sheet),
-                 new KugouMusicMoreIcon(&sheet), new KugouMusicPlaylistMoreIcon(&sheet), new KugouMusicSequenceIcon(&sheet)}) {
-            icon->move(x, 290);
-            x += icon->width() + 24;
-        }
         const QString dir = QDir(vhtest::binaryDir()).filePath(QStringLiteral("screenshots/velmora-kugou-shots"));
         QDir().mkpath(dir);
         QVERIFY(sheet.grab().save(QDir(dir).filePath(QStringLiteral("kugou_artwork_views.png"))));

@@ -20,7 +20,6 @@ public:
 
     QString source() const { return m_source; }
     bool isValid() const { return m_regex.isValid(); }
-    int groupCount() const { return m_regex.captureCount(); }
 
     // The groups 1..n of the first match from position 0 (index 0 of the list is group 1),
     // each as matched; a group that took no part gives an empty text. Nothing when it does not match.

@@ -83,7 +83,6 @@ public:
 
 } // namespace
 
-DnsSdPlugin &PlatformPlugins::dnsSd() { return lookup<DnsSdPlugin, IdleDnsSd>(PluginKind::DnsSd); }
 ConnectivityPlugin &PlatformPlugins::connectivity() { return lookup<ConnectivityPlugin, IdleConnectivity>(PluginKind::Connectivity); }
 FilePickerPlugin &PlatformPlugins::filePicker() { return lookup<FilePickerPlugin, IdleFilePicker>(PluginKind::FilePicker); }
 BleCentralPlugin &PlatformPlugins::bluetoothLe() { return lookup<BleCentralPlugin, IdleBle>(PluginKind::BluetoothLe); }
@@ -105,8 +104,6 @@ void PlatformPlugins::set(PluginKind kind, NativePlugin *plugin)
 }
 
 NativePlugin *PlatformPlugins::registered(PluginKind kind) { return registry().plugins.value(int(kind)); }
-
-QList<PluginKind> PlatformPlugins::registrationOrder() { return registry().order; }
 
 void PlatformPlugins::reset()
 {

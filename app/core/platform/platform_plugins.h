@@ -16,7 +16,6 @@
 // that reports itself unavailable when none was registered (tests, or a host without it).
 class PlatformPlugins {
 public:
-    static DnsSdPlugin &dnsSd();
     static ConnectivityPlugin &connectivity();
     static FilePickerPlugin &filePicker();
     static BleCentralPlugin &bluetoothLe();
@@ -27,8 +26,6 @@ public:
     // Registers (or, with nullptr, removes) an implementation; the caller keeps ownership.
     static void set(PluginKind kind, NativePlugin *plugin);
     static NativePlugin *registered(PluginKind kind);
-    // The kinds in the order the host registered them.
-    static QList<PluginKind> registrationOrder();
     static void reset();
 
     // A registrar that adds every plug-in given to it here.

@@ -22,7 +22,6 @@ public:
 
     UpdateDownloadState state() const { return m_state; }
     double progress() const { return m_progress; }
-    qint64 receivedBytes() const { return m_receivedBytes; }
     qint64 totalBytes() const { return m_totalBytes; }
     bool isInitialized() const { return m_initialized; }
 

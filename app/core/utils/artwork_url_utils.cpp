@@ -61,7 +61,6 @@ bool isHttpLike(const std::optional<QString> &url)
 QString ArtworkUrlUtils::neteaseImageHost() { return imageHost(); }
 QString ArtworkUrlUtils::neteaseWebRoot() { return webRoot(); }
 void ArtworkUrlUtils::setNeteaseImageHost(const QString &host) { imageHost() = host.trimmed().toLower(); }
-void ArtworkUrlUtils::setNeteaseWebRoot(const QString &url) { webRoot() = url.trimmed(); }
 
 bool ArtworkUrlUtils::isNeteaseDirectArtwork(const std::optional<QString> &url)
 {

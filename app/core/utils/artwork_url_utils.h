@@ -30,5 +30,4 @@ public:
     static QString neteaseImageHost();
     static QString neteaseWebRoot();
     static void setNeteaseImageHost(const QString &host);
-    static void setNeteaseWebRoot(const QString &url);
 };

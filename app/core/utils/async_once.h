@@ -41,7 +41,6 @@ public:
     // Resumes once the run has ended; rethrows its error.
     QCoro::Task<> wait();
 
-    bool isStarted() const { return m_started; }
     bool isDone() const { return m_done; }
 
 Q_SIGNALS:

@@ -50,7 +50,6 @@ public:
     static std::optional<qint64> parseInteger(const QString &text);
 
     static QString fromStd(const std::string &text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
-    static std::string toStd(const QString &text) { return text.toStdString(); }
 };
 
 // Strict conversions of the plain record readers: a value of the wrong JSON type throws RecordReadError.

@@ -7,11 +7,6 @@
 
 using Json = nlohmann::ordered_json;
 
-bool DeviceMusicHomeSummaryApi::isUnsupportedMarker(const Json &body)
-{
-    return LibraryClient::_isMusicHomeSummaryUnsupportedPayload(body);
-}
-
 QCoro::Task<MusicHomeSummary> DeviceMusicHomeSummaryApi::loadSummary(std::optional<CancelToken> cancelToken, int limit)
 {
     co_return co_await m_library.getMusicHomeSummary(cancelToken, limit);

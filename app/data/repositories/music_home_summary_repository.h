@@ -23,9 +23,6 @@ public:
     virtual QCoro::Task<CollectListResponse> loadRecentCollected(std::optional<CancelToken> cancelToken, int limit);
     virtual QCoro::Task<RecentlyCollectedArtistsResponse> loadFavoriteArtists(std::optional<CancelToken> cancelToken, int limit);
 
-    // Whether a reply body marks the summary endpoint as unknown to the device.
-    static bool isUnsupportedMarker(const nlohmann::ordered_json &body);
-
 private:
     LibraryClient &m_library;
 };

@@ -52,7 +52,6 @@ public:
 
     void setBaseDirectory(const QString &dir) { m_baseDirectory = dir; }
     void setBatchPause(std::chrono::milliseconds pause) { m_pause = pause; }
-    std::optional<QString> coverDirectoryPath() const { return _coverDirectoryPath; }
 
 Q_SIGNALS:
     void idle();

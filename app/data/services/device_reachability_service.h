@@ -24,7 +24,6 @@ public:
     void setTimings(const Timings &timings) { m_timings = timings; }
 
     void stopMonitoring();
-    const std::optional<QString> &monitoredTarget() const { return m_target; }
     // True when the player answered GET /device/restartApp on port 5000 with a 2xx status.
     QCoro::Task<bool> restartDeviceService(QString ip);
 

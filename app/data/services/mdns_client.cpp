@@ -124,17 +124,6 @@ MdnsClient::~MdnsClient()
     stop();
 }
 
-void MdnsClient::setTarget(const QHostAddress &address, quint16 port)
-{
-    m_target = address;
-    m_port = port;
-}
-
-void MdnsClient::setInterfaces(QList<MdnsSocketFactory::Interface> interfaces)
-{
-    m_configuredInterfaces = std::move(interfaces);
-}
-
 QString MdnsClient::completeName(const QString &name)
 {
     QString n = name.trimmed();

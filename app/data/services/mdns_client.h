@@ -41,11 +41,6 @@ public:
     explicit MdnsClient(SocketFactory factory, QObject *parent = nullptr);
     ~MdnsClient() override;
 
-    // Test hook: send questions to this address instead of the group, and listen on this port.
-    void setTarget(const QHostAddress &address, quint16 port);
-    // Interfaces to use, and no other; by default those of the network interface provider.
-    void setInterfaces(QList<MdnsSocketFactory::Interface> interfaces);
-
     // Throws MdnsSocketError when the socket cannot be bound or no group can be joined.
     void start();
     void stop();

@@ -37,12 +37,6 @@ bool AnimationController::isAnimating() const
     return m_animation->state() == QAbstractAnimation::Running;
 }
 
-void AnimationController::setDurations(int durationMs, int reverseDurationMs)
-{
-    m_duration = std::max(0, durationMs);
-    m_reverseDuration = reverseDurationMs < 0 ? m_duration : reverseDurationMs;
-}
-
 void AnimationController::setValue(double value)
 {
     m_animation->stop();

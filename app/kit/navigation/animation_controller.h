@@ -19,12 +19,9 @@ public:
     double value() const { return m_value; }
     Status status() const { return m_status; }
     bool isAnimating() const;
-    // True while the value moves (or last moved) towards 1.
-    bool isForward() const { return m_forward; }
 
     int durationMs() const { return m_duration; }
     int reverseDurationMs() const { return m_reverseDuration; }
-    void setDurations(int durationMs, int reverseDurationMs);
 
     // Stops a running animation and jumps to the value.
     void setValue(double value);

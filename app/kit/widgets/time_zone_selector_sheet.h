@@ -48,7 +48,6 @@ public:
     // The state the sheet shows (tests read it).
     QString currentGroupKey() const;
     const QList<TimeZoneOptionGroup> &groups() const { return m_groups; }
-    const QList<TimeZoneOption> &shownOptions() const { return m_shown; }
     QList<_GroupChip *> chips() const { return m_chips; }
     ChoiceListView *zoneList() const { return m_list; }
     void selectGroup(const QString &key);

@@ -866,11 +866,6 @@ std::optional<RtcDataChannelState> RemoteWebRTCService::_dataChannelStateNow() c
     return _lastDataChannelState;
 }
 
-std::optional<RtcDataChannelState> RemoteWebRTCService::dataChannelState() const
-{
-    return _dataChannelStateNow();
-}
-
 bool RemoteWebRTCService::isConnected() const
 {
     if (!_peerConnection || !_dataChannel)

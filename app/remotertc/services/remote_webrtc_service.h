@@ -71,7 +71,6 @@ public:
     QStringList receiverVideoCodecs() const { return _receiverVideoCodecs; }
     std::optional<ReceiverLatencyProfile> latencyProfile() const { return _latencyProfile; }
     std::shared_ptr<RtcMediaStream> remoteStream() const { return _remoteStream; }
-    std::optional<RtcDataChannelState> dataChannelState() const;
     bool dataChannelIsRemote() const { return _dataChannelIsRemote; }
     std::shared_ptr<RtcPeerConnection> peerConnection() const { return _peerConnection; }
 

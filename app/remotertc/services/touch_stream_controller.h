@@ -20,8 +20,6 @@ public:
     void handlePointerUp(QPointF position);
     void cancelActiveGesture();
 
-    bool isGestureActive() const { return _gestureActive; }
-
     void _send(TouchStreamAction action, QPointF position);
 
 private:

@@ -11,7 +11,6 @@ public:
 
     BleSetupIcon(Kind kind, int size, Tone tone = Tone::secondary, QWidget *parent = nullptr);
     Kind kind() const { return m_kind; }
-    void setKind(Kind kind);
     QSize sizeHint() const override { return QSize(m_size, m_size); }
 
     static void paint(QPainter &painter, Kind kind, const QRectF &rect, const QColor &color);

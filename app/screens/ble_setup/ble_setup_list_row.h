@@ -20,7 +20,6 @@ public:
     bool hasTrailingIcon() const { return m_trailing.has_value(); }
     // A button at the trailing end; pressing the row presses it.
     void setTrailingButton(QAbstractButton *button);
-    QAbstractButton *trailingButton() const { return m_button; }
     void setSelected(bool selected);
     QSize sizeHint() const override { return QSize(320, 60); }
     // The title as drawn in the row's width.

@@ -11,7 +11,6 @@ public:
     static inline const QString kAsset = QStringLiteral("assets/images/icon_dac_r4.png");
     explicit BleSetupProductPicture(QWidget *parent = nullptr);
     void setAsset(const QString &asset);
-    bool drawsFallback() const;
     QSize sizeHint() const override { return QSize(180, 72); }
 
 protected:

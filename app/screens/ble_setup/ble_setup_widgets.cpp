@@ -99,12 +99,6 @@ BleSetupIcon::BleSetupIcon(Kind kind, int size, Tone tone, QWidget *parent)
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
-void BleSetupIcon::setKind(Kind kind)
-{
-    m_kind = kind;
-    update();
-}
-
 void BleSetupIcon::paint(QPainter &painter, Kind kind, const QRectF &rect, const QColor &color)
 {
     painter.save();
@@ -185,8 +179,6 @@ void BleSetupProductPicture::setAsset(const QString &asset)
     m_asset = asset;
     update();
 }
-
-bool BleSetupProductPicture::drawsFallback() const { return !AppAssets::exists(m_asset); }
 
 void BleSetupProductPicture::paintEvent(QPaintEvent *)
 {

@@ -34,8 +34,6 @@ public:
     std::optional<int> pendingSourceKey() const { return m_pendingSourceKey; }
     std::optional<DacOutputPort> pendingOutputPort() const { return m_pendingOutputPort; }
     int volumeCommitGeneration() const { return m_volumeCommitGeneration; }
-    DacOptionSheet *inputSheet() const { return m_inputSheet; }
-    DacOptionSheet *outputSheet() const { return m_outputSheet; }
     DacDeviceProvider *provider() const { return m_provider; }
 
     // Open the sheets as a tap on the cards does; they complete when the sheet closes.

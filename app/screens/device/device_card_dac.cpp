@@ -165,7 +165,6 @@ QString DeviceDacCard::_formatDacVolumeDbLabel(double percent)
     return VolumeDisplayUtils::formatDisplayValue(false, std::round(p / 100.0 * 60.0 - 60.0));
 }
 
-QString DeviceDacCard::nameText() const { return m_name->text(); }
 QString DeviceDacCard::modelText() const { return m_model->isVisibleTo(this) ? m_model->text() : QString(); }
 QString DeviceDacCard::statusText() const { return m_connected ? m_connectedLabel->text() : m_status->text(); }
 QString DeviceDacCard::volumeLabel() const { return m_volumeLabel->text(); }

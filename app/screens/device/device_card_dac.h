@@ -26,7 +26,6 @@ public:
 
     void setEntry(const ServiceInfo &entry, bool connected);
     const ServiceInfo &entry() const { return m_entry; }
-    bool isConnectedView() const { return m_connected; }
 
     // The names of a DAC entry: the first non-blank of their sources, trimmed.
     static QString _dacDisplayName(const ServiceInfo &entry);
@@ -35,7 +34,6 @@ public:
     // The label of a DAC volume percent: -60 dB at 0 %, 0 dB at 100 %, whole decibels.
     static QString _formatDacVolumeDbLabel(double percent);
 
-    QString nameText() const;
     QString modelText() const;
     QString statusText() const;
     QString volumeLabel() const;

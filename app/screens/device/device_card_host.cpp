@@ -247,15 +247,6 @@ MultiRoomPrototypeGroupCard *DeviceCardHost::groupCard() const
     return nullptr;
 }
 
-QList<DeviceDacCard *> DeviceCardHost::dacCards() const
-{
-    QList<DeviceDacCard *> out;
-    for (int row = 0; row < m_model->rowCount(); ++row)
-        if (auto *card = qobject_cast<DeviceDacCard *>(cardOf(m_list->indexWidget(m_model->index(row)))))
-            out.append(card);
-    return out;
-}
-
 bool DeviceCardHost::eventFilter(QObject *watched, QEvent *event)
 {
     // A card that grows or shrinks (a track appears, the members open) moves the rows below it.

@@ -48,7 +48,6 @@ public:
 
     DevicePlayerCard *playerCard() const;
     MultiRoomPrototypeGroupCard *groupCard() const;
-    QList<DeviceDacCard *> dacCards() const;
     MultiRoomPrototypeSheetDialog *sheet() const { return m_sheet; }
     MultiRoomProvider *multiRoom() const;
     QWidget *screen() const { return m_screen; }

@@ -50,8 +50,6 @@ public:
     QString volumeLabel() const;
     DeviceNowPlayingCover *cover() const { return m_cover; }
     QColor backgroundColor() const;
-    // How often the now-playing section was rebuilt.
-    int nowPlayingRebuilds() const { return m_nowPlayingRebuilds; }
     QAbstractButton *linkButton() const;
     QAbstractButton *settingsButton() const;
     QAbstractButton *moreButton() const;

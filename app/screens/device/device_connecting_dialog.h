@@ -25,11 +25,9 @@ public:
     ~DeviceConnectingDialog() override;
 
     bool isVisible() const { return m_visible; }
-    bool isCloseRequested() const { return m_closeRequested; }
     // The dialog has drawn its first frame: its route is known.
     bool isAttached() const { return m_attached; }
     Route *route() const { return m_route; }
-    int closeAttempts() const { return m_closeAttempts; }
 
     void show();
     void hide();

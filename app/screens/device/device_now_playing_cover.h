@@ -28,7 +28,6 @@ public:
     // Loads the first source that decodes (each failure falls through to the next); the
     // picture shown stays until then, and the default shows when every source failed.
     void load(const QList<ArtworkResolver::Source> &sources);
-    const QString &shownAsset() const { return m_asset; }
     bool showsImage() const { return !m_image.isNull(); }
     QSize sizeHint() const override { return QSize(m_size, m_size); }
 

@@ -75,7 +75,6 @@ public:
     bool isProbeInProgress() const { return m_probeInProgress; }
     bool isEphemeralScanActive() const { return m_ephemeralScanActive; }
     std::optional<int> ephemeralScanLeaseId() const { return m_ephemeralScanLeaseId; }
-    MdnsDeviceProvider *boundConnectionManager() const { return m_mdns; }
     DeviceConnectingDialog *connectingDialog() const { return m_connectingDialog; }
     // Probe batches started and probe requests sent since creation.
     int probeBatches() const { return m_probeBatches; }
@@ -133,7 +132,6 @@ public:
     QCoro::Task<> _shutdownDevice(ServiceInfo device);
     void _startScreenMirroring();
     void _networkDetection(const ServiceInfo &device);
-    bool isConnectFlowRunning() const { return m_connectFlowRunning; }
     // The initial name the rename dialog offers for a device.
     QString _initialRenameText(const ServiceInfo &device) const;
 

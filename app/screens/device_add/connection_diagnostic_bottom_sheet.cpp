@@ -123,11 +123,6 @@ bool ConnectionDiagnosticBottomSheet::isVisible()
     return state().isVisible;
 }
 
-bool ConnectionDiagnosticBottomSheet::isActionInProgress()
-{
-    return state().actionInProgress;
-}
-
 QWidget *ConnectionDiagnosticBottomSheet::activeSheet()
 {
     SheetState &s = state();

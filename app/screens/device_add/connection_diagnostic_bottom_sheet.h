@@ -25,8 +25,6 @@ public:
 
     // The open sheet's content, or null (tests and screenshots).
     static QWidget *activeSheet();
-    // The reconnect button was pressed on the open sheet (it stays disabled until the next show).
-    static bool isActionInProgress();
 
     // Removes exactly the sheet's route; true when it did.
     static bool _dismissActiveSheetRoute();

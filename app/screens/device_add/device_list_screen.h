@@ -58,9 +58,7 @@ public:
     DeviceConnectionStep currentStep() const { return _currentStep; }
     const std::optional<ServiceInfo> &selectedDevice() const { return _selectedDevice; }
     std::optional<int> scanLeaseId() const { return _scanLeaseId; }
-    std::optional<int> manualSelectionLeaseId() const { return _manualSelectionLeaseId; }
     bool searchTimedOut() const { return _searchTimedOut; }
-    int searchGeneration() const { return _searchGeneration; }
     bool isConnecting() const { return _isConnecting; }
     // The devices shown now (the results step's list).
     QList<ServiceInfo> shownDevices() const;

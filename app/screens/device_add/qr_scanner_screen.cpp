@@ -465,16 +465,6 @@ QrScannerScreen::~QrScannerScreen()
     }
 }
 
-QWidget *QrScannerScreen::cameraArea() const
-{
-    return m_camera;
-}
-
-QRect QrScannerScreen::scanWindowRect() const
-{
-    return m_camera->scanWindow();
-}
-
 void QrScannerScreen::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);

@@ -47,17 +47,12 @@ public:
     bool isProcessing() const { return _isProcessing; }
     bool isConnecting() const { return _isConnecting; }
     bool isCheckingPermission() const { return _isCheckingPermission; }
-    bool isRequestingPermission() const { return _isRequestingPermission; }
     bool showsPermissionPurposeNotice() const { return _showPermissionPurposeNotice; }
-    bool isPermissionDialogShowing() const { return _isPermissionDialogShowing; }
     PermissionStatus cameraPermissionStatus() const { return _cameraPermissionStatus; }
     // Whether the camera was asked to run (and detections count).
     bool isScanning() const { return m_scanning; }
     // Light ticks given for codes that were not pairing codes (the desktop has no vibration).
     int hapticTicks() const { return m_ticks; }
-    QWidget *cameraArea() const;
-    // The scan window in the camera area's coordinates.
-    QRect scanWindowRect() const;
 
     // The scanner's detection: the texts of the codes read in one picture.
     void _foundBarcode(const QStringList &codes);

@@ -81,7 +81,6 @@ public:
     _AmbientTrack *brightnessSlider() const { return m_brightnessBar; }
     _SettingsSwitchRow *powerRow() const { return m_power; }
     QAbstractButton *modeButton(int mode) const;
-    QWidget *settingsGroup() const { return m_group; }
     double groupOpacity() const;
     double cardOpacity() const;
 

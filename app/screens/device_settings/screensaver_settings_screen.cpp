@@ -144,11 +144,6 @@ QList<ScreensaverSettingsScreen::Option> ScreensaverSettingsScreen::_getScreensa
     };
 }
 
-std::optional<int> ScreensaverSettingsScreen::selectedStyle() const
-{
-    return m_state->selected;
-}
-
 _ScreensaverTile *ScreensaverSettingsScreen::tile(int style) const
 {
     for (_ScreensaverTile *t : m_tiles)

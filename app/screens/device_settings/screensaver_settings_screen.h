@@ -52,7 +52,6 @@ public:
     ~ScreensaverSettingsScreen() override;
 
     static QList<Option> _getScreensaverOptions(const QWidget *context);
-    std::optional<int> selectedStyle() const;
     _ScreensaverTile *tile(int style) const;
     QList<_ScreensaverTile *> tiles() const { return m_tiles; }
 

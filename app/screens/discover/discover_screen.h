@@ -67,7 +67,6 @@ public:
     QString kugouEntryLabel() const { return m_kugouLabel; }
     bool isLaunching(const QString &appName) const { return m_launching.value(appName, false); }
     bool isLoadingDialogOpen() const { return m_loadingDialogOpen; }
-    bool isShowingSpotifyPage() const { return m_showSpotify; }
     int currentSubTab() const;
     SpotifyAuthorizationScreen *spotifyPage() const;
     // The tiles of a sub-tab, in list order.

@@ -39,9 +39,7 @@ public:
     static double _startAngleForDirection(const QString &direction);
 
     const QString &pressedDirection() const { return _pressedDirection; }
-    bool pointerStartedInCenter() const { return _pointerStartedInCenter; }
     bool hasActivePointer() const { return _activePointer; }
-    bool okPressed() const { return m_okPressed; }
 
     void _handlePointerDown(const QPointF &point);
     void _handlePointerMove(const QPointF &point);

@@ -93,7 +93,6 @@ public:
     QList<RecentPlayedRecord> recentForDisplay() const;
     QList<QMap<QString, QString>> favoriteAlbums() const;
     QList<RecentlyCollectedArtistItem> favoriteArtists() const;
-    const QList<MusicModel> &recentlyCollected() const { return m_collected; }
     bool isRecentLoading() const { return m_recentLoading; }
     bool isCollectedLoading() const { return m_collectedLoading; }
     bool isArtistsLoading() const { return m_artistsLoading; }
@@ -102,12 +101,10 @@ public:
     std::optional<MusicModel> libraryPreview() const { return m_libraryPreview; }
     bool isPlayAllBusy() const { return m_playAllBusy; }
     QString pendingPlayIdentity() const { return m_pendingPlayIdentity; }
-    bool isPageVisible() const { return m_visible; }
     bool inChinaRegion() const { return m_chinaRegion.value_or(false); }
     bool isRefreshRunning() const { return m_refreshFlight != nullptr; }
     int requestGeneration() const { return m_summaryLoad.generation(); }
 
-    HomeAudioSignalStrip *signalStrip() const { return m_strip; }
     QScrollArea *scrollArea() const { return m_scroll; }
     PullToRefresh *pullToRefresh() const { return m_pull; }
     QWidget *section(HomeSectionId id) const { return m_sections.value(int(id)); }

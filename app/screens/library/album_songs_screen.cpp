@@ -36,19 +36,6 @@ constexpr int kCover = 132;
 
 } // namespace
 
-QString albumDataSourceName(AlbumDataSource source)
-{
-    switch (source) {
-    case AlbumDataSource::local:
-        return QStringLiteral("AlbumDataSource.local");
-    case AlbumDataSource::albumApi:
-        return QStringLiteral("AlbumDataSource.albumApi");
-    case AlbumDataSource::collectApi:
-        break;
-    }
-    return QStringLiteral("AlbumDataSource.collectApi");
-}
-
 // The album header: the large cover, the name and favourite button, the artist and the count.
 class AlbumSongsScreen::Header : public LibraryPageHeader {
 public:

@@ -6,7 +6,6 @@
 
 // Where an album's songs come from.
 enum class AlbumDataSource { local, albumApi, collectApi };
-QString albumDataSourceName(AlbumDataSource source);
 
 // One album of the player's library: its header with the album favourite, a pinned play-all bar
 // and its songs, paged 200 at a time with the first five pages fetched ahead.

@@ -18,7 +18,6 @@ public:
 
     explicit AlphabetNavigation(std::function<void(const QString &)> onLetter, QWidget *parent = nullptr);
     void setCurrentLetter(const std::optional<QString> &letter);
-    std::optional<QString> currentLetter() const { return m_current; }
     // Index of the cell at y on a bar of the given cell height; none when the height is not positive.
     static std::optional<int> cellAt(double y, double cellHeight);
     QSize sizeHint() const override { return QSize(20, 27 * 14); }

@@ -34,10 +34,8 @@ public:
     bool isGridMode() const { return m_gridMode; }
     LibraryEntryModel *model() const { return m_model; }
     SmoothListView *listView() const { return m_list; }
-    AlphabetNavigation *indexBar() const { return m_index; }
     bool isLoading() const { return m_loading; }
     std::optional<QString> errorMessage() const { return m_error; }
-    std::optional<QString> highlightedLetter() const { return m_letter; }
     // The offset a row goes to: the first row to 0, others to row x height.
     int _scrollTargetFor(int row) const;
     void _scrollToLetter(const QString &letter);

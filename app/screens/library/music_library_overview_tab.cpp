@@ -557,11 +557,6 @@ HorizontalSnapRow *MusicLibraryOverviewTab::shelf(int row) const
     return m_shelves.value(row);
 }
 
-QWidget *MusicLibraryOverviewTab::statCard(int index) const
-{
-    return m_stats.value(index);
-}
-
 QString MusicLibraryOverviewTab::statValue(int index) const
 {
     auto *card = static_cast<StatCard *>(m_stats.value(index));

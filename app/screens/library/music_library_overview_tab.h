@@ -49,10 +49,8 @@ public:
     bool isStartingPlayback() const { return _isStartingPlayback; }
     View shownView() const { return m_view; }
     QAbstractButton *playAllButton() const { return m_playAll; }
-    QAbstractButton *shuffleButton() const { return m_shuffle; }
     QAbstractButton *rowTitle(int row) const; // 0 songs, 1 albums, 2 artists
     HorizontalSnapRow *shelf(int row) const;
-    QWidget *statCard(int index) const;
     QString statValue(int index) const;
     QScrollArea *scrollArea() const { return m_scroll; }
     PullToRefresh *pull() const { return m_pull; }

@@ -384,11 +384,6 @@ void MusicManagementPage::open(QWidget *context, int initialTabIndex)
                                          RouteSettings{QStringLiteral("/music_library"), {}}));
 }
 
-bool MusicManagementPage::showTabBarFade() const
-{
-    return m_tabBar->showsFade();
-}
-
 QAbstractButton *MusicManagementPage::actionButton(const QString &key) const
 {
     return m_actionButtons.value(key);

@@ -34,16 +34,11 @@ public:
     // Pushes the page on the navigator of context (the bottom bar hides while scrolling).
     static void open(QWidget *context, int initialTabIndex = 0);
 
-    int currentTabIndex() const { return _currentTabIndex; }
     QString _buildPageTitle() const;
-    std::optional<QString> songsSortType() const { return _songsSortType; }
     bool _isCurrentTabGridView() const { return _tabGridViewModes.value(_currentTabIndex, false); }
     // The current tab is a grid or the overview's shelves, which use a wide window.
     bool showsWideTab() const;
-    int libraryRefreshCounter() const { return _libraryRefreshCounter; }
-    int overviewRefreshCounter() const { return _overviewRefreshCounter; }
     std::optional<QString> deviceSn() const { return _deviceSn; }
-    bool showTabBarFade() const;
     // Whether a back request may leave the page now; otherwise it returns to the overview.
     bool _handleSystemBack();
 

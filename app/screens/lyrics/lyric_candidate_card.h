@@ -10,10 +10,7 @@ class LyricCandidateCard : public QAbstractButton {
 public:
     LyricCandidateCard(const LyricCandidate &candidate, const QString &typedArtist, QWidget *parent = nullptr);
     const LyricCandidate &candidate() const { return m_candidate; }
-    QString tagText() const { return m_tag; }
     QString artistText() const { return m_artist; }
-    QString descriptionText() const { return m_description; }
-    bool mutedTag() const { return m_muted; }
     QSize sizeHint() const override { return QSize(320, 76); }
 
 protected:

@@ -11,11 +11,6 @@ class LyricsButton : public QAbstractButton {
 public:
     using Painter = std::function<void(QPainter &, LyricsButton *)>;
     explicit LyricsButton(Painter painter, QWidget *parent = nullptr);
-    void setPainter(Painter painter)
-    {
-        m_painter = std::move(painter);
-        update();
-    }
     // Round hover shape for icon buttons; rows use a rounded rectangle.
     void setRound(bool round) { m_round = round; }
     void setContentOpacity(double opacity);

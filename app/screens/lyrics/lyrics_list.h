@@ -63,7 +63,6 @@ public:
     const PlayerPalette &playerPalette() const { return m_palette; }
     // The line drawn in the highlighted style (-1 for none); the change animates.
     void setHighlightedLine(int line);
-    int highlightedLine() const { return m_highlight; }
     double highlightProgress(int line) const;
 
     int offset() const;

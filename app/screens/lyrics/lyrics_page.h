@@ -109,9 +109,7 @@ public:
     int currentLyricIndex() const { return _currentLyricIndex; }
     int previewLyricIndex() const { return _previewLyricIndex; }
     _LyricInteractionState interactionState() const { return _lyricInteractionState; }
-    bool isLyricPreviewSeeking() const { return _isLyricPreviewSeeking; }
     const std::optional<QString> &currentLyricKey() const { return _currentLyricKey; }
-    int emptyLyricRetryCount() const { return _emptyLyricRetryCount; }
     const std::optional<KaraokeState> &karaokeState() const;
     KaraokeStateHolder *karaokeHolder() const { return _karaokeState; }
     bool isClosing() const { return _isClosing; }

@@ -43,7 +43,6 @@ public:
 
     // ---- State (tests read it).
     bool autoParseOn() const { return m_autoParseOn; }
-    bool isAutoParseSaving() const { return m_autoParseSaving; }
     bool isLoading() const { return m_loading; }
     bool canExplore() const { return m_canExplore; }
     QString content() const { return m_content; }

@@ -1185,15 +1185,6 @@ void MusicScreen::_handleDismissDragEnd(double velocity)
         route->endPlayerDismissGesture(_shouldDismiss(route->playerDismissProgress(), velocity));
 }
 
-void MusicScreen::_handleDismissDragCancel()
-{
-    if (!_isPlayerDismissDragging)
-        return;
-    _isPlayerDismissDragging = false;
-    if (AppPageRoute *route = playerRoute())
-        route->endPlayerDismissGesture(false);
-}
-
 bool MusicScreen::eventFilter(QObject *watched, QEvent *event)
 {
     const bool handle = watched == m_handle;

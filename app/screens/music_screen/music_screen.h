@@ -91,7 +91,6 @@ public:
     ProgressView *progress() const { return m_progress; }
     TransportRow *transport() const { return m_transport; }
     MusicScreenCover *cover() const { return m_cover; }
-    MusicSourceIconView *sourceIcon() const { return m_sourceIcon; }
     HomeAudioStreamVolumeBar *volumeRow() const { return m_volume; }
     RouteIconsRow *routeIcons() const { return m_routes; }
     LyricsPage *lyricsPage() const { return m_lyrics; }
@@ -174,7 +173,6 @@ public:
     void _handleDismissDragStart();
     void _handleDismissDragUpdate(double deltaPixels);
     void _handleDismissDragEnd(double velocity);
-    void _handleDismissDragCancel();
 
 Q_SIGNALS:
     // A device command of the page finished (tests wait for it).

@@ -159,7 +159,6 @@ public:
     qsizetype rowAt(const QPoint &pos) const;
     qsizetype focusedRow() const { return m_focused; }
     void setFocusedRow(qsizetype row);
-    qsizetype highlightedRow() const { return m_highlight; }
 
 Q_SIGNALS:
     void rowActivated(qsizetype index);

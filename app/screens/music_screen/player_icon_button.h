@@ -13,7 +13,6 @@ public:
     void setAsset(const QString &asset);
     QString asset() const { return m_asset; }
     void setIconOpacity(double opacity);
-    double iconOpacity() const { return m_opacity; }
     void setIconSize(double size);
     // The play button: a filled circle behind the icon.
     void setFilledCircle(QColor fill) { m_fill = fill; update(); }

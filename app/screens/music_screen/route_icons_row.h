@@ -16,9 +16,6 @@ public:
     void setScale(double s);
     // The current output's picture (none for an output without one) and whether any is known.
     void setOutput(const std::optional<QString> &asset, bool outputKnown);
-    PlayerIconButton *encyclopediaButton() const { return m_encyclopedia; }
-    PlayerIconButton *soundOptimizationButton() const { return m_sound; }
-    QAbstractButton *outputButton() const { return m_output; }
     // What the middle icon draws: the route picture, the generic volume icon, or an empty square.
     QString outputShown() const;
 

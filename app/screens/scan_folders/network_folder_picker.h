@@ -31,7 +31,6 @@ public:
     bool isLoading() const { return m_loading; }
     std::optional<QString> errorMessage() const { return m_error; }
     StorageFileListView *list() const { return m_list; }
-    QWidget *serverListButton() const { return m_jump; }
 
     QCoro::Task<> _loadServerList();
     void _openServer(int row);

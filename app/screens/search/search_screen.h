@@ -44,7 +44,6 @@ public:
     bool isSearchMode() const { return m_searchMode; }
     bool isLoading() const { return m_loading; }
     QLineEdit *field() const { return m_field; }
-    QListView *historyList() const { return m_list; }
     SearchHistoryListModel *historyModel() const { return m_model; }
     // Shows the history, or the empty view when there is none.
     bool showsEmptyView() const;

@@ -94,11 +94,6 @@ QStringList MobileFeedbackScreen::categoryValues()
             QStringLiteral("suggestion"), QStringLiteral("other")};
 }
 
-void MobileFeedbackScreen::setDefaultDependencies(std::optional<MobileFeedbackDependencies> dependencies)
-{
-    defaultDependencies() = std::move(dependencies);
-}
-
 MobileFeedbackScreen::MobileFeedbackScreen(QWidget *parent)
     : MobileFeedbackScreen(defaultDependencies().value_or(MobileFeedbackDependencies()), parent)
 {

@@ -49,9 +49,6 @@ public:
     MobileFeedbackScreen(MobileFeedbackDependencies dependencies, QWidget *parent = nullptr);
     ~MobileFeedbackScreen() override;
 
-    // The dependencies of pages created without any (the settings page's); none restores the defaults.
-    static void setDefaultDependencies(std::optional<MobileFeedbackDependencies> dependencies);
-
     // The categories, in list order: functional_issue, device_connection, playback_control, suggestion, other.
     static QStringList categoryValues();
 
@@ -62,9 +59,7 @@ public:
     AppButton *submitButton() const { return m_submit; }
     AppButton *uploadLogsButton() const { return m_uploadLogs; }
     bool isSubmitting() const { return m_submitting; }
-    bool isUploadingLogs() const { return m_uploadingLogs; }
     std::optional<QDateTime> feedbackCooldownEnd() const { return m_feedbackUntil; }
-    std::optional<QDateTime> logsCooldownEnd() const { return m_logsUntil; }
 
     QCoro::Task<> _submitFeedback();
     QCoro::Task<> _uploadLogsOnly();

@@ -30,8 +30,6 @@ public:
     explicit SettingsScreen(QWidget *parent = nullptr);
     ~SettingsScreen() override;
 
-    QString currentVersionText() const { return m_currentVersion; }
-    QString updateStatusText() const { return m_updateStatus; }
     bool isUpdateAvailable() const { return m_updateAvailable; }
     // The eight rows, in page order: theme, language, split screen, gradual volume, version, manual, feedback, privacy.
     SettingsNavigationRow *themeRow() const { return m_theme; }

@@ -31,7 +31,6 @@ public:
     bool isForced() const { return m_force; }
     QAbstractButton *laterButton() const { return m_later; }
     QAbstractButton *updateButton() const { return m_update; }
-    QScrollArea *notesArea() const { return m_notes; }
     QSize sizeHint() const override;
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;

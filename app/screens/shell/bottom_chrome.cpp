@@ -451,12 +451,6 @@ void BottomChrome::refresh()
         update();
 }
 
-void BottomChrome::setBottomViewInset(int inset)
-{
-    m_bottomViewInset = std::max(0, inset);
-    refresh();
-}
-
 void BottomChrome::setMiniPlayer(QWidget *miniPlayer)
 {
     if (m_miniPlayer)

@@ -75,8 +75,6 @@ public:
     // Re-reads the rules after the shell changed its state: mounts or removes the chrome and the
     // tab bar, updates the scope and the tab buttons. Moves the chrome's value only through drive.
     void refresh();
-    // The system's bottom view inset (an on-screen keyboard, a gesture bar); 0 on the desktop.
-    void setBottomViewInset(int inset);
 
     // The widgets the card hosts; the chrome takes ownership.
     void setMiniPlayer(QWidget *miniPlayer);
@@ -91,7 +89,6 @@ public:
     BottomChromeScope *scope() const { return m_scope; }
     BottomChromeOverlap *overlap() const { return m_overlap; }
     BottomChromeTabBar *tabBar() const { return m_tabBar; }
-    QWidget *pullArea() const { return m_pullArea; }
     QWidget *handle() const { return m_handle; }
     AnimationController *chromeController() const { return m_chromeController; }
     AnimationController *pullController() const { return m_pullController; }

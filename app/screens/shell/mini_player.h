@@ -40,7 +40,6 @@ public:
     void setOptions(Options options);
     MiniPlayerCard *card() const { return m_card; }
     MiniPlayerBinding *binding() const { return m_binding; }
-    bool isSuppressed() const { return m_suppressed; }
     QSize sizeHint() const override;
 
 protected:

@@ -51,7 +51,6 @@ public:
     MiniPlayerBinding(MiniPlayerCard *card, MusicProvider *music, MdnsDeviceProvider *connection, DacDeviceProvider *dac,
                       QObject *parent = nullptr);
 
-    void setCommands(Commands commands) { m_commands = std::move(commands); }
     static Commands connectionCommands(MdnsDeviceProvider *connection);
     void setHandlers(Handlers handlers) { m_handlers = handlers; }
     // Feeds a card whose clicks its owner routes (the floating bar's own handlers may replace them).

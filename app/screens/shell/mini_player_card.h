@@ -49,10 +49,8 @@ public:
     QRect coverRect() const;
     QRect playPauseRect() const;
     QRect nextRect() const;
-    QColor shownBackground() const { return m_shownBackground; }
     bool showsArtwork() const { return !m_artwork.isNull(); }
     QImage artworkImage() const { return m_artwork; }
-    QString loadedArtworkIdentity() const { return m_artworkLoaded; }
 
 Q_SIGNALS:
     // The cover on screen changed (tests wait for it).

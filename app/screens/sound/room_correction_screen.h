@@ -34,7 +34,6 @@ public:
                                  const std::optional<RoomCorrectionProfileSummary> &active);
     static QString tileSubtitle(const S &s, const RoomCorrectionProfileSummary &profile);
 
-    bool reportExpanded() const { return m_reportExpanded; }
     void setReportExpanded(bool expanded);
 
     QCoro::Task<> _refreshRoomData();

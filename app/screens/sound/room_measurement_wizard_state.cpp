@@ -84,26 +84,6 @@ double positionProgress(int index) { return double(index) / kPositions * 0.76 + 
 
 std::shared_ptr<RoomMeasurementClock> RoomMeasurementClock::system() { return std::make_shared<SystemWizardClock>(); }
 
-QString measurementStageName(MeasurementStage stage)
-{
-    switch (stage) {
-    case MeasurementStage::coverage: return QStringLiteral("coverage");
-    case MeasurementStage::channelSelection: return QStringLiteral("channelSelection");
-    case MeasurementStage::inputSetup: return QStringLiteral("inputSetup");
-    case MeasurementStage::preparation: return QStringLiteral("preparation");
-    case MeasurementStage::levelSetup: return QStringLiteral("levelSetup");
-    case MeasurementStage::positionReady: return QStringLiteral("positionReady");
-    case MeasurementStage::left: return QStringLiteral("left");
-    case MeasurementStage::right: return QStringLiteral("right");
-    case MeasurementStage::combined: return QStringLiteral("combined");
-    case MeasurementStage::measurementComplete: return QStringLiteral("measurementComplete");
-    case MeasurementStage::processing: return QStringLiteral("processing");
-    case MeasurementStage::complete: return QStringLiteral("complete");
-    case MeasurementStage::failed: return QStringLiteral("failed");
-    }
-    return QString();
-}
-
 QString channelMeasurementModeName(ChannelMeasurementMode mode)
 {
     return mode == ChannelMeasurementMode::combined ? QStringLiteral("combined") : QStringLiteral("separate");

@@ -51,7 +51,6 @@ enum class MeasurementCoverage { threePositions };
 enum class ChannelMeasurementMode { separate, combined };
 enum class ToneTestPhase { idle, left, right, combined, completed, error };
 
-QString measurementStageName(MeasurementStage stage);
 QString channelMeasurementModeName(ChannelMeasurementMode mode);
 // The step shown by the step progress for a stage.
 int measurementStageStep(MeasurementStage stage);

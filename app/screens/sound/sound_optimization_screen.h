@@ -34,9 +34,7 @@ public:
     static QString toneEqSubtitleFor(const S &s, const SoundProcessingState &state);
     QString roomSubtitle() const;
 
-    SoundNavigationCard *roomCard() const { return m_roomCard; }
     SoundNavigationCard *toneCard() const { return m_toneCard; }
-    QLabel *statusLabel() const { return m_status; }
     QTimer *refreshTimer() const { return m_timer; }
     double backgroundProgress() const;
     int cardRepaints() const { return m_cardRebuilds; }

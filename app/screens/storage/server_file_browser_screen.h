@@ -43,7 +43,6 @@ public:
     bool isLoading() const { return m_loading; }
     std::optional<QString> errorMessage() const { return m_error; }
     std::optional<QString> currentFolder() const { return m_currentFolder; }
-    std::optional<QString> currentDirectPath() const { return m_currentDirectPath; }
     const QList<_FolderLocation> &locationStack() const { return m_stack; }
     bool absolutePathMode() const { return m_absoluteMode; }
     QString title() const;

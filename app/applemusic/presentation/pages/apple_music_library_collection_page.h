@@ -31,8 +31,6 @@ public:
     AppleMusicLibraryCollectionPage(const QString &title, AppleMusicLibraryCollectionType type, QWidget *parent = nullptr);
     ~AppleMusicLibraryCollectionPage() override;
 
-    static QList<AppleMusicItem> _distinctItemsById(const QList<AppleMusicItem> &items);
-
     QString title() const { return m_title; }
     AppleMusicLibraryCollectionType collectionType() const { return m_type; }
     const QList<AppleMusicItem> &items() const { return m_paging.rows; }

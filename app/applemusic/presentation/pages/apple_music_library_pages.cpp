@@ -640,8 +640,6 @@ AppleMusicLibraryCollectionPage::AppleMusicLibraryCollectionPage(const QString &
 
 AppleMusicLibraryCollectionPage::~AppleMusicLibraryCollectionPage() = default;
 
-QList<AppleMusicItem> AppleMusicLibraryCollectionPage::_distinctItemsById(const QList<AppleMusicItem> &items) { return distinctById(items); }
-
 QCoro::Task<ServiceResult<QList<AppleMusicItem>>> AppleMusicLibraryCollectionPage::_fetchPage(int offset)
 {
     std::shared_ptr<AppleMusicService> service = m_service;

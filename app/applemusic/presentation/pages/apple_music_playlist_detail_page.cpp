@@ -51,12 +51,6 @@ QString AppleMusicPlaylistDetailPage::_resolvePlaylistContentStorefront() const
     return opening.isEmpty() ? QStringLiteral("cn") : opening;
 }
 
-QString AppleMusicPlaylistDetailPage::curatorText() const
-{
-    const QString curator = _headerPlaylist().subtitle.trimmed();
-    return curator.isEmpty() ? QStringLiteral("未知歌单") : curator;
-}
-
 QString AppleMusicPlaylistDetailPage::sheetSubtitle() const
 {
     const QString curator = _headerPlaylist().subtitle.trimmed();

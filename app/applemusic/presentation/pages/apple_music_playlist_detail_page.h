@@ -15,7 +15,6 @@ public:
     explicit AppleMusicPlaylistDetailPage(AppleMusicItem playlist, QWidget *parent = nullptr);
     ~AppleMusicPlaylistDetailPage() override;
 
-    const AppleMusicItem &openingPlaylist() const { return m_opening; }
     // The loaded record when there is one, else the opening record.
     const AppleMusicItem &_headerPlaylist() const { return m_loaded ? *m_loaded : m_opening; }
     // The header's storefront, else the opening record's, else "cn".
@@ -31,8 +30,7 @@ public:
     QCoro::Task<> _showTrackActionSheet(int index) override;
     QCoro::Task<> _addAllTracksToCurrentPlaylist();
     QCoro::Task<> _addTrackToCurrentPlaylist(AppleMusicTrackItem track);
-    // The page's curator line ("未知歌单" when blank) and its sheet's subtitle ("歌单").
-    QString curatorText() const;
+    // The page's sheet subtitle ("歌单").
     QString sheetSubtitle() const;
 
 protected:

@@ -68,13 +68,6 @@ void AppleMusicRankingCollectionPage::open(QWidget *context, const QString &titl
     AppNavigator::push(context, [title, items, sectionKey] { return new AppleMusicRankingCollectionPage(title, items, sectionKey); });
 }
 
-bool AppleMusicRankingCollectionPage::isChartKey(const QString &sectionKey)
-{
-    static const QStringList kKeys{QStringLiteral("ranking_city"), QStringLiteral("ranking_artists"), QStringLiteral("ranking_weekly"),
-                                   QStringLiteral("ranking_hot_playlists"), QStringLiteral("ranking_hot_albums")};
-    return kKeys.contains(sectionKey.trimmed());
-}
-
 QCoro::Task<ServiceResult<QList<AppleMusicItem>>> AppleMusicRankingCollectionPage::_loadItemsBySectionKey(QString sectionKey)
 {
     const QString key = sectionKey.trimmed();

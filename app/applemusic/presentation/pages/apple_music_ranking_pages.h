@@ -38,9 +38,6 @@ public:
     AppleMusicGridView *grid() const { return m_grid; }
     StateView *states() const { return m_states; }
 
-    // The keys that reload a chart; any other keeps the input items.
-    static bool isChartKey(const QString &sectionKey);
-
     QCoro::Task<> _loadItems();
     QCoro::Task<ServiceResult<QList<AppleMusicItem>>> _loadItemsBySectionKey(QString sectionKey);
     void _handleItemTap(const AppleMusicItem &item);

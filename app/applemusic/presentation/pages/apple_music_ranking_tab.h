@@ -65,10 +65,6 @@ public:
     // The second line: the subtitle, or "热门榜单".
     static QString subtitleFor(const AppleMusicItem &item);
 
-    QToolButton *backArrow() const { return m_back; }
-    QToolButton *forwardArrow() const { return m_forward; }
-    int focusedSong() const { return m_focused; }
-
     void _tapSong(int index);
     void _moreSong(int index);
 

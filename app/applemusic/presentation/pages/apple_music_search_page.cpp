@@ -634,8 +634,6 @@ QList<QPushButton *> AppleMusicSearchPage::keywordChips() const { return m_chipB
 
 QString AppleMusicSearchPage::centreMessage() const { return m_centre->shownText(); }
 
-QPushButton *AppleMusicSearchPage::centreAction() const { return static_cast<QPushButton *>(m_centre->retryButton()); }
-
 void AppleMusicSearchPage::showBody(Body body)
 {
     m_body = body;

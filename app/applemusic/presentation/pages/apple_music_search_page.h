@@ -124,8 +124,6 @@ public:
     AppleMusicSearchResultModel *resultModel() const { return m_resultModel; }
     QListView *hintList() const { return m_hints; }
     QList<QPushButton *> keywordChips() const;
-    QPushButton *clearHistoryButton() const { return m_clearHistory; }
-    QPushButton *centreAction() const;
     QWidget *miniPlayer() const { return m_miniPlayer.bar(); }
 
     void _submitSearch(const QString &text = QString());

@@ -39,7 +39,6 @@ public:
     bool isRuntimeUnplayable(const QString &songId) const;
     AppleMusicVisualPlaybackState resolveVisualState(const QString &songId, bool knownUnplayable) const;
 
-    QString currentRequestId() const { return m_currentRequestId; }
     QString preparingSongId() const;
     QString playingSongId() const;
     PlaybackMarks *marks() const { return m_marks; }

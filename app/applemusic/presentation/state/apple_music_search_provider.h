@@ -94,7 +94,6 @@ public:
     const AppleMusicSearchResult &libraryResult() const { return m_libraryResult; }
     int hintRequestSerial() const { return m_hintRequestSerial; }
     int searchRequestSerial() const { return m_searchRequestSerial; }
-    bool hasLibraryIndex() const { return m_libraryIndex.has_value(); }
 
     // The library's matches of a keyword; the index is handed in (benchmarks and tests use it too).
     static AppleMusicSearchResult _searchLibrary(const _AppleMusicLibrarySearchIndex &index, const QString &keyword);

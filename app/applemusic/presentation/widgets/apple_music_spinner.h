@@ -15,7 +15,6 @@ class AppleMusicSpinner : public QWidget {
 public:
     explicit AppleMusicSpinner(int size = 28, QWidget *parent = nullptr);
     QSize sizeHint() const override { return QSize(m_size, m_size); }
-    bool isSpinning() const { return m_timer.isActive(); }
     // The arc's colour (white unless set).
     void setColor(const QColor &color)
     {

@@ -29,9 +29,6 @@ public:
                                                            std::optional<int> port, std::optional<QString> scheme, QString ssid,
                                                            std::optional<QByteArray> certificateFingerprint = std::nullopt) const;
 
-    // Why the last registration saved nothing although it had an address.
-    bool lastSaveFailed() const { return m_lastSaveFailed; }
-
     // The same rule as the readiness check's, giving the empty text for none.
     static QString _normalizeName(const QString &name);
     // Trimmed; none for an empty text or "0.0.0.0".

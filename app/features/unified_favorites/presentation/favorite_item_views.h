@@ -101,7 +101,6 @@ public:
     void setCellGeometry(int cellWidth, int rowExtent, int gap, int titlePx, int subtitlePx);
     void setPageWidth(int px) { m_pageWidth = px; }
     void setFooterLabel(const QString &label) { m_footerLabel = label; }
-    int paintCountForTesting() const { return m_paints; }
     // The entry and whether the menu was hit at a point of a row; none for the gaps.
     std::optional<std::pair<FavoriteItem, bool>> hitTest(const QRect &rowRect, int row, const QPoint &pos,
                                                          Qt::LayoutDirection direction) const;

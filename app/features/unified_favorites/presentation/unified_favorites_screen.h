@@ -57,9 +57,7 @@ public:
 
     FavoriteHubController *hub() const { return m_hub; }
     FavoritePlaybackCoordinator *playback() const { return m_playback; }
-    std::optional<bool> regionFlag() const { return m_regionFlag; }
     QString appliedEnvironmentKey() const { return m_appliedKey; }
-    QString pendingEnvironmentKey() const { return m_pendingKey; }
     bool isRegionRefreshRunning() const { return m_regionRefreshRunning; }
     int regionRefreshRequests() const { return m_regionRefreshRequests; }
     int hubBuilds() const { return m_hubBuilds; }

@@ -19,12 +19,6 @@
 
 namespace {
 
-QString &rootOverride()
-{
-    static QString root;
-    return root;
-}
-
 // Colours of the six built-in default covers, one gradient each.
 constexpr std::array<std::pair<QRgb, QRgb>, 6> kDefaultCoverGradients{{
     {0xFF3A6186, 0xFF89253E},
@@ -107,14 +101,7 @@ QSvgRenderer *keptSvg(const QString &path)
 
 QString AppAssets::assetRoot()
 {
-    if (!rootOverride().isEmpty())
-        return rootOverride();
     return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("data"));
-}
-
-void AppAssets::setAssetRoot(const QString &folder)
-{
-    rootOverride() = folder;
 }
 
 bool AppAssets::exists(const QString &name)

@@ -22,9 +22,8 @@ public:
     // pictures drawn in code go through pixmap().
     static void paint(QPainter &painter, const QString &name, const QRect &target, qreal devicePixelRatio);
     static bool exists(const QString &name);
-    // The folder searched for asset files; tests point it elsewhere.
+    // The folder searched for asset files.
     static QString assetRoot();
-    static void setAssetRoot(const QString &folder);
 
     // Vector icons drawn in a rectangle with a colour.
     static void paintMusicNote(QPainter &painter, const QRectF &rect, const QColor &color);

@@ -32,14 +32,6 @@ void AppIconTile::setDarkTile(bool dark)
     update();
 }
 
-QString AppIconTile::_letterFor(const QString &label)
-{
-    for (const QChar c : label.trimmed())
-        if (c.isLetterOrNumber())
-            return QString(c).toUpper();
-    return QStringLiteral("?");
-}
-
 void AppIconTile::paint(QPainter &painter, const QRectF &rect, const QString &iconAsset, const QString &label,
                         const QWidget *context, double radius, bool darkTile)
 {

@@ -20,8 +20,6 @@ public:
 
     static void paint(QPainter &painter, const QRectF &rect, const QString &iconAsset, const QString &label,
                       const QWidget *context, double radius = 10, bool darkTile = false);
-    // The letter a tile shows for a name: its first letter or digit, upper-cased.
-    static QString _letterFor(const QString &label);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

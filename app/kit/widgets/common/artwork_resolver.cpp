@@ -176,8 +176,3 @@ QImage ArtworkResolver::imageFor(const QList<Source> &sources, const QSize &deco
     }
     return QImage();
 }
-
-void ArtworkResolver::forgetFailures()
-{
-    failures().clear();
-}

@@ -61,5 +61,4 @@ public:
     // once when cached; otherwise answers a null image, loads off the UI thread and calls ready
     // (unless context is gone). Sources that failed are remembered and not asked for again.
     static QImage imageFor(const QList<Source> &sources, const QSize &decodeSize, QObject *context, std::function<void()> ready);
-    static void forgetFailures();
 };

@@ -443,11 +443,6 @@ void paintScanGuideIllustration(QPainter &p, const QRectF &r)
 
 } // namespace
 
-bool DeviceArtwork::isDevicePicture(const QString &name)
-{
-    return name.startsWith(QLatin1String("assets/images/")) && productStyles().contains(baseName(name));
-}
-
 bool DeviceArtwork::paint(QPainter &p, const QString &name, const QRectF &r, const QColor &tint)
 {
     if (!name.startsWith(QLatin1String("assets/images/")))

@@ -13,5 +13,4 @@ class DeviceArtwork {
 public:
     // Draws the named picture into rect; false when the name is not one of these pictures.
     static bool paint(QPainter &painter, const QString &name, const QRectF &rect, const QColor &tint);
-    static bool isDevicePicture(const QString &name);
 };

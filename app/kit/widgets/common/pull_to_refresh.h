@@ -17,8 +17,6 @@ public:
 
     bool isRefreshing() const { return m_refreshing; }
     void setRefreshing(bool refreshing);
-    // How far the list is pulled past its top, in px (0 when not pulled).
-    double pullDistance() const { return m_pull; }
     // Feeds a pull distance directly (the scroller's overshoot); used by the drag path and tests.
     void setPullDistance(double px);
     // The user let go.

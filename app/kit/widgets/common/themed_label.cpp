@@ -13,12 +13,6 @@ ThemedLabel::ThemedLabel(const QString &text, Role role, QWidget *parent)
     applyTheme();
 }
 
-void ThemedLabel::setRole(Role role)
-{
-    m_role = role;
-    applyTheme();
-}
-
 void ThemedLabel::changeEvent(QEvent *event)
 {
     QLabel::changeEvent(event);

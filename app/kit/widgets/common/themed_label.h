@@ -10,7 +10,6 @@ public:
     enum class Role { primary, secondary, title, headline, caption, onToast, onAccent };
 
     explicit ThemedLabel(const QString &text, Role role = Role::primary, QWidget *parent = nullptr);
-    void setRole(Role role);
 
 protected:
     void changeEvent(QEvent *event) override;

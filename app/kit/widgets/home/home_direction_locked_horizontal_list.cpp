@@ -130,16 +130,6 @@ void HomeDirectionLockedHorizontalList::setOffset(int offset)
     bar->setValue(std::clamp(offset, 0, bar->maximum()));
 }
 
-int HomeDirectionLockedHorizontalList::storedOffset(const QString &storageKey)
-{
-    return offsets().value(storageKey, 0);
-}
-
-void HomeDirectionLockedHorizontalList::clearStoredOffsets()
-{
-    offsets().clear();
-}
-
 bool HomeDirectionLockedHorizontalList::arrowsShown() const
 {
     return m_back->isVisible() || m_forward->isVisible();

@@ -27,10 +27,6 @@ public:
     void setOffset(int offset);
     bool arrowsShown() const;
 
-    // The remembered offsets of every list, by storage key.
-    static int storedOffset(const QString &storageKey);
-    static void clearStoredOffsets();
-
 protected:
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;

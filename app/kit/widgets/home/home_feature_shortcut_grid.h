@@ -33,7 +33,6 @@ public:
 
     QAbstractButton *tile(const QString &id) const;
     QList<QAbstractButton *> tiles() const { return m_tiles; }
-    QAbstractButton *customizeButton() const { return m_customize; }
     int heightForWidth(int width) const override;
     bool hasHeightForWidth() const override { return true; }
     QSize sizeHint() const override;

@@ -19,9 +19,7 @@ public:
     static int coverSizeFor(int width) { return isCompact(width) ? 116 : 126; }
     static int buttonMaxWidthFor(int width) { return width - 15 - 7 - 15 - coverSizeFor(width) - 8; }
 
-    bool hasCovers() const { return m_cover != nullptr; }
     bool isBusy() const { return m_busy; }
-    QAbstractButton *primaryButton() const { return m_button; }
     QSize sizeHint() const override { return {360, kHeight}; }
 
 protected:

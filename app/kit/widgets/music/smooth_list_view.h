@@ -15,7 +15,6 @@ public:
     // Lays the view out as a grid of the given number of columns and cell aspect (width / height).
     void setGridLayout(int columns, double aspect, int horizontalSpacing, int verticalSpacing, int sidePadding);
     void setListLayout();
-    bool isGrid() const { return m_columns > 0; }
     // Cells of a grid grow no wider than this; a wider view shows more columns (0: the columns
     // given to setGridLayout, however wide).
     void setMaximumCellWidth(int px);

@@ -62,9 +62,6 @@ public:
     void setTrailingHeight(int height) { m_trailingHeight = height; }
     // A busy row repaints its view until it is no longer busy (lists without a ticker of their own).
     void setAnimatesBusy(bool animates) { m_animatesBusy = animates; }
-    // Rows show their press, and a tap needs its press and release on the same part (the cover
-    // rows do by default).
-    void setShowsPress(bool shows) { m_showsPress = shows; }
     // The width rows ask for: the view's (320 while it has none) by default, the view's as it is
     // (kViewWidth), or a fixed one.
     static constexpr int kViewWidth = -1;

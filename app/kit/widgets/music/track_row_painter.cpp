@@ -756,11 +756,6 @@ QRect TrackRowPainter::songRowTitleRect(const QRect &rect, Qt::LayoutDirection d
     return m_look ? track_row_paint::lookRect(rect, direction, songRowTexts(*m_look, rect, viewFont, badged).title) : QRect();
 }
 
-QRect TrackRowPainter::songRowSubtitleRect(const QRect &rect, Qt::LayoutDirection direction, const QFont &viewFont, bool badged) const
-{
-    return m_look ? track_row_paint::lookRect(rect, direction, songRowTexts(*m_look, rect, viewFont, badged).subtitle) : QRect();
-}
-
 void TrackRowPainter::paintSongRow(QPainter &painter, const RowPaintContext &c, const TrackRow &row) const
 {
     using track_row_paint::lookRect;

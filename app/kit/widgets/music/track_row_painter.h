@@ -200,9 +200,8 @@ public:
     // The rect of the look's "more" box (a list row's: 40 px square, centred at the trailing edge;
     // a result row's: 32 px square, 8 px in), and the rank text's colour.
     QRect lookMoreRect(const QRect &rect, Qt::LayoutDirection direction) const;
-    // The song row's title and subtitle boxes, and whether the title is cut to fit.
+    // The song row's title box.
     QRect songRowTitleRect(const QRect &rect, Qt::LayoutDirection direction, const QFont &viewFont, bool badged = false) const;
-    QRect songRowSubtitleRect(const QRect &rect, Qt::LayoutDirection direction, const QFont &viewFont, bool badged = false) const;
     QColor lookRankColor(int rank) const;
 
     Style style() const { return m_style; }

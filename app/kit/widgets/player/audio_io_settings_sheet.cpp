@@ -883,11 +883,6 @@ void AudioIoSettingsSheet::rebuild()
     updateGeometry();
 }
 
-QString AudioIoSettingsSheet::detailsTitle() const
-{
-    return m_details->isVisibleTo(this) ? m_detailsTitle->text() : QString();
-}
-
 QStringList AudioIoSettingsSheet::detailTexts() const
 {
     QStringList texts;

@@ -22,8 +22,6 @@ public:
 
     // New figures from the provider; adopted unless a drag or a commit is under way.
     void setValues(qint64 currentDb, qint64 minDb, qint64 maxDb, bool enabled);
-    double localDb() const { return _localDb; }
-    bool isCommitting() const { return m_committing; }
     QString titleValueText() const;
     QString minText() const;
     QString maxText() const;
@@ -88,7 +86,6 @@ public:
     QList<Tile> outputTiles() const { return m_outputTiles; }
     bool switchPending() const;
     // The details card: empty when none is shown.
-    QString detailsTitle() const;
     QStringList detailTexts() const;
     // The DSD options: label, index, selected, enabled.
     struct DsdOption {

@@ -35,7 +35,6 @@ public:
     void setClock(Clock clock) { m_clock = std::move(clock); }
     // The platform's long-press delay unless a test sets another.
     void setLongPressDelayMs(int ms) { m_longPressMs = ms; }
-    int longPressDelayMs() const { return m_longPressMs; }
     bool isHolding() const { return m_holding; }
     bool isRepeating() const { return m_repeatStartMs.has_value(); }
 
@@ -107,7 +106,6 @@ public:
     double scaleMaxValue() const { return m_scaleMax; }
     const QString &valueLabel() const { return m_label; }
     bool showsLeadingIcon() const { return m_showIcon; }
-    bool showsValueLabel() const { return m_showLabel; }
     HorizontalVolumeControl *control() const { return m_control; }
     HorizontalVolumeControlController *controller() const { return m_controller; }
     _HomeVolumeStepButton *minusButton() const { return m_minus; }

@@ -106,11 +106,6 @@ qint64 HorizontalVolumeControl::_nowNs() const
     return m_clock ? m_clock() : steadyNs();
 }
 
-void HorizontalVolumeControl::setTickIntervalMs(int ms)
-{
-    m_ticker->setInterval(std::max(1, ms));
-}
-
 bool HorizontalVolumeControl::isTicking() const
 {
     return m_ticker->isActive();

@@ -74,8 +74,6 @@ public:
     bool gradualRampEnabled() const { return m_gradual; }
     void setController(HorizontalVolumeControlController *controller);
     void setClock(Clock clock) { m_clock = std::move(clock); }
-    // How often the ramp ticks while it runs (about 60 Hz); the ramp itself follows elapsed time.
-    void setTickIntervalMs(int ms);
 
     double currentDisplayVolume() const;
     std::optional<double> pressPreviewVolume() const { return m_pressPreview; }

@@ -31,5 +31,4 @@ public:
     static double horizontalInsetFor(const Media &media) { return 20 * widthScaleFor(media); }
     static double coverTopOffsetFor(const Media &media) { return media.topInset + 56 + 24 * scaleFor(media); }
     static QRectF coverRectFor(const Media &media, double side);
-    static double bottomSpacingFor(const Media &, double spacing) { return spacing; }
 };

@@ -73,8 +73,6 @@ QByteArray bignumParam(const KugouCredentialsService::KeyPair &key, const char *
 
 } // namespace
 
-int KugouCredentialsService::exchangesStarted() { return exchangeCount(); }
-
 bool KugouCredentialsService::hasLoadInFlight() { return bool(loadInFlight()); }
 
 void KugouCredentialsService::setKeyGenerator(std::function<KeyPair()> generator) { keyGenerator() = std::move(generator); }

@@ -40,8 +40,7 @@ public:
     static QByteArray _modulusOf(const KeyPair &key);
     static QByteArray _exponentOf(const KeyPair &key);
 
-    // For tests: how many exchanges were started, and whether one is recorded as running.
-    static int exchangesStarted();
+    // For tests: whether an exchange is recorded as running.
     static bool hasLoadInFlight();
     // Runs each key generation through the given function (tests count or delay it).
     static void setKeyGenerator(std::function<KeyPair()> generator);

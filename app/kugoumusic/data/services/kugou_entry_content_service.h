@@ -28,7 +28,6 @@ public:
 
     // The connect, send and receive limit (10 s each).
     std::chrono::milliseconds timeLimit() const { return m_timeLimit; }
-    void setTimeLimit(std::chrono::milliseconds limit) { m_timeLimit = limit; }
 
     static QString _maskDeviceId(const QString &deviceId);
     static QCoro::Task<QString> _resolveCurrentClientIp();

@@ -23,10 +23,6 @@ public:
     // Given the interim overview of the Mine tab (see _fetchMineOverview).
     using MineBasicReady = std::function<void(const KugouMineOverviewPayload &)>;
 
-    // The account overview's limits for its primary and secondary requests.
-    std::chrono::milliseconds primaryRequestTimeout() const { return m_primaryTimeout; }
-    std::chrono::milliseconds secondaryRequestTimeout() const { return m_secondaryTimeout; }
-
     // The calls pages make. Each gives the reply's data or how the call failed: an expired login
     // as signedOut (its text "KugouAuthExpiredException: " and the message), a refused or unusable
     // reply with the message the service answered. Each runs the implementation of the same name

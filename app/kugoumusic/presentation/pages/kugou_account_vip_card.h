@@ -28,7 +28,6 @@ public:
 
     QCoro::Task<> _handleOpenVip();
     bool isOpening() const { return _isOpening; }
-    bool signedInHere() const { return _signedInHere; }
     QSize sizeHint() const override { return QSize(360, 168); }
 
     // The sign-in page and the purchase-page address; tests answer them.

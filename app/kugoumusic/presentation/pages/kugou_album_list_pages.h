@@ -44,7 +44,6 @@ public:
     bool isLoadingMore() const { return m_paging.loadingMore(); }
     bool hasMore() const { return m_paging.hasMore(); }
     int nextPage() const { return m_paging.nextPage(); }
-    bool isFavoriting() const { return m_favoriting; }
     std::optional<QString> failureText() const { return m_paging.failure(); }
     KugouSingerAlbumSort sort() const { return m_sort; }
     KugouListPageFrame *frame() const { return m_frame; }

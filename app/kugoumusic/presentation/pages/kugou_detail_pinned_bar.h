@@ -17,7 +17,6 @@ public:
     void setTitle(const QString &title);
     QString title() const;
     void setShown(bool shown);
-    bool isShownBar() const { return m_shown; }
     QAbstractButton *backButton() const { return m_back; }
 
 Q_SIGNALS:

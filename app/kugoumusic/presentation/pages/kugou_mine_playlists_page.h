@@ -36,7 +36,6 @@ public:
                            std::shared_ptr<KugouMusicHomeService> service = {}, QWidget *parent = nullptr);
     ~KugouMinePlaylistsPage() override;
 
-    KugouMinePlaylistMode currentMode() const { return m_mode; }
     const Bucket &bucket(KugouMinePlaylistMode mode) const { return mode == KugouMinePlaylistMode::favorite ? m_favorite : m_self; }
     bool isCreating() const { return m_creating; }
     QPushButton *addButton() const { return m_add; }

@@ -64,7 +64,6 @@ public:
     QLineEdit *field() const { return m_field; }
     KugouSearchTabStrip *tabStrip() const { return m_tabs; }
     QLabel *errorBar() const { return m_errorBar; }
-    QScrollArea *resultsArea() const { return m_results; }
     QWidget *body() const;
     // Which body shows: "hints", "landing", "loading", "message" or "results".
     QString bodyState() const;

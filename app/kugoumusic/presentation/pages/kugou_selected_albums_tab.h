@@ -139,7 +139,6 @@ public:
     State state() const;
     KugouAlbumFilterBar *filterBar() const { return m_bar; }
     KugouAlbumFilterBar *pinnedBar() const { return m_pinned; }
-    bool pinnedBarShown() const { return m_pinnedShown; }
     QWidget *curatedRow() const { return m_row; }
     QList<KugouSelectedAlbumGridItem *> gridItems() const { return m_items; }
     QWidget *emptyBlock() const { return m_emptyBlock; }

@@ -64,10 +64,8 @@ public:
     KugouBrowseHero *hero() const { return m_hero; }
     StateView *statusView() const { return m_browse.status; }
     KugouSongColumnsStrip *songStrip() const { return m_browse.songStrip; }
-    KugouAlbumCardStrip *albumStrip() const { return m_albumStrip; }
     StateView *songsEmptyView() const { return m_browse.songsEmpty; }
     StateView *albumsEmptyView() const { return m_browse.albumsEmpty; }
-    QLabel *introLabel() const { return m_introLabel; }
     KugouBrowseSectionHeader *songsHeader() const { return m_browse.songsHeader; }
     KugouBrowseSectionHeader *albumsHeader() const { return m_browse.albumsHeader; }
     QWidget *sectionsView() const { return m_browse.view; }

@@ -27,7 +27,6 @@ public:
     bool showsPicture() const;
     QLabel *titleLabel() const { return m_title; }
     QLabel *subtitleLabel() const { return m_subtitle; }
-    KugouHeaderIconButton *followButton() const { return m_follow; }
     KugouHeaderIconButton *playButton() const { return m_play; }
     KugouHeaderIconButton *backButton() const { return m_back; }
 

@@ -11,7 +11,6 @@ class KugouBrowseSectionHeader : public KugouTapTarget {
 public:
     KugouBrowseSectionHeader(const QString &title, bool chevron, QWidget *parent = nullptr);
     QString title() const { return m_title; }
-    bool hasChevron() const { return m_chevron; }
 
 Q_SIGNALS:
     void clicked();

@@ -41,7 +41,6 @@ public:
     void setRefreshing(bool refreshing);
     StateView *statusView() const { return m_status; }
     QScrollArea *scrollArea() const { return m_scroll; }
-    KugouHeaderIconButton *sortButton() const { return m_sort; }
     QWidget *spinner() const { return m_spinner; }
 
 Q_SIGNALS:

@@ -53,51 +53,6 @@ void paintPlayAll(QPainter &p, const QRectF &r)
     p.drawPath(triangle);
 }
 
-// The collect mark: a heart outline.
-void paintCollection(QPainter &p, const QRectF &r, const QColor &color)
-{
-    const double u = r.width();
-    QPainterPath heart;
-    heart.moveTo(r.left() + u * 0.5, r.top() + u * 0.84);
-    heart.cubicTo(r.left() + u * 0.12, r.top() + u * 0.58, r.left() + u * 0.06, r.top() + u * 0.34, r.left() + u * 0.22, r.top() + u * 0.22);
-    heart.cubicTo(r.left() + u * 0.34, r.top() + u * 0.12, r.left() + u * 0.46, r.top() + u * 0.2, r.left() + u * 0.5, r.top() + u * 0.3);
-    heart.cubicTo(r.left() + u * 0.54, r.top() + u * 0.2, r.left() + u * 0.66, r.top() + u * 0.12, r.left() + u * 0.78, r.top() + u * 0.22);
-    heart.cubicTo(r.left() + u * 0.94, r.top() + u * 0.34, r.left() + u * 0.88, r.top() + u * 0.58, r.left() + u * 0.5, r.top() + u * 0.84);
-    p.setPen(QPen(color, qMax(1.0, u / 12), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.setBrush(Qt::NoBrush);
-    p.drawPath(heart);
-}
-
-void paintDots(QPainter &p, const QRectF &r, const QColor &color, bool vertical)
-{
-    const double u = r.width();
-    const double d = u * 0.16;
-    p.setPen(Qt::NoPen);
-    p.setBrush(color);
-    for (int i = -1; i <= 1; ++i) {
-        const QPointF c = r.center() + (vertical ? QPointF(0, i * u * 0.28) : QPointF(i * u * 0.28, 0));
-        p.drawEllipse(c, d / 2 + u * 0.02, d / 2 + u * 0.02);
-    }
-}
-
-// Play in order: three lines, the lowest shorter, with a small play mark beside it.
-void paintSequence(QPainter &p, const QRectF &r, const QColor &color)
-{
-    const double u = r.width();
-    p.setPen(QPen(color, qMax(1.0, u / 12), Qt::SolidLine, Qt::RoundCap));
-    p.drawLine(QPointF(r.left() + u * 0.14, r.top() + u * 0.26), QPointF(r.left() + u * 0.86, r.top() + u * 0.26));
-    p.drawLine(QPointF(r.left() + u * 0.14, r.top() + u * 0.5), QPointF(r.left() + u * 0.86, r.top() + u * 0.5));
-    p.drawLine(QPointF(r.left() + u * 0.14, r.top() + u * 0.74), QPointF(r.left() + u * 0.5, r.top() + u * 0.74));
-    QPainterPath mark;
-    mark.moveTo(r.left() + u * 0.64, r.top() + u * 0.62);
-    mark.lineTo(r.left() + u * 0.88, r.top() + u * 0.74);
-    mark.lineTo(r.left() + u * 0.64, r.top() + u * 0.86);
-    mark.closeSubpath();
-    p.setPen(Qt::NoPen);
-    p.setBrush(color);
-    p.drawPath(mark);
-}
-
 } // namespace
 
 void paintKugouIcon(QPainter &painter, const QRectF &rect, KugouIcon icon, const QColor &color)
@@ -110,32 +65,6 @@ void paintKugouIcon(QPainter &painter, const QRectF &rect, KugouIcon icon, const
     switch (icon) {
     case KugouIcon::logoWhite: paintLogo(painter, r, color); break;
     case KugouIcon::playAll: paintPlayAll(painter, r); break;
-    case KugouIcon::collection: paintCollection(painter, r, color); break;
-    case KugouIcon::more: paintDots(painter, r, color, false); break;
-    case KugouIcon::playlistMore: paintDots(painter, r, color, true); break;
-    case KugouIcon::sequence: paintSequence(painter, r, color); break;
     }
     painter.restore();
-}
-
-KugouMusicIconView::KugouMusicIconView(KugouIcon icon, const QSize &size, QWidget *parent)
-    : QWidget(parent)
-    , m_icon(icon)
-    , m_size(size)
-{
-    setObjectName(QStringLiteral("kugou-icon"));
-    setFixedSize(size);
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-}
-
-void KugouMusicIconView::setColor(const QColor &color)
-{
-    m_color = color;
-    update();
-}
-
-void KugouMusicIconView::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    paintKugouIcon(painter, QRectF(rect()), m_icon, m_color);
 }

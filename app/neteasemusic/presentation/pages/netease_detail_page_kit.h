@@ -61,7 +61,6 @@ public:
     NetEaseDetailTopBar *topBar() const { return m_topBar; }
     NetEaseDetailActionsRow *actionsRow() const { return m_actions; }
     QLabel *titleLabel() const { return m_titleLabel; }
-    std::optional<QRgb> coverBaseColor() const { return m_coverBaseColor; }
     int redraws() const { return m_redraws; }
 
     // Reloads (pull to refresh, F5, retry).

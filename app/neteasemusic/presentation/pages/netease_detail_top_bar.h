@@ -17,7 +17,6 @@ public:
     void setTitle(const QString &title);
     void setBackgroundColor(const QColor &color);
     void setPinned(bool pinned);
-    bool isPinned() const { return m_pinned; }
     double opacity() const { return m_opacity; }
     QColor backgroundColor() const { return m_color; }
     void setMoreShown(bool shown);

@@ -112,7 +112,6 @@ public:
     // The gate's views, in its order.
     View view() const { return View(m_gate->view()); }
     bool isChecking() const { return m_gate->isChecking(); }
-    bool accessGranted() const { return m_gate->hasAccess(); }
     bool loginTimedOut() const { return m_gate->loginTimedOut(); }
     QString needLoginText() const { return m_gate->needLoginText(); }
     NetEaseMusicView *musicView() const { return static_cast<NetEaseMusicView *>(m_gate->signedIn()); }

@@ -634,11 +634,6 @@ int NetEaseSongRowList::rowAt(const QPoint &pos) const
 
 const NetEaseCoverLoader *NetEaseSongRowList::coverLoader(int row) const { return m_covers.value(row); }
 
-QColor NetEaseSongRowList::titleColour(int row) const
-{
-    return m_model->state(row) != NetEasePlaybackVisualState::idle ? m_look.activeTitle : m_look.idleTitle;
-}
-
 TrackRowLook NetEaseSongRowList::rowLook() const
 {
     const NetEaseStyle &style = NetEaseStyle::current();

@@ -379,11 +379,6 @@ NetEaseMusicHomeService &NetEaseRecommendTab::_homeService()
     return *service;
 }
 
-void NetEaseRecommendTab::setTodayForTesting(std::function<QDate()> today)
-{
-    todayFn() = today ? std::move(today) : std::function<QDate()>([] { return QDate::currentDate(); });
-}
-
 NetEaseOpenApiCard NetEaseRecommendTab::fallbackQuickCard(const QString &kind, const QObject *context)
 {
     const S &s = S::of(context);

@@ -34,7 +34,6 @@ public:
     static QList<QList<NetEaseOpenApiCard>> heartPages(const QList<NetEaseOpenApiCard> &songs);
     // The day written on the daily card's icon and its pixel size (10 for one digit, 9 for two).
     static std::pair<QString, int> dailyIconText(const QDate &date);
-    static void setTodayForTesting(std::function<QDate()> today);
     // The artist text of a song card: its artist, else its subtitle, else empty.
     static QString artistTextOf(const NetEaseOpenApiCard &card);
 
@@ -47,7 +46,6 @@ public:
 
     // What the tab shows now: "loading", "sections", or "fallback" (built-in quick cards only).
     QString shownState() const { return m_shown; }
-    QString errorLine() const { return m_errorLine; }
     QWidget *content() const { return m_content; }
 
     static NetEaseMusicHomeService &_homeService();

@@ -40,8 +40,6 @@ public:
     // The row's cover loader, made when the row's cover was first painted (none before).
     const NetEaseCoverLoader *coverLoader(int row) const;
     QRect coverRect(int row) const;
-    // The title's colour of a row now.
-    QColor titleColour(int row) const;
     // The rows' look for the kit's row painter.
     TrackRowLook rowLook() const;
     void refreshMarks() override;

@@ -19,26 +19,6 @@
 
 namespace NetEaseTabSupport {
 
-QScrollArea *makeScroll(QWidget *parent, QWidget **content, QVBoxLayout **column, int sideMargin, int top, int bottom)
-{
-    auto *scroll = new QScrollArea(parent);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setAutoFillBackground(false);
-    scroll->viewport()->setAutoFillBackground(false);
-    auto *inner = new QWidget(scroll);
-    inner->setAutoFillBackground(false);
-    auto *layout = new QVBoxLayout(inner);
-    layout->setContentsMargins(sideMargin, top, sideMargin, bottom);
-    layout->setSpacing(0);
-    scroll->setWidget(inner);
-    inner->setAutoFillBackground(false);
-    *content = inner;
-    *column = layout;
-    return scroll;
-}
-
 void styleScrollArea(QScrollArea *area)
 {
     area->setFrameShape(QFrame::NoFrame);

@@ -11,15 +11,12 @@
 class NetEaseMusicHomeProvider;
 class PullToRefresh;
 class QKeyEvent;
-class QVBoxLayout;
 class StateView;
 
 // What the cloud-music tabs share: the vertical list inside the content column and section
 // headers.
 namespace NetEaseTabSupport {
 
-// A transparent vertical scroll area whose content column has the given side margins.
-QScrollArea *makeScroll(QWidget *parent, QWidget **content, QVBoxLayout **column, int sideMargin, int top, int bottom);
 // The look of a tab's list: transparent, with a thin dark scroll bar. The style sheet goes on
 // the scroll bar alone: on the area it would restyle every row below it, and polishing a long
 // list's rows through it costs more than building them.

@@ -102,7 +102,6 @@ class NetEaseVinylDisc : public QWidget {
     Q_OBJECT
 public:
     explicit NetEaseVinylDisc(int size, QWidget *parent = nullptr, const QString &asset = QStringLiteral("assets/images/2.0x/bg__neatese_vinyl.png"));
-    bool usesFallback() const { return m_fallback; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;

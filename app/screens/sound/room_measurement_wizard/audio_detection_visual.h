@@ -13,11 +13,9 @@ public:
     explicit AudioDetectionVisual(bool combined, QWidget *parent = nullptr);
     // Another mode restarts the waves from the beginning.
     void setCombined(bool combined);
-    bool isCombined() const { return m_combined; }
     // Seconds since the waves started; under reduced motion fixed at 1.6.
     double timeSeconds() const;
     bool reducedMotion() const { return m_reduced; }
-    void seekForTesting(double seconds) { m_seek = seconds; update(); }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
