@@ -21,6 +21,7 @@
 #include "support/coro_test.h"
 #include "support/test_registry.h"
 #include "support/test_support.h"
+#include "support/shot_png.h"
 
 #include <QtCore/QDir>
 #include <QtTest/QtTest>
@@ -46,7 +47,7 @@ bool save(QWidget *widget, const QString &name)
     const QString dir = QDir(vhtest::binaryDir()).filePath(QStringLiteral("screenshots/velmora-apple-shots"));
     QDir().mkpath(dir);
     const QImage image = widget->grab().toImage();
-    return !image.isNull() && image.save(QDir(dir).filePath(QStringLiteral("album_") + name + QStringLiteral(".png")));
+    return !image.isNull() && vhtest::saveShot(image, QDir(dir).filePath(QStringLiteral("album_") + name + QStringLiteral(".png")));
 }
 
 } // namespace

@@ -23,6 +23,7 @@
 #include "support/coro_test.h"
 #include "support/test_registry.h"
 #include "support/test_support.h"
+#include "support/shot_png.h"
 
 #include <QtCore/QDir>
 #include <QtTest/QtTest>
@@ -49,7 +50,7 @@ bool save(QWidget *widget, const QString &name)
     const QString dir = QDir(vhtest::binaryDir()).filePath(QStringLiteral("screenshots/velmora-apple-shots"));
     QDir().mkpath(dir);
     const QImage image = widget->grab().toImage();
-    return !image.isNull() && image.save(QDir(dir).filePath(name + QStringLiteral(".png")));
+    return !image.isNull() && vhtest::saveShot(image, QDir(dir).filePath(name + QStringLiteral(".png")));
 }
 
 } // namespace

@@ -27,6 +27,7 @@
 #include "support/coro_test.h"
 #include "support/fake_apple_music_api.h"
 #include "support/test_support.h"
+#include "support/shot_png.h"
 
 #include <QtCore/QDir>
 #include <QtTest/QtTest>
@@ -114,7 +115,7 @@ class AppleMusicRankingWalkTest : public QObject {
         VH_CO_COMPARE(apple.plays.size(), 1);
         const QString dir = QDir(vhtest::binaryDir()).filePath(QStringLiteral("screenshots/applemusic"));
         QDir().mkpath(dir);
-        VH_CO_VERIFY(rig.window->grab().save(QDir(dir).filePath(QStringLiteral("apple_music_ranking_walk_playing.png"))));
+        VH_CO_VERIFY(vhtest::saveShot(rig.window->grab(), QDir(dir).filePath(QStringLiteral("apple_music_ranking_walk_playing.png"))));
 
         // The weekly row's title opens its grid, filled from its reload with the 15 regions.
         AppleMusicModuleSection *weekly = ranking->sectionByKey(QStringLiteral("ranking_weekly"));

@@ -31,6 +31,7 @@
 #include "support/coro_test.h"
 #include "support/fake_apple_music_api.h"
 #include "support/test_support.h"
+#include "support/shot_png.h"
 
 #include <QtCore/QDir>
 #include <QtTest/QtTest>
@@ -115,7 +116,7 @@ class AppleMusicShellWalkTest : public QObject {
         VH_CO_VERIFY2(requestId.startsWith(QLatin1String("am-")), qPrintable(requestId));
         const QString dir = QDir(vhtest::binaryDir()).filePath(QStringLiteral("screenshots/applemusic"));
         QDir().mkpath(dir);
-        VH_CO_VERIFY(rig.window->grab().save(QDir(dir).filePath(QStringLiteral("apple_music_shell_walk_playing.png"))));
+        VH_CO_VERIFY(vhtest::saveShot(rig.window->grab(), QDir(dir).filePath(QStringLiteral("apple_music_shell_walk_playing.png"))));
 
         // A new release opens its album page; a track plays on the player from its row.
         AppleMusicModuleSection *releases = page->signedInView()->homeTab()->sectionByKey(QStringLiteral("home_new_publish"));
@@ -141,7 +142,7 @@ class AppleMusicShellWalkTest : public QObject {
         }, 8s));
         VH_CO_VERIFY(artistPage->openingArtist().id.startsWith(QLatin1String("artist_")));
         VH_CO_VERIFY(artistPage->_artist().id.startsWith(QLatin1String("ar")));
-        VH_CO_VERIFY(rig.window->grab().save(QDir(dir).filePath(QStringLiteral("apple_music_shell_walk_artist.png"))));
+        VH_CO_VERIFY(vhtest::saveShot(rig.window->grab(), QDir(dir).filePath(QStringLiteral("apple_music_shell_walk_artist.png"))));
         if (Navigator *navigator = Navigator::of(artistPage))
             navigator->maybePop();
         VH_CO_VERIFY(co_await waitFor([&] { return rig.window->findChild<AppleMusicArtistDetailPage *>() == nullptr; }, 5s));
@@ -162,7 +163,7 @@ class AppleMusicShellWalkTest : public QObject {
         const qsizetype playlistsBefore = apple.playlists.size();
         co_await playlistPage->_playTrackAtIndex(1);
         VH_CO_COMPARE(apple.playlists.size(), playlistsBefore + 1);
-        VH_CO_VERIFY(rig.window->grab().save(QDir(dir).filePath(QStringLiteral("apple_music_shell_walk_playlist.png"))));
+        VH_CO_VERIFY(vhtest::saveShot(rig.window->grab(), QDir(dir).filePath(QStringLiteral("apple_music_shell_walk_playlist.png"))));
         if (Navigator *navigator = Navigator::of(playlistPage))
             navigator->maybePop();
         VH_CO_VERIFY(co_await waitFor([&] { return rig.window->findChild<AppleMusicPlaylistDetailPage *>() == nullptr; }, 5s));
@@ -184,7 +185,7 @@ class AppleMusicShellWalkTest : public QObject {
         const QRect row = search->resultList()->visualRect(search->resultModel()->index(0));
         QTest::mouseClick(search->resultList()->viewport(), Qt::LeftButton, {}, row.center());
         VH_CO_VERIFY(co_await waitFor([&] { return apple.plays.size() == playsBefore + 1; }, 5s));
-        VH_CO_VERIFY(rig.window->grab().save(QDir(dir).filePath(QStringLiteral("apple_music_shell_walk_search.png"))));
+        VH_CO_VERIFY(vhtest::saveShot(rig.window->grab(), QDir(dir).filePath(QStringLiteral("apple_music_shell_walk_search.png"))));
         VH_CO_VERIFY(co_await waitFor([&] { return pushable(search); }, 5s));
         AppleMusicItemRoutes::openAlbumDetailFromSong(search, search->resultModel()->items().first());
         VH_CO_VERIFY(co_await waitFor([&] { return rig.window->findChild<AppleMusicAlbumDetailPage *>() != nullptr; }, 5s));
@@ -206,7 +207,7 @@ class AppleMusicShellWalkTest : public QObject {
             recent = rig.window->findChild<AppleMusicLibraryCollectionPage *>();
             return recent && !recent->isLoading() && recent->items().size() == 12 && recent->isVisible() && !Navigator::of(recent)->isTransitionRunning();
         }, 8s));
-        VH_CO_VERIFY(rig.window->grab().save(QDir(dir).filePath(QStringLiteral("apple_music_shell_walk_library.png"))));
+        VH_CO_VERIFY(vhtest::saveShot(rig.window->grab(), QDir(dir).filePath(QStringLiteral("apple_music_shell_walk_library.png"))));
         VH_CO_VERIFY(co_await waitFor([&] { return pushable(recent); }, 5s));
         recent->_handleItemTap(recent->items().first());
         VH_CO_VERIFY(co_await waitFor([&] { return rig.window->findChild<AppleMusicAlbumDetailPage *>() != nullptr; }, 5s));

@@ -3,6 +3,8 @@
 #include "audio/room_correction_capture.h"
 
 #include <QtCore/QFile>
+#include <QtCore/QHash>
+#include <QtCore/QMutex>
 #include <QtCore/QProcess>
 #include <QtCore/QRegularExpression>
 
@@ -104,12 +106,25 @@ std::vector<double> flatRoomRecording(int delayMs, int totalMs, double amplitude
 
 QVariantMap flatRoomInput(int positions)
 {
+    // The recordings depend on the position alone, and drawing their noise is most of what a
+    // design test costs unoptimised: each is made once per run. The arrays are shared, so a test
+    // that alters its copy alters only its own.
+    struct Position {
+        QByteArray left, right;
+    };
+    static QMutex lock;
+    static QHash<int, Position> made;
     QVariantList left;
     QVariantList right;
     QVariantList rates;
+    const QMutexLocker locker(&lock);
     for (int p = 0; p < positions; ++p) {
-        left.append(encodePcm16(flatRoomRecording(700, 7600, 0.5, 1e-4, unsigned(10 + p))));
-        right.append(encodePcm16(flatRoomRecording(700, 7600, 0.4, 1e-4, unsigned(20 + p))));
+        auto it = made.find(p);
+        if (it == made.end())
+            it = made.insert(p, {encodePcm16(flatRoomRecording(700, 7600, 0.5, 1e-4, unsigned(10 + p))),
+                                 encodePcm16(flatRoomRecording(700, 7600, 0.4, 1e-4, unsigned(20 + p)))});
+        left.append(it->left);
+        right.append(it->right);
         rates.append(48000);
     }
     return {{QStringLiteral("leftPcms"), left}, {QStringLiteral("rightPcms"), right},

@@ -12,6 +12,7 @@
 #include "kit/widgets/common/app_dialog.h"
 #include "providers/theme_provider.h"
 #include "support/test_support.h"
+#include "support/shot_png.h"
 
 #include <QtCore/QDir>
 #include <QtTest/QtTest>
@@ -42,7 +43,7 @@ void checkAndSave(QWidget *window, const QString &name)
         for (int x = 0; x < image.width(); x += 7)
             colours.insert(image.pixel(x, y));
     QVERIFY2(colours.size() > 2, qPrintable(name + QStringLiteral(" rendered empty")));
-    QVERIFY(image.save(QDir(shotDir()).filePath(name + QStringLiteral(".png"))));
+    QVERIFY(vhtest::saveShot(image, QDir(shotDir()).filePath(name + QStringLiteral(".png"))));
 }
 
 struct Shot {

@@ -27,6 +27,7 @@
 #include "device_simulator.h"
 #include "sim_music_routes.h"
 #include "sim_settings_routes.h"
+#include "support/shot_png.h"
 
 #include <nlohmann/json.hpp>
 
@@ -173,7 +174,7 @@ void saveShot(QWidget *window, const QString &name)
     QTest::qWait(120);
     const QString dir = QDir(vhtest::binaryDir()).filePath(QStringLiteral("screenshots/favorites"));
     QDir().mkpath(dir);
-    window->grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));
+    vhtest::saveShot(window->grab(), QDir(dir).filePath(name + QStringLiteral(".png")));
 }
 
 } // namespace

@@ -19,6 +19,7 @@
 #include "support/still_window.h"
 #include "support/test_registry.h"
 #include "support/test_support.h"
+#include "support/shot_png.h"
 
 #include <QtCore/QDir>
 #include <QtTest/QtTest>
@@ -48,7 +49,7 @@ bool save(QWidget *widget, const QString &name)
     for (int y = 0; y < image.height(); y += 7)
         for (int x = 0; x < image.width(); x += 7)
             colours.insert(image.pixel(x, y));
-    return colours.size() > 2 && image.save(QDir(shotDir()).filePath(name + QStringLiteral(".png")), "PNG", vhtest::kShotQuality);
+    return colours.size() > 2 && vhtest::saveShot(image, QDir(shotDir()).filePath(name + QStringLiteral(".png")));
 }
 
 } // namespace

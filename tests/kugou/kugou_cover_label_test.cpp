@@ -3,6 +3,7 @@
 
 #include "support/test_registry.h"
 #include "support/test_support.h"
+#include "support/shot_png.h"
 
 #include <QtCore/QDir>
 #include <QtGui/QFontMetricsF>
@@ -121,7 +122,7 @@ private Q_SLOTS:
         painter.end();
         const QString dir = QDir(vhtest::binaryDir()).filePath(QStringLiteral("screenshots/velmora-kugou-cover-label-shots"));
         QDir().mkpath(dir);
-        QVERIFY(sheet.save(QDir(dir).filePath(QStringLiteral("generated_covers.png"))));
+        QVERIFY(vhtest::saveShot(sheet, QDir(dir).filePath(QStringLiteral("generated_covers.png"))));
     }
 };
 

@@ -20,6 +20,7 @@
 #include "support/coro_test.h"
 #include "support/test_registry.h"
 #include "support/test_support.h"
+#include "support/shot_png.h"
 
 #include <QtCore/QDir>
 #include <QtTest/QtTest>
@@ -46,7 +47,7 @@ bool save(QWidget *widget, const QString &name)
     for (int y = 0; y < image.height(); y += 7)
         for (int x = 0; x < image.width(); x += 7)
             colours.insert(image.pixel(x, y));
-    return colours.size() > 2 && image.save(QDir(shotDir()).filePath(name + QStringLiteral(".png")));
+    return colours.size() > 2 && vhtest::saveShot(image, QDir(shotDir()).filePath(name + QStringLiteral(".png")));
 }
 
 // The demo user's lists, all of them empty, or every read failing.

@@ -12,6 +12,7 @@
 
 #include "support/test_registry.h"
 #include "support/test_support.h"
+#include "support/shot_png.h"
 
 #include <QtCore/QDir>
 #include <QtGui/QImage>
@@ -269,7 +270,7 @@ private Q_SLOTS:
         (new KugouMusicSingerAvatar(QString(), &sheet))->setGeometry(250, 170, 60, 60);
         const QString dir = QDir(vhtest::binaryDir()).filePath(QStringLiteral("screenshots/velmora-kugou-shots"));
         QDir().mkpath(dir);
-        QVERIFY(sheet.grab().save(QDir(dir).filePath(QStringLiteral("kugou_artwork_views.png"))));
+        QVERIFY(vhtest::saveShot(sheet.grab(), QDir(dir).filePath(QStringLiteral("kugou_artwork_views.png"))));
     }
 
     void themeSectionIsTheSameInEveryTheme()

@@ -13,6 +13,7 @@
 
 #include "support/test_registry.h"
 #include "support/test_support.h"
+#include "support/shot_png.h"
 
 #include <QtCore/QDir>
 #include <QtTest/QtTest>
@@ -41,7 +42,7 @@ bool save(QWidget *widget, const QString &name)
     for (int y = 0; y < image.height(); y += 7)
         for (int x = 0; x < image.width(); x += 7)
             colours.insert(image.pixel(x, y));
-    return colours.size() > 2 && image.save(QDir(shotDir()).filePath(name + QStringLiteral(".png")));
+    return colours.size() > 2 && vhtest::saveShot(image, QDir(shotDir()).filePath(name + QStringLiteral(".png")));
 }
 
 } // namespace

@@ -25,6 +25,7 @@
 
 #include "generated/l10n/app_localizations.h"
 #include "sim_storage_routes.h"
+#include "support/shot_png.h"
 
 #include <QtTest/QtTest>
 #include <QtWidgets/QAbstractButton>
@@ -96,7 +97,7 @@ QCoro::Task<> walk()
     VH_CO_VERIFY(picture);
     const QString dir = QDir(vhtest::binaryDir()).filePath(QStringLiteral("screenshots/remote"));
     QDir().mkpath(dir);
-    rig.window->grab().save(QDir(dir).filePath(QStringLiteral("demo_walk_mirrored.png")));
+    vhtest::saveShot(rig.window->grab(), QDir(dir).filePath(QStringLiteral("demo_walk_mirrored.png")));
     // Every request of the app found its answer: no notice about the player's firmware.
     VH_CO_COMPARE(rig.lines.filter(QStringLiteral("[ApiCompatibility] show firmware")), QStringList());
 
@@ -239,7 +240,7 @@ QCoro::Task<bool> mirroredThenEnded(roottest::RootRig &rig, devicesim::SimScreen
         co_return false;
     const QString dir = QDir(vhtest::binaryDir()).filePath(QStringLiteral("screenshots/remote"));
     QDir().mkpath(dir);
-    rig.window->grab().save(QDir(dir).filePath(shot));
+    vhtest::saveShot(rig.window->grab(), QDir(dir).filePath(shot));
     // The panel unfolds from its button; End casting closes the page.
     page->_togglePanelMinimized();
     auto *end = page->findChild<QAbstractButton *>(QStringLiteral("remote-end-casting"));
@@ -289,7 +290,7 @@ QCoro::Task<> castAndLaunch()
         return false;
     }, 10s);
     VH_CO_VERIFY(castShown);
-    rig.window->grab().save(QDir(QDir(vhtest::binaryDir()).filePath(QStringLiteral("screenshots/remote"))).filePath(QStringLiteral("demo_home.png")));
+    vhtest::saveShot(rig.window->grab(), QDir(QDir(vhtest::binaryDir()).filePath(QStringLiteral("screenshots/remote"))).filePath(QStringLiteral("demo_home.png")));
     cast->click();
     const bool fromHome = co_await mirroredThenEnded(rig, mirror, QStringLiteral("demo_home_cast_mirrored.png"));
     VH_CO_VERIFY(fromHome);
@@ -310,7 +311,7 @@ QCoro::Task<> castAndLaunch()
         row = discover->tileFor(DiscoverScreen::SubTab::streaming, appName);
         return row && row->isVisible();
     }, 15s);
-    rig.window->grab().save(QDir(QDir(vhtest::binaryDir()).filePath(QStringLiteral("screenshots/remote"))).filePath(QStringLiteral("demo_discover.png")));
+    vhtest::saveShot(rig.window->grab(), QDir(QDir(vhtest::binaryDir()).filePath(QStringLiteral("screenshots/remote"))).filePath(QStringLiteral("demo_discover.png")));
     VH_CO_VERIFY(tile);
     const int stopsBefore = int(mirror.operates().count(QStringLiteral("stop_screen_controller")));
     QTest::mouseClick(row, Qt::LeftButton, {}, row->rect().center());
@@ -320,7 +321,7 @@ QCoro::Task<> castAndLaunch()
     const bool fromDiscover = co_await mirroredThenEnded(rig, mirror, QStringLiteral("demo_discover_launch_mirrored.png"));
     VH_CO_VERIFY(fromDiscover);
     VH_CO_COMPARE(int(mirror.operates().count(QStringLiteral("stop_screen_controller"))), stopsBefore + 1);
-    rig.window->grab().save(QDir(QDir(vhtest::binaryDir()).filePath(QStringLiteral("screenshots/remote"))).filePath(QStringLiteral("demo_discover_after.png")));
+    vhtest::saveShot(rig.window->grab(), QDir(QDir(vhtest::binaryDir()).filePath(QStringLiteral("screenshots/remote"))).filePath(QStringLiteral("demo_discover_after.png")));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "generated/l10n/app_localizations.h"
 #include "remotertc/remote_control_manager.h"
 #include "support/test_support.h"
+#include "support/shot_png.h"
 
 #include <QtTest/QtTest>
 
@@ -28,7 +29,7 @@ bool save(QWidget *widget, const QString &name)
     QDir().mkpath(dir);
     QCoreApplication::processEvents();
     const QImage image = widget->grab().toImage();
-    return !image.isNull() && image.save(QDir(dir).filePath(name + QStringLiteral(".png")));
+    return !image.isNull() && vhtest::saveShot(image, QDir(dir).filePath(name + QStringLiteral(".png")));
 }
 
 RemoteScreenQualitySnapshot quality(RemoteScreenQualityLevel level)

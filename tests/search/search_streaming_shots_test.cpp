@@ -19,6 +19,7 @@
 
 #include "sim_bridge_routes.h"
 #include "sim_netease_sign_routes.h"
+#include "support/shot_png.h"
 
 #include <QtCore/QDir>
 #include <QtWidgets/QListView>
@@ -78,7 +79,7 @@ class SearchStreamingShotsTest : public QObject {
     static bool save(QWidget *window, const QString &name)
     {
         vhtest::untilStill(window, [window] { return vhtest::netEaseShown(window); });
-        return window->grab().toImage().save(QDir(shotDir()).filePath(name + QStringLiteral(".png")), "PNG", vhtest::kShotQuality);
+        return vhtest::saveShot(window->grab().toImage(), QDir(shotDir()).filePath(name + QStringLiteral(".png")));
     }
 
     QCoro::Task<> resultsBody(AppTheme theme, QString language)

@@ -18,9 +18,6 @@
 
 namespace vhtest {
 
-// The PNG quality that asks zlib for its fastest level of compression.
-constexpr int kShotQuality = 85;
-
 // Whether a loading spinner on the window counts as movement: a picture of a page while it loads
 // shows the spinner on purpose.
 enum class Spinners { move, stay };

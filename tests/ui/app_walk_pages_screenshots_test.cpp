@@ -71,6 +71,7 @@
 #include "sim_music_routes.h"
 #include "support/coro_test.h"
 #include "support/test_support.h"
+#include "support/shot_png.h"
 
 #include <QtTest/QtTest>
 #include <QtWidgets/QComboBox>
@@ -163,7 +164,7 @@ public:
     void shootPart(const QString &name, QWidget *popup)
     {
         ++m_shots;
-        QVERIFY2(popup->grab().save(QDir(shotDir()).filePath(name + lookSuffix(m_look) + QStringLiteral(".png")), "PNG", kShotQuality), qPrintable(name));
+        QVERIFY2(vhtest::saveShot(popup->grab(), QDir(shotDir()).filePath(name + lookSuffix(m_look) + QStringLiteral(".png"))), qPrintable(name));
     }
     int shots() const { return m_shots; }
 
@@ -251,7 +252,7 @@ public:
         const QSet<QString> english = englishOnlyTexts();
         app->localeProvider()->setLocale({QStringLiteral("zh"), {}, {}});
         co_await quiet();
-        window()->grab().save(QDir(shotDir()).filePath(name + QStringLiteral("_after_switch_to_zh") + lookSuffix(m_look) + QStringLiteral(".png")), "PNG", kShotQuality);
+        vhtest::saveShot(window()->grab(), QDir(shotDir()).filePath(name + QStringLiteral("_after_switch_to_zh") + lookSuffix(m_look) + QStringLiteral(".png")));
         const QStringList stale = staleTexts(window(), english);
         if (!stale.isEmpty())
             QTest::qFail(qPrintable(name + QStringLiteral(" after the switch: ") + stale.join(QStringLiteral(", "))), __FILE__, __LINE__);

@@ -21,6 +21,7 @@
 #include "sim_music_routes.h"
 #include "support/coro_test.h"
 #include "support/test_support.h"
+#include "support/shot_png.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -181,7 +182,7 @@ protected:
                 shell->handleBottomTabTap(int(shell->visibleTabPageIndices().indexOf(index)));
                 co_await waitFor([&, tab = index] { return shell->currentIndex() == tab; }, 20s);
                 co_await untilStill(app, rig.window.get());
-                VH_CO_VERIFY(rig.window->grab().save(QDir(shotDir()).filePath(name + QStringLiteral("_after_switch_to_zh") + suffix + QStringLiteral(".png")), "PNG", kShotQuality));
+                VH_CO_VERIFY(vhtest::saveShot(rig.window->grab(), QDir(shotDir()).filePath(name + QStringLiteral("_after_switch_to_zh") + suffix + QStringLiteral(".png"))));
                 const QStringList stale = staleTexts(rig.window.get(), english);
                 VH_CO_VERIFY2(stale.isEmpty(), qPrintable(name + QStringLiteral(": ") + stale.join(QStringLiteral(", "))));
             }

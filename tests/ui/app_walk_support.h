@@ -19,6 +19,7 @@
 #include "providers/theme_provider.h"
 #include "support/still_window.h"
 #include "support/test_support.h"
+#include "support/shot_png.h"
 
 #include <QtCore/QAbstractAnimation>
 #include <QtCore/QDir>
@@ -342,8 +343,6 @@ inline QStringList rawValues(QWidget *window)
     return found;
 }
 
-using vhtest::kShotQuality;
-
 // Saves a picture of the window as name + the look's suffix and answers what is wrong on it:
 // controls not of the kit, in Arabic what starts at the wrong edge, in the white theme texts
 // that read faintly.
@@ -351,8 +350,7 @@ inline QStringList shootAndCheck(QWidget *window, QWidget *page, const Look &loo
 {
     QStringList problems;
     const QImage shot = window->grab().toImage();
-    // The pictures are for looking at: the least compression writes them fastest.
-    if (!shot.save(QDir(shotDir()).filePath(name + lookSuffix(look) + QStringLiteral(".png")), "PNG", kShotQuality))
+    if (!vhtest::saveShot(shot, QDir(shotDir()).filePath(name + lookSuffix(look) + QStringLiteral(".png"))))
         problems << QStringLiteral("picture not saved");
     for (const QString &control : foreignControls(window))
         problems << QStringLiteral("not the kit's: ") + control;

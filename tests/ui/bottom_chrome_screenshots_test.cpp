@@ -20,6 +20,7 @@
 #include "providers/volume_slider_settings_provider.h"
 #include "support/test_registry.h"
 #include "support/test_support.h"
+#include "support/shot_png.h"
 
 #include <QtCore/QDir>
 #include <QtTest/QtTest>
@@ -48,7 +49,7 @@ void checkAndSave(const QImage &image, const QString &name)
         for (int x = 0; x < image.width(); x += 7)
             colours.insert(image.pixel(x, y));
     QVERIFY2(colours.size() > 2, qPrintable(name + QStringLiteral(" rendered empty")));
-    QVERIFY(image.save(QDir(shotDir()).filePath(name + QStringLiteral(".png"))));
+    QVERIFY(vhtest::saveShot(image, QDir(shotDir()).filePath(name + QStringLiteral(".png"))));
 }
 
 } // namespace
@@ -126,7 +127,7 @@ private Q_SLOTS:
         ShellRig wide{AppTheme::blue, QSize(1280, 720)};
         QTest::qWait(150);
         const QImage image = wide.window->grab().toImage();
-        QVERIFY(image.save(QDir(shotDir()).filePath(QStringLiteral("shell_wide_blue.png"))));
+        QVERIFY(vhtest::saveShot(image, QDir(shotDir()).filePath(QStringLiteral("shell_wide_blue.png"))));
     }
 };
 

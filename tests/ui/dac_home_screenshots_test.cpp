@@ -2,6 +2,7 @@
 
 #include "support/still_window.h"
 #include "support/test_support.h"
+#include "support/shot_png.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QSet>
@@ -28,7 +29,7 @@ void save(QWidget *widget, const QString &name)
         for (int x = 0; x < image.width(); x += 7)
             colours.insert(image.pixel(x, y));
     QVERIFY2(colours.size() > 2, qPrintable(name + QStringLiteral(" rendered empty")));
-    QVERIFY(image.save(QDir(shotDir()).filePath(name + QStringLiteral(".png")), "PNG", vhtest::kShotQuality));
+    QVERIFY(vhtest::saveShot(image, QDir(shotDir()).filePath(name + QStringLiteral(".png"))));
 }
 
 } // namespace

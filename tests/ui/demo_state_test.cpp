@@ -22,6 +22,7 @@
 #include "support/coro_test.h"
 #include "support/test_registry.h"
 #include "support/test_support.h"
+#include "support/shot_png.h"
 
 #include <QtCore/QDir>
 #include <QtNetwork/QNetworkAccessManager>
@@ -322,7 +323,7 @@ class DemoScreenshotsTest : public QObject {
                     colours.insert(image.pixel(x, y));
             VH_CO_VERIFY(colours.size() > 2);
             const QString name = QStringLiteral("demo_first_screen_") + ThemeProvider::themeName(theme).toLower();
-            VH_CO_VERIFY(image.save(QDir(shotDir()).filePath(name + QStringLiteral(".png"))));
+            VH_CO_VERIFY(vhtest::saveShot(image, QDir(shotDir()).filePath(name + QStringLiteral(".png"))));
         }
         themes->setTheme(before);
         co_await demo.rig->app->mdnsDeviceProvider()->disconnectDevice();

@@ -14,6 +14,7 @@
 #include "providers/music_provider.h"
 #include "support/test_registry.h"
 #include "support/test_support.h"
+#include "support/shot_png.h"
 
 #include <QtCore/QDir>
 #include <QtGui/QStandardItemModel>
@@ -369,7 +370,7 @@ private Q_SLOTS:
         const QImage now = target->grab().toImage();
         const QString dir = QDir(vhtest::binaryDir()).filePath(QStringLiteral("screenshots/desktop_input"));
         QDir().mkpath(dir);
-        now.save(QDir(dir).filePath(QString(control + QLatin1Char('-') + way).replace(QLatin1Char(' '), QLatin1Char('_')) + QStringLiteral(".png")));
+        vhtest::saveShot(now, QDir(dir).filePath(QString(control + QLatin1Char('-') + way).replace(QLatin1Char(' '), QLatin1Char('_')) + QStringLiteral(".png")));
         QCOMPARE(now != unfocused, frame);
     }
 };

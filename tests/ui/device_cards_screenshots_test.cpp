@@ -17,6 +17,7 @@
 #include "providers/volume_slider_settings_provider.h"
 #include "support/test_registry.h"
 #include "support/test_support.h"
+#include "support/shot_png.h"
 
 #include <nlohmann/json.hpp>
 
@@ -43,7 +44,7 @@ void save(QWidget *widget, const QString &name)
         for (int x = 0; x < image.width(); x += 7)
             colours.insert(image.pixel(x, y));
     QVERIFY2(colours.size() > 2, qPrintable(name + QStringLiteral(" rendered empty")));
-    QVERIFY(image.save(QDir(shotDir()).filePath(name + QStringLiteral(".png"))));
+    QVERIFY(vhtest::saveShot(image, QDir(shotDir()).filePath(name + QStringLiteral(".png"))));
 }
 
 QString writeCover(const QString &folder)

@@ -18,6 +18,7 @@
 #include "sim_settings_routes.h"
 #include "support/test_registry.h"
 #include "support/test_support.h"
+#include "support/shot_png.h"
 
 #include <QCoro/QCoroTimer>
 #include <QtCore/QDir>
@@ -178,7 +179,7 @@ inline void saveScreenshot(QWidget *widget, const QString &area, const QString &
             colours.insert(image.pixel(x, y));
     QVERIFY2(colours.size() > 2, qPrintable(name + QStringLiteral(" rendered empty")));
     // For looking at only: PNG quality 85 is zlib's fastest level of compression.
-    QVERIFY(image.save(QDir(dir).filePath(name + QStringLiteral(".png")), "PNG", 85));
+    QVERIFY(vhtest::saveShot(image, QDir(dir).filePath(name + QStringLiteral(".png"))));
 }
 
 // Chooses a line of a chooser list with the keyboard, as a user of the desktop would.

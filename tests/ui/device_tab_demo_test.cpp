@@ -14,6 +14,7 @@
 #include <QtWidgets/QAbstractButton>
 #include "support/coro_test.h"
 #include "support/test_support.h"
+#include "support/shot_png.h"
 
 #include <QtCore/QDir>
 #include <QtTest/QtTest>
@@ -72,7 +73,7 @@ class DeviceTabDemoTest : public QObject {
         co_await QCoro::sleepFor(300ms);
         const QString dir = QDir(vhtest::binaryDir()).filePath(QStringLiteral("screenshots/ui"));
         QDir().mkpath(dir);
-        VH_CO_VERIFY(rig.window->grab().save(QDir(dir).filePath(QStringLiteral("device_tab_demo_app.png"))));
+        VH_CO_VERIFY(vhtest::saveShot(rig.window->grab(), QDir(dir).filePath(QStringLiteral("device_tab_demo_app.png"))));
         // The root hands its window's lifecycle to the tab: back in the foreground, it scans again.
         const int asked = m_scanAsks;
         VH_CO_VERIFY(asked >= 1);

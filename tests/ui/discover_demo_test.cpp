@@ -17,6 +17,7 @@
 
 #include "support/coro_test.h"
 #include "support/test_support.h"
+#include "support/shot_png.h"
 
 #include <QtCore/QDir>
 #include <QtTest/QtTest>
@@ -68,7 +69,7 @@ class DiscoverDemoTest : public QObject {
         co_await QCoro::sleepFor(250ms);
         const QString dir = QDir(vhtest::binaryDir()).filePath(QStringLiteral("screenshots/discover"));
         QDir().mkpath(dir);
-        VH_CO_VERIFY(rig.window->grab().save(QDir(dir).filePath(QStringLiteral("discover_demo_launching.png"))));
+        VH_CO_VERIFY(vhtest::saveShot(rig.window->grab(), QDir(dir).filePath(QStringLiteral("discover_demo_launching.png"))));
         VH_CO_VERIFY(co_await waitFor([&] { return !screen->isLoadingDialogOpen() && !screen->isLaunching(QStringLiteral("Tidal")); }, 8s));
         VH_CO_VERIFY(m_sim->storage().launched.contains(QStringLiteral("Tidal|")));
         m_sim->http().clearFaults();
@@ -87,7 +88,7 @@ class DiscoverDemoTest : public QObject {
         }, 3s));
         VH_CO_VERIFY(PreferencesUtils::instance().getHomeQuickAppsSelection().contains(QStringLiteral(R"({"category":"apps","appName":"Tidal"})")));
         co_await QCoro::sleepFor(300ms);
-        VH_CO_VERIFY(rig.window->grab().save(QDir(dir).filePath(QStringLiteral("discover_demo_quick_apps.png"))));
+        VH_CO_VERIFY(vhtest::saveShot(rig.window->grab(), QDir(dir).filePath(QStringLiteral("discover_demo_quick_apps.png"))));
         // Switched off again, so the stored selection is as the test found it.
         VH_CO_VERIFY(co_await waitFor([&] { return page->toggleFor(QStringLiteral("apps:tidal")) != nullptr; }, 3s));
         page->toggleFor(QStringLiteral("apps:tidal"))->click();

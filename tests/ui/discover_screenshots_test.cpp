@@ -23,6 +23,7 @@
 #include "device_simulator.h"
 #include "now_playing_sim_rig.h"
 #include "sim_storage_routes.h"
+#include "support/shot_png.h"
 
 #include <QtGui/QPainter>
 #include <QtTest/QtTest>
@@ -77,7 +78,7 @@ void save(QWidget *widget, const QString &name)
         for (int x = 0; x < image.width(); x += 7)
             colours.insert(image.pixel(x, y));
     QVERIFY2(colours.size() > 2, qPrintable(name + QStringLiteral(" rendered empty")));
-    QVERIFY(image.save(QDir(dir).filePath(name + QStringLiteral(".png"))));
+    QVERIFY(vhtest::saveShot(image, QDir(dir).filePath(name + QStringLiteral(".png"))));
 }
 
 void addShotRows()

@@ -32,6 +32,7 @@
 #include "support/coro_test.h"
 #include "support/support_https_fake.h"
 #include "support/test_support.h"
+#include "support/shot_png.h"
 
 #include <QtCore/QDir>
 #include <QtNetwork/QSslKey>
@@ -111,7 +112,7 @@ class FavoritesHubWalkTest : public QObject {
         co_await QCoro::sleepFor(300ms);
         songs = screen->sectionView(QStringLiteral("local_songs"));
         VH_CO_VERIFY(songs);
-        VH_CO_VERIFY(rig.window->grab().save(QDir(dir).filePath(QStringLiteral("walk_local.png"))));
+        VH_CO_VERIFY(vhtest::saveShot(rig.window->grab(), QDir(dir).filePath(QStringLiteral("walk_local.png"))));
         // The demo player's library holds saved songs, albums and artists besides its playlists.
         VH_CO_VERIFY2(co_await waitFor([&] { return screen->visibleSectionIds().size() == 4; }, 10s),
                       qPrintable(screen->visibleSectionIds().join(u' ')));
@@ -128,7 +129,7 @@ class FavoritesHubWalkTest : public QObject {
         // The row is repainted in its new state.
         VH_CO_VERIFY(co_await waitFor([&] { return songs->model()->repaintRequestsForTesting() > 0; }, 5s));
         co_await QCoro::sleepFor(300ms);
-        VH_CO_VERIFY(rig.window->grab().save(QDir(dir).filePath(QStringLiteral("walk_played.png"))));
+        VH_CO_VERIFY(vhtest::saveShot(rig.window->grab(), QDir(dir).filePath(QStringLiteral("walk_played.png"))));
 
         // An album opens its page; back on the hub its section reloads.
         FavoriteSectionView *albums = screen->sectionView(QStringLiteral("local_albums"));
@@ -147,7 +148,7 @@ class FavoritesHubWalkTest : public QObject {
         co_await screen->selectSource(FavoriteSource::recent);
         VH_CO_VERIFY(co_await waitFor([&] { return screen->shownContent() == UnifiedFavoritesScreen::Content::recent; }, 15s));
         co_await QCoro::sleepFor(500ms);
-        VH_CO_VERIFY(rig.window->grab().save(QDir(dir).filePath(QStringLiteral("walk_recent.png"))));
+        VH_CO_VERIFY(vhtest::saveShot(rig.window->grab(), QDir(dir).filePath(QStringLiteral("walk_recent.png"))));
 
         // Each service's tab: every section loaded, none failed, and saved things in each.
         VH_CO_COMPARE(screen->tabSources().size(), 5);
@@ -182,7 +183,7 @@ class FavoritesHubWalkTest : public QObject {
                 VH_CO_VERIFY(co_await waitFor([&] { return m_kugouArt.pictureRequests() >= 6; }, 10s));
             }
             co_await QCoro::sleepFor(500ms);
-            VH_CO_VERIFY(rig.window->grab().save(QDir(dir).filePath(shot)));
+            VH_CO_VERIFY(vhtest::saveShot(rig.window->grab(), QDir(dir).filePath(shot)));
         }
 
         // A KUGOU HiFi playlist opens its page; Esc comes back to the hub.

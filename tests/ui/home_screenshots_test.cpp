@@ -2,6 +2,7 @@
 
 #include "screens/home/home_section_editor_screen.h"
 #include "screens/home/home_shortcut_editor_screen.h"
+#include "support/shot_png.h"
 
 #include <QtCore/QDir>
 #include <QtWidgets/QScrollArea>
@@ -18,7 +19,7 @@ void save(QWidget *window, const QString &name)
 {
     const QString dir = QDir(vhtest::binaryDir()).filePath(QStringLiteral("screenshots/home"));
     QDir().mkpath(dir);
-    QVERIFY(window->grab().save(QDir(dir).filePath(name + QStringLiteral(".png"))));
+    QVERIFY(vhtest::saveShot(window->grab(), QDir(dir).filePath(name + QStringLiteral(".png"))));
 }
 
 void addRows()

@@ -25,6 +25,7 @@
 
 #include "support/coro_test.h"
 #include "support/test_support.h"
+#include "support/shot_png.h"
 
 #include <QtCore/QDir>
 #include <QtTest/QtTest>
@@ -91,7 +92,7 @@ class KugouAccountWalkTest : public QObject {
         const QString dir = QDir(vhtest::binaryDir()).filePath(QStringLiteral("screenshots/kugou"));
         QDir().mkpath(dir);
         co_await QCoro::sleepFor(500ms);
-        VH_CO_VERIFY(rig.window->grab().save(QDir(dir).filePath(QStringLiteral("kugou_walk_account.png"))));
+        VH_CO_VERIFY(vhtest::saveShot(rig.window->grab(), QDir(dir).filePath(QStringLiteral("kugou_walk_account.png"))));
 
         // The nickname: the service takes it, the page shows it at once.
         co_await account->_updateUserName(QStringLiteral("晚风"));
@@ -105,7 +106,7 @@ class KugouAccountWalkTest : public QObject {
         KugouQualityPickerSheet *sheet = nullptr;
         VH_CO_VERIFY(co_await waitFor([&] { return (sheet = rig.window->findChild<KugouQualityPickerSheet *>()) != nullptr && sheet->isVisible(); }, 5s));
         co_await QCoro::sleepFor(400ms);
-        VH_CO_VERIFY(rig.window->grab().save(QDir(dir).filePath(QStringLiteral("kugou_walk_quality_sheet.png"))));
+        VH_CO_VERIFY(vhtest::saveShot(rig.window->grab(), QDir(dir).filePath(QStringLiteral("kugou_walk_quality_sheet.png"))));
         KugouQualityOptionTile *flac = nullptr;
         for (KugouQualityOptionTile *row : sheet->rows())
             if (row->option().key == QLatin1String("flac"))

@@ -26,6 +26,7 @@
 
 #include "support/coro_test.h"
 #include "support/test_support.h"
+#include "support/shot_png.h"
 
 #include <QtCore/QDir>
 #include <QtTest/QtTest>
@@ -64,7 +65,7 @@ class KugouBrowseWalkTest : public QObject {
         VH_CO_VERIFY(co_await waitFor([&] { return !app->isConnectingDialogVisible(); }, 5s));
         const QString dir = QDir(vhtest::binaryDir()).filePath(QStringLiteral("screenshots/kugou"));
         QDir().mkpath(dir);
-        auto shot = [&](const char *name) { return rig.window->grab().save(QDir(dir).filePath(QString::fromLatin1(name) + QStringLiteral(".png"))); };
+        auto shot = [&](const char *name) { return vhtest::saveShot(rig.window->grab(), QDir(dir).filePath(QString::fromLatin1(name) + QStringLiteral(".png"))); };
 
         shell->handleBottomTabTap(int(shell->visibleTabPageIndices().indexOf(MainTabView::discover)));
         DiscoverScreen *screen = nullptr;

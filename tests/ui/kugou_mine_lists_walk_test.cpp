@@ -24,6 +24,7 @@
 
 #include "support/coro_test.h"
 #include "support/test_support.h"
+#include "support/shot_png.h"
 
 #include <QtCore/QDir>
 #include <QtTest/QtTest>
@@ -89,7 +90,7 @@ class KugouMineListsWalkTest : public QObject {
         VH_CO_VERIFY(co_await waitFor([&] { return (favorites = rig.window->findChild<KugouMineFavoriteSongsPage *>()) && favorites->isVisible(); }, 10s));
         VH_CO_VERIFY(co_await waitFor([&] { return !favorites->isLoading() && !favorites->songs().isEmpty(); }, 15s));
         co_await QCoro::sleepFor(500ms);
-        VH_CO_VERIFY(rig.window->grab().save(QDir(dir).filePath(QStringLiteral("kugou_walk_mine_favorites.png"))));
+        VH_CO_VERIFY(vhtest::saveShot(rig.window->grab(), QDir(dir).filePath(QStringLiteral("kugou_walk_mine_favorites.png"))));
         auto &player = m_sim->bridges().kugou;
         player.plays.clear();
         KugouSongRowsView *rows = favorites->rows();
@@ -106,7 +107,7 @@ class KugouMineListsWalkTest : public QObject {
         // And the app has read the confirmation: its play ends before the walk does.
         VH_CO_VERIFY(co_await waitFor([] { return !KugouMusicDeviceControlService::instance().pendingRequestId(); }, 15s));
         co_await QCoro::sleepFor(800ms);
-        VH_CO_VERIFY(rig.window->grab().save(QDir(dir).filePath(QStringLiteral("kugou_walk_mine_favorites_played.png"))));
+        VH_CO_VERIFY(vhtest::saveShot(rig.window->grab(), QDir(dir).filePath(QStringLiteral("kugou_walk_mine_favorites_played.png"))));
         QPointer<KugouMineFavoriteSongsPage> gone(favorites);
         QTest::keyClick(favorites, Qt::Key_Escape);
         VH_CO_VERIFY(co_await waitFor([&] { return gone.isNull() || !gone->isVisible(); }, 10s));

@@ -35,6 +35,7 @@
 #include "support/coro_test.h"
 #include "support/support_https_fake.h"
 #include "support/test_support.h"
+#include "support/shot_png.h"
 
 #include <QtCore/QDir>
 #include <QtNetwork/QSslKey>
@@ -97,7 +98,7 @@ class KugouPageWalkTest : public QObject {
         co_await QCoro::sleepFor(300ms);
         const QString dir = QDir(vhtest::binaryDir()).filePath(QStringLiteral("screenshots/kugou"));
         QDir().mkpath(dir);
-        VH_CO_VERIFY(rig.window->grab().save(QDir(dir).filePath(QStringLiteral("kugou_walk_discover.png"))));
+        VH_CO_VERIFY(vhtest::saveShot(rig.window->grab(), QDir(dir).filePath(QStringLiteral("kugou_walk_discover.png"))));
 
         tile->click();
         KugouMusicPage *page = nullptr;
@@ -105,7 +106,7 @@ class KugouPageWalkTest : public QObject {
         VH_CO_VERIFY(co_await waitFor([&] { return page->homeProvider()->homeLoaded || page->homeProvider()->homeError; }, 20s));
         VH_CO_VERIFY2(!page->homeProvider()->homeError, qPrintable(page->homeProvider()->homeError.value_or(QString())));
         co_await QCoro::sleepFor(600ms);
-        VH_CO_VERIFY(rig.window->grab().save(QDir(dir).filePath(QStringLiteral("kugou_walk_page.png"))));
+        VH_CO_VERIFY(vhtest::saveShot(rig.window->grab(), QDir(dir).filePath(QStringLiteral("kugou_walk_page.png"))));
         // One mini player: the page's own over its bottom.
         VH_CO_VERIFY(page->miniPlayer() != nullptr);
 
@@ -120,7 +121,7 @@ class KugouPageWalkTest : public QObject {
         const QString requestId = QString::fromStdString(m_sim->bridges().kugou.plays.first().at("requestId").get<std::string>());
         VH_CO_VERIFY(co_await waitFor([&] { return m_sim->bridges().kugou.playPolls.value(requestId, -1) == 0; }, 15s));
         co_await QCoro::sleepFor(1200ms);
-        VH_CO_VERIFY(rig.window->grab().save(QDir(dir).filePath(QStringLiteral("kugou_walk_played.png"))));
+        VH_CO_VERIFY(vhtest::saveShot(rig.window->grab(), QDir(dir).filePath(QStringLiteral("kugou_walk_played.png"))));
 
         // The same card opens the playlist's own page: its songs, one queued and one played on
         // the player, the playlist collected; Esc goes back to the recommendation.
@@ -135,7 +136,7 @@ class KugouPageWalkTest : public QObject {
         VH_CO_VERIFY(co_await waitFor([&] { return !detail->isLoading() && detail->songs().size() == 40; }, 15s));
         VH_CO_COMPARE(detail->inputs().playlistId, QStringLiteral("pl401"));
         co_await QCoro::sleepFor(400ms);
-        VH_CO_VERIFY(rig.window->grab().save(QDir(dir).filePath(QStringLiteral("kugou_walk_playlist.png"))));
+        VH_CO_VERIFY(vhtest::saveShot(rig.window->grab(), QDir(dir).filePath(QStringLiteral("kugou_walk_playlist.png"))));
         player.queueAdds.clear();
         KugouSongActions::optionsFor(detail, detail->_songActionArgs(detail->songs().at(1))).first().action();
         VH_CO_VERIFY(co_await waitFor([&] { return player.queueAdds.size() == 1; }, 10s));
@@ -150,7 +151,7 @@ class KugouPageWalkTest : public QObject {
         VH_CO_VERIFY(detail->isFavorite());
         VH_CO_COMPARE(m_fake.payloadsFor(QStringLiteral("/favorite/oper/playlist")).size(), qsizetype(1));
         co_await QCoro::sleepFor(600ms);
-        VH_CO_VERIFY(rig.window->grab().save(QDir(dir).filePath(QStringLiteral("kugou_walk_playlist_played.png"))));
+        VH_CO_VERIFY(vhtest::saveShot(rig.window->grab(), QDir(dir).filePath(QStringLiteral("kugou_walk_playlist_played.png"))));
         QPointer<KugouPlaylistDetailPage> gone(detail);
         QTest::keyClick(detail, Qt::Key_Escape);
         VH_CO_VERIFY(co_await waitFor([&] { return gone.isNull() || !gone->isVisible(); }, 5s));
@@ -166,7 +167,7 @@ class KugouPageWalkTest : public QObject {
         QWidget *hint = nullptr;
         VH_CO_VERIFY(co_await waitFor([&] { return (hint = search->findChild<QWidget *>(QStringLiteral("kugou-search-hint"))) && hint->isVisible(); }, 5s));
         co_await QCoro::sleepFor(300ms);
-        VH_CO_VERIFY(rig.window->grab().save(QDir(dir).filePath(QStringLiteral("kugou_walk_search_hints.png"))));
+        VH_CO_VERIFY(vhtest::saveShot(rig.window->grab(), QDir(dir).filePath(QStringLiteral("kugou_walk_search_hints.png"))));
         QTest::mouseClick(hint, Qt::LeftButton);
         VH_CO_VERIFY(co_await waitFor([&] { return search->submitted() && !search->isLoading() && !search->items().isEmpty(); }, 10s));
         VH_CO_COMPARE(search->keyword(), QStringLiteral("夏天"));
@@ -203,7 +204,7 @@ class KugouPageWalkTest : public QObject {
         const KugouPlayingCoverOverlay *bars = rows->findChild<KugouPlayingCoverOverlay *>();
         VH_CO_VERIFY(bars && bars->isVisibleTo(rows) && rows->rowRect(0).contains(bars->geometry().center()));
         co_await QCoro::sleepFor(800ms);
-        VH_CO_VERIFY(rig.window->grab().save(QDir(dir).filePath(QStringLiteral("kugou_walk_search_played.png"))));
+        VH_CO_VERIFY(vhtest::saveShot(rig.window->grab(), QDir(dir).filePath(QStringLiteral("kugou_walk_search_played.png"))));
         QPointer<KugouSearchPage> searchGone(search);
         QTest::keyClick(search, Qt::Key_Escape);
         VH_CO_VERIFY(co_await waitFor([&] { return searchGone.isNull() || !searchGone->isVisible(); }, 5s));
@@ -216,7 +217,7 @@ class KugouPageWalkTest : public QObject {
         VH_CO_COMPARE(home->mineNickname, QStringLiteral("林间听雨"));
         VH_CO_COMPARE(home->mineVipType, QStringLiteral("premium"));
         co_await QCoro::sleepFor(600ms);
-        VH_CO_VERIFY(rig.window->grab().save(QDir(dir).filePath(QStringLiteral("kugou_walk_mine.png"))));
+        VH_CO_VERIFY(vhtest::saveShot(rig.window->grab(), QDir(dir).filePath(QStringLiteral("kugou_walk_mine.png"))));
         auto *mine = page->findChild<KugouMineTab *>();
         VH_CO_VERIFY(mine);
         const int logouts = player.logoutCalls;
@@ -228,7 +229,7 @@ class KugouPageWalkTest : public QObject {
         VH_CO_COMPARE(player.logoutCalls, logouts + 1);
         VH_CO_COMPARE(player.lastLogoutReason, QStringLiteral("switch_account"));
         co_await QCoro::sleepFor(400ms);
-        VH_CO_VERIFY(rig.window->grab().save(QDir(dir).filePath(QStringLiteral("kugou_walk_mine_sign_in.png"))));
+        VH_CO_VERIFY(vhtest::saveShot(rig.window->grab(), QDir(dir).filePath(QStringLiteral("kugou_walk_mine_sign_in.png"))));
     }
 
 private Q_SLOTS:

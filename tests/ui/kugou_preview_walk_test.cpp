@@ -22,6 +22,7 @@
 
 #include "support/coro_test.h"
 #include "support/test_support.h"
+#include "support/shot_png.h"
 
 #include <QtCore/QDir>
 #include <QtTest/QtTest>
@@ -90,7 +91,7 @@ class KugouPreviewWalkTest : public QObject {
         VH_CO_VERIFY(player->kugouVipButton()->isVisible());
         const QString dir = QDir(vhtest::binaryDir()).filePath(QStringLiteral("screenshots/kugou"));
         QDir().mkpath(dir);
-        VH_CO_VERIFY(rig.window->grab().save(QDir(dir).filePath(QStringLiteral("kugou_preview_now_playing.png"))));
+        VH_CO_VERIFY(vhtest::saveShot(rig.window->grab(), QDir(dir).filePath(QStringLiteral("kugou_preview_now_playing.png"))));
 
         player->kugouVipButton()->click();
         KugouLoginPage *signIn = nullptr;
@@ -113,7 +114,7 @@ class KugouPreviewWalkTest : public QObject {
             [&] { return (open = visibleChild<QAbstractButton>(rig.window.get(), QStringLiteral("kugouVipCashierOpenInBrowser"))) != nullptr; },
             15s));
         co_await QCoro::sleepFor(400ms);
-        VH_CO_VERIFY(rig.window->grab().save(QDir(dir).filePath(QStringLiteral("kugou_preview_cashier.png"))));
+        VH_CO_VERIFY(vhtest::saveShot(rig.window->grab(), QDir(dir).filePath(QStringLiteral("kugou_preview_cashier.png"))));
         open->click();
         VH_CO_COMPARE(m_launcher.launched.size(), qsizetype(1));
         const QUrl opened = m_launcher.launched[0];

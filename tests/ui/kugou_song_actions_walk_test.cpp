@@ -32,6 +32,7 @@
 
 #include "support/coro_test.h"
 #include "support/test_support.h"
+#include "support/shot_png.h"
 
 #include <QtCore/QDir>
 #include <QtTest/QtTest>
@@ -163,7 +164,7 @@ class KugouSongActionsWalkTest : public QObject {
         VH_CO_VERIFY(sheet);
         VH_CO_COMPARE(sheet->rowLabels().value(1), QStringLiteral("Unfavorite"));
         co_await QCoro::sleepFor(400ms);
-        VH_CO_VERIFY(window->grab().save(shotPath(QStringLiteral("kugou_song_sheet_favorited_en"))));
+        VH_CO_VERIFY(vhtest::saveShot(window->grab(), shotPath(QStringLiteral("kugou_song_sheet_favorited_en"))));
         S::activate(QStringLiteral("zh"));
         VH_CO_VERIFY(co_await tapRow(sheet, 1));
         VH_CO_VERIFY(co_await waitFor([&] { return toastShows(window, QStringLiteral("已取消收藏")); }, 10s));
@@ -177,7 +178,7 @@ class KugouSongActionsWalkTest : public QObject {
         VH_CO_VERIFY(sheet);
         VH_CO_COMPARE(sheet->rowLabels().value(1), QStringLiteral("取消收藏"));
         co_await QCoro::sleepFor(400ms);
-        VH_CO_VERIFY(window->grab().save(shotPath(QStringLiteral("kugou_song_sheet_favorited_zh"))));
+        VH_CO_VERIFY(vhtest::saveShot(window->grab(), shotPath(QStringLiteral("kugou_song_sheet_favorited_zh"))));
         S::activate(QStringLiteral("en"));
         QTest::keyClick(sheet, Qt::Key_Escape);
         VH_CO_VERIFY(co_await waitFor([&] { return !shownPage<KugouSongActionSheet>(window); }, 5s));

@@ -19,6 +19,7 @@
 #include "sim_music_routes.h"
 #include "support/coro_test.h"
 #include "support/test_support.h"
+#include "support/shot_png.h"
 
 #include <QtCore/QDir>
 #include <QtTest/QtTest>
@@ -129,7 +130,7 @@ class LibraryDemoTest : public QObject {
         co_await QCoro::sleepFor(300ms);
         const QString dir = QDir(vhtest::binaryDir()).filePath(QStringLiteral("screenshots/ui"));
         QDir().mkpath(dir);
-        VH_CO_VERIFY(rig.window->grab().save(QDir(dir).filePath(QStringLiteral("library_demo_recent_played.png"))));
+        VH_CO_VERIFY(vhtest::saveShot(rig.window->grab(), QDir(dir).filePath(QStringLiteral("library_demo_recent_played.png"))));
         // The removal probe runs after the first page; let it end before the window goes.
         co_await QCoro::sleepFor(500ms);
 
@@ -151,7 +152,7 @@ class LibraryDemoTest : public QObject {
         VH_CO_VERIFY(ok19);
         VH_CO_COMPARE(PreferencesUtils::instance().getHomeSectionsConfig().at(3), QStringLiteral("{\"id\":\"recent\",\"visible\":true}"));
         VH_CO_COMPARE(home->shownSections().at(3), HomeSectionId::recent);
-        VH_CO_VERIFY(rig.window->grab().save(QDir(dir).filePath(QStringLiteral("home_demo_section_editor.png"))));
+        VH_CO_VERIFY(vhtest::saveShot(rig.window->grab(), QDir(dir).filePath(QStringLiteral("home_demo_section_editor.png"))));
     }
 
 private Q_SLOTS:

@@ -23,6 +23,7 @@
 #include "sim_library_routes.h"
 #include "sim_settings_routes.h"
 #include "sim_storage_routes.h"
+#include "support/shot_png.h"
 
 #include <QtCore/QDir>
 #include <QtWidgets/QAbstractButton>
@@ -102,7 +103,7 @@ protected:
         for (int y = 0; y < image.height(); y += 7)
             for (int x = 0; x < image.width(); x += 7)
                 colours.insert(image.pixel(x, y));
-        return colours.size() > 2 && image.save(QDir(shotDir()).filePath(m_prefix + name + QStringLiteral(".png")), "PNG", appwalk::kShotQuality);
+        return colours.size() > 2 && vhtest::saveShot(image, QDir(shotDir()).filePath(m_prefix + name + QStringLiteral(".png")));
     }
 
     QCoro::Task<> closeTop(LibraryRig &rig)

@@ -19,6 +19,7 @@
 #include "support/coro_test.h"
 #include "support/test_registry.h"
 #include "support/test_support.h"
+#include "support/shot_png.h"
 
 #include <QtCore/QDir>
 #include <QtTest/QtTest>
@@ -34,7 +35,7 @@ void shoot(QWidget *window, const QString &name)
 {
     const QString dir = QDir(vhtest::binaryDir()).filePath(QStringLiteral("screenshots/lyric_search"));
     QDir().mkpath(dir);
-    QVERIFY(window->grab().save(QDir(dir).filePath(name + QStringLiteral(".png"))));
+    QVERIFY(vhtest::saveShot(window->grab(), QDir(dir).filePath(name + QStringLiteral(".png"))));
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 
 #include "device_simulator.h"
 #include "sim_lyrics_routes.h"
+#include "support/shot_png.h"
 
 #include <QtCore/QDir>
 #include <QtTest/QtTest>
@@ -35,7 +36,7 @@ QString shotDir(const char *area)
 
 void save(QWidget *w, const char *area, const QString &name)
 {
-    QVERIFY(w->grab().toImage().save(QDir(shotDir(area)).filePath(name + QStringLiteral(".png"))));
+    QVERIFY(vhtest::saveShot(w->grab().toImage(), QDir(shotDir(area)).filePath(name + QStringLiteral(".png"))));
 }
 
 void themeRows(const char *const *states, int n)

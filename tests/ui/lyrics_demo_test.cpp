@@ -13,6 +13,7 @@
 #include "sim_music_routes.h"
 #include "support/coro_test.h"
 #include "support/test_support.h"
+#include "support/shot_png.h"
 
 #include <QtCore/QDir>
 #include <QtTest/QtTest>
@@ -57,7 +58,7 @@ class LyricsDemoTest : public QObject {
         co_await QCoro::sleepFor(800ms);
         const QString dir = QDir(vhtest::binaryDir()).filePath(QStringLiteral("screenshots/lyrics"));
         QDir().mkpath(dir);
-        VH_CO_VERIFY(rig.window->grab().save(QDir(dir).filePath(QStringLiteral("lyrics_demo_app.png"))));
+        VH_CO_VERIFY(vhtest::saveShot(rig.window->grab(), QDir(dir).filePath(QStringLiteral("lyrics_demo_app.png"))));
         QWidget *viewport = page->listView()->viewport();
         QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(viewport->width() / 2, viewport->height() / 2));
         VH_CO_VERIFY(co_await waitFor([&] { return !player->showsLyrics(); }, 5s));

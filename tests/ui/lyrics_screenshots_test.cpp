@@ -22,6 +22,7 @@
 
 #include "device_simulator.h"
 #include "sim_lyrics_routes.h"
+#include "support/shot_png.h"
 
 #include <QtCore/QDir>
 #include <QtTest/QtTest>
@@ -42,7 +43,7 @@ QString shotDir()
 
 void save(QWidget *w, const QString &name)
 {
-    QVERIFY(w->grab().toImage().save(QDir(shotDir()).filePath(name + QStringLiteral(".png")), "PNG", vhtest::kShotQuality));
+    QVERIFY(vhtest::saveShot(w->grab().toImage(), QDir(shotDir()).filePath(name + QStringLiteral(".png"))));
 }
 
 bool hasHan(const QString &text)

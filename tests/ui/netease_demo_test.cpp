@@ -21,6 +21,7 @@
 #include "fake/netease_openapi_fake.h"
 #include "support/coro_test.h"
 #include "support/test_support.h"
+#include "support/shot_png.h"
 
 #include <QtCore/QDir>
 #include <QtTest/QtTest>
@@ -79,7 +80,7 @@ class NetEaseDemoTest : public QObject {
         co_await QCoro::sleepFor(800ms);
         const QString dir = QDir(vhtest::binaryDir()).filePath(QStringLiteral("screenshots/netease"));
         QDir().mkpath(dir);
-        VH_CO_VERIFY(rig.window->grab().save(QDir(dir).filePath(QStringLiteral("netease_demo_recommend.png"))));
+        VH_CO_VERIFY(vhtest::saveShot(rig.window->grab(), QDir(dir).filePath(QStringLiteral("netease_demo_recommend.png"))));
 
         // A hearted song: the snapshot request goes to the player, the row prepares.
         QWidget *heart = view->recommendTab()->content()->findChild<QWidget *>(QStringLiteral("netease-heart-song"));
@@ -89,10 +90,10 @@ class NetEaseDemoTest : public QObject {
         VH_CO_VERIFY(co_await waitFor([&] { return !m_sim->bridges().netease.plays.isEmpty(); }, 8s));
         VH_CO_VERIFY(co_await waitFor([&] { return overlay->state() != NetEasePlaybackVisualState::idle; }, 3s));
         co_await QCoro::sleepFor(300ms);
-        VH_CO_VERIFY(rig.window->grab().save(QDir(dir).filePath(QStringLiteral("netease_demo_heart_song.png"))));
+        VH_CO_VERIFY(vhtest::saveShot(rig.window->grab(), QDir(dir).filePath(QStringLiteral("netease_demo_heart_song.png"))));
         view->tabs()->setCurrentIndex(2);
         co_await QCoro::sleepFor(800ms);
-        VH_CO_VERIFY(rig.window->grab().save(QDir(dir).filePath(QStringLiteral("netease_demo_ranking.png"))));
+        VH_CO_VERIFY(vhtest::saveShot(rig.window->grab(), QDir(dir).filePath(QStringLiteral("netease_demo_ranking.png"))));
     }
 
 private Q_SLOTS:

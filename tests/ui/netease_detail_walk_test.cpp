@@ -25,6 +25,7 @@
 #include "fake/netease_openapi_fake.h"
 #include "support/coro_test.h"
 #include "support/test_support.h"
+#include "support/shot_png.h"
 
 #include <QtCore/QDir>
 #include <QtTest/QtTest>
@@ -106,7 +107,7 @@ class NetEaseDetailWalkTest : public QObject {
         VH_CO_VERIFY(co_await waitFor([&] { return (playlist = rig.window->findChild<NetEasePlaylistDetailPage *>()) != nullptr; }, 5s));
         VH_CO_VERIFY(co_await waitFor([&] { return playlist->rowList()->count() >= 3 && !playlist->isLoading(); }, 10s));
         co_await QCoro::sleepFor(600ms);
-        VH_CO_VERIFY(rig.window->grab().save(QDir(dir).filePath(QStringLiteral("walk_playlist.png"))));
+        VH_CO_VERIFY(vhtest::saveShot(rig.window->grab(), QDir(dir).filePath(QStringLiteral("walk_playlist.png"))));
         NetEaseDetailSongList *rows = playlist->rowList();
         QTest::mouseClick(rows, Qt::LeftButton, {}, rows->rowRect(2).topLeft() + QPoint(120, 20));
         VH_CO_VERIFY(co_await waitFor([&] { return !m_sim->bridges().netease.plays.isEmpty(); }, 8s));
@@ -114,7 +115,7 @@ class NetEaseDetailWalkTest : public QObject {
         // The player starts the song and reports it: the row goes playing.
         VH_CO_VERIFY(co_await waitFor([&] { return rows->state(2) == NetEasePlaybackVisualState::playing; }, 10s));
         co_await QCoro::sleepFor(300ms);
-        VH_CO_VERIFY(rig.window->grab().save(QDir(dir).filePath(QStringLiteral("walk_playlist_playing.png"))));
+        VH_CO_VERIFY(vhtest::saveShot(rig.window->grab(), QDir(dir).filePath(QStringLiteral("walk_playlist_playing.png"))));
         back(playlist);
         VH_CO_VERIFY(co_await waitFor([&] { return rig.window->findChild<NetEasePlaylistDetailPage *>() == nullptr; }, 5s));
 
@@ -127,7 +128,7 @@ class NetEaseDetailWalkTest : public QObject {
         VH_CO_VERIFY(co_await waitFor([&] { return (chart = rig.window->findChild<NetEaseToplistDetailPage *>()) != nullptr; }, 5s));
         VH_CO_VERIFY(co_await waitFor([&] { return chart->loadsFinished() > 0; }, 10s));
         co_await QCoro::sleepFor(600ms);
-        VH_CO_VERIFY(rig.window->grab().save(QDir(dir).filePath(QStringLiteral("walk_chart.png"))));
+        VH_CO_VERIFY(vhtest::saveShot(rig.window->grab(), QDir(dir).filePath(QStringLiteral("walk_chart.png"))));
         back(chart);
         VH_CO_VERIFY(co_await waitFor([&] { return rig.window->findChild<NetEaseToplistDetailPage *>() == nullptr; }, 5s));
 
@@ -141,7 +142,7 @@ class NetEaseDetailWalkTest : public QObject {
         VH_CO_VERIFY(album->isDailyRecommendEntry());
         VH_CO_VERIFY(co_await waitFor([&] { return !album->isLoading(); }, 10s));
         co_await QCoro::sleepFor(600ms);
-        VH_CO_VERIFY(rig.window->grab().save(QDir(dir).filePath(QStringLiteral("walk_daily.png"))));
+        VH_CO_VERIFY(vhtest::saveShot(rig.window->grab(), QDir(dir).filePath(QStringLiteral("walk_daily.png"))));
         back(album);
         VH_CO_VERIFY(co_await waitFor([&] { return rig.window->findChild<NetEaseAlbumDetailPage *>() == nullptr; }, 5s));
 
@@ -154,7 +155,7 @@ class NetEaseDetailWalkTest : public QObject {
         VH_CO_VERIFY(co_await waitFor([&] { return (artist = rig.window->findChild<NetEaseArtistDetailPage *>()) != nullptr; }, 5s));
         VH_CO_VERIFY(co_await waitFor([&] { return !artist->isLoading(); }, 15s));
         co_await QCoro::sleepFor(600ms);
-        VH_CO_VERIFY(rig.window->grab().save(QDir(dir).filePath(QStringLiteral("walk_artist.png"))));
+        VH_CO_VERIFY(vhtest::saveShot(rig.window->grab(), QDir(dir).filePath(QStringLiteral("walk_artist.png"))));
     }
 
 private Q_SLOTS:

@@ -29,6 +29,7 @@
 #include "fake/netease_openapi_fake.h"
 #include "support/coro_test.h"
 #include "support/test_support.h"
+#include "support/shot_png.h"
 
 #include <QtCore/QDir>
 #include <QtTest/QtTest>
@@ -122,7 +123,7 @@ class NetEaseTabsDemoTest : public QObject {
             co_await QCoro::sleepFor(600ms);
             const int gap = co_await endGap(rig.window.get(), home->scrollArea());
             VH_CO_VERIFY2(gap >= 0 && gap <= 2, qPrintable(QStringLiteral("Home at %1: the last row ends %2 px above the card").arg(size.width()).arg(gap)));
-            VH_CO_VERIFY(rig.window->grab().save(QDir(dir).filePath(QStringLiteral("home_end_%1.png").arg(size.width()))));
+            VH_CO_VERIFY(vhtest::saveShot(rig.window->grab(), QDir(dir).filePath(QStringLiteral("home_end_%1.png").arg(size.width()))));
             home->scrollArea()->verticalScrollBar()->setValue(0);
         }
         shell->handleBottomTabTap(int(shell->visibleTabPageIndices().indexOf(MainTabView::discover)));
@@ -150,7 +151,7 @@ class NetEaseTabsDemoTest : public QObject {
                     area = a;
             const int gap = co_await endGap(rig.window.get(), area);
             VH_CO_VERIFY2(gap >= 0 && gap <= 2, qPrintable(QStringLiteral("Recommend at %1: the last row ends %2 px above the card").arg(size.width()).arg(gap)));
-            VH_CO_VERIFY(rig.window->grab().save(QDir(dir).filePath(QStringLiteral("netease_recommend_end_%1.png").arg(size.width()))));
+            VH_CO_VERIFY(vhtest::saveShot(rig.window->grab(), QDir(dir).filePath(QStringLiteral("netease_recommend_end_%1.png").arg(size.width()))));
             area->verticalScrollBar()->setValue(0);
         }
 
@@ -174,7 +175,7 @@ class NetEaseTabsDemoTest : public QObject {
         VH_CO_VERIFY(mine);
         VH_CO_VERIFY(co_await waitFor([&] { return view->mineProvider()->supportedPlaybackQualities().contains(NetEasePlaybackQualityPreference::hires); }, 8s));
         co_await QCoro::sleepFor(600ms);
-        VH_CO_VERIFY(rig.window->grab().save(QDir(dir).filePath(QStringLiteral("netease_demo_mine.png"))));
+        VH_CO_VERIFY(vhtest::saveShot(rig.window->grab(), QDir(dir).filePath(QStringLiteral("netease_demo_mine.png"))));
         auto *card = mine->content()->findChild<NetEaseTapTile *>(QStringLiteral("netease-mine-quality"));
         VH_CO_VERIFY(card);
         Q_EMIT card->tapped();
@@ -183,7 +184,7 @@ class NetEaseTabsDemoTest : public QObject {
         const int chosen = int(sheet->options().indexOf(NetEasePlaybackQualityPreference::hires));
         VH_CO_VERIFY(chosen >= 0);
         co_await QCoro::sleepFor(400ms);
-        VH_CO_VERIFY(rig.window->grab().save(QDir(dir).filePath(QStringLiteral("netease_demo_quality_sheet.png"))));
+        VH_CO_VERIFY(vhtest::saveShot(rig.window->grab(), QDir(dir).filePath(QStringLiteral("netease_demo_quality_sheet.png"))));
         Q_EMIT static_cast<NetEaseTapTile *>(sheet->optionRow(chosen))->tapped();
         VH_CO_VERIFY(co_await waitFor([&] { return !m_sim->bridges().netease.qualitySets.isEmpty(); }, 5s));
         VH_CO_COMPARE(m_sim->bridges().netease.qualitySets.last().at("qualityKey"), nlohmann::ordered_json("hires"));
@@ -204,7 +205,7 @@ class NetEaseTabsDemoTest : public QObject {
         search->_submitSearch(QStringLiteral("Miles"));
         VH_CO_VERIFY(co_await waitFor([&] { return search->shownState() == QLatin1String("all"); }, 8s));
         co_await QCoro::sleepFor(500ms);
-        VH_CO_VERIFY(rig.window->grab().save(QDir(dir).filePath(QStringLiteral("netease_demo_search.png"))));
+        VH_CO_VERIFY(vhtest::saveShot(rig.window->grab(), QDir(dir).filePath(QStringLiteral("netease_demo_search.png"))));
         const qsizetype plays = m_sim->bridges().netease.plays.size();
         auto *rows = search->resultArea()->findChild<NetEaseSongRowList *>();
         VH_CO_VERIFY(rows && rows->count() > 0);

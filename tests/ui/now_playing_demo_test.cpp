@@ -15,6 +15,7 @@
 #include "sim_playback_routes.h"
 #include "support/coro_test.h"
 #include "support/test_support.h"
+#include "support/shot_png.h"
 
 #include <QtCore/QDir>
 #include <QtTest/QtTest>
@@ -102,7 +103,7 @@ class NowPlayingDemoTest : public QObject {
         const QString dir = QDir(vhtest::binaryDir()).filePath(QStringLiteral("screenshots/now_playing"));
         QDir().mkpath(dir);
         co_await QCoro::sleepFor(300ms);
-        VH_CO_VERIFY(rig.window->grab().save(QDir(dir).filePath(QStringLiteral("demo_queue_sheet.png"))));
+        VH_CO_VERIFY(vhtest::saveShot(rig.window->grab(), QDir(dir).filePath(QStringLiteral("demo_queue_sheet.png"))));
         app->rootNavigator()->maybePop();
         VH_CO_VERIFY(co_await waitFor([&] { return onTop<MusicScreen>(app) == player && !queue->isSheetOpen(); }, 5s));
 
@@ -120,7 +121,7 @@ class NowPlayingDemoTest : public QObject {
         VH_CO_VERIFY(co_await waitFor([&] { return (detail = onTop<NowPlayingMusicDetailSheet>(app)) != nullptr; }, 5s));
         VH_CO_COMPARE(detail->music().displayTitle(), playing);
         co_await QCoro::sleepFor(300ms);
-        VH_CO_VERIFY(rig.window->grab().save(QDir(dir).filePath(QStringLiteral("demo_details_sheet.png"))));
+        VH_CO_VERIFY(vhtest::saveShot(rig.window->grab(), QDir(dir).filePath(QStringLiteral("demo_details_sheet.png"))));
         app->rootNavigator()->maybePop();
         VH_CO_VERIFY(co_await waitFor([&] { return onTop<MusicScreen>(app) == player; }, 5s));
         // The page's delayed reads end before the window goes.

@@ -16,6 +16,7 @@
 #include "providers/theme_provider.h"
 #include "support/test_registry.h"
 #include "support/test_support.h"
+#include "support/shot_png.h"
 
 #include <QtCore/QDir>
 #include <QtTest/QtTest>
@@ -93,7 +94,7 @@ struct World {
     {
         QTest::qWait(150);
         const QImage image = window->grab().toImage();
-        QVERIFY(image.save(QDir(shotDir()).filePath(name + QStringLiteral(".png"))));
+        QVERIFY(vhtest::saveShot(image, QDir(shotDir()).filePath(name + QStringLiteral(".png"))));
     }
 };
 

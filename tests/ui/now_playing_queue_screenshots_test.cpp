@@ -19,6 +19,7 @@
 #include "device_simulator.h"
 #include "now_playing_sim_rig.h"
 #include "sim_playback_routes.h"
+#include "support/shot_png.h"
 
 #include <QtCore/QDir>
 #include <QtTest/QtTest>
@@ -77,7 +78,7 @@ class NowPlayingQueueScreenshotsTest : public QObject {
     void save(const QString &name)
     {
         QTest::qWait(120);
-        QVERIFY(rig.window->grab().toImage().save(QDir(shotDir()).filePath(name + QStringLiteral(".png")), "PNG", vhtest::kShotQuality));
+        QVERIFY(vhtest::saveShot(rig.window->grab().toImage(), QDir(shotDir()).filePath(name + QStringLiteral(".png"))));
     }
 
     // A page over the simulated player in one theme, direction and window size.

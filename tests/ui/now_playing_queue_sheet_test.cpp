@@ -20,6 +20,7 @@
 #include "now_playing_sim_rig.h"
 #include "sim_bridge_routes.h"
 #include "sim_playback_routes.h"
+#include "support/shot_png.h"
 
 #include <QtTest/QtTest>
 #include <QtWidgets/QLabel>
@@ -161,7 +162,7 @@ private Q_SLOTS:
         QTest::qWait(300);
         const QString dir = QDir(vhtest::binaryDir()).filePath(QStringLiteral("screenshots/now_playing"));
         QDir().mkpath(dir);
-        QVERIFY(window->grab().toImage().save(QDir(dir).filePath(QStringLiteral("queue_sheet_dark_en.png"))));
+        QVERIFY(vhtest::saveShot(window->grab().toImage(), QDir(dir).filePath(QStringLiteral("queue_sheet_dark_en.png"))));
     }
 
     // 500 rows with a total of 500 end after one page; 501 take a second page; none shows the hint.

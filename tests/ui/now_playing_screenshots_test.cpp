@@ -19,6 +19,7 @@
 #include "providers/theme_provider.h"
 #include "support/test_registry.h"
 #include "support/test_support.h"
+#include "support/shot_png.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QDir>
@@ -46,7 +47,7 @@ void save(QWidget *w, const QString &name)
         for (int x = 0; x < image.width(); x += 9)
             colours.insert(image.pixel(x, y));
     QVERIFY2(colours.size() > 3, qPrintable(name + QStringLiteral(" rendered empty")));
-    QVERIFY(image.save(QDir(shotDir()).filePath(name + QStringLiteral(".png"))));
+    QVERIFY(vhtest::saveShot(image, QDir(shotDir()).filePath(name + QStringLiteral(".png"))));
 }
 
 // A cover picture: a diagonal gradient with a ring, so palette and crop are visible.

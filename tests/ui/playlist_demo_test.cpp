@@ -11,6 +11,7 @@
 
 #include "support/coro_test.h"
 #include "support/test_support.h"
+#include "support/shot_png.h"
 
 #include <QtCore/QDir>
 #include <QtTest/QtTest>
@@ -61,7 +62,7 @@ class PlaylistDemoTest : public QObject {
         VH_CO_COMPARE(list->playlists().size(), 2);
         VH_CO_COMPARE(list->playlists().at(1).name, QStringLiteral("Weekend Drive"));
         co_await QCoro::sleepFor(400ms);
-        VH_CO_VERIFY(rig.window->grab().save(QDir(dir).filePath(QStringLiteral("playlist_demo_list.png"))));
+        VH_CO_VERIFY(vhtest::saveShot(rig.window->grab(), QDir(dir).filePath(QStringLiteral("playlist_demo_list.png"))));
 
         QTest::mouseClick(list->rows().at(1), Qt::LeftButton, {}, QPoint(120, 30));
         PlaylistSongsScreen *songs = nullptr;
@@ -85,7 +86,7 @@ class PlaylistDemoTest : public QObject {
         }, 5s));
         VH_CO_VERIFY(co_await waitFor([&] { return songs->highlightedIndex() == 2; }, 8s));
         co_await QCoro::sleepFor(400ms);
-        VH_CO_VERIFY(rig.window->grab().save(QDir(dir).filePath(QStringLiteral("playlist_demo_songs.png"))));
+        VH_CO_VERIFY(vhtest::saveShot(rig.window->grab(), QDir(dir).filePath(QStringLiteral("playlist_demo_songs.png"))));
     }
 
 private Q_SLOTS:

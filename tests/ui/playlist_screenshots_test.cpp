@@ -5,6 +5,7 @@
 #include "support/test_support.h"
 
 #include "sim_library_routes.h"
+#include "support/shot_png.h"
 
 #include <QtCore/QDir>
 
@@ -43,7 +44,7 @@ class PlaylistScreenshotsTest : public QObject {
     {
         QTest::qWait(200);
         const QImage image = m_window->grab().toImage();
-        return image.save(QDir(shotDir()).filePath(m_prefix + name + QStringLiteral(".png")));
+        return vhtest::saveShot(image, QDir(shotDir()).filePath(m_prefix + name + QStringLiteral(".png")));
     }
 
     void setPlaylists(bool withLists)

@@ -10,6 +10,7 @@
 #include "providers/theme_provider.h"
 #include "support/test_registry.h"
 #include "support/test_support.h"
+#include "support/shot_png.h"
 
 #include <QCoro/QCoroTask>
 #include <QtCore/QDir>
@@ -282,12 +283,12 @@ private Q_SLOTS:
         QVERIFY(!card->findChild<QScrollArea *>()->verticalScrollBar()->isVisible());
         QVERIFY(card->geometry().height() < 800);
         QVERIFY(f.button(QStringLiteral("privacyConsentAgree"))->isVisible());
-        QVERIFY(dialog.save(QDir(dir).filePath(QStringLiteral("privacy_consent_%1.png").arg(suffix))));
+        QVERIFY(vhtest::saveShot(dialog, QDir(dir).filePath(QStringLiteral("privacy_consent_%1.png").arg(suffix))));
 
         f.button(QStringLiteral("privacyConsentViewPolicy"))->click();
         f.settle();
         QTest::qWait(30);
-        QVERIFY(f.window->grab().toImage().save(QDir(dir).filePath(QStringLiteral("privacy_policy_%1.png").arg(suffix))));
+        QVERIFY(vhtest::saveShot(f.window->grab().toImage(), QDir(dir).filePath(QStringLiteral("privacy_policy_%1.png").arg(suffix))));
         S::activate(QStringLiteral("en"));
     }
 };

@@ -17,6 +17,7 @@
 #include "sim_sound_routes.h"
 #include "support/coro_test.h"
 #include "support/test_support.h"
+#include "support/shot_png.h"
 
 #include <QtCore/QDir>
 #include <QtTest/QtTest>
@@ -110,7 +111,7 @@ class RoomMeasurementDemoTest : public QObject {
         VH_CO_VERIFY(ok);
         ok = co_await press(QStringLiteral("measurement-input-continue"));
         VH_CO_VERIFY(ok);
-        VH_CO_VERIFY(rig.window->grab().save(QDir(dir).filePath(QStringLiteral("demo-preparation.png"))));
+        VH_CO_VERIFY(vhtest::saveShot(rig.window->grab(), QDir(dir).filePath(QStringLiteral("demo-preparation.png"))));
         ok = co_await press(QStringLiteral("measurement-preparation-ready"));
         VH_CO_VERIFY(ok);
         ok = co_await press(QStringLiteral("measurement-tone-test-play"));
@@ -126,14 +127,14 @@ class RoomMeasurementDemoTest : public QObject {
             VH_CO_VERIFY(ok);
             if (p == 0) {
                 co_await QCoro::sleepFor(1500ms);
-                VH_CO_VERIFY(rig.window->grab().save(QDir(dir).filePath(QStringLiteral("demo-running.png"))));
+                VH_CO_VERIFY(vhtest::saveShot(rig.window->grab(), QDir(dir).filePath(QStringLiteral("demo-running.png"))));
             }
         }
         ok = co_await press(QStringLiteral("measurement-generate-report"));
         VH_CO_VERIFY(ok);
         VH_CO_VERIFY(co_await waitFor([&] { return wizard->state().stage() == MeasurementStage::complete; }, 120s));
         co_await QCoro::sleepFor(300ms);
-        VH_CO_VERIFY(rig.window->grab().save(QDir(dir).filePath(QStringLiteral("demo-result.png"))));
+        VH_CO_VERIFY(vhtest::saveShot(rig.window->grab(), QDir(dir).filePath(QStringLiteral("demo-result.png"))));
         ok = co_await press(QStringLiteral("measurement-save-candidate"));
         VH_CO_VERIFY(ok);
         QLineEdit *field = nullptr;
@@ -149,7 +150,7 @@ class RoomMeasurementDemoTest : public QObject {
         VH_CO_COMPARE(m_sim->sound().profiles.last().report["channelMode"], "combined");
         VH_CO_VERIFY(!m_sim->sound().candidate);
         co_await QCoro::sleepFor(500ms);
-        VH_CO_VERIFY(rig.window->grab().save(QDir(dir).filePath(QStringLiteral("demo-saved.png"))));
+        VH_CO_VERIFY(vhtest::saveShot(rig.window->grab(), QDir(dir).filePath(QStringLiteral("demo-saved.png"))));
     }
 
 private Q_SLOTS:

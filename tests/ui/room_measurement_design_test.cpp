@@ -19,6 +19,7 @@
 #include "support/still_window.h"
 #include "support/test_registry.h"
 #include "support/test_support.h"
+#include "support/shot_png.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QThread>
@@ -490,7 +491,7 @@ private Q_SLOTS:
         QCOMPARE(counter->text(), QString::number(field->text().size()) + QStringLiteral("/40"));
         QTest::qWait(300);
         const QString tag = language + QLatin1Char('-') + QString::number(theme) + QLatin1Char('-');
-        QVERIFY(window.grab().toImage().save(QDir(shotDir()).filePath(tag + QStringLiteral("room-profile-name.png")), "PNG", vhtest::kShotQuality));
+        QVERIFY(vhtest::saveShot(window.grab().toImage(), QDir(shotDir()).filePath(tag + QStringLiteral("room-profile-name.png"))));
 
         field->setText(QStringLiteral("   "));
         QTest::keyClick(field, Qt::Key_Return);
@@ -511,7 +512,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!window.findChild<QLineEdit *>(QStringLiteral("room-profile-name-field")));
         SnackBar::show(page, S::of().soundProcessingSaveFailed());
         QTest::qWait(400);
-        QVERIFY(window.grab().toImage().save(QDir(shotDir()).filePath(tag + QStringLiteral("room-save-failed.png")), "PNG", vhtest::kShotQuality));
+        QVERIFY(vhtest::saveShot(window.grab().toImage(), QDir(shotDir()).filePath(tag + QStringLiteral("room-save-failed.png"))));
         S::activate(QStringLiteral("en"));
     }
 };

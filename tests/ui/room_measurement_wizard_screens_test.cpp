@@ -30,6 +30,7 @@
 #include "support/still_window.h"
 #include "support/test_registry.h"
 #include "support/test_support.h"
+#include "support/shot_png.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QThread>
@@ -226,7 +227,7 @@ class RoomMeasurementWizardScreensTest : public QObject {
     {
         // Past the dialogs' 180 ms entrance.
         QTest::qWait(350);
-        QVERIFY(m_window->grab().toImage().save(QDir(shotDir()).filePath(name + QStringLiteral(".png")), "PNG", vhtest::kShotQuality));
+        QVERIFY(vhtest::saveShot(m_window->grab().toImage(), QDir(shotDir()).filePath(name + QStringLiteral(".png"))));
     }
 
 private Q_SLOTS:
@@ -812,9 +813,9 @@ private Q_SLOTS:
         QCOMPARE(bool(note), !calibrated);
         if (note)
             QCOMPARE(note->text(), s.originalSoundPreservedAbove());
-        QVERIFY(host.grab().save(QDir(shotDir()).filePath(language + (calibrated ? QStringLiteral("-result-rows-calibrated")
+        QVERIFY(vhtest::saveShot(host.grab(), QDir(shotDir()).filePath(language + (calibrated ? QStringLiteral("-result-rows-calibrated")
                                                                                    : QStringLiteral("-result-rows"))
-                                                          + QStringLiteral(".png")), "PNG", vhtest::kShotQuality));
+                                                          + QStringLiteral(".png"))));
         S::activate(QStringLiteral("en"));
     }
 

@@ -16,6 +16,7 @@
 #include "sim_scan_routes.h"
 #include "support/coro_test.h"
 #include "support/test_support.h"
+#include "support/shot_png.h"
 
 #include <QtCore/QDir>
 #include <QtTest/QtTest>
@@ -90,7 +91,7 @@ class ScanFoldersDemoTest : public QObject {
         const QString dir = QDir(vhtest::binaryDir()).filePath(QStringLiteral("screenshots/ui"));
         QDir().mkpath(dir);
         co_await QCoro::sleepFor(200ms);
-        VH_CO_VERIFY(rig.window->grab().save(QDir(dir).filePath(QStringLiteral("scan_demo_sources.png"))));
+        VH_CO_VERIFY(vhtest::saveShot(rig.window->grab(), QDir(dir).filePath(QStringLiteral("scan_demo_sources.png"))));
 
         // A rescan from the folder's options: the card scans with a growing bar.
         const int hiRes = rowOfPath(tab, QStringLiteral("/mnt/sata/disk1/Hi-Res"));
@@ -101,7 +102,7 @@ class ScanFoldersDemoTest : public QObject {
             return row >= 0 && tab->model()->displayAt(row)->scanning && tab->model()->shownProgress(row) > 5;
         }, 10s);
         VH_CO_VERIFY(ok7);
-        VH_CO_VERIFY(rig.window->grab().save(QDir(dir).filePath(QStringLiteral("scan_demo_rescanning.png"))));
+        VH_CO_VERIFY(vhtest::saveShot(rig.window->grab(), QDir(dir).filePath(QStringLiteral("scan_demo_rescanning.png"))));
 
         // A scanned folder opens its songs, 1,000 of them fetched ahead.
         const int failed = rowOfPath(tab, QStringLiteral("/storage/usb2/华语"));
@@ -126,7 +127,7 @@ class ScanFoldersDemoTest : public QObject {
         co_await picker->_onFolderTap(0);
         co_await picker->_onFolderTap(0);
         picker->_onSelectTap(0);
-        VH_CO_VERIFY(rig.window->grab().save(QDir(dir).filePath(QStringLiteral("scan_demo_local_picker.png"))));
+        VH_CO_VERIFY(vhtest::saveShot(rig.window->grab(), QDir(dir).filePath(QStringLiteral("scan_demo_local_picker.png"))));
         picker->addButton()->click();
         const QString jazz = QStringLiteral("/storage/internal/Music/Jazz");
         const bool ok12 = co_await waitFor([&] { return topPage<MusicManagementPage>(home) == library && rowOfPath(tab, jazz) >= 0; }, 10s);

@@ -11,6 +11,7 @@
 
 #include "sim_scan_routes.h"
 #include "sim_storage_routes.h"
+#include "support/shot_png.h"
 
 using namespace librarytest;
 
@@ -26,7 +27,7 @@ void save(QWidget *widget, const QString &name)
         for (int x = 0; x < image.width(); x += 7)
             colours.insert(image.pixel(x, y));
     QVERIFY2(colours.size() > 2, qPrintable(name + QStringLiteral(" rendered empty")));
-    QVERIFY(image.save(QDir(dir).filePath(name + QStringLiteral(".png"))));
+    QVERIFY(vhtest::saveShot(image, QDir(dir).filePath(name + QStringLiteral(".png"))));
 }
 
 // The page on top once its push has settled and the navigator takes pushes again.

@@ -13,6 +13,7 @@
 #include "search/streaming_loopback.h"
 #include "support/coro_test.h"
 #include "support/test_support.h"
+#include "support/shot_png.h"
 
 #include <QtCore/QDir>
 #include <QtTest/QtTest>
@@ -67,7 +68,7 @@ class SearchDemoTest : public QObject {
         SearchResultModel *model = results->tabModel(0);
         VH_CO_VERIFY(co_await waitFor([&] { return model->rowCount() > 2; }, 10s));
         co_await QCoro::sleepFor(500ms);
-        VH_CO_VERIFY(rig.window->grab().save(QDir(dir).filePath(QStringLiteral("search_demo_results.png"))));
+        VH_CO_VERIFY(vhtest::saveShot(rig.window->grab(), QDir(dir).filePath(QStringLiteral("search_demo_results.png"))));
 
         // The second library song, tapped in the list.
         int row = -1;
@@ -89,7 +90,7 @@ class SearchDemoTest : public QObject {
             return current && current->path() == path;
         }, 8s));
         co_await QCoro::sleepFor(500ms);
-        VH_CO_VERIFY(rig.window->grab().save(QDir(dir).filePath(QStringLiteral("search_demo_playing.png"))));
+        VH_CO_VERIFY(vhtest::saveShot(rig.window->grab(), QDir(dir).filePath(QStringLiteral("search_demo_playing.png"))));
     }
 
 private Q_SLOTS:

@@ -10,6 +10,7 @@
 #include "support/test_support.h"
 
 #include "sim_summary_routes.h"
+#include "support/shot_png.h"
 
 #include <QtCore/QDir>
 #include <QtWidgets/QAbstractButton>
@@ -50,7 +51,7 @@ class SearchScreenshotsTest : public QObject {
     {
         QTest::qWait(150);
         const QImage image = m_window->grab().toImage();
-        return image.save(QDir(shotDir()).filePath(m_prefix + name + QStringLiteral(".png")));
+        return vhtest::saveShot(image, QDir(shotDir()).filePath(m_prefix + name + QStringLiteral(".png")));
     }
 
     QCoro::Task<> shootBody(AppTheme theme, QString language)

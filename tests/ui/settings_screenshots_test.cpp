@@ -11,6 +11,7 @@
 #include "kit/widgets/common/app_button.h"
 #include "kit/widgets/common/settings_item_switch.h"
 #include "support/still_window.h"
+#include "support/shot_png.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QTemporaryDir>
@@ -35,7 +36,7 @@ void save(QWidget *window, const QString &name, vhtest::Spinners spinners = vhte
 {
     vhtest::untilStill(window, {}, spinners);
     const QImage image = window->grab().toImage();
-    QVERIFY(image.save(QDir(shotDir()).filePath(name + QStringLiteral(".png")), "PNG", vhtest::kShotQuality));
+    QVERIFY(vhtest::saveShot(image, QDir(shotDir()).filePath(name + QStringLiteral(".png"))));
 }
 
 AppVersionData data(bool force)

@@ -18,6 +18,7 @@
 #include "support/still_window.h"
 #include "support/test_registry.h"
 #include "support/test_support.h"
+#include "support/shot_png.h"
 
 #include <QtCore/QDir>
 #include <QtTest/QtTest>
@@ -110,7 +111,7 @@ struct SoundRig {
     void shot(const QString &name)
     {
         QTest::qWait(350);
-        QVERIFY(window->grab().toImage().save(QDir(shotDir()).filePath(name + QStringLiteral(".png")), "PNG", vhtest::kShotQuality));
+        QVERIFY(vhtest::saveShot(window->grab().toImage(), QDir(shotDir()).filePath(name + QStringLiteral(".png"))));
     }
 };
 

@@ -9,6 +9,7 @@
 #include "providers/theme_provider.h"
 #include "support/test_registry.h"
 #include "support/test_support.h"
+#include "support/shot_png.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
@@ -222,7 +223,7 @@ private Q_SLOTS:
                 for (int y = 300; y < 380 && !ink; ++y)
                     ink = image.pixelColor(x, y).lightness() > background.lightness() + 80;
             QVERIFY(ink);
-            QVERIFY(image.save(QDir(dir).filePath(QStringLiteral("splash_%1_%2.png").arg(int(value * 100)).arg(locale))));
+            QVERIFY(vhtest::saveShot(image, QDir(dir).filePath(QStringLiteral("splash_%1_%2.png").arg(int(value * 100)).arg(locale))));
         }
         never.complete(QVariant());
     }

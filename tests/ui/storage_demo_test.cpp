@@ -15,6 +15,7 @@
 #include "screens/storage/storage_body_stack.h"
 #include "support/coro_test.h"
 #include "support/test_support.h"
+#include "support/shot_png.h"
 
 #include <QtCore/QDir>
 #include <QtTest/QtTest>
@@ -64,7 +65,7 @@ class StorageDemoTest : public QObject {
         const QString dir = QDir(vhtest::binaryDir()).filePath(QStringLiteral("screenshots/storage"));
         QDir().mkpath(dir);
         co_await QCoro::sleepFor(300ms);
-        VH_CO_VERIFY(rig.window->grab().save(QDir(dir).filePath(QStringLiteral("storage_demo_hub.png"))));
+        VH_CO_VERIFY(vhtest::saveShot(rig.window->grab(), QDir(dir).filePath(QStringLiteral("storage_demo_hub.png"))));
 
         // The USB drive: a song plays with its folder queued.
         static_cast<QAbstractButton *>(hub->entries().at(2))->click();
@@ -83,7 +84,7 @@ class StorageDemoTest : public QObject {
             queued = queued || r.queryValue(QStringLiteral("music_all_type")) == QLatin1String("fileStorage");
         VH_CO_VERIFY(queued);
         co_await QCoro::sleepFor(300ms);
-        VH_CO_VERIFY(rig.window->grab().save(QDir(dir).filePath(QStringLiteral("storage_demo_volume.png"))));
+        VH_CO_VERIFY(vhtest::saveShot(rig.window->grab(), QDir(dir).filePath(QStringLiteral("storage_demo_volume.png"))));
         volume->_handleBreadcrumbTap(0);
         VH_CO_VERIFY(co_await waitFor([&] { return !rig.window->findChild<LocalStorageBrowseScreen *>() && hub->isVisible(); }, 5s));
 
@@ -95,7 +96,7 @@ class StorageDemoTest : public QObject {
             return servers && servers->isVisible() && !servers->isLoading() && !servers->servers().isEmpty();
         }, 8s));
         co_await QCoro::sleepFor(300ms);
-        VH_CO_VERIFY(rig.window->grab().save(QDir(dir).filePath(QStringLiteral("storage_demo_servers.png"))));
+        VH_CO_VERIFY(vhtest::saveShot(rig.window->grab(), QDir(dir).filePath(QStringLiteral("storage_demo_servers.png"))));
 
         // A share that lets guests in opens at once on its listing.
         int share = -1;
@@ -112,7 +113,7 @@ class StorageDemoTest : public QObject {
         }, 8s));
         VH_CO_COMPARE(browser->folders().first().name, QStringLiteral("music"));
         co_await QCoro::sleepFor(300ms);
-        VH_CO_VERIFY(rig.window->grab().save(QDir(dir).filePath(QStringLiteral("storage_demo_share.png"))));
+        VH_CO_VERIFY(vhtest::saveShot(rig.window->grab(), QDir(dir).filePath(QStringLiteral("storage_demo_share.png"))));
     }
 
 private Q_SLOTS:

@@ -19,6 +19,7 @@
 
 #include "sim_cd_routes.h"
 #include "sim_storage_routes.h"
+#include "support/shot_png.h"
 
 #include <QtTest/QSignalSpy>
 #include <QtWidgets/QLineEdit>
@@ -39,7 +40,7 @@ void save(QWidget *widget, const QString &name)
         for (int x = 0; x < image.width(); x += 7)
             colours.insert(image.pixel(x, y));
     QVERIFY2(colours.size() > 2, qPrintable(name + QStringLiteral(" rendered empty")));
-    QVERIFY(image.save(QDir(dir).filePath(name + QStringLiteral(".png"))));
+    QVERIFY(vhtest::saveShot(image, QDir(dir).filePath(name + QStringLiteral(".png"))));
 }
 
 void addShotRows()

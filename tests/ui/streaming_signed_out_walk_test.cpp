@@ -28,6 +28,7 @@
 #include "applemusic/support/fake_apple_music_api.h"
 #include "support/coro_test.h"
 #include "support/test_support.h"
+#include "support/shot_png.h"
 
 #include <QtCore/QDir>
 #include <QtTest/QtTest>
@@ -162,7 +163,7 @@ class StreamingSignedOutWalkTest : public QObject {
             VH_CO_VERIFY2(needed <= field->width() - 8,
                           qPrintable(field->objectName() + QStringLiteral(": hint %1 px in %2 px").arg(needed).arg(field->width())));
         }
-        VH_CO_VERIFY(window->grab().save(shotPath(QStringLiteral("kugou_sign_in_") + language)));
+        VH_CO_VERIFY(vhtest::saveShot(window->grab(), shotPath(QStringLiteral("kugou_sign_in_") + language)));
         VH_CO_VERIFY(co_await closeTop(window, login));
 
         // NetEase: the page asks to authorise the sign-in on the player.
@@ -172,7 +173,7 @@ class StreamingSignedOutWalkTest : public QObject {
             return (netease = shownPage<NetEaseMusicPage>(window)) && netease->view() == NetEaseMusicPage::View::needLogin && pushable(netease);
         }, 20s));
         VH_CO_COMPARE(netease->needLoginText(), s.neteaseAuthorizeOnDevice());
-        VH_CO_VERIFY(window->grab().save(shotPath(QStringLiteral("netease_need_sign_in_") + language)));
+        VH_CO_VERIFY(vhtest::saveShot(window->grab(), shotPath(QStringLiteral("netease_need_sign_in_") + language)));
         VH_CO_VERIFY(co_await closeTop(window, netease));
 
         // Apple Music: the same request, on its own page.
@@ -182,7 +183,7 @@ class StreamingSignedOutWalkTest : public QObject {
             return (apple = shownPage<AppleMusicPage>(window)) && apple->view() == AppleMusicPage::View::needLogin && pushable(apple);
         }, 20s));
         VH_CO_COMPARE(apple->needLoginText(), s.neteaseAuthorizeOnDevice());
-        VH_CO_VERIFY(window->grab().save(shotPath(QStringLiteral("apple_music_need_sign_in_") + language)));
+        VH_CO_VERIFY(vhtest::saveShot(window->grab(), shotPath(QStringLiteral("apple_music_need_sign_in_") + language)));
         VH_CO_VERIFY(co_await closeTop(window, apple));
     }
 
@@ -240,7 +241,7 @@ class StreamingSignedOutWalkTest : public QObject {
         const qsizetype before = reads();
         VH_CO_VERIFY(co_await waitFor([&] { return reads() >= before + 12; }, 15s));
         VH_CO_VERIFY(showsTitle(appleTitle));
-        VH_CO_VERIFY(window->grab().save(shotPath(QStringLiteral("apple_music_playing_en"))));
+        VH_CO_VERIFY(vhtest::saveShot(window->grab(), shotPath(QStringLiteral("apple_music_playing_en"))));
 
         // A song of the library takes over: the player drops the app's track.
         const devicesim::SimSong &song = m_sim->library().songs().at(3);

@@ -19,6 +19,7 @@
 
 #include "app_walk_support.h"
 #include "bottom_chrome_shell_support.h"
+#include "support/shot_png.h"
 
 #include <QtTest/QtTest>
 #include <QtWidgets/QAbstractButton>
@@ -42,7 +43,7 @@ void save(QWidget *w, const QString &name)
         for (int x = 0; x < image.width(); x += 9)
             colours.insert(image.pixel(x, y));
     QVERIFY2(colours.size() > 3, qPrintable(name + QStringLiteral(" rendered empty")));
-    QVERIFY(image.save(QDir(shotDir()).filePath(name + QStringLiteral(".png"))));
+    QVERIFY(vhtest::saveShot(image, QDir(shotDir()).filePath(name + QStringLiteral(".png"))));
 }
 
 nlohmann::ordered_json audioStatus(bool seriesA)

@@ -102,20 +102,26 @@ void boxBlurPass(QImage &image, int radius, bool horizontal)
         QRgb *first = pixels + l * across;
         for (int i = 0; i < length; ++i)
             line[size_t(i)] = first[i * along];
+        // The window's sums, the edge pixel standing in for those beyond the ends. They stay in
+        // locals, which keeps this loop fast in the unoptimised builds too.
         int sa = 0, sr = 0, sg = 0, sb = 0;
-        auto add = [&](int i, int sign) {
+        for (int i = -radius; i <= radius; ++i) {
             const QRgb c = line[size_t(std::clamp(i, 0, length - 1))];
-            sa += sign * qAlpha(c);
-            sr += sign * qRed(c);
-            sg += sign * qGreen(c);
-            sb += sign * qBlue(c);
-        };
-        for (int i = -radius; i <= radius; ++i)
-            add(i, 1);
+            sa += qAlpha(c);
+            sr += qRed(c);
+            sg += qGreen(c);
+            sb += qBlue(c);
+        }
+        const QRgb *in = line.data();
         for (int i = 0; i < length; ++i) {
             first[i * along] = qRgba(sr / window, sg / window, sb / window, sa / window);
-            add(i + radius + 1, 1);
-            add(i - radius, -1);
+            // The pixel that enters the window next and the one that leaves it.
+            const QRgb entering = in[std::min(i + radius + 1, length - 1)];
+            const QRgb leaving = in[std::max(i - radius, 0)];
+            sa += qAlpha(entering) - qAlpha(leaving);
+            sr += qRed(entering) - qRed(leaving);
+            sg += qGreen(entering) - qGreen(leaving);
+            sb += qBlue(entering) - qBlue(leaving);
         }
     }
 }

@@ -458,7 +458,18 @@ void SplashScreen::paintEvent(QPaintEvent *event)
         painter.translate(centre);
         painter.scale(zoom, zoom);
         const QRectF logo(QPointF(-box.width() / 2, -box.height() / 2), box);
-        const QImage glow = _glowImage(box, reveal);
+        // Once the word mark is whole its glow stays the same while the slogan comes in and
+        // for as long as the splash stays: it is made again only when what it shows changes.
+        const qreal dpr = devicePixelRatioF();
+        if (m_glow.isNull() || m_glowWidth != box.width() || m_glowHeight != box.height() || m_glowProgress != reveal
+            || m_glowDpr != dpr) {
+            m_glow = _glowImage(box, reveal);
+            m_glowWidth = box.width();
+            m_glowHeight = box.height();
+            m_glowProgress = reveal;
+            m_glowDpr = dpr;
+        }
+        const QImage &glow = m_glow;
         const int margin = int(std::ceil(3 * kGlowSigma));
         painter.save();
         painter.setOpacity(fade * 0.18 * reveal);

@@ -3,6 +3,7 @@
 #include <QCoro/QCoroTask>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QList>
+#include <QtGui/QImage>
 #include <QtGui/QPainterPath>
 #include <QtWidgets/QWidget>
 
@@ -88,4 +89,10 @@ private:
     bool m_introDone = false;
     std::optional<bool> m_savedDevices;
     bool m_navigated = false;
+    // The last glow made and what it was made for.
+    QImage m_glow;
+    double m_glowWidth = 0;
+    double m_glowHeight = 0;
+    double m_glowProgress = -1;
+    qreal m_glowDpr = 0;
 };
