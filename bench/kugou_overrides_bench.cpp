@@ -7,11 +7,11 @@
 
 namespace {
 
-QList<KugouPlaylistSongDto> pageOf50()
+QList<KugouPlaylistSong> pageOf50()
 {
-    QList<KugouPlaylistSongDto> songs;
+    QList<KugouPlaylistSong> songs;
     for (int i = 0; i < 50; ++i) {
-        KugouPlaylistSongDto song;
+        KugouPlaylistSong song;
         song.songId = QString::number(70000 + i);
         song.songName = QStringLiteral("曲目 %1").arg(i);
         song.singerName = QStringLiteral("歌手 %1").arg(i % 7);
@@ -38,7 +38,7 @@ void BM_ApplyFavoriteOverrides(benchmark::State &state)
         else
             Service::_recordFavoriteSongOverride(true, QString::number(i), QString::number(90000 + i));
     }
-    const QList<KugouPlaylistSongDto> page = pageOf50();
+    const QList<KugouPlaylistSong> page = pageOf50();
     for (auto _ : state) {
         const auto result = Service::_applyFavoriteSongOverrides(1, page, 50);
         benchmark::DoNotOptimize(result);

@@ -81,11 +81,11 @@ public:
     const QList<AlbumItem> &libraryAlbums() const { return m_libraryAlbums; }
     const QList<AppleMusicItem> &appleAlbums() const { return m_appleAlbums; }
     const QList<NetEaseOpenApiCard> &neteaseAlbums() const { return m_neteaseAlbums; }
-    const QList<KugouSearchAlbumDto> &kugouAlbums() const { return m_kugouAlbums; }
+    const QList<KugouSearchAlbum> &kugouAlbums() const { return m_kugouAlbums; }
     const QList<ArtistItem> &libraryArtists() const { return m_libraryArtists; }
     const QList<AppleMusicItem> &appleArtists() const { return m_appleArtists; }
     const QList<NetEaseOpenApiCard> &neteaseArtists() const { return m_neteaseArtists; }
-    const QList<KugouSearchSingerDto> &kugouArtists() const { return m_kugouArtists; }
+    const QList<KugouSearchSinger> &kugouArtists() const { return m_kugouArtists; }
     bool isSearching() const { return m_isSearching; }
     bool isSearchingSingles() const { return m_isSearchingSingles; }
     bool isSearchingAlbums() const { return m_isSearchingAlbums; }
@@ -118,8 +118,8 @@ public:
     // The nine lanes: the query in, one page of the service's results out; none fails, every
     // failure gives the empty list.
     QCoro::Task<QList<MusicModel>> _searchKugouHifiSongs(QString query);
-    QCoro::Task<QList<KugouSearchAlbumDto>> _searchKugouHifiAlbums(QString query);
-    QCoro::Task<QList<KugouSearchSingerDto>> _searchKugouHifiArtists(QString query);
+    QCoro::Task<QList<KugouSearchAlbum>> _searchKugouHifiAlbums(QString query);
+    QCoro::Task<QList<KugouSearchSinger>> _searchKugouHifiArtists(QString query);
     QCoro::Task<QList<MusicModel>> _searchNeteaseSongsWithLogin(QString query);
     QCoro::Task<QList<NetEaseOpenApiCard>> _searchNeteaseAlbumsWithLogin(QString query);
     QCoro::Task<QList<NetEaseOpenApiCard>> _searchNeteaseArtistsWithLogin(QString query);
@@ -134,7 +134,7 @@ public:
     static bool _isNeteaseDeviceLoginSuccess(const std::optional<nlohmann::ordered_json> &answer);
     // The one catalogue request of a query that the album and artist lanes share.
     QCoro::Task<AppleMusicSearchResult> _getAppleCatalogSearchFuture(QString query);
-    static MusicModel _mapKugouSearchSongToMusicModel(const KugouSearchSongDto &song);
+    static MusicModel _mapKugouSearchSongToMusicModel(const KugouSearchSong &song);
     static MusicModel _mapNeteaseCardToMusicModel(const NetEaseOpenApiCard &card);
 
     // The engine's own service clients; a lane holds its client until its request has ended.
@@ -224,11 +224,11 @@ private:
     QList<AlbumItem> m_libraryAlbums;
     QList<AppleMusicItem> m_appleAlbums;
     QList<NetEaseOpenApiCard> m_neteaseAlbums;
-    QList<KugouSearchAlbumDto> m_kugouAlbums;
+    QList<KugouSearchAlbum> m_kugouAlbums;
     QList<ArtistItem> m_libraryArtists;
     QList<AppleMusicItem> m_appleArtists;
     QList<NetEaseOpenApiCard> m_neteaseArtists;
-    QList<KugouSearchSingerDto> m_kugouArtists;
+    QList<KugouSearchSinger> m_kugouArtists;
     bool m_isSearching = false;
     bool m_isSearchingSingles = false;
     bool m_isSearchingAlbums = false;

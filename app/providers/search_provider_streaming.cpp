@@ -111,7 +111,7 @@ bool isAppleCatalogTrackSearchable(const AppleMusicTrackItem &track)
     return !track.playabilityKnown || (track.isPlayable && track.hasPlayParameters);
 }
 
-MusicModel SearchProvider::_mapKugouSearchSongToMusicModel(const KugouSearchSongDto &song)
+MusicModel SearchProvider::_mapKugouSearchSongToMusicModel(const KugouSearchSong &song)
 {
     const std::optional<QString> id = textOrNone(song.songId);
     const std::optional<QString> name = textOrNone(song.songName);
@@ -201,10 +201,10 @@ QCoro::Task<QList<MusicModel>> SearchProvider::_searchKugouHifiSongs(QString que
         return self ? self->_refreshKugouAuthForSearch() : kugouSignedIn(true);
     };
     std::shared_ptr<KugouMusicHomeService> client = kugouHomeService();
-    std::function<QCoro::Task<ServiceResult<KugouSearchPagePayload<KugouSearchSongDto>>>()> request = [client, keyword, requestId]() {
+    std::function<QCoro::Task<ServiceResult<KugouSearchPagePayload<KugouSearchSong>>>()> request = [client, keyword, requestId]() {
         return client->fetchSearchSongs(keyword, kKugouPageSize, 1, requestId);
     };
-    const ServiceResult<KugouSearchPagePayload<KugouSearchSongDto>> page =
+    const ServiceResult<KugouSearchPagePayload<KugouSearchSong>> page =
         co_await runKugouRequestWithSingleAuthRefresh(std::move(refresh), std::move(request));
     if (!page) {
         LogUtils::w(QStringLiteral("SearchProvider: kugou hifi song search failed: ") + page.failure().message);
@@ -212,7 +212,7 @@ QCoro::Task<QList<MusicModel>> SearchProvider::_searchKugouHifiSongs(QString que
     }
     QList<MusicModel> songs;
     songs.reserve(page.value().items.size());
-    for (const KugouSearchSongDto &song : page.value().items)
+    for (const KugouSearchSong &song : page.value().items)
         songs.append(_mapKugouSearchSongToMusicModel(song));
     co_return songs;
 }
@@ -242,15 +242,15 @@ QCoro::Task<QList<T>> kugouCatalogueSearch(QPointer<SearchProvider> self, QStrin
 
 } // namespace
 
-QCoro::Task<QList<KugouSearchAlbumDto>> SearchProvider::_searchKugouHifiAlbums(QString query)
+QCoro::Task<QList<KugouSearchAlbum>> SearchProvider::_searchKugouHifiAlbums(QString query)
 {
-    co_return co_await kugouCatalogueSearch<KugouSearchAlbumDto>(QPointer<SearchProvider>(this), query.trimmed(),
+    co_return co_await kugouCatalogueSearch<KugouSearchAlbum>(QPointer<SearchProvider>(this), query.trimmed(),
                                                                  &KugouMusicHomeService::fetchSearchAlbums);
 }
 
-QCoro::Task<QList<KugouSearchSingerDto>> SearchProvider::_searchKugouHifiArtists(QString query)
+QCoro::Task<QList<KugouSearchSinger>> SearchProvider::_searchKugouHifiArtists(QString query)
 {
-    co_return co_await kugouCatalogueSearch<KugouSearchSingerDto>(QPointer<SearchProvider>(this), query.trimmed(),
+    co_return co_await kugouCatalogueSearch<KugouSearchSinger>(QPointer<SearchProvider>(this), query.trimmed(),
                                                                   &KugouMusicHomeService::fetchSearchSingers);
 }
 

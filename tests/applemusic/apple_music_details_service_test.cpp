@@ -264,7 +264,7 @@ private Q_SLOTS:
                      [](const Request &) { return Reply{200, fx::dataList(resources(15, QStringLiteral("top"), QStringLiteral("songs")))}; });
         m_api->route(QStringLiteral("/v1/catalog/cn/artists/777/songs"),
                      [](const Request &) { return Reply{200, fx::dataList({fx::song("s1", "One", "Blue Harbour"), fx::song("top2", "T", "B")})}; });
-        const AppleMusicArtistDetailData synthetic
+        const AppleMusicArtistDetail synthetic
             = co_await service._getArtistDetail(QStringLiteral("artist_blue_harbour_1440"), QStringLiteral(" Blue Harbour "), QString());
         VH_CO_COMPARE(m_api->requestsTo(QStringLiteral("/v1/catalog/cn/artists/artist_blue_harbour_1440")).size(), 0);
         VH_CO_COMPARE(m_api->requestsTo(kAppleMusicDetailsServiceSearch).size(), 1);
@@ -281,7 +281,7 @@ private Q_SLOTS:
         // The search finds no artist: no relation request, a fallback keeping the synthetic id.
         m_api->requests.clear();
         m_api->route(kAppleMusicDetailsServiceSearch, [](const Request &) { return Reply{200, fx::search({{QStringLiteral("songs"), {fx::song("s1", "One", "X")}}})}; });
-        const AppleMusicArtistDetailData alone = co_await service._getArtistDetail(QStringLiteral("artist_x_1"), QStringLiteral("X"), QStringLiteral(" https://a/b.jpg "));
+        const AppleMusicArtistDetail alone = co_await service._getArtistDetail(QStringLiteral("artist_x_1"), QStringLiteral("X"), QStringLiteral(" https://a/b.jpg "));
         VH_CO_COMPARE(m_api->requests.size(), 1);
         VH_CO_COMPARE(alone.artist.id, QStringLiteral("artist_x_1"));
         VH_CO_COMPARE(alone.artist.artworkUrl, QStringLiteral("https://a/b.jpg"));
@@ -289,7 +289,7 @@ private Q_SLOTS:
 
         // Neither id nor name: nothing sent, the unknown artist.
         m_api->requests.clear();
-        const AppleMusicArtistDetailData nobody = co_await service._getArtistDetail(QString(), QStringLiteral("  "), QString());
+        const AppleMusicArtistDetail nobody = co_await service._getArtistDetail(QString(), QStringLiteral("  "), QString());
         VH_CO_VERIFY(m_api->requests.isEmpty());
         VH_CO_COMPARE(nobody.artist.title, QStringLiteral("未知艺人"));
         VH_CO_COMPARE(nobody.artist.id, QStringLiteral("artist_未知艺人"));

@@ -317,7 +317,7 @@ class StreamingFavoriteGatewaysTest : public QObject {
         KugouFavoriteSourceGateway gateway(*m_availability, std::move(owned));
         VH_CO_COMPARE((co_await gateway.checkAvailability()).status, FavoriteAvailabilityStatus::available);
         for (int i = 0; i < 10; ++i)
-            fake->songs.songs.append(KugouPlaylistSongDto{.songId = i == 3 ? QStringLiteral("   ") : QString::number(i),
+            fake->songs.songs.append(KugouPlaylistSong{.songId = i == 3 ? QStringLiteral("   ") : QString::number(i),
                                                           .songName = QStringLiteral("s")});
         fake->songs.total = 10;
         const FavoritePage last = co_await gateway.loadSection(section(QStringLiteral("kugou_songs")), 10);
@@ -334,7 +334,7 @@ class StreamingFavoriteGatewaysTest : public QObject {
 
         // Eight playlists shown of a raw page of ten: the paging goes on.
         for (int i = 0; i < 8; ++i)
-            fake->playlists.playlists.append(KugouMinePlaylistDto{.playlistId = QString::number(i), .playlistName = QStringLiteral("p"),
+            fake->playlists.playlists.append(KugouMinePlaylist{.playlistId = QString::number(i), .playlistName = QStringLiteral("p"),
                                                                   .songCount = 4});
         fake->playlists.rawCount = 10;
         fake->playlists.total = 30;

@@ -274,11 +274,11 @@ private Q_SLOTS:
         VH_CO_COMPARE(opened.size(), qsizetype(1));
         opened.clear();
         m_fake.clearRecords();
-        co_await early->_openSelectedSingerDetail(KugouSongSingerDto{QString(), QStringLiteral("MIRA VALE"), QString()});
+        co_await early->_openSelectedSingerDetail(KugouSongSinger{QString(), QStringLiteral("MIRA VALE"), QString()});
         VH_CO_COMPARE(opened.size(), qsizetype(1));
         VH_CO_COMPARE(opened.last().singerId, QStringLiteral("s501"));
         VH_CO_VERIFY(m_fake.payloadsFor(QStringLiteral("/search/singer")).isEmpty());
-        co_await early->_openSelectedSingerDetail(KugouSongSingerDto{QString(), QStringLiteral("Mira  Vale"), QString()});
+        co_await early->_openSelectedSingerDetail(KugouSongSinger{QString(), QStringLiteral("Mira  Vale"), QString()});
         VH_CO_COMPARE(m_fake.payloadsFor(QStringLiteral("/search/singer")).size(), qsizetype(1));
         // The search answers only a candidate without an id: nothing opens, the hint says so.
         VH_CO_COMPARE(opened.size(), qsizetype(1));
@@ -293,7 +293,7 @@ private Q_SLOTS:
     {
         auto page = open(album("a101"));
         VH_CO_VERIFY(co_await until([&] { return !page->isLoading(); }));
-        const KugouAlbumSongDto song = page->songs().at(1);
+        const KugouAlbumSong song = page->songs().at(1);
         const KugouSongActionSheetArgs args = page->_songActionArgs(song);
         VH_CO_COMPARE(args.singerId, QStringLiteral("s501"));
         const QList<KugouSongActionSheetOption> rows = KugouSongActions::optionsFor(page.get(), args);

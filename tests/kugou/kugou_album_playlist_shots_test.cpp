@@ -71,12 +71,12 @@ KugouPlaylistPageInputs playlist(const char *id, KugouPlaylistSongSource source,
                                    source, count};
 }
 
-QList<KugouSongSingerDto> singers(int count)
+QList<KugouSongSinger> singers(int count)
 {
     static const char *names[] = {"Ana Reyes", "Mira Vale", "林间", "The Quiet Hours", "Noor Hadid", "北岛之声", "Lena Park", "Kai Moreno", "夏至", "Otto Brandt"};
-    QList<KugouSongSingerDto> out;
+    QList<KugouSongSinger> out;
     for (int i = 0; i < count; ++i)
-        out << KugouSongSingerDto{QStringLiteral("s%1").arg(700 + i), QString::fromUtf8(names[i % 10]), QString()};
+        out << KugouSongSinger{QStringLiteral("s%1").arg(700 + i), QString::fromUtf8(names[i % 10]), QString()};
     return out;
 }
 
@@ -241,8 +241,8 @@ private Q_SLOTS:
                              QStringLiteral("kugou_song_sheet_custom_") + tag, t, rtl, true));
         QVERIFY(shootOverlay(new KugouSingerPickerSheet(singers(2)), QStringLiteral("kugou_singer_picker_2_") + tag, t, rtl, true));
         QVERIFY(shootOverlay(new KugouSingerPickerSheet(singers(10)), QStringLiteral("kugou_singer_picker_10_") + tag, t, rtl, true));
-        QVERIFY(shootOverlay(new KugouPlaylistPickerSheet({KugouMinePlaylistDto{QStringLiteral("up1"), QStringLiteral("周末自建"), QString(), 3, QString(), QStringLiteral("ue1")},
-                                                           KugouMinePlaylistDto{QStringLiteral("up2"), QStringLiteral("Road Trip"), QString(), 45, QString(), QStringLiteral("ue2")}}),
+        QVERIFY(shootOverlay(new KugouPlaylistPickerSheet({KugouMinePlaylist{QStringLiteral("up1"), QStringLiteral("周末自建"), QString(), 3, QString(), QStringLiteral("ue1")},
+                                                           KugouMinePlaylist{QStringLiteral("up2"), QStringLiteral("Road Trip"), QString(), 45, QString(), QStringLiteral("ue2")}}),
                              QStringLiteral("kugou_playlist_picker_") + tag, t, rtl, true));
         QVERIFY(shootOverlay(new KugouPlaylistPickerSheet({}), QStringLiteral("kugou_playlist_picker_none_") + tag, t, rtl, true));
         QVERIFY(shootOverlay(new KugouPlaylistNameDialog(S::of().kugouRenamePlaylist(), QStringLiteral("周末自建")), QStringLiteral("kugou_name_dialog_") + tag, t,

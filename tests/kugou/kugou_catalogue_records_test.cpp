@@ -25,82 +25,82 @@ const QHostAddress kFakeHost(QStringLiteral("127.0.68.1"));
 using Fields = QMap<QString, QString>;
 QString n(qint64 v) { return QString::number(v); }
 
-Fields fieldsOf(const KugouHomeBannerDto &r)
+Fields fieldsOf(const KugouHomeBanner &r)
 {
     return {{"title", r.title}, {"imageUrl", r.imageUrl}, {"resourceId", r.resourceId}, {"resourceType", n(r.resourceType)}, {"intro", r.intro}};
 }
-Fields fieldsOf(const KugouHomeAlbumDto &r)
+Fields fieldsOf(const KugouHomeAlbum &r)
 {
     return {{"albumId", r.albumId},         {"albumName", r.albumName}, {"singerName", r.singerName},
             {"coverUrl", r.coverUrl},       {"publishTime", r.publishTime}, {"intro", r.intro}};
 }
-Fields fieldsOf(const KugouHomeEditorPickDto &r)
+Fields fieldsOf(const KugouHomeEditorPick &r)
 {
     return {{"title", r.title}, {"imageUrl", r.imageUrl}, {"intro", r.intro}, {"resourceId", r.resourceId}, {"resourceType", n(r.resourceType)}};
 }
-Fields fieldsOf(const KugouHomePerfectionAlbumDto &r)
+Fields fieldsOf(const KugouHomePerfectionAlbum &r)
 {
     return {{"albumId", r.albumId},         {"albumName", r.albumName},     {"singerName", r.singerName}, {"coverUrl", r.coverUrl},
             {"publishTime", r.publishTime}, {"publishYear", r.publishYear}, {"intro", r.intro}};
 }
-Fields fieldsOf(const KugouHomePlaylistDto &r)
+Fields fieldsOf(const KugouHomePlaylist &r)
 {
     return {{"playlistId", r.playlistId}, {"playlistName", r.playlistName}, {"intro", r.intro}, {"coverUrl", r.coverUrl}};
 }
-Fields fieldsOf(const KugouCategoryDto &r) { return {{"categoryId", r.categoryId}, {"name", r.name}, {"coverUrl", r.coverUrl}}; }
-Fields fieldsOf(const KugouCategorySongDto &r)
+Fields fieldsOf(const KugouCategory &r) { return {{"categoryId", r.categoryId}, {"name", r.name}, {"coverUrl", r.coverUrl}}; }
+Fields fieldsOf(const KugouCategorySong &r)
 {
     return {{"songId", r.songId},       {"songName", r.songName},   {"singerId", r.singerId}, {"singerName", r.singerName},
             {"albumId", r.albumId},     {"albumName", r.albumName}, {"coverUrl", r.coverUrl}, {"duration", n(r.duration)}};
 }
-Fields fieldsOf(const KugouCategoryAlbumDto &r)
+Fields fieldsOf(const KugouCategoryAlbum &r)
 {
     return {{"albumId", r.albumId},         {"albumName", r.albumName},     {"singerName", r.singerName}, {"coverUrl", r.coverUrl},
             {"publishTime", r.publishTime}, {"publishYear", r.publishYear}, {"intro", r.intro}};
 }
-Fields fieldsOf(const KugouFeaturedAlbumTagGroupDto &r) { return {{"groupId", r.groupId}, {"groupName", r.groupName}}; }
-Fields fieldsOf(const KugouFeaturedAlbumTagDto &r) { return {{"tagId", r.tagId}, {"tagName", r.tagName}}; }
-Fields fieldsOf(const KugouFeaturedAlbumDto &r)
+Fields fieldsOf(const KugouFeaturedAlbumTagGroup &r) { return {{"groupId", r.groupId}, {"groupName", r.groupName}}; }
+Fields fieldsOf(const KugouFeaturedAlbumTag &r) { return {{"tagId", r.tagId}, {"tagName", r.tagName}}; }
+Fields fieldsOf(const KugouFeaturedAlbum &r)
 {
     return {{"albumId", r.albumId},         {"albumName", r.albumName},     {"singerName", r.singerName}, {"coverUrl", r.coverUrl},
             {"publishTime", r.publishTime}, {"publishYear", r.publishYear}, {"intro", r.intro}};
 }
-Fields fieldsOf(const KugouAlbumSongDto &r) { return {{"songId", r.songId}, {"songName", r.songName}, {"singerName", r.singerName}}; }
-Fields fieldsOf(const KugouPlaylistSongDto &r)
+Fields fieldsOf(const KugouAlbumSong &r) { return {{"songId", r.songId}, {"songName", r.songName}, {"singerName", r.singerName}}; }
+Fields fieldsOf(const KugouPlaylistSong &r)
 {
     return {{"songId", r.songId},     {"songName", r.songName}, {"singerName", r.singerName},  {"albumId", r.albumId},
             {"albumName", r.albumName}, {"coverUrl", r.coverUrl}, {"singerId", r.singerId},      {"duration", n(r.duration)},
             {"songExtraId", r.songExtraId}};
 }
-Fields fieldsOf(const KugouSingerInfoDto &r)
+Fields fieldsOf(const KugouSingerInfo &r)
 {
     return {{"singerName", r.singerName}, {"avatarUrl", r.avatarUrl}, {"intro", r.intro}, {"songCount", n(r.songCount)}};
 }
-Fields fieldsOf(const KugouSingerSongDto &r)
+Fields fieldsOf(const KugouSingerSong &r)
 {
     return {{"songId", r.songId},   {"songName", r.songName},   {"singerName", r.singerName},
             {"albumId", r.albumId}, {"albumName", r.albumName}, {"coverUrl", r.coverUrl}};
 }
-Fields fieldsOf(const KugouSearchSongDto &r)
+Fields fieldsOf(const KugouSearchSong &r)
 {
     return {{"songId", r.songId},   {"songName", r.songName},   {"singerId", r.singerId}, {"singerName", r.singerName},
             {"albumId", r.albumId}, {"albumName", r.albumName}, {"coverUrl", r.coverUrl}, {"duration", n(r.duration)}};
 }
-Fields fieldsOf(const KugouSearchSingerDto &r)
+Fields fieldsOf(const KugouSearchSinger &r)
 {
     return {{"singerId", r.singerId}, {"singerName", r.singerName}, {"avatarUrl", r.avatarUrl}, {"intro", r.intro}, {"shortIntro", r.shortIntro}};
 }
-Fields fieldsOf(const KugouSearchAlbumDto &r)
+Fields fieldsOf(const KugouSearchAlbum &r)
 {
     return {{"albumId", r.albumId}, {"albumName", r.albumName},     {"singerName", r.singerName},    {"coverUrl", r.coverUrl},
             {"intro", r.intro},     {"publishTime", r.publishTime}, {"songCount", n(r.songCount)}};
 }
-Fields fieldsOf(const KugouSearchPlaylistDto &r)
+Fields fieldsOf(const KugouSearchPlaylist &r)
 {
     return {{"playlistId", r.playlistId}, {"playlistName", r.playlistName}, {"coverUrl", r.coverUrl},
             {"intro", r.intro},           {"songCount", n(r.songCount)},    {"authorName", r.authorName}};
 }
-Fields fieldsOf(const KugouMineRecentSongDto &r)
+Fields fieldsOf(const KugouMineRecentSong &r)
 {
     return {{"songId", r.songId},   {"songName", r.songName},   {"singerId", r.singerId}, {"singerName", r.singerName},
             {"albumId", r.albumId}, {"albumName", r.albumName}, {"coverUrl", r.coverUrl}, {"duration", n(r.duration)}};
@@ -202,9 +202,9 @@ private Q_SLOTS:
             groups.push_back(group);
         }
         m_fake.answer(path(KugouOpenApiPaths::perfectionAlbumTags), KugouOpenApiFake::success(Json{{"tag_groups", groups}}));
-        const QList<KugouFeaturedAlbumTagGroupDto> tagGroups = co_await service._fetchFeaturedAlbumTagGroups();
+        const QList<KugouFeaturedAlbumTagGroup> tagGroups = co_await service._fetchFeaturedAlbumTagGroups();
         diff = differences("tagGroup", tagGroups);
-        for (const KugouFeaturedAlbumTagGroupDto &group : tagGroups)
+        for (const KugouFeaturedAlbumTagGroup &group : tagGroups)
             diff += differences("tag", group.tags);
         VH_CO_VERIFY2(diff.isEmpty(), qPrintable(diff));
 
@@ -243,7 +243,7 @@ private Q_SLOTS:
         VH_CO_VERIFY2(diff.isEmpty(), qPrintable(diff));
 
         // The profile is one object a reply: every variant through the reader.
-        QList<KugouSingerInfoDto> singers;
+        QList<KugouSingerInfo> singers;
         for (const Json &e : list("singerInfo"))
             singers.append(_parseSingerInfo(e));
         diff = differences("singerInfo", singers);
@@ -261,20 +261,20 @@ private Q_SLOTS:
         QCOMPARE(home.playlists.at(0).playlistName, QString());
         QCOMPARE(home.playlists.at(1).playlistName, QStringLiteral("P"));
 
-        const KugouCategorySongDto song =
+        const KugouCategorySong song =
             _parseCategorySong(Json::parse(R"({"song_name": " Top ", "base": {"song_name": "Base", "song_id": "5", "album_name": "Al"}})"));
         QCOMPARE(song.songName, QStringLiteral("Top"));
         QCOMPARE(song.songId, QStringLiteral("5"));
         QCOMPARE(song.albumName, QStringLiteral("Al"));
 
         // A text where the singer list should be, and singers with ids: the first id wins.
-        const KugouCategorySongDto withSingers = _parseCategorySong(
+        const KugouCategorySong withSingers = _parseCategorySong(
             Json::parse(R"({"name": "S", "singer_id": "9", "singers": [{"singer_name": "A"}, {"singer_name": "B", "singer_id": "22"}]})"));
         QCOMPARE(withSingers.singerName, QStringLiteral("A / B"));
         QCOMPARE(withSingers.singerId, QStringLiteral("22"));
 
         // The curated album's style and rank come from the element itself.
-        const KugouFeaturedAlbumDto featured =
+        const KugouFeaturedAlbum featured =
             _parseFeaturedAlbum(Json::parse(R"({"rank_name": "No.1", "base": {"album_name": "Inner", "style_tag": "Jazz"}})"));
         QCOMPARE(featured.albumName, QStringLiteral("Inner"));
         QCOMPARE(featured.styleTag, QString());

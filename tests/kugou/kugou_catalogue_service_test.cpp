@@ -120,7 +120,7 @@ private Q_SLOTS:
         const QString songsPath = path(KugouOpenApiPaths::categorySongs);
         // Every body fails: four for a number, in the order number/text × category_id/categoryId.
         m_fake.answer(songsPath, refused("分类不存在"));
-        Result<QList<KugouCategorySongDto>> r = co_await resultOf(service.fetchCategorySongs(QStringLiteral(" 12 "), 1, 6));
+        Result<QList<KugouCategorySong>> r = co_await resultOf(service.fetchCategorySongs(QStringLiteral(" 12 "), 1, 6));
         VH_CO_COMPARE(r.error, QStringLiteral("分类不存在"));
         VH_CO_COMPARE(tails(m_fake.payloadsFor(songsPath)),
                       QList<Json>({Json::parse(R"({"category_id": 12, "page": 1, "size": 6})"),
@@ -153,7 +153,7 @@ private Q_SLOTS:
 
         // A blank id asks nothing.
         m_fake.clearRecords();
-        const Result<QList<KugouCategoryAlbumDto>> albums = co_await resultOf(service.fetchCategoryAlbums(QStringLiteral("  "), 1, 12));
+        const Result<QList<KugouCategoryAlbum>> albums = co_await resultOf(service.fetchCategoryAlbums(QStringLiteral("  "), 1, 12));
         VH_CO_VERIFY(albums.value && albums.value->isEmpty());
         VH_CO_VERIFY(m_fake.records().isEmpty());
     }
@@ -164,7 +164,7 @@ private Q_SLOTS:
         KugouMusicHomeService service;
         m_fake.answer(path(KugouOpenApiPaths::categoryList),
                       KugouOpenApiFake::success(Json::parse(R"({"list": [], "data": {"list": [{"id": 3, "name": " DSD "}, {"title": "流行"}]}})")));
-        const QList<KugouCategoryDto> categories = co_await service._fetchCategoryList();
+        const QList<KugouCategory> categories = co_await service._fetchCategoryList();
         VH_CO_COMPARE(categories.size(), 2);
         VH_CO_COMPARE(categories.at(0).categoryId, QStringLiteral("3"));
         VH_CO_COMPARE(tail(m_fake.records().last().payload), Json::parse(R"({"page": 1, "size": 200})"));
@@ -219,7 +219,7 @@ private Q_SLOTS:
         m_fake.answer(path(KugouOpenApiPaths::perfectionAlbumTags),
                       KugouOpenApiFake::success(Json::parse(
                           R"({"list": [{"type_id": 1, "children": [{"id": 5}]}, {"type_id": 2, "children": []}, {"type_id": 3, "tags": "x"}]})")));
-        const QList<KugouFeaturedAlbumTagGroupDto> groups = co_await service._fetchFeaturedAlbumTagGroups();
+        const QList<KugouFeaturedAlbumTagGroup> groups = co_await service._fetchFeaturedAlbumTagGroups();
         VH_CO_COMPARE(groups.size(), 1);
         VH_CO_COMPARE(groups.at(0).tags.at(0).tagName, QString());
     }
@@ -288,7 +288,7 @@ private Q_SLOTS:
                                    Json::parse(R"({"playlist_id": "pl9", "beginIdx": 80, "size": 40, "sort": 2})")}));
         m_fake.clearRecords();
         m_fake.answer(playlistPath, KugouOpenApiFake::success(Json{{"songs", Json::array()}}));
-        Result<QList<KugouPlaylistSongDto>> r = co_await resultOf(service.fetchPlaylistSongsPreview(QStringLiteral("pl9"), 8));
+        Result<QList<KugouPlaylistSong>> r = co_await resultOf(service.fetchPlaylistSongsPreview(QStringLiteral("pl9"), 8));
         VH_CO_VERIFY(r.value && r.value->isEmpty());
         VH_CO_COMPARE(m_fake.payloadsFor(playlistPath).size(), 1);
     }
@@ -299,7 +299,7 @@ private Q_SLOTS:
         KugouMusicHomeService service;
         const QString infoPath = path(KugouOpenApiPaths::singerInfos);
         m_fake.answerSequence(infoPath, {refused("x"), KugouOpenApiFake::success(Json::parse(R"({"singer_infos": {"7": {"name": "Seven"}}})"))});
-        const KugouSingerInfoDto info = co_await service._fetchSingerInfo(QStringLiteral("7"));
+        const KugouSingerInfo info = co_await service._fetchSingerInfo(QStringLiteral("7"));
         VH_CO_COMPARE(info.singerName, QStringLiteral("Seven"));
         VH_CO_COMPARE(tails(m_fake.payloadsFor(infoPath)),
                       QList<Json>({Json::parse(R"({"singer_ids": ["7"]})"), Json::parse(R"({"singerIds": ["7"]})")}));
@@ -317,7 +317,7 @@ private Q_SLOTS:
         (void)co_await resultOf(service.fetchSingerAlbums(1, QStringLiteral("7"), 12, 3));
         VH_CO_COMPARE(tails(m_fake.payloadsFor(albumsPath)).first(), Json::parse(R"({"singer_id": "7", "page": 1, "size": 12, "sort": 3})"));
 
-        Result<KugouSingerInfoDto> blank = co_await resultOf(service.fetchSingerInfo(QStringLiteral(" ")));
+        Result<KugouSingerInfo> blank = co_await resultOf(service.fetchSingerInfo(QStringLiteral(" ")));
         VH_CO_COMPARE(blank.error, QStringLiteral("歌手信息错误"));
     }
 
@@ -330,7 +330,7 @@ private Q_SLOTS:
         for (int i = 0; i < 20; ++i)
             twenty.push_back(i < 2 ? Json{{"song_id", i}} : Json{{"song_name", "S" + std::to_string(i)}});
         m_fake.answer(songPath, KugouOpenApiFake::success(Json{{"songs", Json::array()}, {"list", twenty}}));
-        const KugouSearchPagePayload<KugouSearchSongDto> page = co_await service._fetchSearchSongs(QStringLiteral("  晴天 "), 30, 2);
+        const KugouSearchPagePayload<KugouSearchSong> page = co_await service._fetchSearchSongs(QStringLiteral("  晴天 "), 30, 2);
         VH_CO_COMPARE(page.items.size(), 18);
         VH_CO_COMPARE(page.rawCount, qint64(20));
         Json body = tail(m_fake.records().last().payload);
@@ -341,7 +341,7 @@ private Q_SLOTS:
 
         // A given id is sent trimmed; songs nested a level down are found.
         m_fake.answer(songPath, KugouOpenApiFake::success(Json::parse(R"({"data": 1, "list": {"songs": [{"name": "Deep"}]}})")));
-        const KugouSearchPagePayload<KugouSearchSongDto> nested =
+        const KugouSearchPagePayload<KugouSearchSong> nested =
             co_await service._fetchSearchSongs(QStringLiteral("x"), 30, 1, QStringLiteral(" rid-1 "));
         VH_CO_COMPARE(nested.items.size(), 1);
         VH_CO_COMPARE(tail(m_fake.records().last().payload).at("requestid"), Json("rid-1"));
@@ -383,7 +383,7 @@ private Q_SLOTS:
         r = co_await resultOf(service.fetchHomeRecommend());
         VH_CO_VERIFY(r.value && r.value->banners.isEmpty() && r.value->playlists.isEmpty());
         m_fake.answer(path(KugouOpenApiPaths::searchSinger), KugouOpenApiFake::raw(500, ""));
-        Result<KugouSearchPagePayload<KugouSearchSingerDto>> s = co_await resultOf(service.fetchSearchSingers(QStringLiteral("x"), 10));
+        Result<KugouSearchPagePayload<KugouSearchSinger>> s = co_await resultOf(service.fetchSearchSingers(QStringLiteral("x"), 10));
         VH_CO_COMPARE(s.error, QStringLiteral("歌手搜索失败"));
     }
 

@@ -28,7 +28,7 @@ std::unique_ptr<KugouMusicHomeProvider> newHome()
     return home;
 }
 
-KugouFeaturedAlbumTagGroupDto groupOf(const std::unique_ptr<KugouMusicHomeProvider> &home, const char *id)
+KugouFeaturedAlbumTagGroup groupOf(const std::unique_ptr<KugouMusicHomeProvider> &home, const char *id)
 {
     for (const auto &group : home->featuredTagGroups)
         if (group.groupId == QLatin1String(id))

@@ -43,19 +43,19 @@ Json songsJson(const QStringList &ids)
     return list;
 }
 
-QStringList idsOf(const QList<KugouPlaylistSongDto> &songs)
+QStringList idsOf(const QList<KugouPlaylistSong> &songs)
 {
     QStringList out;
-    for (const KugouPlaylistSongDto &song : songs)
+    for (const KugouPlaylistSong &song : songs)
         out << song.songId;
     return out;
 }
 
-QList<KugouPlaylistSongDto> songs(const QStringList &ids)
+QList<KugouPlaylistSong> songs(const QStringList &ids)
 {
-    QList<KugouPlaylistSongDto> out;
+    QList<KugouPlaylistSong> out;
     for (const QString &id : ids) {
-        KugouPlaylistSongDto song;
+        KugouPlaylistSong song;
         song.songId = id;
         song.songName = QStringLiteral("Song ") + id;
         out.append(song);
@@ -141,7 +141,7 @@ private Q_SLOTS:
         const KugouMineFavoriteSongsPayload got = co_await service._fetchMineFavoriteSongs(1, 0);
         VH_CO_COMPARE(got.total, qint64(37));
         VH_CO_COMPARE(got.songs.size(), qsizetype(7));
-        const KugouPlaylistSongDto &rain = got.songs.front();
+        const KugouPlaylistSong &rain = got.songs.front();
         VH_CO_COMPARE(rain.songId, QStringLiteral("9"));
         VH_CO_COMPARE(rain.songName, QStringLiteral("Rain"));
         VH_CO_COMPARE(rain.singerName, QStringLiteral("Bak"));

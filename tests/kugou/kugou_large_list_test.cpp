@@ -76,8 +76,8 @@ private Q_SLOTS:
 
         KugouMusicHomeService service;
         UiTicksDuringWorkerRead watch;
-        QCoro::Task<QList<KugouPlaylistSongDto>> reading = service._fetchPlaylistSongsPreview(QStringLiteral("pl9"), kSongs);
-        const QList<KugouPlaylistSongDto> read = co_await std::move(reading);
+        QCoro::Task<QList<KugouPlaylistSong>> reading = service._fetchPlaylistSongsPreview(QStringLiteral("pl9"), kSongs);
+        const QList<KugouPlaylistSong> read = co_await std::move(reading);
         VH_CO_COMPARE(read.size(), kSongs);
         VH_CO_COMPARE(read.front().songName, QStringLiteral("Song 0"));
         VH_CO_COMPARE(read.back().songId, QString::number(kSongs - 1));

@@ -52,7 +52,7 @@ private Q_SLOTS:
         const KugouMineFavoriteAlbumPayload page = co_await service._fetchMineFavoriteAlbumList(2, 30);
         VH_CO_COMPARE(page.total, qint64(7));
         VH_CO_COMPARE(page.albums.size(), qsizetype(7));
-        const KugouMineFavoriteAlbumDto &first = page.albums[0];
+        const KugouMineFavoriteAlbum &first = page.albums[0];
         VH_CO_COMPARE(first.albumId, QStringLiteral("11"));
         VH_CO_COMPARE(first.albumName, QStringLiteral("Night Drive"));
         VH_CO_VERIFY(first.coverUrl.startsWith(QStringLiteral("https://")));

@@ -56,8 +56,8 @@ public:
     std::function<KugouMinePlaylistPayload(int page)> selfLists;
     std::function<KugouMinePlaylistPayload(int page)> savedLists;
     std::function<KugouMineRecentSongsPayload(bool force)> recent;
-    QList<KugouSearchAlbumDto> albumHits;
-    QList<KugouSearchSingerDto> singerHits;
+    QList<KugouSearchAlbum> albumHits;
+    QList<KugouSearchSinger> singerHits;
     bool failNext = false;
     bool failCreate = false;
     QStringList calls;
@@ -118,21 +118,21 @@ public:
         if (failCreate)
             throw HttpException(QStringLiteral("歌单名称重复"));
     }
-    QCoro::Task<KugouSearchPagePayload<KugouSearchAlbumDto>> _fetchSearchAlbums(QString keyword, int size, int, std::optional<QString>) override
+    QCoro::Task<KugouSearchPagePayload<KugouSearchAlbum>> _fetchSearchAlbums(QString keyword, int size, int, std::optional<QString>) override
     {
         calls << QStringLiteral("search album %1/%2").arg(keyword).arg(size);
-        co_return KugouSearchPagePayload<KugouSearchAlbumDto>{albumHits, albumHits.size(), albumHits.size()};
+        co_return KugouSearchPagePayload<KugouSearchAlbum>{albumHits, albumHits.size(), albumHits.size()};
     }
-    QCoro::Task<KugouSearchPagePayload<KugouSearchSingerDto>> _fetchSearchSingers(QString keyword, int size, int, std::optional<QString>) override
+    QCoro::Task<KugouSearchPagePayload<KugouSearchSinger>> _fetchSearchSingers(QString keyword, int size, int, std::optional<QString>) override
     {
         calls << QStringLiteral("search singer %1/%2").arg(keyword).arg(size);
-        co_return KugouSearchPagePayload<KugouSearchSingerDto>{singerHits, singerHits.size(), singerHits.size()};
+        co_return KugouSearchPagePayload<KugouSearchSinger>{singerHits, singerHits.size(), singerHits.size()};
     }
 };
 
-KugouPlaylistSongDto song(int n, const QString &id = QString())
+KugouPlaylistSong song(int n, const QString &id = QString())
 {
-    KugouPlaylistSongDto s;
+    KugouPlaylistSong s;
     s.songId = id.isNull() ? QStringLiteral("fs%1").arg(n) : id;
     s.songName = QStringLiteral("收藏 %1").arg(n);
     s.singerName = QStringLiteral("歌手%1").arg(n % 3);
@@ -141,17 +141,17 @@ KugouPlaylistSongDto song(int n, const QString &id = QString())
     return s;
 }
 
-QList<KugouPlaylistSongDto> songs(int from, int count)
+QList<KugouPlaylistSong> songs(int from, int count)
 {
-    QList<KugouPlaylistSongDto> out;
+    QList<KugouPlaylistSong> out;
     for (int i = 0; i < count; ++i)
         out << song(from + i);
     return out;
 }
 
-KugouMinePlaylistDto playlist(int n, const QString &id = QString())
+KugouMinePlaylist playlist(int n, const QString &id = QString())
 {
-    return KugouMinePlaylistDto{id.isNull() ? QStringLiteral("pl%1").arg(n) : id, QStringLiteral("歌单 %1").arg(n), QString(), n % 5, QString(),
+    return KugouMinePlaylist{id.isNull() ? QStringLiteral("pl%1").arg(n) : id, QStringLiteral("歌单 %1").arg(n), QString(), n % 5, QString(),
                                 QStringLiteral("x%1").arg(n)};
 }
 
@@ -181,7 +181,7 @@ KugouMineFavoriteAlbumPayload albumPage(int page, int count, qint64 total)
 {
     KugouMineFavoriteAlbumPayload p{total, {}};
     for (int i = 0; i < count; ++i)
-        p.albums << KugouMineFavoriteAlbumDto{QStringLiteral("p%1-%2").arg(page).arg(i), QStringLiteral("专辑 %1").arg(i)};
+        p.albums << KugouMineFavoriteAlbum{QStringLiteral("p%1-%2").arg(page).arg(i), QStringLiteral("专辑 %1").arg(i)};
     return p;
 }
 
@@ -318,7 +318,7 @@ private Q_SLOTS:
     QCoro::Task<> unfavoriteBody()
     {
         auto service = std::make_shared<ScriptedLibrary>();
-        QList<KugouPlaylistSongDto> held{song(0, QStringLiteral("9000")), song(1, QStringLiteral("9001")), song(2, QStringLiteral("9002"))};
+        QList<KugouPlaylistSong> held{song(0, QStringLiteral("9000")), song(1, QStringLiteral("9001")), song(2, QStringLiteral("9002"))};
         service->songs = [&](int) { return KugouMineFavoriteSongsPayload{held.size(), {}, held}; };
         auto page = open<KugouMineFavoriteSongsPage>(service);
         VH_CO_VERIFY(co_await until([&] { return !page->isLoading() && page->songs().size() == 3; }));
@@ -372,7 +372,7 @@ private Q_SLOTS:
     QCoro::Task<> playFavoritesBody()
     {
         auto service = std::make_shared<ScriptedLibrary>();
-        QList<KugouPlaylistSongDto> held{song(0, QStringLiteral(" ")), song(1), song(2), song(3)};
+        QList<KugouPlaylistSong> held{song(0, QStringLiteral(" ")), song(1), song(2), song(3)};
         service->songs = [&](int) { return KugouMineFavoriteSongsPayload{4, {}, held}; };
         auto page = open<KugouMineFavoriteSongsPage>(service);
         VH_CO_VERIFY(co_await until([&] { return !page->isLoading(); }));
@@ -411,7 +411,7 @@ private Q_SLOTS:
     QCoro::Task<> sheetsBody()
     {
         auto service = std::make_shared<ScriptedLibrary>();
-        QList<KugouPlaylistSongDto> held{song(0, QStringLiteral("9100")), song(1, QStringLiteral("9101"))};
+        QList<KugouPlaylistSong> held{song(0, QStringLiteral("9100")), song(1, QStringLiteral("9101"))};
         service->songs = [&](int) { return KugouMineFavoriteSongsPayload{held.size(), {}, held}; };
         auto page = open<KugouMineFavoriteSongsPage>(service);
         VH_CO_VERIFY(co_await until([&] { return !page->isLoading(); }));
@@ -424,8 +424,8 @@ private Q_SLOTS:
         VH_CO_VERIFY(service->calls.contains(QStringLiteral("favorite off 9101")));
 
         KugouMineRecentSongsPayload recent;
-        recent.songs << KugouMineRecentSongDto{QStringLiteral("r1"), QStringLiteral("无专辑")}
-                     << KugouMineRecentSongDto{QStringLiteral("r2"), QStringLiteral("有专辑"), QString(), QString(), QStringLiteral("ra2")};
+        recent.songs << KugouMineRecentSong{QStringLiteral("r1"), QStringLiteral("无专辑")}
+                     << KugouMineRecentSong{QStringLiteral("r2"), QStringLiteral("有专辑"), QString(), QString(), QStringLiteral("ra2")};
         service->recent = [&](bool) { return recent; };
         auto recentPage = open<KugouRecentPlaybackPage>(qint64(2), std::static_pointer_cast<KugouMusicHomeService>(service));
         VH_CO_VERIFY(co_await until([&] { return !recentPage->isLoading(); }));
@@ -449,7 +449,7 @@ private Q_SLOTS:
                               {QStringLiteral("a2"), QStringLiteral("夜曲"), QStringLiteral(" 周 杰伦 "), QStringLiteral("c2")}};
         service->singerHits = {{QStringLiteral("s1"), QStringLiteral("Other")}, {QStringLiteral("s2"), QStringLiteral("jay chou"), QStringLiteral("av")}};
         auto page = open<KugouMineFavoriteSongsPage>(service);
-        KugouPlaylistSongDto s = song(1);
+        KugouPlaylistSong s = song(1);
         s.albumName = QStringLiteral("夜曲");
         s.singerName = QStringLiteral("周杰伦");
         co_await page->_openAlbumDetail(s);
@@ -460,7 +460,7 @@ private Q_SLOTS:
         co_await page->_openAlbumDetail(s);
         VH_CO_COMPARE(albums.size(), qsizetype(1));
         VH_CO_COMPARE(page->lastToast().value_or(QString()), QStringLiteral("专辑信息缺失，暂时无法打开"));
-        co_await page->_openSingerDetail(s, KugouSongSingerDto{QString(), QStringLiteral("JayChou"), QString()});
+        co_await page->_openSingerDetail(s, KugouSongSinger{QString(), QStringLiteral("JayChou"), QString()});
         VH_CO_COMPARE(singers.size(), qsizetype(1));
         VH_CO_COMPARE(singers[0].singerId, QStringLiteral("s2"));
         VH_CO_COMPARE(singers[0].avatarUrl, QStringLiteral("av"));
@@ -479,7 +479,7 @@ private Q_SLOTS:
         service->albums = [&](int page) {
             KugouMineFavoriteAlbumPayload p{total, {}};
             for (int i = 0; i < sizes.value(page - 1); ++i)
-                p.albums << KugouMineFavoriteAlbumDto{QStringLiteral("al%1").arg(i), QStringLiteral("专辑 %1").arg(i)};
+                p.albums << KugouMineFavoriteAlbum{QStringLiteral("al%1").arg(i), QStringLiteral("专辑 %1").arg(i)};
             return p;
         };
         service->failNext = true;
@@ -555,7 +555,7 @@ private Q_SLOTS:
         service->albums = [](int page) {
             KugouMineFavoriteAlbumPayload p{200, {}};
             for (int i = 0; i < 40; ++i)
-                p.albums << KugouMineFavoriteAlbumDto{QStringLiteral("al%1-%2").arg(page).arg(i), QStringLiteral("专辑")};
+                p.albums << KugouMineFavoriteAlbum{QStringLiteral("al%1-%2").arg(page).arg(i), QStringLiteral("专辑")};
             return p;
         };
         service->selfLists = [](int page) { return playlistPage((page - 1) * 40, 40, 200); };
@@ -581,7 +581,7 @@ private Q_SLOTS:
     // The subtitle and the badge of an album row.
     void albumRowTexts()
     {
-        KugouMineFavoriteAlbumDto a;
+        KugouMineFavoriteAlbum a;
         QCOMPARE(KugouMineFavoriteAlbumsPage::subtitleFor(a), QStringLiteral("未知歌手"));
         a.singerName = QStringLiteral(" 陈奕迅 ");
         a.songCount = 12;
@@ -602,7 +602,7 @@ private Q_SLOTS:
             KugouMineFavoriteSingerPayload p{120, {}};
             const int n = page < 3 ? 50 : (page == 3 ? 20 : 0);
             for (int i = 0; i < n; ++i)
-                p.singers << KugouMineFavoriteSingerDto{QStringLiteral("sg%1").arg((page - 1) * 50 + i), QStringLiteral("歌手")};
+                p.singers << KugouMineFavoriteSinger{QStringLiteral("sg%1").arg((page - 1) * 50 + i), QStringLiteral("歌手")};
             return p;
         };
         auto page = open<KugouMineFavoriteSingersPage>(qint64(7), service);
@@ -684,7 +684,7 @@ private Q_SLOTS:
         auto service = std::make_shared<ScriptedLibrary>();
         KugouMineRecentSongsPayload answer;
         for (int i = 0; i < 3; ++i)
-            answer.songs << KugouMineRecentSongDto{i == 1 ? QStringLiteral("r1") : QString(), QStringLiteral("最近 %1").arg(i)};
+            answer.songs << KugouMineRecentSong{i == 1 ? QStringLiteral("r1") : QString(), QStringLiteral("最近 %1").arg(i)};
         answer.count = 3;
         service->recent = [&](bool) { return answer; };
         service->failNext = true;

@@ -71,7 +71,7 @@ public:
         if (kind == Kind::loaded) {
             const char *qualities[] = {"super", "HIRES", "flac", "master", "dsd", ""};
             for (int i = 0; i < 14; ++i) {
-                KugouPlaylistSongDto s;
+                KugouPlaylistSong s;
                 s.songId = QString::number(8100 + i);
                 s.songName = i == 3 ? QString() : QStringLiteral("晚风 Serenade %1").arg(i + 1);
                 s.singerName = i % 4 == 2 ? QString() : QStringLiteral("Mira Vale");
@@ -91,7 +91,7 @@ public:
         if (kind == Kind::loaded) {
             const char *qualities[] = {"SUPER_MASTER", "hi-res", "flac", "master_tape", "dsd", ""};
             for (int i = 0; i < 12; ++i)
-                p.albums << KugouMineFavoriteAlbumDto{QStringLiteral("ma%1").arg(i), i == 2 ? QString() : QStringLiteral("收藏专辑 Album %1").arg(i + 1),
+                p.albums << KugouMineFavoriteAlbum{QStringLiteral("ma%1").arg(i), i == 2 ? QString() : QStringLiteral("收藏专辑 Album %1").arg(i + 1),
                                                       cover(3 + i * 5), QString(), i % 4 == 1 ? QString() : QStringLiteral("Aurora Orchestra"),
                                                       QString(), QString::fromLatin1(qualities[i % 6]), QString(), QString(), qint64(i % 3 == 0 ? 0 : 9 + i)};
             p.total = 45;
@@ -105,7 +105,7 @@ public:
         if (kind == Kind::loaded) {
             const QStringList names{"周杰伦", "Mira Vale", "王菲", "-", "North Harbor", "陈奕迅", "Nova", "林间听雨", "Zoe\u0301 K", ""};
             for (int i = 0; i < names.size(); ++i)
-                p.singers << KugouMineFavoriteSingerDto{i == 6 ? QString() : QStringLiteral("ms%1").arg(i), names.at(i), i % 3 == 0 ? cover(10 + i) : QString()};
+                p.singers << KugouMineFavoriteSinger{i == 6 ? QString() : QStringLiteral("ms%1").arg(i), names.at(i), i % 3 == 0 ? cover(10 + i) : QString()};
             p.total = 120;
         }
         co_return p;
@@ -116,7 +116,7 @@ public:
         KugouMineRecentSongsPayload p;
         if (kind == Kind::loaded) {
             for (int i = 0; i < 16; ++i) {
-                KugouMineRecentSongDto s;
+                KugouMineRecentSong s;
                 s.songId = QString::number(7100 + i);
                 s.songName = QStringLiteral("最近播放 Song %1").arg(i + 1);
                 s.singerName = i % 5 == 4 ? QString() : QStringLiteral("林间乐队");
@@ -135,7 +135,7 @@ public:
         KugouMinePlaylistPayload p;
         if (kind == Kind::loaded) {
             for (int i = 0; i < count; ++i)
-                p.playlists << KugouMinePlaylistDto{QStringLiteral("pl%1").arg(from + i), i == 1 ? QString() : QStringLiteral("歌单 Playlist %1").arg(from + i),
+                p.playlists << KugouMinePlaylist{QStringLiteral("pl%1").arg(from + i), i == 1 ? QString() : QStringLiteral("歌单 Playlist %1").arg(from + i),
                                                     cover(40 + from + i), qint64(i % 3 == 2 ? 0 : 12 + i), QString(), QString()};
             p.total = total;
             p.rawCount = count;

@@ -53,7 +53,7 @@ public:
         payload.user.vipEndTime = QStringLiteral("2099-12-31 10:00:00");
         payload.favoriteSongs.total = 3;
         payload.selfPlaylists.total = 1;
-        payload.selfPlaylists.playlists << KugouMinePlaylistDto{QStringLiteral("p1"), QStringLiteral("  "), QString(), -1, QString(), QStringLiteral("e1")};
+        payload.selfPlaylists.playlists << KugouMinePlaylist{QStringLiteral("p1"), QStringLiteral("  "), QString(), -1, QString(), QStringLiteral("e1")};
         if (onBasicReady)
             onBasicReady(payload);
         co_await QCoro::sleepFor(std::chrono::milliseconds(step.delayMs));
@@ -126,7 +126,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, reply);
         QFETCH(QString, type);
         QFETCH(QString, end);
-        const KugouMineUserDto user = KugouMusicHomeService::_parseMineUser(nlohmann::ordered_json::parse(reply.constData()));
+        const KugouMineUser user = KugouMusicHomeService::_parseMineUser(nlohmann::ordered_json::parse(reply.constData()));
         QCOMPARE(user.vipType, type);
         QCOMPARE(user.vipEndTime, end);
         QCOMPARE(user.nickname, QStringLiteral("USER NAME"));
@@ -212,7 +212,7 @@ private Q_SLOTS:
                 endTime = QString::fromLatin1(account.endTime);
 
         auto service = std::make_shared<KugouMusicHomeService>();
-        const KugouMineUserDto user = co_await service->_fetchMineUserInfo();
+        const KugouMineUser user = co_await service->_fetchMineUserInfo();
         VH_CO_COMPARE(user.nickname, userId);
         VH_CO_COMPARE(user.vipType, type);
         VH_CO_COMPARE(user.vipEndTime, type == QLatin1String("free") ? QString() : endTime);

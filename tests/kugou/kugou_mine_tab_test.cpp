@@ -166,7 +166,7 @@ private Q_SLOTS:
         KugouMineTab tab(home.get());
         tab.show();
         QVERIFY(tab.findChild<QLabel *>(QStringLiteral("kugou-mine-playlists-empty")));
-        KugouMinePlaylistDto nameless{QString(), QString(), QString(), 3, QString(), QString()};
+        KugouMinePlaylist nameless{QString(), QString(), QString(), 3, QString(), QString()};
         home->mineSelfPlaylists << KugouMusicHomeProvider::_mapMinePlaylist(nameless, 0, false);
         home->mineError = QStringLiteral("我的页面加载失败：网络错误");
         tab.rebuild();
@@ -177,7 +177,7 @@ private Q_SLOTS:
 
         // A strip wider than the tab shows its end arrow under the pointer and steps with it.
         for (int i = 0; i < 12; ++i) {
-            KugouMinePlaylistDto playlist{QStringLiteral("p%1").arg(i), QString(), QStringLiteral("List %1").arg(i), 3, QString(), QString()};
+            KugouMinePlaylist playlist{QStringLiteral("p%1").arg(i), QString(), QStringLiteral("List %1").arg(i), 3, QString(), QString()};
             home->mineSelfPlaylists << KugouMusicHomeProvider::_mapMinePlaylist(playlist, 0, false);
         }
         tab.resize(420, 800);

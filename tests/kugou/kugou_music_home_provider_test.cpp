@@ -21,7 +21,7 @@ class ScriptedCatalogue : public KugouMusicHomeService {
 public:
     KugouHomeRecommendPayload home;
     std::optional<QString> homeFailure;
-    QHash<QString, QList<KugouPlaylistSongDto>> previews;
+    QHash<QString, QList<KugouPlaylistSong>> previews;
     QStringList failingPreviews;
     QStringList previewRequests;
     qint64 featuredTotal = 0;
@@ -38,7 +38,7 @@ public:
             throw HttpException(*homeFailure);
         co_return home;
     }
-    QCoro::Task<QList<KugouPlaylistSongDto>> _fetchPlaylistSongsPreview(QString id, int size, int, int) override
+    QCoro::Task<QList<KugouPlaylistSong>> _fetchPlaylistSongsPreview(QString id, int size, int, int) override
     {
         previewRequests.append(id + QLatin1Char(':') + QString::number(size));
         co_await QCoro::sleepFor(std::chrono::milliseconds(5));
@@ -46,9 +46,9 @@ public:
             throw HttpException(QStringLiteral("预览失败"));
         co_return previews.value(id);
     }
-    QCoro::Task<QList<KugouCategoryDto>> _fetchCategoryList() override
+    QCoro::Task<QList<KugouCategory>> _fetchCategoryList() override
     {
-        co_return QList<KugouCategoryDto>{{QStringLiteral("1"), QString(), QString()}, {QStringLiteral("2"), QStringLiteral("流行"), QString()}};
+        co_return QList<KugouCategory>{{QStringLiteral("1"), QString(), QString()}, {QStringLiteral("2"), QStringLiteral("流行"), QString()}};
     }
     QCoro::Task<KugouFeaturedAlbumPayload> _fetchFeaturedAlbums(int page, Filters filters) override
     {
@@ -61,27 +61,27 @@ public:
         KugouFeaturedAlbumPayload payload;
         payload.total = featuredTotal;
         for (int i = 0; i < featuredPageSize; ++i) {
-            KugouFeaturedAlbumDto album;
+            KugouFeaturedAlbum album;
             album.albumId = QStringLiteral("%1-%2-%3").arg(tag).arg(page).arg(i);
             album.albumName = album.albumId;
             payload.albums.append(album);
         }
         co_return payload;
     }
-    QCoro::Task<QList<KugouFeaturedAlbumTagGroupDto>> _fetchFeaturedAlbumTagGroups() override
+    QCoro::Task<QList<KugouFeaturedAlbumTagGroup>> _fetchFeaturedAlbumTagGroups() override
     {
-        co_return QList<KugouFeaturedAlbumTagGroupDto>{};
+        co_return QList<KugouFeaturedAlbumTagGroup>{};
     }
 };
 
-KugouHomePlaylistDto playlist(int n)
+KugouHomePlaylist playlist(int n)
 {
-    return KugouHomePlaylistDto{QStringLiteral("pl%1").arg(n), QStringLiteral("Playlist %1").arg(n), QString(), QString()};
+    return KugouHomePlaylist{QStringLiteral("pl%1").arg(n), QStringLiteral("Playlist %1").arg(n), QString(), QString()};
 }
 
-KugouPlaylistSongDto song(const QString &name)
+KugouPlaylistSong song(const QString &name)
 {
-    KugouPlaylistSongDto s;
+    KugouPlaylistSong s;
     s.songId = name.isEmpty() ? QStringLiteral("x") : name;
     s.songName = name;
     return s;
@@ -156,7 +156,7 @@ private Q_SLOTS:
         QFETCH(bool, playlistId);
         QFETCH(QString, subtitle);
         const KugouCollectionItem item =
-            KugouMusicHomeProvider::_mapEditorsPick(KugouHomeEditorPickDto{QStringLiteral("Pick"), QString(), intro, QStringLiteral("r9"), type}, 0);
+            KugouMusicHomeProvider::_mapEditorsPick(KugouHomeEditorPick{QStringLiteral("Pick"), QString(), intro, QStringLiteral("r9"), type}, 0);
         QCOMPARE(item.albumId.has_value(), albumId);
         QCOMPARE(item.playlistId.has_value(), playlistId);
         if (albumId)
@@ -211,7 +211,7 @@ private Q_SLOTS:
     QCoro::Task<> recommendFailureKeepsContentBody()
     {
         Fixture f;
-        f.catalogue->home.banners = {KugouHomeBannerDto{QString(), QString(), QStringLiteral("1"), 3, QString()}};
+        f.catalogue->home.banners = {KugouHomeBanner{QString(), QString(), QStringLiteral("1"), 3, QString()}};
         co_await f.provider.loadHomeRecommend();
         VH_CO_COMPARE(f.provider.banners.value(0).title, QStringLiteral("推荐内容"));
         VH_CO_COMPARE(f.provider.banners.value(0).subtitle, QStringLiteral("推荐歌单"));
@@ -288,7 +288,7 @@ private Q_SLOTS:
         // The tag groups are not loaded: the label lists the ids.
         f.provider.featuredTagGroups.clear();
         VH_CO_COMPARE(f.provider._buildFeaturedAlbumFilterLabel(), QStringLiteral("1、2"));
-        f.provider.featuredTagGroups = {KugouFeaturedAlbumTagGroupDto{QStringLiteral("a"), QStringLiteral("A"), false,
+        f.provider.featuredTagGroups = {KugouFeaturedAlbumTagGroup{QStringLiteral("a"), QStringLiteral("A"), false,
                                                                       {{QStringLiteral("2"), QStringLiteral(" 爵士 ")}, {QStringLiteral("1"), QStringLiteral("流行")}}}};
         VH_CO_COMPARE(f.provider._buildFeaturedAlbumFilterLabel(), QStringLiteral("爵士、流行"));
         co_await f.provider.applyFeaturedAlbumFilters({});

@@ -51,9 +51,9 @@ bool save(QWidget *widget, const QString &name)
 class FixedCatalogue : public KugouMusicHomeService {
 public:
     QCoro::Task<KugouHomeRecommendPayload> _fetchHomeRecommend() override { co_return {}; }
-    QCoro::Task<QList<KugouCategoryDto>> _fetchCategoryList() override { co_return {}; }
+    QCoro::Task<QList<KugouCategory>> _fetchCategoryList() override { co_return {}; }
     QCoro::Task<KugouFeaturedAlbumPayload> _fetchFeaturedAlbums(int, KugouFeaturedAlbumFilters) override { co_return {}; }
-    QCoro::Task<QList<KugouFeaturedAlbumTagGroupDto>> _fetchFeaturedAlbumTagGroups() override { co_return {}; }
+    QCoro::Task<QList<KugouFeaturedAlbumTagGroup>> _fetchFeaturedAlbumTagGroups() override { co_return {}; }
 };
 
 } // namespace
@@ -159,8 +159,8 @@ private Q_SLOTS:
             QTest::qWait(50);
             QVERIFY(save(&window.host, QStringLiteral("kugou_empty_") + tag));
             home->homeError = QStringLiteral("推荐页接口加载失败：推荐页数据加载失败");
-            home->hotAlbums = {KugouMusicHomeProvider::_mapHotAlbum(KugouHomeAlbumDto{QStringLiteral("a1"), QStringLiteral("Blue Sky"), QStringLiteral("Mira Vale"), QString(), QStringLiteral("flac"), QStringLiteral("2026-11-28")}, 0),
-                               KugouMusicHomeProvider::_mapHotAlbum(KugouHomeAlbumDto{QStringLiteral("a2"), QStringLiteral("夜的钢琴"), QStringLiteral("林间"), QString(), QStringLiteral("dsd"), QStringLiteral("20261105")}, 1)};
+            home->hotAlbums = {KugouMusicHomeProvider::_mapHotAlbum(KugouHomeAlbum{QStringLiteral("a1"), QStringLiteral("Blue Sky"), QStringLiteral("Mira Vale"), QString(), QStringLiteral("flac"), QStringLiteral("2026-11-28")}, 0),
+                               KugouMusicHomeProvider::_mapHotAlbum(KugouHomeAlbum{QStringLiteral("a2"), QStringLiteral("夜的钢琴"), QStringLiteral("林间"), QString(), QStringLiteral("dsd"), QStringLiteral("20261105")}, 1)};
             Q_EMIT home->changed();
             QTest::qWait(50);
             QVERIFY(save(&window.host, QStringLiteral("kugou_notice_") + tag));

@@ -29,9 +29,9 @@ class FixedCatalogue : public KugouMusicHomeService {
 public:
     KugouHomeRecommendPayload home;
     QCoro::Task<KugouHomeRecommendPayload> _fetchHomeRecommend() override { co_return home; }
-    QCoro::Task<QList<KugouCategoryDto>> _fetchCategoryList() override { co_return {}; }
+    QCoro::Task<QList<KugouCategory>> _fetchCategoryList() override { co_return {}; }
     QCoro::Task<KugouFeaturedAlbumPayload> _fetchFeaturedAlbums(int, KugouFeaturedAlbumFilters) override { co_return {}; }
-    QCoro::Task<QList<KugouFeaturedAlbumTagGroupDto>> _fetchFeaturedAlbumTagGroups() override { co_return {}; }
+    QCoro::Task<QList<KugouFeaturedAlbumTagGroup>> _fetchFeaturedAlbumTagGroups() override { co_return {}; }
 };
 
 struct Event {
@@ -118,7 +118,7 @@ private Q_SLOTS:
         QVERIFY(tab.findChild<QWidget *>(QStringLiteral("kugou-loading")));
         home->homeLoading = false;
         home->homeError = txt("推荐页接口加载失败：超时");
-        home->hotAlbums = {KugouMusicHomeProvider::_mapHotAlbum(KugouHomeAlbumDto{txt("a1"), txt("Album")}, 0)};
+        home->hotAlbums = {KugouMusicHomeProvider::_mapHotAlbum(KugouHomeAlbum{txt("a1"), txt("Album")}, 0)};
         Q_EMIT home->changed();
         QCOMPARE(tab.state(), KugouRecommendTab::State::content);
         QCOMPARE(tab.noticeText(), txt("推荐页接口加载失败：超时"));
@@ -156,16 +156,16 @@ private Q_SLOTS:
             QCOMPARE(tab.lastHint(), txt("轮播内容信息缺失，暂时无法打开"));
         }
         opened.clear();
-        KugouCollectionItem pick = KugouMusicHomeProvider::_mapEditorsPick(KugouHomeEditorPickDto{txt("P"), QString(), QString(), QString(), 4}, 0);
+        KugouCollectionItem pick = KugouMusicHomeProvider::_mapEditorsPick(KugouHomeEditorPick{txt("P"), QString(), QString(), QString(), 4}, 0);
         tab._openEditorsPick(pick);
         QCOMPARE(tab.lastHint(), txt("内容信息缺失，暂时无法打开"));
-        tab._playFeatureCard(KugouMusicHomeProvider::_mapEditorsPick(KugouHomeEditorPickDto{txt("P"), QString(), QString(), QString(), 7}, 0));
+        tab._playFeatureCard(KugouMusicHomeProvider::_mapEditorsPick(KugouHomeEditorPick{txt("P"), QString(), QString(), QString(), 7}, 0));
         QCOMPARE(tab.lastHint(), txt("内容信息缺失，暂时无法打开"));
         tab._openAlbumDetail(KugouCollectionItem{});
         QCOMPARE(tab.lastHint(), txt("专辑信息缺失，暂时无法打开"));
         tab._openPlaylistShowcase(KugouPlaylistShowcase{});
         QCOMPARE(tab.lastHint(), txt("歌单信息缺失，暂时无法打开"));
-        tab._openEditorsPick(KugouMusicHomeProvider::_mapEditorsPick(KugouHomeEditorPickDto{txt("P"), QString(), QString(), txt("s9"), 5}, 0));
+        tab._openEditorsPick(KugouMusicHomeProvider::_mapEditorsPick(KugouHomeEditorPick{txt("P"), QString(), QString(), txt("s9"), 5}, 0));
         QCOMPARE(opened, QStringList{txt("singer:s9")});
         QVERIFY(opened.size() == 1);
     }

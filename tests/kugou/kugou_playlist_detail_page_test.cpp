@@ -204,7 +204,7 @@ private Q_SLOTS:
     {
         auto page = open(inputs("up1", Source::selfBuilt, 3, "ue1"));
         VH_CO_VERIFY(co_await until([&] { return !page->isLoading(); }));
-        const KugouPlaylistSongDto song = page->songs().first();
+        const KugouPlaylistSong song = page->songs().first();
         auto first = page->_removeSongFromPlaylist(song);
         co_await page->_removeSongFromPlaylist(song);
         co_await std::move(first);
@@ -298,7 +298,7 @@ private Q_SLOTS:
         co_await page->_toggleFavorite();
         const QList<Json> ops = sent("/favorite/oper/playlist");
         VH_CO_COMPARE(ops.size(), qsizetype(1));
-        const KugouPlaylistSongDto nameless = page->songs().at(2);
+        const KugouPlaylistSong nameless = page->songs().at(2);
         VH_CO_VERIFY(nameless.singerName.isEmpty());
         const KugouSongActionSheetArgs args = page->_songActionArgs(nameless);
         VH_CO_COMPARE(args.subtitle, QStringLiteral("未知歌手"));

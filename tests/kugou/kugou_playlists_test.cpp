@@ -49,9 +49,9 @@ KugouOpenApiFake::Answer firstSongOf(const Json &payload, int delayMs = 0)
     return answer;
 }
 
-KugouMinePlaylistDto playlist(const char *name, const char *id, const char *extraId)
+KugouMinePlaylist playlist(const char *name, const char *id, const char *extraId)
 {
-    KugouMinePlaylistDto out;
+    KugouMinePlaylist out;
     out.playlistName = QString::fromUtf8(name);
     out.playlistId = QString::fromUtf8(id);
     out.playlistExtraId = QString::fromUtf8(extraId);
@@ -109,7 +109,7 @@ private Q_SLOTS:
         QFETCH(QString, extraId);
         QFETCH(bool, liked);
         QFETCH(bool, byDefault);
-        KugouMinePlaylistDto p = playlist("", "", "");
+        KugouMinePlaylist p = playlist("", "", "");
         p.playlistName = name;
         p.playlistId = id;
         p.playlistExtraId = extraId;
@@ -134,7 +134,7 @@ private Q_SLOTS:
         VH_CO_COMPARE(page.total, qint64(1));
         VH_CO_COMPARE(page.rawCount, qint64(3));
         VH_CO_COMPARE(page.playlists.size(), qsizetype(1));
-        const KugouMinePlaylistDto &road = page.playlists.front();
+        const KugouMinePlaylist &road = page.playlists.front();
         VH_CO_COMPARE(road.playlistName, QStringLiteral("Road"));
         VH_CO_COMPARE(road.playlistId, QStringLiteral("p3"));
         VH_CO_COMPARE(road.songCount, qint64(3));
@@ -290,7 +290,7 @@ private Q_SLOTS:
         m_fake.answerSequence(kSong, {KugouOpenApiFake::raw(502, QByteArray()),
                                       KugouOpenApiFake::success(Json::parse(
                                           "{\"list\": [{\"song_name\": \"\"}, {\"name\": \"Rain\", \"hash\": \"H1\", \"audio_id\": \"9\"}]}"))});
-        const QList<KugouPlaylistSongDto> songs = co_await service._fetchFavoritePlaylistSongs(2, QStringLiteral("55"), QStringLiteral("self"));
+        const QList<KugouPlaylistSong> songs = co_await service._fetchFavoritePlaylistSongs(2, QStringLiteral("55"), QStringLiteral("self"));
         VH_CO_COMPARE(songs.size(), qsizetype(1));
         VH_CO_COMPARE(songs[0].songName, QStringLiteral("Rain"));
         VH_CO_COMPARE(m_fake.payloadsFor(kSong).size(), qsizetype(2));
@@ -316,7 +316,7 @@ private Q_SLOTS:
         slowEmpty.delayMs = 150;
         m_fake.answer(kSong, slowEmpty);
         auto service = std::make_shared<KugouMusicHomeService>();
-        QCoro::Task<QList<KugouPlaylistSongDto>> pending = service->_fetchFavoritePlaylistSongs(1, QStringLiteral("55"), QString());
+        QCoro::Task<QList<KugouPlaylistSong>> pending = service->_fetchFavoritePlaylistSongs(1, QStringLiteral("55"), QString());
         std::weak_ptr<KugouMusicHomeService> watched = service;
         service.reset();
         VH_CO_VERIFY(!watched.expired());

@@ -37,7 +37,7 @@ QCoro::Task<Json> renamed(Service &service, QString name)
 
 QCoro::Task<Json> avatarChanged(Service &service, QByteArray bytes)
 {
-    const KugouMineUserDto user = co_await service._updateMineUserAvatar(std::move(bytes));
+    const KugouMineUser user = co_await service._updateMineUserAvatar(std::move(bytes));
     co_return Json{{"nickname", user.nickname.toStdString()}, {"avatar", user.avatarUrl.toStdString()}};
 }
 
@@ -199,7 +199,7 @@ private Q_SLOTS:
         const Outcome avatar = co_await outcomeOf(avatarChanged(service, QByteArrayLiteral("jpegbytes")));
         VH_CO_COMPARE(avatar.message, QString());
         VH_CO_COMPARE(QString::fromStdString(avatar.data["nickname"].get<std::string>()), QStringLiteral("晚风"));
-        const KugouMineUserDto user = co_await service._fetchMineUserInfo();
+        const KugouMineUser user = co_await service._fetchMineUserInfo();
         VH_CO_COMPARE(user.vipType, QStringLiteral("premium"));
     }
 

@@ -124,7 +124,7 @@ private Q_SLOTS:
         const KugouAlbumDetailPayload album = co_await service._fetchAlbumDetail(QStringLiteral("kob"), 1);
         VH_CO_COMPARE(album.coverUrl, QStringLiteral("https://img.test/kob.jpg"));
         QList<KugouDeviceTrack> tracks;
-        for (const KugouAlbumSongDto &song : album.songs)
+        for (const KugouAlbumSong &song : album.songs)
             tracks.append(KugouDeviceTrack::fromAlbumSong(song, album.albumName, album.coverUrl));
         VH_CO_COMPARE(tracks.size(), 2);
         VH_CO_COMPARE(tracks.at(0).album, QStringLiteral("Kind of Blue"));
@@ -159,7 +159,7 @@ private Q_SLOTS:
     // The factories: songs, the duration rule, the favourite flag, a blank id never valid.
     void trackFactories()
     {
-        KugouCategorySongDto category;
+        KugouCategorySong category;
         category.songId = QStringLiteral("c1");
         category.songName = QStringLiteral("Cat");
         category.duration = 245000;
@@ -168,16 +168,16 @@ private Q_SLOTS:
         QCOMPARE(t.resourceType, QStringLiteral("song"));
         QVERIFY(!t.isFavorite.has_value());
 
-        KugouSingerSongDto singer;
+        KugouSingerSong singer;
         singer.songId = QStringLiteral("s1");
         QCOMPARE(KugouDeviceTrack::fromSingerSong(singer).duration, qint64(0));
 
-        KugouMineRecentSongDto recent;
+        KugouMineRecentSong recent;
         recent.duration = 200;
         QCOMPARE(KugouDeviceTrack::fromRecentSong(recent).duration, qint64(200));
         QVERIFY(!KugouDeviceTrack::fromRecentSong(recent).isValid());
 
-        KugouPlaylistSongDto favourite;
+        KugouPlaylistSong favourite;
         favourite.songId = QStringLiteral("f1");
         favourite.albumName = QStringLiteral("Al");
         favourite.duration = 180;

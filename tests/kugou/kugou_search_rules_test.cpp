@@ -12,9 +12,9 @@ using T = KugouSearchResultType;
 
 namespace {
 
-KugouSearchSongDto song(const char *id, const char *name = "Song")
+KugouSearchSong song(const char *id, const char *name = "Song")
 {
-    KugouSearchSongDto s;
+    KugouSearchSong s;
     s.songId = QString::fromUtf8(id);
     s.songName = QString::fromUtf8(name);
     return s;
@@ -96,20 +96,20 @@ private Q_SLOTS:
         QCOMPARE(blank.id, QStringLiteral("song_") + QString::number(R::stableHash(QStringLiteral("-"))));
         QCOMPARE(blank.subtitle, QStringLiteral("歌曲 · 未知歌手"));
 
-        KugouSearchSongDto hires = song("s1", "Deep");
+        KugouSearchSong hires = song("s1", "Deep");
         hires.qualityLabel = QStringLiteral("hi-res");
         QCOMPARE(R::mapSong(hires).qualityLabel, QStringLiteral("Hi-Res"));
 
-        KugouSearchAlbumDto album{QString(), QStringLiteral("城市"), QStringLiteral(" Mira "), QString(), QString(), QString(), QString(), 12};
+        KugouSearchAlbum album{QString(), QStringLiteral("城市"), QStringLiteral(" Mira "), QString(), QString(), QString(), QString(), 12};
         const KugouSearchResultItem a = R::mapAlbum(album);
         QCOMPARE(a.subtitle, QStringLiteral("专辑 · Mira · 12首歌曲"));
         QVERIFY(a.id.startsWith(QStringLiteral("album_")));
         album.songCount = 0;
         QCOMPARE(R::mapAlbum(album).subtitle, QStringLiteral("专辑 · Mira"));
 
-        const KugouSearchPlaylistDto playlist{QStringLiteral("p1"), QStringLiteral("歌单"), QString(), QString(), 0, QStringLiteral("  ")};
+        const KugouSearchPlaylist playlist{QStringLiteral("p1"), QStringLiteral("歌单"), QString(), QString(), 0, QStringLiteral("  ")};
         QCOMPARE(R::mapPlaylist(playlist).subtitle, QStringLiteral("歌单"));
-        const KugouSearchSingerDto singer{QStringLiteral("r1"), QStringLiteral("Ana"), QString(), QStringLiteral("长介绍"), QString()};
+        const KugouSearchSinger singer{QStringLiteral("r1"), QStringLiteral("Ana"), QString(), QStringLiteral("长介绍"), QString()};
         QCOMPARE(R::mapSinger(singer).subtitle, QStringLiteral("歌手 · 长介绍"));
         QCOMPARE(R::coverStartColor(QStringLiteral("x")), R::coverStartColor(QStringLiteral("x")));
     }

@@ -132,7 +132,7 @@ private Q_SLOTS:
 
         page->_submitSearch(QStringLiteral("夏天"));
         QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading() && !page->items().isEmpty(), 5000);
-        const KugouSearchSongDto song = *page->items().at(1).result->song;
+        const KugouSearchSong song = *page->items().at(1).result->song;
         window.music.streamingRules(ThirdPartyMusicInfo::kKugouHifiAppId)
             .showPreview({song.albumName, song.singerName, song.coverUrl, song.qualityLabel, song.songId, song.songName,
                           song.duration});
@@ -202,7 +202,7 @@ private Q_SLOTS:
                 const char *names[] = {"周末自建", "深夜爵士", "Hi-Res 发烧试音"};
                 for (int i = 0; i < 3; ++i)
                     home.mineSelfPlaylists << KugouMusicHomeProvider::_mapMinePlaylist(
-                        KugouMinePlaylistDto{QStringLiteral("p%1").arg(i), QString::fromUtf8(names[i]), QString(), 10 + i, QString(), QString()}, i, false);
+                        KugouMinePlaylist{QStringLiteral("p%1").arg(i), QString::fromUtf8(names[i]), QString(), 10 + i, QString(), QString()}, i, false);
             }
             if (look.banner)
                 home.mineError = QStringLiteral("我的页面加载失败：网络错误");

@@ -40,9 +40,9 @@ KugouSingerPageInputs singer(const char *id, const char *name = "", const char *
     return KugouSingerPageInputs{QString::fromUtf8(id), QString::fromUtf8(name), QString(), QString::fromUtf8(intro)};
 }
 
-KugouSingerSongDto song(const char *id, const char *albumId = "a101")
+KugouSingerSong song(const char *id, const char *albumId = "a101")
 {
-    KugouSingerSongDto s;
+    KugouSingerSong s;
     s.songId = QString::fromUtf8(id);
     s.songName = QStringLiteral("Song ") + s.songId;
     s.singerName = QStringLiteral("Mira Vale");
@@ -187,7 +187,7 @@ private Q_SLOTS:
     {
         QFETCH(int, songs);
         QFETCH(QList<int>, sizes);
-        QList<KugouSingerSongDto> list;
+        QList<KugouSingerSong> list;
         for (int i = 0; i < songs; ++i)
             list.append(song(QByteArray::number(i).constData()));
         QList<int> got;
@@ -244,11 +244,11 @@ private Q_SLOTS:
     {
         auto page = open(singer("s501", "Mira Vale"));
         VH_CO_VERIFY(co_await until([&] { return !page->isLoading(); }));
-        co_await page->_openSelectedSingerDetail(KugouSongSingerDto{QStringLiteral("s501"), QStringLiteral("Someone"), QString()});
-        co_await page->_openSelectedSingerDetail(KugouSongSingerDto{QString(), QStringLiteral("  MIRA vale "), QString()});
+        co_await page->_openSelectedSingerDetail(KugouSongSinger{QStringLiteral("s501"), QStringLiteral("Someone"), QString()});
+        co_await page->_openSelectedSingerDetail(KugouSongSinger{QString(), QStringLiteral("  MIRA vale "), QString()});
         VH_CO_COMPARE(hints(), (QStringList{QStringLiteral("已在歌手详情页"), QStringLiteral("已在歌手详情页")}));
         VH_CO_VERIFY(m_openedSingers.isEmpty());
-        co_await page->_openSelectedSingerDetail(KugouSongSingerDto{QString(), QStringLiteral("Ana Reyes"), QString()});
+        co_await page->_openSelectedSingerDetail(KugouSongSinger{QString(), QStringLiteral("Ana Reyes"), QString()});
         VH_CO_COMPARE(m_openedSingers.size(), qsizetype(1));
         VH_CO_COMPARE(m_openedSingers.first().singerId, QStringLiteral("s777"));
 
@@ -322,7 +322,7 @@ private Q_SLOTS:
 
     void mergeUnique()
     {
-        const QList<KugouSingerSongDto> merged =
+        const QList<KugouSingerSong> merged =
             KugouSingerSongsPage::_mergeUniqueSongs({song("a"), song("")}, {song(" a "), song(""), song("b"), song("b")});
         QStringList ids;
         for (const auto &s : merged)
@@ -382,7 +382,7 @@ private Q_SLOTS:
         VH_CO_COMPARE(hints(), (QStringList{QStringLiteral("版权受限"), QStringLiteral("歌曲播放失败")}));
         hints().clear();
         page->_songActionArgs(song("x")).onViewArtistTap();
-        co_await page->_openSelectedSingerDetail(KugouSongSingerDto{QString(), QStringLiteral("mira VALE"), QString()});
+        co_await page->_openSelectedSingerDetail(KugouSongSinger{QString(), QStringLiteral("mira VALE"), QString()});
         VH_CO_COMPARE(hints(), (QStringList{QStringLiteral("已在歌手歌曲页"), QStringLiteral("已在歌手歌曲页")}));
         auto blank = show(std::make_unique<KugouSingerSongsPage>(QStringLiteral(" "), QString(), &m_host));
         co_await settle();
@@ -475,7 +475,7 @@ private Q_SLOTS:
         VH_CO_COMPARE(blankSinger.title(), QStringLiteral(" 的专辑"));
         VH_CO_COMPARE(blankSinger.displayName(), QStringLiteral("歌手"));
         KugouAlbumListPage singerPage(KugouAlbumListKind::singer, QStringLiteral("s501"), QStringLiteral("Mira Vale"));
-        KugouCategoryAlbumDto noSinger;
+        KugouCategoryAlbum noSinger;
         noSinger.albumId = QStringLiteral("x");
         noSinger.albumName = QStringLiteral("X");
         VH_CO_COMPARE(singerPage._sheetSubtitle(noSinger), QStringLiteral("Mira Vale"));
@@ -516,7 +516,7 @@ private Q_SLOTS:
         storeLogin(QStringLiteral("884213007"), QStringLiteral("tok"));
         auto page = show(std::make_unique<KugouAlbumListPage>(KugouAlbumListKind::category, QStringLiteral("700"), QStringLiteral("流行"), &m_host));
         VH_CO_VERIFY(co_await until([&] { return !page->isLoading(); }));
-        const KugouCategoryAlbumDto album = page->albums().first();
+        const KugouCategoryAlbum album = page->albums().first();
         m_fake.clearRecords();
         auto first = page->_favoriteAlbum(album);
         auto second = page->_favoriteAlbum(album);
@@ -537,7 +537,7 @@ private Q_SLOTS:
         co_await page->_addAlbumToCurrentPlaylist(album);
         player.listAddFault = devicesim::SimBridges::Kugou::ListAddFault::none;
         VH_CO_COMPARE(hints().last(), QStringLiteral("设备响应超时"));
-        co_await page->_addAlbumToCurrentPlaylist(KugouCategoryAlbumDto{});
+        co_await page->_addAlbumToCurrentPlaylist(KugouCategoryAlbum{});
         VH_CO_COMPARE(hints().last(), QStringLiteral("专辑信息缺失，暂时无法添加"));
         co_await KugouAuthService().clearAuth();
     }

@@ -39,7 +39,7 @@ namespace {
 const QString kPlayerHost = QStringLiteral("127.0.76.1");
 const QHostAddress kApiHost(QStringLiteral("127.0.76.2"));
 
-KugouSongSingerDto singer(const char *id, const char *name) { return {QString::fromUtf8(id), QString::fromUtf8(name), QString()}; }
+KugouSongSinger singer(const char *id, const char *name) { return {QString::fromUtf8(id), QString::fromUtf8(name), QString()}; }
 
 QStringList labels(const QList<KugouSongActionSheetOption> &rows)
 {
@@ -49,9 +49,9 @@ QStringList labels(const QList<KugouSongActionSheetOption> &rows)
     return out;
 }
 
-KugouMinePlaylistDto playlist(const char *id, const char *name, const char *extraId = "", qint64 count = 0)
+KugouMinePlaylist playlist(const char *id, const char *name, const char *extraId = "", qint64 count = 0)
 {
-    KugouMinePlaylistDto p;
+    KugouMinePlaylist p;
     p.playlistId = QString::fromUtf8(id);
     p.playlistName = QString::fromUtf8(name);
     p.playlistExtraId = QString::fromUtf8(extraId);
@@ -140,12 +140,12 @@ private Q_SLOTS:
     void singerNormalisation()
     {
         QCOMPARE(KugouValueRules::_splitSingerNames(QStringLiteral(" A / B、C ,， ")), (QStringList{"A", "B", "C"}));
-        const QList<KugouSongSingerDto> split = kugouSongSingers(QStringLiteral("9"), QStringLiteral("A/B、C"), {});
-        QCOMPARE(split, (QList<KugouSongSingerDto>{singer("9", "A"), singer("", "B"), singer("", "C")}));
-        const QList<KugouSongSingerDto> merged = kugouSongSingers(
+        const QList<KugouSongSinger> split = kugouSongSingers(QStringLiteral("9"), QStringLiteral("A/B、C"), {});
+        QCOMPARE(split, (QList<KugouSongSinger>{singer("9", "A"), singer("", "B"), singer("", "C")}));
+        const QList<KugouSongSinger> merged = kugouSongSingers(
             QString(), QString(), {singer("7", "X"), singer(" 7 ", "Other"), singer("", "Ana"), singer("", " ANA "), singer("", "")});
-        QCOMPARE(merged, (QList<KugouSongSingerDto>{singer("7", "X"), singer("", "Ana")}));
-        QCOMPARE(kugouSongSingers(QStringLiteral("5"), QString(), {}), (QList<KugouSongSingerDto>{singer("5", "")}));
+        QCOMPARE(merged, (QList<KugouSongSinger>{singer("7", "X"), singer("", "Ana")}));
+        QCOMPARE(kugouSongSingers(QStringLiteral("5"), QString(), {}), (QList<KugouSongSinger>{singer("5", "")}));
     }
 
     void singerRowRoutes()
@@ -153,15 +153,15 @@ private Q_SLOTS:
         QWidget page;
         page.show();
         KugouPageMessages::shownForTesting().clear();
-        std::optional<KugouSongSingerDto> opened;
-        auto onSinger = [&](const KugouSongSingerDto &s) { opened = s; };
-        KugouSongActions::setSingerPickerForTesting([](QWidget *, QList<KugouSongSingerDto> singers) -> QCoro::Task<std::optional<KugouSongSingerDto>> {
+        std::optional<KugouSongSinger> opened;
+        auto onSinger = [&](const KugouSongSinger &s) { opened = s; };
+        KugouSongActions::setSingerPickerForTesting([](QWidget *, QList<KugouSongSinger> singers) -> QCoro::Task<std::optional<KugouSongSinger>> {
             co_return singers.at(1);
         });
         KugouSongActions::_handleViewArtistAction(&page, QStringLiteral("歌手信息暂不可用"), {}, onSinger, {singer("1", "A"), singer("", "B")});
-        QCOMPARE(opened, std::optional<KugouSongSingerDto>(singer("", "B")));
+        QCOMPARE(opened, std::optional<KugouSongSinger>(singer("", "B")));
         KugouSongActions::_handleViewArtistAction(&page, QStringLiteral("歌手信息暂不可用"), {}, onSinger, {singer("5", "")});
-        QCOMPARE(opened, std::optional<KugouSongSingerDto>(singer("5", "")));
+        QCOMPARE(opened, std::optional<KugouSongSinger>(singer("5", "")));
         KugouSongActions::_handleViewArtistAction(&page, QStringLiteral("歌手信息暂不可用"), {}, {}, {});
         QCOMPARE(KugouPageMessages::shownForTesting(), QStringList{QStringLiteral("歌手信息暂不可用")});
         KugouSongActions::setSingerPickerForTesting({});
@@ -210,7 +210,7 @@ private Q_SLOTS:
 
     void hiddenPlaylists_data()
     {
-        QTest::addColumn<KugouMinePlaylistDto>("playlist");
+        QTest::addColumn<KugouMinePlaylist>("playlist");
         QTest::addColumn<bool>("hidden");
         QTest::newRow("liked") << playlist("p1", "我喜欢") << true;
         QTest::newRow("english") << playlist("p2", " My Liked Songs ") << true;
@@ -223,7 +223,7 @@ private Q_SLOTS:
     }
     void hiddenPlaylists()
     {
-        QFETCH(KugouMinePlaylistDto, playlist);
+        QFETCH(KugouMinePlaylist, playlist);
         QFETCH(bool, hidden);
         QCOMPARE(KugouMusicHomeService::_isHiddenSelfPlaylist(playlist), hidden);
     }
@@ -311,15 +311,15 @@ private Q_SLOTS:
         VH_CO_COMPARE(KugouPageMessages::shownForTesting().last(), QStringLiteral("收藏失败：请先登录"));
 
         KugouVipLocalConfig::setRuntimeUserAuth(QStringLiteral("884213007"), QStringLiteral("tok"));
-        QList<KugouMinePlaylistDto> offered;
-        KugouSongActions::setPlaylistPickerForTesting([&](QWidget *, QList<KugouMinePlaylistDto> items) -> QCoro::Task<std::optional<KugouMinePlaylistDto>> {
+        QList<KugouMinePlaylist> offered;
+        KugouSongActions::setPlaylistPickerForTesting([&](QWidget *, QList<KugouMinePlaylist> items) -> QCoro::Task<std::optional<KugouMinePlaylist>> {
             offered = items;
             co_return items.first();
         });
         m_fake.clearRecords();
         co_await KugouSongActions::_performCollectToMinePlaylist(&page, song);
         QStringList names;
-        for (const KugouMinePlaylistDto &p : offered)
+        for (const KugouMinePlaylist &p : offered)
             names << p.playlistName;
         VH_CO_COMPARE(names, (QStringList{QStringLiteral("周末自建"), QStringLiteral("Road Trip"), QStringLiteral("空歌单")}));
         const QList<Json> sent = m_fake.payloadsFor(QStringLiteral("/favorite/oper/song"));

@@ -9,13 +9,13 @@ using Json = nlohmann::ordered_json;
 using namespace KugouOpenApiValues;
 using namespace KugouValueRules;
 
-Q_DECLARE_METATYPE(QList<KugouSongSingerDto>)
+Q_DECLARE_METATYPE(QList<KugouSongSinger>)
 
 namespace {
 
-KugouSongSingerDto singer(const char *id, const char *name, const char *avatar = "")
+KugouSongSinger singer(const char *id, const char *name, const char *avatar = "")
 {
-    return KugouSongSingerDto{QString::fromUtf8(id), QString::fromUtf8(name), QString::fromUtf8(avatar)};
+    return KugouSongSinger{QString::fromUtf8(id), QString::fromUtf8(name), QString::fromUtf8(avatar)};
 }
 
 } // namespace
@@ -108,26 +108,26 @@ private Q_SLOTS:
     void singers_data()
     {
         QTest::addColumn<QByteArray>("song");
-        QTest::addColumn<QList<KugouSongSingerDto>>("expected");
+        QTest::addColumn<QList<KugouSongSinger>>("expected");
         QTest::addColumn<QString>("display");
         QTest::newRow("equal ids") << QByteArray(R"({"singers":[{"singer_id":"9","singer_name":"A"},{"singer_id":"9","singer_name":"A2"}]})")
-                                   << QList<KugouSongSingerDto>{singer("9", "A")} << "A";
+                                   << QList<KugouSongSinger>{singer("9", "A")} << "A";
         QTest::newRow("names with separators")
             << QByteArray("{\"singer_name\":\"甲、乙 / 丙\",\"singer_id\":7,\"singer_img\":\"//img.kg/{size}/a.jpg\"}")
-            << QList<KugouSongSingerDto>{singer("7", "甲", "https://img.kg/1024/a.jpg"), singer("", "乙"), singer("", "丙")} << "甲 / 乙 / 丙";
+            << QList<KugouSongSinger>{singer("7", "甲", "https://img.kg/1024/a.jpg"), singer("", "乙"), singer("", "丙")} << "甲 / 乙 / 丙";
         QTest::newRow("letter case without ids") << QByteArray(R"({"artists":[{"name":"Eason"},{"name":"EASON"},{"artist_id":"","name":" "}]})")
-                                                 << QList<KugouSongSingerDto>{singer("", "Eason")} << "Eason";
+                                                 << QList<KugouSongSinger>{singer("", "Eason")} << "Eason";
         QTest::newRow("ampersand stays") << QByteArray(R"({"author":"A & B，C"})")
-                                         << QList<KugouSongSingerDto>{singer("", "A & B"), singer("", "C")} << "A & B / C";
+                                         << QList<KugouSongSinger>{singer("", "A & B"), singer("", "C")} << "A & B / C";
         QTest::newRow("id only") << QByteArray("{\"singerId\":\"11\",\"img\":\"http://p.kg/x.png\"}")
-                                 << QList<KugouSongSingerDto>{singer("11", "", "https://p.kg/x.png")} << "fallback";
-        QTest::newRow("nothing") << QByteArray(R"({"singers":[]})") << QList<KugouSongSingerDto>{} << "fallback";
+                                 << QList<KugouSongSinger>{singer("11", "", "https://p.kg/x.png")} << "fallback";
+        QTest::newRow("nothing") << QByteArray(R"({"singers":[]})") << QList<KugouSongSinger>{} << "fallback";
     }
     void singers()
     {
         QFETCH(QByteArray, song);
-        QFETCH(QList<KugouSongSingerDto>, expected);
-        const QList<KugouSongSingerDto> parsed = _parseSongSingers(Json::parse(song.toStdString()));
+        QFETCH(QList<KugouSongSinger>, expected);
+        const QList<KugouSongSinger> parsed = _parseSongSingers(Json::parse(song.toStdString()));
         QCOMPARE(parsed, expected);
         QTEST(_songSingerDisplayName(parsed, QStringLiteral("fallback")), "display");
         QCOMPARE(_songSingerFirstId(parsed), expected.isEmpty() ? QString() : expected.first().singerId);

@@ -309,28 +309,28 @@ void showAppleMusicSheet(const RecentStreamingSheetRequest &request)
 
 // ---- Kugou ----
 
-std::optional<KugouSearchSongDto> _pickKugouSong(const QList<KugouSearchSongDto> &found, const SongTexts &texts, const QString &songId)
+std::optional<KugouSearchSong> _pickKugouSong(const QList<KugouSearchSong> &found, const SongTexts &texts, const QString &songId)
 {
     if (found.isEmpty())
         return std::nullopt;
     const QString id = songId.trimmed();
     if (!id.isEmpty()) {
-        for (const KugouSearchSongDto &song : found)
+        for (const KugouSearchSong &song : found)
             if (song.songId.trimmed() == id)
                 return song;
     }
-    for (const KugouSearchSongDto &song : found)
+    for (const KugouSearchSong &song : found)
         if (sameText(song.songName.trimmed(), texts.title)
             && (texts.artist.isEmpty() || song.singerName.contains(texts.artist, Qt::CaseInsensitive)))
             return song;
     return found.first();
 }
 
-QCoro::Task<std::optional<KugouSearchSongDto>> resolveKugouSong(KugouMusicHomeService &service, SongTexts texts, QString songId)
+QCoro::Task<std::optional<KugouSearchSong>> resolveKugouSong(KugouMusicHomeService &service, SongTexts texts, QString songId)
 {
     if (texts.title.trimmed().isEmpty())
         co_return std::nullopt;
-    const ServiceResult<KugouSearchPagePayload<KugouSearchSongDto>> page = co_await service.fetchSearchSongs(texts.title.trimmed(), 10);
+    const ServiceResult<KugouSearchPagePayload<KugouSearchSong>> page = co_await service.fetchSearchSongs(texts.title.trimmed(), 10);
     if (!page)
         co_return std::nullopt;
     co_return _pickKugouSong(page.value().items, texts, songId);
@@ -340,13 +340,13 @@ QCoro::Task<KugouSingerTarget> resolveKugouSinger(KugouMusicHomeService &service
                                                   QString preferredId, QString preferredImage)
 {
     KugouSingerTarget target{preferredId.trimmed(), name.trimmed(), preferredImage.trimmed()};
-    const std::optional<KugouSearchSongDto> song = co_await resolveKugouSong(service, texts, songId);
+    const std::optional<KugouSearchSong> song = co_await resolveKugouSong(service, texts, songId);
     if (target.id.isEmpty() && song && !song->singers.isEmpty())
         target.id = song->singers.first().singerId.trimmed();
     if (target.name.isEmpty())
         target.name = song ? song->singerName.trimmed() : texts.artist;
     if (song && !song->singers.isEmpty()) {
-        const KugouSongSingerDto *chosen = &sameNameOrFirst(song->singers, target.name, &KugouSongSingerDto::singerName);
+        const KugouSongSinger *chosen = &sameNameOrFirst(song->singers, target.name, &KugouSongSinger::singerName);
         if (target.id.isEmpty())
             target.id = chosen->singerId.trimmed();
         if (target.name.isEmpty())
@@ -355,10 +355,10 @@ QCoro::Task<KugouSingerTarget> resolveKugouSinger(KugouMusicHomeService &service
             target.image = chosen->avatarUrl.trimmed();
     }
     if (target.id.isEmpty() && !target.name.isEmpty()) {
-        const ServiceResult<KugouSearchPagePayload<KugouSearchSingerDto>> result = co_await service.fetchSearchSingers(target.name, 10);
-        const QList<KugouSearchSingerDto> items = result ? result.value().items : QList<KugouSearchSingerDto>();
+        const ServiceResult<KugouSearchPagePayload<KugouSearchSinger>> result = co_await service.fetchSearchSingers(target.name, 10);
+        const QList<KugouSearchSinger> items = result ? result.value().items : QList<KugouSearchSinger>();
         if (!items.isEmpty()) {
-            const KugouSearchSingerDto *pick = &sameNameOrFirst(items, target.name, &KugouSearchSingerDto::singerName);
+            const KugouSearchSinger *pick = &sameNameOrFirst(items, target.name, &KugouSearchSinger::singerName);
             target.id = pick->singerId.trimmed();
             target.name = pick->singerName.trimmed().isEmpty() ? target.name : pick->singerName.trimmed();
             target.image = pick->avatarUrl.trimmed().isEmpty() ? target.image : pick->avatarUrl.trimmed();
@@ -369,17 +369,17 @@ QCoro::Task<KugouSingerTarget> resolveKugouSinger(KugouMusicHomeService &service
 
 QCoro::Task<KugouAlbumTarget> resolveKugouAlbum(KugouMusicHomeService &service, SongTexts texts, QString songId)
 {
-    const std::optional<KugouSearchSongDto> song = co_await resolveKugouSong(service, texts, songId);
+    const std::optional<KugouSearchSong> song = co_await resolveKugouSong(service, texts, songId);
     KugouAlbumTarget target;
     target.id = song ? song->albumId.trimmed() : QString();
     target.name = song ? song->albumName.trimmed() : texts.album;
     target.singer = song ? song->singerName.trimmed() : texts.artist;
     target.image = song ? song->coverUrl.trimmed() : texts.artwork;
     if (target.id.isEmpty() && !target.name.isEmpty()) {
-        const ServiceResult<KugouSearchPagePayload<KugouSearchAlbumDto>> result = co_await service.fetchSearchAlbums(target.name, 10);
-        const QList<KugouSearchAlbumDto> items = result ? result.value().items : QList<KugouSearchAlbumDto>();
+        const ServiceResult<KugouSearchPagePayload<KugouSearchAlbum>> result = co_await service.fetchSearchAlbums(target.name, 10);
+        const QList<KugouSearchAlbum> items = result ? result.value().items : QList<KugouSearchAlbum>();
         if (!items.isEmpty()) {
-            const KugouSearchAlbumDto *pick = &sameNameOrFirst(items, target.name, &KugouSearchAlbumDto::albumName);
+            const KugouSearchAlbum *pick = &sameNameOrFirst(items, target.name, &KugouSearchAlbum::albumName);
             target.id = pick->albumId.trimmed();
             target.name = pick->albumName.trimmed();
             target.singer = pick->singerName.trimmed();
@@ -444,7 +444,7 @@ void showKugouSheet(const RecentStreamingSheetRequest &request)
     args.showFavoriteAction = request.showFavoriteAction;
     if (request.onRemoveRecent)
         args.additionalOptions.append({S::of().remove(), kDeleteIcon, request.onRemoveRecent});
-    args.onViewSingerTap = [context, texts, songId](const KugouSongSingerDto &singer) {
+    args.onViewSingerTap = [context, texts, songId](const KugouSongSinger &singer) {
         start(context, openKugouSinger(context, texts, songId, singer.singerName, singer.singerId, singer.avatarUrl));
     };
     if (!texts.artist.isEmpty())

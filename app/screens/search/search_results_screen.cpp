@@ -536,7 +536,7 @@ void SearchHistoryScreen::_rebuildAlbums()
     if (!e->kugouAlbums().isEmpty()) {
         rows.append(header(SearchResultSource::kugou, QStringLiteral("KUGOU HiFi"), kKugouIcon));
         for (int i = 0; i < e->kugouAlbums().size(); ++i) {
-            const KugouSearchAlbumDto &album = e->kugouAlbums().at(i);
+            const KugouSearchAlbum &album = e->kugouAlbums().at(i);
             rows.append(entry(SearchResultRow::Kind::album, SearchResultSource::kugou, i, QStringLiteral("kugou_album_") + album.albumId,
                               album.albumName, album.singerName, album.coverUrl));
         }
@@ -638,7 +638,7 @@ void SearchHistoryScreen::_rebuildArtists()
     if (!e->kugouArtists().isEmpty()) {
         rows.append(header(SearchResultSource::kugou, QStringLiteral("KUGOU HiFi"), kKugouIcon));
         for (int i = 0; i < e->kugouArtists().size(); ++i) {
-            const KugouSearchSingerDto &singer = e->kugouArtists().at(i);
+            const KugouSearchSinger &singer = e->kugouArtists().at(i);
             rows.append(entry(SearchResultRow::Kind::artist, SearchResultSource::kugou, i, QStringLiteral("kugou_artist_") + singer.singerId,
                               singer.singerName, s.artistLabel(), singer.avatarUrl));
         }
@@ -744,7 +744,7 @@ void SearchHistoryScreen::_openStreamingAlbum(const SearchResultRow &row)
     case SearchResultSource::kugou: {
         if (i < 0 || i >= m_engine->kugouAlbums().size())
             return;
-        const KugouSearchAlbumDto album = m_engine->kugouAlbums().at(i);
+        const KugouSearchAlbum album = m_engine->kugouAlbums().at(i);
         KugouAlbumPageInputs inputs;
         inputs.albumId = album.albumId;
         inputs.title = album.albumName;
@@ -788,7 +788,7 @@ void SearchHistoryScreen::_openStreamingArtist(const SearchResultRow &row)
     case SearchResultSource::kugou: {
         if (i < 0 || i >= m_engine->kugouArtists().size())
             return;
-        const KugouSearchSingerDto singer = m_engine->kugouArtists().at(i);
+        const KugouSearchSinger singer = m_engine->kugouArtists().at(i);
         KugouSingerPageInputs inputs;
         inputs.singerId = singer.singerId;
         inputs.singerName = singer.singerName;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "applemusic/data/models/apple_music_artist_detail_data.h"
+#include "applemusic/data/models/apple_music_artist_detail.h"
 #include "applemusic/data/models/apple_music_search_result.h"
 #include "applemusic/data/services/apple_music_ranking_catalog.h"
 
@@ -55,10 +55,10 @@ public:
     }
     // The reads run one after another; progress (when given) hears the detail as it grows, from
     // the artist and the latest release on, so a page can show each part as it arrives.
-    using ArtistDetailProgress = std::function<void(const AppleMusicArtistDetailData &)>;
-    QCoro::Task<AppleMusicArtistDetailData> _getArtistDetail(QString artistId, QString artistName, QString artworkUrl,
+    using ArtistDetailProgress = std::function<void(const AppleMusicArtistDetail &)>;
+    QCoro::Task<AppleMusicArtistDetail> _getArtistDetail(QString artistId, QString artistName, QString artworkUrl,
                                                             ArtistDetailProgress progress = {});
-    QCoro::Task<ServiceResult<AppleMusicArtistDetailData>> getArtistDetail(QString artistId, QString artistName, QString artworkUrl,
+    QCoro::Task<ServiceResult<AppleMusicArtistDetail>> getArtistDetail(QString artistId, QString artistName, QString artworkUrl,
                                                                           ArtistDetailProgress progress = {})
     {
         return serviceResultOf(_getArtistDetail(artistId, artistName, artworkUrl, progress));

@@ -368,7 +368,7 @@ QCoro::Task<QList<AppleMusicItem>> AppleMusicCatalogReads::_getArtistRelationIte
     co_return QList<AppleMusicItem>{};
 }
 
-QCoro::Task<AppleMusicArtistDetailData> AppleMusicCatalogReads::_getArtistDetail(QString artistId, QString artistName, QString artworkUrl,
+QCoro::Task<AppleMusicArtistDetail> AppleMusicCatalogReads::_getArtistDetail(QString artistId, QString artistName, QString artworkUrl,
                                                                            ArtistDetailProgress progress)
 {
     _ensureDeveloperToken();
@@ -429,7 +429,7 @@ QCoro::Task<AppleMusicArtistDetailData> AppleMusicCatalogReads::_getArtistDetail
         auto searching = ensureSearchFallback();
         co_await std::move(searching);
     }
-    AppleMusicArtistDetailData data;
+    AppleMusicArtistDetail data;
     // Nothing read later changes who the artist is.
     if (catalogArtist)
         data.artist = *catalogArtist;

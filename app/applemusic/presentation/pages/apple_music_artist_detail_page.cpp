@@ -337,7 +337,7 @@ void AppleMusicArtistDetailPage::_layoutContent()
 {
     if (!m_detail)
         return;
-    const AppleMusicArtistDetailData &detail = *m_detail;
+    const AppleMusicArtistDetail &detail = *m_detail;
     m_latest->setVisible(detail.latestRelease.has_value());
     if (detail.latestRelease) {
         const QString date = _formatReleaseDate(detail.latestRelease->releaseDate);
@@ -356,7 +356,7 @@ void AppleMusicArtistDetailPage::_layoutContent()
     m_works->setState(detail.representativeWorks, false, std::nullopt);
 }
 
-void AppleMusicArtistDetailPage::_applyDetail(const AppleMusicArtistDetailData &detail)
+void AppleMusicArtistDetailPage::_applyDetail(const AppleMusicArtistDetail &detail)
 {
     m_detail = detail;
     m_songModel->setSongs(m_detail->topSongs, _artist().title);
@@ -387,12 +387,12 @@ QCoro::Task<> AppleMusicArtistDetailPage::_loadDetail()
     renderState();
     const std::shared_ptr<AppleMusicService> service = m_service;
     // Each part shows as soon as it arrives: the header and the latest release first.
-    auto partial = [self](const AppleMusicArtistDetailData &part) {
+    auto partial = [self](const AppleMusicArtistDetail &part) {
         if (self && self->m_loading)
             self->_applyDetail(part);
     };
     auto read = service->getArtistDetail(id, name, m_opening.artworkUrl, partial);
-    const ServiceResult<AppleMusicArtistDetailData> answer = co_await std::move(read);
+    const ServiceResult<AppleMusicArtistDetail> answer = co_await std::move(read);
     if (!self)
         co_return;
     if (answer) {

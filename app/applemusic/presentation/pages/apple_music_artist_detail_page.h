@@ -44,7 +44,7 @@ public:
     ~AppleMusicArtistDetailPage() override;
 
     const AppleMusicItem &openingArtist() const { return m_opening; }
-    const std::optional<AppleMusicArtistDetailData> &detail() const { return m_detail; }
+    const std::optional<AppleMusicArtistDetail> &detail() const { return m_detail; }
     // The loaded artist, else the record the page was opened with.
     const AppleMusicItem &_artist() const { return m_detail ? m_detail->artist : m_opening; }
     QList<AppleMusicItem> topSongs() const { return m_detail ? m_detail->topSongs : QList<AppleMusicItem>{}; }
@@ -86,10 +86,10 @@ protected:
 
 private:
     void updateHeader();
-    void _applyDetail(const AppleMusicArtistDetailData &detail);
+    void _applyDetail(const AppleMusicArtistDetail &detail);
 
     AppleMusicItem m_opening;
-    std::optional<AppleMusicArtistDetailData> m_detail;
+    std::optional<AppleMusicArtistDetail> m_detail;
     QWidget *m_latest = nullptr;
     QLabel *m_latestDate = nullptr;
     QLabel *m_noSongs = nullptr;

@@ -360,7 +360,7 @@ QCoro::Task<FavoritePage> KugouFavoriteSourceGateway::_load(FavoriteSectionDefin
     QList<FavoriteItem> items;
     if (id == QLatin1String("kugou_songs")) {
         const KugouMineFavoriteSongsPayload payload = readOrFail(co_await m_service->favoriteSongs(page, limit), kugouLoadFallback());
-        for (const KugouPlaylistSongDto &song : payload.songs) {
+        for (const KugouPlaylistSong &song : payload.songs) {
             FavoriteItem item = entry(KugouSongFavoriteRef{.songId = song.songId, .title = song.songName, .artist = song.singerName,
                                                            .album = song.albumName, .coverUrl = song.coverUrl,
                                                            .qualityLabel = song.qualityLabel, .durationMs = song.duration,
@@ -376,7 +376,7 @@ QCoro::Task<FavoritePage> KugouFavoriteSourceGateway::_load(FavoriteSectionDefin
     }
     if (id == QLatin1String("kugou_albums")) {
         const KugouMineFavoriteAlbumPayload payload = readOrFail(co_await m_service->favoriteAlbums(page, limit), kugouLoadFallback());
-        for (const KugouMineFavoriteAlbumDto &album : payload.albums) {
+        for (const KugouMineFavoriteAlbum &album : payload.albums) {
             FavoriteItem item = entry(KugouCollectionFavoriteRef{.id = album.albumId, .extraId = album.albumExtraId,
                                                                  .singerId = album.singerId, .singerName = album.singerName,
                                                                  .coverUrl = album.coverUrl, .intro = album.intro,
@@ -393,7 +393,7 @@ QCoro::Task<FavoritePage> KugouFavoriteSourceGateway::_load(FavoriteSectionDefin
     }
     if (id == QLatin1String("kugou_artists")) {
         const KugouMineFavoriteSingerPayload payload = readOrFail(co_await m_service->favoriteSingers(page, limit), kugouLoadFallback());
-        for (const KugouMineFavoriteSingerDto &singer : payload.singers) {
+        for (const KugouMineFavoriteSinger &singer : payload.singers) {
             FavoriteItem item = entry(KugouCollectionFavoriteRef{.id = singer.singerId, .singerId = singer.singerId,
                                                                  .singerName = singer.singerName, .coverUrl = singer.avatarUrl});
             item.title = singer.singerName;
@@ -408,7 +408,7 @@ QCoro::Task<FavoritePage> KugouFavoriteSourceGateway::_load(FavoriteSectionDefin
         throw FavoriteGatewayFailure(FavoriteFailureKind::unsupported, QStringLiteral("暂不支持此KUGOU HiFi分类"));
     const KugouMinePlaylistPayload payload = readOrFail(
         self ? co_await m_service->selfPlaylists(page, limit) : co_await m_service->favoritePlaylists(page, limit), kugouLoadFallback());
-    for (const KugouMinePlaylistDto &playlist : payload.playlists) {
+    for (const KugouMinePlaylist &playlist : payload.playlists) {
         FavoriteItem item = entry(KugouCollectionFavoriteRef{.id = playlist.playlistId, .extraId = playlist.playlistExtraId,
                                                              .coverUrl = playlist.coverUrl, .intro = playlist.intro,
                                                              .songCount = playlist.songCount, .isSelfBuilt = self});

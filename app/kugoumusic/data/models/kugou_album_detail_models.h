@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kugoumusic/data/models/kugou_song_singer_dto.h"
+#include "kugoumusic/data/models/kugou_song_singer.h"
 
 #include <QtCore/QList>
 #include <QtCore/QString>
@@ -9,12 +9,12 @@
 // and never absent (empty when the reply has none), integers are 0 when the reply has none,
 // picture addresses are https. Field order is the reply tables' order.
 
-struct KugouAlbumSongDto {
+struct KugouAlbumSong {
     QString songId;
     QString songName;
     QString singerName;
     QString qualityLabel;
-    QList<KugouSongSingerDto> singers;
+    QList<KugouSongSinger> singers;
 };
 
 struct KugouAlbumDetailPayload {
@@ -27,5 +27,5 @@ struct KugouAlbumDetailPayload {
     QString qualityLabel;
     QString publishTime;
     QString albumExtraId;
-    QList<KugouAlbumSongDto> songs;
+    QList<KugouAlbumSong> songs;
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kugoumusic/data/models/kugou_song_singer_dto.h"
+#include "kugoumusic/data/models/kugou_song_singer.h"
 
 #include <QtCore/QList>
 #include <QtCore/QString>
@@ -10,13 +10,13 @@
 // integers are 0 when the reply has none, picture addresses are https. Field order is the reply
 // tables' order.
 
-struct KugouCategoryDto {
+struct KugouCategory {
     QString categoryId;
     QString name;
     QString coverUrl;
 };
 
-struct KugouCategorySongDto {
+struct KugouCategorySong {
     QString songId;
     QString songName;
     QString singerId;
@@ -26,10 +26,10 @@ struct KugouCategorySongDto {
     QString coverUrl;
     QString qualityLabel;
     qint64 duration = 0;  // as the service sends it, no unit conversion
-    QList<KugouSongSingerDto> singers;
+    QList<KugouSongSinger> singers;
 };
 
-struct KugouCategoryAlbumDto {
+struct KugouCategoryAlbum {
     QString albumId;
     QString albumName;
     QString singerName;

@@ -52,23 +52,23 @@ KugouDeviceTrack listedSongTrack(const Song &song)
 
 } // namespace
 
-KugouDeviceTrack KugouDeviceTrack::fromAlbumSong(const KugouAlbumSongDto &song, const QString &albumName, const QString &albumCoverUrl)
+KugouDeviceTrack KugouDeviceTrack::fromAlbumSong(const KugouAlbumSong &song, const QString &albumName, const QString &albumCoverUrl)
 {
     return songTrack(song, albumName, albumCoverUrl, 0);
 }
 
-KugouDeviceTrack KugouDeviceTrack::fromCategorySong(const KugouCategorySongDto &song) { return listedSongTrack(song); }
+KugouDeviceTrack KugouDeviceTrack::fromCategorySong(const KugouCategorySong &song) { return listedSongTrack(song); }
 
-KugouDeviceTrack KugouDeviceTrack::fromRecentSong(const KugouMineRecentSongDto &song) { return listedSongTrack(song); }
+KugouDeviceTrack KugouDeviceTrack::fromRecentSong(const KugouMineRecentSong &song) { return listedSongTrack(song); }
 
-KugouDeviceTrack KugouDeviceTrack::fromPlaylistSong(const KugouPlaylistSongDto &song) { return listedSongTrack(song); }
+KugouDeviceTrack KugouDeviceTrack::fromPlaylistSong(const KugouPlaylistSong &song) { return listedSongTrack(song); }
 
-KugouDeviceTrack KugouDeviceTrack::fromSingerSong(const KugouSingerSongDto &song)
+KugouDeviceTrack KugouDeviceTrack::fromSingerSong(const KugouSingerSong &song)
 {
     return songTrack(song, song.albumName, song.coverUrl, 0);
 }
 
-KugouDeviceTrack KugouDeviceTrack::fromFavoriteSong(const KugouPlaylistSongDto &song)
+KugouDeviceTrack KugouDeviceTrack::fromFavoriteSong(const KugouPlaylistSong &song)
 {
     KugouDeviceTrack t = listedSongTrack(song);
     t.isFavorite = true;

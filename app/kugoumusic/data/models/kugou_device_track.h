@@ -32,13 +32,13 @@ struct KugouDeviceTrack {
 
     // The tracks of the catalogue's and the account's song records: songs, no favourite flag.
     // Album and singer songs carry no duration; the others pass theirs on in the record's unit.
-    static KugouDeviceTrack fromAlbumSong(const KugouAlbumSongDto &song, const QString &albumName, const QString &albumCoverUrl);
-    static KugouDeviceTrack fromCategorySong(const KugouCategorySongDto &song);
-    static KugouDeviceTrack fromRecentSong(const KugouMineRecentSongDto &song);
-    static KugouDeviceTrack fromPlaylistSong(const KugouPlaylistSongDto &song);
-    static KugouDeviceTrack fromSingerSong(const KugouSingerSongDto &song);
+    static KugouDeviceTrack fromAlbumSong(const KugouAlbumSong &song, const QString &albumName, const QString &albumCoverUrl);
+    static KugouDeviceTrack fromCategorySong(const KugouCategorySong &song);
+    static KugouDeviceTrack fromRecentSong(const KugouMineRecentSong &song);
+    static KugouDeviceTrack fromPlaylistSong(const KugouPlaylistSong &song);
+    static KugouDeviceTrack fromSingerSong(const KugouSingerSong &song);
     // A favourite song: the playlist mapping with the favourite flag set.
-    static KugouDeviceTrack fromFavoriteSong(const KugouPlaylistSongDto &song);
+    static KugouDeviceTrack fromFavoriteSong(const KugouPlaylistSong &song);
 
     // Only valid tracks are ever sent.
     bool isValid() const { return !id.trimmed().isEmpty(); }

@@ -7,19 +7,19 @@
 // trimmed and never absent (empty when the reply has none), integers are 0 when the reply has
 // none, picture addresses are https. Field order is the reply tables' order.
 
-struct KugouFeaturedAlbumTagDto {
+struct KugouFeaturedAlbumTag {
     QString tagId;
     QString tagName;
 };
 
-struct KugouFeaturedAlbumTagGroupDto {
+struct KugouFeaturedAlbumTagGroup {
     QString groupId;
     QString groupName;
     bool multipleChoice = false;
-    QList<KugouFeaturedAlbumTagDto> tags;
+    QList<KugouFeaturedAlbumTag> tags;
 };
 
-struct KugouFeaturedAlbumDto {
+struct KugouFeaturedAlbum {
     QString albumId;
     QString albumName;
     QString singerName;
@@ -33,6 +33,6 @@ struct KugouFeaturedAlbumDto {
 };
 
 struct KugouFeaturedAlbumPayload {
-    QList<KugouFeaturedAlbumDto> albums;
+    QList<KugouFeaturedAlbum> albums;
     qint64 total = 0;
 };

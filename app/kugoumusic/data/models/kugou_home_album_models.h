@@ -8,7 +8,7 @@
 // none), integers are 0 when the reply has none, picture addresses are https. Field order is the
 // reply tables' order.
 
-struct KugouHomeAlbumDto {
+struct KugouHomeAlbum {
     QString albumId;
     QString albumName;
     QString singerName;
@@ -19,7 +19,7 @@ struct KugouHomeAlbumDto {
     QStringList supportQualities;
 };
 
-struct KugouHomePerfectionAlbumDto {
+struct KugouHomePerfectionAlbum {
     QString albumId;
     QString albumName;
     QString singerName;

@@ -10,7 +10,7 @@
 // (empty when the reply has none), integers are 0 when the reply has none, picture addresses are
 // https. Field order is the reply tables' order.
 
-struct KugouHomeBannerDto {
+struct KugouHomeBanner {
     QString title;
     QString imageUrl;
     QString resourceId;
@@ -18,7 +18,7 @@ struct KugouHomeBannerDto {
     QString intro;
 };
 
-struct KugouHomeEditorPickDto {
+struct KugouHomeEditorPick {
     QString title;
     QString imageUrl;
     QString intro;
@@ -26,7 +26,7 @@ struct KugouHomeEditorPickDto {
     qint64 resourceType = 0;
 };
 
-struct KugouHomePlaylistDto {
+struct KugouHomePlaylist {
     QString playlistId;
     QString playlistName;
     QString intro;
@@ -34,9 +34,9 @@ struct KugouHomePlaylistDto {
 };
 
 struct KugouHomeRecommendPayload {
-    QList<KugouHomeBannerDto> banners;
-    QList<KugouHomeAlbumDto> hotAlbums;
-    QList<KugouHomeEditorPickDto> editorsPicks;
-    QList<KugouHomePerfectionAlbumDto> perfectionAlbums;
-    QList<KugouHomePlaylistDto> playlists;
+    QList<KugouHomeBanner> banners;
+    QList<KugouHomeAlbum> hotAlbums;
+    QList<KugouHomeEditorPick> editorsPicks;
+    QList<KugouHomePerfectionAlbum> perfectionAlbums;
+    QList<KugouHomePlaylist> playlists;
 };

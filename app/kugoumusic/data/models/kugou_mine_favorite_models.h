@@ -6,7 +6,7 @@
 // The albums the signed-in Kugou user collected and the singers they follow.
 
 // One album the signed-in user collected.
-struct KugouMineFavoriteAlbumDto {
+struct KugouMineFavoriteAlbum {
     QString albumId;
     QString albumName;
     QString coverUrl;
@@ -21,11 +21,11 @@ struct KugouMineFavoriteAlbumDto {
 
 struct KugouMineFavoriteAlbumPayload {
     qint64 total = 0;
-    QList<KugouMineFavoriteAlbumDto> albums;
+    QList<KugouMineFavoriteAlbum> albums;
 };
 
 // One singer the signed-in user follows.
-struct KugouMineFavoriteSingerDto {
+struct KugouMineFavoriteSinger {
     QString singerId;
     QString singerName;
     QString avatarUrl;
@@ -33,5 +33,5 @@ struct KugouMineFavoriteSingerDto {
 
 struct KugouMineFavoriteSingerPayload {
     qint64 total = 0;
-    QList<KugouMineFavoriteSingerDto> singers;
+    QList<KugouMineFavoriteSinger> singers;
 };

@@ -7,7 +7,7 @@
 #include <QtCore/QString>
 
 // The signed-in Kugou user as the Mine tab shows them.
-struct KugouMineUserDto {
+struct KugouMineUser {
     QString nickname = QStringLiteral("USER NAME");
     QString avatarUrl;
     QString vipType = QStringLiteral("free");  // "ultra", "premium" or "free"
@@ -23,7 +23,7 @@ struct KugouMineVipInfo {
 
 // Everything the Mine tab shows, gathered in one call. The empty overview is the default.
 struct KugouMineOverviewPayload {
-    KugouMineUserDto user;
+    KugouMineUser user;
     KugouMineFavoriteSongsPayload favoriteSongs;
     KugouMinePlaylistPayload selfPlaylists;
     KugouMinePlaylistPayload favoritePlaylists;

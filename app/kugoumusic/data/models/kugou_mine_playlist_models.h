@@ -4,7 +4,7 @@
 #include <QtCore/QString>
 
 // One playlist of the signed-in user, self-made or collected.
-struct KugouMinePlaylistDto {
+struct KugouMinePlaylist {
     QString playlistId;
     QString playlistName;
     QString coverUrl;
@@ -12,9 +12,9 @@ struct KugouMinePlaylistDto {
     QString intro;
     QString playlistExtraId;
 
-    KugouMinePlaylistDto copyWith(const QString &cover) const
+    KugouMinePlaylist copyWith(const QString &cover) const
     {
-        KugouMinePlaylistDto copy = *this;
+        KugouMinePlaylist copy = *this;
         copy.coverUrl = cover;
         return copy;
     }
@@ -23,6 +23,6 @@ struct KugouMinePlaylistDto {
 // A page of playlists: the total corrected for the hidden ones, and the reply's own count.
 struct KugouMinePlaylistPayload {
     qint64 total = 0;
-    QList<KugouMinePlaylistDto> playlists;
+    QList<KugouMinePlaylist> playlists;
     qint64 rawCount = 0;
 };

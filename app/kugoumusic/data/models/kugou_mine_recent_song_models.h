@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kugoumusic/data/models/kugou_song_singer_dto.h"
+#include "kugoumusic/data/models/kugou_song_singer.h"
 
 #include <QtCore/QList>
 #include <QtCore/QString>
@@ -10,7 +10,7 @@
 // picture addresses are https. Field order is the reply tables' order.
 
 // The signed-in user's recent plays, newest first.
-struct KugouMineRecentSongDto {
+struct KugouMineRecentSong {
     QString songId;
     QString songName;
     QString singerId;
@@ -20,10 +20,10 @@ struct KugouMineRecentSongDto {
     QString coverUrl;
     QString qualityLabel;
     qint64 duration = 0;
-    QList<KugouSongSingerDto> singers;
+    QList<KugouSongSinger> singers;
 };
 
 struct KugouMineRecentSongsPayload {
     qint64 count = 0;
-    QList<KugouMineRecentSongDto> songs;
+    QList<KugouMineRecentSong> songs;
 };

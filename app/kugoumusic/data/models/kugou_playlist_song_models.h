@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kugoumusic/data/models/kugou_song_singer_dto.h"
+#include "kugoumusic/data/models/kugou_song_singer.h"
 
 #include <QtCore/QList>
 #include <QtCore/QString>
@@ -11,7 +11,7 @@
 // the reply has none, picture addresses are https. Field order is the reply tables' order.
 
 // A song of a playlist; the favourite-song lists fill the same record.
-struct KugouPlaylistSongDto {
+struct KugouPlaylistSong {
     QString songId;
     QString songName;
     QString singerName;
@@ -22,12 +22,12 @@ struct KugouPlaylistSongDto {
     QString qualityLabel;
     qint64 duration = 0;
     QString songExtraId;
-    QList<KugouSongSingerDto> singers;
+    QList<KugouSongSinger> singers;
 };
 
 // A page of the user's favourite songs with the app's recent changes laid over it.
 struct KugouMineFavoriteSongsPayload {
     qint64 total = 0;
     QStringList coverUrls;
-    QList<KugouPlaylistSongDto> songs;
+    QList<KugouPlaylistSong> songs;
 };

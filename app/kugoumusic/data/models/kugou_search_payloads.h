@@ -19,7 +19,7 @@ struct KugouSearchPagePayload {
 };
 
 struct KugouSearchCompositePayload {
-    QList<KugouSearchSongDto> songs;
-    QList<KugouSearchAlbumDto> albums;
-    QList<KugouSearchPlaylistDto> playlists;
+    QList<KugouSearchSong> songs;
+    QList<KugouSearchAlbum> albums;
+    QList<KugouSearchPlaylist> playlists;
 };

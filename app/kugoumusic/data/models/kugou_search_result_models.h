@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kugoumusic/data/models/kugou_song_singer_dto.h"
+#include "kugoumusic/data/models/kugou_song_singer.h"
 
 #include <QtCore/QList>
 #include <QtCore/QString>
@@ -10,7 +10,7 @@
 // integers are 0 when the reply has none, picture addresses are https. Field order is the reply
 // tables' order.
 
-struct KugouSearchSongDto {
+struct KugouSearchSong {
     QString songId;
     QString songName;
     QString singerId;
@@ -20,10 +20,10 @@ struct KugouSearchSongDto {
     QString coverUrl;
     QString qualityLabel;
     qint64 duration = 0;
-    QList<KugouSongSingerDto> singers;
+    QList<KugouSongSinger> singers;
 };
 
-struct KugouSearchSingerDto {
+struct KugouSearchSinger {
     QString singerId;
     QString singerName;
     QString avatarUrl;
@@ -31,7 +31,7 @@ struct KugouSearchSingerDto {
     QString shortIntro;
 };
 
-struct KugouSearchAlbumDto {
+struct KugouSearchAlbum {
     QString albumId;
     QString albumName;
     QString singerName;  // every singer's name, joined by " / "
@@ -42,7 +42,7 @@ struct KugouSearchAlbumDto {
     qint64 songCount = 0;
 };
 
-struct KugouSearchPlaylistDto {
+struct KugouSearchPlaylist {
     QString playlistId;
     QString playlistName;
     QString coverUrl;

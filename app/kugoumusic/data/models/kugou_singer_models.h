@@ -1,7 +1,7 @@
 #pragma once
 
 #include "kugoumusic/data/models/kugou_category_models.h"
-#include "kugoumusic/data/models/kugou_song_singer_dto.h"
+#include "kugoumusic/data/models/kugou_song_singer.h"
 
 #include <QtCore/QList>
 #include <QtCore/QString>
@@ -11,16 +11,16 @@
 // none, picture addresses are https. Field order is the reply tables' order.
 
 // A singer's albums read exactly like a category's.
-using KugouSingerAlbumDto = KugouCategoryAlbumDto;
+using KugouSingerAlbum = KugouCategoryAlbum;
 
-struct KugouSingerInfoDto {
+struct KugouSingerInfo {
     QString singerName;
     QString avatarUrl;
     QString intro;
     qint64 songCount = 0;
 };
 
-struct KugouSingerSongDto {
+struct KugouSingerSong {
     QString songId;
     QString songName;
     QString singerName;
@@ -28,10 +28,10 @@ struct KugouSingerSongDto {
     QString albumName;
     QString coverUrl;
     QString qualityLabel;
-    QList<KugouSongSingerDto> singers;
+    QList<KugouSongSinger> singers;
 };
 
 struct KugouSingerSongsPayload {
-    QList<KugouSingerSongDto> songs;
+    QList<KugouSingerSong> songs;
     qint64 total = 0;
 };

@@ -188,91 +188,91 @@ const KeyList kResourceTypeKeys{"resource_type", "resourceType", "type"};
 const KeyList kAvatarKeys{"singer_img", "singerImg", "avatar", "avatarUrl", "img"};
 const KeyList kPublishYearKeys{"publish_year", "publishYear"};
 
-const Table<KugouHomeBannerDto> kBanner{{},
-                                        {text(&KugouHomeBannerDto::title, {"name", "title"}),
-                                         image(&KugouHomeBannerDto::imageUrl, kPictureKeys),
-                                         text(&KugouHomeBannerDto::resourceId, kResourceIdKeys),
-                                         integer(&KugouHomeBannerDto::resourceType, kResourceTypeKeys),
-                                         text(&KugouHomeBannerDto::intro, {"intro", "subtitle", "sub_title", "desc", "description"})}};
+const Table<KugouHomeBanner> kBanner{{},
+                                        {text(&KugouHomeBanner::title, {"name", "title"}),
+                                         image(&KugouHomeBanner::imageUrl, kPictureKeys),
+                                         text(&KugouHomeBanner::resourceId, kResourceIdKeys),
+                                         integer(&KugouHomeBanner::resourceType, kResourceTypeKeys),
+                                         text(&KugouHomeBanner::intro, {"intro", "subtitle", "sub_title", "desc", "description"})}};
 
-const Table<KugouHomeAlbumDto> kHomeAlbum{{},
-                                          {text(&KugouHomeAlbumDto::albumId, {"album_id", "albumId"}),
-                                           text(&KugouHomeAlbumDto::albumName, {"album_name", "albumName", "name"}),
-                                           text(&KugouHomeAlbumDto::singerName, {"singer_name", "singerName", "singer_name_bak"}),
-                                           image(&KugouHomeAlbumDto::coverUrl, kAlbumCoverKeys),
-                                           text(&KugouHomeAlbumDto::publishTime, {"publish_time", "publishTime"}),
-                                           text(&KugouHomeAlbumDto::intro, {"intro", "description", "desc"})}};
+const Table<KugouHomeAlbum> kHomeAlbum{{},
+                                          {text(&KugouHomeAlbum::albumId, {"album_id", "albumId"}),
+                                           text(&KugouHomeAlbum::albumName, {"album_name", "albumName", "name"}),
+                                           text(&KugouHomeAlbum::singerName, {"singer_name", "singerName", "singer_name_bak"}),
+                                           image(&KugouHomeAlbum::coverUrl, kAlbumCoverKeys),
+                                           text(&KugouHomeAlbum::publishTime, {"publish_time", "publishTime"}),
+                                           text(&KugouHomeAlbum::intro, {"intro", "description", "desc"})}};
 const KeyList kSupportQualityKeys{"support_quality", "supportQuality", "qualities"};
 
-const Table<KugouHomeEditorPickDto> kEditorsPick{{},
-                                                 {text(&KugouHomeEditorPickDto::title, {"name", "title"}),
-                                                  image(&KugouHomeEditorPickDto::imageUrl, kPictureKeys),
-                                                  text(&KugouHomeEditorPickDto::intro, {"intro", "description", "desc", "subtitle"}),
-                                                  text(&KugouHomeEditorPickDto::resourceId, kResourceIdKeys),
-                                                  integer(&KugouHomeEditorPickDto::resourceType, kResourceTypeKeys)}};
+const Table<KugouHomeEditorPick> kEditorsPick{{},
+                                                 {text(&KugouHomeEditorPick::title, {"name", "title"}),
+                                                  image(&KugouHomeEditorPick::imageUrl, kPictureKeys),
+                                                  text(&KugouHomeEditorPick::intro, {"intro", "description", "desc", "subtitle"}),
+                                                  text(&KugouHomeEditorPick::resourceId, kResourceIdKeys),
+                                                  integer(&KugouHomeEditorPick::resourceType, kResourceTypeKeys)}};
 
-const Table<KugouHomePerfectionAlbumDto> kPerfectionAlbum{
+const Table<KugouHomePerfectionAlbum> kPerfectionAlbum{
     {},
-    {text(&KugouHomePerfectionAlbumDto::albumId, {"album_id", "albumId"}),
-     text(&KugouHomePerfectionAlbumDto::albumName, {"album_name", "albumName", "name"}),
-     text(&KugouHomePerfectionAlbumDto::singerName, {"singer_name", "singerName", "singer_name_bak"}),
-     image(&KugouHomePerfectionAlbumDto::coverUrl, kAlbumCoverKeys),
-     text(&KugouHomePerfectionAlbumDto::publishTime, {"publish_time", "publishTime"}),
-     text(&KugouHomePerfectionAlbumDto::publishYear, kPublishYearKeys),
-     text(&KugouHomePerfectionAlbumDto::intro, {"intro", "description", "desc"})}};
+    {text(&KugouHomePerfectionAlbum::albumId, {"album_id", "albumId"}),
+     text(&KugouHomePerfectionAlbum::albumName, {"album_name", "albumName", "name"}),
+     text(&KugouHomePerfectionAlbum::singerName, {"singer_name", "singerName", "singer_name_bak"}),
+     image(&KugouHomePerfectionAlbum::coverUrl, kAlbumCoverKeys),
+     text(&KugouHomePerfectionAlbum::publishTime, {"publish_time", "publishTime"}),
+     text(&KugouHomePerfectionAlbum::publishYear, kPublishYearKeys),
+     text(&KugouHomePerfectionAlbum::intro, {"intro", "description", "desc"})}};
 
-const Table<KugouHomePlaylistDto> kHomePlaylist{
+const Table<KugouHomePlaylist> kHomePlaylist{
     {},
-    {text(&KugouHomePlaylistDto::playlistId, {"playlist_id", "playlistId", "playlistid", "playlistID", "list_id", "listId", "songlist_id",
+    {text(&KugouHomePlaylist::playlistId, {"playlist_id", "playlistId", "playlistid", "playlistID", "list_id", "listId", "songlist_id",
                                               "songListId", "global_collection_id", "globalCollectionId", "id"}),
-     text(&KugouHomePlaylistDto::playlistName, {"playlist_name", "playlistName", "name", "title"}),
-     text(&KugouHomePlaylistDto::intro, {"intro", "description", "desc", "subtitle"}),
-     image(&KugouHomePlaylistDto::coverUrl, kPictureKeys)}};
+     text(&KugouHomePlaylist::playlistName, {"playlist_name", "playlistName", "name", "title"}),
+     text(&KugouHomePlaylist::intro, {"intro", "description", "desc", "subtitle"}),
+     image(&KugouHomePlaylist::coverUrl, kPictureKeys)}};
 
-const Table<KugouCategoryDto> kCategory{{},
-                                        {text(&KugouCategoryDto::categoryId, {"category_id", "categoryId", "id"}),
-                                         text(&KugouCategoryDto::name, {"name", "title"}),
-                                         image(&KugouCategoryDto::coverUrl, kPictureKeys)}};
+const Table<KugouCategory> kCategory{{},
+                                        {text(&KugouCategory::categoryId, {"category_id", "categoryId", "id"}),
+                                         text(&KugouCategory::name, {"name", "title"}),
+                                         image(&KugouCategory::coverUrl, kPictureKeys)}};
 
-const Table<KugouCategorySongDto> kCategorySong{
+const Table<KugouCategorySong> kCategorySong{
     {"base", "song", "info"},
-    {text(&KugouCategorySongDto::songId, kSongIdKeys), text(&KugouCategorySongDto::songName, kSongNameKeys),
-     text(&KugouCategorySongDto::singerId, {"singer_id", "singerId", "artist_id", "artistId", "author_id", "authorId"}),
-     singerText(&KugouCategorySongDto::singerName, {"singer_name_bak", "singerNameBak", "singer_name"}),
-     text(&KugouCategorySongDto::albumId, {"album_id", "albumId"}), text(&KugouCategorySongDto::albumName, {"album_name", "albumName"}),
-     image(&KugouCategorySongDto::coverUrl, kAlbumCoverKeys), timeValue(&KugouCategorySongDto::duration, kDurationKeys)}};
+    {text(&KugouCategorySong::songId, kSongIdKeys), text(&KugouCategorySong::songName, kSongNameKeys),
+     text(&KugouCategorySong::singerId, {"singer_id", "singerId", "artist_id", "artistId", "author_id", "authorId"}),
+     singerText(&KugouCategorySong::singerName, {"singer_name_bak", "singerNameBak", "singer_name"}),
+     text(&KugouCategorySong::albumId, {"album_id", "albumId"}), text(&KugouCategorySong::albumName, {"album_name", "albumName"}),
+     image(&KugouCategorySong::coverUrl, kAlbumCoverKeys), timeValue(&KugouCategorySong::duration, kDurationKeys)}};
 
-const Table<KugouCategoryAlbumDto> kCategoryAlbum{
+const Table<KugouCategoryAlbum> kCategoryAlbum{
     {"base", "album", "info"},
-    {text(&KugouCategoryAlbumDto::albumId, {"album_id", "albumId", "id"}),
-     text(&KugouCategoryAlbumDto::albumName, {"album_name", "albumName", "name"}),
-     text(&KugouCategoryAlbumDto::singerName, {"singer_name", "singerName", "singer_name_bak"}),
-     image(&KugouCategoryAlbumDto::coverUrl, kAlbumCoverKeys),
-     text(&KugouCategoryAlbumDto::publishTime, {"publish_time", "publishTime", "publish_date", "publishDate"}),
-     text(&KugouCategoryAlbumDto::publishYear, kPublishYearKeys), text(&KugouCategoryAlbumDto::intro, {"intro", "description", "desc"})}};
+    {text(&KugouCategoryAlbum::albumId, {"album_id", "albumId", "id"}),
+     text(&KugouCategoryAlbum::albumName, {"album_name", "albumName", "name"}),
+     text(&KugouCategoryAlbum::singerName, {"singer_name", "singerName", "singer_name_bak"}),
+     image(&KugouCategoryAlbum::coverUrl, kAlbumCoverKeys),
+     text(&KugouCategoryAlbum::publishTime, {"publish_time", "publishTime", "publish_date", "publishDate"}),
+     text(&KugouCategoryAlbum::publishYear, kPublishYearKeys), text(&KugouCategoryAlbum::intro, {"intro", "description", "desc"})}};
 
-const Table<KugouFeaturedAlbumTagGroupDto> kTagGroup{{},
-                                                     {text(&KugouFeaturedAlbumTagGroupDto::groupId, {"type_id", "typeId", "id"}),
-                                                      text(&KugouFeaturedAlbumTagGroupDto::groupName, {"tag_type", "tagType", "name"})}};
+const Table<KugouFeaturedAlbumTagGroup> kTagGroup{{},
+                                                     {text(&KugouFeaturedAlbumTagGroup::groupId, {"type_id", "typeId", "id"}),
+                                                      text(&KugouFeaturedAlbumTagGroup::groupName, {"tag_type", "tagType", "name"})}};
 const KeyList kMultipleChoiceKeys{"is_multiple_choice", "isMultipleChoice", "multiple_choice", "multipleChoice", "multiple"};
 const KeyList kTagListKeys{"children", "list", "items", "tags"};
 
-const Table<KugouFeaturedAlbumTagDto> kTag{{},
-                                           {text(&KugouFeaturedAlbumTagDto::tagId, {"id", "tag_id", "tagId"}),
-                                            text(&KugouFeaturedAlbumTagDto::tagName, {"tag_name", "tagName", "name"})}};
+const Table<KugouFeaturedAlbumTag> kTag{{},
+                                           {text(&KugouFeaturedAlbumTag::tagId, {"id", "tag_id", "tagId"}),
+                                            text(&KugouFeaturedAlbumTag::tagName, {"tag_name", "tagName", "name"})}};
 
-const Table<KugouFeaturedAlbumDto> kFeaturedAlbum{
+const Table<KugouFeaturedAlbum> kFeaturedAlbum{
     {"base", "album", "info"},
-    {text(&KugouFeaturedAlbumDto::albumId, {"album_id", "albumId", "id"}),
-     text(&KugouFeaturedAlbumDto::albumName, {"album_name", "albumName", "name"}),
-     text(&KugouFeaturedAlbumDto::singerName, {"singer_name", "singerName", "singer_name_bak"}),
-     image(&KugouFeaturedAlbumDto::coverUrl, kAlbumCoverKeys),
-     text(&KugouFeaturedAlbumDto::publishTime, {"publish_date", "publishDate", "publish_time", "publishTime"}),
-     text(&KugouFeaturedAlbumDto::publishYear, kPublishYearKeys), text(&KugouFeaturedAlbumDto::intro, {"intro", "description", "desc"})}};
+    {text(&KugouFeaturedAlbum::albumId, {"album_id", "albumId", "id"}),
+     text(&KugouFeaturedAlbum::albumName, {"album_name", "albumName", "name"}),
+     text(&KugouFeaturedAlbum::singerName, {"singer_name", "singerName", "singer_name_bak"}),
+     image(&KugouFeaturedAlbum::coverUrl, kAlbumCoverKeys),
+     text(&KugouFeaturedAlbum::publishTime, {"publish_date", "publishDate", "publish_time", "publishTime"}),
+     text(&KugouFeaturedAlbum::publishYear, kPublishYearKeys), text(&KugouFeaturedAlbum::intro, {"intro", "description", "desc"})}};
 // Read from the list element itself, never from the merged object.
-const Table<KugouFeaturedAlbumDto> kFeaturedAlbumOwn{{},
-                                                     {text(&KugouFeaturedAlbumDto::styleTag, {"style_tag", "styleTag"}),
-                                                      text(&KugouFeaturedAlbumDto::rankName, {"rank_name", "rankName"})}};
+const Table<KugouFeaturedAlbum> kFeaturedAlbumOwn{{},
+                                                     {text(&KugouFeaturedAlbum::styleTag, {"style_tag", "styleTag"}),
+                                                      text(&KugouFeaturedAlbum::rankName, {"rank_name", "rankName"})}};
 
 // The album detail: its header from the album object, its singer from the first singer.
 const Table<KugouAlbumDetailPayload> kAlbumHeader{
@@ -291,77 +291,77 @@ const Table<KugouAlbumDetailPayload> kAlbumSinger{{},
 const KeyList kAlbumNestedKeys{"album", "base", "info"};
 const KeyList kAlbumSingerListKeys{"singers", "artists", "artist_list"};
 
-const Table<KugouAlbumSongDto> kAlbumSong{{},
-                                          {text(&KugouAlbumSongDto::songId, kSongIdKeys), text(&KugouAlbumSongDto::songName, kSongNameKeys),
-                                           singerText(&KugouAlbumSongDto::singerName, {"singer_name_bak", "singerNameBak", "singer_name"})}};
+const Table<KugouAlbumSong> kAlbumSong{{},
+                                          {text(&KugouAlbumSong::songId, kSongIdKeys), text(&KugouAlbumSong::songName, kSongNameKeys),
+                                           singerText(&KugouAlbumSong::singerName, {"singer_name_bak", "singerNameBak", "singer_name"})}};
 
-const Table<KugouPlaylistSongDto> kPlaylistSong{
+const Table<KugouPlaylistSong> kPlaylistSong{
     {},
-    {text(&KugouPlaylistSongDto::songId, kSongIdKeys), text(&KugouPlaylistSongDto::songName, kSongNameKeys),
-     singerText(&KugouPlaylistSongDto::singerName, {"singer_name", "singerName", "singer_name_bak"}),
-     text(&KugouPlaylistSongDto::albumId, {"album_id", "albumId"}), text(&KugouPlaylistSongDto::albumName, {"album_name", "albumName"}),
-     image(&KugouPlaylistSongDto::coverUrl, kAlbumCoverKeys), text(&KugouPlaylistSongDto::singerId, {"singer_id", "singerId"}),
-     timeValue(&KugouPlaylistSongDto::duration, kDurationKeys),
-     text(&KugouPlaylistSongDto::songExtraId,
+    {text(&KugouPlaylistSong::songId, kSongIdKeys), text(&KugouPlaylistSong::songName, kSongNameKeys),
+     singerText(&KugouPlaylistSong::singerName, {"singer_name", "singerName", "singer_name_bak"}),
+     text(&KugouPlaylistSong::albumId, {"album_id", "albumId"}), text(&KugouPlaylistSong::albumName, {"album_name", "albumName"}),
+     image(&KugouPlaylistSong::coverUrl, kAlbumCoverKeys), text(&KugouPlaylistSong::singerId, {"singer_id", "singerId"}),
+     timeValue(&KugouPlaylistSong::duration, kDurationKeys),
+     text(&KugouPlaylistSong::songExtraId,
           {"song_extra_id", "songExtraId", "extra_id", "extraId", "audio_id", "audioId", "favorite_id", "favoriteId"})}};
 
-const Table<KugouSingerInfoDto> kSingerInfo{
+const Table<KugouSingerInfo> kSingerInfo{
     {},
-    {text(&KugouSingerInfoDto::singerName, {"singer_name", "singerName", "name"}), image(&KugouSingerInfoDto::avatarUrl, kAvatarKeys),
-     text(&KugouSingerInfoDto::intro, {"intro", "introduction", "desc", "description"}),
-     integer(&KugouSingerInfoDto::songCount,
+    {text(&KugouSingerInfo::singerName, {"singer_name", "singerName", "name"}), image(&KugouSingerInfo::avatarUrl, kAvatarKeys),
+     text(&KugouSingerInfo::intro, {"intro", "introduction", "desc", "description"}),
+     integer(&KugouSingerInfo::songCount,
              {"song_count", "songCount", "songs_count", "songsCount", "music_count", "musicCount", "song_total", "songTotal", "total_song",
               "totalSong", "total_songs", "totalSongs", "song_num", "songNum", "songs_num", "songsNum"})}};
 
-const Table<KugouSingerSongDto> kSingerSong{
+const Table<KugouSingerSong> kSingerSong{
     {},
-    {text(&KugouSingerSongDto::songId, kSongIdKeys), text(&KugouSingerSongDto::songName, kSongNameKeys),
-     singerText(&KugouSingerSongDto::singerName, {"singer_name_bak", "singerNameBak", "singer_name"}),
-     text(&KugouSingerSongDto::albumId, {"album_id", "albumId"}), text(&KugouSingerSongDto::albumName, {"album_name", "albumName"}),
-     image(&KugouSingerSongDto::coverUrl, kAlbumCoverKeys)}};
+    {text(&KugouSingerSong::songId, kSongIdKeys), text(&KugouSingerSong::songName, kSongNameKeys),
+     singerText(&KugouSingerSong::singerName, {"singer_name_bak", "singerNameBak", "singer_name"}),
+     text(&KugouSingerSong::albumId, {"album_id", "albumId"}), text(&KugouSingerSong::albumName, {"album_name", "albumName"}),
+     image(&KugouSingerSong::coverUrl, kAlbumCoverKeys)}};
 
-const Table<KugouSearchSongDto> kSearchSong{
+const Table<KugouSearchSong> kSearchSong{
     {"base", "song", "info"},
-    {text(&KugouSearchSongDto::songId, kSongIdKeys), text(&KugouSearchSongDto::songName, kSongNameKeys),
-     text(&KugouSearchSongDto::singerId, {"singer_id", "singerId"}),
-     singerText(&KugouSearchSongDto::singerName, {"singer_name_bak", "singerNameBak", "singer_name", "singerName"}),
-     text(&KugouSearchSongDto::albumId, {"album_id", "albumId"}), text(&KugouSearchSongDto::albumName, {"album_name", "albumName"}),
-     image(&KugouSearchSongDto::coverUrl, kAlbumCoverKeys), timeValue(&KugouSearchSongDto::duration, kDurationKeys)}};
+    {text(&KugouSearchSong::songId, kSongIdKeys), text(&KugouSearchSong::songName, kSongNameKeys),
+     text(&KugouSearchSong::singerId, {"singer_id", "singerId"}),
+     singerText(&KugouSearchSong::singerName, {"singer_name_bak", "singerNameBak", "singer_name", "singerName"}),
+     text(&KugouSearchSong::albumId, {"album_id", "albumId"}), text(&KugouSearchSong::albumName, {"album_name", "albumName"}),
+     image(&KugouSearchSong::coverUrl, kAlbumCoverKeys), timeValue(&KugouSearchSong::duration, kDurationKeys)}};
 
-const Table<KugouSearchSingerDto> kSearchSinger{
+const Table<KugouSearchSinger> kSearchSinger{
     {"base", "singer", "info"},
-    {text(&KugouSearchSingerDto::singerId, {"singer_id", "singerId", "id"}),
-     text(&KugouSearchSingerDto::singerName, {"singer_name", "singerName", "name"}), image(&KugouSearchSingerDto::avatarUrl, kAvatarKeys),
-     text(&KugouSearchSingerDto::intro, {"intro", "introduction", "desc", "description"}),
-     text(&KugouSearchSingerDto::shortIntro, {"short_intro", "shortIntro", "identity", "type"})}};
+    {text(&KugouSearchSinger::singerId, {"singer_id", "singerId", "id"}),
+     text(&KugouSearchSinger::singerName, {"singer_name", "singerName", "name"}), image(&KugouSearchSinger::avatarUrl, kAvatarKeys),
+     text(&KugouSearchSinger::intro, {"intro", "introduction", "desc", "description"}),
+     text(&KugouSearchSinger::shortIntro, {"short_intro", "shortIntro", "identity", "type"})}};
 
-const Table<KugouSearchAlbumDto> kSearchAlbum{
+const Table<KugouSearchAlbum> kSearchAlbum{
     {"base", "album", "info"},
-    {text(&KugouSearchAlbumDto::albumId, {"album_id", "albumId", "id"}),
-     text(&KugouSearchAlbumDto::albumName, {"album_name", "albumName", "name"}),
-     text(&KugouSearchAlbumDto::singerName, {"singer_name", "singerName", "singer_name_bak", "singerNameBak"}),
-     image(&KugouSearchAlbumDto::coverUrl, kAlbumCoverKeys), text(&KugouSearchAlbumDto::intro, {"intro", "description", "desc"}),
-     text(&KugouSearchAlbumDto::publishTime, {"publish_time", "publishTime", "publish_date", "publishDate", "pbulish_time"}),
-     integer(&KugouSearchAlbumDto::songCount, {"song_cnt", "songCnt", "song_count", "songCount"})}};
+    {text(&KugouSearchAlbum::albumId, {"album_id", "albumId", "id"}),
+     text(&KugouSearchAlbum::albumName, {"album_name", "albumName", "name"}),
+     text(&KugouSearchAlbum::singerName, {"singer_name", "singerName", "singer_name_bak", "singerNameBak"}),
+     image(&KugouSearchAlbum::coverUrl, kAlbumCoverKeys), text(&KugouSearchAlbum::intro, {"intro", "description", "desc"}),
+     text(&KugouSearchAlbum::publishTime, {"publish_time", "publishTime", "publish_date", "publishDate", "pbulish_time"}),
+     integer(&KugouSearchAlbum::songCount, {"song_cnt", "songCnt", "song_count", "songCount"})}};
 const KeyList kSearchAlbumSingerKeys{"singers", "artists", "artist_list"};
 const KeyList kSearchAlbumSingerNameKeys{"singer_name", "singerName", "name"};
 
-const Table<KugouSearchPlaylistDto> kSearchPlaylist{
+const Table<KugouSearchPlaylist> kSearchPlaylist{
     {"base", "playlist", "info"},
-    {text(&KugouSearchPlaylistDto::playlistId, {"playlist_id", "playlistId", "id"}),
-     text(&KugouSearchPlaylistDto::playlistName, {"playlist_name", "playlistName", "name", "title"}),
-     image(&KugouSearchPlaylistDto::coverUrl, {"playlist_img", "playlistImg", "pic_img", "picImg", "pic", "image", "img"}),
-     text(&KugouSearchPlaylistDto::intro, {"intro", "description", "desc", "subtitle"}),
-     integer(&KugouSearchPlaylistDto::songCount, {"song_cnt", "songCnt", "song_count", "songCount"}),
-     text(&KugouSearchPlaylistDto::authorName, {"author_name", "authorName", "creator_name", "creatorName", "user_name", "userName"})}};
+    {text(&KugouSearchPlaylist::playlistId, {"playlist_id", "playlistId", "id"}),
+     text(&KugouSearchPlaylist::playlistName, {"playlist_name", "playlistName", "name", "title"}),
+     image(&KugouSearchPlaylist::coverUrl, {"playlist_img", "playlistImg", "pic_img", "picImg", "pic", "image", "img"}),
+     text(&KugouSearchPlaylist::intro, {"intro", "description", "desc", "subtitle"}),
+     integer(&KugouSearchPlaylist::songCount, {"song_cnt", "songCnt", "song_count", "songCount"}),
+     text(&KugouSearchPlaylist::authorName, {"author_name", "authorName", "creator_name", "creatorName", "user_name", "userName"})}};
 
-const Table<KugouMineRecentSongDto> kRecentSong{
+const Table<KugouMineRecentSong> kRecentSong{
     {"base", "song", "info"},
-    {text(&KugouMineRecentSongDto::songId, kSongIdKeys), text(&KugouMineRecentSongDto::songName, kSongNameKeys),
-     text(&KugouMineRecentSongDto::singerId, {"singer_id", "singerId"}),
-     singerText(&KugouMineRecentSongDto::singerName, {"singer_name_bak", "singerNameBak", "singer_name", "singerName"}),
-     text(&KugouMineRecentSongDto::albumId, {"album_id", "albumId"}), text(&KugouMineRecentSongDto::albumName, {"album_name", "albumName"}),
-     image(&KugouMineRecentSongDto::coverUrl, kAlbumCoverKeys), timeValue(&KugouMineRecentSongDto::duration, kDurationKeys)}};
+    {text(&KugouMineRecentSong::songId, kSongIdKeys), text(&KugouMineRecentSong::songName, kSongNameKeys),
+     text(&KugouMineRecentSong::singerId, {"singer_id", "singerId"}),
+     singerText(&KugouMineRecentSong::singerName, {"singer_name_bak", "singerNameBak", "singer_name", "singerName"}),
+     text(&KugouMineRecentSong::albumId, {"album_id", "albumId"}), text(&KugouMineRecentSong::albumName, {"album_name", "albumName"}),
+     image(&KugouMineRecentSong::coverUrl, kAlbumCoverKeys), timeValue(&KugouMineRecentSong::duration, kDurationKeys)}};
 
 const KeyList kQualityLabelKeys{"quality_label", "qualityLabel", "quality_lable"};
 const KeyList kHighestQualityKeys{"highest_quality", "highestQuality", "highest_quality_label", "highestQualityLabel"};
@@ -448,12 +448,12 @@ QString _buildPublishYear(const QString &year, const QString &publishTime)
     return time.size() < 4 ? QString() : time.left(4);
 }
 
-KugouHomeBannerDto _parseBanner(const Json &element) { return readRecord(element, kBanner); }
+KugouHomeBanner _parseBanner(const Json &element) { return readRecord(element, kBanner); }
 
-KugouHomeAlbumDto _parseAlbum(const Json &element)
+KugouHomeAlbum _parseAlbum(const Json &element)
 {
     const MapView object = recordView(element, kHomeAlbum);
-    KugouHomeAlbumDto out = readTable(object, kHomeAlbum);
+    KugouHomeAlbum out = readTable(object, kHomeAlbum);
     out.qualityLabel = _resolvePreferredQualityLabel(object);
     // Only a JSON array counts here, unlike the quality lists the label rule reads.
     const Json *qualities = _firstValue(object, kSupportQualityKeys);
@@ -462,18 +462,18 @@ KugouHomeAlbumDto _parseAlbum(const Json &element)
     return out;
 }
 
-KugouHomeEditorPickDto _parseEditorsPick(const Json &element) { return readRecord(element, kEditorsPick); }
+KugouHomeEditorPick _parseEditorsPick(const Json &element) { return readRecord(element, kEditorsPick); }
 
-KugouHomePerfectionAlbumDto _parsePerfectionAlbum(const Json &element)
+KugouHomePerfectionAlbum _parsePerfectionAlbum(const Json &element)
 {
     const MapView object = recordView(element, kPerfectionAlbum);
-    KugouHomePerfectionAlbumDto out = readTable(object, kPerfectionAlbum);
+    KugouHomePerfectionAlbum out = readTable(object, kPerfectionAlbum);
     out.qualityLabel = _resolvePreferredQualityLabel(object);
     out.publishYear = _buildPublishYear(out.publishYear, out.publishTime);
     return out;
 }
 
-KugouHomePlaylistDto _parsePlaylist(const Json &element) { return readRecord(element, kHomePlaylist); }
+KugouHomePlaylist _parsePlaylist(const Json &element) { return readRecord(element, kHomePlaylist); }
 
 KugouHomeRecommendPayload _parseHomeRecommend(const Json &data)
 {
@@ -491,21 +491,21 @@ KugouHomeRecommendPayload _parseHomeRecommend(const Json &data)
     return out;
 }
 
-KugouCategoryDto _parseCategory(const Json &element) { return readRecord(element, kCategory); }
+KugouCategory _parseCategory(const Json &element) { return readRecord(element, kCategory); }
 
-KugouCategorySongDto _parseCategorySong(const Json &element)
+KugouCategorySong _parseCategorySong(const Json &element)
 {
     const MapView object = recordView(element, kCategorySong);
-    KugouCategorySongDto out = readTable(object, kCategorySong);
+    KugouCategorySong out = readTable(object, kCategorySong);
     applySongSingersWithId(out, object, kCategorySong);
     out.qualityLabel = _resolvePreferredQualityLabel(object);
     return out;
 }
 
-KugouCategoryAlbumDto _parseCategoryAlbum(const Json &element)
+KugouCategoryAlbum _parseCategoryAlbum(const Json &element)
 {
     const MapView object = recordView(element, kCategoryAlbum);
-    KugouCategoryAlbumDto out = readTable(object, kCategoryAlbum);
+    KugouCategoryAlbum out = readTable(object, kCategoryAlbum);
     out.qualityLabel = _resolvePreferredQualityLabel(object);
     out.publishYear = _buildPublishYear(out.publishYear, out.publishTime);
     return out;
@@ -525,10 +525,10 @@ Json _extractCategoryMaps(const Json &data)
     return Json::array();
 }
 
-KugouFeaturedAlbumTagGroupDto _parseFeaturedAlbumTagGroup(const Json &element)
+KugouFeaturedAlbumTagGroup _parseFeaturedAlbumTagGroup(const Json &element)
 {
     const MapView object = recordView(element, kTagGroup);
-    KugouFeaturedAlbumTagGroupDto out = readTable(object, kTagGroup);
+    KugouFeaturedAlbumTagGroup out = readTable(object, kTagGroup);
     out.multipleChoice = _asBool(_firstValue(object, kMultipleChoiceKeys));
     // In place: an entry that is not an object reads as an empty one.
     const Json *tags = _firstValue(object, kTagListKeys);
@@ -540,15 +540,15 @@ KugouFeaturedAlbumTagGroupDto _parseFeaturedAlbumTagGroup(const Json &element)
     return out;
 }
 
-KugouFeaturedAlbumTagDto _parseFeaturedAlbumTag(const Json &element) { return readRecord(element, kTag); }
+KugouFeaturedAlbumTag _parseFeaturedAlbumTag(const Json &element) { return readRecord(element, kTag); }
 
-KugouFeaturedAlbumDto _parseFeaturedAlbum(const Json &element)
+KugouFeaturedAlbum _parseFeaturedAlbum(const Json &element)
 {
     const MapView object = recordView(element, kFeaturedAlbum);
-    KugouFeaturedAlbumDto out = readTable(object, kFeaturedAlbum);
+    KugouFeaturedAlbum out = readTable(object, kFeaturedAlbum);
     out.qualityLabel = _resolvePreferredQualityLabel(object);
     out.publishYear = _buildPublishYear(out.publishYear, out.publishTime);
-    const KugouFeaturedAlbumDto own = readRecord(element, kFeaturedAlbumOwn);
+    const KugouFeaturedAlbum own = readRecord(element, kFeaturedAlbumOwn);
     out.styleTag = own.styleTag;
     out.rankName = own.rankName;
     return out;
@@ -571,10 +571,10 @@ Json _albumSongMaps(const Json &album)
     return _extractFirstNonEmptyListOfMaps(album, {"songs", "list", "song_list", "songList", "items", "tracks"});
 }
 
-KugouAlbumSongDto _parseAlbumSong(const Json &element, const QString &albumQualityLabel)
+KugouAlbumSong _parseAlbumSong(const Json &element, const QString &albumQualityLabel)
 {
     const MapView object = recordView(element, kAlbumSong);
-    KugouAlbumSongDto out = readTable(object, kAlbumSong);
+    KugouAlbumSong out = readTable(object, kAlbumSong);
     applySongSingers(out, object, kAlbumSong);
     out.qualityLabel = _resolvePreferredQualityLabel(object, albumQualityLabel.isEmpty() ? QStringList() : QStringList{albumQualityLabel});
     return out;
@@ -624,10 +624,10 @@ Json _albumQualityData(const QString &albumId, qint64 page, const Json &album, c
     return out;
 }
 
-KugouPlaylistSongDto _parsePlaylistSong(const Json &element)
+KugouPlaylistSong _parsePlaylistSong(const Json &element)
 {
     const MapView object = recordView(element, kPlaylistSong);
-    KugouPlaylistSongDto out = readTable(object, kPlaylistSong);
+    KugouPlaylistSong out = readTable(object, kPlaylistSong);
     applySongSingersWithId(out, object, kPlaylistSong);
     out.qualityLabel = _resolvePreferredQualityLabel(object);
     return out;
@@ -647,18 +647,18 @@ Json _resolveSingerInfoMap(const Json &data, const QString &singerId)
     return _asMap(data);
 }
 
-KugouSingerInfoDto _parseSingerInfo(const Json &singer) { return readRecord(singer, kSingerInfo); }
+KugouSingerInfo _parseSingerInfo(const Json &singer) { return readRecord(singer, kSingerInfo); }
 
-KugouSingerSongDto _parseSingerSong(const Json &element)
+KugouSingerSong _parseSingerSong(const Json &element)
 {
     const MapView object = recordView(element, kSingerSong);
-    KugouSingerSongDto out = readTable(object, kSingerSong);
+    KugouSingerSong out = readTable(object, kSingerSong);
     applySongSingers(out, object, kSingerSong);
     out.qualityLabel = _resolvePreferredQualityLabel(object);
     return out;
 }
 
-KugouSingerAlbumDto _parseSingerAlbum(const Json &element) { return _parseCategoryAlbum(element); }
+KugouSingerAlbum _parseSingerAlbum(const Json &element) { return _parseCategoryAlbum(element); }
 
 qint64 _extractSearchTotal(const Json &data, qint64 fallback)
 {
@@ -670,21 +670,21 @@ qint64 _extractSearchTotal(const Json &data, qint64 fallback)
     return paged > 0 ? paged : fallback;
 }
 
-KugouSearchSongDto _parseSearchSong(const Json &element)
+KugouSearchSong _parseSearchSong(const Json &element)
 {
     const MapView object = recordView(element, kSearchSong);
-    KugouSearchSongDto out = readTable(object, kSearchSong);
+    KugouSearchSong out = readTable(object, kSearchSong);
     applySongSingersWithId(out, object, kSearchSong);
     out.qualityLabel = _resolvePreferredQualityLabel(object);
     return out;
 }
 
-KugouSearchSingerDto _parseSearchSinger(const Json &element) { return readRecord(element, kSearchSinger); }
+KugouSearchSinger _parseSearchSinger(const Json &element) { return readRecord(element, kSearchSinger); }
 
-KugouSearchAlbumDto _parseSearchAlbum(const Json &element)
+KugouSearchAlbum _parseSearchAlbum(const Json &element)
 {
     const MapView object = recordView(element, kSearchAlbum);
-    KugouSearchAlbumDto out = readTable(object, kSearchAlbum);
+    KugouSearchAlbum out = readTable(object, kSearchAlbum);
     QStringList names;
     // In place: an entry that is not an object names no singer.
     const Json *singers = _firstValue(object, kSearchAlbumSingerKeys);
@@ -701,7 +701,7 @@ KugouSearchAlbumDto _parseSearchAlbum(const Json &element)
     return out;
 }
 
-KugouSearchPlaylistDto _parseSearchPlaylist(const Json &element) { return readRecord(element, kSearchPlaylist); }
+KugouSearchPlaylist _parseSearchPlaylist(const Json &element) { return readRecord(element, kSearchPlaylist); }
 
 QStringList _extractSearchTipTexts(const Json &data)
 {
@@ -710,7 +710,7 @@ QStringList _extractSearchTipTexts(const Json &data)
     return tips.texts;
 }
 
-KugouMineRecentSongDto _parseMineRecentSong(const Json &element, Json *merged)
+KugouMineRecentSong _parseMineRecentSong(const Json &element, Json *merged)
 {
     if (merged)
         *merged = mergedOf(element, kRecentSong.nested, false);
@@ -721,11 +721,11 @@ MapView _mineRecentSongView(const Json &element) { return mergedView(element, kR
 
 QString _mineRecentSongId(const MapView &object) { return _asString(_firstValue(object, kSongIdKeys)); }
 
-KugouMineRecentSongDto _parseMineRecentSong(const MapView &object) { return _parseMineRecentSong(object, _mineRecentSongId(object)); }
+KugouMineRecentSong _parseMineRecentSong(const MapView &object) { return _parseMineRecentSong(object, _mineRecentSongId(object)); }
 
-KugouMineRecentSongDto _parseMineRecentSong(const MapView &object, QString songId)
+KugouMineRecentSong _parseMineRecentSong(const MapView &object, QString songId)
 {
-    KugouMineRecentSongDto out = readTable(object, kRecentSong, &KugouMineRecentSongDto::songId);
+    KugouMineRecentSong out = readTable(object, kRecentSong, &KugouMineRecentSong::songId);
     out.songId = std::move(songId);
     applySongSingersWithId(out, object, kRecentSong);
     out.qualityLabel = _resolvePreferredQualityLabel(object);

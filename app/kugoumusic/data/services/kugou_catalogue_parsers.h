@@ -34,22 +34,22 @@ Json _readList(const Json &data, std::initializer_list<const char *> keys);
 // The trimmed year, else the first four characters of the publish time ("" when it is shorter).
 QString _buildPublishYear(const QString &year, const QString &publishTime);
 
-KugouHomeBannerDto _parseBanner(const Json &element);
-KugouHomeAlbumDto _parseAlbum(const Json &element);
-KugouHomeEditorPickDto _parseEditorsPick(const Json &element);
-KugouHomePerfectionAlbumDto _parsePerfectionAlbum(const Json &element);
-KugouHomePlaylistDto _parsePlaylist(const Json &element);
+KugouHomeBanner _parseBanner(const Json &element);
+KugouHomeAlbum _parseAlbum(const Json &element);
+KugouHomeEditorPick _parseEditorsPick(const Json &element);
+KugouHomePerfectionAlbum _parsePerfectionAlbum(const Json &element);
+KugouHomePlaylist _parsePlaylist(const Json &element);
 KugouHomeRecommendPayload _parseHomeRecommend(const Json &data);
 
-KugouCategoryDto _parseCategory(const Json &element);
-KugouCategorySongDto _parseCategorySong(const Json &element);
-KugouCategoryAlbumDto _parseCategoryAlbum(const Json &element);
+KugouCategory _parseCategory(const Json &element);
+KugouCategorySong _parseCategorySong(const Json &element);
+KugouCategoryAlbum _parseCategoryAlbum(const Json &element);
 // The category entries: the top-level list keys first, then the same keys one level down.
 Json _extractCategoryMaps(const Json &data);
 
-KugouFeaturedAlbumTagGroupDto _parseFeaturedAlbumTagGroup(const Json &element);
-KugouFeaturedAlbumTagDto _parseFeaturedAlbumTag(const Json &element);
-KugouFeaturedAlbumDto _parseFeaturedAlbum(const Json &element);
+KugouFeaturedAlbumTagGroup _parseFeaturedAlbumTagGroup(const Json &element);
+KugouFeaturedAlbumTag _parseFeaturedAlbumTag(const Json &element);
+KugouFeaturedAlbum _parseFeaturedAlbum(const Json &element);
 
 // The album object of an album reply: the nested album object with every reply key over it.
 Json _albumObject(const Json &data);
@@ -59,35 +59,35 @@ Json _firstAlbumSinger(const Json &album);
 QString _albumQualityLabel(const Json &album);
 // The songs of an album reply, found by the nested list search.
 Json _albumSongMaps(const Json &album);
-KugouAlbumSongDto _parseAlbumSong(const Json &element, const QString &albumQualityLabel);
+KugouAlbumSong _parseAlbumSong(const Json &element, const QString &albumQualityLabel);
 KugouAlbumDetailPayload _parseAlbumDetail(const Json &album, const Json &songMaps);
 // The [QualityData] object of one album reply, with the first 30 songs.
 Json _albumQualityData(const QString &albumId, qint64 page, const Json &album, const Json &songMaps);
-KugouPlaylistSongDto _parsePlaylistSong(const Json &element);
+KugouPlaylistSong _parsePlaylistSong(const Json &element);
 
 // The singer object of a profile reply: the entry under the id, the first entry or element,
 // else the reply itself.
 Json _resolveSingerInfoMap(const Json &data, const QString &singerId);
-KugouSingerInfoDto _parseSingerInfo(const Json &singer);
-KugouSingerSongDto _parseSingerSong(const Json &element);
-KugouSingerAlbumDto _parseSingerAlbum(const Json &element);
+KugouSingerInfo _parseSingerInfo(const Json &singer);
+KugouSingerSong _parseSingerSong(const Json &element);
+KugouSingerAlbum _parseSingerAlbum(const Json &element);
 
 // "total", "count", ... when above 0, else the same inside "page_info", ..., else the default.
 qint64 _extractSearchTotal(const Json &data, qint64 fallback = 0);
-KugouSearchSongDto _parseSearchSong(const Json &element);
-KugouSearchSingerDto _parseSearchSinger(const Json &element);
-KugouSearchAlbumDto _parseSearchAlbum(const Json &element);
-KugouSearchPlaylistDto _parseSearchPlaylist(const Json &element);
+KugouSearchSong _parseSearchSong(const Json &element);
+KugouSearchSinger _parseSearchSinger(const Json &element);
+KugouSearchAlbum _parseSearchAlbum(const Json &element);
+KugouSearchPlaylist _parseSearchPlaylist(const Json &element);
 // The hint texts in the order a depth-first walk meets them, repeats dropped, the first 20.
 QStringList _extractSearchTipTexts(const Json &data);
 
 // merged, when given, receives the element merged with its nested song object.
-KugouMineRecentSongDto _parseMineRecentSong(const Json &element, Json *merged = nullptr);
+KugouMineRecentSong _parseMineRecentSong(const Json &element, Json *merged = nullptr);
 // The same merge read in place (the view refers to element), and the song read from it.
 KugouOpenApiValues::MapView _mineRecentSongView(const Json &element);
-KugouMineRecentSongDto _parseMineRecentSong(const KugouOpenApiValues::MapView &object);
+KugouMineRecentSong _parseMineRecentSong(const KugouOpenApiValues::MapView &object);
 // The song id as that reads it, and the song read for a reader that has read the id already.
 QString _mineRecentSongId(const KugouOpenApiValues::MapView &object);
-KugouMineRecentSongDto _parseMineRecentSong(const KugouOpenApiValues::MapView &object, QString songId);
+KugouMineRecentSong _parseMineRecentSong(const KugouOpenApiValues::MapView &object, QString songId);
 
 } // namespace KugouCatalogueParsers

@@ -36,25 +36,25 @@ public:
     // nowhere else. The implementations raise ServiceError (signedOut for an expired login) or the
     // HTTP client's errors; a test's fake replaces them.
     QCoro::Task<ServiceResult<KugouHomeRecommendPayload>> fetchHomeRecommend();
-    QCoro::Task<ServiceResult<QList<KugouCategoryDto>>> fetchCategoryList();
-    QCoro::Task<ServiceResult<QList<KugouCategorySongDto>>> fetchCategorySongs(QString categoryId, int page, int size);
-    QCoro::Task<ServiceResult<QList<KugouCategoryAlbumDto>>> fetchCategoryAlbums(QString categoryId, int page, int size);
-    QCoro::Task<ServiceResult<QList<KugouFeaturedAlbumTagGroupDto>>> fetchFeaturedAlbumTagGroups();
+    QCoro::Task<ServiceResult<QList<KugouCategory>>> fetchCategoryList();
+    QCoro::Task<ServiceResult<QList<KugouCategorySong>>> fetchCategorySongs(QString categoryId, int page, int size);
+    QCoro::Task<ServiceResult<QList<KugouCategoryAlbum>>> fetchCategoryAlbums(QString categoryId, int page, int size);
+    QCoro::Task<ServiceResult<QList<KugouFeaturedAlbumTagGroup>>> fetchFeaturedAlbumTagGroups();
     QCoro::Task<ServiceResult<KugouFeaturedAlbumPayload>> fetchFeaturedAlbums(int page, KugouFeaturedAlbumFilters filters);
     QCoro::Task<ServiceResult<KugouAlbumDetailPayload>> fetchAlbumDetail(QString albumId, int page);
-    QCoro::Task<ServiceResult<QList<KugouPlaylistSongDto>>> fetchPlaylistSongsPreview(QString playlistId, int size, int beginIdx = 0,
+    QCoro::Task<ServiceResult<QList<KugouPlaylistSong>>> fetchPlaylistSongsPreview(QString playlistId, int size, int beginIdx = 0,
                                                                                       int sort = 0);
-    QCoro::Task<ServiceResult<QList<KugouPlaylistSongDto>>> fetchPlaylistSongs(int beginIdx, QString playlistId, int sort);
-    QCoro::Task<ServiceResult<KugouSingerInfoDto>> fetchSingerInfo(QString singerId);
+    QCoro::Task<ServiceResult<QList<KugouPlaylistSong>>> fetchPlaylistSongs(int beginIdx, QString playlistId, int sort);
+    QCoro::Task<ServiceResult<KugouSingerInfo>> fetchSingerInfo(QString singerId);
     QCoro::Task<ServiceResult<KugouSingerSongsPayload>> fetchSingerHotSongsPayload(int page, QString singerId, int size, int sort = 1);
-    QCoro::Task<ServiceResult<QList<KugouSingerAlbumDto>>> fetchSingerAlbums(int page, QString singerId, int size, int sort = 1);
-    QCoro::Task<ServiceResult<KugouSearchPagePayload<KugouSearchSongDto>>> fetchSearchSongs(QString keyword, int size, int page = 1,
+    QCoro::Task<ServiceResult<QList<KugouSingerAlbum>>> fetchSingerAlbums(int page, QString singerId, int size, int sort = 1);
+    QCoro::Task<ServiceResult<KugouSearchPagePayload<KugouSearchSong>>> fetchSearchSongs(QString keyword, int size, int page = 1,
                                                                                             std::optional<QString> requestId = std::nullopt);
-    QCoro::Task<ServiceResult<KugouSearchPagePayload<KugouSearchSingerDto>>> fetchSearchSingers(QString keyword, int size, int page = 1,
+    QCoro::Task<ServiceResult<KugouSearchPagePayload<KugouSearchSinger>>> fetchSearchSingers(QString keyword, int size, int page = 1,
                                                                                                 std::optional<QString> requestId = std::nullopt);
-    QCoro::Task<ServiceResult<KugouSearchPagePayload<KugouSearchAlbumDto>>> fetchSearchAlbums(QString keyword, int size, int page = 1,
+    QCoro::Task<ServiceResult<KugouSearchPagePayload<KugouSearchAlbum>>> fetchSearchAlbums(QString keyword, int size, int page = 1,
                                                                                               std::optional<QString> requestId = std::nullopt);
-    QCoro::Task<ServiceResult<KugouSearchPagePayload<KugouSearchPlaylistDto>>> fetchSearchPlaylists(QString keyword, int page,
+    QCoro::Task<ServiceResult<KugouSearchPagePayload<KugouSearchPlaylist>>> fetchSearchPlaylists(QString keyword, int page,
                                                                                                     std::optional<QString> requestId = std::nullopt);
     QCoro::Task<ServiceResult<KugouSearchCompositePayload>> fetchSearchComposite(QString keyword,
                                                                                  std::optional<QString> requestId = std::nullopt);
@@ -63,27 +63,27 @@ public:
 
     // The home recommendation and the category library.
     virtual QCoro::Task<KugouHomeRecommendPayload> _fetchHomeRecommend();
-    virtual QCoro::Task<QList<KugouCategoryDto>> _fetchCategoryList();
-    virtual QCoro::Task<QList<KugouCategorySongDto>> _fetchCategorySongs(QString categoryId, int page, int size);
-    virtual QCoro::Task<QList<KugouCategoryAlbumDto>> _fetchCategoryAlbums(QString categoryId, int page, int size);
+    virtual QCoro::Task<QList<KugouCategory>> _fetchCategoryList();
+    virtual QCoro::Task<QList<KugouCategorySong>> _fetchCategorySongs(QString categoryId, int page, int size);
+    virtual QCoro::Task<QList<KugouCategoryAlbum>> _fetchCategoryAlbums(QString categoryId, int page, int size);
 
     // Curated albums, 20 a page, and their filter groups (groups without tags left out).
-    virtual QCoro::Task<QList<KugouFeaturedAlbumTagGroupDto>> _fetchFeaturedAlbumTagGroups();
+    virtual QCoro::Task<QList<KugouFeaturedAlbumTagGroup>> _fetchFeaturedAlbumTagGroups();
     virtual QCoro::Task<KugouFeaturedAlbumPayload> _fetchFeaturedAlbums(int page, KugouFeaturedAlbumFilters filters);
     // "type_ids" and "type_ids_children" for the selection, or an empty object when either is empty.
     static Json _buildFeaturedTagFilterPayload(const KugouFeaturedAlbumFilters &filters);
 
     // An album with one page (20) of its songs; a blank id is a request error. Pages below 1 are 1.
     virtual QCoro::Task<KugouAlbumDetailPayload> _fetchAlbumDetail(QString albumId, int page);
-    virtual QCoro::Task<QList<KugouPlaylistSongDto>> _fetchPlaylistSongsPreview(QString playlistId, int size, int beginIdx = 0,
+    virtual QCoro::Task<QList<KugouPlaylistSong>> _fetchPlaylistSongsPreview(QString playlistId, int size, int beginIdx = 0,
                                                                                int sort = 0);
     // 40 songs from the begin index.
-    QCoro::Task<QList<KugouPlaylistSongDto>> _fetchPlaylistSongs(int beginIdx, QString playlistId, int sort);
+    QCoro::Task<QList<KugouPlaylistSong>> _fetchPlaylistSongs(int beginIdx, QString playlistId, int sort);
 
     // A singer's profile (a blank id is a request error), a page of songs with the total, a page of albums.
-    virtual QCoro::Task<KugouSingerInfoDto> _fetchSingerInfo(QString singerId);
+    virtual QCoro::Task<KugouSingerInfo> _fetchSingerInfo(QString singerId);
     virtual QCoro::Task<KugouSingerSongsPayload> _fetchSingerHotSongsPayload(int page, QString singerId, int size, int sort = 1);
-    virtual QCoro::Task<QList<KugouSingerAlbumDto>> _fetchSingerAlbums(int page, QString singerId, int size, int sort = 1);
+    virtual QCoro::Task<QList<KugouSingerAlbum>> _fetchSingerAlbums(int page, QString singerId, int size, int sort = 1);
 
     // Search. One request id is made per submitted search and given to all its pages and tabs.
     static QString createSearchRequestId();
@@ -94,14 +94,14 @@ public:
         std::optional<int> size;
     };
     static Json _buildSearchPayload(const QString &keyword, const std::optional<QString> &requestId, SearchPayloadOptions options);
-    virtual QCoro::Task<KugouSearchPagePayload<KugouSearchSongDto>> _fetchSearchSongs(QString keyword, int size, int page = 1,
+    virtual QCoro::Task<KugouSearchPagePayload<KugouSearchSong>> _fetchSearchSongs(QString keyword, int size, int page = 1,
                                                                                      std::optional<QString> requestId = std::nullopt);
-    virtual QCoro::Task<KugouSearchPagePayload<KugouSearchSingerDto>> _fetchSearchSingers(QString keyword, int size, int page = 1,
+    virtual QCoro::Task<KugouSearchPagePayload<KugouSearchSinger>> _fetchSearchSingers(QString keyword, int size, int page = 1,
                                                                                          std::optional<QString> requestId = std::nullopt);
-    virtual QCoro::Task<KugouSearchPagePayload<KugouSearchAlbumDto>> _fetchSearchAlbums(QString keyword, int size, int page = 1,
+    virtual QCoro::Task<KugouSearchPagePayload<KugouSearchAlbum>> _fetchSearchAlbums(QString keyword, int size, int page = 1,
                                                                                        std::optional<QString> requestId = std::nullopt);
     // 20 a page.
-    virtual QCoro::Task<KugouSearchPagePayload<KugouSearchPlaylistDto>> _fetchSearchPlaylists(QString keyword, int page,
+    virtual QCoro::Task<KugouSearchPagePayload<KugouSearchPlaylist>> _fetchSearchPlaylists(QString keyword, int page,
                                                                                              std::optional<QString> requestId = std::nullopt);
     // Songs, albums and playlists of one reply; singers come from their own search.
     virtual QCoro::Task<KugouSearchCompositePayload> _fetchSearchComposite(QString keyword, std::optional<QString> requestId = std::nullopt);

@@ -65,15 +65,15 @@ public:
     virtual QCoro::Task<KugouFavoriteState> _fetchPlaylistFavoriteState(QString playlistId);
     virtual QCoro::Task<KugouFavoriteState> _fetchSingerFavoriteState(QString singerId);
     // At most 5 pages (40 albums, 50 playlists or singers a page).
-    QCoro::Task<std::optional<KugouMineFavoriteAlbumDto>> _findFavoriteAlbumById(QString albumId);
-    QCoro::Task<std::optional<KugouMinePlaylistDto>> _findFavoritePlaylistById(QString playlistId);
-    QCoro::Task<std::optional<KugouMineFavoriteSingerDto>> _findFavoriteSingerById(QString singerId);
+    QCoro::Task<std::optional<KugouMineFavoriteAlbum>> _findFavoriteAlbumById(QString albumId);
+    QCoro::Task<std::optional<KugouMinePlaylist>> _findFavoritePlaylistById(QString playlistId);
+    QCoro::Task<std::optional<KugouMineFavoriteSinger>> _findFavoriteSingerById(QString singerId);
     QCoro::Task<Json> _operateAlbumFavorite(QString albumExtraId, QString albumId, int cmd, QString fallbackMessage);
     QCoro::Task<Json> _operatePlaylistFavorite(int cmd, QString fallbackMessage, QString playlistExtraId, QString playlistId);
     // The override of the song first, then the user's favourite pages; signed out: not favourite.
     virtual QCoro::Task<KugouFavoriteState> _fetchSongFavoriteState(QString songId);
     // At most 40 pages of 50.
-    QCoro::Task<std::optional<KugouPlaylistSongDto>> _findFavoriteSongById(QString songId);
+    QCoro::Task<std::optional<KugouPlaylistSong>> _findFavoriteSongById(QString songId);
     QCoro::Task<> _operateMineSongFavorite(int cmd, QString fallbackMessage, QString playlistId, QString songExtraId, QString songId);
     QCoro::Task<> _operateSingerFavorite(int cmd, QString fallbackMessage, QString singerId);
     // The signed request of the favourite operations: error_code (or code) 0 alone is success.

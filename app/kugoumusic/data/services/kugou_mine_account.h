@@ -31,8 +31,8 @@ public:
     // HTTP client's errors; a test's fake replaces them.
     QCoro::Task<ServiceResult<KugouMineOverviewPayload>> fetchMineOverview(bool forceRecentPlayed = false,
                                                                            MineBasicReady onBasicReady = {});
-    QCoro::Task<ServiceResult<KugouMineUserDto>> fetchMineUserInfo();
-    QCoro::Task<ServiceResult<KugouMineUserDto>> updateMineUserAvatar(QByteArray imageBytes);
+    QCoro::Task<ServiceResult<KugouMineUser>> fetchMineUserInfo();
+    QCoro::Task<ServiceResult<KugouMineUser>> updateMineUserAvatar(QByteArray imageBytes);
     QCoro::Task<ServiceResult<QString>> uploadMineUserAvatar(QByteArray imageBytes);
     QCoro::Task<ServiceResult<void>> updateMineUserName(QString name);
 
@@ -40,8 +40,8 @@ public:
     // overview (counters 0) goes to onBasicReady once the first four are in; signed out the
     // empty overview comes back at once and nothing is sent.
     virtual QCoro::Task<KugouMineOverviewPayload> _fetchMineOverview(bool forceRecentPlayed = false, MineBasicReady onBasicReady = {});
-    virtual QCoro::Task<KugouMineUserDto> _fetchMineUserInfo();
-    static KugouMineUserDto _parseMineUser(const Json &data);
+    virtual QCoro::Task<KugouMineUser> _fetchMineUserInfo();
+    static KugouMineUser _parseMineUser(const Json &data);
     static KugouMineVipInfo _resolveMineVipInfo(const Json &profile);
     // Whether a membership end lies after now. A bare 10- or 13-digit text is an epoch in
     // seconds or milliseconds; other texts are read as a date, then by their digits.
@@ -55,7 +55,7 @@ public:
     // Profile edits of the signed-in user. The avatar's bytes are uploaded, the file name the
     // service answers is set as the avatar and the profile is read again; the nickname is sent
     // trimmed. Signed out, blank names and empty bytes fail before anything is sent.
-    virtual QCoro::Task<KugouMineUserDto> _updateMineUserAvatar(QByteArray imageBytes);
+    virtual QCoro::Task<KugouMineUser> _updateMineUserAvatar(QByteArray imageBytes);
     virtual QCoro::Task<QString> _uploadMineUserAvatar(QByteArray imageBytes);
     virtual QCoro::Task<> _updateMineUserName(QString name);
     // The signed request of the profile edits: error_code 0, then no non-zero code, status or

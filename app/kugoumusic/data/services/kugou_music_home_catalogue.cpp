@@ -125,7 +125,7 @@ QCoro::Task<KugouHomeRecommendPayload> KugouCatalogueReads::_fetchHomeRecommend(
     co_return _parseHomeRecommend(data);
 }
 
-QCoro::Task<QList<KugouCategoryDto>> KugouCatalogueReads::_fetchCategoryList()
+QCoro::Task<QList<KugouCategory>> KugouCatalogueReads::_fetchCategoryList()
 {
     const auto keepAlive = weak_from_this().lock();
     Json body = _buildCommonPayload();
@@ -148,43 +148,43 @@ QCoro::Task<QList<KugouCategoryDto>> KugouCatalogueReads::_fetchCategoryList()
                 + QLatin1Char(']'));
     if (entries.empty())
         LogUtils::w(QStringLiteral("[KugouCategory] empty response payload: ") + dump(data));
-    QList<KugouCategoryDto> out;
+    QList<KugouCategory> out;
     for (const Json &entry : entries)
         out.append(_parseCategory(entry));
     co_return out;
 }
 
-QCoro::Task<QList<KugouCategorySongDto>> KugouCatalogueReads::_fetchCategorySongs(QString categoryId, int page, int size)
+QCoro::Task<QList<KugouCategorySong>> KugouCatalogueReads::_fetchCategorySongs(QString categoryId, int page, int size)
 {
     const auto keepAlive = weak_from_this().lock();
     const QString id = categoryId.trimmed();
     if (id.isEmpty())
-        co_return QList<KugouCategorySongDto>();
-    const std::function<CandidateStep<QList<KugouCategorySongDto>>(const Json &, std::size_t)> read =
+        co_return QList<KugouCategorySong>();
+    const std::function<CandidateStep<QList<KugouCategorySong>>(const Json &, std::size_t)> read =
         [](const Json &data, std::size_t) {
             const Json list = _readList(data, {"songs", "list", "song_list", "songList", "items"});
-            return CandidateStep<QList<KugouCategorySongDto>>{parseNamed(list, &_parseCategorySong, &KugouCategorySongDto::songName)};
+            return CandidateStep<QList<KugouCategorySong>>{parseNamed(list, &_parseCategorySong, &KugouCategorySong::songName)};
         };
-    QCoro::Task<QList<KugouCategorySongDto>> task = _postCandidates<QList<KugouCategorySongDto>>(m_client, m_limits, path(KugouOpenApiPaths::categorySongs), categoryBodies(id, page, size), QStringLiteral("分类歌曲加载失败"), read);
+    QCoro::Task<QList<KugouCategorySong>> task = _postCandidates<QList<KugouCategorySong>>(m_client, m_limits, path(KugouOpenApiPaths::categorySongs), categoryBodies(id, page, size), QStringLiteral("分类歌曲加载失败"), read);
     co_return co_await std::move(task);
 }
 
-QCoro::Task<QList<KugouCategoryAlbumDto>> KugouCatalogueReads::_fetchCategoryAlbums(QString categoryId, int page, int size)
+QCoro::Task<QList<KugouCategoryAlbum>> KugouCatalogueReads::_fetchCategoryAlbums(QString categoryId, int page, int size)
 {
     const auto keepAlive = weak_from_this().lock();
     const QString id = categoryId.trimmed();
     if (id.isEmpty())
-        co_return QList<KugouCategoryAlbumDto>();
-    const std::function<CandidateStep<QList<KugouCategoryAlbumDto>>(const Json &, std::size_t)> read =
+        co_return QList<KugouCategoryAlbum>();
+    const std::function<CandidateStep<QList<KugouCategoryAlbum>>(const Json &, std::size_t)> read =
         [](const Json &data, std::size_t) {
             const Json list = _readList(data, {"albums", "list", "album_list", "albumList", "items"});
-            return CandidateStep<QList<KugouCategoryAlbumDto>>{parseNamed(list, &_parseCategoryAlbum, &KugouCategoryAlbumDto::albumName)};
+            return CandidateStep<QList<KugouCategoryAlbum>>{parseNamed(list, &_parseCategoryAlbum, &KugouCategoryAlbum::albumName)};
         };
-    QCoro::Task<QList<KugouCategoryAlbumDto>> task = _postCandidates<QList<KugouCategoryAlbumDto>>(m_client, m_limits, path(KugouOpenApiPaths::categoryAlbums), categoryBodies(id, page, size), QStringLiteral("分类专辑加载失败"), read);
+    QCoro::Task<QList<KugouCategoryAlbum>> task = _postCandidates<QList<KugouCategoryAlbum>>(m_client, m_limits, path(KugouOpenApiPaths::categoryAlbums), categoryBodies(id, page, size), QStringLiteral("分类专辑加载失败"), read);
     co_return co_await std::move(task);
 }
 
-QCoro::Task<QList<KugouFeaturedAlbumTagGroupDto>> KugouCatalogueReads::_fetchFeaturedAlbumTagGroups()
+QCoro::Task<QList<KugouFeaturedAlbumTagGroup>> KugouCatalogueReads::_fetchFeaturedAlbumTagGroups()
 {
     const auto keepAlive = weak_from_this().lock();
     const Json data = co_await _post(m_client, m_limits, path(KugouOpenApiPaths::perfectionAlbumTags), _buildCommonPayload(),
@@ -193,9 +193,9 @@ QCoro::Task<QList<KugouFeaturedAlbumTagGroupDto>> KugouCatalogueReads::_fetchFea
     LogUtils::i(QStringLiteral("[KugouFeaturedTags] groups=") + QString::number(list.size()) + QStringLiteral(" keys=") + keysOf(data));
     if (list.empty())
         LogUtils::w(QStringLiteral("[KugouFeaturedTags] empty response payload: ") + dump(data));
-    QList<KugouFeaturedAlbumTagGroupDto> out;
+    QList<KugouFeaturedAlbumTagGroup> out;
     for (const Json &entry : list) {
-        KugouFeaturedAlbumTagGroupDto group = _parseFeaturedAlbumTagGroup(entry);
+        KugouFeaturedAlbumTagGroup group = _parseFeaturedAlbumTagGroup(entry);
         if (!group.tags.isEmpty())
             out.append(std::move(group));
     }
@@ -295,13 +295,13 @@ QCoro::Task<KugouAlbumDetailPayload> KugouCatalogueReads::_fetchAlbumDetail(QStr
     co_return co_await std::move(task);
 }
 
-QCoro::Task<QList<KugouPlaylistSongDto>> KugouCatalogueReads::_fetchPlaylistSongsPreview(QString playlistId, int size, int beginIdx,
+QCoro::Task<QList<KugouPlaylistSong>> KugouCatalogueReads::_fetchPlaylistSongsPreview(QString playlistId, int size, int beginIdx,
                                                                                          int sort)
 {
     const auto keepAlive = weak_from_this().lock();
     const QString id = playlistId.trimmed();
     if (id.isEmpty())
-        co_return QList<KugouPlaylistSongDto>();
+        co_return QList<KugouPlaylistSong>();
     std::vector<Json> bodies;
     const std::pair<const char *, const char *> shapes[] = {{"begin_idx", "sort"}, {"begin_idx", "algo_sort"}, {"beginIdx", "sort"}};
     for (const auto &[beginKey, sortKey] : shapes) {
@@ -312,21 +312,21 @@ QCoro::Task<QList<KugouPlaylistSongDto>> KugouCatalogueReads::_fetchPlaylistSong
         body[sortKey] = sort;
         bodies.push_back(std::move(body));
     }
-    const std::function<CandidateStep<QList<KugouPlaylistSongDto>>(const Json &, std::size_t)> read =
+    const std::function<CandidateStep<QList<KugouPlaylistSong>>(const Json &, std::size_t)> read =
         [](const Json &data, std::size_t) {
             const Json list = _readList(data, {"songs", "list", "song_list", "songList"});
-            return CandidateStep<QList<KugouPlaylistSongDto>>{parseNamed(list, &_parsePlaylistSong, &KugouPlaylistSongDto::songName)};
+            return CandidateStep<QList<KugouPlaylistSong>>{parseNamed(list, &_parsePlaylistSong, &KugouPlaylistSong::songName)};
         };
-    QCoro::Task<QList<KugouPlaylistSongDto>> task = _postCandidates<QList<KugouPlaylistSongDto>>(m_client, m_limits, path(KugouOpenApiPaths::playlistSongs), std::move(bodies), QStringLiteral("歌单歌曲加载失败"), read);
+    QCoro::Task<QList<KugouPlaylistSong>> task = _postCandidates<QList<KugouPlaylistSong>>(m_client, m_limits, path(KugouOpenApiPaths::playlistSongs), std::move(bodies), QStringLiteral("歌单歌曲加载失败"), read);
     co_return co_await std::move(task);
 }
 
-QCoro::Task<QList<KugouPlaylistSongDto>> KugouCatalogueReads::_fetchPlaylistSongs(int beginIdx, QString playlistId, int sort)
+QCoro::Task<QList<KugouPlaylistSong>> KugouCatalogueReads::_fetchPlaylistSongs(int beginIdx, QString playlistId, int sort)
 {
     return _fetchPlaylistSongsPreview(std::move(playlistId), 40, beginIdx, sort);
 }
 
-QCoro::Task<KugouSingerInfoDto> KugouCatalogueReads::_fetchSingerInfo(QString singerId)
+QCoro::Task<KugouSingerInfo> KugouCatalogueReads::_fetchSingerInfo(QString singerId)
 {
     const auto keepAlive = weak_from_this().lock();
     const QString id = singerId.trimmed();
@@ -343,12 +343,12 @@ QCoro::Task<KugouSingerInfoDto> KugouCatalogueReads::_fetchSingerInfo(QString si
         body[key] = id.toStdString();
         bodies.push_back(std::move(body));
     }
-    const std::function<CandidateStep<KugouSingerInfoDto>(const Json &, std::size_t)> read =
+    const std::function<CandidateStep<KugouSingerInfo>(const Json &, std::size_t)> read =
         [id](const Json &data, std::size_t) {
-                                                               return CandidateStep<KugouSingerInfoDto>{
+                                                               return CandidateStep<KugouSingerInfo>{
                                                                    _parseSingerInfo(_resolveSingerInfoMap(data, id))};
                                                            };
-    QCoro::Task<KugouSingerInfoDto> task = _postCandidates<KugouSingerInfoDto>(m_client, m_limits, path(KugouOpenApiPaths::singerInfos), std::move(bodies),
+    QCoro::Task<KugouSingerInfo> task = _postCandidates<KugouSingerInfo>(m_client, m_limits, path(KugouOpenApiPaths::singerInfos), std::move(bodies),
                                                            QStringLiteral("歌手信息加载失败"), read);
     co_return co_await std::move(task);
 }
@@ -380,7 +380,7 @@ QCoro::Task<KugouSingerSongsPayload> KugouCatalogueReads::_fetchSingerHotSongsPa
     const std::function<CandidateStep<KugouSingerSongsPayload>(const Json &, std::size_t)> read =
         [id, page, size, sort](const Json &data, std::size_t) {
             KugouSingerSongsPayload out;
-            out.songs = parseNamed(_readList(data, {"songs", "list", "song_list", "songList"}), &_parseSingerSong, &KugouSingerSongDto::songName);
+            out.songs = parseNamed(_readList(data, {"songs", "list", "song_list", "songList"}), &_parseSingerSong, &KugouSingerSong::songName);
             out.total = _extractSearchTotal(data, 0);
             const qint64 rawTotal = _readInt(data, {"total", "count", "total_count", "totalCount"});
             const qint64 pageInfoTotal =
@@ -396,18 +396,18 @@ QCoro::Task<KugouSingerSongsPayload> KugouCatalogueReads::_fetchSingerHotSongsPa
     co_return co_await std::move(task);
 }
 
-QCoro::Task<QList<KugouSingerAlbumDto>> KugouCatalogueReads::_fetchSingerAlbums(int page, QString singerId, int size, int sort)
+QCoro::Task<QList<KugouSingerAlbum>> KugouCatalogueReads::_fetchSingerAlbums(int page, QString singerId, int size, int sort)
 {
     const auto keepAlive = weak_from_this().lock();
     const QString id = singerId.trimmed();
     if (id.isEmpty())
-        co_return QList<KugouSingerAlbumDto>();
-    const std::function<CandidateStep<QList<KugouSingerAlbumDto>>(const Json &, std::size_t)> read =
+        co_return QList<KugouSingerAlbum>();
+    const std::function<CandidateStep<QList<KugouSingerAlbum>>(const Json &, std::size_t)> read =
         [](const Json &data, std::size_t) {
             const Json list = _readList(data, {"albums", "list", "album_list", "albumList"});
-            return CandidateStep<QList<KugouSingerAlbumDto>>{parseNamed(list, &_parseSingerAlbum, &KugouSingerAlbumDto::albumName)};
+            return CandidateStep<QList<KugouSingerAlbum>>{parseNamed(list, &_parseSingerAlbum, &KugouSingerAlbum::albumName)};
         };
-    QCoro::Task<QList<KugouSingerAlbumDto>> task = _postCandidates<QList<KugouSingerAlbumDto>>(m_client, m_limits, path(KugouOpenApiPaths::singerAlbums), singerPageBodies(id, page, size, sort), QStringLiteral("歌手专辑加载失败"), read);
+    QCoro::Task<QList<KugouSingerAlbum>> task = _postCandidates<QList<KugouSingerAlbum>>(m_client, m_limits, path(KugouOpenApiPaths::singerAlbums), singerPageBodies(id, page, size, sort), QStringLiteral("歌手专辑加载失败"), read);
     co_return co_await std::move(task);
 }
 
@@ -473,36 +473,36 @@ QCoro::Task<KugouSearchPagePayload<T>> KugouCatalogueReads::_fetchSearchPageData
     co_return std::move(*read);
 }
 
-QCoro::Task<KugouSearchPagePayload<KugouSearchSongDto>> KugouCatalogueReads::_fetchSearchSongs(QString keyword, int size, int page,
+QCoro::Task<KugouSearchPagePayload<KugouSearchSong>> KugouCatalogueReads::_fetchSearchSongs(QString keyword, int size, int page,
                                                                                                std::optional<QString> requestId)
 {
-    return _fetchSearchPageData<KugouSearchSongDto>(path(KugouOpenApiPaths::searchSong), QStringLiteral("歌曲搜索失败"), std::move(keyword),
+    return _fetchSearchPageData<KugouSearchSong>(path(KugouOpenApiPaths::searchSong), QStringLiteral("歌曲搜索失败"), std::move(keyword),
                                                     page, size, std::move(requestId), &songList, &_parseSearchSong,
-                                                    &KugouSearchSongDto::songName);
+                                                    &KugouSearchSong::songName);
 }
 
-QCoro::Task<KugouSearchPagePayload<KugouSearchSingerDto>> KugouCatalogueReads::_fetchSearchSingers(QString keyword, int size, int page,
+QCoro::Task<KugouSearchPagePayload<KugouSearchSinger>> KugouCatalogueReads::_fetchSearchSingers(QString keyword, int size, int page,
                                                                                                    std::optional<QString> requestId)
 {
-    return _fetchSearchPageData<KugouSearchSingerDto>(path(KugouOpenApiPaths::searchSinger), QStringLiteral("歌手搜索失败"),
+    return _fetchSearchPageData<KugouSearchSinger>(path(KugouOpenApiPaths::searchSinger), QStringLiteral("歌手搜索失败"),
                                                       std::move(keyword), page, size, std::move(requestId), &singerList,
-                                                      &_parseSearchSinger, &KugouSearchSingerDto::singerName);
+                                                      &_parseSearchSinger, &KugouSearchSinger::singerName);
 }
 
-QCoro::Task<KugouSearchPagePayload<KugouSearchAlbumDto>> KugouCatalogueReads::_fetchSearchAlbums(QString keyword, int size, int page,
+QCoro::Task<KugouSearchPagePayload<KugouSearchAlbum>> KugouCatalogueReads::_fetchSearchAlbums(QString keyword, int size, int page,
                                                                                                  std::optional<QString> requestId)
 {
-    return _fetchSearchPageData<KugouSearchAlbumDto>(path(KugouOpenApiPaths::searchAlbum), QStringLiteral("专辑搜索失败"),
+    return _fetchSearchPageData<KugouSearchAlbum>(path(KugouOpenApiPaths::searchAlbum), QStringLiteral("专辑搜索失败"),
                                                      std::move(keyword), page, size, std::move(requestId), &albumList, &_parseSearchAlbum,
-                                                     &KugouSearchAlbumDto::albumName);
+                                                     &KugouSearchAlbum::albumName);
 }
 
-QCoro::Task<KugouSearchPagePayload<KugouSearchPlaylistDto>> KugouCatalogueReads::_fetchSearchPlaylists(QString keyword, int page,
+QCoro::Task<KugouSearchPagePayload<KugouSearchPlaylist>> KugouCatalogueReads::_fetchSearchPlaylists(QString keyword, int page,
                                                                                                        std::optional<QString> requestId)
 {
-    return _fetchSearchPageData<KugouSearchPlaylistDto>(path(KugouOpenApiPaths::searchPlaylist), QStringLiteral("歌单搜索失败"),
+    return _fetchSearchPageData<KugouSearchPlaylist>(path(KugouOpenApiPaths::searchPlaylist), QStringLiteral("歌单搜索失败"),
                                                         std::move(keyword), page, 20, std::move(requestId), &playlistList,
-                                                        &_parseSearchPlaylist, &KugouSearchPlaylistDto::playlistName);
+                                                        &_parseSearchPlaylist, &KugouSearchPlaylist::playlistName);
 }
 
 QCoro::Task<KugouSearchCompositePayload> KugouCatalogueReads::_fetchSearchComposite(QString keyword, std::optional<QString> requestId)
@@ -513,9 +513,9 @@ QCoro::Task<KugouSearchCompositePayload> KugouCatalogueReads::_fetchSearchCompos
         co_return out;
     auto read = std::make_shared<KugouSearchCompositePayload>();
     const std::function<void(Json &)> reader = [read](Json &data) {
-        read->songs = parseNamed(songList(data), &_parseSearchSong, &KugouSearchSongDto::songName);
-        read->albums = parseNamed(albumList(data), &_parseSearchAlbum, &KugouSearchAlbumDto::albumName);
-        read->playlists = parseNamed(playlistList(data), &_parseSearchPlaylist, &KugouSearchPlaylistDto::playlistName);
+        read->songs = parseNamed(songList(data), &_parseSearchSong, &KugouSearchSong::songName);
+        read->albums = parseNamed(albumList(data), &_parseSearchAlbum, &KugouSearchAlbum::albumName);
+        read->playlists = parseNamed(playlistList(data), &_parseSearchPlaylist, &KugouSearchPlaylist::playlistName);
     };
     QCoro::Task<> posting = _postReading(m_client, m_limits, path(KugouOpenApiPaths::searchComposite),
                                          _buildSearchPayload(keyword, requestId, SearchPayloadOptions{}), QStringLiteral("综合搜索失败"), reader);

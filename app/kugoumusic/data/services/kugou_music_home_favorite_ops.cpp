@@ -205,8 +205,8 @@ QCoro::Task<> KugouFavoriteActions::_addSongToMineFavorite(QString songExtraId, 
     if (!KugouVipLocalConfig::hasUserAuth())
         throw HttpException(QStringLiteral("请先登录"));
     const QString id = songId.trimmed();
-    QCoro::Task<std::optional<KugouMinePlaylistDto>> resolve = _resolveFavoriteSongsPlaylist();
-    const std::optional<KugouMinePlaylistDto> container = co_await std::move(resolve);
+    QCoro::Task<std::optional<KugouMinePlaylist>> resolve = _resolveFavoriteSongsPlaylist();
+    const std::optional<KugouMinePlaylist> container = co_await std::move(resolve);
     if (!container || container->playlistId.trimmed().isEmpty())
         throw HttpException(QStringLiteral("未获取到歌曲收藏容器，请刷新酷狗登录状态后重试"));
     const QString extraId = songExtraId.trimmed().isEmpty() ? id : songExtraId.trimmed();
@@ -237,8 +237,8 @@ QCoro::Task<KugouFavoriteState> KugouFavoriteActions::_setSongFavorite(bool favo
         co_return co_await std::move(favoriting);
     }
 
-    QCoro::Task<std::optional<KugouMinePlaylistDto>> resolve = _resolveFavoriteSongsPlaylist();
-    const std::optional<KugouMinePlaylistDto> container = co_await std::move(resolve);
+    QCoro::Task<std::optional<KugouMinePlaylist>> resolve = _resolveFavoriteSongsPlaylist();
+    const std::optional<KugouMinePlaylist> container = co_await std::move(resolve);
     if (!container || container->playlistId.trimmed().isEmpty())
         throw HttpException(QStringLiteral("未获取到歌曲收藏容器，请刷新酷狗登录状态后重试"));
     QString extraId = songExtraId.trimmed();
@@ -246,8 +246,8 @@ QCoro::Task<KugouFavoriteState> KugouFavoriteActions::_setSongFavorite(bool favo
         // The app's own favourite of a song the service does not list yet still has to be
         // undone there: its override knows the extra id it was sent with.
         const std::optional<_FavoriteSongOverride> own = _favoriteSongOverrideFor(id);
-        QCoro::Task<std::optional<KugouPlaylistSongDto>> find = _findFavoriteSongById(id);
-        const std::optional<KugouPlaylistSongDto> listed = co_await std::move(find);
+        QCoro::Task<std::optional<KugouPlaylistSong>> find = _findFavoriteSongById(id);
+        const std::optional<KugouPlaylistSong> listed = co_await std::move(find);
         if (listed) {
             extraId = listed->songExtraId.trimmed();
         } else if (own && own->isFavorite) {
@@ -280,7 +280,7 @@ QCoro::Task<KugouFavoriteState> KugouFavoriteActions::_setSingerFavorite(bool fa
     co_return KugouFavoriteState{favorite, QString()};
 }
 
-QCoro::Task<std::optional<KugouPlaylistSongDto>> KugouFavoriteActions::_findFavoriteSongById(QString songId)
+QCoro::Task<std::optional<KugouPlaylistSong>> KugouFavoriteActions::_findFavoriteSongById(QString songId)
 {
     const auto keepAlive = weak_from_this().lock();
     const QString wanted = songId.trimmed();
@@ -290,7 +290,7 @@ QCoro::Task<std::optional<KugouPlaylistSongDto>> KugouFavoriteActions::_findFavo
     for (int page = 1; page <= 40; ++page) {
         QCoro::Task<KugouMineFavoriteSongsPayload> fetch = _fetchMineFavoriteSongs(page, 50);
         const KugouMineFavoriteSongsPayload payload = co_await std::move(fetch);
-        for (const KugouPlaylistSongDto &song : payload.songs) {
+        for (const KugouPlaylistSong &song : payload.songs) {
             if (sameId(song.songId, wanted))
                 co_return song;
         }
@@ -309,8 +309,8 @@ QCoro::Task<KugouFavoriteState> KugouFavoriteActions::_fetchSongFavoriteState(QS
         co_return KugouFavoriteState();
     if (const std::optional<_FavoriteSongOverride> own = _favoriteSongOverrideFor(id))
         co_return KugouFavoriteState{own->isFavorite, own->songExtraId};
-    QCoro::Task<std::optional<KugouPlaylistSongDto>> find = _findFavoriteSongById(id);
-    const std::optional<KugouPlaylistSongDto> listed = co_await std::move(find);
+    QCoro::Task<std::optional<KugouPlaylistSong>> find = _findFavoriteSongById(id);
+    const std::optional<KugouPlaylistSong> listed = co_await std::move(find);
     if (!listed)
         co_return KugouFavoriteState();
     co_return KugouFavoriteState{true, listed->songExtraId};
@@ -421,32 +421,32 @@ QCoro::Task<Json> KugouFavoriteActions::_operatePlaylistFavorite(int cmd, QStrin
     co_return co_await std::move(post);
 }
 
-QCoro::Task<std::optional<KugouMineFavoriteAlbumDto>> KugouFavoriteActions::_findFavoriteAlbumById(QString albumId)
+QCoro::Task<std::optional<KugouMineFavoriteAlbum>> KugouFavoriteActions::_findFavoriteAlbumById(QString albumId)
 {
     const auto keepAlive = weak_from_this().lock();
-    QCoro::Task<std::optional<KugouMineFavoriteAlbumDto>> finding = findOnFavoritePages<KugouMineFavoriteAlbumPayload>(
+    QCoro::Task<std::optional<KugouMineFavoriteAlbum>> finding = findOnFavoritePages<KugouMineFavoriteAlbumPayload>(
         40, [this](int page) { return _fetchMineFavoriteAlbumList(page, 40); }, &KugouMineFavoriteAlbumPayload::albums,
-        &KugouMineFavoriteAlbumDto::albumId, albumId);
+        &KugouMineFavoriteAlbum::albumId, albumId);
     co_return co_await std::move(finding);
 }
 
-QCoro::Task<std::optional<KugouMinePlaylistDto>> KugouFavoriteActions::_findFavoritePlaylistById(QString playlistId)
+QCoro::Task<std::optional<KugouMinePlaylist>> KugouFavoriteActions::_findFavoritePlaylistById(QString playlistId)
 {
     const auto keepAlive = weak_from_this().lock();
     const auto fetch = [this](int page) {
         return _fetchMinePlaylists(QStringLiteral("收藏歌单加载失败"), page, QString::fromLatin1(KugouOpenApiPaths::favoriteOtherList), 50);
     };
-    QCoro::Task<std::optional<KugouMinePlaylistDto>> finding = findOnFavoritePages<KugouMinePlaylistPayload>(
-        50, fetch, &KugouMinePlaylistPayload::playlists, &KugouMinePlaylistDto::playlistId, playlistId);
+    QCoro::Task<std::optional<KugouMinePlaylist>> finding = findOnFavoritePages<KugouMinePlaylistPayload>(
+        50, fetch, &KugouMinePlaylistPayload::playlists, &KugouMinePlaylist::playlistId, playlistId);
     co_return co_await std::move(finding);
 }
 
-QCoro::Task<std::optional<KugouMineFavoriteSingerDto>> KugouFavoriteActions::_findFavoriteSingerById(QString singerId)
+QCoro::Task<std::optional<KugouMineFavoriteSinger>> KugouFavoriteActions::_findFavoriteSingerById(QString singerId)
 {
     const auto keepAlive = weak_from_this().lock();
-    QCoro::Task<std::optional<KugouMineFavoriteSingerDto>> finding = findOnFavoritePages<KugouMineFavoriteSingerPayload>(
+    QCoro::Task<std::optional<KugouMineFavoriteSinger>> finding = findOnFavoritePages<KugouMineFavoriteSingerPayload>(
         50, [this](int page) { return _fetchMineFavoriteSingerList(page, 50); }, &KugouMineFavoriteSingerPayload::singers,
-        &KugouMineFavoriteSingerDto::singerId, singerId);
+        &KugouMineFavoriteSinger::singerId, singerId);
     co_return co_await std::move(finding);
 }
 
@@ -455,8 +455,8 @@ QCoro::Task<KugouFavoriteState> KugouFavoriteActions::_fetchAlbumFavoriteState(Q
     const auto keepAlive = weak_from_this().lock();
     if (albumId.trimmed().isEmpty() || !KugouVipLocalConfig::hasUserAuth())
         co_return KugouFavoriteState();
-    QCoro::Task<std::optional<KugouMineFavoriteAlbumDto>> find = _findFavoriteAlbumById(albumId.trimmed());
-    const std::optional<KugouMineFavoriteAlbumDto> found = co_await std::move(find);
+    QCoro::Task<std::optional<KugouMineFavoriteAlbum>> find = _findFavoriteAlbumById(albumId.trimmed());
+    const std::optional<KugouMineFavoriteAlbum> found = co_await std::move(find);
     co_return found ? KugouFavoriteState{true, found->albumExtraId} : KugouFavoriteState();
 }
 
@@ -465,8 +465,8 @@ QCoro::Task<KugouFavoriteState> KugouFavoriteActions::_fetchPlaylistFavoriteStat
     const auto keepAlive = weak_from_this().lock();
     if (playlistId.trimmed().isEmpty() || !KugouVipLocalConfig::hasUserAuth())
         co_return KugouFavoriteState();
-    QCoro::Task<std::optional<KugouMinePlaylistDto>> find = _findFavoritePlaylistById(playlistId.trimmed());
-    const std::optional<KugouMinePlaylistDto> found = co_await std::move(find);
+    QCoro::Task<std::optional<KugouMinePlaylist>> find = _findFavoritePlaylistById(playlistId.trimmed());
+    const std::optional<KugouMinePlaylist> found = co_await std::move(find);
     co_return found ? KugouFavoriteState{true, found->playlistExtraId} : KugouFavoriteState();
 }
 
@@ -475,8 +475,8 @@ QCoro::Task<KugouFavoriteState> KugouFavoriteActions::_fetchSingerFavoriteState(
     const auto keepAlive = weak_from_this().lock();
     if (singerId.trimmed().isEmpty() || !KugouVipLocalConfig::hasUserAuth())
         co_return KugouFavoriteState();
-    QCoro::Task<std::optional<KugouMineFavoriteSingerDto>> find = _findFavoriteSingerById(singerId.trimmed());
-    const std::optional<KugouMineFavoriteSingerDto> found = co_await std::move(find);
+    QCoro::Task<std::optional<KugouMineFavoriteSinger>> find = _findFavoriteSingerById(singerId.trimmed());
+    const std::optional<KugouMineFavoriteSinger> found = co_await std::move(find);
     co_return found ? KugouFavoriteState{true, QString()} : KugouFavoriteState();
 }
 
@@ -493,8 +493,8 @@ QCoro::Task<KugouFavoriteState> KugouFavoriteActions::_setAlbumFavorite(QString 
     const QString extraId = albumExtraId.trimmed();
     if (!favorite) {
         const auto findExtraId = [this, id]() -> QCoro::Task<QString> {
-            QCoro::Task<std::optional<KugouMineFavoriteAlbumDto>> find = _findFavoriteAlbumById(id);
-            const std::optional<KugouMineFavoriteAlbumDto> found = co_await std::move(find);
+            QCoro::Task<std::optional<KugouMineFavoriteAlbum>> find = _findFavoriteAlbumById(id);
+            const std::optional<KugouMineFavoriteAlbum> found = co_await std::move(find);
             co_return found ? found->albumExtraId.trimmed() : QString();
         };
         const auto remove = [this, id](QString listedExtraId) {
@@ -530,8 +530,8 @@ QCoro::Task<KugouFavoriteState> KugouFavoriteActions::_setPlaylistFavorite(QStri
     const QString extraId = playlistExtraId.trimmed();
     if (!favorite) {
         const auto findExtraId = [this, id]() -> QCoro::Task<QString> {
-            QCoro::Task<std::optional<KugouMinePlaylistDto>> find = _findFavoritePlaylistById(id);
-            const std::optional<KugouMinePlaylistDto> found = co_await std::move(find);
+            QCoro::Task<std::optional<KugouMinePlaylist>> find = _findFavoritePlaylistById(id);
+            const std::optional<KugouMinePlaylist> found = co_await std::move(find);
             co_return found ? found->playlistExtraId.trimmed() : QString();
         };
         const auto remove = [this, id](QString listedExtraId) {

@@ -69,7 +69,7 @@ bool isExpectedFailure(const std::exception_ptr &failure)
 
 // One page of the favourite container as read from its reply.
 struct FavoriteSongsPage {
-    QList<KugouPlaylistSongDto> kept;
+    QList<KugouPlaylistSong> kept;
     qint64 total = 0;
 };
 
@@ -80,14 +80,14 @@ bool KugouMineCollections::_shouldUseDefaultFavoriteSongsPlaylist()
     return KugouVipLocalConfig::pid().trimmed() != QStringLiteral("10005");
 }
 
-std::optional<KugouMinePlaylistDto> KugouMineCollections::_findFavoriteSongsPlaylist(const QList<KugouMinePlaylistDto> &playlists,
+std::optional<KugouMinePlaylist> KugouMineCollections::_findFavoriteSongsPlaylist(const QList<KugouMinePlaylist> &playlists,
                                                                                       bool preferDefault)
 {
-    using Rule = bool (*)(const KugouMinePlaylistDto &);
+    using Rule = bool (*)(const KugouMinePlaylist &);
     const Rule rules[2] = {preferDefault ? &_isDefaultFavoriteSongsPlaylist : &_isLikedFavoriteSongsPlaylist,
                            preferDefault ? &_isLikedFavoriteSongsPlaylist : &_isDefaultFavoriteSongsPlaylist};
     for (Rule rule : rules) {
-        for (const KugouMinePlaylistDto &playlist : playlists) {
+        for (const KugouMinePlaylist &playlist : playlists) {
             if (!rule(playlist))
                 continue;
             LogUtils::i(QStringLiteral("[KugouMine][FavoriteSongsPlaylist] selected name=") + playlist.playlistName
@@ -99,10 +99,10 @@ std::optional<KugouMinePlaylistDto> KugouMineCollections::_findFavoriteSongsPlay
     return std::nullopt;
 }
 
-void KugouMineCollections::_logFavoriteSongsPlaylistMissing(const QList<KugouMinePlaylistDto> &playlists)
+void KugouMineCollections::_logFavoriteSongsPlaylistMissing(const QList<KugouMinePlaylist> &playlists)
 {
     Json list = Json::array();
-    for (const KugouMinePlaylistDto &playlist : playlists) {
+    for (const KugouMinePlaylist &playlist : playlists) {
         list.push_back(Json{{"name", playlist.playlistName.toStdString()},
                             {"playlist_id", playlist.playlistId.toStdString()},
                             {"playlist_extra_id", playlist.playlistExtraId.toStdString()},
@@ -111,24 +111,24 @@ void KugouMineCollections::_logFavoriteSongsPlaylistMissing(const QList<KugouMin
     LogUtils::w(QStringLiteral("[KugouMine][FavoriteSongsPlaylist] missing favorite container. playlists=") + dump(list));
 }
 
-QCoro::Task<std::optional<KugouMinePlaylistDto>> KugouMineCollections::_resolveFavoriteSongsPlaylist()
+QCoro::Task<std::optional<KugouMinePlaylist>> KugouMineCollections::_resolveFavoriteSongsPlaylist()
 {
     const auto keepAlive = weak_from_this().lock();
     QCoro::Task<KugouMinePlaylistPayload> read = _fetchMineSelfPlaylists(1, 50, true);
     const KugouMinePlaylistPayload page = co_await std::move(read);
     if (page.playlists.isEmpty())
         co_return std::nullopt;
-    std::optional<KugouMinePlaylistDto> found = _findFavoriteSongsPlaylist(page.playlists, _shouldUseDefaultFavoriteSongsPlaylist());
+    std::optional<KugouMinePlaylist> found = _findFavoriteSongsPlaylist(page.playlists, _shouldUseDefaultFavoriteSongsPlaylist());
     if (!found)
         _logFavoriteSongsPlaylistMissing(page.playlists);
     co_return found;
 }
 
-KugouPlaylistSongDto KugouMineCollections::_parseFavoriteSong(const Json &element)
+KugouPlaylistSong KugouMineCollections::_parseFavoriteSong(const Json &element)
 {
     const Json own = _asMap(element);
     const Json song = _mergeMaps(_asMap(_firstValue(own, {"base", "song", "info"})), own);
-    KugouPlaylistSongDto out;
+    KugouPlaylistSong out;
     out.singers = _parseSongSingers(song);
     out.singerId = _songSingerFirstId(out.singers).trimmed();
     if (out.singerId.isEmpty())
@@ -190,7 +190,7 @@ void KugouMineCollections::_reconcileFavoriteSongOverrides(bool serverListComple
 }
 
 KugouMineCollections::_FavoriteSongsOverrideResult
-KugouMineCollections::_applyFavoriteSongOverrides(int page, const QList<KugouPlaylistSongDto> &serverSongs, qint64 total)
+KugouMineCollections::_applyFavoriteSongOverrides(int page, const QList<KugouPlaylistSong> &serverSongs, qint64 total)
 {
     _pruneExpiredFavoriteSongOverrides();
     const QList<_FavoriteSongOverride> current = store().overrides.values();
@@ -198,7 +198,7 @@ KugouMineCollections::_applyFavoriteSongOverrides(int page, const QList<KugouPla
         return {serverSongs, total};
 
     QSet<QString> serverIds;
-    for (const KugouPlaylistSongDto &song : serverSongs) {
+    for (const KugouPlaylistSong &song : serverSongs) {
         const QString id = song.songId.trimmed();
         if (!id.isEmpty())
             serverIds.insert(id);
@@ -213,7 +213,7 @@ KugouMineCollections::_applyFavoriteSongOverrides(int page, const QList<KugouPla
     }
     std::sort(added.begin(), added.end(), [](const auto &a, const auto &b) { return a.sequence > b.sequence; });
 
-    QList<KugouPlaylistSongDto> first;
+    QList<KugouPlaylistSong> first;
     QSet<QString> firstIds;
     if (page <= 1 && !added.isEmpty()) {
         // The first listed song for each id, by its text and by its integer value ("0123" is 123).
@@ -234,7 +234,7 @@ KugouMineCollections::_applyFavoriteSongOverrides(int page, const QList<KugouPla
             }
             if (at < 0)
                 continue;
-            const KugouPlaylistSongDto &match = serverSongs[at];
+            const KugouPlaylistSong &match = serverSongs[at];
             const QString id = match.songId.trimmed();
             if (id.isEmpty() || firstIds.contains(id))
                 continue;
@@ -242,9 +242,9 @@ KugouMineCollections::_applyFavoriteSongOverrides(int page, const QList<KugouPla
             first.append(match);
         }
     }
-    QList<KugouPlaylistSongDto> songs = first;
+    QList<KugouPlaylistSong> songs = first;
     qint64 removedListed = 0;
-    for (const KugouPlaylistSongDto &song : serverSongs) {
+    for (const KugouPlaylistSong &song : serverSongs) {
         const QString id = song.songId.trimmed();
         if (!id.isEmpty() && removedIds.contains(id))
             ++removedListed;
@@ -262,8 +262,8 @@ QCoro::Task<KugouMineFavoriteSongsPayload> KugouMineCollections::_fetchMineFavor
     const auto keepAlive = weak_from_this().lock();
     if (!KugouVipLocalConfig::hasUserAuth())
         co_return KugouMineFavoriteSongsPayload();
-    QCoro::Task<std::optional<KugouMinePlaylistDto>> resolve = _resolveFavoriteSongsPlaylist();
-    const std::optional<KugouMinePlaylistDto> container = co_await std::move(resolve);
+    QCoro::Task<std::optional<KugouMinePlaylist>> resolve = _resolveFavoriteSongsPlaylist();
+    const std::optional<KugouMinePlaylist> container = co_await std::move(resolve);
     if (!container || container->playlistId.trimmed().isEmpty())
         co_return KugouMineFavoriteSongsPayload();
     const QString fallback = QStringLiteral("收藏歌曲加载失败");
@@ -280,7 +280,7 @@ QCoro::Task<KugouMineFavoriteSongsPayload> KugouMineCollections::_fetchMineFavor
             auto read = std::make_shared<FavoriteSongsPage>();
             const std::function<void(Json &)> reader = [read](Json &data) {
                 for (const Json &element : _asListOfMaps(_firstValue(data, {"songs", "list", "song_list", "songList"}))) {
-                    KugouPlaylistSongDto song = _parseFavoriteSong(element);
+                    KugouPlaylistSong song = _parseFavoriteSong(element);
                     if (!song.songId.trimmed().isEmpty() || !song.songName.trimmed().isEmpty())
                         read->kept.append(std::move(song));
                 }
@@ -289,7 +289,7 @@ QCoro::Task<KugouMineFavoriteSongsPayload> KugouMineCollections::_fetchMineFavor
             QCoro::Task<> posting = _postReading(m_client, m_limits, QString::fromLatin1(KugouOpenApiPaths::favoriteSong), std::move(body),
                                                  fallback, reader);
             co_await std::move(posting);
-            const QList<KugouPlaylistSongDto> kept = std::move(read->kept);
+            const QList<KugouPlaylistSong> kept = std::move(read->kept);
             qint64 total = read->total;
             if (total < 1)
                 total = container->songCount;
@@ -298,7 +298,7 @@ QCoro::Task<KugouMineFavoriteSongsPayload> KugouMineCollections::_fetchMineFavor
             _FavoriteSongsOverrideResult applied = _applyFavoriteSongOverrides(page, kept, total);
             KugouMineFavoriteSongsPayload out;
             out.total = applied.total;
-            for (const KugouPlaylistSongDto &song : applied.songs) {
+            for (const KugouPlaylistSong &song : applied.songs) {
                 if (out.coverUrls.size() >= 5)
                     break;
                 if (!song.coverUrl.isEmpty())

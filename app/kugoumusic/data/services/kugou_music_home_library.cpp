@@ -31,10 +31,10 @@ Json pagedPayload(int page, int size)
 
 } // namespace
 
-KugouMineFavoriteAlbumDto KugouMineCollections::_parseMineFavoriteAlbum(const Json &element)
+KugouMineFavoriteAlbum KugouMineCollections::_parseMineFavoriteAlbum(const Json &element)
 {
     const Json album = mergedRecord(element, {"base", "album", "info"});
-    KugouMineFavoriteAlbumDto out;
+    KugouMineFavoriteAlbum out;
     out.albumId = _readString(album, {"album_id", "albumId", "id"});
     out.albumName = _readString(album, {"album_name", "albumName", "name"});
     out.coverUrl = _normalizeImage(_readString(album, {"album_img", "albumImg", "pic"}));
@@ -60,10 +60,10 @@ KugouMineFavoriteAlbumDto KugouMineCollections::_parseMineFavoriteAlbum(const Js
     return out;
 }
 
-KugouMineFavoriteSingerDto KugouMineCollections::_parseMineFavoriteSinger(const Json &element)
+KugouMineFavoriteSinger KugouMineCollections::_parseMineFavoriteSinger(const Json &element)
 {
     const Json singer = mergedRecord(element, {"base", "singer", "info"});
-    KugouMineFavoriteSingerDto out;
+    KugouMineFavoriteSinger out;
     out.singerId = _readString(singer, {"singer_id", "singerId", "id"});
     out.singerName = _readString(singer, {"singer_name", "singerName", "name"});
     out.avatarUrl = _normalizeImage(_readString(singer, {"singer_img", "singerImg", "avatar", "avatarUrl", "img", "pic"}));
@@ -102,7 +102,7 @@ QCoro::Task<KugouMineFavoriteSingerPayload> KugouMineCollections::_fetchMineFavo
                                                   QStringLiteral("收藏歌手加载失败"));
     KugouMineFavoriteSingerPayload out;
     for (const Json &element : _extractNestedListOfMaps(data, {"singers", "list", "singer_list", "singerList"})) {
-        KugouMineFavoriteSingerDto singer = _parseMineFavoriteSinger(element);
+        KugouMineFavoriteSinger singer = _parseMineFavoriteSinger(element);
         if (!singer.singerId.trimmed().isEmpty() || !singer.singerName.trimmed().isEmpty())
             out.singers.append(std::move(singer));
     }

@@ -98,7 +98,7 @@ KugouMineVipInfo KugouMineAccount::_resolveMineVipInfo(const Json &profile)
     return premium.value_or(KugouMineVipInfo{});
 }
 
-KugouMineUserDto KugouMineAccount::_parseMineUser(const Json &data)
+KugouMineUser KugouMineAccount::_parseMineUser(const Json &data)
 {
     const Json object = _asMap(data);
     const Json profile = _mergeMaps(_asMap(_firstValue(object, {"user", "user_info", "userInfo", "profile", "account", "info", "base"})), object);
@@ -107,7 +107,7 @@ KugouMineUserDto KugouMineAccount::_parseMineUser(const Json &data)
     const bool proFlag = _asBool(_firstValue(profile, {"is_pro_vip", "isProVip", "pro_vip", "proVip"}));
     const bool ultra = ultraFlag || entry.type == QLatin1String("ultra");
     const bool premium = ultra || proFlag || entry.type == QLatin1String("premium");
-    KugouMineUserDto user;
+    KugouMineUser user;
     if (ultra) {
         user.vipEndTime = _readString(profile, {"ultra_vip_end_time", "ultraVipEndTime"});
         if (user.vipEndTime.isEmpty() && entry.type == QLatin1String("ultra"))
@@ -129,11 +129,11 @@ KugouMineUserDto KugouMineAccount::_parseMineUser(const Json &data)
     return user;
 }
 
-QCoro::Task<KugouMineUserDto> KugouMineAccount::_fetchMineUserInfo()
+QCoro::Task<KugouMineUser> KugouMineAccount::_fetchMineUserInfo()
 {
     const auto keepAlive = weak_from_this().lock();
     if (!KugouVipLocalConfig::hasUserAuth())
-        co_return KugouMineUserDto{};
+        co_return KugouMineUser{};
     const Json data = co_await _postWithSignature(QString::fromLatin1(KugouOpenApiPaths::userInfo), _buildCommonPayload(), QStringLiteral("用户信息加载失败"));
     co_return _parseMineUser(data);
 }
@@ -146,7 +146,7 @@ QCoro::Task<KugouMineOverviewPayload> KugouMineAccount::_fetchMineOverview(bool 
     const auto primary = m_primaryTimeout;
     const auto secondary = m_secondaryTimeout;
     // All seven start now; the overview waits for the first four, then for the counters.
-    auto profile = _requiredRequest<KugouMineUserDto>(QStringLiteral("user profile"), [this] { return _fetchMineUserInfo(); }, primary);
+    auto profile = _requiredRequest<KugouMineUser>(QStringLiteral("user profile"), [this] { return _fetchMineUserInfo(); }, primary);
     auto favoriteSongs = _safeRequest<KugouMineFavoriteSongsPayload>(
         QStringLiteral("favorite songs"), [this] { return _fetchMineFavoriteSongs(1, 12); }, primary, KugouMineFavoriteSongsPayload{});
     auto selfPlaylists = _safeRequest<KugouMinePlaylistPayload>(

@@ -51,16 +51,16 @@ bool isExpectedFailure(const std::exception_ptr &failure)
 }
 
 struct CoverRun {
-    QList<KugouMinePlaylistDto> playlists;
+    QList<KugouMinePlaylist> playlists;
     qsizetype next = 0;
 };
 
 } // namespace
 
-KugouMinePlaylistDto KugouMineCollections::_parseMinePlaylist(const Json &element)
+KugouMinePlaylist KugouMineCollections::_parseMinePlaylist(const Json &element)
 {
     const Json item = _asMap(element);
-    KugouMinePlaylistDto out;
+    KugouMinePlaylist out;
     out.playlistId = _readString(item, {"playlist_id", "playlistId", "playlistid", "playlistID", "list_id", "listId", "songlist_id",
                                         "songListId", "global_collection_id", "globalCollectionId", "id"});
     out.playlistName = _readString(item, {"playlist_name", "playlistName", "name", "title"});
@@ -96,26 +96,26 @@ bool KugouMineCollections::_isDefaultFavoritePlaylist(const QString &name, const
     return compact.contains(QStringLiteral("默认收藏")) || compact.contains(QStringLiteral("默認收藏"));
 }
 
-bool KugouMineCollections::_isLikedFavoriteSongsPlaylist(const KugouMinePlaylistDto &playlist)
+bool KugouMineCollections::_isLikedFavoriteSongsPlaylist(const KugouMinePlaylist &playlist)
 {
     return _isFavoriteContainerPlaylistName(playlist.playlistName) || _isFavoriteSongsPlaylistExtraId(playlist.playlistExtraId)
         || _isFavoriteSongsPlaylistId(playlist.playlistId);
 }
 
-bool KugouMineCollections::_isDefaultFavoriteSongsPlaylist(const KugouMinePlaylistDto &playlist)
+bool KugouMineCollections::_isDefaultFavoriteSongsPlaylist(const KugouMinePlaylist &playlist)
 {
     return _isDefaultFavoritePlaylist(playlist.playlistName, playlist.playlistExtraId, playlist.playlistId);
 }
 
-bool KugouMineCollections::_isHiddenSelfPlaylist(const KugouMinePlaylistDto &playlist)
+bool KugouMineCollections::_isHiddenSelfPlaylist(const KugouMinePlaylist &playlist)
 {
     return _isLikedFavoriteSongsPlaylist(playlist) || _isDefaultFavoriteSongsPlaylist(playlist);
 }
 
-QList<KugouMinePlaylistDto> KugouMineCollections::_filterHiddenSelfPlaylists(const QList<KugouMinePlaylistDto> &playlists)
+QList<KugouMinePlaylist> KugouMineCollections::_filterHiddenSelfPlaylists(const QList<KugouMinePlaylist> &playlists)
 {
-    QList<KugouMinePlaylistDto> out;
-    for (const KugouMinePlaylistDto &playlist : playlists) {
+    QList<KugouMinePlaylist> out;
+    for (const KugouMinePlaylist &playlist : playlists) {
         if (!_isHiddenSelfPlaylist(playlist))
             out.append(playlist);
     }
@@ -149,7 +149,7 @@ QCoro::Task<QString> KugouMineCollections::_fetchFirstSelfPlaylistSongCover(QStr
     co_return QString();
 }
 
-QCoro::Task<QList<KugouMinePlaylistDto>> KugouMineCollections::_hydrateSelfPlaylistCovers(QList<KugouMinePlaylistDto> playlists)
+QCoro::Task<QList<KugouMinePlaylist>> KugouMineCollections::_hydrateSelfPlaylistCovers(QList<KugouMinePlaylist> playlists)
 {
     const auto keepAlive = weak_from_this().lock();
     if (playlists.isEmpty())
@@ -161,7 +161,7 @@ QCoro::Task<QList<KugouMinePlaylistDto>> KugouMineCollections::_hydrateSelfPlayl
     auto worker = [](KugouMineCollections *self, std::shared_ptr<CoverRun> state) -> QCoro::Task<> {
         while (state->next < state->playlists.size()) {
             const qsizetype index = state->next++;
-            const KugouMinePlaylistDto playlist = state->playlists.at(index);
+            const KugouMinePlaylist playlist = state->playlists.at(index);
             if (playlist.playlistId.trimmed().isEmpty() || playlist.songCount <= 0)
                 continue;
             try {
@@ -183,16 +183,16 @@ QCoro::Task<QList<KugouMinePlaylistDto>> KugouMineCollections::_hydrateSelfPlayl
     co_return run->playlists;
 }
 
-void KugouMineCollections::_logMineSelfPlaylists(const Json &data, const Json &body, const QList<KugouMinePlaylistDto> &visible,
-                                                  const QList<KugouMinePlaylistDto> &parsed, qint64 total)
+void KugouMineCollections::_logMineSelfPlaylists(const Json &data, const Json &body, const QList<KugouMinePlaylist> &visible,
+                                                  const QList<KugouMinePlaylist> &parsed, qint64 total)
 {
     Json hidden = Json::array();
-    for (const KugouMinePlaylistDto &playlist : parsed) {
+    for (const KugouMinePlaylist &playlist : parsed) {
         if (_isHiddenSelfPlaylist(playlist))
             hidden.push_back(playlist.playlistName.toStdString());
     }
     Json shown = Json::array();
-    for (const KugouMinePlaylistDto &playlist : visible) {
+    for (const KugouMinePlaylist &playlist : visible) {
         shown.push_back(Json{{"name", playlist.playlistName.toStdString()},
                              {"playlist_id", playlist.playlistId.toStdString()},
                              {"playlist_extra_id", playlist.playlistExtraId.toStdString()},
@@ -224,12 +224,12 @@ QCoro::Task<KugouMinePlaylistPayload> KugouMineCollections::_fetchMinePlaylists(
             const Json data = co_await _post(m_client, m_limits, path, body, fallbackMessage);
             const Json list = _asListOfMaps(_firstValue(data, {"playlists", "list", "playlist_list", "playlistList"}));
             const qint64 replyTotal = _readInt(data, {"total", "count"});
-            QList<KugouMinePlaylistDto> parsed;
+            QList<KugouMinePlaylist> parsed;
             for (const Json &element : list)
                 parsed.append(_parseMinePlaylist(element));
-            QList<KugouMinePlaylistDto> visible = parsed;
+            QList<KugouMinePlaylist> visible = parsed;
             if (selfMade && !includeFavoriteContainers) {
-                QCoro::Task<QList<KugouMinePlaylistDto>> hydrate = _hydrateSelfPlaylistCovers(_filterHiddenSelfPlaylists(parsed));
+                QCoro::Task<QList<KugouMinePlaylist>> hydrate = _hydrateSelfPlaylistCovers(_filterHiddenSelfPlaylists(parsed));
                 visible = co_await std::move(hydrate);
             }
             KugouMinePlaylistPayload out;
@@ -265,12 +265,12 @@ QCoro::Task<KugouMinePlaylistPayload> KugouMineCollections::_fetchMineFavoritePl
     co_return co_await std::move(task);
 }
 
-QCoro::Task<QList<KugouPlaylistSongDto>> KugouMineCollections::_fetchFavoritePlaylistSongs(int page, QString playlistId, QString type)
+QCoro::Task<QList<KugouPlaylistSong>> KugouMineCollections::_fetchFavoritePlaylistSongs(int page, QString playlistId, QString type)
 {
     const auto keepAlive = weak_from_this().lock();
     const QString id = playlistId.trimmed();
     if (id.isEmpty())
-        co_return QList<KugouPlaylistSongDto>();
+        co_return QList<KugouPlaylistSong>();
     const QString kind = type.trimmed().isEmpty() ? QStringLiteral("other") : type.trimmed();
     const QString fallback = QStringLiteral("歌单歌曲加载失败");
     bool anySucceeded = false;
@@ -283,10 +283,10 @@ QCoro::Task<QList<KugouPlaylistSongDto>> KugouMineCollections::_fetchFavoritePla
         body["size"] = 40;
         try {
             // The songs are read where the reply is decoded: on a worker thread for a long one.
-            auto songs = std::make_shared<QList<KugouPlaylistSongDto>>();
+            auto songs = std::make_shared<QList<KugouPlaylistSong>>();
             const std::function<void(Json &)> reader = [songs](Json &data) {
                 for (const Json &element : _asListOfMaps(_firstValue(data, {"songs", "list", "song_list", "songList"}))) {
-                    KugouPlaylistSongDto song = KugouCatalogueParsers::_parsePlaylistSong(element);
+                    KugouPlaylistSong song = KugouCatalogueParsers::_parsePlaylistSong(element);
                     if (!song.songName.isEmpty())
                         songs->append(std::move(song));
                 }
@@ -301,6 +301,6 @@ QCoro::Task<QList<KugouPlaylistSongDto>> KugouMineCollections::_fetchFavoritePla
         }
     }
     if (anySucceeded)
-        co_return QList<KugouPlaylistSongDto>();
+        co_return QList<KugouPlaylistSong>();
     raiseLast(lastFailure, fallback);
 }

@@ -92,7 +92,7 @@ QCoro::Task<QString> KugouMineAccount::_uploadMineUserAvatar(QByteArray imageByt
     co_return name;
 }
 
-QCoro::Task<KugouMineUserDto> KugouMineAccount::_updateMineUserAvatar(QByteArray imageBytes)
+QCoro::Task<KugouMineUser> KugouMineAccount::_updateMineUserAvatar(QByteArray imageBytes)
 {
     const auto keepAlive = weak_from_this().lock();
     if (!KugouVipLocalConfig::hasUserAuth())
@@ -108,7 +108,7 @@ QCoro::Task<KugouMineUserDto> KugouMineAccount::_updateMineUserAvatar(QByteArray
     (void)co_await std::move(set);
     // The avatar has changed once the second request is through; a failed read still fails
     // the whole change, as the page then has no address to show.
-    QCoro::Task<KugouMineUserDto> profile = _fetchMineUserInfo();
+    QCoro::Task<KugouMineUser> profile = _fetchMineUserInfo();
     co_return co_await std::move(profile);
 }
 

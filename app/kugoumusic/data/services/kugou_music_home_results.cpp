@@ -8,22 +8,22 @@ QCoro::Task<ServiceResult<KugouHomeRecommendPayload>> KugouCatalogueReads::fetch
     return serviceResultOf(_fetchHomeRecommend());
 }
 
-QCoro::Task<ServiceResult<QList<KugouCategoryDto>>> KugouCatalogueReads::fetchCategoryList()
+QCoro::Task<ServiceResult<QList<KugouCategory>>> KugouCatalogueReads::fetchCategoryList()
 {
     return serviceResultOf(_fetchCategoryList());
 }
 
-QCoro::Task<ServiceResult<QList<KugouCategorySongDto>>> KugouCatalogueReads::fetchCategorySongs(QString categoryId, int page, int size)
+QCoro::Task<ServiceResult<QList<KugouCategorySong>>> KugouCatalogueReads::fetchCategorySongs(QString categoryId, int page, int size)
 {
     return serviceResultOf(_fetchCategorySongs(std::move(categoryId), page, size));
 }
 
-QCoro::Task<ServiceResult<QList<KugouCategoryAlbumDto>>> KugouCatalogueReads::fetchCategoryAlbums(QString categoryId, int page, int size)
+QCoro::Task<ServiceResult<QList<KugouCategoryAlbum>>> KugouCatalogueReads::fetchCategoryAlbums(QString categoryId, int page, int size)
 {
     return serviceResultOf(_fetchCategoryAlbums(std::move(categoryId), page, size));
 }
 
-QCoro::Task<ServiceResult<QList<KugouFeaturedAlbumTagGroupDto>>> KugouCatalogueReads::fetchFeaturedAlbumTagGroups()
+QCoro::Task<ServiceResult<QList<KugouFeaturedAlbumTagGroup>>> KugouCatalogueReads::fetchFeaturedAlbumTagGroups()
 {
     return serviceResultOf(_fetchFeaturedAlbumTagGroups());
 }
@@ -39,19 +39,19 @@ QCoro::Task<ServiceResult<KugouAlbumDetailPayload>> KugouCatalogueReads::fetchAl
     return serviceResultOf(_fetchAlbumDetail(std::move(albumId), page));
 }
 
-QCoro::Task<ServiceResult<QList<KugouPlaylistSongDto>>> KugouCatalogueReads::fetchPlaylistSongsPreview(
+QCoro::Task<ServiceResult<QList<KugouPlaylistSong>>> KugouCatalogueReads::fetchPlaylistSongsPreview(
     QString playlistId, int size, int beginIdx, int sort)
 {
     return serviceResultOf(_fetchPlaylistSongsPreview(std::move(playlistId), size, beginIdx, sort));
 }
 
-QCoro::Task<ServiceResult<QList<KugouPlaylistSongDto>>> KugouCatalogueReads::fetchPlaylistSongs(
+QCoro::Task<ServiceResult<QList<KugouPlaylistSong>>> KugouCatalogueReads::fetchPlaylistSongs(
     int beginIdx, QString playlistId, int sort)
 {
     return serviceResultOf(_fetchPlaylistSongs(beginIdx, std::move(playlistId), sort));
 }
 
-QCoro::Task<ServiceResult<KugouSingerInfoDto>> KugouCatalogueReads::fetchSingerInfo(QString singerId)
+QCoro::Task<ServiceResult<KugouSingerInfo>> KugouCatalogueReads::fetchSingerInfo(QString singerId)
 {
     return serviceResultOf(_fetchSingerInfo(std::move(singerId)));
 }
@@ -62,31 +62,31 @@ QCoro::Task<ServiceResult<KugouSingerSongsPayload>> KugouCatalogueReads::fetchSi
     return serviceResultOf(_fetchSingerHotSongsPayload(page, std::move(singerId), size, sort));
 }
 
-QCoro::Task<ServiceResult<QList<KugouSingerAlbumDto>>> KugouCatalogueReads::fetchSingerAlbums(
+QCoro::Task<ServiceResult<QList<KugouSingerAlbum>>> KugouCatalogueReads::fetchSingerAlbums(
     int page, QString singerId, int size, int sort)
 {
     return serviceResultOf(_fetchSingerAlbums(page, std::move(singerId), size, sort));
 }
 
-QCoro::Task<ServiceResult<KugouSearchPagePayload<KugouSearchSongDto>>> KugouCatalogueReads::fetchSearchSongs(
+QCoro::Task<ServiceResult<KugouSearchPagePayload<KugouSearchSong>>> KugouCatalogueReads::fetchSearchSongs(
     QString keyword, int size, int page, std::optional<QString> requestId)
 {
     return serviceResultOf(_fetchSearchSongs(std::move(keyword), size, page, std::move(requestId)));
 }
 
-QCoro::Task<ServiceResult<KugouSearchPagePayload<KugouSearchSingerDto>>> KugouCatalogueReads::fetchSearchSingers(
+QCoro::Task<ServiceResult<KugouSearchPagePayload<KugouSearchSinger>>> KugouCatalogueReads::fetchSearchSingers(
     QString keyword, int size, int page, std::optional<QString> requestId)
 {
     return serviceResultOf(_fetchSearchSingers(std::move(keyword), size, page, std::move(requestId)));
 }
 
-QCoro::Task<ServiceResult<KugouSearchPagePayload<KugouSearchAlbumDto>>> KugouCatalogueReads::fetchSearchAlbums(
+QCoro::Task<ServiceResult<KugouSearchPagePayload<KugouSearchAlbum>>> KugouCatalogueReads::fetchSearchAlbums(
     QString keyword, int size, int page, std::optional<QString> requestId)
 {
     return serviceResultOf(_fetchSearchAlbums(std::move(keyword), size, page, std::move(requestId)));
 }
 
-QCoro::Task<ServiceResult<KugouSearchPagePayload<KugouSearchPlaylistDto>>> KugouCatalogueReads::fetchSearchPlaylists(
+QCoro::Task<ServiceResult<KugouSearchPagePayload<KugouSearchPlaylist>>> KugouCatalogueReads::fetchSearchPlaylists(
     QString keyword, int page, std::optional<QString> requestId)
 {
     return serviceResultOf(_fetchSearchPlaylists(std::move(keyword), page, std::move(requestId)));
@@ -151,12 +151,12 @@ QCoro::Task<ServiceResult<KugouMineOverviewPayload>> KugouMineAccount::fetchMine
     return serviceResultOf(_fetchMineOverview(forceRecentPlayed, std::move(onBasicReady)));
 }
 
-QCoro::Task<ServiceResult<KugouMineUserDto>> KugouMineAccount::fetchMineUserInfo()
+QCoro::Task<ServiceResult<KugouMineUser>> KugouMineAccount::fetchMineUserInfo()
 {
     return serviceResultOf(_fetchMineUserInfo());
 }
 
-QCoro::Task<ServiceResult<QList<KugouPlaylistSongDto>>> KugouMineCollections::fetchFavoritePlaylistSongs(
+QCoro::Task<ServiceResult<QList<KugouPlaylistSong>>> KugouMineCollections::fetchFavoritePlaylistSongs(
     int page, QString playlistId, QString type)
 {
     return serviceResultOf(_fetchFavoritePlaylistSongs(page, std::move(playlistId), std::move(type)));
@@ -241,7 +241,7 @@ QCoro::Task<ServiceResult<KugouFavoriteState>> KugouFavoriteActions::fetchSongFa
     return serviceResultOf(_fetchSongFavoriteState(std::move(songId)));
 }
 
-QCoro::Task<ServiceResult<KugouMineUserDto>> KugouMineAccount::updateMineUserAvatar(QByteArray imageBytes)
+QCoro::Task<ServiceResult<KugouMineUser>> KugouMineAccount::updateMineUserAvatar(QByteArray imageBytes)
 {
     return serviceResultOf(_updateMineUserAvatar(std::move(imageBytes)));
 }

@@ -22,14 +22,14 @@ public:
     // The songs not removed so far.
     qint64 listedCount() const { return m_listed; }
     // Newest first, at most limit.
-    QList<KugouMineRecentSongDto> newestFirst(int limit) const;
+    QList<KugouMineRecentSong> newestFirst(int limit) const;
 
     // The key of a song: its id, else name | singer | album id.
-    static QString keyOf(const KugouMineRecentSongDto &song);
+    static QString keyOf(const KugouMineRecentSong &song);
 
 private:
     struct Record {
-        KugouMineRecentSongDto song;
+        KugouMineRecentSong song;
         qint64 operateTime = 0;
         qint64 sequence = 0;
         bool isRemoved = false;

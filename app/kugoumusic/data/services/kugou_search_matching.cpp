@@ -16,14 +16,14 @@ QString comparedName(const QString &name, bool compactSpaces = true)
 
 } // namespace
 
-std::optional<KugouSearchSingerDto> kugouPickSearchSinger(const QList<KugouSearchSingerDto> &candidates, const QString &name, bool compactSpaces)
+std::optional<KugouSearchSinger> kugouPickSearchSinger(const QList<KugouSearchSinger> &candidates, const QString &name, bool compactSpaces)
 {
-    QList<KugouSearchSingerDto> kept;
-    for (const KugouSearchSingerDto &c : candidates)
+    QList<KugouSearchSinger> kept;
+    for (const KugouSearchSinger &c : candidates)
         if (!c.singerId.trimmed().isEmpty())
             kept.append(c);
     const QString target = comparedName(name, compactSpaces);
-    for (const KugouSearchSingerDto &c : kept) {
+    for (const KugouSearchSinger &c : kept) {
         const QString compared = comparedName(c.singerName, compactSpaces);
         if (!compared.isEmpty() && compared == target)
             return c;
@@ -33,22 +33,22 @@ std::optional<KugouSearchSingerDto> kugouPickSearchSinger(const QList<KugouSearc
     return kept.first();
 }
 
-std::optional<KugouSearchAlbumDto> kugouPickSearchAlbum(const QList<KugouSearchAlbumDto> &candidates, const QString &albumName,
+std::optional<KugouSearchAlbum> kugouPickSearchAlbum(const QList<KugouSearchAlbum> &candidates, const QString &albumName,
                                                         const QString &singerName)
 {
-    QList<KugouSearchAlbumDto> kept;
-    for (const KugouSearchAlbumDto &c : candidates)
+    QList<KugouSearchAlbum> kept;
+    for (const KugouSearchAlbum &c : candidates)
         if (!c.albumId.trimmed().isEmpty())
             kept.append(c);
     const QString album = comparedName(albumName);
     const QString singer = comparedName(singerName);
-    for (const KugouSearchAlbumDto &c : kept) {
+    for (const KugouSearchAlbum &c : kept) {
         const QString a = comparedName(c.albumName);
         const QString s = comparedName(c.singerName);
         if (!a.isEmpty() && a == album && !s.isEmpty() && s == singer)
             return c;
     }
-    for (const KugouSearchAlbumDto &c : kept) {
+    for (const KugouSearchAlbum &c : kept) {
         const QString a = comparedName(c.albumName);
         if (!a.isEmpty() && a == album)
             return c;

@@ -163,11 +163,11 @@ void forEachSingerName(QStringView text, F &&f)
 // The singers without repeats, in place: a singer is the same as one before by its id, or
 // without an id by its name in lower case; one with neither is dropped. A song has a few
 // singers: a short list of the keys seen, on the stack, is quicker than a set.
-void dedupeSongSingers(QList<KugouSongSingerDto> &singers)
+void dedupeSongSingers(QList<KugouSongSinger> &singers)
 {
     // One singer repeats none: it is dropped only with neither an id nor a name.
     if (singers.size() == 1) {
-        const KugouSongSingerDto &singer = std::as_const(singers).front();
+        const KugouSongSinger &singer = std::as_const(singers).front();
         if (_trimmedView(singer.singerId).isEmpty() && _trimmedView(singer.singerName).isEmpty())
             singers.clear();
         return;
@@ -175,7 +175,7 @@ void dedupeSongSingers(QList<KugouSongSingerDto> &singers)
     QVarLengthArray<std::pair<bool, QString>, 8> seen;
     qsizetype kept = 0;
     for (qsizetype i = 0; i < singers.size(); ++i) {
-        const KugouSongSingerDto &singer = std::as_const(singers).at(i);
+        const KugouSongSinger &singer = std::as_const(singers).at(i);
         QString id = _trimmed(singer.singerId);
         const bool byName = id.isEmpty();
         std::pair<bool, QString> key{byName, byName ? _trimmed(singer.singerName).toLower() : std::move(id)};
@@ -400,9 +400,9 @@ QString _trimQualityListItem(const QString &text)
     return out.size() == text.size() ? text : out.toString();
 }
 
-QList<KugouSongSingerDto> _parseSongSingers(const Json &song) { return _parseSongSingers(MapView(song)); }
+QList<KugouSongSinger> _parseSongSingers(const Json &song) { return _parseSongSingers(MapView(song)); }
 
-QList<KugouSongSingerDto> _parseSongSingers(const MapView &song) { return _parseSongSingers(song, nullptr); }
+QList<KugouSongSinger> _parseSongSingers(const MapView &song) { return _parseSongSingers(song, nullptr); }
 
 const KeyList &_songSingerNameKeys()
 {
@@ -410,9 +410,9 @@ const KeyList &_songSingerNameKeys()
     return keys;
 }
 
-QList<KugouSongSingerDto> _parseSongSingers(const MapView &song, const Json *nameValue)
+QList<KugouSongSinger> _parseSongSingers(const MapView &song, const Json *nameValue)
 {
-    QList<KugouSongSingerDto> singers;
+    QList<KugouSongSinger> singers;
     static const KeyList listKeys{"singers", "artists", "artist_list", "singer_list", "singerList", "singer_infos", "singerInfos"};
     static const KeyList idKeys{"singer_id", "singerId", "artist_id", "artistId"};
     static const KeyList pictureKeys{"singer_img", "singerImg", "artist_img", "artistImg", "avatar", "avatarUrl", "img", "pic"};
@@ -424,7 +424,7 @@ QList<KugouSongSingerDto> _parseSongSingers(const MapView &song, const Json *nam
     for (const Json &object : listValue && listValue->is_array() ? *listValue : kNone) {
         if (!object.is_object())
             continue;
-        KugouSongSingerDto singer;
+        KugouSongSinger singer;
         singer.singerName = _readString(object, {"singer_name", "singerName", "artist_name", "artistName", "name"});
         singer.singerId = _readString(object, {"singer_id", "singerId", "artist_id", "artistId", "id"});
         singer.avatarUrl = _normalizeImageOf(
@@ -444,13 +444,13 @@ QList<KugouSongSingerDto> _parseSongSingers(const MapView &song, const Json *nam
         singers.reserve(1 + std::count_if(text.cbegin(), text.cend(), isSingerSeparator));
         forEachSingerName(text, [&](QStringView name) {
             QString copy = name.size() == storage.size() ? storage : name.toString();
-            singers.append(singers.isEmpty() ? KugouSongSingerDto{id, std::move(copy), picture}
-                                             : KugouSongSingerDto{QString(), std::move(copy), QString()});
+            singers.append(singers.isEmpty() ? KugouSongSinger{id, std::move(copy), picture}
+                                             : KugouSongSinger{QString(), std::move(copy), QString()});
         });
         if (singers.isEmpty()) {
             if (id.isEmpty())
                 return {};
-            return {KugouSongSingerDto{id, QString(), picture}};
+            return {KugouSongSinger{id, QString(), picture}};
         }
     }
     dedupeSongSingers(singers);
@@ -464,21 +464,21 @@ QStringList _splitSingerNames(const QString &text)
     return out;
 }
 
-QList<KugouSongSingerDto> _dedupeSongSingers(const QList<KugouSongSingerDto> &singers)
+QList<KugouSongSinger> _dedupeSongSingers(const QList<KugouSongSinger> &singers)
 {
-    QList<KugouSongSingerDto> out = singers;
+    QList<KugouSongSinger> out = singers;
     dedupeSongSingers(out);
     return out;
 }
 
-QString _songSingerDisplayName(const QList<KugouSongSingerDto> &singers, const QString &fallback)
+QString _songSingerDisplayName(const QList<KugouSongSinger> &singers, const QString &fallback)
 {
     // The trimmed names joined, made in one piece; a single name that needs no trimming is
     // shared as it is.
     QVarLengthArray<QStringView, 8> names;
     qsizetype length = 0;
     const QString *single = nullptr;
-    for (const KugouSongSingerDto &singer : singers) {
+    for (const KugouSongSinger &singer : singers) {
         const QStringView name = _trimmedView(singer.singerName);
         if (name.isEmpty())
             continue;
@@ -503,9 +503,9 @@ QString _songSingerDisplayName(const QList<KugouSongSingerDto> &singers, const Q
     return out;
 }
 
-QString _songSingerFirstId(const QList<KugouSongSingerDto> &singers)
+QString _songSingerFirstId(const QList<KugouSongSinger> &singers)
 {
-    for (const KugouSongSingerDto &singer : singers) {
+    for (const KugouSongSinger &singer : singers) {
         const QString id = _trimmed(singer.singerId);
         if (!id.isEmpty())
             return id;

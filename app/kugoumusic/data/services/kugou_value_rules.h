@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kugoumusic/data/models/kugou_song_singer_dto.h"
+#include "kugoumusic/data/models/kugou_song_singer.h"
 #include "kugoumusic/data/services/kugou_open_api_values.h"
 
 #include <QtCore/QList>
@@ -41,20 +41,20 @@ QStringList _asStringList(const Json &value);
 QString _trimQualityListItem(const QString &text);
 
 // The singers of a song: its singer list, else its own singer fields; de-duplicated.
-QList<KugouSongSingerDto> _parseSongSingers(const Json &song);
-QList<KugouSongSingerDto> _parseSongSingers(const KugouOpenApiValues::MapView &song);
+QList<KugouSongSinger> _parseSongSingers(const Json &song);
+QList<KugouSongSinger> _parseSongSingers(const KugouOpenApiValues::MapView &song);
 // The keys a song's singer names are read from when it has no singer list, in order.
 const KugouOpenApiValues::KeyList &_songSingerNameKeys();
 // The same for a reader that has looked up the first of those keys (or of the first few of them)
 // already: nameValue is the value it found, nullptr for none (the keys are looked up again).
-QList<KugouSongSingerDto> _parseSongSingers(const KugouOpenApiValues::MapView &song, const KugouOpenApiValues::Json *nameValue);
+QList<KugouSongSinger> _parseSongSingers(const KugouOpenApiValues::MapView &song, const KugouOpenApiValues::Json *nameValue);
 // Names split at / ／ 、 , ， with any blanks around them; nothing else splits a name.
 QStringList _splitSingerNames(const QString &text);
 // First of each "id:<id>" or, without an id, "name:<lower-cased name>"; singers with neither dropped.
-QList<KugouSongSingerDto> _dedupeSongSingers(const QList<KugouSongSingerDto> &singers);
+QList<KugouSongSinger> _dedupeSongSingers(const QList<KugouSongSinger> &singers);
 // The names joined with " / ", or the fallback when none is left.
-QString _songSingerDisplayName(const QList<KugouSongSingerDto> &singers, const QString &fallback);
-QString _songSingerFirstId(const QList<KugouSongSingerDto> &singers);
+QString _songSingerDisplayName(const QList<KugouSongSinger> &singers, const QString &fallback);
+QString _songSingerFirstId(const QList<KugouSongSinger> &singers);
 
 // "{size}" becomes 1024, "//" gets "https:" in front and "http://" becomes "https://".
 QString _normalizeImage(const QString &address);

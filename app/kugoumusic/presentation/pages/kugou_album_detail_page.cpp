@@ -373,7 +373,7 @@ QCoro::Task<> KugouAlbumDetailPage::_loadDetail(bool refresh)
         m_songs.append(payload->songs);
     m_paging.land(*request, payload->songs.size(), payload->songs.size() >= 20);
     QList<KugouSongRowsView::Row> rows;
-    for (const KugouAlbumSongDto &song : std::as_const(m_songs))
+    for (const KugouAlbumSong &song : std::as_const(m_songs))
         rows.append({song.songName, song.singerName, _normalizeQualityLabel(song.qualityLabel), QString(), QString()});
     m_list.rows->setRows(rows);
     refreshHeader();
@@ -445,7 +445,7 @@ KugouDeviceSource KugouAlbumDetailPage::_albumSource() const
     return KugouDeviceSource{QStringLiteral("album"), m_inputs.albumId.trimmed(), _displayTitle(), QString()};
 }
 
-QCoro::Task<> KugouAlbumDetailPage::_playSong(KugouAlbumSongDto song)
+QCoro::Task<> KugouAlbumDetailPage::_playSong(KugouAlbumSong song)
 {
     if (song.songId.trimmed().isEmpty()) {
         _showHint(QStringLiteral("歌曲信息缺失，暂时无法播放"));
@@ -514,7 +514,7 @@ void KugouAlbumDetailPage::_showAlbumMoreSheet()
     showKugouSongActionSheet(this, args);
 }
 
-KugouSongActionSheetArgs KugouAlbumDetailPage::_songActionArgs(const KugouAlbumSongDto &song)
+KugouSongActionSheetArgs KugouAlbumDetailPage::_songActionArgs(const KugouAlbumSong &song)
 {
     QPointer<KugouAlbumDetailPage> self(this);
     KugouSongActionSheetArgs args;
@@ -528,7 +528,7 @@ KugouSongActionSheetArgs KugouAlbumDetailPage::_songActionArgs(const KugouAlbumS
     args.singerId = m_singerId;
     args.singerName = singer;
     args.singers = song.singers;
-    args.onViewSingerTap = [self](const KugouSongSingerDto &picked) {
+    args.onViewSingerTap = [self](const KugouSongSinger &picked) {
         if (self)
             self->_openSelectedSingerDetail(picked);
     };
@@ -541,7 +541,7 @@ KugouSongActionSheetArgs KugouAlbumDetailPage::_songActionArgs(const KugouAlbumS
     return args;
 }
 
-void KugouAlbumDetailPage::_showSongActionSheet(const KugouAlbumSongDto &song) { showKugouSongActionSheet(this, _songActionArgs(song)); }
+void KugouAlbumDetailPage::_showSongActionSheet(const KugouAlbumSong &song) { showKugouSongActionSheet(this, _songActionArgs(song)); }
 
 // Singers
 
@@ -556,7 +556,7 @@ void KugouAlbumDetailPage::_openSingerDetail()
 
 bool KugouAlbumDetailPage::_isSameSingerName(const QString &a, const QString &b) { return a.trimmed().toLower() == b.trimmed().toLower(); }
 
-QCoro::Task<> KugouAlbumDetailPage::_openSelectedSingerDetail(KugouSongSingerDto singer)
+QCoro::Task<> KugouAlbumDetailPage::_openSelectedSingerDetail(KugouSongSinger singer)
 {
     QString id = singer.singerId.trimmed();
     QString name = singer.singerName.trimmed();
@@ -570,10 +570,10 @@ QCoro::Task<> KugouAlbumDetailPage::_openSelectedSingerDetail(KugouSongSingerDto
     }
     QPointer<KugouAlbumDetailPage> self(this);
     if (id.isEmpty() && !name.isEmpty()) {
-        const ServiceResult<KugouSearchPagePayload<KugouSearchSingerDto>> found = co_await m_homeService->fetchSearchSingers(name, 5, 1);
+        const ServiceResult<KugouSearchPagePayload<KugouSearchSinger>> found = co_await m_homeService->fetchSearchSingers(name, 5, 1);
         if (!found) {
             LogUtils::w(QStringLiteral("[KugouAlbumDetail] singer search failed: ") + found.failure().message);
-        } else if (const std::optional<KugouSearchSingerDto> picked = kugouPickSearchSinger(found.value().items, name, false)) {
+        } else if (const std::optional<KugouSearchSinger> picked = kugouPickSearchSinger(found.value().items, name, false)) {
             id = picked->singerId.trimmed();
             if (!picked->singerName.trimmed().isEmpty())
                 name = picked->singerName.trimmed();

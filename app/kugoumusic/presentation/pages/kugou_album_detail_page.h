@@ -52,7 +52,7 @@ public:
     bool hasMore() const { return m_paging.hasMore(); }
     int nextPage() const { return m_paging.nextPage(); }
     std::optional<QString> failureText() const { return m_paging.failure(); }
-    const QList<KugouAlbumSongDto> &songs() const { return m_songs; }
+    const QList<KugouAlbumSong> &songs() const { return m_songs; }
     KugouCoverPalette *palette() const { return m_palette; }
     KugouSongRowsView *rows() const { return m_list.rows; }
     StateView *statusView() const { return m_list.status; }
@@ -62,17 +62,17 @@ public:
     QCoro::Task<> _loadDetail(bool refresh);
     QCoro::Task<> _refreshFavoriteState();
     QCoro::Task<> _toggleFavorite();
-    QCoro::Task<> _playSong(KugouAlbumSongDto song);
+    QCoro::Task<> _playSong(KugouAlbumSong song);
     QCoro::Task<> _playAlbum();
     QCoro::Task<> _addAlbumToCurrentPlaylist();
     KugouDeviceCard _buildAlbumCard(const QString &extSongId = QString()) const;
     KugouDeviceSource _albumSource() const;
     QList<KugouSongActionSheetOption> _albumMoreOptions();
     void _showAlbumMoreSheet();
-    KugouSongActionSheetArgs _songActionArgs(const KugouAlbumSongDto &song);
-    void _showSongActionSheet(const KugouAlbumSongDto &song);
+    KugouSongActionSheetArgs _songActionArgs(const KugouAlbumSong &song);
+    void _showSongActionSheet(const KugouAlbumSong &song);
     void _openSingerDetail();
-    QCoro::Task<> _openSelectedSingerDetail(KugouSongSingerDto singer);
+    QCoro::Task<> _openSelectedSingerDetail(KugouSongSinger singer);
     static bool _isSameSingerName(const QString &a, const QString &b);
     static QString _normalizeQualityLabel(const QString &label);
     static QString _pickPreferredText(const QString &current, const QString &candidate);
@@ -103,7 +103,7 @@ private:
     QString m_albumExtraId;
     bool m_favorite = false;
     bool m_favoriteBusy = false;
-    QList<KugouAlbumSongDto> m_songs;
+    QList<KugouAlbumSong> m_songs;
     TrackListPaging m_paging;
 
     std::shared_ptr<KugouMusicHomeService> m_homeService;

@@ -51,10 +51,10 @@ KugouCategoryOpener &categoryOpener()
     return opener;
 }
 
-QList<KugouSongRowsView::Row> categoryRows(const QList<KugouCategorySongDto> &songs)
+QList<KugouSongRowsView::Row> categoryRows(const QList<KugouCategorySong> &songs)
 {
     QList<KugouSongRowsView::Row> rows;
-    for (const KugouCategorySongDto &song : songs) {
+    for (const KugouCategorySong &song : songs) {
         const QString title = song.songName.trimmed().isEmpty() ? QStringLiteral("-") : song.songName;
         const QString singer = song.singerName.trimmed().isEmpty() ? QStringLiteral("未知歌手") : song.singerName;
         const QString label = song.albumName.trimmed().isEmpty() ? song.songName : song.albumName;
@@ -66,11 +66,11 @@ QList<KugouSongRowsView::Row> categoryRows(const QList<KugouCategorySongDto> &so
 // A category song's sheet on either category page: its singers open theirs, its album the album
 // page.
 template <typename Page>
-KugouSongActionSheetArgs categorySongSheet(Page *page, const KugouCategorySongDto &song, void (Page::*openAlbum)(const KugouCategorySongDto &))
+KugouSongActionSheetArgs categorySongSheet(Page *page, const KugouCategorySong &song, void (Page::*openAlbum)(const KugouCategorySong &))
 {
     QPointer<Page> self(page);
     KugouSongActionSheetArgs args = kugouSongSheetArgs(song);
-    args.onViewSingerTap = [self, song](const KugouSongSingerDto &picked) {
+    args.onViewSingerTap = [self, song](const KugouSongSinger &picked) {
         if (self)
             self->_openSingerDetail(song, picked);
     };
@@ -86,17 +86,17 @@ KugouSongActionSheetArgs categorySongSheet(Page *page, const KugouCategorySongDt
     return args;
 }
 
-KugouAlbumPageInputs songAlbumInputs(const KugouCategorySongDto &song)
+KugouAlbumPageInputs songAlbumInputs(const KugouCategorySong &song)
 {
     return KugouAlbumPageInputs{song.albumId, song.albumName, song.coverUrl, song.singerName, QString(), song.qualityLabel, QString(), QString()};
 }
 
 // The singer of a category song (or the one picked in its sheet), resolved by name when it has
 // no id; the page opens it or hints.
-QCoro::Task<> openCategorySinger(QPointer<QWidget> page, KugouMusicHomeService &service, KugouCategorySongDto song,
-                                 std::optional<KugouSongSingerDto> selected, QString logTag)
+QCoro::Task<> openCategorySinger(QPointer<QWidget> page, KugouMusicHomeService &service, KugouCategorySong song,
+                                 std::optional<KugouSongSinger> selected, QString logTag)
 {
-    KugouSongSingerDto singer = selected ? *selected : KugouSongSingerDto{song.singerId, song.singerName, QString()};
+    KugouSongSinger singer = selected ? *selected : KugouSongSinger{song.singerId, song.singerName, QString()};
     auto resolve = kugouResolveSheetSinger(service, singer, logTag);
     const std::optional<KugouSingerPageInputs> inputs = co_await std::move(resolve);
     if (!page)
@@ -261,11 +261,11 @@ QCoro::Task<> KugouCategoryDetailPage::_loadDetail()
     m_failure.reset();
     refreshView();
     QPointer<KugouCategoryDetailPage> self(this);
-    QList<KugouCategorySongDto> songs;
-    QList<KugouCategoryAlbumDto> albums;
+    QList<KugouCategorySong> songs;
+    QList<KugouCategoryAlbum> albums;
     std::optional<QString> firstFailure;
     int failures = 0;
-    const ServiceResult<QList<KugouCategorySongDto>> songsRead = co_await m_homeService->fetchCategorySongs(_categoryId, 1, 6);
+    const ServiceResult<QList<KugouCategorySong>> songsRead = co_await m_homeService->fetchCategorySongs(_categoryId, 1, 6);
     if (songsRead) {
         songs = songsRead.value().mid(0, 6);
     } else {
@@ -274,7 +274,7 @@ QCoro::Task<> KugouCategoryDetailPage::_loadDetail()
     }
     if (!self)
         co_return;
-    const ServiceResult<QList<KugouCategoryAlbumDto>> albumsRead = co_await m_homeService->fetchCategoryAlbums(_categoryId, 1, 12);
+    const ServiceResult<QList<KugouCategoryAlbum>> albumsRead = co_await m_homeService->fetchCategoryAlbums(_categoryId, 1, 12);
     if (albumsRead) {
         albums = albumsRead.value().mid(0, 12);
     } else {
@@ -301,7 +301,7 @@ QCoro::Task<> KugouCategoryDetailPage::_loadDetail()
             const int index = start + row;
             if (index >= m_songs.size())
                 return TrackMark::none;
-            const KugouCategorySongDto &song = m_songs.at(index);
+            const KugouCategorySong &song = m_songs.at(index);
             return kugouTrackMarkOf(music(), {song.songId, song.songName, song.singerName});
         });
         column->refreshPlaying();
@@ -309,7 +309,7 @@ QCoro::Task<> KugouCategoryDetailPage::_loadDetail()
     qDeleteAll(m_albumCards);
     m_albumCards.clear();
     for (int i = 0; i < m_albums.size(); ++i) {
-        const KugouCategoryAlbumDto &album = m_albums.at(i);
+        const KugouCategoryAlbum &album = m_albums.at(i);
         auto *card = new KugouBrowseAlbumCard(
             {album.albumName, kugouAlbumSubtitle(album.singerName, album.publishYear, QStringLiteral("·")), album.coverUrl, album.qualityLabel},
             m_albumGrid);
@@ -339,7 +339,7 @@ void KugouCategoryDetailPage::layoutAlbumGrid()
     }
 }
 
-QCoro::Task<> KugouCategoryDetailPage::_playSong(KugouCategorySongDto song)
+QCoro::Task<> KugouCategoryDetailPage::_playSong(KugouCategorySong song)
 {
     if (song.songId.trimmed().isEmpty()) {
         _showHint(QStringLiteral("歌曲信息缺失，暂时无法播放"));
@@ -360,22 +360,22 @@ QCoro::Task<> KugouCategoryDetailPage::_playSong(KugouCategorySongDto song)
     _showHint(KugouMusicDeviceControlService::messageOf(reply, QStringLiteral("歌曲播放失败")));
 }
 
-KugouSongActionSheetArgs KugouCategoryDetailPage::_songActionArgs(const KugouCategorySongDto &song)
+KugouSongActionSheetArgs KugouCategoryDetailPage::_songActionArgs(const KugouCategorySong &song)
 {
     return categorySongSheet(this, song, &KugouCategoryDetailPage::_openSongAlbumDetail);
 }
 
-void KugouCategoryDetailPage::_showSongActionSheet(const KugouCategorySongDto &song) { showKugouSongActionSheet(this, _songActionArgs(song)); }
+void KugouCategoryDetailPage::_showSongActionSheet(const KugouCategorySong &song) { showKugouSongActionSheet(this, _songActionArgs(song)); }
 
-QCoro::Task<> KugouCategoryDetailPage::_openSingerDetail(KugouCategorySongDto song, std::optional<KugouSongSingerDto> selectedSinger)
+QCoro::Task<> KugouCategoryDetailPage::_openSingerDetail(KugouCategorySong song, std::optional<KugouSongSinger> selectedSinger)
 {
     auto open = openCategorySinger(QPointer<QWidget>(this), *m_homeService, song, selectedSinger, QStringLiteral("[KugouCategoryDetail]"));
     co_await std::move(open);
 }
 
-void KugouCategoryDetailPage::_openSongAlbumDetail(const KugouCategorySongDto &song) { KugouDetailOpeners::openAlbum(this, songAlbumInputs(song)); }
+void KugouCategoryDetailPage::_openSongAlbumDetail(const KugouCategorySong &song) { KugouDetailOpeners::openAlbum(this, songAlbumInputs(song)); }
 
-void KugouCategoryDetailPage::_openAlbumDetail(const KugouCategoryAlbumDto &album)
+void KugouCategoryDetailPage::_openAlbumDetail(const KugouCategoryAlbum &album)
 {
     if (album.albumId.trimmed().isEmpty()) {
         _showHint(QStringLiteral("专辑信息缺失，暂时无法打开"));
@@ -451,14 +451,14 @@ QCoro::Task<> KugouCategorySongsPage::_loadSongs(bool reset)
         co_return;
     refreshView();
     QPointer<KugouCategorySongsPage> self(this);
-    const ServiceResult<QList<KugouCategorySongDto>> result = co_await m_homeService->fetchCategorySongs(id, TrackListPaging::pageOf(*request), 20);
+    const ServiceResult<QList<KugouCategorySong>> result = co_await m_homeService->fetchCategorySongs(id, TrackListPaging::pageOf(*request), 20);
     if (!self || m_paging.isStale(*request))
         co_return;
     if (!result) {
         ServiceFailureRoute::showLoadFailure(this, result.failure());
         co_return;
     }
-    const QList<KugouCategorySongDto> *fetched = &result.value();
+    const QList<KugouCategorySong> *fetched = &result.value();
     if (reset)
         m_songs = *fetched;
     else
@@ -468,7 +468,7 @@ QCoro::Task<> KugouCategorySongsPage::_loadSongs(bool reset)
     refreshView();
 }
 
-int KugouCategorySongsPage::startIndexFor(const QList<KugouCategorySongDto> &songs, int row)
+int KugouCategorySongsPage::startIndexFor(const QList<KugouCategorySong> &songs, int row)
 {
     int index = 0;
     for (int i = 0; i < row && i < songs.size(); ++i)
@@ -477,7 +477,7 @@ int KugouCategorySongsPage::startIndexFor(const QList<KugouCategorySongDto> &son
     return index;
 }
 
-QCoro::Task<> KugouCategorySongsPage::_playSong(KugouCategorySongDto song, int index)
+QCoro::Task<> KugouCategorySongsPage::_playSong(KugouCategorySong song, int index)
 {
     if (song.songId.trimmed().isEmpty()) {
         showHint(QStringLiteral("歌曲信息缺失，暂时无法播放"));
@@ -488,7 +488,7 @@ QCoro::Task<> KugouCategorySongsPage::_playSong(KugouCategorySongDto song, int i
             .showPreview({song.albumName, song.singerName, song.coverUrl, song.qualityLabel, song.songId, song.songName,
                           song.duration > 0 ? std::optional<qint64>(song.duration) : std::nullopt});
     QList<KugouDeviceTrack> tracks;
-    for (const KugouCategorySongDto &loaded : std::as_const(m_songs))
+    for (const KugouCategorySong &loaded : std::as_const(m_songs))
         if (!loaded.songId.trimmed().isEmpty())
             tracks.append(KugouDeviceTrack::fromCategorySong(loaded));
     if (tracks.isEmpty()) {
@@ -507,18 +507,18 @@ QCoro::Task<> KugouCategorySongsPage::_playSong(KugouCategorySongDto song, int i
     showHint(KugouMusicDeviceControlService::messageOf(reply, QStringLiteral("歌曲播放失败")));
 }
 
-KugouSongActionSheetArgs KugouCategorySongsPage::_songActionArgs(const KugouCategorySongDto &song)
+KugouSongActionSheetArgs KugouCategorySongsPage::_songActionArgs(const KugouCategorySong &song)
 {
     return categorySongSheet(this, song, &KugouCategorySongsPage::_openAlbumDetail);
 }
 
-QCoro::Task<> KugouCategorySongsPage::_openSingerDetail(KugouCategorySongDto song, std::optional<KugouSongSingerDto> selectedSinger)
+QCoro::Task<> KugouCategorySongsPage::_openSingerDetail(KugouCategorySong song, std::optional<KugouSongSinger> selectedSinger)
 {
     auto open = openCategorySinger(QPointer<QWidget>(this), *m_homeService, song, selectedSinger, QStringLiteral("[KugouCategorySongs]"));
     co_await std::move(open);
 }
 
-void KugouCategorySongsPage::_openAlbumDetail(const KugouCategorySongDto &song) { KugouDetailOpeners::openAlbum(this, songAlbumInputs(song)); }
+void KugouCategorySongsPage::_openAlbumDetail(const KugouCategorySong &song) { KugouDetailOpeners::openAlbum(this, songAlbumInputs(song)); }
 
 // Category library tab
 

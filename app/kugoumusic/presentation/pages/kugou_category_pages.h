@@ -44,8 +44,8 @@ public:
 
     QString categoryId() const { return _categoryId; }
     QString _displayCategoryName() const;
-    const QList<KugouCategorySongDto> &songs() const { return m_songs; }
-    const QList<KugouCategoryAlbumDto> &albums() const { return m_albums; }
+    const QList<KugouCategorySong> &songs() const { return m_songs; }
+    const QList<KugouCategoryAlbum> &albums() const { return m_albums; }
     bool isLoading() const { return m_loading; }
     std::optional<QString> failureText() const { return m_failure; }
     KugouBrowseHero *hero() const { return m_hero; }
@@ -57,12 +57,12 @@ public:
     QList<KugouBrowseAlbumCard *> albumCards() const { return m_albumCards; }
 
     QCoro::Task<> _loadDetail();
-    QCoro::Task<> _playSong(KugouCategorySongDto song);
-    KugouSongActionSheetArgs _songActionArgs(const KugouCategorySongDto &song);
-    void _showSongActionSheet(const KugouCategorySongDto &song);
-    QCoro::Task<> _openSingerDetail(KugouCategorySongDto song, std::optional<KugouSongSingerDto> selectedSinger = std::nullopt);
-    void _openSongAlbumDetail(const KugouCategorySongDto &song);
-    void _openAlbumDetail(const KugouCategoryAlbumDto &album);
+    QCoro::Task<> _playSong(KugouCategorySong song);
+    KugouSongActionSheetArgs _songActionArgs(const KugouCategorySong &song);
+    void _showSongActionSheet(const KugouCategorySong &song);
+    QCoro::Task<> _openSingerDetail(KugouCategorySong song, std::optional<KugouSongSinger> selectedSinger = std::nullopt);
+    void _openSongAlbumDetail(const KugouCategorySong &song);
+    void _openAlbumDetail(const KugouCategoryAlbum &album);
     void _openCategorySongsPage();
     void _openCategoryAlbumsPage();
 
@@ -77,8 +77,8 @@ private:
     QString _categoryId;
     QString _categoryName;
     QString _categoryImagePath;
-    QList<KugouCategorySongDto> m_songs;
-    QList<KugouCategoryAlbumDto> m_albums;
+    QList<KugouCategorySong> m_songs;
+    QList<KugouCategoryAlbum> m_albums;
     bool m_loading = true;
     std::optional<QString> m_failure;
     std::shared_ptr<KugouMusicHomeService> m_homeService;
@@ -97,7 +97,7 @@ public:
     ~KugouCategorySongsPage() override;
 
     QString displayName() const;
-    const QList<KugouCategorySongDto> &songs() const { return m_songs; }
+    const QList<KugouCategorySong> &songs() const { return m_songs; }
     bool isLoading() const { return m_paging.loading(); }
     bool isLoadingMore() const { return m_paging.loadingMore(); }
     bool hasMore() const { return m_paging.hasMore(); }
@@ -107,11 +107,11 @@ public:
     QCoro::Task<> _loadSongs(bool reset);
     // The start index for a tapped row: its position among the songs that are sent (those with
     // an id).
-    static int startIndexFor(const QList<KugouCategorySongDto> &songs, int row);
-    QCoro::Task<> _playSong(KugouCategorySongDto song, int index);
-    KugouSongActionSheetArgs _songActionArgs(const KugouCategorySongDto &song);
-    QCoro::Task<> _openSingerDetail(KugouCategorySongDto song, std::optional<KugouSongSingerDto> selectedSinger = std::nullopt);
-    void _openAlbumDetail(const KugouCategorySongDto &song);
+    static int startIndexFor(const QList<KugouCategorySong> &songs, int row);
+    QCoro::Task<> _playSong(KugouCategorySong song, int index);
+    KugouSongActionSheetArgs _songActionArgs(const KugouCategorySong &song);
+    QCoro::Task<> _openSingerDetail(KugouCategorySong song, std::optional<KugouSongSinger> selectedSinger = std::nullopt);
+    void _openAlbumDetail(const KugouCategorySong &song);
 
     // A failed load: its text in the status view, with the retry.
     void showLoadFailure(const ServiceFailure &failure) override;
@@ -124,7 +124,7 @@ private:
 
     QString m_categoryId;
     QString m_categoryName;
-    QList<KugouCategorySongDto> m_songs;
+    QList<KugouCategorySong> m_songs;
     TrackListPaging m_paging;
     std::shared_ptr<KugouMusicHomeService> m_homeService;
 };

@@ -853,7 +853,7 @@ QCoro::Task<> KugouMineAccountPage::_updateAvatar(QString path)
     std::optional<ServiceFailure> failure;
     QString message;
     QByteArray bytes;
-    std::optional<KugouMineUserDto> profile;
+    std::optional<KugouMineUser> profile;
     // Decoding and up to 56 encodings stay off the UI thread; the veil shows meanwhile.
     QFuture<KugouAvatarBuild> work = QtConcurrent::run(WorkerPool::instance(), [path] { return _buildAvatarUploadBytes(path); });
     const KugouAvatarBuild build = co_await work;
@@ -863,7 +863,7 @@ QCoro::Task<> KugouMineAccountPage::_updateAvatar(QString path)
         message = build.error;
     } else {
         bytes = build.bytes;
-        ServiceResult<KugouMineUserDto> update = co_await service->updateMineUserAvatar(bytes);
+        ServiceResult<KugouMineUser> update = co_await service->updateMineUserAvatar(bytes);
         if (update)
             profile = std::move(update).value();
         else

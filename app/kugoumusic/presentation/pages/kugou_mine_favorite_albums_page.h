@@ -24,7 +24,7 @@ public:
     ~KugouMineFavoriteAlbumsPage() override;
 
     static constexpr int kPageSize = 40;
-    const QList<KugouMineFavoriteAlbumDto> &albums() const { return m_albums.items; }
+    const QList<KugouMineFavoriteAlbum> &albums() const { return m_albums.items; }
     bool isLoading() const { return m_albums.load.isLoading(); }
     bool isLoadingMore() const { return m_albums.load.isLoadingMore(); }
     bool hasMore() const { return m_albums.load.hasMore(); }
@@ -32,11 +32,11 @@ public:
     qint64 total() const { return m_albums.total; }
     std::optional<QString> errorMessage() const { return m_albums.load.error(); }
     QString title() const;
-    static QString subtitleFor(const KugouMineFavoriteAlbumDto &album);
+    static QString subtitleFor(const KugouMineFavoriteAlbum &album);
     KugouSongRowsView *rows() const { return m_rows; }
 
     QCoro::Task<> _loadAlbums(bool reset);
-    QCoro::Task<> _openAlbumDetail(KugouMineFavoriteAlbumDto album);
+    QCoro::Task<> _openAlbumDetail(KugouMineFavoriteAlbum album);
 
 protected:
     QCoro::Task<> refresh() override { return _loadAlbums(true); }
@@ -46,6 +46,6 @@ private:
     void refreshView();
 
     std::shared_ptr<KugouMusicHomeService> m_service;
-    KugouMineLists::PagedEntries<KugouMineFavoriteAlbumDto> m_albums;
+    KugouMineLists::PagedEntries<KugouMineFavoriteAlbum> m_albums;
     KugouSongRowsView *m_rows = nullptr;
 };

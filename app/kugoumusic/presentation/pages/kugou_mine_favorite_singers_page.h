@@ -24,7 +24,7 @@ public:
     ~KugouMineFavoriteSingersPage() override;
 
     static constexpr int kPageSize = 50;
-    const QList<KugouMineFavoriteSingerDto> &singers() const { return m_singers.items; }
+    const QList<KugouMineFavoriteSinger> &singers() const { return m_singers.items; }
     bool isLoading() const { return m_singers.load.isLoading(); }
     bool isLoadingMore() const { return m_singers.load.isLoadingMore(); }
     bool hasMore() const { return m_singers.load.hasMore(); }
@@ -35,7 +35,7 @@ public:
     KugouSingerRowsView *rows() const { return m_rows; }
 
     QCoro::Task<> _loadSingers(bool reset);
-    QCoro::Task<> _openSingerDetail(KugouMineFavoriteSingerDto singer);
+    QCoro::Task<> _openSingerDetail(KugouMineFavoriteSinger singer);
 
 protected:
     QCoro::Task<> refresh() override { return _loadSingers(true); }
@@ -45,6 +45,6 @@ private:
     void refreshView();
 
     std::shared_ptr<KugouMusicHomeService> m_service;
-    KugouMineLists::PagedEntries<KugouMineFavoriteSingerDto> m_singers;
+    KugouMineLists::PagedEntries<KugouMineFavoriteSinger> m_singers;
     KugouSingerRowsView *m_rows = nullptr;
 };

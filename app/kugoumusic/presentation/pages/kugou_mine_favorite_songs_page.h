@@ -31,7 +31,7 @@ public:
     ~KugouMineFavoriteSongsPage() override;
 
     static constexpr int kPageSize = 30;
-    const QList<KugouPlaylistSongDto> &songs() const { return m_songs; }
+    const QList<KugouPlaylistSong> &songs() const { return m_songs; }
     bool isLoading() const { return m_load.isLoading(); }
     bool isLoadingMore() const { return m_load.isLoadingMore(); }
     bool hasMore() const { return m_load.hasMore(); }
@@ -41,18 +41,18 @@ public:
     KugouSongRowsView *rows() const { return m_rows; }
 
     QCoro::Task<> _loadSongs(bool refresh);
-    QCoro::Task<> _playSong(KugouPlaylistSongDto song, int index);
-    static KugouDeviceTrack _favoriteTrackFromSong(const KugouPlaylistSongDto &song);
+    QCoro::Task<> _playSong(KugouPlaylistSong song, int index);
+    static KugouDeviceTrack _favoriteTrackFromSong(const KugouPlaylistSong &song);
     static KugouDeviceSource source();
-    KugouSongActionSheetArgs _sheetArgs(const KugouPlaylistSongDto &song);
-    void _showSongActionSheet(const KugouPlaylistSongDto &song);
-    QCoro::Task<> _setSongFavorite(KugouPlaylistSongDto song, bool favorite);
+    KugouSongActionSheetArgs _sheetArgs(const KugouPlaylistSong &song);
+    void _showSongActionSheet(const KugouPlaylistSong &song);
+    QCoro::Task<> _setSongFavorite(KugouPlaylistSong song, bool favorite);
     void _removeSongLocally(const QString &songId);
     void _handleMusicProviderChanged();
-    QCoro::Task<> _openAlbumDetail(KugouPlaylistSongDto song);
-    QCoro::Task<> _openSingerDetail(KugouPlaylistSongDto song, std::optional<KugouSongSingerDto> selectedSinger = std::nullopt);
-    static std::optional<KugouSearchAlbumDto> _pickSearchAlbum(const QList<KugouSearchAlbumDto> &results, const KugouPlaylistSongDto &song);
-    static std::optional<KugouSearchSingerDto> _pickSearchSinger(const QList<KugouSearchSingerDto> &results, const QString &name);
+    QCoro::Task<> _openAlbumDetail(KugouPlaylistSong song);
+    QCoro::Task<> _openSingerDetail(KugouPlaylistSong song, std::optional<KugouSongSinger> selectedSinger = std::nullopt);
+    static std::optional<KugouSearchAlbum> _pickSearchAlbum(const QList<KugouSearchAlbum> &results, const KugouPlaylistSong &song);
+    static std::optional<KugouSearchSinger> _pickSearchSinger(const QList<KugouSearchSinger> &results, const QString &name);
     static bool _isSameText(const QString &a, const QString &b);
 
 protected:
@@ -65,7 +65,7 @@ private:
 
     std::shared_ptr<KugouMusicHomeService> m_service;
     QPointer<MusicProvider> m_musicProvider;
-    QList<KugouPlaylistSongDto> m_songs;
+    QList<KugouPlaylistSong> m_songs;
     PagedLoader m_load;
     KugouSongRowsView *m_rows = nullptr;
 };

@@ -271,7 +271,7 @@ KugouMineFavoriteAlbumsPage::~KugouMineFavoriteAlbumsPage() = default;
 
 QString KugouMineFavoriteAlbumsPage::title() const { return QStringLiteral("收藏专辑 ") + QString::number(m_albums.total); }
 
-QString KugouMineFavoriteAlbumsPage::subtitleFor(const KugouMineFavoriteAlbumDto &album)
+QString KugouMineFavoriteAlbumsPage::subtitleFor(const KugouMineFavoriteAlbum &album)
 {
     const QString singer = album.singerName.trimmed().isEmpty() ? QStringLiteral("未知歌手") : album.singerName;
     return KugouMineLists::joinNonEmpty({singer, album.songCount >= 1 ? QString::number(album.songCount) + QStringLiteral("首") : QString()});
@@ -305,7 +305,7 @@ QCoro::Task<> KugouMineFavoriteAlbumsPage::_loadAlbums(bool reset)
     }
     m_albums.land(*request, result.value().albums, result.value().total, kPageSize);
     QList<KugouSongRowsView::Row> rows;
-    for (const KugouMineFavoriteAlbumDto &album : std::as_const(m_albums.items)) {
+    for (const KugouMineFavoriteAlbum &album : std::as_const(m_albums.items)) {
         const QString name = album.albumName.trimmed().isEmpty() ? QStringLiteral("-") : album.albumName.trimmed();
         // Each part in the active language on its own: the joined text is no catalogue row.
         const QString singer = localizedUiText(this, album.singerName.trimmed().isEmpty() ? QStringLiteral("未知歌手") : album.singerName);
@@ -316,7 +316,7 @@ QCoro::Task<> KugouMineFavoriteAlbumsPage::_loadAlbums(bool reset)
     refreshView();
 }
 
-QCoro::Task<> KugouMineFavoriteAlbumsPage::_openAlbumDetail(KugouMineFavoriteAlbumDto album)
+QCoro::Task<> KugouMineFavoriteAlbumsPage::_openAlbumDetail(KugouMineFavoriteAlbum album)
 {
     if (album.albumId.trimmed().isEmpty()) {
         toast(QStringLiteral("专辑信息缺失，暂时无法打开"));
@@ -517,7 +517,7 @@ QCoro::Task<> KugouMineFavoriteSingersPage::_loadSingers(bool reset)
     }
     m_singers.land(*request, result.value().singers, result.value().total, kPageSize);
     QList<KugouSingerRowsView::Row> rows;
-    for (const KugouMineFavoriteSingerDto &singer : std::as_const(m_singers.items)) {
+    for (const KugouMineFavoriteSinger &singer : std::as_const(m_singers.items)) {
         const QString name = singer.singerName.trimmed().isEmpty() ? QStringLiteral("-") : singer.singerName.trimmed();
         const QString id = singer.singerId.trimmed();
         rows.append({name, singer.avatarUrl, id.isEmpty() ? name : id});
@@ -526,7 +526,7 @@ QCoro::Task<> KugouMineFavoriteSingersPage::_loadSingers(bool reset)
     refreshView();
 }
 
-QCoro::Task<> KugouMineFavoriteSingersPage::_openSingerDetail(KugouMineFavoriteSingerDto singer)
+QCoro::Task<> KugouMineFavoriteSingersPage::_openSingerDetail(KugouMineFavoriteSinger singer)
 {
     if (singer.singerId.trimmed().isEmpty()) {
         toast(QStringLiteral("歌手信息缺失，暂时无法打开"));
@@ -644,7 +644,7 @@ void KugouMinePlaylistsPage::refreshView()
 
     const Bucket &b = bucket(m_mode);
     QList<KugouSongRowsView::Row> rows;
-    for (const KugouMinePlaylistDto &p : b.items) {
+    for (const KugouMinePlaylist &p : b.items) {
         const QString name = localizedUiText(this, p.playlistName.trimmed().isEmpty() ? QStringLiteral("我的歌单") : p.playlistName);
         rows.append({name, s.kugouSongsCount(p.songCount), QString(), p.songCount > 0 ? p.coverUrl : QString(), name, false});
     }
@@ -708,7 +708,7 @@ void KugouMinePlaylistsPage::_selectMode(KugouMinePlaylistMode mode)
         runDetached(_loadMode(mode, true), QStringLiteral("[KugouMinePlaylists] tab"));
 }
 
-QCoro::Task<> KugouMinePlaylistsPage::_openPlaylistDetail(KugouMinePlaylistDto playlist)
+QCoro::Task<> KugouMinePlaylistsPage::_openPlaylistDetail(KugouMinePlaylist playlist)
 {
     const QString id = playlist.playlistId.trimmed();
     if (id.isEmpty()) {

@@ -55,8 +55,8 @@ QCoro::Task<> KugouMineListPageBase::openSinger(std::shared_ptr<KugouMusicHomeSe
 {
     QPointer<KugouMineListPageBase> self(this);
     if (id.isEmpty() && !name.isEmpty()) {
-        const ServiceResult<KugouSearchPagePayload<KugouSearchSingerDto>> found = co_await service->fetchSearchSingers(name, 5, 1);
-        if (const std::optional<KugouSearchSingerDto> pick = found ? KugouMineFavoriteSongsPage::_pickSearchSinger(found.value().items, name) : std::nullopt) {
+        const ServiceResult<KugouSearchPagePayload<KugouSearchSinger>> found = co_await service->fetchSearchSingers(name, 5, 1);
+        if (const std::optional<KugouSearchSinger> pick = found ? KugouMineFavoriteSongsPage::_pickSearchSinger(found.value().items, name) : std::nullopt) {
             id = pick->singerId.trimmed();
             if (!pick->singerName.trimmed().isEmpty())
                 name = pick->singerName;
@@ -94,7 +94,7 @@ KugouMineFavoriteSongsPage::KugouMineFavoriteSongsPage(std::shared_ptr<KugouMusi
     m_rows->setMarker([this](int i) {
         if (i >= m_songs.size())
             return TrackMark::none;
-        const KugouPlaylistSongDto &song = m_songs.at(i);
+        const KugouPlaylistSong &song = m_songs.at(i);
         return kugouTrackMarkOf(m_musicProvider.data(), {song.songId, song.songName, song.singerName});
     });
     connect(m_frame, &KugouListPageFrame::retryRequested, this, [this] { runDetached(_loadSongs(true), QStringLiteral("[KugouMineFavorites] retry")); });
@@ -128,7 +128,7 @@ void KugouMineFavoriteSongsPage::refreshView()
 {
     QList<KugouSongRowsView::Row> rows;
     rows.reserve(m_songs.size());
-    for (const KugouPlaylistSongDto &song : std::as_const(m_songs)) {
+    for (const KugouPlaylistSong &song : std::as_const(m_songs)) {
         const QString title = mineOrDash(song.songName);
         const QString label = song.albumName.trimmed().isEmpty() ? title : song.albumName.trimmed();
         rows.append({title, KugouMineLists::joinNonEmpty({localizedUiText(this, mineSingerOrUnknown(song.singerName)), song.albumName}),
@@ -170,7 +170,7 @@ QCoro::Task<> KugouMineFavoriteSongsPage::_loadSongs(bool refresh)
         co_return;
     }
     const KugouMineFavoriteSongsPayload *answer = &result.value();
-    QList<KugouPlaylistSongDto> next = refresh ? answer->songs : m_songs + answer->songs;
+    QList<KugouPlaylistSong> next = refresh ? answer->songs : m_songs + answer->songs;
     const qint64 total = answer->total >= 1 ? answer->total : next.size();
     m_songs = std::move(next);
     m_load.arrived(*request, answer->songs.size(), kPageSize, answer->songs.size() >= kPageSize && (total < 1 || m_songs.size() < total));
@@ -178,12 +178,12 @@ QCoro::Task<> KugouMineFavoriteSongsPage::_loadSongs(bool refresh)
     refreshView();
 }
 
-KugouDeviceTrack KugouMineFavoriteSongsPage::_favoriteTrackFromSong(const KugouPlaylistSongDto &song)
+KugouDeviceTrack KugouMineFavoriteSongsPage::_favoriteTrackFromSong(const KugouPlaylistSong &song)
 {
     return KugouDeviceTrack::fromFavoriteSong(song);
 }
 
-QCoro::Task<> KugouMineFavoriteSongsPage::_playSong(KugouPlaylistSongDto song, int index)
+QCoro::Task<> KugouMineFavoriteSongsPage::_playSong(KugouPlaylistSong song, int index)
 {
     if (song.songId.trimmed().isEmpty()) {
         toast(QStringLiteral("歌曲信息缺失，暂时无法播放"));
@@ -214,7 +214,7 @@ QCoro::Task<> KugouMineFavoriteSongsPage::_playSong(KugouPlaylistSongDto song, i
     toast(KugouMusicDeviceControlService::messageOf(reply, QStringLiteral("歌曲播放失败")));
 }
 
-KugouSongActionSheetArgs KugouMineFavoriteSongsPage::_sheetArgs(const KugouPlaylistSongDto &song)
+KugouSongActionSheetArgs KugouMineFavoriteSongsPage::_sheetArgs(const KugouPlaylistSong &song)
 {
     KugouSongActionSheetArgs args;
     args.coverUrl = song.coverUrl;
@@ -241,16 +241,16 @@ KugouSongActionSheetArgs KugouMineFavoriteSongsPage::_sheetArgs(const KugouPlayl
         if (self)
             runDetached(self->_openSingerDetail(song), QStringLiteral("[KugouMineFavorites] singer"));
     };
-    args.onViewSingerTap = [self, song](const KugouSongSingerDto &singer) {
+    args.onViewSingerTap = [self, song](const KugouSongSinger &singer) {
         if (self)
             runDetached(self->_openSingerDetail(song, singer), QStringLiteral("[KugouMineFavorites] singer"));
     };
     return args;
 }
 
-void KugouMineFavoriteSongsPage::_showSongActionSheet(const KugouPlaylistSongDto &song) { showKugouSongActionSheet(this, _sheetArgs(song)); }
+void KugouMineFavoriteSongsPage::_showSongActionSheet(const KugouPlaylistSong &song) { showKugouSongActionSheet(this, _sheetArgs(song)); }
 
-QCoro::Task<> KugouMineFavoriteSongsPage::_setSongFavorite(KugouPlaylistSongDto song, bool favorite)
+QCoro::Task<> KugouMineFavoriteSongsPage::_setSongFavorite(KugouPlaylistSong song, bool favorite)
 {
     const QString id = song.songId.trimmed();
     if (id.isEmpty()) {
@@ -290,8 +290,8 @@ QCoro::Task<> KugouMineFavoriteSongsPage::_setSongFavorite(KugouPlaylistSongDto 
 void KugouMineFavoriteSongsPage::_removeSongLocally(const QString &songId)
 {
     const QString wanted = songId.trimmed();
-    QList<KugouPlaylistSongDto> kept;
-    for (const KugouPlaylistSongDto &song : std::as_const(m_songs))
+    QList<KugouPlaylistSong> kept;
+    for (const KugouPlaylistSong &song : std::as_const(m_songs))
         if (song.songId.trimmed() != wanted)
             kept.append(song);
     if (kept.size() == m_songs.size()) {
@@ -315,7 +315,7 @@ void KugouMineFavoriteSongsPage::_handleMusicProviderChanged()
     const QString id = info->kugouHifiSongId().value_or(QString()).trimmed();
     if (id.isEmpty())
         return;
-    for (const KugouPlaylistSongDto &song : std::as_const(m_songs)) {
+    for (const KugouPlaylistSong &song : std::as_const(m_songs)) {
         if (song.songId.trimmed() == id) {
             _removeSongLocally(id);
             return;
@@ -329,16 +329,16 @@ bool KugouMineFavoriteSongsPage::_isSameText(const QString &a, const QString &b)
     return !x.isEmpty() && x == mineSquashed(b);
 }
 
-std::optional<KugouSearchAlbumDto> KugouMineFavoriteSongsPage::_pickSearchAlbum(const QList<KugouSearchAlbumDto> &results, const KugouPlaylistSongDto &song)
+std::optional<KugouSearchAlbum> KugouMineFavoriteSongsPage::_pickSearchAlbum(const QList<KugouSearchAlbum> &results, const KugouPlaylistSong &song)
 {
-    QList<KugouSearchAlbumDto> usable;
-    for (const KugouSearchAlbumDto &a : results)
+    QList<KugouSearchAlbum> usable;
+    for (const KugouSearchAlbum &a : results)
         if (!a.albumId.trimmed().isEmpty())
             usable.append(a);
-    for (const KugouSearchAlbumDto &a : usable)
+    for (const KugouSearchAlbum &a : usable)
         if (_isSameText(a.albumName, song.albumName) && _isSameText(a.singerName, song.singerName))
             return a;
-    for (const KugouSearchAlbumDto &a : usable)
+    for (const KugouSearchAlbum &a : usable)
         if (_isSameText(a.albumName, song.albumName))
             return a;
     if (!usable.isEmpty())
@@ -346,13 +346,13 @@ std::optional<KugouSearchAlbumDto> KugouMineFavoriteSongsPage::_pickSearchAlbum(
     return std::nullopt;
 }
 
-std::optional<KugouSearchSingerDto> KugouMineFavoriteSongsPage::_pickSearchSinger(const QList<KugouSearchSingerDto> &results, const QString &name)
+std::optional<KugouSearchSinger> KugouMineFavoriteSongsPage::_pickSearchSinger(const QList<KugouSearchSinger> &results, const QString &name)
 {
-    QList<KugouSearchSingerDto> usable;
-    for (const KugouSearchSingerDto &s : results)
+    QList<KugouSearchSinger> usable;
+    for (const KugouSearchSinger &s : results)
         if (!s.singerId.trimmed().isEmpty())
             usable.append(s);
-    for (const KugouSearchSingerDto &s : usable)
+    for (const KugouSearchSinger &s : usable)
         if (_isSameText(s.singerName, name))
             return s;
     if (!usable.isEmpty())
@@ -360,15 +360,15 @@ std::optional<KugouSearchSingerDto> KugouMineFavoriteSongsPage::_pickSearchSinge
     return std::nullopt;
 }
 
-QCoro::Task<> KugouMineFavoriteSongsPage::_openAlbumDetail(KugouPlaylistSongDto song)
+QCoro::Task<> KugouMineFavoriteSongsPage::_openAlbumDetail(KugouPlaylistSong song)
 {
     KugouAlbumPageInputs in{song.albumId.trimmed(), song.albumName.trimmed(), song.coverUrl, song.singerName, QString(), song.qualityLabel, QString(),
                             QString()};
     QPointer<KugouMineFavoriteSongsPage> self(this);
     if (in.albumId.isEmpty() && !in.title.isEmpty()) {
         std::shared_ptr<KugouMusicHomeService> service = m_service;
-        const ServiceResult<KugouSearchPagePayload<KugouSearchAlbumDto>> found = co_await service->fetchSearchAlbums(in.title, 5, 1);
-        if (const std::optional<KugouSearchAlbumDto> pick = found ? _pickSearchAlbum(found.value().items, song) : std::nullopt) {
+        const ServiceResult<KugouSearchPagePayload<KugouSearchAlbum>> found = co_await service->fetchSearchAlbums(in.title, 5, 1);
+        if (const std::optional<KugouSearchAlbum> pick = found ? _pickSearchAlbum(found.value().items, song) : std::nullopt) {
             in.albumId = pick->albumId.trimmed();
             if (!pick->albumName.trimmed().isEmpty())
                 in.title = pick->albumName;
@@ -395,9 +395,9 @@ QCoro::Task<> KugouMineFavoriteSongsPage::_openAlbumDetail(KugouPlaylistSongDto 
     KugouDetailOpeners::openAlbum(this, in);
 }
 
-QCoro::Task<> KugouMineFavoriteSongsPage::_openSingerDetail(KugouPlaylistSongDto song, std::optional<KugouSongSingerDto> selectedSinger)
+QCoro::Task<> KugouMineFavoriteSongsPage::_openSingerDetail(KugouPlaylistSong song, std::optional<KugouSongSinger> selectedSinger)
 {
-    const KugouSongSingerDto singer = selectedSinger ? *selectedSinger : KugouSongSingerDto{song.singerId, song.singerName, QString()};
+    const KugouSongSinger singer = selectedSinger ? *selectedSinger : KugouSongSinger{song.singerId, song.singerName, QString()};
     return openSinger(m_service, singer.singerId.trimmed(), singer.singerName.trimmed(), singer.avatarUrl.trimmed());
 }
 
@@ -442,7 +442,7 @@ KugouRecentPlaybackPage::KugouRecentPlaybackPage(qint64 initialTotal, std::share
     m_rows->setMarker([this](int i) {
         if (i >= m_songs.size())
             return TrackMark::none;
-        const KugouMineRecentSongDto &song = m_songs.at(i);
+        const KugouMineRecentSong &song = m_songs.at(i);
         return kugouTrackMarkOf(music(), {song.songId, song.songName, song.singerName});
     });
     connect(m_frame, &KugouListPageFrame::retryRequested, this, [this] { runDetached(_loadSongs(false), QStringLiteral("[KugouRecent] retry")); });
@@ -481,7 +481,7 @@ void KugouRecentPlaybackPage::refreshView()
     m_title->setText(title());
     QList<KugouSongRowsView::Row> rows;
     rows.reserve(m_songs.size());
-    for (const KugouMineRecentSongDto &song : std::as_const(m_songs)) {
+    for (const KugouMineRecentSong &song : std::as_const(m_songs)) {
         const QString name = mineOrDash(song.songName);
         rows.append({name, KugouMineLists::joinNonEmpty({localizedUiText(this, mineSingerOrUnknown(song.singerName)), song.albumName}),
                      KugouMineLists::qualityBadge(song.qualityLabel), song.coverUrl, name, false});
@@ -512,7 +512,7 @@ QCoro::Task<> KugouRecentPlaybackPage::_loadSongs(bool forceRefresh)
     refreshView();
 }
 
-QCoro::Task<> KugouRecentPlaybackPage::_playSong(KugouMineRecentSongDto song, int index)
+QCoro::Task<> KugouRecentPlaybackPage::_playSong(KugouMineRecentSong song, int index)
 {
     if (song.songId.trimmed().isEmpty()) {
         toast(QStringLiteral("歌曲信息缺失，暂时无法播放"));
@@ -544,12 +544,12 @@ QCoro::Task<> KugouRecentPlaybackPage::_playSong(KugouMineRecentSongDto song, in
     toast(KugouMusicDeviceControlService::messageOf(reply, QStringLiteral("歌曲播放失败")));
 }
 
-KugouSongActionSheetArgs KugouRecentPlaybackPage::_sheetArgs(const KugouMineRecentSongDto &song)
+KugouSongActionSheetArgs KugouRecentPlaybackPage::_sheetArgs(const KugouMineRecentSong &song)
 {
     KugouSongActionSheetArgs args = kugouSongSheetArgs(song);
     args.title = mineOrDash(song.songName);
     QPointer<KugouRecentPlaybackPage> self(this);
-    args.onViewSingerTap = [self, song](const KugouSongSingerDto &singer) {
+    args.onViewSingerTap = [self, song](const KugouSongSinger &singer) {
         if (self)
             runDetached(self->_openSingerDetail(song, singer), QStringLiteral("[KugouRecent] singer"));
     };
@@ -565,15 +565,15 @@ KugouSongActionSheetArgs KugouRecentPlaybackPage::_sheetArgs(const KugouMineRece
     return args;
 }
 
-void KugouRecentPlaybackPage::_showSongActionSheet(const KugouMineRecentSongDto &song) { showKugouSongActionSheet(this, _sheetArgs(song)); }
+void KugouRecentPlaybackPage::_showSongActionSheet(const KugouMineRecentSong &song) { showKugouSongActionSheet(this, _sheetArgs(song)); }
 
-QCoro::Task<> KugouRecentPlaybackPage::_openSingerDetail(KugouMineRecentSongDto song, std::optional<KugouSongSingerDto> selectedSinger)
+QCoro::Task<> KugouRecentPlaybackPage::_openSingerDetail(KugouMineRecentSong song, std::optional<KugouSongSinger> selectedSinger)
 {
-    const KugouSongSingerDto singer = selectedSinger ? *selectedSinger : KugouSongSingerDto{song.singerId, song.singerName, QString()};
+    const KugouSongSinger singer = selectedSinger ? *selectedSinger : KugouSongSinger{song.singerId, song.singerName, QString()};
     return openSinger(m_service, singer.singerId.trimmed(), singer.singerName.trimmed(), singer.avatarUrl.trimmed());
 }
 
-void KugouRecentPlaybackPage::_openAlbumDetail(const KugouMineRecentSongDto &song)
+void KugouRecentPlaybackPage::_openAlbumDetail(const KugouMineRecentSong &song)
 {
     KugouDetailOpeners::openAlbum(this, KugouAlbumPageInputs{song.albumId, song.albumName, song.coverUrl, song.singerName, QString(), song.qualityLabel,
                                                              QString(), QString()});

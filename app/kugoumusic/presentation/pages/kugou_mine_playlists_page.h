@@ -28,7 +28,7 @@ class KugouMinePlaylistsPage : public KugouMineListPageBase {
     Q_OBJECT
 public:
     // A tab's list; it reads as loaded once a first page came, and a tab loads on its first visit.
-    using Bucket = KugouMineLists::PagedEntries<KugouMinePlaylistDto>;
+    using Bucket = KugouMineLists::PagedEntries<KugouMinePlaylist>;
     using Changed = std::function<QCoro::Task<>()>;
     static constexpr int kPageSize = 40;
 
@@ -44,7 +44,7 @@ public:
 
     QCoro::Task<> _loadMode(KugouMinePlaylistMode mode, bool refresh);
     void _selectMode(KugouMinePlaylistMode mode);
-    QCoro::Task<> _openPlaylistDetail(KugouMinePlaylistDto playlist);
+    QCoro::Task<> _openPlaylistDetail(KugouMinePlaylist playlist);
     QCoro::Task<> _showCreatePlaylistDialog();
 
     using NameDialog = std::function<QCoro::Task<std::optional<QString>>(QWidget *)>;

@@ -294,7 +294,7 @@ void KugouPlaylistDetailPage::refreshBody()
 void KugouPlaylistDetailPage::refreshRows()
 {
     QList<KugouSongRowsView::Row> rows;
-    for (const KugouPlaylistSongDto &song : std::as_const(m_songs))
+    for (const KugouPlaylistSong &song : std::as_const(m_songs))
         rows.append({song.songName, song.singerName, KugouAlbumDetailPage::_normalizeQualityLabel(song.qualityLabel), song.coverUrl,
                      song.albumName.trimmed().isEmpty() ? song.songName : song.albumName});
     m_list.rows->setRows(rows);
@@ -319,7 +319,7 @@ QCoro::Task<> KugouPlaylistDetailPage::_loadSongs(bool reset)
     const Sort sort = m_sort;
     const KugouPlaylistSongSource source = m_inputs.source;
     QPointer<KugouPlaylistDetailPage> self(this);
-    const ServiceResult<QList<KugouPlaylistSongDto>> read =
+    const ServiceResult<QList<KugouPlaylistSong>> read =
         source == KugouPlaylistSongSource::regular
             ? co_await m_homeService->fetchPlaylistSongs(beginIndex, playlistId, int(sort))
             : co_await m_homeService->fetchFavoritePlaylistSongs(
@@ -332,7 +332,7 @@ QCoro::Task<> KugouPlaylistDetailPage::_loadSongs(bool reset)
     }
     if (sort != m_sort || source != m_inputs.source)
         co_return;
-    const QList<KugouPlaylistSongDto> &reply = read.value();
+    const QList<KugouPlaylistSong> &reply = read.value();
     if (reset)
         m_songs = reply;
     else
@@ -396,12 +396,12 @@ QCoro::Task<> KugouPlaylistDetailPage::_toggleFavorite()
 
 // Song sheet and resolve-by-name
 
-KugouSongActionSheetArgs KugouPlaylistDetailPage::_songActionArgs(const KugouPlaylistSongDto &song)
+KugouSongActionSheetArgs KugouPlaylistDetailPage::_songActionArgs(const KugouPlaylistSong &song)
 {
     QPointer<KugouPlaylistDetailPage> self(this);
     KugouSongActionSheetArgs args = kugouSongSheetArgs(song);
     args.songExtraId = song.songExtraId;
-    args.onViewSingerTap = [self, song](const KugouSongSingerDto &picked) {
+    args.onViewSingerTap = [self, song](const KugouSongSinger &picked) {
         if (self)
             self->_openSingerDetail(song, picked);
     };
@@ -421,19 +421,19 @@ KugouSongActionSheetArgs KugouPlaylistDetailPage::_songActionArgs(const KugouPla
     return args;
 }
 
-void KugouPlaylistDetailPage::_showSongActionSheet(const KugouPlaylistSongDto &song) { showKugouSongActionSheet(this, _songActionArgs(song)); }
+void KugouPlaylistDetailPage::_showSongActionSheet(const KugouPlaylistSong &song) { showKugouSongActionSheet(this, _songActionArgs(song)); }
 
-QCoro::Task<> KugouPlaylistDetailPage::_openSingerDetail(KugouPlaylistSongDto song, std::optional<KugouSongSingerDto> selectedSinger)
+QCoro::Task<> KugouPlaylistDetailPage::_openSingerDetail(KugouPlaylistSong song, std::optional<KugouSongSinger> selectedSinger)
 {
     QString id = selectedSinger ? selectedSinger->singerId.trimmed() : song.singerId.trimmed();
     QString name = selectedSinger ? selectedSinger->singerName.trimmed() : song.singerName.trimmed();
     QString avatar = selectedSinger ? selectedSinger->avatarUrl.trimmed() : QString();
     QPointer<KugouPlaylistDetailPage> self(this);
     if (id.isEmpty() && !name.isEmpty()) {
-        const ServiceResult<KugouSearchPagePayload<KugouSearchSingerDto>> found = co_await m_homeService->fetchSearchSingers(name, 5, 1);
+        const ServiceResult<KugouSearchPagePayload<KugouSearchSinger>> found = co_await m_homeService->fetchSearchSingers(name, 5, 1);
         if (!found) {
             LogUtils::w(QStringLiteral("[KugouPlaylistDetail] singer search failed: ") + found.failure().message);
-        } else if (const std::optional<KugouSearchSingerDto> picked = kugouPickSearchSinger(found.value().items, name)) {
+        } else if (const std::optional<KugouSearchSinger> picked = kugouPickSearchSinger(found.value().items, name)) {
             id = picked->singerId.trimmed();
             if (!picked->singerName.trimmed().isEmpty())
                 name = picked->singerName.trimmed();
@@ -449,16 +449,16 @@ QCoro::Task<> KugouPlaylistDetailPage::_openSingerDetail(KugouPlaylistSongDto so
     KugouDetailOpeners::openSinger(this, KugouSingerPageInputs{id, name.isEmpty() ? QStringLiteral("歌手详情") : name, avatar, QString()});
 }
 
-QCoro::Task<> KugouPlaylistDetailPage::_openAlbumDetail(KugouPlaylistSongDto song)
+QCoro::Task<> KugouPlaylistDetailPage::_openAlbumDetail(KugouPlaylistSong song)
 {
     KugouAlbumPageInputs album{song.albumId.trimmed(), song.albumName.trimmed(), song.coverUrl, song.singerName,
                                QString(), song.qualityLabel, QString(), QString()};
     QPointer<KugouPlaylistDetailPage> self(this);
     if (album.albumId.isEmpty() && !album.title.isEmpty()) {
-        const ServiceResult<KugouSearchPagePayload<KugouSearchAlbumDto>> found = co_await m_homeService->fetchSearchAlbums(album.title, 5, 1);
+        const ServiceResult<KugouSearchPagePayload<KugouSearchAlbum>> found = co_await m_homeService->fetchSearchAlbums(album.title, 5, 1);
         if (!found) {
             LogUtils::w(QStringLiteral("[KugouPlaylistDetail] album search failed: ") + found.failure().message);
-        } else if (const std::optional<KugouSearchAlbumDto> picked =
+        } else if (const std::optional<KugouSearchAlbum> picked =
                        kugouPickSearchAlbum(found.value().items, album.title, song.singerName)) {
             album.albumId = picked->albumId.trimmed();
             album.title = KugouAlbumDetailPage::_pickPreferredText(album.title, picked->albumName);
@@ -495,7 +495,7 @@ QString KugouPlaylistDetailPage::_normalizeSongRemovalError(const QString &textF
     return messages.kugouRemoveSongFromPlaylistFailed();
 }
 
-QCoro::Task<> KugouPlaylistDetailPage::_removeSongFromPlaylist(KugouPlaylistSongDto song)
+QCoro::Task<> KugouPlaylistDetailPage::_removeSongFromPlaylist(KugouPlaylistSong song)
 {
     const S &s = S::of(this);
     const QString playlistId = m_inputs.playlistId.trimmed();
@@ -553,7 +553,7 @@ KugouDeviceSource KugouPlaylistDetailPage::_playlistSource() const
     return KugouDeviceSource{QStringLiteral("playlist"), m_inputs.playlistId, _playlistTitle, QString()};
 }
 
-QCoro::Task<> KugouPlaylistDetailPage::_playSong(KugouPlaylistSongDto song)
+QCoro::Task<> KugouPlaylistDetailPage::_playSong(KugouPlaylistSong song)
 {
     if (song.songId.trimmed().isEmpty()) {
         _showHint(QStringLiteral("歌曲信息缺失，暂时无法播放"));

@@ -62,7 +62,7 @@ public:
 
     const KugouPlaylistPageInputs &inputs() const { return m_inputs; }
     QString playlistTitle() const { return _playlistTitle; }
-    const QList<KugouPlaylistSongDto> &songs() const { return m_songs; }
+    const QList<KugouPlaylistSong> &songs() const { return m_songs; }
     bool isLoading() const { return m_paging.loading(); }
     bool isLoadingMore() const { return m_paging.loadingMore(); }
     bool hasMore() const { return m_paging.hasMore(); }
@@ -88,13 +88,13 @@ public:
     QCoro::Task<> _loadSongs(bool reset);
     QCoro::Task<> _refreshFavoriteState();
     QCoro::Task<> _toggleFavorite();
-    KugouSongActionSheetArgs _songActionArgs(const KugouPlaylistSongDto &song);
-    void _showSongActionSheet(const KugouPlaylistSongDto &song);
-    QCoro::Task<> _openSingerDetail(KugouPlaylistSongDto song, std::optional<KugouSongSingerDto> selectedSinger = std::nullopt);
-    QCoro::Task<> _openAlbumDetail(KugouPlaylistSongDto song);
-    QCoro::Task<> _removeSongFromPlaylist(KugouPlaylistSongDto song);
+    KugouSongActionSheetArgs _songActionArgs(const KugouPlaylistSong &song);
+    void _showSongActionSheet(const KugouPlaylistSong &song);
+    QCoro::Task<> _openSingerDetail(KugouPlaylistSong song, std::optional<KugouSongSinger> selectedSinger = std::nullopt);
+    QCoro::Task<> _openAlbumDetail(KugouPlaylistSong song);
+    QCoro::Task<> _removeSongFromPlaylist(KugouPlaylistSong song);
     static QString _normalizeSongRemovalError(const QString &textForm, const S &messages);
-    QCoro::Task<> _playSong(KugouPlaylistSongDto song);
+    QCoro::Task<> _playSong(KugouPlaylistSong song);
     QCoro::Task<> _playPlaylist();
     QCoro::Task<> _addPlaylistToCurrentPlaylist();
     KugouDeviceCard _buildPlaylistCard(const QString &extSongId = QString()) const;
@@ -141,7 +141,7 @@ private:
 
     KugouPlaylistPageInputs m_inputs;
     QString _playlistTitle;
-    QList<KugouPlaylistSongDto> m_songs;
+    QList<KugouPlaylistSong> m_songs;
     TrackListPaging m_paging;
     bool m_favorite = false;
     QString m_favoriteExtraId;

@@ -803,11 +803,11 @@ QCoro::Task<ServiceResult<KugouSearchPageResult>> KugouSearchPage::_fetchComposi
     const ServiceResult<KugouSearchCompositePayload> all = co_await m_homeService->fetchSearchComposite(m_keyword, m_requestId);
     if (!all)
         co_return all.failure();
-    const ServiceResult<KugouSearchPagePayload<KugouSearchSingerDto>> singers =
+    const ServiceResult<KugouSearchPagePayload<KugouSearchSinger>> singers =
         co_await m_homeService->fetchSearchSingers(m_keyword, R::kPageSize, 1, m_requestId);
     if (!singers)
         LogUtils::w(QStringLiteral("[KugouSearch] composite singers failed: ") + singers.failure().message);
-    co_return R::compositePage(all.value(), singers ? singers.value().items : QList<KugouSearchSingerDto>());
+    co_return R::compositePage(all.value(), singers ? singers.value().items : QList<KugouSearchSinger>());
 }
 
 // Row actions
@@ -872,7 +872,7 @@ QCoro::Task<> KugouSearchPage::_playSearchSong(KugouSearchResultItem result)
         _showHint(QStringLiteral("歌曲信息缺失，暂时无法播放"));
         co_return;
     }
-    const KugouSearchSongDto song = *result.song;
+    const KugouSearchSong song = *result.song;
     const QString songId = song.songId.trimmed();
     const std::optional<MarkPending> previous = marks().pending(MarkSource::kugou);
     if (pendingSongId() != songId)
@@ -910,13 +910,13 @@ QCoro::Task<> KugouSearchPage::_playSearchSong(KugouSearchResultItem result)
 
 void KugouSearchPage::_showSearchSongMoreSheet(const KugouSearchResultItem &result)
 {
-    const KugouSearchSongDto song = *result.song;
+    const KugouSearchSong song = *result.song;
     // The result's own title and picture, which the row shows.
     KugouSongActionSheetArgs args = kugouSongSheetArgs(song);
     args.title = result.title;
     args.coverUrl = result.imageUrl;
     QPointer<KugouSearchPage> self(this);
-    args.onViewSingerTap = [self, song](const KugouSongSingerDto &singer) {
+    args.onViewSingerTap = [self, song](const KugouSongSinger &singer) {
         if (self)
             runDetached(self->_openSongSingerFromSearch(song, singer), QStringLiteral("[KugouSearch] singer"));
     };
@@ -932,23 +932,23 @@ void KugouSearchPage::_showSearchSongMoreSheet(const KugouSearchResultItem &resu
     showKugouSongActionSheet(this, args);
 }
 
-void KugouSearchPage::_openSongAlbumFromSearch(const KugouSearchSongDto &song)
+void KugouSearchPage::_openSongAlbumFromSearch(const KugouSearchSong &song)
 {
     KugouDetailOpeners::openAlbum(this, KugouAlbumPageInputs{song.albumId.trimmed(), song.albumName, song.coverUrl, song.singerName, QString(),
                                                              song.qualityLabel, QString(), QString()});
 }
 
-QCoro::Task<> KugouSearchPage::_openSongSingerFromSearch(KugouSearchSongDto song, std::optional<KugouSongSingerDto> selectedSinger)
+QCoro::Task<> KugouSearchPage::_openSongSingerFromSearch(KugouSearchSong song, std::optional<KugouSongSinger> selectedSinger)
 {
     QString id = selectedSinger ? selectedSinger->singerId.trimmed() : song.singerId.trimmed();
     QString name = selectedSinger ? selectedSinger->singerName.trimmed() : song.singerName.trimmed();
     QString avatar = selectedSinger ? selectedSinger->avatarUrl.trimmed() : QString();
     QPointer<KugouSearchPage> self(this);
     if (id.isEmpty() && !name.isEmpty()) {
-        const ServiceResult<KugouSearchPagePayload<KugouSearchSingerDto>> found = co_await m_homeService->fetchSearchSingers(name, 5, 1);
+        const ServiceResult<KugouSearchPagePayload<KugouSearchSinger>> found = co_await m_homeService->fetchSearchSingers(name, 5, 1);
         if (!found) {
             LogUtils::w(QStringLiteral("[KugouSearch] singer lookup failed: ") + found.failure().message);
-        } else if (const std::optional<KugouSearchSingerDto> picked = kugouPickSearchSinger(found.value().items, name)) {
+        } else if (const std::optional<KugouSearchSinger> picked = kugouPickSearchSinger(found.value().items, name)) {
             id = picked->singerId.trimmed();
             if (!picked->singerName.trimmed().isEmpty())
                 name = picked->singerName.trimmed();

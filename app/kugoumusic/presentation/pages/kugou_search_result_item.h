@@ -20,10 +20,10 @@ struct KugouSearchResultItem {
     QString subtitle;
     QString imageUrl;
     QString qualityLabel;
-    std::optional<KugouSearchSongDto> song;
-    std::optional<KugouSearchAlbumDto> album;
-    std::optional<KugouSearchPlaylistDto> playlist;
-    std::optional<KugouSearchSingerDto> singer;
+    std::optional<KugouSearchSong> song;
+    std::optional<KugouSearchAlbum> album;
+    std::optional<KugouSearchPlaylist> playlist;
+    std::optional<KugouSearchSinger> singer;
 };
 
 // A row of the result list: a result, or a "see more" row that opens a kind's tab.

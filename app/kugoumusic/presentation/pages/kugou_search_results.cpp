@@ -50,7 +50,7 @@ QString joinNonEmpty(const QStringList &parts)
     return kept.join(QStringLiteral(" · "));
 }
 
-KugouSearchResultItem mapSong(const KugouSearchSongDto &song)
+KugouSearchResultItem mapSong(const KugouSearchSong &song)
 {
     KugouSearchResultItem item;
     item.type = KugouSearchResultType::song;
@@ -64,7 +64,7 @@ KugouSearchResultItem mapSong(const KugouSearchSongDto &song)
     return item;
 }
 
-KugouSearchResultItem mapAlbum(const KugouSearchAlbumDto &album)
+KugouSearchResultItem mapAlbum(const KugouSearchAlbum &album)
 {
     KugouSearchResultItem item;
     item.type = KugouSearchResultType::album;
@@ -78,7 +78,7 @@ KugouSearchResultItem mapAlbum(const KugouSearchAlbumDto &album)
     return item;
 }
 
-KugouSearchResultItem mapPlaylist(const KugouSearchPlaylistDto &playlist)
+KugouSearchResultItem mapPlaylist(const KugouSearchPlaylist &playlist)
 {
     KugouSearchResultItem item;
     item.type = KugouSearchResultType::playlist;
@@ -90,7 +90,7 @@ KugouSearchResultItem mapPlaylist(const KugouSearchPlaylistDto &playlist)
     return item;
 }
 
-KugouSearchResultItem mapSinger(const KugouSearchSingerDto &singer)
+KugouSearchResultItem mapSinger(const KugouSearchSinger &singer)
 {
     KugouSearchResultItem item;
     item.type = KugouSearchResultType::singer;
@@ -113,7 +113,7 @@ void appendCompositeSection(QList<KugouSearchListItem> &rows, const QString &lab
         rows << KugouSearchListItem::ofMore(type, label);
 }
 
-KugouSearchPageResult compositePage(const KugouSearchCompositePayload &composite, const QList<KugouSearchSingerDto> &singers)
+KugouSearchPageResult compositePage(const KugouSearchCompositePayload &composite, const QList<KugouSearchSinger> &singers)
 {
     QList<KugouSearchResultItem> songs, albums, playlists, singerRows;
     for (const auto &s : composite.songs)
@@ -362,14 +362,14 @@ QColor coverStartColor(const QString &id)
     return QColor::fromRgba(colours[stableHash(id) % 6]);
 }
 
-KugouDeviceTrack trackOf(const KugouSearchSongDto &song)
+KugouDeviceTrack trackOf(const KugouSearchSong &song)
 {
-    KugouCategorySongDto listed{song.songId,  song.songName, song.singerId,     song.singerName, song.albumId,
+    KugouCategorySong listed{song.songId,  song.songName, song.singerId,     song.singerName, song.albumId,
                                 song.albumName, song.coverUrl, song.qualityLabel, song.duration, song.singers};
     return KugouDeviceTrack::fromCategorySong(listed);
 }
 
-PlayQueue playQueue(const QList<KugouSearchListItem> &rows, const KugouSearchSongDto &played)
+PlayQueue playQueue(const QList<KugouSearchListItem> &rows, const KugouSearchSong &played)
 {
     PlayQueue queue;
     const QString playedId = played.songId.trimmed();

@@ -33,15 +33,15 @@ quint32 stableHash(const QString &text);
 QString placeholderId(const QString &prefix, const QString &title);
 QString joinNonEmpty(const QStringList &parts);
 
-KugouSearchResultItem mapSong(const KugouSearchSongDto &song);
-KugouSearchResultItem mapAlbum(const KugouSearchAlbumDto &album);
-KugouSearchResultItem mapPlaylist(const KugouSearchPlaylistDto &playlist);
-KugouSearchResultItem mapSinger(const KugouSearchSingerDto &singer);
+KugouSearchResultItem mapSong(const KugouSearchSong &song);
+KugouSearchResultItem mapAlbum(const KugouSearchAlbum &album);
+KugouSearchResultItem mapPlaylist(const KugouSearchPlaylist &playlist);
+KugouSearchResultItem mapSinger(const KugouSearchSinger &singer);
 
 // The first five results of a kind, then its "see more" row when it has more than five.
 void appendCompositeSection(QList<KugouSearchListItem> &rows, const QString &label, const QList<KugouSearchResultItem> &results,
                             KugouSearchResultType type);
-KugouSearchPageResult compositePage(const KugouSearchCompositePayload &composite, const QList<KugouSearchSingerDto> &singers);
+KugouSearchPageResult compositePage(const KugouSearchCompositePayload &composite, const QList<KugouSearchSinger> &singers);
 // A tab page has more when the total exceeds page × 20, or without a total when 20 raw records came.
 bool tabPageHasMore(int page, qint64 total, qint64 rawReturned);
 
@@ -95,7 +95,7 @@ struct PlayQueue {
     QList<KugouDeviceTrack> tracks;
     int startIndex = 0;
 };
-KugouDeviceTrack trackOf(const KugouSearchSongDto &song);
-PlayQueue playQueue(const QList<KugouSearchListItem> &rows, const KugouSearchSongDto &played);
+KugouDeviceTrack trackOf(const KugouSearchSong &song);
+PlayQueue playQueue(const QList<KugouSearchListItem> &rows, const KugouSearchSong &played);
 
 } // namespace KugouSearchRules

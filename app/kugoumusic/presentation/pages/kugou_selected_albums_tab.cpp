@@ -371,12 +371,12 @@ KugouFeaturedFilterBottomSheet::KugouFeaturedFilterBottomSheet(KugouMusicHomePro
 
 bool KugouFeaturedFilterBottomSheet::isReady() const { return !(m_home && m_home->featuredTagsLoading && shownGroups().isEmpty()); }
 
-QList<KugouFeaturedAlbumTagGroupDto> KugouFeaturedFilterBottomSheet::shownGroups() const
+QList<KugouFeaturedAlbumTagGroup> KugouFeaturedFilterBottomSheet::shownGroups() const
 {
-    QList<KugouFeaturedAlbumTagGroupDto> groups;
+    QList<KugouFeaturedAlbumTagGroup> groups;
     if (!m_home)
         return groups;
-    for (const KugouFeaturedAlbumTagGroupDto &group : std::as_const(m_home->featuredTagGroups))
+    for (const KugouFeaturedAlbumTagGroup &group : std::as_const(m_home->featuredTagGroups))
         if (!group.tags.isEmpty())
             groups.append(group);
     return groups;
@@ -390,7 +390,7 @@ QStringList KugouFeaturedFilterBottomSheet::_selectedIdsFor(const QString &group
     return {};
 }
 
-bool KugouFeaturedFilterBottomSheet::_shouldDefaultExpand(const KugouFeaturedAlbumTagGroupDto &group, const QStringList &selected)
+bool KugouFeaturedFilterBottomSheet::_shouldDefaultExpand(const KugouFeaturedAlbumTagGroup &group, const QStringList &selected)
 {
     if (group.tags.size() <= 6 || selected.isEmpty())
         return false;
@@ -403,14 +403,14 @@ bool KugouFeaturedFilterBottomSheet::_shouldDefaultExpand(const KugouFeaturedAlb
     return false;
 }
 
-void KugouFeaturedFilterBottomSheet::_ensureExpandedStates(const QList<KugouFeaturedAlbumTagGroupDto> &groups)
+void KugouFeaturedFilterBottomSheet::_ensureExpandedStates(const QList<KugouFeaturedAlbumTagGroup> &groups)
 {
-    for (const KugouFeaturedAlbumTagGroupDto &group : groups)
+    for (const KugouFeaturedAlbumTagGroup &group : groups)
         if (!m_expanded.contains(group.groupId))
             m_expanded.insert(group.groupId, _shouldDefaultExpand(group, _selectedIdsFor(group.groupId)));
 }
 
-void KugouFeaturedFilterBottomSheet::_toggleSelection(const KugouFeaturedAlbumTagGroupDto &group, const QString &tagId)
+void KugouFeaturedFilterBottomSheet::_toggleSelection(const KugouFeaturedAlbumTagGroup &group, const QString &tagId)
 {
     if (tagId.trimmed().isEmpty())
         return;
@@ -471,7 +471,7 @@ void KugouFeaturedFilterBottomSheet::confirm()
 
 void KugouFeaturedFilterBottomSheet::rebuild()
 {
-    const QList<KugouFeaturedAlbumTagGroupDto> groups = shownGroups();
+    const QList<KugouFeaturedAlbumTagGroup> groups = shownGroups();
     _ensureExpandedStates(groups);
     const bool ready = isReady();
     m_reset->setEnabled(ready && _hasSelections());
@@ -503,7 +503,7 @@ void KugouFeaturedFilterBottomSheet::rebuild()
         column->addWidget(box);
     } else {
         m_bodyMessage.clear();
-        for (const KugouFeaturedAlbumTagGroupDto &group : groups) {
+        for (const KugouFeaturedAlbumTagGroup &group : groups) {
             auto *section = new QWidget(body);
             auto *sectionColumn = new QVBoxLayout(section);
             sectionColumn->setContentsMargins(0, 0, 0, 0);
@@ -528,7 +528,7 @@ void KugouFeaturedFilterBottomSheet::rebuild()
             const int count = expanded || group.tags.size() <= 6 ? int(group.tags.size()) : 6;
             QList<QAbstractButton *> chips;
             for (int i = 0; i < count; ++i) {
-                const KugouFeaturedAlbumTagDto tag = group.tags.at(i);
+                const KugouFeaturedAlbumTag tag = group.tags.at(i);
                 const QString label = tag.tagName.trimmed().isEmpty() ? QStringLiteral("-") : tag.tagName;
                 auto *chip = new FilterChip(localizedUiText(this, label), selected.contains(tag.tagId), section);
                 connect(chip, &QAbstractButton::clicked, this, [this, group, tag] { _toggleSelection(group, tag.tagId); });

@@ -79,11 +79,11 @@ public:
     const Selections &selections() const { return m_selections; }
     bool isExpanded(const QString &groupId) const { return m_expanded.value(groupId, false); }
     bool isReady() const;
-    QList<KugouFeaturedAlbumTagGroupDto> shownGroups() const;
+    QList<KugouFeaturedAlbumTagGroup> shownGroups() const;
     QStringList _selectedIdsFor(const QString &groupId) const;
-    static bool _shouldDefaultExpand(const KugouFeaturedAlbumTagGroupDto &group, const QStringList &selected);
-    void _ensureExpandedStates(const QList<KugouFeaturedAlbumTagGroupDto> &groups);
-    void _toggleSelection(const KugouFeaturedAlbumTagGroupDto &group, const QString &tagId);
+    static bool _shouldDefaultExpand(const KugouFeaturedAlbumTagGroup &group, const QStringList &selected);
+    void _ensureExpandedStates(const QList<KugouFeaturedAlbumTagGroup> &groups);
+    void _toggleSelection(const KugouFeaturedAlbumTagGroup &group, const QString &tagId);
     void toggleExpanded(const QString &groupId);
     bool _hasSelections() const { return !m_selections.isEmpty(); }
     KugouFeaturedAlbumFilters _snapshotSelections() const;

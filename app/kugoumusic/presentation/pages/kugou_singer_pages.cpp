@@ -41,10 +41,10 @@
 
 namespace {
 
-QList<KugouSongRowsView::Row> songRows(const QList<KugouSingerSongDto> &songs)
+QList<KugouSongRowsView::Row> songRows(const QList<KugouSingerSong> &songs)
 {
     QList<KugouSongRowsView::Row> rows;
-    for (const KugouSingerSongDto &song : songs) {
+    for (const KugouSingerSong &song : songs) {
         const QString title = song.songName.trimmed().isEmpty() ? QStringLiteral("-") : song.songName;
         const QString singer = song.singerName.trimmed().isEmpty() ? QStringLiteral("未知歌手") : song.singerName;
         const QString label = song.albumName.trimmed().isEmpty() ? song.songName : song.albumName;
@@ -53,7 +53,7 @@ QList<KugouSongRowsView::Row> songRows(const QList<KugouSingerSongDto> &songs)
     return rows;
 }
 
-KugouSongActionSheetArgs singerSongArgs(const KugouSingerSongDto &song, const QString &singerId, const QString &fallbackSinger)
+KugouSongActionSheetArgs singerSongArgs(const KugouSingerSong &song, const QString &singerId, const QString &fallbackSinger)
 {
     KugouSongActionSheetArgs args;
     args.coverUrl = song.coverUrl;
@@ -68,7 +68,7 @@ KugouSongActionSheetArgs singerSongArgs(const KugouSingerSongDto &song, const QS
     return args;
 }
 
-KugouAlbumPageInputs songAlbumInputs(const KugouSingerSongDto &song, const QString &fallbackSinger)
+KugouAlbumPageInputs songAlbumInputs(const KugouSingerSong &song, const QString &fallbackSinger)
 {
     return KugouAlbumPageInputs{song.albumId.trimmed(), song.albumName, song.coverUrl,
                                 song.singerName.trimmed().isEmpty() ? fallbackSinger : song.singerName, QString(), song.qualityLabel, QString(),
@@ -77,17 +77,17 @@ KugouAlbumPageInputs songAlbumInputs(const KugouSingerSongDto &song, const QStri
 
 } // namespace
 
-QCoro::Task<std::optional<KugouSingerPageInputs>> kugouResolveSheetSinger(KugouMusicHomeService &service, KugouSongSingerDto singer,
+QCoro::Task<std::optional<KugouSingerPageInputs>> kugouResolveSheetSinger(KugouMusicHomeService &service, KugouSongSinger singer,
                                                                           QString logTag)
 {
     QString id = singer.singerId.trimmed();
     QString name = singer.singerName.trimmed();
     QString avatar = singer.avatarUrl.trimmed();
     if (id.isEmpty() && !name.isEmpty()) {
-        const ServiceResult<KugouSearchPagePayload<KugouSearchSingerDto>> found = co_await service.fetchSearchSingers(name, 5, 1);
+        const ServiceResult<KugouSearchPagePayload<KugouSearchSinger>> found = co_await service.fetchSearchSingers(name, 5, 1);
         if (!found) {
             LogUtils::w(logTag + QStringLiteral(" singer search failed: ") + found.failure().message);
-        } else if (const std::optional<KugouSearchSingerDto> picked = kugouPickSearchSinger(found.value().items, name, false)) {
+        } else if (const std::optional<KugouSearchSinger> picked = kugouPickSearchSinger(found.value().items, name, false)) {
             id = picked->singerId.trimmed();
             if (!picked->singerName.trimmed().isEmpty())
                 name = picked->singerName.trimmed();
@@ -195,15 +195,15 @@ void KugouSingerDetailPage::refreshView()
     m_introLabel->setText(_intro.trimmed().isEmpty() ? localizedUiText(this, _displayIntro()) : _displayIntro());
 }
 
-QList<QList<KugouSingerSongDto>> KugouSingerDetailPage::groupSongs(const QList<KugouSingerSongDto> &songs)
+QList<QList<KugouSingerSong>> KugouSingerDetailPage::groupSongs(const QList<KugouSingerSong> &songs)
 {
-    QList<QList<KugouSingerSongDto>> groups;
+    QList<QList<KugouSingerSong>> groups;
     for (qsizetype start = 0; start < songs.size(); start += 3)
         groups.append(songs.mid(start, 3));
     return groups;
 }
 
-QList<QList<KugouSingerSongDto>> KugouSingerDetailPage::_buildSongGroups() const { return groupSongs(m_hotSongs); }
+QList<QList<KugouSingerSong>> KugouSingerDetailPage::_buildSongGroups() const { return groupSongs(m_hotSongs); }
 
 QCoro::Task<> KugouSingerDetailPage::_loadDetail()
 {
@@ -221,18 +221,18 @@ QCoro::Task<> KugouSingerDetailPage::_loadDetail()
     QString name = _singerName;
     QString picture = _singerImagePath;
     QString intro = _intro;
-    QList<KugouSingerSongDto> hotSongs = m_hotSongs;
-    QList<KugouSingerAlbumDto> albums = m_albums;
+    QList<KugouSingerSong> hotSongs = m_hotSongs;
+    QList<KugouSingerAlbum> albums = m_albums;
     qint64 displayTotal = m_songCount;
     QString source = m_songCount >= 1 ? QStringLiteral("cached") : QStringLiteral("none");
     QList<QString> failures;
     qint64 infoCount = 0;
     qint64 songsTotal = 0;
 
-    if (const ServiceResult<KugouSingerInfoDto> read = co_await m_homeService->fetchSingerInfo(singerId); !read) {
+    if (const ServiceResult<KugouSingerInfo> read = co_await m_homeService->fetchSingerInfo(singerId); !read) {
         failures.append(kugouFailureText(read.failure()));
     } else {
-        const KugouSingerInfoDto &info = read.value();
+        const KugouSingerInfo &info = read.value();
         if (!info.singerName.trimmed().isEmpty())
             name = info.singerName.trimmed();
         if (!info.avatarUrl.trimmed().isEmpty())
@@ -261,7 +261,7 @@ QCoro::Task<> KugouSingerDetailPage::_loadDetail()
     }
     if (!self)
         co_return;
-    if (const ServiceResult<QList<KugouSingerAlbumDto>> read = co_await m_homeService->fetchSingerAlbums(1, singerId, 12); !read) {
+    if (const ServiceResult<QList<KugouSingerAlbum>> read = co_await m_homeService->fetchSingerAlbums(1, singerId, 12); !read) {
         failures.append(kugouFailureText(read.failure()));
         albums.clear();
     } else {
@@ -289,7 +289,7 @@ QCoro::Task<> KugouSingerDetailPage::_loadDetail()
         m_failure = failures.first();
     m_browse.songStrip->setSongs(songRows(m_hotSongs));
     QList<KugouAlbumCardData> cards;
-    for (const KugouSingerAlbumDto &album : std::as_const(m_albums))
+    for (const KugouSingerAlbum &album : std::as_const(m_albums))
         cards.append({album.albumName, kugouAlbumSubtitle(album.singerName, album.publishYear, QStringLiteral("·")), album.coverUrl,
                       album.qualityLabel});
     m_albumStrip->setAlbums(cards);
@@ -358,7 +358,7 @@ QCoro::Task<> KugouSingerDetailPage::_playSinger()
         _showDeviceResponse(reply);
 }
 
-QCoro::Task<> KugouSingerDetailPage::_playSong(KugouSingerSongDto song)
+QCoro::Task<> KugouSingerDetailPage::_playSong(KugouSingerSong song)
 {
     if (song.songId.trimmed().isEmpty()) {
         _showHint(QStringLiteral("歌曲信息缺失，暂时无法播放"));
@@ -396,7 +396,7 @@ void KugouSingerDetailPage::_openSingerAlbumsPage()
     openKugouAlbumListPage(this, KugouAlbumListKind::singer, _singerId, _displaySingerName());
 }
 
-void KugouSingerDetailPage::_openAlbumDetail(const KugouSingerAlbumDto &album)
+void KugouSingerDetailPage::_openAlbumDetail(const KugouSingerAlbum &album)
 {
     if (album.albumId.trimmed().isEmpty()) {
         _showHint(QStringLiteral("专辑信息缺失，暂时无法打开"));
@@ -406,7 +406,7 @@ void KugouSingerDetailPage::_openAlbumDetail(const KugouSingerAlbumDto &album)
                                                              album.qualityLabel, album.intro, QString()});
 }
 
-void KugouSingerDetailPage::_openSongAlbumDetail(const KugouSingerSongDto &song)
+void KugouSingerDetailPage::_openSongAlbumDetail(const KugouSingerSong &song)
 {
     if (song.albumId.trimmed().isEmpty()) {
         _showHint(QStringLiteral("专辑信息缺失，暂时无法打开"));
@@ -415,11 +415,11 @@ void KugouSingerDetailPage::_openSongAlbumDetail(const KugouSingerSongDto &song)
     KugouDetailOpeners::openAlbum(this, songAlbumInputs(song, _displaySingerName()));
 }
 
-KugouSongActionSheetArgs KugouSingerDetailPage::_songActionArgs(const KugouSingerSongDto &song)
+KugouSongActionSheetArgs KugouSingerDetailPage::_songActionArgs(const KugouSingerSong &song)
 {
     QPointer<KugouSingerDetailPage> self(this);
     KugouSongActionSheetArgs args = singerSongArgs(song, _singerId, _displaySingerName());
-    args.onViewSingerTap = [self](const KugouSongSingerDto &picked) {
+    args.onViewSingerTap = [self](const KugouSongSinger &picked) {
         if (self)
             self->_openSelectedSingerDetail(picked);
     };
@@ -435,9 +435,9 @@ KugouSongActionSheetArgs KugouSingerDetailPage::_songActionArgs(const KugouSinge
     return args;
 }
 
-void KugouSingerDetailPage::_showSongActionSheet(const KugouSingerSongDto &song) { showKugouSongActionSheet(this, _songActionArgs(song)); }
+void KugouSingerDetailPage::_showSongActionSheet(const KugouSingerSong &song) { showKugouSongActionSheet(this, _songActionArgs(song)); }
 
-QCoro::Task<> KugouSingerDetailPage::_openSelectedSingerDetail(KugouSongSingerDto singer)
+QCoro::Task<> KugouSingerDetailPage::_openSelectedSingerDetail(KugouSongSinger singer)
 {
     const QString id = singer.singerId.trimmed();
     const QString name = singer.singerName.trimmed();
@@ -477,15 +477,15 @@ KugouSingerSongsPage::~KugouSingerSongsPage() = default;
 
 void KugouSingerSongsPage::refreshView() { showPaging(m_paging, !m_songs.isEmpty()); }
 
-QList<KugouSingerSongDto> KugouSingerSongsPage::_mergeUniqueSongs(const QList<KugouSingerSongDto> &existing,
-                                                                  const QList<KugouSingerSongDto> &incoming)
+QList<KugouSingerSong> KugouSingerSongsPage::_mergeUniqueSongs(const QList<KugouSingerSong> &existing,
+                                                                  const QList<KugouSingerSong> &incoming)
 {
-    QList<KugouSingerSongDto> merged = existing;
+    QList<KugouSingerSong> merged = existing;
     QSet<QString> seen;
-    for (const KugouSingerSongDto &song : existing)
+    for (const KugouSingerSong &song : existing)
         if (!song.songId.trimmed().isEmpty())
             seen.insert(song.songId.trimmed());
-    for (const KugouSingerSongDto &song : incoming) {
+    for (const KugouSingerSong &song : incoming) {
         const QString id = song.songId.trimmed();
         if (id.isEmpty()) {
             merged.append(song);
@@ -524,7 +524,7 @@ QCoro::Task<> KugouSingerSongsPage::_loadSongs(bool refresh)
     const KugouSingerSongsPayload *payload = &result.value();
     if (sort != m_sort)
         co_return;
-    m_songs = _mergeUniqueSongs(refresh ? QList<KugouSingerSongDto>() : m_songs, payload->songs);
+    m_songs = _mergeUniqueSongs(refresh ? QList<KugouSingerSong>() : m_songs, payload->songs);
     m_paging.land(*request, payload->songs.size(), payload->total > 0 ? qint64(page) * 20 < payload->total : payload->songs.size() >= 20);
     m_rows->setRows(songRows(m_songs));
     refreshView();
@@ -545,7 +545,7 @@ QCoro::Task<> KugouSingerSongsPage::_showSortSheet()
     co_await std::move(load);
 }
 
-QCoro::Task<> KugouSingerSongsPage::_playSong(KugouSingerSongDto song)
+QCoro::Task<> KugouSingerSongsPage::_playSong(KugouSingerSong song)
 {
     if (song.songId.trimmed().isEmpty()) {
         showHint(QStringLiteral("歌曲信息缺失，暂时无法播放"));
@@ -565,11 +565,11 @@ QCoro::Task<> KugouSingerSongsPage::_playSong(KugouSingerSongDto song)
     showHint(KugouMusicDeviceControlService::messageOf(reply, QStringLiteral("歌曲播放失败")));
 }
 
-KugouSongActionSheetArgs KugouSingerSongsPage::_songActionArgs(const KugouSingerSongDto &song)
+KugouSongActionSheetArgs KugouSingerSongsPage::_songActionArgs(const KugouSingerSong &song)
 {
     QPointer<KugouSingerSongsPage> self(this);
     KugouSongActionSheetArgs args = singerSongArgs(song, m_singerId, m_singerName);
-    args.onViewSingerTap = [self](const KugouSongSingerDto &picked) {
+    args.onViewSingerTap = [self](const KugouSongSinger &picked) {
         if (self)
             self->_openSelectedSingerDetail(picked);
     };
@@ -585,9 +585,9 @@ KugouSongActionSheetArgs KugouSingerSongsPage::_songActionArgs(const KugouSinger
     return args;
 }
 
-void KugouSingerSongsPage::_showSongActionSheet(const KugouSingerSongDto &song) { showKugouSongActionSheet(this, _songActionArgs(song)); }
+void KugouSingerSongsPage::_showSongActionSheet(const KugouSingerSong &song) { showKugouSongActionSheet(this, _songActionArgs(song)); }
 
-void KugouSingerSongsPage::_openSongAlbumDetail(const KugouSingerSongDto &song)
+void KugouSingerSongsPage::_openSongAlbumDetail(const KugouSingerSong &song)
 {
     if (song.albumId.trimmed().isEmpty()) {
         showHint(QStringLiteral("专辑信息缺失，暂时无法打开"));
@@ -596,7 +596,7 @@ void KugouSingerSongsPage::_openSongAlbumDetail(const KugouSingerSongDto &song)
     KugouDetailOpeners::openAlbum(this, songAlbumInputs(song, m_singerName));
 }
 
-QCoro::Task<> KugouSingerSongsPage::_openSelectedSingerDetail(KugouSongSingerDto singer)
+QCoro::Task<> KugouSingerSongsPage::_openSelectedSingerDetail(KugouSongSinger singer)
 {
     const QString id = singer.singerId.trimmed();
     const QString name = singer.singerName.trimmed();

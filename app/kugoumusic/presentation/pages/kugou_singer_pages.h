@@ -34,7 +34,7 @@ class QLabel;
 
 // The picked singer of a song sheet, resolved by name when it has no id; the shared step of the
 // singer pages. None when it could not be resolved.
-QCoro::Task<std::optional<KugouSingerPageInputs>> kugouResolveSheetSinger(KugouMusicHomeService &service, KugouSongSingerDto singer,
+QCoro::Task<std::optional<KugouSingerPageInputs>> kugouResolveSheetSinger(KugouMusicHomeService &service, KugouSongSinger singer,
                                                                           QString logTag);
 
 // The page of one Kugou singer: the hero (picture, name, song count, follow and play), the hot
@@ -51,8 +51,8 @@ public:
     QString _displaySingerName() const;
     QString _displayIntro() const;
     qint64 songCount() const { return m_songCount; }
-    const QList<KugouSingerSongDto> &hotSongs() const { return m_hotSongs; }
-    const QList<KugouSingerAlbumDto> &albums() const { return m_albums; }
+    const QList<KugouSingerSong> &hotSongs() const { return m_hotSongs; }
+    const QList<KugouSingerAlbum> &albums() const { return m_albums; }
     bool isLoading() const { return m_loading; }
     std::optional<QString> failureText() const { return m_failure; }
     bool isFavorite() const { return m_favorite; }
@@ -74,18 +74,18 @@ public:
     QCoro::Task<> _refreshFavoriteState();
     QCoro::Task<> _toggleFavorite();
     QCoro::Task<> _playSinger();
-    QCoro::Task<> _playSong(KugouSingerSongDto song);
+    QCoro::Task<> _playSong(KugouSingerSong song);
     KugouDeviceCard _buildSingerCard(const QString &extSongId = QString()) const;
     KugouDeviceSource _singerSource() const;
-    QList<QList<KugouSingerSongDto>> _buildSongGroups() const;
-    static QList<QList<KugouSingerSongDto>> groupSongs(const QList<KugouSingerSongDto> &songs);
+    QList<QList<KugouSingerSong>> _buildSongGroups() const;
+    static QList<QList<KugouSingerSong>> groupSongs(const QList<KugouSingerSong> &songs);
     void _openSingerSongsPage();
     void _openSingerAlbumsPage();
-    void _openAlbumDetail(const KugouSingerAlbumDto &album);
-    void _openSongAlbumDetail(const KugouSingerSongDto &song);
-    KugouSongActionSheetArgs _songActionArgs(const KugouSingerSongDto &song);
-    void _showSongActionSheet(const KugouSingerSongDto &song);
-    QCoro::Task<> _openSelectedSingerDetail(KugouSongSingerDto singer);
+    void _openAlbumDetail(const KugouSingerAlbum &album);
+    void _openSongAlbumDetail(const KugouSingerSong &song);
+    KugouSongActionSheetArgs _songActionArgs(const KugouSingerSong &song);
+    void _showSongActionSheet(const KugouSingerSong &song);
+    QCoro::Task<> _openSelectedSingerDetail(KugouSongSinger singer);
     static bool _isSameSingerName(const QString &a, const QString &b) { return a.trimmed().toLower() == b.trimmed().toLower(); }
 
 protected:
@@ -99,8 +99,8 @@ private:
     QString _singerImagePath;
     QString _intro;
     qint64 m_songCount = 0;
-    QList<KugouSingerSongDto> m_hotSongs;
-    QList<KugouSingerAlbumDto> m_albums;
+    QList<KugouSingerSong> m_hotSongs;
+    QList<KugouSingerAlbum> m_albums;
     bool m_loading = true;
     std::optional<QString> m_failure;
     bool m_favorite = false;
@@ -125,7 +125,7 @@ public:
     KugouSingerSongsPage(const QString &singerId, const QString &singerName, QWidget *parent = nullptr);
     ~KugouSingerSongsPage() override;
 
-    const QList<KugouSingerSongDto> &songs() const { return m_songs; }
+    const QList<KugouSingerSong> &songs() const { return m_songs; }
     bool isLoading() const { return m_paging.loading(); }
     bool isLoadingMore() const { return m_paging.loadingMore(); }
     bool hasMore() const { return m_paging.hasMore(); }
@@ -134,13 +134,13 @@ public:
     KugouSingerSongSort sort() const { return m_sort; }
 
     QCoro::Task<> _loadSongs(bool refresh);
-    static QList<KugouSingerSongDto> _mergeUniqueSongs(const QList<KugouSingerSongDto> &existing, const QList<KugouSingerSongDto> &incoming);
+    static QList<KugouSingerSong> _mergeUniqueSongs(const QList<KugouSingerSong> &existing, const QList<KugouSingerSong> &incoming);
     QCoro::Task<> _showSortSheet();
-    QCoro::Task<> _playSong(KugouSingerSongDto song);
-    KugouSongActionSheetArgs _songActionArgs(const KugouSingerSongDto &song);
-    void _showSongActionSheet(const KugouSingerSongDto &song);
-    void _openSongAlbumDetail(const KugouSingerSongDto &song);
-    QCoro::Task<> _openSelectedSingerDetail(KugouSongSingerDto singer);
+    QCoro::Task<> _playSong(KugouSingerSong song);
+    KugouSongActionSheetArgs _songActionArgs(const KugouSingerSong &song);
+    void _showSongActionSheet(const KugouSingerSong &song);
+    void _openSongAlbumDetail(const KugouSingerSong &song);
+    QCoro::Task<> _openSelectedSingerDetail(KugouSongSinger singer);
 
     // A failed load: its text in the status view, with the retry.
     void showLoadFailure(const ServiceFailure &failure) override;
@@ -153,7 +153,7 @@ private:
 
     QString m_singerId;
     QString m_singerName;
-    QList<KugouSingerSongDto> m_songs;
+    QList<KugouSingerSong> m_songs;
     TrackListPaging m_paging;
     KugouSingerSongSort m_sort = KugouSingerSongSort::hot;
     std::shared_ptr<KugouMusicHomeService> m_homeService;

@@ -172,11 +172,11 @@ QCoro::Task<> KugouMusicHomeProvider::loadHomeRecommend(bool force)
             failure = _normalizeErrorMessage(payload.failure(), QStringLiteral("推荐页接口加载失败"));
         } else {
             // The previews of every playlist from the fourth on run at once; a failed one is empty.
-            const QList<KugouHomePlaylistDto> &playlists = payload.value().playlists;
-            std::vector<QCoro::Task<ServiceResult<QList<KugouPlaylistSongDto>>>> running;
+            const QList<KugouHomePlaylist> &playlists = payload.value().playlists;
+            std::vector<QCoro::Task<ServiceResult<QList<KugouPlaylistSong>>>> running;
             for (qsizetype i = 3; i < playlists.size(); ++i)
                 running.push_back(m_service->fetchPlaylistSongsPreview(playlists[i].playlistId, 8));
-            QList<QList<KugouPlaylistSongDto>> previews;
+            QList<QList<KugouPlaylistSong>> previews;
             for (auto &task : running)
                 previews.append((co_await std::move(task)).valueOr({}));
             if (!self)
@@ -191,10 +191,10 @@ QCoro::Task<> KugouMusicHomeProvider::loadHomeRecommend(bool force)
     notify();
 }
 
-void KugouMusicHomeProvider::_applyRemoteHome(const KugouHomeRecommendPayload &payload, const QList<QList<KugouPlaylistSongDto>> &previews)
+void KugouMusicHomeProvider::_applyRemoteHome(const KugouHomeRecommendPayload &payload, const QList<QList<KugouPlaylistSong>> &previews)
 {
     banners.clear();
-    for (const KugouHomeBannerDto &banner : payload.banners)
+    for (const KugouHomeBanner &banner : payload.banners)
         banners.append(_mapBanner(banner));
     hotAlbums.clear();
     for (int i = 0; i < payload.hotAlbums.size(); ++i)
@@ -211,7 +211,7 @@ void KugouMusicHomeProvider::_applyRemoteHome(const KugouHomeRecommendPayload &p
     recommendPlaylists = playlists.mid(0, 3);
     playlistShowcases.clear();
     for (int i = 3; i < payload.playlists.size(); ++i)
-        playlistShowcases.append(_mapPlaylistShowcase(payload.playlists[i], i - 3 < previews.size() ? previews[i - 3] : QList<KugouPlaylistSongDto>()));
+        playlistShowcases.append(_mapPlaylistShowcase(payload.playlists[i], i - 3 < previews.size() ? previews[i - 3] : QList<KugouPlaylistSong>()));
 }
 
 // Categories
@@ -228,14 +228,14 @@ QCoro::Task<> KugouMusicHomeProvider::loadCategoryList(bool force)
     const ServiceResult<void> ready = co_await _runtimeAuthReady();
     if (!self)
         co_return;
-    const ServiceResult<QList<KugouCategoryDto>> result =
-        ready ? ServiceResult<QList<KugouCategoryDto>>(co_await m_service->fetchCategoryList()) : ready.failure();
+    const ServiceResult<QList<KugouCategory>> result =
+        ready ? ServiceResult<QList<KugouCategory>>(co_await m_service->fetchCategoryList()) : ready.failure();
     if (!self)
         co_return;
     if (!result) {
         failure = _normalizeErrorMessage(result.failure(), QStringLiteral("分类曲库加载失败"));
     } else {
-        const QList<KugouCategoryDto> &list = result.value();
+        const QList<KugouCategory> &list = result.value();
         QList<KugouCategoryItem> items;
         QStringList logged;
         for (int i = 0; i < list.size(); ++i) {
@@ -334,7 +334,7 @@ QCoro::Task<> KugouMusicHomeProvider::loadFeaturedAlbumTags()
         co_return;
     // A failure is silent: the next call tries again.
     if (ready) {
-        ServiceResult<QList<KugouFeaturedAlbumTagGroupDto>> groups = co_await m_service->fetchFeaturedAlbumTagGroups();
+        ServiceResult<QList<KugouFeaturedAlbumTagGroup>> groups = co_await m_service->fetchFeaturedAlbumTagGroups();
         if (!self)
             co_return;
         if (groups) {
@@ -421,11 +421,11 @@ QString KugouMusicHomeProvider::_buildFeaturedAlbumFilterLabel() const
         return {};
     };
     QStringList names;
-    for (const KugouFeaturedAlbumTagGroupDto &group : featuredTagGroups) {
+    for (const KugouFeaturedAlbumTagGroup &group : featuredTagGroups) {
         const QStringList selected = selectedIn(group.groupId);
         if (selected.isEmpty())
             continue;
-        for (const KugouFeaturedAlbumTagDto &tag : group.tags)
+        for (const KugouFeaturedAlbumTag &tag : group.tags)
             if (selected.contains(tag.tagId) && !tag.tagName.trimmed().isEmpty())
                 names.append(tag.tagName.trimmed());
     }
@@ -621,7 +621,7 @@ QString KugouMusicHomeProvider::_formatVipExpireText(const QString &endTime)
     return digits.left(4) + QLatin1Char('.') + digits.mid(4, 2) + QLatin1Char('.') + digits.mid(6, 2) + suffix;
 }
 
-KugouCollectionItem KugouMusicHomeProvider::_mapMinePlaylist(const KugouMinePlaylistDto &playlist, int position, bool favorite)
+KugouCollectionItem KugouMusicHomeProvider::_mapMinePlaylist(const KugouMinePlaylist &playlist, int position, bool favorite)
 {
     KugouCollectionItem item;
     item.title = playlist.playlistName.trimmed().isEmpty() ? QStringLiteral("我的歌单") : playlist.playlistName;
@@ -719,13 +719,13 @@ QString KugouMusicHomeProvider::_typeLabel(qint64 resourceType)
     }
 }
 
-KugouBannerItem KugouMusicHomeProvider::_mapBanner(const KugouHomeBannerDto &banner)
+KugouBannerItem KugouMusicHomeProvider::_mapBanner(const KugouHomeBanner &banner)
 {
     return KugouBannerItem{ifEmpty(banner.title, QStringLiteral("推荐内容")), ifEmpty(banner.intro, _typeLabel(banner.resourceType)),
                            banner.imageUrl, banner.resourceId, banner.resourceType};
 }
 
-KugouCollectionItem KugouMusicHomeProvider::_mapHotAlbum(const KugouHomeAlbumDto &album, int position)
+KugouCollectionItem KugouMusicHomeProvider::_mapHotAlbum(const KugouHomeAlbum &album, int position)
 {
     KugouCollectionItem item;
     const QString quality = _normalizeQualityLabel(album.qualityLabel);
@@ -744,7 +744,7 @@ KugouCollectionItem KugouMusicHomeProvider::_mapHotAlbum(const KugouHomeAlbumDto
     return item;
 }
 
-KugouCollectionItem KugouMusicHomeProvider::_mapEditorsPick(const KugouHomeEditorPickDto &pick, int position)
+KugouCollectionItem KugouMusicHomeProvider::_mapEditorsPick(const KugouHomeEditorPick &pick, int position)
 {
     KugouCollectionItem item;
     item.title = ifEmpty(pick.title, QStringLiteral("编辑精选"));
@@ -762,7 +762,7 @@ KugouCollectionItem KugouMusicHomeProvider::_mapEditorsPick(const KugouHomeEdito
     return item;
 }
 
-KugouCollectionItem KugouMusicHomeProvider::_mapPerfectionAlbum(const KugouHomePerfectionAlbumDto &album, int position)
+KugouCollectionItem KugouMusicHomeProvider::_mapPerfectionAlbum(const KugouHomePerfectionAlbum &album, int position)
 {
     KugouCollectionItem item;
     const QString quality = _normalizeQualityLabel(album.qualityLabel);
@@ -783,7 +783,7 @@ KugouCollectionItem KugouMusicHomeProvider::_mapPerfectionAlbum(const KugouHomeP
     return item;
 }
 
-KugouCollectionItem KugouMusicHomeProvider::_mapPlaylist(const KugouHomePlaylistDto &playlist, int position)
+KugouCollectionItem KugouMusicHomeProvider::_mapPlaylist(const KugouHomePlaylist &playlist, int position)
 {
     KugouCollectionItem item;
     item.title = ifEmpty(playlist.playlistName, QStringLiteral("推荐歌单"));
@@ -796,7 +796,7 @@ KugouCollectionItem KugouMusicHomeProvider::_mapPlaylist(const KugouHomePlaylist
     return item;
 }
 
-KugouCollectionItem KugouMusicHomeProvider::_mapFeaturedAlbum(const KugouFeaturedAlbumDto &album, int position)
+KugouCollectionItem KugouMusicHomeProvider::_mapFeaturedAlbum(const KugouFeaturedAlbum &album, int position)
 {
     KugouCollectionItem item;
     const QString quality = _normalizeQualityLabel(album.qualityLabel);
@@ -817,10 +817,10 @@ KugouCollectionItem KugouMusicHomeProvider::_mapFeaturedAlbum(const KugouFeature
     return item;
 }
 
-KugouPlaylistShowcase KugouMusicHomeProvider::_mapPlaylistShowcase(const KugouHomePlaylistDto &playlist, const QList<KugouPlaylistSongDto> &songs)
+KugouPlaylistShowcase KugouMusicHomeProvider::_mapPlaylistShowcase(const KugouHomePlaylist &playlist, const QList<KugouPlaylistSong> &songs)
 {
     KugouPlaylistShowcase showcase;
-    for (const KugouPlaylistSongDto &song : songs) {
+    for (const KugouPlaylistSong &song : songs) {
         if (song.songName.trimmed().isEmpty())
             continue;
         const KugouGradientPair &g = KugouStyle::current().trackPalettes[std::size_t(showcase.tracks.size() % 5)];

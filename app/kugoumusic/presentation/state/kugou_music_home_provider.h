@@ -64,7 +64,7 @@ public:
     bool featuredLoaded() const { return m_featured.hasLoaded(); }
     bool featuredHasMore() const { return m_featured.hasMore(); }
     const std::optional<QString> &featuredError() const { return m_featured.error(); }
-    QList<KugouFeaturedAlbumTagGroupDto> featuredTagGroups;
+    QList<KugouFeaturedAlbumTagGroup> featuredTagGroups;
     bool featuredTagsLoading = false;
     bool featuredTagsLoaded = false;
     KugouFeaturedAlbumFilters featuredFilterSelections;
@@ -119,7 +119,7 @@ public:
     QCoro::Task<> refreshMineAfterAuthChanged();
     void setMinePlaylistMode(bool favorite);
     static QString _formatVipExpireText(const QString &endTime);
-    static KugouCollectionItem _mapMinePlaylist(const KugouMinePlaylistDto &playlist, int position, bool favorite);
+    static KugouCollectionItem _mapMinePlaylist(const KugouMinePlaylist &playlist, int position, bool favorite);
     // Every loadMineData call with its options, for tests of the callers.
     struct MineLoadCall {
         bool force;
@@ -145,13 +145,13 @@ public:
     static KugouFeaturedAlbumFilters _normalizeFilters(const KugouFeaturedAlbumFilters &selections);
     static bool _featuredAlbumFiltersEqual(const KugouFeaturedAlbumFilters &a, const KugouFeaturedAlbumFilters &b);
 
-    static KugouBannerItem _mapBanner(const KugouHomeBannerDto &banner);
-    static KugouCollectionItem _mapHotAlbum(const KugouHomeAlbumDto &album, int position);
-    static KugouCollectionItem _mapEditorsPick(const KugouHomeEditorPickDto &pick, int position);
-    static KugouCollectionItem _mapPerfectionAlbum(const KugouHomePerfectionAlbumDto &album, int position);
-    static KugouCollectionItem _mapPlaylist(const KugouHomePlaylistDto &playlist, int position);
-    static KugouCollectionItem _mapFeaturedAlbum(const KugouFeaturedAlbumDto &album, int position);
-    static KugouPlaylistShowcase _mapPlaylistShowcase(const KugouHomePlaylistDto &playlist, const QList<KugouPlaylistSongDto> &songs);
+    static KugouBannerItem _mapBanner(const KugouHomeBanner &banner);
+    static KugouCollectionItem _mapHotAlbum(const KugouHomeAlbum &album, int position);
+    static KugouCollectionItem _mapEditorsPick(const KugouHomeEditorPick &pick, int position);
+    static KugouCollectionItem _mapPerfectionAlbum(const KugouHomePerfectionAlbum &album, int position);
+    static KugouCollectionItem _mapPlaylist(const KugouHomePlaylist &playlist, int position);
+    static KugouCollectionItem _mapFeaturedAlbum(const KugouFeaturedAlbum &album, int position);
+    static KugouPlaylistShowcase _mapPlaylistShowcase(const KugouHomePlaylist &playlist, const QList<KugouPlaylistSong> &songs);
     static QString _typeLabel(qint64 resourceType);
 
 Q_SIGNALS:
@@ -159,7 +159,7 @@ Q_SIGNALS:
 
 private:
     void notify() { Q_EMIT changed(); }
-    void _applyRemoteHome(const KugouHomeRecommendPayload &payload, const QList<QList<KugouPlaylistSongDto>> &previews);
+    void _applyRemoteHome(const KugouHomeRecommendPayload &payload, const QList<QList<KugouPlaylistSong>> &previews);
     QCoro::Task<> _loadFeaturedAlbums(bool reset);
     QCoro::Task<> _runAuthRestore(bool syncDevice);
 

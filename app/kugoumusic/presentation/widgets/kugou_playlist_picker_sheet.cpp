@@ -35,15 +35,15 @@ SongPickerLook playlistPickerLook()
     return look;
 }
 
-QStringList playlistTitles(const QList<KugouMinePlaylistDto> &playlists)
+QStringList playlistTitles(const QList<KugouMinePlaylist> &playlists)
 {
     QStringList titles;
-    for (const KugouMinePlaylistDto &p : playlists)
+    for (const KugouMinePlaylist &p : playlists)
         titles.append(p.playlistName.trimmed().isEmpty() ? localizedUiText(nullptr, QStringLiteral("未命名歌单")) : p.playlistName.trimmed());
     return titles;
 }
 
-QList<SongPickerRow> playlistRows(const QList<KugouMinePlaylistDto> &playlists)
+QList<SongPickerRow> playlistRows(const QList<KugouMinePlaylist> &playlists)
 {
     QList<SongPickerRow> rows;
     const QStringList titles = playlistTitles(playlists);
@@ -58,26 +58,26 @@ QList<SongPickerRow> playlistRows(const QList<KugouMinePlaylistDto> &playlists)
 
 } // namespace
 
-QString KugouPlaylistPickerSheet::subtitleFor(const KugouMinePlaylistDto &playlist)
+QString KugouPlaylistPickerSheet::subtitleFor(const KugouMinePlaylist &playlist)
 {
     if (playlist.songCount < 1)
         return QStringLiteral("自建歌单");
     return QString::number(playlist.songCount) + QStringLiteral("首");
 }
 
-QCoro::Task<ServiceResult<QList<KugouMinePlaylistDto>>> KugouPlaylistPickerSheet::loadPlaylists()
+QCoro::Task<ServiceResult<QList<KugouMinePlaylist>>> KugouPlaylistPickerSheet::loadPlaylists()
 {
     const ServiceResult<KugouMinePlaylistPayload> payload = co_await KugouSongActions::homeService().fetchMineSelfPlaylists(1, 40);
     if (!payload)
         co_return payload.failure();
-    QList<KugouMinePlaylistDto> items;
-    for (const KugouMinePlaylistDto &playlist : payload.value().playlists)
+    QList<KugouMinePlaylist> items;
+    for (const KugouMinePlaylist &playlist : payload.value().playlists)
         if (!playlist.playlistId.trimmed().isEmpty() && !KugouMusicHomeService::_isHiddenSelfPlaylist(playlist))
             items.append(playlist);
     co_return items;
 }
 
-KugouPlaylistPickerSheet::KugouPlaylistPickerSheet(const QList<KugouMinePlaylistDto> &playlists, QWidget *parent)
+KugouPlaylistPickerSheet::KugouPlaylistPickerSheet(const QList<KugouMinePlaylist> &playlists, QWidget *parent)
     : SongPickerSheet(QStringLiteral("添加到自建歌单"), playlistRows(playlists), playlistPickerLook(), parent)
     , m_playlists(playlists)
 {
@@ -114,14 +114,14 @@ QCoro::Task<> KugouPlaylistPickerSheet::_handleCreatePlaylist()
     m_create->setEnabled(false);
     update();
     std::optional<ServiceFailure> failure;
-    QList<KugouMinePlaylistDto> reloaded;
+    QList<KugouMinePlaylist> reloaded;
     auto ready = KugouSignInReadiness::ensure();
     co_await std::move(ready);
     const ServiceResult<void> created = co_await KugouSongActions::homeService().createMinePlaylist(name->trimmed());
     if (!created) {
         failure = created.failure();
     } else {
-        ServiceResult<QList<KugouMinePlaylistDto>> load = co_await loadPlaylists();
+        ServiceResult<QList<KugouMinePlaylist>> load = co_await loadPlaylists();
         if (load)
             reloaded = std::move(load).value();
         else

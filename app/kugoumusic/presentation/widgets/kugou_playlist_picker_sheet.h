@@ -22,21 +22,21 @@ class QAbstractButton;
 class KugouPlaylistPickerSheet : public SongPickerSheet {
     Q_OBJECT
 public:
-    explicit KugouPlaylistPickerSheet(const QList<KugouMinePlaylistDto> &playlists, QWidget *parent = nullptr);
-    QList<KugouMinePlaylistDto> playlists() const { return m_playlists; }
+    explicit KugouPlaylistPickerSheet(const QList<KugouMinePlaylist> &playlists, QWidget *parent = nullptr);
+    QList<KugouMinePlaylist> playlists() const { return m_playlists; }
     bool creating() const { return m_creating; }
     QStringList rowTitles() const;
     // A row's second line: its song count ("3首"), "自建歌单" while it has none.
-    static QString subtitleFor(const KugouMinePlaylistDto &playlist);
+    static QString subtitleFor(const KugouMinePlaylist &playlist);
     // The own playlists that may receive songs: page 1 of 40, the favourite containers left out.
-    static QCoro::Task<ServiceResult<QList<KugouMinePlaylistDto>>> loadPlaylists();
+    static QCoro::Task<ServiceResult<QList<KugouMinePlaylist>>> loadPlaylists();
     QCoro::Task<> _handleCreatePlaylist();
     // How the name is asked; tests answer it themselves.
     using NameAsker = std::function<QCoro::Task<std::optional<QString>>(QWidget *context, QString title)>;
     static void setNameAskerForTesting(NameAsker asker) { standInForTesting<NameAsker>() = std::move(asker); }
 
 private:
-    QList<KugouMinePlaylistDto> m_playlists;
+    QList<KugouMinePlaylist> m_playlists;
     bool m_creating = false;
     QAbstractButton *m_create = nullptr;
 };

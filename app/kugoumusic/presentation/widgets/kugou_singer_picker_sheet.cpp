@@ -10,7 +10,7 @@
 
 namespace {
 
-QString displaySingerName(const KugouSongSingerDto &singer)
+QString displaySingerName(const KugouSongSinger &singer)
 {
     const QString name = singer.singerName.trimmed();
     return name.isEmpty() ? QStringLiteral("未知歌手") : name;
@@ -31,10 +31,10 @@ SongPickerLook singerPickerLook(int singerCount)
     return look;
 }
 
-QList<SongPickerRow> singerRows(const QList<KugouSongSingerDto> &singers)
+QList<SongPickerRow> singerRows(const QList<KugouSongSinger> &singers)
 {
     QList<SongPickerRow> rows;
-    for (const KugouSongSingerDto &singer : singers) {
+    for (const KugouSongSinger &singer : singers) {
         const QString name = localizedUiText(nullptr, displaySingerName(singer));
         const QString avatar = singer.avatarUrl;
         rows.append({name, QString(), [name, avatar](QWidget *row) -> QWidget * { return new KugouSheetCover(name, avatar, false, 44, true, row); }});
@@ -46,7 +46,7 @@ QList<SongPickerRow> singerRows(const QList<KugouSongSingerDto> &singers)
 
 int KugouSingerPickerSheet::heightFor(int singerCount) { return qBound(220, singerCount * 64 + 120, 460); }
 
-KugouSingerPickerSheet::KugouSingerPickerSheet(const QList<KugouSongSingerDto> &singers, QWidget *parent)
+KugouSingerPickerSheet::KugouSingerPickerSheet(const QList<KugouSongSinger> &singers, QWidget *parent)
     : SongPickerSheet(QStringLiteral("选择歌手"), singerRows(singers), singerPickerLook(int(singers.size())), parent)
 {
     for (const SongPickerRow &row : singerRows(singers))

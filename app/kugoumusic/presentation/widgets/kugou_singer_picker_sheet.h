@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kugoumusic/data/models/kugou_song_singer_dto.h"
+#include "kugoumusic/data/models/kugou_song_singer.h"
 #include "kit/widgets/music/song_picker_sheet.h"
 
 #include <QtCore/QList>
@@ -10,7 +10,7 @@
 class KugouSingerPickerSheet : public SongPickerSheet {
     Q_OBJECT
 public:
-    explicit KugouSingerPickerSheet(const QList<KugouSongSingerDto> &singers, QWidget *parent = nullptr);
+    explicit KugouSingerPickerSheet(const QList<KugouSongSinger> &singers, QWidget *parent = nullptr);
     static int heightFor(int singerCount);
     QStringList rowNames() const { return m_names; }
 

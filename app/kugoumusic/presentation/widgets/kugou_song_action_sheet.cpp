@@ -45,7 +45,7 @@ QList<KugouSongActionSheetOption> KugouSongActions::optionsFor(QWidget *context,
         const QString albumName = args.albumName.trimmed();
         const QString singerId = args.singerId.trimmed();
         const QString singerName = args.singerName.trimmed();
-        const QList<KugouSongSingerDto> singers = kugouSongSingers(singerId, singerName, args.singers);
+        const QList<KugouSongSinger> singers = kugouSongSingers(singerId, singerName, args.singers);
         QPointer<QWidget> guard(context);
         // Each row's action runs while the page stands; what it throws is logged, not lost.
         const auto later = [guard](auto make) { return sheetTask(guard, QStringLiteral("[KugouSongAction] song action"), make); };
@@ -146,38 +146,38 @@ QCoro::Task<> KugouSongActions::_performCollectToMinePlaylist(QPointer<QWidget> 
         say(context.data(), QStringLiteral("歌曲信息缺失，暂时无法添加"));
         co_return;
     }
-    PickedPlaylistAdd<KugouMinePlaylistDto> flow;
+    PickedPlaylistAdd<KugouMinePlaylist> flow;
     flow.pageShown = [context] { return shown(context); };
     flow.messages = KugouPageMessages::on(context);
-    flow.load = []() -> QCoro::Task<ServiceResult<QList<KugouMinePlaylistDto>>> {
+    flow.load = []() -> QCoro::Task<ServiceResult<QList<KugouMinePlaylist>>> {
         auto ready = KugouSignInReadiness::ensure();
         co_await std::move(ready);
         co_return co_await KugouPlaylistPickerSheet::loadPlaylists();
     };
     // The picker may replace its list after a creation: the chosen playlist is read from it.
-    flow.pick = [context](QList<KugouMinePlaylistDto> items) {
-        return pickFromSheet<KugouMinePlaylistDto, KugouPlaylistPickerSheet>(
+    flow.pick = [context](QList<KugouMinePlaylist> items) {
+        return pickFromSheet<KugouMinePlaylist, KugouPlaylistPickerSheet>(
             context.data(), QStringLiteral("/kugou_playlist_picker"), items, [items] { return new KugouPlaylistPickerSheet(items); },
             [](const KugouPlaylistPickerSheet &sheet) { return sheet.playlists(); });
     };
     const QString songId = song.songId;
-    flow.add = [songId](const KugouMinePlaylistDto &chosen) { return homeService().addSongToMinePlaylist(chosen.playlistId, songId); };
+    flow.add = [songId](const KugouMinePlaylist &chosen) { return homeService().addSongToMinePlaylist(chosen.playlistId, songId); };
     flow.failedText = [](const ServiceFailure &failure) { return QStringLiteral("添加到歌单失败：") + _formatActionError(failure); };
-    flow.addedText = [](const KugouMinePlaylistDto &chosen) { return QStringLiteral("已加入歌单：") + chosen.playlistName; };
+    flow.addedText = [](const KugouMinePlaylist &chosen) { return QStringLiteral("已加入歌单：") + chosen.playlistName; };
     co_await addToPickedPlaylist(std::move(flow));
 }
 
 QCoro::Task<> KugouSongActions::_handleViewArtistAction(QPointer<QWidget> context, QString unavailableMessage,
                                                         std::function<void()> onViewArtistTap,
-                                                        std::function<void(const KugouSongSingerDto &)> onViewSingerTap,
-                                                        QList<KugouSongSingerDto> singers)
+                                                        std::function<void(const KugouSongSinger &)> onViewSingerTap,
+                                                        QList<KugouSongSinger> singers)
 {
     if (singers.size() >= 2 && onViewSingerTap) {
         if (!context)
             co_return;
-        auto pick = pickFromSheet<KugouSongSingerDto>(context.data(), QStringLiteral("/kugou_singer_picker"), singers,
+        auto pick = pickFromSheet<KugouSongSinger>(context.data(), QStringLiteral("/kugou_singer_picker"), singers,
                                                       [singers] { return new KugouSingerPickerSheet(singers); });
-        const std::optional<KugouSongSingerDto> singer = co_await std::move(pick);
+        const std::optional<KugouSongSinger> singer = co_await std::move(pick);
         if (singer && shown(context))
             onViewSingerTap(*singer);
         co_return;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kugoumusic/data/models/kugou_song_singer_dto.h"
+#include "kugoumusic/data/models/kugou_song_singer.h"
 #include "kit/widgets/music/song_action_sheet.h"
 
 #include <QtCore/QList>
@@ -20,8 +20,8 @@ struct KugouSongActionSheetArgs : SongActionSheetArgs {
     QString songExtraId;
     bool isFavorite = false;
     std::function<void(bool wanted)> onFavoriteTap;
-    std::function<void(const KugouSongSingerDto &)> onViewSingerTap;
-    QList<KugouSongSingerDto> singers;
+    std::function<void(const KugouSongSinger &)> onViewSingerTap;
+    QList<KugouSongSinger> singers;
     bool useDefaultArtwork = false;
 };
 

@@ -37,8 +37,8 @@ public:
     static QCoro::Task<> _performSetFavorite(QPointer<QWidget> context, KugouSongActionContext song, bool wanted);
     static QCoro::Task<> _performCollectToMinePlaylist(QPointer<QWidget> context, KugouSongActionContext song);
     static QCoro::Task<> _handleViewArtistAction(QPointer<QWidget> context, QString unavailableMessage, std::function<void()> onViewArtistTap,
-                                                 std::function<void(const KugouSongSingerDto &)> onViewSingerTap,
-                                                 QList<KugouSongSingerDto> singers);
+                                                 std::function<void(const KugouSongSinger &)> onViewSingerTap,
+                                                 QList<KugouSongSinger> singers);
 
     // The failure's message alone; "操作失败" when it has none.
     static QString _formatActionError(const QString &textForm);
@@ -48,8 +48,8 @@ public:
     static KugouMusicHomeService &homeService();
 
     // The pickers; none when dismissed. Tests answer them themselves.
-    using PlaylistPicker = ItemPicker<KugouMinePlaylistDto>;
-    using SingerPicker = ItemPicker<KugouSongSingerDto>;
+    using PlaylistPicker = ItemPicker<KugouMinePlaylist>;
+    using SingerPicker = ItemPicker<KugouSongSinger>;
     static void setPlaylistPickerForTesting(PlaylistPicker picker) { standInForTesting<PlaylistPicker>() = std::move(picker); }
     static void setSingerPickerForTesting(SingerPicker picker) { standInForTesting<SingerPicker>() = std::move(picker); }
 };

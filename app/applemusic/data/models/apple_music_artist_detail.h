@@ -6,7 +6,7 @@
 
 #include <optional>
 
-struct AppleMusicArtistDetailData {
+struct AppleMusicArtistDetail {
     AppleMusicItem artist;
     std::optional<AppleMusicItem> latestRelease;
     QList<AppleMusicItem> topSongs;

@@ -4,10 +4,10 @@
 
 // One singer of a Kugou song. Either the id or the name may be empty, never both in a list the
 // singer rules return; the avatar is an https address or empty.
-struct KugouSongSingerDto {
+struct KugouSongSinger {
     QString singerId;
     QString singerName;
     QString avatarUrl;
 
-    bool operator==(const KugouSongSingerDto &) const = default;
+    bool operator==(const KugouSongSinger &) const = default;
 };
