@@ -409,7 +409,7 @@ QCoro::Task<> MyApp::_refreshCurrentPlayingViaHttp(QString reason)
             if (v2) {
                 // Read through the connection manager, which keeps the accepted snapshot: the playback
                 // commands take the playing app's context from it.
-                const std::optional<NowPlayingSnapshot> snapshot = co_await m_mdnsDeviceProvider->getNowPlayingV2(true);
+                const std::optional<NowPlayingSnapshot> snapshot = co_await m_mdnsDeviceProvider->playbackCommands().getNowPlayingV2(true);
                 if (!self)
                     break;
                 if (!_isCurrentCorviDevice(key)) {
@@ -426,7 +426,7 @@ QCoro::Task<> MyApp::_refreshCurrentPlayingViaHttp(QString reason)
                 break;
             }
             // Through the connection manager, which skips the read while the queue sheet pages the queue.
-            const std::optional<CurrentPlaylistItem> item = co_await m_mdnsDeviceProvider->getCurrentPlayingMusic(true);
+            const std::optional<CurrentPlaylistItem> item = co_await m_mdnsDeviceProvider->playbackCommands().getCurrentPlayingMusic(true);
             if (!self)
                 break;
             if (!_isCurrentCorviDevice(key)) {

@@ -114,7 +114,7 @@ QCoro::Task<bool> DeviceFavorites::collectSongViaWebSocket(int flag, QString son
         co_return _sendCollectSongFrame(flag, songName, songPath, startOffset, trackId);
     if (!m_provider.isHttpMainPathUsable()) {
         logWarn(QStringLiteral("主控制面不可用，无法发送收藏指令"));
-        if (!m_provider._mayUseWebSocketFallback(DeviceCommand::collectSong))
+        if (!m_provider.m_playbackCommands._mayUseWebSocketFallback(DeviceCommand::collectSong))
             co_return false;
         co_return _sendCollectSongFrame(flag, songName, songPath, startOffset, trackId);
     }
@@ -146,7 +146,7 @@ QCoro::Task<bool> DeviceFavorites::collectSongViaWebSocket(int flag, QString son
     }
     if (!failure.isEmpty())
         logWarn(cat(QStringLiteral("[HTTP主路径] 收藏指令异常: "), failure));
-    if (!m_provider._mayUseWebSocketFallback(DeviceCommand::collectSong))
+    if (!m_provider.m_playbackCommands._mayUseWebSocketFallback(DeviceCommand::collectSong))
         co_return false;
     co_return _sendCollectSongFrame(flag, songName, songPath, startOffset, trackId);
 }
@@ -189,7 +189,7 @@ QCoro::Task<bool> DeviceFavorites::collectAlbumViaWebSocket(QString albumName, s
         co_return _sendCollectAlbumFrame(albumName, artistName, flag);
     if (!m_provider.isHttpMainPathUsable()) {
         logWarn(QStringLiteral("主控制面不可用，无法发送收藏专辑指令"));
-        if (!m_provider._mayUseWebSocketFallback(DeviceCommand::collectAlbum))
+        if (!m_provider.m_playbackCommands._mayUseWebSocketFallback(DeviceCommand::collectAlbum))
             co_return false;
         co_return _sendCollectAlbumFrame(albumName, artistName, flag);
     }
@@ -211,7 +211,7 @@ QCoro::Task<bool> DeviceFavorites::collectAlbumViaWebSocket(QString albumName, s
     }
     if (!failure.isEmpty())
         logWarn(cat(QStringLiteral("[HTTP主路径] 收藏专辑指令异常: "), failure));
-    if (!m_provider._mayUseWebSocketFallback(DeviceCommand::collectAlbum))
+    if (!m_provider.m_playbackCommands._mayUseWebSocketFallback(DeviceCommand::collectAlbum))
         co_return false;
     co_return _sendCollectAlbumFrame(albumName, artistName, flag);
 }
@@ -251,7 +251,7 @@ QCoro::Task<bool> DeviceFavorites::collectArtistViaWebSocket(QString artistName,
         co_return _sendCollectArtistFrame(artistName, flag);
     if (!m_provider.isHttpMainPathUsable()) {
         logWarn(QStringLiteral("主控制面不可用，无法发送收藏艺人指令"));
-        if (!m_provider._mayUseWebSocketFallback(DeviceCommand::collectArtist))
+        if (!m_provider.m_playbackCommands._mayUseWebSocketFallback(DeviceCommand::collectArtist))
             co_return false;
         co_return _sendCollectArtistFrame(artistName, flag);
     }
@@ -272,7 +272,7 @@ QCoro::Task<bool> DeviceFavorites::collectArtistViaWebSocket(QString artistName,
     }
     if (!failure.isEmpty())
         logWarn(cat(QStringLiteral("[HTTP主路径] 收藏艺人指令异常: "), failure));
-    if (!m_provider._mayUseWebSocketFallback(DeviceCommand::collectArtist))
+    if (!m_provider.m_playbackCommands._mayUseWebSocketFallback(DeviceCommand::collectArtist))
         co_return false;
     co_return _sendCollectArtistFrame(artistName, flag);
 }

@@ -29,6 +29,7 @@ public:
     const DevicePendingMap<DevicePendingArtistFollow> &pendingArtistFollowRequests() const { return m_pendingArtistFollowRequests; }
 
 private:
+    friend class DeviceMessageRouter;
     friend class MdnsDeviceProvider;
 
     bool _sendCollectSongFrame(int flag, const QString &songName, const QString &songPath, std::optional<qint64> startOffset,

@@ -138,9 +138,9 @@ void DevicePower::_tearDownAfterPowerCommand()
     m_provider.m_isHttpMainConnected = false;
     m_provider.m_isDeviceReachable = false;
     m_provider.m_currentDevice.reset();
-    m_provider.m_lastShownPlayerDisplayMode.reset();
+    m_provider.m_remoteCommands.m_lastShownPlayerDisplayMode.reset();
     m_provider._resetServiceCapabilities();
-    m_provider._resetNowPlayingV2State();
+    m_provider.m_playbackCommands._resetNowPlayingV2State();
     m_provider.m_isConnecting = false;
     m_provider._stopHttpHeartbeat();
     m_provider.api().http().clearBonsoirDevice();
@@ -202,10 +202,10 @@ QCoro::Task<> DevicePower::_runRestartAutoReconnect(ServiceInfo target, int gene
 {
     QPointer<MdnsDeviceProvider> self(&m_provider);
     const qint64 deadline = m_provider.monotonicNow() + m_provider.m_timings.restartReconnectWindow.count();
-    if (!m_provider._isScanning()) {
+    if (!m_provider.m_discovery._isScanning()) {
         QString failure;
         try {
-            co_await m_provider.startScanning(QStringLiteral("restart_auto_reconnect"));
+            co_await m_provider.m_discovery.startScanning(QStringLiteral("restart_auto_reconnect"));
         } catch (const std::exception &error) {
             failure = errorText(error);
         }

@@ -23,6 +23,7 @@ public:
     bool isRestartReconnectPending() const { return m_restartReconnectTimer != nullptr; }
 
 private:
+    friend class DeviceDiscovery;
     friend class MdnsDeviceProvider;
 
     QCoro::Task<bool> _sendRestartCommand(QString deviceIp);

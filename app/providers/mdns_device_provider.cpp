@@ -11,6 +11,8 @@
 #include "core/utils/task_utils.h"
 #include "data/services/dual_mdns_scanner.h"
 
+#include <QtCore/QDateTime>
+
 using namespace mdnsprovider;
 
 MdnsDeviceProvider::MdnsDeviceProvider(QObject *parent)
@@ -69,6 +71,23 @@ void MdnsDeviceProvider::_notify()
 {
     if (!m_isDisposed)
         Q_EMIT changed();
+}
+
+// The epoch clock of request ids and pending-request keys.
+qint64 MdnsDeviceProvider::_epochUs() const
+{
+    return m_epochUs ? m_epochUs() : QDateTime::currentMSecsSinceEpoch() * 1000;
+}
+
+qint64 MdnsDeviceProvider::_epochMs() const
+{
+    const qint64 us = _epochUs();
+    return us >= 0 ? us / 1000 : -((-us + 999) / 1000);
+}
+
+QString MdnsDeviceProvider::_pendingKey(const QString &name) const
+{
+    return QString::number(_epochMs()) + u'_' + name;
 }
 
 void MdnsDeviceProvider::setState(std::optional<ServiceInfo> current, bool connecting, bool reachable, bool httpConnected)
@@ -138,10 +157,9 @@ QCoro::Task<> MdnsDeviceProvider::_initialize()
         co_return;
     QPointer<MdnsDeviceProvider> self(this);
     try {
-        m_dualScanner = std::make_unique<DualMdnsScanner>([this](const ServiceInfo &r) { _onDualDeviceFound(r); },
-                                                          [this](const ServiceInfo &r) { _onDualDeviceLost(r); },
-                                                          [this](const QList<ServiceInfo> &l) { _onDualDevicesChanged(l); },
-                                                          [](const QString &) {});
+        m_discovery.m_dualScanner = std::make_unique<DualMdnsScanner>(
+            [this](const ServiceInfo &r) { m_discovery._onDualDeviceFound(r); }, [this](const ServiceInfo &r) { m_discovery._onDualDeviceLost(r); },
+            [this](const QList<ServiceInfo> &l) { m_discovery._onDualDevicesChanged(l); }, [](const QString &) {});
         logInfo(QStringLiteral("[MdnsDeviceProvider] 双协议mDNS扫描器初始化完成"));
         api().http().init();
         m_subscriptions.append(
@@ -149,13 +167,14 @@ QCoro::Task<> MdnsDeviceProvider::_initialize()
         m_preferences = m_services.preferences ? m_services.preferences : &PreferencesUtils::instance();
         m_preferences->init();
         m_subscriptions.append(connect(&ws(), &WebSocketService::statusChanged, this, &MdnsDeviceProvider::_handleWebSocketStatus));
-        m_subscriptions.append(connect(&ws(), &WebSocketService::messageReceived, this, &MdnsDeviceProvider::_handleWebSocketMessage));
+        m_subscriptions.append(connect(&ws(), &WebSocketService::messageReceived, this,
+                                       [this](const QString &text) { m_messageRouter._handleWebSocketMessage(text); }));
         ConnectivityPlugin *connectivity = m_services.connectivity ? m_services.connectivity : &PlatformPlugins::connectivity();
         m_services.connectivity = connectivity;
         QPointer<MdnsDeviceProvider> guard(this);
         connectivity->setListener([guard](const QList<ConnectivityKind> &kinds) {
             if (guard)
-                guard->_handleConnectivityChange(kinds);
+                guard->m_discovery._handleConnectivityChange(kinds);
         });
         m_isInitialized = true;
     } catch (const std::exception &error) {
@@ -212,9 +231,9 @@ void MdnsDeviceProvider::dispose()
         m_activeHttpMainConnection.reset();
         ++m_httpConnectionGeneration;
     }
-    m_scanLifecycle.invalidate();
-    m_registry.invalidateSession();
-    m_verificationsInFlight.clear();
+    m_discovery.m_scanLifecycle.invalidate();
+    m_discovery.m_registry.invalidateSession();
+    m_discovery.m_verificationsInFlight.clear();
     _stopHttpHeartbeat();
     NetworkUtils::resetDeviceHttpHealthClients();
     m_realtime._cancelRealtimeSessionRecovery(QStringLiteral("dispose"), true);
@@ -225,19 +244,19 @@ void MdnsDeviceProvider::dispose()
     m_subscriptions.clear();
     if (m_isInitialized && m_services.connectivity)
         m_services.connectivity->setListener(nullptr);
-    delete m_localNetworkLossTimer;
-    m_localNetworkLossTimer = nullptr;
+    delete m_discovery.m_localNetworkLossTimer;
+    m_discovery.m_localNetworkLossTimer = nullptr;
     if (m_isInitialized) {
         ws().clearSessionTargetHost();
         ws().disconnect();
-        if (m_dualScanner)
-            m_dualScanner->dispose();
+        if (m_discovery.m_dualScanner)
+            m_discovery.m_dualScanner->dispose();
         api().http().clearBonsoirDevice();
         api().http().clearMdnsDevice();
     }
-    _cancelCurrentMusicInfoRefreshTimers();
+    m_messageRouter._cancelCurrentMusicInfoRefreshTimers();
     // The pending replies never expire on their own; nothing can answer them after this.
-    _clearPendingRequests();
+    m_messageRouter._clearPendingRequests();
     onFavoritesChanged = nullptr;
     onSongFavoriteConfirmed = nullptr;
     onSongFavoriteFailed = nullptr;

@@ -17,13 +17,18 @@
 #include "data/services/discovery_scan_lifecycle.h"
 #include "data/services/websocket_service.h"
 #include "providers/device_command_fallback.h"
+#include "providers/device_discovery.h"
 #include "providers/device_external_favorite.h"
 #include "providers/device_favorites.h"
+#include "providers/device_library_commands.h"
+#include "providers/device_message_router.h"
 #include "providers/device_pending_requests.h"
 #include "providers/device_play_options.h"
+#include "providers/device_playback_commands.h"
 #include "providers/device_player_display_mode.h"
 #include "providers/device_power.h"
 #include "providers/device_realtime_session.h"
+#include "providers/device_remote_commands.h"
 #include "providers/device_recent_played_playback_result.h"
 #include "providers/device_scan_folders.h"
 #include "providers/http_main_connection_cancellation_handle.h"
@@ -47,16 +52,16 @@
 #include <optional>
 
 class DeviceClients;
-enum class LocalPlaylistReplaceStatus; // the queue replace's answer, with QueueClient
 class AsyncOnce;
-class DualMdnsScanner;
 class PreferencesUtils;
 class QTimer;
 struct DeviceHttpSuccessEvent;
 
 // The device connection manager: owns the one current player, its HTTP main connection with
-// heartbeat and liveness, its capabilities, discovery publishing, network change handling,
-// restart and standby, and the on-demand WebSocket realtime session.
+// heartbeat and liveness, and its capabilities; and the parts that do the rest for that player,
+// each reached through its accessor: discovery and network changes, the realtime session, the
+// messages it pushes, playback, remote keys and apps, playlists and the library, scan folders,
+// favourites, restart and standby. The parts notify through the provider's one signal.
 // Every operation runs on the GUI thread; generation counters drop late results.
 class MdnsDeviceProvider : public QObject {
     Q_OBJECT
@@ -132,13 +137,9 @@ public:
     QString connectionStatusText() const;
     bool isManualDeviceSelectionActive() const { return !m_manualDeviceSelectionLeases.isEmpty(); }
     bool isAutomaticHttpConnectionActive() const;
-    const QList<ServiceInfo> &discoveredDevices() const { return m_discoveredDevices; }
     const std::optional<ServiceCapabilities> &serviceCapabilities() const { return m_serviceCapabilities; }
     const ServiceCapabilitiesProbeResult &lastCapabilitiesProbe() const { return m_lastCapabilitiesProbe; }
-    bool isScanning() const { return _isScanning(); }
-    std::optional<DevicePlayerDisplayMode> lastShownPlayerDisplayMode() const { return m_lastShownPlayerDisplayMode; }
     const HttpHeartbeatFailurePolicy &heartbeatFailurePolicy() const { return m_heartbeatFailurePolicy; }
-    int networkGeneration() const { return m_networkGeneration; }
 
     // ---- Callbacks, each called only when set.
     std::function<void()> onDeviceDisconnected;
@@ -201,12 +202,9 @@ public:
     DevicePower &power() { return m_power; }
     const DevicePower &power() const { return m_power; }
 
-    // ---- Discovery.
-    QCoro::Task<> startScanning(QString reason);
-    QCoro::Task<std::optional<int>> startOrClaimScanning(QString reason);
-    QCoro::Task<std::optional<int>> startScanningIfIdle();
-    QCoro::Task<> stopScanning(QString reason, std::optional<int> expectedLeaseId = std::nullopt, bool notify = true);
-    QCoro::Task<> restartScanning(int expectedNetworkGeneration);
+    // ---- Discovery and network changes.
+    DeviceDiscovery &discovery() { return m_discovery; }
+    const DeviceDiscovery &discovery() const { return m_discovery; }
 
     // ---- Realtime session.
     DeviceRealtimeSession &realtime() { return m_realtime; }
@@ -218,15 +216,6 @@ public:
     static std::optional<ServiceInfo> _serviceInfoFromHistory(const QVariantMap &history);
     static ServiceInfo _mergeDeviceForReconnect(const ServiceInfo &history, const ServiceInfo &discovered);
     std::optional<ServiceInfo> _findDeviceForReconnect(const ServiceInfo &reference) const;
-    static QString _formatDiscoveryDevice(const ServiceInfo &device);
-
-    // The dual scanner's callbacks; public so tests can stand in for the scanner.
-    void _onDualDeviceFound(const ServiceInfo &record);
-    void _onDualDeviceLost(const ServiceInfo &record);
-    void _onDualDevicesChanged(const QList<ServiceInfo> &records);
-
-    // Test seam: candidates carried over from an earlier scan.
-    void rememberDiscoveryCandidates(const QList<ServiceInfo> &records) { m_registry.rememberAll(records); }
 
     // Test and simulator seam: sets the state in one step and notifies once.
     void setState(std::optional<ServiceInfo> current, bool connecting, bool reachable, bool httpConnected);
@@ -239,106 +228,28 @@ public:
     template <typename T>
     using PendingMap = DevicePendingMap<T>;
 
-    bool isCdMode() const { return m_isCdMode; }
-    const std::optional<StreamingAppsResponse> &streamingAppsLibrary() const { return m_streamingAppsLibrary; }
-    std::optional<qint64> lastProgressPositionMs() const { return m_lastProgressPositionMs; }
-    std::optional<qint64> lastProgressDurationMs() const { return m_lastProgressDurationMs; }
-    std::optional<QString> musicInfoRefreshReason() const { return m_musicInfoRefreshReason; }
-    int pendingMusicInfoRefreshSteps() const { return int(m_musicInfoRefreshTimers.size()); }
-    const PendingMap<PendingQueueAdd> &pendingQueueAddRequests() const { return m_pendingQueueAddRequests; }
+    DeviceMessageRouter &messageRouter() { return m_messageRouter; }
+    const DeviceMessageRouter &messageRouter() const { return m_messageRouter; }
 
-    // ---- Playback transport.
+    // ---- Playback, play-all and now playing.
     using PlayOptions = DevicePlayOptions;
-    QCoro::Task<bool> playMusic(std::optional<QString> songName, std::optional<QString> songPath, std::optional<qint64> trackId,
-                                PlayOptions options = {});
-    QCoro::Task<bool> playMusicViaWebSocket(std::optional<QString> songName, std::optional<QString> songPath,
-                                            std::optional<qint64> trackId, PlayOptions options = {}, bool preferHttp = true);
-    QCoro::Task<bool> pauseMusic(QString source, std::optional<QString> songName, std::optional<QString> songPath);
-    QCoro::Task<bool> pauseMusicViaWebSocket(QString source, std::optional<QString> songName, std::optional<QString> songPath);
-    QCoro::Task<bool> nextTrack(QString source);
-    QCoro::Task<bool> previousTrack(QString source);
-    QCoro::Task<bool> nextTrackViaWebSocket(QString package);
-    QCoro::Task<bool> previousTrackViaWebSocket(QString package);
-    QCoro::Task<bool> setPlayModeViaWebSocket(int mode, std::optional<QString> source, bool preferHttp = true);
-    QCoro::Task<std::optional<int>> getPlayMode();
-    QCoro::Task<bool> sendMusicProgressViaWebSocket(QString source, qint64 positionMs, int progressPercent,
-                                                    std::optional<QString> songName);
-    // The player keeps its playback state in the revisioned now-playing snapshot.
-    bool supportsHttpNowPlayingV2() const;
-    // The control context a command for this source carries: empty (none needed), the playing
-    // app's package and context id, or nullopt when the source no longer plays (cancel).
-    std::optional<QHash<QString, QString>> _resolveNowPlayingControlContext(const std::optional<QString> &source) const;
-    static QString playModeName(int mode);
-
-    // ---- Play-all, context and recent playback.
     using PlayAllOptions = DevicePlayAllOptions;
-    QCoro::Task<bool> sendPlayMusicAllViaWebSocket(QString musicAll, QString musicAllType, PlayAllOptions options = {});
     using ContextPlayOptions = DeviceContextPlayOptions;
-    QCoro::Task<bool> playMusicContextViaHttp(QString contextName, QString contextType, QString requestId, ContextPlayOptions options = {});
     using RecentPlayedPlaybackResult = DeviceRecentPlayedPlaybackResult;
-    QCoro::Task<RecentPlayedPlaybackResult> playRecentPlayedMusic(QString songPath, qint64 recentId, std::optional<qint64> trackId);
-    QCoro::Task<bool> waitForLocalPlaybackReady(QString path, QString title, std::optional<qint64> trackId,
-                                                std::chrono::milliseconds timeout = std::chrono::seconds(10));
-    QCoro::Task<bool> setPlayModeWhenPlaybackReady(QString path, QString title, std::optional<qint64> trackId);
-    std::optional<QString> lastPlayMusicAllType() const { return m_lastPlayMusicAllType; }
-    std::optional<QString> lastPlayMusicAllPath() const { return m_lastPlayMusicAllPath; }
-    QString _nextPlayMusicAllRequestId();
-    static bool _matchesExpectedLocalPlayback(const NowPlayingSnapshot &snapshot, const QString &path, const QString &title,
-                                              std::optional<qint64> trackId);
+    DevicePlaybackCommands &playbackCommands() { return m_playbackCommands; }
+    const DevicePlaybackCommands &playbackCommands() const { return m_playbackCommands; }
 
     // ---- Remote keys, the player's display and streaming apps.
-    QCoro::Task<bool> sendUpKeyViaWebSocket();
-    QCoro::Task<bool> sendDownKeyViaWebSocket();
-    QCoro::Task<bool> sendLeftKeyViaWebSocket();
-    QCoro::Task<bool> sendRightKeyViaWebSocket();
-    QCoro::Task<bool> sendOkKeyViaWebSocket();
-    QCoro::Task<bool> sendHomeKeyViaWebSocket();
-    QCoro::Task<bool> sendBackKeyViaWebSocket();
-    QCoro::Task<bool> _sendRemoteKeyCommand(QString label, std::optional<QString> direction, std::optional<QString> systemKey);
-    // Switches reach the device one at a time, in the order asked.
-    QCoro::Task<bool> showDevicePlayerDisplay(DevicePlayerDisplayMode mode);
-    static QString playerDisplayTarget(DevicePlayerDisplayMode mode);
-    QCoro::Task<bool> sendStreamingAppLaunchCommand(QString appName, std::optional<QString> packageName = std::nullopt,
-                                                    std::optional<QString> responseAppName = std::nullopt, bool startRemoteControl = true);
-    QCoro::Task<bool> getStreamingAppsLibrary();
-    const PendingMap<QString> &pendingStreamingAppLaunches() const { return m_pendingStreamingAppLaunches; }
+    DeviceRemoteCommands &remoteCommands() { return m_remoteCommands; }
+    const DeviceRemoteCommands &remoteCommands() const { return m_remoteCommands; }
 
     // ---- User playlists, the play queue and the library.
-    QCoro::Task<bool> addMusicToCustomPlaylist(qint64 playlistId, QString songPath, std::optional<qint64> trackId = std::nullopt,
-                                               bool preferHttp = true);
-    QCoro::Task<bool> removeMusicFromCustomPlaylist(QString songPath, std::optional<qint64> trackId = std::nullopt, bool preferHttp = true);
-    QCoro::Task<bool> updateCustomPlaylist(QString operation, QString playlistId, QString playlistName,
-                                           std::optional<QString> oldName = std::nullopt, bool preferHttp = true);
-    QCoro::Task<bool> addMusicToPlaylistViaWebSocket(QString songName, QString songPath, std::optional<qint64> trackId = std::nullopt,
-                                                     bool preferHttp = true);
-    QCoro::Task<bool> addSingleMusicToPlaylistViaWebSocket(QString songName, QString songPath, std::optional<qint64> trackId = std::nullopt,
-                                                           bool preferHttp = true);
-    QCoro::Task<LocalPlaylistReplaceStatus> replaceLocalCurrentPlaylist(int index, QList<MusicModel> songs);
-    QCoro::Task<bool> removeCurrentPlaylistItem(CurrentPlaylistItem item);
-    QCoro::Task<bool> clearCurrentPlaylist(std::optional<CurrentPlaylistItem> item, qint64 total);
-    QCoro::Task<LocalLibraryActionResult> removeLocalLibrarySong(MusicModel song);
-    QCoro::Task<LocalLibraryActionResult> playLocalLibrarySongNext(MusicModel song);
-    QCoro::Task<bool> editSongInformation(QString album, QString artist, QString genre, QString songPath, QString title,
-                                          std::optional<qint64> trackId = std::nullopt);
-    bool supportsLocalLibraryActions() const;
-    bool supportsEditSongInformation() const;
-    // The device's acknowledgement of a plain command: "true"/"1" text, or a code or data that says so.
-    static bool _isHttpCommandSuccess(const nlohmann::ordered_json &body);
+    DeviceLibraryCommands &libraryCommands() { return m_libraryCommands; }
+    const DeviceLibraryCommands &libraryCommands() const { return m_libraryCommands; }
 
     // ---- Scan folders and their progress.
     DeviceScanFolders &scanFolders() { return m_scanFolders; }
     const DeviceScanFolders &scanFolders() const { return m_scanFolders; }
-
-    // ---- Now playing and the mixed queue.
-    QCoro::Task<std::optional<NowPlayingSnapshot>> getNowPlayingV2(bool skipIfCurrentPlaylistRequestActive = false);
-    QCoro::Task<std::optional<CurrentPlaylistItem>> getCurrentPlayingMusic(bool skipIfCurrentPlaylistRequestActive = false);
-    QCoro::Task<std::optional<nlohmann::ordered_json>> getMusicProgress();
-    QCoro::Task<CurrentPlaylistResponse> getCurrentPlaylist(int page, QString typePlay = QStringLiteral("default"));
-    const std::optional<NowPlayingSnapshot> &lastNowPlayingSnapshot() const { return m_lastNowPlayingSnapshot; }
-    qint64 lastNowPlayingRevision() const { return m_lastNowPlayingRevision; }
-    bool isMixedPlaybackSkipQueue() const;
-    bool isCurrentPlaylistRequestActive() const { return m_currentPlaylistRequestCount > 0; }
-    static CurrentPlaylistResponse emptyQueueReply();
 
     // ---- Favourites.
     DeviceFavorites &favorites() { return m_favorites; }
@@ -351,9 +262,14 @@ Q_SIGNALS:
     void changed();
 
 private:
+    friend class DeviceDiscovery;
     friend class DeviceFavorites;
+    friend class DeviceLibraryCommands;
+    friend class DeviceMessageRouter;
+    friend class DevicePlaybackCommands;
     friend class DevicePower;
     friend class DeviceRealtimeSession;
+    friend class DeviceRemoteCommands;
     friend class DeviceScanFolders;
     struct ActiveOperation;
 
@@ -403,7 +319,6 @@ private:
     void _markDeviceOnline(ServiceInfo &device);
     void _markDeviceOffline(ServiceInfo &device);
     std::chrono::milliseconds _nextOfflineRetryDelay();
-    void _resetNowPlayingV2State();
 
     // Capabilities.
     QCoro::Task<> _refreshServiceCapabilities();
@@ -415,91 +330,6 @@ private:
     void _resetServiceCapabilities();
     void _refreshDeviceIdentityViaHttp(const ServiceCapabilities &capabilities);
 
-    // Network changes.
-    void _handleConnectivityChange(const QList<ConnectivityKind> &kinds);
-    void _scheduleLocalNetworkUnavailableConfirmation(int generation);
-    QCoro::Task<> _confirmLocalNetworkUnavailable(int generation);
-    QCoro::Task<> _validateCurrentDeviceAfterWifiChange(int generation, ServiceInfo device);
-    void _invalidateTransportsForConfirmedNetworkChange();
-    QCoro::Task<> _stopDiscoveryAfterNetworkChange();
-    QCoro::Task<> _restartDiscoveryAfterNetworkChange(int generation);
-
-    // Discovery.
-    bool _isScanning() const;
-    std::optional<DiscoveryScanStart> _beginScanStart();
-    QCoro::Task<bool> _completeScanStart(DiscoveryScanStart start, QString reason);
-    void _reconcileScanLifecycleWithScanner(const QString &reason);
-    QCoro::Task<> _verifyKnownDiscoveryCandidates(int session);
-    QCoro::Task<> _verifyAndPublishDiscoveredDevice(ServiceInfo record, int session, bool force = false);
-    void _refreshPublishedDiscoveryDevices();
-    void _syncCurrentDeviceWithDiscoveredDevices();
-    QCoro::Task<> _autoUpdateHistoryIfNeeded(ServiceInfo record);
-    QCoro::Task<> _followCurrentDeviceToNewAddress(ServiceInfo merged, QString oldAddress);
-    void _applyCurrentDeviceUpdate(const ServiceInfo &merged, const QString &oldAddress);
-
-    // Device messages.
-    void _handleWebSocketMessage(const QString &text);
-    void _handleTextMessage(const QString &text);
-    void _handleReturnConnectInfo(const nlohmann::ordered_json &message);
-    void _handleReconnectFailure();
-    void _handleSeekFastRewind(const nlohmann::ordered_json &message);
-    void _handlePlayProgress(const nlohmann::ordered_json &message);
-    bool _shouldRefreshMusicInfoFromProgress(qint64 position, qint64 duration) const;
-    void _scheduleCurrentMusicInfoRefresh(const QString &reason);
-    void _cancelCurrentMusicInfoRefreshTimers();
-    void _handleSwitchToOpticalDrive(const nlohmann::ordered_json &message);
-    void _handleOpticalDriveStatus(const nlohmann::ordered_json &message);
-    void _handleCollectSuccess();
-    void _handleCollectFailure();
-    void _handleCollectAlbumSuccess();
-    void _handleCollectAlbumFailure();
-    void _handleCollectArtistSuccess();
-    void _handleCollectArtistFailure();
-    void _handleAddToPlaylistSuccess();
-    void _handleAddToPlaylistFailure(const QString &text);
-    void _handleStreamingAppResponse(const QString &text);
-    void _handleStreamingAppsLibraryResponse(const QString &text);
-    std::optional<QString> _deviceSnForTables();
-    void _clearPendingRequests();
-
-    // Playback transport.
-    bool _mayUseWebSocketFallback(DeviceCommand command) const;
-    bool _shouldSkipDirectPlayAfterPlayMusicAll(const QString &path) const;
-    QCoro::Task<bool> _shouldUseLegacySplitTrackDirectPlay();
-    bool _playMusicWebSocket(const std::optional<QString> &songName, const std::optional<QString> &songPath,
-                             std::optional<qint64> trackId, const PlayOptions &options);
-    QCoro::Task<bool> _skipTrack(bool next, QString source);
-    bool _skipTrackViaWebSocket(bool next, const QString &package);
-    bool _pauseWebSocket(const QString &source, const std::optional<QString> &songName, const std::optional<QString> &songPath);
-    bool _setPlayModeWebSocket(int mode, const std::optional<QString> &source);
-    void _invalidatePendingKugouPlayback();
-    void _markPlayMusicAllContext(const QString &type, const QString &path);
-    QCoro::Task<bool> _sendPlayMusicAll(QString musicAll, QString type, PlayAllOptions options, bool preferHttp, bool invalidate,
-                                        QString requestId);
-    bool _sendPlayMusicAllFrame(const QString &musicAll, const QString &type, const QString &requestId, const QString &path,
-                                std::optional<qint64> trackId);
-
-    // Now playing and the mixed queue.
-    QString _buildMixedPlaybackSkipRouteKey(const QString &source) const;
-    std::optional<bool> _readMixedPlaybackSkipRouteCache(const QString &key) const;
-    QCoro::Task<bool> _isCurrentPlaylistMixed(QString source);
-    QCoro::Task<bool> _queryCurrentPlaylistMixedState(QString source);
-    QCoro::Task<MixedPlaybackSkipCommandRoute> _resolveMixedPlaybackSkipRoute(QString source);
-    MixedPlaybackSkipCommandRoute _resolveCachedMixedPlaybackSkipRoute(const QString &source) const;
-    void _refreshMixedPlaybackSkipQueueState(const NowPlayingSnapshot &snapshot);
-    void _updateMixedPlaybackSkipQueueState(bool flag);
-
-    // Remote keys, display and apps.
-    bool _sendRemoteKeyFrame(const QString &label, const std::optional<QString> &direction, const std::optional<QString> &systemKey);
-    bool _isPlayerDisplayRequestStillValid(const QString &address, int generation) const;
-    QCoro::Task<bool> _showDevicePlayerDisplaySerially(DevicePlayerDisplayMode mode, int generation, QString address);
-    void _recordStreamingAppLaunch(const QString &key, const QString &responseAppName, bool startRemoteControl);
-
-    // Playlists, queue and library.
-    bool _sendPlaylistFrame(const nlohmann::ordered_json &message, const QString &what);
-    QCoro::Task<bool> _addToQueueViaHttp(QString songName, QString songPath, std::optional<qint64> trackId);
-    bool _sendQueueAddFrame(const QString &songName, const QString &songPath, std::optional<qint64> trackId, bool single);
-
     // Favourites.
     qint64 _epochUs() const;
     qint64 _epochMs() const;
@@ -509,8 +339,11 @@ private:
     Timings m_timings;
 
     // Services, set once by initialisation.
-    std::unique_ptr<DualMdnsScanner> m_dualScanner;
     PreferencesUtils *m_preferences = nullptr;
+
+    // Discovery and network changes: declared early so that the scanner it holds is destroyed
+    // after the rest of the state.
+    DeviceDiscovery m_discovery{*this};
 
     // Connection state.
     std::optional<ServiceInfo> m_currentDevice;
@@ -535,14 +368,6 @@ private:
     bool m_isAppForeground = true;
     bool m_isAppDetached = false;
 
-    // Discovery.
-    QList<ServiceInfo> m_discoveredDevices;
-    DiscoveryDeviceRegistry m_registry;
-    DiscoveryScanLifecycle m_scanLifecycle;
-    QSet<QString> m_verificationsInFlight;
-    QSet<QString> m_addressFollowsInFlight;
-    int m_networkGeneration = 0;
-
     // Liveness.
     QTimer *m_httpHeartbeatTimer = nullptr;
     int m_heartbeatGeneration = 0;
@@ -550,7 +375,6 @@ private:
     int m_offlineRetryIndex = 0;
     int m_skippedHeartbeatCount = 0;
     bool m_isHeartbeatInFlight = false;
-    QTimer *m_localNetworkLossTimer = nullptr;
 
     // Capabilities.
     std::optional<ServiceCapabilities> m_serviceCapabilities;
@@ -567,46 +391,16 @@ private:
     // Restart and standby.
     DevicePower m_power{*this};
 
-    // Command front end state kept here for the display mode only.
-    std::optional<DevicePlayerDisplayMode> m_lastShownPlayerDisplayMode;
-
     // Device messages.
-    bool m_isCdMode = false;
-    std::optional<StreamingAppsResponse> m_streamingAppsLibrary;
-    // The streaming-apps requests sent, and the newest one whose answer the list holds.
-    quint64 m_streamingAppsAsked = 0;
-    quint64 m_streamingAppsTaken = 0;
-    std::optional<qint64> m_lastProgressPositionMs;
-    std::optional<qint64> m_lastProgressDurationMs;
-    QList<QTimer *> m_musicInfoRefreshTimers;
-    std::optional<QString> m_musicInfoRefreshReason;
-    PendingMap<PendingQueueAdd> m_pendingQueueAddRequests;
-    PendingMap<QString> m_pendingStreamingAppLaunches;
-    PendingMap<bool> m_pendingStreamingAppRemoteControl;
+    DeviceMessageRouter m_messageRouter{*this};
 
     // Favourites.
     DeviceFavorites m_favorites{*this};
 
-    // Playback transport: the last accepted play-all (kept across devices).
-    std::optional<QString> m_lastPlayMusicAllType;
-    std::optional<QString> m_lastPlayMusicAllPath;
-    std::optional<qint64> m_lastPlayMusicAllAtMs; // monotonic
-    qint64 m_lastPlayMusicAllRequestId = 0;
-
-    // Now playing and the mixed queue.
-    std::optional<NowPlayingSnapshot> m_lastNowPlayingSnapshot;
-    std::optional<QString> m_nowPlayingServiceInstanceId;
-    qint64 m_lastNowPlayingRevision = -1;
-    int m_currentPlaylistRequestCount = 0;
-    std::optional<QString> m_mixedSkipRouteCacheKey;
-    std::optional<qint64> m_mixedSkipRouteCachedAtMs; // monotonic
-    bool m_mixedSkipRouteCacheValue = false;
-    std::optional<QString> m_mixedSkipQueryKey;
-    std::shared_ptr<struct SharedBool> m_mixedSkipQuery;
-    std::optional<QString> m_mixedSkipQueueAddress;
-    bool m_mixedSkipQueueFlag = false;
-
-    std::shared_ptr<AsyncOnce> m_playerDisplayTail;
+    // Playback and now playing, remote keys and apps, playlists and the queue.
+    DevicePlaybackCommands m_playbackCommands{*this};
+    DeviceRemoteCommands m_remoteCommands{*this};
+    DeviceLibraryCommands m_libraryCommands{*this};
 
     // Scan folders and their progress.
     DeviceScanFolders m_scanFolders{*this};

@@ -729,7 +729,7 @@ std::optional<ServiceInfo> MdnsDeviceProvider::_findDeviceForReconnect(const Ser
 {
     const QString sn = trimmedOrEmpty(reference.sn);
     QList<std::pair<int, ServiceInfo>> ranked;
-    for (const ServiceInfo &candidate : m_discoveredDevices) {
+    for (const ServiceInfo &candidate : m_discovery.m_discoveredDevices) {
         if (!candidate.isOnline)
             continue;
         const bool match = sn.isEmpty() ? _isSameIdentity(candidate, reference) : trimmedOrEmpty(candidate.sn) == sn;
@@ -846,8 +846,8 @@ QCoro::Task<bool> MdnsDeviceProvider::connectToLastDevice(HttpMainConnectionOrig
     if (isManualDeviceSelectionActive())
         co_return false;
     const QDateTime since = QDateTime::currentDateTime();
-    if (!_isScanning())
-        co_await startScanning(QStringLiteral("last_device_reconnect_fallback"));
+    if (!m_discovery._isScanning())
+        co_await m_discovery.startScanning(QStringLiteral("last_device_reconnect_fallback"));
     if (!self)
         co_return false;
     auto found = std::make_shared<std::optional<ServiceInfo>>();
@@ -915,9 +915,9 @@ QCoro::Task<> MdnsDeviceProvider::disconnectDevice()
     m_isHttpMainConnected = false;
     m_isDeviceReachable = false;
     m_currentDevice.reset();
-    m_lastShownPlayerDisplayMode.reset();
+    m_remoteCommands.m_lastShownPlayerDisplayMode.reset();
     _resetServiceCapabilities();
-    _resetNowPlayingV2State();
+    m_playbackCommands._resetNowPlayingV2State();
     m_realtime.m_isRealtimeSessionRequested = false;
     ws().clearSessionTargetHost();
     m_realtime._cancelRealtimeSessionRecovery(QStringLiteral("manual_disconnect"), true);

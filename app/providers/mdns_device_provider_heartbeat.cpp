@@ -217,7 +217,7 @@ void MdnsDeviceProvider::_setHttpMainUnavailable(const QString &reason, bool not
     m_isHttpMainConnected = false;
     m_realtime._cancelRealtimeSessionRecovery(QStringLiteral("http_unavailable_") + reason, false);
     _resetServiceCapabilities();
-    _resetNowPlayingV2State();
+    m_playbackCommands._resetNowPlayingV2State();
     logWarn(QStringLiteral("[HTTP主连接] HTTP控制面不可用，原因: ") + reason);
     if (notify)
         _notify();
@@ -260,7 +260,7 @@ void MdnsDeviceProvider::_markDeviceOnline(ServiceInfo &device)
 {
     device.isOnline = true;
     device.lastSeen = QDateTime::currentDateTime();
-    for (ServiceInfo &listed : m_discoveredDevices) {
+    for (ServiceInfo &listed : m_discovery.m_discoveredDevices) {
         if (sameListedDevice(listed, device)) {
             listed.isOnline = true;
             listed.lastSeen = device.lastSeen;
@@ -271,7 +271,7 @@ void MdnsDeviceProvider::_markDeviceOnline(ServiceInfo &device)
 void MdnsDeviceProvider::_markDeviceOffline(ServiceInfo &device)
 {
     device.isOnline = false;
-    for (ServiceInfo &listed : m_discoveredDevices) {
+    for (ServiceInfo &listed : m_discovery.m_discoveredDevices) {
         if (listed.isOnline && sameListedDevice(listed, device))
             listed.isOnline = false;
     }

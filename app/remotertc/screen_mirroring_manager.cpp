@@ -134,7 +134,7 @@ QCoro::Task<> ScreenMirroringManager::startScreenMirroring(QWidget *contextWidge
         cancelLaunchTimer();
         bool sent = false;
         if (devices)
-            sent = sendLaunchCommand ? co_await sendLaunchCommand(*devices, appName) : co_await devices->sendStreamingAppLaunchCommand(appName);
+            sent = sendLaunchCommand ? co_await sendLaunchCommand(*devices, appName) : co_await devices->remoteCommands().sendStreamingAppLaunchCommand(appName);
         if (!mounted(context)) {
             if (devices)
                 co_await devices->realtime().releaseRealtimeSession(QStringLiteral("screen_mirroring_context_disposed"));

@@ -246,7 +246,7 @@ private Q_SLOTS:
         const bool reached3 = co_await eventually(
             [this, polled] { return m_sim->requests(QStringLiteral("/kugou/music/single/result")).size() > polled; });
         VH_CO_VERIFY(reached3);
-        const bool played = co_await connection.playMusic(QStringLiteral("Song 2"), QStringLiteral("/m/song2.flac"), std::nullopt,
+        const bool played = co_await connection.playbackCommands().playMusic(QStringLiteral("Song 2"), QStringLiteral("/m/song2.flac"), std::nullopt,
                                                           MdnsDeviceProvider::PlayOptions());
         Q_UNUSED(played);
         VH_CO_COMPARE(m_sim->requests(QStringLiteral("/music/command")).size(), 1);

@@ -171,14 +171,14 @@ private:
             const qsizetype mark = m_sim->webSocketMessages().size();
             const qsizetype httpMark = m_sim->requests(kCommand).size();
             const QString path = m_sim->library().songs().at(1).path;
-            VH_CO_VERIFY(co_await p.playMusic(QStringLiteral("Song"), path, std::nullopt));
-            VH_CO_COMPARE(co_await p.pauseMusic(kPlayer, QStringLiteral("Song"), path), !v2);
-            VH_CO_COMPARE(co_await p.nextTrack(kPlayer), !v2);
-            VH_CO_COMPARE(co_await p.setPlayModeViaWebSocket(2, kPlayer), !v2);
-            VH_CO_VERIFY(!co_await p.sendMusicProgressViaWebSocket(kPlayer, 1000, 10, QStringLiteral("Song")));
+            VH_CO_VERIFY(co_await p.playbackCommands().playMusic(QStringLiteral("Song"), path, std::nullopt));
+            VH_CO_COMPARE(co_await p.playbackCommands().pauseMusic(kPlayer, QStringLiteral("Song"), path), !v2);
+            VH_CO_COMPARE(co_await p.playbackCommands().nextTrack(kPlayer), !v2);
+            VH_CO_COMPARE(co_await p.playbackCommands().setPlayModeViaWebSocket(2, kPlayer), !v2);
+            VH_CO_VERIFY(!co_await p.playbackCommands().sendMusicProgressViaWebSocket(kPlayer, 1000, 10, QStringLiteral("Song")));
             MdnsDeviceProvider::PlayOptions validated;
             validated.validateCurrentSession = true;
-            VH_CO_COMPARE(co_await p.playMusic(QStringLiteral("Song"), path, std::nullopt, validated), !v2);
+            VH_CO_COMPARE(co_await p.playbackCommands().playMusic(QStringLiteral("Song"), path, std::nullopt, validated), !v2);
             VH_CO_COMPARE(framesSince(mark, "play").size(), v2 ? 1 : 2);
             VH_CO_COMPARE(framesSince(mark, "pause").size(), v2 ? 0 : 1);
             VH_CO_COMPARE(framesSince(mark, "next").size(), v2 ? 0 : 1);
@@ -192,17 +192,17 @@ private:
         m_sim->setFault(kCommand, devicesim::Fault::withStatus(200, R"({"code":0,"message":"busy"})"));
         const qsizetype mark = m_sim->webSocketMessages().size();
         const qsizetype httpMark = m_sim->requests(kCommand).size();
-        VH_CO_VERIFY(co_await p.pauseMusic(QStringLiteral("local"), QStringLiteral("Song"), QStringLiteral("/m/a.flac#3")));
+        VH_CO_VERIFY(co_await p.playbackCommands().pauseMusic(QStringLiteral("local"), QStringLiteral("Song"), QStringLiteral("/m/a.flac#3")));
         VH_CO_COMPARE(commandsSince(httpMark, QStringLiteral("pause")).size(), 1);
         const QList<nlohmann::ordered_json> pauses = framesSince(mark, "pause");
         VH_CO_COMPARE(pauses.size(), 1);
         // The session frame carries the path as the caller gave it.
         VH_CO_COMPARE(QString::fromStdString(pauses.first()["song_path"].get<std::string>()), QStringLiteral("/m/a.flac#3"));
         // Seek never falls back.
-        VH_CO_VERIFY(!co_await p.sendMusicProgressViaWebSocket(kPlayer, 1000, 10, QStringLiteral("Song")));
+        VH_CO_VERIFY(!co_await p.playbackCommands().sendMusicProgressViaWebSocket(kPlayer, 1000, 10, QStringLiteral("Song")));
         // No session: nothing to fall back to.
         co_await p.realtime().releaseRealtimeSession(QStringLiteral("remote_control_exit"));
-        VH_CO_VERIFY(!co_await p.nextTrack(kPlayer));
+        VH_CO_VERIFY(!co_await p.playbackCommands().nextTrack(kPlayer));
     }
 
     QCoro::Task<> requestShapesAndContextBody()
@@ -212,7 +212,7 @@ private:
         VH_CO_VERIFY(co_await connect(rig, false, false));
         // A split track of a cue sheet on a legacy player: the track travels in the path and the ids.
         qsizetype mark = m_sim->requests(kCommand).size();
-        co_await p.playMusic(QStringLiteral("Track"), QStringLiteral("/m/disc.cue"), 3);
+        co_await p.playbackCommands().playMusic(QStringLiteral("Track"), QStringLiteral("/m/disc.cue"), 3);
         QList<devicesim::RecordedRequest> plays = commandsSince(mark, QStringLiteral("play"));
         VH_CO_COMPARE(plays.size(), 1);
         VH_CO_COMPARE(plays.first().queryValue(QStringLiteral("song_path")), QStringLiteral("/m/disc.cue#track3"));
@@ -221,7 +221,7 @@ private:
         // A Kugou HiFi play without a path is refused and sends nothing.
         MdnsDeviceProvider::PlayOptions kugou;
         kugou.metadataKeySource = QStringLiteral("com.velmora.kugouhifi");
-        VH_CO_VERIFY(!co_await p.playMusic(QStringLiteral("x"), QString(), std::nullopt, kugou));
+        VH_CO_VERIFY(!co_await p.playbackCommands().playMusic(QStringLiteral("x"), QString(), std::nullopt, kugou));
         VH_CO_COMPARE(commandsSince(mark, QStringLiteral("play")).size(), 1);
 
         // A player with the revisioned snapshot: commands carry the playing app's context.
@@ -229,34 +229,34 @@ private:
         MdnsDeviceProvider &q = *v2rig.provider;
         VH_CO_VERIFY(co_await connect(v2rig, true, false));
         // No accepted snapshot yet: cancelled.
-        VH_CO_VERIFY(!co_await q.pauseMusic(kPlayer, QStringLiteral("Song"), QString()));
+        VH_CO_VERIFY(!co_await q.playbackCommands().pauseMusic(kPlayer, QStringLiteral("Song"), QString()));
         playSong(2);
         m_sim->nowPlaying().packageName = kPlayer;
         m_sim->nowPlaying().controlContextId = QStringLiteral("ctx-7");
-        VH_CO_VERIFY(co_await q.getNowPlayingV2());
+        VH_CO_VERIFY(co_await q.playbackCommands().getNowPlayingV2());
         mark = m_sim->requests(kCommand).size();
-        VH_CO_VERIFY(co_await q.pauseMusic(QStringLiteral("local"), QStringLiteral("Song"), QString()));
+        VH_CO_VERIFY(co_await q.playbackCommands().pauseMusic(QStringLiteral("local"), QStringLiteral("Song"), QString()));
         const QList<devicesim::RecordedRequest> pauses = commandsSince(mark, QStringLiteral("pause"));
         VH_CO_COMPARE(pauses.size(), 1);
         VH_CO_COMPARE(pauses.first().queryValue(QStringLiteral("controlContextId")), QStringLiteral("ctx-7"));
         VH_CO_COMPARE(pauses.first().queryValue(QStringLiteral("targetPackage")), kPlayer);
         // Another app's command while this one plays is cancelled rather than sent to the wrong app.
-        VH_CO_VERIFY(!co_await q.pauseMusic(QStringLiteral("com.velmora.kugouhifi"), QStringLiteral("Song"), QString()));
-        VH_CO_VERIFY(!co_await q.setPlayModeViaWebSocket(1, kCloud));
+        VH_CO_VERIFY(!co_await q.playbackCommands().pauseMusic(QStringLiteral("com.velmora.kugouhifi"), QStringLiteral("Song"), QString()));
+        VH_CO_VERIFY(!co_await q.playbackCommands().setPlayModeViaWebSocket(1, kCloud));
         VH_CO_COMPARE(commandsSince(mark, QStringLiteral("pause")).size(), 1);
         // Play mode with a context must be confirmed as applied.
-        VH_CO_VERIFY(co_await q.setPlayModeViaWebSocket(3, std::nullopt));
+        VH_CO_VERIFY(co_await q.playbackCommands().setPlayModeViaWebSocket(3, std::nullopt));
         m_sim->playback().reportedModeOverride = 0;
-        VH_CO_VERIFY(!co_await q.setPlayModeViaWebSocket(2, std::nullopt));
+        VH_CO_VERIFY(!co_await q.playbackCommands().setPlayModeViaWebSocket(2, std::nullopt));
         m_sim->playback().reportedModeOverride = -1;
         // Seek sends the position in ms and the percent.
         mark = m_sim->requests(kCommand).size();
-        VH_CO_VERIFY(co_await q.sendMusicProgressViaWebSocket(kPlayer, 12345, 40, QStringLiteral("Song")));
+        VH_CO_VERIFY(co_await q.playbackCommands().sendMusicProgressViaWebSocket(kPlayer, 12345, 40, QStringLiteral("Song")));
         const QList<devicesim::RecordedRequest> seeks = commandsSince(mark, QStringLiteral("music_progress"));
         VH_CO_COMPARE(seeks.size(), 1);
         VH_CO_COMPARE(seeks.first().queryValue(QStringLiteral("position_ms")), QStringLiteral("12345"));
         VH_CO_COMPARE(seeks.first().queryValue(QStringLiteral("song_progress")), QStringLiteral("40"));
-        VH_CO_VERIFY((co_await q.getPlayMode()).has_value());
+        VH_CO_VERIFY((co_await q.playbackCommands().getPlayMode()).has_value());
     }
 
     QCoro::Task<> mixedQueueSkipRoutingBody()
@@ -276,11 +276,11 @@ private:
                 R"({"code":200,"data":[{"id":1,"musicPath":"external_com.velmora.vlmcloudmusic:9","sourcePlatform":"com.velmora.vlmcloudmusic"},)"
                 R"({"id":2,"musicPath":"/mnt/sdcard/a.flac"}],"total":2})");
         });
-        VH_CO_VERIFY(co_await p.getNowPlayingV2());
-        VH_CO_VERIFY(co_await waitUntil(&p, [&] { return p.isMixedPlaybackSkipQueue(); }, 2s));
+        VH_CO_VERIFY(co_await p.playbackCommands().getNowPlayingV2());
+        VH_CO_VERIFY(co_await waitUntil(&p, [&] { return p.playbackCommands().isMixedPlaybackSkipQueue(); }, 2s));
         const qsizetype mark = m_sim->requests(kCommand).size();
-        VH_CO_VERIFY(co_await p.nextTrack(kCloud));
-        VH_CO_VERIFY(co_await p.previousTrack(kCloud));
+        VH_CO_VERIFY(co_await p.playbackCommands().nextTrack(kCloud));
+        VH_CO_VERIFY(co_await p.playbackCommands().previousTrack(kCloud));
         const QList<devicesim::RecordedRequest> skips = commandsSince(mark, QStringLiteral("next")) + commandsSince(mark, QStringLiteral("previous"));
         VH_CO_COMPARE(skips.size(), 2);
         for (const devicesim::RecordedRequest &r : skips) {
@@ -292,7 +292,7 @@ private:
         VH_CO_COMPARE(queueReads, 1);
         // The flag belongs to this player: another one never shows it.
         p.setState(device(QStringLiteral("127.0.0.109"), QStringLiteral("OTHER")), false, true, true);
-        VH_CO_VERIFY(!p.isMixedPlaybackSkipQueue());
+        VH_CO_VERIFY(!p.playbackCommands().isMixedPlaybackSkipQueue());
         m_sim->nowPlaying().packageName = kPlayer;
         m_sim->nowPlaying().controlContextId = QStringLiteral("ctx-1");
         m_sim->route("GET", QStringLiteral("/music/current_playlist"), queue);
@@ -309,11 +309,11 @@ private:
         qsizetype mark = m_sim->requests(kCommand).size();
         MdnsDeviceProvider::PlayAllOptions at;
         at.musicPath = path + QStringLiteral("#track2");
-        VH_CO_VERIFY(co_await p.sendPlayMusicAllViaWebSocket(album, QStringLiteral("album"), at));
+        VH_CO_VERIFY(co_await p.playbackCommands().sendPlayMusicAllViaWebSocket(album, QStringLiteral("album"), at));
         // The HTTP attempt is refused: the session frame carries the same id as the HTTP request.
         m_sim->setFault(kCommand, devicesim::Fault::withStatus(200, R"({"code":0})"));
         const qsizetype wsMark = m_sim->webSocketMessages().size();
-        VH_CO_VERIFY(co_await p.sendPlayMusicAllViaWebSocket(album, QStringLiteral("album"), at));
+        VH_CO_VERIFY(co_await p.playbackCommands().sendPlayMusicAllViaWebSocket(album, QStringLiteral("album"), at));
         m_sim->http().clearFaults();
         const QList<devicesim::RecordedRequest> all = commandsSince(mark, QStringLiteral("play_music_all"));
         VH_CO_COMPARE(all.size(), 2);
@@ -328,19 +328,19 @@ private:
 
         // The screen's own play of the song just started is answered without sending it.
         mark = m_sim->requests(kCommand).size();
-        VH_CO_VERIFY(co_await p.playMusic(QStringLiteral("Song"), path, std::nullopt));
+        VH_CO_VERIFY(co_await p.playbackCommands().playMusic(QStringLiteral("Song"), path, std::nullopt));
         VH_CO_COMPARE(commandsSince(mark, QStringLiteral("play")).size(), 0);
         MdnsDeviceProvider::PlayOptions force;
         force.forceDirectPlay = true;
-        VH_CO_VERIFY(co_await p.playMusic(QStringLiteral("Song"), path, std::nullopt, force));
+        VH_CO_VERIFY(co_await p.playbackCommands().playMusic(QStringLiteral("Song"), path, std::nullopt, force));
         VH_CO_COMPARE(commandsSince(mark, QStringLiteral("play")).size(), 1);
 
         // A recent item: refused checks send nothing.
         const qsizetype contextMark = m_sim->requests(QStringLiteral("/music/context/play")).size();
-        VH_CO_COMPARE((co_await p.playRecentPlayedMusic(path, 0, std::nullopt)).message, QStringLiteral("最近播放记录无效"));
-        VH_CO_COMPARE((co_await p.playRecentPlayedMusic(QStringLiteral("   "), 4, std::nullopt)).message, QStringLiteral("歌曲路径无效"));
+        VH_CO_COMPARE((co_await p.playbackCommands().playRecentPlayedMusic(path, 0, std::nullopt)).message, QStringLiteral("最近播放记录无效"));
+        VH_CO_COMPARE((co_await p.playbackCommands().playRecentPlayedMusic(QStringLiteral("   "), 4, std::nullopt)).message, QStringLiteral("歌曲路径无效"));
         VH_CO_COMPARE(m_sim->requests(QStringLiteral("/music/context/play")).size(), contextMark);
-        const MdnsDeviceProvider::RecentPlayedPlaybackResult recent = co_await p.playRecentPlayedMusic(path, 4, std::nullopt);
+        const MdnsDeviceProvider::RecentPlayedPlaybackResult recent = co_await p.playbackCommands().playRecentPlayedMusic(path, 4, std::nullopt);
         VH_CO_VERIFY(recent.success);
         const QList<devicesim::RecordedRequest> contexts = m_sim->requests(QStringLiteral("/music/context/play")).mid(contextMark);
         VH_CO_COMPARE(contexts.size(), 1);
@@ -348,7 +348,7 @@ private:
         VH_CO_COMPARE(body.value("context_type", std::string()), std::string("RecentPlayedV2"));
         VH_CO_COMPARE(body.value("context_id", std::string()), std::string("4"));
         VH_CO_COMPARE(body.value("request_id", std::string()), std::string("1700000000000002"));
-        VH_CO_COMPARE(p.lastPlayMusicAllType(), std::optional<QString>(QStringLiteral("RecentPlayedV2")));
+        VH_CO_COMPARE(p.playbackCommands().lastPlayMusicAllType(), std::optional<QString>(QStringLiteral("RecentPlayedV2")));
     }
 
     QCoro::Task<> nowPlayingQueriesBody()
@@ -357,37 +357,37 @@ private:
         MdnsDeviceProvider &p = *rig.provider;
         // No current device: nothing is sent anywhere.
         const qsizetype progressMark = m_sim->requests(QStringLiteral("/music/progress")).size();
-        VH_CO_VERIFY(!(co_await p.getCurrentPlayingMusic()).has_value());
-        VH_CO_VERIFY(!(co_await p.getMusicProgress()).has_value());
-        VH_CO_VERIFY(!(co_await p.getNowPlayingV2()).has_value());
-        const CurrentPlaylistResponse empty = co_await p.getCurrentPlaylist(0);
+        VH_CO_VERIFY(!(co_await p.playbackCommands().getCurrentPlayingMusic()).has_value());
+        VH_CO_VERIFY(!(co_await p.playbackCommands().getMusicProgress()).has_value());
+        VH_CO_VERIFY(!(co_await p.playbackCommands().getNowPlayingV2()).has_value());
+        const CurrentPlaylistResponse empty = co_await p.playbackCommands().getCurrentPlaylist(0);
         VH_CO_COMPARE(empty.code, qint64(1));
         VH_CO_VERIFY(empty.data.isEmpty());
         VH_CO_COMPARE(empty.total, qint64(0));
-        VH_CO_VERIFY(!(co_await p.getPlayMode()).has_value());
+        VH_CO_VERIFY(!(co_await p.playbackCommands().getPlayMode()).has_value());
         VH_CO_COMPARE(m_sim->requests(QStringLiteral("/music/progress")).size(), progressMark);
 
         VH_CO_VERIFY(co_await connect(rig, true, false));
         playSong(1);
         // Revisions 5, 7, 6: the late 6 is dropped and the newest one stays; an equal one is taken.
         m_sim->nowPlaying().scriptedRevisions = {5, 7, 6, 7};
-        VH_CO_COMPARE((co_await p.getNowPlayingV2())->snapshotRevision, qint64(5));
-        VH_CO_COMPARE((co_await p.getNowPlayingV2())->snapshotRevision, qint64(7));
-        VH_CO_COMPARE((co_await p.getNowPlayingV2())->snapshotRevision, qint64(7));
-        VH_CO_COMPARE(p.lastNowPlayingRevision(), qint64(7));
-        VH_CO_COMPARE((co_await p.getNowPlayingV2())->snapshotRevision, qint64(7));
+        VH_CO_COMPARE((co_await p.playbackCommands().getNowPlayingV2())->snapshotRevision, qint64(5));
+        VH_CO_COMPARE((co_await p.playbackCommands().getNowPlayingV2())->snapshotRevision, qint64(7));
+        VH_CO_COMPARE((co_await p.playbackCommands().getNowPlayingV2())->snapshotRevision, qint64(7));
+        VH_CO_COMPARE(p.playbackCommands().lastNowPlayingRevision(), qint64(7));
+        VH_CO_COMPARE((co_await p.playbackCommands().getNowPlayingV2())->snapshotRevision, qint64(7));
         // A restarted now-playing service starts over at a lower revision.
         m_sim->nowPlaying().serviceInstanceId = QStringLiteral("svc-2");
         m_sim->nowPlaying().scriptedRevisions = {3};
-        VH_CO_COMPARE((co_await p.getNowPlayingV2())->snapshotRevision, qint64(3));
+        VH_CO_COMPARE((co_await p.playbackCommands().getNowPlayingV2())->snapshotRevision, qint64(3));
         m_sim->nowPlaying().serviceInstanceId = QStringLiteral("svc-1");
-        VH_CO_VERIFY((co_await p.getMusicProgress()).has_value());
-        VH_CO_VERIFY((co_await p.getCurrentPlayingMusic()).has_value());
-        VH_CO_COMPARE((co_await p.getCurrentPlaylist(0)).data.size(), 1);
+        VH_CO_VERIFY((co_await p.playbackCommands().getMusicProgress()).has_value());
+        VH_CO_VERIFY((co_await p.playbackCommands().getCurrentPlayingMusic()).has_value());
+        VH_CO_COMPARE((co_await p.playbackCommands().getCurrentPlaylist(0)).data.size(), 1);
         // The reset on disconnect forgets the snapshot.
         co_await p.disconnectDevice();
-        VH_CO_VERIFY(!p.lastNowPlayingSnapshot().has_value());
-        VH_CO_COMPARE(p.lastNowPlayingRevision(), qint64(-1));
+        VH_CO_VERIFY(!p.playbackCommands().lastNowPlayingSnapshot().has_value());
+        VH_CO_COMPARE(p.playbackCommands().lastNowPlayingRevision(), qint64(-1));
     }
 
     QCoro::Task<> localPlaybackReadyBody()
@@ -401,21 +401,21 @@ private:
         m_sim->playback().setPlaying(false);
         // Nothing plays: a negative limit polls once and gives up.
         const qsizetype reads = m_sim->requests(QStringLiteral("/music/now_playing/v2")).size();
-        VH_CO_VERIFY(!co_await p.waitForLocalPlaybackReady(song.path, song.title, std::nullopt, -5ms));
+        VH_CO_VERIFY(!co_await p.playbackCommands().waitForLocalPlaybackReady(song.path, song.title, std::nullopt, -5ms));
         VH_CO_COMPARE(m_sim->requests(QStringLiteral("/music/now_playing/v2")).size(), reads + 1);
         // Another song plays: no match within the limit.
         playSong(5);
-        VH_CO_VERIFY(!co_await p.waitForLocalPlaybackReady(song.path, song.title, std::nullopt, 300ms));
+        VH_CO_VERIFY(!co_await p.playbackCommands().waitForLocalPlaybackReady(song.path, song.title, std::nullopt, 300ms));
         // The asked-for song plays: two polls in a row with the same context confirm it.
         playSong(4);
         const qsizetype before = m_sim->requests(QStringLiteral("/music/now_playing/v2")).size();
-        VH_CO_VERIFY(co_await p.waitForLocalPlaybackReady(song.path, song.title, std::nullopt, 3s));
+        VH_CO_VERIFY(co_await p.playbackCommands().waitForLocalPlaybackReady(song.path, song.title, std::nullopt, 3s));
         VH_CO_COMPARE(m_sim->requests(QStringLiteral("/music/now_playing/v2")).size(), before + 2);
         // Shuffle once ready; a snapshot already in shuffle sends nothing more.
-        VH_CO_VERIFY(co_await p.setPlayModeWhenPlaybackReady(song.path, song.title, std::nullopt));
+        VH_CO_VERIFY(co_await p.playbackCommands().setPlayModeWhenPlaybackReady(song.path, song.title, std::nullopt));
         VH_CO_COMPARE(m_sim->playback().playMode, 3);
         const qsizetype modeMark = m_sim->requests(kCommand).size();
-        VH_CO_VERIFY(co_await p.setPlayModeWhenPlaybackReady(song.path, song.title, std::nullopt));
+        VH_CO_VERIFY(co_await p.playbackCommands().setPlayModeWhenPlaybackReady(song.path, song.title, std::nullopt));
         VH_CO_COMPARE(commandsSince(modeMark, QStringLiteral("play_mode")).size(), 0);
         m_sim->playback().playMode = 0;
     }

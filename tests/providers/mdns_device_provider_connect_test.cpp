@@ -333,16 +333,16 @@ class MdnsProviderConnectTest : public QObject {
         std::optional<bool> result;
         auto run = [&]() -> QCoro::Task<> { result = co_await p.connectToLastDevice(HttpMainConnectionOrigin::startupAuto); };
         auto task = run();
-        VH_CO_VERIFY(co_await waitUntil(&p, [&] { return p.isScanning(); }, 3s));
+        VH_CO_VERIFY(co_await waitUntil(&p, [&] { return p.discovery().isScanning(); }, 3s));
         // The scan sees the same SN at the device's new address.
         ServiceInfo seen = device(kHost, kSn, QStringLiteral("Living Room"));
         seen.lastSeen = QDateTime::currentDateTime();
-        p._onDualDevicesChanged({seen});
+        p.discovery()._onDualDevicesChanged({seen});
         co_await std::move(task);
         VH_CO_COMPARE(result, std::optional<bool>(true));
         VH_CO_COMPARE(p.currentDevice()->address, kHost);
         VH_CO_COMPARE(rig.prefs->getLastConnectedDevice()->value(QStringLiteral("address")).toString(), kHost);
-        co_await p.stopScanning(QStringLiteral("done"));
+        co_await p.discovery().stopScanning(QStringLiteral("done"));
     }
 
 private Q_SLOTS:

@@ -45,43 +45,43 @@ class MdnsProviderDiscoveryTest : public QObject {
         carried.append(candidate(kLiveHost, QStringLiteral("SIM-D-OTHER"), QStringLiteral("Replaced"))); // another player answers there
         carried.append(candidate(kLiveHost, QString(), QStringLiteral("No serial")));
         carried.append(candidate(kLiveHost, kLiveSn, QStringLiteral("Live")));
-        p.rememberDiscoveryCandidates(carried);
+        p.discovery().rememberDiscoveryCandidates(carried);
 
         QElapsedTimer clock;
         clock.start();
-        const std::optional<int> lease = co_await p.startOrClaimScanning(QStringLiteral("device_search_1"));
-        VH_CO_VERIFY(co_await waitUntil(&p, [&] { return !p.discoveredDevices().isEmpty(); }, 2s));
+        const std::optional<int> lease = co_await p.discovery().startOrClaimScanning(QStringLiteral("device_search_1"));
+        VH_CO_VERIFY(co_await waitUntil(&p, [&] { return !p.discovery().discoveredDevices().isEmpty(); }, 2s));
         VH_CO_VERIFY2(clock.elapsed() < 1500, "the live device is not held up by the dead ones");
-        VH_CO_COMPARE(p.discoveredDevices().size(), qsizetype(1));
-        VH_CO_COMPARE(p.discoveredDevices().first().sn, std::optional<QString>(kLiveSn));
+        VH_CO_COMPARE(p.discovery().discoveredDevices().size(), qsizetype(1));
+        VH_CO_COMPARE(p.discovery().discoveredDevices().first().sn, std::optional<QString>(kLiveSn));
         // Every dead candidate was asked at the same time.
         VH_CO_VERIFY(co_await waitUntil(&p, [&] { return m_dead->http().requests().size() >= 61; }, 1500ms));
 
         // The dead ones time out and stay unlisted; the wrong one is never listed.
         co_await QCoro::sleepFor(5500ms);
-        VH_CO_COMPARE(p.discoveredDevices().size(), qsizetype(1));
+        VH_CO_COMPARE(p.discovery().discoveredDevices().size(), qsizetype(1));
         VH_CO_VERIFY(clock.elapsed() < 8000);
         if (lease)
-            co_await p.stopScanning(QStringLiteral("device_search_dispose"), lease);
+            co_await p.discovery().stopScanning(QStringLiteral("device_search_dispose"), lease);
     }
 
     QCoro::Task<> leasesBody()
     {
         Rig rig;
         MdnsDeviceProvider &p = *rig.provider;
-        const std::optional<int> first = co_await p.startOrClaimScanning(QStringLiteral("device_search_1"));
-        if (!first || !p.isScanning()) {
+        const std::optional<int> first = co_await p.discovery().startOrClaimScanning(QStringLiteral("device_search_1"));
+        if (!first || !p.discovery().isScanning()) {
             QTest::qSkip("multicast sockets are not available here", __FILE__, __LINE__);
             co_return;
         }
-        const std::optional<int> idle = co_await p.startScanningIfIdle();
+        const std::optional<int> idle = co_await p.discovery().startScanningIfIdle();
         VH_CO_VERIFY(!idle); // a running scan is not claimed
-        const std::optional<int> second = co_await p.startOrClaimScanning(QStringLiteral("device_search_2"));
+        const std::optional<int> second = co_await p.discovery().startOrClaimScanning(QStringLiteral("device_search_2"));
         VH_CO_VERIFY(second && *second != *first);
-        co_await p.stopScanning(QStringLiteral("device_search_timeout"), first);
-        VH_CO_VERIFY(p.isScanning()); // the old lease cannot stop the claimed scan
-        co_await p.stopScanning(QStringLiteral("device_search_dispose"), second);
-        VH_CO_VERIFY(!p.isScanning());
+        co_await p.discovery().stopScanning(QStringLiteral("device_search_timeout"), first);
+        VH_CO_VERIFY(p.discovery().isScanning()); // the old lease cannot stop the claimed scan
+        co_await p.discovery().stopScanning(QStringLiteral("device_search_dispose"), second);
+        VH_CO_VERIFY(!p.discovery().isScanning());
     }
 
     QCoro::Task<> connectedDeviceListedAtOnceBody()
@@ -90,11 +90,11 @@ class MdnsProviderDiscoveryTest : public QObject {
         MdnsDeviceProvider &p = *rig.provider;
         VH_CO_VERIFY(co_await p.connectToDevice(device(kLiveHost, kLiveSn)));
         m_live->http().clearRequests();
-        co_await p.startScanning(QStringLiteral("device_search_3"));
-        VH_CO_COMPARE(p.discoveredDevices().size(), qsizetype(1));
-        VH_CO_COMPARE(p.discoveredDevices().first().address, kLiveHost);
+        co_await p.discovery().startScanning(QStringLiteral("device_search_3"));
+        VH_CO_COMPARE(p.discovery().discoveredDevices().size(), qsizetype(1));
+        VH_CO_COMPARE(p.discovery().discoveredDevices().first().address, kLiveHost);
         VH_CO_VERIFY(m_live->http().requests(QStringLiteral("/service/capabilities")).isEmpty());
-        co_await p.stopScanning(QStringLiteral("done"));
+        co_await p.discovery().stopScanning(QStringLiteral("done"));
     }
 
     QCoro::Task<> currentDeviceFollowsOnlyItsSerialBody()
@@ -104,15 +104,15 @@ class MdnsProviderDiscoveryTest : public QObject {
         int reconnects = 0;
         p.onReconnectRequested = [&](const ServiceInfo &) { ++reconnects; };
         VH_CO_VERIFY(co_await p.connectToDevice(device(kLiveHost, kLiveSn)));
-        co_await p.startScanning(QStringLiteral("device_search_4"));
-        VH_CO_VERIFY(p.isScanning());
+        co_await p.discovery().startScanning(QStringLiteral("device_search_4"));
+        VH_CO_VERIFY(p.discovery().isScanning());
 
         // Something at the other address announces the current device's SN, but says another one over HTTP.
         m_dead->http().clearFaults();
         m_dead->setIdentity(QStringLiteral("Impostor"), QStringLiteral("VX-100"), QStringLiteral("SIM-D-IMPOSTOR"));
-        p._onDualDevicesChanged({candidate(kDeadHost, kLiveSn, QStringLiteral("Live"))});
+        p.discovery()._onDualDevicesChanged({candidate(kDeadHost, kLiveSn, QStringLiteral("Live"))});
         const auto listedAt = [&](const QString &host) {
-            for (const ServiceInfo &d : p.discoveredDevices())
+            for (const ServiceInfo &d : p.discovery().discoveredDevices())
                 if (d.address == host)
                     return true;
             return false;
@@ -124,14 +124,14 @@ class MdnsProviderDiscoveryTest : public QObject {
 
         // The real device moved there: announced again in the next scan, its SN is read and the current device follows.
         m_dead->setIdentity(QStringLiteral("Live"), QStringLiteral("VX-100"), kLiveSn);
-        co_await p.stopScanning(QStringLiteral("device_search_dispose"));
-        co_await p.startScanning(QStringLiteral("device_search_5"));
-        p._onDualDevicesChanged({candidate(kDeadHost, kLiveSn, QStringLiteral("Live"))});
+        co_await p.discovery().stopScanning(QStringLiteral("device_search_dispose"));
+        co_await p.discovery().startScanning(QStringLiteral("device_search_5"));
+        p.discovery()._onDualDevicesChanged({candidate(kDeadHost, kLiveSn, QStringLiteral("Live"))});
         VH_CO_VERIFY(co_await waitUntil(&p, [&] { return p.currentDevice()->address == kDeadHost; }, 4s));
         VH_CO_COMPARE(DeviceClients::instance().http().mdnsDevice()->address, kDeadHost);
         VH_CO_COMPARE(rig.prefs->getLastConnectedDevice()->value(QStringLiteral("address")).toString(), kDeadHost);
         VH_CO_COMPARE(reconnects, 1); // no WebSocket and no connect running: the app root reconnects
-        co_await p.stopScanning(QStringLiteral("done"));
+        co_await p.discovery().stopScanning(QStringLiteral("done"));
         m_dead->setIdentity(QStringLiteral("Nobody"), QStringLiteral("VX-100"), QStringLiteral("SIM-D-NOBODY"));
         m_dead->setFault(QStringLiteral("/service/capabilities"), Fault::silent());
         m_dead->setFault(QStringLiteral("/service/ping"), Fault::silent());

@@ -97,7 +97,7 @@ class MdnsProviderDispatcherTest : public QObject {
         VH_CO_COMPARE(progress->mediaId, std::optional<QString>(QStringLiteral("m-1")));
         VH_CO_VERIFY(!progress->title.has_value());
         VH_CO_COMPARE(progress->artist, std::optional<QString>(QStringLiteral("Ann")));
-        VH_CO_COMPARE(p.lastProgressDurationMs(), std::optional<qint64>(200000));
+        VH_CO_COMPARE(p.messageRouter().lastProgressDurationMs(), std::optional<qint64>(200000));
 
         // Device information: "UNKNOWN" and an absent address keep what the record had.
         const QString modelBefore = p.currentDevice()->model.value_or(QString());
@@ -111,18 +111,18 @@ class MdnsProviderDispatcherTest : public QObject {
         // The disc drive: a refused switch changes nothing; a switch to the CD clears local playback.
         m_sim->broadcast(QStringLiteral(R"({"type":"returnSwitchToOpticalDrive","switchToOpticalDrive":false,"mode":"cd"})"));
         m_sim->broadcast(QStringLiteral(R"({"type":"returnSwitchToOpticalDrive","switchToOpticalDrive":true,"mode":"cd"})"));
-        VH_CO_VERIFY(co_await waitUntil(&p, [&] { return p.isCdMode(); }, 2s));
+        VH_CO_VERIFY(co_await waitUntil(&p, [&] { return p.messageRouter().isCdMode(); }, 2s));
         VH_CO_COMPARE(disconnects, 1);
         m_sim->broadcast(QStringLiteral(R"({"type":"returnSwitchToOpticalDrive","switchToOpticalDrive":true,"mode":"local"})"));
-        VH_CO_VERIFY(co_await waitUntil(&p, [&] { return !p.isCdMode(); }, 2s));
+        VH_CO_VERIFY(co_await waitUntil(&p, [&] { return !p.messageRouter().isCdMode(); }, 2s));
         VH_CO_COMPARE(disconnects, 1);
 
         // The app library: a message with only video apps is not one.
         m_sim->broadcast(QStringLiteral(R"({"video_app":[{"app_name":"Films","install":"true"}]})"));
         m_sim->broadcast(QStringLiteral(R"({"stream_app":[{"app_name":"Radio","install":"true"}],"netfile_app":[]})"));
-        VH_CO_VERIFY(co_await waitUntil(&p, [&] { return p.streamingAppsLibrary().has_value(); }, 2s));
-        VH_CO_COMPARE(p.streamingAppsLibrary()->streamApp.size(), 1);
-        VH_CO_VERIFY(p.streamingAppsLibrary()->videoApp.isEmpty());
+        VH_CO_VERIFY(co_await waitUntil(&p, [&] { return p.remoteCommands().streamingAppsLibrary().has_value(); }, 2s));
+        VH_CO_COMPARE(p.remoteCommands().streamingAppsLibrary()->streamApp.size(), 1);
+        VH_CO_VERIFY(p.remoteCommands().streamingAppsLibrary()->videoApp.isEmpty());
 
         // Malformed and unknown messages are dropped without harm.
         m_sim->broadcast(QStringLiteral(R"({"type":7})"));
@@ -235,36 +235,36 @@ class MdnsProviderDispatcherTest : public QObject {
         cases.append(Case{2000, 200000, 1000, 180000, false});   // early in the old track
         for (const Case &c : cases) {
             m_sim->broadcast(playProgress(c.lastPosition, c.lastDuration));
-            VH_CO_VERIFY(co_await waitUntil(&p, [&] { return p.lastProgressPositionMs() == std::optional<qint64>(c.lastPosition); }, 2s));
+            VH_CO_VERIFY(co_await waitUntil(&p, [&] { return p.messageRouter().lastProgressPositionMs() == std::optional<qint64>(c.lastPosition); }, 2s));
             // A track frame cancels only a refresh that progress started.
             m_sim->broadcast(QStringLiteral(R"({"type":"hirdPartyMusicType"})"));
             co_await QCoro::sleepFor(30ms);
             m_sim->broadcast(playProgress(c.position, c.duration));
-            VH_CO_VERIFY(co_await waitUntil(&p, [&] { return p.lastProgressPositionMs() == std::optional<qint64>(c.position); }, 2s));
-            VH_CO_COMPARE(p.pendingMusicInfoRefreshSteps() == 3, c.refresh);
+            VH_CO_VERIFY(co_await waitUntil(&p, [&] { return p.messageRouter().lastProgressPositionMs() == std::optional<qint64>(c.position); }, 2s));
+            VH_CO_COMPARE(p.messageRouter().pendingMusicInfoRefreshSteps() == 3, c.refresh);
         }
         // The refresh queries the player three times.
         const qsizetype queries = m_sim->webSocketMessages().count(kMusicInfoQuery);
         m_sim->broadcast(playProgress(236000, 240000));
         m_sim->broadcast(playProgress(1000, 242000));
         VH_CO_VERIFY(co_await waitUntil(&p, [&] { return m_sim->webSocketMessages().count(kMusicInfoQuery) == queries + 3; }, 3s));
-        VH_CO_VERIFY(!p.musicInfoRefreshReason().has_value());
+        VH_CO_VERIFY(!p.messageRouter().musicInfoRefreshReason().has_value());
 
         // A track frame cancels a progress refresh, not one that a skip command started.
         m_sim->broadcast(playProgress(236000, 240000));
         m_sim->broadcast(playProgress(1000, 242000));
-        VH_CO_VERIFY(co_await waitUntil(&p, [&] { return p.pendingMusicInfoRefreshSteps() == 3; }, 2s));
+        VH_CO_VERIFY(co_await waitUntil(&p, [&] { return p.messageRouter().pendingMusicInfoRefreshSteps() == 3; }, 2s));
         m_sim->broadcast(QStringLiteral(R"({"type":"hirdPartyMusicTypeVLM"})"));
-        VH_CO_VERIFY(co_await waitUntil(&p, [&] { return p.pendingMusicInfoRefreshSteps() == 0; }, 2s));
-        VH_CO_VERIFY(co_await p.nextTrackViaWebSocket(QStringLiteral("com.velmora.vlmplayer")));
+        VH_CO_VERIFY(co_await waitUntil(&p, [&] { return p.messageRouter().pendingMusicInfoRefreshSteps() == 0; }, 2s));
+        VH_CO_VERIFY(co_await p.playbackCommands().nextTrackViaWebSocket(QStringLiteral("com.velmora.vlmplayer")));
         m_sim->broadcast(QStringLiteral(R"({"type":"hirdPartyMusicType"})"));
         co_await QCoro::sleepFor(100ms);
-        VH_CO_COMPARE(p.musicInfoRefreshReason(), std::optional<QString>(QStringLiteral("next_track_command")));
+        VH_CO_COMPARE(p.messageRouter().musicInfoRefreshReason(), std::optional<QString>(QStringLiteral("next_track_command")));
 
         // Without a session when a step fires, nothing is asked and the later steps go too.
         const qsizetype before = m_sim->webSocketMessages().count(kMusicInfoQuery);
         co_await p.realtime().releaseRealtimeSession(QStringLiteral("remote_control_exit"));
-        VH_CO_VERIFY(co_await waitUntil(&p, [&] { return p.pendingMusicInfoRefreshSteps() == 0; }, 3s));
+        VH_CO_VERIFY(co_await waitUntil(&p, [&] { return p.messageRouter().pendingMusicInfoRefreshSteps() == 0; }, 3s));
         VH_CO_COMPARE(m_sim->webSocketMessages().count(kMusicInfoQuery), before);
     }
 

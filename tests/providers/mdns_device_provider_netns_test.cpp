@@ -140,13 +140,13 @@ class MdnsProviderNetnsTest : public QObject {
         const QString sn = QStringLiteral("SIM-NS-1");
 
         // Announced, found and verified over HTTP, then connected by the user.
-        co_await p.startScanning(QStringLiteral("device_search_1"));
-        VH_CO_VERIFY2(p.isScanning(), "the scanners start in the namespace");
+        co_await p.discovery().startScanning(QStringLiteral("device_search_1"));
+        VH_CO_VERIFY2(p.discovery().isScanning(), "the scanners start in the namespace");
         // The TXT record (with the SN) may come a moment after the address.
         const bool listed = co_await waitUntil(
-            &p, [&] { return !p.discoveredDevices().isEmpty() && p.discoveredDevices().first().sn.has_value(); }, 15s);
+            &p, [&] { return !p.discovery().discoveredDevices().isEmpty() && p.discovery().discoveredDevices().first().sn.has_value(); }, 15s);
         VH_CO_VERIFY2(listed, "the announced player is published");
-        const ServiceInfo found = p.discoveredDevices().first();
+        const ServiceInfo found = p.discovery().discoveredDevices().first();
         VH_CO_COMPARE(found.address, addr(2));
         VH_CO_COMPARE(found.sn, std::optional<QString>(sn));
         VH_CO_VERIFY(co_await p.connectToDevice(found));
@@ -166,7 +166,7 @@ class MdnsProviderNetnsTest : public QObject {
         byAddress.sn.reset();
         VH_CO_VERIFY(co_await p.connectToDevice(byAddress));
         VH_CO_COMPARE(p.currentDevice()->sn, std::optional<QString>(QStringLiteral("SIM-NS-OTHER")));
-        co_await p.stopScanning(QStringLiteral("done"));
+        co_await p.discovery().stopScanning(QStringLiteral("done"));
     }
 
 private Q_SLOTS:

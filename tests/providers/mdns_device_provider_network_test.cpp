@@ -56,11 +56,11 @@ class MdnsProviderNetworkTest : public QObject {
         VH_CO_COMPARE(disconnected, 0);
 
         // The monitor's re-check finds a link again: treated as a new change.
-        const int before = p.networkGeneration();
+        const int before = p.discovery().networkGeneration();
         rig.connectivity.report({K::Vpn});
         rig.connectivity.kinds = {K::Wifi}; // not reported: only the re-check sees it
         co_await QCoro::sleepFor(250ms);
-        VH_CO_COMPARE(p.networkGeneration(), before + 2);
+        VH_CO_COMPARE(p.discovery().networkGeneration(), before + 2);
         VH_CO_VERIFY(p.isHttpMainPathUsable());
 
         // The re-check itself fails: the heartbeat keeps judging, nothing is torn down.
@@ -75,7 +75,7 @@ class MdnsProviderNetworkTest : public QObject {
         VH_CO_VERIFY(co_await waitUntil(&p, [&] { return !p.isHttpMainConnected(); }, 2s));
         VH_CO_VERIFY(p.currentDevice());
         VH_CO_VERIFY(!p.isDeviceReachable());
-        VH_CO_VERIFY(p.discoveredDevices().isEmpty());
+        VH_CO_VERIFY(p.discovery().discoveredDevices().isEmpty());
         VH_CO_COMPARE(disconnected, 1);
 
         // Back on Wi-Fi the same subnet is found and a beat brings the device back.

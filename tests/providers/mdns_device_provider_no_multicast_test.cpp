@@ -51,8 +51,8 @@ class MdnsProviderNoMulticastTest : public QObject {
         // The start-up reconnect's fallback, a search and a network change each try to scan.
         for (const QString &reason : {QStringLiteral("last_device_reconnect_fallback"), QStringLiteral("device_search"),
                                       QStringLiteral("network_restored")})
-            co_await p.startScanning(reason);
-        VH_CO_VERIFY(!p.isScanning());
+            co_await p.discovery().startScanning(reason);
+        VH_CO_VERIFY(!p.discovery().isScanning());
         VH_CO_VERIFY(p.errorMessage().has_value());
         VH_CO_VERIFY2(p.errorMessage()->contains(QStringLiteral("cannot join the mDNS group"))
                           || p.errorMessage()->contains(QStringLiteral("无法加入mDNS组播组")),

@@ -114,18 +114,18 @@ class MdnsProviderRestartTest : public QObject {
         MdnsDeviceProvider &p = *rig.provider;
         VH_CO_VERIFY(co_await p.connectToDevice(device(kMdnsDeviceProviderRestartHost, kMdnsDeviceProviderRestartSn)));
         VH_CO_VERIFY(co_await p.power().shutdownDeviceViaWebSocket());
-        co_await p.startScanning(QStringLiteral("device_search_1"));
-        VH_CO_VERIFY(p.isScanning());
+        co_await p.discovery().startScanning(QStringLiteral("device_search_1"));
+        VH_CO_VERIFY(p.discovery().isScanning());
         // Still announced while it goes to sleep: kept out of the list.
         ServiceInfo announced = device(kMdnsDeviceProviderRestartHost, kMdnsDeviceProviderRestartSn);
-        p._onDualDevicesChanged({announced});
+        p.discovery()._onDualDevicesChanged({announced});
         co_await QCoro::sleepFor(200ms);
-        VH_CO_VERIFY(p.discoveredDevices().isEmpty());
+        VH_CO_VERIFY(p.discovery().discoveredDevices().isEmpty());
         // Once the hold has passed, the next announcement lists it again.
         co_await QCoro::sleepFor(500ms);
-        p._onDualDevicesChanged({announced});
-        VH_CO_VERIFY(co_await waitUntil(&p, [&] { return !p.discoveredDevices().isEmpty(); }, 2s));
-        co_await p.stopScanning(QStringLiteral("done"));
+        p.discovery()._onDualDevicesChanged({announced});
+        VH_CO_VERIFY(co_await waitUntil(&p, [&] { return !p.discovery().discoveredDevices().isEmpty(); }, 2s));
+        co_await p.discovery().stopScanning(QStringLiteral("done"));
     }
 
 private Q_SLOTS:

@@ -305,7 +305,7 @@ QCoro::Task<> launchOutcomes()
         }
         case Outcome::exception:
             mirroring.sendLaunchCommand = [](MdnsDeviceProvider &devices, QString app) -> QCoro::Task<bool> {
-                co_await devices.sendStreamingAppLaunchCommand(app);
+                co_await devices.remoteCommands().sendStreamingAppLaunchCommand(app);
                 throw std::runtime_error("launch channel broke");
             };
             expectedToast = s.toastScreenMirroringFailed(QStringLiteral("launch channel broke"));

@@ -340,7 +340,7 @@ class LibraryGenresOverviewTest : public QObject {
         // The wait for the player's own start needs the snapshot capability, which the
         // capabilities read after connecting brings.
         MdnsDeviceProvider *mdns = rig.mdns.get();
-        const bool capable = co_await waitFor([mdns] { return mdns->supportsHttpNowPlayingV2(); }, 10000);
+        const bool capable = co_await waitFor([mdns] { return mdns->playbackCommands().supportsHttpNowPlayingV2(); }, 10000);
         VH_CO_VERIFY(capable);
         // The wait is ten seconds on the device; shortened here, the outcome is the same.
         tab->setPlaybackReadyTimeout(600ms);
@@ -402,7 +402,7 @@ class LibraryGenresOverviewTest : public QObject {
         VH_CO_VERIFY(connected);
         VH_CO_VERIFY(loaded);
         VH_CO_VERIFY2(earlyTap, "the capabilities answer came before the tap");
-        VH_CO_VERIFY(mdns->supportsHttpNowPlayingV2());
+        VH_CO_VERIFY(mdns->playbackCommands().supportsHttpNowPlayingV2());
         VH_CO_VERIFY(snapshotReads > 0);
         VH_CO_VERIFY(failed);
         VH_CO_VERIFY(nothingPlays);

@@ -150,7 +150,7 @@ private Q_SLOTS:
     {
         if (screen && queue()->isSheetOpen())
             closeSheet();
-        QTest::qWaitFor([this] { return !connection->isCurrentPlaylistRequestActive(); }, vhtest::waitBudget(5000));
+        QTest::qWaitFor([this] { return !connection->playbackCommands().isCurrentPlaylistRequestActive(); }, vhtest::waitBudget(5000));
     }
 
     // The sheet over the page with its header, numbered rows, the playing row and remove controls.
@@ -224,11 +224,11 @@ private Q_SLOTS:
         screen->transport()->queueButton()->click();
         QTRY_VERIFY_WITH_TIMEOUT(queue()->isLoading(), vhtest::waitBudget(3000));
         // The root's poll skips its now-playing reads while the page is out.
-        QVERIFY(connection->isCurrentPlaylistRequestActive());
+        QVERIFY(connection->playbackCommands().isCurrentPlaylistRequestActive());
         sim->http().clearRequests();
         std::optional<CurrentPlaylistItem> polled = CurrentPlaylistItem();
         VH_RUN_CORO([](MdnsDeviceProvider *c, std::optional<CurrentPlaylistItem> *out) -> QCoro::Task<> {
-            std::optional<CurrentPlaylistItem> item = co_await c->getCurrentPlayingMusic(true);
+            std::optional<CurrentPlaylistItem> item = co_await c->playbackCommands().getCurrentPlayingMusic(true);
             *out = item;
         }(connection.get(), &polled));
         QVERIFY(!polled);

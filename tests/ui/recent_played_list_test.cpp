@@ -237,9 +237,9 @@ class RecentPlayedListTest : public QObject {
 
         // Without the streaming apps on the player their records are hidden too.
         installApps(false);
-        o.rig.mdns->getStreamingAppsLibrary();
+        o.rig.mdns->remoteCommands().getStreamingAppsLibrary();
         VH_CO_VERIFY(co_await waitFor([&] {
-            const auto &apps = o.rig.mdns->streamingAppsLibrary();
+            const auto &apps = o.rig.mdns->remoteCommands().streamingAppsLibrary();
             return apps && !apps->vlmMusicApp.isEmpty() && !apps->vlmMusicApp.last().isInstalled();
         }));
         co_await screen->_loadRecentPlayed(true);

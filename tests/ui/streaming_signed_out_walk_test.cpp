@@ -245,7 +245,7 @@ class StreamingSignedOutWalkTest : public QObject {
 
         // A song of the library takes over: the player drops the app's track.
         const devicesim::SimSong &song = m_sim->library().songs().at(3);
-        VH_CO_VERIFY(co_await rig.app->mdnsDeviceProvider()->playMusic(song.title, song.path, std::nullopt));
+        VH_CO_VERIFY(co_await rig.app->mdnsDeviceProvider()->playbackCommands().playMusic(song.title, song.path, std::nullopt));
         VH_CO_VERIFY(!m_sim->nowPlaying().appTrack);
         VH_CO_VERIFY(co_await waitFor([&] { return showsTitle(song.title); }, 15s));
     }

@@ -59,7 +59,7 @@ QCoro::Task<bool> DeviceFavoriteAvailabilityService::_refreshApps(std::shared_pt
     const std::function<QCoro::Task<>()> refresh = [provider]() -> QCoro::Task<> {
         if (!provider)
             throw std::runtime_error("device provider gone");
-        const bool ok = co_await provider->getStreamingAppsLibrary();
+        const bool ok = co_await provider->remoteCommands().getStreamingAppsLibrary();
         if (!ok)
             throw std::runtime_error("streaming apps not read");
     };
@@ -99,14 +99,14 @@ QCoro::Task<FavoriteAvailability> DeviceFavoriteAvailabilityService::check(Favor
         co_return FavoriteAvailability{FavoriteAvailabilityStatus::disconnected, QStringLiteral("请先连接设备")};
     if (source == FavoriteSource::local || source == FavoriteSource::recent)
         co_return FavoriteAvailability{FavoriteAvailabilityStatus::available, QString()};
-    if (const std::optional<StreamingAppsResponse> &held = provider->streamingAppsLibrary()) {
+    if (const std::optional<StreamingAppsResponse> &held = provider->remoteCommands().streamingAppsLibrary()) {
         const FavoriteAvailability answer = fromApps(source, *held);
         // A silent refresh keeps the held list fresh for the next asker.
         QCoro::connect(_refreshBounded(state), provider.data(), [](bool) {});
         co_return answer;
     }
     const bool ok = co_await _refreshBounded(state);
-    if (!provider || !ok || !provider->streamingAppsLibrary())
+    if (!provider || !ok || !provider->remoteCommands().streamingAppsLibrary())
         co_return FavoriteAvailability{FavoriteAvailabilityStatus::error, QStringLiteral("暂时无法获取流媒体应用状态")};
-    co_return fromApps(source, *provider->streamingAppsLibrary());
+    co_return fromApps(source, *provider->remoteCommands().streamingAppsLibrary());
 }

@@ -392,7 +392,7 @@ QCoro::Task<> DeviceScreenState::_refreshDeviceStatuses(bool scan)
     if (!m_mdns || m_disposed)
         co_return;
     _handleMdnsDevicesChanged();
-    if (scan && m_mdns && !m_mdns->isScanning() && !m_ephemeralScanActive) {
+    if (scan && m_mdns && !m_mdns->discovery().isScanning() && !m_ephemeralScanActive) {
         m_ephemeralScanActive = true;
         if (m_ephemeralScanTimer) {
             m_ephemeralScanTimer->stop();
@@ -433,7 +433,7 @@ QCoro::Task<> DeviceScreenState::_startEphemeralStatusScan()
         if (self)
             _stopScan(QStringLiteral("stale_managed_device_status_refresh"), *lease);
         else if (mdns)
-            runDetached(mdns->stopScanning(QStringLiteral("stale_managed_device_status_refresh"), lease, false),
+            runDetached(mdns->discovery().stopScanning(QStringLiteral("stale_managed_device_status_refresh"), lease, false),
                         QStringLiteral("DeviceScreen stale scan stop"));
         co_return;
     }
@@ -458,7 +458,7 @@ void DeviceScreenState::_handleMdnsDevicesChanged()
 {
     if (!m_screen || m_disposed || !m_mdns)
         return;
-    QList<ServiceInfo> discovered = m_mdns->discoveredDevices();
+    QList<ServiceInfo> discovered = m_mdns->discovery().discoveredDevices();
     if (const std::optional<ServiceInfo> &current = m_mdns->currentDevice()) {
         const ServiceInfo copy = withOnline(*current, isPlayerConnected());
         bool replaced = false;
@@ -540,7 +540,7 @@ QCoro::Task<std::optional<int>> DeviceScreenState::_startScanIfIdle()
         co_return co_await m_services.startScanIfIdle();
     if (!m_mdns)
         co_return std::nullopt;
-    co_return co_await m_mdns->startScanningIfIdle();
+    co_return co_await m_mdns->discovery().startScanningIfIdle();
 }
 
 void DeviceScreenState::_stopScan(const QString &reason, int lease)
@@ -549,7 +549,7 @@ void DeviceScreenState::_stopScan(const QString &reason, int lease)
     if (m_services.stopScan)
         runDetached(m_services.stopScan(reason, lease), QStringLiteral("[DeviceScreen] 停止mDNS扫描失败"));
     else if (m_mdns)
-        runDetached(m_mdns->stopScanning(reason, lease, false), QStringLiteral("[DeviceScreen] 停止mDNS扫描失败"));
+        runDetached(m_mdns->discovery().stopScanning(reason, lease, false), QStringLiteral("[DeviceScreen] 停止mDNS扫描失败"));
 }
 
 QCoro::Task<bool> DeviceScreenState::_probeOne(ServiceInfo device, std::optional<ServiceInfo> current, bool currentConnected)

@@ -15,22 +15,22 @@ QCoro::Task<std::optional<int>> MdnsDiscoverySource::startOrClaimScanning(QStrin
     QPointer<MdnsDeviceProvider> provider = m_provider;
     if (!provider)
         co_return std::nullopt;
-    co_return co_await provider->startOrClaimScanning(reason);
+    co_return co_await provider->discovery().startOrClaimScanning(reason);
 }
 
 QCoro::Task<> MdnsDiscoverySource::stopScanning(QString reason, std::optional<int> expectedLeaseId, bool notify)
 {
     QPointer<MdnsDeviceProvider> provider = m_provider;
     if (provider)
-        co_await provider->stopScanning(reason, expectedLeaseId, notify);
+        co_await provider->discovery().stopScanning(reason, expectedLeaseId, notify);
 }
 
 bool MdnsDiscoverySource::isScanning() const
 {
-    return m_provider && m_provider->isScanning();
+    return m_provider && m_provider->discovery().isScanning();
 }
 
 QList<ServiceInfo> MdnsDiscoverySource::discoveredDevices() const
 {
-    return m_provider ? m_provider->discoveredDevices() : QList<ServiceInfo>();
+    return m_provider ? m_provider->discovery().discoveredDevices() : QList<ServiceInfo>();
 }

@@ -786,7 +786,7 @@ QCoro::Task<> DiscoverScreen::_openKugouMusicFromEntry(QString appName)
     }
     QPointer<DiscoverScreen> self(this);
     QPointer<MdnsDeviceProvider> connection(m_connection);
-    const bool sent = co_await connection->sendStreamingAppLaunchCommand(appName, kKugouPackage, std::nullopt, false);
+    const bool sent = co_await connection->remoteCommands().sendStreamingAppLaunchCommand(appName, kKugouPackage, std::nullopt, false);
     if (!self)
         co_return;
     if (!sent)
@@ -866,7 +866,7 @@ QCoro::Task<> DiscoverScreen::_openWebDavWithFallback()
     if (!fallBack || !connection)
         co_return;
     // The player's own WebDAV app, then remote control.
-    const bool sent = co_await connection->sendStreamingAppLaunchCommand(QStringLiteral("WebDAV"), std::nullopt, QStringLiteral("WebDAV"));
+    const bool sent = co_await connection->remoteCommands().sendStreamingAppLaunchCommand(QStringLiteral("WebDAV"), std::nullopt, QStringLiteral("WebDAV"));
     if (!sent && self)
         _showErrorMessage(S::of(this).sendLaunchCommandFailed());
 }
@@ -889,7 +889,7 @@ QCoro::Task<> DiscoverScreen::_launchStreamingApp(QString appName, std::optional
     std::optional<QString> failure;
     bool sent = false;
     try {
-        sent = co_await connection->sendStreamingAppLaunchCommand(appName, launchPackage, std::nullopt, true);
+        sent = co_await connection->remoteCommands().sendStreamingAppLaunchCommand(appName, launchPackage, std::nullopt, true);
     } catch (const std::exception &error) {
         failure = errorText(error);
     }

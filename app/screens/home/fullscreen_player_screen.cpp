@@ -844,13 +844,13 @@ QCoro::Task<> FullscreenPlayerScreen::sendKey(QString direction, int kind)
     bool ok = false;
     QString failure;
     try {
-        QCoro::Task<bool> task = kind == homeKey                          ? connection->sendHomeKeyViaWebSocket()
-                                 : kind == backKey                        ? connection->sendBackKeyViaWebSocket()
-                                 : direction == QLatin1String("up")       ? connection->sendUpKeyViaWebSocket()
-                                 : direction == QLatin1String("down")     ? connection->sendDownKeyViaWebSocket()
-                                 : direction == QLatin1String("left")     ? connection->sendLeftKeyViaWebSocket()
-                                 : direction == QLatin1String("right")    ? connection->sendRightKeyViaWebSocket()
-                                                                          : connection->sendOkKeyViaWebSocket();
+        QCoro::Task<bool> task = kind == homeKey                          ? connection->remoteCommands().sendHomeKeyViaWebSocket()
+                                 : kind == backKey                        ? connection->remoteCommands().sendBackKeyViaWebSocket()
+                                 : direction == QLatin1String("up")       ? connection->remoteCommands().sendUpKeyViaWebSocket()
+                                 : direction == QLatin1String("down")     ? connection->remoteCommands().sendDownKeyViaWebSocket()
+                                 : direction == QLatin1String("left")     ? connection->remoteCommands().sendLeftKeyViaWebSocket()
+                                 : direction == QLatin1String("right")    ? connection->remoteCommands().sendRightKeyViaWebSocket()
+                                                                          : connection->remoteCommands().sendOkKeyViaWebSocket();
         const bool answer = co_await std::move(task);
         ok = answer;
     } catch (const std::exception &error) {
@@ -891,7 +891,7 @@ QCoro::Task<> FullscreenPlayerScreen::skip(bool next)
     bool ok = false;
     bool raised = false;
     try {
-        QCoro::Task<bool> task = next ? connection->nextTrack(source) : connection->previousTrack(source);
+        QCoro::Task<bool> task = next ? connection->playbackCommands().nextTrack(source) : connection->playbackCommands().previousTrack(source);
         const bool answer = co_await std::move(task);
         ok = answer;
     } catch (const std::exception &error) {
@@ -944,13 +944,13 @@ QCoro::Task<> FullscreenPlayerScreen::playPause()
     bool raised = false;
     try {
         if (wasPlaying) {
-            QCoro::Task<bool> task = connection->pauseMusic(package, music->controlSongName(), music->controlSongPath());
+            QCoro::Task<bool> task = connection->playbackCommands().pauseMusic(package, music->controlSongName(), music->controlSongPath());
             const bool answer = co_await std::move(task);
             ok = answer;
         } else {
             MdnsDeviceProvider::PlayOptions options;
             options.allowKugouResumeWithoutSongPath = kugou;
-            QCoro::Task<bool> task = connection->playMusic(std::nullopt, std::nullopt, std::nullopt, options);
+            QCoro::Task<bool> task = connection->playbackCommands().playMusic(std::nullopt, std::nullopt, std::nullopt, options);
             const bool answer = co_await std::move(task);
             ok = answer;
         }
@@ -981,7 +981,7 @@ QCoro::Task<> FullscreenPlayerScreen::_refreshCurrentPlayingViaHttp()
     if (!linkUsable() || !music)
         co_return;
     try {
-        QCoro::Task<std::optional<CurrentPlaylistItem>> task = connection->getCurrentPlayingMusic();
+        QCoro::Task<std::optional<CurrentPlaylistItem>> task = connection->playbackCommands().getCurrentPlayingMusic();
         const std::optional<CurrentPlaylistItem> item = co_await std::move(task);
         if (!self || !music || !item)
             co_return;

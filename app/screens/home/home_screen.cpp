@@ -1091,7 +1091,7 @@ QCoro::Task<> HomeScreen::_playMusic(RecentPlayedRecord record)
             PreferencesUtils::instance().savePlayType(QStringLiteral("single"));
             if (mdns && self && self->_isCurrentRecentPlayedPlayRequest(generation)) {
                 QCoro::Task<MdnsDeviceProvider::RecentPlayedPlaybackResult> playing =
-                    mdns->playRecentPlayedMusic(path, record.recordId, record.music.trackId());
+                    mdns->playbackCommands().playRecentPlayedMusic(path, record.recordId, record.music.trackId());
                 const MdnsDeviceProvider::RecentPlayedPlaybackResult result = co_await std::move(playing);
                 if (self && self->_isCurrentRecentPlayedPlayRequest(generation) && result.success) {
                     const RecentMusicSourceIdentity origin = RecentMusicSourceResolver::resolve(record.music);
@@ -1137,7 +1137,7 @@ QCoro::Task<> HomeScreen::_playAllMusicLibrary()
         options.trackId = song.trackId();
         const QString title = song.title().value_or(QString()).isEmpty() ? song.name() : *song.title();
         if (mdns) {
-            QCoro::Task<bool> sending = mdns->sendPlayMusicAllViaWebSocket(title, QStringLiteral("single"), options);
+            QCoro::Task<bool> sending = mdns->playbackCommands().sendPlayMusicAllViaWebSocket(title, QStringLiteral("single"), options);
             ok = co_await std::move(sending);
         }
     } catch (const std::exception &error) {
@@ -1165,7 +1165,7 @@ QCoro::Task<> HomeScreen::_handlePlayerDisplaySelection(DevicePlayerDisplayMode 
     bool ok = false;
     try {
         if (mdns)
-            ok = co_await mdns->showDevicePlayerDisplay(mode);
+            ok = co_await mdns->remoteCommands().showDevicePlayerDisplay(mode);
     } catch (const std::exception &error) {
         log(QStringLiteral("HomeScreen: 切换设备显示失败: ") + errorText(error));
     }

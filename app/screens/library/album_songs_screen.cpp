@@ -343,7 +343,7 @@ SongListActions::Config AlbumSongsScreen::_actionsConfig()
         if (!self)
             co_return;
         LogUtils::w(QStringLiteral("AlbumSongsScreen: play_music_all failed for album=") + self->m_params.album + QStringLiteral(", fallback to single queue"));
-        const bool added = co_await self->mdns()->addSingleMusicToPlaylistViaWebSocket(songTitleOrName(song), song.path(), song.trackId());
+        const bool added = co_await self->mdns()->libraryCommands().addSingleMusicToPlaylistViaWebSocket(songTitleOrName(song), song.path(), song.trackId());
         if (!self)
             co_return;
         if (!added)

@@ -244,7 +244,7 @@ QCoro::Task<bool> ArtistDetailScreen::_confirmContextPlayback(QString id, std::o
         MdnsDeviceProvider *provider = mdns();
         if (!provider)
             co_return false;
-        const std::optional<CurrentPlaylistItem> item = co_await provider->getCurrentPlayingMusic(true);
+        const std::optional<CurrentPlaylistItem> item = co_await provider->playbackCommands().getCurrentPlayingMusic(true);
         if (!self || !_isLatestPlayRequest(id))
             co_return false;
         if (!item)
@@ -256,7 +256,7 @@ QCoro::Task<bool> ArtistDetailScreen::_confirmContextPlayback(QString id, std::o
             if (item->artist().trimmed().toLower() != expectedArtistName->trimmed().toLower())
                 continue;
         }
-        const std::optional<nlohmann::ordered_json> progress = co_await provider->getMusicProgress();
+        const std::optional<nlohmann::ordered_json> progress = co_await provider->playbackCommands().getMusicProgress();
         if (!self || !_isLatestPlayRequest(id))
             co_return false;
         if (!progress)
@@ -295,7 +295,7 @@ QCoro::Task<> ArtistDetailScreen::_playAll()
         PreferencesUtils::instance().savePlayType(QStringLiteral("artist"));
         if (!_isLatestPlayRequest(id))
             co_return;
-        const bool sent = co_await mdns()->playMusicContextViaHttp(m_params.artistName, QStringLiteral("artist"), id);
+        const bool sent = co_await mdns()->playbackCommands().playMusicContextViaHttp(m_params.artistName, QStringLiteral("artist"), id);
         if (!self || !_isLatestPlayRequest(id))
             co_return;
         if (!sent) {
@@ -338,7 +338,7 @@ QCoro::Task<> ArtistDetailScreen::_playMusic(MusicModel song)
         target.targetTitle = songTitleOrName(song);
         target.targetMusicId = song.musicId() ? song.musicId() : (song.id() ? std::optional<QString>(QString::number(*song.id())) : std::nullopt);
         target.trackId = song.trackId();
-        const bool sent = co_await mdns()->playMusicContextViaHttp(m_params.artistName, QStringLiteral("artist"), id, target);
+        const bool sent = co_await mdns()->playbackCommands().playMusicContextViaHttp(m_params.artistName, QStringLiteral("artist"), id, target);
         if (!self || !_isLatestPlayRequest(id))
             co_return;
         if (!sent) {

@@ -738,7 +738,7 @@ QCoro::Task<> MusicLibraryOverviewTab::_playLibrary(bool shuffle)
         MdnsDeviceProvider::PlayAllOptions start;
         start.musicPath = song.path();
         start.trackId = song.trackId();
-        const bool queued = co_await provider->sendPlayMusicAllViaWebSocket(songTitleOrName(song), QStringLiteral("single"), start);
+        const bool queued = co_await provider->playbackCommands().sendPlayMusicAllViaWebSocket(songTitleOrName(song), QStringLiteral("single"), start);
         if (!self)
             co_return;
         if (!queued) {
@@ -752,7 +752,7 @@ QCoro::Task<> MusicLibraryOverviewTab::_playLibrary(bool shuffle)
             if (!self)
                 co_return;
             const std::chrono::milliseconds left(std::max<qint64>(0, timeout.count() - budget.elapsed()));
-            const bool ready = co_await provider->waitForLocalPlaybackReady(song.path(), songTitleOrName(song), song.trackId(), left);
+            const bool ready = co_await provider->playbackCommands().waitForLocalPlaybackReady(song.path(), songTitleOrName(song), song.trackId(), left);
             if (!self)
                 co_return;
             if (!ready) {
@@ -763,7 +763,7 @@ QCoro::Task<> MusicLibraryOverviewTab::_playLibrary(bool shuffle)
                     m->setPlayingState(true);
                 }
                 if (shuffle) {
-                    const bool modeSet = co_await provider->setPlayModeWhenPlaybackReady(song.path(), songTitleOrName(song), song.trackId());
+                    const bool modeSet = co_await provider->playbackCommands().setPlayModeWhenPlaybackReady(song.path(), songTitleOrName(song), song.trackId());
                     if (!self)
                         co_return;
                     if (modeSet) {

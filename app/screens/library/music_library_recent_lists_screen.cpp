@@ -60,7 +60,7 @@ bool libraryActionsOffered(const QWidget *w)
     MdnsDeviceProvider *provider = mdnsOf(w);
     if (!provider || !provider->serviceCapabilities())
         return false;
-    return provider->supportsLocalLibraryActions();
+    return provider->libraryCommands().supportsLocalLibraryActions();
 }
 
 LibraryEntry albumEntry(const AlbumItem &a)

@@ -674,7 +674,7 @@ QCoro::Task<> RecentPlayedListScreen::_playMusic(RecentPlayedRecord record)
         PreferencesUtils::instance().savePlayType(QStringLiteral("single"));
         if (_isCurrentRecentPlayedPlayRequest(request)) {
             const MdnsDeviceProvider::RecentPlayedPlaybackResult result =
-                co_await mdns->playRecentPlayedMusic(path, record.recordId, record.music.trackId());
+                co_await mdns->playbackCommands().playRecentPlayedMusic(path, record.recordId, record.music.trackId());
             if (self && _isCurrentRecentPlayedPlayRequest(request)) {
                 if (result.success) {
                     const RecentMusicSourceIdentity origin = RecentMusicSourceResolver::resolve(record.music);

@@ -555,7 +555,7 @@ QCoro::Task<> MusicScreen::_refreshCurrentPlayingAudioMetadata(QString identity)
         co_return;
     }
     try {
-        const std::optional<CurrentPlaylistItem> item = co_await connection->getCurrentPlayingMusic();
+        const std::optional<CurrentPlaylistItem> item = co_await connection->playbackCommands().getCurrentPlayingMusic();
         if (!self || !item || !music || !music->currentMusic()) {
             finish();
             co_return;
@@ -588,7 +588,7 @@ QCoro::Task<> MusicScreen::_refreshPlayModeFromDevice()
     QPointer<MusicProvider> music = m_p.music;
     _isRefreshingPlayMode = true;
     try {
-        const std::optional<int> mode = co_await m_p.connection->getPlayMode();
+        const std::optional<int> mode = co_await m_p.connection->playbackCommands().getPlayMode();
         if (!self)
             co_return;
         _isRefreshingPlayMode = false;
@@ -620,7 +620,7 @@ void MusicScreen::_updateSourceIcon()
         _lastSourcePackageName = _lastSourceType == MusicSourceType::thirdParty ? std::optional<QString>(s) : std::nullopt;
     } else if (!info) {
         const std::optional<QString> input = m_p.settings ? m_p.settings->currentAudioInput() : std::nullopt;
-        if (m_p.connection && m_p.connection->isCdMode()) {
+        if (m_p.connection && m_p.connection->messageRouter().isCdMode()) {
             _lastSourceType = MusicSourceType::cd;
             _lastSourcePackageName.reset();
         } else if (music.currentMusic()) {
@@ -818,7 +818,7 @@ QCoro::Task<> MusicScreen::display(DevicePlayerDisplayMode mode)
         Q_EMIT commandFinished();
         co_return;
     }
-    const bool ok = co_await connection->showDevicePlayerDisplay(mode);
+    const bool ok = co_await connection->remoteCommands().showDevicePlayerDisplay(mode);
     if (!self)
         co_return;
     const S &s = S::of(this);
@@ -873,7 +873,7 @@ QCoro::Task<> MusicScreen::playPause()
                 Q_EMIT commandFinished();
                 co_return;
             }
-            ok = co_await connection->pauseMusic(keySource, songName, songPath);
+            ok = co_await connection->playbackCommands().pauseMusic(keySource, songName, songPath);
             if (ok && music)
                 music->setPlayingState(false);
         } else {
@@ -882,7 +882,7 @@ QCoro::Task<> MusicScreen::playPause()
             options.metadataKeySource = keySource;
             options.allowKugouResumeWithoutSongPath = kugouResume;
             options.validateCurrentSession = true;
-            ok = co_await connection->playMusic(std::nullopt, std::nullopt, std::nullopt, options);
+            ok = co_await connection->playbackCommands().playMusic(std::nullopt, std::nullopt, std::nullopt, options);
             if (ok && music) {
                 music->prepareForPlaybackCommand();
                 music->setPlayingState(true);
@@ -927,7 +927,7 @@ QCoro::Task<> MusicScreen::skip(bool next)
     std::optional<QString> failure;
     bool ok = false;
     try {
-        ok = next ? co_await connection->nextTrack(keySource) : co_await connection->previousTrack(keySource);
+        ok = next ? co_await connection->playbackCommands().nextTrack(keySource) : co_await connection->playbackCommands().previousTrack(keySource);
     } catch (const std::exception &error) {
         failure = errorText(error);
     }
@@ -971,7 +971,7 @@ QCoro::Task<> MusicScreen::playMode(bool appleMusic, bool cloudMusic, bool kugou
     std::optional<QString> failure;
     bool ok = false;
     try {
-        ok = co_await connection->setPlayModeViaWebSocket(target, package);
+        ok = co_await connection->playbackCommands().setPlayModeViaWebSocket(target, package);
     } catch (const std::exception &error) {
         failure = errorText(error);
     }
@@ -1073,7 +1073,7 @@ QCoro::Task<bool> MusicScreen::_sendProgressToServer(int percent, qint64 positio
         title = QStringLiteral("未知歌曲");
     bool ok = false;
     try {
-        ok = co_await connection->sendMusicProgressViaWebSocket(keySource, positionMs, percent, title);
+        ok = co_await connection->playbackCommands().sendMusicProgressViaWebSocket(keySource, positionMs, percent, title);
     } catch (const std::exception &error) {
         if (music)
             music->confirmPendingSeekCommand(false);

@@ -176,7 +176,7 @@ QCoro::Task<> MusicScreen::_toggleLocalFavorite(std::optional<ThirdPartyMusicInf
         Q_EMIT commandFinished();
         co_return;
     }
-    const std::optional<NowPlayingSnapshot> &snapshot = connection->lastNowPlayingSnapshot();
+    const std::optional<NowPlayingSnapshot> &snapshot = connection->playbackCommands().lastNowPlayingSnapshot();
     const bool snapshotLocal = snapshot && snapshot->sourceKind == QLatin1String("local");
     const QString snapshotStripped = snapshotLocal ? LocalTrackPathUtils::stripTrackSuffix(snapshot->songPath).toLower() : QString();
     QString title;

@@ -368,7 +368,7 @@ bool MusicScreen::_canEditSongInformation(const MusicModel &song, bool deviceSup
 
 MusicModel MusicScreen::_resolveSongInformationEditTarget(const MusicModel &song) const
 {
-    const std::optional<NowPlayingSnapshot> &snapshot = m_p.connection ? m_p.connection->lastNowPlayingSnapshot()
+    const std::optional<NowPlayingSnapshot> &snapshot = m_p.connection ? m_p.connection->playbackCommands().lastNowPlayingSnapshot()
                                                                         : std::optional<NowPlayingSnapshot>();
     if (!snapshot || snapshot->sourceKind.trimmed().toLower() != QLatin1String("local"))
         return song;
@@ -428,7 +428,7 @@ QCoro::Task<> MusicScreen::_addToPlaylist(MusicModel song)
     std::optional<QString> failure;
     bool ok = false;
     try {
-        ok = co_await connection->addMusicToPlaylistViaWebSocket(song.displayTitle(), song.path(), song.trackId());
+        ok = co_await connection->libraryCommands().addMusicToPlaylistViaWebSocket(song.displayTitle(), song.path(), song.trackId());
     } catch (const std::exception &error) {
         failure = errorText(error);
     }
@@ -465,7 +465,7 @@ QCoro::Task<> MusicScreen::_addToSpecificPlaylist(MusicModel song, qint64 playli
     std::optional<QString> failure;
     bool ok = false;
     try {
-        ok = co_await connection->addMusicToCustomPlaylist(playlistId, song.path(), song.trackId());
+        ok = co_await connection->libraryCommands().addMusicToCustomPlaylist(playlistId, song.path(), song.trackId());
     } catch (const std::exception &error) {
         failure = errorText(error);
     }
@@ -490,7 +490,7 @@ QCoro::Task<> MusicScreen::_editSongInformation(MusicModel song)
         if (self)
             Q_EMIT self->commandFinished();
     };
-    if (!connection || !connection->supportsEditSongInformation()) {
+    if (!connection || !connection->libraryCommands().supportsEditSongInformation()) {
         _showInfoMessage(S::of(this).deviceFirmwareTooOldForFeature());
         finish();
         co_return;
@@ -521,7 +521,7 @@ QCoro::Task<> MusicScreen::_editSongInformation(MusicModel song)
     std::optional<QString> failure;
     bool ok = false;
     try {
-        ok = co_await connection->editSongInformation(edit->album, edit->artist, edit->genre, current.path(), edit->title,
+        ok = co_await connection->libraryCommands().editSongInformation(edit->album, edit->artist, edit->genre, current.path(), edit->title,
                                                       current.trackId());
     } catch (const std::exception &error) {
         failure = errorText(error);

@@ -150,7 +150,7 @@ namespace {
 bool queueActionAllowed(MusicProvider *music, MdnsDeviceProvider *connection, const QList<CurrentPlaylistItem> &items,
                         bool (ServiceCapabilities::*flag)() const)
 {
-    if (!music || !connection || !music->isLocalSource() || connection->isMixedPlaybackSkipQueue())
+    if (!music || !connection || !music->isLocalSource() || connection->playbackCommands().isMixedPlaybackSkipQueue())
         return false;
     QList<std::optional<QString>> sources;
     sources.reserve(items.size());
@@ -218,7 +218,7 @@ QCoro::Task<PlaylistPageResult> PlaylistSheetController::_fetchPlaylistPage(int 
             error = QStringLiteral("获取播放列表失败");
         } else {
             try {
-                CurrentPlaylistResponse answer = co_await connection->getCurrentPlaylist(page, type);
+                CurrentPlaylistResponse answer = co_await connection->playbackCommands().getCurrentPlaylist(page, type);
                 reply = std::move(answer);
             } catch (...) {
                 error = errorText(std::current_exception());
@@ -607,7 +607,7 @@ QCoro::Task<> PlaylistSheetController::_playPlaylistSongWithoutClosing(CurrentPl
                 path = row.platformURL().trimmed();
             MdnsDeviceProvider::PlayOptions options;
             options.metadataKeySource = c;
-            const bool played = co_await m_d.connection->playMusic(title, path, row.trackId(), options);
+            const bool played = co_await m_d.connection->playbackCommands().playMusic(title, path, row.trackId(), options);
             answer = played;
         }
         ok = answer.value_or(false);
@@ -655,7 +655,7 @@ QCoro::Task<> PlaylistSheetController::_removeFromPlaylist(CurrentPlaylistItem r
     bool removed = false;
     QString failure;
     try {
-        removed = m_d.connection ? co_await m_d.connection->removeCurrentPlaylistItem(row) : false;
+        removed = m_d.connection ? co_await m_d.connection->libraryCommands().removeCurrentPlaylistItem(row) : false;
     } catch (...) {
         failure = errorText(std::current_exception());
     }
@@ -713,7 +713,7 @@ QCoro::Task<> PlaylistSheetController::_confirmAndClearPlaylist()
     Q_EMIT changed();
     bool cleared = false;
     try {
-        cleared = m_d.connection ? co_await m_d.connection->clearCurrentPlaylist(expected, expectedTotal) : false;
+        cleared = m_d.connection ? co_await m_d.connection->libraryCommands().clearCurrentPlaylist(expected, expectedTotal) : false;
     } catch (...) {
         cleared = false;
     }

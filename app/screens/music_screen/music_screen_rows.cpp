@@ -724,7 +724,7 @@ ControlButtonState TransportRow::stateOf(const MusicProvider &music, const MdnsD
         st.canChangePlayMode = caps->canChangePlayMode;
         st.canBrowseQueue = caps->canBrowseQueue;
     }
-    st.mixedSkipQueue = connection && connection->isMixedPlaybackSkipQueue();
+    st.mixedSkipQueue = connection && connection->playbackCommands().isMixedPlaybackSkipQueue();
     return st;
 }
 

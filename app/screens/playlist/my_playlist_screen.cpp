@@ -548,7 +548,7 @@ QCoro::Task<bool> MyPlaylistScreen::_sendPlaylistUpdateMessage(QString name, QSt
     QString failure;
     bool ok = false;
     try {
-        ok = co_await provider->updateCustomPlaylist(operate, playlistId, name, oldName);
+        ok = co_await provider->libraryCommands().updateCustomPlaylist(operate, playlistId, name, oldName);
     } catch (const std::exception &error) {
         failure = errorText(error);
     }

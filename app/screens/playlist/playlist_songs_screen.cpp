@@ -759,7 +759,7 @@ QCoro::Task<> PlaylistSongsScreen::_removeMusicFromCustomPlaylist(MusicModel son
     }
     m_removing = true;
     try {
-        const bool ok = co_await provider->removeMusicFromCustomPlaylist(song.path(), song.trackId());
+        const bool ok = co_await provider->libraryCommands().removeMusicFromCustomPlaylist(song.path(), song.trackId());
         if (!self)
             co_return;
         if (ok) {

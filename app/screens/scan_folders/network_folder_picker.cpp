@@ -515,7 +515,7 @@ QCoro::Task<> NetworkServerBrowserScreen::_runFileOption(QString key, QString pa
             const std::optional<QString> folder = slash >= 0 ? std::optional<QString>(path.left(slash)) : std::nullopt;
             ok = co_await SongListActions::playStoredFile(device, name, path, folder, QStringLiteral("default"));
         } else if (key == QLatin1String("queue")) {
-            ok = co_await device->addMusicToPlaylistViaWebSocket(name, path);
+            ok = co_await device->libraryCommands().addMusicToPlaylistViaWebSocket(name, path);
         } else {
             ok = co_await device->favorites().collectSongViaWebSocket(1, name, path);
         }

@@ -1096,7 +1096,7 @@ QCoro::Task<> ScanLibraryTab::_playAllSongs(ScanFolderModel folder)
     try {
         MdnsDeviceProvider::PlayAllOptions options;
         options.musicPath = folder.folderPath;
-        played = co_await device->sendPlayMusicAllViaWebSocket(folder.folderName, QStringLiteral("scanLibrary"), options);
+        played = co_await device->playbackCommands().sendPlayMusicAllViaWebSocket(folder.folderName, QStringLiteral("scanLibrary"), options);
     } catch (const std::exception &error) {
         failure = errorText(error);
     }

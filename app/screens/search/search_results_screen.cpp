@@ -866,11 +866,11 @@ QCoro::Task<> SearchHistoryScreen::_playLibrary(MusicModel tapped)
     const MusicModel song = queue.at(index);
     std::optional<QString> message;
     try {
-        const LocalPlaylistReplaceStatus status = co_await mdns->replaceLocalCurrentPlaylist(index, queue);
+        const LocalPlaylistReplaceStatus status = co_await mdns->libraryCommands().replaceLocalCurrentPlaylist(index, queue);
         bool go = true;
         if (status == LocalPlaylistReplaceStatus::unsupported) {
             LogUtils::d(QStringLiteral("设备服务不支持本地整列替换，回退旧版单曲添加播放逻辑"));
-            const bool added = mdns ? co_await mdns->addSingleMusicToPlaylistViaWebSocket(song.displayTitle(), song.path(), song.trackId())
+            const bool added = mdns ? co_await mdns->libraryCommands().addSingleMusicToPlaylistViaWebSocket(song.displayTitle(), song.path(), song.trackId())
                                     : false;
             if (!added) {
                 message = QStringLiteral("添加本地歌曲到播放列表失败");
@@ -881,7 +881,7 @@ QCoro::Task<> SearchHistoryScreen::_playLibrary(MusicModel tapped)
             go = false;
         }
         if (go && mdns) {
-            const bool played = co_await mdns->playMusicViaWebSocket(song.displayTitle(), song.path(), song.trackId());
+            const bool played = co_await mdns->playbackCommands().playMusicViaWebSocket(song.displayTitle(), song.path(), song.trackId());
             if (played) {
                 if (music)
                     music->setCurrentPlayingMusic(song);

@@ -167,18 +167,18 @@ MiniPlayerBinding::Commands MiniPlayerBinding::connectionCommands(MdnsDeviceProv
         options.metadataKeySource = package;
         options.allowKugouResumeWithoutSongPath = allowKugouResumeWithoutSongPath;
         const auto text = [](const QString &t) { return t.isEmpty() ? std::nullopt : std::optional<QString>(t); };
-        co_return co_await guarded->playMusic(text(songName), text(songPath), trackId, options);
+        co_return co_await guarded->playbackCommands().playMusic(text(songName), text(songPath), trackId, options);
     };
     c.pause = [guarded](QString package, QString songName, QString songPath) -> QCoro::Task<bool> {
         if (!guarded)
             co_return false;
         const auto text = [](const QString &t) { return t.isEmpty() ? std::nullopt : std::optional<QString>(t); };
-        co_return co_await guarded->pauseMusic(package, text(songName), text(songPath));
+        co_return co_await guarded->playbackCommands().pauseMusic(package, text(songName), text(songPath));
     };
     c.next = [guarded](QString package) -> QCoro::Task<bool> {
         if (!guarded)
             co_return false;
-        co_return co_await guarded->nextTrack(package);
+        co_return co_await guarded->playbackCommands().nextTrack(package);
     };
     return c;
 }

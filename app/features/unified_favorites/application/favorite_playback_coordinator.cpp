@@ -409,7 +409,7 @@ QCoro::Task<FavoritePlaybackResult> FavoritePlaybackCoordinator::_playLocal(std:
     if (path.isEmpty())
         co_return failed(QStringLiteral("歌曲路径无效"));
     QPointer<FavoritePlaybackCoordinator> self(this);
-    const bool sent = co_await devices->sendPlayMusicAllViaWebSocket(QStringLiteral("1"), QStringLiteral("FavoriteSongs"),
+    const bool sent = co_await devices->playbackCommands().sendPlayMusicAllViaWebSocket(QStringLiteral("1"), QStringLiteral("FavoriteSongs"),
                                                                      DevicePlayAllOptions{path, song.trackId()});
     if (!sent)
         co_return failed(QStringLiteral("播放失败，请检查设备连接"));
@@ -434,7 +434,7 @@ QCoro::Task<FavoritePlaybackResult> FavoritePlaybackCoordinator::_playRecent(std
     if (origin == RecentMusicOrigin::unsupported)
         co_return failed(QStringLiteral("暂不支持此歌曲来源"));
     QPointer<FavoritePlaybackCoordinator> self(this);
-    const MdnsDeviceProvider::RecentPlayedPlaybackResult played = co_await devices->playRecentPlayedMusic(song.path(), recordId, song.trackId());
+    const MdnsDeviceProvider::RecentPlayedPlaybackResult played = co_await devices->playbackCommands().playRecentPlayedMusic(song.path(), recordId, song.trackId());
     if (!played.success)
         co_return failed(played.message);
     // Songs of the streaming apps are left to the player's report.

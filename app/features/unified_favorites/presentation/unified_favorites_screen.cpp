@@ -787,7 +787,7 @@ QString UnifiedFavoritesScreen::environmentKey() const
             address = device->address.trimmed();
         }
         connected = m_devices->isHttpMainPathUsable();
-        if (const std::optional<StreamingAppsResponse> &library = m_devices->streamingAppsLibrary())
+        if (const std::optional<StreamingAppsResponse> &library = m_devices->remoteCommands().streamingAppsLibrary())
             for (const StreamingApp &app : library->vlmMusicApp)
                 apps.append(app.appName.trimmed() + u':' + app.install.trimmed());
     }

@@ -235,7 +235,7 @@ QCoro::Task<> LocalLibraryActionHandler::remove(QWidget *context, MusicModel mus
     MdnsDeviceProvider *provider = providerOf(context);
     LocalLibraryActionResult result{false, QStringLiteral("device_not_connected")};
     if (provider)
-        result = co_await provider->removeLocalLibrarySong(music);
+        result = co_await provider->libraryCommands().removeLocalLibrarySong(music);
     if (!guard)
         co_return;
     const S &s = S::of(guard.data());
@@ -254,7 +254,7 @@ QCoro::Task<> LocalLibraryActionHandler::playNext(QWidget *context, MusicModel m
     MdnsDeviceProvider *provider = providerOf(context);
     LocalLibraryActionResult result{false, QStringLiteral("device_not_connected")};
     if (provider)
-        result = co_await provider->playLocalLibrarySongNext(music);
+        result = co_await provider->libraryCommands().playLocalLibrarySongNext(music);
     if (!guard)
         co_return;
     const S &s = S::of(guard.data());

@@ -441,7 +441,7 @@ QCoro::Task<bool> LocalPlaylistCreator::show(QWidget *context)
     }
     bool ok = false;
     try {
-        ok = co_await provider->updateCustomPlaylist(QStringLiteral("add"), QString(), name);
+        ok = co_await provider->libraryCommands().updateCustomPlaylist(QStringLiteral("add"), QString(), name);
     } catch (const std::exception &error) {
         if (guard)
             ToastUtils::show(guard.data(), S::of(guard.data()).playlistOperationException(errorText(error)));

@@ -32,7 +32,7 @@ void SongListActions::Config::offerLibrarySheet(QWidget *screen, MusicDetailBott
     sheetFlags = [page, offered] {
         MusicOptionsBottomSheet::Flags flags;
         MdnsDeviceProvider *provider = page ? AppScope::find<MdnsDeviceProvider>(page.data()) : nullptr;
-        flags.showLibraryActions = page && (!offered || offered()) && provider && provider->supportsLocalLibraryActions();
+        flags.showLibraryActions = page && (!offered || offered()) && provider && provider->libraryCommands().supportsLocalLibraryActions();
         return flags;
     };
     showDetails = [page, variant](const MusicModel &song) {
@@ -249,7 +249,7 @@ QCoro::Task<> SongListActions::_queueThenPlay(_Start start, Texts texts)
         MdnsDeviceProvider::PlayAllOptions from;
         from.musicPath = start.fromPath;
         from.trackId = start.fromTrackId;
-        const bool queued = co_await provider->sendPlayMusicAllViaWebSocket(start.source, start.type, from);
+        const bool queued = co_await provider->playbackCommands().sendPlayMusicAllViaWebSocket(start.source, start.type, from);
         if (!self || _stale(start))
             co_return;
         if (!queued) {
@@ -269,7 +269,7 @@ QCoro::Task<> SongListActions::_queueThenPlay(_Start start, Texts texts)
             }
             MdnsDeviceProvider::PlayOptions options;
             options.forceDirectPlay = start.playsDirect;
-            const bool played = co_await provider->playMusicViaWebSocket(_nameOf(song), song.path(), song.trackId(), options);
+            const bool played = co_await provider->playbackCommands().playMusicViaWebSocket(_nameOf(song), song.path(), song.trackId(), options);
             if (!self || _stale(start))
                 co_return;
             if (!played) {
@@ -295,13 +295,13 @@ QCoro::Task<bool> SongListActions::playStoredFile(QPointer<MdnsDeviceProvider> d
     if (folder) {
         MdnsDeviceProvider::PlayAllOptions start;
         start.musicPath = path;
-        co_await device->sendPlayMusicAllViaWebSocket(*folder, QStringLiteral("fileStorage"), start);
+        co_await device->playbackCommands().sendPlayMusicAllViaWebSocket(*folder, QStringLiteral("fileStorage"), start);
     }
     if (!device)
         co_return false;
     MdnsDeviceProvider::PlayOptions options;
     options.typePlay = typePlay;
-    co_return co_await device->playMusicViaWebSocket(name, path, std::nullopt, options);
+    co_return co_await device->playbackCommands().playMusicViaWebSocket(name, path, std::nullopt, options);
 }
 
 QCoro::Task<> SongListActions::addToQueue(MusicModel song)
@@ -313,7 +313,7 @@ QCoro::Task<> SongListActions::addToQueue(MusicModel song)
     bool ok = false;
     QString failure = texts.addToQueueRefused;
     try {
-        ok = co_await mdns()->addMusicToPlaylistViaWebSocket(_nameOf(song), song.path(), song.trackId());
+        ok = co_await mdns()->libraryCommands().addMusicToPlaylistViaWebSocket(_nameOf(song), song.path(), song.trackId());
     } catch (const std::exception &error) {
         failure = failureText(texts.addToQueueError, texts.addToQueueRefused, error);
     }
@@ -334,7 +334,7 @@ QCoro::Task<> SongListActions::addToPlaylist(MusicModel song, qint64 playlistId)
     bool ok = false;
     QString failure = texts.addToPlaylistRefused;
     try {
-        ok = co_await mdns()->addMusicToCustomPlaylist(playlistId, song.path(), song.trackId());
+        ok = co_await mdns()->libraryCommands().addMusicToCustomPlaylist(playlistId, song.path(), song.trackId());
     } catch (const std::exception &error) {
         failure = failureText(texts.addToPlaylistError, texts.addToPlaylistRefused, error);
     }

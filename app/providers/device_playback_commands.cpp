@@ -1,3 +1,5 @@
+#include "providers/device_playback_commands.h"
+
 #include "providers/mdns_device_provider.h"
 
 #include "providers/mdns_device_provider_p.h"
@@ -156,22 +158,22 @@ static bool playsExpectedLocally(const std::optional<NowPlayingSnapshot> &snapsh
                                  std::optional<qint64> trackId)
 {
     return snapshot && snapshot->hasActivePlayback && snapshot->isPlaying && snapshot->packageName.trimmed().toLower() == kDevicePlayer
-        && MdnsDeviceProvider::_matchesExpectedLocalPlayback(*snapshot, path, title, trackId);
+        && DevicePlaybackCommands::_matchesExpectedLocalPlayback(*snapshot, path, title, trackId);
 }
 
 // ---- Shared rules.
 
-bool MdnsDeviceProvider::supportsHttpNowPlayingV2() const
+bool DevicePlaybackCommands::supportsHttpNowPlayingV2() const
 {
-    return m_serviceCapabilities && m_serviceCapabilities->supportsHttpNowPlayingV2();
+    return m_provider.m_serviceCapabilities && m_provider.m_serviceCapabilities->supportsHttpNowPlayingV2();
 }
 
-bool MdnsDeviceProvider::_mayUseWebSocketFallback(DeviceCommand command) const
+bool DevicePlaybackCommands::_mayUseWebSocketFallback(DeviceCommand command) const
 {
-    return mayFallBackToWebSocket(command, supportsHttpNowPlayingV2(), m_realtime.isWebSocketConnected());
+    return mayFallBackToWebSocket(command, supportsHttpNowPlayingV2(), m_provider.m_realtime.isWebSocketConnected());
 }
 
-QString MdnsDeviceProvider::playModeName(int mode)
+QString DevicePlaybackCommands::playModeName(int mode)
 {
     switch (mode) {
     case 0: return QStringLiteral("顺序播放");
@@ -182,7 +184,7 @@ QString MdnsDeviceProvider::playModeName(int mode)
     }
 }
 
-std::optional<QHash<QString, QString>> MdnsDeviceProvider::_resolveNowPlayingControlContext(const std::optional<QString> &source) const
+std::optional<QHash<QString, QString>> DevicePlaybackCommands::_resolveNowPlayingControlContext(const std::optional<QString> &source) const
 {
     if (!supportsHttpNowPlayingV2())
         return QHash<QString, QString>();
@@ -201,31 +203,31 @@ std::optional<QHash<QString, QString>> MdnsDeviceProvider::_resolveNowPlayingCon
     return context;
 }
 
-void MdnsDeviceProvider::_invalidatePendingKugouPlayback()
+void DevicePlaybackCommands::_invalidatePendingKugouPlayback()
 {
     // Something else is about to play: a Kugou HiFi play still pending resolves as a stale success.
     KugouMusicDeviceControlService::instance().invalidatePendingPlayback();
 }
 
-bool MdnsDeviceProvider::_shouldSkipDirectPlayAfterPlayMusicAll(const QString &path) const
+bool DevicePlaybackCommands::_shouldSkipDirectPlayAfterPlayMusicAll(const QString &path) const
 {
     if (!m_lastPlayMusicAllAtMs || !m_lastPlayMusicAllPath || m_lastPlayMusicAllPath->isEmpty())
         return false;
     const QString stripped = LocalTrackPathUtils::stripTrackSuffix(path);
     if (stripped.isEmpty())
         return false;
-    if (monotonicNow() - *m_lastPlayMusicAllAtMs > kPlayAllSkipWindowMs)
+    if (m_provider.monotonicNow() - *m_lastPlayMusicAllAtMs > kPlayAllSkipWindowMs)
         return false;
     return stripped == *m_lastPlayMusicAllPath;
 }
 
-QCoro::Task<bool> MdnsDeviceProvider::_shouldUseLegacySplitTrackDirectPlay()
+QCoro::Task<bool> DevicePlaybackCommands::_shouldUseLegacySplitTrackDirectPlay()
 {
-    if (m_serviceCapabilities)
-        co_return needsLegacySplitTrackDirectPlay(ServiceCapabilitiesProbeResult::available(*m_serviceCapabilities));
-    std::optional<QCoro::Task<ServiceCapabilitiesProbeResult>> running = runningCapabilitiesProbeForCurrentDevice();
+    if (m_provider.m_serviceCapabilities)
+        co_return needsLegacySplitTrackDirectPlay(ServiceCapabilitiesProbeResult::available(*m_provider.m_serviceCapabilities));
+    std::optional<QCoro::Task<ServiceCapabilitiesProbeResult>> running = m_provider.runningCapabilitiesProbeForCurrentDevice();
     if (!running)
-        co_return needsLegacySplitTrackDirectPlay(m_lastCapabilitiesProbe);
+        co_return needsLegacySplitTrackDirectPlay(m_provider.m_lastCapabilitiesProbe);
     ServiceCapabilitiesProbeResult result = ServiceCapabilitiesProbeResult::failed();
     try {
         result = co_await std::move(*running);
@@ -237,18 +239,18 @@ QCoro::Task<bool> MdnsDeviceProvider::_shouldUseLegacySplitTrackDirectPlay()
 
 // ---- Play.
 
-QCoro::Task<bool> MdnsDeviceProvider::playMusicViaWebSocket(std::optional<QString> songName, std::optional<QString> songPath,
-                                                            std::optional<qint64> trackId, PlayOptions options, bool preferHttp)
+QCoro::Task<bool> DevicePlaybackCommands::playMusicViaWebSocket(std::optional<QString> songName, std::optional<QString> songPath,
+                                                            std::optional<qint64> trackId, DevicePlayOptions options, bool preferHttp)
 {
     if (preferHttp)
         co_return co_await playMusic(std::move(songName), std::move(songPath), trackId, std::move(options));
     co_return _playMusicWebSocket(songName, songPath, trackId, options);
 }
 
-bool MdnsDeviceProvider::_playMusicWebSocket(const std::optional<QString> &songName, const std::optional<QString> &songPath,
-                                             std::optional<qint64> trackId, const PlayOptions &options)
+bool DevicePlaybackCommands::_playMusicWebSocket(const std::optional<QString> &songName, const std::optional<QString> &songPath,
+                                             std::optional<qint64> trackId, const DevicePlayOptions &options)
 {
-    if (!m_realtime.isWebSocketConnected()) {
+    if (!m_provider.m_realtime.isWebSocketConnected()) {
         logWarn(QStringLiteral("WebSocket未连接，无法发送播放指令"));
         return false;
     }
@@ -269,7 +271,7 @@ bool MdnsDeviceProvider::_playMusicWebSocket(const std::optional<QString> &songN
         message["type_play"] = text(options.typePlay).toStdString();
         message["metadata_key_source"] = source.toStdString();
         addTrackIds(message, paths.trackId);
-        if (ws().sendMessage(QString::fromStdString(message.dump()))) {
+        if (m_provider.ws().sendMessage(QString::fromStdString(message.dump()))) {
             logInfo(cat(QStringLiteral("WebSocket播放指令发送成功: "), frameSummary(message)));
             return true;
         }
@@ -281,10 +283,10 @@ bool MdnsDeviceProvider::_playMusicWebSocket(const std::optional<QString> &songN
     }
 }
 
-QCoro::Task<bool> MdnsDeviceProvider::playMusic(std::optional<QString> songName, std::optional<QString> songPath,
-                                                std::optional<qint64> trackId, PlayOptions options)
+QCoro::Task<bool> DevicePlaybackCommands::playMusic(std::optional<QString> songName, std::optional<QString> songPath,
+                                                std::optional<qint64> trackId, DevicePlayOptions options)
 {
-    QPointer<MdnsDeviceProvider> self(this);
+    QPointer<MdnsDeviceProvider> self(&m_provider);
     const DeviceCommand command = options.validateCurrentSession ? DeviceCommand::playValidatedSession : DeviceCommand::play;
     std::optional<QHash<QString, QString>> context = QHash<QString, QString>();
     if (options.validateCurrentSession)
@@ -295,7 +297,7 @@ QCoro::Task<bool> MdnsDeviceProvider::playMusic(std::optional<QString> songName,
     }
     if (!isKugouHifi(text(options.metadataKeySource)) && !options.allowKugouResumeWithoutSongPath)
         _invalidatePendingKugouPlayback();
-    if (!isHttpMainPathUsable()) {
+    if (!m_provider.isHttpMainPathUsable()) {
         logWarn(QStringLiteral("主控制面不可用，无法发送播放指令"));
         if (!_mayUseWebSocketFallback(command))
             co_return false;
@@ -305,13 +307,13 @@ QCoro::Task<bool> MdnsDeviceProvider::playMusic(std::optional<QString> songName,
     const QString source = playSource(options.metadataKeySource, paths.stripped);
     bool legacySplitTrack = false;
     if (paths.playPath != paths.stripped) {
-        const DeviceTarget before = targetOf(m_currentDevice);
-        const int generation = m_httpConnectionGeneration;
+        const DeviceTarget before = targetOf(m_provider.m_currentDevice);
+        const int generation = m_provider.m_httpConnectionGeneration;
         const bool legacy = co_await _shouldUseLegacySplitTrackDirectPlay();
         if (!self)
             co_return false;
-        const DeviceTarget now = targetOf(m_currentDevice);
-        if (!ConnectionRequestGuard::isCurrent(now.address, now.port, now.sn, m_httpConnectionGeneration, isHttpMainPathUsable(),
+        const DeviceTarget now = targetOf(m_provider.m_currentDevice);
+        if (!ConnectionRequestGuard::isCurrent(now.address, now.port, now.sn, m_provider.m_httpConnectionGeneration, m_provider.isHttpMainPathUsable(),
                                                before.address, before.port, before.sn, generation)) {
             logWarn(QStringLiteral("[HTTP主路径] 播放指令取消: 能力探测期间目标设备已变化"));
             co_return false;
@@ -333,7 +335,7 @@ QCoro::Task<bool> MdnsDeviceProvider::playMusic(std::optional<QString> songName,
     QString failure;
     bool ok = false;
     try {
-        const MusicResponse reply = co_await api().playback().playMusic(contextValue(*context, QStringLiteral("controlContextId")), source, text(songName),
+        const MusicResponse reply = co_await m_provider.api().playback().playMusic(contextValue(*context, QStringLiteral("controlContextId")), source, text(songName),
                                                              paths.playPath, contextValue(*context, QStringLiteral("targetPackage")),
                                                              paths.trackId, text(options.typePlay));
         ok = reply.code == 1;
@@ -355,9 +357,9 @@ QCoro::Task<bool> MdnsDeviceProvider::playMusic(std::optional<QString> songName,
 
 // ---- Pause.
 
-bool MdnsDeviceProvider::_pauseWebSocket(const QString &source, const std::optional<QString> &songName, const std::optional<QString> &songPath)
+bool DevicePlaybackCommands::_pauseWebSocket(const QString &source, const std::optional<QString> &songName, const std::optional<QString> &songPath)
 {
-    if (!m_realtime.isWebSocketConnected()) {
+    if (!m_provider.m_realtime.isWebSocketConnected()) {
         logWarn(QStringLiteral("WebSocket未连接，无法发送暂停指令"));
         return false;
     }
@@ -367,7 +369,7 @@ bool MdnsDeviceProvider::_pauseWebSocket(const QString &source, const std::optio
         message["song_path"] = text(songPath).toStdString();
         message["song_name"] = text(songName).toStdString();
         message["metadata_key_source"] = source.toStdString();
-        if (ws().sendMessage(QString::fromStdString(message.dump()))) {
+        if (m_provider.ws().sendMessage(QString::fromStdString(message.dump()))) {
             logInfo(cat(QStringLiteral("WebSocket暂停指令发送成功: "), frameSummary(message)));
             return true;
         }
@@ -378,14 +380,14 @@ bool MdnsDeviceProvider::_pauseWebSocket(const QString &source, const std::optio
     return false;
 }
 
-QCoro::Task<bool> MdnsDeviceProvider::pauseMusicViaWebSocket(QString source, std::optional<QString> songName, std::optional<QString> songPath)
+QCoro::Task<bool> DevicePlaybackCommands::pauseMusicViaWebSocket(QString source, std::optional<QString> songName, std::optional<QString> songPath)
 {
     co_return _pauseWebSocket(source, songName, songPath);
 }
 
-QCoro::Task<bool> MdnsDeviceProvider::pauseMusic(QString source, std::optional<QString> songName, std::optional<QString> songPath)
+QCoro::Task<bool> DevicePlaybackCommands::pauseMusic(QString source, std::optional<QString> songName, std::optional<QString> songPath)
 {
-    if (!isHttpMainPathUsable()) {
+    if (!m_provider.isHttpMainPathUsable()) {
         logWarn(QStringLiteral("主控制面不可用，无法发送暂停指令"));
         if (!_mayUseWebSocketFallback(DeviceCommand::pause))
             co_return false;
@@ -396,13 +398,13 @@ QCoro::Task<bool> MdnsDeviceProvider::pauseMusic(QString source, std::optional<Q
         logWarn(QStringLiteral("[HTTP主路径] 暂停指令取消: 播放来源或控制上下文已变化"));
         co_return false;
     }
-    QPointer<MdnsDeviceProvider> self(this);
+    QPointer<MdnsDeviceProvider> self(&m_provider);
     const QString stripped = LocalTrackPathUtils::stripTrackSuffix(text(songPath));
     const std::optional<qint64> trackId = LocalTrackPathUtils::extractTrackId(text(songPath));
     QString failure;
     bool ok = false;
     try {
-        const MusicResponse reply = co_await api().playback().pauseMusic(contextValue(*context, QStringLiteral("controlContextId")), source, text(songName),
+        const MusicResponse reply = co_await m_provider.api().playback().pauseMusic(contextValue(*context, QStringLiteral("controlContextId")), source, text(songName),
                                                               stripped, contextValue(*context, QStringLiteral("targetPackage")), trackId);
         ok = reply.code == 1;
     } catch (const std::exception &error) {
@@ -423,9 +425,9 @@ QCoro::Task<bool> MdnsDeviceProvider::pauseMusic(QString source, std::optional<Q
 
 // ---- Next and previous.
 
-bool MdnsDeviceProvider::_skipTrackViaWebSocket(bool next, const QString &package)
+bool DevicePlaybackCommands::_skipTrackViaWebSocket(bool next, const QString &package)
 {
-    if (!m_realtime.isWebSocketConnected()) {
+    if (!m_provider.m_realtime.isWebSocketConnected()) {
         logWarn(cat(QStringLiteral("WebSocket未连接，无法发送"), skipName(next), QStringLiteral("指令")));
         return false;
     }
@@ -435,9 +437,9 @@ bool MdnsDeviceProvider::_skipTrackViaWebSocket(bool next, const QString &packag
         message["song_path"] = "";
         message["song_name"] = "";
         message["metadata_key_source"] = package.toStdString();
-        if (ws().sendMessage(QString::fromStdString(message.dump()))) {
+        if (m_provider.ws().sendMessage(QString::fromStdString(message.dump()))) {
             logInfo(cat(QStringLiteral("WebSocket"), skipName(next), QStringLiteral("指令发送成功: "), frameSummary(message)));
-            _scheduleCurrentMusicInfoRefresh(skipReason(next));
+            m_provider.m_messageRouter._scheduleCurrentMusicInfoRefresh(skipReason(next));
             return true;
         }
         logWarn(cat(QStringLiteral("WebSocket"), skipName(next), QStringLiteral("指令发送失败")));
@@ -447,37 +449,37 @@ bool MdnsDeviceProvider::_skipTrackViaWebSocket(bool next, const QString &packag
     return false;
 }
 
-QCoro::Task<bool> MdnsDeviceProvider::nextTrackViaWebSocket(QString package)
+QCoro::Task<bool> DevicePlaybackCommands::nextTrackViaWebSocket(QString package)
 {
     co_return _skipTrackViaWebSocket(true, package);
 }
 
-QCoro::Task<bool> MdnsDeviceProvider::previousTrackViaWebSocket(QString package)
+QCoro::Task<bool> DevicePlaybackCommands::previousTrackViaWebSocket(QString package)
 {
     co_return _skipTrackViaWebSocket(false, package);
 }
 
-QCoro::Task<bool> MdnsDeviceProvider::nextTrack(QString source)
+QCoro::Task<bool> DevicePlaybackCommands::nextTrack(QString source)
 {
     co_return co_await _skipTrack(true, std::move(source));
 }
 
-QCoro::Task<bool> MdnsDeviceProvider::previousTrack(QString source)
+QCoro::Task<bool> DevicePlaybackCommands::previousTrack(QString source)
 {
     co_return co_await _skipTrack(false, std::move(source));
 }
 
-QCoro::Task<bool> MdnsDeviceProvider::_skipTrack(bool next, QString source)
+QCoro::Task<bool> DevicePlaybackCommands::_skipTrack(bool next, QString source)
 {
     const DeviceCommand command = next ? DeviceCommand::next : DeviceCommand::previous;
-    if (!isHttpMainPathUsable()) {
+    if (!m_provider.isHttpMainPathUsable()) {
         logWarn(cat(QStringLiteral("主控制面不可用，无法发送"), skipName(next), QStringLiteral("指令")));
         if (!_mayUseWebSocketFallback(command))
             co_return false;
         const MixedPlaybackSkipCommandRoute route = _resolveCachedMixedPlaybackSkipRoute(source);
         co_return _skipTrackViaWebSocket(next, route.packageName);
     }
-    QPointer<MdnsDeviceProvider> self(this);
+    QPointer<MdnsDeviceProvider> self(&m_provider);
     const MixedPlaybackSkipCommandRoute route = co_await _resolveMixedPlaybackSkipRoute(source);
     if (!self)
         co_return false;
@@ -495,9 +497,9 @@ QCoro::Task<bool> MdnsDeviceProvider::_skipTrack(bool next, QString source)
     try {
         MusicResponse reply;
         if (next)
-            reply = co_await api().playback().nextTrack(contextId, route.packageName, targetPackage);
+            reply = co_await m_provider.api().playback().nextTrack(contextId, route.packageName, targetPackage);
         else
-            reply = co_await api().playback().previousTrack(contextId, route.packageName, targetPackage);
+            reply = co_await m_provider.api().playback().previousTrack(contextId, route.packageName, targetPackage);
         ok = reply.code == 1;
     } catch (const std::exception &error) {
         failure = errorText(error);
@@ -506,7 +508,7 @@ QCoro::Task<bool> MdnsDeviceProvider::_skipTrack(bool next, QString source)
         co_return false;
     if (ok) {
         logInfo(cat(QStringLiteral("[HTTP主路径] "), skipName(next), QStringLiteral("指令发送成功")));
-        _scheduleCurrentMusicInfoRefresh(skipReason(next));
+        m_provider.m_messageRouter._scheduleCurrentMusicInfoRefresh(skipReason(next));
         co_return true;
     }
     if (!failure.isEmpty())
@@ -518,9 +520,9 @@ QCoro::Task<bool> MdnsDeviceProvider::_skipTrack(bool next, QString source)
 
 // ---- Play mode.
 
-bool MdnsDeviceProvider::_setPlayModeWebSocket(int mode, const std::optional<QString> &source)
+bool DevicePlaybackCommands::_setPlayModeWebSocket(int mode, const std::optional<QString> &source)
 {
-    if (!m_realtime.isWebSocketConnected()) {
+    if (!m_provider.m_realtime.isWebSocketConnected()) {
         logWarn(QStringLiteral("设置播放模式失败: WebSocket未连接"));
         return false;
     }
@@ -534,7 +536,7 @@ bool MdnsDeviceProvider::_setPlayModeWebSocket(int mode, const std::optional<QSt
             message["metadata_key_source"] = trimmed.toStdString();
             message["packageName"] = trimmed.toStdString();
         }
-        if (ws().sendMessage(QString::fromStdString(message.dump()))) {
+        if (m_provider.ws().sendMessage(QString::fromStdString(message.dump()))) {
             logInfo(cat(QStringLiteral("已发送播放模式设置请求: "), frameSummary(message), QStringLiteral(" ("), playModeName(mode), QStringLiteral(")")));
             return true;
         }
@@ -545,11 +547,11 @@ bool MdnsDeviceProvider::_setPlayModeWebSocket(int mode, const std::optional<QSt
     return false;
 }
 
-QCoro::Task<bool> MdnsDeviceProvider::setPlayModeViaWebSocket(int mode, std::optional<QString> source, bool preferHttp)
+QCoro::Task<bool> DevicePlaybackCommands::setPlayModeViaWebSocket(int mode, std::optional<QString> source, bool preferHttp)
 {
     if (!preferHttp)
         co_return _setPlayModeWebSocket(mode, source);
-    if (!isHttpMainPathUsable()) {
+    if (!m_provider.isHttpMainPathUsable()) {
         logWarn(QStringLiteral("主控制面不可用，无法设置播放模式"));
         if (!_mayUseWebSocketFallback(DeviceCommand::setPlayMode))
             co_return false;
@@ -560,11 +562,11 @@ QCoro::Task<bool> MdnsDeviceProvider::setPlayModeViaWebSocket(int mode, std::opt
         logWarn(QStringLiteral("[HTTP主路径] 播放模式指令取消: 播放来源或控制上下文已变化"));
         co_return false;
     }
-    QPointer<MdnsDeviceProvider> self(this);
+    QPointer<MdnsDeviceProvider> self(&m_provider);
     QString failure;
     bool ok = false;
     try {
-        ok = co_await api().playback().setPlayMode(contextValue(*context, QStringLiteral("controlContextId")), mode, text(source),
+        ok = co_await m_provider.api().playback().setPlayMode(contextValue(*context, QStringLiteral("controlContextId")), mode, text(source),
                                         contextValue(*context, QStringLiteral("targetPackage")));
     } catch (const std::exception &error) {
         failure = errorText(error);
@@ -582,16 +584,16 @@ QCoro::Task<bool> MdnsDeviceProvider::setPlayModeViaWebSocket(int mode, std::opt
     co_return _setPlayModeWebSocket(mode, source);
 }
 
-QCoro::Task<std::optional<int>> MdnsDeviceProvider::getPlayMode()
+QCoro::Task<std::optional<int>> DevicePlaybackCommands::getPlayMode()
 {
-    if (!m_currentDevice) {
+    if (!m_provider.m_currentDevice) {
         logWarn(QStringLiteral("无法获取有效的IP地址，无法获取播放模式"));
         co_return std::nullopt;
     }
-    const QString address = m_currentDevice->address;
+    const QString address = m_provider.m_currentDevice->address;
     QString failure;
     try {
-        co_return co_await api().playback().getPlayMode(address);
+        co_return co_await m_provider.api().playback().getPlayMode(address);
     } catch (const std::exception &error) {
         failure = errorText(error);
     }
@@ -601,10 +603,10 @@ QCoro::Task<std::optional<int>> MdnsDeviceProvider::getPlayMode()
 
 // ---- Seek.
 
-QCoro::Task<bool> MdnsDeviceProvider::sendMusicProgressViaWebSocket(QString source, qint64 positionMs, int progressPercent,
+QCoro::Task<bool> DevicePlaybackCommands::sendMusicProgressViaWebSocket(QString source, qint64 positionMs, int progressPercent,
                                                                     std::optional<QString> songName)
 {
-    if (!isHttpMainPathUsable()) {
+    if (!m_provider.isHttpMainPathUsable()) {
         logWarn(QStringLiteral("主控制面不可用，无法发送音乐进度"));
         co_return false;
     }
@@ -616,7 +618,7 @@ QCoro::Task<bool> MdnsDeviceProvider::sendMusicProgressViaWebSocket(QString sour
     QString failure;
     bool ok = false;
     try {
-        ok = co_await api().playback().sendMusicProgress(contextValue(*context, QStringLiteral("controlContextId")), source, positionMs, progressPercent,
+        ok = co_await m_provider.api().playback().sendMusicProgress(contextValue(*context, QStringLiteral("controlContextId")), source, positionMs, progressPercent,
                                               text(songName), contextValue(*context, QStringLiteral("targetPackage")));
     } catch (const std::exception &error) {
         failure = errorText(error);
@@ -632,42 +634,26 @@ QCoro::Task<bool> MdnsDeviceProvider::sendMusicProgressViaWebSocket(QString sour
 
 // ---- Play-all, context and recent playback.
 
-qint64 MdnsDeviceProvider::_epochUs() const
+QString DevicePlaybackCommands::_nextPlayMusicAllRequestId()
 {
-    return m_epochUs ? m_epochUs() : QDateTime::currentMSecsSinceEpoch() * 1000;
-}
-
-qint64 MdnsDeviceProvider::_epochMs() const
-{
-    const qint64 us = _epochUs();
-    return us >= 0 ? us / 1000 : -((-us + 999) / 1000);
-}
-
-QString MdnsDeviceProvider::_pendingKey(const QString &name) const
-{
-    return QString::number(_epochMs()) + u'_' + name;
-}
-
-QString MdnsDeviceProvider::_nextPlayMusicAllRequestId()
-{
-    qint64 id = _epochUs();
+    qint64 id = m_provider._epochUs();
     if (id <= m_lastPlayMusicAllRequestId)
         id = m_lastPlayMusicAllRequestId + 1;
     m_lastPlayMusicAllRequestId = id;
     return QString::number(id);
 }
 
-void MdnsDeviceProvider::_markPlayMusicAllContext(const QString &type, const QString &path)
+void DevicePlaybackCommands::_markPlayMusicAllContext(const QString &type, const QString &path)
 {
     m_lastPlayMusicAllType = type;
     m_lastPlayMusicAllPath = LocalTrackPathUtils::stripTrackSuffix(path);
-    m_lastPlayMusicAllAtMs = monotonicNow();
+    m_lastPlayMusicAllAtMs = m_provider.monotonicNow();
 }
 
-bool MdnsDeviceProvider::_sendPlayMusicAllFrame(const QString &musicAll, const QString &type, const QString &requestId, const QString &path,
+bool DevicePlaybackCommands::_sendPlayMusicAllFrame(const QString &musicAll, const QString &type, const QString &requestId, const QString &path,
                                                 std::optional<qint64> trackId)
 {
-    if (!m_realtime.isWebSocketConnected()) {
+    if (!m_provider.m_realtime.isWebSocketConnected()) {
         logWarn(QStringLiteral("WebSocket未连接，无法发送播放全部指令"));
         return false;
     }
@@ -680,7 +666,7 @@ bool MdnsDeviceProvider::_sendPlayMusicAllFrame(const QString &musicAll, const Q
         if (!path.isEmpty())
             message["music_path"] = path.toStdString();
         addTrackIds(message, trackId);
-        if (ws().sendMessage(QString::fromStdString(message.dump()))) {
+        if (m_provider.ws().sendMessage(QString::fromStdString(message.dump()))) {
             _markPlayMusicAllContext(type, path);
             logInfo(cat(QStringLiteral("WebSocket播放全部指令发送成功: "), frameSummary(message)));
             return true;
@@ -692,12 +678,12 @@ bool MdnsDeviceProvider::_sendPlayMusicAllFrame(const QString &musicAll, const Q
     return false;
 }
 
-QCoro::Task<bool> MdnsDeviceProvider::sendPlayMusicAllViaWebSocket(QString musicAll, QString musicAllType, PlayAllOptions options)
+QCoro::Task<bool> DevicePlaybackCommands::sendPlayMusicAllViaWebSocket(QString musicAll, QString musicAllType, DevicePlayAllOptions options)
 {
     co_return co_await _sendPlayMusicAll(std::move(musicAll), std::move(musicAllType), std::move(options), true, true, QString());
 }
 
-QCoro::Task<bool> MdnsDeviceProvider::_sendPlayMusicAll(QString musicAll, QString type, PlayAllOptions options, bool preferHttp,
+QCoro::Task<bool> DevicePlaybackCommands::_sendPlayMusicAll(QString musicAll, QString type, DevicePlayAllOptions options, bool preferHttp,
                                                         bool invalidate, QString requestId)
 {
     if (invalidate)
@@ -708,17 +694,17 @@ QCoro::Task<bool> MdnsDeviceProvider::_sendPlayMusicAll(QString musicAll, QStrin
     const std::optional<qint64> trackId = positive(LocalTrackPathUtils::resolveTrackId(text(options.musicPath), options.trackId));
     if (!preferHttp)
         co_return _sendPlayMusicAllFrame(musicAll, type, requestId, path, trackId);
-    if (!isHttpMainPathUsable()) {
+    if (!m_provider.isHttpMainPathUsable()) {
         logWarn(QStringLiteral("主控制面不可用，无法发送播放全部指令"));
         if (!_mayUseWebSocketFallback(DeviceCommand::playAll))
             co_return false;
         co_return _sendPlayMusicAllFrame(musicAll, type, requestId, path, trackId);
     }
-    QPointer<MdnsDeviceProvider> self(this);
+    QPointer<MdnsDeviceProvider> self(&m_provider);
     QString failure;
     bool ok = false;
     try {
-        ok = co_await api().playback().playMusicAll(musicAll, type, path, requestId, trackId);
+        ok = co_await m_provider.api().playback().playMusicAll(musicAll, type, path, requestId, trackId);
     } catch (const std::exception &error) {
         failure = errorText(error);
     }
@@ -736,10 +722,10 @@ QCoro::Task<bool> MdnsDeviceProvider::_sendPlayMusicAll(QString musicAll, QStrin
     co_return _sendPlayMusicAllFrame(musicAll, type, requestId, path, trackId);
 }
 
-QCoro::Task<bool> MdnsDeviceProvider::playMusicContextViaHttp(QString contextName, QString contextType, QString requestId,
-                                                              ContextPlayOptions options)
+QCoro::Task<bool> DevicePlaybackCommands::playMusicContextViaHttp(QString contextName, QString contextType, QString requestId,
+                                                              DeviceContextPlayOptions options)
 {
-    if (!isHttpMainPathUsable()) {
+    if (!m_provider.isHttpMainPathUsable()) {
         logWarn(QStringLiteral("主控制面不可用，无法发送上下文播放指令"));
         co_return false;
     }
@@ -750,7 +736,7 @@ QCoro::Task<bool> MdnsDeviceProvider::playMusicContextViaHttp(QString contextNam
     QString failure;
     bool ok = false;
     try {
-        ok = co_await api().playback().playMusicContext(text(options.contextId), contextName, contextType, requestId, text(options.targetMusicId),
+        ok = co_await m_provider.api().playback().playMusicContext(text(options.contextId), contextName, contextType, requestId, text(options.targetMusicId),
                                              targetPath, text(options.targetTitle), trackId);
     } catch (const std::exception &error) {
         failure = errorText(error);
@@ -766,11 +752,11 @@ QCoro::Task<bool> MdnsDeviceProvider::playMusicContextViaHttp(QString contextNam
     co_return ok;
 }
 
-QCoro::Task<MdnsDeviceProvider::RecentPlayedPlaybackResult> MdnsDeviceProvider::playRecentPlayedMusic(QString songPath, qint64 recentId,
+QCoro::Task<DeviceRecentPlayedPlaybackResult> DevicePlaybackCommands::playRecentPlayedMusic(QString songPath, qint64 recentId,
                                                                                                       std::optional<qint64> trackId)
 {
-    RecentPlayedPlaybackResult result;
-    if (!isHttpMainPathUsable()) {
+    DeviceRecentPlayedPlaybackResult result;
+    if (!m_provider.isHttpMainPathUsable()) {
         result.message = QStringLiteral("请先连接设备");
         co_return result;
     }
@@ -783,8 +769,8 @@ QCoro::Task<MdnsDeviceProvider::RecentPlayedPlaybackResult> MdnsDeviceProvider::
         result.message = QStringLiteral("歌曲路径无效");
         co_return result;
     }
-    QPointer<MdnsDeviceProvider> self(this);
-    ContextPlayOptions options;
+    QPointer<MdnsDeviceProvider> self(&m_provider);
+    DeviceContextPlayOptions options;
     options.contextId = QString::number(recentId);
     options.targetPath = songPath;
     options.trackId = trackId;
@@ -799,7 +785,7 @@ QCoro::Task<MdnsDeviceProvider::RecentPlayedPlaybackResult> MdnsDeviceProvider::
     co_return result;
 }
 
-bool MdnsDeviceProvider::_matchesExpectedLocalPlayback(const NowPlayingSnapshot &snapshot, const QString &path, const QString &title,
+bool DevicePlaybackCommands::_matchesExpectedLocalPlayback(const NowPlayingSnapshot &snapshot, const QString &path, const QString &title,
                                                        std::optional<qint64> trackId)
 {
     const QString expectedPath = LocalTrackPathUtils::stripTrackSuffix(path);
@@ -816,14 +802,14 @@ bool MdnsDeviceProvider::_matchesExpectedLocalPlayback(const NowPlayingSnapshot 
     return !expectedId && expectedPath.isEmpty() && expectedTitle.isEmpty();
 }
 
-QCoro::Task<bool> MdnsDeviceProvider::waitForLocalPlaybackReady(QString path, QString title, std::optional<qint64> trackId,
+QCoro::Task<bool> DevicePlaybackCommands::waitForLocalPlaybackReady(QString path, QString title, std::optional<qint64> trackId,
                                                                 std::chrono::milliseconds timeout)
 {
     if (!supportsHttpNowPlayingV2())
         co_return true;
     if (timeout.count() < 0)
         timeout = std::chrono::milliseconds(0);
-    QPointer<MdnsDeviceProvider> self(this);
+    QPointer<MdnsDeviceProvider> self(&m_provider);
     QElapsedTimer stopwatch;
     stopwatch.start();
     int stable = 0;
@@ -859,11 +845,11 @@ QCoro::Task<bool> MdnsDeviceProvider::waitForLocalPlaybackReady(QString path, QS
     }
 }
 
-QCoro::Task<bool> MdnsDeviceProvider::setPlayModeWhenPlaybackReady(QString path, QString title, std::optional<qint64> trackId)
+QCoro::Task<bool> DevicePlaybackCommands::setPlayModeWhenPlaybackReady(QString path, QString title, std::optional<qint64> trackId)
 {
     if (!supportsHttpNowPlayingV2())
         co_return co_await setPlayModeViaWebSocket(3, std::nullopt);
-    QPointer<MdnsDeviceProvider> self(this);
+    QPointer<MdnsDeviceProvider> self(&m_provider);
     QElapsedTimer stopwatch;
     stopwatch.start();
     int attempts = 0;

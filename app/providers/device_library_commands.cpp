@@ -1,3 +1,5 @@
+#include "providers/device_library_commands.h"
+
 #include "providers/mdns_device_provider.h"
 
 #include "core/utils/json_utils.h"
@@ -119,7 +121,7 @@ Json updatePlaylistFrame(const QString &operation, const QString &playlistId, co
 
 } // namespace
 
-bool MdnsDeviceProvider::_isHttpCommandSuccess(const Json &body)
+bool DeviceLibraryCommands::_isHttpCommandSuccess(const Json &body)
 {
     if (body.is_string()) {
         const QString text = QString::fromStdString(body.get<std::string>());
@@ -144,15 +146,15 @@ bool MdnsDeviceProvider::_isHttpCommandSuccess(const Json &body)
     return *data == Json(true) || *data == Json(1) || *data == Json("1") || *data == Json("true");
 }
 
-bool MdnsDeviceProvider::_sendPlaylistFrame(const Json &message, const QString &what)
+bool DeviceLibraryCommands::_sendPlaylistFrame(const Json &message, const QString &what)
 {
     const LegacyTexts texts = textsFor(what);
-    if (!m_realtime.isWebSocketConnected()) {
+    if (!m_provider.m_realtime.isWebSocketConnected()) {
         logWarn(texts.notConnected);
         return false;
     }
     try {
-        if (ws().sendMessage(QString::fromStdString(message.dump()))) {
+        if (m_provider.ws().sendMessage(QString::fromStdString(message.dump()))) {
             logInfo(cat(texts.sent, frameSummary(message)));
             return true;
         }
@@ -165,7 +167,7 @@ bool MdnsDeviceProvider::_sendPlaylistFrame(const Json &message, const QString &
 
 // ---- User playlists.
 
-QCoro::Task<bool> MdnsDeviceProvider::addMusicToCustomPlaylist(qint64 playlistId, QString songPath, std::optional<qint64> trackId,
+QCoro::Task<bool> DeviceLibraryCommands::addMusicToCustomPlaylist(qint64 playlistId, QString songPath, std::optional<qint64> trackId,
                                                                bool preferHttp)
 {
     const QString what = QStringLiteral("添加到歌单");
@@ -173,15 +175,15 @@ QCoro::Task<bool> MdnsDeviceProvider::addMusicToCustomPlaylist(qint64 playlistId
     if (!preferHttp)
         co_return _sendPlaylistFrame(message, what);
     const LegacyTexts texts = textsFor(what);
-    if (!isHttpMainPathUsable()) {
+    if (!m_provider.isHttpMainPathUsable()) {
         logWarn(texts.mainPath);
-        co_return _mayUseWebSocketFallback(DeviceCommand::customPlaylist) && _sendPlaylistFrame(message, what);
+        co_return m_provider.m_playbackCommands._mayUseWebSocketFallback(DeviceCommand::customPlaylist) && _sendPlaylistFrame(message, what);
     }
-    QPointer<MdnsDeviceProvider> self(this);
+    QPointer<MdnsDeviceProvider> self(&m_provider);
     QString failure;
     DeviceHttpClient::CommandOutcome outcome = DeviceHttpClient::CommandOutcome::unanswered;
     try {
-        outcome = co_await api().libraryEdits().addMusicToCustomPlaylistOutcome(playlistId, songPath, positive(trackId));
+        outcome = co_await m_provider.api().libraryEdits().addMusicToCustomPlaylistOutcome(playlistId, songPath, positive(trackId));
     } catch (const std::exception &error) {
         failure = errorText(error);
     }
@@ -197,10 +199,10 @@ QCoro::Task<bool> MdnsDeviceProvider::addMusicToCustomPlaylist(qint64 playlistId
         co_return true;
     }
     logWarn(httpFailureLine(texts, failure));
-    co_return _mayUseWebSocketFallback(DeviceCommand::customPlaylist) && _sendPlaylistFrame(message, what);
+    co_return m_provider.m_playbackCommands._mayUseWebSocketFallback(DeviceCommand::customPlaylist) && _sendPlaylistFrame(message, what);
 }
 
-QCoro::Task<bool> MdnsDeviceProvider::removeMusicFromCustomPlaylist(QString songPath, std::optional<qint64> trackId, bool preferHttp)
+QCoro::Task<bool> DeviceLibraryCommands::removeMusicFromCustomPlaylist(QString songPath, std::optional<qint64> trackId, bool preferHttp)
 {
     const QString what = QStringLiteral("移出歌单");
     const QString stripped = LocalTrackPathUtils::stripTrackSuffix(songPath);
@@ -213,15 +215,15 @@ QCoro::Task<bool> MdnsDeviceProvider::removeMusicFromCustomPlaylist(QString song
     if (!preferHttp)
         co_return _sendPlaylistFrame(message, what);
     const LegacyTexts texts = textsFor(what);
-    if (!isHttpMainPathUsable()) {
+    if (!m_provider.isHttpMainPathUsable()) {
         logWarn(texts.mainPath);
-        co_return _mayUseWebSocketFallback(DeviceCommand::customPlaylist) && _sendPlaylistFrame(message, what);
+        co_return m_provider.m_playbackCommands._mayUseWebSocketFallback(DeviceCommand::customPlaylist) && _sendPlaylistFrame(message, what);
     }
-    QPointer<MdnsDeviceProvider> self(this);
+    QPointer<MdnsDeviceProvider> self(&m_provider);
     QString failure;
     DeviceHttpClient::CommandOutcome outcome = DeviceHttpClient::CommandOutcome::unanswered;
     try {
-        outcome = co_await api().libraryEdits().removeMusicFromCustomPlaylistOutcome(stripped, id);
+        outcome = co_await m_provider.api().libraryEdits().removeMusicFromCustomPlaylistOutcome(stripped, id);
     } catch (const std::exception &error) {
         failure = errorText(error);
     }
@@ -237,10 +239,10 @@ QCoro::Task<bool> MdnsDeviceProvider::removeMusicFromCustomPlaylist(QString song
         co_return true;
     }
     logWarn(httpFailureLine(texts, failure));
-    co_return _mayUseWebSocketFallback(DeviceCommand::customPlaylist) && _sendPlaylistFrame(message, what);
+    co_return m_provider.m_playbackCommands._mayUseWebSocketFallback(DeviceCommand::customPlaylist) && _sendPlaylistFrame(message, what);
 }
 
-QCoro::Task<bool> MdnsDeviceProvider::updateCustomPlaylist(QString operation, QString playlistId, QString playlistName,
+QCoro::Task<bool> DeviceLibraryCommands::updateCustomPlaylist(QString operation, QString playlistId, QString playlistName,
                                                            std::optional<QString> oldName, bool preferHttp)
 {
     const QString what = QStringLiteral("歌单更新");
@@ -249,15 +251,15 @@ QCoro::Task<bool> MdnsDeviceProvider::updateCustomPlaylist(QString operation, QS
     if (!preferHttp)
         co_return _sendPlaylistFrame(message, what);
     const LegacyTexts texts = textsFor(what);
-    if (!isHttpMainPathUsable()) {
+    if (!m_provider.isHttpMainPathUsable()) {
         logWarn(texts.mainPath);
-        co_return _mayUseWebSocketFallback(DeviceCommand::customPlaylist) && _sendPlaylistFrame(message, what);
+        co_return m_provider.m_playbackCommands._mayUseWebSocketFallback(DeviceCommand::customPlaylist) && _sendPlaylistFrame(message, what);
     }
-    QPointer<MdnsDeviceProvider> self(this);
+    QPointer<MdnsDeviceProvider> self(&m_provider);
     QString failure;
     DeviceHttpClient::CommandOutcome outcome = DeviceHttpClient::CommandOutcome::unanswered;
     try {
-        outcome = co_await api().libraryEdits().updatePlaylistOutcome(former, operation, playlistId, playlistName);
+        outcome = co_await m_provider.api().libraryEdits().updatePlaylistOutcome(former, operation, playlistId, playlistName);
     } catch (const std::exception &error) {
         failure = errorText(error);
     }
@@ -274,14 +276,14 @@ QCoro::Task<bool> MdnsDeviceProvider::updateCustomPlaylist(QString operation, QS
         co_return true;
     }
     logWarn(httpFailureLine(texts, failure));
-    co_return _mayUseWebSocketFallback(DeviceCommand::customPlaylist) && _sendPlaylistFrame(message, what);
+    co_return m_provider.m_playbackCommands._mayUseWebSocketFallback(DeviceCommand::customPlaylist) && _sendPlaylistFrame(message, what);
 }
 
 // ---- Play-queue appends.
 
-QCoro::Task<bool> MdnsDeviceProvider::_addToQueueViaHttp(QString songName, QString songPath, std::optional<qint64> trackId)
+QCoro::Task<bool> DeviceLibraryCommands::_addToQueueViaHttp(QString songName, QString songPath, std::optional<qint64> trackId)
 {
-    if (!isHttpMainPathUsable()) {
+    if (!m_provider.isHttpMainPathUsable()) {
         logWarn(QStringLiteral("主控制面不可用，无法发送添加到播放列表指令"));
         co_return false;
     }
@@ -302,7 +304,7 @@ QCoro::Task<bool> MdnsDeviceProvider::_addToQueueViaHttp(QString songName, QStri
     QString failure;
     std::optional<QString> body;
     try {
-        const std::optional<ApiResponse> response = co_await withTimeout<ApiResponse>(api().http().send(std::move(request)), kQueueAddTimeout);
+        const std::optional<ApiResponse> response = co_await withTimeout<ApiResponse>(m_provider.api().http().send(std::move(request)), kQueueAddTimeout);
         if (response)
             body = QString::fromUtf8(response->rawBody);
         else
@@ -322,7 +324,7 @@ QCoro::Task<bool> MdnsDeviceProvider::_addToQueueViaHttp(QString songName, QStri
     co_return false;
 }
 
-bool MdnsDeviceProvider::_sendQueueAddFrame(const QString &songName, const QString &songPath, std::optional<qint64> trackId, bool single)
+bool DeviceLibraryCommands::_sendQueueAddFrame(const QString &songName, const QString &songPath, std::optional<qint64> trackId, bool single)
 {
     const QString what = single ? QStringLiteral("添加单个歌曲到播放列表") : QStringLiteral("添加到播放列表");
     const QString stripped = LocalTrackPathUtils::stripTrackSuffix(songPath);
@@ -330,42 +332,42 @@ bool MdnsDeviceProvider::_sendQueueAddFrame(const QString &songName, const QStri
     if (!_sendPlaylistFrame(queueAddFrame(songName, stripped, id), what))
         return false;
     if (!single) {
-        const QString key = _pendingKey(songPath);
-        m_pendingQueueAddRequests.append({key, PendingQueueAdd{songName, songPath, _epochMs()}});
+        const QString key = m_provider._pendingKey(songPath);
+        m_pendingQueueAddRequests.append({key, DevicePendingQueueAdd{songName, songPath, m_provider._epochMs()}});
         logInfo(cat(QStringLiteral("已添加待处理播放列表请求: "), key));
     }
     return true;
 }
 
-QCoro::Task<bool> MdnsDeviceProvider::addMusicToPlaylistViaWebSocket(QString songName, QString songPath, std::optional<qint64> trackId,
+QCoro::Task<bool> DeviceLibraryCommands::addMusicToPlaylistViaWebSocket(QString songName, QString songPath, std::optional<qint64> trackId,
                                                                      bool preferHttp)
 {
     if (preferHttp) {
-        QPointer<MdnsDeviceProvider> self(this);
+        QPointer<MdnsDeviceProvider> self(&m_provider);
         const bool ok = co_await _addToQueueViaHttp(songName, songPath, trackId);
         if (!self)
             co_return false;
         if (ok) {
-            m_pendingQueueAddRequests.append({_pendingKey(songPath), PendingQueueAdd{songName, songPath, _epochMs()}});
+            m_pendingQueueAddRequests.append({m_provider._pendingKey(songPath), DevicePendingQueueAdd{songName, songPath, m_provider._epochMs()}});
             co_return true;
         }
-        if (!_mayUseWebSocketFallback(DeviceCommand::addToQueue))
+        if (!m_provider.m_playbackCommands._mayUseWebSocketFallback(DeviceCommand::addToQueue))
             co_return false;
     }
     co_return _sendQueueAddFrame(songName, songPath, trackId, false);
 }
 
-QCoro::Task<bool> MdnsDeviceProvider::addSingleMusicToPlaylistViaWebSocket(QString songName, QString songPath, std::optional<qint64> trackId,
+QCoro::Task<bool> DeviceLibraryCommands::addSingleMusicToPlaylistViaWebSocket(QString songName, QString songPath, std::optional<qint64> trackId,
                                                                            bool preferHttp)
 {
     if (preferHttp) {
-        QPointer<MdnsDeviceProvider> self(this);
+        QPointer<MdnsDeviceProvider> self(&m_provider);
         const bool ok = co_await _addToQueueViaHttp(songName, songPath, trackId);
         if (!self)
             co_return false;
         if (ok)
             co_return true;
-        if (!_mayUseWebSocketFallback(DeviceCommand::addToQueue))
+        if (!m_provider.m_playbackCommands._mayUseWebSocketFallback(DeviceCommand::addToQueue))
             co_return false;
     }
     co_return _sendQueueAddFrame(songName, songPath, trackId, true);
@@ -373,37 +375,37 @@ QCoro::Task<bool> MdnsDeviceProvider::addSingleMusicToPlaylistViaWebSocket(QStri
 
 // ---- Commands gated by a capability flag: HTTP only, never an older command instead.
 
-bool MdnsDeviceProvider::supportsLocalLibraryActions() const
+bool DeviceLibraryCommands::supportsLocalLibraryActions() const
 {
-    return m_serviceCapabilities && m_serviceCapabilities->supportsHttpLocalLibraryRemoveV1()
-        && m_serviceCapabilities->supportsHttpLocalLibraryPlayNextV1();
+    return m_provider.m_serviceCapabilities && m_provider.m_serviceCapabilities->supportsHttpLocalLibraryRemoveV1()
+        && m_provider.m_serviceCapabilities->supportsHttpLocalLibraryPlayNextV1();
 }
 
-bool MdnsDeviceProvider::supportsEditSongInformation() const
+bool DeviceLibraryCommands::supportsEditSongInformation() const
 {
-    return m_serviceCapabilities && m_serviceCapabilities->supportsHttpEditSongInformationV1();
+    return m_provider.m_serviceCapabilities && m_provider.m_serviceCapabilities->supportsHttpEditSongInformationV1();
 }
 
-QCoro::Task<LocalPlaylistReplaceStatus> MdnsDeviceProvider::replaceLocalCurrentPlaylist(int index, QList<MusicModel> songs)
+QCoro::Task<LocalPlaylistReplaceStatus> DeviceLibraryCommands::replaceLocalCurrentPlaylist(int index, QList<MusicModel> songs)
 {
-    if (!isHttpMainPathUsable()) {
+    if (!m_provider.isHttpMainPathUsable()) {
         logWarn(QStringLiteral("主控制面不可用，无法替换本地播放列表"));
         co_return LocalPlaylistReplaceStatus::failed;
     }
-    QPointer<MdnsDeviceProvider> self(this);
-    const ServiceCapabilitiesProbeResult probe = co_await resolveServiceCapabilities();
+    QPointer<MdnsDeviceProvider> self(&m_provider);
+    const ServiceCapabilitiesProbeResult probe = co_await m_provider.resolveServiceCapabilities();
     if (!self)
         co_return LocalPlaylistReplaceStatus::failed;
     if (declares(probe, &ServiceCapabilities::supportsLocalPlaylistReplaceV1))
-        co_return co_await api().queue().replaceLocalCurrentPlaylist(index, std::move(songs));
+        co_return co_await m_provider.api().queue().replaceLocalCurrentPlaylist(index, std::move(songs));
     if (probe.status != ServiceCapabilitiesProbeStatus::available)
         logWarn(cat(QStringLiteral("本地整列替换能力未确认("), statusName(probe.status), QStringLiteral(")，按旧协议降级")));
     co_return LocalPlaylistReplaceStatus::unsupported;
 }
 
-QCoro::Task<bool> MdnsDeviceProvider::removeCurrentPlaylistItem(CurrentPlaylistItem item)
+QCoro::Task<bool> DeviceLibraryCommands::removeCurrentPlaylistItem(CurrentPlaylistItem item)
 {
-    if (!isHttpMainPathUsable()) {
+    if (!m_provider.isHttpMainPathUsable()) {
         logWarn(QStringLiteral("主控制面不可用，无法删除设备端播放列表项"));
         co_return false;
     }
@@ -411,71 +413,71 @@ QCoro::Task<bool> MdnsDeviceProvider::removeCurrentPlaylistItem(CurrentPlaylistI
         logWarn(cat(QStringLiteral("设备端播放列表删除目标无效: id="), QString::number(item.id())));
         co_return false;
     }
-    QPointer<MdnsDeviceProvider> self(this);
-    const ServiceCapabilitiesProbeResult probe = co_await resolveServiceCapabilities();
+    QPointer<MdnsDeviceProvider> self(&m_provider);
+    const ServiceCapabilitiesProbeResult probe = co_await m_provider.resolveServiceCapabilities();
     if (!self)
         co_return false;
     if (declares(probe, &ServiceCapabilities::supportsHttpCurrentPlaylistRemoveV1))
-        co_return co_await api().queue().removeCurrentPlaylistItem(std::move(item));
+        co_return co_await m_provider.api().queue().removeCurrentPlaylistItem(std::move(item));
     logWarn(cat(QStringLiteral("设备未声明播放列表精确删除能力，拒绝旧逻辑降级: "), statusName(probe.status)));
     co_return false;
 }
 
-QCoro::Task<bool> MdnsDeviceProvider::clearCurrentPlaylist(std::optional<CurrentPlaylistItem> item, qint64 total)
+QCoro::Task<bool> DeviceLibraryCommands::clearCurrentPlaylist(std::optional<CurrentPlaylistItem> item, qint64 total)
 {
-    if (!isHttpMainPathUsable()) {
+    if (!m_provider.isHttpMainPathUsable()) {
         logWarn(QStringLiteral("主控制面不可用，无法清空设备端播放列表"));
         co_return false;
     }
-    QPointer<MdnsDeviceProvider> self(this);
-    const ServiceCapabilitiesProbeResult probe = co_await resolveServiceCapabilities();
+    QPointer<MdnsDeviceProvider> self(&m_provider);
+    const ServiceCapabilitiesProbeResult probe = co_await m_provider.resolveServiceCapabilities();
     if (!self)
         co_return false;
     if (declares(probe, &ServiceCapabilities::supportsHttpCurrentPlaylistClearV1))
-        co_return co_await api().queue().clearCurrentPlaylist(std::move(item), total);
+        co_return co_await m_provider.api().queue().clearCurrentPlaylist(std::move(item), total);
     logWarn(cat(QStringLiteral("设备未声明播放列表清空能力，拒绝旧逻辑降级: "), statusName(probe.status)));
     co_return false;
 }
 
-QCoro::Task<LocalLibraryActionResult> MdnsDeviceProvider::removeLocalLibrarySong(MusicModel song)
+QCoro::Task<LocalLibraryActionResult> DeviceLibraryCommands::removeLocalLibrarySong(MusicModel song)
 {
     LocalLibraryActionResult refused;
-    if (!isHttpMainPathUsable()) {
+    if (!m_provider.isHttpMainPathUsable()) {
         refused.reason = QStringLiteral("device_not_connected");
         co_return refused;
     }
-    QPointer<MdnsDeviceProvider> self(this);
-    const ServiceCapabilitiesProbeResult probe = co_await resolveServiceCapabilities();
+    QPointer<MdnsDeviceProvider> self(&m_provider);
+    const ServiceCapabilitiesProbeResult probe = co_await m_provider.resolveServiceCapabilities();
     if (self && declares(probe, &ServiceCapabilities::supportsHttpLocalLibraryRemoveV1))
-        co_return co_await api().libraryEdits().removeLocalLibrarySong(std::move(song));
+        co_return co_await m_provider.api().libraryEdits().removeLocalLibrarySong(std::move(song));
     refused.reason = QStringLiteral("unsupported");
     co_return refused;
 }
 
-QCoro::Task<LocalLibraryActionResult> MdnsDeviceProvider::playLocalLibrarySongNext(MusicModel song)
+QCoro::Task<LocalLibraryActionResult> DeviceLibraryCommands::playLocalLibrarySongNext(MusicModel song)
 {
     LocalLibraryActionResult refused;
-    if (!isHttpMainPathUsable()) {
+    if (!m_provider.isHttpMainPathUsable()) {
         refused.reason = QStringLiteral("device_not_connected");
         co_return refused;
     }
-    QPointer<MdnsDeviceProvider> self(this);
-    const ServiceCapabilitiesProbeResult probe = co_await resolveServiceCapabilities();
+    QPointer<MdnsDeviceProvider> self(&m_provider);
+    const ServiceCapabilitiesProbeResult probe = co_await m_provider.resolveServiceCapabilities();
     if (self && declares(probe, &ServiceCapabilities::supportsHttpLocalLibraryPlayNextV1))
-        co_return co_await api().libraryEdits().playLocalLibrarySongNext(std::move(song));
+        co_return co_await m_provider.api().libraryEdits().playLocalLibrarySongNext(std::move(song));
     refused.reason = QStringLiteral("unsupported");
     co_return refused;
 }
 
-QCoro::Task<bool> MdnsDeviceProvider::editSongInformation(QString album, QString artist, QString genre, QString songPath, QString title,
+QCoro::Task<bool> DeviceLibraryCommands::editSongInformation(QString album, QString artist, QString genre, QString songPath, QString title,
                                                           std::optional<qint64> trackId)
 {
-    if (!isHttpMainPathUsable()) {
+    if (!m_provider.isHttpMainPathUsable()) {
         logWarn(QStringLiteral("主控制面不可用，无法编辑歌曲信息"));
         co_return false;
     }
-    QPointer<MdnsDeviceProvider> self(this);
-    const ServiceCapabilitiesProbeResult probe = co_await _loadServiceCapabilities(false);
+    QPointer<MdnsDeviceProvider> self(&m_provider);
+    const ServiceCapabilitiesProbeResult probe = co_await m_provider._loadServiceCapabilities(false);
     if (!self)
         co_return false;
     if (!declares(probe, &ServiceCapabilities::supportsHttpEditSongInformationV1)) {
@@ -487,5 +489,5 @@ QCoro::Task<bool> MdnsDeviceProvider::editSongInformation(QString album, QString
         logWarn(QStringLiteral("歌曲路径为空，无法编辑歌曲信息"));
         co_return false;
     }
-    co_return co_await api().libraryEdits().editSongInformation(album, artist, genre, stripped, title, trackId);
+    co_return co_await m_provider.api().libraryEdits().editSongInformation(album, artist, genre, stripped, title, trackId);
 }

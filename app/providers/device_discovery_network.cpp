@@ -1,3 +1,5 @@
+#include "providers/device_discovery.h"
+
 #include "providers/mdns_device_provider.h"
 
 #include "providers/mdns_device_provider_p.h"
@@ -34,7 +36,7 @@ QString kindsText(const QList<ConnectivityKind> &kinds)
 
 } // namespace
 
-void MdnsDeviceProvider::_handleConnectivityChange(const QList<ConnectivityKind> &kinds)
+void DeviceDiscovery::_handleConnectivityChange(const QList<ConnectivityKind> &kinds)
 {
     logInfo(cat(QStringLiteral("网络连接状态变化: "), kindsText(kinds)));
     const int generation = ++m_networkGeneration;
@@ -44,39 +46,39 @@ void MdnsDeviceProvider::_handleConnectivityChange(const QList<ConnectivityKind>
     }
     delete m_localNetworkLossTimer;
     m_localNetworkLossTimer = nullptr;
-    if (m_currentDevice)
-        runDetached(_validateCurrentDeviceAfterWifiChange(generation, *m_currentDevice), QStringLiteral("wifi change validation"));
+    if (m_provider.m_currentDevice)
+        runDetached(_validateCurrentDeviceAfterWifiChange(generation, *m_provider.m_currentDevice), QStringLiteral("wifi change validation"));
     logInfo(QStringLiteral("检测到局域网接口，后台验证连接并准备刷新mDNS扫描..."));
-    QPointer<MdnsDeviceProvider> self(this);
-    QTimer::singleShot(m_timings.discoveryRefreshDelay, this, [this, self, generation] {
-        if (self && !m_isDisposed && m_networkGeneration == generation)
+    QPointer<MdnsDeviceProvider> self(&m_provider);
+    QTimer::singleShot(m_provider.m_timings.discoveryRefreshDelay, &m_provider, [this, self, generation] {
+        if (self && !m_provider.m_isDisposed && m_networkGeneration == generation)
             runDetached(_restartDiscoveryAfterNetworkChange(generation), QStringLiteral("discovery refresh"));
     });
 }
 
-void MdnsDeviceProvider::_scheduleLocalNetworkUnavailableConfirmation(int generation)
+void DeviceDiscovery::_scheduleLocalNetworkUnavailableConfirmation(int generation)
 {
     delete m_localNetworkLossTimer;
     logInfo(QStringLiteral("未检测到局域网接口，延迟确认网络状态..."));
-    m_localNetworkLossTimer = new QTimer(this);
+    m_localNetworkLossTimer = new QTimer(&m_provider);
     m_localNetworkLossTimer->setSingleShot(true);
-    connect(m_localNetworkLossTimer, &QTimer::timeout, this, [this, generation] {
+    QObject::connect(m_localNetworkLossTimer, &QTimer::timeout, &m_provider, [this, generation] {
         runDetached(_confirmLocalNetworkUnavailable(generation), QStringLiteral("network loss confirmation"));
     });
-    m_localNetworkLossTimer->start(m_timings.networkLossConfirmation);
+    m_localNetworkLossTimer->start(m_provider.m_timings.networkLossConfirmation);
 }
 
-QCoro::Task<> MdnsDeviceProvider::_confirmLocalNetworkUnavailable(int generation)
+QCoro::Task<> DeviceDiscovery::_confirmLocalNetworkUnavailable(int generation)
 {
     if (m_localNetworkLossTimer) {
         m_localNetworkLossTimer->deleteLater();
         m_localNetworkLossTimer = nullptr;
     }
-    if (m_isDisposed || m_networkGeneration != generation)
+    if (m_provider.m_isDisposed || m_networkGeneration != generation)
         co_return;
     QList<ConnectivityKind> kinds;
     try {
-        ConnectivityPlugin *connectivity = m_services.connectivity;
+        ConnectivityPlugin *connectivity = m_provider.m_services.connectivity;
         if (!connectivity)
             throw StateError(QStringLiteral("no connectivity monitor"));
         kinds = connectivity->current();
@@ -84,7 +86,7 @@ QCoro::Task<> MdnsDeviceProvider::_confirmLocalNetworkUnavailable(int generation
         logWarn(cat(QStringLiteral("复核局域网状态失败，保留当前设备连接等待心跳确认: "), errorText(error)));
         co_return;
     }
-    if (m_isDisposed || m_networkGeneration != generation)
+    if (m_provider.m_isDisposed || m_networkGeneration != generation)
         co_return;
     if (DeviceConnectivityPolicy::actionFor(kinds) == DeviceConnectivityAction::validateWithoutSuspendingConnection) {
         logInfo(cat(QStringLiteral("局域网接口已恢复，忽略瞬时网络不可用事件: "), kindsText(kinds)));
@@ -96,53 +98,53 @@ QCoro::Task<> MdnsDeviceProvider::_confirmLocalNetworkUnavailable(int generation
     co_await _stopDiscoveryAfterNetworkChange();
 }
 
-QCoro::Task<> MdnsDeviceProvider::_validateCurrentDeviceAfterWifiChange(int generation, ServiceInfo device)
+QCoro::Task<> DeviceDiscovery::_validateCurrentDeviceAfterWifiChange(int generation, ServiceInfo device)
 {
-    QPointer<MdnsDeviceProvider> self(this);
-    const bool onSubnet = co_await _isDeviceOnCurrentSubnet(device, QStringLiteral("wifi_changed"));
-    if (!self || m_isDisposed || m_networkGeneration != generation || !m_currentDevice || !_isSameIdentity(*m_currentDevice, device))
+    QPointer<MdnsDeviceProvider> self(&m_provider);
+    const bool onSubnet = co_await m_provider._isDeviceOnCurrentSubnet(device, QStringLiteral("wifi_changed"));
+    if (!self || m_provider.m_isDisposed || m_networkGeneration != generation || !m_provider.m_currentDevice || !MdnsDeviceProvider::_isSameIdentity(*m_provider.m_currentDevice, device))
         co_return;
     if (onSubnet) {
-        m_isDeviceReachable = true;
-        runDetached(checkHttpMainConnectionNow(QStringLiteral("wifi_changed_same_subnet")), QStringLiteral("check after wifi change"));
+        m_provider.m_isDeviceReachable = true;
+        runDetached(m_provider.checkHttpMainConnectionNow(QStringLiteral("wifi_changed_same_subnet")), QStringLiteral("check after wifi change"));
         co_return;
     }
     _invalidateTransportsForConfirmedNetworkChange();
-    _markCurrentDeviceSubnetMismatch(device);
+    m_provider._markCurrentDeviceSubnetMismatch(device);
 }
 
-void MdnsDeviceProvider::_invalidateTransportsForConfirmedNetworkChange()
+void DeviceDiscovery::_invalidateTransportsForConfirmedNetworkChange()
 {
-    if (auto operation = m_activeHttpMainConnection) {
+    if (auto operation = m_provider.m_activeHttpMainConnection) {
         delete operation->timeoutTimer;
         operation->timeoutTimer = nullptr;
         if (!operation->cancellationToken.isCancelled())
             operation->cancellationToken.cancel(QStringLiteral("network_changed"));
     }
-    m_activeHttpMainConnection.reset();
-    ++m_httpConnectionGeneration;
-    m_isConnecting = false;
-    _stopHttpHeartbeat();
+    m_provider.m_activeHttpMainConnection.reset();
+    ++m_provider.m_httpConnectionGeneration;
+    m_provider.m_isConnecting = false;
+    m_provider._stopHttpHeartbeat();
     NetworkUtils::resetDeviceHttpHealthClients();
-    api().http().resetHttpClient();
+    m_provider.api().http().resetHttpClient();
 }
 
-QCoro::Task<> MdnsDeviceProvider::_stopDiscoveryAfterNetworkChange()
+QCoro::Task<> DeviceDiscovery::_stopDiscoveryAfterNetworkChange()
 {
-    if (!m_isInitialized)
+    if (!m_provider.m_isInitialized)
         co_return;
-    QPointer<MdnsDeviceProvider> self(this);
+    QPointer<MdnsDeviceProvider> self(&m_provider);
     logInfo(QStringLiteral("网络断开，停止mDNS设备发现"));
     QString failure;
     try {
         m_discoveredDevices.clear();
-        if (m_currentDevice) {
-            m_isDeviceReachable = false;
-            _setDeviceFullyOffline(*m_currentDevice, QStringLiteral("wifi_disconnected"));
+        if (m_provider.m_currentDevice) {
+            m_provider.m_isDeviceReachable = false;
+            m_provider._setDeviceFullyOffline(*m_provider.m_currentDevice, QStringLiteral("wifi_disconnected"));
         }
         co_await stopScanning(QStringLiteral("network_unavailable"), std::nullopt, false);
         if (self)
-            _notify();
+            m_provider._notify();
     } catch (const std::exception &error) {
         failure = errorText(error);
     }
@@ -150,15 +152,15 @@ QCoro::Task<> MdnsDeviceProvider::_stopDiscoveryAfterNetworkChange()
         logWarn(cat(QStringLiteral("停止mDNS设备发现失败: "), failure));
 }
 
-QCoro::Task<> MdnsDeviceProvider::_restartDiscoveryAfterNetworkChange(int generation)
+QCoro::Task<> DeviceDiscovery::_restartDiscoveryAfterNetworkChange(int generation)
 {
-    if (!m_isInitialized || m_networkGeneration != generation)
+    if (!m_provider.m_isInitialized || m_networkGeneration != generation)
         co_return;
-    QPointer<MdnsDeviceProvider> self(this);
+    QPointer<MdnsDeviceProvider> self(&m_provider);
     _reconcileScanLifecycleWithScanner(QStringLiteral("network_change"));
-    if (isHttpMainPathUsable()) {
+    if (m_provider.isHttpMainPathUsable()) {
         logInfo(QStringLiteral("设备主连接仍在线，网络恢复后立即执行HTTP复检"));
-        runDetached(checkHttpMainConnectionNow(QStringLiteral("network_restored")), QStringLiteral("check after network restored"));
+        runDetached(m_provider.checkHttpMainConnectionNow(QStringLiteral("network_restored")), QStringLiteral("check after network restored"));
         co_return;
     }
     if (m_scanLifecycle.isActive() && m_scanLifecycle.networkGeneration() == generation) {
@@ -176,17 +178,17 @@ QCoro::Task<> MdnsDeviceProvider::_restartDiscoveryAfterNetworkChange(int genera
     } catch (const std::exception &error) {
         failure = errorText(error);
     }
-    if (!self || m_isDisposed)
+    if (!self || m_provider.m_isDisposed)
         co_return;
     if (!failure.isEmpty()) {
         logWarn(cat(QStringLiteral("重启mDNS设备发现失败: "), failure));
-        m_errorMessage = cat(QStringLiteral("网络变化后重启扫描失败: "), failure);
-        _notify();
+        m_provider.m_errorMessage = cat(QStringLiteral("网络变化后重启扫描失败: "), failure);
+        m_provider._notify();
         co_return;
     }
     if (m_networkGeneration != generation)
         co_return;
-    if (m_currentDevice)
-        runDetached(checkHttpMainConnectionNow(QStringLiteral("network_restored")), QStringLiteral("check after network restored"));
+    if (m_provider.m_currentDevice)
+        runDetached(m_provider.checkHttpMainConnectionNow(QStringLiteral("network_restored")), QStringLiteral("check after network restored"));
     logInfo(QStringLiteral("mDNS设备发现已恢复"));
 }

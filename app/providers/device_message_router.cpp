@@ -1,3 +1,5 @@
+#include "providers/device_message_router.h"
+
 #include "providers/mdns_device_provider.h"
 
 #include "core/utils/json_utils.h"
@@ -110,9 +112,9 @@ QString boolText(bool on)
 
 } // namespace
 
-std::optional<QString> MdnsDeviceProvider::_deviceSnForTables()
+std::optional<QString> DeviceMessageRouter::_deviceSnForTables()
 {
-    PreferencesUtils &prefs = m_preferences ? *m_preferences : (m_services.preferences ? *m_services.preferences : PreferencesUtils::instance());
+    PreferencesUtils &prefs = m_provider.m_preferences ? *m_provider.m_preferences : (m_provider.m_services.preferences ? *m_provider.m_services.preferences : PreferencesUtils::instance());
     prefs.init();
     const std::optional<QString> sn = prefs.getDeviceSn();
     if (!sn || sn->trimmed().isEmpty())
@@ -120,19 +122,19 @@ std::optional<QString> MdnsDeviceProvider::_deviceSnForTables()
     return sn->trimmed();
 }
 
-void MdnsDeviceProvider::_clearPendingRequests()
+void DeviceMessageRouter::_clearPendingRequests()
 {
-    m_favorites.m_pendingSongFavoriteRequests.clear();
-    m_favorites.m_pendingAlbumFavoriteRequests.clear();
-    m_favorites.m_pendingArtistFollowRequests.clear();
-    m_pendingQueueAddRequests.clear();
-    m_pendingStreamingAppLaunches.clear();
-    m_pendingStreamingAppRemoteControl.clear();
+    m_provider.m_favorites.m_pendingSongFavoriteRequests.clear();
+    m_provider.m_favorites.m_pendingAlbumFavoriteRequests.clear();
+    m_provider.m_favorites.m_pendingArtistFollowRequests.clear();
+    m_provider.m_libraryCommands.m_pendingQueueAddRequests.clear();
+    m_provider.m_remoteCommands.m_pendingStreamingAppLaunches.clear();
+    m_provider.m_remoteCommands.m_pendingStreamingAppRemoteControl.clear();
 }
 
-void MdnsDeviceProvider::_handleWebSocketMessage(const QString &text)
+void DeviceMessageRouter::_handleWebSocketMessage(const QString &text)
 {
-    if (m_isDisposed)
+    if (m_provider.m_isDisposed)
         return;
     const QString trimmed = text.trimmed();
     if (!looksLikeJson(trimmed)) {
@@ -155,7 +157,7 @@ void MdnsDeviceProvider::_handleWebSocketMessage(const QString &text)
             _cancelCurrentMusicInfoRefreshTimers();
 
         if ((!type || type->isEmpty()) && scanShaped) {
-            m_scanFolders._handleScanProgressUpdate(decoded);
+            m_provider.m_scanFolders._handleScanProgressUpdate(decoded);
             return;
         }
         const QString kind = type.value_or(QString());
@@ -187,14 +189,14 @@ void MdnsDeviceProvider::_handleWebSocketMessage(const QString &text)
             else if (status == QStringLiteral("fail"))
                 _handleCollectArtistFailure();
         } else if (kind == QStringLiteral("scan_progress") || kind == QStringLiteral("scan_sync_v2_event")) {
-            m_scanFolders._handleScanProgressUpdate(decoded);
+            m_provider.m_scanFolders._handleScanProgressUpdate(decoded);
         } else if (kind == QStringLiteral("returnOpticalDriveStatus")) {
             _handleOpticalDriveStatus(decoded);
         } else if (kind == QStringLiteral("returnSwitchToOpticalDrive")) {
             _handleSwitchToOpticalDrive(decoded);
         } else {
             if (scanShaped)
-                m_scanFolders._handleScanProgressUpdate(decoded);
+                m_provider.m_scanFolders._handleScanProgressUpdate(decoded);
             _handleStreamingAppResponse(text);
             _handleStreamingAppsLibraryResponse(text);
         }
@@ -203,7 +205,7 @@ void MdnsDeviceProvider::_handleWebSocketMessage(const QString &text)
     }
 }
 
-void MdnsDeviceProvider::_handleTextMessage(const QString &text)
+void DeviceMessageRouter::_handleTextMessage(const QString &text)
 {
     if (text == QStringLiteral("songAdd success"))
         _handleAddToPlaylistSuccess();
@@ -233,13 +235,13 @@ void MdnsDeviceProvider::_handleTextMessage(const QString &text)
 // The device has already applied the change when it confirms; the local cache is only a mirror,
 // so the screens hear of the confirmation and the pending entry goes whatever the cache answers.
 
-void MdnsDeviceProvider::_handleCollectSuccess()
+void DeviceMessageRouter::_handleCollectSuccess()
 {
     logInfo(QStringLiteral("收藏操作成功"));
-    const auto entry = newest(m_favorites.m_pendingSongFavoriteRequests);
+    const auto entry = newest(m_provider.m_favorites.m_pendingSongFavoriteRequests);
     if (!entry)
         return;
-    const PendingSongFavorite request = entry->second;
+    const DevicePendingSongFavorite request = entry->second;
     bool libraryWritten = false;
     try {
         const std::optional<QString> sn = _deviceSnForTables();
@@ -262,34 +264,34 @@ void MdnsDeviceProvider::_handleCollectSuccess()
     } catch (const std::exception &error) {
         logWarn(cat(QStringLiteral("更新数据库收藏状态失败: "), errorText(error)));
     }
-    removeKey(m_favorites.m_pendingSongFavoriteRequests, entry->first);
-    if (onFavoritesChanged)
-        onFavoritesChanged();
-    if (onSongFavoriteConfirmed)
-        onSongFavoriteConfirmed(request.songName, request.isFavorite);
-    if (libraryWritten && onLibraryDataChanged)
-        onLibraryDataChanged();
-    _notify();
+    removeKey(m_provider.m_favorites.m_pendingSongFavoriteRequests, entry->first);
+    if (m_provider.onFavoritesChanged)
+        m_provider.onFavoritesChanged();
+    if (m_provider.onSongFavoriteConfirmed)
+        m_provider.onSongFavoriteConfirmed(request.songName, request.isFavorite);
+    if (libraryWritten && m_provider.onLibraryDataChanged)
+        m_provider.onLibraryDataChanged();
+    m_provider._notify();
 }
 
-void MdnsDeviceProvider::_handleCollectFailure()
+void DeviceMessageRouter::_handleCollectFailure()
 {
     logInfo(QStringLiteral("收藏歌曲操作失败"));
-    const auto entry = newest(m_favorites.m_pendingSongFavoriteRequests);
+    const auto entry = newest(m_provider.m_favorites.m_pendingSongFavoriteRequests);
     if (!entry)
         return;
-    removeKey(m_favorites.m_pendingSongFavoriteRequests, entry->first);
-    if (onSongFavoriteFailed)
-        onSongFavoriteFailed(entry->second.songName, !entry->second.isFavorite);
+    removeKey(m_provider.m_favorites.m_pendingSongFavoriteRequests, entry->first);
+    if (m_provider.onSongFavoriteFailed)
+        m_provider.onSongFavoriteFailed(entry->second.songName, !entry->second.isFavorite);
 }
 
-void MdnsDeviceProvider::_handleCollectAlbumSuccess()
+void DeviceMessageRouter::_handleCollectAlbumSuccess()
 {
     logInfo(QStringLiteral("收藏专辑操作成功"));
-    const auto entry = newest(m_favorites.m_pendingAlbumFavoriteRequests);
+    const auto entry = newest(m_provider.m_favorites.m_pendingAlbumFavoriteRequests);
     if (!entry)
         return;
-    const PendingAlbumFavorite request = entry->second;
+    const DevicePendingAlbumFavorite request = entry->second;
     bool albumWritten = false;
     logInfo(cat(QStringLiteral("处理收藏专辑成功响应 - 专辑: "), request.albumName, QStringLiteral(", 艺术家: "), request.artistName,
                 QStringLiteral(", 收藏状态: "), boolText(request.isFavorite)));
@@ -307,33 +309,33 @@ void MdnsDeviceProvider::_handleCollectAlbumSuccess()
     } catch (const std::exception &error) {
         logWarn(cat(QStringLiteral("更新数据库专辑收藏状态失败: "), errorText(error)));
     }
-    removeKey(m_favorites.m_pendingAlbumFavoriteRequests, entry->first);
-    if (onFavoritesChanged)
-        onFavoritesChanged();
-    if (albumWritten && onLibraryDataChanged)
-        onLibraryDataChanged();
+    removeKey(m_provider.m_favorites.m_pendingAlbumFavoriteRequests, entry->first);
+    if (m_provider.onFavoritesChanged)
+        m_provider.onFavoritesChanged();
+    if (albumWritten && m_provider.onLibraryDataChanged)
+        m_provider.onLibraryDataChanged();
 }
 
-void MdnsDeviceProvider::_handleCollectAlbumFailure()
+void DeviceMessageRouter::_handleCollectAlbumFailure()
 {
     logInfo(QStringLiteral("收藏专辑操作失败"));
-    const auto entry = newest(m_favorites.m_pendingAlbumFavoriteRequests);
+    const auto entry = newest(m_provider.m_favorites.m_pendingAlbumFavoriteRequests);
     if (!entry)
         return;
-    removeKey(m_favorites.m_pendingAlbumFavoriteRequests, entry->first);
+    removeKey(m_provider.m_favorites.m_pendingAlbumFavoriteRequests, entry->first);
     logInfo(cat(QStringLiteral("已清除失败的收藏专辑请求: "), entry->second.albumName, QStringLiteral(" (艺术家: "), entry->second.artistName,
                 QStringLiteral(")")));
 }
 
-void MdnsDeviceProvider::_handleCollectArtistSuccess()
+void DeviceMessageRouter::_handleCollectArtistSuccess()
 {
     logInfo(QStringLiteral("收藏艺人操作成功"));
-    const auto entry = newest(m_favorites.m_pendingArtistFollowRequests);
+    const auto entry = newest(m_provider.m_favorites.m_pendingArtistFollowRequests);
     if (!entry)
         return;
-    const PendingArtistFollow request = entry->second;
+    const DevicePendingArtistFollow request = entry->second;
     bool artistWritten = false;
-    logInfo(cat(QStringLiteral("当前设备名称: "), m_currentDevice ? m_currentDevice->name : QString()));
+    logInfo(cat(QStringLiteral("当前设备名称: "), m_provider.m_currentDevice ? m_provider.m_currentDevice->name : QString()));
     try {
         const std::optional<QString> sn = _deviceSnForTables();
         logInfo(cat(QStringLiteral("当前连接设备SN: "), sn.value_or(QString())));
@@ -347,30 +349,30 @@ void MdnsDeviceProvider::_handleCollectArtistSuccess()
     } catch (const std::exception &error) {
         logWarn(cat(QStringLiteral("更新数据库艺人关注状态失败: "), errorText(error)));
     }
-    removeKey(m_favorites.m_pendingArtistFollowRequests, entry->first);
-    if (onFavoritesChanged)
-        onFavoritesChanged();
-    if (artistWritten && onLibraryDataChanged)
-        onLibraryDataChanged();
+    removeKey(m_provider.m_favorites.m_pendingArtistFollowRequests, entry->first);
+    if (m_provider.onFavoritesChanged)
+        m_provider.onFavoritesChanged();
+    if (artistWritten && m_provider.onLibraryDataChanged)
+        m_provider.onLibraryDataChanged();
 }
 
-void MdnsDeviceProvider::_handleCollectArtistFailure()
+void DeviceMessageRouter::_handleCollectArtistFailure()
 {
     logInfo(QStringLiteral("收藏艺人操作失败"));
-    const auto entry = newest(m_favorites.m_pendingArtistFollowRequests);
+    const auto entry = newest(m_provider.m_favorites.m_pendingArtistFollowRequests);
     if (!entry)
         return;
-    removeKey(m_favorites.m_pendingArtistFollowRequests, entry->first);
+    removeKey(m_provider.m_favorites.m_pendingArtistFollowRequests, entry->first);
     logInfo(cat(QStringLiteral("已清除失败的收藏艺人请求: "), entry->second.artistName));
 }
 
-void MdnsDeviceProvider::_handleAddToPlaylistSuccess()
+void DeviceMessageRouter::_handleAddToPlaylistSuccess()
 {
     logInfo(QStringLiteral("添加到播放列表操作成功"));
-    const auto entry = newest(m_pendingQueueAddRequests);
+    const auto entry = newest(m_provider.m_libraryCommands.m_pendingQueueAddRequests);
     if (!entry)
         return;
-    const PendingQueueAdd request = entry->second;
+    const DevicePendingQueueAdd request = entry->second;
     logInfo(cat(QStringLiteral("处理添加播放列表成功响应 - 歌曲: "), request.songName, QStringLiteral(", 路径: "), request.songPath));
     try {
         const std::optional<QString> sn = _deviceSnForTables();
@@ -384,22 +386,22 @@ void MdnsDeviceProvider::_handleAddToPlaylistSuccess()
     } catch (const std::exception &error) {
         logWarn(cat(QStringLiteral("更新数据库addPlay状态失败: "), errorText(error)));
     }
-    removeKey(m_pendingQueueAddRequests, entry->first);
+    removeKey(m_provider.m_libraryCommands.m_pendingQueueAddRequests, entry->first);
 }
 
-void MdnsDeviceProvider::_handleAddToPlaylistFailure(const QString &text)
+void DeviceMessageRouter::_handleAddToPlaylistFailure(const QString &text)
 {
     logInfo(cat(QStringLiteral("添加到播放列表操作失败: "), text));
-    const auto entry = newest(m_pendingQueueAddRequests);
+    const auto entry = newest(m_provider.m_libraryCommands.m_pendingQueueAddRequests);
     if (!entry)
         return;
-    removeKey(m_pendingQueueAddRequests, entry->first);
+    removeKey(m_provider.m_libraryCommands.m_pendingQueueAddRequests, entry->first);
     logInfo(cat(QStringLiteral("已清除失败的添加播放列表请求: "), entry->second.songName));
 }
 
 // ---- Streaming apps.
 
-void MdnsDeviceProvider::_handleStreamingAppResponse(const QString &text)
+void DeviceMessageRouter::_handleStreamingAppResponse(const QString &text)
 {
     const bool success = text.contains(QStringLiteral("streamingMedia success"));
     if (!success && !text.contains(QStringLiteral("streamingMedia fail")))
@@ -407,40 +409,40 @@ void MdnsDeviceProvider::_handleStreamingAppResponse(const QString &text)
     try {
         logInfo(cat(QStringLiteral("收到流媒体应用启动响应: "), text));
         logInfo(success ? QStringLiteral("流媒体应用启动成功") : QStringLiteral("流媒体应用启动失败"));
-        const auto launch = newest(m_pendingStreamingAppLaunches);
+        const auto launch = newest(m_provider.m_remoteCommands.m_pendingStreamingAppLaunches);
         if (!launch)
             return;
         const QString key = launch->first;
         const QString app = launch->second;
         bool remoteControl = true;
-        for (const auto &entry : std::as_const(m_pendingStreamingAppRemoteControl)) {
+        for (const auto &entry : std::as_const(m_provider.m_remoteCommands.m_pendingStreamingAppRemoteControl)) {
             if (entry.first == key)
                 remoteControl = entry.second;
         }
-        removeKey(m_pendingStreamingAppLaunches, key);
-        removeKey(m_pendingStreamingAppRemoteControl, key);
+        removeKey(m_provider.m_remoteCommands.m_pendingStreamingAppLaunches, key);
+        removeKey(m_provider.m_remoteCommands.m_pendingStreamingAppRemoteControl, key);
         if (success) {
             logInfo(cat(QStringLiteral("流媒体应用启动成功: "), app));
-            if (onStreamingAppLaunchResult)
-                onStreamingAppLaunchResult(app, true);
+            if (m_provider.onStreamingAppLaunchResult)
+                m_provider.onStreamingAppLaunchResult(app, true);
             if (remoteControl) {
                 logInfo(QStringLiteral("流媒体应用启动成功，准备启动远程控制功能"));
-                if (onStartRemoteControl)
-                    onStartRemoteControl();
+                if (m_provider.onStartRemoteControl)
+                    m_provider.onStartRemoteControl();
             } else {
                 logInfo(QStringLiteral("流媒体应用启动成功，跳过远程控制功能"));
             }
         } else {
             logInfo(cat(QStringLiteral("流媒体应用启动失败: "), app));
-            if (onStreamingAppLaunchResult)
-                onStreamingAppLaunchResult(app, false);
+            if (m_provider.onStreamingAppLaunchResult)
+                m_provider.onStreamingAppLaunchResult(app, false);
         }
     } catch (const std::exception &error) {
         logWarn(cat(QStringLiteral("处理流媒体应用启动响应异常: "), errorText(error)));
     }
 }
 
-void MdnsDeviceProvider::_handleStreamingAppsLibraryResponse(const QString &text)
+void DeviceMessageRouter::_handleStreamingAppsLibraryResponse(const QString &text)
 {
     if (!text.startsWith(u'{') || !text.endsWith(u'}'))
         return;
@@ -456,11 +458,11 @@ void MdnsDeviceProvider::_handleStreamingAppsLibraryResponse(const QString &text
             logWarn(cat(QStringLiteral("解析流媒体库数据失败: "), errorText(error)));
             return;
         }
-        m_streamingAppsLibrary = library;
+        m_provider.m_remoteCommands.m_streamingAppsLibrary = library;
         logInfo(cat(QStringLiteral("流媒体库数据已更新 - 应用: "), QString::number(library.streamApp.size()), QStringLiteral("个, 在线网盘: "),
                     QString::number(library.netfileApp.size()), QStringLiteral("个, 流媒体: "), QString::number(library.vlmMusicApp.size()),
                     QStringLiteral("个")));
-        _notify();
+        m_provider._notify();
     } catch (const std::exception &error) {
         logWarn(cat(QStringLiteral("处理流媒体库响应异常: "), errorText(error)));
     }
@@ -468,7 +470,7 @@ void MdnsDeviceProvider::_handleStreamingAppsLibraryResponse(const QString &text
 
 // ---- Connection information, session end, seek and play progress.
 
-void MdnsDeviceProvider::_handleReturnConnectInfo(const Json &message)
+void DeviceMessageRouter::_handleReturnConnectInfo(const Json &message)
 {
     try {
         const std::optional<QString> name = textMember(message, "device_name");
@@ -478,11 +480,11 @@ void MdnsDeviceProvider::_handleReturnConnectInfo(const Json &message)
         logInfo(cat(QStringLiteral("[设备信息] 收到设备信息: name="), orText(name, QStringLiteral("null")), QStringLiteral(", model="),
                     orText(model, QStringLiteral("null")), QStringLiteral(", ip="), orText(address, QStringLiteral("null")),
                     QStringLiteral(", sn="), orText(sn, QStringLiteral("null"))));
-        if (!m_currentDevice) {
+        if (!m_provider.m_currentDevice) {
             logInfo(QStringLiteral("[设备信息] 当前设备为空，跳过更新"));
             return;
         }
-        const ServiceInfo old = *m_currentDevice;
+        const ServiceInfo old = *m_provider.m_currentDevice;
         ServiceInfo next = old;
         if (name)
             next.name = *name;
@@ -498,9 +500,9 @@ void MdnsDeviceProvider::_handleReturnConnectInfo(const Json &message)
         const QString newSn = sn ? sn->trimmed() : QString();
         if (!newSn.isEmpty())
             next.sn = newSn;
-        m_currentDevice = next;
-        api().http().setMdnsDevice(next);
-        PreferencesUtils &prefs = m_preferences ? *m_preferences : PreferencesUtils::instance();
+        m_provider.m_currentDevice = next;
+        m_provider.api().http().setMdnsDevice(next);
+        PreferencesUtils &prefs = m_provider.m_preferences ? *m_provider.m_preferences : PreferencesUtils::instance();
         if (!newSn.isEmpty()) {
             try {
                 prefs.saveDeviceSn(newSn);
@@ -516,22 +518,22 @@ void MdnsDeviceProvider::_handleReturnConnectInfo(const Json &message)
         } catch (const std::exception &error) {
             logWarn(cat(QStringLiteral("[设备信息] 更新设备历史失败: "), errorText(error)));
         }
-        _notify();
+        m_provider._notify();
         logInfo(QStringLiteral("[设备信息] 设备信息更新完成"));
     } catch (const std::exception &error) {
         logWarn(cat(QStringLiteral("[设备信息] 处理设备信息失败: "), errorText(error)));
     }
 }
 
-void MdnsDeviceProvider::_handleReconnectFailure()
+void DeviceMessageRouter::_handleReconnectFailure()
 {
     logWarn(QStringLiteral("WebSocket重连失败，仅关闭按需实时会话，保留HTTP主连接"));
-    m_realtime._closeRealtimeSessionRequest(QStringLiteral("device_reconnect_failed"));
-    ws().disconnect();
-    _notify();
+    m_provider.m_realtime._closeRealtimeSessionRequest(QStringLiteral("device_reconnect_failed"));
+    m_provider.ws().disconnect();
+    m_provider._notify();
 }
 
-void MdnsDeviceProvider::_handleSeekFastRewind(const Json &message)
+void DeviceMessageRouter::_handleSeekFastRewind(const Json &message)
 {
     try {
         const auto it = message.find("progress");
@@ -543,14 +545,14 @@ void MdnsDeviceProvider::_handleSeekFastRewind(const Json &message)
             throw std::invalid_argument("progress is not an integer");
         const int percent = it->get<int>();
         logInfo(cat(QStringLiteral("收到快进快退进度更新: "), QString::number(percent), QStringLiteral("%")));
-        if (onSeekProgress)
-            onSeekProgress(percent);
+        if (m_provider.onSeekProgress)
+            m_provider.onSeekProgress(percent);
     } catch (const std::exception &error) {
         logWarn(cat(QStringLiteral("处理快进快退进度更新失败: "), errorText(error)));
     }
 }
 
-void MdnsDeviceProvider::_handlePlayProgress(const Json &message)
+void DeviceMessageRouter::_handlePlayProgress(const Json &message)
 {
     try {
         const qint64 position = millisMember(message, "current");
@@ -566,14 +568,14 @@ void MdnsDeviceProvider::_handlePlayProgress(const Json &message)
             m_lastProgressPositionMs = position;
             m_lastProgressDurationMs = duration;
         }
-        if (onPlayProgress)
-            onPlayProgress(position, duration, playing, source, mediaId, title, artist);
+        if (m_provider.onPlayProgress)
+            m_provider.onPlayProgress(position, duration, playing, source, mediaId, title, artist);
     } catch (const std::exception &error) {
         logWarn(cat(QStringLiteral("处理实时播放进度更新失败: "), errorText(error)));
     }
 }
 
-bool MdnsDeviceProvider::_shouldRefreshMusicInfoFromProgress(qint64 position, qint64 duration) const
+bool DeviceMessageRouter::_shouldRefreshMusicInfoFromProgress(qint64 position, qint64 duration) const
 {
     if (!m_lastProgressPositionMs || !m_lastProgressDurationMs || *m_lastProgressDurationMs <= 0 || duration <= 0)
         return false;
@@ -585,20 +587,20 @@ bool MdnsDeviceProvider::_shouldRefreshMusicInfoFromProgress(qint64 position, qi
     return durationChanged && restarted && wasWellIn;
 }
 
-void MdnsDeviceProvider::_scheduleCurrentMusicInfoRefresh(const QString &reason)
+void DeviceMessageRouter::_scheduleCurrentMusicInfoRefresh(const QString &reason)
 {
     _cancelCurrentMusicInfoRefreshTimers();
     m_musicInfoRefreshReason = reason;
     for (const std::chrono::milliseconds delay : kMusicInfoRefreshSteps) {
-        auto *timer = new QTimer(this);
+        auto *timer = new QTimer(&m_provider);
         timer->setSingleShot(true);
-        connect(timer, &QTimer::timeout, this, [this, timer, delay, reason] {
+        QObject::connect(timer, &QTimer::timeout, &m_provider, [this, timer, delay, reason] {
             m_musicInfoRefreshTimers.removeOne(timer);
             timer->deleteLater();
-            if (!m_isDisposed && m_realtime.isWebSocketConnected()) {
+            if (!m_provider.m_isDisposed && m_provider.m_realtime.isWebSocketConnected()) {
                 logInfo(cat(QStringLiteral("[MdnsDeviceProvider] 切歌后补拉当前音乐信息: "), reason, QStringLiteral(", delay="),
                             QString::number(delay.count()), QStringLiteral("ms")));
-                ws().queryCurrentMusicInfo();
+                m_provider.ws().queryCurrentMusicInfo();
                 if (m_musicInfoRefreshTimers.isEmpty())
                     m_musicInfoRefreshReason.reset();
             } else {
@@ -610,7 +612,7 @@ void MdnsDeviceProvider::_scheduleCurrentMusicInfoRefresh(const QString &reason)
     }
 }
 
-void MdnsDeviceProvider::_cancelCurrentMusicInfoRefreshTimers()
+void DeviceMessageRouter::_cancelCurrentMusicInfoRefreshTimers()
 {
     const QList<QTimer *> timers = m_musicInfoRefreshTimers;
     m_musicInfoRefreshTimers.clear();
@@ -623,7 +625,7 @@ void MdnsDeviceProvider::_cancelCurrentMusicInfoRefreshTimers()
 
 // ---- The optical drive.
 
-void MdnsDeviceProvider::_handleSwitchToOpticalDrive(const Json &message)
+void DeviceMessageRouter::_handleSwitchToOpticalDrive(const Json &message)
 {
     try {
         const std::optional<bool> switched = boolMember(message, "switchToOpticalDrive");
@@ -637,8 +639,8 @@ void MdnsDeviceProvider::_handleSwitchToOpticalDrive(const Json &message)
             if (mode == QStringLiteral("cd")) {
                 m_isCdMode = true;
                 logInfo(QStringLiteral("[CD切换] 已切换到CD模式，状态已更新: true"));
-                if (onDeviceDisconnected) {
-                    onDeviceDisconnected();
+                if (m_provider.onDeviceDisconnected) {
+                    m_provider.onDeviceDisconnected();
                     logInfo(QStringLiteral("[CD切换] 已清除本地音乐播放状态"));
                 }
             } else if (mode == QStringLiteral("local")) {
@@ -649,19 +651,19 @@ void MdnsDeviceProvider::_handleSwitchToOpticalDrive(const Json &message)
             } else {
                 m_isCdMode = true;
                 logInfo(QStringLiteral("[CD切换] CD模式状态已更新（兼容模式）: true"));
-                if (onDeviceDisconnected) {
-                    onDeviceDisconnected();
+                if (m_provider.onDeviceDisconnected) {
+                    m_provider.onDeviceDisconnected();
                     logInfo(QStringLiteral("[CD切换] 已清除本地音乐播放状态（兼容模式）"));
                 }
             }
         }
-        _notify();
+        m_provider._notify();
     } catch (const std::exception &error) {
         logWarn(cat(QStringLiteral("处理切换模式返回失败: "), errorText(error)));
     }
 }
 
-void MdnsDeviceProvider::_handleOpticalDriveStatus(const Json &message)
+void DeviceMessageRouter::_handleOpticalDriveStatus(const Json &message)
 {
     try {
         const std::optional<bool> present = boolMember(message, "opticalDriveStatus");
@@ -670,7 +672,7 @@ void MdnsDeviceProvider::_handleOpticalDriveStatus(const Json &message)
             return;
         }
         logInfo(cat(QStringLiteral("光驱状态: "), *present ? QStringLiteral("存在光驱") : QStringLiteral("未插入光驱")));
-        _notify();
+        m_provider._notify();
     } catch (const std::exception &error) {
         logWarn(cat(QStringLiteral("处理光驱状态返回失败: "), errorText(error)));
     }

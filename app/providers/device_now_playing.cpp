@@ -1,3 +1,5 @@
+#include "providers/device_playback_commands.h"
+
 #include "providers/mdns_device_provider.h"
 
 #include "providers/mdns_device_provider_p.h"
@@ -75,7 +77,7 @@ QCoro::Task<> runMixedQuery(QCoro::Task<bool> query, std::shared_ptr<SharedBool>
 
 } // namespace
 
-CurrentPlaylistResponse MdnsDeviceProvider::emptyQueueReply()
+CurrentPlaylistResponse DevicePlaybackCommands::emptyQueueReply()
 {
     CurrentPlaylistResponse reply;
     reply.code = 1;
@@ -83,7 +85,7 @@ CurrentPlaylistResponse MdnsDeviceProvider::emptyQueueReply()
     return reply;
 }
 
-void MdnsDeviceProvider::_resetNowPlayingV2State()
+void DevicePlaybackCommands::_resetNowPlayingV2State()
 {
     m_lastNowPlayingSnapshot.reset();
     m_nowPlayingServiceInstanceId.reset();
@@ -92,23 +94,23 @@ void MdnsDeviceProvider::_resetNowPlayingV2State()
     m_mixedSkipQueueFlag = false;
 }
 
-QCoro::Task<std::optional<NowPlayingSnapshot>> MdnsDeviceProvider::getNowPlayingV2(bool skipIfCurrentPlaylistRequestActive)
+QCoro::Task<std::optional<NowPlayingSnapshot>> DevicePlaybackCommands::getNowPlayingV2(bool skipIfCurrentPlaylistRequestActive)
 {
     if (skipIfCurrentPlaylistRequestActive && isCurrentPlaylistRequestActive()) {
         logInfo(QStringLiteral("当前播放列表请求进行中，跳过now-playing v2同步"));
         co_return std::nullopt;
     }
-    const std::optional<QString> address = currentAddress(m_currentDevice);
+    const std::optional<QString> address = currentAddress(m_provider.m_currentDevice);
     if (!address) {
         logWarn(QStringLiteral("无法获取有效的IP地址，无法获取now-playing v2"));
         co_return std::nullopt;
     }
-    QPointer<MdnsDeviceProvider> self(this);
+    QPointer<MdnsDeviceProvider> self(&m_provider);
     const TimelineMark before = markOf(m_nowPlayingServiceInstanceId, m_lastNowPlayingSnapshot);
     std::optional<NowPlayingSnapshot> snapshot;
     QString failure;
     try {
-        snapshot = co_await api().playback().getNowPlayingV2(*address);
+        snapshot = co_await m_provider.api().playback().getNowPlayingV2(*address);
     } catch (const std::exception &error) {
         failure = errorText(error);
     }
@@ -137,20 +139,20 @@ QCoro::Task<std::optional<NowPlayingSnapshot>> MdnsDeviceProvider::getNowPlaying
     co_return snapshot;
 }
 
-QCoro::Task<std::optional<CurrentPlaylistItem>> MdnsDeviceProvider::getCurrentPlayingMusic(bool skipIfCurrentPlaylistRequestActive)
+QCoro::Task<std::optional<CurrentPlaylistItem>> DevicePlaybackCommands::getCurrentPlayingMusic(bool skipIfCurrentPlaylistRequestActive)
 {
     if (skipIfCurrentPlaylistRequestActive && isCurrentPlaylistRequestActive()) {
         logInfo(QStringLiteral("当前播放列表请求进行中，跳过当前播放歌曲同步"));
         co_return std::nullopt;
     }
-    const std::optional<QString> address = currentAddress(m_currentDevice);
+    const std::optional<QString> address = currentAddress(m_provider.m_currentDevice);
     if (!address) {
         logWarn(QStringLiteral("无法获取有效的IP地址，无法获取当前播放歌曲"));
         co_return std::nullopt;
     }
     QString failure;
     try {
-        co_return co_await api().playback().getCurrentPlayingMusic(*address);
+        co_return co_await m_provider.api().playback().getCurrentPlayingMusic(*address);
     } catch (const std::exception &error) {
         failure = errorText(error);
     }
@@ -158,20 +160,20 @@ QCoro::Task<std::optional<CurrentPlaylistItem>> MdnsDeviceProvider::getCurrentPl
     co_return std::nullopt;
 }
 
-QCoro::Task<std::optional<nlohmann::ordered_json>> MdnsDeviceProvider::getMusicProgress()
+QCoro::Task<std::optional<nlohmann::ordered_json>> DevicePlaybackCommands::getMusicProgress()
 {
     if (isCurrentPlaylistRequestActive()) {
         logInfo(QStringLiteral("当前播放列表请求进行中，跳过播放进度同步"));
         co_return std::nullopt;
     }
-    const std::optional<QString> address = currentAddress(m_currentDevice);
+    const std::optional<QString> address = currentAddress(m_provider.m_currentDevice);
     if (!address) {
         logWarn(QStringLiteral("无法获取有效的IP地址，无法获取播放进度"));
         co_return std::nullopt;
     }
     QString failure;
     try {
-        co_return co_await api().playback().getMusicProgress(*address);
+        co_return co_await m_provider.api().playback().getMusicProgress(*address);
     } catch (const std::exception &error) {
         failure = errorText(error);
     }
@@ -179,20 +181,20 @@ QCoro::Task<std::optional<nlohmann::ordered_json>> MdnsDeviceProvider::getMusicP
     co_return std::nullopt;
 }
 
-QCoro::Task<CurrentPlaylistResponse> MdnsDeviceProvider::getCurrentPlaylist(int page, QString typePlay)
+QCoro::Task<CurrentPlaylistResponse> DevicePlaybackCommands::getCurrentPlaylist(int page, QString typePlay)
 {
-    const std::optional<QString> address = currentAddress(m_currentDevice);
+    const std::optional<QString> address = currentAddress(m_provider.m_currentDevice);
     if (!address) {
         logWarn(QStringLiteral("无法获取有效的IP地址，无法获取播放列表"));
         co_return emptyQueueReply();
     }
-    QPointer<MdnsDeviceProvider> self(this);
+    QPointer<MdnsDeviceProvider> self(&m_provider);
     // Counted as running until it ends, whatever way it ends; the reads that step aside look at it.
     ++m_currentPlaylistRequestCount;
     QString failure;
     std::optional<CurrentPlaylistResponse> reply;
     try {
-        reply = co_await api().playback().getCurrentPlaylist(*address, page, typePlay);
+        reply = co_await m_provider.api().playback().getCurrentPlaylist(*address, page, typePlay);
     } catch (const std::exception &error) {
         failure = errorText(error);
     }
@@ -208,23 +210,23 @@ QCoro::Task<CurrentPlaylistResponse> MdnsDeviceProvider::getCurrentPlaylist(int 
 
 // ---- The mixed queue.
 
-QString MdnsDeviceProvider::_buildMixedPlaybackSkipRouteKey(const QString &source) const
+QString DevicePlaybackCommands::_buildMixedPlaybackSkipRouteKey(const QString &source) const
 {
-    const QString address = m_currentDevice ? m_currentDevice->address : QString();
+    const QString address = m_provider.m_currentDevice ? m_provider.m_currentDevice->address : QString();
     const QString timeline = m_lastNowPlayingSnapshot ? m_lastNowPlayingSnapshot->timelineId() : QString();
     return cat(address, QStringLiteral("|"), timeline, QStringLiteral("|"), source.trimmed().toLower());
 }
 
-std::optional<bool> MdnsDeviceProvider::_readMixedPlaybackSkipRouteCache(const QString &key) const
+std::optional<bool> DevicePlaybackCommands::_readMixedPlaybackSkipRouteCache(const QString &key) const
 {
     if (m_mixedSkipRouteCacheKey != key || !m_mixedSkipRouteCachedAtMs)
         return std::nullopt;
-    if (monotonicNow() - *m_mixedSkipRouteCachedAtMs > kMixedSkipCacheMs)
+    if (m_provider.monotonicNow() - *m_mixedSkipRouteCachedAtMs > kMixedSkipCacheMs)
         return std::nullopt;
     return m_mixedSkipRouteCacheValue;
 }
 
-QCoro::Task<bool> MdnsDeviceProvider::_queryCurrentPlaylistMixedState(QString source)
+QCoro::Task<bool> DevicePlaybackCommands::_queryCurrentPlaylistMixedState(QString source)
 {
     const CurrentPlaylistResponse reply = co_await getCurrentPlaylist(0, QStringLiteral("default"));
     if ((reply.code != 1 && reply.code != 200) || reply.data.isEmpty())
@@ -232,7 +234,7 @@ QCoro::Task<bool> MdnsDeviceProvider::_queryCurrentPlaylistMixedState(QString so
     co_return queueMixesSources(source, reply.data);
 }
 
-QCoro::Task<bool> MdnsDeviceProvider::_isCurrentPlaylistMixed(QString source)
+QCoro::Task<bool> DevicePlaybackCommands::_isCurrentPlaylistMixed(QString source)
 {
     const QString key = _buildMixedPlaybackSkipRouteKey(source);
     if (const std::optional<bool> cached = _readMixedPlaybackSkipRouteCache(key))
@@ -246,14 +248,14 @@ QCoro::Task<bool> MdnsDeviceProvider::_isCurrentPlaylistMixed(QString source)
         m_mixedSkipQueryKey = key;
         // Weak: the connection lives inside the query and must not keep it alive.
         std::weak_ptr<SharedBool> weak = query;
-        QObject::connect(&query->done, &AsyncOnce::finished, this, [this, weak, key, source] {
+        QObject::connect(&query->done, &AsyncOnce::finished, &m_provider, [this, weak, key, source] {
             const std::shared_ptr<SharedBool> query = weak.lock();
             if (!query)
                 return;
             // An answer for a device, timeline or source that moved on meanwhile is dropped.
             if (_buildMixedPlaybackSkipRouteKey(source) == key) {
                 m_mixedSkipRouteCacheKey = key;
-                m_mixedSkipRouteCachedAtMs = monotonicNow();
+                m_mixedSkipRouteCachedAtMs = m_provider.monotonicNow();
                 m_mixedSkipRouteCacheValue = query->result;
                 _updateMixedPlaybackSkipQueueState(query->result);
             }
@@ -266,7 +268,7 @@ QCoro::Task<bool> MdnsDeviceProvider::_isCurrentPlaylistMixed(QString source)
     }
     if (query->done.isDone())
         co_return copyOf(query->result);
-    QPointer<MdnsDeviceProvider> self(this);
+    QPointer<MdnsDeviceProvider> self(&m_provider);
     std::shared_ptr<AsyncOnce> done(query, &query->done);
     const std::optional<bool> finished = co_await withTimeout<bool>(
         [](std::shared_ptr<AsyncOnce> d) -> QCoro::Task<bool> {
@@ -279,7 +281,7 @@ QCoro::Task<bool> MdnsDeviceProvider::_isCurrentPlaylistMixed(QString source)
     co_return copyOf(query->result);
 }
 
-QCoro::Task<MixedPlaybackSkipCommandRoute> MdnsDeviceProvider::_resolveMixedPlaybackSkipRoute(QString source)
+QCoro::Task<MixedPlaybackSkipCommandRoute> DevicePlaybackCommands::_resolveMixedPlaybackSkipRoute(QString source)
 {
     bool mixed = false;
     if (MixedPlaybackSkipControlPolicy::isManagedSkipSource(source))
@@ -287,7 +289,7 @@ QCoro::Task<MixedPlaybackSkipCommandRoute> MdnsDeviceProvider::_resolveMixedPlay
     co_return MixedPlaybackSkipControlPolicy::resolveCommandRoute(source, mixed);
 }
 
-MixedPlaybackSkipCommandRoute MdnsDeviceProvider::_resolveCachedMixedPlaybackSkipRoute(const QString &source) const
+MixedPlaybackSkipCommandRoute DevicePlaybackCommands::_resolveCachedMixedPlaybackSkipRoute(const QString &source) const
 {
     bool mixed = false;
     if (MixedPlaybackSkipControlPolicy::isManagedSkipSource(source))
@@ -295,7 +297,7 @@ MixedPlaybackSkipCommandRoute MdnsDeviceProvider::_resolveCachedMixedPlaybackSki
     return MixedPlaybackSkipControlPolicy::resolveCommandRoute(source, mixed);
 }
 
-void MdnsDeviceProvider::_refreshMixedPlaybackSkipQueueState(const NowPlayingSnapshot &snapshot)
+void DevicePlaybackCommands::_refreshMixedPlaybackSkipQueueState(const NowPlayingSnapshot &snapshot)
 {
     if (snapshot.hasActivePlayback && MixedPlaybackSkipControlPolicy::isManagedSkipSource(snapshot.packageName)) {
         runDetached(_isCurrentPlaylistMixed(snapshot.packageName), QStringLiteral("mixed queue refresh"));
@@ -304,19 +306,19 @@ void MdnsDeviceProvider::_refreshMixedPlaybackSkipQueueState(const NowPlayingSna
     _updateMixedPlaybackSkipQueueState(false);
 }
 
-void MdnsDeviceProvider::_updateMixedPlaybackSkipQueueState(bool flag)
+void DevicePlaybackCommands::_updateMixedPlaybackSkipQueueState(bool flag)
 {
-    const std::optional<QString> address = m_currentDevice ? std::optional<QString>(m_currentDevice->address) : std::nullopt;
+    const std::optional<QString> address = m_provider.m_currentDevice ? std::optional<QString>(m_provider.m_currentDevice->address) : std::nullopt;
     if (m_mixedSkipQueueAddress == address && m_mixedSkipQueueFlag == flag)
         return;
     m_mixedSkipQueueAddress = address;
     m_mixedSkipQueueFlag = flag;
-    _notify();
+    m_provider._notify();
 }
 
-bool MdnsDeviceProvider::isMixedPlaybackSkipQueue() const
+bool DevicePlaybackCommands::isMixedPlaybackSkipQueue() const
 {
-    if (!m_currentDevice || m_mixedSkipQueueAddress != m_currentDevice->address)
+    if (!m_provider.m_currentDevice || m_mixedSkipQueueAddress != m_provider.m_currentDevice->address)
         return false;
     return m_mixedSkipQueueFlag;
 }

@@ -1,3 +1,5 @@
+#include "providers/device_remote_commands.h"
+
 #include "providers/mdns_device_provider.h"
 
 #include "providers/mdns_device_provider_p.h"
@@ -35,45 +37,45 @@ QString nonEmptyOrLauncher(const QString &app)
 
 // ---- Remote keys.
 
-QCoro::Task<bool> MdnsDeviceProvider::sendUpKeyViaWebSocket()
+QCoro::Task<bool> DeviceRemoteCommands::sendUpKeyViaWebSocket()
 {
     co_return co_await _sendRemoteKeyCommand(QStringLiteral("上键指令"), QStringLiteral("up"), std::nullopt);
 }
 
-QCoro::Task<bool> MdnsDeviceProvider::sendDownKeyViaWebSocket()
+QCoro::Task<bool> DeviceRemoteCommands::sendDownKeyViaWebSocket()
 {
     co_return co_await _sendRemoteKeyCommand(QStringLiteral("下键指令"), QStringLiteral("down"), std::nullopt);
 }
 
-QCoro::Task<bool> MdnsDeviceProvider::sendLeftKeyViaWebSocket()
+QCoro::Task<bool> DeviceRemoteCommands::sendLeftKeyViaWebSocket()
 {
     co_return co_await _sendRemoteKeyCommand(QStringLiteral("左键指令"), QStringLiteral("left"), std::nullopt);
 }
 
-QCoro::Task<bool> MdnsDeviceProvider::sendRightKeyViaWebSocket()
+QCoro::Task<bool> DeviceRemoteCommands::sendRightKeyViaWebSocket()
 {
     co_return co_await _sendRemoteKeyCommand(QStringLiteral("右键指令"), QStringLiteral("right"), std::nullopt);
 }
 
-QCoro::Task<bool> MdnsDeviceProvider::sendOkKeyViaWebSocket()
+QCoro::Task<bool> DeviceRemoteCommands::sendOkKeyViaWebSocket()
 {
     co_return co_await _sendRemoteKeyCommand(QStringLiteral("OK键指令"), QStringLiteral("ok"), std::nullopt);
 }
 
-QCoro::Task<bool> MdnsDeviceProvider::sendHomeKeyViaWebSocket()
+QCoro::Task<bool> DeviceRemoteCommands::sendHomeKeyViaWebSocket()
 {
     co_return co_await _sendRemoteKeyCommand(QStringLiteral("HOME键指令"), std::nullopt, QStringLiteral("home"));
 }
 
-QCoro::Task<bool> MdnsDeviceProvider::sendBackKeyViaWebSocket()
+QCoro::Task<bool> DeviceRemoteCommands::sendBackKeyViaWebSocket()
 {
     co_return co_await _sendRemoteKeyCommand(QStringLiteral("返回键指令"), std::nullopt, QStringLiteral("back"));
 }
 
-bool MdnsDeviceProvider::_sendRemoteKeyFrame(const QString &label, const std::optional<QString> &direction,
+bool DeviceRemoteCommands::_sendRemoteKeyFrame(const QString &label, const std::optional<QString> &direction,
                                              const std::optional<QString> &systemKey)
 {
-    if (!_mayUseWebSocketFallback(DeviceCommand::remoteKey)) {
+    if (!m_provider.m_playbackCommands._mayUseWebSocketFallback(DeviceCommand::remoteKey)) {
         logWarn(cat(QStringLiteral("WebSocket未连接，无法发送"), label));
         return false;
     }
@@ -86,7 +88,7 @@ bool MdnsDeviceProvider::_sendRemoteKeyFrame(const QString &label, const std::op
             message["type"] = "system_key";
             message["key"] = systemKey.value_or(QString()).toStdString();
         }
-        if (ws().sendMessage(QString::fromStdString(message.dump()))) {
+        if (m_provider.ws().sendMessage(QString::fromStdString(message.dump()))) {
             logInfo(cat(QStringLiteral("WebSocket兜底"), label, QStringLiteral("发送成功: "), frameSummary(message)));
             return true;
         }
@@ -97,19 +99,19 @@ bool MdnsDeviceProvider::_sendRemoteKeyFrame(const QString &label, const std::op
     return false;
 }
 
-QCoro::Task<bool> MdnsDeviceProvider::_sendRemoteKeyCommand(QString label, std::optional<QString> direction, std::optional<QString> systemKey)
+QCoro::Task<bool> DeviceRemoteCommands::_sendRemoteKeyCommand(QString label, std::optional<QString> direction, std::optional<QString> systemKey)
 {
-    if (!isHttpMainPathUsable() && !m_realtime.isWebSocketConnected()) {
+    if (!m_provider.isHttpMainPathUsable() && !m_provider.m_realtime.isWebSocketConnected()) {
         logWarn(cat(QStringLiteral("主控制面不可用，无法发送"), label));
         co_return false;
     }
-    if (isHttpMainPathUsable()) {
-        QPointer<MdnsDeviceProvider> self(this);
-        const QString address = m_currentDevice->address;
+    if (m_provider.isHttpMainPathUsable()) {
+        QPointer<MdnsDeviceProvider> self(&m_provider);
+        const QString address = m_provider.m_currentDevice->address;
         QString failure;
         bool ok = false;
         try {
-            ok = co_await api().remoteControl().sendRemoteKeyCommand(address, direction, systemKey);
+            ok = co_await m_provider.api().remoteControl().sendRemoteKeyCommand(address, direction, systemKey);
         } catch (const std::exception &error) {
             failure = errorText(error);
         }
@@ -129,7 +131,7 @@ QCoro::Task<bool> MdnsDeviceProvider::_sendRemoteKeyCommand(QString label, std::
 
 // ---- The player's display.
 
-QString MdnsDeviceProvider::playerDisplayTarget(DevicePlayerDisplayMode mode)
+QString DeviceRemoteCommands::playerDisplayTarget(DevicePlayerDisplayMode mode)
 {
     switch (mode) {
     case DevicePlayerDisplayMode::player: return QStringLiteral("player");
@@ -141,26 +143,26 @@ QString MdnsDeviceProvider::playerDisplayTarget(DevicePlayerDisplayMode mode)
     return QString();
 }
 
-bool MdnsDeviceProvider::_isPlayerDisplayRequestStillValid(const QString &address, int generation) const
+bool DeviceRemoteCommands::_isPlayerDisplayRequestStillValid(const QString &address, int generation) const
 {
-    return !m_isDisposed && m_currentDevice && m_currentDevice->address == address && m_httpConnectionGeneration == generation
-        && isHttpMainPathUsable();
+    return !m_provider.m_isDisposed && m_provider.m_currentDevice && m_provider.m_currentDevice->address == address && m_provider.m_httpConnectionGeneration == generation
+        && m_provider.isHttpMainPathUsable();
 }
 
-QCoro::Task<bool> MdnsDeviceProvider::showDevicePlayerDisplay(DevicePlayerDisplayMode mode)
+QCoro::Task<bool> DeviceRemoteCommands::showDevicePlayerDisplay(DevicePlayerDisplayMode mode)
 {
     const QString target = playerDisplayTarget(mode);
-    if (!isHttpMainPathUsable()) {
+    if (!m_provider.isHttpMainPathUsable()) {
         logWarn(cat(QStringLiteral("主控制面不可用，无法切换播放器展示页面("), target, QStringLiteral(")")));
         co_return false;
     }
-    const QString address = m_currentDevice->address;
-    const int generation = m_httpConnectionGeneration;
+    const QString address = m_provider.m_currentDevice->address;
+    const int generation = m_provider.m_httpConnectionGeneration;
     // Join the tail of the chain: this switch runs when every earlier one has finished.
     const std::shared_ptr<AsyncOnce> previous = m_playerDisplayTail;
     const auto mine = std::make_shared<AsyncOnce>();
     m_playerDisplayTail = mine;
-    QPointer<MdnsDeviceProvider> self(this);
+    QPointer<MdnsDeviceProvider> self(&m_provider);
     if (previous)
         co_await awaitCompletion(previous);
     bool result = false;
@@ -178,10 +180,10 @@ QCoro::Task<bool> MdnsDeviceProvider::showDevicePlayerDisplay(DevicePlayerDispla
     co_return result;
 }
 
-QCoro::Task<bool> MdnsDeviceProvider::_showDevicePlayerDisplaySerially(DevicePlayerDisplayMode mode, int generation, QString address)
+QCoro::Task<bool> DeviceRemoteCommands::_showDevicePlayerDisplaySerially(DevicePlayerDisplayMode mode, int generation, QString address)
 {
     const QString target = playerDisplayTarget(mode);
-    QPointer<MdnsDeviceProvider> self(this);
+    QPointer<MdnsDeviceProvider> self(&m_provider);
     QString failure;
     try {
         if (!_isPlayerDisplayRequestStillValid(address, generation)) {
@@ -192,7 +194,7 @@ QCoro::Task<bool> MdnsDeviceProvider::_showDevicePlayerDisplaySerially(DevicePla
             m_lastShownPlayerDisplayMode == DevicePlayerDisplayMode::artLyrics && mode != DevicePlayerDisplayMode::artLyrics;
         bool deviceHandlesArtLyrics = false;
         if (leavesArtLyrics) {
-            const ServiceCapabilitiesProbeResult probe = co_await _loadServiceCapabilities(false);
+            const ServiceCapabilitiesProbeResult probe = co_await m_provider._loadServiceCapabilities(false);
             if (!self || !_isPlayerDisplayRequestStillValid(address, generation)) {
                 if (self)
                     logInfo(inParens(QStringLiteral("[HTTP] 丢弃已被新指令取代的播放器展示请求"), target));
@@ -216,7 +218,7 @@ QCoro::Task<bool> MdnsDeviceProvider::_showDevicePlayerDisplaySerially(DevicePla
                     co_return false;
             }
         }
-        bool ok = co_await api().remoteControl().showPlayerDisplay(address, target);
+        bool ok = co_await m_provider.api().remoteControl().showPlayerDisplay(address, target);
         if (!self || !_isPlayerDisplayRequestStillValid(address, generation)) {
             if (self)
                 logInfo(inParens(QStringLiteral("[HTTP] 忽略过期的播放器展示执行结果"), target));
@@ -234,7 +236,7 @@ QCoro::Task<bool> MdnsDeviceProvider::_showDevicePlayerDisplaySerially(DevicePla
             }
             if (!self || !_isPlayerDisplayRequestStillValid(address, generation))
                 co_return false;
-            ok = co_await api().remoteControl().showPlayerDisplay(address, target);
+            ok = co_await m_provider.api().remoteControl().showPlayerDisplay(address, target);
             if (!self || !_isPlayerDisplayRequestStillValid(address, generation))
                 co_return false;
         }
@@ -254,40 +256,40 @@ QCoro::Task<bool> MdnsDeviceProvider::_showDevicePlayerDisplaySerially(DevicePla
 
 // ---- Streaming apps.
 
-void MdnsDeviceProvider::_recordStreamingAppLaunch(const QString &key, const QString &responseAppName, bool startRemoteControl)
+void DeviceRemoteCommands::_recordStreamingAppLaunch(const QString &key, const QString &responseAppName, bool startRemoteControl)
 {
     m_pendingStreamingAppLaunches.append({key, responseAppName});
     m_pendingStreamingAppRemoteControl.append({key, startRemoteControl});
 }
 
-QCoro::Task<bool> MdnsDeviceProvider::sendStreamingAppLaunchCommand(QString appName, std::optional<QString> packageName,
+QCoro::Task<bool> DeviceRemoteCommands::sendStreamingAppLaunchCommand(QString appName, std::optional<QString> packageName,
                                                                     std::optional<QString> responseAppName, bool startRemoteControl)
 {
     const QString app = nonEmptyOrLauncher(appName);
     const QString reportAs = responseAppName.value_or(app);
     const QString package = packageName.value_or(QString()).trimmed();
-    QPointer<MdnsDeviceProvider> self(this);
+    QPointer<MdnsDeviceProvider> self(&m_provider);
     QString failure;
     try {
-        if (isHttpMainPathUsable()) {
+        if (m_provider.isHttpMainPathUsable()) {
             std::optional<QString> sentPackage;
             if (!package.isEmpty())
                 sentPackage = package;
-            const bool ok = co_await api().streamingApps().launchStreamingApp(app, sentPackage);
+            const bool ok = co_await m_provider.api().streamingApps().launchStreamingApp(app, sentPackage);
             if (!self)
                 co_return false;
             if (ok) {
                 // Over HTTP the acknowledgement is the answer: report it at once, keep nothing.
-                const QString key = _pendingKey(app);
+                const QString key = m_provider._pendingKey(app);
                 _recordStreamingAppLaunch(key, reportAs, startRemoteControl);
                 logInfo(cat(QStringLiteral("[HTTP主路径] 流媒体应用启动指令发送成功: "), app));
                 if (!package.isEmpty())
                     logInfo(cat(QStringLiteral("[HTTP主路径] 流媒体应用包名: "), package));
-                if (onStreamingAppLaunchResult)
-                    onStreamingAppLaunchResult(reportAs, true);
+                if (m_provider.onStreamingAppLaunchResult)
+                    m_provider.onStreamingAppLaunchResult(reportAs, true);
                 if (startRemoteControl) {
-                    if (onStartRemoteControl)
-                        onStartRemoteControl();
+                    if (m_provider.onStartRemoteControl)
+                        m_provider.onStartRemoteControl();
                 } else {
                     logInfo(QStringLiteral("[HTTP主路径] 流媒体应用启动成功，跳过远程控制启动"));
                 }
@@ -296,7 +298,7 @@ QCoro::Task<bool> MdnsDeviceProvider::sendStreamingAppLaunchCommand(QString appN
                 co_return true;
             }
         }
-        if (!_mayUseWebSocketFallback(DeviceCommand::streamingAppLaunch)) {
+        if (!m_provider.m_playbackCommands._mayUseWebSocketFallback(DeviceCommand::streamingAppLaunch)) {
             logWarn(QStringLiteral("主控制面/WebSocket均不可用，无法发送流媒体应用启动指令"));
             co_return false;
         }
@@ -305,11 +307,11 @@ QCoro::Task<bool> MdnsDeviceProvider::sendStreamingAppLaunchCommand(QString appN
         message["streaming_media_type"] = app.toStdString();
         if (!package.isEmpty())
             message["package_name"] = package.toStdString();
-        if (!ws().sendMessage(QString::fromStdString(message.dump()))) {
+        if (!m_provider.ws().sendMessage(QString::fromStdString(message.dump()))) {
             logWarn(QStringLiteral("WebSocket流媒体应用启动指令发送失败"));
             co_return false;
         }
-        _recordStreamingAppLaunch(_pendingKey(app), reportAs, startRemoteControl);
+        _recordStreamingAppLaunch(m_provider._pendingKey(app), reportAs, startRemoteControl);
         logInfo(cat(QStringLiteral("WebSocket流媒体应用启动指令发送成功: "), frameSummary(message)));
         logInfo(cat(QStringLiteral("流媒体应用: "), app));
         if (!package.isEmpty())
@@ -322,22 +324,22 @@ QCoro::Task<bool> MdnsDeviceProvider::sendStreamingAppLaunchCommand(QString appN
     co_return false;
 }
 
-QCoro::Task<bool> MdnsDeviceProvider::getStreamingAppsLibrary()
+QCoro::Task<bool> DeviceRemoteCommands::getStreamingAppsLibrary()
 {
-    QPointer<MdnsDeviceProvider> self(this);
-    if (isHttpMainPathUsable()) {
+    QPointer<MdnsDeviceProvider> self(&m_provider);
+    if (m_provider.isHttpMainPathUsable()) {
         // Lists can be asked for while another is on its way: an answer to an older request never
         // replaces the list a newer one has already brought.
         const quint64 ticket = ++m_streamingAppsAsked;
         std::optional<Json> reply;
         try {
-            reply = co_await api().streamingApps().getStreamingApps();
+            reply = co_await m_provider.api().streamingApps().getStreamingApps();
         } catch (const std::exception &) {
             reply.reset();
         }
         if (!self)
             co_return false;
-        if (reply && reply->is_object() && ticket < self->m_streamingAppsTaken)
+        if (reply && reply->is_object() && ticket < m_streamingAppsTaken)
             co_return true;
         if (reply && reply->is_object()) {
             QString readError;
@@ -348,20 +350,20 @@ QCoro::Task<bool> MdnsDeviceProvider::getStreamingAppsLibrary()
                 readError = errorText(error);
             }
             if (readError.isEmpty()) {
-                _notify();
+                m_provider._notify();
                 logInfo(QStringLiteral("[HTTP主路径] 流媒体库获取成功"));
                 co_return true;
             }
             logWarn(cat(QStringLiteral("[HTTP主路径] 流媒体库解析失败，尝试已有WebSocket兜底: "), readError));
         }
     }
-    if (!_mayUseWebSocketFallback(DeviceCommand::streamingAppsLibrary)) {
+    if (!m_provider.m_playbackCommands._mayUseWebSocketFallback(DeviceCommand::streamingAppsLibrary)) {
         logWarn(QStringLiteral("HTTP流媒体库请求失败，且当前没有按需实时会话"));
         co_return false;
     }
     try {
         const QString text = QStringLiteral(R"({"type":"search_third_app"})");
-        if (ws().sendMessage(text)) {
+        if (m_provider.ws().sendMessage(text)) {
             logInfo(QStringLiteral("WebSocket获取流媒体库指令发送成功: type=search_third_app"));
             co_return true;
         }

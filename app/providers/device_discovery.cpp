@@ -1,3 +1,5 @@
+#include "providers/device_discovery.h"
+
 #include "providers/mdns_device_provider.h"
 
 #include "providers/mdns_device_provider_p.h"
@@ -48,7 +50,15 @@ bool isSameCurrentDevice(const ServiceInfo &current, const ServiceInfo &record)
 
 } // namespace
 
-QString MdnsDeviceProvider::_formatDiscoveryDevice(const ServiceInfo &device)
+DeviceDiscovery::DeviceDiscovery(MdnsDeviceProvider &provider)
+    : m_provider(provider)
+{
+}
+
+// Out of line: the scanner's type is complete here.
+DeviceDiscovery::~DeviceDiscovery() = default;
+
+QString DeviceDiscovery::_formatDiscoveryDevice(const ServiceInfo &device)
 {
     std::optional<QString> commonIp = attribute(device, QStringLiteral("commonIp"));
     if (!commonIp)
@@ -59,18 +69,18 @@ QString MdnsDeviceProvider::_formatDiscoveryDevice(const ServiceInfo &device)
                QStringLiteral(", commonIp="), trimmedOrNull(commonIp));
 }
 
-bool MdnsDeviceProvider::_isScanning() const
+bool DeviceDiscovery::_isScanning() const
 {
     if (!m_scanLifecycle.isActive())
         return false;
-    if (!m_isInitialized || !m_dualScanner)
+    if (!m_provider.m_isInitialized || !m_dualScanner)
         return true;
     return m_dualScanner->isScanning();
 }
 
-void MdnsDeviceProvider::_reconcileScanLifecycleWithScanner(const QString &reason)
+void DeviceDiscovery::_reconcileScanLifecycleWithScanner(const QString &reason)
 {
-    if (!m_isInitialized || !m_dualScanner || !m_scanLifecycle.isActive() || m_dualScanner->isScanning())
+    if (!m_provider.m_isInitialized || !m_dualScanner || !m_scanLifecycle.isActive() || m_dualScanner->isScanning())
         return;
     m_scanLifecycle.beginStop();
     m_registry.invalidateSession();
@@ -78,7 +88,7 @@ void MdnsDeviceProvider::_reconcileScanLifecycleWithScanner(const QString &reaso
     logInfo(cat(QStringLiteral("[MdnsDeviceProvider] 底层扫描已结束，修正Provider扫描状态: reason="), reason));
 }
 
-std::optional<DiscoveryScanStart> MdnsDeviceProvider::_beginScanStart()
+std::optional<DiscoveryScanStart> DeviceDiscovery::_beginScanStart()
 {
     const std::optional<DiscoveryScanStart> start = m_scanLifecycle.beginStart(m_networkGeneration);
     if (!start)
@@ -86,21 +96,21 @@ std::optional<DiscoveryScanStart> MdnsDeviceProvider::_beginScanStart()
     const int session = m_registry.beginSession(m_discoveredDevices);
     m_verificationsInFlight.clear();
     m_discoveredDevices = QList<ServiceInfo>();
-    if (isHttpMainPathUsable()) {
+    if (m_provider.isHttpMainPathUsable()) {
         // The connected device stays listed without a probe.
-        m_registry.remember(*m_currentDevice);
-        m_registry.recordVerified(session, *m_currentDevice);
+        m_registry.remember(*m_provider.m_currentDevice);
+        m_registry.recordVerified(session, *m_provider.m_currentDevice);
         m_discoveredDevices = m_registry.verifiedDevices();
     }
-    m_errorMessage.reset();
-    _notify();
+    m_provider.m_errorMessage.reset();
+    m_provider._notify();
     runDetached(_verifyKnownDiscoveryCandidates(session), QStringLiteral("verify carried-over candidates"));
     return start;
 }
 
-QCoro::Task<bool> MdnsDeviceProvider::_completeScanStart(DiscoveryScanStart start, QString reason)
+QCoro::Task<bool> DeviceDiscovery::_completeScanStart(DiscoveryScanStart start, QString reason)
 {
-    QPointer<MdnsDeviceProvider> self(this);
+    QPointer<MdnsDeviceProvider> self(&m_provider);
     QString failure;
     try {
         co_await m_dualScanner->startScanning();
@@ -113,8 +123,8 @@ QCoro::Task<bool> MdnsDeviceProvider::_completeScanStart(DiscoveryScanStart star
         if (m_scanLifecycle.markStartFailed(start.generation)) {
             m_registry.invalidateSession();
             m_verificationsInFlight.clear();
-            m_errorMessage = cat(QStringLiteral("启动双协议扫描失败: "), failure);
-            _notify();
+            m_provider.m_errorMessage = cat(QStringLiteral("启动双协议扫描失败: "), failure);
+            m_provider._notify();
             // A computer without a joinable network fails every start the same way: one warning.
             const QString line = cat(QStringLiteral("[MdnsDeviceProvider] 启动扫描失败: "), failure);
             if (m_dualScanner->startFailureRepeated())
@@ -127,7 +137,7 @@ QCoro::Task<bool> MdnsDeviceProvider::_completeScanStart(DiscoveryScanStart star
         }
         co_return false;
     }
-    if (!m_isDisposed && start.generation == m_scanLifecycle.generation() && m_scanLifecycle.isActive() && m_dualScanner->isScanning()) {
+    if (!m_provider.m_isDisposed && start.generation == m_scanLifecycle.generation() && m_scanLifecycle.isActive() && m_dualScanner->isScanning()) {
         logInfo(cat(QStringLiteral("[MdnsDeviceProvider] 双协议mDNS扫描已启动: operation="), QString::number(start.generation),
                     QStringLiteral(", lease="), QString::number(start.leaseId), QStringLiteral(", network="),
                     QString::number(start.networkGeneration), QStringLiteral(", reason="), reason));
@@ -138,11 +148,11 @@ QCoro::Task<bool> MdnsDeviceProvider::_completeScanStart(DiscoveryScanStart star
     co_return false;
 }
 
-QCoro::Task<> MdnsDeviceProvider::startScanning(QString reason)
+QCoro::Task<> DeviceDiscovery::startScanning(QString reason)
 {
-    QPointer<MdnsDeviceProvider> self(this);
-    co_await initialize();
-    if (!self || m_isDisposed || !m_isInitialized)
+    QPointer<MdnsDeviceProvider> self(&m_provider);
+    co_await m_provider.initialize();
+    if (!self || m_provider.m_isDisposed || !m_provider.m_isInitialized)
         co_return;
     _reconcileScanLifecycleWithScanner(reason);
     if (_isScanning())
@@ -153,11 +163,11 @@ QCoro::Task<> MdnsDeviceProvider::startScanning(QString reason)
     co_await _completeScanStart(*start, reason);
 }
 
-QCoro::Task<std::optional<int>> MdnsDeviceProvider::startOrClaimScanning(QString reason)
+QCoro::Task<std::optional<int>> DeviceDiscovery::startOrClaimScanning(QString reason)
 {
-    QPointer<MdnsDeviceProvider> self(this);
-    co_await initialize();
-    if (!self || m_isDisposed || !m_isInitialized)
+    QPointer<MdnsDeviceProvider> self(&m_provider);
+    co_await m_provider.initialize();
+    if (!self || m_provider.m_isDisposed || !m_provider.m_isInitialized)
         co_return std::nullopt;
     _reconcileScanLifecycleWithScanner(reason);
     if (const std::optional<int> lease = m_scanLifecycle.claimActiveLease()) {
@@ -174,12 +184,12 @@ QCoro::Task<std::optional<int>> MdnsDeviceProvider::startOrClaimScanning(QString
     co_return start->leaseId;
 }
 
-QCoro::Task<std::optional<int>> MdnsDeviceProvider::startScanningIfIdle()
+QCoro::Task<std::optional<int>> DeviceDiscovery::startScanningIfIdle()
 {
-    QPointer<MdnsDeviceProvider> self(this);
+    QPointer<MdnsDeviceProvider> self(&m_provider);
     const QString reason = QStringLiteral("managed_device_status_refresh");
-    co_await initialize();
-    if (!self || m_isDisposed || !m_isInitialized)
+    co_await m_provider.initialize();
+    if (!self || m_provider.m_isDisposed || !m_provider.m_isInitialized)
         co_return std::nullopt;
     _reconcileScanLifecycleWithScanner(reason);
     if (_isScanning())
@@ -193,9 +203,9 @@ QCoro::Task<std::optional<int>> MdnsDeviceProvider::startScanningIfIdle()
     co_return start->leaseId;
 }
 
-QCoro::Task<> MdnsDeviceProvider::stopScanning(QString reason, std::optional<int> expectedLeaseId, bool notify)
+QCoro::Task<> DeviceDiscovery::stopScanning(QString reason, std::optional<int> expectedLeaseId, bool notify)
 {
-    QPointer<MdnsDeviceProvider> self(this);
+    QPointer<MdnsDeviceProvider> self(&m_provider);
     std::optional<int> activeLease;
     if (m_scanLifecycle.isActive())
         activeLease = m_scanLifecycle.leaseId();
@@ -226,28 +236,28 @@ QCoro::Task<> MdnsDeviceProvider::stopScanning(QString reason, std::optional<int
     else
         logInfo(scanLine(QStringLiteral("旧扫描停止操作已完成，当前已有后续操作"), stop->generation, reason));
     if (notify && current)
-        _notify();
+        m_provider._notify();
 }
 
-QCoro::Task<> MdnsDeviceProvider::restartScanning(int expectedNetworkGeneration)
+QCoro::Task<> DeviceDiscovery::restartScanning(int expectedNetworkGeneration)
 {
-    QPointer<MdnsDeviceProvider> self(this);
+    QPointer<MdnsDeviceProvider> self(&m_provider);
     const QString reason = QStringLiteral("network_generation_changed");
-    co_await initialize();
+    co_await m_provider.initialize();
     if (!self)
         co_return;
     _reconcileScanLifecycleWithScanner(reason);
-    if (m_isDisposed || m_networkGeneration != expectedNetworkGeneration)
+    if (m_provider.m_isDisposed || m_networkGeneration != expectedNetworkGeneration)
         co_return;
     m_registry.rememberAll(m_discoveredDevices);
     if (_isScanning())
         co_await stopScanning(reason, std::nullopt, false);
     if (!self)
         co_return;
-    if (!m_isDisposed && m_networkGeneration == expectedNetworkGeneration) {
+    if (!m_provider.m_isDisposed && m_networkGeneration == expectedNetworkGeneration) {
         m_discoveredDevices.clear();
-        m_errorMessage.reset();
-        _notify();
+        m_provider.m_errorMessage.reset();
+        m_provider._notify();
         co_await startScanning(reason);
         co_return;
     }
@@ -255,7 +265,7 @@ QCoro::Task<> MdnsDeviceProvider::restartScanning(int expectedNetworkGeneration)
                 QStringLiteral(", currentNetwork="), QString::number(m_networkGeneration), QStringLiteral(", reason="), reason));
 }
 
-QCoro::Task<> MdnsDeviceProvider::_verifyKnownDiscoveryCandidates(int session)
+QCoro::Task<> DeviceDiscovery::_verifyKnownDiscoveryCandidates(int session)
 {
     const QList<ServiceInfo> candidates = m_registry.candidates();
     if (candidates.isEmpty())
@@ -270,9 +280,9 @@ QCoro::Task<> MdnsDeviceProvider::_verifyKnownDiscoveryCandidates(int session)
         co_await std::move(task);
 }
 
-QCoro::Task<> MdnsDeviceProvider::_verifyAndPublishDiscoveredDevice(ServiceInfo record, int session, bool force)
+QCoro::Task<> DeviceDiscovery::_verifyAndPublishDiscoveredDevice(ServiceInfo record, int session, bool force)
 {
-    if (m_isDisposed || session != m_registry.sessionId())
+    if (m_provider.m_isDisposed || session != m_registry.sessionId())
         co_return;
     const QString identityKey = DiscoveryDeviceRegistry::identityKey(record);
     const QString endpointKey = DiscoveryDeviceRegistry::endpointKey(record);
@@ -282,18 +292,18 @@ QCoro::Task<> MdnsDeviceProvider::_verifyAndPublishDiscoveredDevice(ServiceInfo 
     if (m_verificationsInFlight.contains(flightKey))
         co_return;
     m_verificationsInFlight.insert(flightKey);
-    QPointer<MdnsDeviceProvider> self(this);
+    QPointer<MdnsDeviceProvider> self(&m_provider);
     const int port = int(record.effectivePort());
     bool verified = false;
     bool wrongDevice = false;
     bool ended = false;
     std::exception_ptr failure;
     try {
-        if (isHttpMainPathUsable() && _isSameIdentity(*m_currentDevice, record)
-            && DiscoveryDeviceRegistry::endpointKey(*m_currentDevice) == endpointKey) {
+        if (m_provider.isHttpMainPathUsable() && MdnsDeviceProvider::_isSameIdentity(*m_provider.m_currentDevice, record)
+            && DiscoveryDeviceRegistry::endpointKey(*m_provider.m_currentDevice) == endpointKey) {
             verified = true;
         } else {
-            const std::optional<QString> local = co_await _localAddressFor(record.address);
+            const std::optional<QString> local = co_await m_provider._localAddressFor(record.address);
             if (!self || session != m_registry.sessionId()) {
                 ended = true;
             } else if (!local || !NetworkUtils::isSameSubnet24(*local, record.address)) {
@@ -302,12 +312,12 @@ QCoro::Task<> MdnsDeviceProvider::_verifyAndPublishDiscoveredDevice(ServiceInfo 
             } else if (m_registry.wasDiscoveredInSession(session, record)) {
                 for (int attempt = 0; attempt < 2 && !verified && !ended; ++attempt) {
                     if (attempt > 0)
-                        co_await sleepFor(m_timings.discoveryProbePause);
+                        co_await sleepFor(m_provider.m_timings.discoveryProbePause);
                     if (!self || session != m_registry.sessionId()) {
                         ended = true;
                         break;
                     }
-                    verified = co_await NetworkUtils::isDeviceHttpServiceHealthy(record.address, port, m_timings.discoveryProbeTimeout);
+                    verified = co_await NetworkUtils::isDeviceHttpServiceHealthy(record.address, port, m_provider.m_timings.discoveryProbeTimeout);
                     if (!self || session != m_registry.sessionId())
                         ended = true;
                 }
@@ -340,9 +350,9 @@ QCoro::Task<> MdnsDeviceProvider::_verifyAndPublishDiscoveredDevice(ServiceInfo 
     m_verificationsInFlight.remove(flightKey);
     if (failure)
         std::rethrow_exception(failure);
-    if (ended || m_isDisposed || session != m_registry.sessionId())
+    if (ended || m_provider.m_isDisposed || session != m_registry.sessionId())
         co_return;
-    if (verified && m_registry.isLatestCandidate(record) && !m_power._isForcedOffline(record, monotonicNow())) {
+    if (verified && m_registry.isLatestCandidate(record) && !m_provider.m_power._isForcedOffline(record, m_provider.monotonicNow())) {
         if (m_registry.recordVerified(session, record)) {
             _refreshPublishedDiscoveryDevices();
             logInfo(cat(QStringLiteral("[MdnsDeviceProvider] 候选设备HTTP验证通过: "), _formatDiscoveryDevice(record)));
@@ -357,42 +367,42 @@ QCoro::Task<> MdnsDeviceProvider::_verifyAndPublishDiscoveredDevice(ServiceInfo 
                 record.address, QStringLiteral(":"), QString::number(record.port), QStringLiteral(")")));
 }
 
-void MdnsDeviceProvider::_refreshPublishedDiscoveryDevices()
+void DeviceDiscovery::_refreshPublishedDiscoveryDevices()
 {
-    if (m_isDisposed)
+    if (m_provider.m_isDisposed)
         return;
     m_discoveredDevices = m_registry.verifiedDevices();
     _syncCurrentDeviceWithDiscoveredDevices();
-    _notify();
+    m_provider._notify();
 }
 
-void MdnsDeviceProvider::_syncCurrentDeviceWithDiscoveredDevices()
+void DeviceDiscovery::_syncCurrentDeviceWithDiscoveredDevices()
 {
-    if (!m_currentDevice || m_discoveredDevices.isEmpty())
+    if (!m_provider.m_currentDevice || m_discoveredDevices.isEmpty())
         return;
-    const std::optional<ServiceInfo> found = _findDeviceForReconnect(*m_currentDevice);
+    const std::optional<ServiceInfo> found = m_provider._findDeviceForReconnect(*m_provider.m_currentDevice);
     if (!found)
         return;
-    const ServiceInfo merged = _mergeDeviceForReconnect(*m_currentDevice, *found);
-    const bool addressChanged = merged.address != m_currentDevice->address;
-    const bool detailsChanged = merged.name != m_currentDevice->name || merged.model != m_currentDevice->model
-        || merged.sn != m_currentDevice->sn || merged.hostName != m_currentDevice->hostName;
+    const ServiceInfo merged = MdnsDeviceProvider::_mergeDeviceForReconnect(*m_provider.m_currentDevice, *found);
+    const bool addressChanged = merged.address != m_provider.m_currentDevice->address;
+    const bool detailsChanged = merged.name != m_provider.m_currentDevice->name || merged.model != m_provider.m_currentDevice->model
+        || merged.sn != m_provider.m_currentDevice->sn || merged.hostName != m_provider.m_currentDevice->hostName;
     if (addressChanged) {
         // Another player may have taken over the announced name: follow only the same serial number.
-        runDetached(_followCurrentDeviceToNewAddress(merged, m_currentDevice->address), QStringLiteral("follow device to new address"));
+        runDetached(_followCurrentDeviceToNewAddress(merged, m_provider.m_currentDevice->address), QStringLiteral("follow device to new address"));
         return;
     }
     if (detailsChanged)
-        _applyCurrentDeviceUpdate(merged, m_currentDevice->address);
+        _applyCurrentDeviceUpdate(merged, m_provider.m_currentDevice->address);
 }
 
-QCoro::Task<> MdnsDeviceProvider::_followCurrentDeviceToNewAddress(ServiceInfo merged, QString oldAddress)
+QCoro::Task<> DeviceDiscovery::_followCurrentDeviceToNewAddress(ServiceInfo merged, QString oldAddress)
 {
     const QString key = cat(oldAddress, QStringLiteral("->"), merged.address);
     if (m_addressFollowsInFlight.contains(key))
         co_return;
     m_addressFollowsInFlight.insert(key);
-    QPointer<MdnsDeviceProvider> self(this);
+    QPointer<MdnsDeviceProvider> self(&m_provider);
     const QString expected = trimmedSn(merged);
     std::optional<QString> read;
     if (!expected.isEmpty())
@@ -406,42 +416,42 @@ QCoro::Task<> MdnsDeviceProvider::_followCurrentDeviceToNewAddress(ServiceInfo m
                     merged.address));
         co_return;
     }
-    if (m_isDisposed || !m_currentDevice || m_currentDevice->address != oldAddress || !_isSameIdentity(*m_currentDevice, merged))
+    if (m_provider.m_isDisposed || !m_provider.m_currentDevice || m_provider.m_currentDevice->address != oldAddress || !MdnsDeviceProvider::_isSameIdentity(*m_provider.m_currentDevice, merged))
         co_return;
     _applyCurrentDeviceUpdate(merged, oldAddress);
 }
 
-void MdnsDeviceProvider::_applyCurrentDeviceUpdate(const ServiceInfo &merged, const QString &oldAddress)
+void DeviceDiscovery::_applyCurrentDeviceUpdate(const ServiceInfo &merged, const QString &oldAddress)
 {
     const bool addressChanged = merged.address != oldAddress;
-    m_currentDevice = merged;
-    api().http().setMdnsDevice(merged);
-    if (m_preferences)
-        m_preferences->saveLastConnectedDevice(merged.name, merged.address, int(merged.port), merged.model.value_or(QString()),
+    m_provider.m_currentDevice = merged;
+    m_provider.api().http().setMdnsDevice(merged);
+    if (m_provider.m_preferences)
+        m_provider.m_preferences->saveLastConnectedDevice(merged.name, merged.address, int(merged.port), merged.model.value_or(QString()),
                                                merged.sn.value_or(QString()));
-    _notify();
+    m_provider._notify();
     if (!addressChanged)
         return;
     logInfo(cat(QStringLiteral("[MdnsDeviceProvider] 发现同一设备新IP，已更新当前目标: "), oldAddress, QStringLiteral(" -> "), merged.address));
-    if (m_realtime.isWebSocketConnected() || m_isConnecting)
+    if (m_provider.m_realtime.isWebSocketConnected() || m_provider.m_isConnecting)
         return;
-    if (!onReconnectRequested) {
+    if (!m_provider.onReconnectRequested) {
         logInfo(QStringLiteral("[MdnsDeviceProvider] 当前未连接，但未配置重连委托回调"));
         return;
     }
     logInfo(QStringLiteral("[MdnsDeviceProvider] 当前未连接，委托外部重连处理"));
-    onReconnectRequested(merged);
+    m_provider.onReconnectRequested(merged);
 }
 
-QCoro::Task<> MdnsDeviceProvider::_autoUpdateHistoryIfNeeded(ServiceInfo record)
+QCoro::Task<> DeviceDiscovery::_autoUpdateHistoryIfNeeded(ServiceInfo record)
 {
     const QString sn = trimmedSn(record);
-    if (sn.isEmpty() || !m_preferences)
+    if (sn.isEmpty() || !m_provider.m_preferences)
         co_return;
-    QPointer<MdnsDeviceProvider> self(this);
+    QPointer<MdnsDeviceProvider> self(&m_provider);
     QString failure;
     try {
-        const std::optional<QVariantMap> saved = m_preferences->getLastConnectedDevice();
+        const std::optional<QVariantMap> saved = m_provider.m_preferences->getLastConnectedDevice();
         if (!saved)
             co_return;
         const QString savedSn = saved->value(QStringLiteral("sn")).toString();
@@ -456,7 +466,7 @@ QCoro::Task<> MdnsDeviceProvider::_autoUpdateHistoryIfNeeded(ServiceInfo record)
             co_return;
         logInfo(cat(QStringLiteral("[MdnsDeviceProvider] 检测到设备IP变化: "), savedAddress, QStringLiteral(" -> "), record.address,
                     QStringLiteral(" (SN: "), sn, QStringLiteral(")")));
-        m_preferences->saveLastConnectedDevice(record.name, record.address, int(record.port), record.model.value_or(QString()), sn);
+        m_provider.m_preferences->saveLastConnectedDevice(record.name, record.address, int(record.port), record.model.value_or(QString()), sn);
         logInfo(QStringLiteral("[MdnsDeviceProvider] 已自动更新历史记录中的IP地址"));
     } catch (const std::exception &error) {
         failure = errorText(error);
@@ -465,9 +475,9 @@ QCoro::Task<> MdnsDeviceProvider::_autoUpdateHistoryIfNeeded(ServiceInfo record)
         logWarn(cat(QStringLiteral("[MdnsDeviceProvider] 自动更新历史记录失败: "), failure));
 }
 
-void MdnsDeviceProvider::_onDualDeviceFound(const ServiceInfo &record)
+void DeviceDiscovery::_onDualDeviceFound(const ServiceInfo &record)
 {
-    if (m_isDisposed || !_isScanning())
+    if (m_provider.m_isDisposed || !_isScanning())
         return;
     const int session = m_registry.sessionId();
     logInfo(cat(QStringLiteral("[MdnsDeviceProvider] 发现新设备: "), _formatDiscoveryDevice(record)));
@@ -477,29 +487,29 @@ void MdnsDeviceProvider::_onDualDeviceFound(const ServiceInfo &record)
     runDetached(_autoUpdateHistoryIfNeeded(record), QStringLiteral("history address update"));
 }
 
-void MdnsDeviceProvider::_onDualDeviceLost(const ServiceInfo &record)
+void DeviceDiscovery::_onDualDeviceLost(const ServiceInfo &record)
 {
-    if (m_isDisposed || !_isScanning())
+    if (m_provider.m_isDisposed || !_isScanning())
         return;
     const int session = m_registry.sessionId();
     logInfo(cat(QStringLiteral("[MdnsDeviceProvider] 设备丢失: "), record.name));
     runDetached(_verifyAndPublishDiscoveredDevice(record, session, true), QStringLiteral("verify lost device"));
-    if (m_currentDevice && isSameCurrentDevice(*m_currentDevice, record))
-        runDetached(checkHttpMainConnectionNow(QStringLiteral("mdns_lost")), QStringLiteral("check after mdns lost"));
+    if (m_provider.m_currentDevice && isSameCurrentDevice(*m_provider.m_currentDevice, record))
+        runDetached(m_provider.checkHttpMainConnectionNow(QStringLiteral("mdns_lost")), QStringLiteral("check after mdns lost"));
 }
 
-void MdnsDeviceProvider::_onDualDevicesChanged(const QList<ServiceInfo> &records)
+void DeviceDiscovery::_onDualDevicesChanged(const QList<ServiceInfo> &records)
 {
-    if (m_isDisposed || !_isScanning())
+    if (m_provider.m_isDisposed || !_isScanning())
         return;
     const int session = m_registry.sessionId();
-    const qint64 now = monotonicNow();
-    m_power._pruneForcedOffline(now);
+    const qint64 now = m_provider.monotonicNow();
+    m_provider.m_power._pruneForcedOffline(now);
     bool changed = false;
     for (ServiceInfo record : records) {
         if (m_registry.rememberDiscovered(session, record))
             changed = true;
-        if (m_power._isForcedOffline(record, now)) {
+        if (m_provider.m_power._isForcedOffline(record, now)) {
             record.isOnline = false;
             if (m_registry.removeVerified(session, record))
                 changed = true;
