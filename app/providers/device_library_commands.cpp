@@ -18,12 +18,6 @@ namespace {
 
 constexpr std::chrono::milliseconds kQueueAddTimeout{5000};
 
-QString frameSummary(const Json &message)
-{
-    return QStringLiteral("type=") + QString::fromStdString(message.value("type", std::string())) + QStringLiteral(", length=")
-        + QString::number(message.dump().size());
-}
-
 std::optional<qint64> positive(std::optional<qint64> id)
 {
     if (id && *id > 0)

@@ -94,15 +94,6 @@ void addTrackIds(Json &message, std::optional<qint64> trackId)
     message["cue_track_id"] = *trackId;
 }
 
-// Frames are logged by kind and size only: their text can carry paths and names.
-QString frameSummary(const Json &message)
-{
-    const QString kind = message.contains("type") && message["type"].is_string()
-        ? QString::fromStdString(message["type"].get<std::string>())
-        : QString();
-    return QStringLiteral("type=") + kind + QStringLiteral(", length=") + QString::number(message.dump().size());
-}
-
 QString contextValue(const QHash<QString, QString> &context, const QString &key)
 {
     return context.value(key);

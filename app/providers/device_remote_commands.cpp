@@ -17,12 +17,6 @@ namespace {
 // The art-lyrics page works like a screensaver on older firmware: Back wakes it first.
 constexpr std::chrono::milliseconds kArtLyricsWakePause{150};
 
-QString frameSummary(const Json &message)
-{
-    return QStringLiteral("type=") + QString::fromStdString(message.value("type", std::string())) + QStringLiteral(", length=")
-        + QString::number(message.dump().size());
-}
-
 QString inParens(const QString &prefix, const QString &target)
 {
     return prefix + u'(' + target + u')';

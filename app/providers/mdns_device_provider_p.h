@@ -10,6 +10,8 @@
 
 #include <QtCore/QTimer>
 
+#include <nlohmann/json.hpp>
+
 #include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTimer>
 
@@ -144,6 +146,15 @@ inline QString orText(const std::optional<QString> &value, const QString &fallba
 inline QString nonEmptyOr(const QString &value, const QString &fallback)
 {
     return value.isEmpty() ? fallback : value;
+}
+
+// Frames are logged by kind and size only: their text can carry paths and names.
+inline QString frameSummary(const nlohmann::ordered_json &message)
+{
+    const QString kind = message.contains("type") && message["type"].is_string()
+        ? QString::fromStdString(message["type"].get<std::string>())
+        : QString();
+    return QStringLiteral("type=") + kind + QStringLiteral(", length=") + QString::number(message.dump().size());
 }
 
 } // namespace mdnsprovider
