@@ -223,3 +223,40 @@ function(velmora_unity_groups target)
   # (both are in one unit), so the warning that assumes a header would only be noise.
   target_compile_options(${target} PRIVATE $<$<AND:$<COMPILE_LANGUAGE:CXX>,$<CXX_COMPILER_ID:GNU>>:-Wno-subobject-linkage>)
 endfunction()
+
+# velmora_moc_without_compiler_headers()
+#   Every target of the tree that runs AUTOMOC runs it through cmake/moc-launcher.in, which leaves
+#   the compiler's built-in include folders out of moc's search path. Called once, at the end of the
+#   top-level list file, when every target exists.
+function(velmora_moc_without_compiler_headers)
+  get_target_property(moc Qt6::moc LOCATION)
+  set(patterns)
+  foreach(dir IN LISTS CMAKE_CXX_IMPLICIT_INCLUDE_DIRECTORIES)
+    list(APPEND patterns "\"-I${dir}\"")
+  endforeach()
+  if(NOT moc OR NOT patterns)
+    return()
+  endif()
+  list(JOIN patterns "|" VELMORA_MOC_DROPPED_PATTERNS)
+  set(VELMORA_MOC "${moc}")
+  set(launcher "${CMAKE_BINARY_DIR}/moc-launcher")
+  configure_file("${PROJECT_SOURCE_DIR}/cmake/moc-launcher.in" "${launcher}" @ONLY
+    FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ
+                     WORLD_EXECUTE)
+  _velmora_set_moc_launcher("${PROJECT_SOURCE_DIR}" "${launcher}")
+endfunction()
+
+function(_velmora_set_moc_launcher dir launcher)
+  get_property(targets DIRECTORY "${dir}" PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    get_target_property(automoc ${target} AUTOMOC)
+    if(automoc AND NOT type STREQUAL "INTERFACE_LIBRARY" AND NOT type STREQUAL "UTILITY")
+      set_property(TARGET ${target} PROPERTY AUTOMOC_EXECUTABLE "${launcher}")
+    endif()
+  endforeach()
+  get_property(subdirs DIRECTORY "${dir}" PROPERTY SUBDIRECTORIES)
+  foreach(subdir IN LISTS subdirs)
+    _velmora_set_moc_launcher("${subdir}" "${launcher}")
+  endforeach()
+endfunction()
