@@ -147,6 +147,10 @@ function(velmora_add_test_area name)
   set(exe "tests_${name}")
   add_executable(${exe} ${srcs})
   target_link_libraries(${exe} PRIVATE velmora_test_support ${A_LIBS})
+  # A test executable is linked at a fixed address: it is never shipped, and a position-independent
+  # one of this size carries over 100 MB of relocations that every one of the suite's processes
+  # applies at start, touching each page of its data before the first test runs.
+  target_link_options(${exe} PRIVATE -no-pie)
   if(NOT A_PCH_FROM AND NOT A_OWN_PCH AND VELMORA_TEST_PCH_FROM)
     set(A_PCH_FROM ${VELMORA_TEST_PCH_FROM})
   endif()
