@@ -174,6 +174,41 @@ private Q_SLOTS:
         QCOMPARE(ran, QStringList{QStringLiteral("queue")});
         QCOMPARE(w.root->routes().size(), qsizetype(1));
     }
+    // The default rows come in the order the service asks for, without the favourite unless the
+    // arguments ask for it and without a row the service left blank; a page's own rows replace
+    // them; the additional rows follow either.
+    void songSheetRowsFollowTheServiceOrder()
+    {
+        const auto labels = [](const QList<SongActionOption> &rows) {
+            QStringList out;
+            for (const SongActionOption &row : rows)
+                out << row.label;
+            return out;
+        };
+        const auto defaults = [] {
+            return SongSheetDefaultRows{{QStringLiteral("queue")}, {QStringLiteral("favourite")}, {QStringLiteral("playlist")}, {}, {QStringLiteral("album")}};
+        };
+        struct Case {
+            bool favourite;
+            SongSheetOrder order;
+            bool own;
+            QStringList expected;
+        };
+        const QList<Case> cases{
+            {true, SongSheetOrder::queueFirst, false, {"queue", "favourite", "playlist", "album", "more"}},
+            {true, SongSheetOrder::keepFirst, false, {"favourite", "playlist", "queue", "album", "more"}},
+            {false, SongSheetOrder::keepFirst, false, {"playlist", "queue", "album", "more"}},
+            {true, SongSheetOrder::keepFirst, true, {"own", "more"}},
+        };
+        for (const Case &c : cases) {
+            SongActionSheetArgs args;
+            args.showFavoriteAction = c.favourite;
+            if (c.own)
+                args.options = QList<SongActionOption>{{QStringLiteral("own")}};
+            args.additionalOptions = {{QStringLiteral("more")}};
+            QCOMPARE(labels(songSheetRows(args, defaults, c.order)), c.expected);
+        }
+    }
     // A picker's row closes it with its index, reached with the arrows and Enter; a blank second
     // line is left out; Escape closes with no index. Without rows, while loading and after a
     // failure the list's place shows the kit's state views, the error's retry running.

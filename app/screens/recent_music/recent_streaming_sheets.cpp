@@ -287,23 +287,19 @@ void showAppleMusicSheet(const RecentStreamingSheetRequest &request)
     const QPointer<QWidget> context = request.context;
     const AppleMusicTrackItem track = appleTrackOf(request.song, request.songId);
     auto service = std::make_shared<AppleMusicService>();
-    QList<AppleMusicSongActionSheetOption> options;
+    AppleMusicSongSheetActions options;
     if (request.showFavoriteAction)
-        options.append(AppleMusicSongActionSheetOption::addToLibrary([context, service, track] {
-            start(context, appleAddToLibrary(context, service, track));
-        }));
-    options.append(AppleMusicSongActionSheetOption::addToMyPlaylist([context, service, track] {
-        start(context, appleAddToPlaylist(context, service, track));
-    }));
-    options.append(AppleMusicSongActionSheetOption::addToCurrentPlaylist([context, track] { start(context, appleAddToQueue(context, track)); }));
-    options.append(AppleMusicSongActionSheetOption::openArtist([context, track] {
+        options.addToLibrary = [context, service, track] { start(context, appleAddToLibrary(context, service, track)); };
+    options.addToMyPlaylist = [context, service, track] { start(context, appleAddToPlaylist(context, service, track)); };
+    options.addToCurrentPlaylist = [context, track] { start(context, appleAddToQueue(context, track)); };
+    options.openArtist = [context, track] {
         const std::optional<AppleMusicItem> artist = AppleMusicSongLinks::artistItemFor(track.artistName, track.id, track.artworkUrl, track.targetUrl);
         openOrSay(context, artist.has_value(), QStringLiteral("暂无艺人信息"),
                   [item = artist.value_or(AppleMusicItem())] { return new AppleMusicArtistDetailPage(item); });
-    }));
-    options.append(AppleMusicSongActionSheetOption::openAlbum([context, service, track] { start(context, appleOpenAlbum(context, service, track)); }));
+    };
+    options.openAlbum = [context, service, track] { start(context, appleOpenAlbum(context, service, track)); };
     if (request.onRemoveRecent)
-        options.append(AppleMusicSongActionSheetOption{S::of().remove(), kDeleteIcon, request.onRemoveRecent});
+        options.more.append(SongActionOption{S::of().remove(), kDeleteIcon, request.onRemoveRecent});
     start(context, showAppleMusicSongActionSheet(context.data(), track.title, track.artistName, track.artworkUrl, options));
 }
 

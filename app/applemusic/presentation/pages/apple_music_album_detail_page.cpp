@@ -195,17 +195,16 @@ QCoro::Task<> AppleMusicAlbumDetailPage::_showAlbumActionSheet()
 {
     QPointer<AppleMusicAlbumDetailPage> self(this);
     const QString subtitle = m_album.subtitle.trimmed().isEmpty() ? QStringLiteral("专辑") : m_album.subtitle.trimmed();
-    using Option = AppleMusicSongActionSheetOption;
     auto later = [self](auto make) { return sheetTask(self, kAlbumTag + QStringLiteral("album action"), make); };
-    QList<Option> options{
-        Option::addToLibrary(later([](AppleMusicAlbumDetailPage *page) { return page->_addAlbumToLibrary(); })),
-        Option::addToMyPlaylist(later([subtitle](AppleMusicAlbumDetailPage *page) {
+    AppleMusicSongSheetActions options{
+        .addToLibrary = later([](AppleMusicAlbumDetailPage *page) { return page->_addAlbumToLibrary(); }),
+        .addToMyPlaylist = later([subtitle](AppleMusicAlbumDetailPage *page) {
             QStringList ids;
             for (const AppleMusicTrackItem &track : page->tracks())
                 ids.append(track.resolvedSongId());
             return page->_addSongIdsToMyPlaylist(page->m_album.artworkUrl, ids, subtitle, page->m_album.title);
-        })),
-        Option::addToCurrentPlaylist(later([](AppleMusicAlbumDetailPage *page) { return page->_addAllTracksToCurrentPlaylist(); })),
+        }),
+        .addToCurrentPlaylist = later([](AppleMusicAlbumDetailPage *page) { return page->_addAllTracksToCurrentPlaylist(); }),
     };
     auto sheet = showAppleMusicSongActionSheet(this, m_album.title, subtitle, m_album.artworkUrl, options);
     co_await std::move(sheet);
@@ -218,14 +217,13 @@ QCoro::Task<> AppleMusicAlbumDetailPage::_showTrackActionSheet(int index)
     QPointer<AppleMusicAlbumDetailPage> self(this);
     const AppleMusicTrackItem track = m_model->tracks()[index];
     const QString subtitle = trackSubtitle(track);
-    using Option = AppleMusicSongActionSheetOption;
     auto later = [self](auto make) { return sheetTask(self, kAlbumTag + QStringLiteral("track action"), make); };
-    QList<Option> options{
-        Option::addToLibrary(later([track](AppleMusicAlbumDetailPage *page) { return page->_addTrackToLibrary(track); })),
-        Option::addToMyPlaylist(later([track, subtitle](AppleMusicAlbumDetailPage *page) {
+    AppleMusicSongSheetActions options{
+        .addToLibrary = later([track](AppleMusicAlbumDetailPage *page) { return page->_addTrackToLibrary(track); }),
+        .addToMyPlaylist = later([track, subtitle](AppleMusicAlbumDetailPage *page) {
             return page->_addSongIdsToMyPlaylist(track.artworkUrl, {track.resolvedSongId()}, subtitle, track.title);
-        })),
-        Option::addToCurrentPlaylist(later([track](AppleMusicAlbumDetailPage *page) { return page->_addTrackToCurrentPlaylist(track); })),
+        }),
+        .addToCurrentPlaylist = later([track](AppleMusicAlbumDetailPage *page) { return page->_addTrackToCurrentPlaylist(track); }),
     };
     auto sheet = showAppleMusicSongActionSheet(this, track.title, subtitle, track.artworkUrl, options);
     co_await std::move(sheet);

@@ -526,17 +526,16 @@ QCoro::Task<> AppleMusicArtistDetailPage::_showSongActionSheet(int index)
     QPointer<AppleMusicArtistDetailPage> self(this);
     const AppleMusicItem song = songs[index];
     const QString subtitle = songArtist(song);
-    using Option = AppleMusicSongActionSheetOption;
     auto later = [self](auto make) { return sheetTask(self, kArtistTag + QStringLiteral("song action"), make); };
     auto now = [self](auto run) { return sheetAction(self, run); };
-    QList<Option> options{
-        Option::addToLibrary(later([song](AppleMusicArtistDetailPage *page) { return page->_addSongToLibrary(song.resolvedSongId()); })),
-        Option::addToMyPlaylist(later([song, subtitle](AppleMusicArtistDetailPage *page) {
+    AppleMusicSongSheetActions options{
+        .addToLibrary = later([song](AppleMusicArtistDetailPage *page) { return page->_addSongToLibrary(song.resolvedSongId()); }),
+        .addToMyPlaylist = later([song, subtitle](AppleMusicArtistDetailPage *page) {
             return page->_addSongIdsToMyPlaylist(song.artworkUrl, {song.resolvedSongId()}, subtitle, song.title);
-        })),
-        Option::addToCurrentPlaylist(later([song](AppleMusicArtistDetailPage *page) { return page->_addSongToCurrentPlaylist(song); })),
-        Option::openArtist(now([song](AppleMusicArtistDetailPage *page) { page->_openArtistDetailFromSong(song); })),
-        Option::openAlbum(now([song](AppleMusicArtistDetailPage *page) { page->_openAlbumDetailFromSong(song); })),
+        }),
+        .addToCurrentPlaylist = later([song](AppleMusicArtistDetailPage *page) { return page->_addSongToCurrentPlaylist(song); }),
+        .openArtist = now([song](AppleMusicArtistDetailPage *page) { page->_openArtistDetailFromSong(song); }),
+        .openAlbum = now([song](AppleMusicArtistDetailPage *page) { page->_openAlbumDetailFromSong(song); }),
     };
     auto sheet = showAppleMusicSongActionSheet(this, song.title, subtitle, song.artworkUrl, options);
     co_await std::move(sheet);
@@ -547,24 +546,23 @@ QCoro::Task<> AppleMusicArtistDetailPage::_showArtistActionSheet()
     QPointer<AppleMusicArtistDetailPage> self(this);
     const AppleMusicItem artist = _artist();
     const QString subtitle = artist.subtitle.trimmed().isEmpty() ? QStringLiteral("艺人") : artist.subtitle.trimmed();
-    using Option = AppleMusicSongActionSheetOption;
     auto later = [self](auto make) { return sheetTask(self, kArtistTag + QStringLiteral("artist action"), make); };
-    QList<Option> options{
-        Option::addToLibrary(later([](AppleMusicArtistDetailPage *page) { return page->_addArtistToLibrary(); })),
-        Option::addToMyPlaylist(later([artist, subtitle](AppleMusicArtistDetailPage *page) {
+    AppleMusicSongSheetActions options{
+        .addToLibrary = later([](AppleMusicArtistDetailPage *page) { return page->_addArtistToLibrary(); }),
+        .addToMyPlaylist = later([artist, subtitle](AppleMusicArtistDetailPage *page) {
             QStringList ids;
             for (const AppleMusicItem &song : page->topSongs())
                 ids.append(song.resolvedSongId());
             return page->_addSongIdsToMyPlaylist(artist.artworkUrl, ids, subtitle, artist.title);
-        })),
-        Option::addToCurrentPlaylist(later([](AppleMusicArtistDetailPage *page) { return page->_addAllSongsToCurrentPlaylist(); })),
+        }),
+        .addToCurrentPlaylist = later([](AppleMusicArtistDetailPage *page) { return page->_addAllSongsToCurrentPlaylist(); }),
     };
     if (m_detail && m_detail->latestRelease) {
         const AppleMusicItem release = *m_detail->latestRelease;
-        options.append(Option::openAlbum([self, release] {
+        options.openAlbum = [self, release] {
             if (self)
                 AppleMusicDetailRoutes::openAlbum(self.data(), release);
-        }));
+        };
     }
     auto sheet = showAppleMusicSongActionSheet(this, artist.title, subtitle, artist.artworkUrl, options);
     co_await std::move(sheet);

@@ -145,21 +145,20 @@ void showPlaybackSnackBar(QWidget *context, bool success, const QString &text)
 QCoro::Task<> showSongActionSheet(QWidget *context, AppleMusicItem song, ServiceSource services)
 {
     QPointer<QWidget> guard(context);
-    using Option = AppleMusicSongActionSheetOption;
     // Each row runs after the sheet has gone, and only while the list is still shown.
     auto later = [guard](std::function<void(QWidget *)> run) { return sheetAction(guard, run); };
-    QList<Option> options{
-        Option::addToLibrary(later([song, services](QWidget *w) {
+    AppleMusicSongSheetActions options{
+        .addToLibrary = later([song, services](QWidget *w) {
             runDetached(addSongToLibrary(w, song, services()), kRoutesTag + QStringLiteral("add to library"));
-        })),
-        Option::addToMyPlaylist(later([song, services](QWidget *w) {
+        }),
+        .addToMyPlaylist = later([song, services](QWidget *w) {
             runDetached(addSongToMyPlaylist(w, song, services()), kRoutesTag + QStringLiteral("add to my playlist"));
-        })),
-        Option::addToCurrentPlaylist(later([song](QWidget *w) {
+        }),
+        .addToCurrentPlaylist = later([song](QWidget *w) {
             runDetached(addSongToCurrentPlaylist(w, song), kRoutesTag + QStringLiteral("add to current playlist"));
-        })),
-        Option::openArtist(later([song](QWidget *w) { openArtistDetailFromSong(w, song); })),
-        Option::openAlbum(later([song](QWidget *w) { openAlbumDetailFromSong(w, song); })),
+        }),
+        .openArtist = later([song](QWidget *w) { openArtistDetailFromSong(w, song); }),
+        .openAlbum = later([song](QWidget *w) { openAlbumDetailFromSong(w, song); }),
     };
     auto sheet = showAppleMusicSongActionSheet(context, song.title, song.subtitle, song.artworkUrl, options);
     co_await std::move(sheet);

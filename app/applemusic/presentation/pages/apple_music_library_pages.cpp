@@ -564,20 +564,19 @@ QCoro::Task<> AppleMusicLibrarySongsPage::_showTrackActionSheet(int row)
     song.playableSongId = track.resolvedSongId();
     std::shared_ptr<AppleMusicService> service = m_service;
     QPointer<QWidget> guard(this);
-    using Option = AppleMusicSongActionSheetOption;
     auto later = [guard](std::function<void(QWidget *)> run) { return sheetAction(guard, run); };
-    QList<Option> options{
-        Option::addToLibrary(later([song, service](QWidget *w) {
+    AppleMusicSongSheetActions options{
+        .addToLibrary = later([song, service](QWidget *w) {
             runDetached(AppleMusicItemRoutes::addSongToLibrary(w, song, service), kLibraryTag + QStringLiteral("add to library"));
-        })),
-        Option::addToMyPlaylist(later([song, service](QWidget *w) {
+        }),
+        .addToMyPlaylist = later([song, service](QWidget *w) {
             runDetached(AppleMusicItemRoutes::addSongToMyPlaylist(w, song, service), kLibraryTag + QStringLiteral("add to my playlist"));
-        })),
-        Option::addToCurrentPlaylist(later([track](QWidget *w) {
+        }),
+        .addToCurrentPlaylist = later([track](QWidget *w) {
             runDetached(AppleMusicItemRoutes::addTrackToCurrentPlaylist(w, track), kLibraryTag + QStringLiteral("add to current playlist"));
-        })),
-        Option::openArtist(later([song](QWidget *w) { AppleMusicItemRoutes::openArtistDetailFromSong(w, song); })),
-        Option::openAlbum(later([song](QWidget *w) { AppleMusicItemRoutes::openAlbumDetailFromSong(w, song); })),
+        }),
+        .openArtist = later([song](QWidget *w) { AppleMusicItemRoutes::openArtistDetailFromSong(w, song); }),
+        .openAlbum = later([song](QWidget *w) { AppleMusicItemRoutes::openAlbumDetailFromSong(w, song); }),
     };
     auto sheet = showAppleMusicSongActionSheet(this, track.title, artist, track.artworkUrl, options);
     co_await std::move(sheet);

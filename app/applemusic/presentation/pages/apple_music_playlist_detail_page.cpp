@@ -213,17 +213,16 @@ QCoro::Task<> AppleMusicPlaylistDetailPage::_showPlaylistActionSheet()
     QPointer<AppleMusicPlaylistDetailPage> self(this);
     const AppleMusicItem header = _headerPlaylist();
     const QString subtitle = sheetSubtitle();
-    using Option = AppleMusicSongActionSheetOption;
     auto later = [self](auto make) { return sheetTask(self, kPlaylistTag + QStringLiteral("playlist action"), make); };
-    QList<Option> options{
-        Option::addToLibrary(later([](AppleMusicPlaylistDetailPage *page) { return page->_addPlaylistToLibrary(); })),
-        Option::addToMyPlaylist(later([header, subtitle](AppleMusicPlaylistDetailPage *page) {
+    AppleMusicSongSheetActions options{
+        .addToLibrary = later([](AppleMusicPlaylistDetailPage *page) { return page->_addPlaylistToLibrary(); }),
+        .addToMyPlaylist = later([header, subtitle](AppleMusicPlaylistDetailPage *page) {
             QStringList ids;
             for (const AppleMusicTrackItem &track : page->tracks())
                 ids.append(track.resolvedSongId());
             return page->_addSongIdsToMyPlaylist(header.artworkUrl, ids, subtitle, header.title);
-        })),
-        Option::addToCurrentPlaylist(later([](AppleMusicPlaylistDetailPage *page) { return page->_addAllTracksToCurrentPlaylist(); })),
+        }),
+        .addToCurrentPlaylist = later([](AppleMusicPlaylistDetailPage *page) { return page->_addAllTracksToCurrentPlaylist(); }),
     };
     auto sheet = showAppleMusicSongActionSheet(this, header.title, subtitle, header.artworkUrl, options);
     co_await std::move(sheet);
@@ -236,21 +235,20 @@ QCoro::Task<> AppleMusicPlaylistDetailPage::_showTrackActionSheet(int index)
     QPointer<AppleMusicPlaylistDetailPage> self(this);
     const AppleMusicTrackItem track = m_model->tracks()[index];
     const QString subtitle = rowArtistOf(track);
-    using Option = AppleMusicSongActionSheetOption;
     auto later = [self](auto make) { return sheetTask(self, kPlaylistTag + QStringLiteral("track action"), make); };
     auto now = [self](auto run) { return sheetAction(self, run); };
-    QList<Option> options{
-        Option::addToLibrary(later([track](AppleMusicPlaylistDetailPage *page) { return page->_addSongToLibrary(track.resolvedSongId()); })),
-        Option::addToMyPlaylist(later([track, subtitle](AppleMusicPlaylistDetailPage *page) {
+    AppleMusicSongSheetActions options{
+        .addToLibrary = later([track](AppleMusicPlaylistDetailPage *page) { return page->_addSongToLibrary(track.resolvedSongId()); }),
+        .addToMyPlaylist = later([track, subtitle](AppleMusicPlaylistDetailPage *page) {
             return page->_addSongIdsToMyPlaylist(track.artworkUrl, {track.resolvedSongId()}, subtitle, track.title);
-        })),
-        Option::addToCurrentPlaylist(later([track](AppleMusicPlaylistDetailPage *page) { return page->_addTrackToCurrentPlaylist(track); })),
-        Option::openArtist(now([track, subtitle](AppleMusicPlaylistDetailPage *page) {
+        }),
+        .addToCurrentPlaylist = later([track](AppleMusicPlaylistDetailPage *page) { return page->_addTrackToCurrentPlaylist(track); }),
+        .openArtist = now([track, subtitle](AppleMusicPlaylistDetailPage *page) {
             page->_openArtistOfSong(subtitle, track.id, track.artworkUrl, track.targetUrl);
-        })),
-        Option::openAlbum(now([track, subtitle](AppleMusicPlaylistDetailPage *page) {
+        }),
+        .openAlbum = now([track, subtitle](AppleMusicPlaylistDetailPage *page) {
             page->_openAlbumOfSong(track.targetUrl, track.albumName, subtitle, track.artworkUrl);
-        })),
+        }),
     };
     auto sheet = showAppleMusicSongActionSheet(this, track.title, subtitle, track.artworkUrl, options);
     co_await std::move(sheet);

@@ -145,33 +145,6 @@ QPixmap rowIcon(const QString &asset, qreal dpr)
 
 } // namespace
 
-// Options
-
-AppleMusicSongActionSheetOption AppleMusicSongActionSheetOption::addToLibrary(std::function<void()> action)
-{
-    return {QStringLiteral("添加到资料库"), QStringLiteral("assets/images/applemusic/action_library.svg"), std::move(action)};
-}
-
-AppleMusicSongActionSheetOption AppleMusicSongActionSheetOption::addToMyPlaylist(std::function<void()> action)
-{
-    return {QStringLiteral("添加到我的歌单"), QStringLiteral("assets/images/applemusic/action_my_playlist.svg"), std::move(action)};
-}
-
-AppleMusicSongActionSheetOption AppleMusicSongActionSheetOption::addToCurrentPlaylist(std::function<void()> action)
-{
-    return {QStringLiteral("添加到当前播放列表"), QStringLiteral("assets/images/applemusic/action_queue.svg"), std::move(action)};
-}
-
-AppleMusicSongActionSheetOption AppleMusicSongActionSheetOption::openArtist(std::function<void()> action)
-{
-    return {QStringLiteral("查看艺人"), QStringLiteral("assets/images/applemusic/action_artist.svg"), std::move(action)};
-}
-
-AppleMusicSongActionSheetOption AppleMusicSongActionSheetOption::openAlbum(std::function<void()> action)
-{
-    return {QStringLiteral("查看专辑"), QStringLiteral("assets/images/applemusic/action_album.svg"), std::move(action)};
-}
-
 // Song action sheet
 
 namespace {
@@ -239,9 +212,20 @@ void _AppleMusicSongActionSheet::showEvent(QShowEvent *event)
 }
 
 QCoro::Task<> showAppleMusicSongActionSheet(QWidget *context, QString title, QString subtitle, QString artworkUrl,
-                                            QList<AppleMusicSongActionSheetOption> options)
+                                            AppleMusicSongSheetActions actions)
 {
-    const QList<SongActionOption> rows(options.cbegin(), options.cend());
+    SongActionSheetArgs args;
+    args.additionalOptions = actions.more;
+    const QList<SongActionOption> rows = songSheetRows(args, [&actions] {
+        const auto row = [](QString label, QString asset, std::function<void()> action) {
+            return action ? SongActionOption{std::move(label), QStringLiteral("assets/images/applemusic/") + asset, std::move(action)} : SongActionOption{};
+        };
+        return SongSheetDefaultRows{row(QStringLiteral("添加到当前播放列表"), QStringLiteral("action_queue.svg"), actions.addToCurrentPlaylist),
+                                    row(QStringLiteral("添加到资料库"), QStringLiteral("action_library.svg"), actions.addToLibrary),
+                                    row(QStringLiteral("添加到我的歌单"), QStringLiteral("action_my_playlist.svg"), actions.addToMyPlaylist),
+                                    row(QStringLiteral("查看艺人"), QStringLiteral("action_artist.svg"), actions.openArtist),
+                                    row(QStringLiteral("查看专辑"), QStringLiteral("action_album.svg"), actions.openAlbum)};
+    }, SongSheetOrder::keepFirst);
     co_await showSongActionSheet(context, rows, QStringLiteral("/apple_music_song_actions"), [title, subtitle, artworkUrl, rows] {
         return new _AppleMusicSongActionSheet(title, subtitle, artworkUrl, rows);
     });

@@ -16,20 +16,18 @@
 
 class AppleMusicService;
 
-// One row of a song's action sheet: a Chinese label shown in the active language, an icon asset
-// drawn white (a built-in mark stands in when the asset is missing) and what a tap runs.
-struct AppleMusicSongActionSheetOption : SongActionOption {
-    AppleMusicSongActionSheetOption(QString label, QString iconAsset, std::function<void()> action)
-        : SongActionOption{std::move(label), std::move(iconAsset), std::move(action)}
-    {
-    }
-
-    // The five standard rows, in their order.
-    static AppleMusicSongActionSheetOption addToLibrary(std::function<void()> action);
-    static AppleMusicSongActionSheetOption addToMyPlaylist(std::function<void()> action);
-    static AppleMusicSongActionSheetOption addToCurrentPlaylist(std::function<void()> action);
-    static AppleMusicSongActionSheetOption openArtist(std::function<void()> action);
-    static AppleMusicSongActionSheetOption openAlbum(std::function<void()> action);
+// What the rows of a song's (or an album's, a playlist's, an artist's) sheet do, in their order:
+// add to the library, to one of the user's playlists, to the current playlist, then the artist's
+// and the album's pages, and the rows a page adds after them. A row without its action is left
+// out. Each label is a Chinese literal shown in the active language; each icon is drawn white (a
+// built-in mark stands in when the asset is missing).
+struct AppleMusicSongSheetActions {
+    std::function<void()> addToLibrary;
+    std::function<void()> addToMyPlaylist;
+    std::function<void()> addToCurrentPlaylist;
+    std::function<void()> openArtist;
+    std::function<void()> openAlbum;
+    QList<SongActionOption> more;
 };
 
 // The sheet's content: the song's header and one row per option. A row closes the sheet first;
@@ -52,7 +50,7 @@ protected:
 // Opens the sheet over context and runs the chosen option's action after the sheet has closed.
 // Completes when the sheet has closed.
 QCoro::Task<> showAppleMusicSongActionSheet(QWidget *context, QString title, QString subtitle, QString artworkUrl,
-                                            QList<AppleMusicSongActionSheetOption> options);
+                                            AppleMusicSongSheetActions actions);
 
 // The user's library playlists to add a song to: loading, an error with "重试", empty, or the list.
 class _AppleMusicPlaylistPickerSheet : public LoadingPickerSheet<AppleMusicItem> {

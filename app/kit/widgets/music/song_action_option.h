@@ -32,9 +32,9 @@ struct SongActionSheetArgs {
     QList<SongActionOption> additionalOptions;
 };
 
-// The rows a service's song sheet shows when the page brings none of its own, in the order
-// every service shows them; each service gives their labels, icons and actions. The favourite
-// row shows only while the sheet's arguments ask for it.
+// The rows a service's song sheet shows when the page brings none of its own; each service
+// gives their labels, icons and actions, and leaves a row it does not show without a label. The
+// favourite row shows only while the sheet's arguments ask for it.
 struct SongSheetDefaultRows {
     SongActionOption addToQueue;
     SongActionOption favorite;
@@ -43,5 +43,12 @@ struct SongSheetDefaultRows {
     SongActionOption album;
 };
 
-// The sheet's rows: the page's own, else the service's `defaults`, then the additional ones.
-QList<SongActionOption> songSheetRows(const SongActionSheetArgs &args, const std::function<SongSheetDefaultRows()> &defaults);
+// The orders of the default rows: the queue first, then the favourite and the playlist; or what
+// keeps the song first (the favourite, the playlist), then the queue. The artist and the album
+// come last in both.
+enum class SongSheetOrder { queueFirst, keepFirst };
+
+// The sheet's rows: the page's own, else the service's `defaults` in `order`, then the additional
+// ones.
+QList<SongActionOption> songSheetRows(const SongActionSheetArgs &args, const std::function<SongSheetDefaultRows()> &defaults,
+                                      SongSheetOrder order = SongSheetOrder::queueFirst);

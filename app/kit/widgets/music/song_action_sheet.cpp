@@ -147,19 +147,23 @@ void SheetRowButton::keyPressEvent(QKeyEvent *event)
     QAbstractButton::keyPressEvent(event);
 }
 
-QList<SongActionOption> songSheetRows(const SongActionSheetArgs &args, const std::function<SongSheetDefaultRows()> &defaults)
+QList<SongActionOption> songSheetRows(const SongActionSheetArgs &args, const std::function<SongSheetDefaultRows()> &defaults,
+                                      SongSheetOrder order)
 {
     QList<SongActionOption> rows;
     if (args.options) {
         rows = *args.options;
     } else {
         SongSheetDefaultRows given = defaults();
-        rows.append(std::move(given.addToQueue));
-        if (args.showFavoriteAction)
-            rows.append(std::move(given.favorite));
-        rows.append(std::move(given.addToPlaylist));
-        rows.append(std::move(given.artist));
-        rows.append(std::move(given.album));
+        if (!args.showFavoriteAction)
+            given.favorite = {};
+        QList<SongActionOption *> ordered{&given.addToQueue, &given.favorite, &given.addToPlaylist};
+        if (order == SongSheetOrder::keepFirst)
+            ordered = {&given.favorite, &given.addToPlaylist, &given.addToQueue};
+        ordered << &given.artist << &given.album;
+        for (SongActionOption *row : ordered)
+            if (!row->label.isEmpty())
+                rows.append(std::move(*row));
     }
     rows.append(args.additionalOptions);
     return rows;
