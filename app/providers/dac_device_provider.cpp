@@ -300,12 +300,6 @@ QCoro::Task<> DacDeviceProvider::loadConfiguredDevices()
     co_return;
 }
 
-void DacDeviceProvider::reloadConfiguredDevices()
-{
-    m_configuredDevices = m_store.getConfiguredDeviceInfos();
-    notify();
-}
-
 bool DacDeviceProvider::isConfiguredDevice(const ServiceInfo &device) const
 {
     if (device.attributes.value(QStringLiteral("dacConfigured")) == QLatin1String("true"))

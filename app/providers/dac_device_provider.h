@@ -83,8 +83,6 @@ public:
     QCoro::Task<> loadConfiguredDevices();
     const QList<QVariantMap> &configuredDevices() const { return m_configuredDevices; }
     bool hasConfiguredDevices() const { return !m_configuredDevices.isEmpty(); }
-    // Reads the saved list again, after a save elsewhere.
-    void reloadConfiguredDevices();
     bool isConfiguredDevice(const ServiceInfo &device) const;
     QCoro::Task<> removeConfiguredDevice(ServiceInfo device);
     QCoro::Task<bool> connectToDevice(ServiceInfo device);

@@ -148,16 +148,6 @@ void PlaybackMarks::setPending(MarkSource source, const std::optional<MarkPendin
     notify(source, ids);
 }
 
-void PlaybackMarks::playEnded(MarkSource source, std::optional<int> token)
-{
-    std::optional<MarkPending> &pending = at(source).pending;
-    if (!pending || (token && *token != pending->token))
-        return;
-    const QString id = pending->songId;
-    pending.reset();
-    notify(source, {id});
-}
-
 void PlaybackMarks::reportPreparing(MarkSource source, const QString &songId)
 {
     const QSet<QString> ids = touched(source, {songId});

@@ -36,11 +36,10 @@ public:
         return decide(source, song, player, list).mark;
     }
 
-    // The device control: a play starts (superseding the one before), goes back to an earlier
-    // one (none), or ends: the one with the token, or whichever is pending.
+    // The device control: a play starts (superseding the one before) or goes back to an earlier
+    // one (none).
     void playStarted(MarkSource source, const MarkPending &play) { setPending(source, play); }
     void setPending(MarkSource source, const std::optional<MarkPending> &play);
-    void playEnded(MarkSource source, std::optional<int> token = std::nullopt);
     const std::optional<MarkPending> &pending(MarkSource source) const { return at(source).pending; }
     std::optional<QString> pendingSongId(MarkSource source) const;
 

@@ -121,9 +121,6 @@ private Q_SLOTS:
         VH_CO_VERIFY(!page->hasMore());
         co_await page->_loadDetail(false);
         VH_CO_COMPARE(m_fake.payloadsFor(QStringLiteral("/album/songs")).size(), qsizetype(3));
-        VH_CO_COMPARE(KugouSongRowsView::positionText(0), QStringLiteral("01"));
-        VH_CO_COMPARE(KugouSongRowsView::positionText(9), QStringLiteral("10"));
-        VH_CO_COMPARE(KugouSongRowsView::positionText(99), QStringLiteral("100"));
         VH_CO_COMPARE(page->rows()->rowCount(), 45);
     }
 

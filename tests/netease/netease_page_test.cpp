@@ -12,7 +12,6 @@
 #include "neteasemusic/presentation/pages/netease_recommend_tab.h"
 #include "neteasemusic/presentation/pages/netease_song_row_list.h"
 #include "neteasemusic/presentation/state/netease_music_home_provider.h"
-#include "neteasemusic/presentation/widgets/netease_more_icon.h"
 #include "neteasemusic/presentation/widgets/netease_playback_marks.h"
 #include "neteasemusic/presentation/pages/netease_song_routes.h"
 #include "neteasemusic/presentation/widgets/netease_song_action_sheet.h"
@@ -580,7 +579,6 @@ private Q_SLOTS:
         // A character outside the basic plane is kept whole, never cut to half of its pair.
         QCOMPARE(sheetCoverLetter(QStringLiteral("\U0001F3B5 Song")), QStringLiteral("\U0001F3B5"));
         QCOMPARE(NetEaseSongActions::formatActionError(QStringLiteral("Exception: boom")), QStringLiteral("boom"));
-        QVERIFY(NetEaseMoreIcon::isVectorAsset(QStringLiteral("a/b.SVG")));
         NetEaseSongActionSheet sheet(QStringLiteral("T"), QStringLiteral("   "), QString(),
                                      {{QStringLiteral("A"), QStringLiteral("assets/images/svg/icon_neatese_heart.svg"), {}},
                                       {QStringLiteral("B"), QStringLiteral("assets/images/missing_icon.png"), {}}});

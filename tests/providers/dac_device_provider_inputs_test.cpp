@@ -103,7 +103,7 @@ class DacDeviceProviderInputsTest : public QObject {
         p->discovery().setScannerFactory([](auto, auto, QString, std::chrono::milliseconds) -> std::unique_ptr<DacUndokDiscoveryService::Scanner> {
             return std::make_unique<SilentScanner>();
         });
-        p->reloadConfiguredDevices();
+        QCoro::waitFor(p->loadConfiguredDevices());
         return p;
     }
 

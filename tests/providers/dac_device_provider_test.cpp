@@ -121,7 +121,7 @@ class DacDeviceProviderTest : public QObject {
         t.discovery = 50ms;
         p->setTimings(t);
         p->discovery().setScannerFactory(scripted({}));
-        p->reloadConfiguredDevices();
+        QCoro::waitFor(p->loadConfiguredDevices());
         return p;
     }
 

@@ -20,8 +20,8 @@ MarkSong songOf(const QString &text)
 
 } // namespace
 
-// Every service's marks from one table: the device control's plays ("start", "restore",
-// "end"), the player's pushed reports ("preparing", "playing", "unplayable", "failed",
+// Every service's marks from one table: the device control's plays ("start", "restore"), the
+// player's pushed reports ("preparing", "playing", "unplayable", "failed",
 // "stopped"), what the player shows when a list asks ("shows", "plays", "awaits"), and a list
 // that marks only the song playing ("browses").
 class PlaybackMarksTest : public QObject {
@@ -36,8 +36,6 @@ class PlaybackMarksTest : public QObject {
             marks.playStarted(source, {songOf(a).songId, songOf(a).title, songOf(a).artist, int(marks.pending(source) ? marks.pending(source)->token + 1 : 1)});
         else if (verb == u"restore")
             marks.setPending(source, a.isEmpty() ? std::nullopt : std::optional<MarkPending>(MarkPending{a, {}, {}, 0}));
-        else if (verb == u"end")
-            marks.playEnded(source, a.isEmpty() ? std::nullopt : std::optional<int>(a.toInt()));
         else if (verb == u"preparing")
             marks.reportPreparing(source, a);
         else if (verb == u"playing")
@@ -107,8 +105,6 @@ private Q_SLOTS:
         QTest::newRow("netease pending by title, any case") << S::netease << L{"start z|Song|Ann"} << "|song|ANN" << M::preparing;
         QTest::newRow("netease pending by title, other artist") << S::netease << L{"start z|Song|Ann"} << "|Song|Bo" << M::idle;
         QTest::newRow("netease pending by title, blank title") << S::netease << L{"start z|Song|Ann"} << "|" << M::idle;
-        QTest::newRow("netease pending ended") << S::netease << L{"start a", "end"} << "a" << M::idle;
-        QTest::newRow("netease older token leaves a newer play") << S::netease << L{"start a", "start b", "end 1"} << "b" << M::preparing;
 
         // Apple Music: the player's reports, and the songs it cannot play.
         QTest::newRow("apple preparing") << S::apple << L{"preparing a"} << "a" << M::preparing;
@@ -164,10 +160,6 @@ private Q_SLOTS:
         player.playing = true;
         QCOMPARE(marks.decide(MarkSource::netease, songOf("b"), player).settledToken, std::optional<int>(8));
         QCOMPARE(marks.decide(MarkSource::netease, songOf("a"), player).settledToken, std::nullopt);
-        marks.playEnded(MarkSource::netease, 7);
-        QCOMPARE(spy.size(), 2);
-        marks.playEnded(MarkSource::netease, 8);
-        QCOMPARE(spy.size(), 3);
         QCOMPARE(spy.last().at(0).value<MarkSource>(), MarkSource::netease);
     }
 };

@@ -66,7 +66,7 @@ private Q_SLOTS:
         timings.playbackPoll = std::chrono::seconds(60);
         timings.discovery = std::chrono::milliseconds(30);
         rig.dac.setTimings(timings);
-        rig.dac.reloadConfiguredDevices();
+        QCoro::waitFor(rig.dac.loadConfiguredDevices());
         runDetached(rig.dac.connectToDevice(device), QStringLiteral("test connect"));
 
         // Home becomes the DAC home and shows what the DAC reports.

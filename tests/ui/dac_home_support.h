@@ -103,7 +103,7 @@ struct DacHomeRig {
         timings.playbackPoll = std::chrono::seconds(60);
         timings.discovery = std::chrono::milliseconds(30);
         provider->setTimings(timings);
-        provider->reloadConfiguredDevices();
+        QCoro::waitFor(provider->loadConfiguredDevices());
         if (connect) {
             runDetached(provider->connectToDevice(device()), QStringLiteral("test connect"));
             if (!waitFor([this] { return provider->isConnected() && !provider->isConnecting(); }, 8000))

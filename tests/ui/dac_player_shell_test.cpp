@@ -72,7 +72,7 @@ private Q_SLOTS:
         timings.playbackPoll = std::chrono::seconds(60);
         timings.discovery = std::chrono::milliseconds(30);
         rig.dac.setTimings(timings);
-        rig.dac.reloadConfiguredDevices();
+        QCoro::waitFor(rig.dac.loadConfiguredDevices());
         runDetached(rig.dac.connectToDevice(device), QStringLiteral("test connect"));
         QTRY_VERIFY_WITH_TIMEOUT(rig.dac.isConnected() && !rig.dac.isRefreshingPlayback(), vhtest::waitBudget(8000));
 

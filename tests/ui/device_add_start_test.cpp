@@ -40,6 +40,13 @@ void pushBase(Screen &s)
     }));
 }
 
+// What the Device tab's Add button opens, through the hooks the add pages register.
+void openIntroductionFromDeviceTab(QWidget *context)
+{
+    DeviceAddInitialScreen::registerWithSplash();
+    DeviceScreenHooks::openAddIntroduction()(context);
+}
+
 void back(QWidget *page, int how)
 {
     switch (how) {
@@ -76,7 +83,11 @@ private Q_SLOTS:
             return options;
         });
     }
-    void cleanup() { DeviceListScreen::setDefaultOptionsFactory({}); }
+    void cleanup()
+    {
+        DeviceListScreen::setDefaultOptionsFactory({});
+        DeviceScreenHooks::resetToStandIns();
+    }
 
     void firstSetupBackAsksTheAppToClose_data()
     {
@@ -111,7 +122,7 @@ private Q_SLOTS:
         Screen s;
         pushBase(s);
         QTRY_VERIFY(s.settled());
-        DeviceAddInitialScreen::openFromDeviceTab(s.root);
+        openIntroductionFromDeviceTab(s.root);
         QTRY_VERIFY(s.settled());
         auto *intro = qobject_cast<DeviceAddInitialScreen *>(s.topPage());
         QVERIFY(intro);
@@ -124,7 +135,7 @@ private Q_SLOTS:
     {
         Screen s;
         pushBase(s);
-        DeviceAddInitialScreen::openFromDeviceTab(s.root);
+        openIntroductionFromDeviceTab(s.root);
         QTRY_VERIFY(s.settled());
         auto *intro = qobject_cast<DeviceAddInitialScreen *>(s.topPage());
         QVERIFY(intro);
@@ -134,11 +145,12 @@ private Q_SLOTS:
         // Replaced, not stacked: back from the model choice lands on the base.
         QCOMPARE(s.root->routes().size(), 2);
 
-        // Once seen, Add opens the model choice directly.
+        // Once seen, the Device tab opens the model choice directly (its choice is the tab's own
+        // test); the page it opens is this one.
         s.root->pop();
         QTRY_VERIFY(s.settled());
         QTest::qWait(400);
-        DeviceAddInitialScreen::openFromDeviceTab(s.root);
+        DeviceScreenHooks::openModelSelection()(s.root);
         QTRY_VERIFY(s.settled());
         QVERIFY(qobject_cast<DeviceModelSelectionScreen *>(s.topPage()));
     }

@@ -635,22 +635,21 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(w.window->findChildren<SnackBar *>().size(), 0, ::vhtest::waitBudget(2000));
     }
 
-    void tabBarAndPagerStayInStep()
+    // Changing page slides the new one into the view; without motion it is there at once and the
+    // page beside it is not painted.
+    void pagerSlidesToItsPage()
     {
         QWidget host;
         host.resize(400, 300);
-        auto *bar = new SegmentedTabBar({QStringLiteral("Songs"), QStringLiteral("Albums")}, &host);
         auto *pager = new SwipePageView(&host);
         pager->setGeometry(0, 40, 400, 260);
         pager->addPage(new QLabel(QStringLiteral("a")));
         pager->addPage(new QLabel(QStringLiteral("b")));
-        pager->bindTabBar(bar);
         host.show();
-        bar->setCurrentIndex(1);
+        pager->setCurrentIndex(1);
         QCOMPARE(pager->currentIndex(), 1);
         QTRY_COMPARE_WITH_TIMEOUT(pager->page(1)->x(), 0, ::vhtest::waitBudget(2000));
         pager->setCurrentIndex(0, false);
-        QCOMPARE(bar->currentIndex(), 0);
         QCOMPARE(pager->page(0)->x(), 0);
         QVERIFY(!pager->page(1)->isVisible());
     }

@@ -112,15 +112,6 @@ void DeviceAddInitialScreen::_goNext()
                              QString::fromLatin1(DeviceModelSelectionScreen::kRouteName));
 }
 
-RouteFuture DeviceAddInitialScreen::openFromDeviceTab(QWidget *context)
-{
-    const bool seen = PreferencesUtils::instance().getBool(QString::fromLatin1(PreferenceKeys::hasSeenDeviceAddInitial), false);
-    if (seen)
-        return pushDeviceAddPage(context, [] { return new DeviceModelSelectionScreen; },
-                                 QString::fromLatin1(DeviceModelSelectionScreen::kRouteName));
-    return pushDeviceAddPage(context, [] { return new DeviceAddInitialScreen(false); }, QString::fromLatin1(kRouteName));
-}
-
 void DeviceAddInitialScreen::registerWithSplash()
 {
     SplashScreen::setInitialDevicePageBuilder([](bool isFirstSetup) { return new DeviceAddInitialScreen(isFirstSetup); });

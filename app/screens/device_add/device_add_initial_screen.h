@@ -23,8 +23,6 @@ public:
     // Next: remembers that the introduction was seen, then replaces this page with the model choice.
     void _goNext();
 
-    // Opens the introduction, or the model choice once the introduction was seen (the Device tab's Add).
-    static RouteFuture openFromDeviceTab(QWidget *context);
     // Makes the add-device pages the ones the start-up and the Device tab open: this page as the
     // splash's first-time page, and the introduction, model choice, DAC set-up, diagnostic sheet and
     // network detection behind the Device tab's hooks.

@@ -150,12 +150,6 @@ void SwipePageView::setCurrentIndex(int index, bool animated)
         Q_EMIT currentChanged(index);
 }
 
-void SwipePageView::bindTabBar(SegmentedTabBar *bar)
-{
-    connect(bar, &SegmentedTabBar::currentChanged, this, [this](int i) { setCurrentIndex(i); });
-    connect(this, &SwipePageView::currentChanged, bar, &SegmentedTabBar::setCurrentIndex);
-}
-
 void SwipePageView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);

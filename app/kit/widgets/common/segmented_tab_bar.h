@@ -47,8 +47,6 @@ public:
     QWidget *page(int index) const { return m_pages.value(index); }
     int currentIndex() const { return m_current; }
     void setCurrentIndex(int index, bool animated = true);
-    // Keeps a tab bar and this view on the same page.
-    void bindTabBar(SegmentedTabBar *bar);
     // Where the pages stand: the current index while at rest, a fraction between two pages while
     // they slide or a drag moves them.
     double position() const { return m_position; }

@@ -250,8 +250,6 @@ KugouSongRowsView::KugouSongRowsView(Style style, QWidget *parent)
     });
 }
 
-QString KugouSongRowsView::positionText(int index) { return QString::number(index + 1).rightJustified(2, QLatin1Char('0')); }
-
 void KugouSongRowsView::setRows(const QList<Row> &rows)
 {
     m_model->setRows(rows);

@@ -75,8 +75,6 @@ public:
     explicit KugouSongRowsView(Style style, QWidget *parent = nullptr);
     static int rowHeight(Style style) { return style == Style::album ? 62 : style == Style::result ? 64 : 60; }
     static int spacing(Style style) { return style == Style::result ? 2 : kSpacing; }
-    // "01", "02", …, "10", …, "100".
-    static QString positionText(int index);
 
     KugouSongRowsModel *model() const { return m_model; }
     void setRows(const QList<Row> &rows);

@@ -20,8 +20,6 @@ NetEaseMoreIcon::NetEaseMoreIcon(int size, const QString &assetPath, bool tappab
         setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
-bool NetEaseMoreIcon::isVectorAsset(const QString &path) { return path.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive); }
-
 void NetEaseMoreIcon::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
