@@ -3,8 +3,10 @@
 #include "kit/widgets/music/track_list_model.h"
 #include "kit/widgets/music/track_row_delegate.h"
 #include "kit/widgets/music/track_row_painter.h"
+#include "support/coro_test.h"
 #include "support/test_registry.h"
 
+#include <QCoro/QCoroSignal>
 #include <QtCore/QConcatenateTablesProxyModel>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
@@ -34,6 +36,58 @@ QList<MusicModel> tracks(int from, int count)
     return out;
 }
 
+// One read of the page source, waiting for its answer.
+class PendingPage : public QObject {
+    Q_OBJECT
+public:
+    int page = 0;
+    std::optional<TrackListModel::Page> reply;
+Q_SIGNALS:
+    void answered();
+};
+
+// A page source whose answers wait until the test lets them through, in any order.
+class PageGate : public QObject {
+public:
+    QList<int> asked;
+    int answeredReads = 0;
+
+    TrackListModel::PageSource source()
+    {
+        return [this](int page) -> QCoro::Task<TrackListModel::Page> {
+            asked.append(page);
+            auto *pending = new PendingPage;
+            pending->page = page;
+            m_waiting.append(pending);
+            co_await qCoro(pending, &PendingPage::answered);
+            TrackListModel::Page reply = std::move(*pending->reply);
+            pending->deleteLater();
+            ++answeredReads;
+            co_return reply;
+        };
+    }
+    // Answers the oldest waiting read of the page.
+    bool answer(int page, TrackListModel::Page reply)
+    {
+        for (qsizetype i = 0; i < m_waiting.size(); ++i) {
+            PendingPage *pending = m_waiting.at(i);
+            if (pending->page != page)
+                continue;
+            m_waiting.removeAt(i);
+            pending->reply = std::move(reply);
+            Q_EMIT pending->answered();
+            return true;
+        }
+        return false;
+    }
+    qsizetype waiting() const { return m_waiting.size(); }
+
+private:
+    QList<PendingPage *> m_waiting;
+};
+
+TrackListModel::Page page(int from, int count) { return {true, tracks(from, count), std::nullopt}; }
+
 int accentPixels(const QImage &image)
 {
     const QColor accent = musicAccentColor();
@@ -52,6 +106,69 @@ int accentPixels(const QImage &image)
 class TrackListTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // The view pages through the model: a full page offers more, a read runs alone, a short page
+    // ends the list; a failed page keeps the rows and offers nothing until a retry asks it again.
+    void viewPagesThroughTheModel()
+    {
+        PageGate gate;
+        TrackListModel model;
+        QVERIFY(!model.canFetchMore({}));
+        model.setPageSource(gate.source());
+        QListView view;
+        view.resize(320, 400);
+        view.setModel(&model);
+        view.show();
+        bool firstDone = false;
+        QCoro::connect(model.loadFirst(), &model, [&] { firstDone = true; });
+        QVERIFY(!model.canFetchMore({}));
+        QVERIFY(gate.answer(0, page(0, 200)));
+        QTRY_VERIFY(firstDone);
+        QCOMPARE(model.rowCount(), 200);
+        QVERIFY(model.canFetchMore({}));
+
+        view.scrollToBottom();
+        QTRY_COMPARE(gate.asked, (QList<int>{0, 1}));
+        QVERIFY(!model.canFetchMore({}));
+        model.fetchMore({});
+        QCOMPARE(gate.asked.size(), qsizetype(2));
+        QVERIFY(gate.answer(1, TrackListModel::Page{false, {}, std::nullopt}));
+        QTRY_VERIFY(model.pageFailed());
+        QCOMPARE(model.rowCount(), 200);
+        QVERIFY(!model.canFetchMore({}));
+
+        model.retry();
+        QCOMPARE(gate.asked, (QList<int>{0, 1, 1}));
+        QVERIFY(gate.answer(1, page(200, 37)));
+        QTRY_COMPARE(model.rowCount(), 237);
+        QCOMPARE(model.songAt(236)->id(), std::optional<qint64>(236));
+        QVERIFY(!model.canFetchMore({}));
+        view.scrollToBottom();
+        QCOMPARE(gate.asked.size(), qsizetype(3));
+    }
+
+    // A reload starts over from the first page; the answer of the read it replaced changes nothing.
+    // A source that says more pages follow is taken at its word, whatever the page's length.
+    void reloadDropsTheOlderAnswer()
+    {
+        PageGate gate;
+        TrackListModel model;
+        model.setPageSource(gate.source(), 10);
+        QCoro::connect(model.loadFirst(), &model, [] {});
+        QVERIFY(gate.answer(0, TrackListModel::Page{true, tracks(0, 4), true}));
+        QTRY_VERIFY(model.canFetchMore({}));
+        model.fetchMore({});
+        QCoro::connect(model.loadFirst(), &model, [] {});
+        QCOMPARE(gate.asked, (QList<int>{0, 1, 0}));
+        QVERIFY(gate.answer(0, TrackListModel::Page{true, tracks(50, 3), false}));
+        QTRY_COMPARE(model.rowCount(), 3);
+        QVERIFY(gate.answer(1, page(100, 10)));
+        QTRY_COMPARE(gate.answeredReads, 3);
+        QCOMPARE(model.rowCount(), 3);
+        QVERIFY(model.loader().hasLoaded() && !model.loader().hasActiveRequest());
+        QCOMPARE(model.songAt(0)->id(), std::optional<qint64>(50));
+        QVERIFY(!model.canFetchMore({}));
+    }
+
     // What the rows show: the subtitle with its fallback, the badge in lower case, busy over
     // playing, and a row whose record is away answers only that it is not at hand.
     void rolesDescribeTheRow()

@@ -3,6 +3,7 @@
 #include "kit/widgets/common/artwork_resolver.h"
 #include "kit/widgets/music/track_row_painter.h"
 
+#include <QtCore/QPointer>
 
 TrackListModel::TrackListModel(QObject *parent)
     : SongListModel(parent)
@@ -55,6 +56,63 @@ QVariant TrackListModel::songData(const MusicModel &song, int role, Subtitle sub
     default:
         return {};
     }
+}
+
+void TrackListModel::setPageSource(PageSource source, int pageSize)
+{
+    m_source = std::move(source);
+    m_pageSize = pageSize;
+}
+
+QCoro::Task<> TrackListModel::loadFirst()
+{
+    if (!m_source)
+        co_return;
+    m_failed = false;
+    co_await _read(m_load.startFirst());
+}
+
+bool TrackListModel::canFetchMore(const QModelIndex &parent) const
+{
+    return !parent.isValid() && m_source && !m_failed && m_load.hasLoaded() && m_load.hasMore() && !m_load.hasActiveRequest();
+}
+
+void TrackListModel::fetchMore(const QModelIndex &parent)
+{
+    if (!canFetchMore(parent))
+        return;
+    if (const std::optional<PagedLoader::Request> request = m_load.startMore())
+        QCoro::connect(_read(*request), this, [] {});
+}
+
+void TrackListModel::retry()
+{
+    m_failed = false;
+    fetchMore(QModelIndex());
+}
+
+QCoro::Task<> TrackListModel::_read(PagedLoader::Request request)
+{
+    QPointer<TrackListModel> self(this);
+    const PageSource source = m_source;
+    const Page page = co_await source(request.page);
+    if (!self)
+        co_return;
+    m_load.release(request);
+    if (m_load.isStale(request))
+        co_return;
+    if (!page.ok) {
+        m_failed = request.more;
+        m_load.stop(rowCount() > 0);
+        Q_EMIT pageArrived(request.page, false);
+        co_return;
+    }
+    if (request.more)
+        appendSongs(page.songs);
+    else
+        replaceAll(page.songs);
+    m_load.arrived(request, page.songs.size(), m_pageSize, page.more);
+    Q_EMIT pageArrived(request.page, true);
 }
 
 QVariant TitleListModel::data(const QModelIndex &index, int role) const

@@ -9,9 +9,10 @@
 #include <functional>
 #include <optional>
 
-// The songs of a track list with what its rows show, by role. Rows stay compact as in
-// SongListModel: a row whose record is away answers only that it is not at hand
-// (AvailabilityRole) and paints as a placeholder.
+// The songs of a track list with what its rows show, by role, and its own paging: once a page
+// source is set, views ask canFetchMore / fetchMore as they reach the end and the next page is
+// read through the list's PagedLoader. Rows stay compact as in SongListModel: a row whose record
+// is away answers only that it is not at hand (AvailabilityRole) and paints as a placeholder.
 class TrackListModel : public SongListModel {
     Q_OBJECT
 public:
@@ -41,6 +42,15 @@ public:
     };
     enum class Subtitle { album, artist };
 
+    // One page of the source: the songs, or a failure; more: whether pages follow (by default,
+    // a full page says so).
+    struct Page {
+        bool ok = true;
+        QList<MusicModel> songs;
+        std::optional<bool> more;
+    };
+    using PageSource = std::function<QCoro::Task<Page>(int page)>;
+
     explicit TrackListModel(QObject *parent = nullptr);
 
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
@@ -52,9 +62,29 @@ public:
     Subtitle subtitle() const { return m_subtitle; }
     void setPlayingCheck(std::function<bool(const MusicModel &)> check) { m_isPlaying = std::move(check); }
 
+    // Paging. The first page replaces the list; the next ones are appended as the views ask.
+    void setPageSource(PageSource source, int pageSize = kPageSize);
+    QCoro::Task<> loadFirst();
+    bool canFetchMore(const QModelIndex &parent) const override;
+    void fetchMore(const QModelIndex &parent) override;
+    // A failed next page is not the end: retry reads it again.
+    void retry();
+    bool pageFailed() const { return m_failed; }
+    const PagedLoader &loader() const { return m_load; }
+
+Q_SIGNALS:
+    // After each page was applied, or failed (the list as it was).
+    void pageArrived(int page, bool ok);
+
 private:
+    QCoro::Task<> _read(PagedLoader::Request request);
+
     Subtitle m_subtitle = Subtitle::album;
     std::function<bool(const MusicModel &)> m_isPlaying;
+    PageSource m_source;
+    int m_pageSize = kPageSize;
+    PagedLoader m_load;
+    bool m_failed = false;
 };
 
 // Plain lines that the track rows paint (a search's suggestions): each row is its title, always at
