@@ -79,6 +79,40 @@ QString httpFailureLine(const LegacyTexts &texts, const QString &failure)
     return failure.isEmpty() ? texts.httpFailed : cat(texts.httpThrew, failure);
 }
 
+// A playlist change over the HTTP main path. The player's refusal is final; a main path that is
+// down, or a request that failed or went unanswered, hands over to the WebSocket frame.
+QCoro::Task<bool> sendPlaylistChangeViaHttp(MdnsDeviceProvider &provider, QString what,
+                                            std::function<QCoro::Task<DeviceHttpClient::CommandOutcome>()> request,
+                                            QString acceptedLine, std::function<bool()> sendFrame)
+{
+    const LegacyTexts texts = textsFor(what);
+    if (!provider.isHttpMainPathUsable()) {
+        logWarn(texts.mainPath);
+        co_return sendFrame();
+    }
+    QPointer<MdnsDeviceProvider> self(&provider);
+    QString failure;
+    DeviceHttpClient::CommandOutcome outcome = DeviceHttpClient::CommandOutcome::unanswered;
+    try {
+        outcome = co_await request();
+    } catch (const std::exception &error) {
+        failure = errorText(error);
+    }
+    if (!self)
+        co_return false;
+    if (outcome == DeviceHttpClient::CommandOutcome::refused) {
+        // The player answered and said no: sending it again another way would not change that.
+        logWarn(texts.httpRefused);
+        co_return false;
+    }
+    if (outcome == DeviceHttpClient::CommandOutcome::accepted) {
+        logInfo(acceptedLine);
+        co_return true;
+    }
+    logWarn(httpFailureLine(texts, failure));
+    co_return sendFrame();
+}
+
 Json addPlaylistFrame(qint64 playlistId, const QString &songPath, std::optional<qint64> trackId)
 {
     Json message;
@@ -168,32 +202,15 @@ QCoro::Task<bool> DeviceLibraryCommands::addMusicToCustomPlaylist(qint64 playlis
     const Json message = addPlaylistFrame(playlistId, songPath, trackId);
     if (!preferHttp)
         co_return _sendPlaylistFrame(message, what);
-    const LegacyTexts texts = textsFor(what);
-    if (!m_provider.isHttpMainPathUsable()) {
-        logWarn(texts.mainPath);
-        co_return m_provider.m_playbackCommands._mayUseWebSocketFallback(DeviceCommand::customPlaylist) && _sendPlaylistFrame(message, what);
-    }
-    QPointer<MdnsDeviceProvider> self(&m_provider);
-    QString failure;
-    DeviceHttpClient::CommandOutcome outcome = DeviceHttpClient::CommandOutcome::unanswered;
-    try {
-        outcome = co_await m_provider.api().libraryEdits().addMusicToCustomPlaylistOutcome(playlistId, songPath, positive(trackId));
-    } catch (const std::exception &error) {
-        failure = errorText(error);
-    }
-    if (!self)
-        co_return false;
-    if (outcome == DeviceHttpClient::CommandOutcome::refused) {
-        // The player answered and said no: sending it again another way would not change that.
-        logWarn(texts.httpRefused);
-        co_return false;
-    }
-    if (outcome == DeviceHttpClient::CommandOutcome::accepted) {
-        logInfo(cat(QStringLiteral("[HTTP主路径] 添加到歌单指令发送成功: playlistId="), QString::number(playlistId), QStringLiteral(" path="), songPath));
-        co_return true;
-    }
-    logWarn(httpFailureLine(texts, failure));
-    co_return m_provider.m_playbackCommands._mayUseWebSocketFallback(DeviceCommand::customPlaylist) && _sendPlaylistFrame(message, what);
+    co_return co_await sendPlaylistChangeViaHttp(
+        m_provider, what,
+        [this, playlistId, songPath, trackId] {
+            return m_provider.api().libraryEdits().addMusicToCustomPlaylistOutcome(playlistId, songPath, positive(trackId));
+        },
+        cat(QStringLiteral("[HTTP主路径] 添加到歌单指令发送成功: playlistId="), QString::number(playlistId), QStringLiteral(" path="), songPath),
+        [this, message, what] {
+            return m_provider.m_playbackCommands._mayUseWebSocketFallback(DeviceCommand::customPlaylist) && _sendPlaylistFrame(message, what);
+        });
 }
 
 QCoro::Task<bool> DeviceLibraryCommands::removeMusicFromCustomPlaylist(QString songPath, std::optional<qint64> trackId, bool preferHttp)
@@ -208,32 +225,15 @@ QCoro::Task<bool> DeviceLibraryCommands::removeMusicFromCustomPlaylist(QString s
     const Json message = removePlaylistFrame(stripped, id);
     if (!preferHttp)
         co_return _sendPlaylistFrame(message, what);
-    const LegacyTexts texts = textsFor(what);
-    if (!m_provider.isHttpMainPathUsable()) {
-        logWarn(texts.mainPath);
-        co_return m_provider.m_playbackCommands._mayUseWebSocketFallback(DeviceCommand::customPlaylist) && _sendPlaylistFrame(message, what);
-    }
-    QPointer<MdnsDeviceProvider> self(&m_provider);
-    QString failure;
-    DeviceHttpClient::CommandOutcome outcome = DeviceHttpClient::CommandOutcome::unanswered;
-    try {
-        outcome = co_await m_provider.api().libraryEdits().removeMusicFromCustomPlaylistOutcome(stripped, id);
-    } catch (const std::exception &error) {
-        failure = errorText(error);
-    }
-    if (!self)
-        co_return false;
-    if (outcome == DeviceHttpClient::CommandOutcome::refused) {
-        // The player answered and said no: sending it again another way would not change that.
-        logWarn(texts.httpRefused);
-        co_return false;
-    }
-    if (outcome == DeviceHttpClient::CommandOutcome::accepted) {
-        logInfo(cat(QStringLiteral("[HTTP主路径] 移出歌单指令发送成功: path="), stripped));
-        co_return true;
-    }
-    logWarn(httpFailureLine(texts, failure));
-    co_return m_provider.m_playbackCommands._mayUseWebSocketFallback(DeviceCommand::customPlaylist) && _sendPlaylistFrame(message, what);
+    co_return co_await sendPlaylistChangeViaHttp(
+        m_provider, what,
+        [this, stripped, id] {
+            return m_provider.api().libraryEdits().removeMusicFromCustomPlaylistOutcome(stripped, id);
+        },
+        cat(QStringLiteral("[HTTP主路径] 移出歌单指令发送成功: path="), stripped),
+        [this, message, what] {
+            return m_provider.m_playbackCommands._mayUseWebSocketFallback(DeviceCommand::customPlaylist) && _sendPlaylistFrame(message, what);
+        });
 }
 
 QCoro::Task<bool> DeviceLibraryCommands::updateCustomPlaylist(QString operation, QString playlistId, QString playlistName,
@@ -244,33 +244,16 @@ QCoro::Task<bool> DeviceLibraryCommands::updateCustomPlaylist(QString operation,
     const Json message = updatePlaylistFrame(operation, playlistId, playlistName, former);
     if (!preferHttp)
         co_return _sendPlaylistFrame(message, what);
-    const LegacyTexts texts = textsFor(what);
-    if (!m_provider.isHttpMainPathUsable()) {
-        logWarn(texts.mainPath);
-        co_return m_provider.m_playbackCommands._mayUseWebSocketFallback(DeviceCommand::customPlaylist) && _sendPlaylistFrame(message, what);
-    }
-    QPointer<MdnsDeviceProvider> self(&m_provider);
-    QString failure;
-    DeviceHttpClient::CommandOutcome outcome = DeviceHttpClient::CommandOutcome::unanswered;
-    try {
-        outcome = co_await m_provider.api().libraryEdits().updatePlaylistOutcome(former, operation, playlistId, playlistName);
-    } catch (const std::exception &error) {
-        failure = errorText(error);
-    }
-    if (!self)
-        co_return false;
-    if (outcome == DeviceHttpClient::CommandOutcome::refused) {
-        // The player answered and said no: sending it again another way would not change that.
-        logWarn(texts.httpRefused);
-        co_return false;
-    }
-    if (outcome == DeviceHttpClient::CommandOutcome::accepted) {
-        logInfo(cat(QStringLiteral("[HTTP主路径] 歌单更新指令发送成功: operate="), operation, QStringLiteral(" playlistId="), playlistId,
-                    QStringLiteral(" name="), playlistName));
-        co_return true;
-    }
-    logWarn(httpFailureLine(texts, failure));
-    co_return m_provider.m_playbackCommands._mayUseWebSocketFallback(DeviceCommand::customPlaylist) && _sendPlaylistFrame(message, what);
+    co_return co_await sendPlaylistChangeViaHttp(
+        m_provider, what,
+        [this, former, operation, playlistId, playlistName] {
+            return m_provider.api().libraryEdits().updatePlaylistOutcome(former, operation, playlistId, playlistName);
+        },
+        cat(QStringLiteral("[HTTP主路径] 歌单更新指令发送成功: operate="), operation, QStringLiteral(" playlistId="), playlistId,
+            QStringLiteral(" name="), playlistName),
+        [this, message, what] {
+            return m_provider.m_playbackCommands._mayUseWebSocketFallback(DeviceCommand::customPlaylist) && _sendPlaylistFrame(message, what);
+        });
 }
 
 // ---- Play-queue appends.

@@ -142,6 +142,31 @@ QString skipReason(bool next)
     return next ? QStringLiteral("next_track_command") : QStringLiteral("previous_track_command");
 }
 
+// How a command sent over HTTP went: whether the player took it, else the text of what failed (empty
+// when the player answered no).
+struct HttpSendOutcome {
+    bool ok = false;
+    QString failure;
+};
+
+QCoro::Task<HttpSendOutcome> sentOverHttp(QCoro::Task<bool> request)
+{
+    HttpSendOutcome outcome;
+    try {
+        outcome.ok = co_await std::move(request);
+    } catch (const std::exception &error) {
+        outcome.failure = errorText(error);
+    }
+    co_return outcome;
+}
+
+// The playback answers that carry a code: 1 is the player's yes.
+QCoro::Task<bool> answeredYes(QCoro::Task<MusicResponse> request)
+{
+    const MusicResponse reply = co_await std::move(request);
+    co_return reply.code == 1;
+}
+
 } // namespace
 
 // The device's own player plays the expected song right now.
@@ -323,16 +348,9 @@ QCoro::Task<bool> DevicePlaybackCommands::playMusic(std::optional<QString> songN
                     QStringLiteral(")，跳过紧随其后的独立play: "), paths.stripped));
         co_return true;
     }
-    QString failure;
-    bool ok = false;
-    try {
-        const MusicResponse reply = co_await m_provider.api().playback().playMusic(contextValue(*context, QStringLiteral("controlContextId")), source, text(songName),
-                                                             paths.playPath, contextValue(*context, QStringLiteral("targetPackage")),
-                                                             paths.trackId, text(options.typePlay));
-        ok = reply.code == 1;
-    } catch (const std::exception &error) {
-        failure = errorText(error);
-    }
+    const auto [ok, failure] = co_await sentOverHttp(answeredYes(m_provider.api().playback().playMusic(
+        contextValue(*context, QStringLiteral("controlContextId")), source, text(songName), paths.playPath,
+        contextValue(*context, QStringLiteral("targetPackage")), paths.trackId, text(options.typePlay))));
     if (!self)
         co_return false;
     if (ok) {
@@ -392,15 +410,9 @@ QCoro::Task<bool> DevicePlaybackCommands::pauseMusic(QString source, std::option
     QPointer<MdnsDeviceProvider> self(&m_provider);
     const QString stripped = LocalTrackPathUtils::stripTrackSuffix(text(songPath));
     const std::optional<qint64> trackId = LocalTrackPathUtils::extractTrackId(text(songPath));
-    QString failure;
-    bool ok = false;
-    try {
-        const MusicResponse reply = co_await m_provider.api().playback().pauseMusic(contextValue(*context, QStringLiteral("controlContextId")), source, text(songName),
-                                                              stripped, contextValue(*context, QStringLiteral("targetPackage")), trackId);
-        ok = reply.code == 1;
-    } catch (const std::exception &error) {
-        failure = errorText(error);
-    }
+    const auto [ok, failure] = co_await sentOverHttp(answeredYes(m_provider.api().playback().pauseMusic(
+        contextValue(*context, QStringLiteral("controlContextId")), source, text(songName), stripped,
+        contextValue(*context, QStringLiteral("targetPackage")), trackId)));
     if (!self)
         co_return false;
     if (ok) {
@@ -483,18 +495,8 @@ QCoro::Task<bool> DevicePlaybackCommands::_skipTrack(bool next, QString source)
         logInfo(cat(QStringLiteral("[HTTP主路径] 混合播放"), skipName(next), QStringLiteral("交由VLMPlayer控制，省略当前音乐应用上下文")));
     const QString contextId = routedContext(route, *context, QStringLiteral("controlContextId"));
     const QString targetPackage = routedContext(route, *context, QStringLiteral("targetPackage"));
-    QString failure;
-    bool ok = false;
-    try {
-        MusicResponse reply;
-        if (next)
-            reply = co_await m_provider.api().playback().nextTrack(contextId, route.packageName, targetPackage);
-        else
-            reply = co_await m_provider.api().playback().previousTrack(contextId, route.packageName, targetPackage);
-        ok = reply.code == 1;
-    } catch (const std::exception &error) {
-        failure = errorText(error);
-    }
+    const auto [ok, failure] = co_await sentOverHttp(answeredYes(next ? m_provider.api().playback().nextTrack(contextId, route.packageName, targetPackage)
+                                                                      : m_provider.api().playback().previousTrack(contextId, route.packageName, targetPackage)));
     if (!self)
         co_return false;
     if (ok) {
@@ -554,14 +556,8 @@ QCoro::Task<bool> DevicePlaybackCommands::setPlayModeViaWebSocket(int mode, std:
         co_return false;
     }
     QPointer<MdnsDeviceProvider> self(&m_provider);
-    QString failure;
-    bool ok = false;
-    try {
-        ok = co_await m_provider.api().playback().setPlayMode(contextValue(*context, QStringLiteral("controlContextId")), mode, text(source),
-                                        contextValue(*context, QStringLiteral("targetPackage")));
-    } catch (const std::exception &error) {
-        failure = errorText(error);
-    }
+    const auto [ok, failure] = co_await sentOverHttp(m_provider.api().playback().setPlayMode(
+        contextValue(*context, QStringLiteral("controlContextId")), mode, text(source), contextValue(*context, QStringLiteral("targetPackage"))));
     if (!self)
         co_return false;
     if (ok) {
@@ -606,14 +602,9 @@ QCoro::Task<bool> DevicePlaybackCommands::sendMusicProgressViaWebSocket(QString 
         logWarn(QStringLiteral("[HTTP主路径] 进度指令取消: 播放来源或控制上下文已变化"));
         co_return false;
     }
-    QString failure;
-    bool ok = false;
-    try {
-        ok = co_await m_provider.api().playback().sendMusicProgress(contextValue(*context, QStringLiteral("controlContextId")), source, positionMs, progressPercent,
-                                              text(songName), contextValue(*context, QStringLiteral("targetPackage")));
-    } catch (const std::exception &error) {
-        failure = errorText(error);
-    }
+    const auto [ok, failure] = co_await sentOverHttp(m_provider.api().playback().sendMusicProgress(
+        contextValue(*context, QStringLiteral("controlContextId")), source, positionMs, progressPercent, text(songName),
+        contextValue(*context, QStringLiteral("targetPackage"))));
     if (!failure.isEmpty()) {
         logWarn(cat(QStringLiteral("[HTTP主路径] 发送音乐进度异常: "), failure));
         co_return false;
@@ -692,13 +683,7 @@ QCoro::Task<bool> DevicePlaybackCommands::_sendPlayMusicAll(QString musicAll, QS
         co_return _sendPlayMusicAllFrame(musicAll, type, requestId, path, trackId);
     }
     QPointer<MdnsDeviceProvider> self(&m_provider);
-    QString failure;
-    bool ok = false;
-    try {
-        ok = co_await m_provider.api().playback().playMusicAll(musicAll, type, path, requestId, trackId);
-    } catch (const std::exception &error) {
-        failure = errorText(error);
-    }
+    const auto [ok, failure] = co_await sentOverHttp(m_provider.api().playback().playMusicAll(musicAll, type, path, requestId, trackId));
     if (!self)
         co_return false;
     if (ok) {
@@ -724,14 +709,9 @@ QCoro::Task<bool> DevicePlaybackCommands::playMusicContextViaHttp(QString contex
     const QString targetPath = LocalTrackPathUtils::stripTrackSuffix(text(options.targetPath));
     const std::optional<qint64> trackId = positive(LocalTrackPathUtils::resolveTrackId(text(options.targetPath), options.trackId));
     const QString tail = cat(contextType, QStringLiteral("/"), contextName);
-    QString failure;
-    bool ok = false;
-    try {
-        ok = co_await m_provider.api().playback().playMusicContext(text(options.contextId), contextName, contextType, requestId, text(options.targetMusicId),
-                                             targetPath, text(options.targetTitle), trackId);
-    } catch (const std::exception &error) {
-        failure = errorText(error);
-    }
+    const auto [ok, failure] = co_await sentOverHttp(m_provider.api().playback().playMusicContext(
+        text(options.contextId), contextName, contextType, requestId, text(options.targetMusicId), targetPath, text(options.targetTitle),
+        trackId));
     if (!failure.isEmpty()) {
         logWarn(cat(QStringLiteral("[HTTP主路径] 上下文播放指令异常: "), failure));
         co_return false;

@@ -172,6 +172,24 @@ void DeviceSettingsProvider::_resetDeviceTimeZone()
     m_deviceTimeZoneId.reset();
 }
 
+void DeviceSettingsProvider::_resetAudioReadings()
+{
+    m_numFilter.reset();
+    m_dsdOutputMode.reset();
+    m_isAudioDirect.reset();
+    m_digitalFixedVolumeEnabled.reset();
+    m_fixedVolume.reset();
+    m_volumeControlMode.reset();
+    m_volumeLockReason.reset();
+    m_canAdjustVolume.reset();
+    m_usbDacOutputAvailable.reset();
+    m_canSettingsFixSamplingOutput.reset();
+    m_maxFixSampling.reset();
+    m_fixSamplingError.reset();
+    m_currentVolume.reset();
+    m_maxVolumeLimit.reset();
+}
+
 void DeviceSettingsProvider::_resetAudioDeviceState()
 {
     m_currentAudioOutput.reset();
@@ -189,40 +207,14 @@ void DeviceSettingsProvider::_resetAudioDeviceState()
     m_outputGainDb.reset();
     m_outputGainMinDb = 0;
     m_outputGainMaxDb = 13;
-    m_numFilter.reset();
-    m_dsdOutputMode.reset();
-    m_isAudioDirect.reset();
-    m_digitalFixedVolumeEnabled.reset();
-    m_fixedVolume.reset();
-    m_volumeControlMode.reset();
-    m_volumeLockReason.reset();
-    m_canAdjustVolume.reset();
-    m_usbDacOutputAvailable.reset();
-    m_canSettingsFixSamplingOutput.reset();
-    m_maxFixSampling.reset();
-    m_fixSamplingError.reset();
-    m_currentVolume.reset();
-    m_maxVolumeLimit.reset();
+    _resetAudioReadings();
 }
 
 void DeviceSettingsProvider::_resetAfterLinkLoss()
 {
     m_currentAudioOutput.reset();
     m_currentAudioInput.reset();
-    m_numFilter.reset();
-    m_dsdOutputMode.reset();
-    m_isAudioDirect.reset();
-    m_digitalFixedVolumeEnabled.reset();
-    m_fixedVolume.reset();
-    m_volumeControlMode.reset();
-    m_volumeLockReason.reset();
-    m_canAdjustVolume.reset();
-    m_usbDacOutputAvailable.reset();
-    m_canSettingsFixSamplingOutput.reset();
-    m_maxFixSampling.reset();
-    m_fixSamplingError.reset();
-    m_currentVolume.reset();
-    m_maxVolumeLimit.reset();
+    _resetAudioReadings();
     m_lastSentVolume.reset();
     m_lastSentVolumeAtMs.reset();
     m_queuedVolume.reset();

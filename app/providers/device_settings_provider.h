@@ -197,6 +197,8 @@ private:
     void _applyDeviceTimeZoneFromSettingsResponse(const nlohmann::ordered_json &reply);
     void _resetDeviceTimeZone();
     void _syncAudioStatusFromSettingsInfo();
+    // What the device last reported of its audio path and volume; kept apart from the ports and the binding.
+    void _resetAudioReadings();
     void _resetAudioDeviceState();
     void _resetAfterLinkLoss();
     void forgetAudioRequest();

@@ -508,6 +508,38 @@ QCoro::Task<std::optional<MultiRoomState>> MultiRoomProvider::_waitForConfirmedS
 
 // ---- Membership.
 
+// Sends a membership change and waits until the player's state shows it. No state when the send failed,
+// the binding or the change moved on, or the player never showed it; the page is told of a failure
+// unless it moved on.
+QCoro::Task<std::optional<MultiRoomState>> MultiRoomProvider::_changeMembership(QCoro::Task<MultiRoomState> send, QString address,
+                                                                               qint64 generation, std::function<bool()> isCurrent,
+                                                                               std::function<bool(const MultiRoomState &)> isConfirmed)
+{
+    QPointer<MultiRoomProvider> self(this);
+    bool sent = false;
+    try {
+        co_await std::move(send);
+        sent = true;
+    } catch (const std::exception &) {
+        sent = false;
+    }
+    if (!self)
+        co_return std::nullopt;
+    if (!sent) {
+        if (isCurrent())
+            _notify();
+        co_return std::nullopt;
+    }
+    if (!isCurrent())
+        co_return std::nullopt;
+    const std::optional<MultiRoomState> confirmed = co_await _waitForConfirmedState(generation, address, isCurrent, isConfirmed);
+    if (!self)
+        co_return std::nullopt;
+    if (!confirmed && isCurrent())
+        _notify();
+    co_return confirmed;
+}
+
 QCoro::Task<bool> MultiRoomProvider::setMembers(QStringList deviceIds, bool requireActiveSession)
 {
     const std::optional<QString> bound = m_deviceIp;
@@ -532,33 +564,11 @@ QCoro::Task<bool> MultiRoomProvider::setMembers(QStringList deviceIds, bool requ
     const QString address = *bound;
     const qint64 generation = m_bindingGeneration;
     const qint64 token = ++m_membershipToken;
-    QPointer<MultiRoomProvider> self(this);
     const std::function<bool()> isCurrent = _membershipCurrent(address, generation, token);
     const std::function<bool(const MultiRoomState &)> isConfirmed = membersConfirmed(ids, requireActiveSession);
-    bool sent = false;
-    try {
-        co_await m_repository.setMembers(address, ids);
-        sent = true;
-    } catch (const std::exception &) {
-        sent = false;
-    }
-    if (!self)
-        co_return false;
-    if (!sent) {
-        if (isCurrent())
-            _notify();
-        co_return false;
-    }
-    if (!isCurrent())
-        co_return false;
-    const std::optional<MultiRoomState> confirmed = co_await _waitForConfirmedState(generation, address, isCurrent, isConfirmed);
-    if (!self)
-        co_return false;
-    if (confirmed)
-        co_return true;
-    if (isCurrent())
-        _notify();
-    co_return false;
+    const std::optional<MultiRoomState> confirmed =
+        co_await _changeMembership(m_repository.setMembers(address, ids), address, generation, isCurrent, isConfirmed);
+    co_return confirmed.has_value();
 }
 
 QCoro::Task<bool> MultiRoomProvider::unlink()
@@ -572,33 +582,10 @@ QCoro::Task<bool> MultiRoomProvider::unlink()
     const QString address = *m_deviceIp;
     const qint64 generation = m_bindingGeneration;
     const qint64 token = ++m_membershipToken;
-    QPointer<MultiRoomProvider> self(this);
     const std::function<bool()> isCurrent = _membershipCurrent(address, generation, token);
     const std::function<bool(const MultiRoomState &)> isConfirmed = unlinkConfirmed();
-    bool sent = false;
-    try {
-        co_await m_repository.unlink(address);
-        sent = true;
-    } catch (const std::exception &) {
-        sent = false;
-    }
-    if (!self)
+    if (!co_await _changeMembership(m_repository.unlink(address), address, generation, isCurrent, isConfirmed))
         co_return false;
-    if (!sent) {
-        if (isCurrent())
-            _notify();
-        co_return false;
-    }
-    if (!isCurrent())
-        co_return false;
-    const std::optional<MultiRoomState> confirmed = co_await _waitForConfirmedState(generation, address, isCurrent, isConfirmed);
-    if (!self)
-        co_return false;
-    if (!confirmed) {
-        if (isCurrent())
-            _notify();
-        co_return false;
-    }
     m_isExpanded = false;
     m_pendingGroupVolumeDb.reset();
     m_pendingPeerVolumeDb.clear();

@@ -99,6 +99,9 @@ private:
     QCoro::Task<std::optional<MultiRoomState>> _waitForConfirmedState(qint64 generation, QString address,
                                                                      const std::function<bool()> &isCurrent,
                                                                      const std::function<bool(const MultiRoomState &)> &isConfirmed);
+    QCoro::Task<std::optional<MultiRoomState>> _changeMembership(QCoro::Task<MultiRoomState> send, QString address, qint64 generation,
+                                                                 std::function<bool()> isCurrent,
+                                                                 std::function<bool(const MultiRoomState &)> isConfirmed);
     QCoro::Task<> _sendGroupVolume(qint64 token, qint64 generation, QString address, int target,
                                    QHash<QString, int> snapshot, ErrorCallback onError);
     QCoro::Task<> _sendPeerVolume(QString deviceId, qint64 token, qint64 generation, QString address, QString host,

@@ -15,6 +15,21 @@
 
 using Json = nlohmann::ordered_json;
 
+namespace {
+
+// A request that throws (the link dropped, the answer did not parse) counts as no answer, as one
+// the device refused does: the callers show both the same way.
+QCoro::Task<std::optional<Json>> answerOrNothing(QCoro::Task<std::optional<Json>> request)
+{
+    try {
+        co_return co_await std::move(request);
+    } catch (...) {
+        co_return std::nullopt;
+    }
+}
+
+} // namespace
+
 SoundProcessingProvider::SoundProcessingProvider(SoundProcessingClient &api, QObject *parent)
     : QObject(parent)
     , m_api(api)
@@ -113,12 +128,7 @@ QCoro::Task<bool> SoundProcessingProvider::refresh()
 {
     QPointer<SoundProcessingProvider> self(this);
     bool adopted = false;
-    std::optional<Json> data;
-    try {
-        data = co_await _readStatus(false, &adopted);
-    } catch (...) {
-        data.reset();
-    }
+    const std::optional<Json> data = co_await answerOrNothing(_readStatus(false, &adopted));
     if (!self)
         co_return false;
     notify();
@@ -182,24 +192,14 @@ QCoro::Task<bool> SoundProcessingProvider::setRoomCorrectionEnabled(bool enabled
 QCoro::Task<bool> SoundProcessingProvider::refreshRoomProfiles()
 {
     QPointer<SoundProcessingProvider> self(this);
-    std::optional<Json> data;
-    try {
-        data = co_await m_api.getRoomCorrectionProfiles();
-    } catch (...) {
-        data.reset();
-    }
+    const std::optional<Json> data = co_await answerOrNothing(m_api.getRoomCorrectionProfiles());
     co_return self ? _accept(data) : false;
 }
 
 QCoro::Task<bool> SoundProcessingProvider::selectRoomProfile(QString profileId)
 {
     QPointer<SoundProcessingProvider> self(this);
-    std::optional<Json> data;
-    try {
-        data = co_await m_api.selectRoomCorrectionProfile(profileId);
-    } catch (...) {
-        data.reset();
-    }
+    const std::optional<Json> data = co_await answerOrNothing(m_api.selectRoomCorrectionProfile(profileId));
     if (!self || !_accept(data))
         co_return false;
     co_await refreshRoomCorrectionReport();
@@ -209,24 +209,14 @@ QCoro::Task<bool> SoundProcessingProvider::selectRoomProfile(QString profileId)
 QCoro::Task<bool> SoundProcessingProvider::renameRoomProfile(QString name, QString profileId)
 {
     QPointer<SoundProcessingProvider> self(this);
-    std::optional<Json> data;
-    try {
-        data = co_await m_api.renameRoomCorrectionProfile(profileId, name);
-    } catch (...) {
-        data.reset();
-    }
+    const std::optional<Json> data = co_await answerOrNothing(m_api.renameRoomCorrectionProfile(profileId, name));
     co_return self ? _accept(data) : false;
 }
 
 QCoro::Task<bool> SoundProcessingProvider::deleteRoomProfile(QString profileId)
 {
     QPointer<SoundProcessingProvider> self(this);
-    std::optional<Json> data;
-    try {
-        data = co_await m_api.deleteRoomCorrectionProfile(profileId);
-    } catch (...) {
-        data.reset();
-    }
+    const std::optional<Json> data = co_await answerOrNothing(m_api.deleteRoomCorrectionProfile(profileId));
     if (!self || !_accept(data))
         co_return false;
     if (m_state.roomCorrectionProfileId.isEmpty())
@@ -243,12 +233,7 @@ QCoro::Task<bool> SoundProcessingProvider::refreshRoomCorrectionReport()
         co_return true;
     }
     QPointer<SoundProcessingProvider> self(this);
-    std::optional<Json> data;
-    try {
-        data = co_await m_api.getRoomCorrectionReport();
-    } catch (...) {
-        data.reset();
-    }
+    const std::optional<Json> data = co_await answerOrNothing(m_api.getRoomCorrectionReport());
     if (!self)
         co_return false;
     std::optional<RoomCorrectionReport> read;
@@ -275,13 +260,8 @@ QCoro::Task<bool> SoundProcessingProvider::stageCandidate(QList<double> leftTaps
                                                           int preampMillibels, QString profileId, QString profileName, Json report)
 {
     QPointer<SoundProcessingProvider> self(this);
-    std::optional<Json> data;
-    try {
-        data = co_await m_api.stageRoomCorrectionCandidate(profileId, profileName, sampleRate, preampMillibels, leftTaps, rightTaps,
-                                                           report);
-    } catch (...) {
-        data.reset();
-    }
+    const std::optional<Json> data = co_await answerOrNothing(
+        m_api.stageRoomCorrectionCandidate(profileId, profileName, sampleRate, preampMillibels, leftTaps, rightTaps, report));
     if (!self)
         co_return false;
     if (data) {
@@ -305,12 +285,7 @@ QCoro::Task<bool> SoundProcessingProvider::stageCandidate(QList<double> leftTaps
 QCoro::Task<bool> SoundProcessingProvider::commitCandidate(QString mode, QString name)
 {
     QPointer<SoundProcessingProvider> self(this);
-    std::optional<Json> data;
-    try {
-        data = co_await m_api.commitRoomCorrectionCandidate(mode, name);
-    } catch (...) {
-        data.reset();
-    }
+    const std::optional<Json> data = co_await answerOrNothing(m_api.commitRoomCorrectionCandidate(mode, name));
     if (!self || !_accept(data))
         co_return false;
     co_await refreshRoomCorrectionReport();
@@ -347,12 +322,7 @@ QCoro::Task<bool> SoundProcessingProvider::commitCandidateReplacingOldestWhenFul
 QCoro::Task<bool> SoundProcessingProvider::discardCandidate()
 {
     QPointer<SoundProcessingProvider> self(this);
-    std::optional<Json> data;
-    try {
-        data = co_await m_api.discardRoomCorrectionCandidate();
-    } catch (...) {
-        data.reset();
-    }
+    const std::optional<Json> data = co_await answerOrNothing(m_api.discardRoomCorrectionCandidate());
     if (!self || !_accept(data))
         co_return false;
     co_await refreshRoomCorrectionReport();

@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 
@@ -298,34 +299,51 @@ const QRegularExpression &kugouDigitsPattern()
     return re;
 }
 
-bool isCloudMusicCandidate(const QString &t)
+// Neither empty nor a link, a content or file address, an external source or a composite key.
+bool isBareToken(const QString &t)
 {
     if (t.isEmpty())
         return false;
     for (const char *p : {"http://", "https://", "content://", "file://", "external_"})
         if (startsWithLower(t, p))
             return false;
-    if (t.contains(QLatin1String("://")) || t.contains(QLatin1Char('|')))
-        return false;
-    for (const QChar c : t)
-        if (!isIdChar(c))
-            return false;
-    return true;
+    return !t.contains(QLatin1String("://")) && !t.contains(QLatin1Char('|'));
+}
+
+bool isCloudMusicCandidate(const QString &t)
+{
+    return isBareToken(t) && std::all_of(t.cbegin(), t.cend(), isIdChar);
 }
 
 bool isAppleMusicCandidate(const QString &t)
 {
-    if (t.isEmpty())
-        return false;
-    for (const char *p : {"http://", "https://", "content://", "file://", "external_"})
-        if (startsWithLower(t, p))
-            return false;
-    if (t.contains(QLatin1String("://")) || t.contains(QLatin1Char('|')))
-        return false;
-    for (const QChar c : t)
-        if (c.isSpace())
-            return false;
-    return true;
+    return isBareToken(t) && std::none_of(t.cbegin(), t.cend(), [](QChar c) { return c.isSpace(); });
+}
+
+// The id a link carries in its query: the value the pattern finds, else the first of the keys the parsed
+// link has, as long as it passes accept.
+std::optional<QString> queryId(const QString &t, const QRegularExpression &param, std::initializer_list<const char *> keys,
+                               bool (*accept)(const QString &))
+{
+    const QRegularExpressionMatch m = param.match(t);
+    if (m.hasMatch()) {
+        const QString v = percentDecoded(m.captured(1));
+        if (accept(v))
+            return v;
+    }
+    if (const std::optional<QUrl> url = parsedUri(t)) {
+        for (const char *key : keys) {
+            const QString v = queryValue(*url, key);
+            if (accept(v))
+                return v;
+        }
+    }
+    return std::nullopt;
+}
+
+bool isNotEmpty(const QString &t)
+{
+    return !t.isEmpty();
 }
 
 std::optional<QString> appleMusicIdFrom(const QString &input, int depth)
@@ -350,20 +368,7 @@ std::optional<QString> appleMusicIdFrom(const QString &input, int depth)
     static const QRegularExpression param(
         QStringLiteral("(?:[?&](?:i|songId|song_id|songid|mediaId|media_id|id)=)([^&]+)"),
         QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch m = param.match(t);
-    if (m.hasMatch()) {
-        const QString v = percentDecoded(m.captured(1));
-        if (isAppleMusicCandidate(v))
-            return v;
-    }
-    if (const std::optional<QUrl> url = parsedUri(t)) {
-        for (const char *key : {"i", "songId", "song_id", "songid", "mediaId", "media_id", "id"}) {
-            const QString v = queryValue(*url, key);
-            if (isAppleMusicCandidate(v))
-                return v;
-        }
-    }
-    return std::nullopt;
+    return queryId(t, param, {"i", "songId", "song_id", "songid", "mediaId", "media_id", "id"}, isAppleMusicCandidate);
 }
 
 std::optional<QString> stripQuery(const std::optional<QString> &url)
@@ -418,18 +423,9 @@ std::optional<QString> ThirdPartyMusicInfo::extractKugouHifiSongId(const std::op
     // "mediaId=" matches too, through its "Id=" ending.
     static const QRegularExpression param(QStringLiteral("(?:songId|song_id|id)=([^&]+)"),
                                           QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch m = param.match(t);
-    if (m.hasMatch()) {
-        const QString v = percentDecoded(m.captured(1));
-        if (!v.isEmpty())
-            return v;
-    }
+    if (std::optional<QString> id = queryId(t, param, {"songId", "song_id", "id"}, isNotEmpty))
+        return id;
     if (const std::optional<QUrl> url = parsedUri(t)) {
-        for (const char *key : {"songId", "song_id", "id"}) {
-            const QString v = queryValue(*url, key);
-            if (!v.isEmpty())
-                return v;
-        }
         const QString last = lastPathSegment(*url);
         if (kugouDigitsPattern().match(last).hasMatch())
             return last;
@@ -452,18 +448,10 @@ std::optional<QString> ThirdPartyMusicInfo::extractCloudMusicSongId(const std::o
         return t;
     static const QRegularExpression param(QStringLiteral("(?:songId|song_id|songid|id|mediaId|media_id)=([^&]+)"),
                                           QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch m = param.match(t);
-    if (m.hasMatch()) {
-        const QString v = percentDecoded(m.captured(1));
-        if (isCloudMusicCandidate(v))
-            return v;
-    }
+    if (std::optional<QString> id =
+            queryId(t, param, {"songId", "song_id", "songid", "id", "mediaId", "media_id"}, isCloudMusicCandidate))
+        return id;
     if (const std::optional<QUrl> url = parsedUri(t)) {
-        for (const char *key : {"songId", "song_id", "songid", "id", "mediaId", "media_id"}) {
-            const QString v = queryValue(*url, key);
-            if (isCloudMusicCandidate(v))
-                return v;
-        }
         const QString last = lastPathSegment(*url);
         if (isCloudMusicCandidate(last))
             return last;

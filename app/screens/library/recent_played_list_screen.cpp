@@ -85,23 +85,7 @@ void paintOriginBadge(QPainter &painter, const QRectF &cover, RecentMusicOrigin 
     case RecentMusicOrigin::unsupported:
         return;
     }
-    const QRectF badge(cover.left() + 1, cover.bottom() - 17, 16, 16);
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(p.originBadgeRing, 1));
-    painter.setBrush(fill);
-    painter.drawRoundedRect(badge, 5, 5);
-    if (letter.isEmpty()) {
-        MusicIcons::paint(painter, MusicIcons::Icon::musicNote, badge.adjusted(3, 3, -3, -3), p.originBadgeMark);
-    } else {
-        QFont f = painter.font();
-        f.setPixelSize(10);
-        f.setBold(true);
-        painter.setFont(f);
-        painter.setPen(p.originBadgeMark);
-        painter.drawText(badge, Qt::AlignCenter, letter);
-    }
-    painter.restore();
+    MusicIcons::paintOriginBadge(painter, cover, fill, letter, p);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "kit/widgets/music/music_icons.h"
 
+#include "kit/theme/theme_palette.h"
 #include "kit/widgets/common/app_assets.h"
 
 #include <QtGui/QPainter>
@@ -183,4 +184,25 @@ void MusicIcons::paint(QPainter &p, Icon icon, const QRectF &r, const QColor &co
         break;
     }
     p.restore();
+}
+
+void MusicIcons::paintOriginBadge(QPainter &painter, const QRectF &cover, const QColor &fill, const QString &letter, const ThemePalette &p)
+{
+    const QRectF badge(cover.left() + 1, cover.bottom() - 17, 16, 16);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(p.originBadgeRing, 1));
+    painter.setBrush(fill);
+    painter.drawRoundedRect(badge, 5, 5);
+    if (letter.isEmpty()) {
+        MusicIcons::paint(painter, MusicIcons::Icon::musicNote, badge.adjusted(3, 3, -3, -3), p.originBadgeMark);
+    } else {
+        QFont f = painter.font();
+        f.setPixelSize(10);
+        f.setBold(true);
+        painter.setFont(f);
+        painter.setPen(p.originBadgeMark);
+        painter.drawText(badge, Qt::AlignCenter, letter);
+    }
+    painter.restore();
 }
