@@ -43,8 +43,6 @@
 
 #include <QCoro/QCoroFuture>
 
-#include <coroutine>
-
 namespace {
 
 constexpr quint32 kPill = 0xFFFFB87A;
@@ -100,38 +98,6 @@ QString httpErrorMessage(const QString &errorText, const QString &fallback)
     const QString text = withoutFirst(errorText, QStringLiteral("HttpException: ")).trimmed();
     return text.isEmpty() ? fallback : text;
 }
-
-// Waits for the file picker plug-in's answer: the chosen path, or "" when cancelled.
-struct PickAwaiter {
-    struct State {
-        bool done = false;
-        QString path;
-        std::coroutine_handle<> waiter;
-    };
-    FilePickerPlugin *picker;
-    QString title;
-    std::shared_ptr<State> state = std::make_shared<State>();
-
-    bool await_ready() const noexcept { return false; }
-    bool await_suspend(std::coroutine_handle<> handle)
-    {
-        std::weak_ptr<State> weak = state;
-        picker->pickFile(title, {QStringLiteral("*.png *.jpg *.jpeg *.webp *.bmp *.gif")}, [weak](const QString &path) {
-            const auto s = weak.lock();
-            if (!s || s->done)
-                return;
-            s->done = true;
-            s->path = path;
-            if (s->waiter)
-                std::exchange(s->waiter, nullptr).resume();
-        });
-        if (state->done)
-            return false;
-        state->waiter = handle;
-        return true;
-    }
-    QString await_resume() const { return state->path; }
-};
 
 QCoro::Task<std::optional<QString>> showUserNameEditor(QWidget *context, QString initialName)
 {
@@ -837,8 +803,8 @@ QCoro::Task<> KugouMineAccountPage::_pickAvatarPhoto()
     if (_isUploadingAvatar)
         co_return;
     QPointer<KugouMineAccountPage> self(this);
-    PickAwaiter pick{&PlatformPlugins::filePicker(), localizedUiText(this, QStringLiteral("头像"))};
-    const QString path = co_await pick;
+    const QString path = co_await FilePick{&PlatformPlugins::filePicker(), localizedUiText(this, QStringLiteral("头像")),
+                                           {QStringLiteral("*.png *.jpg *.jpeg *.webp *.bmp *.gif")}};
     if (!self || path.isEmpty() || _isUploadingAvatar)
         co_return;
     co_await _updateAvatar(path);
