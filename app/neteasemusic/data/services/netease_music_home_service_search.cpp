@@ -3,6 +3,7 @@
 #include "core/utils/error_text.h"
 #include "core/utils/log_utils.h"
 #include "generated/l10n/app_localizations.h"
+#include "neteasemusic/data/services/netease_home_service_support.h"
 #include "neteasemusic/data/services/netease_track_quality_policy.h"
 
 #include <QtCore/QSet>
@@ -12,13 +13,7 @@ using Json = nlohmann::ordered_json;
 namespace {
 
 using Service = NetEaseSearchCatalog;
-
-std::optional<QString> optionalText(const QString &text)
-{
-    if (text.isEmpty())
-        return std::nullopt;
-    return text;
-}
+using NetEaseHomeSupport::optionalText;
 
 // Names in order, blanks and repeats dropped, joined with "/".
 QString joinNames(const QStringList &names)
