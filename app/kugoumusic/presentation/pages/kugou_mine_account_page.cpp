@@ -12,9 +12,11 @@
 #include "kugoumusic/data/services/kugou_vip_service.h"
 #include "kugoumusic/presentation/pages/kugou_account_pages.h"
 #include "kugoumusic/presentation/pages/kugou_account_vip_card.h"
+#include "kugoumusic/presentation/pages/kugou_mine_lists.h"
 #include "kugoumusic/presentation/pages/kugou_user_name_editor_dialog.h"
 #include "kugoumusic/presentation/state/kugou_music_home_provider.h"
 #include "kugoumusic/presentation/widgets/kugou_cover_loader.h"
+#include "kugoumusic/presentation/widgets/kugou_music_widgets.h"
 #include "kugoumusic/presentation/widgets/kugou_name_dialog.h"
 #include "kugoumusic/presentation/widgets/kugou_style.h"
 #include "kugoumusic/presentation/widgets/kugou_widget_kit.h"
@@ -63,40 +65,12 @@ void paintSpinner(QPainter &p, const QRectF &r, const QColor &color)
     p.drawArc(r, -start * 16, 270 * 16);
 }
 
-// The drawn stand-in of an avatar: a warm disc with a note.
-void paintDefaultAvatar(QPainter &p, const QRectF &r)
-{
-    QLinearGradient fill(r.topLeft(), r.bottomRight());
-    fill.setColorAt(0, argb(KugouColors::fallbackTop));
-    fill.setColorAt(1, argb(KugouColors::fallbackLow));
-    p.setPen(Qt::NoPen);
-    p.setBrush(fill);
-    p.drawEllipse(r);
-    const double s = r.width();
-    p.setPen(QPen(argb(KugouColors::gold), qMax(1.5, s / 24), Qt::SolidLine, Qt::RoundCap));
-    p.drawLine(QPointF(r.left() + s * 0.56, r.top() + s * 0.28), QPointF(r.left() + s * 0.56, r.top() + s * 0.62));
-    p.setBrush(argb(KugouColors::gold));
-    p.drawEllipse(QPointF(r.left() + s * 0.48, r.top() + s * 0.64), s * 0.09, s * 0.07);
-}
-
-bool isNetworkAddress(const QString &address)
-{
-    const QString a = address.trimmed();
-    return a.startsWith(QLatin1String("http://")) || a.startsWith(QLatin1String("https://"));
-}
-
 QString withoutFirst(QString text, const QString &part)
 {
     const qsizetype at = text.indexOf(part);
     if (at >= 0)
         text.remove(at, part.size());
     return text;
-}
-
-QString httpErrorMessage(const QString &errorText, const QString &fallback)
-{
-    const QString text = withoutFirst(errorText, QStringLiteral("HttpException: ")).trimmed();
-    return text.isEmpty() ? fallback : text;
 }
 
 QCoro::Task<std::optional<QString>> showUserNameEditor(QWidget *context, QString initialName)
@@ -229,10 +203,10 @@ private:
     void paintAvatar(QPainter &p, const QRectF &r)
     {
         QImage picture = m_local;
-        if (picture.isNull() && isNetworkAddress(m_url))
+        if (picture.isNull() && isKugouNetworkImage(m_url))
             picture = m_loader.image(m_url, r.size().toSize());
         if (picture.isNull()) {
-            paintDefaultAvatar(p, r);
+            paintKugouFallbackCover(p, r, 0, true);
         } else {
             p.save();
             QPainterPath clip;
@@ -372,7 +346,7 @@ QCoro::Task<> KugouAccountVipCard::_handleOpenVip()
     if (!address) {
         if (isVisible())
             ServiceFailureRoute::showActionFailure(this, address.failure(),
-                                                   httpErrorMessage(kugouFailureText(address.failure()), QStringLiteral("打开收银台失败")));
+                                                   KugouMineLists::normalizeError(kugouFailureText(address.failure()), QStringLiteral("打开收银台失败")));
     } else if (!KugouVipCashierPage::_checkedAddress(address.value())) {
         if (isVisible())
             ToastUtils::show(this, QStringLiteral("收银台地址无效"));
@@ -713,7 +687,7 @@ QCoro::Task<> KugouMineAccountPage::_updateUserName(QString name)
     if (!self)
         co_return;
     if (!updated) {
-        ServiceFailureRoute::showActionFailure(updated.failure(), httpErrorMessage(updated.failure().message, QStringLiteral("昵称修改失败")),
+        ServiceFailureRoute::showActionFailure(updated.failure(), KugouMineLists::normalizeError(updated.failure().message, QStringLiteral("昵称修改失败")),
                                                [this](const QString &text) { toast(text); });
     } else {
         _userName = name;
