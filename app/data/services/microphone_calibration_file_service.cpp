@@ -7,45 +7,11 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QStringDecoder>
 
-#include <coroutine>
-#include <memory>
 #include <stdexcept>
 
 namespace {
 
 const QString kSizeInvalid = QStringLiteral("Calibration file size is invalid");
-
-// Waits for the picker's answer, which may come at once or later from the event loop.
-struct PickAwaiter {
-    struct State {
-        bool done = false;
-        QString path;
-        std::coroutine_handle<> waiter;
-    };
-    FilePickerPlugin *picker;
-    std::shared_ptr<State> state = std::make_shared<State>();
-
-    bool await_ready() const noexcept { return false; }
-    bool await_suspend(std::coroutine_handle<> handle)
-    {
-        std::weak_ptr<State> weak = state;
-        picker->pickFile(QString(), {QStringLiteral("UMIK-1 calibration (*.txt)")}, [weak](const QString &path) {
-            const auto s = weak.lock();
-            if (!s || s->done)
-                return;
-            s->done = true;
-            s->path = path;
-            if (s->waiter)
-                std::exchange(s->waiter, nullptr).resume();
-        });
-        // An answer given at once continues without suspending; a later one resumes the caller.
-        if (state->done)
-            return false;
-        state->waiter = handle;
-        return true;
-    }
-    QString await_resume() const { return state->path; }
-};
 
 } // namespace
 
@@ -56,8 +22,7 @@ MicrophoneCalibrationFileService::MicrophoneCalibrationFileService(FilePickerPlu
 
 QCoro::Task<std::optional<MicrophoneCalibration>> MicrophoneCalibrationFileService::pickUmik1Calibration()
 {
-    PickAwaiter pick{m_picker};
-    const QString path = co_await pick;
+    const QString path = co_await FilePick{m_picker, QString(), {QStringLiteral("UMIK-1 calibration (*.txt)")}};
     if (path.isEmpty())
         co_return std::nullopt;
     co_return readFile(path);

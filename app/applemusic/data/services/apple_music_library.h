@@ -13,6 +13,9 @@
 // added, the display name, and catalogue items added to the library or to a library playlist.
 class AppleMusicLibrary : public virtual AppleMusicApiClient {
 public:
+    // "limit", and "offset" when past the first item: the paging of every library and favourites list.
+    static Query _pageQuery(int limit, int offset);
+
     // The user's library. Every operation needs both tokens (the missing one's error passes on
     // before anything is sent); a failed request is logged and gives the empty result or false.
     QCoro::Task<QList<AppleMusicTrackItem>> _getLibrarySongs(int limit, int offset = 0);

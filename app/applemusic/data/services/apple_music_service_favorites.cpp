@@ -28,14 +28,6 @@ QStringList libraryPath(const QString &last)
     return {QStringLiteral("v1"), QStringLiteral("me"), QStringLiteral("library"), last};
 }
 
-Query strictPageQuery(int limit, int offset)
-{
-    Query query{{QStringLiteral("limit"), QString::number(limit)}};
-    if (offset > 0)
-        query.append({QStringLiteral("offset"), QString::number(offset)});
-    return query;
-}
-
 struct ArtworkCache {
     QHash<QString, QString> addresses;
     std::deque<QString> order;
@@ -59,7 +51,7 @@ QCoro::Task<QList<AppleMusicTrackItem>> AppleMusicFavoriteLibrary::_getLibrarySo
 
 QCoro::Task<QList<AppleMusicItem>> AppleMusicFavoriteLibrary::_getLibraryItemCollectionStrict(int limit, int offset, QStringList path)
 {
-    const Json answer = co_await _get(path, strictPageQuery(qBound(1, limit, 100), qMax(0, offset)), true, true);
+    const Json answer = co_await _get(path, _pageQuery(qBound(1, limit, 100), qMax(0, offset)), true, true);
     co_return AppleMusicItem::fromApiList(_extractData(answer));
 }
 
@@ -85,7 +77,7 @@ QCoro::Task<QList<AppleMusicItem>> AppleMusicFavoriteLibrary::_getLibraryArtists
 QCoro::Task<QList<AppleMusicItem>> AppleMusicFavoriteLibrary::_getLibraryRecentlyAddedStrict(int limit, int offset)
 {
     _ensureLibraryTokens();
-    const Query query = strictPageQuery(qBound(1, limit, 25), qMax(0, offset));
+    const Query query = _pageQuery(qBound(1, limit, 25), qMax(0, offset));
     std::optional<int> fallbackStatus;
     try {
         const Json answer = co_await _get(libraryPath(QStringLiteral("recently-added")), query, true, true);

@@ -24,18 +24,18 @@ QStringList mePath(std::initializer_list<QString> rest)
     return path;
 }
 
-Query libraryPageQuery(int limit, int offset)
+// The value as an object whose keys are texts; elements of other kinds give an empty object.
+Json asTextKeyedObject(const Json &value) { return value.is_object() ? value : Json::object(); }
+
+} // namespace
+
+AppleMusicLibrary::Query AppleMusicLibrary::_pageQuery(int limit, int offset)
 {
     Query query{{QStringLiteral("limit"), QString::number(limit)}};
     if (offset > 0)
         query.append({QStringLiteral("offset"), QString::number(offset)});
     return query;
 }
-
-// The value as an object whose keys are texts; elements of other kinds give an empty object.
-Json asTextKeyedObject(const Json &value) { return value.is_object() ? value : Json::object(); }
-
-} // namespace
 
 void AppleMusicLibrary::_ensureLibraryTokens()
 {
@@ -48,7 +48,7 @@ QCoro::Task<QList<AppleMusicItem>> AppleMusicLibrary::_getLibraryItemCollection(
     const int clamped = qBound(1, limit, 100);
     const int from = qMax(0, offset);
     try {
-        const Json answer = co_await _get(path, libraryPageQuery(clamped, from), true, true);
+        const Json answer = co_await _get(path, _pageQuery(clamped, from), true, true);
         co_return AppleMusicItem::fromApiList(_extractData(answer));
     } catch (const std::exception &error) {
         LogUtils::d(kLibraryTag + label + QStringLiteral(" request failed error=") + errorText(error));
@@ -114,7 +114,7 @@ Json AppleMusicLibrary::_extractRecentlyAddedData(const Json &reply)
 QCoro::Task<QList<AppleMusicItem>> AppleMusicLibrary::_getLibraryRecentlyAdded(int offset)
 {
     _ensureLibraryTokens();
-    const Query query = libraryPageQuery(25, qMax(0, offset));
+    const Query query = _pageQuery(25, qMax(0, offset));
     try {
         const QStringList path = mePath({QStringLiteral("library"), QStringLiteral("recently-added")});
         const Json answer = co_await _get(path, query, true, true);

@@ -385,13 +385,7 @@ QList<AppleMusicItem> AppleMusicSearchProvider::_filterByKeyword(const QList<App
     return matches;
 }
 
-QString AppleMusicSearchProvider::identityKey(const AppleMusicItem &item)
-{
-    const QString id = item.id.trimmed();
-    if (!id.isEmpty())
-        return id;
-    return item.type + u'_' + item.title + u'_' + item.subtitle;
-}
+QString AppleMusicSearchProvider::identityKey(const AppleMusicItem &item) { return AppleMusicApiClient::_identityKey(item); }
 
 AppleMusicSearchResult AppleMusicSearchProvider::_searchLibrary(const _AppleMusicLibrarySearchIndex &index, const QString &keyword)
 {

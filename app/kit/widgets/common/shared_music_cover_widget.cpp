@@ -3,6 +3,7 @@
 #include "data/services/device_http_client.h"
 #include "kit/navigation/device_scope.h"
 #include "kit/widgets/common/app_assets.h"
+#include "kit/widgets/common/artwork_resolver.h"
 #include "kit/widgets/common/cover_image_cache.h"
 
 #include <QtCore/QDebug>
@@ -24,17 +25,6 @@ const QStringList &defaultPictures()
         QStringLiteral("assets/images/icon_single_five.png"),  QStringLiteral("assets/images/icon_single_sex.png"),
     };
     return names;
-}
-
-// FNV-1a over the UTF-16 text: the same title picks the same picture on every run.
-quint32 stableHash(const QString &text)
-{
-    quint32 hash = 2166136261u;
-    for (const QChar c : text) {
-        hash ^= c.unicode();
-        hash *= 16777619u;
-    }
-    return hash;
 }
 
 } // namespace
@@ -65,7 +55,8 @@ int SharedMusicCoverWidget::_cacheSize() const
 
 QString SharedMusicCoverWidget::defaultPictureFor(const QString &displayTitle)
 {
-    return defaultPictures().at(int(stableHash(displayTitle) % 6u));
+    // The same title picks the same picture on every run.
+    return defaultPictures().at(ArtworkResolver::defaultIndexFor(displayTitle));
 }
 
 QString SharedMusicCoverWidget::defaultPictureName() const

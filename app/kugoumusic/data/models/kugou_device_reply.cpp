@@ -13,13 +13,7 @@ QString lowerTrimmed(const QString &text) { return text.trimmed().toLower(); }
 
 } // namespace
 
-const Json *member(const Json &map, const char *key)
-{
-    if (!map.is_object())
-        return nullptr;
-    const auto it = map.find(key);
-    return it == map.end() ? nullptr : &*it;
-}
+const Json *member(const Json &map, const char *key) { return StrictJson::find(map, key); }
 
 Json _asMap(const Json *value)
 {

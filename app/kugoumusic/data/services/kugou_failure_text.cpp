@@ -1,5 +1,8 @@
 #include "kugoumusic/data/services/kugou_failure_text.h"
 
+#include "core/utils/timeout_exception.h"
+#include "data/services/api_errors.h"
+
 namespace {
 
 QString signedOutPrefix() { return QStringLiteral("KugouAuthExpiredException: "); }
@@ -50,4 +53,21 @@ QString kugouFailureText(const ServiceFailure &failure)
 QString kugouFailureText(std::exception_ptr error)
 {
     return kugouFailureText(ServiceFailure::of(error));
+}
+
+void kugouRethrowOr(const std::exception_ptr &failure, const QString &fallbackMessage)
+{
+    if (failure) {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const ServiceError &) {
+            throw;
+        } catch (const HttpException &) {
+            throw;
+        } catch (const TimeoutException &) {
+            throw;
+        } catch (...) {
+        }
+    }
+    throw HttpException(fallbackMessage);
 }

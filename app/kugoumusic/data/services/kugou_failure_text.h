@@ -21,3 +21,7 @@ std::optional<KugouPlaylistMutationErrorCode> kugouPlaylistMutationCode(const Se
 // failure give their message, anything else its error text.
 QString kugouFailureText(const ServiceFailure &failure);
 QString kugouFailureText(std::exception_ptr error);
+
+// The last failure of a call tried more than once when it is one a caller can be handed as it is
+// (a service, HTTP or time-out error), else an HTTP error with the fallback message.
+[[noreturn]] void kugouRethrowOr(const std::exception_ptr &failure, const QString &fallbackMessage);

@@ -28,21 +28,12 @@ QString keysOf(const Json &data)
     return QLatin1Char('[') + keys.join(QStringLiteral(", ")) + QLatin1Char(']');
 }
 
-QString dump(const Json &value) { return QString::fromStdString(value.dump(-1, ' ', false, Json::error_handler_t::replace)); }
-
 QString flag(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
-
-std::optional<qint64> integerOf(const QString &text)
-{
-    bool ok = false;
-    const qint64 value = text.toLongLong(&ok);
-    return ok ? std::optional<qint64>(value) : std::nullopt;
-}
 
 // The bodies of a category read: the id as a number where it is one, then as text, under each key.
 std::vector<Json> categoryBodies(const QString &id, int page, int size)
 {
-    const std::optional<qint64> number = integerOf(id);
+    const std::optional<qint64> number = _integerOf(id);
     std::vector<Json> bodies;
     for (const char *key : {"category_id", "categoryId"}) {
         if (number) {
@@ -147,7 +138,7 @@ QCoro::Task<QList<KugouCategory>> KugouCatalogueReads::_fetchCategoryList()
                 + keysOf(data) + QStringLiteral(" hasDsd=") + flag(hasDsd) + QStringLiteral(" names=[") + names.join(QStringLiteral(", "))
                 + QLatin1Char(']'));
     if (entries.empty())
-        LogUtils::w(QStringLiteral("[KugouCategory] empty response payload: ") + dump(data));
+        LogUtils::w(QStringLiteral("[KugouCategory] empty response payload: ") + _logDump(data));
     QList<KugouCategory> out;
     for (const Json &entry : entries)
         out.append(_parseCategory(entry));
@@ -192,7 +183,7 @@ QCoro::Task<QList<KugouFeaturedAlbumTagGroup>> KugouCatalogueReads::_fetchFeatur
     const Json list = _readList(data, {"list", "tag_groups", "tagGroups", "groups", "tags"});
     LogUtils::i(QStringLiteral("[KugouFeaturedTags] groups=") + QString::number(list.size()) + QStringLiteral(" keys=") + keysOf(data));
     if (list.empty())
-        LogUtils::w(QStringLiteral("[KugouFeaturedTags] empty response payload: ") + dump(data));
+        LogUtils::w(QStringLiteral("[KugouFeaturedTags] empty response payload: ") + _logDump(data));
     QList<KugouFeaturedAlbumTagGroup> out;
     for (const Json &entry : list) {
         KugouFeaturedAlbumTagGroup group = _parseFeaturedAlbumTagGroup(entry);
@@ -213,7 +204,7 @@ Json KugouCatalogueReads::_buildFeaturedTagFilterPayload(const KugouFeaturedAlbu
             if (!trimmed.isEmpty())
                 kept << trimmed;
         }
-        const std::optional<qint64> id = integerOf(group.trimmed());
+        const std::optional<qint64> id = _integerOf(group.trimmed());
         if (!id || kept.isEmpty())
             continue;
         groupIds.push_back(*id);
@@ -247,11 +238,11 @@ QCoro::Task<KugouFeaturedAlbumPayload> KugouCatalogueReads::_fetchFeaturedAlbums
         if (!name.isEmpty())
             names << name;
     }
-    LogUtils::i(QStringLiteral("[KugouFeatured] page=") + QString::number(page) + QStringLiteral(" size=20 filters=") + dump(filter)
+    LogUtils::i(QStringLiteral("[KugouFeatured] page=") + QString::number(page) + QStringLiteral(" size=20 filters=") + _logDump(filter)
                 + QStringLiteral(" parsed=") + QString::number(list.size()) + QStringLiteral(" total=") + QString::number(out.total)
                 + QStringLiteral(" keys=") + keysOf(data) + QStringLiteral(" names=[") + names.join(QStringLiteral(", ")) + QLatin1Char(']'));
     if (list.empty())
-        LogUtils::w(QStringLiteral("[KugouFeatured] empty response payload: ") + dump(data));
+        LogUtils::w(QStringLiteral("[KugouFeatured] empty response payload: ") + _logDump(data));
     for (const Json &entry : list)
         out.albums.append(_parseFeaturedAlbum(entry));
     co_return out;
@@ -283,10 +274,10 @@ QCoro::Task<KugouAlbumDetailPayload> KugouCatalogueReads::_fetchAlbumDetail(QStr
         [id, bodyPages](const Json &data, std::size_t index) {
             const int bodyPage = bodyPages.at(index);
             LogUtils::i(QStringLiteral("[KugouAlbumDetail][Raw] albumId=") + id + QStringLiteral(" page=") + QString::number(bodyPage)
-                        + QStringLiteral(" raw=") + dump(data));
+                        + QStringLiteral(" raw=") + _logDump(data));
             const Json album = _albumObject(data);
             const Json songs = _albumSongMaps(album);
-            LogUtils::i(QStringLiteral("[KugouAlbumDetail][QualityData] ") + dump(_albumQualityData(id, bodyPage, album, songs)));
+            LogUtils::i(QStringLiteral("[KugouAlbumDetail][QualityData] ") + _logDump(_albumQualityData(id, bodyPage, album, songs)));
             KugouAlbumDetailPayload payload = _parseAlbumDetail(album, songs);
             const bool hasSongs = !payload.songs.isEmpty();
             return CandidateStep<KugouAlbumDetailPayload>{std::move(payload), hasSongs};

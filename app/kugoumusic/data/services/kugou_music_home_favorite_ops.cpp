@@ -24,21 +24,14 @@ bool isMissingId(const QString &id)
     return trimmed.isEmpty() || trimmed == QStringLiteral("0");
 }
 
-std::optional<qint64> integerOf(const QString &text)
-{
-    bool ok = false;
-    const qint64 value = text.toLongLong(&ok);
-    return ok ? std::optional<qint64>(value) : std::nullopt;
-}
-
 bool sameId(const QString &a, const QString &b)
 {
     const QString x = a.trimmed();
     const QString y = b.trimmed();
     if (x == y)
         return true;
-    const std::optional<qint64> i = integerOf(x);
-    const std::optional<qint64> j = integerOf(y);
+    const std::optional<qint64> i = _integerOf(x);
+    const std::optional<qint64> j = _integerOf(y);
     return i && j && *i == *j;
 }
 

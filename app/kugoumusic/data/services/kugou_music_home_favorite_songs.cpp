@@ -7,6 +7,7 @@
 #include "data/services/api_errors.h"
 #include "kugoumusic/data/config/kugou_vip_local_config.h"
 #include "kugoumusic/data/constants/kugou_open_api_paths.h"
+#include "kugoumusic/data/services/kugou_failure_text.h"
 #include "kugoumusic/data/services/kugou_open_api_values.h"
 #include "kugoumusic/data/services/kugou_value_rules.h"
 
@@ -20,8 +21,6 @@ using namespace KugouOpenApiValues;
 using namespace KugouValueRules;
 
 namespace {
-
-QString dump(const Json &value) { return QString::fromStdString(value.dump(-1, ' ', false, Json::error_handler_t::replace)); }
 
 struct OverrideStore {
     QHash<QString, KugouMineCollections::_FavoriteSongOverride> overrides;
@@ -43,28 +42,6 @@ OverrideStore &store()
 {
     static OverrideStore instance;
     return instance;
-}
-
-std::optional<qint64> integerOf(const QString &text)
-{
-    bool ok = false;
-    const qint64 value = text.toLongLong(&ok);
-    return ok ? std::optional<qint64>(value) : std::nullopt;
-}
-
-bool isExpectedFailure(const std::exception_ptr &failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const ServiceError &) {
-        return true;
-    } catch (const HttpException &) {
-        return true;
-    } catch (const TimeoutException &) {
-        return true;
-    } catch (...) {
-        return false;
-    }
 }
 
 // One page of the favourite container as read from its reply.
@@ -108,7 +85,7 @@ void KugouMineCollections::_logFavoriteSongsPlaylistMissing(const QList<KugouMin
                             {"playlist_extra_id", playlist.playlistExtraId.toStdString()},
                             {"song_count", playlist.songCount}});
     }
-    LogUtils::w(QStringLiteral("[KugouMine][FavoriteSongsPlaylist] missing favorite container. playlists=") + dump(list));
+    LogUtils::w(QStringLiteral("[KugouMine][FavoriteSongsPlaylist] missing favorite container. playlists=") + _logDump(list));
 }
 
 QCoro::Task<std::optional<KugouMinePlaylist>> KugouMineCollections::_resolveFavoriteSongsPlaylist()
@@ -222,12 +199,12 @@ KugouMineCollections::_applyFavoriteSongOverrides(int page, const QList<KugouPla
         for (qsizetype i = 0; i < serverSongs.size(); ++i) {
             const QString id = serverSongs[i].songId.trimmed();
             byText.insert(id, std::min(byText.value(id, i), i));
-            if (const std::optional<qint64> n = integerOf(id))
+            if (const std::optional<qint64> n = _integerOf(id))
                 byNumber.insert(*n, std::min(byNumber.value(*n, i), i));
         }
         for (const _FavoriteSongOverride &o : added) {
             qsizetype at = byText.value(o.songId, -1);
-            if (const std::optional<qint64> n = integerOf(o.songId)) {
+            if (const std::optional<qint64> n = _integerOf(o.songId)) {
                 const qsizetype numeric = byNumber.value(*n, -1);
                 if (numeric >= 0 && (at < 0 || numeric < at))
                     at = numeric;
@@ -310,7 +287,5 @@ QCoro::Task<KugouMineFavoriteSongsPayload> KugouMineCollections::_fetchMineFavor
             lastFailure = std::current_exception();
         }
     }
-    if (lastFailure && isExpectedFailure(lastFailure))
-        std::rethrow_exception(lastFailure);
-    throw HttpException(fallback);
+    kugouRethrowOr(lastFailure, fallback);
 }

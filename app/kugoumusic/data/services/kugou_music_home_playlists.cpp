@@ -6,6 +6,7 @@
 #include "data/services/api_errors.h"
 #include "kugoumusic/data/config/kugou_vip_local_config.h"
 #include "kugoumusic/data/constants/kugou_open_api_paths.h"
+#include "kugoumusic/data/services/kugou_failure_text.h"
 #include "kugoumusic/data/services/kugou_catalogue_parsers.h"
 #include "kugoumusic/data/services/kugou_open_api_values.h"
 #include "kugoumusic/data/services/kugou_value_rules.h"
@@ -18,36 +19,11 @@ namespace {
 const QString kSelfListPath = QString::fromLatin1(KugouOpenApiPaths::favoriteSelfList);
 const QString kSongPath = QString::fromLatin1(KugouOpenApiPaths::favoriteSong);
 
-QString dump(const Json &value) { return QString::fromStdString(value.dump(-1, ' ', false, Json::error_handler_t::replace)); }
-
 QString withoutSpaces(const QString &text)
 {
     QString out = text.trimmed();
     out.remove(QLatin1Char(' '));
     return out;
-}
-
-// Whether the failure is one the caller can be handed as it is.
-bool isExpectedFailure(const std::exception_ptr &failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const ServiceError &) {
-        return true;
-    } catch (const HttpException &) {
-        return true;
-    } catch (const TimeoutException &) {
-        return true;
-    } catch (...) {
-        return false;
-    }
-}
-
-[[noreturn]] void raiseLast(const std::exception_ptr &failure, const QString &fallbackMessage)
-{
-    if (failure && isExpectedFailure(failure))
-        std::rethrow_exception(failure);
-    throw HttpException(fallbackMessage);
 }
 
 struct CoverRun {
@@ -203,9 +179,9 @@ void KugouMineCollections::_logMineSelfPlaylists(const Json &data, const Json &b
                 + QString::number(_readInt(body, {"size", "page_size"})) + QStringLiteral(" total=") + QString::number(total)
                 + QStringLiteral(" count=") + QString::number(visible.size()) + QStringLiteral(" has_hidden_self_playlist=")
                 + (hidden.empty() ? QStringLiteral("false") : QStringLiteral("true")));
-    LogUtils::i(prefix + QStringLiteral("hidden_self_playlists=") + dump(hidden));
-    LogUtils::i(prefix + QStringLiteral("parsed=") + dump(shown));
-    LogUtils::i(prefix + QStringLiteral("raw=") + dump(data));
+    LogUtils::i(prefix + QStringLiteral("hidden_self_playlists=") + _logDump(hidden));
+    LogUtils::i(prefix + QStringLiteral("parsed=") + _logDump(shown));
+    LogUtils::i(prefix + QStringLiteral("raw=") + _logDump(data));
 }
 
 QCoro::Task<KugouMinePlaylistPayload> KugouMineCollections::_fetchMinePlaylists(QString fallbackMessage, int page, QString path, int size,
@@ -246,7 +222,7 @@ QCoro::Task<KugouMinePlaylistPayload> KugouMineCollections::_fetchMinePlaylists(
             lastFailure = std::current_exception();
         }
     }
-    raiseLast(lastFailure, fallbackMessage);
+    kugouRethrowOr(lastFailure, fallbackMessage);
 }
 
 QCoro::Task<KugouMinePlaylistPayload> KugouMineCollections::_fetchMineSelfPlaylists(int page, int size, bool includeFavoriteContainers)
@@ -302,5 +278,5 @@ QCoro::Task<QList<KugouPlaylistSong>> KugouMineCollections::_fetchFavoritePlayli
     }
     if (anySucceeded)
         co_return QList<KugouPlaylistSong>();
-    raiseLast(lastFailure, fallback);
+    kugouRethrowOr(lastFailure, fallback);
 }

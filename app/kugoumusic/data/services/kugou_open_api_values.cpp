@@ -299,6 +299,15 @@ bool _readBool(const Json &map, std::initializer_list<const char *> keys, bool a
     return _asBool(_firstValue(map, keys), acceptOk);
 }
 
+std::optional<qint64> _integerOf(const QString &text)
+{
+    bool ok = false;
+    const qint64 value = text.toLongLong(&ok);
+    return ok ? std::optional<qint64>(value) : std::nullopt;
+}
+
+QString _logDump(const Json &value) { return QString::fromStdString(value.dump(-1, ' ', false, Json::error_handler_t::replace)); }
+
 Json _extractFirstNonEmptyListOfMaps(const Json &map, std::initializer_list<const char *> keys)
 {
     if (map.is_object()) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -123,6 +124,10 @@ const Json *_firstValue(const Json &map, const KeyList &keys);
 QString _readString(const Json &map, std::initializer_list<const char *> keys);
 qint64 _readInt(const Json &map, std::initializer_list<const char *> keys);
 bool _readBool(const Json &map, std::initializer_list<const char *> keys, bool acceptOk = false);
+// The text as an integer literal (Qt's rule), or none.
+std::optional<qint64> _integerOf(const QString &text);
+// The JSON on one line for the log, with invalid UTF-8 replaced.
+QString _logDump(const Json &value);
 
 // An object read in place: one object, or an element's own keys laid over its nested object as
 // the merged copy would hold them (a key at the element's top level wins), with no copy made.

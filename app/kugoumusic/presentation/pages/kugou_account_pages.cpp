@@ -7,6 +7,7 @@
 #include "generated/l10n/app_localizations.h"
 #include "kugoumusic/data/services/kugou_auth_service.h"
 #include "kugoumusic/data/services/kugou_failure_text.h"
+#include "kugoumusic/presentation/pages/kugou_mine_lists.h"
 #include "kugoumusic/presentation/widgets/kugou_style.h"
 #include "kit/navigation/app_navigator.h"
 #include "kit/navigation/navigator.h"
@@ -422,12 +423,7 @@ bool KugouLoginPage::_isValidPhone(const QString &text)
 
 QString KugouLoginPage::_friendlyError(const QString &errorText, const QString &fallback)
 {
-    QString text = errorText;
-    const qsizetype at = text.indexOf(QLatin1String("HttpException: "));
-    if (at >= 0)
-        text.remove(at, 15);
-    text = text.trimmed();
-    return text.isEmpty() ? fallback : text;
+    return KugouMineLists::normalizeError(errorText, fallback);
 }
 
 bool KugouLoginPage::canLogin() const

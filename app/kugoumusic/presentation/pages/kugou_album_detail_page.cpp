@@ -1,4 +1,5 @@
 #include "kugoumusic/presentation/pages/kugou_album_detail_page.h"
+#include "kugoumusic/presentation/pages/kugou_singer_pages.h"
 
 #include "core/utils/error_text.h"
 #include "core/utils/log_utils.h"
@@ -21,7 +22,6 @@
 #include "kugoumusic/presentation/widgets/kugou_music_widgets.h"
 #include "kugoumusic/presentation/widgets/kugou_palette_background.h"
 #include "kugoumusic/presentation/widgets/kugou_song_action_sheet.h"
-#include "kugoumusic/data/services/kugou_search_matching.h"
 #include "kit/navigation/app_navigator.h"
 #include "kit/widgets/common/state_view.h"
 #include "kit/widgets/common/ui_text.h"
@@ -569,24 +569,16 @@ QCoro::Task<> KugouAlbumDetailPage::_openSelectedSingerDetail(KugouSongSinger si
             avatar = m_singerAvatar;
     }
     QPointer<KugouAlbumDetailPage> self(this);
-    if (id.isEmpty() && !name.isEmpty()) {
-        const ServiceResult<KugouSearchPagePayload<KugouSearchSinger>> found = co_await m_homeService->fetchSearchSingers(name, 5, 1);
-        if (!found) {
-            LogUtils::w(QStringLiteral("[KugouAlbumDetail] singer search failed: ") + found.failure().message);
-        } else if (const std::optional<KugouSearchSinger> picked = kugouPickSearchSinger(found.value().items, name, false)) {
-            id = picked->singerId.trimmed();
-            if (!picked->singerName.trimmed().isEmpty())
-                name = picked->singerName.trimmed();
-            avatar = picked->avatarUrl;
-        }
-    }
+    auto resolve =
+        kugouResolveSheetSinger(*m_homeService, KugouSongSinger{id, name, avatar}, QStringLiteral("[KugouAlbumDetail] singer search failed: "));
+    const std::optional<KugouSingerPageInputs> inputs = co_await std::move(resolve);
     if (!self)
         co_return;
-    if (id.isEmpty()) {
+    if (!inputs) {
         _showHint(QStringLiteral("歌手信息缺失，暂时无法打开"));
         co_return;
     }
-    KugouDetailOpeners::openSinger(this, KugouSingerPageInputs{id, name.isEmpty() ? QStringLiteral("歌手详情") : name, avatar, QString()});
+    KugouDetailOpeners::openSinger(this, *inputs);
 }
 
 // Quality

@@ -97,7 +97,7 @@ QCoro::Task<> openCategorySinger(QPointer<QWidget> page, KugouMusicHomeService &
                                  std::optional<KugouSongSinger> selected, QString logTag)
 {
     KugouSongSinger singer = selected ? *selected : KugouSongSinger{song.singerId, song.singerName, QString()};
-    auto resolve = kugouResolveSheetSinger(service, singer, logTag);
+    auto resolve = kugouResolveSheetSinger(service, singer, logTag + QStringLiteral(" singer search failed: "));
     const std::optional<KugouSingerPageInputs> inputs = co_await std::move(resolve);
     if (!page)
         co_return;

@@ -12,9 +12,11 @@
 #include "kugoumusic/data/services/kugou_vip_service.h"
 #include "kugoumusic/presentation/pages/kugou_account_pages.h"
 #include "kugoumusic/presentation/pages/kugou_account_vip_card.h"
+#include "kugoumusic/presentation/pages/kugou_mine_lists.h"
 #include "kugoumusic/presentation/pages/kugou_user_name_editor_dialog.h"
 #include "kugoumusic/presentation/state/kugou_music_home_provider.h"
 #include "kugoumusic/presentation/widgets/kugou_cover_loader.h"
+#include "kugoumusic/presentation/widgets/kugou_music_widgets.h"
 #include "kugoumusic/presentation/widgets/kugou_name_dialog.h"
 #include "kugoumusic/presentation/widgets/kugou_style.h"
 #include "kugoumusic/presentation/widgets/kugou_widget_kit.h"
@@ -43,8 +45,6 @@
 
 #include <QCoro/QCoroFuture>
 
-#include <coroutine>
-
 namespace {
 
 constexpr quint32 kPill = 0xFFFFB87A;
@@ -65,28 +65,6 @@ void paintSpinner(QPainter &p, const QRectF &r, const QColor &color)
     p.drawArc(r, -start * 16, 270 * 16);
 }
 
-// The drawn stand-in of an avatar: a warm disc with a note.
-void paintDefaultAvatar(QPainter &p, const QRectF &r)
-{
-    QLinearGradient fill(r.topLeft(), r.bottomRight());
-    fill.setColorAt(0, argb(KugouColors::fallbackTop));
-    fill.setColorAt(1, argb(KugouColors::fallbackLow));
-    p.setPen(Qt::NoPen);
-    p.setBrush(fill);
-    p.drawEllipse(r);
-    const double s = r.width();
-    p.setPen(QPen(argb(KugouColors::gold), qMax(1.5, s / 24), Qt::SolidLine, Qt::RoundCap));
-    p.drawLine(QPointF(r.left() + s * 0.56, r.top() + s * 0.28), QPointF(r.left() + s * 0.56, r.top() + s * 0.62));
-    p.setBrush(argb(KugouColors::gold));
-    p.drawEllipse(QPointF(r.left() + s * 0.48, r.top() + s * 0.64), s * 0.09, s * 0.07);
-}
-
-bool isNetworkAddress(const QString &address)
-{
-    const QString a = address.trimmed();
-    return a.startsWith(QLatin1String("http://")) || a.startsWith(QLatin1String("https://"));
-}
-
 QString withoutFirst(QString text, const QString &part)
 {
     const qsizetype at = text.indexOf(part);
@@ -94,44 +72,6 @@ QString withoutFirst(QString text, const QString &part)
         text.remove(at, part.size());
     return text;
 }
-
-QString httpErrorMessage(const QString &errorText, const QString &fallback)
-{
-    const QString text = withoutFirst(errorText, QStringLiteral("HttpException: ")).trimmed();
-    return text.isEmpty() ? fallback : text;
-}
-
-// Waits for the file picker plug-in's answer: the chosen path, or "" when cancelled.
-struct PickAwaiter {
-    struct State {
-        bool done = false;
-        QString path;
-        std::coroutine_handle<> waiter;
-    };
-    FilePickerPlugin *picker;
-    QString title;
-    std::shared_ptr<State> state = std::make_shared<State>();
-
-    bool await_ready() const noexcept { return false; }
-    bool await_suspend(std::coroutine_handle<> handle)
-    {
-        std::weak_ptr<State> weak = state;
-        picker->pickFile(title, {QStringLiteral("*.png *.jpg *.jpeg *.webp *.bmp *.gif")}, [weak](const QString &path) {
-            const auto s = weak.lock();
-            if (!s || s->done)
-                return;
-            s->done = true;
-            s->path = path;
-            if (s->waiter)
-                std::exchange(s->waiter, nullptr).resume();
-        });
-        if (state->done)
-            return false;
-        state->waiter = handle;
-        return true;
-    }
-    QString await_resume() const { return state->path; }
-};
 
 QCoro::Task<std::optional<QString>> showUserNameEditor(QWidget *context, QString initialName)
 {
@@ -263,10 +203,10 @@ private:
     void paintAvatar(QPainter &p, const QRectF &r)
     {
         QImage picture = m_local;
-        if (picture.isNull() && isNetworkAddress(m_url))
+        if (picture.isNull() && isKugouNetworkImage(m_url))
             picture = m_loader.image(m_url, r.size().toSize());
         if (picture.isNull()) {
-            paintDefaultAvatar(p, r);
+            paintKugouFallbackCover(p, r, 0, true);
         } else {
             p.save();
             QPainterPath clip;
@@ -406,7 +346,7 @@ QCoro::Task<> KugouAccountVipCard::_handleOpenVip()
     if (!address) {
         if (isVisible())
             ServiceFailureRoute::showActionFailure(this, address.failure(),
-                                                   httpErrorMessage(kugouFailureText(address.failure()), QStringLiteral("打开收银台失败")));
+                                                   KugouMineLists::normalizeError(kugouFailureText(address.failure()), QStringLiteral("打开收银台失败")));
     } else if (!KugouVipCashierPage::_checkedAddress(address.value())) {
         if (isVisible())
             ToastUtils::show(this, QStringLiteral("收银台地址无效"));
@@ -747,7 +687,7 @@ QCoro::Task<> KugouMineAccountPage::_updateUserName(QString name)
     if (!self)
         co_return;
     if (!updated) {
-        ServiceFailureRoute::showActionFailure(updated.failure(), httpErrorMessage(updated.failure().message, QStringLiteral("昵称修改失败")),
+        ServiceFailureRoute::showActionFailure(updated.failure(), KugouMineLists::normalizeError(updated.failure().message, QStringLiteral("昵称修改失败")),
                                                [this](const QString &text) { toast(text); });
     } else {
         _userName = name;
@@ -837,8 +777,8 @@ QCoro::Task<> KugouMineAccountPage::_pickAvatarPhoto()
     if (_isUploadingAvatar)
         co_return;
     QPointer<KugouMineAccountPage> self(this);
-    PickAwaiter pick{&PlatformPlugins::filePicker(), localizedUiText(this, QStringLiteral("头像"))};
-    const QString path = co_await pick;
+    const QString path = co_await FilePick{&PlatformPlugins::filePicker(), localizedUiText(this, QStringLiteral("头像")),
+                                           {QStringLiteral("*.png *.jpg *.jpeg *.webp *.bmp *.gif")}};
     if (!self || path.isEmpty() || _isUploadingAvatar)
         co_return;
     co_await _updateAvatar(path);

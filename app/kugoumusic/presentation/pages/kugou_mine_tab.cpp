@@ -5,10 +5,10 @@
 #include "core/utils/task_utils.h"
 #include "generated/l10n/app_localizations.h"
 #include "kugoumusic/data/services/kugou_auth_service.h"
-#include "kugoumusic/data/services/kugou_failure_text.h"
 #include "kugoumusic/data/services/kugou_vip_service.h"
 #include "kugoumusic/presentation/pages/kugou_account_pages.h"
 #include "kugoumusic/presentation/pages/kugou_mine_account_page.h"
+#include "kugoumusic/presentation/pages/kugou_mine_lists.h"
 #include "kugoumusic/presentation/pages/kugou_mine_favorite_albums_page.h"
 #include "kugoumusic/presentation/pages/kugou_mine_favorite_singers_page.h"
 #include "kugoumusic/presentation/pages/kugou_mine_favorite_songs_page.h"
@@ -68,47 +68,12 @@ QCoro::Task<ServiceResult<void>> logout()
     co_return co_await auth.logoutSharedAuth();
 }
 
-QString friendly(const ServiceFailure &failure, const QString &fallback)
-{
-    QString text = kugouFailureText(failure);
-    const qsizetype at = text.indexOf(QStringLiteral("HttpException: "));
-    if (at >= 0)
-        text.remove(at, 15);
-    text = text.trimmed();
-    return text.isEmpty() ? fallback : text;
-}
-
-bool isNetwork(const QString &address)
-{
-    const QString a = address.trimmed();
-    return a.startsWith(QLatin1String("http://")) || a.startsWith(QLatin1String("https://"));
-}
-
 // A cover reference as a picture: a loaded network picture, else a bundled one, else null.
 QImage coverImage(KugouCoverLoader &loader, const QString &reference, const QSize &size, qreal dpr)
 {
-    if (isNetwork(reference))
+    if (isKugouNetworkImage(reference))
         return loader.image(reference.trimmed(), size);
     return kugouBundledImage(reference, size, dpr).toImage();
-}
-
-// The drawn stand-in of a cover or an avatar: a warm disc with a note.
-void paintFallbackCover(QPainter &p, const QRectF &r, double radius, bool round)
-{
-    QLinearGradient fill(r.topLeft(), r.bottomRight());
-    fill.setColorAt(0, argb(KugouColors::fallbackTop));
-    fill.setColorAt(1, argb(KugouColors::fallbackLow));
-    p.setPen(Qt::NoPen);
-    p.setBrush(fill);
-    if (round)
-        p.drawEllipse(r);
-    else
-        p.drawRoundedRect(r, radius, radius);
-    p.setPen(QPen(argb(KugouColors::gold), qMax(1.5, r.width() / 24), Qt::SolidLine, Qt::RoundCap));
-    const double s = r.width();
-    p.drawLine(QPointF(r.left() + s * 0.56, r.top() + s * 0.28), QPointF(r.left() + s * 0.56, r.top() + s * 0.62));
-    p.setBrush(argb(KugouColors::gold));
-    p.drawEllipse(QPointF(r.left() + s * 0.48, r.top() + s * 0.64), s * 0.09, s * 0.07);
 }
 
 QLabel *plainLabel(const QString &text, QWidget *parent, const QString &style)
@@ -140,9 +105,9 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
-        const QImage picture = isNetwork(m_url) ? m_loader.image(m_url.trimmed(), size()) : QImage();
+        const QImage picture = isKugouNetworkImage(m_url) ? m_loader.image(m_url.trimmed(), size()) : QImage();
         if (picture.isNull()) {
-            paintFallbackCover(p, r, 0, true);
+            paintKugouFallbackCover(p, r, 0, true);
             return;
         }
         QPainterPath clip;
@@ -185,7 +150,7 @@ protected:
             spec.glow = true;
             KugouMusicGeneratedCover::paint(p, cover, spec, m_loader.image(m_item.imageUrl, cover.size().toSize()), devicePixelRatioF());
         } else {
-            paintFallbackCover(p, cover, 10, false);
+            paintKugouFallbackCover(p, cover, 10, false);
         }
         paintLight(p, cover, 28, 10);
         QFont f = font();
@@ -342,7 +307,7 @@ void KugouFavoriteSongsCard::paintEvent(QPaintEvent *)
         p.drawRoundedRect(local.translated(4, 3), 8, 8);
         const QImage picture = coverImage(loader, m_covers.at(i), box.size().toSize(), devicePixelRatioF());
         if (picture.isNull()) {
-            paintFallbackCover(p, local, 8, false);
+            paintKugouFallbackCover(p, local, 8, false);
         } else {
             QPainterPath round;
             round.addRoundedRect(local, 8, 8);
@@ -732,7 +697,7 @@ QCoro::Task<> KugouMineTab::_handleOpenVip()
             co_return;
         if (!address) {
             ServiceFailureRoute::showActionFailure(address.failure(),
-                                                   localizedUiText(this, friendly(address.failure(), QStringLiteral("打开收银台失败"))),
+                                                   localizedUiText(this, KugouMineLists::normalizeError(address.failure(), QStringLiteral("打开收银台失败"))),
                                                    [this](const QString &text) { toast(text); });
         } else if (!KugouVipCashierPage::_checkedAddress(address.value())) {
             toast(localizedUiText(this, QStringLiteral("收银台地址无效")));
@@ -765,7 +730,7 @@ QCoro::Task<> KugouMineTab::_handleSwitchAccount()
     if (!loggedOut) {
         if (self) {
             ServiceFailureRoute::showActionFailure(loggedOut.failure(),
-                                                   localizedUiText(this, friendly(loggedOut.failure(), QStringLiteral("退出当前账号失败"))),
+                                                   localizedUiText(this, KugouMineLists::normalizeError(loggedOut.failure(), QStringLiteral("退出当前账号失败"))),
                                                    [this](const QString &text) { toast(text); });
             m_authFlowRunning = false;
         }

@@ -19,6 +19,7 @@
 #include "kugoumusic/data/services/kugou_music_device_control_service.h"
 #include "kugoumusic/data/services/kugou_music_home_service.h"
 #include "kugoumusic/presentation/pages/kugou_album_detail_page.h"
+#include "kugoumusic/presentation/pages/kugou_singer_pages.h"
 #include "kugoumusic/presentation/widgets/kugou_album_song_list.h"
 #include "kugoumusic/presentation/widgets/kugou_cover_loader.h"
 #include "kugoumusic/presentation/widgets/kugou_music_generated_cover.h"
@@ -425,28 +426,17 @@ void KugouPlaylistDetailPage::_showSongActionSheet(const KugouPlaylistSong &song
 
 QCoro::Task<> KugouPlaylistDetailPage::_openSingerDetail(KugouPlaylistSong song, std::optional<KugouSongSinger> selectedSinger)
 {
-    QString id = selectedSinger ? selectedSinger->singerId.trimmed() : song.singerId.trimmed();
-    QString name = selectedSinger ? selectedSinger->singerName.trimmed() : song.singerName.trimmed();
-    QString avatar = selectedSinger ? selectedSinger->avatarUrl.trimmed() : QString();
+    const KugouSongSinger singer = selectedSinger ? *selectedSinger : KugouSongSinger{song.singerId, song.singerName, QString()};
     QPointer<KugouPlaylistDetailPage> self(this);
-    if (id.isEmpty() && !name.isEmpty()) {
-        const ServiceResult<KugouSearchPagePayload<KugouSearchSinger>> found = co_await m_homeService->fetchSearchSingers(name, 5, 1);
-        if (!found) {
-            LogUtils::w(QStringLiteral("[KugouPlaylistDetail] singer search failed: ") + found.failure().message);
-        } else if (const std::optional<KugouSearchSinger> picked = kugouPickSearchSinger(found.value().items, name)) {
-            id = picked->singerId.trimmed();
-            if (!picked->singerName.trimmed().isEmpty())
-                name = picked->singerName.trimmed();
-            avatar = picked->avatarUrl;
-        }
-    }
+    auto resolve = kugouResolveSheetSinger(*m_homeService, singer, QStringLiteral("[KugouPlaylistDetail] singer search failed: "), true);
+    const std::optional<KugouSingerPageInputs> inputs = co_await std::move(resolve);
     if (!self || !isVisible())
         co_return;
-    if (id.isEmpty()) {
+    if (!inputs) {
         _showHint(QStringLiteral("歌手信息缺失，暂时无法打开"));
         co_return;
     }
-    KugouDetailOpeners::openSinger(this, KugouSingerPageInputs{id, name.isEmpty() ? QStringLiteral("歌手详情") : name, avatar, QString()});
+    KugouDetailOpeners::openSinger(this, *inputs);
 }
 
 QCoro::Task<> KugouPlaylistDetailPage::_openAlbumDetail(KugouPlaylistSong song)

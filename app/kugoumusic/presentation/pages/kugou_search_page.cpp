@@ -3,9 +3,9 @@
 #include "kugoumusic/presentation/pages/kugou_highlight_span.h"
 #include "kugoumusic/presentation/pages/kugou_search_page_result.h"
 #include "kugoumusic/presentation/pages/kugou_search_result_item.h"
+#include "kugoumusic/presentation/pages/kugou_singer_pages.h"
 #include "kugoumusic/presentation/widgets/kugou_detail_openers.h"
 #include "kugoumusic/presentation/widgets/kugou_song_action_sheet.h"
-#include "kugoumusic/data/services/kugou_search_matching.h"
 #include "kugoumusic/presentation/widgets/kugou_page_messages.h"
 #include "providers/playback_mark.h"
 #include "kit/widgets/common/content_column.h"
@@ -940,28 +940,17 @@ void KugouSearchPage::_openSongAlbumFromSearch(const KugouSearchSong &song)
 
 QCoro::Task<> KugouSearchPage::_openSongSingerFromSearch(KugouSearchSong song, std::optional<KugouSongSinger> selectedSinger)
 {
-    QString id = selectedSinger ? selectedSinger->singerId.trimmed() : song.singerId.trimmed();
-    QString name = selectedSinger ? selectedSinger->singerName.trimmed() : song.singerName.trimmed();
-    QString avatar = selectedSinger ? selectedSinger->avatarUrl.trimmed() : QString();
+    const KugouSongSinger singer = selectedSinger ? *selectedSinger : KugouSongSinger{song.singerId, song.singerName, QString()};
     QPointer<KugouSearchPage> self(this);
-    if (id.isEmpty() && !name.isEmpty()) {
-        const ServiceResult<KugouSearchPagePayload<KugouSearchSinger>> found = co_await m_homeService->fetchSearchSingers(name, 5, 1);
-        if (!found) {
-            LogUtils::w(QStringLiteral("[KugouSearch] singer lookup failed: ") + found.failure().message);
-        } else if (const std::optional<KugouSearchSinger> picked = kugouPickSearchSinger(found.value().items, name)) {
-            id = picked->singerId.trimmed();
-            if (!picked->singerName.trimmed().isEmpty())
-                name = picked->singerName.trimmed();
-            avatar = picked->avatarUrl;
-        }
-    }
+    auto resolve = kugouResolveSheetSinger(*m_homeService, singer, QStringLiteral("[KugouSearch] singer lookup failed: "), true);
+    const std::optional<KugouSingerPageInputs> inputs = co_await std::move(resolve);
     if (!self)
         co_return;
-    if (id.isEmpty()) {
+    if (!inputs) {
         _showHint(QStringLiteral("歌手信息缺失，暂时无法打开"));
         co_return;
     }
-    KugouDetailOpeners::openSinger(this, KugouSingerPageInputs{id, name.isEmpty() ? QStringLiteral("歌手详情") : name, avatar, QString()});
+    KugouDetailOpeners::openSinger(this, *inputs);
 }
 
 QCoro::Task<ServiceResult<void>> KugouSearchPage::_ensureRuntimeAuthReady()

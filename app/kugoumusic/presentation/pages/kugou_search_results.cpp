@@ -1,5 +1,6 @@
 #include "kugoumusic/presentation/pages/kugou_search_results.h"
 
+#include "kit/widgets/common/artwork_resolver.h"
 #include "kugoumusic/data/models/kugou_category_models.h"
 #include "providers/mark_rules.h"
 #include "providers/playback_mark.h"
@@ -29,15 +30,7 @@ QString badge(const QString &label) { return KugouValueRules::_normalizeQualityL
 
 } // namespace
 
-quint32 stableHash(const QString &text)
-{
-    quint32 hash = 2166136261u;
-    for (const QChar c : text) {
-        hash ^= c.unicode();
-        hash *= 16777619u;
-    }
-    return hash;
-}
+quint32 stableHash(const QString &text) { return ArtworkResolver::stableHash(text); }
 
 QString placeholderId(const QString &prefix, const QString &title) { return prefix + QString::number(stableHash(title)); }
 

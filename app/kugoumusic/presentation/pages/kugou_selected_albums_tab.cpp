@@ -49,16 +49,6 @@ KugouFilterSheetPresenter &filterPresenter()
     return presenter;
 }
 
-QImage coverPicture(KugouCoverLoader &loader, const QString &address, const QSize &size, qreal dpr)
-{
-    const QString t = address.trimmed();
-    if (isKugouNetworkImage(t))
-        return loader.image(t, size);
-    if (t.isEmpty())
-        return QImage();
-    return kugouBundledImage(t, size, dpr).toImage();
-}
-
 // A filter chip: a toggle button (Space or Enter) with its tag name in one line.
 class FilterChip : public KugouEnterButton {
 public:
@@ -218,7 +208,7 @@ void KugouSelectedAlbumGridItem::paintEvent(QPaintEvent *)
     p.save();
     p.setClipPath(clip);
     p.fillRect(cover, QColor(0xFF1E1E22));
-    const QImage picture = coverPicture(m_loader, m_item.imageUrl, cover.size().toSize(), devicePixelRatioF());
+    const QImage picture = m_loader.picture(m_item.imageUrl, cover.size().toSize(), devicePixelRatioF());
     if (!picture.isNull()) {
         const QSizeF scaled = QSizeF(picture.size()).scaled(cover.size(), Qt::KeepAspectRatioByExpanding);
         p.drawImage(QRectF((s - scaled.width()) / 2, (s - scaled.height()) / 2, scaled.width(), scaled.height()), picture);

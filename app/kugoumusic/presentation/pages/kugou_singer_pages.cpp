@@ -78,7 +78,7 @@ KugouAlbumPageInputs songAlbumInputs(const KugouSingerSong &song, const QString 
 } // namespace
 
 QCoro::Task<std::optional<KugouSingerPageInputs>> kugouResolveSheetSinger(KugouMusicHomeService &service, KugouSongSinger singer,
-                                                                          QString logTag)
+                                                                          QString failureLog, bool compactSpaces)
 {
     QString id = singer.singerId.trimmed();
     QString name = singer.singerName.trimmed();
@@ -86,8 +86,8 @@ QCoro::Task<std::optional<KugouSingerPageInputs>> kugouResolveSheetSinger(KugouM
     if (id.isEmpty() && !name.isEmpty()) {
         const ServiceResult<KugouSearchPagePayload<KugouSearchSinger>> found = co_await service.fetchSearchSingers(name, 5, 1);
         if (!found) {
-            LogUtils::w(logTag + QStringLiteral(" singer search failed: ") + found.failure().message);
-        } else if (const std::optional<KugouSearchSinger> picked = kugouPickSearchSinger(found.value().items, name, false)) {
+            LogUtils::w(failureLog + found.failure().message);
+        } else if (const std::optional<KugouSearchSinger> picked = kugouPickSearchSinger(found.value().items, name, compactSpaces)) {
             id = picked->singerId.trimmed();
             if (!picked->singerName.trimmed().isEmpty())
                 name = picked->singerName.trimmed();
@@ -446,7 +446,7 @@ QCoro::Task<> KugouSingerDetailPage::_openSelectedSingerDetail(KugouSongSinger s
         co_return;
     }
     QPointer<KugouSingerDetailPage> self(this);
-    auto resolve = kugouResolveSheetSinger(*m_homeService, singer, QStringLiteral("[KugouSingerDetail]"));
+    auto resolve = kugouResolveSheetSinger(*m_homeService, singer, QStringLiteral("[KugouSingerDetail] singer search failed: "));
     const std::optional<KugouSingerPageInputs> inputs = co_await std::move(resolve);
     if (!self)
         co_return;
@@ -605,7 +605,7 @@ QCoro::Task<> KugouSingerSongsPage::_openSelectedSingerDetail(KugouSongSinger si
         co_return;
     }
     QPointer<KugouSingerSongsPage> self(this);
-    auto resolve = kugouResolveSheetSinger(*m_homeService, singer, QStringLiteral("[KugouSingerSongs]"));
+    auto resolve = kugouResolveSheetSinger(*m_homeService, singer, QStringLiteral("[KugouSingerSongs] singer search failed: "));
     const std::optional<KugouSingerPageInputs> inputs = co_await std::move(resolve);
     if (!self)
         co_return;

@@ -32,10 +32,11 @@ class KugouSongRowsView;
 class MusicProvider;
 class QLabel;
 
-// The picked singer of a song sheet, resolved by name when it has no id; the shared step of the
-// singer pages. None when it could not be resolved.
+// The picked singer of a song sheet, resolved by name when it has no id (a failed search is logged
+// after failureLog; compactSpaces as kugouPickSearchSinger's); the shared step of the pages that
+// open a song's singer. None when it could not be resolved.
 QCoro::Task<std::optional<KugouSingerPageInputs>> kugouResolveSheetSinger(KugouMusicHomeService &service, KugouSongSinger singer,
-                                                                          QString logTag);
+                                                                          QString failureLog, bool compactSpaces = false);
 
 // The page of one Kugou singer: the hero (picture, name, song count, follow and play), the hot
 // songs in columns of three, the albums and the introduction. Its section headers open the full

@@ -37,26 +37,6 @@ namespace {
 
 constexpr int kColumnMax = ContentColumn::kMaxWidth;
 
-void drawCovering(QPainter &painter, const QRectF &rect, const QImage &image)
-{
-    const QSizeF scaled = QSizeF(image.size()).scaled(rect.size(), Qt::KeepAspectRatioByExpanding);
-    const QRectF target(rect.center().x() - scaled.width() / 2, rect.center().y() - scaled.height() / 2, scaled.width(), scaled.height());
-    painter.save();
-    painter.setClipRect(rect, Qt::IntersectClip);
-    painter.drawImage(target, image);
-    painter.restore();
-}
-
-QImage heroPicture(KugouCoverLoader &loader, const QString &path, const QSize &size, qreal dpr)
-{
-    const QString t = path.trimmed();
-    if (isKugouNetworkImage(t))
-        return loader.image(t, size);
-    if (t.isEmpty())
-        return QImage();
-    return kugouBundledImage(t, size, dpr).toImage();
-}
-
 } // namespace
 
 QString kugouAlbumSubtitle(const QString &singerName, const QString &publishYear, const QString &separator)
@@ -160,9 +140,9 @@ void KugouBrowseHero::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r(rect());
-    const QImage picture = heroPicture(m_loader, m_imagePath, size(), devicePixelRatioF());
+    const QImage picture = m_loader.picture(m_imagePath, size(), devicePixelRatioF());
     if (!picture.isNull()) {
-        drawCovering(p, r, picture);
+        kugouDrawCovering(p, r, picture);
     } else {
         QLinearGradient fill(r.topLeft(), r.bottomRight());
         fill.setColorAt(0, QColor::fromRgba(m_top));

@@ -133,27 +133,6 @@ QImage blurredCardBackground(const QSize &size, qreal dpr, const std::function<v
 
 void paintLogoMark(QPainter &painter, const QRectF &rect) { paintKugouIcon(painter, rect, KugouIcon::logoWhite); }
 
-// The picture of a source: network (loaded), bundled asset, or none.
-QImage pictureOf(KugouCoverLoader &loader, const QString &source, const QSize &size, qreal dpr)
-{
-    const QString trimmed = source.trimmed();
-    if (isKugouNetworkImage(trimmed))
-        return loader.image(trimmed, size);
-    if (trimmed.isEmpty())
-        return QImage();
-    return kugouBundledImage(trimmed, size, dpr).toImage();
-}
-
-void drawCovering(QPainter &painter, const QRectF &rect, const QImage &image)
-{
-    const QSizeF scaled = QSizeF(image.size()).scaled(rect.size(), Qt::KeepAspectRatioByExpanding);
-    const QRectF target(rect.center().x() - scaled.width() / 2, rect.center().y() - scaled.height() / 2, scaled.width(), scaled.height());
-    painter.save();
-    painter.setClipRect(rect, Qt::IntersectClip);
-    painter.drawImage(target, image);
-    painter.restore();
-}
-
 int g_artworkMisses = 0;
 
 } // namespace
@@ -416,7 +395,7 @@ void KugouMusicGeneratedCover::paint(QPainter &painter, const QRectF &rect, cons
         QPainterPath clip;
         clip.addRoundedRect(rect, spec.radius, spec.radius);
         painter.setClipPath(clip, Qt::IntersectClip);
-        drawCovering(painter, rect, picture);
+        kugouDrawCovering(painter, rect, picture);
     } else {
         painter.drawPixmap(rect.topLeft(), artwork(spec, rect.size().toSize(), dpr));
     }
@@ -438,6 +417,26 @@ QList<QColor> kugouPaletteGradientColors(std::optional<QColor> base, const QList
         return {light.toRgb(), *base, mix(*base, d, 0.48), d};
     }
     return {argb(KugouColors::fallbackTop), argb(KugouColors::fallbackMiddle), argb(KugouColors::fallbackLow), d};
+}
+
+void kugouDrawCovering(QPainter &painter, const QRectF &rect, const QImage &image)
+{
+    const QSizeF scaled = QSizeF(image.size()).scaled(rect.size(), Qt::KeepAspectRatioByExpanding);
+    const QRectF target(rect.center().x() - scaled.width() / 2, rect.center().y() - scaled.height() / 2, scaled.width(), scaled.height());
+    painter.save();
+    painter.setClipRect(rect, Qt::IntersectClip);
+    painter.drawImage(target, image);
+    painter.restore();
+}
+
+QImage KugouCoverLoader::picture(const QString &source, const QSize &logicalSize, qreal devicePixelRatio)
+{
+    const QString trimmed = source.trimmed();
+    if (isKugouNetworkImage(trimmed))
+        return image(trimmed, logicalSize);
+    if (trimmed.isEmpty())
+        return QImage();
+    return kugouBundledImage(trimmed, logicalSize, devicePixelRatio).toImage();
 }
 
 QImage KugouCoverLoader::image(const QString &address, const QSize &logicalSize)
@@ -647,7 +646,7 @@ void KugouMusicHorizontalCard::paintEvent(QPaintEvent *)
     const QRectF content = QRectF(rect()).adjusted(14 * k, 16 * k, -14 * k, -12 * k);
     const QRectF cover(content.left(), content.top(), content.width(), 160 * k);
     KugouCoverSpec spec{m_item.title, m_item.imageUrl, m_item.artLabel, m_item.startColor, m_item.endColor, m_item.textColor, 10 * k, 10 * k};
-    KugouMusicGeneratedCover::paint(painter, cover, spec, pictureOf(m_covers, m_item.imageUrl, cover.size().toSize(), devicePixelRatioF()),
+    KugouMusicGeneratedCover::paint(painter, cover, spec, m_covers.picture(m_item.imageUrl, cover.size().toSize(), devicePixelRatioF()),
                                     devicePixelRatioF());
     double y = cover.bottom() + 10 * k;
     const QFont title = kfont(15 * k, QFont::Bold);
@@ -693,7 +692,7 @@ void KugouMusicVerticalFeatureCard::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF r(rect());
     KugouCoverSpec spec{m_item.title, m_item.imageUrl, m_item.artLabel, m_item.startColor, m_item.endColor, m_item.textColor, 16, 16, true, true};
-    const QImage picture = pictureOf(m_covers, m_item.imageUrl, r.size().toSize(), devicePixelRatioF());
+    const QImage picture = m_covers.picture(m_item.imageUrl, r.size().toSize(), devicePixelRatioF());
     const QString key = QStringLiteral("%1x%2|%3").arg(width()).arg(height()).arg(picture.cacheKey());
     if (key != m_backgroundKey) {
         m_backgroundKey = key;
@@ -755,7 +754,7 @@ void KugouMusicSelectedAlbumCard::paintEvent(QPaintEvent *)
     QPainterPath clip;
     clip.addRoundedRect(r, 8, 8);
     painter.setClipPath(clip);
-    const QImage picture = pictureOf(m_covers, m_item.imageUrl, r.size().toSize(), devicePixelRatioF());
+    const QImage picture = m_covers.picture(m_item.imageUrl, r.size().toSize(), devicePixelRatioF());
     const QString key = QStringLiteral("%1x%2|%3").arg(width()).arg(height()).arg(picture.cacheKey());
     if (key != m_backgroundKey) {
         m_backgroundKey = key;
@@ -764,7 +763,7 @@ void KugouMusicSelectedAlbumCard::paintEvent(QPaintEvent *)
             if (picture.isNull())
                 p.fillRect(area, argb(KugouColors::selectedFallback));
             else
-                drawCovering(p, area, picture);
+                kugouDrawCovering(p, area, picture);
         });
     }
     painter.drawImage(QPointF(0, 0), m_background);
@@ -863,7 +862,7 @@ void KugouMusicPlaylistShowcase::paintEvent(QPaintEvent *)
         const KugouTrackPreview &track = m_showcase.tracks[i];
         const QRectF cover = coverRect(i);
         KugouCoverSpec spec{track.title, track.imageUrl, track.artLabel, track.startColor, track.endColor, KugouColors::labelColor, 10, 6, true, false};
-        KugouMusicGeneratedCover::paint(painter, cover, spec, pictureOf(m_covers, track.imageUrl, cover.size().toSize(), devicePixelRatioF()),
+        KugouMusicGeneratedCover::paint(painter, cover, spec, m_covers.picture(track.imageUrl, cover.size().toSize(), devicePixelRatioF()),
                                         devicePixelRatioF());
         const double textLeft = rtl ? 14 : cover.right() + 10;
         const double textWidth = r.width() - 14 - 42 - 10 - 14;
@@ -996,9 +995,9 @@ void KugouMusicBannerCarousel::paintEvent(QPaintEvent *)
         painter.save();
         painter.setClipPath(clip);
         painter.fillRect(page, argb(KugouColors::placeholder));
-        const QImage picture = pictureOf(m_covers, m_banners[i].imageUrl, page.size().toSize(), devicePixelRatioF());
+        const QImage picture = m_covers.picture(m_banners[i].imageUrl, page.size().toSize(), devicePixelRatioF());
         if (!picture.isNull())
-            drawCovering(painter, page, picture);
+            kugouDrawCovering(painter, page, picture);
         painter.restore();
     }
     // Dots: the current one 18 wide in the accent, the others 8 at 40 %; widths ease over 220 ms.

@@ -3,6 +3,7 @@
 #include "core/utils/task_utils.h"
 #include "kit/navigation/navigator.h"
 #include "kit/widgets/common/focus_frame.h"
+#include "kugoumusic/presentation/widgets/kugou_style.h"
 
 #include <QtCore/QPointer>
 #include <QtGui/QKeyEvent>
@@ -52,6 +53,25 @@ void paintKugouSheetPanel(QPainter &p, const QWidget *sheet)
     QPainterPath path;
     path.addRoundedRect(QRectF(sheet->rect()).adjusted(0, 0, 0, 20), 18, 18);
     p.fillPath(path, QColor::fromRgba(0xFF17171A));
+}
+
+void paintKugouFallbackCover(QPainter &p, const QRectF &r, double radius, bool round)
+{
+    QLinearGradient fill(r.topLeft(), r.bottomRight());
+    fill.setColorAt(0, QColor::fromRgba(KugouColors::fallbackTop));
+    fill.setColorAt(1, QColor::fromRgba(KugouColors::fallbackLow));
+    p.setPen(Qt::NoPen);
+    p.setBrush(fill);
+    if (round)
+        p.drawEllipse(r);
+    else
+        p.drawRoundedRect(r, radius, radius);
+    const QColor gold = QColor::fromRgba(KugouColors::gold);
+    const double s = r.width();
+    p.setPen(QPen(gold, qMax(1.5, s / 24), Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(r.left() + s * 0.56, r.top() + s * 0.28), QPointF(r.left() + s * 0.56, r.top() + s * 0.62));
+    p.setBrush(gold);
+    p.drawEllipse(QPointF(r.left() + s * 0.48, r.top() + s * 0.64), s * 0.09, s * 0.07);
 }
 
 void paintKugouCheck(QPainter &p, const QPointF &start, const QColor &color)

@@ -25,6 +25,8 @@ void kugouRefresh(QObject *owner, QCoro::Task<> load, std::function<void()> then
 
 // The panel of a Kugou bottom sheet: dark, with its top corners rounded.
 void paintKugouSheetPanel(QPainter &p, const QWidget *sheet);
+// The drawn stand-in of a cover or an avatar: a warm disc (round, or a rounded square) with a note.
+void paintKugouFallbackCover(QPainter &p, const QRectF &r, double radius, bool round);
 // The tick of a sheet's chosen row, starting at its left end.
 void paintKugouCheck(QPainter &p, const QPointF &start, const QColor &color);
 // A Kugou sheet's keys: Escape closes it, Up and Down move the focus between its rows (from

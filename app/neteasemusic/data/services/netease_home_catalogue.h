@@ -69,8 +69,6 @@ public:
     static QString _pickTab(const Json &tabs);
     // The answer, or none on any failure (logged).
     QCoro::Task<std::optional<Json>> _tryOpenApiGet(QString accessToken, QString bizContent, QString path);
-    // A card with the record's id and name as its title; none when either is empty.
-    static std::optional<Card> _namedCard(const Json &record);
     static std::optional<Card> _mapPlaylistRecordToCard(const Json &record);
     static std::optional<Card> _mapToplistRecordToCard(const Json &record);
     static bool _shouldFetchToplistPreview(const Card &card);

@@ -344,18 +344,6 @@ QList<NetEaseToplistPreviewSong> NetEaseHomeCatalogue::_parseToplistPreviewSongs
     return out;
 }
 
-std::optional<Card> NetEaseHomeCatalogue::_namedCard(const Json &record)
-{
-    const QString id = _asString(_at(record, "id"));
-    const QString name = _asString(_at(record, "name"));
-    if (id.isEmpty() || name.isEmpty())
-        return std::nullopt;
-    Card card;
-    card.id = id;
-    card.title = name;
-    return card;
-}
-
 std::optional<Card> NetEaseHomeCatalogue::_mapToplistRecordToCard(const Json &record)
 {
     std::optional<Card> named = _namedCard(record);

@@ -6,6 +6,7 @@
 #include "core/utils/timeout_exception.h"
 #include "generated/l10n/app_localizations.h"
 #include "data/services/service_result.h"
+#include "neteasemusic/data/services/netease_home_service_support.h"
 #include "neteasemusic/data/services/netease_open_api_response_adapter.h"
 
 #include <QtCore/QSet>
@@ -14,18 +15,14 @@
 
 using Json = nlohmann::ordered_json;
 
+using NetEaseHomeSupport::logFailure;
+using NetEaseHomeSupport::optionalText;
+
 namespace {
 
 constexpr int kCollectedPageSize = 100;
 constexpr int kCollectedMaxPages = 20;
 constexpr qint64 kCollectedBudgetMs = 15000;
-
-std::optional<QString> optionalText(const QString &text)
-{
-    if (text.isEmpty())
-        return std::nullopt;
-    return text;
-}
 
 int normalizedLimit(int limit) { return limit <= 0 ? 20 : qBound(1, limit, 1000); }
 int normalizedOffset(int offset) { return qMax(0, offset); }
@@ -36,12 +33,6 @@ QString pagingBiz(int limit, int offset)
     biz["limit"] = limit;
     biz["offset"] = offset;
     return QString::fromStdString(biz.dump());
-}
-
-void logFailure(const char *what)
-{
-    LogUtils::d(QStringLiteral("[NetEaseMusicHomeService] ") + QString::fromLatin1(what) + QStringLiteral(" failed: ")
-                + errorText(std::current_exception()));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "core/utils/error_text.h"
 #include "core/utils/log_utils.h"
 #include "generated/l10n/app_localizations.h"
+#include "neteasemusic/data/services/netease_home_service_support.h"
 #include "neteasemusic/data/services/netease_track_quality_policy.h"
 
 #include <QtCore/QSet>
@@ -12,13 +13,7 @@ using Json = nlohmann::ordered_json;
 namespace {
 
 using Service = NetEaseSearchCatalog;
-
-std::optional<QString> optionalText(const QString &text)
-{
-    if (text.isEmpty())
-        return std::nullopt;
-    return text;
-}
+using NetEaseHomeSupport::optionalText;
 
 // Names in order, blanks and repeats dropped, joined with "/".
 QString joinNames(const QStringList &names)
@@ -166,7 +161,7 @@ std::optional<NetEaseOpenApiCard> NetEaseSearchCatalog::_mapSongRecordToCard(con
     return card;
 }
 
-std::optional<NetEaseOpenApiCard> NetEaseSearchCatalog::_mapSearchArtistToCard(const Json &record)
+std::optional<NetEaseOpenApiCard> NetEaseSearchCatalog::_namedCard(const Json &record)
 {
     const QString id = _asString(_at(record, "id"));
     const QString name = _asString(_at(record, "name"));
@@ -175,26 +170,30 @@ std::optional<NetEaseOpenApiCard> NetEaseSearchCatalog::_mapSearchArtistToCard(c
     NetEaseOpenApiCard card;
     card.id = id;
     card.title = name;
-    card.subtitle = _s().neteaseArtistLabel();
-    card.coverUrl = _resolveImageUrl(record, {_at(record, "coverImgUrl"), _at(record, "picUrl"), _at(record, "img1v1Url")});
-    card.resourceType = QStringLiteral("artist");
+    return card;
+}
+
+std::optional<NetEaseOpenApiCard> NetEaseSearchCatalog::_mapSearchArtistToCard(const Json &record)
+{
+    std::optional<NetEaseOpenApiCard> card = _namedCard(record);
+    if (!card)
+        return std::nullopt;
+    card->subtitle = _s().neteaseArtistLabel();
+    card->coverUrl = _resolveImageUrl(record, {_at(record, "coverImgUrl"), _at(record, "picUrl"), _at(record, "img1v1Url")});
+    card->resourceType = QStringLiteral("artist");
     return card;
 }
 
 std::optional<NetEaseOpenApiCard> NetEaseSearchCatalog::_mapSearchAlbumToCard(const Json &record)
 {
-    const QString id = _asString(_at(record, "id"));
-    const QString name = _asString(_at(record, "name"));
-    if (id.isEmpty() || name.isEmpty())
+    std::optional<NetEaseOpenApiCard> card = _namedCard(record);
+    if (!card)
         return std::nullopt;
     const QString artistLine = _resolveAlbumArtistName(record);
-    NetEaseOpenApiCard card;
-    card.id = id;
-    card.title = name;
-    card.subtitle = optionalText(artistLine);
-    card.coverUrl = _resolveImageUrl(record, {_at(record, "coverImgUrl"), _at(record, "picUrl")});
-    card.resourceType = QStringLiteral("album");
-    card.artist = optionalText(artistLine);
+    card->subtitle = optionalText(artistLine);
+    card->coverUrl = _resolveImageUrl(record, {_at(record, "coverImgUrl"), _at(record, "picUrl")});
+    card->resourceType = QStringLiteral("album");
+    card->artist = optionalText(artistLine);
     return card;
 }
 

@@ -6,13 +6,7 @@ using Json = nlohmann::ordered_json;
 
 namespace {
 
-const Json *member(const Json &map, const char *key)
-{
-    if (!map.is_object())
-        return nullptr;
-    const auto it = map.find(key);
-    return it == map.end() ? nullptr : &*it;
-}
+const Json *member(const Json &map, const char *key) { return StrictJson::find(map, key); }
 
 // The value when it is an object, else one shared empty object: no copies of long answers.
 const Json &mapRef(const Json *value)

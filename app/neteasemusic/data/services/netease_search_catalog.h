@@ -27,6 +27,8 @@ public:
         return serviceResultOf(_searchAlbums(keyword, limit, offset));
     }
     static std::optional<NetEaseOpenApiCard> _mapSongRecordToCard(const Json &record, const QString &resourceType);
+    // A card with the record's id and name as its title; none when either is empty.
+    static std::optional<Card> _namedCard(const Json &record);
     static std::optional<NetEaseOpenApiCard> _mapSearchArtistToCard(const Json &record);
     static std::optional<NetEaseOpenApiCard> _mapSearchAlbumToCard(const Json &record);
     static QString _resolveOpenApiSongId(const Json &record, const Json &extData);

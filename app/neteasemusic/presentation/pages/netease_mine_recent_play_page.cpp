@@ -6,23 +6,19 @@
 #include "neteasemusic/data/services/netease_music_device_control_service.h"
 #include "neteasemusic/data/services/netease_music_home_service.h"
 #include "neteasemusic/presentation/pages/netease_detail_pages.h"
+#include "neteasemusic/presentation/pages/netease_detail_rules.h"
 #include "neteasemusic/presentation/pages/netease_page_kit.h"
 #include "neteasemusic/presentation/pages/netease_tab_support.h"
 #include "neteasemusic/presentation/pages/netease_song_routes.h"
 #include "neteasemusic/presentation/widgets/netease_song_action_sheet.h"
 #include "neteasemusic/presentation/widgets/netease_style.h"
-#include "kit/navigation/app_scope.h"
 #include "kit/widgets/common/pull_to_refresh.h"
-#include "providers/music_provider.h"
 
-#include <QtCore/QTimer>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QStackedLayout>
 #include <QtWidgets/QVBoxLayout>
-
-#include <QCoro/QCoroTimer>
 
 QString toString(NetEaseMineSongListType type)
 {
@@ -148,7 +144,6 @@ NetEaseMineRecentPlayPage::Cards NetEaseMineRecentPlayPage::rotatedQueue(const C
 
 QCoro::Task<> NetEaseMineRecentPlayPage::_playSong(NetEaseOpenApiCard song, int index)
 {
-    QPointer<NetEaseMineRecentPlayPage> self(this);
     if (m_songs.isEmpty() || index < 0 || index >= m_songs.size() || NetEaseMusicDeviceControlService::resolveSongIdFromCard(song).isEmpty())
         co_return;
     const QString category = _sourceCategory();
@@ -160,17 +155,7 @@ QCoro::Task<> NetEaseMineRecentPlayPage::_playSong(NetEaseOpenApiCard song, int 
     options.sourceId = category;
     options.sourceCoverUrl = queue.first().coverUrl;
     options.sourceTitle = listName();
-    options.shouldAppendOnPlayFailure = [self](NetEaseOpenApiCard failed) -> QCoro::Task<bool> {
-        QTimer timer;
-        timer.setSingleShot(true);
-        timer.start(800);
-        co_await timer;
-        if (!self)
-            co_return false;
-        MusicProvider *music = AppScope::find<MusicProvider>(self.data());
-        const QString artist = failed.artist ? *failed.artist : failed.subtitle.value_or(QString());
-        co_return music && music->isCurrentSongMatch(artist, failed.title);
-    };
+    options.shouldAppendOnPlayFailure = NetEaseDetailRules::playCheck(QPointer<QWidget>(this));
     try {
         auto play = NetEaseMusicDeviceControlService::instance().playCollectionFromSourceWithVersionMode(queue, options);
         co_await std::move(play);

@@ -4,6 +4,7 @@
 #include "core/utils/task_utils.h"
 #include "generated/l10n/app_localizations.h"
 #include "neteasemusic/presentation/netease_native_image.h"
+#include "neteasemusic/presentation/pages/netease_detail_rules.h"
 #include "neteasemusic/presentation/pages/netease_elided_label.h"
 #include "neteasemusic/presentation/pages/netease_full_page.h"
 #include "neteasemusic/presentation/pages/netease_grid_box.h"
@@ -57,14 +58,7 @@ QString titleWithCount(const QString &name, int callerCount, int items, bool alw
 
 QString userErrorText(const std::exception &error) { return userErrorText(ServiceFailure{ServiceFailureKind::unknown, std::nullopt, errorText(error)}); }
 
-QString userErrorText(const ServiceFailure &failure)
-{
-    QString text = failure.message;
-    static const QString prefix = QStringLiteral("Exception: ");
-    if (text.startsWith(prefix))
-        text = text.mid(prefix.size());
-    return text;
-}
+QString userErrorText(const ServiceFailure &failure) { return NetEaseDetailRules::stripException(failure.message); }
 
 QWidget *spinner(int size, QWidget *parent) { return new GifLoadingWidget(size, NetEaseStyle::current().accent, 800, parent); }
 
