@@ -19,13 +19,6 @@ namespace {
 void logLine(const QString &line) { LogUtils::i(QStringLiteral("[DacDeviceProvider] ") + line); }
 void warnLine(const QString &line) { LogUtils::w(QStringLiteral("[DacDeviceProvider] ") + line); }
 
-QString errorText(const std::exception &error)
-{
-    if (const auto *dac = dynamic_cast<const DacNetRemoteError *>(&error))
-        return dac->message();
-    return QString::fromUtf8(error.what());
-}
-
 } // namespace
 
 QString toString(DacValueSource source)
@@ -245,7 +238,7 @@ QCoro::Task<> DacDeviceProvider::initialize()
             co_await _loadConfiguredDevicesAndReconnect();
         } catch (const std::exception &error) {
             if (self)
-                warnLine(QStringLiteral("DAC start-up reconnect failed ") + errorText(error));
+                warnLine(QStringLiteral("DAC start-up reconnect failed ") + DacNetRemoteError::textOf(error));
         }
         if (self) {
             m_initializeDone = true;
@@ -286,7 +279,7 @@ QCoro::Task<> DacDeviceProvider::_refreshUndokDevices()
     try {
         found = co_await m_discovery.discover(m_timings.discovery);
     } catch (const std::exception &error) {
-        warnLine(QStringLiteral("DAC undok discovery failed ") + errorText(error));
+        warnLine(QStringLiteral("DAC undok discovery failed ") + DacNetRemoteError::textOf(error));
         found.clear();
     }
     if (self)

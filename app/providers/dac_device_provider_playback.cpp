@@ -18,13 +18,6 @@ namespace {
 void logLine(const QString &line) { LogUtils::i(QStringLiteral("[DacDeviceProvider] ") + line); }
 void warnLine(const QString &line) { LogUtils::w(QStringLiteral("[DacDeviceProvider] ") + line); }
 
-QString errorText(const std::exception &error)
-{
-    if (const auto *dac = dynamic_cast<const DacNetRemoteError *>(&error))
-        return dac->message();
-    return QString::fromUtf8(error.what());
-}
-
 // The value's text, trimmed, or the empty mark.
 QString formatDebugValue(const QVariant &value)
 {
@@ -173,10 +166,10 @@ QCoro::Task<bool> DacDeviceProvider::refreshPlayback()
         if (!self)
             co_return false;
         if (!_isDacConnectionContextCurrent(context)) {
-            logLine(QStringLiteral("DAC refresh playback dropped after the connection changed: ") + errorText(error));
+            logLine(QStringLiteral("DAC refresh playback dropped after the connection changed: ") + DacNetRemoteError::textOf(error));
         } else {
-            warnLine(QStringLiteral("DAC refresh playback failed ") + errorText(error));
-            m_errorMessage = errorText(error);
+            warnLine(QStringLiteral("DAC refresh playback failed ") + DacNetRemoteError::textOf(error));
+            m_errorMessage = DacNetRemoteError::textOf(error);
             notify();
         }
         result = false;
@@ -478,7 +471,7 @@ QCoro::Task<bool> DacDeviceProvider::refreshPosition()
     } catch (const std::exception &error) {
         if (!self)
             co_return false;
-        logLine(QStringLiteral("DAC refresh position failed ") + errorText(error));
+        logLine(QStringLiteral("DAC refresh position failed ") + DacNetRemoteError::textOf(error));
         if (_isDacConnectionContextCurrent(context))
             m_isRefreshingPosition = false;
         co_return false;
@@ -522,7 +515,7 @@ QCoro::Task<> DacDeviceProvider::_listenNetRemoteNotifies()
             if (!self)
                 co_return;
             if (generation == m_notifyGeneration) {
-                warnLine(QStringLiteral("DAC GET_NOTIFIES failed ") + errorText(error));
+                warnLine(QStringLiteral("DAC GET_NOTIFIES failed ") + DacNetRemoteError::textOf(error));
                 pause = true;
             }
         }

@@ -1,6 +1,7 @@
 #include "providers/device_provider.h"
 
 #include "core/utils/async_once.h"
+#include "core/utils/error_text.h"
 #include "core/utils/json_utils.h"
 #include "core/utils/log_utils.h"
 #include "core/utils/monotonic_clock.h"
@@ -22,8 +23,6 @@
 namespace {
 
 bool blank(const std::optional<QString> &v) { return !v || v->trimmed().isEmpty(); }
-
-QString errorText(const std::exception &e) { return QString::fromUtf8(e.what()); }
 
 const QString kRecoveryOwner = QStringLiteral("device_provider");
 

@@ -18,85 +18,52 @@ FavoriteProvider::FavoriteProvider(MusicDatabase *database, QObject *parent)
 
 QCoro::Task<> FavoriteProvider::loadFavoriteAlbums(QString sn)
 {
-    if (sn.isEmpty()) {
-        Q_EMIT changed();
-        co_return;
-    }
-    QPointer<FavoriteProvider> self(this);
-    m_loadingAlbums = true;
-    Q_EMIT changed();
-    QString failure;
-    QList<QMap<QString, QString>> albums;
-    try {
-        QCoro::Task<QList<QMap<QString, QString>>> reading = m_repository.getFavoriteAlbums(sn);
-        albums = co_await std::move(reading);
-    } catch (const std::exception &error) {
-        failure = errorText(error);
-    }
-    if (!self)
-        co_return;
-    if (failure.isEmpty()) {
-        m_favoriteAlbums = albums;
-        LogUtils::i(QStringLiteral("加载收藏专辑成功: ") + QString::number(albums.size()) + QStringLiteral(" 张"));
-    } else {
-        LogUtils::e(QStringLiteral("加载收藏专辑失败: ") + failure);
-    }
-    m_loadingAlbums = false;
-    Q_EMIT changed();
+    return _load<QList<QMap<QString, QString>>>(
+        sn, [this, sn] { return m_repository.getFavoriteAlbums(sn); }, m_favoriteAlbums, &m_loadingAlbums, QStringLiteral("收藏专辑"),
+        QStringLiteral("张"));
 }
 
 QCoro::Task<> FavoriteProvider::loadFavoriteArtists(QString sn)
 {
-    if (sn.isEmpty()) {
-        Q_EMIT changed();
-        co_return;
-    }
-    QPointer<FavoriteProvider> self(this);
-    m_loadingArtists = true;
-    Q_EMIT changed();
-    QString failure;
-    QStringList artists;
-    try {
-        QCoro::Task<QStringList> reading = m_repository.getFavoriteArtists(sn);
-        artists = co_await std::move(reading);
-    } catch (const std::exception &error) {
-        failure = errorText(error);
-    }
-    if (!self)
-        co_return;
-    if (failure.isEmpty()) {
-        m_favoriteArtists = artists;
-        LogUtils::i(QStringLiteral("加载关注艺人成功: ") + QString::number(artists.size()) + QStringLiteral(" 位"));
-    } else {
-        LogUtils::e(QStringLiteral("加载关注艺人失败: ") + failure);
-    }
-    m_loadingArtists = false;
-    Q_EMIT changed();
+    return _load<QStringList>(sn, [this, sn] { return m_repository.getFavoriteArtists(sn); }, m_favoriteArtists, &m_loadingArtists,
+                              QStringLiteral("关注艺人"), QStringLiteral("位"));
 }
 
 QCoro::Task<> FavoriteProvider::loadFavoriteSongs(QString sn)
+{
+    return _load<QList<MusicModel>>(sn, [this, sn] { return m_repository.getFavoriteSongs(sn); }, m_favoriteSongs, nullptr,
+                                    QStringLiteral("收藏歌曲"), QStringLiteral("首"));
+}
+
+template <typename List>
+QCoro::Task<> FavoriteProvider::_load(QString sn, std::function<QCoro::Task<List>()> read, List &target, bool *loading, QString what,
+                                      QString unit)
 {
     if (sn.isEmpty()) {
         Q_EMIT changed();
         co_return;
     }
     QPointer<FavoriteProvider> self(this);
+    if (loading)
+        *loading = true;
     Q_EMIT changed();
     QString failure;
-    QList<MusicModel> songs;
+    List items;
     try {
-        QCoro::Task<QList<MusicModel>> reading = m_repository.getFavoriteSongs(sn);
-        songs = co_await std::move(reading);
+        QCoro::Task<List> reading = read();
+        items = co_await std::move(reading);
     } catch (const std::exception &error) {
         failure = errorText(error);
     }
     if (!self)
         co_return;
     if (failure.isEmpty()) {
-        m_favoriteSongs = songs;
-        LogUtils::i(QStringLiteral("加载收藏歌曲成功: ") + QString::number(songs.size()) + QStringLiteral(" 首"));
+        target = items;
+        LogUtils::i(QStringLiteral("加载") + what + QStringLiteral("成功: ") + QString::number(items.size()) + u' ' + unit);
     } else {
-        LogUtils::e(QStringLiteral("加载收藏歌曲失败: ") + failure);
+        LogUtils::e(QStringLiteral("加载") + what + QStringLiteral("失败: ") + failure);
     }
+    if (loading)
+        *loading = false;
     Q_EMIT changed();
 }

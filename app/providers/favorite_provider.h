@@ -10,6 +10,8 @@
 
 #include <QCoro/QCoroTask>
 
+#include <functional>
+
 // The favourites of one device from the local music cache: favourite songs, followed artists and
 // favourite albums. Each list holds the last successful load, whatever device it was for; a failed
 // load only logs and keeps the list.
@@ -35,6 +37,11 @@ Q_SIGNALS:
     void changed();
 
 private:
+    // Reads one list into target, with loading (when there is one) set while it runs; what names
+    // the list in the log and unit its count.
+    template <typename List>
+    QCoro::Task<> _load(QString sn, std::function<QCoro::Task<List>()> read, List &target, bool *loading, QString what, QString unit);
+
     FavoriteRepository m_repository;
     QList<MusicModel> m_favoriteSongs;
     QStringList m_favoriteArtists;

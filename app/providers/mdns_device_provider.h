@@ -294,6 +294,10 @@ private:
                                   QString expectedSn);
     void _publishConnected(const ServiceInfo &record);
     QCoro::Task<bool> _runConnectByIp(std::shared_ptr<ActiveOperation> operation, QString address);
+    // Awaits a started attempt and ends its operation; a failure that is still the current attempt
+    // brings the previous link back and asks for the diagnostic of address:port.
+    QCoro::Task<bool> _settleConnect(std::shared_ptr<ActiveOperation> operation, QCoro::Task<bool> run, QString address, int port,
+                                     QString cancelledLine, QString failedLine);
     std::shared_ptr<ActiveOperation> _startOperation(HttpMainConnectionOrigin origin, const ServiceInfo &target,
                                                      HttpMainConnectionCancellationHandle *handle);
     void _scheduleAutomaticHttpResumeAfterManualSelection(std::chrono::milliseconds delay);

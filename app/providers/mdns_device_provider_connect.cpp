@@ -325,10 +325,18 @@ QCoro::Task<bool> MdnsDeviceProvider::connectToDevice(ServiceInfo device, Connec
     m_power._clearForcedOffline(device);
     _notify();
 
+    co_return co_await _settleConnect(operation, _runConnect(operation, device, options.requireExpectedIdentity, expectedSn), device.address,
+                                      int(device.effectivePort()), QStringLiteral("连接已取消"), QStringLiteral("[连接优化] 连接失败: "));
+}
+
+QCoro::Task<bool> MdnsDeviceProvider::_settleConnect(std::shared_ptr<ActiveOperation> operation, QCoro::Task<bool> run, QString address,
+                                                     int port, QString cancelledLine, QString failedLine)
+{
+    QPointer<MdnsDeviceProvider> self(this);
     bool result = false;
     std::exception_ptr failure;
     try {
-        result = co_await _runConnect(operation, device, options.requireExpectedIdentity, expectedSn);
+        result = co_await std::move(run);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -337,15 +345,15 @@ QCoro::Task<bool> MdnsDeviceProvider::connectToDevice(ServiceInfo device, Connec
     if (failure) {
         result = false;
         if (isCancellation(failure)) {
-            logInfo(operationLine(QStringLiteral("连接已取消"), operation->generation, origin, device.address));
+            logInfo(operationLine(cancelledLine, operation->generation, operation->origin, address));
         } else {
             const bool current = operation->generation == m_httpConnectionGeneration && !m_isDisposed;
             if (current)
                 _restoreAfterFailedHttpConnect(operation->previousDevice, operation->previousHttpMainConnected,
                                                operation->previousReachable);
-            logWarn(cat(QStringLiteral("[连接优化] 连接失败: "), errorText(failure)));
+            logWarn(cat(failedLine, errorText(failure)));
             if (current)
-                co_await _applyConnectionDiagnostic(device.address, int(device.effectivePort()), operation->generation);
+                co_await _applyConnectionDiagnostic(address, port, operation->generation);
         }
     }
     if (self)
@@ -480,31 +488,8 @@ QCoro::Task<bool> MdnsDeviceProvider::connectToDeviceByIp(QString address, QPoin
     m_power._clearForcedOfflineByKey(address);
     _notify();
 
-    bool result = false;
-    std::exception_ptr failure;
-    try {
-        result = co_await _runConnectByIp(operation, address);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
-        co_return false;
-    if (failure) {
-        result = false;
-        if (isCancellation(failure)) {
-            logInfo(operationLine(QStringLiteral("手动IP连接已取消"), operation->generation, HttpMainConnectionOrigin::manualIp, address));
-        } else {
-            logWarn(cat(QStringLiteral("[连接优化] 通过IP连接设备失败: "), errorText(failure)));
-            if (operation->generation == m_httpConnectionGeneration && !m_isDisposed) {
-                _restoreAfterFailedHttpConnect(operation->previousDevice, operation->previousHttpMainConnected,
-                                               operation->previousReachable);
-                co_await _applyConnectionDiagnostic(address, int(ServiceInfo::kDefaultPort), operation->generation);
-            }
-        }
-    }
-    if (self)
-        _finishOperation(operation);
-    co_return result;
+    co_return co_await _settleConnect(operation, _runConnectByIp(operation, address), address, int(ServiceInfo::kDefaultPort),
+                                      QStringLiteral("手动IP连接已取消"), QStringLiteral("[连接优化] 通过IP连接设备失败: "));
 }
 
 QCoro::Task<bool> MdnsDeviceProvider::_runConnectByIp(std::shared_ptr<ActiveOperation> operation, QString address)

@@ -1,5 +1,6 @@
 #include "remotertc/screen_mirroring_manager.h"
 
+#include "core/utils/error_text.h"
 #include "core/utils/log_utils.h"
 #include "core/utils/task_utils.h"
 #include "generated/l10n/app_localizations.h"
@@ -24,17 +25,6 @@ namespace {
 bool mounted(const QPointer<QWidget> &context)
 {
     return context && context->window() && !context->window()->isHidden();
-}
-
-QString errorText(const std::exception_ptr &error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
 }
 
 // The loading card: black at 87 %, the cyan loading figure and the text in white.

@@ -7,11 +7,7 @@
 using Json = nlohmann::ordered_json;
 
 namespace {
-const Json *present(const Json &map, const char *key)
-{
-    const Json *v = StrictJson::find(map, key);
-    return v && !v->is_null() ? v : nullptr;
-}
+constexpr auto present = &StrictJson::present;
 template <typename T>
 std::optional<T> nested(const Json &map, const char *key)
 {

@@ -19,11 +19,7 @@ const QString kUnknown = QStringLiteral("未知");
 const QString kUnknownDevice = QStringLiteral("未知设备类型");
 const QString kNotConnected = QStringLiteral("未连接");
 
-const Json *present(const Json &map, const char *key)
-{
-    const Json *v = StrictJson::find(map, key);
-    return v && !v->is_null() ? v : nullptr;
-}
+constexpr auto present = &StrictJson::present;
 
 QStringList strictList(const Json &v, const char *key)
 {

@@ -46,6 +46,20 @@ inline QString errorText(const std::exception &error)
     return QString::fromUtf8(error.what());
 }
 
+// The text of a caught failure by the rule above; "unknown error" for anything that is not an exception.
+inline QString failureText(const std::exception_ptr &failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception &error) {
+        return errorText(error);
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
+}
+
+inline void logFailure(const char *prefix, const std::exception_ptr &failure) { logLine(QString::fromUtf8(prefix) + failureText(failure)); }
+
 inline QString num(qint64 value) { return QString::number(value); }
 
 // A value of a reply map as text for a log line; absent prints "null".

@@ -89,17 +89,6 @@ void logCoverStart(qsizetype count, const QString &ip)
     logLine(QStringLiteral("使用方括号格式获取歌曲封面，共 ") + num(count) + QStringLiteral(" 首歌曲，使用本地IP: ") + ip);
 }
 
-void logFailure(const char *prefix, const std::exception_ptr &failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception &error) {
-        logLine(QString::fromUtf8(prefix) + errorText(error));
-    } catch (...) {
-        logLine(QString::fromUtf8(prefix) + QStringLiteral("unknown error"));
-    }
-}
-
 // One round: the request, the parse, and the files when the device says 1.
 QCoro::Task<CoverResponse> coverRound(CoverClient &api, Items songs, QString localIp)
 {

@@ -48,13 +48,6 @@ QUrl withoutQuery(QUrl url)
     return url;
 }
 
-QString describe(const std::exception &error)
-{
-    if (const auto *dac = dynamic_cast<const DacNetRemoteError *>(&error))
-        return dac->message();
-    return QString::fromUtf8(error.what());
-}
-
 QString encodeComponent(const QString &value)
 {
     return QString::fromLatin1(QUrl::toPercentEncoding(value).replace("%20", "+"));
@@ -201,6 +194,13 @@ DacNetRemoteError::DacNetRemoteError(Kind kind, const QString &message, QUrl url
     , m_message(message)
     , m_url(withoutQuery(std::move(url)))
 {
+}
+
+QString DacNetRemoteError::textOf(const std::exception &error)
+{
+    if (const auto *dac = dynamic_cast<const DacNetRemoteError *>(&error))
+        return dac->message();
+    return QString::fromUtf8(error.what());
 }
 
 QVariant DacNetRemoteListItem::field(const QString &name) const
@@ -369,7 +369,7 @@ QCoro::Task<T> walkCandidates(QString prefix, QString host, QString path, QStrin
                 throw;
             }
         } catch (const std::exception &error) {
-            lastError = describe(error);
+            lastError = DacNetRemoteError::textOf(error);
             logDebug(QStringLiteral("DAC candidate failed: ") + endpoint.scheme + QStringLiteral("://") + host + u':'
                      + QString::number(endpoint.port) + path + QStringLiteral(" node=") + node + QStringLiteral(" error=") + lastError);
         }

@@ -25,6 +25,8 @@ public:
     QString message() const { return m_message; }
     // Scheme, host, port and path of the request, without the query.
     QUrl url() const { return m_url; }
+    // The message of a DAC error, the plain text of any other error.
+    static QString textOf(const std::exception &error);
 
 private:
     Kind m_kind;

@@ -184,17 +184,6 @@ LocalLibraryActionResult invalidTarget() { return {false, QStringLiteral("invali
 
 RecentPlayedRemoveCapability notSupported() { return RecentPlayedRemoveCapability(); }
 
-void logFailure(const char *prefix, const std::exception_ptr &failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception &error) {
-        logLine(QString::fromUtf8(prefix) + errorText(error));
-    } catch (...) {
-        logLine(QString::fromUtf8(prefix) + QStringLiteral("unknown error"));
-    }
-}
-
 } // namespace
 
 QCoro::Task<bool> LibraryEditClient::collectSong(int collect, QString songName, QString songPath, std::optional<qint64> startOffset,

@@ -159,19 +159,6 @@ bool isCancellation(const std::exception_ptr &failure)
     }
 }
 
-QString failureText(const std::exception_ptr &failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception &error) {
-        return errorText(error);
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
-
-void logFailure(const char *prefix, const std::exception_ptr &failure) { logLine(QString::fromUtf8(prefix) + failureText(failure)); }
-
 HttpException prefixed(const char *prefix, const std::exception_ptr &failure)
 {
     return HttpException(QString::fromUtf8(prefix) + failureText(failure));

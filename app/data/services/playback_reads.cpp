@@ -57,25 +57,31 @@ QString playlistLine(const QString &typePlay, int page, const CurrentPlaylistRes
            + QStringLiteral(", pageSize: 500, pageItems: ") + num(r.data.size()) + QStringLiteral(", total: ") + num(r.total);
 }
 
-// Arms the overall limit of one read: when it passes first, the request is cancelled with the reason.
-std::unique_ptr<QTimer> armOverallLimit(CancelToken token, const QString &reason)
+// One read under the overall limit. When the limit passes first, the request is cancelled with
+// the reason and the read fails as a timeout, not as a cancellation; other failures raise the
+// client's HttpException.
+QCoro::Task<ApiResponse> sendWithinLimit(DeviceHttpClient &http, ApiRequest request, QString reason, QString timeoutMessage)
 {
-    auto timer = std::make_unique<QTimer>();
-    timer->setSingleShot(true);
-    QObject::connect(timer.get(), &QTimer::timeout, [token, reason]() mutable {
+    CancelToken token;
+    request.cancelToken = token;
+    request.receiveTimeout = kReadReceiveTimeout;
+    request.sendTimeout = kReadSendTimeout;
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, [token, reason]() mutable {
         if (!token.isCancelled())
             token.cancel(reason);
     });
-    timer->start(kReadOverallLimit);
-    return timer;
-}
-
-// A read the overall limit cancelled fails as a timeout, not as a cancellation.
-void rethrowAsTimeoutIfLimited(const ApiClientError &error, const CancelToken &token, const QString &reason,
-                               const QString &timeoutMessage)
-{
-    if (error.kind() == ApiClientError::Kind::cancelled && token.reason() == reason)
+    limit.start(kReadOverallLimit);
+    std::optional<ApiClientError> failure;
+    try {
+        co_return co_await http.send(std::move(request));
+    } catch (const ApiClientError &error) {
+        failure = error;
+    }
+    if (failure->kind() == ApiClientError::Kind::cancelled && token.reason() == reason)
         throw TimeoutException(timeoutMessage, kReadOverallLimit);
+    http._handleError(*failure);
 }
 
 QString badFormat(const Json &body) { return QStringLiteral("响应格式异常: ") + jsonText(body); }
@@ -119,23 +125,9 @@ QCoro::Task<std::optional<CurrentPlaylistItem>> PlaybackClient::getCurrentPlayin
         logJoined(QStringLiteral("当前播放歌曲请求 -> uri: "), uri);
         QElapsedTimer stopwatch;
         stopwatch.start();
-        CancelToken token;
-        request.cancelToken = token;
-        request.receiveTimeout = kReadReceiveTimeout;
-        request.sendTimeout = kReadSendTimeout;
-        const auto limit = armOverallLimit(token, kCurrentPlayingTimeoutReason);
-        std::optional<ApiResponse> response;
-        std::optional<ApiClientError> failure;
-        try {
-            response = co_await m_http.send(std::move(request));
-        } catch (const ApiClientError &error) {
-            failure = error;
-        }
-        if (failure) {
-            rethrowAsTimeoutIfLimited(*failure, token, kCurrentPlayingTimeoutReason, QStringLiteral("获取当前播放歌曲超时(15s)"));
-            m_http._handleError(*failure);
-        }
-        const Json &body = m_http._handleResponse(*response);
+        const ApiResponse response = co_await sendWithinLimit(m_http, std::move(request), kCurrentPlayingTimeoutReason,
+                                                              QStringLiteral("获取当前播放歌曲超时(15s)"));
+        const Json &body = m_http._handleResponse(response);
         logJoined(QStringLiteral("当前播放歌曲请求完成 -> elapsedMs: "), num(stopwatch.elapsed()), QStringLiteral(", uri: "), uri);
         if (!body.is_object())
             throw HttpException(badFormat(body));
@@ -225,28 +217,14 @@ QCoro::Task<CurrentPlaylistResponse> PlaybackClient::getCurrentPlaylist(std::opt
         logJoined(QStringLiteral("当前播放列表请求 -> uri: "), uri);
         QElapsedTimer stopwatch;
         stopwatch.start();
-        CancelToken token;
-        request.cancelToken = token;
-        request.receiveTimeout = kReadReceiveTimeout;
-        request.sendTimeout = kReadSendTimeout;
         // The queue holds names from every source: the body is decoded as strict UTF-8 here.
         request.replyType = ApiRequest::ReplyType::bytes;
         request.maxReplyBytes = ReplyBounds::kLibraryBytes;
-        const auto limit = armOverallLimit(token, kCurrentPlaylistTimeoutReason);
-        std::optional<ApiResponse> response;
-        std::optional<ApiClientError> failure;
-        try {
-            response = co_await m_http.send(std::move(request));
-        } catch (const ApiClientError &error) {
-            failure = error;
-        }
-        if (failure) {
-            rethrowAsTimeoutIfLimited(*failure, token, kCurrentPlaylistTimeoutReason, QStringLiteral("获取当前播放列表超时(15s)"));
-            m_http._handleError(*failure);
-        }
-        m_http._handleResponse(*response);
+        const ApiResponse response = co_await sendWithinLimit(m_http, std::move(request), kCurrentPlaylistTimeoutReason,
+                                                              QStringLiteral("获取当前播放列表超时(15s)"));
+        m_http._handleResponse(response);
         // nlohmann's parser refuses malformed UTF-8, which fails the read as the decoder must.
-        const Json body = parseJsonText(response->rawBody);
+        const Json body = parseJsonText(response.rawBody);
         logJoined(QStringLiteral("当前播放列表请求完成 -> elapsedMs: "), num(stopwatch.elapsed()), QStringLiteral(", uri: "), uri);
         if (!body.is_object())
             throw HttpException(badFormat(body));

@@ -1,5 +1,6 @@
 #include "remotertc/providers/remote_control_provider.h"
 
+#include "core/utils/error_text.h"
 #include "core/utils/log_utils.h"
 #include "data/services/websocket_service.h"
 #include "remotertc/models/control_event.h"
@@ -64,17 +65,6 @@ bool sameConfig(const std::optional<nlohmann::ordered_json> &a, const std::optio
     if (!a)
         return true;
     return nlohmann::json(*a) == nlohmann::json(*b);
-}
-
-QString errorText(const std::exception_ptr &error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
 }
 
 const char *actionName(TouchStreamAction action)

@@ -7,6 +7,7 @@
 
 #include "core/platform/platform_plugins.h"
 #include "core/utils/coro_copy.h"
+#include "core/utils/error_text.h"
 #include "core/utils/log_utils.h"
 #include "data/services/websocket_service.h"
 #include "remotertc/services/websocket_adapter.h"
@@ -22,18 +23,6 @@ namespace {
 QString tag(const QString &text)
 {
     return QStringLiteral("Remote WebRTC: ") + text;
-}
-
-QString errorText(const std::exception_ptr &error)
-{
-    try {
-        if (error)
-            std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-    }
-    return QStringLiteral("unknown error");
 }
 
 // Waits for a completion callback of the WebRTC stack; one that comes at once does not suspend.

@@ -175,11 +175,14 @@ QCoro::Task<> RemoteWebRTCService::_collectStats(std::shared_ptr<RtcPeerConnecti
     try {
         std::optional<RtcStatsReport> inbound;
         QList<RtcStatsReport> reportSet;
-        const auto receivers = connection->receivers();
-        for (const auto &receiver : receivers) {
-            if (!receiver || receiver->trackKind() != QLatin1String("video"))
-                continue;
-            const StatsResult read = co_await readStats(connection, receiver);
+        // Each video receiver in turn, then, when none of them has the inbound video, the whole connection.
+        QList<std::shared_ptr<RtcRtpReceiver>> sources;
+        for (const auto &receiver : connection->receivers())
+            if (receiver && receiver->trackKind() == QLatin1String("video"))
+                sources.append(receiver);
+        sources.append(nullptr);
+        for (const auto &source : sources) {
+            const StatsResult read = co_await readStats(connection, source);
             if (!current())
                 co_return;
             if (!read.error.isEmpty())
@@ -189,24 +192,10 @@ QCoro::Task<> RemoteWebRTCService::_collectStats(std::shared_ptr<RtcPeerConnecti
                     inbound = report;
                     break;
                 }
-            if (inbound) {
+            if (inbound || !source) {
                 reportSet = read.reports;
                 break;
             }
-        }
-        if (!inbound) {
-            const std::shared_ptr<RtcRtpReceiver> wholeConnection;
-            const StatsResult read = co_await readStats(connection, wholeConnection);
-            if (!current())
-                co_return;
-            if (!read.error.isEmpty())
-                throw std::runtime_error(read.error.toStdString());
-            for (const auto &report : read.reports)
-                if (isVideoInbound(report)) {
-                    inbound = report;
-                    break;
-                }
-            reportSet = read.reports;
         }
         if (!inbound) {
             _resetQuality();

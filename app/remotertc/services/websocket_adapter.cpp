@@ -3,6 +3,7 @@
 #include "core/utils/json_utils.h"
 #include "core/utils/log_utils.h"
 #include "data/services/websocket_service.h"
+#include "remotertc/services/remote_webrtc_service.h"
 
 #include <cmath>
 
@@ -16,16 +17,6 @@ const QStringList kForwardedOperates = {
 
 const QStringList kBareTypes = {QStringLiteral("offer"), QStringLiteral("answer"), QStringLiteral("ice_candidate"),
     QStringLiteral("webrtc_connection_request")};
-
-std::optional<QString> normalizedCodec(const std::optional<QString> &codec)
-{
-    if (!codec)
-        return std::nullopt;
-    const QString c = codec->trimmed().toUpper();
-    if (c == QLatin1String("H264") || c == QLatin1String("H265"))
-        return c;
-    return std::nullopt;
-}
 
 } // namespace
 
@@ -70,7 +61,7 @@ WebSocketAdapter::Json WebSocketAdapter::buildStartWebRTC(const std::optional<QS
         m["config"] = *config;
     if (receiverCapabilities.is_object() && !receiverCapabilities.empty())
         m["receiver_capabilities"] = receiverCapabilities;
-    if (const auto codec = normalizedCodec(forcedVideoCodec))
+    if (const auto codec = RemoteWebRTCService::_normalizeVideoCodec(forcedVideoCodec))
         m["force_video_codec"] = codec->toStdString();
     return m;
 }

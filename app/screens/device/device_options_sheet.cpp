@@ -7,6 +7,7 @@
 #include "kit/widgets/common/focus_frame.h"
 #include "kit/widgets/common/themed_label.h"
 #include "kit/widgets/common/ui_text.h"
+#include "kit/widgets/music/song_action_sheet.h"
 
 #include <QtCore/QPointer>
 #include <QtGui/QPainter>
@@ -46,22 +47,6 @@ protected:
         painter.setPen(p.primaryText);
         painter.setFont(p.bodyFont());
         painter.drawText(rect().adjusted(p.pagePadding, 0, -p.pagePadding, 0), Qt::AlignVCenter | Qt::AlignLeading, text());
-    }
-};
-
-class Divider : public QWidget {
-public:
-    explicit Divider(QWidget *parent)
-        : QWidget(parent)
-    {
-        setFixedHeight(1);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.fillRect(rect(), ThemePalette::of(this).divider);
     }
 };
 
@@ -124,7 +109,7 @@ DeviceOptionsSheet::DeviceOptionsSheet(const QString &title, const QList<DeviceO
     heading->setAlignment(Qt::AlignCenter);
     heading->setContentsMargins(16, 4, 16, 12);
     column->addWidget(heading);
-    column->addWidget(new Divider(this));
+    column->addWidget(newSheetDivider({}, this));
 
     auto *scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);

@@ -3,6 +3,7 @@
 
 #include "core/platform/platform_plugins.h"
 #include "core/utils/device_connectivity_policy.h"
+#include "core/utils/error_text.h"
 #include "core/utils/log_utils.h"
 #include "core/utils/network_utils.h"
 #include "core/utils/preferences_utils.h"
@@ -35,18 +36,6 @@ const QString kConnectWifiFirst = QStringLiteral("请先将电脑连接到网络
 const QString kOtherNetwork = QStringLiteral("当前电脑与DAC不在同一网络，请重新配网");
 const QString kDefaultDacModel = QStringLiteral("DAC-R4");
 constexpr int kRenamePollMs = 25;
-
-QString exceptionText(const std::exception_ptr &error)
-{
-    try {
-        if (error)
-            std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-    }
-    return QStringLiteral("unknown error");
-}
 
 void logDeleted(const ServiceInfo &device)
 {
@@ -239,7 +228,7 @@ QCoro::Task<DeviceScreenState::ConnectOutcome> DeviceScreenState::_connectDac(Se
     if (!self || m_disposed)
         co_return ConnectOutcome::stopped;
     if (failure) {
-        _toast(S::of(m_screen).toastConnectionFailed(exceptionText(failure)), 3000);
+        _toast(S::of(m_screen).toastConnectionFailed(errorText(failure)), 3000);
         co_return ConnectOutcome::stopped;
     }
     if (verdict == true) {

@@ -1,5 +1,6 @@
 #include "screens/device/device_screen_state.h"
 
+#include "core/utils/error_text.h"
 #include "core/utils/log_redaction.h"
 #include "core/utils/log_utils.h"
 #include "core/utils/monotonic_clock.h"
@@ -69,8 +70,6 @@ void logProbeSkipped(const ServiceInfo &device, const std::optional<QString> &lo
     LogUtils::d(QStringLiteral("[DeviceScreen] 无同网段地址，跳过HTTP探测: ") + device.name + QStringLiteral(" (本机=")
                 + local.value_or(QStringLiteral("none")) + QStringLiteral(", 设备=") + device.address + u')');
 }
-
-QString errorText(const std::exception &error) { return QString::fromUtf8(error.what()); }
 
 void logProbeFailure(const ServiceInfo &device, const std::exception &error)
 {

@@ -4,6 +4,7 @@
 #include "screens/device_add/device_add_scroll_area.h"
 
 #include "core/utils/device_model_image_resolver.h"
+#include "core/utils/error_text.h"
 #include "core/utils/log_utils.h"
 #include "core/utils/task_utils.h"
 #include "data/services/websocket_service.h"
@@ -60,18 +61,6 @@ DeviceListScreen::Options defaultOptions()
     if (const auto &factory = defaultOptionsFactory())
         return factory();
     return {};
-}
-
-QString errorText(const std::exception_ptr &error)
-{
-    try {
-        if (error)
-            std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-    }
-    return QStringLiteral("unknown error");
 }
 
 bool sameEntry(const ServiceInfo &a, const ServiceInfo &b)

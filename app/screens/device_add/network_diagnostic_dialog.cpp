@@ -4,6 +4,7 @@
 #include "generated/l10n/app_localizations.h"
 #include "kit/navigation/navigator.h"
 #include "kit/navigation/route_dismissal.h"
+#include "kit/widgets/music/song_action_sheet.h"
 #include "screens/device_add/device_add_picture.h"
 #include "kit/theme/theme_palette.h"
 #include "kit/widgets/common/app_assets.h"
@@ -157,22 +158,6 @@ protected:
         painter.setPen(Qt::NoPen);
         painter.setBrush(p.surfaceAlt);
         painter.drawRoundedRect(QRectF(rect()), 12, 12);
-    }
-};
-
-class Divider : public QWidget {
-public:
-    explicit Divider(QWidget *parent)
-        : QWidget(parent)
-    {
-        setFixedHeight(1);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.fillRect(rect(), ThemePalette::of(this).divider);
     }
 };
 
@@ -482,7 +467,7 @@ void NetworkDiagnosticDialog::_rebuildBody()
     }
     cardLayout->addLayout(statusRow);
     if (m_avgLatency || m_packetLoss) {
-        cardLayout->addWidget(new Divider(card));
+        cardLayout->addWidget(newSheetDivider({}, card));
         auto *tiles = new QHBoxLayout;
         tiles->setSpacing(12);
         auto tile = [&](Glyph glyph, const QString &value, const QString &label, const QColor &color, const char *name) {

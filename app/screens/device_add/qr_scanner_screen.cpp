@@ -4,6 +4,7 @@
 #include "core/localization/hardcoded_ui_text.h"
 #include "core/platform/lifecycle_source.h"
 #include "core/platform/platform_plugins.h"
+#include "core/utils/error_text.h"
 #include "core/utils/log_utils.h"
 #include "core/utils/task_utils.h"
 #include "data/services/websocket_service.h"
@@ -63,18 +64,6 @@ QString statusName(PermissionStatus status)
 bool offersSettings(PermissionStatus status)
 {
     return status == PermissionStatus::PermanentlyDenied || status == PermissionStatus::Restricted;
-}
-
-QString errorText(const std::exception_ptr &error)
-{
-    try {
-        if (error)
-            std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-    }
-    return QStringLiteral("unknown error");
 }
 
 // The route whose page holds widget.

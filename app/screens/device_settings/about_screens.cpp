@@ -1,5 +1,6 @@
 #include "screens/device_settings/about_screen.h"
 #include "kit/navigation/page_route.h"
+#include "kit/widgets/music/song_action_sheet.h"
 #include "screens/device_settings/device_info_pages_hooks.h"
 #include "screens/device_settings/firmware_upgrade_screen.h"
 #include "screens/device_settings/info_card_frame.h"
@@ -95,22 +96,6 @@ void styleLabels(QWidget *root)
         if (label->property("px").isValid())
             styleLabel(label);
 }
-
-class Divider : public QWidget {
-public:
-    explicit Divider(QWidget *parent)
-        : QWidget(parent)
-    {
-        setFixedHeight(1);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.fillRect(rect(), ThemePalette::of(this).divider);
-    }
-};
 
 // The pictures of the network cards at 30 x 20.
 class NetworkPicture : public QWidget {
@@ -270,7 +255,7 @@ NetworkSettingsScreen::NetworkSettingsScreen(QWidget *parent)
         heading->setText(title);
         head->addWidget(heading, 1);
         column->addLayout(head);
-        column->addWidget(new Divider(card));
+        column->addWidget(newSheetDivider({}, card));
         for (const QString &label : {s.ipAddress(), s.networkMacAddress()}) {
             auto *line = new QHBoxLayout;
             line->setSpacing(16);

@@ -11,6 +11,7 @@
 #include "blesetup/services/dac_external_app_launcher.h"
 #include "core/localization/active_locale.h"
 #include "core/localization/hardcoded_ui_text.h"
+#include "core/utils/error_text.h"
 #include "core/utils/log_utils.h"
 #include "core/utils/streaming_app_mapper.h"
 #include "core/utils/task_utils.h"
@@ -78,11 +79,6 @@ QString deviceMessageText(const QString &message)
     if (text.size() > kDeviceMessageLimit)
         text = text.left(kDeviceMessageLimit - 1).trimmed() + QChar(0x2026);
     return text;
-}
-
-QString errorText(const std::exception &error)
-{
-    return QString::fromUtf8(error.what());
 }
 
 } // namespace

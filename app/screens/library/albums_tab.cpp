@@ -227,6 +227,30 @@ void LibraryIndexTab::_scrollToLetter(const QString &letter)
     _showLetter(letter);
 }
 
+void LibraryIndexTab::applyParams(bool gridMode, int refreshCounter)
+{
+    if (gridMode != m_gridMode)
+        setGridMode(gridMode);
+    if (refreshCounter != m_refreshCounter) {
+        m_refreshCounter = refreshCounter;
+        LogUtils::i(QString::fromLatin1(metaObject()->className()) + QStringLiteral(": refreshCounter 变化 ")
+                    + QString::number(refreshCounter));
+        QCoro::connect(initializeAndLoad(true), this, [] {});
+    }
+}
+
+QCoro::Task<> LibraryIndexTab::initializeAndLoad(bool force)
+{
+    try {
+        PreferencesUtils::instance().init();
+    } catch (const std::exception &error) {
+        setError(QStringLiteral("初始化失败: ") + errorText(error));
+        setLoading(false);
+        co_return;
+    }
+    co_await load(force);
+}
+
 // ---- Albums.
 
 AlbumsTab::AlbumsTab(const Params &params, QWidget *parent)
@@ -240,7 +264,7 @@ AlbumsTab::AlbumsTab(const Params &params, QWidget *parent)
     for (CardDelegate *card : {m_card, m_gridCard})
         connect(card, &CardDelegate::tapped, this, &AlbumsTab::_navigateToAlbumSongs);
     connect(m_list, &SmoothListView::activatedRow, this, &AlbumsTab::_navigateToAlbumSongs);
-    QCoro::connect(_initializeAndLoadData(false), this, [] {});
+    QCoro::connect(initializeAndLoad(false), this, [] {});
 }
 
 QString AlbumsTab::loadingMessage() const
@@ -255,28 +279,8 @@ QWidget *AlbumsTab::buildEmptyState()
 
 void AlbumsTab::update(const Params &params)
 {
-    const Params previous = m_params;
     m_params = params;
-    if (params.isGridMode != previous.isGridMode)
-        setGridMode(params.isGridMode);
-    if (params.refreshCounter != previous.refreshCounter) {
-        setRefreshCounter(params.refreshCounter);
-        LogUtils::i(QStringLiteral("AlbumsTab: refreshCounter 变化 ") + QString::number(params.refreshCounter));
-        QCoro::connect(_initializeAndLoadData(true), this, [] {});
-    }
-}
-
-QCoro::Task<> AlbumsTab::_initializeAndLoadData(bool forceRefresh)
-{
-    QPointer<AlbumsTab> self(this);
-    try {
-        PreferencesUtils::instance().init();
-    } catch (const std::exception &error) {
-        setError(QStringLiteral("初始化失败: ") + errorText(error));
-        setLoading(false);
-        co_return;
-    }
-    co_await _loadAlbumList(forceRefresh);
+    applyParams(params.isGridMode, params.refreshCounter);
 }
 
 LibraryEntry AlbumsTab::_albumToMap(const AlbumSummaryItem &item)
@@ -370,7 +374,6 @@ void AlbumsTab::_navigateToAlbumSongs(int row)
 
 ArtistsTab::ArtistsTab(const Params &params, QWidget *parent)
     : LibraryIndexTab(LibraryCards::kArtistRowHeight, params.isGridMode, params.refreshCounter, parent)
-    , m_params(params)
     , m_card(LibraryCards::makeDelegate(LibraryCards::Kind::artist, m_model, false, this))
     , m_gridCard(LibraryCards::makeDelegate(LibraryCards::Kind::artist, m_model, true, this))
     , m_runner(std::make_unique<CoalescingRefreshRunner>())
@@ -382,7 +385,7 @@ ArtistsTab::ArtistsTab(const Params &params, QWidget *parent)
         connect(card, &CardDelegate::favoriteTapped, this, [this](int row) { QCoro::connect(_toggleArtistFollow(row), this, [] {}); });
     }
     connect(m_list, &SmoothListView::activatedRow, this, &ArtistsTab::_navigateToArtistDetail);
-    QCoro::connect(_initializeAndLoadData(false), this, [] {});
+    QCoro::connect(initializeAndLoad(false), this, [] {});
 }
 
 ArtistsTab::~ArtistsTab() = default;
@@ -399,27 +402,7 @@ QWidget *ArtistsTab::buildEmptyState()
 
 void ArtistsTab::update(const Params &params)
 {
-    const Params previous = m_params;
-    m_params = params;
-    if (params.isGridMode != previous.isGridMode)
-        setGridMode(params.isGridMode);
-    if (params.refreshCounter != previous.refreshCounter) {
-        setRefreshCounter(params.refreshCounter);
-        LogUtils::i(QStringLiteral("ArtistsTab: refreshCounter 变化 ") + QString::number(params.refreshCounter));
-        QCoro::connect(_initializeAndLoadData(true), this, [] {});
-    }
-}
-
-QCoro::Task<> ArtistsTab::_initializeAndLoadData(bool forceRefresh)
-{
-    try {
-        PreferencesUtils::instance().init();
-    } catch (const std::exception &error) {
-        setError(QStringLiteral("初始化失败: ") + errorText(error));
-        setLoading(false);
-        co_return;
-    }
-    co_await _loadArtistList(forceRefresh);
+    applyParams(params.isGridMode, params.refreshCounter);
 }
 
 LibraryEntry ArtistsTab::_artistToMap(const ArtistItem &item)

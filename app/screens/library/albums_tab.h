@@ -29,9 +29,9 @@ protected:
     QString loadingMessage() const override;
     QWidget *buildEmptyState() override;
     QCoro::Task<> refresh() override { return _refreshAlbumList(); }
+    QCoro::Task<> load(bool force) override { return _loadAlbumList(force); }
 
 private:
-    QCoro::Task<> _initializeAndLoadData(bool forceRefresh);
     Params m_params;
     CardDelegate *m_card;
     CardDelegate *m_gridCard;

@@ -47,12 +47,11 @@ protected:
     QString loadingMessage() const override;
     QWidget *buildEmptyState() override;
     QCoro::Task<> refresh() override { return _refreshArtistList(); }
+    QCoro::Task<> load(bool force) override { return _loadArtistList(force); }
 
 private:
-    QCoro::Task<> _initializeAndLoadData(bool forceRefresh);
     QCoro::Task<> _performArtistListLoad(bool force);
     QCoro::Task<> _loadSingerPhotos(QList<LibraryEntry> items);
-    Params m_params;
     CardDelegate *m_card;
     CardDelegate *m_gridCard;
     std::unique_ptr<CoalescingRefreshRunner> m_runner;

@@ -50,7 +50,11 @@ protected:
     void setLoading(bool loading);
     void setError(const std::optional<QString> &error);
     void setGridMode(bool grid);
-    void setRefreshCounter(int counter) { m_refreshCounter = counter; }
+    // A new view mode or refresh counter from the page; a new counter reloads the list.
+    void applyParams(bool gridMode, int refreshCounter);
+    // The first load, or a forced reload, once the preferences are up.
+    QCoro::Task<> initializeAndLoad(bool force);
+    virtual QCoro::Task<> load(bool force) = 0;
     virtual QString loadingMessage() const = 0;
     virtual QWidget *buildEmptyState() = 0;
     virtual QCoro::Task<> refresh() = 0;

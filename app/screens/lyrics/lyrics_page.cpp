@@ -12,6 +12,7 @@
 #include "kit/navigation/device_scope.h"
 #include "kit/navigation/navigator.h"
 #include "screens/lyrics/karaoke_control_sheet.h"
+#include "screens/lyrics/lyric_candidate.h"
 #include "screens/lyrics/lyrics_button.h"
 #include "screens/lyrics/lyrics_icons.h"
 #include "screens/lyrics/lyrics_list.h"
@@ -57,19 +58,6 @@ std::optional<int> secondsUp(std::optional<qint64> ms)
     if (!ms || *ms <= 0)
         return std::nullopt;
     return int((*ms + 999) / 1000);
-}
-
-bool flagOf(const Json &value)
-{
-    if (value.is_boolean())
-        return value.get<bool>();
-    if (value.is_number())
-        return value.get<double>() != 0;
-    if (value.is_string()) {
-        const QString t = QString::fromStdString(value.get<std::string>()).toLower();
-        return t == QLatin1String("true") || t == QLatin1String("1");
-    }
-    return false;
 }
 
 QString loadLine(const QString &name, const QString &artist, const QString &path, const QString &platform, const QString &songId)
@@ -842,9 +830,9 @@ QCoro::Task<> LyricsPage::_refreshAiDisableAutoScrollSetting()
         co_return;
     bool value = false;
     if (reply->contains("aiDisableAutoScroll"))
-        value = flagOf(reply->at("aiDisableAutoScroll"));
+        value = LyricReplyRules::_parseBool(reply->at("aiDisableAutoScroll"));
     else if (reply->contains("ai_disable_auto_scroll"))
-        value = flagOf(reply->at("ai_disable_auto_scroll"));
+        value = LyricReplyRules::_parseBool(reply->at("ai_disable_auto_scroll"));
     if (value != self->_aiDisableAutoScroll) {
         self->_aiDisableAutoScroll = value;
         self->update();

@@ -32,6 +32,7 @@ class PlaylistSheetController;
 class ProgressView;
 class QScrollArea;
 class RouteIconsRow;
+class S;
 class SongInfoView;
 class TransportRow;
 class HomeAudioStreamVolumeBar;
@@ -121,7 +122,6 @@ public:
     QCoro::Task<> _toggleExternalFavorite(ThirdPartyMusicInfo info);
     static std::optional<QString> _resolveExternalFavoriteSource(const ThirdPartyMusicInfo *info,
                                                                  const std::optional<QString> &activeSource);
-    static std::optional<QString> _resolveExternalFavoriteSongId(const ThirdPartyMusicInfo *info, const QString &package);
     static QString _buildExternalFavoriteSongPath(const QString &package, const QString &songId);
     static std::optional<QString> _resolveFavoriteSourceValue(const QString &value);
     std::optional<ThirdPartyMusicInfo> _buildExternalFavoriteInfoFromCurrentMusic(const MusicModel &song,
@@ -145,6 +145,8 @@ public:
     QCoro::Task<> _addToPlaylist(MusicModel song);
     void _showPlaylistSelectionBottomSheet(const MusicModel &song);
     QCoro::Task<> _addToSpecificPlaylist(MusicModel song, qint64 playlistId);
+    // The outcome of an add to the queue or a playlist, told in a message; ends the command.
+    QCoro::Task<> _reportAdd(QCoro::Task<bool> adding, std::function<QString(const S &)> addedText);
     QCoro::Task<> _editSongInformation(MusicModel song);
     void _showMusicDetailBottomSheet(const MusicModel &song, const std::optional<QString> &coverUrl);
 

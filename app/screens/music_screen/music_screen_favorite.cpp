@@ -51,17 +51,6 @@ std::optional<QString> MusicScreen::_resolveExternalFavoriteSource(const ThirdPa
     return ManagedMusicSourcePolicy::appId(*source);
 }
 
-std::optional<QString> MusicScreen::_resolveExternalFavoriteSongId(const ThirdPartyMusicInfo *info, const QString &package)
-{
-    if (package == kKugouHifiPackage)
-        return _resolveKugouHifiSongId(info);
-    if (package == kCloudMusicPackage)
-        return _resolveCloudMusicSongId(info);
-    if (package == kAppleMusicPackage)
-        return _resolveAppleMusicSongId(info);
-    return std::nullopt;
-}
-
 QString MusicScreen::_buildExternalFavoriteSongPath(const QString &package, const QString &songId)
 {
     if (package == kKugouHifiPackage)
@@ -295,7 +284,7 @@ QCoro::Task<> MusicScreen::_toggleExternalFavorite(ThirdPartyMusicInfo info)
         Q_EMIT commandFinished();
         co_return;
     }
-    const std::optional<QString> songId = _resolveExternalFavoriteSongId(&info, *source);
+    const std::optional<QString> songId = _resolveExternalSongId(&info, *source);
     if (!songId || songId->isEmpty()) {
         _showErrorMessage(s.songPathMissing());
         Q_EMIT commandFinished();

@@ -418,17 +418,23 @@ void MusicScreen::_handleMusicOption(const QString &key, const MusicModel &song)
 
 QCoro::Task<> MusicScreen::_addToPlaylist(MusicModel song)
 {
-    QPointer<MusicScreen> self(this);
     QPointer<MdnsDeviceProvider> connection = m_p.connection;
     if (!connection || !connection->isHttpMainPathUsable()) {
         _showErrorMessage(S::of(this).deviceNotConnectedPleaseConnect());
         Q_EMIT commandFinished();
         co_return;
     }
+    co_await _reportAdd(connection->libraryCommands().addMusicToPlaylistViaWebSocket(song.displayTitle(), song.path(), song.trackId()),
+                        [](const S &s) { return s.addedToPlayQueue(); });
+}
+
+QCoro::Task<> MusicScreen::_reportAdd(QCoro::Task<bool> adding, std::function<QString(const S &)> addedText)
+{
+    QPointer<MusicScreen> self(this);
     std::optional<QString> failure;
     bool ok = false;
     try {
-        ok = co_await connection->libraryCommands().addMusicToPlaylistViaWebSocket(song.displayTitle(), song.path(), song.trackId());
+        ok = co_await std::move(adding);
     } catch (const std::exception &error) {
         failure = errorText(error);
     }
@@ -438,7 +444,7 @@ QCoro::Task<> MusicScreen::_addToPlaylist(MusicModel song)
     if (failure)
         _showErrorMessage(s.webSocketError(*failure));
     else if (ok)
-        _showInfoMessage(s.addedToPlayQueue());
+        _showInfoMessage(addedText(s));
     else
         _showErrorMessage(s.addFailedCheckConnection());
     Q_EMIT commandFinished();
@@ -455,30 +461,14 @@ void MusicScreen::_showPlaylistSelectionBottomSheet(const MusicModel &song)
 
 QCoro::Task<> MusicScreen::_addToSpecificPlaylist(MusicModel song, qint64 playlistId)
 {
-    QPointer<MusicScreen> self(this);
     QPointer<MdnsDeviceProvider> connection = m_p.connection;
     if (!connection || (!connection->isHttpMainPathUsable() && !connection->realtime().isWebSocketConnected())) {
         _showErrorMessage(S::of(this).deviceNotConnectedPleaseConnect());
         Q_EMIT commandFinished();
         co_return;
     }
-    std::optional<QString> failure;
-    bool ok = false;
-    try {
-        ok = co_await connection->libraryCommands().addMusicToCustomPlaylist(playlistId, song.path(), song.trackId());
-    } catch (const std::exception &error) {
-        failure = errorText(error);
-    }
-    if (!self)
-        co_return;
-    const S &s = S::of(this);
-    if (failure)
-        _showErrorMessage(s.webSocketError(*failure));
-    else if (ok)
-        _showInfoMessage(s.addedToPlaylistSuccess(song.displayTitle()));
-    else
-        _showErrorMessage(s.addFailedCheckConnection());
-    Q_EMIT commandFinished();
+    co_await _reportAdd(connection->libraryCommands().addMusicToCustomPlaylist(playlistId, song.path(), song.trackId()),
+                        [title = song.displayTitle()](const S &s) { return s.addedToPlaylistSuccess(title); });
 }
 
 QCoro::Task<> MusicScreen::_editSongInformation(MusicModel song)

@@ -339,7 +339,7 @@ std::optional<QString> _resolveAppleMusicSongId(const ThirdPartyMusicInfo *info)
     return _resolveAppleMusicSongIdFromRaw(path);
 }
 
-std::optional<QString> _resolveCurrentExternalPlaylistSongId(const ThirdPartyMusicInfo *info, const QString &package)
+std::optional<QString> _resolveExternalSongId(const ThirdPartyMusicInfo *info, const QString &package)
 {
     if (package == kKugouHifiPackage)
         return _resolveKugouHifiSongId(info);
@@ -503,7 +503,7 @@ bool QueueMatcher::_isCurrentPlaylistItemResolved(const CurrentPlaylistItem &row
         belongs = c == *s || (c.isEmpty() && r);
     }
     if (belongs) {
-        const std::optional<QString> current = _resolveCurrentExternalPlaylistSongId(info, *s);
+        const std::optional<QString> current = _resolveExternalSongId(info, *s);
         if (current && !current->isEmpty())
             return _samePlaylistSongId(current, r);
     }

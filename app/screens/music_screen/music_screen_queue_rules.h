@@ -53,7 +53,7 @@ std::optional<QString> _resolveAppleMusicSongIdFromRaw(const QString &raw);
 bool _isCloudMusicSongIdCandidate(const QString &s);
 bool _isAppleMusicSongIdCandidate(const QString &s);
 std::optional<QString> _takeAppleMusicSongIdSegment(const QString &s);
-std::optional<QString> _resolveCurrentExternalPlaylistSongId(const ThirdPartyMusicInfo *info, const QString &package);
+std::optional<QString> _resolveExternalSongId(const ThirdPartyMusicInfo *info, const QString &package);
 std::optional<QString> _resolveKugouHifiSongId(const ThirdPartyMusicInfo *info);
 std::optional<QString> _resolveCloudMusicSongId(const ThirdPartyMusicInfo *info);
 std::optional<QString> _resolveAppleMusicSongId(const ThirdPartyMusicInfo *info);

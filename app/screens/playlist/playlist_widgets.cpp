@@ -18,6 +18,7 @@
 #include "kit/widgets/common/gif_loading_widget.h"
 #include "kit/widgets/common/themed_label.h"
 #include "kit/widgets/music/music_icons.h"
+#include "kit/widgets/music/song_action_sheet.h"
 
 #include <QtCore/QTimer>
 #include <QtGui/QPainter>
@@ -74,22 +75,6 @@ protected:
 
 private:
     PlaylistIconPainter m_icon;
-};
-
-class Hairline : public QWidget {
-public:
-    explicit Hairline(QWidget *parent)
-        : QWidget(parent)
-    {
-        setFixedHeight(1);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.fillRect(rect(), ThemePalette::of(this).divider);
-    }
 };
 
 } // namespace
@@ -224,7 +209,7 @@ PlaylistOptionsSheet::PlaylistOptionsSheet(QWidget *header, const QList<Option> 
     column->setSpacing(0);
     header->setParent(this);
     column->addWidget(header);
-    column->addWidget(new Hairline(this));
+    column->addWidget(newSheetDivider({}, this));
     for (const Option &option : options) {
         auto *row = new PlaylistSheetRow(option.label, option.icon, this);
         row->setObjectName(QStringLiteral("playlistOption_") + option.key);

@@ -176,21 +176,26 @@ QPixmap AppAssets::render(const QString &name, const QSize &device, qreal dpr, c
 {
     QPixmap out(device);
     out.fill(Qt::transparent);
+    // The picture drawn over the whole pixmap, then tinted when a tint is given.
+    auto renderSvg = [&](QSvgRenderer &svg, bool antialiased) {
+        QPainter p(&out);
+        if (antialiased)
+            p.setRenderHint(QPainter::Antialiasing);
+        svg.render(&p, QRectF(QPointF(0, 0), QSizeF(device)));
+        if (tint.isValid()) {
+            p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+            p.fillRect(out.rect(), tint);
+        }
+        p.end();
+        out.setDevicePixelRatio(dpr);
+        return out;
+    };
     const QString file = QDir(assetRoot()).filePath(name);
     if (QFileInfo::exists(file)) {
         if (name.endsWith(QLatin1String(".svg"))) {
             QSvgRenderer svg(file);
-            if (svg.isValid()) {
-                QPainter p(&out);
-                svg.render(&p, QRectF(QPointF(0, 0), QSizeF(device)));
-                if (tint.isValid()) {
-                    p.setCompositionMode(QPainter::CompositionMode_SourceIn);
-                    p.fillRect(out.rect(), tint);
-                }
-                p.end();
-                out.setDevicePixelRatio(dpr);
-                return out;
-            }
+            if (svg.isValid())
+                return renderSvg(svg, false);
         } else {
             QImageReader reader(file);
             const QSize source = reader.size();
@@ -211,18 +216,8 @@ QPixmap AppAssets::render(const QString &name, const QSize &device, qreal dpr, c
     }
     if (const QString builtIn = builtInSvgFor(name); !builtIn.isEmpty()) {
         QSvgRenderer svg(builtIn);
-        if (svg.isValid()) {
-            QPainter p(&out);
-            p.setRenderHint(QPainter::Antialiasing);
-            svg.render(&p, QRectF(QPointF(0, 0), QSizeF(device)));
-            if (tint.isValid()) {
-                p.setCompositionMode(QPainter::CompositionMode_SourceIn);
-                p.fillRect(out.rect(), tint);
-            }
-            p.end();
-            out.setDevicePixelRatio(dpr);
-            return out;
-        }
+        if (svg.isValid())
+            return renderSvg(svg, true);
     }
     QPainter p(&out);
     p.setRenderHint(QPainter::Antialiasing);
