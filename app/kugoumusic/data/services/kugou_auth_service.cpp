@@ -36,7 +36,6 @@ namespace {
 // The device's transport, asked whether a player is selected; handed over by the app root.
 HandedClient<DeviceHttpClient> deviceHttp;
 
-
 QString key(const char *name) { return QString::fromLatin1(name); }
 
 QCoro::Task<std::optional<KugouAuthState>> readStoredAuth(PreferencesUtils *prefs, SecretStore *secrets)
