@@ -9,7 +9,17 @@
 #include "kit/navigation/navigator.h"
 #include "core/platform/platform_plugins.h"
 #include "core/utils/task_utils.h"
+#include "applemusic/data/device/apple_music_device_commands.h"
+#include "data/repositories/device_repository.h"
+#include "data/repositories/music_repository.h"
+#include "data/services/cover_sync_service.h"
 #include "data/services/device_clients.h"
+#include "kit/widgets/common/artwork_resolver.h"
+#include "kugoumusic/data/device/kugou_device_commands.h"
+#include "kugoumusic/data/services/kugou_auth_service.h"
+#include "kugoumusic/data/services/kugou_entry_content_service.h"
+#include "neteasemusic/data/device/netease_device_commands.h"
+#include "neteasemusic/data/services/netease_open_api_client.h"
 #include "data/services/websocket_service.h"
 #include "generated/l10n/app_localizations.h"
 #include "kit/navigation/page_route.h"
@@ -70,7 +80,30 @@
 #include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTimer>
 
+namespace {
 
+// The services and commands that reach the player on their own, without a client handed down,
+// get the app's clients before anything of the app can use them. Each only keeps the reference:
+// those built on first use are still built then.
+DeviceClients &handedOver(DeviceClients &clients)
+{
+    DeviceRepository::handOver(clients);
+    MusicRepository::handOver(clients.http(), clients.library());
+    MediaSyncDeviceApi::handOver(clients.covers());
+    MdnsDeviceProvider::handOver(clients);
+    NowPlayingVisualProvider::handOver(clients.http());
+    SearchProvider::handOver(clients.library());
+    ArtworkResolver::handOver(clients.http());
+    AppleMusicDeviceCommands::handOver(clients.http());
+    KugouDeviceCommands::handOver(clients.http());
+    KugouAuthService::handOver(clients.http());
+    KugouEntryContentService::handOver(clients.http());
+    NetEaseDeviceCommands::handOver(clients.http());
+    NetEaseOpenApiClient::handOver(clients.http());
+    return clients;
+}
+
+} // namespace
 
 MyApp::MyApp(QWidget *parent)
     : MyApp(Options(), parent)
@@ -80,7 +113,7 @@ MyApp::MyApp(QWidget *parent)
 MyApp::MyApp(Options options, QWidget *parent)
     : QWidget(parent)
     , m_options(std::move(options))
-    , m_clients(DeviceClients::instance())
+    , m_clients(handedOver(DeviceClients::instance()))
     , m_lifecycle(m_options.lifecycle)
     , m_startTime(QDateTime::currentDateTime())
     , m_remoteInput(std::make_unique<MyAppRemoteInput>(*this, m_clients.remoteControl()))

@@ -10,10 +10,18 @@
 #include "core/utils/preferences_utils.h"
 #include "core/utils/task_utils.h"
 #include "data/services/dual_mdns_scanner.h"
+#include "data/services/handed_client.h"
 
 #include <QtCore/QDateTime>
 
 using namespace mdnsprovider;
+
+namespace {
+
+// The device clients the connection manager works through, handed over by the app root.
+HandedClient<DeviceClients> deviceClients;
+
+} // namespace
 
 MdnsDeviceProvider::MdnsDeviceProvider(QObject *parent)
     : MdnsDeviceProvider(Services{}, parent)
@@ -50,9 +58,11 @@ WebSocketService &MdnsDeviceProvider::ws() const
     return m_services.webSocket ? *m_services.webSocket : WebSocketService::instance();
 }
 
+void MdnsDeviceProvider::handOver(DeviceClients &clients) { deviceClients.handOver(clients); }
+
 DeviceClients &MdnsDeviceProvider::api() const
 {
-    return DeviceClients::instance();
+    return deviceClients();
 }
 
 qint64 MdnsDeviceProvider::monotonicNow() const

@@ -112,6 +112,8 @@ public:
     explicit MdnsDeviceProvider(QObject *parent = nullptr);
     MdnsDeviceProvider(Services services, QObject *parent = nullptr);
     ~MdnsDeviceProvider() override;
+    // The device clients every connection manager works through; builds nothing.
+    static void handOver(DeviceClients &clients);
 
     void setTimings(const Timings &timings);
     const Timings &timings() const { return m_timings; }

@@ -7,7 +7,8 @@
 #include "core/utils/task_utils.h"
 #include "neteasemusic/data/netease_image_resolver.h"
 #include "data/repositories/music_repository.h"
-#include "data/services/device_clients.h"
+#include "data/services/device_http_client.h"
+#include "data/services/handed_client.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -21,6 +22,9 @@
 #include <cmath>
 
 namespace {
+
+// The device's transport, whose base address relative cover paths resolve against; handed over by the app root.
+HandedClient<DeviceHttpClient> deviceHttp;
 
 const QString kUnknownTitle = QStringLiteral("未知歌曲");
 
@@ -113,12 +117,14 @@ NowPlayingVisualProvider::NowPlayingVisualProvider(Dependencies deps, QObject *p
     if (!_deps.cachedLocalArtworkPathResolver)
         _deps.cachedLocalArtworkPathResolver = &defaultCachedLocalArtwork;
     if (!_deps.deviceBaseUrl)
-        _deps.deviceBaseUrl = [] { return DeviceClients::instance().http().baseUrl(); };
+        _deps.deviceBaseUrl = [] { return deviceHttp().baseUrl(); };
     if (_deps.retryDelaysMs.isEmpty())
         _deps.retryDelaysMs = {1000, 3000, 10000};
 }
 
 NowPlayingVisualProvider::~NowPlayingVisualProvider() { dispose(); }
+
+void NowPlayingVisualProvider::handOver(DeviceHttpClient &http) { deviceHttp.handOver(http); }
 
 void NowPlayingVisualProvider::dispose()
 {

@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 
+class DeviceHttpClient;
 class QTimer;
 
 // Turns what the device plays into visuals: one resolved cover image and a two-colour palette taken
@@ -54,6 +55,8 @@ public:
         watch(musicProvider);
     }
     ~NowPlayingVisualProvider() override;
+    // The device's transport the default base address is read from; builds nothing.
+    static void handOver(DeviceHttpClient &http);
 
     template <typename Provider>
     void watch(Provider *musicProvider)

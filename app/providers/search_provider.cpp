@@ -6,7 +6,8 @@
 #include "core/utils/log_utils.h"
 #include "core/utils/task_utils.h"
 #include "data/repositories/search_repository.h"
-#include "data/services/device_clients.h"
+#include "data/services/handed_client.h"
+#include "data/services/library_client.h"
 #include "applemusic/data/services/apple_music_service.h"
 #include "kugoumusic/data/services/kugou_music_home_service.h"
 #include "neteasemusic/data/services/netease_music_home_service.h"
@@ -38,11 +39,16 @@ QCoro::Task<> awaitDone(std::shared_ptr<AsyncOnce> done)
 
 QString joined(const QString &head, const QString &tail) { return head + tail; }
 
+// The device library searched when none is given, handed over by the app root.
+HandedClient<LibraryClient> deviceLibrary;
+
 } // namespace
+
+void SearchProvider::handOver(LibraryClient &library) { deviceLibrary.handOver(library); }
 
 SearchProvider::SearchProvider(LibraryClient *api, SearchHistoryRepository *history, SearchRepository *songs, QObject *parent)
     : QObject(parent)
-    , m_api(api ? api : &DeviceClients::instance().library())
+    , m_api(api ? api : &deviceLibrary())
     , m_history(history ? history : &SearchHistoryRepository::instance())
     , m_songs(songs ? songs : &SearchRepository::instance())
     , _deviceSinglesQueue(std::make_shared<AsyncOnce>())

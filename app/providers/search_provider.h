@@ -53,6 +53,9 @@ public:
         return *provider;
     }
 
+    // The device library a provider built without one searches; builds nothing.
+    static void handOver(LibraryClient &library);
+
     // Services default to the process-wide ones.
     explicit SearchProvider(LibraryClient *api = nullptr, SearchHistoryRepository *history = nullptr,
                             SearchRepository *songs = nullptr, QObject *parent = nullptr);

@@ -2,10 +2,14 @@
 
 #include "core/utils/log_utils.h"
 #include "data/services/device_clients.h"
+#include "data/services/handed_client.h"
 #include "data/services/cover_sync_service.h"
 #include "data/services/dual_mdns_scanner.h"
 
 namespace {
+
+// The device clients, handed over by the app root.
+HandedClient<DeviceClients> deviceClients;
 
 class DualScan : public DeviceScan {
 public:
@@ -53,6 +57,8 @@ DeviceRepository::DeviceRepository(ScanFactory scanFactory, QObject *parent)
 
 DeviceRepository::~DeviceRepository() = default;
 
+void DeviceRepository::handOver(DeviceClients &clients) { deviceClients.handOver(clients); }
+
 void DeviceRepository::initialize()
 {
     if (m_initialized) {
@@ -71,7 +77,7 @@ void DeviceRepository::initialize()
             Q_EMIT self->devicesChanged(devices);
     };
     m_scan = m_scanFactory(std::move(callbacks));
-    m_api = &DeviceClients::instance();
+    m_api = &deviceClients();
     m_api->http().init();
     m_initialized = true;
     LogUtils::i(QStringLiteral("[DeviceRepository] 双协议设备仓库初始化完成"));

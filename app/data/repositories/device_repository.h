@@ -49,6 +49,8 @@ public:
     // Test hook: the scan to make at `initialize` (the dual mDNS scanner by default).
     explicit DeviceRepository(ScanFactory scanFactory = nullptr, QObject *parent = nullptr);
     ~DeviceRepository() override;
+    // The device clients the repository connects through, taken at `initialize`; builds nothing.
+    static void handOver(DeviceClients &clients);
 
     void initialize();
     bool isInitialized() const { return m_initialized; }

@@ -6,7 +6,9 @@
 #include "core/utils/log_utils.h"
 #include "core/utils/preferences_utils.h"
 #include "data/models/music_list_page.h"
-#include "data/services/device_clients.h"
+#include "data/services/device_http_client.h"
+#include "data/services/handed_client.h"
+#include "data/services/library_client.h"
 
 #include <nlohmann/json.hpp>
 
@@ -23,6 +25,11 @@
 using Json = nlohmann::ordered_json;
 
 namespace {
+
+// The device's transport and its library reads, handed over by the app root.
+HandedClient<DeviceHttpClient> deviceHttp;
+HandedClient<LibraryClient> deviceLibrary;
+
 const QString kNotInitialized = QStringLiteral("MusicRepository not initialized. Call initialize() first.");
 
 QString boolText(bool v)
@@ -43,6 +50,12 @@ MusicRepository &MusicRepository::instance()
 }
 
 MusicRepository::MusicRepository() = default;
+
+void MusicRepository::handOver(DeviceHttpClient &http, LibraryClient &library)
+{
+    deviceHttp.handOver(http);
+    deviceLibrary.handOver(library);
+}
 
 // One device page as it came back: decoded already (a scripted request), or the device client's
 // body still to be decoded.
@@ -118,7 +131,7 @@ QCoro::Task<PageRead> decodePage(MusicRepository::StagedPage page)
         readPage(*page.decoded, read);
         co_return read;
     }
-    co_await DeviceClients::instance().library().readMusicListBody(std::move(page.body), [&read](MusicListPage &reply) { readPage(reply, read); });
+    co_await deviceLibrary().readMusicListBody(std::move(page.body), [&read](MusicListPage &reply) { readPage(reply, read); });
     co_return read;
 }
 
@@ -452,7 +465,7 @@ QCoro::Task<> MusicRepository::initialize()
         LogUtils::d(QStringLiteral("MusicRepository already initialized"));
         co_return;
     }
-    DeviceClients::instance().http().init();
+    deviceHttp().init();
     if (!m_database)
         m_database = &MusicDatabase::instance();
     _initialized = true;
@@ -478,7 +491,7 @@ QCoro::Task<MusicRepository::StagedPage> MusicRepository::_requestPage(std::opti
         // soon as its last byte is in.
         staged.counter = std::make_shared<PageEntryCounter>();
         std::function<void(const QByteArray &)> onBody = countWhileArriving(staged.counter);
-        staged.body = co_await DeviceClients::instance().library().getMusicListBody(page, pageSize, sortType, cancelToken, std::move(onBody),
+        staged.body = co_await deviceLibrary().getMusicListBody(page, pageSize, sortType, cancelToken, std::move(onBody),
                                                                        nextPageFollows);
     }
     co_return staged;

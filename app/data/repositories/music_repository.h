@@ -17,6 +17,9 @@
 #include <memory>
 #include <optional>
 
+class DeviceHttpClient;
+class LibraryClient;
+
 // The library song list, paged in device pages of at most 200 tracks.
 class MusicRepository
 {
@@ -34,6 +37,8 @@ public:
 
     static MusicRepository &instance();
     MusicRepository();
+    // The device clients the repository reads through; builds nothing.
+    static void handOver(DeviceHttpClient &http, LibraryClient &library);
 
     QCoro::Task<> initialize();
     bool isInitialized() const { return _initialized; }

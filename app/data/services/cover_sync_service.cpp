@@ -5,7 +5,8 @@
 #include "core/utils/music_cover_url_builder.h"
 #include "data/models/json_value_readers.h"
 #include "data/repositories/music_database.h"
-#include "data/services/device_clients.h"
+#include "data/services/cover_client.h"
+#include "data/services/handed_client.h"
 
 #include <nlohmann/json.hpp>
 
@@ -21,10 +22,19 @@
 
 using Json = nlohmann::ordered_json;
 
+namespace {
+
+// The device's cover and photo requests, handed over by the app root.
+HandedClient<CoverClient> deviceCovers;
+
+} // namespace
+
 QString mediaSyncBaseDirectory()
 {
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
 }
+
+void MediaSyncDeviceApi::handOver(CoverClient &covers) { deviceCovers.handOver(covers); }
 
 MediaSyncDeviceApi MediaSyncDeviceApi::deviceClient()
 {
@@ -33,12 +43,12 @@ MediaSyncDeviceApi MediaSyncDeviceApi::deviceClient()
 
 QCoro::Task<CoverResponse> MediaSyncDeviceApi::requestCovers(Items items)
 {
-    co_return co_await DeviceClients::instance().covers().getMusicCoversAlternative(items);
+    co_return co_await deviceCovers().getMusicCoversAlternative(items);
 }
 
 QCoro::Task<SingerPhotoResponse> MediaSyncDeviceApi::requestSingerPhotos(Items items)
 {
-    co_return co_await DeviceClients::instance().covers().getSingerPhotos(items);
+    co_return co_await deviceCovers().getSingerPhotos(items);
 }
 
 CoverSyncService &CoverSyncService::instance()

@@ -13,6 +13,7 @@
 #include <functional>
 #include <optional>
 
+class CoverClient;
 class MusicDatabase;
 
 // The device calls of the cover and photo sync: batch requests of text maps.
@@ -23,6 +24,8 @@ struct MediaSyncDeviceApi {
 
     // The requests through the device client: multipart forms posted to the cover and photo endpoints.
     static MediaSyncDeviceApi deviceClient();
+    // The device client these requests go through; builds nothing.
+    static void handOver(CoverClient &covers);
     static QCoro::Task<CoverResponse> requestCovers(Items items);
     static QCoro::Task<SingerPhotoResponse> requestSingerPhotos(Items items);
 };

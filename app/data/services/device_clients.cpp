@@ -1,5 +1,7 @@
 #include "data/services/device_clients.h"
 
+#include "data/services/handed_client.h"
+
 DeviceClients &DeviceClients::instance()
 {
     static DeviceClients *clients = new DeviceClients;
@@ -7,3 +9,9 @@ DeviceClients &DeviceClients::instance()
 }
 
 DeviceClients::DeviceClients() = default;
+
+// Nothing handed over: a class built without the app root (a test, a benchmark) uses these.
+template <> DeviceClients &HandedClient<DeviceClients>::standAlone() { return DeviceClients::instance(); }
+template <> DeviceHttpClient &HandedClient<DeviceHttpClient>::standAlone() { return DeviceClients::instance().http(); }
+template <> LibraryClient &HandedClient<LibraryClient>::standAlone() { return DeviceClients::instance().library(); }
+template <> CoverClient &HandedClient<CoverClient>::standAlone() { return DeviceClients::instance().covers(); }

@@ -16,8 +16,10 @@
 #include "data/services/storage_client.h"
 #include "data/services/streaming_apps_client.h"
 
-// The app's device clients, all over one transport. The providers get the clients they use
-// when they are made; a widget deep in a screen that has no client handed down reaches it here.
+// The app's device clients, all over one transport. The app root takes them here and hands them
+// on: the providers get the clients they use when they are made, the services that reach the
+// player on their own get them handed over (handed_client.h), and the screens find them in their
+// device scope.
 class DeviceClients {
 public:
     static DeviceClients &instance();

@@ -1,7 +1,7 @@
 #include "data/services/device_command.h"
 
 #include "core/utils/log_redaction.h"
-#include "data/services/device_clients.h"
+#include "data/services/device_http_client.h"
 #include "data/services/api_client_support.h"
 
 using namespace apisupport;
@@ -29,10 +29,10 @@ std::optional<QString> firstText(const Json &map, std::initializer_list<const ch
     return std::nullopt;
 }
 
-QCoro::Task<std::optional<QString>> address(QString name, std::optional<QString> ip)
+QCoro::Task<std::optional<QString>> address(DeviceHttpClient &http, QString name, std::optional<QString> ip)
 {
     if (!ip)
-        ip = co_await DeviceClients::instance().http()._getLocalIP();
+        ip = co_await http._getLocalIP();
     if (ip && !ip->trimmed().isEmpty())
         co_return ip;
     log(line(name, QStringLiteral(" 无法获取本地局域网IP地址")));
@@ -45,10 +45,10 @@ QString replyText(const Json &data, ReplyLog replyLog) { return replyLog == Repl
 
 } // namespace
 
-QCoro::Task<DeviceAnswer> send(QString name, ApiRequest request, ReplyLog replyLog)
+QCoro::Task<DeviceAnswer> send(DeviceHttpClient &http, QString name, ApiRequest request, ReplyLog replyLog)
 {
     try {
-        ApiResponse response = co_await DeviceClients::instance().http().send(std::move(request));
+        ApiResponse response = co_await http.send(std::move(request));
         if (replyLog != ReplyLog::none)
             log(line(name, QStringLiteral(" raw response <- "), replyText(response.data, replyLog)));
         DeviceAnswer normalized = DeviceHttpClient::_normalizeMapResponse(std::move(response.data), name);

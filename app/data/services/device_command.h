@@ -10,6 +10,8 @@
 #include <initializer_list>
 #include <optional>
 
+class DeviceHttpClient;
+
 // What every command to a streaming app on the player shares: its "[ApiService] " log lines, the
 // player's address, and the send that reads the reply as a map and, on a failure, logs it and
 // answers none instead of raising.
@@ -26,13 +28,13 @@ QString compact(const DeviceAnswer &answer);  // "null" for none
 // The first value under the keys that is neither null nor blank, as trimmed text.
 std::optional<QString> firstText(const Json &map, std::initializer_list<const char *> keys);
 
-// The caller's address, else the one the player reaches this machine at; none when there is
+// The caller's address, else the one the player reaches this machine at (asked through http); none when there is
 // neither, with the command's "无法获取本地局域网IP地址" line.
-QCoro::Task<std::optional<QString>> address(QString name, std::optional<QString> ip = std::nullopt);
+QCoro::Task<std::optional<QString>> address(DeviceHttpClient &http, QString name, std::optional<QString> ip = std::nullopt);
 
 // What of the reply reaches the log before it is read: nothing, its raw form, its raw form
 // masked, or its raw and its normalised form.
 enum class ReplyLog { none, raw, rawMasked, rawAndNormalized };
-QCoro::Task<DeviceAnswer> send(QString name, ApiRequest request, ReplyLog replyLog);
+QCoro::Task<DeviceAnswer> send(DeviceHttpClient &http, QString name, ApiRequest request, ReplyLog replyLog);
 
 } // namespace DeviceCommand

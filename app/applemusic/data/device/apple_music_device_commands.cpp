@@ -1,9 +1,10 @@
 #include "applemusic/data/device/apple_music_device_commands.h"
 
-#include "data/services/device_clients.h"
 #include "core/utils/json_utils.h"
 #include "data/services/api_client_support.h"
 #include "data/services/device_command.h"
+#include "data/services/device_http_client.h"
+#include "data/services/handed_client.h"
 
 #include "core/utils/log_redaction.h"
 #include "core/utils/reply_bounds.h"
@@ -24,6 +25,9 @@ using Json = nlohmann::ordered_json;
 using ReplyLog = DeviceCommand::ReplyLog;
 
 namespace {
+
+// The transport the commands go out on, handed over by the app root.
+HandedClient<DeviceHttpClient> deviceHttp;
 
 // Without a caller's limit the sign-in read waits as long as the shared client would.
 constexpr milliseconds kDefaultLoginLimit{60000};
@@ -219,7 +223,7 @@ ApiRequest bridgeGet(const QString &path, Query query)
 QCoro::Task<DeviceAnswer> sendQuery(QString name, QString path, Query query, ReplyLog replyLog)
 {
     bridgeLog(line(name, QStringLiteral(" request -> path=") + path + QStringLiteral(", query="), compact(queryAsJson(query))));
-    co_return co_await DeviceCommand::send(name, bridgeGet(path, std::move(query)), replyLog);
+    co_return co_await DeviceCommand::send(deviceHttp(), name, bridgeGet(path, std::move(query)), replyLog);
 }
 
 ApiRequest listAddRequest(Query fields)
@@ -340,6 +344,8 @@ AppleMusicDeviceCommands &AppleMusicDeviceCommands::instance()
     return commands;
 }
 
+void AppleMusicDeviceCommands::handOver(DeviceHttpClient &http) { deviceHttp.handOver(http); }
+
 QCoro::Task<DeviceAnswer> AppleMusicDeviceCommands::login(std::optional<QString> ip, std::optional<milliseconds> timeLimit,
                                                           bool forceRefresh)
 {
@@ -351,15 +357,15 @@ QCoro::Task<DeviceAnswer> AppleMusicDeviceCommands::login(std::optional<QString>
         std::optional<milliseconds> left = remainingTimeout(stopwatch, timeLimit);
         if (left && left->count() == 0)
             throw LoginTimedOut();
-        const std::optional<QString> address = co_await DeviceCommand::address(name, ip);
+        const std::optional<QString> address = co_await DeviceCommand::address(deviceHttp(), name, ip);
         if (!address)
             co_return std::nullopt;
         left = remainingTimeout(stopwatch, timeLimit);
         if (left && left->count() == 0)
             throw LoginTimedOut();
-        if (DeviceClients::instance().http().baseUrl().trimmed().isEmpty())
+        if (deviceHttp().baseUrl().trimmed().isEmpty())
             throw HttpException(QStringLiteral("No host specified in URI /apple/music/login"));
-        const QUrl url = loginUrl(DeviceClients::instance().http().baseUrl(), *address, forceRefresh);
+        const QUrl url = loginUrl(deviceHttp().baseUrl(), *address, forceRefresh);
         bridgeLog(line(QStringLiteral("appleMusicLogin request -> "), url.toString()));
 
         QNetworkAccessManager client;
@@ -398,7 +404,7 @@ QCoro::Task<DeviceAnswer> AppleMusicDeviceCommands::play(Song song)
         logLine(QStringLiteral("[ApiService] appleMusicPlay 缺少必要参数 songId"));
         co_return std::nullopt;
     }
-    const std::optional<QString> ip = co_await DeviceCommand::address(QStringLiteral("appleMusicPlay"));
+    const std::optional<QString> ip = co_await DeviceCommand::address(deviceHttp(), QStringLiteral("appleMusicPlay"));
     if (!ip)
         co_return std::nullopt;
     co_return co_await sendQuery(QStringLiteral("appleMusicPlay"), QStringLiteral("/apple/music/play/single"), playQuery(*ip, song),
@@ -412,12 +418,12 @@ QCoro::Task<DeviceAnswer> AppleMusicDeviceCommands::playlist(SongLists lists, st
         logLine(QStringLiteral("[ApiService] appleMusicPlaylist 缺少必要参数 songIds"));
         co_return std::nullopt;
     }
-    const std::optional<QString> ip = co_await DeviceCommand::address(QStringLiteral("appleMusicPlaylist"));
+    const std::optional<QString> ip = co_await DeviceCommand::address(deviceHttp(), QStringLiteral("appleMusicPlaylist"));
     if (!ip)
         co_return std::nullopt;
     Query query = listsQuery(*ip, lists, &putListQueryIfNotEmpty, startIndex);
     bridgeLog(playlistRequestLine(*ip, *ids, lists, startIndex));
-    co_return co_await DeviceCommand::send(QStringLiteral("appleMusicPlaylist"), bridgeGet(QStringLiteral("/apple/music/playlist"), std::move(query)),
+    co_return co_await DeviceCommand::send(deviceHttp(), QStringLiteral("appleMusicPlaylist"), bridgeGet(QStringLiteral("/apple/music/playlist"), std::move(query)),
                                            ReplyLog::rawAndNormalized);
 }
 
@@ -427,13 +433,13 @@ QCoro::Task<DeviceAnswer> AppleMusicDeviceCommands::listAdd(SongLists lists)
         logLine(QStringLiteral("[ApiService] appleMusicListAdd 缺少必要参数 songIds"));
         co_return std::nullopt;
     }
-    const std::optional<QString> ip = co_await DeviceCommand::address(QStringLiteral("appleMusicListAdd"));
+    const std::optional<QString> ip = co_await DeviceCommand::address(deviceHttp(), QStringLiteral("appleMusicListAdd"));
     if (!ip)
         co_return std::nullopt;
     Query fields = listsQuery(*ip, lists, &putListFlatParamIfNotEmpty, std::nullopt);
     bridgeLog(line(QStringLiteral("appleMusicListAdd request -> path=/apple/music/list/add, mode=flat_params, payload="),
                    compact(queryAsJson(fields))));
-    co_return co_await DeviceCommand::send(QStringLiteral("appleMusicListAdd"), listAddRequest(std::move(fields)), ReplyLog::rawAndNormalized);
+    co_return co_await DeviceCommand::send(deviceHttp(), QStringLiteral("appleMusicListAdd"), listAddRequest(std::move(fields)), ReplyLog::rawAndNormalized);
 }
 
 QCoro::Task<DeviceAnswer> AppleMusicDeviceCommands::queueSelect(std::optional<qint64> queueIndex, QString requestId, QString songId)
@@ -443,7 +449,7 @@ QCoro::Task<DeviceAnswer> AppleMusicDeviceCommands::queueSelect(std::optional<qi
         logLine(QStringLiteral("[ApiService] appleMusicQueueSelect 缺少必要参数 songId"));
         co_return std::nullopt;
     }
-    const std::optional<QString> ip = co_await DeviceCommand::address(QStringLiteral("appleMusicQueueSelect"));
+    const std::optional<QString> ip = co_await DeviceCommand::address(deviceHttp(), QStringLiteral("appleMusicQueueSelect"));
     if (!ip)
         co_return std::nullopt;
     co_return co_await sendQuery(QStringLiteral("appleMusicQueueSelect"), QStringLiteral("/apple/music/queue/select"),

@@ -11,6 +11,8 @@
 #include <chrono>
 #include <optional>
 
+class DeviceHttpClient;
+
 // The commands of the Apple Music app on the player, sent through the device client's
 // transport. Each returns the device's reply map or none and never raises. Song data travels
 // under extra_ keys. The sign-in read runs on a client of its own under the caller's overall
@@ -20,6 +22,8 @@ public:
     using Json = nlohmann::ordered_json;
 
     static AppleMusicDeviceCommands &instance();
+    // The transport the commands go out on; builds nothing.
+    static void handOver(DeviceHttpClient &http);
 
     QCoro::Task<DeviceAnswer> login(std::optional<QString> ip = std::nullopt, std::optional<std::chrono::milliseconds> timeLimit = std::nullopt,
                                     bool forceRefresh = false);

@@ -1,6 +1,7 @@
 #include "kit/widgets/common/artwork_resolver.h"
 
-#include "data/services/device_clients.h"
+#include "data/services/device_http_client.h"
+#include "data/services/handed_client.h"
 #include "kit/widgets/common/cover_image_cache.h"
 
 #include <QtCore/QPointer>
@@ -11,6 +12,9 @@
 #include <memory>
 
 namespace {
+
+// The device's transport, whose base address device cover paths resolve against; handed over by the app root.
+HandedClient<DeviceHttpClient> deviceHttp;
 
 const char *const kSuffixes[] = {"one", "twe", "three", "four", "five", "sex"};
 
@@ -97,6 +101,8 @@ QString ArtworkResolver::defaultSuffixFor(const QString &key)
     return QString::fromLatin1(kSuffixes[defaultIndexFor(key)]);
 }
 
+void ArtworkResolver::handOver(DeviceHttpClient &http) { deviceHttp.handOver(http); }
+
 std::optional<QString> ArtworkResolver::deviceCoverUrl(const std::optional<QString> &coverArt)
 {
     const QString art = coverArt.value_or(QString()).trimmed();
@@ -109,7 +115,7 @@ std::optional<QString> ArtworkResolver::deviceCoverUrl(const std::optional<QStri
             return art;
         return std::nullopt;
     }
-    QString base = DeviceClients::instance().http().baseUrl();
+    QString base = deviceHttp().baseUrl();
     while (base.endsWith(QLatin1Char('/')))
         base.chop(1);
     if (base.isEmpty())

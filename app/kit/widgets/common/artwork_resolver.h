@@ -12,6 +12,8 @@
 #include <functional>
 #include <optional>
 
+class DeviceHttpClient;
+
 // Tells every painted view that a picture it may be waiting for is ready.
 class ArtworkNotifier : public QObject {
     Q_OBJECT
@@ -46,6 +48,8 @@ public:
     {
         return candidates(song, serviceArtwork, Options());
     }
+    // The device's transport whose base address cover paths resolve against; builds nothing.
+    static void handOver(DeviceHttpClient &http);
     // The device's address of a cover path; an absolute address only when it is http or https.
     static std::optional<QString> deviceCoverUrl(const std::optional<QString> &coverArt);
     // Base64 image data, with or without a data-URL prefix, bounded in length; none when it is not Base64.

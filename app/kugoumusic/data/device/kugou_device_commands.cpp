@@ -1,8 +1,9 @@
 #include "kugoumusic/data/device/kugou_device_commands.h"
 
-#include "data/services/device_clients.h"
 #include "data/services/api_client_support.h"
 #include "data/services/device_command.h"
+#include "data/services/device_http_client.h"
+#include "data/services/handed_client.h"
 
 #include "core/utils/json_utils.h"
 #include "core/utils/large_reply.h"
@@ -14,6 +15,9 @@ const auto bridgeLog = DeviceCommand::log;
 using Json = nlohmann::ordered_json;
 
 namespace {
+
+// The transport the commands go out on, handed over by the app root.
+HandedClient<DeviceHttpClient> deviceHttp;
 
 const QString kSource = QStringLiteral("tune_deck");
 
@@ -138,12 +142,12 @@ QCoro::Task<std::optional<Json>> logAndNormalize(QString name, ApiResponse respo
 QCoro::Task<DeviceAnswer> sendKugouCall(std::optional<QString> ip, KugouCall call)
 {
     try {
-        const std::optional<QString> address = co_await DeviceCommand::address(call.name, ip);
+        const std::optional<QString> address = co_await DeviceCommand::address(deviceHttp(), call.name, ip);
         if (!address)
             co_return std::nullopt;
         const Json body = bodyFor(call, *address);
         bridgeLog(line(call.name, QStringLiteral(" request -> path=")) + call.path + QStringLiteral(", body=") + logForm(body, call.redacted));
-        ApiResponse response = co_await DeviceClients::instance().http().send(postRequestFor(call, body));
+        ApiResponse response = co_await deviceHttp().send(postRequestFor(call, body));
         co_return co_await logAndNormalize(call.name, std::move(response), call.redacted);
     } catch (const std::exception &error) {
         bridgeLog(line(call.name, QStringLiteral(" 失败: "), errorText(error)));
@@ -169,6 +173,8 @@ KugouDeviceCommands &KugouDeviceCommands::instance()
     static KugouDeviceCommands commands;
     return commands;
 }
+
+void KugouDeviceCommands::handOver(DeviceHttpClient &http) { deviceHttp.handOver(http); }
 
 QCoro::Task<DeviceAnswer> KugouDeviceCommands::login(bool forceRefresh, std::optional<QString> ip, QString requestId)
 {
@@ -316,7 +322,7 @@ QCoro::Task<DeviceAnswer> KugouDeviceCommands::playResult(QString requestId)
         request.addQuery(QStringLiteral("requestId"), id);
         request.persistentConnection = false;
         request.statusRule = ApiRequest::StatusRule::below500;
-        ApiResponse response = co_await DeviceClients::instance().http().send(std::move(request));
+        ApiResponse response = co_await deviceHttp().send(std::move(request));
         co_return co_await logAndNormalize(name, std::move(response), false);
     } catch (const std::exception &error) {
         bridgeLog(line(name, QStringLiteral(" 失败: "), errorText(error)));

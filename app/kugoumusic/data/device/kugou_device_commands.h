@@ -11,6 +11,8 @@
 
 #include <optional>
 
+class DeviceHttpClient;
+
 // The commands of the Kugou app on the player, sent through the device client's transport.
 // Each returns the device's reply map or none and never raises. Sign-in replies are logged
 // masked; the caller keeps any token it reads in SecretStore.
@@ -19,6 +21,8 @@ public:
     using Json = nlohmann::ordered_json;
 
     static KugouDeviceCommands &instance();
+    // The transport the commands go out on; builds nothing.
+    static void handOver(DeviceHttpClient &http);
 
     QCoro::Task<DeviceAnswer> login(bool forceRefresh, std::optional<QString> ip, QString requestId);
     QCoro::Task<DeviceAnswer> authStatus(bool forceRefresh, QString requestId);

@@ -12,7 +12,8 @@
 #include "core/utils/preferences_utils.h"
 #include "kugoumusic/data/config/kugou_vip_local_config.h"
 #include "data/services/api_errors.h"
-#include "data/services/device_clients.h"
+#include "data/services/device_http_client.h"
+#include "data/services/handed_client.h"
 #include "kugoumusic/data/services/kugou_open_api_values.h"
 #include "kugoumusic/data/services/kugou_signed_request.h"
 #include "kugoumusic/data/services/kugou_vip_quality_policy.h"
@@ -32,6 +33,8 @@ struct KugouAuthService::State {
 
 namespace {
 
+// The device's transport, asked whether a player is selected; handed over by the app root.
+HandedClient<DeviceHttpClient> deviceHttp;
 
 QString key(const char *name) { return QString::fromLatin1(name); }
 
@@ -80,6 +83,8 @@ KugouAuthService::KugouAuthService(std::shared_ptr<State> state)
 }
 
 KugouAuthService::~KugouAuthService() = default;
+
+void KugouAuthService::handOver(DeviceHttpClient &http) { deviceHttp.handOver(http); }
 
 bool KugouAuthService::isRestored() const { return m_state->restored; }
 
@@ -386,7 +391,7 @@ QCoro::Task<KugouRuntimeAuthRestoreResult> KugouAuthService::_restoreRuntimeAuth
 QCoro::Task<QString> KugouAuthService::ensureSharedDeviceIdentity()
 {
     const std::shared_ptr<State> state = m_state;
-    if (DeviceClients::instance().http().hasActiveDeviceEndpoint()) {
+    if (deviceHttp().hasActiveDeviceEndpoint()) {
         const std::optional<KugouDeviceAuthSnapshot> snapshot = co_await syncAuthFromDevice(true);
         const QString id = snapshot ? snapshot->deviceId.trimmed() : QString();
         if (!id.isEmpty() && id != KugouVipLocalConfig::placeholderDeviceId())

@@ -15,6 +15,7 @@
 #include <optional>
 
 class AsyncOnce;
+class DeviceHttpClient;
 class PreferencesUtils;
 class SecretStore;
 
@@ -42,6 +43,8 @@ public:
     // A service over other stores, for tests.
     KugouAuthService(PreferencesUtils &prefs, SecretStore &secrets);
     virtual ~KugouAuthService();
+    // The device's transport, asked whether a player is selected; builds nothing.
+    static void handOver(DeviceHttpClient &http);
     KugouAuthService(const KugouAuthService &) = delete;
     KugouAuthService &operator=(const KugouAuthService &) = delete;
 

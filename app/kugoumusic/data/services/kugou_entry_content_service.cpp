@@ -4,7 +4,8 @@
 #include "core/utils/log_utils.h"
 #include "core/utils/network_utils.h"
 #include "data/services/api_errors.h"
-#include "data/services/device_clients.h"
+#include "data/services/device_http_client.h"
+#include "data/services/handed_client.h"
 #include "kugoumusic/data/config/kugou_vip_local_config.h"
 #include "kugoumusic/data/services/kugou_auth_service.h"
 #include "kugoumusic/data/services/kugou_credentials_service.h"
@@ -19,6 +20,9 @@
 namespace {
 
 using Json = nlohmann::ordered_json;
+
+// The device's transport, whose player the LAN address is found toward; handed over by the app root.
+HandedClient<DeviceHttpClient> deviceHttp;
 
 // A transport failure passed on unchanged after its log line.
 class EntryTransportFailure : public HttpException {
@@ -47,6 +51,8 @@ KugouEntryContentService::KugouEntryContentService(CredentialLoader credentials,
 
 KugouEntryContentService::~KugouEntryContentService() = default;
 
+void KugouEntryContentService::handOver(DeviceHttpClient &http) { deviceHttp.handOver(http); }
+
 QString KugouEntryContentService::_maskDeviceId(const QString &deviceId)
 {
     if (deviceId.size() < 9)
@@ -56,7 +62,7 @@ QString KugouEntryContentService::_maskDeviceId(const QString &deviceId)
 
 QCoro::Task<QString> KugouEntryContentService::_resolveCurrentClientIp()
 {
-    const QString base = DeviceClients::instance().http().baseUrl().trimmed();
+    const QString base = deviceHttp().baseUrl().trimmed();
     std::optional<QString> target;
     if (!base.isEmpty()) {
         const QUrl url(base);

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+class DeviceHttpClient;
 class QNetworkAccessManager;
 
 // The short promotional text Kugou supplies for the KUGOU HiFi entry on the Discover tab. It is
@@ -22,6 +23,8 @@ public:
     // device identity of a Kugou auth service and the LAN address toward the selected player.
     explicit KugouEntryContentService(CredentialLoader credentials = {}, TextSource deviceIdentity = {}, TextSource clientIp = {});
     virtual ~KugouEntryContentService();
+    // The device's transport the default LAN address is found through; builds nothing.
+    static void handOver(DeviceHttpClient &http);
 
     // The entry text, trimmed; may be empty. Raises a request error (HttpException) otherwise.
     virtual QCoro::Task<QString> fetchEntryContent();

@@ -1,8 +1,9 @@
 #include "neteasemusic/data/device/netease_device_commands.h"
 
-#include "data/services/device_clients.h"
 #include "data/services/api_client_support.h"
 #include "data/services/device_command.h"
+#include "data/services/device_http_client.h"
+#include "data/services/handed_client.h"
 
 #include "core/utils/log_redaction.h"
 
@@ -15,6 +16,9 @@ using Json = nlohmann::ordered_json;
 using ReplyLog = DeviceCommand::ReplyLog;
 
 namespace {
+
+// The transport the commands go out on, handed over by the app root.
+HandedClient<DeviceHttpClient> deviceHttp;
 
 const QString kSongAction = QStringLiteral("add_song_to_current_playlist");
 const QString kListAction = QStringLiteral("add_list_to_current_playlist");
@@ -344,7 +348,7 @@ Json acceptedPlayReply(const QString &requestId)
 QCoro::Task<Json> withAddress(Json fields, std::optional<QString> ip)
 {
     if (!ip)
-        ip = co_await DeviceClients::instance().http()._getLocalIP();
+        ip = co_await deviceHttp()._getLocalIP();
     putTrimmed(fields, "ip", ip.value_or(QString()));
     co_return fields;
 }
@@ -356,6 +360,8 @@ NetEaseDeviceCommands &NetEaseDeviceCommands::instance()
     static NetEaseDeviceCommands commands;
     return commands;
 }
+
+void NetEaseDeviceCommands::handOver(DeviceHttpClient &http) { deviceHttp.handOver(http); }
 
 std::optional<Json> NetEaseDeviceCommands::_normalizePlayCard(const Json &card)
 {
@@ -439,12 +445,12 @@ std::optional<Json> NetEaseDeviceCommands::_normalizeListAddTrack(const Json &tr
 
 QCoro::Task<DeviceAnswer> NetEaseDeviceCommands::login(bool forceRefresh)
 {
-    const std::optional<QString> ip = co_await DeviceCommand::address(QStringLiteral("neteaseMusicLogin"));
+    const std::optional<QString> ip = co_await DeviceCommand::address(deviceHttp(), QStringLiteral("neteaseMusicLogin"));
     if (!ip)
         co_return std::nullopt;
     ApiRequest request = loginRequest(*ip, forceRefresh);
-    bridgeLog(loginRequestLine(DeviceClients::instance().http().baseUrl(), request));
-    co_return co_await DeviceCommand::send(QStringLiteral("neteaseMusicLogin"), std::move(request), ReplyLog::rawMasked);
+    bridgeLog(loginRequestLine(deviceHttp().baseUrl(), request));
+    co_return co_await DeviceCommand::send(deviceHttp(), QStringLiteral("neteaseMusicLogin"), std::move(request), ReplyLog::rawMasked);
 }
 
 QCoro::Task<DeviceAnswer> NetEaseDeviceCommands::play(Json card, QString defaultCoverUrl, QString requestId, Json tracks,
@@ -458,7 +464,7 @@ QCoro::Task<DeviceAnswer> NetEaseDeviceCommands::play(Json card, QString default
         fields = co_await withAddress(std::move(*fields), ip);
         bridgeLog(line(QStringLiteral("neteaseMusicPlay request -> path=/netease/music/single, mode=query_and_form_no_keep_alive, body="),
                              compact(*fields)));
-        const ApiResponse response = co_await DeviceClients::instance().http().send(playRequest(*fields));
+        const ApiResponse response = co_await deviceHttp().send(playRequest(*fields));
         bridgeLog(line(QStringLiteral("neteaseMusicPlay raw response <- "), jsonText(response.data)));
         co_return DeviceHttpClient::_normalizeMapResponse(response.data, QStringLiteral("neteaseMusicPlay"));
     } catch (const std::exception &error) {
@@ -483,7 +489,7 @@ QCoro::Task<DeviceAnswer> NetEaseDeviceCommands::listAdd(QString action, std::op
         fields = co_await withAddress(std::move(*fields), ip);
         bridgeLog(line(QStringLiteral("neteaseMusicListAdd request -> path=/netease/music/list/add, mode=flat_params, body="),
                              compact(*fields)));
-        co_return co_await DeviceCommand::send(QStringLiteral("neteaseMusicListAdd"), listAddRequest(*fields), ReplyLog::raw);
+        co_return co_await DeviceCommand::send(deviceHttp(), QStringLiteral("neteaseMusicListAdd"), listAddRequest(*fields), ReplyLog::raw);
     } catch (const std::exception &error) {
         bridgeLog(line(QStringLiteral("neteaseMusicListAdd 失败: "), errorText(error)));
     }
@@ -492,8 +498,8 @@ QCoro::Task<DeviceAnswer> NetEaseDeviceCommands::listAdd(QString action, std::op
 
 QCoro::Task<DeviceAnswer> NetEaseDeviceCommands::playbackQuality()
 {
-    const std::optional<QString> ip = co_await DeviceClients::instance().http()._getLocalIP();
-    co_return co_await DeviceCommand::send(QStringLiteral("neteaseMusicPlaybackQuality"),
+    const std::optional<QString> ip = co_await deviceHttp()._getLocalIP();
+    co_return co_await DeviceCommand::send(deviceHttp(), QStringLiteral("neteaseMusicPlaybackQuality"),
                                            qualityRequest(QStringLiteral("/netease/music/quality"), qualityReadBody(ip)), ReplyLog::none);
 }
 
@@ -504,7 +510,7 @@ QCoro::Task<DeviceAnswer> NetEaseDeviceCommands::setPlaybackQuality(QString qual
         logLine(line(QStringLiteral("setNeteaseMusicPlaybackQuality 非法音质: "), qualityKey));
         co_return std::nullopt;
     }
-    const std::optional<QString> ip = co_await DeviceClients::instance().http()._getLocalIP();
-    co_return co_await DeviceCommand::send(QStringLiteral("setNeteaseMusicPlaybackQuality"),
+    const std::optional<QString> ip = co_await deviceHttp()._getLocalIP();
+    co_return co_await DeviceCommand::send(deviceHttp(), QStringLiteral("setNeteaseMusicPlaybackQuality"),
                                            qualityRequest(QStringLiteral("/netease/music/quality/set"), qualitySetBody(key, ip)), ReplyLog::none);
 }

@@ -10,6 +10,8 @@
 
 #include <optional>
 
+class DeviceHttpClient;
+
 // The commands of the NetEase app on the player, sent through the device client's transport.
 // Each returns the device's reply map or none and never raises. Loose card and track maps are
 // rewritten into the device's strict shape; none when one is invalid.
@@ -18,6 +20,8 @@ public:
     using Json = nlohmann::ordered_json;
 
     static NetEaseDeviceCommands &instance();
+    // The transport the commands go out on; builds nothing.
+    static void handOver(DeviceHttpClient &http);
 
     QCoro::Task<DeviceAnswer> login(bool forceRefresh = false);
     QCoro::Task<DeviceAnswer> play(Json card, QString defaultCoverUrl, QString requestId, Json tracks, int currentIndex = 0,

@@ -9,7 +9,8 @@
 #include "core/utils/log_utils.h"
 #include "core/utils/reply_bounds.h"
 #include "data/models/json_value_readers.h"
-#include "data/services/device_clients.h"
+#include "data/services/device_http_client.h"
+#include "data/services/handed_client.h"
 #include "data/services/https_exchange.h"
 #include "generated/l10n/app_localizations.h"
 #include "data/services/service_result.h"
@@ -27,6 +28,9 @@ using Json = nlohmann::ordered_json;
 namespace Crypto = NetEaseOpenApiCrypto;
 
 namespace {
+
+// The device's transport the player signs requests through, handed over by the app root.
+HandedClient<DeviceHttpClient> deviceHttp;
 
 const QString kSignPath = QStringLiteral("/netease/openapi/sign");
 const QStringList kSupportedLocales{QStringLiteral("ar"), QStringLiteral("de"), QStringLiteral("en"),    QStringLiteral("es"),
@@ -146,6 +150,8 @@ NetEaseOpenApiClient::NetEaseOpenApiClient()
 }
 
 NetEaseOpenApiClient::~NetEaseOpenApiClient() = default;
+
+void NetEaseOpenApiClient::handOver(DeviceHttpClient &http) { deviceHttp.handOver(http); }
 
 NetEaseMusicHomeService::NetEaseMusicHomeService(QObject *parent)
     : QObject(parent)
@@ -522,7 +528,7 @@ QCoro::Task<Json> NetEaseOpenApiClient::_requestDeviceSignedOpenApiQuery(std::op
                                                                            std::optional<CancelToken> cancelToken, bool includeAppSecret,
                                                                            QString method, QString path)
 {
-    DeviceHttpClient &device = DeviceClients::instance().http();
+    DeviceHttpClient &device = deviceHttp();
     if (device.baseUrl().trimmed().isEmpty())
         throw StateError(QStringLiteral("Device is not connected, cannot sign NetEase OpenAPI request"));
     const Crypto::RsaKey key = co_await _ensurePackageKeyPair();

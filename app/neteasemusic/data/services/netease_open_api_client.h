@@ -21,6 +21,7 @@
 #include <memory>
 #include <optional>
 
+class DeviceHttpClient;
 class S;
 class QObject;
 
@@ -36,6 +37,8 @@ public:
 
     NetEaseOpenApiClient();
     virtual ~NetEaseOpenApiClient();
+    // The device's transport the player signs requests through; builds nothing.
+    static void handOver(DeviceHttpClient &http);
     NetEaseOpenApiClient(const NetEaseOpenApiClient &) = delete;
     NetEaseOpenApiClient &operator=(const NetEaseOpenApiClient &) = delete;
 
