@@ -304,8 +304,7 @@ QCoro::Task<bool> MyApp::_shouldShowConnectingDialogOnResume()
 
 QCoro::Task<> MyApp::_ensureDeviceSettingsLoaded(QString reason)
 {
-    if (isHttpMainPathUsable() && !m_deviceSettingsProvider->deviceSettingsInfo() && !m_deviceSettingsProvider->isLoading())
-        co_await m_deviceSettingsProvider->refreshSettings(reason);
+    co_await m_deviceSettingsProvider->refreshIfIdle(std::move(reason));
 }
 
 // ---- the 2-second foreground poll ----

@@ -360,6 +360,17 @@ void BM_SongListApplyPage(benchmark::State &state)
 }
 BENCHMARK(BM_SongListApplyPage)->Arg(200)->Arg(99800)->Unit(benchmark::kMicrosecond);
 
+// The list test run over the whole merged copy, as a page merged into a copy would need it.
+bool hasMusicListChanges(const QList<MusicModel> &before, const QList<MusicModel> &after)
+{
+    if (before.size() != after.size())
+        return true;
+    for (qsizetype i = 0; i < before.size(); ++i)
+        if (!SongListModel::sameInList(before.at(i), after.at(i)))
+            return true;
+    return false;
+}
+
 // What merging each page into a copy of the whole list costs, for comparison.
 void BM_SongListMergeCopy(benchmark::State &state)
 {
@@ -368,7 +379,7 @@ void BM_SongListMergeCopy(benchmark::State &state)
     const QList<MusicModel> page = generatedSongs(loaded, SongListModel::kPageSize);
     for (auto _ : state) {
         QList<MusicModel> merged = PagedListUtils::mergePage(current, page, loaded / SongListModel::kPageSize, false);
-        benchmark::DoNotOptimize(SongListModel::hasMusicListChanges(current, merged));
+        benchmark::DoNotOptimize(hasMusicListChanges(current, merged));
     }
 }
 BENCHMARK(BM_SongListMergeCopy)->Arg(200)->Arg(99800)->Unit(benchmark::kMicrosecond);

@@ -255,11 +255,11 @@ void DeviceSettingsProvider::onHttpMainConnectionMade(const ServiceInfo &device,
     refreshSettings(QStringLiteral("http_main_connection:") + reason);
 }
 
-void DeviceSettingsProvider::refreshIfIdle(const QString &reason)
+QCoro::Task<> DeviceSettingsProvider::refreshIfIdle(QString reason)
 {
     // Resume and network return: read only what is missing, and only once.
     if (_hasUsableHttpMainConnection() && !m_deviceSettingsInfo && !m_isLoading)
-        refreshSettings(reason);
+        co_await refreshSettings(reason);
 }
 
 // ---- the settings read ----

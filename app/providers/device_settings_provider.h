@@ -66,7 +66,8 @@ public:
     // the device was dropped, and the app or the network came back.
     void onHttpMainConnectionMade(const ServiceInfo &device, const QString &reason);
     void onDeviceDisconnected() { clearAudioDeviceBinding(); }
-    void refreshIfIdle(const QString &reason);
+    // Reads the settings only when none are cached and no read runs; completes when that read ends.
+    QCoro::Task<> refreshIfIdle(QString reason);
 
     // Binding and the settings read.
     void bindAudioDevice(const QString &key);

@@ -72,7 +72,7 @@ private Q_SLOTS:
             QVERIFY(prefs->setStringList(key(K::homeSectionsConfig), {QStringLiteral("a,b"), QStringLiteral("{\"x\":1}")}));
             QVERIFY(prefs->setBool(key(K::hasSeenDeviceAddInitial), true));
             QVERIFY(prefs->setInt(key(K::kugouUserExpireEpochSeconds), 1767225600));
-            QVERIFY(prefs->setInt(K::mobileSupportCooldownKey(QStringLiteral("sn_X"), QStringLiteral("log")), 42));
+            QVERIFY(prefs->setInt(QStringLiteral("mobile_support.cooldown.v1.sn_X.log"), 42));
             QVERIFY(prefs->savePlayType(QStringLiteral("album")));
             QVERIFY(prefs->saveDeviceSn(QStringLiteral("a4-5e-60-c1-22-0f")));
         }
@@ -82,7 +82,7 @@ private Q_SLOTS:
         QCOMPARE(prefs->getHomeSectionsConfig(), (QStringList{QStringLiteral("a,b"), QStringLiteral("{\"x\":1}")}));
         QCOMPARE(prefs->getBool(key(K::hasSeenDeviceAddInitial), false), true);
         QCOMPARE(prefs->getInt(key(K::kugouUserExpireEpochSeconds), 0), qint64(1767225600));
-        QCOMPARE(prefs->getInt(K::mobileSupportCooldownKey(QStringLiteral("sn_X"), QStringLiteral("log")), 0), qint64(42));
+        QCOMPARE(prefs->getInt(QStringLiteral("mobile_support.cooldown.v1.sn_X.log"), 0), qint64(42));
         QCOMPARE(prefs->getPlayType(), QStringLiteral("album"));
         QCOMPARE(prefs->getDeviceSn(), std::optional<QString>(QStringLiteral("A4:5E:60:C1:22:0F")));
     }
@@ -257,9 +257,9 @@ private Q_SLOTS:
     void keyTableIsComplete()
     {
         QCOMPARE(int(preferenceKeyTable().size()), 31);
-        QVERIFY(findPreferenceKey(K::scanFoldersCacheKey(QStringLiteral("SN1"))));
-        QCOMPARE(K::scanFoldersCacheKey(QString()), QStringLiteral("scan_folders_cache"));
-        QCOMPARE(K::kugouManualQualityKey(QStringLiteral("acc")), QStringLiteral("kugou_manual_quality_v2_acc"));
+        QVERIFY(findPreferenceKey(QStringLiteral("scan_folders_cache_SN1")));
+        QVERIFY(findPreferenceKey(QStringLiteral("scan_folders_cache")));
+        QVERIFY(findPreferenceKey(QStringLiteral("kugou_manual_quality_v2_acc")));
         QVERIFY(findPreferenceKey(QStringLiteral("kugou_user_token"))->secret);
         QVERIFY(!findPreferenceKey(QStringLiteral("no_such_key")));
     }

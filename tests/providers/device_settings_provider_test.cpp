@@ -161,12 +161,14 @@ private Q_SLOTS:
         for (const QString &line : std::as_const(rig.logs))
             VH_CO_VERIFY2(!line.contains(QStringLiteral("VLM0000001")), qPrintable(line));
 
-        p().refreshIfIdle(QStringLiteral("应用恢复"));
+        co_await p().refreshIfIdle(QStringLiteral("应用恢复"));
         VH_CO_COMPARE(rig.requests(QStringLiteral("/settings/get_info")).size(), qsizetype(1));
         p().onDeviceDisconnected();
         VH_CO_VERIFY(!p().audioDeviceKey() && !p().deviceSettingsInfo());
-        p().refreshIfIdle(QStringLiteral("网络恢复"));
-        VH_CO_VERIFY(co_await waitUntil([this] { return p().deviceSettingsInfo().has_value(); }));
+        // Completes when the read it started has ended.
+        co_await p().refreshIfIdle(QStringLiteral("网络恢复"));
+        VH_CO_VERIFY(p().deviceSettingsInfo().has_value());
+        VH_CO_COMPARE(rig.requests(QStringLiteral("/settings/get_info")).size(), qsizetype(2));
     }
 
     // A reply for the device bound before is dropped (and logged masked); loading still ends.

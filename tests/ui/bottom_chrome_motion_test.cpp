@@ -5,7 +5,6 @@
 #include "screens/shell/chrome_scroll_notification.h"
 #include "screens/shell/bottom_chrome_scope.h"
 #include "screens/shell/bottom_chrome_tab_bar.h"
-#include "kit/navigation/root_popup_route_provider.h"
 #include "providers/theme_provider.h"
 #include "support/test_registry.h"
 
@@ -148,27 +147,6 @@ private Q_SLOTS:
         QVERIFY(rig.state().current().scrollReveal);
     }
 
-    // A real list's scroll bar drives the chrome, and the pause after scrolling settles it.
-    void followsScrollArea()
-    {
-        Rig rig;
-        auto *list = new QListWidget(rig.page);
-        list->setGeometry(0, 0, 402, 720);
-        for (int i = 0; i < 200; ++i)
-            list->addItem(QStringLiteral("Row %1").arg(i));
-        list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-        list->show();
-        rig.chrome->watchScrollAreas(rig.page);
-        QTRY_VERIFY_WITH_TIMEOUT(list->verticalScrollBar()->maximum() > 200, ::vhtest::waitBudget(2000));
-        list->verticalScrollBar()->setValue(96);
-        QCOMPARE(rig.v(), 0.0);
-        QTRY_VERIFY_WITH_TIMEOUT(!rig.state().current().scrollReveal, ::vhtest::waitBudget(2000));
-        list->verticalScrollBar()->setValue(80);
-        QVERIFY(rig.v() > 0.0);
-        QTRY_VERIFY_WITH_TIMEOUT(rig.state().current().scrollReveal, ::vhtest::waitBudget(2000));
-        QTRY_COMPARE_WITH_TIMEOUT(rig.v(), 1.0, ::vhtest::waitBudget(2000));
-    }
-
     // Durations scale with the distance, clamped to 90 ms .. the base.
     void driveDurations_data()
     {
@@ -292,7 +270,7 @@ private Q_SLOTS:
         QCOMPARE(QAccessible::queryAccessibleInterface(rig.chrome->handle())->role(), QAccessible::Button);
     }
 
-    // Reveal and the back key's reveal test; a closed root dialog restores the chrome at once.
+    // Reveal and the back key's reveal test; an open root dialog takes the chrome away.
     void revealAndPopups()
     {
         Rig rig;
@@ -306,16 +284,10 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(rig.v(), 1.0, ::vhtest::waitBudget(2000));
         QVERIFY(!rig.chrome->_shouldRevealCurrentBottomChrome());
 
-        RootPopupRouteProvider popups;
-        rig.chrome->setRootPopupRouteProvider(&popups);
         rig.state().rootPopupDepth = 1;
         rig.chrome->driveToCurrent(false);
         QVERIFY(!rig.chrome->isVisible());
         QVERIFY(!rig.chrome->_shouldRevealCurrentBottomChrome());
-        rig.state().rootPopupDepth = 0;
-        Q_EMIT popups.changed();
-        QTRY_VERIFY_WITH_TIMEOUT(rig.chrome->isVisible(), ::vhtest::waitBudget(1000));
-        QCOMPARE(rig.v(), 1.0);
     }
 };
 

@@ -148,12 +148,10 @@ private Q_SLOTS:
         QCOMPARE(opened.count(), 2);
     }
 
-    // The card follows the pointer's travel and springs back on a slow release, also while the
-    // app is watched for scroll areas.
+    // The card follows the pointer's travel and springs back on a slow release.
     void dragFollowsThePointer()
     {
         Rig rig;
-        rig.chrome->watchScrollAreas(rig.window.get());
         const QPoint start = rig.card->coverRect().center();
         rig.mouse(QEvent::MouseButtonPress, rig.card, start, Qt::LeftButton);
         rig.mouse(QEvent::MouseMove, rig.card, start - QPoint(0, 10), Qt::LeftButton);

@@ -132,6 +132,29 @@ private Q_SLOTS:
         rig.chrome->revealFromDescendant();
         QVERIFY(rig.shell->scrollRevealed(MainTabView::home));
         QTRY_COMPARE_WITH_TIMEOUT(rig.chrome->chromeController()->value(), 1.0, ::vhtest::waitBudget(2000));
+        // Collapsed again, a short scroll back up brings it back once the list rests.
+        list->verticalScrollBar()->setValue(250);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.chrome->chromeController()->value(), 0.0, ::vhtest::waitBudget(2000));
+        QTRY_VERIFY_WITH_TIMEOUT(!rig.shell->scrollRevealed(MainTabView::home), ::vhtest::waitBudget(2000));
+        list->verticalScrollBar()->setValue(234);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.chrome->chromeController()->value() > 0.0, ::vhtest::waitBudget(2000));
+        QTRY_VERIFY_WITH_TIMEOUT(rig.shell->scrollRevealed(MainTabView::home), ::vhtest::waitBudget(2000));
+        QTRY_COMPARE_WITH_TIMEOUT(rig.chrome->chromeController()->value(), 1.0, ::vhtest::waitBudget(2000));
+    }
+
+    // A dialog on the root navigator takes the chrome away; closing it brings the chrome back
+    // at once, without the show motion.
+    void rootDialogs()
+    {
+        ShellRig rig;
+        QTRY_COMPARE_WITH_TIMEOUT(rig.chrome->chromeController()->value(), 1.0, ::vhtest::waitBudget(2000));
+        rig.popups._pushPopup();
+        QTRY_VERIFY_WITH_TIMEOUT(!rig.chrome->isVisible(), ::vhtest::waitBudget(1000));
+        QVERIFY(!rig.chrome->shouldRevealCurrent());
+        rig.popups._popPopup();
+        QTRY_VERIFY_WITH_TIMEOUT(rig.chrome->isVisible(), ::vhtest::waitBudget(1000));
+        QCOMPARE(rig.chrome->chromeController()->value(), 1.0);
+        QVERIFY(!rig.chrome->chromeController()->isAnimating());
     }
 
     // Losing the player on the Device tab removes the chrome; reconnecting brings it back at once.

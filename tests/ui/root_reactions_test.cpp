@@ -2,6 +2,7 @@
 
 #include "core/localization/active_locale.h"
 #include "providers/dac_device_provider.h"
+#include "providers/device_settings_provider.h"
 #include "providers/mdns_device_provider.h"
 #include "screens/root/connecting_dialog.h"
 #include "screens/root/remote_input_dialog.h"
@@ -31,6 +32,16 @@ QCoro::Task<bool> connectRoot(RootRig &rig, const QString &host, const QString &
     co_return co_await waitFor([&] { return rig.app->isHttpMainPathUsable() && !rig.app->isFirstLaunch(); }, 8s);
 }
 
+// The settings reads the root starts with the given reason, as the settings provider logs them.
+struct SettingsReads {
+    QStringList lines;
+    explicit SettingsReads(RootRig &rig)
+    {
+        rig.app->deviceSettingsProvider()->setLogObserver([this](const QString &line) { lines.append(line); });
+    }
+    bool ran(const QString &reason) const { return !lines.filter(QStringLiteral("刷新设备设置信息: ") + reason).isEmpty(); }
+};
+
 } // namespace
 
 // The 2-second poll follows the lifecycle: background stops it, a resume starts it again, and
@@ -46,6 +57,11 @@ class RootLifecycleTest : public QObject {
         VH_CO_VERIFY(rig.app->isForegroundPollRunning());
         const int before = m_sim->requests().size();
         VH_CO_VERIFY(co_await waitFor([&] { return m_sim->requests().size() > before + 1; }, 2s));
+        DeviceSettingsProvider *settings = rig.app->deviceSettingsProvider();
+        VH_CO_VERIFY(co_await waitFor([&] { return settings->deviceSettingsInfo() && !settings->isLoading(); }, 3s));
+        // Settings lost while away are read again on the resume.
+        SettingsReads reads(rig);
+        settings->mutableDeviceSettingsInfo().reset();
 
         rig.lifecycle.report(AppLifecycleState::hidden);
         VH_CO_VERIFY(!rig.app->isForegroundPollRunning());
@@ -57,6 +73,8 @@ class RootLifecycleTest : public QObject {
         VH_CO_VERIFY(rig.logged(QStringLiteral("App resumed, validating WebSocket state")));
         VH_CO_VERIFY(co_await waitFor([&] { return !rig.app->isReconnectInProgress(); }, 5s));
         VH_CO_VERIFY(rig.app->isHttpMainPathUsable());
+        VH_CO_VERIFY(reads.ran(QStringLiteral("应用恢复")));
+        VH_CO_VERIFY(settings->deviceSettingsInfo().has_value());
 
         // Inactive clears the foreground flag without a stop; the next tick stops the poll.
         rig.lifecycle.report(AppLifecycleState::inactive);
@@ -305,12 +323,24 @@ class RootConnectivityTest : public QObject {
     {
         RootRig rig;
         VH_CO_VERIFY(co_await connectRoot(rig, kNetHost, kNetSn));
+        DeviceSettingsProvider *settings = rig.app->deviceSettingsProvider();
+        VH_CO_VERIFY(co_await waitFor([&] { return settings->deviceSettingsInfo() && !settings->isLoading(); }, 3s));
+        SettingsReads reads(rig);
         rig.connectivity.report({ConnectivityKind::None});
         VH_CO_VERIFY(co_await waitFor([&] { return rig.logged(QStringLiteral("-> [ConnectivityResult.none]")); }, 2s));
         rig.connectivity.report({ConnectivityKind::Wifi});
         VH_CO_VERIFY(co_await waitFor([&] { return rig.logged(QStringLiteral("Network restored, checking HTTP main connection")); }, 3s));
         VH_CO_VERIFY(co_await waitFor([&] { return !rig.app->isReconnectInProgress(); }, 5s));
         VH_CO_VERIFY(rig.app->isHttpMainPathUsable());
+        // The settings were cached: the restore reads none.
+        VH_CO_VERIFY(!reads.ran(QStringLiteral("网络恢复")));
+        // Lost meanwhile: the next restore reads them again.
+        settings->mutableDeviceSettingsInfo().reset();
+        rig.connectivity.report({ConnectivityKind::None});
+        VH_CO_VERIFY(co_await waitFor([&] { return !rig.app->isReconnectInProgress(); }, 1s));
+        rig.connectivity.report({ConnectivityKind::Wifi});
+        VH_CO_VERIFY(co_await waitFor([&] { return reads.ran(QStringLiteral("网络恢复")) && settings->deviceSettingsInfo(); }, 6s));
+        VH_CO_VERIFY(co_await waitFor([&] { return !rig.app->isReconnectInProgress(); }, 5s));
         // The same report twice is handled once.
         const int restored = int(std::count_if(rig.lines.cbegin(), rig.lines.cend(),
                                                [](const QString &l) { return l.contains(QStringLiteral("Network restored, attempting")); }));

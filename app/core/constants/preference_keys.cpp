@@ -2,28 +2,6 @@
 
 #include <array>
 
-namespace PreferenceKeys {
-
-QString scanFoldersCacheKey(const QString &deviceSn)
-{
-    const QString sn = deviceSn.trimmed();
-    if (sn.isEmpty())
-        return QString::fromLatin1(scanFoldersCache);
-    return QString::fromLatin1(scanFoldersCache) + u'_' + sn;
-}
-
-QString mobileSupportCooldownKey(const QString &devicePart, const QString &cooldownType)
-{
-    return QString::fromLatin1(mobileSupportCooldownPrefix) + u'.' + devicePart + u'.' + cooldownType;
-}
-
-QString kugouManualQualityKey(const QString &account)
-{
-    return QString::fromLatin1(kugouManualQualityV2Prefix) + account;
-}
-
-} // namespace PreferenceKeys
-
 namespace {
 
 using PT = PreferenceType;

@@ -46,13 +46,6 @@ inline constexpr char kugouManualQualityV2Prefix[] = "kugou_manual_quality_v2_";
 inline constexpr char kugouSearchHistory[] = "kugou_search_history";
 inline constexpr char appleMusicRecentSearchKeywords[] = "apple_music_recent_search_keywords";
 
-// "scan_folders_cache", or "scan_folders_cache_<SN>" when an SN is known.
-QString scanFoldersCacheKey(const QString &deviceSn);
-// "mobile_support.cooldown.v1.<device part>.<cooldown type>".
-QString mobileSupportCooldownKey(const QString &devicePart, const QString &cooldownType);
-// "kugou_manual_quality_v2_<account>".
-QString kugouManualQualityKey(const QString &account);
-
 } // namespace PreferenceKeys
 
 enum class PreferenceType { Text, TextList, Bool, Integer };

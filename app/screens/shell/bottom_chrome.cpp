@@ -27,15 +27,12 @@
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
-#include <QtWidgets/QAbstractScrollArea>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QGraphicsOpacityEffect>
-#include <QtWidgets/QScrollBar>
 
 #include <algorithm>
 #include <cmath>
 #include <functional>
-#include <memory>
 
 namespace {
 
@@ -45,7 +42,6 @@ constexpr int kReservedWithoutTabBar = 78;
 constexpr int kPullAreaHeight = BottomChrome::kHandleHeight + BottomChrome::kMiniPlayerHeight;
 constexpr int kVolumeBand = 58;
 constexpr int kDragSlop = 6;
-constexpr int kScrollEndDelayMs = 160;
 // Blur of the backdrop: rendered at a quarter of its size, three box passes of radius 5
 // come close to a Gaussian of sigma 20 at full size.
 constexpr double kBackdropScale = 0.25;
@@ -183,25 +179,6 @@ public:
 
 private:
     bool m_pressed = false;
-};
-
-// Watches the whole app for scroll areas that appear inside a root; kept apart from the
-// chrome's own filter so the pull area's mouse events are not seen twice.
-class ScrollAreaShowWatcher : public QObject {
-public:
-    QPointer<QWidget> root;
-    std::function<void(QAbstractScrollArea *)> onShow;
-
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Show && root && onShow)
-            if (auto *area = qobject_cast<QAbstractScrollArea *>(watched); area && root->isAncestorOf(area))
-                onShow(area);
-        return false;
-    }
 };
 
 // Paints of the widgets behind the card, seen app-wide, refresh the chrome's backdrop.
@@ -499,17 +476,6 @@ void BottomChrome::setBackdropSource(QWidget *source)
     scheduleBackdropRefresh();
 }
 
-void BottomChrome::setRootPopupRouteProvider(RootPopupRouteProvider *provider)
-{
-    if (m_popupProvider)
-        disconnect(m_popupProvider, nullptr, this, nullptr);
-    m_popupProvider = provider;
-    if (provider) {
-        m_state.rootPopupDepth = provider->popupDepth();
-        connect(provider, &RootPopupRouteProvider::changed, this, &BottomChrome::_handleRootPopupRouteStateChanged);
-    }
-}
-
 // Motion.
 
 void BottomChrome::_driveBottomChrome(bool show, bool animated)
@@ -617,19 +583,6 @@ bool BottomChrome::_shouldRevealCurrentBottomChrome() const
     case BottomBarBehavior::hideOnScroll: return !m_state.current().scrollReveal || v < 0.98;
     default: return false;
     }
-}
-
-void BottomChrome::_handleRootPopupRouteStateChanged()
-{
-    QTimer::singleShot(0, this, [this] {
-        if (m_popupProvider)
-            m_state.rootPopupDepth = m_popupProvider->popupDepth();
-        refresh();
-        const bool show = _shouldShowBottomChrome();
-        _driveBottomChrome(show, false);
-        if (show)
-            LogUtils::d(QStringLiteral("MainTabView: 根弹窗已关闭，底部栏显示状态已恢复"));
-    });
 }
 
 // Pulling the card up.
@@ -993,54 +946,6 @@ bool BottomChrome::eventFilter(QObject *watched, QEvent *event)
         return false;
     }
     return false;
-}
-
-// Scroll following: a scroll area's vertical bar becomes scroll notifications.
-
-void BottomChrome::watchScrollAreas(QWidget *root)
-{
-    if (!m_scrollWatcher) {
-        auto *watcher = new ScrollAreaShowWatcher(this);
-        watcher->onShow = [this](QAbstractScrollArea *area) { attachScrollArea(area); };
-        qApp->installEventFilter(watcher);
-        m_scrollWatcher = watcher;
-    }
-    static_cast<ScrollAreaShowWatcher *>(m_scrollWatcher)->root = root;
-    m_scrollRoot = root;
-    const auto areas = root->findChildren<QAbstractScrollArea *>();
-    for (QAbstractScrollArea *area : areas)
-        attachScrollArea(area);
-}
-
-void BottomChrome::attachScrollArea(QAbstractScrollArea *area)
-{
-    static const char *kFollowed = "_velmoraChromeFollowed";
-    if (!area || area->property(kFollowed).toBool())
-        return;
-    area->setProperty(kFollowed, true);
-    QScrollBar *bar = area->verticalScrollBar();
-    auto last = std::make_shared<int>(bar->value());
-    auto *endTimer = new QTimer(area);
-    endTimer->setSingleShot(true);
-    endTimer->setInterval(kScrollEndDelayMs);
-    QPointer<BottomChrome> self(this);
-    connect(endTimer, &QTimer::timeout, this, [self, bar] {
-        if (self)
-            self->_handleScrollNotification({.kind = ChromeScrollNotification::Kind::end, .atStart = bar->value() <= bar->minimum()});
-    });
-    connect(bar, &QScrollBar::valueChanged, this, [self, last, endTimer, bar](int value) {
-        const int delta = value - *last;
-        *last = value;
-        if (!self || delta == 0)
-            return;
-        ChromeScrollNotification user{.kind = ChromeScrollNotification::Kind::userScroll,
-                                      .direction = delta > 0 ? ChromeScrollDirection::reverse : ChromeScrollDirection::forward};
-        self->_handleScrollNotification(user);
-        ChromeScrollNotification step{.kind = ChromeScrollNotification::Kind::update, .delta = double(delta),
-                                      .outOfRange = value < bar->minimum() || value > bar->maximum()};
-        self->_handleScrollNotification(step);
-        endTimer->start();
-    });
 }
 
 // Mounted on the shell.

@@ -25,7 +25,6 @@ class DeviceSettingsProvider;
 class MusicProvider;
 class VolumeSliderSettingsProvider;
 class BottomChromeTabBar;
-class QAbstractScrollArea;
 class QGraphicsOpacityEffect;
 class QTimer;
 class RootPopupRouteProvider;
@@ -81,10 +80,6 @@ public:
     void setHomeVolumeControl(QWidget *control);
     // The widget painted blurred behind the card (the tab stack, a sibling below the chrome).
     void setBackdropSource(QWidget *source);
-    // Follows vertical scrolling of every scroll area shown inside root.
-    void watchScrollAreas(QWidget *root);
-    void attachScrollArea(QAbstractScrollArea *area);
-    void setRootPopupRouteProvider(RootPopupRouteProvider *provider);
 
     BottomChromeScope *scope() const { return m_scope; }
     BottomChromeOverlap *overlap() const { return m_overlap; }
@@ -122,7 +117,6 @@ public:
     void _revealBottomChromeFromDescendant();
     void _revealBottomChromeAfterNavigation();
     bool _shouldRevealCurrentBottomChrome() const;
-    void _handleRootPopupRouteStateChanged();
 
     // Pulling the card up.
     void _beginBottomPlayerPull();
@@ -197,8 +191,6 @@ private:
     QPointer<QWidget> m_volumeControl;
     QPointer<QWidget> m_shadowLayer;
     QPointer<QWidget> m_backdropSource;
-    QPointer<QWidget> m_scrollRoot;
-    QObject *m_scrollWatcher = nullptr;
     QPointer<RootPopupRouteProvider> m_popupProvider;
     QPointer<MainTabView> m_shell;
     QColor m_lastSurface;

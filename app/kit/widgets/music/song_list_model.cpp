@@ -184,16 +184,6 @@ bool SongListModel::sameInList(const MusicModel &a, const MusicModel &b)
         && a.isCue() == b.isCue() && songTitleOrName(a) == songTitleOrName(b) && artistOf(a) == artistOf(b);
 }
 
-bool SongListModel::hasMusicListChanges(const QList<MusicModel> &before, const QList<MusicModel> &after)
-{
-    if (before.size() != after.size())
-        return true;
-    for (qsizetype i = 0; i < before.size(); ++i)
-        if (!sameInList(before.at(i), after.at(i)))
-            return true;
-    return false;
-}
-
 bool SongListModel::applyPage(int pageIndex, const QList<MusicModel> &items, bool isLastPage)
 {
     const qsizetype offset = qsizetype(pageIndex) * kPageSize;

@@ -70,8 +70,6 @@ public:
     // Two songs look the same in a list: same playback identity, favourite state, cue flag,
     // title (or name) and artist (an empty one read as unknown).
     static bool sameInList(const MusicModel &a, const MusicModel &b);
-    // The list test of a whole list against another.
-    static bool hasMusicListChanges(const QList<MusicModel> &before, const QList<MusicModel> &after);
 
     // Model signals sent, for the checks that paging stays in place.
     int resets() const { return m_resets; }
