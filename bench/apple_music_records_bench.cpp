@@ -54,7 +54,7 @@ void BM_AppleMusicPlaylistReply200(benchmark::State &state)
     const std::string body = Json{{"data", songList(200)}, {"next", "/v1/catalog/us/playlists/pl.1/tracks?offset=200"}}.dump();
     for (auto _ : state) {
         const Json reply = Json::parse(body);
-        const QList<AppleMusicTrackItem> tracks = AppleMusicTrackItem::fromApiList(reply.at("data"));
+        const QList<AppleMusicTrack> tracks = AppleMusicTrack::fromApiList(reply.at("data"));
         benchmark::DoNotOptimize(tracks.size());
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(body.size()));

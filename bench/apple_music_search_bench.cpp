@@ -45,7 +45,7 @@ void BM_AppleMusicLibrarySearchKeystroke(benchmark::State &state)
     const QStringList keywords{QStringLiteral("b"), QStringLiteral("bl"), QStringLiteral("blu"), QStringLiteral("blue"), QStringLiteral("artist 1")};
     qsizetype k = 0;
     for (auto _ : state) {
-        const AppleMusicSearchResult result = AppleMusicSearchProvider::_searchLibrary(index, keywords[k++ % keywords.size()]);
+        const AppleMusicSearchPayload result = AppleMusicSearchProvider::_searchLibrary(index, keywords[k++ % keywords.size()]);
         benchmark::DoNotOptimize(result.bestMatch.size());
     }
 }
@@ -73,7 +73,7 @@ void BM_AppleMusicBestMatchMerge(benchmark::State &state)
         index.playlists.append(entry(QStringLiteral("p%1").arg(i), QStringLiteral("playlists"), QStringLiteral("Blue %1").arg(i), QString()));
     }
     for (auto _ : state) {
-        const AppleMusicSearchResult result = AppleMusicSearchProvider::_searchLibrary(index, QStringLiteral("blue"));
+        const AppleMusicSearchPayload result = AppleMusicSearchProvider::_searchLibrary(index, QStringLiteral("blue"));
         benchmark::DoNotOptimize(result.bestMatch.size());
     }
 }

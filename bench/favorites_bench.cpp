@@ -66,7 +66,7 @@ void BM_StateFor500Rows(benchmark::State &state)
                                  .ref = LocalSongFavoriteRef{.music = song}});
     }
     for (int i = 0; i < 100; ++i) {
-        NetEaseOpenApiCard card;
+        NetEaseCard card;
         card.id = QString::number(500 + i);
         card.title = QStringLiteral("Cloud %1").arg(i);
         rows.append(FavoriteItem{.source = FavoriteSource::netease, .resourceType = FavoriteResourceType::song,

@@ -90,13 +90,13 @@ void BM_MapHomeBundleSections(benchmark::State &state)
 {
     const Answers &a = answers();
     for (auto _ : state) {
-        QList<NetEaseOpenApiCard> all = Service::_buildQuickCards(a.blocks, QStringLiteral("https://p1.music.example/d.jpg"), QString());
+        QList<NetEaseCard> all = Service::_buildQuickCards(a.blocks, QStringLiteral("https://p1.music.example/d.jpg"), QString());
         for (const Json &record : a.playlists.at("data").at("records"))
             all.append(*Service::_mapPlaylistRecordToCard(record));
         all.append(Service::mapRecommendSongsResponse(a.songs, 12));
         for (const Json &record : a.artists)
-            all.append(NetEaseOpenApiCard{Service::_asString(record.at("id")), Service::_asString(record.at("name"))});
-        QList<NetEaseOpenApiCard> fallback = Service::_fetchDailyMixArtistFallbackCards(a.blocks);
+            all.append(NetEaseCard{Service::_asString(record.at("id")), Service::_asString(record.at("name"))});
+        QList<NetEaseCard> fallback = Service::_fetchDailyMixArtistFallbackCards(a.blocks);
         Service::_mergeArtistFallbackCards(fallback, all.mid(0, 12));
         for (const Json &record : a.toplists)
             all.append(*Service::_mapToplistRecordToCard(record));
@@ -200,7 +200,7 @@ void BM_HomeBundleAgainstFake(benchmark::State &state)
         Service service;
         QElapsedTimer timer;
         timer.start();
-        const QList<NetEaseOpenApiCard> charts = runLoop(service.getToplists()).valueOr({});
+        const QList<NetEaseCard> charts = runLoop(service.getToplists()).valueOr({});
         wallMs = double(timer.nsecsElapsed()) / 1e6;
         requests = fake.calls().size();
         if (charts.isEmpty())

@@ -173,7 +173,7 @@ struct Rig {
             device.currentSongMatch = [this](const std::optional<QString> &, const QString &title) { return title == currentSong; };
             return device;
         });
-        NetEaseOpenApiCard card;
+        NetEaseCard card;
         card.id = QStringLiteral("19723756");
         card.title = QStringLiteral("Bench chart");
         card.coverUrl = QStringLiteral("http://127.0.0.1/bench/chart/cover.jpg");

@@ -100,7 +100,7 @@ void BM_MapSongRecords(benchmark::State &state)
 {
     const Json records = songRecords(500);
     for (auto _ : state) {
-        QList<NetEaseOpenApiCard> cards;
+        QList<NetEaseCard> cards;
         for (const Json &record : records) {
             if (auto card = NetEaseMusicHomeService::_mapSongRecordToCard(record, QStringLiteral("song")))
                 cards.append(*card);

@@ -67,9 +67,9 @@ bool spinUntil(const std::function<bool()> &done, int ms = 10000)
     return true;
 }
 
-NetEaseOpenApiCard card(const QString &kind, int i, const QString &type)
+NetEaseCard card(const QString &kind, int i, const QString &type)
 {
-    NetEaseOpenApiCard c;
+    NetEaseCard c;
     c.id = QStringLiteral("%1%2").arg(kind).arg(i);
     c.title = QStringLiteral("%1 title %2").arg(kind).arg(i);
     c.subtitle = QStringLiteral("Subtitle %1").arg(i);
@@ -110,7 +110,7 @@ NetEaseHiFiTab::Modules tenModules()
         {QStringLiteral("Other"), QStringLiteral("zone_other")}};
     NetEaseHiFiTab::Modules modules;
     for (int m = 0; m < kinds.size(); ++m) {
-        NetEaseOpenApiHifiModule module;
+        NetEaseHifiModule module;
         module.title = kinds[m].first;
         module.positionCode = kinds[m].second;
         for (int i = 0; i < 50; ++i)
@@ -158,7 +158,7 @@ private:
         s.failureText = [](const S &, const QString &error) { return error; };
         s.name = [](const S &) { return QStringLiteral("Playlists"); };
         s.emptyText = [](const S &) { return QStringLiteral("None"); };
-        s.page = [](const NetEaseOpenApiCard &) -> QWidget * { return new QWidget; };
+        s.page = [](const NetEaseCard &) -> QWidget * { return new QWidget; };
         return s;
     }
 };
@@ -232,7 +232,7 @@ void BM_SearchTabSwitchFromCache(benchmark::State &state)
     QList<NetEaseSearchPage::TextItem> texts;
     for (int i = 0; i < 30; ++i) {
         songs.append({QString::number(i), QStringLiteral("Song %1").arg(i), QStringLiteral("Artist %1").arg(i), QStringLiteral("http://127.0.0.1/bench/s/%1.jpg").arg(i)});
-        const NetEaseOpenApiCard c = card(QStringLiteral("result"), i, QStringLiteral("playlist"));
+        const NetEaseCard c = card(QStringLiteral("result"), i, QStringLiteral("playlist"));
         texts.append({c.title, *c.subtitle, c.coverUrl, c});
     }
     all.songs = songs.mid(0, 5);

@@ -65,9 +65,9 @@ bool spinUntil(const std::function<bool()> &done, int ms = 10000)
     return true;
 }
 
-NetEaseOpenApiCard card(const QString &kind, int i, const QString &type)
+NetEaseCard card(const QString &kind, int i, const QString &type)
 {
-    NetEaseOpenApiCard c;
+    NetEaseCard c;
     c.id = QStringLiteral("%1%2").arg(kind).arg(i);
     c.title = QStringLiteral("%1 title %2").arg(kind).arg(i);
     c.subtitle = QStringLiteral("Subtitle %1").arg(i);

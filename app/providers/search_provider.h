@@ -6,7 +6,7 @@
 #include "applemusic/data/models/apple_music_item.h"
 #include "data/services/api_errors.h"
 #include "kugoumusic/data/models/kugou_search_result_models.h"
-#include "neteasemusic/data/models/netease_open_api_card.h"
+#include "neteasemusic/data/models/netease_card.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QString>
@@ -20,8 +20,8 @@
 
 class LibraryClient;
 class AppleMusicService;
-struct AppleMusicSearchResult;
-struct AppleMusicTrackItem;
+struct AppleMusicSearchPayload;
+struct AppleMusicTrack;
 class KugouMusicHomeService;
 class NetEaseMusicHomeService;
 class AsyncOnce;
@@ -83,11 +83,11 @@ public:
     const QList<MusicModel> &kugouSingles() const { return m_kugouSingles; }
     const QList<AlbumItem> &libraryAlbums() const { return m_libraryAlbums; }
     const QList<AppleMusicItem> &appleAlbums() const { return m_appleAlbums; }
-    const QList<NetEaseOpenApiCard> &neteaseAlbums() const { return m_neteaseAlbums; }
+    const QList<NetEaseCard> &neteaseAlbums() const { return m_neteaseAlbums; }
     const QList<KugouSearchAlbum> &kugouAlbums() const { return m_kugouAlbums; }
     const QList<ArtistItem> &libraryArtists() const { return m_libraryArtists; }
     const QList<AppleMusicItem> &appleArtists() const { return m_appleArtists; }
-    const QList<NetEaseOpenApiCard> &neteaseArtists() const { return m_neteaseArtists; }
+    const QList<NetEaseCard> &neteaseArtists() const { return m_neteaseArtists; }
     const QList<KugouSearchSinger> &kugouArtists() const { return m_kugouArtists; }
     bool isSearching() const { return m_isSearching; }
     bool isSearchingSingles() const { return m_isSearchingSingles; }
@@ -124,8 +124,8 @@ public:
     QCoro::Task<QList<KugouSearchAlbum>> _searchKugouHifiAlbums(QString query);
     QCoro::Task<QList<KugouSearchSinger>> _searchKugouHifiArtists(QString query);
     QCoro::Task<QList<MusicModel>> _searchNeteaseSongsWithLogin(QString query);
-    QCoro::Task<QList<NetEaseOpenApiCard>> _searchNeteaseAlbumsWithLogin(QString query);
-    QCoro::Task<QList<NetEaseOpenApiCard>> _searchNeteaseArtistsWithLogin(QString query);
+    QCoro::Task<QList<NetEaseCard>> _searchNeteaseAlbumsWithLogin(QString query);
+    QCoro::Task<QList<NetEaseCard>> _searchNeteaseArtistsWithLogin(QString query);
     QCoro::Task<QList<MusicModel>> _searchAppleCatalogSongs(QString query);
     QCoro::Task<QList<AppleMusicItem>> _searchAppleCatalogAlbums(QString query);
     QCoro::Task<QList<AppleMusicItem>> _searchAppleCatalogArtists(QString query);
@@ -136,9 +136,9 @@ public:
     QCoro::Task<bool> _loginToNeteaseForSearch();
     static bool _isNeteaseDeviceLoginSuccess(const std::optional<nlohmann::ordered_json> &answer);
     // The one catalogue request of a query that the album and artist lanes share.
-    QCoro::Task<AppleMusicSearchResult> _getAppleCatalogSearchFuture(QString query);
+    QCoro::Task<AppleMusicSearchPayload> _getAppleCatalogSearchFuture(QString query);
     static MusicModel _mapKugouSearchSongToMusicModel(const KugouSearchSong &song);
-    static MusicModel _mapNeteaseCardToMusicModel(const NetEaseOpenApiCard &card);
+    static MusicModel _mapNeteaseCardToMusicModel(const NetEaseCard &card);
 
     // The engine's own service clients; a lane holds its client until its request has ended.
     std::shared_ptr<KugouMusicHomeService> kugouHomeService();
@@ -208,7 +208,7 @@ private:
     template <typename T>
     QCoro::Task<> updateWhenReady(QCoro::Task<QList<T>> lane, std::shared_ptr<SearchRun> run, QList<T> SearchProvider::*list);
     QCoro::Task<bool> _ensureAppleCatalogToken();
-    QCoro::Task<AppleMusicSearchResult> _requestAppleCatalog(QString query);
+    QCoro::Task<AppleMusicSearchPayload> _requestAppleCatalog(QString query);
     QCoro::Task<> _recordSearchHistory(QString query);
     QCoro::Task<> _ensureInitialized();
 
@@ -226,11 +226,11 @@ private:
     QList<MusicModel> m_kugouSingles;
     QList<AlbumItem> m_libraryAlbums;
     QList<AppleMusicItem> m_appleAlbums;
-    QList<NetEaseOpenApiCard> m_neteaseAlbums;
+    QList<NetEaseCard> m_neteaseAlbums;
     QList<KugouSearchAlbum> m_kugouAlbums;
     QList<ArtistItem> m_libraryArtists;
     QList<AppleMusicItem> m_appleArtists;
-    QList<NetEaseOpenApiCard> m_neteaseArtists;
+    QList<NetEaseCard> m_neteaseArtists;
     QList<KugouSearchSinger> m_kugouArtists;
     bool m_isSearching = false;
     bool m_isSearchingSingles = false;

@@ -75,12 +75,12 @@ const Json *firstMember(const Json &map, const char *key, const char *other)
 
 struct AppleCatalogFlight {
     AsyncOnce done;
-    AppleMusicSearchResult result;
+    AppleMusicSearchPayload result;
 };
 
 } // namespace
 
-MusicModel mapAppleCatalogTrackToSearchMusic(const AppleMusicTrackItem &track)
+MusicModel mapAppleCatalogTrackToSearchMusic(const AppleMusicTrack &track)
 {
     const std::optional<QString> id = textOrNone(track.resolvedSongId());
     const std::optional<QString> title = textOrNone(track.title);
@@ -104,7 +104,7 @@ MusicModel mapAppleCatalogTrackToSearchMusic(const AppleMusicTrackItem &track)
     return song.build();
 }
 
-bool isAppleCatalogTrackSearchable(const AppleMusicTrackItem &track)
+bool isAppleCatalogTrackSearchable(const AppleMusicTrack &track)
 {
     if (track.resolvedSongId().trimmed().isEmpty())
         return false;
@@ -127,7 +127,7 @@ MusicModel SearchProvider::_mapKugouSearchSongToMusicModel(const KugouSearchSong
     return music.build();
 }
 
-MusicModel SearchProvider::_mapNeteaseCardToMusicModel(const NetEaseOpenApiCard &card)
+MusicModel SearchProvider::_mapNeteaseCardToMusicModel(const NetEaseCard &card)
 {
     std::optional<QString> id = textOrNone(card.extSongId);
     if (!id)
@@ -326,34 +326,34 @@ QCoro::Task<QList<MusicModel>> SearchProvider::_searchNeteaseSongsWithLogin(QStr
     if (!signedIn || !self)
         co_return QList<MusicModel>();
     const std::shared_ptr<NetEaseMusicHomeService> client = neteaseHomeService();
-    const ServiceResult<QList<NetEaseOpenApiCard>> cards = co_await client->searchSongs(query, kNeteaseLimit);
+    const ServiceResult<QList<NetEaseCard>> cards = co_await client->searchSongs(query, kNeteaseLimit);
     if (!cards) {
         LogUtils::w(QStringLiteral("SearchProvider: netease song search failed: ") + cards.failure().message);
         co_return QList<MusicModel>();
     }
     QList<MusicModel> songs;
     songs.reserve(cards.value().size());
-    for (const NetEaseOpenApiCard &card : cards.value())
+    for (const NetEaseCard &card : cards.value())
         songs.append(_mapNeteaseCardToMusicModel(card));
     co_return songs;
 }
 
-QCoro::Task<QList<NetEaseOpenApiCard>> SearchProvider::_searchNeteaseAlbumsWithLogin(QString query)
+QCoro::Task<QList<NetEaseCard>> SearchProvider::_searchNeteaseAlbumsWithLogin(QString query)
 {
     QPointer<SearchProvider> self(this);
     const bool signedIn = co_await _loginToNeteaseForSearch();
     if (!signedIn || !self)
-        co_return QList<NetEaseOpenApiCard>();
+        co_return QList<NetEaseCard>();
     const std::shared_ptr<NetEaseMusicHomeService> client = neteaseHomeService();
     co_return (co_await client->searchAlbums(query, kNeteaseLimit, 0)).valueOr({});
 }
 
-QCoro::Task<QList<NetEaseOpenApiCard>> SearchProvider::_searchNeteaseArtistsWithLogin(QString query)
+QCoro::Task<QList<NetEaseCard>> SearchProvider::_searchNeteaseArtistsWithLogin(QString query)
 {
     QPointer<SearchProvider> self(this);
     const bool signedIn = co_await _loginToNeteaseForSearch();
     if (!signedIn || !self)
-        co_return QList<NetEaseOpenApiCard>();
+        co_return QList<NetEaseCard>();
     const std::shared_ptr<NetEaseMusicHomeService> client = neteaseHomeService();
     co_return (co_await client->searchArtists(query, kNeteaseLimit)).valueOr({});
 }
@@ -383,12 +383,12 @@ QCoro::Task<QList<MusicModel>> SearchProvider::_searchAppleCatalogSongs(QString 
         const std::chrono::milliseconds limit = m_streamingLimits.appleRequest;
         if (!co_await _ensureAppleCatalogToken() || !self)
             co_return QList<MusicModel>();
-        const std::optional<QList<AppleMusicTrackItem>> tracks =
+        const std::optional<QList<AppleMusicTrack>> tracks =
             co_await searchStepWithin(client->_searchCatalogSongs(term), limit, client);
         QList<MusicModel> songs;
         if (!tracks)
             co_return songs;
-        for (const AppleMusicTrackItem &track : *tracks)
+        for (const AppleMusicTrack &track : *tracks)
             if (isAppleCatalogTrackSearchable(track))
                 songs.append(mapAppleCatalogTrackToSearchMusic(track));
         co_return songs;
@@ -397,26 +397,26 @@ QCoro::Task<QList<MusicModel>> SearchProvider::_searchAppleCatalogSongs(QString 
     }
 }
 
-QCoro::Task<AppleMusicSearchResult> SearchProvider::_requestAppleCatalog(QString query)
+QCoro::Task<AppleMusicSearchPayload> SearchProvider::_requestAppleCatalog(QString query)
 {
     QPointer<SearchProvider> self(this);
     try {
         const std::shared_ptr<AppleMusicService> client = appleMusicService();
         const std::chrono::milliseconds limit = m_streamingLimits.appleRequest;
         if (!co_await _ensureAppleCatalogToken() || !self)
-            co_return AppleMusicSearchResult();
-        std::optional<AppleMusicSearchResult> result = co_await searchStepWithin(client->_searchCatalog(query, kAppleCatalogLimit), limit, client);
-        co_return result ? std::move(*result) : AppleMusicSearchResult();
+            co_return AppleMusicSearchPayload();
+        std::optional<AppleMusicSearchPayload> result = co_await searchStepWithin(client->_searchCatalog(query, kAppleCatalogLimit), limit, client);
+        co_return result ? std::move(*result) : AppleMusicSearchPayload();
     } catch (const std::exception &) {
-        co_return AppleMusicSearchResult();
+        co_return AppleMusicSearchPayload();
     }
 }
 
-QCoro::Task<AppleMusicSearchResult> SearchProvider::_getAppleCatalogSearchFuture(QString query)
+QCoro::Task<AppleMusicSearchPayload> SearchProvider::_getAppleCatalogSearchFuture(QString query)
 {
     const QString term = query.trimmed();
     if (term.isEmpty())
-        co_return AppleMusicSearchResult();
+        co_return AppleMusicSearchPayload();
     if (m_appleCatalogSlot && m_appleCatalogSlot->query == term) {
         // The flight lives with this frame, should the engine go while this waits.
         auto flight = std::static_pointer_cast<AppleCatalogFlight>(m_appleCatalogSlot->flight);
@@ -428,7 +428,7 @@ QCoro::Task<AppleMusicSearchResult> SearchProvider::_getAppleCatalogSearchFuture
     auto mine = std::make_shared<RequestSlot>(RequestSlot{term, flight});
     m_appleCatalogSlot = mine;
     QPointer<SearchProvider> self(this);
-    AppleMusicSearchResult result = co_await _requestAppleCatalog(term);
+    AppleMusicSearchPayload result = co_await _requestAppleCatalog(term);
     flight->result = result;
     if (self && m_appleCatalogSlot == mine)
         m_appleCatalogSlot.reset();
@@ -438,12 +438,12 @@ QCoro::Task<AppleMusicSearchResult> SearchProvider::_getAppleCatalogSearchFuture
 
 QCoro::Task<QList<AppleMusicItem>> SearchProvider::_searchAppleCatalogAlbums(QString query)
 {
-    const AppleMusicSearchResult result = co_await _getAppleCatalogSearchFuture(query);
+    const AppleMusicSearchPayload result = co_await _getAppleCatalogSearchFuture(query);
     co_return result.albums;
 }
 
 QCoro::Task<QList<AppleMusicItem>> SearchProvider::_searchAppleCatalogArtists(QString query)
 {
-    const AppleMusicSearchResult result = co_await _getAppleCatalogSearchFuture(query);
+    const AppleMusicSearchPayload result = co_await _getAppleCatalogSearchFuture(query);
     co_return result.artists;
 }

@@ -80,6 +80,6 @@ QCoro::Task<ServiceResult<T>> runKugouRequestWithSingleAuthRefresh(std::function
 }
 
 // An Apple Music catalogue track as a search song: "applemusic:song:<id>" as its path.
-MusicModel mapAppleCatalogTrackToSearchMusic(const AppleMusicTrackItem &track);
+MusicModel mapAppleCatalogTrackToSearchMusic(const AppleMusicTrack &track);
 // A track with a song id that either reports no playability or is playable with play parameters.
-bool isAppleCatalogTrackSearchable(const AppleMusicTrackItem &track);
+bool isAppleCatalogTrackSearchable(const AppleMusicTrack &track);

@@ -28,9 +28,9 @@ namespace {
 
 const QString kHost = QStringLiteral("127.0.169.2");
 
-AppleMusicTrackItem track(int i, bool playable = true)
+AppleMusicTrack track(int i, bool playable = true)
 {
-    AppleMusicTrackItem t;
+    AppleMusicTrack t;
     t.id = QStringLiteral("t%1").arg(i);
     t.type = QStringLiteral("songs");
     t.title = QStringLiteral(" Song %1 ").arg(i);
@@ -44,9 +44,9 @@ AppleMusicTrackItem track(int i, bool playable = true)
     return t;
 }
 
-QList<AppleMusicTrackItem> tracks(int count)
+QList<AppleMusicTrack> tracks(int count)
 {
-    QList<AppleMusicTrackItem> list;
+    QList<AppleMusicTrack> list;
     for (int i = 0; i < count; ++i)
         list.append(track(i));
     return list;
@@ -195,10 +195,10 @@ private Q_SLOTS:
     void startRules() { VH_RUN_CORO(startRulesBody()); }
     QCoro::Task<> startRulesBody()
     {
-        QList<AppleMusicTrackItem> list = tracks(4);
+        QList<AppleMusicTrack> list = tracks(4);
         list[1].isPlayable = false;
         list[3].hasPlayParameters = false;
-        AppleMusicTrackItem noId = track(4);
+        AppleMusicTrack noId = track(4);
         noId.id = QStringLiteral("  ");
         list.append(noId);
         list.append(track(5));
@@ -206,7 +206,7 @@ private Q_SLOTS:
         VH_CO_COMPARE(valuesOf(apple().playlists.last(), "extra_song_ids"), (QStringList{"s0", "s2", "s5"}));
         VH_CO_COMPARE(valueOf(apple().playlists.last(), "extra_start_index"), QStringLiteral("1"));
 
-        QList<AppleMusicTrackItem> twice = tracks(4);
+        QList<AppleMusicTrack> twice = tracks(4);
         twice[3] = track(1);
         twice[3].id = QStringLiteral("t1-again");
         VH_CO_VERIFY(Service::isSuccess(co_await service.playPlaylistFromTracks(twice, QStringLiteral("playlist"), 3)));
@@ -221,8 +221,8 @@ private Q_SLOTS:
 
         // Nothing playable: nothing is sent.
         const qsizetype before = commands();
-        QList<AppleMusicTrackItem> none = tracks(2);
-        for (AppleMusicTrackItem &t : none)
+        QList<AppleMusicTrack> none = tracks(2);
+        for (AppleMusicTrack &t : none)
             t.isPlayable = false;
         VH_CO_VERIFY(!(co_await service.playPlaylistFromTracks(none, QStringLiteral("album"), 0)));
         VH_CO_COMPARE(commands(), before);
@@ -291,7 +291,7 @@ private Q_SLOTS:
         VH_CO_COMPARE(valueOf(play, "extra_playability_known"), QStringLiteral("false"));
 
         // A single play needs no own id, only a song id.
-        AppleMusicTrackItem idless = track(3);
+        AppleMusicTrack idless = track(3);
         idless.id.clear();
         idless.artistName = QStringLiteral(" ");
         idless.subtitle = QStringLiteral(" Sub ");
@@ -302,14 +302,14 @@ private Q_SLOTS:
 
         const qsizetype before = commands();
         VH_CO_VERIFY(!(co_await service.playSingleFromTrack(track(1, false))));
-        AppleMusicTrackItem noParams = track(2);
+        AppleMusicTrack noParams = track(2);
         noParams.hasPlayParameters = false;
         VH_CO_VERIFY(!(co_await service.addToCurrentPlaylistFromTrack(noParams)));
         VH_CO_VERIFY(!(co_await service.selectQueueSong(2, QStringLiteral("  "))));
         VH_CO_COMPARE(commands(), before);
 
         // A single enqueue always carries the default tag.
-        AppleMusicTrackItem bare = track(6);
+        AppleMusicTrack bare = track(6);
         bare.targetUrl.clear();
         VH_CO_VERIFY(Service::isSuccess(co_await service.addToCurrentPlaylistFromTrack(bare, QStringLiteral(" https://music.test/fallback "))));
         VH_CO_COMPARE(valueOf(apple().queueAdds.last(), "extra_source"), QString::fromLatin1(Service::kDefaultSource));
@@ -328,7 +328,7 @@ private Q_SLOTS:
     void wireFormsReadByAnotherParser() { VH_RUN_CORO(wireFormsReadByAnotherParserBody()); }
     QCoro::Task<> wireFormsReadByAnotherParserBody()
     {
-        QList<AppleMusicTrackItem> list = tracks(3);
+        QList<AppleMusicTrack> list = tracks(3);
         list[1].title = QStringLiteral("A&B=C ü");
         VH_CO_VERIFY(Service::isSuccess(co_await service.playPlaylistFromTracks(list, QStringLiteral("album"), 1)));
         VH_CO_VERIFY(Service::isSuccess(co_await service.addToCurrentPlaylistFromTracks(list, QString(), QString(), QStringLiteral("album"))));

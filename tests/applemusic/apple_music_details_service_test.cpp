@@ -108,7 +108,7 @@ private Q_SLOTS:
     {
         AppleMusicService service;
         // A blank term sends nothing.
-        const AppleMusicSearchResult blank = co_await service._searchCatalog(QStringLiteral("  "), 20);
+        const AppleMusicSearchPayload blank = co_await service._searchCatalog(QStringLiteral("  "), 20);
         VH_CO_VERIFY(blank.isEmpty());
         VH_CO_VERIFY((co_await service._searchCatalogSongs(QStringLiteral(" "))).isEmpty());
         VH_CO_VERIFY((co_await service._getSearchHints(QString())).isEmpty());
@@ -116,7 +116,7 @@ private Q_SLOTS:
 
         // Limit 0 asks one page of 1, with the offset key even at 0; the duplicate song counts once.
         routeSearchByTypes(1);
-        const AppleMusicSearchResult one = co_await service._searchCatalog(QStringLiteral(" blue "), 0);
+        const AppleMusicSearchPayload one = co_await service._searchCatalog(QStringLiteral(" blue "), 0);
         QList<Request> sent = m_api->requestsTo(kAppleMusicDetailsServiceSearch);
         VH_CO_COMPARE(sent.size(), 1);
         VH_CO_COMPARE(sent[0].queryValue("term"), QStringLiteral("blue"));
@@ -129,7 +129,7 @@ private Q_SLOTS:
         // Limit 50: two pages of 25; stations reach only the best match.
         m_api->requests.clear();
         routeSearchByTypes(2);
-        const AppleMusicSearchResult fifty = co_await service._searchCatalog(QStringLiteral("blue"), 50);
+        const AppleMusicSearchPayload fifty = co_await service._searchCatalog(QStringLiteral("blue"), 50);
         sent = m_api->requestsTo(kAppleMusicDetailsServiceSearch);
         VH_CO_COMPARE(sent.size(), 2);
         VH_CO_COMPARE(sent[1].queryValue("limit"), QStringLiteral("25"));
@@ -154,7 +154,7 @@ private Q_SLOTS:
             return Reply{200, fx::search({{QStringLiteral("songs"), {fx::song(QStringLiteral("c1"), QStringLiteral("C"), QStringLiteral("X"))}}})};
         };
         m_api->route(kAppleMusicDetailsServiceSearch, primaryRefused);
-        const AppleMusicSearchResult core = co_await service._searchCatalog(QStringLiteral("blue"), 30);
+        const AppleMusicSearchPayload core = co_await service._searchCatalog(QStringLiteral("blue"), 30);
         sent = m_api->requestsTo(kAppleMusicDetailsServiceSearch);
         VH_CO_COMPARE(sent.size(), 3);
         VH_CO_COMPARE(sent[1].queryValue("types"), QStringLiteral("songs,albums,artists,playlists"));
@@ -184,7 +184,7 @@ private Q_SLOTS:
         songs.insert(2, json{{"id", "  "}, {"type", "songs"}, {"attributes", {{"name", "No id"}}}});
         m_api->route(kAppleMusicDetailsServiceSearch, [songs](const Request &) { return Reply{200, fx::search({{QStringLiteral("songs"), songs}})}; });
         AppleMusicService service;
-        const QList<AppleMusicTrackItem> tracks = co_await service._searchCatalogSongs(QStringLiteral("x"));
+        const QList<AppleMusicTrack> tracks = co_await service._searchCatalogSongs(QStringLiteral("x"));
         VH_CO_COMPARE(idsOf(tracks), (QStringList{"s1", "s2", "s3", "s4", "s5", "s6", "s7", "s8", "s9", "s10"}));
         const Request sent = m_api->requestsTo(kAppleMusicDetailsServiceSearch).first();
         VH_CO_COMPARE(sent.queryValue("types"), QStringLiteral("songs"));
@@ -219,7 +219,7 @@ private Q_SLOTS:
         AppleMusicLocalConfig::setRuntimeTokens(QStringLiteral("dev-token"), QStringLiteral("1.0.4"), QStringLiteral("user-token"));
         m_api->route(QStringLiteral("/v1/catalog/cn/albums/512/tracks"), [](const Request &) { return Reply{404, "{}"}; });
         m_api->route(QStringLiteral("/v1/me/library/albums/512/tracks"), pagedList(150, QStringLiteral("l"), QStringLiteral("library-songs")));
-        const QList<AppleMusicTrackItem> library = co_await service._getAlbumTracks(QStringLiteral("512"));
+        const QList<AppleMusicTrack> library = co_await service._getAlbumTracks(QStringLiteral("512"));
         VH_CO_COMPARE(library.size(), 150);
         const QList<Request> pages = m_api->requestsTo(QStringLiteral("/v1/me/library/albums/512/tracks"));
         VH_CO_COMPARE(pages.size(), 2);
@@ -231,7 +231,7 @@ private Q_SLOTS:
         // 200 or more catalogue tracks: exactly 200 from one request, on the storefront as passed.
         m_api->requests.clear();
         m_api->route(QStringLiteral("/v1/catalog/us/playlists/pl.9/tracks"), pagedList(260, QStringLiteral("t"), QStringLiteral("songs")));
-        const QList<AppleMusicTrackItem> tracks = co_await service._getPlaylistTracks(QStringLiteral("pl.9"), QStringLiteral("us"));
+        const QList<AppleMusicTrack> tracks = co_await service._getPlaylistTracks(QStringLiteral("pl.9"), QStringLiteral("us"));
         VH_CO_COMPARE(tracks.size(), 200);
         VH_CO_COMPARE(m_api->requestsTo(QStringLiteral("/v1/catalog/us/playlists/pl.9/tracks")).size(), 1);
 

@@ -57,7 +57,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, resource);
         const json object = json::parse(resource.toStdString());
         const AppleMusicItem item = AppleMusicItem::fromApi(object);
-        const AppleMusicTrackItem track = AppleMusicTrackItem::fromApi(object);
+        const AppleMusicTrack track = AppleMusicTrack::fromApi(object);
         QTEST(item.type, "itemType");
         QTEST(track.type, "trackType");
         QTEST(item.playableSongId, "playableSongId");
@@ -82,7 +82,7 @@ private Q_SLOTS:
         QCOMPARE(item.typeLabel, QStringLiteral("单曲"));
         QCOMPARE(item.url, QStringLiteral("https://music.test/s/1"));
         QCOMPARE(item.releaseDate, QStringLiteral("1959-08-17"));
-        const AppleMusicTrackItem track = AppleMusicTrackItem::fromApi(song);
+        const AppleMusicTrack track = AppleMusicTrack::fromApi(song);
         QCOMPARE(track.artworkUrl, QStringLiteral("https://img.test/200x200bb.jpg"));
         QCOMPARE(track.artistName, QStringLiteral("Miles"));
         QCOMPARE(track.albumName, QStringLiteral("Kind of Blue"));
@@ -92,8 +92,8 @@ private Q_SLOTS:
         QCOMPARE(AppleMusicItem::fromApi(bare).title, QStringLiteral("未知标题"));
         QCOMPARE(AppleMusicItem::fromApi(bare).typeLabel, QString());
         QCOMPARE(AppleMusicItem::fromApi(bare).artworkUrl, QString());
-        QCOMPARE(AppleMusicTrackItem::fromApi(bare).title, QStringLiteral("未知曲目"));
-        QCOMPARE(AppleMusicTrackItem::fromApi(bare).subtitle, QStringLiteral("Only Album"));
+        QCOMPARE(AppleMusicTrack::fromApi(bare).title, QStringLiteral("未知曲目"));
+        QCOMPARE(AppleMusicTrack::fromApi(bare).subtitle, QStringLiteral("Only Album"));
 
         // Title and subtitle candidates in their order; a description object adds only its standard text.
         const json playlist = parse(R"({"type":"playlists","attributes":{"playlistName":"Mix","description":{"standard":""},"shortDescription":"x"}})");
@@ -148,7 +148,7 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, value);
         const json resource = {{"type", "songs"}, {"attributes", {{"durationInMillis", json::parse(value.toStdString())}}}};
-        const AppleMusicTrackItem track = AppleMusicTrackItem::fromApi(resource);
+        const AppleMusicTrack track = AppleMusicTrack::fromApi(resource);
         QTEST(track.durationMs, "ms");
         QTEST(track.durationText, "text");
     }
@@ -160,7 +160,7 @@ private Q_SLOTS:
         QCOMPARE(items.size(), 2);
         QCOMPARE(items.at(0).id, QStringLiteral("a"));
         QCOMPARE(items.at(1).id, QStringLiteral("b"));
-        const QList<AppleMusicTrackItem> tracks = AppleMusicTrackItem::fromApiList(list);
+        const QList<AppleMusicTrack> tracks = AppleMusicTrack::fromApiList(list);
         QCOMPARE(tracks.size(), 2);
         QCOMPARE(tracks.at(1).type, QStringLiteral("albums"));
         QVERIFY(AppleMusicItem::fromApiList(parse(R"({"data":[]})")).isEmpty());
@@ -181,8 +181,8 @@ private Q_SLOTS:
         QCOMPARE(retyped.subtitle, QStringLiteral("A"));
         QVERIFY(!retyped.isPlayable);
 
-        const AppleMusicTrackItem track = AppleMusicTrackItem::fromApi(parse(R"({"id":"t","type":"songs","attributes":{"durationInMillis":185000}})"));
-        const AppleMusicTrackItem renamed = track.copyWith({.title = QStringLiteral("X"), .playableSongId = QStringLiteral("c1")});
+        const AppleMusicTrack track = AppleMusicTrack::fromApi(parse(R"({"id":"t","type":"songs","attributes":{"durationInMillis":185000}})"));
+        const AppleMusicTrack renamed = track.copyWith({.title = QStringLiteral("X"), .playableSongId = QStringLiteral("c1")});
         QCOMPARE(renamed.durationText, QStringLiteral("3:05"));
         QCOMPARE(renamed.resolvedSongId(), QStringLiteral("c1"));
         QCOMPARE(renamed.copyWith({}).title, QStringLiteral("X"));

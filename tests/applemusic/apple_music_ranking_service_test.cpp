@@ -104,9 +104,9 @@ QByteArray groups(const QList<json> &list)
     return fx::dump(json{{"results", {{"playlists", all}}}});
 }
 
-AppleMusicTrackItem track(const QString &id, const QString &title)
+AppleMusicTrack track(const QString &id, const QString &title)
 {
-    AppleMusicTrackItem t;
+    AppleMusicTrack t;
     t.id = id;
     t.title = title;
     t.playabilityKnown = true;
@@ -116,7 +116,7 @@ AppleMusicTrackItem track(const QString &id, const QString &title)
     return t;
 }
 
-QList<AppleMusicTrackItem> twoTracks() { return {track("j1", "One"), track("j2", "Two")}; }
+QList<AppleMusicTrack> twoTracks() { return {track("j1", "One"), track("j2", "Two")}; }
 
 } // namespace
 
@@ -313,8 +313,8 @@ private Q_SLOTS:
         arrangeEquivalents(withNext);
         AppleMusicService service;
         // The Japanese chart read from "jp": no metadata lookup, playback ids from "cn".
-        const QList<AppleMusicTrackItem> tracks = twoTracks();
-        const QList<AppleMusicTrackItem> shown = co_await service._localizeWeeklyTop100Tracks(QString::fromLatin1(kWeekly[4][2]), QStringLiteral(" JP"), tracks);
+        const QList<AppleMusicTrack> tracks = twoTracks();
+        const QList<AppleMusicTrack> shown = co_await service._localizeWeeklyTop100Tracks(QString::fromLatin1(kWeekly[4][2]), QStringLiteral(" JP"), tracks);
         VH_CO_COMPARE(m_api->requests.size(), 1);
         VH_CO_COMPARE(m_api->requests.first().path, QStringLiteral("/v1/catalog/cn/songs"));
         VH_CO_COMPARE(m_api->requests.first().queryValue("filter[equivalents]"), QStringLiteral("j1,j2"));
@@ -326,7 +326,7 @@ private Q_SLOTS:
 
         // Any other playlist's tracks come back unchanged, with no request.
         m_api->requests.clear();
-        const QList<AppleMusicTrackItem> other = co_await service._localizeWeeklyTop100Tracks(QStringLiteral("pl.other"), QStringLiteral("jp"), tracks);
+        const QList<AppleMusicTrack> other = co_await service._localizeWeeklyTop100Tracks(QStringLiteral("pl.other"), QStringLiteral("jp"), tracks);
         VH_CO_COMPARE(other, tracks);
         VH_CO_VERIFY(m_api->requests.isEmpty());
     }
@@ -343,14 +343,14 @@ private Q_SLOTS:
             QVERIFY2(!AppleMusicService::_parseEquivalentTrackMetadata(reply, {QString::fromLatin1(lowering)}).complete, lowering);
 
         // Merging: texts from the metadata songs, ids from the playable ones.
-        AppleMusicTrackItem meta = track("x", "Meta title");
+        AppleMusicTrack meta = track("x", "Meta title");
         meta.artistName = QStringLiteral("Meta artist");
         meta.subtitle = QStringLiteral(" ");
-        AppleMusicTrackItem playable = track("cnx", "ignored");
+        AppleMusicTrack playable = track("cnx", "ignored");
         playable.targetUrl = QStringLiteral("https://music.example/cn/song/cnx");
-        AppleMusicTrackItem own = track("x", "Own");
+        AppleMusicTrack own = track("x", "Own");
         own.subtitle = QStringLiteral("Own sub");
-        const QList<AppleMusicTrackItem> merged =
+        const QList<AppleMusicTrack> merged =
             Catalog::mergeRegionalTrackData({{QStringLiteral("x"), meta}}, {own, track("y", "Y")}, true, {{QStringLiteral("x"), playable}});
         QCOMPARE(merged[0].title, QStringLiteral("Meta title"));
         QCOMPARE(merged[0].subtitle, QStringLiteral("Own sub"));
@@ -358,7 +358,7 @@ private Q_SLOTS:
         QCOMPARE(merged[0].playableSongId, QStringLiteral("cnx"));
         QCOMPARE(merged[0].targetUrl, playable.targetUrl);
         QVERIFY(!merged[1].isPlayable && merged[1].playabilityKnown && !merged[1].hasPlayParameters);
-        QCOMPARE(Catalog::mergeRegionalTrackData({}, {own}, false, {}), QList<AppleMusicTrackItem>{own});
+        QCOMPARE(Catalog::mergeRegionalTrackData({}, {own}, false, {}), QList<AppleMusicTrack>{own});
     }
 };
 VH_TEST_CLASS(AppleMusicRankingServiceTest)

@@ -477,10 +477,10 @@ private Q_SLOTS:
         co_await QCoro::sleepFor(std::chrono::milliseconds(50));
         VH_CO_VERIFY(m_api->requestsTo(QStringLiteral("/v1/me/library/songs")).isEmpty());
 
-        const QList<AppleMusicTrackItem> distinct = AppleMusicLibrarySongsPage::_distinctTracksById(
-            AppleMusicTrackItem::fromApiList(nlohmann::ordered_json::array({fx::librarySong(QStringLiteral("a"), QStringLiteral("A"), QStringLiteral("x")),
-                                                                            fx::librarySong(QStringLiteral(" a "), QStringLiteral("A2"), QStringLiteral("x")),
-                                                                            fx::librarySong(QStringLiteral(" "), QStringLiteral("B"), QStringLiteral("x"))})));
+        const QList<AppleMusicTrack> distinct = AppleMusicLibrarySongsPage::_distinctTracksById(
+            AppleMusicTrack::fromApiList(nlohmann::ordered_json::array({fx::librarySong(QStringLiteral("a"), QStringLiteral("A"), QStringLiteral("x")),
+                                                                        fx::librarySong(QStringLiteral(" a "), QStringLiteral("A2"), QStringLiteral("x")),
+                                                                        fx::librarySong(QStringLiteral(" "), QStringLiteral("B"), QStringLiteral("x"))})));
         VH_CO_COMPARE(distinct.size(), 1);
     }
 

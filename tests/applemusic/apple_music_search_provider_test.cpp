@@ -307,7 +307,7 @@ private Q_SLOTS:
         co_await p->initialize();
         co_await p->submitSearch(QStringLiteral("x"));
         VH_CO_VERIFY(p->errorMessage().value_or(QString()).startsWith(QStringLiteral("搜索失败: ")));
-        VH_CO_VERIFY(p->catalogResult() == AppleMusicSearchResult::empty());
+        VH_CO_VERIFY(p->catalogResult() == AppleMusicSearchPayload::empty());
         fx::LibraryFixture::install(*m_api, m_library);
         co_await p->retry();
         VH_CO_VERIFY(!p->errorMessage());
@@ -341,7 +341,7 @@ private Q_SLOTS:
                         item(QString(), QStringLiteral("library-albums"), QStringLiteral("Blue"), QStringLiteral("B"))};
         index.artists = {item(QStringLiteral("r1"), QStringLiteral("library-artists"), QStringLiteral("BLUEY"))};
         index.playlists = {item(QStringLiteral("p1"), QStringLiteral("library-playlists"), QStringLiteral("Red"))};
-        const AppleMusicSearchResult result = AppleMusicSearchProvider::_searchLibrary(index, QStringLiteral("blue"));
+        const AppleMusicSearchPayload result = AppleMusicSearchProvider::_searchLibrary(index, QStringLiteral("blue"));
         QCOMPARE(titlesOf(result.bestMatch),
                  (QStringList{QStringLiteral("Nothing"), QStringLiteral("Blue x"), QStringLiteral("BLUEY"), QStringLiteral("Blue"), QStringLiteral("Blue")}));
         QCOMPARE(result.albums.size(), 3);
@@ -350,7 +350,7 @@ private Q_SLOTS:
         QCOMPARE(AppleMusicSearchProvider::_buildLibraryHintsFrom(index, QStringLiteral("BLUE")),
                  (QStringList{QStringLiteral("Blue x"), QStringLiteral("Blue album"), QStringLiteral("Blue"), QStringLiteral("BLUEY")}));
 
-        AppleMusicTrackItem track;
+        AppleMusicTrack track;
         track.id = QStringLiteral("t");
         track.title = QStringLiteral("T");
         track.artistName = QStringLiteral("  ");

@@ -192,8 +192,8 @@ private Q_SLOTS:
         QCOMPARE(longPreview.size(), 243);
         QVERIFY(longPreview.endsWith(QLatin1String("...")) && !longPreview.contains(u'\n'));
 
-        QVERIFY(AppleMusicSearchResult::empty().isEmpty());
-        QCOMPARE(&AppleMusicSearchResult::empty(), &AppleMusicSearchResult::empty());
+        QVERIFY(AppleMusicSearchPayload::empty().isEmpty());
+        QCOMPARE(&AppleMusicSearchPayload::empty(), &AppleMusicSearchPayload::empty());
         AppleMusicService::_favoriteArtworkRemember(QStringLiteral("cn|id:a"), QStringLiteral("u"));
         QCOMPARE(AppleMusicService::_favoriteArtworkCached(QStringLiteral("cn|id:a")), QStringLiteral("u"));
         AppleMusicService::_favoriteArtworkCacheClear();

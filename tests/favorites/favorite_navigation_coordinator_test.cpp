@@ -63,7 +63,7 @@ private Q_SLOTS:
         };
         AppleMusicItem apple;
         apple.id = QStringLiteral("l.1");
-        NetEaseOpenApiCard card;
+        NetEaseCard card;
         card.id = QStringLiteral("9");
         const LocalCollectionFavoriteRef local{.id = QStringLiteral("7"), .lookupName = QStringLiteral("Blue"), .artist = QStringLiteral("Ann"),
                                                .coverUrl = QStringLiteral("c"), .songCount = 4, .coverUrls = {QStringLiteral("u")}};

@@ -240,13 +240,13 @@ private Q_SLOTS:
 
     void stableKeys()
     {
-        NetEaseOpenApiCard blank;
+        NetEaseCard blank;
         blank.id = QStringLiteral(" card-9 ");
         blank.extSongId = QStringLiteral("   ");
-        NetEaseOpenApiCard padded;
+        NetEaseCard padded;
         padded.id = QStringLiteral("card-1");
         padded.extSongId = QStringLiteral(" 77 ");
-        NetEaseOpenApiCard numbered;
+        NetEaseCard numbered;
         numbered.extSongId = QStringLiteral("123");
         const FavoriteItem netease = songItem(FavoriteSource::netease, NetEaseCardFavoriteRef{numbered});
         const FavoriteItem kugou = songItem(FavoriteSource::kugou, KugouSongFavoriteRef{.songId = QStringLiteral("123")});

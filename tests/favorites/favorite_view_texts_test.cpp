@@ -291,7 +291,7 @@ private Q_SLOTS:
         QCOMPARE(music->artist().value_or(QString()), QStringLiteral("Singer"));
         QCOMPARE(music->isFavorite().value_or(0), 1);
 
-        NetEaseOpenApiCard card;
+        NetEaseCard card;
         card.id = QStringLiteral("card");
         card.title = QStringLiteral("N");
         card.subtitle = QStringLiteral(" Sub ");
@@ -304,7 +304,7 @@ private Q_SLOTS:
         QCOMPARE(music->artist().value_or(QString()), QStringLiteral("Sub"));
         QCOMPARE(music->sourceCategory(), QStringLiteral("cat"));
 
-        AppleMusicTrackItem track;
+        AppleMusicTrack track;
         track.id = QStringLiteral("t1");
         track.title = QStringLiteral("A");
         track.subtitle = QStringLiteral(" Artist ");

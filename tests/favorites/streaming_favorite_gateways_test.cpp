@@ -33,11 +33,11 @@ FavoriteSectionDefinition section(const QString &id)
     return {id, QString(), FavoriteSource::netease, FavoriteResourceType::song, FavoriteMembershipRole::saved};
 }
 
-QList<NetEaseOpenApiCard> cards(int n)
+QList<NetEaseCard> cards(int n)
 {
-    QList<NetEaseOpenApiCard> out;
+    QList<NetEaseCard> out;
     for (int i = 0; i < n; ++i) {
-        NetEaseOpenApiCard card;
+        NetEaseCard card;
         card.id = QString::number(i);
         card.title = QStringLiteral("card %1").arg(i);
         card.subtitle = QStringLiteral("sub");
@@ -66,12 +66,12 @@ struct NetEaseFake final : NetEaseFavoriteService {
         co_return given;
     }
     bool takeDeviceLoginToken(const std::optional<Json> &) override { return token; }
-    QCoro::Task<ServiceResult<QList<NetEaseOpenApiCard>>> give(QString what, int limit, int offset)
+    QCoro::Task<ServiceResult<QList<NetEaseCard>>> give(QString what, int limit, int offset)
     {
         asked.append(QStringLiteral("%1 %2 %3").arg(what).arg(limit).arg(offset));
         co_return cards(cardsGiven);
     }
-    using Cards = ServiceResult<QList<NetEaseOpenApiCard>>;
+    using Cards = ServiceResult<QList<NetEaseCard>>;
     QCoro::Task<Cards> createdPlaylists(int l, int o) override { return give(QStringLiteral("created"), l, o); }
     QCoro::Task<Cards> likedSongs(int l, int o) override { return give(QStringLiteral("liked"), l, o); }
     QCoro::Task<Cards> collectedPlaylists(int l, int o) override { return give(QStringLiteral("playlists"), l, o); }
@@ -83,13 +83,13 @@ struct AppleFake final : AppleFavoriteService {
     AppleMusicDeviceLoginStatus status = AppleMusicDeviceLoginStatus::loggedIn;
     std::chrono::milliseconds askedTimeout{0};
     QList<AppleMusicItem> items;
-    QList<AppleMusicTrackItem> tracks;
+    QList<AppleMusicTrack> tracks;
     QCoro::Task<AppleMusicDeviceLoginStatus> deviceLoginStatus(std::chrono::milliseconds timeout) override
     {
         askedTimeout = timeout;
         co_return status;
     }
-    QCoro::Task<QList<AppleMusicTrackItem>> librarySongs(int, int) override { co_return QList<AppleMusicTrackItem>(tracks); }
+    QCoro::Task<QList<AppleMusicTrack>> librarySongs(int, int) override { co_return QList<AppleMusicTrack>(tracks); }
     QCoro::Task<QList<AppleMusicItem>> libraryPlaylists(int, int) override { co_return QList<AppleMusicItem>(items); }
     QCoro::Task<QList<AppleMusicItem>> recentlyAdded(int, int) override { co_return QList<AppleMusicItem>(items); }
     QCoro::Task<QList<AppleMusicItem>> libraryAlbums(int, int) override { co_return QList<AppleMusicItem>(items); }
@@ -275,7 +275,7 @@ class StreamingFavoriteGatewaysTest : public QObject {
                 VH_CO_VERIFY(!recent.nextCursor);
         }
 
-        AppleMusicTrackItem playable, blocked, unknownTrack;
+        AppleMusicTrack playable, blocked, unknownTrack;
         playable.id = QStringLiteral("i.1");
         playable.playabilityKnown = true;
         playable.hasPlayParameters = true;

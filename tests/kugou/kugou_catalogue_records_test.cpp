@@ -72,7 +72,7 @@ Fields fieldsOf(const KugouPlaylistSong &r)
             {"albumName", r.albumName}, {"coverUrl", r.coverUrl}, {"singerId", r.singerId},      {"duration", n(r.duration)},
             {"songExtraId", r.songExtraId}};
 }
-Fields fieldsOf(const KugouSingerInfo &r)
+Fields fieldsOf(const KugouSingerProfile &r)
 {
     return {{"singerName", r.singerName}, {"avatarUrl", r.avatarUrl}, {"intro", r.intro}, {"songCount", n(r.songCount)}};
 }
@@ -243,7 +243,7 @@ private Q_SLOTS:
         VH_CO_VERIFY2(diff.isEmpty(), qPrintable(diff));
 
         // The profile is one object a reply: every variant through the reader.
-        QList<KugouSingerInfo> singers;
+        QList<KugouSingerProfile> singers;
         for (const Json &e : list("singerInfo"))
             singers.append(_parseSingerInfo(e));
         diff = differences("singerInfo", singers);
@@ -340,7 +340,7 @@ private Q_SLOTS:
             R"({"album": {"album_name": "Inner", "quality_label": "hires", "singers": [{"singer_name": " ", "singer_id": "3"}]},
                 "album_name": "Outer", "singer_name_bak": "Bak",
                 "songs": [{"song_name": "Lossless", "quality_label": "flac"}, {"song_name": "Plain"}, {"song_name": "Dsd", "highest_quality": "dsd"}, {}]})"));
-        const KugouAlbumDetailPayload detail = _parseAlbumDetail(album, _albumSongMaps(album));
+        const KugouAlbumDetail detail = _parseAlbumDetail(album, _albumSongMaps(album));
         QCOMPARE(detail.albumName, QStringLiteral("Outer"));
         QCOMPARE(detail.singerName, QStringLiteral("Bak"));
         QCOMPARE(detail.singerId, QStringLiteral("3"));

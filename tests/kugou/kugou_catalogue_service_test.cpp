@@ -233,7 +233,7 @@ private Q_SLOTS:
         // Empty, failed, with songs: the third reply.
         m_fake.answerSequence(albumPath, {empty, refused("x"), KugouOpenApiFake::success(Json::parse(
                                                                    R"({"album": {"album_name": "Inner"}, "album_name": "Top", "list": {"songs": [{"song_name": "S"}]}})"))});
-        Result<KugouAlbumDetailPayload> r = co_await resultOf(service.fetchAlbumDetail(QStringLiteral(" 77 "), 1));
+        Result<KugouAlbumDetail> r = co_await resultOf(service.fetchAlbumDetail(QStringLiteral(" 77 "), 1));
         VH_CO_VERIFY(r.value);
         VH_CO_COMPARE(r.value->albumName, QStringLiteral("Top"));
         VH_CO_COMPARE(r.value->songs.size(), 1);
@@ -299,7 +299,7 @@ private Q_SLOTS:
         KugouMusicHomeService service;
         const QString infoPath = path(KugouOpenApiPaths::singerInfos);
         m_fake.answerSequence(infoPath, {refused("x"), KugouOpenApiFake::success(Json::parse(R"({"singer_infos": {"7": {"name": "Seven"}}})"))});
-        const KugouSingerInfo info = co_await service._fetchSingerInfo(QStringLiteral("7"));
+        const KugouSingerProfile info = co_await service._fetchSingerInfo(QStringLiteral("7"));
         VH_CO_COMPARE(info.singerName, QStringLiteral("Seven"));
         VH_CO_COMPARE(tails(m_fake.payloadsFor(infoPath)),
                       QList<Json>({Json::parse(R"({"singer_ids": ["7"]})"), Json::parse(R"({"singerIds": ["7"]})")}));
@@ -317,7 +317,7 @@ private Q_SLOTS:
         (void)co_await resultOf(service.fetchSingerAlbums(1, QStringLiteral("7"), 12, 3));
         VH_CO_COMPARE(tails(m_fake.payloadsFor(albumsPath)).first(), Json::parse(R"({"singer_id": "7", "page": 1, "size": 12, "sort": 3})"));
 
-        Result<KugouSingerInfo> blank = co_await resultOf(service.fetchSingerInfo(QStringLiteral(" ")));
+        Result<KugouSingerProfile> blank = co_await resultOf(service.fetchSingerInfo(QStringLiteral(" ")));
         VH_CO_COMPARE(blank.error, QStringLiteral("歌手信息错误"));
     }
 

@@ -121,7 +121,7 @@ private Q_SLOTS:
                           R"("singers": [{"singer_name": "Miles Davis", "singer_id": "51"}], "quality_label": "hires"}, )"
                           R"("songs": [{"song_id": "s1", "song_name": "So What", "duration": 545}, {"song_id": "s2", "song_name": "Blue in Green"}]})")));
         KugouMusicHomeService service;
-        const KugouAlbumDetailPayload album = co_await service._fetchAlbumDetail(QStringLiteral("kob"), 1);
+        const KugouAlbumDetail album = co_await service._fetchAlbumDetail(QStringLiteral("kob"), 1);
         VH_CO_COMPARE(album.coverUrl, QStringLiteral("https://img.test/kob.jpg"));
         QList<KugouDeviceTrack> tracks;
         for (const KugouAlbumSong &song : album.songs)

@@ -9,7 +9,7 @@
 
 using json = nlohmann::ordered_json;
 using Service = NetEaseMusicHomeService;
-using Cards = QList<NetEaseOpenApiCard>;
+using Cards = QList<NetEaseCard>;
 
 namespace {
 
@@ -125,15 +125,15 @@ private Q_SLOTS:
     QCoro::Task<> summaryBody()
     {
         Service service;
-        NetEaseMineSummary summary = vhtest::valueOf(co_await service.getMineSummary());
-        VH_CO_COMPARE(summary, (NetEaseMineSummary{128, 42, 2, 1, 2, 1}));
+        NetEaseMineSummaryPayload summary = vhtest::valueOf(co_await service.getMineSummary());
+        VH_CO_COMPARE(summary, (NetEaseMineSummaryPayload{128, 42, 2, 1, 2, 1}));
         VH_CO_COMPARE(rig.fake->calls(kNeteaseAccountCreated).first().biz(), json::parse(R"({"limit":200,"offset":0})"));
         VH_CO_COMPARE(rig.fake->calls(kArtists).first().biz(), json::parse(R"({"limit":500,"offset":0})"));
 
         rig.fake->setFailure(kNeteaseAccountCreated);
         rig.fake->setAnswer(kNeteaseAccountStar, json::parse(R"({"code":200,"data":{"trackCount":"x","songList":[{},{}],"tracks":[{}]}})"));
         summary = vhtest::valueOf(co_await service.getMineSummary());
-        VH_CO_COMPARE(summary, (NetEaseMineSummary{3, 42, 0, 1, 2, 1}));
+        VH_CO_COMPARE(summary, (NetEaseMineSummaryPayload{3, 42, 0, 1, 2, 1}));
 
         rig.fake->setFailure(kNeteaseAccountStar);
         VH_CO_COMPARE(co_await vhtest::failureOf(service.getMineSummary()), QStringLiteral("service unavailable"));
@@ -162,7 +162,7 @@ private Q_SLOTS:
     QCoro::Task<> recentCounterBody(int expected)
     {
         Service service;
-        const NetEaseMineSummary summary = vhtest::valueOf(co_await service.getMineSummary());
+        const NetEaseMineSummaryPayload summary = vhtest::valueOf(co_await service.getMineSummary());
         VH_CO_COMPARE(summary.recentPlayCount, expected);
     }
 

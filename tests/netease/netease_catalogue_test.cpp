@@ -8,7 +8,7 @@
 using json = nlohmann::ordered_json;
 using Service = NetEaseMusicHomeService;
 using Call = vhtest::NetEaseOpenApiFake::Call;
-using Cards = QList<NetEaseOpenApiCard>;
+using Cards = QList<NetEaseCard>;
 
 namespace {
 
@@ -364,7 +364,7 @@ private Q_SLOTS:
     void artistMerge()
     {
         const auto artist = [](const char *id, const char *title, const char *cover) {
-            NetEaseOpenApiCard card;
+            NetEaseCard card;
             card.id = QString::fromLatin1(id);
             card.title = QString::fromLatin1(title);
             card.coverUrl = QString::fromLatin1(cover);

@@ -7,7 +7,7 @@
 #include <QtTest/QtTest>
 
 using Service = NetEaseMusicHomeService;
-using Cards = QList<NetEaseOpenApiCard>;
+using Cards = QList<NetEaseCard>;
 
 namespace {
 
@@ -44,14 +44,14 @@ private Q_SLOTS:
         Service service;
         const Cards charts = vhtest::valueOf(co_await service.getToplists());
         VH_CO_VERIFY(charts.size() > 1);
-        for (const NetEaseOpenApiCard &chart : charts.mid(0, 2)) {
+        for (const NetEaseCard &chart : charts.mid(0, 2)) {
             const NetEasePlaylistDetail detail = vhtest::valueOf(co_await service.getPlaylistDetail(chart.id, chart.title, QString(), QString()));
             VH_CO_COMPARE(detail.title, chart.title);
             VH_CO_VERIFY(!detail.songs.isEmpty());
         }
         const NetEasePlaylistDetail liked = vhtest::valueOf(co_await service.getPlaylistDetail(QStringLiteral("pl_star_3001"), QString(), QString(), QString()));
         VH_CO_COMPARE(liked.title, QStringLiteral("Liked Music"));
-        const NetEaseMineSummary summary = vhtest::valueOf(co_await service.getMineSummary());
+        const NetEaseMineSummaryPayload summary = vhtest::valueOf(co_await service.getMineSummary());
         VH_CO_COMPARE(summary.likedSongCount, int(liked.songs.size()));
         const Cards recent = vhtest::valueOf(co_await service.getMineRecentPlaySongs());
         VH_CO_COMPARE(summary.recentPlayCount, int(recent.size()));

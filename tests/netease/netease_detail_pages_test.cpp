@@ -63,9 +63,9 @@ Json page(int offset, int count, std::optional<bool> more, std::optional<int> to
     return Json{{"code", 200}, {"data", data}};
 }
 
-NetEaseOpenApiCard playlistCard(const QString &id)
+NetEaseCard playlistCard(const QString &id)
 {
-    NetEaseOpenApiCard card;
+    NetEaseCard card;
     card.id = id;
     card.title = QStringLiteral("Night Drive");
     card.subtitle = QStringLiteral("Mira");
@@ -207,7 +207,7 @@ private Q_SLOTS:
             order.append(s.id);
         QCOMPARE(order, (QStringList{"3", "4", "5", "6", "7", "8", "9", "10", "1", "2"}));
         // A row whose key was made from its name is shown but never sent.
-        const QList<NetEaseOpenApiCard> cards = NetEaseDetailRules::playableCards({song("1"), song("song_ab12", false), song("3")});
+        const QList<NetEaseCard> cards = NetEaseDetailRules::playableCards({song("1"), song("song_ab12", false), song("3")});
         QCOMPARE(cards.size(), 2);
         QCOMPARE(cards[1].extSongId, std::optional<QString>(QStringLiteral("3")));
         QCOMPARE(NetEaseDetailRules::newRows({song("1"), song("2")}, {song("2"), song(""), song("3"), song("3")}).size(), 1);
@@ -556,7 +556,7 @@ private Q_SLOTS:
         rig.fake->setAnswer(QStringLiteral("/openapi/music/basic/search/song/by/album/artist/get/v2"), Json{{"code", 200}, {"data", {{"records", albums}}}});
         rig.fake->setAnswer(QStringLiteral("/openapi/music/basic/search/album/get/v2"),
                             Json{{"code", 200}, {"data", {{"records", Json::array({Json{{"id", "999"}, {"name", "Later"}}})}}}});
-        NetEaseOpenApiCard card;
+        NetEaseCard card;
         card.id = QStringLiteral("4471");
         card.title = QStringLiteral("Mira Solen");
         card.resourceType = QStringLiteral("artist");
@@ -578,7 +578,7 @@ private Q_SLOTS:
         QCOMPARE(rig.fake->calls(QStringLiteral("/openapi/music/basic/search/album/get/v2")).last().biz().value("offset", -1), 30);
         QTRY_COMPARE(page->albumCells(), 31);
         // A name as id goes to the player as the source id.
-        NetEaseOpenApiCard named = card;
+        NetEaseCard named = card;
         named.id = QStringLiteral("Mira Solen");
         auto *byName = show(new NetEaseArtistDetailPage(named));
         QCOMPARE(byName->sourceId(), QStringLiteral("Mira Solen"));
@@ -592,7 +592,7 @@ private Q_SLOTS:
         rig.sim->bridges().netease.serviceVersion = QStringLiteral("1.0.6");
         rig.fake->setFailure(kDetailPath);
         rig.fake->setFixture(QStringLiteral("/openapi/music/basic/search/song/get/v3"), QStringLiteral("search_songs.json"));
-        NetEaseOpenApiCard card = playlistCard(QStringLiteral("chart-1"));
+        NetEaseCard card = playlistCard(QStringLiteral("chart-1"));
         card.resourceType = QStringLiteral("toplist");
         auto *page = show(new NetEaseToplistDetailPage(card));
         QCOMPARE(page->shownState(), QStringLiteral("loading"));
@@ -616,7 +616,7 @@ private Q_SLOTS:
     // odd case shows no collect or more button and plays as the daily list with the card's id.
     void albumPagingAndDailyMode()
     {
-        NetEaseOpenApiCard daily;
+        NetEaseCard daily;
         daily.id = QStringLiteral("daily-7");
         daily.title = QStringLiteral(" ");
         daily.resourceType = QStringLiteral("  Daily_Song_REC ");
@@ -629,7 +629,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), vhtest::waitBudget(8000));
         QCOMPARE(page->titleLabel()->text(), S::of(page).neteaseQuickDailyRecommend());
         QVERIFY(!page->hasMore());
-        NetEaseOpenApiCard album;
+        NetEaseCard album;
         album.title = QStringLiteral("Coastlines");
         album.artist = QStringLiteral("Mira Solen");
         album.resourceType = QStringLiteral("album");

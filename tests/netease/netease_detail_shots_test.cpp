@@ -46,9 +46,9 @@ bool save(QWidget *widget, const QString &name)
     return colours.size() > 2 && vhtest::saveShot(image, QDir(shotDir()).filePath(name + QStringLiteral(".png")));
 }
 
-NetEaseOpenApiCard card(const QString &id, const QString &title, const QString &kind, const QString &coverHost)
+NetEaseCard card(const QString &id, const QString &title, const QString &kind, const QString &coverHost)
 {
-    NetEaseOpenApiCard c;
+    NetEaseCard c;
     c.id = id;
     c.title = title;
     c.subtitle = QStringLiteral("Night Owl");
@@ -179,7 +179,7 @@ private Q_SLOTS:
             QVERIFY(save(&w.host, tag + QStringLiteral("_chart")));
         }
         {
-            NetEaseOpenApiCard daily = card(QStringLiteral("quick_daily_fixed"), QString(), QStringLiteral("daily_song_rec"), rig.fake->baseUrl());
+            NetEaseCard daily = card(QStringLiteral("quick_daily_fixed"), QString(), QStringLiteral("daily_song_rec"), rig.fake->baseUrl());
             daily.subtitle.reset();
             Window w(AppTheme(theme), rtl);
             auto *page = w.open(new NetEaseAlbumDetailPage(daily, true));
@@ -188,7 +188,7 @@ private Q_SLOTS:
             QVERIFY(save(&w.host, tag + QStringLiteral("_daily")));
         }
         {
-            NetEaseOpenApiCard artist = card(QStringLiteral("4471"), QStringLiteral("Mira Solen"), QStringLiteral("artist"), rig.fake->baseUrl());
+            NetEaseCard artist = card(QStringLiteral("4471"), QStringLiteral("Mira Solen"), QStringLiteral("artist"), rig.fake->baseUrl());
             Window w(AppTheme(theme), rtl);
             auto *page = w.open(new NetEaseArtistDetailPage(artist));
             QTRY_VERIFY_WITH_TIMEOUT(page->detail().has_value(), vhtest::waitBudget(6000));

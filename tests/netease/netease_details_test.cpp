@@ -10,7 +10,7 @@
 using json = nlohmann::ordered_json;
 using Service = NetEaseMusicHomeService;
 using Call = vhtest::NetEaseOpenApiFake::Call;
-using Cards = QList<NetEaseOpenApiCard>;
+using Cards = QList<NetEaseCard>;
 
 namespace {
 

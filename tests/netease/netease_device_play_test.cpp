@@ -34,11 +34,11 @@ json field(const Pairs &form, const char *key) { return json::parse(valueOf(form
 
 QString songId(int n) { return QStringLiteral("%1").arg(n, 24, 10, QLatin1Char('a')); }
 
-QList<NetEaseOpenApiCard> cards(int count)
+QList<NetEaseCard> cards(int count)
 {
-    QList<NetEaseOpenApiCard> out;
+    QList<NetEaseCard> out;
     for (int n = 1; n <= count; ++n) {
-        NetEaseOpenApiCard c;
+        NetEaseCard c;
         c.id = QStringLiteral("card-%1").arg(n);
         c.extSongId = songId(n);
         c.title = QStringLiteral("Song %1").arg(n);
@@ -171,7 +171,7 @@ private Q_SLOTS:
     void unplayableCards() { VH_RUN_CORO(unplayableCardsBody()); }
     QCoro::Task<> unplayableCardsBody()
     {
-        QList<NetEaseOpenApiCard> list = cards(3);
+        QList<NetEaseCard> list = cards(3);
         list[0].title = QStringLiteral("  ");
         list[1].extSongId.reset();
         const std::optional<json> answer = co_await control.playListFromCards(list);
@@ -215,7 +215,7 @@ private Q_SLOTS:
         VH_CO_COMPARE(netease().queueAdds.size(), 1);
 
         netease().refuseListAddAt = 0;
-        NetEaseOpenApiCard untitled = cards(1).first();
+        NetEaseCard untitled = cards(1).first();
         untitled.title.clear();
         VH_CO_VERIFY(!(co_await control.addSingleToCurrentPlaylistFromCard(untitled)));
         VH_CO_VERIFY(Control::isSuccess(co_await control.addSingleToCurrentPlaylistFromCard(cards(1).first())));
@@ -287,7 +287,7 @@ private Q_SLOTS:
         bool asked = false;
         netease().refusePlayAt = 3;
         options.sourceId = QStringLiteral("al-1");
-        options.shouldAppendOnPlayFailure = [&asked](NetEaseOpenApiCard) -> QCoro::Task<bool> {
+        options.shouldAppendOnPlayFailure = [&asked](NetEaseCard) -> QCoro::Task<bool> {
             asked = true;
             co_return false;
         };

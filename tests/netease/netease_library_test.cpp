@@ -30,7 +30,7 @@ json playlistPage(const Call &call, int total, int idOffset = 0)
     return {{"code", 200}, {"data", {{"records", records}, {"total", total}}}};
 }
 
-QStringList ids(const QList<NetEaseOpenApiCard> &cards)
+QStringList ids(const QList<NetEaseCard> &cards)
 {
     QStringList out;
     for (const auto &card : cards)
@@ -69,7 +69,7 @@ private Q_SLOTS:
             {"id":"p3","name":"  "},
             {"id":"p1","name":"Mine again"}]}})"));
         Service service;
-        const QList<NetEaseOpenApiCard> cards = vhtest::valueOf(co_await service.getMineCreatedPlaylists(0, -5));
+        const QList<NetEaseCard> cards = vhtest::valueOf(co_await service.getMineCreatedPlaylists(0, -5));
         VH_CO_COMPARE(rig.fake->calls(kNeteaseLibraryCreated).first().biz(), json::parse(R"({"limit":20,"offset":0})"));
         VH_CO_COMPARE(ids(cards).join(u','), QStringLiteral("p1,p2"));
         VH_CO_COMPARE(cards.at(0).category, std::optional<QString>(QString()));
@@ -96,7 +96,7 @@ private Q_SLOTS:
         Service service;
         // By the star id, whatever the title.
         rig.fake->setAnswer(kNeteaseLibraryStar, json::parse(R"({"code":200,"data":{"id":"star-1"}})"));
-        QList<NetEaseOpenApiCard> kept = vhtest::valueOf(co_await service.getMineCreatedPlaylists(20, 0, true));
+        QList<NetEaseCard> kept = vhtest::valueOf(co_await service.getMineCreatedPlaylists(20, 0, true));
         VH_CO_COMPARE(ids(kept).join(u','), QStringLiteral("p2,p3,p4"));
         // A failed lookup is silent and falls back to the titles, in any letter case.
         rig.fake->setAnswer(kNeteaseLibraryStar, json::parse(R"({"code":500,"message":"down"})"));
@@ -117,7 +117,7 @@ private Q_SLOTS:
             {"name":"Only a name","artists":[{"name":"A"},{"name":" "},{"name":"B"}]},
             {"albumId":"al-2","albumName":"Two","singerName":"S"}]},"list":[{"id":"al-3","title":"Three","artist":{"name":"C"}}]})"));
         Service service;
-        const QList<NetEaseOpenApiCard> cards = vhtest::valueOf(co_await service.getMineCollectedAlbums(20, 0));
+        const QList<NetEaseCard> cards = vhtest::valueOf(co_await service.getMineCollectedAlbums(20, 0));
         VH_CO_COMPARE(ids(cards).join(u','), QStringLiteral("Only a name,al-2,al-3"));
         VH_CO_COMPARE(cards.at(0).artist, std::optional<QString>(QStringLiteral("A/B")));
         VH_CO_COMPARE(cards.at(1).artist, std::optional<QString>(QStringLiteral("S")));

@@ -133,7 +133,7 @@ private Q_SLOTS:
         timeouts.deviceSign = std::chrono::milliseconds(400);
         service.setTimeouts(timeouts);
         QString failure;
-        QList<NetEaseOpenApiCard> cards;
+        QList<NetEaseCard> cards;
         try {
             cards = vhtest::valueOf(co_await service.searchSongs(QStringLiteral(" blue "), 10));
         } catch (const std::exception &e) {
@@ -222,7 +222,7 @@ private Q_SLOTS:
         VH_CO_COMPARE(failure, QStringLiteral("NetEase local signing is not configured"));
         VH_CO_COMPARE(rig.fake->calls().size(), 0);
         rig.connectPlayer(true);
-        const QList<NetEaseOpenApiCard> cards = vhtest::valueOf(co_await service.searchSongs(QStringLiteral("blue"), 5));
+        const QList<NetEaseCard> cards = vhtest::valueOf(co_await service.searchSongs(QStringLiteral("blue"), 5));
         VH_CO_COMPARE(cards.size(), 3);
         VH_CO_COMPARE(rig.fake->calls().first().signedBy, QStringLiteral("player"));
 
@@ -309,7 +309,7 @@ private Q_SLOTS:
         VH_CO_COMPARE(failure, QStringLiteral("Please sign in to NetEase Cloud Music on the device first"));
         VH_CO_COMPARE(rig.fake->calls().size(), before);
         VH_CO_VERIFY(Service::deviceAuthExpiredNotifier().value());
-        const QList<NetEaseOpenApiCard> none = vhtest::valueOf(co_await service.searchSongs(QStringLiteral("   "), 5));
+        const QList<NetEaseCard> none = vhtest::valueOf(co_await service.searchSongs(QStringLiteral("   "), 5));
         VH_CO_VERIFY(none.isEmpty());
         VH_CO_COMPARE(rig.fake->calls().size(), before);
     }

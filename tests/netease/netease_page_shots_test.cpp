@@ -152,7 +152,7 @@ private Q_SLOTS:
             QTRY_VERIFY_WITH_TIMEOUT(view->recommendTab()->shownState() == QLatin1String("sections"), vhtest::waitBudget(8000));
             QTest::qWait(900); // the covers
             QVERIFY(save(&w.host, tag + QStringLiteral("_recommend")));
-            const QList<NetEaseOpenApiCard> hearts = view->homeProvider()->heartSongs();
+            const QList<NetEaseCard> hearts = view->homeProvider()->heartSongs();
             QVERIFY(hearts.size() >= 2);
             NetEasePlaybackVisualStateBuilder::Device device;
             device.isPlaying = true;
@@ -191,9 +191,9 @@ private Q_SLOTS:
         }
         {
             Window w(AppTheme(theme), rtl, QSize(480, 420));
-            QList<NetEaseOpenApiCard> playlists;
+            QList<NetEaseCard> playlists;
             for (int i = 0; i < 6; ++i) {
-                NetEaseOpenApiCard card;
+                NetEaseCard card;
                 card.id = QString::number(i);
                 card.title = QStringLiteral("Playlist %1").arg(i + 1);
                 card.subtitle = QStringLiteral("%1 songs").arg(10 + i);

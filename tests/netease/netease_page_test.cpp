@@ -44,9 +44,9 @@ namespace {
 const QString kNeteasePagePlayer = QStringLiteral("127.0.176.74");
 const QString kNeteasePageFake = QStringLiteral("127.0.176.75");
 
-NetEaseOpenApiCard chart(const QString &id, const QString &title, const QString &category)
+NetEaseCard chart(const QString &id, const QString &title, const QString &category)
 {
-    NetEaseOpenApiCard card;
+    NetEaseCard card;
     card.id = id;
     card.title = title;
     card.category = category.isNull() ? std::nullopt : std::optional<QString>(category);
@@ -54,10 +54,10 @@ NetEaseOpenApiCard chart(const QString &id, const QString &title, const QString 
     return card;
 }
 
-QStringList ids(const QList<NetEaseOpenApiCard> &cards)
+QStringList ids(const QList<NetEaseCard> &cards)
 {
     QStringList out;
-    for (const NetEaseOpenApiCard &c : cards)
+    for (const NetEaseCard &c : cards)
         out.append(c.id);
     return out;
 }
@@ -232,7 +232,7 @@ private Q_SLOTS:
         const QList<QWidget *> hearts = view->recommendTab()->content()->findChildren<QWidget *>(QStringLiteral("netease-heart-song"));
         QCOMPARE(hearts.size(), view->homeProvider()->heartSongs().size());
 
-        const NetEaseOpenApiCard song = view->homeProvider()->heartSongs().first();
+        const NetEaseCard song = view->homeProvider()->heartSongs().first();
         auto *overlay = hearts.first()->findChild<NetEasePlaybackCoverOverlay *>();
         QVERIFY(overlay);
         QCOMPARE(toString(overlay->state()), toString(State::idle));
@@ -251,30 +251,30 @@ private Q_SLOTS:
 
     void quickCardRules()
     {
-        const QList<NetEaseOpenApiCard> fallback = NetEaseRecommendTab::quickCardsFor({}, nullptr);
+        const QList<NetEaseCard> fallback = NetEaseRecommendTab::quickCardsFor({}, nullptr);
         QCOMPARE(ids(fallback), (QStringList{QStringLiteral("quick_daily_fixed"), QStringLiteral("quick_heart_fixed"), QStringLiteral("quick_roam_fixed")}));
         QCOMPARE(NetEaseRecommendTab::resolveRecommendSourceId(fallback[1], QStringLiteral("heart_mode")), QStringLiteral("quick_heart_fixed"));
-        NetEaseOpenApiCard fm;
+        NetEaseCard fm;
         fm.id = QStringLiteral("fm");
         fm.resourceType = QStringLiteral("fm");
         QCOMPARE(NetEaseRecommendTab::resolveRecommendSourceId(fm, QStringLiteral("private_roam")), QStringLiteral("private_roam"));
-        NetEaseOpenApiCard like;
+        NetEaseCard like;
         like.id = QStringLiteral("7788");
         like.resourceType = QStringLiteral(" user_like ");
         like.title = QStringLiteral("Mine");
-        const QList<NetEaseOpenApiCard> taken = NetEaseRecommendTab::quickCardsFor({like}, nullptr);
+        const QList<NetEaseCard> taken = NetEaseRecommendTab::quickCardsFor({like}, nullptr);
         QCOMPARE(taken[1].id, QStringLiteral("7788"));
-        QCOMPARE(NetEaseRecommendTab::resolveRecommendSourceId(NetEaseOpenApiCard{.resourceType = QStringLiteral("user_like")}, QStringLiteral("love_song")),
+        QCOMPARE(NetEaseRecommendTab::resolveRecommendSourceId(NetEaseCard{.resourceType = QStringLiteral("user_like")}, QStringLiteral("love_song")),
                  QStringLiteral("love_song"));
 
-        QList<NetEaseOpenApiCard> seven(7);
+        QList<NetEaseCard> seven(7);
         QList<int> sizes;
         for (const auto &page : NetEaseRecommendTab::heartPages(seven))
             sizes.append(int(page.size()));
         QCOMPARE(sizes, (QList<int>{3, 3, 1}));
         QVERIFY(NetEaseRecommendTab::dailyIconText(QDate(2026, 3, 1)) == std::make_pair(QStringLiteral("1"), 10));
         QVERIFY(NetEaseRecommendTab::dailyIconText(QDate(2026, 3, 31)) == std::make_pair(QStringLiteral("31"), 9));
-        NetEaseOpenApiCard blankExt;
+        NetEaseCard blankExt;
         blankExt.id = QStringLiteral("123");
         blankExt.extSongId = QStringLiteral("  ");
         QCOMPARE(NetEaseMusicDeviceControlService::resolveSongIdFromCard(blankExt), QStringLiteral("123"));
@@ -283,15 +283,15 @@ private Q_SLOTS:
     void rankingSorting()
     {
         // No official chart: the first three form the official section, whatever they are.
-        const QList<NetEaseOpenApiCard> plain{chart("1", "A", "GLOBAL"), chart("2", "B", QString()), chart("3", "C", "LANGUAGE"),
-                                              chart("4", "D", "GLOBAL"), chart("5", "E", QString())};
+        const QList<NetEaseCard> plain{chart("1", "A", "GLOBAL"), chart("2", "B", QString()), chart("3", "C", "LANGUAGE"),
+                                       chart("4", "D", "GLOBAL"), chart("5", "E", QString())};
         NetEaseToplistSections s = NetEaseRankingTab::buildToplistSections(plain);
         QCOMPARE(ids(s.official), (QStringList{"1", "2", "3"}));
         QCOMPARE(ids(s.global), QStringList{"4"});
         QCOMPARE(ids(s.others), QStringList{"5"});
 
-        const QList<NetEaseOpenApiCard> mixed{chart("o", "Official", " official "), chart("t", "Top", "TOPPING"), chart("m", "Style", "MUSIC_STYLE"),
-                                              chart("g", "World", " global "), chart("l", "Lang", "LANGUAGE"), chart("x", "Other", QString())};
+        const QList<NetEaseCard> mixed{chart("o", "Official", " official "), chart("t", "Top", "TOPPING"), chart("m", "Style", "MUSIC_STYLE"),
+                                       chart("g", "World", " global "), chart("l", "Lang", "LANGUAGE"), chart("x", "Other", QString())};
         s = NetEaseRankingTab::buildToplistSections(mixed);
         QCOMPARE(ids(s.official), QStringList{"o"});
         QCOMPARE(ids(s.feature), (QStringList{"t", "m"}));
@@ -307,7 +307,7 @@ private Q_SLOTS:
 
     void officialTrackLines()
     {
-        NetEaseOpenApiCard card = chart("o", "Soaring", "OFFICIAL");
+        NetEaseCard card = chart("o", "Soaring", "OFFICIAL");
         using Line = NetEaseOfficialTrackLine;
         const QString update = QStringLiteral("Daily");
         const QString tap = QStringLiteral("Tap to view");

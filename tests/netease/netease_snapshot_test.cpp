@@ -15,7 +15,7 @@
 using json = nlohmann::ordered_json;
 using Pairs = QList<std::pair<QString, QString>>;
 using Control = NetEaseMusicDeviceControlService;
-using Cards = QList<NetEaseOpenApiCard>;
+using Cards = QList<NetEaseCard>;
 
 namespace {
 
@@ -32,9 +32,9 @@ QString valueOf(const Pairs &pairs, const QString &key)
 
 json field(const Pairs &form, const char *key) { return json::parse(valueOf(form, QString::fromLatin1(key)).toStdString(), nullptr, false); }
 
-NetEaseOpenApiCard song(int n, const QString &type = QStringLiteral("song"))
+NetEaseCard song(int n, const QString &type = QStringLiteral("song"))
 {
-    NetEaseOpenApiCard c;
+    NetEaseCard c;
     c.id = QStringLiteral("s%1").arg(n);
     c.title = QStringLiteral(" Song %1 ").arg(n);
     c.subtitle = QStringLiteral("Album %1").arg(n);
@@ -179,9 +179,9 @@ private Q_SLOTS:
     {
         netease().serviceVersion = QStringLiteral("1.0.8");
         Cards section = songs(4);
-        NetEaseOpenApiCard playlist = song(99, QStringLiteral("playlist"));
+        NetEaseCard playlist = song(99, QStringLiteral("playlist"));
         section.insert(1, playlist);
-        NetEaseOpenApiCard track = song(50, QStringLiteral("TRACK"));
+        NetEaseCard track = song(50, QStringLiteral("TRACK"));
         section.insert(3, track);
         co_await control.playHifiSongFromSnapshot(section.at(4), section, QStringLiteral(" master_quality "), QStringLiteral("Master"));
         Pairs play = netease().plays.last();
@@ -196,7 +196,7 @@ private Q_SLOTS:
 
         const qsizetype before = netease().plays.size();
         NetEasePlaybackFeedbackController::instance().clear();
-        NetEaseOpenApiCard blank = song(7);
+        NetEaseCard blank = song(7);
         blank.id = QStringLiteral("  ");
         VH_CO_VERIFY(!(co_await control.playHifiSongFromSnapshot(blank, section, QStringLiteral("hires"), QString())));
         VH_CO_VERIFY(!(co_await control.playHeartSongFromSnapshot(blank, section, QString(), QString())));

@@ -25,7 +25,7 @@ const QString kDailyMix = kBase + QStringLiteral("recommend/daily/mix");
 const QString kRadar = kBase + QStringLiteral("playlist/radar/get");
 const QString kProfile = kBase + QStringLiteral("user/profile/get/v2");
 
-QString ids(const QList<NetEaseOpenApiCard> &cards)
+QString ids(const QList<NetEaseCard> &cards)
 {
     QStringList out;
     for (const auto &card : cards)

@@ -60,17 +60,17 @@ QStringList idRange(const QString &stem, int from, int count)
     return out;
 }
 
-QStringList idsOf(const QList<NetEaseOpenApiCard> &cards)
+QStringList idsOf(const QList<NetEaseCard> &cards)
 {
     QStringList out;
-    for (const NetEaseOpenApiCard &card : cards)
+    for (const NetEaseCard &card : cards)
         out.append(card.id);
     return out;
 }
 
-NetEaseOpenApiCard song(const QString &id, const QString &title, std::optional<QString> artist = std::nullopt)
+NetEaseCard song(const QString &id, const QString &title, std::optional<QString> artist = std::nullopt)
 {
-    NetEaseOpenApiCard card;
+    NetEaseCard card;
     card.id = id;
     card.title = title;
     card.artist = artist;
@@ -175,9 +175,9 @@ private Q_SLOTS:
 
     void playlistMerge()
     {
-        const QList<NetEaseOpenApiCard> existing{song(QStringLiteral("1"), QStringLiteral("a")), song(QStringLiteral("2"), QStringLiteral("b"))};
-        const QList<NetEaseOpenApiCard> page{song(QStringLiteral("2"), QStringLiteral("again")), song(QStringLiteral("3"), QStringLiteral("c")),
-                                             song(QStringLiteral("3"), QStringLiteral("twice"))};
+        const QList<NetEaseCard> existing{song(QStringLiteral("1"), QStringLiteral("a")), song(QStringLiteral("2"), QStringLiteral("b"))};
+        const QList<NetEaseCard> page{song(QStringLiteral("2"), QStringLiteral("again")), song(QStringLiteral("3"), QStringLiteral("c")),
+                                      song(QStringLiteral("3"), QStringLiteral("twice"))};
         const auto merged = NetEasePlaylistTab::_mergePlaylists(existing, page);
         QCOMPARE(idsOf(merged), (QStringList{"1", "2", "3"}));
         QCOMPARE(merged.at(2).title, QStringLiteral("c"));
@@ -438,7 +438,7 @@ private Q_SLOTS:
         QCOMPARE(NetEaseMinePlaylistCollectionPage::detailFlags(Type::created), (std::pair<std::optional<bool>, bool>{false, true}));
         QCOMPARE(NetEaseMinePlaylistCollectionPage::detailFlags(Type::collected), (std::pair<std::optional<bool>, bool>{true, false}));
         QCOMPARE(NetEaseMinePlaylistCollectionPage::detailFlags(Type::recommend), (std::pair<std::optional<bool>, bool>{std::nullopt, false}));
-        NetEaseOpenApiCard card;
+        NetEaseCard card;
         card.artist = QStringLiteral("  ");
         QCOMPARE(NetEaseMinePlaylistCollectionPage::secondLine(card, S::of(nullptr)), QStringLiteral("0 songs"));
         card.artist = QStringLiteral(" 33 songs ");
@@ -495,7 +495,7 @@ private Q_SLOTS:
 
     void rotation()
     {
-        QList<NetEaseOpenApiCard> songs;
+        QList<NetEaseCard> songs;
         for (int i = 1; i <= 5; ++i)
             songs.append(song(QString::number(i), QStringLiteral("t%1").arg(i), QStringLiteral("A")));
         auto queue = NetEaseMineRecentPlayPage::rotatedQueue(songs, 2, QStringLiteral("favorite_music"));
@@ -505,7 +505,7 @@ private Q_SLOTS:
         songs[3].id = QStringLiteral("  ");
         QCOMPARE(idsOf(NetEaseMineRecentPlayPage::rotatedQueue(songs, 2, QStringLiteral("x"))), (QStringList{"3", "5", "1", "2"}));
         // The artist falls back to the subtitle, on the card and on the row.
-        NetEaseOpenApiCard bare = song(QStringLiteral("9"), QStringLiteral("t"));
+        NetEaseCard bare = song(QStringLiteral("9"), QStringLiteral("t"));
         bare.subtitle = QStringLiteral(" Sub ");
         QCOMPARE(NetEaseMineRecentPlayPage::_mapSongToSourceCard(bare, QStringLiteral("c")).artist.value_or(QString()), QStringLiteral(" Sub "));
         QCOMPARE(NetEaseMineRecentPlayPage::artistText(bare), QStringLiteral("Sub"));
@@ -527,7 +527,7 @@ private Q_SLOTS:
         VH_CO_VERIFY(liked->listBox()->findChild<NetEaseSongRowList *>());
         VH_CO_COMPARE(liked->listBox()->findChild<NetEaseSongRowList *>()->count(), count);
 
-        NetEaseOpenApiCard nameless = liked->songs().at(1);
+        NetEaseCard nameless = liked->songs().at(1);
         nameless.id.clear();
         nameless.extSongId.reset();
         co_await liked->_playSong(nameless, 1);
@@ -571,7 +571,7 @@ private Q_SLOTS:
         QVERIFY(hot.at(2).isHot && !hot.at(3).isHot);
         QCOMPARE(hot.at(9).rank, 10);
         NetEaseSearchPage page;
-        NetEaseOpenApiCard bare;
+        NetEaseCard bare;
         bare.id = QStringLiteral("s1");
         bare.subtitle = QStringLiteral("  ");
         QCOMPARE(page._mapSongCards({bare}).first().artist, S::of(nullptr).unknownSinger());
@@ -739,7 +739,7 @@ private Q_SLOTS:
             named = named || value.contains(QLatin1String("song-77"));
         VH_CO_VERIFY(named);
         VH_CO_COMPARE(toasts(window.get()).size(), 2);
-        page->_openPlaylistDetail(NetEaseSearchPage::TextItem{QStringLiteral("P"), QString(), QString(), NetEaseOpenApiCard()});
+        page->_openPlaylistDetail(NetEaseSearchPage::TextItem{QStringLiteral("P"), QString(), QString(), NetEaseCard()});
         VH_CO_VERIFY(toasts(window.get()).contains(S::of(page).neteasePlaylistInfoIncomplete()));
     }
 };

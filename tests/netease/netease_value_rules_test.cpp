@@ -87,7 +87,7 @@ private Q_SLOTS:
         QFETCH(QString, record);
         QFETCH(std::optional<NetEaseTrackQualityLevel>, level);
         QFETCH(bool, spatial);
-        const NetEaseTrackQualityInfo info = NetEaseTrackQualityPolicy::resolve(json::parse(record.toStdString()));
+        const NetEaseTrackQuality info = NetEaseTrackQualityPolicy::resolve(json::parse(record.toStdString()));
         QCOMPARE(info.qualityLevel, level);
         QCOMPARE(info.isSpatialAudio, spatial);
     }
@@ -95,7 +95,7 @@ private Q_SLOTS:
     void responseAdapter()
     {
         const NetEaseOpenApiResponseAdapter &a = NetEaseOpenApiResponseAdapter::instance();
-        NetEaseRecordExtraction e = a.extractUserPlaylists(j(R"({"code":200,"data":[]})"));
+        NetEaseRecordListPayload e = a.extractUserPlaylists(j(R"({"code":200,"data":[]})"));
         QVERIFY(e.found);
         QVERIFY(e.records.isEmpty());
 
@@ -154,7 +154,7 @@ private Q_SLOTS:
         const json record = j(R"({"extSongId":"12345","id":"0a1b2c3d4e5f60718293a4b5c6d7e8f9","name":" Song ",
             "artistName":"Ann","artists":[{"name":"Ann"},{"name":"Bo"},{"name":" "}],"vipFlag":"1",
             "album":{"id":"al-1","name":"Record","picUrl":"%%img/album.jpg"},"maxBrLevel":"lossless"})");
-        const std::optional<NetEaseOpenApiCard> song = Service::_mapSongRecordToCard(record, QStringLiteral("song"));
+        const std::optional<NetEaseCard> song = Service::_mapSongRecordToCard(record, QStringLiteral("song"));
         QVERIFY(song);
         QCOMPARE(song->id, QStringLiteral("0a1b2c3d4e5f60718293a4b5c6d7e8f9"));
         QCOMPARE(song->extSongId, std::optional<QString>(song->id));
@@ -166,14 +166,14 @@ private Q_SLOTS:
         QCOMPARE(song->qualityLevel, std::optional<Level>(Level::lossless));
         QVERIFY(!song->category);
 
-        const std::optional<NetEaseOpenApiCard> album = Service::_mapSongRecordToCard(record, QStringLiteral("album"));
+        const std::optional<NetEaseCard> album = Service::_mapSongRecordToCard(record, QStringLiteral("album"));
         QCOMPARE(album->id, QStringLiteral("al-1"));
         QCOMPARE(album->title, QStringLiteral("Record"));
         QCOMPARE(album->resourceType, QStringLiteral("album"));
 
         QVERIFY(!Service::_mapSongRecordToCard(j(R"({"id":"1","name":"  "})"), QStringLiteral("song")));
         const auto bare = Service::_mapSongRecordToCard(j(R"({"songId":"9","name":"n"})"), QStringLiteral("song"));
-        QCOMPARE(bare->coverUrl, QString::fromLatin1(NetEaseOpenApiCard::kPlaceholderCover));
+        QCOMPARE(bare->coverUrl, QString::fromLatin1(NetEaseCard::kPlaceholderCover));
         QVERIFY(!bare->artist);
         QCOMPARE(Service::_resolveOpenApiSongId(j(R"({"id":"abcdef0123456789abcdef"})"), json::object()), QStringLiteral("abcdef0123456789abcdef"));
         const json plainIds = j(R"({"trackId":"1","id":"2"})");
@@ -191,9 +191,9 @@ private Q_SLOTS:
         const auto searchAlbum = Service::_mapSearchAlbumToCard(j(R"({"id":"a","name":"N","artist":{"name":"X"},"artists":[{"name":"X"},{"name":"Y"}]})"));
         QCOMPARE(searchAlbum->artist, std::optional<QString>(QStringLiteral("X/Y")));
 
-        NetEaseOpenApiCard a;
+        NetEaseCard a;
         a.id = QStringLiteral("1");
-        NetEaseOpenApiCard b = a;
+        NetEaseCard b = a;
         b.resourceType = QStringLiteral("album");
         QCOMPARE(Service::_deduplicateCards({a, a, b, a}, 10).size(), 2);
         QCOMPARE(Service::_deduplicateCards({a, b}, 1).size(), 1);

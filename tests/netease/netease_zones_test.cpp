@@ -18,7 +18,7 @@
 
 using Json = nlohmann::ordered_json;
 using Tab = NetEaseHiFiTab;
-using Modules = QList<NetEaseOpenApiHifiModule>;
+using Modules = QList<NetEaseHifiModule>;
 using namespace std::chrono_literals;
 
 namespace {
@@ -32,11 +32,11 @@ const QString kDolbyPath = QStringLiteral("/openapi/music/basic/dolby/list/get/v
 QString summary(const Modules &modules)
 {
     QStringList out;
-    for (const NetEaseOpenApiHifiModule &module : modules) {
+    for (const NetEaseHifiModule &module : modules) {
         QStringList groups;
         for (const auto &group : module.resourceGroups) {
             QStringList cards;
-            for (const NetEaseOpenApiCard &card : group.cards) {
+            for (const NetEaseCard &card : group.cards) {
                 QString c = card.id;
                 if (card.extSongId)
                     c += QStringLiteral(">") + *card.extSongId;
@@ -54,17 +54,17 @@ QString summary(const Modules &modules)
     return out.join(QLatin1Char('|'));
 }
 
-NetEaseOpenApiHifiModule module(const QString &title, int cards, int groups = 1, const QString &code = QString())
+NetEaseHifiModule module(const QString &title, int cards, int groups = 1, const QString &code = QString())
 {
-    NetEaseOpenApiHifiModule m;
+    NetEaseHifiModule m;
     m.title = title;
     if (!code.isEmpty())
         m.positionCode = code;
     for (int g = 0; g < groups; ++g) {
-        NetEaseOpenApiHifiResourceGroup group;
+        NetEaseHifiResourceGroup group;
         group.key = g == 0 ? QStringLiteral("song") : QStringLiteral("artist");
         for (int i = 0; i < cards; ++i) {
-            NetEaseOpenApiCard card;
+            NetEaseCard card;
             card.id = title + QStringLiteral("-%1-%2").arg(g).arg(i);
             card.title = card.id;
             card.extSongId = card.id;
@@ -233,12 +233,12 @@ private Q_SLOTS:
         QCOMPARE(Tab::_guessPriority(QStringLiteral("  ")), std::optional<int>());
         QCOMPARE(Tab::_guessPriority(QStringLiteral("SKMUSICPOS")), std::optional<int>(1));
         // No codes: the guess module's groups, at most three.
-        NetEaseOpenApiHifiModule grouped = module(QStringLiteral("g"), 1, 4);
+        NetEaseHifiModule grouped = module(QStringLiteral("g"), 1, 4);
         grouped.resourceGroups[0].key = QStringLiteral("artist");
         grouped.resourceGroups[1].key = QStringLiteral("Songs");
         grouped.resourceGroups[2].key = QStringLiteral("misc");
         QCOMPARE(tabTitles(Tab::_buildGuessTabs(grouped, s)), (QStringList{s.neteaseSearchTabArtists(), s.neteaseSearchTabSongs(), s.neteaseSearchTabSongs()}));
-        NetEaseOpenApiHifiModule bare = module(QStringLiteral("b"), 2);
+        NetEaseHifiModule bare = module(QStringLiteral("b"), 2);
         bare.resourceGroups.clear();
         QCOMPARE(tabTitles(Tab::_buildGuessTabs(bare, s)), QStringList{s.neteaseTabRecommend()});
         QCOMPARE(Tab::_resolveGuessTabTitle(QStringLiteral("x"), 1, s), s.neteaseSearchTabArtists());

@@ -31,9 +31,9 @@ QString valueOf(const Pairs &pairs, const QString &key)
 
 json jsonField(const Pairs &form, const char *key) { return json::parse(valueOf(form, QString::fromLatin1(key)).toStdString()); }
 
-NetEaseOpenApiCard card()
+NetEaseCard card()
 {
-    NetEaseOpenApiCard c;
+    NetEaseCard c;
     c.id = QStringLiteral("card-1");
     c.extSongId = QStringLiteral(" 1A2B3C4D5E6F7A8B9C0D1E2F ");
     c.title = QStringLiteral(" Blue in Green ");
@@ -191,7 +191,7 @@ private Q_SLOTS:
         VH_CO_VERIFY(!feedback.pendingPlayback());
 
         const qsizetype before = changes.size();
-        NetEaseOpenApiCard blank = card();
+        NetEaseCard blank = card();
         blank.id = QStringLiteral(" ");
         blank.extSongId.reset();
         const std::optional<json> none = co_await service.playSingleFromCard(blank);
@@ -233,7 +233,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, answer);
         QTEST(NetEaseMusicDeviceControlService::isSuccess(json::parse(answer.toStdString())), "success");
         QVERIFY(!NetEaseMusicDeviceControlService::isSuccess(std::nullopt));
-        NetEaseOpenApiCard c;
+        NetEaseCard c;
         c.id = QStringLiteral(" 42 ");
         QCOMPARE(NetEaseMusicDeviceControlService::resolveSongIdFromCard(c), QStringLiteral("42"));
     }

@@ -125,7 +125,7 @@ class RecentStreamingSheetsTest : public QObject {
         window.resize(400, 600);
         auto service = std::make_shared<AppleMusicService>();
         // No song id: refused before the player is asked.
-        const AppleMusicTrackItem noId = appleTrackOf(streamingSong(QStringLiteral("x"), QStringLiteral("com.velmora.vlmapplemusic"), QString()), QString());
+        const AppleMusicTrack noId = appleTrackOf(streamingSong(QStringLiteral("x"), QStringLiteral("com.velmora.vlmapplemusic"), QString()), QString());
         co_await appleAddToLibrary(&window, service, noId);
         co_await appleAddToPlaylist(&window, service, noId);
         VH_CO_COMPARE(toastsOn(&window), (QStringList{localizeHardcodedUiText(QStringLiteral("歌曲信息缺失，暂时无法添加到资料库")),
@@ -138,8 +138,8 @@ class RecentStreamingSheetsTest : public QObject {
         AppleMusicLocalConfig::setRuntimeTokens(QString(), QString(), QString());
         QWidget other;
         other.resize(400, 600);
-        const AppleMusicTrackItem track = appleTrackOf(streamingSong(QStringLiteral("x"), QStringLiteral("com.velmora.vlmapplemusic"), QStringLiteral("1440857781")),
-                                                       QStringLiteral("1440857781"));
+        const AppleMusicTrack track = appleTrackOf(streamingSong(QStringLiteral("x"), QStringLiteral("com.velmora.vlmapplemusic"), QStringLiteral("1440857781")),
+                                                   QStringLiteral("1440857781"));
         co_await appleAddToLibrary(&other, service, track);
         VH_CO_COMPARE(toastsOn(&other), QStringList{localizeHardcodedUiText(QStringLiteral("添加到资料库失败"))});
         VH_CO_VERIFY(m_apple.requestsTo(QStringLiteral("/v1/me/library")).isEmpty());
@@ -149,7 +149,7 @@ class RecentStreamingSheetsTest : public QObject {
         m_apple.developerToken = m_sim->bridges().apple.developerToken;
         AppleMusicLocalConfig::setRuntimeTokens(m_sim->bridges().apple.developerToken, QStringLiteral("1.4.2"), m_sim->bridges().apple.userToken);
         m_apple.requests.clear();
-        AppleMusicTrackItem byName = track;
+        AppleMusicTrack byName = track;
         byName.targetUrl = QStringLiteral("https://music.example/cn/song/blue/1440857781");
         byName.albumName = QStringLiteral("Blue LP");
         co_await appleOpenAlbum(&other, service, byName);
@@ -167,8 +167,8 @@ class RecentStreamingSheetsTest : public QObject {
         QPointer<QWidget> page = new QWidget(root);
         int writes = 0;
         const ApplePickAndWrite standIns([&page, pageGoes] { if (pageGoes) delete page.data(); }, written, writes);
-        const AppleMusicTrackItem track = appleTrackOf(streamingSong(QStringLiteral("x"), QStringLiteral("com.velmora.vlmapplemusic"), QStringLiteral("1440857781")),
-                                                       QStringLiteral("1440857781"));
+        const AppleMusicTrack track = appleTrackOf(streamingSong(QStringLiteral("x"), QStringLiteral("com.velmora.vlmapplemusic"), QStringLiteral("1440857781")),
+                                                   QStringLiteral("1440857781"));
         co_await appleAddToPlaylist(page, std::make_shared<AppleMusicService>(), track);
         VH_CO_COMPARE(writes, wantedWrites);
         VH_CO_COMPARE(toastsOn(&window), wantedToast.isEmpty() ? QStringList() : QStringList{localizeHardcodedUiText(wantedToast)});
@@ -272,7 +272,7 @@ private Q_SLOTS:
             a.subtitle = artist;
             return a;
         };
-        AppleMusicTrackItem track;
+        AppleMusicTrack track;
         track.albumName = QStringLiteral("Blue");
         track.artistName = QStringLiteral("Ann");
         QCOMPARE(_bestAppleAlbum({item("Blue", "Bo"), item("blue", "Ann & Co")}, track)->id, QStringLiteral("blue/Ann & Co"));

@@ -135,7 +135,7 @@ class SearchStreamingLanesTest : public QObject {
         VH_CO_COMPARE(songs.at(0).musicId(), std::optional<QString>(QStringLiteral("0a1b2c3d4e5f60718293a4b5c6d7e8f9")));
         VH_CO_VERIFY(!songs.at(0).trackId());
         VH_CO_COMPARE(m_netease.fake->calls(kNeteaseSongs).last().biz().at("limit").get<int>(), 20);
-        const QList<NetEaseOpenApiCard> albums = co_await engine._searchNeteaseAlbumsWithLogin(QStringLiteral("blue"));
+        const QList<NetEaseCard> albums = co_await engine._searchNeteaseAlbumsWithLogin(QStringLiteral("blue"));
         VH_CO_COMPARE(albums.size(), qsizetype(1));
         VH_CO_COMPARE(m_netease.fake->calls(kNeteaseAlbums).last().biz().at("offset").get<int>(), 0);
 
@@ -270,7 +270,7 @@ private Q_SLOTS:
 
     void songMapping()
     {
-        AppleMusicTrackItem track;
+        AppleMusicTrack track;
         track.id = QStringLiteral("1234");
         track.title = QStringLiteral("  ");
         track.artistName = QStringLiteral(" Ann ");
@@ -286,7 +286,7 @@ private Q_SLOTS:
         track.id.clear();
         QCOMPARE(mapAppleCatalogTrackToSearchMusic(track).path(), QString());
 
-        NetEaseOpenApiCard card;
+        NetEaseCard card;
         card.id = QStringLiteral("c1");
         card.extSongId = QStringLiteral(" 42 ");
         card.title = QStringLiteral("Song");
@@ -319,7 +319,7 @@ private Q_SLOTS:
         QFETCH(bool, playable);
         QFETCH(bool, params);
         QFETCH(bool, kept);
-        AppleMusicTrackItem track;
+        AppleMusicTrack track;
         track.id = id;
         track.playabilityKnown = known;
         track.isPlayable = playable;

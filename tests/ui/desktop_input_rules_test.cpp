@@ -239,12 +239,12 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         NetEaseMusicHomeProvider::Sections sections;
         for (int i = 0; i < 9; ++i) {
-            NetEaseOpenApiCard song;
+            NetEaseCard song;
             song.id = QStringLiteral("song%1").arg(i);
             song.title = QStringLiteral("Song %1").arg(i);
             song.resourceType = QStringLiteral("song");
             sections.heartSongs.append(song);
-            NetEaseOpenApiCard playlist = song;
+            NetEaseCard playlist = song;
             playlist.id = QStringLiteral("list%1").arg(i);
             playlist.resourceType = QStringLiteral("playlist");
             sections.recommendPlaylists.append(playlist);
@@ -319,9 +319,9 @@ private Q_SLOTS:
             target = body->findChild<QPushButton *>(QStringLiteral("walk-retry"));
         } else if (control == QLatin1String("netease shelf")) {
             auto *shelf = new NetEaseCardStrip(NetEaseCardStrip::Kind::square, &window);
-            QList<NetEaseOpenApiCard> cards;
+            QList<NetEaseCard> cards;
             for (int i = 0; i < 4; ++i) {
-                NetEaseOpenApiCard card;
+                NetEaseCard card;
                 card.id = QStringLiteral("list%1").arg(i);
                 card.title = QStringLiteral("List %1").arg(i);
                 card.resourceType = QStringLiteral("playlist");

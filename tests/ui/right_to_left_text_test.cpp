@@ -99,7 +99,7 @@ private Q_SLOTS:
     void cardTitlesStandAtTheReadingSide()
     {
         NetEaseCardModel model;
-        NetEaseOpenApiCard card;
+        NetEaseCard card;
         card.id = txt("1");
         card.title = txt("Harbour");
         card.subtitle = txt("Mira");

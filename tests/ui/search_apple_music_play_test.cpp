@@ -99,7 +99,7 @@ private Q_SLOTS:
 
     void queueOfTheFirstTenDistinct()
     {
-        const QList<AppleMusicTrackItem> queue = SearchResultPlayback::_buildAppleMusicSearchQueue(results());
+        const QList<AppleMusicTrack> queue = SearchResultPlayback::_buildAppleMusicSearchQueue(results());
         QCOMPARE(queue.size(), 10);
         QCOMPARE(queue.at(4).id, QStringLiteral("am5"));
         QCOMPARE(queue.last().resolvedSongId(), QStringLiteral("am10"));

@@ -363,7 +363,7 @@ private Q_SLOTS:
         QCOMPARE(tracks.at(0).artist, QStringLiteral("未知艺术家"));
         QCOMPARE(tracks.at(0).album, QStringLiteral("未知专辑"));
 
-        const QList<NetEaseOpenApiCard> cards = _buildNeteaseSearchQueue({song("n1", "", "7"), song("n2", "", "8"), song("n3", "", "7")});
+        const QList<NetEaseCard> cards = _buildNeteaseSearchQueue({song("n1", "", "7"), song("n2", "", "8"), song("n3", "", "7")});
         QCOMPARE(cards.size(), 2);
         const QList<int> turned = rotateSearchQueueForLegacyPlayback(QList<int>{1, 2, 3, 4}, 2);
         QCOMPARE(turned, (QList<int>{3, 4, 1, 2}));

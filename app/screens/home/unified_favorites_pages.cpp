@@ -112,20 +112,20 @@ Opening openingFor(const FavoritePageRequest &request)
     case Page::appleSearch: out.page = [] { return new AppleMusicSearchPage; }; break;
     case Page::neteaseArtist:
         if (const auto *ref = refOf<NetEaseCardFavoriteRef>(request)) {
-            const NetEaseOpenApiCard card = ref->card;
+            const NetEaseCard card = ref->card;
             out.page = [card] { return new NetEaseArtistDetailPage(card); };
         }
         break;
     case Page::neteaseAlbum:
         if (const auto *ref = refOf<NetEaseCardFavoriteRef>(request)) {
-            const NetEaseOpenApiCard card = ref->card;
+            const NetEaseCard card = ref->card;
             const bool daily = request.dailyRecommend;
             out.page = [card, daily] { return new NetEaseAlbumDetailPage(card, daily); };
         }
         break;
     case Page::neteasePlaylist:
         if (const auto *ref = refOf<NetEaseCardFavoriteRef>(request)) {
-            const NetEaseOpenApiCard card = ref->card;
+            const NetEaseCard card = ref->card;
             const std::optional<bool> collected = request.collected;
             const bool own = request.ownPlaylist;
             out.page = [card, collected, own] { return new NetEasePlaylistDetailPage(card, collected, own); };

@@ -387,10 +387,10 @@ std::optional<QString> _resolveNetEasePlaylistSourceCategory(const CurrentPlayli
     return std::nullopt;
 }
 
-NetEaseOpenApiCard _buildNetEasePlaylistCard(const CurrentPlaylistItem &row, const QString &songId,
-                                             const std::optional<QString> &sourceCategory)
+NetEaseCard _buildNetEasePlaylistCard(const CurrentPlaylistItem &row, const QString &songId,
+                                      const std::optional<QString> &sourceCategory)
 {
-    NetEaseOpenApiCard card;
+    NetEaseCard card;
     card.id = songId;
     card.extSongId = songId;
     card.title = firstNonBlank({rowTitle(row), songId});

@@ -2,7 +2,7 @@
 
 #include "data/models/current_playlist_response.h"
 #include "kugoumusic/data/models/kugou_device_track.h"
-#include "neteasemusic/data/models/netease_open_api_card.h"
+#include "neteasemusic/data/models/netease_card.h"
 
 #include <QtCore/QList>
 #include <QtCore/QString>
@@ -52,7 +52,7 @@ std::optional<QString> _resolveNetEasePlaylistSourceId(const CurrentPlaylistItem
 std::optional<QString> _normalizeNetEaseSingleSourceCategory(const QString &category);
 std::optional<QString> _resolveNetEasePlaylistSourceCategory(const CurrentPlaylistItem &row);
 // The song card of a cloud-music row; the category only in source mode.
-NetEaseOpenApiCard _buildNetEasePlaylistCard(const CurrentPlaylistItem &row, const QString &songId,
-                                             const std::optional<QString> &sourceCategory);
+NetEaseCard _buildNetEasePlaylistCard(const CurrentPlaylistItem &row, const QString &songId,
+                                      const std::optional<QString> &sourceCategory);
 
 } // namespace MusicScreenQueue

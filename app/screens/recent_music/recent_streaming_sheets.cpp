@@ -109,7 +109,7 @@ void showNetEaseSheet(const RecentStreamingSheetRequest &request)
     args.isLiked = texts.isFavorite;
     args.showFavoriteAction = request.showFavoriteAction;
     args.onViewArtistTap = [context, texts] {
-        NetEaseOpenApiCard card;
+        NetEaseCard card;
         card.id = texts.artist;
         card.title = texts.artist;
         card.subtitle = QStringLiteral("艺人");
@@ -119,7 +119,7 @@ void showNetEaseSheet(const RecentStreamingSheetRequest &request)
         openOrSay(context, !texts.artist.isEmpty(), QStringLiteral("暂无艺人信息"), [card] { return new NetEaseArtistDetailPage(card); });
     };
     args.onViewAlbumTap = [context, texts] {
-        NetEaseOpenApiCard card;
+        NetEaseCard card;
         card.title = texts.album;
         card.subtitle = texts.artist;
         card.coverUrl = texts.artwork;
@@ -134,10 +134,10 @@ void showNetEaseSheet(const RecentStreamingSheetRequest &request)
 
 // ---- Apple Music ----
 
-AppleMusicTrackItem appleTrackOf(const MusicModel &song, const QString &songId)
+AppleMusicTrack appleTrackOf(const MusicModel &song, const QString &songId)
 {
     const SongTexts texts = songTexts(song);
-    AppleMusicTrackItem track;
+    AppleMusicTrack track;
     track.id = songId;
     track.playableSongId = songId;
     track.type = QStringLiteral("songs");
@@ -155,7 +155,7 @@ AppleMusicTrackItem appleTrackOf(const MusicModel &song, const QString &songId)
     return track;
 }
 
-std::optional<AppleMusicItem> _bestAppleAlbum(const QList<AppleMusicItem> &albums, const AppleMusicTrackItem &track)
+std::optional<AppleMusicItem> _bestAppleAlbum(const QList<AppleMusicItem> &albums, const AppleMusicTrack &track)
 {
     if (albums.isEmpty())
         return std::nullopt;
@@ -172,7 +172,7 @@ std::optional<AppleMusicItem> _bestAppleAlbum(const QList<AppleMusicItem> &album
 
 // Each action catches its own failure: a sign-in or web-API call that throws ends in the
 // action's failure toast, never in an error no one sees.
-QCoro::Task<> appleAddToQueue(QPointer<QWidget> context, AppleMusicTrackItem track)
+QCoro::Task<> appleAddToQueue(QPointer<QWidget> context, AppleMusicTrack track)
 {
     AppleMusicDeviceControlService &device = AppleMusicDeviceControlService::instance();
     QString message;
@@ -188,7 +188,7 @@ QCoro::Task<> appleAddToQueue(QPointer<QWidget> context, AppleMusicTrackItem tra
     ToastUtils::show(context, message);
 }
 
-QCoro::Task<> appleAddToLibrary(QPointer<QWidget> context, std::shared_ptr<AppleMusicService> service, AppleMusicTrackItem track)
+QCoro::Task<> appleAddToLibrary(QPointer<QWidget> context, std::shared_ptr<AppleMusicService> service, AppleMusicTrack track)
 {
     const QString id = track.resolvedSongId().trimmed();
     if (id.isEmpty()) {
@@ -231,7 +231,7 @@ QCoro::Task<ServiceResult<void>> addToApplePlaylist(std::shared_ptr<AppleMusicSe
 
 } // namespace
 
-QCoro::Task<> appleAddToPlaylist(QPointer<QWidget> context, std::shared_ptr<AppleMusicService> service, AppleMusicTrackItem track)
+QCoro::Task<> appleAddToPlaylist(QPointer<QWidget> context, std::shared_ptr<AppleMusicService> service, AppleMusicTrack track)
 {
     const QString id = track.resolvedSongId().trimmed();
     if (id.isEmpty()) {
@@ -257,11 +257,11 @@ QCoro::Task<> appleAddToPlaylist(QPointer<QWidget> context, std::shared_ptr<Appl
     }
 }
 
-QCoro::Task<> appleOpenAlbum(QPointer<QWidget> context, std::shared_ptr<AppleMusicService> service, AppleMusicTrackItem track)
+QCoro::Task<> appleOpenAlbum(QPointer<QWidget> context, std::shared_ptr<AppleMusicService> service, AppleMusicTrack track)
 {
     std::optional<AppleMusicItem> album = AppleMusicSongLinks::albumItemFor(track.targetUrl, track.albumName, track.artistName, track.artworkUrl);
     if (!album && !track.albumName.trimmed().isEmpty()) {
-        const ServiceResult<AppleMusicSearchResult> found = co_await service->searchCatalog(track.albumName.trimmed(), 10);
+        const ServiceResult<AppleMusicSearchPayload> found = co_await service->searchCatalog(track.albumName.trimmed(), 10);
         if (found)
             album = _bestAppleAlbum(found.value().albums, track);
     }
@@ -285,7 +285,7 @@ void showAppleMusicSheet(const RecentStreamingSheetRequest &request)
     if (!request.context)
         return;
     const QPointer<QWidget> context = request.context;
-    const AppleMusicTrackItem track = appleTrackOf(request.song, request.songId);
+    const AppleMusicTrack track = appleTrackOf(request.song, request.songId);
     auto service = std::make_shared<AppleMusicService>();
     AppleMusicSongSheetActions options;
     if (request.showFavoriteAction)

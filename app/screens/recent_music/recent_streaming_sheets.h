@@ -41,18 +41,18 @@ void showNetEaseSheet(const RecentStreamingSheetRequest &request);
 void showKugouSheet(const RecentStreamingSheetRequest &request);
 
 // Apple Music: the track the sheet acts on and the catalogue album that best matches it.
-AppleMusicTrackItem appleTrackOf(const MusicModel &song, const QString &songId);
-std::optional<AppleMusicItem> _bestAppleAlbum(const QList<AppleMusicItem> &albums, const AppleMusicTrackItem &track);
+AppleMusicTrack appleTrackOf(const MusicModel &song, const QString &songId);
+std::optional<AppleMusicItem> _bestAppleAlbum(const QList<AppleMusicItem> &albums, const AppleMusicTrack &track);
 // The sheet's Apple Music actions; each shows its own toast, also when a call throws.
-QCoro::Task<> appleAddToQueue(QPointer<QWidget> context, AppleMusicTrackItem track);
-QCoro::Task<> appleAddToLibrary(QPointer<QWidget> context, std::shared_ptr<AppleMusicService> service, AppleMusicTrackItem track);
+QCoro::Task<> appleAddToQueue(QPointer<QWidget> context, AppleMusicTrack track);
+QCoro::Task<> appleAddToLibrary(QPointer<QWidget> context, std::shared_ptr<AppleMusicService> service, AppleMusicTrack track);
 // The add to a picked playlist says nothing when the picker was closed, when the page has gone
 // meanwhile (nothing is added then) or when the call was cancelled.
-QCoro::Task<> appleAddToPlaylist(QPointer<QWidget> context, std::shared_ptr<AppleMusicService> service, AppleMusicTrackItem track);
+QCoro::Task<> appleAddToPlaylist(QPointer<QWidget> context, std::shared_ptr<AppleMusicService> service, AppleMusicTrack track);
 // The web API's write of songs into a library playlist; a test's stands in for it when set
 // (standInForTesting).
 using ApplePlaylistWrite = std::function<QCoro::Task<ServiceResult<bool>>(QString playlistId, QStringList songIds)>;
-QCoro::Task<> appleOpenAlbum(QPointer<QWidget> context, std::shared_ptr<AppleMusicService> service, AppleMusicTrackItem track);
+QCoro::Task<> appleOpenAlbum(QPointer<QWidget> context, std::shared_ptr<AppleMusicService> service, AppleMusicTrack track);
 
 // Kugou: the catalogue song a recent track stands for (by id, else by title and artist, else
 // the first found), none when nothing is found or the search fails.

@@ -131,16 +131,16 @@ QList<KugouDeviceTrack> _buildKugouHifiSearchQueue(const QList<MusicModel> &song
     return queue;
 }
 
-QList<NetEaseOpenApiCard> _buildNeteaseSearchQueue(const QList<MusicModel> &songs)
+QList<NetEaseCard> _buildNeteaseSearchQueue(const QList<MusicModel> &songs)
 {
-    QList<NetEaseOpenApiCard> queue;
+    QList<NetEaseCard> queue;
     QSet<QString> taken;
     for (const MusicModel &song : songs) {
         const QString id = _resolveNeteaseSongId(song);
         if (id.isEmpty() || taken.contains(id))
             continue;
         taken.insert(id);
-        NetEaseOpenApiCard card;
+        NetEaseCard card;
         card.id = id;
         card.extSongId = id;
         card.title = songTitleOrName(song);
@@ -154,9 +154,9 @@ QList<NetEaseOpenApiCard> _buildNeteaseSearchQueue(const QList<MusicModel> &song
     return queue;
 }
 
-QList<AppleMusicTrackItem> _buildAppleMusicSearchQueue(const QList<MusicModel> &songs)
+QList<AppleMusicTrack> _buildAppleMusicSearchQueue(const QList<MusicModel> &songs)
 {
-    QList<AppleMusicTrackItem> queue;
+    QList<AppleMusicTrack> queue;
     QSet<QString> taken;
     for (const MusicModel &song : songs) {
         if (queue.size() == 10)
@@ -165,7 +165,7 @@ QList<AppleMusicTrackItem> _buildAppleMusicSearchQueue(const QList<MusicModel> &
         if (id.isEmpty() || taken.contains(id))
             continue;
         taken.insert(id);
-        AppleMusicTrackItem track;
+        AppleMusicTrack track;
         track.id = id;
         track.playableSongId = id;
         track.type = QStringLiteral("songs");

@@ -3,7 +3,7 @@
 #include "applemusic/data/models/apple_music_item.h"
 #include "data/models/music_model.h"
 #include "kugoumusic/data/models/kugou_device_track.h"
-#include "neteasemusic/data/models/netease_open_api_card.h"
+#include "neteasemusic/data/models/netease_card.h"
 
 #include <QtCore/QList>
 #include <QtCore/QString>
@@ -21,9 +21,9 @@ QString _resolveAppleMusicTargetUrl(const MusicModel &song);
 // Library songs with a path, each playback identity once.
 QList<MusicModel> _buildLocalSearchQueue(const QList<MusicModel> &songs);
 QList<KugouDeviceTrack> _buildKugouHifiSearchQueue(const QList<MusicModel> &songs);
-QList<NetEaseOpenApiCard> _buildNeteaseSearchQueue(const QList<MusicModel> &songs);
+QList<NetEaseCard> _buildNeteaseSearchQueue(const QList<MusicModel> &songs);
 // The first ten distinct songs with an Apple Music song id, built as directly made tracks.
-QList<AppleMusicTrackItem> _buildAppleMusicSearchQueue(const QList<MusicModel> &songs);
+QList<AppleMusicTrack> _buildAppleMusicSearchQueue(const QList<MusicModel> &songs);
 
 // From index to the end, then the items before it; a copy when there is nothing to turn.
 template <typename T>

@@ -527,7 +527,7 @@ void SearchHistoryScreen::_rebuildAlbums()
     if (!e->neteaseAlbums().isEmpty()) {
         rows.append(header(SearchResultSource::netease, localizeHardcodedUiText(QStringLiteral("网易云音乐")), kNeteaseIcon));
         for (int i = 0; i < e->neteaseAlbums().size(); ++i) {
-            const NetEaseOpenApiCard &card = e->neteaseAlbums().at(i);
+            const NetEaseCard &card = e->neteaseAlbums().at(i);
             const QString subtitle = card.artist ? *card.artist : card.subtitle.value_or(QString());
             rows.append(entry(SearchResultRow::Kind::album, SearchResultSource::netease, i, QStringLiteral("netease_album_") + card.id,
                               card.title, subtitle.trimmed(), card.coverUrl));
@@ -626,7 +626,7 @@ void SearchHistoryScreen::_rebuildArtists()
         rows.append(header(SearchResultSource::netease, localizeHardcodedUiText(QStringLiteral("网易云音乐")), kNeteaseIcon));
         const QString neteaseServiceArtistLabel = NetEaseMusicHomeService::_s().neteaseArtistLabel();
         for (int i = 0; i < e->neteaseArtists().size(); ++i) {
-            const NetEaseOpenApiCard &card = e->neteaseArtists().at(i);
+            const NetEaseCard &card = e->neteaseArtists().at(i);
             QString subtitle = card.subtitle.value_or(QString()).trimmed();
             // The service labels its artist records in its own language; the row speaks the app's.
             if (subtitle == neteaseServiceArtistLabel)
@@ -761,7 +761,7 @@ void SearchHistoryScreen::_openStreamingAlbum(const SearchResultRow &row)
     case SearchResultSource::netease: {
         if (i < 0 || i >= m_engine->neteaseAlbums().size())
             return;
-        const NetEaseOpenApiCard card = m_engine->neteaseAlbums().at(i);
+        const NetEaseCard card = m_engine->neteaseAlbums().at(i);
         _dismissKeyboard();
         _pushStreamingPage([card] { return new NetEaseAlbumDetailPage(card, false); });
         return;
@@ -802,7 +802,7 @@ void SearchHistoryScreen::_openStreamingArtist(const SearchResultRow &row)
     case SearchResultSource::netease: {
         if (i < 0 || i >= m_engine->neteaseArtists().size())
             return;
-        const NetEaseOpenApiCard card = m_engine->neteaseArtists().at(i);
+        const NetEaseCard card = m_engine->neteaseArtists().at(i);
         _dismissKeyboard();
         _pushStreamingPage([card] { return new NetEaseArtistDetailPage(card); });
         return;
@@ -934,7 +934,7 @@ QCoro::Task<> SearchHistoryScreen::_playNetease(MusicModel tapped)
         LogUtils::d(QStringLiteral("NetEase song play skipped: missing songId"));
         co_return;
     }
-    QList<NetEaseOpenApiCard> queue =
+    QList<NetEaseCard> queue =
         SearchResultPlayback::_buildNeteaseSearchQueue(m_engine ? m_engine->neteaseSingles() : QList<MusicModel>());
     int index = -1;
     for (int i = 0; i < queue.size() && index < 0; ++i)
@@ -983,7 +983,7 @@ QCoro::Task<> SearchHistoryScreen::_playAppleMusic(MusicModel tapped)
         _toast(QStringLiteral("无法播放：缺少 Apple Music 歌曲ID"));
         co_return;
     }
-    const QList<AppleMusicTrackItem> queue =
+    const QList<AppleMusicTrack> queue =
         SearchResultPlayback::_buildAppleMusicSearchQueue(m_engine ? m_engine->appleSingles() : QList<MusicModel>());
     int index = -1;
     for (int i = 0; i < queue.size() && index < 0; ++i)
@@ -1044,7 +1044,7 @@ QCoro::Task<> SearchHistoryScreen::_sendAppleMusicPlayRequest()
         co_return;
     const MusicModel song = _appleMusicPlay->song;
     const QString songId = _appleMusicPlay->songId;
-    const QList<AppleMusicTrackItem> queue = _appleMusicPlay->queue;
+    const QList<AppleMusicTrack> queue = _appleMusicPlay->queue;
     const int index = _appleMusicPlay->index;
     AppleMusicDeviceControlService &device = AppleMusicDeviceControlService::instance();
     const QString requestId = device._nextRequestId();
@@ -1066,7 +1066,7 @@ QCoro::Task<> SearchHistoryScreen::_sendAppleMusicPlayRequest()
     limit.start(15000);
     AppleMusicDeviceControlService::PlaylistOptions options;
     options.requestId = requestId;
-    runDetached([](QList<AppleMusicTrackItem> tracks, int start, AppleMusicDeviceControlService::PlaylistOptions opts,
+    runDetached([](QList<AppleMusicTrack> tracks, int start, AppleMusicDeviceControlService::PlaylistOptions opts,
                    std::shared_ptr<Race> state, std::shared_ptr<AsyncOnceValue<bool>> first) -> QCoro::Task<> {
         try {
             state->answer = co_await AppleMusicDeviceControlService::instance().playPlaylistFromTracks(

@@ -132,7 +132,7 @@ private:
     struct ApplePlay {
         MusicModel song;
         QString songId;
-        QList<AppleMusicTrackItem> queue;
+        QList<AppleMusicTrack> queue;
         int index = 0;
     };
     std::optional<ApplePlay> _appleMusicPlay;

@@ -109,19 +109,19 @@ QString AppleMusicTop100PlaylistCatalog::metadataStorefrontFor(const QString &pl
     return QString();
 }
 
-QList<AppleMusicTrackItem> AppleMusicTop100PlaylistCatalog::mergeRegionalTrackData(const QHash<QString, AppleMusicTrackItem> &metadataById,
-                                                                                   const QList<AppleMusicTrackItem> &tracks,
-                                                                                   bool markMissingAsUnplayable,
-                                                                                   const QHash<QString, AppleMusicTrackItem> &playableById)
+QList<AppleMusicTrack> AppleMusicTop100PlaylistCatalog::mergeRegionalTrackData(const QHash<QString, AppleMusicTrack> &metadataById,
+                                                                               const QList<AppleMusicTrack> &tracks,
+                                                                               bool markMissingAsUnplayable,
+                                                                               const QHash<QString, AppleMusicTrack> &playableById)
 {
     if (tracks.isEmpty() || (metadataById.isEmpty() && playableById.isEmpty() && !markMissingAsUnplayable))
         return tracks;
     const auto pick = [](const QString &preferred, const QString &own) { return preferred.trimmed().isEmpty() ? own : preferred; };
-    QList<AppleMusicTrackItem> merged;
+    QList<AppleMusicTrack> merged;
     merged.reserve(tracks.size());
-    for (const AppleMusicTrackItem &track : tracks) {
+    for (const AppleMusicTrack &track : tracks) {
         const QString id = track.id.trimmed();
-        AppleMusicTrackItem result = track;
+        AppleMusicTrack result = track;
         const auto metadata = metadataById.constFind(id);
         if (metadata != metadataById.constEnd()) {
             result.title = pick(metadata->title, track.title);

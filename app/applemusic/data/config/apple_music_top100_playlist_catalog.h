@@ -39,9 +39,9 @@ public:
     static QString metadataStorefrontFor(const QString &playlistId);
     // The tracks with the metadata songs' texts and the playable songs' ids and playability;
     // without a playable song a track becomes unplayable only when markMissingAsUnplayable.
-    static QList<AppleMusicTrackItem> mergeRegionalTrackData(const QHash<QString, AppleMusicTrackItem> &metadataById,
-                                                             const QList<AppleMusicTrackItem> &tracks, bool markMissingAsUnplayable,
-                                                             const QHash<QString, AppleMusicTrackItem> &playableById);
+    static QList<AppleMusicTrack> mergeRegionalTrackData(const QHash<QString, AppleMusicTrack> &metadataById,
+                                                         const QList<AppleMusicTrack> &tracks, bool markMissingAsUnplayable,
+                                                         const QHash<QString, AppleMusicTrack> &playableById);
     // The item is the wanted playlist: its id ignoring case, or "/" + id in its web address.
     static bool matchesPlaylistId(const AppleMusicItem &item, const QString &wantedId);
 };

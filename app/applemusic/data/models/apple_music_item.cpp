@@ -252,10 +252,10 @@ AppleMusicItem AppleMusicItem::copyWith(const Changes &c) const
 
 QString AppleMusicItem::resolvedSongId() const { return resolveSongId(playableSongId, id); }
 
-AppleMusicTrackItem AppleMusicTrackItem::fromApi(const Json &object)
+AppleMusicTrack AppleMusicTrack::fromApi(const Json &object)
 {
     const Json &attributes = objectOf(member(object, "attributes"));
-    AppleMusicTrackItem track;
+    AppleMusicTrack track;
     track.type = text(object, "type");
     track.id = text(object, "id");
     const Playability p = readPlayability(attributes, track.id, track.type);
@@ -280,11 +280,11 @@ AppleMusicTrackItem AppleMusicTrackItem::fromApi(const Json &object)
     return track;
 }
 
-QList<AppleMusicTrackItem> AppleMusicTrackItem::fromApiList(const Json &list) { return readList<AppleMusicTrackItem>(list); }
+QList<AppleMusicTrack> AppleMusicTrack::fromApiList(const Json &list) { return readList<AppleMusicTrack>(list); }
 
-AppleMusicTrackItem AppleMusicTrackItem::copyWith(const Changes &c) const
+AppleMusicTrack AppleMusicTrack::copyWith(const Changes &c) const
 {
-    AppleMusicTrackItem copy = *this;
+    AppleMusicTrack copy = *this;
     copy.title = c.title.value_or(title);
     copy.subtitle = c.subtitle.value_or(subtitle);
     copy.artistName = c.artistName.value_or(artistName);
@@ -297,9 +297,9 @@ AppleMusicTrackItem AppleMusicTrackItem::copyWith(const Changes &c) const
     return copy;
 }
 
-QString AppleMusicTrackItem::resolvedSongId() const { return resolveSongId(playableSongId, id); }
+QString AppleMusicTrack::resolvedSongId() const { return resolveSongId(playableSongId, id); }
 
-qint64 AppleMusicTrackItem::_parseDurationMs(const Json &value)
+qint64 AppleMusicTrack::_parseDurationMs(const Json &value)
 {
     // A duration out of range (negative, not finite, beyond the sane bound) reads as none.
     if (value.is_number())
@@ -311,7 +311,7 @@ qint64 AppleMusicTrackItem::_parseDurationMs(const Json &value)
     return ok ? PeerTime::ms(parsed).value_or(0) : 0;
 }
 
-QString AppleMusicTrackItem::_buildDurationText(const Json &value)
+QString AppleMusicTrack::_buildDurationText(const Json &value)
 {
     return durationTextOf(_parseDurationMs(value));
 }

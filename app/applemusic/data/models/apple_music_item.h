@@ -66,7 +66,7 @@ struct AppleMusicItem {
     bool operator==(const AppleMusicItem &) const = default;
 };
 
-struct AppleMusicTrackItem {
+struct AppleMusicTrack {
     QString id;
     QString type;
     QString title;
@@ -82,8 +82,8 @@ struct AppleMusicTrackItem {
     bool hasPlayParameters = false;
     bool isPlayable = true;
 
-    static AppleMusicTrackItem fromApi(const nlohmann::ordered_json &object);
-    static QList<AppleMusicTrackItem> fromApiList(const nlohmann::ordered_json &list);
+    static AppleMusicTrack fromApi(const nlohmann::ordered_json &object);
+    static QList<AppleMusicTrack> fromApiList(const nlohmann::ordered_json &list);
 
     // A value left out keeps the old one; id, type, artworkUrl, durationText and durationMs are
     // always copied.
@@ -98,7 +98,7 @@ struct AppleMusicTrackItem {
         std::optional<bool> hasPlayParameters = std::nullopt;
         std::optional<bool> isPlayable = std::nullopt;
     };
-    AppleMusicTrackItem copyWith(const Changes &changes) const;
+    AppleMusicTrack copyWith(const Changes &changes) const;
 
     QString resolvedSongId() const;
 
@@ -108,5 +108,5 @@ struct AppleMusicTrackItem {
     // Whole minutes, ":" and two-digit seconds ("3:05", "61:40"); "--:--" below 1 ms and beyond the bound.
     static QString _buildDurationText(const nlohmann::ordered_json &value);
 
-    bool operator==(const AppleMusicTrackItem &) const = default;
+    bool operator==(const AppleMusicTrack &) const = default;
 };

@@ -76,7 +76,7 @@ public:
 
     // Pages of tracks (1..300 in all) until a page comes back short; failures pass on. The path
     // is given as its segments.
-    QCoro::Task<QList<AppleMusicTrackItem>> _getTrackCollection(int most, int pageSize, int offset, QStringList path, bool withUserToken = false);
+    QCoro::Task<QList<AppleMusicTrack>> _getTrackCollection(int most, int pageSize, int offset, QStringList path, bool withUserToken = false);
 
 protected:
     // The object whose lifetime every operation follows: an operation that finds it gone while

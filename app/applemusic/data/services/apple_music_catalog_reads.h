@@ -1,7 +1,7 @@
 #pragma once
 
 #include "applemusic/data/models/apple_music_artist_detail.h"
-#include "applemusic/data/models/apple_music_search_result.h"
+#include "applemusic/data/models/apple_music_search_payload.h"
 #include "applemusic/data/services/apple_music_ranking_catalog.h"
 
 #include <functional>
@@ -18,14 +18,14 @@ public:
     // Catalogue search on the storefront "cn". A blank term sends nothing and gives the empty
     // result; failures pass on, except one retry with the core types after an HTTP error status
     // on the first page.
-    QCoro::Task<AppleMusicSearchResult> _searchCatalog(QString term, int limit);
-    QCoro::Task<ServiceResult<AppleMusicSearchResult>> searchCatalog(QString term, int limit)
+    QCoro::Task<AppleMusicSearchPayload> _searchCatalog(QString term, int limit);
+    QCoro::Task<ServiceResult<AppleMusicSearchPayload>> searchCatalog(QString term, int limit)
     {
         return serviceResultOf(_searchCatalog(term, limit));
     }
     // At most ten distinct songs (by resolved song id).
-    QCoro::Task<QList<AppleMusicTrackItem>> _searchCatalogSongs(QString term);
-    QCoro::Task<ServiceResult<QList<AppleMusicTrackItem>>> searchCatalogSongs(QString term)
+    QCoro::Task<QList<AppleMusicTrack>> _searchCatalogSongs(QString term);
+    QCoro::Task<ServiceResult<QList<AppleMusicTrack>>> searchCatalogSongs(QString term)
     {
         return serviceResultOf(_searchCatalogSongs(term));
     }
@@ -37,14 +37,14 @@ public:
 
     // Album, playlist and artist details. After the developer-token check these never fail:
     // each failed request is logged and gives its fallback, an empty list or nothing.
-    QCoro::Task<QList<AppleMusicTrackItem>> _getAlbumTracks(QString albumId);
-    QCoro::Task<ServiceResult<QList<AppleMusicTrackItem>>> getAlbumTracks(QString albumId)
+    QCoro::Task<QList<AppleMusicTrack>> _getAlbumTracks(QString albumId);
+    QCoro::Task<ServiceResult<QList<AppleMusicTrack>>> getAlbumTracks(QString albumId)
     {
         return serviceResultOf(_getAlbumTracks(albumId));
     }
     // The storefront goes into the path as passed.
-    QCoro::Task<QList<AppleMusicTrackItem>> _getPlaylistTracks(QString playlistId, QString storefront);
-    QCoro::Task<ServiceResult<QList<AppleMusicTrackItem>>> getPlaylistTracks(QString playlistId, QString storefront)
+    QCoro::Task<QList<AppleMusicTrack>> _getPlaylistTracks(QString playlistId, QString storefront);
+    QCoro::Task<ServiceResult<QList<AppleMusicTrack>>> getPlaylistTracks(QString playlistId, QString storefront)
     {
         return serviceResultOf(_getPlaylistTracks(playlistId, storefront));
     }

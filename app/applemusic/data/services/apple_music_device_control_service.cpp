@@ -109,7 +109,7 @@ struct SongRow {
     bool isPlayable = true;
 };
 
-SongRow rowOf(const AppleMusicTrackItem &t, const QString &fallbackTargetUrl)
+SongRow rowOf(const AppleMusicTrack &t, const QString &fallbackTargetUrl)
 {
     const QString artist = t.artistName.trimmed();
     const QString target = t.targetUrl.trimmed();
@@ -501,16 +501,16 @@ QCoro::Task<Answer> AppleMusicDeviceControlService::playSingleFromItem(AppleMusi
     co_return co_await playSingle(*this, rowOf(item), source);
 }
 
-QCoro::Task<Answer> AppleMusicDeviceControlService::playSingleFromTrack(AppleMusicTrackItem track, QString source)
+QCoro::Task<Answer> AppleMusicDeviceControlService::playSingleFromTrack(AppleMusicTrack track, QString source)
 {
     co_return co_await playSingle(*this, rowOf(track, QString()), source);
 }
 
-QCoro::Task<Answer> AppleMusicDeviceControlService::playPlaylistFromTracks(QList<AppleMusicTrackItem> tracks, QString source,
+QCoro::Task<Answer> AppleMusicDeviceControlService::playPlaylistFromTracks(QList<AppleMusicTrack> tracks, QString source,
                                                                           std::optional<qint64> startIndex, PlaylistOptions options)
 {
     QList<SongRow> rows;
-    for (const AppleMusicTrackItem &track : tracks)
+    for (const AppleMusicTrack &track : tracks)
         rows.append(rowOf(track, options.fallbackTargetUrl));
     co_return co_await playRows(*this, std::move(rows), _resolveSource(source), startIndex, std::move(options));
 }
@@ -527,7 +527,7 @@ QCoro::Task<Answer> AppleMusicDeviceControlService::playPlaylistFromItems(QList<
     co_return co_await playRows(*this, std::move(rows), QStringLiteral("artist"), startIndex, std::move(options));
 }
 
-QCoro::Task<Answer> AppleMusicDeviceControlService::addToCurrentPlaylistFromTrack(AppleMusicTrackItem track, QString fallbackTargetUrl)
+QCoro::Task<Answer> AppleMusicDeviceControlService::addToCurrentPlaylistFromTrack(AppleMusicTrack track, QString fallbackTargetUrl)
 {
     co_return co_await enqueueSingle(*this, rowOf(track, fallbackTargetUrl));
 }
@@ -537,12 +537,12 @@ QCoro::Task<Answer> AppleMusicDeviceControlService::addToCurrentPlaylistFromItem
     co_return co_await enqueueSingle(*this, rowOf(item));
 }
 
-QCoro::Task<Answer> AppleMusicDeviceControlService::addToCurrentPlaylistFromTracks(QList<AppleMusicTrackItem> tracks, QString containerId,
+QCoro::Task<Answer> AppleMusicDeviceControlService::addToCurrentPlaylistFromTracks(QList<AppleMusicTrack> tracks, QString containerId,
                                                                                   QString fallbackTargetUrl, QString source,
                                                                                   QString containerStorefront)
 {
     QList<SongRow> rows;
-    for (const AppleMusicTrackItem &track : tracks)
+    for (const AppleMusicTrack &track : tracks)
         rows.append(rowOf(track, fallbackTargetUrl));
     co_return co_await sendListAdd(*this, std::move(rows), _resolveSource(source), containerId, containerStorefront);
 }

@@ -70,20 +70,20 @@ public:
     // Commands
 
     QCoro::Task<Answer> playSingleFromItem(AppleMusicItem item, QString source = QString());
-    QCoro::Task<Answer> playSingleFromTrack(AppleMusicTrackItem track, QString source = QString());
+    QCoro::Task<Answer> playSingleFromTrack(AppleMusicTrack track, QString source = QString());
 
     using PlaylistOptions = AppleMusicPlaylistOptions;
     // Plays the playable tracks, starting at the caller's index into tracks (none: no start, as
     // for shuffle). On a player app of 1.0.4 or later an album, playlist or artist goes as a
     // reference to the whole container.
-    QCoro::Task<Answer> playPlaylistFromTracks(QList<AppleMusicTrackItem> tracks, QString source, std::optional<qint64> startIndex,
+    QCoro::Task<Answer> playPlaylistFromTracks(QList<AppleMusicTrack> tracks, QString source, std::optional<qint64> startIndex,
                                                PlaylistOptions options = {});
     QCoro::Task<Answer> playPlaylistFromItems(QList<AppleMusicItem> items, QString containerId, std::optional<qint64> startIndex,
                                               qint64 songMode = 0);
 
-    QCoro::Task<Answer> addToCurrentPlaylistFromTrack(AppleMusicTrackItem track, QString fallbackTargetUrl = QString());
+    QCoro::Task<Answer> addToCurrentPlaylistFromTrack(AppleMusicTrack track, QString fallbackTargetUrl = QString());
     QCoro::Task<Answer> addToCurrentPlaylistFromItem(AppleMusicItem item);
-    QCoro::Task<Answer> addToCurrentPlaylistFromTracks(QList<AppleMusicTrackItem> tracks, QString containerId, QString fallbackTargetUrl,
+    QCoro::Task<Answer> addToCurrentPlaylistFromTracks(QList<AppleMusicTrack> tracks, QString containerId, QString fallbackTargetUrl,
                                                        QString source, QString containerStorefront = QString());
     QCoro::Task<Answer> addToCurrentPlaylistFromItems(QList<AppleMusicItem> items, QString containerId);
 

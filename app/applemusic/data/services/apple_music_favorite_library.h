@@ -18,8 +18,8 @@ public:
     // The same library reads for the favourites, but every failure reaches the caller (the
     // recently-added address falls back once on 404 or 405); library artists without artwork
     // get the catalogue's, looked up by name four at a time and remembered for the process.
-    QCoro::Task<QList<AppleMusicTrackItem>> _getLibrarySongsStrict(int limit, int offset = 0);
-    QCoro::Task<ServiceResult<QList<AppleMusicTrackItem>>> getLibrarySongsStrict(int limit, int offset = 0)
+    QCoro::Task<QList<AppleMusicTrack>> _getLibrarySongsStrict(int limit, int offset = 0);
+    QCoro::Task<ServiceResult<QList<AppleMusicTrack>>> getLibrarySongsStrict(int limit, int offset = 0)
     {
         return serviceResultOf(_getLibrarySongsStrict(limit, offset));
     }

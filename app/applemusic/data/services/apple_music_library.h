@@ -18,8 +18,8 @@ public:
 
     // The user's library. Every operation needs both tokens (the missing one's error passes on
     // before anything is sent); a failed request is logged and gives the empty result or false.
-    QCoro::Task<QList<AppleMusicTrackItem>> _getLibrarySongs(int limit, int offset = 0);
-    QCoro::Task<ServiceResult<QList<AppleMusicTrackItem>>> getLibrarySongs(int limit, int offset = 0)
+    QCoro::Task<QList<AppleMusicTrack>> _getLibrarySongs(int limit, int offset = 0);
+    QCoro::Task<ServiceResult<QList<AppleMusicTrack>>> getLibrarySongs(int limit, int offset = 0)
     {
         return serviceResultOf(_getLibrarySongs(limit, offset));
     }

@@ -38,13 +38,13 @@ public:
 
     // Songs of one storefront as another knows them, by requested id.
     struct EquivalentTrackLookup {
-        QHash<QString, AppleMusicTrackItem> songs;
+        QHash<QString, AppleMusicTrack> songs;
         bool complete = true;
     };
     // A weekly Top-100 playlist's tracks with the texts of its own region and the song ids of the
     // service storefront; any other playlist's tracks unchanged.
-    QCoro::Task<QList<AppleMusicTrackItem>> _localizeWeeklyTop100Tracks(QString playlistId, QString sourceStorefront,
-                                                                        QList<AppleMusicTrackItem> tracks);
+    QCoro::Task<QList<AppleMusicTrack>> _localizeWeeklyTop100Tracks(QString playlistId, QString sourceStorefront,
+                                                                    QList<AppleMusicTrack> tracks);
     QCoro::Task<EquivalentTrackLookup> _fetchEquivalentTrackLookup(QString playlistId, QStringList ids, QString source, QString target);
     static EquivalentTrackLookup _parseEquivalentTrackMetadata(const Json &reply, const QStringList &requestedIds);
 };

@@ -78,13 +78,13 @@ bool AppleMusicApiClient::_isRequestFailure(const ServiceFailure &failure)
     }
 }
 
-const AppleMusicSearchResult &AppleMusicSearchResult::empty()
+const AppleMusicSearchPayload &AppleMusicSearchPayload::empty()
 {
-    static const AppleMusicSearchResult kEmpty;
+    static const AppleMusicSearchPayload kEmpty;
     return kEmpty;
 }
 
-bool AppleMusicSearchResult::isEmpty() const
+bool AppleMusicSearchPayload::isEmpty() const
 {
     return bestMatch.isEmpty() && songs.isEmpty() && albums.isEmpty() && artists.isEmpty() && playlists.isEmpty() && musicVideos.isEmpty();
 }

@@ -78,12 +78,12 @@ QStringList AppleMusicCatalogReads::searchCoreTypes()
     return {QStringLiteral("songs"), QStringLiteral("albums"), QStringLiteral("artists"), QStringLiteral("playlists")};
 }
 
-QCoro::Task<AppleMusicSearchResult> AppleMusicCatalogReads::_searchCatalog(QString term, int limit)
+QCoro::Task<AppleMusicSearchPayload> AppleMusicCatalogReads::_searchCatalog(QString term, int limit)
 {
     _ensureDeveloperToken();
     const QString trimmed = term.trimmed();
     if (trimmed.isEmpty())
-        co_return AppleMusicSearchResult::empty();
+        co_return AppleMusicSearchPayload::empty();
     const int wanted = qMax(1, limit);
     const QStringList primary = searchPrimaryTypes();
     QList<QList<AppleMusicItem>> lists(primary.size());
@@ -123,7 +123,7 @@ QCoro::Task<AppleMusicSearchResult> AppleMusicCatalogReads::_searchCatalog(QStri
             break;
         offset += pageSize;
     }
-    AppleMusicSearchResult result;
+    AppleMusicSearchPayload result;
     QList<AppleMusicItem> all;
     for (QList<AppleMusicItem> &list : lists) {
         list = _buildBestMatchItems(list, wanted);
@@ -138,11 +138,11 @@ QCoro::Task<AppleMusicSearchResult> AppleMusicCatalogReads::_searchCatalog(QStri
     co_return result;
 }
 
-QCoro::Task<QList<AppleMusicTrackItem>> AppleMusicCatalogReads::_searchCatalogSongs(QString term)
+QCoro::Task<QList<AppleMusicTrack>> AppleMusicCatalogReads::_searchCatalogSongs(QString term)
 {
     _ensureDeveloperToken();
     const QString trimmed = term.trimmed();
-    QList<AppleMusicTrackItem> kept;
+    QList<AppleMusicTrack> kept;
     if (trimmed.isEmpty())
         co_return kept;
     constexpr int kLimit = 10;
@@ -153,10 +153,10 @@ QCoro::Task<QList<AppleMusicTrackItem>> AppleMusicCatalogReads::_searchCatalogSo
         const QStringList path = cnPath({QStringLiteral("search")});
         const Query query = searchQuery(trimmed, QStringList(QStringLiteral("songs")), pageSize, offset);
         const Json answer = co_await _get(path, query);
-        const QList<AppleMusicTrackItem> tracks = AppleMusicTrackItem::fromApiList(_extractSearchDataByType(answer, QStringLiteral("songs")));
+        const QList<AppleMusicTrack> tracks = AppleMusicTrack::fromApiList(_extractSearchDataByType(answer, QStringLiteral("songs")));
         if (tracks.isEmpty())
             break;
-        for (const AppleMusicTrackItem &track : tracks) {
+        for (const AppleMusicTrack &track : tracks) {
             const QString id = track.resolvedSongId();
             if (id.isEmpty() || seen.contains(id))
                 continue;
@@ -198,20 +198,20 @@ QCoro::Task<QStringList> AppleMusicCatalogReads::_getSearchHints(QString term)
 
 // Details
 
-QCoro::Task<QList<AppleMusicTrackItem>> AppleMusicApiClient::_getTrackCollection(int most, int pageSize, int offset, QStringList path,
+QCoro::Task<QList<AppleMusicTrack>> AppleMusicApiClient::_getTrackCollection(int most, int pageSize, int offset, QStringList path,
                                                                                bool withUserToken)
 {
     int wanted = qBound(1, most, 300);
     int running = qMax(0, offset);
     const int page = qMax(1, pageSize);
-    QList<AppleMusicTrackItem> tracks;
+    QList<AppleMusicTrack> tracks;
     while (wanted > 0) {
         const int limit = qMin(wanted, page);
         Query query{{QStringLiteral("limit"), QString::number(limit)}};
         if (running > 0)
             query.append({QStringLiteral("offset"), QString::number(running)});
         const Json answer = co_await _get(path, query, true, withUserToken);
-        const QList<AppleMusicTrackItem> got = AppleMusicTrackItem::fromApiList(_extractData(answer));
+        const QList<AppleMusicTrack> got = AppleMusicTrack::fromApiList(_extractData(answer));
         tracks.append(got);
         running += limit;
         wanted -= limit;
@@ -221,38 +221,38 @@ QCoro::Task<QList<AppleMusicTrackItem>> AppleMusicApiClient::_getTrackCollection
     co_return tracks;
 }
 
-QCoro::Task<QList<AppleMusicTrackItem>> AppleMusicCatalogReads::_getAlbumTracks(QString albumId)
+QCoro::Task<QList<AppleMusicTrack>> AppleMusicCatalogReads::_getAlbumTracks(QString albumId)
 {
     _ensureDeveloperToken();
     const QString id = albumId.trimmed();
     if (id.isEmpty())
-        co_return QList<AppleMusicTrackItem>{};
+        co_return QList<AppleMusicTrack>{};
     try {
         const QStringList path = cnPath({QStringLiteral("albums"), id, QStringLiteral("tracks")});
-        QList<AppleMusicTrackItem> tracks = co_await _getTrackCollection(200, 300, 0, path);
+        QList<AppleMusicTrack> tracks = co_await _getTrackCollection(200, 300, 0, path);
         if (!tracks.isEmpty())
             co_return tracks;
     } catch (const std::exception &error) {
         LogUtils::d(kDetailTag + QStringLiteral("album tracks catalog fallback album=") + id + QStringLiteral(" error=") + errorText(error));
     }
     if (!AppleMusicLocalConfig::hasMusicUserToken())
-        co_return QList<AppleMusicTrackItem>{};
+        co_return QList<AppleMusicTrack>{};
     try {
         const QStringList path{QStringLiteral("v1"), QStringLiteral("me"), QStringLiteral("library"), QStringLiteral("albums"), id, QStringLiteral("tracks")};
         co_return co_await _getTrackCollection(200, 100, 0, path, true);
     } catch (const std::exception &error) {
         LogUtils::d(kDetailTag + QStringLiteral("album tracks library fallback failed album=") + id + QStringLiteral(" error=") + errorText(error));
     }
-    co_return QList<AppleMusicTrackItem>{};
+    co_return QList<AppleMusicTrack>{};
 }
 
-QCoro::Task<QList<AppleMusicTrackItem>> AppleMusicCatalogReads::_getPlaylistTracks(QString playlistId, QString storefront)
+QCoro::Task<QList<AppleMusicTrack>> AppleMusicCatalogReads::_getPlaylistTracks(QString playlistId, QString storefront)
 {
     _ensureDeveloperToken();
     const QString id = playlistId.trimmed();
     if (id.isEmpty())
-        co_return QList<AppleMusicTrackItem>{};
-    QList<AppleMusicTrackItem> catalog;
+        co_return QList<AppleMusicTrack>{};
+    QList<AppleMusicTrack> catalog;
     try {
         const QStringList path{QStringLiteral("v1"), QStringLiteral("catalog"), storefront, QStringLiteral("playlists"), id, QStringLiteral("tracks")};
         catalog = co_await _getTrackCollection(200, 300, 0, path);
@@ -262,14 +262,14 @@ QCoro::Task<QList<AppleMusicTrackItem>> AppleMusicCatalogReads::_getPlaylistTrac
     if (!catalog.isEmpty())
         co_return co_await _localizeWeeklyTop100Tracks(id, storefront, catalog);
     if (!AppleMusicLocalConfig::hasMusicUserToken())
-        co_return QList<AppleMusicTrackItem>{};
+        co_return QList<AppleMusicTrack>{};
     try {
         const QStringList path{QStringLiteral("v1"), QStringLiteral("me"), QStringLiteral("library"), QStringLiteral("playlists"), id, QStringLiteral("tracks")};
         co_return co_await _getTrackCollection(200, 100, 0, path, true);
     } catch (const std::exception &error) {
         LogUtils::d(kDetailTag + QStringLiteral("playlist tracks library fallback failed playlist=") + id + QStringLiteral(" error=") + errorText(error));
     }
-    co_return QList<AppleMusicTrackItem>{};
+    co_return QList<AppleMusicTrack>{};
 }
 
 QCoro::Task<std::optional<AppleMusicItem>> AppleMusicCatalogReads::_getPlaylistDetail(QString playlistId, QString storefront)
@@ -394,12 +394,12 @@ QCoro::Task<AppleMusicArtistDetail> AppleMusicCatalogReads::_getArtistDetail(QSt
         name = catalogArtist->title.trimmed();
 
     // The name search runs at most once and remembers what it found.
-    std::optional<AppleMusicSearchResult> search;
+    std::optional<AppleMusicSearchPayload> search;
     const auto ensureSearchFallback = [this, &search, &name]() -> QCoro::Task<> {
         if (search)
             co_return;
         if (name.isEmpty()) {
-            search = AppleMusicSearchResult::empty();
+            search = AppleMusicSearchPayload::empty();
             co_return;
         }
         try {
@@ -407,7 +407,7 @@ QCoro::Task<AppleMusicArtistDetail> AppleMusicCatalogReads::_getArtistDetail(QSt
         } catch (const std::exception &error) {
             LogUtils::d(kDetailTag + QStringLiteral("artist detail search fallback failed artistName=") + name + QStringLiteral(" error=")
                         + errorText(error));
-            search = AppleMusicSearchResult::empty();
+            search = AppleMusicSearchPayload::empty();
         }
     };
 

@@ -43,7 +43,7 @@ QString cacheKeyOf(const QString &identity) { return QString::fromLatin1(AppleMu
 
 } // namespace
 
-QCoro::Task<QList<AppleMusicTrackItem>> AppleMusicFavoriteLibrary::_getLibrarySongsStrict(int limit, int offset)
+QCoro::Task<QList<AppleMusicTrack>> AppleMusicFavoriteLibrary::_getLibrarySongsStrict(int limit, int offset)
 {
     _ensureLibraryTokens();
     co_return co_await _getTrackCollection(limit, 100, offset, libraryPath(QStringLiteral("songs")), true);

@@ -56,7 +56,7 @@ QCoro::Task<QList<AppleMusicItem>> AppleMusicLibrary::_getLibraryItemCollection(
     co_return QList<AppleMusicItem>{};
 }
 
-QCoro::Task<QList<AppleMusicTrackItem>> AppleMusicLibrary::_getLibrarySongs(int limit, int offset)
+QCoro::Task<QList<AppleMusicTrack>> AppleMusicLibrary::_getLibrarySongs(int limit, int offset)
 {
     _ensureLibraryTokens();
     try {
@@ -65,7 +65,7 @@ QCoro::Task<QList<AppleMusicTrackItem>> AppleMusicLibrary::_getLibrarySongs(int 
     } catch (const std::exception &error) {
         LogUtils::d(kLibraryTag + QStringLiteral("library songs request failed error=") + errorText(error));
     }
-    co_return QList<AppleMusicTrackItem>{};
+    co_return QList<AppleMusicTrack>{};
 }
 
 QCoro::Task<QList<AppleMusicItem>> AppleMusicLibrary::_getLibraryAlbums(int limit, int offset)

@@ -335,8 +335,8 @@ QCoro::Task<QList<AppleMusicItem>> AppleMusicRankingCatalog::_getRankingCityChar
 AppleMusicRankingCatalog::EquivalentTrackLookup AppleMusicRankingCatalog::_parseEquivalentTrackMetadata(const Json &reply, const QStringList &requestedIds)
 {
     EquivalentTrackLookup result;
-    QHash<QString, AppleMusicTrackItem> songs;
-    for (const AppleMusicTrackItem &song : AppleMusicTrackItem::fromApiList(_extractData(reply)))
+    QHash<QString, AppleMusicTrack> songs;
+    for (const AppleMusicTrack &song : AppleMusicTrack::fromApiList(_extractData(reply)))
         songs.insert(song.id.trimmed(), song);
     const Json equivalents = _toMap(rankingMember(rankingMember(rankingMember(reply, "meta"), "filters"), "equivalents"));
     if (!AppleMusicItem::_safeString(rankingMember(reply, "next")).trimmed().isEmpty())
@@ -397,8 +397,8 @@ QCoro::Task<AppleMusicRankingCatalog::EquivalentTrackLookup> AppleMusicRankingCa
     co_return lookup;
 }
 
-QCoro::Task<QList<AppleMusicTrackItem>> AppleMusicRankingCatalog::_localizeWeeklyTop100Tracks(QString playlistId, QString sourceStorefront,
-                                                                                       QList<AppleMusicTrackItem> tracks)
+QCoro::Task<QList<AppleMusicTrack>> AppleMusicRankingCatalog::_localizeWeeklyTop100Tracks(QString playlistId, QString sourceStorefront,
+                                                                                       QList<AppleMusicTrack> tracks)
 {
     const QString metadata = Catalog::metadataStorefrontFor(playlistId).trimmed().toLower();
     if (metadata.isEmpty() || tracks.isEmpty())
@@ -406,7 +406,7 @@ QCoro::Task<QList<AppleMusicTrackItem>> AppleMusicRankingCatalog::_localizeWeekl
     const QString source = sourceStorefront.trimmed().toLower();
     const QString playback = QString::fromLatin1(kStorefront);
     QStringList ids;
-    for (const AppleMusicTrackItem &track : tracks)
+    for (const AppleMusicTrack &track : tracks)
         ids.append(track.id);
     ids = trimmedDistinct(ids);
     if (ids.isEmpty())
@@ -433,7 +433,7 @@ QCoro::Task<QList<AppleMusicTrackItem>> AppleMusicRankingCatalog::_localizeWeekl
                 + QString::number(metadataLookup ? metadataLookup->songs.size() : 0) + QStringLiteral(" playbackCount=")
                 + QString::number(playbackLookup ? playbackLookup->songs.size() : 0) + QStringLiteral(" playbackComplete=")
                 + ((!playbackLookup || playbackLookup->complete) ? QStringLiteral("true") : QStringLiteral("false")));
-    const QHash<QString, AppleMusicTrackItem> noSongs;
+    const QHash<QString, AppleMusicTrack> noSongs;
     co_return Catalog::mergeRegionalTrackData(metadataLookup ? metadataLookup->songs : noSongs, tracks,
                                               playbackLookup ? playbackLookup->complete : false,
                                               playbackLookup ? playbackLookup->songs : noSongs);

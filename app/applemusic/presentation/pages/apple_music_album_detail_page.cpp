@@ -26,7 +26,7 @@ AppleMusicDetailFrame::Look albumLook()
             s.detailAlbumSpinner, QStringLiteral("专辑暂无曲目"), true, false, 28};
 }
 
-QString trackSubtitle(const AppleMusicTrackItem &track)
+QString trackSubtitle(const AppleMusicTrack &track)
 {
     const QString artist = track.artistName.trimmed();
     return artist.isEmpty() ? track.subtitle.trimmed() : artist;
@@ -97,7 +97,7 @@ QCoro::Task<> AppleMusicAlbumDetailPage::_loadTracks()
     renderState();
     const std::shared_ptr<AppleMusicService> service = m_service;
     auto read = service->getAlbumTracks(id);
-    ServiceResult<QList<AppleMusicTrackItem>> loaded = co_await std::move(read);
+    ServiceResult<QList<AppleMusicTrack>> loaded = co_await std::move(read);
     if (!self)
         co_return;
     if (!loaded) {
@@ -124,7 +124,7 @@ QCoro::Task<> AppleMusicAlbumDetailPage::_playTrackAtIndex(int index)
         _showPlaybackSnackBar(false, QStringLiteral("当前专辑暂无可播放曲目"));
         co_return;
     }
-    const QList<AppleMusicTrackItem> tracks = m_model->tracks();
+    const QList<AppleMusicTrack> tracks = m_model->tracks();
     const AppleMusicPlaylistOptions options = albumOptions(m_album);
     auto send = [tracks, index, options]() -> QCoro::Task<> {
         auto play = Service::instance().playPlaylistFromTracks(tracks, QStringLiteral("album"), qint64(index), options);
@@ -200,7 +200,7 @@ QCoro::Task<> AppleMusicAlbumDetailPage::_showAlbumActionSheet()
         .addToLibrary = later([](AppleMusicAlbumDetailPage *page) { return page->_addAlbumToLibrary(); }),
         .addToMyPlaylist = later([subtitle](AppleMusicAlbumDetailPage *page) {
             QStringList ids;
-            for (const AppleMusicTrackItem &track : page->tracks())
+            for (const AppleMusicTrack &track : page->tracks())
                 ids.append(track.resolvedSongId());
             return page->_addSongIdsToMyPlaylist(page->m_album.artworkUrl, ids, subtitle, page->m_album.title);
         }),
@@ -215,7 +215,7 @@ QCoro::Task<> AppleMusicAlbumDetailPage::_showTrackActionSheet(int index)
     if (index < 0 || index >= m_model->tracks().size())
         co_return;
     QPointer<AppleMusicAlbumDetailPage> self(this);
-    const AppleMusicTrackItem track = m_model->tracks()[index];
+    const AppleMusicTrack track = m_model->tracks()[index];
     const QString subtitle = trackSubtitle(track);
     auto later = [self](auto make) { return sheetTask(self, kAlbumTag + QStringLiteral("track action"), make); };
     AppleMusicSongSheetActions options{
@@ -229,13 +229,13 @@ QCoro::Task<> AppleMusicAlbumDetailPage::_showTrackActionSheet(int index)
     co_await std::move(sheet);
 }
 
-QCoro::Task<> AppleMusicAlbumDetailPage::_addTrackToLibrary(AppleMusicTrackItem track)
+QCoro::Task<> AppleMusicAlbumDetailPage::_addTrackToLibrary(AppleMusicTrack track)
 {
     auto add = _addSongToLibrary(track.resolvedSongId());
     co_await std::move(add);
 }
 
-QCoro::Task<> AppleMusicAlbumDetailPage::_addTrackToCurrentPlaylist(AppleMusicTrackItem track)
+QCoro::Task<> AppleMusicAlbumDetailPage::_addTrackToCurrentPlaylist(AppleMusicTrack track)
 {
     const QString url = m_album.url;
     auto send = [track, url]() { return Service::instance().addToCurrentPlaylistFromTrack(track, url); };
@@ -249,7 +249,7 @@ QCoro::Task<> AppleMusicAlbumDetailPage::_addAllTracksToCurrentPlaylist()
         _showPlaybackSnackBar(false, QStringLiteral("当前专辑暂无可添加曲目"));
         co_return;
     }
-    const QList<AppleMusicTrackItem> tracks = m_model->tracks();
+    const QList<AppleMusicTrack> tracks = m_model->tracks();
     const AppleMusicItem album = m_album;
     auto send = [tracks, album]() { return Service::instance().addToCurrentPlaylistFromTracks(tracks, album.id, album.url, QStringLiteral("album")); };
     auto run = _runQueueCommand(send, QStringLiteral("add album to current playlist"));

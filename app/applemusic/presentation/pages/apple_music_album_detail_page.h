@@ -31,8 +31,8 @@ public:
     // The song actions: the album's own sheet (top bar) and a track's sheet (a row's more button).
     QCoro::Task<> _showAlbumActionSheet();
     QCoro::Task<> _showTrackActionSheet(int index) override;
-    QCoro::Task<> _addTrackToLibrary(AppleMusicTrackItem track);
-    QCoro::Task<> _addTrackToCurrentPlaylist(AppleMusicTrackItem track);
+    QCoro::Task<> _addTrackToLibrary(AppleMusicTrack track);
+    QCoro::Task<> _addTrackToCurrentPlaylist(AppleMusicTrack track);
     QCoro::Task<> _addAllTracksToCurrentPlaylist();
     // The artist link: the album's artist, found by its name.
     void _openArtistDetailFromAlbum();

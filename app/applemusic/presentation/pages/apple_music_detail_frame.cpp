@@ -177,19 +177,19 @@ AppleMusicTrackListModel::AppleMusicTrackListModel(QObject *parent)
 {
 }
 
-void AppleMusicTrackListModel::setTracks(QList<AppleMusicTrackItem> tracks)
+void AppleMusicTrackListModel::setTracks(QList<AppleMusicTrack> tracks)
 {
     beginResetModel();
     m_tracks = std::move(tracks);
     endResetModel();
 }
 
-QString AppleMusicTrackListModel::rowArtist(const AppleMusicTrackItem &track)
+QString AppleMusicTrackListModel::rowArtist(const AppleMusicTrack &track)
 {
     return track.artistName.trimmed().isEmpty() ? track.subtitle : track.artistName;
 }
 
-QString AppleMusicTrackListModel::playlistSubtitle(const AppleMusicTrackItem &track)
+QString AppleMusicTrackListModel::playlistSubtitle(const AppleMusicTrack &track)
 {
     const QString album = track.albumName.trimmed();
     const QString artist = rowArtist(track).trimmed();
@@ -202,7 +202,7 @@ bool AppleMusicTrackListModel::isPlaying(int row) const
 {
     if (!m_provider || row < 0 || row >= m_tracks.size())
         return false;
-    const AppleMusicTrackItem &track = m_tracks[row];
+    const AppleMusicTrack &track = m_tracks[row];
     return AppleMusicDetailRules::_isTrackPlaying(AppleMusicDetailRules::CurrentTrack::of(*m_provider), rowArtist(track).trimmed(), track.title);
 }
 
@@ -220,7 +220,7 @@ QVariant AppleMusicTrackListModel::data(const QModelIndex &index, int role) cons
 {
     if (!index.isValid() || index.row() >= m_tracks.size())
         return {};
-    const AppleMusicTrackItem &track = m_tracks[index.row()];
+    const AppleMusicTrack &track = m_tracks[index.row()];
     switch (role) {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
@@ -729,7 +729,7 @@ AppleMusicTrackListPage::AppleMusicTrackListPage(Look look, Rows rows, QWidget *
 {
 }
 
-const QList<AppleMusicTrackItem> &AppleMusicTrackListPage::tracks() const { return m_model->tracks(); }
+const QList<AppleMusicTrack> &AppleMusicTrackListPage::tracks() const { return m_model->tracks(); }
 
 QWidget *AppleMusicTrackListPage::_buildContent(QWidget *parent)
 {

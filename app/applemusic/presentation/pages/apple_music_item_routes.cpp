@@ -264,7 +264,7 @@ QCoro::Task<> addSongToCurrentPlaylist(QWidget *context, AppleMusicItem song)
     co_await std::move(run);
 }
 
-QCoro::Task<> addTrackToCurrentPlaylist(QWidget *context, AppleMusicTrackItem track)
+QCoro::Task<> addTrackToCurrentPlaylist(QWidget *context, AppleMusicTrack track)
 {
     std::function<QCoro::Task<AppleMusicDeviceControlService::Answer>()> send = [track] {
         return AppleMusicDeviceControlService::instance().addToCurrentPlaylistFromTrack(track);

@@ -41,7 +41,7 @@ QCoro::Task<> addSongToLibrary(QWidget *context, AppleMusicItem song, std::share
 QCoro::Task<> addSongToMyPlaylist(QWidget *context, AppleMusicItem song, std::shared_ptr<AppleMusicService> service);
 QCoro::Task<> addSongToCurrentPlaylist(QWidget *context, AppleMusicItem song);
 // The track alone, without a fallback web address.
-QCoro::Task<> addTrackToCurrentPlaylist(QWidget *context, AppleMusicTrackItem track);
+QCoro::Task<> addTrackToCurrentPlaylist(QWidget *context, AppleMusicTrack track);
 void openArtistDetailFromSong(QWidget *context, const AppleMusicItem &song);
 void openAlbumDetailFromSong(QWidget *context, const AppleMusicItem &song);
 

@@ -104,7 +104,7 @@ void showPaging(const AppleMusicLibraryPaging<Row> &paging, StateView *states, Q
     moreSpinner->setVisible(paging.load.isLoadingMore());
 }
 
-PageFetch<AppleMusicTrackItem> songPages(std::shared_ptr<AppleMusicService> service)
+PageFetch<AppleMusicTrack> songPages(std::shared_ptr<AppleMusicService> service)
 {
     return [service](int offset) { return service->getLibrarySongs(AppleMusicLibrarySongsPage::kPageSize, offset); };
 }
@@ -493,28 +493,28 @@ AppleMusicLibrarySongsPage::AppleMusicLibrarySongsPage(QWidget *parent)
 
 AppleMusicLibrarySongsPage::~AppleMusicLibrarySongsPage() = default;
 
-QList<AppleMusicTrackItem> AppleMusicLibrarySongsPage::_distinctTracksById(const QList<AppleMusicTrackItem> &tracks)
+QList<AppleMusicTrack> AppleMusicLibrarySongsPage::_distinctTracksById(const QList<AppleMusicTrack> &tracks)
 {
     return distinctById(tracks);
 }
 
 QCoro::Task<> AppleMusicLibrarySongsPage::_loadSongs()
 {
-    PageFetch<AppleMusicTrackItem> fetch = songPages(m_service);
+    PageFetch<AppleMusicTrack> fetch = songPages(m_service);
     std::function<void()> shown = [this] {
         showTracks();
         render();
     };
-    auto load = loadFirstPage<AppleMusicTrackItem>(this, &m_paging, fetch, shown);
+    auto load = loadFirstPage<AppleMusicTrack>(this, &m_paging, fetch, shown);
     co_await std::move(load);
 }
 
 QCoro::Task<> AppleMusicLibrarySongsPage::_loadMoreSongs()
 {
-    PageFetch<AppleMusicTrackItem> fetch = songPages(m_service);
-    std::function<void(const QList<AppleMusicTrackItem> &)> appended = [this](const QList<AppleMusicTrackItem> &) { showTracks(); };
+    PageFetch<AppleMusicTrack> fetch = songPages(m_service);
+    std::function<void(const QList<AppleMusicTrack> &)> appended = [this](const QList<AppleMusicTrack> &) { showTracks(); };
     std::function<void()> shown = [this] { render(); };
-    auto load = loadNextPage<AppleMusicTrackItem>(this, &m_paging, fetch, appended, shown);
+    auto load = loadNextPage<AppleMusicTrack>(this, &m_paging, fetch, appended, shown);
     co_await std::move(load);
 }
 
@@ -539,9 +539,9 @@ void AppleMusicLibrarySongsPage::_playTrack(int row)
 {
     if (row < 0 || row >= m_paging.rows.size())
         return;
-    const AppleMusicTrackItem track = m_paging.rows[row];
+    const AppleMusicTrack track = m_paging.rows[row];
     // Only this song goes to the player; nothing is reported either way.
-    auto play = [](AppleMusicTrackItem t) -> QCoro::Task<> {
+    auto play = [](AppleMusicTrack t) -> QCoro::Task<> {
         auto send = AppleMusicDeviceControlService::instance().playSingleFromTrack(t);
         co_await std::move(send);
     };
@@ -552,7 +552,7 @@ QCoro::Task<> AppleMusicLibrarySongsPage::_showTrackActionSheet(int row)
 {
     if (row < 0 || row >= m_paging.rows.size())
         co_return;
-    const AppleMusicTrackItem track = m_paging.rows[row];
+    const AppleMusicTrack track = m_paging.rows[row];
     const QString artist = AppleMusicTrackListModel::rowArtist(track);
     AppleMusicItem song;
     song.id = track.id;

@@ -32,9 +32,9 @@ public:
     ~AppleMusicLibrarySongsPage() override;
 
     // In order, the first of each trimmed id; blank ids dropped.
-    static QList<AppleMusicTrackItem> _distinctTracksById(const QList<AppleMusicTrackItem> &tracks);
+    static QList<AppleMusicTrack> _distinctTracksById(const QList<AppleMusicTrack> &tracks);
 
-    const QList<AppleMusicTrackItem> &tracks() const { return m_paging.rows; }
+    const QList<AppleMusicTrack> &tracks() const { return m_paging.rows; }
     bool isLoading() const { return m_paging.load.isLoading(); }
     bool isLoadingMore() const { return m_paging.load.isLoadingMore(); }
     bool hasMore() const { return m_paging.load.hasMore(); }
@@ -58,7 +58,7 @@ private:
     void render();
     void showTracks();
     std::shared_ptr<AppleMusicService> m_service;
-    AppleMusicLibraryPaging<AppleMusicTrackItem> m_paging;
+    AppleMusicLibraryPaging<AppleMusicTrack> m_paging;
     AppleMusicTrackListModel *m_model;
     QListView *m_list;
     StateView *m_states;

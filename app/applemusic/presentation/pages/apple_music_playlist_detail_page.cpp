@@ -24,7 +24,7 @@ AppleMusicDetailFrame::Look playlistLook()
             s.detailAccent, QStringLiteral("歌单暂无曲目"), true, false, 28};
 }
 
-QString rowArtistOf(const AppleMusicTrackItem &track) { return AppleMusicTrackListModel::rowArtist(track).trimmed(); }
+QString rowArtistOf(const AppleMusicTrack &track) { return AppleMusicTrackListModel::rowArtist(track).trimmed(); }
 
 } // namespace
 
@@ -104,7 +104,7 @@ QCoro::Task<> AppleMusicPlaylistDetailPage::_loadData()
     auto detailRead = service->getPlaylistDetail(id, storefront);
     auto tracksRead = service->getPlaylistTracks(id, storefront);
     const ServiceResult<std::optional<AppleMusicItem>> detail = co_await std::move(detailRead);
-    ServiceResult<QList<AppleMusicTrackItem>> tracks = co_await std::move(tracksRead);
+    ServiceResult<QList<AppleMusicTrack>> tracks = co_await std::move(tracksRead);
     if (!self)
         co_return;
     if (!detail || !tracks) {
@@ -190,7 +190,7 @@ QCoro::Task<> AppleMusicPlaylistDetailPage::_addAllTracksToCurrentPlaylist()
         _showPlaybackSnackBar(false, QStringLiteral("当前歌单暂无可添加曲目"));
         co_return;
     }
-    const QList<AppleMusicTrackItem> tracks = m_model->tracks();
+    const QList<AppleMusicTrack> tracks = m_model->tracks();
     const AppleMusicItem header = _headerPlaylist();
     const QString storefront = _resolvePlaylistContentStorefront();
     auto send = [tracks, header, storefront]() {
@@ -200,7 +200,7 @@ QCoro::Task<> AppleMusicPlaylistDetailPage::_addAllTracksToCurrentPlaylist()
     co_await std::move(run);
 }
 
-QCoro::Task<> AppleMusicPlaylistDetailPage::_addTrackToCurrentPlaylist(AppleMusicTrackItem track)
+QCoro::Task<> AppleMusicPlaylistDetailPage::_addTrackToCurrentPlaylist(AppleMusicTrack track)
 {
     const QString url = _headerPlaylist().url;
     auto send = [track, url]() { return Service::instance().addToCurrentPlaylistFromTrack(track, url); };
@@ -218,7 +218,7 @@ QCoro::Task<> AppleMusicPlaylistDetailPage::_showPlaylistActionSheet()
         .addToLibrary = later([](AppleMusicPlaylistDetailPage *page) { return page->_addPlaylistToLibrary(); }),
         .addToMyPlaylist = later([header, subtitle](AppleMusicPlaylistDetailPage *page) {
             QStringList ids;
-            for (const AppleMusicTrackItem &track : page->tracks())
+            for (const AppleMusicTrack &track : page->tracks())
                 ids.append(track.resolvedSongId());
             return page->_addSongIdsToMyPlaylist(header.artworkUrl, ids, subtitle, header.title);
         }),
@@ -233,7 +233,7 @@ QCoro::Task<> AppleMusicPlaylistDetailPage::_showTrackActionSheet(int index)
     if (index < 0 || index >= m_model->tracks().size())
         co_return;
     QPointer<AppleMusicPlaylistDetailPage> self(this);
-    const AppleMusicTrackItem track = m_model->tracks()[index];
+    const AppleMusicTrack track = m_model->tracks()[index];
     const QString subtitle = rowArtistOf(track);
     auto later = [self](auto make) { return sheetTask(self, kPlaylistTag + QStringLiteral("track action"), make); };
     auto now = [self](auto run) { return sheetAction(self, run); };

@@ -29,7 +29,7 @@ public:
     QCoro::Task<> _showPlaylistActionSheet();
     QCoro::Task<> _showTrackActionSheet(int index) override;
     QCoro::Task<> _addAllTracksToCurrentPlaylist();
-    QCoro::Task<> _addTrackToCurrentPlaylist(AppleMusicTrackItem track);
+    QCoro::Task<> _addTrackToCurrentPlaylist(AppleMusicTrack track);
     // The page's sheet subtitle ("歌单").
     QString sheetSubtitle() const;
 

@@ -15,13 +15,13 @@ class AppleMusicTrackListModel : public AppleMusicMarkedTrackModel, public Apple
     Q_OBJECT
 public:
     explicit AppleMusicTrackListModel(QObject *parent = nullptr);
-    void setTracks(QList<AppleMusicTrackItem> tracks);
-    const QList<AppleMusicTrackItem> &tracks() const { return m_tracks; }
+    void setTracks(QList<AppleMusicTrack> tracks);
+    const QList<AppleMusicTrack> &tracks() const { return m_tracks; }
 
     // The artist a row shows and the playing rule reads: the artist name, else the subtitle.
-    static QString rowArtist(const AppleMusicTrackItem &track);
+    static QString rowArtist(const AppleMusicTrack &track);
     // The playlist row's second line: album " · " artist, or whichever of the two there is.
-    static QString playlistSubtitle(const AppleMusicTrackItem &track);
+    static QString playlistSubtitle(const AppleMusicTrack &track);
     bool isPlaying(int row) const;
     QImage artwork(int row, const QSize &devicePixels) const override;
 
@@ -29,6 +29,6 @@ public:
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
 
 private:
-    QList<AppleMusicTrackItem> m_tracks;
+    QList<AppleMusicTrack> m_tracks;
     AppleMusicRowCovers m_covers;
 };

@@ -26,7 +26,7 @@ public:
     static constexpr QRgb kDefaultBase = 0xFF2F3135;
     static constexpr QRgb kDefaultBottom = 0xFF050506;
 
-    const QList<AppleMusicTrackItem> &tracks() const;
+    const QList<AppleMusicTrack> &tracks() const;
     virtual QCoro::Task<> _playTrackAtIndex(int index) = 0;
     virtual QCoro::Task<> _showTrackActionSheet(int index) = 0;
 

@@ -39,7 +39,7 @@ private:
     std::function<void()> m_fire;
 };
 
-QList<AppleMusicItem> &listOf(AppleMusicSearchResult &result, AppleMusicSearchType type)
+QList<AppleMusicItem> &listOf(AppleMusicSearchPayload &result, AppleMusicSearchType type)
 {
     switch (type) {
     case AppleMusicSearchType::bestMatch:
@@ -73,8 +73,8 @@ AppleMusicSearchProvider::AppleMusicSearchProvider(std::unique_ptr<AppleMusicHin
     , m_service(service ? std::move(service) : std::make_shared<AppleMusicService>())
     , m_preferencesSource(preferences)
     , m_hintDebounceTimer(timer ? std::move(timer) : std::make_unique<QtHintTimer>())
-    , m_catalogResult(AppleMusicSearchResult::empty())
-    , m_libraryResult(AppleMusicSearchResult::empty())
+    , m_catalogResult(AppleMusicSearchPayload::empty())
+    , m_libraryResult(AppleMusicSearchPayload::empty())
 {
 }
 
@@ -261,7 +261,7 @@ QCoro::Task<QStringList> AppleMusicSearchProvider::_buildLibraryHints(QString ke
 
 // The library index
 
-AppleMusicItem AppleMusicSearchProvider::_trackToItem(const AppleMusicTrackItem &track)
+AppleMusicItem AppleMusicSearchProvider::_trackToItem(const AppleMusicTrack &track)
 {
     AppleMusicItem item;
     item.id = track.id;
@@ -293,10 +293,10 @@ QCoro::Task<_AppleMusicLibrarySearchIndex> AppleMusicSearchProvider::_ensureLibr
     auto albums = orEmpty(service->getLibraryAlbums(kLibraryIndexLimit, 0));
     auto artists = orEmpty(service->getLibraryArtists(kLibraryIndexLimit, 0));
     auto playlists = orEmpty(service->getLibraryPlaylists(kLibraryIndexLimit, 0));
-    const QList<AppleMusicTrackItem> tracks = co_await std::move(songs);
+    const QList<AppleMusicTrack> tracks = co_await std::move(songs);
     _AppleMusicLibrarySearchIndex index;
     index.songs.reserve(tracks.size());
-    for (const AppleMusicTrackItem &track : tracks)
+    for (const AppleMusicTrack &track : tracks)
         index.songs.append(_trackToItem(track));
     index.albums = co_await std::move(albums);
     index.artists = co_await std::move(artists);
@@ -334,7 +334,7 @@ QCoro::Task<> AppleMusicSearchProvider::_loadCommittedSearchResult()
     if (domain == AppleMusicSearchDomain::library && !AppleMusicLocalConfig::hasMusicUserToken()) {
         m_isLoading = false;
         m_errorMessage = kLibraryTokenMessage;
-        m_libraryResult = AppleMusicSearchResult::empty();
+        m_libraryResult = AppleMusicSearchPayload::empty();
         notify();
         co_return;
     }
@@ -342,12 +342,12 @@ QCoro::Task<> AppleMusicSearchProvider::_loadCommittedSearchResult()
     m_errorMessage.reset();
     notify();
     QPointer<AppleMusicSearchProvider> self(this);
-    std::optional<AppleMusicSearchResult> result;
+    std::optional<AppleMusicSearchPayload> result;
     QString failure;
     if (domain == AppleMusicSearchDomain::appleMusic) {
         std::shared_ptr<AppleMusicService> service = m_service;
         auto search = service->searchCatalog(keyword, kResultLimit);
-        ServiceResult<AppleMusicSearchResult> found = co_await std::move(search);
+        ServiceResult<AppleMusicSearchPayload> found = co_await std::move(search);
         if (found)
             result = std::move(found).value();
         else
@@ -363,7 +363,7 @@ QCoro::Task<> AppleMusicSearchProvider::_loadCommittedSearchResult()
         (domain == AppleMusicSearchDomain::appleMusic ? m_catalogResult : m_libraryResult) = *result;
     } else {
         m_errorMessage = QStringLiteral("搜索失败: ") + failure;
-        (m_domain == AppleMusicSearchDomain::appleMusic ? m_catalogResult : m_libraryResult) = AppleMusicSearchResult::empty();
+        (m_domain == AppleMusicSearchDomain::appleMusic ? m_catalogResult : m_libraryResult) = AppleMusicSearchPayload::empty();
     }
     m_isLoading = false;
     notify();
@@ -387,9 +387,9 @@ QList<AppleMusicItem> AppleMusicSearchProvider::_filterByKeyword(const QList<App
 
 QString AppleMusicSearchProvider::identityKey(const AppleMusicItem &item) { return AppleMusicApiClient::_identityKey(item); }
 
-AppleMusicSearchResult AppleMusicSearchProvider::_searchLibrary(const _AppleMusicLibrarySearchIndex &index, const QString &keyword)
+AppleMusicSearchPayload AppleMusicSearchProvider::_searchLibrary(const _AppleMusicLibrarySearchIndex &index, const QString &keyword)
 {
-    AppleMusicSearchResult result;
+    AppleMusicSearchPayload result;
     result.songs = _filterByKeyword(index.songs, keyword);
     result.artists = _filterByKeyword(index.artists, keyword);
     result.albums = _filterByKeyword(index.albums, keyword);
@@ -518,7 +518,7 @@ QCoro::Task<> AppleMusicSearchProvider::retry()
 
 const QList<AppleMusicItem> &AppleMusicSearchProvider::shownItems() const
 {
-    auto &result = const_cast<AppleMusicSearchResult &>(m_domain == AppleMusicSearchDomain::appleMusic ? m_catalogResult : m_libraryResult);
+    auto &result = const_cast<AppleMusicSearchPayload &>(m_domain == AppleMusicSearchDomain::appleMusic ? m_catalogResult : m_libraryResult);
     return listOf(result, m_selectedType);
 }
 

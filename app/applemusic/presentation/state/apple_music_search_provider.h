@@ -90,18 +90,18 @@ public:
     bool isLoading() const { return m_isLoading; }
     const std::optional<QString> &errorMessage() const { return m_errorMessage; }
     const std::optional<QString> &configErrorMessage() const { return m_configErrorMessage; }
-    const AppleMusicSearchResult &catalogResult() const { return m_catalogResult; }
-    const AppleMusicSearchResult &libraryResult() const { return m_libraryResult; }
+    const AppleMusicSearchPayload &catalogResult() const { return m_catalogResult; }
+    const AppleMusicSearchPayload &libraryResult() const { return m_libraryResult; }
     int hintRequestSerial() const { return m_hintRequestSerial; }
     int searchRequestSerial() const { return m_searchRequestSerial; }
 
     // The library's matches of a keyword; the index is handed in (benchmarks and tests use it too).
-    static AppleMusicSearchResult _searchLibrary(const _AppleMusicLibrarySearchIndex &index, const QString &keyword);
+    static AppleMusicSearchPayload _searchLibrary(const _AppleMusicLibrarySearchIndex &index, const QString &keyword);
     static QList<AppleMusicItem> _filterByKeyword(const QList<AppleMusicItem> &items, const QString &keyword);
     static QStringList _buildLibraryHintsFrom(const _AppleMusicLibrarySearchIndex &index, const QString &keyword);
     // The trimmed id, else type "_" title "_" subtitle.
     static QString identityKey(const AppleMusicItem &item);
-    static AppleMusicItem _trackToItem(const AppleMusicTrackItem &track);
+    static AppleMusicItem _trackToItem(const AppleMusicTrack &track);
     // The lower-cased first contains the lower-cased second.
     static bool containsIgnoringCase(const QString &text, const QString &part);
     // The hint list of one request: recent matches, then the domain's own, then the keyword.
@@ -140,7 +140,7 @@ private:
     AppleMusicSearchType m_selectedType = AppleMusicSearchType::bestMatch;
     QStringList m_recentKeywords;
     QStringList m_hints;
-    AppleMusicSearchResult m_catalogResult;
-    AppleMusicSearchResult m_libraryResult;
+    AppleMusicSearchPayload m_catalogResult;
+    AppleMusicSearchPayload m_libraryResult;
     std::optional<_AppleMusicLibrarySearchIndex> m_libraryIndex;
 };

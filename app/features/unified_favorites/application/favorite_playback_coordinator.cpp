@@ -65,7 +65,7 @@ std::optional<MusicModel> applePreview(const FavoriteItem &item)
 {
     using T = MusicModel::Text;
     if (const auto *track = std::get_if<AppleTrackFavoriteRef>(&item.ref)) {
-        const AppleMusicTrackItem &t = track->track;
+        const AppleMusicTrack &t = track->track;
         if (!applePlayable(t.playabilityKnown, t.isPlayable, t.hasPlayParameters))
             return std::nullopt;
         const QString artist = (t.artistName.trimmed().isEmpty() ? t.subtitle : t.artistName).trimmed();
@@ -458,11 +458,11 @@ QCoro::Task<FavoritePlaybackResult> FavoritePlaybackCoordinator::_playNetEase(st
     const QList<FavoriteItem> queue = rotateFavoriteQueueFromSelection(playable, request->item);
     const QString category = request->definition.role == FavoriteMembershipRole::liked ? QStringLiteral("favorite_music")
                                                                                          : QStringLiteral("recently_played");
-    QList<NetEaseOpenApiCard> cards;
+    QList<NetEaseCard> cards;
     for (const FavoriteItem &entry : queue) {
-        const NetEaseOpenApiCard &from = std::get<NetEaseCardFavoriteRef>(entry.ref).card;
+        const NetEaseCard &from = std::get<NetEaseCardFavoriteRef>(entry.ref).card;
         const QString songId = NetEaseMusicDeviceControlService::resolveSongIdFromCard(from);
-        NetEaseOpenApiCard card;
+        NetEaseCard card;
         card.id = songId;
         card.extSongId = songId;
         card.title = from.title;
@@ -477,7 +477,7 @@ QCoro::Task<FavoritePlaybackResult> FavoritePlaybackCoordinator::_playNetEase(st
     QPointer<FavoritePlaybackCoordinator> self(this);
     const FavoriteItem tapped = request->item;
     NetEaseMusicDeviceControlService::CollectionOptions options;
-    options.shouldAppendOnPlayFailure = [self, tapped](NetEaseOpenApiCard) -> QCoro::Task<bool> {
+    options.shouldAppendOnPlayFailure = [self, tapped](NetEaseCard) -> QCoro::Task<bool> {
         if (!self)
             co_return false;
         co_return co_await self->_waitForPlaybackSelection(tapped);

@@ -19,7 +19,7 @@ public:
     virtual ~AppleFavoriteService() = default;
     // The player's Apple Music sign-in, asked within `timeout`.
     virtual QCoro::Task<AppleMusicDeviceLoginStatus> deviceLoginStatus(std::chrono::milliseconds timeout) = 0;
-    virtual QCoro::Task<QList<AppleMusicTrackItem>> librarySongs(int limit, int offset) = 0;
+    virtual QCoro::Task<QList<AppleMusicTrack>> librarySongs(int limit, int offset) = 0;
     virtual QCoro::Task<QList<AppleMusicItem>> libraryPlaylists(int limit, int offset) = 0;
     virtual QCoro::Task<QList<AppleMusicItem>> recentlyAdded(int limit, int offset) = 0;
     virtual QCoro::Task<QList<AppleMusicItem>> libraryAlbums(int limit, int offset) = 0;

@@ -2,7 +2,7 @@
 
 #include "features/unified_favorites/domain/favorite_source_gateway.h"
 #include "data/services/service_result.h"
-#include "neteasemusic/data/models/netease_open_api_card.h"
+#include "neteasemusic/data/models/netease_card.h"
 
 #include <QtCore/QList>
 
@@ -25,11 +25,11 @@ public:
     // Hands the answer's user token to the service layer; true when one was taken.
     virtual bool takeDeviceLoginToken(const std::optional<nlohmann::ordered_json> &answer) = 0;
     // The user's library reads: the cards, or how the read failed.
-    virtual QCoro::Task<ServiceResult<QList<NetEaseOpenApiCard>>> createdPlaylists(int limit, int offset) = 0;
-    virtual QCoro::Task<ServiceResult<QList<NetEaseOpenApiCard>>> likedSongs(int limit, int offset) = 0;
-    virtual QCoro::Task<ServiceResult<QList<NetEaseOpenApiCard>>> collectedPlaylists(int limit, int offset) = 0;
-    virtual QCoro::Task<ServiceResult<QList<NetEaseOpenApiCard>>> collectedAlbums(int limit, int offset) = 0;
-    virtual QCoro::Task<ServiceResult<QList<NetEaseOpenApiCard>>> collectedArtists(int limit, int offset) = 0;
+    virtual QCoro::Task<ServiceResult<QList<NetEaseCard>>> createdPlaylists(int limit, int offset) = 0;
+    virtual QCoro::Task<ServiceResult<QList<NetEaseCard>>> likedSongs(int limit, int offset) = 0;
+    virtual QCoro::Task<ServiceResult<QList<NetEaseCard>>> collectedPlaylists(int limit, int offset) = 0;
+    virtual QCoro::Task<ServiceResult<QList<NetEaseCard>>> collectedAlbums(int limit, int offset) = 0;
+    virtual QCoro::Task<ServiceResult<QList<NetEaseCard>>> collectedArtists(int limit, int offset) = 0;
 };
 
 // The real services behind the interfaces: a fresh service client per gateway, the player's

@@ -175,7 +175,7 @@ QCoro::Task<FavoritePage> NetEaseFavoriteSourceGateway::loadSection(FavoriteSect
 QCoro::Task<FavoritePage> NetEaseFavoriteSourceGateway::_load(FavoriteSectionDefinition definition, int limit, int offset)
 {
     const QString &id = definition.id;
-    QList<NetEaseOpenApiCard> cards;
+    QList<NetEaseCard> cards;
     if (id == QLatin1String("netease_created_playlists"))
         cards = readOrFail(co_await m_service->createdPlaylists(limit, offset), netEaseLoadFallback());
     else if (id == QLatin1String("netease_liked_songs"))
@@ -189,7 +189,7 @@ QCoro::Task<FavoritePage> NetEaseFavoriteSourceGateway::_load(FavoriteSectionDef
     else
         throw FavoriteGatewayFailure(FavoriteFailureKind::unsupported, QStringLiteral("暂不支持此网易云音乐分类"));
     FavoritePage out;
-    for (const NetEaseOpenApiCard &card : cards) {
+    for (const NetEaseCard &card : cards) {
         FavoriteItem item{.source = FavoriteSource::netease, .resourceType = definition.resourceType, .role = definition.role,
                           .ref = NetEaseCardFavoriteRef{card}};
         item.title = card.title;
@@ -265,8 +265,8 @@ QCoro::Task<FavoritePage> AppleFavoriteSourceGateway::_load(FavoriteSectionDefin
     FavoritePage out;
     int pageLimit = limit;
     if (id == QLatin1String("apple_songs")) {
-        const QList<AppleMusicTrackItem> tracks = co_await m_service->librarySongs(limit, offset);
-        for (const AppleMusicTrackItem &track : tracks) {
+        const QList<AppleMusicTrack> tracks = co_await m_service->librarySongs(limit, offset);
+        for (const AppleMusicTrack &track : tracks) {
             FavoriteItem item{.source = FavoriteSource::appleMusic, .resourceType = FavoriteResourceType::song,
                               .role = definition.role, .ref = AppleTrackFavoriteRef{track}};
             item.title = track.title;

@@ -22,23 +22,23 @@ public:
         return NetEaseMusicHomeService::updateDeviceLoginAccessTokenFromResponse(answer);
     }
     // The liked-music playlist stays among the created ones.
-    QCoro::Task<ServiceResult<QList<NetEaseOpenApiCard>>> createdPlaylists(int limit, int offset) override
+    QCoro::Task<ServiceResult<QList<NetEaseCard>>> createdPlaylists(int limit, int offset) override
     {
         return m_service.getMineCreatedPlaylists(limit, offset, false);
     }
-    QCoro::Task<ServiceResult<QList<NetEaseOpenApiCard>>> likedSongs(int limit, int offset) override
+    QCoro::Task<ServiceResult<QList<NetEaseCard>>> likedSongs(int limit, int offset) override
     {
         return m_service.getMineLikedSongs(limit, offset);
     }
-    QCoro::Task<ServiceResult<QList<NetEaseOpenApiCard>>> collectedPlaylists(int limit, int offset) override
+    QCoro::Task<ServiceResult<QList<NetEaseCard>>> collectedPlaylists(int limit, int offset) override
     {
         return m_service.getMineCollectedPlaylists(limit, offset);
     }
-    QCoro::Task<ServiceResult<QList<NetEaseOpenApiCard>>> collectedAlbums(int limit, int offset) override
+    QCoro::Task<ServiceResult<QList<NetEaseCard>>> collectedAlbums(int limit, int offset) override
     {
         return m_service.getMineCollectedAlbums(limit, offset);
     }
-    QCoro::Task<ServiceResult<QList<NetEaseOpenApiCard>>> collectedArtists(int limit, int offset) override
+    QCoro::Task<ServiceResult<QList<NetEaseCard>>> collectedArtists(int limit, int offset) override
     {
         return m_service.getMineCollectedArtists(limit, offset);
     }
@@ -59,7 +59,7 @@ public:
         co_return AppleMusicDeviceControlService::resolveDeviceLoginStatus(answer);
     }
     // The strict reads: a refused or unreadable answer fails the section instead of showing it empty.
-    QCoro::Task<QList<AppleMusicTrackItem>> librarySongs(int limit, int offset) override
+    QCoro::Task<QList<AppleMusicTrack>> librarySongs(int limit, int offset) override
     {
         return valueOf(m_service.getLibrarySongsStrict(limit, offset));
     }

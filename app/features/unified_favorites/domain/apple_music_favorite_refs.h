@@ -7,5 +7,5 @@ struct AppleItemFavoriteRef {
     AppleMusicItem item;
 };
 struct AppleTrackFavoriteRef {
-    AppleMusicTrackItem track;
+    AppleMusicTrack track;
 };

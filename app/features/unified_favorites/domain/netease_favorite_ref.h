@@ -1,8 +1,8 @@
 #pragma once
 
-#include "neteasemusic/data/models/netease_open_api_card.h"
+#include "neteasemusic/data/models/netease_card.h"
 
 // What a NetEase entry points at.
 struct NetEaseCardFavoriteRef {
-    NetEaseOpenApiCard card;
+    NetEaseCard card;
 };

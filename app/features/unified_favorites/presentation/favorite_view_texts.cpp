@@ -284,7 +284,7 @@ std::optional<MusicModel> FavoriteSongActionAdapter::toMusic(const FavoriteItem 
         return musicOf(json);
     }
     if (const auto *netease = std::get_if<NetEaseCardFavoriteRef>(&item.ref)) {
-        const NetEaseOpenApiCard &card = netease->card;
+        const NetEaseCard &card = netease->card;
         const QString artist = firstNonBlank(card.artist, card.subtitle);
         const QString id = item.sourceId();
         json["name"] = u8(card.title);
@@ -303,7 +303,7 @@ std::optional<MusicModel> FavoriteSongActionAdapter::toMusic(const FavoriteItem 
         return musicOf(json);
     }
     if (const auto *apple = std::get_if<AppleTrackFavoriteRef>(&item.ref)) {
-        const AppleMusicTrackItem &track = apple->track;
+        const AppleMusicTrack &track = apple->track;
         const QString artist = (track.artistName.trimmed().isEmpty() ? track.subtitle : track.artistName).trimmed();
         json["name"] = u8(track.title);
         json["title"] = u8(track.title);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kugoumusic/data/models/kugou_album_detail_models.h"
+#include "kugoumusic/data/models/kugou_album_detail.h"
 #include "kugoumusic/data/models/kugou_category_models.h"
 #include "kugoumusic/data/models/kugou_mine_recent_song_models.h"
 #include "kugoumusic/data/models/kugou_playlist_song_models.h"

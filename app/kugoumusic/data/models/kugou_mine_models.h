@@ -16,7 +16,7 @@ struct KugouMineUser {
 };
 
 // The membership entry that decides the level while a profile is read.
-struct KugouMineVipInfo {
+struct KugouMineVip {
     QString type = QStringLiteral("free");
     QString endTime;
 };

@@ -13,7 +13,7 @@
 // A singer's albums read exactly like a category's.
 using KugouSingerAlbum = KugouCategoryAlbum;
 
-struct KugouSingerInfo {
+struct KugouSingerProfile {
     QString singerName;
     QString avatarUrl;
     QString intro;

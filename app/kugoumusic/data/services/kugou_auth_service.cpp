@@ -222,7 +222,7 @@ QString firstNonEmpty(std::initializer_list<std::pair<const Json *, const char *
     return QString();
 }
 
-bool usable(const KugouDeviceAuthSnapshot &snapshot)
+bool usable(const KugouDeviceAuthState &snapshot)
 {
     return snapshot.loggedIn && snapshot.auth && !snapshot.auth->isExpired();
 }
@@ -290,12 +290,12 @@ std::optional<QString> KugouAuthService::_extractVipType(const Json &reply)
     return ultra ? QStringLiteral("ultra") : pro ? QStringLiteral("pro") : QStringLiteral("free");
 }
 
-KugouDeviceAuthSnapshot KugouAuthService::_parseDeviceAuthSnapshot(const Json &reply)
+KugouDeviceAuthState KugouAuthService::_parseDeviceAuthSnapshot(const Json &reply)
 {
     const Json top = _asMap(reply);
     const Json data = _asMap(_firstValue(top, {"data"}));
     const Json auth = _asMap(_firstValue(data, {"auth"}));
-    KugouDeviceAuthSnapshot out;
+    KugouDeviceAuthState out;
     out.deviceId = firstNonEmpty({{&auth, "deviceId"}, {&auth, "device_id"}, {&data, "deviceId"}, {&data, "device_id"}, {&top, "deviceId"},
                                   {&top, "device_id"}});
     const QString userId =
@@ -321,7 +321,7 @@ QString KugouAuthService::_buildRequestId(const QString &purpose)
            + (trimmed.isEmpty() ? QStringLiteral("auth") : trimmed);
 }
 
-QCoro::Task<std::optional<KugouDeviceAuthSnapshot>> KugouAuthService::syncAuthFromDevice(bool forceRefresh)
+QCoro::Task<std::optional<KugouDeviceAuthState>> KugouAuthService::syncAuthFromDevice(bool forceRefresh)
 {
     const std::shared_ptr<State> state = m_state;
     const std::optional<Json> reply = co_await KugouDeviceCommands::instance().authStatus(forceRefresh, _buildRequestId(QStringLiteral("status")));
@@ -329,7 +329,7 @@ QCoro::Task<std::optional<KugouDeviceAuthSnapshot>> KugouAuthService::syncAuthFr
         restoreDeviceIdentity(state->prefs);
         co_return std::nullopt;
     }
-    KugouDeviceAuthSnapshot snapshot = _parseDeviceAuthSnapshot(*reply);
+    KugouDeviceAuthState snapshot = _parseDeviceAuthSnapshot(*reply);
     KugouAuthService worker(state);
     if (!snapshot.deviceId.isEmpty()) {
         co_await worker._saveDeviceIdentity(snapshot.deviceId);
@@ -348,7 +348,7 @@ QCoro::Task<std::optional<KugouDeviceAuthSnapshot>> KugouAuthService::syncAuthFr
 QCoro::Task<bool> KugouAuthService::isLoggedIn()
 {
     const std::shared_ptr<State> state = m_state;
-    const std::optional<KugouDeviceAuthSnapshot> snapshot = co_await syncAuthFromDevice();
+    const std::optional<KugouDeviceAuthState> snapshot = co_await syncAuthFromDevice();
     KugouAuthService worker(state);
     if (snapshot && usable(*snapshot))
         co_return true;
@@ -380,7 +380,7 @@ QCoro::Task<KugouRuntimeAuthRestoreResult> KugouAuthService::_restoreRuntimeAuth
         co_return KugouRuntimeAuthRestoreResult{KugouVipLocalConfig::hasUserAuth(), false, false};
     bool succeeded = false;
     try {
-        const std::optional<KugouDeviceAuthSnapshot> snapshot = co_await syncAuthFromDevice(true);
+        const std::optional<KugouDeviceAuthState> snapshot = co_await syncAuthFromDevice(true);
         succeeded = snapshot && (usable(*snapshot) || !snapshot->deviceId.isEmpty());
     } catch (...) {
         succeeded = false;
@@ -392,7 +392,7 @@ QCoro::Task<QString> KugouAuthService::ensureSharedDeviceIdentity()
 {
     const std::shared_ptr<State> state = m_state;
     if (deviceHttp().hasActiveDeviceEndpoint()) {
-        const std::optional<KugouDeviceAuthSnapshot> snapshot = co_await syncAuthFromDevice(true);
+        const std::optional<KugouDeviceAuthState> snapshot = co_await syncAuthFromDevice(true);
         const QString id = snapshot ? snapshot->deviceId.trimmed() : QString();
         if (!id.isEmpty() && id != KugouVipLocalConfig::placeholderDeviceId())
             co_return id;

@@ -20,7 +20,7 @@ class PreferencesUtils;
 class SecretStore;
 
 // What the player says about its Kugou login.
-struct KugouDeviceAuthSnapshot {
+struct KugouDeviceAuthState {
     bool loggedIn = false;
     QString deviceId;  // empty when the player gave none
     QString message;
@@ -87,7 +87,7 @@ public:
 
     // The player's login: an identity it names is taken over, a usable login stored and used,
     // an answer without one clears the app's login. None when the player did not answer.
-    QCoro::Task<std::optional<KugouDeviceAuthSnapshot>> syncAuthFromDevice(bool forceRefresh = false);
+    QCoro::Task<std::optional<KugouDeviceAuthState>> syncAuthFromDevice(bool forceRefresh = false);
     // The identity the player and the app share toward Kugou: the player's, else the stored one;
     // a request error "请先连接横屏设备后再登录酷狗" without either.
     QCoro::Task<QString> ensureSharedDeviceIdentity();
@@ -111,7 +111,7 @@ public:
     static bool _isSuccessResponse(const std::optional<Json> &reply);
     static QString _messageOf(const std::optional<Json> &reply, const QString &fallback);
     static std::optional<QString> _extractVipType(const Json &reply);
-    static KugouDeviceAuthSnapshot _parseDeviceAuthSnapshot(const Json &reply);
+    static KugouDeviceAuthState _parseDeviceAuthSnapshot(const Json &reply);
     // "kg_", the platform word, "_", epoch milliseconds, "_" and the purpose ("auth" when blank).
     static QString _buildRequestId(const QString &purpose);
     // Hands a login to the player; a request error with the player's message when it refuses.

@@ -275,19 +275,19 @@ const Table<KugouFeaturedAlbum> kFeaturedAlbumOwn{{},
                                                       text(&KugouFeaturedAlbum::rankName, {"rank_name", "rankName"})}};
 
 // The album detail: its header from the album object, its singer from the first singer.
-const Table<KugouAlbumDetailPayload> kAlbumHeader{
+const Table<KugouAlbumDetail> kAlbumHeader{
     {},
-    {text(&KugouAlbumDetailPayload::albumName, {"album_name", "albumName", "name"}),
-     image(&KugouAlbumDetailPayload::coverUrl, kAlbumCoverKeys),
-     text(&KugouAlbumDetailPayload::singerName, {"singer_name_bak", "singerNameBak", "singer_name", "singerName"}),
-     text(&KugouAlbumDetailPayload::singerId, {"singer_id", "singerId"}),
-     text(&KugouAlbumDetailPayload::intro, {"intro", "description", "desc"}),
-     text(&KugouAlbumDetailPayload::publishTime, {"publish_time", "publishTime"}),
-     text(&KugouAlbumDetailPayload::albumExtraId, {"album_extra_id", "albumExtraId"})}};
-const Table<KugouAlbumDetailPayload> kAlbumSinger{{},
-                                                  {text(&KugouAlbumDetailPayload::singerName, {"singer_name", "singerName", "name"}),
-                                                   text(&KugouAlbumDetailPayload::singerId, {"singer_id", "singerId", "id"}),
-                                                   image(&KugouAlbumDetailPayload::singerAvatarUrl, kAvatarKeys)}};
+    {text(&KugouAlbumDetail::albumName, {"album_name", "albumName", "name"}),
+     image(&KugouAlbumDetail::coverUrl, kAlbumCoverKeys),
+     text(&KugouAlbumDetail::singerName, {"singer_name_bak", "singerNameBak", "singer_name", "singerName"}),
+     text(&KugouAlbumDetail::singerId, {"singer_id", "singerId"}),
+     text(&KugouAlbumDetail::intro, {"intro", "description", "desc"}),
+     text(&KugouAlbumDetail::publishTime, {"publish_time", "publishTime"}),
+     text(&KugouAlbumDetail::albumExtraId, {"album_extra_id", "albumExtraId"})}};
+const Table<KugouAlbumDetail> kAlbumSinger{{},
+                                           {text(&KugouAlbumDetail::singerName, {"singer_name", "singerName", "name"}),
+                                            text(&KugouAlbumDetail::singerId, {"singer_id", "singerId", "id"}),
+                                            image(&KugouAlbumDetail::singerAvatarUrl, kAvatarKeys)}};
 const KeyList kAlbumNestedKeys{"album", "base", "info"};
 const KeyList kAlbumSingerListKeys{"singers", "artists", "artist_list"};
 
@@ -305,11 +305,11 @@ const Table<KugouPlaylistSong> kPlaylistSong{
      text(&KugouPlaylistSong::songExtraId,
           {"song_extra_id", "songExtraId", "extra_id", "extraId", "audio_id", "audioId", "favorite_id", "favoriteId"})}};
 
-const Table<KugouSingerInfo> kSingerInfo{
+const Table<KugouSingerProfile> kSingerInfo{
     {},
-    {text(&KugouSingerInfo::singerName, {"singer_name", "singerName", "name"}), image(&KugouSingerInfo::avatarUrl, kAvatarKeys),
-     text(&KugouSingerInfo::intro, {"intro", "introduction", "desc", "description"}),
-     integer(&KugouSingerInfo::songCount,
+    {text(&KugouSingerProfile::singerName, {"singer_name", "singerName", "name"}), image(&KugouSingerProfile::avatarUrl, kAvatarKeys),
+     text(&KugouSingerProfile::intro, {"intro", "introduction", "desc", "description"}),
+     integer(&KugouSingerProfile::songCount,
              {"song_count", "songCount", "songs_count", "songsCount", "music_count", "musicCount", "song_total", "songTotal", "total_song",
               "totalSong", "total_songs", "totalSongs", "song_num", "songNum", "songs_num", "songsNum"})}};
 
@@ -580,10 +580,10 @@ KugouAlbumSong _parseAlbumSong(const Json &element, const QString &albumQualityL
     return out;
 }
 
-KugouAlbumDetailPayload _parseAlbumDetail(const Json &album, const Json &songMaps)
+KugouAlbumDetail _parseAlbumDetail(const Json &album, const Json &songMaps)
 {
-    KugouAlbumDetailPayload out = readTable(album, kAlbumHeader);
-    const KugouAlbumDetailPayload singer = readTable(_firstAlbumSinger(album), kAlbumSinger);
+    KugouAlbumDetail out = readTable(album, kAlbumHeader);
+    const KugouAlbumDetail singer = readTable(_firstAlbumSinger(album), kAlbumSinger);
     if (!singer.singerName.isEmpty())
         out.singerName = singer.singerName;
     if (!singer.singerId.isEmpty())
@@ -647,7 +647,7 @@ Json _resolveSingerInfoMap(const Json &data, const QString &singerId)
     return _asMap(data);
 }
 
-KugouSingerInfo _parseSingerInfo(const Json &singer) { return readRecord(singer, kSingerInfo); }
+KugouSingerProfile _parseSingerInfo(const Json &singer) { return readRecord(singer, kSingerInfo); }
 
 KugouSingerSong _parseSingerSong(const Json &element)
 {

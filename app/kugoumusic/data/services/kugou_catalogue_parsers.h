@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kugoumusic/data/models/kugou_album_detail_models.h"
+#include "kugoumusic/data/models/kugou_album_detail.h"
 #include "kugoumusic/data/models/kugou_category_models.h"
 #include "kugoumusic/data/models/kugou_featured_album_models.h"
 #include "kugoumusic/data/models/kugou_home_album_models.h"
@@ -60,7 +60,7 @@ QString _albumQualityLabel(const Json &album);
 // The songs of an album reply, found by the nested list search.
 Json _albumSongMaps(const Json &album);
 KugouAlbumSong _parseAlbumSong(const Json &element, const QString &albumQualityLabel);
-KugouAlbumDetailPayload _parseAlbumDetail(const Json &album, const Json &songMaps);
+KugouAlbumDetail _parseAlbumDetail(const Json &album, const Json &songMaps);
 // The [QualityData] object of one album reply, with the first 30 songs.
 Json _albumQualityData(const QString &albumId, qint64 page, const Json &album, const Json &songMaps);
 KugouPlaylistSong _parsePlaylistSong(const Json &element);
@@ -68,7 +68,7 @@ KugouPlaylistSong _parsePlaylistSong(const Json &element);
 // The singer object of a profile reply: the entry under the id, the first entry or element,
 // else the reply itself.
 Json _resolveSingerInfoMap(const Json &data, const QString &singerId);
-KugouSingerInfo _parseSingerInfo(const Json &singer);
+KugouSingerProfile _parseSingerInfo(const Json &singer);
 KugouSingerSong _parseSingerSong(const Json &element);
 KugouSingerAlbum _parseSingerAlbum(const Json &element);
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kugoumusic/data/models/kugou_album_detail_models.h"
+#include "kugoumusic/data/models/kugou_album_detail.h"
 #include "kugoumusic/data/models/kugou_category_models.h"
 #include "kugoumusic/data/models/kugou_featured_album_models.h"
 #include "kugoumusic/data/models/kugou_home_recommend_models.h"
@@ -41,11 +41,11 @@ public:
     QCoro::Task<ServiceResult<QList<KugouCategoryAlbum>>> fetchCategoryAlbums(QString categoryId, int page, int size);
     QCoro::Task<ServiceResult<QList<KugouFeaturedAlbumTagGroup>>> fetchFeaturedAlbumTagGroups();
     QCoro::Task<ServiceResult<KugouFeaturedAlbumPayload>> fetchFeaturedAlbums(int page, KugouFeaturedAlbumFilters filters);
-    QCoro::Task<ServiceResult<KugouAlbumDetailPayload>> fetchAlbumDetail(QString albumId, int page);
+    QCoro::Task<ServiceResult<KugouAlbumDetail>> fetchAlbumDetail(QString albumId, int page);
     QCoro::Task<ServiceResult<QList<KugouPlaylistSong>>> fetchPlaylistSongsPreview(QString playlistId, int size, int beginIdx = 0,
                                                                                       int sort = 0);
     QCoro::Task<ServiceResult<QList<KugouPlaylistSong>>> fetchPlaylistSongs(int beginIdx, QString playlistId, int sort);
-    QCoro::Task<ServiceResult<KugouSingerInfo>> fetchSingerInfo(QString singerId);
+    QCoro::Task<ServiceResult<KugouSingerProfile>> fetchSingerInfo(QString singerId);
     QCoro::Task<ServiceResult<KugouSingerSongsPayload>> fetchSingerHotSongsPayload(int page, QString singerId, int size, int sort = 1);
     QCoro::Task<ServiceResult<QList<KugouSingerAlbum>>> fetchSingerAlbums(int page, QString singerId, int size, int sort = 1);
     QCoro::Task<ServiceResult<KugouSearchPagePayload<KugouSearchSong>>> fetchSearchSongs(QString keyword, int size, int page = 1,
@@ -74,14 +74,14 @@ public:
     static Json _buildFeaturedTagFilterPayload(const KugouFeaturedAlbumFilters &filters);
 
     // An album with one page (20) of its songs; a blank id is a request error. Pages below 1 are 1.
-    virtual QCoro::Task<KugouAlbumDetailPayload> _fetchAlbumDetail(QString albumId, int page);
+    virtual QCoro::Task<KugouAlbumDetail> _fetchAlbumDetail(QString albumId, int page);
     virtual QCoro::Task<QList<KugouPlaylistSong>> _fetchPlaylistSongsPreview(QString playlistId, int size, int beginIdx = 0,
                                                                                int sort = 0);
     // 40 songs from the begin index.
     QCoro::Task<QList<KugouPlaylistSong>> _fetchPlaylistSongs(int beginIdx, QString playlistId, int sort);
 
     // A singer's profile (a blank id is a request error), a page of songs with the total, a page of albums.
-    virtual QCoro::Task<KugouSingerInfo> _fetchSingerInfo(QString singerId);
+    virtual QCoro::Task<KugouSingerProfile> _fetchSingerInfo(QString singerId);
     virtual QCoro::Task<KugouSingerSongsPayload> _fetchSingerHotSongsPayload(int page, QString singerId, int size, int sort = 1);
     virtual QCoro::Task<QList<KugouSingerAlbum>> _fetchSingerAlbums(int page, QString singerId, int size, int sort = 1);
 

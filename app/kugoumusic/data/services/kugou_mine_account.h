@@ -42,7 +42,7 @@ public:
     virtual QCoro::Task<KugouMineOverviewPayload> _fetchMineOverview(bool forceRecentPlayed = false, MineBasicReady onBasicReady = {});
     virtual QCoro::Task<KugouMineUser> _fetchMineUserInfo();
     static KugouMineUser _parseMineUser(const Json &data);
-    static KugouMineVipInfo _resolveMineVipInfo(const Json &profile);
+    static KugouMineVip _resolveMineVipInfo(const Json &profile);
     // Whether a membership end lies after now. A bare 10- or 13-digit text is an epoch in
     // seconds or milliseconds; other texts are read as a date, then by their digits.
     static bool _isVipEndTimeInFuture(const QString &text);

@@ -248,7 +248,7 @@ QCoro::Task<KugouFeaturedAlbumPayload> KugouCatalogueReads::_fetchFeaturedAlbums
     co_return out;
 }
 
-QCoro::Task<KugouAlbumDetailPayload> KugouCatalogueReads::_fetchAlbumDetail(QString albumId, int page)
+QCoro::Task<KugouAlbumDetail> KugouCatalogueReads::_fetchAlbumDetail(QString albumId, int page)
 {
     const auto keepAlive = weak_from_this().lock();
     const QString id = albumId.trimmed();
@@ -270,7 +270,7 @@ QCoro::Task<KugouAlbumDetailPayload> KugouCatalogueReads::_fetchAlbumDetail(QStr
             bodyPages.push_back(candidate);
         }
     }
-    const std::function<CandidateStep<KugouAlbumDetailPayload>(const Json &, std::size_t)> read =
+    const std::function<CandidateStep<KugouAlbumDetail>(const Json &, std::size_t)> read =
         [id, bodyPages](const Json &data, std::size_t index) {
             const int bodyPage = bodyPages.at(index);
             LogUtils::i(QStringLiteral("[KugouAlbumDetail][Raw] albumId=") + id + QStringLiteral(" page=") + QString::number(bodyPage)
@@ -278,11 +278,11 @@ QCoro::Task<KugouAlbumDetailPayload> KugouCatalogueReads::_fetchAlbumDetail(QStr
             const Json album = _albumObject(data);
             const Json songs = _albumSongMaps(album);
             LogUtils::i(QStringLiteral("[KugouAlbumDetail][QualityData] ") + _logDump(_albumQualityData(id, bodyPage, album, songs)));
-            KugouAlbumDetailPayload payload = _parseAlbumDetail(album, songs);
+            KugouAlbumDetail payload = _parseAlbumDetail(album, songs);
             const bool hasSongs = !payload.songs.isEmpty();
-            return CandidateStep<KugouAlbumDetailPayload>{std::move(payload), hasSongs};
+            return CandidateStep<KugouAlbumDetail>{std::move(payload), hasSongs};
         };
-    QCoro::Task<KugouAlbumDetailPayload> task = _postCandidates<KugouAlbumDetailPayload>(m_client, m_limits, path(KugouOpenApiPaths::albumSongs), std::move(bodies), QStringLiteral("专辑加载失败"), read);
+    QCoro::Task<KugouAlbumDetail> task = _postCandidates<KugouAlbumDetail>(m_client, m_limits, path(KugouOpenApiPaths::albumSongs), std::move(bodies), QStringLiteral("专辑加载失败"), read);
     co_return co_await std::move(task);
 }
 
@@ -317,7 +317,7 @@ QCoro::Task<QList<KugouPlaylistSong>> KugouCatalogueReads::_fetchPlaylistSongs(i
     return _fetchPlaylistSongsPreview(std::move(playlistId), 40, beginIdx, sort);
 }
 
-QCoro::Task<KugouSingerInfo> KugouCatalogueReads::_fetchSingerInfo(QString singerId)
+QCoro::Task<KugouSingerProfile> KugouCatalogueReads::_fetchSingerInfo(QString singerId)
 {
     const auto keepAlive = weak_from_this().lock();
     const QString id = singerId.trimmed();
@@ -334,12 +334,12 @@ QCoro::Task<KugouSingerInfo> KugouCatalogueReads::_fetchSingerInfo(QString singe
         body[key] = id.toStdString();
         bodies.push_back(std::move(body));
     }
-    const std::function<CandidateStep<KugouSingerInfo>(const Json &, std::size_t)> read =
+    const std::function<CandidateStep<KugouSingerProfile>(const Json &, std::size_t)> read =
         [id](const Json &data, std::size_t) {
-                                                               return CandidateStep<KugouSingerInfo>{
+                                                               return CandidateStep<KugouSingerProfile>{
                                                                    _parseSingerInfo(_resolveSingerInfoMap(data, id))};
                                                            };
-    QCoro::Task<KugouSingerInfo> task = _postCandidates<KugouSingerInfo>(m_client, m_limits, path(KugouOpenApiPaths::singerInfos), std::move(bodies),
+    QCoro::Task<KugouSingerProfile> task = _postCandidates<KugouSingerProfile>(m_client, m_limits, path(KugouOpenApiPaths::singerInfos), std::move(bodies),
                                                            QStringLiteral("歌手信息加载失败"), read);
     co_return co_await std::move(task);
 }

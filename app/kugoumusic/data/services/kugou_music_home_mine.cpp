@@ -71,10 +71,10 @@ bool KugouMineAccount::_isVipEndTimeInFuture(const QString &text)
     return end && end->isValid() && *end > QDateTime::currentDateTime();
 }
 
-KugouMineVipInfo KugouMineAccount::_resolveMineVipInfo(const Json &profile)
+KugouMineVip KugouMineAccount::_resolveMineVipInfo(const Json &profile)
 {
     const Json entries = _asListOfMaps(_firstValue(profile, {"vip_info", "vipInfo", "vip_infos", "vipInfos", "vip_list", "vipList", "vips"}));
-    std::optional<KugouMineVipInfo> premium;
+    std::optional<KugouMineVip> premium;
     for (const Json &entry : entries) {
         const Json *activity = _firstValue(entry, {"is_vip", "isVip", "active", "is_active", "isActive"});
         const Json *status = _firstValue(entry, {"status", "vip_status", "vipStatus"});
@@ -91,18 +91,18 @@ KugouMineVipInfo KugouMineAccount::_resolveMineVipInfo(const Json &profile)
             continue;
         const QString kind = _readString(entry, {"type", "vip_type", "vipType", "name"}).toLower();
         if (kind.contains(QLatin1String("ultra")) || kind.contains(QLatin1String("svip")) || kind.contains(QLatin1String("super")))
-            return KugouMineVipInfo{QStringLiteral("ultra"), end};
+            return KugouMineVip{QStringLiteral("ultra"), end};
         if (!premium)
-            premium = KugouMineVipInfo{QStringLiteral("premium"), end};
+            premium = KugouMineVip{QStringLiteral("premium"), end};
     }
-    return premium.value_or(KugouMineVipInfo{});
+    return premium.value_or(KugouMineVip{});
 }
 
 KugouMineUser KugouMineAccount::_parseMineUser(const Json &data)
 {
     const Json object = _asMap(data);
     const Json profile = _mergeMaps(_asMap(_firstValue(object, {"user", "user_info", "userInfo", "profile", "account", "info", "base"})), object);
-    const KugouMineVipInfo entry = _resolveMineVipInfo(profile);
+    const KugouMineVip entry = _resolveMineVipInfo(profile);
     const bool ultraFlag = _asBool(_firstValue(profile, {"is_ultra_vip", "isUltraVip", "ultra_vip", "ultraVip"}));
     const bool proFlag = _asBool(_firstValue(profile, {"is_pro_vip", "isProVip", "pro_vip", "proVip"}));
     const bool ultra = ultraFlag || entry.type == QLatin1String("ultra");

@@ -34,7 +34,7 @@ QCoro::Task<ServiceResult<KugouFeaturedAlbumPayload>> KugouCatalogueReads::fetch
     return serviceResultOf(_fetchFeaturedAlbums(page, std::move(filters)));
 }
 
-QCoro::Task<ServiceResult<KugouAlbumDetailPayload>> KugouCatalogueReads::fetchAlbumDetail(QString albumId, int page)
+QCoro::Task<ServiceResult<KugouAlbumDetail>> KugouCatalogueReads::fetchAlbumDetail(QString albumId, int page)
 {
     return serviceResultOf(_fetchAlbumDetail(std::move(albumId), page));
 }
@@ -51,7 +51,7 @@ QCoro::Task<ServiceResult<QList<KugouPlaylistSong>>> KugouCatalogueReads::fetchP
     return serviceResultOf(_fetchPlaylistSongs(beginIdx, std::move(playlistId), sort));
 }
 
-QCoro::Task<ServiceResult<KugouSingerInfo>> KugouCatalogueReads::fetchSingerInfo(QString singerId)
+QCoro::Task<ServiceResult<KugouSingerProfile>> KugouCatalogueReads::fetchSingerInfo(QString singerId)
 {
     return serviceResultOf(_fetchSingerInfo(std::move(singerId)));
 }

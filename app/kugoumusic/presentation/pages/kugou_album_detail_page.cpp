@@ -346,14 +346,14 @@ QCoro::Task<> KugouAlbumDetailPage::_loadDetail(bool refresh)
         co_return;
     refreshBody();
     QPointer<KugouAlbumDetailPage> self(this);
-    const ServiceResult<KugouAlbumDetailPayload> result = co_await m_homeService->fetchAlbumDetail(albumId, TrackListPaging::pageOf(*request));
+    const ServiceResult<KugouAlbumDetail> result = co_await m_homeService->fetchAlbumDetail(albumId, TrackListPaging::pageOf(*request));
     if (!self || m_paging.isStale(*request))
         co_return;
     if (!result) {
         ServiceFailureRoute::showLoadFailure(this, result.failure());
         co_return;
     }
-    const KugouAlbumDetailPayload *payload = &result.value();
+    const KugouAlbumDetail *payload = &result.value();
     const QString cover = _pickPreferredText(_albumImagePath, payload->coverUrl);
     _albumTitle = _pickPreferredText(_albumTitle, payload->albumName);
     _artistName = _pickPreferredText(_artistName, payload->singerName);

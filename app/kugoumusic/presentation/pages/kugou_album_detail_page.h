@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/services/service_result.h"
-#include "kugoumusic/data/models/kugou_album_detail_models.h"
+#include "kugoumusic/data/models/kugou_album_detail.h"
 #include "kugoumusic/data/models/kugou_device_track.h"
 #include "kugoumusic/data/models/kugou_search_result_models.h"
 #include "kugoumusic/presentation/pages/kugou_detail_frame.h"

@@ -229,10 +229,10 @@ QCoro::Task<> KugouSingerDetailPage::_loadDetail()
     qint64 infoCount = 0;
     qint64 songsTotal = 0;
 
-    if (const ServiceResult<KugouSingerInfo> read = co_await m_homeService->fetchSingerInfo(singerId); !read) {
+    if (const ServiceResult<KugouSingerProfile> read = co_await m_homeService->fetchSingerInfo(singerId); !read) {
         failures.append(kugouFailureText(read.failure()));
     } else {
-        const KugouSingerInfo &info = read.value();
+        const KugouSingerProfile &info = read.value();
         if (!info.singerName.trimmed().isEmpty())
             name = info.singerName.trimmed();
         if (!info.avatarUrl.trimmed().isEmpty())

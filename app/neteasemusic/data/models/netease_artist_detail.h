@@ -1,6 +1,6 @@
 #pragma once
 
-#include "neteasemusic/data/models/netease_open_api_card.h"
+#include "neteasemusic/data/models/netease_card.h"
 #include "neteasemusic/data/models/netease_playlist_detail.h"
 
 // An artist as its page shows it: the first page of songs and the first albums.
@@ -11,6 +11,6 @@ struct NetEaseArtistDetail {
     // One line: the name, the song count and the album count.
     QString description;
     QList<NetEasePlaylistSong> songs;
-    QList<NetEaseOpenApiCard> albums;
+    QList<NetEaseCard> albums;
     bool operator==(const NetEaseArtistDetail &) const = default;
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "neteasemusic/data/models/netease_open_api_card.h"
+#include "neteasemusic/data/models/netease_card.h"
 
 #include <QtCore/QList>
 #include <QtCore/QString>
@@ -8,18 +8,18 @@
 #include <optional>
 
 // The cards of one kind inside a zone module, in answer order; never empty.
-struct NetEaseOpenApiHifiResourceGroup {
+struct NetEaseHifiResourceGroup {
     QString key;
-    QList<NetEaseOpenApiCard> cards;
-    bool operator==(const NetEaseOpenApiHifiResourceGroup &) const = default;
+    QList<NetEaseCard> cards;
+    bool operator==(const NetEaseHifiResourceGroup &) const = default;
 };
 
 // A titled shelf of the HiFi or Dolby zone: all its cards, the same cards by group, and the
 // module's position code (none when empty).
-struct NetEaseOpenApiHifiModule {
+struct NetEaseHifiModule {
     QString title;
-    QList<NetEaseOpenApiCard> cards;
-    QList<NetEaseOpenApiHifiResourceGroup> resourceGroups;
+    QList<NetEaseCard> cards;
+    QList<NetEaseHifiResourceGroup> resourceGroups;
     std::optional<QString> positionCode;
-    bool operator==(const NetEaseOpenApiHifiModule &) const = default;
+    bool operator==(const NetEaseHifiModule &) const = default;
 };

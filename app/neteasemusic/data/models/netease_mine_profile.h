@@ -17,7 +17,7 @@ struct NetEaseMineProfile {
 };
 
 // The six counters of the Mine tab.
-struct NetEaseMineSummary {
+struct NetEaseMineSummaryPayload {
     int likedSongCount = 0;
     int recentPlayCount = 0;
     int createdPlaylistCount = 0;
@@ -25,5 +25,5 @@ struct NetEaseMineSummary {
     int collectedArtistCount = 0;
     int collectedAlbumCount = 0;
 
-    bool operator==(const NetEaseMineSummary &) const = default;
+    bool operator==(const NetEaseMineSummaryPayload &) const = default;
 };

@@ -6,8 +6,8 @@
 enum class NetEaseTrackQualityLevel { standard, high, lossless, hires, hifi, master, dolby, vivid, sky };
 
 // A track's best quality (none when nothing tells) and whether a spatial version exists.
-struct NetEaseTrackQualityInfo {
+struct NetEaseTrackQuality {
     std::optional<NetEaseTrackQualityLevel> qualityLevel;
     bool isSpatialAudio = false;
-    bool operator==(const NetEaseTrackQualityInfo &) const = default;
+    bool operator==(const NetEaseTrackQuality &) const = default;
 };

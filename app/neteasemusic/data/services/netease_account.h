@@ -16,7 +16,7 @@ class NetEaseAccount : public virtual NetEaseLibrary {
 public:
     // ---- The signed-in user's account ----
     QCoro::Task<ServiceResult<NetEaseMineProfile>> getMineProfile() { return serviceResultOf(_getMineProfile()); }
-    QCoro::Task<ServiceResult<NetEaseMineSummary>> getMineSummary() { return serviceResultOf(_getMineSummary()); }
+    QCoro::Task<ServiceResult<NetEaseMineSummaryPayload>> getMineSummary() { return serviceResultOf(_getMineSummary()); }
     QCoro::Task<ServiceResult<Cards>> getMineLikedSongs(int limit, int offset)
     {
         return serviceResultOf(_getMineLikedSongs(limit, offset));
@@ -37,7 +37,7 @@ public:
 
     // The calls above, raising their failures; the public ones give them as results.
     QCoro::Task<NetEaseMineProfile> _getMineProfile();
-    QCoro::Task<NetEaseMineSummary> _getMineSummary();
+    QCoro::Task<NetEaseMineSummaryPayload> _getMineSummary();
     QCoro::Task<Cards> _getMineLikedSongs(int limit, int offset);
     QCoro::Task<Cards> _getMineRecentPlaySongs();
     QCoro::Task<Cards> _getMineCollectedArtists(int limit, int offset);

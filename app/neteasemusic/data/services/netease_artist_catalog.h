@@ -25,12 +25,12 @@ public:
         return serviceResultOf(_getArtistSongs(id, name, offset));
     }
     QCoro::Task<QList<NetEasePlaylistSong>> _fetchArtistSongs(QString id, QString name, int offset, QString accessToken);
-    QCoro::Task<QList<NetEaseOpenApiCard>> _fetchArtistAlbums(QString id, QString name, QString accessToken);
+    QCoro::Task<QList<NetEaseCard>> _fetchArtistAlbums(QString id, QString name, QString accessToken);
     // The name, the text before the first "/" and before the first "、", blanks and repeats dropped.
     static QStringList _artistNameVariants(const QString &name);
     static QStringList _buildArtistQueryPayloads(const QString &id, const QString &name);
     static QStringList _buildArtistSongQueryPayloads(const QString &id, const QString &name, int limit, int offset);
-    static QList<NetEaseOpenApiCard> _parseArtistAlbumCardsFromResponse(const Json &answer, const QString &name);
+    static QList<NetEaseCard> _parseArtistAlbumCardsFromResponse(const Json &answer, const QString &name);
     static QList<NetEasePlaylistSong> _extractArtistSongsFromResponse(const Json &answer);
     QCoro::Task<QString> _resolveArtistIdBySearch(QString name);
     static QString _buildArtistDescriptionFallback(int albumCount, const QString &name, int songCount);

@@ -76,10 +76,10 @@ public:
     static QString _joinArtistNames(const Json *artists);
 
     // ---- HiFi and Dolby zones ----
-    QCoro::Task<ServiceResult<QList<NetEaseOpenApiHifiModule>>> getHifiModules() { return serviceResultOf(_getHifiModules()); }
-    QCoro::Task<ServiceResult<QList<NetEaseOpenApiHifiModule>>> getDolbyModules() { return serviceResultOf(_getDolbyModules()); }
-    static QList<NetEaseOpenApiHifiModule> mapHifiModulesResponse(const Json &answer);
-    static QList<NetEaseOpenApiHifiModule> mapDolbyModulesResponse(const Json &answer);
+    QCoro::Task<ServiceResult<QList<NetEaseHifiModule>>> getHifiModules() { return serviceResultOf(_getHifiModules()); }
+    QCoro::Task<ServiceResult<QList<NetEaseHifiModule>>> getDolbyModules() { return serviceResultOf(_getDolbyModules()); }
+    static QList<NetEaseHifiModule> mapHifiModulesResponse(const Json &answer);
+    static QList<NetEaseHifiModule> mapDolbyModulesResponse(const Json &answer);
     static QString _resolveHifiImageUrl(const Json &item);
     static QString _resolveHifiArtistName(const Json &item);
 
@@ -92,8 +92,8 @@ public:
     QCoro::Task<Cards> _getAlbumCards();
     QCoro::Task<Cards> _getRadarCards();
     QCoro::Task<Cards> _getDailyRecommendSongs();
-    QCoro::Task<QList<NetEaseOpenApiHifiModule>> _getHifiModules();
-    QCoro::Task<QList<NetEaseOpenApiHifiModule>> _getDolbyModules();
+    QCoro::Task<QList<NetEaseHifiModule>> _getHifiModules();
+    QCoro::Task<QList<NetEaseHifiModule>> _getDolbyModules();
 
 private:
     // The one home bundle load of this object, pending, done or failed.

@@ -4,7 +4,7 @@
 
 #include "core/utils/error_text.h"
 #include "core/utils/log_utils.h"
-#include "neteasemusic/data/models/netease_open_api_card.h"
+#include "neteasemusic/data/models/netease_card.h"
 
 #include <QtCore/QList>
 #include <QtCore/QSet>
@@ -37,7 +37,7 @@ inline const QString kStyleSongsPath = QStringLiteral("/openapi/music/basic/reco
 inline const QString kRecommendPlaylistPath = QStringLiteral("/openapi/music/basic/recommend/playlist/get");
 
 // A list's card unless it is none or one with its id is listed already.
-inline void appendNewCard(QList<NetEaseOpenApiCard> &cards, QSet<QString> &ids, std::optional<NetEaseOpenApiCard> card)
+inline void appendNewCard(QList<NetEaseCard> &cards, QSet<QString> &ids, std::optional<NetEaseCard> card)
 {
     if (!card || ids.contains(card->id))
         return;

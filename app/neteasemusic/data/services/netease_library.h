@@ -17,15 +17,15 @@
 class NetEaseLibrary : public virtual NetEaseSearchCatalog {
 public:
     // ---- The user's library ----
-    QCoro::Task<ServiceResult<QList<NetEaseOpenApiCard>>> getMineCreatedPlaylists(int limit, int offset, bool excludeHeartPlaylist = false)
+    QCoro::Task<ServiceResult<QList<NetEaseCard>>> getMineCreatedPlaylists(int limit, int offset, bool excludeHeartPlaylist = false)
     {
         return serviceResultOf(_getMineCreatedPlaylists(limit, offset, excludeHeartPlaylist));
     }
-    QCoro::Task<ServiceResult<QList<NetEaseOpenApiCard>>> getMineCollectedPlaylists(int limit, int offset)
+    QCoro::Task<ServiceResult<QList<NetEaseCard>>> getMineCollectedPlaylists(int limit, int offset)
     {
         return serviceResultOf(_getMineCollectedPlaylists(limit, offset));
     }
-    QCoro::Task<ServiceResult<QList<NetEaseOpenApiCard>>> getMineCollectedAlbums(int limit, int offset)
+    QCoro::Task<ServiceResult<QList<NetEaseCard>>> getMineCollectedAlbums(int limit, int offset)
     {
         return serviceResultOf(_getMineCollectedAlbums(limit, offset));
     }
@@ -46,21 +46,21 @@ public:
     QCoro::Task<> _uncollectPlaylistByOpenApi(QString id);
     QCoro::Task<> _collectAlbumByOpenApi(QString id);
     QCoro::Task<> _uncollectAlbumByOpenApi(QString id);
-    QCoro::Task<QList<NetEaseOpenApiCard>> _fetchMinePlaylists(int limit, int offset, QString path, QString accessToken);
-    QCoro::Task<QList<NetEaseOpenApiCard>> _fetchMineAlbums(int limit, int offset, QString accessToken);
+    QCoro::Task<QList<NetEaseCard>> _fetchMinePlaylists(int limit, int offset, QString path, QString accessToken);
+    QCoro::Task<QList<NetEaseCard>> _fetchMineAlbums(int limit, int offset, QString accessToken);
     QCoro::Task<QString> _fetchStarPlaylistId(QString accessToken);
-    QCoro::Task<QList<NetEaseOpenApiCard>> _stripHeartPlaylistFromCreatedList(QList<NetEaseOpenApiCard> cards, QString accessToken);
+    QCoro::Task<QList<NetEaseCard>> _stripHeartPlaylistFromCreatedList(QList<NetEaseCard> cards, QString accessToken);
     static bool _looksLikeHeartPlaylistTitle(const QString &title);
-    static std::optional<NetEaseOpenApiCard> _mapMinePlaylistRecordToCard(const Json &record);
-    static std::optional<NetEaseOpenApiCard> _mapMineAlbumRecordToCard(const Json &record);
+    static std::optional<NetEaseCard> _mapMinePlaylistRecordToCard(const Json &record);
+    static std::optional<NetEaseCard> _mapMineAlbumRecordToCard(const Json &record);
     static qint64 _firstNonNegativeInt(std::initializer_list<const Json *> values);
-    static bool _isCollectedCardMatched(const NetEaseOpenApiCard &card, const QString &id, const QString &name);
-    using PageSource = std::function<QCoro::Task<QList<NetEaseOpenApiCard>>(int limit, int offset)>;
+    static bool _isCollectedCardMatched(const NetEaseCard &card, const QString &id, const QString &name);
+    using PageSource = std::function<QCoro::Task<QList<NetEaseCard>>(int limit, int offset)>;
     QCoro::Task<bool> _queryRemoteCollectedCards(PageSource fetchPage, QString id, QString label, QString name);
     // The calls above, raising their failures; the public ones give them as results.
-    QCoro::Task<QList<NetEaseOpenApiCard>> _getMineCreatedPlaylists(int limit, int offset, bool excludeHeartPlaylist);
-    QCoro::Task<QList<NetEaseOpenApiCard>> _getMineCollectedPlaylists(int limit, int offset);
-    QCoro::Task<QList<NetEaseOpenApiCard>> _getMineCollectedAlbums(int limit, int offset);
+    QCoro::Task<QList<NetEaseCard>> _getMineCreatedPlaylists(int limit, int offset, bool excludeHeartPlaylist);
+    QCoro::Task<QList<NetEaseCard>> _getMineCollectedPlaylists(int limit, int offset);
+    QCoro::Task<QList<NetEaseCard>> _getMineCollectedAlbums(int limit, int offset);
     QCoro::Task<> _collectSongToPlaylist(QString playlistId, QString songId);
     QCoro::Task<> _addSongToLikedMusic(QString songId);
     QCoro::Task<bool> _getDetailCollectedState(QString id, QString type, QString name);

@@ -58,7 +58,7 @@ Json NetEaseMusicDeviceControlService::songTrack(const QString &songId, const QS
                 {"coverUrl", coverUrl.toStdString()}};
 }
 
-QString NetEaseMusicDeviceControlService::_artistOf(const NetEaseOpenApiCard &card)
+QString NetEaseMusicDeviceControlService::_artistOf(const NetEaseCard &card)
 {
     const QString artist = card.artist.value_or(QString()).trimmed();
     return artist.isEmpty() ? card.subtitle.value_or(QString()).trimmed() : artist;
@@ -93,7 +93,7 @@ bool NetEaseMusicDeviceControlService::isSuccess(const DeviceAnswer &answer)
     return text == QLatin1String("1") || text == QLatin1String("200") || text == QLatin1String("100");
 }
 
-QString NetEaseMusicDeviceControlService::resolveSongIdFromCard(const NetEaseOpenApiCard &card)
+QString NetEaseMusicDeviceControlService::resolveSongIdFromCard(const NetEaseCard &card)
 {
     const QString ext = card.extSongId.value_or(QString()).trimmed();
     return ext.isEmpty() ? card.id.trimmed() : ext;
@@ -169,12 +169,12 @@ QCoro::Task<bool> NetEaseMusicDeviceControlService::supportsSourceIdPlayMode(boo
     co_return supported;
 }
 
-QCoro::Task<DeviceAnswer> NetEaseMusicDeviceControlService::playSingleFromCard(NetEaseOpenApiCard card)
+QCoro::Task<DeviceAnswer> NetEaseMusicDeviceControlService::playSingleFromCard(NetEaseCard card)
 {
     co_return co_await playSingleFromCard(std::move(card), SingleOptions());
 }
 
-QCoro::Task<DeviceAnswer> NetEaseMusicDeviceControlService::playSingleFromCard(NetEaseOpenApiCard card, SingleOptions options)
+QCoro::Task<DeviceAnswer> NetEaseMusicDeviceControlService::playSingleFromCard(NetEaseCard card, SingleOptions options)
 {
     const QString songId = resolveSongIdFromCard(card);
     const std::optional<QString> category = _normalizeSourceCategory(options.sourceCategory ? options.sourceCategory : card.category);
@@ -250,13 +250,13 @@ QString NetEaseMusicDeviceControlService::messageOf(const DeviceAnswer &answer, 
     return answer ? DeviceCommand::firstText(*answer, {"message", "msg", "error_msg"}).value_or(fallback) : fallback;
 }
 
-QCoro::Task<DeviceAnswer> NetEaseMusicDeviceControlService::playListFromCards(QList<NetEaseOpenApiCard> cards)
+QCoro::Task<DeviceAnswer> NetEaseMusicDeviceControlService::playListFromCards(QList<NetEaseCard> cards)
 {
     co_return co_await playListFromCards(std::move(cards), ListOptions());
 }
 
 struct NetEaseMusicDeviceControlService::PlayItem {
-    NetEaseOpenApiCard card;
+    NetEaseCard card;
     QString songId;
     QString title;
     Json track;
@@ -283,20 +283,20 @@ QCoro::Task<DeviceAnswer> NetEaseMusicDeviceControlService::_sendPlayListBatch(Q
     co_return answer;
 }
 
-QCoro::Task<DeviceAnswer> NetEaseMusicDeviceControlService::playListFromCards(QList<NetEaseOpenApiCard> cards, ListOptions options)
+QCoro::Task<DeviceAnswer> NetEaseMusicDeviceControlService::playListFromCards(QList<NetEaseCard> cards, ListOptions options)
 {
     if (cards.isEmpty()) {
         log(QStringLiteral("playListFromCards aborted: cards is empty"));
         co_return std::nullopt;
     }
     const int tapped = qBound(0, options.currentIndex, int(cards.size()) - 1);
-    const NetEaseOpenApiCard &target = cards.at(tapped);
+    const NetEaseCard &target = cards.at(tapped);
     const QString targetId = resolveSongIdFromCard(target);
     NetEasePlaybackFeedbackController &feedback = NetEasePlaybackFeedbackController::instance();
     const int token = feedback.begin(_artistOf(target), targetId, target.title);
 
     QList<PlayItem> items;
-    for (const NetEaseOpenApiCard &card : std::as_const(cards)) {
+    for (const NetEaseCard &card : std::as_const(cards)) {
         const QString songId = resolveSongIdFromCard(card);
         const QString title = card.title.trimmed();
         if (songId.isEmpty() || title.isEmpty())
@@ -329,7 +329,7 @@ QCoro::Task<DeviceAnswer> NetEaseMusicDeviceControlService::playListFromCards(QL
     if (!isSuccess(answer)) {
         bool goOn = false;
         if (options.shouldAppendOnPlayFailure) {
-            const NetEaseOpenApiCard failed = items.at(qMin(start, firstCount - 1)).card;
+            const NetEaseCard failed = items.at(qMin(start, firstCount - 1)).card;
             goOn = co_await options.shouldAppendOnPlayFailure(failed);
         }
         if (!goOn) {
@@ -352,7 +352,7 @@ QCoro::Task<DeviceAnswer> NetEaseMusicDeviceControlService::playListFromCards(QL
     co_return answer;
 }
 
-QCoro::Task<DeviceAnswer> NetEaseMusicDeviceControlService::playCollectionFromSourceWithVersionMode(QList<NetEaseOpenApiCard> songs,
+QCoro::Task<DeviceAnswer> NetEaseMusicDeviceControlService::playCollectionFromSourceWithVersionMode(QList<NetEaseCard> songs,
                                                                                                     CollectionOptions options)
 {
     const QString sourceId = options.sourceId.trimmed();
@@ -364,7 +364,7 @@ QCoro::Task<DeviceAnswer> NetEaseMusicDeviceControlService::playCollectionFromSo
         log(QStringLiteral("playCollectionFromSourceWithVersionMode aborted: songs is empty"));
         co_return std::nullopt;
     }
-    const NetEaseOpenApiCard first = songs.first();
+    const NetEaseCard first = songs.first();
     const QString firstId = resolveSongIdFromCard(first);
     NetEasePlaybackFeedbackController &feedback = NetEasePlaybackFeedbackController::instance();
     const int token = feedback.begin(_artistOf(first), firstId, first.title);
@@ -411,7 +411,7 @@ QCoro::Task<DeviceAnswer> NetEaseMusicDeviceControlService::playCollectionFromSo
     co_return answer;
 }
 
-QCoro::Task<DeviceAnswer> NetEaseMusicDeviceControlService::addSingleToCurrentPlaylistFromCard(NetEaseOpenApiCard card)
+QCoro::Task<DeviceAnswer> NetEaseMusicDeviceControlService::addSingleToCurrentPlaylistFromCard(NetEaseCard card)
 {
     const QString songId = resolveSongIdFromCard(card);
     if (songId.isEmpty()) {
@@ -431,7 +431,7 @@ QCoro::Task<DeviceAnswer> NetEaseMusicDeviceControlService::addSingleToCurrentPl
     co_return answer;
 }
 
-QCoro::Task<DeviceAnswer> NetEaseMusicDeviceControlService::addListToCurrentPlaylistFromCards(QList<NetEaseOpenApiCard> cards)
+QCoro::Task<DeviceAnswer> NetEaseMusicDeviceControlService::addListToCurrentPlaylistFromCards(QList<NetEaseCard> cards)
 {
     if (cards.isEmpty()) {
         log(QStringLiteral("addListToCurrentPlaylistFromCards aborted: cards is empty"));

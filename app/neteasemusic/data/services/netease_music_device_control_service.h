@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/services/device_answer.h"
-#include "neteasemusic/data/models/netease_open_api_card.h"
+#include "neteasemusic/data/models/netease_card.h"
 
 #include <QtCore/QString>
 
@@ -33,11 +33,11 @@ public:
         std::optional<QString> sourceCoverUrl;
     };
     // The device's answer, or none when nothing was sent or the command failed.
-    QCoro::Task<DeviceAnswer> playSingleFromCard(NetEaseOpenApiCard card, SingleOptions options);
-    QCoro::Task<DeviceAnswer> playSingleFromCard(NetEaseOpenApiCard card);
+    QCoro::Task<DeviceAnswer> playSingleFromCard(NetEaseCard card, SingleOptions options);
+    QCoro::Task<DeviceAnswer> playSingleFromCard(NetEaseCard card);
 
     // Whether a card that failed to play should still be queued (the caller decides).
-    using AppendOnFailure = std::function<QCoro::Task<bool>(NetEaseOpenApiCard card)>;
+    using AppendOnFailure = std::function<QCoro::Task<bool>(NetEaseCard card)>;
 
     struct ListOptions {
         int currentIndex = 0;
@@ -48,8 +48,8 @@ public:
     // The list in timed batches: the first 25 at once (so playback starts after one request),
     // then 20 every 1200 ms, stopping at the first refusal. When the current card lies past the
     // first batch the list is sent from that card on, the earlier cards last, so it plays first.
-    QCoro::Task<DeviceAnswer> playListFromCards(QList<NetEaseOpenApiCard> cards, ListOptions options);
-    QCoro::Task<DeviceAnswer> playListFromCards(QList<NetEaseOpenApiCard> cards);
+    QCoro::Task<DeviceAnswer> playListFromCards(QList<NetEaseCard> cards, ListOptions options);
+    QCoro::Task<DeviceAnswer> playListFromCards(QList<NetEaseCard> cards);
 
     struct CollectionOptions {
         AppendOnFailure shouldAppendOnPlayFailure;
@@ -60,21 +60,21 @@ public:
         std::optional<QString> sourceSubtitle;
     };
     // A whole source by its id when the device's service allows it, else its songs as a list.
-    QCoro::Task<DeviceAnswer> playCollectionFromSourceWithVersionMode(QList<NetEaseOpenApiCard> songs, CollectionOptions options);
+    QCoro::Task<DeviceAnswer> playCollectionFromSourceWithVersionMode(QList<NetEaseCard> songs, CollectionOptions options);
 
-    QCoro::Task<DeviceAnswer> addSingleToCurrentPlaylistFromCard(NetEaseOpenApiCard card);
+    QCoro::Task<DeviceAnswer> addSingleToCurrentPlaylistFromCard(NetEaseCard card);
     // Queue tracks in chunks of 10, each with its 1-based place in the given list.
-    QCoro::Task<DeviceAnswer> addListToCurrentPlaylistFromCards(QList<NetEaseOpenApiCard> cards);
+    QCoro::Task<DeviceAnswer> addListToCurrentPlaylistFromCards(QList<NetEaseCard> cards);
     QCoro::Task<DeviceAnswer> addCollectionToCurrentPlaylistFromSource(std::optional<QString> defaultAlbum,
                                                                               std::optional<QString> defaultCoverUrl, QString sourceId,
                                                                               QString sourceResourceType);
 
     // A heart-mode song with up to 11 neighbours of its section as one snapshot queue (service
     // 1.0.7 and later), else the song alone. sourceId is the heart-mode playlist, may be empty.
-    QCoro::Task<DeviceAnswer> playHeartSongFromSnapshot(NetEaseOpenApiCard card, QList<NetEaseOpenApiCard> songs, QString sourceId,
+    QCoro::Task<DeviceAnswer> playHeartSongFromSnapshot(NetEaseCard card, QList<NetEaseCard> songs, QString sourceId,
                                                                QString defaultAlbum);
     // A song of a HiFi section the same way (service 1.0.8 and later), for the HiFi categories only.
-    QCoro::Task<DeviceAnswer> playHifiSongFromSnapshot(NetEaseOpenApiCard card, QList<NetEaseOpenApiCard> songs, QString sourceCategory,
+    QCoro::Task<DeviceAnswer> playHifiSongFromSnapshot(NetEaseCard card, QList<NetEaseCard> songs, QString sourceCategory,
                                                               QString sourceTitle);
 
     // The reply's message, msg or error_msg; the fallback when it has none.
@@ -97,12 +97,12 @@ public:
     // code (or status when code is absent) of 1, 100 or 200, as a number or a trimmed text.
     static bool isSuccess(const DeviceAnswer &answer);
     // extSongId trimmed, else id trimmed.
-    static QString resolveSongIdFromCard(const NetEaseOpenApiCard &card);
+    static QString resolveSongIdFromCard(const NetEaseCard &card);
     // The source categories the device accepts; anything else is none.
     static std::optional<QString> _normalizeSourceCategory(const std::optional<QString> &category);
     static QString _buildRequestId(const QString &songId);
     // The card's artist, else its subtitle, trimmed.
-    static QString _artistOf(const NetEaseOpenApiCard &card);
+    static QString _artistOf(const NetEaseCard &card);
     // A song's card and track for the device's play command, which trims every text and leaves
     // out the blank ones.
     static Json songCard(const QString &songId, const QString &title, const QString &subtitle, const QString &imageUrl, const QString &artist);
@@ -122,7 +122,7 @@ private:
     QCoro::Task<bool> _supportsVersionAtLeast(QString minimum, std::optional<bool> &kept);
     struct SnapshotPlay;
     QCoro::Task<DeviceAnswer> _sendSnapshot(SnapshotPlay play, int currentIndex, int feedbackToken);
-    QCoro::Task<DeviceAnswer> _playSingleLegacy(NetEaseOpenApiCard card, int firstToken);
+    QCoro::Task<DeviceAnswer> _playSingleLegacy(NetEaseCard card, int firstToken);
     // The play's answer; the song's preparing mark stays only while the player has accepted it.
     QCoro::Task<DeviceAnswer> _settleFeedback(QCoro::Task<DeviceAnswer> sending, int feedbackToken);
 };

@@ -5,7 +5,7 @@
 #include "neteasemusic/data/services/netease_playback_feedback_controller.h"
 
 using Json = nlohmann::ordered_json;
-using Card = NetEaseOpenApiCard;
+using Card = NetEaseCard;
 
 namespace {
 
@@ -56,9 +56,9 @@ qsizetype indexOfSong(const QList<Card> &queue, const QString &songId)
 } // namespace
 
 struct NetEaseMusicDeviceControlService::SnapshotPlay {
-    NetEaseOpenApiCard card;
+    NetEaseCard card;
     QString songId;
-    QList<NetEaseOpenApiCard> queue;
+    QList<NetEaseCard> queue;
     QString category;
     std::optional<QString> extPlaylistId;
     QString defaultAlbum;

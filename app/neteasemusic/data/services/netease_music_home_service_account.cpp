@@ -10,8 +10,8 @@
 #include <QtCore/QDateTime>
 
 using Json = nlohmann::ordered_json;
-using Card = NetEaseOpenApiCard;
-using Cards = QList<NetEaseOpenApiCard>;
+using Card = NetEaseCard;
+using Cards = QList<NetEaseCard>;
 
 namespace {
 
@@ -161,7 +161,7 @@ QCoro::Task<NetEaseMineProfile> NetEaseAccount::_getMineProfile()
             profile.nickname = _s().neteaseBrandKeyword();
         const Json &avatar = _mapRef(_at(data, "avatar"));
         profile.avatarUrl = _resolveImageUrl(data, {_at(data, "avatarUrl"), _at(avatar, "url"), _at(avatar, "avatarUrl")});
-        if (profile.avatarUrl == QLatin1String(NetEaseOpenApiCard::kPlaceholderCover))
+        if (profile.avatarUrl == QLatin1String(NetEaseCard::kPlaceholderCover))
             profile.avatarUrl.clear();
 
         const Json &vipInfo = _mapRef(_at(data, "vipInfo"));
@@ -218,9 +218,9 @@ QList<Json> NetEaseAccount::_extractRecentPlaySongRows(const Json &answer)
     return rows;
 }
 
-QCoro::Task<NetEaseMineSummary> NetEaseAccount::_getMineSummary()
+QCoro::Task<NetEaseMineSummaryPayload> NetEaseAccount::_getMineSummary()
 {
-    NetEaseMineSummary summary;
+    NetEaseMineSummaryPayload summary;
     QString token;
     try {
         token = _resolveAuthorizedAccessToken();
@@ -306,7 +306,7 @@ QCoro::Task<Cards> NetEaseAccount::_getMineLikedSongs(int limit, int offset)
         biz["offset"] = pageOffset;
         biz["qualityFlag"] = true;
         const Json answer = co_await _openApiGet(kPlaylistSongsPath, token, dumped(biz), true);
-        const NetEaseRecordExtraction extraction = NetEaseOpenApiResponseAdapter::instance().extractPlaylistSongsV3(answer);
+        const NetEaseRecordListPayload extraction = NetEaseOpenApiResponseAdapter::instance().extractPlaylistSongsV3(answer);
         if (!extraction.found)
             throw ServiceError(ServiceFailureKind::format, _s().neteaseSongListResponseInvalid());
         Cards cards;

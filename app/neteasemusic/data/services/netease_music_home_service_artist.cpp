@@ -72,15 +72,15 @@ QStringList NetEaseArtistCatalog::_buildArtistSongQueryPayloads(const QString &i
     return artistPayloads(id, _artistNameVariants(name), extra);
 }
 
-QList<NetEaseOpenApiCard> NetEaseArtistCatalog::_parseArtistAlbumCardsFromResponse(const Json &answer, const QString &name)
+QList<NetEaseCard> NetEaseArtistCatalog::_parseArtistAlbumCardsFromResponse(const Json &answer, const QString &name)
 {
     const Json &data = _mapRef(_at(answer, "data"));
     const Json &result = _mapRef(_at(answer, "result"));
-    QList<NetEaseOpenApiCard> cards;
+    QList<NetEaseCard> cards;
     for (const Json *list : {_at(data, "records"), _at(data, "albums"), _at(data, "list"), _at(answer, "records"), _at(answer, "albums"),
                              _at(answer, "list"), _at(result, "albums")}) {
         for (const Json &item : _toList(list)) {
-            std::optional<NetEaseOpenApiCard> card = _mapSearchAlbumToCard(_mapRef(&item));
+            std::optional<NetEaseCard> card = _mapSearchAlbumToCard(_mapRef(&item));
             if (!card)
                 continue;
             if (card->subtitle.value_or(QString()).trimmed().isEmpty())
@@ -99,7 +99,7 @@ QList<NetEasePlaylistSong> NetEaseArtistCatalog::_extractArtistSongsFromResponse
     for (const Json *list : {_at(data, "records"), _at(data, "songs"), _at(data, "list"), _at(data, "songListVos"), _at(answer, "records"),
                              _at(answer, "songs"), _at(answer, "list"), _at(result, "songs")}) {
         for (const Json &item : _toList(list))
-            if (auto song = _mapPlaylistSongRecord(_mapRef(&item), QString::fromLatin1(NetEaseOpenApiCard::kPlaceholderCover)))
+            if (auto song = _mapPlaylistSongRecord(_mapRef(&item), QString::fromLatin1(NetEaseCard::kPlaceholderCover)))
                 songs.append(*song);
     }
     return _deduplicatePlaylistSongs(songs);
@@ -117,11 +117,11 @@ QCoro::Task<QString> NetEaseArtistCatalog::_resolveArtistIdBySearch(QString name
     if (wanted.isEmpty())
         co_return QString();
     try {
-        const QList<NetEaseOpenApiCard> found = co_await _searchArtists(wanted, 10);
+        const QList<NetEaseCard> found = co_await _searchArtists(wanted, 10);
         if (found.isEmpty())
             co_return QString();
         const QString key = _normalizeForMatch(wanted);
-        for (const NetEaseOpenApiCard &card : found)
+        for (const NetEaseCard &card : found)
             if (_normalizeForMatch(card.title) == key)
                 co_return card.id.trimmed();
         co_return found.first().id.trimmed();
@@ -164,12 +164,12 @@ QCoro::Task<QList<NetEasePlaylistSong>> NetEaseArtistCatalog::_fetchArtistSongs(
     co_return {};
 }
 
-QCoro::Task<QList<NetEaseOpenApiCard>> NetEaseArtistCatalog::_fetchArtistAlbums(QString id, QString name, QString accessToken)
+QCoro::Task<QList<NetEaseCard>> NetEaseArtistCatalog::_fetchArtistAlbums(QString id, QString name, QString accessToken)
 {
     for (const QString &payload : _buildArtistQueryPayloads(id, name)) {
         try {
             const Json answer = co_await _openApiGet(kArtistAlbumsPath, accessToken, payload, true);
-            const QList<NetEaseOpenApiCard> cards = _parseArtistAlbumCardsFromResponse(answer, name);
+            const QList<NetEaseCard> cards = _parseArtistAlbumCardsFromResponse(answer, name);
             if (!cards.isEmpty())
                 co_return cards;
         } catch (...) {

@@ -19,8 +19,8 @@
 #include <vector>
 
 using Json = nlohmann::ordered_json;
-using Card = NetEaseOpenApiCard;
-using Cards = QList<NetEaseOpenApiCard>;
+using Card = NetEaseCard;
+using Cards = QList<NetEaseCard>;
 
 namespace {
 
@@ -44,7 +44,7 @@ using namespace NetEaseHomeSupport;
 
 const QString &placeholderCover()
 {
-    static const QString cover = QString::fromLatin1(NetEaseOpenApiCard::kPlaceholderCover);
+    static const QString cover = QString::fromLatin1(NetEaseCard::kPlaceholderCover);
     return cover;
 }
 
@@ -456,7 +456,7 @@ QCoro::Task<QList<NetEaseToplistPreviewSong>> NetEaseHomeCatalogue::_fetchToplis
     biz["offset"] = 0;
     biz["qualityFlag"] = true;
     const Json answer = co_await _openApiGet(kPlaylistSongsPath, accessToken, dumped(biz), true);
-    const NetEaseRecordExtraction extraction = NetEaseOpenApiResponseAdapter::instance().extractPlaylistSongsV3(answer);
+    const NetEaseRecordListPayload extraction = NetEaseOpenApiResponseAdapter::instance().extractPlaylistSongsV3(answer);
     QList<NetEaseToplistPreviewSong> out;
     if (!extraction.found || extraction.records.isEmpty())
         co_return out;

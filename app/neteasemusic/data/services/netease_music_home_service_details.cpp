@@ -12,8 +12,8 @@
 #include <QtCore/QSet>
 
 using Json = nlohmann::ordered_json;
-using Card = NetEaseOpenApiCard;
-using Cards = QList<NetEaseOpenApiCard>;
+using Card = NetEaseCard;
+using Cards = QList<NetEaseCard>;
 
 namespace {
 
@@ -138,7 +138,7 @@ std::optional<NetEasePlaylistSong> NetEaseDetailsCatalog::_mapPlaylistSongRecord
         const Json *value = _at(record, key);
         song.highQuality = song.highQuality || (value && !value->is_null());
     }
-    const NetEaseTrackQualityInfo quality = NetEaseTrackQualityPolicy::resolve(record);
+    const NetEaseTrackQuality quality = NetEaseTrackQualityPolicy::resolve(record);
     song.qualityLevel = quality.qualityLevel;
     song.isSpatialAudio = quality.isSpatialAudio;
     return song;
@@ -176,7 +176,7 @@ QCoro::Task<NetEasePlaylistDetail> NetEaseDetailsCatalog::_getPlaylistSongsPage(
         throw ServiceError(ServiceFailureKind::format, _s().neteasePlaylistIdMissing());
     const QString token = co_await _resolveMusicAccessToken();
     const Json answer = co_await _openApiGet(kPlaylistSongsPath, token, dumped(playlistSongsBiz(id, 100, offset)), true, cancelToken);
-    const NetEaseRecordExtraction extraction = NetEaseOpenApiResponseAdapter::instance().extractPlaylistSongsV3(answer);
+    const NetEaseRecordListPayload extraction = NetEaseOpenApiResponseAdapter::instance().extractPlaylistSongsV3(answer);
     if (!extraction.found)
         throw ServiceError(ServiceFailureKind::format, _s().neteasePlaylistSongsResponseInvalid());
     NetEasePlaylistDetail detail;
@@ -211,7 +211,7 @@ QCoro::Task<NetEasePlaylistDetail> NetEaseDetailsCatalog::_getPlaylistMetadata(Q
     detail.subtitle = firstText({_firstNonEmptyString({_at(record, "creatorNickName"), _at(creator, "nickname")}), fallbackSubtitle.value_or(QString())});
     // The record's own image first; the card's cover when the record has none.
     detail.coverUrl = _resolveImageUrl(record);
-    if (detail.coverUrl == QLatin1String(NetEaseOpenApiCard::kPlaceholderCover) && !fallbackCoverUrl.trimmed().isEmpty())
+    if (detail.coverUrl == QLatin1String(NetEaseCard::kPlaceholderCover) && !fallbackCoverUrl.trimmed().isEmpty())
         detail.coverUrl = fallbackCoverUrl.trimmed();
     detail.id = firstText({_asString(_at(record, "id")), id});
     detail.dateText = _formatDateFromMillis(_asInt(_at(record, "createTime")));
@@ -230,7 +230,7 @@ QCoro::Task<NetEasePlaylistDetail> NetEaseDetailsCatalog::_getPlaylistDetail(QSt
         const Json detailAnswer = co_await _openApiGet(kPlaylistDetailPath, token, dumped(biz), true);
         const Json record = NetEaseOpenApiResponseAdapter::instance().extractPlaylistDetail(detailAnswer);
         const Json songsAnswer = co_await _openApiGet(kPlaylistSongsPath, token, dumped(playlistSongsBiz(id, 500, 0)), true);
-        const NetEaseRecordExtraction extraction = NetEaseOpenApiResponseAdapter::instance().extractPlaylistSongsV3(songsAnswer);
+        const NetEaseRecordListPayload extraction = NetEaseOpenApiResponseAdapter::instance().extractPlaylistSongsV3(songsAnswer);
         if (!extraction.found)
             throw ServiceError(ServiceFailureKind::format, _s().neteasePlaylistSongsResponseInvalid());
         const Json given(coverUrl.trimmed().toStdString());
@@ -261,7 +261,7 @@ NetEasePlaylistDetail NetEaseDetailsCatalog::_buildFallbackPlaylistDetail(const 
     NetEasePlaylistDetail detail;
     detail.title = firstText({title, _s().playlist()});
     detail.subtitle = firstText({subtitle, _s().neteaseBrandKeyword()});
-    detail.coverUrl = firstText({coverUrl, QString::fromLatin1(NetEaseOpenApiCard::kPlaceholderCover)});
+    detail.coverUrl = firstText({coverUrl, QString::fromLatin1(NetEaseCard::kPlaceholderCover)});
     detail.id = id;
     return detail;
 }

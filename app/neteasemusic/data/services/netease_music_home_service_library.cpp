@@ -49,7 +49,7 @@ qint64 NetEaseLibrary::_firstNonNegativeInt(std::initializer_list<const Json *> 
     return -1;
 }
 
-std::optional<NetEaseOpenApiCard> NetEaseLibrary::_mapMinePlaylistRecordToCard(const Json &record)
+std::optional<NetEaseCard> NetEaseLibrary::_mapMinePlaylistRecordToCard(const Json &record)
 {
     const QString id = _firstNonEmptyString({_at(record, "id"), _at(record, "playlistId"), _at(record, "playlist_id")});
     const QString title = _firstNonEmptyString({_at(record, "name"), _at(record, "playlistName"), _at(record, "playlist_name"), _at(record, "title")});
@@ -57,7 +57,7 @@ std::optional<NetEaseOpenApiCard> NetEaseLibrary::_mapMinePlaylistRecordToCard(c
         return std::nullopt;
     const qint64 tracks = _firstNonNegativeInt({_at(record, "trackCount"), _at(record, "songCount"), _at(record, "musicCount"), _at(record, "count")});
     const qint64 plays = _firstNonNegativeInt({_at(record, "playCount"), _at(record, "playedCount"), _at(record, "playtime")});
-    NetEaseOpenApiCard card;
+    NetEaseCard card;
     card.id = id;
     card.title = title;
     card.subtitle = optionalText(_firstNonEmptyString({_at(record, "creatorNickName"), _at(record, "describe")}));
@@ -68,7 +68,7 @@ std::optional<NetEaseOpenApiCard> NetEaseLibrary::_mapMinePlaylistRecordToCard(c
     return card;
 }
 
-std::optional<NetEaseOpenApiCard> NetEaseLibrary::_mapMineAlbumRecordToCard(const Json &record)
+std::optional<NetEaseCard> NetEaseLibrary::_mapMineAlbumRecordToCard(const Json &record)
 {
     const QString title = _firstNonEmptyString({_at(record, "name"), _at(record, "albumName"), _at(record, "title")});
     QString id = _firstNonEmptyString({_at(record, "id"), _at(record, "albumId")});
@@ -87,7 +87,7 @@ std::optional<NetEaseOpenApiCard> NetEaseLibrary::_mapMineAlbumRecordToCard(cons
     QString artistText = _firstNonEmptyString({_at(record, "artistName"), _at(record, "singerName"), _at(artist, "name")});
     if (artistText.isEmpty())
         artistText = names.join(u'/');
-    NetEaseOpenApiCard card;
+    NetEaseCard card;
     card.id = id;
     card.title = title;
     card.subtitle = optionalText(artistText);
@@ -98,14 +98,14 @@ std::optional<NetEaseOpenApiCard> NetEaseLibrary::_mapMineAlbumRecordToCard(cons
     return card;
 }
 
-QCoro::Task<QList<NetEaseOpenApiCard>> NetEaseLibrary::_fetchMinePlaylists(int limit, int offset, QString path, QString accessToken)
+QCoro::Task<QList<NetEaseCard>> NetEaseLibrary::_fetchMinePlaylists(int limit, int offset, QString path, QString accessToken)
 {
     const int pageLimit = normalizedLimit(limit);
     const Json answer = co_await _openApiGet(path, accessToken, pagingBiz(pageLimit, normalizedOffset(offset)), true);
-    const NetEaseRecordExtraction extraction = NetEaseOpenApiResponseAdapter::instance().extractUserPlaylists(answer);
+    const NetEaseRecordListPayload extraction = NetEaseOpenApiResponseAdapter::instance().extractUserPlaylists(answer);
     if (!extraction.found)
         throw ServiceError(ServiceFailureKind::format, _s().neteaseUserPlaylistResponseInvalid());
-    QList<NetEaseOpenApiCard> cards;
+    QList<NetEaseCard> cards;
     for (const Json &record : extraction.records) {
         if (auto card = _mapMinePlaylistRecordToCard(record))
             cards.append(*card);
@@ -113,13 +113,13 @@ QCoro::Task<QList<NetEaseOpenApiCard>> NetEaseLibrary::_fetchMinePlaylists(int l
     co_return _deduplicateCards(cards, pageLimit);
 }
 
-QCoro::Task<QList<NetEaseOpenApiCard>> NetEaseLibrary::_fetchMineAlbums(int limit, int offset, QString accessToken)
+QCoro::Task<QList<NetEaseCard>> NetEaseLibrary::_fetchMineAlbums(int limit, int offset, QString accessToken)
 {
     const int pageLimit = normalizedLimit(limit);
     const Json answer = co_await _openApiGet(QStringLiteral("/openapi/music/basic/album/subed/get/v2"), accessToken,
                                              pagingBiz(pageLimit, normalizedOffset(offset)), true);
     const Json data = _toMap(_at(answer, "data"));
-    QList<NetEaseOpenApiCard> cards;
+    QList<NetEaseCard> cards;
     for (const Json *rows : {_at(data, "records"), _at(data, "albums"), _at(data, "list"), _at(answer, "records"), _at(answer, "albums"),
                              _at(answer, "list")}) {
         if (!rows || !rows->is_array())
@@ -147,12 +147,12 @@ bool NetEaseLibrary::_looksLikeHeartPlaylistTitle(const QString &title)
             || lower.contains(QLatin1String("liked songs")));
 }
 
-QCoro::Task<QList<NetEaseOpenApiCard>> NetEaseLibrary::_stripHeartPlaylistFromCreatedList(QList<NetEaseOpenApiCard> cards,
+QCoro::Task<QList<NetEaseCard>> NetEaseLibrary::_stripHeartPlaylistFromCreatedList(QList<NetEaseCard> cards,
                                                                                                   QString accessToken)
 {
     if (cards.isEmpty())
         co_return cards;
-    QList<NetEaseOpenApiCard> copy = cards;
+    QList<NetEaseCard> copy = cards;
     QString starId;
     try {
         starId = co_await _fetchStarPlaylistId(accessToken);
@@ -161,20 +161,20 @@ QCoro::Task<QList<NetEaseOpenApiCard>> NetEaseLibrary::_stripHeartPlaylistFromCr
         starId.clear();
     }
     if (!starId.isEmpty()) {
-        const qsizetype removed = copy.removeIf([&](const NetEaseOpenApiCard &card) { return card.id == starId; });
+        const qsizetype removed = copy.removeIf([&](const NetEaseCard &card) { return card.id == starId; });
         if (removed > 0)
             co_return copy;
     }
     if (!copy.isEmpty())
-        copy.removeIf([](const NetEaseOpenApiCard &card) { return _looksLikeHeartPlaylistTitle(card.title); });
+        copy.removeIf([](const NetEaseCard &card) { return _looksLikeHeartPlaylistTitle(card.title); });
     co_return copy;
 }
 
-QCoro::Task<QList<NetEaseOpenApiCard>> NetEaseLibrary::_getMineCreatedPlaylists(int limit, int offset, bool excludeHeartPlaylist)
+QCoro::Task<QList<NetEaseCard>> NetEaseLibrary::_getMineCreatedPlaylists(int limit, int offset, bool excludeHeartPlaylist)
 {
     try {
         const QString token = _resolveAuthorizedAccessToken();
-        QList<NetEaseOpenApiCard> cards =
+        QList<NetEaseCard> cards =
             co_await _fetchMinePlaylists(limit, offset, QStringLiteral("/openapi/music/basic/playlist/created/get/v2"), token);
         if (excludeHeartPlaylist)
             cards = co_await _stripHeartPlaylistFromCreatedList(cards, token);
@@ -185,7 +185,7 @@ QCoro::Task<QList<NetEaseOpenApiCard>> NetEaseLibrary::_getMineCreatedPlaylists(
     }
 }
 
-QCoro::Task<QList<NetEaseOpenApiCard>> NetEaseLibrary::_getMineCollectedPlaylists(int limit, int offset)
+QCoro::Task<QList<NetEaseCard>> NetEaseLibrary::_getMineCollectedPlaylists(int limit, int offset)
 {
     try {
         const QString token = _resolveAuthorizedAccessToken();
@@ -196,7 +196,7 @@ QCoro::Task<QList<NetEaseOpenApiCard>> NetEaseLibrary::_getMineCollectedPlaylist
     }
 }
 
-QCoro::Task<QList<NetEaseOpenApiCard>> NetEaseLibrary::_getMineCollectedAlbums(int limit, int offset)
+QCoro::Task<QList<NetEaseCard>> NetEaseLibrary::_getMineCollectedAlbums(int limit, int offset)
 {
     const QString token = _resolveAuthorizedAccessToken();
     try {
@@ -244,7 +244,7 @@ QCoro::Task<> NetEaseLibrary::_addSongToLikedMusic(QString songId)
     }
 }
 
-bool NetEaseLibrary::_isCollectedCardMatched(const NetEaseOpenApiCard &card, const QString &id, const QString &name)
+bool NetEaseLibrary::_isCollectedCardMatched(const NetEaseCard &card, const QString &id, const QString &name)
 {
     if (!id.isEmpty() && id == card.id.trimmed())
         return true;
@@ -256,7 +256,7 @@ namespace {
 // One page fetch raced against the scan's remaining budget.
 struct PageRace {
     AsyncOnce completion;
-    QList<NetEaseOpenApiCard> cards;
+    QList<NetEaseCard> cards;
     std::exception_ptr error;
 };
 
@@ -291,15 +291,15 @@ QCoro::Task<bool> NetEaseLibrary::_queryRemoteCollectedCards(PageSource fetchPag
         }
         if (race->error)
             std::rethrow_exception(race->error);
-        const QList<NetEaseOpenApiCard> &cards = race->cards;
-        for (const NetEaseOpenApiCard &card : cards) {
+        const QList<NetEaseCard> &cards = race->cards;
+        for (const NetEaseCard &card : cards) {
             if (_isCollectedCardMatched(card, id, name))
                 co_return true;
         }
         if (cards.size() < kCollectedPageSize)
             co_return false;
         QStringList parts;
-        for (const NetEaseOpenApiCard &card : cards)
+        for (const NetEaseCard &card : cards)
             parts.append(card.id.trimmed().isEmpty() ? card.title : card.id);
         const QString signature = parts.join(u'|');
         if (signature.isEmpty() || signatures.contains(signature))
@@ -321,7 +321,7 @@ QCoro::Task<bool> NetEaseLibrary::_getDetailCollectedState(QString id, QString t
     const bool playlist = kind == QLatin1String("playlist");
     // The page source and the label are made before the wait: GCC 12 destroys temporaries of a
     // co_await's full expression twice.
-    const PageSource pages = [self, this, playlist](int limit, int offset) -> QCoro::Task<QList<NetEaseOpenApiCard>> {
+    const PageSource pages = [self, this, playlist](int limit, int offset) -> QCoro::Task<QList<NetEaseCard>> {
         if (!self)
             throw StateError(QStringLiteral("NetEase service was released"));
         if (playlist)

@@ -113,7 +113,7 @@ QString NetEaseSearchCatalog::_resolveImageUrl(const Json &record, const QList<c
         || found(_at(cover, "imgUrl")) || found(_at(cover, "coverImgUrl")) || found(_at(album, "picUrl")) || found(_at(album, "coverImgUrl"))
         || found(_at(album, "imgUrl")) || found(_at(albumImageInfo, "url")))
         return _normalizeImageUrl(text);
-    return QString::fromLatin1(NetEaseOpenApiCard::kPlaceholderCover);
+    return QString::fromLatin1(NetEaseCard::kPlaceholderCover);
 }
 
 QString NetEaseSearchCatalog::_resolveAlbumArtistName(const Json &record)
@@ -125,7 +125,7 @@ QString NetEaseSearchCatalog::_resolveAlbumArtistName(const Json &record)
     return joinNames(QStringList{_asString(_at(artist, "name"))} + namesOf(_at(record, "artists")));
 }
 
-std::optional<NetEaseOpenApiCard> NetEaseSearchCatalog::_mapSongRecordToCard(const Json &record, const QString &resourceType)
+std::optional<NetEaseCard> NetEaseSearchCatalog::_mapSongRecordToCard(const Json &record, const QString &resourceType)
 {
     const Json &extData = _mapRef(_at(record, "extData"));
     const QString songId = _resolveOpenApiSongId(record, extData);
@@ -145,7 +145,7 @@ std::optional<NetEaseOpenApiCard> NetEaseSearchCatalog::_mapSongRecordToCard(con
     if (id.isEmpty() || title.isEmpty())
         return std::nullopt;
     const QString artistLine = joinNames(QStringList{_asString(_at(record, "artistName"))} + namesOf(_at(record, "artists")));
-    NetEaseOpenApiCard card;
+    NetEaseCard card;
     card.id = id;
     card.title = title;
     card.subtitle = optionalText(artistLine);
@@ -155,27 +155,27 @@ std::optional<NetEaseOpenApiCard> NetEaseSearchCatalog::_mapSongRecordToCard(con
     card.extSongId = optionalText(songId);
     card.artist = optionalText(artistLine);
     card.vipPlayFlag = _asBool(_at(record, "vipFlag")) || _asBool(_at(record, "vipPlayFlag"));
-    const NetEaseTrackQualityInfo quality = NetEaseTrackQualityPolicy::resolve(record);
+    const NetEaseTrackQuality quality = NetEaseTrackQualityPolicy::resolve(record);
     card.qualityLevel = quality.qualityLevel;
     card.isSpatialAudio = quality.isSpatialAudio;
     return card;
 }
 
-std::optional<NetEaseOpenApiCard> NetEaseSearchCatalog::_namedCard(const Json &record)
+std::optional<NetEaseCard> NetEaseSearchCatalog::_namedCard(const Json &record)
 {
     const QString id = _asString(_at(record, "id"));
     const QString name = _asString(_at(record, "name"));
     if (id.isEmpty() || name.isEmpty())
         return std::nullopt;
-    NetEaseOpenApiCard card;
+    NetEaseCard card;
     card.id = id;
     card.title = name;
     return card;
 }
 
-std::optional<NetEaseOpenApiCard> NetEaseSearchCatalog::_mapSearchArtistToCard(const Json &record)
+std::optional<NetEaseCard> NetEaseSearchCatalog::_mapSearchArtistToCard(const Json &record)
 {
-    std::optional<NetEaseOpenApiCard> card = _namedCard(record);
+    std::optional<NetEaseCard> card = _namedCard(record);
     if (!card)
         return std::nullopt;
     card->subtitle = _s().neteaseArtistLabel();
@@ -184,9 +184,9 @@ std::optional<NetEaseOpenApiCard> NetEaseSearchCatalog::_mapSearchArtistToCard(c
     return card;
 }
 
-std::optional<NetEaseOpenApiCard> NetEaseSearchCatalog::_mapSearchAlbumToCard(const Json &record)
+std::optional<NetEaseCard> NetEaseSearchCatalog::_mapSearchAlbumToCard(const Json &record)
 {
-    std::optional<NetEaseOpenApiCard> card = _namedCard(record);
+    std::optional<NetEaseCard> card = _namedCard(record);
     if (!card)
         return std::nullopt;
     const QString artistLine = _resolveAlbumArtistName(record);
@@ -197,11 +197,11 @@ std::optional<NetEaseOpenApiCard> NetEaseSearchCatalog::_mapSearchAlbumToCard(co
     return card;
 }
 
-QList<NetEaseOpenApiCard> NetEaseSearchCatalog::_deduplicateCards(const QList<NetEaseOpenApiCard> &cards, int limit)
+QList<NetEaseCard> NetEaseSearchCatalog::_deduplicateCards(const QList<NetEaseCard> &cards, int limit)
 {
-    QList<NetEaseOpenApiCard> out;
+    QList<NetEaseCard> out;
     QSet<QString> taken;
-    for (const NetEaseOpenApiCard &card : cards) {
+    for (const NetEaseCard &card : cards) {
         if (out.size() >= limit)
             break;
         const QString key = card.resourceType + u':' + card.id;
@@ -213,7 +213,7 @@ QList<NetEaseOpenApiCard> NetEaseSearchCatalog::_deduplicateCards(const QList<Ne
     return out;
 }
 
-QCoro::Task<QList<NetEaseOpenApiCard>> NetEaseSearchCatalog::_search(QString what, QString path, QString keyword, int limit, int offset)
+QCoro::Task<QList<NetEaseCard>> NetEaseSearchCatalog::_search(QString what, QString path, QString keyword, int limit, int offset)
 {
     const QString trimmed = keyword.trimmed();
     if (trimmed.isEmpty())
@@ -237,13 +237,13 @@ QCoro::Task<QList<NetEaseOpenApiCard>> NetEaseSearchCatalog::_search(QString wha
         else
             sources = {_at(data, "records"), _at(data, "albums"), _at(data, "list"), _at(answer, "records"),
                        _at(answer, "albums"), _at(answer, "list"), _at(result, "albums")};
-        QList<NetEaseOpenApiCard> cards;
+        QList<NetEaseCard> cards;
         for (const Json *source : std::as_const(sources)) {
             if (!source || !source->is_array())
                 continue;
             for (const Json &element : *source) {
                 const Json &record = _mapRef(&element);
-                std::optional<NetEaseOpenApiCard> card;
+                std::optional<NetEaseCard> card;
                 if (what == QLatin1String("songs"))
                     card = _mapSongRecordToCard(record, QStringLiteral("song"));
                 else if (what == QLatin1String("artists"))
@@ -261,17 +261,17 @@ QCoro::Task<QList<NetEaseOpenApiCard>> NetEaseSearchCatalog::_search(QString wha
     }
 }
 
-QCoro::Task<QList<NetEaseOpenApiCard>> NetEaseSearchCatalog::_searchSongs(QString keyword, int limit)
+QCoro::Task<QList<NetEaseCard>> NetEaseSearchCatalog::_searchSongs(QString keyword, int limit)
 {
     co_return co_await _search(QStringLiteral("songs"), QStringLiteral("/openapi/music/basic/search/song/get/v3"), keyword, limit, 0);
 }
 
-QCoro::Task<QList<NetEaseOpenApiCard>> NetEaseSearchCatalog::_searchArtists(QString keyword, int limit)
+QCoro::Task<QList<NetEaseCard>> NetEaseSearchCatalog::_searchArtists(QString keyword, int limit)
 {
     co_return co_await _search(QStringLiteral("artists"), QStringLiteral("/openapi/music/basic/search/artists/get/v2"), keyword, limit, 0);
 }
 
-QCoro::Task<QList<NetEaseOpenApiCard>> NetEaseSearchCatalog::_searchAlbums(QString keyword, int limit, int offset)
+QCoro::Task<QList<NetEaseCard>> NetEaseSearchCatalog::_searchAlbums(QString keyword, int limit, int offset)
 {
     co_return co_await _search(QStringLiteral("albums"), QStringLiteral("/openapi/music/basic/search/album/get/v2"), keyword, limit, offset);
 }
@@ -295,7 +295,7 @@ QCoro::Task<QString> NetEaseSearchCatalog::_resolveAlbumIdBySearch(QString album
     const QString name = albumName.trimmed();
     if (name.isEmpty())
         co_return QString();
-    QList<NetEaseOpenApiCard> cards;
+    QList<NetEaseCard> cards;
     try {
         cards = co_await _searchAlbums(name, 20, 0);
     } catch (...) {
@@ -305,7 +305,7 @@ QCoro::Task<QString> NetEaseSearchCatalog::_resolveAlbumIdBySearch(QString album
     const QString wantedArtist = _normalizeForMatch(artistName);
     int bestScore = -1;
     QString bestId;
-    for (const NetEaseOpenApiCard &card : std::as_const(cards)) {
+    for (const NetEaseCard &card : std::as_const(cards)) {
         const QString id = card.id.trimmed();
         if (id.isEmpty())
             continue;

@@ -10,8 +10,8 @@ namespace {
 
 using Json = NetEaseHomeCatalogue::Json;
 using Service = NetEaseHomeCatalogue;
-using Module = NetEaseOpenApiHifiModule;
-using Group = NetEaseOpenApiHifiResourceGroup;
+using Module = NetEaseHifiModule;
+using Group = NetEaseHifiResourceGroup;
 
 const QString kHifiZonePath = QStringLiteral("/openapi/music/basic/yida/hifi/get");
 const QString kDolbyZonePath = QStringLiteral("/openapi/music/basic/dolby/list/get/v3");
@@ -141,7 +141,7 @@ QList<Module> Service::mapHifiModulesResponse(const Json &answer)
                 const Json &item = items.at(j);
                 if (item.empty())
                     continue;
-                NetEaseOpenApiCard card;
+                NetEaseCard card;
                 card.title = firstText(item, {"title", "name"});
                 if (card.title.isEmpty())
                     continue;
@@ -191,7 +191,7 @@ QList<Module> Service::mapDolbyModulesResponse(const Json &answer)
             for (const Json &item : itemsOf(resource)) {
                 if (item.empty())
                     continue;
-                NetEaseOpenApiCard card;
+                NetEaseCard card;
                 card.id = firstText(item, {"id", "resourceId", "albumId", "artistId"});
                 card.title = firstText(item, {"name", "title", "albumName"});
                 if (card.id.isEmpty() || card.title.isEmpty())

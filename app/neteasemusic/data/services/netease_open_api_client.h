@@ -2,7 +2,7 @@
 
 #include "data/services/api_errors.h"
 #include "data/services/service_result.h"
-#include "neteasemusic/data/models/netease_open_api_card.h"
+#include "neteasemusic/data/models/netease_card.h"
 #include "neteasemusic/data/services/netease_device_auth_expired_notifier.h"
 #include "neteasemusic/data/services/netease_open_api_crypto.h"
 
@@ -32,8 +32,8 @@ class QObject;
 class NetEaseOpenApiClient {
 public:
     using Json = nlohmann::ordered_json;
-    using Card = NetEaseOpenApiCard;
-    using Cards = QList<NetEaseOpenApiCard>;
+    using Card = NetEaseCard;
+    using Cards = QList<NetEaseCard>;
 
     NetEaseOpenApiClient();
     virtual ~NetEaseOpenApiClient();

@@ -97,7 +97,7 @@ std::optional<bool> NetEaseOpenApiResponseAdapter::_readBool(const Json &map)
     return std::nullopt;
 }
 
-NetEaseRecordExtraction NetEaseOpenApiResponseAdapter::_extractRecords(const Json &response, std::initializer_list<const char *> keys)
+NetEaseRecordListPayload NetEaseOpenApiResponseAdapter::_extractRecords(const Json &response, std::initializer_list<const char *> keys)
 {
     const Json *data = member(response, "data");
     if (data && data->is_array())
@@ -121,12 +121,12 @@ NetEaseRecordExtraction NetEaseOpenApiResponseAdapter::_extractRecords(const Jso
     return {};
 }
 
-NetEaseRecordExtraction NetEaseOpenApiResponseAdapter::extractUserPlaylists(const Json &response) const
+NetEaseRecordListPayload NetEaseOpenApiResponseAdapter::extractUserPlaylists(const Json &response) const
 {
     return _extractRecords(response, {"records", "list", "playlists", "playlist", "result", "recoreds"});
 }
 
-NetEaseRecordExtraction NetEaseOpenApiResponseAdapter::extractPlaylistSongsV3(const Json &response) const
+NetEaseRecordListPayload NetEaseOpenApiResponseAdapter::extractPlaylistSongsV3(const Json &response) const
 {
     return _extractRecords(response, {"records", "songs", "list", "songListVo", "songListVos"});
 }

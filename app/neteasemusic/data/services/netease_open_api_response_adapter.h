@@ -8,7 +8,7 @@
 #include <optional>
 
 // The records of one list answer with the paging hints the service gave.
-struct NetEaseRecordExtraction {
+struct NetEaseRecordListPayload {
     using Json = nlohmann::ordered_json;
     // Each a non-empty object.
     QList<Json> records;
@@ -26,12 +26,12 @@ public:
 
     static const NetEaseOpenApiResponseAdapter &instance();
 
-    NetEaseRecordExtraction extractUserPlaylists(const Json &response) const;
-    NetEaseRecordExtraction extractPlaylistSongsV3(const Json &response) const;
+    NetEaseRecordListPayload extractUserPlaylists(const Json &response) const;
+    NetEaseRecordListPayload extractPlaylistSongsV3(const Json &response) const;
     // The playlist record, or an empty object.
     Json extractPlaylistDetail(const Json &response) const;
 
-    static NetEaseRecordExtraction _extractRecords(const Json &response, std::initializer_list<const char *> keys);
+    static NetEaseRecordListPayload _extractRecords(const Json &response, std::initializer_list<const char *> keys);
     static bool _looksLikePlaylist(const Json &map);
     static Json _asMap(const Json *value);
     static QList<Json> _asRecordList(const Json *value);

@@ -89,7 +89,7 @@ qint64 NetEaseTrackQualityPolicy::_normalizedBitrate(const Json *value)
     return rate < 10000 ? rate : rate / 1000;
 }
 
-NetEaseTrackQualityInfo NetEaseTrackQualityPolicy::resolve(const Json &record)
+NetEaseTrackQuality NetEaseTrackQualityPolicy::resolve(const Json &record)
 {
     // Every tag trimmed and lower-cased in the order read, blanks left out.
     QStringList tokens;
@@ -111,7 +111,7 @@ NetEaseTrackQualityInfo NetEaseTrackQualityPolicy::resolve(const Json &record)
         add(tag);
     for (const QString &tag : _values(member(record, "qualities")))
         add(tag);
-    NetEaseTrackQualityInfo info;
+    NetEaseTrackQuality info;
     info.isSpatialAudio = std::any_of(tokens.cbegin(), tokens.cend(), [](const QString &t) { return _matches(t, QLatin1String("dolby")); });
     info.qualityLevel = _ordinaryLevel(tokens);
     if (!info.qualityLevel) {

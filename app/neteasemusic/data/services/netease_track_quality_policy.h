@@ -15,7 +15,7 @@ class NetEaseTrackQualityPolicy {
 public:
     using Json = nlohmann::ordered_json;
 
-    static NetEaseTrackQualityInfo resolve(const Json &record);
+    static NetEaseTrackQuality resolve(const Json &record);
 
     static QString _text(const Json *value);
     static QStringList _values(const Json *value);

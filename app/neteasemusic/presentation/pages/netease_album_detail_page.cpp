@@ -20,7 +20,7 @@ namespace {
 constexpr int kAlbumPage = 80;
 }
 
-NetEaseAlbumDetailPage::NetEaseAlbumDetailPage(const NetEaseOpenApiCard &card, bool isDailyRecommendEntry, QWidget *parent)
+NetEaseAlbumDetailPage::NetEaseAlbumDetailPage(const NetEaseCard &card, bool isDailyRecommendEntry, QWidget *parent)
     : NetEaseDetailPageBase(QStringLiteral("netEaseAlbumDetailPage"), card, parent)
     , m_daily(isDailyCard(card, isDailyRecommendEntry))
     , m_service(std::make_shared<NetEaseMusicHomeService>())
@@ -61,7 +61,7 @@ NetEaseAlbumDetailPage::~NetEaseAlbumDetailPage()
     markClosed();
 }
 
-bool NetEaseAlbumDetailPage::isDailyCard(const NetEaseOpenApiCard &card, bool isDailyRecommendEntry)
+bool NetEaseAlbumDetailPage::isDailyCard(const NetEaseCard &card, bool isDailyRecommendEntry)
 {
     return isDailyRecommendEntry || card.resourceType.trimmed().toLower() == QLatin1String("daily_song_rec");
 }
@@ -115,15 +115,15 @@ QCoro::Task<ServiceResult<NetEasePlaylistDetail>> NetEaseAlbumDetailPage::_loadD
     // The service outlives the page while its requests run.
     const std::shared_ptr<NetEaseMusicHomeService> service = m_service;
     QPointer<NetEaseAlbumDetailPage> self(this);
-    const ServiceResult<QList<NetEaseOpenApiCard>> fetched = co_await service->getDailyRecommendSongs();
+    const ServiceResult<QList<NetEaseCard>> fetched = co_await service->getDailyRecommendSongs();
     if (!fetched)
         co_return fetched.failure();
     if (!self)
         co_return ServiceFailure{ServiceFailureKind::cancelled, std::nullopt, QStringLiteral("page closed")};
-    const QList<NetEaseOpenApiCard> &cards = fetched.value();
+    const QList<NetEaseCard> &cards = fetched.value();
     const S &s = S::of(this);
     NetEasePlaylistDetail detail;
-    for (const NetEaseOpenApiCard &card : cards) {
+    for (const NetEaseCard &card : cards) {
         if (card.resourceType.trimmed().toLower() != QLatin1String("song"))
             continue;
         NetEasePlaylistSong song;
@@ -270,7 +270,7 @@ void NetEaseAlbumDetailPage::_playAllSongs()
     _play(playableCards(m_songs), title, artistLineText(), QStringLiteral("play all"));
 }
 
-void NetEaseAlbumDetailPage::_play(const QList<NetEaseOpenApiCard> &cards, const QString &title, const QString &subtitle, const QString &what)
+void NetEaseAlbumDetailPage::_play(const QList<NetEaseCard> &cards, const QString &title, const QString &subtitle, const QString &what)
 {
     if (cards.isEmpty())
         return;

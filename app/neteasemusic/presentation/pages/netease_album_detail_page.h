@@ -12,11 +12,11 @@ class NetEaseMusicHomeService;
 class NetEaseAlbumDetailPage : public NetEaseDetailPageBase {
     Q_OBJECT
 public:
-    NetEaseAlbumDetailPage(const NetEaseOpenApiCard &card, bool isDailyRecommendEntry, QWidget *parent = nullptr);
+    NetEaseAlbumDetailPage(const NetEaseCard &card, bool isDailyRecommendEntry, QWidget *parent = nullptr);
     ~NetEaseAlbumDetailPage() override;
 
     // The daily mode: asked for, or a card of the daily-picks kind in any case with blanks.
-    static bool isDailyCard(const NetEaseOpenApiCard &card, bool isDailyRecommendEntry);
+    static bool isDailyCard(const NetEaseCard &card, bool isDailyRecommendEntry);
     bool isDailyRecommendEntry() const { return m_daily; }
     void reload() override { _loadAlbumDetail(); }
     int nextOffset() const { return m_load.nextOffset(); }
@@ -55,7 +55,7 @@ private:
     QCoro::Task<> _runLoad(PagedLoader::Request request, KeptPaging kept);
     QCoro::Task<ServiceResult<NetEasePlaylistDetail>> _loadDailyRecommendDetail();
     QCoro::Task<> _runMore(PagedLoader::Request request, int offset, QString id);
-    void _play(const QList<NetEaseOpenApiCard> &cards, const QString &title, const QString &subtitle, const QString &what);
+    void _play(const QList<NetEaseCard> &cards, const QString &title, const QString &subtitle, const QString &what);
 
     bool m_daily;
     std::shared_ptr<NetEaseMusicHomeService> m_service;

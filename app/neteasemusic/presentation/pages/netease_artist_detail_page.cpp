@@ -104,7 +104,7 @@ private:
 // An album of the grid: the cover with a vinyl behind it to its right, the title and subtitle.
 class ArtistAlbumCell : public QWidget {
 public:
-    ArtistAlbumCell(const NetEaseOpenApiCard &album, const QString &fallbackSubtitle, std::function<void()> onTap, QWidget *parent)
+    ArtistAlbumCell(const NetEaseCard &album, const QString &fallbackSubtitle, std::function<void()> onTap, QWidget *parent)
         : QWidget(parent)
         , m_album(album)
         , m_onTap(std::move(onTap))
@@ -165,7 +165,7 @@ protected:
     }
 
 private:
-    NetEaseOpenApiCard m_album;
+    NetEaseCard m_album;
     std::function<void()> m_onTap;
     NetEaseVinylDisc *m_vinyl;
     NetEaseNativeImage *m_cover;
@@ -175,7 +175,7 @@ private:
 
 } // namespace
 
-NetEaseArtistDetailPage::NetEaseArtistDetailPage(const NetEaseOpenApiCard &card, QWidget *parent)
+NetEaseArtistDetailPage::NetEaseArtistDetailPage(const NetEaseCard &card, QWidget *parent)
     : NetEaseDetailPageBase(QStringLiteral("netEaseArtistDetailPage"), card, parent)
     , m_service(std::make_shared<NetEaseMusicHomeService>())
 {
@@ -322,7 +322,7 @@ void NetEaseArtistDetailPage::rebuildAlbums()
         QPointer<NetEaseArtistDetailPage> self(this);
         const QString name = shownName();
         for (int i = 0; i < m_detail->albums.size(); ++i) {
-            const NetEaseOpenApiCard album = m_detail->albums.at(i);
+            const NetEaseCard album = m_detail->albums.at(i);
             auto *card = new ArtistAlbumCell(album, name, [self, album] {
                 if (self)
                     AppNavigator::push(self, [album] { return new NetEaseAlbumDetailPage(album, false); });
@@ -451,18 +451,18 @@ QCoro::Task<> NetEaseArtistDetailPage::_runMoreAlbums(PagedLoader::Request reque
     const std::shared_ptr<NetEaseMusicHomeService> service = m_service;
     QPointer<NetEaseArtistDetailPage> self(this);
     const auto current = [self, request] { return self && !self->isClosed() && !self->m_albumLoad.isStale(request) && self->m_detail; };
-    const ServiceResult<QList<NetEaseOpenApiCard>> fetched = co_await service->searchAlbums(name, kArtistPage, offset);
+    const ServiceResult<QList<NetEaseCard>> fetched = co_await service->searchAlbums(name, kArtistPage, offset);
     if (!fetched && current())
         ServiceFailureRoute::showActionFailure(this, fetched.failure(), S::of(this).loadFailed());
     if (!current())
         co_return;
     if (fetched) {
-        const QList<NetEaseOpenApiCard> &page = fetched.value();
+        const QList<NetEaseCard> &page = fetched.value();
         QSet<QString> seen;
-        for (const NetEaseOpenApiCard &album : m_detail->albums)
+        for (const NetEaseCard &album : m_detail->albums)
             seen.insert(album.id);
-        QList<NetEaseOpenApiCard> added;
-        for (const NetEaseOpenApiCard &album : page) {
+        QList<NetEaseCard> added;
+        for (const NetEaseCard &album : page) {
             if (album.id.isEmpty() || seen.contains(album.id))
                 continue;
             seen.insert(album.id);

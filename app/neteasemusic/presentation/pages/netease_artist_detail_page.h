@@ -15,7 +15,7 @@ class NetEaseArtistDetailPage : public NetEaseDetailPageBase {
     Q_OBJECT
 public:
     enum class Tab { songs, albums };
-    explicit NetEaseArtistDetailPage(const NetEaseOpenApiCard &card, QWidget *parent = nullptr);
+    explicit NetEaseArtistDetailPage(const NetEaseCard &card, QWidget *parent = nullptr);
     ~NetEaseArtistDetailPage() override;
 
     void reload() override { _loadArtistDetail(); }

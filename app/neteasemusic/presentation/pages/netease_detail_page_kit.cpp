@@ -151,9 +151,9 @@ QStringList rowTags(const NetEasePlaylistSong &song, const S &s, bool hqFallback
     return tags;
 }
 
-NetEaseOpenApiCard songCard(const NetEasePlaylistSong &song)
+NetEaseCard songCard(const NetEasePlaylistSong &song)
 {
-    NetEaseOpenApiCard card;
+    NetEaseCard card;
     card.id = song.serviceId();
     card.title = song.name;
     card.subtitle = song.artist;
@@ -172,9 +172,9 @@ QList<NetEasePlaylistSong> rotatedFrom(const QList<NetEasePlaylistSong> &songs, 
     return songs.mid(index) + songs.mid(0, index);
 }
 
-QList<NetEaseOpenApiCard> playableCards(const QList<NetEasePlaylistSong> &songs)
+QList<NetEaseCard> playableCards(const QList<NetEasePlaylistSong> &songs)
 {
-    QList<NetEaseOpenApiCard> cards;
+    QList<NetEaseCard> cards;
     cards.reserve(songs.size());
     for (const NetEasePlaylistSong &song : songs)
         if (!song.serviceId().trimmed().isEmpty())
@@ -244,9 +244,9 @@ bool sameGradient(const std::optional<QList<QRgb>> &a, const std::optional<QList
     return *a == *b;
 }
 
-std::function<QCoro::Task<bool>(NetEaseOpenApiCard)> playCheck(QPointer<QWidget> page)
+std::function<QCoro::Task<bool>(NetEaseCard)> playCheck(QPointer<QWidget> page)
 {
-    return [page](NetEaseOpenApiCard card) -> QCoro::Task<bool> {
+    return [page](NetEaseCard card) -> QCoro::Task<bool> {
         QTimer timer;
         timer.setSingleShot(true);
         timer.start(800);
@@ -982,7 +982,7 @@ void NetEaseDetailTopBar::paintEvent(QPaintEvent *)
 
 // Page frame
 
-NetEaseDetailPageBase::NetEaseDetailPageBase(const QString &objectName, const NetEaseOpenApiCard &card, QWidget *parent)
+NetEaseDetailPageBase::NetEaseDetailPageBase(const QString &objectName, const NetEaseCard &card, QWidget *parent)
     : StreamingDetailPage(Look{Qt::black, kColumnMax, QString(), QStringLiteral("[NetEaseDetailPage]"), 260, true}, parent)
     , m_card(card)
 {
@@ -1228,7 +1228,7 @@ std::pair<QString, QString> NetEaseDetailPageBase::rowSheetAlbum(const NetEasePl
     return {song.name, song.artist.trimmed()};
 }
 
-QCoro::Task<> NetEaseDetailPageBase::sendSinglePlay(NetEaseOpenApiCard card, NetEaseMusicDeviceControlService::SingleOptions options,
+QCoro::Task<> NetEaseDetailPageBase::sendSinglePlay(NetEaseCard card, NetEaseMusicDeviceControlService::SingleOptions options,
                                                     QString logTag)
 {
     QPointer<NetEaseDetailPageBase> self(this);
@@ -1243,7 +1243,7 @@ QCoro::Task<> NetEaseDetailPageBase::sendSinglePlay(NetEaseOpenApiCard card, Net
     }
 }
 
-QCoro::Task<> NetEaseDetailPageBase::sendCollectionPlay(QList<NetEaseOpenApiCard> cards, QString category, QString cover, QString id,
+QCoro::Task<> NetEaseDetailPageBase::sendCollectionPlay(QList<NetEaseCard> cards, QString category, QString cover, QString id,
                                                         QString title, std::optional<QString> subtitle, QString logTag, QString what)
 {
     const NetEaseMusicDeviceControlService::CollectionOptions options{.shouldAppendOnPlayFailure = NetEaseDetailRules::playCheck(QPointer<QWidget>(this)),
@@ -1264,7 +1264,7 @@ QCoro::Task<> NetEaseDetailPageBase::sendCollectionPlay(QList<NetEaseOpenApiCard
     }
 }
 
-QCoro::Task<> NetEaseDetailPageBase::addAllToCurrentList(QList<NetEaseOpenApiCard> cards, QString title, QString cover, QString id,
+QCoro::Task<> NetEaseDetailPageBase::addAllToCurrentList(QList<NetEaseCard> cards, QString title, QString cover, QString id,
                                                          QString category, QString logTag)
 {
     using Device = NetEaseMusicDeviceControlService;
@@ -1324,7 +1324,7 @@ void NetEaseDetailPageBase::openArtist(const QString &artist, const QString &cov
 
 void NetEaseDetailPageBase::openAlbum(const QString &title, const QString &artist, const QString &coverUrl)
 {
-    NetEaseOpenApiCard made;
+    NetEaseCard made;
     made.title = title;
     made.subtitle = artist.isEmpty() ? std::nullopt : std::optional<QString>(artist);
     made.artist = made.subtitle;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "neteasemusic/data/models/netease_open_api_card.h"
+#include "neteasemusic/data/models/netease_card.h"
 #include "neteasemusic/data/models/netease_playlist_detail.h"
 #include "neteasemusic/presentation/pages/netease_detail_actions_row.h"
 #include "neteasemusic/presentation/pages/netease_detail_song_list.h"
@@ -45,10 +45,10 @@ class QVBoxLayout;
 class NetEaseDetailPageBase : public StreamingDetailPage, public FailureStateView {
     Q_OBJECT
 public:
-    explicit NetEaseDetailPageBase(const QString &objectName, const NetEaseOpenApiCard &card, QWidget *parent = nullptr);
+    explicit NetEaseDetailPageBase(const QString &objectName, const NetEaseCard &card, QWidget *parent = nullptr);
     ~NetEaseDetailPageBase() override;
 
-    const NetEaseOpenApiCard &card() const { return m_card; }
+    const NetEaseCard &card() const { return m_card; }
     QList<NetEasePlaylistSong> songs() const { return m_songs; }
     bool isLoading() const { return m_load.isLoading(); }
     virtual bool isLoadingMore() const { return m_load.isLoadingMore(); }
@@ -95,15 +95,15 @@ protected:
 
     // The commands to the device. logTag names the page in the log line of a failed send
     // ("[NetEaseAlbumDetailPage]"); a failed play shows as a refusal.
-    QCoro::Task<> sendSinglePlay(NetEaseOpenApiCard card, NetEaseMusicDeviceControlService::SingleOptions options, QString logTag);
+    QCoro::Task<> sendSinglePlay(NetEaseCard card, NetEaseMusicDeviceControlService::SingleOptions options, QString logTag);
     // The cards as the page's source (category, cover, id, title, subtitle); a song the device
     // refuses is still queued when the player plays it anyway. what names the command in the
     // log line ("play", "play all").
-    QCoro::Task<> sendCollectionPlay(QList<NetEaseOpenApiCard> cards, QString category, QString cover, QString id, QString title,
+    QCoro::Task<> sendCollectionPlay(QList<NetEaseCard> cards, QString category, QString cover, QString id, QString title,
                                      std::optional<QString> subtitle, QString logTag, QString what);
     // Adds the page's songs after the player's current list: the whole source by its id where the
     // player plays sources, else the cards. The toast tells how it went.
-    QCoro::Task<> addAllToCurrentList(QList<NetEaseOpenApiCard> cards, QString title, QString cover, QString id, QString category,
+    QCoro::Task<> addAllToCurrentList(QList<NetEaseCard> cards, QString title, QString cover, QString id, QString category,
                                       QString logTag);
     // Marks a collect of the source with this id as running, unless one runs already; a source
     // without an id shows that the operation failed. Whether the collect may go ahead.
@@ -137,7 +137,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
 
-    NetEaseOpenApiCard m_card;
+    NetEaseCard m_card;
     // The loaded title and cover; empty until a load names them.
     QString m_title;
     QString m_coverUrl;

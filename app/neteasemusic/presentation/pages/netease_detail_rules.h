@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/services/service_result.h"
-#include "neteasemusic/data/models/netease_open_api_card.h"
+#include "neteasemusic/data/models/netease_card.h"
 #include "neteasemusic/data/models/netease_playlist_detail.h"
 
 #include <QtCore/QList>
@@ -26,11 +26,11 @@ QString qualityLabel(NetEaseTrackQualityLevel level, const S &s);
 // Dolby when spatial and the quality is not Dolby already.
 QStringList rowTags(const NetEasePlaylistSong &song, const S &s, bool hqFallback);
 // The card a row goes to the player as.
-NetEaseOpenApiCard songCard(const NetEasePlaylistSong &song);
+NetEaseCard songCard(const NetEasePlaylistSong &song);
 // The rows from index to the end, then those before it.
 QList<NetEasePlaylistSong> rotatedFrom(const QList<NetEasePlaylistSong> &songs, int index);
 // Rows with a service id only (the others are shown, never sent).
-QList<NetEaseOpenApiCard> playableCards(const QList<NetEasePlaylistSong> &songs);
+QList<NetEaseCard> playableCards(const QList<NetEasePlaylistSong> &songs);
 // The rows of next whose id is set and not among shown, in order.
 QList<NetEasePlaylistSong> newRows(const QList<NetEasePlaylistSong> &shown, const QList<NetEasePlaylistSong> &next);
 
@@ -50,7 +50,7 @@ bool sameGradient(const std::optional<QList<QRgb>> &a, const std::optional<QList
 
 // The play check a device play runs when its first answer is a refusal: after 800 ms, whether
 // the player plays that song anyway (false once the page has gone).
-std::function<QCoro::Task<bool>(NetEaseOpenApiCard)> playCheck(QPointer<QWidget> page);
+std::function<QCoro::Task<bool>(NetEaseCard)> playCheck(QPointer<QWidget> page);
 
 // Time limits of the loads (tests shorten them).
 struct Limits {

@@ -36,17 +36,17 @@
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QVBoxLayout>
 
-using Module = NetEaseOpenApiHifiModule;
+using Module = NetEaseHifiModule;
 using Cards = NetEaseHiFiTab::Cards;
 using GuessTab = NetEaseHiFiTab::GuessTab;
 
 namespace {
 
-bool sameCard(const NetEaseOpenApiCard &a, const NetEaseOpenApiCard &b) { return a == b; }
+bool sameCard(const NetEaseCard &a, const NetEaseCard &b) { return a == b; }
 
-bool holds(const Cards &cards, const NetEaseOpenApiCard &card)
+bool holds(const Cards &cards, const NetEaseCard &card)
 {
-    return std::any_of(cards.begin(), cards.end(), [&card](const NetEaseOpenApiCard &c) { return sameCard(c, card); });
+    return std::any_of(cards.begin(), cards.end(), [&card](const NetEaseCard &c) { return sameCard(c, card); });
 }
 
 // Takes the first module whose lower-cased title holds one of the keywords.
@@ -79,12 +79,12 @@ QString titleForPriority(int priority, const S &s)
     }
 }
 
-QString artistTextOf(const NetEaseOpenApiCard &card) { return (card.artist ? *card.artist : card.subtitle.value_or(QString())).trimmed(); }
+QString artistTextOf(const NetEaseCard &card) { return (card.artist ? *card.artist : card.subtitle.value_or(QString())).trimmed(); }
 
 // A square cover with its title under it, in a sideways row.
 class SquareCard : public NetEaseTapTile {
 public:
-    SquareCard(const NetEaseOpenApiCard &card, int side, QWidget *parent)
+    SquareCard(const NetEaseCard &card, int side, QWidget *parent)
         : NetEaseTapTile(parent, 12)
     {
         setObjectName(QStringLiteral("netease-hifi-square"));
@@ -110,7 +110,7 @@ public:
 // An album cover with the vinyl showing behind its right edge, the title and the artist.
 class AlbumCard : public NetEaseTapTile {
 public:
-    AlbumCard(const NetEaseOpenApiCard &card, QWidget *parent)
+    AlbumCard(const NetEaseCard &card, QWidget *parent)
         : NetEaseTapTile(parent, 12)
     {
         setObjectName(QStringLiteral("netease-hifi-album"));
@@ -251,9 +251,9 @@ QList<GuessTab> NetEaseHiFiTab::_buildGuessTabs(const std::optional<Module> &mod
     QList<GuessTab> tabs;
     if (!module)
         return tabs;
-    QList<NetEaseOpenApiHifiResourceGroup> groups = module->resourceGroups;
+    QList<NetEaseHifiResourceGroup> groups = module->resourceGroups;
     if (groups.isEmpty())
-        groups.append(NetEaseOpenApiHifiResourceGroup{QStringLiteral("recommend"), module->cards});
+        groups.append(NetEaseHifiResourceGroup{QStringLiteral("recommend"), module->cards});
     for (int i = 0; i < groups.size(); ++i) {
         if (groups.at(i).cards.isEmpty())
             continue;
@@ -326,7 +326,7 @@ Cards NetEaseHiFiTab::currentGuessCards() const
 
 bool NetEaseHiFiTab::hasAnyData() const { return m_state.hasData(); }
 
-std::optional<QString> NetEaseHiFiTab::_resolveHifiSongSourceCategory(const NetEaseOpenApiCard &card) const
+std::optional<QString> NetEaseHiFiTab::_resolveHifiSongSourceCategory(const NetEaseCard &card) const
 {
     if (m_isDolby)
         return std::nullopt;
@@ -351,7 +351,7 @@ std::optional<QString> NetEaseHiFiTab::_resolveHifiSongSourceCategory(const NetE
     return std::nullopt;
 }
 
-Cards NetEaseHiFiTab::_resolveVisibleHifiSongList(const NetEaseOpenApiCard &card) const
+Cards NetEaseHiFiTab::_resolveVisibleHifiSongList(const NetEaseCard &card) const
 {
     for (const Cards &list : {currentGuessCards(), m_state.hiResCards, m_state.masterCards, m_state.testDiscCards})
         if (holds(list, card))
@@ -442,7 +442,7 @@ void NetEaseHiFiTab::_onGuessTabSelected(int index)
     rebuild();
 }
 
-void NetEaseHiFiTab::_onCardTap(const NetEaseOpenApiCard &card)
+void NetEaseHiFiTab::_onCardTap(const NetEaseCard &card)
 {
     const QString kind = card.resourceType.trimmed().toLower();
     Q_EMIT cardOpened(card);
@@ -458,7 +458,7 @@ void NetEaseHiFiTab::_onCardTap(const NetEaseOpenApiCard &card)
     }
 }
 
-QCoro::Task<> NetEaseHiFiTab::_playSongInternal(NetEaseOpenApiCard card)
+QCoro::Task<> NetEaseHiFiTab::_playSongInternal(NetEaseCard card)
 {
     QPointer<NetEaseHiFiTab> self(this);
     const QString songId = NetEaseMusicDeviceControlService::resolveSongIdFromCard(card);
@@ -498,7 +498,7 @@ QCoro::Task<> NetEaseHiFiTab::_playSongInternal(NetEaseOpenApiCard card)
         ToastUtils::show(self, S::of(self).neteaseSinglePlayFailed());
 }
 
-void NetEaseHiFiTab::_showSongMore(const NetEaseOpenApiCard &card)
+void NetEaseHiFiTab::_showSongMore(const NetEaseCard &card)
 {
     const QString artist = artistTextOf(card);
     NetEaseSongActionSheetArgs args;
@@ -550,7 +550,7 @@ void NetEaseHiFiTab::rebuild()
             return;
         header(title, moreIcon);
         QList<QWidget *> tiles;
-        for (const NetEaseOpenApiCard &card : cards) {
+        for (const NetEaseCard &card : cards) {
             auto *tile = new SquareCard(card, 152, content);
             connect(tile, &NetEaseTapTile::tapped, this, [this, card] { _onCardTap(card); });
             tiles.append(tile);
@@ -596,7 +596,7 @@ void NetEaseHiFiTab::rebuild()
             look.activeTitle = NetEasePageKit::chipBar();
             look.moreSize = 18;
             QList<NetEaseSongRowList::Song> songs;
-            for (const NetEaseOpenApiCard &card : cards) {
+            for (const NetEaseCard &card : cards) {
                 QString subtitle = card.artist ? *card.artist : card.subtitle ? *card.subtitle : card.category ? *card.category : s.neteaseHifiGuessSection();
                 subtitle = localizedUiText(this, subtitle.trimmed());
                 songs.append({card.extSongId.value_or(card.id), card.title, subtitle, card.coverUrl, card.vipPlayFlag});
@@ -616,7 +616,7 @@ void NetEaseHiFiTab::rebuild()
     if (!m_state.albumCards.isEmpty()) {
         header(titles.at(3), false);
         QList<QWidget *> albums;
-        for (const NetEaseOpenApiCard &card : m_state.albumCards) {
+        for (const NetEaseCard &card : m_state.albumCards) {
             auto *tile = new AlbumCard(card, content);
             connect(tile, &NetEaseTapTile::tapped, this, [this, card] { _onCardTap(card); });
             albums.append(tile);

@@ -22,8 +22,8 @@ class StateView;
 class NetEaseHiFiTab : public QWidget {
     Q_OBJECT
 public:
-    using Cards = QList<NetEaseOpenApiCard>;
-    using Modules = QList<NetEaseOpenApiHifiModule>;
+    using Cards = QList<NetEaseCard>;
+    using Modules = QList<NetEaseHifiModule>;
     struct GuessTab {
         QString title;
         Cards cards;
@@ -49,18 +49,18 @@ public:
     static Mapped _mapModulesToState(const Modules &modules, int previousSelectedIndex, const S &messages);
     static std::optional<int> _guessPriority(const QString &positionCode);
     static QList<GuessTab> _buildGuessTabsFromModules(const Modules &modules, const S &messages);
-    static QList<GuessTab> _buildGuessTabs(const std::optional<NetEaseOpenApiHifiModule> &module, const S &messages);
+    static QList<GuessTab> _buildGuessTabs(const std::optional<NetEaseHifiModule> &module, const S &messages);
     static QString _resolveGuessTabTitle(const QString &key, int index, const S &messages);
     static int _resolveSelectedGuessIndex(const QList<GuessTab> &tabs, int previous);
 
     QCoro::Task<> _loadHifiModules();
     void _onGuessTabSelected(int index);
-    void _onCardTap(const NetEaseOpenApiCard &card);
-    QCoro::Task<> _playSongInternal(NetEaseOpenApiCard card);
-    void _showSongMore(const NetEaseOpenApiCard &card);
+    void _onCardTap(const NetEaseCard &card);
+    QCoro::Task<> _playSongInternal(NetEaseCard card);
+    void _showSongMore(const NetEaseCard &card);
     // The source category of a HiFi song by the section it came from; none on the Dolby tab.
-    std::optional<QString> _resolveHifiSongSourceCategory(const NetEaseOpenApiCard &card) const;
-    Cards _resolveVisibleHifiSongList(const NetEaseOpenApiCard &card) const;
+    std::optional<QString> _resolveHifiSongSourceCategory(const NetEaseCard &card) const;
+    Cards _resolveVisibleHifiSongList(const NetEaseCard &card) const;
     QString _resolveHifiSongSourceTitle(const QString &category) const;
     // The five section titles in order, as shown.
     QStringList sectionTitles() const;
@@ -77,7 +77,7 @@ public:
     QWidget *content() const { return m_content; }
 
 Q_SIGNALS:
-    void cardOpened(const NetEaseOpenApiCard &card);
+    void cardOpened(const NetEaseCard &card);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;

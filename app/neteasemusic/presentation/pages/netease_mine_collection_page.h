@@ -2,7 +2,7 @@
 
 #include "data/repositories/paged_loader.h"
 #include "data/services/service_result.h"
-#include "neteasemusic/data/models/netease_open_api_card.h"
+#include "neteasemusic/data/models/netease_card.h"
 #include "neteasemusic/presentation/pages/netease_full_page.h"
 
 #include <QtCore/QList>
@@ -28,7 +28,7 @@ class StateView;
 class NetEaseMineCollectionPage : public NetEaseFullPage {
     Q_OBJECT
 public:
-    using Cards = QList<NetEaseOpenApiCard>;
+    using Cards = QList<NetEaseCard>;
     enum class Kind { albums, artists, playlists };
 
     ~NetEaseMineCollectionPage() override;
@@ -45,7 +45,7 @@ public:
     void setService(std::shared_ptr<NetEaseMusicHomeService> service) { m_service = std::move(service); }
 
 Q_SIGNALS:
-    void cardOpened(const NetEaseOpenApiCard &card);
+    void cardOpened(const NetEaseCard &card);
 
 protected:
     // What a kind of collection reads and says: the call, its error text, the page's name and
@@ -55,7 +55,7 @@ protected:
         std::function<QString(const S &messages, const QString &error)> failureText;
         std::function<QString(const S &messages)> name;
         std::function<QString(const S &messages)> emptyText;
-        std::function<QWidget *(const NetEaseOpenApiCard &card)> page;
+        std::function<QWidget *(const NetEaseCard &card)> page;
     };
     NetEaseMineCollectionPage(Kind kind, int count, Source source, QWidget *parent);
     // Draws the first state and starts the first load; the subclass calls it once built.
@@ -63,7 +63,7 @@ protected:
 
 private:
     void redraw();
-    QWidget *makeCard(const NetEaseOpenApiCard &card);
+    QWidget *makeCard(const NetEaseCard &card);
     QString failureText(const QString &error) const;
     Kind m_kind;
     Source m_source;

@@ -62,7 +62,7 @@ GridLook lookOf(Kind kind)
 // picture, a playlist cover) and its texts.
 class CollectionCard : public NetEaseTapTile {
 public:
-    CollectionCard(Kind kind, const NetEaseOpenApiCard &card, const QString &second, QWidget *parent)
+    CollectionCard(Kind kind, const NetEaseCard &card, const QString &second, QWidget *parent)
         : NetEaseTapTile(parent, 12)
         , m_kind(kind)
     {
@@ -218,7 +218,7 @@ QCoro::Task<> NetEaseMineCollectionPage::load()
     redraw();
 }
 
-QWidget *NetEaseMineCollectionPage::makeCard(const NetEaseOpenApiCard &card)
+QWidget *NetEaseMineCollectionPage::makeCard(const NetEaseCard &card)
 {
     const QString second = m_kind == Kind::playlists ? NetEaseMinePlaylistCollectionPage::secondLine(card, S::of(this)) : QString();
     auto *cell = new CollectionCard(m_kind, card, second, m_grid);
@@ -238,7 +238,7 @@ void NetEaseMineCollectionPage::redraw()
     if (m_gridDirty) {
         m_gridDirty = false;
         m_grid->clear();
-        for (const NetEaseOpenApiCard &card : m_items)
+        for (const NetEaseCard &card : m_items)
             m_grid->addCell(makeCard(card));
     }
 }
@@ -250,7 +250,7 @@ NetEaseMineAlbumCollectionPage::NetEaseMineAlbumCollectionPage(int count, QWidge
                                 {[](NetEaseMusicHomeService &service) { return service.getMineCollectedAlbums(100, 0); },
                                  [](const S &s, const QString &error) { return s.getAlbumListException(error); },
                                  [](const S &s) { return s.neteaseMineCollectedAlbums(); }, [](const S &s) { return s.noFavoriteAlbums(); },
-                                 [](const NetEaseOpenApiCard &card) -> QWidget * { return new NetEaseAlbumDetailPage(card, false); }},
+                                 [](const NetEaseCard &card) -> QWidget * { return new NetEaseAlbumDetailPage(card, false); }},
                                 parent)
 {
     setObjectName(QStringLiteral("netEaseMineAlbumCollectionPage"));
@@ -264,7 +264,7 @@ NetEaseMineArtistCollectionPage::NetEaseMineArtistCollectionPage(int count, QWid
                                 {[](NetEaseMusicHomeService &service) { return service.getMineCollectedArtists(100, 0); },
                                  [](const S &s, const QString &error) { return s.getArtistListException(error); },
                                  [](const S &s) { return s.neteaseMineFollowedArtists(); }, [](const S &s) { return s.noFavoriteArtists(); },
-                                 [](const NetEaseOpenApiCard &card) -> QWidget * { return new NetEaseArtistDetailPage(card); }},
+                                 [](const NetEaseCard &card) -> QWidget * { return new NetEaseArtistDetailPage(card); }},
                                 parent)
 {
     setObjectName(QStringLiteral("netEaseMineArtistCollectionPage"));
@@ -291,7 +291,7 @@ std::pair<std::optional<bool>, bool> NetEaseMinePlaylistCollectionPage::detailFl
     return {std::nullopt, false};
 }
 
-QString NetEaseMinePlaylistCollectionPage::secondLine(const NetEaseOpenApiCard &card, const S &messages)
+QString NetEaseMinePlaylistCollectionPage::secondLine(const NetEaseCard &card, const S &messages)
 {
     const QString tracks = card.artist.value_or(QString()).trimmed();
     return tracks.isEmpty() ? messages.songsCount(0) : tracks;
@@ -320,7 +320,7 @@ NetEaseMineCollectionPage::Source NetEaseMinePlaylistCollectionPage::sourceOf(Ne
     source.emptyText = [type](const S &s) {
         return type == NetEaseMinePlaylistCollectionType::created ? s.noPlaylistsAvailable() : s.playlistNoSongs();
     };
-    source.page = [type](const NetEaseOpenApiCard &card) -> QWidget * {
+    source.page = [type](const NetEaseCard &card) -> QWidget * {
         const auto [collected, own] = detailFlags(type);
         return new NetEasePlaylistDetailPage(card, collected, own);
     };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "neteasemusic/data/models/netease_open_api_card.h"
+#include "neteasemusic/data/models/netease_card.h"
 #include "neteasemusic/presentation/pages/netease_mine_collection_page.h"
 
 #include <QtCore/QString>
@@ -22,7 +22,7 @@ public:
     // The detail page's flags for a playlist of this kind: collected (none: ask) and own.
     static std::pair<std::optional<bool>, bool> detailFlags(NetEaseMinePlaylistCollectionType type);
     // The card's second line: its track-count text, else "0 songs".
-    static QString secondLine(const NetEaseOpenApiCard &card, const S &messages);
+    static QString secondLine(const NetEaseCard &card, const S &messages);
 
 private:
     static Source sourceOf(NetEaseMinePlaylistCollectionType type);

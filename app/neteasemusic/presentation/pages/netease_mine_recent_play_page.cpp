@@ -75,7 +75,7 @@ QString NetEaseMineRecentPlayPage::listName() const
 
 QString NetEaseMineRecentPlayPage::title() const { return NetEasePageKit::titleWithCount(listName(), m_count, int(m_songs.size()), true); }
 
-QString NetEaseMineRecentPlayPage::artistText(const NetEaseOpenApiCard &song)
+QString NetEaseMineRecentPlayPage::artistText(const NetEaseCard &song)
 {
     return (song.artist ? *song.artist : song.subtitle.value_or(QString())).trimmed();
 }
@@ -113,9 +113,9 @@ QString NetEaseMineRecentPlayPage::failureText(const ServiceFailure &failure) co
         + NetEasePageKit::userErrorText(failure);
 }
 
-NetEaseOpenApiCard NetEaseMineRecentPlayPage::_mapSongToSourceCard(const NetEaseOpenApiCard &song, const QString &category)
+NetEaseCard NetEaseMineRecentPlayPage::_mapSongToSourceCard(const NetEaseCard &song, const QString &category)
 {
-    NetEaseOpenApiCard card;
+    NetEaseCard card;
     const QString id = NetEaseMusicDeviceControlService::resolveSongIdFromCard(song);
     card.id = id;
     card.extSongId = id;
@@ -135,14 +135,14 @@ NetEaseMineRecentPlayPage::Cards NetEaseMineRecentPlayPage::rotatedQueue(const C
     if (index < 0 || index >= songs.size())
         return queue;
     for (int i = 0; i < songs.size(); ++i) {
-        const NetEaseOpenApiCard card = _mapSongToSourceCard(songs.at((index + i) % songs.size()), category);
+        const NetEaseCard card = _mapSongToSourceCard(songs.at((index + i) % songs.size()), category);
         if (!NetEaseMusicDeviceControlService::resolveSongIdFromCard(card).isEmpty())
             queue.append(card);
     }
     return queue;
 }
 
-QCoro::Task<> NetEaseMineRecentPlayPage::_playSong(NetEaseOpenApiCard song, int index)
+QCoro::Task<> NetEaseMineRecentPlayPage::_playSong(NetEaseCard song, int index)
 {
     if (m_songs.isEmpty() || index < 0 || index >= m_songs.size() || NetEaseMusicDeviceControlService::resolveSongIdFromCard(song).isEmpty())
         co_return;
@@ -165,7 +165,7 @@ QCoro::Task<> NetEaseMineRecentPlayPage::_playSong(NetEaseOpenApiCard song, int 
     }
 }
 
-void NetEaseMineRecentPlayPage::openSheet(const NetEaseOpenApiCard &song)
+void NetEaseMineRecentPlayPage::openSheet(const NetEaseCard &song)
 {
     const QString artist = artistText(song);
     NetEaseSongActionSheetArgs args;
@@ -192,7 +192,7 @@ void NetEaseMineRecentPlayPage::redraw()
     m_rowSongs = m_songs;
     QList<NetEaseSongRowList::Song> rows;
     rows.reserve(m_rowSongs.size());
-    for (const NetEaseOpenApiCard &song : std::as_const(m_rowSongs))
+    for (const NetEaseCard &song : std::as_const(m_rowSongs))
         rows.append({song.extSongId.value_or(song.id), song.title, artistText(song), song.coverUrl});
     m_songRows->setSongs(rows);
 }

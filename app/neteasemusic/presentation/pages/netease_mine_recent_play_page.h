@@ -2,7 +2,7 @@
 
 #include "data/repositories/paged_loader.h"
 #include "data/services/service_result.h"
-#include "neteasemusic/data/models/netease_open_api_card.h"
+#include "neteasemusic/data/models/netease_card.h"
 #include "neteasemusic/presentation/pages/netease_full_page.h"
 #include "neteasemusic/presentation/pages/netease_page_title_bar.h"
 #include "neteasemusic/presentation/pages/netease_song_row_list.h"
@@ -28,13 +28,13 @@ QString toString(NetEaseMineSongListType type);
 class NetEaseMineRecentPlayPage : public NetEaseFullPage {
     Q_OBJECT
 public:
-    using Cards = QList<NetEaseOpenApiCard>;
+    using Cards = QList<NetEaseCard>;
     NetEaseMineRecentPlayPage(int count, NetEaseMineSongListType kind, QWidget *parent = nullptr);
     ~NetEaseMineRecentPlayPage() override;
 
     QCoro::Task<> _loadSongs();
-    QCoro::Task<> _playSong(NetEaseOpenApiCard song, int index);
-    static NetEaseOpenApiCard _mapSongToSourceCard(const NetEaseOpenApiCard &song, const QString &category);
+    QCoro::Task<> _playSong(NetEaseCard song, int index);
+    static NetEaseCard _mapSongToSourceCard(const NetEaseCard &song, const QString &category);
     // The queue a tap on index sends: from that song to the end, then from the start, with the
     // songs that have no id left out.
     static Cards rotatedQueue(const Cards &songs, int index, const QString &category);
@@ -43,7 +43,7 @@ public:
     QString listName() const;
     QString title() const;
     // The artist line of a row: the artist, else the subtitle, trimmed.
-    static QString artistText(const NetEaseOpenApiCard &song);
+    static QString artistText(const NetEaseCard &song);
 
     const Cards &songs() const { return m_songs; }
     bool isLoading() const { return m_load.isLoading(); }
@@ -55,7 +55,7 @@ public:
 
 private:
     void redraw();
-    void openSheet(const NetEaseOpenApiCard &song);
+    void openSheet(const NetEaseCard &song);
     // What a failed load shows: the list's failure text and the service's message.
     QString failureText(const ServiceFailure &failure) const;
     NetEaseMineSongListType m_kind;
@@ -71,6 +71,6 @@ private:
     StateView *m_state;
     QWidget *m_list;
     NetEaseSongRowList *m_songRows;
-    QList<NetEaseOpenApiCard> m_rowSongs;
+    QList<NetEaseCard> m_rowSongs;
     QVBoxLayout *m_rows;
 };

@@ -598,7 +598,7 @@ void NetEaseMineTab::rebuild()
     const S &s = S::of(this);
     const NetEaseStyle &style = NetEaseStyle::current();
     NetEaseMineProfile profile;
-    NetEaseMineSummary summary;
+    NetEaseMineSummaryPayload summary;
     Preference preference = Preference::dolby;
     bool updating = false;
     std::optional<QString> error;

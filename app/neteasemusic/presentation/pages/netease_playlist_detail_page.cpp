@@ -35,7 +35,7 @@ void cancelHeld(std::optional<CancelToken> &held, const QString &reason)
 
 } // namespace
 
-NetEasePlaylistDetailPage::NetEasePlaylistDetailPage(const NetEaseOpenApiCard &card, std::optional<bool> initialCollected, bool isCreatedByUser,
+NetEasePlaylistDetailPage::NetEasePlaylistDetailPage(const NetEaseCard &card, std::optional<bool> initialCollected, bool isCreatedByUser,
                                                      QWidget *parent)
     : NetEaseDetailPageBase(QStringLiteral("netEasePlaylistDetailPage"), card, parent)
     , m_initialCollected(initialCollected)
@@ -301,7 +301,7 @@ void NetEasePlaylistDetailPage::_playAllSongs()
     _play(playableCards(m_songs), subtitleLine(), QStringLiteral("play all"));
 }
 
-void NetEasePlaylistDetailPage::_play(const QList<NetEaseOpenApiCard> &cards, const QString &subtitle, const QString &what)
+void NetEasePlaylistDetailPage::_play(const QList<NetEaseCard> &cards, const QString &subtitle, const QString &what)
 {
     if (cards.isEmpty())
         return;

@@ -12,7 +12,7 @@ class NetEaseMusicHomeService;
 class NetEasePlaylistDetailPage : public NetEaseDetailPageBase {
     Q_OBJECT
 public:
-    NetEasePlaylistDetailPage(const NetEaseOpenApiCard &card, std::optional<bool> initialCollected, bool isCreatedByUser,
+    NetEasePlaylistDetailPage(const NetEaseCard &card, std::optional<bool> initialCollected, bool isCreatedByUser,
                               QWidget *parent = nullptr);
     ~NetEasePlaylistDetailPage() override;
 
@@ -51,7 +51,7 @@ private:
     QCoro::Task<> _loadPlaylistMetadata(CancelToken handle, PagedLoader::Request request, QString playlistId);
     QCoro::Task<> _runMore(PagedLoader::Request request, CancelToken handle, int offset, QString playlistId);
     QCoro::Task<> _refreshCollectedState(PagedLoader::Request request, QString playlistId, QString title);
-    void _play(const QList<NetEaseOpenApiCard> &cards, const QString &subtitle, const QString &what);
+    void _play(const QList<NetEaseCard> &cards, const QString &subtitle, const QString &what);
 
     std::optional<bool> m_initialCollected;
     bool m_isCreatedByUser;

@@ -42,7 +42,7 @@ constexpr int kLoadMoreDistance = 240;
 // One playlist: the square cover and two lines of title.
 class PlaylistGridCard : public NetEaseTapTile {
 public:
-    PlaylistGridCard(const NetEaseOpenApiCard &card, QWidget *parent)
+    PlaylistGridCard(const NetEaseCard &card, QWidget *parent)
         : NetEaseTapTile(parent, 12)
     {
         setObjectName(QStringLiteral("netease-playlist-card"));
@@ -189,9 +189,9 @@ NetEasePlaylistTab::Cards NetEasePlaylistTab::_mergePlaylists(const Cards &exist
         return existing;
     Cards merged = existing;
     QSet<QString> ids;
-    for (const NetEaseOpenApiCard &card : existing)
+    for (const NetEaseCard &card : existing)
         ids.insert(card.id);
-    for (const NetEaseOpenApiCard &card : page) {
+    for (const NetEaseCard &card : page) {
         if (ids.contains(card.id))
             continue;
         ids.insert(card.id);
@@ -425,7 +425,7 @@ void NetEasePlaylistTab::openPlaylist(int index)
 {
     if (index < 0 || index >= _playlists.size())
         return;
-    const NetEaseOpenApiCard card = _playlists.at(index);
+    const NetEaseCard card = _playlists.at(index);
     Q_EMIT playlistOpened(card);
     AppNavigator::push(this, [card] { return new NetEasePlaylistDetailPage(card, std::nullopt, false); });
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/repositories/paged_loader.h"
-#include "neteasemusic/data/models/netease_open_api_card.h"
+#include "neteasemusic/data/models/netease_card.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QPointer>
@@ -28,7 +28,7 @@ class StateView;
 class NetEasePlaylistTab : public QWidget {
     Q_OBJECT
 public:
-    using Cards = QList<NetEaseOpenApiCard>;
+    using Cards = QList<NetEaseCard>;
     // A category's pages read so far and where its paging stood after them.
     struct CategoryCache {
         Cards playlists;
@@ -67,7 +67,7 @@ public:
     NetEaseGridBox *grid() const { return m_grid; }
 
 Q_SIGNALS:
-    void playlistOpened(const NetEaseOpenApiCard &card);
+    void playlistOpened(const NetEaseCard &card);
 
 protected:
     void showEvent(QShowEvent *event) override;

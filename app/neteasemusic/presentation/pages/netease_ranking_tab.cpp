@@ -31,7 +31,7 @@ namespace {
 // An official chart: its cover on the start side, its title, update text and three lines.
 class OfficialChartCard : public QWidget {
 public:
-    OfficialChartCard(const NetEaseOpenApiCard &card, std::function<void()> onTap, QWidget *parent)
+    OfficialChartCard(const NetEaseCard &card, std::function<void()> onTap, QWidget *parent)
         : QWidget(parent)
         , m_onTap(std::move(onTap))
     {
@@ -120,38 +120,38 @@ private:
 
 } // namespace
 
-NetEaseToplistSections NetEaseRankingTab::buildToplistSections(const QList<NetEaseOpenApiCard> &toplists)
+NetEaseToplistSections NetEaseRankingTab::buildToplistSections(const QList<NetEaseCard> &toplists)
 {
     NetEaseToplistSections out;
     if (toplists.isEmpty())
         return out;
-    for (const NetEaseOpenApiCard &card : toplists)
+    for (const NetEaseCard &card : toplists)
         if (normalizeCategory(card) == QLatin1String("OFFICIAL"))
             out.official.append(card);
     if (out.official.isEmpty())
         out.official = toplists.mid(0, 3);
     QSet<QString> used;
-    for (const NetEaseOpenApiCard &card : std::as_const(out.official))
+    for (const NetEaseCard &card : std::as_const(out.official))
         used.insert(card.id);
-    const auto take = [&](QList<NetEaseOpenApiCard> &list, const QStringList &categories) {
-        for (const NetEaseOpenApiCard &card : toplists)
+    const auto take = [&](QList<NetEaseCard> &list, const QStringList &categories) {
+        for (const NetEaseCard &card : toplists)
             if (!used.contains(card.id) && categories.contains(normalizeCategory(card)))
                 list.append(card);
-        for (const NetEaseOpenApiCard &card : std::as_const(list))
+        for (const NetEaseCard &card : std::as_const(list))
             used.insert(card.id);
     };
     take(out.global, {QStringLiteral("GLOBAL")});
     take(out.language, {QStringLiteral("LANGUAGE")});
     take(out.feature, {QStringLiteral("FEATURE"), QStringLiteral("TOPPING"), QStringLiteral("MUSIC_STYLE")});
-    for (const NetEaseOpenApiCard &card : toplists)
+    for (const NetEaseCard &card : toplists)
         if (!used.contains(card.id))
             out.others.append(card);
     return out;
 }
 
-QString NetEaseRankingTab::normalizeCategory(const NetEaseOpenApiCard &card) { return card.category.value_or(QString()).trimmed().toUpper(); }
+QString NetEaseRankingTab::normalizeCategory(const NetEaseCard &card) { return card.category.value_or(QString()).trimmed().toUpper(); }
 
-NetEaseOpenApiCard NetEaseRankingTab::stripNeteaseWordInTitle(const NetEaseOpenApiCard &card)
+NetEaseCard NetEaseRankingTab::stripNeteaseWordInTitle(const NetEaseCard &card)
 {
     QString title = card.title;
     for (const char *language : {"zh", "en"}) {
@@ -160,20 +160,20 @@ NetEaseOpenApiCard NetEaseRankingTab::stripNeteaseWordInTitle(const NetEaseOpenA
             title.remove(brand);
     }
     title = title.trimmed();
-    NetEaseOpenApiCard out = card;
+    NetEaseCard out = card;
     out.title = title.isEmpty() ? card.title : title;
     out.qualityLevel.reset();
     out.isSpatialAudio = false;
     return out;
 }
 
-QString NetEaseRankingTab::updateText(const NetEaseOpenApiCard &card, const QString &unavailable)
+QString NetEaseRankingTab::updateText(const NetEaseCard &card, const QString &unavailable)
 {
     const QString subtitle = card.subtitle.value_or(QString()).trimmed();
     return subtitle.isEmpty() ? unavailable : subtitle;
 }
 
-QList<NetEaseOfficialTrackLine> NetEaseRankingTab::officialTrackLines(const NetEaseOpenApiCard &card, const QString &updateText,
+QList<NetEaseOfficialTrackLine> NetEaseRankingTab::officialTrackLines(const NetEaseCard &card, const QString &updateText,
                                                                       const QString &clickToView)
 {
     QList<NetEaseOfficialTrackLine> lines;
@@ -220,7 +220,7 @@ void NetEaseRankingTab::keyPressEvent(QKeyEvent *event)
     QWidget::keyPressEvent(event);
 }
 
-void NetEaseRankingTab::openToplistDetail(const NetEaseOpenApiCard &card)
+void NetEaseRankingTab::openToplistDetail(const NetEaseCard &card)
 {
     Q_EMIT toplistOpened(card);
     AppNavigator::push(this, [card] { return new NetEaseToplistDetailPage(card); },
@@ -229,7 +229,7 @@ void NetEaseRankingTab::openToplistDetail(const NetEaseOpenApiCard &card)
 
 void NetEaseRankingTab::rebuild()
 {
-    const QList<NetEaseOpenApiCard> toplists = m_home ? m_home->toplists() : QList<NetEaseOpenApiCard>();
+    const QList<NetEaseCard> toplists = m_home ? m_home->toplists() : QList<NetEaseCard>();
     const bool loading = m_home && m_home->isLoading();
     if (loading && toplists.isEmpty()) {
         m_shown = QStringLiteral("loading");
@@ -245,7 +245,7 @@ void NetEaseRankingTab::rebuild()
     const S &s = S::of(this);
     const NetEaseStyle &style = NetEaseStyle::current();
     const NetEaseToplistSections sections = buildToplistSections(toplists);
-    const auto tiles = [&](const QList<NetEaseOpenApiCard> &cards) {
+    const auto tiles = [&](const QList<NetEaseCard> &cards) {
         auto *strip = new NetEaseCardStrip(NetEaseCardStrip::Kind::rankTile, content);
         strip->setCards(cards);
         connect(strip, &NetEaseCardStrip::cardActivated, this, &NetEaseRankingTab::openToplistDetail);
@@ -258,11 +258,11 @@ void NetEaseRankingTab::rebuild()
         if (!last)
             column->addSpacing(18);
     };
-    QList<NetEaseOpenApiCard> language;
-    for (const NetEaseOpenApiCard &card : sections.language)
+    QList<NetEaseCard> language;
+    for (const NetEaseCard &card : sections.language)
         language.append(stripNeteaseWordInTitle(card));
-    QList<NetEaseOpenApiCard> feature;
-    for (const NetEaseOpenApiCard &card : sections.feature)
+    QList<NetEaseCard> feature;
+    for (const NetEaseCard &card : sections.feature)
         feature.append(stripNeteaseWordInTitle(card));
     if (!sections.others.isEmpty())
         section(s.neteaseSectionRankingFeatured(), tiles(sections.others), false);
@@ -271,7 +271,7 @@ void NetEaseRankingTab::rebuild()
         auto *list = new QVBoxLayout(cards);
         list->setContentsMargins(0, 0, 0, 0);
         list->setSpacing(12);
-        for (const NetEaseOpenApiCard &card : sections.official)
+        for (const NetEaseCard &card : sections.official)
             list->addWidget(new OfficialChartCard(card, [this, card] { openToplistDetail(card); }, cards));
         section(s.neteaseSectionOfficialRanking(), cards, false);
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "neteasemusic/data/models/netease_open_api_card.h"
+#include "neteasemusic/data/models/netease_card.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
@@ -17,11 +17,11 @@ class StateView;
 
 // The charts sorted by category into five groups, each in the order of the toplists.
 struct NetEaseToplistSections {
-    QList<NetEaseOpenApiCard> official;
-    QList<NetEaseOpenApiCard> others;
-    QList<NetEaseOpenApiCard> global;
-    QList<NetEaseOpenApiCard> language;
-    QList<NetEaseOpenApiCard> feature;
+    QList<NetEaseCard> official;
+    QList<NetEaseCard> others;
+    QList<NetEaseCard> global;
+    QList<NetEaseCard> language;
+    QList<NetEaseCard> feature;
 };
 
 struct NetEaseOfficialTrackLine {
@@ -37,13 +37,13 @@ class NetEaseRankingTab : public QWidget {
 public:
     explicit NetEaseRankingTab(NetEaseMusicHomeProvider *home, QWidget *parent = nullptr);
 
-    static NetEaseToplistSections buildToplistSections(const QList<NetEaseOpenApiCard> &toplists);
-    static QString normalizeCategory(const NetEaseOpenApiCard &card);
-    static NetEaseOpenApiCard stripNeteaseWordInTitle(const NetEaseOpenApiCard &card);
-    static QList<NetEaseOfficialTrackLine> officialTrackLines(const NetEaseOpenApiCard &card, const QString &updateText,
+    static NetEaseToplistSections buildToplistSections(const QList<NetEaseCard> &toplists);
+    static QString normalizeCategory(const NetEaseCard &card);
+    static NetEaseCard stripNeteaseWordInTitle(const NetEaseCard &card);
+    static QList<NetEaseOfficialTrackLine> officialTrackLines(const NetEaseCard &card, const QString &updateText,
                                                               const QString &clickToView);
     // The subtitle trimmed, else the "update frequency unavailable" text.
-    static QString updateText(const NetEaseOpenApiCard &card, const QString &unavailable);
+    static QString updateText(const NetEaseCard &card, const QString &unavailable);
 
     void refresh();
     // How a refresh reloads the home data (the view keeps the state object alive meanwhile).
@@ -53,14 +53,14 @@ public:
     QWidget *content() const { return m_content; }
 
 Q_SIGNALS:
-    void toplistOpened(const NetEaseOpenApiCard &card);
+    void toplistOpened(const NetEaseCard &card);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void rebuild();
-    void openToplistDetail(const NetEaseOpenApiCard &card);
+    void openToplistDetail(const NetEaseCard &card);
     QPointer<NetEaseMusicHomeProvider> m_home;
     std::function<QCoro::Task<>()> m_reloader;
     QScrollArea *m_scroll;

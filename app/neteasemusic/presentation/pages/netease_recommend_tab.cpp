@@ -65,7 +65,7 @@ QString quickIconAsset(const QString &kind)
 // the top, the subtitle at the bottom.
 class QuickCard : public QWidget {
 public:
-    QuickCard(const NetEaseOpenApiCard &card, std::function<void()> onTap, QWidget *parent)
+    QuickCard(const NetEaseCard &card, std::function<void()> onTap, QWidget *parent)
         : QWidget(parent)
         , m_card(card)
         , m_onTap(std::move(onTap))
@@ -194,7 +194,7 @@ private:
         }
         void paintEvent(QPaintEvent *) override { static_cast<QuickCard *>(parentWidget())->paintFace(this); }
     };
-    NetEaseOpenApiCard m_card;
+    NetEaseCard m_card;
     std::function<void()> m_onTap;
     NetEaseNativeImage *m_cover;
     Face *m_face = nullptr;
@@ -206,7 +206,7 @@ private:
 // VIP tag and artist, and the more button.
 class HeartSongCard : public QWidget {
 public:
-    HeartSongCard(const NetEaseOpenApiCard &card, std::function<void()> onTap, std::function<void()> onMore, QWidget *parent)
+    HeartSongCard(const NetEaseCard &card, std::function<void()> onTap, std::function<void()> onMore, QWidget *parent)
         : QWidget(parent)
         , m_onTap(std::move(onTap))
         , m_onMore(std::move(onMore))
@@ -313,7 +313,7 @@ private:
     }
     std::function<void()> m_onTap;
     std::function<void()> m_onMore;
-    NetEaseOpenApiCard m_card;
+    NetEaseCard m_card;
     NetEasePlaybackCoverOverlay *m_overlay;
     QLabel *m_title;
 };
@@ -379,10 +379,10 @@ NetEaseMusicHomeService &NetEaseRecommendTab::_homeService()
     return *service;
 }
 
-NetEaseOpenApiCard NetEaseRecommendTab::fallbackQuickCard(const QString &kind, const QObject *context)
+NetEaseCard NetEaseRecommendTab::fallbackQuickCard(const QString &kind, const QObject *context)
 {
     const S &s = S::of(context);
-    NetEaseOpenApiCard card;
+    NetEaseCard card;
     card.resourceType = kind;
     if (kind == QLatin1String("daily_song_rec")) {
         card.id = QStringLiteral("quick_daily_fixed");
@@ -398,23 +398,23 @@ NetEaseOpenApiCard NetEaseRecommendTab::fallbackQuickCard(const QString &kind, c
         card.id = QStringLiteral("quick_roam_fixed");
         card.title = s.neteaseQuickRoam();
         card.subtitle = s.neteaseQuickRoamSubtitle();
-        card.coverUrl = QString::fromLatin1(NetEaseOpenApiCard::kPlaceholderCover);
+        card.coverUrl = QString::fromLatin1(NetEaseCard::kPlaceholderCover);
     }
     return card;
 }
 
-QList<NetEaseOpenApiCard> NetEaseRecommendTab::quickCardsFor(const QList<NetEaseOpenApiCard> &quickCards, const QObject *context)
+QList<NetEaseCard> NetEaseRecommendTab::quickCardsFor(const QList<NetEaseCard> &quickCards, const QObject *context)
 {
-    QList<NetEaseOpenApiCard> out;
+    QList<NetEaseCard> out;
     for (const QString &kind : quickKinds) {
         const auto found = std::find_if(quickCards.cbegin(), quickCards.cend(),
-                                        [&kind](const NetEaseOpenApiCard &card) { return card.resourceType.trimmed() == kind; });
+                                        [&kind](const NetEaseCard &card) { return card.resourceType.trimmed() == kind; });
         out.append(found != quickCards.cend() ? *found : fallbackQuickCard(kind, context));
     }
     return out;
 }
 
-QString NetEaseRecommendTab::resolveRecommendSourceId(const NetEaseOpenApiCard &card, const QString &fallback)
+QString NetEaseRecommendTab::resolveRecommendSourceId(const NetEaseCard &card, const QString &fallback)
 {
     const QString id = card.id.trimmed();
     if (!id.isEmpty() && !quickKinds.contains(id))
@@ -423,9 +423,9 @@ QString NetEaseRecommendTab::resolveRecommendSourceId(const NetEaseOpenApiCard &
     return ext.isEmpty() ? fallback : ext;
 }
 
-QList<QList<NetEaseOpenApiCard>> NetEaseRecommendTab::heartPages(const QList<NetEaseOpenApiCard> &songs)
+QList<QList<NetEaseCard>> NetEaseRecommendTab::heartPages(const QList<NetEaseCard> &songs)
 {
-    QList<QList<NetEaseOpenApiCard>> pages;
+    QList<QList<NetEaseCard>> pages;
     for (qsizetype i = 0; i < songs.size(); i += 3)
         pages.append(songs.mid(i, 3));
     return pages;
@@ -437,7 +437,7 @@ std::pair<QString, int> NetEaseRecommendTab::dailyIconText(const QDate &date)
     return {day, day.size() == 1 ? 10 : 9};
 }
 
-QString NetEaseRecommendTab::artistTextOf(const NetEaseOpenApiCard &card)
+QString NetEaseRecommendTab::artistTextOf(const NetEaseCard &card)
 {
     const QString artist = card.artist.value_or(QString()).trimmed();
     if (!artist.isEmpty())
@@ -491,7 +491,7 @@ void NetEaseRecommendTab::keyPressEvent(QKeyEvent *event)
 void NetEaseRecommendTab::rebuild()
 {
     const bool loading = m_home && m_home->isLoading();
-    const auto empty = [](const QList<NetEaseOpenApiCard> &cards) { return cards.isEmpty(); };
+    const auto empty = [](const QList<NetEaseCard> &cards) { return cards.isEmpty(); };
     const bool allEmpty = !m_home
                           || (empty(m_home->quickCards()) && empty(m_home->heartSongs()) && empty(m_home->recommendPlaylists())
                               && empty(m_home->artists()) && empty(m_home->toplists()) && empty(m_home->albumCards())
@@ -515,7 +515,7 @@ void NetEaseRecommendTab::rebuild()
     auto *quick = new QHBoxLayout(quickRow);
     quick->setContentsMargins(0, 0, 0, 0);
     quick->setSpacing(10);
-    for (const NetEaseOpenApiCard &card : quickCardsFor(m_home ? m_home->quickCards() : QList<NetEaseOpenApiCard>(), this))
+    for (const NetEaseCard &card : quickCardsFor(m_home ? m_home->quickCards() : QList<NetEaseCard>(), this))
         quick->addWidget(new QuickCard(card, [this, card] { onQuickCardTap(card); }, quickRow), 1);
     column->addWidget(quickRow);
 
@@ -543,7 +543,7 @@ void NetEaseRecommendTab::rebuild()
         column->addSpacing(12);
         column->addWidget(body);
     };
-    const auto strip = [&](NetEaseCardStrip::Kind kind, const QList<NetEaseOpenApiCard> &cards, void (NetEaseRecommendTab::*open)(const NetEaseOpenApiCard &)) {
+    const auto strip = [&](NetEaseCardStrip::Kind kind, const QList<NetEaseCard> &cards, void (NetEaseRecommendTab::*open)(const NetEaseCard &)) {
         auto *shelf = new NetEaseCardStrip(kind, content);
         shelf->setCards(cards);
         connect(shelf, &NetEaseCardStrip::cardActivated, this, open);
@@ -551,13 +551,13 @@ void NetEaseRecommendTab::rebuild()
     };
     if (m_home && !m_home->heartSongs().isEmpty()) {
         auto *pages = new HeartPages(content);
-        for (const QList<NetEaseOpenApiCard> &group : heartPages(m_home->heartSongs())) {
+        for (const QList<NetEaseCard> &group : heartPages(m_home->heartSongs())) {
             auto *page = new QWidget;
             page->setObjectName(QStringLiteral("netease-heart-page"));
             auto *list = new QVBoxLayout(page);
             list->setContentsMargins(0, 0, 0, 0);
             list->setSpacing(8);
-            for (const NetEaseOpenApiCard &card : group)
+            for (const NetEaseCard &card : group)
                 list->addWidget(new HeartSongCard(card, [this, card] { playSong(card); }, [this, card] { openSongSheet(card); }, page));
             list->addStretch(1);
             pages->addPage(page);
@@ -575,7 +575,7 @@ void NetEaseRecommendTab::rebuild()
     if (m_home && !m_home->albumCards().isEmpty()) {
         auto *shelf = new NetEaseCardStrip(NetEaseCardStrip::Kind::album, content);
         shelf->setCards(m_home->albumCards());
-        connect(shelf, &NetEaseCardStrip::cardActivated, this, [this](const NetEaseOpenApiCard &card) { openAlbumDetail(card, false); });
+        connect(shelf, &NetEaseCardStrip::cardActivated, this, [this](const NetEaseCard &card) { openAlbumDetail(card, false); });
         section(s.neteaseSectionHotAlbums(), shelf);
     }
     if (m_home && !m_home->radarCards().isEmpty())
@@ -601,12 +601,12 @@ void NetEaseRecommendTab::rebuild()
 
 // Actions
 
-void NetEaseRecommendTab::onQuickCardTap(const NetEaseOpenApiCard &card)
+void NetEaseRecommendTab::onQuickCardTap(const NetEaseCard &card)
 {
     runDetached(_onQuickCardTapInternal(card), QStringLiteral("[NetEaseRecommendTab] quick card"));
 }
 
-QCoro::Task<> NetEaseRecommendTab::_onQuickCardTapInternal(NetEaseOpenApiCard card)
+QCoro::Task<> NetEaseRecommendTab::_onQuickCardTapInternal(NetEaseCard card)
 {
     QPointer<NetEaseRecommendTab> self(this);
     const QString kind = card.resourceType.trimmed().toLower();
@@ -616,7 +616,7 @@ QCoro::Task<> NetEaseRecommendTab::_onQuickCardTapInternal(NetEaseOpenApiCard ca
     }
     // A failure of the fetch or the play is logged and answered like a refusal; it never
     // reaches the screen as an uncaught error.
-    const ServiceResult<QList<NetEaseOpenApiCard>> fetched =
+    const ServiceResult<QList<NetEaseCard>> fetched =
         co_await (kind == QLatin1String("user_like") ? _homeService().getQuickHeartModeSongs() : _homeService().getPrivateRoamSongs());
     if (!fetched) {
         logUncaught(QStringLiteral("quick card play"), fetched.failure().message);
@@ -624,8 +624,8 @@ QCoro::Task<> NetEaseRecommendTab::_onQuickCardTapInternal(NetEaseOpenApiCard ca
             ServiceFailureRoute::showActionFailure(self, fetched.failure(), S::of(self).neteasePlayFailed());
         co_return;
     }
-    QList<NetEaseOpenApiCard> playable;
-    for (const NetEaseOpenApiCard &song : fetched.value())
+    QList<NetEaseCard> playable;
+    for (const NetEaseCard &song : fetched.value())
         if (song.resourceType.trimmed().toLower() == QLatin1String("song") && !NetEaseMusicDeviceControlService::resolveSongIdFromCard(song).isEmpty())
             playable.append(song);
     if (!self)
@@ -642,7 +642,7 @@ QCoro::Task<> NetEaseRecommendTab::_onQuickCardTapInternal(NetEaseOpenApiCard ca
         options.sourceId = resolveRecommendSourceId(card, category);
         options.sourceTitle = card.title.trimmed();
         options.sourceSubtitle = card.subtitle.value_or(QString()).trimmed();
-        options.shouldAppendOnPlayFailure = [self](NetEaseOpenApiCard failed) -> QCoro::Task<bool> {
+        options.shouldAppendOnPlayFailure = [self](NetEaseCard failed) -> QCoro::Task<bool> {
             QTimer timer;
             timer.setSingleShot(true);
             timer.start(800);
@@ -669,12 +669,12 @@ QCoro::Task<> NetEaseRecommendTab::_onQuickCardTapInternal(NetEaseOpenApiCard ca
         ToastUtils::show(self, S::of(self).neteasePlayFailed());
 }
 
-void NetEaseRecommendTab::playSong(const NetEaseOpenApiCard &card)
+void NetEaseRecommendTab::playSong(const NetEaseCard &card)
 {
     runDetached(_playSongInternal(card), QStringLiteral("[NetEaseRecommendTab] heart song"));
 }
 
-QCoro::Task<> NetEaseRecommendTab::_playSongInternal(NetEaseOpenApiCard card)
+QCoro::Task<> NetEaseRecommendTab::_playSongInternal(NetEaseCard card)
 {
     QPointer<NetEaseRecommendTab> self(this);
     const QString songId = NetEaseMusicDeviceControlService::resolveSongIdFromCard(card);
@@ -685,11 +685,11 @@ QCoro::Task<> NetEaseRecommendTab::_playSongInternal(NetEaseOpenApiCard card)
         LogUtils::d(QStringLiteral("[NetEaseRecommendTab] skip play: empty songId for title=") + card.title);
         co_return;
     }
-    NetEaseOpenApiCard heart;
+    NetEaseCard heart;
     heart.resourceType = QStringLiteral("user_like");
-    QList<NetEaseOpenApiCard> songs;
+    QList<NetEaseCard> songs;
     if (m_home) {
-        for (const NetEaseOpenApiCard &quick : m_home->quickCards()) {
+        for (const NetEaseCard &quick : m_home->quickCards()) {
             if (quick.resourceType.trimmed().toLower() == QLatin1String("user_like")) {
                 heart = quick;
                 break;
@@ -718,7 +718,7 @@ QCoro::Task<> NetEaseRecommendTab::_playSongInternal(NetEaseOpenApiCard card)
         ToastUtils::show(self, S::of(self).neteaseSinglePlayFailed());
 }
 
-void NetEaseRecommendTab::openSongSheet(const NetEaseOpenApiCard &card)
+void NetEaseRecommendTab::openSongSheet(const NetEaseCard &card)
 {
     const QString artist = artistTextOf(card);
     NetEaseSongActionSheetArgs args;
@@ -731,7 +731,7 @@ void NetEaseRecommendTab::openSongSheet(const NetEaseOpenApiCard &card)
         args.onViewArtistTap = [self, artist, card] {
             if (!self)
                 return;
-            NetEaseOpenApiCard made;
+            NetEaseCard made;
             made.id = artist;
             made.title = artist;
             made.subtitle = S::of(self).neteaseArtistLabel();
@@ -744,7 +744,7 @@ void NetEaseRecommendTab::openSongSheet(const NetEaseOpenApiCard &card)
     args.onViewAlbumTap = [self, artist, card] {
         if (!self)
             return;
-        NetEaseOpenApiCard made;
+        NetEaseCard made;
         made.title = card.title;
         made.subtitle = artist.isEmpty() ? std::nullopt : std::optional<QString>(artist);
         made.artist = made.subtitle;
@@ -755,22 +755,22 @@ void NetEaseRecommendTab::openSongSheet(const NetEaseOpenApiCard &card)
     showNetEaseSongActionSheet(this, args);
 }
 
-void NetEaseRecommendTab::openPlaylistDetail(const NetEaseOpenApiCard &card)
+void NetEaseRecommendTab::openPlaylistDetail(const NetEaseCard &card)
 {
     AppNavigator::push(this, [card] { return new NetEasePlaylistDetailPage(card, std::nullopt, false); });
 }
 
-void NetEaseRecommendTab::openAlbumDetail(const NetEaseOpenApiCard &card, bool daily)
+void NetEaseRecommendTab::openAlbumDetail(const NetEaseCard &card, bool daily)
 {
     AppNavigator::push(this, [card, daily] { return new NetEaseAlbumDetailPage(card, daily); });
 }
 
-void NetEaseRecommendTab::openArtistDetail(const NetEaseOpenApiCard &card)
+void NetEaseRecommendTab::openArtistDetail(const NetEaseCard &card)
 {
     AppNavigator::push(this, [card] { return new NetEaseArtistDetailPage(card); });
 }
 
-void NetEaseRecommendTab::openToplistDetail(const NetEaseOpenApiCard &card)
+void NetEaseRecommendTab::openToplistDetail(const NetEaseCard &card)
 {
     AppNavigator::push(this, [card] { return new NetEaseToplistDetailPage(card); });
 }

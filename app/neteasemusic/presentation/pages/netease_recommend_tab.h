@@ -1,6 +1,6 @@
 #pragma once
 
-#include "neteasemusic/data/models/netease_open_api_card.h"
+#include "neteasemusic/data/models/netease_card.h"
 
 #include <QtCore/QDate>
 #include <QtCore/QPointer>
@@ -25,21 +25,21 @@ public:
 
     static inline const QStringList quickKinds{QStringLiteral("daily_song_rec"), QStringLiteral("user_like"), QStringLiteral("fm")};
     // The built-in card of a quick kind.
-    static NetEaseOpenApiCard fallbackQuickCard(const QString &kind, const QObject *context);
+    static NetEaseCard fallbackQuickCard(const QString &kind, const QObject *context);
     // The three cards of the row: the first service card of each kind (by trimmed type), else
     // the built-in one.
-    static QList<NetEaseOpenApiCard> quickCardsFor(const QList<NetEaseOpenApiCard> &quickCards, const QObject *context);
-    static QString resolveRecommendSourceId(const NetEaseOpenApiCard &card, const QString &fallback);
+    static QList<NetEaseCard> quickCardsFor(const QList<NetEaseCard> &quickCards, const QObject *context);
+    static QString resolveRecommendSourceId(const NetEaseCard &card, const QString &fallback);
     // The song cards of the heart section cut into pages of three.
-    static QList<QList<NetEaseOpenApiCard>> heartPages(const QList<NetEaseOpenApiCard> &songs);
+    static QList<QList<NetEaseCard>> heartPages(const QList<NetEaseCard> &songs);
     // The day written on the daily card's icon and its pixel size (10 for one digit, 9 for two).
     static std::pair<QString, int> dailyIconText(const QDate &date);
     // The artist text of a song card: its artist, else its subtitle, else empty.
-    static QString artistTextOf(const NetEaseOpenApiCard &card);
+    static QString artistTextOf(const NetEaseCard &card);
 
-    QCoro::Task<> _onQuickCardTapInternal(NetEaseOpenApiCard card);
-    QCoro::Task<> _playSongInternal(NetEaseOpenApiCard card);
-    void openSongSheet(const NetEaseOpenApiCard &card);
+    QCoro::Task<> _onQuickCardTapInternal(NetEaseCard card);
+    QCoro::Task<> _playSongInternal(NetEaseCard card);
+    void openSongSheet(const NetEaseCard &card);
     void refresh();
     // How a refresh reloads the home data (the view keeps the state object alive meanwhile).
     void setReloader(std::function<QCoro::Task<>()> reloader) { m_reloader = std::move(reloader); }
@@ -55,12 +55,12 @@ protected:
 
 private:
     void rebuild();
-    void onQuickCardTap(const NetEaseOpenApiCard &card);
-    void playSong(const NetEaseOpenApiCard &card);
-    void openPlaylistDetail(const NetEaseOpenApiCard &card);
-    void openAlbumDetail(const NetEaseOpenApiCard &card, bool daily);
-    void openArtistDetail(const NetEaseOpenApiCard &card);
-    void openToplistDetail(const NetEaseOpenApiCard &card);
+    void onQuickCardTap(const NetEaseCard &card);
+    void playSong(const NetEaseCard &card);
+    void openPlaylistDetail(const NetEaseCard &card);
+    void openAlbumDetail(const NetEaseCard &card, bool daily);
+    void openArtistDetail(const NetEaseCard &card);
+    void openToplistDetail(const NetEaseCard &card);
     void openRecommendPlaylistCollection();
 
     QPointer<NetEaseMusicHomeProvider> m_home;

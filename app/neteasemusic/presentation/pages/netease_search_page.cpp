@@ -305,10 +305,10 @@ NetEaseSearchPage::~NetEaseSearchPage() = default;
 
 QString NetEaseSearchPage::cacheKey(const QString &query, Tab tab) { return query.trimmed().toLower() + QStringLiteral("|") + QString::number(int(tab)); }
 
-QList<NetEaseSearchPage::SongItem> NetEaseSearchPage::_mapSongCards(const QList<NetEaseOpenApiCard> &cards) const
+QList<NetEaseSearchPage::SongItem> NetEaseSearchPage::_mapSongCards(const QList<NetEaseCard> &cards) const
 {
     QList<SongItem> out;
-    for (const NetEaseOpenApiCard &card : cards) {
+    for (const NetEaseCard &card : cards) {
         QString artist = card.artist.value_or(QString()).trimmed();
         if (artist.isEmpty())
             artist = card.subtitle.value_or(QString()).trimmed();
@@ -319,10 +319,10 @@ QList<NetEaseSearchPage::SongItem> NetEaseSearchPage::_mapSongCards(const QList<
     return out;
 }
 
-QList<NetEaseSearchPage::TextItem> NetEaseSearchPage::_mapTextCards(const QList<NetEaseOpenApiCard> &cards, const QString &fallbackSubtitle)
+QList<NetEaseSearchPage::TextItem> NetEaseSearchPage::_mapTextCards(const QList<NetEaseCard> &cards, const QString &fallbackSubtitle)
 {
     QList<TextItem> out;
-    for (const NetEaseOpenApiCard &card : cards) {
+    for (const NetEaseCard &card : cards) {
         QString subtitle = card.subtitle.value_or(QString()).trimmed();
         if (subtitle.isEmpty())
             subtitle = fallbackSubtitle;
@@ -468,7 +468,7 @@ QCoro::Task<> NetEaseSearchPage::_loadTabData(QString query, Tab tab, bool force
     const QString playlistLabel = s.neteasePlaylistLabel();
     ResultData data;
     std::optional<ServiceFailure> failure;
-    const auto take = [&failure](const ServiceResult<QList<NetEaseOpenApiCard>> &result) {
+    const auto take = [&failure](const ServiceResult<QList<NetEaseCard>> &result) {
         if (!result && !failure)
             failure = result.failure();
         return result.valueOr({});
@@ -480,10 +480,10 @@ QCoro::Task<> NetEaseSearchPage::_loadTabData(QString query, Tab tab, bool force
         auto artists = service->searchArtists(q, 5);
         auto albums = service->searchAlbums(q, 5);
         auto playlists = service->searchPlaylists(q, 5);
-        const QList<NetEaseOpenApiCard> songCards = take(co_await std::move(songs));
-        const QList<NetEaseOpenApiCard> artistCards = take(co_await std::move(artists));
-        const QList<NetEaseOpenApiCard> albumCards = take(co_await std::move(albums));
-        const QList<NetEaseOpenApiCard> playlistCards = take(co_await std::move(playlists));
+        const QList<NetEaseCard> songCards = take(co_await std::move(songs));
+        const QList<NetEaseCard> artistCards = take(co_await std::move(artists));
+        const QList<NetEaseCard> albumCards = take(co_await std::move(albums));
+        const QList<NetEaseCard> playlistCards = take(co_await std::move(playlists));
         if (failure)
             break;
         if (!self)
@@ -495,7 +495,7 @@ QCoro::Task<> NetEaseSearchPage::_loadTabData(QString query, Tab tab, bool force
         break;
     }
     case Tab::song: {
-        const QList<NetEaseOpenApiCard> cards = take(co_await service->searchSongs(q, 20));
+        const QList<NetEaseCard> cards = take(co_await service->searchSongs(q, 20));
         if (failure)
             break;
         if (!self)
@@ -571,7 +571,7 @@ QCoro::Task<> NetEaseSearchPage::_playSong(SongItem item)
         ToastUtils::show(this, S::of(this).neteaseSongIdMissingCannotPlay());
         co_return;
     }
-    NetEaseOpenApiCard card;
+    NetEaseCard card;
     card.id = id;
     card.extSongId = id;
     card.title = item.title;
@@ -601,19 +601,19 @@ void NetEaseSearchPage::_openPlaylistDetail(const TextItem &item)
         ToastUtils::show(this, S::of(this).neteasePlaylistInfoIncomplete());
         return;
     }
-    const NetEaseOpenApiCard card = item.card;
+    const NetEaseCard card = item.card;
     AppNavigator::push(this, [card] { return new NetEasePlaylistDetailPage(card, std::nullopt, false); });
 }
 
 void NetEaseSearchPage::_openAlbumDetail(const TextItem &item)
 {
-    const NetEaseOpenApiCard card = item.card;
+    const NetEaseCard card = item.card;
     AppNavigator::push(this, [card] { return new NetEaseAlbumDetailPage(card, false); });
 }
 
 void NetEaseSearchPage::_openArtistDetail(const TextItem &item)
 {
-    const NetEaseOpenApiCard card = item.card;
+    const NetEaseCard card = item.card;
     AppNavigator::push(this, [card] { return new NetEaseArtistDetailPage(card); });
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "neteasemusic/data/models/netease_open_api_card.h"
+#include "neteasemusic/data/models/netease_card.h"
 #include "neteasemusic/presentation/pages/netease_full_page.h"
 #include "kit/widgets/common/state_view.h"
 
@@ -40,7 +40,7 @@ public:
         QString title;
         QString subtitle;
         QString coverUrl;
-        NetEaseOpenApiCard card;
+        NetEaseCard card;
         bool operator==(const TextItem &) const = default;
     };
     struct ResultData {
@@ -60,8 +60,8 @@ public:
 
     // The lower-cased trimmed query, "|" and the tab's index.
     static QString cacheKey(const QString &query, Tab tab);
-    QList<SongItem> _mapSongCards(const QList<NetEaseOpenApiCard> &cards) const;
-    static QList<TextItem> _mapTextCards(const QList<NetEaseOpenApiCard> &cards, const QString &fallbackSubtitle);
+    QList<SongItem> _mapSongCards(const QList<NetEaseCard> &cards) const;
+    static QList<TextItem> _mapTextCards(const QList<NetEaseCard> &cards, const QString &fallbackSubtitle);
     static QList<HotEntry> hotEntriesOf(const QStringList &keywords);
     // The recent keywords after a submit of keyword: no equal entry (case counts), it first, 12 at most.
     static QStringList withRecent(QStringList recent, const QString &keyword);

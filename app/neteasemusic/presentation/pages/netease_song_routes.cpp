@@ -14,7 +14,7 @@ void NetEaseSongRoutes::routeArtistAndAlbum(QWidget *page, NetEaseSongActionShee
     args.onViewAlbumTap = [self, albumTitle, artist, coverUrl] {
         if (!self)
             return;
-        NetEaseOpenApiCard album;
+        NetEaseCard album;
         album.title = albumTitle;
         album.subtitle = artist;
         album.artist = artist;
@@ -32,7 +32,7 @@ void NetEaseSongRoutes::routeArtistAndAlbum(QWidget *page, NetEaseSongActionShee
 
 void NetEaseSongRoutes::openArtist(QWidget *from, const QString &artist, const QString &coverUrl)
 {
-    NetEaseOpenApiCard card;
+    NetEaseCard card;
     card.id = artist;
     card.title = artist;
     card.artist = artist;

@@ -106,7 +106,7 @@ private:
 
 } // namespace
 
-NetEaseToplistDetailPage::NetEaseToplistDetailPage(const NetEaseOpenApiCard &card, QWidget *parent)
+NetEaseToplistDetailPage::NetEaseToplistDetailPage(const NetEaseCard &card, QWidget *parent)
     : NetEaseDetailPageBase(QStringLiteral("netEaseToplistDetailPage"), card, parent)
     , m_service(std::make_shared<NetEaseMusicHomeService>())
 {
@@ -216,10 +216,10 @@ QCoro::Task<> NetEaseToplistDetailPage::_runLoad(PagedLoader::Request request)
         if (!detail->id.trimmed().isEmpty())
             playlistId = detail->id.trimmed();
     } else {
-        const ServiceResult<QList<NetEaseOpenApiCard>> found = co_await service->searchSongs(m_card.title, 100);
+        const ServiceResult<QList<NetEaseCard>> found = co_await service->searchSongs(m_card.title, 100);
         if (!found)
             failure = found.failure();
-        for (const NetEaseOpenApiCard &card : found.valueOr({})) {
+        for (const NetEaseCard &card : found.valueOr({})) {
             NetEasePlaylistSong song;
             song.id = Device::resolveSongIdFromCard(card);
             song.name = card.title;

@@ -13,7 +13,7 @@ class NetEaseMusicHomeService;
 class NetEaseToplistDetailPage : public NetEaseDetailPageBase {
     Q_OBJECT
 public:
-    explicit NetEaseToplistDetailPage(const NetEaseOpenApiCard &card, QWidget *parent = nullptr);
+    explicit NetEaseToplistDetailPage(const NetEaseCard &card, QWidget *parent = nullptr);
     ~NetEaseToplistDetailPage() override;
 
     void reload() override { _loadToplistDetail(); }

@@ -29,7 +29,7 @@ QCoro::Task<> NetEaseMineProvider::loadMineData()
     auto summaryRead = m_service->getMineSummary();
     auto qualityRead = neteaseSettled(NetEaseDeviceCommands::instance().playbackQuality());
     const ServiceResult<NetEaseMineProfile> profile = co_await std::move(profileRead);
-    const ServiceResult<NetEaseMineSummary> summary = co_await std::move(summaryRead);
+    const ServiceResult<NetEaseMineSummaryPayload> summary = co_await std::move(summaryRead);
     const NetEaseSettled<std::optional<Json>> quality = co_await std::move(qualityRead);
     if (!self || !m_load.finish(request))
         co_return;

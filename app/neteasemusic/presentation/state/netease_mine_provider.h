@@ -26,7 +26,7 @@ public:
 
     const std::optional<QString> &errorMessage() const { return m_load.error(); }
     const NetEaseMineProfile &profile() const { return m_profile; }
-    const NetEaseMineSummary &summary() const { return m_summary; }
+    const NetEaseMineSummaryPayload &summary() const { return m_summary; }
     NetEasePlaybackQualityPreference playbackQualityPreference() const { return m_preference; }
     const QList<NetEasePlaybackQualityPreference> &supportedPlaybackQualities() const { return m_supported; }
     bool isUpdatingPlaybackQuality() const { return m_isUpdatingPlaybackQuality; }
@@ -45,7 +45,7 @@ private:
     NetEaseMusicHomeService *m_service;
     PagedLoader m_load;
     NetEaseMineProfile m_profile;
-    NetEaseMineSummary m_summary;
+    NetEaseMineSummaryPayload m_summary;
     NetEasePlaybackQualityPreference m_preference = NetEasePlaybackQualityPreference::dolby;
     QList<NetEasePlaybackQualityPreference> m_supported{NetEasePlaybackQualityPreference::dolby, NetEasePlaybackQualityPreference::jymaster};
     bool m_isUpdatingPlaybackQuality = false;

@@ -36,7 +36,7 @@ bool NetEaseMusicHomeProvider::hasServiceContent(const Cards &quickCards, std::i
     }
     // The built-in quick entries open real lists but say nothing about the catalogue.
     const Cards builtIn = NetEaseMusicHomeService::_sampleQuickCards();
-    return std::any_of(quickCards.begin(), quickCards.end(), [&](const NetEaseOpenApiCard &card) { return !builtIn.contains(card); });
+    return std::any_of(quickCards.begin(), quickCards.end(), [&](const NetEaseCard &card) { return !builtIn.contains(card); });
 }
 
 QCoro::Task<> NetEaseMusicHomeProvider::loadHomeData()

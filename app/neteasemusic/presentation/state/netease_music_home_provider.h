@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/repositories/paged_loader.h"
-#include "neteasemusic/data/models/netease_open_api_card.h"
+#include "neteasemusic/data/models/netease_card.h"
 
 #include <QtCore/QList>
 #include <QtCore/QObject>
@@ -19,7 +19,7 @@ class NetEaseMusicHomeService;
 class NetEaseMusicHomeProvider : public QObject {
     Q_OBJECT
 public:
-    using Cards = QList<NetEaseOpenApiCard>;
+    using Cards = QList<NetEaseCard>;
 
     explicit NetEaseMusicHomeProvider(QObject *parent = nullptr);
     ~NetEaseMusicHomeProvider() override;

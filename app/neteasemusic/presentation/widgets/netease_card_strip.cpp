@@ -85,7 +85,7 @@ NetEaseCardModel::NetEaseCardModel(QObject *parent)
     });
 }
 
-void NetEaseCardModel::setCards(const QList<NetEaseOpenApiCard> &cards)
+void NetEaseCardModel::setCards(const QList<NetEaseCard> &cards)
 {
     if (cards == m_cards)
         return;
@@ -100,7 +100,7 @@ QVariant NetEaseCardModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= m_cards.size())
         return {};
-    const NetEaseOpenApiCard &card = m_cards.at(index.row());
+    const NetEaseCard &card = m_cards.at(index.row());
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
         return card.title;
     if (role == Qt::ToolTipRole)
@@ -158,7 +158,7 @@ CardDelegate *NetEaseCardStrip::makeDelegate(Kind kind, QObject *parent)
         const auto *model = qobject_cast<const NetEaseCardModel *>(index.model());
         if (!model || index.row() >= model->cards().size())
             return std::nullopt;
-        const NetEaseOpenApiCard &card = model->cards().at(index.row());
+        const NetEaseCard &card = model->cards().at(index.row());
         Card shown;
         shown.title = card.title;
         if (subtitles)
@@ -230,7 +230,7 @@ NetEaseCardStrip::NetEaseCardStrip(Kind kind, QWidget *parent)
     SidewaysRow::attach(this);
 }
 
-void NetEaseCardStrip::setCards(const QList<NetEaseOpenApiCard> &cards) { m_model->setCards(cards); }
+void NetEaseCardStrip::setCards(const QList<NetEaseCard> &cards) { m_model->setCards(cards); }
 
 
 void NetEaseCardStrip::mousePressEvent(QMouseEvent *event)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "neteasemusic/data/models/netease_open_api_card.h"
+#include "neteasemusic/data/models/netease_card.h"
 #include "kit/widgets/common/card_delegate.h"
 
 #include <QtCore/QAbstractListModel>
@@ -33,14 +33,14 @@ class NetEaseCardModel : public QAbstractListModel {
     Q_OBJECT
 public:
     explicit NetEaseCardModel(QObject *parent = nullptr);
-    void setCards(const QList<NetEaseOpenApiCard> &cards);
-    const QList<NetEaseOpenApiCard> &cards() const { return m_cards; }
+    void setCards(const QList<NetEaseCard> &cards);
+    const QList<NetEaseCard> &cards() const { return m_cards; }
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     NetEaseCoverCache *covers() const { return m_covers; }
 
 private:
-    QList<NetEaseOpenApiCard> m_cards;
+    QList<NetEaseCard> m_cards;
     NetEaseCoverCache *m_covers;
 };
 
@@ -59,7 +59,7 @@ public:
         rankTile,      // 113 tile of the ranking tab, 146 high; a border for GLOBAL charts
     };
     NetEaseCardStrip(Kind kind, QWidget *parent = nullptr);
-    void setCards(const QList<NetEaseOpenApiCard> &cards);
+    void setCards(const QList<NetEaseCard> &cards);
     NetEaseCardModel *cardModel() const { return m_model; }
     Kind kind() const { return m_kind; }
     static int cardSide(Kind kind);
@@ -70,7 +70,7 @@ public:
     static bool titleIsCut(Kind kind, const QString &title, int width);
 
 Q_SIGNALS:
-    void cardActivated(const NetEaseOpenApiCard &card);
+    void cardActivated(const NetEaseCard &card);
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;

@@ -177,7 +177,7 @@ QCoro::Task<> NetEaseSongActions::handleAddToCurrentPlaylist(QPointer<QWidget> c
         said.failed(s.addToPlaylistFailed());
         co_return;
     }
-    NetEaseOpenApiCard card;
+    NetEaseCard card;
     card.id = songId;
     card.extSongId = songId;
     card.title = title.trimmed().isEmpty() ? s.noSong() : title.trimmed();
@@ -224,7 +224,7 @@ QCoro::Task<> NetEaseSongActions::handleCollectToCloudPlaylist(QPointer<QWidget>
 {
     if (!context)
         co_return;
-    PickedPlaylistAdd<NetEaseOpenApiCard> flow;
+    PickedPlaylistAdd<NetEaseCard> flow;
     flow.messages = SheetMessages::toasts(context);
     songId = songId.trimmed();
     if (songId.isEmpty()) {
@@ -234,15 +234,15 @@ QCoro::Task<> NetEaseSongActions::handleCollectToCloudPlaylist(QPointer<QWidget>
     flow.pageShown = [context] { return !context.isNull(); };
     flow.load = [] { return songActionService().getMineCreatedPlaylists(200, 0, true); };
     flow.noPlaylists = [context] { return S::of(context.data()).noPlaylistsAvailable(); };
-    flow.pick = [context](QList<NetEaseOpenApiCard> playlists) {
-        return pickFromSheet<NetEaseOpenApiCard>(context.data(), QStringLiteral("/netease_playlist_picker"), playlists,
-                                                 [playlists] { return new NetEasePlaylistPickerSheet(playlists); });
+    flow.pick = [context](QList<NetEaseCard> playlists) {
+        return pickFromSheet<NetEaseCard>(context.data(), QStringLiteral("/netease_playlist_picker"), playlists,
+                                          [playlists] { return new NetEasePlaylistPickerSheet(playlists); });
     };
-    flow.add = [songId](const NetEaseOpenApiCard &chosen) { return songActionService().collectSongToPlaylist(chosen.id, songId); };
+    flow.add = [songId](const NetEaseCard &chosen) { return songActionService().collectSongToPlaylist(chosen.id, songId); };
     flow.failedText = [context](const ServiceFailure &failure) {
         return S::of(context.data()).addToPlaylistException(formatActionError(failureMessage(failure)));
     };
-    flow.addedText = [context](const NetEaseOpenApiCard &chosen) { return S::of(context.data()).addedToPlaylistSuccess(chosen.title); };
+    flow.addedText = [context](const NetEaseCard &chosen) { return S::of(context.data()).addedToPlaylistSuccess(chosen.title); };
     co_await addToPickedPlaylist(std::move(flow));
 }
 
@@ -352,11 +352,11 @@ SongPickerLook neteasePickerLook()
     return look;
 }
 
-QList<SongPickerRow> pickerRows(const QList<NetEaseOpenApiCard> &playlists)
+QList<SongPickerRow> pickerRows(const QList<NetEaseCard> &playlists)
 {
     const QColor accent = NetEaseStyle::current().accent;
     QList<SongPickerRow> rows;
-    for (const NetEaseOpenApiCard &card : playlists) {
+    for (const NetEaseCard &card : playlists) {
         const QString url = card.coverUrl;
         rows.append({card.title, card.subtitle.value_or(QString()).trimmed(), [url, accent](QWidget *row) -> QWidget * {
                          auto *cover = new NetEaseNativeImage(row);
@@ -378,7 +378,7 @@ QList<SongPickerRow> pickerRows(const QList<NetEaseOpenApiCard> &playlists)
 
 } // namespace
 
-NetEasePlaylistPickerSheet::NetEasePlaylistPickerSheet(const QList<NetEaseOpenApiCard> &playlists, QWidget *parent)
+NetEasePlaylistPickerSheet::NetEasePlaylistPickerSheet(const QList<NetEaseCard> &playlists, QWidget *parent)
     : SongPickerSheet(S::of(parent).addToPlaylistTitle(), pickerRows(playlists), neteasePickerLook(), parent)
 {
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "neteasemusic/data/models/netease_open_api_card.h"
+#include "neteasemusic/data/models/netease_card.h"
 #include "kit/navigation/route.h"
 #include "kit/widgets/music/song_action_option.h"
 #include "kit/widgets/music/song_action_sheet.h"
@@ -56,5 +56,5 @@ public:
 class NetEasePlaylistPickerSheet : public SongPickerSheet {
     Q_OBJECT
 public:
-    explicit NetEasePlaylistPickerSheet(const QList<NetEaseOpenApiCard> &playlists, QWidget *parent = nullptr);
+    explicit NetEasePlaylistPickerSheet(const QList<NetEaseCard> &playlists, QWidget *parent = nullptr);
 };

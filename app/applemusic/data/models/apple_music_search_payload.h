@@ -4,7 +4,7 @@
 
 #include <QtCore/QList>
 
-struct AppleMusicSearchResult {
+struct AppleMusicSearchPayload {
     QList<AppleMusicItem> bestMatch;
     QList<AppleMusicItem> songs;
     QList<AppleMusicItem> albums;
@@ -13,7 +13,7 @@ struct AppleMusicSearchResult {
     QList<AppleMusicItem> musicVideos;
 
     // The one empty result that operations return and callers compare with.
-    static const AppleMusicSearchResult &empty();
+    static const AppleMusicSearchPayload &empty();
     bool isEmpty() const;
-    bool operator==(const AppleMusicSearchResult &) const = default;
+    bool operator==(const AppleMusicSearchPayload &) const = default;
 };

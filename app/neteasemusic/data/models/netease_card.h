@@ -17,7 +17,7 @@ struct NetEaseToplistPreviewSong {
 
 // The one item record of the cloud-music layer: a song, album, artist, playlist, top list or
 // quick entry, as shown, passed between screens and sent to the device.
-struct NetEaseOpenApiCard {
+struct NetEaseCard {
     // The image a card shows when its record has none.
     static constexpr char kPlaceholderCover[] = "assets/images/icon_home_album.png";
 
@@ -40,5 +40,5 @@ struct NetEaseOpenApiCard {
     // Preview tracks of a top-list card; empty otherwise.
     QList<NetEaseToplistPreviewSong> previewSongs;
 
-    bool operator==(const NetEaseOpenApiCard &) const = default;
+    bool operator==(const NetEaseCard &) const = default;
 };

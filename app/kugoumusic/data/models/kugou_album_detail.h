@@ -17,7 +17,7 @@ struct KugouAlbumSong {
     QList<KugouSongSinger> singers;
 };
 
-struct KugouAlbumDetailPayload {
+struct KugouAlbumDetail {
     QString albumName;
     QString coverUrl;
     QString singerName;
