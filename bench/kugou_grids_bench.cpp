@@ -1,7 +1,7 @@
 // The Kugou category and curated grids offscreen: 200 category cards and 200 curated albums in
 // their tabs, scrolled a step at a time with every frame painted. The covers are drawn once and
 // then come from the artwork cache. Goal: under 16 ms a frame for each grid.
-#include "kugoumusic/presentation/pages/kugou_category_pages.h"
+#include "kugoumusic/presentation/pages/kugou_category_library_tab.h"
 #include "kugoumusic/presentation/pages/kugou_selected_albums_tab.h"
 #include "kugoumusic/presentation/state/kugou_category_item.h"
 #include "kugoumusic/presentation/state/kugou_collection_item.h"

@@ -8,6 +8,7 @@
 #include "neteasemusic/presentation/state/netease_music_home_provider.h"
 #include "neteasemusic/presentation/widgets/netease_card_strip.h"
 #include "neteasemusic/presentation/widgets/netease_playback_marks.h"
+#include "neteasemusic/presentation/widgets/netease_playback_cover_overlay.h"
 #include "kit/navigation/app_scope.h"
 #include "kit/widgets/common/playing_marks.h"
 #include "providers/music_provider.h"

@@ -4,6 +4,7 @@
 #include "data/models/album_item.h"
 #include "data/models/music_model.h"
 #include "applemusic/data/models/apple_music_item.h"
+#include "applemusic/data/models/apple_music_track.h"
 #include "data/services/api_errors.h"
 #include "kugoumusic/data/models/kugou_search_result_models.h"
 #include "neteasemusic/data/models/netease_card.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "applemusic/data/models/apple_music_item.h"
+#include "applemusic/data/models/apple_music_track.h"
 #include "data/models/music_model.h"
 #include "kugoumusic/data/services/kugou_failure_text.h"
 

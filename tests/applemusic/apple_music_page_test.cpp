@@ -3,6 +3,7 @@
 #include "applemusic/data/services/apple_music_device_control_service.h"
 #include "applemusic/presentation/pages/apple_music_home_tab.h"
 #include "applemusic/presentation/pages/apple_music_page.h"
+#include "applemusic/presentation/pages/apple_music_signed_in_view.h"
 #include "applemusic/presentation/state/apple_music_catalog_provider.h"
 #include "applemusic/presentation/state/apple_music_genres_provider.h"
 #include "applemusic/presentation/state/apple_music_home_provider.h"

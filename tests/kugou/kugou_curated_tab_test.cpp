@@ -2,6 +2,8 @@
 #include "kugou/support/kugou_browse_fixtures.h"
 #include "kugou/support/kugou_open_api_fake.h"
 #include "kugoumusic/presentation/pages/kugou_selected_albums_tab.h"
+#include "kugoumusic/presentation/pages/kugou_selected_album_grid_item.h"
+#include "kugoumusic/presentation/pages/kugou_featured_filter_sheet.h"
 #include "kugoumusic/presentation/state/kugou_collection_item.h"
 #include "kugoumusic/presentation/state/kugou_music_home_provider.h"
 

@@ -2,6 +2,8 @@
 #include "core/localization/active_locale.h"
 #include "generated/l10n/app_localizations.h"
 #include "kugoumusic/presentation/pages/kugou_mine_tab.h"
+#include "kugoumusic/presentation/pages/kugou_favorite_songs_card.h"
+#include "kugoumusic/presentation/pages/kugou_premium_card.h"
 #include "kugoumusic/presentation/widgets/kugou_card_row.h"
 #include "kugoumusic/presentation/widgets/kugou_widget_kit.h"
 

@@ -11,6 +11,7 @@
 #include "neteasemusic/presentation/pages/netease_mine_recent_play_page.h"
 #include "neteasemusic/presentation/pages/netease_mine_tab.h"
 #include "neteasemusic/presentation/pages/netease_music_page.h"
+#include "neteasemusic/presentation/pages/netease_music_view.h"
 #include "neteasemusic/presentation/pages/netease_playlist_tab.h"
 #include "neteasemusic/presentation/pages/netease_search_page.h"
 #include "neteasemusic/presentation/state/netease_mine_provider.h"

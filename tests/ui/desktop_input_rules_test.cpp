@@ -1,6 +1,6 @@
 #include "kugoumusic/presentation/pages/kugou_music_page.h"
 #include "neteasemusic/data/images/netease_native_image_cache.h"
-#include "neteasemusic/presentation/pages/netease_music_page.h"
+#include "neteasemusic/presentation/pages/netease_tab_strip.h"
 #include "neteasemusic/presentation/pages/netease_page_kit.h"
 #include "neteasemusic/presentation/pages/netease_recommend_tab.h"
 #include "neteasemusic/presentation/state/netease_music_home_provider.h"

@@ -7,6 +7,7 @@
 #include "neteasemusic/presentation/pages/netease_detail_pages.h"
 #include "neteasemusic/presentation/pages/netease_detail_song_list.h"
 #include "neteasemusic/presentation/pages/netease_music_page.h"
+#include "neteasemusic/presentation/pages/netease_music_view.h"
 #include "neteasemusic/presentation/pages/netease_ranking_tab.h"
 #include "neteasemusic/presentation/pages/netease_recommend_tab.h"
 #include "neteasemusic/presentation/state/netease_music_home_provider.h"

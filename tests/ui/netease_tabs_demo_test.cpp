@@ -8,6 +8,8 @@
 #include "neteasemusic/presentation/pages/netease_hifi_tab.h"
 #include "neteasemusic/presentation/pages/netease_mine_tab.h"
 #include "neteasemusic/presentation/pages/netease_music_page.h"
+#include "neteasemusic/presentation/pages/netease_music_view.h"
+#include "neteasemusic/presentation/pages/netease_top_bar.h"
 #include "neteasemusic/presentation/pages/netease_playlist_tab.h"
 #include "neteasemusic/presentation/pages/netease_recommend_tab.h"
 #include "neteasemusic/presentation/pages/netease_search_page.h"

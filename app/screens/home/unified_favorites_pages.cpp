@@ -22,7 +22,7 @@
 #include "neteasemusic/presentation/pages/netease_detail_pages.h"
 #include "neteasemusic/presentation/pages/netease_music_page.h"
 #include "neteasemusic/presentation/pages/netease_search_page.h"
-#include "neteasemusic/presentation/widgets/netease_playback_marks.h"
+#include "neteasemusic/presentation/widgets/netease_playback_cover_overlay.h"
 #include "kit/navigation/app_navigator.h"
 #include "screens/library/album_songs_screen.h"
 #include "screens/library/artist_detail_screen.h"

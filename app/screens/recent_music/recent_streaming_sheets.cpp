@@ -20,6 +20,7 @@
 #include "neteasemusic/presentation/pages/netease_album_detail_page.h"
 #include "neteasemusic/presentation/pages/netease_artist_detail_page.h"
 #include "neteasemusic/presentation/widgets/netease_song_action_sheet.h"
+#include "neteasemusic/presentation/widgets/netease_song_actions.h"
 #include "kit/navigation/app_navigator.h"
 #include "kit/widgets/common/toast_utils.h"
 #include "kit/widgets/music/picked_playlist_add.h"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "applemusic/data/models/apple_music_track.h"
 #include "kit/widgets/common/content_column.h"
 
 #include "applemusic/data/services/apple_music_device_control_service.h"

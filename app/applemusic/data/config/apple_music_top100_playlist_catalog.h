@@ -1,6 +1,7 @@
 #pragma once
 
 #include "applemusic/data/models/apple_music_item.h"
+#include "applemusic/data/models/apple_music_track.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QList>

@@ -1,4 +1,5 @@
 #include "applemusic/data/models/apple_music_item.h"
+#include "applemusic/data/models/apple_music_track.h"
 
 #include "core/utils/peer_time.h"
 

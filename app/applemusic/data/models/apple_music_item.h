@@ -7,9 +7,10 @@
 
 #include <optional>
 
-// The records of every Apple Music list, read out of the web API's resource objects. Reading
-// never fails: a missing or malformed value gives the empty text, 0, the listed default or no
-// flag. Both records know the song id to hand to the player and whether a song may be sent.
+// An entry of every Apple Music list, read out of the web API's resource objects. Reading never
+// fails: a missing or malformed value gives the empty text, 0, the listed default or no flag. The
+// entry knows the song id to hand to the player and whether a song may be sent; AppleMusicTrack
+// (read in the same file, apple_music_item.cpp) knows the same of a song with its duration.
 struct AppleMusicItem {
     QString id;
     QString type;
@@ -64,49 +65,4 @@ struct AppleMusicItem {
     static QString _resolveArtworkUrl(const nlohmann::ordered_json &attributes, int size);
 
     bool operator==(const AppleMusicItem &) const = default;
-};
-
-struct AppleMusicTrack {
-    QString id;
-    QString type;
-    QString title;
-    QString subtitle;
-    QString artistName;
-    QString albumName;
-    QString artworkUrl;
-    QString targetUrl;
-    QString durationText;
-    qint64 durationMs = 0;
-    QString playableSongId;
-    bool playabilityKnown = false;
-    bool hasPlayParameters = false;
-    bool isPlayable = true;
-
-    static AppleMusicTrack fromApi(const nlohmann::ordered_json &object);
-    static QList<AppleMusicTrack> fromApiList(const nlohmann::ordered_json &list);
-
-    // A value left out keeps the old one; id, type, artworkUrl, durationText and durationMs are
-    // always copied.
-    struct Changes {
-        std::optional<QString> title = std::nullopt;
-        std::optional<QString> subtitle = std::nullopt;
-        std::optional<QString> artistName = std::nullopt;
-        std::optional<QString> albumName = std::nullopt;
-        std::optional<QString> targetUrl = std::nullopt;
-        std::optional<QString> playableSongId = std::nullopt;
-        std::optional<bool> playabilityKnown = std::nullopt;
-        std::optional<bool> hasPlayParameters = std::nullopt;
-        std::optional<bool> isPlayable = std::nullopt;
-    };
-    AppleMusicTrack copyWith(const Changes &changes) const;
-
-    QString resolvedSongId() const;
-
-    // Milliseconds from a number or a decimal text; 0 when absent, not positive, unreadable or
-    // beyond the sane bound of a time (PeerTime).
-    static qint64 _parseDurationMs(const nlohmann::ordered_json &value);
-    // Whole minutes, ":" and two-digit seconds ("3:05", "61:40"); "--:--" below 1 ms and beyond the bound.
-    static QString _buildDurationText(const nlohmann::ordered_json &value);
-
-    bool operator==(const AppleMusicTrack &) const = default;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "applemusic/data/models/apple_music_item.h"
+#include "applemusic/data/models/apple_music_track.h"
 #include "data/services/service_result.h"
 
 #include <QtCore/QList>

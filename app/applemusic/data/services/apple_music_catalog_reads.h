@@ -1,5 +1,6 @@
 #pragma once
 
+#include "applemusic/data/models/apple_music_track.h"
 #include "applemusic/data/models/apple_music_artist_detail.h"
 #include "applemusic/data/models/apple_music_search_payload.h"
 #include "applemusic/data/services/apple_music_ranking_catalog.h"

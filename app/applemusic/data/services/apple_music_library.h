@@ -1,5 +1,6 @@
 #pragma once
 
+#include "applemusic/data/models/apple_music_track.h"
 #include "applemusic/data/services/apple_music_api_client.h"
 
 #include <optional>

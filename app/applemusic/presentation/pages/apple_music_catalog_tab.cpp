@@ -1,6 +1,6 @@
 #include "applemusic/presentation/pages/apple_music_catalog_tab.h"
 
-#include "applemusic/presentation/pages/apple_music_collection_frame.h"
+#include "applemusic/presentation/pages/apple_music_pull_refresh.h"
 #include "applemusic/presentation/state/apple_music_catalog_provider.h"
 #include "applemusic/presentation/state/apple_music_whole_catalog_provider.h"
 #include "applemusic/presentation/widgets/apple_music_state_looks.h"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "applemusic/presentation/pages/apple_music_pull_refresh.h"
 #include "kit/widgets/common/service_failure_route.h"
 #include "kit/widgets/common/state_view.h"
 

@@ -1,4 +1,6 @@
 #include "applemusic/presentation/pages/apple_music_collection_frame.h"
+#include "applemusic/presentation/pages/apple_music_elided_label.h"
+#include "applemusic/presentation/pages/apple_music_pull_refresh.h"
 
 #include "applemusic/presentation/widgets/apple_music_spinner.h"
 #include "applemusic/presentation/widgets/apple_music_style.h"

@@ -2,7 +2,6 @@
 
 #include "kit/widgets/music/streaming_detail_page.h"
 #include "kit/widgets/common/content_column.h"
-#include "kit/widgets/common/pull_to_refresh.h"
 #include "kit/widgets/common/state_view.h"
 
 #include <QtCore/QString>
@@ -11,32 +10,9 @@
 
 #include <QCoro/QCoroTask>
 
-#include <functional>
-
 class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
-
-// One line cut with an ellipsis at whatever width its row gives it.
-class AppleMusicElidedLabel : public QLabel {
-public:
-    using QLabel::QLabel;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-};
-
-// A list pulled down to refresh with one load: the indicator spins until the load ends, and a
-// refresh asked for while one runs starts none.
-class AppleMusicPullRefresh : public PullToRefresh {
-public:
-    AppleMusicPullRefresh(QAbstractScrollArea *area, std::function<QCoro::Task<>()> load);
-    void refresh();
-
-private:
-    std::function<QCoro::Task<>()> m_load;
-    bool m_running = false;
-};
 
 // The frame of the Apple Music full lists: a black page whatever the theme, a top bar with the
 // back button, the title centred and a blank as wide as the back button, the list below that

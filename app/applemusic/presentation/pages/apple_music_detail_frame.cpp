@@ -7,6 +7,7 @@
 #include "kit/widgets/music/track_row_painter.h"
 
 #include "applemusic/data/models/apple_music_item.h"
+#include "applemusic/data/models/apple_music_track.h"
 #include "applemusic/data/services/apple_music_service.h"
 #include "applemusic/presentation/pages/apple_music_detail_routes.h"
 #include "applemusic/presentation/pages/apple_music_item_routes.h"

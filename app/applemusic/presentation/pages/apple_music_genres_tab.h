@@ -4,6 +4,7 @@
 #include "applemusic/data/models/apple_music_item.h"
 #include "applemusic/presentation/pages/apple_music_catalog_tab.h"
 #include "applemusic/presentation/pages/apple_music_collection_frame.h"
+#include "applemusic/presentation/pages/apple_music_pull_refresh.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QWidget>

@@ -1,5 +1,6 @@
 #include "applemusic/presentation/pages/apple_music_home_collection_page.h"
 
+#include "applemusic/presentation/pages/apple_music_pull_refresh.h"
 #include "applemusic/data/models/apple_music_item.h"
 #include "applemusic/data/services/apple_music_service.h"
 #include "applemusic/presentation/pages/apple_music_item_routes.h"

@@ -3,6 +3,7 @@
 #include "data/repositories/paged_loader.h"
 #include "applemusic/data/models/apple_music_item.h"
 #include "applemusic/presentation/pages/apple_music_collection_frame.h"
+#include "applemusic/presentation/pages/apple_music_pull_refresh.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QSet>

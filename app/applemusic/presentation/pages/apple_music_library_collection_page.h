@@ -2,6 +2,7 @@
 
 #include "applemusic/data/models/apple_music_item.h"
 #include "applemusic/presentation/pages/apple_music_collection_frame.h"
+#include "applemusic/presentation/pages/apple_music_pull_refresh.h"
 #include "applemusic/presentation/pages/apple_music_library_paging.h"
 
 #include <QtCore/QList>

@@ -1,4 +1,6 @@
 #include "applemusic/presentation/pages/apple_music_library_collection_page.h"
+#include "applemusic/presentation/pages/apple_music_pull_refresh.h"
+#include "applemusic/presentation/pages/apple_music_elided_label.h"
 #include "applemusic/presentation/pages/apple_music_library_paging.h"
 #include "applemusic/presentation/pages/apple_music_library_songs_page.h"
 #include "applemusic/presentation/pages/apple_music_library_tab.h"
@@ -6,6 +8,7 @@
 
 #include "applemusic/data/config/apple_music_local_config.h"
 #include "applemusic/data/models/apple_music_item.h"
+#include "applemusic/data/models/apple_music_track.h"
 #include "applemusic/data/services/apple_music_device_control_service.h"
 #include "applemusic/data/services/apple_music_service.h"
 #include "applemusic/presentation/pages/apple_music_detail_frame.h"

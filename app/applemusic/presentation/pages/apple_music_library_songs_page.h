@@ -1,7 +1,8 @@
 #pragma once
 
-#include "applemusic/data/models/apple_music_item.h"
+#include "applemusic/data/models/apple_music_track.h"
 #include "applemusic/presentation/pages/apple_music_collection_frame.h"
+#include "applemusic/presentation/pages/apple_music_pull_refresh.h"
 #include "applemusic/presentation/pages/apple_music_library_paging.h"
 
 #include <QtCore/QList>

@@ -1,4 +1,7 @@
 #include "applemusic/presentation/pages/apple_music_page.h"
+#include "applemusic/presentation/pages/apple_music_signed_in_view.h"
+#include "applemusic/presentation/pages/apple_music_tab_strip.h"
+#include "applemusic/presentation/pages/apple_music_top_bar.h"
 
 #include "applemusic/presentation/pages/apple_music_genres_tab.h"
 #include "applemusic/presentation/pages/apple_music_home_tab.h"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "applemusic/data/models/apple_music_track.h"
 #include "applemusic/presentation/pages/apple_music_track_list_page.h"
 
 #include <optional>

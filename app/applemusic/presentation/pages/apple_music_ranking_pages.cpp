@@ -1,4 +1,7 @@
-#include "applemusic/presentation/pages/apple_music_ranking_pages.h"
+#include "applemusic/presentation/pages/apple_music_ranking_collection_page.h"
+#include "applemusic/presentation/pages/apple_music_rank_song_list_model.h"
+#include "applemusic/presentation/pages/apple_music_rank_song_list_view.h"
+#include "applemusic/presentation/pages/apple_music_ranking_song_list_page.h"
 
 #include "applemusic/data/models/apple_music_item.h"
 #include "applemusic/data/services/apple_music_service.h"

@@ -1,4 +1,7 @@
 #include "applemusic/presentation/pages/apple_music_search_page.h"
+#include "applemusic/presentation/pages/apple_music_search_result_model.h"
+#include "applemusic/presentation/pages/apple_music_search_tab_row.h"
+#include "applemusic/presentation/pages/apple_music_search_tab_button.h"
 #include "applemusic/presentation/widgets/apple_music_marked_track_model.h"
 #include "applemusic/presentation/widgets/apple_music_row_covers.h"
 #include "applemusic/presentation/widgets/apple_music_rows.h"

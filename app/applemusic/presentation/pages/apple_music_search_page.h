@@ -2,14 +2,12 @@
 
 #include "kit/widgets/music/streaming_detail_page.h"
 #include "applemusic/data/models/apple_music_item.h"
+#include "applemusic/presentation/pages/apple_music_search_result_model.h"
+#include "applemusic/presentation/pages/apple_music_search_tab_row.h"
 #include "applemusic/presentation/state/apple_music_search_provider.h"
 
-#include <QtCore/QAbstractListModel>
-#include <QtCore/QHash>
 #include <QtCore/QPointer>
 #include <QtWidgets/QListView>
-#include "applemusic/presentation/widgets/apple_music_marked_track_model.h"
-#include "applemusic/presentation/widgets/apple_music_row_artwork.h"
 #include "kit/widgets/music/track_list_model.h"
 #include <QtWidgets/QWidget>
 
@@ -24,81 +22,7 @@ class QPushButton;
 class QScrollArea;
 class QStackedLayout;
 class QToolButton;
-class QVariantAnimation;
 class StateView;
-
-// A tab's label with the accent underline that grows to the label's width when it is chosen.
-class AppleMusicSearchTabButton : public QWidget {
-    Q_OBJECT
-public:
-    static constexpr int kAnimationMs = 180;
-    AppleMusicSearchTabButton(const QString &label, QWidget *parent = nullptr);
-    void setSelected(bool selected, bool animate = true);
-    bool isSelected() const { return m_selected; }
-    QString shownLabel() const { return m_shown; }
-    // The label's width at the current font, rounded up to a whole pixel.
-    int labelWidth() const;
-    int underlineWidth() const { return m_underline; }
-    QSize sizeHint() const override;
-
-Q_SIGNALS:
-    void tapped();
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-    void changeEvent(QEvent *event) override;
-    void enterEvent(QEnterEvent *event) override;
-    void leaveEvent(QEvent *event) override;
-
-private:
-    QString m_label;
-    QString m_shown;
-    bool m_selected = false;
-    bool m_hover = false;
-    int m_underline = 0;
-    QVariantAnimation *m_animation;
-};
-
-// A row of tab buttons; Left and Right move the choice while one of them has the focus.
-class AppleMusicSearchTabRow : public QWidget {
-    Q_OBJECT
-public:
-    explicit AppleMusicSearchTabRow(bool centred, QWidget *parent = nullptr);
-    void setTabs(const QStringList &labels, int selected);
-    QList<AppleMusicSearchTabButton *> buttons() const { return m_buttons; }
-    int selectedIndex() const { return m_selected; }
-
-Q_SIGNALS:
-    void tabChosen(int index);
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
-private:
-    bool m_centred;
-    QStringList m_labels;
-    int m_selected = -1;
-    QList<AppleMusicSearchTabButton *> m_buttons;
-    class QHBoxLayout *m_row;
-};
-
-// The result rows of a committed search; the playing mark follows MusicProvider.
-class AppleMusicSearchResultModel : public AppleMusicMarkedTrackModel, public AppleMusicRowArtwork {
-    Q_OBJECT
-public:
-    explicit AppleMusicSearchResultModel(QObject *parent = nullptr);
-    void setItems(const QList<AppleMusicItem> &items);
-    const QList<AppleMusicItem> &items() const { return m_items; }
-    bool isPlaying(int row) const;
-    QImage artwork(int row, const QSize &devicePixels) const override;
-    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
-    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
-
-private:
-    QList<AppleMusicItem> m_items;
-};
 
 // The search page: the field, the domain and type tabs, and the body for each phase.
 class AppleMusicSearchPage : public QWidget {

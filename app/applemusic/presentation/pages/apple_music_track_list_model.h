@@ -1,6 +1,6 @@
 #pragma once
 
-#include "applemusic/data/models/apple_music_item.h"
+#include "applemusic/data/models/apple_music_track.h"
 #include "applemusic/presentation/widgets/apple_music_marked_track_model.h"
 #include "applemusic/presentation/widgets/apple_music_row_artwork.h"
 #include "applemusic/presentation/widgets/apple_music_row_covers.h"

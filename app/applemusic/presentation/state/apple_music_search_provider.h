@@ -1,6 +1,7 @@
 #pragma once
 
 #include "applemusic/data/models/apple_music_item.h"
+#include "applemusic/data/models/apple_music_track.h"
 #include "applemusic/data/services/apple_music_service.h"
 
 #include <QtCore/QObject>

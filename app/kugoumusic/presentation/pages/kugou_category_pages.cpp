@@ -1,4 +1,6 @@
-#include "kugoumusic/presentation/pages/kugou_category_pages.h"
+#include "kugoumusic/presentation/pages/kugou_category_detail_page.h"
+#include "kugoumusic/presentation/pages/kugou_category_songs_page.h"
+#include "kugoumusic/presentation/pages/kugou_category_library_tab.h"
 #include "kugoumusic/presentation/state/kugou_category_item.h"
 #include "kugoumusic/presentation/widgets/kugou_detail_openers.h"
 #include "kugoumusic/presentation/widgets/kugou_song_action_sheet.h"

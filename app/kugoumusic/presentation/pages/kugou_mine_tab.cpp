@@ -1,4 +1,6 @@
 #include "kugoumusic/presentation/pages/kugou_mine_tab.h"
+#include "kugoumusic/presentation/pages/kugou_favorite_songs_card.h"
+#include "kugoumusic/presentation/pages/kugou_premium_card.h"
 
 #include "core/utils/error_text.h"
 #include "core/utils/log_utils.h"

@@ -16,7 +16,7 @@
 #include "kugoumusic/data/services/kugou_bi_report_service.h"
 #include "kugoumusic/data/services/kugou_music_device_control_service.h"
 #include "kugoumusic/presentation/pages/kugou_album_detail_page.h"
-#include "kugoumusic/presentation/pages/kugou_category_pages.h"
+#include "kugoumusic/presentation/pages/kugou_category_library_tab.h"
 #include "kugoumusic/presentation/pages/kugou_playlist_detail_page.h"
 #include "kugoumusic/presentation/pages/kugou_selected_albums_tab.h"
 #include "kugoumusic/presentation/state/kugou_music_home_provider.h"

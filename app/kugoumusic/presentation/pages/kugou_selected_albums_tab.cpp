@@ -1,4 +1,7 @@
 #include "kugoumusic/presentation/pages/kugou_selected_albums_tab.h"
+#include "kugoumusic/presentation/pages/kugou_selected_album_grid_item.h"
+#include "kugoumusic/presentation/pages/kugou_album_filter_bar.h"
+#include "kugoumusic/presentation/pages/kugou_featured_filter_sheet.h"
 #include "kugoumusic/presentation/pages/kugou_header_icon_button.h"
 #include "kugoumusic/presentation/state/kugou_collection_item.h"
 #include "kugoumusic/presentation/widgets/kugou_card_base.h"

@@ -7,7 +7,6 @@
 #include "neteasemusic/presentation/pages/netease_detail_top_bar.h"
 #include "neteasemusic/presentation/widgets/netease_back_button.h"
 #include "neteasemusic/presentation/widgets/netease_more_icon.h"
-#include "neteasemusic/presentation/widgets/netease_playback_marks.h"
 
 #include "data/services/api_errors.h"
 #include "data/services/service_result.h"

@@ -18,6 +18,7 @@
 #include "neteasemusic/presentation/pages/netease_detail_pages.h"
 #include "neteasemusic/presentation/pages/netease_tab_support.h"
 #include "neteasemusic/presentation/widgets/netease_playback_marks.h"
+#include "neteasemusic/presentation/widgets/netease_vinyl_disc.h"
 #include "neteasemusic/presentation/widgets/netease_style.h"
 #include "kit/navigation/app_navigator.h"
 #include "kit/widgets/common/pull_to_refresh.h"

@@ -11,6 +11,7 @@
 #include "neteasemusic/presentation/pages/netease_tab_support.h"
 #include "neteasemusic/presentation/pages/netease_song_routes.h"
 #include "neteasemusic/presentation/widgets/netease_song_action_sheet.h"
+#include "neteasemusic/presentation/widgets/netease_song_actions.h"
 #include "neteasemusic/presentation/widgets/netease_style.h"
 #include "kit/widgets/common/pull_to_refresh.h"
 

@@ -1,4 +1,7 @@
 #include "neteasemusic/presentation/pages/netease_music_page.h"
+#include "neteasemusic/presentation/pages/netease_music_view.h"
+#include "neteasemusic/presentation/pages/netease_tab_strip.h"
+#include "neteasemusic/presentation/pages/netease_top_bar.h"
 
 #include "core/utils/error_text.h"
 #include "core/utils/log_utils.h"

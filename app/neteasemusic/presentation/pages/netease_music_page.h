@@ -1,96 +1,16 @@
 #pragma once
 
+#include "neteasemusic/presentation/pages/netease_music_view.h"
 #include "kit/navigation/app_navigator.h"
 #include "kit/widgets/music/streaming_access_gate.h"
-#include "kit/widgets/music/streaming_service_page.h"
 
 #include <nlohmann/json.hpp>
 
-#include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
 
 #include <QCoro/QCoroTask>
 
-#include <memory>
 #include <optional>
-
-class NetEaseMineProvider;
-class NetEaseMusicHomeProvider;
-class NetEaseRankingTab;
-class NetEaseRecommendTab;
-class SwipePageView;
-
-// The bar over every state of the page: back, the wordmark, and search or reload (or a blank
-// that keeps the wordmark centred).
-class NetEaseTopBar : public StreamingTopBar {
-    Q_OBJECT
-public:
-    enum class Action { none, search, reload };
-    explicit NetEaseTopBar(Action action, QWidget *parent = nullptr);
-
-Q_SIGNALS:
-    void searchRequested();
-    void reloadRequested();
-};
-
-// The six tab labels; a label's colour blends from grey to its accent (gold for HiFi and
-// Dolby, red for the others) as the selection moves, and while the pages are dragged between
-// two tabs. Left and Right switch while it has focus.
-class NetEaseTabStrip : public StreamingTabStrip {
-    Q_OBJECT
-public:
-    explicit NetEaseTabStrip(const QStringList &labels, QWidget *parent = nullptr);
-    // Keeps the strip and the pages on one tab; the labels and the pill follow the pages'
-    // position as they slide or are dragged.
-    void bindPages(SwipePageView *pages);
-    // The tab position the labels are drawn at (between two indexes while the pages move).
-    double position() const { return m_position; }
-    void setPosition(double position);
-    QRect labelRect(int index) const override;
-    QSize sizeHint() const override;
-    // The colour of label index at tab position value (v of the tab animation).
-    static QColor labelColor(int index, double value);
-
-protected:
-    void selectionMoved(int index) override;
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    double m_position = 0;
-    class QVariantAnimation *m_motion;
-};
-
-// The signed-in view: top bar with search, the tab strip, six tab pages and the mini player.
-// It owns one home and one account state per visit, both loading at once.
-class NetEaseMusicView : public StreamingTabHost {
-    Q_OBJECT
-public:
-    explicit NetEaseMusicView(QWidget *parent = nullptr);
-    ~NetEaseMusicView() override;
-    // Reloads the home data; the state objects outlive the view until their loads end.
-    QCoro::Task<> reloadHome();
-    NetEaseMusicHomeProvider *homeProvider() const { return m_home; }
-    NetEaseMineProvider *mineProvider() const { return m_mine; }
-    NetEaseTabStrip *tabs() const { return m_tabs; }
-    NetEaseRecommendTab *recommendTab() const { return m_recommend; }
-    NetEaseRankingTab *rankingTab() const { return m_ranking; }
-
-Q_SIGNALS:
-    void searchRequested();
-    // A tab's state reported an expired token (after the frame).
-    void tokenExpired();
-
-private:
-    void scanErrors();
-    struct Keeper;
-    std::shared_ptr<Keeper> m_keeper;
-    NetEaseMusicHomeProvider *m_home;
-    NetEaseMineProvider *m_mine;
-    NetEaseTabStrip *m_tabs;
-    NetEaseRecommendTab *m_recommend;
-    NetEaseRankingTab *m_ranking;
-    bool m_expirySent = false;
-};
 
 // The entry page of the cloud-music corner. It asks the player whether its cloud-music app is
 // signed in and hands the token to the service, then shows the music view; otherwise a page

@@ -9,6 +9,7 @@
 #include "neteasemusic/presentation/pages/memory_pressure_source.h"
 #include "neteasemusic/presentation/pages/netease_detail_rules.h"
 #include "neteasemusic/presentation/widgets/netease_song_action_sheet.h"
+#include "neteasemusic/presentation/widgets/netease_song_actions.h"
 #include "kit/widgets/common/cover_image_cache.h"
 #include "kit/widgets/common/service_failure_route.h"
 #include "kit/widgets/common/toast_utils.h"

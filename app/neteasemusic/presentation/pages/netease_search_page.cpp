@@ -18,6 +18,7 @@
 #include "neteasemusic/presentation/widgets/netease_back_button.h"
 #include "neteasemusic/presentation/pages/netease_song_routes.h"
 #include "neteasemusic/presentation/widgets/netease_song_action_sheet.h"
+#include "neteasemusic/presentation/widgets/netease_song_actions.h"
 #include "neteasemusic/presentation/widgets/netease_style.h"
 #include "kit/navigation/app_navigator.h"
 #include "kit/widgets/common/app_assets.h"

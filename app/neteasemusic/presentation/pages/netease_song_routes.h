@@ -1,6 +1,6 @@
 #pragma once
 
-#include "neteasemusic/presentation/widgets/netease_song_action_sheet.h"
+#include "neteasemusic/presentation/widgets/netease_song_actions.h"
 
 #include <QtCore/QString>
 

@@ -9,6 +9,7 @@
 #include "neteasemusic/presentation/pages/netease_detail_rules.h"
 #include "neteasemusic/presentation/pages/netease_detail_song_list.h"
 #include "neteasemusic/presentation/widgets/netease_song_action_sheet.h"
+#include "neteasemusic/presentation/widgets/netease_song_actions.h"
 #include "kit/widgets/common/service_failure_route.h"
 #include "kit/widgets/common/toast_utils.h"
 

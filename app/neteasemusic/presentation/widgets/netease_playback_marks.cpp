@@ -1,4 +1,6 @@
 #include "neteasemusic/presentation/widgets/netease_playback_marks.h"
+#include "neteasemusic/presentation/widgets/netease_playback_cover_overlay.h"
+#include "neteasemusic/presentation/widgets/netease_vinyl_disc.h"
 
 #include "neteasemusic/presentation/widgets/netease_style.h"
 #include "kit/navigation/app_scope.h"

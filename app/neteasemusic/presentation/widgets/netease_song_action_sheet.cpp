@@ -1,4 +1,6 @@
 #include "neteasemusic/presentation/widgets/netease_song_action_sheet.h"
+#include "neteasemusic/presentation/widgets/netease_song_actions.h"
+#include "neteasemusic/presentation/widgets/netease_playlist_picker_sheet.h"
 
 #include "kit/widgets/music/picked_playlist_add.h"
 #include "kit/widgets/music/sheet_messages.h"

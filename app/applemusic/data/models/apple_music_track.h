@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QtCore/QList>
+#include <QtCore/QString>
+#include <QtCore/QtGlobal>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include <optional>
+
+// A song of an Apple Music track list, read like AppleMusicItem and with the same rules (both are
+// read in apple_music_item.cpp), with its artist, album and duration.
+struct AppleMusicTrack {
+    QString id;
+    QString type;
+    QString title;
+    QString subtitle;
+    QString artistName;
+    QString albumName;
+    QString artworkUrl;
+    QString targetUrl;
+    QString durationText;
+    qint64 durationMs = 0;
+    QString playableSongId;
+    bool playabilityKnown = false;
+    bool hasPlayParameters = false;
+    bool isPlayable = true;
+
+    static AppleMusicTrack fromApi(const nlohmann::ordered_json &object);
+    static QList<AppleMusicTrack> fromApiList(const nlohmann::ordered_json &list);
+
+    // A value left out keeps the old one; id, type, artworkUrl, durationText and durationMs are
+    // always copied.
+    struct Changes {
+        std::optional<QString> title = std::nullopt;
+        std::optional<QString> subtitle = std::nullopt;
+        std::optional<QString> artistName = std::nullopt;
+        std::optional<QString> albumName = std::nullopt;
+        std::optional<QString> targetUrl = std::nullopt;
+        std::optional<QString> playableSongId = std::nullopt;
+        std::optional<bool> playabilityKnown = std::nullopt;
+        std::optional<bool> hasPlayParameters = std::nullopt;
+        std::optional<bool> isPlayable = std::nullopt;
+    };
+    AppleMusicTrack copyWith(const Changes &changes) const;
+
+    QString resolvedSongId() const;
+
+    // Milliseconds from a number or a decimal text; 0 when absent, not positive, unreadable or
+    // beyond the sane bound of a time (PeerTime).
+    static qint64 _parseDurationMs(const nlohmann::ordered_json &value);
+    // Whole minutes, ":" and two-digit seconds ("3:05", "61:40"); "--:--" below 1 ms and beyond the bound.
+    static QString _buildDurationText(const nlohmann::ordered_json &value);
+
+    bool operator==(const AppleMusicTrack &) const = default;
+};

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "data/services/service_result.h"
+#include "kugoumusic/data/models/kugou_category_models.h"
+#include "kugoumusic/data/models/kugou_device_track.h"
+#include "kugoumusic/data/models/kugou_search_result_models.h"
+#include "kugoumusic/presentation/pages/kugou_detail_frame.h"
+#include "kugoumusic/presentation/pages/kugou_song_list_page.h"
+#include "kugoumusic/presentation/state/kugou_music_home_provider.h"
+#include "kugoumusic/presentation/widgets/kugou_album_song_list.h"
+#include "kugoumusic/presentation/widgets/kugou_song_action_sheet_args.h"
+#include "kit/widgets/common/service_failure_route.h"
+#include "kit/widgets/music/streaming_detail_page.h"
+
+#include <QtCore/QPointer>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QWidget>
+
+#include <QCoro/QCoroTask>
+
+#include <memory>
+#include <optional>
+
+class KugouBrowseAlbumCard;
+class KugouBrowseHero;
+class KugouBrowseSectionHeader;
+class StateView;
+class KugouListPageFrame;
+class KugouMusicCategoryCard;
+class KugouMusicHomeService;
+class KugouSongColumnsStrip;
+class KugouSongRowsView;
+class MusicProvider;
+class QGridLayout;
+class QLabel;
+
+// All hot songs of a category, 20 a page; a tap plays the loaded list from that song.
+class KugouCategorySongsPage : public KugouSongListPage, public FailureStateView {
+    Q_OBJECT
+public:
+    KugouCategorySongsPage(const QString &categoryId, const QString &categoryName, QWidget *parent = nullptr);
+    ~KugouCategorySongsPage() override;
+
+    QString displayName() const;
+    const QList<KugouCategorySong> &songs() const { return m_songs; }
+    bool isLoading() const { return m_paging.loading(); }
+    bool isLoadingMore() const { return m_paging.loadingMore(); }
+    bool hasMore() const { return m_paging.hasMore(); }
+    int nextPage() const { return m_paging.nextPage(); }
+    std::optional<QString> failureText() const { return m_paging.failure(); }
+
+    QCoro::Task<> _loadSongs(bool reset);
+    // The start index for a tapped row: its position among the songs that are sent (those with
+    // an id).
+    static int startIndexFor(const QList<KugouCategorySong> &songs, int row);
+    QCoro::Task<> _playSong(KugouCategorySong song, int index);
+    KugouSongActionSheetArgs _songActionArgs(const KugouCategorySong &song);
+    QCoro::Task<> _openSingerDetail(KugouCategorySong song, std::optional<KugouSongSinger> selectedSinger = std::nullopt);
+    void _openAlbumDetail(const KugouCategorySong &song);
+
+    // A failed load: its text in the status view, with the retry.
+    void showLoadFailure(const ServiceFailure &failure) override;
+
+protected:
+    QCoro::Task<> loadPage(bool refresh) override { return _loadSongs(refresh); }
+
+private:
+    void refreshView();
+
+    QString m_categoryId;
+    QString m_categoryName;
+    QList<KugouCategorySong> m_songs;
+    TrackListPaging m_paging;
+    std::shared_ptr<KugouMusicHomeService> m_homeService;
+};
