@@ -6,9 +6,6 @@
 
 #include <optional>
 
-class QListView;
-class QPushButton;
-
 using AppleMusicAlbumTrackModel = AppleMusicTrackListModel;
 
 // One album of the catalogue: its tinted header, its tracks, and plays of them on the player.

@@ -6,7 +6,6 @@
 #include "applemusic/presentation/pages/apple_music_library_paging.h"
 
 #include <QtCore/QList>
-#include <QtCore/QPointer>
 #include <QtCore/QString>
 #include <QtWidgets/QWidget>
 
@@ -18,7 +17,6 @@
 
 class AppleMusicGridView;
 class AppleMusicService;
-class QLabel;
 
 enum class AppleMusicLibraryCollectionType { recentAdded, playlists, albums, artists };
 

@@ -6,7 +6,6 @@
 #include "applemusic/presentation/pages/apple_music_library_paging.h"
 
 #include <QtCore/QList>
-#include <QtCore/QPointer>
 #include <QtCore/QString>
 #include <QtWidgets/QWidget>
 
@@ -18,7 +17,6 @@
 
 class AppleMusicService;
 class AppleMusicTrackListModel;
-class QLabel;
 class QListView;
 
 // The songs of the user's library, 25 at a time; a row plays its song alone, its more button

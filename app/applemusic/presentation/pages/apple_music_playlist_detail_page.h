@@ -6,7 +6,6 @@
 #include <optional>
 
 class QLabel;
-class QListView;
 
 // One playlist, of the catalogue or the user's library: its header, its tracks, and plays of
 // them on the player. Plays go out at once (no sign-in check) and a refused one is reported.

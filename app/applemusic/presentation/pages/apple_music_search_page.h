@@ -16,7 +16,6 @@
 
 class AppleMusicService;
 class MusicProvider;
-class QLabel;
 class QLineEdit;
 class QPushButton;
 class QScrollArea;

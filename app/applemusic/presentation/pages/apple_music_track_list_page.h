@@ -8,7 +8,6 @@
 
 #include <QtCore/QList>
 #include <QtCore/QString>
-#include <QtGui/QColor>
 
 #include <QCoro/QCoroTask>
 

@@ -15,7 +15,6 @@
 #include <optional>
 
 class PreferencesUtils;
-class QTimer;
 
 enum class AppleMusicSearchPhase { landing, preview, committed };
 enum class AppleMusicSearchDomain { appleMusic, library };

@@ -12,8 +12,6 @@
 #include "kit/widgets/common/service_failure_route.h"
 #include "kit/widgets/music/streaming_detail_page.h"
 
-#include <QtCore/QPointer>
-#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QWidget>
 
 #include <QCoro/QCoroTask>
@@ -23,16 +21,9 @@
 
 class KugouBrowseAlbumCard;
 class KugouBrowseHero;
-class KugouBrowseSectionHeader;
 class StateView;
-class KugouListPageFrame;
-class KugouMusicCategoryCard;
 class KugouMusicHomeService;
 class KugouSongColumnsStrip;
-class KugouSongRowsView;
-class MusicProvider;
-class QGridLayout;
-class QLabel;
 
 // The category page: the tall picture header with the category's name, six hot songs in columns
 // of three and a grid of twelve albums; the section headers open the full lists.

@@ -12,8 +12,6 @@
 #include "kit/widgets/common/service_failure_route.h"
 #include "kit/widgets/music/streaming_detail_page.h"
 
-#include <QtCore/QPointer>
-#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QWidget>
 
 #include <QCoro/QCoroTask>
@@ -21,18 +19,7 @@
 #include <memory>
 #include <optional>
 
-class KugouBrowseAlbumCard;
-class KugouBrowseHero;
-class KugouBrowseSectionHeader;
-class StateView;
-class KugouListPageFrame;
-class KugouMusicCategoryCard;
 class KugouMusicHomeService;
-class KugouSongColumnsStrip;
-class KugouSongRowsView;
-class MusicProvider;
-class QGridLayout;
-class QLabel;
 
 // All hot songs of a category, 20 a page; a tap plays the loaded list from that song.
 class KugouCategorySongsPage : public KugouSongListPage, public FailureStateView {

@@ -16,10 +16,8 @@
 #include "kit/widgets/music/streaming_detail_page.h"
 #include "kit/widgets/music/track_row_painter.h"
 
-#include <QtCore/QPointer>
 #include <QtCore/QTimer>
 #include <QtGui/QColor>
-#include <QtGui/QPixmap>
 #include <QtWidgets/QWidget>
 
 #include <QCoro/QCoroTask>
@@ -32,7 +30,6 @@
 
 class MusicBlurGradientBackground;
 class NetEaseMusicHomeService;
-class MusicProvider;
 class NetEaseNativeImage;
 class QLabel;
 class QVBoxLayout;
