@@ -105,7 +105,7 @@ QCoro::Task<> KugouAlbumListPage::_loadAlbums(bool reset)
     const int page = TrackListPaging::pageOf(*request);
     const KugouSingerAlbumSort sort = m_sort;
     QPointer<KugouAlbumListPage> self(this);
-    const ServiceResult<QList<KugouCategoryAlbum>> result =
+    const ServiceResult<QList<KugouAlbum>> result =
         singer ? co_await m_homeService->fetchSingerAlbums(page, id, 20, int(sort)) : co_await m_homeService->fetchCategoryAlbums(id, page, 20);
     if (!self || m_paging.isStale(*request))
         co_return;
@@ -113,7 +113,7 @@ QCoro::Task<> KugouAlbumListPage::_loadAlbums(bool reset)
         ServiceFailureRoute::showLoadFailure(this, result.failure());
         co_return;
     }
-    const QList<KugouCategoryAlbum> *fetched = &result.value();
+    const QList<KugouAlbum> *fetched = &result.value();
     if (singer && sort != m_sort)
         co_return;
     if (reset)
@@ -122,7 +122,7 @@ QCoro::Task<> KugouAlbumListPage::_loadAlbums(bool reset)
         m_albums.append(*fetched);
     m_paging.land(*request, fetched->size(), fetched->size() >= 20);
     QList<KugouSongRowsView::Row> rows;
-    for (const KugouCategoryAlbum &album : std::as_const(m_albums))
+    for (const KugouAlbum &album : std::as_const(m_albums))
         rows.append({album.albumName.trimmed().isEmpty() ? QStringLiteral("-") : album.albumName,
                      localizedUiText(this, kugouAlbumSubtitle(album.singerName, album.publishYear, QStringLiteral(" · "))),
                      KugouAlbumDetailPage::_normalizeQualityLabel(album.qualityLabel), album.coverUrl, album.albumName, true});
@@ -130,7 +130,7 @@ QCoro::Task<> KugouAlbumListPage::_loadAlbums(bool reset)
     refreshView();
 }
 
-void KugouAlbumListPage::_openAlbumDetail(const KugouCategoryAlbum &album)
+void KugouAlbumListPage::_openAlbumDetail(const KugouAlbum &album)
 {
     if (album.albumId.trimmed().isEmpty()) {
         showHint(QStringLiteral("专辑信息缺失，暂时无法打开"));
@@ -140,14 +140,14 @@ void KugouAlbumListPage::_openAlbumDetail(const KugouCategoryAlbum &album)
                                                              album.qualityLabel, album.intro, QString()});
 }
 
-QString KugouAlbumListPage::_sheetSubtitle(const KugouCategoryAlbum &album) const
+QString KugouAlbumListPage::_sheetSubtitle(const KugouAlbum &album) const
 {
     if (!album.singerName.trimmed().isEmpty())
         return album.singerName;
     return m_kind == KugouAlbumListKind::singer ? displayName() : QStringLiteral("专辑");
 }
 
-QList<KugouSongActionSheetOption> KugouAlbumListPage::_albumMoreOptions(const KugouCategoryAlbum &album)
+QList<KugouSongActionSheetOption> KugouAlbumListPage::_albumMoreOptions(const KugouAlbum &album)
 {
     QPointer<KugouAlbumListPage> self(this);
     return {
@@ -164,7 +164,7 @@ QList<KugouSongActionSheetOption> KugouAlbumListPage::_albumMoreOptions(const Ku
     };
 }
 
-void KugouAlbumListPage::_showAlbumMoreSheet(const KugouCategoryAlbum &album)
+void KugouAlbumListPage::_showAlbumMoreSheet(const KugouAlbum &album)
 {
     KugouSongActionSheetArgs args;
     args.coverUrl = album.coverUrl;
@@ -174,7 +174,7 @@ void KugouAlbumListPage::_showAlbumMoreSheet(const KugouCategoryAlbum &album)
     showKugouSongActionSheet(this, args);
 }
 
-KugouDeviceCard KugouAlbumListPage::_buildAlbumCard(const KugouCategoryAlbum &album) const
+KugouDeviceCard KugouAlbumListPage::_buildAlbumCard(const KugouAlbum &album) const
 {
     QString artist = album.singerName;
     if (m_kind == KugouAlbumListKind::singer && artist.trimmed().isEmpty())
@@ -190,7 +190,7 @@ KugouDeviceSource KugouAlbumListPage::_albumSource() const
     return KugouDeviceSource{QStringLiteral("category_album"), m_id, displayName() + QStringLiteral("专辑精选"), QString()};
 }
 
-QCoro::Task<> KugouAlbumListPage::_addAlbumToCurrentPlaylist(KugouCategoryAlbum album)
+QCoro::Task<> KugouAlbumListPage::_addAlbumToCurrentPlaylist(KugouAlbum album)
 {
     if (album.albumId.trimmed().isEmpty()) {
         showHint(QStringLiteral("专辑信息缺失，暂时无法添加"));
@@ -229,7 +229,7 @@ QCoro::Task<ServiceResult<void>> KugouAlbumListPage::_ensureRuntimeAuthReady()
     co_return restored;
 }
 
-QCoro::Task<> KugouAlbumListPage::_favoriteAlbum(KugouCategoryAlbum album)
+QCoro::Task<> KugouAlbumListPage::_favoriteAlbum(KugouAlbum album)
 {
     const QString id = album.albumId.trimmed();
     if (id.isEmpty()) {

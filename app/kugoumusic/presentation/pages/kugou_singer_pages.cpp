@@ -222,7 +222,7 @@ QCoro::Task<> KugouSingerDetailPage::_loadDetail()
     QString picture = _singerImagePath;
     QString intro = _intro;
     QList<KugouSingerSong> hotSongs = m_hotSongs;
-    QList<KugouSingerAlbum> albums = m_albums;
+    QList<KugouAlbum> albums = m_albums;
     qint64 displayTotal = m_songCount;
     QString source = m_songCount >= 1 ? QStringLiteral("cached") : QStringLiteral("none");
     QList<QString> failures;
@@ -261,7 +261,7 @@ QCoro::Task<> KugouSingerDetailPage::_loadDetail()
     }
     if (!self)
         co_return;
-    if (const ServiceResult<QList<KugouSingerAlbum>> read = co_await m_homeService->fetchSingerAlbums(1, singerId, 12); !read) {
+    if (const ServiceResult<QList<KugouAlbum>> read = co_await m_homeService->fetchSingerAlbums(1, singerId, 12); !read) {
         failures.append(kugouFailureText(read.failure()));
         albums.clear();
     } else {
@@ -289,7 +289,7 @@ QCoro::Task<> KugouSingerDetailPage::_loadDetail()
         m_failure = failures.first();
     m_browse.songStrip->setSongs(songRows(m_hotSongs));
     QList<KugouAlbumCardData> cards;
-    for (const KugouSingerAlbum &album : std::as_const(m_albums))
+    for (const KugouAlbum &album : std::as_const(m_albums))
         cards.append({album.albumName, kugouAlbumSubtitle(album.singerName, album.publishYear, QStringLiteral("·")), album.coverUrl,
                       album.qualityLabel});
     m_albumStrip->setAlbums(cards);
@@ -396,7 +396,7 @@ void KugouSingerDetailPage::_openSingerAlbumsPage()
     openKugouAlbumListPage(this, KugouAlbumListKind::singer, _singerId, _displaySingerName());
 }
 
-void KugouSingerDetailPage::_openAlbumDetail(const KugouSingerAlbum &album)
+void KugouSingerDetailPage::_openAlbumDetail(const KugouAlbum &album)
 {
     if (album.albumId.trimmed().isEmpty()) {
         _showHint(QStringLiteral("专辑信息缺失，暂时无法打开"));

@@ -53,7 +53,7 @@ public:
     QString _displayIntro() const;
     qint64 songCount() const { return m_songCount; }
     const QList<KugouSingerSong> &hotSongs() const { return m_hotSongs; }
-    const QList<KugouSingerAlbum> &albums() const { return m_albums; }
+    const QList<KugouAlbum> &albums() const { return m_albums; }
     bool isLoading() const { return m_loading; }
     std::optional<QString> failureText() const { return m_failure; }
     bool isFavorite() const { return m_favorite; }
@@ -82,7 +82,7 @@ public:
     static QList<QList<KugouSingerSong>> groupSongs(const QList<KugouSingerSong> &songs);
     void _openSingerSongsPage();
     void _openSingerAlbumsPage();
-    void _openAlbumDetail(const KugouSingerAlbum &album);
+    void _openAlbumDetail(const KugouAlbum &album);
     void _openSongAlbumDetail(const KugouSingerSong &song);
     KugouSongActionSheetArgs _songActionArgs(const KugouSingerSong &song);
     void _showSongActionSheet(const KugouSingerSong &song);
@@ -101,7 +101,7 @@ private:
     QString _intro;
     qint64 m_songCount = 0;
     QList<KugouSingerSong> m_hotSongs;
-    QList<KugouSingerAlbum> m_albums;
+    QList<KugouAlbum> m_albums;
     bool m_loading = true;
     std::optional<QString> m_failure;
     bool m_favorite = false;
