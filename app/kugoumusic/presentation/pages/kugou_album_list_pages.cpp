@@ -8,6 +8,7 @@
 #include "kugoumusic/data/services/kugou_music_device_control_service.h"
 #include "kugoumusic/data/services/kugou_music_home_service.h"
 #include "kugoumusic/presentation/pages/kugou_album_detail_page.h"
+#include "kugoumusic/presentation/pages/kugou_row_bindings.h"
 #include "kugoumusic/presentation/pages/kugou_singer_pages.h"
 #include "kugoumusic/presentation/widgets/kugou_album_song_list.h"
 #include "kugoumusic/presentation/widgets/kugou_browse_widgets.h"
@@ -48,14 +49,7 @@ KugouAlbumListPage::KugouAlbumListPage(KugouAlbumListKind kind, const QString &i
     m_frame->setTitle(title());
     m_rows = new KugouSongRowsView(KugouSongRowsView::Style::playlist, this);
     m_frame->setContent(m_rows);
-    connect(m_rows, &KugouSongRowsView::tapped, this, [this](int i) {
-        if (i >= 0 && i < m_albums.size())
-            _openAlbumDetail(m_albums.at(i));
-    });
-    connect(m_rows, &KugouSongRowsView::moreRequested, this, [this](int i) {
-        if (i >= 0 && i < m_albums.size())
-            _showAlbumMoreSheet(m_albums.at(i));
-    });
+    bindKugouRowTaps(this, m_rows, m_albums, [this](int i) { _openAlbumDetail(m_albums.at(i)); }, [this](int i) { _showAlbumMoreSheet(m_albums.at(i)); });
     connect(m_frame, &KugouListPageFrame::backRequested, this, [this] { closePage(); });
     connect(m_frame, &KugouListPageFrame::sortRequested, this, [this] { _showSortSheet(); });
     connect(m_frame, &KugouListPageFrame::retryRequested, this, [this] { _loadAlbums(true); });

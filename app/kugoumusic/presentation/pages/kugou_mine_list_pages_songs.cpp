@@ -3,6 +3,7 @@
 #include "kugoumusic/presentation/pages/kugou_mine_list_page_base.h"
 #include "kugoumusic/presentation/pages/kugou_mine_lists.h"
 #include "kugoumusic/presentation/pages/kugou_recent_playback_page.h"
+#include "kugoumusic/presentation/pages/kugou_row_bindings.h"
 #include "kugoumusic/presentation/state/kugou_session_favorites.h"
 #include "kugoumusic/presentation/widgets/kugou_detail_openers.h"
 #include "kugoumusic/presentation/widgets/kugou_song_action_sheet.h"
@@ -83,14 +84,9 @@ KugouMineFavoriteSongsPage::KugouMineFavoriteSongsPage(std::shared_ptr<KugouMusi
     m_frame->setTitle(S::of(this).kugouFavoriteSongs());
     m_rows = new KugouSongRowsView(KugouSongRowsView::Style::playlist, this);
     m_frame->setContent(m_rows);
-    connect(m_rows, &KugouSongRowsView::tapped, this, [this](int i) {
-        if (i >= 0 && i < m_songs.size())
-            runDetached(_playSong(m_songs.at(i), i), QStringLiteral("[KugouMineFavorites] play"));
-    });
-    connect(m_rows, &KugouSongRowsView::moreRequested, this, [this](int i) {
-        if (i >= 0 && i < m_songs.size())
-            _showSongActionSheet(m_songs.at(i));
-    });
+    bindKugouRowTaps(
+        this, m_rows, m_songs, [this](int i) { runDetached(_playSong(m_songs.at(i), i), QStringLiteral("[KugouMineFavorites] play")); },
+        [this](int i) { _showSongActionSheet(m_songs.at(i)); });
     m_rows->setMarker([this](int i) {
         if (i >= m_songs.size())
             return TrackMark::none;
@@ -431,20 +427,9 @@ KugouRecentPlaybackPage::KugouRecentPlaybackPage(qint64 initialTotal, std::share
 
     m_rows = new KugouSongRowsView(KugouSongRowsView::Style::playlist, this);
     m_frame->setContent(m_rows);
-    connect(m_rows, &KugouSongRowsView::tapped, this, [this](int i) {
-        if (i >= 0 && i < m_songs.size())
-            runDetached(_playSong(m_songs.at(i), i), QStringLiteral("[KugouRecent] play"));
-    });
-    connect(m_rows, &KugouSongRowsView::moreRequested, this, [this](int i) {
-        if (i >= 0 && i < m_songs.size())
-            _showSongActionSheet(m_songs.at(i));
-    });
-    m_rows->setMarker([this](int i) {
-        if (i >= m_songs.size())
-            return TrackMark::none;
-        const KugouSong &song = m_songs.at(i);
-        return kugouTrackMarkOf(music(), {song.songId, song.songName, song.singerName});
-    });
+    bindKugouSongRows(
+        this, m_rows, m_songs, [this](int i) { runDetached(_playSong(m_songs.at(i), i), QStringLiteral("[KugouRecent] play")); },
+        [this](int i) { _showSongActionSheet(m_songs.at(i)); });
     connect(m_frame, &KugouListPageFrame::retryRequested, this, [this] { runDetached(_loadSongs(false), QStringLiteral("[KugouRecent] retry")); });
     refreshView();
     runDetached(_loadSongs(false), QStringLiteral("[KugouRecent] load"));
