@@ -48,6 +48,8 @@ public:
     QCoro::Task<ServiceResult<void>> _ensureRuntimeAuthReady();
     // A failed device command shows its message; a success stays silent.
     void _showDeviceResponse(const std::optional<nlohmann::ordered_json> &reply);
+    // The command's answer shown as above once it comes, if the page is still there.
+    QCoro::Task<> _awaitDeviceResponse(QCoro::Task<std::optional<nlohmann::ordered_json>> command);
     void _showHint(const QString &text);
 
 protected:

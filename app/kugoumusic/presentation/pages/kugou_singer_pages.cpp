@@ -350,12 +350,9 @@ QCoro::Task<> KugouSingerDetailPage::_playSinger()
         _showHint(QStringLiteral("歌手信息缺失，暂时无法播放"));
         co_return;
     }
-    QPointer<KugouSingerDetailPage> self(this);
-    auto play = KugouMusicDeviceControlService::instance().playCollection(_buildSingerCard(), _displaySingerName(), _singerImagePath,
-                                                                          _singerSource());
-    const std::optional<nlohmann::ordered_json> reply = co_await std::move(play);
-    if (self)
-        _showDeviceResponse(reply);
+    co_await _awaitDeviceResponse(
+        KugouMusicDeviceControlService::instance().playCollection(_buildSingerCard(), _displaySingerName(), _singerImagePath,
+                                                                  _singerSource()));
 }
 
 QCoro::Task<> KugouSingerDetailPage::_playSong(KugouSingerSong song)
@@ -367,12 +364,9 @@ QCoro::Task<> KugouSingerDetailPage::_playSong(KugouSingerSong song)
     if (MusicProvider *provider = music())
         provider->streamingRules(ThirdPartyMusicInfo::kKugouHifiAppId)
             .showPreview({song.albumName, song.singerName, song.coverUrl, song.qualityLabel, song.songId, song.songName});
-    QPointer<KugouSingerDetailPage> self(this);
-    auto play = KugouMusicDeviceControlService::instance().playContextTrack(_buildSingerCard(song.songId), _displaySingerName(), _singerSource(),
-                                                                             KugouDeviceTrack::fromSingerSong(song), _singerImagePath);
-    const std::optional<nlohmann::ordered_json> reply = co_await std::move(play);
-    if (self)
-        _showDeviceResponse(reply);
+    co_await _awaitDeviceResponse(
+        KugouMusicDeviceControlService::instance().playContextTrack(_buildSingerCard(song.songId), _displaySingerName(), _singerSource(),
+                                                                    KugouDeviceTrack::fromSingerSong(song), _singerImagePath));
 }
 
 void KugouSingerDetailPage::_openSingerSongsPage()
