@@ -559,17 +559,8 @@ QCoro::Task<> KugouAlbumDetailPage::_openSelectedSingerDetail(KugouSongSinger si
         if (avatar.isEmpty())
             avatar = m_singerAvatar;
     }
-    QPointer<KugouAlbumDetailPage> self(this);
-    auto resolve =
-        kugouResolveSheetSinger(*m_homeService, KugouSongSinger{id, name, avatar}, QStringLiteral("[KugouAlbumDetail] singer search failed: "));
-    const std::optional<KugouSingerPageInputs> inputs = co_await std::move(resolve);
-    if (!self)
-        co_return;
-    if (!inputs) {
-        _showHint(QStringLiteral("歌手信息缺失，暂时无法打开"));
-        co_return;
-    }
-    KugouDetailOpeners::openSinger(this, *inputs);
+    co_await kugouOpenSheetSinger(this, *m_homeService, KugouSongSinger{id, name, avatar},
+                                  QStringLiteral("[KugouAlbumDetail] singer search failed: "));
 }
 
 // Quality

@@ -93,23 +93,6 @@ KugouAlbumPageInputs songAlbumInputs(const KugouSong &song)
     return KugouAlbumPageInputs{song.albumId, song.albumName, song.coverUrl, song.singerName, QString(), song.qualityLabel, QString(), QString()};
 }
 
-// The singer of a category song (or the one picked in its sheet), resolved by name when it has
-// no id; the page opens it or hints.
-QCoro::Task<> openCategorySinger(QPointer<QWidget> page, KugouMusicHomeService &service, KugouSong song,
-                                 std::optional<KugouSongSinger> selected, QString logTag)
-{
-    KugouSongSinger singer = selected ? *selected : KugouSongSinger{song.singerId, song.singerName, QString()};
-    auto resolve = kugouResolveSheetSinger(service, singer, logTag + QStringLiteral(" singer search failed: "));
-    const std::optional<KugouSingerPageInputs> inputs = co_await std::move(resolve);
-    if (!page)
-        co_return;
-    if (!inputs) {
-        KugouPageMessages::hint(page, QStringLiteral("歌手信息缺失，暂时无法打开"));
-        co_return;
-    }
-    KugouDetailOpeners::openSinger(page, *inputs);
-}
-
 // A category card that takes clicks, Enter and Space.
 class CategoryCell : public QWidget {
 public:
@@ -371,8 +354,8 @@ void KugouCategoryDetailPage::_showSongActionSheet(const KugouSong &song) { show
 
 QCoro::Task<> KugouCategoryDetailPage::_openSingerDetail(KugouSong song, std::optional<KugouSongSinger> selectedSinger)
 {
-    auto open = openCategorySinger(QPointer<QWidget>(this), *m_homeService, song, selectedSinger, QStringLiteral("[KugouCategoryDetail]"));
-    co_await std::move(open);
+    const KugouSongSinger singer = selectedSinger ? *selectedSinger : KugouSongSinger{song.singerId, song.singerName, QString()};
+    co_await kugouOpenSheetSinger(this, *m_homeService, singer, QStringLiteral("[KugouCategoryDetail] singer search failed: "));
 }
 
 void KugouCategoryDetailPage::_openSongAlbumDetail(const KugouSong &song) { KugouDetailOpeners::openAlbum(this, songAlbumInputs(song)); }
@@ -516,8 +499,8 @@ KugouSongActionSheetArgs KugouCategorySongsPage::_songActionArgs(const KugouSong
 
 QCoro::Task<> KugouCategorySongsPage::_openSingerDetail(KugouSong song, std::optional<KugouSongSinger> selectedSinger)
 {
-    auto open = openCategorySinger(QPointer<QWidget>(this), *m_homeService, song, selectedSinger, QStringLiteral("[KugouCategorySongs]"));
-    co_await std::move(open);
+    const KugouSongSinger singer = selectedSinger ? *selectedSinger : KugouSongSinger{song.singerId, song.singerName, QString()};
+    co_await kugouOpenSheetSinger(this, *m_homeService, singer, QStringLiteral("[KugouCategorySongs] singer search failed: "));
 }
 
 void KugouCategorySongsPage::_openAlbumDetail(const KugouSong &song) { KugouDetailOpeners::openAlbum(this, songAlbumInputs(song)); }

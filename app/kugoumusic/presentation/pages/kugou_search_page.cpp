@@ -941,16 +941,7 @@ void KugouSearchPage::_openSongAlbumFromSearch(const KugouSong &song)
 QCoro::Task<> KugouSearchPage::_openSongSingerFromSearch(KugouSong song, std::optional<KugouSongSinger> selectedSinger)
 {
     const KugouSongSinger singer = selectedSinger ? *selectedSinger : KugouSongSinger{song.singerId, song.singerName, QString()};
-    QPointer<KugouSearchPage> self(this);
-    auto resolve = kugouResolveSheetSinger(*m_homeService, singer, QStringLiteral("[KugouSearch] singer lookup failed: "), true);
-    const std::optional<KugouSingerPageInputs> inputs = co_await std::move(resolve);
-    if (!self)
-        co_return;
-    if (!inputs) {
-        _showHint(QStringLiteral("歌手信息缺失，暂时无法打开"));
-        co_return;
-    }
-    KugouDetailOpeners::openSinger(this, *inputs);
+    co_await kugouOpenSheetSinger(this, *m_homeService, singer, QStringLiteral("[KugouSearch] singer lookup failed: "), true);
 }
 
 QCoro::Task<ServiceResult<void>> KugouSearchPage::_ensureRuntimeAuthReady()

@@ -19,7 +19,9 @@
 #include "kugoumusic/presentation/widgets/kugou_browse_hero.h"
 #include "kugoumusic/presentation/widgets/kugou_browse_section_header.h"
 #include "kugoumusic/presentation/widgets/kugou_browse_widgets.h"
+#include "kugoumusic/presentation/widgets/kugou_detail_openers.h"
 #include "kugoumusic/presentation/widgets/kugou_list_page_frame.h"
+#include "kugoumusic/presentation/widgets/kugou_page_messages.h"
 #include "kugoumusic/presentation/widgets/kugou_song_action_sheet.h"
 #include "kugoumusic/data/services/kugou_search_matching.h"
 #include "kugoumusic/presentation/widgets/kugou_song_columns_strip.h"
@@ -97,6 +99,20 @@ QCoro::Task<std::optional<KugouSingerPageInputs>> kugouResolveSheetSinger(KugouM
     if (id.isEmpty())
         co_return std::nullopt;
     co_return KugouSingerPageInputs{id, name.isEmpty() ? QStringLiteral("歌手详情") : name, avatar, QString()};
+}
+
+QCoro::Task<> kugouOpenSheetSinger(QPointer<QWidget> page, KugouMusicHomeService &service, KugouSongSinger singer, QString failureLog,
+                                   bool compactSpaces)
+{
+    auto resolve = kugouResolveSheetSinger(service, std::move(singer), std::move(failureLog), compactSpaces);
+    const std::optional<KugouSingerPageInputs> inputs = co_await std::move(resolve);
+    if (!page)
+        co_return;
+    if (!inputs) {
+        KugouPageMessages::hint(page, QStringLiteral("歌手信息缺失，暂时无法打开"));
+        co_return;
+    }
+    KugouDetailOpeners::openSinger(page, *inputs);
 }
 
 // Singer detail page
@@ -439,16 +455,7 @@ QCoro::Task<> KugouSingerDetailPage::_openSelectedSingerDetail(KugouSongSinger s
         _showHint(QStringLiteral("已在歌手详情页"));
         co_return;
     }
-    QPointer<KugouSingerDetailPage> self(this);
-    auto resolve = kugouResolveSheetSinger(*m_homeService, singer, QStringLiteral("[KugouSingerDetail] singer search failed: "));
-    const std::optional<KugouSingerPageInputs> inputs = co_await std::move(resolve);
-    if (!self)
-        co_return;
-    if (!inputs) {
-        _showHint(QStringLiteral("歌手信息缺失，暂时无法打开"));
-        co_return;
-    }
-    KugouDetailOpeners::openSinger(this, *inputs);
+    co_await kugouOpenSheetSinger(this, *m_homeService, singer, QStringLiteral("[KugouSingerDetail] singer search failed: "));
 }
 
 // Singer songs page
@@ -598,15 +605,6 @@ QCoro::Task<> KugouSingerSongsPage::_openSelectedSingerDetail(KugouSongSinger si
         showHint(QStringLiteral("已在歌手歌曲页"));
         co_return;
     }
-    QPointer<KugouSingerSongsPage> self(this);
-    auto resolve = kugouResolveSheetSinger(*m_homeService, singer, QStringLiteral("[KugouSingerSongs] singer search failed: "));
-    const std::optional<KugouSingerPageInputs> inputs = co_await std::move(resolve);
-    if (!self)
-        co_return;
-    if (!inputs) {
-        showHint(QStringLiteral("歌手信息缺失，暂时无法打开"));
-        co_return;
-    }
-    KugouDetailOpeners::openSinger(this, *inputs);
+    co_await kugouOpenSheetSinger(this, *m_homeService, singer, QStringLiteral("[KugouSingerSongs] singer search failed: "));
 }
 

@@ -37,6 +37,10 @@ class QLabel;
 // open a song's singer. None when it could not be resolved.
 QCoro::Task<std::optional<KugouSingerPageInputs>> kugouResolveSheetSinger(KugouMusicHomeService &service, KugouSongSinger singer,
                                                                           QString failureLog, bool compactSpaces = false);
+// The resolved singer's page opened over the page, or a hint that the singer is missing; nothing
+// once the page is gone.
+QCoro::Task<> kugouOpenSheetSinger(QPointer<QWidget> page, KugouMusicHomeService &service, KugouSongSinger singer, QString failureLog,
+                                   bool compactSpaces = false);
 
 // The page of one Kugou singer: the hero (picture, name, song count, follow and play), the hot
 // songs in columns of three, the albums and the introduction. Its section headers open the full
