@@ -49,7 +49,9 @@ KugouAlbumListPage::KugouAlbumListPage(KugouAlbumListKind kind, const QString &i
     m_frame->setTitle(title());
     m_rows = new KugouSongRowsView(KugouSongRowsView::Style::playlist, this);
     m_frame->setContent(m_rows);
-    bindKugouRowTaps(this, m_rows, m_albums, [this](int i) { _openAlbumDetail(m_albums.at(i)); }, [this](int i) { _showAlbumMoreSheet(m_albums.at(i)); });
+    bindKugouRowTaps(
+        this, m_rows, m_albums, [this](int i) { KugouDetailOpeners::openListedAlbum(this, m_albums.at(i)); },
+        [this](int i) { _showAlbumMoreSheet(m_albums.at(i)); });
     connect(m_frame, &KugouListPageFrame::backRequested, this, [this] { closePage(); });
     connect(m_frame, &KugouListPageFrame::sortRequested, this, [this] { _showSortSheet(); });
     connect(m_frame, &KugouListPageFrame::retryRequested, this, [this] { _loadAlbums(true); });
@@ -122,16 +124,6 @@ QCoro::Task<> KugouAlbumListPage::_loadAlbums(bool reset)
                      KugouAlbumDetailPage::_normalizeQualityLabel(album.qualityLabel), album.coverUrl, album.albumName, true});
     m_rows->setRows(rows);
     refreshView();
-}
-
-void KugouAlbumListPage::_openAlbumDetail(const KugouAlbum &album)
-{
-    if (album.albumId.trimmed().isEmpty()) {
-        showHint(QStringLiteral("专辑信息缺失，暂时无法打开"));
-        return;
-    }
-    KugouDetailOpeners::openAlbum(this, KugouAlbumPageInputs{album.albumId, album.albumName, album.coverUrl, album.singerName, album.publishTime,
-                                                             album.qualityLabel, album.intro, QString()});
 }
 
 QString KugouAlbumListPage::_sheetSubtitle(const KugouAlbum &album) const

@@ -50,7 +50,6 @@ public:
     KugouSongRowsView *rows() const { return m_rows; }
 
     QCoro::Task<> _loadAlbums(bool reset);
-    void _openAlbumDetail(const KugouAlbum &album);
     QString _sheetSubtitle(const KugouAlbum &album) const;
     QList<KugouSongActionSheetOption> _albumMoreOptions(const KugouAlbum &album);
     void _showAlbumMoreSheet(const KugouAlbum &album);

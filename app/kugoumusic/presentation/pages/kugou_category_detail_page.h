@@ -53,7 +53,6 @@ public:
     void _showSongActionSheet(const KugouSong &song);
     QCoro::Task<> _openSingerDetail(KugouSong song, std::optional<KugouSongSinger> selectedSinger = std::nullopt);
     void _openSongAlbumDetail(const KugouSong &song);
-    void _openAlbumDetail(const KugouAlbum &album);
     void _openCategorySongsPage();
     void _openCategoryAlbumsPage();
 

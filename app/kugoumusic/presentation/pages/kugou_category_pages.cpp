@@ -300,7 +300,7 @@ QCoro::Task<> KugouCategoryDetailPage::_loadDetail()
             m_albumGrid);
         connect(card, &KugouBrowseAlbumCard::tapped, this, [this, i] {
             if (i < m_albums.size())
-                _openAlbumDetail(m_albums.at(i));
+                KugouDetailOpeners::openListedAlbum(this, m_albums.at(i));
         });
         card->show();
         m_albumCards.append(card);
@@ -359,16 +359,6 @@ QCoro::Task<> KugouCategoryDetailPage::_openSingerDetail(KugouSong song, std::op
 }
 
 void KugouCategoryDetailPage::_openSongAlbumDetail(const KugouSong &song) { KugouDetailOpeners::openAlbum(this, songAlbumInputs(song)); }
-
-void KugouCategoryDetailPage::_openAlbumDetail(const KugouAlbum &album)
-{
-    if (album.albumId.trimmed().isEmpty()) {
-        _showHint(QStringLiteral("专辑信息缺失，暂时无法打开"));
-        return;
-    }
-    KugouDetailOpeners::openAlbum(this, KugouAlbumPageInputs{album.albumId, album.albumName, album.coverUrl, album.singerName, album.publishTime,
-                                                             album.qualityLabel, album.intro, QString()});
-}
 
 void KugouCategoryDetailPage::_openCategorySongsPage()
 {

@@ -146,7 +146,7 @@ KugouSingerDetailPage::KugouSingerDetailPage(const KugouSingerPageInputs &inputs
     m_albumStrip = new KugouAlbumCardStrip(m_browse.view);
     connect(m_albumStrip, &KugouAlbumCardStrip::tapped, this, [this](int i) {
         if (i >= 0 && i < m_albums.size())
-            _openAlbumDetail(m_albums.at(i));
+            KugouDetailOpeners::openListedAlbum(this, m_albums.at(i));
     });
     sections->addWidget(m_albumStrip);
     sections->addSpacing(28);
@@ -404,16 +404,6 @@ void KugouSingerDetailPage::_openSingerAlbumsPage()
         return;
     }
     openKugouAlbumListPage(this, KugouAlbumListKind::singer, _singerId, _displaySingerName());
-}
-
-void KugouSingerDetailPage::_openAlbumDetail(const KugouAlbum &album)
-{
-    if (album.albumId.trimmed().isEmpty()) {
-        _showHint(QStringLiteral("专辑信息缺失，暂时无法打开"));
-        return;
-    }
-    KugouDetailOpeners::openAlbum(this, KugouAlbumPageInputs{album.albumId, album.albumName, album.coverUrl, album.singerName, album.publishTime,
-                                                             album.qualityLabel, album.intro, QString()});
 }
 
 void KugouSingerDetailPage::_openSongAlbumDetail(const KugouSingerSong &song)

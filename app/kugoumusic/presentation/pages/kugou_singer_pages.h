@@ -86,7 +86,6 @@ public:
     static QList<QList<KugouSingerSong>> groupSongs(const QList<KugouSingerSong> &songs);
     void _openSingerSongsPage();
     void _openSingerAlbumsPage();
-    void _openAlbumDetail(const KugouAlbum &album);
     void _openSongAlbumDetail(const KugouSingerSong &song);
     KugouSongActionSheetArgs _songActionArgs(const KugouSingerSong &song);
     void _showSongActionSheet(const KugouSingerSong &song);
