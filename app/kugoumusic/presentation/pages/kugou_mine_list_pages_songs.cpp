@@ -212,17 +212,9 @@ QCoro::Task<> KugouMineFavoriteSongsPage::_playSong(KugouPlaylistSong song, int 
 
 KugouSongActionSheetArgs KugouMineFavoriteSongsPage::_sheetArgs(const KugouPlaylistSong &song)
 {
-    KugouSongActionSheetArgs args;
-    args.coverUrl = song.coverUrl;
+    KugouSongActionSheetArgs args = kugouSongSheetArgs(song);
     args.title = mineOrDash(song.songName);
-    args.subtitle = mineSingerOrUnknown(song.singerName);
-    args.songId = song.songId;
     args.songExtraId = song.songExtraId;
-    args.albumId = song.albumId;
-    args.albumName = song.albumName;
-    args.singerId = song.singerId;
-    args.singerName = song.singerName;
-    args.singers = song.singers;
     args.isFavorite = true;
     QPointer<KugouMineFavoriteSongsPage> self(this);
     args.onFavoriteTap = [self, song](bool wanted) {
