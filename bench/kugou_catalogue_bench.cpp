@@ -40,7 +40,7 @@ void BM_ParseSongPage(benchmark::State &state)
     const Json reply = songPage();
     for (auto _ : state) {
         const Json list = _readList(reply.at("list"), {"songs"});
-        QList<KugouCategorySong> out;
+        QList<KugouSong> out;
         out.reserve(qsizetype(list.size()));
         for (const Json &element : list)
             out.append(_parseCategorySong(element));
@@ -104,7 +104,7 @@ void BM_MergeRecentPlays(benchmark::State &state)
         KugouRecentPlayedMerge merge;
         for (const Json &page : pages)
             merge.addPage(page);
-        const QList<KugouMineRecentSong> songs = merge.newestFirst(500);
+        const QList<KugouSong> songs = merge.newestFirst(500);
         kept = songs.size();
         benchmark::DoNotOptimize(songs);
     }

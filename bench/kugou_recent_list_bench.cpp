@@ -36,7 +36,7 @@ public:
     {
         KugouMineRecentSongsPayload p;
         for (int i = 0; i < 500; ++i) {
-            KugouMineRecentSong s;
+            KugouSong s;
             s.songId = QString::number(700000 + i);
             s.songName = QStringLiteral("最近播放 %1").arg(i + 1);
             s.singerName = QStringLiteral("林间乐队 %1").arg(i % 17);
@@ -66,7 +66,7 @@ void BM_RecentPlaybackNotification(benchmark::State &state)
     std::vector<double> costs;
     int row = 0;
     for (auto _ : state) {
-        const KugouMineRecentSong &song = page->songs().at(row);
+        const KugouSong &song = page->songs().at(row);
         QElapsedTimer t;
         t.start();
         // Sets the device's current track and notifies every listener, the page among them.

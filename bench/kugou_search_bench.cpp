@@ -11,11 +11,11 @@
 
 namespace {
 
-QList<KugouSearchSong> songs(int n)
+QList<KugouSong> songs(int n)
 {
-    QList<KugouSearchSong> out;
+    QList<KugouSong> out;
     for (int i = 0; i < n; ++i) {
-        KugouSearchSong s;
+        KugouSong s;
         s.songId = QStringLiteral("ks%1").arg(i);
         s.songName = QStringLiteral("夏天的风 Love Story %1").arg(i);
         s.singerName = i % 2 ? QStringLiteral("Mira Vale") : QStringLiteral("林间");
@@ -28,13 +28,13 @@ QList<KugouSearchSong> songs(int n)
 
 void BM_MapPageAndHighlightHints(benchmark::State &state)
 {
-    const QList<KugouSearchSong> page = songs(20);
+    const QList<KugouSong> page = songs(20);
     QStringList hints;
     for (int i = 0; i < 20; ++i)
         hints << QStringLiteral("Love Story 夏天 live %1 loooo").arg(i);
     for (auto _ : state) {
         QList<KugouSearchListItem> rows;
-        for (const KugouSearchSong &s : page)
+        for (const KugouSong &s : page)
             rows << KugouSearchListItem::ofResult(KugouSearchRules::mapSong(s));
         int spans = 0;
         for (const QString &hint : hints)
@@ -47,13 +47,13 @@ void BM_MapPageAndHighlightHints(benchmark::State &state)
 void BM_CurrentSongMatchPerNotification(benchmark::State &state)
 {
     MusicProvider provider;
-    const QList<KugouSearchSong> rows = songs(200);
+    const QList<KugouSong> rows = songs(200);
     provider.streamingRules(ThirdPartyMusicInfo::kKugouHifiAppId)
         .showPreview({rows[150].albumName, rows[150].singerName, QString(), rows[150].qualityLabel, rows[150].songId,
                       rows[150].songName, 200000});
     for (auto _ : state) {
         int playing = 0;
-        for (const KugouSearchSong &s : rows)
+        for (const KugouSong &s : rows)
             playing += provider.streamingRules(ThirdPartyMusicInfo::kKugouHifiAppId)
                 .isCurrentSong(s.singerName, s.songName, s.songId) ? 1 : 0;
         benchmark::DoNotOptimize(playing);

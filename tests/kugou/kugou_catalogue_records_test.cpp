@@ -38,7 +38,7 @@ Fields fieldsOf(const KugouHomeEditorPick &r)
 {
     return {{"title", r.title}, {"imageUrl", r.imageUrl}, {"intro", r.intro}, {"resourceId", r.resourceId}, {"resourceType", n(r.resourceType)}};
 }
-Fields fieldsOf(const KugouHomePerfectionAlbum &r)
+Fields fieldsOf(const KugouAlbum &r)
 {
     return {{"albumId", r.albumId},         {"albumName", r.albumName},     {"singerName", r.singerName}, {"coverUrl", r.coverUrl},
             {"publishTime", r.publishTime}, {"publishYear", r.publishYear}, {"intro", r.intro}};
@@ -48,15 +48,10 @@ Fields fieldsOf(const KugouHomePlaylist &r)
     return {{"playlistId", r.playlistId}, {"playlistName", r.playlistName}, {"intro", r.intro}, {"coverUrl", r.coverUrl}};
 }
 Fields fieldsOf(const KugouCategory &r) { return {{"categoryId", r.categoryId}, {"name", r.name}, {"coverUrl", r.coverUrl}}; }
-Fields fieldsOf(const KugouCategorySong &r)
+Fields fieldsOf(const KugouSong &r)
 {
     return {{"songId", r.songId},       {"songName", r.songName},   {"singerId", r.singerId}, {"singerName", r.singerName},
             {"albumId", r.albumId},     {"albumName", r.albumName}, {"coverUrl", r.coverUrl}, {"duration", n(r.duration)}};
-}
-Fields fieldsOf(const KugouCategoryAlbum &r)
-{
-    return {{"albumId", r.albumId},         {"albumName", r.albumName},     {"singerName", r.singerName}, {"coverUrl", r.coverUrl},
-            {"publishTime", r.publishTime}, {"publishYear", r.publishYear}, {"intro", r.intro}};
 }
 Fields fieldsOf(const KugouFeaturedAlbumTagGroup &r) { return {{"groupId", r.groupId}, {"groupName", r.groupName}}; }
 Fields fieldsOf(const KugouFeaturedAlbumTag &r) { return {{"tagId", r.tagId}, {"tagName", r.tagName}}; }
@@ -81,11 +76,6 @@ Fields fieldsOf(const KugouSingerSong &r)
     return {{"songId", r.songId},   {"songName", r.songName},   {"singerName", r.singerName},
             {"albumId", r.albumId}, {"albumName", r.albumName}, {"coverUrl", r.coverUrl}};
 }
-Fields fieldsOf(const KugouSearchSong &r)
-{
-    return {{"songId", r.songId},   {"songName", r.songName},   {"singerId", r.singerId}, {"singerName", r.singerName},
-            {"albumId", r.albumId}, {"albumName", r.albumName}, {"coverUrl", r.coverUrl}, {"duration", n(r.duration)}};
-}
 Fields fieldsOf(const KugouSearchSinger &r)
 {
     return {{"singerId", r.singerId}, {"singerName", r.singerName}, {"avatarUrl", r.avatarUrl}, {"intro", r.intro}, {"shortIntro", r.shortIntro}};
@@ -99,11 +89,6 @@ Fields fieldsOf(const KugouSearchPlaylist &r)
 {
     return {{"playlistId", r.playlistId}, {"playlistName", r.playlistName}, {"coverUrl", r.coverUrl},
             {"intro", r.intro},           {"songCount", n(r.songCount)},    {"authorName", r.authorName}};
-}
-Fields fieldsOf(const KugouMineRecentSong &r)
-{
-    return {{"songId", r.songId},   {"songName", r.songName},   {"singerId", r.singerId}, {"singerName", r.singerName},
-            {"albumId", r.albumId}, {"albumName", r.albumName}, {"coverUrl", r.coverUrl}, {"duration", n(r.duration)}};
 }
 
 // Every variant of the record read back as the fixture wrote it; the differences, one a line.
@@ -261,14 +246,14 @@ private Q_SLOTS:
         QCOMPARE(home.playlists.at(0).playlistName, QString());
         QCOMPARE(home.playlists.at(1).playlistName, QStringLiteral("P"));
 
-        const KugouCategorySong song =
+        const KugouSong song =
             _parseCategorySong(Json::parse(R"({"song_name": " Top ", "base": {"song_name": "Base", "song_id": "5", "album_name": "Al"}})"));
         QCOMPARE(song.songName, QStringLiteral("Top"));
         QCOMPARE(song.songId, QStringLiteral("5"));
         QCOMPARE(song.albumName, QStringLiteral("Al"));
 
         // A text where the singer list should be, and singers with ids: the first id wins.
-        const KugouCategorySong withSingers = _parseCategorySong(
+        const KugouSong withSingers = _parseCategorySong(
             Json::parse(R"({"name": "S", "singer_id": "9", "singers": [{"singer_name": "A"}, {"singer_name": "B", "singer_id": "22"}]})"));
         QCOMPARE(withSingers.singerName, QStringLiteral("A / B"));
         QCOMPARE(withSingers.singerId, QStringLiteral("22"));

@@ -120,7 +120,7 @@ private Q_SLOTS:
         const QString songsPath = path(KugouOpenApiPaths::categorySongs);
         // Every body fails: four for a number, in the order number/text × category_id/categoryId.
         m_fake.answer(songsPath, refused("分类不存在"));
-        Result<QList<KugouCategorySong>> r = co_await resultOf(service.fetchCategorySongs(QStringLiteral(" 12 "), 1, 6));
+        Result<QList<KugouSong>> r = co_await resultOf(service.fetchCategorySongs(QStringLiteral(" 12 "), 1, 6));
         VH_CO_COMPARE(r.error, QStringLiteral("分类不存在"));
         VH_CO_COMPARE(tails(m_fake.payloadsFor(songsPath)),
                       QList<Json>({Json::parse(R"({"category_id": 12, "page": 1, "size": 6})"),
@@ -153,7 +153,7 @@ private Q_SLOTS:
 
         // A blank id asks nothing.
         m_fake.clearRecords();
-        const Result<QList<KugouCategoryAlbum>> albums = co_await resultOf(service.fetchCategoryAlbums(QStringLiteral("  "), 1, 12));
+        const Result<QList<KugouAlbum>> albums = co_await resultOf(service.fetchCategoryAlbums(QStringLiteral("  "), 1, 12));
         VH_CO_VERIFY(albums.value && albums.value->isEmpty());
         VH_CO_VERIFY(m_fake.records().isEmpty());
     }
@@ -330,7 +330,7 @@ private Q_SLOTS:
         for (int i = 0; i < 20; ++i)
             twenty.push_back(i < 2 ? Json{{"song_id", i}} : Json{{"song_name", "S" + std::to_string(i)}});
         m_fake.answer(songPath, KugouOpenApiFake::success(Json{{"songs", Json::array()}, {"list", twenty}}));
-        const KugouSearchPagePayload<KugouSearchSong> page = co_await service._fetchSearchSongs(QStringLiteral("  晴天 "), 30, 2);
+        const KugouSearchPagePayload<KugouSong> page = co_await service._fetchSearchSongs(QStringLiteral("  晴天 "), 30, 2);
         VH_CO_COMPARE(page.items.size(), 18);
         VH_CO_COMPARE(page.rawCount, qint64(20));
         Json body = tail(m_fake.records().last().payload);
@@ -341,7 +341,7 @@ private Q_SLOTS:
 
         // A given id is sent trimmed; songs nested a level down are found.
         m_fake.answer(songPath, KugouOpenApiFake::success(Json::parse(R"({"data": 1, "list": {"songs": [{"name": "Deep"}]}})")));
-        const KugouSearchPagePayload<KugouSearchSong> nested =
+        const KugouSearchPagePayload<KugouSong> nested =
             co_await service._fetchSearchSongs(QStringLiteral("x"), 30, 1, QStringLiteral(" rid-1 "));
         VH_CO_COMPARE(nested.items.size(), 1);
         VH_CO_COMPARE(tail(m_fake.records().last().payload).at("requestid"), Json("rid-1"));

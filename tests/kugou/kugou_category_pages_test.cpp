@@ -35,9 +35,9 @@ const QHostAddress kApiHost(QStringLiteral("127.0.79.22"));
 
 QCoro::Task<> settle(int ms = 50) { co_await QCoro::sleepFor(std::chrono::milliseconds(ms)); }
 
-KugouCategorySong song(const char *id)
+KugouSong song(const char *id)
 {
-    KugouCategorySong s;
+    KugouSong s;
     s.songId = QString::fromUtf8(id);
     return s;
 }
@@ -196,7 +196,7 @@ private Q_SLOTS:
         VH_CO_COMPARE(hints(), QStringList{QStringLiteral("歌曲信息缺失，暂时无法播放")});
         VH_CO_COMPARE(player.plays.size(), qsizetype(1));
         // The sheet: a song without album id keeps the sheet's own album row.
-        KugouCategorySong noAlbum = page->songs().first();
+        KugouSong noAlbum = page->songs().first();
         noAlbum.albumId.clear();
         VH_CO_VERIFY(!page->_songActionArgs(noAlbum).onViewAlbumTap);
         VH_CO_VERIFY(page->_songActionArgs(page->songs().first()).onViewAlbumTap);
@@ -216,7 +216,7 @@ private Q_SLOTS:
         QFETCH(QStringList, ids);
         QFETCH(int, row);
         QFETCH(int, index);
-        QList<KugouCategorySong> list;
+        QList<KugouSong> list;
         for (const QString &id : ids)
             list.append(song(id.toUtf8().constData()));
         QCOMPARE(KugouCategorySongsPage::startIndexFor(list, row), index);

@@ -424,8 +424,8 @@ private Q_SLOTS:
         VH_CO_VERIFY(service->calls.contains(QStringLiteral("favorite off 9101")));
 
         KugouMineRecentSongsPayload recent;
-        recent.songs << KugouMineRecentSong{QStringLiteral("r1"), QStringLiteral("无专辑")}
-                     << KugouMineRecentSong{QStringLiteral("r2"), QStringLiteral("有专辑"), QString(), QString(), QStringLiteral("ra2")};
+        recent.songs << KugouSong{QStringLiteral("r1"), QStringLiteral("无专辑")}
+                     << KugouSong{QStringLiteral("r2"), QStringLiteral("有专辑"), QString(), QString(), QStringLiteral("ra2")};
         service->recent = [&](bool) { return recent; };
         auto recentPage = open<KugouRecentPlaybackPage>(qint64(2), std::static_pointer_cast<KugouMusicHomeService>(service));
         VH_CO_VERIFY(co_await until([&] { return !recentPage->isLoading(); }));
@@ -684,7 +684,7 @@ private Q_SLOTS:
         auto service = std::make_shared<ScriptedLibrary>();
         KugouMineRecentSongsPayload answer;
         for (int i = 0; i < 3; ++i)
-            answer.songs << KugouMineRecentSong{i == 1 ? QStringLiteral("r1") : QString(), QStringLiteral("最近 %1").arg(i)};
+            answer.songs << KugouSong{i == 1 ? QStringLiteral("r1") : QString(), QStringLiteral("最近 %1").arg(i)};
         answer.count = 3;
         service->recent = [&](bool) { return answer; };
         service->failNext = true;

@@ -116,7 +116,7 @@ public:
         KugouMineRecentSongsPayload p;
         if (kind == Kind::loaded) {
             for (int i = 0; i < 16; ++i) {
-                KugouMineRecentSong s;
+                KugouSong s;
                 s.songId = QString::number(7100 + i);
                 s.songName = QStringLiteral("最近播放 Song %1").arg(i + 1);
                 s.singerName = i % 5 == 4 ? QString() : QStringLiteral("林间乐队");

@@ -159,11 +159,11 @@ private Q_SLOTS:
     // The factories: songs, the duration rule, the favourite flag, a blank id never valid.
     void trackFactories()
     {
-        KugouCategorySong category;
+        KugouSong category;
         category.songId = QStringLiteral("c1");
         category.songName = QStringLiteral("Cat");
         category.duration = 245000;
-        KugouDeviceTrack t = KugouDeviceTrack::fromCategorySong(category);
+        KugouDeviceTrack t = KugouDeviceTrack::fromSong(category);
         QCOMPARE(t.duration, qint64(245000));
         QCOMPARE(t.resourceType, QStringLiteral("song"));
         QVERIFY(!t.isFavorite.has_value());
@@ -172,10 +172,10 @@ private Q_SLOTS:
         singer.songId = QStringLiteral("s1");
         QCOMPARE(KugouDeviceTrack::fromSingerSong(singer).duration, qint64(0));
 
-        KugouMineRecentSong recent;
+        KugouSong recent;
         recent.duration = 200;
-        QCOMPARE(KugouDeviceTrack::fromRecentSong(recent).duration, qint64(200));
-        QVERIFY(!KugouDeviceTrack::fromRecentSong(recent).isValid());
+        QCOMPARE(KugouDeviceTrack::fromSong(recent).duration, qint64(200));
+        QVERIFY(!KugouDeviceTrack::fromSong(recent).isValid());
 
         KugouPlaylistSong favourite;
         favourite.songId = QStringLiteral("f1");

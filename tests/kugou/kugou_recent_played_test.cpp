@@ -34,7 +34,7 @@ Answer page(const Json &songs, bool hasMore, const std::string &next)
 QStringList idsOf(const KugouMineRecentSongsPayload &payload)
 {
     QStringList out;
-    for (const KugouMineRecentSong &s : payload.songs)
+    for (const KugouSong &s : payload.songs)
         out << (s.songId.isEmpty() ? s.songName : s.songId);
     return out;
 }

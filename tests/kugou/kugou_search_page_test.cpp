@@ -453,7 +453,7 @@ private Q_SLOTS:
         QList<KugouSingerPageInputs> opened;
         KugouDetailOpeners::setSingerOpenerForTesting([&](QWidget *, const KugouSingerPageInputs &in) { opened << in; });
         auto page = open();
-        KugouSearchSong song;
+        KugouSong song;
         song.songId = QStringLiteral("x");
         song.singerName = QStringLiteral("AnaReyes");
         co_await page->_openSongSingerFromSearch(song);

@@ -12,9 +12,9 @@ using T = KugouSearchResultType;
 
 namespace {
 
-KugouSearchSong song(const char *id, const char *name = "Song")
+KugouSong song(const char *id, const char *name = "Song")
 {
-    KugouSearchSong s;
+    KugouSong s;
     s.songId = QString::fromUtf8(id);
     s.songName = QString::fromUtf8(name);
     return s;
@@ -96,7 +96,7 @@ private Q_SLOTS:
         QCOMPARE(blank.id, QStringLiteral("song_") + QString::number(R::stableHash(QStringLiteral("-"))));
         QCOMPARE(blank.subtitle, QStringLiteral("歌曲 · 未知歌手"));
 
-        KugouSearchSong hires = song("s1", "Deep");
+        KugouSong hires = song("s1", "Deep");
         hires.qualityLabel = QStringLiteral("hi-res");
         QCOMPARE(R::mapSong(hires).qualityLabel, QStringLiteral("Hi-Res"));
 

@@ -132,7 +132,7 @@ private Q_SLOTS:
 
         page->_submitSearch(QStringLiteral("夏天"));
         QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading() && !page->items().isEmpty(), 5000);
-        const KugouSearchSong song = *page->items().at(1).result->song;
+        const KugouSong song = *page->items().at(1).result->song;
         window.music.streamingRules(ThirdPartyMusicInfo::kKugouHifiAppId)
             .showPreview({song.albumName, song.singerName, song.coverUrl, song.qualityLabel, song.songId, song.songName,
                           song.duration});

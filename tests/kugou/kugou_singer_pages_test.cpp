@@ -475,7 +475,7 @@ private Q_SLOTS:
         VH_CO_COMPARE(blankSinger.title(), QStringLiteral(" 的专辑"));
         VH_CO_COMPARE(blankSinger.displayName(), QStringLiteral("歌手"));
         KugouAlbumListPage singerPage(KugouAlbumListKind::singer, QStringLiteral("s501"), QStringLiteral("Mira Vale"));
-        KugouCategoryAlbum noSinger;
+        KugouAlbum noSinger;
         noSinger.albumId = QStringLiteral("x");
         noSinger.albumName = QStringLiteral("X");
         VH_CO_COMPARE(singerPage._sheetSubtitle(noSinger), QStringLiteral("Mira Vale"));
@@ -516,7 +516,7 @@ private Q_SLOTS:
         storeLogin(QStringLiteral("884213007"), QStringLiteral("tok"));
         auto page = show(std::make_unique<KugouAlbumListPage>(KugouAlbumListKind::category, QStringLiteral("700"), QStringLiteral("流行"), &m_host));
         VH_CO_VERIFY(co_await until([&] { return !page->isLoading(); }));
-        const KugouCategoryAlbum album = page->albums().first();
+        const KugouAlbum album = page->albums().first();
         m_fake.clearRecords();
         auto first = page->_favoriteAlbum(album);
         auto second = page->_favoriteAlbum(album);
@@ -537,7 +537,7 @@ private Q_SLOTS:
         co_await page->_addAlbumToCurrentPlaylist(album);
         player.listAddFault = devicesim::SimBridges::Kugou::ListAddFault::none;
         VH_CO_COMPARE(hints().last(), QStringLiteral("设备响应超时"));
-        co_await page->_addAlbumToCurrentPlaylist(KugouCategoryAlbum{});
+        co_await page->_addAlbumToCurrentPlaylist(KugouAlbum{});
         VH_CO_COMPARE(hints().last(), QStringLiteral("专辑信息缺失，暂时无法添加"));
         co_await KugouAuthService().clearAuth();
     }

@@ -51,9 +51,9 @@ QStringList toastsOn(QWidget *window)
     return texts;
 }
 
-KugouSearchSong kugouSong(const QString &id, const QString &name, const QString &singer)
+KugouSong kugouSong(const QString &id, const QString &name, const QString &singer)
 {
-    KugouSearchSong song;
+    KugouSong song;
     song.songId = id;
     song.songName = name;
     song.singerName = singer;
@@ -290,7 +290,7 @@ private Q_SLOTS:
         SongTexts texts;
         texts.title = QStringLiteral("Blue");
         texts.artist = QStringLiteral("ann");
-        const QList<KugouSearchSong> found{kugouSong("1", "Other", "Ann"), kugouSong("2", "blue", "Bo"), kugouSong("3", "BLUE", "Ann Lee")};
+        const QList<KugouSong> found{kugouSong("1", "Other", "Ann"), kugouSong("2", "blue", "Bo"), kugouSong("3", "BLUE", "Ann Lee")};
         QCOMPARE(_pickKugouSong(found, texts, QStringLiteral(" 2 "))->songId, QStringLiteral("2"));
         QCOMPARE(_pickKugouSong(found, texts, QString())->songId, QStringLiteral("3"));
         QCOMPARE(_pickKugouSong(found, texts, QStringLiteral("99"))->songId, QStringLiteral("3"));

@@ -57,9 +57,7 @@ KugouDeviceTrack KugouDeviceTrack::fromAlbumSong(const KugouAlbumSong &song, con
     return songTrack(song, albumName, albumCoverUrl, 0);
 }
 
-KugouDeviceTrack KugouDeviceTrack::fromCategorySong(const KugouCategorySong &song) { return listedSongTrack(song); }
-
-KugouDeviceTrack KugouDeviceTrack::fromRecentSong(const KugouMineRecentSong &song) { return listedSongTrack(song); }
+KugouDeviceTrack KugouDeviceTrack::fromSong(const KugouSong &song) { return listedSongTrack(song); }
 
 KugouDeviceTrack KugouDeviceTrack::fromPlaylistSong(const KugouPlaylistSong &song) { return listedSongTrack(song); }
 

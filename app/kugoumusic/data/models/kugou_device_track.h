@@ -1,10 +1,9 @@
 #pragma once
 
 #include "kugoumusic/data/models/kugou_album_detail.h"
-#include "kugoumusic/data/models/kugou_category_models.h"
-#include "kugoumusic/data/models/kugou_mine_recent_song_models.h"
 #include "kugoumusic/data/models/kugou_playlist_song_models.h"
 #include "kugoumusic/data/models/kugou_singer_models.h"
+#include "kugoumusic/data/models/kugou_song.h"
 
 #include <QtCore/QString>
 
@@ -33,8 +32,7 @@ struct KugouDeviceTrack {
     // The tracks of the catalogue's and the account's song records: songs, no favourite flag.
     // Album and singer songs carry no duration; the others pass theirs on in the record's unit.
     static KugouDeviceTrack fromAlbumSong(const KugouAlbumSong &song, const QString &albumName, const QString &albumCoverUrl);
-    static KugouDeviceTrack fromCategorySong(const KugouCategorySong &song);
-    static KugouDeviceTrack fromRecentSong(const KugouMineRecentSong &song);
+    static KugouDeviceTrack fromSong(const KugouSong &song);
     static KugouDeviceTrack fromPlaylistSong(const KugouPlaylistSong &song);
     static KugouDeviceTrack fromSingerSong(const KugouSingerSong &song);
     // A favourite song: the playlist mapping with the favourite flag set.

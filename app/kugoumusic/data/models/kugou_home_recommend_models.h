@@ -37,6 +37,6 @@ struct KugouHomeRecommendPayload {
     QList<KugouHomeBanner> banners;
     QList<KugouHomeAlbum> hotAlbums;
     QList<KugouHomeEditorPick> editorsPicks;
-    QList<KugouHomePerfectionAlbum> perfectionAlbums;
+    QList<KugouAlbum> perfectionAlbums;
     QList<KugouHomePlaylist> playlists;
 };

@@ -19,7 +19,7 @@ struct KugouSearchPagePayload {
 };
 
 struct KugouSearchCompositePayload {
-    QList<KugouSearchSong> songs;
+    QList<KugouSong> songs;
     QList<KugouSearchAlbum> albums;
     QList<KugouSearchPlaylist> playlists;
 };

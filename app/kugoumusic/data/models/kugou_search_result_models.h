@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kugoumusic/data/models/kugou_song_singer.h"
+#include "kugoumusic/data/models/kugou_song.h"
 
 #include <QtCore/QList>
 #include <QtCore/QString>
@@ -10,18 +10,8 @@
 // integers are 0 when the reply has none, picture addresses are https. Field order is the reply
 // tables' order.
 
-struct KugouSearchSong {
-    QString songId;
-    QString songName;
-    QString singerId;
-    QString singerName;
-    QString albumId;
-    QString albumName;
-    QString coverUrl;
-    QString qualityLabel;
-    qint64 duration = 0;
-    QList<KugouSongSinger> singers;
-};
+// The name the app outside the Kugou area still reads a found song by.
+using KugouSearchSong = KugouSong;
 
 struct KugouSearchSinger {
     QString singerId;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kugoumusic/data/models/kugou_category_models.h"
+#include "kugoumusic/data/models/kugou_album.h"
 #include "kugoumusic/data/models/kugou_song_singer.h"
 
 #include <QtCore/QList>
@@ -9,9 +9,6 @@
 // A Kugou singer's profile, songs and albums, as the service's parsers make them. Texts are
 // trimmed and never absent (empty when the reply has none), integers are 0 when the reply has
 // none, picture addresses are https. Field order is the reply tables' order.
-
-// A singer's albums read exactly like a category's.
-using KugouSingerAlbum = KugouCategoryAlbum;
 
 struct KugouSingerProfile {
     QString singerName;

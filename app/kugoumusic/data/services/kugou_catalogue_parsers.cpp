@@ -211,15 +211,15 @@ const Table<KugouHomeEditorPick> kEditorsPick{{},
                                                   text(&KugouHomeEditorPick::resourceId, kResourceIdKeys),
                                                   integer(&KugouHomeEditorPick::resourceType, kResourceTypeKeys)}};
 
-const Table<KugouHomePerfectionAlbum> kPerfectionAlbum{
+const Table<KugouAlbum> kPerfectionAlbum{
     {},
-    {text(&KugouHomePerfectionAlbum::albumId, {"album_id", "albumId"}),
-     text(&KugouHomePerfectionAlbum::albumName, {"album_name", "albumName", "name"}),
-     text(&KugouHomePerfectionAlbum::singerName, {"singer_name", "singerName", "singer_name_bak"}),
-     image(&KugouHomePerfectionAlbum::coverUrl, kAlbumCoverKeys),
-     text(&KugouHomePerfectionAlbum::publishTime, {"publish_time", "publishTime"}),
-     text(&KugouHomePerfectionAlbum::publishYear, kPublishYearKeys),
-     text(&KugouHomePerfectionAlbum::intro, {"intro", "description", "desc"})}};
+    {text(&KugouAlbum::albumId, {"album_id", "albumId"}),
+     text(&KugouAlbum::albumName, {"album_name", "albumName", "name"}),
+     text(&KugouAlbum::singerName, {"singer_name", "singerName", "singer_name_bak"}),
+     image(&KugouAlbum::coverUrl, kAlbumCoverKeys),
+     text(&KugouAlbum::publishTime, {"publish_time", "publishTime"}),
+     text(&KugouAlbum::publishYear, kPublishYearKeys),
+     text(&KugouAlbum::intro, {"intro", "description", "desc"})}};
 
 const Table<KugouHomePlaylist> kHomePlaylist{
     {},
@@ -234,22 +234,22 @@ const Table<KugouCategory> kCategory{{},
                                          text(&KugouCategory::name, {"name", "title"}),
                                          image(&KugouCategory::coverUrl, kPictureKeys)}};
 
-const Table<KugouCategorySong> kCategorySong{
+const Table<KugouSong> kCategorySong{
     {"base", "song", "info"},
-    {text(&KugouCategorySong::songId, kSongIdKeys), text(&KugouCategorySong::songName, kSongNameKeys),
-     text(&KugouCategorySong::singerId, {"singer_id", "singerId", "artist_id", "artistId", "author_id", "authorId"}),
-     singerText(&KugouCategorySong::singerName, {"singer_name_bak", "singerNameBak", "singer_name"}),
-     text(&KugouCategorySong::albumId, {"album_id", "albumId"}), text(&KugouCategorySong::albumName, {"album_name", "albumName"}),
-     image(&KugouCategorySong::coverUrl, kAlbumCoverKeys), timeValue(&KugouCategorySong::duration, kDurationKeys)}};
+    {text(&KugouSong::songId, kSongIdKeys), text(&KugouSong::songName, kSongNameKeys),
+     text(&KugouSong::singerId, {"singer_id", "singerId", "artist_id", "artistId", "author_id", "authorId"}),
+     singerText(&KugouSong::singerName, {"singer_name_bak", "singerNameBak", "singer_name"}),
+     text(&KugouSong::albumId, {"album_id", "albumId"}), text(&KugouSong::albumName, {"album_name", "albumName"}),
+     image(&KugouSong::coverUrl, kAlbumCoverKeys), timeValue(&KugouSong::duration, kDurationKeys)}};
 
-const Table<KugouCategoryAlbum> kCategoryAlbum{
+const Table<KugouAlbum> kCategoryAlbum{
     {"base", "album", "info"},
-    {text(&KugouCategoryAlbum::albumId, {"album_id", "albumId", "id"}),
-     text(&KugouCategoryAlbum::albumName, {"album_name", "albumName", "name"}),
-     text(&KugouCategoryAlbum::singerName, {"singer_name", "singerName", "singer_name_bak"}),
-     image(&KugouCategoryAlbum::coverUrl, kAlbumCoverKeys),
-     text(&KugouCategoryAlbum::publishTime, {"publish_time", "publishTime", "publish_date", "publishDate"}),
-     text(&KugouCategoryAlbum::publishYear, kPublishYearKeys), text(&KugouCategoryAlbum::intro, {"intro", "description", "desc"})}};
+    {text(&KugouAlbum::albumId, {"album_id", "albumId", "id"}),
+     text(&KugouAlbum::albumName, {"album_name", "albumName", "name"}),
+     text(&KugouAlbum::singerName, {"singer_name", "singerName", "singer_name_bak"}),
+     image(&KugouAlbum::coverUrl, kAlbumCoverKeys),
+     text(&KugouAlbum::publishTime, {"publish_time", "publishTime", "publish_date", "publishDate"}),
+     text(&KugouAlbum::publishYear, kPublishYearKeys), text(&KugouAlbum::intro, {"intro", "description", "desc"})}};
 
 const Table<KugouFeaturedAlbumTagGroup> kTagGroup{{},
                                                      {text(&KugouFeaturedAlbumTagGroup::groupId, {"type_id", "typeId", "id"}),
@@ -320,13 +320,14 @@ const Table<KugouSingerSong> kSingerSong{
      text(&KugouSingerSong::albumId, {"album_id", "albumId"}), text(&KugouSingerSong::albumName, {"album_name", "albumName"}),
      image(&KugouSingerSong::coverUrl, kAlbumCoverKeys)}};
 
-const Table<KugouSearchSong> kSearchSong{
+// A song as a search and the recent plays list it.
+const Table<KugouSong> kSong{
     {"base", "song", "info"},
-    {text(&KugouSearchSong::songId, kSongIdKeys), text(&KugouSearchSong::songName, kSongNameKeys),
-     text(&KugouSearchSong::singerId, {"singer_id", "singerId"}),
-     singerText(&KugouSearchSong::singerName, {"singer_name_bak", "singerNameBak", "singer_name", "singerName"}),
-     text(&KugouSearchSong::albumId, {"album_id", "albumId"}), text(&KugouSearchSong::albumName, {"album_name", "albumName"}),
-     image(&KugouSearchSong::coverUrl, kAlbumCoverKeys), timeValue(&KugouSearchSong::duration, kDurationKeys)}};
+    {text(&KugouSong::songId, kSongIdKeys), text(&KugouSong::songName, kSongNameKeys),
+     text(&KugouSong::singerId, {"singer_id", "singerId"}),
+     singerText(&KugouSong::singerName, {"singer_name_bak", "singerNameBak", "singer_name", "singerName"}),
+     text(&KugouSong::albumId, {"album_id", "albumId"}), text(&KugouSong::albumName, {"album_name", "albumName"}),
+     image(&KugouSong::coverUrl, kAlbumCoverKeys), timeValue(&KugouSong::duration, kDurationKeys)}};
 
 const Table<KugouSearchSinger> kSearchSinger{
     {"base", "singer", "info"},
@@ -354,14 +355,6 @@ const Table<KugouSearchPlaylist> kSearchPlaylist{
      text(&KugouSearchPlaylist::intro, {"intro", "description", "desc", "subtitle"}),
      integer(&KugouSearchPlaylist::songCount, {"song_cnt", "songCnt", "song_count", "songCount"}),
      text(&KugouSearchPlaylist::authorName, {"author_name", "authorName", "creator_name", "creatorName", "user_name", "userName"})}};
-
-const Table<KugouMineRecentSong> kRecentSong{
-    {"base", "song", "info"},
-    {text(&KugouMineRecentSong::songId, kSongIdKeys), text(&KugouMineRecentSong::songName, kSongNameKeys),
-     text(&KugouMineRecentSong::singerId, {"singer_id", "singerId"}),
-     singerText(&KugouMineRecentSong::singerName, {"singer_name_bak", "singerNameBak", "singer_name", "singerName"}),
-     text(&KugouMineRecentSong::albumId, {"album_id", "albumId"}), text(&KugouMineRecentSong::albumName, {"album_name", "albumName"}),
-     image(&KugouMineRecentSong::coverUrl, kAlbumCoverKeys), timeValue(&KugouMineRecentSong::duration, kDurationKeys)}};
 
 const KeyList kQualityLabelKeys{"quality_label", "qualityLabel", "quality_lable"};
 const KeyList kHighestQualityKeys{"highest_quality", "highestQuality", "highest_quality_label", "highestQualityLabel"};
@@ -464,10 +457,10 @@ KugouHomeAlbum _parseAlbum(const Json &element)
 
 KugouHomeEditorPick _parseEditorsPick(const Json &element) { return readRecord(element, kEditorsPick); }
 
-KugouHomePerfectionAlbum _parsePerfectionAlbum(const Json &element)
+KugouAlbum _parsePerfectionAlbum(const Json &element)
 {
     const MapView object = recordView(element, kPerfectionAlbum);
-    KugouHomePerfectionAlbum out = readTable(object, kPerfectionAlbum);
+    KugouAlbum out = readTable(object, kPerfectionAlbum);
     out.qualityLabel = _resolvePreferredQualityLabel(object);
     out.publishYear = _buildPublishYear(out.publishYear, out.publishTime);
     return out;
@@ -493,19 +486,19 @@ KugouHomeRecommendPayload _parseHomeRecommend(const Json &data)
 
 KugouCategory _parseCategory(const Json &element) { return readRecord(element, kCategory); }
 
-KugouCategorySong _parseCategorySong(const Json &element)
+KugouSong _parseCategorySong(const Json &element)
 {
     const MapView object = recordView(element, kCategorySong);
-    KugouCategorySong out = readTable(object, kCategorySong);
+    KugouSong out = readTable(object, kCategorySong);
     applySongSingersWithId(out, object, kCategorySong);
     out.qualityLabel = _resolvePreferredQualityLabel(object);
     return out;
 }
 
-KugouCategoryAlbum _parseCategoryAlbum(const Json &element)
+KugouAlbum _parseCategoryAlbum(const Json &element)
 {
     const MapView object = recordView(element, kCategoryAlbum);
-    KugouCategoryAlbum out = readTable(object, kCategoryAlbum);
+    KugouAlbum out = readTable(object, kCategoryAlbum);
     out.qualityLabel = _resolvePreferredQualityLabel(object);
     out.publishYear = _buildPublishYear(out.publishYear, out.publishTime);
     return out;
@@ -658,7 +651,7 @@ KugouSingerSong _parseSingerSong(const Json &element)
     return out;
 }
 
-KugouSingerAlbum _parseSingerAlbum(const Json &element) { return _parseCategoryAlbum(element); }
+KugouAlbum _parseSingerAlbum(const Json &element) { return _parseCategoryAlbum(element); }
 
 qint64 _extractSearchTotal(const Json &data, qint64 fallback)
 {
@@ -670,14 +663,8 @@ qint64 _extractSearchTotal(const Json &data, qint64 fallback)
     return paged > 0 ? paged : fallback;
 }
 
-KugouSearchSong _parseSearchSong(const Json &element)
-{
-    const MapView object = recordView(element, kSearchSong);
-    KugouSearchSong out = readTable(object, kSearchSong);
-    applySongSingersWithId(out, object, kSearchSong);
-    out.qualityLabel = _resolvePreferredQualityLabel(object);
-    return out;
-}
+// A found song reads as a recent play does, with the same table.
+KugouSong _parseSearchSong(const Json &element) { return _parseMineRecentSong(_mineRecentSongView(element)); }
 
 KugouSearchSinger _parseSearchSinger(const Json &element) { return readRecord(element, kSearchSinger); }
 
@@ -710,24 +697,24 @@ QStringList _extractSearchTipTexts(const Json &data)
     return tips.texts;
 }
 
-KugouMineRecentSong _parseMineRecentSong(const Json &element, Json *merged)
+KugouSong _parseMineRecentSong(const Json &element, Json *merged)
 {
     if (merged)
-        *merged = mergedOf(element, kRecentSong.nested, false);
+        *merged = mergedOf(element, kSong.nested, false);
     return _parseMineRecentSong(_mineRecentSongView(element));
 }
 
-MapView _mineRecentSongView(const Json &element) { return mergedView(element, kRecentSong.nested, false); }
+MapView _mineRecentSongView(const Json &element) { return mergedView(element, kSong.nested, false); }
 
 QString _mineRecentSongId(const MapView &object) { return _asString(_firstValue(object, kSongIdKeys)); }
 
-KugouMineRecentSong _parseMineRecentSong(const MapView &object) { return _parseMineRecentSong(object, _mineRecentSongId(object)); }
+KugouSong _parseMineRecentSong(const MapView &object) { return _parseMineRecentSong(object, _mineRecentSongId(object)); }
 
-KugouMineRecentSong _parseMineRecentSong(const MapView &object, QString songId)
+KugouSong _parseMineRecentSong(const MapView &object, QString songId)
 {
-    KugouMineRecentSong out = readTable(object, kRecentSong, &KugouMineRecentSong::songId);
+    KugouSong out = readTable(object, kSong, &KugouSong::songId);
     out.songId = std::move(songId);
-    applySongSingersWithId(out, object, kRecentSong);
+    applySongSingersWithId(out, object, kSong);
     out.qualityLabel = _resolvePreferredQualityLabel(object);
     return out;
 }

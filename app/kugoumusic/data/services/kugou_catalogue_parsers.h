@@ -37,13 +37,13 @@ QString _buildPublishYear(const QString &year, const QString &publishTime);
 KugouHomeBanner _parseBanner(const Json &element);
 KugouHomeAlbum _parseAlbum(const Json &element);
 KugouHomeEditorPick _parseEditorsPick(const Json &element);
-KugouHomePerfectionAlbum _parsePerfectionAlbum(const Json &element);
+KugouAlbum _parsePerfectionAlbum(const Json &element);
 KugouHomePlaylist _parsePlaylist(const Json &element);
 KugouHomeRecommendPayload _parseHomeRecommend(const Json &data);
 
 KugouCategory _parseCategory(const Json &element);
-KugouCategorySong _parseCategorySong(const Json &element);
-KugouCategoryAlbum _parseCategoryAlbum(const Json &element);
+KugouSong _parseCategorySong(const Json &element);
+KugouAlbum _parseCategoryAlbum(const Json &element);
 // The category entries: the top-level list keys first, then the same keys one level down.
 Json _extractCategoryMaps(const Json &data);
 
@@ -70,11 +70,11 @@ KugouPlaylistSong _parsePlaylistSong(const Json &element);
 Json _resolveSingerInfoMap(const Json &data, const QString &singerId);
 KugouSingerProfile _parseSingerInfo(const Json &singer);
 KugouSingerSong _parseSingerSong(const Json &element);
-KugouSingerAlbum _parseSingerAlbum(const Json &element);
+KugouAlbum _parseSingerAlbum(const Json &element);
 
 // "total", "count", ... when above 0, else the same inside "page_info", ..., else the default.
 qint64 _extractSearchTotal(const Json &data, qint64 fallback = 0);
-KugouSearchSong _parseSearchSong(const Json &element);
+KugouSong _parseSearchSong(const Json &element);
 KugouSearchSinger _parseSearchSinger(const Json &element);
 KugouSearchAlbum _parseSearchAlbum(const Json &element);
 KugouSearchPlaylist _parseSearchPlaylist(const Json &element);
@@ -82,12 +82,12 @@ KugouSearchPlaylist _parseSearchPlaylist(const Json &element);
 QStringList _extractSearchTipTexts(const Json &data);
 
 // merged, when given, receives the element merged with its nested song object.
-KugouMineRecentSong _parseMineRecentSong(const Json &element, Json *merged = nullptr);
+KugouSong _parseMineRecentSong(const Json &element, Json *merged = nullptr);
 // The same merge read in place (the view refers to element), and the song read from it.
 KugouOpenApiValues::MapView _mineRecentSongView(const Json &element);
-KugouMineRecentSong _parseMineRecentSong(const KugouOpenApiValues::MapView &object);
+KugouSong _parseMineRecentSong(const KugouOpenApiValues::MapView &object);
 // The song id as that reads it, and the song read for a reader that has read the id already.
 QString _mineRecentSongId(const KugouOpenApiValues::MapView &object);
-KugouMineRecentSong _parseMineRecentSong(const KugouOpenApiValues::MapView &object, QString songId);
+KugouSong _parseMineRecentSong(const KugouOpenApiValues::MapView &object, QString songId);
 
 } // namespace KugouCatalogueParsers

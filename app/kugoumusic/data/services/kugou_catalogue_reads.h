@@ -37,8 +37,8 @@ public:
     // HTTP client's errors; a test's fake replaces them.
     QCoro::Task<ServiceResult<KugouHomeRecommendPayload>> fetchHomeRecommend();
     QCoro::Task<ServiceResult<QList<KugouCategory>>> fetchCategoryList();
-    QCoro::Task<ServiceResult<QList<KugouCategorySong>>> fetchCategorySongs(QString categoryId, int page, int size);
-    QCoro::Task<ServiceResult<QList<KugouCategoryAlbum>>> fetchCategoryAlbums(QString categoryId, int page, int size);
+    QCoro::Task<ServiceResult<QList<KugouSong>>> fetchCategorySongs(QString categoryId, int page, int size);
+    QCoro::Task<ServiceResult<QList<KugouAlbum>>> fetchCategoryAlbums(QString categoryId, int page, int size);
     QCoro::Task<ServiceResult<QList<KugouFeaturedAlbumTagGroup>>> fetchFeaturedAlbumTagGroups();
     QCoro::Task<ServiceResult<KugouFeaturedAlbumPayload>> fetchFeaturedAlbums(int page, KugouFeaturedAlbumFilters filters);
     QCoro::Task<ServiceResult<KugouAlbumDetail>> fetchAlbumDetail(QString albumId, int page);
@@ -47,8 +47,8 @@ public:
     QCoro::Task<ServiceResult<QList<KugouPlaylistSong>>> fetchPlaylistSongs(int beginIdx, QString playlistId, int sort);
     QCoro::Task<ServiceResult<KugouSingerProfile>> fetchSingerInfo(QString singerId);
     QCoro::Task<ServiceResult<KugouSingerSongsPayload>> fetchSingerHotSongsPayload(int page, QString singerId, int size, int sort = 1);
-    QCoro::Task<ServiceResult<QList<KugouSingerAlbum>>> fetchSingerAlbums(int page, QString singerId, int size, int sort = 1);
-    QCoro::Task<ServiceResult<KugouSearchPagePayload<KugouSearchSong>>> fetchSearchSongs(QString keyword, int size, int page = 1,
+    QCoro::Task<ServiceResult<QList<KugouAlbum>>> fetchSingerAlbums(int page, QString singerId, int size, int sort = 1);
+    QCoro::Task<ServiceResult<KugouSearchPagePayload<KugouSong>>> fetchSearchSongs(QString keyword, int size, int page = 1,
                                                                                             std::optional<QString> requestId = std::nullopt);
     QCoro::Task<ServiceResult<KugouSearchPagePayload<KugouSearchSinger>>> fetchSearchSingers(QString keyword, int size, int page = 1,
                                                                                                 std::optional<QString> requestId = std::nullopt);
@@ -64,8 +64,8 @@ public:
     // The home recommendation and the category library.
     virtual QCoro::Task<KugouHomeRecommendPayload> _fetchHomeRecommend();
     virtual QCoro::Task<QList<KugouCategory>> _fetchCategoryList();
-    virtual QCoro::Task<QList<KugouCategorySong>> _fetchCategorySongs(QString categoryId, int page, int size);
-    virtual QCoro::Task<QList<KugouCategoryAlbum>> _fetchCategoryAlbums(QString categoryId, int page, int size);
+    virtual QCoro::Task<QList<KugouSong>> _fetchCategorySongs(QString categoryId, int page, int size);
+    virtual QCoro::Task<QList<KugouAlbum>> _fetchCategoryAlbums(QString categoryId, int page, int size);
 
     // Curated albums, 20 a page, and their filter groups (groups without tags left out).
     virtual QCoro::Task<QList<KugouFeaturedAlbumTagGroup>> _fetchFeaturedAlbumTagGroups();
@@ -83,7 +83,7 @@ public:
     // A singer's profile (a blank id is a request error), a page of songs with the total, a page of albums.
     virtual QCoro::Task<KugouSingerProfile> _fetchSingerInfo(QString singerId);
     virtual QCoro::Task<KugouSingerSongsPayload> _fetchSingerHotSongsPayload(int page, QString singerId, int size, int sort = 1);
-    virtual QCoro::Task<QList<KugouSingerAlbum>> _fetchSingerAlbums(int page, QString singerId, int size, int sort = 1);
+    virtual QCoro::Task<QList<KugouAlbum>> _fetchSingerAlbums(int page, QString singerId, int size, int sort = 1);
 
     // Search. One request id is made per submitted search and given to all its pages and tabs.
     static QString createSearchRequestId();
@@ -94,7 +94,7 @@ public:
         std::optional<int> size;
     };
     static Json _buildSearchPayload(const QString &keyword, const std::optional<QString> &requestId, SearchPayloadOptions options);
-    virtual QCoro::Task<KugouSearchPagePayload<KugouSearchSong>> _fetchSearchSongs(QString keyword, int size, int page = 1,
+    virtual QCoro::Task<KugouSearchPagePayload<KugouSong>> _fetchSearchSongs(QString keyword, int size, int page = 1,
                                                                                      std::optional<QString> requestId = std::nullopt);
     virtual QCoro::Task<KugouSearchPagePayload<KugouSearchSinger>> _fetchSearchSingers(QString keyword, int size, int page = 1,
                                                                                          std::optional<QString> requestId = std::nullopt);

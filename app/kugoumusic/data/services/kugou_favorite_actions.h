@@ -10,6 +10,7 @@
 #include <QCoro/QCoroTask>
 
 #include <optional>
+#include <utility>
 
 // Favourites and playlists changed by the user, and whether a song, album, playlist or singer is
 // a favourite.
@@ -76,6 +77,10 @@ public:
     QCoro::Task<std::optional<KugouPlaylistSong>> _findFavoriteSongById(QString songId);
     QCoro::Task<> _operateMineSongFavorite(int cmd, QString fallbackMessage, QString playlistId, QString songExtraId, QString songId);
     QCoro::Task<> _operateSingerFavorite(int cmd, QString fallbackMessage, QString singerId);
+    // One favourite operation on a kind of item ("Album" logs as [AlbumFavoriteOper]): cmd 1 adds,
+    // 2 removes; the ids are sent and logged in their order.
+    QCoro::Task<Json> _operateFavorite(QString kind, const char *path, int cmd, QString fallbackMessage,
+                                       QList<std::pair<const char *, QString>> ids);
     // The signed request of the favourite operations: error_code (or code) 0 alone is success.
     QCoro::Task<Json> _postFavoriteOperationWithSignature(QString fallbackMessage, QString path, Json payload);
     static void _reportFavoriteBi(QString api, bool favorite, QString keyword, QString resourceId, QString resourceType,

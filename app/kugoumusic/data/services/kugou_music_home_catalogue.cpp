@@ -145,33 +145,33 @@ QCoro::Task<QList<KugouCategory>> KugouCatalogueReads::_fetchCategoryList()
     co_return out;
 }
 
-QCoro::Task<QList<KugouCategorySong>> KugouCatalogueReads::_fetchCategorySongs(QString categoryId, int page, int size)
+QCoro::Task<QList<KugouSong>> KugouCatalogueReads::_fetchCategorySongs(QString categoryId, int page, int size)
 {
     const auto keepAlive = weak_from_this().lock();
     const QString id = categoryId.trimmed();
     if (id.isEmpty())
-        co_return QList<KugouCategorySong>();
-    const std::function<CandidateStep<QList<KugouCategorySong>>(const Json &, std::size_t)> read =
+        co_return QList<KugouSong>();
+    const std::function<CandidateStep<QList<KugouSong>>(const Json &, std::size_t)> read =
         [](const Json &data, std::size_t) {
             const Json list = _readList(data, {"songs", "list", "song_list", "songList", "items"});
-            return CandidateStep<QList<KugouCategorySong>>{parseNamed(list, &_parseCategorySong, &KugouCategorySong::songName)};
+            return CandidateStep<QList<KugouSong>>{parseNamed(list, &_parseCategorySong, &KugouSong::songName)};
         };
-    QCoro::Task<QList<KugouCategorySong>> task = _postCandidates<QList<KugouCategorySong>>(m_client, m_limits, path(KugouOpenApiPaths::categorySongs), categoryBodies(id, page, size), QStringLiteral("分类歌曲加载失败"), read);
+    QCoro::Task<QList<KugouSong>> task = _postCandidates<QList<KugouSong>>(m_client, m_limits, path(KugouOpenApiPaths::categorySongs), categoryBodies(id, page, size), QStringLiteral("分类歌曲加载失败"), read);
     co_return co_await std::move(task);
 }
 
-QCoro::Task<QList<KugouCategoryAlbum>> KugouCatalogueReads::_fetchCategoryAlbums(QString categoryId, int page, int size)
+QCoro::Task<QList<KugouAlbum>> KugouCatalogueReads::_fetchCategoryAlbums(QString categoryId, int page, int size)
 {
     const auto keepAlive = weak_from_this().lock();
     const QString id = categoryId.trimmed();
     if (id.isEmpty())
-        co_return QList<KugouCategoryAlbum>();
-    const std::function<CandidateStep<QList<KugouCategoryAlbum>>(const Json &, std::size_t)> read =
+        co_return QList<KugouAlbum>();
+    const std::function<CandidateStep<QList<KugouAlbum>>(const Json &, std::size_t)> read =
         [](const Json &data, std::size_t) {
             const Json list = _readList(data, {"albums", "list", "album_list", "albumList", "items"});
-            return CandidateStep<QList<KugouCategoryAlbum>>{parseNamed(list, &_parseCategoryAlbum, &KugouCategoryAlbum::albumName)};
+            return CandidateStep<QList<KugouAlbum>>{parseNamed(list, &_parseCategoryAlbum, &KugouAlbum::albumName)};
         };
-    QCoro::Task<QList<KugouCategoryAlbum>> task = _postCandidates<QList<KugouCategoryAlbum>>(m_client, m_limits, path(KugouOpenApiPaths::categoryAlbums), categoryBodies(id, page, size), QStringLiteral("分类专辑加载失败"), read);
+    QCoro::Task<QList<KugouAlbum>> task = _postCandidates<QList<KugouAlbum>>(m_client, m_limits, path(KugouOpenApiPaths::categoryAlbums), categoryBodies(id, page, size), QStringLiteral("分类专辑加载失败"), read);
     co_return co_await std::move(task);
 }
 
@@ -387,18 +387,18 @@ QCoro::Task<KugouSingerSongsPayload> KugouCatalogueReads::_fetchSingerHotSongsPa
     co_return co_await std::move(task);
 }
 
-QCoro::Task<QList<KugouSingerAlbum>> KugouCatalogueReads::_fetchSingerAlbums(int page, QString singerId, int size, int sort)
+QCoro::Task<QList<KugouAlbum>> KugouCatalogueReads::_fetchSingerAlbums(int page, QString singerId, int size, int sort)
 {
     const auto keepAlive = weak_from_this().lock();
     const QString id = singerId.trimmed();
     if (id.isEmpty())
-        co_return QList<KugouSingerAlbum>();
-    const std::function<CandidateStep<QList<KugouSingerAlbum>>(const Json &, std::size_t)> read =
+        co_return QList<KugouAlbum>();
+    const std::function<CandidateStep<QList<KugouAlbum>>(const Json &, std::size_t)> read =
         [](const Json &data, std::size_t) {
             const Json list = _readList(data, {"albums", "list", "album_list", "albumList"});
-            return CandidateStep<QList<KugouSingerAlbum>>{parseNamed(list, &_parseSingerAlbum, &KugouSingerAlbum::albumName)};
+            return CandidateStep<QList<KugouAlbum>>{parseNamed(list, &_parseSingerAlbum, &KugouAlbum::albumName)};
         };
-    QCoro::Task<QList<KugouSingerAlbum>> task = _postCandidates<QList<KugouSingerAlbum>>(m_client, m_limits, path(KugouOpenApiPaths::singerAlbums), singerPageBodies(id, page, size, sort), QStringLiteral("歌手专辑加载失败"), read);
+    QCoro::Task<QList<KugouAlbum>> task = _postCandidates<QList<KugouAlbum>>(m_client, m_limits, path(KugouOpenApiPaths::singerAlbums), singerPageBodies(id, page, size, sort), QStringLiteral("歌手专辑加载失败"), read);
     co_return co_await std::move(task);
 }
 
@@ -464,12 +464,12 @@ QCoro::Task<KugouSearchPagePayload<T>> KugouCatalogueReads::_fetchSearchPageData
     co_return std::move(*read);
 }
 
-QCoro::Task<KugouSearchPagePayload<KugouSearchSong>> KugouCatalogueReads::_fetchSearchSongs(QString keyword, int size, int page,
+QCoro::Task<KugouSearchPagePayload<KugouSong>> KugouCatalogueReads::_fetchSearchSongs(QString keyword, int size, int page,
                                                                                                std::optional<QString> requestId)
 {
-    return _fetchSearchPageData<KugouSearchSong>(path(KugouOpenApiPaths::searchSong), QStringLiteral("歌曲搜索失败"), std::move(keyword),
+    return _fetchSearchPageData<KugouSong>(path(KugouOpenApiPaths::searchSong), QStringLiteral("歌曲搜索失败"), std::move(keyword),
                                                     page, size, std::move(requestId), &songList, &_parseSearchSong,
-                                                    &KugouSearchSong::songName);
+                                                    &KugouSong::songName);
 }
 
 QCoro::Task<KugouSearchPagePayload<KugouSearchSinger>> KugouCatalogueReads::_fetchSearchSingers(QString keyword, int size, int page,
@@ -504,7 +504,7 @@ QCoro::Task<KugouSearchCompositePayload> KugouCatalogueReads::_fetchSearchCompos
         co_return out;
     auto read = std::make_shared<KugouSearchCompositePayload>();
     const std::function<void(Json &)> reader = [read](Json &data) {
-        read->songs = parseNamed(songList(data), &_parseSearchSong, &KugouSearchSong::songName);
+        read->songs = parseNamed(songList(data), &_parseSearchSong, &KugouSong::songName);
         read->albums = parseNamed(albumList(data), &_parseSearchAlbum, &KugouSearchAlbum::albumName);
         read->playlists = parseNamed(playlistList(data), &_parseSearchPlaylist, &KugouSearchPlaylist::playlistName);
     };

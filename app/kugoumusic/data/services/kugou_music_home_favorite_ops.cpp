@@ -162,31 +162,34 @@ QCoro::Task<Json> KugouFavoriteActions::_postFavoriteOperationWithSignature(QStr
     throw HttpException(message.isEmpty() ? fallbackMessage : message);
 }
 
+QCoro::Task<Json> KugouFavoriteActions::_operateFavorite(QString kind, const char *path, int cmd, QString fallbackMessage,
+                                                          QList<std::pair<const char *, QString>> ids)
+{
+    const auto keepAlive = weak_from_this().lock();
+    QString line = QStringLiteral("[KugouMine][") + kind + QStringLiteral("FavoriteOper] cmd=") + QString::number(cmd);
+    for (const auto &[key, value] : ids)
+        line += QLatin1Char(' ') + QLatin1String(key) + QLatin1Char('=') + value;
+    LogUtils::i(line);
+    Json body = _buildCommonPayload();
+    body["cmd"] = cmd;
+    for (const auto &[key, value] : ids)
+        body[key] = value.toStdString();
+    QCoro::Task<Json> post = _postFavoriteOperationWithSignature(fallbackMessage, QString::fromLatin1(path), std::move(body));
+    co_return co_await std::move(post);
+}
+
 QCoro::Task<> KugouFavoriteActions::_operateMineSongFavorite(int cmd, QString fallbackMessage, QString playlistId, QString songExtraId,
                                                               QString songId)
 {
-    const auto keepAlive = weak_from_this().lock();
-    LogUtils::i(QStringLiteral("[KugouMine][SongFavoriteOper] cmd=") + QString::number(cmd) + QStringLiteral(" playlist_id=") + playlistId
-                + QStringLiteral(" song_id=") + songId + QStringLiteral(" song_extra_id=") + songExtraId);
-    Json body = _buildCommonPayload();
-    body["cmd"] = cmd;
-    body["playlist_id"] = playlistId.toStdString();
-    body["song_id"] = songId.toStdString();
-    body["song_extra_id"] = songExtraId.toStdString();
-    QCoro::Task<Json> post = _postFavoriteOperationWithSignature(fallbackMessage, QString::fromLatin1(KugouOpenApiPaths::favoriteOperSong),
-                                                                 std::move(body));
+    QCoro::Task<Json> post = _operateFavorite(QStringLiteral("Song"), KugouOpenApiPaths::favoriteOperSong, cmd, std::move(fallbackMessage),
+                                              {{"playlist_id", playlistId}, {"song_id", songId}, {"song_extra_id", songExtraId}});
     (void)co_await std::move(post);
 }
 
 QCoro::Task<> KugouFavoriteActions::_operateSingerFavorite(int cmd, QString fallbackMessage, QString singerId)
 {
-    const auto keepAlive = weak_from_this().lock();
-    LogUtils::i(QStringLiteral("[KugouMine][SingerFavoriteOper] cmd=") + QString::number(cmd) + QStringLiteral(" singer_id=") + singerId);
-    Json body = _buildCommonPayload();
-    body["cmd"] = cmd;
-    body["singer_id"] = singerId.toStdString();
-    QCoro::Task<Json> post = _postFavoriteOperationWithSignature(fallbackMessage, QString::fromLatin1(KugouOpenApiPaths::favoriteOperSinger),
-                                                                 std::move(body));
+    QCoro::Task<Json> post = _operateFavorite(QStringLiteral("Singer"), KugouOpenApiPaths::favoriteOperSinger, cmd, std::move(fallbackMessage),
+                                              {{"singer_id", singerId}});
     (void)co_await std::move(post);
 }
 
@@ -388,30 +391,14 @@ QCoro::Task<> KugouFavoriteActions::_deleteMinePlaylist(QString playlistExtraId)
 
 QCoro::Task<Json> KugouFavoriteActions::_operateAlbumFavorite(QString albumExtraId, QString albumId, int cmd, QString fallbackMessage)
 {
-    const auto keepAlive = weak_from_this().lock();
-    LogUtils::i(QStringLiteral("[KugouMine][AlbumFavoriteOper] cmd=") + QString::number(cmd) + QStringLiteral(" album_id=") + albumId
-                + QStringLiteral(" album_extra_id=") + albumExtraId);
-    Json body = _buildCommonPayload();
-    body["cmd"] = cmd;
-    body["album_id"] = albumId.toStdString();
-    body["album_extra_id"] = albumExtraId.toStdString();
-    QCoro::Task<Json> post = _postFavoriteOperationWithSignature(fallbackMessage, QString::fromLatin1(KugouOpenApiPaths::favoriteOperAlbum),
-                                                                 std::move(body));
-    co_return co_await std::move(post);
+    return _operateFavorite(QStringLiteral("Album"), KugouOpenApiPaths::favoriteOperAlbum, cmd, std::move(fallbackMessage),
+                            {{"album_id", albumId}, {"album_extra_id", albumExtraId}});
 }
 
 QCoro::Task<Json> KugouFavoriteActions::_operatePlaylistFavorite(int cmd, QString fallbackMessage, QString playlistExtraId, QString playlistId)
 {
-    const auto keepAlive = weak_from_this().lock();
-    LogUtils::i(QStringLiteral("[KugouMine][PlaylistFavoriteOper] cmd=") + QString::number(cmd) + QStringLiteral(" playlist_id=") + playlistId
-                + QStringLiteral(" playlist_extra_id=") + playlistExtraId);
-    Json body = _buildCommonPayload();
-    body["cmd"] = cmd;
-    body["playlist_id"] = playlistId.toStdString();
-    body["playlist_extra_id"] = playlistExtraId.toStdString();
-    QCoro::Task<Json> post = _postFavoriteOperationWithSignature(
-        fallbackMessage, QString::fromLatin1(KugouOpenApiPaths::favoriteOperPlaylist), std::move(body));
-    co_return co_await std::move(post);
+    return _operateFavorite(QStringLiteral("Playlist"), KugouOpenApiPaths::favoriteOperPlaylist, cmd, std::move(fallbackMessage),
+                            {{"playlist_id", playlistId}, {"playlist_extra_id", playlistExtraId}});
 }
 
 QCoro::Task<std::optional<KugouMineFavoriteAlbum>> KugouFavoriteActions::_findFavoriteAlbumById(QString albumId)

@@ -13,12 +13,12 @@ QCoro::Task<ServiceResult<QList<KugouCategory>>> KugouCatalogueReads::fetchCateg
     return serviceResultOf(_fetchCategoryList());
 }
 
-QCoro::Task<ServiceResult<QList<KugouCategorySong>>> KugouCatalogueReads::fetchCategorySongs(QString categoryId, int page, int size)
+QCoro::Task<ServiceResult<QList<KugouSong>>> KugouCatalogueReads::fetchCategorySongs(QString categoryId, int page, int size)
 {
     return serviceResultOf(_fetchCategorySongs(std::move(categoryId), page, size));
 }
 
-QCoro::Task<ServiceResult<QList<KugouCategoryAlbum>>> KugouCatalogueReads::fetchCategoryAlbums(QString categoryId, int page, int size)
+QCoro::Task<ServiceResult<QList<KugouAlbum>>> KugouCatalogueReads::fetchCategoryAlbums(QString categoryId, int page, int size)
 {
     return serviceResultOf(_fetchCategoryAlbums(std::move(categoryId), page, size));
 }
@@ -62,13 +62,13 @@ QCoro::Task<ServiceResult<KugouSingerSongsPayload>> KugouCatalogueReads::fetchSi
     return serviceResultOf(_fetchSingerHotSongsPayload(page, std::move(singerId), size, sort));
 }
 
-QCoro::Task<ServiceResult<QList<KugouSingerAlbum>>> KugouCatalogueReads::fetchSingerAlbums(
+QCoro::Task<ServiceResult<QList<KugouAlbum>>> KugouCatalogueReads::fetchSingerAlbums(
     int page, QString singerId, int size, int sort)
 {
     return serviceResultOf(_fetchSingerAlbums(page, std::move(singerId), size, sort));
 }
 
-QCoro::Task<ServiceResult<KugouSearchPagePayload<KugouSearchSong>>> KugouCatalogueReads::fetchSearchSongs(
+QCoro::Task<ServiceResult<KugouSearchPagePayload<KugouSong>>> KugouCatalogueReads::fetchSearchSongs(
     QString keyword, int size, int page, std::optional<QString> requestId)
 {
     return serviceResultOf(_fetchSearchSongs(std::move(keyword), size, page, std::move(requestId)));

@@ -36,7 +36,7 @@ const Json *firstNonEmptyList(const Json &map, std::initializer_list<const char 
 
 } // namespace
 
-QString KugouRecentPlayedMerge::keyOf(const KugouMineRecentSong &song)
+QString KugouRecentPlayedMerge::keyOf(const KugouSong &song)
 {
     if (!song.songId.isEmpty())
         return song.songId;
@@ -73,7 +73,7 @@ void KugouRecentPlayedMerge::addPage(const Json &data)
                 continue;
             }
         }
-        KugouMineRecentSong song = KugouCatalogueParsers::_parseMineRecentSong(merged, std::move(songId));
+        KugouSong song = KugouCatalogueParsers::_parseMineRecentSong(merged, std::move(songId));
         if (song.songId.isEmpty() && song.songName.isEmpty())
             continue;
         // A text that is not a number counts as 0 too, so it removes the song.
@@ -94,7 +94,7 @@ void KugouRecentPlayedMerge::addPage(const Json &data)
     }
 }
 
-QList<KugouMineRecentSong> KugouRecentPlayedMerge::newestFirst(int limit) const
+QList<KugouSong> KugouRecentPlayedMerge::newestFirst(int limit) const
 {
     std::vector<const Record *> listed;
     listed.reserve(std::size_t(m_listed));
@@ -107,7 +107,7 @@ QList<KugouMineRecentSong> KugouRecentPlayedMerge::newestFirst(int limit) const
             return a->operateTime > b->operateTime;
         return a->sequence < b->sequence;
     });
-    QList<KugouMineRecentSong> out;
+    QList<KugouSong> out;
     out.reserve(qsizetype(std::min(listed.size(), std::size_t(std::max(limit, 0)))));
     for (std::size_t i = 0; i < listed.size() && i < std::size_t(std::max(limit, 0)); ++i)
         out.append(listed.at(i)->song);

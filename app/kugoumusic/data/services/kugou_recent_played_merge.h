@@ -22,14 +22,14 @@ public:
     // The songs not removed so far.
     qint64 listedCount() const { return m_listed; }
     // Newest first, at most limit.
-    QList<KugouMineRecentSong> newestFirst(int limit) const;
+    QList<KugouSong> newestFirst(int limit) const;
 
     // The key of a song: its id, else name | singer | album id.
-    static QString keyOf(const KugouMineRecentSong &song);
+    static QString keyOf(const KugouSong &song);
 
 private:
     struct Record {
-        KugouMineRecentSong song;
+        KugouSong song;
         qint64 operateTime = 0;
         qint64 sequence = 0;
         bool isRemoved = false;

@@ -455,12 +455,9 @@ QCoro::Task<> KugouAlbumDetailPage::_playSong(KugouAlbumSong song)
         provider->streamingRules(ThirdPartyMusicInfo::kKugouHifiAppId)
             .showPreview({_displayTitle(), song.singerName, _albumImagePath, song.qualityLabel, song.songId, song.songName});
     const KugouDeviceTrack track = KugouDeviceTrack::fromAlbumSong(song, _displayTitle(), _albumImagePath);
-    QPointer<KugouAlbumDetailPage> self(this);
-    auto play = KugouMusicDeviceControlService::instance().playContextTrack(_buildAlbumCard(song.songId), _displayTitle(), _albumSource(), track,
-                                                                             _albumImagePath);
-    const std::optional<nlohmann::ordered_json> reply = co_await std::move(play);
-    if (self)
-        _showDeviceResponse(reply);
+    co_await _awaitDeviceResponse(
+        KugouMusicDeviceControlService::instance().playContextTrack(_buildAlbumCard(song.songId), _displayTitle(), _albumSource(), track,
+                                                                    _albumImagePath));
 }
 
 QCoro::Task<> KugouAlbumDetailPage::_playAlbum()
@@ -469,11 +466,8 @@ QCoro::Task<> KugouAlbumDetailPage::_playAlbum()
         _showHint(QStringLiteral("专辑信息缺失，暂时无法播放"));
         co_return;
     }
-    QPointer<KugouAlbumDetailPage> self(this);
-    auto play = KugouMusicDeviceControlService::instance().playCollection(_buildAlbumCard(), _displayTitle(), _albumImagePath, _albumSource());
-    const std::optional<nlohmann::ordered_json> reply = co_await std::move(play);
-    if (self)
-        _showDeviceResponse(reply);
+    co_await _awaitDeviceResponse(
+        KugouMusicDeviceControlService::instance().playCollection(_buildAlbumCard(), _displayTitle(), _albumImagePath, _albumSource()));
 }
 
 QCoro::Task<> KugouAlbumDetailPage::_addAlbumToCurrentPlaylist()
@@ -482,12 +476,9 @@ QCoro::Task<> KugouAlbumDetailPage::_addAlbumToCurrentPlaylist()
         _showHint(QStringLiteral("专辑信息缺失，暂时无法添加"));
         co_return;
     }
-    QPointer<KugouAlbumDetailPage> self(this);
-    auto add = KugouMusicDeviceControlService::instance().addCollectionToCurrentPlaylist(_buildAlbumCard(), _displayTitle(), _albumImagePath,
-                                                                                        _albumSource());
-    const std::optional<nlohmann::ordered_json> reply = co_await std::move(add);
-    if (self)
-        _showDeviceResponse(reply);
+    co_await _awaitDeviceResponse(
+        KugouMusicDeviceControlService::instance().addCollectionToCurrentPlaylist(_buildAlbumCard(), _displayTitle(), _albumImagePath,
+                                                                                  _albumSource()));
 }
 
 // Sheets
@@ -568,17 +559,8 @@ QCoro::Task<> KugouAlbumDetailPage::_openSelectedSingerDetail(KugouSongSinger si
         if (avatar.isEmpty())
             avatar = m_singerAvatar;
     }
-    QPointer<KugouAlbumDetailPage> self(this);
-    auto resolve =
-        kugouResolveSheetSinger(*m_homeService, KugouSongSinger{id, name, avatar}, QStringLiteral("[KugouAlbumDetail] singer search failed: "));
-    const std::optional<KugouSingerPageInputs> inputs = co_await std::move(resolve);
-    if (!self)
-        co_return;
-    if (!inputs) {
-        _showHint(QStringLiteral("歌手信息缺失，暂时无法打开"));
-        co_return;
-    }
-    KugouDetailOpeners::openSinger(this, *inputs);
+    co_await kugouOpenSheetSinger(this, *m_homeService, KugouSongSinger{id, name, avatar},
+                                  QStringLiteral("[KugouAlbumDetail] singer search failed: "));
 }
 
 // Quality

@@ -8,6 +8,7 @@
 #include "kugoumusic/data/services/kugou_music_device_control_service.h"
 #include "kugoumusic/data/services/kugou_music_home_service.h"
 #include "kugoumusic/presentation/pages/kugou_album_detail_page.h"
+#include "kugoumusic/presentation/pages/kugou_row_bindings.h"
 #include "kugoumusic/presentation/pages/kugou_singer_pages.h"
 #include "kugoumusic/presentation/widgets/kugou_album_song_list.h"
 #include "kugoumusic/presentation/widgets/kugou_browse_widgets.h"
@@ -48,14 +49,9 @@ KugouAlbumListPage::KugouAlbumListPage(KugouAlbumListKind kind, const QString &i
     m_frame->setTitle(title());
     m_rows = new KugouSongRowsView(KugouSongRowsView::Style::playlist, this);
     m_frame->setContent(m_rows);
-    connect(m_rows, &KugouSongRowsView::tapped, this, [this](int i) {
-        if (i >= 0 && i < m_albums.size())
-            _openAlbumDetail(m_albums.at(i));
-    });
-    connect(m_rows, &KugouSongRowsView::moreRequested, this, [this](int i) {
-        if (i >= 0 && i < m_albums.size())
-            _showAlbumMoreSheet(m_albums.at(i));
-    });
+    bindKugouRowTaps(
+        this, m_rows, m_albums, [this](int i) { KugouDetailOpeners::openListedAlbum(this, m_albums.at(i)); },
+        [this](int i) { _showAlbumMoreSheet(m_albums.at(i)); });
     connect(m_frame, &KugouListPageFrame::backRequested, this, [this] { closePage(); });
     connect(m_frame, &KugouListPageFrame::sortRequested, this, [this] { _showSortSheet(); });
     connect(m_frame, &KugouListPageFrame::retryRequested, this, [this] { _loadAlbums(true); });
@@ -105,7 +101,7 @@ QCoro::Task<> KugouAlbumListPage::_loadAlbums(bool reset)
     const int page = TrackListPaging::pageOf(*request);
     const KugouSingerAlbumSort sort = m_sort;
     QPointer<KugouAlbumListPage> self(this);
-    const ServiceResult<QList<KugouCategoryAlbum>> result =
+    const ServiceResult<QList<KugouAlbum>> result =
         singer ? co_await m_homeService->fetchSingerAlbums(page, id, 20, int(sort)) : co_await m_homeService->fetchCategoryAlbums(id, page, 20);
     if (!self || m_paging.isStale(*request))
         co_return;
@@ -113,7 +109,7 @@ QCoro::Task<> KugouAlbumListPage::_loadAlbums(bool reset)
         ServiceFailureRoute::showLoadFailure(this, result.failure());
         co_return;
     }
-    const QList<KugouCategoryAlbum> *fetched = &result.value();
+    const QList<KugouAlbum> *fetched = &result.value();
     if (singer && sort != m_sort)
         co_return;
     if (reset)
@@ -122,7 +118,7 @@ QCoro::Task<> KugouAlbumListPage::_loadAlbums(bool reset)
         m_albums.append(*fetched);
     m_paging.land(*request, fetched->size(), fetched->size() >= 20);
     QList<KugouSongRowsView::Row> rows;
-    for (const KugouCategoryAlbum &album : std::as_const(m_albums))
+    for (const KugouAlbum &album : std::as_const(m_albums))
         rows.append({album.albumName.trimmed().isEmpty() ? QStringLiteral("-") : album.albumName,
                      localizedUiText(this, kugouAlbumSubtitle(album.singerName, album.publishYear, QStringLiteral(" · "))),
                      KugouAlbumDetailPage::_normalizeQualityLabel(album.qualityLabel), album.coverUrl, album.albumName, true});
@@ -130,24 +126,14 @@ QCoro::Task<> KugouAlbumListPage::_loadAlbums(bool reset)
     refreshView();
 }
 
-void KugouAlbumListPage::_openAlbumDetail(const KugouCategoryAlbum &album)
-{
-    if (album.albumId.trimmed().isEmpty()) {
-        showHint(QStringLiteral("专辑信息缺失，暂时无法打开"));
-        return;
-    }
-    KugouDetailOpeners::openAlbum(this, KugouAlbumPageInputs{album.albumId, album.albumName, album.coverUrl, album.singerName, album.publishTime,
-                                                             album.qualityLabel, album.intro, QString()});
-}
-
-QString KugouAlbumListPage::_sheetSubtitle(const KugouCategoryAlbum &album) const
+QString KugouAlbumListPage::_sheetSubtitle(const KugouAlbum &album) const
 {
     if (!album.singerName.trimmed().isEmpty())
         return album.singerName;
     return m_kind == KugouAlbumListKind::singer ? displayName() : QStringLiteral("专辑");
 }
 
-QList<KugouSongActionSheetOption> KugouAlbumListPage::_albumMoreOptions(const KugouCategoryAlbum &album)
+QList<KugouSongActionSheetOption> KugouAlbumListPage::_albumMoreOptions(const KugouAlbum &album)
 {
     QPointer<KugouAlbumListPage> self(this);
     return {
@@ -164,7 +150,7 @@ QList<KugouSongActionSheetOption> KugouAlbumListPage::_albumMoreOptions(const Ku
     };
 }
 
-void KugouAlbumListPage::_showAlbumMoreSheet(const KugouCategoryAlbum &album)
+void KugouAlbumListPage::_showAlbumMoreSheet(const KugouAlbum &album)
 {
     KugouSongActionSheetArgs args;
     args.coverUrl = album.coverUrl;
@@ -174,7 +160,7 @@ void KugouAlbumListPage::_showAlbumMoreSheet(const KugouCategoryAlbum &album)
     showKugouSongActionSheet(this, args);
 }
 
-KugouDeviceCard KugouAlbumListPage::_buildAlbumCard(const KugouCategoryAlbum &album) const
+KugouDeviceCard KugouAlbumListPage::_buildAlbumCard(const KugouAlbum &album) const
 {
     QString artist = album.singerName;
     if (m_kind == KugouAlbumListKind::singer && artist.trimmed().isEmpty())
@@ -190,7 +176,7 @@ KugouDeviceSource KugouAlbumListPage::_albumSource() const
     return KugouDeviceSource{QStringLiteral("category_album"), m_id, displayName() + QStringLiteral("专辑精选"), QString()};
 }
 
-QCoro::Task<> KugouAlbumListPage::_addAlbumToCurrentPlaylist(KugouCategoryAlbum album)
+QCoro::Task<> KugouAlbumListPage::_addAlbumToCurrentPlaylist(KugouAlbum album)
 {
     if (album.albumId.trimmed().isEmpty()) {
         showHint(QStringLiteral("专辑信息缺失，暂时无法添加"));
@@ -229,7 +215,7 @@ QCoro::Task<ServiceResult<void>> KugouAlbumListPage::_ensureRuntimeAuthReady()
     co_return restored;
 }
 
-QCoro::Task<> KugouAlbumListPage::_favoriteAlbum(KugouCategoryAlbum album)
+QCoro::Task<> KugouAlbumListPage::_favoriteAlbum(KugouAlbum album)
 {
     const QString id = album.albumId.trimmed();
     if (id.isEmpty()) {

@@ -39,7 +39,7 @@ public:
     // "分类" or "歌手" for a blank name.
     QString displayName() const;
     QString title() const;
-    const QList<KugouCategoryAlbum> &albums() const { return m_albums; }
+    const QList<KugouAlbum> &albums() const { return m_albums; }
     bool isLoading() const { return m_paging.loading(); }
     bool isLoadingMore() const { return m_paging.loadingMore(); }
     bool hasMore() const { return m_paging.hasMore(); }
@@ -50,14 +50,13 @@ public:
     KugouSongRowsView *rows() const { return m_rows; }
 
     QCoro::Task<> _loadAlbums(bool reset);
-    void _openAlbumDetail(const KugouCategoryAlbum &album);
-    QString _sheetSubtitle(const KugouCategoryAlbum &album) const;
-    QList<KugouSongActionSheetOption> _albumMoreOptions(const KugouCategoryAlbum &album);
-    void _showAlbumMoreSheet(const KugouCategoryAlbum &album);
-    KugouDeviceCard _buildAlbumCard(const KugouCategoryAlbum &album) const;
+    QString _sheetSubtitle(const KugouAlbum &album) const;
+    QList<KugouSongActionSheetOption> _albumMoreOptions(const KugouAlbum &album);
+    void _showAlbumMoreSheet(const KugouAlbum &album);
+    KugouDeviceCard _buildAlbumCard(const KugouAlbum &album) const;
     KugouDeviceSource _albumSource() const;
-    QCoro::Task<> _addAlbumToCurrentPlaylist(KugouCategoryAlbum album);
-    QCoro::Task<> _favoriteAlbum(KugouCategoryAlbum album);
+    QCoro::Task<> _addAlbumToCurrentPlaylist(KugouAlbum album);
+    QCoro::Task<> _favoriteAlbum(KugouAlbum album);
     QCoro::Task<ServiceResult<void>> _ensureRuntimeAuthReady();
     static QString _normalizeErrorMessage(const QString &textForm);
     QCoro::Task<> _showSortSheet();
@@ -77,7 +76,7 @@ private:
     KugouAlbumListKind m_kind;
     QString m_id;
     QString m_name;
-    QList<KugouCategoryAlbum> m_albums;
+    QList<KugouAlbum> m_albums;
     TrackListPaging m_paging;
     bool m_authReady = false;
     bool m_favoriting = false;

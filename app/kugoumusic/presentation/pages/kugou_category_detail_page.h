@@ -35,8 +35,8 @@ public:
 
     QString categoryId() const { return _categoryId; }
     QString _displayCategoryName() const;
-    const QList<KugouCategorySong> &songs() const { return m_songs; }
-    const QList<KugouCategoryAlbum> &albums() const { return m_albums; }
+    const QList<KugouSong> &songs() const { return m_songs; }
+    const QList<KugouAlbum> &albums() const { return m_albums; }
     bool isLoading() const { return m_loading; }
     std::optional<QString> failureText() const { return m_failure; }
     KugouBrowseHero *hero() const { return m_hero; }
@@ -48,12 +48,11 @@ public:
     QList<KugouBrowseAlbumCard *> albumCards() const { return m_albumCards; }
 
     QCoro::Task<> _loadDetail();
-    QCoro::Task<> _playSong(KugouCategorySong song);
-    KugouSongActionSheetArgs _songActionArgs(const KugouCategorySong &song);
-    void _showSongActionSheet(const KugouCategorySong &song);
-    QCoro::Task<> _openSingerDetail(KugouCategorySong song, std::optional<KugouSongSinger> selectedSinger = std::nullopt);
-    void _openSongAlbumDetail(const KugouCategorySong &song);
-    void _openAlbumDetail(const KugouCategoryAlbum &album);
+    QCoro::Task<> _playSong(KugouSong song);
+    KugouSongActionSheetArgs _songActionArgs(const KugouSong &song);
+    void _showSongActionSheet(const KugouSong &song);
+    QCoro::Task<> _openSingerDetail(KugouSong song, std::optional<KugouSongSinger> selectedSinger = std::nullopt);
+    void _openSongAlbumDetail(const KugouSong &song);
     void _openCategorySongsPage();
     void _openCategoryAlbumsPage();
 
@@ -68,8 +67,8 @@ private:
     QString _categoryId;
     QString _categoryName;
     QString _categoryImagePath;
-    QList<KugouCategorySong> m_songs;
-    QList<KugouCategoryAlbum> m_albums;
+    QList<KugouSong> m_songs;
+    QList<KugouAlbum> m_albums;
     bool m_loading = true;
     std::optional<QString> m_failure;
     std::shared_ptr<KugouMusicHomeService> m_homeService;

@@ -53,10 +53,10 @@ KugouCategoryOpener &categoryOpener()
     return opener;
 }
 
-QList<KugouSongRowsView::Row> categoryRows(const QList<KugouCategorySong> &songs)
+QList<KugouSongRowsView::Row> categoryRows(const QList<KugouSong> &songs)
 {
     QList<KugouSongRowsView::Row> rows;
-    for (const KugouCategorySong &song : songs) {
+    for (const KugouSong &song : songs) {
         const QString title = song.songName.trimmed().isEmpty() ? QStringLiteral("-") : song.songName;
         const QString singer = song.singerName.trimmed().isEmpty() ? QStringLiteral("未知歌手") : song.singerName;
         const QString label = song.albumName.trimmed().isEmpty() ? song.songName : song.albumName;
@@ -68,7 +68,7 @@ QList<KugouSongRowsView::Row> categoryRows(const QList<KugouCategorySong> &songs
 // A category song's sheet on either category page: its singers open theirs, its album the album
 // page.
 template <typename Page>
-KugouSongActionSheetArgs categorySongSheet(Page *page, const KugouCategorySong &song, void (Page::*openAlbum)(const KugouCategorySong &))
+KugouSongActionSheetArgs categorySongSheet(Page *page, const KugouSong &song, void (Page::*openAlbum)(const KugouSong &))
 {
     QPointer<Page> self(page);
     KugouSongActionSheetArgs args = kugouSongSheetArgs(song);
@@ -88,26 +88,9 @@ KugouSongActionSheetArgs categorySongSheet(Page *page, const KugouCategorySong &
     return args;
 }
 
-KugouAlbumPageInputs songAlbumInputs(const KugouCategorySong &song)
+KugouAlbumPageInputs songAlbumInputs(const KugouSong &song)
 {
     return KugouAlbumPageInputs{song.albumId, song.albumName, song.coverUrl, song.singerName, QString(), song.qualityLabel, QString(), QString()};
-}
-
-// The singer of a category song (or the one picked in its sheet), resolved by name when it has
-// no id; the page opens it or hints.
-QCoro::Task<> openCategorySinger(QPointer<QWidget> page, KugouMusicHomeService &service, KugouCategorySong song,
-                                 std::optional<KugouSongSinger> selected, QString logTag)
-{
-    KugouSongSinger singer = selected ? *selected : KugouSongSinger{song.singerId, song.singerName, QString()};
-    auto resolve = kugouResolveSheetSinger(service, singer, logTag + QStringLiteral(" singer search failed: "));
-    const std::optional<KugouSingerPageInputs> inputs = co_await std::move(resolve);
-    if (!page)
-        co_return;
-    if (!inputs) {
-        KugouPageMessages::hint(page, QStringLiteral("歌手信息缺失，暂时无法打开"));
-        co_return;
-    }
-    KugouDetailOpeners::openSinger(page, *inputs);
 }
 
 // A category card that takes clicks, Enter and Space.
@@ -263,11 +246,11 @@ QCoro::Task<> KugouCategoryDetailPage::_loadDetail()
     m_failure.reset();
     refreshView();
     QPointer<KugouCategoryDetailPage> self(this);
-    QList<KugouCategorySong> songs;
-    QList<KugouCategoryAlbum> albums;
+    QList<KugouSong> songs;
+    QList<KugouAlbum> albums;
     std::optional<QString> firstFailure;
     int failures = 0;
-    const ServiceResult<QList<KugouCategorySong>> songsRead = co_await m_homeService->fetchCategorySongs(_categoryId, 1, 6);
+    const ServiceResult<QList<KugouSong>> songsRead = co_await m_homeService->fetchCategorySongs(_categoryId, 1, 6);
     if (songsRead) {
         songs = songsRead.value().mid(0, 6);
     } else {
@@ -276,7 +259,7 @@ QCoro::Task<> KugouCategoryDetailPage::_loadDetail()
     }
     if (!self)
         co_return;
-    const ServiceResult<QList<KugouCategoryAlbum>> albumsRead = co_await m_homeService->fetchCategoryAlbums(_categoryId, 1, 12);
+    const ServiceResult<QList<KugouAlbum>> albumsRead = co_await m_homeService->fetchCategoryAlbums(_categoryId, 1, 12);
     if (albumsRead) {
         albums = albumsRead.value().mid(0, 12);
     } else {
@@ -303,7 +286,7 @@ QCoro::Task<> KugouCategoryDetailPage::_loadDetail()
             const int index = start + row;
             if (index >= m_songs.size())
                 return TrackMark::none;
-            const KugouCategorySong &song = m_songs.at(index);
+            const KugouSong &song = m_songs.at(index);
             return kugouTrackMarkOf(music(), {song.songId, song.songName, song.singerName});
         });
         column->refreshPlaying();
@@ -311,13 +294,13 @@ QCoro::Task<> KugouCategoryDetailPage::_loadDetail()
     qDeleteAll(m_albumCards);
     m_albumCards.clear();
     for (int i = 0; i < m_albums.size(); ++i) {
-        const KugouCategoryAlbum &album = m_albums.at(i);
+        const KugouAlbum &album = m_albums.at(i);
         auto *card = new KugouBrowseAlbumCard(
             {album.albumName, kugouAlbumSubtitle(album.singerName, album.publishYear, QStringLiteral("·")), album.coverUrl, album.qualityLabel},
             m_albumGrid);
         connect(card, &KugouBrowseAlbumCard::tapped, this, [this, i] {
             if (i < m_albums.size())
-                _openAlbumDetail(m_albums.at(i));
+                KugouDetailOpeners::openListedAlbum(this, m_albums.at(i));
         });
         card->show();
         m_albumCards.append(card);
@@ -341,7 +324,7 @@ void KugouCategoryDetailPage::layoutAlbumGrid()
     }
 }
 
-QCoro::Task<> KugouCategoryDetailPage::_playSong(KugouCategorySong song)
+QCoro::Task<> KugouCategoryDetailPage::_playSong(KugouSong song)
 {
     if (song.songId.trimmed().isEmpty()) {
         _showHint(QStringLiteral("歌曲信息缺失，暂时无法播放"));
@@ -355,37 +338,27 @@ QCoro::Task<> KugouCategoryDetailPage::_playSong(KugouCategorySong song)
     const KugouDeviceSource source{QStringLiteral("category"), _categoryId, _displayCategoryName(), QString()};
     QPointer<KugouCategoryDetailPage> self(this);
     auto play = KugouMusicDeviceControlService::instance().playContextTrack(card, _displayCategoryName(), source,
-                                                                             KugouDeviceTrack::fromCategorySong(song), _categoryImagePath);
+                                                                             KugouDeviceTrack::fromSong(song), _categoryImagePath);
     const std::optional<nlohmann::ordered_json> reply = co_await std::move(play);
     if (!self || KugouMusicDeviceControlService::isSuccess(reply))
         co_return;
     _showHint(KugouMusicDeviceControlService::messageOf(reply, QStringLiteral("歌曲播放失败")));
 }
 
-KugouSongActionSheetArgs KugouCategoryDetailPage::_songActionArgs(const KugouCategorySong &song)
+KugouSongActionSheetArgs KugouCategoryDetailPage::_songActionArgs(const KugouSong &song)
 {
     return categorySongSheet(this, song, &KugouCategoryDetailPage::_openSongAlbumDetail);
 }
 
-void KugouCategoryDetailPage::_showSongActionSheet(const KugouCategorySong &song) { showKugouSongActionSheet(this, _songActionArgs(song)); }
+void KugouCategoryDetailPage::_showSongActionSheet(const KugouSong &song) { showKugouSongActionSheet(this, _songActionArgs(song)); }
 
-QCoro::Task<> KugouCategoryDetailPage::_openSingerDetail(KugouCategorySong song, std::optional<KugouSongSinger> selectedSinger)
+QCoro::Task<> KugouCategoryDetailPage::_openSingerDetail(KugouSong song, std::optional<KugouSongSinger> selectedSinger)
 {
-    auto open = openCategorySinger(QPointer<QWidget>(this), *m_homeService, song, selectedSinger, QStringLiteral("[KugouCategoryDetail]"));
-    co_await std::move(open);
+    const KugouSongSinger singer = selectedSinger ? *selectedSinger : KugouSongSinger{song.singerId, song.singerName, QString()};
+    co_await kugouOpenSheetSinger(this, *m_homeService, singer, QStringLiteral("[KugouCategoryDetail] singer search failed: "));
 }
 
-void KugouCategoryDetailPage::_openSongAlbumDetail(const KugouCategorySong &song) { KugouDetailOpeners::openAlbum(this, songAlbumInputs(song)); }
-
-void KugouCategoryDetailPage::_openAlbumDetail(const KugouCategoryAlbum &album)
-{
-    if (album.albumId.trimmed().isEmpty()) {
-        _showHint(QStringLiteral("专辑信息缺失，暂时无法打开"));
-        return;
-    }
-    KugouDetailOpeners::openAlbum(this, KugouAlbumPageInputs{album.albumId, album.albumName, album.coverUrl, album.singerName, album.publishTime,
-                                                             album.qualityLabel, album.intro, QString()});
-}
+void KugouCategoryDetailPage::_openSongAlbumDetail(const KugouSong &song) { KugouDetailOpeners::openAlbum(this, songAlbumInputs(song)); }
 
 void KugouCategoryDetailPage::_openCategorySongsPage()
 {
@@ -453,14 +426,14 @@ QCoro::Task<> KugouCategorySongsPage::_loadSongs(bool reset)
         co_return;
     refreshView();
     QPointer<KugouCategorySongsPage> self(this);
-    const ServiceResult<QList<KugouCategorySong>> result = co_await m_homeService->fetchCategorySongs(id, TrackListPaging::pageOf(*request), 20);
+    const ServiceResult<QList<KugouSong>> result = co_await m_homeService->fetchCategorySongs(id, TrackListPaging::pageOf(*request), 20);
     if (!self || m_paging.isStale(*request))
         co_return;
     if (!result) {
         ServiceFailureRoute::showLoadFailure(this, result.failure());
         co_return;
     }
-    const QList<KugouCategorySong> *fetched = &result.value();
+    const QList<KugouSong> *fetched = &result.value();
     if (reset)
         m_songs = *fetched;
     else
@@ -470,7 +443,7 @@ QCoro::Task<> KugouCategorySongsPage::_loadSongs(bool reset)
     refreshView();
 }
 
-int KugouCategorySongsPage::startIndexFor(const QList<KugouCategorySong> &songs, int row)
+int KugouCategorySongsPage::startIndexFor(const QList<KugouSong> &songs, int row)
 {
     int index = 0;
     for (int i = 0; i < row && i < songs.size(); ++i)
@@ -479,7 +452,7 @@ int KugouCategorySongsPage::startIndexFor(const QList<KugouCategorySong> &songs,
     return index;
 }
 
-QCoro::Task<> KugouCategorySongsPage::_playSong(KugouCategorySong song, int index)
+QCoro::Task<> KugouCategorySongsPage::_playSong(KugouSong song, int index)
 {
     if (song.songId.trimmed().isEmpty()) {
         showHint(QStringLiteral("歌曲信息缺失，暂时无法播放"));
@@ -490,11 +463,11 @@ QCoro::Task<> KugouCategorySongsPage::_playSong(KugouCategorySong song, int inde
             .showPreview({song.albumName, song.singerName, song.coverUrl, song.qualityLabel, song.songId, song.songName,
                           song.duration > 0 ? std::optional<qint64>(song.duration) : std::nullopt});
     QList<KugouDeviceTrack> tracks;
-    for (const KugouCategorySong &loaded : std::as_const(m_songs))
+    for (const KugouSong &loaded : std::as_const(m_songs))
         if (!loaded.songId.trimmed().isEmpty())
-            tracks.append(KugouDeviceTrack::fromCategorySong(loaded));
+            tracks.append(KugouDeviceTrack::fromSong(loaded));
     if (tracks.isEmpty()) {
-        tracks.append(KugouDeviceTrack::fromCategorySong(song));
+        tracks.append(KugouDeviceTrack::fromSong(song));
         index = 0;
     }
     index = qBound(0, index, int(tracks.size()) - 1);
@@ -509,18 +482,18 @@ QCoro::Task<> KugouCategorySongsPage::_playSong(KugouCategorySong song, int inde
     showHint(KugouMusicDeviceControlService::messageOf(reply, QStringLiteral("歌曲播放失败")));
 }
 
-KugouSongActionSheetArgs KugouCategorySongsPage::_songActionArgs(const KugouCategorySong &song)
+KugouSongActionSheetArgs KugouCategorySongsPage::_songActionArgs(const KugouSong &song)
 {
     return categorySongSheet(this, song, &KugouCategorySongsPage::_openAlbumDetail);
 }
 
-QCoro::Task<> KugouCategorySongsPage::_openSingerDetail(KugouCategorySong song, std::optional<KugouSongSinger> selectedSinger)
+QCoro::Task<> KugouCategorySongsPage::_openSingerDetail(KugouSong song, std::optional<KugouSongSinger> selectedSinger)
 {
-    auto open = openCategorySinger(QPointer<QWidget>(this), *m_homeService, song, selectedSinger, QStringLiteral("[KugouCategorySongs]"));
-    co_await std::move(open);
+    const KugouSongSinger singer = selectedSinger ? *selectedSinger : KugouSongSinger{song.singerId, song.singerName, QString()};
+    co_await kugouOpenSheetSinger(this, *m_homeService, singer, QStringLiteral("[KugouCategorySongs] singer search failed: "));
 }
 
-void KugouCategorySongsPage::_openAlbumDetail(const KugouCategorySong &song) { KugouDetailOpeners::openAlbum(this, songAlbumInputs(song)); }
+void KugouCategorySongsPage::_openAlbumDetail(const KugouSong &song) { KugouDetailOpeners::openAlbum(this, songAlbumInputs(song)); }
 
 // Category library tab
 

@@ -29,7 +29,7 @@ public:
     ~KugouCategorySongsPage() override;
 
     QString displayName() const;
-    const QList<KugouCategorySong> &songs() const { return m_songs; }
+    const QList<KugouSong> &songs() const { return m_songs; }
     bool isLoading() const { return m_paging.loading(); }
     bool isLoadingMore() const { return m_paging.loadingMore(); }
     bool hasMore() const { return m_paging.hasMore(); }
@@ -39,11 +39,11 @@ public:
     QCoro::Task<> _loadSongs(bool reset);
     // The start index for a tapped row: its position among the songs that are sent (those with
     // an id).
-    static int startIndexFor(const QList<KugouCategorySong> &songs, int row);
-    QCoro::Task<> _playSong(KugouCategorySong song, int index);
-    KugouSongActionSheetArgs _songActionArgs(const KugouCategorySong &song);
-    QCoro::Task<> _openSingerDetail(KugouCategorySong song, std::optional<KugouSongSinger> selectedSinger = std::nullopt);
-    void _openAlbumDetail(const KugouCategorySong &song);
+    static int startIndexFor(const QList<KugouSong> &songs, int row);
+    QCoro::Task<> _playSong(KugouSong song, int index);
+    KugouSongActionSheetArgs _songActionArgs(const KugouSong &song);
+    QCoro::Task<> _openSingerDetail(KugouSong song, std::optional<KugouSongSinger> selectedSinger = std::nullopt);
+    void _openAlbumDetail(const KugouSong &song);
 
     // A failed load: its text in the status view, with the retry.
     void showLoadFailure(const ServiceFailure &failure) override;
@@ -56,7 +56,7 @@ private:
 
     QString m_categoryId;
     QString m_categoryName;
-    QList<KugouCategorySong> m_songs;
+    QList<KugouSong> m_songs;
     TrackListPaging m_paging;
     std::shared_ptr<KugouMusicHomeService> m_homeService;
 };

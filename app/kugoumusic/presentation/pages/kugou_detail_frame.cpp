@@ -286,6 +286,14 @@ void KugouDetailFrame::_showDeviceResponse(const std::optional<nlohmann::ordered
     _showHint(KugouMusicDeviceControlService::messageOf(reply, QStringLiteral("操作失败")));
 }
 
+QCoro::Task<> KugouDetailFrame::_awaitDeviceResponse(QCoro::Task<std::optional<nlohmann::ordered_json>> command)
+{
+    QPointer<KugouDetailFrame> self(this);
+    const std::optional<nlohmann::ordered_json> reply = co_await std::move(command);
+    if (self)
+        _showDeviceResponse(reply);
+}
+
 void KugouDetailFrame::_showHint(const QString &text) { KugouPageMessages::hint(this, text); }
 
 // The song list page

@@ -4,12 +4,10 @@
 #include "kugoumusic/data/constants/kugou_bi_constants.h"
 #include "kugoumusic/data/services/kugou_auth_service.h"
 #include "kugoumusic/presentation/pages/kugou_detail_pinned_bar.h"
+#include "kugoumusic/presentation/pages/kugou_row_bindings.h"
 #include "kugoumusic/presentation/widgets/kugou_album_song_list.h"
-#include "kugoumusic/presentation/widgets/kugou_playback_marks.h"
 #include "kugoumusic/presentation/widgets/kugou_widget_kit.h"
-#include "kit/navigation/app_scope.h"
 #include "kit/widgets/music/streaming_detail_page.h"
-#include "providers/music_provider.h"
 
 #include <nlohmann/json.hpp>
 
@@ -35,30 +33,6 @@ struct KugouFavoriteState;
 // The style of the dark scroll areas of the Kugou pages.
 QString kugouDarkScrollStyle();
 
-// Wires a page's song rows to the songs they show: a tap or the more button hands on the row's
-// index, and the row of the song the device plays is marked (again whenever the player changes).
-template <typename Song>
-void bindKugouSongRows(QWidget *page, KugouSongRowsView *rows, const QList<Song> &songs, std::function<void(int)> tapped,
-                       std::function<void(int)> more)
-{
-    QObject::connect(rows, &KugouSongRowsView::tapped, page, [&songs, tapped](int i) {
-        if (i >= 0 && i < songs.size())
-            tapped(i);
-    });
-    QObject::connect(rows, &KugouSongRowsView::moreRequested, page, [&songs, more](int i) {
-        if (i >= 0 && i < songs.size())
-            more(i);
-    });
-    rows->setMarker([page, &songs](int i) {
-        if (i >= songs.size())
-            return TrackMark::none;
-        const Song &song = songs.at(i);
-        return kugouTrackMarkOf(AppScope::find<MusicProvider>(page), {song.songId, song.songName, song.singerName});
-    });
-    if (MusicProvider *provider = AppScope::find<MusicProvider>(page))
-        QObject::connect(provider, &MusicProvider::changed, rows, &KugouSongRowsView::refreshPlaying);
-}
-
 // The frame every Kugou detail page fills: the dark backdrop, the pinned bar with its back button,
 // the page's exposure report on its first showing, the runtime sign-in its favourite calls wait
 // for, and the hints of the device's answers.
@@ -74,6 +48,8 @@ public:
     QCoro::Task<ServiceResult<void>> _ensureRuntimeAuthReady();
     // A failed device command shows its message; a success stays silent.
     void _showDeviceResponse(const std::optional<nlohmann::ordered_json> &reply);
+    // The command's answer shown as above once it comes, if the page is still there.
+    QCoro::Task<> _awaitDeviceResponse(QCoro::Task<std::optional<nlohmann::ordered_json>> command);
     void _showHint(const QString &text);
 
 protected:

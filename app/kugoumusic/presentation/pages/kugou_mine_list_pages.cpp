@@ -3,6 +3,7 @@
 #include "kugoumusic/presentation/pages/kugou_mine_list_page_base.h"
 #include "kugoumusic/presentation/pages/kugou_mine_lists.h"
 #include "kugoumusic/presentation/pages/kugou_mine_playlists_page.h"
+#include "kugoumusic/presentation/pages/kugou_row_bindings.h"
 #include "kugoumusic/presentation/pages/kugou_singer_rows_view.h"
 #include "kugoumusic/presentation/widgets/kugou_detail_openers.h"
 #include "kugoumusic/presentation/widgets/kugou_page_messages.h"
@@ -258,10 +259,8 @@ KugouMineFavoriteAlbumsPage::KugouMineFavoriteAlbumsPage(qint64 initialTotal, st
     m_rows = new KugouSongRowsView(KugouSongRowsView::Style::playlist, this);
     m_rows->setShowsMore(false);
     m_frame->setContent(m_rows);
-    connect(m_rows, &KugouSongRowsView::tapped, this, [this](int i) {
-        if (i >= 0 && i < m_albums.items.size())
-            runDetached(_openAlbumDetail(m_albums.items.at(i)), QStringLiteral("[KugouMineAlbums] open"));
-    });
+    bindKugouRowTaps(this, m_rows, m_albums.items,
+                     [this](int i) { runDetached(_openAlbumDetail(m_albums.items.at(i)), QStringLiteral("[KugouMineAlbums] open")); });
     connect(m_frame, &KugouListPageFrame::retryRequested, this, [this] { runDetached(_loadAlbums(true), QStringLiteral("[KugouMineAlbums] retry")); });
     refreshView();
     runDetached(_loadAlbums(true), QStringLiteral("[KugouMineAlbums] load"));

@@ -3,6 +3,7 @@
 #include "kugoumusic/presentation/pages/kugou_mine_list_page_base.h"
 #include "kugoumusic/presentation/pages/kugou_mine_lists.h"
 #include "kugoumusic/presentation/pages/kugou_recent_playback_page.h"
+#include "kugoumusic/presentation/pages/kugou_row_bindings.h"
 #include "kugoumusic/presentation/state/kugou_session_favorites.h"
 #include "kugoumusic/presentation/widgets/kugou_detail_openers.h"
 #include "kugoumusic/presentation/widgets/kugou_song_action_sheet.h"
@@ -83,14 +84,9 @@ KugouMineFavoriteSongsPage::KugouMineFavoriteSongsPage(std::shared_ptr<KugouMusi
     m_frame->setTitle(S::of(this).kugouFavoriteSongs());
     m_rows = new KugouSongRowsView(KugouSongRowsView::Style::playlist, this);
     m_frame->setContent(m_rows);
-    connect(m_rows, &KugouSongRowsView::tapped, this, [this](int i) {
-        if (i >= 0 && i < m_songs.size())
-            runDetached(_playSong(m_songs.at(i), i), QStringLiteral("[KugouMineFavorites] play"));
-    });
-    connect(m_rows, &KugouSongRowsView::moreRequested, this, [this](int i) {
-        if (i >= 0 && i < m_songs.size())
-            _showSongActionSheet(m_songs.at(i));
-    });
+    bindKugouRowTaps(
+        this, m_rows, m_songs, [this](int i) { runDetached(_playSong(m_songs.at(i), i), QStringLiteral("[KugouMineFavorites] play")); },
+        [this](int i) { _showSongActionSheet(m_songs.at(i)); });
     m_rows->setMarker([this](int i) {
         if (i >= m_songs.size())
             return TrackMark::none;
@@ -216,17 +212,9 @@ QCoro::Task<> KugouMineFavoriteSongsPage::_playSong(KugouPlaylistSong song, int 
 
 KugouSongActionSheetArgs KugouMineFavoriteSongsPage::_sheetArgs(const KugouPlaylistSong &song)
 {
-    KugouSongActionSheetArgs args;
-    args.coverUrl = song.coverUrl;
+    KugouSongActionSheetArgs args = kugouSongSheetArgs(song);
     args.title = mineOrDash(song.songName);
-    args.subtitle = mineSingerOrUnknown(song.singerName);
-    args.songId = song.songId;
     args.songExtraId = song.songExtraId;
-    args.albumId = song.albumId;
-    args.albumName = song.albumName;
-    args.singerId = song.singerId;
-    args.singerName = song.singerName;
-    args.singers = song.singers;
     args.isFavorite = true;
     QPointer<KugouMineFavoriteSongsPage> self(this);
     args.onFavoriteTap = [self, song](bool wanted) {
@@ -431,20 +419,9 @@ KugouRecentPlaybackPage::KugouRecentPlaybackPage(qint64 initialTotal, std::share
 
     m_rows = new KugouSongRowsView(KugouSongRowsView::Style::playlist, this);
     m_frame->setContent(m_rows);
-    connect(m_rows, &KugouSongRowsView::tapped, this, [this](int i) {
-        if (i >= 0 && i < m_songs.size())
-            runDetached(_playSong(m_songs.at(i), i), QStringLiteral("[KugouRecent] play"));
-    });
-    connect(m_rows, &KugouSongRowsView::moreRequested, this, [this](int i) {
-        if (i >= 0 && i < m_songs.size())
-            _showSongActionSheet(m_songs.at(i));
-    });
-    m_rows->setMarker([this](int i) {
-        if (i >= m_songs.size())
-            return TrackMark::none;
-        const KugouMineRecentSong &song = m_songs.at(i);
-        return kugouTrackMarkOf(music(), {song.songId, song.songName, song.singerName});
-    });
+    bindKugouSongRows(
+        this, m_rows, m_songs, [this](int i) { runDetached(_playSong(m_songs.at(i), i), QStringLiteral("[KugouRecent] play")); },
+        [this](int i) { _showSongActionSheet(m_songs.at(i)); });
     connect(m_frame, &KugouListPageFrame::retryRequested, this, [this] { runDetached(_loadSongs(false), QStringLiteral("[KugouRecent] retry")); });
     refreshView();
     runDetached(_loadSongs(false), QStringLiteral("[KugouRecent] load"));
@@ -481,7 +458,7 @@ void KugouRecentPlaybackPage::refreshView()
     m_title->setText(title());
     QList<KugouSongRowsView::Row> rows;
     rows.reserve(m_songs.size());
-    for (const KugouMineRecentSong &song : std::as_const(m_songs)) {
+    for (const KugouSong &song : std::as_const(m_songs)) {
         const QString name = mineOrDash(song.songName);
         rows.append({name, KugouMineLists::joinNonEmpty({localizedUiText(this, mineSingerOrUnknown(song.singerName)), song.albumName}),
                      KugouMineLists::qualityBadge(song.qualityLabel), song.coverUrl, name, false});
@@ -512,7 +489,7 @@ QCoro::Task<> KugouRecentPlaybackPage::_loadSongs(bool forceRefresh)
     refreshView();
 }
 
-QCoro::Task<> KugouRecentPlaybackPage::_playSong(KugouMineRecentSong song, int index)
+QCoro::Task<> KugouRecentPlaybackPage::_playSong(KugouSong song, int index)
 {
     if (song.songId.trimmed().isEmpty()) {
         toast(QStringLiteral("歌曲信息缺失，暂时无法播放"));
@@ -525,7 +502,7 @@ QCoro::Task<> KugouRecentPlaybackPage::_playSong(KugouMineRecentSong song, int i
     QList<KugouDeviceTrack> tracks;
     int start = 0;
     for (int i = 0; i < m_songs.size(); ++i) {
-        const KugouDeviceTrack track = KugouDeviceTrack::fromRecentSong(m_songs.at(i));
+        const KugouDeviceTrack track = KugouDeviceTrack::fromSong(m_songs.at(i));
         if (track.id.trimmed().isEmpty())
             continue;
         if (i < index)
@@ -533,7 +510,7 @@ QCoro::Task<> KugouRecentPlaybackPage::_playSong(KugouMineRecentSong song, int i
         tracks.append(track);
     }
     if (tracks.isEmpty()) {
-        tracks.append(KugouDeviceTrack::fromRecentSong(song));
+        tracks.append(KugouDeviceTrack::fromSong(song));
         start = 0;
     }
     QPointer<KugouRecentPlaybackPage> self(this);
@@ -544,7 +521,7 @@ QCoro::Task<> KugouRecentPlaybackPage::_playSong(KugouMineRecentSong song, int i
     toast(KugouMusicDeviceControlService::messageOf(reply, QStringLiteral("歌曲播放失败")));
 }
 
-KugouSongActionSheetArgs KugouRecentPlaybackPage::_sheetArgs(const KugouMineRecentSong &song)
+KugouSongActionSheetArgs KugouRecentPlaybackPage::_sheetArgs(const KugouSong &song)
 {
     KugouSongActionSheetArgs args = kugouSongSheetArgs(song);
     args.title = mineOrDash(song.songName);
@@ -565,15 +542,15 @@ KugouSongActionSheetArgs KugouRecentPlaybackPage::_sheetArgs(const KugouMineRece
     return args;
 }
 
-void KugouRecentPlaybackPage::_showSongActionSheet(const KugouMineRecentSong &song) { showKugouSongActionSheet(this, _sheetArgs(song)); }
+void KugouRecentPlaybackPage::_showSongActionSheet(const KugouSong &song) { showKugouSongActionSheet(this, _sheetArgs(song)); }
 
-QCoro::Task<> KugouRecentPlaybackPage::_openSingerDetail(KugouMineRecentSong song, std::optional<KugouSongSinger> selectedSinger)
+QCoro::Task<> KugouRecentPlaybackPage::_openSingerDetail(KugouSong song, std::optional<KugouSongSinger> selectedSinger)
 {
     const KugouSongSinger singer = selectedSinger ? *selectedSinger : KugouSongSinger{song.singerId, song.singerName, QString()};
     return openSinger(m_service, singer.singerId.trimmed(), singer.singerName.trimmed(), singer.avatarUrl.trimmed());
 }
 
-void KugouRecentPlaybackPage::_openAlbumDetail(const KugouMineRecentSong &song)
+void KugouRecentPlaybackPage::_openAlbumDetail(const KugouSong &song)
 {
     KugouDetailOpeners::openAlbum(this, KugouAlbumPageInputs{song.albumId, song.albumName, song.coverUrl, song.singerName, QString(), song.qualityLabel,
                                                              QString(), QString()});

@@ -553,12 +553,9 @@ QCoro::Task<> KugouPlaylistDetailPage::_playSong(KugouPlaylistSong song)
         provider->streamingRules(ThirdPartyMusicInfo::kKugouHifiAppId)
             .showPreview({song.albumName, song.singerName, song.coverUrl, song.qualityLabel, song.songId, song.songName,
                           song.duration});
-    QPointer<KugouPlaylistDetailPage> self(this);
-    auto play = KugouMusicDeviceControlService::instance().playContextTrack(_buildPlaylistCard(song.songId), _playlistTitle, _playlistSource(),
-                                                                             KugouDeviceTrack::fromPlaylistSong(song), m_inputs.coverUrl);
-    const std::optional<nlohmann::ordered_json> reply = co_await std::move(play);
-    if (self)
-        _showDeviceResponse(reply);
+    co_await _awaitDeviceResponse(
+        KugouMusicDeviceControlService::instance().playContextTrack(_buildPlaylistCard(song.songId), _playlistTitle, _playlistSource(),
+                                                                    KugouDeviceTrack::fromPlaylistSong(song), m_inputs.coverUrl));
 }
 
 QCoro::Task<> KugouPlaylistDetailPage::_playPlaylist()
@@ -567,12 +564,9 @@ QCoro::Task<> KugouPlaylistDetailPage::_playPlaylist()
         _showHint(QStringLiteral("歌单信息缺失，暂时无法播放"));
         co_return;
     }
-    QPointer<KugouPlaylistDetailPage> self(this);
-    auto play = KugouMusicDeviceControlService::instance().playCollection(_buildPlaylistCard(), _playlistTitle, m_inputs.coverUrl,
-                                                                           _playlistSource());
-    const std::optional<nlohmann::ordered_json> reply = co_await std::move(play);
-    if (self)
-        _showDeviceResponse(reply);
+    co_await _awaitDeviceResponse(
+        KugouMusicDeviceControlService::instance().playCollection(_buildPlaylistCard(), _playlistTitle, m_inputs.coverUrl,
+                                                                  _playlistSource()));
 }
 
 QCoro::Task<> KugouPlaylistDetailPage::_addPlaylistToCurrentPlaylist()
@@ -581,12 +575,9 @@ QCoro::Task<> KugouPlaylistDetailPage::_addPlaylistToCurrentPlaylist()
         _showHint(QStringLiteral("歌单信息缺失，暂时无法添加"));
         co_return;
     }
-    QPointer<KugouPlaylistDetailPage> self(this);
-    auto add = KugouMusicDeviceControlService::instance().addCollectionToCurrentPlaylist(_buildPlaylistCard(), _playlistTitle,
-                                                                                        m_inputs.coverUrl, _playlistSource());
-    const std::optional<nlohmann::ordered_json> reply = co_await std::move(add);
-    if (self)
-        _showDeviceResponse(reply);
+    co_await _awaitDeviceResponse(
+        KugouMusicDeviceControlService::instance().addCollectionToCurrentPlaylist(_buildPlaylistCard(), _playlistTitle, m_inputs.coverUrl,
+                                                                                  _playlistSource()));
 }
 
 // Sort and more

@@ -28,7 +28,7 @@ public:
     KugouRecentPlaybackPage(qint64 initialTotal, std::shared_ptr<KugouMusicHomeService> homeService, QWidget *parent = nullptr);
     ~KugouRecentPlaybackPage() override;
 
-    const QList<KugouMineRecentSong> &songs() const { return m_songs; }
+    const QList<KugouSong> &songs() const { return m_songs; }
     bool isLoading() const { return m_load.isLoading(); }
     std::optional<QString> errorMessage() const { return m_load.error(); }
     qint64 total() const { return m_total; }
@@ -36,12 +36,12 @@ public:
     KugouSongRowsView *rows() const { return m_rows; }
 
     QCoro::Task<> _loadSongs(bool forceRefresh = false);
-    QCoro::Task<> _playSong(KugouMineRecentSong song, int index);
+    QCoro::Task<> _playSong(KugouSong song, int index);
     static KugouDeviceSource source();
-    KugouSongActionSheetArgs _sheetArgs(const KugouMineRecentSong &song);
-    void _showSongActionSheet(const KugouMineRecentSong &song);
-    QCoro::Task<> _openSingerDetail(KugouMineRecentSong song, std::optional<KugouSongSinger> selectedSinger = std::nullopt);
-    void _openAlbumDetail(const KugouMineRecentSong &song);
+    KugouSongActionSheetArgs _sheetArgs(const KugouSong &song);
+    void _showSongActionSheet(const KugouSong &song);
+    QCoro::Task<> _openSingerDetail(KugouSong song, std::optional<KugouSongSinger> selectedSinger = std::nullopt);
+    void _openAlbumDetail(const KugouSong &song);
     // Marks the playing row; one pass over the list per playback change.
     void refreshPlaying();
 
@@ -55,7 +55,7 @@ private:
     MusicProvider *music() const;
 
     std::shared_ptr<KugouMusicHomeService> m_service;
-    QList<KugouMineRecentSong> m_songs;
+    QList<KugouSong> m_songs;
     // One list in one read; whichever read answers last is shown.
     PagedLoader m_load;
     qint64 m_total = 0;

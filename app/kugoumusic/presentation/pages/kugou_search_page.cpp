@@ -872,7 +872,7 @@ QCoro::Task<> KugouSearchPage::_playSearchSong(KugouSearchResultItem result)
         _showHint(QStringLiteral("歌曲信息缺失，暂时无法播放"));
         co_return;
     }
-    const KugouSearchSong song = *result.song;
+    const KugouSong song = *result.song;
     const QString songId = song.songId.trimmed();
     const std::optional<MarkPending> previous = marks().pending(MarkSource::kugou);
     if (pendingSongId() != songId)
@@ -910,7 +910,7 @@ QCoro::Task<> KugouSearchPage::_playSearchSong(KugouSearchResultItem result)
 
 void KugouSearchPage::_showSearchSongMoreSheet(const KugouSearchResultItem &result)
 {
-    const KugouSearchSong song = *result.song;
+    const KugouSong song = *result.song;
     // The result's own title and picture, which the row shows.
     KugouSongActionSheetArgs args = kugouSongSheetArgs(song);
     args.title = result.title;
@@ -932,25 +932,16 @@ void KugouSearchPage::_showSearchSongMoreSheet(const KugouSearchResultItem &resu
     showKugouSongActionSheet(this, args);
 }
 
-void KugouSearchPage::_openSongAlbumFromSearch(const KugouSearchSong &song)
+void KugouSearchPage::_openSongAlbumFromSearch(const KugouSong &song)
 {
     KugouDetailOpeners::openAlbum(this, KugouAlbumPageInputs{song.albumId.trimmed(), song.albumName, song.coverUrl, song.singerName, QString(),
                                                              song.qualityLabel, QString(), QString()});
 }
 
-QCoro::Task<> KugouSearchPage::_openSongSingerFromSearch(KugouSearchSong song, std::optional<KugouSongSinger> selectedSinger)
+QCoro::Task<> KugouSearchPage::_openSongSingerFromSearch(KugouSong song, std::optional<KugouSongSinger> selectedSinger)
 {
     const KugouSongSinger singer = selectedSinger ? *selectedSinger : KugouSongSinger{song.singerId, song.singerName, QString()};
-    QPointer<KugouSearchPage> self(this);
-    auto resolve = kugouResolveSheetSinger(*m_homeService, singer, QStringLiteral("[KugouSearch] singer lookup failed: "), true);
-    const std::optional<KugouSingerPageInputs> inputs = co_await std::move(resolve);
-    if (!self)
-        co_return;
-    if (!inputs) {
-        _showHint(QStringLiteral("歌手信息缺失，暂时无法打开"));
-        co_return;
-    }
-    KugouDetailOpeners::openSinger(this, *inputs);
+    co_await kugouOpenSheetSinger(this, *m_homeService, singer, QStringLiteral("[KugouSearch] singer lookup failed: "), true);
 }
 
 QCoro::Task<ServiceResult<void>> KugouSearchPage::_ensureRuntimeAuthReady()

@@ -90,8 +90,8 @@ public:
     QCoro::Task<> _openSearchItemMore(KugouSearchResultItem result);
     QCoro::Task<> _playSearchSong(KugouSearchResultItem result);
     void _showSearchSongMoreSheet(const KugouSearchResultItem &result);
-    QCoro::Task<> _openSongSingerFromSearch(KugouSearchSong song, std::optional<KugouSongSinger> selectedSinger = std::nullopt);
-    void _openSongAlbumFromSearch(const KugouSearchSong &song);
+    QCoro::Task<> _openSongSingerFromSearch(KugouSong song, std::optional<KugouSongSinger> selectedSinger = std::nullopt);
+    void _openSongAlbumFromSearch(const KugouSong &song);
     QCoro::Task<> _showCollectionMoreSheet(KugouSearchResultItem result);
     QCoro::Task<KugouFavoriteState> _fetchFavoriteState(KugouSearchResultItem result);
     QCoro::Task<> _toggleFavorite(KugouSearchResultItem result, KugouFavoriteState state);

@@ -20,7 +20,7 @@ struct KugouSearchResultItem {
     QString subtitle;
     QString imageUrl;
     QString qualityLabel;
-    std::optional<KugouSearchSong> song;
+    std::optional<KugouSong> song;
     std::optional<KugouSearchAlbum> album;
     std::optional<KugouSearchPlaylist> playlist;
     std::optional<KugouSearchSinger> singer;

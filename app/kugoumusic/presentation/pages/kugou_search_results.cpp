@@ -43,7 +43,7 @@ QString joinNonEmpty(const QStringList &parts)
     return kept.join(QStringLiteral(" · "));
 }
 
-KugouSearchResultItem mapSong(const KugouSearchSong &song)
+KugouSearchResultItem mapSong(const KugouSong &song)
 {
     KugouSearchResultItem item;
     item.type = KugouSearchResultType::song;
@@ -355,14 +355,7 @@ QColor coverStartColor(const QString &id)
     return QColor::fromRgba(colours[stableHash(id) % 6]);
 }
 
-KugouDeviceTrack trackOf(const KugouSearchSong &song)
-{
-    KugouCategorySong listed{song.songId,  song.songName, song.singerId,     song.singerName, song.albumId,
-                                song.albumName, song.coverUrl, song.qualityLabel, song.duration, song.singers};
-    return KugouDeviceTrack::fromCategorySong(listed);
-}
-
-PlayQueue playQueue(const QList<KugouSearchListItem> &rows, const KugouSearchSong &played)
+PlayQueue playQueue(const QList<KugouSearchListItem> &rows, const KugouSong &played)
 {
     PlayQueue queue;
     const QString playedId = played.songId.trimmed();
@@ -377,10 +370,10 @@ PlayQueue playQueue(const QList<KugouSearchListItem> &rows, const KugouSearchSon
             queue.startIndex = int(queue.tracks.size());
             found = true;
         }
-        queue.tracks << trackOf(*row.result->song);
+        queue.tracks << KugouDeviceTrack::fromSong(*row.result->song);
     }
     if (queue.tracks.isEmpty())
-        queue.tracks << trackOf(played);
+        queue.tracks << KugouDeviceTrack::fromSong(played);
     return queue;
 }
 

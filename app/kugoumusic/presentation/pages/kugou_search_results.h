@@ -33,7 +33,7 @@ quint32 stableHash(const QString &text);
 QString placeholderId(const QString &prefix, const QString &title);
 QString joinNonEmpty(const QStringList &parts);
 
-KugouSearchResultItem mapSong(const KugouSearchSong &song);
+KugouSearchResultItem mapSong(const KugouSong &song);
 KugouSearchResultItem mapAlbum(const KugouSearchAlbum &album);
 KugouSearchResultItem mapPlaylist(const KugouSearchPlaylist &playlist);
 KugouSearchResultItem mapSinger(const KugouSearchSinger &singer);
@@ -95,7 +95,6 @@ struct PlayQueue {
     QList<KugouDeviceTrack> tracks;
     int startIndex = 0;
 };
-KugouDeviceTrack trackOf(const KugouSearchSong &song);
-PlayQueue playQueue(const QList<KugouSearchListItem> &rows, const KugouSearchSong &played);
+PlayQueue playQueue(const QList<KugouSearchListItem> &rows, const KugouSong &played);
 
 } // namespace KugouSearchRules

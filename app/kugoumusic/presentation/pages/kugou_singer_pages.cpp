@@ -19,7 +19,9 @@
 #include "kugoumusic/presentation/widgets/kugou_browse_hero.h"
 #include "kugoumusic/presentation/widgets/kugou_browse_section_header.h"
 #include "kugoumusic/presentation/widgets/kugou_browse_widgets.h"
+#include "kugoumusic/presentation/widgets/kugou_detail_openers.h"
 #include "kugoumusic/presentation/widgets/kugou_list_page_frame.h"
+#include "kugoumusic/presentation/widgets/kugou_page_messages.h"
 #include "kugoumusic/presentation/widgets/kugou_song_action_sheet.h"
 #include "kugoumusic/data/services/kugou_search_matching.h"
 #include "kugoumusic/presentation/widgets/kugou_song_columns_strip.h"
@@ -99,6 +101,20 @@ QCoro::Task<std::optional<KugouSingerPageInputs>> kugouResolveSheetSinger(KugouM
     co_return KugouSingerPageInputs{id, name.isEmpty() ? QStringLiteral("歌手详情") : name, avatar, QString()};
 }
 
+QCoro::Task<> kugouOpenSheetSinger(QPointer<QWidget> page, KugouMusicHomeService &service, KugouSongSinger singer, QString failureLog,
+                                   bool compactSpaces)
+{
+    auto resolve = kugouResolveSheetSinger(service, std::move(singer), std::move(failureLog), compactSpaces);
+    const std::optional<KugouSingerPageInputs> inputs = co_await std::move(resolve);
+    if (!page)
+        co_return;
+    if (!inputs) {
+        KugouPageMessages::hint(page, QStringLiteral("歌手信息缺失，暂时无法打开"));
+        co_return;
+    }
+    KugouDetailOpeners::openSinger(page, *inputs);
+}
+
 // Singer detail page
 
 KugouSingerDetailPage::KugouSingerDetailPage(const KugouSingerPageInputs &inputs, QWidget *parent)
@@ -130,7 +146,7 @@ KugouSingerDetailPage::KugouSingerDetailPage(const KugouSingerPageInputs &inputs
     m_albumStrip = new KugouAlbumCardStrip(m_browse.view);
     connect(m_albumStrip, &KugouAlbumCardStrip::tapped, this, [this](int i) {
         if (i >= 0 && i < m_albums.size())
-            _openAlbumDetail(m_albums.at(i));
+            KugouDetailOpeners::openListedAlbum(this, m_albums.at(i));
     });
     sections->addWidget(m_albumStrip);
     sections->addSpacing(28);
@@ -222,7 +238,7 @@ QCoro::Task<> KugouSingerDetailPage::_loadDetail()
     QString picture = _singerImagePath;
     QString intro = _intro;
     QList<KugouSingerSong> hotSongs = m_hotSongs;
-    QList<KugouSingerAlbum> albums = m_albums;
+    QList<KugouAlbum> albums = m_albums;
     qint64 displayTotal = m_songCount;
     QString source = m_songCount >= 1 ? QStringLiteral("cached") : QStringLiteral("none");
     QList<QString> failures;
@@ -261,7 +277,7 @@ QCoro::Task<> KugouSingerDetailPage::_loadDetail()
     }
     if (!self)
         co_return;
-    if (const ServiceResult<QList<KugouSingerAlbum>> read = co_await m_homeService->fetchSingerAlbums(1, singerId, 12); !read) {
+    if (const ServiceResult<QList<KugouAlbum>> read = co_await m_homeService->fetchSingerAlbums(1, singerId, 12); !read) {
         failures.append(kugouFailureText(read.failure()));
         albums.clear();
     } else {
@@ -289,7 +305,7 @@ QCoro::Task<> KugouSingerDetailPage::_loadDetail()
         m_failure = failures.first();
     m_browse.songStrip->setSongs(songRows(m_hotSongs));
     QList<KugouAlbumCardData> cards;
-    for (const KugouSingerAlbum &album : std::as_const(m_albums))
+    for (const KugouAlbum &album : std::as_const(m_albums))
         cards.append({album.albumName, kugouAlbumSubtitle(album.singerName, album.publishYear, QStringLiteral("·")), album.coverUrl,
                       album.qualityLabel});
     m_albumStrip->setAlbums(cards);
@@ -350,12 +366,9 @@ QCoro::Task<> KugouSingerDetailPage::_playSinger()
         _showHint(QStringLiteral("歌手信息缺失，暂时无法播放"));
         co_return;
     }
-    QPointer<KugouSingerDetailPage> self(this);
-    auto play = KugouMusicDeviceControlService::instance().playCollection(_buildSingerCard(), _displaySingerName(), _singerImagePath,
-                                                                          _singerSource());
-    const std::optional<nlohmann::ordered_json> reply = co_await std::move(play);
-    if (self)
-        _showDeviceResponse(reply);
+    co_await _awaitDeviceResponse(
+        KugouMusicDeviceControlService::instance().playCollection(_buildSingerCard(), _displaySingerName(), _singerImagePath,
+                                                                  _singerSource()));
 }
 
 QCoro::Task<> KugouSingerDetailPage::_playSong(KugouSingerSong song)
@@ -367,12 +380,9 @@ QCoro::Task<> KugouSingerDetailPage::_playSong(KugouSingerSong song)
     if (MusicProvider *provider = music())
         provider->streamingRules(ThirdPartyMusicInfo::kKugouHifiAppId)
             .showPreview({song.albumName, song.singerName, song.coverUrl, song.qualityLabel, song.songId, song.songName});
-    QPointer<KugouSingerDetailPage> self(this);
-    auto play = KugouMusicDeviceControlService::instance().playContextTrack(_buildSingerCard(song.songId), _displaySingerName(), _singerSource(),
-                                                                             KugouDeviceTrack::fromSingerSong(song), _singerImagePath);
-    const std::optional<nlohmann::ordered_json> reply = co_await std::move(play);
-    if (self)
-        _showDeviceResponse(reply);
+    co_await _awaitDeviceResponse(
+        KugouMusicDeviceControlService::instance().playContextTrack(_buildSingerCard(song.songId), _displaySingerName(), _singerSource(),
+                                                                    KugouDeviceTrack::fromSingerSong(song), _singerImagePath));
 }
 
 void KugouSingerDetailPage::_openSingerSongsPage()
@@ -394,16 +404,6 @@ void KugouSingerDetailPage::_openSingerAlbumsPage()
         return;
     }
     openKugouAlbumListPage(this, KugouAlbumListKind::singer, _singerId, _displaySingerName());
-}
-
-void KugouSingerDetailPage::_openAlbumDetail(const KugouSingerAlbum &album)
-{
-    if (album.albumId.trimmed().isEmpty()) {
-        _showHint(QStringLiteral("专辑信息缺失，暂时无法打开"));
-        return;
-    }
-    KugouDetailOpeners::openAlbum(this, KugouAlbumPageInputs{album.albumId, album.albumName, album.coverUrl, album.singerName, album.publishTime,
-                                                             album.qualityLabel, album.intro, QString()});
 }
 
 void KugouSingerDetailPage::_openSongAlbumDetail(const KugouSingerSong &song)
@@ -445,16 +445,7 @@ QCoro::Task<> KugouSingerDetailPage::_openSelectedSingerDetail(KugouSongSinger s
         _showHint(QStringLiteral("已在歌手详情页"));
         co_return;
     }
-    QPointer<KugouSingerDetailPage> self(this);
-    auto resolve = kugouResolveSheetSinger(*m_homeService, singer, QStringLiteral("[KugouSingerDetail] singer search failed: "));
-    const std::optional<KugouSingerPageInputs> inputs = co_await std::move(resolve);
-    if (!self)
-        co_return;
-    if (!inputs) {
-        _showHint(QStringLiteral("歌手信息缺失，暂时无法打开"));
-        co_return;
-    }
-    KugouDetailOpeners::openSinger(this, *inputs);
+    co_await kugouOpenSheetSinger(this, *m_homeService, singer, QStringLiteral("[KugouSingerDetail] singer search failed: "));
 }
 
 // Singer songs page
@@ -604,15 +595,6 @@ QCoro::Task<> KugouSingerSongsPage::_openSelectedSingerDetail(KugouSongSinger si
         showHint(QStringLiteral("已在歌手歌曲页"));
         co_return;
     }
-    QPointer<KugouSingerSongsPage> self(this);
-    auto resolve = kugouResolveSheetSinger(*m_homeService, singer, QStringLiteral("[KugouSingerSongs] singer search failed: "));
-    const std::optional<KugouSingerPageInputs> inputs = co_await std::move(resolve);
-    if (!self)
-        co_return;
-    if (!inputs) {
-        showHint(QStringLiteral("歌手信息缺失，暂时无法打开"));
-        co_return;
-    }
-    KugouDetailOpeners::openSinger(this, *inputs);
+    co_await kugouOpenSheetSinger(this, *m_homeService, singer, QStringLiteral("[KugouSingerSongs] singer search failed: "));
 }
 

@@ -37,6 +37,10 @@ class QLabel;
 // open a song's singer. None when it could not be resolved.
 QCoro::Task<std::optional<KugouSingerPageInputs>> kugouResolveSheetSinger(KugouMusicHomeService &service, KugouSongSinger singer,
                                                                           QString failureLog, bool compactSpaces = false);
+// The resolved singer's page opened over the page, or a hint that the singer is missing; nothing
+// once the page is gone.
+QCoro::Task<> kugouOpenSheetSinger(QPointer<QWidget> page, KugouMusicHomeService &service, KugouSongSinger singer, QString failureLog,
+                                   bool compactSpaces = false);
 
 // The page of one Kugou singer: the hero (picture, name, song count, follow and play), the hot
 // songs in columns of three, the albums and the introduction. Its section headers open the full
@@ -53,7 +57,7 @@ public:
     QString _displayIntro() const;
     qint64 songCount() const { return m_songCount; }
     const QList<KugouSingerSong> &hotSongs() const { return m_hotSongs; }
-    const QList<KugouSingerAlbum> &albums() const { return m_albums; }
+    const QList<KugouAlbum> &albums() const { return m_albums; }
     bool isLoading() const { return m_loading; }
     std::optional<QString> failureText() const { return m_failure; }
     bool isFavorite() const { return m_favorite; }
@@ -82,7 +86,6 @@ public:
     static QList<QList<KugouSingerSong>> groupSongs(const QList<KugouSingerSong> &songs);
     void _openSingerSongsPage();
     void _openSingerAlbumsPage();
-    void _openAlbumDetail(const KugouSingerAlbum &album);
     void _openSongAlbumDetail(const KugouSingerSong &song);
     KugouSongActionSheetArgs _songActionArgs(const KugouSingerSong &song);
     void _showSongActionSheet(const KugouSingerSong &song);
@@ -101,7 +104,7 @@ private:
     QString _intro;
     qint64 m_songCount = 0;
     QList<KugouSingerSong> m_hotSongs;
-    QList<KugouSingerAlbum> m_albums;
+    QList<KugouAlbum> m_albums;
     bool m_loading = true;
     std::optional<QString> m_failure;
     bool m_favorite = false;

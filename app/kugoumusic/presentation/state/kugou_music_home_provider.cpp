@@ -762,7 +762,7 @@ KugouCollectionItem KugouMusicHomeProvider::_mapEditorsPick(const KugouHomeEdito
     return item;
 }
 
-KugouCollectionItem KugouMusicHomeProvider::_mapPerfectionAlbum(const KugouHomePerfectionAlbum &album, int position)
+KugouCollectionItem KugouMusicHomeProvider::_mapPerfectionAlbum(const KugouAlbum &album, int position)
 {
     KugouCollectionItem item;
     const QString quality = _normalizeQualityLabel(album.qualityLabel);

@@ -148,7 +148,7 @@ public:
     static KugouBannerItem _mapBanner(const KugouHomeBanner &banner);
     static KugouCollectionItem _mapHotAlbum(const KugouHomeAlbum &album, int position);
     static KugouCollectionItem _mapEditorsPick(const KugouHomeEditorPick &pick, int position);
-    static KugouCollectionItem _mapPerfectionAlbum(const KugouHomePerfectionAlbum &album, int position);
+    static KugouCollectionItem _mapPerfectionAlbum(const KugouAlbum &album, int position);
     static KugouCollectionItem _mapPlaylist(const KugouHomePlaylist &playlist, int position);
     static KugouCollectionItem _mapFeaturedAlbum(const KugouFeaturedAlbum &album, int position);
     static KugouPlaylistShowcase _mapPlaylistShowcase(const KugouHomePlaylist &playlist, const QList<KugouPlaylistSong> &songs);

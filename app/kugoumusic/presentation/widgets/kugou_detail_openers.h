@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kit/widgets/music/song_action_sheet.h"
+#include "kugoumusic/data/models/kugou_album.h"
 
 #include <QtCore/QString>
 
@@ -31,6 +32,8 @@ using SingerOpener = std::function<void(QWidget *context, const KugouSingerPageI
 using AlbumOpener = std::function<void(QWidget *context, const KugouAlbumPageInputs &)>;
 void openSinger(QWidget *context, const KugouSingerPageInputs &inputs);
 void openAlbum(QWidget *context, const KugouAlbumPageInputs &inputs);
+// A listed album's page; one without an id hints that it cannot be opened.
+void openListedAlbum(QWidget *context, const KugouAlbum &album);
 // An empty function restores the real page.
 inline void setSingerOpenerForTesting(SingerOpener opener) { standInForTesting<SingerOpener>() = std::move(opener); }
 inline void setAlbumOpenerForTesting(AlbumOpener opener) { standInForTesting<AlbumOpener>() = std::move(opener); }
