@@ -191,14 +191,9 @@ NetEaseRankingTab::NetEaseRankingTab(NetEaseMusicHomeProvider *home, QWidget *pa
     , m_home(home)
 {
     setObjectName(QStringLiteral("netease-ranking-tab"));
-    m_scroll = new QScrollArea(this);
+    m_scroll = NetEaseTabSupport::verticalScroll(this);
     ScrollEndInset::followScrollArea(this, m_scroll);
     m_stateView = spinnerOrList(this, m_scroll);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->viewport()->setAutoFillBackground(false);
-    NetEaseTabSupport::styleScrollArea(m_scroll);
     m_pull = new PullToRefresh(m_scroll);
     connect(m_pull, &PullToRefresh::refreshRequested, this, &NetEaseRankingTab::refresh);
     if (m_home)

@@ -31,6 +31,17 @@ void styleScrollArea(QScrollArea *area)
                        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
 }
 
+QScrollArea *verticalScroll(QWidget *parent)
+{
+    auto *scroll = new QScrollArea(parent);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    styleScrollArea(scroll);
+    return scroll;
+}
+
 QWidget *sectionHeader(const QString &text, QWidget *parent, bool moreArrow)
 {
     auto *row = new QWidget(parent);
