@@ -28,7 +28,6 @@
 #include "kit/widgets/common/ui_text.h"
 #include "kit/widgets/music/streaming_service_page.h"
 
-#include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 #include <QtWidgets/QHBoxLayout>
@@ -172,7 +171,7 @@ bool NetEaseHiFiTab::Mapped::hasData() const
 }
 
 NetEaseHiFiTab::NetEaseHiFiTab(bool isDolby, QWidget *parent, std::shared_ptr<NetEaseMusicHomeService> service)
-    : QWidget(parent)
+    : NetEaseRefreshableTab(parent)
     , m_isDolby(isDolby)
     , _homeService(service ? std::move(service) : std::make_shared<NetEaseMusicHomeService>())
 {
@@ -389,15 +388,6 @@ QStringList NetEaseHiFiTab::sectionTitles() const
 void NetEaseHiFiTab::refresh()
 {
     NetEaseTabSupport::reloadWithRing(m_pull, [this] { return _loadHifiModules(); }, QStringLiteral("[NetEaseHiFiTab] refresh"));
-}
-
-void NetEaseHiFiTab::keyPressEvent(QKeyEvent *event)
-{
-    if (NetEaseTabSupport::isRefreshKey(event)) {
-        refresh();
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }
 
 QCoro::Task<> NetEaseHiFiTab::_loadHifiModules()

@@ -535,7 +535,7 @@ QString NetEaseMineTab::avatarAddress(const NetEaseMineProfile &profile)
 }
 
 NetEaseMineTab::NetEaseMineTab(NetEaseMineProvider *provider, QWidget *parent)
-    : QWidget(parent)
+    : NetEaseRefreshableTab(parent)
     , m_provider(provider)
 {
     setObjectName(QStringLiteral("netease-mine-tab"));
@@ -549,15 +549,6 @@ NetEaseMineTab::NetEaseMineTab(NetEaseMineProvider *provider, QWidget *parent)
     if (m_provider)
         connect(m_provider, &NetEaseMineProvider::changed, this, &NetEaseMineTab::rebuild);
     rebuild();
-}
-
-void NetEaseMineTab::keyPressEvent(QKeyEvent *event)
-{
-    if (NetEaseTabSupport::isRefreshKey(event)) {
-        refresh();
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }
 
 void NetEaseMineTab::refresh()

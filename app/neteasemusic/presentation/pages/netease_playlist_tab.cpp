@@ -25,7 +25,6 @@
 #include <QtCore/QSet>
 #include <QtCore/QTimer>
 #include <QtCore/QVariantAnimation>
-#include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QWheelEvent>
 #include <QtWidgets/QHBoxLayout>
@@ -118,7 +117,7 @@ StateViewLook bodyLook()
 } // namespace
 
 NetEasePlaylistTab::NetEasePlaylistTab(QWidget *parent, std::shared_ptr<NetEaseMusicHomeService> service)
-    : QWidget(parent)
+    : NetEaseRefreshableTab(parent)
     , _homeService(service ? std::move(service) : std::make_shared<NetEaseMusicHomeService>())
 {
     setObjectName(QStringLiteral("netease-playlist-tab"));
@@ -207,15 +206,6 @@ void NetEasePlaylistTab::showEvent(QShowEvent *event)
         if (self)
             runDetached(self->_loadInitialData(), QStringLiteral("[NetEasePlaylistTab] load"));
     });
-}
-
-void NetEasePlaylistTab::keyPressEvent(QKeyEvent *event)
-{
-    if (NetEaseTabSupport::isRefreshKey(event)) {
-        refresh();
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }
 
 void NetEasePlaylistTab::refresh()

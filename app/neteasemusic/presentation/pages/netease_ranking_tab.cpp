@@ -16,7 +16,6 @@
 #include "kit/widgets/music/streaming_service_page.h"
 
 #include <QtCore/QSet>
-#include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtWidgets/QHBoxLayout>
@@ -187,7 +186,7 @@ QList<NetEaseOfficialTrackLine> NetEaseRankingTab::officialTrackLines(const NetE
 }
 
 NetEaseRankingTab::NetEaseRankingTab(NetEaseMusicHomeProvider *home, QWidget *parent)
-    : QWidget(parent)
+    : NetEaseRefreshableTab(parent)
     , m_home(home)
 {
     setObjectName(QStringLiteral("netease-ranking-tab"));
@@ -204,15 +203,6 @@ NetEaseRankingTab::NetEaseRankingTab(NetEaseMusicHomeProvider *home, QWidget *pa
 void NetEaseRankingTab::refresh()
 {
     NetEaseTabSupport::refreshHome(m_pull, m_home, m_reloader, QStringLiteral("[NetEaseRankingTab] refresh"));
-}
-
-void NetEaseRankingTab::keyPressEvent(QKeyEvent *event)
-{
-    if (NetEaseTabSupport::isRefreshKey(event)) {
-        refresh();
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }
 
 void NetEaseRankingTab::openToplistDetail(const NetEaseCard &card)

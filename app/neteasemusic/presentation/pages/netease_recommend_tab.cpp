@@ -450,7 +450,7 @@ QString NetEaseRecommendTab::artistTextOf(const NetEaseCard &card)
 // Tab
 
 NetEaseRecommendTab::NetEaseRecommendTab(NetEaseMusicHomeProvider *home, QWidget *parent)
-    : QWidget(parent)
+    : NetEaseRefreshableTab(parent)
     , m_home(home)
 {
     setObjectName(QStringLiteral("netease-recommend-tab"));
@@ -474,15 +474,6 @@ NetEaseRecommendTab::NetEaseRecommendTab(NetEaseMusicHomeProvider *home, QWidget
 void NetEaseRecommendTab::refresh()
 {
     NetEaseTabSupport::refreshHome(m_pull, m_home, m_reloader, QStringLiteral("[NetEaseRecommendTab] refresh"));
-}
-
-void NetEaseRecommendTab::keyPressEvent(QKeyEvent *event)
-{
-    if (NetEaseTabSupport::isRefreshKey(event)) {
-        refresh();
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }
 
 void NetEaseRecommendTab::rebuild()

@@ -2,6 +2,7 @@
 
 #include "core/utils/task_utils.h"
 #include "neteasemusic/presentation/pages/netease_page_kit.h"
+#include "neteasemusic/presentation/pages/netease_refreshable_tab.h"
 #include "neteasemusic/presentation/state/netease_music_home_provider.h"
 #include "neteasemusic/presentation/widgets/netease_style.h"
 #include "kit/widgets/common/app_assets.h"
@@ -116,3 +117,12 @@ StateView *spinnerOrList(QWidget *tab, QWidget *list)
 }
 
 } // namespace NetEaseTabSupport
+
+void NetEaseRefreshableTab::keyPressEvent(QKeyEvent *event)
+{
+    if (NetEaseTabSupport::isRefreshKey(event)) {
+        refresh();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
