@@ -10,6 +10,7 @@
 #include "neteasemusic/presentation/netease_native_image.h"
 #include "neteasemusic/presentation/pages/netease_detail_pages.h"
 #include "neteasemusic/presentation/pages/netease_mine_playlist_collection_page.h"
+#include "neteasemusic/presentation/pages/netease_song_routes.h"
 #include "neteasemusic/presentation/pages/netease_tab_support.h"
 #include "neteasemusic/presentation/state/netease_music_home_provider.h"
 #include "neteasemusic/presentation/widgets/netease_card_strip.h"
@@ -717,28 +718,13 @@ void NetEaseRecommendTab::openSongSheet(const NetEaseCard &card)
     QPointer<NetEaseRecommendTab> self(this);
     if (!artist.isEmpty()) {
         args.onViewArtistTap = [self, artist, card] {
-            if (!self)
-                return;
-            NetEaseCard made;
-            made.id = artist;
-            made.title = artist;
-            made.subtitle = S::of(self).neteaseArtistLabel();
-            made.coverUrl = card.coverUrl;
-            made.resourceType = QStringLiteral("artist");
-            made.artist = artist;
-            self->openArtistDetail(made);
+            if (self)
+                NetEaseSongRoutes::openArtist(self, artist, card.coverUrl);
         };
     }
     args.onViewAlbumTap = [self, artist, card] {
-        if (!self)
-            return;
-        NetEaseCard made;
-        made.title = card.title;
-        made.subtitle = artist.isEmpty() ? std::nullopt : std::optional<QString>(artist);
-        made.artist = made.subtitle;
-        made.coverUrl = card.coverUrl;
-        made.resourceType = QStringLiteral("album");
-        self->openAlbumDetail(made, false);
+        if (self)
+            NetEaseSongRoutes::openAlbum(self, card.title, artist, card.coverUrl);
     };
     showNetEaseSongActionSheet(this, args);
 }

@@ -41,3 +41,14 @@ void NetEaseSongRoutes::openArtist(QWidget *from, const QString &artist, const Q
     card.resourceType = QStringLiteral("artist");
     AppNavigator::push(from, [card] { return new NetEaseArtistDetailPage(card); });
 }
+
+void NetEaseSongRoutes::openAlbum(QWidget *from, const QString &title, const QString &artist, const QString &coverUrl)
+{
+    NetEaseCard made;
+    made.title = title;
+    made.subtitle = artist.isEmpty() ? std::nullopt : std::optional<QString>(artist);
+    made.artist = made.subtitle;
+    made.coverUrl = coverUrl;
+    made.resourceType = QStringLiteral("album");
+    AppNavigator::push(from, [made] { return new NetEaseAlbumDetailPage(made, false); });
+}
