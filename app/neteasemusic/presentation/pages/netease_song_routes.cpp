@@ -12,15 +12,8 @@ void NetEaseSongRoutes::routeArtistAndAlbum(QWidget *page, NetEaseSongActionShee
 {
     QPointer<QWidget> self(page);
     args.onViewAlbumTap = [self, albumTitle, artist, coverUrl] {
-        if (!self)
-            return;
-        NetEaseCard album;
-        album.title = albumTitle;
-        album.subtitle = artist;
-        album.artist = artist;
-        album.coverUrl = coverUrl;
-        album.resourceType = QStringLiteral("album");
-        AppNavigator::push(self, [album] { return new NetEaseAlbumDetailPage(album, false); });
+        if (self)
+            openAlbum(self, albumTitle, artist, coverUrl);
     };
     if (artist.isEmpty() && !blankArtist)
         return;
