@@ -36,22 +36,13 @@ QString firstText(const Json &object, std::initializer_list<const char *> keys)
 bool isSongLike(const QString &type) { return type.toLower().contains(QLatin1String("song")); }
 
 // The three playability facts and the song id, the same for both records.
-struct Playability {
-    QString playableSongId;
-    bool playabilityKnown = false;
-    bool hasPlayParameters = false;
-    bool isPlayable = true;
-};
-
-Playability readPlayability(const Json &attributes, const QString &id, const QString &type)
+void readPlayability(AppleMusicPlayability &p, const Json &attributes, const QString &id, const QString &type)
 {
     const Json &playParams = objectOf(member(attributes, "playParams"));
-    Playability p;
     p.playabilityKnown = isSongLike(type);
     p.isPlayable = AppleMusicItem::_safeBool(member(attributes, "isPlayable")).value_or(true);
     p.playableSongId = AppleMusicItem::_extractPlayableSongId(playParams, id, type);
     p.hasPlayParameters = p.playabilityKnown && !playParams.empty();
-    return p;
 }
 
 template<typename Record>
@@ -210,9 +201,7 @@ AppleMusicItem AppleMusicItem::fromApi(const Json &object)
     if (item.type.isEmpty())
         item.type = QStringLiteral("unknown");
     item.id = text(object, "id");
-    const Playability p = readPlayability(attributes, item.id, item.type);
-    item.playabilityKnown = p.playabilityKnown;
-    item.isPlayable = p.isPlayable;
+    readPlayability(item, attributes, item.id, item.type);
     item.title = firstText(attributes, {"name", "title", "playlistName"});
     if (item.title.isEmpty())
         item.title = QStringLiteral("未知标题");
@@ -229,8 +218,6 @@ AppleMusicItem AppleMusicItem::fromApi(const Json &object)
     item.url = text(attributes, "url");
     item.typeLabel = typeLabelOf(item.type);
     item.releaseDate = text(attributes, "releaseDate");
-    item.playableSongId = p.playableSongId;
-    item.hasPlayParameters = p.hasPlayParameters;
     return item;
 }
 
@@ -259,9 +246,7 @@ AppleMusicTrack AppleMusicTrack::fromApi(const Json &object)
     AppleMusicTrack track;
     track.type = text(object, "type");
     track.id = text(object, "id");
-    const Playability p = readPlayability(attributes, track.id, track.type);
-    track.playabilityKnown = p.playabilityKnown;
-    track.isPlayable = p.isPlayable;
+    readPlayability(track, attributes, track.id, track.type);
     track.title = firstText(attributes, {"name", "title"});
     if (track.title.isEmpty())
         track.title = QStringLiteral("未知曲目");
@@ -276,8 +261,6 @@ AppleMusicTrack AppleMusicTrack::fromApi(const Json &object)
     const Json &duration = member(attributes, "durationInMillis");
     track.durationMs = _parseDurationMs(duration);
     track.durationText = durationTextOf(track.durationMs);
-    track.playableSongId = p.playableSongId;
-    track.hasPlayParameters = p.hasPlayParameters;
     return track;
 }
 

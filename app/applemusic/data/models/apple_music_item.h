@@ -7,11 +7,22 @@
 
 #include <optional>
 
+// Whether a song of a list may be sent to the player, and as which song id; AppleMusicItem and
+// AppleMusicTrack read it alike.
+struct AppleMusicPlayability {
+    QString playableSongId;
+    bool playabilityKnown = false;
+    bool hasPlayParameters = false;
+    bool isPlayable = true;
+
+    bool operator==(const AppleMusicPlayability &) const = default;
+};
+
 // An entry of every Apple Music list, read out of the web API's resource objects. Reading never
 // fails: a missing or malformed value gives the empty text, 0, the listed default or no flag. The
 // entry knows the song id to hand to the player and whether a song may be sent; AppleMusicTrack
 // (read in the same file, apple_music_item.cpp) knows the same of a song with its duration.
-struct AppleMusicItem {
+struct AppleMusicItem : AppleMusicPlayability {
     QString id;
     QString type;
     QString title;
@@ -20,11 +31,7 @@ struct AppleMusicItem {
     QString url;
     QString typeLabel;
     QString releaseDate;
-    QString playableSongId;
     QString sourceStorefront;
-    bool playabilityKnown = false;
-    bool hasPlayParameters = false;
-    bool isPlayable = true;
 
     static AppleMusicItem fromApi(const nlohmann::ordered_json &object);
     // Elements that are no object, or an empty one, are dropped; the rest keep their order.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "applemusic/data/models/apple_music_item.h"
+
 #include <QtCore/QList>
 #include <QtCore/QString>
 #include <QtCore/QtGlobal>
@@ -10,7 +12,7 @@
 
 // A song of an Apple Music track list, read like AppleMusicItem and with the same rules (both are
 // read in apple_music_item.cpp), with its artist, album and duration.
-struct AppleMusicTrack {
+struct AppleMusicTrack : AppleMusicPlayability {
     QString id;
     QString type;
     QString title;
@@ -21,10 +23,6 @@ struct AppleMusicTrack {
     QString targetUrl;
     QString durationText;
     qint64 durationMs = 0;
-    QString playableSongId;
-    bool playabilityKnown = false;
-    bool hasPlayParameters = false;
-    bool isPlayable = true;
 
     static AppleMusicTrack fromApi(const nlohmann::ordered_json &object);
     static QList<AppleMusicTrack> fromApiList(const nlohmann::ordered_json &list);

@@ -27,7 +27,6 @@
 #include "neteasemusic/presentation/widgets/netease_song_action_sheet.h"
 #include "neteasemusic/presentation/widgets/netease_song_actions.h"
 #include "neteasemusic/presentation/widgets/netease_style.h"
-#include "kit/navigation/app_navigator.h"
 #include "kit/navigation/app_scope.h"
 #include "kit/widgets/common/cover_image_cache.h"
 #include "kit/widgets/common/gif_loading_widget.h"
@@ -1325,13 +1324,7 @@ void NetEaseDetailPageBase::openArtist(const QString &artist, const QString &cov
 
 void NetEaseDetailPageBase::openAlbum(const QString &title, const QString &artist, const QString &coverUrl)
 {
-    NetEaseCard made;
-    made.title = title;
-    made.subtitle = artist.isEmpty() ? std::nullopt : std::optional<QString>(artist);
-    made.artist = made.subtitle;
-    made.coverUrl = coverUrl;
-    made.resourceType = QStringLiteral("album");
-    AppNavigator::push(this, [made] { return new NetEaseAlbumDetailPage(made, false); });
+    NetEaseSongRoutes::openAlbum(this, title, artist, coverUrl);
 }
 
 QColor NetEaseDetailPageBase::pinnedColor() const { return m_coverBaseColor ? QColor::fromRgba(*m_coverBaseColor) : QColor::fromRgba(0xFF050505); }

@@ -28,7 +28,6 @@
 #include "kit/widgets/common/ui_text.h"
 #include "kit/widgets/music/streaming_service_page.h"
 
-#include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 #include <QtWidgets/QHBoxLayout>
@@ -172,20 +171,15 @@ bool NetEaseHiFiTab::Mapped::hasData() const
 }
 
 NetEaseHiFiTab::NetEaseHiFiTab(bool isDolby, QWidget *parent, std::shared_ptr<NetEaseMusicHomeService> service)
-    : QWidget(parent)
+    : NetEaseRefreshableTab(parent)
     , m_isDolby(isDolby)
     , _homeService(service ? std::move(service) : std::make_shared<NetEaseMusicHomeService>())
 {
     setObjectName(isDolby ? QStringLiteral("netease-dolby-tab") : QStringLiteral("netease-hifi-tab"));
     // Nothing loads until the tab starts its read.
     m_load.reset(false);
-    m_scroll = new QScrollArea(this);
+    m_scroll = NetEaseTabSupport::verticalScroll(this);
     ScrollEndInset::followScrollArea(this, m_scroll);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->viewport()->setAutoFillBackground(false);
-    NetEaseTabSupport::styleScrollArea(m_scroll);
     m_stateView = NetEaseTabSupport::spinnerOrList(this, m_scroll);
     m_pull = new PullToRefresh(m_scroll);
     connect(m_pull, &PullToRefresh::refreshRequested, this, &NetEaseHiFiTab::refresh);
@@ -394,15 +388,6 @@ QStringList NetEaseHiFiTab::sectionTitles() const
 void NetEaseHiFiTab::refresh()
 {
     NetEaseTabSupport::reloadWithRing(m_pull, [this] { return _loadHifiModules(); }, QStringLiteral("[NetEaseHiFiTab] refresh"));
-}
-
-void NetEaseHiFiTab::keyPressEvent(QKeyEvent *event)
-{
-    if (NetEaseTabSupport::isRefreshKey(event)) {
-        refresh();
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }
 
 QCoro::Task<> NetEaseHiFiTab::_loadHifiModules()

@@ -2,8 +2,8 @@
 
 #include "data/repositories/paged_loader.h"
 #include "neteasemusic/data/models/netease_hifi_module.h"
+#include "neteasemusic/presentation/pages/netease_refreshable_tab.h"
 
-#include <QtWidgets/QWidget>
 
 #include <QCoro/QCoroTask>
 
@@ -19,7 +19,7 @@ class StateView;
 // The HiFi zone (or, with isDolby, the Dolby zone): the modules sorted into five sections
 // (hi-res, master tape, guess-you-like with its tabs, albums on a vinyl, test discs). A HiFi
 // song plays with its section as a snapshot queue; cards open their pages.
-class NetEaseHiFiTab : public QWidget {
+class NetEaseHiFiTab : public NetEaseRefreshableTab {
     Q_OBJECT
 public:
     using Cards = QList<NetEaseCard>;
@@ -64,7 +64,7 @@ public:
     QString _resolveHifiSongSourceTitle(const QString &category) const;
     // The five section titles in order, as shown.
     QStringList sectionTitles() const;
-    void refresh();
+    void refresh() override;
 
     bool isDolby() const { return m_isDolby; }
     bool isLoading() const { return m_load.isLoading(); }
@@ -78,9 +78,6 @@ public:
 
 Q_SIGNALS:
     void cardOpened(const NetEaseCard &card);
-
-protected:
-    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void rebuild();

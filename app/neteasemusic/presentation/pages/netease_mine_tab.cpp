@@ -450,12 +450,7 @@ NetEasePlaybackQualitySheet::NetEasePlaybackQualitySheet(const QList<Preference>
     QLabel *title = text(S::of(this).neteasePlaybackQualityTitle(), 20, QFont::Bold, NetEaseStyle::current().primaryText, this);
     title->setContentsMargins(18, 0, 18, 14);
     column->addWidget(title);
-    auto *scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    NetEaseTabSupport::styleScrollArea(scroll);
+    auto *scroll = NetEaseTabSupport::verticalScroll(this);
     auto *list = new QWidget(scroll);
     auto *rows = new QVBoxLayout(list);
     rows->setContentsMargins(18, 0, 18, 0);
@@ -540,34 +535,20 @@ QString NetEaseMineTab::avatarAddress(const NetEaseMineProfile &profile)
 }
 
 NetEaseMineTab::NetEaseMineTab(NetEaseMineProvider *provider, QWidget *parent)
-    : QWidget(parent)
+    : NetEaseRefreshableTab(parent)
     , m_provider(provider)
 {
     setObjectName(QStringLiteral("netease-mine-tab"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_scroll = new QScrollArea(this);
+    m_scroll = NetEaseTabSupport::verticalScroll(this);
     ScrollEndInset::followScrollArea(this, m_scroll);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->viewport()->setAutoFillBackground(false);
-    NetEaseTabSupport::styleScrollArea(m_scroll);
     layout->addWidget(m_scroll);
     m_pull = new PullToRefresh(m_scroll);
     connect(m_pull, &PullToRefresh::refreshRequested, this, &NetEaseMineTab::refresh);
     if (m_provider)
         connect(m_provider, &NetEaseMineProvider::changed, this, &NetEaseMineTab::rebuild);
     rebuild();
-}
-
-void NetEaseMineTab::keyPressEvent(QKeyEvent *event)
-{
-    if (NetEaseTabSupport::isRefreshKey(event)) {
-        refresh();
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }
 
 void NetEaseMineTab::refresh()

@@ -2,9 +2,9 @@
 
 #include "neteasemusic/data/models/netease_mine_profile.h"
 #include "neteasemusic/presentation/state/netease_playback_quality_preference.h"
+#include "neteasemusic/presentation/pages/netease_refreshable_tab.h"
 
 #include <QtCore/QPointer>
-#include <QtWidgets/QWidget>
 
 #include <QCoro/QCoroTask>
 
@@ -66,12 +66,12 @@ private:
 
 // The Mine tab: the profile with its badge, the liked and recent entries, the player's playback
 // quality and the four collection rows. It reads the account state and holds nothing itself.
-class NetEaseMineTab : public QWidget {
+class NetEaseMineTab : public NetEaseRefreshableTab {
     Q_OBJECT
 public:
     explicit NetEaseMineTab(NetEaseMineProvider *provider, QWidget *parent = nullptr);
 
-    void refresh();
+    void refresh() override;
     // Opens the quality sheet and sends the choice; the toast tells a refusal.
     QCoro::Task<> _showPlaybackQualitySheet();
     // The avatar address: the profile's, else the default face.
@@ -82,9 +82,6 @@ public:
     using SheetPicker = std::function<QCoro::Task<std::optional<NetEasePlaybackQualityPreference>>(
         QWidget *context, QList<NetEasePlaybackQualityPreference> options, NetEasePlaybackQualityPreference current)>;
     static void setSheetPickerForTesting(SheetPicker picker);
-
-protected:
-    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void rebuild();

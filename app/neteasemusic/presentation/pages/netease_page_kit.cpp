@@ -295,12 +295,7 @@ NetEaseFullPage::ScrolledList NetEaseFullPage::addScrolledList(int gap)
     ScrolledList list;
     auto *outer = new QVBoxLayout(column());
     outer->setContentsMargins(0, 0, 0, 0);
-    list.scroll = new QScrollArea(column());
-    list.scroll->setFrameShape(QFrame::NoFrame);
-    list.scroll->setWidgetResizable(true);
-    list.scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    list.scroll->viewport()->setAutoFillBackground(false);
-    NetEaseTabSupport::styleScrollArea(list.scroll);
+    list.scroll = NetEaseTabSupport::verticalScroll(column());
     outer->addWidget(list.scroll);
     list.inner = new QWidget(list.scroll);
     list.layout = new QVBoxLayout(list.inner);

@@ -25,7 +25,6 @@
 #include <QtCore/QSet>
 #include <QtCore/QTimer>
 #include <QtCore/QVariantAnimation>
-#include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QWheelEvent>
 #include <QtWidgets/QHBoxLayout>
@@ -118,19 +117,14 @@ StateViewLook bodyLook()
 } // namespace
 
 NetEasePlaylistTab::NetEasePlaylistTab(QWidget *parent, std::shared_ptr<NetEaseMusicHomeService> service)
-    : QWidget(parent)
+    : NetEaseRefreshableTab(parent)
     , _homeService(service ? std::move(service) : std::make_shared<NetEaseMusicHomeService>())
 {
     setObjectName(QStringLiteral("netease-playlist-tab"));
     m_load.reset(false);
     m_load.end();
-    m_scroll = new QScrollArea(this);
+    m_scroll = NetEaseTabSupport::verticalScroll(this);
     ScrollEndInset::followScrollArea(this, m_scroll);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->viewport()->setAutoFillBackground(false);
-    NetEaseTabSupport::styleScrollArea(m_scroll);
     m_tabState = new StateView(tabLook(), m_scroll, StateView::Shown::spinner, this);
     auto *fill = new QVBoxLayout(this);
     fill->setContentsMargins(0, 0, 0, 0);
@@ -212,15 +206,6 @@ void NetEasePlaylistTab::showEvent(QShowEvent *event)
         if (self)
             runDetached(self->_loadInitialData(), QStringLiteral("[NetEasePlaylistTab] load"));
     });
-}
-
-void NetEasePlaylistTab::keyPressEvent(QKeyEvent *event)
-{
-    if (NetEaseTabSupport::isRefreshKey(event)) {
-        refresh();
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }
 
 void NetEasePlaylistTab::refresh()

@@ -2,10 +2,10 @@
 
 #include "data/repositories/paged_loader.h"
 #include "neteasemusic/data/models/netease_card.h"
+#include "neteasemusic/presentation/pages/netease_refreshable_tab.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QPointer>
-#include <QtWidgets/QWidget>
 
 #include <QCoro/QCoroTask>
 
@@ -25,7 +25,7 @@ class StateView;
 // The playlist square: the service's categories as chips and the chosen category's playlists
 // in a three-column grid that loads further pages near its end. Each category's pages stay
 // cached while the tab lives.
-class NetEasePlaylistTab : public QWidget {
+class NetEasePlaylistTab : public NetEaseRefreshableTab {
     Q_OBJECT
 public:
     using Cards = QList<NetEaseCard>;
@@ -48,7 +48,7 @@ public:
     QCoro::Task<> _loadPlaylistsForSelected(bool forceRefresh = false);
     QCoro::Task<> _loadMorePlaylistsForSelected();
     void _onCategoryTap(const QString &name);
-    void refresh();
+    void refresh() override;
 
     const QStringList &categories() const { return _categories; }
     const QString &selectedCategory() const { return _selectedCategory; }
@@ -71,7 +71,6 @@ Q_SIGNALS:
 
 protected:
     void showEvent(QShowEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void redraw();

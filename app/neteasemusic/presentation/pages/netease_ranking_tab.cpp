@@ -16,7 +16,6 @@
 #include "kit/widgets/music/streaming_service_page.h"
 
 #include <QtCore/QSet>
-#include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtWidgets/QHBoxLayout>
@@ -187,18 +186,13 @@ QList<NetEaseOfficialTrackLine> NetEaseRankingTab::officialTrackLines(const NetE
 }
 
 NetEaseRankingTab::NetEaseRankingTab(NetEaseMusicHomeProvider *home, QWidget *parent)
-    : QWidget(parent)
+    : NetEaseRefreshableTab(parent)
     , m_home(home)
 {
     setObjectName(QStringLiteral("netease-ranking-tab"));
-    m_scroll = new QScrollArea(this);
+    m_scroll = NetEaseTabSupport::verticalScroll(this);
     ScrollEndInset::followScrollArea(this, m_scroll);
     m_stateView = spinnerOrList(this, m_scroll);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->viewport()->setAutoFillBackground(false);
-    NetEaseTabSupport::styleScrollArea(m_scroll);
     m_pull = new PullToRefresh(m_scroll);
     connect(m_pull, &PullToRefresh::refreshRequested, this, &NetEaseRankingTab::refresh);
     if (m_home)
@@ -209,15 +203,6 @@ NetEaseRankingTab::NetEaseRankingTab(NetEaseMusicHomeProvider *home, QWidget *pa
 void NetEaseRankingTab::refresh()
 {
     NetEaseTabSupport::refreshHome(m_pull, m_home, m_reloader, QStringLiteral("[NetEaseRankingTab] refresh"));
-}
-
-void NetEaseRankingTab::keyPressEvent(QKeyEvent *event)
-{
-    if (NetEaseTabSupport::isRefreshKey(event)) {
-        refresh();
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }
 
 void NetEaseRankingTab::openToplistDetail(const NetEaseCard &card)

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "neteasemusic/data/models/netease_card.h"
+#include "neteasemusic/presentation/pages/netease_refreshable_tab.h"
 
 #include <QtCore/QPointer>
-#include <QtWidgets/QWidget>
 
 #include <QCoro/QCoroTask>
 
@@ -32,7 +32,7 @@ struct NetEaseOfficialTrackLine {
 
 // The Ranking tab: featured tiles, official charts with their top three tracks, then the
 // global, language and feature tiles. It loads nothing itself.
-class NetEaseRankingTab : public QWidget {
+class NetEaseRankingTab : public NetEaseRefreshableTab {
     Q_OBJECT
 public:
     explicit NetEaseRankingTab(NetEaseMusicHomeProvider *home, QWidget *parent = nullptr);
@@ -45,7 +45,7 @@ public:
     // The subtitle trimmed, else the "update frequency unavailable" text.
     static QString updateText(const NetEaseCard &card, const QString &unavailable);
 
-    void refresh();
+    void refresh() override;
     // How a refresh reloads the home data (the view keeps the state object alive meanwhile).
     void setReloader(std::function<QCoro::Task<>()> reloader) { m_reloader = std::move(reloader); }
     // What the tab shows now: "loading", "sections", "error" or "empty".
@@ -54,9 +54,6 @@ public:
 
 Q_SIGNALS:
     void toplistOpened(const NetEaseCard &card);
-
-protected:
-    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void rebuild();

@@ -10,6 +10,7 @@
 #include "neteasemusic/presentation/netease_native_image.h"
 #include "neteasemusic/presentation/pages/netease_detail_pages.h"
 #include "neteasemusic/presentation/pages/netease_mine_playlist_collection_page.h"
+#include "neteasemusic/presentation/pages/netease_song_routes.h"
 #include "neteasemusic/presentation/pages/netease_tab_support.h"
 #include "neteasemusic/presentation/state/netease_music_home_provider.h"
 #include "neteasemusic/presentation/widgets/netease_card_strip.h"
@@ -450,16 +451,11 @@ QString NetEaseRecommendTab::artistTextOf(const NetEaseCard &card)
 // Tab
 
 NetEaseRecommendTab::NetEaseRecommendTab(NetEaseMusicHomeProvider *home, QWidget *parent)
-    : QWidget(parent)
+    : NetEaseRefreshableTab(parent)
     , m_home(home)
 {
     setObjectName(QStringLiteral("netease-recommend-tab"));
-    m_scroll = new QScrollArea(this);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->viewport()->setAutoFillBackground(false);
-    NetEaseTabSupport::styleScrollArea(m_scroll);
+    m_scroll = NetEaseTabSupport::verticalScroll(this);
     m_stateView = spinnerOrList(this, m_scroll);
     m_pull = new PullToRefresh(m_scroll);
     connect(m_pull, &PullToRefresh::refreshRequested, this, &NetEaseRecommendTab::refresh);
@@ -479,15 +475,6 @@ NetEaseRecommendTab::NetEaseRecommendTab(NetEaseMusicHomeProvider *home, QWidget
 void NetEaseRecommendTab::refresh()
 {
     NetEaseTabSupport::refreshHome(m_pull, m_home, m_reloader, QStringLiteral("[NetEaseRecommendTab] refresh"));
-}
-
-void NetEaseRecommendTab::keyPressEvent(QKeyEvent *event)
-{
-    if (NetEaseTabSupport::isRefreshKey(event)) {
-        refresh();
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }
 
 void NetEaseRecommendTab::rebuild()
@@ -731,28 +718,13 @@ void NetEaseRecommendTab::openSongSheet(const NetEaseCard &card)
     QPointer<NetEaseRecommendTab> self(this);
     if (!artist.isEmpty()) {
         args.onViewArtistTap = [self, artist, card] {
-            if (!self)
-                return;
-            NetEaseCard made;
-            made.id = artist;
-            made.title = artist;
-            made.subtitle = S::of(self).neteaseArtistLabel();
-            made.coverUrl = card.coverUrl;
-            made.resourceType = QStringLiteral("artist");
-            made.artist = artist;
-            self->openArtistDetail(made);
+            if (self)
+                NetEaseSongRoutes::openArtist(self, artist, card.coverUrl);
         };
     }
     args.onViewAlbumTap = [self, artist, card] {
-        if (!self)
-            return;
-        NetEaseCard made;
-        made.title = card.title;
-        made.subtitle = artist.isEmpty() ? std::nullopt : std::optional<QString>(artist);
-        made.artist = made.subtitle;
-        made.coverUrl = card.coverUrl;
-        made.resourceType = QStringLiteral("album");
-        self->openAlbumDetail(made, false);
+        if (self)
+            NetEaseSongRoutes::openAlbum(self, card.title, artist, card.coverUrl);
     };
     showNetEaseSongActionSheet(this, args);
 }

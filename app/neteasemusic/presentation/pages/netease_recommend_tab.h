@@ -1,10 +1,10 @@
 #pragma once
 
 #include "neteasemusic/data/models/netease_card.h"
+#include "neteasemusic/presentation/pages/netease_refreshable_tab.h"
 
 #include <QtCore/QDate>
 #include <QtCore/QPointer>
-#include <QtWidgets/QWidget>
 
 #include <QCoro/QCoroTask>
 
@@ -18,7 +18,7 @@ class StateView;
 
 // The Recommend tab: the three quick cards, the hearted songs in pages of three, then the
 // recommended playlists, artists, featured charts, hot albums and radar playlists.
-class NetEaseRecommendTab : public QWidget {
+class NetEaseRecommendTab : public NetEaseRefreshableTab {
     Q_OBJECT
 public:
     explicit NetEaseRecommendTab(NetEaseMusicHomeProvider *home, QWidget *parent = nullptr);
@@ -40,7 +40,7 @@ public:
     QCoro::Task<> _onQuickCardTapInternal(NetEaseCard card);
     QCoro::Task<> _playSongInternal(NetEaseCard card);
     void openSongSheet(const NetEaseCard &card);
-    void refresh();
+    void refresh() override;
     // How a refresh reloads the home data (the view keeps the state object alive meanwhile).
     void setReloader(std::function<QCoro::Task<>()> reloader) { m_reloader = std::move(reloader); }
 
@@ -49,9 +49,6 @@ public:
     QWidget *content() const { return m_content; }
 
     static NetEaseMusicHomeService &_homeService();
-
-protected:
-    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void rebuild();

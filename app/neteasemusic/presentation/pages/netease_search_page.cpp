@@ -47,17 +47,6 @@ namespace {
 
 constexpr int kRecentLimit = 12;
 
-QScrollArea *verticalScroll(QWidget *parent)
-{
-    auto *scroll = new QScrollArea(parent);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    NetEaseTabSupport::styleScrollArea(scroll);
-    return scroll;
-}
-
 QLabel *plain(const QString &text, int pixels, QFont::Weight weight, const QColor &colour, QWidget *parent)
 {
     return StreamingServicePage::label(text, pixels, weight, colour, parent);
@@ -261,7 +250,7 @@ NetEaseSearchPage::NetEaseSearchPage(QWidget *parent)
 
     auto *stackHolder = new QWidget(column());
     m_stack = new QStackedLayout(stackHolder);
-    m_start = verticalScroll(stackHolder);
+    m_start = NetEaseTabSupport::verticalScroll(stackHolder);
     m_start->setObjectName(QStringLiteral("netease-search-start"));
     m_stack->addWidget(m_start);
     m_results = new QWidget(stackHolder);
@@ -809,7 +798,7 @@ QWidget *NetEaseSearchPage::buildTabView(Tab tab)
 {
     const S &s = S::of(this);
     const NetEaseStyle &style = NetEaseStyle::current();
-    QScrollArea *scroll = verticalScroll(m_resultBody);
+    QScrollArea *scroll = NetEaseTabSupport::verticalScroll(m_resultBody);
     auto *content = new QWidget(scroll);
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 110);

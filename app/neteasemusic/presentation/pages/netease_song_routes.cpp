@@ -12,15 +12,8 @@ void NetEaseSongRoutes::routeArtistAndAlbum(QWidget *page, NetEaseSongActionShee
 {
     QPointer<QWidget> self(page);
     args.onViewAlbumTap = [self, albumTitle, artist, coverUrl] {
-        if (!self)
-            return;
-        NetEaseCard album;
-        album.title = albumTitle;
-        album.subtitle = artist;
-        album.artist = artist;
-        album.coverUrl = coverUrl;
-        album.resourceType = QStringLiteral("album");
-        AppNavigator::push(self, [album] { return new NetEaseAlbumDetailPage(album, false); });
+        if (self)
+            openAlbum(self, albumTitle, artist, coverUrl);
     };
     if (artist.isEmpty() && !blankArtist)
         return;
@@ -40,4 +33,15 @@ void NetEaseSongRoutes::openArtist(QWidget *from, const QString &artist, const Q
     card.coverUrl = coverUrl;
     card.resourceType = QStringLiteral("artist");
     AppNavigator::push(from, [card] { return new NetEaseArtistDetailPage(card); });
+}
+
+void NetEaseSongRoutes::openAlbum(QWidget *from, const QString &title, const QString &artist, const QString &coverUrl)
+{
+    NetEaseCard made;
+    made.title = title;
+    made.subtitle = artist.isEmpty() ? std::nullopt : std::optional<QString>(artist);
+    made.artist = made.subtitle;
+    made.coverUrl = coverUrl;
+    made.resourceType = QStringLiteral("album");
+    AppNavigator::push(from, [made] { return new NetEaseAlbumDetailPage(made, false); });
 }

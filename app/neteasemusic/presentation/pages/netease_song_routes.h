@@ -14,4 +14,6 @@ void routeArtistAndAlbum(QWidget *page, NetEaseSongActionSheetArgs &args, const 
                          const QString &coverUrl, bool blankArtist = false);
 // The artist's page by name, over `from`.
 void openArtist(QWidget *from, const QString &artist, const QString &coverUrl);
+// The album's page by title, over `from`; a blank artist is left out of its card.
+void openAlbum(QWidget *from, const QString &title, const QString &artist, const QString &coverUrl);
 } // namespace NetEaseSongRoutes

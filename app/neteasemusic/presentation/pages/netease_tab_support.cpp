@@ -2,6 +2,7 @@
 
 #include "core/utils/task_utils.h"
 #include "neteasemusic/presentation/pages/netease_page_kit.h"
+#include "neteasemusic/presentation/pages/netease_refreshable_tab.h"
 #include "neteasemusic/presentation/state/netease_music_home_provider.h"
 #include "neteasemusic/presentation/widgets/netease_style.h"
 #include "kit/widgets/common/app_assets.h"
@@ -29,6 +30,17 @@ void styleScrollArea(QScrollArea *area)
                        "QScrollBar::handle:vertical { background: rgba(255,255,255,60); border-radius: 3px; min-height: 30px; }"
                        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
                        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
+}
+
+QScrollArea *verticalScroll(QWidget *parent)
+{
+    auto *scroll = new QScrollArea(parent);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    styleScrollArea(scroll);
+    return scroll;
 }
 
 QWidget *sectionHeader(const QString &text, QWidget *parent, bool moreArrow)
@@ -105,3 +117,12 @@ StateView *spinnerOrList(QWidget *tab, QWidget *list)
 }
 
 } // namespace NetEaseTabSupport
+
+void NetEaseRefreshableTab::keyPressEvent(QKeyEvent *event)
+{
+    if (NetEaseTabSupport::isRefreshKey(event)) {
+        refresh();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}

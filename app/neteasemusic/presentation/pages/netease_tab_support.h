@@ -21,6 +21,8 @@ namespace NetEaseTabSupport {
 // the scroll bar alone: on the area it would restyle every row below it, and polishing a long
 // list's rows through it costs more than building them.
 void styleScrollArea(QScrollArea *area);
+// A list that scrolls up and down only, its content as wide as the area, in the look above.
+QScrollArea *verticalScroll(QWidget *parent);
 // A section header: the text through the hard-coded translation, white 20 medium, one line.
 QWidget *sectionHeader(const QString &text, QWidget *parent, bool moreArrow = false);
 
