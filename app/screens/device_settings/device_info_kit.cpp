@@ -8,6 +8,7 @@
 #include "kit/navigation/app_scope.h"
 #include "kit/navigation/navigator.h"
 #include "kit/navigation/route.h"
+#include "kit/theme/pixel_font.h"
 #include "screens/device_settings/device_settings_rows.h"
 #include "kit/theme/theme_palette.h"
 #include "kit/widgets/common/app_assets.h"
@@ -437,10 +438,7 @@ std::unique_ptr<PageTimer> makePageTimer()
 
 QFont infoPageFont(const ThemePalette &p, int px, QFont::Weight weight)
 {
-    QFont f = p.bodyFont();
-    f.setPixelSize(px);
-    f.setWeight(weight);
-    return f;
+    return pixelFont(p.bodyFont(), px, weight);
 }
 
 // ---- The page frame.

@@ -25,6 +25,7 @@
 #include "neteasemusic/data/services/netease_music_home_service.h"
 #include "kit/navigation/app_navigator.h"
 #include "kit/navigation/app_scope.h"
+#include "kit/theme/pixel_font.h"
 #include "kit/theme/theme_palette.h"
 #include "kit/widgets/common/app_button.h"
 #include "kit/widgets/common/pull_to_refresh.h"
@@ -228,9 +229,7 @@ FavoriteSectionView::FavoriteSectionView(FavoriteSectionDefinition definition, b
     const FavoriteSectionDefinition def = m_definition;
     m_header = new PaintedButton(
         [this, def](QPainter &painter, const QRect &r, bool hovered, const ThemePalette &p) {
-            QFont f = painter.font();
-            f.setPixelSize(16);
-            f.setWeight(QFont::Medium);
+            QFont f = pixelFont(painter.font(), 16, QFont::Medium);
             painter.setFont(f);
             painter.setPen(hovered && headerOpens() ? p.accent : p.primaryText);
             const QString title = favoriteSectionTitle(S::of(this), def);
@@ -262,9 +261,7 @@ FavoriteSectionView::FavoriteSectionView(FavoriteSectionDefinition definition, b
     m_empty = new ThemedLabel(S::of(parent).unifiedFavoritesNoContent(), ThemedLabel::Role::secondary, m_stack);
     m_empty->setAlignment(Qt::AlignCenter);
     m_empty->setFixedHeight(72);
-    QFont small = m_empty->font();
-    small.setPixelSize(13);
-    m_empty->setFont(small);
+    setPixelFont(m_empty, 13);
     m_stack->addWidget(m_empty);
 
     const bool songs = m_definition.resourceType == FavoriteResourceType::song;
@@ -448,9 +445,7 @@ UnifiedFavoritesScreen::UnifiedFavoritesScreen(QWidget *parent)
     m_panelMessage->setTextFormat(Qt::PlainText);
     m_panelMessage->setAlignment(Qt::AlignCenter);
     m_panelMessage->setWordWrap(true);
-    QFont f16 = m_panelMessage->font();
-    f16.setPixelSize(16);
-    m_panelMessage->setFont(f16);
+    setPixelFont(m_panelMessage, 16);
     panel->addWidget(m_panelMessage);
     panel->addSpacing(8);
     m_panelHint = new ThemedLabel(QString(), ThemedLabel::Role::secondary, m_panel);
@@ -857,18 +852,14 @@ void UnifiedFavoritesScreen::_rebuildTabs()
                     painter.setBrush(fill);
                     painter.drawRoundedRect(QRectF(r).adjusted(0, 6, 0, -6), (r.height() - 12) / 2.0, (r.height() - 12) / 2.0);
                 }
-                QFont f = painter.font();
-                f.setPixelSize(13);
-                f.setWeight(selected ? QFont::Medium : QFont::Normal);
+                QFont f = pixelFont(painter.font(), 13, selected ? QFont::Medium : QFont::Normal);
                 painter.setFont(f);
                 painter.setPen(selected ? p.favoriteTabText : (hovered ? p.primaryText : p.secondaryText));
                 painter.drawText(r, Qt::AlignCenter, favoriteSourceTitle(S::of(this), source));
             },
             m_tabStrip);
         tab->setObjectName(QStringLiteral("favoritesTab:") + favoriteValueName(source));
-        QFont f = tab->font();
-        f.setPixelSize(13);
-        f.setWeight(QFont::Medium);
+        QFont f = pixelFont(tab->font(), 13, QFont::Medium);
         tab->setFixedSize(QFontMetrics(f).horizontalAdvance(favoriteSourceTitle(S::of(this), source)) + 28, 40);
         connect(tab, &QAbstractButton::clicked, this, [this, source] { QCoro::connect(selectSource(source), this, [] {}); });
         m_tabScrolling->watch(tab);
@@ -1056,9 +1047,7 @@ void UnifiedFavoritesScreen::_updateSections(FavoriteSource source, const Favori
                     const QRectF mark(rtl ? r.right() - 12 - 20 : r.left() + 12, r.center().y() - 10, 20, 20);
                     painter.setBrush(favoritePlaybackAccentColor(source, p));
                     painter.drawEllipse(mark);
-                    QFont f = painter.font();
-                    f.setPixelSize(11);
-                    f.setBold(true);
+                    QFont f = pixelFont(painter.font(), 11, QFont::Bold);
                     painter.setFont(f);
                     painter.setPen(p.onAccent);
                     const QString title = favoriteSourceTitle(S::of(this), source);
