@@ -1,6 +1,7 @@
 #include "data/models/cover_response.h"
 
 #include "data/models/json_value_readers.h"
+#include "data/models/record_list_json.h"
 
 #include <nlohmann/json.hpp>
 
@@ -19,14 +20,6 @@ QList<T> requiredObjects(const Json &map)
         out.append(T::fromJson(e));
     }
     return out;
-}
-template <typename T>
-Json listJson(const QList<T> &items)
-{
-    Json arr = Json::array();
-    for (const T &i : items)
-        arr.push_back(i.toJson());
-    return arr;
 }
 } // namespace
 
@@ -52,7 +45,7 @@ CoverResponse CoverResponse::fromJson(const Json &map)
 
 Json CoverResponse::toJson() const
 {
-    return Json{{"code", code}, {"message", message.toStdString()}, {"data", listJson(data)}};
+    return Json{{"code", code}, {"message", message.toStdString()}, {"data", recordListJson(data)}};
 }
 
 SingerPhotoItem SingerPhotoItem::fromJson(const Json &map)
@@ -77,5 +70,5 @@ SingerPhotoResponse SingerPhotoResponse::fromJson(const Json &map)
 
 Json SingerPhotoResponse::toJson() const
 {
-    return Json{{"code", code}, {"message", message.toStdString()}, {"data", listJson(data)}};
+    return Json{{"code", code}, {"message", message.toStdString()}, {"data", recordListJson(data)}};
 }

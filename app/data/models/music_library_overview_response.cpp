@@ -8,6 +8,7 @@
 #include "data/models/recently_collected_artists_response.h"
 
 #include "data/models/json_value_readers.h"
+#include "data/models/record_list_json.h"
 
 #include <nlohmann/json.hpp>
 
@@ -216,10 +217,7 @@ Json ArtistListResponse::toJson() const
     Json out = Json::object();
     out["code"] = code;
     out["message"] = message.toStdString();
-    Json arr = Json::array();
-    for (const ArtistItem &a : data)
-        arr.push_back(a.toJson());
-    out["data"] = arr;
+    out["data"] = recordListJson(data);
     out["total"] = total;
     return out;
 }
@@ -324,10 +322,7 @@ Json CollectAlbumsResponse::toJson() const
 {
     Json out = Json::object();
     out["code"] = code;
-    Json arr = Json::array();
-    for (const CollectAlbumsItem &i : data)
-        arr.push_back(i.toJson());
-    out["data"] = arr;
+    out["data"] = recordListJson(data);
     out["message"] = optText(message);
     return out;
 }
@@ -374,9 +369,6 @@ Json RecentlyCollectedArtistsResponse::toJson() const
     Json out = Json::object();
     out["code"] = code;
     out["message"] = message.toStdString();
-    Json arr = Json::array();
-    for (const RecentlyCollectedArtistItem &i : data)
-        arr.push_back(i.toJson());
-    out["data"] = arr;
+    out["data"] = recordListJson(data);
     return out;
 }

@@ -7,6 +7,7 @@
 
 #include "core/utils/peer_time.h"
 #include "data/models/json_value_readers.h"
+#include "data/models/record_list_json.h"
 
 #include <nlohmann/json.hpp>
 
@@ -992,14 +993,6 @@ QList<MusicModel> strictTrackList(const Json &map, const char *key)
     return out;
 }
 
-Json trackListJson(const QList<MusicModel> &list)
-{
-    Json arr = Json::array();
-    for (const MusicModel &m : list)
-        arr.push_back(m.toJson());
-    return arr;
-}
-
 Json optText(const std::optional<QString> &t)
 {
     return t ? Json(t->toStdString()) : Json();
@@ -1040,7 +1033,7 @@ Json MusicResponse::toJson() const
     Json out = Json::object();
     out["code"] = code;
     out["message"] = message.toStdString();
-    out["data"] = trackListJson(data);
+    out["data"] = recordListJson(data);
     out["sn"] = optText(sn);
     out["update"] = optNum(update);
     out["dataVersion"] = optNum(dataVersion);
@@ -1083,7 +1076,7 @@ Json CollectListResponse::toJson() const
     Json out = Json::object();
     out["code"] = code;
     out["message"] = message.toStdString();
-    out["data"] = trackListJson(data);
+    out["data"] = recordListJson(data);
     out["total"] = total;
     return out;
 }
@@ -1110,7 +1103,7 @@ Json ScanMusicListResponse::toJson() const
     Json out = Json::object();
     out["code"] = code;
     out["message"] = message.toStdString();
-    out["data"] = trackListJson(data);
+    out["data"] = recordListJson(data);
     return out;
 }
 
@@ -1176,10 +1169,7 @@ Json PlaylistResponse::toJson() const
     Json out = Json::object();
     out["code"] = optNum(code);
     out["message"] = optText(message);
-    Json arr = Json::array();
-    for (const PlaylistItem &p : playlists)
-        arr.push_back(p.toJson());
-    out["playlists"] = arr;
+    out["playlists"] = recordListJson(playlists);
     return out;
 }
 
