@@ -2,6 +2,7 @@
 #include "data/services/library_client.h"
 #include "data/services/library_edit_client.h"
 #include "kit/navigation/device_scope.h"
+#include "kit/navigation/relink.h"
 #include "kit/widgets/common/content_column.h"
 
 #include "core/localization/hardcoded_ui_text.h"
@@ -617,45 +618,21 @@ void UnifiedFavoritesScreen::open(QWidget *context)
 void UnifiedFavoritesScreen::_bindProviders()
 {
     MdnsDeviceProvider *devices = AppScope::find<MdnsDeviceProvider>(this);
-    if (devices != m_devices) {
-        if (m_devices)
-            disconnect(m_devices, nullptr, this, nullptr);
-        m_devices = devices;
-        if (devices)
-            connect(devices, &MdnsDeviceProvider::changed, this, &UnifiedFavoritesScreen::_build);
-    }
+    relink(m_devices, devices, &MdnsDeviceProvider::changed, this, &UnifiedFavoritesScreen::_build);
     DeviceSettingsProvider *settings = AppScope::find<DeviceSettingsProvider>(this);
-    if (settings != m_settings) {
-        if (m_settings)
-            disconnect(m_settings, nullptr, this, nullptr);
-        m_settings = settings;
-        if (settings)
-            connect(settings, &DeviceSettingsProvider::changed, this, &UnifiedFavoritesScreen::_handleDeviceSettingsChanged);
-    }
+    relink(m_settings, settings, &DeviceSettingsProvider::changed, this, &UnifiedFavoritesScreen::_handleDeviceSettingsChanged);
     ThemeProvider *theme = ThemePalette::providerOf(this);
-    if (theme != m_theme) {
-        if (m_theme)
-            disconnect(m_theme, nullptr, this, nullptr);
-        m_theme = theme;
-        if (theme)
-            connect(theme, &ThemeProvider::changed, this, [this] {
-                _applyTheme();
-                _build();
-            });
-    }
+    relink(m_theme, theme, &ThemeProvider::changed, this, [this] {
+        _applyTheme();
+        _build();
+    });
     MusicProvider *music = AppScope::find<MusicProvider>(this);
-    if (music != m_music) {
-        if (m_music)
-            disconnect(m_music, nullptr, this, nullptr);
-        m_music = music;
-        // Only the rows whose playing state changed repaint.
-        if (music)
-            connect(music, &MusicProvider::changed, this, [this] {
-                for (FavoriteSectionView *view : std::as_const(m_sectionViews))
-                    view->refreshStates();
-                m_recentModel->refreshStates();
-            });
-    }
+    // Only the rows whose playing state changed repaint.
+    relink(m_music, music, &MusicProvider::changed, this, [this] {
+        for (FavoriteSectionView *view : std::as_const(m_sectionViews))
+            view->refreshStates();
+        m_recentModel->refreshStates();
+    });
     _synchronizeSourcesForRegion();
 }
 

@@ -1,3 +1,4 @@
+#include "kit/navigation/relink.h"
 #include "kit/widgets/common/common_app_bar.h"
 
 #include "core/constants/app_constants.h"
@@ -127,20 +128,8 @@ void CommonAppBar::bindProviders()
 {
     auto *mdns = AppScope::find<MdnsDeviceProvider>(this);
     auto *dac = AppScope::find<DacDeviceProvider>(this);
-    if (mdns != m_mdns) {
-        if (m_mdns)
-            disconnect(m_mdns, nullptr, this, nullptr);
-        m_mdns = mdns;
-        if (mdns)
-            connect(mdns, &MdnsDeviceProvider::changed, this, qOverload<>(&QWidget::update));
-    }
-    if (dac != m_dac) {
-        if (m_dac)
-            disconnect(m_dac, nullptr, this, nullptr);
-        m_dac = dac;
-        if (dac)
-            connect(dac, &DacDeviceProvider::changed, this, qOverload<>(&QWidget::update));
-    }
+    relink(m_mdns, mdns, &MdnsDeviceProvider::changed, this, qOverload<>(&QWidget::update));
+    relink(m_dac, dac, &DacDeviceProvider::changed, this, qOverload<>(&QWidget::update));
 }
 
 void CommonAppBar::showEvent(QShowEvent *event)
