@@ -3,6 +3,7 @@
 #include "kit/theme/pixel_font.h"
 #include "kit/theme/player_palette.h"
 #include "kit/widgets/common/app_assets.h"
+#include "kit/widgets/common/card_painter.h"
 #include "kit/widgets/common/playing_marks.h"
 #include "kit/widgets/common/ui_text.h"
 #include "kit/widgets/music/music_icons.h"
@@ -211,7 +212,7 @@ void TrackRowPainter::paintCover(QPainter &p, const RowPaintContext &c, const Tr
     p.setClipPath(clip);
     p.fillRect(cover, QColor::fromRgba(0xFF424242));
     if (!row.cover.isNull())
-        MusicItemWidget::paintCoverImage(p, cover, row.cover);
+        paintCoverImage(p, cover, row.cover);
     else
         MusicItemWidget::paintDefaultCover(p, cover, row.title);
     if (busy) {
