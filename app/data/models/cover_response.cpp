@@ -35,10 +35,7 @@ Json CoverItem::toJson() const
 
 CoverResponse CoverResponse::fromJson(const Json &map)
 {
-    StrictJson::requireObject(map, "cover reply");
-    CoverResponse r;
-    r.code = StrictJson::requiredNumber(map, "code");
-    r.message = StrictJson::requiredText(map, "message");
+    CoverResponse r = StrictJson::reply<CoverResponse>(map, "cover reply");
     r.data = requiredObjects<CoverItem>(map);
     return r;
 }
@@ -60,10 +57,7 @@ Json SingerPhotoItem::toJson() const
 
 SingerPhotoResponse SingerPhotoResponse::fromJson(const Json &map)
 {
-    StrictJson::requireObject(map, "photo reply");
-    SingerPhotoResponse r;
-    r.code = StrictJson::requiredNumber(map, "code");
-    r.message = StrictJson::requiredText(map, "message");
+    SingerPhotoResponse r = StrictJson::reply<SingerPhotoResponse>(map, "photo reply");
     r.data = requiredObjects<SingerPhotoItem>(map);
     return r;
 }

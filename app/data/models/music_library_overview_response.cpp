@@ -198,10 +198,7 @@ MusicLibraryOverviewResponse MusicLibraryOverviewResponse::failure()
 
 ArtistListResponse ArtistListResponse::fromJson(const Json &map)
 {
-    StrictJson::requireObject(map, "reply");
-    ArtistListResponse r;
-    r.code = StrictJson::requiredNumber(map, "code");
-    r.message = StrictJson::requiredText(map, "message");
+    ArtistListResponse r = StrictJson::reply<ArtistListResponse>(map);
     r.data = strictOptionalList<ArtistItem>(map, "data", &ArtistItem::fromJson);
     if (const Json *t = field(map, "total"))
         r.total = *StrictJson::numberValue(*t, "total");
@@ -233,7 +230,7 @@ AlbumSummaryItem AlbumSummaryItem::fromJson(const Json &map)
 {
     AlbumSummaryItem a;
     a.name = R::_readString(field(map, "name"));
-    a.trackCount = intWithFallback(map, "trackCount", 0);
+    a.trackCount = count(map, "trackCount");
     a.coverArt = nullableString(map, "coverArt");
     a.artist = nullableString(map, "artist");
     a.firstLetter = nullableString(map, "firstLetter");
@@ -246,7 +243,7 @@ AlbumSummaryListResponse AlbumSummaryListResponse::fromJson(const Json &map)
     if (!map.is_object())
         return r;
     r.data = mapList<AlbumSummaryItem>(map, "data", &AlbumSummaryItem::fromJson);
-    r.code = intWithFallback(map, "code", 0);
+    r.code = count(map, "code");
     r.message = R::_readString(field(map, "message"));
     r.total = intWithFallback(map, "total", r.data.size());
     return r;
@@ -356,10 +353,7 @@ QString RecentlyCollectedArtistItem::displayArtist() const
 
 RecentlyCollectedArtistsResponse RecentlyCollectedArtistsResponse::fromJson(const Json &map)
 {
-    StrictJson::requireObject(map, "reply");
-    RecentlyCollectedArtistsResponse r;
-    r.code = StrictJson::requiredNumber(map, "code");
-    r.message = StrictJson::requiredText(map, "message");
+    RecentlyCollectedArtistsResponse r = StrictJson::reply<RecentlyCollectedArtistsResponse>(map);
     r.data = strictOptionalList<RecentlyCollectedArtistItem>(map, "data", &RecentlyCollectedArtistItem::fromJson);
     return r;
 }

@@ -1013,10 +1013,7 @@ MusicResponse MusicResponse::fromJson(const Json &map)
 
 MusicResponse MusicResponse::fromMembers(const Json &map, const std::function<QList<MusicModel>()> &readSongs)
 {
-    StrictJson::requireObject(map, "reply");
-    MusicResponse r;
-    r.code = StrictJson::requiredNumber(map, "code");
-    r.message = StrictJson::requiredText(map, "message");
+    MusicResponse r = StrictJson::reply<MusicResponse>(map);
     const Json *data = StrictJson::find(map, "data");
     if (!data || !data->is_array())
         StrictJson::fail("data", "a list", data ? *data : Json());
@@ -1062,10 +1059,7 @@ QList<MusicModel> CollectListResponse::_dataFromJson(const Json *value)
 
 CollectListResponse CollectListResponse::fromJson(const Json &map)
 {
-    StrictJson::requireObject(map, "reply");
-    CollectListResponse r;
-    r.code = StrictJson::requiredNumber(map, "code");
-    r.message = StrictJson::requiredText(map, "message");
+    CollectListResponse r = StrictJson::reply<CollectListResponse>(map);
     r.data = _dataFromJson(StrictJson::find(map, "data"));
     r.total = StrictJson::number(map, "total").value_or(0);
     return r;
@@ -1090,10 +1084,7 @@ CollectListResponse CollectListResponse::defaultValue()
 
 ScanMusicListResponse ScanMusicListResponse::fromJson(const Json &map)
 {
-    StrictJson::requireObject(map, "reply");
-    ScanMusicListResponse r;
-    r.code = StrictJson::requiredNumber(map, "code");
-    r.message = StrictJson::requiredText(map, "message");
+    ScanMusicListResponse r = StrictJson::reply<ScanMusicListResponse>(map);
     r.data = strictTrackList(map, "data");
     return r;
 }
