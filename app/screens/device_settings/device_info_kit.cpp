@@ -63,10 +63,7 @@ const QHash<QString, Art> &table()
 
 QFont artFont(double px, QFont::Weight weight = QFont::Bold)
 {
-    QFont f;
-    f.setPixelSize(std::max(1, int(std::lround(px))));
-    f.setWeight(weight);
-    return f;
+    return pixelFont(QFont(), std::max(1, int(std::lround(px))), weight);
 }
 
 // A chip body with pins on every side; label is drawn inside.
