@@ -1,9 +1,9 @@
-#include "kit/navigation/relink.h"
 #include "kit/widgets/common/common_app_bar.h"
 
 #include "core/constants/app_constants.h"
 #include "core/localization/active_locale.h"
 #include "kit/navigation/app_scope.h"
+#include "kit/navigation/relink.h"
 #include "core/platform/platform_plugins.h"
 #include "core/services/diagnostic_log_service.h"
 #include "kit/theme/theme_palette.h"

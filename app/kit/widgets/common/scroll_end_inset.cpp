@@ -1,7 +1,7 @@
-#include "kit/navigation/relink.h"
 #include "kit/widgets/common/scroll_end_inset.h"
 
 #include "kit/navigation/app_scope.h"
+#include "kit/navigation/relink.h"
 #include "kit/widgets/player/floating_mini_player.h"
 
 #include <QtCore/QEvent>
