@@ -1,7 +1,6 @@
 #pragma once
 
 #include "kit/navigation/app_scope.h"
-#include "kit/navigation/relink.h"
 
 #include <QCoro/QCoroTask>
 
@@ -117,8 +116,15 @@ protected:
     void showEvent(QShowEvent *event) override
     {
         HomeLayoutEditorPage::showEvent(event);
-        if (relink(m_layout, AppScope::find<Layout>(this), &Layout::changed, this, &HomeLayoutStateEditorPage::rebuild))
-            rebuild();
+        Layout *layout = AppScope::find<Layout>(this);
+        if (layout == m_layout)
+            return;
+        if (m_layout)
+            disconnect(m_layout, nullptr, this, nullptr);
+        m_layout = layout;
+        if (layout)
+            connect(layout, &Layout::changed, this, &HomeLayoutStateEditorPage::rebuild);
+        rebuild();
     }
     void toggleRow(int index) override
     {

@@ -32,7 +32,6 @@
 #include "kit/navigation/app_navigator.h"
 #include "kit/navigation/app_scope.h"
 #include "kit/navigation/player_navigator.h"
-#include "kit/navigation/relink.h"
 #include "screens/device/device_screen_hooks.h"
 #include "screens/home/home_section_editor_screen.h"
 #include "screens/home/quick_apps_management_screen.h"
@@ -687,7 +686,19 @@ void HomeScreen::_bindProviders()
 {
     if (!m_coversPrecached)
         m_coversPrecached = true;
-    relink(m_settingsProvider, AppScope::find<DeviceSettingsProvider>(this), &DeviceSettingsProvider::changed, this, &HomeScreen::_handleDeviceSettingsChanged);
+    auto follow = [this](auto &slot, auto *found, auto connectFn) {
+        if (slot == found)
+            return false;
+        if (slot)
+            disconnect(slot, nullptr, this, nullptr);
+        slot = found;
+        if (found)
+            connectFn(found);
+        return true;
+    };
+    follow(m_settingsProvider, AppScope::find<DeviceSettingsProvider>(this), [this](DeviceSettingsProvider *p) {
+        connect(p, &DeviceSettingsProvider::changed, this, &HomeScreen::_handleDeviceSettingsChanged);
+    });
     const std::optional<bool> region = _isChinaMusicRegion();
     const bool regionChanged = m_chinaRegion && region && *m_chinaRegion != *region;
     m_chinaRegion = region;
@@ -703,16 +714,27 @@ void HomeScreen::_bindProviders()
             connect(mdns, &MdnsDeviceProvider::changed, this, &HomeScreen::_handleDeviceConnectionChange);
     }
     bool rebuild = false;
-    rebuild |= relink(m_musicProvider, AppScope::find<MusicProvider>(this), &MusicProvider::changed, this, &HomeScreen::_handleMusicChanged);
-    rebuild |= relink(m_favoriteProvider, AppScope::find<FavoriteProvider>(this), &FavoriteProvider::changed, this,
-                      [this] { _rebuildSections({HomeSectionId::albums, HomeSectionId::artists}); });
-    rebuild |= relink(m_sectionsProvider, AppScope::find<HomeSectionsProvider>(this), &HomeSectionsProvider::changed, this, &HomeScreen::_rebuildAll);
-    rebuild |= relink(m_shortcutsProvider, AppScope::find<HomeShortcutsProvider>(this), &HomeShortcutsProvider::changed, this,
-                      [this] { _rebuildSection(HomeSectionId::shortcuts); });
-    rebuild |= relink(m_quickAppsProvider, AppScope::find<QuickAppsProvider>(this), &QuickAppsProvider::changed, this,
-                      [this] { _rebuildSection(HomeSectionId::apps); });
-    rebuild |= relink(m_themeProvider, AppScope::find<ThemeProvider>(this), &ThemeProvider::changed, this, &HomeScreen::_rebuildAll);
-    relink(m_lifecycle, AppScope::find<LifecycleSource>(this), &LifecycleSource::stateChanged, this, &HomeScreen::_handleLifecycle);
+    rebuild |= follow(m_musicProvider, AppScope::find<MusicProvider>(this), [this](MusicProvider *p) {
+        connect(p, &MusicProvider::changed, this, &HomeScreen::_handleMusicChanged);
+    });
+    rebuild |= follow(m_favoriteProvider, AppScope::find<FavoriteProvider>(this), [this](FavoriteProvider *p) {
+        connect(p, &FavoriteProvider::changed, this, [this] { _rebuildSections({HomeSectionId::albums, HomeSectionId::artists}); });
+    });
+    rebuild |= follow(m_sectionsProvider, AppScope::find<HomeSectionsProvider>(this), [this](HomeSectionsProvider *p) {
+        connect(p, &HomeSectionsProvider::changed, this, &HomeScreen::_rebuildAll);
+    });
+    rebuild |= follow(m_shortcutsProvider, AppScope::find<HomeShortcutsProvider>(this), [this](HomeShortcutsProvider *p) {
+        connect(p, &HomeShortcutsProvider::changed, this, [this] { _rebuildSection(HomeSectionId::shortcuts); });
+    });
+    rebuild |= follow(m_quickAppsProvider, AppScope::find<QuickAppsProvider>(this), [this](QuickAppsProvider *p) {
+        connect(p, &QuickAppsProvider::changed, this, [this] { _rebuildSection(HomeSectionId::apps); });
+    });
+    rebuild |= follow(m_themeProvider, AppScope::find<ThemeProvider>(this), [this](ThemeProvider *p) {
+        connect(p, &ThemeProvider::changed, this, &HomeScreen::_rebuildAll);
+    });
+    follow(m_lifecycle, AppScope::find<LifecycleSource>(this), [this](LifecycleSource *p) {
+        connect(p, &LifecycleSource::stateChanged, this, &HomeScreen::_handleLifecycle);
+    });
     if (rebuild)
         _rebuildAll();
     if (regionChanged)

@@ -3,7 +3,6 @@
 #include "core/constants/app_constants.h"
 #include "core/localization/active_locale.h"
 #include "kit/navigation/app_scope.h"
-#include "kit/navigation/relink.h"
 #include "core/platform/platform_plugins.h"
 #include "core/services/diagnostic_log_service.h"
 #include "kit/theme/theme_palette.h"
@@ -128,8 +127,20 @@ void CommonAppBar::bindProviders()
 {
     auto *mdns = AppScope::find<MdnsDeviceProvider>(this);
     auto *dac = AppScope::find<DacDeviceProvider>(this);
-    relink(m_mdns, mdns, &MdnsDeviceProvider::changed, this, qOverload<>(&QWidget::update));
-    relink(m_dac, dac, &DacDeviceProvider::changed, this, qOverload<>(&QWidget::update));
+    if (mdns != m_mdns) {
+        if (m_mdns)
+            disconnect(m_mdns, nullptr, this, nullptr);
+        m_mdns = mdns;
+        if (mdns)
+            connect(mdns, &MdnsDeviceProvider::changed, this, qOverload<>(&QWidget::update));
+    }
+    if (dac != m_dac) {
+        if (m_dac)
+            disconnect(m_dac, nullptr, this, nullptr);
+        m_dac = dac;
+        if (dac)
+            connect(dac, &DacDeviceProvider::changed, this, qOverload<>(&QWidget::update));
+    }
 }
 
 void CommonAppBar::showEvent(QShowEvent *event)
