@@ -1,6 +1,7 @@
 #include "data/models/cover_response.h"
 
 #include "data/models/json_value_readers.h"
+#include "data/models/record_list_json.h"
 
 #include <nlohmann/json.hpp>
 
@@ -20,14 +21,6 @@ QList<T> requiredObjects(const Json &map)
     }
     return out;
 }
-template <typename T>
-Json listJson(const QList<T> &items)
-{
-    Json arr = Json::array();
-    for (const T &i : items)
-        arr.push_back(i.toJson());
-    return arr;
-}
 } // namespace
 
 CoverItem CoverItem::fromJson(const Json &map)
@@ -42,17 +35,14 @@ Json CoverItem::toJson() const
 
 CoverResponse CoverResponse::fromJson(const Json &map)
 {
-    StrictJson::requireObject(map, "cover reply");
-    CoverResponse r;
-    r.code = StrictJson::requiredNumber(map, "code");
-    r.message = StrictJson::requiredText(map, "message");
+    CoverResponse r = StrictJson::reply<CoverResponse>(map, "cover reply");
     r.data = requiredObjects<CoverItem>(map);
     return r;
 }
 
 Json CoverResponse::toJson() const
 {
-    return Json{{"code", code}, {"message", message.toStdString()}, {"data", listJson(data)}};
+    return Json{{"code", code}, {"message", message.toStdString()}, {"data", recordListJson(data)}};
 }
 
 SingerPhotoItem SingerPhotoItem::fromJson(const Json &map)
@@ -67,15 +57,12 @@ Json SingerPhotoItem::toJson() const
 
 SingerPhotoResponse SingerPhotoResponse::fromJson(const Json &map)
 {
-    StrictJson::requireObject(map, "photo reply");
-    SingerPhotoResponse r;
-    r.code = StrictJson::requiredNumber(map, "code");
-    r.message = StrictJson::requiredText(map, "message");
+    SingerPhotoResponse r = StrictJson::reply<SingerPhotoResponse>(map, "photo reply");
     r.data = requiredObjects<SingerPhotoItem>(map);
     return r;
 }
 
 Json SingerPhotoResponse::toJson() const
 {
-    return Json{{"code", code}, {"message", message.toStdString()}, {"data", listJson(data)}};
+    return Json{{"code", code}, {"message", message.toStdString()}, {"data", recordListJson(data)}};
 }

@@ -11,15 +11,6 @@ using R = JsonValueReaders;
 
 namespace {
 constexpr auto field = &StrictJson::present;
-qint64 readInt(const Json &map, const char *key, qint64 fallback = 0)
-{
-    const Json *v = field(map, key);
-    if (!v)
-        return fallback;
-    if (v->is_number())
-        return R::_asInt(v);
-    return R::parseInteger(R::textForm(*v)).value_or(fallback);
-}
 std::optional<QString> nullableString(const Json &map, const char *key)
 {
     const Json *v = field(map, key);
@@ -44,7 +35,7 @@ CurrentCdState CurrentCdStateWire::fromWireValue(const Json *value)
 
 CurrentCdTrack CurrentCdTrack::fromJson(const Json &map)
 {
-    return {readInt(map, "trackNumber"), R::_readString(field(map, "title")), R::_readString(field(map, "artist"))};
+    return {R::_asInt(field(map, "trackNumber")), R::_readString(field(map, "title")), R::_readString(field(map, "artist"))};
 }
 
 CurrentCdPayload CurrentCdPayload::fromJson(const Json &map)
@@ -66,7 +57,7 @@ CurrentCdPayload CurrentCdPayload::fromJson(const Json &map)
 CurrentCdTracksResponse CurrentCdTracksResponse::fromJson(const Json &map)
 {
     CurrentCdTracksResponse r;
-    r.code = readInt(map, "code");
+    r.code = R::_asInt(field(map, "code"));
     r.message = R::_readString(field(map, "message"));
     if (const Json *d = field(map, "data"); d && d->is_object())
         r.data = CurrentCdPayload::fromJson(*d);
@@ -88,7 +79,7 @@ CurrentCdPlayResult CurrentCdPlayResult::fromJson(const Json &map)
     r.accepted = R::_readBool(field(map, "accepted"));
     r.reason = R::_readString(field(map, "reason"));
     r.discId = nullableString(map, "discId");
-    const qint64 track = readInt(map, "trackNumber");
+    const qint64 track = R::_asInt(field(map, "trackNumber"));
     if (track >= 1)
         r.trackNumber = track;
     return r;
@@ -97,7 +88,7 @@ CurrentCdPlayResult CurrentCdPlayResult::fromJson(const Json &map)
 CurrentCdPlayResponse CurrentCdPlayResponse::fromJson(const Json &map)
 {
     CurrentCdPlayResponse r;
-    r.code = readInt(map, "code");
+    r.code = R::_asInt(field(map, "code"));
     r.message = R::_readString(field(map, "message"));
     if (const Json *d = field(map, "data"); d && d->is_object())
         r.data = CurrentCdPlayResult::fromJson(*d);

@@ -2,6 +2,7 @@
 
 #include "core/utils/peer_time.h"
 #include "data/models/json_value_readers.h"
+#include "data/models/record_list_json.h"
 
 #include <nlohmann/json.hpp>
 
@@ -324,10 +325,7 @@ Json CurrentPlaylistResponse::toJson() const
 {
     Json out = Json::object();
     out["code"] = code;
-    Json arr = Json::array();
-    for (const CurrentPlaylistItem &i : data)
-        arr.push_back(i.toJson());
-    out["data"] = arr;
+    out["data"] = recordListJson(data);
     out["message"] = message ? Json(message->toStdString()) : Json();
     out["total"] = total;
     out["currentIndex"] = currentIndex ? Json(*currentIndex) : Json();

@@ -107,6 +107,15 @@ qint64 JsonValueReaders::_asInt(const Json *value)
     return parseInteger(textForm(*value)).value_or(0);
 }
 
+std::optional<qint64> JsonValueReaders::_readWholeNumber(const Json *value)
+{
+    if (!value || value->is_null())
+        return std::nullopt;
+    if (value->is_number())
+        return _asInt(value);
+    return parseInteger(textForm(*value));
+}
+
 bool JsonValueReaders::_readBool(const Json *value)
 {
     if (!value)

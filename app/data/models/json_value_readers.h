@@ -41,6 +41,8 @@ public:
     static qint64 _asInt(const Json *value);
     // A flag kept, a number true when not 0, otherwise the trimmed lower-cased text form is "true" or "1".
     static bool _readBool(const Json *value);
+    // An integer kept, a real truncated toward zero, else the text form parsed; none otherwise (null included).
+    static std::optional<qint64> _readWholeNumber(const Json *value);
 
     // Text form of any JSON value: a text as is, a flag as true/false, numbers in decimal, containers as compact JSON.
     static QString textForm(const Json &value);
@@ -74,4 +76,15 @@ public:
     static const Json *present(const Json &map, const char *key);
     static void requireObject(const Json &value, const char *what);
     [[noreturn]] static void fail(const char *key, const char *expected, const Json &value);
+    // A reply record of type Reply with its required code and message read; what names the map in
+    // the error.
+    template <typename Reply>
+    static Reply reply(const Json &map, const char *what = "reply")
+    {
+        requireObject(map, what);
+        Reply r;
+        r.code = requiredNumber(map, "code");
+        r.message = requiredText(map, "message");
+        return r;
+    }
 };

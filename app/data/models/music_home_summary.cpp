@@ -24,15 +24,6 @@ MusicHomeSummaryUnsupportedException::MusicHomeSummaryUnsupportedException(std::
 {
 }
 
-std::optional<qint64> MusicHomeSummary::_readInt(const Json *value)
-{
-    if (!value || value->is_null())
-        return std::nullopt;
-    if (value->is_number())
-        return R::_asInt(value);
-    return R::parseInteger(R::textForm(*value));
-}
-
 MusicModel MusicHomeSummary::_musicFromJson(const Json &map)
 {
     Json copy = map;
@@ -91,7 +82,7 @@ QList<RecentlyCollectedArtistItem> MusicHomeSummary::_parseArtists(const Json *v
         RecentlyCollectedArtistItem a;
         a.artist = R::_readString(field(e, "artist"));
         a.singerPhoto = R::_readString(field(e, "singerPhoto"));
-        a.songNum = _readInt(field(e, "songNum")).value_or(0);
+        a.songNum = R::_readWholeNumber(field(e, "songNum")).value_or(0);
         out.append(a);
     }
     return out;
@@ -100,7 +91,7 @@ QList<RecentlyCollectedArtistItem> MusicHomeSummary::_parseArtists(const Json *v
 MusicHomeSummary MusicHomeSummary::fromResponseJson(const Json &map)
 {
     StrictJson::requireObject(map, "home summary");
-    const auto code = _readInt(field(map, "code"));
+    const auto code = R::_readWholeNumber(field(map, "code"));
     if (code != 1 && code != 200) {
         QString detail;
         if (const Json *m = field(map, "message"))
@@ -120,7 +111,7 @@ MusicHomeSummary MusicHomeSummary::fromResponseJson(const Json &map)
     s.recentPlayed = _parseRecentPlayed(field(*data, "recentPlayed"));
     s.recentCollected = _parseSongs(field(*data, "recentCollected"));
     s.favoriteArtists = _parseArtists(field(*data, "favoriteArtists"));
-    s.providerElapsedMs = _readInt(field(meta, "providerElapsedMs"));
+    s.providerElapsedMs = R::_readWholeNumber(field(meta, "providerElapsedMs"));
     s.legacyFallback = false;
     return s;
 }

@@ -35,7 +35,6 @@ struct MusicHomeSummary {
     static MusicHomeSummary legacy(const QList<RecentlyCollectedArtistItem> &favoriteArtists, int limit,
                                    const QList<MusicModel> &recentCollected, const QList<RecentPlayedRecord> &recentPlayed);
 
-    static std::optional<qint64> _readInt(const nlohmann::ordered_json *value);
     static MusicModel _musicFromJson(const nlohmann::ordered_json &map);
     static QList<RecentPlayedRecord> _parseRecentPlayed(const nlohmann::ordered_json *value);
     static QList<MusicModel> _parseSongs(const nlohmann::ordered_json *value);

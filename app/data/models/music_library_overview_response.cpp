@@ -8,6 +8,7 @@
 #include "data/models/recently_collected_artists_response.h"
 
 #include "data/models/json_value_readers.h"
+#include "data/models/record_list_json.h"
 
 #include <nlohmann/json.hpp>
 
@@ -197,10 +198,7 @@ MusicLibraryOverviewResponse MusicLibraryOverviewResponse::failure()
 
 ArtistListResponse ArtistListResponse::fromJson(const Json &map)
 {
-    StrictJson::requireObject(map, "reply");
-    ArtistListResponse r;
-    r.code = StrictJson::requiredNumber(map, "code");
-    r.message = StrictJson::requiredText(map, "message");
+    ArtistListResponse r = StrictJson::reply<ArtistListResponse>(map);
     r.data = strictOptionalList<ArtistItem>(map, "data", &ArtistItem::fromJson);
     if (const Json *t = field(map, "total"))
         r.total = *StrictJson::numberValue(*t, "total");
@@ -216,10 +214,7 @@ Json ArtistListResponse::toJson() const
     Json out = Json::object();
     out["code"] = code;
     out["message"] = message.toStdString();
-    Json arr = Json::array();
-    for (const ArtistItem &a : data)
-        arr.push_back(a.toJson());
-    out["data"] = arr;
+    out["data"] = recordListJson(data);
     out["total"] = total;
     return out;
 }
@@ -235,7 +230,7 @@ AlbumSummaryItem AlbumSummaryItem::fromJson(const Json &map)
 {
     AlbumSummaryItem a;
     a.name = R::_readString(field(map, "name"));
-    a.trackCount = intWithFallback(map, "trackCount", 0);
+    a.trackCount = count(map, "trackCount");
     a.coverArt = nullableString(map, "coverArt");
     a.artist = nullableString(map, "artist");
     a.firstLetter = nullableString(map, "firstLetter");
@@ -248,7 +243,7 @@ AlbumSummaryListResponse AlbumSummaryListResponse::fromJson(const Json &map)
     if (!map.is_object())
         return r;
     r.data = mapList<AlbumSummaryItem>(map, "data", &AlbumSummaryItem::fromJson);
-    r.code = intWithFallback(map, "code", 0);
+    r.code = count(map, "code");
     r.message = R::_readString(field(map, "message"));
     r.total = intWithFallback(map, "total", r.data.size());
     return r;
@@ -324,10 +319,7 @@ Json CollectAlbumsResponse::toJson() const
 {
     Json out = Json::object();
     out["code"] = code;
-    Json arr = Json::array();
-    for (const CollectAlbumsItem &i : data)
-        arr.push_back(i.toJson());
-    out["data"] = arr;
+    out["data"] = recordListJson(data);
     out["message"] = optText(message);
     return out;
 }
@@ -361,10 +353,7 @@ QString RecentlyCollectedArtistItem::displayArtist() const
 
 RecentlyCollectedArtistsResponse RecentlyCollectedArtistsResponse::fromJson(const Json &map)
 {
-    StrictJson::requireObject(map, "reply");
-    RecentlyCollectedArtistsResponse r;
-    r.code = StrictJson::requiredNumber(map, "code");
-    r.message = StrictJson::requiredText(map, "message");
+    RecentlyCollectedArtistsResponse r = StrictJson::reply<RecentlyCollectedArtistsResponse>(map);
     r.data = strictOptionalList<RecentlyCollectedArtistItem>(map, "data", &RecentlyCollectedArtistItem::fromJson);
     return r;
 }
@@ -374,9 +363,6 @@ Json RecentlyCollectedArtistsResponse::toJson() const
     Json out = Json::object();
     out["code"] = code;
     out["message"] = message.toStdString();
-    Json arr = Json::array();
-    for (const RecentlyCollectedArtistItem &i : data)
-        arr.push_back(i.toJson());
-    out["data"] = arr;
+    out["data"] = recordListJson(data);
     return out;
 }

@@ -7,6 +7,7 @@
 
 #include "core/utils/peer_time.h"
 #include "data/models/json_value_readers.h"
+#include "data/models/record_list_json.h"
 
 #include <nlohmann/json.hpp>
 
@@ -992,14 +993,6 @@ QList<MusicModel> strictTrackList(const Json &map, const char *key)
     return out;
 }
 
-Json trackListJson(const QList<MusicModel> &list)
-{
-    Json arr = Json::array();
-    for (const MusicModel &m : list)
-        arr.push_back(m.toJson());
-    return arr;
-}
-
 Json optText(const std::optional<QString> &t)
 {
     return t ? Json(t->toStdString()) : Json();
@@ -1020,10 +1013,7 @@ MusicResponse MusicResponse::fromJson(const Json &map)
 
 MusicResponse MusicResponse::fromMembers(const Json &map, const std::function<QList<MusicModel>()> &readSongs)
 {
-    StrictJson::requireObject(map, "reply");
-    MusicResponse r;
-    r.code = StrictJson::requiredNumber(map, "code");
-    r.message = StrictJson::requiredText(map, "message");
+    MusicResponse r = StrictJson::reply<MusicResponse>(map);
     const Json *data = StrictJson::find(map, "data");
     if (!data || !data->is_array())
         StrictJson::fail("data", "a list", data ? *data : Json());
@@ -1040,7 +1030,7 @@ Json MusicResponse::toJson() const
     Json out = Json::object();
     out["code"] = code;
     out["message"] = message.toStdString();
-    out["data"] = trackListJson(data);
+    out["data"] = recordListJson(data);
     out["sn"] = optText(sn);
     out["update"] = optNum(update);
     out["dataVersion"] = optNum(dataVersion);
@@ -1069,10 +1059,7 @@ QList<MusicModel> CollectListResponse::_dataFromJson(const Json *value)
 
 CollectListResponse CollectListResponse::fromJson(const Json &map)
 {
-    StrictJson::requireObject(map, "reply");
-    CollectListResponse r;
-    r.code = StrictJson::requiredNumber(map, "code");
-    r.message = StrictJson::requiredText(map, "message");
+    CollectListResponse r = StrictJson::reply<CollectListResponse>(map);
     r.data = _dataFromJson(StrictJson::find(map, "data"));
     r.total = StrictJson::number(map, "total").value_or(0);
     return r;
@@ -1083,7 +1070,7 @@ Json CollectListResponse::toJson() const
     Json out = Json::object();
     out["code"] = code;
     out["message"] = message.toStdString();
-    out["data"] = trackListJson(data);
+    out["data"] = recordListJson(data);
     out["total"] = total;
     return out;
 }
@@ -1097,10 +1084,7 @@ CollectListResponse CollectListResponse::defaultValue()
 
 ScanMusicListResponse ScanMusicListResponse::fromJson(const Json &map)
 {
-    StrictJson::requireObject(map, "reply");
-    ScanMusicListResponse r;
-    r.code = StrictJson::requiredNumber(map, "code");
-    r.message = StrictJson::requiredText(map, "message");
+    ScanMusicListResponse r = StrictJson::reply<ScanMusicListResponse>(map);
     r.data = strictTrackList(map, "data");
     return r;
 }
@@ -1110,7 +1094,7 @@ Json ScanMusicListResponse::toJson() const
     Json out = Json::object();
     out["code"] = code;
     out["message"] = message.toStdString();
-    out["data"] = trackListJson(data);
+    out["data"] = recordListJson(data);
     return out;
 }
 
@@ -1176,10 +1160,7 @@ Json PlaylistResponse::toJson() const
     Json out = Json::object();
     out["code"] = optNum(code);
     out["message"] = optText(message);
-    Json arr = Json::array();
-    for (const PlaylistItem &p : playlists)
-        arr.push_back(p.toJson());
-    out["playlists"] = arr;
+    out["playlists"] = recordListJson(playlists);
     return out;
 }
 

@@ -29,13 +29,7 @@ const Json &child(const Json &map, const char *key)
     return it != map.end() && it->is_object() ? *it : emptyObject();
 }
 
-const Json *member(const Json &map, const char *key)
-{
-    if (!map.is_object())
-        return nullptr;
-    const auto it = map.find(key);
-    return it == map.end() ? nullptr : &*it;
-}
+constexpr auto member = &StrictJson::find;
 
 QString readText(const Json *value)
 {

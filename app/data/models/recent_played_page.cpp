@@ -24,20 +24,11 @@ bool textIs(const Json &map, const char *key, const char *expected)
 }
 } // namespace
 
-std::optional<qint64> RecentPlayedRecord::_readWholeNumber(const Json *value)
-{
-    if (!value || value->is_null())
-        return std::nullopt;
-    if (value->is_number())
-        return R::_asInt(value);
-    return R::parseInteger(R::textForm(*value));
-}
-
 std::optional<qint64> RecentPlayedRecord::_readPositiveIntOrNull(const Json &map, const QStringList &keys)
 {
     for (const QString &key : keys) {
         const Json *v = field(map, key.toUtf8().constData());
-        const auto n = _readWholeNumber(v);
+        const auto n = R::_readWholeNumber(v);
         if (n && *n > 0)
             return n;
     }
@@ -98,8 +89,8 @@ QString RecentPlayedRecord::stableKey() const
 RecentPlayedPage RecentPlayedPage::fromResponseJson(const Json &map)
 {
     StrictJson::requireObject(map, "reply");
-    const auto code = RecentPlayedRecord::_readWholeNumber(field(map, "code"));
-    const auto contract = RecentPlayedRecord::_readWholeNumber(field(map, "contractVersion"));
+    const auto code = R::_readWholeNumber(field(map, "code"));
+    const auto contract = R::_readWholeNumber(field(map, "contractVersion"));
     if (code != 1) {
         const Json *message = field(map, "message");
         throw RecordReadError(message ? R::textForm(*message).toStdString() : std::string("最近播放请求失败"));
@@ -150,10 +141,10 @@ RecentPlayedRemoveCapability RecentPlayedRemoveCapability::fromResponseJson(cons
     RecentPlayedRemoveCapability c;
     if (!map.is_object())
         return c;
-    if (RecentPlayedRecord::_readWholeNumber(field(map, "code")) != 200 || !isTrue(map, "complete")
+    if (R::_readWholeNumber(field(map, "code")) != 200 || !isTrue(map, "complete")
         || !textIs(map, "resourceType", "recent_played")
-        || RecentPlayedRecord::_readWholeNumber(field(map, "resourceVersion")) != 1
-        || RecentPlayedRecord::_readWholeNumber(field(map, "identityCheckVersion")) != 1)
+        || R::_readWholeNumber(field(map, "resourceVersion")) != 1
+        || R::_readWholeNumber(field(map, "identityCheckVersion")) != 1)
         return c;
     const Json *caps = field(map, "capabilities");
     c.removeByRecordId = caps && caps->is_object() && isTrue(*caps, "removeByRecordId");
@@ -166,8 +157,8 @@ RecentPlayedRemoveResult RecentPlayedRemoveResult::fromResponseJson(const Json &
     if (!map.is_object())
         return r;
     const bool valid = textIs(map, "resourceType", "recent_played")
-                       && RecentPlayedRecord::_readWholeNumber(field(map, "resourceVersion")) == 1
-                       && RecentPlayedRecord::_readWholeNumber(field(map, "code")) == 200 && isTrue(map, "complete");
+                       && R::_readWholeNumber(field(map, "resourceVersion")) == 1
+                       && R::_readWholeNumber(field(map, "code")) == 200 && isTrue(map, "complete");
     r.success = valid && (isTrue(map, "deleted") || isTrue(map, "alreadyAbsent"));
     const Json *message = field(map, "message");
     r.message = message ? R::textForm(*message).trimmed() : QString();

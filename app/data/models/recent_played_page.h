@@ -29,8 +29,6 @@ public:
 
     // A number, or the text form parsed; the first key giving a value above 0 wins.
     static std::optional<qint64> _readPositiveIntOrNull(const nlohmann::ordered_json &map, const QStringList &keys);
-    // An integer kept, a real truncated toward zero, else the text form parsed; none otherwise.
-    static std::optional<qint64> _readWholeNumber(const nlohmann::ordered_json *value);
 
 private:
     static RecentPlayedRecord _fromJson(const nlohmann::ordered_json &map, std::optional<bool> isContractV2,

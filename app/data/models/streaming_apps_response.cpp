@@ -5,6 +5,7 @@
 #include "data/models/streaming_app_region_policy.h"
 
 #include "data/models/json_value_readers.h"
+#include "data/models/record_list_json.h"
 
 #include <nlohmann/json.hpp>
 
@@ -37,13 +38,6 @@ QList<StreamingApp> appList(const Json &map, const char *key)
         out.append(StreamingApp::fromJson(e));
     return out;
 }
-Json appListJson(const QList<StreamingApp> &apps)
-{
-    Json arr = Json::array();
-    for (const StreamingApp &a : apps)
-        arr.push_back(a.toJson());
-    return arr;
-}
 } // namespace
 
 StreamingAppsResponse StreamingAppsResponse::fromJson(const Json &map)
@@ -60,10 +54,10 @@ StreamingAppsResponse StreamingAppsResponse::fromJson(const Json &map)
 Json StreamingAppsResponse::toJson() const
 {
     Json out = Json::object();
-    out["vlm_music_app"] = appListJson(vlmMusicApp);
-    out["stream_app"] = appListJson(streamApp);
-    out["netfile_app"] = appListJson(netfileApp);
-    out["video_app"] = appListJson(videoApp);
+    out["vlm_music_app"] = recordListJson(vlmMusicApp);
+    out["stream_app"] = recordListJson(streamApp);
+    out["netfile_app"] = recordListJson(netfileApp);
+    out["video_app"] = recordListJson(videoApp);
     return out;
 }
 

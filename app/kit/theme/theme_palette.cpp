@@ -1,6 +1,7 @@
 #include "kit/theme/theme_palette.h"
 
 #include "kit/navigation/app_scope.h"
+#include "kit/theme/pixel_font.h"
 
 #include <QtGui/QGuiApplication>
 #include <QtWidgets/QWidget>
@@ -8,10 +9,7 @@
 namespace {
 QFont font(int pixelSize, QFont::Weight weight)
 {
-    QFont f = QGuiApplication::font();
-    f.setPixelSize(pixelSize);
-    f.setWeight(weight);
-    return f;
+    return pixelFont(QGuiApplication::font(), pixelSize, weight);
 }
 } // namespace
 

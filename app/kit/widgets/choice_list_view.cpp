@@ -1,5 +1,6 @@
 #include "kit/widgets/choice_list_view.h"
 
+#include "kit/theme/pixel_font.h"
 #include "kit/theme/theme_palette.h"
 #include "kit/widgets/common/painted_list_delegate.h"
 
@@ -50,9 +51,7 @@ protected:
             else
                 text.setRight(text.right() - size - 12);
         }
-        QFont font = p.bodyFont();
-        font.setPixelSize(16);
-        font.setWeight(current ? QFont::DemiBold : QFont::Normal);
+        QFont font = pixelFont(p.bodyFont(), 16, current ? QFont::DemiBold : QFont::Normal);
         painter.setFont(font);
         painter.setPen(current ? p.accent : p.primaryText);
         const QString label = painter.fontMetrics().elidedText(index.data().toString(), Qt::ElideRight, text.width());

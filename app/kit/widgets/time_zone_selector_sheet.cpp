@@ -2,6 +2,7 @@
 
 #include "core/localization/hardcoded_ui_text.h"
 #include "kit/navigation/navigator.h"
+#include "kit/theme/pixel_font.h"
 #include "kit/theme/theme_palette.h"
 #include "kit/widgets/choice_list_view.h"
 #include "kit/widgets/common/bottom_sheet.h"
@@ -57,9 +58,7 @@ void _GroupChip::paintEvent(QPaintEvent *)
     painter.setPen(FocusFrame::shows(this) ? QPen(p.accent, 1.5) : Qt::NoPen);
     painter.setBrush(fill);
     painter.drawRoundedRect(r, r.height() / 2, r.height() / 2);
-    QFont font = p.bodyFont();
-    font.setPixelSize(14);
-    font.setWeight(m_selected ? QFont::DemiBold : QFont::Normal);
+    QFont font = pixelFont(p.bodyFont(), 14, m_selected ? QFont::DemiBold : QFont::Normal);
     painter.setFont(font);
     painter.setPen(m_selected ? p.onAccent : p.primaryText);
     painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, text());
@@ -77,9 +76,7 @@ TimeZoneSelectorSheet::TimeZoneSelectorSheet(std::optional<TimeZoneSettings> set
     column->setSpacing(0);
     m_title = new ThemedLabel(title, ThemedLabel::Role::title, this);
     m_title->setObjectName(QStringLiteral("timeZoneSheetTitle"));
-    QFont titleFont = ThemePalette::of(this).titleFont();
-    titleFont.setPixelSize(18);
-    titleFont.setWeight(QFont::Medium);
+    QFont titleFont = pixelFont(ThemePalette::of(this).titleFont(), 18, QFont::Medium);
     m_title->setFont(titleFont);
     m_title->setAlignment(Qt::AlignCenter);
     m_title->setContentsMargins(16, 12, 16, 12);

@@ -1,6 +1,7 @@
 #include "screens/dac_home/dac_home_sheets.h"
 
 #include "core/localization/hardcoded_ui_text.h"
+#include "kit/theme/pixel_font.h"
 #include "kit/theme/theme_palette.h"
 #include "kit/widgets/common/app_assets.h"
 #include "kit/widgets/common/focus_frame.h"
@@ -91,9 +92,7 @@ void DacSheetOptionTile::paintEvent(QPaintEvent *)
     } else if (m_look.selected) {
         paintDacSvgIcon(painter, end, m_look.checkIcon, m_look.accent);
     }
-    QFont f = font();
-    f.setPixelSize(16);
-    f.setWeight(m_look.selected ? QFont::DemiBold : QFont::Normal);
+    QFont f = pixelFont(font(), 16, m_look.selected ? QFont::DemiBold : QFont::Normal);
     painter.setFont(f);
     painter.setPen(ink);
     const QRectF textRect(rtl ? 16 + 24 + 12 : 16 + 32 + 14, 0, w - (16 + 32 + 14) - (16 + 24 + 12), height());

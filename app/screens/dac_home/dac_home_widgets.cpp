@@ -1,6 +1,7 @@
 #include "screens/dac_home/dac_home_widgets.h"
 
 #include "core/localization/hardcoded_ui_text.h"
+#include "kit/theme/pixel_font.h"
 #include "screens/dac_home/dac_home_sheets.h"
 #include "kit/theme/theme_palette.h"
 #include "kit/widgets/common/app_assets.h"
@@ -27,9 +28,7 @@ void paintHelp(QPainter &painter, const QRectF &r, const QColor &color)
     painter.setPen(QPen(color, r.width() / 14.0));
     painter.setBrush(Qt::NoBrush);
     painter.drawEllipse(r.adjusted(r.width() * 0.1, r.height() * 0.1, -r.width() * 0.1, -r.height() * 0.1));
-    QFont f = painter.font();
-    f.setPixelSize(std::max(1, int(r.height() * 0.45)));
-    f.setBold(true);
+    QFont f = pixelFont(painter.font(), std::max(1, int(r.height() * 0.45)), QFont::Bold);
     painter.setFont(f);
     painter.drawText(r, Qt::AlignCenter, QStringLiteral("?"));
     painter.restore();
@@ -76,9 +75,7 @@ void DacDecodeInfoCard::paintEvent(QPaintEvent *)
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     const QRectF inner = QRectF(rect()).adjusted(20, 16, -20, -16);
 
-    QFont format = p.titleFont();
-    format.setPixelSize(18);
-    format.setWeight(QFont::Bold);
+    QFont format = pixelFont(p.titleFont(), 18, QFont::Bold);
     painter.setFont(format);
     painter.setPen(p.accent);
     painter.drawText(inner, Qt::AlignTop | Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft), formatText());
@@ -102,9 +99,7 @@ void DacDecodeInfoCard::paintEvent(QPaintEvent *)
     painter.drawText(QRectF(rtl ? left : left + iconSize + 6, inner.top(), textWidth, iconSize), Qt::AlignVCenter, link);
 
     // The rate, large, with its unit beside it.
-    QFont rate = p.headlineFont();
-    rate.setPixelSize(52);
-    rate.setWeight(QFont::Bold);
+    QFont rate = pixelFont(p.headlineFont(), 52, QFont::Bold);
     QFont unit = p.bodyFont();
     unit.setPixelSize(18);
     const QString rateText = this->rateText();
@@ -181,9 +176,7 @@ void DacHomeControlCard::paintEvent(QPaintEvent *)
     painter.setPen(p.secondaryText);
     const QRectF titleRect(12, 96, width() - 24, 20);
     painter.drawText(titleRect, Qt::AlignCenter, QFontMetrics(title).elidedText(localizeHardcodedUiText(m_title), Qt::ElideRight, int(titleRect.width())));
-    QFont value = p.titleFont();
-    value.setPixelSize(18);
-    value.setWeight(QFont::DemiBold);
+    QFont value = pixelFont(p.titleFont(), 18, QFont::DemiBold);
     painter.setFont(value);
     painter.setPen(p.primaryText);
     const QRectF valueRect(12, 120, width() - 24, 32);
@@ -415,9 +408,7 @@ void DacVolumeControl::paintEvent(QPaintEvent *)
     paintCardBackground(painter, this, p, false);
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     const QRectF box(rtl ? 16 : width() - 16 - 68, 0, 68, height());
-    QFont f = p.bodyFont();
-    f.setPixelSize(15);
-    f.setWeight(QFont::DemiBold);
+    QFont f = pixelFont(p.bodyFont(), 15, QFont::DemiBold);
     // Scaled down until the label fits its 68 px.
     while (f.pixelSize() > 9 && QFontMetrics(f).horizontalAdvance(m_label) > box.width())
         f.setPixelSize(f.pixelSize() - 1);

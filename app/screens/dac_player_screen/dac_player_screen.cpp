@@ -5,6 +5,7 @@
 #include "data/models/dac_tunnel_message.h"
 #include "data/services/device_http_client.h"
 #include "kit/navigation/device_scope.h"
+#include "kit/theme/pixel_font.h"
 #include "neteasemusic/presentation/netease_native_image.h"
 #include "kit/navigation/app_scope.h"
 #include "kit/navigation/navigator.h"
@@ -40,10 +41,7 @@ QLabel *playerLabel(QWidget *parent, const QString &name, int pixelSize, bool bo
     auto *label = new QLabel(parent);
     label->setObjectName(name);
     label->setTextFormat(Qt::PlainText);
-    QFont f = label->font();
-    f.setPixelSize(pixelSize);
-    f.setBold(bold);
-    label->setFont(f);
+    setPixelFont(label, pixelSize, bold ? QFont::Bold : QFont::Normal);
     QPalette pal = label->palette();
     pal.setColor(QPalette::WindowText, QColor(255, 255, 255, alpha));
     label->setPalette(pal);

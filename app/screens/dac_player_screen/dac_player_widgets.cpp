@@ -1,5 +1,6 @@
 #include "screens/dac_player_screen/dac_player_widgets.h"
 
+#include "kit/theme/pixel_font.h"
 #include "kit/widgets/common/app_assets.h"
 #include "kit/widgets/common/focus_frame.h"
 #include "kit/widgets/music/music_item_widget.h"
@@ -350,9 +351,7 @@ void DacQualityRow::paintEvent(QPaintEvent *)
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     double x = 0;
     if (!m_badge.isEmpty()) {
-        QFont bold = font();
-        bold.setPixelSize(11);
-        bold.setBold(true);
+        QFont bold = pixelFont(font(), 11, QFont::Bold);
         const double w = QFontMetricsF(bold).horizontalAdvance(m_badge) + 12;
         QRectF box(rtl ? width() - w - 0.5 : 0.5, 1.5, w, height() - 3);
         p.setPen(QPen(QColor(255, 255, 255, 150), 1));

@@ -8,6 +8,7 @@
 #include "kit/navigation/app_scope.h"
 #include "kit/navigation/navigator.h"
 #include "kit/navigation/route.h"
+#include "kit/theme/pixel_font.h"
 #include "screens/device_settings/device_settings_rows.h"
 #include "kit/theme/theme_palette.h"
 #include "kit/widgets/common/app_assets.h"
@@ -62,10 +63,7 @@ const QHash<QString, Art> &table()
 
 QFont artFont(double px, QFont::Weight weight = QFont::Bold)
 {
-    QFont f;
-    f.setPixelSize(std::max(1, int(std::lround(px))));
-    f.setWeight(weight);
-    return f;
+    return pixelFont(QFont(), std::max(1, int(std::lround(px))), weight);
 }
 
 // A chip body with pins on every side; label is drawn inside.
@@ -437,10 +435,7 @@ std::unique_ptr<PageTimer> makePageTimer()
 
 QFont infoPageFont(const ThemePalette &p, int px, QFont::Weight weight)
 {
-    QFont f = p.bodyFont();
-    f.setPixelSize(px);
-    f.setWeight(weight);
-    return f;
+    return pixelFont(p.bodyFont(), px, weight);
 }
 
 // ---- The page frame.

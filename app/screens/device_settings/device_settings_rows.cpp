@@ -2,6 +2,7 @@
 #include "screens/device_settings/settings_switch_row.h"
 #include "screens/device_settings/settings_value_row.h"
 
+#include "kit/theme/pixel_font.h"
 #include "kit/theme/theme_palette.h"
 #include "kit/widgets/common/focus_frame.h"
 #include "kit/widgets/common/settings_item_switch.h"
@@ -121,10 +122,7 @@ namespace {
 
 QFont pxFont(const ThemePalette &p, int px, QFont::Weight weight = QFont::Normal)
 {
-    QFont f = p.bodyFont();
-    f.setPixelSize(px);
-    f.setWeight(weight);
-    return f;
+    return pixelFont(p.bodyFont(), px, weight);
 }
 
 bool isActivationKey(const QKeyEvent *event)

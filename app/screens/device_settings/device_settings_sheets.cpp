@@ -10,6 +10,7 @@
 #include "core/localization/active_locale.h"
 #include "core/utils/volume_display_utils.h"
 #include "generated/l10n/app_localizations.h"
+#include "kit/theme/pixel_font.h"
 #include "screens/device_settings/device_settings_rows.h"
 #include "kit/theme/theme_palette.h"
 #include "kit/widgets/choice_list_view.h"
@@ -49,10 +50,7 @@ protected:
 
 QFont pxFont(const QWidget *context, int px, QFont::Weight weight = QFont::Normal)
 {
-    QFont f = ThemePalette::of(context).bodyFont();
-    f.setPixelSize(px);
-    f.setWeight(weight);
-    return f;
+    return pixelFont(ThemePalette::of(context).bodyFont(), px, weight);
 }
 
 // The pickers are light on the white theme and dark otherwise, with the accent blue.

@@ -16,6 +16,7 @@
 #include "core/utils/streaming_app_mapper.h"
 #include "core/utils/task_utils.h"
 #include "generated/l10n/app_localizations.h"
+#include "kit/theme/pixel_font.h"
 #include "kugoumusic/data/services/kugou_auth_service.h"
 #include "kugoumusic/data/services/kugou_entry_content_service.h"
 #include "kugoumusic/presentation/pages/kugou_account_pages.h"
@@ -125,9 +126,7 @@ public:
 protected:
     QFont labelFont(bool selected) const
     {
-        QFont font = ThemePalette::of(this).titleFont();
-        font.setPixelSize(17);
-        font.setBold(selected);
+        QFont font = pixelFont(ThemePalette::of(this).titleFont(), 17, selected ? QFont::Bold : QFont::Normal);
         return font;
     }
     void paintEvent(QPaintEvent *) override

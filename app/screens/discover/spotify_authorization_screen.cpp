@@ -8,6 +8,7 @@
 #include "core/utils/task_utils.h"
 #include "generated/l10n/app_localizations.h"
 #include "kit/navigation/app_scope.h"
+#include "kit/theme/pixel_font.h"
 #include "kit/widgets/common/app_assets.h"
 #include "kit/widgets/common/snack_bar.h"
 
@@ -160,9 +161,7 @@ SpotifyAuthorizationScreen::SpotifyAuthorizationScreen(std::function<void()> onB
         label->setAlignment(Qt::AlignCenter);
         label->setWordWrap(true);
     }
-    QFont titleFont = font();
-    titleFont.setPixelSize(16);
-    titleFont.setBold(true);
+    QFont titleFont = pixelFont(font(), 16, QFont::Bold);
     m_title->setFont(titleFont);
     QPalette titlePalette = m_title->palette();
     titlePalette.setColor(QPalette::WindowText, kTitle);

@@ -13,6 +13,7 @@
 #include "kit/navigation/app_scope.h"
 #include "kit/navigation/navigator.h"
 #include "kit/navigation/player_navigator.h"
+#include "kit/theme/pixel_font.h"
 #include "screens/shell/main_tab_view.h"
 #include "kit/theme/theme_palette.h"
 #include "kit/widgets/common/app_assets.h"
@@ -134,10 +135,7 @@ QLabel *textLabel(const QString &text, int px, QWidget *parent, QFont::Weight we
 {
     auto *l = new QLabel(text, parent);
     l->setTextFormat(Qt::PlainText);
-    QFont f = l->font();
-    f.setPixelSize(px);
-    f.setWeight(weight);
-    l->setFont(f);
+    setPixelFont(l, px, weight);
     return l;
 }
 
@@ -438,10 +436,7 @@ FullscreenPlayerScreen::FullscreenPlayerScreen(Providers providers, QWidget *par
     m_title->setObjectName(QStringLiteral("remote-title"));
     m_title->setPauseMs(1000);
     m_title->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
-    QFont tf = m_title->font();
-    tf.setPixelSize(24);
-    tf.setBold(true);
-    m_title->setFont(tf);
+    setPixelFont(m_title, 24, QFont::Bold);
     m_title->setFixedHeight(32);
     m_artist = textLabel(QString(), 16, m_column);
     m_artist->setObjectName(QStringLiteral("remote-artist"));
@@ -504,9 +499,7 @@ FullscreenPlayerScreen::FullscreenPlayerScreen(Providers providers, QWidget *par
     auto *exit = makeButton(QStringLiteral("remote-exit"), QString(), QSize(120, 42), QSize(), s.exit());
     exit->radius = 21;
     exit->label = s.exit();
-    QFont ef = font();
-    ef.setPixelSize(16);
-    ef.setWeight(QFont::Medium);
+    QFont ef = pixelFont(font(), 16, QFont::Medium);
     exit->labelFont = ef;
     m_exit = exit;
     auto *exitRow = new QHBoxLayout;
@@ -1031,9 +1024,7 @@ QAbstractButton *sheetButton(const QString &key, const QString &text, bool fille
     b->radius = 24;
     b->label = text;
     b->setAccessibleName(text);
-    QFont f = b->font();
-    f.setPixelSize(16);
-    f.setWeight(QFont::Medium);
+    QFont f = pixelFont(b->font(), 16, QFont::Medium);
     b->labelFont = f;
     b->accent = filled;
     b->tint = white ? QColor(Qt::black) : QColor(Qt::white);

@@ -1,6 +1,7 @@
 #include "screens/library/alphabet_navigation.h"
 
 #include "core/utils/pinyin_utils.h"
+#include "kit/theme/pixel_font.h"
 #include "kit/theme/theme_palette.h"
 #include "kit/widgets/music/music_item_widget.h"
 
@@ -88,9 +89,7 @@ void AlphabetNavigation::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const double cell = height() / 27.0;
-    QFont font = p.captionFont();
-    font.setPixelSize(int(std::clamp(cell * 0.7, 8.0, 12.0)));
-    font.setBold(true);
+    QFont font = pixelFont(p.captionFont(), int(std::clamp(cell * 0.7, 8.0, 12.0)), QFont::Bold);
     painter.setFont(font);
     for (int i = 0; i < 27; ++i) {
         const QRectF r(0, i * cell, width(), cell);
@@ -130,9 +129,7 @@ void LetterBubble::paintEvent(QPaintEvent *)
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor(0, 0, 0, 170));
     painter.drawRoundedRect(QRectF(rect()), 16, 16);
-    QFont font = ThemePalette::of(this).titleFont();
-    font.setPixelSize(40);
-    font.setBold(true);
+    QFont font = pixelFont(ThemePalette::of(this).titleFont(), 40, QFont::Bold);
     painter.setFont(font);
     painter.setPen(Qt::white);
     painter.drawText(rect(), Qt::AlignCenter, m_letter);

@@ -2,6 +2,7 @@
 
 #include "generated/l10n/app_localizations.h"
 #include "kit/navigation/navigator.h"
+#include "kit/theme/pixel_font.h"
 #include "screens/lyrics/lyrics_button.h"
 #include "kit/theme/theme_palette.h"
 
@@ -134,9 +135,7 @@ void KaraokeControlSheet::rebuild()
     row->setContentsMargins(0, 0, 0, 0);
     auto *title = new QLabel(S::of(this).karaokeTitle(), header);
     title->setObjectName(QStringLiteral("karaoke-title"));
-    QFont f = title->font();
-    f.setPixelSize(18);
-    f.setBold(true);
+    QFont f = pixelFont(title->font(), 18, QFont::Bold);
     title->setFont(f);
     QPalette lp = title->palette();
     lp.setColor(QPalette::WindowText, theme.primaryText);
@@ -185,9 +184,7 @@ QWidget *KaraokeControlSheet::_buildModeRow(KaraokeMode mode, const KaraokeState
     const QString label = _modeLabel(this, mode);
     const QColor text = effective ? m_palette.accent : theme.primaryText;
     auto *row = new LyricsButton([label, text, effective](QPainter &p, LyricsButton *b) {
-        QFont f = b->font();
-        f.setPixelSize(16);
-        f.setBold(effective);
+        QFont f = pixelFont(b->font(), 16, effective ? QFont::Bold : QFont::Normal);
         p.setFont(f);
         p.setPen(text);
         const bool rtl = b->layoutDirection() == Qt::RightToLeft;

@@ -7,6 +7,7 @@
 #include "core/localization/hardcoded_ui_text.h"
 #include "generated/l10n/app_localizations.h"
 #include "kit/navigation/app_scope.h"
+#include "kit/theme/pixel_font.h"
 #include "screens/lyrics/lyric_loading_overlay.h"
 #include "screens/lyrics/lyrics_button.h"
 #include "screens/lyrics/lyrics_icons.h"
@@ -69,10 +70,7 @@ QLabel *textLabel(QWidget *parent, const QString &text, int px, bool bold, const
     label->setTextFormat(Qt::PlainText);
     if (!name.isEmpty())
         label->setObjectName(name);
-    QFont f = label->font();
-    f.setPixelSize(px);
-    f.setBold(bold);
-    label->setFont(f);
+    setPixelFont(label, px, bold ? QFont::Bold : QFont::Normal);
     QPalette p = label->palette();
     p.setColor(QPalette::WindowText, color);
     label->setPalette(p);
@@ -373,9 +371,7 @@ void LyricCandidateCard::paintEvent(QPaintEvent *)
     p.drawRoundedRect(card, 12, 12);
 
     const int pad = 14;
-    QFont titleFont = font();
-    titleFont.setPixelSize(15);
-    titleFont.setBold(true);
+    QFont titleFont = pixelFont(font(), 15, QFont::Bold);
     QFont chipFont = font();
     chipFont.setPixelSize(11);
     QFont small = font();

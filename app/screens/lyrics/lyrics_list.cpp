@@ -1,4 +1,5 @@
 #include "screens/lyrics/lyrics_list.h"
+#include "kit/theme/pixel_font.h"
 
 #include <QtCore/QVariantAnimation>
 #include <QtGui/QLinearGradient>
@@ -64,9 +65,7 @@ void LyricsLineDelegate::paintRow(QPainter &painter, const RowPaintContext &c, c
     const double t = m_view->highlightProgress(line);
     const double scale = m_view->scale();
     const PlayerPalette &palette = m_view->playerPalette();
-    QFont font = m_view->font();
-    font.setPixelSize(std::max(1, int(std::lround((16 + 3 * t) * scale))));
-    font.setWeight(t >= 0.5 ? QFont::Bold : QFont::Normal);
+    QFont font = pixelFont(m_view->font(), std::max(1, int(std::lround((16 + 3 * t) * scale))), t >= 0.5 ? QFont::Bold : QFont::Normal);
     const QColor from = palette.normalLineText, to = palette.highlightedText;
     const QColor color = QColor::fromRgbF(from.redF() + (to.redF() - from.redF()) * t, from.greenF() + (to.greenF() - from.greenF()) * t,
                                           from.blueF() + (to.blueF() - from.blueF()) * t,

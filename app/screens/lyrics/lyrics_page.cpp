@@ -11,6 +11,7 @@
 #include "kit/navigation/app_scope.h"
 #include "kit/navigation/device_scope.h"
 #include "kit/navigation/navigator.h"
+#include "kit/theme/pixel_font.h"
 #include "screens/lyrics/karaoke_control_sheet.h"
 #include "screens/lyrics/lyric_candidate.h"
 #include "screens/lyrics/lyrics_button.h"
@@ -1258,9 +1259,7 @@ void LyricsPage::relayout()
     // The card: the cover slot, then the title, the artist and the card's buttons.
     const double textLeft = left + kCardCover + 12 * scale;
     const double textW = std::max(0.0, width() - inset - textLeft);
-    QFont titleFont = font();
-    titleFont.setPixelSize(int(std::lround(17 * scale)));
-    titleFont.setBold(true);
+    QFont titleFont = pixelFont(font(), int(std::lround(17 * scale)), QFont::Bold);
     m_title->setFont(titleFont);
     QFont artistFont = font();
     artistFont.setPixelSize(int(std::lround(13 * scale)));

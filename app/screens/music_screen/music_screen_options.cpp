@@ -11,6 +11,7 @@
 #include "data/models/third_party_music_info.h"
 #include "generated/l10n/app_localizations.h"
 #include "kit/navigation/navigator.h"
+#include "kit/theme/pixel_font.h"
 #include "screens/music_screen/music_screen.h"
 #include "kit/theme/theme_palette.h"
 #include "kit/widgets/common/bottom_sheet.h"
@@ -44,14 +45,6 @@ QString artistOrUnknown(const MusicModel &music)
 {
     const QString artist = trimmedOf(music.artist());
     return artist.isEmpty() ? QStringLiteral("未知艺术家") : artist;
-}
-
-QFont pixelFont(const QFont &base, int px, QFont::Weight weight = QFont::Normal)
-{
-    QFont f = base;
-    f.setPixelSize(px);
-    f.setWeight(weight);
-    return f;
 }
 
 // The lower-case format in a thin frame of the tag colour.

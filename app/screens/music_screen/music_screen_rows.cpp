@@ -97,10 +97,7 @@ void paintLetterMark(QPainter &p, const QRectF &r, const QString &iconName)
     p.setPen(QPen(white(0.85), 1.4));
     p.setBrush(white(0.12));
     p.drawRoundedRect(r.adjusted(1, 1, -1, -1), r.height() * 0.26, r.height() * 0.26);
-    QFont f;
-    f.setPixelSize(std::max(1, int(r.height() * 0.58)));
-    f.setWeight(QFont::Bold);
-    p.setFont(f);
+    p.setFont(pixelFont(QFont(), std::max(1, int(r.height() * 0.58)), QFont::Bold));
     p.setPen(Qt::white);
     p.drawText(r, Qt::AlignCenter, letter);
     p.restore();

@@ -15,6 +15,7 @@
 #include "kit/navigation/app_navigator.h"
 #include "kit/navigation/app_scope.h"
 #include "kit/navigation/navigator.h"
+#include "kit/theme/pixel_font.h"
 #include "screens/playlist/playlist_songs_screen.h"
 #include "kit/theme/theme_palette.h"
 #include "kit/widgets/common/app_assets.h"
@@ -117,9 +118,7 @@ protected:
         const int trail = 8 + 40 + 4;
         const QRect text = rtl ? rect().adjusted(trail, 0, -lead, 0) : rect().adjusted(lead, 0, -trail, 0);
         const Qt::Alignment align = Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
-        QFont title = p.bodyFont();
-        title.setPixelSize(16);
-        title.setWeight(QFont::Medium);
+        QFont title = pixelFont(p.bodyFont(), 16, QFont::Medium);
         const QFontMetrics tm(title);
         QFont caption = p.captionFont();
         const QFontMetrics cm(caption);

@@ -14,6 +14,7 @@
 #include "kit/navigation/app_navigator.h"
 #include "kit/navigation/app_scope.h"
 #include "kit/navigation/navigator.h"
+#include "kit/theme/pixel_font.h"
 #include "kit/theme/theme_palette.h"
 #include "kit/widgets/common/app_assets.h"
 #include "kit/widgets/common/app_dialog.h"
@@ -84,9 +85,7 @@ protected:
         painter.setPen(FocusFrame::shows(this) ? QPen(p.accent, 1.5) : Qt::NoPen);
         painter.setBrush(fill);
         painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 24, 24);
-        QFont font = p.bodyFont();
-        font.setPixelSize(16);
-        font.setWeight(QFont::Medium);
+        QFont font = pixelFont(p.bodyFont(), 16, QFont::Medium);
         const QFontMetrics fm(font);
         const int w = 24 + 8 + fm.horizontalAdvance(text());
         const int x = (width() - w) / 2;

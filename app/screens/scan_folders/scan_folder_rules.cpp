@@ -3,6 +3,7 @@
 #include "core/localization/hardcoded_ui_text.h"
 #include "core/utils/json_utils.h"
 #include "core/utils/preferences_utils.h"
+#include "data/models/record_list_json.h"
 #include "generated/l10n/app_localizations.h"
 #include "providers/mdns_device_provider.h"
 
@@ -84,10 +85,7 @@ QList<ScanFolderModel> readCache(PreferencesUtils &preferences, const QString &k
 bool writeCache(PreferencesUtils &preferences, const QString &key, const QList<ScanFolderModel> &folders)
 {
     try {
-        Json list = Json::array();
-        for (const ScanFolderModel &folder : folders)
-            list.push_back(folder.toJson());
-        return preferences.setString(key, QString::fromStdString(list.dump()));
+        return preferences.setString(key, QString::fromStdString(recordListJson(folders).dump()));
     } catch (...) {
         return false;
     }

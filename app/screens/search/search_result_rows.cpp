@@ -1,5 +1,6 @@
 #include "screens/search/search_result_rows.h"
 
+#include "kit/theme/pixel_font.h"
 #include "kugoumusic/presentation/widgets/kugou_music_generated_cover.h"
 #include "kugoumusic/presentation/widgets/kugou_music_singer_default_avatar.h"
 #include "neteasemusic/data/images/netease_native_image_cache.h"
@@ -245,9 +246,7 @@ void paintSourceIcon(QPainter &p, const QRectF &r, SearchResultSource source)
     if (source == SearchResultSource::library) {
         MusicIcons::paint(p, MusicIcons::Icon::musicNote, r.adjusted(5, 5, -5, -5), Qt::white);
     } else {
-        QFont font = p.font();
-        font.setPixelSize(std::max(1, int(r.height() * 0.55)));
-        font.setWeight(QFont::Bold);
+        QFont font = pixelFont(p.font(), std::max(1, int(r.height() * 0.55)), QFont::Bold);
         p.setFont(font);
         p.setPen(Qt::white);
         p.drawText(r, Qt::AlignCenter, QString::fromLatin1(letters[i]));
@@ -265,9 +264,7 @@ void paintHeader(QPainter &p, const RowPaintContext &c, const SearchResultRow &r
         p.drawPixmap(icon, pixmap);
     else
         paintSourceIcon(p, icon, row.source);
-    QFont font = p.font();
-    font.setPixelSize(16);
-    font.setWeight(QFont::DemiBold);
+    QFont font = pixelFont(p.font(), 16, QFont::DemiBold);
     p.setFont(font);
     p.setPen(c.palette.primaryText);
     const QRect text = mirrored(QRect(r.left() + 32, r.top() + 8, r.width() - 32, 24), r, dir);

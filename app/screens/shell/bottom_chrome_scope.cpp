@@ -1,6 +1,7 @@
 #include "screens/shell/bottom_chrome_scope.h"
 
 #include "kit/navigation/app_scope.h"
+#include "kit/navigation/relink.h"
 
 #include <QtCore/QEvent>
 #include <QtCore/QPointer>
@@ -31,13 +32,7 @@ private:
     void sync()
     {
         BottomChromeScope *scope = BottomChromeScope::of(m_page);
-        if (scope != m_scope) {
-            if (m_scope)
-                disconnect(m_scope, nullptr, this, nullptr);
-            m_scope = scope;
-            if (scope)
-                connect(scope, &BottomChromeScope::changed, this, [this] { apply(); });
-        }
+        relink(m_scope, scope, &BottomChromeScope::changed, this, [this] { apply(); });
         apply();
     }
     void apply()

@@ -2,6 +2,7 @@
 
 #include "kit/navigation/animation_controller.h"
 #include "generated/l10n/app_localizations.h"
+#include "kit/theme/pixel_font.h"
 #include "screens/shell/bottom_chrome_tab_icons.h"
 
 #include <QtGui/QAccessible>
@@ -136,9 +137,7 @@ void _BottomChromeTabButton::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     const QColor color = m_selected ? m_selectedColor : m_unselectedColor;
     const QFont font = [this] {
-        QFont f = this->font();
-        f.setPixelSize(11);
-        f.setWeight(m_selected ? QFont::DemiBold : QFont::Normal);
+        QFont f = pixelFont(this->font(), 11, m_selected ? QFont::DemiBold : QFont::Normal);
         return f;
     }();
     const QFontMetrics fm(font);

@@ -3,6 +3,7 @@
 #include "kit/navigation/animation_controller.h"
 #include "core/utils/volume_display_utils.h"
 #include "generated/l10n/app_localizations.h"
+#include "kit/theme/pixel_font.h"
 #include "screens/shell/bottom_chrome_tab_icons.h"
 #include "kit/widgets/common/toast_utils.h"
 #include "kit/widgets/player/home_audio_stream_volume_bar.h"
@@ -151,10 +152,7 @@ HomeVolumeControl::HomeVolumeControl(DeviceSettingsProvider *settings, VolumeSli
     m_label->setAlignment(Qt::AlignCenter);
     // "-24 dB" reads left to right in every language.
     m_label->setLayoutDirection(Qt::LeftToRight);
-    QFont f = m_label->font();
-    f.setPixelSize(11);
-    f.setWeight(QFont::DemiBold);
-    m_label->setFont(f);
+    setPixelFont(m_label, 11, QFont::DemiBold);
     QPalette pal = m_label->palette();
     pal.setColor(QPalette::WindowText, Qt::white);
     m_label->setPalette(pal);

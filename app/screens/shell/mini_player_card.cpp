@@ -1,5 +1,6 @@
 #include "screens/shell/mini_player_card.h"
 
+#include "kit/theme/pixel_font.h"
 #include "providers/now_playing_visual_provider.h"
 #include "kit/widgets/common/app_assets.h"
 #include "kit/widgets/common/cover_image_cache.h"
@@ -242,9 +243,7 @@ void MiniPlayerCard::paintEvent(QPaintEvent *)
     const int textLeft = rtl ? playPauseRect().right() + 1 + kGap : cover.right() + 1 + kGap;
     const int textRight = rtl ? cover.left() - kGap : playPauseRect().left() - kGap;
     const int textWidth = std::max(0, textRight - textLeft);
-    QFont titleFont = font();
-    titleFont.setPixelSize(14);
-    titleFont.setWeight(QFont::Medium);
+    QFont titleFont = pixelFont(font(), 14, QFont::Medium);
     QFont subFont = font();
     subFont.setPixelSize(12);
     const QFontMetrics tm(titleFont);

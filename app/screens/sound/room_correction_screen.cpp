@@ -6,6 +6,7 @@
 #include "kit/navigation/app_navigator.h"
 #include "kit/navigation/app_scope.h"
 #include "kit/navigation/navigator.h"
+#include "kit/theme/pixel_font.h"
 #include "screens/sound/room_acoustics_info_dialog.h"
 #include "screens/sound/room_correction_report_panel.h"
 #include "kit/theme/theme_palette.h"
@@ -358,9 +359,7 @@ void RoomCorrectionScreen::_rebuild()
                 }
                 const QRectF textRect = rtl ? r.adjusted(56, 10, -(16 + 21 + 12), -10) : r.adjusted(16 + 21 + 12, 10, -56, -10);
                 const Qt::Alignment side = Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft);
-                QFont f = b->font();
-                f.setPixelSize(15);
-                f.setWeight(QFont::DemiBold);
+                QFont f = pixelFont(b->font(), 15, QFont::DemiBold);
                 painter.setFont(f);
                 painter.setPen(palette.primaryText);
                 painter.drawText(textRect, side | Qt::AlignTop, QFontMetricsF(f).elidedText(name, Qt::ElideRight, textRect.width()));
@@ -398,9 +397,7 @@ void RoomCorrectionScreen::_rebuild()
             const bool expanded = m_reportExpanded;
             expansion->painter = [expanded](QPainter &painter, RowButton *b) {
                 const ThemePalette palette = ThemePalette::of(b);
-                QFont f = b->font();
-                f.setPixelSize(15);
-                f.setWeight(QFont::DemiBold);
+                QFont f = pixelFont(b->font(), 15, QFont::DemiBold);
                 painter.setFont(f);
                 painter.setPen(palette.primaryText);
                 painter.drawText(QRectF(b->rect()).adjusted(16, 0, -40, 0), Qt::AlignVCenter | Qt::AlignLeading, b->text());

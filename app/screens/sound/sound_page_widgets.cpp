@@ -1,5 +1,6 @@
 #include "screens/sound/sound_page_widgets.h"
 
+#include "kit/theme/pixel_font.h"
 #include "kit/theme/theme_palette.h"
 #include "kit/widgets/common/focus_frame.h"
 
@@ -254,9 +255,7 @@ void SoundNavigationCard::paintEvent(QPaintEvent *)
     const double textStart = 16 + 46 + 14;
     const QRectF textRect = rtl ? QRectF(r.left() + 40, r.top(), r.width() - textStart - 40, r.height())
                                 : QRectF(r.left() + textStart, r.top(), r.width() - textStart - 40, r.height());
-    QFont title = palette.titleFont();
-    title.setPixelSize(16);
-    title.setWeight(QFont::DemiBold);
+    QFont title = pixelFont(palette.titleFont(), 16, QFont::DemiBold);
     p.setFont(title);
     p.setPen(palette.primaryText);
     const Qt::Alignment side = Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft);

@@ -4,6 +4,7 @@
 #include "data/models/tone_equalizer_preset.h"
 #include "generated/l10n/app_localizations.h"
 #include "kit/navigation/app_scope.h"
+#include "kit/theme/pixel_font.h"
 #include "screens/sound/sound_optimization_screen.h"
 #include "kit/theme/theme_palette.h"
 #include "kit/widgets/common/chart_raster.h"
@@ -65,9 +66,7 @@ public:
         setFocusPolicy(Qt::StrongFocus);
         setAttribute(Qt::WA_Hover);
         setFixedHeight(36);
-        QFont f = font();
-        f.setPixelSize(14);
-        setFont(f);
+        setPixelFont(this, 14);
         setPadding(kChipPadding);
     }
     int textWidth() const { return QFontMetrics(font()).horizontalAdvance(text()); }
@@ -187,14 +186,9 @@ ToneEqualizerScreen::ToneEqualizerScreen(SoundProcessingProvider *provider, QWid
     auto *headRow = new QHBoxLayout;
     auto *texts = new QVBoxLayout;
     auto *heading = new QLabel(s.toneEqualizer(), head);
-    QFont hf = heading->font();
-    hf.setPixelSize(17);
-    hf.setWeight(QFont::DemiBold);
-    heading->setFont(hf);
+    setPixelFont(heading, 17, QFont::DemiBold);
     auto *hint = new QLabel(s.toneEqLayerHint(), head);
-    QFont sf = hint->font();
-    sf.setPixelSize(13);
-    hint->setFont(sf);
+    setPixelFont(hint, 13);
     hint->setWordWrap(true);
     hint->setForegroundRole(QPalette::PlaceholderText);
     texts->addWidget(heading);

@@ -4,6 +4,7 @@
 #include "kit/navigation/app_scope.h"
 #include "kit/navigation/navigator.h"
 #include "core/utils/log_utils.h"
+#include "kit/theme/pixel_font.h"
 #include "screens/shell/main_tab_view.h"
 #include "kit/widgets/common/app_assets.h"
 #include "kit/widgets/common/common_state_widgets.h"
@@ -74,9 +75,7 @@ QList<SplashScreen::LogoLetterDefinition> buildLetters()
 {
     using Def = SplashScreen::LogoLetterDefinition;
     using Dir = SplashScreen::LogoRevealDirection;
-    QFont font = QApplication::font();
-    font.setPixelSize(100);
-    font.setWeight(QFont::DemiBold);
+    QFont font = pixelFont(QApplication::font(), 100, QFont::DemiBold);
     const QString glyphs = QStringLiteral("VELMRA");
     const Dir directions[] = {Dir::horizontal, Dir::horizontal, Dir::vertical, Dir::horizontal, Dir::vertical,
                               Dir::horizontal};

@@ -10,6 +10,7 @@
 #include "kit/navigation/navigator.h"
 #include "screens/storage/storage_file_rules.h"
 #include "screens/storage/storage_navigation.h"
+#include "kit/navigation/relink.h"
 #include "kit/theme/theme_palette.h"
 #include "kit/widgets/common/app_button.h"
 #include "kit/widgets/common/gif_loading_widget.h"
@@ -269,22 +270,10 @@ void CdTrackListScreen::_bindScope()
         }
     }
     Navigator *navigator = Navigator::of(this);
-    if (navigator != m_navigator.data()) {
-        if (m_navigator)
-            disconnect(m_navigator.data(), nullptr, this, nullptr);
-        m_navigator = navigator;
-        if (navigator)
-            connect(navigator, &Navigator::stackChanged, this, &CdTrackListScreen::_updateVisibility);
-    }
+    relink(m_navigator, navigator, &Navigator::stackChanged, this, &CdTrackListScreen::_updateVisibility);
     MusicProvider *music = AppScope::find<MusicProvider>(this);
-    if (music != m_music) {
-        if (m_music)
-            disconnect(m_music, nullptr, this, nullptr);
-        m_music = music;
-        if (music)
-            connect(music, &MusicProvider::changed, this, &CdTrackListScreen::_handlePlaybackStateChanged);
+    if (relink(m_music, music, &MusicProvider::changed, this, &CdTrackListScreen::_handlePlaybackStateChanged))
         _syncPlaybackSelection(false);
-    }
     _updateVisibility();
 }
 

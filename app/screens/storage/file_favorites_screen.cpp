@@ -5,6 +5,7 @@
 #include "kit/navigation/app_navigator.h"
 #include "kit/navigation/app_scope.h"
 #include "kit/navigation/device_scope.h"
+#include "kit/theme/pixel_font.h"
 #include "screens/storage/file_favorite_browse_screen.h"
 #include "screens/storage/storage_file_rules.h"
 #include "screens/storage/storage_navigation.h"
@@ -57,9 +58,7 @@ protected:
         const int textLeft = card.left() + 60;
         const int textWidth = card.width() - 60 - 32;
         // First line: the name, then the source badge right after it.
-        QFont nameFont = p.bodyFont();
-        nameFont.setPixelSize(16);
-        nameFont.setWeight(QFont::Medium);
+        QFont nameFont = pixelFont(p.bodyFont(), 16, QFont::Medium);
         QFont badgeFont = p.captionFont();
         badgeFont.setPixelSize(9);
         const QString source = index.data(Qt::UserRole).toString();

@@ -8,6 +8,7 @@
 #include "kit/navigation/app_navigator.h"
 #include "kit/navigation/app_scope.h"
 #include "kit/navigation/device_scope.h"
+#include "kit/theme/pixel_font.h"
 #include "screens/storage/local_storage_browse_screen.h"
 #include "screens/storage/server_list_screen.h"
 #include "screens/storage/storage_body_stack.h"
@@ -75,9 +76,7 @@ protected:
                                              p.isWhite);
         const int lead = 16 + 40 + 16;
         const int textWidth = width() - lead - 16 - 24;
-        QFont title = p.bodyFont();
-        title.setPixelSize(16);
-        title.setWeight(QFont::Medium);
+        QFont title = pixelFont(p.bodyFont(), 16, QFont::Medium);
         const QFontMetrics tm(title);
         QFont sub = p.captionFont();
         sub.setPixelSize(13);

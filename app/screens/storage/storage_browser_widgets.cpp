@@ -7,6 +7,7 @@
 
 #include "generated/l10n/app_localizations.h"
 #include "core/utils/monotonic_clock.h"
+#include "kit/theme/pixel_font.h"
 #include "kit/theme/theme_palette.h"
 #include "kit/widgets/common/common_state_widgets.h"
 #include "kit/widgets/common/paint_cache.h"
@@ -31,9 +32,7 @@ const QColor kAccent = QColor::fromRgba(0xFF52C8FF);
 
 QFont crumbFont(const ThemePalette &p)
 {
-    QFont font = p.bodyFont();
-    font.setPixelSize(14);
-    font.setWeight(QFont::Medium);
+    QFont font = pixelFont(p.bodyFont(), 14, QFont::Medium);
     return font;
 }
 

@@ -4,6 +4,7 @@
 #include "features/unified_favorites/presentation/favorite_artwork_hooks.h"
 #include "features/unified_favorites/presentation/favorite_view_texts.h"
 #include "generated/l10n/app_localizations.h"
+#include "kit/theme/pixel_font.h"
 #include "neteasemusic/data/netease_image_resolver.h"
 #include "kit/theme/theme_palette.h"
 #include "kit/widgets/common/app_assets.h"
@@ -134,9 +135,7 @@ void paintKugouGeneratedCover(QPainter &painter, const QRectF &rect, const QStri
     gradient.setColorAt(1, p.favoriteKugouCoverBottom);
     painter.fillRect(rect, gradient);
     const double inset = rect.width() * 0.08;
-    QFont f = painter.font();
-    f.setPixelSize(std::max(9, int(rect.width() * 0.12)));
-    f.setBold(true);
+    QFont f = pixelFont(painter.font(), std::max(9, int(rect.width() * 0.12)), QFont::Bold);
     const QRectF text = rect.adjusted(inset, inset, -inset, -inset);
     CoverLabelLayout::lay(title, f, text.width(), 2, 7).paint(painter, text, p.favoriteKugouCoverText, Qt::AlignLeft | Qt::AlignBottom);
 }
@@ -351,9 +350,7 @@ void FavoriteRowPainter::paintSongRow(QPainter &painter, const QRect &row, const
     const QRect menu = songMenuRect(row, style, direction);
     const int textLeft = rtl ? menu.right() + 1 : int(cover.right()) + 1 + gap;
     const int textRight = rtl ? int(cover.left()) - gap : menu.left();
-    QFont title = painter.font();
-    title.setPixelSize(titlePx);
-    title.setWeight(QFont::Medium);
+    QFont title = pixelFont(painter.font(), titlePx, QFont::Medium);
     QFont subtitle = painter.font();
     subtitle.setPixelSize(subtitlePx);
     const QFontMetrics tm(title);

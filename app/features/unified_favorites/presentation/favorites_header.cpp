@@ -2,6 +2,7 @@
 
 #include "generated/l10n/app_localizations.h"
 #include "kit/navigation/navigator.h"
+#include "kit/theme/pixel_font.h"
 #include "kit/theme/theme_palette.h"
 #include "kit/widgets/common/app_assets.h"
 #include "kit/widgets/common/focus_frame.h"
@@ -105,10 +106,7 @@ FavoritesHeaderTitle::FavoritesHeaderTitle(QWidget *parent)
     row->addSpacing(24);
     m_label->setObjectName(QStringLiteral("favoritesHeaderTitle"));
     m_label->setTextFormat(Qt::PlainText);
-    QFont f = m_label->font();
-    f.setPixelSize(16);
-    f.setBold(true);
-    m_label->setFont(f);
+    setPixelFont(m_label, 16, QFont::Bold);
     row->addWidget(m_label);
     row->addStretch(1);
 }

@@ -12,6 +12,7 @@
 #include "kit/navigation/app_navigator.h"
 #include "kit/navigation/app_scope.h"
 #include "kit/navigation/navigator.h"
+#include "kit/theme/pixel_font.h"
 #include "kit/theme/theme_palette.h"
 #include "kit/widgets/common/app_assets.h"
 #include "kit/widgets/common/app_button.h"
@@ -96,10 +97,7 @@ UnifiedFavoritesListPage::UnifiedFavoritesListPage(Params params, QWidget *paren
     m_title->setObjectName(QStringLiteral("favoritesListTitle"));
     m_title->setTextFormat(Qt::PlainText);
     m_title->setAlignment(Qt::AlignCenter);
-    QFont f = m_title->font();
-    f.setPixelSize(20);
-    f.setWeight(m_songListDesign ? QFont::Medium : QFont::DemiBold);
-    m_title->setFont(f);
+    setPixelFont(m_title, 20, m_songListDesign ? QFont::Medium : QFont::DemiBold);
     const QColor foreground = m_songListDesign ? p.favoriteSongListText : (p.isWhite ? QColor(Qt::black) : QColor(Qt::white));
     QPalette labelPalette = m_title->palette();
     labelPalette.setColor(QPalette::WindowText, foreground);

@@ -2,6 +2,7 @@
 #include "data/services/library_client.h"
 #include "data/services/library_edit_client.h"
 #include "kit/navigation/device_scope.h"
+#include "kit/navigation/relink.h"
 #include "kit/widgets/common/content_column.h"
 
 #include "core/localization/hardcoded_ui_text.h"
@@ -25,6 +26,7 @@
 #include "neteasemusic/data/services/netease_music_home_service.h"
 #include "kit/navigation/app_navigator.h"
 #include "kit/navigation/app_scope.h"
+#include "kit/theme/pixel_font.h"
 #include "kit/theme/theme_palette.h"
 #include "kit/widgets/common/app_button.h"
 #include "kit/widgets/common/pull_to_refresh.h"
@@ -228,9 +230,7 @@ FavoriteSectionView::FavoriteSectionView(FavoriteSectionDefinition definition, b
     const FavoriteSectionDefinition def = m_definition;
     m_header = new PaintedButton(
         [this, def](QPainter &painter, const QRect &r, bool hovered, const ThemePalette &p) {
-            QFont f = painter.font();
-            f.setPixelSize(16);
-            f.setWeight(QFont::Medium);
+            QFont f = pixelFont(painter.font(), 16, QFont::Medium);
             painter.setFont(f);
             painter.setPen(hovered && headerOpens() ? p.accent : p.primaryText);
             const QString title = favoriteSectionTitle(S::of(this), def);
@@ -262,9 +262,7 @@ FavoriteSectionView::FavoriteSectionView(FavoriteSectionDefinition definition, b
     m_empty = new ThemedLabel(S::of(parent).unifiedFavoritesNoContent(), ThemedLabel::Role::secondary, m_stack);
     m_empty->setAlignment(Qt::AlignCenter);
     m_empty->setFixedHeight(72);
-    QFont small = m_empty->font();
-    small.setPixelSize(13);
-    m_empty->setFont(small);
+    setPixelFont(m_empty, 13);
     m_stack->addWidget(m_empty);
 
     const bool songs = m_definition.resourceType == FavoriteResourceType::song;
@@ -448,9 +446,7 @@ UnifiedFavoritesScreen::UnifiedFavoritesScreen(QWidget *parent)
     m_panelMessage->setTextFormat(Qt::PlainText);
     m_panelMessage->setAlignment(Qt::AlignCenter);
     m_panelMessage->setWordWrap(true);
-    QFont f16 = m_panelMessage->font();
-    f16.setPixelSize(16);
-    m_panelMessage->setFont(f16);
+    setPixelFont(m_panelMessage, 16);
     panel->addWidget(m_panelMessage);
     panel->addSpacing(8);
     m_panelHint = new ThemedLabel(QString(), ThemedLabel::Role::secondary, m_panel);
@@ -622,45 +618,21 @@ void UnifiedFavoritesScreen::open(QWidget *context)
 void UnifiedFavoritesScreen::_bindProviders()
 {
     MdnsDeviceProvider *devices = AppScope::find<MdnsDeviceProvider>(this);
-    if (devices != m_devices) {
-        if (m_devices)
-            disconnect(m_devices, nullptr, this, nullptr);
-        m_devices = devices;
-        if (devices)
-            connect(devices, &MdnsDeviceProvider::changed, this, &UnifiedFavoritesScreen::_build);
-    }
+    relink(m_devices, devices, &MdnsDeviceProvider::changed, this, &UnifiedFavoritesScreen::_build);
     DeviceSettingsProvider *settings = AppScope::find<DeviceSettingsProvider>(this);
-    if (settings != m_settings) {
-        if (m_settings)
-            disconnect(m_settings, nullptr, this, nullptr);
-        m_settings = settings;
-        if (settings)
-            connect(settings, &DeviceSettingsProvider::changed, this, &UnifiedFavoritesScreen::_handleDeviceSettingsChanged);
-    }
+    relink(m_settings, settings, &DeviceSettingsProvider::changed, this, &UnifiedFavoritesScreen::_handleDeviceSettingsChanged);
     ThemeProvider *theme = ThemePalette::providerOf(this);
-    if (theme != m_theme) {
-        if (m_theme)
-            disconnect(m_theme, nullptr, this, nullptr);
-        m_theme = theme;
-        if (theme)
-            connect(theme, &ThemeProvider::changed, this, [this] {
-                _applyTheme();
-                _build();
-            });
-    }
+    relink(m_theme, theme, &ThemeProvider::changed, this, [this] {
+        _applyTheme();
+        _build();
+    });
     MusicProvider *music = AppScope::find<MusicProvider>(this);
-    if (music != m_music) {
-        if (m_music)
-            disconnect(m_music, nullptr, this, nullptr);
-        m_music = music;
-        // Only the rows whose playing state changed repaint.
-        if (music)
-            connect(music, &MusicProvider::changed, this, [this] {
-                for (FavoriteSectionView *view : std::as_const(m_sectionViews))
-                    view->refreshStates();
-                m_recentModel->refreshStates();
-            });
-    }
+    // Only the rows whose playing state changed repaint.
+    relink(m_music, music, &MusicProvider::changed, this, [this] {
+        for (FavoriteSectionView *view : std::as_const(m_sectionViews))
+            view->refreshStates();
+        m_recentModel->refreshStates();
+    });
     _synchronizeSourcesForRegion();
 }
 
@@ -857,18 +829,14 @@ void UnifiedFavoritesScreen::_rebuildTabs()
                     painter.setBrush(fill);
                     painter.drawRoundedRect(QRectF(r).adjusted(0, 6, 0, -6), (r.height() - 12) / 2.0, (r.height() - 12) / 2.0);
                 }
-                QFont f = painter.font();
-                f.setPixelSize(13);
-                f.setWeight(selected ? QFont::Medium : QFont::Normal);
+                QFont f = pixelFont(painter.font(), 13, selected ? QFont::Medium : QFont::Normal);
                 painter.setFont(f);
                 painter.setPen(selected ? p.favoriteTabText : (hovered ? p.primaryText : p.secondaryText));
                 painter.drawText(r, Qt::AlignCenter, favoriteSourceTitle(S::of(this), source));
             },
             m_tabStrip);
         tab->setObjectName(QStringLiteral("favoritesTab:") + favoriteValueName(source));
-        QFont f = tab->font();
-        f.setPixelSize(13);
-        f.setWeight(QFont::Medium);
+        QFont f = pixelFont(tab->font(), 13, QFont::Medium);
         tab->setFixedSize(QFontMetrics(f).horizontalAdvance(favoriteSourceTitle(S::of(this), source)) + 28, 40);
         connect(tab, &QAbstractButton::clicked, this, [this, source] { QCoro::connect(selectSource(source), this, [] {}); });
         m_tabScrolling->watch(tab);
@@ -1056,9 +1024,7 @@ void UnifiedFavoritesScreen::_updateSections(FavoriteSource source, const Favori
                     const QRectF mark(rtl ? r.right() - 12 - 20 : r.left() + 12, r.center().y() - 10, 20, 20);
                     painter.setBrush(favoritePlaybackAccentColor(source, p));
                     painter.drawEllipse(mark);
-                    QFont f = painter.font();
-                    f.setPixelSize(11);
-                    f.setBold(true);
+                    QFont f = pixelFont(painter.font(), 11, QFont::Bold);
                     painter.setFont(f);
                     painter.setPen(p.onAccent);
                     const QString title = favoriteSourceTitle(S::of(this), source);

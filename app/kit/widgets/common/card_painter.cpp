@@ -8,16 +8,15 @@
 
 #include <algorithm>
 
-namespace {
-
-// A picture filling the box, centred and cut to it.
-void fillCover(QPainter &p, const QRectF &r, const QImage &image)
+void paintCoverImage(QPainter &p, const QRectF &r, const QImage &image)
 {
     const QSizeF src = image.size() / image.devicePixelRatio();
     const double scale = std::max(r.width() / src.width(), r.height() / src.height());
     const QSizeF drawn = src * scale;
     p.drawImage(QRectF(r.center().x() - drawn.width() / 2, r.center().y() - drawn.height() / 2, drawn.width(), drawn.height()), image);
 }
+
+namespace {
 
 void addShape(QPainterPath &path, const QRectF &r, const CardLook &look)
 {
@@ -93,7 +92,7 @@ void CardPainter::paint(QPainter &p, const RowPaintContext &c, const Card &card,
         if (look.stretchCover || look.precut)
             p.drawImage(box, card.cover);
         else
-            fillCover(p, box, card.cover);
+            paintCoverImage(p, box, card.cover);
     } else if (look.paintFallback) {
         look.paintFallback(p, box, card, dpr);
     }

@@ -88,3 +88,5 @@ private:
     CardLook m_look;
 };
 
+// A cover picture filling the rectangle, centred and cut to it.
+void paintCoverImage(QPainter &painter, const QRectF &rect, const QImage &image);

@@ -1,6 +1,7 @@
 #include "kit/widgets/common/scroll_end_inset.h"
 
 #include "kit/navigation/app_scope.h"
+#include "kit/navigation/relink.h"
 #include "kit/widgets/player/floating_mini_player.h"
 
 #include <QtCore/QEvent>
@@ -85,13 +86,7 @@ private:
                 m_bar->installEventFilter(this);
         }
         BottomChromeOverlap *overlap = AppScope::find<BottomChromeOverlap>(m_page);
-        if (overlap != m_overlap) {
-            if (m_overlap)
-                disconnect(m_overlap, nullptr, this, nullptr);
-            m_overlap = overlap;
-            if (overlap)
-                connect(overlap, &BottomChromeOverlap::pageOverlapChanged, this, [this] { apply(); });
-        }
+        relink(m_overlap, overlap, &BottomChromeOverlap::pageOverlapChanged, this, [this] { apply(); });
         apply();
     }
     void apply()

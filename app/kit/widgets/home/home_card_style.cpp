@@ -1,5 +1,6 @@
 #include "kit/widgets/home/home_card_style.h"
 
+#include "kit/theme/pixel_font.h"
 #include "kit/theme/theme_palette.h"
 #include "kit/widgets/common/app_assets.h"
 #include "kit/widgets/common/app_mark.h"
@@ -31,10 +32,7 @@ HomeCardStyle HomeCardStyle::of(const QWidget *context)
 
 QFont HomeCardStyle::font(const QWidget *context, int pixelSize, QFont::Weight weight)
 {
-    QFont f = ThemePalette::of(context).bodyFont();
-    f.setPixelSize(pixelSize);
-    f.setWeight(weight);
-    return f;
+    return pixelFont(ThemePalette::of(context).bodyFont(), pixelSize, weight);
 }
 
 void HomeCardStyle::paintIcon(QPainter &painter, const QWidget *context, const QString &asset, const QRectF &rect, const QColor &tint)

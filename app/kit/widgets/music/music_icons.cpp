@@ -1,5 +1,6 @@
 #include "kit/widgets/music/music_icons.h"
 
+#include "kit/theme/pixel_font.h"
 #include "kit/theme/theme_palette.h"
 #include "kit/widgets/common/app_assets.h"
 
@@ -197,9 +198,7 @@ void MusicIcons::paintOriginBadge(QPainter &painter, const QRectF &cover, const 
     if (letter.isEmpty()) {
         MusicIcons::paint(painter, MusicIcons::Icon::musicNote, badge.adjusted(3, 3, -3, -3), p.originBadgeMark);
     } else {
-        QFont f = painter.font();
-        f.setPixelSize(10);
-        f.setBold(true);
+        QFont f = pixelFont(painter.font(), 10, QFont::Bold);
         painter.setFont(f);
         painter.setPen(p.originBadgeMark);
         painter.drawText(badge, Qt::AlignCenter, letter);

@@ -27,18 +27,6 @@ constexpr std::array<std::pair<QRgb, QRgb>, 6> kGradients{{
     {0xFF2C3E50, 0xFF4CA1AF},
 }};
 
-} // namespace
-
-void MusicItemWidget::paintCoverImage(QPainter &p, const QRectF &r, const QImage &image)
-{
-    const QSizeF src = image.size() / image.devicePixelRatio();
-    const double scale = std::max(r.width() / src.width(), r.height() / src.height());
-    const QSizeF drawn = src * scale;
-    p.drawImage(QRectF(r.center().x() - drawn.width() / 2, r.center().y() - drawn.height() / 2, drawn.width(), drawn.height()), image);
-}
-
-namespace {
-
 QSize decodeSize(int logical, qreal dpr)
 {
     const int px = int(std::lround(logical * (dpr > 0 ? dpr : 1.0)));

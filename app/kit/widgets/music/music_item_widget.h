@@ -14,16 +14,14 @@ class TrackListModel;
 // The accent of the song lists: the song that plays and the one being started.
 inline QColor musicAccentColor() { return QColor::fromRgba(0xFF52C8FF); }
 
-// The pieces the song rows and cells share: the default cover of a title, the busy spinner and
-// the cover picture; the rows themselves are painted by TrackRowPainter.
+// The pieces the song rows and cells share: the default cover of a title and the busy spinner;
+// the rows themselves are painted by TrackRowPainter.
 class MusicItemWidget {
 public:
     // The default picture of a title, by asset name ("assets/images/icon_single_<suffix>.png").
     static QString defaultPictureFor(const QString &displayTitle);
     static void paintDefaultCover(QPainter &painter, const QRectF &rect, const QString &displayTitle);
     static void paintSpinner(QPainter &painter, const QRectF &rect, qint64 nowMs, const QColor &color);
-    // A cover picture filling the rectangle, centred and cut to it.
-    static void paintCoverImage(QPainter &painter, const QRectF &rect, const QImage &image);
 
     // The grid cell of the songs tab: a square cover (a dark veil and a spinner while busy), the
     // title (accent while playing or busy), then the artist and a heart. Taps are its signals.

@@ -7,6 +7,7 @@
 #include "kit/theme/theme_palette.h"
 #include "kit/widgets/common/bottom_sheet.h"
 #include "kit/widgets/common/focus_frame.h"
+#include "kit/widgets/common/sheet_action_row.h"
 #include "kit/widgets/common/shared_music_cover_widget.h"
 #include "kit/widgets/common/themed_label.h"
 #include "kit/widgets/common/toast_utils.h"
@@ -25,71 +26,6 @@
 namespace {
 
 constexpr int kRowHeight = 52;
-
-enum class RowIcon { playNext, queue, playlist, favorite, edit, details, remove };
-
-class OptionRow : public QAbstractButton {
-public:
-    OptionRow(const QString &text, RowIcon icon, bool favourite, QWidget *parent)
-        : QAbstractButton(parent)
-        , m_icon(icon)
-        , m_favourite(favourite)
-    {
-        setText(text);
-        setAccessibleName(text);
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::StrongFocus);
-        setAttribute(Qt::WA_Hover);
-        setFixedHeight(kRowHeight);
-    }
-    QSize sizeHint() const override { return QSize(240, kRowHeight); }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        const ThemePalette p = ThemePalette::of(this);
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        if (isDown())
-            painter.fillRect(rect(), p.rowPressed);
-        else if (underMouse() || FocusFrame::shows(this))
-            painter.fillRect(rect(), p.rowHover);
-        const bool rtl = layoutDirection() == Qt::RightToLeft;
-        const QRectF icon(rtl ? width() - 20 - 24 : 20, (height() - 24) / 2.0, 24, 24);
-        const QColor ink = p.isWhite ? QColor(Qt::black) : QColor(Qt::white);
-        switch (m_icon) {
-        case RowIcon::playNext:
-            LocalLibraryPlayNextIcon::paint(painter, icon.adjusted(2, 2, -2, -2), ink);
-            break;
-        case RowIcon::queue:
-            MusicIcons::paint(painter, MusicIcons::Icon::queueAdd, icon, ink);
-            break;
-        case RowIcon::playlist:
-            MusicIcons::paint(painter, MusicIcons::Icon::playlist, icon, ink);
-            break;
-        case RowIcon::favorite:
-            FavoriteStateIcon::paint(painter, icon, m_favourite, ink);
-            break;
-        case RowIcon::edit:
-            MusicIcons::paint(painter, MusicIcons::Icon::viewList, icon, ink);
-            break;
-        case RowIcon::details:
-            MusicIcons::paint(painter, MusicIcons::Icon::info, icon, ink);
-            break;
-        case RowIcon::remove:
-            MusicIcons::paint(painter, MusicIcons::Icon::remove, icon, ink);
-            break;
-        }
-        painter.setPen(ink);
-        painter.setFont(p.bodyFont());
-        const QRect text = rtl ? rect().adjusted(16, 0, -(20 + 24 + 16), 0) : rect().adjusted(20 + 24 + 16, 0, -16, 0);
-        painter.drawText(text, Qt::AlignVCenter | Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft), this->text());
-    }
-
-private:
-    RowIcon m_icon;
-    bool m_favourite;
-};
 
 bool isFavourite(const MusicModel &music)
 {
@@ -151,21 +87,23 @@ QList<SongActionOption> optionRows(const QStringList &keys, bool favourite)
     return rows;
 }
 
-RowIcon rowIconFor(const QString &key)
+// The icon the option key names, drawn in the row's ink.
+SheetActionRow::IconPainter rowIconFor(const QString &key, bool favourite)
 {
     if (key == QLatin1String("play_next"))
-        return RowIcon::playNext;
-    if (key == QLatin1String("add_to_playlist"))
-        return RowIcon::queue;
-    if (key == QLatin1String("add_to_custom_playlist"))
-        return RowIcon::playlist;
+        return [](QPainter &p, const QRectF &r, const QColor &ink) { LocalLibraryPlayNextIcon::paint(p, r.adjusted(2, 2, -2, -2), ink); };
     if (key == QLatin1String("toggle_favorite"))
-        return RowIcon::favorite;
-    if (key == QLatin1String("edit_song_information"))
-        return RowIcon::edit;
-    if (key == QLatin1String("show_details"))
-        return RowIcon::details;
-    return RowIcon::remove;
+        return [favourite](QPainter &p, const QRectF &r, const QColor &ink) { FavoriteStateIcon::paint(p, r, favourite, ink); };
+    MusicIcons::Icon icon = MusicIcons::Icon::remove;
+    if (key == QLatin1String("add_to_playlist"))
+        icon = MusicIcons::Icon::queueAdd;
+    else if (key == QLatin1String("add_to_custom_playlist"))
+        icon = MusicIcons::Icon::playlist;
+    else if (key == QLatin1String("edit_song_information"))
+        icon = MusicIcons::Icon::viewList;
+    else if (key == QLatin1String("show_details"))
+        icon = MusicIcons::Icon::info;
+    return [icon](QPainter &p, const QRectF &r, const QColor &ink) { MusicIcons::paint(p, icon, r, ink); };
 }
 
 // The device library's sheet, in the theme's colours.
@@ -190,7 +128,7 @@ SongActionSheetLook libraryLook(bool favourite)
     };
     look.rowHeight = kRowHeight;
     look.row = [favourite](const QString &label, const SongActionOption &option, QWidget *sheet) -> QAbstractButton * {
-        return new OptionRow(label, rowIconFor(option.iconAsset), favourite, sheet);
+        return new SheetActionRow(label, rowIconFor(option.iconAsset, favourite), sheet);
     };
     return look;
 }

@@ -3,8 +3,10 @@
 #include "kit/widgets/music/sheet_messages.h"
 #include "kit/widgets/music/sheet_row_button.h"
 #include "kit/widgets/music/song_action_option.h"
+#include "kit/widgets/music/streaming_service_page.h"
 
 #include "kit/navigation/navigator.h"
+#include "kit/theme/pixel_font.h"
 #include "kit/theme/theme_palette.h"
 #include "kit/widgets/common/bottom_sheet.h"
 #include "kit/widgets/common/focus_frame.h"
@@ -82,9 +84,7 @@ protected:
         const int start = m_look.rowMargin + side + m_look.iconGap;
         const int textWidth = width() - start - m_look.rowMargin;
         const QRect box = rtl ? QRect(m_look.rowMargin, 0, textWidth, height()) : QRect(start, 0, textWidth, height());
-        QFont font = m_look.rowFont ? this->font() : QFont();
-        font.setPixelSize(m_look.labelPx);
-        font.setWeight(m_look.labelWeight);
+        QFont font = pixelFont(m_look.rowFont ? this->font() : QFont(), m_look.labelPx, m_look.labelWeight);
         p.setFont(font);
         p.setPen(m_look.labelColour);
         if (m_look.fixedTextSide) {
@@ -195,15 +195,7 @@ bool SheetMessages::failed(const ServiceFailure &failure, const QString &text) c
 
 QLabel *sheetTextLabel(const QString &text, int px, QFont::Weight weight, const QColor &colour, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    QFont font;
-    font.setPixelSize(px);
-    font.setWeight(weight);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
+    QLabel *label = StreamingServicePage::label(text, px, weight, colour, parent);
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     return label;
 }

@@ -1,5 +1,6 @@
 #include "kit/widgets/music/storage_row_painter.h"
 
+#include "kit/theme/pixel_font.h"
 #include "kit/widgets/common/paint_cache.h"
 #include "kit/widgets/music/music_icons.h"
 #include "kit/widgets/music/music_item_widget.h"
@@ -89,9 +90,7 @@ void StorageRowPainter::paint(QPainter &painter, const RowPaintContext &c, const
         return rtl ? left - 8 - badgeWidth : left + width + 8;
     };
 
-    QFont titleFont = p.bodyFont();
-    titleFont.setPixelSize(look.titleSize);
-    titleFont.setWeight(QFont::Medium);
+    QFont titleFont = pixelFont(p.bodyFont(), look.titleSize, QFont::Medium);
     const QFontMetrics fm(titleFont);
     QFont chipFont = p.captionFont();
     chipFont.setPixelSize(look.chipSize);

@@ -3,6 +3,7 @@
 
 #include "generated/l10n/app_localizations.h"
 #include "kit/navigation/navigator.h"
+#include "kit/theme/pixel_font.h"
 #include "kit/widgets/common/app_assets.h"
 #include "kit/widgets/common/content_column.h"
 #include "kit/widgets/common/segmented_tab_bar.h"
@@ -35,10 +36,7 @@ QLabel *label(const QString &text, int pixels, QFont::Weight weight, const QColo
 {
     auto *label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
-    QFont font;
-    font.setPixelSize(pixels);
-    font.setWeight(weight);
-    label->setFont(font);
+    label->setFont(pixelFont(QFont(), pixels, weight));
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, color);
     label->setPalette(palette);

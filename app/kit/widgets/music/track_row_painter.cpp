@@ -1,7 +1,9 @@
 #include "kit/widgets/music/track_row_painter.h"
 
+#include "kit/theme/pixel_font.h"
 #include "kit/theme/player_palette.h"
 #include "kit/widgets/common/app_assets.h"
+#include "kit/widgets/common/card_painter.h"
 #include "kit/widgets/common/playing_marks.h"
 #include "kit/widgets/common/ui_text.h"
 #include "kit/widgets/music/music_icons.h"
@@ -210,7 +212,7 @@ void TrackRowPainter::paintCover(QPainter &p, const RowPaintContext &c, const Tr
     p.setClipPath(clip);
     p.fillRect(cover, QColor::fromRgba(0xFF424242));
     if (!row.cover.isNull())
-        MusicItemWidget::paintCoverImage(p, cover, row.cover);
+        paintCoverImage(p, cover, row.cover);
     else
         MusicItemWidget::paintDefaultCover(p, cover, row.title);
     if (busy) {
@@ -400,9 +402,7 @@ void TrackRowPainter::paintSearchResult(QPainter &p, const RowPaintContext &c, c
     const QRect textBox(r.left() + textLeft, r.top(), r.width() - textLeft - textRight, r.height());
     // Absolute: the painter of a right-to-left view would mirror a plain right alignment back to the left.
     const Qt::Alignment side = Qt::AlignAbsolute | (dir == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
-    QFont title = p.font();
-    title.setPixelSize(15);
-    title.setWeight(QFont::Medium);
+    QFont title = pixelFont(p.font(), 15, QFont::Medium);
     p.setFont(title);
     p.setPen(row.mark == TrackMark::playing ? musicAccentColor() : pal.primaryText);
     const QRect titleBox = flip(QRect(textBox.left(), r.top() + 10, textBox.width(), 22));
@@ -452,10 +452,7 @@ QFont viewFont(const RowPaintContext &c) { return c.view ? c.view->font() : QFon
 
 QFont lookFont(const RowPaintContext &c, int px, QFont::Weight weight)
 {
-    QFont font = viewFont(c);
-    font.setPixelSize(px);
-    font.setWeight(weight);
-    return font;
+    return pixelFont(viewFont(c), px, weight);
 }
 
 // A local rect of the row (from its top left) in the row's direction.
@@ -872,9 +869,7 @@ void TrackRowPainter::paintResultRow(QPainter &p, const RowPaintContext &c, cons
     const int textLeft = r.left() + (rtl ? 44 : 68);
     const int textWidth = r.width() - 68 - 44;
     const QFont base = track_row_paint::viewFont(c);
-    QFont title = base;
-    title.setPixelSize(15);
-    title.setBold(playing || busy);
+    QFont title = pixelFont(base, 15, playing || busy ? QFont::Bold : QFont::Normal);
     p.setFont(title);
     p.setPen(playing ? look.activeTitle : busy ? look.busyTitle : look.title);
     p.drawText(QRect(textLeft, r.top() + 12, textWidth, 20), Qt::AlignVCenter | Qt::AlignLeft,
@@ -912,12 +907,6 @@ void TrackRowPainter::paintTileRow(QPainter &p, const RowPaintContext &c, const 
     const bool lit = c.hovered || (c.focused && !ringed) || (look.lightsSelected && c.selected);
     const qreal dpr = c.devicePixelRatio;
     const QFont textBase = look.appFont ? QFont() : c.font;
-    const auto font = [&](const QFont &base, int px, QFont::Weight weight) {
-        QFont f = base;
-        f.setPixelSize(px);
-        f.setWeight(weight);
-        return f;
-    };
     const auto translated = [&](const QString &text) { return look.translates && c.view ? localizedUiText(c.view, text) : text; };
     const auto paintEqualiser = [&](const QRect &square, const QColor &tint) {
         const QPixmap mark = look.playingMark ? look.playingMark(square.size(), dpr, tint) : QPixmap();
@@ -956,7 +945,7 @@ void TrackRowPainter::paintTileRow(QPainter &p, const RowPaintContext &c, const 
         if (look.lead == TrackRowLook::Lead::position && playing) {
             paintEqualiser(track_row_paint::centredSquare(lead, look.leadMarkSize, exact), look.activeTitle);
         } else {
-            p.setFont(font(textBase, look.leadPixels, look.leadWeight));
+            p.setFont(pixelFont(textBase, look.leadPixels, look.leadWeight));
             p.setPen(look.lead == TrackRowLook::Lead::rank ? lookRankColor(row.position) : look.subtitle);
             p.drawText(lead, Qt::AlignCenter, QString::number(row.position));
         }
@@ -985,9 +974,7 @@ void TrackRowPainter::paintTileRow(QPainter &p, const RowPaintContext &c, const 
         } else {
             if (look.tileBrush)
                 p.fillRect(cover, look.tileBrush(cover, row));
-            QFont tileFont = look.appFont ? QFont() : p.font();
-            tileFont.setPixelSize(look.tilePixels);
-            tileFont.setBold(true);
+            QFont tileFont = pixelFont(look.appFont ? QFont() : p.font(), look.tilePixels, QFont::Bold);
             p.setFont(tileFont);
             p.setPen(look.tileInk);
             p.drawText(cover, Qt::AlignCenter, translated(look.tileText ? look.tileText(row) : row.title.left(1)));
@@ -1030,7 +1017,7 @@ void TrackRowPainter::paintTileRow(QPainter &p, const RowPaintContext &c, const 
     // where QRect ends it).
     int endInset = (trailing ? look.moreInset + look.moreBox : exact ? 0 : 1) + look.textEndGap;
     if (look.durationPixels > 0) {
-        const QFont durationFont = font(textBase, look.durationPixels, QFont::Normal);
+        const QFont durationFont = pixelFont(textBase, look.durationPixels, QFont::Normal);
         const int width = QFontMetrics(durationFont).horizontalAdvance(row.duration) + 8;
         const double left = more.left() - width;
         const QRectF box(rtl ? band.left() + band.right() - left - width : left, band.top(), width, band.height());
@@ -1042,8 +1029,8 @@ void TrackRowPainter::paintTileRow(QPainter &p, const RowPaintContext &c, const 
 
     const double textWidth = qMax(0.0, band.width() - look.textStart - endInset);
     const double textX = fromLeading(band, look.textStart, textWidth, dir) - nudge;
-    const QFont titleFont = font(textBase, look.titlePixels, look.titleWeight);
-    const QFont subtitleFont = font(textBase, look.subtitlePixels, QFont::Normal);
+    const QFont titleFont = pixelFont(textBase, look.titlePixels, look.titleWeight);
+    const QFont subtitleFont = pixelFont(textBase, look.subtitlePixels, QFont::Normal);
     const QFontMetricsF titleMetrics(titleFont);
     const QFontMetricsF subtitleMetrics(subtitleFont);
     const QString subtitle = look.subtitleText ? translated(look.subtitleText(row)) : look.trimsSubtitle ? row.subtitle.trimmed() : row.subtitle;
@@ -1104,9 +1091,7 @@ void TrackRowPainter::paintMixedRow(QPainter &p, const RowPaintContext &c, const
     const QRect textBox(r.left() + textLeft, r.top(), r.width() - textLeft - 44, r.height());
     // Absolute: the painter of a right-to-left view would mirror a plain right alignment back to the left.
     const Qt::Alignment side = Qt::AlignAbsolute | (dir == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
-    QFont title = p.font();
-    title.setPixelSize(16);
-    title.setWeight(QFont::Medium);
+    QFont title = pixelFont(p.font(), 16, QFont::Medium);
     p.setFont(title);
     p.setPen(pal.primaryText);
     const QString subtitle = row.subtitle.trimmed();
@@ -1114,9 +1099,7 @@ void TrackRowPainter::paintMixedRow(QPainter &p, const RowPaintContext &c, const
     const QRect titleBox = flip(QRect(textBox.left(), titleTop, textBox.width(), 22));
     p.drawText(titleBox, Qt::AlignVCenter | side, QFontMetrics(title).elidedText(row.title, Qt::ElideRight, titleBox.width()));
     if (!subtitle.isEmpty()) {
-        QFont small = p.font();
-        small.setPixelSize(14);
-        small.setWeight(QFont::Normal);
+        QFont small = pixelFont(p.font(), 14, QFont::Normal);
         p.setFont(small);
         p.setPen(pal.secondaryText);
         const QRect sub = flip(QRect(textBox.left(), titleTop + 26, textBox.width(), 18));

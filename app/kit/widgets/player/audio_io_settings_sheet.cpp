@@ -7,6 +7,7 @@
 #include "generated/l10n/app_localizations.h"
 #include "kit/navigation/navigator.h"
 #include "kit/navigation/app_scope.h"
+#include "kit/theme/pixel_font.h"
 #include "kit/theme/theme_palette.h"
 #include "kit/widgets/common/app_assets.h"
 #include "kit/widgets/common/bottom_sheet.h"
@@ -47,10 +48,7 @@ QLabel *label(const QString &text, int px, QWidget *parent, QFont::Weight weight
 {
     auto *l = new QLabel(text, parent);
     l->setTextFormat(Qt::PlainText);
-    QFont f = l->font();
-    f.setPixelSize(px);
-    f.setWeight(weight);
-    l->setFont(f);
+    l->setFont(pixelFont(l->font(), px, weight));
     return l;
 }
 
@@ -860,9 +858,7 @@ void AudioIoSettingsSheet::rebuild()
                         p.setBrush(b->isEnabled() ? kSelected : palette.iconDisabled);
                         p.drawRoundedRect(QRectF(b->rect()), 15, 15);
                     }
-                    QFont f = b->font();
-                    f.setPixelSize(13);
-                    f.setWeight(selected ? QFont::DemiBold : QFont::Normal);
+                    QFont f = pixelFont(b->font(), 13, selected ? QFont::DemiBold : QFont::Normal);
                     p.setFont(f);
                     p.setPen(selected ? QColor(Qt::white) : b->isEnabled() ? palette.primaryText : palette.iconDisabled);
                     p.drawText(b->rect(), Qt::AlignCenter, b->text());

@@ -1,6 +1,7 @@
 #include "kit/widgets/player/home_audio_stream_volume_bar.h"
 
 #include "generated/l10n/app_localizations.h"
+#include "kit/theme/pixel_font.h"
 #include "kit/theme/theme_palette.h"
 #include "kit/widgets/common/app_assets.h"
 #include "kit/widgets/common/focus_frame.h"
@@ -381,9 +382,7 @@ QSize HomeAudioStreamVolumeBar::sizeHint() const
 
 QFont HomeAudioStreamVolumeBar::labelFont() const
 {
-    QFont f = font();
-    f.setPixelSize(std::max(1, int(std::lround(16 * m_k))));
-    f.setWeight(QFont::DemiBold);
+    QFont f = pixelFont(font(), std::max(1, int(std::lround(16 * m_k))), QFont::DemiBold);
     return f;
 }
 

@@ -1,6 +1,7 @@
 #include "kit/widgets/player/player_display_controls_sheet.h"
 
 #include "generated/l10n/app_localizations.h"
+#include "kit/theme/pixel_font.h"
 #include "kit/theme/theme_palette.h"
 #include "kit/widgets/common/app_assets.h"
 #include "kit/widgets/common/bottom_sheet.h"
@@ -115,16 +116,11 @@ PlayerDisplayControlsSheet::PlayerDisplayControlsSheet(OnSelected onSelected, QW
     auto *title = new QLabel(s.playbackInfo(), this);
     title->setObjectName(QStringLiteral("player-display-title"));
     title->setAlignment(Qt::AlignCenter);
-    QFont tf = title->font();
-    tf.setPixelSize(20);
-    tf.setWeight(QFont::Medium);
-    title->setFont(tf);
+    setPixelFont(title, 20, QFont::Medium);
     auto *subtitle = new QLabel(s.sendCommandsToDevice(), this);
     subtitle->setAlignment(Qt::AlignCenter);
     subtitle->setWordWrap(true);
-    QFont sf = subtitle->font();
-    sf.setPixelSize(14);
-    subtitle->setFont(sf);
+    setPixelFont(subtitle, 14);
     m_title = title;
     m_subtitle = subtitle;
     column->addWidget(title);

@@ -5,7 +5,7 @@
 
 #include <functional>
 
-// One entry of the scan-folder sheets: an icon painted by the caller, then the label.
+// One entry of an action sheet: an icon painted by the caller, then the label.
 class SheetActionRow : public QAbstractButton {
     Q_OBJECT
 public:
