@@ -138,7 +138,7 @@ public:
     static bool _isNeteaseDeviceLoginSuccess(const std::optional<nlohmann::ordered_json> &answer);
     // The one catalogue request of a query that the album and artist lanes share.
     QCoro::Task<AppleMusicSearchPayload> _getAppleCatalogSearchFuture(QString query);
-    static MusicModel _mapKugouSearchSongToMusicModel(const KugouSearchSong &song);
+    static MusicModel _mapKugouSearchSongToMusicModel(const KugouSong &song);
     static MusicModel _mapNeteaseCardToMusicModel(const NetEaseCard &card);
 
     // The engine's own service clients; a lane holds its client until its request has ended.

@@ -111,7 +111,7 @@ bool isAppleCatalogTrackSearchable(const AppleMusicTrack &track)
     return !track.playabilityKnown || (track.isPlayable && track.hasPlayParameters);
 }
 
-MusicModel SearchProvider::_mapKugouSearchSongToMusicModel(const KugouSearchSong &song)
+MusicModel SearchProvider::_mapKugouSearchSongToMusicModel(const KugouSong &song)
 {
     const std::optional<QString> id = textOrNone(song.songId);
     const std::optional<QString> name = textOrNone(song.songName);
@@ -201,10 +201,10 @@ QCoro::Task<QList<MusicModel>> SearchProvider::_searchKugouHifiSongs(QString que
         return self ? self->_refreshKugouAuthForSearch() : kugouSignedIn(true);
     };
     std::shared_ptr<KugouMusicHomeService> client = kugouHomeService();
-    std::function<QCoro::Task<ServiceResult<KugouSearchPagePayload<KugouSearchSong>>>()> request = [client, keyword, requestId]() {
+    std::function<QCoro::Task<ServiceResult<KugouSearchPagePayload<KugouSong>>>()> request = [client, keyword, requestId]() {
         return client->fetchSearchSongs(keyword, kKugouPageSize, 1, requestId);
     };
-    const ServiceResult<KugouSearchPagePayload<KugouSearchSong>> page =
+    const ServiceResult<KugouSearchPagePayload<KugouSong>> page =
         co_await runKugouRequestWithSingleAuthRefresh(std::move(refresh), std::move(request));
     if (!page) {
         LogUtils::w(QStringLiteral("SearchProvider: kugou hifi song search failed: ") + page.failure().message);
@@ -212,7 +212,7 @@ QCoro::Task<QList<MusicModel>> SearchProvider::_searchKugouHifiSongs(QString que
     }
     QList<MusicModel> songs;
     songs.reserve(page.value().items.size());
-    for (const KugouSearchSong &song : page.value().items)
+    for (const KugouSong &song : page.value().items)
         songs.append(_mapKugouSearchSongToMusicModel(song));
     co_return songs;
 }

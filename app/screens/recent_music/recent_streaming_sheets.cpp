@@ -306,28 +306,28 @@ void showAppleMusicSheet(const RecentStreamingSheetRequest &request)
 
 // ---- Kugou ----
 
-std::optional<KugouSearchSong> _pickKugouSong(const QList<KugouSearchSong> &found, const SongTexts &texts, const QString &songId)
+std::optional<KugouSong> _pickKugouSong(const QList<KugouSong> &found, const SongTexts &texts, const QString &songId)
 {
     if (found.isEmpty())
         return std::nullopt;
     const QString id = songId.trimmed();
     if (!id.isEmpty()) {
-        for (const KugouSearchSong &song : found)
+        for (const KugouSong &song : found)
             if (song.songId.trimmed() == id)
                 return song;
     }
-    for (const KugouSearchSong &song : found)
+    for (const KugouSong &song : found)
         if (sameText(song.songName.trimmed(), texts.title)
             && (texts.artist.isEmpty() || song.singerName.contains(texts.artist, Qt::CaseInsensitive)))
             return song;
     return found.first();
 }
 
-QCoro::Task<std::optional<KugouSearchSong>> resolveKugouSong(KugouMusicHomeService &service, SongTexts texts, QString songId)
+QCoro::Task<std::optional<KugouSong>> resolveKugouSong(KugouMusicHomeService &service, SongTexts texts, QString songId)
 {
     if (texts.title.trimmed().isEmpty())
         co_return std::nullopt;
-    const ServiceResult<KugouSearchPagePayload<KugouSearchSong>> page = co_await service.fetchSearchSongs(texts.title.trimmed(), 10);
+    const ServiceResult<KugouSearchPagePayload<KugouSong>> page = co_await service.fetchSearchSongs(texts.title.trimmed(), 10);
     if (!page)
         co_return std::nullopt;
     co_return _pickKugouSong(page.value().items, texts, songId);
@@ -337,7 +337,7 @@ QCoro::Task<KugouSingerTarget> resolveKugouSinger(KugouMusicHomeService &service
                                                   QString preferredId, QString preferredImage)
 {
     KugouSingerTarget target{preferredId.trimmed(), name.trimmed(), preferredImage.trimmed()};
-    const std::optional<KugouSearchSong> song = co_await resolveKugouSong(service, texts, songId);
+    const std::optional<KugouSong> song = co_await resolveKugouSong(service, texts, songId);
     if (target.id.isEmpty() && song && !song->singers.isEmpty())
         target.id = song->singers.first().singerId.trimmed();
     if (target.name.isEmpty())
@@ -366,7 +366,7 @@ QCoro::Task<KugouSingerTarget> resolveKugouSinger(KugouMusicHomeService &service
 
 QCoro::Task<KugouAlbumTarget> resolveKugouAlbum(KugouMusicHomeService &service, SongTexts texts, QString songId)
 {
-    const std::optional<KugouSearchSong> song = co_await resolveKugouSong(service, texts, songId);
+    const std::optional<KugouSong> song = co_await resolveKugouSong(service, texts, songId);
     KugouAlbumTarget target;
     target.id = song ? song->albumId.trimmed() : QString();
     target.name = song ? song->albumName.trimmed() : texts.album;

@@ -57,8 +57,8 @@ QCoro::Task<> appleOpenAlbum(QPointer<QWidget> context, std::shared_ptr<AppleMus
 
 // Kugou: the catalogue song a recent track stands for (by id, else by title and artist, else
 // the first found), none when nothing is found or the search fails.
-QCoro::Task<std::optional<KugouSearchSong>> resolveKugouSong(KugouMusicHomeService &service, SongTexts texts, QString songId);
-std::optional<KugouSearchSong> _pickKugouSong(const QList<KugouSearchSong> &found, const SongTexts &texts, const QString &songId);
+QCoro::Task<std::optional<KugouSong>> resolveKugouSong(KugouMusicHomeService &service, SongTexts texts, QString songId);
+std::optional<KugouSong> _pickKugouSong(const QList<KugouSong> &found, const SongTexts &texts, const QString &songId);
 
 // A singer or album page to open, as the resolution found it.
 struct KugouSingerTarget {

@@ -10,9 +10,6 @@
 // integers are 0 when the reply has none, picture addresses are https. Field order is the reply
 // tables' order.
 
-// The name the app outside the Kugou area still reads a found song by.
-using KugouSearchSong = KugouSong;
-
 struct KugouSearchSinger {
     QString singerId;
     QString singerName;
