@@ -165,6 +165,36 @@ class LibraryTest : public QObject {
         VH_CO_COMPARE(m_sim->requests(QStringLiteral("/music/music_list")).size(), asked);
     }
 
+    QCoro::Task<> songsTabEndReachedDuringFirstReadBody()
+    {
+        // A second visit shows the rows kept from the first while it reads the first page again. A
+        // scroll to their end meanwhile is turned away (a read runs); the next page is read as soon
+        // as the first page is in, with no further scroll.
+        m_sim->library().generate(600);
+        LibraryRig rig;
+        VH_CO_VERIFY(co_await rig.connect(kLibraryHost, kLibrarySn));
+        const QString path = QStringLiteral("/music/music_list");
+        auto *visit = new SongsTab({kLibrarySn, true, QStringLiteral("nameAZ"), 0, false}, rig.window.get());
+        rig.window->layout()->addWidget(visit);
+        visit->show();
+        VH_CO_VERIFY(co_await waitFor([visit] { return visit->hasLoaded() && !visit->isLoading() && !visit->hasActiveRequest(); }));
+        delete visit;
+        m_sim->http().clearRequests();
+        devicesim::Fault slow = devicesim::Fault::delayedHead(800);
+        slow.remaining = 1;
+        m_sim->setFault(path, slow);
+        auto *tab = new SongsTab({kLibrarySn, true, QStringLiteral("nameAZ"), 0, false}, rig.window.get());
+        rig.window->layout()->addWidget(tab);
+        tab->show();
+        VH_CO_VERIFY(co_await waitFor([tab] { return tab->model()->rowCount() == 200 && tab->hasActiveRequest(); }));
+        QScrollBar *bar = tab->listView()->verticalScrollBar();
+        VH_CO_VERIFY(bar->maximum() > 0);
+        bar->setValue(bar->maximum());
+        VH_CO_VERIFY(co_await waitFor([this, &path] { return pagesAsked(*m_sim, path) == QStringList{u"0"_qs, u"1"_qs}; }, 6000));
+        m_sim->http().clearFault(path);
+        VH_CO_VERIFY(co_await waitFor([tab] { return tab->model()->rowCount() == 400 && !tab->hasActiveRequest(); }));
+    }
+
     QCoro::Task<> songsTabKeepsNearPagesBody()
     {
         // Ten pages: scrolled to the end, the first pages let their records go; back at the top,
@@ -390,6 +420,7 @@ private Q_SLOTS:
         vhtest::runCoro([&]() -> QCoro::Task<> { return songsTabPagingBody(size, pages); }, 30000);
     }
     void songsTabActions() { vhtest::runCoro([&]() -> QCoro::Task<> { return songsTabActionsBody(); }, 30000); }
+    void songsTabEndReachedDuringFirstRead() { vhtest::runCoro([&]() -> QCoro::Task<> { return songsTabEndReachedDuringFirstReadBody(); }, 30000); }
     void songsTabKeepsNearPages() { vhtest::runCoro([&]() -> QCoro::Task<> { return songsTabKeepsNearPagesBody(); }, 30000); }
     void artistPagesAndConfirmedPlay() { vhtest::runCoro([&]() -> QCoro::Task<> { return artistPagesAndConfirmedPlayBody(); }, 30000); }
     void albumPage() { vhtest::runCoro([&]() -> QCoro::Task<> { return albumPageBody(); }, 30000); }

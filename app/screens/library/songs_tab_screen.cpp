@@ -674,6 +674,9 @@ void SongsTab::_applyReply(const PagedLoader::Request &request, const MusicRespo
     _keepNearView();
     LogUtils::i(QStringLiteral("SongsTab: 数据加载完成，当前总数 ") + QString::number(m_model->rowCount()) + QStringLiteral(" 首歌曲，hasMore=")
                 + boolText(m_load.hasMore()));
+    // A scroll to the end while this read ran (over the rows kept from the last visit) asked for
+    // more and was turned away; once the read has let go of the loader, the end is looked at again.
+    QTimer::singleShot(0, this, &SongsTab::_onScroll);
 }
 
 QCoro::Task<> SongsTab::_refreshMusicList()
