@@ -5,12 +5,13 @@
 // most meanwhile; the search requests that reach the player for a burst of 10 keys; and, with
 // the three streaming services' fakes answering between 50 and 800 ms, the time until the first
 // and until the last group of the songs tab shows, and that the library songs still show within
-// 300 ms.
+// 300 ms; and how long saving one search to the history holds the UI thread.
 #include "library_test_support.h"
 
 #include "screens/search/search_results_screen.h"
 #include "screens/search/search_result_rows.h"
 #include "providers/search_provider.h"
+#include "data/repositories/search_repository.h"
 
 #include "search/streaming_loopback.h"
 
@@ -37,6 +38,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -348,6 +350,29 @@ void BM_TypingBurstRequests(benchmark::State &state)
     state.counters["requests"] = requests;
 }
 BENCHMARK(BM_TypingBurstRequests)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+// A search saved to the history, as the results screen saves each one on the UI thread: the
+// cache's own file on disk, the insert and the trim to the newest entries (goal: 1 ms at the
+// median, so that a busy disk cannot hold the UI while the user types).
+void BM_HistorySave(benchmark::State &state)
+{
+    SearchHistoryRepository history;
+    QCoro::waitFor(history.initialize());
+    std::vector<double> times;
+    int n = 0;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        QCoro::waitFor(history.addSearchHistory(QStringLiteral("history %1").arg(n++ % 80)));
+        const double ms = double(clock.nsecsElapsed()) / 1e6;
+        times.push_back(ms);
+        state.SetIterationTime(ms / 1000.0);
+    }
+    std::sort(times.begin(), times.end());
+    state.counters["median_ms"] = times.empty() ? 0 : times[times.size() / 2];
+    state.counters["goal_ms"] = 1;
+}
+BENCHMARK(BM_HistorySave)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(60);
 
 #ifdef VELMORA_BENCH_STREAMING_FAKES
 

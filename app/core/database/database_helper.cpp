@@ -116,6 +116,7 @@ DatabaseResult<bool> DatabaseHelper::open()
         if (db.open()) {
             m_opened = true;
             m_thread = QThread::currentThread();
+            _useWriteAheadLog(db);
             return DatabaseResult<bool>::success(true);
         }
         error = sqlError(db.lastError());
@@ -123,6 +124,21 @@ DatabaseResult<bool> DatabaseHelper::open()
     // Not remembered as failed: the next call tries again.
     QSqlDatabase::removeDatabase(m_connectionName);
     return DatabaseResult<bool>::failure(error);
+}
+
+// The connection lives on the UI thread, so a commit must not wait for the disk: with the
+// default rollback journal every search saved to the history and every write to the cache synced
+// the file and its folder several times, and on a busy disk that held the UI for a second. The
+// write-ahead log syncs only when it folds back into the file; a commit lost to a power cut
+// leaves the cache as it was before that commit, never broken. A file system that cannot keep
+// the log leaves the rollback journal in place, which is still correct.
+void DatabaseHelper::_useWriteAheadLog(QSqlDatabase &db)
+{
+    if (m_path == QLatin1String(":memory:"))
+        return;
+    QSqlQuery pragma(db);
+    pragma.exec(QStringLiteral("PRAGMA journal_mode = WAL"));
+    pragma.exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
 }
 
 DatabaseResult<QSqlDatabase> DatabaseHelper::database()

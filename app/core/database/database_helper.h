@@ -82,6 +82,7 @@ public:
     DatabaseResult<bool> transaction(const std::function<bool()> &work);
 
 private:
+    void _useWriteAheadLog(QSqlDatabase &db);
     DatabaseResult<bool> _prepare(QSqlQuery &query, const QString &sql, const QVariantList &values);
 
     QString m_path;
