@@ -5,11 +5,13 @@
 #include "kugoumusic/data/models/kugou_singer_models.h"
 #include "kugoumusic/data/models/kugou_song.h"
 
+#include <QtCore/QList>
 #include <QtCore/QString>
 
 #include <nlohmann/json_fwd.hpp>
 
 #include <optional>
+#include <utility>
 
 // The records a Kugou play or queue command carries to the player's Kugou app. Every text is
 // trimmed on the way out; an optional text that is blank after trimming is left out.
@@ -41,6 +43,26 @@ struct KugouDeviceTrack {
     // Only valid tracks are ever sent.
     bool isValid() const { return !id.trimmed().isEmpty(); }
     nlohmann::ordered_json toJson() const;
+
+    // The valid tracks of the songs, and where the one at row stands among them; the song's own
+    // track alone when none is valid.
+    template <class Song, class ToTrack>
+    static std::pair<QList<KugouDeviceTrack>, int> listOf(const QList<Song> &songs, int row, const Song &song, ToTrack toTrack)
+    {
+        QList<KugouDeviceTrack> tracks;
+        int start = 0;
+        for (int i = 0; i < songs.size(); ++i) {
+            const KugouDeviceTrack track = toTrack(songs.at(i));
+            if (!track.isValid())
+                continue;
+            if (i < row)
+                ++start;
+            tracks.append(track);
+        }
+        if (tracks.isEmpty())
+            return {{toTrack(song)}, 0};
+        return {tracks, start};
+    }
 };
 
 // The context a command refers to: the album, playlist, singer, category or song acted on.

@@ -118,6 +118,37 @@ QCoro::Task<KugouFavoriteState> unfavoriteCollection(QString extraId, std::funct
     co_return KugouFavoriteState();
 }
 
+// Favouriting or unfavouriting an album or a playlist (what names it in the messages) for the
+// signed-in user. A removal goes by the favourite's extra id; an addition sends the extra id
+// given, else the id, and reads the new one under extraIdKeys. operate sends cmd 1 to add, 2 to
+// remove, with the message of its failure.
+QCoro::Task<KugouFavoriteState> setCollectionFavorite(QString id, bool favorite, QString extraId, QString what,
+                                                      std::function<QCoro::Task<QString>()> findExtraId,
+                                                      std::function<QCoro::Task<Json>(QString extraId, int cmd, QString failure)> operate,
+                                                      KeyList extraIdKeys, std::function<QCoro::Task<KugouFavoriteState>()> lookup,
+                                                      std::function<void(bool)> report)
+{
+    if (isMissingId(id))
+        throw HttpException(what + QStringLiteral("信息缺失"));
+    if (!KugouVipLocalConfig::hasUserAuth())
+        throw HttpException(QStringLiteral("请先登录"));
+    if (!favorite) {
+        const auto remove = [operate, what](QString listedExtraId) {
+            return operate(listedExtraId, 2, QStringLiteral("取消收藏") + what + QStringLiteral("失败"));
+        };
+        QCoro::Task<KugouFavoriteState> removing =
+            unfavoriteCollection(extraId, findExtraId, QStringLiteral("收藏") + what + QStringLiteral("信息缺失"), remove, report);
+        co_return co_await std::move(removing);
+    }
+    const auto add = [operate, sent = extraId.isEmpty() ? id.trimmed() : extraId, what, extraIdKeys]() -> QCoro::Task<KugouFavoriteState> {
+        QCoro::Task<Json> send = operate(sent, 1, QStringLiteral("收藏") + what + QStringLiteral("失败"));
+        const Json data = co_await std::move(send);
+        co_return KugouFavoriteState{true, _asString(_firstValue(data, extraIdKeys))};
+    };
+    QCoro::Task<KugouFavoriteState> favoriting = favoriteOrAlreadyFavorite(add, lookup, report);
+    co_return co_await std::move(favoriting);
+}
+
 } // namespace
 
 void KugouFavoriteActions::_reportFavoriteBi(QString api, bool favorite, QString keyword, QString resourceId, QString resourceType,
@@ -464,34 +495,18 @@ QCoro::Task<KugouFavoriteState> KugouFavoriteActions::_setAlbumFavorite(QString 
                                                                          QString biKeyword, KugouBiPage biPage, QString biRequestId)
 {
     const auto keepAlive = weak_from_this().lock();
-    if (isMissingId(albumId))
-        throw HttpException(QStringLiteral("专辑信息缺失"));
-    if (!KugouVipLocalConfig::hasUserAuth())
-        throw HttpException(QStringLiteral("请先登录"));
     const QString id = albumId.trimmed();
-    const auto report = [=](bool isFavorite) { _reportFavoriteBi(biApi, isFavorite, biKeyword, id, QStringLiteral("album"), biPage, biRequestId); };
-    const QString extraId = albumExtraId.trimmed();
-    if (!favorite) {
-        const auto findExtraId = [this, id]() -> QCoro::Task<QString> {
-            QCoro::Task<std::optional<KugouMineFavoriteAlbum>> find = _findFavoriteAlbumById(id);
-            const std::optional<KugouMineFavoriteAlbum> found = co_await std::move(find);
-            co_return found ? found->albumExtraId.trimmed() : QString();
-        };
-        const auto remove = [this, id](QString listedExtraId) {
-            return _operateAlbumFavorite(listedExtraId, id, 2, QStringLiteral("取消收藏专辑失败"));
-        };
-        QCoro::Task<KugouFavoriteState> removing =
-            unfavoriteCollection(extraId, findExtraId, QStringLiteral("收藏专辑信息缺失"), remove, report);
-        co_return co_await std::move(removing);
-    }
-    const auto add = [this, id, extraId]() -> QCoro::Task<KugouFavoriteState> {
-        QCoro::Task<Json> send = _operateAlbumFavorite(extraId.isEmpty() ? id : extraId, id, 1, QStringLiteral("收藏专辑失败"));
-        const Json data = co_await std::move(send);
-        co_return KugouFavoriteState{true, _readString(data, {"album_extra_id", "albumExtraId", "extra_id", "extraId"})};
+    const auto findExtraId = [this, id]() -> QCoro::Task<QString> {
+        QCoro::Task<std::optional<KugouMineFavoriteAlbum>> find = _findFavoriteAlbumById(id);
+        const std::optional<KugouMineFavoriteAlbum> found = co_await std::move(find);
+        co_return found ? found->albumExtraId.trimmed() : QString();
     };
-    QCoro::Task<KugouFavoriteState> favoriting =
-        favoriteOrAlreadyFavorite(add, [this, id] { return _fetchAlbumFavoriteState(id); }, report);
-    co_return co_await std::move(favoriting);
+    QCoro::Task<KugouFavoriteState> setting = setCollectionFavorite(
+        albumId, favorite, albumExtraId.trimmed(), QStringLiteral("专辑"), findExtraId,
+        [this, id](QString extraId, int cmd, QString failure) { return _operateAlbumFavorite(extraId, id, cmd, failure); },
+        {"album_extra_id", "albumExtraId", "extra_id", "extraId"}, [this, id] { return _fetchAlbumFavoriteState(id); },
+        [=](bool isFavorite) { _reportFavoriteBi(biApi, isFavorite, biKeyword, id, QStringLiteral("album"), biPage, biRequestId); });
+    co_return co_await std::move(setting);
 }
 
 QCoro::Task<KugouFavoriteState> KugouFavoriteActions::_setPlaylistFavorite(QString biApi, KugouBiPage biPage, bool favorite,
@@ -499,34 +514,16 @@ QCoro::Task<KugouFavoriteState> KugouFavoriteActions::_setPlaylistFavorite(QStri
                                                                             QString biRequestId)
 {
     const auto keepAlive = weak_from_this().lock();
-    if (isMissingId(playlistId))
-        throw HttpException(QStringLiteral("歌单信息缺失"));
-    if (!KugouVipLocalConfig::hasUserAuth())
-        throw HttpException(QStringLiteral("请先登录"));
     const QString id = playlistId.trimmed();
-    const auto report = [=](bool isFavorite) {
-        _reportFavoriteBi(biApi, isFavorite, biKeyword, id, QStringLiteral("playlist"), biPage, biRequestId);
+    const auto findExtraId = [this, id]() -> QCoro::Task<QString> {
+        QCoro::Task<std::optional<KugouMinePlaylist>> find = _findFavoritePlaylistById(id);
+        const std::optional<KugouMinePlaylist> found = co_await std::move(find);
+        co_return found ? found->playlistExtraId.trimmed() : QString();
     };
-    const QString extraId = playlistExtraId.trimmed();
-    if (!favorite) {
-        const auto findExtraId = [this, id]() -> QCoro::Task<QString> {
-            QCoro::Task<std::optional<KugouMinePlaylist>> find = _findFavoritePlaylistById(id);
-            const std::optional<KugouMinePlaylist> found = co_await std::move(find);
-            co_return found ? found->playlistExtraId.trimmed() : QString();
-        };
-        const auto remove = [this, id](QString listedExtraId) {
-            return _operatePlaylistFavorite(2, QStringLiteral("取消收藏歌单失败"), listedExtraId, id);
-        };
-        QCoro::Task<KugouFavoriteState> removing =
-            unfavoriteCollection(extraId, findExtraId, QStringLiteral("收藏歌单信息缺失"), remove, report);
-        co_return co_await std::move(removing);
-    }
-    const auto add = [this, id, extraId]() -> QCoro::Task<KugouFavoriteState> {
-        QCoro::Task<Json> send = _operatePlaylistFavorite(1, QStringLiteral("收藏歌单失败"), extraId.isEmpty() ? id : extraId, id);
-        const Json data = co_await std::move(send);
-        co_return KugouFavoriteState{true, _readString(data, {"playlist_extra_id", "playlistExtraId", "extra_id", "extraId"})};
-    };
-    QCoro::Task<KugouFavoriteState> favoriting =
-        favoriteOrAlreadyFavorite(add, [this, id] { return _fetchPlaylistFavoriteState(id); }, report);
-    co_return co_await std::move(favoriting);
+    QCoro::Task<KugouFavoriteState> setting = setCollectionFavorite(
+        playlistId, favorite, playlistExtraId.trimmed(), QStringLiteral("歌单"), findExtraId,
+        [this, id](QString extraId, int cmd, QString failure) { return _operatePlaylistFavorite(cmd, failure, extraId, id); },
+        {"playlist_extra_id", "playlistExtraId", "extra_id", "extraId"}, [this, id] { return _fetchPlaylistFavoriteState(id); },
+        [=](bool isFavorite) { _reportFavoriteBi(biApi, isFavorite, biKeyword, id, QStringLiteral("playlist"), biPage, biRequestId); });
+    co_return co_await std::move(setting);
 }

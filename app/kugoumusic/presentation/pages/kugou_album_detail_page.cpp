@@ -210,10 +210,8 @@ void KugouAlbumDetailPage::buildHeader(QVBoxLayout *column)
     const S &s = S::of(this);
     auto *top = new QHBoxLayout;
     top->setContentsMargins(-8, 0, 0, 0);
-    auto *back = new KugouHeaderIconButton(QStringLiteral("back"), s.remoteControlBack(), 40, m_headerColumn);
-    back->setObjectName(QStringLiteral("kugou-album-back"));
-    connect(back, &KugouHeaderIconButton::clicked, this, [this] { closePage(); });
-    top->addWidget(back);
+    KugouHeaderIconButton::addTo(top, QStringLiteral("kugou-album-back"), QStringLiteral("back"), s.remoteControlBack(), 40, m_headerColumn,
+                                 [this] { closePage(); });
     top->addStretch(1);
     column->addLayout(top);
     auto *cover = new AlbumCoverStack(m_headerColumn);
@@ -252,19 +250,13 @@ void KugouAlbumDetailPage::buildHeader(QVBoxLayout *column)
     column->addWidget(m_introLabel);
     auto *actions = new QHBoxLayout;
     actions->setSpacing(12);
-    m_favoriteButton = new KugouHeaderIconButton(QStringLiteral("favorite"), s.favoriteAction(), 40, m_headerColumn);
-    m_favoriteButton->setObjectName(QStringLiteral("kugou-album-favorite"));
-    connect(m_favoriteButton, &KugouHeaderIconButton::clicked, this, [this] { _toggleFavorite(); });
-    actions->addWidget(m_favoriteButton);
-    auto *more = new KugouHeaderIconButton(QStringLiteral("more"), s.more(), 40, m_headerColumn);
-    more->setObjectName(QStringLiteral("kugou-album-more"));
-    connect(more, &KugouHeaderIconButton::clicked, this, [this] { _showAlbumMoreSheet(); });
-    actions->addWidget(more);
+    m_favoriteButton = KugouHeaderIconButton::addTo(actions, QStringLiteral("kugou-album-favorite"), QStringLiteral("favorite"),
+                                                    s.favoriteAction(), 40, m_headerColumn, [this] { _toggleFavorite(); });
+    KugouHeaderIconButton::addTo(actions, QStringLiteral("kugou-album-more"), QStringLiteral("more"), s.more(), 40, m_headerColumn,
+                                 [this] { _showAlbumMoreSheet(); });
     actions->addStretch(1);
-    auto *playAll = new KugouHeaderIconButton(QStringLiteral("play_all"), s.playAll(), 48, m_headerColumn);
-    playAll->setObjectName(QStringLiteral("kugou-album-play-all"));
-    connect(playAll, &KugouHeaderIconButton::clicked, this, [this] { _playAlbum(); });
-    actions->addWidget(playAll);
+    KugouHeaderIconButton::addTo(actions, QStringLiteral("kugou-album-play-all"), QStringLiteral("play_all"), s.playAll(), 48,
+                                 m_headerColumn, [this] { _playAlbum(); });
     column->addLayout(actions);
 }
 
@@ -336,15 +328,10 @@ QString KugouAlbumDetailPage::_pickPreferredText(const QString &current, const Q
 QCoro::Task<> KugouAlbumDetailPage::_loadDetail(bool refresh)
 {
     const QString albumId = m_inputs.albumId.trimmed();
-    if (albumId.isEmpty()) {
-        m_paging.refuse(QStringLiteral("专辑信息错误"));
-        refreshBody();
-        co_return;
-    }
-    const std::optional<TrackListPaging::Request> request = m_paging.begin(refresh);
+    const std::optional<TrackListPaging::Request> request =
+        kugouBeginLoad(m_paging, refresh, albumId, QStringLiteral("专辑信息错误"), [this] { refreshBody(); });
     if (!request)
         co_return;
-    refreshBody();
     QPointer<KugouAlbumDetailPage> self(this);
     const ServiceResult<KugouAlbumDetail> result = co_await m_homeService->fetchAlbumDetail(albumId, TrackListPaging::pageOf(*request));
     if (!self || m_paging.isStale(*request))
@@ -447,38 +434,30 @@ KugouDeviceSource KugouAlbumDetailPage::_albumSource() const
 
 QCoro::Task<> KugouAlbumDetailPage::_playSong(KugouAlbumSong song)
 {
-    if (song.songId.trimmed().isEmpty()) {
-        _showHint(QStringLiteral("歌曲信息缺失，暂时无法播放"));
-        co_return;
-    }
-    if (MusicProvider *provider = music())
-        provider->streamingRules(ThirdPartyMusicInfo::kKugouHifiAppId)
-            .showPreview({_displayTitle(), song.singerName, _albumImagePath, song.qualityLabel, song.songId, song.songName});
-    const KugouDeviceTrack track = KugouDeviceTrack::fromAlbumSong(song, _displayTitle(), _albumImagePath);
-    co_await _awaitDeviceResponse(
-        KugouMusicDeviceControlService::instance().playContextTrack(_buildAlbumCard(song.songId), _displayTitle(), _albumSource(), track,
-                                                                    _albumImagePath));
+    return _sendWhenKnown(song.songId, QStringLiteral("歌曲信息缺失，暂时无法播放"), [this, song] {
+        if (MusicProvider *provider = music())
+            provider->streamingRules(ThirdPartyMusicInfo::kKugouHifiAppId)
+                .showPreview({_displayTitle(), song.singerName, _albumImagePath, song.qualityLabel, song.songId, song.songName});
+        const KugouDeviceTrack track = KugouDeviceTrack::fromAlbumSong(song, _displayTitle(), _albumImagePath);
+        return KugouMusicDeviceControlService::instance().playContextTrack(_buildAlbumCard(song.songId), _displayTitle(), _albumSource(),
+                                                                           track, _albumImagePath);
+    });
 }
 
 QCoro::Task<> KugouAlbumDetailPage::_playAlbum()
 {
-    if (m_inputs.albumId.trimmed().isEmpty()) {
-        _showHint(QStringLiteral("专辑信息缺失，暂时无法播放"));
-        co_return;
-    }
-    co_await _awaitDeviceResponse(
-        KugouMusicDeviceControlService::instance().playCollection(_buildAlbumCard(), _displayTitle(), _albumImagePath, _albumSource()));
+    return _sendWhenKnown(m_inputs.albumId, QStringLiteral("专辑信息缺失，暂时无法播放"), [this] {
+        return KugouMusicDeviceControlService::instance().playCollection(_buildAlbumCard(), _displayTitle(), _albumImagePath,
+                                                                         _albumSource());
+    });
 }
 
 QCoro::Task<> KugouAlbumDetailPage::_addAlbumToCurrentPlaylist()
 {
-    if (m_inputs.albumId.trimmed().isEmpty()) {
-        _showHint(QStringLiteral("专辑信息缺失，暂时无法添加"));
-        co_return;
-    }
-    co_await _awaitDeviceResponse(
-        KugouMusicDeviceControlService::instance().addCollectionToCurrentPlaylist(_buildAlbumCard(), _displayTitle(), _albumImagePath,
-                                                                                  _albumSource()));
+    return _sendWhenKnown(m_inputs.albumId, QStringLiteral("专辑信息缺失，暂时无法添加"), [this] {
+        return KugouMusicDeviceControlService::instance().addCollectionToCurrentPlaylist(_buildAlbumCard(), _displayTitle(),
+                                                                                         _albumImagePath, _albumSource());
+    });
 }
 
 // Sheets
@@ -525,10 +504,7 @@ KugouSongActionSheetArgs KugouAlbumDetailPage::_songActionArgs(const KugouAlbumS
     };
     if (!m_singerId.trimmed().isEmpty())
         args.onViewArtistTap = sheetAction(self, [](auto *page) { page->_openSingerDetail(); });
-    args.onViewAlbumTap = [self] {
-        if (self)
-            self->_showHint(QStringLiteral("已在专辑详情页"));
-    };
+    args.onViewAlbumTap = sheetAction(self, [](auto *page) { page->_showHint(QStringLiteral("已在专辑详情页")); });
     return args;
 }
 

@@ -87,17 +87,12 @@ QCoro::Task<> KugouAlbumListPage::_loadAlbums(bool reset)
 {
     const bool singer = m_kind == KugouAlbumListKind::singer;
     const QString id = m_id.trimmed();
-    if (id.isEmpty()) {
-        m_paging.refuse(singer ? QStringLiteral("歌手信息错误") : QStringLiteral("分类信息错误"));
-        refreshView();
-        co_return;
-    }
     // A reset outdates every load still running, a next page among them: their replies are
     // dropped, so a late page never lands on the refreshed list.
-    const std::optional<TrackListPaging::Request> request = m_paging.begin(reset);
+    const std::optional<TrackListPaging::Request> request = kugouBeginLoad(
+        m_paging, reset, id, singer ? QStringLiteral("歌手信息错误") : QStringLiteral("分类信息错误"), [this] { refreshView(); });
     if (!request)
         co_return;
-    refreshView();
     const int page = TrackListPaging::pageOf(*request);
     const KugouSingerAlbumSort sort = m_sort;
     QPointer<KugouAlbumListPage> self(this);

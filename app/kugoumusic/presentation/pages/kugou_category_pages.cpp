@@ -76,15 +76,9 @@ KugouSongActionSheetArgs categorySongSheet(Page *page, const KugouSong &song, vo
         if (self)
             self->_openSingerDetail(song, picked);
     };
-    args.onViewArtistTap = [self, song] {
-        if (self)
-            self->_openSingerDetail(song);
-    };
+    args.onViewArtistTap = sheetAction(self, [song](auto *page) { page->_openSingerDetail(song); });
     if (!song.albumId.trimmed().isEmpty())
-        args.onViewAlbumTap = [self, song, openAlbum] {
-            if (self)
-                (self.data()->*openAlbum)(song);
-        };
+        args.onViewAlbumTap = sheetAction(self, [song, openAlbum](auto *page) { (page->*openAlbum)(song); });
     return args;
 }
 
@@ -148,16 +142,6 @@ private:
     KugouMusicCategoryCard *m_card;
     std::function<void()> m_tapped;
 };
-
-QScrollArea *darkScrollArea(QScrollArea *area)
-{
-    area->setFrameShape(QFrame::NoFrame);
-    area->setWidgetResizable(true);
-    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    area->viewport()->setAutoFillBackground(false);
-    area->setStyleSheet(kugouDarkScrollStyle());
-    return area;
-}
 
 } // namespace
 
@@ -326,23 +310,16 @@ void KugouCategoryDetailPage::layoutAlbumGrid()
 
 QCoro::Task<> KugouCategoryDetailPage::_playSong(KugouSong song)
 {
-    if (song.songId.trimmed().isEmpty()) {
-        _showHint(QStringLiteral("歌曲信息缺失，暂时无法播放"));
-        co_return;
-    }
-    if (MusicProvider *provider = music())
-        provider->streamingRules(ThirdPartyMusicInfo::kKugouHifiAppId)
-            .showPreview({song.albumName, song.singerName, song.coverUrl, song.qualityLabel, song.songId, song.songName,
-                          song.duration > 0 ? std::optional<qint64>(song.duration) : std::nullopt});
-    const KugouDeviceCard card = KugouDeviceCard::forCategory(_categoryId, song.songId, _displayCategoryName(), _categoryImagePath);
-    const KugouDeviceSource source{QStringLiteral("category"), _categoryId, _displayCategoryName(), QString()};
-    QPointer<KugouCategoryDetailPage> self(this);
-    auto play = KugouMusicDeviceControlService::instance().playContextTrack(card, _displayCategoryName(), source,
-                                                                             KugouDeviceTrack::fromSong(song), _categoryImagePath);
-    const std::optional<nlohmann::ordered_json> reply = co_await std::move(play);
-    if (!self || KugouMusicDeviceControlService::isSuccess(reply))
-        co_return;
-    _showHint(KugouMusicDeviceControlService::messageOf(reply, QStringLiteral("歌曲播放失败")));
+    return _sendWhenKnown(
+        song.songId, QStringLiteral("歌曲信息缺失，暂时无法播放"),
+        [this, song] {
+            kugouShowPreview(music(), song, song.duration > 0 ? std::optional<qint64>(song.duration) : std::nullopt);
+            const KugouDeviceCard card = KugouDeviceCard::forCategory(_categoryId, song.songId, _displayCategoryName(), _categoryImagePath);
+            const KugouDeviceSource source{QStringLiteral("category"), _categoryId, _displayCategoryName(), QString()};
+            return KugouMusicDeviceControlService::instance().playContextTrack(card, _displayCategoryName(), source,
+                                                                               KugouDeviceTrack::fromSong(song), _categoryImagePath);
+        },
+        QStringLiteral("歌曲播放失败"));
 }
 
 KugouSongActionSheetArgs KugouCategoryDetailPage::_songActionArgs(const KugouSong &song)
@@ -416,15 +393,10 @@ void KugouCategorySongsPage::refreshView() { showPaging(m_paging, !m_songs.isEmp
 QCoro::Task<> KugouCategorySongsPage::_loadSongs(bool reset)
 {
     const QString id = m_categoryId.trimmed();
-    if (id.isEmpty()) {
-        m_paging.refuse(QStringLiteral("分类信息错误"));
-        refreshView();
-        co_return;
-    }
-    const std::optional<TrackListPaging::Request> request = m_paging.begin(reset);
+    const std::optional<TrackListPaging::Request> request =
+        kugouBeginLoad(m_paging, reset, id, QStringLiteral("分类信息错误"), [this] { refreshView(); });
     if (!request)
         co_return;
-    refreshView();
     QPointer<KugouCategorySongsPage> self(this);
     const ServiceResult<QList<KugouSong>> result = co_await m_homeService->fetchCategorySongs(id, TrackListPaging::pageOf(*request), 20);
     if (!self || m_paging.isStale(*request))
@@ -458,18 +430,9 @@ QCoro::Task<> KugouCategorySongsPage::_playSong(KugouSong song, int index)
         showHint(QStringLiteral("歌曲信息缺失，暂时无法播放"));
         co_return;
     }
-    if (MusicProvider *provider = music())
-        provider->streamingRules(ThirdPartyMusicInfo::kKugouHifiAppId)
-            .showPreview({song.albumName, song.singerName, song.coverUrl, song.qualityLabel, song.songId, song.songName,
-                          song.duration > 0 ? std::optional<qint64>(song.duration) : std::nullopt});
-    QList<KugouDeviceTrack> tracks;
-    for (const KugouSong &loaded : std::as_const(m_songs))
-        if (!loaded.songId.trimmed().isEmpty())
-            tracks.append(KugouDeviceTrack::fromSong(loaded));
-    if (tracks.isEmpty()) {
-        tracks.append(KugouDeviceTrack::fromSong(song));
-        index = 0;
-    }
+    kugouShowPreview(music(), song, song.duration > 0 ? std::optional<qint64>(song.duration) : std::nullopt);
+    // A list without a valid track plays the song alone, from its start.
+    const QList<KugouDeviceTrack> tracks = KugouDeviceTrack::listOf(m_songs, 0, song, &KugouDeviceTrack::fromSong).first;
     index = qBound(0, index, int(tracks.size()) - 1);
     const KugouDeviceSource source{QStringLiteral("category"), m_categoryId, displayName(), QString()};
     KugouMusicDeviceControlService::PlayOptions options;
@@ -502,7 +465,7 @@ KugouCategoryLibraryTab::KugouCategoryLibraryTab(KugouMusicHomeProvider *home, Q
     , m_home(home)
 {
     setObjectName(QStringLiteral("kugou-category-tab"));
-    darkScrollArea(this);
+    kugouDarkScrollArea(this);
     m_content = new QWidget(this);
     m_content->setAutoFillBackground(false);
     auto *column = new QVBoxLayout(m_content);

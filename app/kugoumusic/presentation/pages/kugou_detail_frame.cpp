@@ -38,6 +38,7 @@
 #include <QtWidgets/QGraphicsOpacityEffect>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QVBoxLayout>
 
 QString kugouDarkScrollStyle()
@@ -46,6 +47,29 @@ QString kugouDarkScrollStyle()
                           "QScrollBar:vertical { background: transparent; width: 6px; margin: 2px; }"
                           "QScrollBar::handle:vertical { background: rgba(255,255,255,60); border-radius: 3px; min-height: 30px; }"
                           "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }");
+}
+
+std::optional<TrackListPaging::Request> kugouBeginLoad(TrackListPaging &paging, bool reset, const QString &id, const QString &refusal,
+                                                       const std::function<void()> &refreshView)
+{
+    if (id.isEmpty()) {
+        paging.refuse(refusal);
+        refreshView();
+        return std::nullopt;
+    }
+    std::optional<TrackListPaging::Request> request = paging.begin(reset);
+    if (request)
+        refreshView();
+    return request;
+}
+
+void kugouDarkScrollArea(QScrollArea *area)
+{
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->viewport()->setAutoFillBackground(false);
+    area->setStyleSheet(kugouDarkScrollStyle());
 }
 
 
@@ -57,6 +81,16 @@ KugouHeaderIconButton::KugouHeaderIconButton(const QString &icon, const QString 
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     setAccessibleName(accessibleName);
+}
+
+KugouHeaderIconButton *KugouHeaderIconButton::addTo(QBoxLayout *line, const QString &objectName, const QString &icon,
+                                                    const QString &accessibleName, int size, QWidget *parent, std::function<void()> onClick)
+{
+    auto *button = new KugouHeaderIconButton(icon, accessibleName, size, parent);
+    button->setObjectName(objectName);
+    connect(button, &KugouHeaderIconButton::clicked, button, std::move(onClick));
+    line->addWidget(button);
+    return button;
 }
 
 void KugouHeaderIconButton::setIcon(const QString &icon)
@@ -279,19 +313,23 @@ KugouDetailFrame::favoriteAfterAuth(std::function<QCoro::Task<ServiceResult<Kugo
     co_return state.value();
 }
 
-void KugouDetailFrame::_showDeviceResponse(const std::optional<nlohmann::ordered_json> &reply)
-{
-    if (KugouMusicDeviceControlService::isSuccess(reply))
-        return;
-    _showHint(KugouMusicDeviceControlService::messageOf(reply, QStringLiteral("操作失败")));
-}
-
-QCoro::Task<> KugouDetailFrame::_awaitDeviceResponse(QCoro::Task<std::optional<nlohmann::ordered_json>> command)
+QCoro::Task<> KugouDetailFrame::_awaitDeviceResponse(QCoro::Task<std::optional<nlohmann::ordered_json>> command, QString fallback)
 {
     QPointer<KugouDetailFrame> self(this);
     const std::optional<nlohmann::ordered_json> reply = co_await std::move(command);
-    if (self)
-        _showDeviceResponse(reply);
+    if (self && !KugouMusicDeviceControlService::isSuccess(reply))
+        _showHint(KugouMusicDeviceControlService::messageOf(reply, fallback));
+}
+
+QCoro::Task<> KugouDetailFrame::_sendWhenKnown(QString id, QString missing,
+                                               std::function<QCoro::Task<std::optional<nlohmann::ordered_json>>()> command,
+                                               QString fallback)
+{
+    if (id.trimmed().isEmpty()) {
+        _showHint(missing);
+        co_return;
+    }
+    co_await _awaitDeviceResponse(command(), fallback);
 }
 
 void KugouDetailFrame::_showHint(const QString &text) { KugouPageMessages::hint(this, text); }

@@ -26,12 +26,19 @@ class KugouListPageFrame;
 class QAbstractButton;
 class QGraphicsOpacityEffect;
 class QLabel;
+class QScrollArea;
 class QVBoxLayout;
 class QVariantAnimation;
 struct KugouFavoriteState;
 
 // The style of the dark scroll areas of the Kugou pages.
 QString kugouDarkScrollStyle();
+// The area in that style, frameless, without a sideways bar, its widget resized with it.
+void kugouDarkScrollArea(QScrollArea *area);
+// The start of a list's load: refused with the refusal while the id is blank, else the request
+// (none while the same load runs); the view is refreshed whenever the paging changed.
+std::optional<TrackListPaging::Request> kugouBeginLoad(TrackListPaging &paging, bool reset, const QString &id, const QString &refusal,
+                                                       const std::function<void()> &refreshView);
 
 // The frame every Kugou detail page fills: the dark backdrop, the pinned bar with its back button,
 // the page's exposure report on its first showing, the runtime sign-in its favourite calls wait
@@ -46,10 +53,14 @@ public:
     KugouDetailPinnedBar *pinnedBar() const { return m_bar; }
 
     QCoro::Task<ServiceResult<void>> _ensureRuntimeAuthReady();
-    // A failed device command shows its message; a success stays silent.
-    void _showDeviceResponse(const std::optional<nlohmann::ordered_json> &reply);
-    // The command's answer shown as above once it comes, if the page is still there.
-    QCoro::Task<> _awaitDeviceResponse(QCoro::Task<std::optional<nlohmann::ordered_json>> command);
+    // The command's answer once it comes, if the page is still there: a failure shows its message,
+    // else fallback; a success stays silent.
+    QCoro::Task<> _awaitDeviceResponse(QCoro::Task<std::optional<nlohmann::ordered_json>> command,
+                                       QString fallback = QStringLiteral("操作失败"));
+    // The command that acts on what id names, sent and answered as above; while id is blank only
+    // the missing hint shows.
+    QCoro::Task<> _sendWhenKnown(QString id, QString missing, std::function<QCoro::Task<std::optional<nlohmann::ordered_json>>()> command,
+                                 QString fallback = QStringLiteral("操作失败"));
     void _showHint(const QString &text);
 
 protected:

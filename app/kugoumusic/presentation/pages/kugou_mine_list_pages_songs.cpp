@@ -185,23 +185,8 @@ QCoro::Task<> KugouMineFavoriteSongsPage::_playSong(KugouPlaylistSong song, int 
         toast(QStringLiteral("歌曲信息缺失，暂时无法播放"));
         co_return;
     }
-    if (MusicProvider *provider = m_musicProvider ? m_musicProvider.data() : music())
-        provider->streamingRules(ThirdPartyMusicInfo::kKugouHifiAppId)
-            .showPreview({song.albumName, song.singerName, song.coverUrl, song.qualityLabel, song.songId, song.songName,
-                          song.duration, true});
-    QList<KugouDeviceTrack> tracks;
-    int start = 0;
-    for (int i = 0; i < m_songs.size(); ++i) {
-        if (m_songs.at(i).songId.trimmed().isEmpty())
-            continue;
-        if (i < index)
-            ++start;
-        tracks.append(_favoriteTrackFromSong(m_songs.at(i)));
-    }
-    if (tracks.isEmpty()) {
-        tracks.append(_favoriteTrackFromSong(song));
-        start = 0;
-    }
+    kugouShowPreview(m_musicProvider ? m_musicProvider.data() : music(), song, song.duration, true);
+    const auto [tracks, start] = KugouDeviceTrack::listOf(m_songs, index, song, &KugouMineFavoriteSongsPage::_favoriteTrackFromSong);
     QPointer<KugouMineFavoriteSongsPage> self(this);
     auto play = KugouMusicDeviceControlService::instance().playTrackList(tracks, start, source());
     const std::optional<nlohmann::ordered_json> reply = co_await std::move(play);
@@ -221,14 +206,10 @@ KugouSongActionSheetArgs KugouMineFavoriteSongsPage::_sheetArgs(const KugouPlayl
         if (self)
             runDetached(self->_setSongFavorite(song, wanted), QStringLiteral("[KugouMineFavorites] favourite"));
     };
-    args.onViewAlbumTap = [self, song] {
-        if (self)
-            runDetached(self->_openAlbumDetail(song), QStringLiteral("[KugouMineFavorites] album"));
-    };
-    args.onViewArtistTap = [self, song] {
-        if (self)
-            runDetached(self->_openSingerDetail(song), QStringLiteral("[KugouMineFavorites] singer"));
-    };
+    args.onViewAlbumTap =
+        sheetTask(self, QStringLiteral("[KugouMineFavorites] album"), [song](auto *page) { return page->_openAlbumDetail(song); });
+    args.onViewArtistTap =
+        sheetTask(self, QStringLiteral("[KugouMineFavorites] singer"), [song](auto *page) { return page->_openSingerDetail(song); });
     args.onViewSingerTap = [self, song](const KugouSongSinger &singer) {
         if (self)
             runDetached(self->_openSingerDetail(song, singer), QStringLiteral("[KugouMineFavorites] singer"));
@@ -495,24 +476,8 @@ QCoro::Task<> KugouRecentPlaybackPage::_playSong(KugouSong song, int index)
         toast(QStringLiteral("歌曲信息缺失，暂时无法播放"));
         co_return;
     }
-    if (MusicProvider *provider = music())
-        provider->streamingRules(ThirdPartyMusicInfo::kKugouHifiAppId)
-            .showPreview({song.albumName, song.singerName, song.coverUrl, song.qualityLabel, song.songId, song.songName,
-                          song.duration});
-    QList<KugouDeviceTrack> tracks;
-    int start = 0;
-    for (int i = 0; i < m_songs.size(); ++i) {
-        const KugouDeviceTrack track = KugouDeviceTrack::fromSong(m_songs.at(i));
-        if (track.id.trimmed().isEmpty())
-            continue;
-        if (i < index)
-            ++start;
-        tracks.append(track);
-    }
-    if (tracks.isEmpty()) {
-        tracks.append(KugouDeviceTrack::fromSong(song));
-        start = 0;
-    }
+    kugouShowPreview(music(), song, song.duration);
+    const auto [tracks, start] = KugouDeviceTrack::listOf(m_songs, index, song, &KugouDeviceTrack::fromSong);
     QPointer<KugouRecentPlaybackPage> self(this);
     auto play = KugouMusicDeviceControlService::instance().playTrackList(tracks, start, source());
     const std::optional<nlohmann::ordered_json> reply = co_await std::move(play);
@@ -530,15 +495,10 @@ KugouSongActionSheetArgs KugouRecentPlaybackPage::_sheetArgs(const KugouSong &so
         if (self)
             runDetached(self->_openSingerDetail(song, singer), QStringLiteral("[KugouRecent] singer"));
     };
-    args.onViewArtistTap = [self, song] {
-        if (self)
-            runDetached(self->_openSingerDetail(song), QStringLiteral("[KugouRecent] singer"));
-    };
+    args.onViewArtistTap =
+        sheetTask(self, QStringLiteral("[KugouRecent] singer"), [song](auto *page) { return page->_openSingerDetail(song); });
     if (!song.albumId.trimmed().isEmpty())
-        args.onViewAlbumTap = [self, song] {
-            if (self)
-                self->_openAlbumDetail(song);
-        };
+        args.onViewAlbumTap = sheetAction(self, [song](auto *page) { page->_openAlbumDetail(song); });
     return args;
 }
 

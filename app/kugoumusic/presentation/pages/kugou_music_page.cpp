@@ -286,28 +286,7 @@ void KugouRecommendTab::refresh()
 
 MusicProvider *KugouRecommendTab::music() const { return AppScope::find<MusicProvider>(this); }
 
-QWidget *KugouRecommendTab::row(const QList<QWidget *> &cards, int height)
-{
-    auto *area = new KugouCardRow(m_sections);
-    area->setFrameShape(QFrame::NoFrame);
-    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    area->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    area->viewport()->setAutoFillBackground(false);
-    auto *strip = new QWidget;
-    strip->setAutoFillBackground(false);
-    auto *line = new QHBoxLayout(strip);
-    line->setContentsMargins(14, 0, 14, 0);
-    line->setSpacing(12);
-    for (QWidget *card : cards)
-        line->addWidget(card);
-    line->addStretch(1);
-    area->setWidget(strip);
-    strip->setAutoFillBackground(false);
-    area->setWidgetResizable(true);
-    area->setFixedHeight(height);
-    return area;
-}
+QWidget *KugouRecommendTab::row(const QList<QWidget *> &cards, int height) { return KugouCardRow::holding(cards, height, m_sections); }
 
 void KugouRecommendTab::resizeEvent(QResizeEvent *event)
 {

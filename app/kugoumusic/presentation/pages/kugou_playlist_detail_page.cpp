@@ -223,10 +223,8 @@ void KugouPlaylistDetailPage::buildHeader(QVBoxLayout *column)
     const S &s = S::of(this);
     auto *top = new QHBoxLayout;
     top->setContentsMargins(-8, 0, 0, 0);
-    auto *back = new KugouHeaderIconButton(QStringLiteral("back"), s.remoteControlBack(), 40, m_headerColumn);
-    back->setObjectName(QStringLiteral("kugou-playlist-back"));
-    connect(back, &KugouHeaderIconButton::clicked, this, [this] { _closePage(); });
-    top->addWidget(back);
+    KugouHeaderIconButton::addTo(top, QStringLiteral("kugou-playlist-back"), QStringLiteral("back"), s.remoteControlBack(), 40,
+                                 m_headerColumn, [this] { _closePage(); });
     top->addStretch(1);
     column->addLayout(top);
     m_cover = new PlaylistCover(m_headerColumn);
@@ -242,25 +240,16 @@ void KugouPlaylistDetailPage::buildHeader(QVBoxLayout *column)
     column->addWidget(m_introLabel);
     auto *actions = new QHBoxLayout;
     actions->setSpacing(12);
-    if (_shouldShowFavoriteActions()) {
-        m_favoriteButton = new KugouHeaderIconButton(QStringLiteral("favorite"), s.favoriteAction(), 40, m_headerColumn);
-        m_favoriteButton->setObjectName(QStringLiteral("kugou-playlist-favorite"));
-        connect(m_favoriteButton, &KugouHeaderIconButton::clicked, this, [this] { _toggleFavorite(); });
-        actions->addWidget(m_favoriteButton);
-    }
-    auto *more = new KugouHeaderIconButton(QStringLiteral("more"), s.more(), 40, m_headerColumn);
-    more->setObjectName(QStringLiteral("kugou-playlist-more"));
-    connect(more, &KugouHeaderIconButton::clicked, this, [this] { _showPlaylistMoreSheet(); });
-    actions->addWidget(more);
-    auto *sort = new KugouHeaderIconButton(QStringLiteral("sequence"), s.sortBy(), 40, m_headerColumn);
-    sort->setObjectName(QStringLiteral("kugou-playlist-sort"));
-    connect(sort, &KugouHeaderIconButton::clicked, this, [this] { _showSortSheet(); });
-    actions->addWidget(sort);
+    if (_shouldShowFavoriteActions())
+        m_favoriteButton = KugouHeaderIconButton::addTo(actions, QStringLiteral("kugou-playlist-favorite"), QStringLiteral("favorite"),
+                                                        s.favoriteAction(), 40, m_headerColumn, [this] { _toggleFavorite(); });
+    KugouHeaderIconButton::addTo(actions, QStringLiteral("kugou-playlist-more"), QStringLiteral("more"), s.more(), 40, m_headerColumn,
+                                 [this] { _showPlaylistMoreSheet(); });
+    KugouHeaderIconButton::addTo(actions, QStringLiteral("kugou-playlist-sort"), QStringLiteral("sequence"), s.sortBy(), 40, m_headerColumn,
+                                 [this] { _showSortSheet(); });
     actions->addStretch(1);
-    auto *playAll = new KugouHeaderIconButton(QStringLiteral("play_all"), s.playAll(), 48, m_headerColumn);
-    playAll->setObjectName(QStringLiteral("kugou-playlist-play-all"));
-    connect(playAll, &KugouHeaderIconButton::clicked, this, [this] { _playPlaylist(); });
-    actions->addWidget(playAll);
+    KugouHeaderIconButton::addTo(actions, QStringLiteral("kugou-playlist-play-all"), QStringLiteral("play_all"), s.playAll(), 48,
+                                 m_headerColumn, [this] { _playPlaylist(); });
     column->addLayout(actions);
 }
 
@@ -306,15 +295,10 @@ void KugouPlaylistDetailPage::refreshRows()
 QCoro::Task<> KugouPlaylistDetailPage::_loadSongs(bool reset)
 {
     const QString playlistId = m_inputs.playlistId.trimmed();
-    if (playlistId.isEmpty()) {
-        m_paging.refuse(QStringLiteral("歌单ID无效"));
-        refreshBody();
-        co_return;
-    }
-    const std::optional<TrackListPaging::Request> request = m_paging.begin(reset);
+    const std::optional<TrackListPaging::Request> request =
+        kugouBeginLoad(m_paging, reset, playlistId, QStringLiteral("歌单ID无效"), [this] { refreshBody(); });
     if (!request)
         co_return;
-    refreshBody();
     const int beginIndex = m_paging.nextOffset();
     const int page = TrackListPaging::pageOf(*request);
     const Sort sort = m_sort;
@@ -406,14 +390,8 @@ KugouSongActionSheetArgs KugouPlaylistDetailPage::_songActionArgs(const KugouPla
         if (self)
             self->_openSingerDetail(song, picked);
     };
-    args.onViewArtistTap = [self, song] {
-        if (self)
-            self->_openSingerDetail(song);
-    };
-    args.onViewAlbumTap = [self, song] {
-        if (self)
-            self->_openAlbumDetail(song);
-    };
+    args.onViewArtistTap = sheetAction(self, [song](auto *page) { page->_openSingerDetail(song); });
+    args.onViewAlbumTap = sheetAction(self, [song](auto *page) { page->_openAlbumDetail(song); });
     if (m_inputs.source == KugouPlaylistSongSource::selfBuilt)
         args.additionalOptions.append({S::of(this).kugouRemoveSongFromPlaylist(), QStringLiteral("assets/images/icon_delete.png"), [self, song] {
                                            if (self)
@@ -545,39 +523,28 @@ KugouDeviceSource KugouPlaylistDetailPage::_playlistSource() const
 
 QCoro::Task<> KugouPlaylistDetailPage::_playSong(KugouPlaylistSong song)
 {
-    if (song.songId.trimmed().isEmpty()) {
-        _showHint(QStringLiteral("歌曲信息缺失，暂时无法播放"));
-        co_return;
-    }
-    if (MusicProvider *provider = music())
-        provider->streamingRules(ThirdPartyMusicInfo::kKugouHifiAppId)
-            .showPreview({song.albumName, song.singerName, song.coverUrl, song.qualityLabel, song.songId, song.songName,
-                          song.duration});
-    co_await _awaitDeviceResponse(
-        KugouMusicDeviceControlService::instance().playContextTrack(_buildPlaylistCard(song.songId), _playlistTitle, _playlistSource(),
-                                                                    KugouDeviceTrack::fromPlaylistSong(song), m_inputs.coverUrl));
+    return _sendWhenKnown(song.songId, QStringLiteral("歌曲信息缺失，暂时无法播放"), [this, song] {
+        kugouShowPreview(music(), song, song.duration);
+        return KugouMusicDeviceControlService::instance().playContextTrack(_buildPlaylistCard(song.songId), _playlistTitle,
+                                                                           _playlistSource(), KugouDeviceTrack::fromPlaylistSong(song),
+                                                                           m_inputs.coverUrl);
+    });
 }
 
 QCoro::Task<> KugouPlaylistDetailPage::_playPlaylist()
 {
-    if (m_inputs.playlistId.trimmed().isEmpty()) {
-        _showHint(QStringLiteral("歌单信息缺失，暂时无法播放"));
-        co_return;
-    }
-    co_await _awaitDeviceResponse(
-        KugouMusicDeviceControlService::instance().playCollection(_buildPlaylistCard(), _playlistTitle, m_inputs.coverUrl,
-                                                                  _playlistSource()));
+    return _sendWhenKnown(m_inputs.playlistId, QStringLiteral("歌单信息缺失，暂时无法播放"), [this] {
+        return KugouMusicDeviceControlService::instance().playCollection(_buildPlaylistCard(), _playlistTitle, m_inputs.coverUrl,
+                                                                         _playlistSource());
+    });
 }
 
 QCoro::Task<> KugouPlaylistDetailPage::_addPlaylistToCurrentPlaylist()
 {
-    if (m_inputs.playlistId.trimmed().isEmpty()) {
-        _showHint(QStringLiteral("歌单信息缺失，暂时无法添加"));
-        co_return;
-    }
-    co_await _awaitDeviceResponse(
-        KugouMusicDeviceControlService::instance().addCollectionToCurrentPlaylist(_buildPlaylistCard(), _playlistTitle, m_inputs.coverUrl,
-                                                                                  _playlistSource()));
+    return _sendWhenKnown(m_inputs.playlistId, QStringLiteral("歌单信息缺失，暂时无法添加"), [this] {
+        return KugouMusicDeviceControlService::instance().addCollectionToCurrentPlaylist(_buildPlaylistCard(), _playlistTitle,
+                                                                                         m_inputs.coverUrl, _playlistSource());
+    });
 }
 
 // Sort and more

@@ -1,13 +1,15 @@
 #pragma once
 
+#include "data/models/third_party_music_info.h"
+#include "kit/navigation/app_scope.h"
 #include "kugoumusic/presentation/widgets/kugou_album_song_list.h"
 #include "kugoumusic/presentation/widgets/kugou_playback_marks.h"
-#include "kit/navigation/app_scope.h"
 #include "providers/music_provider.h"
 
 #include <QtCore/QList>
 
 #include <functional>
+#include <optional>
 
 // Wires a page's rows to the items they show: a tap, and the more button where the page has
 // one, hand on the row's index.
@@ -41,4 +43,15 @@ void bindKugouSongRows(QWidget *page, KugouSongRowsView *rows, const QList<Song>
     });
     if (MusicProvider *provider = AppScope::find<MusicProvider>(page))
         QObject::connect(provider, &MusicProvider::changed, rows, &KugouSongRowsView::refreshPlaying);
+}
+
+// The tapped song shown as the one playing until the device tells what plays.
+template <typename Song>
+void kugouShowPreview(MusicProvider *provider, const Song &song, std::optional<qint64> durationMs = std::nullopt,
+                      std::optional<bool> isFavorite = std::nullopt)
+{
+    if (provider)
+        provider->streamingRules(ThirdPartyMusicInfo::kKugouHifiAppId)
+            .showPreview(
+                {song.albumName, song.singerName, song.coverUrl, song.qualityLabel, song.songId, song.songName, durationMs, isFavorite});
 }

@@ -280,6 +280,16 @@ StateViewLook searchStateLook()
     return look;
 }
 
+// The id of the album, playlist or singer a result names; empty for a song.
+QString collectionIdOf(const KugouSearchResultItem &result)
+{
+    if (result.album)
+        return result.album->albumId.trimmed();
+    if (result.playlist)
+        return result.playlist->playlistId.trimmed();
+    return result.singer ? result.singer->singerId.trimmed() : QString();
+}
+
 } // namespace
 
 // The tab strip
@@ -920,15 +930,10 @@ void KugouSearchPage::_showSearchSongMoreSheet(const KugouSearchResultItem &resu
         if (self)
             runDetached(self->_openSongSingerFromSearch(song, singer), QStringLiteral("[KugouSearch] singer"));
     };
-    args.onViewArtistTap = [self, song] {
-        if (self)
-            runDetached(self->_openSongSingerFromSearch(song), QStringLiteral("[KugouSearch] singer"));
-    };
+    args.onViewArtistTap =
+        sheetTask(self, QStringLiteral("[KugouSearch] singer"), [song](auto *page) { return page->_openSongSingerFromSearch(song); });
     if (!song.albumId.trimmed().isEmpty())
-        args.onViewAlbumTap = [self, song] {
-            if (self)
-                self->_openSongAlbumFromSearch(song);
-        };
+        args.onViewAlbumTap = sheetAction(self, [song](auto *page) { page->_openSongAlbumFromSearch(song); });
     showKugouSongActionSheet(this, args);
 }
 
@@ -956,13 +961,7 @@ QCoro::Task<ServiceResult<void>> KugouSearchPage::_ensureRuntimeAuthReady()
 
 QCoro::Task<KugouFavoriteState> KugouSearchPage::_fetchFavoriteState(KugouSearchResultItem result)
 {
-    QString id;
-    if (result.album)
-        id = result.album->albumId.trimmed();
-    else if (result.playlist)
-        id = result.playlist->playlistId.trimmed();
-    else if (result.singer)
-        id = result.singer->singerId.trimmed();
+    const QString id = collectionIdOf(result);
     if (id.isEmpty())
         co_return KugouFavoriteState{};
     const ServiceResult<void> ready = co_await _ensureRuntimeAuthReady();
@@ -1017,13 +1016,7 @@ QCoro::Task<> KugouSearchPage::_showCollectionMoreSheet(KugouSearchResultItem re
 
 QCoro::Task<> KugouSearchPage::_toggleFavorite(KugouSearchResultItem result, KugouFavoriteState state)
 {
-    QString id;
-    if (result.album)
-        id = result.album->albumId.trimmed();
-    else if (result.playlist)
-        id = result.playlist->playlistId.trimmed();
-    else if (result.singer)
-        id = result.singer->singerId.trimmed();
+    const QString id = collectionIdOf(result);
     if (id.isEmpty() || m_favoriteBusy)
         co_return;
     m_favoriteBusy = true;

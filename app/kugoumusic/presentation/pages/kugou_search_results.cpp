@@ -19,11 +19,20 @@ namespace {
 
 QString countPart(qint64 count) { return count >= 1 ? QString::number(count) + QStringLiteral("首歌曲") : QString(); }
 
-QString titleOr(const QString &name) { return name.trimmed().isEmpty() ? QStringLiteral("-") : name.trimmed(); }
+QString singerOr(const QString &name) { return name.trimmed().isEmpty() ? QStringLiteral("未知歌手") : name.trimmed(); }
 
-QString idOr(const QString &id, const QString &prefix, const QString &title)
+// A result of the type: its title the name ("-" when blank), its id the one given or else one
+// made from the prefix and the title.
+KugouSearchResultItem resultItem(KugouSearchResultType type, const QString &name, const QString &subtitle, const QString &imageUrl,
+                                 const QString &id, const QString &idPrefix)
 {
-    return id.trimmed().isEmpty() ? placeholderId(prefix, title) : id.trimmed();
+    KugouSearchResultItem item;
+    item.type = type;
+    item.title = name.trimmed().isEmpty() ? QStringLiteral("-") : name.trimmed();
+    item.subtitle = subtitle;
+    item.imageUrl = imageUrl;
+    item.id = id.trimmed().isEmpty() ? placeholderId(idPrefix, item.title) : id.trimmed();
+    return item;
 }
 
 QString badge(const QString &label) { return KugouValueRules::_normalizeQualityLabel(label, KugouValueRules::QualityLabelMode::list); }
@@ -45,52 +54,39 @@ QString joinNonEmpty(const QStringList &parts)
 
 KugouSearchResultItem mapSong(const KugouSong &song)
 {
-    KugouSearchResultItem item;
-    item.type = KugouSearchResultType::song;
-    item.title = titleOr(song.songName);
-    const QString singer = song.singerName.trimmed();
-    item.subtitle = joinNonEmpty({QStringLiteral("歌曲"), singer.isEmpty() ? QStringLiteral("未知歌手") : singer});
-    item.imageUrl = song.coverUrl;
+    KugouSearchResultItem item =
+        resultItem(KugouSearchResultType::song, song.songName, joinNonEmpty({QStringLiteral("歌曲"), singerOr(song.singerName)}),
+                   song.coverUrl, song.songId, QStringLiteral("song_"));
     item.qualityLabel = badge(song.qualityLabel);
-    item.id = idOr(song.songId, QStringLiteral("song_"), item.title);
     item.song = song;
     return item;
 }
 
 KugouSearchResultItem mapAlbum(const KugouSearchAlbum &album)
 {
-    KugouSearchResultItem item;
-    item.type = KugouSearchResultType::album;
-    item.title = titleOr(album.albumName);
-    const QString singer = album.singerName.trimmed();
-    item.subtitle = joinNonEmpty({QStringLiteral("专辑"), singer.isEmpty() ? QStringLiteral("未知歌手") : singer, countPart(album.songCount)});
-    item.imageUrl = album.coverUrl;
+    KugouSearchResultItem item = resultItem(KugouSearchResultType::album, album.albumName,
+                                            joinNonEmpty({QStringLiteral("专辑"), singerOr(album.singerName), countPart(album.songCount)}),
+                                            album.coverUrl, album.albumId, QStringLiteral("album_"));
     item.qualityLabel = badge(album.qualityLabel);
-    item.id = idOr(album.albumId, QStringLiteral("album_"), item.title);
     item.album = album;
     return item;
 }
 
 KugouSearchResultItem mapPlaylist(const KugouSearchPlaylist &playlist)
 {
-    KugouSearchResultItem item;
-    item.type = KugouSearchResultType::playlist;
-    item.title = titleOr(playlist.playlistName);
-    item.subtitle = joinNonEmpty({QStringLiteral("歌单"), playlist.authorName, countPart(playlist.songCount)});
-    item.imageUrl = playlist.coverUrl;
-    item.id = idOr(playlist.playlistId, QStringLiteral("playlist_"), item.title);
+    KugouSearchResultItem item = resultItem(KugouSearchResultType::playlist, playlist.playlistName,
+                                            joinNonEmpty({QStringLiteral("歌单"), playlist.authorName, countPart(playlist.songCount)}),
+                                            playlist.coverUrl, playlist.playlistId, QStringLiteral("playlist_"));
     item.playlist = playlist;
     return item;
 }
 
 KugouSearchResultItem mapSinger(const KugouSearchSinger &singer)
 {
-    KugouSearchResultItem item;
-    item.type = KugouSearchResultType::singer;
-    item.title = titleOr(singer.singerName);
-    item.subtitle = joinNonEmpty({QStringLiteral("歌手"), singer.shortIntro.trimmed().isEmpty() ? singer.intro : singer.shortIntro});
-    item.imageUrl = singer.avatarUrl;
-    item.id = idOr(singer.singerId, QStringLiteral("singer_"), item.title);
+    KugouSearchResultItem item =
+        resultItem(KugouSearchResultType::singer, singer.singerName,
+                   joinNonEmpty({QStringLiteral("歌手"), singer.shortIntro.trimmed().isEmpty() ? singer.intro : singer.shortIntro}),
+                   singer.avatarUrl, singer.singerId, QStringLiteral("singer_"));
     item.singer = singer;
     return item;
 }

@@ -633,14 +633,7 @@ KugouSelectedAlbumsTab::KugouSelectedAlbumsTab(KugouMusicHomeProvider *home, QWi
     , m_home(home)
 {
     setObjectName(QStringLiteral("kugou-curated-tab"));
-    setFrameShape(QFrame::NoFrame);
-    setWidgetResizable(true);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    viewport()->setAutoFillBackground(false);
-    setStyleSheet(QStringLiteral("QScrollArea { background: transparent; border: none; }"
-                                 "QScrollBar:vertical { background: transparent; width: 6px; margin: 2px; }"
-                                 "QScrollBar::handle:vertical { background: rgba(255,255,255,60); border-radius: 3px; min-height: 30px; }"
-                                 "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"));
+    kugouDarkScrollArea(this);
     m_content = new QWidget(this);
     m_content->setAutoFillBackground(false);
     auto *column = new QVBoxLayout(m_content);
@@ -746,29 +739,15 @@ void KugouSelectedAlbumsTab::rebuild()
         delete m_row;
         m_row = nullptr;
         if (!m_home->perfectionAlbums.isEmpty()) {
-            auto *row = new KugouCardRow(m_sections);
-            row->setObjectName(QStringLiteral("kugou-curated-row"));
-            row->setFrameShape(QFrame::NoFrame);
-            row->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-            row->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-            row->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-            row->viewport()->setAutoFillBackground(false);
-            auto *strip = new QWidget;
-            strip->setAutoFillBackground(false);
-            auto *line = new QHBoxLayout(strip);
-            line->setContentsMargins(14, 0, 14, 0);
-            line->setSpacing(12);
+            QList<QWidget *> cards;
             for (const KugouCollectionItem &item : std::as_const(m_home->perfectionAlbums)) {
                 auto *card = new KugouMusicSelectedAlbumCard(item);
                 connect(card, &KugouCardBase::tapped, this, [this, item] { _openAlbumDetail(item); });
                 connect(card, &KugouCardBase::playTapped, this, [this, item] { _playAlbum(item); });
-                line->addWidget(card);
+                cards.append(card);
             }
-            line->addStretch(1);
-            row->setWidget(strip);
-            strip->setAutoFillBackground(false);
-            row->setWidgetResizable(true);
-            row->setFixedHeight(268);
+            KugouCardRow *row = KugouCardRow::holding(cards, 268, m_sections);
+            row->setObjectName(QStringLiteral("kugou-curated-row"));
             m_rowLine->addWidget(row);
             m_row = row;
         }

@@ -70,11 +70,49 @@ KugouSongActionSheetArgs singerSongArgs(const KugouSingerSong &song, const QStri
     return args;
 }
 
-KugouAlbumPageInputs songAlbumInputs(const KugouSingerSong &song, const QString &fallbackSinger)
+// The song's album opened over the page, or a hint when the song names none.
+void openSongAlbum(QWidget *page, const KugouSingerSong &song, const QString &fallbackSinger)
 {
-    return KugouAlbumPageInputs{song.albumId.trimmed(), song.albumName, song.coverUrl,
-                                song.singerName.trimmed().isEmpty() ? fallbackSinger : song.singerName, QString(), song.qualityLabel, QString(),
-                                QString()};
+    if (song.albumId.trimmed().isEmpty()) {
+        KugouPageMessages::hint(page, QStringLiteral("专辑信息缺失，暂时无法打开"));
+        return;
+    }
+    KugouDetailOpeners::openAlbum(page,
+                                  KugouAlbumPageInputs{song.albumId.trimmed(), song.albumName, song.coverUrl,
+                                                       song.singerName.trimmed().isEmpty() ? fallbackSinger : song.singerName, QString(),
+                                                       song.qualityLabel, QString(), QString()});
+}
+
+// The sheet of a song on one of the singer's own pages: asking for that singer again only says
+// where the user already is (here).
+template <class Page>
+KugouSongActionSheetArgs singerPageSongArgs(Page *page, const KugouSingerSong &song, const QString &singerId, const QString &fallbackSinger,
+                                            const QString &here)
+{
+    QPointer<Page> self(page);
+    KugouSongActionSheetArgs args = singerSongArgs(song, singerId, fallbackSinger);
+    args.onViewSingerTap = [self](const KugouSongSinger &picked) {
+        if (self)
+            self->_openSelectedSingerDetail(picked);
+    };
+    args.onViewArtistTap = sheetAction(self, [here](QWidget *shown) { KugouPageMessages::hint(shown, here); });
+    if (!song.albumId.trimmed().isEmpty())
+        args.onViewAlbumTap = sheetAction(self, [song](Page *shown) { shown->_openSongAlbumDetail(song); });
+    return args;
+}
+
+// A singer picked on a sheet of the singer's own page (currentId, currentName): the same singer
+// only says where the user already is (here); another one opens.
+QCoro::Task<> openPickedSinger(QWidget *page, KugouMusicHomeService &service, KugouSongSinger singer, QString currentId,
+                               QString currentName, QString here, QString failureLog)
+{
+    const QString id = singer.singerId.trimmed();
+    const QString name = singer.singerName.trimmed();
+    if ((!id.isEmpty() && id == currentId) || (id.isEmpty() && KugouSingerDetailPage::_isSameSingerName(name, currentName))) {
+        KugouPageMessages::hint(page, here);
+        co_return;
+    }
+    co_await kugouOpenSheetSinger(page, service, singer, failureLog);
 }
 
 } // namespace
@@ -362,27 +400,19 @@ KugouDeviceSource KugouSingerDetailPage::_singerSource() const
 
 QCoro::Task<> KugouSingerDetailPage::_playSinger()
 {
-    if (_singerId.trimmed().isEmpty()) {
-        _showHint(QStringLiteral("歌手信息缺失，暂时无法播放"));
-        co_return;
-    }
-    co_await _awaitDeviceResponse(
-        KugouMusicDeviceControlService::instance().playCollection(_buildSingerCard(), _displaySingerName(), _singerImagePath,
-                                                                  _singerSource()));
+    return _sendWhenKnown(_singerId, QStringLiteral("歌手信息缺失，暂时无法播放"), [this] {
+        return KugouMusicDeviceControlService::instance().playCollection(_buildSingerCard(), _displaySingerName(), _singerImagePath,
+                                                                         _singerSource());
+    });
 }
 
 QCoro::Task<> KugouSingerDetailPage::_playSong(KugouSingerSong song)
 {
-    if (song.songId.trimmed().isEmpty()) {
-        _showHint(QStringLiteral("歌曲信息缺失，暂时无法播放"));
-        co_return;
-    }
-    if (MusicProvider *provider = music())
-        provider->streamingRules(ThirdPartyMusicInfo::kKugouHifiAppId)
-            .showPreview({song.albumName, song.singerName, song.coverUrl, song.qualityLabel, song.songId, song.songName});
-    co_await _awaitDeviceResponse(
-        KugouMusicDeviceControlService::instance().playContextTrack(_buildSingerCard(song.songId), _displaySingerName(), _singerSource(),
-                                                                    KugouDeviceTrack::fromSingerSong(song), _singerImagePath));
+    return _sendWhenKnown(song.songId, QStringLiteral("歌曲信息缺失，暂时无法播放"), [this, song] {
+        kugouShowPreview(music(), song);
+        return KugouMusicDeviceControlService::instance().playContextTrack(
+            _buildSingerCard(song.songId), _displaySingerName(), _singerSource(), KugouDeviceTrack::fromSingerSong(song), _singerImagePath);
+    });
 }
 
 void KugouSingerDetailPage::_openSingerSongsPage()
@@ -406,46 +436,19 @@ void KugouSingerDetailPage::_openSingerAlbumsPage()
     openKugouAlbumListPage(this, KugouAlbumListKind::singer, _singerId, _displaySingerName());
 }
 
-void KugouSingerDetailPage::_openSongAlbumDetail(const KugouSingerSong &song)
-{
-    if (song.albumId.trimmed().isEmpty()) {
-        _showHint(QStringLiteral("专辑信息缺失，暂时无法打开"));
-        return;
-    }
-    KugouDetailOpeners::openAlbum(this, songAlbumInputs(song, _displaySingerName()));
-}
+void KugouSingerDetailPage::_openSongAlbumDetail(const KugouSingerSong &song) { openSongAlbum(this, song, _displaySingerName()); }
 
 KugouSongActionSheetArgs KugouSingerDetailPage::_songActionArgs(const KugouSingerSong &song)
 {
-    QPointer<KugouSingerDetailPage> self(this);
-    KugouSongActionSheetArgs args = singerSongArgs(song, _singerId, _displaySingerName());
-    args.onViewSingerTap = [self](const KugouSongSinger &picked) {
-        if (self)
-            self->_openSelectedSingerDetail(picked);
-    };
-    args.onViewArtistTap = [self] {
-        if (self)
-            self->_showHint(QStringLiteral("已在歌手详情页"));
-    };
-    if (!song.albumId.trimmed().isEmpty())
-        args.onViewAlbumTap = [self, song] {
-            if (self)
-                self->_openSongAlbumDetail(song);
-        };
-    return args;
+    return singerPageSongArgs(this, song, _singerId, _displaySingerName(), QStringLiteral("已在歌手详情页"));
 }
 
 void KugouSingerDetailPage::_showSongActionSheet(const KugouSingerSong &song) { showKugouSongActionSheet(this, _songActionArgs(song)); }
 
 QCoro::Task<> KugouSingerDetailPage::_openSelectedSingerDetail(KugouSongSinger singer)
 {
-    const QString id = singer.singerId.trimmed();
-    const QString name = singer.singerName.trimmed();
-    if ((!id.isEmpty() && id == _singerId) || (id.isEmpty() && _isSameSingerName(name, _displaySingerName()))) {
-        _showHint(QStringLiteral("已在歌手详情页"));
-        co_return;
-    }
-    co_await kugouOpenSheetSinger(this, *m_homeService, singer, QStringLiteral("[KugouSingerDetail] singer search failed: "));
+    return openPickedSinger(this, *m_homeService, singer, _singerId, _displaySingerName(), QStringLiteral("已在歌手详情页"),
+                            QStringLiteral("[KugouSingerDetail] singer search failed: "));
 }
 
 // Singer songs page
@@ -493,15 +496,10 @@ QList<KugouSingerSong> KugouSingerSongsPage::_mergeUniqueSongs(const QList<Kugou
 QCoro::Task<> KugouSingerSongsPage::_loadSongs(bool refresh)
 {
     const QString singerId = m_singerId.trimmed();
-    if (singerId.isEmpty()) {
-        m_paging.refuse(QStringLiteral("歌手信息错误"));
-        refreshView();
-        co_return;
-    }
-    const std::optional<TrackListPaging::Request> request = m_paging.begin(refresh);
+    const std::optional<TrackListPaging::Request> request =
+        kugouBeginLoad(m_paging, refresh, singerId, QStringLiteral("歌手信息错误"), [this] { refreshView(); });
     if (!request)
         co_return;
-    refreshView();
     const int page = TrackListPaging::pageOf(*request);
     const KugouSingerSongSort sort = m_sort;
     QPointer<KugouSingerSongsPage> self(this);
@@ -542,9 +540,7 @@ QCoro::Task<> KugouSingerSongsPage::_playSong(KugouSingerSong song)
         showHint(QStringLiteral("歌曲信息缺失，暂时无法播放"));
         co_return;
     }
-    if (MusicProvider *provider = music())
-        provider->streamingRules(ThirdPartyMusicInfo::kKugouHifiAppId)
-            .showPreview({song.albumName, song.singerName, song.coverUrl, song.qualityLabel, song.songId, song.songName});
+    kugouShowPreview(music(), song);
     const KugouDeviceCard card = KugouDeviceCard::forSinger(m_singerId, m_singerName, m_singerName, song.songId);
     const KugouDeviceSource source{QStringLiteral("singer"), m_singerId, m_singerName, QString()};
     QPointer<KugouSingerSongsPage> self(this);
@@ -558,43 +554,15 @@ QCoro::Task<> KugouSingerSongsPage::_playSong(KugouSingerSong song)
 
 KugouSongActionSheetArgs KugouSingerSongsPage::_songActionArgs(const KugouSingerSong &song)
 {
-    QPointer<KugouSingerSongsPage> self(this);
-    KugouSongActionSheetArgs args = singerSongArgs(song, m_singerId, m_singerName);
-    args.onViewSingerTap = [self](const KugouSongSinger &picked) {
-        if (self)
-            self->_openSelectedSingerDetail(picked);
-    };
-    args.onViewArtistTap = [self] {
-        if (self)
-            self->showHint(QStringLiteral("已在歌手歌曲页"));
-    };
-    if (!song.albumId.trimmed().isEmpty())
-        args.onViewAlbumTap = [self, song] {
-            if (self)
-                self->_openSongAlbumDetail(song);
-        };
-    return args;
+    return singerPageSongArgs(this, song, m_singerId, m_singerName, QStringLiteral("已在歌手歌曲页"));
 }
 
 void KugouSingerSongsPage::_showSongActionSheet(const KugouSingerSong &song) { showKugouSongActionSheet(this, _songActionArgs(song)); }
 
-void KugouSingerSongsPage::_openSongAlbumDetail(const KugouSingerSong &song)
-{
-    if (song.albumId.trimmed().isEmpty()) {
-        showHint(QStringLiteral("专辑信息缺失，暂时无法打开"));
-        return;
-    }
-    KugouDetailOpeners::openAlbum(this, songAlbumInputs(song, m_singerName));
-}
+void KugouSingerSongsPage::_openSongAlbumDetail(const KugouSingerSong &song) { openSongAlbum(this, song, m_singerName); }
 
 QCoro::Task<> KugouSingerSongsPage::_openSelectedSingerDetail(KugouSongSinger singer)
 {
-    const QString id = singer.singerId.trimmed();
-    const QString name = singer.singerName.trimmed();
-    if ((!id.isEmpty() && id == m_singerId.trimmed()) || (id.isEmpty() && KugouSingerDetailPage::_isSameSingerName(name, m_singerName))) {
-        showHint(QStringLiteral("已在歌手歌曲页"));
-        co_return;
-    }
-    co_await kugouOpenSheetSinger(this, *m_homeService, singer, QStringLiteral("[KugouSingerSongs] singer search failed: "));
+    return openPickedSinger(this, *m_homeService, singer, m_singerId.trimmed(), m_singerName, QStringLiteral("已在歌手歌曲页"),
+                            QStringLiteral("[KugouSingerSongs] singer search failed: "));
 }
-

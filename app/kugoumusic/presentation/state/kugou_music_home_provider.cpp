@@ -48,6 +48,21 @@ std::optional<QString> nonEmpty(const QString &text)
 
 QString hex(quint32 colour) { return QStringLiteral("0x") + QStringLiteral("%1").arg(colour, 8, 16, QLatin1Char('0')); }
 
+// What every album's card takes from the album as it is.
+template <class Album>
+KugouCollectionItem albumItem(const Album &album)
+{
+    KugouCollectionItem item;
+    item.imageUrl = album.coverUrl;
+    item.albumId = album.albumId;
+    item.artistName = album.singerName;
+    item.qualityLabel = KugouMusicHomeProvider::_normalizeQualityLabel(album.qualityLabel);
+    item.intro = album.intro;
+    item.publishTime = album.publishTime;
+    item.artLabel = KugouMusicHomeProvider::_buildArtLabel(album.albumName);
+    return item;
+}
+
 } // namespace
 
 KugouMusicHomeProvider::KugouMusicHomeProvider(QObject *parent)
@@ -727,18 +742,10 @@ KugouBannerItem KugouMusicHomeProvider::_mapBanner(const KugouHomeBanner &banner
 
 KugouCollectionItem KugouMusicHomeProvider::_mapHotAlbum(const KugouHomeAlbum &album, int position)
 {
-    KugouCollectionItem item;
-    const QString quality = _normalizeQualityLabel(album.qualityLabel);
+    KugouCollectionItem item = albumItem(album);
     item.title = ifEmpty(album.albumName, QStringLiteral("未知专辑"));
     item.subtitle = ifEmpty(album.singerName, QStringLiteral("未知歌手"));
-    item.imageUrl = album.coverUrl;
-    item.albumId = album.albumId;
-    item.artistName = album.singerName;
-    item.qualityLabel = quality;
-    item.intro = album.intro;
     item.description = album.intro;
-    item.publishTime = album.publishTime;
-    item.artLabel = _buildArtLabel(album.albumName);
     item.chips = _buildAlbumChips(album.qualityLabel, album.supportQualities);
     paint(item, position + kHotAlbumOffset);
     return item;
@@ -764,20 +771,12 @@ KugouCollectionItem KugouMusicHomeProvider::_mapEditorsPick(const KugouHomeEdito
 
 KugouCollectionItem KugouMusicHomeProvider::_mapPerfectionAlbum(const KugouAlbum &album, int position)
 {
-    KugouCollectionItem item;
-    const QString quality = _normalizeQualityLabel(album.qualityLabel);
+    KugouCollectionItem item = albumItem(album);
     const QString joined = _joinNonEmpty({album.singerName, album.publishYear});
     item.title = ifEmpty(album.albumName, QStringLiteral("甄选专辑"));
     item.subtitle = ifEmpty(joined, QStringLiteral("甄选专辑"));
-    item.imageUrl = album.coverUrl;
-    item.albumId = album.albumId;
-    item.artistName = album.singerName;
-    item.qualityLabel = quality;
-    item.intro = album.intro;
-    item.qualityBadge = nonEmpty(quality);
+    item.qualityBadge = nonEmpty(*item.qualityLabel);
     item.description = ifEmpty(album.intro, joined);
-    item.publishTime = album.publishTime;
-    item.artLabel = _buildArtLabel(album.albumName);
     item.chips = _buildAlbumChips(album.qualityLabel);
     paint(item, position + kPerfectionOffset);
     return item;
@@ -798,20 +797,12 @@ KugouCollectionItem KugouMusicHomeProvider::_mapPlaylist(const KugouHomePlaylist
 
 KugouCollectionItem KugouMusicHomeProvider::_mapFeaturedAlbum(const KugouFeaturedAlbum &album, int position)
 {
-    KugouCollectionItem item;
-    const QString quality = _normalizeQualityLabel(album.qualityLabel);
+    KugouCollectionItem item = albumItem(album);
     const QString joined = _joinNonEmpty({album.singerName, album.publishYear});
     item.title = ifEmpty(album.albumName, QStringLiteral("甄选专辑"));
     item.subtitle = ifEmpty(joined, ifEmpty(album.styleTag, QStringLiteral("甄选专辑")));
-    item.imageUrl = album.coverUrl;
-    item.albumId = album.albumId;
-    item.artistName = album.singerName;
-    item.qualityLabel = quality;
-    item.intro = album.intro;
-    item.qualityBadge = nonEmpty(quality);
+    item.qualityBadge = nonEmpty(*item.qualityLabel);
     item.description = ifEmpty(album.intro, ifEmpty(album.rankName, ifEmpty(album.styleTag, item.subtitle)));
-    item.publishTime = album.publishTime;
-    item.artLabel = _buildArtLabel(album.albumName);
     item.chips = _buildAlbumChips(album.qualityLabel);
     paint(item, position + kCuratedOffset);
     return item;

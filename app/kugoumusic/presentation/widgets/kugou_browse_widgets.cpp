@@ -491,14 +491,7 @@ KugouListPageFrame::KugouListPageFrame(bool withSort, QWidget *parent)
 
     m_scroll = new QScrollArea(m_column);
     m_scroll->setObjectName(QStringLiteral("kugou-list-scroll"));
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->viewport()->setAutoFillBackground(false);
-    m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; border: none; }"
-                                           "QScrollBar:vertical { background: transparent; width: 6px; margin: 2px; }"
-                                           "QScrollBar::handle:vertical { background: rgba(255,255,255,60); border-radius: 3px; min-height: 30px; }"
-                                           "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"));
+    kugouDarkScrollArea(m_scroll);
     auto *body = new QWidget(m_scroll);
     body->setAutoFillBackground(false);
     m_body = new QVBoxLayout(body);

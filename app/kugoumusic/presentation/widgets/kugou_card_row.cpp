@@ -5,6 +5,7 @@
 #include <QtGui/QEnterEvent>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
+#include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QScrollBar>
 
 #include <functional>
@@ -61,6 +62,29 @@ KugouCardRow::KugouCardRow(QWidget *parent)
     SidewaysRow::attach(this);
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, &KugouCardRow::updateArrows);
     connect(horizontalScrollBar(), &QScrollBar::rangeChanged, this, &KugouCardRow::updateArrows);
+}
+
+KugouCardRow *KugouCardRow::holding(const QList<QWidget *> &cards, int height, QWidget *parent)
+{
+    auto *row = new KugouCardRow(parent);
+    row->setFrameShape(QFrame::NoFrame);
+    row->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    row->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    row->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    row->viewport()->setAutoFillBackground(false);
+    auto *strip = new QWidget;
+    strip->setAutoFillBackground(false);
+    auto *line = new QHBoxLayout(strip);
+    line->setContentsMargins(14, 0, 14, 0);
+    line->setSpacing(12);
+    for (QWidget *card : cards)
+        line->addWidget(card);
+    line->addStretch(1);
+    row->setWidget(strip);
+    strip->setAutoFillBackground(false);
+    row->setWidgetResizable(true);
+    row->setFixedHeight(height);
+    return row;
 }
 
 void KugouCardRow::step(int direction)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QtCore/QList>
 #include <QtWidgets/QScrollArea>
 
 // A sideways row of cards. Hovering shows an arrow button at each end the row can still move
@@ -9,6 +10,8 @@ class KugouCardRow : public QScrollArea {
     Q_OBJECT
 public:
     explicit KugouCardRow(QWidget *parent = nullptr);
+    // A transparent row of the cards, height high, each card as wide as it asks.
+    static KugouCardRow *holding(const QList<QWidget *> &cards, int height, QWidget *parent);
 
     // The arrow at the row's start (false) or end (true) in reading order.
     QWidget *arrow(bool towardsEnd) const { return towardsEnd ? m_next : m_previous; }
