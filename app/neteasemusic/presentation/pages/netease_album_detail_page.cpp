@@ -7,7 +7,6 @@
 #include "neteasemusic/data/services/netease_music_home_service.h"
 #include "neteasemusic/presentation/pages/netease_detail_rules.h"
 #include "neteasemusic/presentation/widgets/netease_song_action_sheet.h"
-#include "neteasemusic/presentation/widgets/netease_song_actions.h"
 #include "kit/widgets/common/service_failure_route.h"
 #include "kit/widgets/common/toast_utils.h"
 
@@ -282,13 +281,8 @@ void NetEaseAlbumDetailPage::_play(const QList<NetEaseCard> &cards, const QStrin
 
 void NetEaseAlbumDetailPage::_addAllSongsToCurrentPlaylist()
 {
-    if (m_songs.isEmpty()) {
-        ToastUtils::show(this, S::of(this).noPlaylistsAvailable());
-        return;
-    }
-    runDetached(addAllToCurrentList(playableCards(m_songs), shownTitle().trimmed().isEmpty() ? artistLineText() : shownTitle(), shownCover(), sourceId(),
-                                    sourceCategory(), QStringLiteral("[NetEaseAlbumDetailPage]")),
-                QStringLiteral("[NetEaseAlbumDetailPage] add all"));
+    addAllToCurrentList(m_songs, shownTitle().trimmed().isEmpty() ? artistLineText() : shownTitle(), sourceId(), sourceCategory(),
+                        QStringLiteral("[NetEaseAlbumDetailPage]"));
 }
 
 // Sheets and links
@@ -312,12 +306,7 @@ void NetEaseAlbumDetailPage::_showAlbumTopActionSheet()
                     sheetAction(self, [](auto *page) { page->_toggleAlbumCollect(); })});
     options.append({s.neteaseArtistLabel(), QStringLiteral("assets/images/icon_net_singer.png"),
                     sheetAction(self, [](auto *page) { page->_openArtistDetailFromAlbum(); })});
-    NetEaseSongActionSheetArgs args;
-    args.title = shownTitle();
-    args.subtitle = m_artist.trimmed();
-    args.coverUrl = shownCover();
-    args.options = options;
-    showNetEaseSongActionSheet(this, args);
+    showTopSheet(options, shownTitle(), m_artist.trimmed());
 }
 
 void NetEaseAlbumDetailPage::_openArtistDetailFromAlbum()

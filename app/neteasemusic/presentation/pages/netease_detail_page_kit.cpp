@@ -1264,8 +1264,28 @@ QCoro::Task<> NetEaseDetailPageBase::sendCollectionPlay(QList<NetEaseCard> cards
     }
 }
 
-QCoro::Task<> NetEaseDetailPageBase::addAllToCurrentList(QList<NetEaseCard> cards, QString title, QString cover, QString id,
-                                                         QString category, QString logTag)
+void NetEaseDetailPageBase::addAllToCurrentList(const QList<NetEasePlaylistSong> &songs, const QString &title, const QString &id,
+                                                const QString &category, const QString &logTag)
+{
+    if (songs.isEmpty()) {
+        ToastUtils::show(this, S::of(this).noPlaylistsAvailable());
+        return;
+    }
+    runDetached(_addAll(NetEaseDetailRules::playableCards(songs), title, shownCover(), id, category, logTag), logTag + QStringLiteral(" add all"));
+}
+
+void NetEaseDetailPageBase::showTopSheet(const QList<NetEaseSongActionSheetOption> &options, const QString &title, const QString &subtitle)
+{
+    NetEaseSongActionSheetArgs args;
+    args.title = title;
+    args.subtitle = subtitle;
+    args.coverUrl = shownCover();
+    args.options = options;
+    showNetEaseSongActionSheet(this, args);
+}
+
+QCoro::Task<> NetEaseDetailPageBase::_addAll(QList<NetEaseCard> cards, QString title, QString cover, QString id, QString category,
+                                             QString logTag)
 {
     using Device = NetEaseMusicDeviceControlService;
     QPointer<NetEaseDetailPageBase> self(this);

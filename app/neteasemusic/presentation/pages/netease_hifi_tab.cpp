@@ -18,8 +18,6 @@
 #include "neteasemusic/presentation/widgets/netease_more_icon.h"
 #include "neteasemusic/presentation/widgets/netease_vinyl_disc.h"
 #include "neteasemusic/presentation/pages/netease_song_routes.h"
-#include "neteasemusic/presentation/widgets/netease_song_action_sheet.h"
-#include "neteasemusic/presentation/widgets/netease_song_actions.h"
 #include "neteasemusic/presentation/widgets/netease_style.h"
 #include "kit/navigation/app_navigator.h"
 #include "kit/widgets/common/pull_to_refresh.h"
@@ -486,14 +484,7 @@ QCoro::Task<> NetEaseHiFiTab::_playSongInternal(NetEaseCard card)
 
 void NetEaseHiFiTab::_showSongMore(const NetEaseCard &card)
 {
-    const QString artist = artistTextOf(card);
-    NetEaseSongActionSheetArgs args;
-    args.title = card.title;
-    args.subtitle = artist;
-    args.coverUrl = card.coverUrl;
-    args.songId = card.extSongId.value_or(card.id);
-    NetEaseSongRoutes::routeArtistAndAlbum(this, args, artist, card.title, card.coverUrl);
-    showNetEaseSongActionSheet(this, args);
+    NetEaseSongRoutes::showSongSheet(this, card.title, artistTextOf(card), card.coverUrl, card.extSongId.value_or(card.id));
 }
 
 // Views

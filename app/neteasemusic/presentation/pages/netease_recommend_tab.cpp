@@ -17,8 +17,6 @@
 #include "neteasemusic/presentation/widgets/netease_more_icon.h"
 #include "neteasemusic/presentation/widgets/netease_playback_marks.h"
 #include "neteasemusic/presentation/widgets/netease_playback_cover_overlay.h"
-#include "neteasemusic/presentation/widgets/netease_song_action_sheet.h"
-#include "neteasemusic/presentation/widgets/netease_song_actions.h"
 #include "neteasemusic/presentation/widgets/netease_style.h"
 #include "kit/navigation/app_navigator.h"
 #include "kit/navigation/app_scope.h"
@@ -532,7 +530,7 @@ void NetEaseRecommendTab::rebuild()
         column->addSpacing(12);
         column->addWidget(body);
     };
-    const auto strip = [&](NetEaseCardStrip::Kind kind, const QList<NetEaseCard> &cards, void (NetEaseRecommendTab::*open)(const NetEaseCard &)) {
+    const auto strip = [&](NetEaseCardStrip::Kind kind, const QList<NetEaseCard> &cards, auto open) {
         auto *shelf = new NetEaseCardStrip(kind, content);
         shelf->setCards(cards);
         connect(shelf, &NetEaseCardStrip::cardActivated, this, open);
@@ -561,12 +559,9 @@ void NetEaseRecommendTab::rebuild()
         section(s.neteaseSectionRecommendedArtists(), strip(NetEaseCardStrip::Kind::artist, m_home->artists(), &NetEaseRecommendTab::openArtistDetail));
     if (m_home && !m_home->toplists().isEmpty())
         section(s.neteaseSectionRankingFeatured(), strip(NetEaseCardStrip::Kind::toplist, m_home->toplists(), &NetEaseRecommendTab::openToplistDetail));
-    if (m_home && !m_home->albumCards().isEmpty()) {
-        auto *shelf = new NetEaseCardStrip(NetEaseCardStrip::Kind::album, content);
-        shelf->setCards(m_home->albumCards());
-        connect(shelf, &NetEaseCardStrip::cardActivated, this, [this](const NetEaseCard &card) { openAlbumDetail(card, false); });
-        section(s.neteaseSectionHotAlbums(), shelf);
-    }
+    if (m_home && !m_home->albumCards().isEmpty())
+        section(s.neteaseSectionHotAlbums(),
+                strip(NetEaseCardStrip::Kind::album, m_home->albumCards(), [this](const NetEaseCard &card) { openAlbumDetail(card, false); }));
     if (m_home && !m_home->radarCards().isEmpty())
         section(m_home->radarTitle(), strip(NetEaseCardStrip::Kind::radar, m_home->radarCards(), &NetEaseRecommendTab::openPlaylistDetail));
     m_errorLine.clear();
@@ -709,24 +704,7 @@ QCoro::Task<> NetEaseRecommendTab::_playSongInternal(NetEaseCard card)
 
 void NetEaseRecommendTab::openSongSheet(const NetEaseCard &card)
 {
-    const QString artist = artistTextOf(card);
-    NetEaseSongActionSheetArgs args;
-    args.title = card.title;
-    args.subtitle = artist;
-    args.coverUrl = card.coverUrl;
-    args.songId = NetEaseMusicDeviceControlService::resolveSongIdFromCard(card);
-    QPointer<NetEaseRecommendTab> self(this);
-    if (!artist.isEmpty()) {
-        args.onViewArtistTap = [self, artist, card] {
-            if (self)
-                NetEaseSongRoutes::openArtist(self, artist, card.coverUrl);
-        };
-    }
-    args.onViewAlbumTap = [self, artist, card] {
-        if (self)
-            NetEaseSongRoutes::openAlbum(self, card.title, artist, card.coverUrl);
-    };
-    showNetEaseSongActionSheet(this, args);
+    NetEaseSongRoutes::showSongSheet(this, card.title, artistTextOf(card), card.coverUrl, NetEaseMusicDeviceControlService::resolveSongIdFromCard(card));
 }
 
 void NetEaseRecommendTab::openPlaylistDetail(const NetEaseCard &card)

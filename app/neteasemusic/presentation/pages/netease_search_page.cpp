@@ -17,8 +17,6 @@
 #include "neteasemusic/presentation/pages/netease_underline_tab.h"
 #include "neteasemusic/presentation/widgets/netease_back_button.h"
 #include "neteasemusic/presentation/pages/netease_song_routes.h"
-#include "neteasemusic/presentation/widgets/netease_song_action_sheet.h"
-#include "neteasemusic/presentation/widgets/netease_song_actions.h"
 #include "neteasemusic/presentation/widgets/netease_style.h"
 #include "kit/navigation/app_navigator.h"
 #include "kit/widgets/common/app_assets.h"
@@ -609,15 +607,8 @@ void NetEaseSearchPage::_openArtistDetail(const TextItem &item)
 
 void NetEaseSearchPage::openSongSheet(const SongItem &item)
 {
-    const QString a = item.artist.trimmed();
-    NetEaseSongActionSheetArgs args;
-    args.title = item.title;
-    args.subtitle = a;
-    args.coverUrl = item.coverUrl;
-    args.songId = item.id;
     // Search results name their artist: its row opens the artist's page even from a blank name.
-    NetEaseSongRoutes::routeArtistAndAlbum(this, args, a, item.title, item.coverUrl, true);
-    showNetEaseSongActionSheet(this, args);
+    NetEaseSongRoutes::showSongSheet(this, item.title, item.artist.trimmed(), item.coverUrl, item.id, false, true);
 }
 
 // Views
