@@ -10,6 +10,7 @@
 #include "neteasemusic/presentation/netease_native_image.h"
 #include "neteasemusic/presentation/pages/netease_detail_pages.h"
 #include "neteasemusic/presentation/pages/netease_elided_label.h"
+#include "neteasemusic/presentation/pages/netease_detail_rules.h"
 #include "neteasemusic/presentation/pages/netease_page_kit.h"
 #include "neteasemusic/presentation/pages/netease_sideways_scroll.h"
 #include "neteasemusic/presentation/pages/netease_song_row_list.h"
@@ -444,7 +445,6 @@ void NetEaseHiFiTab::_onCardTap(const NetEaseCard &card)
 
 QCoro::Task<> NetEaseHiFiTab::_playSongInternal(NetEaseCard card)
 {
-    QPointer<NetEaseHiFiTab> self(this);
     const QString songId = NetEaseMusicDeviceControlService::resolveSongIdFromCard(card);
     LogUtils::d(QStringLiteral("[NetEaseHiFiTab] guess song tap -> title=") + card.title + QStringLiteral(", resourceType=") + card.resourceType
                 + QStringLiteral(", cardId=") + card.id + QStringLiteral(", extSongId=") + card.extSongId.value_or(QString())
@@ -456,30 +456,16 @@ QCoro::Task<> NetEaseHiFiTab::_playSongInternal(NetEaseCard card)
     }
     const std::optional<QString> category = _resolveHifiSongSourceCategory(card);
     const Cards list = _resolveVisibleHifiSongList(card);
+    NetEaseMusicDeviceControlService::SingleOptions legacy;
+    legacy.forceLegacy = true;
+    NetEaseMusicDeviceControlService &device = NetEaseMusicDeviceControlService::instance();
     // A failure of the play call itself is logged and answered like a refusal.
-    try {
-        std::optional<NetEaseMusicDeviceControlService::Json> answer;
-        if (!category || list.isEmpty()) {
-            NetEaseMusicDeviceControlService::SingleOptions options;
-            options.forceLegacy = true;
-            auto play = NetEaseMusicDeviceControlService::instance().playSingleFromCard(card, options);
-            answer = co_await std::move(play);
-        } else {
-            auto play = NetEaseMusicDeviceControlService::instance().playHifiSongFromSnapshot(card, list, *category, _resolveHifiSongSourceTitle(*category));
-            answer = co_await std::move(play);
-        }
-        LogUtils::d(QStringLiteral("[NetEaseHiFiTab] guess song play response -> ") + (answer ? QString::fromStdString(answer->dump()) : QStringLiteral("null")));
-        if (!self)
-            co_return;
-        const S &s = S::of(self);
-        const QString fallback = NetEaseMusicDeviceControlService::isSuccess(answer) ? s.neteasePlayCommandSent() : s.neteaseSinglePlayFailed();
-        ToastUtils::show(self, NetEaseMusicDeviceControlService::messageOf(answer, fallback));
-        co_return;
-    } catch (const std::exception &error) {
-        LogUtils::e(QStringLiteral("[NetEaseHiFiTab] play failed: ") + NetEasePageKit::userErrorText(error));
-    }
-    if (self)
-        ToastUtils::show(self, S::of(self).neteaseSinglePlayFailed());
+    co_await NetEasePageKit::tellPlayAnswer(
+        this,
+        !category || list.isEmpty() ? device.playSingleFromCard(card, legacy)
+                                    : device.playHifiSongFromSnapshot(card, list, *category, _resolveHifiSongSourceTitle(*category)),
+        true, [](const QString &error) { LogUtils::e(QStringLiteral("[NetEaseHiFiTab] play failed: ") + NetEaseDetailRules::stripException(error)); },
+        QStringLiteral("[NetEaseHiFiTab] guess song play response -> "));
 }
 
 void NetEaseHiFiTab::_showSongMore(const NetEaseCard &card)

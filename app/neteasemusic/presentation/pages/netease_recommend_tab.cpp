@@ -1,7 +1,6 @@
 #include "neteasemusic/presentation/pages/netease_recommend_tab.h"
 #include "kit/widgets/common/scroll_end_inset.h"
 
-#include "core/utils/error_text.h"
 #include "core/utils/log_utils.h"
 #include "core/utils/task_utils.h"
 #include "generated/l10n/app_localizations.h"
@@ -10,6 +9,7 @@
 #include "neteasemusic/presentation/netease_native_image.h"
 #include "neteasemusic/presentation/pages/netease_detail_pages.h"
 #include "neteasemusic/presentation/pages/netease_mine_playlist_collection_page.h"
+#include "neteasemusic/presentation/pages/netease_page_kit.h"
 #include "neteasemusic/presentation/pages/netease_song_routes.h"
 #include "neteasemusic/presentation/pages/netease_tab_support.h"
 #include "neteasemusic/presentation/state/netease_music_home_provider.h"
@@ -618,39 +618,25 @@ QCoro::Task<> NetEaseRecommendTab::_onQuickCardTapInternal(NetEaseCard card)
         ToastUtils::show(self, S::of(self).neteaseNoPlayableContent());
         co_return;
     }
-    try {
-        const QString category = kind == QLatin1String("user_like") ? QStringLiteral("heart_mode") : QStringLiteral("private_roam");
-        NetEaseMusicDeviceControlService::CollectionOptions options;
-        options.sourceCategory = category;
-        options.sourceCoverUrl = card.coverUrl.trimmed();
-        options.sourceId = resolveRecommendSourceId(card, category);
-        options.sourceTitle = card.title.trimmed();
-        options.sourceSubtitle = card.subtitle.value_or(QString()).trimmed();
-        options.shouldAppendOnPlayFailure = [self](NetEaseCard failed) -> QCoro::Task<bool> {
-            QTimer timer;
-            timer.setSingleShot(true);
-            timer.start(800);
-            co_await timer;
-            if (!self)
-                co_return false;
-            MusicProvider *music = AppScope::find<MusicProvider>(self.data());
-            co_return music && music->isCurrentSongMatch(artistTextOf(failed), failed.title);
-        };
-        auto play = NetEaseMusicDeviceControlService::instance().playCollectionFromSourceWithVersionMode(playable, options);
-        const std::optional<NetEaseMusicDeviceControlService::Json> answer = co_await std::move(play);
+    const QString category = kind == QLatin1String("user_like") ? QStringLiteral("heart_mode") : QStringLiteral("private_roam");
+    NetEaseMusicDeviceControlService::CollectionOptions options;
+    options.sourceCategory = category;
+    options.sourceCoverUrl = card.coverUrl.trimmed();
+    options.sourceId = resolveRecommendSourceId(card, category);
+    options.sourceTitle = card.title.trimmed();
+    options.sourceSubtitle = card.subtitle.value_or(QString()).trimmed();
+    options.shouldAppendOnPlayFailure = [self](NetEaseCard failed) -> QCoro::Task<bool> {
+        QTimer timer;
+        timer.setSingleShot(true);
+        timer.start(800);
+        co_await timer;
         if (!self)
-            co_return;
-        const S &s = S::of(self);
-        const QString fallback = NetEaseMusicDeviceControlService::isSuccess(answer) ? s.neteasePlayCommandSent() : s.neteasePlayFailed();
-        ToastUtils::show(self, NetEaseMusicDeviceControlService::messageOf(answer, fallback));
-        co_return;
-    } catch (const std::exception &error) {
-        logUncaught(QStringLiteral("quick card play"), errorText(error));
-    } catch (...) {
-        logUncaught(QStringLiteral("quick card play"), QStringLiteral("unknown error"));
-    }
-    if (self)
-        ToastUtils::show(self, S::of(self).neteasePlayFailed());
+            co_return false;
+        MusicProvider *music = AppScope::find<MusicProvider>(self.data());
+        co_return music && music->isCurrentSongMatch(artistTextOf(failed), failed.title);
+    };
+    co_await NetEasePageKit::tellPlayAnswer(this, NetEaseMusicDeviceControlService::instance().playCollectionFromSourceWithVersionMode(playable, options), false,
+                                            [](const QString &error) { logUncaught(QStringLiteral("quick card play"), error); });
 }
 
 void NetEaseRecommendTab::playSong(const NetEaseCard &card)
@@ -660,7 +646,6 @@ void NetEaseRecommendTab::playSong(const NetEaseCard &card)
 
 QCoro::Task<> NetEaseRecommendTab::_playSongInternal(NetEaseCard card)
 {
-    QPointer<NetEaseRecommendTab> self(this);
     const QString songId = NetEaseMusicDeviceControlService::resolveSongIdFromCard(card);
     LogUtils::d(QStringLiteral("[NetEaseRecommendTab] heart song tap -> title=") + card.title + QStringLiteral(", resourceType=")
                 + card.resourceType + QStringLiteral(", cardId=") + card.id + QStringLiteral(", extSongId=") + card.extSongId.value_or(QString())
@@ -682,24 +667,11 @@ QCoro::Task<> NetEaseRecommendTab::_playSongInternal(NetEaseCard card)
         songs = m_home->heartSongs();
     }
     const QString sourceId = resolveRecommendSourceId(heart, QStringLiteral("love_song"));
-    try {
-        auto play = NetEaseMusicDeviceControlService::instance().playHeartSongFromSnapshot(card, songs, sourceId, S::of(this).neteaseSectionHeartSongs());
-        const std::optional<NetEaseMusicDeviceControlService::Json> answer = co_await std::move(play);
-        LogUtils::d(QStringLiteral("[NetEaseRecommendTab] heart song play response -> ")
-                    + (answer ? QString::fromStdString(answer->dump()) : QStringLiteral("null")));
-        if (!self)
-            co_return;
-        const S &s = S::of(self);
-        const QString fallback = NetEaseMusicDeviceControlService::isSuccess(answer) ? s.neteasePlayCommandSent() : s.neteaseSinglePlayFailed();
-        ToastUtils::show(self, NetEaseMusicDeviceControlService::messageOf(answer, fallback));
-        co_return;
-    } catch (const std::exception &error) {
-        logUncaught(QStringLiteral("heart song play"), errorText(error));
-    } catch (...) {
-        logUncaught(QStringLiteral("heart song play"), QStringLiteral("unknown error"));
-    }
-    if (self)
-        ToastUtils::show(self, S::of(self).neteaseSinglePlayFailed());
+    co_await NetEasePageKit::tellPlayAnswer(this,
+                                            NetEaseMusicDeviceControlService::instance().playHeartSongFromSnapshot(card, songs, sourceId,
+                                                                                                                  S::of(this).neteaseSectionHeartSongs()),
+                                            true, [](const QString &error) { logUncaught(QStringLiteral("heart song play"), error); },
+                                            QStringLiteral("[NetEaseRecommendTab] heart song play response -> "));
 }
 
 void NetEaseRecommendTab::openSongSheet(const NetEaseCard &card)

@@ -9,6 +9,7 @@
 #include "neteasemusic/presentation/netease_native_image.h"
 #include "neteasemusic/presentation/pages/netease_detail_pages.h"
 #include "neteasemusic/presentation/pages/netease_elided_label.h"
+#include "neteasemusic/presentation/pages/netease_detail_rules.h"
 #include "neteasemusic/presentation/pages/netease_page_kit.h"
 #include "neteasemusic/presentation/pages/netease_sideways_scroll.h"
 #include "neteasemusic/presentation/pages/netease_song_row_list.h"
@@ -553,7 +554,6 @@ void NetEaseSearchPage::clearRecent()
 
 QCoro::Task<> NetEaseSearchPage::_playSong(SongItem item)
 {
-    QPointer<NetEaseSearchPage> self(this);
     const QString id = item.id.trimmed();
     if (id.isEmpty()) {
         ToastUtils::show(this, S::of(this).neteaseSongIdMissingCannotPlay());
@@ -567,20 +567,9 @@ QCoro::Task<> NetEaseSearchPage::_playSong(SongItem item)
     card.coverUrl = item.coverUrl;
     card.resourceType = QStringLiteral("song");
     card.artist = item.artist;
-    try {
-        auto play = NetEaseMusicDeviceControlService::instance().playSingleFromCard(card);
-        const std::optional<NetEaseMusicDeviceControlService::Json> answer = co_await std::move(play);
-        if (!self)
-            co_return;
-        const S &s = S::of(self);
-        const QString fallback = NetEaseMusicDeviceControlService::isSuccess(answer) ? s.neteasePlayCommandSent() : s.neteaseSinglePlayFailed();
-        ToastUtils::show(self, NetEaseMusicDeviceControlService::messageOf(answer, fallback));
-        co_return;
-    } catch (const std::exception &error) {
-        LogUtils::e(QStringLiteral("[NetEaseSearchPage] play failed: ") + NetEasePageKit::userErrorText(error));
-    }
-    if (self)
-        ToastUtils::show(self, S::of(self).neteaseSinglePlayFailed());
+    co_await NetEasePageKit::tellPlayAnswer(this, NetEaseMusicDeviceControlService::instance().playSingleFromCard(card), true, [](const QString &error) {
+        LogUtils::e(QStringLiteral("[NetEaseSearchPage] play failed: ") + NetEaseDetailRules::stripException(error));
+    });
 }
 
 void NetEaseSearchPage::_openPlaylistDetail(const TextItem &item)
