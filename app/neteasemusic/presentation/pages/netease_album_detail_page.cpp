@@ -129,9 +129,7 @@ QCoro::Task<ServiceResult<NetEasePlaylistDetail>> NetEaseAlbumDetailPage::_loadD
         NetEasePlaylistSong song;
         song.id = Device::resolveSongIdFromCard(card);
         song.name = card.title.trimmed().isEmpty() ? s.defaultUnknownSong() : card.title.trimmed();
-        QString artist = card.artist.value_or(QString()).trimmed();
-        if (artist.isEmpty())
-            artist = card.subtitle.value_or(QString()).trimmed();
+        QString artist = Device::_artistOf(card);
         if (artist.isEmpty())
             artist = cardArtist();
         song.artist = artist.isEmpty() ? s.unknownArtist() : artist;

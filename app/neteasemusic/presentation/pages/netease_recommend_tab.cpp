@@ -47,6 +47,9 @@ using StreamingServicePage::label;
 
 namespace {
 
+// The artist text of a song card: its artist, else its subtitle, else empty.
+const auto songArtistOf = &NetEaseMusicDeviceControlService::_artistOf;
+
 std::function<QDate()> &todayFn()
 {
     static std::function<QDate()> fn = [] { return QDate::currentDate(); };
@@ -234,7 +237,7 @@ public:
         cover->setGeometry(0, 0, 54, 54);
         cover->setLogicalSize(54, 54);
         cover->setUrl(card.coverUrl);
-        const QString artist = NetEaseRecommendTab::artistTextOf(card);
+        const QString artist = songArtistOf(card);
         m_overlay = new NetEasePlaybackCoverOverlay(coverBox, 20);
         m_overlay->setObjectName(QStringLiteral("netease-heart-overlay"));
         m_overlay->setGeometry(0, 0, 54, 54);
@@ -438,14 +441,6 @@ std::pair<QString, int> NetEaseRecommendTab::dailyIconText(const QDate &date)
     return {day, day.size() == 1 ? 10 : 9};
 }
 
-QString NetEaseRecommendTab::artistTextOf(const NetEaseCard &card)
-{
-    const QString artist = card.artist.value_or(QString()).trimmed();
-    if (!artist.isEmpty())
-        return artist;
-    return card.subtitle.value_or(QString()).trimmed();
-}
-
 // Tab
 
 NetEaseRecommendTab::NetEaseRecommendTab(NetEaseMusicHomeProvider *home, QWidget *parent)
@@ -633,7 +628,7 @@ QCoro::Task<> NetEaseRecommendTab::_onQuickCardTapInternal(NetEaseCard card)
         if (!self)
             co_return false;
         MusicProvider *music = AppScope::find<MusicProvider>(self.data());
-        co_return music && music->isCurrentSongMatch(artistTextOf(failed), failed.title);
+        co_return music && music->isCurrentSongMatch(songArtistOf(failed), failed.title);
     };
     co_await NetEasePageKit::tellPlayAnswer(this, NetEaseMusicDeviceControlService::instance().playCollectionFromSourceWithVersionMode(playable, options), false,
                                             [](const QString &error) { logUncaught(QStringLiteral("quick card play"), error); });
@@ -676,7 +671,7 @@ QCoro::Task<> NetEaseRecommendTab::_playSongInternal(NetEaseCard card)
 
 void NetEaseRecommendTab::openSongSheet(const NetEaseCard &card)
 {
-    NetEaseSongRoutes::showSongSheet(this, card.title, artistTextOf(card), card.coverUrl, NetEaseMusicDeviceControlService::resolveSongIdFromCard(card));
+    NetEaseSongRoutes::showSongSheet(this, card.title, songArtistOf(card), card.coverUrl, NetEaseMusicDeviceControlService::resolveSongIdFromCard(card));
 }
 
 void NetEaseRecommendTab::openPlaylistDetail(const NetEaseCard &card)

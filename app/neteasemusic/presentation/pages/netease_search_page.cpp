@@ -298,12 +298,8 @@ QList<NetEaseSearchPage::SongItem> NetEaseSearchPage::_mapSongCards(const QList<
 {
     QList<SongItem> out;
     for (const NetEaseCard &card : cards) {
-        QString artist = card.artist.value_or(QString()).trimmed();
-        if (artist.isEmpty())
-            artist = card.subtitle.value_or(QString()).trimmed();
-        if (artist.isEmpty())
-            artist = S::of(this).unknownSinger();
-        out.append(SongItem{card.id, card.title, artist, card.coverUrl});
+        const QString artist = NetEaseMusicDeviceControlService::_artistOf(card);
+        out.append(SongItem{card.id, card.title, artist.isEmpty() ? S::of(this).unknownSinger() : artist, card.coverUrl});
     }
     return out;
 }
