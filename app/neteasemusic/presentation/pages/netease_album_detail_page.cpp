@@ -6,6 +6,7 @@
 #include "neteasemusic/data/services/netease_music_device_control_service.h"
 #include "neteasemusic/data/services/netease_music_home_service.h"
 #include "neteasemusic/presentation/pages/netease_detail_rules.h"
+#include "neteasemusic/presentation/pages/netease_song_routes.h"
 #include "neteasemusic/presentation/widgets/netease_song_action_sheet.h"
 #include "kit/widgets/common/service_failure_route.h"
 #include "kit/widgets/common/toast_utils.h"
@@ -314,7 +315,7 @@ void NetEaseAlbumDetailPage::_openArtistDetailFromAlbum()
         ToastUtils::show(this, S::of(this).noFavoriteArtists());
         return;
     }
-    openArtist(artist, shownCover());
+    NetEaseSongRoutes::openArtist(this, artist, shownCover());
 }
 
 std::pair<QString, QString> NetEaseAlbumDetailPage::rowSheetAlbum(const NetEasePlaylistSong &) const { return {shownTitle(), artistLineText()}; }

@@ -1213,12 +1213,12 @@ void NetEaseDetailPageBase::openRowSheet(int index)
     if (!artist.isEmpty())
         args.onViewArtistTap = [self, artist, song] {
             if (self)
-                self->openArtist(artist, song.coverUrl);
+                NetEaseSongRoutes::openArtist(self, artist, song.coverUrl);
         };
     const std::pair<QString, QString> album = rowSheetAlbum(song);
     args.onViewAlbumTap = [self, album, song] {
         if (self)
-            self->openAlbum(album.first, album.second, song.coverUrl);
+            NetEaseSongRoutes::openAlbum(self, album.first, album.second, song.coverUrl);
     };
     showNetEaseSongActionSheet(this, args);
 }
@@ -1338,13 +1338,6 @@ QCoro::Task<> NetEaseDetailPageBase::toggleCollected(std::shared_ptr<NetEaseMusi
     }
     m_isTogglingCollect = false;
     redrawAll();
-}
-
-void NetEaseDetailPageBase::openArtist(const QString &artist, const QString &coverUrl) { NetEaseSongRoutes::openArtist(this, artist, coverUrl); }
-
-void NetEaseDetailPageBase::openAlbum(const QString &title, const QString &artist, const QString &coverUrl)
-{
-    NetEaseSongRoutes::openAlbum(this, title, artist, coverUrl);
 }
 
 QColor NetEaseDetailPageBase::pinnedColor() const { return m_coverBaseColor ? QColor::fromRgba(*m_coverBaseColor) : QColor::fromRgba(0xFF050505); }

@@ -122,9 +122,6 @@ protected:
     bool isClosed() const { return m_closed; }
     // Marks the page closed (the destructor of a page calls it first).
     void markClosed();
-    // Pushes the artist or album page a row sheet or a header line names.
-    void openArtist(const QString &artist, const QString &coverUrl);
-    void openAlbum(const QString &title, const QString &artist, const QString &coverUrl);
 
     void pinnedChanged(bool pinned) override;
     void scrolledNearEnd() override;
