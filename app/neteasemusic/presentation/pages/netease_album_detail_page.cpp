@@ -84,9 +84,7 @@ void NetEaseAlbumDetailPage::redrawAll()
     const S &s = S::of(this);
     setHeader(shownTitle(), artistLineText(), shownCover());
     m_actions->setPlayAllText(s.playAll() + QStringLiteral(" (") + QString::number(m_songs.size()) + QStringLiteral(")"));
-    m_actions->setCollected(m_isCollected, m_isCollected ? s.favoriteAdded() : s.favoriteAction(),
-                            QStringLiteral("assets/images/svg/icon_neatese_collection_save.svg"),
-                            QStringLiteral("assets/images/svg/icon_neatese_collection.svg"));
+    m_actions->setCollected(m_isCollected);
     redraw();
 }
 

@@ -893,9 +893,9 @@ bool NetEaseDetailActionsRow::collectShown() const { return !m_collect->isHidden
 QString NetEaseDetailActionsRow::collectText() const { return m_collectText->text(); }
 void NetEaseDetailActionsRow::setPlayAllText(const QString &text) { m_playAllText->setText(text); }
 
-void NetEaseDetailActionsRow::setCollected(bool collected, const QString &label, const QString &collectedIcon, const QString &plainIcon)
+void NetEaseDetailActionsRow::setCollected(bool collected, const QString &collectedIcon, const QString &plainIcon)
 {
-    m_collectText->setText(label);
+    m_collectText->setText(collected ? S::of(this).favoriteAdded() : S::of(this).favoriteAction());
     const QString icon = collected ? collectedIcon : plainIcon;
     if (icon == m_icon && m_collectIcon)
         return;

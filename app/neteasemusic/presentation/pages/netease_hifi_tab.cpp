@@ -78,8 +78,6 @@ QString titleForPriority(int priority, const S &s)
     }
 }
 
-QString artistTextOf(const NetEaseCard &card) { return (card.artist ? *card.artist : card.subtitle.value_or(QString())).trimmed(); }
-
 // A square cover with its title under it, in a sideways row.
 class SquareCard : public NetEaseTapTile {
 public:
@@ -470,7 +468,8 @@ QCoro::Task<> NetEaseHiFiTab::_playSongInternal(NetEaseCard card)
 
 void NetEaseHiFiTab::_showSongMore(const NetEaseCard &card)
 {
-    NetEaseSongRoutes::showSongSheet(this, card.title, artistTextOf(card), card.coverUrl, card.extSongId.value_or(card.id));
+    NetEaseSongRoutes::showSongSheet(this, card.title, (card.artist ? *card.artist : card.subtitle.value_or(QString())).trimmed(), card.coverUrl,
+                                     card.extSongId.value_or(card.id));
 }
 
 // Views

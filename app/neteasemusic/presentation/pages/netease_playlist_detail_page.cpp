@@ -89,11 +89,8 @@ QString NetEasePlaylistDetailPage::subtitleLine() const { return m_subtitle.isEm
 
 void NetEasePlaylistDetailPage::redrawAll()
 {
-    const S &s = S::of(this);
     setHeader(shownTitle(), subtitleLine(), shownCover());
-    m_actions->setCollected(m_isCollected, m_isCollected ? s.favoriteAdded() : s.favoriteAction(),
-                            QStringLiteral("assets/images/svg/icon_neatese_collection_save.svg"),
-                            QStringLiteral("assets/images/svg/icon_neatese_collection.svg"));
+    m_actions->setCollected(m_isCollected);
     redraw();
 }
 

@@ -163,12 +163,10 @@ QString NetEaseToplistDetailPage::subtitleLine() const { return m_subtitle.isEmp
 
 void NetEaseToplistDetailPage::redrawAll()
 {
-    const S &s = S::of(this);
     setHeader(shownTitle(), subtitleLine(), shownCover());
     setExtraLine(m_dateText.trimmed());
     static_cast<ToplistBackground *>(m_blurred)->setCover(shownCover());
-    m_actions->setCollected(m_isCollected, m_isCollected ? s.favoriteAdded() : s.favoriteAction(), QStringLiteral("assets/images/icon_collection_yes.png"),
-                            QStringLiteral("assets/images/svg/icon_add_net_collection.svg"));
+    m_actions->setCollected(m_isCollected, QStringLiteral("assets/images/icon_collection_yes.png"), QStringLiteral("assets/images/svg/icon_add_net_collection.svg"));
     redraw();
 }
 
