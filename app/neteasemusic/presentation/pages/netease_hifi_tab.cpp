@@ -507,20 +507,22 @@ void NetEaseHiFiTab::rebuild()
         column->addLayout(row);
         column->addSpacing(12);
     };
-    auto squares = [&](const Cards &cards, const QString &title, bool moreIcon) {
+    // A titled shelf of tiles, one a card, each opening its card.
+    auto tiles = [&](const Cards &cards, const QString &title, bool moreIcon, auto make) {
         if (cards.isEmpty())
             return;
         header(title, moreIcon);
-        QList<QWidget *> tiles;
+        QList<QWidget *> row;
         for (const NetEaseCard &card : cards) {
-            auto *tile = new SquareCard(card, 152, content);
+            NetEaseTapTile *tile = make(card);
             connect(tile, &NetEaseTapTile::tapped, this, [this, card] { _onCardTap(card); });
-            tiles.append(tile);
+            row.append(tile);
         }
-        column->addWidget(shelf(tiles, 12, content));
+        column->addWidget(shelf(row, 12, content));
     };
-    squares(m_state.hiResCards, titles.at(0), true);
-    squares(m_state.masterCards, titles.at(1), false);
+    const auto square = [content](const NetEaseCard &card) { return new SquareCard(card, 152, content); };
+    tiles(m_state.hiResCards, titles.at(0), true, square);
+    tiles(m_state.masterCards, titles.at(1), false, square);
     const Cards guess = currentGuessCards();
     if (!guess.isEmpty()) {
         header(titles.at(2), false);
@@ -575,17 +577,8 @@ void NetEaseHiFiTab::rebuild()
         }
         column->addWidget(shelf(columns, 12, content));
     }
-    if (!m_state.albumCards.isEmpty()) {
-        header(titles.at(3), false);
-        QList<QWidget *> albums;
-        for (const NetEaseCard &card : m_state.albumCards) {
-            auto *tile = new AlbumCard(card, content);
-            connect(tile, &NetEaseTapTile::tapped, this, [this, card] { _onCardTap(card); });
-            albums.append(tile);
-        }
-        column->addWidget(shelf(albums, 12, content));
-    }
-    squares(m_state.testDiscCards, titles.at(4), false);
+    tiles(m_state.albumCards, titles.at(3), false, [content](const NetEaseCard &card) { return new AlbumCard(card, content); });
+    tiles(m_state.testDiscCards, titles.at(4), false, square);
     if (!hasAnyData()) {
         m_shown = m_load.error() ? QStringLiteral("error") : QStringLiteral("empty");
         if (m_load.error()) {
