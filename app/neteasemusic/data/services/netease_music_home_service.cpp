@@ -311,8 +311,6 @@ QString NetEaseOpenApiClient::_resolveSupportedLocale(const QString &tag)
 
 void NetEaseOpenApiClient::setAppLocale(const QLocale &locale) { appLocaleName() = _resolveSupportedLocale(locale); }
 
-QString NetEaseOpenApiClient::_appLocale() { return appLocaleName(); }
-
 const S &NetEaseOpenApiClient::_s()
 {
     static std::map<QString, std::unique_ptr<S>> loaded;

@@ -74,7 +74,6 @@ public:
     // The same for a locale tag ("pt", "pt_BR", "zh-Hant-TW"); a tag without a country matches
     // only an entry without one.
     static QString _resolveSupportedLocale(const QString &tag);
-    static QString _appLocale();
     static const S &_s();
 
     // ---- Transport and signing ----

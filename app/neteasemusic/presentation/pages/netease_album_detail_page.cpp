@@ -6,8 +6,8 @@
 #include "neteasemusic/data/services/netease_music_device_control_service.h"
 #include "neteasemusic/data/services/netease_music_home_service.h"
 #include "neteasemusic/presentation/pages/netease_detail_rules.h"
+#include "neteasemusic/presentation/pages/netease_song_routes.h"
 #include "neteasemusic/presentation/widgets/netease_song_action_sheet.h"
-#include "neteasemusic/presentation/widgets/netease_song_actions.h"
 #include "kit/widgets/common/service_failure_route.h"
 #include "kit/widgets/common/toast_utils.h"
 
@@ -84,9 +84,7 @@ void NetEaseAlbumDetailPage::redrawAll()
     const S &s = S::of(this);
     setHeader(shownTitle(), artistLineText(), shownCover());
     m_actions->setPlayAllText(s.playAll() + QStringLiteral(" (") + QString::number(m_songs.size()) + QStringLiteral(")"));
-    m_actions->setCollected(m_isCollected, m_isCollected ? s.favoriteAdded() : s.favoriteAction(),
-                            QStringLiteral("assets/images/svg/icon_neatese_collection_save.svg"),
-                            QStringLiteral("assets/images/svg/icon_neatese_collection.svg"));
+    m_actions->setCollected(m_isCollected);
     redraw();
 }
 
@@ -130,9 +128,7 @@ QCoro::Task<ServiceResult<NetEasePlaylistDetail>> NetEaseAlbumDetailPage::_loadD
         NetEasePlaylistSong song;
         song.id = Device::resolveSongIdFromCard(card);
         song.name = card.title.trimmed().isEmpty() ? s.defaultUnknownSong() : card.title.trimmed();
-        QString artist = card.artist.value_or(QString()).trimmed();
-        if (artist.isEmpty())
-            artist = card.subtitle.value_or(QString()).trimmed();
+        QString artist = Device::_artistOf(card);
         if (artist.isEmpty())
             artist = cardArtist();
         song.artist = artist.isEmpty() ? s.unknownArtist() : artist;
@@ -282,13 +278,8 @@ void NetEaseAlbumDetailPage::_play(const QList<NetEaseCard> &cards, const QStrin
 
 void NetEaseAlbumDetailPage::_addAllSongsToCurrentPlaylist()
 {
-    if (m_songs.isEmpty()) {
-        ToastUtils::show(this, S::of(this).noPlaylistsAvailable());
-        return;
-    }
-    runDetached(addAllToCurrentList(playableCards(m_songs), shownTitle().trimmed().isEmpty() ? artistLineText() : shownTitle(), shownCover(), sourceId(),
-                                    sourceCategory(), QStringLiteral("[NetEaseAlbumDetailPage]")),
-                QStringLiteral("[NetEaseAlbumDetailPage] add all"));
+    addAllToCurrentList(m_songs, shownTitle().trimmed().isEmpty() ? artistLineText() : shownTitle(), sourceId(), sourceCategory(),
+                        QStringLiteral("[NetEaseAlbumDetailPage]"));
 }
 
 // Sheets and links
@@ -312,12 +303,7 @@ void NetEaseAlbumDetailPage::_showAlbumTopActionSheet()
                     sheetAction(self, [](auto *page) { page->_toggleAlbumCollect(); })});
     options.append({s.neteaseArtistLabel(), QStringLiteral("assets/images/icon_net_singer.png"),
                     sheetAction(self, [](auto *page) { page->_openArtistDetailFromAlbum(); })});
-    NetEaseSongActionSheetArgs args;
-    args.title = shownTitle();
-    args.subtitle = m_artist.trimmed();
-    args.coverUrl = shownCover();
-    args.options = options;
-    showNetEaseSongActionSheet(this, args);
+    showTopSheet(options, shownTitle(), m_artist.trimmed());
 }
 
 void NetEaseAlbumDetailPage::_openArtistDetailFromAlbum()
@@ -327,7 +313,7 @@ void NetEaseAlbumDetailPage::_openArtistDetailFromAlbum()
         ToastUtils::show(this, S::of(this).noFavoriteArtists());
         return;
     }
-    openArtist(artist, shownCover());
+    NetEaseSongRoutes::openArtist(this, artist, shownCover());
 }
 
 std::pair<QString, QString> NetEaseAlbumDetailPage::rowSheetAlbum(const NetEasePlaylistSong &) const { return {shownTitle(), artistLineText()}; }

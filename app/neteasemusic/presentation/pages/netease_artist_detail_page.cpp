@@ -11,7 +11,6 @@
 #include "neteasemusic/presentation/pages/netease_detail_song_list.h"
 #include "neteasemusic/presentation/widgets/netease_vinyl_disc.h"
 #include "neteasemusic/presentation/widgets/netease_song_action_sheet.h"
-#include "neteasemusic/presentation/widgets/netease_song_actions.h"
 #include "kit/navigation/app_navigator.h"
 #include "kit/widgets/common/service_failure_route.h"
 #include "kit/widgets/common/toast_utils.h"
@@ -517,20 +516,15 @@ void NetEaseArtistDetailPage::_addAllSongsToCurrentPlaylist()
         ToastUtils::show(this, S::of(this).noSongsForArtist());
         return;
     }
-    runDetached(addAllToCurrentList(playableCards(m_detail->songs), shownName().trimmed().isEmpty() ? m_detail->name : shownName(), shownCover(),
-                                    sourceId(), QStringLiteral("artist"), QStringLiteral("[NetEaseArtistDetailPage]")),
-                QStringLiteral("[NetEaseArtistDetailPage] add all"));
+    addAllToCurrentList(m_detail->songs, shownName().trimmed().isEmpty() ? m_detail->name : shownName(), sourceId(), QStringLiteral("artist"),
+                        QStringLiteral("[NetEaseArtistDetailPage]"));
 }
 
 void NetEaseArtistDetailPage::moreTapped()
 {
     const S &s = S::of(this);
     QPointer<NetEaseArtistDetailPage> self(this);
-    NetEaseSongActionSheetArgs args;
-    args.title = shownName();
-    args.subtitle = s.neteaseArtistLabel();
-    args.coverUrl = shownCover();
-    args.options = QList<NetEaseSongActionSheetOption>{{s.addToCurrentPlayQueue(), QStringLiteral("assets/images/icon_add_play.png"),
-                                                        sheetAction(self, [](auto *page) { page->_addAllSongsToCurrentPlaylist(); })}};
-    showNetEaseSongActionSheet(this, args);
+    showTopSheet({{s.addToCurrentPlayQueue(), QStringLiteral("assets/images/icon_add_play.png"),
+                   sheetAction(self, [](auto *page) { page->_addAllSongsToCurrentPlaylist(); })}},
+                 shownName(), s.neteaseArtistLabel());
 }

@@ -12,7 +12,9 @@ class NetEaseDetailActionsRow : public QWidget {
 public:
     explicit NetEaseDetailActionsRow(QWidget *parent = nullptr);
     void setCollectShown(bool shown);
-    void setCollected(bool collected, const QString &label, const QString &collectedIcon, const QString &plainIcon);
+    // The collect group as collected ("added", its icon) or not; by default in the playlist icons.
+    void setCollected(bool collected, const QString &collectedIcon = QStringLiteral("assets/images/svg/icon_neatese_collection_save.svg"),
+                      const QString &plainIcon = QStringLiteral("assets/images/svg/icon_neatese_collection.svg"));
     void setPlayAllText(const QString &text);
     QString collectText() const;
     bool collectShown() const;

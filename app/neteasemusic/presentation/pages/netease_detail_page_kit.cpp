@@ -893,9 +893,9 @@ bool NetEaseDetailActionsRow::collectShown() const { return !m_collect->isHidden
 QString NetEaseDetailActionsRow::collectText() const { return m_collectText->text(); }
 void NetEaseDetailActionsRow::setPlayAllText(const QString &text) { m_playAllText->setText(text); }
 
-void NetEaseDetailActionsRow::setCollected(bool collected, const QString &label, const QString &collectedIcon, const QString &plainIcon)
+void NetEaseDetailActionsRow::setCollected(bool collected, const QString &collectedIcon, const QString &plainIcon)
 {
-    m_collectText->setText(label);
+    m_collectText->setText(collected ? S::of(this).favoriteAdded() : S::of(this).favoriteAction());
     const QString icon = collected ? collectedIcon : plainIcon;
     if (icon == m_icon && m_collectIcon)
         return;
@@ -1213,12 +1213,12 @@ void NetEaseDetailPageBase::openRowSheet(int index)
     if (!artist.isEmpty())
         args.onViewArtistTap = [self, artist, song] {
             if (self)
-                self->openArtist(artist, song.coverUrl);
+                NetEaseSongRoutes::openArtist(self, artist, song.coverUrl);
         };
     const std::pair<QString, QString> album = rowSheetAlbum(song);
     args.onViewAlbumTap = [self, album, song] {
         if (self)
-            self->openAlbum(album.first, album.second, song.coverUrl);
+            NetEaseSongRoutes::openAlbum(self, album.first, album.second, song.coverUrl);
     };
     showNetEaseSongActionSheet(this, args);
 }
@@ -1264,8 +1264,28 @@ QCoro::Task<> NetEaseDetailPageBase::sendCollectionPlay(QList<NetEaseCard> cards
     }
 }
 
-QCoro::Task<> NetEaseDetailPageBase::addAllToCurrentList(QList<NetEaseCard> cards, QString title, QString cover, QString id,
-                                                         QString category, QString logTag)
+void NetEaseDetailPageBase::addAllToCurrentList(const QList<NetEasePlaylistSong> &songs, const QString &title, const QString &id,
+                                                const QString &category, const QString &logTag)
+{
+    if (songs.isEmpty()) {
+        ToastUtils::show(this, S::of(this).noPlaylistsAvailable());
+        return;
+    }
+    runDetached(_addAll(NetEaseDetailRules::playableCards(songs), title, shownCover(), id, category, logTag), logTag + QStringLiteral(" add all"));
+}
+
+void NetEaseDetailPageBase::showTopSheet(const QList<NetEaseSongActionSheetOption> &options, const QString &title, const QString &subtitle)
+{
+    NetEaseSongActionSheetArgs args;
+    args.title = title;
+    args.subtitle = subtitle;
+    args.coverUrl = shownCover();
+    args.options = options;
+    showNetEaseSongActionSheet(this, args);
+}
+
+QCoro::Task<> NetEaseDetailPageBase::_addAll(QList<NetEaseCard> cards, QString title, QString cover, QString id, QString category,
+                                             QString logTag)
 {
     using Device = NetEaseMusicDeviceControlService;
     QPointer<NetEaseDetailPageBase> self(this);
@@ -1318,13 +1338,6 @@ QCoro::Task<> NetEaseDetailPageBase::toggleCollected(std::shared_ptr<NetEaseMusi
     }
     m_isTogglingCollect = false;
     redrawAll();
-}
-
-void NetEaseDetailPageBase::openArtist(const QString &artist, const QString &coverUrl) { NetEaseSongRoutes::openArtist(this, artist, coverUrl); }
-
-void NetEaseDetailPageBase::openAlbum(const QString &title, const QString &artist, const QString &coverUrl)
-{
-    NetEaseSongRoutes::openAlbum(this, title, artist, coverUrl);
 }
 
 QColor NetEaseDetailPageBase::pinnedColor() const { return m_coverBaseColor ? QColor::fromRgba(*m_coverBaseColor) : QColor::fromRgba(0xFF050505); }

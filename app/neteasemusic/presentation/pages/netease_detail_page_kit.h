@@ -7,6 +7,7 @@
 #include "neteasemusic/presentation/pages/netease_detail_top_bar.h"
 #include "neteasemusic/presentation/widgets/netease_back_button.h"
 #include "neteasemusic/presentation/widgets/netease_more_icon.h"
+#include "neteasemusic/presentation/widgets/netease_song_actions.h"
 
 #include "data/services/api_errors.h"
 #include "data/services/service_result.h"
@@ -97,10 +98,12 @@ protected:
     // log line ("play", "play all").
     QCoro::Task<> sendCollectionPlay(QList<NetEaseCard> cards, QString category, QString cover, QString id, QString title,
                                      std::optional<QString> subtitle, QString logTag, QString what);
-    // Adds the page's songs after the player's current list: the whole source by its id where the
-    // player plays sources, else the cards. The toast tells how it went.
-    QCoro::Task<> addAllToCurrentList(QList<NetEaseCard> cards, QString title, QString cover, QString id, QString category,
-                                      QString logTag);
+    // Adds the songs after the player's current list: the whole source by its id where the player
+    // plays sources, else the playable cards. The toast tells how it went, or that there are none.
+    void addAllToCurrentList(const QList<NetEasePlaylistSong> &songs, const QString &title, const QString &id, const QString &category,
+                             const QString &logTag);
+    // The sheet of the page's own actions, under the title and line with the page's cover.
+    void showTopSheet(const QList<NetEaseSongActionSheetOption> &options, const QString &title, const QString &subtitle);
     // Marks a collect of the source with this id as running, unless one runs already; a source
     // without an id shows that the operation failed. Whether the collect may go ahead.
     bool beginCollectToggle(const QString &id);
@@ -119,9 +122,6 @@ protected:
     bool isClosed() const { return m_closed; }
     // Marks the page closed (the destructor of a page calls it first).
     void markClosed();
-    // Pushes the artist or album page a row sheet or a header line names.
-    void openArtist(const QString &artist, const QString &coverUrl);
-    void openAlbum(const QString &title, const QString &artist, const QString &coverUrl);
 
     void pinnedChanged(bool pinned) override;
     void scrolledNearEnd() override;
@@ -185,6 +185,7 @@ private:
     void focusRow(int row);
     void _loadPalette(QString coverUrl, std::optional<QString> key, int generation);
     QCoro::Task<> _refreshColours(NetEaseDisplayImage found, std::optional<QString> key, int generation);
+    QCoro::Task<> _addAll(QList<NetEaseCard> cards, QString title, QString cover, QString id, QString category, QString logTag);
     bool m_closed = false;
     int m_redraws = 0;
 };

@@ -10,6 +10,7 @@
 #include "neteasemusic/presentation/netease_native_image.h"
 #include "neteasemusic/presentation/pages/netease_detail_pages.h"
 #include "neteasemusic/presentation/pages/netease_elided_label.h"
+#include "neteasemusic/presentation/pages/netease_detail_rules.h"
 #include "neteasemusic/presentation/pages/netease_page_kit.h"
 #include "neteasemusic/presentation/pages/netease_sideways_scroll.h"
 #include "neteasemusic/presentation/pages/netease_song_row_list.h"
@@ -18,8 +19,6 @@
 #include "neteasemusic/presentation/widgets/netease_more_icon.h"
 #include "neteasemusic/presentation/widgets/netease_vinyl_disc.h"
 #include "neteasemusic/presentation/pages/netease_song_routes.h"
-#include "neteasemusic/presentation/widgets/netease_song_action_sheet.h"
-#include "neteasemusic/presentation/widgets/netease_song_actions.h"
 #include "neteasemusic/presentation/widgets/netease_style.h"
 #include "kit/navigation/app_navigator.h"
 #include "kit/widgets/common/pull_to_refresh.h"
@@ -78,8 +77,6 @@ QString titleForPriority(int priority, const S &s)
     default: return s.neteaseQualityHiFi();
     }
 }
-
-QString artistTextOf(const NetEaseCard &card) { return (card.artist ? *card.artist : card.subtitle.value_or(QString())).trimmed(); }
 
 // A square cover with its title under it, in a sideways row.
 class SquareCard : public NetEaseTapTile {
@@ -446,7 +443,6 @@ void NetEaseHiFiTab::_onCardTap(const NetEaseCard &card)
 
 QCoro::Task<> NetEaseHiFiTab::_playSongInternal(NetEaseCard card)
 {
-    QPointer<NetEaseHiFiTab> self(this);
     const QString songId = NetEaseMusicDeviceControlService::resolveSongIdFromCard(card);
     LogUtils::d(QStringLiteral("[NetEaseHiFiTab] guess song tap -> title=") + card.title + QStringLiteral(", resourceType=") + card.resourceType
                 + QStringLiteral(", cardId=") + card.id + QStringLiteral(", extSongId=") + card.extSongId.value_or(QString())
@@ -458,42 +454,22 @@ QCoro::Task<> NetEaseHiFiTab::_playSongInternal(NetEaseCard card)
     }
     const std::optional<QString> category = _resolveHifiSongSourceCategory(card);
     const Cards list = _resolveVisibleHifiSongList(card);
+    NetEaseMusicDeviceControlService::SingleOptions legacy;
+    legacy.forceLegacy = true;
+    NetEaseMusicDeviceControlService &device = NetEaseMusicDeviceControlService::instance();
     // A failure of the play call itself is logged and answered like a refusal.
-    try {
-        std::optional<NetEaseMusicDeviceControlService::Json> answer;
-        if (!category || list.isEmpty()) {
-            NetEaseMusicDeviceControlService::SingleOptions options;
-            options.forceLegacy = true;
-            auto play = NetEaseMusicDeviceControlService::instance().playSingleFromCard(card, options);
-            answer = co_await std::move(play);
-        } else {
-            auto play = NetEaseMusicDeviceControlService::instance().playHifiSongFromSnapshot(card, list, *category, _resolveHifiSongSourceTitle(*category));
-            answer = co_await std::move(play);
-        }
-        LogUtils::d(QStringLiteral("[NetEaseHiFiTab] guess song play response -> ") + (answer ? QString::fromStdString(answer->dump()) : QStringLiteral("null")));
-        if (!self)
-            co_return;
-        const S &s = S::of(self);
-        const QString fallback = NetEaseMusicDeviceControlService::isSuccess(answer) ? s.neteasePlayCommandSent() : s.neteaseSinglePlayFailed();
-        ToastUtils::show(self, NetEaseMusicDeviceControlService::messageOf(answer, fallback));
-        co_return;
-    } catch (const std::exception &error) {
-        LogUtils::e(QStringLiteral("[NetEaseHiFiTab] play failed: ") + NetEasePageKit::userErrorText(error));
-    }
-    if (self)
-        ToastUtils::show(self, S::of(self).neteaseSinglePlayFailed());
+    co_await NetEasePageKit::tellPlayAnswer(
+        this,
+        !category || list.isEmpty() ? device.playSingleFromCard(card, legacy)
+                                    : device.playHifiSongFromSnapshot(card, list, *category, _resolveHifiSongSourceTitle(*category)),
+        true, [](const QString &error) { LogUtils::e(QStringLiteral("[NetEaseHiFiTab] play failed: ") + NetEaseDetailRules::stripException(error)); },
+        QStringLiteral("[NetEaseHiFiTab] guess song play response -> "));
 }
 
 void NetEaseHiFiTab::_showSongMore(const NetEaseCard &card)
 {
-    const QString artist = artistTextOf(card);
-    NetEaseSongActionSheetArgs args;
-    args.title = card.title;
-    args.subtitle = artist;
-    args.coverUrl = card.coverUrl;
-    args.songId = card.extSongId.value_or(card.id);
-    NetEaseSongRoutes::routeArtistAndAlbum(this, args, artist, card.title, card.coverUrl);
-    showNetEaseSongActionSheet(this, args);
+    NetEaseSongRoutes::showSongSheet(this, card.title, (card.artist ? *card.artist : card.subtitle.value_or(QString())).trimmed(), card.coverUrl,
+                                     card.extSongId.value_or(card.id));
 }
 
 // Views
@@ -531,20 +507,22 @@ void NetEaseHiFiTab::rebuild()
         column->addLayout(row);
         column->addSpacing(12);
     };
-    auto squares = [&](const Cards &cards, const QString &title, bool moreIcon) {
+    // A titled shelf of tiles, one a card, each opening its card.
+    auto tiles = [&](const Cards &cards, const QString &title, bool moreIcon, auto make) {
         if (cards.isEmpty())
             return;
         header(title, moreIcon);
-        QList<QWidget *> tiles;
+        QList<QWidget *> row;
         for (const NetEaseCard &card : cards) {
-            auto *tile = new SquareCard(card, 152, content);
+            NetEaseTapTile *tile = make(card);
             connect(tile, &NetEaseTapTile::tapped, this, [this, card] { _onCardTap(card); });
-            tiles.append(tile);
+            row.append(tile);
         }
-        column->addWidget(shelf(tiles, 12, content));
+        column->addWidget(shelf(row, 12, content));
     };
-    squares(m_state.hiResCards, titles.at(0), true);
-    squares(m_state.masterCards, titles.at(1), false);
+    const auto square = [content](const NetEaseCard &card) { return new SquareCard(card, 152, content); };
+    tiles(m_state.hiResCards, titles.at(0), true, square);
+    tiles(m_state.masterCards, titles.at(1), false, square);
     const Cards guess = currentGuessCards();
     if (!guess.isEmpty()) {
         header(titles.at(2), false);
@@ -599,17 +577,8 @@ void NetEaseHiFiTab::rebuild()
         }
         column->addWidget(shelf(columns, 12, content));
     }
-    if (!m_state.albumCards.isEmpty()) {
-        header(titles.at(3), false);
-        QList<QWidget *> albums;
-        for (const NetEaseCard &card : m_state.albumCards) {
-            auto *tile = new AlbumCard(card, content);
-            connect(tile, &NetEaseTapTile::tapped, this, [this, card] { _onCardTap(card); });
-            albums.append(tile);
-        }
-        column->addWidget(shelf(albums, 12, content));
-    }
-    squares(m_state.testDiscCards, titles.at(4), false);
+    tiles(m_state.albumCards, titles.at(3), false, [content](const NetEaseCard &card) { return new AlbumCard(card, content); });
+    tiles(m_state.testDiscCards, titles.at(4), false, square);
     if (!hasAnyData()) {
         m_shown = m_load.error() ? QStringLiteral("error") : QStringLiteral("empty");
         if (m_load.error()) {

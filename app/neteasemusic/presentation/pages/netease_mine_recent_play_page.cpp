@@ -10,8 +10,6 @@
 #include "neteasemusic/presentation/pages/netease_page_kit.h"
 #include "neteasemusic/presentation/pages/netease_tab_support.h"
 #include "neteasemusic/presentation/pages/netease_song_routes.h"
-#include "neteasemusic/presentation/widgets/netease_song_action_sheet.h"
-#include "neteasemusic/presentation/widgets/netease_song_actions.h"
 #include "neteasemusic/presentation/widgets/netease_style.h"
 #include "kit/widgets/common/pull_to_refresh.h"
 
@@ -168,15 +166,7 @@ QCoro::Task<> NetEaseMineRecentPlayPage::_playSong(NetEaseCard song, int index)
 
 void NetEaseMineRecentPlayPage::openSheet(const NetEaseCard &song)
 {
-    const QString artist = artistText(song);
-    NetEaseSongActionSheetArgs args;
-    args.title = song.title;
-    args.subtitle = artist;
-    args.coverUrl = song.coverUrl;
-    args.songId = song.id;
-    args.isLiked = m_kind == NetEaseMineSongListType::liked;
-    NetEaseSongRoutes::routeArtistAndAlbum(this, args, artist, song.title, song.coverUrl);
-    showNetEaseSongActionSheet(this, args);
+    NetEaseSongRoutes::showSongSheet(this, song.title, artistText(song), song.coverUrl, song.id, m_kind == NetEaseMineSongListType::liked);
 }
 
 void NetEaseMineRecentPlayPage::redraw()

@@ -71,6 +71,27 @@ QString textOf(const NetEaseMusicPage::Json *value)
     return QString::fromStdString(value->dump());
 }
 
+// The sign-in flag of a map, under "is_login" or "isLogin": a boolean, a number (set when not 0)
+// or a text that says "1" or "true". Any other text says no when `otherTextSaysNo`, else nothing.
+std::optional<bool> deviceLoginFlag(const NetEaseMusicPage::Json &map, bool otherTextSaysNo)
+{
+    const NetEaseMusicPage::Json *flag = field(map, "is_login");
+    if (!flag)
+        flag = field(map, "isLogin");
+    if (flag && flag->is_boolean())
+        return flag->get<bool>();
+    if (flag && flag->is_number())
+        return flag->get<double>() != 0;
+    if (flag && flag->is_string()) {
+        const QString text = textOf(flag).trimmed().toLower();
+        if (text == QLatin1String("1") || text == QLatin1String("true"))
+            return true;
+        if (otherTextSaysNo)
+            return false;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 // Top bar
@@ -399,32 +420,13 @@ bool NetEaseMusicPage::_isDeviceLoginSuccess(const std::optional<Json> &answer)
         if (text == QLatin1String("0"))
             return false;
     }
-    const Json *top = field(*answer, "is_login");
-    if (!top)
-        top = field(*answer, "isLogin");
-    if (top && top->is_boolean())
-        return top->get<bool>();
-    if (top && top->is_number())
-        return top->get<double>() != 0;
-    if (top && top->is_string()) {
-        const QString text = textOf(top).trimmed().toLower();
-        return text == QLatin1String("1") || text == QLatin1String("true");
-    }
+    if (const std::optional<bool> flag = deviceLoginFlag(*answer, true))
+        return *flag;
     const Json *data = field(*answer, "data");
     if (!data || !data->is_object())
         return false;
-    const Json *inner = field(*data, "is_login");
-    if (!inner)
-        inner = field(*data, "isLogin");
-    if (inner && inner->is_boolean())
-        return inner->get<bool>();
-    if (inner && inner->is_number())
-        return inner->get<double>() != 0;
-    if (inner && inner->is_string()) {
-        const QString text = textOf(inner).trimmed().toLower();
-        if (text == QLatin1String("1") || text == QLatin1String("true"))
-            return true;
-    }
+    if (const std::optional<bool> flag = deviceLoginFlag(*data, false))
+        return *flag;
     const Json *token = field(*data, "access_token");
     if (!token || token->is_null())
         token = field(*data, "accessToken");

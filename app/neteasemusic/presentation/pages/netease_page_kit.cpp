@@ -1,8 +1,10 @@
 #include "neteasemusic/presentation/pages/netease_page_kit.h"
 
 #include "core/utils/error_text.h"
+#include "core/utils/log_utils.h"
 #include "core/utils/task_utils.h"
 #include "generated/l10n/app_localizations.h"
+#include "neteasemusic/data/services/netease_music_device_control_service.h"
 #include "neteasemusic/presentation/netease_native_image.h"
 #include "neteasemusic/presentation/pages/netease_detail_rules.h"
 #include "neteasemusic/presentation/pages/netease_elided_label.h"
@@ -27,6 +29,7 @@
 #include "kit/widgets/common/playing_marks.h"
 #include "kit/widgets/common/pull_to_refresh.h"
 #include "kit/widgets/common/sideways_row.h"
+#include "kit/widgets/common/toast_utils.h"
 #include "kit/widgets/music/track_list_model.h"
 #include "kit/widgets/music/track_row_painter.h"
 #include "providers/music_provider.h"
@@ -59,6 +62,27 @@ QString titleWithCount(const QString &name, int callerCount, int items, bool alw
 QString userErrorText(const std::exception &error) { return userErrorText(ServiceFailure{ServiceFailureKind::unknown, std::nullopt, errorText(error)}); }
 
 QString userErrorText(const ServiceFailure &failure) { return NetEaseDetailRules::stripException(failure.message); }
+
+QCoro::Task<> tellPlayAnswer(QPointer<QWidget> page, QCoro::Task<DeviceAnswer> play, bool single, std::function<void(const QString &)> logFailure,
+                             QString responseLog)
+{
+    using Device = NetEaseMusicDeviceControlService;
+    const auto failed = [single](const S &s) { return single ? s.neteaseSinglePlayFailed() : s.neteasePlayFailed(); };
+    try {
+        const DeviceAnswer answer = co_await std::move(play);
+        if (!responseLog.isEmpty())
+            LogUtils::d(responseLog + (answer ? QString::fromStdString(answer->dump()) : QStringLiteral("null")));
+        if (page)
+            ToastUtils::show(page, Device::messageOf(answer, Device::isSuccess(answer) ? S::of(page).neteasePlayCommandSent() : failed(S::of(page))));
+        co_return;
+    } catch (const std::exception &error) {
+        logFailure(errorText(error));
+    } catch (...) {
+        logFailure(QStringLiteral("unknown error"));
+    }
+    if (page)
+        ToastUtils::show(page, failed(S::of(page)));
+}
 
 QWidget *spinner(int size, QWidget *parent) { return new GifLoadingWidget(size, NetEaseStyle::current().accent, 800, parent); }
 

@@ -1,12 +1,17 @@
 #pragma once
 
+#include "data/services/device_answer.h"
 #include "data/services/service_result.h"
 #include "kit/widgets/common/state_view.h"
 
+#include <QtCore/QPointer>
 #include <QtCore/QString>
 #include <QtGui/QColor>
 
+#include <QCoro/QCoroTask>
+
 #include <exception>
+#include <functional>
 
 class QWidget;
 
@@ -27,6 +32,12 @@ QString titleWithCount(const QString &name, int callerCount, int items, bool alw
 // An error's text as the user sees it: without a leading "Exception: ".
 QString userErrorText(const std::exception &error);
 QString userErrorText(const ServiceFailure &failure);
+// Awaits a play command and tells its answer over the page while that stands: the device's
+// message, else that the command went out or that the play (a single one, with `single`) failed.
+// The answer is logged after `responseLog` unless that is empty; a command that throws is told as
+// failed once `logFailure` has logged its error's text.
+QCoro::Task<> tellPlayAnswer(QPointer<QWidget> page, QCoro::Task<DeviceAnswer> play, bool single, std::function<void(const QString &)> logFailure,
+                             QString responseLog = {});
 // The spinner of a page or tab in the accent red.
 QWidget *spinner(int size, QWidget *parent);
 

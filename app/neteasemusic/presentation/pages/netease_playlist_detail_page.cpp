@@ -9,7 +9,6 @@
 #include "neteasemusic/presentation/pages/memory_pressure_source.h"
 #include "neteasemusic/presentation/pages/netease_detail_rules.h"
 #include "neteasemusic/presentation/widgets/netease_song_action_sheet.h"
-#include "neteasemusic/presentation/widgets/netease_song_actions.h"
 #include "kit/widgets/common/cover_image_cache.h"
 #include "kit/widgets/common/service_failure_route.h"
 #include "kit/widgets/common/toast_utils.h"
@@ -90,11 +89,8 @@ QString NetEasePlaylistDetailPage::subtitleLine() const { return m_subtitle.isEm
 
 void NetEasePlaylistDetailPage::redrawAll()
 {
-    const S &s = S::of(this);
     setHeader(shownTitle(), subtitleLine(), shownCover());
-    m_actions->setCollected(m_isCollected, m_isCollected ? s.favoriteAdded() : s.favoriteAction(),
-                            QStringLiteral("assets/images/svg/icon_neatese_collection_save.svg"),
-                            QStringLiteral("assets/images/svg/icon_neatese_collection.svg"));
+    m_actions->setCollected(m_isCollected);
     redraw();
 }
 
@@ -313,13 +309,7 @@ void NetEasePlaylistDetailPage::_play(const QList<NetEaseCard> &cards, const QSt
 
 void NetEasePlaylistDetailPage::_addAllSongsToCurrentPlaylist()
 {
-    if (m_songs.isEmpty()) {
-        ToastUtils::show(this, S::of(this).noPlaylistsAvailable());
-        return;
-    }
-    runDetached(addAllToCurrentList(playableCards(m_songs), shownTitle(), shownCover(), sourceId(), QStringLiteral("playlist"),
-                                    QStringLiteral("[NetEasePlaylistDetailPage]")),
-                QStringLiteral("[NetEasePlaylistDetailPage] add all"));
+    addAllToCurrentList(m_songs, shownTitle(), sourceId(), QStringLiteral("playlist"), QStringLiteral("[NetEasePlaylistDetailPage]"));
 }
 
 QList<QString> NetEasePlaylistDetailPage::topSheetLabels() const
@@ -341,10 +331,5 @@ void NetEasePlaylistDetailPage::_showPlaylistTopActionSheet()
     if (!m_isCreatedByUser)
         options.append({m_isCollected ? s.unfavoriteAction() : s.favoriteAction(), QStringLiteral("assets/images/svg/icon_add_net_collection.svg"),
                         sheetAction(self, [](auto *page) { page->_togglePlaylistCollect(); })});
-    NetEaseSongActionSheetArgs args;
-    args.title = shownTitle();
-    args.subtitle = subtitleLine();
-    args.coverUrl = shownCover();
-    args.options = options;
-    showNetEaseSongActionSheet(this, args);
+    showTopSheet(options, shownTitle(), subtitleLine());
 }

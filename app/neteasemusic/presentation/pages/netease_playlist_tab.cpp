@@ -411,6 +411,5 @@ void NetEasePlaylistTab::openPlaylist(int index)
     if (index < 0 || index >= _playlists.size())
         return;
     const NetEaseCard card = _playlists.at(index);
-    Q_EMIT playlistOpened(card);
     AppNavigator::push(this, [card] { return new NetEasePlaylistDetailPage(card, std::nullopt, false); });
 }

@@ -66,9 +66,6 @@ public:
     QWidget *chipRow() const { return m_chips; }
     NetEaseGridBox *grid() const { return m_grid; }
 
-Q_SIGNALS:
-    void playlistOpened(const NetEaseCard &card);
-
 protected:
     void showEvent(QShowEvent *event) override;
 

@@ -207,7 +207,6 @@ void NetEaseRankingTab::refresh()
 
 void NetEaseRankingTab::openToplistDetail(const NetEaseCard &card)
 {
-    Q_EMIT toplistOpened(card);
     AppNavigator::push(this, [card] { return new NetEaseToplistDetailPage(card); },
                        AppPushOptions().withMotion(AppRouteMotion::fade).withBottomBarBehavior(BottomBarBehavior::hideOnScroll));
 }

@@ -52,9 +52,6 @@ public:
     QString shownState() const { return m_shown; }
     QWidget *content() const { return m_content; }
 
-Q_SIGNALS:
-    void toplistOpened(const NetEaseCard &card);
-
 private:
     void rebuild();
     void openToplistDetail(const NetEaseCard &card);

@@ -1,7 +1,6 @@
 #include "neteasemusic/presentation/pages/netease_recommend_tab.h"
 #include "kit/widgets/common/scroll_end_inset.h"
 
-#include "core/utils/error_text.h"
 #include "core/utils/log_utils.h"
 #include "core/utils/task_utils.h"
 #include "generated/l10n/app_localizations.h"
@@ -10,6 +9,7 @@
 #include "neteasemusic/presentation/netease_native_image.h"
 #include "neteasemusic/presentation/pages/netease_detail_pages.h"
 #include "neteasemusic/presentation/pages/netease_mine_playlist_collection_page.h"
+#include "neteasemusic/presentation/pages/netease_page_kit.h"
 #include "neteasemusic/presentation/pages/netease_song_routes.h"
 #include "neteasemusic/presentation/pages/netease_tab_support.h"
 #include "neteasemusic/presentation/state/netease_music_home_provider.h"
@@ -17,8 +17,6 @@
 #include "neteasemusic/presentation/widgets/netease_more_icon.h"
 #include "neteasemusic/presentation/widgets/netease_playback_marks.h"
 #include "neteasemusic/presentation/widgets/netease_playback_cover_overlay.h"
-#include "neteasemusic/presentation/widgets/netease_song_action_sheet.h"
-#include "neteasemusic/presentation/widgets/netease_song_actions.h"
 #include "neteasemusic/presentation/widgets/netease_style.h"
 #include "kit/navigation/app_navigator.h"
 #include "kit/navigation/app_scope.h"
@@ -48,6 +46,9 @@ using namespace NetEaseTabSupport;
 using StreamingServicePage::label;
 
 namespace {
+
+// The artist text of a song card: its artist, else its subtitle, else empty.
+const auto songArtistOf = &NetEaseMusicDeviceControlService::_artistOf;
 
 std::function<QDate()> &todayFn()
 {
@@ -236,7 +237,7 @@ public:
         cover->setGeometry(0, 0, 54, 54);
         cover->setLogicalSize(54, 54);
         cover->setUrl(card.coverUrl);
-        const QString artist = NetEaseRecommendTab::artistTextOf(card);
+        const QString artist = songArtistOf(card);
         m_overlay = new NetEasePlaybackCoverOverlay(coverBox, 20);
         m_overlay->setObjectName(QStringLiteral("netease-heart-overlay"));
         m_overlay->setGeometry(0, 0, 54, 54);
@@ -440,14 +441,6 @@ std::pair<QString, int> NetEaseRecommendTab::dailyIconText(const QDate &date)
     return {day, day.size() == 1 ? 10 : 9};
 }
 
-QString NetEaseRecommendTab::artistTextOf(const NetEaseCard &card)
-{
-    const QString artist = card.artist.value_or(QString()).trimmed();
-    if (!artist.isEmpty())
-        return artist;
-    return card.subtitle.value_or(QString()).trimmed();
-}
-
 // Tab
 
 NetEaseRecommendTab::NetEaseRecommendTab(NetEaseMusicHomeProvider *home, QWidget *parent)
@@ -532,7 +525,7 @@ void NetEaseRecommendTab::rebuild()
         column->addSpacing(12);
         column->addWidget(body);
     };
-    const auto strip = [&](NetEaseCardStrip::Kind kind, const QList<NetEaseCard> &cards, void (NetEaseRecommendTab::*open)(const NetEaseCard &)) {
+    const auto strip = [&](NetEaseCardStrip::Kind kind, const QList<NetEaseCard> &cards, auto open) {
         auto *shelf = new NetEaseCardStrip(kind, content);
         shelf->setCards(cards);
         connect(shelf, &NetEaseCardStrip::cardActivated, this, open);
@@ -561,12 +554,9 @@ void NetEaseRecommendTab::rebuild()
         section(s.neteaseSectionRecommendedArtists(), strip(NetEaseCardStrip::Kind::artist, m_home->artists(), &NetEaseRecommendTab::openArtistDetail));
     if (m_home && !m_home->toplists().isEmpty())
         section(s.neteaseSectionRankingFeatured(), strip(NetEaseCardStrip::Kind::toplist, m_home->toplists(), &NetEaseRecommendTab::openToplistDetail));
-    if (m_home && !m_home->albumCards().isEmpty()) {
-        auto *shelf = new NetEaseCardStrip(NetEaseCardStrip::Kind::album, content);
-        shelf->setCards(m_home->albumCards());
-        connect(shelf, &NetEaseCardStrip::cardActivated, this, [this](const NetEaseCard &card) { openAlbumDetail(card, false); });
-        section(s.neteaseSectionHotAlbums(), shelf);
-    }
+    if (m_home && !m_home->albumCards().isEmpty())
+        section(s.neteaseSectionHotAlbums(),
+                strip(NetEaseCardStrip::Kind::album, m_home->albumCards(), [this](const NetEaseCard &card) { openAlbumDetail(card, false); }));
     if (m_home && !m_home->radarCards().isEmpty())
         section(m_home->radarTitle(), strip(NetEaseCardStrip::Kind::radar, m_home->radarCards(), &NetEaseRecommendTab::openPlaylistDetail));
     m_errorLine.clear();
@@ -623,39 +613,25 @@ QCoro::Task<> NetEaseRecommendTab::_onQuickCardTapInternal(NetEaseCard card)
         ToastUtils::show(self, S::of(self).neteaseNoPlayableContent());
         co_return;
     }
-    try {
-        const QString category = kind == QLatin1String("user_like") ? QStringLiteral("heart_mode") : QStringLiteral("private_roam");
-        NetEaseMusicDeviceControlService::CollectionOptions options;
-        options.sourceCategory = category;
-        options.sourceCoverUrl = card.coverUrl.trimmed();
-        options.sourceId = resolveRecommendSourceId(card, category);
-        options.sourceTitle = card.title.trimmed();
-        options.sourceSubtitle = card.subtitle.value_or(QString()).trimmed();
-        options.shouldAppendOnPlayFailure = [self](NetEaseCard failed) -> QCoro::Task<bool> {
-            QTimer timer;
-            timer.setSingleShot(true);
-            timer.start(800);
-            co_await timer;
-            if (!self)
-                co_return false;
-            MusicProvider *music = AppScope::find<MusicProvider>(self.data());
-            co_return music && music->isCurrentSongMatch(artistTextOf(failed), failed.title);
-        };
-        auto play = NetEaseMusicDeviceControlService::instance().playCollectionFromSourceWithVersionMode(playable, options);
-        const std::optional<NetEaseMusicDeviceControlService::Json> answer = co_await std::move(play);
+    const QString category = kind == QLatin1String("user_like") ? QStringLiteral("heart_mode") : QStringLiteral("private_roam");
+    NetEaseMusicDeviceControlService::CollectionOptions options;
+    options.sourceCategory = category;
+    options.sourceCoverUrl = card.coverUrl.trimmed();
+    options.sourceId = resolveRecommendSourceId(card, category);
+    options.sourceTitle = card.title.trimmed();
+    options.sourceSubtitle = card.subtitle.value_or(QString()).trimmed();
+    options.shouldAppendOnPlayFailure = [self](NetEaseCard failed) -> QCoro::Task<bool> {
+        QTimer timer;
+        timer.setSingleShot(true);
+        timer.start(800);
+        co_await timer;
         if (!self)
-            co_return;
-        const S &s = S::of(self);
-        const QString fallback = NetEaseMusicDeviceControlService::isSuccess(answer) ? s.neteasePlayCommandSent() : s.neteasePlayFailed();
-        ToastUtils::show(self, NetEaseMusicDeviceControlService::messageOf(answer, fallback));
-        co_return;
-    } catch (const std::exception &error) {
-        logUncaught(QStringLiteral("quick card play"), errorText(error));
-    } catch (...) {
-        logUncaught(QStringLiteral("quick card play"), QStringLiteral("unknown error"));
-    }
-    if (self)
-        ToastUtils::show(self, S::of(self).neteasePlayFailed());
+            co_return false;
+        MusicProvider *music = AppScope::find<MusicProvider>(self.data());
+        co_return music && music->isCurrentSongMatch(songArtistOf(failed), failed.title);
+    };
+    co_await NetEasePageKit::tellPlayAnswer(this, NetEaseMusicDeviceControlService::instance().playCollectionFromSourceWithVersionMode(playable, options), false,
+                                            [](const QString &error) { logUncaught(QStringLiteral("quick card play"), error); });
 }
 
 void NetEaseRecommendTab::playSong(const NetEaseCard &card)
@@ -665,7 +641,6 @@ void NetEaseRecommendTab::playSong(const NetEaseCard &card)
 
 QCoro::Task<> NetEaseRecommendTab::_playSongInternal(NetEaseCard card)
 {
-    QPointer<NetEaseRecommendTab> self(this);
     const QString songId = NetEaseMusicDeviceControlService::resolveSongIdFromCard(card);
     LogUtils::d(QStringLiteral("[NetEaseRecommendTab] heart song tap -> title=") + card.title + QStringLiteral(", resourceType=")
                 + card.resourceType + QStringLiteral(", cardId=") + card.id + QStringLiteral(", extSongId=") + card.extSongId.value_or(QString())
@@ -687,46 +662,16 @@ QCoro::Task<> NetEaseRecommendTab::_playSongInternal(NetEaseCard card)
         songs = m_home->heartSongs();
     }
     const QString sourceId = resolveRecommendSourceId(heart, QStringLiteral("love_song"));
-    try {
-        auto play = NetEaseMusicDeviceControlService::instance().playHeartSongFromSnapshot(card, songs, sourceId, S::of(this).neteaseSectionHeartSongs());
-        const std::optional<NetEaseMusicDeviceControlService::Json> answer = co_await std::move(play);
-        LogUtils::d(QStringLiteral("[NetEaseRecommendTab] heart song play response -> ")
-                    + (answer ? QString::fromStdString(answer->dump()) : QStringLiteral("null")));
-        if (!self)
-            co_return;
-        const S &s = S::of(self);
-        const QString fallback = NetEaseMusicDeviceControlService::isSuccess(answer) ? s.neteasePlayCommandSent() : s.neteaseSinglePlayFailed();
-        ToastUtils::show(self, NetEaseMusicDeviceControlService::messageOf(answer, fallback));
-        co_return;
-    } catch (const std::exception &error) {
-        logUncaught(QStringLiteral("heart song play"), errorText(error));
-    } catch (...) {
-        logUncaught(QStringLiteral("heart song play"), QStringLiteral("unknown error"));
-    }
-    if (self)
-        ToastUtils::show(self, S::of(self).neteaseSinglePlayFailed());
+    co_await NetEasePageKit::tellPlayAnswer(this,
+                                            NetEaseMusicDeviceControlService::instance().playHeartSongFromSnapshot(card, songs, sourceId,
+                                                                                                                  S::of(this).neteaseSectionHeartSongs()),
+                                            true, [](const QString &error) { logUncaught(QStringLiteral("heart song play"), error); },
+                                            QStringLiteral("[NetEaseRecommendTab] heart song play response -> "));
 }
 
 void NetEaseRecommendTab::openSongSheet(const NetEaseCard &card)
 {
-    const QString artist = artistTextOf(card);
-    NetEaseSongActionSheetArgs args;
-    args.title = card.title;
-    args.subtitle = artist;
-    args.coverUrl = card.coverUrl;
-    args.songId = NetEaseMusicDeviceControlService::resolveSongIdFromCard(card);
-    QPointer<NetEaseRecommendTab> self(this);
-    if (!artist.isEmpty()) {
-        args.onViewArtistTap = [self, artist, card] {
-            if (self)
-                NetEaseSongRoutes::openArtist(self, artist, card.coverUrl);
-        };
-    }
-    args.onViewAlbumTap = [self, artist, card] {
-        if (self)
-            NetEaseSongRoutes::openAlbum(self, card.title, artist, card.coverUrl);
-    };
-    showNetEaseSongActionSheet(this, args);
+    NetEaseSongRoutes::showSongSheet(this, card.title, songArtistOf(card), card.coverUrl, NetEaseMusicDeviceControlService::resolveSongIdFromCard(card));
 }
 
 void NetEaseRecommendTab::openPlaylistDetail(const NetEaseCard &card)

@@ -34,8 +34,6 @@ public:
     static QList<QList<NetEaseCard>> heartPages(const QList<NetEaseCard> &songs);
     // The day written on the daily card's icon and its pixel size (10 for one digit, 9 for two).
     static std::pair<QString, int> dailyIconText(const QDate &date);
-    // The artist text of a song card: its artist, else its subtitle, else empty.
-    static QString artistTextOf(const NetEaseCard &card);
 
     QCoro::Task<> _onQuickCardTapInternal(NetEaseCard card);
     QCoro::Task<> _playSongInternal(NetEaseCard card);

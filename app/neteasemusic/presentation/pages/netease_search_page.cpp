@@ -9,6 +9,7 @@
 #include "neteasemusic/presentation/netease_native_image.h"
 #include "neteasemusic/presentation/pages/netease_detail_pages.h"
 #include "neteasemusic/presentation/pages/netease_elided_label.h"
+#include "neteasemusic/presentation/pages/netease_detail_rules.h"
 #include "neteasemusic/presentation/pages/netease_page_kit.h"
 #include "neteasemusic/presentation/pages/netease_sideways_scroll.h"
 #include "neteasemusic/presentation/pages/netease_song_row_list.h"
@@ -17,8 +18,6 @@
 #include "neteasemusic/presentation/pages/netease_underline_tab.h"
 #include "neteasemusic/presentation/widgets/netease_back_button.h"
 #include "neteasemusic/presentation/pages/netease_song_routes.h"
-#include "neteasemusic/presentation/widgets/netease_song_action_sheet.h"
-#include "neteasemusic/presentation/widgets/netease_song_actions.h"
 #include "neteasemusic/presentation/widgets/netease_style.h"
 #include "kit/navigation/app_navigator.h"
 #include "kit/widgets/common/app_assets.h"
@@ -299,12 +298,8 @@ QList<NetEaseSearchPage::SongItem> NetEaseSearchPage::_mapSongCards(const QList<
 {
     QList<SongItem> out;
     for (const NetEaseCard &card : cards) {
-        QString artist = card.artist.value_or(QString()).trimmed();
-        if (artist.isEmpty())
-            artist = card.subtitle.value_or(QString()).trimmed();
-        if (artist.isEmpty())
-            artist = S::of(this).unknownSinger();
-        out.append(SongItem{card.id, card.title, artist, card.coverUrl});
+        const QString artist = NetEaseMusicDeviceControlService::_artistOf(card);
+        out.append(SongItem{card.id, card.title, artist.isEmpty() ? S::of(this).unknownSinger() : artist, card.coverUrl});
     }
     return out;
 }
@@ -555,7 +550,6 @@ void NetEaseSearchPage::clearRecent()
 
 QCoro::Task<> NetEaseSearchPage::_playSong(SongItem item)
 {
-    QPointer<NetEaseSearchPage> self(this);
     const QString id = item.id.trimmed();
     if (id.isEmpty()) {
         ToastUtils::show(this, S::of(this).neteaseSongIdMissingCannotPlay());
@@ -569,20 +563,9 @@ QCoro::Task<> NetEaseSearchPage::_playSong(SongItem item)
     card.coverUrl = item.coverUrl;
     card.resourceType = QStringLiteral("song");
     card.artist = item.artist;
-    try {
-        auto play = NetEaseMusicDeviceControlService::instance().playSingleFromCard(card);
-        const std::optional<NetEaseMusicDeviceControlService::Json> answer = co_await std::move(play);
-        if (!self)
-            co_return;
-        const S &s = S::of(self);
-        const QString fallback = NetEaseMusicDeviceControlService::isSuccess(answer) ? s.neteasePlayCommandSent() : s.neteaseSinglePlayFailed();
-        ToastUtils::show(self, NetEaseMusicDeviceControlService::messageOf(answer, fallback));
-        co_return;
-    } catch (const std::exception &error) {
-        LogUtils::e(QStringLiteral("[NetEaseSearchPage] play failed: ") + NetEasePageKit::userErrorText(error));
-    }
-    if (self)
-        ToastUtils::show(self, S::of(self).neteaseSinglePlayFailed());
+    co_await NetEasePageKit::tellPlayAnswer(this, NetEaseMusicDeviceControlService::instance().playSingleFromCard(card), true, [](const QString &error) {
+        LogUtils::e(QStringLiteral("[NetEaseSearchPage] play failed: ") + NetEaseDetailRules::stripException(error));
+    });
 }
 
 void NetEaseSearchPage::_openPlaylistDetail(const TextItem &item)
@@ -609,15 +592,8 @@ void NetEaseSearchPage::_openArtistDetail(const TextItem &item)
 
 void NetEaseSearchPage::openSongSheet(const SongItem &item)
 {
-    const QString a = item.artist.trimmed();
-    NetEaseSongActionSheetArgs args;
-    args.title = item.title;
-    args.subtitle = a;
-    args.coverUrl = item.coverUrl;
-    args.songId = item.id;
     // Search results name their artist: its row opens the artist's page even from a blank name.
-    NetEaseSongRoutes::routeArtistAndAlbum(this, args, a, item.title, item.coverUrl, true);
-    showNetEaseSongActionSheet(this, args);
+    NetEaseSongRoutes::showSongSheet(this, item.title, item.artist.trimmed(), item.coverUrl, item.id, false, true);
 }
 
 // Views

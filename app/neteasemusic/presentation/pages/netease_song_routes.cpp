@@ -4,6 +4,7 @@
 #include "kit/navigation/app_navigator.h"
 #include "neteasemusic/presentation/pages/netease_album_detail_page.h"
 #include "neteasemusic/presentation/pages/netease_artist_detail_page.h"
+#include "neteasemusic/presentation/widgets/netease_song_action_sheet.h"
 
 #include <QtCore/QPointer>
 
@@ -21,6 +22,19 @@ void NetEaseSongRoutes::routeArtistAndAlbum(QWidget *page, NetEaseSongActionShee
         if (self)
             openArtist(self, artist, coverUrl);
     };
+}
+
+void NetEaseSongRoutes::showSongSheet(QWidget *page, const QString &title, const QString &artist, const QString &coverUrl, const QString &songId,
+                                      bool liked, bool blankArtist)
+{
+    NetEaseSongActionSheetArgs args;
+    args.title = title;
+    args.subtitle = artist;
+    args.coverUrl = coverUrl;
+    args.songId = songId;
+    args.isLiked = liked;
+    routeArtistAndAlbum(page, args, artist, title, coverUrl, blankArtist);
+    showNetEaseSongActionSheet(page, args);
 }
 
 void NetEaseSongRoutes::openArtist(QWidget *from, const QString &artist, const QString &coverUrl)

@@ -12,6 +12,10 @@ namespace NetEaseSongRoutes {
 // `blankArtist`) and the album page under `albumTitle`, each opened over the page while it stands.
 void routeArtistAndAlbum(QWidget *page, NetEaseSongActionSheetArgs &args, const QString &artist, const QString &albumTitle,
                          const QString &coverUrl, bool blankArtist = false);
+// The sheet of a song on such a page: its title, artist line and cover, with those rows leading to
+// the artist and to the album under the song's title.
+void showSongSheet(QWidget *page, const QString &title, const QString &artist, const QString &coverUrl, const QString &songId, bool liked = false,
+                   bool blankArtist = false);
 // The artist's page by name, over `from`.
 void openArtist(QWidget *from, const QString &artist, const QString &coverUrl);
 // The album's page by title, over `from`; a blank artist is left out of its card.

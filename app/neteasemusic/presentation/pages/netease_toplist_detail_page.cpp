@@ -9,7 +9,6 @@
 #include "neteasemusic/presentation/pages/netease_detail_rules.h"
 #include "neteasemusic/presentation/pages/netease_detail_song_list.h"
 #include "neteasemusic/presentation/widgets/netease_song_action_sheet.h"
-#include "neteasemusic/presentation/widgets/netease_song_actions.h"
 #include "kit/widgets/common/service_failure_route.h"
 #include "kit/widgets/common/toast_utils.h"
 
@@ -164,12 +163,10 @@ QString NetEaseToplistDetailPage::subtitleLine() const { return m_subtitle.isEmp
 
 void NetEaseToplistDetailPage::redrawAll()
 {
-    const S &s = S::of(this);
     setHeader(shownTitle(), subtitleLine(), shownCover());
     setExtraLine(m_dateText.trimmed());
     static_cast<ToplistBackground *>(m_blurred)->setCover(shownCover());
-    m_actions->setCollected(m_isCollected, m_isCollected ? s.favoriteAdded() : s.favoriteAction(), QStringLiteral("assets/images/icon_collection_yes.png"),
-                            QStringLiteral("assets/images/svg/icon_add_net_collection.svg"));
+    m_actions->setCollected(m_isCollected, QStringLiteral("assets/images/icon_collection_yes.png"), QStringLiteral("assets/images/svg/icon_add_net_collection.svg"));
     redraw();
 }
 
@@ -291,13 +288,8 @@ void NetEaseToplistDetailPage::_playAllSongs()
 
 void NetEaseToplistDetailPage::_addAllSongsToCurrentPlaylist()
 {
-    if (m_songs.isEmpty()) {
-        ToastUtils::show(this, S::of(this).noPlaylistsAvailable());
-        return;
-    }
-    runDetached(addAllToCurrentList(playableCards(m_songs), shownTitle().trimmed().isEmpty() ? subtitleLine() : shownTitle(), shownCover(), sourceId(),
-                                    QStringLiteral("toplist"), QStringLiteral("[NetEaseToplistDetailPage]")),
-                QStringLiteral("[NetEaseToplistDetailPage] add all"));
+    addAllToCurrentList(m_songs, shownTitle().trimmed().isEmpty() ? subtitleLine() : shownTitle(), sourceId(), QStringLiteral("toplist"),
+                        QStringLiteral("[NetEaseToplistDetailPage]"));
 }
 
 void NetEaseToplistDetailPage::_toggleToplistCollect()
@@ -324,10 +316,5 @@ void NetEaseToplistDetailPage::_showToplistTopActionSheet()
     options.append({s.favoriteAction(),
                     m_isCollected ? QStringLiteral("assets/images/icon_collection_yes.png") : QStringLiteral("assets/images/svg/icon_add_net_collection.svg"),
                     sheetAction(self, [](auto *page) { page->_toggleToplistCollect(); })});
-    NetEaseSongActionSheetArgs args;
-    args.title = shownTitle();
-    args.subtitle = subtitleLine();
-    args.coverUrl = shownCover();
-    args.options = options;
-    showNetEaseSongActionSheet(this, args);
+    showTopSheet(options, shownTitle(), subtitleLine());
 }

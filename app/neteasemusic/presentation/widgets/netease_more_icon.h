@@ -9,7 +9,6 @@ class NetEaseMoreIcon : public QWidget {
     Q_OBJECT
 public:
     NetEaseMoreIcon(int size, const QString &assetPath, bool tappable, QWidget *parent = nullptr);
-    bool isTappable() const { return m_tappable; }
 
 Q_SIGNALS:
     void tapped();
