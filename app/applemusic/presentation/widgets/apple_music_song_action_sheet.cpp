@@ -51,7 +51,6 @@ public:
                                                 }
                                             });
     }
-    bool showsLetter() const { return m_image.isNull(); }
 
 protected:
     void paintEvent(QPaintEvent *) override
