@@ -1,13 +1,8 @@
 #pragma once
 
-#include "kit/widgets/music/kit_sheet_frame.h"
 #include "kit/widgets/music/sheet_messages.h"
 #include "kit/widgets/music/song_action_sheet.h"
 
-#include <QtCore/QString>
-#include <QtCore/QStringList>
-
-class QLabel;
 class QPainter;
 class QPen;
 
