@@ -1,5 +1,6 @@
 #include "applemusic/presentation/widgets/apple_music_song_action_sheet.h"
 #include "kit/widgets/music/song_picker_sheet.h"
+#include "kit/widgets/music/song_sheet_parts.h"
 
 #include "applemusic/data/services/apple_music_service.h"
 #include "core/utils/task_utils.h"
@@ -11,11 +12,9 @@
 #include <QtGui/QGuiApplication>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
-#include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QToolButton>
-#include <QtWidgets/QVBoxLayout>
 
 namespace {
 
@@ -52,7 +51,6 @@ public:
                                                 }
                                             });
     }
-    bool showsLetter() const { return m_image.isNull(); }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -84,30 +82,10 @@ private:
     QImage m_image;
 };
 
-// The picker's heading over the song's cover, title and subtitle (as the service wrote them), with
-// the close button at its end.
-QWidget *pickerHeading(const QString &heading, const QString &title, const QString &subtitle, const QString &artworkUrl, QWidget *close,
-                       QWidget *parent)
+// The song's cover, title and subtitle over a sheet or a picker.
+SongActionSheetHeader songHeader(const QString &title, const QString &subtitle, const QString &artworkUrl)
 {
-    auto *header = new QWidget(parent);
-    auto *row = new QHBoxLayout(header);
-    row->setContentsMargins(20, 4, 12, 12);
-    row->setSpacing(12);
-    row->addWidget(new SheetCover(artworkUrl, title, header));
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    texts->addWidget(plainLabel(localizedUiText(parent, heading), 17, QFont::Bold, Qt::white, header));
-    QLabel *titleLabel = plainLabel(title, 14, QFont::Normal, kSecondary, header);
-    titleLabel->setObjectName(QStringLiteral("apple-sheet-title"));
-    texts->addWidget(titleLabel);
-    if (!subtitle.trimmed().isEmpty()) {
-        QLabel *sub = plainLabel(subtitle, 13, QFont::Normal, kSecondary, header);
-        sub->setObjectName(QStringLiteral("apple-sheet-subtitle"));
-        texts->addWidget(sub);
-    }
-    row->addLayout(texts, 1);
-    row->addWidget(close, 0, Qt::AlignTop);
-    return header;
+    return {title, subtitle, [artworkUrl, title](QWidget *header) -> QWidget * { return new SheetCover(artworkUrl, title, header); }};
 }
 
 // Header texts start at the reading side (Arabic: the right).
@@ -193,8 +171,7 @@ SongActionSheetLook appleSheetLook()
 
 _AppleMusicSongActionSheet::_AppleMusicSongActionSheet(const QString &title, const QString &subtitle, const QString &artworkUrl,
                                                        const QList<SongActionOption> &options, QWidget *parent)
-    : SongActionSheet({title, subtitle, [artworkUrl, title](QWidget *header) -> QWidget * { return new SheetCover(artworkUrl, title, header); }},
-                      options, appleSheetLook(), parent)
+    : SongActionSheet(songHeader(title, subtitle, artworkUrl), options, appleSheetLook(), parent)
 {
     setFocusPolicy(Qt::StrongFocus);
 }
@@ -264,7 +241,13 @@ SongPickerLook applePickerLook(const QString &title, const QString &subtitle, co
                                             "QToolButton:hover { background: #22FFFFFF; border-radius: 18px; }"));
         close->setAccessibleName(localizedUiText(sheet, QStringLiteral("关闭")));
         QObject::connect(close, &QToolButton::clicked, sheet, [sheet] { popSheetIfCurrent(sheet); });
-        return pickerHeading(heading, title, subtitle, artworkUrl, close, sheet);
+        // The heading over the song's own title and subtitle, as the service wrote them.
+        SongActionSheetLook texts = appleSheetLook();
+        texts.label = [](const QString &text, bool isTitle, QWidget *parent) {
+            return plainLabel(text, isTitle ? 14 : 13, QFont::Normal, kSecondary, parent);
+        };
+        QLabel *above = plainLabel(localizedUiText(sheet, heading), 17, QFont::Bold, Qt::white, sheet);
+        return newSongSheetHeader(songHeader(title, subtitle, artworkUrl), texts, sheet, above, close);
     };
     look.headingDivider = true;
     look.divider = QColor::fromRgba(0x1FFFFFFF);

@@ -32,9 +32,14 @@ bool isFavourite(const MusicModel &music)
     return music.isFavorite().value_or(0) == 1;
 }
 
-MdnsDeviceProvider *providerOf(QWidget *context)
+// The device's answer to one of its library commands; not connected without a device.
+QCoro::Task<LocalLibraryActionResult> runLibraryCommand(QWidget *context, QCoro::Task<LocalLibraryActionResult> (DeviceLibraryCommands::*command)(MusicModel),
+                                                        MusicModel music)
 {
-    return AppScope::find<MdnsDeviceProvider>(context);
+    MdnsDeviceProvider *provider = AppScope::find<MdnsDeviceProvider>(context);
+    if (!provider)
+        co_return LocalLibraryActionResult{false, QStringLiteral("device_not_connected")};
+    co_return co_await (provider->libraryCommands().*command)(std::move(music));
 }
 
 } // namespace
@@ -170,10 +175,7 @@ void MusicOptionsBottomSheet::show(QWidget *context, const MusicModel &music, On
 QCoro::Task<> LocalLibraryActionHandler::remove(QWidget *context, MusicModel music, std::function<QCoro::Task<>()> onRemoved)
 {
     QPointer<QWidget> guard(context);
-    MdnsDeviceProvider *provider = providerOf(context);
-    LocalLibraryActionResult result{false, QStringLiteral("device_not_connected")};
-    if (provider)
-        result = co_await provider->libraryCommands().removeLocalLibrarySong(music);
+    const LocalLibraryActionResult result = co_await runLibraryCommand(context, &DeviceLibraryCommands::removeLocalLibrarySong, music);
     if (!guard)
         co_return;
     const S &s = S::of(guard.data());
@@ -189,10 +191,7 @@ QCoro::Task<> LocalLibraryActionHandler::remove(QWidget *context, MusicModel mus
 QCoro::Task<> LocalLibraryActionHandler::playNext(QWidget *context, MusicModel music)
 {
     QPointer<QWidget> guard(context);
-    MdnsDeviceProvider *provider = providerOf(context);
-    LocalLibraryActionResult result{false, QStringLiteral("device_not_connected")};
-    if (provider)
-        result = co_await provider->libraryCommands().playLocalLibrarySongNext(music);
+    const LocalLibraryActionResult result = co_await runLibraryCommand(context, &DeviceLibraryCommands::playLocalLibrarySongNext, music);
     if (!guard)
         co_return;
     const S &s = S::of(guard.data());

@@ -3,6 +3,7 @@
 #include "kit/widgets/music/sheet_messages.h"
 #include "kit/widgets/music/sheet_row_button.h"
 #include "kit/widgets/music/song_action_option.h"
+#include "kit/widgets/music/song_sheet_parts.h"
 #include "kit/widgets/music/streaming_service_page.h"
 
 #include "kit/navigation/navigator.h"
@@ -193,6 +194,14 @@ bool SheetMessages::failed(const ServiceFailure &failure, const QString &text) c
     return ServiceFailureRoute::showActionFailure(failure, text, [this](const QString &shown) { say(false, shown); });
 }
 
+bool takeSheetSongId(const SheetMessages &said, QString &id, const QString &missing)
+{
+    id = id.trimmed();
+    if (id.isEmpty())
+        said.failed(missing);
+    return !id.isEmpty();
+}
+
 QLabel *sheetTextLabel(const QString &text, int px, QFont::Weight weight, const QColor &colour, QWidget *parent)
 {
     QLabel *label = StreamingServicePage::label(text, px, weight, colour, parent);
@@ -201,6 +210,23 @@ QLabel *sheetTextLabel(const QString &text, int px, QFont::Weight weight, const 
 }
 
 QWidget *newSheetDivider(const QColor &colour, QWidget *parent) { return new Divider(colour, parent); }
+
+void paintSheetHelpMark(QPainter &painter, const QRectF &box, const QPen &pen, int px)
+{
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawEllipse(box.adjusted(1.5, 1.5, -1.5, -1.5));
+    painter.setFont(pixelFont(QFont(), px, QFont::Bold));
+    painter.drawText(box, Qt::AlignCenter, QStringLiteral("?"));
+}
+
+QStringList sheetRowNames(const KitSheetFrame &sheet)
+{
+    QStringList names;
+    for (const QAbstractButton *row : sheet.rows())
+        names.append(row->accessibleName());
+    return names;
+}
 
 QString sheetCoverLetter(const QString &title)
 {
@@ -217,42 +243,51 @@ void popSheetIfCurrent(QWidget *sheet, const QVariant &value)
         owner->pop(value);
 }
 
+QWidget *newSongSheetHeader(const SongActionSheetHeader &header, const SongActionSheetLook &look, QWidget *parent, QLabel *above,
+                            QWidget *trailing)
+{
+    auto *top = new QWidget(parent);
+    auto *line = new QHBoxLayout(top);
+    line->setContentsMargins(look.headerMargins);
+    line->setSpacing(look.headerSpacing);
+    if (header.cover)
+        line->addWidget(header.cover(top));
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(look.textSpacing);
+    if (look.centreTexts)
+        texts->addStretch(1);
+    const auto makeLabel = [&look](const QString &text, bool isTitle, QWidget *parent) {
+        return look.label ? look.label(text, isTitle, parent) : new QLabel(text, parent);
+    };
+    if (above)
+        texts->addWidget(above);
+    QLabel *title = makeLabel(header.title, true, top);
+    title->setObjectName(look.titleName);
+    texts->addWidget(title);
+    if (!header.subtitle.trimmed().isEmpty()) {
+        QLabel *subtitle = makeLabel(header.subtitle, false, top);
+        if (!look.subtitleName.isEmpty())
+            subtitle->setObjectName(look.subtitleName);
+        texts->addWidget(subtitle);
+    }
+    if (look.centreTexts)
+        texts->addStretch(1);
+    line->addLayout(texts, 1);
+    if (trailing)
+        line->addWidget(trailing, 0, Qt::AlignTop);
+    return top;
+}
+
 SongActionSheet::SongActionSheet(const SongActionSheetHeader &header, const QList<SongActionOption> &options, SongActionSheetLook look,
                                  QWidget *parent)
     : KitSheetFrame(look.objectName, look.maxWidth, look.ownPanel, look.paintPanel, look.focusOnShow, parent)
     , m_look(std::move(look))
+    , m_hasSubtitle(!header.subtitle.trimmed().isEmpty())
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(m_look.margins);
     column->setSpacing(0);
-
-    auto *top = new QWidget(this);
-    auto *line = new QHBoxLayout(top);
-    line->setContentsMargins(m_look.headerMargins);
-    line->setSpacing(m_look.headerSpacing);
-    if (header.cover)
-        line->addWidget(header.cover(top));
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(m_look.textSpacing);
-    if (m_look.centreTexts)
-        texts->addStretch(1);
-    const auto makeLabel = [this](const QString &text, bool isTitle, QWidget *parent) {
-        return m_look.label ? m_look.label(text, isTitle, parent) : new QLabel(text, parent);
-    };
-    QLabel *title = makeLabel(header.title, true, top);
-    title->setObjectName(m_look.titleName);
-    texts->addWidget(title);
-    m_hasSubtitle = !header.subtitle.trimmed().isEmpty();
-    if (m_hasSubtitle) {
-        QLabel *subtitle = makeLabel(header.subtitle, false, top);
-        if (!m_look.subtitleName.isEmpty())
-            subtitle->setObjectName(m_look.subtitleName);
-        texts->addWidget(subtitle);
-    }
-    if (m_look.centreTexts)
-        texts->addStretch(1);
-    line->addLayout(texts, 1);
-    column->addWidget(top);
+    column->addWidget(newSongSheetHeader(header, m_look, this));
     column->addWidget(newSheetDivider(m_look.divider, this));
 
     for (int i = 0; i < options.size(); ++i) {

@@ -35,22 +35,14 @@ SongPickerLook playlistPickerLook()
     return look;
 }
 
-QStringList playlistTitles(const QList<KugouMinePlaylist> &playlists)
-{
-    QStringList titles;
-    for (const KugouMinePlaylist &p : playlists)
-        titles.append(p.playlistName.trimmed().isEmpty() ? localizedUiText(nullptr, QStringLiteral("未命名歌单")) : p.playlistName.trimmed());
-    return titles;
-}
-
 QList<SongPickerRow> playlistRows(const QList<KugouMinePlaylist> &playlists)
 {
     QList<SongPickerRow> rows;
-    const QStringList titles = playlistTitles(playlists);
-    for (int i = 0; i < playlists.size(); ++i) {
-        const QString name = playlists.at(i).playlistName;
-        const QString cover = playlists.at(i).coverUrl;
-        rows.append({titles.at(i), localizedUiText(nullptr, KugouPlaylistPickerSheet::subtitleFor(playlists.at(i))),
+    for (const KugouMinePlaylist &playlist : playlists) {
+        const QString name = playlist.playlistName;
+        const QString cover = playlist.coverUrl;
+        rows.append({name.trimmed().isEmpty() ? localizedUiText(nullptr, QStringLiteral("未命名歌单")) : name.trimmed(),
+                     localizedUiText(nullptr, KugouPlaylistPickerSheet::subtitleFor(playlist)),
                      [name, cover](QWidget *row) -> QWidget * { return new KugouSheetCover(name, cover, false, 48, false, row); }});
     }
     return rows;
@@ -92,8 +84,6 @@ KugouPlaylistPickerSheet::KugouPlaylistPickerSheet(const QList<KugouMinePlaylist
     m_create = create;
     addHeadingWidget(create);
 }
-
-QStringList KugouPlaylistPickerSheet::rowTitles() const { return playlistTitles(m_playlists); }
 
 QCoro::Task<> KugouPlaylistPickerSheet::_handleCreatePlaylist()
 {

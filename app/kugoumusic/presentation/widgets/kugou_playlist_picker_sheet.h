@@ -4,6 +4,7 @@
 #include "kugoumusic/data/models/kugou_mine_playlist_models.h"
 #include "kit/widgets/music/song_action_sheet.h"
 #include "kit/widgets/music/song_picker_sheet.h"
+#include "kit/widgets/music/song_sheet_parts.h"
 
 #include <QtCore/QList>
 #include <QtCore/QString>
@@ -25,7 +26,7 @@ public:
     explicit KugouPlaylistPickerSheet(const QList<KugouMinePlaylist> &playlists, QWidget *parent = nullptr);
     QList<KugouMinePlaylist> playlists() const { return m_playlists; }
     bool creating() const { return m_creating; }
-    QStringList rowTitles() const;
+    QStringList rowTitles() const { return sheetRowNames(*this); }
     // A row's second line: its song count ("3首"), "自建歌单" while it has none.
     static QString subtitleFor(const KugouMinePlaylist &playlist);
     // The own playlists that may receive songs: page 1 of 40, the favourite containers left out.

@@ -49,8 +49,6 @@ int KugouSingerPickerSheet::heightFor(int singerCount) { return qBound(220, sing
 KugouSingerPickerSheet::KugouSingerPickerSheet(const QList<KugouSongSinger> &singers, QWidget *parent)
     : SongPickerSheet(QStringLiteral("选择歌手"), singerRows(singers), singerPickerLook(int(singers.size())), parent)
 {
-    for (const SongPickerRow &row : singerRows(singers))
-        m_names.append(row.title);
     SheetRowButton *close = KugouSheetLook::headingButton(QStringLiteral("kugou-singer-picker-close"), S::of(this).closeAction(),
                                                           QStringLiteral(":/assets/images/kugou_icons/close.svg"), this);
     close->setFixedSize(36, 36);

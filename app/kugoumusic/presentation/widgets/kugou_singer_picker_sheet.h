@@ -2,6 +2,7 @@
 
 #include "kugoumusic/data/models/kugou_song_singer.h"
 #include "kit/widgets/music/song_picker_sheet.h"
+#include "kit/widgets/music/song_sheet_parts.h"
 
 #include <QtCore/QList>
 #include <QtCore/QStringList>
@@ -12,8 +13,5 @@ class KugouSingerPickerSheet : public SongPickerSheet {
 public:
     explicit KugouSingerPickerSheet(const QList<KugouSongSinger> &singers, QWidget *parent = nullptr);
     static int heightFor(int singerCount);
-    QStringList rowNames() const { return m_names; }
-
-private:
-    QStringList m_names;
+    QStringList rowNames() const { return sheetRowNames(*this); }
 };

@@ -1,6 +1,7 @@
 #include "kugoumusic/presentation/widgets/kugou_song_action_sheet.h"
 
 #include "kit/widgets/music/picked_playlist_add.h"
+#include "kit/widgets/music/song_sheet_parts.h"
 
 #include "kugoumusic/data/models/kugou_favorite_state.h"
 #include "kugoumusic/data/models/kugou_song_singers.h"
@@ -92,10 +93,8 @@ QList<KugouSongActionSheetOption> KugouSongActions::optionsFor(QWidget *context,
 
 QCoro::Task<> KugouSongActions::_performAddToCurrentPlaylist(QPointer<QWidget> context, KugouSongActionContext song)
 {
-    if (song.songId.isEmpty()) {
-        say(context.data(), QStringLiteral("歌曲信息缺失，暂时无法添加"));
+    if (!takeSheetSongId(KugouPageMessages::on(context), song.songId, QStringLiteral("歌曲信息缺失，暂时无法添加")))
         co_return;
-    }
     KugouDeviceTrack track;
     track.id = song.songId;
     track.title = song.title.isEmpty() ? QStringLiteral("-") : song.title;
@@ -120,10 +119,8 @@ QCoro::Task<> KugouSongActions::_performAddToCurrentPlaylist(QPointer<QWidget> c
 
 QCoro::Task<> KugouSongActions::_performSetFavorite(QPointer<QWidget> context, KugouSongActionContext song, bool wanted)
 {
-    if (song.songId.isEmpty()) {
-        say(context.data(), QStringLiteral("歌曲信息缺失，暂时无法操作"));
+    if (!takeSheetSongId(KugouPageMessages::on(context), song.songId, QStringLiteral("歌曲信息缺失，暂时无法操作")))
         co_return;
-    }
     auto ready = KugouSignInReadiness::ensure();
     co_await std::move(ready);
     const ServiceResult<KugouFavoriteState> set = co_await homeService().setSongFavorite(wanted, song.songExtraId, song.songId);
@@ -142,10 +139,8 @@ QCoro::Task<> KugouSongActions::_performSetFavorite(QPointer<QWidget> context, K
 
 QCoro::Task<> KugouSongActions::_performCollectToMinePlaylist(QPointer<QWidget> context, KugouSongActionContext song)
 {
-    if (song.songId.isEmpty()) {
-        say(context.data(), QStringLiteral("歌曲信息缺失，暂时无法添加"));
+    if (!takeSheetSongId(KugouPageMessages::on(context), song.songId, QStringLiteral("歌曲信息缺失，暂时无法添加")))
         co_return;
-    }
     PickedPlaylistAdd<KugouMinePlaylist> flow;
     flow.pageShown = [context] { return shown(context); };
     flow.messages = KugouPageMessages::on(context);
@@ -227,13 +222,7 @@ QPixmap questionIcon(int size, qreal dpr)
     pixmap.setDevicePixelRatio(dpr);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(255, 255, 255, 200), 1.5));
-    p.drawEllipse(QRectF(1.5, 1.5, size - 3, size - 3));
-    QFont f;
-    f.setPixelSize(size * 2 / 3);
-    f.setBold(true);
-    p.setFont(f);
-    p.drawText(QRectF(0, 0, size, size), Qt::AlignCenter, QStringLiteral("?"));
+    paintSheetHelpMark(p, QRectF(0, 0, size, size), QPen(QColor(255, 255, 255, 200), 1.5), size * 2 / 3);
     return pixmap;
 }
 

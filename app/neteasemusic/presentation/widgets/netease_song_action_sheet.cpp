@@ -3,7 +3,7 @@
 #include "neteasemusic/presentation/widgets/netease_playlist_picker_sheet.h"
 
 #include "kit/widgets/music/picked_playlist_add.h"
-#include "kit/widgets/music/sheet_messages.h"
+#include "kit/widgets/music/song_sheet_parts.h"
 
 #include "core/utils/error_text.h"
 #include "core/utils/log_utils.h"
@@ -62,6 +62,24 @@ void paintSheetPanel(QWidget *widget)
     paintRoundedSheetPanel(widget, style.sheet, style.handle, 42, 18);
 }
 
+// A cover of this side over the address, its icon on a dark tile until it has loaded.
+NetEaseNativeImage *newCoverImage(const QString &url, int side, int radius, NetEaseNativeImage::Icon icon, const QColor &iconColor,
+                                  QWidget *parent)
+{
+    auto *image = new NetEaseNativeImage(parent);
+    NetEaseNativeImage::Style style;
+    style.background = QColor::fromRgba(0xFF2A2A2D);
+    style.icon = icon;
+    style.iconColor = iconColor;
+    style.iconSize = 18;
+    style.radius = radius;
+    image->setStyle(style);
+    image->setFixedSize(side, side);
+    image->setLogicalSize(side, side);
+    image->setUrl(url);
+    return image;
+}
+
 // A cover box of 50 x 50 with radius 6: the cover, or the fallback gradient with a character.
 class CoverPreview : public QWidget {
 public:
@@ -70,19 +88,9 @@ public:
         , m_character(sheetCoverLetter(title))
     {
         setFixedSize(50, 50);
-        if (!coverUrl.trimmed().isEmpty()) {
-            auto *image = new NetEaseNativeImage(this);
-            NetEaseNativeImage::Style style;
-            style.background = QColor::fromRgba(0xFF2A2A2D);
-            style.icon = NetEaseNativeImage::Icon::musicNote;
-            style.iconSize = 18;
-            style.radius = 6;
-            image->setStyle(style);
-            image->setGeometry(rect());
-            image->setLogicalSize(50, 50);
-            image->setUrl(coverUrl.trimmed());
-            image->setObjectName(QStringLiteral("netease-sheet-cover"));
-        }
+        if (!coverUrl.trimmed().isEmpty())
+            newCoverImage(coverUrl.trimmed(), 50, 6, NetEaseNativeImage::Icon::musicNote, NetEaseNativeImage::Style().iconColor, this)
+                ->setObjectName(QStringLiteral("netease-sheet-cover"));
     }
 
 protected:
@@ -113,22 +121,19 @@ private:
 // The failure's text for a toast; never blank.
 QString failureMessage(const ServiceFailure &failure) { return failure.message.isEmpty() ? QStringLiteral("unknown error") : failure.message; }
 
-QCoro::Task<> runGuarded(QCoro::Task<> task, QString what)
-{
-    try {
-        co_await std::move(task);
-    } catch (const std::exception &error) {
-        LogUtils::e(what + QStringLiteral(" failed: ") + errorText(error));
-    } catch (...) {
-        LogUtils::e(what + QStringLiteral(" failed"));
-    }
-}
-
 // A row's action runs on its own; its failure is logged under the row's name.
 void runAction(QCoro::Task<> task, const QString &what)
 {
     const QString tag = QStringLiteral("[NetEaseSongActionSheet] ") + what;
-    runDetached(runGuarded(std::move(task), tag), tag);
+    runDetached([](QCoro::Task<> running, QString tag) -> QCoro::Task<> {
+        try {
+            co_await std::move(running);
+        } catch (const std::exception &error) {
+            LogUtils::e(tag + QStringLiteral(" failed: ") + errorText(error));
+        } catch (...) {
+            LogUtils::e(tag + QStringLiteral(" failed"));
+        }
+    }(std::move(task), tag), tag);
 }
 
 } // namespace
@@ -174,11 +179,8 @@ QCoro::Task<> NetEaseSongActions::handleAddToCurrentPlaylist(QPointer<QWidget> c
         co_return;
     const S &s = S::of(context.data());
     const SheetMessages said = SheetMessages::toasts(context);
-    songId = songId.trimmed();
-    if (songId.isEmpty()) {
-        said.failed(s.addToPlaylistFailed());
+    if (!takeSheetSongId(said, songId, s.addToPlaylistFailed()))
         co_return;
-    }
     NetEaseCard card;
     card.id = songId;
     card.extSongId = songId;
@@ -207,11 +209,8 @@ QCoro::Task<> NetEaseSongActions::handleAddToFavorite(QPointer<QWidget> context,
     if (!context)
         co_return;
     const SheetMessages said = SheetMessages::toasts(context);
-    songId = songId.trimmed();
-    if (songId.isEmpty()) {
-        said.failed(S::of(context.data()).favoriteOperationFailed());
+    if (!takeSheetSongId(said, songId, S::of(context.data()).favoriteOperationFailed()))
         co_return;
-    }
     const ServiceResult<void> liked = co_await songActionService().addSongToLikedMusic(songId);
     if (!context)
         co_return;
@@ -228,11 +227,8 @@ QCoro::Task<> NetEaseSongActions::handleCollectToCloudPlaylist(QPointer<QWidget>
         co_return;
     PickedPlaylistAdd<NetEaseCard> flow;
     flow.messages = SheetMessages::toasts(context);
-    songId = songId.trimmed();
-    if (songId.isEmpty()) {
-        flow.messages.failed(S::of(context.data()).addToPlaylistFailed());
+    if (!takeSheetSongId(flow.messages, songId, S::of(context.data()).addToPlaylistFailed()))
         co_return;
-    }
     flow.pageShown = [context] { return !context.isNull(); };
     flow.load = [] { return songActionService().getMineCreatedPlaylists(200, 0, true); };
     flow.noPlaylists = [context] { return S::of(context.data()).noPlaylistsAvailable(); };
@@ -290,16 +286,7 @@ SongActionSheetLook neteaseSheetLook()
     look.icon = [primary](const QString &asset, int size, qreal dpr) { return neteaseCachedAsset(asset, QSize(size, size), dpr, primary); };
     look.hasIcon = [](const QString &asset) { return AppAssets::exists(asset); };
     // The help icon: a question mark in a circle outline.
-    look.missingIcon = [primary](QPainter &p, const QRect &box) {
-        p.setPen(QPen(primary, 1.6));
-        p.setBrush(Qt::NoBrush);
-        p.drawEllipse(QRectF(box).adjusted(1.5, 1.5, -1.5, -1.5));
-        QFont mark;
-        mark.setPixelSize(12);
-        mark.setBold(true);
-        p.setFont(mark);
-        p.drawText(box, Qt::AlignCenter, QStringLiteral("?"));
-    };
+    look.missingIcon = [primary](QPainter &p, const QRect &box) { paintSheetHelpMark(p, box, QPen(primary, 1.6), 12); };
     return look;
 }
 
@@ -361,18 +348,7 @@ QList<SongPickerRow> pickerRows(const QList<NetEaseCard> &playlists)
     for (const NetEaseCard &card : playlists) {
         const QString url = card.coverUrl;
         rows.append({card.title, card.subtitle.value_or(QString()).trimmed(), [url, accent](QWidget *row) -> QWidget * {
-                         auto *cover = new NetEaseNativeImage(row);
-                         NetEaseNativeImage::Style coverStyle;
-                         coverStyle.background = QColor::fromRgba(0xFF2A2A2D);
-                         coverStyle.icon = NetEaseNativeImage::Icon::album;
-                         coverStyle.iconColor = accent;
-                         coverStyle.iconSize = 18;
-                         coverStyle.radius = 8;
-                         cover->setStyle(coverStyle);
-                         cover->setFixedSize(48, 48);
-                         cover->setLogicalSize(48, 48);
-                         cover->setUrl(url);
-                         return cover;
+                         return newCoverImage(url, 48, 8, NetEaseNativeImage::Icon::album, accent, row);
                      }});
     }
     return rows;
