@@ -14,27 +14,19 @@ QSize PaintedRows::sizeHint() const { return QSize(QWidget::sizeHint().width(), 
 
 QString PaintedRows::cutTitle(int) const { return {}; }
 
-bool PaintedRows::moveFocus(int row)
-{
-    if (row == m_focused)
-        return false;
-    if (m_focused >= 0)
-        update(rowRect(m_focused));
-    m_focused = row;
-    if (m_focused >= 0)
-        update(rowRect(m_focused));
-    return true;
-}
+bool PaintedRows::moveFocus(int row) { return moveLit(m_focused, row); }
 
-bool PaintedRows::setHovered(int row)
+bool PaintedRows::setHovered(int row) { return moveLit(m_hovered, row); }
+
+bool PaintedRows::moveLit(int &at, int row)
 {
-    if (row == m_hovered)
+    if (row == at)
         return false;
-    if (m_hovered >= 0)
-        update(rowRect(m_hovered));
-    m_hovered = row;
-    if (m_hovered >= 0)
-        update(rowRect(m_hovered));
+    if (at >= 0)
+        update(rowRect(at));
+    at = row;
+    if (at >= 0)
+        update(rowRect(at));
     return true;
 }
 

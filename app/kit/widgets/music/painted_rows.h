@@ -50,4 +50,7 @@ protected:
     Taps m_taps;
     int m_focused = -1;
     int m_hovered = -1;
+
+private:
+    bool moveLit(int &at, int row);
 };
