@@ -11,9 +11,7 @@
 #include "kit/widgets/music/track_row_delegate.h"
 #include "kit/widgets/music/track_row_painter.h"
 
-#include <QtGui/QContextMenuEvent>
 #include <QtGui/QKeyEvent>
-#include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 
@@ -224,7 +222,7 @@ QList<int> KugouSongRowsModel::markedRows() const
 // The view
 
 KugouSongRowsView::KugouSongRowsView(Style style, QWidget *parent)
-    : QWidget(parent)
+    : PaintedRows(parent)
     , m_style(style)
     , m_model(new KugouSongRowsModel(this))
     , m_delegate(new TrackRowDelegate(rowPainter(style), this))
@@ -232,9 +230,12 @@ KugouSongRowsView::KugouSongRowsView(Style style, QWidget *parent)
     setObjectName(style == Style::album      ? QStringLiteral("kugou-album-rows")
                   : style == Style::result ? QStringLiteral("kugou-search-results-rows")
                                            : QStringLiteral("kugou-playlist-rows"));
-    setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_taps.focus = true;
+    m_taps.menuAtFocus = false;
+    m_taps.handOnRows = true;
+    m_taps.tips = false;
     if (style == Style::album) {
         m_mark = new KugouPlayingEqIndicator(18, this);
     } else if (style == Style::playlist) {
@@ -253,8 +254,8 @@ KugouSongRowsView::KugouSongRowsView(Style style, QWidget *parent)
 void KugouSongRowsView::setRows(const QList<Row> &rows)
 {
     m_model->setRows(rows);
-    if (m_focus >= m_model->rowCount())
-        m_focus = -1;
+    if (m_focused >= m_model->rowCount())
+        m_focused = -1;
     setFixedHeight(qMax(0, int(rows.size()) * (rowHeight(m_style) + spacing(m_style)) - (rows.isEmpty() ? 0 : spacing(m_style))));
     // New rows start with no marks, so "nothing changed" may still leave the last mark where the
     // playing row was: it is placed from the new rows either way.
@@ -265,7 +266,7 @@ void KugouSongRowsView::setRows(const QList<Row> &rows)
 
 void KugouSongRowsView::setShowsMore(bool shows)
 {
-    m_showsMore = shows;
+    m_taps.more = shows;
     m_delegate->setShowsMore(shows);
     update();
 }
@@ -348,17 +349,6 @@ void KugouSongRowsView::resizeEvent(QResizeEvent *event)
         placeResultMarks();
 }
 
-void KugouSongRowsView::setFocusedRow(int index)
-{
-    if (index == m_focus)
-        return;
-    if (m_focus >= 0)
-        update(rowRect(m_focus));
-    m_focus = index;
-    if (m_focus >= 0)
-        update(rowRect(m_focus));
-}
-
 QSize KugouSongRowsView::sizeHint() const { return QSize(370, height()); }
 
 int KugouSongRowsView::rowAt(const QPoint &pos) const
@@ -385,63 +375,12 @@ void KugouSongRowsView::paintEvent(QPaintEvent *event)
     for (int i = first; i <= last; ++i) {
         option.rect = rowRect(i);
         option.state = base;
-        if (i == m_hover)
+        if (i == m_hovered)
             option.state |= QStyle::State_MouseOver;
-        if (i == m_focus && hasFocus())
+        if (i == m_focused && hasFocus())
             option.state |= QStyle::State_HasFocus;
         m_delegate->paint(&p, option, m_model->index(i));
     }
-}
-
-void KugouSongRowsView::mouseMoveEvent(QMouseEvent *event)
-{
-    const int row = rowAt(event->position().toPoint());
-    if (row != m_hover) {
-        if (m_hover >= 0)
-            update(rowRect(m_hover));
-        m_hover = row;
-        if (m_hover >= 0)
-            update(rowRect(m_hover));
-        setCursor(row >= 0 ? Qt::PointingHandCursor : Qt::ArrowCursor);
-    }
-    QWidget::mouseMoveEvent(event);
-}
-
-void KugouSongRowsView::leaveEvent(QEvent *event)
-{
-    if (m_hover >= 0)
-        update(rowRect(m_hover));
-    m_hover = -1;
-    QWidget::leaveEvent(event);
-}
-
-void KugouSongRowsView::focusOutEvent(QFocusEvent *event)
-{
-    if (m_focus >= 0)
-        update(rowRect(m_focus));
-    QWidget::focusOutEvent(event);
-}
-
-void KugouSongRowsView::mouseReleaseEvent(QMouseEvent *event)
-{
-    const QPoint pos = event->position().toPoint();
-    const int row = rowAt(pos);
-    if (row < 0 || event->button() != Qt::LeftButton)
-        return QWidget::mouseReleaseEvent(event);
-    setFocusedRow(row);
-    if (m_showsMore && moreRect(row).contains(pos))
-        Q_EMIT moreRequested(row);
-    else
-        Q_EMIT tapped(row);
-}
-
-void KugouSongRowsView::contextMenuEvent(QContextMenuEvent *event)
-{
-    const int row = rowAt(event->pos());
-    if (row < 0 || !m_showsMore)
-        return;
-    setFocusedRow(row);
-    Q_EMIT moreRequested(row);
 }
 
 void KugouSongRowsView::keyPressEvent(QKeyEvent *event)
@@ -451,23 +390,23 @@ void KugouSongRowsView::keyPressEvent(QKeyEvent *event)
         return QWidget::keyPressEvent(event);
     switch (event->key()) {
     case Qt::Key_Down:
-        setFocusedRow(qMin(count - 1, m_focus + 1));
+        setFocusedRow(qMin(count - 1, m_focused + 1));
         return;
     case Qt::Key_Up:
-        setFocusedRow(qMax(0, m_focus - 1));
+        setFocusedRow(qMax(0, m_focused - 1));
         return;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        if (m_focus >= 0)
-            Q_EMIT tapped(m_focus);
+        if (m_focused >= 0)
+            Q_EMIT tapped(m_focused);
         return;
     case Qt::Key_Delete:
-        if (m_focus >= 0)
-            Q_EMIT deleteRequested(m_focus);
+        if (m_focused >= 0)
+            Q_EMIT deleteRequested(m_focused);
         return;
     case Qt::Key_Menu:
-        if (m_focus >= 0 && m_showsMore)
-            Q_EMIT moreRequested(m_focus);
+        if (m_focused >= 0 && m_taps.more)
+            Q_EMIT moreRequested(m_focused);
         return;
     default:
         QWidget::keyPressEvent(event);

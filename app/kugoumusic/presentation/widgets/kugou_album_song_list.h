@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/widgets/music/painted_rows.h"
 #include "kit/widgets/music/track_list_model.h"
 #include "kit/widgets/music/track_row_painter.h"
 
@@ -7,7 +8,6 @@
 #include <QtCore/QList>
 #include <QtCore/QSet>
 #include <QtCore/QString>
-#include <QtWidgets/QWidget>
 
 #include <functional>
 
@@ -65,7 +65,7 @@ Q_DECLARE_METATYPE(KugouSongRowsModel::Row)
 // row lights on hover and focus and shows its more button then; a click plays it, the more
 // button or a right-click opens its sheet, Enter plays the focused row and Delete asks to remove
 // it. Only rows whose playing state changes are repainted.
-class KugouSongRowsView : public QWidget {
+class KugouSongRowsView : public PaintedRows {
     Q_OBJECT
 public:
     enum class Style { album, playlist, result };
@@ -79,7 +79,7 @@ public:
     KugouSongRowsModel *model() const { return m_model; }
     void setRows(const QList<Row> &rows);
     int rowCount() const { return m_model->rowCount(); }
-    QRect rowRect(int index) const;
+    QRect rowRect(int index) const override;
     // Asked for each row on every playback change.
     void setCurrentMatcher(std::function<bool(int index)> matcher) { m_model->setCurrentMatcher(std::move(matcher)); }
     void setMarker(std::function<TrackMark(int index)> marker) { m_model->setMarker(std::move(marker)); }
@@ -87,8 +87,7 @@ public:
     // Rows that only open something: no more button, a right-click does nothing.
     void setShowsMore(bool shows);
     QSet<int> playingRows() const { return m_model->playingRows(); }
-    int focusedRow() const { return m_focus; }
-    void setFocusedRow(int index);
+    void setFocusedRow(int index) { moveFocus(index); }
     QSize sizeHint() const override;
 
 Q_SIGNALS:
@@ -97,26 +96,20 @@ Q_SIGNALS:
     void deleteRequested(int index);
 
 protected:
+    void tapRow(int row) override { Q_EMIT tapped(row); }
+    void askMenu(int row) override { Q_EMIT moreRequested(row); }
     void paintEvent(QPaintEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void leaveEvent(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
-    void contextMenuEvent(QContextMenuEvent *event) override;
-    void focusOutEvent(QFocusEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    int rowAt(const QPoint &pos) const;
-    QRect moreRect(int index) const;
+    int rowAt(const QPoint &pos) const override;
+    QRect moreRect(int index) const override;
     void placeMark();
     void placeResultMarks();
     Style m_style;
     KugouSongRowsModel *m_model;
     TrackRowDelegate *m_delegate;
-    int m_hover = -1;
-    int m_focus = -1;
-    bool m_showsMore = true;
     QWidget *m_mark = nullptr;
     // A result list's marks over the covers of the marked rows.
     QList<QWidget *> m_resultMarks;

@@ -307,20 +307,6 @@ QString coverKey(const NetEaseTrackListModel::Row &row)
     return row.song.coverUrl + QLatin1Char('#') + QString::number(row.options.coverRadius);
 }
 
-TrackMark markFor(NetEasePlaybackVisualState state)
-{
-    switch (state) {
-    case NetEasePlaybackVisualState::playing:
-        return TrackMark::playing;
-    case NetEasePlaybackVisualState::preparing:
-        return TrackMark::busy;
-    case NetEasePlaybackVisualState::idle:
-    case NetEasePlaybackVisualState::unplayable:
-        break;
-    }
-    return TrackMark::none;
-}
-
 // A row to assistive tools: a list item named by its song, the artist line as its description.
 class SongRowAccessible : public QAccessibleInterface {
 public:
@@ -448,7 +434,7 @@ QVariant NetEaseTrackListModel::data(const QModelIndex &index, int role) const
     case TrackListModel::QualityBadgesRole:
         return row.tags;
     case TrackListModel::MarkRole:
-        return int(markFor(row.state));
+        return int(trackMark(row.state));
     case TrackListModel::AvailabilityRole:
         return true;
     case TrackListModel::PositionRole:
@@ -469,7 +455,19 @@ void NetEaseTrackListModel::clear()
     endResetModel();
 }
 
-TrackMark NetEaseTrackListModel::trackMark(NetEasePlaybackVisualState state) { return markFor(state); }
+TrackMark NetEaseTrackListModel::trackMark(NetEasePlaybackVisualState state)
+{
+    switch (state) {
+    case NetEasePlaybackVisualState::playing:
+        return TrackMark::playing;
+    case NetEasePlaybackVisualState::preparing:
+        return TrackMark::busy;
+    case NetEasePlaybackVisualState::idle:
+    case NetEasePlaybackVisualState::unplayable:
+        break;
+    }
+    return TrackMark::none;
+}
 
 // The one place the rows' marks are read.
 NetEasePlaybackVisualState NetEaseTrackListModel::markOf(const Row &row, const MusicProvider *music, QObject *context)
@@ -555,11 +553,6 @@ NetEaseDetailSongList::NetEaseDetailSongList(QWidget *parent)
     }();
     Q_UNUSED(accessible);
     setObjectName(QStringLiteral("netease-detail-rows"));
-    setCursor(Qt::PointingHandCursor);
-    setAttribute(Qt::WA_Hover);
-    setMouseTracking(true);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    setFixedHeight(0);
     connect(m_model, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex &from, const QModelIndex &to, const QList<int> &roles) {
         // A mark repaints through refreshMarks; a cover that arrived repaints its rows.
         if (roles.size() == 1 && roles.first() == TrackListModel::MarkRole)
@@ -668,8 +661,6 @@ void NetEaseDetailSongList::updateHeight()
     if (height != this->height() || minimumHeight() != height)
         setFixedHeight(height);
 }
-
-QSize NetEaseDetailSongList::sizeHint() const { return QSize(QWidget::sizeHint().width(), height()); }
 
 QRect NetEaseDetailSongList::rowRect(int row) const
 {

@@ -45,7 +45,6 @@ public:
     // The service's look of the rows, in the current style, with the row's cover radius.
     static TrackRowLook rowLook(int coverRadius);
     void refreshMarks() override;
-    QSize sizeHint() const override;
     // The row as assistive tools see it: a list item named by the song.
     QAccessibleInterface *accessibleRow(int row) const;
 

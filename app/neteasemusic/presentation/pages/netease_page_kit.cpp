@@ -31,12 +31,12 @@
 #include "kit/widgets/common/sideways_row.h"
 #include "kit/widgets/common/toast_utils.h"
 #include "kit/widgets/music/track_list_model.h"
+#include "kit/widgets/music/track_row_delegate.h"
 #include "kit/widgets/music/track_row_painter.h"
 #include "providers/music_provider.h"
 
 #include <QtGui/QKeyEvent>
 #include <QtGui/QScreen>
-#include <QtWidgets/QToolTip>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 #include <QtCore/QVariantAnimation>
@@ -439,8 +439,12 @@ QList<int> NetEaseSongRowModel::refreshMarks(const MusicProvider *music, QObject
 }
 
 NetEasePaintedRows::NetEasePaintedRows(QWidget *parent)
-    : QWidget(parent)
+    : PaintedRows(parent)
 {
+    setAttribute(Qt::WA_Hover);
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    setFixedHeight(0);
     connect(&NetEasePlaybackFeedbackController::instance(), &NetEasePlaybackFeedbackController::changed, this, [this] { refreshMarks(); });
     connect(&PlayingMarkDriver::instance(), &PlayingMarkDriver::ticked, this, &NetEasePaintedRows::onTick);
 }
@@ -449,25 +453,6 @@ NetEasePaintedRows::~NetEasePaintedRows()
 {
     if (m_attached)
         PlayingMarkDriver::instance().detach(this);
-}
-
-bool NetEasePaintedRows::moveFocus(int row)
-{
-    if (row == m_focused)
-        return false;
-    update(rowRect(m_focused));
-    m_focused = row;
-    update(rowRect(m_focused));
-    return true;
-}
-
-void NetEasePaintedRows::setHovered(int row)
-{
-    if (row == m_hovered)
-        return;
-    update(rowRect(m_hovered));
-    m_hovered = row;
-    update(rowRect(m_hovered));
 }
 
 // The playback state of the window the rows are in (a page made before it joins the window
@@ -520,58 +505,6 @@ void NetEasePaintedRows::hideEvent(QHideEvent *event)
     updateDriver();
 }
 
-bool NetEasePaintedRows::event(QEvent *event)
-{
-    if (event->type() == QEvent::ToolTip) {
-        auto *help = static_cast<QHelpEvent *>(event);
-        const int row = rowAt(help->pos());
-        const QString whole = row >= 0 ? cutTitle(row) : QString();
-        if (!whole.isEmpty()) {
-            QToolTip::showText(help->globalPos(), whole, this, rowRect(row));
-            return true;
-        }
-        QToolTip::hideText();
-        event->ignore();
-        return true;
-    }
-    if (event->type() == QEvent::HoverLeave)
-        setHovered(-1);
-    return QWidget::event(event);
-}
-
-void NetEasePaintedRows::mouseMoveEvent(QMouseEvent *event)
-{
-    setHovered(rowAt(event->position().toPoint()));
-    QWidget::mouseMoveEvent(event);
-}
-
-void NetEasePaintedRows::mouseReleaseEvent(QMouseEvent *event)
-{
-    const QPoint pos = event->position().toPoint();
-    const int row = rowAt(pos);
-    if (event->button() == Qt::LeftButton && row >= 0) {
-        if (moreRect(row).contains(pos))
-            Q_EMIT menuRequested(row);
-        else
-            Q_EMIT activated(row);
-        return;
-    }
-    QWidget::mouseReleaseEvent(event);
-}
-
-void NetEasePaintedRows::contextMenuEvent(QContextMenuEvent *event)
-{
-    const int row = event->reason() == QContextMenuEvent::Mouse ? rowAt(event->pos()) : m_focused;
-    if (row >= 0)
-        Q_EMIT menuRequested(row);
-}
-
-void NetEasePaintedRows::leaveEvent(QEvent *event)
-{
-    setHovered(-1);
-    QWidget::leaveEvent(event);
-}
-
 NetEaseSongRowList::NetEaseSongRowList(const NetEaseSongRowLook &look, int spacing, QWidget *parent)
     : NetEasePaintedRows(parent)
     , m_look(look)
@@ -579,12 +512,7 @@ NetEaseSongRowList::NetEaseSongRowList(const NetEaseSongRowLook &look, int spaci
     , m_model(new NetEaseSongRowModel(this))
 {
     setObjectName(QStringLiteral("netease-song-rows"));
-    setAttribute(Qt::WA_Hover);
-    setMouseTracking(true);
-    setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    setFixedHeight(0);
 }
 
 void NetEaseSongRowList::setSongs(const QList<Song> &songs)
@@ -610,8 +538,6 @@ void NetEaseSongRowList::setSongs(const QList<Song> &songs)
     updateDriver();
     update();
 }
-
-QSize NetEaseSongRowList::sizeHint() const { return QSize(QWidget::sizeHint().width(), height()); }
 
 QRect NetEaseSongRowList::rowRect(int row) const
 {
@@ -770,11 +696,7 @@ void NetEaseSongRowList::paintEvent(QPaintEvent *event)
         if (!m_covers.at(i) && coverRect(i).intersects(exposed))
             startCover(i);
         const QModelIndex index = m_model->index(i);
-        TrackRow row;
-        row.title = index.data(TrackListModel::TitleRole).toString();
-        row.subtitle = index.data(TrackListModel::SubtitleRole).toString();
-        row.mark = TrackMark(index.data(TrackListModel::MarkRole).toInt());
-        row.badges = index.data(TrackListModel::QualityBadgesRole).toStringList();
+        TrackRow row = TrackRowDelegate::rowAt(index, this, context.devicePixelRatio, false);
         const NetEaseCoverLoader *cover = m_covers.at(i);
         if (cover && cover->state() == NetEaseCoverLoader::State::loaded)
             row.cover = cover->image();
@@ -798,13 +720,6 @@ QString NetEaseSongRowList::cutTitle(int row) const
     titleFont.setWeight(QFont::Normal);
     const QString shown = QFontMetrics(titleFont).elidedText(title, Qt::ElideRight, qMax(1, titleBox.width()));
     return shown.contains(QChar(0x2026)) && shown != title ? title : QString();
-}
-
-bool NetEaseSongRowList::event(QEvent *event)
-{
-    if (event->type() == QEvent::FocusOut)
-        update(rowRect(m_focused));
-    return NetEasePaintedRows::event(event);
 }
 
 void NetEaseSongRowList::keyPressEvent(QKeyEvent *event)

@@ -43,7 +43,6 @@ public:
     // The rows' look for the kit's row painter.
     TrackRowLook rowLook() const;
     void refreshMarks() override;
-    QSize sizeHint() const override;
 
 protected:
     bool hasMovingMarks() const override;
@@ -52,7 +51,6 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     bool focusNextPrevChild(bool next) override;
     void focusInEvent(QFocusEvent *event) override;
-    bool event(QEvent *event) override;
     QString cutTitle(int row) const override;
 
 private:
