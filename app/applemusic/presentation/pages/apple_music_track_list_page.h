@@ -8,6 +8,7 @@
 
 #include <QtCore/QList>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 
 #include <QCoro/QCoroTask>
 
@@ -26,6 +27,10 @@ public:
     static constexpr QRgb kDefaultBottom = 0xFF050506;
 
     const QList<AppleMusicTrack> &tracks() const;
+    // The tracks' song ids for the player, in their order.
+    QStringList songIds() const;
+    // Adds one track to the player's current list, the page's web address its fallback target.
+    QCoro::Task<> _addTrackToCurrentPlaylist(AppleMusicTrack track);
     virtual QCoro::Task<> _playTrackAtIndex(int index) = 0;
     virtual QCoro::Task<> _showTrackActionSheet(int index) = 0;
 
@@ -44,6 +49,9 @@ protected:
     bool _hasContent() const override;
     void _layoutContent() override;
     void _bindProvider(MusicProvider *provider) override;
+    void _clearContent() override;
+    // The web address of the album or playlist shown.
+    virtual QString _pageUrl() const = 0;
 
     QListView *m_list = nullptr;
     AppleMusicTrackListModel *m_model = nullptr;
