@@ -87,12 +87,6 @@ QSet<QString> idsOf(const QList<Row> &rows)
     return ids;
 }
 
-bool nearEnd(const QScrollArea *scroll, int extent)
-{
-    const QScrollBar *bar = scroll->verticalScrollBar();
-    return qMax(0, bar->maximum() - bar->value()) <= extent;
-}
-
 template <typename Row>
 std::optional<QString> failureMessage(const AppleMusicLibraryPaging<Row> &paging)
 {
@@ -488,8 +482,7 @@ AppleMusicLibrarySongsPage::AppleMusicLibrarySongsPage(QWidget *parent)
     body()->addWidget(m_states);
     m_moreSpinner = addMoreSpinner(QStringLiteral("apple-library-songs-more"));
     m_pull = new AppleMusicPullRefresh(scrollArea(), [this] { return _loadSongs(); });
-    connect(scrollArea()->verticalScrollBar(), &QScrollBar::valueChanged, this, &AppleMusicLibrarySongsPage::_handleScroll);
-    scrollArea()->viewport()->installEventFilter(this);
+    loadMoreNearEnd(kLoadMoreExtent, [this] { runDetached(_loadMoreSongs(), kLibraryTag + QStringLiteral("library songs more")); });
     render();
     runDetached(_loadSongs(), kLibraryTag + QStringLiteral("library songs"));
 }
@@ -531,12 +524,6 @@ void AppleMusicLibrarySongsPage::showTracks()
 std::optional<QString> AppleMusicLibrarySongsPage::errorMessage() const { return failureMessage(m_paging); }
 
 void AppleMusicLibrarySongsPage::render() { showPaging(m_paging, m_states, m_moreSpinner, QStringLiteral("暂无歌曲")); }
-
-void AppleMusicLibrarySongsPage::_handleScroll()
-{
-    if (nearEnd(scrollArea(), kLoadMoreExtent))
-        runDetached(_loadMoreSongs(), kLibraryTag + QStringLiteral("library songs more"));
-}
 
 void AppleMusicLibrarySongsPage::_playTrack(int row)
 {
@@ -587,8 +574,6 @@ QCoro::Task<> AppleMusicLibrarySongsPage::_showTrackActionSheet(int row)
 
 bool AppleMusicLibrarySongsPage::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == scrollArea()->viewport() && event->type() == QEvent::Wheel)
-        _handleScroll();
     if (watched == m_list->viewport() && event->type() == QEvent::MouseButtonRelease) {
         auto *mouse = static_cast<QMouseEvent *>(event);
         const QModelIndex index = m_list->indexAt(mouse->position().toPoint());
@@ -634,8 +619,7 @@ AppleMusicLibraryCollectionPage::AppleMusicLibraryCollectionPage(const QString &
     body()->addWidget(m_states);
     m_moreSpinner = addMoreSpinner(QStringLiteral("apple-library-grid-more"));
     m_pull = new AppleMusicPullRefresh(scrollArea(), [this] { return _loadData(); });
-    connect(scrollArea()->verticalScrollBar(), &QScrollBar::valueChanged, this, &AppleMusicLibraryCollectionPage::_handleScroll);
-    scrollArea()->viewport()->installEventFilter(this);
+    loadMoreNearEnd(kLoadMoreExtent, [this] { runDetached(_loadMoreData(), kLibraryTag + QStringLiteral("library collection more")); });
     render();
     runDetached(_loadData(), kLibraryTag + QStringLiteral("library collection"));
 }
@@ -691,12 +675,6 @@ std::optional<QString> AppleMusicLibraryCollectionPage::errorMessage() const { r
 
 void AppleMusicLibraryCollectionPage::render() { showPaging(m_paging, m_states, m_moreSpinner, QStringLiteral("暂无内容")); }
 
-void AppleMusicLibraryCollectionPage::_handleScroll()
-{
-    if (nearEnd(scrollArea(), kLoadMoreExtent))
-        runDetached(_loadMoreData(), kLibraryTag + QStringLiteral("library collection more"));
-}
-
 void AppleMusicLibraryCollectionPage::_handleItemTap(const AppleMusicItem &item)
 {
     if (!isVisible())
@@ -710,11 +688,4 @@ void AppleMusicLibraryCollectionPage::_handleItemTap(const AppleMusicItem &item)
         AppleMusicDetailRoutes::openPlaylist(this, item);
     else if (lower.contains(QLatin1String("artist")))
         AppleMusicDetailRoutes::openArtist(this, item);
-}
-
-bool AppleMusicLibraryCollectionPage::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == scrollArea()->viewport() && event->type() == QEvent::Wheel)
-        _handleScroll();
-    return AppleMusicCollectionFrame::eventFilter(watched, event);
 }
