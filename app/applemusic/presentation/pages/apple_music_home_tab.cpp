@@ -14,6 +14,8 @@
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QVBoxLayout>
 
+#include <tuple>
+
 #include <QCoro/QCoroTask>
 
 namespace {
@@ -47,26 +49,21 @@ AppleMusicHomeTab::AppleMusicHomeTab(AppleMusicHomeProvider *provider, QWidget *
     m_hotArtists = addSection(QStringLiteral("热门艺人"), QStringLiteral("home_hot_artist"), true, column());
     m_hotSongs = addSection(QStringLiteral("热门歌曲"), QStringLiteral("home_hot_song"), false, column());
     m_newReleases = addSection(QStringLiteral("最新发布"), QStringLiteral("home_new_publish"), false, column());
-    m_personalized->setOnRetry([this] {
-        if (m_provider)
-            runDetached(m_provider->loadPersonalized(), QStringLiteral("[AppleMusicPage] personalized retry"));
-    });
-    m_topic->setOnRetry([this] {
-        if (m_provider)
-            runDetached(m_provider->loadTopic(), QStringLiteral("[AppleMusicPage] topic retry"));
-    });
-    m_hotArtists->setOnRetry([this] {
-        if (m_provider)
-            runDetached(m_provider->loadHotArtists(), QStringLiteral("[AppleMusicPage] hot artists retry"));
-    });
-    m_hotSongs->setOnRetry([this] {
-        if (m_provider)
-            runDetached(m_provider->loadHotSongs(), QStringLiteral("[AppleMusicPage] hot songs retry"));
-    });
-    m_newReleases->setOnRetry([this] {
-        if (m_provider)
-            runDetached(m_provider->loadNewReleases(), QStringLiteral("[AppleMusicPage] new releases retry"));
-    });
+    // Each section's retry loads that section again.
+    using Load = QCoro::Task<> (AppleMusicHomeProvider::*)();
+    const std::tuple<AppleMusicModuleSection *, Load, const char *> retries[] = {
+        {m_personalized, &AppleMusicHomeProvider::loadPersonalized, "personalized"},
+        {m_topic, &AppleMusicHomeProvider::loadTopic, "topic"},
+        {m_hotArtists, &AppleMusicHomeProvider::loadHotArtists, "hot artists"},
+        {m_hotSongs, &AppleMusicHomeProvider::loadHotSongs, "hot songs"},
+        {m_newReleases, &AppleMusicHomeProvider::loadNewReleases, "new releases"},
+    };
+    for (const auto &[section, load, name] : retries) {
+        section->setOnRetry([this, load = load, what = QStringLiteral("[AppleMusicPage] ") + QLatin1String(name) + QStringLiteral(" retry")] {
+            if (m_provider)
+                runDetached((m_provider->*load)(), what);
+        });
+    }
     m_styleColumn = new QVBoxLayout;
     m_styleColumn->setContentsMargins(0, 0, 0, 0);
     m_styleColumn->setSpacing(0);
