@@ -2,6 +2,7 @@
 
 #include "applemusic/data/models/apple_music_item.h"
 #include "applemusic/presentation/pages/apple_music_detail_routes.h"
+#include "applemusic/presentation/pages/apple_music_item_routes.h"
 #include "applemusic/presentation/widgets/apple_music_detail_rules.h"
 #include "applemusic/presentation/widgets/apple_music_marked_track_model.h"
 #include "applemusic/presentation/widgets/apple_music_module_section.h"
@@ -447,23 +448,19 @@ QCoro::Task<> AppleMusicArtistDetailPage::_addSongToCurrentPlaylist(AppleMusicIt
 
 void AppleMusicArtistDetailPage::_openItem(const AppleMusicItem &item)
 {
-    const QString type = item.type.toLower();
-    if (type.contains(QLatin1String("song"))) {
-        const QList<AppleMusicItem> songs = topSongs();
-        for (int i = 0; i < songs.size(); ++i) {
-            if (songs[i].id == item.id) {
-                runDetached(_playSongAtIndex(i), kArtistTag + QStringLiteral("play card"));
-                return;
-            }
-        }
-        runDetached(_playItemsIfLoggedIn({item}, 0), kArtistTag + QStringLiteral("play card"));
-    } else if (type.contains(QLatin1String("album"))) {
-        AppleMusicDetailRoutes::openAlbum(this, item);
-    } else if (type.contains(QLatin1String("playlist"))) {
-        AppleMusicDetailRoutes::openPlaylist(this, item);
-    } else if (type.contains(QLatin1String("artist"))) {
-        AppleMusicDetailRoutes::openArtist(this, item);
+    const AppleMusicItemRoutes::Route route = AppleMusicItemRoutes::routeFor(item.type);
+    if (route != AppleMusicItemRoutes::Route::play) {
+        AppleMusicItemRoutes::openDetail(this, route, item);
+        return;
     }
+    const QList<AppleMusicItem> songs = topSongs();
+    for (int i = 0; i < songs.size(); ++i) {
+        if (songs[i].id == item.id) {
+            runDetached(_playSongAtIndex(i), kArtistTag + QStringLiteral("play card"));
+            return;
+        }
+    }
+    runDetached(_playItemsIfLoggedIn({item}, 0), kArtistTag + QStringLiteral("play card"));
 }
 
 void AppleMusicArtistDetailPage::_openArtistDetailFromSong(const AppleMusicItem &song)

@@ -1,8 +1,6 @@
 #include "applemusic/presentation/pages/apple_music_home_tab.h"
 
 #include "applemusic/data/models/apple_music_item.h"
-#include "applemusic/data/services/apple_music_device_control_service.h"
-#include "applemusic/presentation/pages/apple_music_detail_routes.h"
 #include "applemusic/presentation/pages/apple_music_home_collection_page.h"
 #include "applemusic/presentation/state/apple_music_home_provider.h"
 #include "applemusic/presentation/widgets/apple_music_module_section.h"
@@ -25,20 +23,6 @@ constexpr int kSectionGap = 12;
 } // namespace
 
 // Home tab
-
-AppleMusicHomeTab::TapRoute AppleMusicHomeTab::routeFor(const QString &type)
-{
-    const QString lower = type.toLower();
-    if (lower.contains(QLatin1String("song")))
-        return TapRoute::play;
-    if (lower.contains(QLatin1String("album")))
-        return TapRoute::album;
-    if (lower.contains(QLatin1String("playlist")))
-        return TapRoute::playlist;
-    if (lower.contains(QLatin1String("artist")))
-        return TapRoute::artist;
-    return TapRoute::none;
-}
 
 AppleMusicHomeTab::AppleMusicHomeTab(AppleMusicHomeProvider *provider, QWidget *parent)
     : AppleMusicCatalogTab(provider, QStringLiteral("apple-home-tab"), QStringLiteral("apple-home-list"), QStringLiteral("[AppleMusicPage] home reload"), parent)
@@ -154,29 +138,17 @@ void AppleMusicHomeTab::_handleItemTap(const AppleMusicItem &item)
     switch (route) {
     case TapRoute::play:
         Q_EMIT songPlayRequested(item);
-        runDetached(_playSingleSong(item), QStringLiteral("[AppleMusicPage] play"));
+        runDetached(AppleMusicItemRoutes::playSingleSong(item), QStringLiteral("[AppleMusicPage] play"));
         return;
     case TapRoute::album:
     case TapRoute::playlist:
     case TapRoute::artist:
         Q_EMIT detailRequested(route, item);
-        if (route == TapRoute::album)
-            AppleMusicDetailRoutes::openAlbum(this, item);
-        else if (route == TapRoute::playlist)
-            AppleMusicDetailRoutes::openPlaylist(this, item);
-        else
-            AppleMusicDetailRoutes::openArtist(this, item);
+        AppleMusicItemRoutes::openDetail(this, route, item);
         return;
     case TapRoute::none:
         return;
     }
-}
-
-QCoro::Task<> AppleMusicHomeTab::_playSingleSong(AppleMusicItem item)
-{
-    // The cards' veil and the mini player show what the player makes of it.
-    auto play = AppleMusicDeviceControlService::instance().playSingleFromItem(item);
-    co_await std::move(play);
 }
 
 void AppleMusicHomeTab::_openHomeSectionDetail(const QString &key, const QString &title)

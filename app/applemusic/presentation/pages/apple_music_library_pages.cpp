@@ -12,7 +12,6 @@
 #include "applemusic/data/services/apple_music_device_control_service.h"
 #include "applemusic/data/services/apple_music_service.h"
 #include "applemusic/presentation/pages/apple_music_detail_frame.h"
-#include "applemusic/presentation/pages/apple_music_detail_routes.h"
 #include "applemusic/presentation/pages/apple_music_item_routes.h"
 #include "applemusic/presentation/pages/apple_music_track_list_model.h"
 #include "applemusic/presentation/widgets/apple_music_collection_grid.h"
@@ -60,20 +59,6 @@ QString libraryLoadFailureText(const ServiceFailure &failure) { return QStringLi
 // A page of a library read: the rows, or how the read failed.
 template <typename Row>
 using PageFetch = std::function<QCoro::Task<ServiceResult<QList<Row>>>(int)>;
-
-template <typename Row>
-QList<Row> distinctById(const QList<Row> &rows, QSet<QString> seen = {})
-{
-    QList<Row> kept;
-    for (const Row &row : rows) {
-        const QString id = row.id.trimmed();
-        if (id.isEmpty() || seen.contains(id))
-            continue;
-        seen.insert(id);
-        kept.append(row);
-    }
-    return kept;
-}
 
 template <typename Row>
 QSet<QString> idsOf(const QList<Row> &rows)
@@ -679,13 +664,9 @@ void AppleMusicLibraryCollectionPage::_handleItemTap(const AppleMusicItem &item)
 {
     if (!isVisible())
         return;
-    const QString lower = item.type.toLower();
-    if (lower.contains(QLatin1String("song")))
+    const AppleMusicItemRoutes::Route route = AppleMusicItemRoutes::routeFor(item.type);
+    if (route == AppleMusicItemRoutes::Route::play)
         runDetached(AppleMusicItemRoutes::playSingleSong(item), kLibraryTag + QStringLiteral("library play"));
-    else if (lower.contains(QLatin1String("album")))
-        AppleMusicDetailRoutes::openAlbum(this, item);
-    else if (lower.contains(QLatin1String("playlist")))
-        AppleMusicDetailRoutes::openPlaylist(this, item);
-    else if (lower.contains(QLatin1String("artist")))
-        AppleMusicDetailRoutes::openArtist(this, item);
+    else
+        AppleMusicItemRoutes::openDetail(this, route, item);
 }
