@@ -174,18 +174,9 @@ QCoro::Task<> AppleMusicAlbumDetailPage::_showTrackActionSheet(int index)
 {
     if (index < 0 || index >= m_model->tracks().size())
         co_return;
-    QPointer<AppleMusicAlbumDetailPage> self(this);
     const AppleMusicTrack track = m_model->tracks()[index];
     const QString subtitle = trackSubtitle(track);
-    auto later = [self](auto make) { return sheetTask(self, kAlbumTag + QStringLiteral("track action"), make); };
-    AppleMusicSongSheetActions options{
-        .addToLibrary = later([track](AppleMusicAlbumDetailPage *page) { return page->_addSongToLibrary(track.resolvedSongId()); }),
-        .addToMyPlaylist = later([track, subtitle](AppleMusicAlbumDetailPage *page) {
-            return page->_addSongIdsToMyPlaylist(track.artworkUrl, {track.resolvedSongId()}, subtitle, track.title);
-        }),
-        .addToCurrentPlaylist = later([track](AppleMusicAlbumDetailPage *page) { return page->_addTrackToCurrentPlaylist(track); }),
-    };
-    auto sheet = showAppleMusicSongActionSheet(this, track.title, subtitle, track.artworkUrl, options);
+    auto sheet = showAppleMusicSongActionSheet(this, track.title, subtitle, track.artworkUrl, trackSheetActions(track, subtitle, kAlbumTag));
     co_await std::move(sheet);
 }
 

@@ -775,6 +775,19 @@ QStringList AppleMusicTrackListPage::songIds() const
     return ids;
 }
 
+AppleMusicSongSheetActions AppleMusicTrackListPage::trackSheetActions(const AppleMusicTrack &track, const QString &subtitle, const QString &tag)
+{
+    QPointer<AppleMusicTrackListPage> self(this);
+    auto later = [self, tag](auto make) { return sheetTask(self, tag + QStringLiteral("track action"), make); };
+    return {
+        .addToLibrary = later([track](AppleMusicTrackListPage *page) { return page->_addSongToLibrary(track.resolvedSongId()); }),
+        .addToMyPlaylist = later([track, subtitle](AppleMusicTrackListPage *page) {
+            return page->_addSongIdsToMyPlaylist(track.artworkUrl, {track.resolvedSongId()}, subtitle, track.title);
+        }),
+        .addToCurrentPlaylist = later([track](AppleMusicTrackListPage *page) { return page->_addTrackToCurrentPlaylist(track); }),
+    };
+}
+
 QCoro::Task<> AppleMusicTrackListPage::_addTrackToCurrentPlaylist(AppleMusicTrack track)
 {
     const QString url = _pageUrl();

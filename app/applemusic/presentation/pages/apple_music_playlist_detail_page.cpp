@@ -200,21 +200,14 @@ QCoro::Task<> AppleMusicPlaylistDetailPage::_showTrackActionSheet(int index)
     QPointer<AppleMusicPlaylistDetailPage> self(this);
     const AppleMusicTrack track = m_model->tracks()[index];
     const QString subtitle = rowArtistOf(track);
-    auto later = [self](auto make) { return sheetTask(self, kPlaylistTag + QStringLiteral("track action"), make); };
     auto now = [self](auto run) { return sheetAction(self, run); };
-    AppleMusicSongSheetActions options{
-        .addToLibrary = later([track](AppleMusicPlaylistDetailPage *page) { return page->_addSongToLibrary(track.resolvedSongId()); }),
-        .addToMyPlaylist = later([track, subtitle](AppleMusicPlaylistDetailPage *page) {
-            return page->_addSongIdsToMyPlaylist(track.artworkUrl, {track.resolvedSongId()}, subtitle, track.title);
-        }),
-        .addToCurrentPlaylist = later([track](AppleMusicPlaylistDetailPage *page) { return page->_addTrackToCurrentPlaylist(track); }),
-        .openArtist = now([track, subtitle](AppleMusicPlaylistDetailPage *page) {
-            page->_openArtistOfSong(subtitle, track.id, track.artworkUrl, track.targetUrl);
-        }),
-        .openAlbum = now([track, subtitle](AppleMusicPlaylistDetailPage *page) {
-            page->_openAlbumOfSong(track.targetUrl, track.albumName, subtitle, track.artworkUrl);
-        }),
-    };
+    AppleMusicSongSheetActions options = trackSheetActions(track, subtitle, kPlaylistTag);
+    options.openArtist = now([track, subtitle](AppleMusicPlaylistDetailPage *page) {
+        page->_openArtistOfSong(subtitle, track.id, track.artworkUrl, track.targetUrl);
+    });
+    options.openAlbum = now([track, subtitle](AppleMusicPlaylistDetailPage *page) {
+        page->_openAlbumOfSong(track.targetUrl, track.albumName, subtitle, track.artworkUrl);
+    });
     auto sheet = showAppleMusicSongActionSheet(this, track.title, subtitle, track.artworkUrl, options);
     co_await std::move(sheet);
 }

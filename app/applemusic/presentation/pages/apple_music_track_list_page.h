@@ -15,6 +15,7 @@
 #include <optional>
 
 class MusicProvider;
+struct AppleMusicSongSheetActions;
 class QListView;
 
 // An album's or a playlist's page: its tracks as one list as high as its rows; a row tap plays
@@ -50,6 +51,9 @@ protected:
     void _layoutContent() override;
     void _bindProvider(MusicProvider *provider) override;
     void _clearContent() override;
+    // A track's sheet as every track list offers it: to the library, to one of my playlists (the
+    // sheet's subtitle with it), to the current list; tag names a failed action in the log.
+    AppleMusicSongSheetActions trackSheetActions(const AppleMusicTrack &track, const QString &subtitle, const QString &tag);
     // The web address of the album or playlist shown.
     virtual QString _pageUrl() const = 0;
 
