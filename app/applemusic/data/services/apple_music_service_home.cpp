@@ -272,9 +272,6 @@ AppleMusicItem AppleMusicHomeCatalog::_copyItemWithArtwork(const AppleMusicItem 
     copy.url = item.url;
     copy.typeLabel = item.typeLabel;
     copy.releaseDate = item.releaseDate;
-    copy.playabilityKnown = false;
-    copy.hasPlayParameters = false;
-    copy.isPlayable = true;
     return copy;
 }
 
