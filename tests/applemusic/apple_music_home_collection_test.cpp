@@ -217,7 +217,7 @@ private Q_SLOTS:
         VH_CO_VERIFY(co_await waitUntil([&] { return page->items().size() == 60 && !page->isLoadingMore(); }));
         VH_CO_VERIFY(!page->hasMore());
         VH_CO_COMPARE(page->offset(), 50);
-        page->_onScrollNotification();
+        page->loadMoreIfNearEnd();
         co_await QCoro::sleepFor(50ms);
         VH_CO_COMPARE(offsetsAsked(QStringLiteral("albums")), (QList<int>{0, 25, 50}));
     }
@@ -266,7 +266,7 @@ private Q_SLOTS:
         VH_CO_COMPARE(page->items().size(), 24);
         VH_CO_VERIFY(!page->hasMore());
         scrollToEnd(page);
-        page->_onScrollNotification();
+        page->loadMoreIfNearEnd();
         co_await QCoro::sleepFor(50ms);
         VH_CO_COMPARE(offsetsAsked(QStringLiteral("albums")), (QList<int>{0}));
     }
@@ -351,7 +351,7 @@ private Q_SLOTS:
         VH_CO_VERIFY(page->snackBar()->message().startsWith(QStringLiteral("加载更多失败: ")));
         VH_CO_COMPARE(page->snackBar()->property("background").value<QColor>(), QColor(0xB3, 0x26, 0x1E));
         // No further page is asked for until a reset brings a full one.
-        page->_onScrollNotification();
+        page->loadMoreIfNearEnd();
         co_await QCoro::sleepFor(50ms);
         VH_CO_COMPARE(offsetsAsked(QStringLiteral("songs")), (QList<int>{0, 25}));
 

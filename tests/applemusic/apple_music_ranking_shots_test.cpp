@@ -246,7 +246,7 @@ private Q_SLOTS:
         m_state->failingOffsets = {50};
         co_await QCoro::sleepFor(100ms);
         home->scrollArea()->verticalScrollBar()->setValue(home->scrollArea()->verticalScrollBar()->maximum());
-        home->_onScrollNotification();
+        home->loadMoreIfNearEnd();
         VH_CO_VERIFY(co_await waitUntil([&] { return !home->hasMore(); }));
         VH_CO_VERIFY(save(&w.host, tag + QStringLiteral("_home_more_failed")));
         m_state->failingOffsets.clear();

@@ -153,7 +153,7 @@ class AppleMusicSearchLibraryPagesTest : public QObject {
     {
         QScrollBar *bar = page->scrollArea()->verticalScrollBar();
         if (bar->value() == bar->maximum())
-            page->_handleScroll();
+            page->loadMoreIfNearEnd();
         bar->setValue(bar->maximum());
     }
     static void clickRow(QListView *list, int row, const QPoint &at = QPoint())
@@ -453,7 +453,7 @@ private Q_SLOTS:
         VH_CO_VERIFY(co_await waitUntil([&] { return page->scrollArea()->verticalScrollBar()->maximum() > 0; }));
         scrollToEnd(page);
         VH_CO_VERIFY(co_await waitUntil([&] { return !page->isLoadingMore() && !page->hasMore(); }));
-        page->_handleScroll();
+        page->loadMoreIfNearEnd();
         co_await QCoro::sleepFor(std::chrono::milliseconds(50));
         VH_CO_COMPARE(page->tracks().size(), rows);
         VH_CO_COMPARE(page->pageIndex(), pageIndex);
@@ -476,7 +476,7 @@ private Q_SLOTS:
         VH_CO_VERIFY(m_api->requestsTo(QStringLiteral("/v1/me/library/songs")).isEmpty());
         // With the error shown, and even with a token held again, scrolling asks nothing.
         AppleMusicLocalConfig::setRuntimeTokens(m_api->developerToken, QStringLiteral("1.6.0"), m_api->userToken);
-        page->_handleScroll();
+        page->loadMoreIfNearEnd();
         co_await QCoro::sleepFor(std::chrono::milliseconds(50));
         VH_CO_VERIFY(m_api->requestsTo(QStringLiteral("/v1/me/library/songs")).isEmpty());
 

@@ -89,9 +89,6 @@ QList<AppleMusicItem> AppleMusicTop100PlaylistCatalog::mapFetchedItems(const QLi
             record.typeLabel = item.typeLabel;
             record.releaseDate = item.releaseDate;
             record.sourceStorefront = item.sourceStorefront.trimmed().isEmpty() ? row.storefront : item.sourceStorefront;
-            record.playabilityKnown = false;
-            record.hasPlayParameters = false;
-            record.isPlayable = true;
             mapped.append(record);
             break;
         }

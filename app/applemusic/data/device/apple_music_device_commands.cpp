@@ -219,6 +219,16 @@ ApiRequest bridgeGet(const QString &path, Query query)
     return request;
 }
 
+// The device's address for a command, or none: logged when the value it needs is missing.
+QCoro::Task<std::optional<QString>> addressFor(QString name, bool hasRequired, QString required)
+{
+    if (!hasRequired) {
+        logLine(QStringLiteral("[ApiService] ") + name + QStringLiteral(" 缺少必要参数 ") + required);
+        co_return std::nullopt;
+    }
+    co_return co_await DeviceCommand::address(deviceHttp(), name);
+}
+
 // A read of the bridge, its query in the request line.
 QCoro::Task<DeviceAnswer> sendQuery(QString name, QString path, Query query, ReplyLog replyLog)
 {
@@ -400,11 +410,7 @@ QCoro::Task<DeviceAnswer> AppleMusicDeviceCommands::login(std::optional<QString>
 
 QCoro::Task<DeviceAnswer> AppleMusicDeviceCommands::play(Song song)
 {
-    if (song.songId.trimmed().isEmpty()) {
-        logLine(QStringLiteral("[ApiService] appleMusicPlay 缺少必要参数 songId"));
-        co_return std::nullopt;
-    }
-    const std::optional<QString> ip = co_await DeviceCommand::address(deviceHttp(), QStringLiteral("appleMusicPlay"));
+    const std::optional<QString> ip = co_await addressFor(QStringLiteral("appleMusicPlay"), !song.songId.trimmed().isEmpty(), QStringLiteral("songId"));
     if (!ip)
         co_return std::nullopt;
     co_return co_await sendQuery(QStringLiteral("appleMusicPlay"), QStringLiteral("/apple/music/play/single"), playQuery(*ip, song),
@@ -414,11 +420,7 @@ QCoro::Task<DeviceAnswer> AppleMusicDeviceCommands::play(Song song)
 QCoro::Task<DeviceAnswer> AppleMusicDeviceCommands::playlist(SongLists lists, std::optional<qint64> startIndex)
 {
     const std::optional<Json> ids = normalizeListQueryValue(lists.songIds);
-    if (!ids) {
-        logLine(QStringLiteral("[ApiService] appleMusicPlaylist 缺少必要参数 songIds"));
-        co_return std::nullopt;
-    }
-    const std::optional<QString> ip = co_await DeviceCommand::address(deviceHttp(), QStringLiteral("appleMusicPlaylist"));
+    const std::optional<QString> ip = co_await addressFor(QStringLiteral("appleMusicPlaylist"), ids.has_value(), QStringLiteral("songIds"));
     if (!ip)
         co_return std::nullopt;
     Query query = listsQuery(*ip, lists, &putListQueryIfNotEmpty, startIndex);
@@ -429,11 +431,8 @@ QCoro::Task<DeviceAnswer> AppleMusicDeviceCommands::playlist(SongLists lists, st
 
 QCoro::Task<DeviceAnswer> AppleMusicDeviceCommands::listAdd(SongLists lists)
 {
-    if (!normalizeListQueryValue(lists.songIds)) {
-        logLine(QStringLiteral("[ApiService] appleMusicListAdd 缺少必要参数 songIds"));
-        co_return std::nullopt;
-    }
-    const std::optional<QString> ip = co_await DeviceCommand::address(deviceHttp(), QStringLiteral("appleMusicListAdd"));
+    const std::optional<QString> ip =
+        co_await addressFor(QStringLiteral("appleMusicListAdd"), normalizeListQueryValue(lists.songIds).has_value(), QStringLiteral("songIds"));
     if (!ip)
         co_return std::nullopt;
     Query fields = listsQuery(*ip, lists, &putListFlatParamIfNotEmpty, std::nullopt);
@@ -445,11 +444,7 @@ QCoro::Task<DeviceAnswer> AppleMusicDeviceCommands::listAdd(SongLists lists)
 QCoro::Task<DeviceAnswer> AppleMusicDeviceCommands::queueSelect(std::optional<qint64> queueIndex, QString requestId, QString songId)
 {
     const QString id = songId.trimmed();
-    if (id.isEmpty()) {
-        logLine(QStringLiteral("[ApiService] appleMusicQueueSelect 缺少必要参数 songId"));
-        co_return std::nullopt;
-    }
-    const std::optional<QString> ip = co_await DeviceCommand::address(deviceHttp(), QStringLiteral("appleMusicQueueSelect"));
+    const std::optional<QString> ip = co_await addressFor(QStringLiteral("appleMusicQueueSelect"), !id.isEmpty(), QStringLiteral("songId"));
     if (!ip)
         co_return std::nullopt;
     co_return co_await sendQuery(QStringLiteral("appleMusicQueueSelect"), QStringLiteral("/apple/music/queue/select"),

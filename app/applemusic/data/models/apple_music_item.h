@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QtCore/QList>
+#include <QtCore/QSet>
 #include <QtCore/QString>
 
 #include <nlohmann/json_fwd.hpp>
@@ -73,3 +74,19 @@ struct AppleMusicItem : AppleMusicPlayability {
 
     bool operator==(const AppleMusicItem &) const = default;
 };
+
+// The records in their order, each id (trimmed) once: those without an id, and those whose id is
+// among seen or came before, are dropped.
+template <typename Record>
+QList<Record> distinctById(const QList<Record> &records, QSet<QString> seen = {})
+{
+    QList<Record> kept;
+    for (const Record &record : records) {
+        const QString id = record.id.trimmed();
+        if (id.isEmpty() || seen.contains(id))
+            continue;
+        seen.insert(id);
+        kept.append(record);
+    }
+    return kept;
+}

@@ -81,6 +81,7 @@ public:
     static bool _isPrimaryDisplayType(const AppleMusicItem &item);
     static QList<AppleMusicItem> _interleaveDistinctItems(const QList<QList<AppleMusicItem>> &lists, int limit);
     static QString _buildGenreArtworkCacheKey(const AppleMusicItem &item);
+    // The item's catalogue fields with another artwork; its playability is a new record's.
     static AppleMusicItem _copyItemWithArtwork(const AppleMusicItem &item, const QString &artworkUrl);
     QCoro::Task<AppleMusicItem> _enrichGenreArtwork(AppleMusicItem item);
     // The empty text when nothing is found or the search fails.

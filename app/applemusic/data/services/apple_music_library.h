@@ -64,7 +64,8 @@ public:
     {
         return serviceResultOf(_addSongsToLibraryPlaylist(playlistId, songIds));
     }
-    QCoro::Task<QList<AppleMusicItem>> _getLibraryItemCollection(int limit, int offset, QStringList path, QString label);
+    // One kind of the library ("albums", "artists", "playlists"), a page of it.
+    QCoro::Task<QList<AppleMusicItem>> _getLibraryItemCollection(int limit, int offset, QString kind);
     QCoro::Task<bool> _postSongsToLibraryPlaylist(QString type, QString playlistId, QStringList songIds);
     static Json _extractRecentlyAddedData(const Json &reply);
     static std::optional<QString> _normalizeLibraryResourceType(const QString &type);

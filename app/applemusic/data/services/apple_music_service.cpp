@@ -392,16 +392,4 @@ QList<AppleMusicItem> AppleMusicApiClient::_buildBestMatchItems(const QList<Appl
     return kept;
 }
 
-QList<AppleMusicItem> AppleMusicApiClient::_dedupeItemsById(const QList<AppleMusicItem> &items)
-{
-    QList<AppleMusicItem> kept;
-    QSet<QString> seen;
-    for (const AppleMusicItem &item : items) {
-        const QString id = item.id.trimmed();
-        if (id.isEmpty() || seen.contains(id))
-            continue;
-        seen.insert(id);
-        kept.append(item);
-    }
-    return kept;
-}
+QList<AppleMusicItem> AppleMusicApiClient::_dedupeItemsById(const QList<AppleMusicItem> &items) { return distinctById(items); }

@@ -341,9 +341,6 @@ AppleMusicItem AppleMusicCatalogReads::_buildArtistFallbackItem(const QString &i
     item.type = QStringLiteral("artists");
     item.artworkUrl = artwork.trimmed();
     item.typeLabel = QStringLiteral("艺人");
-    item.playabilityKnown = false;
-    item.hasPlayParameters = false;
-    item.isPlayable = true;
     return item;
 }
 

@@ -159,9 +159,6 @@ QList<AppleMusicItem> AppleMusicHomeCatalog::_hotArtistsFromSongs(const QList<Ap
         artist.artworkUrl = song.artworkUrl;
         artist.url = song.url;
         artist.typeLabel = QStringLiteral("艺人");
-        artist.playabilityKnown = false;
-        artist.hasPlayParameters = false;
-        artist.isPlayable = true;
         artists.append(artist);
         if (artists.size() >= wanted)
             break;
@@ -275,9 +272,6 @@ AppleMusicItem AppleMusicHomeCatalog::_copyItemWithArtwork(const AppleMusicItem 
     copy.url = item.url;
     copy.typeLabel = item.typeLabel;
     copy.releaseDate = item.releaseDate;
-    copy.playabilityKnown = false;
-    copy.hasPlayParameters = false;
-    copy.isPlayable = true;
     return copy;
 }
 

@@ -43,15 +43,17 @@ void AppleMusicLibrary::_ensureLibraryTokens()
     _ensureMusicUserToken();
 }
 
-QCoro::Task<QList<AppleMusicItem>> AppleMusicLibrary::_getLibraryItemCollection(int limit, int offset, QStringList path, QString label)
+QCoro::Task<QList<AppleMusicItem>> AppleMusicLibrary::_getLibraryItemCollection(int limit, int offset, QString kind)
 {
+    _ensureLibraryTokens();
+    const QStringList path = mePath({QStringLiteral("library"), kind});
     const int clamped = qBound(1, limit, 100);
     const int from = qMax(0, offset);
     try {
         const Json answer = co_await _get(path, _pageQuery(clamped, from), true, true);
         co_return AppleMusicItem::fromApiList(_extractData(answer));
     } catch (const std::exception &error) {
-        LogUtils::d(kLibraryTag + label + QStringLiteral(" request failed error=") + errorText(error));
+        LogUtils::d(kLibraryTag + QStringLiteral("library ") + kind + QStringLiteral(" request failed error=") + errorText(error));
     }
     co_return QList<AppleMusicItem>{};
 }
@@ -70,23 +72,17 @@ QCoro::Task<QList<AppleMusicTrack>> AppleMusicLibrary::_getLibrarySongs(int limi
 
 QCoro::Task<QList<AppleMusicItem>> AppleMusicLibrary::_getLibraryAlbums(int limit, int offset)
 {
-    _ensureLibraryTokens();
-    const QStringList path = mePath({QStringLiteral("library"), QStringLiteral("albums")});
-    co_return co_await _getLibraryItemCollection(limit, offset, path, QStringLiteral("library albums"));
+    return _getLibraryItemCollection(limit, offset, QStringLiteral("albums"));
 }
 
 QCoro::Task<QList<AppleMusicItem>> AppleMusicLibrary::_getLibraryArtists(int limit, int offset)
 {
-    _ensureLibraryTokens();
-    const QStringList path = mePath({QStringLiteral("library"), QStringLiteral("artists")});
-    co_return co_await _getLibraryItemCollection(limit, offset, path, QStringLiteral("library artists"));
+    return _getLibraryItemCollection(limit, offset, QStringLiteral("artists"));
 }
 
 QCoro::Task<QList<AppleMusicItem>> AppleMusicLibrary::_getLibraryPlaylists(int limit, int offset)
 {
-    _ensureLibraryTokens();
-    const QStringList path = mePath({QStringLiteral("library"), QStringLiteral("playlists")});
-    co_return co_await _getLibraryItemCollection(limit, offset, path, QStringLiteral("library playlists"));
+    return _getLibraryItemCollection(limit, offset, QStringLiteral("playlists"));
 }
 
 Json AppleMusicLibrary::_extractRecentlyAddedData(const Json &reply)

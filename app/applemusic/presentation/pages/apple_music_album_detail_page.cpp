@@ -81,37 +81,22 @@ void AppleMusicAlbumDetailPage::refresh() { runDetached(_loadTracks(), kAlbumTag
 
 QCoro::Task<> AppleMusicAlbumDetailPage::_loadTracks()
 {
-    if (m_loading)
-        co_return;
     const QString id = m_album.id.trimmed();
-    if (id.isEmpty()) {
-        m_errorText = QStringLiteral("专辑ID为空，无法加载曲目");
-        m_model->setTracks({});
-        renderState();
-        Q_EMIT loadFinished();
+    if (!_beginLoad(!id.isEmpty(), QStringLiteral("专辑ID为空，无法加载曲目")))
         co_return;
-    }
     QPointer<AppleMusicAlbumDetailPage> self(this);
-    m_loading = true;
-    m_errorText.clear();
-    renderState();
     const std::shared_ptr<AppleMusicService> service = m_service;
     auto read = service->getAlbumTracks(id);
     ServiceResult<QList<AppleMusicTrack>> loaded = co_await std::move(read);
     if (!self)
         co_return;
     if (!loaded) {
-        LogUtils::w(kAlbumTag + QStringLiteral("load failed: ") + loaded.failure().message);
-        m_model->setTracks({});
-        m_loading = false;
-        ServiceFailureRoute::showLoadFailure(this, loaded.failure());
-    } else {
-        m_model->setTracks(std::move(loaded).value());
-        m_errorText.clear();
+        _endLoad(&loaded.failure(), kAlbumTag);
+        co_return;
     }
-    m_loading = false;
-    renderState();
-    Q_EMIT loadFinished();
+    m_model->setTracks(std::move(loaded).value());
+    m_errorText.clear();
+    _endLoad(nullptr, kAlbumTag);
 }
 
 QCoro::Task<> AppleMusicAlbumDetailPage::_playTrackAtIndex(int index)
@@ -162,32 +147,10 @@ QCoro::Task<> AppleMusicAlbumDetailPage::_addAlbumToLibrary()
 
 std::optional<AppleMusicItem> AppleMusicAlbumDetailPage::_artistItemFromAlbum() const
 {
-    const QString name = m_album.subtitle.trimmed();
-    if (name.isEmpty())
-        return std::nullopt;
-    AppleMusicItem artist;
-    artist.id = AppleMusicSongLinks::syntheticArtistId(name, m_album.id);
-    artist.type = QStringLiteral("artists");
-    artist.title = name;
-    artist.subtitle = QStringLiteral("艺人");
-    artist.artworkUrl = m_album.artworkUrl;
-    artist.url = m_album.url;
-    artist.typeLabel = QStringLiteral("艺人");
-    artist.playabilityKnown = false;
-    artist.hasPlayParameters = false;
-    artist.isPlayable = true;
-    return artist;
+    return AppleMusicSongLinks::artistItemFor(m_album.subtitle, m_album.id, m_album.artworkUrl, m_album.url);
 }
 
-void AppleMusicAlbumDetailPage::_openArtistDetailFromAlbum()
-{
-    const std::optional<AppleMusicItem> artist = _artistItemFromAlbum();
-    if (!artist) {
-        _showActionSnackBar(QStringLiteral("暂无艺人信息"));
-        return;
-    }
-    AppleMusicDetailRoutes::openArtist(this, *artist);
-}
+void AppleMusicAlbumDetailPage::_openArtistDetailFromAlbum() { _openArtistOfSong(m_album.subtitle, m_album.id, m_album.artworkUrl, m_album.url); }
 
 // Song actions
 
@@ -199,10 +162,7 @@ QCoro::Task<> AppleMusicAlbumDetailPage::_showAlbumActionSheet()
     AppleMusicSongSheetActions options{
         .addToLibrary = later([](AppleMusicAlbumDetailPage *page) { return page->_addAlbumToLibrary(); }),
         .addToMyPlaylist = later([subtitle](AppleMusicAlbumDetailPage *page) {
-            QStringList ids;
-            for (const AppleMusicTrack &track : page->tracks())
-                ids.append(track.resolvedSongId());
-            return page->_addSongIdsToMyPlaylist(page->m_album.artworkUrl, ids, subtitle, page->m_album.title);
+            return page->_addSongIdsToMyPlaylist(page->m_album.artworkUrl, page->songIds(), subtitle, page->m_album.title);
         }),
         .addToCurrentPlaylist = later([](AppleMusicAlbumDetailPage *page) { return page->_addAllTracksToCurrentPlaylist(); }),
     };
@@ -214,33 +174,10 @@ QCoro::Task<> AppleMusicAlbumDetailPage::_showTrackActionSheet(int index)
 {
     if (index < 0 || index >= m_model->tracks().size())
         co_return;
-    QPointer<AppleMusicAlbumDetailPage> self(this);
     const AppleMusicTrack track = m_model->tracks()[index];
     const QString subtitle = trackSubtitle(track);
-    auto later = [self](auto make) { return sheetTask(self, kAlbumTag + QStringLiteral("track action"), make); };
-    AppleMusicSongSheetActions options{
-        .addToLibrary = later([track](AppleMusicAlbumDetailPage *page) { return page->_addTrackToLibrary(track); }),
-        .addToMyPlaylist = later([track, subtitle](AppleMusicAlbumDetailPage *page) {
-            return page->_addSongIdsToMyPlaylist(track.artworkUrl, {track.resolvedSongId()}, subtitle, track.title);
-        }),
-        .addToCurrentPlaylist = later([track](AppleMusicAlbumDetailPage *page) { return page->_addTrackToCurrentPlaylist(track); }),
-    };
-    auto sheet = showAppleMusicSongActionSheet(this, track.title, subtitle, track.artworkUrl, options);
+    auto sheet = showAppleMusicSongActionSheet(this, track.title, subtitle, track.artworkUrl, trackSheetActions(track, subtitle, kAlbumTag));
     co_await std::move(sheet);
-}
-
-QCoro::Task<> AppleMusicAlbumDetailPage::_addTrackToLibrary(AppleMusicTrack track)
-{
-    auto add = _addSongToLibrary(track.resolvedSongId());
-    co_await std::move(add);
-}
-
-QCoro::Task<> AppleMusicAlbumDetailPage::_addTrackToCurrentPlaylist(AppleMusicTrack track)
-{
-    const QString url = m_album.url;
-    auto send = [track, url]() { return Service::instance().addToCurrentPlaylistFromTrack(track, url); };
-    auto run = _runQueueCommand(send, QStringLiteral("add to current playlist"));
-    co_await std::move(run);
 }
 
 QCoro::Task<> AppleMusicAlbumDetailPage::_addAllTracksToCurrentPlaylist()

@@ -29,8 +29,6 @@ public:
     // The song actions: the album's own sheet (top bar) and a track's sheet (a row's more button).
     QCoro::Task<> _showAlbumActionSheet();
     QCoro::Task<> _showTrackActionSheet(int index) override;
-    QCoro::Task<> _addTrackToLibrary(AppleMusicTrack track);
-    QCoro::Task<> _addTrackToCurrentPlaylist(AppleMusicTrack track);
     QCoro::Task<> _addAllTracksToCurrentPlaylist();
     // The artist link: the album's artist, found by its name.
     void _openArtistDetailFromAlbum();
@@ -43,6 +41,7 @@ protected:
     QCoro::Task<> _playAllAction() override { return _playAllTracks(); }
     QCoro::Task<> _shuffleAction() override { return _shufflePlayTracks(); }
     QCoro::Task<> _addAction() override { return _addAlbumToLibrary(); }
+    QString _pageUrl() const override { return m_album.url; }
 
 private:
     AppleMusicItem m_album;

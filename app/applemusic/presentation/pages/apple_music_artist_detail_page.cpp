@@ -2,6 +2,7 @@
 
 #include "applemusic/data/models/apple_music_item.h"
 #include "applemusic/presentation/pages/apple_music_detail_routes.h"
+#include "applemusic/presentation/pages/apple_music_item_routes.h"
 #include "applemusic/presentation/widgets/apple_music_detail_rules.h"
 #include "applemusic/presentation/widgets/apple_music_marked_track_model.h"
 #include "applemusic/presentation/widgets/apple_music_module_section.h"
@@ -41,20 +42,6 @@ AppleMusicDetailFrame::Look artistLook()
 {
     return {QStringLiteral("apple-artist"), artistStyle().detailArtistBase.rgba(), artistStyle().detailArtistBottom.rgba(), AppleMusicDetailFrame::CoverShape::artist,
             artistStyle().detailAccent, QString(), false, true, 20};
-}
-
-QLabel *heading(const QString &text, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    QFont font = label->font();
-    font.setPixelSize(16);
-    font.setBold(true);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, Qt::white);
-    label->setPalette(palette);
-    return label;
 }
 
 // The latest release: a 36 px cover (or the small tile), title over subtitle, a chevron.
@@ -264,15 +251,9 @@ QWidget *AppleMusicArtistDetailPage::_buildContent(QWidget *parent)
     latest->setSpacing(8);
     auto *latestTitle = new QHBoxLayout;
     latestTitle->setSpacing(8);
-    latestTitle->addWidget(heading(localizedUiText(this, QStringLiteral("最新发布")), m_latest));
-    m_latestDate = new QLabel(m_latest);
+    latestTitle->addWidget(textLabel(localizedUiText(this, QStringLiteral("最新发布")), 16, QFont::Bold, Qt::white, m_latest));
+    m_latestDate = textLabel(QString(), 16, QFont::Normal, QColor::fromRgba(0xFF5E6064), m_latest);
     m_latestDate->setObjectName(QStringLiteral("apple-artist-latest-date"));
-    QFont dateFont = m_latestDate->font();
-    dateFont.setPixelSize(16);
-    m_latestDate->setFont(dateFont);
-    QPalette datePalette = m_latestDate->palette();
-    datePalette.setColor(QPalette::WindowText, QColor::fromRgba(0xFF5E6064));
-    m_latestDate->setPalette(datePalette);
     latestTitle->addWidget(m_latestDate);
     latestTitle->addStretch(1);
     latest->addLayout(latestTitle);
@@ -283,7 +264,7 @@ QWidget *AppleMusicArtistDetailPage::_buildContent(QWidget *parent)
 
     auto *songsTitle = new QHBoxLayout;
     songsTitle->setContentsMargins(0, 0, 0, 8);
-    songsTitle->addWidget(heading(localizedUiText(this, QStringLiteral("歌曲排行")), content));
+    songsTitle->addWidget(textLabel(localizedUiText(this, QStringLiteral("歌曲排行")), 16, QFont::Bold, Qt::white, content));
     auto *chevron = new QLabel(content);
     chevron->setPixmap(AppAssets::pixmap(layoutDirection() == Qt::RightToLeft ? QStringLiteral("assets/images/applemusic/chevron_left.svg")
                                                                                : QStringLiteral("assets/images/applemusic/chevron_right.svg"),
@@ -291,14 +272,8 @@ QWidget *AppleMusicArtistDetailPage::_buildContent(QWidget *parent)
     songsTitle->addWidget(chevron);
     songsTitle->addStretch(1);
     column->addLayout(songsTitle);
-    m_noSongs = new QLabel(localizedUiText(this, QStringLiteral("暂无内容")), content);
+    m_noSongs = textLabel(localizedUiText(this, QStringLiteral("暂无内容")), 14, QFont::Normal, artistStyle().stateText, content);
     m_noSongs->setObjectName(QStringLiteral("apple-artist-no-songs"));
-    QFont noFont = m_noSongs->font();
-    noFont.setPixelSize(14);
-    m_noSongs->setFont(noFont);
-    QPalette noPalette = m_noSongs->palette();
-    noPalette.setColor(QPalette::WindowText, artistStyle().stateText);
-    m_noSongs->setPalette(noPalette);
     column->addWidget(m_noSongs);
 
     m_songModel = new AppleMusicArtistSongModel(this);
@@ -320,7 +295,7 @@ QWidget *AppleMusicArtistDetailPage::_buildContent(QWidget *parent)
         auto *rows = new QVBoxLayout(section);
         rows->setContentsMargins(0, 0, 0, 12);
         rows->setSpacing(8);
-        rows->addWidget(heading(localizedUiText(this, title), section));
+        rows->addWidget(textLabel(localizedUiText(this, title), 16, QFont::Bold, Qt::white, section));
         auto *cards = new AppleMusicModuleSection(title, options, section);
         cards->titleRow()->hide();
         cards->setOnItemTap([this](const AppleMusicItem &item) { _openItem(item); });
@@ -371,20 +346,11 @@ void AppleMusicArtistDetailPage::refresh() { runDetached(_loadDetail(), kArtistT
 
 QCoro::Task<> AppleMusicArtistDetailPage::_loadDetail()
 {
-    if (m_loading)
-        co_return;
     const QString id = m_opening.id.trimmed();
     const QString name = m_opening.title.trimmed();
-    if (id.isEmpty() && name.isEmpty()) {
-        m_errorText = QStringLiteral("艺人信息为空，无法加载详情");
-        renderState();
-        Q_EMIT loadFinished();
+    if (!_beginLoad(!id.isEmpty() || !name.isEmpty(), QStringLiteral("艺人信息为空，无法加载详情")))
         co_return;
-    }
     QPointer<AppleMusicArtistDetailPage> self(this);
-    m_loading = true;
-    m_errorText.clear();
-    renderState();
     const std::shared_ptr<AppleMusicService> service = m_service;
     // Each part shows as soon as it arrives: the header and the latest release first.
     auto partial = [self](const AppleMusicArtistDetail &part) {
@@ -395,17 +361,10 @@ QCoro::Task<> AppleMusicArtistDetailPage::_loadDetail()
     const ServiceResult<AppleMusicArtistDetail> answer = co_await std::move(read);
     if (!self)
         co_return;
-    if (answer) {
+    // A detail loaded before stays on screen; the error shows only without one.
+    if (answer)
         _applyDetail(answer.value());
-    } else {
-        // A detail loaded before stays on screen; the error shows only without one.
-        LogUtils::w(kArtistTag + QStringLiteral("load failed: ") + answer.failure().message);
-        m_loading = false;
-        ServiceFailureRoute::showLoadFailure(this, answer.failure());
-    }
-    m_loading = false;
-    renderState();
-    Q_EMIT loadFinished();
+    _endLoad(answer ? nullptr : &answer.failure(), kArtistTag);
 }
 
 QCoro::Task<> AppleMusicArtistDetailPage::_playSongAtIndex(int index)
@@ -489,23 +448,19 @@ QCoro::Task<> AppleMusicArtistDetailPage::_addSongToCurrentPlaylist(AppleMusicIt
 
 void AppleMusicArtistDetailPage::_openItem(const AppleMusicItem &item)
 {
-    const QString type = item.type.toLower();
-    if (type.contains(QLatin1String("song"))) {
-        const QList<AppleMusicItem> songs = topSongs();
-        for (int i = 0; i < songs.size(); ++i) {
-            if (songs[i].id == item.id) {
-                runDetached(_playSongAtIndex(i), kArtistTag + QStringLiteral("play card"));
-                return;
-            }
-        }
-        runDetached(_playItemsIfLoggedIn({item}, 0), kArtistTag + QStringLiteral("play card"));
-    } else if (type.contains(QLatin1String("album"))) {
-        AppleMusicDetailRoutes::openAlbum(this, item);
-    } else if (type.contains(QLatin1String("playlist"))) {
-        AppleMusicDetailRoutes::openPlaylist(this, item);
-    } else if (type.contains(QLatin1String("artist"))) {
-        AppleMusicDetailRoutes::openArtist(this, item);
+    const AppleMusicItemRoutes::Route route = AppleMusicItemRoutes::routeFor(item.type);
+    if (route != AppleMusicItemRoutes::Route::play) {
+        AppleMusicItemRoutes::openDetail(this, route, item);
+        return;
     }
+    const QList<AppleMusicItem> songs = topSongs();
+    for (int i = 0; i < songs.size(); ++i) {
+        if (songs[i].id == item.id) {
+            runDetached(_playSongAtIndex(i), kArtistTag + QStringLiteral("play card"));
+            return;
+        }
+    }
+    runDetached(_playItemsIfLoggedIn({item}, 0), kArtistTag + QStringLiteral("play card"));
 }
 
 void AppleMusicArtistDetailPage::_openArtistDetailFromSong(const AppleMusicItem &song)

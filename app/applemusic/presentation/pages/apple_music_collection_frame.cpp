@@ -13,6 +13,7 @@
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
 
@@ -169,6 +170,29 @@ QWidget *AppleMusicCollectionFrame::addMoreSpinner(const QString &name)
     box->hide();
     m_body->addWidget(box);
     return box;
+}
+
+void AppleMusicCollectionFrame::loadMoreNearEnd(int extent, std::function<void()> more)
+{
+    m_moreExtent = extent;
+    m_more = std::move(more);
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &AppleMusicCollectionFrame::loadMoreIfNearEnd);
+    m_scroll->viewport()->installEventFilter(this);
+}
+
+void AppleMusicCollectionFrame::loadMoreIfNearEnd()
+{
+    const QScrollBar *bar = m_scroll->verticalScrollBar();
+    if (m_more && qMax(0, bar->maximum() - bar->value()) <= m_moreExtent)
+        m_more();
+}
+
+bool AppleMusicCollectionFrame::eventFilter(QObject *watched, QEvent *event)
+{
+    // A list too short to scroll still hears the gesture: the wheel counts as a scroll.
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Wheel)
+        loadMoreIfNearEnd();
+    return QWidget::eventFilter(watched, event);
 }
 
 QString AppleMusicCollectionFrame::shownTitle() const { return m_title->text(); }

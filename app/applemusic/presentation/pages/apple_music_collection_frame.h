@@ -10,6 +10,8 @@
 
 #include <QCoro/QCoroTask>
 
+#include <functional>
+
 class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
@@ -33,16 +35,24 @@ public:
     QWidget *miniPlayer() const { return m_miniPlayer.bar(); }
     // The width the list's content is laid out in (the column less its side margins).
     int contentWidth() const;
+    // Near the end of the list (or on a list too short to scroll) asks for a further page.
+    void loadMoreIfNearEnd();
 
 protected:
     // The list's content, top to bottom, above the bottom inset.
     QVBoxLayout *body() const { return m_body; }
     // A small spinner below the list while a further page loads, hidden until then.
     QWidget *addMoreSpinner(const QString &name);
+    // Asks for a further page whenever the list comes within extent of its end: on each scroll,
+    // and on each wheel turn over a list too short to scroll.
+    void loadMoreNearEnd(int extent, std::function<void()> more);
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    int m_moreExtent = 0;
+    std::function<void()> m_more;
     QLabel *m_title;
     QScrollArea *m_scroll;
     QVBoxLayout *m_body;

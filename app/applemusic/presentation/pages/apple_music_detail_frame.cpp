@@ -17,6 +17,7 @@
 #include "applemusic/presentation/widgets/apple_music_spinner.h"
 #include "applemusic/presentation/widgets/apple_music_style.h"
 #include "core/services/diagnostic_log_service.h"
+#include "core/utils/log_utils.h"
 #include "core/utils/task_utils.h"
 #include "generated/l10n/app_localizations.h"
 #include "kit/navigation/app_navigator.h"
@@ -75,7 +76,9 @@ const QString kPlayAsset = QStringLiteral("assets/images/applemusic/play.svg");
 const QString kShuffleAsset = QStringLiteral("assets/images/applemusic/shuffle.svg");
 const QString kAddAsset = QStringLiteral("assets/images/applemusic/add.svg");
 
-QLabel *textLabel(const QString &text, int px, int weight, const QColor &color, QWidget *parent)
+} // namespace
+
+QLabel *AppleMusicDetailFrame::textLabel(const QString &text, int px, int weight, const QColor &color, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
@@ -89,6 +92,8 @@ QLabel *textLabel(const QString &text, int px, int weight, const QColor &color, 
     label->setPalette(palette);
     return label;
 }
+
+namespace {
 
 QToolButton *iconButton(const QString &asset, int size, const QString &objectName, QWidget *parent)
 {
@@ -433,6 +438,36 @@ void AppleMusicDetailFrame::showLoadFailure(const ServiceFailure &failure)
     renderState();
 }
 
+bool AppleMusicDetailFrame::_beginLoad(bool known, const QString &blankText)
+{
+    if (m_loading)
+        return false;
+    if (!known) {
+        m_errorText = blankText;
+        _clearContent();
+        renderState();
+        Q_EMIT loadFinished();
+        return false;
+    }
+    m_loading = true;
+    m_errorText.clear();
+    renderState();
+    return true;
+}
+
+void AppleMusicDetailFrame::_endLoad(const ServiceFailure *failure, const QString &tag)
+{
+    if (failure) {
+        LogUtils::w(tag + QStringLiteral("load failed: ") + failure->message);
+        _clearContent();
+        m_loading = false;
+        ServiceFailureRoute::showLoadFailure(this, *failure);
+    }
+    m_loading = false;
+    renderState();
+    Q_EMIT loadFinished();
+}
+
 void AppleMusicDetailFrame::renderState()
 {
     const bool hasContent = _hasContent();
@@ -732,6 +767,35 @@ AppleMusicTrackListPage::AppleMusicTrackListPage(Look look, Rows rows, QWidget *
 
 const QList<AppleMusicTrack> &AppleMusicTrackListPage::tracks() const { return m_model->tracks(); }
 
+QStringList AppleMusicTrackListPage::songIds() const
+{
+    QStringList ids;
+    for (const AppleMusicTrack &track : m_model->tracks())
+        ids.append(track.resolvedSongId());
+    return ids;
+}
+
+AppleMusicSongSheetActions AppleMusicTrackListPage::trackSheetActions(const AppleMusicTrack &track, const QString &subtitle, const QString &tag)
+{
+    QPointer<AppleMusicTrackListPage> self(this);
+    auto later = [self, tag](auto make) { return sheetTask(self, tag + QStringLiteral("track action"), make); };
+    return {
+        .addToLibrary = later([track](AppleMusicTrackListPage *page) { return page->_addSongToLibrary(track.resolvedSongId()); }),
+        .addToMyPlaylist = later([track, subtitle](AppleMusicTrackListPage *page) {
+            return page->_addSongIdsToMyPlaylist(track.artworkUrl, {track.resolvedSongId()}, subtitle, track.title);
+        }),
+        .addToCurrentPlaylist = later([track](AppleMusicTrackListPage *page) { return page->_addTrackToCurrentPlaylist(track); }),
+    };
+}
+
+QCoro::Task<> AppleMusicTrackListPage::_addTrackToCurrentPlaylist(AppleMusicTrack track)
+{
+    const QString url = _pageUrl();
+    auto send = [track, url]() { return Service::instance().addToCurrentPlaylistFromTrack(track, url); };
+    auto run = _runQueueCommand(send, QStringLiteral("add to current playlist"));
+    co_await std::move(run);
+}
+
 QWidget *AppleMusicTrackListPage::_buildContent(QWidget *parent)
 {
     m_model = new AppleMusicTrackListModel(this);
@@ -753,3 +817,5 @@ void AppleMusicTrackListPage::_layoutContent()
 }
 
 void AppleMusicTrackListPage::_bindProvider(MusicProvider *provider) { m_model->setProvider(provider); }
+
+void AppleMusicTrackListPage::_clearContent() { m_model->setTracks({}); }

@@ -100,8 +100,18 @@ protected:
 
     void setHeaderTitle(const QString &title);
     void renderState();
+    // A load's start: false while one runs, and false with the blank text as the error when the
+    // page lacks what it loads by; else the page shows it loads.
+    bool _beginLoad(bool known, const QString &blankText);
+    // A load's end: a failure is logged under the tag and shown, with what the page showed
+    // cleared; without one the page keeps what the load gave it.
+    void _endLoad(const ServiceFailure *failure, const QString &tag);
+    // What a blank page or a failed load clears; nothing unless the page says.
+    virtual void _clearContent() {}
     void layoutColumn();
     QString objectNameOf(const char *part) const;
+    // A plain-text label of one pixel size, weight and colour, its text at the reading start.
+    static QLabel *textLabel(const QString &text, int px, int weight, const QColor &color, QWidget *parent);
     const Look &look() const { return m_look; }
 
     // Messages: a snack bar replacing the one shown (green or red), the sign-in toasts.

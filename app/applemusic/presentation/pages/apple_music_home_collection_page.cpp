@@ -59,8 +59,7 @@ AppleMusicHomeCollectionPage::AppleMusicHomeCollectionPage(const QString &sectio
     auto *f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
     f5->setContext(Qt::WidgetWithChildrenShortcut);
     connect(f5, &QShortcut::activated, this, &AppleMusicHomeCollectionPage::refresh);
-    connect(scrollArea()->verticalScrollBar(), &QScrollBar::valueChanged, this, &AppleMusicHomeCollectionPage::_onScrollNotification);
-    scrollArea()->viewport()->installEventFilter(this);
+    loadMoreNearEnd(kLoadMoreExtent, [this] { runDetached(_loadData(false), kHomeCollectionTag + QStringLiteral("home collection more")); });
 
     render();
     runDetached(_loadData(true), kHomeCollectionTag + QStringLiteral("home collection load"));
@@ -127,21 +126,18 @@ QCoro::Task<ServiceResult<QList<AppleMusicItem>>> AppleMusicHomeCollectionPage::
         auto load = service->getHomePersonalizedRecommendations(kPageSize);
         co_return co_await std::move(load);
     }
-    if (key == QLatin1String("home_recommend_topic")) {
-        auto load = service->getHomeTopicRecommendations(kPageSize, offset);
-        co_return co_await std::move(load);
-    }
-    if (key == QLatin1String("home_hot_artist")) {
-        auto load = service->getHomeHotArtists(kPageSize, offset);
-        co_return co_await std::move(load);
-    }
-    if (key == QLatin1String("home_hot_song")) {
-        auto load = service->getHomeHotSongs(kPageSize, offset);
-        co_return co_await std::move(load);
-    }
-    if (key == QLatin1String("home_new_publish")) {
-        auto load = service->getHomeNewReleases(kPageSize, offset);
-        co_return co_await std::move(load);
+    using Read = QCoro::Task<ServiceResult<QList<AppleMusicItem>>> (*)(AppleMusicService &, int offset);
+    static const std::pair<const char *, Read> kReads[] = {
+        {"home_recommend_topic", [](AppleMusicService &s, int offset) { return s.getHomeTopicRecommendations(kPageSize, offset); }},
+        {"home_hot_artist", [](AppleMusicService &s, int offset) { return s.getHomeHotArtists(kPageSize, offset); }},
+        {"home_hot_song", [](AppleMusicService &s, int offset) { return s.getHomeHotSongs(kPageSize, offset); }},
+        {"home_new_publish", [](AppleMusicService &s, int offset) { return s.getHomeNewReleases(kPageSize, offset); }},
+    };
+    for (const auto &[name, read] : kReads) {
+        if (key == QLatin1String(name)) {
+            auto load = read(*service, offset);
+            co_return co_await std::move(load);
+        }
     }
     if (key.startsWith(kStylePrefix)) {
         const QString genreId = _extractStyleGenreId(key);
@@ -226,21 +222,6 @@ void AppleMusicHomeCollectionPage::render()
 void AppleMusicHomeCollectionPage::refresh() { m_pull->refresh(); }
 
 PullToRefresh *AppleMusicHomeCollectionPage::pullToRefresh() const { return m_pull; }
-
-void AppleMusicHomeCollectionPage::_onScrollNotification()
-{
-    const QScrollBar *bar = scrollArea()->verticalScrollBar();
-    if (bar->value() >= bar->maximum() - kLoadMoreExtent)
-        runDetached(_loadData(false), kHomeCollectionTag + QStringLiteral("home collection more"));
-}
-
-bool AppleMusicHomeCollectionPage::eventFilter(QObject *watched, QEvent *event)
-{
-    // A list too short to scroll still hears the gesture: the wheel counts as a scroll.
-    if (watched == scrollArea()->viewport() && event->type() == QEvent::Wheel)
-        _onScrollNotification();
-    return AppleMusicCollectionFrame::eventFilter(watched, event);
-}
 
 void AppleMusicHomeCollectionPage::showLoadMoreFailure(const QString &failure)
 {

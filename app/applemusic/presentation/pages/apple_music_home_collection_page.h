@@ -56,12 +56,7 @@ public:
     QCoro::Task<ServiceResult<QList<AppleMusicItem>>> _fetchSectionData(int offset);
     // The pull-to-refresh action: a reset, the indicator kept until it ends.
     void refresh();
-    // A scroll notification: near the end (or on a list too short to scroll) asks for a page.
-    void _onScrollNotification();
     void _handleItemTap(const AppleMusicItem &item);
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void render();

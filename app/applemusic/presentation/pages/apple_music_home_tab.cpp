@@ -1,8 +1,6 @@
 #include "applemusic/presentation/pages/apple_music_home_tab.h"
 
 #include "applemusic/data/models/apple_music_item.h"
-#include "applemusic/data/services/apple_music_device_control_service.h"
-#include "applemusic/presentation/pages/apple_music_detail_routes.h"
 #include "applemusic/presentation/pages/apple_music_home_collection_page.h"
 #include "applemusic/presentation/state/apple_music_home_provider.h"
 #include "applemusic/presentation/widgets/apple_music_module_section.h"
@@ -14,6 +12,8 @@
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QVBoxLayout>
 
+#include <tuple>
+
 #include <QCoro/QCoroTask>
 
 namespace {
@@ -24,20 +24,6 @@ constexpr int kSectionGap = 12;
 
 // Home tab
 
-AppleMusicHomeTab::TapRoute AppleMusicHomeTab::routeFor(const QString &type)
-{
-    const QString lower = type.toLower();
-    if (lower.contains(QLatin1String("song")))
-        return TapRoute::play;
-    if (lower.contains(QLatin1String("album")))
-        return TapRoute::album;
-    if (lower.contains(QLatin1String("playlist")))
-        return TapRoute::playlist;
-    if (lower.contains(QLatin1String("artist")))
-        return TapRoute::artist;
-    return TapRoute::none;
-}
-
 AppleMusicHomeTab::AppleMusicHomeTab(AppleMusicHomeProvider *provider, QWidget *parent)
     : AppleMusicCatalogTab(provider, QStringLiteral("apple-home-tab"), QStringLiteral("apple-home-list"), QStringLiteral("[AppleMusicPage] home reload"), parent)
     , m_provider(provider)
@@ -47,26 +33,21 @@ AppleMusicHomeTab::AppleMusicHomeTab(AppleMusicHomeProvider *provider, QWidget *
     m_hotArtists = addSection(QStringLiteral("热门艺人"), QStringLiteral("home_hot_artist"), true, column());
     m_hotSongs = addSection(QStringLiteral("热门歌曲"), QStringLiteral("home_hot_song"), false, column());
     m_newReleases = addSection(QStringLiteral("最新发布"), QStringLiteral("home_new_publish"), false, column());
-    m_personalized->setOnRetry([this] {
-        if (m_provider)
-            runDetached(m_provider->loadPersonalized(), QStringLiteral("[AppleMusicPage] personalized retry"));
-    });
-    m_topic->setOnRetry([this] {
-        if (m_provider)
-            runDetached(m_provider->loadTopic(), QStringLiteral("[AppleMusicPage] topic retry"));
-    });
-    m_hotArtists->setOnRetry([this] {
-        if (m_provider)
-            runDetached(m_provider->loadHotArtists(), QStringLiteral("[AppleMusicPage] hot artists retry"));
-    });
-    m_hotSongs->setOnRetry([this] {
-        if (m_provider)
-            runDetached(m_provider->loadHotSongs(), QStringLiteral("[AppleMusicPage] hot songs retry"));
-    });
-    m_newReleases->setOnRetry([this] {
-        if (m_provider)
-            runDetached(m_provider->loadNewReleases(), QStringLiteral("[AppleMusicPage] new releases retry"));
-    });
+    // Each section's retry loads that section again.
+    using Load = QCoro::Task<> (AppleMusicHomeProvider::*)();
+    const std::tuple<AppleMusicModuleSection *, Load, const char *> retries[] = {
+        {m_personalized, &AppleMusicHomeProvider::loadPersonalized, "personalized"},
+        {m_topic, &AppleMusicHomeProvider::loadTopic, "topic"},
+        {m_hotArtists, &AppleMusicHomeProvider::loadHotArtists, "hot artists"},
+        {m_hotSongs, &AppleMusicHomeProvider::loadHotSongs, "hot songs"},
+        {m_newReleases, &AppleMusicHomeProvider::loadNewReleases, "new releases"},
+    };
+    for (const auto &[section, load, name] : retries) {
+        section->setOnRetry([this, load = load, what = QStringLiteral("[AppleMusicPage] ") + QLatin1String(name) + QStringLiteral(" retry")] {
+            if (m_provider)
+                runDetached((m_provider->*load)(), what);
+        });
+    }
     m_styleColumn = new QVBoxLayout;
     m_styleColumn->setContentsMargins(0, 0, 0, 0);
     m_styleColumn->setSpacing(0);
@@ -157,29 +138,17 @@ void AppleMusicHomeTab::_handleItemTap(const AppleMusicItem &item)
     switch (route) {
     case TapRoute::play:
         Q_EMIT songPlayRequested(item);
-        runDetached(_playSingleSong(item), QStringLiteral("[AppleMusicPage] play"));
+        runDetached(AppleMusicItemRoutes::playSingleSong(item), QStringLiteral("[AppleMusicPage] play"));
         return;
     case TapRoute::album:
     case TapRoute::playlist:
     case TapRoute::artist:
         Q_EMIT detailRequested(route, item);
-        if (route == TapRoute::album)
-            AppleMusicDetailRoutes::openAlbum(this, item);
-        else if (route == TapRoute::playlist)
-            AppleMusicDetailRoutes::openPlaylist(this, item);
-        else
-            AppleMusicDetailRoutes::openArtist(this, item);
+        AppleMusicItemRoutes::openDetail(this, route, item);
         return;
     case TapRoute::none:
         return;
     }
-}
-
-QCoro::Task<> AppleMusicHomeTab::_playSingleSong(AppleMusicItem item)
-{
-    // The cards' veil and the mini player show what the player makes of it.
-    auto play = AppleMusicDeviceControlService::instance().playSingleFromItem(item);
-    co_await std::move(play);
 }
 
 void AppleMusicHomeTab::_openHomeSectionDetail(const QString &key, const QString &title)

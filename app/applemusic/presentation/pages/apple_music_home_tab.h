@@ -2,6 +2,7 @@
 
 #include "applemusic/data/models/apple_music_item.h"
 #include "applemusic/presentation/pages/apple_music_catalog_tab.h"
+#include "applemusic/presentation/pages/apple_music_item_routes.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
@@ -16,9 +17,9 @@ class QVBoxLayout;
 class AppleMusicHomeTab : public AppleMusicCatalogTab {
     Q_OBJECT
 public:
-    // What a tapped card leads to, by its type (lower case), tested in this order.
-    enum class TapRoute { play, album, playlist, artist, none };
-    static TapRoute routeFor(const QString &type);
+    // What a tapped card leads to, by its type, as on every Apple Music list.
+    using TapRoute = AppleMusicItemRoutes::Route;
+    static TapRoute routeFor(const QString &type) { return AppleMusicItemRoutes::routeFor(type); }
 
     explicit AppleMusicHomeTab(AppleMusicHomeProvider *provider, QWidget *parent = nullptr);
 
@@ -27,7 +28,6 @@ public:
     AppleMusicModuleSection *sectionByKey(const QString &key) const;
     AppleMusicModuleSection *genresLoadingSection() const { return m_genresLoading; }
     void _handleItemTap(const AppleMusicItem &item);
-    QCoro::Task<> _playSingleSong(AppleMusicItem item);
     void _openHomeSectionDetail(const QString &key, const QString &title);
 
 Q_SIGNALS:

@@ -281,9 +281,6 @@ void openArtistDetailFromSong(QWidget *context, const AppleMusicItem &song)
         showPlaybackSnackBar(context, true, QStringLiteral("暂无艺人信息"));
         return;
     }
-    artist->playabilityKnown = false;
-    artist->hasPlayParameters = false;
-    artist->isPlayable = true;
     openDetail(context, Route::artist, *artist);
 }
 

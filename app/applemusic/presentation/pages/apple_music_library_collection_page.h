@@ -45,11 +45,7 @@ public:
     QCoro::Task<ServiceResult<QList<AppleMusicItem>>> _fetchPage(int offset);
     QCoro::Task<> _loadData();
     QCoro::Task<> _loadMoreData();
-    void _handleScroll();
     void _handleItemTap(const AppleMusicItem &item);
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void render();

@@ -12,7 +12,6 @@
 #include "applemusic/data/services/apple_music_device_control_service.h"
 #include "applemusic/data/services/apple_music_service.h"
 #include "applemusic/presentation/pages/apple_music_detail_frame.h"
-#include "applemusic/presentation/pages/apple_music_detail_routes.h"
 #include "applemusic/presentation/pages/apple_music_item_routes.h"
 #include "applemusic/presentation/pages/apple_music_track_list_model.h"
 #include "applemusic/presentation/widgets/apple_music_collection_grid.h"
@@ -62,20 +61,6 @@ template <typename Row>
 using PageFetch = std::function<QCoro::Task<ServiceResult<QList<Row>>>(int)>;
 
 template <typename Row>
-QList<Row> distinctById(const QList<Row> &rows, QSet<QString> seen = {})
-{
-    QList<Row> kept;
-    for (const Row &row : rows) {
-        const QString id = row.id.trimmed();
-        if (id.isEmpty() || seen.contains(id))
-            continue;
-        seen.insert(id);
-        kept.append(row);
-    }
-    return kept;
-}
-
-template <typename Row>
 QSet<QString> idsOf(const QList<Row> &rows)
 {
     QSet<QString> ids;
@@ -85,12 +70,6 @@ QSet<QString> idsOf(const QList<Row> &rows)
             ids.insert(id);
     }
     return ids;
-}
-
-bool nearEnd(const QScrollArea *scroll, int extent)
-{
-    const QScrollBar *bar = scroll->verticalScrollBar();
-    return qMax(0, bar->maximum() - bar->value()) <= extent;
 }
 
 template <typename Row>
@@ -488,8 +467,7 @@ AppleMusicLibrarySongsPage::AppleMusicLibrarySongsPage(QWidget *parent)
     body()->addWidget(m_states);
     m_moreSpinner = addMoreSpinner(QStringLiteral("apple-library-songs-more"));
     m_pull = new AppleMusicPullRefresh(scrollArea(), [this] { return _loadSongs(); });
-    connect(scrollArea()->verticalScrollBar(), &QScrollBar::valueChanged, this, &AppleMusicLibrarySongsPage::_handleScroll);
-    scrollArea()->viewport()->installEventFilter(this);
+    loadMoreNearEnd(kLoadMoreExtent, [this] { runDetached(_loadMoreSongs(), kLibraryTag + QStringLiteral("library songs more")); });
     render();
     runDetached(_loadSongs(), kLibraryTag + QStringLiteral("library songs"));
 }
@@ -531,12 +509,6 @@ void AppleMusicLibrarySongsPage::showTracks()
 std::optional<QString> AppleMusicLibrarySongsPage::errorMessage() const { return failureMessage(m_paging); }
 
 void AppleMusicLibrarySongsPage::render() { showPaging(m_paging, m_states, m_moreSpinner, QStringLiteral("暂无歌曲")); }
-
-void AppleMusicLibrarySongsPage::_handleScroll()
-{
-    if (nearEnd(scrollArea(), kLoadMoreExtent))
-        runDetached(_loadMoreSongs(), kLibraryTag + QStringLiteral("library songs more"));
-}
 
 void AppleMusicLibrarySongsPage::_playTrack(int row)
 {
@@ -587,8 +559,6 @@ QCoro::Task<> AppleMusicLibrarySongsPage::_showTrackActionSheet(int row)
 
 bool AppleMusicLibrarySongsPage::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == scrollArea()->viewport() && event->type() == QEvent::Wheel)
-        _handleScroll();
     if (watched == m_list->viewport() && event->type() == QEvent::MouseButtonRelease) {
         auto *mouse = static_cast<QMouseEvent *>(event);
         const QModelIndex index = m_list->indexAt(mouse->position().toPoint());
@@ -634,8 +604,7 @@ AppleMusicLibraryCollectionPage::AppleMusicLibraryCollectionPage(const QString &
     body()->addWidget(m_states);
     m_moreSpinner = addMoreSpinner(QStringLiteral("apple-library-grid-more"));
     m_pull = new AppleMusicPullRefresh(scrollArea(), [this] { return _loadData(); });
-    connect(scrollArea()->verticalScrollBar(), &QScrollBar::valueChanged, this, &AppleMusicLibraryCollectionPage::_handleScroll);
-    scrollArea()->viewport()->installEventFilter(this);
+    loadMoreNearEnd(kLoadMoreExtent, [this] { runDetached(_loadMoreData(), kLibraryTag + QStringLiteral("library collection more")); });
     render();
     runDetached(_loadData(), kLibraryTag + QStringLiteral("library collection"));
 }
@@ -691,30 +660,13 @@ std::optional<QString> AppleMusicLibraryCollectionPage::errorMessage() const { r
 
 void AppleMusicLibraryCollectionPage::render() { showPaging(m_paging, m_states, m_moreSpinner, QStringLiteral("暂无内容")); }
 
-void AppleMusicLibraryCollectionPage::_handleScroll()
-{
-    if (nearEnd(scrollArea(), kLoadMoreExtent))
-        runDetached(_loadMoreData(), kLibraryTag + QStringLiteral("library collection more"));
-}
-
 void AppleMusicLibraryCollectionPage::_handleItemTap(const AppleMusicItem &item)
 {
     if (!isVisible())
         return;
-    const QString lower = item.type.toLower();
-    if (lower.contains(QLatin1String("song")))
+    const AppleMusicItemRoutes::Route route = AppleMusicItemRoutes::routeFor(item.type);
+    if (route == AppleMusicItemRoutes::Route::play)
         runDetached(AppleMusicItemRoutes::playSingleSong(item), kLibraryTag + QStringLiteral("library play"));
-    else if (lower.contains(QLatin1String("album")))
-        AppleMusicDetailRoutes::openAlbum(this, item);
-    else if (lower.contains(QLatin1String("playlist")))
-        AppleMusicDetailRoutes::openPlaylist(this, item);
-    else if (lower.contains(QLatin1String("artist")))
-        AppleMusicDetailRoutes::openArtist(this, item);
-}
-
-bool AppleMusicLibraryCollectionPage::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == scrollArea()->viewport() && event->type() == QEvent::Wheel)
-        _handleScroll();
-    return AppleMusicCollectionFrame::eventFilter(watched, event);
+    else
+        AppleMusicItemRoutes::openDetail(this, route, item);
 }

@@ -46,7 +46,6 @@ public:
 
     QCoro::Task<> _loadSongs();
     QCoro::Task<> _loadMoreSongs();
-    void _handleScroll();
     void _playTrack(int row);
     QCoro::Task<> _showTrackActionSheet(int row);
 

@@ -59,16 +59,8 @@ QString AppleMusicPlaylistDetailPage::sheetSubtitle() const
 
 QWidget *AppleMusicPlaylistDetailPage::_buildSecondLine(QWidget *parent)
 {
-    m_curator = new QLabel(parent);
+    m_curator = textLabel(QString(), 16, QFont::Medium, AppleMusicStyle::forTheme(AppTheme::dark).detailSecondaryText, parent);
     m_curator->setObjectName(QStringLiteral("apple-playlist-curator"));
-    m_curator->setTextFormat(Qt::PlainText);
-    QFont font = m_curator->font();
-    font.setPixelSize(16);
-    font.setWeight(QFont::Medium);
-    m_curator->setFont(font);
-    QPalette palette = m_curator->palette();
-    palette.setColor(QPalette::WindowText, AppleMusicStyle::forTheme(AppTheme::dark).detailSecondaryText);
-    m_curator->setPalette(palette);
     return m_curator;
 }
 
@@ -84,20 +76,10 @@ void AppleMusicPlaylistDetailPage::refresh() { runDetached(_loadData(), kPlaylis
 
 QCoro::Task<> AppleMusicPlaylistDetailPage::_loadData()
 {
-    if (m_loading)
-        co_return;
     const QString id = m_opening.id.trimmed();
-    if (id.isEmpty()) {
-        m_errorText = QStringLiteral("歌单ID为空，无法加载曲目");
-        m_model->setTracks({});
-        renderState();
-        Q_EMIT loadFinished();
+    if (!_beginLoad(!id.isEmpty(), QStringLiteral("歌单ID为空，无法加载曲目")))
         co_return;
-    }
     QPointer<AppleMusicPlaylistDetailPage> self(this);
-    m_loading = true;
-    m_errorText.clear();
-    renderState();
     const QString storefront = _resolvePlaylistContentStorefront();
     // Both reads start together; each is awaited, whatever the other does.
     const std::shared_ptr<AppleMusicService> service = m_service;
@@ -108,22 +90,16 @@ QCoro::Task<> AppleMusicPlaylistDetailPage::_loadData()
     if (!self)
         co_return;
     if (!detail || !tracks) {
-        const ServiceFailure &failure = detail ? tracks.failure() : detail.failure();
-        LogUtils::w(kPlaylistTag + QStringLiteral("load failed: ") + failure.message);
-        m_model->setTracks({});
-        m_loading = false;
-        ServiceFailureRoute::showLoadFailure(this, failure);
-    } else {
-        if (detail.value())
-            m_loaded = *detail.value();
-        m_model->setTracks(std::move(tracks).value());
-        m_errorText.clear();
-        updateHeader();
-        runDetached(_syncCoverBackground(_headerPlaylist().artworkUrl), kPlaylistTag + QStringLiteral("tint"));
+        _endLoad(detail ? &tracks.failure() : &detail.failure(), kPlaylistTag);
+        co_return;
     }
-    m_loading = false;
-    renderState();
-    Q_EMIT loadFinished();
+    if (detail.value())
+        m_loaded = *detail.value();
+    m_model->setTracks(std::move(tracks).value());
+    m_errorText.clear();
+    updateHeader();
+    runDetached(_syncCoverBackground(_headerPlaylist().artworkUrl), kPlaylistTag + QStringLiteral("tint"));
+    _endLoad(nullptr, kPlaylistTag);
 }
 
 AppleMusicPlaylistOptions AppleMusicPlaylistDetailPage::playOptions(qint64 songMode) const
@@ -200,14 +176,6 @@ QCoro::Task<> AppleMusicPlaylistDetailPage::_addAllTracksToCurrentPlaylist()
     co_await std::move(run);
 }
 
-QCoro::Task<> AppleMusicPlaylistDetailPage::_addTrackToCurrentPlaylist(AppleMusicTrack track)
-{
-    const QString url = _headerPlaylist().url;
-    auto send = [track, url]() { return Service::instance().addToCurrentPlaylistFromTrack(track, url); };
-    auto run = _runQueueCommand(send, QStringLiteral("add to current playlist"));
-    co_await std::move(run);
-}
-
 QCoro::Task<> AppleMusicPlaylistDetailPage::_showPlaylistActionSheet()
 {
     QPointer<AppleMusicPlaylistDetailPage> self(this);
@@ -217,10 +185,7 @@ QCoro::Task<> AppleMusicPlaylistDetailPage::_showPlaylistActionSheet()
     AppleMusicSongSheetActions options{
         .addToLibrary = later([](AppleMusicPlaylistDetailPage *page) { return page->_addPlaylistToLibrary(); }),
         .addToMyPlaylist = later([header, subtitle](AppleMusicPlaylistDetailPage *page) {
-            QStringList ids;
-            for (const AppleMusicTrack &track : page->tracks())
-                ids.append(track.resolvedSongId());
-            return page->_addSongIdsToMyPlaylist(header.artworkUrl, ids, subtitle, header.title);
+            return page->_addSongIdsToMyPlaylist(header.artworkUrl, page->songIds(), subtitle, header.title);
         }),
         .addToCurrentPlaylist = later([](AppleMusicPlaylistDetailPage *page) { return page->_addAllTracksToCurrentPlaylist(); }),
     };
@@ -235,21 +200,14 @@ QCoro::Task<> AppleMusicPlaylistDetailPage::_showTrackActionSheet(int index)
     QPointer<AppleMusicPlaylistDetailPage> self(this);
     const AppleMusicTrack track = m_model->tracks()[index];
     const QString subtitle = rowArtistOf(track);
-    auto later = [self](auto make) { return sheetTask(self, kPlaylistTag + QStringLiteral("track action"), make); };
     auto now = [self](auto run) { return sheetAction(self, run); };
-    AppleMusicSongSheetActions options{
-        .addToLibrary = later([track](AppleMusicPlaylistDetailPage *page) { return page->_addSongToLibrary(track.resolvedSongId()); }),
-        .addToMyPlaylist = later([track, subtitle](AppleMusicPlaylistDetailPage *page) {
-            return page->_addSongIdsToMyPlaylist(track.artworkUrl, {track.resolvedSongId()}, subtitle, track.title);
-        }),
-        .addToCurrentPlaylist = later([track](AppleMusicPlaylistDetailPage *page) { return page->_addTrackToCurrentPlaylist(track); }),
-        .openArtist = now([track, subtitle](AppleMusicPlaylistDetailPage *page) {
-            page->_openArtistOfSong(subtitle, track.id, track.artworkUrl, track.targetUrl);
-        }),
-        .openAlbum = now([track, subtitle](AppleMusicPlaylistDetailPage *page) {
-            page->_openAlbumOfSong(track.targetUrl, track.albumName, subtitle, track.artworkUrl);
-        }),
-    };
+    AppleMusicSongSheetActions options = trackSheetActions(track, subtitle, kPlaylistTag);
+    options.openArtist = now([track, subtitle](AppleMusicPlaylistDetailPage *page) {
+        page->_openArtistOfSong(subtitle, track.id, track.artworkUrl, track.targetUrl);
+    });
+    options.openAlbum = now([track, subtitle](AppleMusicPlaylistDetailPage *page) {
+        page->_openAlbumOfSong(track.targetUrl, track.albumName, subtitle, track.artworkUrl);
+    });
     auto sheet = showAppleMusicSongActionSheet(this, track.title, subtitle, track.artworkUrl, options);
     co_await std::move(sheet);
 }

@@ -29,7 +29,6 @@ public:
     QCoro::Task<> _showPlaylistActionSheet();
     QCoro::Task<> _showTrackActionSheet(int index) override;
     QCoro::Task<> _addAllTracksToCurrentPlaylist();
-    QCoro::Task<> _addTrackToCurrentPlaylist(AppleMusicTrack track);
     // The page's sheet subtitle ("歌单").
     QString sheetSubtitle() const;
 
@@ -40,6 +39,7 @@ protected:
     QCoro::Task<> _shuffleAction() override { return _shufflePlayTracks(); }
     QCoro::Task<> _addAction() override { return _addPlaylistToLibrary(); }
     bool _canPlayAll() const override { return _hasContent(); }
+    QString _pageUrl() const override { return _headerPlaylist().url; }
 
 private:
     AppleMusicPlaylistOptions playOptions(qint64 songMode = 0) const;

@@ -75,25 +75,19 @@ QCoro::Task<ServiceResult<QList<AppleMusicItem>>> AppleMusicRankingCollectionPag
 {
     const QString key = sectionKey.trimmed();
     std::shared_ptr<AppleMusicService> service = m_service;
-    if (key == QLatin1String("ranking_city")) {
-        auto load = service->getRankingCityCharts(kLimit);
-        co_return co_await std::move(load);
-    }
-    if (key == QLatin1String("ranking_artists")) {
-        auto load = service->getHomeHotArtists(kLimit);
-        co_return co_await std::move(load);
-    }
-    if (key == QLatin1String("ranking_weekly")) {
-        auto load = service->getRankingWeekly(kLimit);
-        co_return co_await std::move(load);
-    }
-    if (key == QLatin1String("ranking_hot_playlists")) {
-        auto load = service->getHomeTopicRecommendations(kLimit);
-        co_return co_await std::move(load);
-    }
-    if (key == QLatin1String("ranking_hot_albums")) {
-        auto load = service->getHomeNewReleases(kLimit);
-        co_return co_await std::move(load);
+    using Read = QCoro::Task<ServiceResult<QList<AppleMusicItem>>> (*)(AppleMusicService &);
+    static const std::pair<const char *, Read> kReads[] = {
+        {"ranking_city", [](AppleMusicService &s) { return s.getRankingCityCharts(kLimit); }},
+        {"ranking_artists", [](AppleMusicService &s) { return s.getHomeHotArtists(kLimit); }},
+        {"ranking_weekly", [](AppleMusicService &s) { return s.getRankingWeekly(kLimit); }},
+        {"ranking_hot_playlists", [](AppleMusicService &s) { return s.getHomeTopicRecommendations(kLimit); }},
+        {"ranking_hot_albums", [](AppleMusicService &s) { return s.getHomeNewReleases(kLimit); }},
+    };
+    for (const auto &[name, read] : kReads) {
+        if (key == QLatin1String(name)) {
+            auto load = read(*service);
+            co_return co_await std::move(load);
+        }
     }
     // A copy: a task's co_return moves from a member it is given, and a retry shows the input again.
     co_return ServiceResult<QList<AppleMusicItem>>(QList<AppleMusicItem>(m_inputItems));
@@ -184,16 +178,7 @@ AppleMusicRankSongListView::AppleMusicRankSongListView(QWidget *parent)
     : QListView(parent)
     , m_model(new AppleMusicRankSongListModel(this))
 {
-    setFrameShape(QFrame::NoFrame);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setSelectionMode(QAbstractItemView::NoSelection);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setUniformItemSizes(true);
-    setMouseTracking(true);
-    setAttribute(Qt::WA_Hover);
-    viewport()->setAttribute(Qt::WA_Hover);
-    viewport()->setAutoFillBackground(false);
+    AppleMusicStyle::setUpInlaidList(this);
     setStyleSheet(QStringLiteral("QListView { background: transparent; border: none; }"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setModel(m_model);

@@ -12,7 +12,6 @@
 #include "applemusic/data/models/apple_music_item.h"
 #include "applemusic/data/services/apple_music_service.h"
 #include "applemusic/presentation/pages/apple_music_collection_frame.h"
-#include "applemusic/presentation/pages/apple_music_detail_routes.h"
 #include "applemusic/presentation/pages/apple_music_item_routes.h"
 #include "applemusic/presentation/widgets/apple_music_detail_rules.h"
 #include "applemusic/presentation/widgets/apple_music_module_section.h"
@@ -778,13 +777,9 @@ void AppleMusicSearchPage::_handleResultTap(const AppleMusicItem &item)
         runDetached(AppleMusicItemRoutes::playSingleSong(item), kSearchTag + QStringLiteral("play"));
         return;
     }
-    const QString lower = item.type.toLower();
-    if (lower.contains(QLatin1String("album")))
-        AppleMusicDetailRoutes::openAlbum(this, item);
-    else if (lower.contains(QLatin1String("playlist")))
-        AppleMusicDetailRoutes::openPlaylist(this, item);
-    else if (lower.contains(QLatin1String("artist")))
-        AppleMusicDetailRoutes::openArtist(this, item);
+    // Another kind named after songs opens nothing.
+    if (const AppleMusicItemRoutes::Route route = AppleMusicItemRoutes::routeFor(item.type); route != AppleMusicItemRoutes::Route::play)
+        AppleMusicItemRoutes::openDetail(this, route, item);
 }
 
 QCoro::Task<> AppleMusicSearchPage::_showSongActionSheet(AppleMusicItem item)

@@ -8,12 +8,14 @@
 
 #include <QtCore/QList>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 
 #include <QCoro/QCoroTask>
 
 #include <optional>
 
 class MusicProvider;
+struct AppleMusicSongSheetActions;
 class QListView;
 
 // An album's or a playlist's page: its tracks as one list as high as its rows; a row tap plays
@@ -26,6 +28,10 @@ public:
     static constexpr QRgb kDefaultBottom = 0xFF050506;
 
     const QList<AppleMusicTrack> &tracks() const;
+    // The tracks' song ids for the player, in their order.
+    QStringList songIds() const;
+    // Adds one track to the player's current list, the page's web address its fallback target.
+    QCoro::Task<> _addTrackToCurrentPlaylist(AppleMusicTrack track);
     virtual QCoro::Task<> _playTrackAtIndex(int index) = 0;
     virtual QCoro::Task<> _showTrackActionSheet(int index) = 0;
 
@@ -44,6 +50,12 @@ protected:
     bool _hasContent() const override;
     void _layoutContent() override;
     void _bindProvider(MusicProvider *provider) override;
+    void _clearContent() override;
+    // A track's sheet as every track list offers it: to the library, to one of my playlists (the
+    // sheet's subtitle with it), to the current list; tag names a failed action in the log.
+    AppleMusicSongSheetActions trackSheetActions(const AppleMusicTrack &track, const QString &subtitle, const QString &tag);
+    // The web address of the album or playlist shown.
+    virtual QString _pageUrl() const = 0;
 
     QListView *m_list = nullptr;
     AppleMusicTrackListModel *m_model = nullptr;

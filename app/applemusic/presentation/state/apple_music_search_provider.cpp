@@ -272,9 +272,6 @@ AppleMusicItem AppleMusicSearchProvider::_trackToItem(const AppleMusicTrack &tra
     item.artworkUrl = track.artworkUrl;
     item.url = track.targetUrl;
     item.typeLabel = QStringLiteral("歌曲");
-    item.playabilityKnown = false;
-    item.hasPlayParameters = false;
-    item.isPlayable = true;
     return item;
 }
 

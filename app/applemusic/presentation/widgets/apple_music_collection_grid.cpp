@@ -328,23 +328,14 @@ AppleMusicGridView::AppleMusicGridView(AppleMusicGridLook look, QWidget *parent)
     setFlow(QListView::LeftToRight);
     setWrapping(true);
     setResizeMode(QListView::Adjust);
-    setUniformItemSizes(true);
     setSpacing(0);
-    setFrameShape(QFrame::NoFrame);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setSelectionMode(QAbstractItemView::NoSelection);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setMouseTracking(true);
-    setAttribute(Qt::WA_Hover);
-    viewport()->setAttribute(Qt::WA_Hover);
+    AppleMusicStyle::setUpInlaidList(this);
     // The page shows through: nothing is filled behind the cards. A palette, not a style sheet,
     // so painting and laying out the cards stays with the plain style.
     QPalette clear = palette();
     clear.setColor(QPalette::Base, Qt::transparent);
     clear.setColor(QPalette::Window, Qt::transparent);
     setPalette(clear);
-    viewport()->setAutoFillBackground(false);
     setAutoFillBackground(false);
     setAttribute(Qt::WA_StaticContents);
     viewport()->setAttribute(Qt::WA_StaticContents);

@@ -298,19 +298,10 @@ AppleMusicCardRow::AppleMusicCardRow(QWidget *parent)
 {
     setFlow(QListView::LeftToRight);
     setWrapping(false);
-    setUniformItemSizes(true);
     setSpacing(0);
-    setFrameShape(QFrame::NoFrame);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    AppleMusicStyle::setUpInlaidList(this);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    setSelectionMode(QAbstractItemView::NoSelection);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
     setTabKeyNavigation(true);
-    setMouseTracking(true);
-    setAttribute(Qt::WA_Hover);
-    viewport()->setAttribute(Qt::WA_Hover);
-    viewport()->setAutoFillBackground(false);
     setAutoFillBackground(false);
     setStyleSheet(QStringLiteral("QListView { background: transparent; border: none; }"));
     styleArrows(m_back, m_forward, devicePixelRatioF());

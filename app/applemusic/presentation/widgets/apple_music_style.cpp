@@ -1,5 +1,7 @@
 #include "applemusic/presentation/widgets/apple_music_style.h"
 
+#include <QtWidgets/QListView>
+
 AppleMusicStyle AppleMusicStyle::forTheme(AppTheme)
 {
     AppleMusicStyle s;
@@ -53,4 +55,18 @@ QFont AppleMusicStyle::font(int pixels, QFont::Weight weight)
     font.setPixelSize(pixels);
     font.setWeight(weight);
     return font;
+}
+
+void AppleMusicStyle::setUpInlaidList(QListView *list)
+{
+    list->setUniformItemSizes(true);
+    list->setFrameShape(QFrame::NoFrame);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setSelectionMode(QAbstractItemView::NoSelection);
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list->setMouseTracking(true);
+    list->setAttribute(Qt::WA_Hover);
+    list->viewport()->setAttribute(Qt::WA_Hover);
+    list->viewport()->setAutoFillBackground(false);
 }

@@ -11,6 +11,8 @@
 
 // The fixed look of the Apple Music pages: they are black in every theme, so these tokens are
 // the same for the three themes; the shell's chrome around them follows the theme.
+class QListView;
+
 struct AppleMusicStyle {
     QColor background;      // the page, full-bleed
     QColor accent;          // the selected tab, the retry text
@@ -54,4 +56,7 @@ struct AppleMusicStyle {
     static const AppleMusicStyle &dark();
     // The application's font at a pixel size and weight.
     static QFont font(int pixels, QFont::Weight weight = QFont::Normal);
+    // A list of cards or rows laid into the page that scrolls it: no frame and no scroll bar,
+    // nothing selected or edited, items of one size, hover followed, the viewport unfilled.
+    static void setUpInlaidList(QListView *list);
 };
