@@ -139,8 +139,7 @@ bool LibraryIndexTab::eventFilter(QObject *watched, QEvent *event)
 void LibraryIndexTab::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (!m_mdns)
-        m_mdns = AppScope::find<MdnsDeviceProvider>(this);
+    AppScope::findIfUnset(this, m_mdns);
     layoutOverlays();
     MainTabView::watchScrollArea(m_list);
 }
@@ -301,8 +300,7 @@ QCoro::Task<> AlbumsTab::_loadAlbumList(bool force)
         co_return;
     setError(std::nullopt);
     setLoading(true);
-    if (!m_mdns)
-        m_mdns = AppScope::find<MdnsDeviceProvider>(this);
+    AppScope::findIfUnset(this, m_mdns);
     try {
         ServiceCapabilitiesProbeResult probe;
         if (m_mdns)
@@ -438,8 +436,7 @@ QCoro::Task<> ArtistsTab::_performArtistListLoad(bool)
     QPointer<ArtistsTab> self(this);
     setError(std::nullopt);
     setLoading(true);
-    if (!m_mdns)
-        m_mdns = AppScope::find<MdnsDeviceProvider>(this);
+    AppScope::findIfUnset(this, m_mdns);
     try {
         ServiceCapabilitiesProbeResult probe;
         if (m_mdns)

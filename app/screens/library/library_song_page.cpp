@@ -528,8 +528,7 @@ void LibrarySongPage::setEmptyView(const QString &title, const QString &subtitle
 
 MdnsDeviceProvider *LibrarySongPage::mdns()
 {
-    if (!m_mdns)
-        m_mdns = AppScope::find<MdnsDeviceProvider>(this);
+    AppScope::findIfUnset(this, m_mdns);
     return m_mdns;
 }
 

@@ -275,12 +275,9 @@ SearchHistoryScreen::SearchHistoryScreen(std::optional<QString> initialKeyword, 
     // After the first frame: listen to the engine, then the saved SN and the first search.
     QPointer<SearchHistoryScreen> self(this);
     QTimer::singleShot(0, this, [this] {
-        if (!m_engine)
-            m_engine = AppScope::find<SearchProvider>(this);
-        if (!m_mdns)
-            m_mdns = AppScope::find<MdnsDeviceProvider>(this);
-        if (!m_music)
-            m_music = AppScope::find<MusicProvider>(this);
+        AppScope::findIfUnset(this, m_engine);
+        AppScope::findIfUnset(this, m_mdns);
+        AppScope::findIfUnset(this, m_music);
         if (!m_engine)
             m_engine = &SearchProvider::instance();
         connect(m_engine, &SearchProvider::changed, this, &SearchHistoryScreen::_onEngineChanged);
