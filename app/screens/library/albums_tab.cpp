@@ -184,10 +184,7 @@ void LibraryIndexTab::applyView()
         if (m_errorShown != *m_error) {
             m_errorShown = *m_error;
             QLayout *layout = m_errorHost->layout();
-            while (QLayoutItem *item = layout->takeAt(0)) {
-                delete item->widget();
-                delete item;
-            }
+            CommonStateWidgets::clearLayout(layout);
             QPointer<LibraryIndexTab> self(this);
             layout->addWidget(CommonStateWidgets::buildErrorState(m_errorHost, QStringLiteral("加载失败"), *m_error, [self] {
                 if (self)

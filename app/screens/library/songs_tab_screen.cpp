@@ -361,10 +361,7 @@ void SongsTab::_applyView()
         if (m_errorShown != *m_load.error()) {
             m_errorShown = *m_load.error();
             QLayout *layout = m_errorView->layout();
-            while (QLayoutItem *item = layout->takeAt(0)) {
-                delete item->widget();
-                delete item;
-            }
+            CommonStateWidgets::clearLayout(layout);
             QPointer<SongsTab> self(this);
             layout->addWidget(CommonStateWidgets::buildErrorState(m_errorView, S::of(this).loadFailed(), *m_load.error(), [self] {
                 if (self)

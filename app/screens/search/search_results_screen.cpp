@@ -428,10 +428,7 @@ void SearchHistoryScreen::_showBody(int tab, TabBody body)
         const QString text = _currentKeyword.isEmpty() ? S::of(this).searchEmptyInputHint() : S::of(this).searchNoResults();
         if (empty->property("text").toString() != text) {
             QLayout *layout = empty->layout();
-            while (QLayoutItem *item = layout->takeAt(0)) {
-                delete item->widget();
-                delete item;
-            }
+            CommonStateWidgets::clearLayout(layout);
             layout->addWidget(CommonStateWidgets::buildEmptyState(empty, text, QString()));
             empty->setProperty("text", text);
         }
@@ -450,10 +447,7 @@ void SearchHistoryScreen::_rebuildSongs()
         QWidget *error = m_errorViews.at(0);
         if (error->property("text").toString() != message) {
             QLayout *layout = error->layout();
-            while (QLayoutItem *item = layout->takeAt(0)) {
-                delete item->widget();
-                delete item;
-            }
+            CommonStateWidgets::clearLayout(layout);
             QWidget *view = CommonStateWidgets::buildErrorState(error, message, QString(), [this] { _retry(); });
             view->setObjectName(QStringLiteral("searchResultsError"));
             layout->addWidget(view);
