@@ -562,6 +562,16 @@ void MusicProvider::_notifyPlaybackProgressListeners() { _progressTickNotifier->
 
 void MusicProvider::_stopProgressTimer() { _progressTimer->stop(); }
 
+void MusicProvider::_takeReportedPlaying(bool playing)
+{
+    _isPlaying = playing;
+    _lastExplicitPlayingState = playing;
+    if (playing)
+        _startProgressTimer();
+    else
+        _stopProgressTimer();
+}
+
 void MusicProvider::_resumeProgressTicks()
 {
     // The position itself is read from the timeline; only the redraw cadence comes back.
@@ -717,11 +727,8 @@ void MusicProvider::updateRealTimeProgress(qint64 currentMs, qint64 durationMs, 
                         rules->playingReported(_thirdPartyMusicInfo.get());
             }
         }
-        if (!isPlaying && _isAtClipEnd(limit, position)) {
-            _isPlaying = false;
-            _lastExplicitPlayingState = false;
-            _stopProgressTimer();
-        }
+        if (!isPlaying && _isAtClipEnd(limit, position))
+            _takeReportedPlaying(false);
     } else if (isPlaying && _canApplyPlayingState(*isPlaying)) {
         _lastExplicitPlayingState = *isPlaying;
         _isPlaying = *isPlaying;

@@ -186,6 +186,8 @@ private:
     // Progress.
     void _startProgressTimer();
     void _stopProgressTimer();
+    // The device's word on whether it plays, taken as it is, with the progress clock run or stopped to match.
+    void _takeReportedPlaying(bool playing);
     void _resumeProgressTicks();
     void _onProgressTick();
     void _handleSongComplete(double limit);

@@ -62,23 +62,11 @@ Info withCoverAndAudioOf(const Info &frame, const Info &current, bool audioField
     Info r = current;
     r.artworkUrl = coverOf(frame.artworkUrl, current.artworkUrl);
     r.artworkThumbnailUrl = coverOf(frame.artworkThumbnailUrl, current.artworkThumbnailUrl);
-    r.isAudition = frameElseCurrent(frame.isAudition, current.isAudition);
-    r.auditionFinal = frameElseCurrent(frame.auditionFinal, current.auditionFinal);
-    r.trialBeginMs = frameElseCurrent(frame.trialBeginMs, current.trialBeginMs);
-    r.trialEndMs = frameElseCurrent(frame.trialEndMs, current.trialEndMs);
-    if (audioFields) {
-        r.genre = frameElseCurrent(frame.genre, current.genre);
-        r.format = frameElseCurrent(frame.format, current.format);
-        r.qualityLabel = frameElseCurrent(frame.qualityLabel, current.qualityLabel);
-        r.bitRateKbps = frameElseCurrent(frame.bitRateKbps, current.bitRateKbps);
-        r.sampleRateKhz = frameElseCurrent(frame.sampleRateKhz, current.sampleRateKhz);
-        r.channels = frameElseCurrent(frame.channels, current.channels);
-        r.bitDepth = frameElseCurrent(frame.bitDepth, current.bitDepth);
-        r.collect = frameElseCurrent(frame.collect, current.collect);
-        r.trackId = frameElseCurrent(frame.trackId, current.trackId);
-        r.startOffset = frameElseCurrent(frame.startOffset, current.startOffset);
-        r.endOffset = frameElseCurrent(frame.endOffset, current.endOffset);
-    }
+    const auto fromFrame = [&](auto... fields) { ((r.*fields = frameElseCurrent(frame.*fields, current.*fields)), ...); };
+    fromFrame(&Info::isAudition, &Info::auditionFinal, &Info::trialBeginMs, &Info::trialEndMs);
+    if (audioFields)
+        fromFrame(&Info::genre, &Info::format, &Info::qualityLabel, &Info::bitRateKbps, &Info::sampleRateKhz, &Info::channels,
+                  &Info::bitDepth, &Info::collect, &Info::trackId, &Info::startOffset, &Info::endOffset);
     return r;
 }
 
@@ -598,9 +586,7 @@ void MusicProvider::markPlaybackFailed(StreamingPlaybackRules &rules, const QStr
     const QString text = message;
     if (!rules.endStagedPlay(songId, requestId))
         return;
-    _isPlaying = false;
-    _lastExplicitPlayingState = false;
-    _stopProgressTimer();
+    _takeReportedPlaying(false);
     setError(text);
 }
 
@@ -619,9 +605,7 @@ void MusicProvider::_handleStreamingPlaybackState(StreamingPlaybackRules &rules,
     if (!report)
         return;
     if (report->state == State::stopped) {
-        _isPlaying = false;
-        _lastExplicitPlayingState = false;
-        _stopProgressTimer();
+        _takeReportedPlaying(false);
         _notifyListeners();
         return;
     }
@@ -640,33 +624,12 @@ void MusicProvider::_handleStreamingPlaybackState(StreamingPlaybackRules &rules,
         _duration = double(report->durationMs) / 1000.0;
     _updateProgressPercentage();
 
-    switch (report->state) {
-    case State::preparing:
-        _isPlaying = false;
-        _lastExplicitPlayingState = false;
-        _errorMessage.reset();
-        _stopProgressTimer();
-        break;
-    case State::playing:
-        // The device's own word that it plays: the play-state lock is not asked.
-        _isPlaying = true;
-        _lastExplicitPlayingState = true;
-        _errorMessage.reset();
-        _startProgressTimer();
-        break;
-    case State::failed:
-        _isPlaying = false;
-        _lastExplicitPlayingState = false;
+    if (report->state == State::failed)
         _errorMessage = report->errorMessage;
-        _stopProgressTimer();
-        break;
-    case State::stopped:
-    case State::other:
-        _isPlaying = false;
-        _lastExplicitPlayingState = false;
-        _stopProgressTimer();
-        break;
-    }
+    else if (report->state == State::preparing || report->state == State::playing)
+        _errorMessage.reset();
+    // Only the device's own word that it plays runs the clock: the play-state lock is not asked.
+    _takeReportedPlaying(report->state == State::playing);
     _notifyListeners();
 }
 

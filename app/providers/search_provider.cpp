@@ -37,6 +37,13 @@ QCoro::Task<> awaitDone(std::shared_ptr<AsyncOnce> done)
         co_await qCoro(done.get(), &AsyncOnce::finished);
 }
 
+// Waits for lanes already running side by side, in the order given.
+template <typename... Lanes>
+QCoro::Task<> awaitLanes(Lanes... lanes)
+{
+    (co_await std::move(lanes), ...);
+}
+
 QString joined(const QString &head, const QString &tail) { return head + tail; }
 
 // The device library searched when none is given, handed over by the app root.
@@ -299,13 +306,8 @@ QCoro::Task<> SearchProvider::_runAlbums(std::shared_ptr<SearchRun> run)
                                             &SearchProvider::m_neteaseAlbums);
     QCoro::Task<> kugou = updateWhenReady(_searchKugouHifiAlbums(run->query), run,
                                           &SearchProvider::m_kugouAlbums);
-    co_await std::move(library);
-    co_await std::move(apple);
-    co_await std::move(netease);
-    co_await std::move(kugou);
-    if (!self)
-        co_return;
-    if (!_isCurrent(*run))
+    co_await awaitLanes(std::move(library), std::move(apple), std::move(netease), std::move(kugou));
+    if (!self || !_isCurrent(*run))
         co_return;
     _cachedAlbumsQuery = run->query;
     m_isSearchingAlbums = false;
@@ -324,13 +326,8 @@ QCoro::Task<> SearchProvider::_runArtists(std::shared_ptr<SearchRun> run)
                                             &SearchProvider::m_neteaseArtists);
     QCoro::Task<> kugou = updateWhenReady(_searchKugouHifiArtists(run->query), run,
                                           &SearchProvider::m_kugouArtists);
-    co_await std::move(library);
-    co_await std::move(apple);
-    co_await std::move(netease);
-    co_await std::move(kugou);
-    if (!self)
-        co_return;
-    if (!_isCurrent(*run))
+    co_await awaitLanes(std::move(library), std::move(apple), std::move(netease), std::move(kugou));
+    if (!self || !_isCurrent(*run))
         co_return;
     _cachedArtistsQuery = run->query;
     m_isSearchingArtists = false;
@@ -347,13 +344,8 @@ QCoro::Task<> SearchProvider::_runSingles(std::shared_ptr<SearchRun> run)
         updateWhenReady(_searchNeteaseSongsWithLogin(run->query), run, &SearchProvider::m_neteaseSingles);
     QCoro::Task<> kugou =
         updateWhenReady(_searchKugouHifiSongs(run->query), run, &SearchProvider::m_kugouSingles);
-    co_await std::move(device);
-    co_await std::move(apple);
-    co_await std::move(netease);
-    co_await std::move(kugou);
-    if (!self)
-        co_return;
-    if (!_isDeviceLaneCurrent(*run))
+    co_await awaitLanes(std::move(device), std::move(apple), std::move(netease), std::move(kugou));
+    if (!self || !_isDeviceLaneCurrent(*run))
         co_return;
     if (run->librarySucceeded)
         _cachedSinglesQuery = run->query;

@@ -7,22 +7,6 @@
 
 using Json = nlohmann::ordered_json;
 
-namespace {
-template <typename T>
-QList<T> requiredObjects(const Json &map)
-{
-    const Json *v = StrictJson::find(map, "data");
-    if (!v || !v->is_array())
-        StrictJson::fail("data", "a list", v ? *v : Json());
-    QList<T> out;
-    for (const Json &e : *v) {
-        StrictJson::requireObject(e, "data");
-        out.append(T::fromJson(e));
-    }
-    return out;
-}
-} // namespace
-
 CoverItem CoverItem::fromJson(const Json &map)
 {
     return {StrictJson::requiredText(map, "songName"), StrictJson::requiredText(map, "coverContent")};
@@ -36,13 +20,13 @@ Json CoverItem::toJson() const
 CoverResponse CoverResponse::fromJson(const Json &map)
 {
     CoverResponse r = StrictJson::reply<CoverResponse>(map, "cover reply");
-    r.data = requiredObjects<CoverItem>(map);
+    r.data = requiredRecordList<CoverItem>(map, "data", ListMembers::requireObjects);
     return r;
 }
 
 Json CoverResponse::toJson() const
 {
-    return Json{{"code", code}, {"message", message.toStdString()}, {"data", recordListJson(data)}};
+    return replyListJson(code, message, data);
 }
 
 SingerPhotoItem SingerPhotoItem::fromJson(const Json &map)
@@ -52,17 +36,17 @@ SingerPhotoItem SingerPhotoItem::fromJson(const Json &map)
 
 Json SingerPhotoItem::toJson() const
 {
-    return Json{{"artistName", artistName.toStdString()}, {"coverContent", coverContent ? Json(coverContent->toStdString()) : Json()}};
+    return Json{{"artistName", artistName.toStdString()}, {"coverContent", optionalJson(coverContent)}};
 }
 
 SingerPhotoResponse SingerPhotoResponse::fromJson(const Json &map)
 {
     SingerPhotoResponse r = StrictJson::reply<SingerPhotoResponse>(map, "photo reply");
-    r.data = requiredObjects<SingerPhotoItem>(map);
+    r.data = requiredRecordList<SingerPhotoItem>(map, "data", ListMembers::requireObjects);
     return r;
 }
 
 Json SingerPhotoResponse::toJson() const
 {
-    return Json{{"code", code}, {"message", message.toStdString()}, {"data", recordListJson(data)}};
+    return replyListJson(code, message, data);
 }

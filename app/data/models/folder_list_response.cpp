@@ -7,6 +7,7 @@
 
 #include "core/utils/log_utils.h"
 #include "data/models/json_value_readers.h"
+#include "data/models/record_list_json.h"
 
 #include <nlohmann/json.hpp>
 
@@ -67,35 +68,6 @@ std::optional<QString> trimmed(const Json *v)
 {
     const QString t = v ? R::textForm(*v).trimmed() : QString();
     return t.isEmpty() ? std::nullopt : std::optional<QString>(t);
-}
-template <typename T>
-QList<T> strictMaps(const Json &map, const char *key)
-{
-    QList<T> out;
-    const Json *v = field(map, key);
-    if (!v)
-        return out;
-    if (!v->is_array())
-        StrictJson::fail(key, "a list", *v);
-    for (const Json &e : *v) {
-        StrictJson::requireObject(e, key);
-        out.append(T::fromJson(e));
-    }
-    return out;
-}
-template <typename T>
-QList<T> looseMaps(const Json &map, const char *key)
-{
-    QList<T> out;
-    const Json *v = field(map, key);
-    if (!v)
-        return out;
-    if (!v->is_array())
-        StrictJson::fail(key, "a list", *v);
-    for (const Json &e : *v)
-        if (e.is_object())
-            out.append(T::fromJson(e));
-    return out;
 }
 QString opt(const std::optional<QString> &t)
 {
@@ -163,8 +135,8 @@ FolderListResponse FolderListResponse::fromJson(const Json &map)
     try {
         StrictJson::requireObject(map, "folder listing");
         FolderListResponse r;
-        r.folders = strictMaps<FolderItem>(map, "folders");
-        r.files = strictMaps<FileItem>(map, "files");
+        r.folders = optionalRecordList<FolderItem>(map, "folders", ListMembers::requireObjects);
+        r.files = optionalRecordList<FileItem>(map, "files", ListMembers::requireObjects);
         const auto explicitSuccess = _readExplicitSuccess(map);
         r.isSuccess = explicitSuccess.value_or(true);
         r.hasExplicitSuccess = explicitSuccess.has_value();
@@ -229,7 +201,7 @@ ServerListResponse ServerListResponse::fromJson(const Json &value)
     }
     if (!value.is_object())
         return r;
-    r.data = strictMaps<ServerModel>(value, "data");
+    r.data = optionalRecordList<ServerModel>(value, "data", ListMembers::requireObjects);
     const Json *code = field(value, "code");
     const Json *isSuccess = field(value, "isSuccess");
     r.isSuccess = (code && code->is_number() && code->get<double>() == 1) || (isSuccess && isSuccess->is_boolean() && isSuccess->get<bool>());
@@ -273,7 +245,7 @@ FileFavorite FileFavorite::fromJson(const Json &map)
 FileFavoritesResponse FileFavoritesResponse::fromJson(const Json &map)
 {
     FileFavoritesResponse r;
-    r.items = looseMaps<FileFavorite>(map, "items");
+    r.items = optionalRecordList<FileFavorite>(map, "items", ListMembers::objectsOnly);
     const Json *success = field(map, "isSuccess");
     r.isSuccess = looseFlag(success ? success : field(map, "success"));
     r.browseSupported = looseFlag(field(map, "browseSupported"));
@@ -290,8 +262,8 @@ FileFavoriteNode FileFavoriteNode::fromJson(const Json &map)
 FileFavoriteBrowseResponse FileFavoriteBrowseResponse::fromJson(const Json &map)
 {
     FileFavoriteBrowseResponse r;
-    r.folders = looseMaps<FileFavoriteNode>(map, "folders");
-    r.files = looseMaps<FileFavoriteNode>(map, "files");
+    r.folders = optionalRecordList<FileFavoriteNode>(map, "folders", ListMembers::objectsOnly);
+    r.files = optionalRecordList<FileFavoriteNode>(map, "files", ListMembers::objectsOnly);
     const Json *success = field(map, "isSuccess");
     r.isSuccess = looseFlag(success ? success : field(map, "success"));
     r.currentNodeRef = text(field(map, "currentNodeRef"));

@@ -57,25 +57,6 @@ QList<T> mapList(const Json &map, const char *key, F read)
     return out;
 }
 
-template <typename T, typename F>
-QList<T> strictOptionalList(const Json &map, const char *key, F read)
-{
-    QList<T> out;
-    const Json *v = field(map, key);
-    if (!v)
-        return out;
-    if (!v->is_array())
-        StrictJson::fail(key, "a list", *v);
-    for (const Json &e : *v)
-        out.append(read(e));
-    return out;
-}
-
-Json optText(const std::optional<QString> &t)
-{
-    return t ? Json(t->toStdString()) : Json();
-}
-
 std::optional<QString> trimmedNonEmpty(const std::optional<QString> &t)
 {
     if (!t)
@@ -110,9 +91,9 @@ Json ArtistItem::toJson() const
     out["name"] = name.toStdString();
     out["songCount"] = songCount;
     out["albumCount"] = albumCount;
-    out["singerPhoto"] = optText(singerPhoto);
+    out["singerPhoto"] = optionalJson(singerPhoto);
     out["isArtistFollowed"] = isArtistFollowed;
-    out["firstLetter"] = optText(firstLetter);
+    out["firstLetter"] = optionalJson(firstLetter);
     return out;
 }
 
@@ -199,7 +180,7 @@ MusicLibraryOverviewResponse MusicLibraryOverviewResponse::failure()
 ArtistListResponse ArtistListResponse::fromJson(const Json &map)
 {
     ArtistListResponse r = StrictJson::reply<ArtistListResponse>(map);
-    r.data = strictOptionalList<ArtistItem>(map, "data", &ArtistItem::fromJson);
+    r.data = optionalRecordList<ArtistItem>(map, "data");
     if (const Json *t = field(map, "total"))
         r.total = *StrictJson::numberValue(*t, "total");
     else if (const Json *d = field(map, "data"); d && d->is_array())
@@ -211,10 +192,7 @@ ArtistListResponse ArtistListResponse::fromJson(const Json &map)
 
 Json ArtistListResponse::toJson() const
 {
-    Json out = Json::object();
-    out["code"] = code;
-    out["message"] = message.toStdString();
-    out["data"] = recordListJson(data);
+    Json out = replyListJson(code, message, data);
     out["total"] = total;
     return out;
 }
@@ -275,11 +253,11 @@ CollectAlbumsItem CollectAlbumsItem::fromJson(const Json &map)
 Json CollectAlbumsItem::toJson() const
 {
     Json out = Json::object();
-    out["albumName"] = optText(albumName);
-    out["singerName"] = optText(singerName);
-    out["singerPhoto"] = optText(singerPhoto);
-    out["coverArt"] = optText(coverArt);
-    out["songNum"] = songNum ? Json(*songNum) : Json();
+    out["albumName"] = optionalJson(albumName);
+    out["singerName"] = optionalJson(singerName);
+    out["singerPhoto"] = optionalJson(singerPhoto);
+    out["coverArt"] = optionalJson(coverArt);
+    out["songNum"] = optionalJson(songNum);
     return out;
 }
 
@@ -310,7 +288,7 @@ CollectAlbumsResponse CollectAlbumsResponse::fromJson(const Json &map)
     StrictJson::requireObject(map, "reply");
     CollectAlbumsResponse r;
     r.code = StrictJson::requiredNumber(map, "code");
-    r.data = strictOptionalList<CollectAlbumsItem>(map, "data", &CollectAlbumsItem::fromJson);
+    r.data = optionalRecordList<CollectAlbumsItem>(map, "data");
     r.message = StrictJson::text(map, "message");
     return r;
 }
@@ -320,7 +298,7 @@ Json CollectAlbumsResponse::toJson() const
     Json out = Json::object();
     out["code"] = code;
     out["data"] = recordListJson(data);
-    out["message"] = optText(message);
+    out["message"] = optionalJson(message);
     return out;
 }
 
@@ -354,15 +332,11 @@ QString RecentlyCollectedArtistItem::displayArtist() const
 RecentlyCollectedArtistsResponse RecentlyCollectedArtistsResponse::fromJson(const Json &map)
 {
     RecentlyCollectedArtistsResponse r = StrictJson::reply<RecentlyCollectedArtistsResponse>(map);
-    r.data = strictOptionalList<RecentlyCollectedArtistItem>(map, "data", &RecentlyCollectedArtistItem::fromJson);
+    r.data = optionalRecordList<RecentlyCollectedArtistItem>(map, "data");
     return r;
 }
 
 Json RecentlyCollectedArtistsResponse::toJson() const
 {
-    Json out = Json::object();
-    out["code"] = code;
-    out["message"] = message.toStdString();
-    out["data"] = recordListJson(data);
-    return out;
+    return replyListJson(code, message, data);
 }

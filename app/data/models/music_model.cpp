@@ -799,21 +799,18 @@ Json MusicModel::toJson() const
         case Kind::PathText:
         case Kind::LooseText:
         case Kind::LooseTextDefault: {
-            const auto t = text(Text(spec.slot));
-            out[spec.key] = t ? Json(t->toStdString()) : Json();
+            out[spec.key] = optionalJson(text(Text(spec.slot)));
             break;
         }
         case Kind::StrictNumber:
         case Kind::StrictTime:
         case Kind::LooseInt:
         case Kind::TrackId: {
-            const auto n = number(Int(spec.slot));
-            out[spec.key] = n ? Json(*n) : Json();
+            out[spec.key] = optionalJson(number(Int(spec.slot)));
             break;
         }
         case Kind::LooseBool: {
-            const auto f = isCurrentPlaying();
-            out[spec.key] = f ? Json(*f) : Json();
+            out[spec.key] = optionalJson(isCurrentPlaying());
             break;
         }
         }
@@ -979,36 +976,9 @@ QString MusicModel::playbackIdentity() const
            + QString::number(endOffset().value_or(0));
 }
 
-namespace {
-
-QList<MusicModel> strictTrackList(const Json &map, const char *key)
-{
-    const Json *v = StrictJson::find(map, key);
-    if (!v || !v->is_array())
-        StrictJson::fail(key, "a list", v ? *v : Json());
-    QList<MusicModel> out;
-    out.reserve(qsizetype(v->size()));
-    for (const Json &e : *v)
-        out.append(MusicModel::fromJson(e));
-    return out;
-}
-
-Json optText(const std::optional<QString> &t)
-{
-    return t ? Json(t->toStdString()) : Json();
-}
-
-template <typename N>
-Json optNum(const std::optional<N> &n)
-{
-    return n ? Json(*n) : Json();
-}
-
-} // namespace
-
 MusicResponse MusicResponse::fromJson(const Json &map)
 {
-    return fromMembers(map, [&map] { return strictTrackList(map, "data"); });
+    return fromMembers(map, [&map] { return requiredRecordList<MusicModel>(map, "data"); });
 }
 
 MusicResponse MusicResponse::fromMembers(const Json &map, const std::function<QList<MusicModel>()> &readSongs)
@@ -1027,14 +997,11 @@ MusicResponse MusicResponse::fromMembers(const Json &map, const std::function<QL
 
 Json MusicResponse::toJson() const
 {
-    Json out = Json::object();
-    out["code"] = code;
-    out["message"] = message.toStdString();
-    out["data"] = recordListJson(data);
-    out["sn"] = optText(sn);
-    out["update"] = optNum(update);
-    out["dataVersion"] = optNum(dataVersion);
-    out["sortType"] = optText(sortType);
+    Json out = replyListJson(code, message, data);
+    out["sn"] = optionalJson(sn);
+    out["update"] = optionalJson(update);
+    out["dataVersion"] = optionalJson(dataVersion);
+    out["sortType"] = optionalJson(sortType);
     return out;
 }
 
@@ -1067,10 +1034,7 @@ CollectListResponse CollectListResponse::fromJson(const Json &map)
 
 Json CollectListResponse::toJson() const
 {
-    Json out = Json::object();
-    out["code"] = code;
-    out["message"] = message.toStdString();
-    out["data"] = recordListJson(data);
+    Json out = replyListJson(code, message, data);
     out["total"] = total;
     return out;
 }
@@ -1085,17 +1049,13 @@ CollectListResponse CollectListResponse::defaultValue()
 ScanMusicListResponse ScanMusicListResponse::fromJson(const Json &map)
 {
     ScanMusicListResponse r = StrictJson::reply<ScanMusicListResponse>(map);
-    r.data = strictTrackList(map, "data");
+    r.data = requiredRecordList<MusicModel>(map, "data");
     return r;
 }
 
 Json ScanMusicListResponse::toJson() const
 {
-    Json out = Json::object();
-    out["code"] = code;
-    out["message"] = message.toStdString();
-    out["data"] = recordListJson(data);
-    return out;
+    return replyListJson(code, message, data);
 }
 
 ScanMusicListResponse ScanMusicListResponse::defaultValue()
@@ -1147,19 +1107,15 @@ PlaylistResponse PlaylistResponse::fromJson(const Json &map)
     PlaylistResponse r;
     r.code = StrictJson::number(map, "code");
     r.message = StrictJson::text(map, "message");
-    const Json *list = StrictJson::find(map, "playlists");
-    if (!list || !list->is_array())
-        StrictJson::fail("playlists", "a list", list ? *list : Json());
-    for (const Json &e : *list)
-        r.playlists.append(PlaylistItem::fromJson(e));
+    r.playlists = requiredRecordList<PlaylistItem>(map, "playlists");
     return r;
 }
 
 Json PlaylistResponse::toJson() const
 {
     Json out = Json::object();
-    out["code"] = optNum(code);
-    out["message"] = optText(message);
+    out["code"] = optionalJson(code);
+    out["message"] = optionalJson(message);
     out["playlists"] = recordListJson(playlists);
     return out;
 }
@@ -1196,10 +1152,10 @@ Json AlbumItem::toJson() const
     out["path"] = path.toStdString();
     out["trackCount"] = trackCount;
     out["lastModified"] = lastModified;
-    out["coverArt"] = optText(coverArt);
-    out["artist"] = optText(artist);
+    out["coverArt"] = optionalJson(coverArt);
+    out["artist"] = optionalJson(artist);
     out["addalbum"] = addalbum;
-    out["firstLetter"] = optText(firstLetter);
+    out["firstLetter"] = optionalJson(firstLetter);
     return out;
 }
 

@@ -25,29 +25,14 @@ Json StreamingApp::toJson() const
     return Json{{"app_name", appName.toStdString()}, {"install", install.toStdString()}};
 }
 
-namespace {
-QList<StreamingApp> appList(const Json &map, const char *key)
-{
-    QList<StreamingApp> out;
-    const Json *v = StrictJson::find(map, key);
-    if (!v || v->is_null())
-        return out;
-    if (!v->is_array())
-        StrictJson::fail(key, "a list", *v);
-    for (const Json &e : *v)
-        out.append(StreamingApp::fromJson(e));
-    return out;
-}
-} // namespace
-
 StreamingAppsResponse StreamingAppsResponse::fromJson(const Json &map)
 {
     StrictJson::requireObject(map, "streaming apps");
     StreamingAppsResponse r;
-    r.vlmMusicApp = appList(map, "vlm_music_app");
-    r.streamApp = appList(map, "stream_app");
-    r.netfileApp = appList(map, "netfile_app");
-    r.videoApp = appList(map, "video_app");
+    r.vlmMusicApp = optionalRecordList<StreamingApp>(map, "vlm_music_app");
+    r.streamApp = optionalRecordList<StreamingApp>(map, "stream_app");
+    r.netfileApp = optionalRecordList<StreamingApp>(map, "netfile_app");
+    r.videoApp = optionalRecordList<StreamingApp>(map, "video_app");
     return r;
 }
 

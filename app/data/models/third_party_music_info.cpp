@@ -585,38 +585,38 @@ ThirdPartyMusicInfo ThirdPartyMusicInfo::fromJson(const Json &map)
 ThirdPartyMusicInfo ThirdPartyMusicInfo::copyWith(const Overrides &o) const
 {
     ThirdPartyMusicInfo r = *this;
-    if (o.title)
-        r.title = o.title;
-    if (o.artist)
-        r.artist = o.artist;
-    if (o.album)
-        r.album = o.album;
-    if (o.durationMs)
-        r.durationMs = o.durationMs;
-    if (o.source)
-        r.source = o.source;
-    if (o.metadataKeySource)
-        r.metadataKeySource = o.metadataKeySource;
-    if (o.collect)
-        r.collect = o.collect;
-    if (o.trackId)
-        r.trackId = o.trackId;
+    const auto take = [](auto &field, const auto &override) {
+        if (override)
+            field = override;
+    };
+    take(r.title, o.title);
+    take(r.artist, o.artist);
+    take(r.album, o.album);
+    take(r.durationMs, o.durationMs);
+    take(r.source, o.source);
+    take(r.metadataKeySource, o.metadataKeySource);
+    take(r.collect, o.collect);
+    take(r.trackId, o.trackId);
     return r;
 }
 
-bool ThirdPartyMusicInfo::operator==(const ThirdPartyMusicInfo &o) const
+namespace {
+// A cover URL as the record's identity sees it: without its query, stripped only when compared.
+struct QuerylessUrl {
+    const std::optional<QString> &url;
+    bool operator==(const QuerylessUrl &o) const { return stripQuery(url) == stripQuery(o.url); }
+};
+
+// Hands what makes two records the same, in one order, to f.
+template <typename F>
+auto withIdentity(const ThirdPartyMusicInfo &i, F f)
 {
-    return title == o.title && artist == o.artist && album == o.album && albumArtist == o.albumArtist
-        && composer == o.composer && durationMs == o.durationMs && stripQuery(artworkUrl) == stripQuery(o.artworkUrl)
-        && stripQuery(artworkThumbnailUrl) == stripQuery(o.artworkThumbnailUrl) && source == o.source
-        && metadataKeySource == o.metadataKeySource && format == o.format && sampleRateKhz == o.sampleRateKhz
-        && channels == o.channels && bitDepth == o.bitDepth && bitRateKbps == o.bitRateKbps
-        && qualityLabel == o.qualityLabel && collect == o.collect && songPath == o.songPath && trackId == o.trackId
-        && isAudition == o.isAudition && auditionFinal == o.auditionFinal && trialBeginMs == o.trialBeginMs
-        && trialEndMs == o.trialEndMs;
+    return f(i.title, i.artist, i.album, i.albumArtist, i.composer, i.durationMs, QuerylessUrl{i.artworkUrl},
+             QuerylessUrl{i.artworkThumbnailUrl}, i.source, i.metadataKeySource, i.format, i.sampleRateKhz, i.channels,
+             i.bitDepth, i.bitRateKbps, i.qualityLabel, i.collect, i.songPath, i.trackId, i.isAudition, i.auditionFinal,
+             i.trialBeginMs, i.trialEndMs);
 }
 
-namespace {
 template <typename T>
 size_t hashOpt(size_t seed, const std::optional<T> &v)
 {
@@ -625,35 +625,27 @@ size_t hashOpt(size_t seed, const std::optional<T> &v)
         seed = qHashMulti(seed, *v);
     return seed;
 }
+
+size_t hashOpt(size_t seed, const QuerylessUrl &u)
+{
+    return hashOpt(seed, stripQuery(u.url));
+}
 } // namespace
+
+bool ThirdPartyMusicInfo::operator==(const ThirdPartyMusicInfo &o) const
+{
+    return withIdentity(*this, [&o](const auto &...mine) {
+        return withIdentity(o, [&mine...](const auto &...theirs) { return ((mine == theirs) && ...); });
+    });
+}
 
 size_t qHash(const ThirdPartyMusicInfo &i, size_t seed) noexcept
 {
-    size_t h = seed;
-    h = hashOpt(h, i.title);
-    h = hashOpt(h, i.artist);
-    h = hashOpt(h, i.album);
-    h = hashOpt(h, i.albumArtist);
-    h = hashOpt(h, i.composer);
-    h = hashOpt(h, i.durationMs);
-    h = hashOpt(h, stripQuery(i.artworkUrl));
-    h = hashOpt(h, stripQuery(i.artworkThumbnailUrl));
-    h = hashOpt(h, i.source);
-    h = hashOpt(h, i.metadataKeySource);
-    h = hashOpt(h, i.format);
-    h = hashOpt(h, i.sampleRateKhz);
-    h = hashOpt(h, i.channels);
-    h = hashOpt(h, i.bitDepth);
-    h = hashOpt(h, i.bitRateKbps);
-    h = hashOpt(h, i.qualityLabel);
-    h = hashOpt(h, i.collect);
-    h = hashOpt(h, i.songPath);
-    h = hashOpt(h, i.trackId);
-    h = hashOpt(h, i.isAudition);
-    h = hashOpt(h, i.auditionFinal);
-    h = hashOpt(h, i.trialBeginMs);
-    h = hashOpt(h, i.trialEndMs);
-    return h;
+    return withIdentity(i, [seed](const auto &...fields) {
+        size_t h = seed;
+        ((h = hashOpt(h, fields)), ...);
+        return h;
+    });
 }
 
 std::optional<QString> ThirdPartyMusicInfo::actualSource() const

@@ -24,6 +24,20 @@ public:
         return qobject_cast<T *>(fallbackOf(&T::staticMetaObject));
     }
 
+    // A slot already given is kept; an empty one takes the nearest published object of its type.
+    template <class T>
+    static void findIfUnset(const QWidget *context, T *&slot)
+    {
+        if (!slot)
+            slot = find<T>(context);
+    }
+    template <class T>
+    static void findIfUnset(const QWidget *context, QPointer<T> &slot)
+    {
+        if (!slot)
+            slot = find<T>(context);
+    }
+
     // An object found when nothing is published above a widget (tests, stand-alone widgets).
     static void setFallback(QObject *object);
 

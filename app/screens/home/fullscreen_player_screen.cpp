@@ -558,16 +558,11 @@ void FullscreenPlayerScreen::_startUp()
     if (m_started)
         return;
     m_started = true;
-    if (!m_p.music)
-        m_p.music = AppScope::find<MusicProvider>(this);
-    if (!m_p.connection)
-        m_p.connection = AppScope::find<MdnsDeviceProvider>(this);
-    if (!m_p.settings)
-        m_p.settings = AppScope::find<DeviceSettingsProvider>(this);
-    if (!m_p.slider)
-        m_p.slider = AppScope::find<VolumeSliderSettingsProvider>(this);
-    if (!m_p.legacy)
-        m_p.legacy = AppScope::find<DeviceProvider>(this);
+    AppScope::findIfUnset(this, m_p.music);
+    AppScope::findIfUnset(this, m_p.connection);
+    AppScope::findIfUnset(this, m_p.settings);
+    AppScope::findIfUnset(this, m_p.slider);
+    AppScope::findIfUnset(this, m_p.legacy);
     if (m_p.music)
         connect(m_p.music, &MusicProvider::changed, this, &FullscreenPlayerScreen::_buildSongInfo);
     if (m_p.settings)

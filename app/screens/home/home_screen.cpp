@@ -3,6 +3,7 @@
 #include "data/services/library_client.h"
 #include "kit/navigation/device_scope.h"
 #include "screens/shell/main_tab_view.h"
+#include "kit/widgets/common/common_state_widgets.h"
 #include "kit/widgets/common/content_column.h"
 #include "kit/widgets/common/scroll_end_inset.h"
 
@@ -1394,10 +1395,7 @@ void HomeScreen::_buildSectionNow(HomeSectionId id)
     if (!container || m_disposed)
         return;
     auto *box = static_cast<QVBoxLayout *>(container->layout());
-    while (QLayoutItem *item = box->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    CommonStateWidgets::clearLayout(box);
     QWidget *content = _buildSectionContent(id, container);
     box->addWidget(content);
     // A layout shows a widget added to a visible parent only on the next turn of the event loop;

@@ -211,8 +211,7 @@ void QuickAppsManagementScreen::showEvent(QShowEvent *event)
 
 void QuickAppsManagementScreen::_firstShown()
 {
-    if (!m_provider)
-        m_provider = AppScope::find<QuickAppsProvider>(this);
+    AppScope::findIfUnset(this, m_provider);
     if (auto *theme = ThemePalette::providerOf(this))
         connect(theme, &ThemeProvider::changed, this, &QuickAppsManagementScreen::_rebuild);
     if (m_provider) {

@@ -139,8 +139,7 @@ bool LibraryIndexTab::eventFilter(QObject *watched, QEvent *event)
 void LibraryIndexTab::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (!m_mdns)
-        m_mdns = AppScope::find<MdnsDeviceProvider>(this);
+    AppScope::findIfUnset(this, m_mdns);
     layoutOverlays();
     MainTabView::watchScrollArea(m_list);
 }
@@ -185,10 +184,7 @@ void LibraryIndexTab::applyView()
         if (m_errorShown != *m_error) {
             m_errorShown = *m_error;
             QLayout *layout = m_errorHost->layout();
-            while (QLayoutItem *item = layout->takeAt(0)) {
-                delete item->widget();
-                delete item;
-            }
+            CommonStateWidgets::clearLayout(layout);
             QPointer<LibraryIndexTab> self(this);
             layout->addWidget(CommonStateWidgets::buildErrorState(m_errorHost, QStringLiteral("加载失败"), *m_error, [self] {
                 if (self)
@@ -301,8 +297,7 @@ QCoro::Task<> AlbumsTab::_loadAlbumList(bool force)
         co_return;
     setError(std::nullopt);
     setLoading(true);
-    if (!m_mdns)
-        m_mdns = AppScope::find<MdnsDeviceProvider>(this);
+    AppScope::findIfUnset(this, m_mdns);
     try {
         ServiceCapabilitiesProbeResult probe;
         if (m_mdns)
@@ -438,8 +433,7 @@ QCoro::Task<> ArtistsTab::_performArtistListLoad(bool)
     QPointer<ArtistsTab> self(this);
     setError(std::nullopt);
     setLoading(true);
-    if (!m_mdns)
-        m_mdns = AppScope::find<MdnsDeviceProvider>(this);
+    AppScope::findIfUnset(this, m_mdns);
     try {
         ServiceCapabilitiesProbeResult probe;
         if (m_mdns)

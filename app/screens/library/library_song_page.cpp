@@ -499,20 +499,14 @@ void LibrarySongPage::setErrorView(const QString &message, const QString &button
 {
     Q_UNUSED(buttonLabel)
     QLayout *layout = m_errorView->layout();
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    CommonStateWidgets::clearLayout(layout);
     layout->addWidget(CommonStateWidgets::buildErrorState(m_errorView, S::of(this).loadFailed(), message, std::move(retry)));
 }
 
 void LibrarySongPage::setEmptyView(const QString &title, const QString &subtitle, const QString &buttonLabel, std::function<void()> action)
 {
     QLayout *layout = m_emptyView->layout();
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    CommonStateWidgets::clearLayout(layout);
     auto *host = new QWidget(m_emptyView);
     auto *column = new QVBoxLayout(host);
     column->addWidget(CommonStateWidgets::buildEmptyState(host, title, subtitle), 1);
@@ -528,8 +522,7 @@ void LibrarySongPage::setEmptyView(const QString &title, const QString &subtitle
 
 MdnsDeviceProvider *LibrarySongPage::mdns()
 {
-    if (!m_mdns)
-        m_mdns = AppScope::find<MdnsDeviceProvider>(this);
+    AppScope::findIfUnset(this, m_mdns);
     return m_mdns;
 }
 

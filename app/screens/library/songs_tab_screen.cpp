@@ -223,8 +223,7 @@ SongsTab::SongsTab(const Params &params, QWidget *parent)
     };
     // Started once the tab sits in its page, where the app-wide objects can be found.
     QTimer::singleShot(0, this, [this, init] {
-        if (!m_mdns)
-            m_mdns = AppScope::find<MdnsDeviceProvider>(this);
+        AppScope::findIfUnset(this, m_mdns);
         QCoro::connect(init(QPointer<SongsTab>(this)), this, [] {});
     });
 }
@@ -239,8 +238,7 @@ SongsTab::~SongsTab()
 void SongsTab::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (!m_mdns)
-        m_mdns = AppScope::find<MdnsDeviceProvider>(this);
+    AppScope::findIfUnset(this, m_mdns);
     if (!m_music) {
         m_music = AppScope::find<MusicProvider>(this);
         if (m_music)
@@ -253,8 +251,7 @@ void SongsTab::showEvent(QShowEvent *event)
 
 void SongsTab::_installHandlers()
 {
-    if (!m_mdns)
-        m_mdns = AppScope::find<MdnsDeviceProvider>(this);
+    AppScope::findIfUnset(this, m_mdns);
     QPointer<SongsTab> self(this);
     if (m_mdns) {
         m_mdns->onFavoritesChanged = [self] {
@@ -364,10 +361,7 @@ void SongsTab::_applyView()
         if (m_errorShown != *m_load.error()) {
             m_errorShown = *m_load.error();
             QLayout *layout = m_errorView->layout();
-            while (QLayoutItem *item = layout->takeAt(0)) {
-                delete item->widget();
-                delete item;
-            }
+            CommonStateWidgets::clearLayout(layout);
             QPointer<SongsTab> self(this);
             layout->addWidget(CommonStateWidgets::buildErrorState(m_errorView, S::of(this).loadFailed(), *m_load.error(), [self] {
                 if (self)
@@ -530,8 +524,7 @@ QCoro::Task<> SongsTab::_loadMusicList(bool loadMore, bool useCache)
     QPointer<SongsTab> self(this);
     if (!m_params.isActive)
         co_return;
-    if (!m_mdns)
-        m_mdns = AppScope::find<MdnsDeviceProvider>(this);
+    AppScope::findIfUnset(this, m_mdns);
     if (!loadMore)
         _cancelActiveMusicListRequest(QStringLiteral("new first-page request"));
     const std::optional<PagedLoader::Request> started = loadMore ? m_load.startMore() : m_load.startFirst();

@@ -278,16 +278,11 @@ void MusicScreen::_startUp()
     if (m_started)
         return;
     m_started = true;
-    if (!m_p.music)
-        m_p.music = AppScope::find<MusicProvider>(this);
-    if (!m_p.connection)
-        m_p.connection = AppScope::find<MdnsDeviceProvider>(this);
-    if (!m_p.settings)
-        m_p.settings = AppScope::find<DeviceSettingsProvider>(this);
-    if (!m_p.visual)
-        m_p.visual = AppScope::find<NowPlayingVisualProvider>(this);
-    if (!m_p.slider)
-        m_p.slider = AppScope::find<VolumeSliderSettingsProvider>(this);
+    AppScope::findIfUnset(this, m_p.music);
+    AppScope::findIfUnset(this, m_p.connection);
+    AppScope::findIfUnset(this, m_p.settings);
+    AppScope::findIfUnset(this, m_p.visual);
+    AppScope::findIfUnset(this, m_p.slider);
     m_cover->bind(m_p.music, m_p.visual);
     m_songInfo->bind(m_p.music, m_p.settings);
     m_progress->bind(m_p.music);

@@ -21,6 +21,7 @@
 #include "kit/widgets/common/app_assets.h"
 #include "kit/widgets/common/app_dialog.h"
 #include "kit/widgets/common/bottom_sheet.h"
+#include "kit/widgets/common/common_state_widgets.h"
 #include "kit/widgets/common/focus_frame.h"
 #include "kit/widgets/common/pull_to_refresh.h"
 #include "kit/widgets/common/snack_bar.h"
@@ -366,10 +367,7 @@ void MyPlaylistScreen::rebuildRows()
     for (int i = 0; i < old.size(); ++i)
         if (old[i] == focused || old[i]->isAncestorOf(focused))
             focusIndex = i;
-    while (QLayoutItem *item = m_list->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    CommonStateWidgets::clearLayout(m_list);
     for (const PlaylistModel &playlist : std::as_const(m_playlists)) {
         auto *row = new PlaylistListRow(playlist, m_listHost);
         row->setObjectName(QStringLiteral("playlistRow_") + playlist.id);

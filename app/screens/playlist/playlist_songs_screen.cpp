@@ -19,6 +19,7 @@
 #include "kit/widgets/common/app_assets.h"
 #include "kit/widgets/common/app_dialog.h"
 #include "kit/widgets/common/bottom_sheet.h"
+#include "kit/widgets/common/common_state_widgets.h"
 #include "kit/widgets/common/focus_frame.h"
 #include "kit/widgets/common/snack_bar.h"
 #include "kit/widgets/common/themed_label.h"
@@ -445,10 +446,7 @@ void PlaylistSongsScreen::fail(const QString &text)
 void PlaylistSongsScreen::rebuildHeader()
 {
     auto *box = static_cast<QVBoxLayout *>(m_header->layout());
-    while (QLayoutItem *item = box->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    CommonStateWidgets::clearLayout(box);
     box->setContentsMargins(24, 8, 24, 8);
     box->setSpacing(8);
     auto *cover = new PlaylistCoverWidget(_coverUrls, 200, 12, m_header);

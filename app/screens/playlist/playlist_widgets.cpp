@@ -16,6 +16,7 @@
 #include "kit/widgets/common/app_button.h"
 #include "kit/widgets/common/focus_frame.h"
 #include "kit/widgets/common/gif_loading_widget.h"
+#include "kit/widgets/common/sheet_action_row.h"
 #include "kit/widgets/common/themed_label.h"
 #include "kit/widgets/music/music_icons.h"
 #include "kit/widgets/music/song_action_sheet.h"
@@ -43,17 +44,14 @@ PlaylistModel PlaylistModel::fromItem(const PlaylistItem &item)
 namespace {
 
 // A row of an options sheet: an icon and a label; a tap emits clicked().
-class PlaylistSheetRow : public QAbstractButton {
+class PlaylistSheetRow : public SheetActionRow {
     Q_OBJECT
 public:
-    PlaylistSheetRow(const QString &label, PlaylistIconPainter icon, QWidget *parent = nullptr);
+    using SheetActionRow::SheetActionRow;
     QSize sizeHint() const override { return QSize(320, 52); }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-
-private:
-    PlaylistIconPainter m_icon;
 };
 
 class IconBox : public QWidget {
@@ -166,18 +164,6 @@ QCoro::Task<std::optional<QString>> openPlaylistStore(bool readPreferences)
 }
 
 // ---- Sheet rows.
-
-PlaylistSheetRow::PlaylistSheetRow(const QString &label, PlaylistIconPainter icon, QWidget *parent)
-    : QAbstractButton(parent)
-    , m_icon(std::move(icon))
-{
-    setText(label);
-    setAccessibleName(label);
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::StrongFocus);
-    setAttribute(Qt::WA_Hover);
-    setFixedHeight(52);
-}
 
 void PlaylistSheetRow::paintEvent(QPaintEvent *)
 {

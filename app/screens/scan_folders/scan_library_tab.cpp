@@ -403,8 +403,7 @@ ScanLibraryTab::~ScanLibraryTab()
 
 MdnsDeviceProvider *ScanLibraryTab::provider()
 {
-    if (!m_provider)
-        m_provider = AppScope::find<MdnsDeviceProvider>(this);
+    AppScope::findIfUnset(this, m_provider);
     return m_provider;
 }
 

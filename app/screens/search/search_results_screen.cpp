@@ -275,12 +275,9 @@ SearchHistoryScreen::SearchHistoryScreen(std::optional<QString> initialKeyword, 
     // After the first frame: listen to the engine, then the saved SN and the first search.
     QPointer<SearchHistoryScreen> self(this);
     QTimer::singleShot(0, this, [this] {
-        if (!m_engine)
-            m_engine = AppScope::find<SearchProvider>(this);
-        if (!m_mdns)
-            m_mdns = AppScope::find<MdnsDeviceProvider>(this);
-        if (!m_music)
-            m_music = AppScope::find<MusicProvider>(this);
+        AppScope::findIfUnset(this, m_engine);
+        AppScope::findIfUnset(this, m_mdns);
+        AppScope::findIfUnset(this, m_music);
         if (!m_engine)
             m_engine = &SearchProvider::instance();
         connect(m_engine, &SearchProvider::changed, this, &SearchHistoryScreen::_onEngineChanged);
@@ -431,10 +428,7 @@ void SearchHistoryScreen::_showBody(int tab, TabBody body)
         const QString text = _currentKeyword.isEmpty() ? S::of(this).searchEmptyInputHint() : S::of(this).searchNoResults();
         if (empty->property("text").toString() != text) {
             QLayout *layout = empty->layout();
-            while (QLayoutItem *item = layout->takeAt(0)) {
-                delete item->widget();
-                delete item;
-            }
+            CommonStateWidgets::clearLayout(layout);
             layout->addWidget(CommonStateWidgets::buildEmptyState(empty, text, QString()));
             empty->setProperty("text", text);
         }
@@ -453,10 +447,7 @@ void SearchHistoryScreen::_rebuildSongs()
         QWidget *error = m_errorViews.at(0);
         if (error->property("text").toString() != message) {
             QLayout *layout = error->layout();
-            while (QLayoutItem *item = layout->takeAt(0)) {
-                delete item->widget();
-                delete item;
-            }
+            CommonStateWidgets::clearLayout(layout);
             QWidget *view = CommonStateWidgets::buildErrorState(error, message, QString(), [this] { _retry(); });
             view->setObjectName(QStringLiteral("searchResultsError"));
             layout->addWidget(view);

@@ -10,6 +10,7 @@
 #include "kit/widgets/common/ui_text.h"
 
 #include <QtGui/QPainter>
+#include <QtWidgets/QLayout>
 
 namespace {
 
@@ -140,4 +141,12 @@ QWidget *CommonStateWidgets::buildScanLibraryEmptyState(QWidget *context)
 {
     const S &s = S::of(context);
     return buildEmptyState(context, s.noScanLibrary(), s.noScanFoldersAdded());
+}
+
+void CommonStateWidgets::clearLayout(QLayout *layout)
+{
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
 }

@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 
+class QLayout;
 class QWidget;
 
 // The loading, empty and error views every list shares; each centres its content.
@@ -19,4 +20,6 @@ public:
     static QWidget *buildAlbumEmptyState(QWidget *context);
     static QWidget *buildArtistEmptyState(QWidget *context);
     static QWidget *buildScanLibraryEmptyState(QWidget *context);
+    // Deletes every item of a layout, and the widgets they hold, for a view built afresh in it.
+    static void clearLayout(QLayout *layout);
 };

@@ -16,6 +16,5 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
 
-private:
     IconPainter m_icon;
 };

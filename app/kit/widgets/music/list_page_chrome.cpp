@@ -124,10 +124,7 @@ void ListStateStack::showState(View view, const std::function<Error()> &error)
 void ListStateStack::showError(Error error)
 {
     QLayout *layout = m_errorHost->layout();
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    CommonStateWidgets::clearLayout(layout);
     const bool retries = bool(error.retry);
     QWidget *view = CommonStateWidgets::buildErrorState(m_errorHost, error.title, error.message, std::move(error.retry));
     if (!retries)
