@@ -88,7 +88,7 @@ std::unique_ptr<AppleMusicHomeCollectionPage> grownPage()
     while (page->items().size() < 300) {
         const qsizetype before = page->items().size();
         bar->setValue(bar->maximum());
-        page->_onScrollNotification();
+        page->loadMoreIfNearEnd();
         if (!spinUntil([&] { return page->items().size() > before && !page->isLoadingMore(); }))
             break;
         QCoreApplication::processEvents();
