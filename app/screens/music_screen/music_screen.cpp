@@ -745,17 +745,14 @@ bool MusicScreen::_canAdjustVolumeWithToast()
 {
     if (!m_p.settings)
         return false;
-    const VolumeAdjustCheck check = m_p.settings->checkCanAdjustVolumeSync();
-    if (check.canAdjust)
+    const S &s = S::of(this);
+    const std::optional<QString> refusal = volumeRefusalText(m_p.settings->checkCanAdjustVolumeSync(), s.dataNotReady(), s.volumeAdjustNotAllowed());
+    if (!refusal)
         return true;
-    // The device's audio state has not been read yet: the device decides.
-    if (volumeRefusalIsDataNotReady(check, S::of(this).dataNotReady()))
-        return true;
-    const QString message = check.message.value_or(QString());
     if (_isVolumeAdjustToastShown)
         return false;
     _isVolumeAdjustToastShown = true;
-    m_lastMessage = message.isEmpty() ? S::of(this).volumeAdjustNotAllowed() : message;
+    m_lastMessage = *refusal;
     ToastUtils::show(this, m_lastMessage, 2000);
     return false;
 }
