@@ -110,18 +110,6 @@ QString playModeName(const S &s, int mode)
     }
 }
 
-QString displayLabel(const S &s, DevicePlayerDisplayMode mode)
-{
-    switch (mode) {
-    case DevicePlayerDisplayMode::player: return s.devicePlaybackScreen();
-    case DevicePlayerDisplayMode::spectrum: return s.spectrum();
-    case DevicePlayerDisplayMode::vuMeter: return s.vuMeter();
-    case DevicePlayerDisplayMode::lyrics: return s.lyrics();
-    case DevicePlayerDisplayMode::artLyrics: return s.artLyrics();
-    }
-    return QString();
-}
-
 bool needsAudioMetadataRefresh(const MusicModel &song)
 {
     return song.format().value_or(QString()).trimmed().isEmpty() || song.sampleRate().value_or(0) <= 0
@@ -814,7 +802,7 @@ QCoro::Task<> MusicScreen::display(DevicePlayerDisplayMode mode)
     if (!self)
         co_return;
     const S &s = S::of(this);
-    m_lastMessage = ok ? s.deviceNowDisplaying(displayLabel(s, mode)) : s.operationFailedRetry();
+    m_lastMessage = ok ? PlayerDisplayControlsSheet::nowShowingText(s, mode) : s.operationFailedRetry();
     ToastUtils::show(this, localizeHardcodedUiText(m_lastMessage));
     Q_EMIT commandFinished();
 }
