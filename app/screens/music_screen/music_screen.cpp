@@ -904,13 +904,8 @@ QCoro::Task<> MusicScreen::skip(bool next)
         co_return;
     }
     const QString keySource = m_p.music->controlMetadataKeySource();
-    std::optional<QString> failure;
-    bool ok = false;
-    try {
-        ok = next ? co_await connection->playbackCommands().nextTrack(keySource) : co_await connection->playbackCommands().previousTrack(keySource);
-    } catch (const std::exception &error) {
-        failure = errorText(error);
-    }
+    const auto [ok, failure]
+        = co_await _answerOf(next ? connection->playbackCommands().nextTrack(keySource) : connection->playbackCommands().previousTrack(keySource));
     if (!self)
         co_return;
     if (failure)
@@ -918,6 +913,17 @@ QCoro::Task<> MusicScreen::skip(bool next)
     else if (!ok)
         _showErrorMessage(S::of(this).switchFailedCheckConnection());
     Q_EMIT commandFinished();
+}
+
+QCoro::Task<MusicScreen::CommandAnswer> MusicScreen::_answerOf(QCoro::Task<bool> command)
+{
+    CommandAnswer answer;
+    try {
+        answer.ok = co_await std::move(command);
+    } catch (const std::exception &error) {
+        answer.failure = errorText(error);
+    }
+    co_return answer;
 }
 
 void MusicScreen::_togglePlayMode(bool appleMusic, bool cloudMusic, bool kugouHifi)
@@ -948,13 +954,7 @@ QCoro::Task<> MusicScreen::playMode(bool appleMusic, bool cloudMusic, bool kugou
         package = QLatin1String(kAppleMusicPackage);
     else
         package = _trimToNull(music->controlMetadataKeySource());
-    std::optional<QString> failure;
-    bool ok = false;
-    try {
-        ok = co_await connection->playbackCommands().setPlayModeViaWebSocket(target, package);
-    } catch (const std::exception &error) {
-        failure = errorText(error);
-    }
+    const auto [ok, failure] = co_await _answerOf(connection->playbackCommands().setPlayModeViaWebSocket(target, package));
     if (!self)
         co_return;
     const S &s = S::of(this);
