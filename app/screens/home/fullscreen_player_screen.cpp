@@ -714,16 +714,14 @@ bool FullscreenPlayerScreen::_canAdjustVolumeWithToast()
 {
     if (!m_p.settings)
         return false;
-    const VolumeAdjustCheck check = m_p.settings->checkCanAdjustVolumeSync();
-    if (check.canAdjust)
+    const S &s = S::of(this);
+    const std::optional<QString> refusal = volumeRefusalText(m_p.settings->checkCanAdjustVolumeSync(), s.dataNotReady(), s.volumeAdjustNotAllowed());
+    if (!refusal)
         return true;
-    if (volumeRefusalIsDataNotReady(check, S::of(this).dataNotReady()))
-        return true;
-    const QString message = check.message.value_or(QString());
     if (_volumeToastShown)
         return false;
     _volumeToastShown = true;
-    _showErrorMessage(message.isEmpty() ? S::of(this).volumeAdjustNotAllowed() : message);
+    _showErrorMessage(*refusal);
     return false;
 }
 
@@ -1011,6 +1009,24 @@ QWidget *sheetColumn(QVBoxLayout **layoutOut)
     return panel;
 }
 
+// The sheet's centred title and the centred text under it, in the ink and secondary ink of the theme.
+void addSheetTexts(QVBoxLayout *column, QWidget *panel, bool white, const QString &title, const QString &text, bool wrapTitle,
+                   const QString &textCssTail = QString())
+{
+    QLabel *heading = textLabel(title, 18, panel, QFont::Medium);
+    heading->setAlignment(Qt::AlignCenter);
+    heading->setWordWrap(wrapTitle);
+    heading->setStyleSheet(css(white ? QColor(Qt::black) : QColor(Qt::white)));
+    QLabel *body = textLabel(text, 14, panel);
+    body->setAlignment(Qt::AlignCenter);
+    body->setWordWrap(true);
+    body->setStyleSheet(css(white ? QColor(0, 0, 0, 138) : QColor(255, 255, 255, 179)) + textCssTail);
+    column->addSpacing(8);
+    column->addWidget(heading);
+    column->addSpacing(12);
+    column->addWidget(body);
+}
+
 QAbstractButton *sheetButton(const QString &key, const QString &text, bool filled, bool white, QWidget *parent)
 {
     auto *b = new RemoteButton(parent);
@@ -1042,19 +1058,7 @@ void FullscreenPlayerScreen::_showPowerDialog()
         QWidget *panel = sheetColumn(&column);
         panel->setObjectName(QStringLiteral("remote-standby-sheet"));
         const S &s = S::of(panel);
-        const QColor ink = white ? QColor(Qt::black) : QColor(Qt::white);
-        const QColor secondary = white ? QColor(0, 0, 0, 138) : QColor(255, 255, 255, 179);
-        QLabel *title = textLabel(s.sleep(), 18, panel, QFont::Medium);
-        title->setAlignment(Qt::AlignCenter);
-        title->setStyleSheet(css(ink));
-        QLabel *body = textLabel(s.confirmShutdownDevice(), 14, panel);
-        body->setAlignment(Qt::AlignCenter);
-        body->setWordWrap(true);
-        body->setStyleSheet(css(secondary));
-        column->addSpacing(8);
-        column->addWidget(title);
-        column->addSpacing(12);
-        column->addWidget(body);
+        addSheetTexts(column, panel, white, s.sleep(), s.confirmShutdownDevice(), false);
         column->addSpacing(24);
         auto *row = new QHBoxLayout;
         row->setSpacing(12);
@@ -1110,25 +1114,12 @@ void FullscreenPlayerScreen::_showDisconnectedDialog()
         QWidget *panel = sheetColumn(&column);
         panel->setObjectName(QStringLiteral("remote-disconnected-sheet"));
         const S &s = S::of(panel);
-        const QColor ink = white ? QColor(Qt::black) : QColor(Qt::white);
-        const QColor secondary = white ? QColor(0, 0, 0, 138) : QColor(255, 255, 255, 179);
-        QLabel *title = textLabel(s.deviceShutdownOrDisconnected(), 18, panel, QFont::Medium);
-        title->setAlignment(Qt::AlignCenter);
-        title->setWordWrap(true);
-        title->setStyleSheet(css(ink));
-        QLabel *hint = textLabel(s.deviceShutdownHint(), 14, panel);
-        hint->setAlignment(Qt::AlignCenter);
-        hint->setWordWrap(true);
-        hint->setStyleSheet(css(secondary) + QStringLiteral(" line-height: 140%;"));
+        addSheetTexts(column, panel, white, s.deviceShutdownOrDisconnected(), s.deviceShutdownHint(), true, QStringLiteral(" line-height: 140%;"));
         auto *picture = new QLabel(panel);
         picture->setAlignment(Qt::AlignCenter);
         picture->setPixmap(AppAssets::pixmap(QStringLiteral("assets/images/icon_disconnect.png"), QSize(287, 200),
                                              panel->devicePixelRatioF()));
         QAbstractButton *reconnect = sheetButton(QStringLiteral("remote-reconnect"), s.reconnect(), true, white, panel);
-        column->addSpacing(8);
-        column->addWidget(title);
-        column->addSpacing(12);
-        column->addWidget(hint);
         column->addSpacing(16);
         column->addWidget(picture);
         column->addSpacing(16);

@@ -126,18 +126,6 @@ QString shortcutIcon(HomeShortcutId id)
     return {};
 }
 
-QString playerDisplayLabel(const S &s, DevicePlayerDisplayMode mode)
-{
-    switch (mode) {
-    case DevicePlayerDisplayMode::player: return s.devicePlaybackScreen();
-    case DevicePlayerDisplayMode::spectrum: return s.spectrum();
-    case DevicePlayerDisplayMode::vuMeter: return s.vuMeter();
-    case DevicePlayerDisplayMode::lyrics: return s.lyrics();
-    case DevicePlayerDisplayMode::artLyrics: return s.artLyrics();
-    }
-    return {};
-}
-
 bool isCancellation(const std::exception &error, const CancelToken &token)
 {
     if (const auto *client = dynamic_cast<const ApiClientError *>(&error))
@@ -1173,7 +1161,7 @@ QCoro::Task<> HomeScreen::_handlePlayerDisplaySelection(DevicePlayerDisplayMode 
     if (!self)
         co_return;
     const S &now = S::of(self.data());
-    ToastUtils::show(self.data(), ok ? now.deviceNowDisplaying(playerDisplayLabel(now, mode)) : now.operationFailedRetry());
+    ToastUtils::show(self.data(), ok ? PlayerDisplayControlsSheet::nowShowingText(now, mode) : now.operationFailedRetry());
 }
 
 void HomeScreen::_openMusicLibrary()

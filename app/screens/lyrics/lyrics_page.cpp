@@ -379,6 +379,17 @@ QString LyricsPage::_resolveLyricMusicPath(const QString &sourcePackage, const Q
     return ManagedMusicSourcePolicy::rebindManagedPathToActiveSource(sourcePackage, songId, path).value_or(QString());
 }
 
+LyricsPage::CurrentTrack LyricsPage::_currentTrack() const
+{
+    CurrentTrack c;
+    c.song = _musicProvider->currentMusic() ? &*_musicProvider->currentMusic() : nullptr;
+    c.info = _musicProvider->thirdPartyMusicInfo();
+    c.track = _describeTrack(c.song, c.info.get(), _sourcePackageOf(*_musicProvider));
+    c.identity = _resolveExternalLyricIdentity(c.info.get(), c.track.sourcePackage, c.track.path);
+    c.musicPath = _resolveLyricMusicPath(c.track.sourcePackage, c.identity ? c.identity->remoteSourceId : QString(), c.track.path, c.info.get());
+    return c;
+}
+
 QString LyricsPage::_buildLyricRequestKey(const TrackDescription &track, const std::optional<ExternalIdentity> &identity)
 {
     if (identity)
@@ -681,12 +692,10 @@ std::optional<QString> LyricsPage::_resolveCurrentLyricKey() const
 {
     if (!_musicProvider)
         return std::nullopt;
-    const MusicModel *song = _musicProvider->currentMusic() ? &*_musicProvider->currentMusic() : nullptr;
-    const ThirdPartyMusicInfo *info = _musicProvider->thirdPartyMusicInfo().get();
-    const TrackDescription track = _describeTrack(song, info, _sourcePackageOf(*_musicProvider));
-    if (track.songName.trimmed().isEmpty())
+    const CurrentTrack current = _currentTrack();
+    if (current.track.songName.trimmed().isEmpty())
         return std::nullopt;
-    return _buildLyricRequestKey(track, _resolveExternalLyricIdentity(info, track.sourcePackage, track.path));
+    return _buildLyricRequestKey(current.track, current.identity);
 }
 
 QCoro::Task<> LyricsPage::_loadLyricsForCurrentSong(QString songName, bool force)
@@ -694,11 +703,7 @@ QCoro::Task<> LyricsPage::_loadLyricsForCurrentSong(QString songName, bool force
     QPointer<LyricsPage> self(this);
     QString key;
     try {
-        const MusicModel *song = _musicProvider->currentMusic() ? &*_musicProvider->currentMusic() : nullptr;
-        const ThirdPartyMusicInfo *info = _musicProvider->thirdPartyMusicInfo().get();
-        const TrackDescription track = _describeTrack(song, info, _sourcePackageOf(*_musicProvider));
-        const std::optional<ExternalIdentity> identity = _resolveExternalLyricIdentity(info, track.sourcePackage, track.path);
-        const QString musicPath = _resolveLyricMusicPath(track.sourcePackage, identity ? identity->remoteSourceId : QString(), track.path, info);
+        const auto &[song, info, track, identity, musicPath] = _currentTrack();
         key = _buildLyricRequestKey(track, identity);
         if (_inFlightLyricKey == key)
             co_return;
@@ -1094,10 +1099,7 @@ std::optional<std::pair<QString, QString>> LyricsPage::_resolveCurrentKaraokeIde
 {
     if (!_musicProvider)
         return std::nullopt;
-    const MusicModel *song = _musicProvider->currentMusic() ? &*_musicProvider->currentMusic() : nullptr;
-    const ThirdPartyMusicInfo *info = _musicProvider->thirdPartyMusicInfo().get();
-    const TrackDescription track = _describeTrack(song, info, _sourcePackageOf(*_musicProvider));
-    const std::optional<ExternalIdentity> identity = _resolveExternalLyricIdentity(info, track.sourcePackage, track.path);
+    const std::optional<ExternalIdentity> identity = _currentTrack().identity;
     if (!identity)
         return std::nullopt;
     return std::make_pair(identity->songId, identity->sourcePlatform);

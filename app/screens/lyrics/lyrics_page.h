@@ -84,6 +84,15 @@ public:
         QString songId;
         QString sourcePlatform;
     };
+    // What plays, as the lyric requests name it: the library song and the app-track info it is
+    // described from, the song's identity in its streaming app and the path the device knows.
+    struct CurrentTrack {
+        const MusicModel *song = nullptr;
+        std::shared_ptr<const ThirdPartyMusicInfo> info;
+        TrackDescription track;
+        std::optional<ExternalIdentity> identity;
+        QString musicPath;
+    };
     static bool _shouldPreferRealtimeLyricInfo(const MusicModel *song, const ThirdPartyMusicInfo *info);
     static std::optional<QString> _firstNonEmpty(const std::optional<QString> &a, const std::optional<QString> &b);
     static QString _resolveLyricSongName(const MusicModel *song, const ThirdPartyMusicInfo *info);
@@ -94,6 +103,7 @@ public:
     static QString _resolveLyricMusicPath(const QString &sourcePackage, const QString &remoteSourceId, const QString &path,
                                           const ThirdPartyMusicInfo *info);
     static QString _buildLyricRequestKey(const TrackDescription &track, const std::optional<ExternalIdentity> &identity);
+    CurrentTrack _currentTrack() const; // needs the music provider
     static QString _formatLyricPreviewTime(qint64 ms);
     static double _scaleFor(double columnWidth);
     // A guide-vocal volume as the tenth it steps to (0.1 to 0.8).

@@ -59,6 +59,17 @@ LyricsClient::LyricTrack lyricTrack(const QString &album, const QString &artist,
     return track;
 }
 
+// The album and the duration come from the library first, whatever the realtime preference.
+LyricsClient::LyricTrack libraryFirstLyricTrack(const LyricsPage::CurrentTrack &current)
+{
+    const auto &[song, info, track, identity, musicPath] = current;
+    QString album = song ? song->album().value_or(QString()) : QString();
+    if (album.isEmpty() && info)
+        album = info->album.value_or(QString());
+    const std::optional<qint64> durationMs = song && song->duration() ? song->duration() : info ? info->durationMs : std::nullopt;
+    return lyricTrack(album, track.artist, wholeSecondsUp(durationMs), musicPath, track.songName, track.trackId, identity);
+}
+
 // The height of a sheet that takes a share of the window.
 int windowHeightOf(QWidget *context)
 {
@@ -233,27 +244,15 @@ QCoro::Task<> LyricsPage::_triggerAiDeepSearch()
     QPointer<LyricsPage> self(this);
     if (!_musicProvider)
         co_return;
-    const MusicModel *song = _musicProvider->currentMusic() ? &*_musicProvider->currentMusic() : nullptr;
-    const ThirdPartyMusicInfo *info = _musicProvider->thirdPartyMusicInfo().get();
-    const TrackDescription track = _describeTrack(song, info, _sourcePackageOf(*_musicProvider));
-    const std::optional<ExternalIdentity> identity = _resolveExternalLyricIdentity(info, track.sourcePackage, track.path);
-    const QString musicPath = _resolveLyricMusicPath(track.sourcePackage, identity ? identity->remoteSourceId : QString(), track.path, info);
-    if (track.songName.trimmed().isEmpty() && track.path.trimmed().isEmpty()) {
+    const CurrentTrack current = _currentTrack();
+    if (current.track.songName.trimmed().isEmpty() && current.track.path.trimmed().isEmpty()) {
         ToastUtils::show(this, S::of(this).lyricsSearchFailedRetry());
         Q_EMIT lyricActionSettled();
         co_return;
     }
     _isLoadingLyric = true;
     _rebuildListState();
-    // Album and duration come from the library first, whatever the realtime preference.
-    QString album = song ? song->album().value_or(QString()) : QString();
-    if (album.isEmpty() && info)
-        album = info->album.value_or(QString());
-    std::optional<qint64> durationMs = song ? song->duration() : std::nullopt;
-    if (!durationMs && info)
-        durationMs = info->durationMs;
-    const LyricsClient::LyricTrack request
-        = lyricTrack(album, track.artist, wholeSecondsUp(durationMs), musicPath, track.songName, track.trackId, identity);
+    const LyricsClient::LyricTrack request = libraryFirstLyricTrack(current);
     const QString failed = S::of(this).lyricsSearchFailedRetry();
     try {
         const std::optional<Json> reply = co_await DeviceScope::of(this).lyrics().searchLyricsByAi(request);
@@ -372,24 +371,12 @@ QCoro::Task<> LyricsPage::_clearCurrentLyricCacheAndReload()
         co_return;
     const QString done = S::of(this).lyricsClearCurrentCacheDone();
     const QString failed = S::of(this).lyricsSearchFailedRetry();
-    const MusicModel *song = _musicProvider->currentMusic() ? &*_musicProvider->currentMusic() : nullptr;
-    const std::shared_ptr<const ThirdPartyMusicInfo> info = _musicProvider->thirdPartyMusicInfo();
-    const TrackDescription track = _describeTrack(song, info.get(), _sourcePackageOf(*_musicProvider));
-    const std::optional<ExternalIdentity> identity = _resolveExternalLyricIdentity(info.get(), track.sourcePackage, track.path);
-    const QString musicPath
-        = _resolveLyricMusicPath(track.sourcePackage, identity ? identity->remoteSourceId : QString(), track.path, info.get());
-    QString album = song ? song->album().value_or(QString()) : QString();
-    if (album.isEmpty() && info)
-        album = info->album.value_or(QString());
-    std::optional<qint64> durationMs = song ? song->duration() : std::nullopt;
-    if (!durationMs && info)
-        durationMs = info->durationMs;
-    const std::optional<Json> reply = co_await DeviceScope::of(this).lyrics().clearCurrentLyricCache(
-        lyricTrack(album, track.artist, wholeSecondsUp(durationMs), musicPath, track.songName, track.trackId, identity));
+    const CurrentTrack current = _currentTrack();
+    const std::optional<Json> reply = co_await DeviceScope::of(this).lyrics().clearCurrentLyricCache(libraryFirstLyricTrack(current));
     if (!self)
         co_return;
     if (_isCacheReplySuccess(reply)) {
-        co_await _reloadCurrentLyricFromApi(track.artist, track.path, done, info, track.songName);
+        co_await _reloadCurrentLyricFromApi(current.track.artist, current.track.path, done, current.info, current.track.songName);
         co_return;
     }
     const QString message = messageOf(reply);

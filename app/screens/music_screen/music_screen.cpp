@@ -110,18 +110,6 @@ QString playModeName(const S &s, int mode)
     }
 }
 
-QString displayLabel(const S &s, DevicePlayerDisplayMode mode)
-{
-    switch (mode) {
-    case DevicePlayerDisplayMode::player: return s.devicePlaybackScreen();
-    case DevicePlayerDisplayMode::spectrum: return s.spectrum();
-    case DevicePlayerDisplayMode::vuMeter: return s.vuMeter();
-    case DevicePlayerDisplayMode::lyrics: return s.lyrics();
-    case DevicePlayerDisplayMode::artLyrics: return s.artLyrics();
-    }
-    return QString();
-}
-
 bool needsAudioMetadataRefresh(const MusicModel &song)
 {
     return song.format().value_or(QString()).trimmed().isEmpty() || song.sampleRate().value_or(0) <= 0
@@ -745,17 +733,14 @@ bool MusicScreen::_canAdjustVolumeWithToast()
 {
     if (!m_p.settings)
         return false;
-    const VolumeAdjustCheck check = m_p.settings->checkCanAdjustVolumeSync();
-    if (check.canAdjust)
+    const S &s = S::of(this);
+    const std::optional<QString> refusal = volumeRefusalText(m_p.settings->checkCanAdjustVolumeSync(), s.dataNotReady(), s.volumeAdjustNotAllowed());
+    if (!refusal)
         return true;
-    // The device's audio state has not been read yet: the device decides.
-    if (volumeRefusalIsDataNotReady(check, S::of(this).dataNotReady()))
-        return true;
-    const QString message = check.message.value_or(QString());
     if (_isVolumeAdjustToastShown)
         return false;
     _isVolumeAdjustToastShown = true;
-    m_lastMessage = message.isEmpty() ? S::of(this).volumeAdjustNotAllowed() : message;
+    m_lastMessage = *refusal;
     ToastUtils::show(this, m_lastMessage, 2000);
     return false;
 }
@@ -817,7 +802,7 @@ QCoro::Task<> MusicScreen::display(DevicePlayerDisplayMode mode)
     if (!self)
         co_return;
     const S &s = S::of(this);
-    m_lastMessage = ok ? s.deviceNowDisplaying(displayLabel(s, mode)) : s.operationFailedRetry();
+    m_lastMessage = ok ? PlayerDisplayControlsSheet::nowShowingText(s, mode) : s.operationFailedRetry();
     ToastUtils::show(this, localizeHardcodedUiText(m_lastMessage));
     Q_EMIT commandFinished();
 }
@@ -919,13 +904,8 @@ QCoro::Task<> MusicScreen::skip(bool next)
         co_return;
     }
     const QString keySource = m_p.music->controlMetadataKeySource();
-    std::optional<QString> failure;
-    bool ok = false;
-    try {
-        ok = next ? co_await connection->playbackCommands().nextTrack(keySource) : co_await connection->playbackCommands().previousTrack(keySource);
-    } catch (const std::exception &error) {
-        failure = errorText(error);
-    }
+    const auto [ok, failure]
+        = co_await _answerOf(next ? connection->playbackCommands().nextTrack(keySource) : connection->playbackCommands().previousTrack(keySource));
     if (!self)
         co_return;
     if (failure)
@@ -933,6 +913,17 @@ QCoro::Task<> MusicScreen::skip(bool next)
     else if (!ok)
         _showErrorMessage(S::of(this).switchFailedCheckConnection());
     Q_EMIT commandFinished();
+}
+
+QCoro::Task<MusicScreen::CommandAnswer> MusicScreen::_answerOf(QCoro::Task<bool> command)
+{
+    CommandAnswer answer;
+    try {
+        answer.ok = co_await std::move(command);
+    } catch (const std::exception &error) {
+        answer.failure = errorText(error);
+    }
+    co_return answer;
 }
 
 void MusicScreen::_togglePlayMode(bool appleMusic, bool cloudMusic, bool kugouHifi)
@@ -963,13 +954,7 @@ QCoro::Task<> MusicScreen::playMode(bool appleMusic, bool cloudMusic, bool kugou
         package = QLatin1String(kAppleMusicPackage);
     else
         package = _trimToNull(music->controlMetadataKeySource());
-    std::optional<QString> failure;
-    bool ok = false;
-    try {
-        ok = co_await connection->playbackCommands().setPlayModeViaWebSocket(target, package);
-    } catch (const std::exception &error) {
-        failure = errorText(error);
-    }
+    const auto [ok, failure] = co_await _answerOf(connection->playbackCommands().setPlayModeViaWebSocket(target, package));
     if (!self)
         co_return;
     const S &s = S::of(this);

@@ -213,6 +213,12 @@ private:
     QCoro::Task<> display(DevicePlayerDisplayMode mode);
     QCoro::Task<> _toggleLocalFavorite(std::optional<ThirdPartyMusicInfo> info);
     void showMessage(const QString &text, const QColor &background);
+    // A device command's answer, or the text of the error it raised instead.
+    struct CommandAnswer {
+        bool ok = false;
+        std::optional<QString> failure;
+    };
+    static QCoro::Task<CommandAnswer> _answerOf(QCoro::Task<bool> command);
     AppPageRoute *playerRoute() const;
     void _seekByKeys(int seconds);
 

@@ -424,13 +424,7 @@ QCoro::Task<> MusicScreen::_addToPlaylist(MusicModel song)
 QCoro::Task<> MusicScreen::_reportAdd(QCoro::Task<bool> adding, std::function<QString(const S &)> addedText)
 {
     QPointer<MusicScreen> self(this);
-    std::optional<QString> failure;
-    bool ok = false;
-    try {
-        ok = co_await std::move(adding);
-    } catch (const std::exception &error) {
-        failure = errorText(error);
-    }
+    const auto [ok, failure] = co_await _answerOf(std::move(adding));
     if (!self)
         co_return;
     const S &s = S::of(this);
@@ -501,14 +495,8 @@ QCoro::Task<> MusicScreen::_editSongInformation(MusicModel song)
         finish();
         co_return;
     }
-    std::optional<QString> failure;
-    bool ok = false;
-    try {
-        ok = co_await connection->libraryCommands().editSongInformation(edit->album, edit->artist, edit->genre, current.path(), edit->title,
-                                                      current.trackId());
-    } catch (const std::exception &error) {
-        failure = errorText(error);
-    }
+    const auto [ok, failure] = co_await _answerOf(
+        connection->libraryCommands().editSongInformation(edit->album, edit->artist, edit->genre, current.path(), edit->title, current.trackId()));
     if (failure) {
         LogUtils::w(QStringLiteral("编辑歌曲信息失败: ") + *failure);
         if (self)

@@ -268,6 +268,16 @@ QCoro::Task<PlaylistPageResult> PlaylistSheetController::_fetchPlaylistPage(int 
     co_return result;
 }
 
+QCoro::Task<std::optional<PlaylistPageResult>> PlaylistSheetController::_tryFetchPlaylistPage(int page, QString &failure)
+{
+    try {
+        co_return co_await _fetchPlaylistPage(page);
+    } catch (...) {
+        failure = errorText(std::current_exception());
+    }
+    co_return std::nullopt;
+}
+
 void PlaylistSheetController::applyPage(const PlaylistPageResult &result, bool replace)
 {
     if (replace) {
@@ -318,14 +328,8 @@ QCoro::Task<> PlaylistSheetController::loadPlaylistPage(bool reset)
     }
     Q_EMIT changed();
     QPointer<PlaylistSheetController> self(this);
-    std::optional<PlaylistPageResult> result;
     QString failure;
-    try {
-        PlaylistPageResult fetched = co_await _fetchPlaylistPage(page);
-        result = std::move(fetched);
-    } catch (...) {
-        failure = errorText(std::current_exception());
-    }
+    const std::optional<PlaylistPageResult> result = co_await _tryFetchPlaylistPage(page, failure);
     if (!self)
         co_return;
     if (!m_sheetOpen || _playlistGeneration != g) {
@@ -437,26 +441,14 @@ QCoro::Task<> PlaylistSheetController::_scrollToCurrentPlaylistItem()
     _hasLoadedPlaylist = true;
     Q_EMIT changed();
     QPointer<PlaylistSheetController> self(this);
-    std::optional<PlaylistPageResult> result;
     QString failure;
-    try {
-        PlaylistPageResult first = co_await _fetchPlaylistPage(int(target));
-        result = std::move(first);
-    } catch (...) {
-        failure = errorText(std::current_exception());
-    }
+    std::optional<PlaylistPageResult> result = co_await _tryFetchPlaylistPage(int(target), failure);
     if (self && m_sheetOpen && result) {
         const qint64 redirect = _resolvePlaylistFocusRedirectPage(*result);
         if (redirect >= 0) {
             log(QStringLiteral("当前播放页已变化，重新请求目标页 -> previousPage: ") + QString::number(target)
                 + QStringLiteral(", targetPage: ") + QString::number(redirect));
-            result.reset();
-            try {
-                PlaylistPageResult second = co_await _fetchPlaylistPage(int(redirect));
-                result = std::move(second);
-            } catch (...) {
-                failure = errorText(std::current_exception());
-            }
+            result = co_await _tryFetchPlaylistPage(int(redirect), failure);
         }
     }
     if (!self)

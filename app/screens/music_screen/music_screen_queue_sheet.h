@@ -96,6 +96,8 @@ public:
 
     // Fetches one page, bounded by the page time-out; throws on failure.
     QCoro::Task<MusicScreenQueue::PlaylistPageResult> _fetchPlaylistPage(int page);
+    // The same, with nothing for a failure and its text in failure.
+    QCoro::Task<std::optional<MusicScreenQueue::PlaylistPageResult>> _tryFetchPlaylistPage(int page, QString &failure);
 
 Q_SIGNALS:
     void changed();

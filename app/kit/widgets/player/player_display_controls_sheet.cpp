@@ -91,6 +91,18 @@ QString PlayerDisplayControlsSheet::modeName(DevicePlayerDisplayMode mode)
     return QString();
 }
 
+QString PlayerDisplayControlsSheet::nowShowingText(const S &s, DevicePlayerDisplayMode mode)
+{
+    switch (mode) {
+    case DevicePlayerDisplayMode::player: return s.deviceNowDisplaying(s.devicePlaybackScreen());
+    case DevicePlayerDisplayMode::spectrum: return s.deviceNowDisplaying(s.spectrum());
+    case DevicePlayerDisplayMode::vuMeter: return s.deviceNowDisplaying(s.vuMeter());
+    case DevicePlayerDisplayMode::lyrics: return s.deviceNowDisplaying(s.lyrics());
+    case DevicePlayerDisplayMode::artLyrics: return s.deviceNowDisplaying(s.artLyrics());
+    }
+    return s.deviceNowDisplaying(QString());
+}
+
 QList<PlayerDisplayControlsSheet::Item> PlayerDisplayControlsSheet::items(const QObject *context)
 {
     const S &s = S::of(context);

@@ -7,6 +7,7 @@
 #include <functional>
 
 class RouteFuture;
+class S;
 
 // "Playback Info": the five pages the player can show on its own screen. A tap hands the mode to
 // the opener, which sends it; the sheet stays open and marks nothing, so several can be sent.
@@ -26,6 +27,8 @@ public:
     // The rows in their fixed order, labels in the active language.
     static QList<Item> items(const QObject *context);
     static QString modeName(DevicePlayerDisplayMode mode);
+    // What the page says once the device shows the mode.
+    static QString nowShowingText(const S &s, DevicePlayerDisplayMode mode);
     // Opens the sheet on the root navigator over the page.
     static RouteFuture show(QWidget *context, OnSelected onSelected);
 

@@ -39,11 +39,13 @@ PlayerVolumeFigures PlayerVolumeFigures::from(const DeviceSettingsProvider *sett
     return f;
 }
 
-bool volumeRefusalIsDataNotReady(const VolumeAdjustCheck &check, const QString &dataNotReadyText)
+std::optional<QString> volumeRefusalText(const VolumeAdjustCheck &check, const QString &dataNotReadyText, const QString &notAllowedText)
 {
     const QString message = check.message.value_or(QString());
-    return (!message.isEmpty() && !dataNotReadyText.isEmpty() && message.contains(dataNotReadyText))
-           || message.contains(QStringLiteral("无法获取"));
+    if (check.canAdjust || (!message.isEmpty() && !dataNotReadyText.isEmpty() && message.contains(dataNotReadyText))
+        || message.contains(QStringLiteral("无法获取")))
+        return std::nullopt;
+    return message.isEmpty() ? notAllowedText : message;
 }
 
 void showPlayerMessageBar(QWidget *host, const QRect &column, const QString &text, const QColor &background,

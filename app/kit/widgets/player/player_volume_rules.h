@@ -26,9 +26,9 @@ struct PlayerVolumeFigures {
     static PlayerVolumeFigures from(const DeviceSettingsProvider *settings);
 };
 
-// Whether a refused volume check still lets the change through: the device's audio state has not
-// been read yet ("Unable to get …"), so the device decides.
-bool volumeRefusalIsDataNotReady(const VolumeAdjustCheck &check, const QString &dataNotReadyText);
+// What a refused volume check tells the user: the device's reason, else notAllowedText. Nothing when the
+// change may go ahead, also while the device's audio state is unread ("Unable to get …"): the device decides.
+std::optional<QString> volumeRefusalText(const VolumeAdjustCheck &check, const QString &dataNotReadyText, const QString &notAllowedText);
 
 // A message bar at the bottom of a player page's column: the text (translated when written in
 // Chinese) on the given colour, for 2 s unless told otherwise. A raised bar casts a soft shadow,
