@@ -7,6 +7,7 @@
 #include "screens/shell/bottom_chrome_tab_icons.h"
 #include "kit/widgets/common/toast_utils.h"
 #include "kit/widgets/player/home_audio_stream_volume_bar.h"
+#include "kit/widgets/player/player_volume_rules.h"
 #include "providers/device_settings_provider.h"
 #include "providers/volume_slider_settings_provider.h"
 
@@ -242,16 +243,14 @@ bool HomeVolumeControl::_canAdjustHomeVolume()
 {
     if (!m_settings)
         return false;
-    const VolumeAdjustCheck check = m_settings->checkCanAdjustVolumeSync();
-    const QString message = check.message.value_or(QString());
-    if (check.canAdjust || (!message.isEmpty() && message.contains(S::of(this).dataNotReady()))
-        || message.contains(QStringLiteral("无法获取")))
+    const std::optional<QString> refusal =
+        volumeRefusalText(m_settings->checkCanAdjustVolumeSync(), S::of(this).dataNotReady(), S::of(this).volumeAdjustNotAllowed());
+    if (!refusal)
         return true;
     if (!m_refusalShown) {
         m_refusalShown = true;
-        const QString shown = message.isEmpty() ? S::of(this).volumeAdjustNotAllowed() : message;
-        ToastUtils::show(this, shown, 2000);
-        Q_EMIT refusalShown(shown);
+        ToastUtils::show(this, *refusal, 2000);
+        Q_EMIT refusalShown(*refusal);
     }
     return false;
 }

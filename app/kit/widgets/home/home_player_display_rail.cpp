@@ -1,6 +1,7 @@
 #include "kit/widgets/home/home_player_display_rail.h"
 
 #include "kit/widgets/home/home_card_style.h"
+#include "kit/widgets/player/player_display_controls_sheet.h"
 
 #include <QtGui/QPainter>
 #include <QtWidgets/QAbstractButton>
@@ -13,7 +14,7 @@ public:
         : QAbstractButton(parent)
         , m_icon(item.iconAsset)
     {
-        setObjectName(QStringLiteral("home-player-display-tap-") + HomePlayerDisplayRail::modeName(item.mode));
+        setObjectName(QStringLiteral("home-player-display-tap-") + PlayerDisplayControlsSheet::modeName(item.mode));
         setText(item.label);
         setAccessibleName(item.label);
         setToolTip(item.label);
@@ -36,18 +37,6 @@ private:
 };
 
 } // namespace
-
-QString HomePlayerDisplayRail::modeName(DevicePlayerDisplayMode mode)
-{
-    switch (mode) {
-    case DevicePlayerDisplayMode::player: return QStringLiteral("player");
-    case DevicePlayerDisplayMode::spectrum: return QStringLiteral("spectrum");
-    case DevicePlayerDisplayMode::vuMeter: return QStringLiteral("vuMeter");
-    case DevicePlayerDisplayMode::lyrics: return QStringLiteral("lyrics");
-    case DevicePlayerDisplayMode::artLyrics: return QStringLiteral("artLyrics");
-    }
-    return {};
-}
 
 HomePlayerDisplayRail::HomePlayerDisplayRail(const QList<HomePlayerDisplayItem> &items,
                                              std::function<void(DevicePlayerDisplayMode)> onSelected, QWidget *parent)

@@ -23,7 +23,6 @@ public:
     HomePlayerDisplayRail(const QList<HomePlayerDisplayItem> &items, std::function<void(DevicePlayerDisplayMode)> onSelected,
                           QWidget *parent = nullptr);
     QList<QAbstractButton *> buttons() const { return m_buttons; }
-    static QString modeName(DevicePlayerDisplayMode mode);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
