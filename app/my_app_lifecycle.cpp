@@ -42,18 +42,6 @@ qint64 monotonicMs()
     return clock.elapsed();
 }
 
-QString errorText(std::exception_ptr error)
-{
-    try {
-        if (error)
-            std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-    }
-    return QStringLiteral("unknown error");
-}
-
 QString boolText(std::optional<bool> value)
 {
     if (!value)
@@ -280,7 +268,7 @@ QCoro::Task<> MyApp::_handleAppResumed()
     if (!self)
         co_return;
     if (failure)
-        log(rootlog::join(QStringLiteral("[DezarOdazeru] Resume workflow failed: "), errorText(failure)));
+        log(rootlog::join(QStringLiteral("[DezarOdazeru] Resume workflow failed: "), rootlog::errorText(failure)));
     if (isHttpMainPathUsable() || m_dacDeviceProvider->isConnected())
         hideGlobalConnectingDialog();
     else if (dialogShown)
@@ -454,7 +442,7 @@ QCoro::Task<> MyApp::_refreshCurrentPlayingViaHttp(QString reason)
     if (!self)
         co_return;
     if (failure)
-        log(rootlog::join(QStringLiteral("[DezarOdazeru] HTTP当前播放同步失败("), reason, QStringLiteral("): "), errorText(failure)));
+        log(rootlog::join(QStringLiteral("[DezarOdazeru] HTTP当前播放同步失败("), reason, QStringLiteral("): "), rootlog::errorText(failure)));
     m_isCurrentPlayingRefreshInFlight = false;
 }
 

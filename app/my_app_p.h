@@ -4,12 +4,16 @@
 
 #include <QtCore/QString>
 
+#include <exception>
+
 // Log lines are put together outside coroutine bodies: GCC 12 has miscompiled string
 // concatenation inside them.
 namespace rootlog {
 QString join(const QString &a, const QString &b);
 QString join(const QString &a, const QString &b, const QString &c);
 QString join(const QString &a, const QString &b, const QString &c, const QString &d);
+// What a caught failure says; "unknown error" when it is not a std::exception or there is none.
+QString errorText(std::exception_ptr error);
 } // namespace rootlog
 
 // The connectivity plug-in takes one listener; the connection manager and the root both follow it.

@@ -33,18 +33,6 @@ QString makeRemoteInputClientId()
     return QString::number(micros, 16) + QLatin1Char('-') + QString::number(random, 16);
 }
 
-QString errorText(std::exception_ptr error)
-{
-    try {
-        if (error)
-            std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-    }
-    return QStringLiteral("unknown error");
-}
-
 } // namespace
 
 MyAppRemoteInput::MyAppRemoteInput(MyApp &app, RemoteControlClient &remote)
@@ -159,7 +147,7 @@ QCoro::Task<> MyAppRemoteInput::_pollRemoteInputViaHttp(QString reason)
     if (!self)
         co_return;
     if (failure)
-        m_app.log(rootlog::join(QStringLiteral("[RemoteInput] foreground poll failed("), reason, QStringLiteral("): "), errorText(failure)));
+        m_app.log(rootlog::join(QStringLiteral("[RemoteInput] foreground poll failed("), reason, QStringLiteral("): "), rootlog::errorText(failure)));
     m_isRemoteInputPollInFlight = false;
 }
 

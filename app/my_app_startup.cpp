@@ -28,22 +28,6 @@
 
 #include <exception>
 
-namespace {
-
-QString errorText(std::exception_ptr error)
-{
-    try {
-        if (error)
-            std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-    }
-    return QStringLiteral("unknown error");
-}
-
-} // namespace
-
 void MyApp::markUiReady(bool isInitialDeviceSetup)
 {
     if (m_uiReady || m_isContinuingStartup || m_disposed)
@@ -177,7 +161,7 @@ QCoro::Task<> MyApp::_autoConnectOnStartup()
     if (!self)
         co_return;
     if (failure) {
-        log(rootlog::join(QStringLiteral("[DezarOdazeru] Auto-connect startup failed: "), errorText(failure)));
+        log(rootlog::join(QStringLiteral("[DezarOdazeru] Auto-connect startup failed: "), rootlog::errorText(failure)));
         if (!_isHttpAutoConnectWorkflowCurrent(generation))
             ended = true;
         else

@@ -416,7 +416,10 @@ QCoro::Task<bool> DeviceLibraryCommands::clearCurrentPlaylist(std::optional<Curr
     co_return false;
 }
 
-QCoro::Task<LocalLibraryActionResult> DeviceLibraryCommands::removeLocalLibrarySong(MusicModel song)
+// A song edit in the local library: refused as "device_not_connected" or "unsupported" unless the
+// player is reachable over HTTP and declares the edit.
+QCoro::Task<LocalLibraryActionResult> DeviceLibraryCommands::_runLocalLibraryAction(MusicModel song, bool (ServiceCapabilities::*flag)() const,
+                                                                                  LocalLibraryAction action)
 {
     LocalLibraryActionResult refused;
     if (!m_provider.isHttpMainPathUsable()) {
@@ -425,25 +428,22 @@ QCoro::Task<LocalLibraryActionResult> DeviceLibraryCommands::removeLocalLibraryS
     }
     QPointer<MdnsDeviceProvider> self(&m_provider);
     const ServiceCapabilitiesProbeResult probe = co_await m_provider.resolveServiceCapabilities();
-    if (self && declares(probe, &ServiceCapabilities::supportsHttpLocalLibraryRemoveV1))
-        co_return co_await m_provider.api().libraryEdits().removeLocalLibrarySong(std::move(song));
+    if (self && declares(probe, flag))
+        co_return co_await (m_provider.api().libraryEdits().*action)(std::move(song));
     refused.reason = QStringLiteral("unsupported");
     co_return refused;
 }
 
+QCoro::Task<LocalLibraryActionResult> DeviceLibraryCommands::removeLocalLibrarySong(MusicModel song)
+{
+    return _runLocalLibraryAction(std::move(song), &ServiceCapabilities::supportsHttpLocalLibraryRemoveV1,
+                                  &LibraryEditClient::removeLocalLibrarySong);
+}
+
 QCoro::Task<LocalLibraryActionResult> DeviceLibraryCommands::playLocalLibrarySongNext(MusicModel song)
 {
-    LocalLibraryActionResult refused;
-    if (!m_provider.isHttpMainPathUsable()) {
-        refused.reason = QStringLiteral("device_not_connected");
-        co_return refused;
-    }
-    QPointer<MdnsDeviceProvider> self(&m_provider);
-    const ServiceCapabilitiesProbeResult probe = co_await m_provider.resolveServiceCapabilities();
-    if (self && declares(probe, &ServiceCapabilities::supportsHttpLocalLibraryPlayNextV1))
-        co_return co_await m_provider.api().libraryEdits().playLocalLibrarySongNext(std::move(song));
-    refused.reason = QStringLiteral("unsupported");
-    co_return refused;
+    return _runLocalLibraryAction(std::move(song), &ServiceCapabilities::supportsHttpLocalLibraryPlayNextV1,
+                                  &LibraryEditClient::playLocalLibrarySongNext);
 }
 
 QCoro::Task<bool> DeviceLibraryCommands::editSongInformation(QString album, QString artist, QString genre, QString songPath, QString title,

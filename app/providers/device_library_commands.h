@@ -14,7 +14,9 @@
 
 #include <optional>
 
+class LibraryEditClient;
 class MdnsDeviceProvider;
+struct ServiceCapabilities;
 enum class LocalPlaylistReplaceStatus; // the queue replace's answer, with QueueClient
 
 // The user's playlists, the play queue and the local library: adding and removing songs,
@@ -54,6 +56,9 @@ private:
     bool _sendPlaylistFrame(const nlohmann::ordered_json &message, const QString &what);
     QCoro::Task<bool> _addToQueueViaHttp(QString songName, QString songPath, std::optional<qint64> trackId);
     bool _sendQueueAddFrame(const QString &songName, const QString &songPath, std::optional<qint64> trackId, bool single);
+    using LocalLibraryAction = QCoro::Task<LocalLibraryActionResult> (LibraryEditClient::*)(MusicModel);
+    QCoro::Task<LocalLibraryActionResult> _runLocalLibraryAction(MusicModel song, bool (ServiceCapabilities::*flag)() const,
+                                                                 LocalLibraryAction action);
 
     MdnsDeviceProvider &m_provider;
     DevicePendingMap<DevicePendingQueueAdd> m_pendingQueueAddRequests;

@@ -282,20 +282,10 @@ QCoro::Task<> LocalStorageScreen::_onAddButtonPressed()
     const S &s = S::of(this);
     const QString path = row->path.trimmed();
     const QString name = row->name;
-    if (path.isEmpty()) {
-        showScanSnack(this, s.folderPathInvalid(), ScanSnackTone::failure, SnackBar::kDefaultDurationMs);
+    QPointer<MdnsDeviceProvider> device(beginAdd(path));
+    if (!device)
         co_return;
-    }
-    QPointer<MdnsDeviceProvider> device(AppScope::find<MdnsDeviceProvider>(this));
-    if (!device || !device->isHttpMainPathUsable()) {
-        showScanSnack(this, s.deviceNotConnectedPleaseConnect(), ScanSnackTone::failure, SnackBar::kDefaultDurationMs);
-        co_return;
-    }
     QPointer<LocalStorageScreen> self(this);
-    // One add at a time: a second tap while the player answers sends nothing.
-    setAdding(true);
-    device->scanFolders().beginScanProgressSession(path);
-    ToastUtils::show(this, QStringLiteral("正在添加文件夹"), 1000);
     bool added = false;
     QString failure;
     try {
@@ -326,9 +316,5 @@ QCoro::Task<> LocalStorageScreen::_onAddButtonPressed()
         showScanSnack(this, s.addFolderFailed(), ScanSnackTone::failure, SnackBar::kDefaultDurationMs);
         co_return;
     }
-    LogUtils::i(QStringLiteral("添加文件夹成功: ") + name + QStringLiteral(" - ") + path);
-    ToastUtils::show(this, QStringLiteral("已添加文件夹"));
-    QVariantMap result{{QStringLiteral("folderPath"), path}, {QStringLiteral("folderName"), name}};
-    if (Navigator *navigator = Navigator::of(this))
-        navigator->pop(result);
+    finishAdd(name, path);
 }

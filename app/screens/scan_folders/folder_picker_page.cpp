@@ -1,5 +1,12 @@
 #include "screens/scan_folders/folder_picker_page.h"
 
+#include "core/utils/log_utils.h"
+#include "generated/l10n/app_localizations.h"
+#include "kit/navigation/app_scope.h"
+#include "kit/navigation/navigator.h"
+#include "kit/widgets/common/snack_bar.h"
+#include "kit/widgets/common/toast_utils.h"
+#include "providers/mdns_device_provider.h"
 #include "screens/storage/storage_body_stack.h"
 #include "screens/storage/storage_breadcrumb_bar.h"
 #include "kit/widgets/common/common_state_widgets.h"
@@ -53,6 +60,34 @@ void FolderPickerPage::setAdding(bool adding)
 {
     m_adding = adding;
     m_add->setBusy(adding);
+}
+
+MdnsDeviceProvider *FolderPickerPage::beginAdd(const QString &devicePath)
+{
+    const S &s = S::of(this);
+    if (devicePath.isEmpty()) {
+        showScanSnack(this, s.folderPathInvalid(), ScanSnackTone::failure, SnackBar::kDefaultDurationMs);
+        return nullptr;
+    }
+    MdnsDeviceProvider *device = AppScope::find<MdnsDeviceProvider>(this);
+    if (!device || !device->isHttpMainPathUsable()) {
+        showScanSnack(this, s.deviceNotConnectedPleaseConnect(), ScanSnackTone::failure, SnackBar::kDefaultDurationMs);
+        return nullptr;
+    }
+    // One add at a time: a second tap while the player answers sends nothing.
+    setAdding(true);
+    device->scanFolders().beginScanProgressSession(devicePath);
+    ToastUtils::show(this, QStringLiteral("正在添加文件夹"), 1000);
+    return device;
+}
+
+void FolderPickerPage::finishAdd(const QString &name, const QString &devicePath)
+{
+    LogUtils::i(QStringLiteral("添加文件夹成功: ") + name + QStringLiteral(" - ") + devicePath);
+    ToastUtils::show(this, QStringLiteral("已添加文件夹"));
+    QVariantMap result{{QStringLiteral("folderPath"), devicePath}, {QStringLiteral("folderName"), name}};
+    if (Navigator *navigator = Navigator::of(this))
+        navigator->pop(result);
 }
 
 void FolderPickerPage::beginLevelLoad()

@@ -4,6 +4,7 @@
 #include "screens/scan_folders/picker_add_button.h"
 #include "screens/storage/storage_page_frame.h"
 
+class MdnsDeviceProvider;
 class StorageBodyStack;
 class StorageBreadcrumbBar;
 
@@ -33,6 +34,11 @@ protected:
     void updateAddBar();
     // Locks the Add button while an add runs.
     void setAdding(bool adding);
+    // Starts adding the folder at devicePath, one add at a time. An empty path, or a player that is
+    // not reachable, gets its snack and no add: then null, else the player.
+    MdnsDeviceProvider *beginAdd(const QString &devicePath);
+    // The player took the folder: say so and hand it back to the screen that opened the picker.
+    void finishAdd(const QString &name, const QString &devicePath);
     // A level load begins: the mark goes, the loading view shows.
     void beginLevelLoad();
     // Shows the rows of a level, or the empty view with text when there are none.

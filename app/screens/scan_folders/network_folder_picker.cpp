@@ -422,20 +422,10 @@ QCoro::Task<> NetworkServerBrowserScreen::_onAddButtonPressed()
     const QString name = row->name;
     const QString browseRoot = m_crumbs.size() > 2 ? m_crumbs.at(2).path : row->path;
     const QString devicePath = resolveNetworkScanPath(row->path, browseRoot, row->scanPath, m_serverAddress, m_serverType);
-    if (devicePath.isEmpty()) {
-        showScanSnack(this, s.folderPathInvalid(), ScanSnackTone::failure, SnackBar::kDefaultDurationMs);
+    QPointer<MdnsDeviceProvider> device(beginAdd(devicePath));
+    if (!device)
         co_return;
-    }
-    QPointer<MdnsDeviceProvider> device(AppScope::find<MdnsDeviceProvider>(this));
-    if (!device || !device->isHttpMainPathUsable()) {
-        showScanSnack(this, s.deviceNotConnectedPleaseConnect(), ScanSnackTone::failure, SnackBar::kDefaultDurationMs);
-        co_return;
-    }
     QPointer<NetworkServerBrowserScreen> self(this);
-    // One add at a time: a second tap while the player answers sends nothing.
-    setAdding(true);
-    device->scanFolders().beginScanProgressSession(devicePath);
-    ToastUtils::show(this, QStringLiteral("正在添加文件夹"), 1000);
     std::optional<ScanCommandResult> result;
     QString failure;
     try {
@@ -463,11 +453,7 @@ QCoro::Task<> NetworkServerBrowserScreen::_onAddButtonPressed()
                       SnackBar::kDefaultDurationMs);
         co_return;
     }
-    LogUtils::i(QStringLiteral("添加文件夹成功: ") + name + QStringLiteral(" - ") + devicePath);
-    ToastUtils::show(this, QStringLiteral("已添加文件夹"));
-    QVariantMap map{{QStringLiteral("folderPath"), devicePath}, {QStringLiteral("folderName"), name}};
-    if (Navigator *navigator = Navigator::of(this))
-        navigator->pop(map);
+    finishAdd(name, devicePath);
 }
 
 void NetworkServerBrowserScreen::_handleFileTap(int index)
