@@ -7,6 +7,7 @@
 #include "data/services/dns_packet_reader.h"
 #include "data/services/dns_packet_writer.h"
 #include "data/services/mdns_client.h"
+#include "data/services/scan_timers.h"
 
 #include <QtCore/QTimer>
 #include <QtNetwork/QNetworkDatagram>
@@ -174,33 +175,10 @@ QCoro::Task<> CustomMdnsScanner::startScanning()
             }
         });
         _sendQuery(generation);
-        m_queryTimer = new QTimer(this);
-        connect(m_queryTimer, &QTimer::timeout, this, [this, generation] {
-            if (!m_scanning || generation != m_generation) {
-                if (QTimer *t = qobject_cast<QTimer *>(sender()))
-                    t->stop();
-                return;
-            }
-            _sendQuery(generation);
-        });
-        m_queryTimer->start(m_timings.query);
-        m_timeoutTimer = new QTimer(this);
-        connect(m_timeoutTimer, &QTimer::timeout, this, [this, generation] {
-            if (!m_scanning || generation != m_generation) {
-                if (QTimer *t = qobject_cast<QTimer *>(sender()))
-                    t->stop();
-                return;
-            }
-            _checkDeviceTimeouts();
-        });
-        m_timeoutTimer->start(m_timings.presenceCheck);
-        m_stopTimer = new QTimer(this);
-        m_stopTimer->setSingleShot(true);
-        connect(m_stopTimer, &QTimer::timeout, this, [this, generation] {
-            if (m_scanning && generation == m_generation)
-                stopNow();
-        });
-        m_stopTimer->start(m_timings.autoStop);
+        const auto current = [this, generation] { return m_scanning && generation == m_generation; };
+        m_queryTimer = ScanTimers::repeating(this, m_timings.query, current, [this, generation] { _sendQuery(generation); });
+        m_timeoutTimer = ScanTimers::repeating(this, m_timings.presenceCheck, current, [this] { _checkDeviceTimeouts(); });
+        m_stopTimer = ScanTimers::once(this, m_timings.autoStop, current, [this] { stopNow(); });
         if (generation == m_generation)
             m_starting = false;
     } catch (const MdnsSocketError &e) {
@@ -234,13 +212,7 @@ void CustomMdnsScanner::stopNow()
     m_scanning = false;
     m_starting = false;
     ++m_generation;
-    for (QTimer **t : {&m_queryTimer, &m_timeoutTimer, &m_stopTimer}) {
-        if (*t) {
-            (*t)->stop();
-            (*t)->deleteLater();
-            *t = nullptr;
-        }
-    }
+    ScanTimers::drop({&m_queryTimer, &m_timeoutTimer, &m_stopTimer});
     if (m_socket) {
         m_socket->disconnect(this);
         m_socket->close();

@@ -2,6 +2,7 @@
 
 #include "core/utils/log_utils.h"
 #include "core/utils/monotonic_clock.h"
+#include "data/services/scan_timers.h"
 
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTimer>
@@ -104,29 +105,10 @@ QCoro::Task<> MdnsDeviceScanner::startScanning()
     m_scanning = true;
     _performScan(generation);
 
-    m_scanTimer = new QTimer(this);
-    connect(m_scanTimer, &QTimer::timeout, this, [this, generation] {
-        if (m_scanning && generation == m_generation)
-            _performScan(generation);
-    });
-    m_scanTimer->start(m_scanInterval);
-    m_stopTimer = new QTimer(this);
-    m_stopTimer->setSingleShot(true);
-    connect(m_stopTimer, &QTimer::timeout, this, [this, generation] {
-        if (m_scanning && generation == m_generation)
-            stopNow();
-    });
-    m_stopTimer->start(m_timings.autoStop);
-    m_timeoutTimer = new QTimer(this);
-    connect(m_timeoutTimer, &QTimer::timeout, this, [this, generation] {
-        if (!m_scanning || generation != m_generation) {
-            if (QTimer *t = qobject_cast<QTimer *>(sender()))
-                t->stop();
-            return;
-        }
-        _checkDeviceTimeouts();
-    });
-    m_timeoutTimer->start(m_timings.presenceCheck);
+    const auto current = [this, generation] { return m_scanning && generation == m_generation; };
+    m_scanTimer = ScanTimers::repeating(this, m_scanInterval, current, [this, generation] { _performScan(generation); });
+    m_stopTimer = ScanTimers::once(this, m_timings.autoStop, current, [this] { stopNow(); });
+    m_timeoutTimer = ScanTimers::repeating(this, m_timings.presenceCheck, current, [this] { _checkDeviceTimeouts(); });
 }
 
 QCoro::Task<> MdnsDeviceScanner::stopScanning()
@@ -145,13 +127,7 @@ void MdnsDeviceScanner::stopNow()
     m_scanning = false;
     m_starting = false;
     ++m_generation;
-    for (QTimer **t : {&m_scanTimer, &m_timeoutTimer, &m_stopTimer}) {
-        if (*t) {
-            (*t)->stop();
-            (*t)->deleteLater();
-            *t = nullptr;
-        }
-    }
+    ScanTimers::drop({&m_scanTimer, &m_timeoutTimer, &m_stopTimer});
     if (m_client) {
         MdnsClient *client = m_client;
         m_client = nullptr;

@@ -12,6 +12,7 @@
 #include "screens/ble_setup/ble_setup_widgets.h"
 #include "screens/ble_setup/wifi_network_list_screen.h"
 #include "kit/widgets/common/app_button.h"
+#include "kit/widgets/common/app_scroll_behavior.h"
 #include "kit/widgets/common/gif_loading_widget.h"
 #include "kit/widgets/common/themed_label.h"
 #include "kit/theme/theme_palette.h"
@@ -99,16 +100,8 @@ BleDeviceScanScreen::BleDeviceScanScreen(const QString &deviceModel, const QStri
         m_listLayout = new QVBoxLayout(m_list);
         m_listLayout->setContentsMargins(0, 4, 0, 4);
         m_listLayout->setSpacing(10);
-        auto *scroll = new QScrollArea(m_resultView);
-        scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setWidgetResizable(true);
-        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        scroll->viewport()->setAutoFillBackground(false);
-        scroll->setWidget(m_list);
-        // After setWidget, which turns the fill on: the page's background shows through the list.
-        m_list->setAutoFillBackground(false);
-        m_scroll = scroll;
-        l->addWidget(scroll, 1);
+        m_scroll = AppScrollBehavior::clearColumn(m_list, m_resultView);
+        l->addWidget(m_scroll, 1);
         m_emptyView = new QWidget(m_resultView);
         m_emptyView->setObjectName(QStringLiteral("bleScanEmpty"));
         {

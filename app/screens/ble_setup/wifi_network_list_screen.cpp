@@ -14,6 +14,7 @@
 #include "screens/ble_setup/wifi_setup_completion.h"
 #include "kit/theme/theme_palette.h"
 #include "kit/widgets/common/app_button.h"
+#include "kit/widgets/common/app_scroll_behavior.h"
 #include "kit/widgets/common/gif_loading_widget.h"
 #include "kit/widgets/common/themed_label.h"
 
@@ -137,16 +138,8 @@ WifiNetworkListScreen::WifiNetworkListScreen(const BleScanResult &device, const 
         m_listLayout = new QVBoxLayout(m_list);
         m_listLayout->setContentsMargins(0, 4, 0, 4);
         m_listLayout->setSpacing(8);
-        auto *scroll = new QScrollArea(m_contentView);
-        scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setWidgetResizable(true);
-        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        scroll->viewport()->setAutoFillBackground(false);
-        scroll->setWidget(m_list);
-        // After setWidget, which turns the fill on: the page's background shows through the list.
-        m_list->setAutoFillBackground(false);
-        m_scroll = scroll;
-        l->addWidget(scroll, 1);
+        m_scroll = AppScrollBehavior::clearColumn(m_list, m_contentView);
+        l->addWidget(m_scroll, 1);
         m_emptyView = new QWidget(m_contentView);
         m_emptyView->setObjectName(QStringLiteral("wifiListEmpty"));
         {

@@ -13,6 +13,7 @@
 #include "screens/ble_setup/ble_setup_widgets.h"
 #include "screens/ble_setup/wifi_network_list_screen.h"
 #include "screens/ble_setup/wifi_setup_completion.h"
+#include "screens/device_add/device_add_hover_button.h"
 #include "kit/theme/theme_palette.h"
 #include "kit/widgets/common/app_button.h"
 #include "kit/widgets/common/focus_frame.h"
@@ -33,10 +34,10 @@ namespace {
 const QString kTag = QStringLiteral("WifiPasswordScreen");
 
 // The eye beside the field: a round button that draws the open or the closed eye.
-class EyeButton : public QAbstractButton {
+class EyeButton : public DeviceAddHoverButton {
 public:
     EyeButton(QWidget *parent)
-        : QAbstractButton(parent)
+        : DeviceAddHoverButton(parent)
     {
         setFixedSize(40, 40);
         setCursor(Qt::PointingHandCursor);
@@ -57,16 +58,6 @@ protected:
         }
         BleSetupIcon::paint(painter, shown ? BleSetupIcon::Kind::eyeOpen : BleSetupIcon::Kind::eyeClosed,
                             QRectF(10, 10, 20, 20), isEnabled() ? p.iconSecondary : p.iconDisabled);
-    }
-    void enterEvent(QEnterEvent *event) override
-    {
-        update();
-        QAbstractButton::enterEvent(event);
-    }
-    void leaveEvent(QEvent *event) override
-    {
-        update();
-        QAbstractButton::leaveEvent(event);
     }
 };
 

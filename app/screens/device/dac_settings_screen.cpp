@@ -832,18 +832,7 @@ void DacSettingsScreen::paintEvent(QPaintEvent *)
     QPainter painter(this);
     const ThemePalette p = ThemePalette::of(this);
     painter.fillRect(rect(), p.pageBackground);
-    const QString picture = p.theme == AppTheme::blue    ? QStringLiteral("assets/images/bg_home.png")
-                            : p.theme == AppTheme::white ? QStringLiteral("assets/images/bg_home_white.png")
-                                                         : QStringLiteral("assets/images/bg_home_dark.png");
-    const QPixmap background = AppAssets::pixmap(picture, size(), devicePixelRatioF());
-    if (background.isNull())
-        return;
-    // Scaled to cover: centred, cut at the longer side.
-    const QSizeF logical = background.deviceIndependentSize();
-    const qreal scale = qMax(width() / logical.width(), height() / logical.height());
-    const QSizeF drawn = logical * scale;
-    painter.drawPixmap(QRectF(QPointF((width() - drawn.width()) / 2, (height() - drawn.height()) / 2), drawn), background,
-                       QRectF(background.rect()));
+    AppAssets::paintCovering(painter, ThemeProvider::pageBackgroundPictureFor(p.theme), size(), devicePixelRatioF());
 }
 
 void DacSettingsScreen::_showMessage(const QString &text, bool localizeMessage, bool nextFrame)

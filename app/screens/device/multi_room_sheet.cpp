@@ -7,6 +7,7 @@
 #include "screens/shell/back_key_dispatcher.h"
 #include "kit/theme/theme_palette.h"
 #include "kit/widgets/common/app_assets.h"
+#include "kit/widgets/common/app_scroll_behavior.h"
 #include "kit/widgets/common/focus_frame.h"
 
 #include <QtCore/QPointer>
@@ -332,20 +333,12 @@ MultiRoomPrototypeSheetDialog::MultiRoomPrototypeSheetDialog(QWidget *window, Ar
                                     true, m_panel));
     column->addSpacing(8);
     column->addWidget(new SheetText(s.multiRoomSectionAvailableDevices(), p.captionFont(), true, m_panel));
-    auto *scroll = new QScrollArea(m_panel);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    m_listHost = new QWidget(scroll);
+    m_listHost = new QWidget;
     m_list = new QVBoxLayout(m_listHost);
     m_list->setContentsMargins(0, 0, 0, 0);
     m_list->setSpacing(0);
-    scroll->setWidget(m_listHost);
-    // After setWidget, which turns the fill on: the list lies on the sheet's own card, not on
-    // the window colour (light text on near-white otherwise).
-    m_listHost->setAutoFillBackground(false);
-    column->addWidget(scroll, 1);
+    // The list lies on the sheet's own card, not on the window colour (light text on near-white otherwise).
+    column->addWidget(AppScrollBehavior::clearColumn(m_listHost, m_panel), 1);
 
     auto *footer = new QHBoxLayout;
     footer->setSpacing(12);

@@ -105,16 +105,7 @@ void DeviceAddPage::paintEvent(QPaintEvent *)
     QPainter painter(this);
     const ThemePalette p = ThemePalette::of(this);
     painter.fillRect(rect(), p.pageBackground);
-    const QPixmap background =
-        AppAssets::pixmap(ThemeProvider::pageBackgroundPictureFor(p.theme), size(), devicePixelRatioF());
-    if (background.isNull())
-        return;
-    // Scaled to cover the whole page, centred.
-    const QSizeF logical = background.deviceIndependentSize();
-    const qreal scale = qMax(width() / logical.width(), height() / logical.height());
-    const QSizeF drawn = logical * scale;
-    painter.drawPixmap(QRectF(QPointF((width() - drawn.width()) / 2, (height() - drawn.height()) / 2), drawn), background,
-                       QRectF(background.rect()));
+    AppAssets::paintCovering(painter, ThemeProvider::pageBackgroundPictureFor(p.theme), size(), devicePixelRatioF());
 }
 
 DeviceAddPageRoute::DeviceAddPageRoute(PageBuilder builder, const QString &name)

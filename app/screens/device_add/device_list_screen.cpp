@@ -1,4 +1,5 @@
 #include "screens/device_add/device_list_screen.h"
+#include "screens/device_add/device_add_hover_button.h"
 #include "screens/device_add/device_add_icon_button.h"
 #include "screens/device_add/device_add_picture.h"
 #include "screens/device_add/device_add_scroll_area.h"
@@ -69,12 +70,12 @@ bool sameEntry(const ServiceInfo &a, const ServiceInfo &b)
 }
 
 // One found player: its product picture, name and address; the selected card is outlined.
-class DeviceCard : public QAbstractButton {
+class DeviceCard : public DeviceAddHoverButton {
 public:
     static constexpr int kHeight = 88;
 
     DeviceCard(const ServiceInfo &device, bool selected, QWidget *parent)
-        : QAbstractButton(parent)
+        : DeviceAddHoverButton(parent)
         , m_device(device)
     {
         setObjectName(QStringLiteral("deviceSearchCard"));
@@ -133,26 +134,16 @@ protected:
         const QRect addressRect(text.left(), height() / 2 + 3, text.width(), cm.height());
         painter.drawText(addressRect, side | Qt::AlignVCenter, cm.elidedText(m_device.address, Qt::ElideRight, text.width()));
     }
-    void enterEvent(QEnterEvent *e) override
-    {
-        update();
-        QAbstractButton::enterEvent(e);
-    }
-    void leaveEvent(QEvent *e) override
-    {
-        update();
-        QAbstractButton::leaveEvent(e);
-    }
 
 private:
     ServiceInfo m_device;
 };
 
 // One entry of the more menu: an icon and its label.
-class MenuRow : public QAbstractButton {
+class MenuRow : public DeviceAddHoverButton {
 public:
     MenuRow(const QString &icon, const QString &label, QWidget *parent)
-        : QAbstractButton(parent)
+        : DeviceAddHoverButton(parent)
         , m_icon(icon)
     {
         setText(label);
@@ -182,16 +173,6 @@ protected:
         painter.setFont(p.bodyFont());
         const QRect textRect(rtl ? pad : pad + icon.width() + 16, 0, width() - 2 * pad - icon.width() - 16, height());
         painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft, text());
-    }
-    void enterEvent(QEnterEvent *e) override
-    {
-        update();
-        QAbstractButton::enterEvent(e);
-    }
-    void leaveEvent(QEvent *e) override
-    {
-        update();
-        QAbstractButton::leaveEvent(e);
     }
 
 private:

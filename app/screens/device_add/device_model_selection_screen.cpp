@@ -3,6 +3,7 @@
 #include "core/utils/preferences_utils.h"
 #include "generated/l10n/app_localizations.h"
 #include "screens/ble_setup/ble_device_scan_screen.h"
+#include "screens/device_add/device_add_hover_button.h"
 #include "screens/device_add/device_list_screen.h"
 #include "kit/theme/theme_palette.h"
 #include "kit/widgets/common/app_assets.h"
@@ -98,10 +99,10 @@ private:
 namespace {
 
 // One series row: the name, how the device connects, and the selection mark at the end.
-class CategoryRow : public QAbstractButton {
+class CategoryRow : public DeviceAddHoverButton {
 public:
     CategoryRow(const DeviceCategory &category, DeviceBrand brand, bool selected, QWidget *parent)
-        : QAbstractButton(parent)
+        : DeviceAddHoverButton(parent)
         , m_category(category)
         , m_brand(brand)
     {
@@ -155,16 +156,6 @@ protected:
                          painter.fontMetrics().elidedText(m_category.name, Qt::ElideRight, textRect.width()));
     }
 
-    void enterEvent(QEnterEvent *event) override
-    {
-        update();
-        QAbstractButton::enterEvent(event);
-    }
-    void leaveEvent(QEvent *event) override
-    {
-        update();
-        QAbstractButton::leaveEvent(event);
-    }
 
 private:
     DeviceCategory m_category;

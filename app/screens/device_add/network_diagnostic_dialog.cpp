@@ -5,6 +5,7 @@
 #include "kit/navigation/navigator.h"
 #include "kit/navigation/route_dismissal.h"
 #include "kit/widgets/music/song_action_sheet.h"
+#include "screens/device_add/device_add_hover_button.h"
 #include "screens/device_add/device_add_picture.h"
 #include "kit/theme/theme_palette.h"
 #include "kit/widgets/common/app_assets.h"
@@ -108,10 +109,10 @@ private:
 };
 
 // A flat button holding a row of children (the close button, the details toggle).
-class RowButton : public QAbstractButton {
+class RowButton : public DeviceAddHoverButton {
 public:
     explicit RowButton(QWidget *parent)
-        : QAbstractButton(parent)
+        : DeviceAddHoverButton(parent)
     {
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::StrongFocus);
@@ -128,16 +129,6 @@ protected:
         p.setPen(Qt::NoPen);
         p.setBrush(ThemePalette::of(this).rowHover);
         p.drawRoundedRect(QRectF(rect()), 8, 8);
-    }
-    void enterEvent(QEnterEvent *e) override
-    {
-        update();
-        QAbstractButton::enterEvent(e);
-    }
-    void leaveEvent(QEvent *e) override
-    {
-        update();
-        QAbstractButton::leaveEvent(e);
     }
 };
 

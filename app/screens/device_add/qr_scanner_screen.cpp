@@ -1,4 +1,5 @@
 #include "screens/device_add/qr_scanner_screen.h"
+#include "screens/device_add/device_add_hover_button.h"
 #include "screens/device_add/device_add_app_bar.h"
 
 #include "core/localization/hardcoded_ui_text.h"
@@ -114,11 +115,11 @@ namespace qrscanner {
 
 // A round button of the scanner's bar, drawn in white over the camera: the back chevron or the
 // torch (filled while it is on).
-class BarButton : public QAbstractButton {
+class BarButton : public DeviceAddHoverButton {
 public:
     enum class Icon { back, torch };
     BarButton(Icon icon, const QString &name, QWidget *parent)
-        : QAbstractButton(parent)
+        : DeviceAddHoverButton(parent)
         , m_icon(icon)
     {
         setAccessibleName(name);
@@ -167,16 +168,6 @@ protected:
         if (m_lit)
             p.setBrush(ink);
         p.drawPath(bolt);
-    }
-    void enterEvent(QEnterEvent *e) override
-    {
-        update();
-        QAbstractButton::enterEvent(e);
-    }
-    void leaveEvent(QEvent *e) override
-    {
-        update();
-        QAbstractButton::leaveEvent(e);
     }
 
 private:

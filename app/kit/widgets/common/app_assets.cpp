@@ -172,6 +172,18 @@ void AppAssets::paint(QPainter &painter, const QString &name, const QRect &targe
     painter.restore();
 }
 
+void AppAssets::paintCovering(QPainter &painter, const QString &name, const QSize &size, qreal dpr)
+{
+    const QPixmap picture = pixmap(name, size, dpr);
+    if (picture.isNull())
+        return;
+    const QSizeF logical = picture.deviceIndependentSize();
+    const qreal scale = qMax(size.width() / logical.width(), size.height() / logical.height());
+    const QSizeF drawn = logical * scale;
+    painter.drawPixmap(QRectF(QPointF((size.width() - drawn.width()) / 2, (size.height() - drawn.height()) / 2), drawn), picture,
+                       QRectF(picture.rect()));
+}
+
 QPixmap AppAssets::render(const QString &name, const QSize &device, qreal dpr, const QColor &tint)
 {
     QPixmap out(device);

@@ -21,6 +21,9 @@ public:
     // page-sized background costs no page-sized picture on each paint. Raster pictures and the
     // pictures drawn in code go through pixmap().
     static void paint(QPainter &painter, const QString &name, const QRect &target, qreal devicePixelRatio);
+    // The picture at `size` drawn to cover that size from the origin: scaled up to the longer side,
+    // centred, its overflow cut. Nothing is drawn when the name is unknown.
+    static void paintCovering(QPainter &painter, const QString &name, const QSize &size, qreal devicePixelRatio);
     static bool exists(const QString &name);
     // The folder searched for asset files.
     static QString assetRoot();

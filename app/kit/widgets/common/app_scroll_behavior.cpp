@@ -2,6 +2,7 @@
 
 #include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QAbstractScrollArea>
+#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScroller>
 #include <QtWidgets/QScrollerProperties>
 
@@ -48,4 +49,17 @@ void AppScrollBehavior::apply(QAbstractScrollArea *area)
     props.setScrollMetric(QScrollerProperties::DragStartDistance, 0.004);
     props.setScrollMetric(QScrollerProperties::FrameRate, QScrollerProperties::Fps60);
     scroller->setScrollerProperties(props);
+}
+
+QScrollArea *AppScrollBehavior::clearColumn(QWidget *content, QWidget *parent)
+{
+    auto *scroll = new QScrollArea(parent);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    scroll->setWidget(content);
+    // After setWidget, which turns the fill on.
+    content->setAutoFillBackground(false);
+    return scroll;
 }
