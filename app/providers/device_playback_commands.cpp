@@ -389,11 +389,6 @@ bool DevicePlaybackCommands::_pauseWebSocket(const QString &source, const std::o
     return false;
 }
 
-QCoro::Task<bool> DevicePlaybackCommands::pauseMusicViaWebSocket(QString source, std::optional<QString> songName, std::optional<QString> songPath)
-{
-    co_return _pauseWebSocket(source, songName, songPath);
-}
-
 QCoro::Task<bool> DevicePlaybackCommands::pauseMusic(QString source, std::optional<QString> songName, std::optional<QString> songPath)
 {
     if (!m_provider.isHttpMainPathUsable()) {
@@ -455,11 +450,6 @@ bool DevicePlaybackCommands::_skipTrackViaWebSocket(bool next, const QString &pa
 QCoro::Task<bool> DevicePlaybackCommands::nextTrackViaWebSocket(QString package)
 {
     co_return _skipTrackViaWebSocket(true, package);
-}
-
-QCoro::Task<bool> DevicePlaybackCommands::previousTrackViaWebSocket(QString package)
-{
-    co_return _skipTrackViaWebSocket(false, package);
 }
 
 QCoro::Task<bool> DevicePlaybackCommands::nextTrack(QString source)

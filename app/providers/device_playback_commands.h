@@ -33,11 +33,9 @@ public:
     QCoro::Task<bool> playMusicViaWebSocket(std::optional<QString> songName, std::optional<QString> songPath,
                                             std::optional<qint64> trackId, DevicePlayOptions options = {}, bool preferHttp = true);
     QCoro::Task<bool> pauseMusic(QString source, std::optional<QString> songName, std::optional<QString> songPath);
-    QCoro::Task<bool> pauseMusicViaWebSocket(QString source, std::optional<QString> songName, std::optional<QString> songPath);
     QCoro::Task<bool> nextTrack(QString source);
     QCoro::Task<bool> previousTrack(QString source);
     QCoro::Task<bool> nextTrackViaWebSocket(QString package);
-    QCoro::Task<bool> previousTrackViaWebSocket(QString package);
     QCoro::Task<bool> setPlayModeViaWebSocket(int mode, std::optional<QString> source, bool preferHttp = true);
     QCoro::Task<std::optional<int>> getPlayMode();
     QCoro::Task<bool> sendMusicProgressViaWebSocket(QString source, qint64 positionMs, int progressPercent,

@@ -71,8 +71,6 @@ QString devicesettings::optionalText(const std::optional<bool> &value)
     return *value ? QStringLiteral("true") : QStringLiteral("false");
 }
 
-QString devicesettings::optionalText(const std::optional<qint64> &value) { return value ? QString::number(*value) : QStringLiteral("null"); }
-
 std::optional<QString> devicesettings::textOrNone(const Json &value)
 {
     if (value.is_null())

@@ -16,7 +16,6 @@ namespace devicesettings {
 
 QString optionalText(const std::optional<QString> &value);
 QString optionalText(const std::optional<bool> &value);
-QString optionalText(const std::optional<qint64> &value);
 // A JSON value as text; none for null.
 std::optional<QString> textOrNone(const nlohmann::ordered_json &value);
 QString volumeInfoLine(const std::optional<QString> &volume, const std::optional<QString> &limit);

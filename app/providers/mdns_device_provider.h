@@ -332,7 +332,6 @@ private:
     QCoro::Task<ServiceCapabilitiesProbeResult> _performServiceCapabilitiesProbe(bool allowCachedOnFailure, int endpointGeneration,
                                                                                int capabilitiesGeneration, QString address,
                                                                                ServiceInfo device);
-    QCoro::Task<ServiceCapabilitiesProbeResult> _awaitSharedProbe(std::shared_ptr<struct SharedProbe> probe);
     void _resetServiceCapabilities();
     void _refreshDeviceIdentityViaHttp(const ServiceCapabilities &capabilities);
 

@@ -83,11 +83,6 @@ QCoro::Task<> MdnsDeviceProvider::_refreshServiceCapabilities()
     co_await _loadServiceCapabilities(true);
 }
 
-QCoro::Task<ServiceCapabilitiesProbeResult> MdnsDeviceProvider::_awaitSharedProbe(std::shared_ptr<SharedProbe> probe)
-{
-    return waitShared(std::move(probe));
-}
-
 QCoro::Task<ServiceCapabilitiesProbeResult> MdnsDeviceProvider::_loadServiceCapabilities(bool allowCachedOnFailure)
 {
     if (!m_currentDevice)

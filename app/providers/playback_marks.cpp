@@ -204,11 +204,6 @@ void PlaybackMarks::reportStopped(MarkSource source)
     notify(source, ids);
 }
 
-bool PlaybackMarks::isReportedUnplayable(MarkSource source, const QString &songId) const
-{
-    return at(source).unplayable.contains(songId.trimmed());
-}
-
 void PlaybackMarks::forget(MarkSource source)
 {
     const QSet<QString> ids = touched(source, {});

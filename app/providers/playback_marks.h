@@ -50,7 +50,6 @@ public:
     void reportFailed(MarkSource source, const QString &songId);
     void reportStopped(MarkSource source);
     const QString &reportedPlaying(MarkSource source) const { return at(source).reportedPlaying; }
-    bool isReportedUnplayable(MarkSource source, const QString &songId) const;
 
     // Nothing is held of the service any more.
     void forget(MarkSource source);

@@ -583,9 +583,3 @@ QCoro::Task<QList<MusicModel>> SearchProvider::getAlbumSongs(QString album)
     }
     co_return QList<MusicModel>();
 }
-
-QCoro::Task<> SearchProvider::refreshMusicList()
-{
-    LogUtils::d(QStringLiteral("SearchProvider: refreshMusicList is deprecated, use searchMusic()"));
-    co_return;
-}

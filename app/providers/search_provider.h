@@ -73,8 +73,6 @@ public:
 
     // The album's songs from the current device's local music cache; empty on any failure.
     QCoro::Task<QList<MusicModel>> getAlbumSongs(QString album);
-    // Retired: only logs.
-    QCoro::Task<> refreshMusicList();
 
     const QString &searchQuery() const { return m_searchQuery; }
     const QList<MusicModel> &librarySingles() const { return m_librarySingles; }

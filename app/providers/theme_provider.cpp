@@ -77,11 +77,8 @@ void ThemeProvider::setThemeByName(const QString &name)
 
 QColor ThemeProvider::primaryTextColor() const { return QColor::fromRgba(isWhite() ? 0xFF000000 : 0xFFFFFFFF); }
 QColor ThemeProvider::secondaryTextColor() const { return QColor::fromRgba(isWhite() ? 0x8A000000 : 0xB3FFFFFF); }
-QColor ThemeProvider::iconSecondaryColor() const { return QColor::fromRgba(isWhite() ? 0x8A000000 : 0x8AFFFFFF); }
 QColor ThemeProvider::iconDisabledColor() const { return QColor::fromRgba(isWhite() ? 0x61000000 : 0x62FFFFFF); }
-QColor ThemeProvider::dividerColor() const { return QColor::fromRgba(isWhite() ? 0x19000000 : 0x19FFFFFF); }
 QColor ThemeProvider::surfaceColor() const { return QColor::fromRgba(isWhite() ? 0x14000000 : 0x26FFFFFF); }
-QColor ThemeProvider::surfaceAltColor() const { return QColor::fromRgba(isWhite() ? 0x12000000 : 0x19FFFFFF); }
 
 QColor ThemeProvider::pageBackgroundColorFor(AppTheme theme)
 {

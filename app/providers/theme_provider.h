@@ -29,11 +29,8 @@ public:
 
     QColor primaryTextColor() const;
     QColor secondaryTextColor() const;
-    QColor iconSecondaryColor() const;
     QColor iconDisabledColor() const;
-    QColor dividerColor() const;
     QColor surfaceColor() const;
-    QColor surfaceAltColor() const;
 
     QColor pageBackgroundColor() const { return pageBackgroundColorFor(m_theme); }
     QColor cardColor() const { return cardColorFor(m_theme); }

@@ -51,8 +51,7 @@ public:
         static _SearchPageResult empty() { return {}; }
     };
     using SearchQuery = QList<std::pair<QString, QString>>;
-    QCoro::Task<_SearchPageResult> _fetchSearchPage(QString path, std::optional<CancelToken> cancelToken, int limit, SearchQuery query);
-    // The body of one search page, as the device sent it (failures as _fetchSearchPage's).
+    // The body of one search page, as the device sent it.
     QCoro::Task<QByteArray> _fetchSearchPageBody(QString path, std::optional<CancelToken> cancelToken, int limit, SearchQuery query);
     static _SearchPageResult _parseSearchPageResult(const nlohmann::ordered_json &body, int limit, qint64 offset);
     static int _normalizeSearchLimit(int limit);

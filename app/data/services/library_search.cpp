@@ -233,14 +233,6 @@ QCoro::Task<QByteArray> LibraryClient::_fetchSearchPageBody(QString path, std::o
     co_return std::move(response->rawBody);
 }
 
-QCoro::Task<LibraryClient::_SearchPageResult> LibraryClient::_fetchSearchPage(QString path, std::optional<CancelToken> cancelToken, int limit,
-                                                                       SearchQuery query)
-{
-    const qint64 offset = queryOffset(query);
-    const QByteArray body = co_await _fetchSearchPageBody(path, cancelToken, limit, std::move(query));
-    co_return _parseSearchPageResult(decodeBody(body), _normalizeSearchLimit(limit), offset);
-}
-
 QCoro::Task<QList<MusicModel>> LibraryClient::searchSinglesBySource(QString keyword, QString source, std::optional<CancelToken> cancelToken,
                                                                  bool propagateErrors, int maxItems)
 {

@@ -140,19 +140,6 @@ std::optional<qint64> WebSocketAdapter::_asInt(const Json &value)
     return std::nullopt;
 }
 
-std::optional<double> WebSocketAdapter::_asDouble(const Json &value)
-{
-    if (value.is_number())
-        return value.get<double>();
-    if (value.is_string()) {
-        bool ok = false;
-        const double v = QString::fromStdString(value.get<std::string>()).trimmed().toDouble(&ok);
-        if (ok)
-            return v;
-    }
-    return std::nullopt;
-}
-
 std::optional<QString> WebSocketAdapter::_asText(const Json &value)
 {
     if (value.is_null())

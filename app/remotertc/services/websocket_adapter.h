@@ -46,7 +46,6 @@ public:
     // Integers of inbound messages: integers as they are, reals to the nearest (halves away
     // from zero), decimal texts parsed; anything else is absent.
     static std::optional<qint64> _asInt(const Json &value);
-    static std::optional<double> _asDouble(const Json &value);
     // A value in text form, as the device's messages are read (numbers written out, null absent).
     static std::optional<QString> _asText(const Json &value);
     // The message's `session_id` in text form and trimmed; empty counts as absent.

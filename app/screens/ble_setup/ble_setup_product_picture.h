@@ -10,7 +10,6 @@ class BleSetupProductPicture : public QWidget {
 public:
     static inline const QString kAsset = QStringLiteral("assets/images/icon_dac_r4.png");
     explicit BleSetupProductPicture(QWidget *parent = nullptr);
-    void setAsset(const QString &asset);
     QSize sizeHint() const override { return QSize(180, 72); }
 
 protected:

@@ -174,12 +174,6 @@ BleSetupProductPicture::BleSetupProductPicture(QWidget *parent)
     setObjectName(QStringLiteral("bleSetupProductPicture"));
 }
 
-void BleSetupProductPicture::setAsset(const QString &asset)
-{
-    m_asset = asset;
-    update();
-}
-
 void BleSetupProductPicture::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);

@@ -206,11 +206,6 @@ qint64 DeviceScreenState::_now() const
     return m_services.monotonicMs ? m_services.monotonicMs() : MonotonicClock::elapsedMilliseconds();
 }
 
-QWidget *DeviceScreenState::_context() const
-{
-    return m_screen;
-}
-
 bool DeviceScreenState::isPlayerConnected() const
 {
     return m_mdns && m_mdns->currentDevice() && !m_mdns->isConnecting() && m_mdns->isDeviceReachable()

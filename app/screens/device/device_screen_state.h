@@ -160,7 +160,6 @@ private:
     void _showConnectFailure(const ServiceInfo &device);
     void _applyRenameSuccess(const ServiceInfo &device, const QString &name);
     void _toast(const QString &text, int durationMs = 2000) const;
-    QWidget *_context() const;
 
     QPointer<QWidget> m_screen;
     Services m_services;

@@ -250,14 +250,6 @@ DeviceAddPicture::DeviceAddPicture(const QString &asset, const QSize &size, cons
     setFixedSize(size);
 }
 
-void DeviceAddPicture::setAsset(const QString &asset)
-{
-    if (asset == m_asset)
-        return;
-    m_asset = asset;
-    update();
-}
-
 void DeviceAddPicture::setTintedByTheme(bool tinted)
 {
     m_tinted = tinted;

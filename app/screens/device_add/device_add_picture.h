@@ -9,7 +9,6 @@ class DeviceAddPicture : public QWidget {
     Q_OBJECT
 public:
     DeviceAddPicture(const QString &asset, const QSize &size, const QString &fallback = QString(), QWidget *parent = nullptr);
-    void setAsset(const QString &asset);
     QString asset() const { return m_asset; }
     // Tints a one-colour icon with the theme's primary text colour.
     void setTintedByTheme(bool tinted);

@@ -571,7 +571,6 @@ RestoreFactoryScreen::RestoreFactoryScreen(QWidget *parent)
         bullet->setWordWrap(true);
         bullet->setContentsMargins(0, 4, 0, 4);
         column->addWidget(bullet);
-        m_bullets.append(bullet);
     }
     column->addSpacing(14);
     QLabel *warning = valueLabel(this, 14, true);
@@ -593,14 +592,6 @@ void RestoreFactoryScreen::showEvent(QShowEvent *event)
     // Built before it joined the window, the page takes the theme's colours once it shows.
     styleLabels(this);
     _InfoPage::showEvent(event);
-}
-
-QStringList RestoreFactoryScreen::bullets() const
-{
-    QStringList out;
-    for (const QLabel *label : m_bullets)
-        out.append(label->text());
-    return out;
 }
 
 QCoro::Task<> RestoreFactoryScreen::_performFactoryReset()

@@ -418,13 +418,8 @@ QAbstractButton *AmbientLightSettingsScreen::modeButton(int mode) const
 
 double AmbientLightSettingsScreen::groupOpacity() const
 {
-    // Without the busy factor, which cardOpacity() tells.
+    // Without the busy factor, which the card's effect carries.
     return m_groupEffect->opacity() / std::max(0.01, m_cardEffect->opacity());
-}
-
-double AmbientLightSettingsScreen::cardOpacity() const
-{
-    return m_cardEffect->opacity();
 }
 
 void AmbientLightSettingsScreen::render()
@@ -458,13 +453,6 @@ void AmbientLightSettingsScreen::render()
     fade(m_groupEffect, (m_lightOn ? 1.0 : 0.4) * busy);
     fade(m_cardEffect, busy);
     Q_EMIT stateChanged();
-}
-
-void AmbientLightSettingsScreen::_updateColor(double x, double width)
-{
-    m_hue = _AmbientTrack::valueAt(_AmbientTrack::Kind::hue, x, width);
-    render();
-    _scheduleColorUpdate();
 }
 
 void AmbientLightSettingsScreen::_scheduleColorUpdate()

@@ -82,12 +82,10 @@ public:
     _SettingsSwitchRow *powerRow() const { return m_power; }
     QAbstractButton *modeButton(int mode) const;
     double groupOpacity() const;
-    double cardOpacity() const;
 
     void _syncFromProvider(DeviceSettingsProvider *provider);
     void _setEnabled(bool value);
     void _setMode(int mode);
-    void _updateColor(double x, double width);
     void _scheduleColorUpdate();
     void _sendColor(bool confirm);
     void _showSaveFailed();

@@ -324,15 +324,6 @@ _SettingsSwitchRow::_SettingsSwitchRow(const QString &title, std::function<void(
     row->addWidget(m_switch);
 }
 
-void _SettingsSwitchRow::setTitle(const QString &title)
-{
-    if (title == m_title)
-        return;
-    m_title = title;
-    setAccessibleName(title);
-    update();
-}
-
 void _SettingsSwitchRow::setValue(bool value)
 {
     m_switch->setValue(value);

@@ -3,11 +3,8 @@
 #include "screens/device_settings/device_info_kit.h"
 
 #include <QCoro/QCoroTask>
-#include <QtCore/QList>
-#include <QtCore/QStringList>
 
 class QAbstractButton;
-class QLabel;
 
 // What a factory reset erases, its button and confirmation; the app then starts over at the splash.
 class RestoreFactoryScreen : public _InfoPage {
@@ -15,7 +12,6 @@ class RestoreFactoryScreen : public _InfoPage {
 public:
     explicit RestoreFactoryScreen(QWidget *parent = nullptr);
     QAbstractButton *resetButton() const { return m_button; }
-    QStringList bullets() const;
     QCoro::Task<> _performFactoryReset();
 
 Q_SIGNALS:
@@ -27,5 +23,4 @@ protected:
 
 private:
     QAbstractButton *m_button;
-    QList<QLabel *> m_bullets;
 };

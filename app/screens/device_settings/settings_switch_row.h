@@ -12,7 +12,6 @@ class _SettingsSwitchRow : public QWidget {
     Q_OBJECT
 public:
     _SettingsSwitchRow(const QString &title, std::function<void(bool)> onChanged, QWidget *parent = nullptr);
-    void setTitle(const QString &title);
     QString title() const { return m_title; }
     void setValue(bool value);
     bool value() const;

@@ -122,7 +122,6 @@ private:
     void _onProvidersChanged();
     void _rebuild();
     void _rebuildLists();
-    void _rebuildDacPage();
     void _loadKugouEntryContent();
     void _unmarkLaunching(const QString &appName);
     void _showErrorMessage(const QString &message, int durationMs = kToastMs);

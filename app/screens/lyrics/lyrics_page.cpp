@@ -636,14 +636,6 @@ void LyricsPage::setPlayerCoverRect(const QRectF &rect)
     relayout();
 }
 
-void LyricsPage::setSeekEnabled(bool enabled)
-{
-    if (m_inputs.seekEnabled == enabled)
-        return;
-    m_inputs.seekEnabled = enabled;
-    _applyHighlight();
-}
-
 void LyricsPage::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);

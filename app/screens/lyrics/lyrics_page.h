@@ -58,7 +58,6 @@ public:
     ~LyricsPage() override;
     const Inputs &inputs() const { return m_inputs; }
     void setPlayerCoverRect(const QRectF &rect);
-    void setSeekEnabled(bool enabled);
 
     static constexpr int kTransitionMs = 400;
     static constexpr int kPreScrollLeadMs = 500;
@@ -208,7 +207,6 @@ private:
     void _scheduleLyricPreviewReturn();
     bool _usesPreviewLyricIndex() const;
     bool _autoScrollSuppressed() const;
-    bool _canResolveKaraoke() const;
     std::optional<std::pair<QString, QString>> _resolveCurrentKaraokeIdentity() const;
     void _setInteraction(_LyricInteractionState state);
     void _applyHighlight();

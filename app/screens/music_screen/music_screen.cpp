@@ -712,11 +712,6 @@ void MusicScreen::_buildVolumeControl()
     m_volume->setGradualRampEnabled(!m_p.slider || m_p.slider->enableGradualVolumeSliding());
 }
 
-QString MusicScreen::_formatPlayerVolumeLabel(bool rawScale, double shown)
-{
-    return VolumeDisplayUtils::formatDisplayValue(rawScale, shown);
-}
-
 void MusicScreen::_stepPlayerVolume(int step)
 {
     _isVolumeAdjustToastShown = false;

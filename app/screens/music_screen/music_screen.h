@@ -106,7 +106,6 @@ public:
     // The volume row and the icon row under it, rebuilt from the settings on every change.
     void _buildVolumeControl();
     void _buildAudioInputOutputIcons();
-    static QString _formatPlayerVolumeLabel(bool rawScale, double shown);
     void _stepPlayerVolume(int step);
     bool _canAdjustVolumeWithToast();
     void _setVolumeSliderInteracting(bool pressed);

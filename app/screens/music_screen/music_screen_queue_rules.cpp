@@ -373,42 +373,6 @@ bool _isKugouHifiInfo(const ThirdPartyMusicInfo *info)
     return path.startsWith(QLatin1String("kugouhifi://")) || path.startsWith(QLatin1String("external_com.velmora.kugouhifi:"));
 }
 
-bool _isCloudMusicInfo(const ThirdPartyMusicInfo *info)
-{
-    if (!info)
-        return false;
-    for (const std::optional<QString> &v : {info->actualSource(), info->metadataKeySource, info->source}) {
-        const QString s = trimmedOr(v).toLower();
-        if (s == kCloudMusicPackage || s == QLatin1String("com.netease.cloudmusic.iot"))
-            return true;
-    }
-    return trimmedOr(info->songPath).toLower().startsWith(QLatin1String("external_com.velmora.vlmcloudmusic:"));
-}
-
-bool _isAppleMusicSourceValue(const QString &value)
-{
-    const QString s = value.trimmed().toLower();
-    return s == kAppleMusicPackage || s == QLatin1String("apple_music") || s == QLatin1String("com.apple.android.music")
-           || s == QLatin1String("com.apple.android.music.classical");
-}
-
-bool _isAppleMusicSongPath(const QString &value)
-{
-    const QString s = value.trimmed().toLower();
-    return s.startsWith(QLatin1String("external_com.velmora.vlmapplemusic:")) || s.startsWith(QLatin1String("applemusic:song:"))
-           || s.startsWith(QLatin1String("applemusic://song/"));
-}
-
-bool _isAppleMusicInfo(const ThirdPartyMusicInfo *info)
-{
-    if (!info)
-        return false;
-    for (const std::optional<QString> &v : {info->actualSource(), info->metadataKeySource, info->source})
-        if (v && _isAppleMusicSourceValue(*v))
-            return true;
-    return _isAppleMusicSongPath(info->songPath.value_or(QString()));
-}
-
 // ---- Matching.
 
 QueueRowPath queueRowPathOf(const CurrentPlaylistItem &row)

@@ -61,10 +61,6 @@ std::optional<QString> _resolvePlaylistItemSongId(const CurrentPlaylistItem &row
 
 // ---- Service classification of the app track info.
 bool _isKugouHifiInfo(const ThirdPartyMusicInfo *info);
-bool _isCloudMusicInfo(const ThirdPartyMusicInfo *info);
-bool _isAppleMusicInfo(const ThirdPartyMusicInfo *info);
-bool _isAppleMusicSourceValue(const QString &value);
-bool _isAppleMusicSongPath(const QString &value);
 
 // ---- Matching the current track against the loaded rows.
 // A row's path percent-decoded, and that with its CUE track suffix stripped.

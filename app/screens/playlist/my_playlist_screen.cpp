@@ -238,12 +238,6 @@ QList<QAbstractButton *> MyPlaylistScreen::rows() const
     return out;
 }
 
-bool MyPlaylistScreen::deviceUsable() const
-{
-    const MdnsDeviceProvider *provider = AppScope::find<MdnsDeviceProvider>(this);
-    return provider && provider->isHttpMainPathUsable();
-}
-
 QCoro::Task<> MyPlaylistScreen::_start()
 {
     QPointer<MyPlaylistScreen> self(this);

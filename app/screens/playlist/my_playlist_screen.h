@@ -65,7 +65,6 @@ private:
     // The read ended in a failure: the message shows in place of the list.
     void showLoadFailure(const QString &message);
     void rebuildRows();
-    bool deviceUsable() const;
 
     // The list's read (one page: the player sends every playlist at once).
     PagedLoader m_load;

@@ -568,11 +568,6 @@ void BottomChrome::_revealBottomChromeFromDescendant()
     _driveBottomChrome(true, true);
 }
 
-void BottomChrome::_revealBottomChromeAfterNavigation()
-{
-    QTimer::singleShot(0, this, &BottomChrome::_revealBottomChromeFromDescendant);
-}
-
 bool BottomChrome::_shouldRevealCurrentBottomChrome() const
 {
     if (_isPopupOpen())
@@ -619,15 +614,6 @@ void BottomChrome::_endBottomPlayerPull(double velocityY)
         return;
     }
     _resetBottomPlayerPull(true);
-}
-
-void BottomChrome::_cancelBottomPlayerPull()
-{
-    m_pullDistance = 0;
-    if (m_pullOpenTriggered)
-        m_pullOpenTriggered = false;
-    else
-        _resetBottomPlayerPull(true);
 }
 
 void BottomChrome::_triggerBottomPlayerOpen()

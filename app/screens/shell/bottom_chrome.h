@@ -115,14 +115,12 @@ public:
     void _handleScrollNotification(const ChromeScrollNotification &notification);
     void _settleScrollBottomChrome();
     void _revealBottomChromeFromDescendant();
-    void _revealBottomChromeAfterNavigation();
     bool _shouldRevealCurrentBottomChrome() const;
 
     // Pulling the card up.
     void _beginBottomPlayerPull();
     void _updateBottomPlayerPull(double deltaY);
     void _endBottomPlayerPull(double velocityY);
-    void _cancelBottomPlayerPull();
     void _triggerBottomPlayerOpen();
     void _resetBottomPlayerPull(bool animated);
     void _openPlayerFromBottomHandle();

@@ -84,12 +84,6 @@ int BottomChromeScope::contentBottomInsetOf(const QWidget *context)
     return scope ? scope->contentBottomInset() : 0;
 }
 
-bool BottomChromeScope::showsBottomNavigationOf(const QWidget *context)
-{
-    const BottomChromeScope *scope = of(context);
-    return scope && scope->showsBottomNavigation();
-}
-
 bool BottomChromeScope::suppressesInlineMiniPlayersOf(const QWidget *context)
 {
     const BottomChromeScope *scope = of(context);

@@ -26,7 +26,6 @@ public:
     // The scope above a widget, or null outside the shell.
     static BottomChromeScope *of(const QWidget *context);
     static int contentBottomInsetOf(const QWidget *context);
-    static bool showsBottomNavigationOf(const QWidget *context);
     static bool suppressesInlineMiniPlayersOf(const QWidget *context);
     static void revealBottomChromeOf(const QWidget *context);
     // Hands apply the chrome's content inset each time page is shown and whenever the inset

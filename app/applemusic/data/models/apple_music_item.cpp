@@ -294,8 +294,3 @@ qint64 AppleMusicTrack::_parseDurationMs(const Json &value)
     const qint64 parsed = AppleMusicItem::_safeString(value).trimmed().toLongLong(&ok);
     return ok ? PeerTime::ms(parsed).value_or(0) : 0;
 }
-
-QString AppleMusicTrack::_buildDurationText(const Json &value)
-{
-    return durationTextOf(_parseDurationMs(value));
-}

@@ -47,8 +47,6 @@ struct AppleMusicTrack : AppleMusicPlayability {
     // Milliseconds from a number or a decimal text; 0 when absent, not positive, unreadable or
     // beyond the sane bound of a time (PeerTime).
     static qint64 _parseDurationMs(const nlohmann::ordered_json &value);
-    // Whole minutes, ":" and two-digit seconds ("3:05", "61:40"); "--:--" below 1 ms and beyond the bound.
-    static QString _buildDurationText(const nlohmann::ordered_json &value);
 
     bool operator==(const AppleMusicTrack &) const = default;
 };

@@ -197,8 +197,6 @@ bool AppleMusicCollectionFrame::eventFilter(QObject *watched, QEvent *event)
 
 QString AppleMusicCollectionFrame::shownTitle() const { return m_title->text(); }
 
-int AppleMusicCollectionFrame::contentWidth() const { return qMax(0, m_scroll->viewport()->width() - 2 * kSideMargin); }
-
 void AppleMusicCollectionFrame::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);

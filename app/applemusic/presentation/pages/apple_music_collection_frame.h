@@ -33,8 +33,6 @@ public:
     static QToolButton *makeBackButton(QWidget *page, QWidget *bar, const QString &name, int side);
     QScrollArea *scrollArea() const { return m_scroll; }
     QWidget *miniPlayer() const { return m_miniPlayer.bar(); }
-    // The width the list's content is laid out in (the column less its side margins).
-    int contentWidth() const;
     // Near the end of the list (or on a list too short to scroll) asks for a further page.
     void loadMoreIfNearEnd();
 

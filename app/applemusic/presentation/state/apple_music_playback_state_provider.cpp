@@ -77,11 +77,6 @@ bool AppleMusicPlaybackStateProvider::isPlaying(const QString &songId) const
     return !id.isEmpty() && id == playingSongId();
 }
 
-bool AppleMusicPlaybackStateProvider::isRuntimeUnplayable(const QString &songId) const
-{
-    return m_marks->isReportedUnplayable(MarkSource::apple, songId);
-}
-
 AppleMusicVisualPlaybackState AppleMusicPlaybackStateProvider::resolveVisualState(const QString &songId, bool knownUnplayable) const
 {
     return m_marks->markOf(MarkSource::apple, MarkSong{songId, {}, {}, knownUnplayable});

@@ -36,7 +36,6 @@ public:
 
     bool isPreparing(const QString &songId) const;
     bool isPlaying(const QString &songId) const;
-    bool isRuntimeUnplayable(const QString &songId) const;
     AppleMusicVisualPlaybackState resolveVisualState(const QString &songId, bool knownUnplayable) const;
 
     QString preparingSongId() const;

@@ -10,7 +10,6 @@ class AppleMusicCardRow : public QListView {
     Q_OBJECT
 public:
     explicit AppleMusicCardRow(QWidget *parent = nullptr);
-    bool arrowsShown() const;
     // The round scroll arrows over a row's ends, hidden until the pointer is over it.
     static void styleArrows(QToolButton *back, QToolButton *forward, qreal dpr);
 

@@ -331,8 +331,6 @@ void AppleMusicCardRow::styleArrows(QToolButton *back, QToolButton *forward, qre
     forward->setIcon(AppAssets::pixmap(QStringLiteral("assets/images/applemusic/chevron_right.svg"), QSize(18, 18), dpr, s.arrowButtonText));
 }
 
-bool AppleMusicCardRow::arrowsShown() const { return m_back->isVisible() || m_forward->isVisible(); }
-
 void AppleMusicCardRow::step(int direction)
 {
     // The buttons point at the screen's sides; the row moves in reading order.
@@ -566,12 +564,6 @@ AppleMusicTitledSection::Content AppleMusicTitledSection::contentFor(bool hasIte
     if (hasError)
         return Content::error;
     return Content::empty;
-}
-
-void AppleMusicTitledSection::setTitle(const QString &title)
-{
-    m_title = title;
-    retranslate();
 }
 
 void AppleMusicTitledSection::showItems(bool hasItems, bool isLoading, const std::optional<QString> &errorMessage)

@@ -26,7 +26,6 @@ public:
     // The failure as a row shows it: without the error's class name, request path and raw answer.
     static QString userErrorText(const QString &message);
 
-    void setTitle(const QString &title);
     QString title() const { return m_title; }
     void setOnRetry(std::function<void()> onRetry);
     Content content() const { return m_content; }

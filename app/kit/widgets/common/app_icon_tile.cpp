@@ -19,13 +19,6 @@ AppIconTile::AppIconTile(const QString &iconAsset, const QString &label, int siz
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
-void AppIconTile::setIcon(const QString &iconAsset, const QString &label)
-{
-    m_icon = iconAsset;
-    m_label = label;
-    update();
-}
-
 void AppIconTile::setDarkTile(bool dark)
 {
     m_dark = dark;

@@ -12,7 +12,6 @@ class AppIconTile : public QWidget {
     Q_OBJECT
 public:
     AppIconTile(const QString &iconAsset, const QString &label, int size = 48, QWidget *parent = nullptr);
-    void setIcon(const QString &iconAsset, const QString &label);
     // A black tile with a thin dark border under the icon (apps whose artwork is drawn for a dark ground).
     void setDarkTile(bool dark);
     QString iconAsset() const { return m_icon; }

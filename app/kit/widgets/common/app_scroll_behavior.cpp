@@ -23,12 +23,6 @@ public:
 };
 } // namespace
 
-QList<AppScrollBehavior::PointerDeviceKind> AppScrollBehavior::dragDevices()
-{
-    return {PointerDeviceKind::touch, PointerDeviceKind::mouse, PointerDeviceKind::stylus,
-            PointerDeviceKind::invertedStylus, PointerDeviceKind::trackpad};
-}
-
 void AppScrollBehavior::apply(QAbstractScrollArea *area)
 {
     if (!area || area->property("vh.scrollBehavior").toBool())

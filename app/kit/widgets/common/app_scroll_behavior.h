@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QtCore/QList>
-
 class QAbstractScrollArea;
 class QScrollArea;
 class QWidget;
@@ -10,9 +8,6 @@ class QWidget;
 // with kinetic scrolling, as on a phone.
 class AppScrollBehavior {
 public:
-    enum class PointerDeviceKind { touch, mouse, stylus, invertedStylus, trackpad };
-
-    static QList<PointerDeviceKind> dragDevices();
     // Makes the area drag-scrollable and scroll per pixel; safe to call twice.
     static void apply(QAbstractScrollArea *area);
     // A frameless area that scrolls `content` up and down only, at the area's width; neither the

@@ -130,11 +130,6 @@ void HomeDirectionLockedHorizontalList::setOffset(int offset)
     bar->setValue(std::clamp(offset, 0, bar->maximum()));
 }
 
-bool HomeDirectionLockedHorizontalList::arrowsShown() const
-{
-    return m_back->isVisible() || m_forward->isVisible();
-}
-
 void HomeDirectionLockedHorizontalList::step(int direction)
 {
     SidewaysRow::of(this)->movePage(direction);

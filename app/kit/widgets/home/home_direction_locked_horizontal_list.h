@@ -25,7 +25,6 @@ public:
     QString storageKey() const { return m_storageKey; }
     int offset() const;
     void setOffset(int offset);
-    bool arrowsShown() const;
 
 protected:
     void enterEvent(QEnterEvent *event) override;

@@ -167,12 +167,6 @@ QCoro::Task<> KugouAuthService::_restoreAuthFromStorageIfNeeded()
         std::rethrow_exception(error);
 }
 
-QCoro::Task<> KugouAuthService::_restoreDeviceIdentityFromStorage()
-{
-    restoreDeviceIdentity(m_state->prefs);
-    co_return;
-}
-
 QCoro::Task<> KugouAuthService::clearAuth()
 {
     State &state = *m_state;

@@ -125,7 +125,6 @@ public:
     QCoro::Task<> _saveAuth(KugouAuthState state);
     QCoro::Task<> _saveDeviceIdentity(QString deviceId);
     QCoro::Task<> _restoreAuthFromStorageIfNeeded();
-    QCoro::Task<> _restoreDeviceIdentityFromStorage();
 
     // The signature routine of every Kugou request: MD5 of body + key in lower-case hex.
     static QString _buildSignature(const QByteArray &body, const QString &key);

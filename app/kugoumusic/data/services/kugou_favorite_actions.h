@@ -23,7 +23,6 @@ public:
     // nowhere else. The implementations raise ServiceError (signedOut for an expired login) or the
     // HTTP client's errors; a test's fake replaces them.
     QCoro::Task<ServiceResult<KugouFavoriteState>> setSongFavorite(bool favorite, QString songExtraId, QString songId);
-    QCoro::Task<ServiceResult<void>> addSongToMineFavorite(QString songExtraId, QString songId);
     QCoro::Task<ServiceResult<KugouFavoriteState>> setSingerFavorite(bool favorite, QString singerId);
     QCoro::Task<ServiceResult<void>> addSongToMinePlaylist(QString playlistId, QString songId);
     QCoro::Task<ServiceResult<void>> removeSongFromMinePlaylist(QString playlistId, QString songExtraId, QString songId);
@@ -41,7 +40,6 @@ public:
     QCoro::Task<ServiceResult<KugouFavoriteState>> fetchAlbumFavoriteState(QString albumId);
     QCoro::Task<ServiceResult<KugouFavoriteState>> fetchPlaylistFavoriteState(QString playlistId);
     QCoro::Task<ServiceResult<KugouFavoriteState>> fetchSingerFavoriteState(QString singerId);
-    QCoro::Task<ServiceResult<KugouFavoriteState>> fetchSongFavoriteState(QString songId);
 
     // Favourite changes: a song into or out of the favourite container (each success recorded
     // as an override and reported as an event, never awaited), a singer followed or unfollowed.

@@ -31,9 +31,7 @@ public:
     // HTTP client's errors; a test's fake replaces them.
     QCoro::Task<ServiceResult<KugouMineOverviewPayload>> fetchMineOverview(bool forceRecentPlayed = false,
                                                                            MineBasicReady onBasicReady = {});
-    QCoro::Task<ServiceResult<KugouMineUser>> fetchMineUserInfo();
     QCoro::Task<ServiceResult<KugouMineUser>> updateMineUserAvatar(QByteArray imageBytes);
-    QCoro::Task<ServiceResult<QString>> uploadMineUserAvatar(QByteArray imageBytes);
     QCoro::Task<ServiceResult<void>> updateMineUserName(QString name);
 
     // The Mine tab's overview: the profile and three lists, then three counters. The interim

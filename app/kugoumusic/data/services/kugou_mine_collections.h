@@ -28,9 +28,7 @@ public:
     // nowhere else. The implementations raise ServiceError (signedOut for an expired login) or the
     // HTTP client's errors; a test's fake replaces them.
     QCoro::Task<ServiceResult<KugouMineFavoriteAlbumPayload>> fetchMineFavoriteAlbumList(int page, int size);
-    QCoro::Task<ServiceResult<KugouMineCounterPayload>> fetchMineFavoriteAlbums(int page = 1, int size = 50);
     QCoro::Task<ServiceResult<KugouMineFavoriteSingerPayload>> fetchMineFavoriteSingerList(int page, int size);
-    QCoro::Task<ServiceResult<KugouMineCounterPayload>> fetchMineFavoriteSingers(int page = 1, int size = 20);
     QCoro::Task<ServiceResult<KugouMinePlaylistPayload>> fetchMineSelfPlaylists(int page = 1, int size = 50,
                                                                                 bool includeFavoriteContainers = false);
     QCoro::Task<ServiceResult<KugouMinePlaylistPayload>> fetchMineFavoritePlaylists(int page = 1, int size = 12);

@@ -109,29 +109,14 @@ QCoro::Task<ServiceResult<KugouMineRecentSongsPayload>> KugouRecentPlays::fetchM
     return serviceResultOf(_fetchMineRecentPlayedSongs(forceRefresh, std::move(requestTimeout)));
 }
 
-QCoro::Task<ServiceResult<KugouMineCounterPayload>> KugouRecentPlays::fetchMineRecentPlayed(bool forceRefresh)
-{
-    return serviceResultOf(_fetchMineRecentPlayed(forceRefresh));
-}
-
 QCoro::Task<ServiceResult<KugouMineFavoriteAlbumPayload>> KugouMineCollections::fetchMineFavoriteAlbumList(int page, int size)
 {
     return serviceResultOf(_fetchMineFavoriteAlbumList(page, size));
 }
 
-QCoro::Task<ServiceResult<KugouMineCounterPayload>> KugouMineCollections::fetchMineFavoriteAlbums(int page, int size)
-{
-    return serviceResultOf(_fetchMineFavoriteAlbums(page, size));
-}
-
 QCoro::Task<ServiceResult<KugouMineFavoriteSingerPayload>> KugouMineCollections::fetchMineFavoriteSingerList(int page, int size)
 {
     return serviceResultOf(_fetchMineFavoriteSingerList(page, size));
-}
-
-QCoro::Task<ServiceResult<KugouMineCounterPayload>> KugouMineCollections::fetchMineFavoriteSingers(int page, int size)
-{
-    return serviceResultOf(_fetchMineFavoriteSingers(page, size));
 }
 
 QCoro::Task<ServiceResult<KugouMinePlaylistPayload>> KugouMineCollections::fetchMineSelfPlaylists(
@@ -151,11 +136,6 @@ QCoro::Task<ServiceResult<KugouMineOverviewPayload>> KugouMineAccount::fetchMine
     return serviceResultOf(_fetchMineOverview(forceRecentPlayed, std::move(onBasicReady)));
 }
 
-QCoro::Task<ServiceResult<KugouMineUser>> KugouMineAccount::fetchMineUserInfo()
-{
-    return serviceResultOf(_fetchMineUserInfo());
-}
-
 QCoro::Task<ServiceResult<QList<KugouPlaylistSong>>> KugouMineCollections::fetchFavoritePlaylistSongs(
     int page, QString playlistId, QString type)
 {
@@ -170,11 +150,6 @@ QCoro::Task<ServiceResult<KugouMineFavoriteSongsPayload>> KugouMineCollections::
 QCoro::Task<ServiceResult<KugouFavoriteState>> KugouFavoriteActions::setSongFavorite(bool favorite, QString songExtraId, QString songId)
 {
     return serviceResultOf(_setSongFavorite(favorite, std::move(songExtraId), std::move(songId)));
-}
-
-QCoro::Task<ServiceResult<void>> KugouFavoriteActions::addSongToMineFavorite(QString songExtraId, QString songId)
-{
-    return serviceResultOf(_addSongToMineFavorite(std::move(songExtraId), std::move(songId)));
 }
 
 QCoro::Task<ServiceResult<KugouFavoriteState>> KugouFavoriteActions::setSingerFavorite(bool favorite, QString singerId)
@@ -236,19 +211,9 @@ QCoro::Task<ServiceResult<KugouFavoriteState>> KugouFavoriteActions::fetchSinger
     return serviceResultOf(_fetchSingerFavoriteState(std::move(singerId)));
 }
 
-QCoro::Task<ServiceResult<KugouFavoriteState>> KugouFavoriteActions::fetchSongFavoriteState(QString songId)
-{
-    return serviceResultOf(_fetchSongFavoriteState(std::move(songId)));
-}
-
 QCoro::Task<ServiceResult<KugouMineUser>> KugouMineAccount::updateMineUserAvatar(QByteArray imageBytes)
 {
     return serviceResultOf(_updateMineUserAvatar(std::move(imageBytes)));
-}
-
-QCoro::Task<ServiceResult<QString>> KugouMineAccount::uploadMineUserAvatar(QByteArray imageBytes)
-{
-    return serviceResultOf(_uploadMineUserAvatar(std::move(imageBytes)));
 }
 
 QCoro::Task<ServiceResult<void>> KugouMineAccount::updateMineUserName(QString name)

@@ -28,7 +28,6 @@ public:
     // HTTP client's errors; a test's fake replaces them.
     QCoro::Task<ServiceResult<KugouMineRecentSongsPayload>> fetchMineRecentPlayedSongs(
         bool forceRefresh, std::optional<std::chrono::milliseconds> requestTimeout = std::nullopt);
-    QCoro::Task<ServiceResult<KugouMineCounterPayload>> fetchMineRecentPlayed(bool forceRefresh);
 
     // The signed-in user's recent plays: at most 500, newest first, kept five minutes per
     // instance and key, one read in flight per key. Signed out: empty, nothing sent. A failed

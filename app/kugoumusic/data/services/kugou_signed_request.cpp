@@ -115,17 +115,9 @@ Reply readReply(const QByteArray &body)
     return reply;
 }
 
-Json resultData(const Json &replyMap)
-{
-    const Json *data = _firstValue(replyMap, {"data"});
-    if (data && data->is_array())
-        return Json{{"list", *data}};
-    return _asMap(data);
-}
-
 Json resultData(Json &&replyMap)
 {
-    // The same rule; the data is moved out of a map that is not needed after it.
+    // The data is moved out of a map that is not needed after it.
     Json *data = const_cast<Json *>(_firstValue(replyMap, {"data"}));
     Json out = Json::object();
     if (data && data->is_array())

@@ -49,9 +49,8 @@ struct Reply {
     bool ok() const { return code == 0 && status != 0; }
 };
 Reply readReply(const QByteArray &body);
-// data as a map: a list becomes {"list": ...}, anything else not an object an empty map.
-Json resultData(const Json &replyMap);
-// The same, taking the data out of a map the caller no longer needs.
+// data as a map: a list becomes {"list": ...}, anything else not an object an empty map; the
+// data is taken out of a map the caller no longer needs.
 Json resultData(Json &&replyMap);
 
 // What a transport failure's error body says: code from error_code or code, message from

@@ -175,11 +175,6 @@ RouteFuture KugouMineLists::openSinger(QWidget *context, const KugouSingerPageIn
                               AppPushOptions().withSettings(RouteSettings{QStringLiteral("/kugou_singer_detail"), {}}));
 }
 
-QString kugouMinePlaylistModeName(KugouMinePlaylistMode mode)
-{
-    return mode == KugouMinePlaylistMode::favorite ? QStringLiteral("KugouMinePlaylistMode.favorite") : QStringLiteral("KugouMinePlaylistMode.self");
-}
-
 // The page frame
 
 KugouMineListPageBase::KugouMineListPageBase(const QString &objectName, int nearEndDistance, QWidget *parent, bool nearEndStrict)

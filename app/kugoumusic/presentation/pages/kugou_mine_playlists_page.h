@@ -20,7 +20,6 @@ class QPushButton;
 
 // The user's own or collected playlists (see the Mine tab's mode).
 enum class KugouMinePlaylistMode { self, favorite };
-QString kugouMinePlaylistModeName(KugouMinePlaylistMode mode);
 
 // The user's playlists in two tabs, 40 at a time, with + to create one on the created tab. An
 // own playlist that changed on its page reloads the list and tells the opener.

@@ -257,8 +257,6 @@ QList<QList<KugouSingerSong>> KugouSingerDetailPage::groupSongs(const QList<Kugo
     return groups;
 }
 
-QList<QList<KugouSingerSong>> KugouSingerDetailPage::_buildSongGroups() const { return groupSongs(m_hotSongs); }
-
 QCoro::Task<> KugouSingerDetailPage::_loadDetail()
 {
     QPointer<KugouSingerDetailPage> self(this);

@@ -82,7 +82,6 @@ public:
     QCoro::Task<> _playSong(KugouSingerSong song);
     KugouDeviceCard _buildSingerCard(const QString &extSongId = QString()) const;
     KugouDeviceSource _singerSource() const;
-    QList<QList<KugouSingerSong>> _buildSongGroups() const;
     static QList<QList<KugouSingerSong>> groupSongs(const QList<KugouSingerSong> &songs);
     void _openSingerSongsPage();
     void _openSingerAlbumsPage();

@@ -23,8 +23,6 @@ public:
     void setFallbackColors(quint32 top, quint32 bottom);
     void setFollowed(bool followed);
     bool followed() const { return m_followed; }
-    // True when the picture comes from the picture address (not the fallback).
-    bool showsPicture() const;
     QLabel *titleLabel() const { return m_title; }
     QLabel *subtitleLabel() const { return m_subtitle; }
     KugouHeaderIconButton *playButton() const { return m_play; }

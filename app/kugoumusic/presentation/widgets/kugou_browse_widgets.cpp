@@ -99,14 +99,6 @@ void KugouBrowseHero::setFollowed(bool followed)
         m_follow->setIcon(followed ? QStringLiteral("favorite_filled") : QStringLiteral("favorite"));
 }
 
-bool KugouBrowseHero::showsPicture() const
-{
-    const QString t = m_imagePath.trimmed();
-    if (isKugouNetworkImage(t))
-        return true;
-    return !t.isEmpty() && !kugouBundledImage(t, QSize(8, 8), 1).isNull();
-}
-
 void KugouBrowseHero::place()
 {
     const int w = width();
