@@ -130,6 +130,19 @@ bool JsonValueReaders::_readBool(const Json *value)
     return t == QLatin1String("true") || t == QLatin1String("1");
 }
 
+bool JsonValueReaders::_readTrueFlag(const Json *value)
+{
+    if (!value)
+        return false;
+    if (value->is_boolean())
+        return value->get<bool>();
+    if (value->is_number_float())
+        return value->get<double>() != 0.0;
+    if (value->is_number())
+        return _asInt(value) != 0;
+    return textForm(*value).toLower() == QLatin1String("true");
+}
+
 const Json *StrictJson::find(const Json &map, const char *key)
 {
     if (!map.is_object())

@@ -41,6 +41,8 @@ public:
     static qint64 _asInt(const Json *value);
     // A flag kept, a number true when not 0, otherwise the trimmed lower-cased text form is "true" or "1".
     static bool _readBool(const Json *value);
+    // A flag kept, a number true when not 0, otherwise the lower-cased text form is "true" (not trimmed).
+    static bool _readTrueFlag(const Json *value);
     // An integer kept, a real truncated toward zero, else the text form parsed; none otherwise (null included).
     static std::optional<qint64> _readWholeNumber(const Json *value);
 
