@@ -102,12 +102,8 @@ std::optional<bool> FolderListResponse::_readExplicitSuccess(const Json &map)
     const Json *v = map.contains("isSuccess") ? &map.at("isSuccess") : StrictJson::find(map, "success");
     if (!v || v->is_null())
         return std::nullopt;
-    if (v->is_boolean())
-        return v->get<bool>();
-    if (v->is_number_float())
-        return v->get<double>() != 0.0;
-    if (v->is_number())
-        return R::_asInt(v) != 0;
+    if (const std::optional<bool> flag = R::_flagOrNumber(v))
+        return flag;
     if (v->is_string()) {
         const QString t = R::textForm(*v).trimmed().toLower();
         if (t == QLatin1String("true") || t == QLatin1String("1"))

@@ -116,16 +116,25 @@ std::optional<qint64> JsonValueReaders::_readWholeNumber(const Json *value)
     return parseInteger(textForm(*value));
 }
 
-bool JsonValueReaders::_readBool(const Json *value)
+std::optional<bool> JsonValueReaders::_flagOrNumber(const Json *value)
 {
     if (!value)
-        return false;
+        return std::nullopt;
     if (value->is_boolean())
         return value->get<bool>();
     if (value->is_number_float())
         return value->get<double>() != 0.0;
     if (value->is_number())
-        return value->get<qint64>() != 0;
+        return _asInt(value) != 0;
+    return std::nullopt;
+}
+
+bool JsonValueReaders::_readBool(const Json *value)
+{
+    if (!value)
+        return false;
+    if (const std::optional<bool> flag = _flagOrNumber(value))
+        return *flag;
     const QString t = textForm(*value).trimmed().toLower();
     return t == QLatin1String("true") || t == QLatin1String("1");
 }
@@ -134,12 +143,8 @@ bool JsonValueReaders::_readTrueFlag(const Json *value)
 {
     if (!value)
         return false;
-    if (value->is_boolean())
-        return value->get<bool>();
-    if (value->is_number_float())
-        return value->get<double>() != 0.0;
-    if (value->is_number())
-        return _asInt(value) != 0;
+    if (const std::optional<bool> flag = _flagOrNumber(value))
+        return *flag;
     return textForm(*value).toLower() == QLatin1String("true");
 }
 
