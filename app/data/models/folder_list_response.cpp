@@ -100,18 +100,7 @@ QString FileItem::toString() const
 std::optional<bool> FolderListResponse::_readExplicitSuccess(const Json &map)
 {
     const Json *v = map.contains("isSuccess") ? &map.at("isSuccess") : StrictJson::find(map, "success");
-    if (!v || v->is_null())
-        return std::nullopt;
-    if (const std::optional<bool> flag = R::_flagOrNumber(v))
-        return flag;
-    if (v->is_string()) {
-        const QString t = R::textForm(*v).trimmed().toLower();
-        if (t == QLatin1String("true") || t == QLatin1String("1"))
-            return true;
-        if (t == QLatin1String("false") || t == QLatin1String("0"))
-            return false;
-    }
-    return std::nullopt;
+    return R::_readFlag(v);
 }
 
 FolderListResponse FolderListResponse::fromJson(const Json &map)

@@ -129,6 +129,18 @@ std::optional<bool> JsonValueReaders::_flagOrNumber(const Json *value)
     return std::nullopt;
 }
 
+std::optional<bool> JsonValueReaders::_readFlag(const Json *value)
+{
+    if (const std::optional<bool> flag = _flagOrNumber(value); flag || !value || !value->is_string())
+        return flag;
+    const QString t = textForm(*value).trimmed().toLower();
+    if (t == QLatin1String("true") || t == QLatin1String("1"))
+        return true;
+    if (t == QLatin1String("false") || t == QLatin1String("0"))
+        return false;
+    return std::nullopt;
+}
+
 bool JsonValueReaders::_readBool(const Json *value)
 {
     if (!value)

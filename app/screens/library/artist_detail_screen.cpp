@@ -189,17 +189,10 @@ std::optional<bool> ArtistDetailScreen::_readBool(const nlohmann::ordered_json &
         return std::nullopt;
     for (const QString &key : keys) {
         const auto it = map.find(key.toStdString());
-        if (it == map.end() || it->is_null())
+        if (it == map.end())
             continue;
-        if (const std::optional<bool> flag = JsonValueReaders::_flagOrNumber(&*it))
+        if (const std::optional<bool> flag = JsonValueReaders::_readFlag(&*it))
             return flag;
-        if (it->is_string()) {
-            const QString text = QString::fromStdString(it->get<std::string>()).trimmed().toLower();
-            if (text == QLatin1String("true") || text == QLatin1String("1"))
-                return true;
-            if (text == QLatin1String("false") || text == QLatin1String("0"))
-                return false;
-        }
     }
     return std::nullopt;
 }
