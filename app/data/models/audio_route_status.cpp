@@ -29,12 +29,8 @@ bool AudioPortCapability::_boolFromDynamic(const Json *value)
 {
     if (!value)
         return false;
-    if (value->is_boolean())
-        return value->get<bool>();
-    if (value->is_number_float())
-        return value->get<double>() != 0.0;
-    if (value->is_number())
-        return R::_asInt(value) != 0;
+    if (const std::optional<bool> flag = R::_flagOrNumber(value))
+        return *flag;
     if (value->is_string()) {
         const QString t = R::textForm(*value);
         return t == QLatin1String("1") || t.toLower() == QLatin1String("true");

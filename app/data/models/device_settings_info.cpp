@@ -179,23 +179,7 @@ Json DeviceSettingsGroup::toJson() const
     return out;
 }
 
-std::optional<bool> DeviceInOutSettings::boolFromDynamic(const Json *v)
-{
-    if (!v || v->is_null())
-        return std::nullopt;
-    if (v->is_boolean())
-        return v->get<bool>();
-    if (v->is_number())
-        return v->get<double>() != 0.0;
-    if (v->is_string()) {
-        const QString t = R::textForm(*v).trimmed().toLower();
-        if (t == QLatin1String("true") || t == QLatin1String("1"))
-            return true;
-        if (t == QLatin1String("false") || t == QLatin1String("0"))
-            return false;
-    }
-    return std::nullopt;
-}
+std::optional<bool> DeviceInOutSettings::boolFromDynamic(const Json *v) { return R::_readFlag(v); }
 
 std::optional<qint64> DeviceInOutSettings::intFromDynamic(const Json *v)
 {

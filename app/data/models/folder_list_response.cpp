@@ -48,18 +48,6 @@ std::optional<bool> strictFlag(const Json &map, const char *key)
         StrictJson::fail(key, "a flag", *v);
     return v->get<bool>();
 }
-bool looseFlag(const Json *v)
-{
-    if (!v)
-        return false;
-    if (v->is_boolean())
-        return v->get<bool>();
-    if (v->is_number_float())
-        return v->get<double>() != 0.0;
-    if (v->is_number())
-        return R::_asInt(v) != 0;
-    return R::textForm(*v).toLower() == QLatin1String("true");
-}
 QString text(const Json *v, const QString &fallback = QString())
 {
     return v ? R::textForm(*v) : fallback;
@@ -112,22 +100,7 @@ QString FileItem::toString() const
 std::optional<bool> FolderListResponse::_readExplicitSuccess(const Json &map)
 {
     const Json *v = map.contains("isSuccess") ? &map.at("isSuccess") : StrictJson::find(map, "success");
-    if (!v || v->is_null())
-        return std::nullopt;
-    if (v->is_boolean())
-        return v->get<bool>();
-    if (v->is_number_float())
-        return v->get<double>() != 0.0;
-    if (v->is_number())
-        return R::_asInt(v) != 0;
-    if (v->is_string()) {
-        const QString t = R::textForm(*v).trimmed().toLower();
-        if (t == QLatin1String("true") || t == QLatin1String("1"))
-            return true;
-        if (t == QLatin1String("false") || t == QLatin1String("0"))
-            return false;
-    }
-    return std::nullopt;
+    return R::_readFlag(v);
 }
 
 FolderListResponse FolderListResponse::fromJson(const Json &map)
@@ -247,9 +220,9 @@ FileFavoritesResponse FileFavoritesResponse::fromJson(const Json &map)
     FileFavoritesResponse r;
     r.items = optionalRecordList<FileFavorite>(map, "items", ListMembers::objectsOnly);
     const Json *success = field(map, "isSuccess");
-    r.isSuccess = looseFlag(success ? success : field(map, "success"));
-    r.browseSupported = looseFlag(field(map, "browseSupported"));
-    r.playSupported = looseFlag(field(map, "playSupported"));
+    r.isSuccess = R::_readTrueFlag(success ? success : field(map, "success"));
+    r.browseSupported = R::_readTrueFlag(field(map, "browseSupported"));
+    r.playSupported = R::_readTrueFlag(field(map, "playSupported"));
     r.message = text(field(map, "message"));
     return r;
 }
@@ -265,9 +238,9 @@ FileFavoriteBrowseResponse FileFavoriteBrowseResponse::fromJson(const Json &map)
     r.folders = optionalRecordList<FileFavoriteNode>(map, "folders", ListMembers::objectsOnly);
     r.files = optionalRecordList<FileFavoriteNode>(map, "files", ListMembers::objectsOnly);
     const Json *success = field(map, "isSuccess");
-    r.isSuccess = looseFlag(success ? success : field(map, "success"));
+    r.isSuccess = R::_readTrueFlag(success ? success : field(map, "success"));
     r.currentNodeRef = text(field(map, "currentNodeRef"));
-    r.hasMore = looseFlag(field(map, "hasMore"));
+    r.hasMore = R::_readTrueFlag(field(map, "hasMore"));
     r.nextCursor = trimmed(field(map, "nextCursor"));
     r.message = text(field(map, "message"));
     return r;
@@ -277,7 +250,7 @@ FileFavoritePlayResponse FileFavoritePlayResponse::fromJson(const Json &map)
 {
     FileFavoritePlayResponse r;
     const Json *success = field(map, "isSuccess");
-    r.isSuccess = looseFlag(success ? success : field(map, "success"));
+    r.isSuccess = R::_readTrueFlag(success ? success : field(map, "success"));
     r.message = text(field(map, "message"));
     return r;
 }

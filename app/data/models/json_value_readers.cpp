@@ -116,18 +116,48 @@ std::optional<qint64> JsonValueReaders::_readWholeNumber(const Json *value)
     return parseInteger(textForm(*value));
 }
 
-bool JsonValueReaders::_readBool(const Json *value)
+std::optional<bool> JsonValueReaders::_flagOrNumber(const Json *value)
 {
     if (!value)
-        return false;
+        return std::nullopt;
     if (value->is_boolean())
         return value->get<bool>();
     if (value->is_number_float())
         return value->get<double>() != 0.0;
     if (value->is_number())
-        return value->get<qint64>() != 0;
+        return _asInt(value) != 0;
+    return std::nullopt;
+}
+
+std::optional<bool> JsonValueReaders::_readFlag(const Json *value)
+{
+    if (const std::optional<bool> flag = _flagOrNumber(value); flag || !value || !value->is_string())
+        return flag;
+    const QString t = textForm(*value).trimmed().toLower();
+    if (t == QLatin1String("true") || t == QLatin1String("1"))
+        return true;
+    if (t == QLatin1String("false") || t == QLatin1String("0"))
+        return false;
+    return std::nullopt;
+}
+
+bool JsonValueReaders::_readBool(const Json *value)
+{
+    if (!value)
+        return false;
+    if (const std::optional<bool> flag = _flagOrNumber(value))
+        return *flag;
     const QString t = textForm(*value).trimmed().toLower();
     return t == QLatin1String("true") || t == QLatin1String("1");
+}
+
+bool JsonValueReaders::_readTrueFlag(const Json *value)
+{
+    if (!value)
+        return false;
+    if (const std::optional<bool> flag = _flagOrNumber(value))
+        return *flag;
+    return textForm(*value).toLower() == QLatin1String("true");
 }
 
 const Json *StrictJson::find(const Json &map, const char *key)

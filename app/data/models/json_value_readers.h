@@ -39,8 +39,15 @@ public:
     static QString _readString(const Json *value);
     // An integer kept, a real truncated toward zero, otherwise the text form parsed (blanks ignored); 0 when it does not parse.
     static qint64 _asInt(const Json *value);
+    // A flag kept, a number true when not 0; none for anything else (a text included) and for none.
+    static std::optional<bool> _flagOrNumber(const Json *value);
+    // A flag or a number as _flagOrNumber reads them, or a text that says true or 1, false or 0
+    // (trimmed, in any case); none for anything else, null included.
+    static std::optional<bool> _readFlag(const Json *value);
     // A flag kept, a number true when not 0, otherwise the trimmed lower-cased text form is "true" or "1".
     static bool _readBool(const Json *value);
+    // A flag kept, a number true when not 0, otherwise the lower-cased text form is "true" (not trimmed).
+    static bool _readTrueFlag(const Json *value);
     // An integer kept, a real truncated toward zero, else the text form parsed; none otherwise (null included).
     static std::optional<qint64> _readWholeNumber(const Json *value);
 

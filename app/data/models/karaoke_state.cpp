@@ -20,20 +20,12 @@ qint64 intOr(const Json *v, qint64 fallback)
         return R::_asInt(v);
     return R::parseInteger(v ? R::textForm(*v) : QString()).value_or(fallback);
 }
-bool looseFlag(const Json *v, bool trim)
+// The remote input's multiline flag: as R::_readBool, its text read untrimmed.
+bool untrimmedFlag(const Json *v)
 {
-    if (!v)
-        return false;
-    if (v->is_boolean())
-        return v->get<bool>();
-    if (v->is_number_float())
-        return v->get<double>() != 0.0;
-    if (v->is_number())
-        return R::_asInt(v) != 0;
-    QString t = R::textForm(*v);
-    if (trim)
-        t = t.trimmed();
-    t = t.toLower();
+    if (!v || v->is_boolean() || v->is_number())
+        return R::_readBool(v);
+    const QString t = R::textForm(*v).toLower();
     return t == QLatin1String("true") || t == QLatin1String("1");
 }
 QString text(const Json *v)
@@ -81,7 +73,7 @@ KaraokeState KaraokeState::fromJson(const Json &map)
     else if (a == QLatin1String("unsupported"))
         s.availability = KaraokeAvailability::unsupported;
     else
-        s.availability = looseFlag(field(map, "available"), true) ? KaraokeAvailability::available : KaraokeAvailability::unknown;
+        s.availability = R::_readBool(field(map, "available")) ? KaraokeAvailability::available : KaraokeAvailability::unknown;
 
     if (const Json *modes = either(map, "supportedModes", "supported_modes"); modes && modes->is_array()) {
         s.supportedModes.clear();
@@ -109,8 +101,8 @@ KaraokeState KaraokeState::fromJson(const Json &map)
     s.songId = text(either(map, "songId", "song_id"));
     s.requestedMode = KaraokeModeWire::tryParse(either(map, "requestedMode", "requested_mode")).value_or(KaraokeMode::original);
     s.effectiveMode = KaraokeModeWire::tryParse(either(map, "effectiveMode", "effective_mode")).value_or(KaraokeMode::original);
-    s.switching = looseFlag(field(map, "switching"), true);
-    s.guideVocalVolumeAdjustable = looseFlag(either(map, "guideVocalVolumeAdjustable", "guide_vocal_volume_adjustable"), true);
+    s.switching = R::_readBool(field(map, "switching"));
+    s.guideVocalVolumeAdjustable = R::_readBool(either(map, "guideVocalVolumeAdjustable", "guide_vocal_volume_adjustable"));
     s.localVolumeAdjusting = false;
     return s;
 }
@@ -139,7 +131,7 @@ RemoteInputEvent RemoteInputEvent::fromJson(const Json &map)
     e.currentText = text(field(map, "currentText"));
     e.selectionStart = intOr(field(map, "selectionStart"), -1);
     e.selectionEnd = intOr(field(map, "selectionEnd"), -1);
-    e.multiline = looseFlag(field(map, "multiline"), false);
+    e.multiline = untrimmedFlag(field(map, "multiline"));
     return e;
 }
 

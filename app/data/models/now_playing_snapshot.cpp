@@ -71,23 +71,7 @@ std::optional<double> readReal(const Json *value)
     return std::nullopt;
 }
 
-std::optional<bool> readFlag(const Json *value)
-{
-    if (!value || value->is_null())
-        return std::nullopt;
-    if (value->is_boolean())
-        return value->get<bool>();
-    if (value->is_number())
-        return value->get<double>() != 0;
-    if (value->is_string()) {
-        const QString text = JsonValueReaders::fromStd(value->get_ref<const std::string &>()).trimmed().toLower();
-        if (text == QLatin1String("true") || text == QLatin1String("1"))
-            return true;
-        if (text == QLatin1String("false") || text == QLatin1String("0"))
-            return false;
-    }
-    return std::nullopt;
-}
+std::optional<bool> readFlag(const Json *value) { return JsonValueReaders::_readFlag(value); }
 
 // A rate below 1000 is taken as kHz (44.1 gives 44100).
 std::optional<qint64> readSampleRate(const Json *value)

@@ -34,19 +34,6 @@ std::optional<qint64> _readModelInt(const Json *v)
     return R::parseInteger(R::textForm(*v));
 }
 
-bool _asBool(const Json *v)
-{
-    if (!v || v->is_null())
-        return false;
-    if (v->is_boolean())
-        return v->get<bool>();
-    if (v->is_number_float())
-        return v->get<double>() != 0.0;
-    if (v->is_number())
-        return R::_asInt(v) != 0;
-    return R::textForm(*v).toLower() == QLatin1String("true");
-}
-
 QString strictText(const Json &map, std::initializer_list<const char *> keys)
 {
     const Json *v = R::_readFirst(map, keys);
@@ -85,7 +72,7 @@ ScanProgressSnapshot ScanProgressSnapshot::fromMap(const Json &map)
     s.state = _readModelInt(R::_readFirst(map, {"scanState", "state"}));
     s.progress = clamp(_readModelInt(R::_readFirst(map, {"scanProgress", "scan_progress", "progress"})), 0, 100);
     s.scanNumber = clamp(_readModelInt(R::_readFirst(map, {"scanNumber", "musicCount", "songCount"})), 0, kMaxScanNumber);
-    s.terminal = _asBool(R::_readFirst(map, {"terminal"}));
+    s.terminal = R::_readTrueFlag(R::_readFirst(map, {"terminal"}));
     s.message = textForm(R::_readFirst(map, {"scanMessage", "terminalReason"}));
     return s;
 }
@@ -213,7 +200,7 @@ ScanFolderModel ScanFolderModel::fromJson(const Json &map)
     f.scanRevision = _readModelInt(R::_readFirst(map, {"scanRevision", "eventVersion", "revision"})).value_or(0);
     f.scanState = _readModelInt(R::_readFirst(map, {"scanState", "state"}));
     f.scanProgress = clamp(_readModelInt(R::_readFirst(map, {"scanProgress", "progress"})), 0, 100);
-    f.scanTerminal = _asBool(R::_readFirst(map, {"terminal"}));
+    f.scanTerminal = R::_readTrueFlag(R::_readFirst(map, {"terminal"}));
     f.scanTerminalReason = textForm(R::_readFirst(map, {"scanTerminalReason", "scanMessage", "terminalReason"}));
     return f;
 }
@@ -328,7 +315,7 @@ ScanFolderListResponse ScanFolderListResponse::fromJson(const Json &value)
             r.data.append(ScanFolderModel::fromJson(copy));
         }
     }
-    r.complete = _asBool(R::_readFirst(value, {"complete"}));
+    r.complete = R::_readTrueFlag(R::_readFirst(value, {"complete"}));
     r.listRevision = _readModelInt(R::_readFirst(value, {"listRevision"})).value_or(0);
     return r;
 }

@@ -94,12 +94,8 @@ bool TrackMetadataMerge::isTruthyJsonFlag(const Json &object, const char *key)
     const auto it = object.find(key);
     if (it == object.end())
         return false;
-    if (it->is_boolean())
-        return it->get<bool>();
-    if (it->is_number_float())
-        return it->get<double>() != 0.0;
-    if (it->is_number())
-        return it->get<qint64>() != 0;
+    if (const std::optional<bool> flag = JsonValueReaders::_flagOrNumber(&*it))
+        return *flag;
     if (it->is_string()) {
         const QString t = JsonValueReaders::fromStd(it->get_ref<const std::string &>()).trimmed().toLower();
         return t == QLatin1String("true") || t == QLatin1String("1") || t == QLatin1String("yes") || t == QLatin1String("y");

@@ -5,6 +5,7 @@
 #include "core/utils/log_utils.h"
 #include "core/utils/preferences_utils.h"
 #include "data/models/current_playlist_response.h"
+#include "data/models/json_value_readers.h"
 #include "data/services/library_client.h"
 #include "generated/l10n/app_localizations.h"
 #include "kit/navigation/app_navigator.h"
@@ -188,21 +189,10 @@ std::optional<bool> ArtistDetailScreen::_readBool(const nlohmann::ordered_json &
         return std::nullopt;
     for (const QString &key : keys) {
         const auto it = map.find(key.toStdString());
-        if (it == map.end() || it->is_null())
+        if (it == map.end())
             continue;
-        if (it->is_boolean())
-            return it->get<bool>();
-        if (it->is_number_integer())
-            return it->get<qint64>() != 0;
-        if (it->is_number())
-            return it->get<double>() != 0.0;
-        if (it->is_string()) {
-            const QString text = QString::fromStdString(it->get<std::string>()).trimmed().toLower();
-            if (text == QLatin1String("true") || text == QLatin1String("1"))
-                return true;
-            if (text == QLatin1String("false") || text == QLatin1String("0"))
-                return false;
-        }
+        if (const std::optional<bool> flag = JsonValueReaders::_readFlag(&*it))
+            return flag;
     }
     return std::nullopt;
 }

@@ -64,11 +64,8 @@ protected:
         const ThemePalette p = ThemePalette::of(this);
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        if (underMouse() || FocusFrame::shows(this)) {
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(p.rowHover);
-            painter.drawEllipse(QRectF(rect()).adjusted(2, 2, -2, -2));
-        }
+        if (underMouse() || FocusFrame::shows(this))
+            FocusFrame::paintDisc(painter, this, p.rowHover);
         QRectF r(8, 8, 24, 24);
         if (layoutDirection() == Qt::RightToLeft && m_icon == MusicIcons::Icon::back) {
             painter.translate(width(), 0);

@@ -159,11 +159,8 @@ protected:
         const ThemePalette p = ThemePalette::of(this);
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        if (underMouse() || isDown()) {
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(isDown() ? p.rowPressed : p.rowHover);
-            painter.drawEllipse(QRectF(rect()).adjusted(2, 2, -2, -2));
-        }
+        if (underMouse() || isDown())
+            FocusFrame::paintDisc(painter, this, isDown() ? p.rowPressed : p.rowHover);
         PlaylistIcons::paintAdd(painter, QRectF(8, 8, 24, 24), p.primaryText);
     }
 };

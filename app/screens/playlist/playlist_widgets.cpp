@@ -281,11 +281,8 @@ void PlaylistMoreButton::paintEvent(QPaintEvent *)
     const ThemePalette p = ThemePalette::of(this);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    if (underMouse() || isDown()) {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(isDown() ? p.rowPressed : p.rowHover);
-        painter.drawEllipse(QRectF(rect()).adjusted(2, 2, -2, -2));
-    }
+    if (underMouse() || isDown())
+        FocusFrame::paintDisc(painter, this, isDown() ? p.rowPressed : p.rowHover);
     MusicIcons::paint(painter, MusicIcons::Icon::more, QRectF(10, 10, 20, 20), p.iconSecondary);
 }
 

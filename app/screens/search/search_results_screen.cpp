@@ -70,6 +70,13 @@ const QString kSpotifyIcon = QStringLiteral("assets/images/ison_search_spotify.p
 const QString kNeteaseIcon = QStringLiteral("assets/images/icon_music_netease.png");
 const QString kKugouIcon = QStringLiteral("assets/images/svg/app_icon_kugou_hifi.svg");
 
+// The row's item in its service's list; none when the row points past it.
+template <class T>
+std::optional<T> rowOf(const QList<T> &list, int i)
+{
+    return i >= 0 && i < list.size() ? std::optional<T>(list.at(i)) : std::nullopt;
+}
+
 SearchResultRow header(SearchResultSource source, const QString &title, const QString &icon)
 {
     SearchResultRow row;
@@ -715,6 +722,7 @@ void SearchHistoryScreen::_activate(int tab, int rowIndex)
 
 void SearchHistoryScreen::_pushStreamingPage(AppPageRoute::Builder page)
 {
+    _dismissKeyboard();
     QPointer<SearchHistoryScreen> self(this);
     RouteFuture done = AppNavigator::push(this, std::move(page), AppPushOptions().withBottomBarBehavior(BottomBarBehavior::hideOnScroll));
     // Back on this screen: the keyboard stays down after the next frame as well.
@@ -745,26 +753,17 @@ void SearchHistoryScreen::_openStreamingAlbum(const SearchResultRow &row)
         inputs.qualityLabel = album.qualityLabel;
         inputs.intro = album.intro;
         inputs.albumExtraId = QString();
-        _dismissKeyboard();
         _pushStreamingPage([inputs] { return new KugouAlbumDetailPage(inputs); });
         return;
     }
-    case SearchResultSource::netease: {
-        if (i < 0 || i >= m_engine->neteaseAlbums().size())
-            return;
-        const NetEaseCard card = m_engine->neteaseAlbums().at(i);
-        _dismissKeyboard();
-        _pushStreamingPage([card] { return new NetEaseAlbumDetailPage(card, false); });
+    case SearchResultSource::netease:
+        if (const std::optional<NetEaseCard> card = rowOf(m_engine->neteaseAlbums(), i))
+            _pushStreamingPage([card = *card] { return new NetEaseAlbumDetailPage(card, false); });
         return;
-    }
-    case SearchResultSource::apple: {
-        if (i < 0 || i >= m_engine->appleAlbums().size())
-            return;
-        const AppleMusicItem item = m_engine->appleAlbums().at(i);
-        _dismissKeyboard();
-        _pushStreamingPage([item] { return new AppleMusicAlbumDetailPage(item); });
+    case SearchResultSource::apple:
+        if (const std::optional<AppleMusicItem> item = rowOf(m_engine->appleAlbums(), i))
+            _pushStreamingPage([item = *item] { return new AppleMusicAlbumDetailPage(item); });
         return;
-    }
     case SearchResultSource::library:
     case SearchResultSource::spotify: return;
     }
@@ -790,22 +789,14 @@ void SearchHistoryScreen::_openStreamingArtist(const SearchResultRow &row)
         KugouDetailOpeners::openSinger(this, inputs);
         return;
     }
-    case SearchResultSource::netease: {
-        if (i < 0 || i >= m_engine->neteaseArtists().size())
-            return;
-        const NetEaseCard card = m_engine->neteaseArtists().at(i);
-        _dismissKeyboard();
-        _pushStreamingPage([card] { return new NetEaseArtistDetailPage(card); });
+    case SearchResultSource::netease:
+        if (const std::optional<NetEaseCard> card = rowOf(m_engine->neteaseArtists(), i))
+            _pushStreamingPage([card = *card] { return new NetEaseArtistDetailPage(card); });
         return;
-    }
-    case SearchResultSource::apple: {
-        if (i < 0 || i >= m_engine->appleArtists().size())
-            return;
-        const AppleMusicItem item = m_engine->appleArtists().at(i);
-        _dismissKeyboard();
-        _pushStreamingPage([item] { return new AppleMusicArtistDetailPage(item); });
+    case SearchResultSource::apple:
+        if (const std::optional<AppleMusicItem> item = rowOf(m_engine->appleArtists(), i))
+            _pushStreamingPage([item = *item] { return new AppleMusicArtistDetailPage(item); });
         return;
-    }
     case SearchResultSource::library:
     case SearchResultSource::spotify: return;
     }

@@ -10,6 +10,7 @@
 #include "kit/theme/pixel_font.h"
 #include "kit/theme/theme_palette.h"
 #include "kit/widgets/common/common_state_widgets.h"
+#include "kit/widgets/common/focus_frame.h"
 #include "kit/widgets/common/paint_cache.h"
 #include "kit/widgets/common/pull_to_refresh.h"
 #include "kit/widgets/common/sideways_row.h"
@@ -405,11 +406,8 @@ void StorageBarAction::paintEvent(QPaintEvent *)
     const ThemePalette p = ThemePalette::of(this);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    if (underMouse() || isDown()) {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(isDown() ? p.rowPressed : p.rowHover);
-        painter.drawEllipse(QRectF(rect()).adjusted(2, 2, -2, -2));
-    }
+    if (underMouse() || isDown())
+        FocusFrame::paintDisc(painter, this, isDown() ? p.rowPressed : p.rowHover);
     painter.setPen(QPen(p.primaryText, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     painter.setBrush(Qt::NoBrush);
     if (m_kind == Kind::add) {

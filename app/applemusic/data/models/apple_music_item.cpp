@@ -2,6 +2,7 @@
 #include "applemusic/data/models/apple_music_track.h"
 
 #include "core/utils/peer_time.h"
+#include "data/models/json_value_readers.h"
 
 #include <nlohmann/json.hpp>
 
@@ -94,10 +95,8 @@ QString AppleMusicItem::_safeString(const Json &value)
 
 std::optional<bool> AppleMusicItem::_safeBool(const Json &value)
 {
-    if (value.is_boolean())
-        return value.get<bool>();
-    if (value.is_number())
-        return value.get<double>() != 0.0;
+    if (const std::optional<bool> flag = JsonValueReaders::_flagOrNumber(&value))
+        return flag;
     if (value.is_null())
         return std::nullopt;
     const QString flag = _safeString(value).trimmed().toLower();

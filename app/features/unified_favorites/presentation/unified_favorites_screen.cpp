@@ -488,16 +488,20 @@ UnifiedFavoritesScreen::UnifiedFavoritesScreen(QWidget *parent)
     m_sectionsLayout->addStretch(1);
     m_sectionsScroll->setWidget(m_sectionsHost);
     m_content->addWidget(m_sectionsScroll);
-    m_sectionsPull = new PullToRefresh(m_sectionsScroll);
-    connect(m_sectionsPull, &PullToRefresh::refreshRequested, this, [this] {
-        QPointer<UnifiedFavoritesScreen> self(this);
-        if (!m_hub)
-            return m_sectionsPull->setRefreshing(false);
-        QCoro::connect(m_hub->refreshCurrentSource(), this, [self] {
-            if (self)
-                self->m_sectionsPull->setRefreshing(false);
+    // Pulling either list refreshes the source shown; its spinner stops when the refresh ends.
+    const auto refreshOnPull = [this](PullToRefresh *pull) {
+        connect(pull, &PullToRefresh::refreshRequested, this, [this, pull] {
+            QPointer<UnifiedFavoritesScreen> self(this);
+            if (!m_hub)
+                return pull->setRefreshing(false);
+            QCoro::connect(m_hub->refreshCurrentSource(), this, [self, pull] {
+                if (self)
+                    pull->setRefreshing(false);
+            });
         });
-    });
+    };
+    m_sectionsPull = new PullToRefresh(m_sectionsScroll);
+    refreshOnPull(m_sectionsPull);
 
     // The recently played list.
     m_recentStack = new QStackedWidget(m_content);
@@ -545,15 +549,7 @@ UnifiedFavoritesScreen::UnifiedFavoritesScreen(QWidget *parent)
     m_recentStack->addWidget(m_recentList);
     m_content->addWidget(m_recentStack);
     m_recentPull = new PullToRefresh(m_recentList);
-    connect(m_recentPull, &PullToRefresh::refreshRequested, this, [this] {
-        QPointer<UnifiedFavoritesScreen> self(this);
-        if (!m_hub)
-            return m_recentPull->setRefreshing(false);
-        QCoro::connect(m_hub->refreshCurrentSource(), this, [self] {
-            if (self)
-                self->m_recentPull->setRefreshing(false);
-        });
-    });
+    refreshOnPull(m_recentPull);
     const auto recentPaging = [this] {
         if (!m_hub || m_hub->selectedSource() != FavoriteSource::recent)
             return;

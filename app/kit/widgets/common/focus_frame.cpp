@@ -4,6 +4,7 @@
 #include <QtCore/QPointer>
 #include <QtGui/QFocusEvent>
 #include <QtGui/QKeyEvent>
+#include <QtGui/QPainter>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QStyle>
 #include <QtWidgets/QStyleOption>
@@ -127,4 +128,11 @@ void FocusFrame::install()
     auto *follower = new FocusFollower(app);
     follower->setObjectName(QStringLiteral("focusFollower"));
     app->installEventFilter(follower);
+}
+
+void FocusFrame::paintDisc(QPainter &painter, const QWidget *widget, const QColor &fill)
+{
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(fill);
+    painter.drawEllipse(QRectF(widget->rect()).adjusted(2, 2, -2, -2));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+class QColor;
+class QPainter;
 class QStyleOption;
 class QWidget;
 
@@ -17,4 +19,7 @@ public:
     static constexpr char kProperty[] = "keyboardFocus";
     // Starts following focus changes; done once when the application starts.
     static void install();
+    // The round light of a round button that is lit (under the pointer, pressed or focused): a disc
+    // 2 px inside the widget in fill. The painter keeps no pen and fill as its brush.
+    static void paintDisc(QPainter &painter, const QWidget *widget, const QColor &fill);
 };

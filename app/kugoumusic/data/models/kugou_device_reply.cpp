@@ -50,12 +50,8 @@ bool _asBool(const Json *value)
 {
     if (!value || value->is_null())
         return false;
-    if (value->is_boolean())
-        return value->get<bool>();
-    if (value->is_number_integer())
-        return value->get<qint64>() != 0;
-    if (value->is_number())
-        return value->get<double>() != 0.0;
+    if (const std::optional<bool> flag = JsonValueReaders::_flagOrNumber(value))
+        return *flag;
     const QString text = lowerTrimmed(_textOf(value));
     return text == QLatin1String("1") || text == QLatin1String("true") || text == QLatin1String("yes");
 }

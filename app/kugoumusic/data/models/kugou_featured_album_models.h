@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kugoumusic/data/models/kugou_album.h"
+
 #include <QtCore/QList>
 #include <QtCore/QString>
 
@@ -19,15 +21,8 @@ struct KugouFeaturedAlbumTagGroup {
     QList<KugouFeaturedAlbumTag> tags;
 };
 
-struct KugouFeaturedAlbum {
-    QString albumId;
-    QString albumName;
-    QString singerName;
-    QString coverUrl;
-    QString qualityLabel;
-    QString publishTime;
-    QString publishYear;
-    QString intro;
+// A curated album: the album as the category lists have it, with its style tag and chart name.
+struct KugouFeaturedAlbum : KugouAlbum {
     QString styleTag;
     QString rankName;
 };

@@ -261,14 +261,13 @@ const Table<KugouFeaturedAlbumTag> kTag{{},
                                            {text(&KugouFeaturedAlbumTag::tagId, {"id", "tag_id", "tagId"}),
                                             text(&KugouFeaturedAlbumTag::tagName, {"tag_name", "tagName", "name"})}};
 
-const Table<KugouFeaturedAlbum> kFeaturedAlbum{
+// The curated list names the publish date before the publish time.
+const Table<KugouAlbum> kFeaturedAlbum{
     {"base", "album", "info"},
-    {text(&KugouFeaturedAlbum::albumId, {"album_id", "albumId", "id"}),
-     text(&KugouFeaturedAlbum::albumName, {"album_name", "albumName", "name"}),
-     text(&KugouFeaturedAlbum::singerName, {"singer_name", "singerName", "singer_name_bak"}),
-     image(&KugouFeaturedAlbum::coverUrl, kAlbumCoverKeys),
-     text(&KugouFeaturedAlbum::publishTime, {"publish_date", "publishDate", "publish_time", "publishTime"}),
-     text(&KugouFeaturedAlbum::publishYear, kPublishYearKeys), text(&KugouFeaturedAlbum::intro, {"intro", "description", "desc"})}};
+    {text(&KugouAlbum::albumId, {"album_id", "albumId", "id"}), text(&KugouAlbum::albumName, {"album_name", "albumName", "name"}),
+     text(&KugouAlbum::singerName, {"singer_name", "singerName", "singer_name_bak"}), image(&KugouAlbum::coverUrl, kAlbumCoverKeys),
+     text(&KugouAlbum::publishTime, {"publish_date", "publishDate", "publish_time", "publishTime"}),
+     text(&KugouAlbum::publishYear, kPublishYearKeys), text(&KugouAlbum::intro, {"intro", "description", "desc"})}};
 // Read from the list element itself, never from the merged object.
 const Table<KugouFeaturedAlbum> kFeaturedAlbumOwn{{},
                                                      {text(&KugouFeaturedAlbum::styleTag, {"style_tag", "styleTag"}),
@@ -538,12 +537,10 @@ KugouFeaturedAlbumTag _parseFeaturedAlbumTag(const Json &element) { return readR
 KugouFeaturedAlbum _parseFeaturedAlbum(const Json &element)
 {
     const MapView object = recordView(element, kFeaturedAlbum);
-    KugouFeaturedAlbum out = readTable(object, kFeaturedAlbum);
+    KugouFeaturedAlbum out = readRecord(element, kFeaturedAlbumOwn);
+    static_cast<KugouAlbum &>(out) = readTable(object, kFeaturedAlbum);
     out.qualityLabel = _resolvePreferredQualityLabel(object);
     out.publishYear = _buildPublishYear(out.publishYear, out.publishTime);
-    const KugouFeaturedAlbum own = readRecord(element, kFeaturedAlbumOwn);
-    out.styleTag = own.styleTag;
-    out.rankName = own.rankName;
     return out;
 }
 

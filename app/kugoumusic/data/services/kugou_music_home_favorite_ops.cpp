@@ -56,6 +56,16 @@ QCoro::Task<std::optional<Dto>> findOnFavoritePages(int pageSize, std::function<
     co_return std::nullopt;
 }
 
+// Whether the signed-in user's favourites, read by find, hold the item with this id, with its extra id where extraIdOf names one.
+template <class Dto>
+QCoro::Task<KugouFavoriteState> favoriteStateOf(QString id, std::function<QCoro::Task<std::optional<Dto>>(QString id)> find, QString Dto::*extraIdOf)
+{
+    if (id.trimmed().isEmpty() || !KugouVipLocalConfig::hasUserAuth())
+        co_return KugouFavoriteState();
+    const std::optional<Dto> found = co_await find(id.trimmed());
+    co_return found ? KugouFavoriteState{true, extraIdOf ? (*found).*extraIdOf : QString()} : KugouFavoriteState();
+}
+
 // A change of a self-made playlist sent: an expired login fails as loginRequired, any other
 // failure as failedCode.
 QCoro::Task<> awaitPlaylistMutation(QCoro::Task<Json> post, KugouPlaylistMutationErrorCode failedCode)
@@ -464,31 +474,19 @@ QCoro::Task<std::optional<KugouMineFavoriteSinger>> KugouFavoriteActions::_findF
 QCoro::Task<KugouFavoriteState> KugouFavoriteActions::_fetchAlbumFavoriteState(QString albumId)
 {
     const auto keepAlive = weak_from_this().lock();
-    if (albumId.trimmed().isEmpty() || !KugouVipLocalConfig::hasUserAuth())
-        co_return KugouFavoriteState();
-    QCoro::Task<std::optional<KugouMineFavoriteAlbum>> find = _findFavoriteAlbumById(albumId.trimmed());
-    const std::optional<KugouMineFavoriteAlbum> found = co_await std::move(find);
-    co_return found ? KugouFavoriteState{true, found->albumExtraId} : KugouFavoriteState();
+    co_return co_await favoriteStateOf<KugouMineFavoriteAlbum>(albumId, [this](QString id) { return _findFavoriteAlbumById(id); }, &KugouMineFavoriteAlbum::albumExtraId);
 }
 
 QCoro::Task<KugouFavoriteState> KugouFavoriteActions::_fetchPlaylistFavoriteState(QString playlistId)
 {
     const auto keepAlive = weak_from_this().lock();
-    if (playlistId.trimmed().isEmpty() || !KugouVipLocalConfig::hasUserAuth())
-        co_return KugouFavoriteState();
-    QCoro::Task<std::optional<KugouMinePlaylist>> find = _findFavoritePlaylistById(playlistId.trimmed());
-    const std::optional<KugouMinePlaylist> found = co_await std::move(find);
-    co_return found ? KugouFavoriteState{true, found->playlistExtraId} : KugouFavoriteState();
+    co_return co_await favoriteStateOf<KugouMinePlaylist>(playlistId, [this](QString id) { return _findFavoritePlaylistById(id); }, &KugouMinePlaylist::playlistExtraId);
 }
 
 QCoro::Task<KugouFavoriteState> KugouFavoriteActions::_fetchSingerFavoriteState(QString singerId)
 {
     const auto keepAlive = weak_from_this().lock();
-    if (singerId.trimmed().isEmpty() || !KugouVipLocalConfig::hasUserAuth())
-        co_return KugouFavoriteState();
-    QCoro::Task<std::optional<KugouMineFavoriteSinger>> find = _findFavoriteSingerById(singerId.trimmed());
-    const std::optional<KugouMineFavoriteSinger> found = co_await std::move(find);
-    co_return found ? KugouFavoriteState{true, QString()} : KugouFavoriteState();
+    co_return co_await favoriteStateOf<KugouMineFavoriteSinger>(singerId, [this](QString id) { return _findFavoriteSingerById(id); }, nullptr);
 }
 
 QCoro::Task<KugouFavoriteState> KugouFavoriteActions::_setAlbumFavorite(QString albumId, bool favorite, QString albumExtraId, QString biApi,

@@ -128,12 +128,8 @@ bool _asBool(const Json *value, bool acceptOk)
 {
     if (!value || value->is_null())
         return false;
-    if (value->is_boolean())
-        return value->get<bool>();
-    if (value->is_number_float())
-        return value->get<double>() != 0.0;
-    if (value->is_number())
-        return JsonValueReaders::_asInt(value) != 0;
+    if (const std::optional<bool> flag = JsonValueReaders::_flagOrNumber(value))
+        return *flag;
     const QString text = _asString(value).toLower();
     return text == QLatin1String("1") || text == QLatin1String("true") || text == QLatin1String("yes")
         || (acceptOk && text == QLatin1String("ok"));

@@ -285,11 +285,8 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        if (underMouse() || FocusFrame::shows(this)) {
-            p.setPen(Qt::NoPen);
-            p.setBrush(QColor(255, 255, 255, 36));
-            p.drawEllipse(QRectF(rect()).adjusted(2, 2, -2, -2));
-        }
+        if (underMouse() || FocusFrame::shows(this))
+            FocusFrame::paintDisc(p, this, QColor(255, 255, 255, 36));
         const double dir = layoutDirection() == Qt::RightToLeft ? -1 : 1;
         const QPointF c(width() / 2.0, height() / 2.0);
         QPainterPath arrow;

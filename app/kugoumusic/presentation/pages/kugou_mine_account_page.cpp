@@ -102,11 +102,8 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        if (underMouse() || FocusFrame::shows(this)) {
-            p.setPen(Qt::NoPen);
-            p.setBrush(QColor(255, 255, 255, 28));
-            p.drawEllipse(QRectF(rect()).adjusted(2, 2, -2, -2));
-        }
+        if (underMouse() || FocusFrame::shows(this))
+            FocusFrame::paintDisc(p, this, QColor(255, 255, 255, 28));
         const double d = layoutDirection() == Qt::RightToLeft ? -1 : 1;
         const QPointF c = QRectF(rect()).center();
         p.setPen(QPen(Qt::white, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
