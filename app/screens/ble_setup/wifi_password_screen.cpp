@@ -52,9 +52,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         if (underMouse() || FocusFrame::shows(this)) {
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(p.rowHover);
-            painter.drawEllipse(QRectF(rect()).adjusted(2, 2, -2, -2));
+            FocusFrame::paintDisc(painter, this, p.rowHover);
         }
         BleSetupIcon::paint(painter, shown ? BleSetupIcon::Kind::eyeOpen : BleSetupIcon::Kind::eyeClosed,
                             QRectF(10, 10, 20, 20), isEnabled() ? p.iconSecondary : p.iconDisabled);

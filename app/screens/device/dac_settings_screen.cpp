@@ -1,4 +1,5 @@
 #include "screens/device/dac_settings_screen.h"
+#include "kit/widgets/common/focus_frame.h"
 #include "kit/widgets/common/content_column.h"
 #include "screens/shell/bottom_chrome_scope.h"
 
@@ -289,9 +290,7 @@ protected:
         QPainter p(this);
         if (underMouse() || isDown()) {
             p.setRenderHint(QPainter::Antialiasing);
-            p.setPen(Qt::NoPen);
-            p.setBrush(isDown() ? t.rowPressed : t.rowHover);
-            p.drawEllipse(QRectF(rect()).adjusted(2, 2, -2, -2));
+            FocusFrame::paintDisc(p, this, isDown() ? t.rowPressed : t.rowHover);
         }
         paintChevron(p, QRectF(10, 10, 20, 20), t.primaryText, layoutDirection() != Qt::RightToLeft);
     }

@@ -1,4 +1,5 @@
 #include "screens/device_add/device_add_page.h"
+#include "kit/widgets/common/focus_frame.h"
 #include "screens/device_add/device_add_app_bar.h"
 #include "screens/device_add/device_add_icon_button.h"
 #include "screens/device_add/device_add_picture.h"
@@ -158,9 +159,7 @@ void DeviceAddIconButton::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     if (isDown() || underMouse()) {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(isDown() ? p.rowPressed : p.rowHover);
-        painter.drawEllipse(QRectF(rect()).adjusted(2, 2, -2, -2));
+        FocusFrame::paintDisc(painter, this, isDown() ? p.rowPressed : p.rowHover);
     }
     const QColor color = isEnabled() ? p.primaryText : p.iconDisabled;
     if (m_asset.isEmpty()) {

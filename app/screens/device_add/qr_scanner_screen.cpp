@@ -1,4 +1,5 @@
 #include "screens/device_add/qr_scanner_screen.h"
+#include "kit/widgets/common/focus_frame.h"
 #include "screens/device_add/device_add_hover_button.h"
 #include "screens/device_add/device_add_app_bar.h"
 
@@ -140,9 +141,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         if (underMouse() || isDown()) {
-            p.setPen(Qt::NoPen);
-            p.setBrush(QColor(255, 255, 255, isDown() ? 60 : 36));
-            p.drawEllipse(QRectF(rect()).adjusted(2, 2, -2, -2));
+            FocusFrame::paintDisc(p, this, QColor(255, 255, 255, isDown() ? 60 : 36));
         }
         const QColor ink = isEnabled() ? QColor(Qt::white) : QColor(255, 255, 255, 110);
         p.setPen(QPen(ink, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));

@@ -35,9 +35,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         if (underMouse() || FocusFrame::shows(this)) {
-            p.setPen(Qt::NoPen);
-            p.setBrush(QColor(255, 255, 255, 24));
-            p.drawEllipse(QRectF(rect()).adjusted(2, 2, -2, -2));
+            FocusFrame::paintDisc(p, this, QColor(255, 255, 255, 24));
         }
         QRectF icon((width() - 24) / 2.0, (height() - 24) / 2.0, 24, 24);
         if (layoutDirection() == Qt::RightToLeft) {

@@ -94,9 +94,7 @@ protected:
         const ThemePalette p = ThemePalette::of(this);
         if (underMouse() || FocusFrame::shows(this)) {
             painter.setRenderHint(QPainter::Antialiasing);
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(p.surfaceAlt);
-            painter.drawEllipse(QRectF(rect()).adjusted(2, 2, -2, -2));
+            FocusFrame::paintDisc(painter, this, p.surfaceAlt);
         }
         paintGlyph(painter, m_glyph, QRectF(rect()).adjusted(10, 10, -10, -10), p.primaryText);
     }

@@ -473,9 +473,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         if (underMouse() || FocusFrame::shows(this)) {
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(p.surfaceAlt);
-            painter.drawEllipse(QRectF(rect()).adjusted(2, 2, -2, -2));
+            FocusFrame::paintDisc(painter, this, p.surfaceAlt);
         }
         // The back chevron points against the reading direction.
         paintChevron(painter, QRectF(rect()).adjusted(12, 12, -12, -12), p.primaryText, layoutDirection() != Qt::RightToLeft);

@@ -31,9 +31,7 @@ void ListBackButton::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     if (underMouse() || (m_litOnFocus && FocusFrame::shows(this))) {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(p.rowHover);
-        painter.drawEllipse(QRectF(rect()).adjusted(2, 2, -2, -2));
+        FocusFrame::paintDisc(painter, this, p.rowHover);
     }
     if (layoutDirection() == Qt::RightToLeft) {
         painter.translate(width(), 0);

@@ -744,9 +744,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         if (underMouse() && isEnabled()) {
-            p.setPen(Qt::NoPen);
-            p.setBrush(withAlpha(Qt::white, 0.08));
-            p.drawEllipse(QRectF(rect()).adjusted(2, 2, -2, -2));
+            FocusFrame::paintDisc(p, this, withAlpha(Qt::white, 0.08));
         }
         WizardArt::paintIcon(p, WizardArt::Icon::chevronLeft, QRectF(12, 12, 20, 20), isEnabled() ? Qt::white : kDimGrey);
         if (FocusFrame::shows(this))
