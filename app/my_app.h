@@ -104,7 +104,6 @@ public:
     Navigator *rootNavigator() const { return m_rootNavigator; }
 
     // The state objects, in creation order.
-    DeviceProvider *deviceProvider() const { return m_deviceProvider; }
     DeviceSettingsProvider *deviceSettingsProvider() const { return m_deviceSettingsProvider; }
     MdnsDeviceProvider *mdnsDeviceProvider() const { return m_mdnsDeviceProvider; }
     MusicProvider *musicProvider() const { return m_musicProvider; }

@@ -19,7 +19,6 @@ public:
 
     const DacSettingsState &state() const { return m_state; }
     const std::optional<ServiceInfo> &device() const { return m_device; }
-    const std::optional<DacFirmwareUpdateInfo> &firmwareUpdateInfo() const { return m_firmwareUpdateInfo; }
     bool isCheckingFirmware() const { return m_isCheckingFirmware; }
     bool isStartingFirmwareUpdate() const { return m_isStartingFirmwareUpdate; }
 

@@ -58,7 +58,6 @@ public:
                                                 std::chrono::milliseconds timeout = std::chrono::seconds(10));
     QCoro::Task<bool> setPlayModeWhenPlaybackReady(QString path, QString title, std::optional<qint64> trackId);
     std::optional<QString> lastPlayMusicAllType() const { return m_lastPlayMusicAllType; }
-    std::optional<QString> lastPlayMusicAllPath() const { return m_lastPlayMusicAllPath; }
     QString _nextPlayMusicAllRequestId();
     static bool _matchesExpectedLocalPlayback(const NowPlayingSnapshot &snapshot, const QString &path, const QString &title,
                                               std::optional<qint64> trackId);

@@ -89,8 +89,6 @@ public:
     const std::optional<QString> &currentAudioOutput() const { return m_currentAudioOutput; }
     const std::optional<QString> &currentAudioInput() const { return m_currentAudioInput; }
     const QString &audioDeviceModel() const { return m_audioDeviceModel; }
-    bool audioInputConfirmed() const { return m_audioInputConfirmed; }
-    bool audioOutputConfirmed() const { return m_audioOutputConfirmed; }
     const QList<AudioPortCapability> &audioInputPorts() const { return m_audioInputPorts; }
     const QList<AudioPortCapability> &audioOutputPorts() const { return m_audioOutputPorts; }
     const std::optional<QString> &pendingAudioInput() const { return m_pendingAudioInput; }

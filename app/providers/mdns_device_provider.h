@@ -135,7 +135,6 @@ public:
     bool isAppForeground() const { return m_isAppForeground; }
     // The app is closing: the disconnect that follows is the app's own, not a lost player.
     bool isAppDetached() const { return m_isAppDetached; }
-    int httpConnectionGeneration() const { return m_httpConnectionGeneration; }
     QString connectionStatusText() const;
     bool isManualDeviceSelectionActive() const { return !m_manualDeviceSelectionLeases.isEmpty(); }
     bool isAutomaticHttpConnectionActive() const;

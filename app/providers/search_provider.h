@@ -89,10 +89,8 @@ public:
     const QList<NetEaseCard> &neteaseArtists() const { return m_neteaseArtists; }
     const QList<KugouSearchSinger> &kugouArtists() const { return m_kugouArtists; }
     bool isSearching() const { return m_isSearching; }
-    bool isSearchingSingles() const { return m_isSearchingSingles; }
     bool isSearchingAlbums() const { return m_isSearchingAlbums; }
     bool isSearchingArtists() const { return m_isSearchingArtists; }
-    bool isSearchingExternalSingles() const { return m_isSearchingExternalSingles; }
     const std::optional<QString> &searchError() const { return m_searchError; }
     // The library album and artist lists grow page by page while their walk runs: each page
     // replaces the list by a longer one that begins with the previous one. These stamps change

@@ -33,7 +33,6 @@ public:
     const std::optional<RoomCorrectionCandidateSummary> &candidate() const { return m_candidate; }
     int maxProfiles() const { return m_maxProfiles; }
     int pendingToneEqWrites() const { return m_pendingToneEqWrites; }
-    qint64 stateGeneration() const { return m_stateGeneration; }
 
     // The profile whose id is the status's active one.
     std::optional<RoomCorrectionProfileSummary> activeRoomProfile() const;

@@ -37,7 +37,6 @@ public:
     int failureThreshold() const { return m_failureThreshold; }
     int consecutiveFailures() const { return m_consecutiveFailures; }
     std::optional<qint64> lastSuccessAt() const { return m_lastSuccessAt; }
-    std::optional<qint64> lastBusinessSuccessAt() const { return m_lastBusinessSuccessAt; }
 
 private:
     qint64 now() const { return m_clock(); }

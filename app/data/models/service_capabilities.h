@@ -38,7 +38,6 @@ struct ServiceCapabilities {
     bool supportsLocalPlaylistReplaceV1() const { return flag(QStringLiteral("localPlaylistReplaceV1")); }
     bool supportsHttpLocalLibraryRemoveV1() const { return flag(QStringLiteral("httpLocalLibraryRemoveV1")); }
     bool supportsHttpLocalLibraryPlayNextV1() const { return flag(QStringLiteral("httpLocalLibraryPlayNextV1")); }
-    bool supportsHttpLocalLibraryActionsV1() const { return supportsHttpLocalLibraryPlayNextV1() && supportsHttpLocalLibraryRemoveV1(); }
     bool supportsHttpRemoteInput() const { return flag(QStringLiteral("httpRemoteInput")); }
     bool supportsHttpMusicHomeSummaryV1() const { return flag(QStringLiteral("httpMusicHomeSummaryV1")); }
     bool supportsScanSyncV2() const { return flag(QStringLiteral("scanSyncV2")); }

@@ -105,12 +105,10 @@ public:
     int reconnectAttempts() const { return m_reconnectAttempts; }
     // A reachability probe of the reconnect rules is on the wire (each ends by its own limit).
     bool isProbing() const { return m_probesInFlight > 0; }
-    int maxReconnectAttempts() const { return kMaxReconnectAttempts; }
     ReconnectMode reconnectMode() const { return m_reconnectMode; }
     std::optional<bool> lastProbeReachable() const { return m_lastProbeReachable; }
     bool isTcpBlocked() const { return m_isTcpBlocked; }
     std::optional<QString> probeMessage() const { return m_probeMessage; }
-    int heartbeatFailureCount() const { return m_heartbeatFailureCount; }
 
     bool autoReconnectEnabled() const { return m_autoReconnectEnabled; }
     void setAutoReconnectEnabled(bool on) { m_autoReconnectEnabled = on; }

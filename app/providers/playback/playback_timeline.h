@@ -24,7 +24,6 @@ public:
     bool hasSample() const { return m_hasSample; }
     double anchorPositionMs() const { return m_anchorPositionMs; }
     qint64 anchorElapsedMs() const { return m_anchorElapsedMs; }
-    qint64 trackDurationMs() const { return m_trackDurationMs; }
     double playbackRate() const { return m_playbackRate; }
     const QString &timelineId() const { return m_timelineId; }
     qint64 clock() const { return m_clock(); }

@@ -74,7 +74,6 @@ public:
     bool statusRefreshedOnce() const { return m_statusRefreshedOnce; }
     bool isProbeInProgress() const { return m_probeInProgress; }
     bool isEphemeralScanActive() const { return m_ephemeralScanActive; }
-    std::optional<int> ephemeralScanLeaseId() const { return m_ephemeralScanLeaseId; }
     DeviceConnectingDialog *connectingDialog() const { return m_connectingDialog; }
     // Probe batches started and probe requests sent since creation.
     int probeBatches() const { return m_probeBatches; }

@@ -9,7 +9,6 @@ public:
     explicit _TapArea(QWidget *parent = nullptr);
     // Without an action the area takes no focus and no click.
     void setTappable(bool tappable);
-    bool isTappable() const { return m_tappable; }
     // The rounded corners of the wash: top, bottom, both or none.
     void setWashRadius(double top, double bottom);
 

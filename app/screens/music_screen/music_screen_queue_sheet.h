@@ -112,7 +112,6 @@ Q_SIGNALS:
 private:
     void resetState();
     void applyPage(const MusicScreenQueue::PlaylistPageResult &result, bool replace);
-    bool isMounted() const { return true; }
     QCoro::Task<std::optional<bool>> playKugouRow(const CurrentPlaylistItem &row, const QString &c);
     QCoro::Task<std::optional<bool>> playNetEaseRow(const CurrentPlaylistItem &row, const QString &c);
     QCoro::Task<std::optional<bool>> playAppleMusicRow(const CurrentPlaylistItem &row, const QString &c);

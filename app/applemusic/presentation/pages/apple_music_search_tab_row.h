@@ -13,7 +13,6 @@ public:
     explicit AppleMusicSearchTabRow(bool centred, QWidget *parent = nullptr);
     void setTabs(const QStringList &labels, int selected);
     QList<AppleMusicSearchTabButton *> buttons() const { return m_buttons; }
-    int selectedIndex() const { return m_selected; }
 
 Q_SIGNALS:
     void tabChosen(int index);

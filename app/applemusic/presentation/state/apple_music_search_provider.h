@@ -92,8 +92,6 @@ public:
     const std::optional<QString> &configErrorMessage() const { return m_configErrorMessage; }
     const AppleMusicSearchPayload &catalogResult() const { return m_catalogResult; }
     const AppleMusicSearchPayload &libraryResult() const { return m_libraryResult; }
-    int hintRequestSerial() const { return m_hintRequestSerial; }
-    int searchRequestSerial() const { return m_searchRequestSerial; }
 
     // The library's matches of a keyword; the index is handed in (benchmarks and tests use it too).
     static AppleMusicSearchPayload _searchLibrary(const _AppleMusicLibrarySearchIndex &index, const QString &keyword);

@@ -52,7 +52,6 @@ public:
     explicit ListStateStack(QWidget *parent, const QString &loadingText = QString());
 
     QStackedLayout *stack() const { return m_stack; }
-    QWidget *loadingView() const { return m_loadingView; }
     // Takes a view into the stack (views added come after the loading and error views).
     void addView(QWidget *view);
     // The views shown for a list and for an empty one (none: an empty list shows the list).

@@ -71,7 +71,6 @@ public:
     void setValue(double value);
     double value() const { return m_value; }
     void setGradualRampEnabled(bool enabled) { m_gradual = enabled; }
-    bool gradualRampEnabled() const { return m_gradual; }
     void setController(HorizontalVolumeControlController *controller);
     void setClock(Clock clock) { m_clock = std::move(clock); }
 

@@ -88,7 +88,6 @@ public:
 
     // For tests and the status of the page: the id awaited, and the generation.
     std::optional<QString> pendingRequestId() const { return m_run.pendingId(); }
-    int playGeneration() const { return m_run.generation(); }
 
 private:
     KugouMusicDeviceControlService() = default;

@@ -72,7 +72,6 @@ public:
     bool isFavorite() const { return m_favorite; }
     QString favoriteExtraId() const { return m_favoriteExtraId; }
     bool mutationBusy() const { return m_mutationBusy; }
-    bool wasRenamed() const { return m_wasRenamed; }
     QSet<QString> removingKeys() const { return m_removingKeys; }
     KugouCoverPalette *palette() const { return m_palette; }
     KugouSongRowsView *rows() const { return m_list.rows; }

@@ -41,8 +41,6 @@ public:
     // What the body shows: "loading", "error", "empty" or "grid".
     QString shownState() const { return m_shown; }
     NetEaseGridBox *grid() const { return m_grid; }
-    // The page's service (tests point several pages at one).
-    void setService(std::shared_ptr<NetEaseMusicHomeService> service) { m_service = std::move(service); }
 
 Q_SIGNALS:
     void cardOpened(const NetEaseCard &card);

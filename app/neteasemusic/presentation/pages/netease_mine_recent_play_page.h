@@ -51,7 +51,6 @@ public:
     // "loading", "error", "empty" or "list".
     QString shownState() const { return m_shown; }
     QWidget *listBox() const { return m_list; }
-    void setService(std::shared_ptr<NetEaseMusicHomeService> service) { m_service = std::move(service); }
 
 private:
     void redraw();

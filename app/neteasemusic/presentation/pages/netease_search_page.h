@@ -95,7 +95,6 @@ public:
     QString shownState() const { return m_shown; }
     // The view the result area shows now: a tab's results or the spinner, error or empty text.
     QWidget *resultArea() const { return m_resultShown; }
-    void setService(std::shared_ptr<NetEaseMusicHomeService> service) { _service = std::move(service); }
     // Benchmarks serve a query's tabs from answers stored beforehand.
     void _storeResultsForTesting(const QString &query, Tab tab, const ResultData &data) { _resultCache.insert(cacheKey(query, tab), data); }
 
