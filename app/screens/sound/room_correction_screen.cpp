@@ -31,14 +31,7 @@ namespace {
 
 QLabel *label(const QString &text, int px, QWidget *parent, bool secondary = false, bool bold = false)
 {
-    auto *l = new QLabel(text, parent);
-    l->setTextFormat(Qt::PlainText);
-    l->setWordWrap(true);
-    QFont f = l->font();
-    f.setPixelSize(px);
-    if (bold)
-        f.setWeight(QFont::Bold);
-    l->setFont(f);
+    QLabel *l = soundTextLabel(text, px, bold ? QFont::Bold : QFont::Normal, parent);
     if (secondary)
         l->setForegroundRole(QPalette::PlaceholderText);
     return l;

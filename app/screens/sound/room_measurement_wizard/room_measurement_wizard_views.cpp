@@ -274,16 +274,7 @@ void paintIcon(QPainter &p, Icon icon, const QRectF &box, const QColor &color)
     case Icon::usbC: SoundIcons::paint(p, SoundIcons::Icon::usbC, box, color); return;
     default: break;
     }
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing);
-    const double s = std::min(box.width(), box.height()) / 24.0;
-    p.translate(box.center().x() - 12 * s, box.center().y() - 12 * s);
-    p.scale(s, s);
-    QPen pen(color, 1.7);
-    pen.setCapStyle(Qt::RoundCap);
-    pen.setJoinStyle(Qt::RoundJoin);
-    p.setPen(pen);
-    p.setBrush(Qt::NoBrush);
+    SoundIcons::begin(p, box, color, 1.7);
     switch (icon) {
     case Icon::sewingPin: {
         QPainterPath pin;
