@@ -226,11 +226,8 @@ void SoundNavigationCard::setContent(const QString &title, const QString &subtit
 
 void SoundNavigationCard::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        click();
-        return;
-    }
-    QAbstractButton::keyPressEvent(event);
+    if (!FocusFrame::clickOnEnter(this, event))
+        QAbstractButton::keyPressEvent(event);
 }
 
 void SoundNavigationCard::paintEvent(QPaintEvent *)

@@ -91,11 +91,8 @@ protected:
     }
     void keyPressEvent(QKeyEvent *event) override
     {
-        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-            click();
-            return;
-        }
-        QAbstractButton::keyPressEvent(event);
+        if (!FocusFrame::clickOnEnter(this, event))
+            QAbstractButton::keyPressEvent(event);
     }
 };
 

@@ -743,11 +743,8 @@ protected:
     }
     void keyPressEvent(QKeyEvent *event) override
     {
-        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && isEnabled()) {
-            click();
-            return;
-        }
-        QAbstractButton::keyPressEvent(event);
+        if (!FocusFrame::clickOnEnter(this, event))
+            QAbstractButton::keyPressEvent(event);
     }
 };
 
@@ -845,11 +842,8 @@ void WizardPrimaryButton::paintEvent(QPaintEvent *)
 
 void WizardPrimaryButton::keyPressEvent(QKeyEvent *event)
 {
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && isEnabled()) {
-        click();
-        return;
-    }
-    QAbstractButton::keyPressEvent(event);
+    if (!FocusFrame::clickOnEnter(this, event))
+        QAbstractButton::keyPressEvent(event);
 }
 
 WizardTextButton::WizardTextButton(const QString &text, std::optional<WizardArt::Icon> icon, QColor color, bool outlined,
@@ -908,11 +902,8 @@ void WizardTextButton::paintEvent(QPaintEvent *)
 
 void WizardTextButton::keyPressEvent(QKeyEvent *event)
 {
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && isEnabled()) {
-        click();
-        return;
-    }
-    QAbstractButton::keyPressEvent(event);
+    if (!FocusFrame::clickOnEnter(this, event))
+        QAbstractButton::keyPressEvent(event);
 }
 
 void WizardTextButton::enterEvent(QEnterEvent *event)
@@ -986,11 +977,8 @@ void WizardChoice::paintCardFrame(QPainter &p, const QRectF &r, double radius, d
 
 void WizardChoice::keyPressEvent(QKeyEvent *event)
 {
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && isEnabled()) {
-        click();
-        return;
-    }
-    QAbstractButton::keyPressEvent(event);
+    if (!FocusFrame::clickOnEnter(this, event))
+        QAbstractButton::keyPressEvent(event);
 }
 
 void WizardChoice::enterEvent(QEnterEvent *event)
