@@ -80,6 +80,25 @@ const CompiledRow *firstMatch(const QString &english, QStringList *groups)
     return nullptr;
 }
 
+// A text's translation in one language's table: an exact row first, then the template of the
+// first pattern that matches it. Nothing where the table has neither.
+std::optional<QString> translateWith(const LanguageLookup *lookup, const QString &english)
+{
+    if (!lookup)
+        return std::nullopt;
+    const auto hit = lookup->exact.constFind(english);
+    if (hit != lookup->exact.constEnd())
+        return hit.value();
+    QStringList groups;
+    const CompiledRow *row = firstMatch(english, &groups);
+    if (!row)
+        return std::nullopt;
+    const auto templ = lookup->templates.constFind(row->englishForm);
+    if (templ == lookup->templates.constEnd())
+        return std::nullopt;
+    return fillHardcodedTemplate(templ.value(), groups);
+}
+
 } // namespace
 
 const QList<HardcodedTranslationPattern> &hardcodedTranslationPatterns()
@@ -145,35 +164,10 @@ QString translateGeneratedHardcodedUiText(const QString &english, const QString 
 {
     // A language without a table would find no template for any row: the English stays.
     const LanguageLookup *lookup = hasGeneratedTable(languageCode) ? lookupFor(languageCode) : nullptr;
-    if (!lookup)
-        return english;
-    const auto hit = lookup->exact.constFind(english);
-    if (hit != lookup->exact.constEnd())
-        return hit.value();
-    QStringList groups;
-    const CompiledRow *row = firstMatch(english, &groups);
-    if (!row)
-        return english;
-    const auto templ = lookup->templates.constFind(row->englishForm);
-    if (templ == lookup->templates.constEnd())
-        return english;
-    return fillHardcodedTemplate(templ.value(), groups);
+    return translateWith(lookup, english).value_or(english);
 }
 
 std::optional<QString> translateGeneratedHardcodedUiTextPl(const QString &english)
 {
-    const LanguageLookup *lookup = polishLookup();
-    if (!lookup)
-        return std::nullopt;
-    const auto hit = lookup->exact.constFind(english);
-    if (hit != lookup->exact.constEnd())
-        return hit.value();
-    QStringList groups;
-    const CompiledRow *row = firstMatch(english, &groups);
-    if (!row)
-        return std::nullopt;
-    const auto templ = lookup->templates.constFind(row->englishForm);
-    if (templ == lookup->templates.constEnd())
-        return std::nullopt;
-    return fillHardcodedTemplate(templ.value(), groups);
+    return translateWith(polishLookup(), english);
 }

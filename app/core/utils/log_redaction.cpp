@@ -381,17 +381,18 @@ QString redactSensitiveLogText(const QString &input)
         }
     };
     const auto has = [&triggers](unsigned wanted) { return (triggers & wanted) != 0; };
+    // The label of a match (its first group) stays and the mask stands for its value.
+    const auto keepingLabel = [](const QString &mask) {
+        return [&mask](const QRegularExpressionMatch &m, QString &out) {
+            out += m.capturedView(1);
+            out += mask;
+        };
+    };
 
     if (has(kSdp))
-        apply(r.sdpSecret, [](const QRegularExpressionMatch &m, QString &out) {
-            out += m.capturedView(1);
-            out += kStars;
-        });
+        apply(r.sdpSecret, keepingLabel(kStars));
     if (has(kToken | kKey | kPassword))
-        apply(r.credential, [](const QRegularExpressionMatch &m, QString &out) {
-            out += m.capturedView(1);
-            out += kAssignStars;
-        });
+        apply(r.credential, keepingLabel(kAssignStars));
     if (has(kAuthorization))
         apply(r.bearer, [](const QRegularExpressionMatch &, QString &out) {
             out += QStringLiteral("Authorization: Bearer ***");
@@ -429,30 +430,15 @@ QString redactSensitiveLogText(const QString &input)
             out += QStringLiteral("\\\"***\\\"");
         });
     if (has(kPw))
-        apply(r.pwdAssign, [](const QRegularExpressionMatch &m, QString &out) {
-            out += m.capturedView(1);
-            out += kAssignStars;
-        });
+        apply(r.pwdAssign, keepingLabel(kAssignStars));
     if (has(kPin))
-        apply(r.pinAssign, [](const QRegularExpressionMatch &m, QString &out) {
-            out += m.capturedView(1);
-            out += kAssignStars;
-        });
+        apply(r.pinAssign, keepingLabel(kAssignStars));
     if (has(kSn))
-        apply(r.snLabel, [](const QRegularExpressionMatch &m, QString &out) {
-            out += m.capturedView(1);
-            out += kAssignStars;
-        });
+        apply(r.snLabel, keepingLabel(kAssignStars));
     if (has(kTable))
-        apply(r.snTable, [](const QRegularExpressionMatch &m, QString &out) {
-            out += m.capturedView(1);
-            out += kStars;
-        });
+        apply(r.snTable, keepingLabel(kStars));
     if (has(kHistory))
-        apply(r.snHistory, [](const QRegularExpressionMatch &m, QString &out) {
-            out += m.capturedView(1);
-            out += kStars;
-        });
+        apply(r.snHistory, keepingLabel(kStars));
     if (has(kUrl))
         apply(r.urlQuery, [](const QRegularExpressionMatch &m, QString &out) {
             out += m.capturedView(1);

@@ -153,11 +153,8 @@ void DiscoverAppTile::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        click();
-        return;
-    }
-    QAbstractButton::keyPressEvent(event);
+    if (!FocusFrame::clickOnEnter(this, event))
+        QAbstractButton::keyPressEvent(event);
 }
 
 void DiscoverAppTile::enterEvent(QEnterEvent *event)

@@ -335,12 +335,8 @@ void SettingsNavigationRow::paintEvent(QPaintEvent *)
 
 void SettingsNavigationRow::keyPressEvent(QKeyEvent *event)
 {
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && isEnabled()) {
-        event->accept();
-        click();
-        return;
-    }
-    QAbstractButton::keyPressEvent(event);
+    if (!FocusFrame::clickOnEnter(this, event))
+        QAbstractButton::keyPressEvent(event);
 }
 
 void SettingsNavigationRow::enterEvent(QEnterEvent *event)

@@ -27,14 +27,7 @@ QColor textColor(const ThemePalette &p, bool secondary)
 
 QLabel *label(const QString &text, int px, bool bold, const QColor &color, QWidget *parent)
 {
-    auto *l = new QLabel(text, parent);
-    l->setTextFormat(Qt::PlainText);
-    l->setWordWrap(true);
-    QFont f = l->font();
-    f.setPixelSize(px);
-    if (bold)
-        f.setWeight(QFont::DemiBold);
-    l->setFont(f);
+    QLabel *l = soundTextLabel(text, px, bold ? QFont::DemiBold : QFont::Normal, parent);
     QPalette pal = l->palette();
     pal.setColor(QPalette::WindowText, color);
     l->setPalette(pal);

@@ -232,14 +232,7 @@ private:
 
 QLabel *text(const QString &t, int px, QWidget *parent, bool secondary = false, bool bold = false)
 {
-    auto *l = new QLabel(t, parent);
-    l->setTextFormat(Qt::PlainText);
-    l->setWordWrap(true);
-    QFont f = l->font();
-    f.setPixelSize(px);
-    if (bold)
-        f.setWeight(QFont::DemiBold);
-    l->setFont(f);
+    QLabel *l = soundTextLabel(t, px, bold ? QFont::DemiBold : QFont::Normal, parent);
     if (secondary)
         l->setForegroundRole(QPalette::PlaceholderText);
     return l;

@@ -31,14 +31,7 @@ namespace {
 
 QLabel *label(const QString &text, int px, QWidget *parent, bool secondary = false, bool bold = false)
 {
-    auto *l = new QLabel(text, parent);
-    l->setTextFormat(Qt::PlainText);
-    l->setWordWrap(true);
-    QFont f = l->font();
-    f.setPixelSize(px);
-    if (bold)
-        f.setWeight(QFont::Bold);
-    l->setFont(f);
+    QLabel *l = soundTextLabel(text, px, bold ? QFont::Bold : QFont::Normal, parent);
     if (secondary)
         l->setForegroundRole(QPalette::PlaceholderText);
     return l;
@@ -70,11 +63,8 @@ protected:
     }
     void keyPressEvent(QKeyEvent *event) override
     {
-        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-            click();
-            return;
-        }
-        QAbstractButton::keyPressEvent(event);
+        if (!FocusFrame::clickOnEnter(this, event))
+            QAbstractButton::keyPressEvent(event);
     }
 };
 

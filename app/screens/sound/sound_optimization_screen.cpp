@@ -30,16 +30,9 @@ constexpr double kReducedMotionProgress = 0.35;
 
 QLabel *label(QWidget *parent, int px, bool bold, Qt::Alignment align = Qt::AlignLeft)
 {
-    auto *l = new QLabel(parent);
-    QFont f = l->font();
-    f.setPixelSize(px);
-    if (bold)
-        f.setWeight(QFont::Bold);
-    l->setFont(f);
-    l->setWordWrap(true);
+    QLabel *l = soundTextLabel(QString(), px, bold ? QFont::Bold : QFont::Normal, parent);
     // Leading and trailing: right to left, a text starts at the right.
     l->setAlignment(align);
-    l->setTextFormat(Qt::PlainText);
     return l;
 }
 

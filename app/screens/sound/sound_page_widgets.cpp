@@ -9,6 +9,7 @@
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 #include <QtGui/QStyleHints>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
 
 #include <optional>
@@ -27,18 +28,35 @@ bool soundReducedMotion()
 
 void setSoundReducedMotionForTesting(std::optional<bool> value) { g_reducedMotion = value; }
 
-void SoundIcons::paint(QPainter &p, Icon icon, const QRectF &box, const QColor &color)
+QLabel *soundTextLabel(const QString &text, int px, QFont::Weight weight, QWidget *parent)
+{
+    auto *l = new QLabel(text, parent);
+    l->setTextFormat(Qt::PlainText);
+    l->setWordWrap(true);
+    if (weight == QFont::Normal)
+        setPixelFont(l, px);
+    else
+        setPixelFont(l, px, weight);
+    return l;
+}
+
+void SoundIcons::begin(QPainter &p, const QRectF &box, const QColor &color, double penWidth)
 {
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     const double s = std::min(box.width(), box.height()) / 24.0;
     p.translate(box.center().x() - 12 * s, box.center().y() - 12 * s);
     p.scale(s, s);
-    QPen pen(color, 1.6);
+    QPen pen(color, penWidth);
     pen.setCapStyle(Qt::RoundCap);
     pen.setJoinStyle(Qt::RoundJoin);
     p.setPen(pen);
     p.setBrush(Qt::NoBrush);
+}
+
+void SoundIcons::paint(QPainter &p, Icon icon, const QRectF &box, const QColor &color)
+{
+    begin(p, box, color, 1.6);
     switch (icon) {
     case Icon::roomCalibration: {
         // A speaker with sound arcs in a room corner.
@@ -208,11 +226,8 @@ void SoundNavigationCard::setContent(const QString &title, const QString &subtit
 
 void SoundNavigationCard::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        click();
-        return;
-    }
-    QAbstractButton::keyPressEvent(event);
+    if (!FocusFrame::clickOnEnter(this, event))
+        QAbstractButton::keyPressEvent(event);
 }
 
 void SoundNavigationCard::paintEvent(QPaintEvent *)

@@ -6,13 +6,21 @@
 
 #include <functional>
 
+class QLabel;
 class SoundProcessingProvider;
 
 // Line icons of the sound screens, drawn in one stroke style and tinted by the caller.
 namespace SoundIcons {
 enum class Icon { roomCalibration, mixer, plus, info, check, checkCircle, dots, pencil, trash, cross, activity, computer, usbC };
 void paint(QPainter &painter, Icon icon, const QRectF &box, const QColor &color);
+// Saves the painter and sets it up to draw on a 24-unit grid centred in the box, with a round
+// stroke of the width given and no fill; the caller restores it.
+void begin(QPainter &painter, const QRectF &box, const QColor &color, double penWidth);
 } // namespace SoundIcons
+
+// A plain-text label of the sound screens that wraps, at a pixel size. A weight other than Normal
+// is set; Normal keeps the weight the label inherits.
+QLabel *soundTextLabel(const QString &text, int px, QFont::Weight weight, QWidget *parent);
 
 // Whether the desktop asks for fewer animations; tests switch it directly.
 bool soundReducedMotion();

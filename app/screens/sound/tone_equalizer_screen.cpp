@@ -91,11 +91,8 @@ protected:
     }
     void keyPressEvent(QKeyEvent *event) override
     {
-        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-            click();
-            return;
-        }
-        QAbstractButton::keyPressEvent(event);
+        if (!FocusFrame::clickOnEnter(this, event))
+            QAbstractButton::keyPressEvent(event);
     }
 };
 
@@ -315,15 +312,8 @@ void ToneEqualizerScreen::_firstRead()
     if (m_initialized)
         return;
     m_initialized = true;
-    const SoundProcessingState &state = m_provider->state();
-    _bands = state.toneEqBands;
-    _enabled = state.toneEqEnabled;
-    _bypassReason = state.bypassReason;
-    _measurementActive = state.roomMeasurementActive;
-    const auto match = ToneEqualizerPreset::matchBuiltIn(_bands);
-    m_selectedPresetId = match ? std::optional<QString>(match->id) : std::nullopt;
     connect(m_provider, &SoundProcessingProvider::changed, this, &ToneEqualizerScreen::_syncSystemState);
-    _refreshControls();
+    _adoptConfirmedState();
 }
 
 void ToneEqualizerScreen::_refreshControls()

@@ -5,6 +5,7 @@
 #include <QtGui/QFocusEvent>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
+#include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QStyle>
 #include <QtWidgets/QStyleOption>
@@ -135,4 +136,13 @@ void FocusFrame::paintDisc(QPainter &painter, const QWidget *widget, const QColo
     painter.setPen(Qt::NoPen);
     painter.setBrush(fill);
     painter.drawEllipse(QRectF(widget->rect()).adjusted(2, 2, -2, -2));
+}
+
+bool FocusFrame::clickOnEnter(QAbstractButton *button, QKeyEvent *event)
+{
+    if ((event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter) || !button->isEnabled())
+        return false;
+    event->accept();
+    button->click();
+    return true;
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+class QAbstractButton;
 class QColor;
+class QKeyEvent;
 class QPainter;
 class QStyleOption;
 class QWidget;
@@ -22,4 +24,7 @@ public:
     // The round light of a round button that is lit (under the pointer, pressed or focused): a disc
     // 2 px inside the widget in fill. The painter keeps no pen and fill as its brush.
     static void paintDisc(QPainter &painter, const QWidget *widget, const QColor &fill);
+    // Return and Enter click an enabled button as Space does, and take the key; false for any
+    // other key, which the caller hands on to its base class.
+    static bool clickOnEnter(QAbstractButton *button, QKeyEvent *event);
 };

@@ -909,11 +909,8 @@ void RoomMeasurementWizard::keyPressEvent(QKeyEvent *event)
         platformBack();
         return;
     }
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && m_primary && m_primary->isEnabled()) {
-        event->accept();
-        m_primary->click();
+    if (m_primary && FocusFrame::clickOnEnter(m_primary, event))
         return;
-    }
     QWidget::keyPressEvent(event);
 }
 
@@ -1030,11 +1027,8 @@ private:
         }
         void keyPressEvent(QKeyEvent *event) override
         {
-            if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-                click();
-                return;
-            }
-            QAbstractButton::keyPressEvent(event);
+            if (!FocusFrame::clickOnEnter(this, event))
+                QAbstractButton::keyPressEvent(event);
         }
 
     private:

@@ -274,16 +274,7 @@ void paintIcon(QPainter &p, Icon icon, const QRectF &box, const QColor &color)
     case Icon::usbC: SoundIcons::paint(p, SoundIcons::Icon::usbC, box, color); return;
     default: break;
     }
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing);
-    const double s = std::min(box.width(), box.height()) / 24.0;
-    p.translate(box.center().x() - 12 * s, box.center().y() - 12 * s);
-    p.scale(s, s);
-    QPen pen(color, 1.7);
-    pen.setCapStyle(Qt::RoundCap);
-    pen.setJoinStyle(Qt::RoundJoin);
-    p.setPen(pen);
-    p.setBrush(Qt::NoBrush);
+    SoundIcons::begin(p, box, color, 1.7);
     switch (icon) {
     case Icon::sewingPin: {
         QPainterPath pin;
@@ -752,11 +743,8 @@ protected:
     }
     void keyPressEvent(QKeyEvent *event) override
     {
-        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && isEnabled()) {
-            click();
-            return;
-        }
-        QAbstractButton::keyPressEvent(event);
+        if (!FocusFrame::clickOnEnter(this, event))
+            QAbstractButton::keyPressEvent(event);
     }
 };
 
@@ -854,11 +842,8 @@ void WizardPrimaryButton::paintEvent(QPaintEvent *)
 
 void WizardPrimaryButton::keyPressEvent(QKeyEvent *event)
 {
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && isEnabled()) {
-        click();
-        return;
-    }
-    QAbstractButton::keyPressEvent(event);
+    if (!FocusFrame::clickOnEnter(this, event))
+        QAbstractButton::keyPressEvent(event);
 }
 
 WizardTextButton::WizardTextButton(const QString &text, std::optional<WizardArt::Icon> icon, QColor color, bool outlined,
@@ -917,11 +902,8 @@ void WizardTextButton::paintEvent(QPaintEvent *)
 
 void WizardTextButton::keyPressEvent(QKeyEvent *event)
 {
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && isEnabled()) {
-        click();
-        return;
-    }
-    QAbstractButton::keyPressEvent(event);
+    if (!FocusFrame::clickOnEnter(this, event))
+        QAbstractButton::keyPressEvent(event);
 }
 
 void WizardTextButton::enterEvent(QEnterEvent *event)
@@ -995,11 +977,8 @@ void WizardChoice::paintCardFrame(QPainter &p, const QRectF &r, double radius, d
 
 void WizardChoice::keyPressEvent(QKeyEvent *event)
 {
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && isEnabled()) {
-        click();
-        return;
-    }
-    QAbstractButton::keyPressEvent(event);
+    if (!FocusFrame::clickOnEnter(this, event))
+        QAbstractButton::keyPressEvent(event);
 }
 
 void WizardChoice::enterEvent(QEnterEvent *event)
