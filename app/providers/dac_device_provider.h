@@ -271,6 +271,8 @@ private:
     QCoro::Task<std::optional<QVariant>> _getOptionalBluetoothValue(NetRemoteTarget target);
     QCoro::Task<QList<DacNetRemoteListItem>> _getOptionalBluetoothDevices(NetRemoteTarget target);
     QCoro::Task<bool> _refreshBluetoothStatusBody(QString trigger, ConnectionContext context);
+    // Sets one "netRemote." play node of the connected player; a failure is logged and kept as the error.
+    QCoro::Task<bool> _setPlayNode(QString node, qint64 value);
     QCoro::Task<bool> _setPlaybackControl(int control);
 
     // Input sources.

@@ -599,25 +599,32 @@ QCoro::Task<QList<DacNetRemoteListItem>> DacDeviceProvider::_getOptionalBluetoot
 
 // ---- Play controls
 
-QCoro::Task<bool> DacDeviceProvider::_setPlaybackControl(int control)
+QCoro::Task<bool> DacDeviceProvider::_setPlayNode(QString node, qint64 value)
 {
-    if (!m_connectedDevice || !m_hasNetRemoteSession)
-        co_return false;
     QPointer<DacDeviceProvider> self(this);
     std::optional<QString> failure;
     try {
-        co_await _setNetRemoteValue(*m_connectedDevice, QStringLiteral("netRemote.play.control"), control);
+        co_await _setNetRemoteValue(*m_connectedDevice, QStringLiteral("netRemote.") + node, value);
     } catch (const std::exception &error) {
         failure = errorText(error);
     }
     if (!self)
         co_return false;
     if (failure) {
-        warnLine(QStringLiteral("DAC SET play.control failed ") + QString::number(control) + u' ' + *failure);
+        warnLine(QStringLiteral("DAC SET ") + node + QStringLiteral(" failed ") + QString::number(value) + u' ' + *failure);
         m_errorMessage = failure;
         notify();
         co_return false;
     }
+    co_return true;
+}
+
+QCoro::Task<bool> DacDeviceProvider::_setPlaybackControl(int control)
+{
+    if (!m_connectedDevice || !m_hasNetRemoteSession)
+        co_return false;
+    if (!co_await _setPlayNode(QStringLiteral("play.control"), control))
+        co_return false;
     if (control == 1 || control == 2) {
         DacPlaybackState::Changes c;
         c.playStatus = control == 1 ? 2 : 3;
@@ -721,21 +728,8 @@ QCoro::Task<bool> DacDeviceProvider::seekToPositionMs(int positionMs)
     if (!m_connectedDevice || !m_hasNetRemoteSession || duration <= 0 || !(m_playback.playCaps.value_or(0) & 0x100))
         co_return false;
     const int position = std::clamp(positionMs, 0, duration);
-    QPointer<DacDeviceProvider> self(this);
-    std::optional<QString> failure;
-    try {
-        co_await _setNetRemoteValue(*m_connectedDevice, QStringLiteral("netRemote.play.position"), position);
-    } catch (const std::exception &error) {
-        failure = errorText(error);
-    }
-    if (!self)
+    if (!co_await _setPlayNode(QStringLiteral("play.position"), position))
         co_return false;
-    if (failure) {
-        warnLine(QStringLiteral("DAC SET play.position failed ") + QString::number(position) + u' ' + *failure);
-        m_errorMessage = failure;
-        notify();
-        co_return false;
-    }
     DacPlaybackState::Changes c;
     c.positionMs = position;
     m_playback = m_playback.copyWith(c);

@@ -316,8 +316,7 @@ bool DeviceLibraryCommands::_sendQueueAddFrame(const QString &songName, const QS
     return true;
 }
 
-QCoro::Task<bool> DeviceLibraryCommands::addMusicToPlaylistViaWebSocket(QString songName, QString songPath, std::optional<qint64> trackId,
-                                                                     bool preferHttp)
+QCoro::Task<bool> DeviceLibraryCommands::_addToQueue(QString songName, QString songPath, std::optional<qint64> trackId, bool preferHttp, bool single)
 {
     if (preferHttp) {
         QPointer<MdnsDeviceProvider> self(&m_provider);
@@ -325,29 +324,26 @@ QCoro::Task<bool> DeviceLibraryCommands::addMusicToPlaylistViaWebSocket(QString 
         if (!self)
             co_return false;
         if (ok) {
-            m_pendingQueueAddRequests.append({m_provider._pendingKey(songPath), DevicePendingQueueAdd{songName, songPath, m_provider._epochMs()}});
+            if (!single)
+                m_pendingQueueAddRequests.append({m_provider._pendingKey(songPath), DevicePendingQueueAdd{songName, songPath, m_provider._epochMs()}});
             co_return true;
         }
         if (!m_provider.m_playbackCommands._mayUseWebSocketFallback(DeviceCommand::addToQueue))
             co_return false;
     }
-    co_return _sendQueueAddFrame(songName, songPath, trackId, false);
+    co_return _sendQueueAddFrame(songName, songPath, trackId, single);
+}
+
+QCoro::Task<bool> DeviceLibraryCommands::addMusicToPlaylistViaWebSocket(QString songName, QString songPath, std::optional<qint64> trackId,
+                                                                     bool preferHttp)
+{
+    return _addToQueue(std::move(songName), std::move(songPath), trackId, preferHttp, false);
 }
 
 QCoro::Task<bool> DeviceLibraryCommands::addSingleMusicToPlaylistViaWebSocket(QString songName, QString songPath, std::optional<qint64> trackId,
                                                                            bool preferHttp)
 {
-    if (preferHttp) {
-        QPointer<MdnsDeviceProvider> self(&m_provider);
-        const bool ok = co_await _addToQueueViaHttp(songName, songPath, trackId);
-        if (!self)
-            co_return false;
-        if (ok)
-            co_return true;
-        if (!m_provider.m_playbackCommands._mayUseWebSocketFallback(DeviceCommand::addToQueue))
-            co_return false;
-    }
-    co_return _sendQueueAddFrame(songName, songPath, trackId, true);
+    return _addToQueue(std::move(songName), std::move(songPath), trackId, preferHttp, true);
 }
 
 // ---- Commands gated by a capability flag: HTTP only, never an older command instead.

@@ -55,6 +55,9 @@ private:
 
     bool _sendPlaylistFrame(const nlohmann::ordered_json &message, const QString &what);
     QCoro::Task<bool> _addToQueueViaHttp(QString songName, QString songPath, std::optional<qint64> trackId);
+    // HTTP first when asked, the queue frame when that fails and the fallback is allowed; a
+    // single add leaves no pending request to match a later reply.
+    QCoro::Task<bool> _addToQueue(QString songName, QString songPath, std::optional<qint64> trackId, bool preferHttp, bool single);
     bool _sendQueueAddFrame(const QString &songName, const QString &songPath, std::optional<qint64> trackId, bool single);
     using LocalLibraryAction = QCoro::Task<LocalLibraryActionResult> (LibraryEditClient::*)(MusicModel);
     QCoro::Task<LocalLibraryActionResult> _runLocalLibraryAction(MusicModel song, bool (ServiceCapabilities::*flag)() const,

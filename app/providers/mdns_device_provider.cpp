@@ -11,6 +11,7 @@
 #include "core/utils/task_utils.h"
 #include "data/services/dual_mdns_scanner.h"
 #include "data/services/handed_client.h"
+#include "providers/device_provider.h"
 
 #include <QtCore/QDateTime>
 
@@ -125,17 +126,7 @@ bool MdnsDeviceProvider::isAutomaticHttpConnectionActive() const
 
 bool MdnsDeviceProvider::_isSameIdentity(const ServiceInfo &a, const ServiceInfo &b)
 {
-    const QString snA = a.sn ? a.sn->trimmed() : QString();
-    const QString snB = b.sn ? b.sn->trimmed() : QString();
-    if (!snA.isEmpty() && !snB.isEmpty())
-        return snA == snB;
-    if (a.name.isEmpty() || b.name.isEmpty())
-        return false;
-    const QString modelA = a.model ? a.model->trimmed() : QString();
-    const QString modelB = b.model ? b.model->trimmed() : QString();
-    if (modelA.isEmpty() || modelB.isEmpty())
-        return a.name == b.name;
-    return a.name == b.name && modelA == modelB;
+    return DeviceProvider::_isSameIdentity(a, b);
 }
 
 std::optional<QString> MdnsDeviceProvider::_deviceKey(const ServiceInfo &device)

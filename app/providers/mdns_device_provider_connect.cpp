@@ -8,6 +8,7 @@
 #include "core/utils/network_utils.h"
 #include "core/utils/preferences_utils.h"
 #include "core/utils/task_utils.h"
+#include "providers/device_provider.h"
 
 using namespace mdnsprovider;
 
@@ -738,19 +739,7 @@ std::optional<ServiceInfo> MdnsDeviceProvider::_findDeviceForReconnect(const Ser
 
 ServiceInfo MdnsDeviceProvider::_mergeDeviceForReconnect(const ServiceInfo &history, const ServiceInfo &discovered)
 {
-    ServiceInfo merged{
-        .attributes = discovered.attributes.isEmpty() ? history.attributes : discovered.attributes,
-        .name = discovered.name.isEmpty() ? history.name : discovered.name,
-        .type = discovered.type,
-        .hostName = discovered.hostName.isEmpty() ? history.hostName : discovered.hostName,
-        .address = discovered.address,
-        .port = discovered.port,
-        .model = discovered.model ? discovered.model : history.model,
-        .sn = discovered.sn ? discovered.sn : history.sn,
-        .lastSeen = discovered.lastSeen,
-        .isOnline = discovered.isOnline,
-    };
-    return merged;
+    return DeviceProvider::_mergeDeviceForReconnect(history, discovered);
 }
 
 QCoro::Task<> MdnsDeviceProvider::_waitForMatchingDevice(ServiceInfo reference, QDateTime since,

@@ -58,6 +58,20 @@ Json decodeBody(Json body)
     return body;
 }
 
+// An edit of the current playlist: a JSON post with the edit timeouts; the decoded reply body.
+QCoro::Task<Json> postPlaylistEdit(DeviceHttpClient &http, QString path, Json body)
+{
+    ApiRequest request;
+    request.method = "POST";
+    request.path = std::move(path);
+    request.jsonBody = std::move(body);
+    request.contentType = kJsonUtf8;
+    request.receiveTimeout = kEditReceiveTimeout;
+    request.sendTimeout = kEditSendTimeout;
+    ApiResponse response = co_await http.send(std::move(request));
+    co_return decodeBody(http._handleResponse(std::move(response)));
+}
+
 QString replyMessage(const Json &body)
 {
     const auto it = body.find("message");
@@ -224,15 +238,7 @@ QCoro::Task<bool> QueueClient::removeCurrentPlaylistItem(CurrentPlaylistItem ite
         co_return false;
     }
     try {
-        ApiRequest request;
-        request.method = "POST";
-        request.path = QStringLiteral("/music/current_playlist/remove");
-        request.jsonBody = removeBody(item);
-        request.contentType = kJsonUtf8;
-        request.receiveTimeout = kEditReceiveTimeout;
-        request.sendTimeout = kEditSendTimeout;
-        ApiResponse response = co_await m_http.send(std::move(request));
-        const Json body = decodeBody(m_http._handleResponse(std::move(response)));
+        const Json body = co_await postPlaylistEdit(m_http, QStringLiteral("/music/current_playlist/remove"), removeBody(item));
         if (!body.is_object())
             co_return false;
         const bool ok = codeSucceeds(body) && dataFlagIsTrue(body, "removed");
@@ -248,15 +254,7 @@ QCoro::Task<bool> QueueClient::removeCurrentPlaylistItem(CurrentPlaylistItem ite
 QCoro::Task<bool> QueueClient::clearCurrentPlaylist(std::optional<CurrentPlaylistItem> item, qint64 total)
 {
     try {
-        ApiRequest request;
-        request.method = "POST";
-        request.path = QStringLiteral("/music/current_playlist/clear");
-        request.jsonBody = clearBody(item, total);
-        request.contentType = kJsonUtf8;
-        request.receiveTimeout = kEditReceiveTimeout;
-        request.sendTimeout = kEditSendTimeout;
-        ApiResponse response = co_await m_http.send(std::move(request));
-        const Json body = decodeBody(m_http._handleResponse(std::move(response)));
+        const Json body = co_await postPlaylistEdit(m_http, QStringLiteral("/music/current_playlist/clear"), clearBody(item, total));
         if (!body.is_object())
             co_return false;
         const bool ok = codeSucceeds(body) && dataFlagIsTrue(body, "cleared");

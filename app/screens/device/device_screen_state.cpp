@@ -166,22 +166,18 @@ DeviceScreenState::DeviceScreenState(QWidget *screen, Services services)
     , m_timings(defaultTimings())
 {
     const Services &fallback = defaultServices();
-    if (!m_services.monotonicMs)
-        m_services.monotonicMs = fallback.monotonicMs;
-    if (!m_services.healthProbe)
-        m_services.healthProbe = fallback.healthProbe;
-    if (!m_services.localAddressFor)
-        m_services.localAddressFor = fallback.localAddressFor;
-    if (!m_services.wifiName)
-        m_services.wifiName = fallback.wifiName;
-    if (!m_services.preferences)
-        m_services.preferences = fallback.preferences;
-    if (!m_services.connectivityKinds)
-        m_services.connectivityKinds = fallback.connectivityKinds;
-    if (!m_services.startScanIfIdle)
-        m_services.startScanIfIdle = fallback.startScanIfIdle;
-    if (!m_services.stopScan)
-        m_services.stopScan = fallback.stopScan;
+    const auto fill = [&fallback, this](auto Services::*service) {
+        if (!(m_services.*service))
+            m_services.*service = fallback.*service;
+    };
+    fill(&Services::monotonicMs);
+    fill(&Services::healthProbe);
+    fill(&Services::localAddressFor);
+    fill(&Services::wifiName);
+    fill(&Services::preferences);
+    fill(&Services::connectivityKinds);
+    fill(&Services::startScanIfIdle);
+    fill(&Services::stopScan);
     m_dacStore = DacDeviceStateStore(m_services.preferences);
     m_connectingDialog = new DeviceConnectingDialog(screen);
 }
