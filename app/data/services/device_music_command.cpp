@@ -18,21 +18,6 @@ bool isTruthyFlag(const Json &value)
     return false;
 }
 
-std::optional<qint64> intOrDecimal(const Json &value)
-{
-    if (value.is_number_integer())
-        return value.get<qint64>();
-    if (value.is_number_float())
-        return JsonValueReaders::truncateReal(value.get<double>());
-    if (value.is_string()) {
-        bool ok = false;
-        const qint64 v = QString::fromStdString(value.get<std::string>()).trimmed().toLongLong(&ok);
-        if (ok)
-            return v;
-    }
-    return std::nullopt;
-}
-
 QString modeCheckLine(const QString &action, int expected, std::optional<qint64> actual, bool applied, const Json &body)
 {
     return QStringLiteral("[ApiService] ") + action + QStringLiteral(" 设备实际状态校验失败: requested=") + QString::number(expected)
@@ -45,7 +30,7 @@ QString modeCheckLine(const QString &action, int expected, std::optional<qint64>
 bool confirmsMode(const QString &action, int expected, const Json &body)
 {
     const bool applied = body.contains("applied") && isTruthyFlag(body.at("applied"));
-    const std::optional<qint64> actual = body.contains("actualMode") ? intOrDecimal(body.at("actualMode")) : std::nullopt;
+    const std::optional<qint64> actual = JsonValueReaders::_readWholeNumber(JsonValueReaders::_member(body, "actualMode"));
     const bool ok = body.contains("code") && DeviceHttpClient::isSuccessCode(body.at("code")) && applied && actual == expected;
     if (!ok)
         logLine(modeCheckLine(action, expected, actual, applied, body));

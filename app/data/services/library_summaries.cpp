@@ -6,7 +6,6 @@
 #include "core/utils/worker_pool.h"
 
 #include <QtConcurrent/QtConcurrentRun>
-#include <QtCore/QUrlQuery>
 
 #include <QCoro/QCoroFuture>
 
@@ -87,16 +86,6 @@ SummaryCall artistCall(bool newProtocol)
         c.extraQuery.append({QStringLiteral("pageSize"), QStringLiteral("100000")});
     }
     return c;
-}
-
-QString fullUrl(const QString &baseUrl, const QString &path, const QList<std::pair<QString, QString>> &query)
-{
-    QUrl url = QUrl(baseUrl).resolved(QUrl(path));
-    QUrlQuery q;
-    for (const auto &[key, value] : query)
-        q.addQueryItem(key, value);
-    url.setQuery(q);
-    return url.toString();
 }
 
 QString startLine(const SummaryCall &c)
@@ -187,7 +176,7 @@ QCoro::Task<std::pair<QByteArray, qint64>> downloadSummary(LibraryClient &api, S
     request.path = c.path;
     request.addQuery(QStringLiteral("ip"), *localIp);
     request.query.append(c.extraQuery);
-    c.url = fullUrl(api.http().baseUrl(), c.path, request.query);
+    c.url = LibraryClient::_urlWithQuery(api.http().baseUrl(), c.path, request.query);
     logLine(startLine(c));
     request.headers.append(std::make_pair(QByteArray("accept"), QByteArray("application/json")));
     request.replyType = ApiRequest::ReplyType::bytes;

@@ -253,7 +253,6 @@ LibrarySongPage::LibrarySongPage(const QString &title, QWidget *parent)
             playSong(row - 2);
     });
     connect(m_list, &SmoothListView::nearEnd, this, [this] {
-        onNearEnd();
         if (!m_load.isLoadingMore() && !m_isPrefetching && m_load.hasMore())
             QCoro::connect(_loadMore(), this, [] {});
     });

@@ -51,7 +51,6 @@ public:
     SmoothListView *listView() const { return m_list; }
     View shownView() const { return m_view; }
     QAbstractButton *playAllButton() const { return m_playAll; }
-    QAbstractButton *pinnedPlayAllButton() const { return m_pinnedPlayAll; }
     QString footerText() const;
 
     // Paging state, for the checks.
@@ -120,7 +119,6 @@ protected:
     virtual void playAll();
     virtual void playSong(int row);
     virtual void showSongOptions(int row);
-    virtual void onNearEnd() {}
     virtual QCoro::Task<> pullRefresh() = 0;
 
     void showEvent(QShowEvent *event) override;

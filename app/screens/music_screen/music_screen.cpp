@@ -678,7 +678,6 @@ void MusicScreen::_toggleLyrics()
         relayout();
     }
     m_scroll->setVisible(!m_showLyrics);
-    Q_EMIT lyricsToggled(m_showLyrics);
 }
 
 void MusicScreen::_closeLyrics()

@@ -178,7 +178,6 @@ public:
 Q_SIGNALS:
     // A device command of the page finished (tests wait for it).
     void commandFinished();
-    void lyricsToggled(bool shown);
     // The options sheet of the more button is open (tests wait for it).
     void optionsShown();
     // The way to the Kugou membership page ended.

@@ -206,7 +206,6 @@ void HomeVolumeControl::setExpanded(bool expanded)
     if (changed) {
         // Re-expanding shows the volume as it is now.
         syncFromProviders();
-        Q_EMIT expandedChanged(expanded);
     }
 }
 

@@ -57,7 +57,6 @@ public:
     void clearRefusalGuard() { m_refusalShown = false; }
 
 Q_SIGNALS:
-    void expandedChanged(bool expanded);
     // The visible shape moved or changed size.
     void shapeChanged();
     // A refusal was shown to the user as a toast.

@@ -505,7 +505,6 @@ void MainTabView::_mountTab(int pageIndex)
                                      RouteSettings{QStringLiteral("tab_root_%1").arg(pageIndex), {}}));
     if (isVisible())
         navigator->show();
-    Q_EMIT tabMounted(pageIndex);
 }
 
 QWidget *MainTabView::_buildRootPage(int pageIndex)

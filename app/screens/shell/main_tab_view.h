@@ -111,7 +111,6 @@ Q_SIGNALS:
     // After a tab's route depth, popup depth or top-route behaviour changed.
     void tabStateChanged(int pageIndex);
     void visibleTabsChanged();
-    void tabMounted(int pageIndex);
     // Every scroll of a list inside the current tab.
     void scrollNotification(const ShellScrollNotification &notification);
     // Connection watch outcomes.

@@ -23,9 +23,7 @@
 #include "providers/music_provider.h"
 
 #include <QtCore/QFileInfo>
-#include <QtCore/QRegularExpression>
 #include <QtCore/QTimer>
-#include <QtCore/QUrl>
 #include <QtWidgets/QLabel>
 
 namespace {
@@ -247,16 +245,8 @@ QString MiniPlayerBinding::_normalizeArtworkIdentity(const QString &reference)
 {
     if (!reference.startsWith(QLatin1String("http")))
         return QStringLiteral("mem:") + reference.left(48) + QLatin1Char(':') + QString::number(reference.size());
-    QUrl url(reference, QUrl::StrictMode);
-    if (!url.isValid())
-        return reference;
-    // The device republishes the same cover under a new time stamp on every track frame.
-    static const QRegularExpression renumbered(QStringLiteral("(media_art_cover_third_party_)\\d+(\\.[^./]+)$"));
-    QString path = url.path();
-    path.replace(renumbered, QStringLiteral("\\1<ts>\\2"));
-    url.setPath(path);
-    url.setQuery(QString());
-    return url.toString().replace(QLatin1String("%3Cts%3E"), QLatin1String("<ts>"));
+    // A web cover keys as the now-playing visuals key it (renumbered device covers included).
+    return NowPlayingVisualProvider::_normalizeArtworkIdentity(reference);
 }
 
 QString MiniPlayerBinding::_thirdPartyArtworkIdentity(const QString &reference, const ThirdPartyMusicInfo *info)
