@@ -151,6 +151,11 @@ QString AppleMusicItem::_resolveArtworkUrl(const Json &attributes, int size)
     const QString url = text(artwork, "url");
     if (artwork.empty() || url.isEmpty())
         return QString();
+    return _fillArtworkUrl(url, size);
+}
+
+QString AppleMusicItem::_fillArtworkUrl(const QString &url, int size)
+{
     // One pass over the address: the size and format put in for "{w}", "{h}" and "{f}" contain no
     // brace, so no placeholder can arise from a filled one.
     const QString side = QString::number(size);

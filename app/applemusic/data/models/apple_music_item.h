@@ -71,6 +71,8 @@ struct AppleMusicItem : AppleMusicPlayability {
     static QString _extractPlayableSongId(const nlohmann::ordered_json &playParams, const QString &ownId, const QString &type);
     // The artwork address with its size and format filled in, or empty.
     static QString _resolveArtworkUrl(const nlohmann::ordered_json &attributes, int size);
+    // The address with size put in for "{w}" and "{h}" and jpg for "{f}".
+    static QString _fillArtworkUrl(const QString &url, int size);
 
     bool operator==(const AppleMusicItem &) const = default;
 };

@@ -68,6 +68,8 @@ public:
     // The trimmed id, else type, title and subtitle joined by "_".
     static QString _identityKey(const AppleMusicItem &item);
     static QList<AppleMusicItem> _buildBestMatchItems(const QList<AppleMusicItem> &items, int limit);
+    // Across the lists in order, each identity once, at most limit of them.
+    static QList<AppleMusicItem> _buildBestMatchItems(const QList<QList<AppleMusicItem>> &lists, int limit);
     static QList<AppleMusicItem> _dedupeItemsById(const QList<AppleMusicItem> &items);
     // The encoded path, or the refusal (logged) when a segment could change what it names.
     static QString _encodePath(const QStringList &segments);

@@ -66,6 +66,5 @@ public:
     }
     QCoro::Task<QList<AppleMusicItem>> _getArtistRelationItems(QString artistId, int limit, QString relation);
     static bool _isSyntheticArtistId(const QString &id);
-    static QList<AppleMusicItem> _mergeDistinctItems(const QList<QList<AppleMusicItem>> &lists, int limit);
     static AppleMusicItem _buildArtistFallbackItem(const QString &id, const QString &name, const QString &artwork);
 };

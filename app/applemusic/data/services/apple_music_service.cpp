@@ -378,16 +378,23 @@ QString AppleMusicApiClient::_identityKey(const AppleMusicItem &item)
 
 QList<AppleMusicItem> AppleMusicApiClient::_buildBestMatchItems(const QList<AppleMusicItem> &items, int limit)
 {
+    return _buildBestMatchItems(QList<QList<AppleMusicItem>>{items}, limit);
+}
+
+QList<AppleMusicItem> AppleMusicApiClient::_buildBestMatchItems(const QList<QList<AppleMusicItem>> &lists, int limit)
+{
     QList<AppleMusicItem> kept;
     QSet<QString> seen;
-    for (const AppleMusicItem &item : items) {
-        const QString key = _identityKey(item);
-        if (!seen.contains(key)) {
+    for (const QList<AppleMusicItem> &list : lists) {
+        for (const AppleMusicItem &item : list) {
+            if (kept.size() >= limit)
+                return kept;
+            const QString key = _identityKey(item);
+            if (seen.contains(key))
+                continue;
             seen.insert(key);
             kept.append(item);
         }
-        if (kept.size() >= limit)
-            break;
     }
     return kept;
 }

@@ -307,24 +307,6 @@ QCoro::Task<std::optional<AppleMusicItem>> AppleMusicCatalogReads::_getPlaylistD
 
 bool AppleMusicCatalogReads::_isSyntheticArtistId(const QString &id) { return id.trimmed().toLower().startsWith(QLatin1String("artist_")); }
 
-QList<AppleMusicItem> AppleMusicCatalogReads::_mergeDistinctItems(const QList<QList<AppleMusicItem>> &lists, int limit)
-{
-    QList<AppleMusicItem> merged;
-    QSet<QString> seen;
-    for (const QList<AppleMusicItem> &list : lists) {
-        for (const AppleMusicItem &item : list) {
-            if (merged.size() >= limit)
-                return merged;
-            const QString key = _identityKey(item);
-            if (seen.contains(key))
-                continue;
-            seen.insert(key);
-            merged.append(item);
-        }
-    }
-    return merged;
-}
-
 AppleMusicItem AppleMusicCatalogReads::_buildArtistFallbackItem(const QString &id, const QString &name, const QString &artwork)
 {
     AppleMusicItem item;
@@ -450,17 +432,17 @@ QCoro::Task<AppleMusicArtistDetail> AppleMusicCatalogReads::_getArtistDetail(QSt
         if (item.type.toLower().contains(QLatin1String("song")))
             bestSongs.append(item);
     }
-    data.topSongs = _mergeDistinctItems({topSongs, songs, search->songs, bestSongs}, 20);
+    data.topSongs = _buildBestMatchItems({topSongs, songs, search->songs, bestSongs}, 20);
     if (progress)
         progress(data);
 
     const QList<AppleMusicItem> albums = co_await _getArtistRelationItems(relationId, 20, QStringLiteral("albums"));
-    data.albums = _mergeDistinctItems({albums, search->albums}, 20);
+    data.albums = _buildBestMatchItems({albums, search->albums}, 20);
     if (progress)
         progress(data);
 
     const QList<AppleMusicItem> appearsOn = co_await _getArtistRelationItems(relationId, 20, QStringLiteral("view/appears-on-albums"));
     const QList<AppleMusicItem> playlists = co_await _getArtistRelationItems(relationId, 20, QStringLiteral("playlists"));
-    data.representativeWorks = _mergeDistinctItems({appearsOn, playlists, search->playlists}, 20);
+    data.representativeWorks = _buildBestMatchItems({appearsOn, playlists, search->playlists}, 20);
     co_return data;
 }

@@ -177,10 +177,7 @@ QString AppleMusicFavoriteLibrary::_normalizeFavoriteArtistArtworkUrl(const QStr
     QString url = address.trimmed();
     if (url.startsWith(QLatin1String("//")))
         url.prepend(QStringLiteral("https:"));
-    url.replace(QLatin1String("{w}"), QLatin1String("360"));
-    url.replace(QLatin1String("{h}"), QLatin1String("360"));
-    url.replace(QLatin1String("{f}"), QLatin1String("jpg"));
-    return url;
+    return AppleMusicItem::_fillArtworkUrl(url, 360);
 }
 
 QString AppleMusicFavoriteLibrary::_favoriteArtworkCached(const QString &key) { return artworkCache().addresses.value(key); }

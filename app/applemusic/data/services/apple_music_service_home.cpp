@@ -65,14 +65,6 @@ QList<AppleMusicItem> joinedSearchResults(const Json &answer)
     return joined;
 }
 
-QString fillArtworkTemplate(QString url)
-{
-    url.replace(QLatin1String("{w}"), QLatin1String("360"));
-    url.replace(QLatin1String("{h}"), QLatin1String("360"));
-    url.replace(QLatin1String("{f}"), QLatin1String("jpg"));
-    return url;
-}
-
 } // namespace
 
 Json AppleMusicHomeCatalog::_extractChartDataByType(const Json &answer, const QString &type)
@@ -288,7 +280,7 @@ QCoro::Task<QString> AppleMusicHomeCatalog::_fetchGenreArtworkBySearch(QString t
             for (const Json &element : data) {
                 const QString url = AppleMusicItem::_safeString(member(member(member(element, "attributes"), "artwork"), "url"));
                 if (!url.isEmpty())
-                    co_return fillArtworkTemplate(url);
+                    co_return AppleMusicItem::_fillArtworkUrl(url, 360);
             }
         }
     } catch (...) {

@@ -102,15 +102,16 @@ QString AppleMusicHomeCollectionPage::dedupeKey(const AppleMusicItem &item)
     return id;
 }
 
-QList<AppleMusicItem> AppleMusicHomeCollectionPage::_dedupeItems(const QList<AppleMusicItem> &items)
+QList<AppleMusicItem> AppleMusicHomeCollectionPage::_dedupeItems(const QList<AppleMusicItem> &items, QSet<QString> *seen)
 {
     QList<AppleMusicItem> kept;
-    QSet<QString> seen;
+    QSet<QString> fresh;
+    QSet<QString> &keys = seen ? *seen : fresh;
     for (const AppleMusicItem &item : items) {
         const QString key = dedupeKey(item);
-        if (seen.contains(key))
+        if (keys.contains(key))
             continue;
-        seen.insert(key);
+        keys.insert(key);
         kept.append(item);
     }
     return kept;
@@ -172,21 +173,12 @@ QCoro::Task<> AppleMusicHomeCollectionPage::_loadData(bool reset)
     const std::optional<QList<AppleMusicItem>> page = read ? std::optional<QList<AppleMusicItem>>(std::move(read).value()) : std::nullopt;
     if (page) {
         if (reset) {
-            m_items = _dedupeItems(*page);
             m_keys.clear();
-            for (const AppleMusicItem &item : std::as_const(m_items))
-                m_keys.insert(dedupeKey(item));
+            m_items = _dedupeItems(*page, &m_keys);
             m_grid->setItems(m_items);
         } else {
             // Only the new page is weighed against the keys already listed, not the whole list.
-            QList<AppleMusicItem> added;
-            for (const AppleMusicItem &item : std::as_const(*page)) {
-                const QString key = dedupeKey(item);
-                if (m_keys.contains(key))
-                    continue;
-                m_keys.insert(key);
-                added.append(item);
-            }
+            const QList<AppleMusicItem> added = _dedupeItems(*page, &m_keys);
             m_items.append(added);
             // A further page only adds rows: the grid keeps its place and paints the new ones.
             m_grid->appendItems(added);

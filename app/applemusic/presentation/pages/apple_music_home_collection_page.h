@@ -35,7 +35,8 @@ public:
     static QString _extractStyleGenreId(const QString &sectionKey);
     // In order, the first of each key: the trimmed id, else type_title_subtitle. A name-made
     // artist ("artist_…") counts by its name, so one artist met through two songs is listed once.
-    static QList<AppleMusicItem> _dedupeItems(const QList<AppleMusicItem> &items);
+    // Given seen, the keys in it are left out too and the kept items' keys join it.
+    static QList<AppleMusicItem> _dedupeItems(const QList<AppleMusicItem> &items, QSet<QString> *seen = nullptr);
     static QString dedupeKey(const AppleMusicItem &item);
 
     const QList<AppleMusicItem> &items() const { return m_items; }

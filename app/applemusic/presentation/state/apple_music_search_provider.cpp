@@ -382,8 +382,6 @@ QList<AppleMusicItem> AppleMusicSearchProvider::_filterByKeyword(const QList<App
     return matches;
 }
 
-QString AppleMusicSearchProvider::identityKey(const AppleMusicItem &item) { return AppleMusicApiClient::_identityKey(item); }
-
 AppleMusicSearchPayload AppleMusicSearchProvider::_searchLibrary(const _AppleMusicLibrarySearchIndex &index, const QString &keyword)
 {
     AppleMusicSearchPayload result;
@@ -391,18 +389,7 @@ AppleMusicSearchPayload AppleMusicSearchProvider::_searchLibrary(const _AppleMus
     result.artists = _filterByKeyword(index.artists, keyword);
     result.albums = _filterByKeyword(index.albums, keyword);
     result.playlists = _filterByKeyword(index.playlists, keyword);
-    QSet<QString> seen;
-    for (const QList<AppleMusicItem> *list : {&result.songs, &result.artists, &result.albums, &result.playlists}) {
-        for (const AppleMusicItem &item : *list) {
-            if (result.bestMatch.size() >= kResultLimit)
-                return result;
-            const QString key = identityKey(item);
-            if (seen.contains(key))
-                continue;
-            seen.insert(key);
-            result.bestMatch.append(item);
-        }
-    }
+    result.bestMatch = AppleMusicApiClient::_buildBestMatchItems({result.songs, result.artists, result.albums, result.playlists}, kResultLimit);
     return result;
 }
 

@@ -97,8 +97,6 @@ public:
     static AppleMusicSearchPayload _searchLibrary(const _AppleMusicLibrarySearchIndex &index, const QString &keyword);
     static QList<AppleMusicItem> _filterByKeyword(const QList<AppleMusicItem> &items, const QString &keyword);
     static QStringList _buildLibraryHintsFrom(const _AppleMusicLibrarySearchIndex &index, const QString &keyword);
-    // The trimmed id, else type "_" title "_" subtitle.
-    static QString identityKey(const AppleMusicItem &item);
     static AppleMusicItem _trackToItem(const AppleMusicTrack &track);
     // The lower-cased first contains the lower-cased second.
     static bool containsIgnoringCase(const QString &text, const QString &part);

@@ -152,6 +152,20 @@ protected:
 
 void logPlayFailure(const QString &error) { LogUtils::w(QStringLiteral("[KugouRecommend] play failed: ") + error); }
 
+// The usage-event page and element of the tab at index; the recommend tab's for any other index.
+std::pair<KugouBiPage, KugouBiElement> tabBi(int index)
+{
+    const QStringList &ids = KugouMusicPage::tabIds();
+    const QString id = index >= 0 && index < ids.size() ? ids[index] : QString();
+    if (id == QLatin1String("category"))
+        return {KugouBiPages::categoryTab, KugouBiElements::categoryTab};
+    if (id == QLatin1String("curated"))
+        return {KugouBiPages::curatedTab, KugouBiElements::curatedTab};
+    if (id == QLatin1String("mine"))
+        return {KugouBiPages::userCenter, KugouBiElements::userCenter};
+    return {KugouBiPages::recomTab, KugouBiElements::recomTab};
+}
+
 } // namespace
 
 // Tab strip
@@ -731,29 +745,9 @@ void KugouMusicPage::report(KugouBiPage page, std::optional<KugouBiElement> elem
         m_reporter(page, element);
 }
 
-KugouBiPage KugouMusicPage::_biPageForTabIndex(int index) const
-{
-    const QString id = index >= 0 && index < tabIds().size() ? tabIds()[index] : QString();
-    if (id == QLatin1String("category"))
-        return KugouBiPages::categoryTab;
-    if (id == QLatin1String("curated"))
-        return KugouBiPages::curatedTab;
-    if (id == QLatin1String("mine"))
-        return KugouBiPages::userCenter;
-    return KugouBiPages::recomTab;
-}
+KugouBiPage KugouMusicPage::_biPageForTabIndex(int index) const { return tabBi(index).first; }
 
-KugouBiElement KugouMusicPage::_biElementForTabIndex(int index) const
-{
-    const QString id = index >= 0 && index < tabIds().size() ? tabIds()[index] : QString();
-    if (id == QLatin1String("category"))
-        return KugouBiElements::categoryTab;
-    if (id == QLatin1String("curated"))
-        return KugouBiElements::curatedTab;
-    if (id == QLatin1String("mine"))
-        return KugouBiElements::userCenter;
-    return KugouBiElements::recomTab;
-}
+KugouBiElement KugouMusicPage::_biElementForTabIndex(int index) const { return tabBi(index).second; }
 
 int KugouMusicPage::_mineTabIndex() const { return int(tabIds().indexOf(QStringLiteral("mine"))); }
 

@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include <exception>
+#include <initializer_list>
 #include <optional>
 
 namespace NetEaseHomeSupport {
@@ -30,6 +31,17 @@ inline std::optional<QString> optionalText(const QString &text)
 }
 
 inline QString dumped(const nlohmann::ordered_json &biz) { return QString::fromStdString(biz.dump()); }
+
+// The first of the values that is not blank, trimmed; empty when all are.
+inline QString firstText(std::initializer_list<QString> values)
+{
+    for (const QString &value : values) {
+        const QString trimmed = value.trimmed();
+        if (!trimmed.isEmpty())
+            return trimmed;
+    }
+    return QString();
+}
 
 // Paths more than one part of the service reads.
 inline const QString kPlaylistSongsPath = QStringLiteral("/openapi/music/basic/playlist/song/list/get/v3");

@@ -13,6 +13,7 @@
 #include "data/services/handed_client.h"
 #include "data/services/https_exchange.h"
 #include "generated/l10n/app_localizations.h"
+#include "neteasemusic/data/services/netease_home_service_support.h"
 #include "data/services/service_result.h"
 
 #include <QtCore/QDateTime>
@@ -75,16 +76,6 @@ std::string std8(const QString &text) { return text.toStdString(); }
 
 // A whole number written as text or as an integer; none for anything else (7200.0 included).
 std::optional<qint64> wholeNumber(const QString &text) { return JsonValueReaders::parseInteger(text); }
-
-QString firstText(const QStringList &values)
-{
-    for (const QString &value : values) {
-        const QString trimmed = value.trimmed();
-        if (!trimmed.isEmpty())
-            return trimmed;
-    }
-    return QString();
-}
 
 QString errorMessageOfBody(const QByteArray &body)
 {
@@ -593,7 +584,7 @@ bool NetEaseOpenApiClient::_shouldFallbackToLegacyLocalSign(const std::exception
     } catch (const ApiClientError &e) {
         // An error with no reply (time-out, refused connection) has status 0 and no body.
         const QString body = QString::fromUtf8(e.body()).trimmed();
-        const QString lower = firstText({errorMessageOfBody(e.body()), body, e.message()}).toLower();
+        const QString lower = NetEaseHomeSupport::firstText({errorMessageOfBody(e.body()), body, e.message()}).toLower();
         const int status = e.statusCode().value_or(0);
         return mentionsMissingRoute(lower, true) || lower.contains(QLatin1String("not found")) || status == 400 || status == 404
             || status == 405;

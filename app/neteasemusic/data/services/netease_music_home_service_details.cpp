@@ -31,16 +31,6 @@ const QStringList kCategoryDisplayOrder{QStringLiteral("推荐"), QStringLiteral
 using Service = NetEaseDetailsCatalog;
 using namespace NetEaseHomeSupport;
 
-QString firstText(std::initializer_list<QString> values)
-{
-    for (const QString &value : values) {
-        const QString trimmed = value.trimmed();
-        if (!trimmed.isEmpty())
-            return trimmed;
-    }
-    return QString();
-}
-
 Json playlistSongsBiz(const QString &id, int limit, int offset)
 {
     Json biz = Json::object();

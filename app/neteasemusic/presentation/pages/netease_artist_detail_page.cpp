@@ -458,16 +458,7 @@ QCoro::Task<> NetEaseArtistDetailPage::_runMoreAlbums(PagedLoader::Request reque
         co_return;
     if (fetched) {
         const QList<NetEaseCard> &page = fetched.value();
-        QSet<QString> seen;
-        for (const NetEaseCard &album : m_detail->albums)
-            seen.insert(album.id);
-        QList<NetEaseCard> added;
-        for (const NetEaseCard &album : page) {
-            if (album.id.isEmpty() || seen.contains(album.id))
-                continue;
-            seen.insert(album.id);
-            added.append(album);
-        }
+        const QList<NetEaseCard> added = newRows(m_detail->albums, page);
         m_detail->albums.append(added);
         m_albumLoad.arrivedAt(request, added.size(), kArtistPage, page.size() >= kArtistPage && !added.isEmpty());
     } else {

@@ -182,20 +182,25 @@ QList<NetEaseCard> playableCards(const QList<NetEasePlaylistSong> &songs)
     return cards;
 }
 
-QList<NetEasePlaylistSong> newRows(const QList<NetEasePlaylistSong> &shown, const QList<NetEasePlaylistSong> &next)
+template <class Row>
+QList<Row> newRowsOf(const QList<Row> &shown, const QList<Row> &next)
 {
     QSet<QString> seen;
-    for (const NetEasePlaylistSong &song : shown)
-        seen.insert(song.id);
-    QList<NetEasePlaylistSong> out;
-    for (const NetEasePlaylistSong &song : next) {
-        if (song.id.isEmpty() || seen.contains(song.id))
+    for (const Row &row : shown)
+        seen.insert(row.id);
+    QList<Row> out;
+    for (const Row &row : next) {
+        if (row.id.isEmpty() || seen.contains(row.id))
             continue;
-        seen.insert(song.id);
-        out.append(song);
+        seen.insert(row.id);
+        out.append(row);
     }
     return out;
 }
+
+QList<NetEasePlaylistSong> newRows(const QList<NetEasePlaylistSong> &shown, const QList<NetEasePlaylistSong> &next) { return newRowsOf(shown, next); }
+
+QList<NetEaseCard> newRows(const QList<NetEaseCard> &shown, const QList<NetEaseCard> &next) { return newRowsOf(shown, next); }
 
 bool playlistHasMore(std::optional<bool> flag, int offset, int recordCount, std::optional<qint64> total, bool firstPage, int newRowCount)
 {

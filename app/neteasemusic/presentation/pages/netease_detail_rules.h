@@ -33,6 +33,7 @@ QList<NetEasePlaylistSong> rotatedFrom(const QList<NetEasePlaylistSong> &songs, 
 QList<NetEaseCard> playableCards(const QList<NetEasePlaylistSong> &songs);
 // The rows of next whose id is set and not among shown, in order.
 QList<NetEasePlaylistSong> newRows(const QList<NetEasePlaylistSong> &shown, const QList<NetEasePlaylistSong> &next);
+QList<NetEaseCard> newRows(const QList<NetEaseCard> &shown, const QList<NetEaseCard> &next);
 
 // Whether more pages follow a page of a playlist (100 a page unless the service says).
 bool playlistHasMore(std::optional<bool> flag, int offset, int recordCount, std::optional<qint64> total, bool firstPage, int newRowCount);
