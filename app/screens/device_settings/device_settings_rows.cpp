@@ -197,12 +197,8 @@ void _SettingsHeaderRow::paintEvent(QPaintEvent *)
 
 void _SettingsHeaderRow::keyPressEvent(QKeyEvent *event)
 {
-    if (m_chevron && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
-        event->accept();
-        click();
-        return;
-    }
-    QAbstractButton::keyPressEvent(event);
+    if (!m_chevron || !FocusFrame::clickOnEnter(this, event))
+        QAbstractButton::keyPressEvent(event);
 }
 
 _SettingsValueRow::_SettingsValueRow(const QString &title, QWidget *parent)
@@ -298,12 +294,8 @@ void _SettingsValueRow::paintEvent(QPaintEvent *)
 
 void _SettingsValueRow::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        event->accept();
-        click();
-        return;
-    }
-    QAbstractButton::keyPressEvent(event);
+    if (!FocusFrame::clickOnEnter(this, event))
+        QAbstractButton::keyPressEvent(event);
 }
 
 _SettingsSwitchRow::_SettingsSwitchRow(const QString &title, std::function<void(bool)> onChanged, QWidget *parent)

@@ -348,11 +348,8 @@ void LyricCandidateCard::leaveEvent(QEvent *event)
 
 void LyricCandidateCard::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        click();
-        return;
-    }
-    QAbstractButton::keyPressEvent(event);
+    if (!FocusFrame::clickOnEnter(this, event))
+        QAbstractButton::keyPressEvent(event);
 }
 
 void LyricCandidateCard::paintEvent(QPaintEvent *)

@@ -141,11 +141,8 @@ void SheetRowButton::paintEvent(QPaintEvent *)
 
 void SheetRowButton::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        click();
-        return;
-    }
-    QAbstractButton::keyPressEvent(event);
+    if (!FocusFrame::clickOnEnter(this, event))
+        QAbstractButton::keyPressEvent(event);
 }
 
 QList<SongActionOption> songSheetRows(const SongActionSheetArgs &args, const std::function<SongSheetDefaultRows()> &defaults,

@@ -204,11 +204,8 @@ void KugouQualityOptionTile::paintEvent(QPaintEvent *)
 
 void KugouQualityOptionTile::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        click();
-        return;
-    }
-    QAbstractButton::keyPressEvent(event);
+    if (!FocusFrame::clickOnEnter(this, event))
+        QAbstractButton::keyPressEvent(event);
 }
 
 KugouQualityPickerSheet::KugouQualityPickerSheet(const QList<KugouQualityChoice> &options, const QString &selectedKey, bool showTrialBadges,

@@ -159,9 +159,6 @@ void KugouTapWidget::paintLight(QPainter &p, const QRectF &box, int alpha, doubl
 
 void KugouEnterButton::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        click();
-        return;
-    }
-    QAbstractButton::keyPressEvent(event);
+    if (!FocusFrame::clickOnEnter(this, event))
+        QAbstractButton::keyPressEvent(event);
 }
