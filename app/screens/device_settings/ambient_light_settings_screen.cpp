@@ -436,7 +436,7 @@ void AmbientLightSettingsScreen::render()
     m_percent->setText(brightnessText());
     // Off or busy: the group takes no input.
     m_group->setEnabled(m_lightOn && !m_busy);
-    auto fade = [this](QGraphicsOpacityEffect *effect, double target) {
+    auto fade = [](QGraphicsOpacityEffect *effect, double target) {
         if (qFuzzyCompare(effect->opacity(), target) && !effect->property("fading").toBool())
             return;
         if (qFuzzyCompare(effect->property("target").toDouble(), target) && effect->property("fading").toBool())
@@ -446,7 +446,7 @@ void AmbientLightSettingsScreen::render()
         animation->setEndValue(target);
         effect->setProperty("target", target);
         effect->setProperty("fading", true);
-        connect(animation, &QPropertyAnimation::finished, effect, [effect] { effect->setProperty("fading", false); });
+        QObject::connect(animation, &QPropertyAnimation::finished, effect, [effect] { effect->setProperty("fading", false); });
         animation->start(QAbstractAnimation::DeleteWhenStopped);
     };
     const double busy = m_busy ? 0.75 : 1.0;
