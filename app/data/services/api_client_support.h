@@ -75,4 +75,26 @@ inline QString fieldText(const nlohmann::ordered_json &map, const char *key)
 // it is awaited more than once from one caller.
 std::optional<QString> selectedDeviceIp(const DeviceHttpClient &api, const std::optional<QString> &callerIp = std::nullopt);
 
+// The line logged when the call `name` finds no device to go to.
+inline QString noAddressLine(const char *name)
+{
+    return QStringLiteral("[ApiService] ") + QString::fromLatin1(name) + QStringLiteral(" 无法获取设备IP地址");
+}
+
+// The line logged when the call `name` failed with `error`.
+inline QString failedLine(const QString &name, const QString &error) { return QStringLiteral("[ApiService] ") + name + QStringLiteral(" 失败: ") + error; }
+
+// The target device as above; none, with that line logged, when there is none.
+inline std::optional<QString> deviceIpOrLog(const DeviceHttpClient &api, const char *name)
+{
+    const std::optional<QString> ip = selectedDeviceIp(api);
+    if (ip && !ip->isEmpty())
+        return ip;
+    logLine(noAddressLine(name));
+    return std::nullopt;
+}
+
+// The answer of a call that ends before any request is sent.
+inline QCoro::Task<std::optional<nlohmann::ordered_json>> nothing() { co_return std::nullopt; }
+
 } // namespace apisupport
