@@ -14,11 +14,7 @@
 #include <optional>
 
 // Tells a waiting caller that a step it stopped waiting for may have ended.
-class FavoriteStepNotifier : public QObject {
-    Q_OBJECT
-Q_SIGNALS:
-    void finished();
-};
+using FavoriteStepNotifier = SearchStepNotifier;
 
 // Waits for a step at most `limit`. The step keeps running past the limit (its result is then
 // dropped); only the caller stops waiting, with a TimeoutException naming `what`.
