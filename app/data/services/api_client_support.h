@@ -35,6 +35,9 @@ inline QString jsonText(const nlohmann::ordered_json &value)
     return QString::fromStdString(value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
 }
 
+// The text form as above, with null as the empty text.
+inline QString textOrEmpty(const nlohmann::ordered_json &value) { return value.is_null() ? QString() : jsonText(value); }
+
 inline QString errorText(const std::exception &error)
 {
     if (const auto *client = dynamic_cast<const ApiClientError *>(&error))

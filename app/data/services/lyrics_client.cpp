@@ -24,18 +24,11 @@ struct LyricCall {
     bool normalizeSource = false;
 };
 
-QString valueText(const Json &value)
-{
-    if (value.is_null())
-        return QString();
-    return jsonText(value);
-}
-
 QList<std::pair<QString, QString>> toQuery(const Json &params)
 {
     QList<std::pair<QString, QString>> query;
     for (auto it = params.begin(); it != params.end(); ++it)
-        query.append({QString::fromStdString(it.key()), valueText(it.value())});
+        query.append({QString::fromStdString(it.key()), textOrEmpty(it.value())});
     return query;
 }
 
@@ -161,7 +154,7 @@ Json LyricsClient::_completeManualLyricRequest(Json request, const QString &devi
         request["music_path"] = _withLyricTrackSuffix(musicPath, trackId).toStdString();
     if (trackId && *trackId > 0) {
         if (request.contains("music_path")) {
-            const QString path = valueText(request.at("music_path"));
+            const QString path = textOrEmpty(request.at("music_path"));
             if (!path.isEmpty())
                 request["music_path"] = _withLyricTrackSuffix(path, trackId).toStdString();
         }
@@ -181,7 +174,7 @@ std::optional<Json> LyricsClient::_normalizeFetchOriginSourceFields(std::optiona
         for (const char *key : keys) {
             if (!reply->contains(key))
                 continue;
-            const QString text = valueText(reply->at(key)).trimmed();
+            const QString text = textOrEmpty(reply->at(key)).trimmed();
             if (!text.isEmpty())
                 return text;
         }
