@@ -19,6 +19,28 @@ QString write(const QString &idName, bool visible);
 // The id text (any JSON type turned into text) and the visibility; none for anything unreadable.
 std::optional<std::pair<QString, bool>> read(const QString &text);
 
+// The name an id is stored under in a table of ids and names; empty for an id the table lacks.
+template <class Id, std::size_t N>
+QString nameOf(const std::pair<Id, const char *> (&names)[N], Id id)
+{
+    for (const auto &[value, name] : names)
+        if (value == id)
+            return QString::fromLatin1(name);
+    return {};
+}
+
+// The id and visibility of a stored entry whose id the table names; none for anything else.
+template <class Id, std::size_t N>
+std::optional<std::pair<Id, bool>> readEntry(const std::pair<Id, const char *> (&names)[N], const QString &text)
+{
+    const auto entry = read(text);
+    if (entry)
+        for (const auto &[value, name] : names)
+            if (entry->first == QLatin1String(name))
+                return std::make_pair(value, entry->second);
+    return std::nullopt;
+}
+
 // Moves the entry at from so that it ends at to; false (and no change) when either position is
 // outside the list or both are equal.
 template <class T>

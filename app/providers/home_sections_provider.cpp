@@ -14,21 +14,7 @@ constexpr std::pair<HomeSectionId, const char *> kNames[] = {
 
 } // namespace
 
-QString homeSectionIdName(HomeSectionId id)
-{
-    for (const auto &[value, name] : kNames)
-        if (value == id)
-            return QString::fromLatin1(name);
-    return {};
-}
-
-std::optional<HomeSectionId> homeSectionIdFromName(const QString &name)
-{
-    for (const auto &[value, text] : kNames)
-        if (name == QLatin1String(text))
-            return value;
-    return std::nullopt;
-}
+QString homeSectionIdName(HomeSectionId id) { return HomeLayoutStorage::nameOf(kNames, id); }
 
 HomeSectionPreference HomeSectionPreference::copyWith(bool shown) const
 {
@@ -42,13 +28,7 @@ QString HomeSectionPreference::toStorageValue() const
 
 std::optional<std::pair<HomeSectionId, bool>> HomeSectionPreference::fromStorageValue(const QString &text)
 {
-    const auto entry = HomeLayoutStorage::read(text);
-    if (!entry)
-        return std::nullopt;
-    const std::optional<HomeSectionId> id = homeSectionIdFromName(entry->first);
-    if (!id)
-        return std::nullopt;
-    return std::make_pair(*id, entry->second);
+    return HomeLayoutStorage::readEntry(kNames, text);
 }
 
 HomeSectionsProvider::HomeSectionsProvider(QObject *parent)

@@ -10,7 +10,6 @@
 enum class HomeSectionId { shortcuts, apps, recent, albums, artists };
 
 QString homeSectionIdName(HomeSectionId id);
-std::optional<HomeSectionId> homeSectionIdFromName(const QString &name);
 
 // One section of the user's home layout. Locked sections always show.
 struct HomeSectionPreference {

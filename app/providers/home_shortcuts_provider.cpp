@@ -27,21 +27,7 @@ bool hasDefault(HomeShortcutId id)
 
 } // namespace
 
-QString homeShortcutIdName(HomeShortcutId id)
-{
-    for (const auto &[value, name] : kNames)
-        if (value == id)
-            return QString::fromLatin1(name);
-    return {};
-}
-
-std::optional<HomeShortcutId> homeShortcutIdFromName(const QString &name)
-{
-    for (const auto &[value, text] : kNames)
-        if (name == QLatin1String(text))
-            return value;
-    return std::nullopt;
-}
+QString homeShortcutIdName(HomeShortcutId id) { return HomeLayoutStorage::nameOf(kNames, id); }
 
 QString HomeShortcutPreference::toStorageValue() const
 {
@@ -50,13 +36,10 @@ QString HomeShortcutPreference::toStorageValue() const
 
 std::optional<HomeShortcutPreference> HomeShortcutPreference::fromStorageValue(const QString &text)
 {
-    const auto entry = HomeLayoutStorage::read(text);
+    const auto entry = HomeLayoutStorage::readEntry(kNames, text);
     if (!entry)
         return std::nullopt;
-    const std::optional<HomeShortcutId> id = homeShortcutIdFromName(entry->first);
-    if (!id)
-        return std::nullopt;
-    return HomeShortcutPreference{*id, entry->second};
+    return HomeShortcutPreference{entry->first, entry->second};
 }
 
 HomeShortcutsProvider::HomeShortcutsProvider(QObject *parent)

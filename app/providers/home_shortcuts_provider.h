@@ -10,7 +10,6 @@
 enum class HomeShortcutId { favorite, playlist, files, screenMirroring, roomCalibration, playbackDisplay, remote };
 
 QString homeShortcutIdName(HomeShortcutId id);
-std::optional<HomeShortcutId> homeShortcutIdFromName(const QString &name);
 
 struct HomeShortcutPreference {
     HomeShortcutId id = HomeShortcutId::favorite;

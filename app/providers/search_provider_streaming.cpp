@@ -12,6 +12,7 @@
 #include "core/utils/coro_copy.h"
 #include "core/utils/error_text.h"
 #include "core/utils/log_utils.h"
+#include "data/models/json_value_readers.h"
 #include "kugoumusic/data/services/kugou_music_device_control_service.h"
 #include "kugoumusic/data/services/kugou_music_home_service.h"
 #include "neteasemusic/data/device/netease_device_commands.h"
@@ -61,16 +62,10 @@ bool isTrueText(const Json &value)
     return text == QLatin1String("1") || text == QLatin1String("true");
 }
 
-const Json *member(const Json &map, const char *key)
-{
-    const auto it = map.find(key);
-    return it == map.end() || it->is_null() ? nullptr : &*it;
-}
-
 const Json *firstMember(const Json &map, const char *key, const char *other)
 {
-    const Json *value = member(map, key);
-    return value ? value : member(map, other);
+    const Json *value = StrictJson::present(map, key);
+    return value ? value : StrictJson::present(map, other);
 }
 
 struct AppleCatalogFlight {
@@ -261,7 +256,7 @@ bool SearchProvider::_isNeteaseDeviceLoginSuccess(const std::optional<Json> &ans
     if (!answer || !answer->is_object())
         return false;
     const Json &reply = *answer;
-    if (const Json *code = member(reply, "code")) {
+    if (const Json *code = StrictJson::present(reply, "code")) {
         if (code->is_number_integer()) {
             const qint64 value = code->get<qint64>();
             if (value == 0)
@@ -284,7 +279,7 @@ bool SearchProvider::_isNeteaseDeviceLoginSuccess(const std::optional<Json> &ans
         if (flag->is_string())
             return isTrueText(*flag);
     }
-    const Json *data = member(reply, "data");
+    const Json *data = StrictJson::present(reply, "data");
     if (!data || !data->is_object())
         return false;
     if (const Json *flag = firstMember(*data, "is_login", "isLogin")) {
@@ -296,10 +291,10 @@ bool SearchProvider::_isNeteaseDeviceLoginSuccess(const std::optional<Json> &ans
             return true;
     }
     QString token;
-    if (const Json *value = member(*data, "access_token"); value && value->is_string())
+    if (const Json *value = StrictJson::present(*data, "access_token"); value && value->is_string())
         token = QString::fromStdString(value->get<std::string>()).trimmed();
     if (token.isEmpty())
-        if (const Json *value = member(*data, "accessToken"); value && value->is_string())
+        if (const Json *value = StrictJson::present(*data, "accessToken"); value && value->is_string())
             token = QString::fromStdString(value->get<std::string>()).trimmed();
     return !token.isEmpty();
 }

@@ -35,6 +35,9 @@ inline QString jsonText(const nlohmann::ordered_json &value)
     return QString::fromStdString(value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
 }
 
+// The text form as above, with null as the empty text.
+inline QString textOrEmpty(const nlohmann::ordered_json &value) { return value.is_null() ? QString() : jsonText(value); }
+
 inline QString errorText(const std::exception &error)
 {
     if (const auto *client = dynamic_cast<const ApiClientError *>(&error))
@@ -74,5 +77,27 @@ inline QString fieldText(const nlohmann::ordered_json &map, const char *key)
 // device, the mDNS device), without a suspension: GCC 12 loses that coroutine's result when
 // it is awaited more than once from one caller.
 std::optional<QString> selectedDeviceIp(const DeviceHttpClient &api, const std::optional<QString> &callerIp = std::nullopt);
+
+// The line logged when the call `name` finds no device to go to.
+inline QString noAddressLine(const char *name)
+{
+    return QStringLiteral("[ApiService] ") + QString::fromLatin1(name) + QStringLiteral(" 无法获取设备IP地址");
+}
+
+// The line logged when the call `name` failed with `error`.
+inline QString failedLine(const QString &name, const QString &error) { return QStringLiteral("[ApiService] ") + name + QStringLiteral(" 失败: ") + error; }
+
+// The target device as above; none, with that line logged, when there is none.
+inline std::optional<QString> deviceIpOrLog(const DeviceHttpClient &api, const char *name)
+{
+    const std::optional<QString> ip = selectedDeviceIp(api);
+    if (ip && !ip->isEmpty())
+        return ip;
+    logLine(noAddressLine(name));
+    return std::nullopt;
+}
+
+// The answer of a call that ends before any request is sent.
+inline QCoro::Task<std::optional<nlohmann::ordered_json>> nothing() { co_return std::nullopt; }
 
 } // namespace apisupport

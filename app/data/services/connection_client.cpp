@@ -1,7 +1,7 @@
 #include "data/services/connection_client.h"
-#include "data/services/connection_client.h"
 
 #include "core/utils/network_utils.h"
+#include "data/services/api_client_support.h"
 
 #include <QtCore/QDebug>
 
@@ -9,19 +9,9 @@ namespace {
 
 const QString kNoLocalIp = QStringLiteral("无法获取本地局域网IP地址");
 
-// Log lines go to Qt's message handler, which the diagnostic log captures.
-void logLine(const QString &line) { qDebug().noquote() << line; }
-
-// Coroutine bodies build no strings themselves: GCC 12 mishandles the lifetime of
-// string-builder temporaries there. They call these plain functions instead.
-void logJoined(const QString &prefix, const QString &text) { logLine(prefix + text); }
-
-QString jsonPreview(const nlohmann::ordered_json &value)
-{
-    if (value.is_string())
-        return QString::fromStdString(value.get<std::string>());
-    return QString::fromStdString(value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
-}
+using apisupport::jsonText;
+using apisupport::logJoined;
+using apisupport::logLine;
 
 QString typeName(const std::exception &error)
 {
@@ -66,7 +56,7 @@ QCoro::Task<ConnectionResponse> ConnectionClient::connectToMdnsDevice(ServiceInf
         request.cancelToken = cancelToken;
         const ApiResponse response = co_await m_http.send(std::move(request));
         const nlohmann::ordered_json &body = m_http._handleResponse(response);
-        logJoined(QStringLiteral("mDNS设备连接成功，响应: "), jsonPreview(body));
+        logJoined(QStringLiteral("mDNS设备连接成功，响应: "), jsonText(body));
         co_return ConnectionResponse::fromJson(body);
     } catch (const ApiClientError &error) {
         if (error.kind() == ApiClientError::Kind::cancelled) {
@@ -97,7 +87,7 @@ QCoro::Task<ConnectionResponse> ConnectionClient::disconnectFromMdnsDevice(Servi
         request.addQuery(QStringLiteral("ip"), *localIp);
         const ApiResponse response = co_await m_http.send(std::move(request));
         const nlohmann::ordered_json &body = m_http._handleResponse(response);
-        logJoined(QStringLiteral("mDNS设备断开连接成功，响应: "), jsonPreview(body));
+        logJoined(QStringLiteral("mDNS设备断开连接成功，响应: "), jsonText(body));
         co_return ConnectionResponse::fromJson(body);
     } catch (const std::exception &error) {
         logJoined(QStringLiteral("断开mDNS设备连接失败详情: "), errorText(error));
@@ -122,7 +112,7 @@ QCoro::Task<ConnectionResponse> ConnectionClient::connectToBonsoirDevice()
         request.addQuery(QStringLiteral("ip"), *localIp);
         const ApiResponse response = co_await m_http.send(std::move(request));
         const nlohmann::ordered_json &body = m_http._handleResponse(response);
-        logJoined(QStringLiteral("Bonsoir设备连接成功，响应: "), jsonPreview(body));
+        logJoined(QStringLiteral("Bonsoir设备连接成功，响应: "), jsonText(body));
         co_return ConnectionResponse::fromJson(body);
     } catch (const std::exception &error) {
         logJoined(QStringLiteral("连接Bonsoir设备失败详情: "), errorText(error));
@@ -141,7 +131,7 @@ QCoro::Task<ServiceCapabilitiesProbeResult> ConnectionClient::probeServiceCapabi
         const nlohmann::ordered_json &body = m_http._handleResponse(response);
         if (body.is_object())
             co_return ServiceCapabilitiesProbeResult::available(ServiceCapabilities::fromJson(body));
-        logJoined(QStringLiteral("[ApiService] service/capabilities 返回格式异常: "), jsonPreview(body));
+        logJoined(QStringLiteral("[ApiService] service/capabilities 返回格式异常: "), jsonText(body));
         co_return ServiceCapabilitiesProbeResult::failed();
     } catch (const ApiClientError &error) {
         const int status = error.statusCode().value_or(0);

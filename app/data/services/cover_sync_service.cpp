@@ -27,6 +27,26 @@ namespace {
 // The device's cover and photo requests, handed over by the app root.
 HandedClient<CoverClient> deviceCovers;
 
+// The folder `subdir` below `base`, made when missing; none when it cannot be had. `what` names what it keeps in the log.
+std::optional<QString> syncDirectory(const QString &base, const QString &subdir, const QString &what)
+{
+    try {
+        if (base.isEmpty())
+            throw std::runtime_error("no application data directory");
+        LogUtils::d(QStringLiteral("使用内部存储目录: ") + base);
+        const QString dir = base + QLatin1Char('/') + subdir;
+        if (!QDir(dir).exists()) {
+            if (!QDir().mkpath(dir))
+                throw std::runtime_error("cannot create " + dir.toStdString());
+            LogUtils::d(QStringLiteral("创建") + what + QStringLiteral("目录: ") + dir);
+        }
+        return dir;
+    } catch (const std::exception &error) {
+        LogUtils::d(QStringLiteral("获取") + what + QStringLiteral("目录路径失败: ") + errorText(error));
+        return std::nullopt;
+    }
+}
+
 } // namespace
 
 QString mediaSyncBaseDirectory()
@@ -64,32 +84,13 @@ CoverSyncService::CoverSyncService(MusicDatabase *database, MediaSyncDeviceApi a
 {
 }
 
-void CoverSyncService::_initCoverPath()
-{
-    try {
-        if (m_baseDirectory.isEmpty())
-            throw std::runtime_error("no application data directory");
-        LogUtils::d(QStringLiteral("使用内部存储目录: ") + m_baseDirectory);
-        const QString dir = m_baseDirectory + QStringLiteral("/covers");
-        if (!QDir(dir).exists()) {
-            if (!QDir().mkpath(dir))
-                throw std::runtime_error("cannot create " + dir.toStdString());
-            LogUtils::d(QStringLiteral("创建封面目录: ") + dir);
-        }
-        _coverDirectoryPath = dir;
-    } catch (const std::exception &error) {
-        LogUtils::d(QStringLiteral("获取封面目录路径失败: ") + errorText(error));
-        _coverDirectoryPath.reset();
-    }
-}
-
 QCoro::Task<> CoverSyncService::startSync(QString deviceSn)
 {
     if (_isSyncing) {
         LogUtils::d(QStringLiteral("封面同步服务已在运行中"));
         co_return;
     }
-    _initCoverPath();
+    _coverDirectoryPath = syncDirectory(m_baseDirectory, QStringLiteral("covers"), QStringLiteral("封面"));
     _deviceSn = deviceSn;
     bool needed = true;
     try {
@@ -242,32 +243,13 @@ SingerPhotoSyncService::SingerPhotoSyncService(MusicDatabase *database, MediaSyn
 {
 }
 
-void SingerPhotoSyncService::_initPhotoPath()
-{
-    try {
-        if (m_baseDirectory.isEmpty())
-            throw std::runtime_error("no application data directory");
-        LogUtils::d(QStringLiteral("使用内部存储目录: ") + m_baseDirectory);
-        const QString dir = m_baseDirectory + QStringLiteral("/singer_photos");
-        if (!QDir(dir).exists()) {
-            if (!QDir().mkpath(dir))
-                throw std::runtime_error("cannot create " + dir.toStdString());
-            LogUtils::d(QStringLiteral("创建歌手头像目录: ") + dir);
-        }
-        _photoDirectoryPath = dir;
-    } catch (const std::exception &error) {
-        LogUtils::d(QStringLiteral("获取歌手头像目录路径失败: ") + errorText(error));
-        _photoDirectoryPath.reset();
-    }
-}
-
 QCoro::Task<> SingerPhotoSyncService::startSync(QString deviceSn)
 {
     if (_isSyncing) {
         LogUtils::d(QStringLiteral("歌手头像同步服务已在运行中"));
         co_return;
     }
-    _initPhotoPath();
+    _photoDirectoryPath = syncDirectory(m_baseDirectory, QStringLiteral("singer_photos"), QStringLiteral("歌手头像"));
     _deviceSn = deviceSn;
     bool needed = true;
     try {
@@ -363,9 +345,7 @@ QCoro::Task<> SingerPhotoSyncService::_startSyncProcess()
         LogUtils::d(QStringLiteral("歌手头像同步过程出错: ") + errorText(error));
     }
     if (self) {
-        _isSyncing = false;
-        _deviceSn.reset();
-        LogUtils::d(QStringLiteral("歌手头像同步服务已停止"));
+        stopSync();
         Q_EMIT idle();
     }
 }

@@ -60,7 +60,6 @@ Q_SIGNALS:
     void idle();
 
 private:
-    void _initCoverPath();
     QCoro::Task<> _startSyncProcess();
     QCoro::Task<> _processBatch(QList<MusicModel> songs);
     void _updateLocalPaths(const QList<MusicModel> &songs);
@@ -96,7 +95,6 @@ Q_SIGNALS:
     void idle();
 
 private:
-    void _initPhotoPath();
     QCoro::Task<> _startSyncProcess();
     void _saveSingerPhotos(const QList<SingerPhotoItem> &items, QMap<QString, QString> *saved);
 

@@ -40,15 +40,6 @@ Query encyclopediaQuery(const QString &ip, const QString &title, const QString &
     return query;
 }
 
-QString noAddressLine(const char *name) { return QStringLiteral("[ApiService] ") + QString::fromLatin1(name) + QStringLiteral(" 无法获取设备IP地址"); }
-
-QString failedLine(const char *name, const QString &error)
-{
-    return QStringLiteral("[ApiService] ") + QString::fromLatin1(name) + QStringLiteral(" 失败: ") + error;
-}
-
-QCoro::Task<std::optional<Json>> nothing() { co_return std::nullopt; }
-
 struct EncyclopediaCall {
     const char *name = "";
     QByteArray method = "GET";
@@ -215,11 +206,9 @@ bool EncyclopediaClient::_isUnknownRequestPathPayload(const Json &reply)
 
 QCoro::Task<std::optional<Json>> EncyclopediaClient::getEncyclopedia(QString artist, QString title)
 {
-    const std::optional<QString> ip = selectedDeviceIp(m_http);
-    if (!ip || ip->isEmpty()) {
-        logLine(noAddressLine("getEncyclopedia"));
+    const std::optional<QString> ip = deviceIpOrLog(m_http, "getEncyclopedia");
+    if (!ip)
         return nothing();
-    }
     EncyclopediaCall call;
     call.name = "getEncyclopedia";
     call.path = QStringLiteral("/music/getEncyclopedia/json");
@@ -324,11 +313,9 @@ QCoro::Task<void> EncyclopediaClient::streamEncyclopediaByAi(QString artist, std
 
 QCoro::Task<std::optional<Json>> EncyclopediaClient::getAiEncyclopediaSettings()
 {
-    const std::optional<QString> ip = selectedDeviceIp(m_http);
-    if (!ip || ip->isEmpty()) {
-        logLine(noAddressLine("getAiEncyclopediaSettings"));
+    const std::optional<QString> ip = deviceIpOrLog(m_http, "getAiEncyclopediaSettings");
+    if (!ip)
         return nothing();
-    }
     EncyclopediaCall call;
     call.name = "getAiEncyclopediaSettings";
     call.path = QStringLiteral("/music/getAiEncyclopediaSettings/json");
@@ -338,11 +325,9 @@ QCoro::Task<std::optional<Json>> EncyclopediaClient::getAiEncyclopediaSettings()
 
 QCoro::Task<std::optional<Json>> EncyclopediaClient::updateAiEncyclopediaSettings(bool autoParseEnabled)
 {
-    const std::optional<QString> ip = selectedDeviceIp(m_http);
-    if (!ip || ip->isEmpty()) {
-        logLine(noAddressLine("updateAiEncyclopediaSettings"));
+    const std::optional<QString> ip = deviceIpOrLog(m_http, "updateAiEncyclopediaSettings");
+    if (!ip)
         return nothing();
-    }
     EncyclopediaCall call;
     call.name = "updateAiEncyclopediaSettings";
     call.method = "POST";

@@ -1,6 +1,7 @@
 #include "data/services/lyric_service.h"
 
 #include "core/utils/log_utils.h"
+#include "data/services/api_client_support.h"
 #include "data/services/lyrics_client.h"
 
 #include <QtCore/QRegularExpression>
@@ -16,20 +17,13 @@ using Json = nlohmann::ordered_json;
 
 namespace {
 
-QString textOf(const Json &value)
-{
-    if (value.is_null())
-        return QString();
-    if (value.is_string())
-        return QString::fromStdString(value.get<std::string>());
-    return QString::fromStdString(value.dump(-1, ' ', false, Json::error_handler_t::replace));
-}
+using apisupport::textOrEmpty;
 
 QString field(const std::optional<Json> &reply, const char *key)
 {
     if (!reply || !reply->is_object() || !reply->contains(key))
         return QString();
-    return textOf(reply->at(key));
+    return textOrEmpty(reply->at(key));
 }
 
 std::optional<qint64> codeOf(const std::optional<Json> &reply)
@@ -42,7 +36,7 @@ std::optional<qint64> codeOf(const std::optional<Json> &reply)
     if (code.is_number_float())
         return qint64(std::trunc(code.get<double>()));
     bool ok = false;
-    const qint64 value = textOf(code).toLongLong(&ok, 10);
+    const qint64 value = textOrEmpty(code).toLongLong(&ok, 10);
     return ok ? std::optional<qint64>(value) : std::nullopt;
 }
 

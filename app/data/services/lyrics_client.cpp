@@ -24,33 +24,13 @@ struct LyricCall {
     bool normalizeSource = false;
 };
 
-QString valueText(const Json &value)
-{
-    if (value.is_null())
-        return QString();
-    return jsonText(value);
-}
-
 QList<std::pair<QString, QString>> toQuery(const Json &params)
 {
     QList<std::pair<QString, QString>> query;
     for (auto it = params.begin(); it != params.end(); ++it)
-        query.append({QString::fromStdString(it.key()), valueText(it.value())});
+        query.append({QString::fromStdString(it.key()), textOrEmpty(it.value())});
     return query;
 }
-
-std::optional<QString> deviceIpOrLog(const LyricsClient &api, const char *name)
-{
-    const std::optional<QString> ip = selectedDeviceIp(api.http());
-    if (ip && !ip->isEmpty())
-        return ip;
-    logLine(QStringLiteral("[ApiService] ") + QString::fromLatin1(name) + QStringLiteral(" 无法获取设备IP地址"));
-    return std::nullopt;
-}
-
-QCoro::Task<std::optional<Json>> nothing() { co_return std::nullopt; }
-
-QString failedLine(const QString &name, const QString &error) { return QStringLiteral("[ApiService] ") + name + QStringLiteral(" 失败: ") + error; }
 
 QCoro::Task<std::optional<Json>> runLyricCall(LyricsClient &api, LyricCall call)
 {
@@ -174,7 +154,7 @@ Json LyricsClient::_completeManualLyricRequest(Json request, const QString &devi
         request["music_path"] = _withLyricTrackSuffix(musicPath, trackId).toStdString();
     if (trackId && *trackId > 0) {
         if (request.contains("music_path")) {
-            const QString path = valueText(request.at("music_path"));
+            const QString path = textOrEmpty(request.at("music_path"));
             if (!path.isEmpty())
                 request["music_path"] = _withLyricTrackSuffix(path, trackId).toStdString();
         }
@@ -194,7 +174,7 @@ std::optional<Json> LyricsClient::_normalizeFetchOriginSourceFields(std::optiona
         for (const char *key : keys) {
             if (!reply->contains(key))
                 continue;
-            const QString text = valueText(reply->at(key)).trimmed();
+            const QString text = textOrEmpty(reply->at(key)).trimmed();
             if (!text.isEmpty())
                 return text;
         }
@@ -213,7 +193,7 @@ std::optional<Json> LyricsClient::_normalizeFetchOriginSourceFields(std::optiona
 
 QCoro::Task<std::optional<Json>> LyricsClient::getLyricsV2(LyricTrack track)
 {
-    const std::optional<QString> ip = deviceIpOrLog(*this, "getLyricsV2");
+    const std::optional<QString> ip = deviceIpOrLog(m_http, "getLyricsV2");
     if (!ip)
         return nothing();
     if (!_hasMusicPathOrTitle(track)) {
@@ -228,7 +208,7 @@ QCoro::Task<std::optional<Json>> LyricsClient::getLyricsV2(LyricTrack track)
 
 QCoro::Task<std::optional<Json>> LyricsClient::searchLyricsByAi(LyricTrack track)
 {
-    const std::optional<QString> ip = deviceIpOrLog(*this, "searchLyricsByAi");
+    const std::optional<QString> ip = deviceIpOrLog(m_http, "searchLyricsByAi");
     if (!ip)
         return nothing();
     if (!_hasMusicPathOrTitle(track)) {
@@ -244,7 +224,7 @@ QCoro::Task<std::optional<Json>> LyricsClient::searchLyricsByAi(LyricTrack track
 
 QCoro::Task<std::optional<Json>> LyricsClient::getLyricSettings()
 {
-    const std::optional<QString> ip = deviceIpOrLog(*this, "getLyricSettings");
+    const std::optional<QString> ip = deviceIpOrLog(m_http, "getLyricSettings");
     if (!ip)
         return nothing();
     Json params = Json::object();
@@ -255,7 +235,7 @@ QCoro::Task<std::optional<Json>> LyricsClient::getLyricSettings()
 QCoro::Task<std::optional<Json>> LyricsClient::updateLyricSettings(bool localEnabled, bool networkEnabled, bool aiEnabled,
                                                                  bool aiDisableAutoScroll)
 {
-    const std::optional<QString> ip = deviceIpOrLog(*this, "updateLyricSettings");
+    const std::optional<QString> ip = deviceIpOrLog(m_http, "updateLyricSettings");
     if (!ip)
         return nothing();
     Json body = Json::object();
@@ -269,7 +249,7 @@ QCoro::Task<std::optional<Json>> LyricsClient::updateLyricSettings(bool localEna
 
 QCoro::Task<std::optional<Json>> LyricsClient::clearAllLyricCache()
 {
-    const std::optional<QString> ip = deviceIpOrLog(*this, "clearAllLyricCache");
+    const std::optional<QString> ip = deviceIpOrLog(m_http, "clearAllLyricCache");
     if (!ip)
         return nothing();
     Json body = Json::object();
@@ -279,7 +259,7 @@ QCoro::Task<std::optional<Json>> LyricsClient::clearAllLyricCache()
 
 QCoro::Task<std::optional<Json>> LyricsClient::clearCurrentLyricCache(LyricTrack track)
 {
-    const std::optional<QString> ip = deviceIpOrLog(*this, "clearCurrentLyricCache");
+    const std::optional<QString> ip = deviceIpOrLog(m_http, "clearCurrentLyricCache");
     if (!ip)
         return nothing();
     return runLyricCall(*this, postCall("clearCurrentLyricCache", "/music/clearCurrentLyricCache/json", _buildLyricRequestParams(*ip, track)));
@@ -288,7 +268,7 @@ QCoro::Task<std::optional<Json>> LyricsClient::clearCurrentLyricCache(LyricTrack
 QCoro::Task<std::optional<Json>> LyricsClient::getManualLyricSearchSeed(QString artist, QString musicPath, QString title,
                                                                       std::optional<qint64> trackId)
 {
-    const std::optional<QString> ip = deviceIpOrLog(*this, "getManualLyricSearchSeed");
+    const std::optional<QString> ip = deviceIpOrLog(m_http, "getManualLyricSearchSeed");
     if (!ip)
         return nothing();
     return runLyricCall(*this, getCall("getManualLyricSearchSeed", "/music/getManualLyricSearchSeed/json",
@@ -298,7 +278,7 @@ QCoro::Task<std::optional<Json>> LyricsClient::getManualLyricSearchSeed(QString 
 QCoro::Task<std::optional<Json>> LyricsClient::searchManualLyricCandidates(QString artist, QString musicPath, QString title,
                                                                          std::optional<qint64> trackId)
 {
-    const std::optional<QString> ip = deviceIpOrLog(*this, "searchManualLyricCandidates");
+    const std::optional<QString> ip = deviceIpOrLog(m_http, "searchManualLyricCandidates");
     if (!ip)
         return nothing();
     return runLyricCall(*this, getCall("searchManualLyricCandidates", "/music/searchManualLyricCandidates/json",
@@ -307,7 +287,7 @@ QCoro::Task<std::optional<Json>> LyricsClient::searchManualLyricCandidates(QStri
 
 QCoro::Task<std::optional<Json>> LyricsClient::searchManualLyricsByAi(Json request, std::optional<qint64> trackId)
 {
-    const std::optional<QString> ip = deviceIpOrLog(*this, "searchManualLyricsByAi");
+    const std::optional<QString> ip = deviceIpOrLog(m_http, "searchManualLyricsByAi");
     if (!ip)
         return nothing();
     LyricCall call = postCall("searchManualLyricsByAi", "/music/searchManualLyricsByAi/json",
@@ -318,7 +298,7 @@ QCoro::Task<std::optional<Json>> LyricsClient::searchManualLyricsByAi(Json reque
 
 QCoro::Task<std::optional<Json>> LyricsClient::applyManualLyricCandidate(QString musicPath, Json request, std::optional<qint64> trackId)
 {
-    const std::optional<QString> ip = deviceIpOrLog(*this, "applyManualLyricCandidate");
+    const std::optional<QString> ip = deviceIpOrLog(m_http, "applyManualLyricCandidate");
     if (!ip)
         return nothing();
     return runLyricCall(*this, postCall("applyManualLyricCandidate", "/music/applyManualLyricCandidate/json",
@@ -327,7 +307,7 @@ QCoro::Task<std::optional<Json>> LyricsClient::applyManualLyricCandidate(QString
 
 QCoro::Task<std::optional<Json>> LyricsClient::getKaraokeState(QString songId, QString sourcePackage)
 {
-    const std::optional<QString> ip = deviceIpOrLog(*this, "getKaraokeState");
+    const std::optional<QString> ip = deviceIpOrLog(m_http, "getKaraokeState");
     if (!ip)
         return nothing();
     LyricCall call = getCall("getKaraokeState", "/music/getKaraokeState/json", karaokeBase(*ip, sourcePackage, songId));
@@ -337,7 +317,7 @@ QCoro::Task<std::optional<Json>> LyricsClient::getKaraokeState(QString songId, Q
 
 QCoro::Task<std::optional<Json>> LyricsClient::setKaraokeMode(QString mode, QString songId, QString sourcePackage)
 {
-    const std::optional<QString> ip = deviceIpOrLog(*this, "setKaraokeMode");
+    const std::optional<QString> ip = deviceIpOrLog(m_http, "setKaraokeMode");
     if (!ip)
         return nothing();
     Json body = karaokeBase(*ip, sourcePackage, songId);
@@ -349,7 +329,7 @@ QCoro::Task<std::optional<Json>> LyricsClient::setKaraokeMode(QString mode, QStr
 
 QCoro::Task<std::optional<Json>> LyricsClient::setKaraokeGuideVocalVolume(double volume, QString songId, QString sourcePackage)
 {
-    const std::optional<QString> ip = deviceIpOrLog(*this, "setKaraokeGuideVocalVolume");
+    const std::optional<QString> ip = deviceIpOrLog(m_http, "setKaraokeGuideVocalVolume");
     if (!ip)
         return nothing();
     Json body = karaokeBase(*ip, sourcePackage, songId);

@@ -10,6 +10,7 @@
 #include "core/utils/json_utils.h"
 #include "core/utils/log_utils.h"
 #include "core/utils/preferences_utils.h"
+#include "data/models/json_value_readers.h"
 #include "data/services/version_service.h"
 
 #include <QtCore/QCoreApplication>
@@ -35,35 +36,15 @@ namespace {
 const QString kInvalidResult = QStringLiteral("服务器返回的反馈结果无效");
 const QString kMissingIdentity = QStringLiteral("请先连接支持问题反馈的维摩拉设备");
 
-QString fromStd(const std::string &text)
-{
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
-
 // A JSON value as text: a text as is, a whole number in decimal; none otherwise.
 std::optional<QString> textOf(const Json *value)
 {
     if (!value || value->is_null())
         return std::nullopt;
-    if (value->is_string())
-        return fromStd(value->get<std::string>());
-    if (value->is_number_integer())
-        return QString::number(value->get<qint64>());
-    if (value->is_number_unsigned())
-        return QString::number(value->get<quint64>());
+    // A real keeps Qt's six-digit form; the shared text form would write the JSON one.
     if (value->is_number_float())
         return QString::number(value->get<double>());
-    if (value->is_boolean())
-        return value->get<bool>() ? QStringLiteral("true") : QStringLiteral("false");
-    return fromStd(value->dump());
-}
-
-const Json *field(const Json &map, const char *key)
-{
-    if (!map.is_object())
-        return nullptr;
-    const auto it = map.find(key);
-    return it == map.end() ? nullptr : &*it;
+    return JsonValueReaders::textForm(*value);
 }
 
 QString networkErrorName(QNetworkReply::NetworkError error)
@@ -267,9 +248,9 @@ MobileSupportResult MobileSupportService::_parseResult(const QByteArray &body)
     const Json json = parseJsonOrDiscarded(body);
     if (json.is_discarded() || !json.is_object())
         throw MobileSupportException(kInvalidResult);
-    const Json *success = field(json, "success");
-    const QString feedbackId = textOf(field(json, "feedback_id")).value_or(QString());
-    const QString ticket = textOf(field(json, "ticket_no")).value_or(QString());
+    const Json *success = StrictJson::find(json, "success");
+    const QString feedbackId = textOf(StrictJson::find(json, "feedback_id")).value_or(QString());
+    const QString ticket = textOf(StrictJson::find(json, "ticket_no")).value_or(QString());
     if (!success || !success->is_boolean() || !success->get<bool>() || feedbackId.isEmpty() || ticket.isEmpty())
         throw MobileSupportException(kInvalidResult);
     return {feedbackId, ticket};
@@ -279,10 +260,10 @@ MobileSupportException MobileSupportService::_mapRequestError(const HttpsExchang
 {
     const Json body = exchange.body.isEmpty() ? Json() : parseJsonOrDiscarded(exchange.body);
     const bool isObject = !body.is_discarded() && body.is_object();
-    const std::optional<QString> code = isObject ? textOf(field(body, "error")) : std::nullopt;
+    const std::optional<QString> code = isObject ? textOf(StrictJson::find(body, "error")) : std::nullopt;
     std::optional<int> delay;
     if (isObject) {
-        const Json *retry = field(body, "retry_after_seconds");
+        const Json *retry = StrictJson::find(body, "retry_after_seconds");
         if (retry && retry->is_number())
             delay = int(std::clamp<double>(retry->get<double>(), -1e9, 1e9));
     }
@@ -299,7 +280,7 @@ MobileSupportException MobileSupportService::_mapRequestError(const HttpsExchang
         return MobileSupportException(QStringLiteral("当前网络提交过于频繁，请稍后再试"), QStringLiteral("ip_rate_limited"));
     if (code == QLatin1String("device_not_found") || code == QLatin1String("invalid_device_identity"))
         return MobileSupportException(QStringLiteral("当前设备身份无法在平台验证，请重新连接设备后再试"), QStringLiteral("invalid_device_identity"));
-    QString message = isObject ? textOf(field(body, "message")).value_or(QString()).trimmed() : QString();
+    QString message = isObject ? textOf(StrictJson::find(body, "message")).value_or(QString()).trimmed() : QString();
     if (message.isEmpty())
         message = exchange.clientMessage.trimmed();
     if (message.isEmpty())

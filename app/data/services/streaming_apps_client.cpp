@@ -17,13 +17,6 @@ Json appEntry(const QString &name, const Json &installSource)
     return entry;
 }
 
-QString textOf(const Json &value)
-{
-    if (value.is_null())
-        return QString();
-    return jsonText(value);
-}
-
 Json convertedAppList(const Json &data)
 {
     Json converted = Json::object();
@@ -75,7 +68,7 @@ Json StreamingAppsClient::normalizeStreamingAppsPayload(const Json &group)
             if (value.is_object()) {
                 const auto appName = value.find("app_name");
                 if (appName != value.end()) {
-                    const QString trimmed = textOf(*appName).trimmed();
+                    const QString trimmed = textOrEmpty(*appName).trimmed();
                     if (!trimmed.isEmpty())
                         name = trimmed;
                 }
@@ -92,7 +85,7 @@ Json StreamingAppsClient::normalizeStreamingAppsPayload(const Json &group)
             if (!element.is_object())
                 continue;
             const auto appName = element.find("app_name");
-            const QString name = appName == element.end() ? QString() : textOf(*appName).trimmed();
+            const QString name = appName == element.end() ? QString() : textOrEmpty(*appName).trimmed();
             if (name.isEmpty())
                 continue;
             const auto install = element.find("install");

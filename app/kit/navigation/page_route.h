@@ -4,11 +4,6 @@
 
 #include <functional>
 
-class QPainter;
-class QPixmap;
-class QRect;
-class QWidget;
-
 // The toolkit's plain page route: opaque, a short slide and fade.
 class PageRoute : public Route {
     Q_OBJECT

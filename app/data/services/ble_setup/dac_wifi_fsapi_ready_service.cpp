@@ -112,6 +112,8 @@ QCoro::Task<std::optional<DacWifiFsapiReadyResult>> DacWifiFsapiReadyService::_t
     } catch (const std::exception &e) {
         AppLogger::info(QStringLiteral("DAC尚未就绪 ") + host + u':' + QString::number(port) + QStringLiteral(": ") + errorText(e), kTag);
     }
+    if (result)
+        AppLogger::info(QStringLiteral("DAC已就绪: ") + result->scheme + QStringLiteral("://") + result->host + u':' + QString::number(result->port), kTag);
     co_return result;
 }
 
@@ -144,21 +146,13 @@ QCoro::Task<std::optional<DacWifiFsapiReadyResult>> DacWifiFsapiReadyService::wa
                 continue;
             const int port = device.port > 0 ? int(device.port) : 80;
             std::optional<DacWifiFsapiReadyResult> ready = co_await _tryCreateSession(address, port);
-            if (ready) {
-                AppLogger::info(QStringLiteral("DAC已就绪: ") + ready->scheme + QStringLiteral("://") + ready->host + u':'
-                                    + QString::number(ready->port),
-                                kTag);
+            if (ready)
                 co_return ready;
-            }
         }
         if (host) {
             std::optional<DacWifiFsapiReadyResult> ready = co_await _tryCreateSession(*host, 80);
-            if (ready) {
-                AppLogger::info(QStringLiteral("DAC已就绪: ") + ready->scheme + QStringLiteral("://") + ready->host + u':'
-                                    + QString::number(ready->port),
-                                kTag);
+            if (ready)
                 co_return ready;
-            }
         }
         const qint64 left = deadline - now();
         if (left <= 0)

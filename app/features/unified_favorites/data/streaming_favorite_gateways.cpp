@@ -3,6 +3,7 @@
 #include "features/unified_favorites/data/netease_favorite_source_gateway.h"
 
 #include "core/utils/timeout_exception.h"
+#include "data/models/json_value_readers.h"
 #include "features/unified_favorites/data/favorite_sections.h"
 #include "features/unified_favorites/device_favorite_availability_service.h"
 #include "features/unified_favorites/domain/favorite_timed_wait.h"
@@ -67,18 +68,10 @@ QString textOf(const Json &value)
     return QString::fromStdString(value.dump());
 }
 
-const Json *member(const Json &object, const char *key)
-{
-    if (!object.is_object())
-        return nullptr;
-    const auto found = object.find(key);
-    return found == object.end() ? nullptr : &*found;
-}
-
 const Json *eitherMember(const Json &object, const char *first, const char *second)
 {
-    const Json *value = member(object, first);
-    return value ? value : member(object, second);
+    const Json *value = StrictJson::find(object, first);
+    return value ? value : StrictJson::find(object, second);
 }
 
 // A library read's value; a failed read as the gateway's failure.
@@ -102,7 +95,7 @@ bool applePlayable(bool known, bool playable, bool hasParameters)
 
 bool isNetEaseLoginSuccess(const Json &answer)
 {
-    const Json *code = member(answer, "code");
+    const Json *code = StrictJson::find(answer, "code");
     if (code && code->is_number() && (code->get<double>() == 1 || code->get<double>() == 200))
         return true;
     const QString codeText = code ? textOf(*code).trimmed() : QString();
@@ -110,7 +103,7 @@ bool isNetEaseLoginSuccess(const Json &answer)
         return true;
     if (codeText == QLatin1String("0"))
         return false;
-    if (const Json *data = member(answer, "data")) {
+    if (const Json *data = StrictJson::find(answer, "data")) {
         if (data->is_boolean())
             return data->get<bool>();
         if (data->is_object()) {
