@@ -52,11 +52,6 @@ QString text(const Json *v, const QString &fallback = QString())
 {
     return v ? R::textForm(*v) : fallback;
 }
-std::optional<QString> trimmed(const Json *v)
-{
-    const QString t = v ? R::textForm(*v).trimmed() : QString();
-    return t.isEmpty() ? std::nullopt : std::optional<QString>(t);
-}
 QString opt(const std::optional<QString> &t)
 {
     return t ? *t : QStringLiteral("null");
@@ -211,7 +206,7 @@ FileFavorite FileFavorite::fromJson(const Json &map)
     f.sourceType = text(field(map, "sourceType"), QStringLiteral("LOCAL"));
     f.displayName = text(field(map, "displayName"));
     f.displayPath = text(field(map, "displayPath"));
-    f.sourceLabel = trimmed(field(map, "sourceLabel"));
+    f.sourceLabel = R::_readTrimmedText(field(map, "sourceLabel"));
     return f;
 }
 
@@ -241,7 +236,7 @@ FileFavoriteBrowseResponse FileFavoriteBrowseResponse::fromJson(const Json &map)
     r.isSuccess = R::_readTrueFlag(success ? success : field(map, "success"));
     r.currentNodeRef = text(field(map, "currentNodeRef"));
     r.hasMore = R::_readTrueFlag(field(map, "hasMore"));
-    r.nextCursor = trimmed(field(map, "nextCursor"));
+    r.nextCursor = R::_readTrimmedText(field(map, "nextCursor"));
     r.message = text(field(map, "message"));
     return r;
 }

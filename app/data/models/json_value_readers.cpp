@@ -92,6 +92,23 @@ QString JsonValueReaders::_readString(const Json *value)
     return value ? textForm(*value) : QString();
 }
 
+std::optional<QString> JsonValueReaders::_readOptionalText(const Json *value)
+{
+    return value && !value->is_null() ? std::optional<QString>(textForm(*value)) : std::nullopt;
+}
+
+std::optional<QString> JsonValueReaders::_readTrimmedText(const Json *value)
+{
+    const QString t = _readString(value).trimmed();
+    return t.isEmpty() ? std::nullopt : std::optional<QString>(t);
+}
+
+std::optional<QString> JsonValueReaders::_readNonNullText(const Json *value)
+{
+    std::optional<QString> t = _readTrimmedText(value);
+    return t && *t == QLatin1String("null") ? std::nullopt : t;
+}
+
 qint64 JsonValueReaders::_asInt(const Json *value)
 {
     if (!value)

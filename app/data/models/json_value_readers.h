@@ -37,6 +37,12 @@ public:
 
     // The value's text form, not trimmed; the empty text for none.
     static QString _readString(const Json *value);
+    // The value's text form, not trimmed; none for none and for null.
+    static std::optional<QString> _readOptionalText(const Json *value);
+    // The value's trimmed text form; none for none and for a text that trims to nothing.
+    static std::optional<QString> _readTrimmedText(const Json *value);
+    // As _readTrimmedText, and none as well for the word null.
+    static std::optional<QString> _readNonNullText(const Json *value);
     // An integer kept, a real truncated toward zero, otherwise the text form parsed (blanks ignored); 0 when it does not parse.
     static qint64 _asInt(const Json *value);
     // A flag kept, a number true when not 0; none for anything else (a text included) and for none.

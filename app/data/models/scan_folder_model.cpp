@@ -11,12 +11,7 @@ using R = JsonValueReaders;
 
 namespace {
 
-std::optional<QString> textForm(const Json *v)
-{
-    if (!v || v->is_null())
-        return std::nullopt;
-    return R::textForm(*v);
-}
+constexpr auto textForm = &R::_readOptionalText;
 
 // An integer unchanged; another number rounded half away from zero; a text parsed as an integer.
 std::optional<qint64> _readModelInt(const Json *v)
