@@ -16,20 +16,8 @@ using R = JsonValueReaders;
 
 namespace {
 constexpr auto field = &StrictJson::present;
-QString strictText(const Json &map, std::initializer_list<const char *> keys, const QString &fallback)
-{
-    const Json *v = R::_readFirst(map, keys);
-    if (!v)
-        return fallback;
-    if (!v->is_string())
-        StrictJson::fail(*keys.begin(), "text", *v);
-    return R::fromStd(v->get_ref<const std::string &>());
-}
-std::optional<QString> optionalStrictText(const Json &map, const char *key)
-{
-    const Json *v = field(map, key);
-    return v ? StrictJson::textValue(*v, key) : std::nullopt;
-}
+constexpr auto strictText = &StrictJson::firstText;
+constexpr auto optionalStrictText = &StrictJson::text;
 qint64 strictInt(const Json &map, const char *key, qint64 fallback)
 {
     const Json *v = field(map, key);
@@ -39,15 +27,7 @@ qint64 strictInt(const Json &map, const char *key, qint64 fallback)
         StrictJson::fail(key, "an integer", *v);
     return R::_asInt(v);
 }
-std::optional<bool> strictFlag(const Json &map, const char *key)
-{
-    const Json *v = field(map, key);
-    if (!v)
-        return std::nullopt;
-    if (!v->is_boolean())
-        StrictJson::fail(key, "a flag", *v);
-    return v->get<bool>();
-}
+constexpr auto strictFlag = &StrictJson::flag;
 QString text(const Json *v, const QString &fallback = QString())
 {
     return v ? R::textForm(*v) : fallback;

@@ -76,9 +76,13 @@ public:
     static std::optional<QString> text(const Json &map, const char *key);
     // A text only.
     static QString requiredText(const Json &map, const char *key);
+    // The first of the keys that is there and not null, which must be a text; the fallback for none.
+    static QString firstText(const Json &map, std::initializer_list<const char *> keys, const QString &fallback = QString());
     // A number (a real truncated toward zero), or none for null and absent; a numeric text fails.
     static std::optional<qint64> number(const Json &map, const char *key);
     static qint64 requiredNumber(const Json &map, const char *key);
+    // A list of texts; anything else fails, and a value that is no list at all is said not to be notList.
+    static QStringList textList(const Json &value, const char *key, const char *notList = "a list of texts");
     // A flag, or none for null and absent.
     static std::optional<bool> flag(const Json &map, const char *key);
     // The value converted by the same rules, for values found by other means.
