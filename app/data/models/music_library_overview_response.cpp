@@ -24,17 +24,6 @@ qint64 count(const Json &map, const char *key)
     return R::_asInt(field(map, key));
 }
 
-// A number truncated toward zero, else the text form parsed as an integer, else the fallback.
-qint64 intWithFallback(const Json &map, const char *key, qint64 fallback)
-{
-    const Json *v = field(map, key);
-    if (!v)
-        return fallback;
-    if (v->is_number())
-        return R::_asInt(v);
-    return R::parseInteger(R::textForm(*v)).value_or(fallback);
-}
-
 template <typename T, typename F>
 QList<T> mapList(const Json &map, const char *key, F read)
 {
@@ -214,7 +203,7 @@ AlbumSummaryListResponse AlbumSummaryListResponse::fromJson(const Json &map)
     r.data = mapList<AlbumSummaryItem>(map, "data", &AlbumSummaryItem::fromJson);
     r.code = count(map, "code");
     r.message = R::_readString(field(map, "message"));
-    r.total = intWithFallback(map, "total", r.data.size());
+    r.total = R::_readWholeNumber(field(map, "total")).value_or(r.data.size());
     return r;
 }
 
