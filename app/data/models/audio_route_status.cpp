@@ -12,12 +12,7 @@ using R = JsonValueReaders;
 
 namespace {
 constexpr auto field = &StrictJson::present;
-std::optional<qint64> gainInt(const Json *v)
-{
-    if (v && v->is_number())
-        return R::_asInt(v);
-    return R::parseInteger(v ? R::textForm(*v).trimmed() : QString());
-}
+constexpr auto gainInt = &R::_readWholeNumber;
 std::optional<QString> normalized(const QString &t)
 {
     const QString n = t.trimmed().toLower();

@@ -165,16 +165,7 @@ Json DeviceSettingsGroup::toJson() const
 
 std::optional<bool> DeviceInOutSettings::boolFromDynamic(const Json *v) { return R::_readFlag(v); }
 
-std::optional<qint64> DeviceInOutSettings::intFromDynamic(const Json *v)
-{
-    if (!v || v->is_null())
-        return std::nullopt;
-    if (v->is_number())
-        return R::_asInt(v);
-    if (v->is_string())
-        return R::parseInteger(R::textForm(*v));
-    return std::nullopt;
-}
+std::optional<qint64> DeviceInOutSettings::intFromDynamic(const Json *v) { return R::_readWholeNumber(v); }
 
 std::optional<bool> DeviceAudioSettings::digitalVolumeControlFromJson(const Json *v)
 {
