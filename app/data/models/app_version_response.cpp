@@ -1,6 +1,7 @@
 #include "data/models/app_version_response.h"
 
 #include "data/models/json_value_readers.h"
+#include "data/models/record_list_json.h"
 
 #include <nlohmann/json.hpp>
 
@@ -17,25 +18,6 @@ std::optional<T> nested(const Json &map, const char *key)
     if (!v->is_object())
         StrictJson::fail(key, "an object", *v);
     return T::fromJson(*v);
-}
-QStringList texts(const Json &value, const char *key)
-{
-    if (!value.is_array())
-        StrictJson::fail(key, "a list", value);
-    QStringList out;
-    for (const Json &e : value) {
-        if (!e.is_string())
-            StrictJson::fail(key, "a list of texts", e);
-        out.append(QString::fromStdString(e.get<std::string>()));
-    }
-    return out;
-}
-Json textsJson(const QStringList &list)
-{
-    Json arr = Json::array();
-    for (const QString &t : list)
-        arr.push_back(t.toStdString());
-    return arr;
 }
 template <typename T>
 Json optJson(const std::optional<T> &v)
@@ -104,9 +86,9 @@ AppVersionData AppVersionData::fromJson(const Json &map)
     const Json *notes = present(map, "notes");
     if (!notes)
         StrictJson::fail("notes", "a list", Json());
-    d.notes = texts(*notes, "notes");
+    d.notes = StrictJson::textList(*notes, "notes", "a list");
     if (const Json *en = present(map, "notesEn"))
-        d.notesEn = texts(*en, "notesEn");
+        d.notesEn = StrictJson::textList(*en, "notesEn", "a list");
     return d;
 }
 
@@ -122,8 +104,8 @@ Json AppVersionData::toJson() const
     out["macos"] = optJson(macos);
     if (linux_)
         out["linux"] = linux_->toJson();
-    out["notes"] = textsJson(notes);
-    out["notesEn"] = notesEn ? textsJson(*notesEn) : Json();
+    out["notes"] = textListJson(notes);
+    out["notesEn"] = notesEn ? textListJson(*notesEn) : Json();
     return out;
 }
 

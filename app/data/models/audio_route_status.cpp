@@ -12,12 +12,7 @@ using R = JsonValueReaders;
 
 namespace {
 constexpr auto field = &StrictJson::present;
-std::optional<qint64> gainInt(const Json *v)
-{
-    if (v && v->is_number())
-        return R::_asInt(v);
-    return R::parseInteger(v ? R::textForm(*v).trimmed() : QString());
-}
+constexpr auto gainInt = &R::_readWholeNumber;
 std::optional<QString> normalized(const QString &t)
 {
     const QString n = t.trimmed().toLower();
@@ -38,16 +33,6 @@ bool AudioPortCapability::_boolFromDynamic(const Json *value)
     return false;
 }
 
-std::optional<QString> AudioRouteSelection::_nullableString(const Json *value)
-{
-    if (!value)
-        return std::nullopt;
-    const QString t = R::textForm(*value).trimmed();
-    if (t.isEmpty() || t == QLatin1String("null"))
-        return std::nullopt;
-    return t;
-}
-
 AudioPortCapability AudioPortCapability::fromJson(const Json &map)
 {
     AudioPortCapability p;
@@ -60,9 +45,9 @@ AudioPortCapability AudioPortCapability::fromJson(const Json &map)
 AudioRouteSelection AudioRouteSelection::fromJson(const Json &map)
 {
     AudioRouteSelection s;
-    s.current = _nullableString(field(map, "current"));
+    s.current = R::_readNonNullText(field(map, "current"));
     s.confirmed = AudioPortCapability::_boolFromDynamic(field(map, "confirmed"));
-    s.lastKnown = _nullableString(field(map, "lastKnown"));
+    s.lastKnown = R::_readNonNullText(field(map, "lastKnown"));
     if (const Json *ports = field(map, "ports"); ports && ports->is_array()) {
         for (const Json &e : *ports) {
             if (!e.is_object())
@@ -86,7 +71,7 @@ AudioOutputGainStatus AudioOutputGainStatus::fromJson(const Json &value)
     g.minDb = gainInt(field(value, "minDb")).value_or(0);
     g.maxDb = gainInt(field(value, "maxDb")).value_or(13);
     g.confirmed = AudioPortCapability::_boolFromDynamic(field(value, "confirmed"));
-    g.error = AudioRouteSelection::_nullableString(field(value, "error"));
+    g.error = R::_readNonNullText(field(value, "error"));
     return g;
 }
 
@@ -117,7 +102,7 @@ std::optional<AudioInputRouteSetResult> AudioInputRouteSetResult::tryParse(const
     AudioInputRouteSetResult r;
     const bool acceptedFlag = AudioPortCapability::_boolFromDynamic(field(map, "accepted"));
     const bool confirmedFlag = AudioPortCapability::_boolFromDynamic(field(map, "confirmed"));
-    r.target = AudioRouteSelection::_nullableString(field(map, "target"));
+    r.target = R::_readNonNullText(field(map, "target"));
     if (!r.target && status)
         r.target = status->input.current ? status->input.current : status->input.lastKnown;
     r.confirmed = confirmedFlag || (status && status->input.confirmed);

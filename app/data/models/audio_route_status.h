@@ -22,7 +22,6 @@ struct AudioRouteSelection {
     QList<AudioPortCapability> ports;
 
     static AudioRouteSelection fromJson(const nlohmann::ordered_json &map);
-    static std::optional<QString> _nullableString(const nlohmann::ordered_json *value);
 };
 
 struct AudioOutputGainStatus {

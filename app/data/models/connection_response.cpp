@@ -1,22 +1,16 @@
 #include "data/models/connection_response.h"
 
+#include "data/models/json_value_readers.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cmath>
 #include <limits>
 #include <stdexcept>
 
-namespace {
+using R = JsonValueReaders;
 
-std::optional<QString> optionalText(const nlohmann::ordered_json &json, const char *key)
-{
-    const auto it = json.find(key);
-    if (it == json.end() || it->is_null())
-        return std::nullopt;
-    if (it->is_string())
-        return QString::fromStdString(it->get<std::string>());
-    return QString::fromStdString(it->dump());
-}
+namespace {
 
 // A JSON number's integer part; anything else is no number.
 std::optional<int> integerPart(const nlohmann::ordered_json &value)
@@ -57,14 +51,14 @@ ConnectionResponse ConnectionResponse::fromJson(const nlohmann::ordered_json &js
 
     ConnectionResponse response;
     response.code = *code;
-    response.sn = optionalText(json, "sn");
+    response.sn = R::_readOptionalText(R::_readPresent(json, "sn"));
     if (const auto it = json.find("websocketPort"); it != json.end() && !it->is_null()) {
         response.websocketPort = integerPart(*it);
         if (!response.websocketPort)
             throw std::invalid_argument("connection reply websocketPort is not a number");
     }
-    response.deviceName = optionalText(json, "deviceName");
-    response.phoneIp = optionalText(json, "phoneIp");
+    response.deviceName = R::_readOptionalText(R::_readPresent(json, "deviceName"));
+    response.phoneIp = R::_readOptionalText(R::_readPresent(json, "phoneIp"));
     return response;
 }
 

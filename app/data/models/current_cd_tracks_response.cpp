@@ -11,12 +11,6 @@ using R = JsonValueReaders;
 
 namespace {
 constexpr auto field = &StrictJson::present;
-std::optional<QString> nullableString(const Json &map, const char *key)
-{
-    const Json *v = field(map, key);
-    const QString t = v ? R::textForm(*v).trimmed() : QString();
-    return t.isEmpty() ? std::nullopt : std::optional<QString>(t);
-}
 } // namespace
 
 CurrentCdState CurrentCdStateWire::fromWireValue(const Json *value)
@@ -42,15 +36,15 @@ CurrentCdPayload CurrentCdPayload::fromJson(const Json &map)
 {
     CurrentCdPayload p;
     p.state = CurrentCdStateWire::fromWireValue(field(map, "state"));
-    p.discId = nullableString(map, "discId");
-    p.albumTitle = nullableString(map, "albumTitle");
-    p.albumArtist = nullableString(map, "albumArtist");
+    p.discId = R::_readTrimmedText(field(map, "discId"));
+    p.albumTitle = R::_readTrimmedText(field(map, "albumTitle"));
+    p.albumArtist = R::_readTrimmedText(field(map, "albumArtist"));
     p.metadataPending = R::_readBool(field(map, "metadataPending"));
     if (const Json *tracks = field(map, "tracks"); tracks && tracks->is_array())
         for (const Json &e : *tracks)
             if (e.is_object())
                 p.tracks.append(CurrentCdTrack::fromJson(e));
-    p.message = nullableString(map, "message");
+    p.message = R::_readTrimmedText(field(map, "message"));
     return p;
 }
 
@@ -78,7 +72,7 @@ CurrentCdPlayResult CurrentCdPlayResult::fromJson(const Json &map)
     CurrentCdPlayResult r;
     r.accepted = R::_readBool(field(map, "accepted"));
     r.reason = R::_readString(field(map, "reason"));
-    r.discId = nullableString(map, "discId");
+    r.discId = R::_readTrimmedText(field(map, "discId"));
     const qint64 track = R::_asInt(field(map, "trackNumber"));
     if (track >= 1)
         r.trackNumber = track;

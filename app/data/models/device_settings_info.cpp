@@ -4,6 +4,7 @@
 #include "data/models/device_settings_groups.h"
 
 #include "data/models/json_value_readers.h"
+#include "data/models/record_list_json.h"
 
 #include <nlohmann/json.hpp>
 
@@ -20,19 +21,6 @@ const QString kUnknownDevice = QStringLiteral("未知设备类型");
 const QString kNotConnected = QStringLiteral("未连接");
 
 constexpr auto present = &StrictJson::present;
-
-QStringList strictList(const Json &v, const char *key)
-{
-    if (!v.is_array())
-        StrictJson::fail(key, "a list of texts", v);
-    QStringList out;
-    for (const Json &e : v) {
-        if (!e.is_string())
-            StrictJson::fail(key, "a list of texts", e);
-        out.append(R::fromStd(e.get_ref<const std::string &>()));
-    }
-    return out;
-}
 
 template <typename T>
 SettingValue opt(const std::optional<T> &v)
@@ -68,11 +56,11 @@ SettingValue readField(const Json &map, const SettingField &f)
     case C::requiredTextList:
         if (!v)
             StrictJson::fail(f.key, "a list of texts", Json());
-        return strictList(*v, f.key);
+        return StrictJson::textList(*v, f.key);
     case C::textList:
-        return v ? SettingValue(strictList(*v, f.key)) : SettingValue();
+        return v ? SettingValue(StrictJson::textList(*v, f.key)) : SettingValue();
     case C::textListOrEmpty:
-        return v ? strictList(*v, f.key) : QStringList();
+        return v ? StrictJson::textList(*v, f.key) : QStringList();
     case C::looseFlag:
         return opt(DeviceInOutSettings::boolFromDynamic(v));
     case C::looseInteger:
@@ -95,12 +83,8 @@ Json writeValue(const SettingField &f, const SettingValue &v)
         return *n;
     if (const auto *t = std::get_if<QString>(&v))
         return t->toStdString();
-    if (const auto *l = std::get_if<QStringList>(&v)) {
-        Json arr = Json::array();
-        for (const QString &s : *l)
-            arr.push_back(s.toStdString());
-        return arr;
-    }
+    if (const auto *l = std::get_if<QStringList>(&v))
+        return textListJson(*l);
     return nullptr;
 }
 
@@ -181,16 +165,7 @@ Json DeviceSettingsGroup::toJson() const
 
 std::optional<bool> DeviceInOutSettings::boolFromDynamic(const Json *v) { return R::_readFlag(v); }
 
-std::optional<qint64> DeviceInOutSettings::intFromDynamic(const Json *v)
-{
-    if (!v || v->is_null())
-        return std::nullopt;
-    if (v->is_number())
-        return R::_asInt(v);
-    if (v->is_string())
-        return R::parseInteger(R::textForm(*v));
-    return std::nullopt;
-}
+std::optional<qint64> DeviceInOutSettings::intFromDynamic(const Json *v) { return R::_readWholeNumber(v); }
 
 std::optional<bool> DeviceAudioSettings::digitalVolumeControlFromJson(const Json *v)
 {

@@ -16,20 +16,8 @@ using R = JsonValueReaders;
 
 namespace {
 constexpr auto field = &StrictJson::present;
-QString strictText(const Json &map, std::initializer_list<const char *> keys, const QString &fallback)
-{
-    const Json *v = R::_readFirst(map, keys);
-    if (!v)
-        return fallback;
-    if (!v->is_string())
-        StrictJson::fail(*keys.begin(), "text", *v);
-    return R::fromStd(v->get_ref<const std::string &>());
-}
-std::optional<QString> optionalStrictText(const Json &map, const char *key)
-{
-    const Json *v = field(map, key);
-    return v ? StrictJson::textValue(*v, key) : std::nullopt;
-}
+constexpr auto strictText = &StrictJson::firstText;
+constexpr auto optionalStrictText = &StrictJson::text;
 qint64 strictInt(const Json &map, const char *key, qint64 fallback)
 {
     const Json *v = field(map, key);
@@ -39,23 +27,10 @@ qint64 strictInt(const Json &map, const char *key, qint64 fallback)
         StrictJson::fail(key, "an integer", *v);
     return R::_asInt(v);
 }
-std::optional<bool> strictFlag(const Json &map, const char *key)
-{
-    const Json *v = field(map, key);
-    if (!v)
-        return std::nullopt;
-    if (!v->is_boolean())
-        StrictJson::fail(key, "a flag", *v);
-    return v->get<bool>();
-}
+constexpr auto strictFlag = &StrictJson::flag;
 QString text(const Json *v, const QString &fallback = QString())
 {
     return v ? R::textForm(*v) : fallback;
-}
-std::optional<QString> trimmed(const Json *v)
-{
-    const QString t = v ? R::textForm(*v).trimmed() : QString();
-    return t.isEmpty() ? std::nullopt : std::optional<QString>(t);
 }
 QString opt(const std::optional<QString> &t)
 {
@@ -211,7 +186,7 @@ FileFavorite FileFavorite::fromJson(const Json &map)
     f.sourceType = text(field(map, "sourceType"), QStringLiteral("LOCAL"));
     f.displayName = text(field(map, "displayName"));
     f.displayPath = text(field(map, "displayPath"));
-    f.sourceLabel = trimmed(field(map, "sourceLabel"));
+    f.sourceLabel = R::_readTrimmedText(field(map, "sourceLabel"));
     return f;
 }
 
@@ -241,7 +216,7 @@ FileFavoriteBrowseResponse FileFavoriteBrowseResponse::fromJson(const Json &map)
     r.isSuccess = R::_readTrueFlag(success ? success : field(map, "success"));
     r.currentNodeRef = text(field(map, "currentNodeRef"));
     r.hasMore = R::_readTrueFlag(field(map, "hasMore"));
-    r.nextCursor = trimmed(field(map, "nextCursor"));
+    r.nextCursor = R::_readTrimmedText(field(map, "nextCursor"));
     r.message = text(field(map, "message"));
     return r;
 }

@@ -92,6 +92,23 @@ QString JsonValueReaders::_readString(const Json *value)
     return value ? textForm(*value) : QString();
 }
 
+std::optional<QString> JsonValueReaders::_readOptionalText(const Json *value)
+{
+    return value && !value->is_null() ? std::optional<QString>(textForm(*value)) : std::nullopt;
+}
+
+std::optional<QString> JsonValueReaders::_readTrimmedText(const Json *value)
+{
+    const QString t = _readString(value).trimmed();
+    return t.isEmpty() ? std::nullopt : std::optional<QString>(t);
+}
+
+std::optional<QString> JsonValueReaders::_readNonNullText(const Json *value)
+{
+    std::optional<QString> t = _readTrimmedText(value);
+    return t && *t == QLatin1String("null") ? std::nullopt : t;
+}
+
 qint64 JsonValueReaders::_asInt(const Json *value)
 {
     if (!value)
@@ -162,16 +179,12 @@ bool JsonValueReaders::_readTrueFlag(const Json *value)
 
 const Json *StrictJson::find(const Json &map, const char *key)
 {
-    if (!map.is_object())
-        return nullptr;
-    const auto it = map.find(key);
-    return it == map.end() ? nullptr : &*it;
+    return JsonValueReaders::_member(map, key);
 }
 
 const Json *StrictJson::present(const Json &map, const char *key)
 {
-    const Json *v = find(map, key);
-    return v && !v->is_null() ? v : nullptr;
+    return JsonValueReaders::_readPresent(map, key);
 }
 
 void StrictJson::requireObject(const Json &value, const char *what)
@@ -221,6 +234,29 @@ QString StrictJson::requiredText(const Json &map, const char *key)
     if (!v || !v->is_string())
         fail(key, "text", v ? *v : Json());
     return JsonValueReaders::fromStd(v->get_ref<const std::string &>());
+}
+
+QString StrictJson::firstText(const Json &map, std::initializer_list<const char *> keys, const QString &fallback)
+{
+    const Json *v = JsonValueReaders::_readFirst(map, keys);
+    if (!v)
+        return fallback;
+    if (!v->is_string())
+        fail(*keys.begin(), "text", *v);
+    return JsonValueReaders::fromStd(v->get_ref<const std::string &>());
+}
+
+QStringList StrictJson::textList(const Json &value, const char *key, const char *notList)
+{
+    if (!value.is_array())
+        fail(key, notList, value);
+    QStringList out;
+    for (const Json &e : value) {
+        if (!e.is_string())
+            fail(key, "a list of texts", e);
+        out.append(JsonValueReaders::fromStd(e.get_ref<const std::string &>()));
+    }
+    return out;
 }
 
 std::optional<qint64> StrictJson::number(const Json &map, const char *key)

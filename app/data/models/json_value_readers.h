@@ -37,6 +37,12 @@ public:
 
     // The value's text form, not trimmed; the empty text for none.
     static QString _readString(const Json *value);
+    // The value's text form, not trimmed; none for none and for null.
+    static std::optional<QString> _readOptionalText(const Json *value);
+    // The value's trimmed text form; none for none and for a text that trims to nothing.
+    static std::optional<QString> _readTrimmedText(const Json *value);
+    // As _readTrimmedText, and none as well for the word null.
+    static std::optional<QString> _readNonNullText(const Json *value);
     // An integer kept, a real truncated toward zero, otherwise the text form parsed (blanks ignored); 0 when it does not parse.
     static qint64 _asInt(const Json *value);
     // A flag kept, a number true when not 0; none for anything else (a text included) and for none.
@@ -70,9 +76,13 @@ public:
     static std::optional<QString> text(const Json &map, const char *key);
     // A text only.
     static QString requiredText(const Json &map, const char *key);
+    // The first of the keys that is there and not null, which must be a text; the fallback for none.
+    static QString firstText(const Json &map, std::initializer_list<const char *> keys, const QString &fallback = QString());
     // A number (a real truncated toward zero), or none for null and absent; a numeric text fails.
     static std::optional<qint64> number(const Json &map, const char *key);
     static qint64 requiredNumber(const Json &map, const char *key);
+    // A list of texts; anything else fails, and a value that is no list at all is said not to be notList.
+    static QStringList textList(const Json &value, const char *key, const char *notList = "a list of texts");
     // A flag, or none for null and absent.
     static std::optional<bool> flag(const Json &map, const char *key);
     // The value converted by the same rules, for values found by other means.

@@ -16,9 +16,7 @@ const Json *either(const Json &map, const char *first, const char *second)
 }
 qint64 intOr(const Json *v, qint64 fallback)
 {
-    if (v && v->is_number())
-        return R::_asInt(v);
-    return R::parseInteger(v ? R::textForm(*v) : QString()).value_or(fallback);
+    return R::_readWholeNumber(v).value_or(fallback);
 }
 // The remote input's multiline flag: as R::_readBool, its text read untrimmed.
 bool untrimmedFlag(const Json *v)

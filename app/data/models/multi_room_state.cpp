@@ -10,15 +10,7 @@ using Json = nlohmann::ordered_json;
 
 namespace {
 
-const Json *valueOf(const Json &object, const char *key)
-{
-    if (!object.is_object())
-        return nullptr;
-    const auto it = object.find(key);
-    if (it == object.end() || it->is_null())
-        return nullptr;
-    return &*it;
-}
+constexpr auto valueOf = &StrictJson::present;
 
 } // namespace
 

@@ -2,7 +2,7 @@
 
 MusicLibraryOverviewData MusicLibraryOverviewData::fromPayload(const MusicLibraryOverviewPayload &p)
 {
-    return {p.songCount, p.albumCount, p.artistCount, p.sourceCount, p.recentSongs, p.recentAlbums, p.newArtists};
+    return {p};
 }
 
 bool MusicLibraryOverviewData::hasAnyData() const

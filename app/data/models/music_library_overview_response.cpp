@@ -19,29 +19,9 @@ namespace {
 
 constexpr auto field = &StrictJson::present;
 
-std::optional<QString> nullableString(const Json &map, const char *key)
-{
-    const Json *v = field(map, key);
-    if (!v)
-        return std::nullopt;
-    const QString t = R::textForm(*v).trimmed();
-    return t.isEmpty() ? std::nullopt : std::optional<QString>(t);
-}
-
 qint64 count(const Json &map, const char *key)
 {
     return R::_asInt(field(map, key));
-}
-
-// A number truncated toward zero, else the text form parsed as an integer, else the fallback.
-qint64 intWithFallback(const Json &map, const char *key, qint64 fallback)
-{
-    const Json *v = field(map, key);
-    if (!v)
-        return fallback;
-    if (v->is_number())
-        return R::_asInt(v);
-    return R::parseInteger(R::textForm(*v)).value_or(fallback);
 }
 
 template <typename T, typename F>
@@ -122,10 +102,10 @@ AlbumItem MusicLibraryOverviewPayload::_albumFromJson(const Json &map)
     a.path = R::_readString(field(map, "path"));
     a.trackCount = count(map, "trackCount");
     a.lastModified = count(map, "lastModified");
-    a.coverArt = nullableString(map, "coverArt");
-    a.artist = nullableString(map, "artist");
+    a.coverArt = R::_readTrimmedText(field(map, "coverArt"));
+    a.artist = R::_readTrimmedText(field(map, "artist"));
     a.addalbum = count(map, "addalbum");
-    a.firstLetter = nullableString(map, "firstLetter");
+    a.firstLetter = R::_readTrimmedText(field(map, "firstLetter"));
     return a;
 }
 
@@ -136,9 +116,9 @@ ArtistItem MusicLibraryOverviewPayload::_artistFromJson(const Json &map)
     a.name = R::_readString(field(map, "name"));
     a.songCount = count(map, "songCount");
     a.albumCount = count(map, "albumCount");
-    a.singerPhoto = nullableString(map, "singerPhoto");
+    a.singerPhoto = R::_readTrimmedText(field(map, "singerPhoto"));
     a.isArtistFollowed = R::_readBool(field(map, "isArtistFollowed"));
-    a.firstLetter = nullableString(map, "firstLetter");
+    a.firstLetter = R::_readTrimmedText(field(map, "firstLetter"));
     return a;
 }
 
@@ -209,9 +189,9 @@ AlbumSummaryItem AlbumSummaryItem::fromJson(const Json &map)
     AlbumSummaryItem a;
     a.name = R::_readString(field(map, "name"));
     a.trackCount = count(map, "trackCount");
-    a.coverArt = nullableString(map, "coverArt");
-    a.artist = nullableString(map, "artist");
-    a.firstLetter = nullableString(map, "firstLetter");
+    a.coverArt = R::_readTrimmedText(field(map, "coverArt"));
+    a.artist = R::_readTrimmedText(field(map, "artist"));
+    a.firstLetter = R::_readTrimmedText(field(map, "firstLetter"));
     return a;
 }
 
@@ -223,7 +203,7 @@ AlbumSummaryListResponse AlbumSummaryListResponse::fromJson(const Json &map)
     r.data = mapList<AlbumSummaryItem>(map, "data", &AlbumSummaryItem::fromJson);
     r.code = count(map, "code");
     r.message = R::_readString(field(map, "message"));
-    r.total = intWithFallback(map, "total", r.data.size());
+    r.total = R::_readWholeNumber(field(map, "total")).value_or(r.data.size());
     return r;
 }
 

@@ -360,33 +360,24 @@ private:
                 return false;
             switch (*m_p) {
             case '{':
+            case '[': {
+                const char open = *m_p;
+                const bool inObject = open == '{';
                 if (!canOpen())
                     return false;
                 ++m_p;
-                m_events.start_object();
+                inObject ? m_events.start_object() : m_events.start_array();
                 skipBlanks();
-                if (m_p < m_end && *m_p == '}') {
+                if (m_p < m_end && *m_p == (inObject ? '}' : ']')) {
                     ++m_p;
-                    m_events.end_object();
+                    inObject ? m_events.end_object() : m_events.end_array();
                     return true;
                 }
-                if (!member())
+                if (inObject && !member())
                     return false;
-                m_open.push_back('{');
+                m_open.push_back(open);
                 continue;
-            case '[':
-                if (!canOpen())
-                    return false;
-                ++m_p;
-                m_events.start_array();
-                skipBlanks();
-                if (m_p < m_end && *m_p == ']') {
-                    ++m_p;
-                    m_events.end_array();
-                    return true;
-                }
-                m_open.push_back('[');
-                continue;
+            }
             case '"': {
                 std::string_view text;
                 if (!string(text))

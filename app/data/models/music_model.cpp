@@ -1090,14 +1090,7 @@ Json PlaylistItem::toJson() const
     out["playListId"] = playListId;
     out["playListName"] = playListName.toStdString();
     out["songCount"] = songCount;
-    if (coverUrls) {
-        Json arr = Json::array();
-        for (const QString &u : *coverUrls)
-            arr.push_back(u.toStdString());
-        out["coverUrls"] = arr;
-    } else {
-        out["coverUrls"] = nullptr;
-    }
+    out["coverUrls"] = coverUrls ? textListJson(*coverUrls) : Json();
     return out;
 }
 

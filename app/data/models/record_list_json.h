@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <nlohmann/json.hpp>
 
@@ -16,6 +17,15 @@ nlohmann::ordered_json recordListJson(const List &records)
     nlohmann::ordered_json list = nlohmann::ordered_json::array();
     for (const auto &record : records)
         list.push_back(record.toJson());
+    return list;
+}
+
+// A JSON list of the texts, in order.
+inline nlohmann::ordered_json textListJson(const QStringList &texts)
+{
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
+    for (const QString &text : texts)
+        list.push_back(text.toStdString());
     return list;
 }
 

@@ -11,12 +11,7 @@ using R = JsonValueReaders;
 
 namespace {
 
-std::optional<QString> textForm(const Json *v)
-{
-    if (!v || v->is_null())
-        return std::nullopt;
-    return R::textForm(*v);
-}
+constexpr auto textForm = &R::_readOptionalText;
 
 // An integer unchanged; another number rounded half away from zero; a text parsed as an integer.
 std::optional<qint64> _readModelInt(const Json *v)
@@ -32,16 +27,6 @@ std::optional<qint64> _readModelInt(const Json *v)
         return R::truncateReal(std::round(d));
     }
     return R::parseInteger(R::textForm(*v));
-}
-
-QString strictText(const Json &map, std::initializer_list<const char *> keys)
-{
-    const Json *v = R::_readFirst(map, keys);
-    if (!v)
-        return QString();
-    if (!v->is_string())
-        StrictJson::fail(*keys.begin(), "text", *v);
-    return R::fromStd(v->get_ref<const std::string &>());
 }
 
 qint64 clamp(std::optional<qint64> v, qint64 lo, qint64 hi)
@@ -187,9 +172,9 @@ ScanFolderModel ScanFolderModel::fromJson(const Json &map)
 {
     StrictJson::requireObject(map, "scan folder");
     ScanFolderModel f;
-    f.folderName = strictText(map, {"folderName", "scanFile"});
-    f.folderPath = strictText(map, {"scanPath", "folderPath"});
-    f.folderScanStatus = strictText(map, {"folderScanStatus"});
+    f.folderName = StrictJson::firstText(map, {"folderName", "scanFile"});
+    f.folderPath = StrictJson::firstText(map, {"scanPath", "folderPath"});
+    f.folderScanStatus = StrictJson::firstText(map, {"folderScanStatus"});
     f.songCount = _readModelInt(R::_readFirst(map, {"songCount"})).value_or(0);
     f.folderId = _readModelInt(R::_readFirst(map, {"folderId", "itemId"}));
     f.sourcePath = textForm(R::_readFirst(map, {"sourcePath"}));
@@ -305,7 +290,7 @@ ScanFolderListResponse ScanFolderListResponse::fromJson(const Json &value)
                   && (code->get<double>() == 1 || code->get<double>() == 200 || code->get<double>() == 202);
     r.code = _readModelInt(code);
     r.errorCode = textForm(R::_readFirst(value, {"errorCode"})).value_or(QString());
-    r.message = strictText(value, {"message"});
+    r.message = StrictJson::firstText(value, {"message"});
     if (data) {
         for (const Json &e : *data) {
             StrictJson::requireObject(e, "scan folder");

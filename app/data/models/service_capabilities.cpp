@@ -1,9 +1,13 @@
 #include "data/models/service_capabilities.h"
 
+#include "data/models/json_value_readers.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cmath>
 #include <limits>
+
+using R = JsonValueReaders;
 
 namespace {
 
@@ -28,16 +32,6 @@ std::optional<int> readInt(const nlohmann::ordered_json &value)
     return std::nullopt;
 }
 
-std::optional<QString> readText(const nlohmann::ordered_json &json, const char *key)
-{
-    const auto it = json.find(key);
-    if (it == json.end() || it->is_null())
-        return std::nullopt;
-    if (it->is_string())
-        return QString::fromStdString(it->get<std::string>());
-    return QString::fromStdString(it->dump());
-}
-
 } // namespace
 
 ServiceCapabilities ServiceCapabilities::fromJson(const nlohmann::ordered_json &json)
@@ -49,10 +43,10 @@ ServiceCapabilities ServiceCapabilities::fromJson(const nlohmann::ordered_json &
         caps.code = readInt(*it).value_or(-1);
     if (const auto it = json.find("protocolVersion"); it != json.end())
         caps.protocolVersion = readInt(*it);
-    caps.serviceVersion = readText(json, "serviceVersion");
-    caps.deviceName = readText(json, "deviceName");
-    caps.sn = readText(json, "sn");
-    caps.phoneIp = readText(json, "phoneIp");
+    caps.serviceVersion = R::_readOptionalText(R::_readPresent(json, "serviceVersion"));
+    caps.deviceName = R::_readOptionalText(R::_readPresent(json, "deviceName"));
+    caps.sn = R::_readOptionalText(R::_readPresent(json, "sn"));
+    caps.phoneIp = R::_readOptionalText(R::_readPresent(json, "phoneIp"));
     if (const auto it = json.find("features"); it != json.end() && it->is_object()) {
         for (const auto &[key, value] : it->items()) {
             if (key.empty())

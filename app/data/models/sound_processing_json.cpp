@@ -10,12 +10,7 @@ namespace soundjson {
 
 const Json *find(const Json &map, const char *key)
 {
-    if (!map.is_object())
-        return nullptr;
-    const auto it = map.find(key);
-    if (it == map.end() || it->is_null())
-        return nullptr;
-    return &*it;
+    return StrictJson::present(map, key);
 }
 
 qint64 readInt(const Json *value)

@@ -75,13 +75,6 @@ QList<StreamingApp> KugouEntryAppPolicy::moveKugouHifiFirst(const QList<Streamin
 }
 
 namespace {
-std::optional<QString> _readTimeZoneValue(const Json *v)
-{
-    if (!v || v->is_null())
-        return std::nullopt;
-    const QString t = JsonValueReaders::textForm(*v).trimmed();
-    return t.isEmpty() ? std::nullopt : std::optional<QString>(t);
-}
 const QStringList &chinaIds()
 {
     static const QStringList ids{QStringLiteral("Asia/Shanghai"), QStringLiteral("Asia/Hong_Kong"),
@@ -97,8 +90,8 @@ StreamingAppRegionPolicy::readDeviceTimeZoneFromSettingsResponse(const Json &rep
     const Json *common = data && data->is_object() ? StrictJson::find(*data, "common") : nullptr;
     if (!common || !common->is_object())
         return {std::nullopt, std::nullopt};
-    return {_readTimeZoneValue(StrictJson::find(*common, "time_zone")),
-            _readTimeZoneValue(StrictJson::find(*common, "time_zone_id"))};
+    return {JsonValueReaders::_readTrimmedText(StrictJson::find(*common, "time_zone")),
+            JsonValueReaders::_readTrimmedText(StrictJson::find(*common, "time_zone_id"))};
 }
 
 bool StreamingAppRegionPolicy::isGreaterChinaTimeZone(const std::optional<QString> &name,

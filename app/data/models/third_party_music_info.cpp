@@ -21,6 +21,7 @@ using Json = ThirdPartyMusicInfo::Json;
 namespace {
 
 QString fromStd(const std::string &s) { return JsonValueReaders::fromStd(s); }
+constexpr auto textOf = &JsonValueReaders::_readNonNullText;
 
 // The value of the first key present in the object, null included; later keys are not looked at.
 const Json *firstPresent(const Json &map, std::initializer_list<const char *> keys, bool *found = nullptr)
@@ -38,16 +39,6 @@ const Json *firstPresent(const Json &map, std::initializer_list<const char *> ke
         }
     }
     return nullptr;
-}
-
-std::optional<QString> textOf(const Json *value)
-{
-    if (!value || value->is_null())
-        return std::nullopt;
-    const QString t = JsonValueReaders::textForm(*value).trimmed();
-    if (t.isEmpty() || t == QLatin1String("null"))
-        return std::nullopt;
-    return t;
 }
 
 // Mostly U+FFFD: a title the device decoded in the wrong character set, not worth showing.

@@ -78,13 +78,7 @@ bool TrackMetadataMerge::artistsMatchLoosely(const std::optional<QString> &a, co
 
 std::optional<QString> TrackMetadataMerge::jsonString(const Json &object, const char *key)
 {
-    if (!object.is_object())
-        return std::nullopt;
-    const auto it = object.find(key);
-    if (it == object.end() || it->is_null())
-        return std::nullopt;
-    const QString t = JsonValueReaders::textForm(*it).trimmed();
-    return t.isEmpty() ? std::nullopt : std::optional<QString>(t);
+    return JsonValueReaders::_readTrimmedText(JsonValueReaders::_member(object, key));
 }
 
 bool TrackMetadataMerge::isTruthyJsonFlag(const Json &object, const char *key)
