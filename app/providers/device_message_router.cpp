@@ -3,7 +3,7 @@
 #include "providers/mdns_device_provider.h"
 
 #include "core/utils/json_utils.h"
-#include "core/utils/log_utils.h"
+#include "core/utils/flag_text.h"
 #include "core/utils/peer_time.h"
 #include "providers/mdns_device_provider_p.h"
 

@@ -1,6 +1,6 @@
 #include "providers/device_settings_provider.h"
 
-#include "core/utils/log_utils.h"
+#include "core/utils/flag_text.h"
 #include "data/services/device_clients.h"
 #include "data/services/websocket_service.h"
 #include "providers/device_settings_provider_support.h"

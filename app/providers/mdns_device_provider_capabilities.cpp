@@ -5,7 +5,7 @@
 #include "core/utils/async_once.h"
 #include "core/utils/coro_copy.h"
 #include "core/utils/error_text.h"
-#include "core/utils/log_utils.h"
+#include "core/utils/flag_text.h"
 #include "core/utils/preferences_utils.h"
 
 using namespace mdnsprovider;

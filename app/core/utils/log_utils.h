@@ -2,9 +2,6 @@
 
 #include <QtCore/QString>
 
-// A flag as log lines and queries write it.
-inline QString flagText(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
-
 // The level functions of the service code: each masks the message and writes it to the
 // diagnostic log (cut there) and to the console. They never fail.
 namespace LogUtils {

@@ -5,6 +5,7 @@
 #include "data/models/file_favorites_response.h"
 #include "data/models/server_list_response.h"
 
+#include "core/utils/flag_text.h"
 #include "core/utils/log_utils.h"
 #include "data/models/json_value_readers.h"
 #include "data/models/record_list_json.h"

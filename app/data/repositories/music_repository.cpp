@@ -3,6 +3,7 @@
 #include "core/utils/coro_copy.h"
 #include "core/utils/error_text.h"
 #include "core/utils/log_redaction.h"
+#include "core/utils/flag_text.h"
 #include "core/utils/log_utils.h"
 #include "core/utils/preferences_utils.h"
 #include "data/models/music_list_page.h"

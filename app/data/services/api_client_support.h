@@ -3,7 +3,7 @@
 // Small helpers the device clients' endpoint files share. Coroutine bodies build no strings
 // themselves (GCC 12 mishandles string-builder temporaries there); they call these instead.
 
-#include "core/utils/log_utils.h"
+#include "core/utils/flag_text.h"
 #include "core/utils/timeout_exception.h"
 #include "data/services/api_errors.h"
 #include "data/services/device_http_client.h"

@@ -1,6 +1,7 @@
 #include "remotertc/providers/remote_control_provider.h"
 
 #include "core/utils/error_text.h"
+#include "core/utils/flag_text.h"
 #include "core/utils/log_utils.h"
 #include "data/services/websocket_service.h"
 #include "remotertc/models/control_event.h"

@@ -1,7 +1,7 @@
 #include "screens/dac_player_screen/dac_player_rules.h"
 
 #include "core/localization/hardcoded_ui_text.h"
-#include "core/utils/log_utils.h"
+#include "core/utils/flag_text.h"
 #include "core/utils/music_cover_url_builder.h"
 #include "data/models/third_party_music_info.h"
 #include "providers/music_provider.h"

@@ -2,6 +2,7 @@
 #include "screens/library/list_position_strip.h"
 
 #include "core/utils/error_text.h"
+#include "core/utils/flag_text.h"
 #include "core/utils/log_utils.h"
 #include "core/utils/preferences_utils.h"
 #include "data/repositories/music_repository.h"

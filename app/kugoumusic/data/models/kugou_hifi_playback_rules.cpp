@@ -1,5 +1,6 @@
 #include "kugoumusic/data/models/kugou_hifi_playback_rules.h"
 
+#include "core/utils/flag_text.h"
 #include "core/utils/log_utils.h"
 #include "data/models/music_model.h"
 #include "data/models/track_metadata_merge.h"

@@ -2,7 +2,7 @@
 // playlists, singers and search.
 #include "kugoumusic/data/services/kugou_catalogue_reads.h"
 
-#include "core/utils/log_utils.h"
+#include "core/utils/flag_text.h"
 #include "data/services/api_errors.h"
 #include "kugoumusic/data/constants/kugou_open_api_paths.h"
 #include "kugoumusic/data/services/kugou_catalogue_parsers.h"

@@ -2,6 +2,7 @@
 
 #include "core/utils/async_once.h"
 #include "core/utils/error_text.h"
+#include "core/utils/flag_text.h"
 #include "core/utils/log_utils.h"
 #include "core/utils/task_utils.h"
 #include "kugoumusic/data/config/kugou_vip_local_config.h"
