@@ -30,8 +30,6 @@ public:
 
     // Vector icons drawn in a rectangle with a colour.
     static void paintMusicNote(QPainter &painter, const QRectF &rect, const QColor &color);
-    // The gradient of built-in default cover `index` (0..5), corner to corner over the rectangle.
-    static void paintDefaultCoverGradient(QPainter &painter, const QRectF &rect, int index);
     static void paintErrorOutline(QPainter &painter, const QRectF &rect, const QColor &color);
     static void paintEdit(QPainter &painter, const QRectF &rect, const QColor &color);
     static void paintManual(QPainter &painter, const QRectF &rect, const QColor &color);

@@ -2,8 +2,8 @@
 #include "kit/widgets/common/card.h"
 #include "kit/widgets/common/card_painter.h"
 
-#include "kit/widgets/common/app_assets.h"
 #include "kit/widgets/common/artwork_resolver.h"
+#include "kit/widgets/common/default_cover_gradient.h"
 #include "kit/widgets/music/music_icons.h"
 #include "kit/widgets/music/track_list_model.h"
 #include "kit/widgets/music/track_row_painter.h"
@@ -32,7 +32,7 @@ QString MusicItemWidget::defaultPictureFor(const QString &displayTitle)
 
 void MusicItemWidget::paintDefaultCover(QPainter &p, const QRectF &r, const QString &displayTitle)
 {
-    AppAssets::paintDefaultCoverGradient(p, r, ArtworkResolver::defaultIndexFor(displayTitle));
+    paintDefaultCoverGradient(p, r, ArtworkResolver::defaultIndexFor(displayTitle));
     const double s = r.width() * 0.42;
     MusicIcons::paint(p, MusicIcons::Icon::musicNote, QRectF(r.center().x() - s / 2, r.center().y() - s / 2, s, s),
                       QColor::fromRgba(0xD9FFFFFF));
