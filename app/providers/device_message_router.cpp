@@ -3,6 +3,7 @@
 #include "providers/mdns_device_provider.h"
 
 #include "core/utils/json_utils.h"
+#include "core/utils/flag_text.h"
 #include "core/utils/peer_time.h"
 #include "providers/mdns_device_provider_p.h"
 
@@ -103,11 +104,6 @@ void removeKey(QList<std::pair<QString, T>> &map, const QString &key)
 QString favoriteText(bool on)
 {
     return on ? QStringLiteral("已收藏") : QStringLiteral("取消收藏");
-}
-
-QString boolText(bool on)
-{
-    return on ? QStringLiteral("true") : QStringLiteral("false");
 }
 
 } // namespace
@@ -294,7 +290,7 @@ void DeviceMessageRouter::_handleCollectAlbumSuccess()
     const DevicePendingAlbumFavorite request = entry->second;
     bool albumWritten = false;
     logInfo(cat(QStringLiteral("处理收藏专辑成功响应 - 专辑: "), request.albumName, QStringLiteral(", 艺术家: "), request.artistName,
-                QStringLiteral(", 收藏状态: "), boolText(request.isFavorite)));
+                QStringLiteral(", 收藏状态: "), flagText(request.isFavorite)));
     try {
         const std::optional<QString> sn = _deviceSnForTables();
         logInfo(cat(QStringLiteral("当前连接设备SN: "), sn.value_or(QString())));
@@ -302,7 +298,7 @@ void DeviceMessageRouter::_handleCollectAlbumSuccess()
             MusicDatabase::instance().updateAlbumAddAlbumStatus(*sn, request.albumName, request.isFavorite ? 1 : 0);
             albumWritten = true;
             logInfo(cat(QStringLiteral("✅ [mdns_device_provider] 数据库专辑addalbum字段更新成功: "), request.albumName, QStringLiteral(" -> "),
-                        boolText(request.isFavorite)));
+                        flagText(request.isFavorite)));
         } else {
             logWarn(QStringLiteral("无法找到有效的音乐数据表SN或专辑名为空"));
         }
@@ -342,7 +338,7 @@ void DeviceMessageRouter::_handleCollectArtistSuccess()
         if (sn) {
             MusicDatabase::instance().updateArtistFollowedStatus(*sn, request.artistName, request.isFollowed);
             artistWritten = true;
-            logInfo(cat(QStringLiteral("数据库艺人关注状态更新成功: "), request.artistName, QStringLiteral(" -> "), boolText(request.isFollowed)));
+            logInfo(cat(QStringLiteral("数据库艺人关注状态更新成功: "), request.artistName, QStringLiteral(" -> "), flagText(request.isFollowed)));
         } else {
             logWarn(QStringLiteral("无法找到有效的音乐数据表SN"));
         }

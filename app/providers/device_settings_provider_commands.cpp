@@ -1,5 +1,6 @@
 #include "providers/device_settings_provider.h"
 
+#include "core/utils/flag_text.h"
 #include "data/services/device_clients.h"
 #include "data/services/websocket_service.h"
 #include "providers/device_settings_provider_support.h"
@@ -39,8 +40,6 @@ Json messageOfType(const char *type)
 }
 
 std::string utf8(const QString &text) { return text.toStdString(); }
-
-QString flagText(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
 
 QString described(const char *what, const QString &value) { return QString::fromUtf8(what) + value; }
 

@@ -5,31 +5,27 @@
 #include "core/utils/async_once.h"
 #include "core/utils/coro_copy.h"
 #include "core/utils/error_text.h"
+#include "core/utils/flag_text.h"
 #include "core/utils/preferences_utils.h"
 
 using namespace mdnsprovider;
 
 namespace {
 
-QString boolText(bool value)
-{
-    return value ? QStringLiteral("true") : QStringLiteral("false");
-}
-
 QString summaryLine(const ServiceCapabilities &c)
 {
     return cat(QStringLiteral("[MdnsDeviceProvider] 服务能力集: protocol="),
                c.protocolVersion ? QString::number(*c.protocolVersion) : QStringLiteral("null"), QStringLiteral(", version="),
-               c.serviceVersion.value_or(QStringLiteral("null")), QStringLiteral(", httpControl="), boolText(c.supportsHttpControl()),
-               QStringLiteral(", httpProgress="), boolText(c.supportsHttpProgress()), QStringLiteral(", httpScanProgress="),
-               boolText(c.supportsHttpScanProgress()), QStringLiteral(", httpCurrentPlaying="), boolText(c.supportsHttpCurrentPlaying()),
-               QStringLiteral(", httpCurrentPlaylistRemoveV1="), boolText(c.supportsHttpCurrentPlaylistRemoveV1()),
-               QStringLiteral(", httpEditSongInformationV1="), boolText(c.supportsHttpEditSongInformationV1()),
-               QStringLiteral(", httpNowPlayingV2="), boolText(c.supportsHttpNowPlayingV2()),
-               QStringLiteral(", httpPlayerDisplayTransientArtLyricsV1="), boolText(c.supportsHttpPlayerDisplayTransientArtLyricsV1()),
-               QStringLiteral(", httpAlbumSummaryV1="), boolText(c.supportsHttpAlbumSummaryV1()), QStringLiteral(", httpArtistSummaryV1="),
-               boolText(c.supportsHttpArtistSummaryV1()), QStringLiteral(", remoteWs="), boolText(c.supportsRemoteWebSocketSession()),
-               QStringLiteral(", globalWsRequired="), boolText(c.requiresGlobalWebSocket()));
+               c.serviceVersion.value_or(QStringLiteral("null")), QStringLiteral(", httpControl="), flagText(c.supportsHttpControl()),
+               QStringLiteral(", httpProgress="), flagText(c.supportsHttpProgress()), QStringLiteral(", httpScanProgress="),
+               flagText(c.supportsHttpScanProgress()), QStringLiteral(", httpCurrentPlaying="), flagText(c.supportsHttpCurrentPlaying()),
+               QStringLiteral(", httpCurrentPlaylistRemoveV1="), flagText(c.supportsHttpCurrentPlaylistRemoveV1()),
+               QStringLiteral(", httpEditSongInformationV1="), flagText(c.supportsHttpEditSongInformationV1()),
+               QStringLiteral(", httpNowPlayingV2="), flagText(c.supportsHttpNowPlayingV2()),
+               QStringLiteral(", httpPlayerDisplayTransientArtLyricsV1="), flagText(c.supportsHttpPlayerDisplayTransientArtLyricsV1()),
+               QStringLiteral(", httpAlbumSummaryV1="), flagText(c.supportsHttpAlbumSummaryV1()), QStringLiteral(", httpArtistSummaryV1="),
+               flagText(c.supportsHttpArtistSummaryV1()), QStringLiteral(", remoteWs="), flagText(c.supportsRemoteWebSocketSession()),
+               QStringLiteral(", globalWsRequired="), flagText(c.requiresGlobalWebSocket()));
 }
 
 bool isConfirmed(const ServiceCapabilitiesProbeResult &result)

@@ -46,21 +46,11 @@ QString peerFailureText(const QString &name, const char *suffix)
     return name + QString::fromUtf8(suffix);
 }
 
-bool sameIdSet(const QStringList &a, const QStringList &b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (const QString &id : a)
-        if (!b.contains(id))
-            return false;
-    return true;
-}
-
 // The confirmation tests, built outside the coroutine bodies (GCC 12 mishandles lambdas there).
 std::function<bool(const MultiRoomState &)> membersConfirmed(const QStringList &ids, bool requireActiveSession)
 {
     return [ids, requireActiveSession](const MultiRoomState &state) {
-        return sameIdSet(state.selectedPeerIds(), ids) && (!requireActiveSession || state.isActiveLeader());
+        return MultiRoomState::sameIdSet(state.selectedPeerIds(), ids) && (!requireActiveSession || state.isActiveLeader());
     };
 }
 

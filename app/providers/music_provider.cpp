@@ -5,6 +5,7 @@
 #include "data/models/streaming_playback_rules.h"
 #include "data/models/streaming_record_identity.h"
 #include "data/models/third_party_music_info.h"
+#include "core/utils/flag_text.h"
 #include "core/utils/log_utils.h"
 #include "core/utils/monotonic_clock.h"
 #include "core/utils/peer_time.h"
@@ -30,8 +31,6 @@ constexpr double kEndOfTrackRewindSeconds = 0.25;
 
 const QString kDevicePlayer = QString::fromLatin1(ThirdPartyMusicInfo::kDevicePlayerAppId);
 const QString kCdApp = QString::fromLatin1(ThirdPartyMusicInfo::kCdAppId);
-
-QString boolText(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
 
 QString trimmed(const std::optional<QString> &text) { return text ? text->trimmed() : QString(); }
 
@@ -719,7 +718,7 @@ void MusicProvider::updateRealTimeProgress(qint64 currentMs, qint64 durationMs, 
                 _endStreamingTrackChanges();
             if (*isPlaying != _isPlaying) {
                 _isPlaying = *isPlaying;
-                LogUtils::d(QStringLiteral("[MusicProvider] 实时同步播放状态: ") + boolText(_isPlaying));
+                LogUtils::d(QStringLiteral("[MusicProvider] 实时同步播放状态: ") + flagText(_isPlaying));
             }
             if (*isPlaying) {
                 for (StreamingPlaybackRules *rules : _streamingRules)
@@ -971,8 +970,8 @@ void MusicProvider::_handlePausePlaybackMessage(const Json &value)
     if (!reported && _holdsPausedReport(StreamingPausedReport{}))
         return;
     if (!_canApplyPlayingState(reported)) {
-        LogUtils::d(QStringLiteral("[MusicProvider] 状态锁定中，忽略设备状态更新 (设备状态: ") + boolText(reported)
-                    + QStringLiteral(", 当前状态: ") + boolText(_isPlaying) + QStringLiteral(")"));
+        LogUtils::d(QStringLiteral("[MusicProvider] 状态锁定中，忽略设备状态更新 (设备状态: ") + flagText(reported)
+                    + QStringLiteral(", 当前状态: ") + flagText(_isPlaying) + QStringLiteral(")"));
         return;
     }
     _lastExplicitPlayingState = reported;

@@ -5,6 +5,7 @@
 #include "data/models/file_favorites_response.h"
 #include "data/models/server_list_response.h"
 
+#include "core/utils/flag_text.h"
 #include "core/utils/log_utils.h"
 #include "data/models/json_value_readers.h"
 #include "data/models/record_list_json.h"
@@ -36,10 +37,6 @@ QString opt(const std::optional<QString> &t)
 {
     return t ? *t : QStringLiteral("null");
 }
-QString boolText(bool b)
-{
-    return b ? QStringLiteral("true") : QStringLiteral("false");
-}
 } // namespace
 
 FolderItem FolderItem::fromJson(const Json &map)
@@ -58,7 +55,7 @@ QString FolderItem::toString() const
 {
     return QStringLiteral("FolderItem{name: ") + name + QStringLiteral(", path: ") + path + QStringLiteral(", scanPath: ")
            + scanPath + QStringLiteral(", availableString: ") + opt(availableString) + QStringLiteral(", totalString: ")
-           + opt(totalString) + QStringLiteral(", isScan: ") + (isScan ? boolText(*isScan) : QStringLiteral("null"))
+           + opt(totalString) + QStringLiteral(", isScan: ") + (isScan ? flagText(*isScan) : QStringLiteral("null"))
            + QLatin1Char('}');
 }
 
@@ -107,8 +104,8 @@ FolderListResponse FolderListResponse::defaultValue()
 QString FolderListResponse::toString() const
 {
     return QStringLiteral("FolderListResponse{folders: ") + QString::number(folders.size()) + QStringLiteral(", files: ")
-           + QString::number(files.size()) + QStringLiteral(", isSuccess: ") + boolText(isSuccess)
-           + QStringLiteral(", hasExplicitSuccess: ") + boolText(hasExplicitSuccess) + QStringLiteral(", message: ") + message
+           + QString::number(files.size()) + QStringLiteral(", isSuccess: ") + flagText(isSuccess)
+           + QStringLiteral(", hasExplicitSuccess: ") + flagText(hasExplicitSuccess) + QStringLiteral(", message: ") + message
            + QStringLiteral(", errorCode: ") + errorCode + QLatin1Char('}');
 }
 
@@ -176,7 +173,7 @@ ServerOperationResponse ServerOperationResponse::fromJson(const Json &map)
 QString ServerOperationResponse::toString() const
 {
     return QStringLiteral("ServerOperationResponse{code: ") + QString::number(code) + QStringLiteral(", message: ") + message
-           + QStringLiteral(", data: ") + boolText(data) + QStringLiteral(", isSuccess: ") + boolText(isSuccess) + QLatin1Char('}');
+           + QStringLiteral(", data: ") + flagText(data) + QStringLiteral(", isSuccess: ") + flagText(isSuccess) + QLatin1Char('}');
 }
 
 FileFavorite FileFavorite::fromJson(const Json &map)

@@ -108,6 +108,16 @@ QStringList MultiRoomState::selectedPeerIds() const
     return out;
 }
 
+bool MultiRoomState::sameIdSet(const QStringList &a, const QStringList &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (const QString &id : a)
+        if (!b.contains(id))
+            return false;
+    return true;
+}
+
 std::optional<MultiRoomPeer> MultiRoomState::peerById(const QString &id) const
 {
     for (const MultiRoomPeer &peer : peers)

@@ -52,6 +52,8 @@ struct MultiRoomState {
     QList<MultiRoomPeer> selectedPeers() const;
     // In list order, without repeats.
     QStringList selectedPeerIds() const;
+    // The same count of ids, each of a in b (the order does not count).
+    static bool sameIdSet(const QStringList &a, const QStringList &b);
     bool hasActiveSession() const { return !activeSessionId.trimmed().isEmpty(); }
     bool isActiveLeader() const { return hasActiveSession() && role == 1; }
     bool isActiveFollower() const { return hasActiveSession() && role == 2; }

@@ -3,6 +3,7 @@
 #include "core/utils/coro_copy.h"
 #include "core/utils/error_text.h"
 #include "core/utils/log_redaction.h"
+#include "core/utils/flag_text.h"
 #include "core/utils/log_utils.h"
 #include "core/utils/preferences_utils.h"
 #include "data/models/music_list_page.h"
@@ -31,11 +32,6 @@ HandedClient<DeviceHttpClient> deviceHttp;
 HandedClient<LibraryClient> deviceLibrary;
 
 const QString kNotInitialized = QStringLiteral("MusicRepository not initialized. Call initialize() first.");
-
-QString boolText(bool v)
-{
-    return v ? QStringLiteral("true") : QStringLiteral("false");
-}
 
 QString dumpForLog(const Json &j)
 {
@@ -529,7 +525,7 @@ QCoro::Task<MusicResponse> MusicRepository::getMusicList(int page, int pageSize,
             co_return MusicResponse::defaultValue();
         }
         MusicResponse response = std::move(*read.reply);
-        LogUtils::d(QStringLiteral("MusicRepository: 接口返回数据 - 成功:") + boolText(response.code == 1)
+        LogUtils::d(QStringLiteral("MusicRepository: 接口返回数据 - 成功:") + flagText(response.code == 1)
                     + QStringLiteral(", 数量:") + QString::number(response.data.size()) + QStringLiteral(", 页码:")
                     + QString::number(page) + QStringLiteral(", sortType:")
                     + response.sortType.value_or(QStringLiteral("null")));
@@ -639,7 +635,7 @@ QCoro::Task<MusicResponse> MusicRepository::_getMusicListInChunks(int page, int 
                 templ.emplace(part);
                 templ->data.clear();
             }
-            LogUtils::d(QStringLiteral("MusicRepository: 分片返回 - 成功:") + boolText(part.code == 1) + QStringLiteral(", 数量:")
+            LogUtils::d(QStringLiteral("MusicRepository: 分片返回 - 成功:") + flagText(part.code == 1) + QStringLiteral(", 数量:")
                         + QString::number(part.data.size()) + QStringLiteral(", page=") + QString::number(i)
                         + QStringLiteral(", sortType:") + part.sortType.value_or(QStringLiteral("null")));
             if (part.code != 1) {

@@ -3,6 +3,7 @@
 // Small helpers the device clients' endpoint files share. Coroutine bodies build no strings
 // themselves (GCC 12 mishandles string-builder temporaries there); they call these instead.
 
+#include "core/utils/flag_text.h"
 #include "core/utils/timeout_exception.h"
 #include "data/services/api_errors.h"
 #include "data/services/device_http_client.h"
@@ -10,6 +11,8 @@
 #include <QtCore/QDebug>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
+#include <QtCore/QUrl>
+#include <QtCore/QUrlQuery>
 
 #include <nlohmann/json.hpp>
 
@@ -64,6 +67,26 @@ inline QString failureText(const std::exception_ptr &failure)
 inline void logFailure(const char *prefix, const std::exception_ptr &failure) { logLine(QString::fromUtf8(prefix) + failureText(failure)); }
 
 inline QString num(qint64 value) { return QString::number(value); }
+
+// A JSON object's members as query pairs, in the object's order, each value as its text form.
+inline QList<std::pair<QString, QString>> queryPairs(const nlohmann::ordered_json &map)
+{
+    QList<std::pair<QString, QString>> pairs;
+    for (auto it = map.begin(); it != map.end(); ++it)
+        pairs.append({QString::fromStdString(it.key()), jsonText(it.value())});
+    return pairs;
+}
+
+// A request's address as the log lines show it: the path on the base, then the query.
+inline QString urlWithQuery(const QString &baseUrl, const QString &path, const QList<std::pair<QString, QString>> &query)
+{
+    QUrl url = QUrl(baseUrl).resolved(QUrl(path));
+    QUrlQuery q;
+    for (const auto &[key, value] : query)
+        q.addQueryItem(key, value);
+    url.setQuery(q);
+    return url.toString();
+}
 
 // A value of a reply map as text for a log line; absent prints "null".
 inline QString fieldText(const nlohmann::ordered_json &map, const char *key)

@@ -32,9 +32,7 @@ Query encyclopediaQuery(const QString &ip, const QString &title, const QString &
     map["ip"] = ip.toStdString();
     EncyclopediaClient::_putStringIfNotEmpty(map, "title", title);
     EncyclopediaClient::_putStringIfNotEmpty(map, "artist", artist);
-    Query query;
-    for (auto it = map.begin(); it != map.end(); ++it)
-        query.append({QString::fromStdString(it.key()), jsonText(it.value())});
+    Query query = queryPairs(map);
     if (forceWebSearch)
         query.append({QStringLiteral("force_web_search"), QStringLiteral("true")});
     return query;
@@ -333,7 +331,7 @@ QCoro::Task<std::optional<Json>> EncyclopediaClient::updateAiEncyclopediaSetting
     call.method = "POST";
     call.path = QStringLiteral("/music/updateAiEncyclopediaSettings/json");
     call.query.append({QStringLiteral("ip"), *ip});
-    call.query.append({QStringLiteral("auto_parse_enabled"), autoParseEnabled ? QStringLiteral("true") : QStringLiteral("false")});
+    call.query.append({QStringLiteral("auto_parse_enabled"), flagText(autoParseEnabled)});
     return runCall(*this, std::move(call));
 }
 

@@ -93,8 +93,6 @@ public:
     static nlohmann::ordered_json _decodeMusicListJson(const QByteArray &bytes, const QString &requestId, qint64 elapsedMs);
     // A reply on one line for logs: whitespace runs become one blank, at most 300 characters.
     static QString _compactPreview(const QString &text);
-    // A request's address as the log lines show it: the path on the base, then the query.
-    static QString _urlWithQuery(const QString &baseUrl, const QString &path, const QList<std::pair<QString, QString>> &query);
     static void _throwIfCancelled(const std::optional<CancelToken> &cancelToken);
     // The clock of the song-list deadline, in microseconds; tests move it. Empty: the monotonic clock.
     void setMusicListClock(MonotonicMicros clock) { _musicListClock = std::move(clock); }

@@ -9,7 +9,6 @@
 
 #include <QtCore/QDateTime>
 #include <QtCore/QRegularExpression>
-#include <QtCore/QUrlQuery>
 #include <QtCore/QCoreApplication>
 #include <QtCore/QPointer>
 #include <QtCore/QThread>
@@ -73,7 +72,7 @@ ApiRequest musicListRequest(MusicListCall &c, const QString &localIp, const QStr
     request.maxReplyBytes = ReplyBounds::kLibraryBytes;
     request.cancelToken = token;
     c.targetIp = localIp;
-    c.url = LibraryClient::_urlWithQuery(baseUrl, request.path, request.query);
+    c.url = urlWithQuery(baseUrl, request.path, request.query);
     logLine(QStringLiteral("[MusicList] request start requestId=") + c.requestId + QStringLiteral(" page=") + num(c.page)
             + QStringLiteral(" pageSize=") + num(c.pageSize) + QStringLiteral(" sortType=") + c.sortType.value_or(QStringLiteral("default"))
             + QStringLiteral(" targetIp=") + c.targetIp + QStringLiteral(" url=") + c.url);
@@ -178,16 +177,6 @@ void leaveToClientLimits(std::unique_ptr<ApiStreamReply> reply)
 QString statusText(int status) { return QStringLiteral("HTTP错误: ") + num(status); }
 
 } // namespace
-
-QString LibraryClient::_urlWithQuery(const QString &baseUrl, const QString &path, const QList<std::pair<QString, QString>> &query)
-{
-    QUrl url = QUrl(baseUrl).resolved(QUrl(path));
-    QUrlQuery q;
-    for (const auto &[key, value] : query)
-        q.addQueryItem(key, value);
-    url.setQuery(q);
-    return url.toString();
-}
 
 qint64 LibraryClient::_musicListClockMicros() const
 {

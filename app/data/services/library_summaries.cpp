@@ -176,7 +176,7 @@ QCoro::Task<std::pair<QByteArray, qint64>> downloadSummary(LibraryClient &api, S
     request.path = c.path;
     request.addQuery(QStringLiteral("ip"), *localIp);
     request.query.append(c.extraQuery);
-    c.url = LibraryClient::_urlWithQuery(api.http().baseUrl(), c.path, request.query);
+    c.url = urlWithQuery(api.http().baseUrl(), c.path, request.query);
     logLine(startLine(c));
     request.headers.append(std::make_pair(QByteArray("accept"), QByteArray("application/json")));
     request.replyType = ApiRequest::ReplyType::bytes;

@@ -5,7 +5,6 @@
 #include "data/services/api_client_support.h"
 
 #include <QtCore/QTimer>
-#include <QtCore/QUrlQuery>
 
 #include <QCoro/QCoroSignal>
 
@@ -20,18 +19,6 @@ constexpr milliseconds kReadReceiveTimeout{12000};
 constexpr milliseconds kReadSendTimeout{10000};
 const QString kCurrentPlayingTimeoutReason = QStringLiteral("current playing request timeout");
 const QString kCurrentPlaylistTimeoutReason = QStringLiteral("current playlist request timeout");
-
-QString uriForLog(const QString &baseUrl, const QString &path, const QList<std::pair<QString, QString>> &query)
-{
-    QUrl url = QUrl(baseUrl).resolved(QUrl(path));
-    if (!query.isEmpty()) {
-        QUrlQuery q;
-        for (const auto &[key, value] : query)
-            q.addQueryItem(key, value);
-        url.setQuery(q);
-    }
-    return url.toString();
-}
 
 QString currentPlayingLine(const CurrentPlaylistItem &item)
 {
@@ -121,7 +108,7 @@ QCoro::Task<std::optional<CurrentPlaylistItem>> PlaybackClient::getCurrentPlayin
         request.path = QStringLiteral("/music/current_playlist/current_playing");
         if (!ip.isEmpty())
             request.addQuery(QStringLiteral("ip"), ip);
-        const QString uri = uriForLog(m_http.baseUrl(), request.path, request.query);
+        const QString uri = urlWithQuery(m_http.baseUrl(), request.path, request.query);
         logJoined(QStringLiteral("当前播放歌曲请求 -> uri: "), uri);
         QElapsedTimer stopwatch;
         stopwatch.start();
@@ -213,7 +200,7 @@ QCoro::Task<CurrentPlaylistResponse> PlaybackClient::getCurrentPlaylist(std::opt
         request.addQuery(QStringLiteral("pageSize"), QStringLiteral("500"));
         if (ip && !ip->isEmpty())
             request.addQuery(QStringLiteral("ip"), *ip);
-        const QString uri = uriForLog(m_http.baseUrl(), request.path, request.query);
+        const QString uri = urlWithQuery(m_http.baseUrl(), request.path, request.query);
         logJoined(QStringLiteral("当前播放列表请求 -> uri: "), uri);
         QElapsedTimer stopwatch;
         stopwatch.start();

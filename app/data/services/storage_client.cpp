@@ -17,8 +17,6 @@ const QByteArray kJsonUtf8Upper = "application/json; charset=UTF-8";
 const QByteArray kJsonUtf8Lower = "application/json; charset=utf-8";
 const QString kNoLocalIp = QStringLiteral("无法获取本地局域网IP地址");
 
-QString flagText(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
-
 // Replies may echo share credentials back; every line of this group is masked before it leaves.
 void logMasked(const QString &line) { logLine(redactSensitiveLogText(line)); }
 
@@ -191,20 +189,12 @@ Json favoriteBrowseMap(const QString &ip, qint64 favoriteId, const std::optional
     return map;
 }
 
-QList<std::pair<QString, QString>> queryOf(const Json &map)
-{
-    QList<std::pair<QString, QString>> query;
-    for (auto it = map.begin(); it != map.end(); ++it)
-        query.append({QString::fromStdString(it.key()), jsonText(it.value())});
-    return query;
-}
-
 ApiRequest favoriteBrowseRequest(const QString &ip, qint64 favoriteId, const std::optional<QString> &nodeRef,
                                  const std::optional<QString> &cursor)
 {
     const Json map = favoriteBrowseMap(ip, favoriteId, nodeRef, cursor);
     ApiRequest request = postRequest(QStringLiteral("/server/favorites/browse"));
-    request.query = queryOf(map);
+    request.query = queryPairs(map);
     request.jsonBody = map;
     request.receiveTimeout = kFavoriteBrowseReceive;
     return request;
@@ -217,7 +207,7 @@ ApiRequest favoritePlayRequest(const QString &ip, qint64 favoriteId, const QStri
     body["favoriteId"] = favoriteId;
     body["nodeRef"] = nodeRef.toStdString();
     ApiRequest request = withIp(postRequest(QStringLiteral("/server/favorites/play")), ip);
-    request.query.append(queryOf(body));
+    request.query.append(queryPairs(body));
     request.jsonBody = std::move(body);
     request.receiveTimeout = kFavoritePlayReceive;
     return request;

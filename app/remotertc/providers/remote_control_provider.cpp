@@ -1,6 +1,7 @@
 #include "remotertc/providers/remote_control_provider.h"
 
 #include "core/utils/error_text.h"
+#include "core/utils/flag_text.h"
 #include "core/utils/log_utils.h"
 #include "data/services/websocket_service.h"
 #include "remotertc/models/control_event.h"
@@ -45,11 +46,6 @@ void log(const QString &text)
 QString dump(const std::optional<nlohmann::ordered_json> &config)
 {
     return config ? QString::fromStdString(config->dump()) : QStringLiteral("null");
-}
-
-QString boolText(bool value)
-{
-    return value ? QStringLiteral("true") : QStringLiteral("false");
 }
 
 bool hasEntries(const std::optional<nlohmann::ordered_json> &config)
@@ -185,7 +181,7 @@ void RemoteControlProvider::setAppForeground(bool foreground)
     if (_appInForeground == foreground)
         return;
     _appInForeground = foreground;
-    log(QStringLiteral("appForeground=") + boolText(foreground));
+    log(QStringLiteral("appForeground=") + flagText(foreground));
 }
 
 bool RemoteControlProvider::supportsAtomicScreenMirrorConfig() const
@@ -839,7 +835,7 @@ void RemoteControlProvider::_sendLegacyControlFallback(const TouchStreamEvent &u
     message["event"] = control.toJson();
     message["timestamp"] = now();
     const bool ok = sendWebSocketMessage(QString::fromStdString(message.dump()));
-    LogUtils::d(QStringLiteral("TouchSession: legacy control_event ") + control.type + QStringLiteral(" sent=") + boolText(ok));
+    LogUtils::d(QStringLiteral("TouchSession: legacy control_event ") + control.type + QStringLiteral(" sent=") + flagText(ok));
 }
 
 void RemoteControlProvider::cancelTouchGesture(const QString &reason)
@@ -1353,9 +1349,9 @@ QString RemoteControlProvider::streamingHealthDescription() const
 {
     if (!_isInitialized)
         return QStringLiteral("provider=uninitialized");
-    return QStringLiteral("state=") + remoteControlStateText(_state) + QStringLiteral(", stream=") + boolText(bool(_remoteStream))
-        + QStringLiteral(", webSocket=") + boolText(_isSignalingWebSocketConnected()) + QStringLiteral(", touchReady=")
-        + boolText(_isTouchReady) + QStringLiteral(", webrtc=")
+    return QStringLiteral("state=") + remoteControlStateText(_state) + QStringLiteral(", stream=") + flagText(bool(_remoteStream))
+        + QStringLiteral(", webSocket=") + flagText(_isSignalingWebSocketConnected()) + QStringLiteral(", touchReady=")
+        + flagText(_isTouchReady) + QStringLiteral(", webrtc=")
         + (_webRtcService ? _webRtcService->healthSummary() : QStringLiteral("null"));
 }
 

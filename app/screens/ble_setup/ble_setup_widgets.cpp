@@ -289,12 +289,9 @@ void BleSetupListRow::keyPressEvent(QKeyEvent *event)
     case Qt::Key_Down:
         moveFocus(1);
         return;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        click();
-        return;
     default:
-        QAbstractButton::keyPressEvent(event);
+        if (!FocusFrame::clickOnEnter(this, event))
+            QAbstractButton::keyPressEvent(event);
     }
 }
 

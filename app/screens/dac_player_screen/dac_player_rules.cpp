@@ -1,6 +1,7 @@
 #include "screens/dac_player_screen/dac_player_rules.h"
 
 #include "core/localization/hardcoded_ui_text.h"
+#include "core/utils/flag_text.h"
 #include "core/utils/music_cover_url_builder.h"
 #include "data/models/third_party_music_info.h"
 #include "providers/music_provider.h"
@@ -14,8 +15,6 @@ namespace {
 QString trimmedOr(const std::optional<QString> &value) { return value ? value->trimmed() : QString(); }
 
 QString orEmptyMark(const QString &value) { return value.isEmpty() ? QStringLiteral("<空>") : value; }
-
-QString boolText(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
 
 } // namespace
 
@@ -238,14 +237,14 @@ QString DacPlayerDisplay::decisionLine(const DacPlaybackState &p) const
         {QStringLiteral("内容提供方"), p.providerName.value_or(QString())},
         {QStringLiteral("顶部Logo"), logoAsset.value_or(QString())},
         {QStringLiteral("顶部文字"), headerText.value_or(QString())},
-        {QStringLiteral("允许串流回退"), boolText(fallbackAllowed)},
-        {QStringLiteral("优先实时串流"), boolText(preferRealtime)},
+        {QStringLiteral("允许串流回退"), flagText(fallbackAllowed)},
+        {QStringLiteral("优先实时串流"), flagText(preferRealtime)},
         {QStringLiteral("DAC标题"), p.displayTitle()},
         {QStringLiteral("串流标题"), fallbackAllowed ? streamingTitle.value_or(QString()) : QString()},
         {QStringLiteral("最终标题"), title},
         {QStringLiteral("最终歌手"), artist},
         {QStringLiteral("DAC音频"), p.audioInfo ? p.audioInfo->compactLabel() : QString()},
-        {QStringLiteral("DAC音频过期"), boolText(!p.audioInfo || p.audioInfo->isStale)},
+        {QStringLiteral("DAC音频过期"), flagText(!p.audioInfo || p.audioInfo->isStale)},
         {QStringLiteral("串流音频"), streamingAudioInfo},
     };
     QStringList parts;

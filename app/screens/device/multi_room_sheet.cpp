@@ -1,5 +1,6 @@
 #include "screens/device/multi_room_sheet.h"
 #include "screens/device/multi_room_prototype_device.h"
+#include "data/models/multi_room_state.h"
 
 #include "core/utils/monotonic_clock.h"
 #include "core/utils/task_utils.h"
@@ -47,16 +48,6 @@ constexpr int kRowHeight = 60;
 constexpr double kPanelHeightFraction = 0.66;
 const QString kReload = QStringLiteral("assets/images/multiroom_prototype/reload.svg");
 const QString kCheck = QStringLiteral("assets/images/multiroom_prototype/check.svg");
-
-bool sameIdSet(const QStringList &a, const QStringList &b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (const QString &id : a)
-        if (!b.contains(id))
-            return false;
-    return true;
-}
 
 QString withIpAddress(const QString &address, const QString &text)
 {
@@ -506,7 +497,7 @@ QCoro::Task<> MultiRoomPrototypeSheetDialog::_runDiscovery()
     if (!result.message) {
         m_devices = result.devices;
         // The user's toggles survive a discovery that brings back the same members.
-        if (!sameIdSet(result.selectedDeviceIds, m_initialSelected))
+        if (!MultiRoomState::sameIdSet(result.selectedDeviceIds, m_initialSelected))
             m_selected = result.selectedDeviceIds;
         m_initialSelected = result.selectedDeviceIds;
         // A toggle of a device no longer offered is forgotten.

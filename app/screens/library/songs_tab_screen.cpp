@@ -2,6 +2,7 @@
 #include "screens/library/list_position_strip.h"
 
 #include "core/utils/error_text.h"
+#include "core/utils/flag_text.h"
 #include "core/utils/log_utils.h"
 #include "core/utils/preferences_utils.h"
 #include "data/repositories/music_repository.h"
@@ -42,11 +43,6 @@
 namespace {
 
 constexpr int kFooterHeight = 40;
-
-QString boolText(bool v)
-{
-    return v ? QStringLiteral("true") : QStringLiteral("false");
-}
 
 } // namespace
 
@@ -534,7 +530,7 @@ QCoro::Task<> SongsTab::_loadMusicList(bool loadMore, bool useCache)
     }
     const PagedLoader::Request request = *started;
     const std::optional<QString> backend = _toBackendSortType(_sortType);
-    LogUtils::i(QStringLiteral("SongsTab: 开始加载音乐列表，loadMore=") + boolText(loadMore) + QStringLiteral(", sortType=")
+    LogUtils::i(QStringLiteral("SongsTab: 开始加载音乐列表，loadMore=") + flagText(loadMore) + QStringLiteral(", sortType=")
                 + backend.value_or(QStringLiteral("null")));
     // Every way out releases the request.
     const LoadLease lease{self, request};
@@ -666,7 +662,7 @@ void SongsTab::_applyReply(const PagedLoader::Request &request, const MusicRespo
     _cacheSongsIfNeeded(reply.sortType ? reply.sortType : backend);
     _keepNearView();
     LogUtils::i(QStringLiteral("SongsTab: 数据加载完成，当前总数 ") + QString::number(m_model->rowCount()) + QStringLiteral(" 首歌曲，hasMore=")
-                + boolText(m_load.hasMore()));
+                + flagText(m_load.hasMore()));
     // A scroll to the end while this read ran (over the rows kept from the last visit) asked for
     // more and was turned away; once the read has let go of the loader, the end is looked at again.
     QTimer::singleShot(0, this, &SongsTab::_onScroll);

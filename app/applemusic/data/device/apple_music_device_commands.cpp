@@ -41,8 +41,6 @@ using DeviceCommand::compact;
 using DeviceCommand::line;
 const auto bridgeLog = DeviceCommand::log;
 
-QString flagText(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
-
 QString elementText(const Json &value)
 {
     if (value.is_null())

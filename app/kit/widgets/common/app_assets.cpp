@@ -1,5 +1,6 @@
 #include "kit/widgets/common/app_assets.h"
 
+#include "kit/widgets/common/default_cover_gradient.h"
 #include "kit/widgets/common/device_artwork.h"
 
 #include <QtCore/QCoreApplication>
@@ -43,10 +44,7 @@ bool drawBuiltIn(QPainter &p, const QString &name, const QRectF &r, const QColor
 {
     const int cover = defaultCoverIndex(name);
     if (cover >= 0) {
-        QLinearGradient g(r.topLeft(), r.bottomRight());
-        g.setColorAt(0, QColor::fromRgba(kDefaultCoverGradients[cover].first));
-        g.setColorAt(1, QColor::fromRgba(kDefaultCoverGradients[cover].second));
-        p.fillRect(r, g);
+        paintDefaultCoverGradient(p, r, cover);
         const double s = r.width() * 0.42;
         AppAssets::paintMusicNote(p, QRectF(r.center().x() - s / 2, r.center().y() - s / 2, s, s),
                                   QColor::fromRgba(0xD9FFFFFF));
@@ -238,6 +236,14 @@ QPixmap AppAssets::render(const QString &name, const QSize &device, qreal dpr, c
     p.end();
     out.setDevicePixelRatio(dpr);
     return out;
+}
+
+void paintDefaultCoverGradient(QPainter &p, const QRectF &r, int index)
+{
+    QLinearGradient g(r.topLeft(), r.bottomRight());
+    g.setColorAt(0, QColor::fromRgba(kDefaultCoverGradients[size_t(index)].first));
+    g.setColorAt(1, QColor::fromRgba(kDefaultCoverGradients[size_t(index)].second));
+    p.fillRect(r, g);
 }
 
 void AppAssets::paintMusicNote(QPainter &p, const QRectF &r, const QColor &color)

@@ -3,29 +3,19 @@
 #include "kit/widgets/common/card_painter.h"
 
 #include "kit/widgets/common/artwork_resolver.h"
+#include "kit/widgets/common/default_cover_gradient.h"
 #include "kit/widgets/music/music_icons.h"
 #include "kit/widgets/music/track_list_model.h"
 #include "kit/widgets/music/track_row_painter.h"
 
-#include <QtGui/QLinearGradient>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 #include <QtWidgets/QAbstractItemView>
 
-#include <array>
 #include <cmath>
 
 namespace {
-
-constexpr std::array<std::pair<QRgb, QRgb>, 6> kGradients{{
-    {0xFF3A6186, 0xFF89253E},
-    {0xFF134E5E, 0xFF71B280},
-    {0xFF614385, 0xFF516395},
-    {0xFFB24592, 0xFFF15F79},
-    {0xFF1D4350, 0xFFA43931},
-    {0xFF2C3E50, 0xFF4CA1AF},
-}};
 
 QSize decodeSize(int logical, qreal dpr)
 {
@@ -42,11 +32,7 @@ QString MusicItemWidget::defaultPictureFor(const QString &displayTitle)
 
 void MusicItemWidget::paintDefaultCover(QPainter &p, const QRectF &r, const QString &displayTitle)
 {
-    const auto &g = kGradients[size_t(ArtworkResolver::defaultIndexFor(displayTitle))];
-    QLinearGradient gradient(r.topLeft(), r.bottomRight());
-    gradient.setColorAt(0, QColor::fromRgba(g.first));
-    gradient.setColorAt(1, QColor::fromRgba(g.second));
-    p.fillRect(r, gradient);
+    paintDefaultCoverGradient(p, r, ArtworkResolver::defaultIndexFor(displayTitle));
     const double s = r.width() * 0.42;
     MusicIcons::paint(p, MusicIcons::Icon::musicNote, QRectF(r.center().x() - s / 2, r.center().y() - s / 2, s, s),
                       QColor::fromRgba(0xD9FFFFFF));

@@ -1,5 +1,6 @@
 #include "kugoumusic/data/models/kugou_hifi_playback_rules.h"
 
+#include "core/utils/flag_text.h"
 #include "core/utils/log_utils.h"
 #include "data/models/music_model.h"
 #include "data/models/track_metadata_merge.h"
@@ -17,8 +18,7 @@ const QString kKugouId = QString::fromLatin1(ThirdPartyMusicInfo::kKugouHifiAppI
 
 constexpr qint64 kFavoriteSeconds = 300;
 
-QString boolText(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
-QString boolText(std::optional<bool> v) { return v ? boolText(*v) : QStringLiteral("null"); }
+QString boolText(std::optional<bool> v) { return v ? flagText(*v) : QStringLiteral("null"); }
 QString numberText(std::optional<qint64> v) { return v ? QString::number(*v) : QStringLiteral("null"); }
 QString orNull(const std::optional<QString> &t) { return t ? *t : QStringLiteral("null"); }
 bool isBlank(const std::optional<QString> &t) { return !t || t->trimmed().isEmpty(); }
@@ -152,8 +152,8 @@ bool KugouHifiPlaybackRules::takeFavorite(const QString &songId, bool expected)
     if (it == m_favorites.constEnd() || it->isFavorite != expected) {
         // A newer change by the user is never undone.
         LogUtils::d(QStringLiteral("[MusicProvider] 跳过酷狗HiFi收藏回滚: songId=") + songId + QStringLiteral(" expected=")
-                    + boolText(expected) + QStringLiteral(" actual=")
-                    + (it == m_favorites.constEnd() ? QStringLiteral("null") : boolText(it->isFavorite)));
+                    + flagText(expected) + QStringLiteral(" actual=")
+                    + (it == m_favorites.constEnd() ? QStringLiteral("null") : flagText(it->isFavorite)));
         return false;
     }
     m_favorites.remove(songId);

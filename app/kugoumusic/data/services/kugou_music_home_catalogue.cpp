@@ -2,6 +2,7 @@
 // playlists, singers and search.
 #include "kugoumusic/data/services/kugou_catalogue_reads.h"
 
+#include "core/utils/flag_text.h"
 #include "data/services/api_errors.h"
 #include "kugoumusic/data/constants/kugou_open_api_paths.h"
 #include "kugoumusic/data/services/kugou_catalogue_parsers.h"
@@ -27,8 +28,6 @@ QString keysOf(const Json &data)
     }
     return QLatin1Char('[') + keys.join(QStringLiteral(", ")) + QLatin1Char(']');
 }
-
-QString flag(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
 
 // The bodies of a category read: the id as a number where it is one, then as text, under each key.
 std::vector<Json> categoryBodies(const QString &id, int page, int size)
@@ -135,7 +134,7 @@ QCoro::Task<QList<KugouCategory>> KugouCatalogueReads::_fetchCategoryList()
             names << name;
     }
     LogUtils::i(QStringLiteral("[KugouCategory] page=1 size=200 parsed=") + QString::number(entries.size()) + QStringLiteral(" keys=")
-                + keysOf(data) + QStringLiteral(" hasDsd=") + flag(hasDsd) + QStringLiteral(" names=[") + names.join(QStringLiteral(", "))
+                + keysOf(data) + QStringLiteral(" hasDsd=") + flagText(hasDsd) + QStringLiteral(" names=[") + names.join(QStringLiteral(", "))
                 + QLatin1Char(']'));
     if (entries.empty())
         LogUtils::w(QStringLiteral("[KugouCategory] empty response payload: ") + _logDump(data));

@@ -2,6 +2,7 @@
 
 #include "core/utils/async_once.h"
 #include "core/utils/error_text.h"
+#include "core/utils/flag_text.h"
 #include "core/utils/log_utils.h"
 #include "core/utils/task_utils.h"
 #include "kugoumusic/data/config/kugou_vip_local_config.h"
@@ -19,7 +20,6 @@
 
 namespace {
 
-QString boolText(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
 
 // Where each section starts in the card palettes.
 constexpr int kHotAlbumOffset = 0;
@@ -493,14 +493,14 @@ QCoro::Task<> KugouMusicHomeProvider::loadMineData(bool force, bool forceRecentP
     if (!ready) {
         failed(ready.failure());
     } else {
-        LogUtils::i(QStringLiteral("[KugouMineAuth] overview request begin hasAuth=") + boolText(KugouVipLocalConfig::hasUserAuth())
-                    + QStringLiteral(" syncDevice=") + boolText(syncDeviceAuth));
+        LogUtils::i(QStringLiteral("[KugouMineAuth] overview request begin hasAuth=") + flagText(KugouVipLocalConfig::hasUserAuth())
+                    + QStringLiteral(" syncDevice=") + flagText(syncDeviceAuth));
         if (generation == mineGeneration && KugouVipLocalConfig::hasUserAuth() && !mineLoggedIn) {
             mineLoggedIn = true;
             notify();
         }
         auto describe = [](const KugouMineOverviewPayload &p) -> QString {
-            return QStringLiteral("loggedIn=") + boolText(p.user.isLoggedIn) + QStringLiteral(" favoriteSongs=") + QString::number(p.favoriteSongs.total)
+            return QStringLiteral("loggedIn=") + flagText(p.user.isLoggedIn) + QStringLiteral(" favoriteSongs=") + QString::number(p.favoriteSongs.total)
                 + QStringLiteral(" selfPlaylists=") + QString::number(p.selfPlaylists.total) + QStringLiteral(" favoritePlaylists=")
                 + QString::number(p.favoritePlaylists.total);
         };

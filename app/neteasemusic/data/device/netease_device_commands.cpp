@@ -110,14 +110,6 @@ const auto bridgeLog = DeviceCommand::log;
 using DeviceCommand::compact;
 using DeviceCommand::line;
 
-QList<std::pair<QString, QString>> pairsOf(const Json &fields)
-{
-    QList<std::pair<QString, QString>> pairs;
-    for (auto it = fields.begin(); it != fields.end(); ++it)
-        pairs.append({QString::fromStdString(it.key()), jsonText(it.value())});
-    return pairs;
-}
-
 qint64 nowMicros()
 {
     using namespace std::chrono;
@@ -271,8 +263,8 @@ ApiRequest playRequest(const Json &fields)
     ApiRequest request;
     request.method = "POST";
     request.path = QStringLiteral("/netease/music/single");
-    request.query = pairsOf(fields);
-    request.formBody = pairsOf(fields);
+    request.query = queryPairs(fields);
+    request.formBody = queryPairs(fields);
     request.contentType = "application/x-www-form-urlencoded";
     request.persistentConnection = false;
     return request;
@@ -283,7 +275,7 @@ ApiRequest listAddRequest(const Json &fields)
     ApiRequest request;
     request.method = "POST";
     request.path = QStringLiteral("/netease/music/list/add");
-    request.query = pairsOf(fields);
+    request.query = queryPairs(fields);
     return request;
 }
 
