@@ -159,8 +159,6 @@ public:
     void dispose();
 
 Q_SIGNALS:
-    // The start-up auto-connect has ended (tests wait on it).
-    void startupAutoConnectFinished();
     // A connect workflow of the root ended (start-up, resume, network restored, manual, delegated).
     void reconnectWorkflowFinished();
     void foregroundPollCycleFinished();

@@ -1642,7 +1642,6 @@ void RemoteControlScreen::_rebuild()
     _layoutChildren();
     if (themeChanged)
         update();
-    Q_EMIT rebuilt();
 }
 
 void RemoteControlScreen::_layoutChildren()

@@ -174,10 +174,6 @@ public:
     int _initialSettingsWaitLogs = 0;
     qint64 _lastInitialSettingsWaitLogAt = 0;
 
-Q_SIGNALS:
-    // After every rebuild of what the page shows.
-    void rebuilt();
-
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;

@@ -29,9 +29,6 @@ public:
     QSize sizeHint() const override { return QSize(m_size, m_size); }
     QImage currentImage() const { return m_image; }
 
-Q_SIGNALS:
-    void contentChanged();
-
 protected:
     void paintEvent(QPaintEvent *event) override;
     void showEvent(QShowEvent *event) override;
