@@ -302,5 +302,4 @@ private:
     QTimer *m_connectingDialogTimeoutTimer = nullptr;
     std::unique_ptr<MyAppRemoteInput> m_remoteInput;
     std::unique_ptr<MyAppConnectivity> m_connectivity;
-    QPointer<QWidget> m_diagnosticSheet;
 };

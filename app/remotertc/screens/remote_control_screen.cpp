@@ -148,7 +148,6 @@ RemoteControlScreen::RemoteControlScreen(QWidget *parent) : QWidget(parent)
 
 RemoteControlScreen::~RemoteControlScreen()
 {
-    *m_alive = false;
     m_disposed = true;
     _initialSettingsSyncTimer.stop();
     _touchInitRetryTimer.stop();

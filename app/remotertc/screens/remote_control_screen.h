@@ -231,7 +231,6 @@ private:
     QPointer<VolumeSliderSettingsProvider> m_sliderSettings;
     bool m_disposed = false;
     bool m_started = false;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 
     remotescreen::StatusView *m_status = nullptr;
     AlignedRTCVideoView *m_videoView = nullptr;

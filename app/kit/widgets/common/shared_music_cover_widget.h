@@ -46,6 +46,5 @@ private:
     std::optional<QString> m_artwork;
     Shown m_shown = Shown::frame;
     QImage m_image;
-    bool m_built = false;
     int m_generation = 0;
 };
