@@ -159,8 +159,6 @@ public:
     void dispose();
 
 Q_SIGNALS:
-    // The start-up auto-connect has ended (tests wait on it).
-    void startupAutoConnectFinished();
     // A connect workflow of the root ended (start-up, resume, network restored, manual, delegated).
     void reconnectWorkflowFinished();
     void foregroundPollCycleFinished();
@@ -304,5 +302,4 @@ private:
     QTimer *m_connectingDialogTimeoutTimer = nullptr;
     std::unique_ptr<MyAppRemoteInput> m_remoteInput;
     std::unique_ptr<MyAppConnectivity> m_connectivity;
-    QPointer<QWidget> m_diagnosticSheet;
 };

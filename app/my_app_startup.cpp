@@ -100,7 +100,6 @@ QCoro::Task<> MyApp::_autoConnectOnStartupWhenUiReady()
     co_await _autoConnectOnStartup();
     if (!self)
         co_return;
-    Q_EMIT startupAutoConnectFinished();
     // What start-up and the first screens' reads (lists, covers) allocated and let go of goes
     // back to the system once they are done.
     MemoryRelease::releaseWhenSettled(10000);

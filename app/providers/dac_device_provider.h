@@ -198,8 +198,6 @@ Q_SIGNALS:
     void changed();
     void playPauseRequested();
     void nextTrackRequested();
-    // Internal: a pending tunnel query's completion fired.
-    void _tunnelQueryFired();
     void _initializeFinished();
 
 private:

@@ -80,7 +80,6 @@ void DacDeviceProvider::_invalidateDacTunnelTransactions(const QString &reason)
     if (pending && !pending->fired) {
         pending->fired = true;
         pending->result.reset();
-        Q_EMIT _tunnelQueryFired();
         logLine(QStringLiteral("DAC协议 查询已取消 id=") + QString::number(pending->id) + QStringLiteral(" 原因=") + reason
                 + QStringLiteral(" 代数=") + QString::number(m_tunnelGeneration));
     }
@@ -176,7 +175,6 @@ void DacDeviceProvider::_firePending(std::optional<std::pair<DacTunnelMessage, T
         return;
     m_pendingTunnelQuery->fired = true;
     m_pendingTunnelQuery->result = std::move(result);
-    Q_EMIT _tunnelQueryFired();
 }
 
 QCoro::Task<std::optional<std::pair<DacTunnelMessage, DacDeviceProvider::TunnelSnapshot>>>

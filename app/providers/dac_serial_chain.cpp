@@ -32,7 +32,6 @@ void DacSerialChain::release()
         return;
     if (m_serving != m_next)
         ++m_serving;
-    Q_EMIT advanced();
     // The next holder goes on from the event loop, not inside the caller that let go.
     QTimer::singleShot(0, this, [this] { _wakeServing(); });
 }

@@ -18,9 +18,6 @@ public:
     bool isBusy() const { return m_serving != m_next; }
     bool isClosed() const { return m_closed; }
 
-Q_SIGNALS:
-    void advanced();
-
 private:
     struct Waiter {
         quint64 ticket = 0;

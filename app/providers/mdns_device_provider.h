@@ -386,7 +386,6 @@ private:
     std::shared_ptr<struct SharedProbe> m_capabilitiesProbeInFlight;
     std::optional<QString> m_capabilitiesProbeAddress;
     std::optional<int> m_capabilitiesProbeEndpointGeneration;
-    bool m_capabilitiesProbeAllowsCachedOnFailure = true;
     int m_capabilitiesGeneration = 0;
 
     // Realtime session.

@@ -108,7 +108,6 @@ QCoro::Task<ServiceCapabilitiesProbeResult> MdnsDeviceProvider::_loadServiceCapa
     m_capabilitiesProbeInFlight = probe;
     m_capabilitiesProbeAddress = address;
     m_capabilitiesProbeEndpointGeneration = endpointGeneration;
-    m_capabilitiesProbeAllowsCachedOnFailure = allowCachedOnFailure;
     QPointer<MdnsDeviceProvider> self(this);
     const ServiceInfo device = *m_currentDevice;
     try {
@@ -121,7 +120,6 @@ QCoro::Task<ServiceCapabilitiesProbeResult> MdnsDeviceProvider::_loadServiceCapa
         m_capabilitiesProbeInFlight.reset();
         m_capabilitiesProbeAddress.reset();
         m_capabilitiesProbeEndpointGeneration.reset();
-        m_capabilitiesProbeAllowsCachedOnFailure = true;
     }
     probe->done.finish();
     if (probe->error)
@@ -191,7 +189,6 @@ void MdnsDeviceProvider::_resetServiceCapabilities()
     m_capabilitiesProbeInFlight.reset();
     m_capabilitiesProbeAddress.reset();
     m_capabilitiesProbeEndpointGeneration.reset();
-    m_capabilitiesProbeAllowsCachedOnFailure = true;
 }
 
 void MdnsDeviceProvider::_refreshDeviceIdentityViaHttp(const ServiceCapabilities &capabilities)

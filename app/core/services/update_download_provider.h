@@ -42,7 +42,6 @@ private:
 
     UpdateDownloadState m_state = UpdateDownloadState::idle;
     double m_progress = 0;
-    qint64 m_receivedBytes = 0;
     qint64 m_totalBytes = 0;
     bool m_initialized = false;
     bool m_readyCompleted = false;

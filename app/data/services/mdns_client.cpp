@@ -254,9 +254,7 @@ void MdnsClient::finish(Pending &pending)
         pending.timer = nullptr;
     }
     m_pending.remove(pending.id);
-    const quint64 id = pending.id;
     const std::coroutine_handle<> waiter = std::exchange(pending.waiter, nullptr);
-    Q_EMIT lookupFinished(id);
     // The caller may end the lookup's frame, and the Pending with it: nothing is touched after.
     if (waiter)
         waiter.resume();

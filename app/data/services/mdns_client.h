@@ -54,9 +54,6 @@ public:
 
     static QString completeName(const QString &name);
 
-Q_SIGNALS:
-    void lookupFinished(quint64 id);
-
 private:
     struct Pending {
         quint64 id = 0;

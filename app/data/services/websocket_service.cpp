@@ -1058,10 +1058,7 @@ void WebSocketService::_cacheDeviceProductInfo(const QString &text, qint64 trans
         m_senderPlatform = platform;
         m_latencyProfile = profile;
         m_protocolVersion = version;
-        if (m_productInfoWaiting) {
-            m_productInfoWaiting = false;
-            Q_EMIT productInfoSettled();
-        }
+        m_productInfoWaiting = false;
         _forgetLegacyCapabilityHint();
     } catch (const std::exception &) {
         // Not a product-info reply; it still reaches the listeners.
@@ -1070,7 +1067,6 @@ void WebSocketService::_cacheDeviceProductInfo(const QString &text, qint64 trans
 
 void WebSocketService::_clearDeviceProductInfo()
 {
-    const bool wasWaiting = m_productInfoWaiting;
     m_productInfo.reset();
     m_productInfoTransport.reset();
     m_productInfoWaiting = false;
@@ -1078,8 +1074,6 @@ void WebSocketService::_clearDeviceProductInfo()
     m_senderPlatform.reset();
     m_latencyProfile.reset();
     m_protocolVersion.reset();
-    if (wasWaiting)
-        Q_EMIT productInfoSettled();
 }
 
 std::optional<nlohmann::ordered_json> WebSocketService::deviceProductInfo() const
@@ -1116,7 +1110,7 @@ QCoro::Task<std::optional<nlohmann::ordered_json>> WebSocketService::resolveDevi
         const qint64 left = deadline - monotonicNow();
         if (left <= 0)
             break;
-        // Checked at a short step rather than awaiting productInfoSettled with a time-out: a
+        // Checked at a short step rather than awaiting a signal with a time-out: a
         // signal wait whose time-out fires just before the signal is emitted can be resumed
         // after its own state is gone.
         co_await QCoro::sleepFor(std::chrono::milliseconds(std::clamp<qint64>(left, 1, 20)));

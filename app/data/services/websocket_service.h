@@ -135,7 +135,6 @@ Q_SIGNALS:
     void statusChanged(WebSocketConnectionStatus status);
     // Every received text except pong replies.
     void messageReceived(const QString &text);
-    void productInfoSettled(); // internal: a waiter was completed or cleared
     void handshakeSettled(QWebSocket *channel); // internal
 
 private:

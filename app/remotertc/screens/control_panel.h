@@ -30,7 +30,6 @@ protected:
 
 private:
     RemoteControlScreen *m_screen;
-    double m_width = 60;
     std::optional<bool> m_paintedWhite;
 };
 

@@ -148,7 +148,6 @@ RemoteControlScreen::RemoteControlScreen(QWidget *parent) : QWidget(parent)
 
 RemoteControlScreen::~RemoteControlScreen()
 {
-    *m_alive = false;
     m_disposed = true;
     _initialSettingsSyncTimer.stop();
     _touchInitRetryTimer.stop();
@@ -1642,7 +1641,6 @@ void RemoteControlScreen::_rebuild()
     _layoutChildren();
     if (themeChanged)
         update();
-    Q_EMIT rebuilt();
 }
 
 void RemoteControlScreen::_layoutChildren()

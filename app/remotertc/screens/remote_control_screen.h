@@ -174,10 +174,6 @@ public:
     int _initialSettingsWaitLogs = 0;
     qint64 _lastInitialSettingsWaitLogAt = 0;
 
-Q_SIGNALS:
-    // After every rebuild of what the page shows.
-    void rebuilt();
-
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
@@ -235,7 +231,6 @@ private:
     QPointer<VolumeSliderSettingsProvider> m_sliderSettings;
     bool m_disposed = false;
     bool m_started = false;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 
     remotescreen::StatusView *m_status = nullptr;
     AlignedRTCVideoView *m_videoView = nullptr;

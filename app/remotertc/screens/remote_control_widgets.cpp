@@ -266,7 +266,6 @@ ControlPanel::ControlPanel(RemoteControlScreen *screen) : QWidget(screen), m_scr
 
 void ControlPanel::setPanelWidth(double width)
 {
-    m_width = width;
     const double inner = std::max(0.0, width - 8);
     const double size = panelButtonSize(width);
     status->setFixedSize(int(std::max(36.0, inner)), int(std::max(36.0, inner)) + 12);

@@ -60,7 +60,6 @@ private:
     DeviceAddAppBar *m_bar = nullptr;
     QLineEdit *m_field = nullptr;
     QAbstractButton *m_eye = nullptr;
-    BleSetupIcon *m_eyeIcon = nullptr;
     QWidget *m_progress = nullptr;
     AppButton *m_cancel = nullptr;
     AppButton *m_connect = nullptr;

@@ -14,9 +14,6 @@ public:
     void setColor(const QColor &color, bool animate = true);
     QColor color() const { return m_color; }
 
-Q_SIGNALS:
-    void colorChanged();
-
 private:
     QWidget *m_card;
     QColor m_color;

@@ -73,8 +73,6 @@ Q_SIGNALS:
     // The linked state changed, so the visible rows may differ.
     void rowsChanged();
     void moreRequested(const ServiceInfo &device);
-    // A room-link sheet closed (with or without a result).
-    void sheetClosed();
 
 private:
     QWidget *_cardFor(Kind kind, const ServiceInfo &entry);

@@ -163,7 +163,6 @@ void DeviceCardHost::_openMultiRoomSheet(const ServiceInfo &device, bool edit)
                     _showMultiRoomToast(result->unlinked ? s.multiRoomUnlinkedSuccess()
                                                          : (edit ? s.multiRoomMembersUpdated() : s.multiRoomStarted()));
                 }
-                Q_EMIT sheetClosed();
             });
 }
 

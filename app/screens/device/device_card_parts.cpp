@@ -402,7 +402,6 @@ DeviceCardBackground::DeviceCardBackground(QWidget *card)
     connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
         m_color = value.value<QColor>();
         m_card->update();
-        Q_EMIT colorChanged();
     });
 }
 
@@ -414,7 +413,6 @@ void DeviceCardBackground::setColor(const QColor &color, bool animate)
     if (!animate || !m_color.isValid()) {
         m_color = color;
         m_card->update();
-        Q_EMIT colorChanged();
         return;
     }
     m_animation->setStartValue(m_color);

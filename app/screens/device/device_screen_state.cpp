@@ -634,7 +634,6 @@ QCoro::Task<> DeviceScreenState::_probeDevicesWithHttp(QList<ServiceInfo> device
     if (changed)
         _replaceManagedDevices(_sortManagedDevices(next));
     m_probeInProgress = false;
-    Q_EMIT probeBatchFinished();
 }
 
 QList<ServiceInfo> DeviceScreenState::_sortManagedDevices(const QList<ServiceInfo> &devices) const

@@ -137,8 +137,6 @@ public:
 Q_SIGNALS:
     // After every replacement of the managed list.
     void managedDevicesChanged();
-    // A probe batch applied its results (or ended without a change).
-    void probeBatchFinished();
     // A connect flow ended (after its dialog closed and its follow-up ran).
     void connectFlowFinished(bool connected);
     // An action on one device ended (rename, delete, disconnect, restart, shut down).

@@ -600,7 +600,6 @@ void DeviceListScreen::_rebuild()
         _rebuildResults();
     _updateTitleSpinner();
     _updateConnectButton();
-    Q_EMIT viewChanged();
 }
 
 void DeviceListScreen::_rebuildResults()
@@ -637,7 +636,6 @@ void DeviceListScreen::_rebuildResults()
     }
     _updateConnectButton();
     _ensureDefaultSelection(merged);
-    Q_EMIT viewChanged();
 }
 
 void DeviceListScreen::_updateTitleSpinner()

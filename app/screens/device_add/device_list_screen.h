@@ -85,8 +85,6 @@ public:
     static void setQrScannerOpener(QrScannerOpener opener);
 
 Q_SIGNALS:
-    // After each rebuild of the shown step.
-    void viewChanged();
     // A connect attempt of the screen ended (succeeded or not, dismissed or not).
     void connectFinished(bool succeeded);
 

@@ -424,7 +424,6 @@ void NetworkDiagnosticDialog::_rebuildBody()
         l->addWidget(text);
         m_bodyLayout->addWidget(loading);
         _relayoutInDialog();
-        Q_EMIT stateChanged();
         return;
     }
 
@@ -532,7 +531,6 @@ void NetworkDiagnosticDialog::_rebuildBody()
     m_retry = retry;
     m_bodyLayout->addWidget(retry);
     _relayoutInDialog();
-    Q_EMIT stateChanged();
 }
 
 void NetworkDiagnosticDialog::_relayoutInDialog()

@@ -74,10 +74,6 @@ public:
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
 
-Q_SIGNALS:
-    // After each change of the shown state (a run started or finished, details toggled).
-    void stateChanged();
-
 protected:
     void paintEvent(QPaintEvent *event) override;
     void changeEvent(QEvent *event) override;

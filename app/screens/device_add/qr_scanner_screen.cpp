@@ -720,7 +720,6 @@ void QrScannerScreen::_showPermanentCameraPermissionDialog()
             return card;
         },
         false, RouteSettings{QStringLiteral("camera_permission_dialog"), {}});
-    Q_EMIT dialogShown(QStringLiteral("camera_permission_dialog"));
     future.then(this, [self](const QVariant &result) {
         if (!self || self->m_disposed)
             return;
@@ -814,7 +813,6 @@ void QrScannerScreen::_showError(const QString &message)
     spec.settings = RouteSettings{QStringLiteral("qr_scan_error_dialog"), {}};
     QPointer<QrScannerScreen> self(this);
     RouteFuture future = showAppDialog(this, spec);
-    Q_EMIT dialogShown(QStringLiteral("qr_scan_error_dialog"));
     future.then(this, [self](const QVariant &result) {
         if (!self || self->m_disposed)
             return;
@@ -882,7 +880,6 @@ void QrScannerScreen::_showDeviceInfo(const QString &name, const QString &ip, co
     }
     m_infoDialog = route;
     RouteFuture future = navigator->push(route);
-    Q_EMIT dialogShown(QStringLiteral("qr_device_info_dialog"));
     future.then(this, [self](const QVariant &result) {
         if (!self || self->m_disposed)
             return;

@@ -66,8 +66,6 @@ public:
 
 Q_SIGNALS:
     void stateChanged();
-    // The device-info, error or permanent-denial dialog opened.
-    void dialogShown(const QString &routeName);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

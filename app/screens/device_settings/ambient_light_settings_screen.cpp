@@ -452,7 +452,6 @@ void AmbientLightSettingsScreen::render()
     const double busy = m_busy ? 0.75 : 1.0;
     fade(m_groupEffect, (m_lightOn ? 1.0 : 0.4) * busy);
     fade(m_cardEffect, busy);
-    Q_EMIT stateChanged();
 }
 
 void AmbientLightSettingsScreen::_scheduleColorUpdate()

@@ -90,9 +90,6 @@ public:
     void _sendColor(bool confirm);
     void _showSaveFailed();
 
-Q_SIGNALS:
-    void stateChanged();
-
 protected:
     void showEvent(QShowEvent *event) override;
     // A change still waiting in the debounce is dropped; results that come later change nothing.

@@ -177,7 +177,6 @@ void ScreensaverSettingsScreen::render()
 {
     for (_ScreensaverTile *t : std::as_const(m_tiles))
         t->setInUse(m_state->selected == t->style());
-    Q_EMIT selectionChanged();
 }
 
 void ScreensaverSettingsScreen::_selectScreensaver(int style)

@@ -71,9 +71,6 @@ public:
     };
     static QCoro::Task<> _applyPendingScreensaver(std::shared_ptr<ApplyState> state);
 
-Q_SIGNALS:
-    void selectionChanged();
-
 protected:
     void showEvent(QShowEvent *event) override;
     void onClosed() override;

@@ -250,7 +250,6 @@ void HomeEditorSwitch::paintEvent(QPaintEvent *)
 HomeLayoutEditorPage::HomeLayoutEditorPage(const QString &keyPrefix, const QString &title, const QString &hint, bool backTooltip,
                                            QWidget *parent)
     : QWidget(parent)
-    , m_keyPrefix(keyPrefix)
     , m_lift(new QVariantAnimation(this))
 {
     auto *page = new QVBoxLayout(this);

@@ -90,10 +90,8 @@ private:
     QWidget *m_body;
     QWidget *m_list;
     QList<QWidget *> m_rows;
-    QString m_keyPrefix;
     int m_dragIndex = -1;
     int m_dragTarget = -1;
-    int m_grabOffset = 0;
     QPoint m_pressPos;
     int m_pressIndex = -1;
     QPointer<QWidget> m_proxy;

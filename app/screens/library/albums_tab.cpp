@@ -516,7 +516,6 @@ QCoro::Task<> ArtistsTab::_loadSingerPhotos(QList<LibraryEntry> items)
     ++m_photoLoads;
     for (auto it = photos.cbegin(); it != photos.cend(); ++it)
         m_model->setPhoto(it.key(), it.value());
-    Q_EMIT photosLoaded();
 }
 
 QCoro::Task<> ArtistsTab::_refreshArtistList()

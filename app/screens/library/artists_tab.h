@@ -40,9 +40,6 @@ public:
     static QHash<QString, QImage> decodePhotos(const QList<QPair<QString, QString>> &items, int size, int maxChars);
     int photoLoads() const { return m_photoLoads; }
 
-Q_SIGNALS:
-    void photosLoaded();
-
 protected:
     QString loadingMessage() const override;
     QWidget *buildEmptyState() override;

@@ -689,7 +689,6 @@ QCoro::Task<> MusicLibraryOverviewTab::_performLoadOverview()
         LogUtils::d(QStringLiteral("MusicLibraryOverviewTab: 加载总览失败: ") + reply.message);
         _isLoading = false;
         _rebuild();
-        Q_EMIT loadFinished();
         co_return;
     }
     _overview = MusicLibraryOverviewData::fromPayload(reply.data);
@@ -699,7 +698,6 @@ QCoro::Task<> MusicLibraryOverviewTab::_performLoadOverview()
     if (m_params.onDataLoaded)
         m_params.onDataLoaded(_overview);
     QCoro::connect(_loadArtistPhotos(_overview.newArtists.mid(0, kPhotoArtists)), this, [] {});
-    Q_EMIT loadFinished();
 }
 
 QCoro::Task<> MusicLibraryOverviewTab::_loadArtistPhotos(QList<ArtistItem> artists)

@@ -69,9 +69,6 @@ public:
     static QString _displayCount(qint64 count) { return QString::number(count); }
     int photoLoads() const { return m_photoLoads; }
 
-Q_SIGNALS:
-    void loadFinished();
-
 protected:
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;

@@ -427,7 +427,6 @@ QCoro::Task<> NewArtistsScreen::_loadArtistPhotos()
         m_model->setPhoto(it.key(), it.value());
     ++m_photoLoads;
     m_list->viewport()->update();
-    Q_EMIT photosLoaded();
 }
 
 void NewArtistsScreen::_replaceArtist(const QString &name, bool followed)

@@ -110,9 +110,6 @@ public:
     void _openArtist(const ArtistItem &artist);
     int photoLoads() const { return m_photoLoads; }
 
-Q_SIGNALS:
-    void photosLoaded();
-
 private:
     void apply(const QList<ArtistItem> &artists);
     void _replaceArtist(const QString &name, bool followed);

@@ -171,7 +171,6 @@ public:
     {
         m_index = index;
         m_lineOffset = std::clamp(lineOffset, -lineHeight / 2, lineHeight / 2);
-        m_lineHeight = lineHeight;
         m_scale = scale;
         m_time = time;
         m_seekEnabled = seekEnabled;
@@ -248,7 +247,6 @@ private:
     Spinner *m_spinner;
     int m_index = -1;
     double m_lineOffset = 0;
-    double m_lineHeight = 50;
     double m_scale = 1;
     QString m_time;
     bool m_seekEnabled = false;

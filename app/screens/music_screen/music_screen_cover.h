@@ -69,7 +69,6 @@ private:
     QPointer<NowPlayingVisualProvider> m_visual;
     Choice m_choice;
     QString m_shownReference;
-    QString m_loadingReference;
     QImage m_image;
     double m_radius = 4;
     int m_generation = 0;

@@ -120,7 +120,6 @@ private:
     QList<SearchResultModel *> m_models;
     QList<QWidget *> m_emptyViews;
     QList<QWidget *> m_errorViews;
-    QWidget *m_errorText = nullptr;
     TrackRowPressFade *m_feedback;
     SongListActions *m_actions;
     QTimer *_debounceTimer;

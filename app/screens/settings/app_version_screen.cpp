@@ -147,7 +147,6 @@ QCoro::Task<> AppVersionScreen::_checkForUpdateSilently()
     m_statusText = status;
     m_updateAvailable = available;
     _refresh();
-    Q_EMIT checkFinished();
 }
 
 QCoro::Task<> AppVersionScreen::_checkForUpdate()
@@ -199,7 +198,6 @@ QCoro::Task<> AppVersionScreen::_checkForUpdate()
     }
     m_checking = false;
     _refresh();
-    Q_EMIT checkFinished();
 }
 
 void AppVersionScreen::changeEvent(QEvent *event)

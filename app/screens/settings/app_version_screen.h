@@ -24,10 +24,6 @@ public:
     QCoro::Task<> _checkForUpdateSilently();
     QCoro::Task<> _checkForUpdate();
 
-Q_SIGNALS:
-    // After a silent or manual check applied its result (tests).
-    void checkFinished();
-
 protected:
     void showEvent(QShowEvent *event) override;
     void changeEvent(QEvent *event) override;

@@ -388,7 +388,6 @@ QCoro::Task<> MobileFeedbackScreen::_submitFeedback()
         if (_remainingSeconds(m_feedbackUntil, now()) > 0) {
             m_submitting = false;
             _refresh();
-            Q_EMIT actionFinished();
             co_return;
         }
         std::optional<MobileSupportDeviceInfo> info = _connectedDeviceInfo();
@@ -434,7 +433,6 @@ QCoro::Task<> MobileFeedbackScreen::_submitFeedback()
         co_return;
     m_submitting = false;
     _refresh();
-    Q_EMIT actionFinished();
 }
 
 QCoro::Task<> MobileFeedbackScreen::_uploadLogsOnly()
@@ -480,7 +478,6 @@ QCoro::Task<> MobileFeedbackScreen::_uploadLogsOnly()
         co_return;
     m_uploadingLogs = false;
     _refresh();
-    Q_EMIT actionFinished();
 }
 
 void MobileFeedbackScreen::_showMessage(const QString &text)

@@ -69,7 +69,6 @@ public:
 Q_SIGNALS:
     // A message was shown (tests read it): a snack bar text or the success dialog's text.
     void messageShown(const QString &text);
-    void actionFinished();
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -165,7 +165,6 @@ void SettingsScreen::_firstShown()
     m_localeProvider = AppScope::find<LocaleProvider>(this);
     m_slider = AppScope::find<VolumeSliderSettingsProvider>(this);
     m_deviceSettings = AppScope::find<DeviceSettingsProvider>(this);
-    m_updateDownload = AppScope::find<UpdateDownloadProvider>(this);
     m_lifecycle = AppScope::find<LifecycleSource>(this);
     if (m_themeProvider)
         connect(m_themeProvider, &ThemeProvider::changed, this, &SettingsScreen::_refresh);

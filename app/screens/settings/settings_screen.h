@@ -94,6 +94,5 @@ private:
     QPointer<LocaleProvider> m_localeProvider;
     QPointer<VolumeSliderSettingsProvider> m_slider;
     QPointer<DeviceSettingsProvider> m_deviceSettings;
-    QPointer<UpdateDownloadProvider> m_updateDownload;
     QPointer<LifecycleSource> m_lifecycle;
 };

@@ -147,7 +147,6 @@ void MiniPlayerCard::loadArtwork()
     m_artworkLoaded = identity;
     if (!source) {
         m_artwork = QImage();
-        Q_EMIT artworkChanged();
         return;
     }
     // The last picture stays until the next one is decoded.
@@ -158,7 +157,6 @@ void MiniPlayerCard::loadArtwork()
             return;
         m_artwork = image;
         update();
-        Q_EMIT artworkChanged();
     };
     switch (source->kind) {
     case CoverImageSource::Kind::file:

@@ -53,8 +53,6 @@ public:
     QImage artworkImage() const { return m_artwork; }
 
 Q_SIGNALS:
-    // The cover on screen changed (tests wait for it).
-    void artworkChanged();
     void playPauseClicked();
     void nextClicked();
     void tapped();

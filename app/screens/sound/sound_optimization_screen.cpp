@@ -57,7 +57,6 @@ SoundOptimizationScreen::SoundOptimizationScreen(SoundProcessingProvider *provid
     : SoundPageScaffold(QString(), parent)
     , m_provider(provider)
     , m_timer(new QTimer(this))
-    , m_rings(nullptr)
 {
     setObjectName(QStringLiteral("sound-optimization-screen"));
     m_title = label(bodyWidget(), 26, true);

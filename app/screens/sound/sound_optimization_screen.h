@@ -59,7 +59,6 @@ private:
     SoundNavigationCard *m_toneCard;
     QLabel *m_footnote;
     QTimer *m_timer;
-    AnimationController *m_rings;
     bool m_active = false;
     bool m_started = false;
     int m_cardRebuilds = 0;

@@ -346,7 +346,6 @@ void SplashScreen::_navigateAfterSplash()
                 },
                 QStringLiteral("device_add_initial"));
     }
-    Q_EMIT navigated(hasSaved);
     // The callback outlives the splash, which the removal below deletes.
     UiReadyCallback onUiReady = m_onUiReady;
     const QList<Route *> below = navigator->routes();

@@ -63,10 +63,6 @@ public:
     // Paints the word mark into box at reveal progress p (no fade or glow).
     static void paintGlyphLayer(QPainter &painter, const QRectF &box, double progress);
 
-Q_SIGNALS:
-    // The splash has replaced itself; hasSavedDevices tells which page it opened.
-    void navigated(bool hasSavedDevices);
-
 protected:
     void paintEvent(QPaintEvent *event) override;
     void showEvent(QShowEvent *event) override;

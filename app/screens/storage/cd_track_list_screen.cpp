@@ -370,7 +370,6 @@ void CdTrackListScreen::_finishLoad(const PagedLoader::Request &request, Current
                 _load(false);
         });
     }
-    Q_EMIT loadFinished();
 }
 
 void CdTrackListScreen::_applyPayload(CurrentCdPayload payload)

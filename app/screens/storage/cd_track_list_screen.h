@@ -100,8 +100,7 @@ public:
     void _confirmationTimerFired();
 
 Q_SIGNALS:
-    // A disc answer was applied; a play request was answered.
-    void loadFinished();
+    // A play request was answered.
     void playAnswered();
 
 protected:

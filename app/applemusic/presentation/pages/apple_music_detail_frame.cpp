@@ -446,7 +446,6 @@ bool AppleMusicDetailFrame::_beginLoad(bool known, const QString &blankText)
         m_errorText = blankText;
         _clearContent();
         renderState();
-        Q_EMIT loadFinished();
         return false;
     }
     m_loading = true;
@@ -465,7 +464,6 @@ void AppleMusicDetailFrame::_endLoad(const ServiceFailure *failure, const QStrin
     }
     m_loading = false;
     renderState();
-    Q_EMIT loadFinished();
 }
 
 void AppleMusicDetailFrame::renderState()

@@ -79,8 +79,7 @@ public:
     QCoro::Task<> _addSongIdsToMyPlaylist(QString artworkUrl, QStringList songIds, QString subtitle, QString title);
 
 Q_SIGNALS:
-    // After each load ends and after each change of the tint (for tests and the walk).
-    void loadFinished();
+    // After each change of the tint (for tests and the walk).
     void tintChanged();
 
 protected:

@@ -137,7 +137,6 @@ void AppleMusicHomeTab::_handleItemTap(const AppleMusicItem &item)
     const TapRoute route = routeFor(item.type);
     switch (route) {
     case TapRoute::play:
-        Q_EMIT songPlayRequested(item);
         runDetached(AppleMusicItemRoutes::playSingleSong(item), QStringLiteral("[AppleMusicPage] play"));
         return;
     case TapRoute::album:

@@ -31,7 +31,6 @@ public:
     void _openHomeSectionDetail(const QString &key, const QString &title);
 
 Q_SIGNALS:
-    void songPlayRequested(const AppleMusicItem &item);
     void detailRequested(AppleMusicHomeTab::TapRoute route, const AppleMusicItem &item);
     void sectionDetailRequested(const QString &key, const QString &title);
 

@@ -56,5 +56,4 @@ private:
     AppleMusicGridView *m_grid;
     StateView *m_states;
     QWidget *m_moreSpinner;
-    AppleMusicPullRefresh *m_pull;
 };

@@ -466,7 +466,7 @@ AppleMusicLibrarySongsPage::AppleMusicLibrarySongsPage(QWidget *parent)
     m_states->setOnRetry([this] { runDetached(_loadSongs(), kLibraryTag + QStringLiteral("library songs retry")); });
     body()->addWidget(m_states);
     m_moreSpinner = addMoreSpinner(QStringLiteral("apple-library-songs-more"));
-    m_pull = new AppleMusicPullRefresh(scrollArea(), [this] { return _loadSongs(); });
+    new AppleMusicPullRefresh(scrollArea(), [this] { return _loadSongs(); });
     loadMoreNearEnd(kLoadMoreExtent, [this] { runDetached(_loadMoreSongs(), kLibraryTag + QStringLiteral("library songs more")); });
     render();
     runDetached(_loadSongs(), kLibraryTag + QStringLiteral("library songs"));
@@ -603,7 +603,7 @@ AppleMusicLibraryCollectionPage::AppleMusicLibraryCollectionPage(const QString &
     m_states->setOnRetry([this] { runDetached(_loadData(), kLibraryTag + QStringLiteral("library collection retry")); });
     body()->addWidget(m_states);
     m_moreSpinner = addMoreSpinner(QStringLiteral("apple-library-grid-more"));
-    m_pull = new AppleMusicPullRefresh(scrollArea(), [this] { return _loadData(); });
+    new AppleMusicPullRefresh(scrollArea(), [this] { return _loadData(); });
     loadMoreNearEnd(kLoadMoreExtent, [this] { runDetached(_loadMoreData(), kLibraryTag + QStringLiteral("library collection more")); });
     render();
     runDetached(_loadData(), kLibraryTag + QStringLiteral("library collection"));

@@ -61,5 +61,4 @@ private:
     QListView *m_list;
     StateView *m_states;
     QWidget *m_moreSpinner;
-    AppleMusicPullRefresh *m_pull;
 };

@@ -150,7 +150,6 @@ double AppleMusicRankSongPager::maxOffset() const { return qMax(0, pageCount() -
 void AppleMusicRankSongPager::setCurrentPage(int page, bool animated)
 {
     const int target = qBound(0, page, qMax(0, pageCount() - 1));
-    const bool changed = target != m_page;
     m_page = target;
     const double to = target * pageWidth();
     m_animation->stop();
@@ -161,8 +160,6 @@ void AppleMusicRankSongPager::setCurrentPage(int page, bool animated)
     } else {
         setOffset(to);
     }
-    if (changed)
-        Q_EMIT currentPageChanged(m_page);
 }
 
 void AppleMusicRankSongPager::setOffset(double offset)

@@ -71,7 +71,6 @@ public:
 Q_SIGNALS:
     void songTapped(const AppleMusicItem &song);
     void songMoreTapped(const AppleMusicItem &song);
-    void currentPageChanged(int page);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -115,7 +115,6 @@ QCoro::Task<std::optional<ServiceInfo>> DacSetupDeviceRegistrar::registerDevice(
                                                                                 std::optional<QString> scheme, QString ssid,
                                                                                 std::optional<QByteArray> certificateFingerprint) const
 {
-    m_lastSaveFailed = false;
     const QString model = _resolveModel(deviceModel, device.name);
     const std::optional<ServiceInfo> discovered = co_await _resolveDiscoveredDevice(device.name, model, host);
     std::optional<QString> address = _readUsableAddress(host);
@@ -155,7 +154,6 @@ QCoro::Task<std::optional<ServiceInfo>> DacSetupDeviceRegistrar::registerDevice(
     options.bluetoothName = device.name;
     options.ssid = ssid;
     if (!m_store.saveConfiguredDevice(entry, options)) {
-        m_lastSaveFailed = true;
         AppLogger::warning(QStringLiteral("DAC保存失败: ") + m_store.lastError().value_or(QString()), kTag);
         co_return std::nullopt;
     }

@@ -47,5 +47,4 @@ private:
 
     DacDeviceStateStore m_store;
     DacSetupDiscover m_discover;
-    mutable bool m_lastSaveFailed = false;
 };

@@ -202,7 +202,6 @@ void FsapiService::_handleNotification(const FsapiResponse &record)
     case kAddrConnectionStatus: {
         const WifiConnectionState state{WifiConnectionStatuses::fromValue(value)};
         AppLogger::info(QStringLiteral("WiFi连接状态通知: ") + state.toString(), kTag);
-        Q_EMIT connectionStateChanged(state);
         break;
     }
     case kAddrScan:
@@ -213,7 +212,6 @@ void FsapiService::_handleNotification(const FsapiResponse &record)
         const SetupState state = SetupStates::fromValue(value);
         m_currentSetupState = state;
         AppLogger::info(QStringLiteral("配网状态通知: ") + SetupStates::toString(state), kTag);
-        Q_EMIT setupStateChanged(state);
         break;
     }
     default:

@@ -109,8 +109,6 @@ public:
     static bool isTransmittablePassphrase(const QString &passphrase);
 
 Q_SIGNALS:
-    void setupStateChanged(SetupState state);
-    void connectionStateChanged(const WifiConnectionState &state);
     // The Wi-Fi scan node's notified value; 0 means the scan has finished.
     void wifiScanStatus(qint64 value);
 

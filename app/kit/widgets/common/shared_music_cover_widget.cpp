@@ -168,7 +168,6 @@ void SharedMusicCoverWidget::_buildDefaultCoverImage()
     m_shown = Shown::defaultPicture;
     m_image = QImage();
     update();
-    Q_EMIT contentChanged();
 }
 
 void SharedMusicCoverWidget::showImage(const QImage &image)
@@ -176,7 +175,6 @@ void SharedMusicCoverWidget::showImage(const QImage &image)
     m_image = image;
     m_shown = Shown::image;
     update();
-    Q_EMIT contentChanged();
 }
 
 void SharedMusicCoverWidget::paintEvent(QPaintEvent *)

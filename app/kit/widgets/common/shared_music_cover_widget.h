@@ -29,9 +29,6 @@ public:
     QSize sizeHint() const override { return QSize(m_size, m_size); }
     QImage currentImage() const { return m_image; }
 
-Q_SIGNALS:
-    void contentChanged();
-
 protected:
     void paintEvent(QPaintEvent *event) override;
     void showEvent(QShowEvent *event) override;
@@ -49,6 +46,5 @@ private:
     std::optional<QString> m_artwork;
     Shown m_shown = Shown::frame;
     QImage m_image;
-    bool m_built = false;
     int m_generation = 0;
 };

@@ -104,7 +104,6 @@ QCoro::Task<> TrackListModel::_read(PagedLoader::Request request)
     if (!page.ok) {
         m_failed = request.more;
         m_load.stop(rowCount() > 0);
-        Q_EMIT pageArrived(request.page, false);
         co_return;
     }
     if (request.more)
@@ -112,7 +111,6 @@ QCoro::Task<> TrackListModel::_read(PagedLoader::Request request)
     else
         replaceAll(page.songs);
     m_load.arrived(request, page.songs.size(), m_pageSize, page.more);
-    Q_EMIT pageArrived(request.page, true);
 }
 
 QVariant TitleListModel::data(const QModelIndex &index, int role) const

@@ -72,10 +72,6 @@ public:
     bool pageFailed() const { return m_failed; }
     const PagedLoader &loader() const { return m_load; }
 
-Q_SIGNALS:
-    // After each page was applied, or failed (the list as it was).
-    void pageArrived(int page, bool ok);
-
 private:
     QCoro::Task<> _read(PagedLoader::Request request);
 

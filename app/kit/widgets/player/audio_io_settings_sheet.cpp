@@ -584,7 +584,6 @@ AudioIoSettingsSheet::AudioIoSettingsSheet(DeviceSettingsProvider *settings, Mdn
         p.drawLine(QPointF(x, y), QPointF(x - 4 * d, y + 5));
     };
     connect(filterButton, &QAbstractButton::clicked, this, &AudioIoSettingsSheet::_showDigitalFilterSelector);
-    m_filterRow = filterButton;
     speaker->addWidget(filterButton);
     QLabel *pcm = nullptr;
     speaker->addWidget(makeRow(m_speakerRows, s.pcmOutputSpecLabel(), &pcm));

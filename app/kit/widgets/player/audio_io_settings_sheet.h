@@ -134,7 +134,6 @@ private:
     QLabel *m_detailsTitle;
     QWidget *m_speakerRows;
     QLabel *m_filterValue;
-    QWidget *m_filterRow;
     QWidget *m_digitalRows;
     QLabel *m_formatLine;
     QLabel *m_rateLine;

@@ -436,7 +436,6 @@ void KugouLoginPage::refresh()
     m_loginButton->setText(t("登录"));
     static_cast<LoginButton *>(m_loginButton)
         ->setState(_isValidPhone(m_phone->text().trimmed()) && !m_code->text().trimmed().isEmpty(), m_isLoggingIn);
-    Q_EMIT stateChanged();
 }
 
 QCoro::Task<> KugouLoginPage::_sendCode()

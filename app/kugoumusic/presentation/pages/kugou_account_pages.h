@@ -51,9 +51,6 @@ public:
     bool canSendCode() const { return !m_isSendingCode && m_countdownSeconds == 0; }
     QTimer &countdownTimer() { return m_countdownTimer; }
 
-Q_SIGNALS:
-    void stateChanged();
-
 protected:
     void paintEvent(QPaintEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;

@@ -235,7 +235,6 @@ void KugouAlbumDetailPage::buildHeader(QVBoxLayout *column)
     m_singerName = kugouDetailLabel(QString(), 14, QFont::Medium, QColor(255, 255, 255, 220), singerRow);
     m_singerName->setAttribute(Qt::WA_TransparentForMouseEvents);
     singerLine->addWidget(m_singerName, 1);
-    m_singerRow = singerRow;
     column->addWidget(singerRow);
     m_qualityRow = new QWidget(m_headerColumn);
     auto *qualityLine = new QHBoxLayout(m_qualityRow);

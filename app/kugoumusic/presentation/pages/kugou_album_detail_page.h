@@ -113,7 +113,6 @@ private:
     QWidget *m_headerColumn = nullptr;
     QWidget *m_coverStack = nullptr;
     QLabel *m_titleLabel = nullptr;
-    QWidget *m_singerRow = nullptr;
     QLabel *m_singerName = nullptr;
     QWidget *m_singerAvatarView = nullptr;
     QWidget *m_qualityRow = nullptr;

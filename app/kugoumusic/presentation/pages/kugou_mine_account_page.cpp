@@ -643,7 +643,6 @@ void KugouMineAccountPage::refresh()
     avatar->setBusy(_isUploadingAvatar);
     static_cast<InfoTile *>(m_qualityRow)->setValue(qualityRowText());
     update();
-    Q_EMIT stateChanged();
 }
 
 void KugouMineAccountPage::toast(const QString &text)

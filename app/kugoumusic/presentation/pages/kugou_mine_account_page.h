@@ -109,9 +109,6 @@ public:
     using NameEditor = std::function<QCoro::Task<std::optional<QString>>(QWidget *, QString initialName)>;
     static void setNameEditorForTesting(NameEditor editor);
 
-Q_SIGNALS:
-    void stateChanged();
-
 protected:
     void paintEvent(QPaintEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;

@@ -57,11 +57,6 @@ private:
     QScrollArea *m_scroll = nullptr;
     PullToRefresh *m_pull = nullptr;
     QVBoxLayout *m_column = nullptr;
-    QWidget *m_banner = nullptr;
-    QWidget *m_profile = nullptr;
     KugouPremiumCard *m_premium = nullptr;
     KugouFavoriteSongsCard *m_favorite = nullptr;
-    QWidget *m_playlistRow = nullptr;
-    QScrollArea *m_strip = nullptr;
-    QWidget *m_entries = nullptr;
 };

@@ -24,7 +24,6 @@ public:
 
 Q_SIGNALS:
     void tapped();
-    void contextRequested();
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -392,7 +392,6 @@ void KugouBrowseAlbumCard::paintEvent(QPaintEvent *)
 
 void KugouBrowseAlbumCard::contextMenuEvent(QContextMenuEvent *event)
 {
-    Q_EMIT contextRequested();
     event->accept();
 }
 

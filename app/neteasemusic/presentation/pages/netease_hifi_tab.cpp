@@ -428,7 +428,6 @@ void NetEaseHiFiTab::_onGuessTabSelected(int index)
 void NetEaseHiFiTab::_onCardTap(const NetEaseCard &card)
 {
     const QString kind = card.resourceType.trimmed().toLower();
-    Q_EMIT cardOpened(card);
     if (kind == QLatin1String("artist")) {
         AppNavigator::push(this, [card] { return new NetEaseArtistDetailPage(card); });
     } else if (kind == QLatin1String("album")) {

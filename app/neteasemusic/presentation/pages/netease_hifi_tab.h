@@ -76,9 +76,6 @@ public:
     QString shownState() const { return m_shown; }
     QWidget *content() const { return m_content; }
 
-Q_SIGNALS:
-    void cardOpened(const NetEaseCard &card);
-
 private:
     void rebuild();
     // One read of the modules; a newer one outdates it.

@@ -42,9 +42,6 @@ public:
     QString shownState() const { return m_shown; }
     NetEaseGridBox *grid() const { return m_grid; }
 
-Q_SIGNALS:
-    void cardOpened(const NetEaseCard &card);
-
 protected:
     // What a kind of collection reads and says: the call, its error text, the page's name and
     // empty text, and the page a card opens.

@@ -224,7 +224,6 @@ QWidget *NetEaseMineCollectionPage::makeCard(const NetEaseCard &card)
     const QString second = m_kind == Kind::playlists ? NetEaseMinePlaylistCollectionPage::secondLine(card, S::of(this)) : QString();
     auto *cell = new CollectionCard(m_kind, card, second, m_grid);
     connect(cell, &NetEaseTapTile::tapped, this, [this, card] {
-        Q_EMIT cardOpened(card);
         AppNavigator::push(this, [page = m_source.page, card] { return page(card); });
     });
     return cell;
