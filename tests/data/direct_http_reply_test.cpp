@@ -58,7 +58,11 @@ public:
     QByteArray reply;
     qsizetype piece = 7;
     bool closeAfter = true;
+    // The first connection is closed as soon as it is taken, unread.
+    bool closeFirst = false;
     QList<QByteArray> heads;
+    int connections = 0;
+    int closed = 0;
 
     bool listen()
     {
@@ -78,7 +82,13 @@ private:
             bool answered = false;
         };
         auto read = std::make_shared<Read>();
+        ++connections;
+        connect(socket, &QTcpSocket::disconnected, this, [this] { ++closed; });
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        if (closeFirst && connections == 1) {
+            socket->disconnectFromHost();
+            return;
+        }
         connect(socket, &QTcpSocket::readyRead, this, [this, socket, read] {
             read->head += socket->readAll();
             const qsizetype end = read->head.indexOf("\r\n\r\n");
@@ -222,6 +232,48 @@ private Q_SLOTS:
             port = closed.serverPort();
         }
         QCOMPARE(fetch(port).error, QNetworkReply::ConnectionRefusedError);
+    }
+
+    // The connection made ahead for a request: taken while it stands unused, else the request
+    // makes its own and the one made ahead is closed.
+    void connectionMadeAhead_data()
+    {
+        QTest::addColumn<QString>("peerDoes");
+        QTest::addColumn<int>("connections");
+        QTest::newRow("taken") << QStringLiteral("answer") << 1;
+        QTest::newRow("closed by the peer before use") << QStringLiteral("close it") << 2;
+        QTest::newRow("past its idle limit") << QStringLiteral("wait past the limit") << 2;
+        QTest::newRow("made to another address") << QStringLiteral("another address") << 1;
+    }
+    void connectionMadeAhead()
+    {
+        QFETCH(QString, peerDoes);
+        QFETCH(int, connections);
+        ScriptedPeer peer;
+        peer.reply = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\n{}";
+        peer.closeFirst = peerDoes == QLatin1String("close it");
+        QVERIFY(peer.listen());
+        ScriptedPeer other;
+        QVERIFY(other.listen());
+        ScriptedPeer &ahead = peerDoes == QLatin1String("another address") ? other : peer;
+        const auto limit = peerDoes == QLatin1String("wait past the limit") ? std::chrono::milliseconds(50) : std::chrono::milliseconds(30000);
+        DirectHttpReply::connectAhead(&m_client, requestTo(ahead.port()).url(), limit);
+        QTRY_COMPARE(ahead.connections, 1);
+        if (peerDoes == QLatin1String("close it"))
+            QTRY_COMPARE(peer.closed, 1);
+        if (peerDoes == QLatin1String("wait past the limit"))
+            QTRY_COMPARE(peer.closed, 1);
+
+        const Outcome out = fetch(peer.port());
+        QCOMPARE(int(out.error), int(QNetworkReply::NoError));
+        QCOMPARE(out.body, QByteArray("{}"));
+        QCOMPARE(peer.connections, connections);
+        QCOMPARE(peer.heads.size(), 1);
+        // The one made to another address is not left open.
+        if (&ahead == &other) {
+            QTRY_COMPARE(other.closed, 1);
+            QVERIFY(other.heads.isEmpty());
+        }
     }
 
     // Only a plain GET to an address on a direct route goes this way.

@@ -603,9 +603,11 @@ void DeviceHttpClient::connectAhead(const QUrl &url)
 {
     if (!m_client || url.scheme() != QLatin1String("http") || url.host().isEmpty())
         return;
-    // A request that goes out on a connection of its own makes that connection itself.
-    if (DirectHttpReply::carries(QNetworkRequest(url)))
+    // A request that goes out on a connection of its own takes the one made here for it.
+    if (DirectHttpReply::carries(QNetworkRequest(url))) {
+        DirectHttpReply::connectAhead(m_client.get(), url, kConnectTimeout);
         return;
+    }
     QUrl target;
     target.setScheme(QStringLiteral("preconnect-http"));
     target.setHost(url.host());

@@ -1,6 +1,8 @@
 #include "data/services/direct_http_reply.h"
 
 #include <QtCore/QLocale>
+#include <QtCore/QPointer>
+#include <QtCore/QTimer>
 #include <QtNetwork/QHostAddress>
 #include <QtNetwork/QNetworkAccessManager>
 #include <QtNetwork/QNetworkCookie>
@@ -12,8 +14,12 @@
 #include <zstd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <limits>
+
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -223,6 +229,70 @@ QByteArray DirectHttpReply::requestText(const QNetworkRequest &request, const QB
     return text + "\r\n";
 }
 
+namespace {
+
+// The connection opened ahead for the next request from this thread, and where it leads.
+struct AheadConnection {
+    QString address;
+    QPointer<QTcpSocket> socket;
+};
+
+AheadConnection &aheadConnection()
+{
+    static thread_local AheadConnection ahead;
+    return ahead;
+}
+
+QString addressKey(const QUrl &url) { return url.host() + QLatin1Char(':') + QString::number(url.port(80)); }
+
+// Whether the peer has neither closed the connection nor written on it: a request on it is the
+// first thing it reads.
+bool standsUnused(const QTcpSocket &socket)
+{
+    if (socket.state() != QAbstractSocket::ConnectedState || socket.bytesAvailable() > 0 || socket.socketDescriptor() < 0)
+        return false;
+    char byte = 0;
+    const ssize_t peeked = ::recv(int(socket.socketDescriptor()), &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+    return peeked < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+}
+
+// Hands the connection opened ahead to this address over to `socket` when it stands unused;
+// false otherwise. The connection opened ahead goes either way.
+bool takeAheadConnection(const QUrl &url, QTcpSocket &socket)
+{
+    AheadConnection &ahead = aheadConnection();
+    if (!ahead.socket)
+        return false;
+    const std::unique_ptr<QTcpSocket> taken(ahead.socket.data());
+    ahead.socket.clear();
+    if (ahead.address != addressKey(url) || !standsUnused(*taken))
+        return false;
+    // The descriptor is copied, so that the connection outlives the socket that made it.
+    const int descriptor = ::dup(int(taken->socketDescriptor()));
+    if (descriptor < 0)
+        return false;
+    if (!socket.setSocketDescriptor(descriptor, QAbstractSocket::ConnectedState)) {
+        ::close(descriptor);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void DirectHttpReply::connectAhead(QObject *owner, const QUrl &url, std::chrono::milliseconds idleLimit)
+{
+    AheadConnection &ahead = aheadConnection();
+    delete ahead.socket.data();
+    auto *socket = new QTcpSocket(owner);
+    ahead.address = addressKey(url);
+    ahead.socket = socket;
+    // Unused past the limit, or refused, it goes.
+    QTimer::singleShot(idleLimit, socket, &QObject::deleteLater);
+    QObject::connect(socket, &QTcpSocket::errorOccurred, socket, &QObject::deleteLater);
+    socket->connectToHost(QHostAddress(url.host()), quint16(url.port(80)));
+}
+
 DirectHttpReply::DirectHttpReply(QNetworkAccessManager *client, const QNetworkRequest &request, qint64 maxDecodedBytes)
     : QNetworkReply(client), m_client(client), m_maxDecoded(maxDecodedBytes)
 {
@@ -249,7 +319,12 @@ DirectHttpReply::DirectHttpReply(QNetworkAccessManager *client, const QNetworkRe
     connect(&m_socket, &QTcpSocket::disconnected, this, &DirectHttpReply::onDisconnected);
     connect(&m_socket, &QTcpSocket::errorOccurred, this, &DirectHttpReply::onSocketError);
     m_starting = true;
-    m_socket.connectToHost(QHostAddress(request.url().host()), quint16(request.url().port(80)));
+    if (takeAheadConnection(request.url(), m_socket)) {
+        m_socket.write(m_request);
+        m_socket.flush();
+    } else {
+        m_socket.connectToHost(QHostAddress(request.url().host()), quint16(request.url().port(80)));
+    }
     m_starting = false;
 }
 

@@ -4,6 +4,7 @@
 #include <QtNetwork/QNetworkReply>
 #include <QtNetwork/QTcpSocket>
 
+#include <chrono>
 #include <memory>
 
 class QNetworkAccessManager;
@@ -33,6 +34,11 @@ public:
 
     // The request as it goes out on the connection.
     static QByteArray requestText(const QNetworkRequest &request, const QByteArray &cookies);
+    // Opens a connection to the address of `url` for the next request there from this thread:
+    // that request takes it when it is made within `idleLimit` and the connection still stands
+    // unused, so the connection is not made after the request before it has ended. The one
+    // opened before goes; the connection is a child of `owner`.
+    static void connectAhead(QObject *owner, const QUrl &url, std::chrono::milliseconds idleLimit);
 
     void abort() override;
     qint64 bytesAvailable() const override;
