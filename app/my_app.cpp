@@ -349,13 +349,8 @@ void MyApp::dispose()
     if (m_connectivityFanOut)
         static_cast<ConnectivityFanOut *>(m_connectivityFanOut.get())->setRootListener({});
     m_connectivity->m_connectivitySubscribed = false;
-    for (QTimer **timer : {&m_connectingDialogTimeoutTimer, &m_connectingDialogHideRetryTimer, &m_connectivity->m_delegatedReconnectRetryTimer}) {
-        if (*timer) {
-            (*timer)->stop();
-            (*timer)->deleteLater();
-            *timer = nullptr;
-        }
-    }
+    for (QTimer **timer : {&m_connectingDialogTimeoutTimer, &m_connectingDialogHideRetryTimer, &m_connectivity->m_delegatedReconnectRetryTimer})
+        dropTimer(*timer);
     _stopCurrentPlayingHttpPolling(QStringLiteral("dispose"));
     m_connectivity->m_delegatedReconnectTarget.reset();
     m_connectivity->m_delegatedReconnectAttempts = 0;

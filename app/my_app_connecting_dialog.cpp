@@ -20,6 +20,15 @@
 #include <QtCore/QTimer>
 #include <QtWidgets/QVBoxLayout>
 
+void dropTimer(QTimer *&timer)
+{
+    if (!timer)
+        return;
+    timer->stop();
+    timer->deleteLater();
+    timer = nullptr;
+}
+
 namespace {
 
 // The card colour the root gives the connecting dialog.
@@ -52,11 +61,7 @@ void MyApp::showGlobalConnectingDialog()
     m_isConnectingDialogVisible = true;
     m_connectingDialogHideRequested = false;
     m_connectingDialogHideScheduled = false;
-    if (m_connectingDialogHideRetryTimer) {
-        m_connectingDialogHideRetryTimer->stop();
-        m_connectingDialogHideRetryTimer->deleteLater();
-        m_connectingDialogHideRetryTimer = nullptr;
-    }
+    dropTimer(m_connectingDialogHideRetryTimer);
     m_connectingDialogHideRetryCount = 0;
     _scheduleConnectingDialogTimeout(_isRecoveryActive());
 
@@ -94,13 +99,8 @@ void MyApp::showGlobalConnectingDialog()
             m_connectingDialogHideRequested = false;
             m_connectingDialogHideScheduled = false;
             m_connectingDialogRoute = nullptr;
-            for (QTimer **timer : {&m_connectingDialogTimeoutTimer, &m_connectingDialogHideRetryTimer}) {
-                if (*timer) {
-                    (*timer)->stop();
-                    (*timer)->deleteLater();
-                    *timer = nullptr;
-                }
-            }
+            dropTimer(m_connectingDialogTimeoutTimer);
+            dropTimer(m_connectingDialogHideRetryTimer);
             m_connectingDialogHideRetryCount = 0;
         }
     });
@@ -128,11 +128,7 @@ QString MyApp::_resolveConnectingDialogMessage() const
 
 void MyApp::_scheduleConnectingDialogTimeout(bool forceRecoveryTimeout)
 {
-    if (m_connectingDialogTimeoutTimer) {
-        m_connectingDialogTimeoutTimer->stop();
-        m_connectingDialogTimeoutTimer->deleteLater();
-        m_connectingDialogTimeoutTimer = nullptr;
-    }
+    dropTimer(m_connectingDialogTimeoutTimer);
     if (!m_isConnectingDialogVisible || m_disposed)
         return;
     const bool recovery = forceRecoveryTimeout || _isRecoveryActive();
@@ -181,13 +177,8 @@ void MyApp::hideGlobalConnectingDialog()
             closed = dismissRouteExactly(m_rootNavigator, m_connectingDialogRoute, true);
             if (closed) {
                 m_connectingDialogHideScheduled = true;
-                for (QTimer **timer : {&m_connectingDialogTimeoutTimer, &m_connectingDialogHideRetryTimer}) {
-                    if (*timer) {
-                        (*timer)->stop();
-                        (*timer)->deleteLater();
-                        *timer = nullptr;
-                    }
-                }
+                dropTimer(m_connectingDialogTimeoutTimer);
+                dropTimer(m_connectingDialogHideRetryTimer);
                 m_connectingDialogHideRetryCount = 0;
                 log(QStringLiteral("[ConnectingDialog] Dismissed exact route (wasCurrent=")
                     + (wasCurrent ? QStringLiteral("true") : QStringLiteral("false")) + QStringLiteral(")"));

@@ -325,10 +325,7 @@ QCoro::Task<> MyAppConnectivity::_runDelegatedReconnectIfPossible()
 
 void MyAppConnectivity::_retryDelegatedReconnectLater()
 {
-    if (m_delegatedReconnectRetryTimer) {
-        m_delegatedReconnectRetryTimer->stop();
-        m_delegatedReconnectRetryTimer->deleteLater();
-    }
+    dropTimer(m_delegatedReconnectRetryTimer);
     m_delegatedReconnectRetryTimer = new QTimer(&m_app);
     m_delegatedReconnectRetryTimer->setSingleShot(true);
     m_delegatedReconnectRetryTimer->setInterval(m_app.m_options.timings.delegatedReconnectRetry);

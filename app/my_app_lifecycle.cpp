@@ -344,9 +344,7 @@ void MyApp::_stopCurrentPlayingHttpPolling(const QString &reason)
 {
     if (!m_foregroundPollTimer)
         return;
-    m_foregroundPollTimer->stop();
-    m_foregroundPollTimer->deleteLater();
-    m_foregroundPollTimer = nullptr;
+    dropTimer(m_foregroundPollTimer);
     log(QStringLiteral("[DezarOdazeru] HTTP前台设备轮询停止: ") + reason);
 }
 

@@ -16,6 +16,10 @@ QString join(const QString &a, const QString &b, const QString &c, const QString
 QString errorText(std::exception_ptr error);
 } // namespace rootlog
 
+class QTimer;
+// Stops a timer and lets it go; the pointer is null after.
+void dropTimer(QTimer *&timer);
+
 // The connectivity plug-in takes one listener; the connection manager and the root both follow it.
 class ConnectivityFanOut : public ConnectivityPlugin {
 public:

@@ -5,14 +5,10 @@
 #include <functional>
 
 enum class Permission {
-    Location,
-    Bluetooth,
     BluetoothScan,
     BluetoothConnect,
     Microphone,
     Camera,
-    Photos,
-    NearbyWifiDevices,
 };
 
 enum class PermissionStatus {

@@ -254,7 +254,9 @@ QCoro::Task<> DacHomeScreen::_showInputSourceSheet()
         QPointer<DacOptionSheet> guard(sheet);
         QObject::connect(sheet, &DacOptionSheet::chosen, sheet, [self, guard, options](int index) {
             if (self && index >= 0 && index < options.size())
-                runDetached(self->_handleSourceModeTap(guard, options[index].mode), QStringLiteral("DAC source tap"));
+                runDetached(self->_changeFromSheet(guard, self->m_pendingSourceKey, options[index].mode.key, &DacDeviceProvider::setSource,
+                                                   QStringLiteral("输入源切换失败")),
+                            QStringLiteral("DAC source tap"));
         });
         if (self)
             self->m_inputSheet = sheet;
@@ -263,26 +265,28 @@ QCoro::Task<> DacHomeScreen::_showInputSourceSheet()
     co_await closed;
 }
 
-QCoro::Task<> DacHomeScreen::_handleSourceModeTap(QPointer<DacOptionSheet> sheet, DacSourceMode mode)
+// One change of a kind at a time, also across a sheet closed and opened again.
+template <typename T>
+QCoro::Task<> DacHomeScreen::_changeFromSheet(QPointer<DacOptionSheet> sheet, std::optional<T> &pending, T value,
+                                              QCoro::Task<bool> (DacDeviceProvider::*send)(T), QString failure)
 {
-    // One change at a time, also across a sheet closed and opened again.
-    if (m_pendingSourceKey || !m_provider)
+    if (pending || !m_provider)
         co_return;
     QPointer<DacHomeScreen> self(this);
     QPointer<DacDeviceProvider> provider = m_provider;
-    m_pendingSourceKey = mode.key;
+    pending = value;
     _rebuild();
     if (sheet)
         sheet->refresh();
-    const bool ok = co_await provider->setSource(mode.key);
+    const bool ok = co_await (provider->*send)(value);
     if (!self)
         co_return;
-    m_pendingSourceKey.reset();
+    pending.reset();
     _rebuild();
     if (sheet)
         sheet->refresh();
     if (!ok)
-        SnackBar::show(this, localizeHardcodedUiText(QStringLiteral("输入源切换失败")));
+        SnackBar::show(this, localizeHardcodedUiText(failure));
     else
         _closeSheet(sheet);
 }
@@ -319,34 +323,13 @@ QCoro::Task<> DacHomeScreen::_showOutputPortSheet()
         QObject::connect(sheet, &DacOptionSheet::chosen, sheet, [self, guard](int index) {
             const QList<DacOutputKind> kinds = DacOutputKind::all();
             if (self && index >= 0 && index < kinds.size())
-                runDetached(self->_handleOutputPortTap(guard, kinds[index].port()), QStringLiteral("DAC output tap"));
+                runDetached(self->_changeFromSheet(guard, self->m_pendingOutputPort, kinds[index].port(), &DacDeviceProvider::setOutputPort,
+                                                   QStringLiteral("输出端口切换失败")),
+                            QStringLiteral("DAC output tap"));
         });
         if (self)
             self->m_outputSheet = sheet;
         return sheet;
     });
     co_await closed;
-}
-
-QCoro::Task<> DacHomeScreen::_handleOutputPortTap(QPointer<DacOptionSheet> sheet, DacOutputPort port)
-{
-    if (m_pendingOutputPort || !m_provider)
-        co_return;
-    QPointer<DacHomeScreen> self(this);
-    QPointer<DacDeviceProvider> provider = m_provider;
-    m_pendingOutputPort = port;
-    _rebuild();
-    if (sheet)
-        sheet->refresh();
-    const bool ok = co_await provider->setOutputPort(port);
-    if (!self)
-        co_return;
-    m_pendingOutputPort.reset();
-    _rebuild();
-    if (sheet)
-        sheet->refresh();
-    if (!ok)
-        SnackBar::show(this, localizeHardcodedUiText(QStringLiteral("输出端口切换失败")));
-    else
-        _closeSheet(sheet);
 }

@@ -49,8 +49,9 @@ private:
     void _rebuild();
     void _layoutColumn();
     void _alignModel();
-    QCoro::Task<> _handleSourceModeTap(QPointer<DacOptionSheet> sheet, DacSourceMode mode);
-    QCoro::Task<> _handleOutputPortTap(QPointer<DacOptionSheet> sheet, DacOutputPort port);
+    template <typename T>
+    QCoro::Task<> _changeFromSheet(QPointer<DacOptionSheet> sheet, std::optional<T> &pending, T value,
+                                   QCoro::Task<bool> (DacDeviceProvider::*send)(T), QString failure);
     QCoro::Task<> _commitVolume(double fraction);
     void _toggleMuted();
     static void _closeSheet(const QPointer<DacOptionSheet> &sheet);

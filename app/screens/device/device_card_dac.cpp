@@ -236,32 +236,31 @@ void DeviceDacCard::_update()
     update();
 }
 
-void DeviceDacCard::_setDacVolume(double percent)
+namespace {
+// A refused command is told with the DAC's own error, or else with the fallback.
+void toastIfRefused(DeviceDacCard *card, DacDeviceProvider *provider, QCoro::Task<bool> command, const QString &fallback)
 {
-    if (!m_dac)
-        return;
-    QPointer<DeviceDacCard> self(this);
-    QPointer<DacDeviceProvider> dac(m_dac);
-    QCoro::connect(m_dac->setVolume(m_entry, percent), this, [self, dac](bool ok) {
+    QPointer<DeviceDacCard> self(card);
+    QPointer<DacDeviceProvider> dac(provider);
+    QCoro::connect(std::move(command), card, [self, dac, fallback](bool ok) {
         if (ok || !self || !self->isVisible())
             return;
         const std::optional<QString> error = dac ? dac->lastError() : std::nullopt;
-        ToastUtils::show(self, error && !error->isEmpty() ? *error : localizedUiText(self, QStringLiteral("DAC音量控制失败")), 2000);
+        ToastUtils::show(self, error && !error->isEmpty() ? *error : localizedUiText(self, fallback), 2000);
     });
+}
+} // namespace
+
+void DeviceDacCard::_setDacVolume(double percent)
+{
+    if (m_dac)
+        toastIfRefused(this, m_dac, m_dac->setVolume(m_entry, percent), QStringLiteral("DAC音量控制失败"));
 }
 
 void DeviceDacCard::_setDacMuted(bool muted)
 {
-    if (!m_dac)
-        return;
-    QPointer<DeviceDacCard> self(this);
-    QPointer<DacDeviceProvider> dac(m_dac);
-    QCoro::connect(m_dac->setMuted(m_entry, muted), this, [self, dac](bool ok) {
-        if (ok || !self || !self->isVisible())
-            return;
-        const std::optional<QString> error = dac ? dac->lastError() : std::nullopt;
-        ToastUtils::show(self, error && !error->isEmpty() ? *error : localizedUiText(self, QStringLiteral("DAC静音控制失败")), 2000);
-    });
+    if (m_dac)
+        toastIfRefused(this, m_dac, m_dac->setMuted(m_entry, muted), QStringLiteral("DAC静音控制失败"));
 }
 
 void DeviceDacCard::changeEvent(QEvent *event)

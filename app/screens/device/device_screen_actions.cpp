@@ -122,10 +122,10 @@ void DeviceScreenState::_showDeviceOptions(const ServiceInfo &device)
             runDetached(_deleteDevice(device), QStringLiteral("DeviceScreen delete"));
             break;
         case DeviceOption::restart:
-            runDetached(_restartDevice(device), QStringLiteral("DeviceScreen restart"));
+            runDetached(_sendPowerCommand(device, true), QStringLiteral("DeviceScreen restart"));
             break;
         case DeviceOption::shutdown:
-            runDetached(_shutdownDevice(device), QStringLiteral("DeviceScreen shutdown"));
+            runDetached(_sendPowerCommand(device, false), QStringLiteral("DeviceScreen shutdown"));
             break;
         case DeviceOption::screenMirroring:
             _startScreenMirroring();
@@ -501,41 +501,24 @@ QCoro::Task<> DeviceScreenState::_disconnectDevice(ServiceInfo device)
     Q_EMIT actionFinished(QStringLiteral("disconnect"));
 }
 
-QCoro::Task<> DeviceScreenState::_restartDevice(ServiceInfo device)
+QCoro::Task<> DeviceScreenState::_sendPowerCommand(ServiceInfo device, bool restart)
 {
     QPointer<DeviceScreenState> self(this);
     if (!m_mdns)
         co_return;
-    const bool sent = co_await m_mdns->power().restartDeviceViaWebSocket(device);
+    DevicePower &power = m_mdns->power();
+    const bool sent = co_await (restart ? power.restartDeviceViaWebSocket(device) : power.shutdownDeviceViaWebSocket(device));
     if (!self || !m_screen)
         co_return;
-    if (sent) {
-        // Only once the player took the command.
-        if (m_deviceProvider)
-            m_deviceProvider->disconnectDevice();
-        _toast(S::of(m_screen).toastRestartCommandSent());
-    } else {
-        _toast(S::of(m_screen).toastRestartCommandFailed());
-    }
-    Q_EMIT actionFinished(QStringLiteral("restart"));
-}
-
-QCoro::Task<> DeviceScreenState::_shutdownDevice(ServiceInfo device)
-{
-    QPointer<DeviceScreenState> self(this);
-    if (!m_mdns)
-        co_return;
-    const bool sent = co_await m_mdns->power().shutdownDeviceViaWebSocket(device);
-    if (!self || !m_screen)
-        co_return;
-    if (sent) {
-        if (m_deviceProvider)
-            m_deviceProvider->disconnectDevice();
-        _toast(S::of(m_screen).toastShutdownCommandSent());
-    } else {
-        _toast(S::of(m_screen).toastShutdownCommandFailed());
-    }
-    Q_EMIT actionFinished(QStringLiteral("shutdown"));
+    // Only once the player took the command.
+    if (sent && m_deviceProvider)
+        m_deviceProvider->disconnectDevice();
+    const S &s = S::of(m_screen);
+    if (restart)
+        _toast(sent ? s.toastRestartCommandSent() : s.toastRestartCommandFailed());
+    else
+        _toast(sent ? s.toastShutdownCommandSent() : s.toastShutdownCommandFailed());
+    Q_EMIT actionFinished(restart ? QStringLiteral("restart") : QStringLiteral("shutdown"));
 }
 
 void DeviceScreenState::_startScreenMirroring()

@@ -127,8 +127,8 @@ public:
     QCoro::Task<> _renameDevice(ServiceInfo device, QString name);
     QCoro::Task<> _deleteDevice(ServiceInfo device);
     QCoro::Task<> _disconnectDevice(ServiceInfo device);
-    QCoro::Task<> _restartDevice(ServiceInfo device);
-    QCoro::Task<> _shutdownDevice(ServiceInfo device);
+    // Restarts the player or puts it to sleep, and says whether it took the command.
+    QCoro::Task<> _sendPowerCommand(ServiceInfo device, bool restart);
     void _startScreenMirroring();
     void _networkDetection(const ServiceInfo &device);
     // The initial name the rename dialog offers for a device.

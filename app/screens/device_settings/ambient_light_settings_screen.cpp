@@ -513,25 +513,25 @@ void AmbientLightSettingsScreen::_setEnabled(bool value)
         render();
         return;
     }
-    runDetached(runSwitch(value), QStringLiteral("AmbientLightSettingsScreen switch"));
+    runDetached(runUpdate(m_lightOn, value, &DeviceSettingsProvider::updateAmbientLightEnabled), QStringLiteral("AmbientLightSettingsScreen switch"));
 }
 
-QCoro::Task<> AmbientLightSettingsScreen::runSwitch(bool enabled)
+// Shows the new value at once and puts the old one back when the player did not take it.
+template <typename T>
+QCoro::Task<> AmbientLightSettingsScreen::runUpdate(T &field, T value, QCoro::Task<bool> (DeviceSettingsProvider::*send)(T))
 {
     QPointer<AmbientLightSettingsScreen> self(this);
     QPointer<DeviceSettingsProvider> provider = m_provider;
-    const bool old = m_lightOn;
-    m_lightOn = enabled;
+    const T old = field;
+    field = value;
     m_busy = true;
     render();
     bool ok = false;
-    if (provider) {
-        const bool done = co_await provider->updateAmbientLightEnabled(enabled);
-        ok = done;
-    }
+    if (provider)
+        ok = co_await (provider->*send)(value);
     if (!self || self->isClosed())
         co_return;
-    m_lightOn = ok ? enabled : old;
+    field = ok ? value : old;
     m_busy = false;
     render();
     if (!ok)
@@ -544,29 +544,7 @@ void AmbientLightSettingsScreen::_setMode(int mode)
         render();
         return;
     }
-    runDetached(runMode(mode), QStringLiteral("AmbientLightSettingsScreen mode"));
-}
-
-QCoro::Task<> AmbientLightSettingsScreen::runMode(int mode)
-{
-    QPointer<AmbientLightSettingsScreen> self(this);
-    QPointer<DeviceSettingsProvider> provider = m_provider;
-    const int old = m_mode;
-    m_mode = mode;
-    m_busy = true;
-    render();
-    bool ok = false;
-    if (provider) {
-        const bool done = co_await provider->updateAmbientLightMode(mode);
-        ok = done;
-    }
-    if (!self || self->isClosed())
-        co_return;
-    m_mode = ok ? mode : old;
-    m_busy = false;
-    render();
-    if (!ok)
-        _showSaveFailed();
+    runDetached(runUpdate(m_mode, mode, &DeviceSettingsProvider::updateAmbientLightMode), QStringLiteral("AmbientLightSettingsScreen mode"));
 }
 
 void AmbientLightSettingsScreen::_showSaveFailed()

@@ -98,8 +98,8 @@ protected:
 private:
     QCoro::Task<> start();
     QCoro::Task<> sendColorLoop(bool confirm);
-    QCoro::Task<> runSwitch(bool enabled);
-    QCoro::Task<> runMode(int mode);
+    template <typename T>
+    QCoro::Task<> runUpdate(T &field, T value, QCoro::Task<bool> (DeviceSettingsProvider::*send)(T));
     void render();
 
     QPointer<DeviceSettingsProvider> m_provider;

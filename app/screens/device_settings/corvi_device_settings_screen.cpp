@@ -922,54 +922,47 @@ void CorviDeviceSettingsScreen::_showPlaylistCountSheet()
     }, true, RouteSettings{QStringLiteral("/playlist_count_sheet"), {}});
 }
 
+namespace {
+// Shows a picker dialog and gives back what it confirmed, or nothing when it closes otherwise.
+template <typename Dialog, typename Value>
+QCoro::Task<std::optional<Value>> pickInDialog(QPointer<QWidget> owner, Value initial, QString route)
+{
+    auto chosen = std::make_shared<std::optional<Value>>();
+    const RouteFuture closed = showAppDialogWith(owner, [owner, initial, chosen]() -> QWidget * {
+        auto *dialog = new Dialog(initial, owner);
+        dialog->setParent(nullptr);
+        auto close = [dialog] {
+            if (Navigator *nav = Navigator::of(dialog))
+                nav->pop();
+        };
+        QObject::connect(dialog, &Dialog::confirmed, dialog, [chosen, close](const Value &value) {
+            *chosen = value;
+            close();
+        });
+        QObject::connect(dialog, &Dialog::cancelled, dialog, close);
+        return dialog;
+    }, true, RouteSettings{route, {}});
+    co_await closed;
+    co_return *chosen;
+}
+} // namespace
+
 QCoro::Task<> CorviDeviceSettingsScreen::_showDatePicker()
 {
     QPointer<CorviDeviceSettingsScreen> self(this);
-    const QDate initial = _currentDeviceDate();
-    auto chosen = std::make_shared<std::optional<QDate>>();
-    const RouteFuture closed = showAppDialogWith(this, [self, initial, chosen]() -> QWidget * {
-        auto *dialog = new _DatePickerDialog(initial, self);
-        dialog->setParent(nullptr);
-        auto close = [dialog] {
-            if (Navigator *owner = Navigator::of(dialog))
-                owner->pop();
-        };
-        QObject::connect(dialog, &_DatePickerDialog::confirmed, dialog, [chosen, close](const QDate &d) {
-            *chosen = d;
-            close();
-        });
-        QObject::connect(dialog, &_DatePickerDialog::cancelled, dialog, close);
-        return dialog;
-    }, true, RouteSettings{QStringLiteral("/date_picker"), {}});
-    co_await closed;
-    if (!self || !chosen->has_value() || !self->m_provider)
+    const auto chosen = co_await pickInDialog<_DatePickerDialog>(this, _currentDeviceDate(), QStringLiteral("/date_picker"));
+    if (!self || !chosen || !self->m_provider)
         co_return;
-    self->m_provider->updateSystemDate((*chosen)->year(), (*chosen)->month(), (*chosen)->day());
+    self->m_provider->updateSystemDate(chosen->year(), chosen->month(), chosen->day());
 }
 
 QCoro::Task<> CorviDeviceSettingsScreen::_showTimePicker()
 {
     QPointer<CorviDeviceSettingsScreen> self(this);
-    const QTime initial = _currentDeviceTime();
-    auto chosen = std::make_shared<std::optional<QTime>>();
-    const RouteFuture closed = showAppDialogWith(this, [self, initial, chosen]() -> QWidget * {
-        auto *dialog = new _TimePickerDialog(initial, self);
-        dialog->setParent(nullptr);
-        auto close = [dialog] {
-            if (Navigator *owner = Navigator::of(dialog))
-                owner->pop();
-        };
-        QObject::connect(dialog, &_TimePickerDialog::confirmed, dialog, [chosen, close](const QTime &t) {
-            *chosen = t;
-            close();
-        });
-        QObject::connect(dialog, &_TimePickerDialog::cancelled, dialog, close);
-        return dialog;
-    }, true, RouteSettings{QStringLiteral("/time_picker"), {}});
-    co_await closed;
-    if (!self || !chosen->has_value() || !self->m_provider)
+    const auto chosen = co_await pickInDialog<_TimePickerDialog>(this, _currentDeviceTime(), QStringLiteral("/time_picker"));
+    if (!self || !chosen || !self->m_provider)
         co_return;
-    self->m_provider->updateSystemTime((*chosen)->hour(), (*chosen)->minute());
+    self->m_provider->updateSystemTime(chosen->hour(), chosen->minute());
 }
 
 void CorviDeviceSettingsScreen::_showTimezoneSelector()

@@ -73,6 +73,18 @@ QPalette pickerPalette(const QWidget *context)
     return pal;
 }
 
+// A sheet's value, in the primary text colour of the theme where the sheet opens.
+QLabel *sheetValueLabel(QWidget *owner, const QWidget *themeFrom, const QFont &font)
+{
+    auto *label = new QLabel(owner);
+    label->setObjectName(QStringLiteral("sheetValue"));
+    label->setFont(font);
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::WindowText, ThemePalette::of(themeFrom).primaryText);
+    label->setPalette(pal);
+    return label;
+}
+
 QHBoxLayout *dialogButtons(QWidget *owner, std::function<void()> onCancel, std::function<void()> onConfirm)
 {
     const S &s = S::of(owner);
@@ -222,14 +234,9 @@ _BrightnessSheet::_BrightnessSheet(const QString &title, double brightness, std:
     row->addWidget(sun);
     m_slider = new _SettledSlider(0, 100, brightness, false, this);
     row->addWidget(m_slider, 1);
-    m_label = new QLabel(this);
-    m_label->setObjectName(QStringLiteral("sheetValue"));
+    m_label = sheetValueLabel(this, parent, pxFont(this, 15));
     m_label->setFixedWidth(36);
     m_label->setAlignment(Qt::AlignVCenter | Qt::AlignTrailing);
-    m_label->setFont(pxFont(this, 15));
-    QPalette pal = m_label->palette();
-    pal.setColor(QPalette::WindowText, ThemePalette::of(parent).primaryText);
-    m_label->setPalette(pal);
     m_label->setText(QString::number(std::lround(m_slider->value())));
     row->addWidget(m_label);
     column->addLayout(row);
@@ -256,14 +263,9 @@ _MaxVolumeSheet::_MaxVolumeSheet(const QString &title, double attenuation, bool 
     const double position = VolumeDisplayUtils::displayValueFromDbValue(rawScale, -attenuation);
     m_slider = rawScale ? new _SettledSlider(0, 64, position, true, this) : new _SettledSlider(-64, 0, position, true, this);
     row->addWidget(m_slider, 1);
-    m_label = new QLabel(this);
-    m_label->setObjectName(QStringLiteral("sheetValue"));
+    m_label = sheetValueLabel(this, parent, pxFont(this, 15));
     m_label->setFixedWidth(56);
     m_label->setAlignment(Qt::AlignVCenter | Qt::AlignTrailing);
-    m_label->setFont(pxFont(this, 15));
-    QPalette pal = m_label->palette();
-    pal.setColor(QPalette::WindowText, ThemePalette::of(parent).primaryText);
-    m_label->setPalette(pal);
     auto label = [this](double shown) {
         m_label->setText(VolumeDisplayUtils::formatDisplayValue(m_raw, double(std::lround(shown))));
     };
@@ -297,14 +299,9 @@ _PlaylistCountSheet::_PlaylistCountSheet(const QString &title, int count, std::f
     row->addStretch(1);
     m_minus = new _StepButton(false, this);
     m_plus = new _StepButton(true, this);
-    m_label = new QLabel(this);
-    m_label->setObjectName(QStringLiteral("sheetValue"));
+    m_label = sheetValueLabel(this, parent, pxFont(this, 18, QFont::DemiBold));
     m_label->setFixedSize(96, 44);
     m_label->setAlignment(Qt::AlignCenter);
-    m_label->setFont(pxFont(this, 18, QFont::DemiBold));
-    QPalette pal = m_label->palette();
-    pal.setColor(QPalette::WindowText, ThemePalette::of(parent).primaryText);
-    m_label->setPalette(pal);
     row->addWidget(m_minus);
     row->addWidget(m_label);
     row->addWidget(m_plus);

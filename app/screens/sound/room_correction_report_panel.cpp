@@ -238,6 +238,23 @@ QLabel *text(const QString &t, int px, QWidget *parent, bool secondary = false, 
     return l;
 }
 
+// The level lines with their dB labels and the frequency lines with their Hz labels.
+template <typename X, typename Y>
+void paintGrid(QPainter &p, std::initializer_list<int> levels, X x, Y y, double left, double top, double right, double bottom,
+               const QColor &grid, const QColor &label)
+{
+    for (int db : levels) {
+        p.setPen(QPen(grid, 1));
+        p.drawLine(QPointF(left, y(db)), QPointF(right, y(db)));
+        drawLabel(p, QPointF(0, y(db) - 6), QString::number(db), label, false);
+    }
+    for (double f : kGridHz) {
+        p.setPen(QPen(grid, 1));
+        p.drawLine(QPointF(x(f), top), QPointF(x(f), bottom));
+        drawLabel(p, QPointF(x(f), bottom + 5), hzLabel(f), label, true);
+    }
+}
+
 } // namespace
 
 RoomCurveData roomCurveData(const RoomCorrectionCurves &c, RoomReportChannel channel)
@@ -279,16 +296,7 @@ void paintAcousticResponse(QPainter &p, const QSizeF &size, const RoomCurveData 
     p.fillRect(QRectF(QPointF(x(300), top), QPointF(x(600), bottom)), fade);
     p.restore();
     p.setPen(QPen(grid, 1));
-    for (int db : {-12, -6, 0, 6, 12}) {
-        p.setPen(QPen(grid, 1));
-        p.drawLine(QPointF(31, y(db)), QPointF(size.width() - 8, y(db)));
-        drawLabel(p, QPointF(0, y(db) - 6), QString::number(db), label, false);
-    }
-    for (double f : kGridHz) {
-        p.setPen(QPen(grid, 1));
-        p.drawLine(QPointF(x(f), 8), QPointF(x(f), bottom));
-        drawLabel(p, QPointF(x(f), bottom + 5), hzLabel(f), label, true);
-    }
+    paintGrid(p, {-12, -6, 0, 6, 12}, x, y, left, top, right, bottom, grid, label);
     // Of the band, the part that reaches what this painter can paint on.
     QPainterPath bandPath;
     const qsizetype n = d.frequencies.size();
@@ -330,16 +338,7 @@ void paintCorrectionGain(QPainter &p, const QSizeF &size, const RoomCurveData &d
     const double left = 31, top = 7, right = size.width() - 8, bottom = size.height() - 24;
     const auto x = [&](double f) { return left + (right - left) * std::log(std::clamp(f, 20.0, 1000.0) / 20.0) / std::log(50.0); };
     const auto y = [&](double g) { return top + (bottom - top) * (-std::clamp(g, -6.0, 0.0)) / 6.0; };
-    for (int db : {0, -3, -6}) {
-        p.setPen(QPen(grid, 1));
-        p.drawLine(QPointF(31, y(db)), QPointF(size.width() - 8, y(db)));
-        drawLabel(p, QPointF(0, y(db) - 6), QString::number(db), label, false);
-    }
-    for (double f : kGridHz) {
-        p.setPen(QPen(grid, 1));
-        p.drawLine(QPointF(x(f), 7), QPointF(x(f), bottom));
-        drawLabel(p, QPointF(x(f), bottom + 5), hzLabel(f), label, true);
-    }
+    paintGrid(p, {0, -3, -6}, x, y, left, top, right, bottom, grid, label);
     // The whole curve (stroked only where it can be painted); of the area, the part that
     // reaches what this painter can paint on.
     QPainterPath area, curve;

@@ -304,46 +304,42 @@ QCoro::Task<bool> SongListActions::playStoredFile(QPointer<MdnsDeviceProvider> d
     co_return co_await device->playbackCommands().playMusicViaWebSocket(name, path, std::nullopt, options);
 }
 
-QCoro::Task<> SongListActions::addToQueue(MusicModel song)
+// Waits for a library command: true when the device took it, else its failure is told.
+QCoro::Task<bool> SongListActions::_sent(QCoro::Task<bool> command, ErrorText errorText, QString refused)
 {
     QPointer<SongListActions> self(this);
+    bool ok = false;
+    QString failure = refused;
+    try {
+        ok = co_await std::move(command);
+    } catch (const std::exception &error) {
+        failure = failureText(errorText, refused, error);
+    }
+    if (!self)
+        co_return false;
+    if (!ok)
+        _fail(failure);
+    co_return ok;
+}
+
+QCoro::Task<> SongListActions::addToQueue(MusicModel song)
+{
     const Texts texts = _texts();
     if (!ensureConnected())
         co_return;
-    bool ok = false;
-    QString failure = texts.addToQueueRefused;
-    try {
-        ok = co_await mdns()->libraryCommands().addMusicToPlaylistViaWebSocket(_nameOf(song), song.path(), song.trackId());
-    } catch (const std::exception &error) {
-        failure = failureText(texts.addToQueueError, texts.addToQueueRefused, error);
-    }
-    if (!self)
-        co_return;
-    if (ok)
+    if (co_await _sent(mdns()->libraryCommands().addMusicToPlaylistViaWebSocket(_nameOf(song), song.path(), song.trackId()),
+                       texts.addToQueueError, texts.addToQueueRefused))
         _toast(texts.addedToQueueFor ? texts.addedToQueueFor(song) : texts.addedToQueue);
-    else
-        _fail(failure);
 }
 
 QCoro::Task<> SongListActions::addToPlaylist(MusicModel song, qint64 playlistId)
 {
-    QPointer<SongListActions> self(this);
     const Texts texts = _texts();
     if (!ensureConnectedForPlaylist())
         co_return;
-    bool ok = false;
-    QString failure = texts.addToPlaylistRefused;
-    try {
-        ok = co_await mdns()->libraryCommands().addMusicToCustomPlaylist(playlistId, song.path(), song.trackId());
-    } catch (const std::exception &error) {
-        failure = failureText(texts.addToPlaylistError, texts.addToPlaylistRefused, error);
-    }
-    if (!self)
-        co_return;
-    if (ok)
+    if (co_await _sent(mdns()->libraryCommands().addMusicToCustomPlaylist(playlistId, song.path(), song.trackId()),
+                       texts.addToPlaylistError, texts.addToPlaylistRefused))
         _toast(texts.addedToPlaylistFor ? texts.addedToPlaylistFor(song) : texts.addedToPlaylist);
-    else
-        _fail(failure);
 }
 
 QCoro::Task<> SongListActions::toggleFavorite(MusicModel song)

@@ -176,6 +176,7 @@ private:
     Texts _texts() const;
     void _toast(const QString &text);
     void _fail(const QString &text);
+    QCoro::Task<bool> _sent(QCoro::Task<bool> command, ErrorText errorText, QString refused);
     void _markStarted(const MusicModel &song, Started started);
     // A play: the list is queued (the play type saved first), then its song plays.
     struct _Start {

@@ -418,6 +418,15 @@ void RoomMeasurementWizard::rebuild()
 
 // ---- Setup screens --------------------------------------------------------------------------
 
+// A stage's header whose back button steps back through the wizard; it becomes the current header.
+CalibrationWizardHeader *RoomMeasurementWizard::stageHeader(const QString &title, int step, double progress, const QString &backName)
+{
+    m_header = new CalibrationWizardHeader(title, step, progress,
+                                           [this] { runDetached(m_state->_handleStageBack(), QStringLiteral("wizard back")); }, true,
+                                           backName);
+    return m_header;
+}
+
 QWidget *RoomMeasurementWizard::buildCoverageSelection()
 {
     const S &s = S::of(this);
@@ -444,10 +453,7 @@ QWidget *RoomMeasurementWizard::buildCoverageSelection()
 QWidget *RoomMeasurementWizard::buildChannelSelection()
 {
     const S &s = S::of(this);
-    auto *header = new CalibrationWizardHeader(s.calibrationChannelHeader(), 1, m_state->progress(),
-                                               [this] { runDetached(m_state->_handleStageBack(), QStringLiteral("wizard back")); },
-                                               true, QStringLiteral("channel-selection-back"));
-    m_header = header;
+    auto *header = stageHeader(s.calibrationChannelHeader(), 1, m_state->progress(), QStringLiteral("channel-selection-back"));
     ScreenParts parts = makeScreen(QStringLiteral("measurement-channel-screen"), header);
     const bool combined = m_state->channelMode() == ChannelMeasurementMode::combined;
     addIntro(parts.column, s.calibrationChannelEyebrow(), s.calibrationChannelTitle(), s.calibrationChannelDescription());
@@ -485,10 +491,7 @@ QWidget *RoomMeasurementWizard::buildInputSelection()
 {
     const S &s = S::of(this);
     RoomMeasurementWizardState &st = *m_state;
-    auto *header = new CalibrationWizardHeader(s.measurementInputHeader(), 2, st.progress(),
-                                               [this] { runDetached(m_state->_handleStageBack(), QStringLiteral("wizard back")); },
-                                               true, QStringLiteral("measurement-input-back"));
-    m_header = header;
+    auto *header = stageHeader(s.measurementInputHeader(), 2, st.progress(), QStringLiteral("measurement-input-back"));
     ScreenParts parts = makeScreen(QStringLiteral("measurement-input-screen"), header);
     parts.column->addWidget(eyebrow(s.measurementInputEyebrow(), parts.screen));
     auto *title = new TapLabel(s.measurementInputSetup(), parts.screen);
@@ -566,10 +569,7 @@ QWidget *RoomMeasurementWizard::buildPreparation()
 {
     const S &s = S::of(this);
     // The guidance layout shows its default 0.05 here, ahead of the flow's 0.04.
-    auto *header = new CalibrationWizardHeader(s.measurementPreparationHeader(), 3, 0.05,
-                                               [this] { runDetached(m_state->_handleStageBack(), QStringLiteral("wizard back")); },
-                                               true, QStringLiteral("measurement-preparation-back"));
-    m_header = header;
+    auto *header = stageHeader(s.measurementPreparationHeader(), 3, 0.05, QStringLiteral("measurement-preparation-back"));
     ScreenParts parts = makeScreen(QStringLiteral("measurement-preparation-screen"), header);
     addIntro(parts.column, s.measurementPreparationHeader(), s.measurementPreparationTitle(), s.measurementPreparationDescription());
     auto *picture = new WizardIllustration(WizardArt::Picture::preparation, parts.screen);
@@ -593,10 +593,7 @@ QWidget *RoomMeasurementWizard::buildToneTest()
 {
     const S &s = S::of(this);
     RoomMeasurementWizardState &st = *m_state;
-    auto *header = new CalibrationWizardHeader(s.playMeasurementTestSound(), 3, 0.05,
-                                               [this] { runDetached(m_state->_handleStageBack(), QStringLiteral("wizard back")); },
-                                               true, QStringLiteral("measurement-tone-test-back"));
-    m_header = header;
+    auto *header = stageHeader(s.playMeasurementTestSound(), 3, 0.05, QStringLiteral("measurement-tone-test-back"));
     ScreenParts parts = makeScreen(QStringLiteral("measurement-tone-test-screen"), header);
     addIntro(parts.column, s.calibrationToneEyebrow(), s.calibrationToneTitle(), s.calibrationToneDescription());
     const ToneTestPhase phase = st.toneTestPhase();
@@ -683,10 +680,7 @@ QWidget *RoomMeasurementWizard::buildPositionReady()
 {
     const S &s = S::of(this);
     RoomMeasurementWizardState &st = *m_state;
-    auto *header = new CalibrationWizardHeader(s.measurementPositionHeader(), 4, st.progress(),
-                                               [this] { runDetached(m_state->_handleStageBack(), QStringLiteral("wizard back")); },
-                                               true, QStringLiteral("measurement-position-back"));
-    m_header = header;
+    auto *header = stageHeader(s.measurementPositionHeader(), 4, st.progress(), QStringLiteral("measurement-position-back"));
     ScreenParts parts = makeScreen(QStringLiteral("measurement-position-screen"), header);
     const int index = st.positionIndex();
     const QString heading = index == 1 ? s.measurementPositionLeftHeading()
@@ -814,11 +808,8 @@ QWidget *RoomMeasurementWizard::buildStageFrame()
     const S &s = S::of(this);
     RoomMeasurementWizardState &st = *m_state;
     const bool complete = st.stage() == MeasurementStage::complete;
-    auto *header = new CalibrationWizardHeader(QString(), 5, st.progress(),
-                                               [this] { runDetached(m_state->_handleStageBack(), QStringLiteral("wizard back")); },
-                                               true, QStringLiteral("measurement-stage-back"));
+    auto *header = stageHeader(QString(), 5, st.progress(), QStringLiteral("measurement-stage-back"));
     header->backButton()->setEnabled(!st.saving());
-    m_header = header;
     ScreenParts parts = makeScreen(QStringLiteral("room-measurement-stage-screen"), header, true, !complete);
     QVBoxLayout *column = parts.column;
     auto *title = label(complete ? s.roomMeasurementComplete() : s.roomMeasurementFailedTitle(), 22, Qt::white, parts.screen, QFont::Bold);

@@ -67,6 +67,7 @@ private:
     QCoro::Task<> _showMeasurementExitDialog();
     QCoro::Task<> _showMeasurementInputDiagnostics();
 
+    CalibrationWizardHeader *stageHeader(const QString &title, int step, double progress, const QString &backName);
     QWidget *buildCoverageSelection();
     QWidget *buildChannelSelection();
     QWidget *buildInputSelection();
