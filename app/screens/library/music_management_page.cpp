@@ -353,7 +353,6 @@ MusicManagementPage::MusicManagementPage(int initialTabIndex, QWidget *parent)
                         + maskedLogValue(self->_deviceSn, QStringLiteral("null")));
             if (self->_deviceSn) {
                 LogUtils::i(QStringLiteral("MusicManagementPage: 启动智能媒体同步服务"));
-                self->m_syncStarted = true;
                 co_await MediaSyncManager::instance().startSmartSync(*self->_deviceSn);
             }
         } catch (const std::exception &error) {
