@@ -927,11 +927,7 @@ void DiscoverScreen::_handleAppLaunchSuccess(const QString &appName)
     _unmarkLaunching(appName);
     _closeLoadingDialog();
     if (StreamingAppMapper::isKnownVideoApp(appName)) {
-        QPointer<DiscoverScreen> self(this);
-        QTimer::singleShot(kVideoRemoteDelayMs, this, [self] {
-            if (self)
-                PlayerNavigator::openFullscreenPlayer(self);
-        });
+        QTimer::singleShot(kVideoRemoteDelayMs, this, [this] { PlayerNavigator::openFullscreenPlayer(this); });
     }
 }
 

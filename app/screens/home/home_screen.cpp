@@ -560,15 +560,7 @@ HomeScreen::HomeScreen(QWidget *parent)
     m_column->setAutoFillBackground(false);
     m_pull = new PullToRefresh(m_scroll);
     connect(m_pull, &PullToRefresh::refreshRequested, this, [this] {
-        QPointer<HomeScreen> self(this);
-        auto run = [](QPointer<HomeScreen> self) -> QCoro::Task<> {
-            if (!self)
-                co_return;
-            co_await self->refreshRecentPlayed(false);
-            if (self)
-                self->m_pull->setRefreshing(false);
-        };
-        QCoro::connect(run(self), this, [] {});
+        QCoro::connect(refreshRecentPlayed(false), this, [this] { m_pull->setRefreshing(false); });
     });
     MainTabView::watchScrollArea(m_scroll);
     _rebuildAll();
@@ -611,11 +603,7 @@ void HomeScreen::showEvent(QShowEvent *event)
     _bindProviders();
     if (!m_setUp) {
         m_setUp = true;
-        QPointer<HomeScreen> self(this);
-        QTimer::singleShot(0, this, [self] {
-            if (self)
-                self->_firstSetUp();
-        });
+        QTimer::singleShot(0, this, [this] { _firstSetUp(); });
     }
 }
 
@@ -756,10 +744,9 @@ void HomeScreen::_refreshRecentPlayedAfterRegionChange()
     if (m_filter)
         m_filter->reset();
     _cancelHomeSummaryRequest(QStringLiteral("首页最近播放区域可见性已更新"));
-    QPointer<HomeScreen> self(this);
-    QTimer::singleShot(0, this, [self] {
-        if (self && self->m_visible && self->_isConnected())
-            QCoro::connect(self->refreshRecentPlayed(true), self.data(), [] {});
+    QTimer::singleShot(0, this, [this] {
+        if (m_visible && _isConnected())
+            QCoro::connect(refreshRecentPlayed(true), this, [] {});
     });
 }
 

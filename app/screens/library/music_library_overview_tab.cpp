@@ -327,11 +327,7 @@ MusicLibraryOverviewTab::MusicLibraryOverviewTab(const Params &params, QWidget *
     host->setAutoFillBackground(false);
     m_pull = new PullToRefresh(m_scroll);
     connect(m_pull, &PullToRefresh::refreshRequested, this, [this] {
-        QPointer<MusicLibraryOverviewTab> self(this);
-        QCoro::connect(_loadOverview(), this, [self] {
-            if (self)
-                self->m_pull->setRefreshing(false);
-        });
+        QCoro::connect(_loadOverview(), this, [this] { m_pull->setRefreshing(false); });
     });
     if (ThemeProvider *theme = ThemePalette::providerOf(parent))
         connect(theme, &ThemeProvider::changed, this, qOverload<>(&QWidget::update));

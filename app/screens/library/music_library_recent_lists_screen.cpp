@@ -142,11 +142,7 @@ _SecondaryListScaffold::_SecondaryListScaffold(const QString &title, QWidget *em
     column->addWidget(body, 1);
     m_pull = new PullToRefresh(m_list);
     connect(m_pull, &PullToRefresh::refreshRequested, this, [this] {
-        QPointer<_SecondaryListScaffold> self(this);
-        QCoro::connect(_refresh(), this, [self] {
-            if (self)
-                self->m_pull->setRefreshing(false);
-        });
+        QCoro::connect(_refresh(), this, [this] { m_pull->setRefreshing(false); });
     });
 }
 

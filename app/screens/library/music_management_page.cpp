@@ -359,10 +359,9 @@ MusicManagementPage::MusicManagementPage(int initialTabIndex, QWidget *parent)
             LogUtils::w(QStringLiteral("MusicManagementPage: 初始化失败: ") + errorText(error));
         }
     };
-    QCoro::connect(start(self), this, [self] {
+    QCoro::connect(start(self), this, [this] {
         // The tabs get the serial number with the next rebuild; the songs tab takes it as a device change.
-        if (self)
-            self->_rebuild();
+        _rebuild();
     });
 }
 

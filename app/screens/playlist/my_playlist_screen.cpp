@@ -201,11 +201,7 @@ MyPlaylistScreen::MyPlaylistScreen(QWidget *parent)
     m_refresh = new PullToRefresh(m_scroll);
     connect(m_refresh, &PullToRefresh::refreshRequested, this, [this] { QCoro::connect(_loadPlaylists(), this, [] {}); });
     rebuild();
-    QPointer<MyPlaylistScreen> self(this);
-    QTimer::singleShot(0, this, [self] {
-        if (self)
-            QCoro::connect(self->_start(), self.data(), [] {});
-    });
+    QTimer::singleShot(0, this, [this] { QCoro::connect(_start(), this, [] {}); });
 }
 
 void MyPlaylistScreen::open(QWidget *context)

@@ -662,11 +662,10 @@ void SearchHistoryScreen::_preloadArtistPhotos()
         update();
         return;
     }
-    QPointer<SearchHistoryScreen> self(this);
-    QCoro::connect(SingerPhotoCacheService::instance().preload(m_engine->libraryArtists()), this, [self](bool loaded) {
-        if (self && loaded) {
-            std::fill(std::begin(self->m_artistsBuiltFrom), std::end(self->m_artistsBuiltFrom), nullptr);
-            self->_rebuildArtists();
+    QCoro::connect(SingerPhotoCacheService::instance().preload(m_engine->libraryArtists()), this, [this](bool loaded) {
+        if (loaded) {
+            std::fill(std::begin(m_artistsBuiltFrom), std::end(m_artistsBuiltFrom), nullptr);
+            _rebuildArtists();
         }
     });
 }

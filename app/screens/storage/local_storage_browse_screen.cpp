@@ -39,12 +39,7 @@ LocalStorageBrowseScreen::LocalStorageBrowseScreen(const QString &name, const QS
     connect(m_bar, &StorageBreadcrumbBar::crumbTapped, this, [this](int i) { QCoro::connect(_handleBreadcrumbTap(i), this, [] {}); });
     connect(m_list, &StorageFileListView::rowTapped, this, &LocalStorageBrowseScreen::tapRow);
     connect(m_list, &StorageFileListView::refreshRequested, this, [this] {
-        auto reload = [](QPointer<LocalStorageBrowseScreen> self, QString path) -> QCoro::Task<> {
-            co_await self->_loadFolderList(path);
-            if (self)
-                self->m_list->refresher()->setRefreshing(false);
-        };
-        QCoro::connect(reload(this, m_breadcrumb.last().path), this, [] {});
+        QCoro::connect(_loadFolderList(m_breadcrumb.last().path), this, [this](bool) { m_list->refresher()->setRefreshing(false); });
     });
     // Backspace climbs one level, wherever the focus is on the page.
     auto *up = new QShortcut(QKeySequence(Qt::Key_Backspace), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);

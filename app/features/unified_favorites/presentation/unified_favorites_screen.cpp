@@ -491,13 +491,9 @@ UnifiedFavoritesScreen::UnifiedFavoritesScreen(QWidget *parent)
     // Pulling either list refreshes the source shown; its spinner stops when the refresh ends.
     const auto refreshOnPull = [this](PullToRefresh *pull) {
         connect(pull, &PullToRefresh::refreshRequested, this, [this, pull] {
-            QPointer<UnifiedFavoritesScreen> self(this);
             if (!m_hub)
                 return pull->setRefreshing(false);
-            QCoro::connect(m_hub->refreshCurrentSource(), this, [self, pull] {
-                if (self)
-                    pull->setRefreshing(false);
-            });
+            QCoro::connect(m_hub->refreshCurrentSource(), this, [pull] { pull->setRefreshing(false); });
         });
     };
     m_sectionsPull = new PullToRefresh(m_sectionsScroll);
