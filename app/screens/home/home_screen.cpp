@@ -801,10 +801,9 @@ void HomeScreen::_handleLifecycle(AppLifecycleState state)
 {
     if (state == AppLifecycleState::resumed) {
         const int generation = ++m_resumeGeneration;
-        QPointer<HomeScreen> self(this);
-        QTimer::singleShot(timings().resumeDelay, this, [self, generation] {
-            if (self && generation == self->m_resumeGeneration && self->m_visible && self->_isConnected())
-                QCoro::connect(self->refreshRecentPlayed(true), self.data(), [] {});
+        QTimer::singleShot(timings().resumeDelay, this, [this, generation] {
+            if (generation == m_resumeGeneration && m_visible && _isConnected())
+                QCoro::connect(refreshRecentPlayed(true), this, [] {});
         });
         return;
     }

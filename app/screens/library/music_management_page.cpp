@@ -548,12 +548,11 @@ void MusicManagementPage::_showSortOptionsPopup()
                                         {QStringLiteral("addedTimeAsc"), s.sortByAddedTimeAsc()},
                                         {QStringLiteral("nameAZ"), s.sortByNameAZ()},
                                         {QStringLiteral("nameZA"), s.sortByNameZA()}};
-    QPointer<MusicManagementPage> self(this);
-    SortOptionsPopup::showBottomSheet(this, _songsSortType, options, s.sortBy()).then(this, [self](const QVariant &value) {
-        if (!self || !value.isValid() || value.toString().isEmpty())
+    SortOptionsPopup::showBottomSheet(this, _songsSortType, options, s.sortBy()).then(this, [this](const QVariant &value) {
+        if (!value.isValid() || value.toString().isEmpty())
             return;
-        self->_songsSortType = value.toString();
-        self->_rebuild();
+        _songsSortType = value.toString();
+        _rebuild();
     });
 }
 

@@ -172,12 +172,9 @@ void FileFavoriteBrowseScreen::_updateFooter()
     // to scroll still leads to the next one.
     if (footerShown() && !m_loadMoreError && !m_loadMoreScheduled) {
         m_loadMoreScheduled = true;
-        QPointer<FileFavoriteBrowseScreen> self(this);
-        QTimer::singleShot(0, this, [self] {
-            if (!self)
-                return;
-            self->m_loadMoreScheduled = false;
-            QCoro::connect(self->_loadMore(), self.data(), [] {});
+        QTimer::singleShot(0, this, [this] {
+            m_loadMoreScheduled = false;
+            QCoro::connect(_loadMore(), this, [] {});
         });
     }
 }

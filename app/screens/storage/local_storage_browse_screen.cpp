@@ -45,14 +45,11 @@ LocalStorageBrowseScreen::LocalStorageBrowseScreen(const QString &name, const QS
     auto *up = new QShortcut(QKeySequence(Qt::Key_Backspace), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
     connect(up, &QShortcut::activated, this, [this] { QCoro::connect(_goBack(), this, [] {}); });
     m_body->showLoading();
-    QPointer<LocalStorageBrowseScreen> self(this);
-    QTimer::singleShot(0, this, [self] {
-        if (!self)
-            return;
-        self->m_music = AppScope::find<MusicProvider>(self.data());
-        if (self->m_music)
-            connect(self->m_music, &MusicProvider::changed, self->m_list->model(), &StorageFileListModel::refreshHighlights);
-        QCoro::connect(self->_loadFolderList(self->m_rootPath), self.data(), [] {});
+    QTimer::singleShot(0, this, [this] {
+        m_music = AppScope::find<MusicProvider>(this);
+        if (m_music)
+            connect(m_music, &MusicProvider::changed, m_list->model(), &StorageFileListModel::refreshHighlights);
+        QCoro::connect(_loadFolderList(m_rootPath), this, [] {});
     });
 }
 

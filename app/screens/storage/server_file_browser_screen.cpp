@@ -77,14 +77,11 @@ ServerFileBrowserScreen::ServerFileBrowserScreen(const QString &serverAddress, c
     });
     updateChrome();
     m_body->showLoading();
-    QPointer<ServerFileBrowserScreen> self(this);
-    QTimer::singleShot(0, this, [self] {
-        if (!self)
-            return;
-        self->m_music = AppScope::find<MusicProvider>(self.data());
-        if (self->m_music)
-            connect(self->m_music, &MusicProvider::changed, self->m_list->model(), &StorageFileListModel::refreshHighlights);
-        QCoro::connect(self->_loadFolderContents(), self.data(), [](bool) {});
+    QTimer::singleShot(0, this, [this] {
+        m_music = AppScope::find<MusicProvider>(this);
+        if (m_music)
+            connect(m_music, &MusicProvider::changed, m_list->model(), &StorageFileListModel::refreshHighlights);
+        QCoro::connect(_loadFolderContents(), this, [](bool) {});
     });
 }
 

@@ -774,12 +774,11 @@ void UnifiedFavoritesScreen::_synchronizeEnvironment()
     if (key == m_appliedKey || key == m_pendingKey)
         return;
     m_pendingKey = key;
-    QPointer<UnifiedFavoritesScreen> self(this);
-    QTimer::singleShot(0, this, [self, key] {
-        if (!self || self->m_closing || self->m_pendingKey != key || !self->m_hub)
+    QTimer::singleShot(0, this, [this, key] {
+        if (m_closing || m_pendingKey != key || !m_hub)
             return;
-        self->m_appliedKey = key;
-        QCoro::connect(self->m_hub->synchronizeEnvironment(key), self.data(), [] {});
+        m_appliedKey = key;
+        QCoro::connect(m_hub->synchronizeEnvironment(key), this, [] {});
     });
 }
 
