@@ -1042,14 +1042,13 @@ void DiscoverScreen::_showLoadingDialog(const QString &text)
     m_loadingRoute = route;
     m_loadingNavigator = navigator;
     m_loadingDialogOpen = true;
-    QPointer<DiscoverScreen> self(this);
     QPointer<DialogRoute> guard(route);
-    navigator->push(route).then(this, [self, guard](const QVariant &) {
+    navigator->push(route).then(this, [this, guard](const QVariant &) {
         // The dialog ended: forget it unless a newer one took its place.
-        if (self && self->m_loadingRoute == guard) {
-            self->m_loadingDialogOpen = false;
-            self->m_loadingRoute = nullptr;
-            self->m_loadingNavigator = nullptr;
+        if (m_loadingRoute == guard) {
+            m_loadingDialogOpen = false;
+            m_loadingRoute = nullptr;
+            m_loadingNavigator = nullptr;
         }
     });
 }

@@ -653,10 +653,7 @@ void HomeScreen::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::LanguageChange || event->type() == QEvent::LayoutDirectionChange)
-        QTimer::singleShot(0, this, [self = QPointer<HomeScreen>(this)] {
-            if (self)
-                self->_rebuildAll();
-        });
+        QTimer::singleShot(0, this, [this] { _rebuildAll(); });
 }
 
 void HomeScreen::_bindProviders()
@@ -1352,14 +1349,12 @@ void HomeScreen::_rebuildSection(HomeSectionId id)
     if (m_flushScheduled)
         return;
     m_flushScheduled = true;
-    QTimer::singleShot(0, this, [self = QPointer<HomeScreen>(this)] {
-        if (!self)
-            return;
-        self->m_flushScheduled = false;
-        const QSet<int> pending = std::exchange(self->m_pendingSections, {});
-        for (HomeSectionId section : std::as_const(self->m_sectionOrder))
+    QTimer::singleShot(0, this, [this] {
+        m_flushScheduled = false;
+        const QSet<int> pending = std::exchange(m_pendingSections, {});
+        for (HomeSectionId section : std::as_const(m_sectionOrder))
             if (pending.contains(int(section)))
-                self->_buildSectionNow(section);
+                _buildSectionNow(section);
     });
 }
 

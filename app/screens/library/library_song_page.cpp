@@ -544,8 +544,6 @@ void LibrarySongPage::reloadOnLibraryChange(std::function<void()> reload)
     m_reloadsOnLibraryChange = true;
     QPointer<LibrarySongPage> self(this);
     QTimer::singleShot(0, this, [self, reload] {
-        if (!self)
-            return;
         if (MdnsDeviceProvider *provider = self->mdns())
             provider->onLibraryDataChanged = [self, reload] {
                 if (self)

@@ -245,8 +245,6 @@ RecentlyAddedSongsScreen::RecentlyAddedSongsScreen(const QList<MusicModel> &song
     });
     QPointer<RecentlyAddedSongsScreen> self(this);
     QTimer::singleShot(0, this, [self] {
-        if (!self)
-            return;
         if (MusicProvider *music = AppScope::find<MusicProvider>(self.data())) {
             QPointer<MusicProvider> provider(music);
             self->m_songs->setPlayingCheck([provider](const MusicModel &song) { return provider && provider->isMusicPlaying(song); });

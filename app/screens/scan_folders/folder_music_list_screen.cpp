@@ -152,8 +152,6 @@ FolderMusicListScreen::FolderMusicListScreen(const QString &folderPath, const QS
 
     QPointer<FolderMusicListScreen> self(this);
     QTimer::singleShot(0, this, [self, strip] {
-        if (!self)
-            return;
         self->m_music = AppScope::find<MusicProvider>(self.data());
         if (self->m_music)
             repaintOnPlayingSongChange(self->m_music, self->m_list->viewport());

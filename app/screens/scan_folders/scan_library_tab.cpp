@@ -363,8 +363,6 @@ ScanLibraryTab::ScanLibraryTab(const Params &params, ScanLibraryTabController *c
     rebuild();
     QPointer<ScanLibraryTab> self(this);
     QTimer::singleShot(0, this, [self] {
-        if (!self)
-            return;
         self->installListener();
         auto start = [](QPointer<ScanLibraryTab> tab) -> QCoro::Task<> {
             try {

@@ -280,7 +280,6 @@ SearchHistoryScreen::SearchHistoryScreen(std::optional<QString> initialKeyword, 
     }
 
     // After the first frame: listen to the engine, then the saved SN and the first search.
-    QPointer<SearchHistoryScreen> self(this);
     QTimer::singleShot(0, this, [this] {
         AppScope::findIfUnset(this, m_engine);
         AppScope::findIfUnset(this, m_mdns);

@@ -842,7 +842,6 @@ QCoro::Task<> UnifiedFavoritesScreen::selectSource(FavoriteSource source)
 {
     if (!m_hub)
         co_return;
-    QPointer<UnifiedFavoritesScreen> self(this);
     QPointer<FavoriteHubController> hub = m_hub;
     const bool changed = hub->selectedSource() != source;
     if (changed) {
