@@ -652,11 +652,9 @@ void DiscoverScreen::_rebuild()
 
     // A usable player without a library and no load running: load after this frame, if that still holds.
     if (mode == Mode::normal && m_setUp && _isConnectionUsable() && !m_library && !m_loading && !m_refreshing) {
-        QPointer<DiscoverScreen> self(this);
-        QTimer::singleShot(0, this, [self] {
-            if (self && self->_isConnectionUsable() && !self->m_library && !self->m_loading && !self->m_refreshing
-                && !self->_shouldShowDacDiscover())
-                runDetached(self->_loadStreamingAppsLibrary(), QStringLiteral("DiscoverScreen load on build"));
+        QTimer::singleShot(0, this, [this] {
+            if (_isConnectionUsable() && !m_library && !m_loading && !m_refreshing && !_shouldShowDacDiscover())
+                runDetached(_loadStreamingAppsLibrary(), QStringLiteral("DiscoverScreen load on build"));
         });
     }
 }
