@@ -652,11 +652,9 @@ void DiscoverScreen::_rebuild()
 
     // A usable player without a library and no load running: load after this frame, if that still holds.
     if (mode == Mode::normal && m_setUp && _isConnectionUsable() && !m_library && !m_loading && !m_refreshing) {
-        QPointer<DiscoverScreen> self(this);
-        QTimer::singleShot(0, this, [self] {
-            if (self && self->_isConnectionUsable() && !self->m_library && !self->m_loading && !self->m_refreshing
-                && !self->_shouldShowDacDiscover())
-                runDetached(self->_loadStreamingAppsLibrary(), QStringLiteral("DiscoverScreen load on build"));
+        QTimer::singleShot(0, this, [this] {
+            if (_isConnectionUsable() && !m_library && !m_loading && !m_refreshing && !_shouldShowDacDiscover())
+                runDetached(_loadStreamingAppsLibrary(), QStringLiteral("DiscoverScreen load on build"));
         });
     }
 }
@@ -927,11 +925,7 @@ void DiscoverScreen::_handleAppLaunchSuccess(const QString &appName)
     _unmarkLaunching(appName);
     _closeLoadingDialog();
     if (StreamingAppMapper::isKnownVideoApp(appName)) {
-        QPointer<DiscoverScreen> self(this);
-        QTimer::singleShot(kVideoRemoteDelayMs, this, [self] {
-            if (self)
-                PlayerNavigator::openFullscreenPlayer(self);
-        });
+        QTimer::singleShot(kVideoRemoteDelayMs, this, [this] { PlayerNavigator::openFullscreenPlayer(this); });
     }
 }
 
@@ -1046,14 +1040,13 @@ void DiscoverScreen::_showLoadingDialog(const QString &text)
     m_loadingRoute = route;
     m_loadingNavigator = navigator;
     m_loadingDialogOpen = true;
-    QPointer<DiscoverScreen> self(this);
     QPointer<DialogRoute> guard(route);
-    navigator->push(route).then(this, [self, guard](const QVariant &) {
+    navigator->push(route).then(this, [this, guard](const QVariant &) {
         // The dialog ended: forget it unless a newer one took its place.
-        if (self && self->m_loadingRoute == guard) {
-            self->m_loadingDialogOpen = false;
-            self->m_loadingRoute = nullptr;
-            self->m_loadingNavigator = nullptr;
+        if (m_loadingRoute == guard) {
+            m_loadingDialogOpen = false;
+            m_loadingRoute = nullptr;
+            m_loadingNavigator = nullptr;
         }
     });
 }

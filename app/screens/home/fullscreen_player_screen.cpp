@@ -575,13 +575,12 @@ void FullscreenPlayerScreen::_startUp()
     _buildVolumeSlider();
     _updateStatus();
     // Once per opening, after the first frame: the volume and the current track.
-    QPointer<FullscreenPlayerScreen> self(this);
-    QTimer::singleShot(0, this, [self] {
-        if (!self || !self->linkUsable())
+    QTimer::singleShot(0, this, [this] {
+        if (!linkUsable())
             return;
-        if (self->m_p.settings)
-            runDetached(self->m_p.settings->queryCurrentVolumeAboutInfo(), QStringLiteral("remote volume read"));
-        runDetached(self->_refreshCurrentPlayingViaHttp(), QStringLiteral("remote track read"));
+        if (m_p.settings)
+            runDetached(m_p.settings->queryCurrentVolumeAboutInfo(), QStringLiteral("remote volume read"));
+        runDetached(_refreshCurrentPlayingViaHttp(), QStringLiteral("remote track read"));
     });
 }
 

@@ -365,10 +365,7 @@ void HomeLayoutEditorPage::rebuild()
         if (HomeEditorSwitch *sw = r->toggle())
             connect(sw, &QAbstractButton::clicked, this, [this, i] {
                 // The row goes when the list rebuilds; the change runs after this click.
-                QTimer::singleShot(0, this, [self = QPointer<HomeLayoutEditorPage>(this), i] {
-                    if (self)
-                        self->toggleRow(i);
-                });
+                QTimer::singleShot(0, this, [this, i] { toggleRow(i); });
             });
         r->show();
         m_rows.append(r);
@@ -396,10 +393,7 @@ void HomeLayoutEditorPage::resizeEvent(QResizeEvent *event)
     // The content column is at most 720 px wide.
     const int side = std::max(0, (width() - 720) / 2);
     m_body->layout()->setContentsMargins(20 + side, 20, 20 + side, 184);
-    QTimer::singleShot(0, this, [self = QPointer<HomeLayoutEditorPage>(this)] {
-        if (self)
-            self->layoutRows();
-    });
+    QTimer::singleShot(0, this, [this] { layoutRows(); });
 }
 
 void HomeLayoutEditorPage::paintEvent(QPaintEvent *)
@@ -471,10 +465,7 @@ void HomeLayoutEditorPage::endDrag()
     layoutRows();
     // A drop where the row was lifted changes nothing.
     if (to >= 0 && to != from)
-        QTimer::singleShot(0, this, [self = QPointer<HomeLayoutEditorPage>(this), from, to] {
-            if (self)
-                self->reorderRows(from, to);
-        });
+        QTimer::singleShot(0, this, [this, from, to] { reorderRows(from, to); });
 }
 
 void HomeLayoutEditorPage::moveRow(int index, int delta)
@@ -482,12 +473,10 @@ void HomeLayoutEditorPage::moveRow(int index, int delta)
     const int to = index + delta;
     if (index < 0 || index >= m_rows.size() || to < 0 || to >= m_rows.size())
         return;
-    QTimer::singleShot(0, this, [self = QPointer<HomeLayoutEditorPage>(this), index, to] {
-        if (!self)
-            return;
-        self->reorderRows(index, to);
+    QTimer::singleShot(0, this, [this, index, to] {
+        reorderRows(index, to);
         // Keyboard focus follows the moved row.
-        if (QWidget *moved = self->row(to))
+        if (QWidget *moved = row(to))
             moved->setFocus();
     });
 }

@@ -560,15 +560,7 @@ HomeScreen::HomeScreen(QWidget *parent)
     m_column->setAutoFillBackground(false);
     m_pull = new PullToRefresh(m_scroll);
     connect(m_pull, &PullToRefresh::refreshRequested, this, [this] {
-        QPointer<HomeScreen> self(this);
-        auto run = [](QPointer<HomeScreen> self) -> QCoro::Task<> {
-            if (!self)
-                co_return;
-            co_await self->refreshRecentPlayed(false);
-            if (self)
-                self->m_pull->setRefreshing(false);
-        };
-        QCoro::connect(run(self), this, [] {});
+        QCoro::connect(refreshRecentPlayed(false), this, [this] { m_pull->setRefreshing(false); });
     });
     MainTabView::watchScrollArea(m_scroll);
     _rebuildAll();
@@ -611,11 +603,7 @@ void HomeScreen::showEvent(QShowEvent *event)
     _bindProviders();
     if (!m_setUp) {
         m_setUp = true;
-        QPointer<HomeScreen> self(this);
-        QTimer::singleShot(0, this, [self] {
-            if (self)
-                self->_firstSetUp();
-        });
+        QTimer::singleShot(0, this, [this] { _firstSetUp(); });
     }
 }
 
@@ -665,10 +653,7 @@ void HomeScreen::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::LanguageChange || event->type() == QEvent::LayoutDirectionChange)
-        QTimer::singleShot(0, this, [self = QPointer<HomeScreen>(this)] {
-            if (self)
-                self->_rebuildAll();
-        });
+        QTimer::singleShot(0, this, [this] { _rebuildAll(); });
 }
 
 void HomeScreen::_bindProviders()
@@ -756,10 +741,9 @@ void HomeScreen::_refreshRecentPlayedAfterRegionChange()
     if (m_filter)
         m_filter->reset();
     _cancelHomeSummaryRequest(QStringLiteral("首页最近播放区域可见性已更新"));
-    QPointer<HomeScreen> self(this);
-    QTimer::singleShot(0, this, [self] {
-        if (self && self->m_visible && self->_isConnected())
-            QCoro::connect(self->refreshRecentPlayed(true), self.data(), [] {});
+    QTimer::singleShot(0, this, [this] {
+        if (m_visible && _isConnected())
+            QCoro::connect(refreshRecentPlayed(true), this, [] {});
     });
 }
 
@@ -814,10 +798,9 @@ void HomeScreen::_handleLifecycle(AppLifecycleState state)
 {
     if (state == AppLifecycleState::resumed) {
         const int generation = ++m_resumeGeneration;
-        QPointer<HomeScreen> self(this);
-        QTimer::singleShot(timings().resumeDelay, this, [self, generation] {
-            if (self && generation == self->m_resumeGeneration && self->m_visible && self->_isConnected())
-                QCoro::connect(self->refreshRecentPlayed(true), self.data(), [] {});
+        QTimer::singleShot(timings().resumeDelay, this, [this, generation] {
+            if (generation == m_resumeGeneration && m_visible && _isConnected())
+                QCoro::connect(refreshRecentPlayed(true), this, [] {});
         });
         return;
     }
@@ -1366,14 +1349,12 @@ void HomeScreen::_rebuildSection(HomeSectionId id)
     if (m_flushScheduled)
         return;
     m_flushScheduled = true;
-    QTimer::singleShot(0, this, [self = QPointer<HomeScreen>(this)] {
-        if (!self)
-            return;
-        self->m_flushScheduled = false;
-        const QSet<int> pending = std::exchange(self->m_pendingSections, {});
-        for (HomeSectionId section : std::as_const(self->m_sectionOrder))
+    QTimer::singleShot(0, this, [this] {
+        m_flushScheduled = false;
+        const QSet<int> pending = std::exchange(m_pendingSections, {});
+        for (HomeSectionId section : std::as_const(m_sectionOrder))
             if (pending.contains(int(section)))
-                self->_buildSectionNow(section);
+                _buildSectionNow(section);
     });
 }
 

@@ -72,11 +72,7 @@ LibraryIndexTab::LibraryIndexTab(int rowHeight, bool gridMode, int refreshCounte
     m_content->installEventFilter(this);
     m_pull = new PullToRefresh(m_list);
     connect(m_pull, &PullToRefresh::refreshRequested, this, [this] {
-        QPointer<LibraryIndexTab> self(this);
-        QCoro::connect(refresh(), this, [self] {
-            if (self)
-                self->m_pull->setRefreshing(false);
-        });
+        QCoro::connect(refresh(), this, [this] { m_pull->setRefreshing(false); });
     });
     m_letterTimer = new QTimer(this);
     m_letterTimer->setSingleShot(true);

@@ -224,11 +224,7 @@ LibrarySongPage::LibrarySongPage(const QString &title, QWidget *parent)
     column->addWidget(body, 1);
     m_pull = new PullToRefresh(m_list);
     connect(m_pull, &PullToRefresh::refreshRequested, this, [this] {
-        QPointer<LibrarySongPage> self(this);
-        QCoro::connect(pullRefresh(), this, [self] {
-            if (self)
-                self->m_pull->setRefreshing(false);
-        });
+        QCoro::connect(pullRefresh(), this, [this] { m_pull->setRefreshing(false); });
     });
 
     // The play-all bar: one in the list, one pinned over it once the header has gone.
@@ -548,8 +544,6 @@ void LibrarySongPage::reloadOnLibraryChange(std::function<void()> reload)
     m_reloadsOnLibraryChange = true;
     QPointer<LibrarySongPage> self(this);
     QTimer::singleShot(0, this, [self, reload] {
-        if (!self)
-            return;
         if (MdnsDeviceProvider *provider = self->mdns())
             provider->onLibraryDataChanged = [self, reload] {
                 if (self)

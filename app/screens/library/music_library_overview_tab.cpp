@@ -327,11 +327,7 @@ MusicLibraryOverviewTab::MusicLibraryOverviewTab(const Params &params, QWidget *
     host->setAutoFillBackground(false);
     m_pull = new PullToRefresh(m_scroll);
     connect(m_pull, &PullToRefresh::refreshRequested, this, [this] {
-        QPointer<MusicLibraryOverviewTab> self(this);
-        QCoro::connect(_loadOverview(), this, [self] {
-            if (self)
-                self->m_pull->setRefreshing(false);
-        });
+        QCoro::connect(_loadOverview(), this, [this] { m_pull->setRefreshing(false); });
     });
     if (ThemeProvider *theme = ThemePalette::providerOf(parent))
         connect(theme, &ThemeProvider::changed, this, qOverload<>(&QWidget::update));
@@ -838,14 +834,10 @@ void MusicLibraryOverviewTab::_bindActions()
 
 void MusicLibraryOverviewTab::_openSeeAll(std::function<QWidget *()> build, const QString &route)
 {
-    QPointer<MusicLibraryOverviewTab> self(this);
     RouteFuture closed = AppNavigator::push(this, std::move(build),
                                             AppPushOptions().withBottomBarBehavior(BottomBarBehavior::hideOnScroll).withSettings(RouteSettings{route, {}}));
     // Back from the list, the overview reads the device again.
-    closed.then(this, [self](const QVariant &) {
-        if (self)
-            QCoro::connect(self->_loadOverview(), self.data(), [] {});
-    });
+    closed.then(this, [this](const QVariant &) { QCoro::connect(_loadOverview(), this, [] {}); });
 }
 
 QCoro::Task<> MusicLibraryOverviewTab::_openRecentSongsList()

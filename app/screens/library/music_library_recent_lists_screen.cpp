@@ -142,11 +142,7 @@ _SecondaryListScaffold::_SecondaryListScaffold(const QString &title, QWidget *em
     column->addWidget(body, 1);
     m_pull = new PullToRefresh(m_list);
     connect(m_pull, &PullToRefresh::refreshRequested, this, [this] {
-        QPointer<_SecondaryListScaffold> self(this);
-        QCoro::connect(_refresh(), this, [self] {
-            if (self)
-                self->m_pull->setRefreshing(false);
-        });
+        QCoro::connect(_refresh(), this, [this] { m_pull->setRefreshing(false); });
     });
 }
 
@@ -249,8 +245,6 @@ RecentlyAddedSongsScreen::RecentlyAddedSongsScreen(const QList<MusicModel> &song
     });
     QPointer<RecentlyAddedSongsScreen> self(this);
     QTimer::singleShot(0, this, [self] {
-        if (!self)
-            return;
         if (MusicProvider *music = AppScope::find<MusicProvider>(self.data())) {
             QPointer<MusicProvider> provider(music);
             self->m_songs->setPlayingCheck([provider](const MusicModel &song) { return provider && provider->isMusicPlaying(song); });

@@ -353,17 +353,15 @@ MusicManagementPage::MusicManagementPage(int initialTabIndex, QWidget *parent)
                         + maskedLogValue(self->_deviceSn, QStringLiteral("null")));
             if (self->_deviceSn) {
                 LogUtils::i(QStringLiteral("MusicManagementPage: 启动智能媒体同步服务"));
-                self->m_syncStarted = true;
                 co_await MediaSyncManager::instance().startSmartSync(*self->_deviceSn);
             }
         } catch (const std::exception &error) {
             LogUtils::w(QStringLiteral("MusicManagementPage: 初始化失败: ") + errorText(error));
         }
     };
-    QCoro::connect(start(self), this, [self] {
+    QCoro::connect(start(self), this, [this] {
         // The tabs get the serial number with the next rebuild; the songs tab takes it as a device change.
-        if (self)
-            self->_rebuild();
+        _rebuild();
     });
 }
 
@@ -550,12 +548,11 @@ void MusicManagementPage::_showSortOptionsPopup()
                                         {QStringLiteral("addedTimeAsc"), s.sortByAddedTimeAsc()},
                                         {QStringLiteral("nameAZ"), s.sortByNameAZ()},
                                         {QStringLiteral("nameZA"), s.sortByNameZA()}};
-    QPointer<MusicManagementPage> self(this);
-    SortOptionsPopup::showBottomSheet(this, _songsSortType, options, s.sortBy()).then(this, [self](const QVariant &value) {
-        if (!self || !value.isValid() || value.toString().isEmpty())
+    SortOptionsPopup::showBottomSheet(this, _songsSortType, options, s.sortBy()).then(this, [this](const QVariant &value) {
+        if (!value.isValid() || value.toString().isEmpty())
             return;
-        self->_songsSortType = value.toString();
-        self->_rebuild();
+        _songsSortType = value.toString();
+        _rebuild();
     });
 }
 

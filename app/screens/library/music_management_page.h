@@ -91,7 +91,6 @@ private:
     GenreListScreen *m_genresTab = nullptr;
     MusicLibraryOverviewTab *m_overviewTab = nullptr;
     ScanLibraryTab *m_sourcesTab = nullptr;
-    bool m_syncStarted = false;
 };
 
 // The library's tab bar: labels on a rounded pill for the selected one, scrollable sideways, and

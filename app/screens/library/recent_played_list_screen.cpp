@@ -217,11 +217,7 @@ RecentPlayedListScreen::RecentPlayedListScreen(QWidget *parent)
     column->addWidget(body, 1);
     m_pull = new PullToRefresh(m_list);
     connect(m_pull, &PullToRefresh::refreshRequested, this, [this] {
-        QPointer<RecentPlayedListScreen> self(this);
-        QCoro::connect(_refreshRecentPlayed(), this, [self] {
-            if (self)
-                self->m_pull->setRefreshing(false);
-        });
+        QCoro::connect(_refreshRecentPlayed(), this, [this] { m_pull->setRefreshing(false); });
     });
     connect(m_list->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
         if (value >= m_list->verticalScrollBar()->maximum() - 200 && !m_load.isLoadingMore() && m_load.hasMore() && !_loadMoreError)
@@ -282,11 +278,7 @@ void RecentPlayedListScreen::showEvent(QShowEvent *event)
     m_list->setBottomInset(_recentPlayedListBottomPadding());
     if (!_started) {
         _started = true;
-        QPointer<RecentPlayedListScreen> self(this);
-        QTimer::singleShot(0, this, [self] {
-            if (self)
-                self->_initializeRecentPlayed();
-        });
+        QTimer::singleShot(0, this, [this] { _initializeRecentPlayed(); });
     }
 }
 
@@ -348,11 +340,7 @@ void RecentPlayedListScreen::_reloadAfterRegionChange(bool flag, bool rebuild)
     _setRecords(RecentPlayedVisibilityFilter::filterByRegion(_records, flag));
     if (rebuild)
         _updateView();
-    QPointer<RecentPlayedListScreen> self(this);
-    QTimer::singleShot(0, this, [self] {
-        if (self)
-            QCoro::connect(self->_loadRecentPlayed(true), self.data(), [] {});
-    });
+    QTimer::singleShot(0, this, [this] { QCoro::connect(_loadRecentPlayed(true), this, [] {}); });
 }
 
 void RecentPlayedListScreen::_initializeRecentPlayed()

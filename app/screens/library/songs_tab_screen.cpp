@@ -183,11 +183,7 @@ SongsTab::SongsTab(const Params &params, QWidget *parent)
     m_refillRetry->setInterval(kRefillRetryMs);
     connect(m_refillRetry, &QTimer::timeout, this, &SongsTab::_keepNearView);
     connect(m_pull, &PullToRefresh::refreshRequested, this, [this] {
-        QPointer<SongsTab> self(this);
-        QCoro::connect(_refreshMusicList(), this, [self] {
-            if (self)
-                self->m_pull->setRefreshing(false);
-        });
+        QCoro::connect(_refreshMusicList(), this, [this] { m_pull->setRefreshing(false); });
     });
 
     m_busyTicker = new QTimer(this);

@@ -890,11 +890,10 @@ void LyricsPage::_synchronizeLyricsWithTimeline(bool forceScroll)
 void LyricsPage::_scrollToLyricIndex(int index, bool afterLayout)
 {
     if (afterLayout) {
-        QPointer<LyricsPage> self(this);
-        QTimer::singleShot(0, this, [self, index] {
+        QTimer::singleShot(0, this, [this, index] {
             // A drag that began before the layout ran keeps the view.
-            if (self && self->_currentLyricIndex == index && self->_lyricInteractionState == _LyricInteractionState::autoFollow)
-                self->_scrollToLyricIndex(index);
+            if (_currentLyricIndex == index && _lyricInteractionState == _LyricInteractionState::autoFollow)
+                _scrollToLyricIndex(index);
         });
         return;
     }

@@ -507,11 +507,7 @@ void MusicScreen::_scheduleCurrentPlayingAudioMetadataRefresh()
     if (identity.isEmpty() || identity == _lastAudioMetadataRefreshIdentity || _isRefreshingAudioMetadata)
         return;
     _lastAudioMetadataRefreshIdentity = identity;
-    QPointer<MusicScreen> self(this);
-    QTimer::singleShot(0, this, [self, identity] {
-        if (self)
-            self->_refreshCurrentPlayingAudioMetadata(identity);
-    });
+    QTimer::singleShot(0, this, [this, identity] { _refreshCurrentPlayingAudioMetadata(identity); });
 }
 
 QCoro::Task<> MusicScreen::_refreshCurrentPlayingAudioMetadata(QString identity)
@@ -747,10 +743,9 @@ void MusicScreen::_setVolumeSliderInteracting(bool pressed)
         return;
     }
     // Cleared after the frame: a release followed by a new press in the same frame keeps it set.
-    QPointer<MusicScreen> self(this);
-    QTimer::singleShot(0, this, [self, serial] {
-        if (self && self->_volumeSliderInteractionSerial == serial)
-            self->_isVolumeSliderInteracting = false;
+    QTimer::singleShot(0, this, [this, serial] {
+        if (_volumeSliderInteractionSerial == serial)
+            _isVolumeSliderInteracting = false;
     });
 }
 

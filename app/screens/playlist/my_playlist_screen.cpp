@@ -201,11 +201,7 @@ MyPlaylistScreen::MyPlaylistScreen(QWidget *parent)
     m_refresh = new PullToRefresh(m_scroll);
     connect(m_refresh, &PullToRefresh::refreshRequested, this, [this] { QCoro::connect(_loadPlaylists(), this, [] {}); });
     rebuild();
-    QPointer<MyPlaylistScreen> self(this);
-    QTimer::singleShot(0, this, [self] {
-        if (self)
-            QCoro::connect(self->_start(), self.data(), [] {});
-    });
+    QTimer::singleShot(0, this, [this] { QCoro::connect(_start(), this, [] {}); });
 }
 
 void MyPlaylistScreen::open(QWidget *context)
@@ -445,19 +441,14 @@ void MyPlaylistScreen::_showPlaylistOptions(const PlaylistModel &playlist)
                                                      {QStringLiteral("delete"), s.deletePlaylist(), &PlaylistIcons::paintDelete}});
         },
         true, RouteSettings{QStringLiteral("/playlist_options"), {}});
-    QPointer<MyPlaylistScreen> self(this);
-    future.then(this, [self, playlist](const QVariant &result) {
-        if (!self)
-            return;
+    future.then(this, [this, playlist](const QVariant &result) {
         // The sheet has closed: let its route finish before the next one opens.
         const QString key = result.toString();
-        QTimer::singleShot(0, self.data(), [self, playlist, key] {
-            if (!self)
-                return;
+        QTimer::singleShot(0, this, [this, playlist, key] {
             if (key == QLatin1String("edit"))
-                self->_showEditPlaylistDialog(playlist);
+                _showEditPlaylistDialog(playlist);
             else if (key == QLatin1String("delete"))
-                self->_deletePlaylist(playlist);
+                _deletePlaylist(playlist);
         });
     });
 }
@@ -468,11 +459,10 @@ void MyPlaylistScreen::_showEditPlaylistDialog(const PlaylistModel &playlist)
     const QString name = playlist.name;
     RouteFuture future = showAppDialogWith(this, [title, name] { return new PlaylistNameDialog(title, name); }, true,
                                            RouteSettings{QStringLiteral("/playlist_rename"), {}});
-    QPointer<MyPlaylistScreen> self(this);
-    future.then(this, [self, playlist](const QVariant &result) {
+    future.then(this, [this, playlist](const QVariant &result) {
         const QString newName = result.toString();
-        if (self && !newName.isEmpty())
-            QCoro::connect(self->_renamePlaylist(playlist, newName), self.data(), [] {});
+        if (!newName.isEmpty())
+            QCoro::connect(_renamePlaylist(playlist, newName), this, [] {});
     });
 }
 
@@ -485,10 +475,9 @@ void MyPlaylistScreen::_deletePlaylist(const PlaylistModel &playlist)
     spec.actions = {{s.cancel(), false, AppDialogAction::Kind::secondary}, {s.deleteAction(), true, AppDialogAction::Kind::destructive}};
     spec.settings = RouteSettings{QStringLiteral("/playlist_delete"), {}};
     RouteFuture future = showAppDialog(this, spec);
-    QPointer<MyPlaylistScreen> self(this);
-    future.then(this, [self, playlist](const QVariant &result) {
-        if (self && result.toBool())
-            QCoro::connect(self->_removePlaylist(playlist), self.data(), [] {});
+    future.then(this, [this, playlist](const QVariant &result) {
+        if (result.toBool())
+            QCoro::connect(_removePlaylist(playlist), this, [] {});
     });
 }
 

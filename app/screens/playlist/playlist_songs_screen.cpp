@@ -390,8 +390,6 @@ PlaylistSongsScreen::PlaylistSongsScreen(const Params &params, QWidget *parent)
     rebuild();
     QPointer<PlaylistSongsScreen> self(this);
     QTimer::singleShot(0, this, [self] {
-        if (!self)
-            return;
         // The provider is found once the page sits in its window.
         if (!self->m_music) {
             self->m_music = AppScope::find<MusicProvider>(self.data());
@@ -694,22 +692,19 @@ void PlaylistSongsScreen::_showSongOptions(const MusicModel &song)
                   [](QPainter &p, const QRectF &r, const QColor &c) { MusicIcons::paint(p, MusicIcons::Icon::info, r, c); }}});
         },
         true, RouteSettings{QStringLiteral("/playlist_song_options"), {}});
-    QPointer<PlaylistSongsScreen> self(this);
-    future.then(this, [self, song](const QVariant &result) {
+    future.then(this, [this, song](const QVariant &result) {
         const QString key = result.toString();
-        if (!self || key.isEmpty())
+        if (key.isEmpty())
             return;
-        QTimer::singleShot(0, self.data(), [self, song, key] {
-            if (!self)
-                return;
+        QTimer::singleShot(0, this, [this, song, key] {
             if (key == QLatin1String("queue"))
-                QCoro::connect(self->_addToPlaylist(song), self.data(), [] {});
+                QCoro::connect(_addToPlaylist(song), this, [] {});
             else if (key == QLatin1String("remove"))
-                self->_showRemoveFromPlaylistConfirmation(song);
+                _showRemoveFromPlaylistConfirmation(song);
             else if (key == QLatin1String("favorite"))
-                QCoro::connect(self->_toggleFavorite(song), self.data(), [] {});
+                QCoro::connect(_toggleFavorite(song), this, [] {});
             else if (key == QLatin1String("details"))
-                self->_showMusicDetailBottomSheet(song);
+                _showMusicDetailBottomSheet(song);
         });
     });
 }
@@ -735,10 +730,9 @@ void PlaylistSongsScreen::_showRemoveFromPlaylistConfirmation(const MusicModel &
                     {localizeHardcodedUiText(QStringLiteral("移出")), true, AppDialogAction::Kind::destructive}};
     spec.settings = RouteSettings{QStringLiteral("/playlist_song_remove"), {}};
     RouteFuture future = showAppDialog(this, spec);
-    QPointer<PlaylistSongsScreen> self(this);
-    future.then(this, [self, song](const QVariant &result) {
-        if (self && result.toBool())
-            QCoro::connect(self->_removeMusicFromCustomPlaylist(song), self.data(), [] {});
+    future.then(this, [this, song](const QVariant &result) {
+        if (result.toBool())
+            QCoro::connect(_removeMusicFromCustomPlaylist(song), this, [] {});
     });
 }
 

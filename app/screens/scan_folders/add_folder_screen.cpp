@@ -116,11 +116,7 @@ LocalStorageScreen::LocalStorageScreen(QWidget *parent)
 {
     setObjectName(QStringLiteral("localStorageScreen"));
     updateBreadcrumbBar();
-    QPointer<LocalStorageScreen> self(this);
-    QTimer::singleShot(0, this, [self] {
-        if (self)
-            QCoro::connect(self->_loadFolderList(std::nullopt), self.data(), [](bool) {});
-    });
+    QTimer::singleShot(0, this, [this] { QCoro::connect(_loadFolderList(std::nullopt), this, [](bool) {}); });
 }
 
 void LocalStorageScreen::rowTapped(int row)

@@ -133,12 +133,7 @@ FolderMusicListScreen::FolderMusicListScreen(const QString &folderPath, const QS
     strip->setObjectName(QStringLiteral("folderMusicPositionStrip"));
     m_pull = new PullToRefresh(m_list);
     connect(m_pull, &PullToRefresh::refreshRequested, this, [this] {
-        auto run = [](QPointer<FolderMusicListScreen> self) -> QCoro::Task<> {
-            co_await self->_loadFolderMusic();
-            if (self)
-                self->m_pull->setRefreshing(false);
-        };
-        QCoro::connect(run(this), this, [] {});
+        QCoro::connect(_loadFolderMusic(), this, [this] { m_pull->setRefreshing(false); });
     });
     auto tap = [this](int row) {
         if (const MusicModel *song = m_songs->songAt(row))
@@ -157,8 +152,6 @@ FolderMusicListScreen::FolderMusicListScreen(const QString &folderPath, const QS
 
     QPointer<FolderMusicListScreen> self(this);
     QTimer::singleShot(0, this, [self, strip] {
-        if (!self)
-            return;
         self->m_music = AppScope::find<MusicProvider>(self.data());
         if (self->m_music)
             repaintOnPlayingSongChange(self->m_music, self->m_list->viewport());

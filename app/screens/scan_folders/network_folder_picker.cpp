@@ -112,11 +112,7 @@ NetworkServerScreen::NetworkServerScreen(QWidget *parent)
     connect(jump, &QAbstractButton::clicked, this, &NetworkServerScreen::_openServerList);
     connect(m_list, &StorageFileListView::rowTapped, this, &NetworkServerScreen::_openServer);
     m_body->showLoading();
-    QPointer<NetworkServerScreen> self(this);
-    QTimer::singleShot(0, this, [self] {
-        if (self)
-            QCoro::connect(self->_loadServerList(), self.data(), [] {});
-    });
+    QTimer::singleShot(0, this, [this] { QCoro::connect(_loadServerList(), this, [] {}); });
 }
 
 void NetworkServerScreen::insetsChanged()
@@ -209,11 +205,7 @@ NetworkServerBrowserScreen::NetworkServerBrowserScreen(const QString &serverName
     if (auto *bar = qobject_cast<QHBoxLayout *>(backButton()->parentWidget()->layout()))
         bar->addWidget(refresh);
     connect(refresh, &QAbstractButton::clicked, this, [this] { reloadTapped(); });
-    QPointer<NetworkServerBrowserScreen> self(this);
-    QTimer::singleShot(0, this, [self] {
-        if (self)
-            QCoro::connect(self->_loadFolderContents(), self.data(), [](bool) {});
-    });
+    QTimer::singleShot(0, this, [this] { QCoro::connect(_loadFolderContents(), this, [](bool) {}); });
 }
 
 void NetworkServerBrowserScreen::rowTapped(int row)

@@ -344,12 +344,7 @@ ScanLibraryTab::ScanLibraryTab(const Params &params, ScanLibraryTabController *c
     strip->setObjectName(QStringLiteral("scanFolderPositionStrip"));
     m_pull = new PullToRefresh(m_list);
     connect(m_pull, &PullToRefresh::refreshRequested, this, [this] {
-        auto run = [](QPointer<ScanLibraryTab> self) -> QCoro::Task<> {
-            co_await self->_refreshScanFolders();
-            if (self)
-                self->m_pull->setRefreshing(false);
-        };
-        QCoro::connect(run(this), this, [] {});
+        QCoro::connect(_refreshScanFolders(), this, [this] { m_pull->setRefreshing(false); });
     });
     m_list->viewport()->installEventFilter(this);
     connect(m_list, &SmoothListView::activatedRow, this, &ScanLibraryTab::tapCard);
@@ -368,8 +363,6 @@ ScanLibraryTab::ScanLibraryTab(const Params &params, ScanLibraryTabController *c
     rebuild();
     QPointer<ScanLibraryTab> self(this);
     QTimer::singleShot(0, this, [self] {
-        if (!self)
-            return;
         self->installListener();
         auto start = [](QPointer<ScanLibraryTab> tab) -> QCoro::Task<> {
             try {

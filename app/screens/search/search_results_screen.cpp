@@ -280,7 +280,6 @@ SearchHistoryScreen::SearchHistoryScreen(std::optional<QString> initialKeyword, 
     }
 
     // After the first frame: listen to the engine, then the saved SN and the first search.
-    QPointer<SearchHistoryScreen> self(this);
     QTimer::singleShot(0, this, [this] {
         AppScope::findIfUnset(this, m_engine);
         AppScope::findIfUnset(this, m_mdns);
@@ -662,11 +661,10 @@ void SearchHistoryScreen::_preloadArtistPhotos()
         update();
         return;
     }
-    QPointer<SearchHistoryScreen> self(this);
-    QCoro::connect(SingerPhotoCacheService::instance().preload(m_engine->libraryArtists()), this, [self](bool loaded) {
-        if (self && loaded) {
-            std::fill(std::begin(self->m_artistsBuiltFrom), std::end(self->m_artistsBuiltFrom), nullptr);
-            self->_rebuildArtists();
+    QCoro::connect(SingerPhotoCacheService::instance().preload(m_engine->libraryArtists()), this, [this](bool loaded) {
+        if (loaded) {
+            std::fill(std::begin(m_artistsBuiltFrom), std::end(m_artistsBuiltFrom), nullptr);
+            _rebuildArtists();
         }
     });
 }

@@ -166,14 +166,13 @@ SearchScreen::SearchScreen(SearchHistoryRepository *history, QWidget *parent)
     m_body->addWidget(historyPage);
     column->addWidget(m_body, 1);
 
-    QPointer<SearchScreen> self(this);
-    connect(delegate, &TrackRowDelegate::closeTapped, this, [self](int row) {
-        if (self && row < self->m_model->entries().size())
-            QCoro::connect(self->_deleteSearchHistory(self->m_model->entries().at(row).keyword), self.data(), [] {});
+    connect(delegate, &TrackRowDelegate::closeTapped, this, [this](int row) {
+        if (row < m_model->entries().size())
+            QCoro::connect(_deleteSearchHistory(m_model->entries().at(row).keyword), this, [] {});
     });
-    connect(delegate, &TrackRowDelegate::tapped, this, [self](int row) {
-        if (self && row < self->m_model->entries().size())
-            self->_navigateToSearchResults(self->m_model->entries().at(row).keyword);
+    connect(delegate, &TrackRowDelegate::tapped, this, [this](int row) {
+        if (row < m_model->entries().size())
+            _navigateToSearchResults(m_model->entries().at(row).keyword);
     });
     connect(m_list, &QAbstractItemView::activated, this, [this](const QModelIndex &index) {
         if (index.row() < m_model->entries().size())
@@ -315,10 +314,9 @@ void SearchScreen::_showClearAllConfirmDialog()
     spec.title = s.dialogTitleClearSearchHistory();
     spec.actions = {AppDialogAction{s.cancel(), false, AppDialogAction::Kind::secondary},
                     AppDialogAction{s.confirm(), true, AppDialogAction::Kind::primary}};
-    QPointer<SearchScreen> self(this);
-    showAppDialog(this, spec).then(this, [self](const QVariant &value) {
-        if (self && value.toBool())
-            QCoro::connect(self->_clearAllSearchHistory(), self.data(), [] {});
+    showAppDialog(this, spec).then(this, [this](const QVariant &value) {
+        if (value.toBool())
+            QCoro::connect(_clearAllSearchHistory(), this, [] {});
     });
 }
 

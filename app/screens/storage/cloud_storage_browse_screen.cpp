@@ -59,11 +59,7 @@ CloudStorageBrowseScreen::CloudStorageBrowseScreen(const QString &name, Source s
             [this](int index) { QCoro::connect(_onCrumbTap(index), this, [] {}); });
     connect(m_list, &StorageFileListView::rowTapped, this, &CloudStorageBrowseScreen::_runRowTap);
     connect(m_list, &StorageFileListView::refreshRequested, this, [this] {
-        QPointer<CloudStorageBrowseScreen> self(this);
-        QCoro::connect(_loadFolderList(m_breadcrumb.last().path), this, [self](bool) {
-            if (self)
-                self->m_list->refresher()->setRefreshing(false);
-        });
+        QCoro::connect(_loadFolderList(m_breadcrumb.last().path), this, [this](bool) { m_list->refresher()->setRefreshing(false); });
     });
 
     if (initialListing && initialListing->isSuccess) {

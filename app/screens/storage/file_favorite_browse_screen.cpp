@@ -90,11 +90,7 @@ FileFavoriteBrowseScreen::FileFavoriteBrowseScreen(FileFavorite favorite, bool p
 
     connect(m_list, &StorageFileListView::rowTapped, this, &FileFavoriteBrowseScreen::_runRowTap);
     connect(m_list, &StorageFileListView::refreshRequested, this, [this] {
-        QPointer<FileFavoriteBrowseScreen> self(this);
-        QCoro::connect(_navigate(_BrowseNavigation{m_currentNodeRef, _history}), this, [self](bool) {
-            if (self)
-                self->m_list->refresher()->setRefreshing(false);
-        });
+        QCoro::connect(_navigate(_BrowseNavigation{m_currentNodeRef, _history}), this, [this](bool) { m_list->refresher()->setRefreshing(false); });
     });
     connect(m_list->view()->verticalScrollBar(), &QScrollBar::valueChanged, this, &FileFavoriteBrowseScreen::_maybeLoadMoreFromScroll);
     connect(m_list->view()->verticalScrollBar(), &QScrollBar::rangeChanged, this, &FileFavoriteBrowseScreen::_maybeLoadMoreFromScroll);
@@ -176,12 +172,9 @@ void FileFavoriteBrowseScreen::_updateFooter()
     // to scroll still leads to the next one.
     if (footerShown() && !m_loadMoreError && !m_loadMoreScheduled) {
         m_loadMoreScheduled = true;
-        QPointer<FileFavoriteBrowseScreen> self(this);
-        QTimer::singleShot(0, this, [self] {
-            if (!self)
-                return;
-            self->m_loadMoreScheduled = false;
-            QCoro::connect(self->_loadMore(), self.data(), [] {});
+        QTimer::singleShot(0, this, [this] {
+            m_loadMoreScheduled = false;
+            QCoro::connect(_loadMore(), this, [] {});
         });
     }
 }

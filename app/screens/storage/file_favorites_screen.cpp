@@ -167,11 +167,7 @@ FileFavoritesScreen::FileFavoritesScreen(QWidget *parent)
     bodyLayout()->addWidget(body, 1);
     m_pull = new PullToRefresh(m_list);
     connect(m_pull, &PullToRefresh::refreshRequested, this, [this] {
-        QPointer<FileFavoritesScreen> self(this);
-        QCoro::connect(_load(), this, [self] {
-            if (self)
-                self->m_pull->setRefreshing(false);
-        });
+        QCoro::connect(_load(), this, [this] { m_pull->setRefreshing(false); });
     });
     _updateView();
 }

@@ -133,11 +133,7 @@ FileStorageListScreen::FileStorageListScreen(QWidget *parent)
     connect(m_refresh, &PullToRefresh::refreshRequested, this, [this] { QCoro::connect(_loadFolderList(), this, [] {}); });
     rebuildEntries();
     m_body->showLoading();
-    QPointer<FileStorageListScreen> self(this);
-    QTimer::singleShot(0, this, [self] {
-        if (self)
-            QCoro::connect(self->_loadFolderList(), self.data(), [] {});
-    });
+    QTimer::singleShot(0, this, [this] { QCoro::connect(_loadFolderList(), this, [] {}); });
 }
 
 void FileStorageListScreen::open(QWidget *context)

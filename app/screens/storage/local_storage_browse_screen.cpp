@@ -39,25 +39,17 @@ LocalStorageBrowseScreen::LocalStorageBrowseScreen(const QString &name, const QS
     connect(m_bar, &StorageBreadcrumbBar::crumbTapped, this, [this](int i) { QCoro::connect(_handleBreadcrumbTap(i), this, [] {}); });
     connect(m_list, &StorageFileListView::rowTapped, this, &LocalStorageBrowseScreen::tapRow);
     connect(m_list, &StorageFileListView::refreshRequested, this, [this] {
-        auto reload = [](QPointer<LocalStorageBrowseScreen> self, QString path) -> QCoro::Task<> {
-            co_await self->_loadFolderList(path);
-            if (self)
-                self->m_list->refresher()->setRefreshing(false);
-        };
-        QCoro::connect(reload(this, m_breadcrumb.last().path), this, [] {});
+        QCoro::connect(_loadFolderList(m_breadcrumb.last().path), this, [this](bool) { m_list->refresher()->setRefreshing(false); });
     });
     // Backspace climbs one level, wherever the focus is on the page.
     auto *up = new QShortcut(QKeySequence(Qt::Key_Backspace), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
     connect(up, &QShortcut::activated, this, [this] { QCoro::connect(_goBack(), this, [] {}); });
     m_body->showLoading();
-    QPointer<LocalStorageBrowseScreen> self(this);
-    QTimer::singleShot(0, this, [self] {
-        if (!self)
-            return;
-        self->m_music = AppScope::find<MusicProvider>(self.data());
-        if (self->m_music)
-            connect(self->m_music, &MusicProvider::changed, self->m_list->model(), &StorageFileListModel::refreshHighlights);
-        QCoro::connect(self->_loadFolderList(self->m_rootPath), self.data(), [] {});
+    QTimer::singleShot(0, this, [this] {
+        m_music = AppScope::find<MusicProvider>(this);
+        if (m_music)
+            connect(m_music, &MusicProvider::changed, m_list->model(), &StorageFileListModel::refreshHighlights);
+        QCoro::connect(_loadFolderList(m_rootPath), this, [] {});
     });
 }
 

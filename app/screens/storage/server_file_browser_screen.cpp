@@ -77,14 +77,11 @@ ServerFileBrowserScreen::ServerFileBrowserScreen(const QString &serverAddress, c
     });
     updateChrome();
     m_body->showLoading();
-    QPointer<ServerFileBrowserScreen> self(this);
-    QTimer::singleShot(0, this, [self] {
-        if (!self)
-            return;
-        self->m_music = AppScope::find<MusicProvider>(self.data());
-        if (self->m_music)
-            connect(self->m_music, &MusicProvider::changed, self->m_list->model(), &StorageFileListModel::refreshHighlights);
-        QCoro::connect(self->_loadFolderContents(), self.data(), [](bool) {});
+    QTimer::singleShot(0, this, [this] {
+        m_music = AppScope::find<MusicProvider>(this);
+        if (m_music)
+            connect(m_music, &MusicProvider::changed, m_list->model(), &StorageFileListModel::refreshHighlights);
+        QCoro::connect(_loadFolderContents(), this, [](bool) {});
     });
 }
 
@@ -316,11 +313,7 @@ QCoro::Task<bool> ServerFileBrowserScreen::_navigateToLocationDirect(_FolderLoca
     const std::optional<QString> direct = location.isRoot ? std::nullopt : _directPathFor(location);
     if (!location.isRoot && !direct)
         co_return false;
-    bool shown = false;
-    if (location.isRoot)
-        shown = co_await _loadFolderContents(std::nullopt, true, treatEmptyAsFailure);
-    else
-        shown = co_await _loadFolderContents(direct, false, treatEmptyAsFailure);
+    const bool shown = co_await _loadFolderContents(direct, location.isRoot, treatEmptyAsFailure);
     if (!self || !shown)
         co_return false;
     m_stack = stack;
@@ -345,11 +338,8 @@ QCoro::Task<bool> ServerFileBrowserScreen::_navigateBackLegacy()
     if (m_stack.isEmpty())
         co_return false;
     const _FolderLocation last = m_stack.last();
-    bool shown = false;
-    if (last.isRoot)
-        shown = co_await _loadFolderContents(std::nullopt, true);
-    else
-        shown = co_await _loadFolderContents(std::nullopt, false, false, true);
+    // Below the root the device itself steps back one level.
+    const bool shown = co_await _loadFolderContents(std::nullopt, last.isRoot, false, !last.isRoot);
     if (!self || !shown)
         co_return false;
     m_stack.removeLast();

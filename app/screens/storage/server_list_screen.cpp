@@ -70,11 +70,7 @@ ServerListScreen::ServerListScreen(QWidget *parent)
     connect(m_list, &StorageFileListView::refreshRequested, this, [this] { QCoro::connect(_loadServerList(), this, [] {}); });
     // The very first frame shows the empty view; the first load starts right after it.
     showServers();
-    QPointer<ServerListScreen> self(this);
-    QTimer::singleShot(0, this, [self] {
-        if (self)
-            QCoro::connect(self->_loadServerList(), self.data(), [] {});
-    });
+    QTimer::singleShot(0, this, [this] { QCoro::connect(_loadServerList(), this, [] {}); });
 }
 
 RouteFuture ServerListScreen::open(QWidget *context)

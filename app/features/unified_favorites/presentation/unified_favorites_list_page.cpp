@@ -155,11 +155,7 @@ UnifiedFavoritesListPage::UnifiedFavoritesListPage(Params params, QWidget *paren
 
     m_pull = new PullToRefresh(m_list);
     connect(m_pull, &PullToRefresh::refreshRequested, this, [this] {
-        QPointer<UnifiedFavoritesListPage> self(this);
-        QCoro::connect(refresh(), this, [self] {
-            if (self)
-                self->m_pull->setRefreshing(false);
-        });
+        QCoro::connect(refresh(), this, [this] { m_pull->setRefreshing(false); });
     });
     connect(m_list->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { _handleScroll(); });
     connect(m_list->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { _handleScroll(); });

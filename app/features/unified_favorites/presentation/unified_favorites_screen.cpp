@@ -491,13 +491,9 @@ UnifiedFavoritesScreen::UnifiedFavoritesScreen(QWidget *parent)
     // Pulling either list refreshes the source shown; its spinner stops when the refresh ends.
     const auto refreshOnPull = [this](PullToRefresh *pull) {
         connect(pull, &PullToRefresh::refreshRequested, this, [this, pull] {
-            QPointer<UnifiedFavoritesScreen> self(this);
             if (!m_hub)
                 return pull->setRefreshing(false);
-            QCoro::connect(m_hub->refreshCurrentSource(), this, [self, pull] {
-                if (self)
-                    pull->setRefreshing(false);
-            });
+            QCoro::connect(m_hub->refreshCurrentSource(), this, [pull] { pull->setRefreshing(false); });
         });
     };
     m_sectionsPull = new PullToRefresh(m_sectionsScroll);
@@ -778,12 +774,11 @@ void UnifiedFavoritesScreen::_synchronizeEnvironment()
     if (key == m_appliedKey || key == m_pendingKey)
         return;
     m_pendingKey = key;
-    QPointer<UnifiedFavoritesScreen> self(this);
-    QTimer::singleShot(0, this, [self, key] {
-        if (!self || self->m_closing || self->m_pendingKey != key || !self->m_hub)
+    QTimer::singleShot(0, this, [this, key] {
+        if (m_closing || m_pendingKey != key || !m_hub)
             return;
-        self->m_appliedKey = key;
-        QCoro::connect(self->m_hub->synchronizeEnvironment(key), self.data(), [] {});
+        m_appliedKey = key;
+        QCoro::connect(m_hub->synchronizeEnvironment(key), this, [] {});
     });
 }
 
@@ -847,7 +842,6 @@ QCoro::Task<> UnifiedFavoritesScreen::selectSource(FavoriteSource source)
 {
     if (!m_hub)
         co_return;
-    QPointer<UnifiedFavoritesScreen> self(this);
     QPointer<FavoriteHubController> hub = m_hub;
     const bool changed = hub->selectedSource() != source;
     if (changed) {
