@@ -2,7 +2,6 @@
 #include "data/services/cover_client.h"
 
 #include "core/utils/music_cover_url_builder.h"
-#include "data/models/json_value_readers.h"
 #include "data/services/cover_sync_service.h"
 
 #include <QtCore/QDir>

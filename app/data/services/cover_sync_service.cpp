@@ -3,7 +3,6 @@
 #include "core/utils/error_text.h"
 #include "core/utils/log_utils.h"
 #include "core/utils/music_cover_url_builder.h"
-#include "data/models/json_value_readers.h"
 #include "data/repositories/music_database.h"
 #include "data/services/cover_client.h"
 #include "data/services/handed_client.h"
@@ -13,7 +12,6 @@
 #include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTimer>
 
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QPointer>
