@@ -130,6 +130,15 @@ inline std::optional<QString> deviceIpOrLog(const DeviceHttpClient &api, const c
     return std::nullopt;
 }
 
+// The local address the device is to answer to; a clear error when there is none.
+inline QCoro::Task<QString> requireLocalIp(DeviceHttpClient &http)
+{
+    const std::optional<QString> ip = co_await http._getLocalIP();
+    if (!ip || ip->isEmpty())
+        throw HttpException(QStringLiteral("无法获取本地局域网IP地址"));
+    co_return *ip;
+}
+
 // The answer of a call that ends before any request is sent.
 inline QCoro::Task<std::optional<nlohmann::ordered_json>> nothing() { co_return std::nullopt; }
 
