@@ -270,7 +270,7 @@ QCoro::Task<std::optional<Json>> LyricsClient::getManualLyricSearchSeed(QString 
     if (!ip)
         return nothing();
     return _runCall(m_http, getCall("getManualLyricSearchSeed", "/music/getManualLyricSearchSeed/json",
-                                       _buildLyricRequestParams(*ip, manualTrack(artist, musicPath, title, trackId))));
+                                    _buildLyricRequestParams(*ip, manualTrack(artist, musicPath, title, trackId))));
 }
 
 QCoro::Task<std::optional<Json>> LyricsClient::searchManualLyricCandidates(QString artist, QString musicPath, QString title,
@@ -280,7 +280,7 @@ QCoro::Task<std::optional<Json>> LyricsClient::searchManualLyricCandidates(QStri
     if (!ip)
         return nothing();
     return _runCall(m_http, getCall("searchManualLyricCandidates", "/music/searchManualLyricCandidates/json",
-                                       _buildLyricRequestParams(*ip, manualTrack(artist, musicPath, title, trackId))));
+                                    _buildLyricRequestParams(*ip, manualTrack(artist, musicPath, title, trackId))));
 }
 
 QCoro::Task<std::optional<Json>> LyricsClient::searchManualLyricsByAi(Json request, std::optional<qint64> trackId)
@@ -289,7 +289,7 @@ QCoro::Task<std::optional<Json>> LyricsClient::searchManualLyricsByAi(Json reque
     if (!ip)
         return nothing();
     Call call = postCall("searchManualLyricsByAi", "/music/searchManualLyricsByAi/json",
-                              _completeManualLyricRequest(std::move(request), *ip, QString(), trackId, false));
+                         _completeManualLyricRequest(std::move(request), *ip, QString(), trackId, false));
     call.receiveTimeout = kAiSearchTimeout;
     return _runCall(m_http, std::move(call));
 }
@@ -300,7 +300,7 @@ QCoro::Task<std::optional<Json>> LyricsClient::applyManualLyricCandidate(QString
     if (!ip)
         return nothing();
     return _runCall(m_http, postCall("applyManualLyricCandidate", "/music/applyManualLyricCandidate/json",
-                                        _completeManualLyricRequest(std::move(request), *ip, musicPath, trackId, true)));
+                                     _completeManualLyricRequest(std::move(request), *ip, musicPath, trackId, true)));
 }
 
 QCoro::Task<std::optional<Json>> LyricsClient::getKaraokeState(QString songId, QString sourcePackage)
