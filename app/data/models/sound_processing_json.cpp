@@ -1,7 +1,5 @@
 #include "data/models/sound_processing_json.h"
 
-#include "data/models/json_value_readers.h"
-
 #include <nlohmann/json.hpp>
 
 #include <cmath>
@@ -57,11 +55,6 @@ QList<double> readDoubles(const Json *value)
     for (const Json &element : *value)
         out.append(readDouble(&element));
     return out;
-}
-
-QString readText(const Json *value)
-{
-    return value ? JsonValueReaders::textForm(*value) : QString();
 }
 
 std::optional<QDateTime> readEpochMs(const Json *value)

@@ -4,6 +4,8 @@
 #include <QtCore/QList>
 #include <QtCore/QString>
 
+#include "data/models/json_value_readers.h"
+
 #include <nlohmann/json_fwd.hpp>
 
 #include <optional>
@@ -24,14 +26,13 @@ bool readBool(const Json *value);
 double readDouble(const Json *value);
 // An array read element by element as reals; anything else gives an empty list.
 QList<double> readDoubles(const Json *value);
-// The value's text form (12 gives "12"); empty for none.
-QString readText(const Json *value);
 // Epoch milliseconds above 0 as local time; none otherwise.
 std::optional<QDateTime> readEpochMs(const Json *value);
 
 inline qint64 readInt(const Json &map, const char *key) { return readInt(find(map, key)); }
 inline bool readBool(const Json &map, const char *key) { return readBool(find(map, key)); }
 inline double readDouble(const Json &map, const char *key) { return readDouble(find(map, key)); }
-inline QString readText(const Json &map, const char *key) { return readText(find(map, key)); }
+// The value's text form (12 gives "12"); empty for none.
+inline QString readText(const Json &map, const char *key) { return JsonValueReaders::_readString(find(map, key)); }
 
 } // namespace soundjson

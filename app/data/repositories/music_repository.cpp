@@ -21,8 +21,6 @@
 #include <emmintrin.h>
 #endif
 
-#include <QDateTime>
-
 using Json = nlohmann::ordered_json;
 
 namespace {

@@ -10,8 +10,6 @@
 
 #include <QCoro/QCoroTimer>
 
-#include <QPointer>
-
 #include <chrono>
 #include <typeinfo>
 

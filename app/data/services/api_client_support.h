@@ -101,6 +101,16 @@ inline QString fieldText(const nlohmann::ordered_json &map, const char *key)
 // it is awaited more than once from one caller.
 std::optional<QString> selectedDeviceIp(const DeviceHttpClient &api, const std::optional<QString> &callerIp = std::nullopt);
 
+// A reply whose code is the number 1 or 200.
+inline bool hasNumberCodeOneOr200(const nlohmann::ordered_json &body)
+{
+    const auto code = body.find("code");
+    if (code == body.end() || !code->is_number())
+        return false;
+    const double v = code->get<double>();
+    return v == 1 || v == 200;
+}
+
 // The line logged when the call `name` finds no device to go to.
 inline QString noAddressLine(const char *name)
 {
@@ -118,6 +128,15 @@ inline std::optional<QString> deviceIpOrLog(const DeviceHttpClient &api, const c
         return ip;
     logLine(noAddressLine(name));
     return std::nullopt;
+}
+
+// The local address the device is to answer to; a clear error when there is none.
+inline QCoro::Task<QString> requireLocalIp(DeviceHttpClient &http)
+{
+    const std::optional<QString> ip = co_await http._getLocalIP();
+    if (!ip || ip->isEmpty())
+        throw HttpException(QStringLiteral("无法获取本地局域网IP地址"));
+    co_return *ip;
 }
 
 // The answer of a call that ends before any request is sent.

@@ -16,8 +16,6 @@ namespace apilibrary {
 
 using Json = nlohmann::ordered_json;
 
-inline QString noLocalIpText() { return QStringLiteral("无法获取本地局域网IP地址"); }
-
 // The type name of a decoded value as the device's own logs name it.
 inline QString jsonTypeName(const Json &value)
 {

@@ -9,6 +9,7 @@ namespace {
 
 const QString kNoLocalIp = QStringLiteral("无法获取本地局域网IP地址");
 
+using apisupport::errorText;
 using apisupport::jsonText;
 using apisupport::logJoined;
 using apisupport::logLine;
@@ -22,15 +23,6 @@ QString typeName(const std::exception &error)
     if (dynamic_cast<const std::invalid_argument *>(&error))
         return QStringLiteral("FormatException");
     return QStringLiteral("Exception");
-}
-
-QString errorText(const std::exception &error)
-{
-    if (const auto *client = dynamic_cast<const ApiClientError *>(&error))
-        return client->message();
-    if (const auto *http = dynamic_cast<const HttpException *>(&error))
-        return http->message();
-    return QString::fromUtf8(error.what());
 }
 
 } // namespace

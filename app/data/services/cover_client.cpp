@@ -2,7 +2,6 @@
 #include "data/services/cover_client.h"
 
 #include "core/utils/music_cover_url_builder.h"
-#include "data/models/json_value_readers.h"
 #include "data/services/cover_sync_service.h"
 
 #include <QtCore/QDir>
@@ -222,13 +221,11 @@ QCoro::Task<CoverResponse> CoverClient::getMusicCoversAlternative(MediaItems son
 {
     std::exception_ptr failure;
     try {
-        const std::optional<QString> localIp = co_await m_http._getLocalIP();
-        if (!localIp || localIp->isEmpty())
-            throw HttpException(noLocalIpText());
+        const QString localIp = co_await requireLocalIp(m_http);
         const QList<MediaItems> rounds = roundsOfDistinctNames(songs);
         CoverResponse merged = CoverResponse::defaultValue();
         for (qsizetype i = 0; i < rounds.size(); ++i) {
-            const CoverResponse round = co_await coverRound(*this, rounds[i], *localIp);
+            const CoverResponse round = co_await coverRound(*this, rounds[i], localIp);
             mergeRound(merged, round, i == 0);
         }
         co_return merged;
@@ -285,12 +282,10 @@ QCoro::Task<SingerPhotoResponse> CoverClient::getSingerPhotos(MediaItems artists
     std::exception_ptr failure;
     try {
         logPhotoStart(artists.size());
-        const std::optional<QString> localIp = co_await m_http._getLocalIP();
-        if (!localIp || localIp->isEmpty())
-            throw HttpException(noLocalIpText());
+        const QString localIp = co_await requireLocalIp(m_http);
         const MultipartForm form = _buildMultipartForm("singerList", "artistName", "artistPath", artists);
         logJoined(QStringLiteral("歌手头像请求体末尾: "), tail(form.body));
-        const ApiResponse reply = co_await m_http.send(batchRequest(QStringLiteral("/music/singer/photo"), *localIp, form));
+        const ApiResponse reply = co_await m_http.send(batchRequest(QStringLiteral("/music/singer/photo"), localIp, form));
         const Json &body = m_http._handleResponse(reply);
         logLine(QStringLiteral("获取歌手头像成功"));
         co_return _parseSingerPhotoData(body);

@@ -3,7 +3,6 @@
 #include "core/utils/error_text.h"
 #include "core/utils/log_utils.h"
 #include "core/utils/music_cover_url_builder.h"
-#include "data/models/json_value_readers.h"
 #include "data/repositories/music_database.h"
 #include "data/services/cover_client.h"
 #include "data/services/handed_client.h"
@@ -13,7 +12,6 @@
 #include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTimer>
 
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QPointer>
@@ -71,6 +69,51 @@ QCoro::Task<SingerPhotoResponse> MediaSyncDeviceApi::requestSingerPhotos(Items i
     co_return co_await deviceCovers().getSingerPhotos(items);
 }
 
+MediaSyncService::MediaSyncService(MusicDatabase *database, MediaSyncDeviceApi api, Texts texts)
+    : m_database(database ? database : &MusicDatabase::instance())
+    , m_api(std::move(api))
+    , m_baseDirectory(mediaSyncBaseDirectory())
+    , m_texts(std::move(texts))
+{
+}
+
+QCoro::Task<> MediaSyncService::startSync(QString deviceSn)
+{
+    if (_isSyncing) {
+        LogUtils::d(m_texts.running);
+        co_return;
+    }
+    _directoryPath = syncDirectory(m_baseDirectory, m_texts.subdirectory, m_texts.what);
+    _deviceSn = deviceSn;
+    bool needed = true;
+    try {
+        needed = _anyMissing(deviceSn);
+    } catch (const std::exception &error) {
+        LogUtils::d(m_texts.listFailed + errorText(error));
+        needed = false;
+    }
+    if (!needed) {
+        LogUtils::d(m_texts.nothingMissing);
+        co_return;
+    }
+    LogUtils::d(m_texts.starting);
+    _isSyncing = true;
+    (void)_startSyncProcess();
+}
+
+void MediaSyncService::stopSync()
+{
+    _isSyncing = false;
+    _deviceSn.reset();
+    LogUtils::d(m_texts.stopped);
+}
+
+QCoro::Task<> MediaSyncService::waitForIdle()
+{
+    if (_isSyncing)
+        co_await qCoro(this, &MediaSyncService::idle);
+}
+
 CoverSyncService &CoverSyncService::instance()
 {
     static CoverSyncService service;
@@ -78,34 +121,16 @@ CoverSyncService &CoverSyncService::instance()
 }
 
 CoverSyncService::CoverSyncService(MusicDatabase *database, MediaSyncDeviceApi api)
-    : m_database(database ? database : &MusicDatabase::instance())
-    , m_api(std::move(api))
-    , m_baseDirectory(mediaSyncBaseDirectory())
+    : MediaSyncService(database, std::move(api),
+                       {QStringLiteral("封面同步服务已在运行中"), QStringLiteral("covers"), QStringLiteral("封面"),
+                        QStringLiteral("获取需要同步的音乐列表失败: "), QStringLiteral("封面同步服务: 所有封面已存在，无需同步"),
+                        QStringLiteral("封面同步服务: 发现缺失封面，启动同步"), QStringLiteral("封面同步服务已停止")})
 {
 }
 
-QCoro::Task<> CoverSyncService::startSync(QString deviceSn)
+bool CoverSyncService::_anyMissing(const QString &deviceSn)
 {
-    if (_isSyncing) {
-        LogUtils::d(QStringLiteral("封面同步服务已在运行中"));
-        co_return;
-    }
-    _coverDirectoryPath = syncDirectory(m_baseDirectory, QStringLiteral("covers"), QStringLiteral("封面"));
-    _deviceSn = deviceSn;
-    bool needed = true;
-    try {
-        needed = !m_database->songsNeedingCovers(deviceSn).isEmpty();
-    } catch (const std::exception &error) {
-        LogUtils::d(QStringLiteral("获取需要同步的音乐列表失败: ") + errorText(error));
-        needed = false;
-    }
-    if (!needed) {
-        LogUtils::d(QStringLiteral("封面同步服务: 所有封面已存在，无需同步"));
-        co_return;
-    }
-    LogUtils::d(QStringLiteral("封面同步服务: 发现缺失封面，启动同步"));
-    _isSyncing = true;
-    (void)_startSyncProcess();
+    return !m_database->songsNeedingCovers(deviceSn).isEmpty();
 }
 
 QCoro::Task<> CoverSyncService::_startSyncProcess()
@@ -169,7 +194,7 @@ QCoro::Task<> CoverSyncService::_processBatch(QList<MusicModel> songs)
             LogUtils::d(QStringLiteral("获取封面失败: ") + reply.message);
             co_return;
         }
-        if (_coverDirectoryPath) {
+        if (_directoryPath) {
             // Each cover is kept under its song's name and a digest of the path it was asked for,
             // so two songs of one name keep their own covers.
             QList<bool> used(items.size(), false);
@@ -180,7 +205,7 @@ QCoro::Task<> CoverSyncService::_processBatch(QList<MusicModel> songs)
                     if (used[i] || items[i].value(QStringLiteral("title")) != cover.songName)
                         continue;
                     used[i] = true;
-                    const QString file = *_coverDirectoryPath + QLatin1Char('/')
+                    const QString file = *_directoryPath + QLatin1Char('/')
                                          + MusicCoverUrlBuilder::coverFileName(cover.songName, items[i].value(QStringLiteral("path")));
                     QSaveFile out(file);
                     const QByteArray bytes = QByteArray::fromBase64(cover.coverContent.toLatin1());
@@ -198,7 +223,7 @@ QCoro::Task<> CoverSyncService::_processBatch(QList<MusicModel> songs)
 
 void CoverSyncService::_updateLocalPaths(const QList<MusicModel> &songs)
 {
-    if (!_coverDirectoryPath) {
+    if (!_directoryPath) {
         LogUtils::d(QStringLiteral("封面目录路径未初始化"));
         return;
     }
@@ -207,7 +232,7 @@ void CoverSyncService::_updateLocalPaths(const QList<MusicModel> &songs)
     for (const MusicModel &m : songs) {
         const QString title = m.title().value_or(QString()).isEmpty() ? m.name() : *m.title();
         const QString cover = m.coverArt().value_or(QString());
-        const QString file = *_coverDirectoryPath + QLatin1Char('/') + MusicCoverUrlBuilder::coverFileName(title, cover);
+        const QString file = *_directoryPath + QLatin1Char('/') + MusicCoverUrlBuilder::coverFileName(title, cover);
         if (QFile::exists(file)) {
             m_database->setLocalCoverPathForCover(sn, m.path(), cover, file);
             changed = true;
@@ -217,19 +242,6 @@ void CoverSyncService::_updateLocalPaths(const QList<MusicModel> &songs)
         onCoversUpdated();
 }
 
-void CoverSyncService::stopSync()
-{
-    _isSyncing = false;
-    _deviceSn.reset();
-    LogUtils::d(QStringLiteral("封面同步服务已停止"));
-}
-
-QCoro::Task<> CoverSyncService::waitForIdle()
-{
-    if (_isSyncing)
-        co_await qCoro(this, &CoverSyncService::idle);
-}
-
 SingerPhotoSyncService &SingerPhotoSyncService::instance()
 {
     static SingerPhotoSyncService service;
@@ -237,39 +249,21 @@ SingerPhotoSyncService &SingerPhotoSyncService::instance()
 }
 
 SingerPhotoSyncService::SingerPhotoSyncService(MusicDatabase *database, MediaSyncDeviceApi api)
-    : m_database(database ? database : &MusicDatabase::instance())
-    , m_api(std::move(api))
-    , m_baseDirectory(mediaSyncBaseDirectory())
+    : MediaSyncService(database, std::move(api),
+                       {QStringLiteral("歌手头像同步服务已在运行中"), QStringLiteral("singer_photos"), QStringLiteral("歌手头像"),
+                        QStringLiteral("获取需要同步的歌手列表失败: "), QStringLiteral("歌手头像同步服务: 所有头像已存在，无需同步"),
+                        QStringLiteral("歌手头像同步服务: 发现缺失头像，启动同步"), QStringLiteral("歌手头像同步服务已停止")})
 {
 }
 
-QCoro::Task<> SingerPhotoSyncService::startSync(QString deviceSn)
+bool SingerPhotoSyncService::_anyMissing(const QString &deviceSn)
 {
-    if (_isSyncing) {
-        LogUtils::d(QStringLiteral("歌手头像同步服务已在运行中"));
-        co_return;
-    }
-    _photoDirectoryPath = syncDirectory(m_baseDirectory, QStringLiteral("singer_photos"), QStringLiteral("歌手头像"));
-    _deviceSn = deviceSn;
-    bool needed = true;
-    try {
-        needed = !m_database->artistsNeedingPhotos(deviceSn).isEmpty();
-    } catch (const std::exception &error) {
-        LogUtils::d(QStringLiteral("获取需要同步的歌手列表失败: ") + errorText(error));
-        needed = false;
-    }
-    if (!needed) {
-        LogUtils::d(QStringLiteral("歌手头像同步服务: 所有头像已存在，无需同步"));
-        co_return;
-    }
-    LogUtils::d(QStringLiteral("歌手头像同步服务: 发现缺失头像，启动同步"));
-    _isSyncing = true;
-    (void)_startSyncProcess();
+    return !m_database->artistsNeedingPhotos(deviceSn).isEmpty();
 }
 
 void SingerPhotoSyncService::_saveSingerPhotos(const QList<SingerPhotoItem> &items, QMap<QString, QString> *saved)
 {
-    if (!_photoDirectoryPath) {
+    if (!_directoryPath) {
         LogUtils::d(QStringLiteral("歌手头像目录路径未初始化"));
         return;
     }
@@ -278,7 +272,7 @@ void SingerPhotoSyncService::_saveSingerPhotos(const QList<SingerPhotoItem> &ite
         if (item.artistName.isEmpty() || content.isEmpty())
             continue;
         const auto decoded = QByteArray::fromBase64Encoding(content.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-        const QString file = *_photoDirectoryPath + QLatin1Char('/') + MusicCoverUrlBuilder::singerPhotoFileName(item.artistName);
+        const QString file = *_directoryPath + QLatin1Char('/') + MusicCoverUrlBuilder::singerPhotoFileName(item.artistName);
         if (!decoded) {
             LogUtils::d(QStringLiteral("保存歌手头像失败 - ") + item.artistName + QStringLiteral(": invalid Base64"));
             continue;
@@ -348,17 +342,4 @@ QCoro::Task<> SingerPhotoSyncService::_startSyncProcess()
         stopSync();
         Q_EMIT idle();
     }
-}
-
-void SingerPhotoSyncService::stopSync()
-{
-    _isSyncing = false;
-    _deviceSn.reset();
-    LogUtils::d(QStringLiteral("歌手头像同步服务已停止"));
-}
-
-QCoro::Task<> SingerPhotoSyncService::waitForIdle()
-{
-    if (_isSyncing)
-        co_await qCoro(this, &SingerPhotoSyncService::idle);
 }

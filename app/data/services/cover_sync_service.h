@@ -33,10 +33,46 @@ struct MediaSyncDeviceApi {
 // The directory the synced files go under; the application's own data folder on the desktop.
 QString mediaSyncBaseDirectory();
 
-// Downloads missing covers of the device's songs in small batches and keeps them as files.
-class CoverSyncService : public QObject
+// What the cover and the artist photo syncs share: one run at a time for one device, its files
+// kept in a folder of their own below the base directory.
+class MediaSyncService : public QObject
 {
     Q_OBJECT
+public:
+    QCoro::Task<> startSync(QString deviceSn);
+    void stopSync();
+    bool isSyncing() const { return _isSyncing; }
+    // Completes when the active run has ended (at once when none runs).
+    QCoro::Task<> waitForIdle();
+    void setBaseDirectory(const QString &dir) { m_baseDirectory = dir; }
+    void setBatchPause(std::chrono::milliseconds pause) { m_pause = pause; }
+
+Q_SIGNALS:
+    void idle();
+
+protected:
+    // The log lines and the folder that tell the syncs apart.
+    struct Texts {
+        QString running, subdirectory, what, listFailed, nothingMissing, starting, stopped;
+    };
+    MediaSyncService(MusicDatabase *database, MediaSyncDeviceApi api, Texts texts);
+    // Whether anything of the device still lacks its file; may throw.
+    virtual bool _anyMissing(const QString &deviceSn) = 0;
+    virtual QCoro::Task<> _startSyncProcess() = 0;
+
+    MusicDatabase *m_database;
+    MediaSyncDeviceApi m_api;
+    bool _isSyncing = false;
+    std::optional<QString> _deviceSn;
+    std::optional<QString> _directoryPath;
+    QString m_baseDirectory;
+    std::chrono::milliseconds m_pause{300};
+    Texts m_texts;
+};
+
+// Downloads missing covers of the device's songs in small batches and keeps them as files.
+class CoverSyncService : public MediaSyncService
+{
 public:
     static constexpr int kMaxSongsPerRun = 200;
     static constexpr int kSongsPerRequest = 5;
@@ -44,39 +80,19 @@ public:
     static CoverSyncService &instance();
     CoverSyncService(MusicDatabase *database = nullptr, MediaSyncDeviceApi api = MediaSyncDeviceApi::deviceClient());
 
-    QCoro::Task<> startSync(QString deviceSn);
-    void stopSync();
-    bool isSyncing() const { return _isSyncing; }
-    // Completes when the active run has ended (at once when none runs).
-    QCoro::Task<> waitForIdle();
-
     std::function<void()> onCoversUpdated;
     std::function<void()> onSyncComplete;
 
-    void setBaseDirectory(const QString &dir) { m_baseDirectory = dir; }
-    void setBatchPause(std::chrono::milliseconds pause) { m_pause = pause; }
-
-Q_SIGNALS:
-    void idle();
-
 private:
-    QCoro::Task<> _startSyncProcess();
+    bool _anyMissing(const QString &deviceSn) override;
+    QCoro::Task<> _startSyncProcess() override;
     QCoro::Task<> _processBatch(QList<MusicModel> songs);
     void _updateLocalPaths(const QList<MusicModel> &songs);
-
-    MusicDatabase *m_database;
-    MediaSyncDeviceApi m_api;
-    bool _isSyncing = false;
-    std::optional<QString> _deviceSn;
-    std::optional<QString> _coverDirectoryPath;
-    QString m_baseDirectory;
-    std::chrono::milliseconds m_pause{300};
 };
 
 // Downloads missing artist photos in batches and keeps them as files.
-class SingerPhotoSyncService : public QObject
+class SingerPhotoSyncService : public MediaSyncService
 {
-    Q_OBJECT
 public:
     static constexpr int kMaxArtistsPerRun = 100;
     static constexpr int kArtistsPerRequest = 10;
@@ -84,25 +100,8 @@ public:
     static SingerPhotoSyncService &instance();
     SingerPhotoSyncService(MusicDatabase *database = nullptr, MediaSyncDeviceApi api = MediaSyncDeviceApi::deviceClient());
 
-    QCoro::Task<> startSync(QString deviceSn);
-    void stopSync();
-    bool isSyncing() const { return _isSyncing; }
-    QCoro::Task<> waitForIdle();
-    void setBaseDirectory(const QString &dir) { m_baseDirectory = dir; }
-    void setBatchPause(std::chrono::milliseconds pause) { m_pause = pause; }
-
-Q_SIGNALS:
-    void idle();
-
 private:
-    QCoro::Task<> _startSyncProcess();
+    bool _anyMissing(const QString &deviceSn) override;
+    QCoro::Task<> _startSyncProcess() override;
     void _saveSingerPhotos(const QList<SingerPhotoItem> &items, QMap<QString, QString> *saved);
-
-    MusicDatabase *m_database;
-    MediaSyncDeviceApi m_api;
-    bool _isSyncing = false;
-    std::optional<QString> _deviceSn;
-    std::optional<QString> _photoDirectoryPath;
-    QString m_baseDirectory;
-    std::chrono::milliseconds m_pause{300};
 };

@@ -14,7 +14,6 @@
 #include <QCoro/QCoroNetworkReply>
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QElapsedTimer>
-#include <QtCore/QPointer>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QStringDecoder>
 #include <QtCore/QTimer>

@@ -1,6 +1,5 @@
 #include "data/services/dac_netremote_settings_service.h"
 
-#include "core/utils/coro_copy.h"
 #include "core/utils/error_text.h"
 #include "core/utils/log_utils.h"
 #include "core/utils/timeout_exception.h"

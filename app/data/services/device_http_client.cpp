@@ -5,12 +5,10 @@
 #include "core/utils/monotonic_clock.h"
 #include "core/utils/network_utils.h"
 #include "core/utils/reply_bounds.h"
-#include "core/utils/timeout_exception.h"
 #include "data/services/api_json_reply.h"
 #include "data/services/direct_http_reply.h"
 
 #include <QtCore/QMetaEnum>
-#include <QtCore/QPointer>
 #include <QtCore/QTimer>
 #include <QtNetwork/QNetworkAccessManager>
 #include <QtNetwork/QNetworkReply>

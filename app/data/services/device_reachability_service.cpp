@@ -4,7 +4,6 @@
 
 #include <QCoro/QCoroAbstractSocket>
 #include <QtCore/QElapsedTimer>
-#include <QtCore/QPointer>
 #include <QtNetwork/QHostAddress>
 #include <QtNetwork/QTcpSocket>
 

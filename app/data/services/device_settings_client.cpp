@@ -92,13 +92,11 @@ bool DeviceSettingsClient::_isCommandConnectionClosedAfterSubmit(const std::exce
 QCoro::Task<std::optional<Json>> DeviceSettingsClient::getDeviceSettings()
 {
     try {
-        const std::optional<QString> localIp = co_await m_http._getLocalIP();
-        if (!localIp || localIp->isEmpty())
-            throw HttpException(QStringLiteral("无法获取本地局域网IP地址"));
-        logJoined(QStringLiteral("开始获取设备设置信息，使用IP: "), *localIp);
+        const QString localIp = co_await requireLocalIp(m_http);
+        logJoined(QStringLiteral("开始获取设备设置信息，使用IP: "), localIp);
         ApiRequest request;
         request.path = QStringLiteral("/settings/get_info");
-        request.addQuery(QStringLiteral("ip"), *localIp);
+        request.addQuery(QStringLiteral("ip"), localIp);
         ApiResponse response = co_await m_http.send(std::move(request));
         Json body = m_http._handleResponse(std::move(response));
         // The reply can carry the player's serial number: it is logged with its members masked.

@@ -38,45 +38,6 @@ Query encyclopediaQuery(const QString &ip, const QString &title, const QString &
     return query;
 }
 
-struct EncyclopediaCall {
-    const char *name = "";
-    QByteArray method = "GET";
-    QString path;
-    Query query;
-    std::optional<CancelToken> cancelToken;
-    std::optional<milliseconds> receiveTimeout;
-    bool normalizeSource = false;
-    bool raiseCancellation = false;
-};
-
-QCoro::Task<std::optional<Json>> runCall(EncyclopediaClient &api, EncyclopediaCall call)
-{
-    std::optional<ApiClientError> cancellation;
-    try {
-        ApiRequest request;
-        request.method = call.method;
-        request.path = call.path;
-        request.query = call.query;
-        request.cancelToken = call.cancelToken;
-        request.receiveTimeout = call.receiveTimeout;
-        ApiResponse response = co_await api.http().send(std::move(request));
-        const std::optional<Json> map = DeviceHttpClient::_normalizeMapResponse(api.http()._handleResponse(std::move(response)), QString::fromLatin1(call.name));
-        if (call.normalizeSource)
-            co_return LyricsClient::_normalizeFetchOriginSourceFields(map);
-        co_return map;
-    } catch (const ApiClientError &error) {
-        if (call.raiseCancellation && error.kind() == ApiClientError::Kind::cancelled)
-            cancellation = error;
-        else
-            logLine(failedLine(call.name, error.message()));
-    } catch (const std::exception &error) {
-        logLine(failedLine(call.name, errorText(error)));
-    }
-    if (cancellation)
-        throw *cancellation;
-    co_return std::nullopt;
-}
-
 Json finalEvent(int code, const char *message)
 {
     Json event = Json::object();
@@ -207,12 +168,12 @@ QCoro::Task<std::optional<Json>> EncyclopediaClient::getEncyclopedia(QString art
     const std::optional<QString> ip = deviceIpOrLog(m_http, "getEncyclopedia");
     if (!ip)
         return nothing();
-    EncyclopediaCall call;
+    LyricsClient::Call call;
     call.name = "getEncyclopedia";
     call.path = QStringLiteral("/music/getEncyclopedia/json");
     call.query = encyclopediaQuery(*ip, title, artist, false);
     call.normalizeSource = true;
-    return runCall(*this, std::move(call));
+    return LyricsClient::_runCall(m_http, std::move(call));
 }
 
 QCoro::Task<std::optional<Json>> EncyclopediaClient::searchEncyclopediaByAi(QString artist, std::optional<CancelToken> cancelToken,
@@ -224,7 +185,7 @@ QCoro::Task<std::optional<Json>> EncyclopediaClient::searchEncyclopediaByAi(QStr
         logLine(noAddressLine("searchEncyclopediaByAi"));
         co_return std::nullopt;
     }
-    EncyclopediaCall call;
+    LyricsClient::Call call;
     call.name = "searchEncyclopediaByAi";
     call.method = "POST";
     call.path = QStringLiteral("/music/searchEncyclopediaByAi/json");
@@ -233,7 +194,7 @@ QCoro::Task<std::optional<Json>> EncyclopediaClient::searchEncyclopediaByAi(QStr
     call.receiveTimeout = kAiTimeout;
     call.normalizeSource = true;
     call.raiseCancellation = true;
-    co_return co_await runCall(*this, std::move(call));
+    co_return co_await LyricsClient::_runCall(m_http, std::move(call));
 }
 
 QCoro::Task<void> EncyclopediaClient::streamEncyclopediaByAi(QString artist, std::optional<CancelToken> cancelToken, bool forceWebSearch,
@@ -314,11 +275,11 @@ QCoro::Task<std::optional<Json>> EncyclopediaClient::getAiEncyclopediaSettings()
     const std::optional<QString> ip = deviceIpOrLog(m_http, "getAiEncyclopediaSettings");
     if (!ip)
         return nothing();
-    EncyclopediaCall call;
+    LyricsClient::Call call;
     call.name = "getAiEncyclopediaSettings";
     call.path = QStringLiteral("/music/getAiEncyclopediaSettings/json");
     call.query.append({QStringLiteral("ip"), *ip});
-    return runCall(*this, std::move(call));
+    return LyricsClient::_runCall(m_http, std::move(call));
 }
 
 QCoro::Task<std::optional<Json>> EncyclopediaClient::updateAiEncyclopediaSettings(bool autoParseEnabled)
@@ -326,13 +287,13 @@ QCoro::Task<std::optional<Json>> EncyclopediaClient::updateAiEncyclopediaSetting
     const std::optional<QString> ip = deviceIpOrLog(m_http, "updateAiEncyclopediaSettings");
     if (!ip)
         return nothing();
-    EncyclopediaCall call;
+    LyricsClient::Call call;
     call.name = "updateAiEncyclopediaSettings";
     call.method = "POST";
     call.path = QStringLiteral("/music/updateAiEncyclopediaSettings/json");
     call.query.append({QStringLiteral("ip"), *ip});
     call.query.append({QStringLiteral("auto_parse_enabled"), flagText(autoParseEnabled)});
-    return runCall(*this, std::move(call));
+    return LyricsClient::_runCall(m_http, std::move(call));
 }
 
 EncyclopediaClient::EncyclopediaClient(DeviceHttpClient &http)

@@ -3,7 +3,6 @@
 #include "core/config/app_config.h"
 #include "core/utils/reply_bounds.h"
 
-#include <QtCore/QCoreApplication>
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
 #include <QtNetwork/QHttpMultiPart>

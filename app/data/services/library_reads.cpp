@@ -55,13 +55,11 @@ QCoro::Task<Json> libraryGet(LibraryClient &api, QString path, Query query, std:
                              std::optional<milliseconds> receiveTimeout = std::nullopt)
 {
     LibraryClient::_throwIfCancelled(token);
-    const std::optional<QString> localIp = co_await api.http()._getLocalIP();
-    if (!localIp || localIp->isEmpty())
-        throw HttpException(noLocalIpText());
+    const QString localIp = co_await requireLocalIp(api.http());
     LibraryClient::_throwIfCancelled(token);
     if (logRequest)
-        logRequest(*localIp);
-    ApiRequest request = listRequest(path, withIp(query, *localIp), token);
+        logRequest(localIp);
+    ApiRequest request = listRequest(path, withIp(query, localIp), token);
     request.receiveTimeout = receiveTimeout;
     ApiResponse reply = co_await api.http().send(std::move(request));
     co_return api.http()._handleResponse(std::move(reply));
@@ -405,10 +403,8 @@ QCoro::Task<Record> playlistGet(LibraryClient &api, QString path, std::function<
 {
     std::exception_ptr failure;
     try {
-        const std::optional<QString> localIp = co_await api.http()._getLocalIP();
-        if (!localIp || localIp->isEmpty())
-            throw HttpException(noLocalIpText());
-        const Json body = co_await api.http().get(path, query(*localIp));
+        const QString localIp = co_await requireLocalIp(api.http());
+        const Json body = co_await api.http().get(path, query(localIp));
         co_return read(body);
     } catch (...) {
         failure = std::current_exception();

@@ -53,15 +53,6 @@ LibraryClient::SearchQuery fixedQuery(const QString &keyword, const std::optiona
     return q;
 }
 
-bool isNumber200Or1(const Json &body)
-{
-    const auto code = body.find("code");
-    if (code == body.end() || !code->is_number())
-        return false;
-    const double v = code->get<double>();
-    return v == 200 || v == 1;
-}
-
 QString singlesFailed(const QString &source) { return QStringLiteral("搜索单曲失败(") + source + QStringLiteral("): "); }
 
 // A JSON body as the client reads one: a body that is not JSON becomes its text, an empty one null.
@@ -179,7 +170,7 @@ qint64 LibraryClient::_toInt(const Json &value, qint64 fallback)
 LibraryClient::_SearchPageResult LibraryClient::_parseSearchPageResult(const Json &body, int limit, qint64 offset)
 {
     Q_UNUSED(offset);
-    if (!body.is_object() || !isNumber200Or1(body))
+    if (!body.is_object() || !hasNumberCodeOneOr200(body))
         return _SearchPageResult::empty();
     const auto data = body.find("data");
     if (data == body.end() || !data->is_array())

@@ -258,13 +258,11 @@ QCoro::Task<QByteArray> downloadMusicList(LibraryClient &api, std::shared_ptr<Mu
     LibraryClient::_throwIfCancelled(token);
     co_await api.playback()._waitForCurrentPlayingRequestBeforeMusicList(token);
     LibraryClient::_throwIfCancelled(token);
-    const std::optional<QString> localIp = co_await api.http()._getLocalIP();
-    if (!localIp || localIp->isEmpty())
-        throw HttpException(noLocalIpText());
+    const QString localIp = co_await requireLocalIp(api.http());
     LibraryClient::_throwIfCancelled(token);
 
     const auto elapsed = [&api, c] { return (api._musicListClockMicros() - c->startMicros) / 1000; };
-    std::unique_ptr<ApiStreamReply> reply = api.http().openStream(musicListRequest(*c, *localIp, api.http().baseUrl(), token));
+    std::unique_ptr<ApiStreamReply> reply = api.http().openStream(musicListRequest(*c, localIp, api.http().baseUrl(), token));
     if (nextPageFollows)
         api.http().connectAhead(reply->url());
     if (!co_await reply->waitForHead(LibraryClient::_remainingRequestTimeout(elapsed(), kMusicListDeadline))) {

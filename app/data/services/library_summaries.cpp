@@ -168,13 +168,11 @@ QCoro::Task<Response> parseSummaryOffThread(QByteArray bytes, const char *label)
 QCoro::Task<std::pair<QByteArray, qint64>> downloadSummary(LibraryClient &api, SummaryCall &c)
 {
     co_await api.playback()._waitForCurrentPlayingRequestBeforeMusicList(c.token);
-    const std::optional<QString> localIp = co_await api.http()._getLocalIP();
-    if (!localIp || localIp->isEmpty())
-        throw HttpException(QStringLiteral("无法获取本地局域网IP地址"));
-    c.targetIp = *localIp;
+    const QString localIp = co_await requireLocalIp(api.http());
+    c.targetIp = localIp;
     ApiRequest request;
     request.path = c.path;
-    request.addQuery(QStringLiteral("ip"), *localIp);
+    request.addQuery(QStringLiteral("ip"), localIp);
     request.query.append(c.extraQuery);
     c.url = urlWithQuery(api.http().baseUrl(), c.path, request.query);
     logLine(startLine(c));

@@ -13,17 +13,6 @@ constexpr milliseconds kLyricsTimeout{35000};
 constexpr milliseconds kAiSearchTimeout{60000};
 constexpr milliseconds kKaraokeTimeout{22000};
 
-// One lyric or karaoke request, built before anything is awaited.
-struct LyricCall {
-    QString name;
-    QByteArray method = "GET";
-    QString path;
-    QList<std::pair<QString, QString>> query;
-    std::optional<Json> body;
-    std::optional<milliseconds> receiveTimeout;
-    bool normalizeSource = false;
-};
-
 QList<std::pair<QString, QString>> toQuery(const Json &params)
 {
     QList<std::pair<QString, QString>> query;
@@ -32,38 +21,18 @@ QList<std::pair<QString, QString>> toQuery(const Json &params)
     return query;
 }
 
-QCoro::Task<std::optional<Json>> runLyricCall(LyricsClient &api, LyricCall call)
+LyricsClient::Call getCall(const char *name, const char *path, Json params)
 {
-    try {
-        ApiRequest request;
-        request.method = call.method;
-        request.path = call.path;
-        request.query = call.query;
-        request.jsonBody = call.body;
-        request.receiveTimeout = call.receiveTimeout;
-        ApiResponse response = co_await api.http().send(std::move(request));
-        const std::optional<Json> map = DeviceHttpClient::_normalizeMapResponse(api.http()._handleResponse(std::move(response)), call.name);
-        if (call.normalizeSource)
-            co_return LyricsClient::_normalizeFetchOriginSourceFields(map);
-        co_return map;
-    } catch (const std::exception &error) {
-        logLine(failedLine(call.name, errorText(error)));
-    }
-    co_return std::nullopt;
-}
-
-LyricCall getCall(const char *name, const char *path, Json params)
-{
-    LyricCall call;
+    LyricsClient::Call call;
     call.name = QString::fromLatin1(name);
     call.path = QString::fromLatin1(path);
     call.query = toQuery(params);
     return call;
 }
 
-LyricCall postCall(const char *name, const char *path, Json body)
+LyricsClient::Call postCall(const char *name, const char *path, Json body)
 {
-    LyricCall call;
+    LyricsClient::Call call;
     call.name = QString::fromLatin1(name);
     call.method = "POST";
     call.path = QString::fromLatin1(path);
@@ -166,6 +135,35 @@ Json LyricsClient::_completeManualLyricRequest(Json request, const QString &devi
     return request;
 }
 
+QCoro::Task<std::optional<Json>> LyricsClient::_runCall(DeviceHttpClient &http, Call call)
+{
+    std::optional<ApiClientError> cancellation;
+    try {
+        ApiRequest request;
+        request.method = call.method;
+        request.path = call.path;
+        request.query = call.query;
+        request.jsonBody = call.body;
+        request.cancelToken = call.cancelToken;
+        request.receiveTimeout = call.receiveTimeout;
+        ApiResponse response = co_await http.send(std::move(request));
+        const std::optional<Json> map = DeviceHttpClient::_normalizeMapResponse(http._handleResponse(std::move(response)), call.name);
+        if (call.normalizeSource)
+            co_return _normalizeFetchOriginSourceFields(map);
+        co_return map;
+    } catch (const ApiClientError &error) {
+        if (call.raiseCancellation && error.kind() == ApiClientError::Kind::cancelled)
+            cancellation = error;
+        else
+            logLine(failedLine(call.name, error.message()));
+    } catch (const std::exception &error) {
+        logLine(failedLine(call.name, errorText(error)));
+    }
+    if (cancellation)
+        throw *cancellation;
+    co_return std::nullopt;
+}
+
 std::optional<Json> LyricsClient::_normalizeFetchOriginSourceFields(std::optional<Json> reply)
 {
     if (!reply || !reply->is_object())
@@ -200,10 +198,10 @@ QCoro::Task<std::optional<Json>> LyricsClient::getLyricsV2(LyricTrack track)
         missingFieldsLine("getLyricsV2");
         return nothing();
     }
-    LyricCall call = getCall("getLyricsV2", "/music/getLyrics/v2/json", _buildLyricRequestParams(*ip, track));
+    Call call = getCall("getLyricsV2", "/music/getLyrics/v2/json", _buildLyricRequestParams(*ip, track));
     call.receiveTimeout = kLyricsTimeout;
     call.normalizeSource = true;
-    return runLyricCall(*this, std::move(call));
+    return _runCall(m_http, std::move(call));
 }
 
 QCoro::Task<std::optional<Json>> LyricsClient::searchLyricsByAi(LyricTrack track)
@@ -217,9 +215,9 @@ QCoro::Task<std::optional<Json>> LyricsClient::searchLyricsByAi(LyricTrack track
     }
     Json body = _buildLyricRequestParams(*ip, track);
     body["force_web_search"] = true;
-    LyricCall call = postCall("searchLyricsByAi", "/music/searchLyricsByAi/json", std::move(body));
+    Call call = postCall("searchLyricsByAi", "/music/searchLyricsByAi/json", std::move(body));
     call.receiveTimeout = kAiSearchTimeout;
-    return runLyricCall(*this, std::move(call));
+    return _runCall(m_http, std::move(call));
 }
 
 QCoro::Task<std::optional<Json>> LyricsClient::getLyricSettings()
@@ -229,7 +227,7 @@ QCoro::Task<std::optional<Json>> LyricsClient::getLyricSettings()
         return nothing();
     Json params = Json::object();
     params["ip"] = ip->toStdString();
-    return runLyricCall(*this, getCall("getLyricSettings", "/music/getLyricSettings/json", std::move(params)));
+    return _runCall(m_http, getCall("getLyricSettings", "/music/getLyricSettings/json", std::move(params)));
 }
 
 QCoro::Task<std::optional<Json>> LyricsClient::updateLyricSettings(bool localEnabled, bool networkEnabled, bool aiEnabled,
@@ -244,7 +242,7 @@ QCoro::Task<std::optional<Json>> LyricsClient::updateLyricSettings(bool localEna
     body["network_enabled"] = networkEnabled;
     body["ai_enabled"] = aiEnabled;
     body["ai_disable_auto_scroll"] = aiDisableAutoScroll;
-    return runLyricCall(*this, postCall("updateLyricSettings", "/music/updateLyricSettings/json", std::move(body)));
+    return _runCall(m_http, postCall("updateLyricSettings", "/music/updateLyricSettings/json", std::move(body)));
 }
 
 QCoro::Task<std::optional<Json>> LyricsClient::clearAllLyricCache()
@@ -254,7 +252,7 @@ QCoro::Task<std::optional<Json>> LyricsClient::clearAllLyricCache()
         return nothing();
     Json body = Json::object();
     body["ip"] = ip->toStdString();
-    return runLyricCall(*this, postCall("clearAllLyricCache", "/music/clearAllLyricCache/json", std::move(body)));
+    return _runCall(m_http, postCall("clearAllLyricCache", "/music/clearAllLyricCache/json", std::move(body)));
 }
 
 QCoro::Task<std::optional<Json>> LyricsClient::clearCurrentLyricCache(LyricTrack track)
@@ -262,7 +260,7 @@ QCoro::Task<std::optional<Json>> LyricsClient::clearCurrentLyricCache(LyricTrack
     const std::optional<QString> ip = deviceIpOrLog(m_http, "clearCurrentLyricCache");
     if (!ip)
         return nothing();
-    return runLyricCall(*this, postCall("clearCurrentLyricCache", "/music/clearCurrentLyricCache/json", _buildLyricRequestParams(*ip, track)));
+    return _runCall(m_http, postCall("clearCurrentLyricCache", "/music/clearCurrentLyricCache/json", _buildLyricRequestParams(*ip, track)));
 }
 
 QCoro::Task<std::optional<Json>> LyricsClient::getManualLyricSearchSeed(QString artist, QString musicPath, QString title,
@@ -271,8 +269,8 @@ QCoro::Task<std::optional<Json>> LyricsClient::getManualLyricSearchSeed(QString 
     const std::optional<QString> ip = deviceIpOrLog(m_http, "getManualLyricSearchSeed");
     if (!ip)
         return nothing();
-    return runLyricCall(*this, getCall("getManualLyricSearchSeed", "/music/getManualLyricSearchSeed/json",
-                                       _buildLyricRequestParams(*ip, manualTrack(artist, musicPath, title, trackId))));
+    return _runCall(m_http, getCall("getManualLyricSearchSeed", "/music/getManualLyricSearchSeed/json",
+                                    _buildLyricRequestParams(*ip, manualTrack(artist, musicPath, title, trackId))));
 }
 
 QCoro::Task<std::optional<Json>> LyricsClient::searchManualLyricCandidates(QString artist, QString musicPath, QString title,
@@ -281,8 +279,8 @@ QCoro::Task<std::optional<Json>> LyricsClient::searchManualLyricCandidates(QStri
     const std::optional<QString> ip = deviceIpOrLog(m_http, "searchManualLyricCandidates");
     if (!ip)
         return nothing();
-    return runLyricCall(*this, getCall("searchManualLyricCandidates", "/music/searchManualLyricCandidates/json",
-                                       _buildLyricRequestParams(*ip, manualTrack(artist, musicPath, title, trackId))));
+    return _runCall(m_http, getCall("searchManualLyricCandidates", "/music/searchManualLyricCandidates/json",
+                                    _buildLyricRequestParams(*ip, manualTrack(artist, musicPath, title, trackId))));
 }
 
 QCoro::Task<std::optional<Json>> LyricsClient::searchManualLyricsByAi(Json request, std::optional<qint64> trackId)
@@ -290,10 +288,10 @@ QCoro::Task<std::optional<Json>> LyricsClient::searchManualLyricsByAi(Json reque
     const std::optional<QString> ip = deviceIpOrLog(m_http, "searchManualLyricsByAi");
     if (!ip)
         return nothing();
-    LyricCall call = postCall("searchManualLyricsByAi", "/music/searchManualLyricsByAi/json",
-                              _completeManualLyricRequest(std::move(request), *ip, QString(), trackId, false));
+    Call call = postCall("searchManualLyricsByAi", "/music/searchManualLyricsByAi/json",
+                         _completeManualLyricRequest(std::move(request), *ip, QString(), trackId, false));
     call.receiveTimeout = kAiSearchTimeout;
-    return runLyricCall(*this, std::move(call));
+    return _runCall(m_http, std::move(call));
 }
 
 QCoro::Task<std::optional<Json>> LyricsClient::applyManualLyricCandidate(QString musicPath, Json request, std::optional<qint64> trackId)
@@ -301,8 +299,8 @@ QCoro::Task<std::optional<Json>> LyricsClient::applyManualLyricCandidate(QString
     const std::optional<QString> ip = deviceIpOrLog(m_http, "applyManualLyricCandidate");
     if (!ip)
         return nothing();
-    return runLyricCall(*this, postCall("applyManualLyricCandidate", "/music/applyManualLyricCandidate/json",
-                                        _completeManualLyricRequest(std::move(request), *ip, musicPath, trackId, true)));
+    return _runCall(m_http, postCall("applyManualLyricCandidate", "/music/applyManualLyricCandidate/json",
+                                     _completeManualLyricRequest(std::move(request), *ip, musicPath, trackId, true)));
 }
 
 QCoro::Task<std::optional<Json>> LyricsClient::getKaraokeState(QString songId, QString sourcePackage)
@@ -310,9 +308,9 @@ QCoro::Task<std::optional<Json>> LyricsClient::getKaraokeState(QString songId, Q
     const std::optional<QString> ip = deviceIpOrLog(m_http, "getKaraokeState");
     if (!ip)
         return nothing();
-    LyricCall call = getCall("getKaraokeState", "/music/getKaraokeState/json", karaokeBase(*ip, sourcePackage, songId));
+    Call call = getCall("getKaraokeState", "/music/getKaraokeState/json", karaokeBase(*ip, sourcePackage, songId));
     call.receiveTimeout = kKaraokeTimeout;
-    return runLyricCall(*this, std::move(call));
+    return _runCall(m_http, std::move(call));
 }
 
 QCoro::Task<std::optional<Json>> LyricsClient::setKaraokeMode(QString mode, QString songId, QString sourcePackage)
@@ -322,9 +320,9 @@ QCoro::Task<std::optional<Json>> LyricsClient::setKaraokeMode(QString mode, QStr
         return nothing();
     Json body = karaokeBase(*ip, sourcePackage, songId);
     body["mode"] = mode.toStdString();
-    LyricCall call = postCall("setKaraokeMode", "/music/setKaraokeMode/json", std::move(body));
+    Call call = postCall("setKaraokeMode", "/music/setKaraokeMode/json", std::move(body));
     call.receiveTimeout = kKaraokeTimeout;
-    return runLyricCall(*this, std::move(call));
+    return _runCall(m_http, std::move(call));
 }
 
 QCoro::Task<std::optional<Json>> LyricsClient::setKaraokeGuideVocalVolume(double volume, QString songId, QString sourcePackage)
@@ -334,9 +332,9 @@ QCoro::Task<std::optional<Json>> LyricsClient::setKaraokeGuideVocalVolume(double
         return nothing();
     Json body = karaokeBase(*ip, sourcePackage, songId);
     body["guide_vocal_volume"] = volume;
-    LyricCall call = postCall("setKaraokeGuideVocalVolume", "/music/setKaraokeGuideVocalVolume/json", std::move(body));
+    Call call = postCall("setKaraokeGuideVocalVolume", "/music/setKaraokeGuideVocalVolume/json", std::move(body));
     call.receiveTimeout = kKaraokeTimeout;
-    return runLyricCall(*this, std::move(call));
+    return _runCall(m_http, std::move(call));
 }
 
 LyricsClient::LyricsClient(DeviceHttpClient &http)

@@ -48,6 +48,22 @@ public:
     // Sets fetchSource and originSource on a lyric or encyclopedia reply ("none" when absent).
     static std::optional<nlohmann::ordered_json> _normalizeFetchOriginSourceFields(std::optional<nlohmann::ordered_json> reply);
 
+    // One lyric, karaoke or encyclopedia request, built before anything is awaited.
+    struct Call {
+        QString name;
+        QByteArray method = "GET";
+        QString path;
+        QList<std::pair<QString, QString>> query;
+        std::optional<nlohmann::ordered_json> body;
+        std::optional<CancelToken> cancelToken;
+        std::optional<std::chrono::milliseconds> receiveTimeout;
+        bool normalizeSource = false;
+        // A cancellation is raised again instead of logged.
+        bool raiseCancellation = false;
+    };
+    // The reply as a map; none, with the failure logged, when it fails.
+    static QCoro::Task<std::optional<nlohmann::ordered_json>> _runCall(DeviceHttpClient &http, Call call);
+
 private:
     DeviceHttpClient &m_http;
 };

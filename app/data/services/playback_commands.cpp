@@ -1,6 +1,5 @@
 #include "core/utils/local_track_path_utils.h"
 #include "core/utils/managed_music_source_policy.h"
-#include "data/models/json_value_readers.h"
 #include "data/services/playback_client.h"
 #include "data/services/api_client_support.h"
 

@@ -72,18 +72,7 @@ QString pollRejectedLine(const RemoteInputPollResult &r)
            + r.errorCode.value_or(QStringLiteral("none")) + QStringLiteral(", message=") + r.message;
 }
 
-bool isNumberOneOr200(const Json &body)
-{
-    const auto code = body.find("code");
-    if (code == body.end() || !code->is_number())
-        return false;
-    const double v = code->get<double>();
-    return v == 1 || v == 200;
-}
-
 QString actionFailed(const QString &action) { return QStringLiteral("[RemoteInput] ") + action + QStringLiteral(" failed: "); }
-
-QString enabledText(bool enabled) { return enabled ? QStringLiteral("true") : QStringLiteral("false"); }
 
 } // namespace
 
@@ -216,7 +205,7 @@ QCoro::Task<bool> RemoteControlClient::_postRemoteInputAction(QString action, nl
         request.sendTimeout = kActionTimeout;
         const ApiResponse response = co_await m_http.send(std::move(request));
         const Json &reply = m_http._handleResponse(response);
-        co_return reply.is_object() && isNumberOneOr200(reply);
+        co_return reply.is_object() && hasNumberCodeOneOr200(reply);
     } catch (const std::exception &error) {
         logJoined(actionFailed(action), errorText(error));
     }
@@ -261,7 +250,7 @@ QCoro::Task<std::optional<Json>> RemoteControlClient::updateSplitScreenInputMeth
         ApiRequest request;
         request.method = "POST";
         request.path = QStringLiteral("/accessibility/intercept-input");
-        request.addQuery(QStringLiteral("enabled"), enabledText(enabled));
+        request.addQuery(QStringLiteral("enabled"), flagText(enabled));
         request.rawBody = QByteArray();
         request.contentType = "application/json";
         ApiResponse response = co_await m_http.send(std::move(request));

@@ -25,7 +25,6 @@ constexpr milliseconds kMusicListDeadline{60000};
 constexpr milliseconds kMusicListSendTimeout{30000};
 constexpr int kMusicPageSize = 200;
 const QByteArray kJsonUtf8 = "application/json; charset=UTF-8";
-const QString kNoLocalIp = QStringLiteral("无法获取本地局域网IP地址");
 
 QString u8(const char *text) { return QString::fromUtf8(text); }
 
@@ -215,13 +214,11 @@ std::optional<Json> ScanFolderClient::_pickScanProgress(const Json &reply, const
 QCoro::Task<ScanFolderListResponse> ScanFolderClient::getScanFolderList()
 {
     try {
-        const std::optional<QString> localIp = co_await m_http._getLocalIP();
-        if (!localIp || localIp->isEmpty())
-            throw HttpException(kNoLocalIp);
-        logJoined(u8("开始获取扫描文件夹列表，使用IP: "), *localIp);
+        const QString localIp = co_await requireLocalIp(m_http);
+        logJoined(u8("开始获取扫描文件夹列表，使用IP: "), localIp);
         ApiRequest request;
         request.path = QStringLiteral("/scan/list");
-        request.addQuery(QStringLiteral("ip"), *localIp);
+        request.addQuery(QStringLiteral("ip"), localIp);
         const ApiResponse response = co_await m_http.send(std::move(request));
         const Json localized = _localizeScanFolderListResponse(m_http._handleResponse(response));
         logJoined(u8("获取扫描文件夹列表成功，响应: "), jsonText(localized));
@@ -325,13 +322,11 @@ QCoro::Task<ScanMusicListResponse> ScanFolderClient::getScanMusicList(QString sc
     stopwatch.start();
     const QString requestId = musicListRequestId(page);
     try {
-        const std::optional<QString> localIp = co_await m_http._getLocalIP();
-        if (!localIp || localIp->isEmpty())
-            throw HttpException(kNoLocalIp);
-        logLine(musicListStartLine(scanFolder, page, *localIp));
+        const QString localIp = co_await requireLocalIp(m_http);
+        logLine(musicListStartLine(scanFolder, page, localIp));
         QElapsedTimer sinceStart;
         sinceStart.start();
-        std::unique_ptr<ApiStreamReply> reply = m_http.openStream(musicListRequest(scanFolder, scanPath, *localIp, page, requestId));
+        std::unique_ptr<ApiStreamReply> reply = m_http.openStream(musicListRequest(scanFolder, scanPath, localIp, page, requestId));
         if (!co_await reply->waitForHead(DeviceHttpClient::_remainingRequestTimeout(stopwatch, kMusicListDeadline)))
             throw TimeoutException(u8("获取扫描文件夹音乐列表响应头超时"), kMusicListDeadline);
         const int status = reply->statusCode();

@@ -15,7 +15,6 @@ constexpr milliseconds kCdSend{5000};
 constexpr milliseconds kCdReceive{8000};
 const QByteArray kJsonUtf8Upper = "application/json; charset=UTF-8";
 const QByteArray kJsonUtf8Lower = "application/json; charset=utf-8";
-const QString kNoLocalIp = QStringLiteral("无法获取本地局域网IP地址");
 
 // Replies may echo share credentials back; every line of this group is masked before it leaves.
 void logMasked(const QString &line) { logLine(redactSensitiveLogText(line)); }
@@ -246,20 +245,12 @@ QCoro::Task<Json> fetchBody(StorageClient &api, ApiRequest request)
     co_return api.http()._handleResponse(std::move(response));
 }
 
-QCoro::Task<QString> requireLocalIp(StorageClient &api)
-{
-    const std::optional<QString> ip = co_await api.http()._getLocalIP();
-    if (!ip || ip->isEmpty())
-        throw HttpException(kNoLocalIp);
-    co_return *ip;
-}
-
 } // namespace
 
 QCoro::Task<ServerListResponse> StorageClient::getServerList()
 {
     try {
-        const QString ip = co_await requireLocalIp(*this);
+        const QString ip = co_await requireLocalIp(m_http);
         logJoined(QStringLiteral("开始获取服务器列表，使用IP: "), ip);
         const Json body = co_await fetchBody(*this, withIp(getRequest(QStringLiteral("/server/list")), ip));
         logBody(QStringLiteral("获取服务器列表成功，响应: "), body);
@@ -274,7 +265,7 @@ QCoro::Task<FolderListResponse> StorageClient::getFolderList(std::optional<QStri
                                                           std::optional<QString> serverName, std::optional<QString> serverType)
 {
     try {
-        const QString ip = co_await requireLocalIp(*this);
+        const QString ip = co_await requireLocalIp(m_http);
         logLine(folderListStartLine(ip, folder, serverIp, serverName, serverType));
         const Json body = co_await fetchBody(*this, folderListRequest(ip, folder, serverIp, serverName, serverType));
         logBody(QStringLiteral("获取文件夹列表成功，响应: "), body);
@@ -289,7 +280,7 @@ QCoro::Task<ServerOperationResponse> StorageClient::loginServerFolder(QString se
                                                                    QString userName)
 {
     try {
-        const QString ip = co_await requireLocalIp(*this);
+        const QString ip = co_await requireLocalIp(m_http);
         logMasked(serverLoginLine(serverAddress, userName, anonymous, ip));
         const Json body = co_await fetchBody(*this, serverLoginRequest(ip, serverAddress, anonymous, password, userName));
         logBody(QStringLiteral("登录服务器成功，响应: "), body);
@@ -365,7 +356,7 @@ QCoro::Task<bool> StorageClient::playWebDavMusic(QString filePath, QStringList f
 QCoro::Task<FileFavoritesResponse> StorageClient::getFileFavorites()
 {
     try {
-        const QString ip = co_await requireLocalIp(*this);
+        const QString ip = co_await requireLocalIp(m_http);
         const Json body = co_await fetchBody(*this, withIp(getRequest(QStringLiteral("/server/favorites")), ip));
         co_return FileFavoritesResponse::fromJson(requireMap(body, QStringLiteral("收藏列表响应格式错误")));
     } catch (const std::exception &error) {
@@ -378,7 +369,7 @@ QCoro::Task<FileFavoriteBrowseResponse> StorageClient::browseFileFavorite(std::o
                                                                        std::optional<QString> nodeRef)
 {
     try {
-        const QString ip = co_await requireLocalIp(*this);
+        const QString ip = co_await requireLocalIp(m_http);
         const Json body = co_await fetchBody(*this, favoriteBrowseRequest(ip, favoriteId, nodeRef, cursor));
         co_return FileFavoriteBrowseResponse::fromJson(requireMap(body, QStringLiteral("收藏目录响应格式错误")));
     } catch (const std::exception &error) {
@@ -390,7 +381,7 @@ QCoro::Task<FileFavoriteBrowseResponse> StorageClient::browseFileFavorite(std::o
 QCoro::Task<FileFavoritePlayResponse> StorageClient::playFileFavorite(qint64 favoriteId, QString nodeRef)
 {
     try {
-        const QString ip = co_await requireLocalIp(*this);
+        const QString ip = co_await requireLocalIp(m_http);
         const Json body = co_await fetchBody(*this, favoritePlayRequest(ip, favoriteId, nodeRef));
         co_return FileFavoritePlayResponse::fromJson(requireMap(body, QStringLiteral("收藏播放响应格式错误")));
     } catch (const std::exception &error) {

@@ -98,11 +98,9 @@ Json StreamingAppsClient::normalizeStreamingAppsPayload(const Json &group)
 QCoro::Task<std::optional<Json>> StreamingAppsClient::getStreamingApps()
 {
     try {
-        const std::optional<QString> ip = co_await m_http._getLocalIP();
-        if (!ip || ip->isEmpty())
-            throw HttpException(QStringLiteral("无法获取本地局域网IP地址"));
-        logJoined(QStringLiteral("开始获取流媒体应用列表，使用IP: "), *ip);
-        const ApiResponse response = co_await m_http.send(appsRequest(*ip));
+        const QString ip = co_await requireLocalIp(m_http);
+        logJoined(QStringLiteral("开始获取流媒体应用列表，使用IP: "), ip);
+        const ApiResponse response = co_await m_http.send(appsRequest(ip));
         const Json &body = m_http._handleResponse(response);
         logJoined(QStringLiteral("获取流媒体应用列表成功，响应: "), jsonText(body));
         if (!body.is_object())

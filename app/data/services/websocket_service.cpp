@@ -14,9 +14,7 @@
 #include <QCoro/QCoroTimer>
 #include <QCoro/QCoroAbstractSocket>
 #include <QtCore/QDebug>
-#include <QtCore/QScopeGuard>
 #include <QtCore/QTimer>
-#include <QtNetwork/QTcpSocket>
 #include <QtWebSockets/QWebSocket>
 
 #include <nlohmann/json.hpp>
