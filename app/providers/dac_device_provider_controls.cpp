@@ -117,8 +117,6 @@ QCoro::Task<bool> DacDeviceProvider::_refreshSourceModesForTarget(NetRemoteTarge
         if (!self)
             co_return false;
         ChainSlot slot{m_netRemoteQueue};
-        if (!self)
-            co_return false;
         try {
             items = co_await m_client->getList(target.fsapiPath, target.host, QStringLiteral("netRemote.sys.caps.validModes"), target.port,
                                                target.scheme, options);
@@ -335,8 +333,6 @@ QCoro::Task<std::optional<DacDeviceProvider::TunnelSnapshot>> DacDeviceProvider:
         if (!self)
             co_return Result();
         ChainSlot slot{m_netRemoteQueue};
-        if (!self)
-            co_return Result();
         try {
             value = co_await m_client->get(target.fsapiPath, target.host, QStringLiteral("netRemote.sys.mode"), target.port, target.scheme,
                                            options);
@@ -543,8 +539,6 @@ QCoro::Task<std::optional<QVariant>> DacDeviceProvider::_getOptionalBluetoothVal
     if (!self)
         co_return std::nullopt;
     ChainSlot slot{m_netRemoteQueue};
-    if (!self)
-        co_return std::nullopt;
     QVariant value;
     try {
         value = co_await m_client->get(target.fsapiPath, target.host, QStringLiteral("netRemote.bluetooth.bmr.connectStatus"), target.port,
@@ -573,8 +567,6 @@ QCoro::Task<QList<DacNetRemoteListItem>> DacDeviceProvider::_getOptionalBluetoot
     if (!self)
         co_return QList<DacNetRemoteListItem>();
     ChainSlot slot{m_netRemoteQueue};
-    if (!self)
-        co_return QList<DacNetRemoteListItem>();
     QList<DacNetRemoteListItem> items;
     std::optional<QString> failure;
     try {

@@ -127,8 +127,6 @@ QCoro::Task<bool> DacDeviceProvider::_setNetRemoteByteArray(ServiceInfo device, 
     if (!self)
         co_return false;
     ChainSlot slot{m_netRemoteQueue};
-    if (!self)
-        co_return false;
     if (revision && *revision != m_volumeRequestGeneration)
         co_return false;
     co_await m_client->setByteArray(target.fsapiPath, target.host, node, target.port, target.scheme, bytes, options);
@@ -220,8 +218,6 @@ DacDeviceProvider::_exchangeDacTunnelQuery(NetRemoteTarget target, int command, 
         if (!self)
             co_return Result();
         ChainSlot requestSlot{m_netRemoteQueue};
-        if (!self)
-            co_return Result();
         try {
             co_await m_client->setByteArray(target.fsapiPath, target.host, node, target.port, target.scheme, bytes, options);
             written = true;

@@ -148,19 +148,21 @@ QCoro::Task<bool> DeviceDiscovery::_completeScanStart(DiscoveryScanStart start, 
     co_return false;
 }
 
-QCoro::Task<> DeviceDiscovery::startScanning(QString reason)
+// A scan of its own: the lease it holds, or none when it did not start.
+QCoro::Task<std::optional<int>> DeviceDiscovery::_startScan(QString reason)
 {
-    QPointer<MdnsDeviceProvider> self(&m_provider);
-    co_await m_provider.initialize();
-    if (!self || m_provider.m_isDisposed || !m_provider.m_isInitialized)
-        co_return;
-    _reconcileScanLifecycleWithScanner(reason);
-    if (_isScanning())
-        co_return;
     const std::optional<DiscoveryScanStart> start = _beginScanStart();
     if (!start)
-        co_return;
-    co_await _completeScanStart(*start, reason);
+        co_return std::nullopt;
+    const bool started = co_await _completeScanStart(*start, reason);
+    if (!started)
+        co_return std::nullopt;
+    co_return start->leaseId;
+}
+
+QCoro::Task<> DeviceDiscovery::startScanning(QString reason)
+{
+    co_await startScanningIfIdle(reason);
 }
 
 QCoro::Task<std::optional<int>> DeviceDiscovery::startOrClaimScanning(QString reason)
@@ -175,32 +177,19 @@ QCoro::Task<std::optional<int>> DeviceDiscovery::startOrClaimScanning(QString re
                     QStringLiteral(", reason="), reason));
         co_return lease;
     }
-    const std::optional<DiscoveryScanStart> start = _beginScanStart();
-    if (!start)
-        co_return std::nullopt;
-    const bool started = co_await _completeScanStart(*start, reason);
-    if (!started)
-        co_return std::nullopt;
-    co_return start->leaseId;
+    co_return co_await _startScan(reason);
 }
 
-QCoro::Task<std::optional<int>> DeviceDiscovery::startScanningIfIdle()
+QCoro::Task<std::optional<int>> DeviceDiscovery::startScanningIfIdle(QString reason)
 {
     QPointer<MdnsDeviceProvider> self(&m_provider);
-    const QString reason = QStringLiteral("managed_device_status_refresh");
     co_await m_provider.initialize();
     if (!self || m_provider.m_isDisposed || !m_provider.m_isInitialized)
         co_return std::nullopt;
     _reconcileScanLifecycleWithScanner(reason);
     if (_isScanning())
         co_return std::nullopt;
-    const std::optional<DiscoveryScanStart> start = _beginScanStart();
-    if (!start)
-        co_return std::nullopt;
-    const bool started = co_await _completeScanStart(*start, reason);
-    if (!started)
-        co_return std::nullopt;
-    co_return start->leaseId;
+    co_return co_await _startScan(reason);
 }
 
 QCoro::Task<> DeviceDiscovery::stopScanning(QString reason, std::optional<int> expectedLeaseId, bool notify)

@@ -28,7 +28,7 @@ public:
 
     QCoro::Task<> startScanning(QString reason);
     QCoro::Task<std::optional<int>> startOrClaimScanning(QString reason);
-    QCoro::Task<std::optional<int>> startScanningIfIdle();
+    QCoro::Task<std::optional<int>> startScanningIfIdle(QString reason = QStringLiteral("managed_device_status_refresh"));
     QCoro::Task<> stopScanning(QString reason, std::optional<int> expectedLeaseId = std::nullopt, bool notify = true);
     QCoro::Task<> restartScanning(int expectedNetworkGeneration);
 
@@ -62,6 +62,7 @@ private:
     bool _isScanning() const;
     std::optional<DiscoveryScanStart> _beginScanStart();
     QCoro::Task<bool> _completeScanStart(DiscoveryScanStart start, QString reason);
+    QCoro::Task<std::optional<int>> _startScan(QString reason);
     void _reconcileScanLifecycleWithScanner(const QString &reason);
     QCoro::Task<> _verifyKnownDiscoveryCandidates(int session);
     QCoro::Task<> _verifyAndPublishDiscoveredDevice(ServiceInfo record, int session, bool force = false);

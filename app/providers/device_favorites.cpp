@@ -21,14 +21,6 @@ QString collectText(bool on)
     return on ? QStringLiteral("收藏") : QStringLiteral("取消收藏");
 }
 
-std::optional<qint64> positiveTrackId(const QString &path, std::optional<qint64> trackId)
-{
-    const std::optional<qint64> resolved = LocalTrackPathUtils::resolveTrackId(path, trackId);
-    if (resolved && *resolved > 0)
-        return resolved;
-    return std::nullopt;
-}
-
 Json externalFavoriteBody(const MdnsDeviceProvider::ExternalFavorite &favorite, const QString &requestId)
 {
     const std::string source = favorite.source.trimmed().toStdString();
@@ -85,7 +77,7 @@ bool DeviceFavorites::_sendCollectSongFrame(int flag, const QString &songName, c
         message["song_collect"] = flag;
         message["song_name"] = songName.toStdString();
         message["song_path"] = LocalTrackPathUtils::stripTrackSuffix(songPath).toStdString();
-        if (const std::optional<qint64> id = positiveTrackId(songPath, trackId))
+        if (const std::optional<qint64> id = positive(LocalTrackPathUtils::resolveTrackId(songPath, trackId)))
             message["trackId"] = *id;
         if (startOffset) {
             message["startOffset"] = qMax<qint64>(0, *startOffset);
@@ -120,7 +112,7 @@ QCoro::Task<bool> DeviceFavorites::collectSongViaWebSocket(int flag, QString son
     }
     QPointer<MdnsDeviceProvider> self(&m_provider);
     const QString stripped = LocalTrackPathUtils::stripTrackSuffix(songPath);
-    const std::optional<qint64> id = positiveTrackId(songPath, trackId);
+    const std::optional<qint64> id = positive(LocalTrackPathUtils::resolveTrackId(songPath, trackId));
     QString failure;
     bool ok = false;
     // The device may confirm on the realtime session before the HTTP reply arrives, so the request

@@ -18,13 +18,6 @@ namespace {
 
 constexpr std::chrono::milliseconds kQueueAddTimeout{5000};
 
-std::optional<qint64> positive(std::optional<qint64> id)
-{
-    if (id && *id > 0)
-        return id;
-    return std::nullopt;
-}
-
 void addTrackId(Json &message, std::optional<qint64> trackId)
 {
     if (trackId && *trackId > 0)

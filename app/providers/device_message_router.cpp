@@ -31,22 +31,6 @@ bool looksLikeJson(const QString &trimmed)
     return (trimmed.startsWith(u'{') && trimmed.endsWith(u'}')) || (trimmed.startsWith(u'[') && trimmed.endsWith(u']'));
 }
 
-QString jsonText(const Json &value)
-{
-    return QString::fromStdString(value.dump());
-}
-
-// A text member, or nullopt when absent; another type is a malformed message.
-std::optional<QString> textMember(const Json &object, const char *key)
-{
-    const auto it = object.find(key);
-    if (it == object.end() || it->is_null())
-        return std::nullopt;
-    if (!it->is_string())
-        throw std::invalid_argument(std::string(key) + " is not text");
-    return QString::fromStdString(it->get<std::string>());
-}
-
 std::optional<bool> boolMember(const Json &object, const char *key)
 {
     const auto it = object.find(key);
@@ -73,7 +57,7 @@ std::optional<QString> firstText(const Json &object, std::initializer_list<const
         const auto it = object.find(key);
         if (it == object.end() || it->is_null())
             continue;
-        const QString text = it->is_string() ? QString::fromStdString(it->get<std::string>()) : jsonText(*it);
+        const QString text = it->is_string() ? QString::fromStdString(it->get<std::string>()) : compactJson(*it);
         const QString trimmed = text.trimmed();
         if (trimmed.isEmpty() || trimmed == QStringLiteral("null"))
             return std::nullopt;
@@ -140,7 +124,7 @@ void DeviceMessageRouter::_handleWebSocketMessage(const QString &text)
     try {
         const Json decoded = parseJsonText(text.toStdString());
         if (!decoded.is_object()) {
-            logWarn(cat(QStringLiteral("WebSocket消息格式异常(非Map): "), jsonText(decoded)));
+            logWarn(cat(QStringLiteral("WebSocket消息格式异常(非Map): "), compactJson(decoded)));
             return;
         }
         const std::optional<QString> type = textMember(decoded, "type");
@@ -627,7 +611,7 @@ void DeviceMessageRouter::_handleSwitchToOpticalDrive(const Json &message)
         const std::optional<bool> switched = boolMember(message, "switchToOpticalDrive");
         const std::optional<QString> mode = textMember(message, "mode");
         if (!switched) {
-            logWarn(cat(QStringLiteral("切换模式返回数据格式异常: "), jsonText(message)));
+            logWarn(cat(QStringLiteral("切换模式返回数据格式异常: "), compactJson(message)));
             return;
         }
         logInfo(cat(QStringLiteral("切换模式操作: "), *switched ? QStringLiteral("成功") : QStringLiteral("失败")));
@@ -664,7 +648,7 @@ void DeviceMessageRouter::_handleOpticalDriveStatus(const Json &message)
     try {
         const std::optional<bool> present = boolMember(message, "opticalDriveStatus");
         if (!present) {
-            logWarn(cat(QStringLiteral("光驱状态返回数据格式异常: "), jsonText(message)));
+            logWarn(cat(QStringLiteral("光驱状态返回数据格式异常: "), compactJson(message)));
             return;
         }
         logInfo(cat(QStringLiteral("光驱状态: "), *present ? QStringLiteral("存在光驱") : QStringLiteral("未插入光驱")));

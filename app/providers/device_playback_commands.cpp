@@ -34,14 +34,6 @@ QString text(const std::optional<QString> &value)
     return value.value_or(QString());
 }
 
-// Positive track ids only: a value below 1 counts as none.
-std::optional<qint64> positive(std::optional<qint64> id)
-{
-    if (id && *id > 0)
-        return id;
-    return std::nullopt;
-}
-
 // The source a play carries: the caller's, else the device's own player when a song is named.
 QString playSource(const std::optional<QString> &metadataKeySource, const QString &songPath)
 {
@@ -189,14 +181,14 @@ bool DevicePlaybackCommands::_mayUseWebSocketFallback(DeviceCommand command) con
     return mayFallBackToWebSocket(command, supportsHttpNowPlayingV2(), m_provider.m_realtime.isWebSocketConnected());
 }
 
-QString DevicePlaybackCommands::playModeName(int mode)
+QString DevicePlaybackCommands::playModeName(int mode, const QString &unknown)
 {
     switch (mode) {
     case 0: return QStringLiteral("顺序播放");
     case 1: return QStringLiteral("列表循环");
     case 2: return QStringLiteral("单曲循环");
     case 3: return QStringLiteral("随机播放");
-    default: return QStringLiteral("未知模式");
+    default: return unknown;
     }
 }
 

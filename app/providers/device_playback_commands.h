@@ -45,7 +45,7 @@ public:
     // The control context a command for this source carries: empty (none needed), the playing
     // app's package and context id, or nullopt when the source no longer plays (cancel).
     std::optional<QHash<QString, QString>> _resolveNowPlayingControlContext(const std::optional<QString> &source) const;
-    static QString playModeName(int mode);
+    static QString playModeName(int mode, const QString &unknown = QStringLiteral("未知模式"));
     // Whether a command may go over the WebSocket when its HTTP route is not there.
     bool _mayUseWebSocketFallback(DeviceCommand command) const;
 

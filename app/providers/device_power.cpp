@@ -20,11 +20,6 @@ nlohmann::ordered_json restartMap()
     return map;
 }
 
-QString compactJson(const nlohmann::ordered_json &value)
-{
-    return QString::fromStdString(value.dump());
-}
-
 bool closedByDevice(const ApiClientError &error)
 {
     return error.kind() == ApiClientError::Kind::connectionError && error.message().contains(QStringLiteral("closed"), Qt::CaseInsensitive);

@@ -69,16 +69,6 @@ Json normalizeScanProgressPayload(const Json &map)
     return out;
 }
 
-std::optional<QString> textOrNone(const Json &map, const char *key)
-{
-    const auto it = map.find(key);
-    if (it == map.end() || it->is_null())
-        return std::nullopt;
-    if (!it->is_string())
-        throw std::invalid_argument(std::string(key) + " is not text");
-    return QString::fromStdString(it->get<std::string>());
-}
-
 QString epochMicrosText(qint64 counter)
 {
     return QString::number(QDateTime::currentMSecsSinceEpoch() * 1000) + u'-' + QString::number(counter);
@@ -515,7 +505,7 @@ void DeviceScanFolders::_handleScanProgressUpdate(const Json &message)
         }
         const std::optional<qint64> percent = integerMember(payload, "scanProgress");
         std::optional<qint64> count = integerMember(payload, "scanNumber");
-        const std::optional<QString> scanFile = textOrNone(payload, "scanFile");
+        const std::optional<QString> scanFile = textMember(payload, "scanFile");
         const auto pathValue = payload.find("scanPath");
         if (pathValue == payload.end() || pathValue->is_null() || !percent)
             return;

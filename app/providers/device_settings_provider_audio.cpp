@@ -41,21 +41,6 @@ QString valueLine(const std::string &key, const Json &value)
     return QStringLiteral("  ") + QString::fromStdString(key) + QStringLiteral(": ") + JsonValueReaders::textForm(value);
 }
 
-Json settingsCommand(const char *operate)
-{
-    Json c = Json::object();
-    c["type"] = "changeDevicesSettings";
-    c["operate"] = operate;
-    return c;
-}
-
-Json messageOfType(const char *type)
-{
-    Json m = Json::object();
-    m["type"] = type;
-    return m;
-}
-
 QString staleAudioLine(const std::optional<QString> &expected, const std::optional<QString> &bound)
 {
     return kTag + QStringLiteral("丢弃旧设备的音频状态响应: ") + expected.value_or(QStringLiteral("null")) + QStringLiteral(" -> ")
@@ -63,6 +48,21 @@ QString staleAudioLine(const std::optional<QString> &expected, const std::option
 }
 
 } // namespace
+
+Json devicesettings::settingsCommand(const char *operate)
+{
+    Json c = Json::object();
+    c["type"] = "changeDevicesSettings";
+    c["operate"] = operate;
+    return c;
+}
+
+Json devicesettings::messageOfType(const char *type)
+{
+    Json m = Json::object();
+    m["type"] = type;
+    return m;
+}
 
 // ---- reading the audio status ----
 

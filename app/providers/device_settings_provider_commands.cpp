@@ -16,27 +16,12 @@ namespace {
 
 const QString kTag = QStringLiteral("[DeviceSettingsProvider] ");
 
-Json command(const char *operate)
-{
-    Json c = Json::object();
-    c["type"] = "changeDevicesSettings";
-    c["operate"] = operate;
-    return c;
-}
-
 template <typename T>
 Json command(const char *operate, const char *key, T value)
 {
-    Json c = command(operate);
+    Json c = settingsCommand(operate);
     c[key] = std::move(value);
     return c;
-}
-
-Json messageOfType(const char *type)
-{
-    Json m = Json::object();
-    m["type"] = type;
-    return m;
 }
 
 std::string utf8(const QString &text) { return text.toStdString(); }
@@ -109,7 +94,7 @@ bool sameColor(const AmbientColor &a, const AmbientColor &b)
 
 Json colorCommand(const AmbientColor &c)
 {
-    Json j = command("changeAmbientLightColor");
+    Json j = settingsCommand("changeAmbientLightColor");
     j["ambientLightRed"] = *c.red;
     j["ambientLightGreen"] = *c.green;
     j["ambientLightBlue"] = *c.blue;
@@ -247,7 +232,7 @@ void DeviceSettingsProvider::updateSystemTime(int hour, int minute)
 {
     if (!_checkWebSocketConnection())
         return;
-    Json c = command("changeSystemTime");
+    Json c = settingsCommand("changeSystemTime");
     c["changeHour"] = hour;
     c["changeMinute"] = minute;
     _sendWebSocketMessage(c, described("更新系统时间: ", qint64(hour)) + described(":", qint64(minute)));
@@ -257,7 +242,7 @@ void DeviceSettingsProvider::updateSystemDate(int year, int month, int day)
 {
     if (!_checkWebSocketConnection())
         return;
-    Json c = command("changeSystemDate");
+    Json c = settingsCommand("changeSystemDate");
     c["changeYear"] = year;
     c["changeMonth"] = month;
     c["changeDayOfMonth"] = day;

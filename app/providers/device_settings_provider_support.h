@@ -19,6 +19,9 @@ QString optionalText(const std::optional<bool> &value);
 // A JSON value as text; none for null.
 std::optional<QString> textOrNone(const nlohmann::ordered_json &value);
 QString volumeInfoLine(const std::optional<QString> &volume, const std::optional<QString> &limit);
+// A settings command for one operation, and a bare message of one type.
+nlohmann::ordered_json settingsCommand(const char *operate);
+nlohmann::ordered_json messageOfType(const char *type);
 
 } // namespace devicesettings
 

@@ -17,6 +17,7 @@
 
 #include <exception>
 #include <memory>
+#include <stdexcept>
 
 struct MdnsDeviceProvider::ActiveOperation {
     int generation = 0;
@@ -147,6 +148,27 @@ inline QString nonEmptyOr(const QString &value, const QString &fallback)
 {
     return value.isEmpty() ? fallback : value;
 }
+
+// Positive track ids only: a value below 1 counts as none.
+inline std::optional<qint64> positive(std::optional<qint64> id)
+{
+    if (id && *id > 0)
+        return id;
+    return std::nullopt;
+}
+
+// A text member, or nullopt when absent; another type is a malformed message.
+inline std::optional<QString> textMember(const nlohmann::ordered_json &object, const char *key)
+{
+    const auto it = object.find(key);
+    if (it == object.end() || it->is_null())
+        return std::nullopt;
+    if (!it->is_string())
+        throw std::invalid_argument(std::string(key) + " is not text");
+    return QString::fromStdString(it->get<std::string>());
+}
+
+inline QString compactJson(const nlohmann::ordered_json &value) { return QString::fromStdString(value.dump()); }
 
 // Frames are logged by kind and size only: their text can carry paths and names.
 inline QString frameSummary(const nlohmann::ordered_json &message)

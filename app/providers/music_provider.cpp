@@ -10,6 +10,7 @@
 #include "core/utils/monotonic_clock.h"
 #include "core/utils/peer_time.h"
 #include "data/services/websocket_service.h"
+#include "providers/device_playback_commands.h"
 #include "providers/streaming_playback_registration.h"
 #include "providers/playback_marks.h"
 
@@ -230,23 +231,12 @@ void MusicProvider::setCurrentPlayingMusic(const MusicModel &track)
     _notifyListeners();
 }
 
-QString MusicProvider::_getPlayModeName(int mode)
-{
-    switch (mode) {
-    case 0: return QStringLiteral("顺序播放");
-    case 1: return QStringLiteral("列表循环");
-    case 2: return QStringLiteral("单曲循环");
-    case 3: return QStringLiteral("随机播放");
-    default: return QString();
-    }
-}
-
 void MusicProvider::setPlayMode(int mode)
 {
     if (mode < 0 || mode > 3)
         return;
     _playMode = mode;
-    _addLog(QStringLiteral("播放模式已更新: ") + _getPlayModeName(mode));
+    _addLog(QStringLiteral("播放模式已更新: ") + DevicePlaybackCommands::playModeName(mode, QString()));
     _notifyListeners();
 }
 
@@ -345,13 +335,11 @@ std::optional<QString> MusicProvider::controlSongPath() const
         }
         if (!trimmed(remote).isEmpty())
             return remote->trimmed();
-        const QString path = trimmed(info->songPath);
-        return path.isEmpty() ? std::nullopt : std::optional(path);
+        return _trimmedOrNull(info->songPath);
     }
     if (!_currentMusic)
         return std::nullopt;
-    const QString path = _currentMusic->path().trimmed();
-    return path.isEmpty() ? std::nullopt : std::optional(path);
+    return _trimmedOrNull(_currentMusic->path());
 }
 
 std::optional<QString> MusicProvider::controlSongName() const
@@ -359,13 +347,11 @@ std::optional<QString> MusicProvider::controlSongName() const
     if (const ThirdPartyMusicInfo *info = _thirdPartyMusicInfo.get()) {
         if (!info->title)
             return QStringLiteral("未知歌曲");
-        const QString title = info->title->trimmed();
-        return title.isEmpty() ? std::nullopt : std::optional(title);
+        return _trimmedOrNull(info->title);
     }
     if (!_currentMusic)
         return std::nullopt;
-    const QString title = _currentMusic->displayTitle().trimmed();
-    return title.isEmpty() ? std::nullopt : std::optional(title);
+    return _trimmedOrNull(_currentMusic->displayTitle());
 }
 
 QString MusicProvider::controlMetadataKeySource() const

@@ -181,7 +181,6 @@ private:
     void _clearPlaybackStateLock();
     bool _clearOutputAudioInfoState();
     void _addLog(const QString &message);
-    static QString _getPlayModeName(int mode);
 
     // Progress.
     void _startProgressTimer();

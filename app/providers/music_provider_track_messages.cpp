@@ -30,11 +30,6 @@ constexpr double kEndOfTrackPercent = 95.0;
 ThirdPartyMusicInfoPtr share(const Info &info) { return std::make_shared<const Info>(info); }
 
 QString trimmedText(const std::optional<QString> &t) { return t ? t->trimmed() : QString(); }
-std::optional<QString> trimmedOrNone(const std::optional<QString> &t)
-{
-    const QString v = trimmedText(t);
-    return v.isEmpty() ? std::nullopt : std::optional<QString>(v);
-}
 QString boolText(std::optional<bool> v) { return v ? (*v ? QStringLiteral("true") : QStringLiteral("false")) : QStringLiteral("null"); }
 QString numberText(std::optional<qint64> v) { return v ? QString::number(*v) : QStringLiteral("null"); }
 QString realText(std::optional<double> v) { return v ? QString::number(*v) : QStringLiteral("null"); }
@@ -139,7 +134,7 @@ ThirdPartyMusicInfoPtr MusicProvider::_normalizeVlmMetadataSource(const ThirdPar
 {
     if (!frame)
         return frame;
-    const std::optional<QString> source = trimmedOrNone(frame->source);
+    const std::optional<QString> source = _trimmedOrNull(frame->source);
     Info::Overrides o;
     if (_isThirdPartyAppMetadataSource(source ? std::optional<QString>(source->toLower()) : std::nullopt)) {
         if (!frame->metadataKeySource)
@@ -192,14 +187,14 @@ bool MusicProvider::_clearCurrentLocalMusicIfDifferentFromVlm(const ThirdPartyMu
 
 std::optional<QString> MusicProvider::_deriveEffectiveThirdPartyMetadataKeySource(const ThirdPartyMusicInfo &frame) const
 {
-    if (const std::optional<QString> own = trimmedOrNone(frame.metadataKeySource))
+    if (const std::optional<QString> own = _trimmedOrNull(frame.metadataKeySource))
         return own;
     for (const std::optional<QString> *candidate :
          {&frame.source, _thirdPartyMusicInfo ? &_thirdPartyMusicInfo->metadataKeySource : nullptr,
           &_lastThirdPartyMetadataKeySource}) {
         if (!candidate)
             continue;
-        const std::optional<QString> value = trimmedOrNone(*candidate);
+        const std::optional<QString> value = _trimmedOrNull(*candidate);
         if (_isThirdPartyAppMetadataSource(value))
             return value;
     }

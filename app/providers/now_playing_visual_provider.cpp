@@ -425,12 +425,9 @@ QCoro::Task<> NowPlayingVisualProvider::_resolvePalette(CandidatePtr candidate, 
     }
     if (!self || !_isCurrentRequest(candidate, generation))
         co_return;
-    if (!failure.isEmpty()) {
+    if (!failure.isEmpty())
         logFailure("NowPlayingVisualProvider: 提取封面颜色失败: ", failure);
-        _finishResolution(candidate, generation, true);
-        co_return;
-    }
-    if (!resolved) {
+    if (!failure.isEmpty() || !resolved) {
         _finishResolution(candidate, generation, true);
         co_return;
     }

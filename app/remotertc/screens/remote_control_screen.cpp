@@ -597,12 +597,7 @@ QCoro::Task<bool> RemoteControlScreen::_startRemoteControl()
         co_return false;
     if (!_isConnecting)
         _beginVisualReconnect();
-    _startConfigCarriesSettings = false;
-    _initialSettingsSynced = false;
-    _initialSettingsFallbackSent = false;
-    _initialSettingsSyncStartedAt.reset();
-    _initialSettingsSyncTimer.stop();
-    _cancelTouchInitRetry();
+    _resetInitialSettingsSyncState();
     const bool atomic = provider->supportsAtomicScreenMirrorConfig();
     const Json config = _buildInitialRemoteControlConfig();
     _startConfigCarriesSettings = _initialSettingsSynced = _atomicScreenMirrorSession = atomic;

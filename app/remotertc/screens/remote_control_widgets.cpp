@@ -63,17 +63,6 @@ QColor qualityColor(RemoteScreenQualityLevel level, const RemotePalette &palette
     return palette.secondary;
 }
 
-int litDots(RemoteScreenQualityLevel level)
-{
-    switch (level) {
-    case RemoteScreenQualityLevel::good: return 3;
-    case RemoteScreenQualityLevel::fair: return 2;
-    case RemoteScreenQualityLevel::poor: return 1;
-    case RemoteScreenQualityLevel::unknown: break;
-    }
-    return 0;
-}
-
 bool waitingDotLit(double t, int i)
 {
     return std::abs(3 * t - i) < 0.5;
@@ -220,7 +209,7 @@ void StatusIndicator::paintEvent(QPaintEvent *)
         if (waiting) {
             c = m_palette.secondary;
             c.setAlphaF(c.alphaF() * (waitingDotLit(t, i) ? 0.95 : 0.28));
-        } else if (i < litDots(m_snapshot.level)) {
+        } else if (i < remoteScreenQualityRank(m_snapshot.level)) {
             c = level;
         } else {
             c = m_palette.secondary;

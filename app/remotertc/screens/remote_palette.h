@@ -17,7 +17,6 @@ struct RemotePalette {
 };
 
 QColor qualityColor(RemoteScreenQualityLevel level, const RemotePalette &palette);
-int litDots(RemoteScreenQualityLevel level);
 // The waiting dots: dot i is lit while |3t - i| < 0.5 for t in 0..1 over 900 ms.
 bool waitingDotLit(double t, int i);
 // The snapshot's tooltip, each of its parts in the user's language.

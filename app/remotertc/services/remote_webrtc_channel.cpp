@@ -9,11 +9,6 @@
 
 namespace {
 
-QString tag(const QString &text)
-{
-    return QStringLiteral("Remote WebRTC: ") + text;
-}
-
 QString stateName(std::optional<RtcDataChannelState> state)
 {
     return state ? QString::fromLatin1(rtcStateName(*state)) : QStringLiteral("none");
@@ -164,14 +159,10 @@ void RemoteWebRTCService::_handleDataChannelState(const std::shared_ptr<RtcDataC
         break;
     case RtcDataChannelState::Open:
         _dataChannelFallbackTimer.stop();
-        _startClockSync();
         transportEvent("touch_transport_ready", *state);
         break;
     case RtcDataChannelState::Closing:
-        transportEvent("touch_transport_closed", *state);
-        break;
     case RtcDataChannelState::Closed:
-        _stopClockSync();
         transportEvent("touch_transport_closed", *state);
         break;
     }

@@ -20,11 +20,6 @@
 
 namespace {
 
-QString tag(const QString &text)
-{
-    return QStringLiteral("Remote WebRTC: ") + text;
-}
-
 // Waits for a completion callback of the WebRTC stack; one that comes at once does not suspend.
 template <typename T>
 struct CallbackAwaiter {
@@ -130,7 +125,20 @@ const QStringList kSessionScopedOperates = {QStringLiteral("start_webrtc_success
     QStringLiteral("answer_success"), QStringLiteral("answer_fail"), QStringLiteral("capture_failed"),
     QStringLiteral("codec_fallback_required"), QStringLiteral("offer"), QStringLiteral("ice_candidate")};
 
+// What the live object reports, or the last state seen while it reports none.
+template <typename Object, typename State>
+std::optional<State> stateNow(const std::shared_ptr<Object> &object, std::optional<State> (Object::*read)() const, const std::optional<State> &last)
+{
+    const std::optional<State> now = object ? ((*object).*read)() : std::nullopt;
+    return now ? now : last;
+}
+
 } // namespace
+
+QString RemoteWebRTCService::tag(const QString &text)
+{
+    return QStringLiteral("Remote WebRTC: ") + text;
+}
 
 void RemoteWebRtcWait::complete(bool ok)
 {
@@ -830,29 +838,17 @@ bool RemoteWebRTCService::acknowledgeFirstFrameRendered()
 
 std::optional<RtcPeerConnectionState> RemoteWebRTCService::_connectionStateNow() const
 {
-    if (!_peerConnection)
-        return _lastPeerConnectionState;
-    if (auto s = _peerConnection->connectionState())
-        return s;
-    return _lastPeerConnectionState;
+    return stateNow(_peerConnection, &RtcPeerConnection::connectionState, _lastPeerConnectionState);
 }
 
 std::optional<RtcIceConnectionState> RemoteWebRTCService::_iceStateNow() const
 {
-    if (!_peerConnection)
-        return _lastIceConnectionState;
-    if (auto s = _peerConnection->iceConnectionState())
-        return s;
-    return _lastIceConnectionState;
+    return stateNow(_peerConnection, &RtcPeerConnection::iceConnectionState, _lastIceConnectionState);
 }
 
 std::optional<RtcDataChannelState> RemoteWebRTCService::_dataChannelStateNow() const
 {
-    if (!_dataChannel)
-        return _lastDataChannelState;
-    if (auto s = _dataChannel->state())
-        return s;
-    return _lastDataChannelState;
+    return stateNow(_dataChannel, &RtcDataChannel::state, _lastDataChannelState);
 }
 
 bool RemoteWebRTCService::isConnected() const
@@ -893,7 +889,6 @@ QCoro::Task<> RemoteWebRTCService::_performCleanup()
     try {
         ++_peerConnectionGeneration;
         _stopStatsLogging();
-        _stopClockSync();
         _dataChannelFallbackTimer.stop();
         _connectionTimeoutTimer.stop();
         _startResponseTimer.stop();

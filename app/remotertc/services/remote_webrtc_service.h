@@ -123,6 +123,7 @@ private:
         std::optional<int> sdpMLineIndex;
     };
 
+    static QString tag(const QString &text); // a log line of this service
     qint64 now() const;
     QCoro::Task<> _performInitialize();
     QCoro::Task<> _performCleanup();
@@ -155,8 +156,6 @@ private:
     bool _hasOpenOrPendingDataChannel() const;
     bool _isDataChannelReady() const;
     bool _sendDataChannelJson(const Json &message, const QString &label);
-    void _startClockSync() {}
-    void _stopClockSync() {}
 
     // Statistics.
     void _startStatsLogging();

@@ -6,11 +6,6 @@
 
 namespace {
 
-QString tag(const QString &text)
-{
-    return QStringLiteral("Remote WebRTC: ") + text;
-}
-
 // Statistics values: integers as they are, reals to the nearest (halves away from zero), texts parsed.
 std::optional<qint64> statInt(const QVariantMap &values, const QString &key)
 {
