@@ -285,16 +285,7 @@ void KugouDetailFrame::firstExposed()
         runDetached(KugouBiReportService::instance().reportPageExposure(*m_exposurePage), m_logTag + QStringLiteral(" exposure"));
 }
 
-QCoro::Task<ServiceResult<void>> KugouDetailFrame::_ensureRuntimeAuthReady()
-{
-    if (m_runtimeAuthReady)
-        co_return ServiceResult<void>();
-    QPointer<KugouDetailFrame> self(this);
-    const ServiceResult<void> restored = co_await serviceResultOf(m_authService->restoreRuntimeAuthIfPossible());
-    if (self && restored)
-        m_runtimeAuthReady = true;
-    co_return restored;
-}
+QCoro::Task<ServiceResult<void>> KugouDetailFrame::_ensureRuntimeAuthReady() { return m_authService->restoreRuntimeAuthFor(this, m_runtimeAuthReady); }
 
 QCoro::Task<std::optional<KugouFavoriteState>>
 KugouDetailFrame::favoriteAfterAuth(std::function<QCoro::Task<ServiceResult<KugouFavoriteState>>()> call, QString failureLog)

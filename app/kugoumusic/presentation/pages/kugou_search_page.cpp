@@ -949,15 +949,7 @@ QCoro::Task<> KugouSearchPage::_openSongSingerFromSearch(KugouSong song, std::op
     co_await kugouOpenSheetSinger(this, *m_homeService, singer, QStringLiteral("[KugouSearch] singer lookup failed: "), true);
 }
 
-QCoro::Task<ServiceResult<void>> KugouSearchPage::_ensureRuntimeAuthReady()
-{
-    if (m_runtimeAuthReady)
-        co_return ServiceResult<void>();
-    const ServiceResult<void> restored = co_await serviceResultOf(m_authService->restoreRuntimeAuthIfPossible());
-    if (restored)
-        m_runtimeAuthReady = true;
-    co_return restored;
-}
+QCoro::Task<ServiceResult<void>> KugouSearchPage::_ensureRuntimeAuthReady() { return m_authService->restoreRuntimeAuthFor(this, m_runtimeAuthReady); }
 
 QCoro::Task<KugouFavoriteState> KugouSearchPage::_fetchFavoriteState(KugouSearchResultItem result)
 {
