@@ -306,10 +306,8 @@ KugouDetailFrame::favoriteAfterAuth(std::function<QCoro::Task<ServiceResult<Kugo
 
 QCoro::Task<> KugouDetailFrame::_awaitDeviceResponse(QCoro::Task<std::optional<nlohmann::ordered_json>> command, QString fallback)
 {
-    QPointer<KugouDetailFrame> self(this);
-    const std::optional<nlohmann::ordered_json> reply = co_await std::move(command);
-    if (self && !KugouMusicDeviceControlService::isSuccess(reply))
-        _showHint(KugouMusicDeviceControlService::messageOf(reply, fallback));
+    auto told = KugouPageMessages::tellDeviceFailure(this, std::move(command), fallback, [this](const QString &text) { _showHint(text); });
+    co_await std::move(told);
 }
 
 QCoro::Task<> KugouDetailFrame::_sendWhenKnown(QString id, QString missing,

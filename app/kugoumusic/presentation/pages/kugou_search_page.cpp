@@ -1062,12 +1062,10 @@ QCoro::Task<> KugouSearchPage::_addCollectionToCurrentPlaylist(KugouSearchResult
     }
     if (!card)
         co_return;
-    QPointer<KugouSearchPage> self(this);
     const KugouDeviceSource source{QStringLiteral("search"), QString(), QStringLiteral("搜索结果"), QString()};
-    auto add = KugouMusicDeviceControlService::instance().addCollectionToCurrentPlaylist(*card, card->title, card->imageUrl, source);
-    const std::optional<nlohmann::ordered_json> reply = co_await std::move(add);
-    if (self && !KugouMusicDeviceControlService::isSuccess(reply))
-        _showHint(KugouMusicDeviceControlService::messageOf(reply, QStringLiteral("添加到当前播放失败")));
+    auto add = KugouPageMessages::tellDeviceFailure(this, KugouMusicDeviceControlService::instance().addCollectionToCurrentPlaylist(*card, card->title, card->imageUrl, source),
+                                                    QStringLiteral("添加到当前播放失败"), [this](const QString &text) { _showHint(text); });
+    co_await std::move(add);
 }
 
 void KugouSearchPage::_showHint(const QString &text) { KugouPageMessages::hint(this, text); }
