@@ -57,7 +57,6 @@ public:
     KugouSongRowsView *rows() const { return m_list.rows; }
     StateView *statusView() const { return m_list.status; }
     QLabel *titleLabel() const { return m_titleLabel; }
-    KugouHeaderIconButton *favoriteButton() const { return m_favoriteButton; }
 
     QCoro::Task<> _loadDetail(bool refresh);
     QCoro::Task<> _refreshFavoriteState();
