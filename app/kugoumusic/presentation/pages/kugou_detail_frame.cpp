@@ -7,7 +7,6 @@
 #include "kugoumusic/data/models/kugou_favorite_state.h"
 #include "kugoumusic/data/services/kugou_auth_service.h"
 #include "kugoumusic/data/services/kugou_bi_report_service.h"
-#include "kugoumusic/data/services/kugou_music_device_control_service.h"
 #include "kugoumusic/presentation/pages/kugou_detail_pinned_bar.h"
 #include "kugoumusic/presentation/pages/kugou_header_icon_button.h"
 #include "kugoumusic/presentation/pages/kugou_song_list_page.h"
