@@ -13,6 +13,7 @@
 #include "kugoumusic/data/services/kugou_failure_text.h"
 #include "kugoumusic/data/services/kugou_music_device_control_service.h"
 #include "kugoumusic/data/services/kugou_music_home_service.h"
+#include "kugoumusic/data/services/kugou_value_rules.h"
 #include "kugoumusic/presentation/state/kugou_collection_item.h"
 #include "kugoumusic/presentation/state/kugou_music_home_provider.h"
 #include "kugoumusic/presentation/widgets/kugou_album_song_list.h"
@@ -542,19 +543,7 @@ QCoro::Task<> KugouAlbumDetailPage::_openSelectedSingerDetail(KugouSongSinger si
 
 QString KugouAlbumDetailPage::_normalizeQualityLabel(const QString &label)
 {
-    const QString t = label.trimmed();
-    if (t.isEmpty())
-        return QString();
-    const QString lower = t.toLower();
-    if (lower == QLatin1String("tape_192khz") || lower.contains(QLatin1String("192")))
-        return QStringLiteral("超母带");
-    if (lower == QLatin1String("tape_96khz") || lower == QStringLiteral("母带") || (lower.contains(QLatin1String("96")) && t.contains(QStringLiteral("母带"))))
-        return QStringLiteral("母带");
-    if (lower == QLatin1String("super") || lower == QLatin1String("dsd"))
-        return QStringLiteral("DSD");
-    if (lower == QLatin1String("hires2") || lower == QLatin1String("hires") || lower == QLatin1String("hi-res"))
-        return QStringLiteral("Hi-Res");
-    return t;
+    return KugouValueRules::_normalizeQualityLabel(label, KugouValueRules::QualityLabelMode::detail);
 }
 
 // Layout
