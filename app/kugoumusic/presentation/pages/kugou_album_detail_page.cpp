@@ -521,14 +521,12 @@ void KugouAlbumDetailPage::_openSingerDetail()
     KugouDetailOpeners::openSinger(this, KugouSingerPageInputs{m_singerId.trimmed(), _displayArtistName(), m_singerAvatar, QString()});
 }
 
-bool KugouAlbumDetailPage::_isSameSingerName(const QString &a, const QString &b) { return a.trimmed().toLower() == b.trimmed().toLower(); }
-
 QCoro::Task<> KugouAlbumDetailPage::_openSelectedSingerDetail(KugouSongSinger singer)
 {
     QString id = singer.singerId.trimmed();
     QString name = singer.singerName.trimmed();
     QString avatar = singer.avatarUrl.trimmed();
-    if (id.isEmpty() && !m_singerId.trimmed().isEmpty() && (name.isEmpty() || _isSameSingerName(name, _displayArtistName()))) {
+    if (id.isEmpty() && !m_singerId.trimmed().isEmpty() && (name.isEmpty() || KugouSingerDetailPage::_isSameSingerName(name, _displayArtistName()))) {
         id = m_singerId.trimmed();
         if (name.isEmpty())
             name = _displayArtistName();

@@ -72,7 +72,6 @@ public:
     void _showSongActionSheet(const KugouAlbumSong &song);
     void _openSingerDetail();
     QCoro::Task<> _openSelectedSingerDetail(KugouSongSinger singer);
-    static bool _isSameSingerName(const QString &a, const QString &b);
     static QString _normalizeQualityLabel(const QString &label);
     static QString _pickPreferredText(const QString &current, const QString &candidate);
 
