@@ -55,8 +55,6 @@ KugouAccountVipCard::CashierAddress g_cashierAddress;
 KugouAccountVipCard::CashierOpen g_cashierOpen;
 KugouMineAccountPage::NameEditor g_nameEditor;
 
-QColor argb(quint32 v) { return QColor::fromRgba(v); }
-
 // A gold arc that turns while its owner repaints; the angle follows the clock.
 void paintSpinner(QPainter &p, const QRectF &r, const QColor &color)
 {

@@ -49,8 +49,6 @@
 
 namespace {
 
-QColor argb(quint32 v) { return QColor::fromRgba(v); }
-
 KugouMineTab::SignIn g_signIn;
 KugouMineTab::Logout g_logout;
 KugouMineTab::Cashier g_cashier;

@@ -58,8 +58,6 @@ namespace {
 
 constexpr int kColumnWidth = ContentColumn::kMaxWidth;
 
-QColor argb(quint32 v) { return QColor::fromRgba(v); }
-
 QString tabLabel(const QWidget *context, const QString &id)
 {
     const S &s = S::of(context);

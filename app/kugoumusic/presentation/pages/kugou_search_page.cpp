@@ -63,8 +63,6 @@ namespace {
 constexpr int kColumnMax = ContentColumn::kMaxWidth;
 constexpr int kBottomRoom = 104;
 
-QColor argb(quint32 v) { return QColor::fromRgba(v); }
-
 // The old rows are hidden at once: until their deferred deletion runs they would still be drawn,
 // over the rows that replace them.
 void clearLayout(QLayout *layout)
