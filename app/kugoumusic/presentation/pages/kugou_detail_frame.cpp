@@ -305,8 +305,7 @@ KugouDetailFrame::favoriteAfterAuth(std::function<QCoro::Task<ServiceResult<Kugo
 
 QCoro::Task<> KugouDetailFrame::_awaitDeviceResponse(QCoro::Task<std::optional<nlohmann::ordered_json>> command, QString fallback)
 {
-    auto told = KugouPageMessages::tellDeviceFailure(this, std::move(command), fallback, [this](const QString &text) { _showHint(text); });
-    co_await std::move(told);
+    co_await KugouPageMessages::tellDeviceFailure(this, std::move(command), fallback, [this](const QString &text) { _showHint(text); });
 }
 
 QCoro::Task<> KugouDetailFrame::_sendWhenKnown(QString id, QString missing,

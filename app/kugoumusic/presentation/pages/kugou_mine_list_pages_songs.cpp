@@ -188,9 +188,8 @@ QCoro::Task<> KugouMineFavoriteSongsPage::_playSong(KugouPlaylistSong song, int 
     }
     kugouShowPreview(m_musicProvider ? m_musicProvider.data() : music(), song, song.duration, true);
     const auto [tracks, start] = KugouDeviceTrack::listOf(m_songs, index, song, &KugouMineFavoriteSongsPage::_favoriteTrackFromSong);
-    auto play = KugouPageMessages::tellDeviceFailure(this, KugouMusicDeviceControlService::instance().playTrackList(tracks, start, source()),
-                                                     QStringLiteral("歌曲播放失败"), [this](const QString &text) { toast(text); });
-    co_await std::move(play);
+    co_await KugouPageMessages::tellDeviceFailure(this, KugouMusicDeviceControlService::instance().playTrackList(tracks, start, source()),
+                                                  QStringLiteral("歌曲播放失败"), [this](const QString &text) { toast(text); });
 }
 
 KugouSongActionSheetArgs KugouMineFavoriteSongsPage::_sheetArgs(const KugouPlaylistSong &song)
@@ -476,9 +475,8 @@ QCoro::Task<> KugouRecentPlaybackPage::_playSong(KugouSong song, int index)
     }
     kugouShowPreview(music(), song, song.duration);
     const auto [tracks, start] = KugouDeviceTrack::listOf(m_songs, index, song, &KugouDeviceTrack::fromSong);
-    auto play = KugouPageMessages::tellDeviceFailure(this, KugouMusicDeviceControlService::instance().playTrackList(tracks, start, source()),
-                                                     QStringLiteral("歌曲播放失败"), [this](const QString &text) { toast(text); });
-    co_await std::move(play);
+    co_await KugouPageMessages::tellDeviceFailure(this, KugouMusicDeviceControlService::instance().playTrackList(tracks, start, source()),
+                                                  QStringLiteral("歌曲播放失败"), [this](const QString &text) { toast(text); });
 }
 
 KugouSongActionSheetArgs KugouRecentPlaybackPage::_sheetArgs(const KugouSong &song)

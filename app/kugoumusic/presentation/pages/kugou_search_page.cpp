@@ -1061,9 +1061,8 @@ QCoro::Task<> KugouSearchPage::_addCollectionToCurrentPlaylist(KugouSearchResult
     if (!card)
         co_return;
     const KugouDeviceSource source{QStringLiteral("search"), QString(), QStringLiteral("搜索结果"), QString()};
-    auto add = KugouPageMessages::tellDeviceFailure(this, KugouMusicDeviceControlService::instance().addCollectionToCurrentPlaylist(*card, card->title, card->imageUrl, source),
-                                                    QStringLiteral("添加到当前播放失败"), [this](const QString &text) { _showHint(text); });
-    co_await std::move(add);
+    co_await KugouPageMessages::tellDeviceFailure(this, KugouMusicDeviceControlService::instance().addCollectionToCurrentPlaylist(*card, card->title, card->imageUrl, source),
+                                                  QStringLiteral("添加到当前播放失败"), [this](const QString &text) { _showHint(text); });
 }
 
 void KugouSearchPage::_showHint(const QString &text) { KugouPageMessages::hint(this, text); }

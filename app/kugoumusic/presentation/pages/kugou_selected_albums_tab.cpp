@@ -854,10 +854,9 @@ QCoro::Task<> KugouSelectedAlbumsTab::_playAlbum(KugouCollectionItem item)
     const KugouDeviceCard card = KugouDeviceCard::forAlbum(id, item.artistName.value_or(item.subtitle), item.imageUrl, item.title);
     const KugouDeviceSource source{QStringLiteral("album"), id, item.title, QString()};
     // The player's own words pass through the translation as plain text.
-    auto play = KugouPageMessages::tellDeviceFailure(this, KugouMusicDeviceControlService::instance().playCollection(card, item.title, item.imageUrl, source),
-                                                     QStringLiteral("专辑播放失败"), [this](const QString &text) {
-                                                         if (isVisible())
-                                                             hint(text);
-                                                     });
-    co_await std::move(play);
+    co_await KugouPageMessages::tellDeviceFailure(this, KugouMusicDeviceControlService::instance().playCollection(card, item.title, item.imageUrl, source),
+                                                  QStringLiteral("专辑播放失败"), [this](const QString &text) {
+                                                      if (isVisible())
+                                                          hint(text);
+                                                  });
 }

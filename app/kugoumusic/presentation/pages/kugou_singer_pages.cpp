@@ -541,10 +541,9 @@ QCoro::Task<> KugouSingerSongsPage::_playSong(KugouSingerSong song)
     kugouShowPreview(music(), song);
     const KugouDeviceCard card = KugouDeviceCard::forSinger(m_singerId, m_singerName, m_singerName, song.songId);
     const KugouDeviceSource source{QStringLiteral("singer"), m_singerId, m_singerName, QString()};
-    auto play = KugouPageMessages::tellDeviceFailure(
+    co_await KugouPageMessages::tellDeviceFailure(
         this, KugouMusicDeviceControlService::instance().playContextTrack(card, m_singerName, source, KugouDeviceTrack::fromSingerSong(song), std::nullopt),
         QStringLiteral("歌曲播放失败"), [this](const QString &text) { showHint(text); });
-    co_await std::move(play);
 }
 
 KugouSongActionSheetArgs KugouSingerSongsPage::_songActionArgs(const KugouSingerSong &song)
