@@ -95,6 +95,16 @@ QCoro::Task<> KugouAuthService::restoreRuntimeAuthIfPossible()
     co_await _restoreAuthFromStorageIfNeeded();
 }
 
+QCoro::Task<ServiceResult<void>> KugouAuthService::restoreRuntimeAuthFor(QPointer<QObject> page, bool &ready)
+{
+    if (ready)
+        co_return ServiceResult<void>();
+    const ServiceResult<void> restored = co_await serviceResultOf(restoreRuntimeAuthIfPossible());
+    if (page && restored)
+        ready = true;
+    co_return restored;
+}
+
 QCoro::Task<std::optional<KugouAuthState>> KugouAuthService::getStoredAuthState()
 {
     const std::shared_ptr<State> state = m_state;

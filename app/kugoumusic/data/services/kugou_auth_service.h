@@ -5,6 +5,7 @@
 #include "kugoumusic/data/models/kugou_auth_state.h"
 
 #include <QtCore/QByteArray>
+#include <QtCore/QPointer>
 #include <QtCore/QString>
 
 #include <QCoro/QCoroTask>
@@ -80,6 +81,9 @@ public:
     virtual QCoro::Task<bool> isLoggedIn();
     // Puts the stored sign-in into the running configuration (once per instance).
     virtual QCoro::Task<> restoreRuntimeAuthIfPossible();
+    // The same for a page that keeps in ready whether it has restored: nothing more once ready is
+    // set; a restore that succeeds sets it while the page lives.
+    QCoro::Task<ServiceResult<void>> restoreRuntimeAuthFor(QPointer<QObject> page, bool &ready);
     // The same, then, with syncDevice, the player's login read with authority; a failure when the
     // stored sign-in could not be read.
     QCoro::Task<ServiceResult<KugouRuntimeAuthRestoreResult>> restoreRuntimeAuthIfPossible(bool syncDevice);

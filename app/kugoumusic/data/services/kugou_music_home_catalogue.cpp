@@ -63,6 +63,13 @@ QList<T> parseNamed(const Json &list, T (*parse)(const Json &), QString T::*name
     return out;
 }
 
+// A candidate read that takes any reply: a Step of the named records of the first list under one of keys.
+template <class Step, class T>
+auto namedListRead(KeyList keys, T (*parse)(const Json &), QString T::*name)
+{
+    return [keys, parse, name](const Json &data, std::size_t) { return Step{parseNamed(_asListOfMaps(_firstValue(data, keys)), parse, name)}; };
+}
+
 } // namespace
 
 template <class T>
@@ -150,11 +157,7 @@ QCoro::Task<QList<KugouSong>> KugouCatalogueReads::_fetchCategorySongs(QString c
     const QString id = categoryId.trimmed();
     if (id.isEmpty())
         co_return QList<KugouSong>();
-    const std::function<CandidateStep<QList<KugouSong>>(const Json &, std::size_t)> read =
-        [](const Json &data, std::size_t) {
-            const Json list = _readList(data, {"songs", "list", "song_list", "songList", "items"});
-            return CandidateStep<QList<KugouSong>>{parseNamed(list, &_parseCategorySong, &KugouSong::songName)};
-        };
+    const auto read = namedListRead<CandidateStep<QList<KugouSong>>>({"songs", "list", "song_list", "songList", "items"}, &_parseCategorySong, &KugouSong::songName);
     QCoro::Task<QList<KugouSong>> task = _postCandidates<QList<KugouSong>>(m_client, m_limits, path(KugouOpenApiPaths::categorySongs), categoryBodies(id, page, size), QStringLiteral("分类歌曲加载失败"), read);
     co_return co_await std::move(task);
 }
@@ -165,11 +168,7 @@ QCoro::Task<QList<KugouAlbum>> KugouCatalogueReads::_fetchCategoryAlbums(QString
     const QString id = categoryId.trimmed();
     if (id.isEmpty())
         co_return QList<KugouAlbum>();
-    const std::function<CandidateStep<QList<KugouAlbum>>(const Json &, std::size_t)> read =
-        [](const Json &data, std::size_t) {
-            const Json list = _readList(data, {"albums", "list", "album_list", "albumList", "items"});
-            return CandidateStep<QList<KugouAlbum>>{parseNamed(list, &_parseCategoryAlbum, &KugouAlbum::albumName)};
-        };
+    const auto read = namedListRead<CandidateStep<QList<KugouAlbum>>>({"albums", "list", "album_list", "albumList", "items"}, &_parseCategoryAlbum, &KugouAlbum::albumName);
     QCoro::Task<QList<KugouAlbum>> task = _postCandidates<QList<KugouAlbum>>(m_client, m_limits, path(KugouOpenApiPaths::categoryAlbums), categoryBodies(id, page, size), QStringLiteral("分类专辑加载失败"), read);
     co_return co_await std::move(task);
 }
@@ -302,11 +301,7 @@ QCoro::Task<QList<KugouPlaylistSong>> KugouCatalogueReads::_fetchPlaylistSongsPr
         body[sortKey] = sort;
         bodies.push_back(std::move(body));
     }
-    const std::function<CandidateStep<QList<KugouPlaylistSong>>(const Json &, std::size_t)> read =
-        [](const Json &data, std::size_t) {
-            const Json list = _readList(data, {"songs", "list", "song_list", "songList"});
-            return CandidateStep<QList<KugouPlaylistSong>>{parseNamed(list, &_parsePlaylistSong, &KugouPlaylistSong::songName)};
-        };
+    const auto read = namedListRead<CandidateStep<QList<KugouPlaylistSong>>>({"songs", "list", "song_list", "songList"}, &_parsePlaylistSong, &KugouPlaylistSong::songName);
     QCoro::Task<QList<KugouPlaylistSong>> task = _postCandidates<QList<KugouPlaylistSong>>(m_client, m_limits, path(KugouOpenApiPaths::playlistSongs), std::move(bodies), QStringLiteral("歌单歌曲加载失败"), read);
     co_return co_await std::move(task);
 }
@@ -392,11 +387,7 @@ QCoro::Task<QList<KugouAlbum>> KugouCatalogueReads::_fetchSingerAlbums(int page,
     const QString id = singerId.trimmed();
     if (id.isEmpty())
         co_return QList<KugouAlbum>();
-    const std::function<CandidateStep<QList<KugouAlbum>>(const Json &, std::size_t)> read =
-        [](const Json &data, std::size_t) {
-            const Json list = _readList(data, {"albums", "list", "album_list", "albumList"});
-            return CandidateStep<QList<KugouAlbum>>{parseNamed(list, &_parseSingerAlbum, &KugouAlbum::albumName)};
-        };
+    const auto read = namedListRead<CandidateStep<QList<KugouAlbum>>>({"albums", "list", "album_list", "albumList"}, &_parseSingerAlbum, &KugouAlbum::albumName);
     QCoro::Task<QList<KugouAlbum>> task = _postCandidates<QList<KugouAlbum>>(m_client, m_limits, path(KugouOpenApiPaths::singerAlbums), singerPageBodies(id, page, size, sort), QStringLiteral("歌手专辑加载失败"), read);
     co_return co_await std::move(task);
 }

@@ -111,14 +111,14 @@ QCoro::Task<KugouFavoriteState> favoriteOrAlreadyFavorite(std::function<QCoro::T
 }
 
 // Unfavouriting an album or a playlist needs the extra id of the user's favourite: the one given,
-// else the one the favourite pages list; without one nothing is sent.
-QCoro::Task<KugouFavoriteState> unfavoriteCollection(QString extraId, std::function<QCoro::Task<QString>()> findExtraId,
+// else the one the favourite pages list, as lookup reads them; without one nothing is sent.
+QCoro::Task<KugouFavoriteState> unfavoriteCollection(QString extraId, std::function<QCoro::Task<KugouFavoriteState>()> lookup,
                                                      QString missingMessage, std::function<QCoro::Task<Json>(QString extraId)> remove,
                                                      std::function<void(bool)> report)
 {
     if (extraId.isEmpty()) {
-        QCoro::Task<QString> finding = findExtraId();
-        extraId = co_await std::move(finding);
+        QCoro::Task<KugouFavoriteState> looking = lookup();
+        extraId = (co_await std::move(looking)).extraId.trimmed();
     }
     if (extraId.isEmpty())
         throw HttpException(missingMessage);
@@ -133,7 +133,6 @@ QCoro::Task<KugouFavoriteState> unfavoriteCollection(QString extraId, std::funct
 // given, else the id, and reads the new one under extraIdKeys. operate sends cmd 1 to add, 2 to
 // remove, with the message of its failure.
 QCoro::Task<KugouFavoriteState> setCollectionFavorite(QString id, bool favorite, QString extraId, QString what,
-                                                      std::function<QCoro::Task<QString>()> findExtraId,
                                                       std::function<QCoro::Task<Json>(QString extraId, int cmd, QString failure)> operate,
                                                       KeyList extraIdKeys, std::function<QCoro::Task<KugouFavoriteState>()> lookup,
                                                       std::function<void(bool)> report)
@@ -147,7 +146,7 @@ QCoro::Task<KugouFavoriteState> setCollectionFavorite(QString id, bool favorite,
             return operate(listedExtraId, 2, QStringLiteral("取消收藏") + what + QStringLiteral("失败"));
         };
         QCoro::Task<KugouFavoriteState> removing =
-            unfavoriteCollection(extraId, findExtraId, QStringLiteral("收藏") + what + QStringLiteral("信息缺失"), remove, report);
+            unfavoriteCollection(extraId, lookup, QStringLiteral("收藏") + what + QStringLiteral("信息缺失"), remove, report);
         co_return co_await std::move(removing);
     }
     const auto add = [operate, sent = extraId.isEmpty() ? id.trimmed() : extraId, what, extraIdKeys]() -> QCoro::Task<KugouFavoriteState> {
@@ -494,13 +493,8 @@ QCoro::Task<KugouFavoriteState> KugouFavoriteActions::_setAlbumFavorite(QString 
 {
     const auto keepAlive = weak_from_this().lock();
     const QString id = albumId.trimmed();
-    const auto findExtraId = [this, id]() -> QCoro::Task<QString> {
-        QCoro::Task<std::optional<KugouMineFavoriteAlbum>> find = _findFavoriteAlbumById(id);
-        const std::optional<KugouMineFavoriteAlbum> found = co_await std::move(find);
-        co_return found ? found->albumExtraId.trimmed() : QString();
-    };
     QCoro::Task<KugouFavoriteState> setting = setCollectionFavorite(
-        albumId, favorite, albumExtraId.trimmed(), QStringLiteral("专辑"), findExtraId,
+        albumId, favorite, albumExtraId.trimmed(), QStringLiteral("专辑"),
         [this, id](QString extraId, int cmd, QString failure) { return _operateAlbumFavorite(extraId, id, cmd, failure); },
         {"album_extra_id", "albumExtraId", "extra_id", "extraId"}, [this, id] { return _fetchAlbumFavoriteState(id); },
         [=](bool isFavorite) { _reportFavoriteBi(biApi, isFavorite, biKeyword, id, QStringLiteral("album"), biPage, biRequestId); });
@@ -513,13 +507,8 @@ QCoro::Task<KugouFavoriteState> KugouFavoriteActions::_setPlaylistFavorite(QStri
 {
     const auto keepAlive = weak_from_this().lock();
     const QString id = playlistId.trimmed();
-    const auto findExtraId = [this, id]() -> QCoro::Task<QString> {
-        QCoro::Task<std::optional<KugouMinePlaylist>> find = _findFavoritePlaylistById(id);
-        const std::optional<KugouMinePlaylist> found = co_await std::move(find);
-        co_return found ? found->playlistExtraId.trimmed() : QString();
-    };
     QCoro::Task<KugouFavoriteState> setting = setCollectionFavorite(
-        playlistId, favorite, playlistExtraId.trimmed(), QStringLiteral("歌单"), findExtraId,
+        playlistId, favorite, playlistExtraId.trimmed(), QStringLiteral("歌单"),
         [this, id](QString extraId, int cmd, QString failure) { return _operatePlaylistFavorite(cmd, failure, extraId, id); },
         {"playlist_extra_id", "playlistExtraId", "extra_id", "extraId"}, [this, id] { return _fetchPlaylistFavoriteState(id); },
         [=](bool isFavorite) { _reportFavoriteBi(biApi, isFavorite, biKeyword, id, QStringLiteral("playlist"), biPage, biRequestId); });

@@ -13,6 +13,7 @@
 #include "kugoumusic/data/services/kugou_failure_text.h"
 #include "kugoumusic/data/services/kugou_music_device_control_service.h"
 #include "kugoumusic/data/services/kugou_music_home_service.h"
+#include "kugoumusic/data/services/kugou_value_rules.h"
 #include "kugoumusic/presentation/state/kugou_collection_item.h"
 #include "kugoumusic/presentation/state/kugou_music_home_provider.h"
 #include "kugoumusic/presentation/widgets/kugou_album_song_list.h"
@@ -520,14 +521,12 @@ void KugouAlbumDetailPage::_openSingerDetail()
     KugouDetailOpeners::openSinger(this, KugouSingerPageInputs{m_singerId.trimmed(), _displayArtistName(), m_singerAvatar, QString()});
 }
 
-bool KugouAlbumDetailPage::_isSameSingerName(const QString &a, const QString &b) { return a.trimmed().toLower() == b.trimmed().toLower(); }
-
 QCoro::Task<> KugouAlbumDetailPage::_openSelectedSingerDetail(KugouSongSinger singer)
 {
     QString id = singer.singerId.trimmed();
     QString name = singer.singerName.trimmed();
     QString avatar = singer.avatarUrl.trimmed();
-    if (id.isEmpty() && !m_singerId.trimmed().isEmpty() && (name.isEmpty() || _isSameSingerName(name, _displayArtistName()))) {
+    if (id.isEmpty() && !m_singerId.trimmed().isEmpty() && (name.isEmpty() || KugouSingerDetailPage::_isSameSingerName(name, _displayArtistName()))) {
         id = m_singerId.trimmed();
         if (name.isEmpty())
             name = _displayArtistName();
@@ -542,19 +541,7 @@ QCoro::Task<> KugouAlbumDetailPage::_openSelectedSingerDetail(KugouSongSinger si
 
 QString KugouAlbumDetailPage::_normalizeQualityLabel(const QString &label)
 {
-    const QString t = label.trimmed();
-    if (t.isEmpty())
-        return QString();
-    const QString lower = t.toLower();
-    if (lower == QLatin1String("tape_192khz") || lower.contains(QLatin1String("192")))
-        return QStringLiteral("超母带");
-    if (lower == QLatin1String("tape_96khz") || lower == QStringLiteral("母带") || (lower.contains(QLatin1String("96")) && t.contains(QStringLiteral("母带"))))
-        return QStringLiteral("母带");
-    if (lower == QLatin1String("super") || lower == QLatin1String("dsd"))
-        return QStringLiteral("DSD");
-    if (lower == QLatin1String("hires2") || lower == QLatin1String("hires") || lower == QLatin1String("hi-res"))
-        return QStringLiteral("Hi-Res");
-    return t;
+    return KugouValueRules::_normalizeQualityLabel(label, KugouValueRules::QualityLabelMode::detail);
 }
 
 // Layout

@@ -57,7 +57,6 @@ public:
     KugouSongRowsView *rows() const { return m_list.rows; }
     StateView *statusView() const { return m_list.status; }
     QLabel *titleLabel() const { return m_titleLabel; }
-    KugouHeaderIconButton *favoriteButton() const { return m_favoriteButton; }
 
     QCoro::Task<> _loadDetail(bool refresh);
     QCoro::Task<> _refreshFavoriteState();
@@ -73,7 +72,6 @@ public:
     void _showSongActionSheet(const KugouAlbumSong &song);
     void _openSingerDetail();
     QCoro::Task<> _openSelectedSingerDetail(KugouSongSinger singer);
-    static bool _isSameSingerName(const QString &a, const QString &b);
     static QString _normalizeQualityLabel(const QString &label);
     static QString _pickPreferredText(const QString &current, const QString &candidate);
 

@@ -199,16 +199,7 @@ void KugouAlbumListPage::showLoadFailure(const ServiceFailure &failure)
     refreshView();
 }
 
-QCoro::Task<ServiceResult<void>> KugouAlbumListPage::_ensureRuntimeAuthReady()
-{
-    if (m_authReady)
-        co_return ServiceResult<void>();
-    QPointer<KugouAlbumListPage> self(this);
-    const ServiceResult<void> restored = co_await serviceResultOf(m_authService->restoreRuntimeAuthIfPossible());
-    if (self && restored)
-        m_authReady = true;
-    co_return restored;
-}
+QCoro::Task<ServiceResult<void>> KugouAlbumListPage::_ensureRuntimeAuthReady() { return m_authService->restoreRuntimeAuthFor(this, m_authReady); }
 
 QCoro::Task<> KugouAlbumListPage::_favoriteAlbum(KugouAlbum album)
 {

@@ -437,12 +437,8 @@ QCoro::Task<> KugouCategorySongsPage::_playSong(KugouSong song, int index)
     const KugouDeviceSource source{QStringLiteral("category"), m_categoryId, displayName(), QString()};
     KugouMusicDeviceControlService::PlayOptions options;
     options.card = KugouDeviceCard::forCategory(m_categoryId, song.songId, displayName());
-    QPointer<KugouCategorySongsPage> self(this);
-    auto play = KugouMusicDeviceControlService::instance().playTrackList(tracks, index, source, options);
-    const std::optional<nlohmann::ordered_json> reply = co_await std::move(play);
-    if (!self || KugouMusicDeviceControlService::isSuccess(reply))
-        co_return;
-    showHint(KugouMusicDeviceControlService::messageOf(reply, QStringLiteral("歌曲播放失败")));
+    co_await KugouPageMessages::tellDeviceFailure(this, KugouMusicDeviceControlService::instance().playTrackList(tracks, index, source, options),
+                                                  QStringLiteral("歌曲播放失败"), [this](const QString &text) { showHint(text); });
 }
 
 KugouSongActionSheetArgs KugouCategorySongsPage::_songActionArgs(const KugouSong &song)

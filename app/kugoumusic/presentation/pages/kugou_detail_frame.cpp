@@ -7,7 +7,6 @@
 #include "kugoumusic/data/models/kugou_favorite_state.h"
 #include "kugoumusic/data/services/kugou_auth_service.h"
 #include "kugoumusic/data/services/kugou_bi_report_service.h"
-#include "kugoumusic/data/services/kugou_music_device_control_service.h"
 #include "kugoumusic/presentation/pages/kugou_detail_pinned_bar.h"
 #include "kugoumusic/presentation/pages/kugou_header_icon_button.h"
 #include "kugoumusic/presentation/pages/kugou_song_list_page.h"
@@ -285,16 +284,7 @@ void KugouDetailFrame::firstExposed()
         runDetached(KugouBiReportService::instance().reportPageExposure(*m_exposurePage), m_logTag + QStringLiteral(" exposure"));
 }
 
-QCoro::Task<ServiceResult<void>> KugouDetailFrame::_ensureRuntimeAuthReady()
-{
-    if (m_runtimeAuthReady)
-        co_return ServiceResult<void>();
-    QPointer<KugouDetailFrame> self(this);
-    const ServiceResult<void> restored = co_await serviceResultOf(m_authService->restoreRuntimeAuthIfPossible());
-    if (self && restored)
-        m_runtimeAuthReady = true;
-    co_return restored;
-}
+QCoro::Task<ServiceResult<void>> KugouDetailFrame::_ensureRuntimeAuthReady() { return m_authService->restoreRuntimeAuthFor(this, m_runtimeAuthReady); }
 
 QCoro::Task<std::optional<KugouFavoriteState>>
 KugouDetailFrame::favoriteAfterAuth(std::function<QCoro::Task<ServiceResult<KugouFavoriteState>>()> call, QString failureLog)
@@ -315,10 +305,7 @@ KugouDetailFrame::favoriteAfterAuth(std::function<QCoro::Task<ServiceResult<Kugo
 
 QCoro::Task<> KugouDetailFrame::_awaitDeviceResponse(QCoro::Task<std::optional<nlohmann::ordered_json>> command, QString fallback)
 {
-    QPointer<KugouDetailFrame> self(this);
-    const std::optional<nlohmann::ordered_json> reply = co_await std::move(command);
-    if (self && !KugouMusicDeviceControlService::isSuccess(reply))
-        _showHint(KugouMusicDeviceControlService::messageOf(reply, fallback));
+    co_await KugouPageMessages::tellDeviceFailure(this, std::move(command), fallback, [this](const QString &text) { _showHint(text); });
 }
 
 QCoro::Task<> KugouDetailFrame::_sendWhenKnown(QString id, QString missing,

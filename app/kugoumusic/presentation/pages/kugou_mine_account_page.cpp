@@ -18,6 +18,7 @@
 #include "kugoumusic/presentation/widgets/kugou_cover_loader.h"
 #include "kugoumusic/presentation/widgets/kugou_music_widgets.h"
 #include "kugoumusic/presentation/widgets/kugou_name_dialog.h"
+#include "kugoumusic/presentation/widgets/kugou_page_messages.h"
 #include "kugoumusic/presentation/widgets/kugou_style.h"
 #include "kugoumusic/presentation/widgets/kugou_widget_kit.h"
 #include "kit/navigation/app_navigator.h"
@@ -53,8 +54,6 @@ KugouAccountVipCard::SignIn g_signIn;
 KugouAccountVipCard::CashierAddress g_cashierAddress;
 KugouAccountVipCard::CashierOpen g_cashierOpen;
 KugouMineAccountPage::NameEditor g_nameEditor;
-
-QColor argb(quint32 v) { return QColor::fromRgba(v); }
 
 // A gold arc that turns while its owner repaints; the angle follows the clock.
 void paintSpinner(QPainter &p, const QRectF &r, const QColor &color)
@@ -645,11 +644,7 @@ void KugouMineAccountPage::refresh()
     update();
 }
 
-void KugouMineAccountPage::toast(const QString &text)
-{
-    if (isVisible())
-        ToastUtils::show(this, text);
-}
+void KugouMineAccountPage::toast(const QString &text) { KugouPageMessages::toast(this, text); }
 
 QString KugouMineAccountPage::_formatErrorMessage(const QString &errorText, const QString &fallback)
 {

@@ -17,6 +17,7 @@
 #include "kugoumusic/presentation/pages/kugou_album_detail_page.h"
 #include "kugoumusic/presentation/widgets/kugou_album_song_list.h"
 #include "kugoumusic/presentation/widgets/kugou_list_page_frame.h"
+#include "kugoumusic/presentation/widgets/kugou_page_messages.h"
 #include "kugoumusic/presentation/widgets/kugou_playback_marks.h"
 #include "kit/navigation/app_scope.h"
 #include "kit/widgets/common/service_failure_route.h"
@@ -187,12 +188,8 @@ QCoro::Task<> KugouMineFavoriteSongsPage::_playSong(KugouPlaylistSong song, int 
     }
     kugouShowPreview(m_musicProvider ? m_musicProvider.data() : music(), song, song.duration, true);
     const auto [tracks, start] = KugouDeviceTrack::listOf(m_songs, index, song, &KugouMineFavoriteSongsPage::_favoriteTrackFromSong);
-    QPointer<KugouMineFavoriteSongsPage> self(this);
-    auto play = KugouMusicDeviceControlService::instance().playTrackList(tracks, start, source());
-    const std::optional<nlohmann::ordered_json> reply = co_await std::move(play);
-    if (!self || KugouMusicDeviceControlService::isSuccess(reply))
-        co_return;
-    toast(KugouMusicDeviceControlService::messageOf(reply, QStringLiteral("歌曲播放失败")));
+    co_await KugouPageMessages::tellDeviceFailure(this, KugouMusicDeviceControlService::instance().playTrackList(tracks, start, source()),
+                                                  QStringLiteral("歌曲播放失败"), [this](const QString &text) { toast(text); });
 }
 
 KugouSongActionSheetArgs KugouMineFavoriteSongsPage::_sheetArgs(const KugouPlaylistSong &song)
@@ -478,12 +475,8 @@ QCoro::Task<> KugouRecentPlaybackPage::_playSong(KugouSong song, int index)
     }
     kugouShowPreview(music(), song, song.duration);
     const auto [tracks, start] = KugouDeviceTrack::listOf(m_songs, index, song, &KugouDeviceTrack::fromSong);
-    QPointer<KugouRecentPlaybackPage> self(this);
-    auto play = KugouMusicDeviceControlService::instance().playTrackList(tracks, start, source());
-    const std::optional<nlohmann::ordered_json> reply = co_await std::move(play);
-    if (!self || KugouMusicDeviceControlService::isSuccess(reply))
-        co_return;
-    toast(KugouMusicDeviceControlService::messageOf(reply, QStringLiteral("歌曲播放失败")));
+    co_await KugouPageMessages::tellDeviceFailure(this, KugouMusicDeviceControlService::instance().playTrackList(tracks, start, source()),
+                                                  QStringLiteral("歌曲播放失败"), [this](const QString &text) { toast(text); });
 }
 
 KugouSongActionSheetArgs KugouRecentPlaybackPage::_sheetArgs(const KugouSong &song)

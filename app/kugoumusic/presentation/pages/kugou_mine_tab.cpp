@@ -23,6 +23,7 @@
 #include "kugoumusic/presentation/widgets/kugou_cover_loader.h"
 #include "kugoumusic/presentation/widgets/kugou_music_generated_cover.h"
 #include "kugoumusic/presentation/widgets/kugou_music_widgets.h"
+#include "kugoumusic/presentation/widgets/kugou_page_messages.h"
 #include "kugoumusic/presentation/widgets/kugou_style.h"
 #include "kugoumusic/presentation/widgets/kugou_widget_kit.h"
 #include "kit/navigation/app_navigator.h"
@@ -30,7 +31,6 @@
 #include "kit/navigation/route.h"
 #include "kit/widgets/common/pull_to_refresh.h"
 #include "kit/widgets/common/service_failure_route.h"
-#include "kit/widgets/common/toast_utils.h"
 #include "kit/widgets/common/ui_text.h"
 
 #include <QtCore/QTimer>
@@ -48,8 +48,6 @@
 #include <cmath>
 
 namespace {
-
-QColor argb(quint32 v) { return QColor::fromRgba(v); }
 
 KugouMineTab::SignIn g_signIn;
 KugouMineTab::Logout g_logout;
@@ -480,11 +478,7 @@ KugouMineTab::KugouMineTab(KugouMusicHomeProvider *home, QWidget *parent) : QWid
     rebuild();
 }
 
-void KugouMineTab::toast(const QString &text)
-{
-    if (isVisible())
-        ToastUtils::show(this, text);
-}
+void KugouMineTab::toast(const QString &text) { KugouPageMessages::toast(this, text); }
 
 void KugouMineTab::rebuild()
 {

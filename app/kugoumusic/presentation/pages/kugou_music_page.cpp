@@ -58,8 +58,6 @@ namespace {
 
 constexpr int kColumnWidth = ContentColumn::kMaxWidth;
 
-QColor argb(quint32 v) { return QColor::fromRgba(v); }
-
 QString tabLabel(const QWidget *context, const QString &id)
 {
     const S &s = S::of(context);
@@ -565,16 +563,8 @@ void KugouRecommendTab::_playFeatureCard(const KugouCollectionItem &item)
 
 void KugouRecommendTab::_openPlaylistHighlight(const KugouCollectionItem &item)
 {
-    const QString id = item.playlistId.value_or(QString()).trimmed();
-    if (id.isEmpty()) {
-        hint(QStringLiteral("歌单信息缺失，暂时无法打开"));
-        return;
-    }
-    if (!m_opener) {
-        openKugouPlaylistDetailPage(this, KugouPlaylistPageInputs{id, QString(), item.title, item.imageUrl, item.intro.value_or(QString())});
-        return;
-    }
-    openPage(QStringLiteral("playlist"), id, item.title);
+    _openPlaylistShowcase({.title = item.title, .playlistId = item.playlistId.value_or(QString()), .imageUrl = item.imageUrl,
+                           .subtitle = item.intro.value_or(QString())});
 }
 
 void KugouRecommendTab::_openPlaylistShowcase(const KugouPlaylistShowcase &showcase)

@@ -63,8 +63,6 @@ namespace {
 constexpr int kColumnMax = ContentColumn::kMaxWidth;
 constexpr int kBottomRoom = 104;
 
-QColor argb(quint32 v) { return QColor::fromRgba(v); }
-
 // The old rows are hidden at once: until their deferred deletion runs they would still be drawn,
 // over the rows that replace them.
 void clearLayout(QLayout *layout)
@@ -949,15 +947,7 @@ QCoro::Task<> KugouSearchPage::_openSongSingerFromSearch(KugouSong song, std::op
     co_await kugouOpenSheetSinger(this, *m_homeService, singer, QStringLiteral("[KugouSearch] singer lookup failed: "), true);
 }
 
-QCoro::Task<ServiceResult<void>> KugouSearchPage::_ensureRuntimeAuthReady()
-{
-    if (m_runtimeAuthReady)
-        co_return ServiceResult<void>();
-    const ServiceResult<void> restored = co_await serviceResultOf(m_authService->restoreRuntimeAuthIfPossible());
-    if (restored)
-        m_runtimeAuthReady = true;
-    co_return restored;
-}
+QCoro::Task<ServiceResult<void>> KugouSearchPage::_ensureRuntimeAuthReady() { return m_authService->restoreRuntimeAuthFor(this, m_runtimeAuthReady); }
 
 QCoro::Task<KugouFavoriteState> KugouSearchPage::_fetchFavoriteState(KugouSearchResultItem result)
 {
@@ -1070,12 +1060,9 @@ QCoro::Task<> KugouSearchPage::_addCollectionToCurrentPlaylist(KugouSearchResult
     }
     if (!card)
         co_return;
-    QPointer<KugouSearchPage> self(this);
     const KugouDeviceSource source{QStringLiteral("search"), QString(), QStringLiteral("搜索结果"), QString()};
-    auto add = KugouMusicDeviceControlService::instance().addCollectionToCurrentPlaylist(*card, card->title, card->imageUrl, source);
-    const std::optional<nlohmann::ordered_json> reply = co_await std::move(add);
-    if (self && !KugouMusicDeviceControlService::isSuccess(reply))
-        _showHint(KugouMusicDeviceControlService::messageOf(reply, QStringLiteral("添加到当前播放失败")));
+    co_await KugouPageMessages::tellDeviceFailure(this, KugouMusicDeviceControlService::instance().addCollectionToCurrentPlaylist(*card, card->title, card->imageUrl, source),
+                                                  QStringLiteral("添加到当前播放失败"), [this](const QString &text) { _showHint(text); });
 }
 
 void KugouSearchPage::_showHint(const QString &text) { KugouPageMessages::hint(this, text); }

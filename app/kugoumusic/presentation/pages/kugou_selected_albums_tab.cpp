@@ -18,6 +18,7 @@
 #include "kugoumusic/presentation/widgets/kugou_browse_widgets.h"
 #include "kugoumusic/presentation/widgets/kugou_card_row.h"
 #include "kugoumusic/presentation/widgets/kugou_cover_loader.h"
+#include "kugoumusic/presentation/widgets/kugou_page_messages.h"
 #include "kugoumusic/presentation/widgets/kugou_widget_kit.h"
 #include "kit/navigation/navigator.h"
 #include "kit/widgets/common/bottom_sheet.h"
@@ -852,11 +853,10 @@ QCoro::Task<> KugouSelectedAlbumsTab::_playAlbum(KugouCollectionItem item)
     }
     const KugouDeviceCard card = KugouDeviceCard::forAlbum(id, item.artistName.value_or(item.subtitle), item.imageUrl, item.title);
     const KugouDeviceSource source{QStringLiteral("album"), id, item.title, QString()};
-    QPointer<KugouSelectedAlbumsTab> self(this);
-    auto play = KugouMusicDeviceControlService::instance().playCollection(card, item.title, item.imageUrl, source);
-    const std::optional<nlohmann::ordered_json> reply = co_await std::move(play);
-    if (!self || !isVisible() || KugouMusicDeviceControlService::isSuccess(reply))
-        co_return;
     // The player's own words pass through the translation as plain text.
-    hint(KugouMusicDeviceControlService::messageOf(reply, QStringLiteral("专辑播放失败")));
+    co_await KugouPageMessages::tellDeviceFailure(this, KugouMusicDeviceControlService::instance().playCollection(card, item.title, item.imageUrl, source),
+                                                  QStringLiteral("专辑播放失败"), [this](const QString &text) {
+                                                      if (isVisible())
+                                                          hint(text);
+                                                  });
 }

@@ -541,13 +541,9 @@ QCoro::Task<> KugouSingerSongsPage::_playSong(KugouSingerSong song)
     kugouShowPreview(music(), song);
     const KugouDeviceCard card = KugouDeviceCard::forSinger(m_singerId, m_singerName, m_singerName, song.songId);
     const KugouDeviceSource source{QStringLiteral("singer"), m_singerId, m_singerName, QString()};
-    QPointer<KugouSingerSongsPage> self(this);
-    auto play = KugouMusicDeviceControlService::instance().playContextTrack(card, m_singerName, source, KugouDeviceTrack::fromSingerSong(song),
-                                                                             std::nullopt);
-    const std::optional<nlohmann::ordered_json> reply = co_await std::move(play);
-    if (!self || KugouMusicDeviceControlService::isSuccess(reply))
-        co_return;
-    showHint(KugouMusicDeviceControlService::messageOf(reply, QStringLiteral("歌曲播放失败")));
+    co_await KugouPageMessages::tellDeviceFailure(
+        this, KugouMusicDeviceControlService::instance().playContextTrack(card, m_singerName, source, KugouDeviceTrack::fromSingerSong(song), std::nullopt),
+        QStringLiteral("歌曲播放失败"), [this](const QString &text) { showHint(text); });
 }
 
 KugouSongActionSheetArgs KugouSingerSongsPage::_songActionArgs(const KugouSingerSong &song)

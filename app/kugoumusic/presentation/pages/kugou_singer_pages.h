@@ -61,7 +61,6 @@ public:
     bool isLoading() const { return m_loading; }
     std::optional<QString> failureText() const { return m_failure; }
     bool isFavorite() const { return m_favorite; }
-    bool isFavoriteBusy() const { return m_favoriteBusy; }
     bool hasContent() const;
     // The last display-total decision: the total and where it came from.
     QString lastTotalSource() const { return m_lastTotalSource; }

@@ -19,8 +19,6 @@
 
 namespace {
 
-QColor argb(quint32 v) { return QColor::fromRgba(v); }
-
 void drawCovering(QPainter &painter, const QRectF &rect, const QImage &image)
 {
     const QSizeF scaled = QSizeF(image.size()).scaled(rect.size(), Qt::KeepAspectRatioByExpanding);

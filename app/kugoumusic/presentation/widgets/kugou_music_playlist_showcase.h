@@ -20,7 +20,6 @@ public:
     QSize sizeHint() const override { return QSize(360, heightForWidth(360)); }
     // Re-reads which track plays.
     void refreshPlaying();
-    int playingRow() const { return m_playingRow; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -44,8 +44,6 @@
 
 namespace {
 
-QColor argb(quint32 v) { return QColor::fromRgba(v); }
-
 QFont kfont(double pixels, int weight)
 {
     QFont f;

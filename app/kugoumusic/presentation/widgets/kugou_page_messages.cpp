@@ -3,6 +3,7 @@
 #include "kit/widgets/common/snack_bar.h"
 #include "kit/widgets/common/toast_utils.h"
 #include "kit/widgets/common/ui_text.h"
+#include "kugoumusic/data/models/kugou_device_reply.h"
 
 #include <QtWidgets/QWidget>
 
@@ -30,6 +31,14 @@ QStringList &KugouPageMessages::shownForTesting()
 void KugouPageMessages::toast(QWidget *page, const QString &text) { say(page, text, false); }
 
 void KugouPageMessages::hint(QWidget *page, const QString &text) { say(page, text, true); }
+
+QCoro::Task<> KugouPageMessages::tellDeviceFailure(QPointer<QObject> page, QCoro::Task<DeviceAnswer> command, QString fallback,
+                                                   std::function<void(const QString &)> tell)
+{
+    const DeviceAnswer reply = co_await std::move(command);
+    if (page && !KugouDeviceReply::isSuccess(reply))
+        tell(KugouDeviceReply::messageOf(reply, fallback));
+}
 
 SheetMessages KugouPageMessages::on(QPointer<QWidget> page)
 {

@@ -52,6 +52,9 @@ inline constexpr quint32 signInFieldText = 0xFF1F1F1F;
 inline constexpr quint32 signInFieldHint = 0xFF9A9A9A;
 } // namespace KugouColors
 
+// One of those values as a colour.
+inline QColor argb(quint32 v) { return QColor::fromRgba(v); }
+
 // A card's colour triple and a track's or category's gradient.
 struct KugouCardPalette {
     quint32 start;
