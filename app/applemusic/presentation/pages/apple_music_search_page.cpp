@@ -28,12 +28,9 @@
 #include "kit/widgets/common/ui_text.h"
 #include "providers/music_provider.h"
 
-#include <QtCore/QCryptographicHash>
-#include <QtCore/QStringListModel>
 #include <QtCore/QVariantAnimation>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
-#include <QtGui/QPainterPath>
 #include <QtGui/QShortcut>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>

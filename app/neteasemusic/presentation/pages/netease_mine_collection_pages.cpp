@@ -23,10 +23,6 @@
 #include "kit/navigation/app_navigator.h"
 #include "kit/widgets/common/pull_to_refresh.h"
 
-#include <QtWidgets/QLabel>
-#include <QtWidgets/QPushButton>
-#include <QtWidgets/QScrollArea>
-#include <QtWidgets/QStackedLayout>
 #include <QtWidgets/QVBoxLayout>
 
 QString toString(NetEaseMinePlaylistCollectionType type)
