@@ -97,7 +97,6 @@ public:
             m_second->setAttribute(Qt::WA_TransparentForMouseEvents);
         }
     }
-    QString secondText() const { return m_second ? m_second->fullText() : QString(); }
 
 protected:
     void resizeEvent(QResizeEvent *event) override
