@@ -6,8 +6,6 @@
 
 #include <memory>
 
-#include <QtCore/QUrlQuery>
-
 bool NetEaseImageResolver::_prefersHttpsFirst(const QUrl &uri)
 {
     const QString host = uri.host().toLower();

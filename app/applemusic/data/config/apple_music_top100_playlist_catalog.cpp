@@ -3,7 +3,6 @@
 #include "core/utils/json_utils.h"
 
 #include <QtCore/QFile>
-#include <QtCore/QSet>
 
 #include <nlohmann/json.hpp>
 

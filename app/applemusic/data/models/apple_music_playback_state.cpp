@@ -9,10 +9,7 @@ namespace {
 
 QString textOf(const nlohmann::ordered_json &object, const char *key)
 {
-    const auto it = object.find(key);
-    if (it == object.end() || it->is_null())
-        return {};
-    return JsonValueReaders::textForm(*it).trimmed();
+    return JsonValueReaders::_readString(JsonValueReaders::_member(object, key)).trimmed();
 }
 
 qint64 millisOf(const nlohmann::ordered_json &object, const char *key)

@@ -20,6 +20,8 @@
 
 template <typename T>
 class AsyncOnceValue;
+template <typename T>
+class QPointer;
 class QNetworkAccessManager;
 class QObject;
 
@@ -55,6 +57,8 @@ public:
     static void _ensureMusicUserToken();
     // Raises the failure of the given kind, its text "HttpException: " and the message.
     [[noreturn]] static void _raise(ServiceFailureKind kind, const QString &message, std::optional<int> httpStatus = std::nullopt);
+    // An operation whose client went away while it waited ends there, as its requests would.
+    static void _throwIfReleased(const QPointer<QObject> &self);
     // A failure of the request itself (transport, status, cancellation or a refused base address),
     // as opposed to the client's own checks before sending and the reading of the answer.
     static bool _isRequestFailure(const ServiceFailure &failure);

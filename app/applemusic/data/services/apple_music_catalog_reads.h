@@ -26,10 +26,6 @@ public:
     }
     // At most ten distinct songs (by resolved song id).
     QCoro::Task<QList<AppleMusicTrack>> _searchCatalogSongs(QString term);
-    QCoro::Task<ServiceResult<QList<AppleMusicTrack>>> searchCatalogSongs(QString term)
-    {
-        return serviceResultOf(_searchCatalogSongs(term));
-    }
     // At most ten completion texts, in the order the answer holds them.
     QCoro::Task<QStringList> _getSearchHints(QString term);
     QCoro::Task<ServiceResult<QStringList>> getSearchHints(QString term) { return serviceResultOf(_getSearchHints(term)); }

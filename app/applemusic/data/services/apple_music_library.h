@@ -47,10 +47,6 @@ public:
     QCoro::Task<QString> _getUserDisplayName();
     QCoro::Task<ServiceResult<QString>> getUserDisplayName() { return serviceResultOf(_getUserDisplayName()); }
     QCoro::Task<bool> _addCatalogResourceToLibrary(QString id, QString type);
-    QCoro::Task<ServiceResult<bool>> addCatalogResourceToLibrary(QString id, QString type)
-    {
-        return serviceResultOf(_addCatalogResourceToLibrary(id, type));
-    }
     QCoro::Task<bool> _addSongToLibrary(QString id);
     QCoro::Task<ServiceResult<bool>> addSongToLibrary(QString id) { return serviceResultOf(_addSongToLibrary(id)); }
     QCoro::Task<bool> _addAlbumToLibrary(QString id);

@@ -19,10 +19,6 @@ public:
     QCoro::Task<ServiceResult<QList<AppleMusicItem>>> getRankingWeekly(int limit) { return serviceResultOf(_getRankingWeekly(limit)); }
     // Logged and empty on a failed request; the token check's error passes on.
     QCoro::Task<QList<AppleMusicItem>> _fetchPlaylistsByIds(QStringList ids, QString storefront);
-    QCoro::Task<ServiceResult<QList<AppleMusicItem>>> fetchPlaylistsByIds(QStringList ids, QString storefront)
-    {
-        return serviceResultOf(_fetchPlaylistsByIds(ids, storefront));
-    }
     QCoro::Task<QList<AppleMusicItem>> _getRankingCityCharts(int limit);
     QCoro::Task<ServiceResult<QList<AppleMusicItem>>> getRankingCityCharts(int limit)
     {

@@ -68,6 +68,12 @@ void AppleMusicApiClient::_raise(ServiceFailureKind kind, const QString &message
     throw ServiceError(kind, QStringLiteral("HttpException: ") + message, httpStatus);
 }
 
+void AppleMusicApiClient::_throwIfReleased(const QPointer<QObject> &self)
+{
+    if (!self)
+        _raise(ServiceFailureKind::cancelled, QStringLiteral("Apple Music 请求失败: 请求已取消"));
+}
+
 bool AppleMusicApiClient::_isRequestFailure(const ServiceFailure &failure)
 {
     switch (failure.kind) {

@@ -4,9 +4,7 @@
 #include "core/config/app_config.h"
 #include "data/services/https_exchange.h"
 
-#include <QtCore/QPointer>
 #include <QtCore/QRegularExpression>
-#include <QtCore/QSet>
 #include <QtNetwork/QHostAddress>
 #include <QtNetwork/QNetworkReply>
 #include <QtNetwork/QNetworkRequest>

@@ -16,13 +16,6 @@ namespace {
 
 const QString kTag = QStringLiteral("[AppleMusicService] ");
 
-// An operation whose client went away while it waited ends there, as its requests would.
-void throwIfReleased(const QPointer<QObject> &self)
-{
-    if (!self)
-        AppleMusicHomeCatalog::_raise(ServiceFailureKind::cancelled, QStringLiteral("Apple Music 请求失败: 请求已取消"));
-}
-
 const Json &member(const Json &object, const char *key) { return AppleMusicItem::_member(object, key); }
 
 QStringList catalogPath(const QString &storefront, const QString &resource)
@@ -189,7 +182,7 @@ QCoro::Task<QList<AppleMusicItem>> AppleMusicHomeCatalog::_getHomeTopicRecommend
     auto pending4 = _get(catalogPath(storefront, QStringLiteral("playlists")), query);
     QPointer<QObject> self(lifetimeOwner());
     const Json answer = co_await std::move(pending4);
-    throwIfReleased(self);
+    _throwIfReleased(self);
     QList<AppleMusicItem> items = AppleMusicItem::fromApiList(_extractData(answer));
     if (!items.isEmpty())
         co_return items;
@@ -313,7 +306,7 @@ QCoro::Task<QList<AppleMusicItem>> AppleMusicHomeCatalog::_getGenresWithArtwork(
     QList<AppleMusicItem> result;
     constexpr qsizetype kBatch = 6;
     for (qsizetype start = 0; start < genres.size(); start += kBatch) {
-        throwIfReleased(self);
+        _throwIfReleased(self);
         std::vector<QCoro::Task<AppleMusicItem>> running;
         for (qsizetype i = start; i < qMin(start + kBatch, genres.size()); ++i)
             running.push_back(_enrichGenreArtwork(genres[i]));
@@ -334,7 +327,7 @@ QCoro::Task<QList<AppleMusicItem>> AppleMusicHomeCatalog::_getHomeGenrePreview(Q
     const QString storefront = QString::fromLatin1(kStorefront);
     QPointer<QObject> self(lifetimeOwner());
     for (const char *typeName : {"playlists", "albums", "songs"}) {
-        throwIfReleased(self);
+        _throwIfReleased(self);
         const QString type = QString::fromLatin1(typeName);
         try {
             auto pending11 = _get(catalogPath(storefront, QStringLiteral("charts")),
@@ -352,7 +345,7 @@ QCoro::Task<QList<AppleMusicItem>> AppleMusicHomeCatalog::_getHomeGenrePreview(Q
     const QString name = genreName.trimmed();
     if (name.isEmpty())
         co_return QList<AppleMusicItem>();
-    throwIfReleased(self);
+    _throwIfReleased(self);
     auto pending12 = _get(catalogPath(storefront, QStringLiteral("search")),
                                       {{QStringLiteral("term"), name},
                                        {QStringLiteral("types"), QStringLiteral("playlists,albums,songs,artists")},

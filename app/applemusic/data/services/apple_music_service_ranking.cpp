@@ -19,13 +19,6 @@ namespace {
 const QString kRankingTag = QStringLiteral("[AppleMusicService] ");
 constexpr qsizetype kEquivalentsBatch = 300;
 
-// An operation whose client went away while it waited ends there, as its requests would.
-void throwIfReleased(const QPointer<QObject> &self)
-{
-    if (!self)
-        AppleMusicRankingCatalog::_raise(ServiceFailureKind::cancelled, QStringLiteral("Apple Music 请求失败: 请求已取消"));
-}
-
 const Json &rankingMember(const Json &object, const char *key) { return AppleMusicItem::_member(object, key); }
 
 QStringList normalizedDistinct(const QStringList &entries)
@@ -196,7 +189,7 @@ QCoro::Task<QList<AppleMusicItem>> AppleMusicRankingCatalog::_getRankingWeekly(i
     const QStringList storefronts = Catalog::storefrontCandidates(QString::fromLatin1(kStorefront));
     QPointer<QObject> self(lifetimeOwner());
     for (const QString &storefront : storefronts) {
-        throwIfReleased(self);
+        _throwIfReleased(self);
         QList<AppleMusicTop100PlaylistSpec> missing;
         QStringList missingIds;
         for (const AppleMusicTop100PlaylistSpec &row : rows) {
@@ -311,7 +304,7 @@ QCoro::Task<QList<AppleMusicItem>> AppleMusicRankingCatalog::_getRankingCityChar
     const QStringList probes = _buildCityChartProbeStorefronts(service);
     QPointer<QObject> self(lifetimeOwner());
     for (const QString &probe : probes) {
-        throwIfReleased(self);
+        _throwIfReleased(self);
         auto request = _fetchCityChartPlaylists(wanted, probe);
         const QList<AppleMusicItem> found = co_await std::move(request);
         if (!found.isEmpty()) {
@@ -320,7 +313,7 @@ QCoro::Task<QList<AppleMusicItem>> AppleMusicRankingCatalog::_getRankingCityChar
             co_return found;
         }
     }
-    throwIfReleased(self);
+    _throwIfReleased(self);
     auto fallbackRequest = _fetchCityRankingFallbackPlaylists(wanted, service);
     const QList<AppleMusicItem> fallback = co_await std::move(fallbackRequest);
     if (!fallback.isEmpty())

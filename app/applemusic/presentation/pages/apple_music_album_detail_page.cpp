@@ -12,7 +12,6 @@
 #include "kit/widgets/common/toast_utils.h"
 #include "kit/widgets/common/ui_text.h"
 
-#include <QtWidgets/QListView>
 #include <QtWidgets/QPushButton>
 
 namespace {

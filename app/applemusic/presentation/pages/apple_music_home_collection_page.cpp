@@ -19,7 +19,6 @@
 #include <QtCore/QSet>
 #include <QtGui/QShortcut>
 #include <QtWidgets/QScrollArea>
-#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QVBoxLayout>
 
 namespace {

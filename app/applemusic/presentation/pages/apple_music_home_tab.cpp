@@ -9,7 +9,6 @@
 #include "core/utils/task_utils.h"
 #include "kit/navigation/app_navigator.h"
 
-#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QVBoxLayout>
 
 #include <tuple>

@@ -254,24 +254,22 @@ QCoro::Task<> runQueueCommand(QWidget *context, std::function<QCoro::Task<AppleM
     show(ok, Service::messageOf(answer, ok ? QStringLiteral("已添加到当前播放列表") : QStringLiteral("添加到当前播放列表失败")));
 }
 
+// A song's and a track's queue command, answered in a snack bar over context.
+static QCoro::Task<> addToCurrentPlaylist(QWidget *context, std::function<QCoro::Task<AppleMusicDeviceControlService::Answer>()> send)
+{
+    const auto show = [context](bool ok, const QString &text) { showPlaybackSnackBar(context, ok, text); };
+    auto run = runQueueCommand(context, std::move(send), kRoutesTag + QStringLiteral("add to current playlist"), show);
+    co_await std::move(run);
+}
+
 QCoro::Task<> addSongToCurrentPlaylist(QWidget *context, AppleMusicItem song)
 {
-    std::function<QCoro::Task<AppleMusicDeviceControlService::Answer>()> send = [song] {
-        return AppleMusicDeviceControlService::instance().addToCurrentPlaylistFromItem(song);
-    };
-    const auto show = [context](bool ok, const QString &text) { showPlaybackSnackBar(context, ok, text); };
-    auto run = runQueueCommand(context, send, kRoutesTag + QStringLiteral("add to current playlist"), show);
-    co_await std::move(run);
+    return addToCurrentPlaylist(context, [song] { return AppleMusicDeviceControlService::instance().addToCurrentPlaylistFromItem(song); });
 }
 
 QCoro::Task<> addTrackToCurrentPlaylist(QWidget *context, AppleMusicTrack track)
 {
-    std::function<QCoro::Task<AppleMusicDeviceControlService::Answer>()> send = [track] {
-        return AppleMusicDeviceControlService::instance().addToCurrentPlaylistFromTrack(track);
-    };
-    const auto show = [context](bool ok, const QString &text) { showPlaybackSnackBar(context, ok, text); };
-    auto run = runQueueCommand(context, send, kRoutesTag + QStringLiteral("add to current playlist"), show);
-    co_await std::move(run);
+    return addToCurrentPlaylist(context, [track] { return AppleMusicDeviceControlService::instance().addToCurrentPlaylistFromTrack(track); });
 }
 
 void openArtistDetailFromSong(QWidget *context, const AppleMusicItem &song)

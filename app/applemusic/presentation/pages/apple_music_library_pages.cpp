@@ -29,16 +29,11 @@
 #include "kit/widgets/common/ui_text.h"
 
 #include <QtCore/QSet>
-#include <QtGui/QGuiApplication>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
-#include <QtGui/QShortcut>
-#include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
-#include <QtWidgets/QListView>
 #include <QtWidgets/QScrollArea>
-#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QVBoxLayout>
 
 #include <stdexcept>
@@ -48,11 +43,6 @@ namespace {
 const QString kLibraryTag = QStringLiteral("[AppleMusicPage] ");
 const QString kMissingUserToken = QStringLiteral("缺少 Music-User-Token，请先完成设备登录");
 constexpr int kBottomClearance = 92;
-
-bool isRtl(const QWidget *widget)
-{
-    return widget->layoutDirection() == Qt::RightToLeft || QGuiApplication::layoutDirection() == Qt::RightToLeft;
-}
 
 QString libraryLoadFailureText(const ServiceFailure &failure) { return QStringLiteral("加载失败: ") + failure.message; }
 
@@ -240,7 +230,7 @@ protected:
         p.setPen(Qt::NoPen);
         p.setBrush(lit ? QColor(255, 255, 255, 34) : QColor(255, 255, 255, 18));
         p.drawRoundedRect(QRectF(rect()), 14, 14);
-        const bool rtl = isRtl(this);
+        const bool rtl = AppleMusicStyle::readsRightToLeft(this);
         const QRectF icon(rtl ? width() - 16 - 22 : 16, (height() - 22) / 2.0, 22, 22);
         if (!m_icon.isNull())
             p.drawPixmap(icon.topLeft(), m_icon);

@@ -28,7 +28,6 @@ public:
 
     View view() const { return m_gate->view(); }
     bool isChecking() const { return m_gate->isChecking(); }
-    bool hasAccess() const { return m_gate->hasAccess(); }
     bool loginTimedOut() const { return m_gate->loginTimedOut(); }
     AppleMusicHomeProvider *homeProvider() const { return m_homeProvider; }
     AppleMusicRankingProvider *rankingProvider() const { return m_rankingProvider; }

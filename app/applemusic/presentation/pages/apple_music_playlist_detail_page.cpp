@@ -11,7 +11,6 @@
 #include "kit/widgets/common/ui_text.h"
 
 #include <QtWidgets/QLabel>
-#include <QtWidgets/QListView>
 
 namespace {
 

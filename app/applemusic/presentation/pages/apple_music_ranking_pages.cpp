@@ -22,8 +22,6 @@
 
 #include <QtCore/QPointer>
 #include <QtGui/QKeyEvent>
-#include <QtGui/QPainter>
-#include <QtGui/QPainterPath>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
 

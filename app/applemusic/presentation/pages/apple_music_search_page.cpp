@@ -28,13 +28,9 @@
 #include "kit/widgets/common/ui_text.h"
 #include "providers/music_provider.h"
 
-#include <QtCore/QCryptographicHash>
-#include <QtCore/QStringListModel>
 #include <QtCore/QVariantAnimation>
-#include <QtGui/QGuiApplication>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
-#include <QtGui/QPainterPath>
 #include <QtGui/QShortcut>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -82,11 +78,6 @@ private:
     int m_endRoom = 0;
 };
 
-bool isRtl(const QWidget *widget)
-{
-    return widget->layoutDirection() == Qt::RightToLeft || QGuiApplication::layoutDirection() == Qt::RightToLeft;
-}
-
 // Chips laid out left to right (right to left in RTL), wrapping onto as many rows as needed.
 class ChipFlow : public QWidget {
 public:
@@ -95,7 +86,7 @@ public:
     void relayout()
     {
         const int width = qMax(1, this->width());
-        const bool rtl = isRtl(this);
+        const bool rtl = AppleMusicStyle::readsRightToLeft(this);
         int x = 0;
         int y = 0;
         int rowHeight = 0;
@@ -320,7 +311,7 @@ bool AppleMusicSearchTabRow::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if ((key == Qt::Key_Left || key == Qt::Key_Right) && !m_buttons.isEmpty()) {
-            const bool forward = (key == Qt::Key_Right) != isRtl(this);
+            const bool forward = (key == Qt::Key_Right) != AppleMusicStyle::readsRightToLeft(this);
             const int at = m_buttons.indexOf(static_cast<AppleMusicSearchTabButton *>(watched));
             const int next = qBound(0, at + (forward ? 1 : -1), int(m_buttons.size()) - 1);
             if (next != at) {
@@ -823,7 +814,7 @@ bool AppleMusicSearchPage::eventFilter(QObject *watched, QEvent *event)
         }
         if (mouse->button() != Qt::LeftButton)
             return false;
-        if (song && AppleMusicSearchResultRow::moreRect(row, isRtl(this)).contains(mouse->position().toPoint()))
+        if (song && AppleMusicSearchResultRow::moreRect(row, AppleMusicStyle::readsRightToLeft(this)).contains(mouse->position().toPoint()))
             runDetached(_showSongActionSheet(item), kSearchTag + QStringLiteral("song sheet"));
         else
             _handleResultTap(item);

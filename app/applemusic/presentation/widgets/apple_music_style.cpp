@@ -1,5 +1,6 @@
 #include "applemusic/presentation/widgets/apple_music_style.h"
 
+#include <QtGui/QGuiApplication>
 #include <QtWidgets/QListView>
 
 AppleMusicStyle AppleMusicStyle::forTheme(AppTheme)
@@ -69,4 +70,9 @@ void AppleMusicStyle::setUpInlaidList(QListView *list)
     list->setAttribute(Qt::WA_Hover);
     list->viewport()->setAttribute(Qt::WA_Hover);
     list->viewport()->setAutoFillBackground(false);
+}
+
+bool AppleMusicStyle::readsRightToLeft(const QWidget *widget)
+{
+    return widget->layoutDirection() == Qt::RightToLeft || QGuiApplication::layoutDirection() == Qt::RightToLeft;
 }

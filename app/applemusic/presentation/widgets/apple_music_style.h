@@ -12,6 +12,7 @@
 // The fixed look of the Apple Music pages: they are black in every theme, so these tokens are
 // the same for the three themes; the shell's chrome around them follows the theme.
 class QListView;
+class QWidget;
 
 struct AppleMusicStyle {
     QColor background;      // the page, full-bleed
@@ -59,4 +60,6 @@ struct AppleMusicStyle {
     // A list of cards or rows laid into the page that scrolls it: no frame and no scroll bar,
     // nothing selected or edited, items of one size, hover followed, the viewport unfilled.
     static void setUpInlaidList(QListView *list);
+    // A widget reads right to left when its own layout or the application's does.
+    static bool readsRightToLeft(const QWidget *widget);
 };

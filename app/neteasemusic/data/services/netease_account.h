@@ -5,7 +5,6 @@
 
 #include <QtCore/QList>
 #include <QtCore/QString>
-#include <QtCore/QStringList>
 
 #include <QCoro/QCoroTask>
 

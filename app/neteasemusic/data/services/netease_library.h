@@ -6,7 +6,6 @@
 
 #include <QtCore/QList>
 #include <QtCore/QString>
-#include <QtCore/QStringList>
 
 #include <QCoro/QCoroTask>
 

@@ -5,8 +5,6 @@
 #include "core/utils/log_utils.h"
 #include "generated/l10n/app_localizations.h"
 
-#include <QtCore/QSet>
-
 using Json = nlohmann::ordered_json;
 
 namespace {

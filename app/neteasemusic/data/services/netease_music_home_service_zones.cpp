@@ -4,8 +4,6 @@
 
 #include "neteasemusic/data/services/netease_home_service_support.h"
 
-#include <QtCore/QSet>
-
 namespace {
 
 using Json = NetEaseHomeCatalogue::Json;

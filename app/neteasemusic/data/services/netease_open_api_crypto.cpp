@@ -8,7 +8,6 @@
 #include <QtCore/QFuture>
 #include <QtCore/QPromise>
 #include <QtCore/QStringList>
-#include <QtCore/QThreadPool>
 
 #include <QCoro/QCoroFuture>
 

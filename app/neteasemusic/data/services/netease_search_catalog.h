@@ -4,7 +4,6 @@
 
 #include <QtCore/QList>
 #include <QtCore/QString>
-#include <QtCore/QStringList>
 
 #include <QCoro/QCoroTask>
 

@@ -23,8 +23,6 @@
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QStyle>
-#include <QtWidgets/QToolTip>
-#include <QtWidgets/QVBoxLayout>
 
 using namespace NetEaseDetailRules;
 using Device = NetEaseMusicDeviceControlService;

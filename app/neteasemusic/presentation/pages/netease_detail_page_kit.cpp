@@ -42,7 +42,6 @@
 
 #include <QtCore/QTimer>
 #include <QtGui/QAccessible>
-#include <QtGui/QContextMenuEvent>
 #include <QtGui/QCursor>
 #include <QtWidgets/QAccessibleWidget>
 #include <algorithm>
@@ -54,7 +53,6 @@
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
-#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QStyle>
 #include <QtWidgets/QVBoxLayout>

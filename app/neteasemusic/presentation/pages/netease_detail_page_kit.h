@@ -168,7 +168,6 @@ protected:
     QLabel *m_subtitleLabel;
     QLabel *m_extraLabel;
     NetEaseDetailActionsRow *m_actions;
-    QWidget *m_headerExtra = nullptr;
     QWidget *m_stateBlock;
     QLabel *m_stateText;
     QWidget *m_spinner;

@@ -27,11 +27,8 @@
 #include "kit/widgets/common/ui_text.h"
 #include "kit/widgets/music/streaming_service_page.h"
 
-#include <QtGui/QPainter>
-#include <QtGui/QPainterPath>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QPushButton>
-#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QVBoxLayout>
 

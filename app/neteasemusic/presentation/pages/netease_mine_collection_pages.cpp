@@ -23,10 +23,6 @@
 #include "kit/navigation/app_navigator.h"
 #include "kit/widgets/common/pull_to_refresh.h"
 
-#include <QtWidgets/QLabel>
-#include <QtWidgets/QPushButton>
-#include <QtWidgets/QScrollArea>
-#include <QtWidgets/QStackedLayout>
 #include <QtWidgets/QVBoxLayout>
 
 QString toString(NetEaseMinePlaylistCollectionType type)
@@ -101,7 +97,6 @@ public:
             m_second->setAttribute(Qt::WA_TransparentForMouseEvents);
         }
     }
-    QString secondText() const { return m_second ? m_second->fullText() : QString(); }
 
 protected:
     void resizeEvent(QResizeEvent *event) override

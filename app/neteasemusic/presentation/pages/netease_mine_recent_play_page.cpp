@@ -13,10 +13,6 @@
 #include "neteasemusic/presentation/widgets/netease_style.h"
 #include "kit/widgets/common/pull_to_refresh.h"
 
-#include <QtWidgets/QLabel>
-#include <QtWidgets/QPushButton>
-#include <QtWidgets/QScrollArea>
-#include <QtWidgets/QStackedLayout>
 #include <QtWidgets/QVBoxLayout>
 
 QString toString(NetEaseMineSongListType type)

@@ -29,7 +29,6 @@
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 #include <QtWidgets/QHBoxLayout>
-#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QVBoxLayout>
 
@@ -301,8 +300,6 @@ public:
             setFixedSize(fontMetrics().horizontalAdvance(m_text) + 12, fontMetrics().height() + 4);
         }
     }
-    QString assetPath() const { return m_asset; }
-    bool usesText() const { return m_picture.isNull(); }
 
 protected:
     void paintEvent(QPaintEvent *) override

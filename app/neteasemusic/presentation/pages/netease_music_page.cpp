@@ -6,6 +6,7 @@
 #include "core/utils/error_text.h"
 #include "core/utils/log_utils.h"
 #include "core/utils/task_utils.h"
+#include "data/models/json_value_readers.h"
 #include "generated/l10n/app_localizations.h"
 #include "neteasemusic/data/device/netease_device_commands.h"
 #include "neteasemusic/data/services/netease_music_device_control_service.h"
@@ -48,13 +49,7 @@ QToolButton *barButton(QWidget *parent, const QString &asset, int iconSize, cons
                                            QStringLiteral("QToolButton:hover, QToolButton[keyboardFocus=\"true\"]"));
 }
 
-const NetEaseMusicPage::Json *field(const NetEaseMusicPage::Json &map, const char *key)
-{
-    if (!map.is_object())
-        return nullptr;
-    const auto found = map.find(key);
-    return found == map.end() ? nullptr : &*found;
-}
+const NetEaseMusicPage::Json *field(const NetEaseMusicPage::Json &map, const char *key) { return JsonValueReaders::_member(map, key); }
 
 QString textOf(const NetEaseMusicPage::Json *value)
 {

@@ -15,7 +15,6 @@
 #include "providers/playback/cover_palette_extractor.h"
 
 #include <QtGui/QPixmapCache>
-#include <QtWidgets/QLabel>
 
 using namespace NetEaseDetailRules;
 using Device = NetEaseMusicDeviceControlService;

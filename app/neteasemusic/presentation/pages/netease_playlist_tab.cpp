@@ -24,12 +24,8 @@
 
 #include <QtCore/QSet>
 #include <QtCore/QTimer>
-#include <QtCore/QVariantAnimation>
-#include <QtGui/QPainter>
-#include <QtGui/QWheelEvent>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
-#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QVBoxLayout>
 

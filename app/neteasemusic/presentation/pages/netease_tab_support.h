@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QtGui/QColor>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QScrollArea>
 

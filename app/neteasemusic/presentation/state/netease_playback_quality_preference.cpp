@@ -14,18 +14,9 @@ const Json &mapOf(const Json *value)
     return value && value->is_object() ? *value : empty;
 }
 
-const Json *member(const Json &map, const char *key)
-{
-    const auto it = map.find(key);
-    return it == map.end() ? nullptr : &*it;
-}
+const Json *member(const Json &map, const char *key) { return JsonValueReaders::_member(map, key); }
 
-QString textOf(const Json *value)
-{
-    if (!value || value->is_null())
-        return QString();
-    return JsonValueReaders::textForm(*value).trimmed().toLower();
-}
+QString textOf(const Json *value) { return JsonValueReaders::_readString(value).trimmed().toLower(); }
 
 } // namespace
 

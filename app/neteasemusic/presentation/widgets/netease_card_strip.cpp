@@ -13,7 +13,6 @@
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
-#include <QtGui/QPainterPath>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QToolTip>
 

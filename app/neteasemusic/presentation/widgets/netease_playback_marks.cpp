@@ -11,7 +11,6 @@
 #include "providers/playback_marks.h"
 
 #include <QtCore/QTimer>
-#include <QtGui/QFocusEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QPixmapCache>
 #include <QtGui/QPainterPath>
