@@ -35,7 +35,6 @@ public:
 
     View view() const;
     bool isChecking() const { return m_checking; }
-    bool hasAccess() const { return m_hasAccess; }
     bool loginTimedOut() const { return m_timedOut; }
     // How many sign-in checks were started.
     int checksStarted() const { return m_checksStarted; }
