@@ -287,8 +287,12 @@ void DirectHttpReply::connectAhead(QObject *owner, const QUrl &url, std::chrono:
     auto *socket = new QTcpSocket(owner);
     ahead.address = addressKey(url);
     ahead.socket = socket;
-    // Unused past the limit, or refused, it goes.
-    QTimer::singleShot(idleLimit, socket, &QObject::deleteLater);
+    // Unused past the limit, or refused, it goes. The timer goes with the connection: one that
+    // is taken leaves no timer behind (a listing makes hundreds of them).
+    auto *limit = new QTimer(socket);
+    limit->setSingleShot(true);
+    QObject::connect(limit, &QTimer::timeout, socket, &QObject::deleteLater);
+    limit->start(idleLimit);
     QObject::connect(socket, &QTcpSocket::errorOccurred, socket, &QObject::deleteLater);
     socket->connectToHost(QHostAddress(url.host()), quint16(url.port(80)));
 }
