@@ -8,8 +8,6 @@
 #include <QtNetwork/QNetworkAccessManager>
 #include <QtNetwork/QNetworkReply>
 
-#include <QCoro/QCoroSignal>
-
 #include <stdexcept>
 
 using namespace std::chrono;
@@ -40,7 +38,10 @@ ApiStreamReply::ApiStreamReply(std::shared_ptr<QNetworkAccessManager> client, QN
     , m_onEnd(std::move(onEnd))
     , m_bounds(std::make_unique<ReplyBounds>(reply, deadline, maxBytes))
 {
-    // Waiters resume from the event loop, never from inside the reply's own signals.
+    // The reader resumes from the event loop, never from inside the reply's own signals: the
+    // reply's events in one turn reach it once, on the next.
+    m_readerLimit.setSingleShot(true);
+    connect(&m_readerLimit, &QTimer::timeout, this, &ApiStreamReply::resumeReader);
     auto queue = [this] {
         if (m_eventQueued)
             return;
@@ -92,7 +93,22 @@ void ApiStreamReply::onReplyEvent()
         if (m_onEnd)
             m_onEnd(m_status);
     }
-    Q_EMIT progressed();
+    // Last: the reader may be done with the reply and destroy it.
+    resumeReader();
+}
+
+void ApiStreamReply::NextEvent::await_suspend(std::coroutine_handle<> reader)
+{
+    Q_ASSERT(!reply->m_reader);
+    reply->m_reader = reader;
+    reply->m_readerLimit.start(limit);
+}
+
+void ApiStreamReply::resumeReader()
+{
+    m_readerLimit.stop();
+    if (const std::coroutine_handle<> reader = std::exchange(m_reader, {}))
+        reader.resume();
 }
 
 QByteArray ApiStreamReply::header(const QByteArray &name) const { return m_reply->rawHeader(name); }
@@ -137,7 +153,7 @@ QCoro::Task<bool> ApiStreamReply::waitForHead(milliseconds timeout)
         const milliseconds remaining = left(clock, timeout);
         if (remaining <= milliseconds(0))
             co_return false;
-        co_await qCoro(this, &ApiStreamReply::progressed, remaining);
+        co_await nextEvent(remaining);
     }
     if (!headReceived()) {
         if (const auto error = failure())
@@ -180,7 +196,7 @@ QCoro::Task<bool> ApiStreamReply::appendChunk(QByteArray &body, milliseconds tim
         const milliseconds remaining = left(clock, timeout);
         if (remaining <= milliseconds(0))
             throw TimeoutException(timeoutMessage, timeout);
-        co_await qCoro(this, &ApiStreamReply::progressed, remaining);
+        co_await nextEvent(remaining);
     }
     if (const auto error = failure())
         throw *error;

@@ -4,11 +4,13 @@
 
 #include <QtCore/QByteArray>
 #include <QtCore/QObject>
+#include <QtCore/QTimer>
 #include <QtCore/QUrl>
 
 #include <QCoro/QCoroTask>
 
 #include <chrono>
+#include <coroutine>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -21,7 +23,7 @@ class ReplyBounds;
 // with a limit of the caller's choosing, so one overall deadline can cover both.
 // The request itself has a deadline and a byte cap of its own (ApiRequest's overall timeout and
 // reply cap), which also end it when nobody waits any more. Destroying it aborts a request that
-// is still running.
+// is still running. One reader at a time waits on it.
 class ApiStreamReply : public QObject {
     Q_OBJECT
 public:
@@ -51,11 +53,19 @@ public:
     void limitBody(qint64 maxBytes);
     const QUrl &url() const { return m_url; }
 
-Q_SIGNALS:
-    void progressed();
-
 private:
     friend class DeviceHttpClient;
+    // Suspends the reader until the reply's next event or the limit, whichever comes first.
+    struct NextEvent {
+        ApiStreamReply *reply;
+        std::chrono::milliseconds limit;
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<> reader);
+        void await_resume() const noexcept {}
+    };
+    NextEvent nextEvent(std::chrono::milliseconds limit) { return {this, limit}; }
+    void resumeReader();
+
     ApiStreamReply(std::shared_ptr<QNetworkAccessManager> client, QNetworkReply *reply, QUrl url, QString method,
                    std::optional<CancelToken> token, std::function<void(int status)> onEnd, std::chrono::milliseconds deadline,
                    qint64 maxBytes);
@@ -75,4 +85,6 @@ private:
     bool m_cancelled = false;
     QString m_cancelReason;
     bool m_eventQueued = false;
+    std::coroutine_handle<> m_reader;
+    QTimer m_readerLimit;
 };
