@@ -498,10 +498,7 @@ KugouSongActionSheetArgs KugouAlbumDetailPage::_songActionArgs(const KugouAlbumS
     args.singerId = m_singerId;
     args.singerName = singer;
     args.singers = song.singers;
-    args.onViewSingerTap = [self](const KugouSongSinger &picked) {
-        if (self)
-            self->_openSelectedSingerDetail(picked);
-    };
+    args.onViewSingerTap = kugouSheetPick(self, [](auto *page, const KugouSongSinger &picked) { page->_openSelectedSingerDetail(picked); });
     if (!m_singerId.trimmed().isEmpty())
         args.onViewArtistTap = sheetAction(self, [](auto *page) { page->_openSingerDetail(); });
     args.onViewAlbumTap = sheetAction(self, [](auto *page) { page->_showHint(QStringLiteral("已在专辑详情页")); });

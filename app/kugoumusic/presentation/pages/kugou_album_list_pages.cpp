@@ -133,15 +133,9 @@ QList<KugouSongActionSheetOption> KugouAlbumListPage::_albumMoreOptions(const Ku
     QPointer<KugouAlbumListPage> self(this);
     return {
         {QStringLiteral("添加到当前播放列表"), QStringLiteral("assets/images/icon_add_play.png"),
-         [self, album] {
-             if (self)
-                 self->_addAlbumToCurrentPlaylist(album);
-         }},
+         sheetAction(self, [album](auto *page) { page->_addAlbumToCurrentPlaylist(album); })},
         {QStringLiteral("收藏"), QStringLiteral("assets/images/svg/icon_add_net_collection.svg"),
-         [self, album] {
-             if (self)
-                 self->_favoriteAlbum(album);
-         }},
+         sheetAction(self, [album](auto *page) { page->_favoriteAlbum(album); })},
     };
 }
 

@@ -755,11 +755,10 @@ void KugouMineTab::_handleMineAuthExpired()
     if (g == 0 || g == m_handledAuthExpiredGeneration || m_authFlowRunning)
         return;
     m_handledAuthExpiredGeneration = g;
-    QPointer<KugouMineTab> self(this);
-    QTimer::singleShot(0, this, [self] {
-        if (!self || !self->isVisible() || self->m_authFlowRunning)
+    QTimer::singleShot(0, this, [this] {
+        if (!isVisible() || m_authFlowRunning)
             return;
-        self->m_authFlowRunning = true;
+        m_authFlowRunning = true;
         runDetached([](QPointer<KugouMineTab> tab) -> QCoro::Task<> {
             const bool signedIn = co_await signIn(tab);
             if (!tab)
@@ -767,6 +766,6 @@ void KugouMineTab::_handleMineAuthExpired()
             tab->m_authFlowRunning = false;
             if (signedIn && tab->isVisible() && tab->m_home)
                 co_await tab->m_home->refreshMineAfterAuthChanged();
-        }(self), QStringLiteral("[KugouMine] expired sign-in"));
+        }(this), QStringLiteral("[KugouMine] expired sign-in"));
     });
 }

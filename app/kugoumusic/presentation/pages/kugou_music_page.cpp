@@ -714,11 +714,10 @@ KugouMusicPage::KugouMusicPage(KugouMusicHomeProvider *home, QWidget *parent)
         runDetached(m_home->loadMineData(), QStringLiteral("[KugouMusicPage] mine"));
     }
     // The first exposure after the first frame.
-    QPointer<KugouMusicPage> self(this);
-    QTimer::singleShot(0, this, [self] {
-        if (self && !self->m_exposed) {
-            self->m_exposed = true;
-            self->report(self->_biPageForTabIndex(self->currentTab()));
+    QTimer::singleShot(0, this, [this] {
+        if (!m_exposed) {
+            m_exposed = true;
+            report(_biPageForTabIndex(currentTab()));
         }
     });
 }
@@ -753,10 +752,9 @@ void KugouMusicPage::_handleTabSelectionChanged()
     report(_biPageForTabIndex(current));
     update();
     if (current == _mineTabIndex()) {
-        QPointer<KugouMusicPage> self(this);
-        QTimer::singleShot(0, this, [self] {
-            if (self && self->m_home)
-                runDetached(self->m_home->loadMineData(true, false, true), QStringLiteral("[KugouMusicPage] mine"));
+        QTimer::singleShot(0, this, [this] {
+            if (m_home)
+                runDetached(m_home->loadMineData(true, false, true), QStringLiteral("[KugouMusicPage] mine"));
         });
     }
 }

@@ -91,10 +91,7 @@ KugouSongActionSheetArgs singerPageSongArgs(Page *page, const KugouSingerSong &s
 {
     QPointer<Page> self(page);
     KugouSongActionSheetArgs args = singerSongArgs(song, singerId, fallbackSinger);
-    args.onViewSingerTap = [self](const KugouSongSinger &picked) {
-        if (self)
-            self->_openSelectedSingerDetail(picked);
-    };
+    args.onViewSingerTap = kugouSheetPick(self, [](auto *page, const KugouSongSinger &picked) { page->_openSelectedSingerDetail(picked); });
     args.onViewArtistTap = sheetAction(self, [here](QWidget *shown) { KugouPageMessages::hint(shown, here); });
     if (!song.albumId.trimmed().isEmpty())
         args.onViewAlbumTap = sheetAction(self, [song](Page *shown) { shown->_openSongAlbumDetail(song); });
