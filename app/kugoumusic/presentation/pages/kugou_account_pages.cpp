@@ -3,7 +3,6 @@
 #include "core/utils/log_utils.h"
 #include "core/localization/hardcoded_ui_text.h"
 #include "core/platform/platform_plugins.h"
-#include "core/utils/error_text.h"
 #include "generated/l10n/app_localizations.h"
 #include "kugoumusic/data/services/kugou_auth_service.h"
 #include "kugoumusic/presentation/pages/kugou_mine_lists.h"

@@ -1,8 +1,5 @@
 #include "kugoumusic/presentation/pages/kugou_album_list_pages.h"
 
-#include "core/utils/error_text.h"
-#include "core/utils/log_utils.h"
-#include "core/utils/task_utils.h"
 #include "kugoumusic/data/models/kugou_favorite_state.h"
 #include "kugoumusic/data/services/kugou_auth_service.h"
 #include "kugoumusic/data/services/kugou_music_device_control_service.h"

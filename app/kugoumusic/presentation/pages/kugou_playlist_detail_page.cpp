@@ -5,16 +5,12 @@
 #include "kugoumusic/data/services/kugou_search_matching.h"
 #include "kit/widgets/common/service_failure_route.h"
 
-#include "core/utils/error_text.h"
 #include "core/utils/log_utils.h"
-#include "core/utils/task_utils.h"
-#include "data/services/api_errors.h"
 #include "generated/l10n/app_localizations.h"
 #include "kugoumusic/data/models/kugou_favorite_state.h"
 #include "kugoumusic/data/models/kugou_playlist_mutation_error.h"
 #include "kugoumusic/data/models/kugou_search_payloads.h"
 #include "kugoumusic/data/models/kugou_search_result_models.h"
-#include "kugoumusic/data/services/kugou_bi_report_service.h"
 #include "kugoumusic/data/services/kugou_failure_text.h"
 #include "kugoumusic/data/services/kugou_music_device_control_service.h"
 #include "kugoumusic/data/services/kugou_music_home_service.h"
@@ -40,7 +36,6 @@
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QScrollArea>
-#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QVBoxLayout>
 
 namespace {

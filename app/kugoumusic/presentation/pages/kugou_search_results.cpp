@@ -1,7 +1,6 @@
 #include "kugoumusic/presentation/pages/kugou_search_results.h"
 
 #include "kit/widgets/common/artwork_resolver.h"
-#include "kugoumusic/data/models/kugou_category_models.h"
 #include "kugoumusic/presentation/pages/kugou_mine_lists.h"
 #include "providers/mark_rules.h"
 #include "providers/playback_mark.h"

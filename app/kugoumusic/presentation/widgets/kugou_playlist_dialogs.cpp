@@ -9,7 +9,6 @@
 #include "kit/widgets/common/focus_frame.h"
 #include "kit/widgets/common/toast_utils.h"
 
-#include <QtCore/QPointer>
 #include <QtCore/QTimer>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
