@@ -594,11 +594,7 @@ void KugouMineTab::rebuild()
         crow->setContentsMargins(0, 0, 0, 0);
         crow->setSpacing(12);
         for (const KugouCollectionItem &item : lists) {
-            QPointer<KugouMineTab> self(this);
-            crow->addWidget(new PlaylistCard(item, [self, item] {
-                if (self)
-                    runDetached(self->_openPlaylistDetail(item), QStringLiteral("[KugouMine] playlist"));
-            }, cards));
+            crow->addWidget(new PlaylistCard(item, [this, item] { runDetached(_openPlaylistDetail(item), QStringLiteral("[KugouMine] playlist")); }, cards));
         }
         crow->addStretch(1);
         strip->setWidget(cards);
@@ -621,11 +617,7 @@ void KugouMineTab::rebuild()
                             {s.unifiedFavoritesSectionKugouSavedAlbums(), s.albumCount(albums), [albums] { return new KugouMineFavoriteAlbumsPage(albums); }},
                             {s.recentlyPlayed(), s.kugouSongsCount(recent), [recent, service] { return new KugouRecentPlaybackPage(recent, service); }}};
     for (const Entry &e : list) {
-        QPointer<KugouMineTab> self(this);
-        erow->addWidget(new EntryRow(e.title, e.subtitle, [self, e] {
-            if (self)
-                runDetached(self->_openMineListPage(e.page), QStringLiteral("[KugouMine] entry"));
-        }, entries));
+        erow->addWidget(new EntryRow(e.title, e.subtitle, [this, e] { runDetached(_openMineListPage(e.page), QStringLiteral("[KugouMine] entry")); }, entries));
     }
     m_column->addWidget(entries);
     m_column->addStretch(1);

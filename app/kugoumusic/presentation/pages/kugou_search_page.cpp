@@ -1121,10 +1121,8 @@ void KugouSearchPage::refreshHints()
     clearLayout(column);
     const QString query = m_field->text().trimmed();
     for (const QString &hint : m_hints) {
-        QPointer<KugouSearchPage> self(this);
-        column->addWidget(new HintRow(hint, query, [self, hint] {
-            if (self)
-                runDetached(self->_submitSearch(hint, KugouBiElements::sug), QStringLiteral("[KugouSearch] hint"));
+        column->addWidget(new HintRow(hint, query, [this, hint] {
+            runDetached(_submitSearch(hint, KugouBiElements::sug), QStringLiteral("[KugouSearch] hint"));
         }, m_hintArea->widget()));
     }
     column->addStretch(1);
