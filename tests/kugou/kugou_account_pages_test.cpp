@@ -4,6 +4,7 @@
 #include "kugoumusic/data/services/kugou_auth_service.h"
 #include "kugoumusic/data/services/kugou_vip_service.h"
 #include "kugoumusic/presentation/pages/kugou_account_pages.h"
+#include "kugoumusic/presentation/pages/kugou_mine_lists.h"
 #include "kit/navigation/app_navigator.h"
 
 #include "core/localization/hardcoded_ui_text.h"
@@ -197,9 +198,9 @@ private Q_SLOTS:
 
     void friendlyErrors()
     {
-        QCOMPARE(KugouLoginPage::_friendlyError(QStringLiteral("HttpException: 验证码错误 "), QStringLiteral("登录失败")), QStringLiteral("验证码错误"));
-        QCOMPARE(KugouLoginPage::_friendlyError(QStringLiteral("HttpException: "), QStringLiteral("登录失败")), QStringLiteral("登录失败"));
-        QCOMPARE(KugouLoginPage::_friendlyError(QStringLiteral("其他"), QStringLiteral("登录失败")), QStringLiteral("其他"));
+        QCOMPARE(KugouMineLists::normalizeError(QStringLiteral("HttpException: 验证码错误 "), QStringLiteral("登录失败")), QStringLiteral("验证码错误"));
+        QCOMPARE(KugouMineLists::normalizeError(QStringLiteral("HttpException: "), QStringLiteral("登录失败")), QStringLiteral("登录失败"));
+        QCOMPARE(KugouMineLists::normalizeError(QStringLiteral("其他"), QStringLiteral("登录失败")), QStringLiteral("其他"));
     }
 
     // The code button counts down from 60 after a sent code, one step a tick, and is usable again

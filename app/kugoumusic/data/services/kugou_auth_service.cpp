@@ -19,7 +19,6 @@
 #include "kugoumusic/data/services/kugou_vip_quality_policy.h"
 
 #include <QtCore/QDateTime>
-#include <QtCore/QDebug>
 #include <QtNetwork/QNetworkAccessManager>
 
 struct KugouAuthService::State {

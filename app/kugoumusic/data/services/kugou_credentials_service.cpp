@@ -11,7 +11,6 @@
 
 #include <QtConcurrent/QtConcurrentRun>
 #include <QtCore/QDateTime>
-#include <QtCore/QDebug>
 #include <QtCore/QRandomGenerator>
 #include <QtCore/QStringDecoder>
 

@@ -13,7 +13,6 @@
 
 #include <QtCore/QDateTime>
 #include <QtCore/QUrl>
-#include <QtNetwork/QNetworkAccessManager>
 
 #include <nlohmann/json.hpp>
 

@@ -5,8 +5,6 @@
 #include "kugoumusic/data/device/kugou_device_commands.h"
 #include "kugoumusic/data/services/kugou_auth_service.h"
 
-#include <QtCore/QDebug>
-
 using Json = nlohmann::ordered_json;
 using namespace KugouDeviceReply;
 

@@ -8,7 +8,6 @@
 #include "kugoumusic/data/config/kugou_vip_local_config.h"
 #include "kugoumusic/data/constants/kugou_open_api_paths.h"
 #include "kugoumusic/data/services/kugou_bi_report_service.h"
-#include "kugoumusic/data/services/kugou_credentials_service.h"
 #include "kugoumusic/data/services/kugou_open_api_values.h"
 #include "kugoumusic/data/services/kugou_signed_request.h"
 

@@ -4,7 +4,6 @@
 #include "kugoumusic/data/services/kugou_mine_collections.h"
 
 #include "core/utils/peer_time.h"
-#include "data/services/api_errors.h"
 #include "kugoumusic/data/config/kugou_vip_local_config.h"
 #include "kugoumusic/data/constants/kugou_open_api_paths.h"
 #include "kugoumusic/data/services/kugou_failure_text.h"

@@ -6,7 +6,6 @@
 #include "data/services/api_errors.h"
 #include "kugoumusic/data/config/kugou_vip_local_config.h"
 #include "kugoumusic/data/constants/kugou_open_api_paths.h"
-#include "kugoumusic/data/services/kugou_credentials_service.h"
 #include "kugoumusic/data/services/kugou_open_api_values.h"
 #include "kugoumusic/data/services/kugou_signed_request.h"
 
@@ -95,10 +94,7 @@ QCoro::Task<QString> KugouMineAccount::_uploadMineUserAvatar(QByteArray imageByt
 QCoro::Task<KugouMineUser> KugouMineAccount::_updateMineUserAvatar(QByteArray imageBytes)
 {
     const auto keepAlive = weak_from_this().lock();
-    if (!KugouVipLocalConfig::hasUserAuth())
-        throw HttpException(QStringLiteral("请先登录"));
-    if (imageBytes.isEmpty())
-        throw HttpException(QStringLiteral("头像图片为空"));
+    // The upload refuses a missing login and an empty picture before it sends anything.
     QCoro::Task<QString> upload = _uploadMineUserAvatar(std::move(imageBytes));
     const QString fileName = co_await std::move(upload);
     Json body = _buildCommonPayload();

@@ -3,10 +3,8 @@
 #include "core/utils/log_utils.h"
 #include "core/localization/hardcoded_ui_text.h"
 #include "core/platform/platform_plugins.h"
-#include "core/utils/error_text.h"
 #include "generated/l10n/app_localizations.h"
 #include "kugoumusic/data/services/kugou_auth_service.h"
-#include "kugoumusic/data/services/kugou_failure_text.h"
 #include "kugoumusic/presentation/pages/kugou_mine_lists.h"
 #include "kugoumusic/presentation/widgets/kugou_style.h"
 #include "kit/navigation/app_navigator.h"
@@ -418,11 +416,6 @@ bool KugouLoginPage::_isValidPhone(const QString &text)
     return pattern.match(digits).hasMatch();
 }
 
-QString KugouLoginPage::_friendlyError(const QString &errorText, const QString &fallback)
-{
-    return KugouMineLists::normalizeError(errorText, fallback);
-}
-
 bool KugouLoginPage::canLogin() const
 {
     return !m_isLoggingIn && _isValidPhone(m_phone->text().trimmed()) && !m_code->text().trimmed().isEmpty();
@@ -456,7 +449,7 @@ QCoro::Task<> KugouLoginPage::_sendCode()
         co_return;
     if (!sent) {
         ServiceFailureRoute::showActionFailure(this, sent.failure(),
-                                               _friendlyError(kugouFailureText(sent.failure()), QStringLiteral("验证码发送失败")));
+                                               KugouMineLists::normalizeError(sent.failure(), QStringLiteral("验证码发送失败")));
     } else {
         ToastUtils::show(this, QStringLiteral("验证码已发送"));
         _startCountdown();
@@ -511,7 +504,7 @@ QCoro::Task<> KugouLoginPage::_login()
         close(true);
         co_return;
     }
-    ServiceFailureRoute::showActionFailure(this, login.failure(), _friendlyError(kugouFailureText(login.failure()), QStringLiteral("登录失败")));
+    ServiceFailureRoute::showActionFailure(this, login.failure(), KugouMineLists::normalizeError(login.failure(), QStringLiteral("登录失败")));
     m_isLoggingIn = false;
     refresh();
 }

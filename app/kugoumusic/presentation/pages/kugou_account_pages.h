@@ -35,8 +35,6 @@ public:
 
     // Blanks removed, then eleven digits starting with 1.
     static bool _isValidPhone(const QString &text);
-    // The error's text without a leading "HttpException: ", else the fallback.
-    static QString _friendlyError(const QString &errorText, const QString &fallback);
 
     QCoro::Task<> _sendCode();
     QCoro::Task<> _login();

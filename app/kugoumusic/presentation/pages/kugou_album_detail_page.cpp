@@ -1,21 +1,14 @@
 #include "kugoumusic/presentation/pages/kugou_album_detail_page.h"
 #include "kugoumusic/presentation/pages/kugou_singer_pages.h"
 
-#include "core/utils/error_text.h"
 #include "core/utils/log_utils.h"
-#include "core/utils/task_utils.h"
-#include "data/services/api_errors.h"
 #include "generated/l10n/app_localizations.h"
 #include "kugoumusic/data/models/kugou_favorite_state.h"
-#include "kugoumusic/data/models/kugou_search_payloads.h"
-#include "kugoumusic/data/models/kugou_search_result_models.h"
-#include "kugoumusic/data/services/kugou_bi_report_service.h"
 #include "kugoumusic/data/services/kugou_failure_text.h"
 #include "kugoumusic/data/services/kugou_music_device_control_service.h"
 #include "kugoumusic/data/services/kugou_music_home_service.h"
 #include "kugoumusic/data/services/kugou_value_rules.h"
 #include "kugoumusic/presentation/state/kugou_collection_item.h"
-#include "kugoumusic/presentation/state/kugou_music_home_provider.h"
 #include "kugoumusic/presentation/widgets/kugou_album_song_list.h"
 #include "kugoumusic/presentation/widgets/kugou_cover_loader.h"
 #include "kugoumusic/presentation/widgets/kugou_music_generated_cover.h"
@@ -498,10 +491,7 @@ KugouSongActionSheetArgs KugouAlbumDetailPage::_songActionArgs(const KugouAlbumS
     args.singerId = m_singerId;
     args.singerName = singer;
     args.singers = song.singers;
-    args.onViewSingerTap = [self](const KugouSongSinger &picked) {
-        if (self)
-            self->_openSelectedSingerDetail(picked);
-    };
+    args.onViewSingerTap = kugouSheetPick(self, [](auto *page, const KugouSongSinger &picked) { page->_openSelectedSingerDetail(picked); });
     if (!m_singerId.trimmed().isEmpty())
         args.onViewArtistTap = sheetAction(self, [](auto *page) { page->_openSingerDetail(); });
     args.onViewAlbumTap = sheetAction(self, [](auto *page) { page->_showHint(QStringLiteral("已在专辑详情页")); });

@@ -1,8 +1,5 @@
 #include "kugoumusic/presentation/pages/kugou_album_list_pages.h"
 
-#include "core/utils/error_text.h"
-#include "core/utils/log_utils.h"
-#include "core/utils/task_utils.h"
 #include "kugoumusic/data/models/kugou_favorite_state.h"
 #include "kugoumusic/data/services/kugou_auth_service.h"
 #include "kugoumusic/data/services/kugou_music_device_control_service.h"
@@ -133,15 +130,9 @@ QList<KugouSongActionSheetOption> KugouAlbumListPage::_albumMoreOptions(const Ku
     QPointer<KugouAlbumListPage> self(this);
     return {
         {QStringLiteral("添加到当前播放列表"), QStringLiteral("assets/images/icon_add_play.png"),
-         [self, album] {
-             if (self)
-                 self->_addAlbumToCurrentPlaylist(album);
-         }},
+         sheetAction(self, [album](auto *page) { page->_addAlbumToCurrentPlaylist(album); })},
         {QStringLiteral("收藏"), QStringLiteral("assets/images/svg/icon_add_net_collection.svg"),
-         [self, album] {
-             if (self)
-                 self->_favoriteAlbum(album);
-         }},
+         sheetAction(self, [album](auto *page) { page->_favoriteAlbum(album); })},
     };
 }
 

@@ -72,10 +72,7 @@ KugouSongActionSheetArgs categorySongSheet(Page *page, const KugouSong &song, vo
 {
     QPointer<Page> self(page);
     KugouSongActionSheetArgs args = kugouSongSheetArgs(song);
-    args.onViewSingerTap = [self, song](const KugouSongSinger &picked) {
-        if (self)
-            self->_openSingerDetail(song, picked);
-    };
+    args.onViewSingerTap = kugouSheetPick(self, [song](auto *page, const KugouSongSinger &picked) { page->_openSingerDetail(song, picked); });
     args.onViewArtistTap = sheetAction(self, [song](auto *page) { page->_openSingerDetail(song); });
     if (!song.albumId.trimmed().isEmpty())
         args.onViewAlbumTap = sheetAction(self, [song, openAlbum](auto *page) { (page->*openAlbum)(song); });

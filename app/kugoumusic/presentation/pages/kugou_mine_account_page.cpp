@@ -919,10 +919,8 @@ QCoro::Task<> openKugouMineAccountPage(QWidget *context, KugouMusicHomeProvider 
             auto *page = new KugouMineAccountPage(inputs);
             // The tab's newer state reaches the open page.
             if (state)
-                QObject::connect(state, &KugouMusicHomeProvider::changed, page, [page, state] {
-                    if (state)
-                        page->setInputs(KugouMineAccountInputs::fromHome(*state));
-                });
+                QObject::connect(state, &KugouMusicHomeProvider::changed, page,
+                                 [page, state] { page->setInputs(KugouMineAccountInputs::fromHome(*state)); });
             return page;
         },
         AppPushOptions().withSettings(RouteSettings{QStringLiteral("kugou_mine_account"), {}}));

@@ -199,18 +199,16 @@ KugouSongActionSheetArgs KugouMineFavoriteSongsPage::_sheetArgs(const KugouPlayl
     args.songExtraId = song.songExtraId;
     args.isFavorite = true;
     QPointer<KugouMineFavoriteSongsPage> self(this);
-    args.onFavoriteTap = [self, song](bool wanted) {
-        if (self)
-            runDetached(self->_setSongFavorite(song, wanted), QStringLiteral("[KugouMineFavorites] favourite"));
-    };
+    args.onFavoriteTap = kugouSheetPick(self, [song](auto *page, bool wanted) {
+        runDetached(page->_setSongFavorite(song, wanted), QStringLiteral("[KugouMineFavorites] favourite"));
+    });
     args.onViewAlbumTap =
         sheetTask(self, QStringLiteral("[KugouMineFavorites] album"), [song](auto *page) { return page->_openAlbumDetail(song); });
     args.onViewArtistTap =
         sheetTask(self, QStringLiteral("[KugouMineFavorites] singer"), [song](auto *page) { return page->_openSingerDetail(song); });
-    args.onViewSingerTap = [self, song](const KugouSongSinger &singer) {
-        if (self)
-            runDetached(self->_openSingerDetail(song, singer), QStringLiteral("[KugouMineFavorites] singer"));
-    };
+    args.onViewSingerTap = kugouSheetPick(self, [song](auto *page, const KugouSongSinger &singer) {
+        runDetached(page->_openSingerDetail(song, singer), QStringLiteral("[KugouMineFavorites] singer"));
+    });
     return args;
 }
 
@@ -484,10 +482,9 @@ KugouSongActionSheetArgs KugouRecentPlaybackPage::_sheetArgs(const KugouSong &so
     KugouSongActionSheetArgs args = kugouSongSheetArgs(song);
     args.title = mineOrDash(song.songName);
     QPointer<KugouRecentPlaybackPage> self(this);
-    args.onViewSingerTap = [self, song](const KugouSongSinger &singer) {
-        if (self)
-            runDetached(self->_openSingerDetail(song, singer), QStringLiteral("[KugouRecent] singer"));
-    };
+    args.onViewSingerTap = kugouSheetPick(self, [song](auto *page, const KugouSongSinger &singer) {
+        runDetached(page->_openSingerDetail(song, singer), QStringLiteral("[KugouRecent] singer"));
+    });
     args.onViewArtistTap =
         sheetTask(self, QStringLiteral("[KugouRecent] singer"), [song](auto *page) { return page->_openSingerDetail(song); });
     if (!song.albumId.trimmed().isEmpty())

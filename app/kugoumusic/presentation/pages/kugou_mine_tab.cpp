@@ -2,8 +2,6 @@
 #include "kugoumusic/presentation/pages/kugou_favorite_songs_card.h"
 #include "kugoumusic/presentation/pages/kugou_premium_card.h"
 
-#include "core/utils/error_text.h"
-#include "core/utils/log_utils.h"
 #include "core/utils/task_utils.h"
 #include "generated/l10n/app_localizations.h"
 #include "kugoumusic/data/services/kugou_auth_service.h"
@@ -37,12 +35,10 @@
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
-#include <QtGui/QWheelEvent>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollArea>
-#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QVBoxLayout>
 
 #include <cmath>
@@ -598,11 +594,7 @@ void KugouMineTab::rebuild()
         crow->setContentsMargins(0, 0, 0, 0);
         crow->setSpacing(12);
         for (const KugouCollectionItem &item : lists) {
-            QPointer<KugouMineTab> self(this);
-            crow->addWidget(new PlaylistCard(item, [self, item] {
-                if (self)
-                    runDetached(self->_openPlaylistDetail(item), QStringLiteral("[KugouMine] playlist"));
-            }, cards));
+            crow->addWidget(new PlaylistCard(item, [this, item] { runDetached(_openPlaylistDetail(item), QStringLiteral("[KugouMine] playlist")); }, cards));
         }
         crow->addStretch(1);
         strip->setWidget(cards);
@@ -625,11 +617,7 @@ void KugouMineTab::rebuild()
                             {s.unifiedFavoritesSectionKugouSavedAlbums(), s.albumCount(albums), [albums] { return new KugouMineFavoriteAlbumsPage(albums); }},
                             {s.recentlyPlayed(), s.kugouSongsCount(recent), [recent, service] { return new KugouRecentPlaybackPage(recent, service); }}};
     for (const Entry &e : list) {
-        QPointer<KugouMineTab> self(this);
-        erow->addWidget(new EntryRow(e.title, e.subtitle, [self, e] {
-            if (self)
-                runDetached(self->_openMineListPage(e.page), QStringLiteral("[KugouMine] entry"));
-        }, entries));
+        erow->addWidget(new EntryRow(e.title, e.subtitle, [this, e] { runDetached(_openMineListPage(e.page), QStringLiteral("[KugouMine] entry")); }, entries));
     }
     m_column->addWidget(entries);
     m_column->addStretch(1);
@@ -755,11 +743,10 @@ void KugouMineTab::_handleMineAuthExpired()
     if (g == 0 || g == m_handledAuthExpiredGeneration || m_authFlowRunning)
         return;
     m_handledAuthExpiredGeneration = g;
-    QPointer<KugouMineTab> self(this);
-    QTimer::singleShot(0, this, [self] {
-        if (!self || !self->isVisible() || self->m_authFlowRunning)
+    QTimer::singleShot(0, this, [this] {
+        if (!isVisible() || m_authFlowRunning)
             return;
-        self->m_authFlowRunning = true;
+        m_authFlowRunning = true;
         runDetached([](QPointer<KugouMineTab> tab) -> QCoro::Task<> {
             const bool signedIn = co_await signIn(tab);
             if (!tab)
@@ -767,6 +754,6 @@ void KugouMineTab::_handleMineAuthExpired()
             tab->m_authFlowRunning = false;
             if (signedIn && tab->isVisible() && tab->m_home)
                 co_await tab->m_home->refreshMineAfterAuthChanged();
-        }(self), QStringLiteral("[KugouMine] expired sign-in"));
+        }(this), QStringLiteral("[KugouMine] expired sign-in"));
     });
 }

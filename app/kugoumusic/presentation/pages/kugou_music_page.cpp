@@ -43,14 +43,11 @@
 #include "providers/music_provider.h"
 
 #include <QtCore/QTimer>
-#include <QtGui/QKeyEvent>
-#include <QtGui/QWheelEvent>
+#include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
-#include <QtGui/QPainterPath>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
-#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
 
@@ -714,11 +711,10 @@ KugouMusicPage::KugouMusicPage(KugouMusicHomeProvider *home, QWidget *parent)
         runDetached(m_home->loadMineData(), QStringLiteral("[KugouMusicPage] mine"));
     }
     // The first exposure after the first frame.
-    QPointer<KugouMusicPage> self(this);
-    QTimer::singleShot(0, this, [self] {
-        if (self && !self->m_exposed) {
-            self->m_exposed = true;
-            self->report(self->_biPageForTabIndex(self->currentTab()));
+    QTimer::singleShot(0, this, [this] {
+        if (!m_exposed) {
+            m_exposed = true;
+            report(_biPageForTabIndex(currentTab()));
         }
     });
 }
@@ -753,10 +749,9 @@ void KugouMusicPage::_handleTabSelectionChanged()
     report(_biPageForTabIndex(current));
     update();
     if (current == _mineTabIndex()) {
-        QPointer<KugouMusicPage> self(this);
-        QTimer::singleShot(0, this, [self] {
-            if (self && self->m_home)
-                runDetached(self->m_home->loadMineData(true, false, true), QStringLiteral("[KugouMusicPage] mine"));
+        QTimer::singleShot(0, this, [this] {
+            if (m_home)
+                runDetached(m_home->loadMineData(true, false, true), QStringLiteral("[KugouMusicPage] mine"));
         });
     }
 }

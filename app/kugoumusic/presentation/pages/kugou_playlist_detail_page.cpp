@@ -5,16 +5,12 @@
 #include "kugoumusic/data/services/kugou_search_matching.h"
 #include "kit/widgets/common/service_failure_route.h"
 
-#include "core/utils/error_text.h"
 #include "core/utils/log_utils.h"
-#include "core/utils/task_utils.h"
-#include "data/services/api_errors.h"
 #include "generated/l10n/app_localizations.h"
 #include "kugoumusic/data/models/kugou_favorite_state.h"
 #include "kugoumusic/data/models/kugou_playlist_mutation_error.h"
 #include "kugoumusic/data/models/kugou_search_payloads.h"
 #include "kugoumusic/data/models/kugou_search_result_models.h"
-#include "kugoumusic/data/services/kugou_bi_report_service.h"
 #include "kugoumusic/data/services/kugou_failure_text.h"
 #include "kugoumusic/data/services/kugou_music_device_control_service.h"
 #include "kugoumusic/data/services/kugou_music_home_service.h"
@@ -29,7 +25,6 @@
 #include "kugoumusic/presentation/widgets/kugou_sort_bottom_sheet.h"
 #include "kit/navigation/navigator.h"
 #include "kit/widgets/common/state_view.h"
-#include "kit/widgets/common/toast_utils.h"
 #include "kit/widgets/common/ui_text.h"
 #include "providers/music_provider.h"
 
@@ -41,7 +36,6 @@
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QScrollArea>
-#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QVBoxLayout>
 
 namespace {
@@ -386,17 +380,12 @@ KugouSongActionSheetArgs KugouPlaylistDetailPage::_songActionArgs(const KugouPla
     QPointer<KugouPlaylistDetailPage> self(this);
     KugouSongActionSheetArgs args = kugouSongSheetArgs(song);
     args.songExtraId = song.songExtraId;
-    args.onViewSingerTap = [self, song](const KugouSongSinger &picked) {
-        if (self)
-            self->_openSingerDetail(song, picked);
-    };
+    args.onViewSingerTap = kugouSheetPick(self, [song](auto *page, const KugouSongSinger &picked) { page->_openSingerDetail(song, picked); });
     args.onViewArtistTap = sheetAction(self, [song](auto *page) { page->_openSingerDetail(song); });
     args.onViewAlbumTap = sheetAction(self, [song](auto *page) { page->_openAlbumDetail(song); });
     if (m_inputs.source == KugouPlaylistSongSource::selfBuilt)
-        args.additionalOptions.append({S::of(this).kugouRemoveSongFromPlaylist(), QStringLiteral("assets/images/icon_delete.png"), [self, song] {
-                                           if (self)
-                                               self->_removeSongFromPlaylist(song);
-                                       }});
+        args.additionalOptions.append({S::of(this).kugouRemoveSongFromPlaylist(), QStringLiteral("assets/images/icon_delete.png"),
+                                       sheetAction(self, [song](auto *page) { page->_removeSongFromPlaylist(song); })});
     return args;
 }
 
@@ -758,24 +747,14 @@ bool KugouPlaylistDetailPage::_handleSystemBack()
     }
     if (m_wasRenamed) {
         // The opener must hear of the new name however the page is left.
-        QPointer<KugouPlaylistDetailPage> self(this);
-        QTimer::singleShot(0, this, [self] {
-            if (self)
-                self->_closePage();
-        });
+        QTimer::singleShot(0, this, [this] { _closePage(); });
         return false;
     }
     m_closed = true;
     return true;
 }
 
-void KugouPlaylistDetailPage::_toast(const QString &text)
-{
-    if (!isVisible())
-        return;
-    KugouPageMessages::shownForTesting().append(text);
-    ToastUtils::show(this, text);
-}
+void KugouPlaylistDetailPage::_toast(const QString &text) { KugouPageMessages::toast(this, text); }
 
 // Layout
 

@@ -13,7 +13,6 @@
 #include "providers/playback_marks.h"
 
 #include "core/constants/preference_keys.h"
-#include "core/utils/error_text.h"
 #include "core/utils/log_utils.h"
 #include "core/utils/preferences_utils.h"
 #include "core/utils/task_utils.h"
@@ -44,7 +43,6 @@
 #include <QtCore/QVariantAnimation>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
-#include <QtGui/QPainterPath>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -924,10 +922,9 @@ void KugouSearchPage::_showSearchSongMoreSheet(const KugouSearchResultItem &resu
     args.title = result.title;
     args.coverUrl = result.imageUrl;
     QPointer<KugouSearchPage> self(this);
-    args.onViewSingerTap = [self, song](const KugouSongSinger &singer) {
-        if (self)
-            runDetached(self->_openSongSingerFromSearch(song, singer), QStringLiteral("[KugouSearch] singer"));
-    };
+    args.onViewSingerTap = kugouSheetPick(self, [song](auto *page, const KugouSongSinger &singer) {
+        runDetached(page->_openSongSingerFromSearch(song, singer), QStringLiteral("[KugouSearch] singer"));
+    });
     args.onViewArtistTap =
         sheetTask(self, QStringLiteral("[KugouSearch] singer"), [song](auto *page) { return page->_openSongSingerFromSearch(song); });
     if (!song.albumId.trimmed().isEmpty())
@@ -992,15 +989,8 @@ QCoro::Task<> KugouSearchPage::_showCollectionMoreSheet(KugouSearchResultItem re
     else if (result.album)
         args.subtitle = result.album->singerName.trimmed().isEmpty() ? result.subtitle : result.album->singerName;
     args.options = _buildSearchMoreOptions(
-        state,
-        [self, result] {
-            if (self)
-                runDetached(self->_addCollectionToCurrentPlaylist(result), QStringLiteral("[KugouSearch] add"));
-        },
-        [self, result, state] {
-            if (self)
-                runDetached(self->_toggleFavorite(result, state), QStringLiteral("[KugouSearch] favourite"));
-        });
+        state, sheetTask(self, QStringLiteral("[KugouSearch] add"), [result](auto *page) { return page->_addCollectionToCurrentPlaylist(result); }),
+        sheetTask(self, QStringLiteral("[KugouSearch] favourite"), [result, state](auto *page) { return page->_toggleFavorite(result, state); }));
     showKugouSongActionSheet(this, args);
 }
 
@@ -1131,10 +1121,8 @@ void KugouSearchPage::refreshHints()
     clearLayout(column);
     const QString query = m_field->text().trimmed();
     for (const QString &hint : m_hints) {
-        QPointer<KugouSearchPage> self(this);
-        column->addWidget(new HintRow(hint, query, [self, hint] {
-            if (self)
-                runDetached(self->_submitSearch(hint, KugouBiElements::sug), QStringLiteral("[KugouSearch] hint"));
+        column->addWidget(new HintRow(hint, query, [this, hint] {
+            runDetached(_submitSearch(hint, KugouBiElements::sug), QStringLiteral("[KugouSearch] hint"));
         }, m_hintArea->widget()));
     }
     column->addStretch(1);
@@ -1230,9 +1218,8 @@ void KugouSearchPage::showEvent(QShowEvent *event)
     layoutOverlay();
     if (!m_exposed) {
         m_exposed = true;
-        QPointer<KugouSearchPage> self(this);
-        QTimer::singleShot(0, this, [self] {
-            if (self && self->isVisible())
+        QTimer::singleShot(0, this, [this] {
+            if (isVisible())
                 runDetached(KugouBiReportService::instance().reportPageExposure(KugouBiPages::search), QStringLiteral("[KugouSearch] exposure"));
         });
     }

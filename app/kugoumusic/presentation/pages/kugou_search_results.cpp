@@ -1,7 +1,7 @@
 #include "kugoumusic/presentation/pages/kugou_search_results.h"
 
 #include "kit/widgets/common/artwork_resolver.h"
-#include "kugoumusic/data/models/kugou_category_models.h"
+#include "kugoumusic/presentation/pages/kugou_mine_lists.h"
 #include "providers/mark_rules.h"
 #include "providers/playback_mark.h"
 #include "providers/playback_marks.h"
@@ -16,6 +16,8 @@
 namespace KugouSearchRules {
 
 namespace {
+
+using KugouMineLists::joinNonEmpty;
 
 QString countPart(qint64 count) { return count >= 1 ? QString::number(count) + QStringLiteral("首歌曲") : QString(); }
 
@@ -42,15 +44,6 @@ QString badge(const QString &label) { return KugouValueRules::_normalizeQualityL
 quint32 stableHash(const QString &text) { return ArtworkResolver::stableHash(text); }
 
 QString placeholderId(const QString &prefix, const QString &title) { return prefix + QString::number(stableHash(title)); }
-
-QString joinNonEmpty(const QStringList &parts)
-{
-    QStringList kept;
-    for (const QString &part : parts)
-        if (!part.trimmed().isEmpty())
-            kept << part.trimmed();
-    return kept.join(QStringLiteral(" · "));
-}
 
 KugouSearchResultItem mapSong(const KugouSong &song)
 {

@@ -31,7 +31,6 @@ inline const QChar kHistorySeparator(0x0001);
 // FNV-1a over the UTF-16 code units: the same for equal texts in every run, unlike qHash.
 quint32 stableHash(const QString &text);
 QString placeholderId(const QString &prefix, const QString &title);
-QString joinNonEmpty(const QStringList &parts);
 
 KugouSearchResultItem mapSong(const KugouSong &song);
 KugouSearchResultItem mapAlbum(const KugouSearchAlbum &album);

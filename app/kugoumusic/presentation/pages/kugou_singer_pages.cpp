@@ -1,13 +1,9 @@
 #include "kugoumusic/presentation/pages/kugou_singer_pages.h"
 
-#include "core/utils/error_text.h"
 #include "core/utils/log_utils.h"
-#include "core/utils/task_utils.h"
-#include "data/services/api_errors.h"
 #include "kugoumusic/data/models/kugou_favorite_state.h"
 #include "kugoumusic/data/models/kugou_search_payloads.h"
 #include "kugoumusic/data/models/kugou_search_result_models.h"
-#include "kugoumusic/data/services/kugou_bi_report_service.h"
 #include "kugoumusic/data/services/kugou_failure_text.h"
 #include "kugoumusic/data/services/kugou_music_device_control_service.h"
 #include "kugoumusic/data/services/kugou_music_home_service.h"
@@ -27,18 +23,12 @@
 #include "kugoumusic/presentation/widgets/kugou_song_columns_strip.h"
 #include "kugoumusic/presentation/widgets/kugou_sort_bottom_sheet.h"
 #include "kit/navigation/app_navigator.h"
-#include "kit/navigation/app_scope.h"
 #include "kit/navigation/navigator.h"
 #include "kit/widgets/common/ui_text.h"
 #include "providers/music_provider.h"
 
 #include <QtCore/QTimer>
-#include <QtGui/QKeyEvent>
-#include <QtGui/QPainter>
-#include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
-#include <QtWidgets/QScrollArea>
-#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QVBoxLayout>
 
 namespace {
@@ -91,10 +81,7 @@ KugouSongActionSheetArgs singerPageSongArgs(Page *page, const KugouSingerSong &s
 {
     QPointer<Page> self(page);
     KugouSongActionSheetArgs args = singerSongArgs(song, singerId, fallbackSinger);
-    args.onViewSingerTap = [self](const KugouSongSinger &picked) {
-        if (self)
-            self->_openSelectedSingerDetail(picked);
-    };
+    args.onViewSingerTap = kugouSheetPick(self, [](auto *page, const KugouSongSinger &picked) { page->_openSelectedSingerDetail(picked); });
     args.onViewArtistTap = sheetAction(self, [here](QWidget *shown) { KugouPageMessages::hint(shown, here); });
     if (!song.albumId.trimmed().isEmpty())
         args.onViewAlbumTap = sheetAction(self, [song](Page *shown) { shown->_openSongAlbumDetail(song); });

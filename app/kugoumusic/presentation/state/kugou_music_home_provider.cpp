@@ -1,13 +1,11 @@
 #include "kugoumusic/presentation/state/kugou_music_home_provider.h"
 
 #include "core/utils/async_once.h"
-#include "core/utils/error_text.h"
 #include "core/utils/flag_text.h"
 #include "core/utils/log_utils.h"
 #include "core/utils/task_utils.h"
 #include "kugoumusic/data/config/kugou_vip_local_config.h"
 #include "kugoumusic/data/models/kugou_category_models.h"
-#include "kugoumusic/data/services/kugou_failure_text.h"
 #include "kugoumusic/data/services/kugou_auth_service.h"
 #include "kugoumusic/data/services/kugou_value_rules.h"
 #include "kugoumusic/presentation/widgets/kugou_style.h"

@@ -21,11 +21,7 @@
 #include "kit/widgets/common/ui_text.h"
 
 #include <QtGui/QContextMenuEvent>
-#include <QtGui/QKeyEvent>
-#include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
-#include <QtGui/QPainterPath>
-#include <QtGui/QWheelEvent>
 #include <QtSvg/QSvgRenderer>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>

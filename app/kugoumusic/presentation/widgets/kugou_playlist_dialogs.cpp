@@ -9,7 +9,6 @@
 #include "kit/widgets/common/focus_frame.h"
 #include "kit/widgets/common/toast_utils.h"
 
-#include <QtCore/QPointer>
 #include <QtCore/QTimer>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
@@ -168,11 +167,7 @@ void KugouPlaylistNameDialog::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     m_field->setFocus(Qt::OtherFocusReason);
     // Taking the focus may select the whole name; the caret goes back after the last character.
-    QPointer<KugouPlaylistNameDialog> self(this);
-    QTimer::singleShot(0, this, [self] {
-        if (self)
-            self->_moveCursorToEnd();
-    });
+    QTimer::singleShot(0, this, [this] { _moveCursorToEnd(); });
 }
 
 KugouPlaylistDeleteDialog::KugouPlaylistDeleteDialog(const QString &playlistName, QWidget *parent)

@@ -19,7 +19,6 @@
 
 #include <QtGui/QPainter>
 #include <QtWidgets/QApplication>
-#include <QtWidgets/QLabel>
 
 namespace {
 

@@ -25,6 +25,17 @@ struct KugouSongActionSheetArgs : SongActionSheetArgs {
     bool useDefaultArtwork = false;
 };
 
+// A row's pick (a singer, the favourite state) on the page that opened the sheet: `run` takes the
+// page and the picked value while the page still stands, nothing once it has gone.
+template <typename Page, typename Run>
+auto kugouSheetPick(QPointer<Page> page, Run run)
+{
+    return [page, run](const auto &picked) {
+        if (page)
+            run(page.data(), picked);
+    };
+}
+
 // A song's sheet: its cover, title (else "-"), singer (else "未知歌手"), album and singers.
 template <typename Song>
 KugouSongActionSheetArgs kugouSongSheetArgs(const Song &song)
