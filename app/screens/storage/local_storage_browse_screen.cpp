@@ -174,31 +174,14 @@ QCoro::Task<> LocalStorageBrowseScreen::_onFolderTap(StorageFileRow row)
 
 QCoro::Task<> LocalStorageBrowseScreen::_playMusicFile(StorageFileRow row)
 {
-    QPointer<LocalStorageBrowseScreen> self(this);
     MdnsDeviceProvider *device = provider();
     if (!device || !device->isHttpMainPathUsable()) {
         ToastUtils::show(this, S::of(this).deviceNotConnectedPleaseConnect());
         co_return;
     }
     const QString name = row.name;
-    const QString fullPath = _buildFullPath(name);
     const QString folder = m_breadcrumb.isEmpty() ? QString() : m_breadcrumb.last().path;
-    const int token = m_pending->beginAttempt();
-    QString failure;
-    bool played = false;
-    try {
-        played = co_await SongListActions::playStoredFile(device, name, fullPath, folder);
-    } catch (const std::exception &error) {
-        failure = errorText(error);
-    }
-    if (!self || !m_pending->isLatest(token))
-        co_return;
-    if (!failure.isEmpty())
-        ToastUtils::show(this, S::of(this).playException(failure));
-    else if (played)
-        m_pending->set(fullPath);
-    else
-        ToastUtils::show(this, S::of(this).playFailedRetry());
+    co_await m_pending->play(this, device, name, _buildFullPath(name), folder);
 }
 
 QCoro::Task<> LocalStorageBrowseScreen::_handleBreadcrumbTap(int index)

@@ -390,7 +390,6 @@ QCoro::Task<> ServerFileBrowserScreen::_handleFileClick(FileItem file)
 
 QCoro::Task<> ServerFileBrowserScreen::_playMusicFile(FileItem file)
 {
-    QPointer<ServerFileBrowserScreen> self(this);
     if (file.filesPath.isEmpty()) {
         ToastUtils::show(this, S::of(this).fullPathEmptyCannotPlay());
         co_return;
@@ -401,24 +400,9 @@ QCoro::Task<> ServerFileBrowserScreen::_playMusicFile(FileItem file)
         co_return;
     }
     const qsizetype slash = file.filesPath.lastIndexOf(QLatin1Char('/'));
-    const int token = m_pending->beginAttempt();
-    QString failure;
-    bool played = false;
-    try {
-        // A path without a folder part plays the file alone: there is no folder to queue.
-        const std::optional<QString> folder = slash >= 0 ? std::optional<QString>(file.filesPath.left(slash)) : std::nullopt;
-        played = co_await SongListActions::playStoredFile(device, file.name, file.filesPath, folder, QStringLiteral("default"));
-    } catch (const std::exception &error) {
-        failure = errorText(error);
-    }
-    if (!self || !m_pending->isLatest(token))
-        co_return;
-    if (!failure.isEmpty())
-        ToastUtils::show(this, S::of(this).playException(failure));
-    else if (played)
-        m_pending->set(file.filesPath);
-    else
-        ToastUtils::show(this, S::of(this).playFailedRetry());
+    // A path without a folder part plays the file alone: there is no folder to queue.
+    const std::optional<QString> folder = slash >= 0 ? std::optional<QString>(file.filesPath.left(slash)) : std::nullopt;
+    co_await m_pending->play(this, device, file.name, file.filesPath, folder, QStringLiteral("default"));
 }
 
 bool ServerFileBrowserScreen::isRowPlaying(const StorageFileRow &row) const
