@@ -382,11 +382,11 @@ QWidget *MusicLibraryOverviewTab::buildContent()
         title->setObjectName(QStringLiteral("overviewRowTitle%1").arg(i));
         connect(title, &QAbstractButton::clicked, this, [this, i] {
             if (i == 0)
-                QCoro::connect(_openRecentSongsList(), this, [] {});
+                _openRecentSongsList();
             else if (i == 1)
-                QCoro::connect(_openRecentAlbumsList(), this, [] {});
+                _openRecentAlbumsList();
             else
-                QCoro::connect(_openNewArtistsList(), this, [] {});
+                _openNewArtistsList();
         });
         // At the leading edge: the left in left-to-right text, the right in right-to-left.
         column->addWidget(title, 0, Qt::AlignLeft);
@@ -840,25 +840,22 @@ void MusicLibraryOverviewTab::_openSeeAll(std::function<QWidget *()> build, cons
     closed.then(this, [this](const QVariant &) { QCoro::connect(_loadOverview(), this, [] {}); });
 }
 
-QCoro::Task<> MusicLibraryOverviewTab::_openRecentSongsList()
+void MusicLibraryOverviewTab::_openRecentSongsList()
 {
     const QList<MusicModel> songs = _overview.recentSongs;
     _openSeeAll([songs] { return new RecentlyAddedSongsScreen(songs); }, QStringLiteral("/recent_library_songs"));
-    co_return;
 }
 
-QCoro::Task<> MusicLibraryOverviewTab::_openRecentAlbumsList()
+void MusicLibraryOverviewTab::_openRecentAlbumsList()
 {
     const QList<AlbumItem> albums = _overview.recentAlbums;
     _openSeeAll([albums] { return new RecentlyAddedAlbumsScreen(albums); }, QStringLiteral("/recent_library_albums"));
-    co_return;
 }
 
-QCoro::Task<> MusicLibraryOverviewTab::_openNewArtistsList()
+void MusicLibraryOverviewTab::_openNewArtistsList()
 {
     const QList<ArtistItem> artists = _overview.newArtists;
     _openSeeAll([artists] { return new NewArtistsScreen(artists); }, QStringLiteral("/new_artists"));
-    co_return;
 }
 
 void MusicLibraryOverviewTab::_openAlbumDetail(const AlbumItem &album)

@@ -918,20 +918,20 @@ QCoro::Task<> ScanLibraryTab::_handleScanProgressUpdate(QString path, int progre
     if (!snapshot || !snapshot->hasReliableOrdering()) {
         if (progress >= 0 && progress < 100) {
             LogUtils::i(QStringLiteral("扫描进度更新: ") + path + QStringLiteral(" - ") + num(progress) + u'%');
-            co_await _upsertFolderStatus(path, S::of(this).scanStatusScanning(), name, count);
+            _upsertFolderStatus(path, S::of(this).scanStatusScanning(), name, count);
             if (self)
                 startPollingIfNeeded();
         } else if (progress < 0) {
             LogUtils::w(QStringLiteral("扫描失败: ") + path + QStringLiteral(" - ") + num(progress));
             clearPending();
-            co_await _upsertFolderStatus(path, S::of(this).scanFailed(), name, count);
+            _upsertFolderStatus(path, S::of(this).scanFailed(), name, count);
             if (self)
                 co_await _refreshScanFolders();
             if (self)
                 stopPollingIfIdle();
         } else {
             clearPending();
-            co_await _upsertFolderStatus(path, S::of(this).scanned(), name, count);
+            _upsertFolderStatus(path, S::of(this).scanned(), name, count);
             if (self)
                 co_await _refreshScanFolders();
             if (self)
@@ -955,7 +955,7 @@ QCoro::Task<> ScanLibraryTab::_handleScanProgressUpdate(QString path, int progre
         stopPollingIfIdle();
 }
 
-QCoro::Task<> ScanLibraryTab::_upsertFolderStatus(QString path, QString status, QString name, std::optional<int> count)
+void ScanLibraryTab::_upsertFolderStatus(QString path, QString status, QString name, std::optional<int> count)
 {
     QList<ScanFolderModel> next = m_folders;
     qsizetype at = -1;
@@ -989,7 +989,6 @@ QCoro::Task<> ScanLibraryTab::_upsertFolderStatus(QString path, QString status, 
     notifySourceCountChanged();
     saveCache(next);
     startPollingIfNeeded();
-    co_return;
 }
 
 // ---- Commands

@@ -136,7 +136,7 @@ public:
     void _addFolder();
     QCoro::Task<> _pollScanProgressOnce();
     QCoro::Task<> _handleScanProgressUpdate(QString path, int progress, QString name, std::optional<int> count);
-    QCoro::Task<> _upsertFolderStatus(QString path, QString status, QString name, std::optional<int> count);
+    void _upsertFolderStatus(QString path, QString status, QString name, std::optional<int> count);
     QList<ScanFolderModel> _mergeScanningFolders(const QList<ScanFolderModel> &list) const;
     bool _isCurrentScanPending(const QString &path);
     bool _shouldPollScanProgress(const ScanFolderModel &folder);
