@@ -1,6 +1,5 @@
 #include "screens/home/home_screen.h"
 
-#include "data/services/library_client.h"
 #include "kit/navigation/device_scope.h"
 #include "screens/shell/main_tab_view.h"
 #include "kit/widgets/common/common_state_widgets.h"
@@ -83,7 +82,6 @@
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QScrollArea>
-#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QVBoxLayout>
 
 #include <QCoro/QCoroTimer>

@@ -4,7 +4,6 @@
 #include "kit/navigation/device_scope.h"
 #include "kit/widgets/common/content_column.h"
 
-#include "core/utils/error_text.h"
 #include "core/utils/log_utils.h"
 #include "core/utils/preferences_utils.h"
 #include "generated/l10n/app_localizations.h"
@@ -28,10 +27,8 @@
 #include "kit/widgets/music/list_page_chrome.h"
 #include "kit/widgets/music/music_options_bottom_sheet.h"
 #include "kit/widgets/music/playing_song_repaint.h"
-#include "kit/widgets/music/playlist_selection_bottom_sheet.h"
 #include "kit/widgets/music/recent_music_action_sheet.h"
 #include "kit/widgets/music/smooth_list_view.h"
-#include "kit/widgets/music/song_list_model.h"
 #include "providers/mdns_device_provider.h"
 #include "providers/music_provider.h"
 #include "core/utils/worker_pool.h"
@@ -39,8 +36,6 @@
 #include <QtConcurrent/QtConcurrent>
 #include <QtCore/QTimer>
 #include <QtGui/QPainter>
-#include <QtWidgets/QAbstractButton>
-#include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QStackedLayout>
 #include <QtWidgets/QVBoxLayout>
 
