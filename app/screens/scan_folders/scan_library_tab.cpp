@@ -17,20 +17,19 @@
 #include "screens/scan_folders/add_folder_screen.h"
 #include "screens/scan_folders/folder_picker_widgets.h"
 #include "screens/scan_folders/folder_music_list_screen.h"
-#include "screens/scan_folders/scan_deadline.h"
 #include "screens/storage/storage_file_rules.h"
 #include "kit/theme/theme_palette.h"
 #include "kit/widgets/common/bottom_sheet.h"
 #include "kit/widgets/common/common_state_widgets.h"
 #include "kit/widgets/common/pull_to_refresh.h"
 #include "kit/widgets/common/sheet_action_row.h"
-#include "kit/widgets/common/snack_bar.h"
 #include "kit/widgets/common/themed_label.h"
 #include "kit/widgets/common/toast_utils.h"
 #include "kit/widgets/music/music_icons.h"
 #include "kit/widgets/music/smooth_list_view.h"
 #include "kit/widgets/music/storage_row_painter.h"
 #include "providers/mdns_device_provider.h"
+#include "providers/search_streaming_support.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QTimer>
@@ -627,7 +626,7 @@ QCoro::Task<> ScanLibraryTab::_loadScanFolders(bool silent)
     QString failure;
     try {
         QCoro::Task<ScanFolderListResponse> request = v2 ? device->scanFolders().getScanFolderListV2() : DeviceScope::of(this).scanFolders().getScanFolderList();
-        reply = co_await awaitWithin(std::move(request), kLoadLimitMs);
+        reply = co_await searchStepWithin(std::move(request), std::chrono::milliseconds(kLoadLimitMs));
         if (!reply)
             failure = QStringLiteral("TimeoutException: 加载扫描文件夹超时 (timeout: 12s)");
     } catch (const std::exception &error) {
