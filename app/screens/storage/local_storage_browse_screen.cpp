@@ -11,7 +11,6 @@
 #include "kit/widgets/common/common_state_widgets.h"
 #include "kit/widgets/common/pull_to_refresh.h"
 #include "kit/widgets/common/toast_utils.h"
-#include "kit/widgets/music/smooth_list_view.h"
 #include "kit/widgets/music/song_list_actions.h"
 #include "providers/mdns_device_provider.h"
 #include "providers/music_provider.h"
@@ -34,6 +33,7 @@ LocalStorageBrowseScreen::LocalStorageBrowseScreen(const QString &name, const QS
     bodyLayout()->addWidget(m_bar);
     bodyLayout()->addWidget(m_body, 1);
     updateBreadcrumbBar();
+    setInsetList(m_list->view());
     m_list->model()->setHighlightCheck([this](const StorageFileRow &row) { return isRowPlaying(row); });
     connect(m_pending, &PendingPlayHighlight::changed, m_list->model(), &StorageFileListModel::refreshHighlights);
     connect(m_bar, &StorageBreadcrumbBar::crumbTapped, this, [this](int i) { QCoro::connect(_handleBreadcrumbTap(i), this, [] {}); });
@@ -227,7 +227,3 @@ void LocalStorageBrowseScreen::backTapped()
     QCoro::connect(_goBack(), this, [] {});
 }
 
-void LocalStorageBrowseScreen::insetsChanged()
-{
-    m_list->setBottomInset(listBottomInset());
-}

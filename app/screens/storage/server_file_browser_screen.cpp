@@ -20,7 +20,6 @@
 
 #include <QtCore/QTimer>
 #include <QtGui/QShortcut>
-#include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
 
 namespace {
@@ -64,6 +63,7 @@ ServerFileBrowserScreen::ServerFileBrowserScreen(const QString &serverAddress, c
     setObjectName(QStringLiteral("serverFileBrowserScreen"));
     bodyLayout()->addWidget(m_bar);
     bodyLayout()->addWidget(m_body, 1);
+    setInsetList(m_list->view());
     m_list->model()->setHighlightCheck([this](const StorageFileRow &row) { return isRowPlaying(row); });
     connect(m_pending, &PendingPlayHighlight::changed, m_list->model(), &StorageFileListModel::refreshHighlights);
     connect(m_bar, &StorageBreadcrumbBar::crumbTapped, this, [this](int i) { QCoro::connect(_handleBreadcrumbTap(i), this, [] {}); });
@@ -106,11 +106,6 @@ void ServerFileBrowserScreen::resizeEvent(QResizeEvent *event)
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     m_refresh->move(rtl ? 4 : column()->width() - 44, 4);
     m_refresh->raise();
-}
-
-void ServerFileBrowserScreen::insetsChanged()
-{
-    m_list->setBottomInset(listBottomInset());
 }
 
 QString ServerFileBrowserScreen::_folderDisplayName(const QString &value) const

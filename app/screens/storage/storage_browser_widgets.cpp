@@ -182,11 +182,6 @@ void StorageFileListView::setRows(QList<StorageFileRow> rows, bool keepScroll)
     }
 }
 
-void StorageFileListView::setBottomInset(int px)
-{
-    m_view->setBottomInset(px);
-}
-
 // ---- Breadcrumbs
 
 StorageBreadcrumbBar::StorageBreadcrumbBar(QWidget *parent)
