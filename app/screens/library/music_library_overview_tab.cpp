@@ -23,7 +23,6 @@
 #include "kit/widgets/common/focus_frame.h"
 #include "kit/widgets/common/gif_loading_widget.h"
 #include "kit/widgets/common/pull_to_refresh.h"
-#include "kit/widgets/common/themed_label.h"
 #include "kit/widgets/common/toast_utils.h"
 #include "kit/widgets/music/music_icons.h"
 #include "kit/widgets/music/music_item_widget.h"
@@ -41,7 +40,6 @@
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QScrollArea>
-#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QVBoxLayout>
 
 #include <cmath>
@@ -623,7 +621,7 @@ void MusicLibraryOverviewTab::_rebuild()
     const QStringList titles{s.allSongsStat(), s.albumTotalStat(), s.artistCountStat(), s.scanSourcesStat()};
     const qint64 counts[] = {_overview.songCount, _overview.albumCount, _overview.artistCount, _overview.sourceCount};
     for (int i = 0; i < 4; ++i)
-        static_cast<StatCard *>(m_stats[i])->setValues(titles.at(i), _displayCount(counts[i]));
+        static_cast<StatCard *>(m_stats[i])->setValues(titles.at(i), QString::number(counts[i]));
     const int songs = int(std::min<qsizetype>(kRecentSongsShown, _overview.recentSongs.size()));
     const int sizes[] = {(songs + kSongColumnRows - 1) / kSongColumnRows, int(std::min<qsizetype>(kRowItems, _overview.recentAlbums.size())),
                          int(std::min<qsizetype>(kRowItems, _overview.newArtists.size()))};

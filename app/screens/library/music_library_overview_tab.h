@@ -66,7 +66,6 @@ public:
     void _openNewArtistsList();
     void _openAlbumDetail(const AlbumItem &album);
     void _openArtistDetail(const ArtistItem &artist);
-    static QString _displayCount(qint64 count) { return QString::number(count); }
     int photoLoads() const { return m_photoLoads; }
 
 protected:
