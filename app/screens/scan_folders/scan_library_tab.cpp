@@ -27,6 +27,7 @@
 #include "kit/widgets/common/toast_utils.h"
 #include "kit/widgets/music/music_icons.h"
 #include "kit/widgets/music/smooth_list_view.h"
+#include "kit/widgets/music/song_action_sheet.h"
 #include "kit/widgets/music/storage_row_painter.h"
 #include "providers/mdns_device_provider.h"
 #include "providers/search_streaming_support.h"
@@ -253,13 +254,7 @@ ScanFolderOptionsBottomSheet::ScanFolderOptionsBottomSheet(const ScanFolderModel
     title->setTextFormat(Qt::PlainText);
     title->setContentsMargins(20, 4, 20, 12);
     column->addWidget(title);
-    auto *divider = new QWidget(this);
-    divider->setFixedHeight(1);
-    divider->setAutoFillBackground(true);
-    QPalette pal = divider->palette();
-    pal.setColor(QPalette::Window, ThemePalette::of(parent).divider);
-    divider->setPalette(pal);
-    column->addWidget(divider);
+    column->addWidget(newSheetDivider(ThemePalette::of(parent).divider, this));
     auto play = [](QPainter &painter, const QRectF &rect, const QColor &ink) { MusicIcons::paint(painter, MusicIcons::Icon::play, rect, ink); };
     auto remove = [](QPainter &painter, const QRectF &rect, const QColor &ink) {
         MusicIcons::paint(painter, MusicIcons::Icon::remove, rect, ink);
