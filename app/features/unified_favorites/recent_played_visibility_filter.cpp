@@ -97,7 +97,6 @@ QCoro::Task<> runCheck(std::shared_ptr<RecentPlayedVisibilityFilter::Check> chec
     try {
         answer = co_await loader();
     } catch (...) {
-        answer.reset();
     }
     check->answer = answer;
     check->done = true;

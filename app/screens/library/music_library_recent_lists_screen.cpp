@@ -442,7 +442,6 @@ QCoro::Task<> NewArtistsScreen::_toggleArtistFollow(ArtistItem artist)
     try {
         ok = co_await mdnsOf(this)->favorites().collectArtistViaWebSocket(artist.name, next ? 1 : 0);
     } catch (const std::exception &) {
-        ok = false;
     }
     if (self && !ok) {
         _replaceArtist(artist.name, !next);

@@ -701,7 +701,6 @@ QCoro::Task<> PlaylistSheetController::_confirmAndClearPlaylist()
     try {
         cleared = m_d.connection ? co_await m_d.connection->libraryCommands().clearCurrentPlaylist(expected, expectedTotal) : false;
     } catch (...) {
-        cleared = false;
     }
     if (!self)
         co_return;

@@ -1221,7 +1221,6 @@ QCoro::Task<> UnifiedFavoritesScreen::showRecentSongActions(QWidget *context, Fa
         try {
             allowed = co_await removal->checkItemRemovalAvailability();
         } catch (...) {
-            allowed = false;
         }
     }
     if (!self || !where)
