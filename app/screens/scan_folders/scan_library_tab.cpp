@@ -1097,11 +1097,6 @@ QCoro::Task<> ScanLibraryTab::_playAllSongs(ScanFolderModel folder)
 
 void ScanLibraryTab::addFolder()
 {
-    _addFolder();
-}
-
-void ScanLibraryTab::_addFolder()
-{
     AppNavigator::push(this, [] { return new AddFolderScreen; },
                        AppPushOptions().withBottomBarBehavior(BottomBarBehavior::miniPlayerOnly)
                            .withSettings(RouteSettings{QStringLiteral("/add_folder"), {}}))
