@@ -1145,11 +1145,6 @@ QCoro::Task<> HomeScreen::_handlePlayerDisplaySelection(DevicePlayerDisplayMode 
     ToastUtils::show(self.data(), ok ? PlayerDisplayControlsSheet::nowShowingText(now, mode) : now.operationFailedRetry());
 }
 
-void HomeScreen::_openMusicLibrary()
-{
-    MusicManagementPage::open(this, 0);
-}
-
 void HomeScreen::_openFavoriteAlbum(const QString &album, const QString &artist, const QString &coverArt, const QString &songCount)
 {
     if (album.isEmpty())
@@ -1448,7 +1443,7 @@ QWidget *HomeScreen::_buildFeatureBlock(QWidget *parent)
     const bool hasPreview = m_libraryPreview.has_value();
     column->addWidget(new HomeMusicLibraryCard(covers, [self] {
         if (self)
-            self->_openMusicLibrary();
+            MusicManagementPage::open(self.data(), 0);
     }, [self, hasPreview] {
         if (!self)
             return;

@@ -460,7 +460,7 @@ QWidget *MusicLibraryOverviewTab::buildContent()
             const int width = self->m_shelves[0]->itemWidth();
             const bool onMore = rtl ? pos.x() < 32 : pos.x() > width - 32;
             if (onMore)
-                self->_showRecentSongOptions(song);
+                self->m_actions->showOptions(song);
             else
                 QCoro::connect(self->_playRecentSong(song), self.data(), [] {});
         });
@@ -790,11 +790,6 @@ QCoro::Task<> MusicLibraryOverviewTab::_playRecentSong(MusicModel song)
         co_return;
     _isStartingPlayback = false;
     _rebuild();
-}
-
-void MusicLibraryOverviewTab::_showRecentSongOptions(const MusicModel &song)
-{
-    m_actions->showOptions(song);
 }
 
 void MusicLibraryOverviewTab::_replaceRecentSongFavorite(const MusicModel &song, bool favorite)

@@ -60,7 +60,6 @@ public:
     QCoro::Task<> _loadOverview();
     QCoro::Task<> _playLibrary(bool shuffle);
     QCoro::Task<> _playRecentSong(MusicModel song);
-    void _showRecentSongOptions(const MusicModel &song);
     void _openRecentSongsList();
     void _openRecentAlbumsList();
     void _openNewArtistsList();

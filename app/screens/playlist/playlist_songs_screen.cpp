@@ -695,25 +695,15 @@ void PlaylistSongsScreen::_showSongOptions(const MusicModel &song)
             return;
         QTimer::singleShot(0, this, [this, song, key] {
             if (key == QLatin1String("queue"))
-                QCoro::connect(_addToPlaylist(song), this, [] {});
+                QCoro::connect(m_actions->addToQueue(song), this, [] {});
             else if (key == QLatin1String("remove"))
                 _showRemoveFromPlaylistConfirmation(song);
             else if (key == QLatin1String("favorite"))
-                QCoro::connect(_toggleFavorite(song), this, [] {});
+                QCoro::connect(m_actions->toggleFavorite(song), this, [] {});
             else if (key == QLatin1String("details"))
                 _showMusicDetailBottomSheet(song);
         });
     });
-}
-
-QCoro::Task<> PlaylistSongsScreen::_addToPlaylist(MusicModel song)
-{
-    co_await m_actions->addToQueue(song);
-}
-
-QCoro::Task<> PlaylistSongsScreen::_toggleFavorite(MusicModel song)
-{
-    co_await m_actions->toggleFavorite(song);
 }
 
 void PlaylistSongsScreen::_showRemoveFromPlaylistConfirmation(const MusicModel &song)
