@@ -252,7 +252,7 @@ class LibraryGenresOverviewTest : public QObject {
                 return nullptr;
             return qobject_cast<RecentlyAddedSongsScreen *>(rig.root->currentRoute()->page());
         };
-        co_await tab->_openRecentSongsList();
+        tab->_openRecentSongsList();
         VH_CO_VERIFY(co_await waitFor([&] { return topList() != nullptr; }));
         VH_CO_COMPARE(topList()->songs()->rowCount(), 20);
         VH_CO_COMPARE(m_sim->requests(QStringLiteral("/music/library_overview")).size(), qsizetype(0));

@@ -8,7 +8,6 @@
 #include "providers/mdns_device_provider.h"
 
 #include <QtCore/QElapsedTimer>
-#include <QtCore/QTimer>
 
 #include <QCoro/QCoroTimer>
 

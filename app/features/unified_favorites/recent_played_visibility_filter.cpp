@@ -95,10 +95,8 @@ QCoro::Task<> runCheck(std::shared_ptr<RecentPlayedVisibilityFilter::Check> chec
 {
     std::optional<FavoriteAvailability> answer;
     try {
-        const FavoriteAvailability got = co_await loader();
-        answer = got;
+        answer = co_await loader();
     } catch (...) {
-        answer.reset();
     }
     check->answer = answer;
     check->done = true;

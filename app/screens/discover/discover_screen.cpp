@@ -48,7 +48,6 @@
 #include <QtCore/QTimer>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
-#include <QtGui/QPainterPath>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QStackedLayout>
@@ -845,8 +844,8 @@ QCoro::Task<> DiscoverScreen::_openWebDavWithFallback()
             co_return;
         }
         if (listing.isWebDavNotConfigured()) {
-            _showPersistentErrorMessage(listing.message.trimmed().isEmpty() ? QStringLiteral("请先在文件应用中配置 WebDAV")
-                                                                            : listing.message);
+            SnackBar::show(this, deviceMessageText(listing.message.trimmed().isEmpty() ? QStringLiteral("请先在文件应用中配置 WebDAV")
+                                                                                       : listing.message));
             co_return;
         }
         fallBack = true;
@@ -1005,11 +1004,6 @@ void DiscoverScreen::_selectDiscoverTab(int index)
 void DiscoverScreen::_showErrorMessage(const QString &message, int durationMs)
 {
     ToastUtils::show(this, message, durationMs);
-}
-
-void DiscoverScreen::_showPersistentErrorMessage(const QString &message)
-{
-    SnackBar::show(this, deviceMessageText(message));
 }
 
 void DiscoverScreen::_showLoadingDialog(const QString &text)

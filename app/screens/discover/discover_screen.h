@@ -125,7 +125,6 @@ private:
     void _loadKugouEntryContent();
     void _unmarkLaunching(const QString &appName);
     void _showErrorMessage(const QString &message, int durationMs = kToastMs);
-    void _showPersistentErrorMessage(const QString &message);
     bool _isConnectionUsable() const;
 
     QPointer<MdnsDeviceProvider> m_connection;

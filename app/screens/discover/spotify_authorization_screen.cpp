@@ -4,7 +4,6 @@
 #include "core/config/app_config.h"
 #include "core/platform/lifecycle_source.h"
 #include "core/platform/platform_plugins.h"
-#include "core/platform/url_launcher_plugin.h"
 #include "core/utils/task_utils.h"
 #include "generated/l10n/app_localizations.h"
 #include "kit/navigation/app_scope.h"
@@ -13,7 +12,6 @@
 #include "kit/widgets/common/snack_bar.h"
 
 #include <QtCore/QEvent>
-#include <QtCore/QTimer>
 #include <QtGui/QPainter>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QScrollArea>

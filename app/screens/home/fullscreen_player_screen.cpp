@@ -836,8 +836,7 @@ QCoro::Task<> FullscreenPlayerScreen::sendKey(QString direction, int kind)
                                  : direction == QLatin1String("left")     ? connection->remoteCommands().sendLeftKeyViaWebSocket()
                                  : direction == QLatin1String("right")    ? connection->remoteCommands().sendRightKeyViaWebSocket()
                                                                           : connection->remoteCommands().sendOkKeyViaWebSocket();
-        const bool answer = co_await std::move(task);
-        ok = answer;
+        ok = co_await std::move(task);
     } catch (const std::exception &error) {
         failure = errorText(error);
     }
@@ -877,8 +876,7 @@ QCoro::Task<> FullscreenPlayerScreen::skip(bool next)
     bool raised = false;
     try {
         QCoro::Task<bool> task = next ? connection->playbackCommands().nextTrack(source) : connection->playbackCommands().previousTrack(source);
-        const bool answer = co_await std::move(task);
-        ok = answer;
+        ok = co_await std::move(task);
     } catch (const std::exception &error) {
         raised = true;
         LogUtils::w(QStringLiteral("[FullscreenPlayer] 切换失败: ") + errorText(error));
@@ -930,14 +928,12 @@ QCoro::Task<> FullscreenPlayerScreen::playPause()
     try {
         if (wasPlaying) {
             QCoro::Task<bool> task = connection->playbackCommands().pauseMusic(package, music->controlSongName(), music->controlSongPath());
-            const bool answer = co_await std::move(task);
-            ok = answer;
+            ok = co_await std::move(task);
         } else {
             MdnsDeviceProvider::PlayOptions options;
             options.allowKugouResumeWithoutSongPath = kugou;
             QCoro::Task<bool> task = connection->playbackCommands().playMusic(std::nullopt, std::nullopt, std::nullopt, options);
-            const bool answer = co_await std::move(task);
-            ok = answer;
+            ok = co_await std::move(task);
         }
     } catch (const std::exception &error) {
         raised = true;
@@ -1088,8 +1084,7 @@ QCoro::Task<> FullscreenPlayerScreen::_confirmShutdown()
     bool ok = false;
     if (connection) {
         QCoro::Task<bool> task = connection->power().shutdownDeviceViaWebSocket(connection->currentDevice());
-        const bool answer = co_await std::move(task);
-        ok = answer;
+        ok = co_await std::move(task);
     }
     if (!self)
         co_return;

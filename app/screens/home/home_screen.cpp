@@ -1,6 +1,5 @@
 #include "screens/home/home_screen.h"
 
-#include "data/services/library_client.h"
 #include "kit/navigation/device_scope.h"
 #include "screens/shell/main_tab_view.h"
 #include "kit/widgets/common/common_state_widgets.h"
@@ -83,7 +82,6 @@
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QScrollArea>
-#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QVBoxLayout>
 
 #include <QCoro/QCoroTimer>
@@ -1147,11 +1145,6 @@ QCoro::Task<> HomeScreen::_handlePlayerDisplaySelection(DevicePlayerDisplayMode 
     ToastUtils::show(self.data(), ok ? PlayerDisplayControlsSheet::nowShowingText(now, mode) : now.operationFailedRetry());
 }
 
-void HomeScreen::_openMusicLibrary()
-{
-    MusicManagementPage::open(this, 0);
-}
-
 void HomeScreen::_openFavoriteAlbum(const QString &album, const QString &artist, const QString &coverArt, const QString &songCount)
 {
     if (album.isEmpty())
@@ -1450,7 +1443,7 @@ QWidget *HomeScreen::_buildFeatureBlock(QWidget *parent)
     const bool hasPreview = m_libraryPreview.has_value();
     column->addWidget(new HomeMusicLibraryCard(covers, [self] {
         if (self)
-            self->_openMusicLibrary();
+            MusicManagementPage::open(self.data(), 0);
     }, [self, hasPreview] {
         if (!self)
             return;

@@ -117,7 +117,6 @@ public:
     QCoro::Task<> _playAllMusicLibrary();
     QCoro::Task<> _handlePlayerDisplaySelection(DevicePlayerDisplayMode mode);
     void _openQuickApp(const QuickAppOption &option);
-    void _openMusicLibrary();
     void _openFavoriteAlbum(const QString &album, const QString &artist, const QString &coverArt, const QString &songCount);
     void _openFavoriteArtist(const RecentlyCollectedArtistItem &artist);
 

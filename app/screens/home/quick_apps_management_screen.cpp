@@ -15,6 +15,7 @@
 #include "kit/widgets/common/pull_to_refresh.h"
 #include "kit/widgets/common/settings_item_switch.h"
 #include "kit/widgets/common/themed_label.h"
+#include "kit/widgets/music/song_action_sheet.h"
 #include "providers/quick_apps_provider.h"
 #include "providers/theme_provider.h"
 
@@ -81,13 +82,7 @@ QWidget *section(const QString &title, const QList<QuickAppOption> &options, QPo
     auto *heading = new ThemedLabel(title, ThemedLabel::Role::secondary, block);
     heading->setContentsMargins(0, 0, 0, 6);
     column->addWidget(heading);
-    auto *divider = new QFrame(block);
-    divider->setFixedHeight(1);
-    divider->setAutoFillBackground(true);
-    QPalette pal = divider->palette();
-    pal.setColor(QPalette::Window, ThemePalette::of(parent).divider);
-    divider->setPalette(pal);
-    column->addWidget(divider);
+    column->addWidget(newSheetDivider(ThemePalette::of(parent).divider, block));
     for (const QuickAppOption &option : options)
         column->addWidget(switchRow(option, provider && provider->isSelected(option), provider, block));
     return block;

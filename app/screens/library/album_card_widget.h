@@ -1,6 +1,5 @@
 #pragma once
 
-#include "kit/theme/theme_palette.h"
 #include "kit/widgets/common/card_delegate.h"
 
 #include <QtCore/QAbstractListModel>

@@ -14,7 +14,6 @@
 #include "kit/widgets/music/music_detail_bottom_sheet.h"
 #include "kit/widgets/music/music_icons.h"
 #include "kit/widgets/music/music_item_widget.h"
-#include "kit/widgets/music/music_options_bottom_sheet.h"
 #include "kit/widgets/music/song_list_actions.h"
 #include "kit/widgets/music/song_list_model.h"
 #include "providers/mdns_device_provider.h"

@@ -30,10 +30,8 @@
 #include "core/utils/worker_pool.h"
 
 #include <QtConcurrent/QtConcurrentRun>
-#include <QtCore/QFutureWatcher>
 #include <QtCore/QSet>
 #include <QtCore/QTimer>
-#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QStackedLayout>
 #include <QtWidgets/QVBoxLayout>
 

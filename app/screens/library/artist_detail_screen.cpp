@@ -14,7 +14,6 @@
 #include "kit/theme/theme_palette.h"
 #include "kit/widgets/common/toast_utils.h"
 #include "kit/widgets/music/music_detail_bottom_sheet.h"
-#include "kit/widgets/music/music_options_bottom_sheet.h"
 #include "kit/widgets/music/song_list_model.h"
 #include "providers/mdns_device_provider.h"
 #include "providers/music_provider.h"

@@ -13,19 +13,14 @@
 #include "screens/search/search_results_screen.h"
 #include "screens/shell/bottom_chrome_scope.h"
 #include "kit/theme/theme_palette.h"
-#include "kit/widgets/common/toast_utils.h"
 #include "kit/widgets/music/music_detail_bottom_sheet.h"
 #include "kit/widgets/music/music_icons.h"
 #include "kit/widgets/music/music_options_bottom_sheet.h"
 #include "kit/widgets/music/smooth_list_view.h"
-#include "kit/widgets/music/song_list_model.h"
 #include "providers/mdns_device_provider.h"
-#include "providers/music_provider.h"
 
 #include <QtCore/QFile>
-#include <QtCore/QTimer>
 #include <QtGui/QLinearGradient>
-#include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 #include <QtGui/QStandardItemModel>

@@ -29,7 +29,6 @@
 #include <QtCore/QConcatenateTablesProxyModel>
 #include <QtCore/QSet>
 #include <QtCore/QTimer>
-#include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QStandardItemModel>
 #include <QtWidgets/QAbstractButton>

@@ -23,7 +23,6 @@
 #include "kit/widgets/common/focus_frame.h"
 #include "kit/widgets/common/gif_loading_widget.h"
 #include "kit/widgets/common/pull_to_refresh.h"
-#include "kit/widgets/common/themed_label.h"
 #include "kit/widgets/common/toast_utils.h"
 #include "kit/widgets/music/music_icons.h"
 #include "kit/widgets/music/music_item_widget.h"
@@ -41,7 +40,6 @@
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QScrollArea>
-#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QVBoxLayout>
 
 #include <cmath>
@@ -382,11 +380,11 @@ QWidget *MusicLibraryOverviewTab::buildContent()
         title->setObjectName(QStringLiteral("overviewRowTitle%1").arg(i));
         connect(title, &QAbstractButton::clicked, this, [this, i] {
             if (i == 0)
-                QCoro::connect(_openRecentSongsList(), this, [] {});
+                _openRecentSongsList();
             else if (i == 1)
-                QCoro::connect(_openRecentAlbumsList(), this, [] {});
+                _openRecentAlbumsList();
             else
-                QCoro::connect(_openNewArtistsList(), this, [] {});
+                _openNewArtistsList();
         });
         // At the leading edge: the left in left-to-right text, the right in right-to-left.
         column->addWidget(title, 0, Qt::AlignLeft);
@@ -462,7 +460,7 @@ QWidget *MusicLibraryOverviewTab::buildContent()
             const int width = self->m_shelves[0]->itemWidth();
             const bool onMore = rtl ? pos.x() < 32 : pos.x() > width - 32;
             if (onMore)
-                self->_showRecentSongOptions(song);
+                self->m_actions->showOptions(song);
             else
                 QCoro::connect(self->_playRecentSong(song), self.data(), [] {});
         });
@@ -623,7 +621,7 @@ void MusicLibraryOverviewTab::_rebuild()
     const QStringList titles{s.allSongsStat(), s.albumTotalStat(), s.artistCountStat(), s.scanSourcesStat()};
     const qint64 counts[] = {_overview.songCount, _overview.albumCount, _overview.artistCount, _overview.sourceCount};
     for (int i = 0; i < 4; ++i)
-        static_cast<StatCard *>(m_stats[i])->setValues(titles.at(i), _displayCount(counts[i]));
+        static_cast<StatCard *>(m_stats[i])->setValues(titles.at(i), QString::number(counts[i]));
     const int songs = int(std::min<qsizetype>(kRecentSongsShown, _overview.recentSongs.size()));
     const int sizes[] = {(songs + kSongColumnRows - 1) / kSongColumnRows, int(std::min<qsizetype>(kRowItems, _overview.recentAlbums.size())),
                          int(std::min<qsizetype>(kRowItems, _overview.newArtists.size()))};
@@ -794,11 +792,6 @@ QCoro::Task<> MusicLibraryOverviewTab::_playRecentSong(MusicModel song)
     _rebuild();
 }
 
-void MusicLibraryOverviewTab::_showRecentSongOptions(const MusicModel &song)
-{
-    m_actions->showOptions(song);
-}
-
 void MusicLibraryOverviewTab::_replaceRecentSongFavorite(const MusicModel &song, bool favorite)
 {
     QList<MusicModel> songs = _overview.recentSongs;
@@ -840,25 +833,22 @@ void MusicLibraryOverviewTab::_openSeeAll(std::function<QWidget *()> build, cons
     closed.then(this, [this](const QVariant &) { QCoro::connect(_loadOverview(), this, [] {}); });
 }
 
-QCoro::Task<> MusicLibraryOverviewTab::_openRecentSongsList()
+void MusicLibraryOverviewTab::_openRecentSongsList()
 {
     const QList<MusicModel> songs = _overview.recentSongs;
     _openSeeAll([songs] { return new RecentlyAddedSongsScreen(songs); }, QStringLiteral("/recent_library_songs"));
-    co_return;
 }
 
-QCoro::Task<> MusicLibraryOverviewTab::_openRecentAlbumsList()
+void MusicLibraryOverviewTab::_openRecentAlbumsList()
 {
     const QList<AlbumItem> albums = _overview.recentAlbums;
     _openSeeAll([albums] { return new RecentlyAddedAlbumsScreen(albums); }, QStringLiteral("/recent_library_albums"));
-    co_return;
 }
 
-QCoro::Task<> MusicLibraryOverviewTab::_openNewArtistsList()
+void MusicLibraryOverviewTab::_openNewArtistsList()
 {
     const QList<ArtistItem> artists = _overview.newArtists;
     _openSeeAll([artists] { return new NewArtistsScreen(artists); }, QStringLiteral("/new_artists"));
-    co_return;
 }
 
 void MusicLibraryOverviewTab::_openAlbumDetail(const AlbumItem &album)

@@ -60,13 +60,11 @@ public:
     QCoro::Task<> _loadOverview();
     QCoro::Task<> _playLibrary(bool shuffle);
     QCoro::Task<> _playRecentSong(MusicModel song);
-    void _showRecentSongOptions(const MusicModel &song);
-    QCoro::Task<> _openRecentSongsList();
-    QCoro::Task<> _openRecentAlbumsList();
-    QCoro::Task<> _openNewArtistsList();
+    void _openRecentSongsList();
+    void _openRecentAlbumsList();
+    void _openNewArtistsList();
     void _openAlbumDetail(const AlbumItem &album);
     void _openArtistDetail(const ArtistItem &artist);
-    static QString _displayCount(qint64 count) { return QString::number(count); }
     int photoLoads() const { return m_photoLoads; }
 
 protected:

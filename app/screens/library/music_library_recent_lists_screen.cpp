@@ -4,7 +4,6 @@
 #include "kit/navigation/device_scope.h"
 #include "kit/widgets/common/content_column.h"
 
-#include "core/utils/error_text.h"
 #include "core/utils/log_utils.h"
 #include "core/utils/preferences_utils.h"
 #include "generated/l10n/app_localizations.h"
@@ -28,10 +27,8 @@
 #include "kit/widgets/music/list_page_chrome.h"
 #include "kit/widgets/music/music_options_bottom_sheet.h"
 #include "kit/widgets/music/playing_song_repaint.h"
-#include "kit/widgets/music/playlist_selection_bottom_sheet.h"
 #include "kit/widgets/music/recent_music_action_sheet.h"
 #include "kit/widgets/music/smooth_list_view.h"
-#include "kit/widgets/music/song_list_model.h"
 #include "providers/mdns_device_provider.h"
 #include "providers/music_provider.h"
 #include "core/utils/worker_pool.h"
@@ -39,8 +36,6 @@
 #include <QtConcurrent/QtConcurrent>
 #include <QtCore/QTimer>
 #include <QtGui/QPainter>
-#include <QtWidgets/QAbstractButton>
-#include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QStackedLayout>
 #include <QtWidgets/QVBoxLayout>
 
@@ -233,11 +228,11 @@ RecentlyAddedSongsScreen::RecentlyAddedSongsScreen(const QList<MusicModel> &song
     PreferencesUtils::instance().init();
     connect(m_delegate, &TrackRowDelegate::tapped, this, [this](int row) {
         if (const MusicModel *song = m_songs->songAt(row))
-            QCoro::connect(_playMusic(*song), this, [] {});
+            QCoro::connect(m_actions->playFromRow(*song), this, [] {});
     });
     connect(m_delegate, &TrackRowDelegate::favoriteTapped, this, [this](int row) {
         if (const MusicModel *song = m_songs->songAt(row))
-            QCoro::connect(_toggleFavorite(*song), this, [] {});
+            QCoro::connect(m_actions->toggleFavorite(*song), this, [] {});
     });
     connect(m_delegate, &TrackRowDelegate::moreTapped, this, [this](int row) {
         if (const MusicModel *song = m_songs->songAt(row))
@@ -261,16 +256,6 @@ QCoro::Task<> RecentlyAddedSongsScreen::_refresh()
         co_return;
     m_songs->setSongs(payload->recentSongs.mid(0, kMaxShown));
     setEmpty(m_songs->rowCount() == 0);
-}
-
-QCoro::Task<> RecentlyAddedSongsScreen::_playMusic(MusicModel song)
-{
-    co_await m_actions->playFromRow(song);
-}
-
-QCoro::Task<> RecentlyAddedSongsScreen::_toggleFavorite(MusicModel song)
-{
-    co_await m_actions->toggleFavorite(song);
 }
 
 SongListActions::Config recentSongActionsConfig(QWidget *screen)
@@ -305,7 +290,7 @@ RecentlyAddedAlbumsScreen::RecentlyAddedAlbumsScreen(const QList<AlbumItem> &alb
     PreferencesUtils::instance().init();
     connect(delegate, &CardDelegate::tapped, this, [this](int row) {
         if (row >= 0 && row < m_albums.size())
-            _openAlbum(m_albums.at(row));
+            openRecentAlbum(this, m_albums.at(row));
     });
 }
 
@@ -325,11 +310,6 @@ QCoro::Task<> RecentlyAddedAlbumsScreen::_refresh()
     const std::optional<MusicLibraryOverviewPayload> payload = co_await fetchOverview();
     if (self && payload)
         apply(payload->recentAlbums);
-}
-
-void RecentlyAddedAlbumsScreen::_openAlbum(const AlbumItem &album)
-{
-    openRecentAlbum(this, album);
 }
 
 void openRecentArtist(QWidget *context, const ArtistItem &artist, const QImage &photo)
@@ -378,7 +358,7 @@ NewArtistsScreen::NewArtistsScreen(const QList<ArtistItem> &artists, QWidget *pa
     apply(artists);
     connect(delegate, &CardDelegate::tapped, this, [this](int row) {
         if (row >= 0 && row < m_artists.size())
-            _openArtist(m_artists.at(row));
+            openRecentArtist(this, m_artists.at(row), m_model->photo(m_artists.at(row).name));
     });
     connect(delegate, &CardDelegate::favoriteTapped, this, [this](int row) {
         if (row >= 0 && row < m_artists.size())
@@ -447,15 +427,9 @@ QCoro::Task<> NewArtistsScreen::_toggleArtistFollow(ArtistItem artist)
     try {
         ok = co_await mdnsOf(this)->favorites().collectArtistViaWebSocket(artist.name, next ? 1 : 0);
     } catch (const std::exception &) {
-        ok = false;
     }
     if (self && !ok) {
         _replaceArtist(artist.name, !next);
         ToastUtils::show(this, S::of(this).operationFailedCheckConnection());
     }
-}
-
-void NewArtistsScreen::_openArtist(const ArtistItem &artist)
-{
-    openRecentArtist(this, artist, m_model->photo(artist.name));
 }

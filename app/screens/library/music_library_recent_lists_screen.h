@@ -75,8 +75,6 @@ public:
     SongListModel *songs() const { return m_songs; }
 
     QCoro::Task<> _refresh() override;
-    QCoro::Task<> _playMusic(MusicModel song);
-    QCoro::Task<> _toggleFavorite(MusicModel song);
 
 private:
     TrackListModel *m_songs;
@@ -90,7 +88,6 @@ public:
     explicit RecentlyAddedAlbumsScreen(const QList<AlbumItem> &albums, QWidget *parent = nullptr);
     const QList<AlbumItem> &albums() const { return m_albums; }
     QCoro::Task<> _refresh() override;
-    void _openAlbum(const AlbumItem &album);
 
 private:
     void apply(const QList<AlbumItem> &albums);
@@ -107,7 +104,6 @@ public:
     QCoro::Task<> _refresh() override;
     QCoro::Task<> _loadArtistPhotos();
     QCoro::Task<> _toggleArtistFollow(ArtistItem artist);
-    void _openArtist(const ArtistItem &artist);
     int photoLoads() const { return m_photoLoads; }
 
 private:

@@ -3,7 +3,6 @@
 #include "screens/scan_folders/scan_library_tab.h"
 
 #include <QtCore/QHash>
-#include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
 
 #include <array>

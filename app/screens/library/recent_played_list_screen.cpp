@@ -23,7 +23,6 @@
 #include "kit/widgets/common/focus_frame.h"
 #include "kit/widgets/common/live_text.h"
 #include "kit/widgets/common/app_assets.h"
-#include "kit/widgets/common/artwork_resolver.h"
 #include "kit/widgets/common/common_state_widgets.h"
 #include "kit/widgets/common/pull_to_refresh.h"
 #include "kit/widgets/common/themed_label.h"
@@ -40,10 +39,8 @@
 #include "providers/music_provider.h"
 #include "providers/playback/playback_confirmation_waiter.h"
 
-#include <QtCore/QDateTime>
 #include <QtCore/QTimer>
 #include <QtGui/QPainter>
-#include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QVBoxLayout>
 

@@ -11,8 +11,6 @@
 #include "data/models/audio_route_icon_resolver.h"
 #include "data/models/current_playlist_response.h"
 #include "data/models/music_model.h"
-#include "data/models/now_playing_snapshot.h"
-#include "data/models/service_capabilities.h"
 #include "data/models/third_party_music_info.h"
 #include "data/repositories/music_database.h"
 #include "generated/l10n/app_localizations.h"
@@ -55,10 +53,7 @@
 #include <QtCore/QTimer>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
-#include <QtGui/QPainterPath>
-#include <QtWidgets/QLabel>
 #include <QtWidgets/QScrollArea>
-#include <QtWidgets/QScrollBar>
 
 #include <QCoro/QCoroTimer>
 

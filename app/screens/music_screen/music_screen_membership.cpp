@@ -2,8 +2,6 @@
 // then the cashier page the VIP service names.
 #include "screens/music_screen/music_screen.h"
 
-#include "core/localization/hardcoded_ui_text.h"
-#include "core/utils/error_text.h"
 #include "core/utils/log_utils.h"
 #include "kugoumusic/data/services/kugou_auth_service.h"
 #include "kugoumusic/data/services/kugou_failure_text.h"

@@ -1,7 +1,6 @@
 #include "screens/music_screen/music_screen_options.h"
 
 #include "core/localization/hardcoded_ui_text.h"
-#include "core/utils/error_text.h"
 #include "core/utils/local_track_path_utils.h"
 #include "core/utils/log_utils.h"
 #include "core/utils/task_utils.h"

@@ -27,7 +27,6 @@
 #include <QtGui/QContextMenuEvent>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
-#include <QtGui/QPainterPath>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMenu>
@@ -582,14 +581,10 @@ QCoro::Task<> PlaylistSheetController::_playPlaylistSongWithoutClosing(CurrentPl
     QString failure;
     try {
         std::optional<bool> answer = co_await playKugouRow(row, c);
-        if (!answer) {
-            std::optional<bool> cloud = co_await playNetEaseRow(row, c);
-            answer = cloud;
-        }
-        if (!answer) {
-            std::optional<bool> apple = co_await playAppleMusicRow(row, c);
-            answer = apple;
-        }
+        if (!answer)
+            answer = co_await playNetEaseRow(row, c);
+        if (!answer)
+            answer = co_await playAppleMusicRow(row, c);
         if (!answer && self) {
             generic = true;
             QString path = row.musicPath().trimmed();
@@ -599,8 +594,7 @@ QCoro::Task<> PlaylistSheetController::_playPlaylistSongWithoutClosing(CurrentPl
                 path = row.platformURL().trimmed();
             MdnsDeviceProvider::PlayOptions options;
             options.metadataKeySource = c;
-            const bool played = co_await m_d.connection->playbackCommands().playMusic(title, path, row.trackId(), options);
-            answer = played;
+            answer = co_await m_d.connection->playbackCommands().playMusic(title, path, row.trackId(), options);
         }
         ok = answer.value_or(false);
     } catch (...) {
@@ -707,7 +701,6 @@ QCoro::Task<> PlaylistSheetController::_confirmAndClearPlaylist()
     try {
         cleared = m_d.connection ? co_await m_d.connection->libraryCommands().clearCurrentPlaylist(expected, expectedTotal) : false;
     } catch (...) {
-        cleared = false;
     }
     if (!self)
         co_return;

@@ -5,9 +5,7 @@
 #include "screens/music_screen/queue_window.h"
 
 #include <QtCore/QObject>
-#include <QtCore/QPointer>
 #include <QtCore/QSet>
-#include <QtGui/QColor>
 #include <QtWidgets/QAbstractScrollArea>
 #include <QtWidgets/QWidget>
 

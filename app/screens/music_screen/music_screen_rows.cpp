@@ -9,7 +9,6 @@
 #include "core/localization/hardcoded_ui_text.h"
 #include "data/models/favorite_action_policy.h"
 #include "data/models/music_model.h"
-#include "data/models/now_playing_snapshot.h"
 #include "data/models/third_party_music_info.h"
 #include "core/utils/log_utils.h"
 #include "generated/l10n/app_localizations.h"

@@ -3,7 +3,6 @@
 #include "screens/music_screen/local_lookup_query.h"
 #include "screens/music_screen/player_layout.h"
 
-#include "core/localization/hardcoded_ui_text.h"
 #include "core/utils/managed_music_source_policy.h"
 #include "core/utils/mixed_playback_skip_control_policy.h"
 #include "data/models/music_model.h"

@@ -9,11 +9,9 @@
 #include "core/utils/error_text.h"
 #include "core/utils/local_track_path_utils.h"
 #include "core/utils/log_utils.h"
-#include "data/repositories/music_repository.h"
 #include "generated/l10n/app_localizations.h"
 #include "kit/navigation/app_navigator.h"
 #include "kit/navigation/app_scope.h"
-#include "kit/navigation/navigator.h"
 #include "kit/theme/pixel_font.h"
 #include "kit/theme/theme_palette.h"
 #include "kit/widgets/common/app_assets.h"
@@ -39,7 +37,6 @@
 #include <QtWidgets/QGraphicsDropShadowEffect>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QScrollArea>
-#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QStackedLayout>
 #include <QtWidgets/QVBoxLayout>
 
@@ -698,25 +695,15 @@ void PlaylistSongsScreen::_showSongOptions(const MusicModel &song)
             return;
         QTimer::singleShot(0, this, [this, song, key] {
             if (key == QLatin1String("queue"))
-                QCoro::connect(_addToPlaylist(song), this, [] {});
+                QCoro::connect(m_actions->addToQueue(song), this, [] {});
             else if (key == QLatin1String("remove"))
                 _showRemoveFromPlaylistConfirmation(song);
             else if (key == QLatin1String("favorite"))
-                QCoro::connect(_toggleFavorite(song), this, [] {});
+                QCoro::connect(m_actions->toggleFavorite(song), this, [] {});
             else if (key == QLatin1String("details"))
                 _showMusicDetailBottomSheet(song);
         });
     });
-}
-
-QCoro::Task<> PlaylistSongsScreen::_addToPlaylist(MusicModel song)
-{
-    co_await m_actions->addToQueue(song);
-}
-
-QCoro::Task<> PlaylistSongsScreen::_toggleFavorite(MusicModel song)
-{
-    co_await m_actions->toggleFavorite(song);
 }
 
 void PlaylistSongsScreen::_showRemoveFromPlaylistConfirmation(const MusicModel &song)

@@ -53,8 +53,6 @@ public:
     QCoro::Task<> _playSong(MusicModel song);
     QCoro::Task<> _playAll();
     void _showSongOptions(const MusicModel &song);
-    QCoro::Task<> _addToPlaylist(MusicModel song);
-    QCoro::Task<> _toggleFavorite(MusicModel song);
     void _showRemoveFromPlaylistConfirmation(const MusicModel &song);
     QCoro::Task<> _removeMusicFromCustomPlaylist(MusicModel song);
     void _showMusicDetailBottomSheet(const MusicModel &song);

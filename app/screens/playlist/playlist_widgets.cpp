@@ -5,7 +5,6 @@
 #include "screens/playlist/playlist_options_sheet.h"
 #include "screens/playlist/playlist_state_view.h"
 
-#include "core/localization/hardcoded_ui_text.h"
 #include "core/utils/error_text.h"
 #include "core/utils/preferences_utils.h"
 #include "data/repositories/music_repository.h"

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "data/models/playlist_response.h"
-
 #include <QtCore/QString>
 
 #include <QCoro/QCoroTask>

@@ -8,7 +8,6 @@
 #include "data/services/storage_client.h"
 #include "generated/l10n/app_localizations.h"
 #include "kit/navigation/app_navigator.h"
-#include "kit/navigation/app_scope.h"
 #include "kit/navigation/device_scope.h"
 #include "kit/navigation/navigator.h"
 #include "screens/scan_folders/network_folder_picker.h"
@@ -20,13 +19,9 @@
 #include "kit/widgets/common/common_state_widgets.h"
 #include "kit/widgets/common/snack_bar.h"
 #include "kit/widgets/common/themed_label.h"
-#include "kit/widgets/common/toast_utils.h"
-#include "kit/widgets/music/smooth_list_view.h"
 #include "providers/mdns_device_provider.h"
 
 #include <QtCore/QTimer>
-#include <QtGui/QShortcut>
-#include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QVBoxLayout>
 
 namespace {

@@ -14,7 +14,6 @@
 
 #include <QtGui/QShortcut>
 #include <QtWidgets/QHBoxLayout>
-#include <QtWidgets/QVBoxLayout>
 
 FolderPickerPage::FolderPickerPage(const QString &title, QWidget *parent)
     : StoragePageFrame(title, parent)

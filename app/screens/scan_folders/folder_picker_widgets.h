@@ -3,7 +3,6 @@
 #include "screens/storage/storage_file_rules.h"
 
 #include <QtCore/QAbstractListModel>
-#include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QWidget>
 
 #include <functional>

@@ -34,7 +34,6 @@
 
 #include <QtCore/QTimer>
 #include <QtGui/QPainter>
-#include <QtGui/QShortcut>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QVBoxLayout>
@@ -119,7 +118,7 @@ void NetworkServerScreen::insetsChanged()
 {
     if (QWidget *bar = m_jump ? m_jump->parentWidget() : nullptr)
         bar->layout()->setContentsMargins(16, 8, 16, listBottomInset() - 8);
-    m_list->setBottomInset(16);
+    m_list->view()->setBottomInset(16);
 }
 
 QCoro::Task<> NetworkServerScreen::_loadServerList()

@@ -3,8 +3,6 @@
 #include "screens/scan_folders/folder_picker_page.h"
 #include "screens/storage/storage_page_frame.h"
 
-#include <QtCore/QVariantMap>
-
 #include <QCoro/QCoroTask>
 
 #include <optional>

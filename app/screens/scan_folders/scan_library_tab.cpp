@@ -17,20 +17,20 @@
 #include "screens/scan_folders/add_folder_screen.h"
 #include "screens/scan_folders/folder_picker_widgets.h"
 #include "screens/scan_folders/folder_music_list_screen.h"
-#include "screens/scan_folders/scan_deadline.h"
 #include "screens/storage/storage_file_rules.h"
 #include "kit/theme/theme_palette.h"
 #include "kit/widgets/common/bottom_sheet.h"
 #include "kit/widgets/common/common_state_widgets.h"
 #include "kit/widgets/common/pull_to_refresh.h"
 #include "kit/widgets/common/sheet_action_row.h"
-#include "kit/widgets/common/snack_bar.h"
 #include "kit/widgets/common/themed_label.h"
 #include "kit/widgets/common/toast_utils.h"
 #include "kit/widgets/music/music_icons.h"
 #include "kit/widgets/music/smooth_list_view.h"
+#include "kit/widgets/music/song_action_sheet.h"
 #include "kit/widgets/music/storage_row_painter.h"
 #include "providers/mdns_device_provider.h"
+#include "providers/search_streaming_support.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QTimer>
@@ -254,13 +254,7 @@ ScanFolderOptionsBottomSheet::ScanFolderOptionsBottomSheet(const ScanFolderModel
     title->setTextFormat(Qt::PlainText);
     title->setContentsMargins(20, 4, 20, 12);
     column->addWidget(title);
-    auto *divider = new QWidget(this);
-    divider->setFixedHeight(1);
-    divider->setAutoFillBackground(true);
-    QPalette pal = divider->palette();
-    pal.setColor(QPalette::Window, ThemePalette::of(parent).divider);
-    divider->setPalette(pal);
-    column->addWidget(divider);
+    column->addWidget(newSheetDivider(ThemePalette::of(parent).divider, this));
     auto play = [](QPainter &painter, const QRectF &rect, const QColor &ink) { MusicIcons::paint(painter, MusicIcons::Icon::play, rect, ink); };
     auto remove = [](QPainter &painter, const QRectF &rect, const QColor &ink) {
         MusicIcons::paint(painter, MusicIcons::Icon::remove, rect, ink);
@@ -627,7 +621,7 @@ QCoro::Task<> ScanLibraryTab::_loadScanFolders(bool silent)
     QString failure;
     try {
         QCoro::Task<ScanFolderListResponse> request = v2 ? device->scanFolders().getScanFolderListV2() : DeviceScope::of(this).scanFolders().getScanFolderList();
-        reply = co_await awaitWithin(std::move(request), kLoadLimitMs);
+        reply = co_await searchStepWithin(std::move(request), std::chrono::milliseconds(kLoadLimitMs));
         if (!reply)
             failure = QStringLiteral("TimeoutException: 加载扫描文件夹超时 (timeout: 12s)");
     } catch (const std::exception &error) {
@@ -918,20 +912,20 @@ QCoro::Task<> ScanLibraryTab::_handleScanProgressUpdate(QString path, int progre
     if (!snapshot || !snapshot->hasReliableOrdering()) {
         if (progress >= 0 && progress < 100) {
             LogUtils::i(QStringLiteral("扫描进度更新: ") + path + QStringLiteral(" - ") + num(progress) + u'%');
-            co_await _upsertFolderStatus(path, S::of(this).scanStatusScanning(), name, count);
+            _upsertFolderStatus(path, S::of(this).scanStatusScanning(), name, count);
             if (self)
                 startPollingIfNeeded();
         } else if (progress < 0) {
             LogUtils::w(QStringLiteral("扫描失败: ") + path + QStringLiteral(" - ") + num(progress));
             clearPending();
-            co_await _upsertFolderStatus(path, S::of(this).scanFailed(), name, count);
+            _upsertFolderStatus(path, S::of(this).scanFailed(), name, count);
             if (self)
                 co_await _refreshScanFolders();
             if (self)
                 stopPollingIfIdle();
         } else {
             clearPending();
-            co_await _upsertFolderStatus(path, S::of(this).scanned(), name, count);
+            _upsertFolderStatus(path, S::of(this).scanned(), name, count);
             if (self)
                 co_await _refreshScanFolders();
             if (self)
@@ -955,7 +949,7 @@ QCoro::Task<> ScanLibraryTab::_handleScanProgressUpdate(QString path, int progre
         stopPollingIfIdle();
 }
 
-QCoro::Task<> ScanLibraryTab::_upsertFolderStatus(QString path, QString status, QString name, std::optional<int> count)
+void ScanLibraryTab::_upsertFolderStatus(QString path, QString status, QString name, std::optional<int> count)
 {
     QList<ScanFolderModel> next = m_folders;
     qsizetype at = -1;
@@ -989,7 +983,6 @@ QCoro::Task<> ScanLibraryTab::_upsertFolderStatus(QString path, QString status, 
     notifySourceCountChanged();
     saveCache(next);
     startPollingIfNeeded();
-    co_return;
 }
 
 // ---- Commands
@@ -1103,11 +1096,6 @@ QCoro::Task<> ScanLibraryTab::_playAllSongs(ScanFolderModel folder)
 }
 
 void ScanLibraryTab::addFolder()
-{
-    _addFolder();
-}
-
-void ScanLibraryTab::_addFolder()
 {
     AppNavigator::push(this, [] { return new AddFolderScreen; },
                        AppPushOptions().withBottomBarBehavior(BottomBarBehavior::miniPlayerOnly)

@@ -133,10 +133,9 @@ public:
     QCoro::Task<> _scanFolder(ScanFolderModel folder);
     QCoro::Task<> _deleteFolder(ScanFolderModel folder);
     QCoro::Task<> _playAllSongs(ScanFolderModel folder);
-    void _addFolder();
     QCoro::Task<> _pollScanProgressOnce();
     QCoro::Task<> _handleScanProgressUpdate(QString path, int progress, QString name, std::optional<int> count);
-    QCoro::Task<> _upsertFolderStatus(QString path, QString status, QString name, std::optional<int> count);
+    void _upsertFolderStatus(QString path, QString status, QString name, std::optional<int> count);
     QList<ScanFolderModel> _mergeScanningFolders(const QList<ScanFolderModel> &list) const;
     bool _isCurrentScanPending(const QString &path);
     bool _shouldPollScanProgress(const ScanFolderModel &folder);

@@ -53,7 +53,6 @@
 #include <QtGui/QPainter>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QHBoxLayout>
-#include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListView>
 #include <QtWidgets/QStackedWidget>
@@ -721,15 +720,9 @@ void SearchHistoryScreen::_activate(int tab, int rowIndex)
 void SearchHistoryScreen::_pushStreamingPage(AppPageRoute::Builder page)
 {
     _dismissKeyboard();
-    QPointer<SearchHistoryScreen> self(this);
     RouteFuture done = AppNavigator::push(this, std::move(page), AppPushOptions().withBottomBarBehavior(BottomBarBehavior::hideOnScroll));
     // Back on this screen: the keyboard stays down after the next frame as well.
-    done.then(this, [self](const QVariant &) {
-        QTimer::singleShot(0, self, [self] {
-            if (self)
-                self->_dismissKeyboard();
-        });
-    });
+    done.then(this, [this](const QVariant &) { QTimer::singleShot(0, this, [this] { _dismissKeyboard(); }); });
 }
 
 void SearchHistoryScreen::_openStreamingAlbum(const SearchResultRow &row)
@@ -750,7 +743,6 @@ void SearchHistoryScreen::_openStreamingAlbum(const SearchResultRow &row)
         inputs.publishTime = album.publishTime;
         inputs.qualityLabel = album.qualityLabel;
         inputs.intro = album.intro;
-        inputs.albumExtraId = QString();
         _pushStreamingPage([inputs] { return new KugouAlbumDetailPage(inputs); });
         return;
     }

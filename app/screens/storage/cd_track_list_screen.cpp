@@ -23,11 +23,9 @@
 #include "kit/widgets/player/optical_disc_icon.h"
 #include "providers/music_provider.h"
 
-#include <QtCore/QDateTime>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTimer>
 #include <QtCore/QUrl>
-#include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtWidgets/QStackedLayout>
 #include <QtWidgets/QVBoxLayout>
@@ -154,6 +152,7 @@ CdTrackListScreen::CdTrackListScreen(Services services, QWidget *parent)
     m_stack->addWidget(m_messageView);
 
     m_list = new SmoothListView(body);
+    setInsetList(m_list);
     m_list->setObjectName(QStringLiteral("cdTrackList"));
     m_list->setModel(m_model);
     auto *delegate = new TrackRowDelegate(TrackRowPainter(TrackRowPainter::Style::cdTrack, [](QPainter &painter, const QRectF &rect) {
@@ -252,11 +251,6 @@ void CdTrackListScreen::showEvent(QShowEvent *event)
         m_started = true;
         _load(true);
     }
-}
-
-void CdTrackListScreen::insetsChanged()
-{
-    m_list->setBottomInset(listBottomInset());
 }
 
 void CdTrackListScreen::_bindScope()

@@ -105,7 +105,6 @@ Q_SIGNALS:
 
 protected:
     void showEvent(QShowEvent *event) override;
-    void insetsChanged() override;
 
 private:
     qint64 _now() const;

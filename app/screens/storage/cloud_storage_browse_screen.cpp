@@ -7,7 +7,6 @@
 #include "kit/navigation/app_navigator.h"
 #include "kit/navigation/app_scope.h"
 #include "kit/navigation/device_scope.h"
-#include "kit/navigation/navigator.h"
 #include "screens/storage/storage_breadcrumb_bar.h"
 #include "screens/storage/storage_file_list_model.h"
 #include "screens/storage/storage_file_list_view.h"
@@ -15,7 +14,6 @@
 #include "kit/theme/theme_palette.h"
 #include "kit/widgets/common/common_state_widgets.h"
 #include "kit/widgets/common/pull_to_refresh.h"
-#include "kit/widgets/common/themed_label.h"
 #include "kit/widgets/common/toast_utils.h"
 #include "kit/widgets/music/list_page_chrome.h"
 #include "providers/mdns_device_provider.h"
@@ -52,6 +50,7 @@ CloudStorageBrowseScreen::CloudStorageBrowseScreen(const QString &name, Source s
     body->addView(m_emptyView);
     m_list->setParent(body);
     body->addView(m_list);
+    setInsetList(m_list->view());
     body->setViews(m_list, m_emptyView);
     bodyLayout()->addWidget(body, 1);
 
@@ -311,7 +310,3 @@ void CloudStorageBrowseScreen::keyPressEvent(QKeyEvent *event)
     StoragePageFrame::keyPressEvent(event);
 }
 
-void CloudStorageBrowseScreen::insetsChanged()
-{
-    m_list->setBottomInset(listBottomInset());
-}

@@ -61,7 +61,6 @@ public:
 protected:
     void backTapped() override;
     void keyPressEvent(QKeyEvent *event) override;
-    void insetsChanged() override;
 
 private:
     bool _deviceUsable() const;

@@ -65,6 +65,7 @@ FileFavoriteBrowseScreen::FileFavoriteBrowseScreen(FileFavorite favorite, bool p
     listColumn->setContentsMargins(0, 0, 0, 0);
     listColumn->setSpacing(0);
     m_list = new StorageFileListView(m_listPage);
+    setInsetList(m_list->view());
     listColumn->addWidget(m_list, 1);
     m_footer = new QWidget(m_listPage);
     m_footer->setObjectName(QStringLiteral("file-favorite-load-more-footer"));
@@ -398,7 +399,3 @@ void FileFavoriteBrowseScreen::keyPressEvent(QKeyEvent *event)
     StoragePageFrame::keyPressEvent(event);
 }
 
-void FileFavoriteBrowseScreen::insetsChanged()
-{
-    m_list->setBottomInset(listBottomInset());
-}

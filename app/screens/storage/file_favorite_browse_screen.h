@@ -6,8 +6,6 @@
 #include "screens/storage/storage_page_frame.h"
 #include "kit/widgets/music/list_page_chrome.h"
 
-#include <QtCore/QSet>
-
 #include <QCoro/QCoroTask>
 
 #include <optional>
@@ -77,7 +75,6 @@ public:
 protected:
     void backTapped() override;
     void keyPressEvent(QKeyEvent *event) override;
-    void insetsChanged() override;
 
 private:
     void _updateView();

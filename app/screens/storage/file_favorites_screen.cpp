@@ -14,7 +14,6 @@
 #include "kit/widgets/common/paint_cache.h"
 #include "kit/widgets/common/painted_list_delegate.h"
 #include "kit/widgets/common/pull_to_refresh.h"
-#include "kit/widgets/common/themed_label.h"
 #include "kit/widgets/common/toast_utils.h"
 #include "kit/widgets/music/music_icons.h"
 #include "kit/widgets/music/smooth_list_view.h"
@@ -141,6 +140,7 @@ FileFavoritesScreen::FileFavoritesScreen(QWidget *parent)
     auto *body = new ListStateStack(column());
     m_states = body;
     m_list = new SmoothListView(body);
+    setInsetList(m_list);
     m_list->setObjectName(QStringLiteral("fileFavoritesList"));
     m_list->setModel(m_model);
     m_list->setItemDelegate(new FavoriteCardDelegate(m_list));
@@ -186,11 +186,6 @@ void FileFavoritesScreen::showEvent(QShowEvent *event)
         m_started = true;
         QCoro::connect(_load(), this, [] {});
     }
-}
-
-void FileFavoritesScreen::insetsChanged()
-{
-    m_list->setBottomInset(listBottomInset());
 }
 
 FileFavoritesScreen::View FileFavoritesScreen::shownView() const

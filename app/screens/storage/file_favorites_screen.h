@@ -52,7 +52,6 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
-    void insetsChanged() override;
 
 private:
     void _updateView();

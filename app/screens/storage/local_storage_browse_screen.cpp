@@ -11,7 +11,6 @@
 #include "kit/widgets/common/common_state_widgets.h"
 #include "kit/widgets/common/pull_to_refresh.h"
 #include "kit/widgets/common/toast_utils.h"
-#include "kit/widgets/music/smooth_list_view.h"
 #include "kit/widgets/music/song_list_actions.h"
 #include "providers/mdns_device_provider.h"
 #include "providers/music_provider.h"
@@ -34,6 +33,7 @@ LocalStorageBrowseScreen::LocalStorageBrowseScreen(const QString &name, const QS
     bodyLayout()->addWidget(m_bar);
     bodyLayout()->addWidget(m_body, 1);
     updateBreadcrumbBar();
+    setInsetList(m_list->view());
     m_list->model()->setHighlightCheck([this](const StorageFileRow &row) { return isRowPlaying(row); });
     connect(m_pending, &PendingPlayHighlight::changed, m_list->model(), &StorageFileListModel::refreshHighlights);
     connect(m_bar, &StorageBreadcrumbBar::crumbTapped, this, [this](int i) { QCoro::connect(_handleBreadcrumbTap(i), this, [] {}); });
@@ -174,31 +174,14 @@ QCoro::Task<> LocalStorageBrowseScreen::_onFolderTap(StorageFileRow row)
 
 QCoro::Task<> LocalStorageBrowseScreen::_playMusicFile(StorageFileRow row)
 {
-    QPointer<LocalStorageBrowseScreen> self(this);
     MdnsDeviceProvider *device = provider();
     if (!device || !device->isHttpMainPathUsable()) {
         ToastUtils::show(this, S::of(this).deviceNotConnectedPleaseConnect());
         co_return;
     }
     const QString name = row.name;
-    const QString fullPath = _buildFullPath(name);
     const QString folder = m_breadcrumb.isEmpty() ? QString() : m_breadcrumb.last().path;
-    const int token = m_pending->beginAttempt();
-    QString failure;
-    bool played = false;
-    try {
-        played = co_await SongListActions::playStoredFile(device, name, fullPath, folder);
-    } catch (const std::exception &error) {
-        failure = errorText(error);
-    }
-    if (!self || !m_pending->isLatest(token))
-        co_return;
-    if (!failure.isEmpty())
-        ToastUtils::show(this, S::of(this).playException(failure));
-    else if (played)
-        m_pending->set(fullPath);
-    else
-        ToastUtils::show(this, S::of(this).playFailedRetry());
+    co_await m_pending->play(this, device, name, _buildFullPath(name), folder);
 }
 
 QCoro::Task<> LocalStorageBrowseScreen::_handleBreadcrumbTap(int index)
@@ -244,7 +227,3 @@ void LocalStorageBrowseScreen::backTapped()
     QCoro::connect(_goBack(), this, [] {});
 }
 
-void LocalStorageBrowseScreen::insetsChanged()
-{
-    m_list->setBottomInset(listBottomInset());
-}

@@ -48,7 +48,6 @@ public:
 
 protected:
     void backTapped() override;
-    void insetsChanged() override;
 
 private:
     void updateBreadcrumbBar();

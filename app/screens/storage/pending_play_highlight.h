@@ -1,11 +1,17 @@
 #pragma once
 
 #include <QtCore/QObject>
+#include <QtCore/QPointer>
 #include <QtCore/QString>
 
-#include <functional>
+#include <QCoro/QCoroTask>
 
+#include <functional>
+#include <optional>
+
+class MdnsDeviceProvider;
 class QTimer;
+class QWidget;
 
 // The play mark of a file browser after a successful play: the file is marked at once, before
 // the player reports it, for at most 5 s. Play attempts are numbered so that only the latest
@@ -23,6 +29,10 @@ public:
     int beginAttempt() { return ++m_attempts; }
     bool isLatest(int token) const { return token == m_attempts; }
 
+    // Plays a stored file as a new attempt and marks it once the device takes it; a failure or a
+    // refusal of the latest attempt is shown as a toast on the screen.
+    QCoro::Task<> play(QWidget *screen, QPointer<MdnsDeviceProvider> device, QString name, QString path,
+                       std::optional<QString> folder, std::optional<QString> typePlay = std::nullopt);
     void set(const QString &path);
     QString path() const { return m_path; }
     bool isActive() const { return !m_path.isEmpty(); }

@@ -20,7 +20,6 @@
 
 #include <QtCore/QTimer>
 #include <QtGui/QShortcut>
-#include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
 
 namespace {
@@ -64,6 +63,7 @@ ServerFileBrowserScreen::ServerFileBrowserScreen(const QString &serverAddress, c
     setObjectName(QStringLiteral("serverFileBrowserScreen"));
     bodyLayout()->addWidget(m_bar);
     bodyLayout()->addWidget(m_body, 1);
+    setInsetList(m_list->view());
     m_list->model()->setHighlightCheck([this](const StorageFileRow &row) { return isRowPlaying(row); });
     connect(m_pending, &PendingPlayHighlight::changed, m_list->model(), &StorageFileListModel::refreshHighlights);
     connect(m_bar, &StorageBreadcrumbBar::crumbTapped, this, [this](int i) { QCoro::connect(_handleBreadcrumbTap(i), this, [] {}); });
@@ -106,11 +106,6 @@ void ServerFileBrowserScreen::resizeEvent(QResizeEvent *event)
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     m_refresh->move(rtl ? 4 : column()->width() - 44, 4);
     m_refresh->raise();
-}
-
-void ServerFileBrowserScreen::insetsChanged()
-{
-    m_list->setBottomInset(listBottomInset());
 }
 
 QString ServerFileBrowserScreen::_folderDisplayName(const QString &value) const
@@ -390,7 +385,6 @@ QCoro::Task<> ServerFileBrowserScreen::_handleFileClick(FileItem file)
 
 QCoro::Task<> ServerFileBrowserScreen::_playMusicFile(FileItem file)
 {
-    QPointer<ServerFileBrowserScreen> self(this);
     if (file.filesPath.isEmpty()) {
         ToastUtils::show(this, S::of(this).fullPathEmptyCannotPlay());
         co_return;
@@ -401,24 +395,9 @@ QCoro::Task<> ServerFileBrowserScreen::_playMusicFile(FileItem file)
         co_return;
     }
     const qsizetype slash = file.filesPath.lastIndexOf(QLatin1Char('/'));
-    const int token = m_pending->beginAttempt();
-    QString failure;
-    bool played = false;
-    try {
-        // A path without a folder part plays the file alone: there is no folder to queue.
-        const std::optional<QString> folder = slash >= 0 ? std::optional<QString>(file.filesPath.left(slash)) : std::nullopt;
-        played = co_await SongListActions::playStoredFile(device, file.name, file.filesPath, folder, QStringLiteral("default"));
-    } catch (const std::exception &error) {
-        failure = errorText(error);
-    }
-    if (!self || !m_pending->isLatest(token))
-        co_return;
-    if (!failure.isEmpty())
-        ToastUtils::show(this, S::of(this).playException(failure));
-    else if (played)
-        m_pending->set(file.filesPath);
-    else
-        ToastUtils::show(this, S::of(this).playFailedRetry());
+    // A path without a folder part plays the file alone: there is no folder to queue.
+    const std::optional<QString> folder = slash >= 0 ? std::optional<QString>(file.filesPath.left(slash)) : std::nullopt;
+    co_await m_pending->play(this, device, file.name, file.filesPath, folder, QStringLiteral("default"));
 }
 
 bool ServerFileBrowserScreen::isRowPlaying(const StorageFileRow &row) const

@@ -71,7 +71,6 @@ public:
 
 protected:
     void backTapped() override;
-    void insetsChanged() override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:

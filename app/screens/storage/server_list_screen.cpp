@@ -66,6 +66,7 @@ ServerListScreen::ServerListScreen(QWidget *parent)
     setObjectName(QStringLiteral("serverListScreen"));
     bodyLayout()->addWidget(m_body, 1);
     connect(static_cast<QAbstractButton *>(m_add), &QAbstractButton::clicked, this, [this] { _showPlaylistDialog(S::of(this).manualAdd()); });
+    setInsetList(m_list->view());
     connect(m_list, &StorageFileListView::rowTapped, this, &ServerListScreen::_openServer);
     connect(m_list, &StorageFileListView::refreshRequested, this, [this] { QCoro::connect(_loadServerList(), this, [] {}); });
     // The very first frame shows the empty view; the first load starts right after it.
@@ -86,11 +87,6 @@ void ServerListScreen::resizeEvent(QResizeEvent *event)
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     m_add->move(rtl ? 4 : column()->width() - 44, 4);
     m_add->raise();
-}
-
-void ServerListScreen::insetsChanged()
-{
-    m_list->setBottomInset(listBottomInset());
 }
 
 QCoro::Task<> ServerListScreen::_loadServerList()

@@ -39,7 +39,6 @@ public:
     QCoro::Task<> _addServer(QPointer<ServerCredentialsDialog> dialog, ServerCredentialsDialog::Values values);
 
 protected:
-    void insetsChanged() override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:

@@ -6,6 +6,7 @@
 #include "screens/storage/storage_file_list_view.h"
 
 #include "generated/l10n/app_localizations.h"
+#include "core/utils/error_text.h"
 #include "core/utils/monotonic_clock.h"
 #include "kit/theme/pixel_font.h"
 #include "kit/theme/theme_palette.h"
@@ -14,8 +15,10 @@
 #include "kit/widgets/common/paint_cache.h"
 #include "kit/widgets/common/pull_to_refresh.h"
 #include "kit/widgets/common/sideways_row.h"
+#include "kit/widgets/common/toast_utils.h"
 #include "kit/widgets/music/storage_row_painter.h"
 #include "kit/widgets/music/smooth_list_view.h"
+#include "kit/widgets/music/song_list_actions.h"
 
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
@@ -177,11 +180,6 @@ void StorageFileListView::setRows(QList<StorageFileRow> rows, bool keepScroll)
     } else {
         m_view->verticalScrollBar()->setValue(0);
     }
-}
-
-void StorageFileListView::setBottomInset(int px)
-{
-    m_view->setBottomInset(px);
 }
 
 // ---- Breadcrumbs
@@ -358,6 +356,28 @@ PendingPlayHighlight::PendingPlayHighlight(QObject *parent)
 {
     m_timer->setSingleShot(true);
     connect(m_timer, &QTimer::timeout, this, &PendingPlayHighlight::expireIfDue);
+}
+
+QCoro::Task<> PendingPlayHighlight::play(QWidget *screen, QPointer<MdnsDeviceProvider> device, QString name, QString path,
+                                         std::optional<QString> folder, std::optional<QString> typePlay)
+{
+    QPointer<QWidget> guard(screen);
+    const int token = beginAttempt();
+    QString failure;
+    bool played = false;
+    try {
+        played = co_await SongListActions::playStoredFile(device, name, path, folder, typePlay);
+    } catch (const std::exception &error) {
+        failure = errorText(error);
+    }
+    if (!guard || !isLatest(token))
+        co_return;
+    if (!failure.isEmpty())
+        ToastUtils::show(screen, S::of(screen).playException(failure));
+    else if (played)
+        set(path);
+    else
+        ToastUtils::show(screen, S::of(screen).playFailedRetry());
 }
 
 void PendingPlayHighlight::set(const QString &path)

@@ -20,7 +20,6 @@ public:
 
     // Replaces the rows; keepScroll keeps the scroll offset (a reload of the folder shown).
     void setRows(QList<StorageFileRow> rows, bool keepScroll);
-    void setBottomInset(int px);
 
 Q_SIGNALS:
     void rowTapped(int row);

@@ -7,6 +7,7 @@
 #include "kit/theme/theme_palette.h"
 #include "kit/widgets/common/themed_label.h"
 #include "kit/widgets/music/list_page_chrome.h"
+#include "kit/widgets/music/smooth_list_view.h"
 
 #include <QtGui/QPainter>
 #include <QtWidgets/QVBoxLayout>
@@ -46,6 +47,12 @@ int StoragePageFrame::listBottomInset() const
     if (BottomChromeScope::suppressesInlineMiniPlayersOf(this))
         return BottomChromeScope::contentBottomInsetOf(this) + 16;
     return 88;
+}
+
+void StoragePageFrame::insetsChanged()
+{
+    if (m_insetList)
+        m_insetList->setBottomInset(listBottomInset());
 }
 
 void StoragePageFrame::paintEvent(QPaintEvent *)

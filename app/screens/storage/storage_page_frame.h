@@ -7,6 +7,7 @@
 class MiniPlayer;
 class QLabel;
 class QVBoxLayout;
+class SmoothListView;
 
 // The frame of the storage hub, the volume and server browsers and the server list: the themed background, the content
 // column (at most 720 px, centred), a bar with the back arrow and the centred title, the page's
@@ -26,6 +27,8 @@ public:
     MiniPlayer *miniPlayer() const { return m_mini; }
     // The free space a list leaves at its end so its last row clears the mini player.
     int listBottomInset() const;
+    // The list whose bottom inset follows listBottomInset(), unless insetsChanged() is overridden.
+    void setInsetList(SmoothListView *list) { m_insetList = list; }
 
 protected:
     // The back arrow; closes the page unless a page overrides it.
@@ -34,7 +37,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
     // Called when the list inset may have changed (shown, resized).
-    virtual void insetsChanged() {}
+    virtual void insetsChanged();
 
 private:
     void placeMiniPlayer();
@@ -44,4 +47,5 @@ private:
     QLabel *m_title;
     QVBoxLayout *m_body;
     MiniPlayer *m_mini;
+    SmoothListView *m_insetList = nullptr;
 };

@@ -6,7 +6,6 @@
 #include "features/unified_favorites/domain/favorite_timed_wait.h"
 
 #include <QtCore/QPointer>
-#include <QtCore/QSet>
 
 FavoriteHubController::FavoriteHubController(Gateways gateways, Limits limits, QObject *parent)
     : QObject(parent), m_gateways(std::move(gateways)), m_limits(limits)

@@ -2,7 +2,6 @@
 #include "features/unified_favorites/data/kugou_favorite_source_gateway.h"
 #include "features/unified_favorites/data/netease_favorite_source_gateway.h"
 
-#include "core/utils/timeout_exception.h"
 #include "data/models/json_value_readers.h"
 #include "features/unified_favorites/data/favorite_sections.h"
 #include "features/unified_favorites/device_favorite_availability_service.h"

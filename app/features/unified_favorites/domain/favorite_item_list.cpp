@@ -1,7 +1,5 @@
 #include "features/unified_favorites/domain/favorite_item_list.h"
 
-#include <QtCore/QHash>
-
 #include <algorithm>
 #include <utility>
 

@@ -3,8 +3,6 @@
 #include "core/utils/timeout_exception.h"
 #include "providers/search_streaming_support.h"
 
-#include <QtCore/QObject>
-
 #include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTask>
 

@@ -6,7 +6,6 @@
 
 #include <QtCore/QAbstractListModel>
 #include <QtCore/QHash>
-#include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
 
 #include <functional>

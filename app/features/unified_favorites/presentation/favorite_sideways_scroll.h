@@ -2,7 +2,6 @@
 
 #include <QtCore/QObject>
 #include <QtCore/QPoint>
-#include <QtCore/QPointer>
 
 class QAbstractButton;
 class QAbstractScrollArea;

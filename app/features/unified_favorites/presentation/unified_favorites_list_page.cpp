@@ -2,7 +2,6 @@
 #include "kit/widgets/common/content_column.h"
 
 #include "core/utils/log_utils.h"
-#include "features/unified_favorites/application/favorite_hub_controller.h"
 #include "features/unified_favorites/application/favorite_navigation_coordinator.h"
 #include "features/unified_favorites/domain/favorite_gateway_failure.h"
 #include "features/unified_favorites/presentation/favorite_item_views.h"

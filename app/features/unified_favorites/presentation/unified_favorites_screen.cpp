@@ -5,7 +5,6 @@
 #include "kit/navigation/relink.h"
 #include "kit/widgets/common/content_column.h"
 
-#include "core/localization/hardcoded_ui_text.h"
 #include "core/utils/log_utils.h"
 #include "data/models/streaming_app_region_policy.h"
 #include "data/models/streaming_apps_response.h"
@@ -1222,7 +1221,6 @@ QCoro::Task<> UnifiedFavoritesScreen::showRecentSongActions(QWidget *context, Fa
         try {
             allowed = co_await removal->checkItemRemovalAvailability();
         } catch (...) {
-            allowed = false;
         }
     }
     if (!self || !where)
