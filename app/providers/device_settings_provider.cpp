@@ -7,6 +7,7 @@
 #include "core/utils/monotonic_clock.h"
 #include "core/utils/volume_display_utils.h"
 #include "data/models/json_value_readers.h"
+#include "data/models/optional_text.h"
 #include "data/models/streaming_app_region_policy.h"
 #include "data/services/device_clients.h"
 #include "data/services/websocket_service.h"
@@ -33,14 +34,6 @@ bool _hasUsableSettingValue(const std::optional<QString> &value)
         return false;
     const QString t = value->trimmed();
     return !t.isEmpty() && t != QStringLiteral("未知设备类型");
-}
-
-std::optional<QString> trimmedOrNone(const std::optional<QString> &text)
-{
-    if (!text)
-        return std::nullopt;
-    const QString t = text->trimmed();
-    return t.isEmpty() ? std::nullopt : std::optional<QString>(t);
 }
 
 QString keyText(const std::optional<QString> &key) { return key.value_or(QStringLiteral("null")); }
@@ -265,8 +258,8 @@ QCoro::Task<> DeviceSettingsProvider::refreshSettings(QString reason)
 void DeviceSettingsProvider::_applyDeviceTimeZoneFromSettingsResponse(const Json &reply)
 {
     const auto [zone, zoneId] = StreamingAppRegionPolicy::readDeviceTimeZoneFromSettingsResponse(reply);
-    m_deviceTimeZone = trimmedOrNone(zone);
-    m_deviceTimeZoneId = trimmedOrNone(zoneId);
+    m_deviceTimeZone = trimmedNonBlank(zone);
+    m_deviceTimeZoneId = trimmedNonBlank(zoneId);
     notify();
 }
 
