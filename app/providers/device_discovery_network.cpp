@@ -114,12 +114,8 @@ QCoro::Task<> DeviceDiscovery::_validateCurrentDeviceAfterWifiChange(int generat
 
 void DeviceDiscovery::_invalidateTransportsForConfirmedNetworkChange()
 {
-    if (auto operation = m_provider.m_activeHttpMainConnection) {
-        delete operation->timeoutTimer;
-        operation->timeoutTimer = nullptr;
-        if (!operation->cancellationToken.isCancelled())
-            operation->cancellationToken.cancel(QStringLiteral("network_changed"));
-    }
+    if (auto operation = m_provider.m_activeHttpMainConnection)
+        operation->halt(QStringLiteral("network_changed"));
     m_provider.m_activeHttpMainConnection.reset();
     ++m_provider.m_httpConnectionGeneration;
     m_provider.m_isConnecting = false;
