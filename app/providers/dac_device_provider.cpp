@@ -5,7 +5,6 @@
 #include "data/services/dac_netremote_settings_service.h"
 
 #include <QtCore/QPointer>
-#include <QtCore/QTimer>
 
 #include <coroutine>
 

@@ -11,12 +11,7 @@ namespace dacprovider {
 inline void logLine(const QString &line) { LogUtils::i(QStringLiteral("[DacDeviceProvider] ") + line); }
 inline void warnLine(const QString &line) { LogUtils::w(QStringLiteral("[DacDeviceProvider] ") + line); }
 
-inline QString errorText(const std::exception &error)
-{
-    if (const auto *dac = dynamic_cast<const DacNetRemoteError *>(&error))
-        return dac->message();
-    return QString::fromUtf8(error.what());
-}
+inline QString errorText(const std::exception &error) { return DacNetRemoteError::textOf(error); }
 
 // Holds a place on a request chain and gives it back however the step ends.
 struct ChainSlot {

@@ -1,6 +1,5 @@
 #include "providers/dac_settings_provider.h"
 
-#include "core/utils/coro_copy.h"
 #include "core/utils/error_text.h"
 #include "core/utils/log_utils.h"
 

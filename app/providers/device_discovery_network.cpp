@@ -49,9 +49,8 @@ void DeviceDiscovery::_handleConnectivityChange(const QList<ConnectivityKind> &k
     if (m_provider.m_currentDevice)
         runDetached(_validateCurrentDeviceAfterWifiChange(generation, *m_provider.m_currentDevice), QStringLiteral("wifi change validation"));
     logInfo(QStringLiteral("检测到局域网接口，后台验证连接并准备刷新mDNS扫描..."));
-    QPointer<MdnsDeviceProvider> self(&m_provider);
-    QTimer::singleShot(m_provider.m_timings.discoveryRefreshDelay, &m_provider, [this, self, generation] {
-        if (self && !m_provider.m_isDisposed && m_networkGeneration == generation)
+    QTimer::singleShot(m_provider.m_timings.discoveryRefreshDelay, &m_provider, [this, generation] {
+        if (!m_provider.m_isDisposed && m_networkGeneration == generation)
             runDetached(_restartDiscoveryAfterNetworkChange(generation), QStringLiteral("discovery refresh"));
     });
 }
@@ -115,12 +114,8 @@ QCoro::Task<> DeviceDiscovery::_validateCurrentDeviceAfterWifiChange(int generat
 
 void DeviceDiscovery::_invalidateTransportsForConfirmedNetworkChange()
 {
-    if (auto operation = m_provider.m_activeHttpMainConnection) {
-        delete operation->timeoutTimer;
-        operation->timeoutTimer = nullptr;
-        if (!operation->cancellationToken.isCancelled())
-            operation->cancellationToken.cancel(QStringLiteral("network_changed"));
-    }
+    if (auto operation = m_provider.m_activeHttpMainConnection)
+        operation->halt(QStringLiteral("network_changed"));
     m_provider.m_activeHttpMainConnection.reset();
     ++m_provider.m_httpConnectionGeneration;
     m_provider.m_isConnecting = false;

@@ -10,7 +10,6 @@
 #include "core/utils/managed_music_source_policy.h"
 #include "kugoumusic/data/services/kugou_music_device_control_service.h"
 
-#include <QtCore/QDateTime>
 
 #include <nlohmann/json.hpp>
 

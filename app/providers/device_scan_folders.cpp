@@ -91,13 +91,7 @@ ScanCommandResult ScanCommandResult::fromResponse(const ScanFolderListResponse &
     return {response.isSuccess, response.code, response.message};
 }
 
-QString DeviceScanFolders::_normalizeScanPath(const QString &path)
-{
-    QString out = path.trimmed();
-    while (out.size() >= 2 && out.endsWith(u'/'))
-        out.chop(1);
-    return out;
-}
+QString DeviceScanFolders::_normalizeScanPath(const QString &path) { return ScanFolderClient::_normalizeScanPath(path); }
 
 bool DeviceScanFolders::supportsScanSyncV2() const
 {

@@ -7,6 +7,7 @@
 #include "core/utils/monotonic_clock.h"
 #include "core/utils/volume_display_utils.h"
 #include "data/models/json_value_readers.h"
+#include "data/models/optional_text.h"
 #include "data/models/streaming_app_region_policy.h"
 #include "data/services/device_clients.h"
 #include "data/services/websocket_service.h"
@@ -24,7 +25,6 @@ using namespace devicesettings;
 
 namespace {
 
-const QString kTag = QStringLiteral("[DeviceSettingsProvider] ");
 const QString kSeparator = QStringLiteral("[DeviceSettingsProvider] ========================================");
 
 // The placeholder the in/out group holds when the device reported nothing.
@@ -36,14 +36,6 @@ bool _hasUsableSettingValue(const std::optional<QString> &value)
     return !t.isEmpty() && t != QStringLiteral("未知设备类型");
 }
 
-std::optional<QString> trimmedOrNone(const std::optional<QString> &text)
-{
-    if (!text)
-        return std::nullopt;
-    const QString t = text->trimmed();
-    return t.isEmpty() ? std::nullopt : std::optional<QString>(t);
-}
-
 QString keyText(const std::optional<QString> &key) { return key.value_or(QStringLiteral("null")); }
 
 QString staleLine(const char *what, const std::optional<QString> &oldKey, const std::optional<QString> &newKey)
@@ -52,11 +44,6 @@ QString staleLine(const char *what, const std::optional<QString> &oldKey, const 
 }
 
 QString valueLine(const char *key, const QString &value) { return QStringLiteral("  ") + QString::fromLatin1(key) + QStringLiteral(": ") + value; }
-
-QString fixSamplingLine(const std::optional<bool> &flag, const std::optional<QString> &rate)
-{
-    return kTag + QStringLiteral("解析到固定采样率支持: ") + optionalText(flag) + QStringLiteral(", 最大采样率: ") + optionalText(rate);
-}
 
 QString refreshLine(const QString &reason) { return kTag + QStringLiteral("刷新设备设置信息: ") + reason; }
 
@@ -271,8 +258,8 @@ QCoro::Task<> DeviceSettingsProvider::refreshSettings(QString reason)
 void DeviceSettingsProvider::_applyDeviceTimeZoneFromSettingsResponse(const Json &reply)
 {
     const auto [zone, zoneId] = StreamingAppRegionPolicy::readDeviceTimeZoneFromSettingsResponse(reply);
-    m_deviceTimeZone = trimmedOrNone(zone);
-    m_deviceTimeZoneId = trimmedOrNone(zoneId);
+    m_deviceTimeZone = trimmedNonBlank(zone);
+    m_deviceTimeZoneId = trimmedNonBlank(zoneId);
     notify();
 }
 
@@ -404,6 +391,30 @@ std::optional<qint64> DeviceSettingsProvider::_readIntValue(const Json &value)
     return std::nullopt;
 }
 
+// The fixed sampling part of a settings reply: its error, or whether the device can fix the
+// rate and up to which; true when the reply held either.
+bool DeviceSettingsProvider::_applyFixSampling(const Json &reply)
+{
+    bool applied = false;
+    if (const auto it = reply.find("error"); it != reply.end()) {
+        m_fixSamplingError = textOrNone(*it);
+        m_canSettingsFixSamplingOutput.reset();
+        m_maxFixSampling.reset();
+        log("d", kTag + QStringLiteral("查询固定采样率失败: ") + optionalText(m_fixSamplingError));
+        applied = true;
+    }
+    if (const auto it = reply.find("canSettingsFixSamplingOutput"); it != reply.end()) {
+        m_canSettingsFixSamplingOutput = _readBoolValue(*it);
+        const auto rate = reply.find("maxFixSampling");
+        m_maxFixSampling = rate == reply.end() ? std::nullopt : textOrNone(*rate);
+        m_fixSamplingError.reset();
+        log("d", kTag + QStringLiteral("解析到固定采样率支持: ") + optionalText(m_canSettingsFixSamplingOutput) + QStringLiteral(", 最大采样率: ")
+                     + optionalText(m_maxFixSampling));
+        applied = true;
+    }
+    return applied;
+}
+
 void DeviceSettingsProvider::_handleWebSocketMessage(const QString &text)
 {
     if (text.startsWith(QLatin1String("currentAudioOutput:"))) {
@@ -489,26 +500,12 @@ void DeviceSettingsProvider::_handleWebSocketMessage(const QString &text)
             log("d", kTag + QStringLiteral("解析到USB DAC可用性: ") + optionalText(m_usbDacOutputAvailable));
             changedFlag = true;
         }
-        if (const auto it = message.find("error"); it != message.end()) {
-            if (!it->is_string() && !it->is_null()) {
-                log("d", kTag + QStringLiteral("消息不是JSON格式，跳过: ") + QStringLiteral("error is neither text nor null"));
-                log("d", kSeparator);
-                return;
-            }
-            m_fixSamplingError = textOrNone(*it);
-            m_canSettingsFixSamplingOutput.reset();
-            m_maxFixSampling.reset();
-            log("d", kTag + QStringLiteral("查询固定采样率失败: ") + optionalText(m_fixSamplingError));
-            changedFlag = true;
+        if (const auto it = message.find("error"); it != message.end() && !it->is_string() && !it->is_null()) {
+            log("d", kTag + QStringLiteral("消息不是JSON格式，跳过: ") + QStringLiteral("error is neither text nor null"));
+            log("d", kSeparator);
+            return;
         }
-        if (const auto it = message.find("canSettingsFixSamplingOutput"); it != message.end()) {
-            m_canSettingsFixSamplingOutput = _readBoolValue(*it);
-            const auto rate = message.find("maxFixSampling");
-            m_maxFixSampling = rate == message.end() ? std::nullopt : textOrNone(*rate);
-            m_fixSamplingError.reset();
-            log("d", fixSamplingLine(m_canSettingsFixSamplingOutput, m_maxFixSampling));
-            changedFlag = true;
-        }
+        changedFlag = _applyFixSampling(message) || changedFlag;
         const auto type = message.find("type");
         if (type != message.end() && type->is_string() && type->get<std::string>() == "returnCurrentVolumeAboutInfo") {
             bool stored = false;

@@ -174,6 +174,7 @@ public:
     // The device's WebSocket replies to the settings queries.
     void _handleWebSocketMessage(const QString &text);
     bool _applyAudioStatusData(const nlohmann::ordered_json &data);
+    bool _applyFixSampling(const nlohmann::ordered_json &reply);
 
     static std::optional<bool> _readBoolValue(const nlohmann::ordered_json &value);
     static std::optional<qint64> _readIntValue(const nlohmann::ordered_json &value);

@@ -22,8 +22,6 @@ using std::chrono::milliseconds;
 
 namespace {
 
-const QString kTag = QStringLiteral("[DeviceSettingsProvider] ");
-
 constexpr milliseconds kDelayedReread{300};
 constexpr milliseconds kInputConfirmWait{500};
 constexpr milliseconds kUsbBOutputSwitchWait{200};
@@ -198,22 +196,7 @@ bool DeviceSettingsProvider::_applyAudioStatusData(const Json &data)
         log("d", kTag + QStringLiteral("解析到USB DAC可用性: ") + optionalText(m_usbDacOutputAvailable));
         applied = true;
     }
-    if (const auto it = data.find("error"); it != data.end()) {
-        m_fixSamplingError = textOrNone(*it);
-        m_canSettingsFixSamplingOutput.reset();
-        m_maxFixSampling.reset();
-        log("d", kTag + QStringLiteral("查询固定采样率失败: ") + optionalText(m_fixSamplingError));
-        applied = true;
-    }
-    if (const auto it = data.find("canSettingsFixSamplingOutput"); it != data.end()) {
-        m_canSettingsFixSamplingOutput = _readBoolValue(*it);
-        const auto rate = data.find("maxFixSampling");
-        m_maxFixSampling = rate == data.end() ? std::nullopt : textOrNone(*rate);
-        m_fixSamplingError.reset();
-        log("d", kTag + QStringLiteral("解析到固定采样率支持: ") + optionalText(m_canSettingsFixSamplingOutput) + QStringLiteral(", 最大采样率: ")
-                     + optionalText(m_maxFixSampling));
-        applied = true;
-    }
+    applied = _applyFixSampling(data) || applied;
     const auto type = data.find("type");
     const bool volumeInfo = (type != data.end() && type->is_string() && type->get<std::string>() == "returnCurrentVolumeAboutInfo")
                             || data.contains("currentVolume") || data.contains("maxVolumeLimit");

@@ -14,8 +14,6 @@ using namespace devicesettings;
 
 namespace {
 
-const QString kTag = QStringLiteral("[DeviceSettingsProvider] ");
-
 template <typename T>
 Json command(const char *operate, const char *key, T value)
 {

@@ -14,6 +14,8 @@
 // themselves (GCC 12 mishandles string-builder temporaries there); they call these instead.
 namespace devicesettings {
 
+// The tag the provider's log lines start with.
+inline const QString kTag = QStringLiteral("[DeviceSettingsProvider] ");
 QString optionalText(const std::optional<QString> &value);
 QString optionalText(const std::optional<bool> &value);
 // A JSON value as text; none for null.

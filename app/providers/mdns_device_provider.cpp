@@ -225,10 +225,7 @@ void MdnsDeviceProvider::dispose()
     m_automaticResumeTimer = nullptr;
     m_manualDeviceSelectionLeases.clear();
     if (auto operation = m_activeHttpMainConnection) {
-        delete operation->timeoutTimer;
-        operation->timeoutTimer = nullptr;
-        if (!operation->cancellationToken.isCancelled())
-            operation->cancellationToken.cancel(QStringLiteral("provider_disposed"));
+        operation->halt(QStringLiteral("provider_disposed"));
         m_activeHttpMainConnection.reset();
         ++m_httpConnectionGeneration;
     }

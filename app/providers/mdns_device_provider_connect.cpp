@@ -164,10 +164,7 @@ bool MdnsDeviceProvider::_cancelActiveHttpMainConnection(bool onlyAutomatic, con
     if (!operation || (onlyAutomatic && !isAutomaticOrigin(operation->origin)) || operation->committed)
         return false;
     ++m_httpConnectionGeneration;
-    delete operation->timeoutTimer;
-    operation->timeoutTimer = nullptr;
-    if (!operation->cancellationToken.isCancelled())
-        operation->cancellationToken.cancel(reason);
+    operation->halt(reason);
     m_activeHttpMainConnection.reset();
     m_isConnecting = false;
     _restoreAfterFailedHttpConnect(operation->previousDevice, operation->previousHttpMainConnected, operation->previousReachable);
@@ -874,12 +871,8 @@ QCoro::Task<> MdnsDeviceProvider::disconnectDevice()
 {
     QPointer<MdnsDeviceProvider> self(this);
     m_power._cancelRestartAutoReconnect(QStringLiteral("manual_disconnect"));
-    if (auto operation = m_activeHttpMainConnection) {
-        delete operation->timeoutTimer;
-        operation->timeoutTimer = nullptr;
-        if (!operation->cancellationToken.isCancelled())
-            operation->cancellationToken.cancel(QStringLiteral("manual_disconnect"));
-    }
+    if (auto operation = m_activeHttpMainConnection)
+        operation->halt(QStringLiteral("manual_disconnect"));
     m_activeHttpMainConnection.reset();
     ++m_httpConnectionGeneration;
     m_isConnecting = false;

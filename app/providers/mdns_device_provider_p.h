@@ -30,6 +30,15 @@ struct MdnsDeviceProvider::ActiveOperation {
     QTimer *timeoutTimer = nullptr;
     bool committed = false;
     QMetaObject::Connection handleConnection;
+
+    // Ends the time limit and cancels whatever the operation waits on.
+    void halt(const QString &reason)
+    {
+        delete timeoutTimer;
+        timeoutTimer = nullptr;
+        if (!cancellationToken.isCancelled())
+            cancellationToken.cancel(reason);
+    }
 };
 
 // One asynchronous result that several callers wait for.

@@ -4,6 +4,7 @@
 #include "data/models/streaming_playback_report.h"
 #include "data/models/streaming_playback_rules.h"
 #include "data/models/streaming_record_identity.h"
+#include "data/models/optional_text.h"
 #include "data/models/third_party_music_info.h"
 #include "core/utils/flag_text.h"
 #include "core/utils/log_utils.h"
@@ -335,11 +336,11 @@ std::optional<QString> MusicProvider::controlSongPath() const
         }
         if (!trimmed(remote).isEmpty())
             return remote->trimmed();
-        return _trimmedOrNull(info->songPath);
+        return trimmedNonBlank(info->songPath);
     }
     if (!_currentMusic)
         return std::nullopt;
-    return _trimmedOrNull(_currentMusic->path());
+    return trimmedNonBlank(_currentMusic->path());
 }
 
 std::optional<QString> MusicProvider::controlSongName() const
@@ -347,11 +348,11 @@ std::optional<QString> MusicProvider::controlSongName() const
     if (const ThirdPartyMusicInfo *info = _thirdPartyMusicInfo.get()) {
         if (!info->title)
             return QStringLiteral("未知歌曲");
-        return _trimmedOrNull(info->title);
+        return trimmedNonBlank(info->title);
     }
     if (!_currentMusic)
         return std::nullopt;
-    return _trimmedOrNull(_currentMusic->displayTitle());
+    return trimmedNonBlank(_currentMusic->displayTitle());
 }
 
 QString MusicProvider::controlMetadataKeySource() const
@@ -660,7 +661,7 @@ void MusicProvider::updateRealTimeProgress(qint64 currentMs, qint64 durationMs, 
         LogUtils::d(QStringLiteral("[MusicProvider] seek确认中，忽略同一份HTTP进度映射"));
         return;
     }
-    const std::optional<QString> package = _trimmedOrNull(packageName);
+    const std::optional<QString> package = trimmedNonBlank(packageName);
     if (_shouldIgnoreProgressForDifferentSong(artist, mediaId, package, title)) {
         LogUtils::d(QStringLiteral("[MusicProvider] 忽略跨歌曲实时进度帧: mediaId=") + mediaId.value_or(QString())
                     + QStringLiteral(", title=") + title.value_or(QString()) + QStringLiteral(", artist=")
@@ -837,7 +838,7 @@ void MusicProvider::applyNowPlayingV2Contract(const NowPlayingSnapshot &snapshot
     _v2MediaId = snapshot.mediaId.isEmpty() ? snapshot.mediaIdentity : snapshot.mediaId;
     _v2Title = snapshot.title;
     _v2Artist = snapshot.artist;
-    if (!snapshot.hasActivePlayback || !_isInternalPlaybackPackage(_trimmedOrNull(snapshot.packageName))
+    if (!snapshot.hasActivePlayback || !_isInternalPlaybackPackage(trimmedNonBlank(snapshot.packageName))
         || (_v2LocalPlaylistSelection && !_matchesNowPlayingV2Track(*_v2LocalPlaylistSelection)))
         _v2LocalPlaylistSelection.reset();
     if (snapshot.playMode && *snapshot.playMode != _playMode)

@@ -214,7 +214,6 @@ private:
     void _setActivePlaybackPackageName(const std::optional<QString> &packageName);
     void _syncCurrentLocalThirdPartyFavorite(bool isFavorite);
     void _clearPendingHttpV2LocalSelection();
-    static std::optional<QString> _trimmedOrNull(const std::optional<QString> &text);
 
     // Track identity and queue matching.
     static QString _getMusicIdentifier(const ThirdPartyMusicInfo *info, const MusicModel *model);

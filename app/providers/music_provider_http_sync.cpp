@@ -3,6 +3,7 @@
 #include "data/models/streaming_playback_report.h"
 #include "data/models/streaming_playback_rules.h"
 #include "data/models/streaming_record_identity.h"
+#include "data/models/optional_text.h"
 #include "data/models/third_party_music_info.h"
 #include "core/utils/log_utils.h"
 #include "providers/streaming_playback_registration.h"
@@ -66,17 +67,9 @@ std::optional<qint64> preferPositive(std::optional<qint64> next, std::optional<q
 
 } // namespace
 
-std::optional<QString> MusicProvider::_trimmedOrNull(const std::optional<QString> &text)
-{
-    if (!text)
-        return std::nullopt;
-    const QString t = text->trimmed();
-    return t.isEmpty() ? std::nullopt : std::optional(t);
-}
-
 void MusicProvider::_setActivePlaybackPackageName(const std::optional<QString> &packageName)
 {
-    const std::optional<QString> name = _trimmedOrNull(packageName);
+    const std::optional<QString> name = trimmedNonBlank(packageName);
     if (!name)
         return;
     if (!_isThirdPartyAppMetadataSource(name)) {
@@ -234,7 +227,7 @@ bool MusicProvider::_syncThirdPartyCurrentPlayingFromHttp(const MusicModel &mode
         if (package.toLower() == rules->appId() && rules->skipsHttpSnapshot(*incoming))
             return true;
 
-    const std::optional<QString> a = _trimmedOrNull(httpMediaIdentity);
+    const std::optional<QString> a = trimmedNonBlank(httpMediaIdentity);
     const std::optional<QString> b = _httpSnapshotIdentityFromInfo(_thirdPartyMusicInfo.get(), package);
     const QString incomingIdentifier = _getMusicIdentifier(incoming.get(), nullptr);
     bool songChanged = false;
@@ -318,22 +311,22 @@ bool MusicProvider::syncThirdPartyPlaybackSnapshotFromHttp(const std::optional<Q
                                                            const std::optional<QString> &packageName,
                                                            const std::optional<QString> &title)
 {
-    const std::optional<QString> packageOpt = _trimmedOrNull(packageName);
+    const std::optional<QString> packageOpt = trimmedNonBlank(packageName);
     if (!packageOpt || !_isThirdPartyAppMetadataSource(packageOpt))
         return false;
     const QString package = *packageOpt;
     const ThirdPartyMusicInfo *current = _thirdPartyMusicInfo.get();
-    const bool sameSource = current && _trimmedOrNull(firstSource(*current))
-                            && _trimmedOrNull(firstSource(*current))->compare(package, Qt::CaseInsensitive) == 0;
-    std::optional<QString> replyId = _trimmedOrNull(mediaId);
+    const bool sameSource = current && trimmedNonBlank(firstSource(*current))
+                            && trimmedNonBlank(firstSource(*current))->compare(package, Qt::CaseInsensitive) == 0;
+    std::optional<QString> replyId = trimmedNonBlank(mediaId);
     if (!replyId)
-        replyId = _trimmedOrNull(mediaIdentity);
+        replyId = trimmedNonBlank(mediaIdentity);
     const std::optional<QString> currentId = _httpSnapshotIdentityFromInfo(current, package);
     const bool continuing = sameSource && (!replyId || !currentId || *replyId == *currentId);
 
-    std::optional<QString> resolvedTitle = _trimmedOrNull(title);
-    std::optional<QString> resolvedArtist = _trimmedOrNull(artist);
-    std::optional<QString> resolvedAlbum = _trimmedOrNull(album);
+    std::optional<QString> resolvedTitle = trimmedNonBlank(title);
+    std::optional<QString> resolvedArtist = trimmedNonBlank(artist);
+    std::optional<QString> resolvedAlbum = trimmedNonBlank(album);
     if (continuing) {
         if (!resolvedTitle)
             resolvedTitle = current->title;
@@ -355,7 +348,7 @@ bool MusicProvider::syncThirdPartyPlaybackSnapshotFromHttp(const std::optional<Q
             parts.append(*resolvedTitle);
         if (resolvedArtist && !resolvedArtist->isEmpty())
             parts.append(*resolvedArtist);
-        id = _trimmedOrNull(parts.join(QLatin1Char('|')));
+        id = trimmedNonBlank(parts.join(QLatin1Char('|')));
     }
     const QString identity = id.value_or(QStringLiteral("active"));
 
@@ -378,7 +371,7 @@ bool MusicProvider::syncThirdPartyPlaybackSnapshotFromHttp(const std::optional<Q
         b.set(MusicModel::Int::duration, resolvedDuration);
         b.set(T::title, resolvedTitle);
         b.set(T::sourcePlatform, package);
-        b.set(T::sourceId, _trimmedOrNull(mediaId).value_or(identity));
+        b.set(T::sourceId, trimmedNonBlank(mediaId).value_or(identity));
         b.set(T::sourceCategory, QString());
         b.set(T::sourceTitle, QString());
         b.set(T::sourceSubtitle, QString());
@@ -396,7 +389,7 @@ void MusicProvider::prepareForAuthoritativeHttpPlaybackSource(const std::optiona
                                                               const std::optional<QString> &packageName,
                                                               const std::optional<QString> &title)
 {
-    const std::optional<QString> package = _trimmedOrNull(packageName);
+    const std::optional<QString> package = trimmedNonBlank(packageName);
     if (!_isInternalPlaybackPackage(package))
         return;
     const ThirdPartyMusicInfoPtr current = _thirdPartyMusicInfo;

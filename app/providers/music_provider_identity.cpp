@@ -2,6 +2,7 @@
 
 #include "data/models/streaming_playback_rules.h"
 #include "data/models/streaming_record_identity.h"
+#include "data/models/optional_text.h"
 #include "data/models/third_party_music_info.h"
 #include "core/utils/local_track_path_utils.h"
 #include "core/utils/log_utils.h"
@@ -117,7 +118,7 @@ bool MusicProvider::_isThirdPartyAppMetadataSource(const std::optional<QString> 
 
 bool MusicProvider::isThirdPartyPlaybackPackage(const std::optional<QString> &packageName)
 {
-    return _isThirdPartyAppMetadataSource(_trimmedOrNull(packageName));
+    return _isThirdPartyAppMetadataSource(trimmedNonBlank(packageName));
 }
 
 bool MusicProvider::_isVlmLocalSourceAlias(const std::optional<QString> &text)

@@ -3,6 +3,7 @@
 #include "data/models/streaming_playback_host.h"
 #include "data/models/streaming_playback_report.h"
 #include "data/models/streaming_playback_rules.h"
+#include "data/models/optional_text.h"
 #include "data/models/third_party_music_info.h"
 #include "data/models/track_metadata_merge.h"
 #include "core/utils/log_utils.h"
@@ -134,7 +135,7 @@ ThirdPartyMusicInfoPtr MusicProvider::_normalizeVlmMetadataSource(const ThirdPar
 {
     if (!frame)
         return frame;
-    const std::optional<QString> source = _trimmedOrNull(frame->source);
+    const std::optional<QString> source = trimmedNonBlank(frame->source);
     Info::Overrides o;
     if (_isThirdPartyAppMetadataSource(source ? std::optional<QString>(source->toLower()) : std::nullopt)) {
         if (!frame->metadataKeySource)
@@ -187,14 +188,14 @@ bool MusicProvider::_clearCurrentLocalMusicIfDifferentFromVlm(const ThirdPartyMu
 
 std::optional<QString> MusicProvider::_deriveEffectiveThirdPartyMetadataKeySource(const ThirdPartyMusicInfo &frame) const
 {
-    if (const std::optional<QString> own = _trimmedOrNull(frame.metadataKeySource))
+    if (const std::optional<QString> own = trimmedNonBlank(frame.metadataKeySource))
         return own;
     for (const std::optional<QString> *candidate :
          {&frame.source, _thirdPartyMusicInfo ? &_thirdPartyMusicInfo->metadataKeySource : nullptr,
           &_lastThirdPartyMetadataKeySource}) {
         if (!candidate)
             continue;
-        const std::optional<QString> value = _trimmedOrNull(*candidate);
+        const std::optional<QString> value = trimmedNonBlank(*candidate);
         if (_isThirdPartyAppMetadataSource(value))
             return value;
     }

@@ -8,9 +8,6 @@
 #include "data/repositories/search_repository.h"
 #include "data/services/handed_client.h"
 #include "data/services/library_client.h"
-#include "applemusic/data/services/apple_music_service.h"
-#include "kugoumusic/data/services/kugou_music_home_service.h"
-#include "neteasemusic/data/services/netease_music_home_service.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>

@@ -73,6 +73,15 @@ struct AppleCatalogFlight {
     AppleMusicSearchPayload result;
 };
 
+// The service a lane asks, made on its first use.
+template <class Service>
+std::shared_ptr<Service> madeOnce(std::shared_ptr<Service> &service)
+{
+    if (!service)
+        service = std::make_shared<Service>();
+    return service;
+}
+
 } // namespace
 
 MusicModel mapAppleCatalogTrackToSearchMusic(const AppleMusicTrack &track)
@@ -143,26 +152,11 @@ MusicModel SearchProvider::_mapNeteaseCardToMusicModel(const NetEaseCard &card)
     return music.build();
 }
 
-std::shared_ptr<KugouMusicHomeService> SearchProvider::kugouHomeService()
-{
-    if (!m_kugouHome)
-        m_kugouHome = std::make_shared<KugouMusicHomeService>();
-    return m_kugouHome;
-}
+std::shared_ptr<KugouMusicHomeService> SearchProvider::kugouHomeService() { return madeOnce(m_kugouHome); }
 
-std::shared_ptr<NetEaseMusicHomeService> SearchProvider::neteaseHomeService()
-{
-    if (!m_neteaseHome)
-        m_neteaseHome = std::make_shared<NetEaseMusicHomeService>();
-    return m_neteaseHome;
-}
+std::shared_ptr<NetEaseMusicHomeService> SearchProvider::neteaseHomeService() { return madeOnce(m_neteaseHome); }
 
-std::shared_ptr<AppleMusicService> SearchProvider::appleMusicService()
-{
-    if (!m_appleMusic)
-        m_appleMusic = std::make_shared<AppleMusicService>();
-    return m_appleMusic;
-}
+std::shared_ptr<AppleMusicService> SearchProvider::appleMusicService() { return madeOnce(m_appleMusic); }
 
 // ---- Kugou HiFi ----
 

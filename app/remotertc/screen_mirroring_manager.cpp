@@ -182,14 +182,10 @@ void ScreenMirroringManager::_setupCallbacks(QWidget *contextWidget, const QStri
     devices->onStreamingAppLaunchResult = [this, context, devices, name](const QString &, bool success) {
         if (!mounted(context))
             return;
-        if (success) {
-            _handleLaunchSuccess(context, name);
-        } else {
-            if (devices)
-                runDetached(devices->realtime().releaseRealtimeSession(QStringLiteral("screen_mirroring_response_failed")),
-                            QStringLiteral("ScreenMirroringManager release"));
-            _handleLaunchFailure(context, name);
-        }
+        if (!success && devices)
+            runDetached(devices->realtime().releaseRealtimeSession(QStringLiteral("screen_mirroring_response_failed")),
+                        QStringLiteral("ScreenMirroringManager release"));
+        _handleLaunchResult(context, name, success);
     };
     devices->onStartRemoteControl = [this, context] {
         if (mounted(context))
@@ -197,22 +193,14 @@ void ScreenMirroringManager::_setupCallbacks(QWidget *contextWidget, const QStri
     };
 }
 
-void ScreenMirroringManager::_handleLaunchSuccess(QWidget *context, const QString &name)
+void ScreenMirroringManager::_handleLaunchResult(QWidget *context, const QString &name, bool success)
 {
     _launchResultReceived = true;
     cancelLaunchTimer();
     runDetached(_closeLoadingDialog(), QStringLiteral("ScreenMirroringManager close loading"));
     const S &s = S::of(context);
-    ToastUtils::show(context, s.appLaunchSuccess(name.isEmpty() ? s.screenMirroring() : name), 2000);
-}
-
-void ScreenMirroringManager::_handleLaunchFailure(QWidget *context, const QString &name)
-{
-    _launchResultReceived = true;
-    cancelLaunchTimer();
-    runDetached(_closeLoadingDialog(), QStringLiteral("ScreenMirroringManager close loading"));
-    const S &s = S::of(context);
-    ToastUtils::show(context, s.appLaunchFailedRetry(name.isEmpty() ? s.screenMirroring() : name), 2000);
+    const QString app = name.isEmpty() ? s.screenMirroring() : name;
+    ToastUtils::show(context, success ? s.appLaunchSuccess(app) : s.appLaunchFailedRetry(app), 2000);
 }
 
 QCoro::Task<> ScreenMirroringManager::_startRemoteControl(QWidget *contextWidget)

@@ -35,8 +35,7 @@ public:
     void _showLoadingDialog(QWidget *context, const QString &text);
     QCoro::Task<> _closeLoadingDialog();
     QCoro::Task<> _startRemoteControl(QWidget *context);
-    void _handleLaunchSuccess(QWidget *context, const QString &name);
-    void _handleLaunchFailure(QWidget *context, const QString &name);
+    void _handleLaunchResult(QWidget *context, const QString &name, bool success);
 
 private:
     void _setupCallbacks(QWidget *context, const QString &displayName);

@@ -1,4 +1,5 @@
 #include "data/models/dac_settings_state.h"
+#include "data/models/optional_text.h"
 
 #include <algorithm>
 
@@ -32,20 +33,6 @@ QString toString(DacFirmwareUpdateState state)
     return QStringLiteral("DacFirmwareUpdateState.") + QLatin1String(name);
 }
 
-namespace {
-
-std::optional<QString> trimmedText(const std::optional<QString> &text)
-{
-    if (!text)
-        return std::nullopt;
-    const QString t = text->trimmed();
-    if (t.isEmpty())
-        return std::nullopt;
-    return t;
-}
-
-} // namespace
-
 DacFirmwareUpdateInfo DacFirmwareUpdateInfo::fromProtocol(std::optional<qint64> state, std::optional<QString> version,
                                                           std::optional<QString> summary, std::optional<qint64> progress,
                                                           std::optional<qint64> mandatory)
@@ -59,8 +46,8 @@ DacFirmwareUpdateInfo DacFirmwareUpdateInfo::fromProtocol(std::optional<qint64> 
     case 4: info.state = DacFirmwareUpdateState::checkFailed; break;
     default: info.state = DacFirmwareUpdateState::unknown; break;
     }
-    info.version = trimmedText(version);
-    info.summary = trimmedText(summary);
+    info.version = trimmedNonBlank(version);
+    info.summary = trimmedNonBlank(summary);
     info.progress = progress ? int(std::clamp<qint64>(*progress, 0, 100)) : 0;
     info.mandatory = mandatory == 1;
     return info;

@@ -8,6 +8,7 @@
 #include "data/models/recently_collected_artists_response.h"
 
 #include "data/models/json_value_readers.h"
+#include "data/models/optional_text.h"
 #include "data/models/record_list_json.h"
 
 #include <nlohmann/json.hpp>
@@ -35,14 +36,6 @@ QList<T> mapList(const Json &map, const char *key, F read)
         if (e.is_object())
             out.append(read(e));
     return out;
-}
-
-std::optional<QString> trimmedNonEmpty(const std::optional<QString> &t)
-{
-    if (!t)
-        return std::nullopt;
-    const QString v = t->trimmed();
-    return v.isEmpty() ? std::nullopt : std::optional<QString>(v);
 }
 
 } // namespace
@@ -243,7 +236,7 @@ Json CollectAlbumsItem::toJson() const
 
 std::optional<QString> CollectAlbumsItem::normalizedAlbumName() const
 {
-    return trimmedNonEmpty(albumName);
+    return trimmedNonBlank(albumName);
 }
 
 QString CollectAlbumsItem::displayAlbumName() const
@@ -258,9 +251,9 @@ std::optional<QString> CollectAlbumsItem::albumLookupName() const
 
 std::optional<QString> CollectAlbumsItem::effectiveCoverArt() const
 {
-    if (const auto c = trimmedNonEmpty(coverArt))
+    if (const auto c = trimmedNonBlank(coverArt))
         return c;
-    return trimmedNonEmpty(singerPhoto);
+    return trimmedNonBlank(singerPhoto);
 }
 
 CollectAlbumsResponse CollectAlbumsResponse::fromJson(const Json &map)

@@ -272,16 +272,11 @@ bool DacDeviceStateStore::_keepUnreadableText() const
 bool DacDeviceStateStore::_writeList(const ordered_json &list) const
 {
     PreferencesUtils &p = prefs();
-    if (!_keepUnreadableText()) {
-        m_lastError = QStringLiteral("preferences write failed");
-        LogUtils::w(QStringLiteral("[DacDeviceStateStore] 保存DAC列表失败"));
-        return false;
-    }
-    bool ok = true;
-    if (list.empty()) {
+    bool ok = _keepUnreadableText();
+    if (ok && list.empty()) {
         ok = p.remove(kConfiguredKey) && ok;
         ok = p.remove(kLastKey) && ok;
-    } else {
+    } else if (ok) {
         ok = p.setString(kConfiguredKey, QString::fromStdString(list.dump())) && ok;
         ok = p.setString(kLastKey, QString::fromStdString(list.front().dump())) && ok;
     }

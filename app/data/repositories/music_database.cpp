@@ -216,51 +216,39 @@ QList<MusicModel> MusicDatabase::searchMusic(const QString &sn, const QString &k
                           {pattern, pattern, pattern, pattern}));
 }
 
-namespace {
-void logMissingTable(const QString &table, bool withTableLine)
+// An update of the device's table; a missing table is logged instead.
+void MusicDatabase::_updateTable(const QString &sn, const QString &change, const QVariantList &values, bool logTable)
 {
-    if (withTableLine)
+    const QString table = tableFor(sn);
+    if (_exists(table)) {
+        _execute(QStringLiteral("UPDATE ") + q(table) + change, values);
+        return;
+    }
+    if (logTable)
         LogUtils::d(QStringLiteral("错误: 表 ") + table + QStringLiteral(" 不存在"));
     LogUtils::d(QStringLiteral("请检查设备SN是否正确，音乐数据是否已同步"));
 }
-} // namespace
 
 void MusicDatabase::updateMusicFavoriteStatus(const QString &sn, const MusicModel &song, bool favorite)
 {
-    const QString table = tableFor(sn);
-    if (!_exists(table))
-        return logMissingTable(table, true);
-    _execute(QStringLiteral("UPDATE ") + q(table)
-                 + QStringLiteral(" SET is_favorite = ?, updated_at = ? WHERE path = ? AND name = ? AND trackId = ?"),
-             {favorite ? 1 : 0, now(), song.path(), song.name(), song.trackId().value_or(0)});
+    _updateTable(sn, QStringLiteral(" SET is_favorite = ?, updated_at = ? WHERE path = ? AND name = ? AND trackId = ?"),
+                 {favorite ? 1 : 0, now(), song.path(), song.name(), song.trackId().value_or(0)}, true);
 }
 
 void MusicDatabase::updateMusicAddPlayStatus(const QString &sn, const MusicModel &song)
 {
-    const QString table = tableFor(sn);
-    if (!_exists(table))
-        return logMissingTable(table, true);
-    _execute(QStringLiteral("UPDATE ") + q(table)
-                 + QStringLiteral(" SET add_play = 1, updated_at = ? WHERE path = ? AND name = ? AND trackId = ?"),
-             {now(), song.path(), song.name(), song.trackId().value_or(0)});
+    _updateTable(sn, QStringLiteral(" SET add_play = 1, updated_at = ? WHERE path = ? AND name = ? AND trackId = ?"),
+                 {now(), song.path(), song.name(), song.trackId().value_or(0)}, true);
 }
 
 void MusicDatabase::updateArtistFollowedStatus(const QString &sn, const QString &artist, bool followed)
 {
-    const QString table = tableFor(sn);
-    if (!_exists(table))
-        return logMissingTable(table, true);
-    _execute(QStringLiteral("UPDATE ") + q(table) + QStringLiteral(" SET is_artist_followed = ?, updated_at = ? WHERE artist = ?"),
-             {followed ? 1 : 0, now(), artist});
+    _updateTable(sn, QStringLiteral(" SET is_artist_followed = ?, updated_at = ? WHERE artist = ?"), {followed ? 1 : 0, now(), artist}, true);
 }
 
 void MusicDatabase::updateAlbumAddAlbumStatus(const QString &sn, const QString &album, int flag)
 {
-    const QString table = tableFor(sn);
-    if (!_exists(table))
-        return logMissingTable(table, false);
-    _execute(QStringLiteral("UPDATE ") + q(table) + QStringLiteral(" SET addalbum = ?, updated_at = ? WHERE album = ?"),
-             {flag, now(), album});
+    _updateTable(sn, QStringLiteral(" SET addalbum = ?, updated_at = ? WHERE album = ?"), {flag, now(), album}, false);
 }
 
 std::optional<QString> MusicDatabase::localCoverPath(const QString &sn, const QString &name, const QString &path)

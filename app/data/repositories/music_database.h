@@ -60,6 +60,7 @@ private:
     bool _exists(const QString &table);
     QList<QVariantMap> _select(const QString &sql, const QVariantList &values);
     int _execute(const QString &sql, const QVariantList &values);
+    void _updateTable(const QString &sn, const QString &change, const QVariantList &values, bool logTable);
     QList<MusicModel> _songs(const QList<QVariantMap> &rows);
 
     DatabaseHelper &m_db;

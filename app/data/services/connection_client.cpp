@@ -3,7 +3,6 @@
 #include "core/utils/network_utils.h"
 #include "data/services/api_client_support.h"
 
-#include <QtCore/QDebug>
 
 namespace {
 

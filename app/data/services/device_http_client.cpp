@@ -686,6 +686,19 @@ milliseconds DeviceHttpClient::_remainingRequestTimeout(const QElapsedTimer &sto
 namespace {
 // The most room a body is given up front for its declared length.
 constexpr qint64 kBodyRoomLimit = 64 * 1024 * 1024;
+
+// The body of a 2xx reply to the request; a failure raised as the HttpException it stands for.
+QCoro::Task<nlohmann::ordered_json> bodyOf(DeviceHttpClient &client, ApiRequest request)
+{
+    std::optional<ApiClientError> failure;
+    try {
+        ApiResponse response = co_await client.send(std::move(request));
+        co_return client._handleResponse(std::move(response));
+    } catch (const ApiClientError &error) {
+        failure = error;
+    }
+    client._handleError(*failure);
+}
 } // namespace
 
 QCoro::Task<QByteArray> DeviceHttpClient::_readResponseBodyStream(ApiStreamReply &body, QString incompleteMessage,
@@ -765,14 +778,7 @@ QCoro::Task<nlohmann::ordered_json> DeviceHttpClient::get(QString path, QList<st
     ApiRequest request;
     request.path = path;
     request.query = std::move(queryParameters);
-    std::optional<ApiClientError> failure;
-    try {
-        ApiResponse response = co_await send(std::move(request));
-        co_return _handleResponse(std::move(response));
-    } catch (const ApiClientError &error) {
-        failure = error;
-    }
-    _handleError(*failure);
+    return bodyOf(*this, std::move(request));
 }
 
 QCoro::Task<nlohmann::ordered_json> DeviceHttpClient::post(QString path, nlohmann::ordered_json data)
@@ -781,14 +787,7 @@ QCoro::Task<nlohmann::ordered_json> DeviceHttpClient::post(QString path, nlohman
     request.method = "POST";
     request.path = path;
     request.jsonBody = std::move(data);
-    std::optional<ApiClientError> failure;
-    try {
-        ApiResponse response = co_await send(std::move(request));
-        co_return _handleResponse(std::move(response));
-    } catch (const ApiClientError &error) {
-        failure = error;
-    }
-    _handleError(*failure);
+    return bodyOf(*this, std::move(request));
 }
 
 std::optional<nlohmann::ordered_json> DeviceHttpClient::_normalizeMapResponse(nlohmann::ordered_json &&value, const QString &tag)

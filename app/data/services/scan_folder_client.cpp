@@ -41,15 +41,6 @@ QString localizedStatus(const QString &status)
     return status;
 }
 
-// Trim, then drop trailing slashes one at a time while two characters or more are left.
-QString normalizedScanPath(const QString &path)
-{
-    QString out = path.trimmed();
-    while (out.size() >= 2 && out.endsWith(u'/'))
-        out.chop(1);
-    return out;
-}
-
 qint64 microsSinceEpoch()
 {
     return duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
@@ -180,6 +171,14 @@ Json ScanFolderClient::_scanSyncCommandBody(const QString &operation, const QStr
     return body;
 }
 
+QString ScanFolderClient::_normalizeScanPath(const QString &path)
+{
+    QString out = path.trimmed();
+    while (out.size() >= 2 && out.endsWith(u'/'))
+        out.chop(1);
+    return out;
+}
+
 std::optional<Json> ScanFolderClient::_pickScanProgress(const Json &reply, const QString &scanPath)
 {
     if (!reply.is_object())
@@ -202,10 +201,10 @@ std::optional<Json> ScanFolderClient::_pickScanProgress(const Json &reply, const
         if (pathOf(item) == scanPath)
             return item;
     }
-    const QString wanted = normalizedScanPath(scanPath);
+    const QString wanted = _normalizeScanPath(scanPath);
     for (const Json &item : *data) {
         const std::optional<QString> path = pathOf(item);
-        if (path && normalizedScanPath(*path) == wanted)
+        if (path && _normalizeScanPath(*path) == wanted)
             return item;
     }
     return std::nullopt;

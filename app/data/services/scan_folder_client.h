@@ -30,6 +30,8 @@ public:
     static bool _isChineseMode();
     // The progress record of one folder in a /scan/progress reply, or none.
     static std::optional<nlohmann::ordered_json> _pickScanProgress(const nlohmann::ordered_json &reply, const QString &scanPath);
+    // Trim, then drop trailing slashes one at a time while two characters or more are left.
+    static QString _normalizeScanPath(const QString &path);
 
 private:
     DeviceHttpClient &m_http;

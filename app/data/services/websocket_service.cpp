@@ -13,7 +13,6 @@
 #include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTimer>
 #include <QCoro/QCoroAbstractSocket>
-#include <QtCore/QDebug>
 #include <QtCore/QTimer>
 #include <QtWebSockets/QWebSocket>
 

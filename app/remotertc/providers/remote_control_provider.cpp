@@ -10,7 +10,6 @@
 #include "remotertc/services/remote_webrtc_state_error.h"
 
 #include <QtCore/QPointer>
-#include <QtCore/QTimer>
 
 #include <QCoro/QCoroTimer>
 

@@ -257,10 +257,9 @@ void RemoteControlScreen::_loadSettings()
     _applyAutoProfile(profile, false, false);
     _initialSettingsSynced = false;
     _scheduleInitialSettingsSync();
-    QPointer<RemoteControlScreen> self(this);
-    QTimer::singleShot(2000, this, [self] {
-        if (self && self->_hasRendererStream())
-            self->_printVideoParameters();
+    QTimer::singleShot(2000, this, [this] {
+        if (_hasRendererStream())
+            _printVideoParameters();
     });
 }
 
@@ -524,10 +523,9 @@ void RemoteControlScreen::_handleProviderInputFocusChange()
         _activeInputFieldId = field;
         if (m_input->hasFocus())
             setFocus(Qt::OtherFocusReason);
-        QPointer<RemoteControlScreen> self(this);
-        QTimer::singleShot(50, this, [self, token] {
-            if (self && !self->m_disposed && token == self->_inputFocusRequestToken)
-                self->m_input->setFocus(Qt::OtherFocusReason);
+        QTimer::singleShot(50, this, [this, token] {
+            if (!m_disposed && token == _inputFocusRequestToken)
+                m_input->setFocus(Qt::OtherFocusReason);
         });
     } else {
         if (m_input->hasFocus())
@@ -1120,10 +1118,9 @@ void RemoteControlScreen::_saveSettings()
 
 void RemoteControlScreen::_scheduleVideoParameterDump(int ms)
 {
-    QPointer<RemoteControlScreen> self(this);
-    QTimer::singleShot(ms, this, [self] {
-        if (self && !self->m_disposed)
-            self->_printVideoParameters();
+    QTimer::singleShot(ms, this, [this] {
+        if (!m_disposed)
+            _printVideoParameters();
     });
 }
 

@@ -1,6 +1,5 @@
 #include "remotertc/services/remote_webrtc_service.h"
 
-#include "core/platform/platform_plugins.h"
 #include "core/utils/log_utils.h"
 #include "remotertc/services/websocket_adapter.h"
 
