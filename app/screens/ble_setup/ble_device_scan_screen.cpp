@@ -349,19 +349,16 @@ void BleDeviceScanScreen::_showBluetoothOffDialog()
                     {s.enableBluetooth(), QStringLiteral("enable"), AppButton::Kind::primary, QStringLiteral("bleOffEnable")}};
     spec.sideBySide = true;
     spec.objectName = QStringLiteral("bluetoothOffDialog");
-    QPointer<BleDeviceScanScreen> self(this);
-    showBleSetupDialog(this, spec).future.then(this, [self](const QVariant &value) {
-        if (!self)
-            return;
-        self->m_dialogOpen = false;
+    showBleSetupDialog(this, spec).future.then(this, [this](const QVariant &value) {
+        m_dialogOpen = false;
         if (value.toString() == QLatin1String("cancel")) {
-            self->_closeScreen();
+            _closeScreen();
         } else if (value.toString() == QLatin1String("enable")) {
             QString error;
-            if (!self->central().requestPowerOn(&error))
+            if (!central().requestPowerOn(&error))
                 AppLogger::warning(QStringLiteral("无法打开蓝牙: ") + error, kTag);
             // The adapter may take a moment; check again after the dialog has gone.
-            QTimer::singleShot(200, self, &BleDeviceScanScreen::_checkPermissionsAndStartScan);
+            QTimer::singleShot(200, this, &BleDeviceScanScreen::_checkPermissionsAndStartScan);
         }
     });
 }
@@ -380,20 +377,17 @@ void BleDeviceScanScreen::_showPermissionDeniedDialog()
                     {s.goToSettings(), QStringLiteral("settings"), AppButton::Kind::primary, QStringLiteral("permissionSettings")}};
     spec.sideBySide = true;
     spec.objectName = QStringLiteral("permissionDeniedDialog");
-    QPointer<BleDeviceScanScreen> self(this);
-    showBleSetupDialog(this, spec).future.then(this, [self](const QVariant &value) {
-        if (!self)
-            return;
-        self->m_dialogOpen = false;
+    showBleSetupDialog(this, spec).future.then(this, [this](const QVariant &value) {
+        m_dialogOpen = false;
         if (value.toString() == QLatin1String("settings")) {
             // Where there is no settings page of the app to open (the desktop), the screen closes
             // as with Cancel.
             if (!PlatformPlugins::permissions().openAppSettings()) {
                 AppLogger::info(QStringLiteral("没有可打开的系统设置页"), kTag);
-                self->_closeScreen();
+                _closeScreen();
             }
         } else if (value.toString() == QLatin1String("cancel")) {
-            self->_closeScreen();
+            _closeScreen();
         }
     });
 }

@@ -421,11 +421,9 @@ void DacRenameSheet::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     m_clear->move(m_field->width() - m_clear->width() - 8, (m_field->height() - m_clear->height()) / 2);
-    QTimer::singleShot(0, m_field, [field = QPointer<QLineEdit>(m_field)] {
-        if (field) {
-            field->setFocus(Qt::OtherFocusReason);
-            field->end(false);
-        }
+    QTimer::singleShot(0, m_field, [field = m_field] {
+        field->setFocus(Qt::OtherFocusReason);
+        field->end(false);
     });
 }
 
@@ -932,9 +930,8 @@ void DacSettingsScreen::_onRenamed()
 {
     _refresh();
     _showMessage(QStringLiteral("保存成功"), true, true);
-    QPointer<DacSettingsScreen> self(this);
-    QTimer::singleShot(0, this, [self] {
-        if (self && self->m_dac)
-            runDetached(self->m_dac->loadConfiguredDevices(), QStringLiteral("DAC list after rename"));
+    QTimer::singleShot(0, this, [this] {
+        if (m_dac)
+            runDetached(m_dac->loadConfiguredDevices(), QStringLiteral("DAC list after rename"));
     });
 }

@@ -231,11 +231,7 @@ void MobileFeedbackScreen::showEvent(QShowEvent *event)
     if (auto *theme = AppScope::find<ThemeProvider>(this))
         connect(theme, &ThemeProvider::changed, this, &MobileFeedbackScreen::_applyTheme);
     _applyTheme();
-    QPointer<MobileFeedbackScreen> self(this);
-    QTimer::singleShot(0, this, [self] {
-        if (self)
-            runDetached(self->_waitForInitialRestore(), QStringLiteral("MobileFeedbackScreen restore"));
-    });
+    QTimer::singleShot(0, this, [this] { runDetached(_waitForInitialRestore(), QStringLiteral("MobileFeedbackScreen restore")); });
 }
 
 QCoro::Task<> MobileFeedbackScreen::_waitForInitialRestore()
