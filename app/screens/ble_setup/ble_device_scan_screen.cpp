@@ -18,7 +18,6 @@
 #include "kit/theme/theme_palette.h"
 
 #include <QtCore/QTimer>
-#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QStackedLayout>
 #include <QtWidgets/QVBoxLayout>
 

@@ -19,7 +19,6 @@
 #include "kit/widgets/common/themed_label.h"
 
 #include <QtCore/QTimer>
-#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QStackedLayout>
 #include <QtWidgets/QVBoxLayout>
 

@@ -10,7 +10,6 @@
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 #include <QtWidgets/QGridLayout>
-#include <QtWidgets/QVBoxLayout>
 
 namespace {
 

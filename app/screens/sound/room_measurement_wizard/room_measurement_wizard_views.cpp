@@ -21,11 +21,8 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QEasingCurve>
 #include <QtCore/QHash>
-#include <QtCore/QMutex>
-#include <QtCore/QRunnable>
 #include <QtCore/QThreadPool>
 #include <QtCore/QVariantAnimation>
-#include <QtGui/QAccessible>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
