@@ -834,12 +834,11 @@ void DacSettingsScreen::paintEvent(QPaintEvent *)
 
 void DacSettingsScreen::_showMessage(const QString &text, bool localizeMessage, bool nextFrame)
 {
-    QPointer<DacSettingsScreen> self(this);
-    auto show = [self, text, localizeMessage] {
-        if (!self || self->m_closed)
+    auto show = [this, text, localizeMessage] {
+        if (m_closed)
             return;
         // SnackBar keeps one bar at a time.
-        SnackBar::show(self, localizeMessage ? tr_(text) : text, QString(), {}, kMessageMs);
+        SnackBar::show(this, localizeMessage ? tr_(text) : text, QString(), {}, kMessageMs);
     };
     if (nextFrame)
         QTimer::singleShot(0, this, show);
