@@ -140,6 +140,15 @@ bool replaceWithDeviceAddPage(DeviceAddPage *page, DeviceAddPageRoute::PageBuild
     return true;
 }
 
+ThemedLabel *centredLabel(const QString &text, ThemedLabel::Role role, QWidget *parent, const char *name)
+{
+    auto *label = new ThemedLabel(text, role, parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    return label;
+}
+
 DeviceAddIconButton::DeviceAddIconButton(const QString &asset, const QString &accessibleName, QWidget *parent)
     : QAbstractButton(parent)
     , m_asset(asset)

@@ -179,15 +179,6 @@ private:
     QString m_icon;
 };
 
-ThemedLabel *centredLabel(const QString &text, ThemedLabel::Role role, QWidget *parent, const char *name)
-{
-    auto *label = new ThemedLabel(text, role, parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setAlignment(Qt::AlignCenter);
-    label->setWordWrap(true);
-    return label;
-}
-
 // Closes the route that holds widget, whichever it is.
 void closeRouteOf(QWidget *widget)
 {
