@@ -18,7 +18,6 @@
 #include "kit/theme/theme_palette.h"
 
 #include <QtCore/QTimer>
-#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QStackedLayout>
 #include <QtWidgets/QVBoxLayout>
 
@@ -30,15 +29,6 @@ std::chrono::milliseconds &scanWindow()
 {
     static std::chrono::milliseconds window = BleDeviceScanScreen::kScanWindow;
     return window;
-}
-
-ThemedLabel *centred(const QString &text, ThemedLabel::Role role, QWidget *parent, const char *name)
-{
-    auto *label = new ThemedLabel(text, role, parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setAlignment(Qt::AlignCenter);
-    label->setWordWrap(true);
-    return label;
 }
 
 } // namespace
@@ -72,10 +62,10 @@ BleDeviceScanScreen::BleDeviceScanScreen(const QString &deviceModel, const QStri
         l->setSpacing(14);
         l->addStretch(1);
         l->addWidget(new GifLoadingWidget(48, p.loadingIndicator, 800, m_scanningView), 0, Qt::AlignHCenter);
-        m_headline = centred(QString(), ThemedLabel::Role::title, m_scanningView, "bleScanHeadline");
+        m_headline = centredLabel(QString(), ThemedLabel::Role::title, m_scanningView, "bleScanHeadline");
         m_headline->setTextFormat(Qt::PlainText);
         l->addWidget(m_headline);
-        l->addWidget(centred(s.ensureDeviceOnAndConnectable(), ThemedLabel::Role::secondary, m_scanningView, "bleScanHint"));
+        l->addWidget(centredLabel(s.ensureDeviceOnAndConnectable(), ThemedLabel::Role::secondary, m_scanningView, "bleScanHint"));
         l->addStretch(2);
         m_scanningRescan = new AppButton(s.rescan(), AppButton::Kind::primary, m_scanningView);
         m_scanningRescan->setObjectName(QStringLiteral("bleScanRescanWhileScanning"));
@@ -92,9 +82,9 @@ BleDeviceScanScreen::BleDeviceScanScreen(const QString &deviceModel, const QStri
         l->setContentsMargins(24, 16, 24, 24);
         l->setSpacing(10);
         l->addWidget(new BleSetupProductPicture(m_resultView), 0, Qt::AlignHCenter);
-        m_count = centred(QString(), ThemedLabel::Role::title, m_resultView, "bleScanCount");
+        m_count = centredLabel(QString(), ThemedLabel::Role::title, m_resultView, "bleScanCount");
         l->addWidget(m_count);
-        l->addWidget(centred(s.pleaseSelectDeviceForConfig(), ThemedLabel::Role::secondary, m_resultView, "bleScanSelectHint"));
+        l->addWidget(centredLabel(s.pleaseSelectDeviceForConfig(), ThemedLabel::Role::secondary, m_resultView, "bleScanSelectHint"));
         m_list = new QWidget;
         m_list->setObjectName(QStringLiteral("bleScanList"));
         m_listLayout = new QVBoxLayout(m_list);
@@ -110,8 +100,8 @@ BleDeviceScanScreen::BleDeviceScanScreen(const QString &deviceModel, const QStri
             e->addStretch(1);
             e->addWidget(new BleSetupIcon(BleSetupIcon::Kind::bluetoothDisabled, 56, BleSetupIcon::Tone::secondary, m_emptyView), 0,
                          Qt::AlignHCenter);
-            e->addWidget(centred(s.noDeviceFound(), ThemedLabel::Role::title, m_emptyView, "bleScanNoDevice"));
-            e->addWidget(centred(s.ensureDeviceOnAndNearby(), ThemedLabel::Role::secondary, m_emptyView, "bleScanNearbyHint"));
+            e->addWidget(centredLabel(s.noDeviceFound(), ThemedLabel::Role::title, m_emptyView, "bleScanNoDevice"));
+            e->addWidget(centredLabel(s.ensureDeviceOnAndNearby(), ThemedLabel::Role::secondary, m_emptyView, "bleScanNearbyHint"));
             e->addStretch(2);
         }
         l->addWidget(m_emptyView, 1);
@@ -349,19 +339,16 @@ void BleDeviceScanScreen::_showBluetoothOffDialog()
                     {s.enableBluetooth(), QStringLiteral("enable"), AppButton::Kind::primary, QStringLiteral("bleOffEnable")}};
     spec.sideBySide = true;
     spec.objectName = QStringLiteral("bluetoothOffDialog");
-    QPointer<BleDeviceScanScreen> self(this);
-    showBleSetupDialog(this, spec).future.then(this, [self](const QVariant &value) {
-        if (!self)
-            return;
-        self->m_dialogOpen = false;
+    showBleSetupDialog(this, spec).future.then(this, [this](const QVariant &value) {
+        m_dialogOpen = false;
         if (value.toString() == QLatin1String("cancel")) {
-            self->_closeScreen();
+            _closeScreen();
         } else if (value.toString() == QLatin1String("enable")) {
             QString error;
-            if (!self->central().requestPowerOn(&error))
+            if (!central().requestPowerOn(&error))
                 AppLogger::warning(QStringLiteral("无法打开蓝牙: ") + error, kTag);
             // The adapter may take a moment; check again after the dialog has gone.
-            QTimer::singleShot(200, self, &BleDeviceScanScreen::_checkPermissionsAndStartScan);
+            QTimer::singleShot(200, this, &BleDeviceScanScreen::_checkPermissionsAndStartScan);
         }
     });
 }
@@ -380,20 +367,17 @@ void BleDeviceScanScreen::_showPermissionDeniedDialog()
                     {s.goToSettings(), QStringLiteral("settings"), AppButton::Kind::primary, QStringLiteral("permissionSettings")}};
     spec.sideBySide = true;
     spec.objectName = QStringLiteral("permissionDeniedDialog");
-    QPointer<BleDeviceScanScreen> self(this);
-    showBleSetupDialog(this, spec).future.then(this, [self](const QVariant &value) {
-        if (!self)
-            return;
-        self->m_dialogOpen = false;
+    showBleSetupDialog(this, spec).future.then(this, [this](const QVariant &value) {
+        m_dialogOpen = false;
         if (value.toString() == QLatin1String("settings")) {
             // Where there is no settings page of the app to open (the desktop), the screen closes
             // as with Cancel.
             if (!PlatformPlugins::permissions().openAppSettings()) {
                 AppLogger::info(QStringLiteral("没有可打开的系统设置页"), kTag);
-                self->_closeScreen();
+                _closeScreen();
             }
         } else if (value.toString() == QLatin1String("cancel")) {
-            self->_closeScreen();
+            _closeScreen();
         }
     });
 }

@@ -19,7 +19,6 @@
 #include "kit/widgets/common/themed_label.h"
 
 #include <QtCore/QTimer>
-#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QStackedLayout>
 #include <QtWidgets/QVBoxLayout>
 
@@ -28,16 +27,6 @@
 namespace {
 
 const QString kTag = QStringLiteral("WifiNetworkListScreen");
-
-ThemedLabel *centred(const QString &text, ThemedLabel::Role role, QWidget *parent, const char *name)
-{
-    auto *label = new ThemedLabel(text, role, parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setAlignment(Qt::AlignCenter);
-    label->setWordWrap(true);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
 
 // Closes the link once the page is gone, without the page waiting for it.
 QCoro::Task<> disconnectAndDrop(FsapiService *service)
@@ -82,7 +71,7 @@ WifiNetworkListScreen::WifiNetworkListScreen(const BleScanResult &device, const 
         l->addStretch(1);
         l->addWidget(new BleSetupProductPicture(m_loadingView), 0, Qt::AlignHCenter);
         l->addWidget(new GifLoadingWidget(44, p.loadingIndicator, 800, m_loadingView), 0, Qt::AlignHCenter);
-        m_status = centred(QString(), ThemedLabel::Role::secondary, m_loadingView, "wifiListStatus");
+        m_status = centredLabel(QString(), ThemedLabel::Role::secondary, m_loadingView, "wifiListStatus");
         l->addWidget(m_status);
         l->addStretch(2);
     }
@@ -97,8 +86,8 @@ WifiNetworkListScreen::WifiNetworkListScreen(const BleScanResult &device, const 
         l->addStretch(1);
         l->addWidget(new BleSetupIcon(BleSetupIcon::Kind::error, 56, BleSetupIcon::Tone::destructive, m_errorView), 0,
                      Qt::AlignHCenter);
-        l->addWidget(centred(s.connectionFailed(), ThemedLabel::Role::title, m_errorView, "wifiListErrorTitle"));
-        m_error = centred(QString(), ThemedLabel::Role::secondary, m_errorView, "wifiListErrorText");
+        l->addWidget(centredLabel(s.connectionFailed(), ThemedLabel::Role::title, m_errorView, "wifiListErrorTitle"));
+        m_error = centredLabel(QString(), ThemedLabel::Role::secondary, m_errorView, "wifiListErrorText");
         l->addWidget(m_error);
         l->addSpacing(8);
         m_retry = new AppButton(s.retry(), AppButton::Kind::primary, m_errorView);
@@ -118,9 +107,9 @@ WifiNetworkListScreen::WifiNetworkListScreen(const BleScanResult &device, const 
         l->setContentsMargins(24, 16, 24, 24);
         l->setSpacing(10);
         l->addWidget(new BleSetupProductPicture(m_contentView), 0, Qt::AlignHCenter);
-        m_name = centred(QString(), ThemedLabel::Role::title, m_contentView, "wifiListDeviceName");
+        m_name = centredLabel(QString(), ThemedLabel::Role::title, m_contentView, "wifiListDeviceName");
         l->addWidget(m_name);
-        l->addWidget(centred(s.selectNetworkForDevice(), ThemedLabel::Role::secondary, m_contentView, "wifiListSelectHint"));
+        l->addWidget(centredLabel(s.selectNetworkForDevice(), ThemedLabel::Role::secondary, m_contentView, "wifiListSelectHint"));
         m_strip = new QWidget(m_contentView);
         m_strip->setObjectName(QStringLiteral("wifiListOpenHotspot"));
         m_strip->setAttribute(Qt::WA_StyledBackground);
@@ -147,7 +136,7 @@ WifiNetworkListScreen::WifiNetworkListScreen(const BleScanResult &device, const 
             e->addStretch(1);
             e->addWidget(new BleSetupIcon(BleSetupIcon::Kind::wifiOff, 56, BleSetupIcon::Tone::secondary, m_emptyView), 0,
                          Qt::AlignHCenter);
-            e->addWidget(centred(s.noWifiNetworkFound(), ThemedLabel::Role::secondary, m_emptyView, "wifiListNoNetwork"));
+            e->addWidget(centredLabel(s.noWifiNetworkFound(), ThemedLabel::Role::secondary, m_emptyView, "wifiListNoNetwork"));
             e->addStretch(2);
         }
         l->addWidget(m_emptyView, 1);

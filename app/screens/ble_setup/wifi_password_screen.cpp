@@ -257,10 +257,9 @@ void WifiPasswordScreen::showSuccessDialog(const QString &address)
     spec.buttons = {{s.done(), QStringLiteral("done"), AppButton::Kind::primary, QStringLiteral("wifiSuccessDone")}};
     spec.dismissible = false;
     spec.objectName = QStringLiteral("wifiSuccessDialog");
-    QPointer<WifiPasswordScreen> self(this);
-    showBleSetupDialog(this, spec).future.then(this, [self](const QVariant &value) {
-        if (self && value.toString() == QLatin1String("done"))
-            WifiSetupCompletion::returnToDeviceTab(self);
+    showBleSetupDialog(this, spec).future.then(this, [this](const QVariant &value) {
+        if (value.toString() == QLatin1String("done"))
+            WifiSetupCompletion::returnToDeviceTab(this);
     });
 }
 

@@ -327,8 +327,6 @@ QCoro::Task<> DacHomeScreen::_showOutputPortSheet()
                                                    QStringLiteral("输出端口切换失败")),
                             QStringLiteral("DAC output tap"));
         });
-        if (self)
-            self->m_outputSheet = sheet;
         return sheet;
     });
     co_await closed;

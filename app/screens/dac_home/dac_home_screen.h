@@ -66,7 +66,6 @@ private:
     DacHomeControlCard *m_output;
     DacVolumeControl *m_volume;
     QPointer<DacOptionSheet> m_inputSheet;
-    QPointer<DacOptionSheet> m_outputSheet;
 
     std::optional<double> m_previewVolume;
     std::optional<int> m_pendingSourceKey;

@@ -2,7 +2,6 @@
 
 #include "data/models/dac_audio_format_info.h"
 
-#include <QtGui/QColor>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QWidget>
 

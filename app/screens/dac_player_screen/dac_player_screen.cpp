@@ -17,7 +17,6 @@
 #include "providers/music_provider.h"
 #include "providers/theme_provider.h"
 
-#include <QtCore/QScopeGuard>
 #include <QtCore/QTimer>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>

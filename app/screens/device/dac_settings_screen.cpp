@@ -421,11 +421,9 @@ void DacRenameSheet::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     m_clear->move(m_field->width() - m_clear->width() - 8, (m_field->height() - m_clear->height()) / 2);
-    QTimer::singleShot(0, m_field, [field = QPointer<QLineEdit>(m_field)] {
-        if (field) {
-            field->setFocus(Qt::OtherFocusReason);
-            field->end(false);
-        }
+    QTimer::singleShot(0, m_field, [field = m_field] {
+        field->setFocus(Qt::OtherFocusReason);
+        field->end(false);
     });
 }
 
@@ -836,12 +834,11 @@ void DacSettingsScreen::paintEvent(QPaintEvent *)
 
 void DacSettingsScreen::_showMessage(const QString &text, bool localizeMessage, bool nextFrame)
 {
-    QPointer<DacSettingsScreen> self(this);
-    auto show = [self, text, localizeMessage] {
-        if (!self || self->m_closed)
+    auto show = [this, text, localizeMessage] {
+        if (m_closed)
             return;
         // SnackBar keeps one bar at a time.
-        SnackBar::show(self, localizeMessage ? tr_(text) : text, QString(), {}, kMessageMs);
+        SnackBar::show(this, localizeMessage ? tr_(text) : text, QString(), {}, kMessageMs);
     };
     if (nextFrame)
         QTimer::singleShot(0, this, show);
@@ -932,9 +929,8 @@ void DacSettingsScreen::_onRenamed()
 {
     _refresh();
     _showMessage(QStringLiteral("保存成功"), true, true);
-    QPointer<DacSettingsScreen> self(this);
-    QTimer::singleShot(0, this, [self] {
-        if (self && self->m_dac)
-            runDetached(self->m_dac->loadConfiguredDevices(), QStringLiteral("DAC list after rename"));
+    QTimer::singleShot(0, this, [this] {
+        if (m_dac)
+            runDetached(m_dac->loadConfiguredDevices(), QStringLiteral("DAC list after rename"));
     });
 }

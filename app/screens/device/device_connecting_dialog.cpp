@@ -9,7 +9,6 @@
 #include <QtCore/QTimer>
 
 #include <QCoro/QCoroTimer>
-#include <QtWidgets/QVBoxLayout>
 
 namespace {
 
@@ -18,12 +17,8 @@ constexpr QRgb kConnectingBackground = 0xFF2A2A2A;
 
 QWidget *buildBody()
 {
-    auto *holder = new QWidget;
+    QWidget *holder = ConnectingDialog::centred({}, QColor::fromRgba(kConnectingBackground));
     holder->setObjectName(QStringLiteral("deviceConnectingDialog"));
-    auto *dialog = new ConnectingDialog({}, QColor::fromRgba(kConnectingBackground), holder);
-    auto *layout = new QVBoxLayout(holder);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(dialog, 0, Qt::AlignCenter);
     return holder;
 }
 

@@ -9,7 +9,6 @@
 #include "kit/widgets/common/ui_text.h"
 #include "kit/widgets/music/song_action_sheet.h"
 
-#include <QtCore/QPointer>
 #include <QtGui/QPainter>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QFrame>

@@ -6,7 +6,6 @@
 #include "kit/widgets/common/app_dialog.h"
 #include "kit/widgets/common/themed_label.h"
 
-#include <QtCore/QPointer>
 #include <QtCore/QTimer>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLineEdit>
@@ -85,11 +84,9 @@ DeviceRenameDialog::DeviceRenameDialog(const QString &initialName, std::function
 void DeviceRenameDialog::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    QTimer::singleShot(0, m_field, [field = QPointer<QLineEdit>(m_field)] {
-        if (field) {
-            field->setFocus();
-            field->selectAll();
-        }
+    QTimer::singleShot(0, m_field, [field = m_field] {
+        field->setFocus();
+        field->selectAll();
     });
 }
 

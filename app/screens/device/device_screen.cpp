@@ -211,13 +211,10 @@ DeviceScreen::DeviceScreen(QWidget *parent)
             m_state->_showDeviceOptions(*device);
     });
     connect(m_pull, &PullToRefresh::refreshRequested, this, [this] {
-        QPointer<DeviceScreen> self(this);
-        QCoro::connect(m_state->_handleRefresh(), this, [self] {
-            if (!self)
-                return;
-            self->m_pull->setRefreshing(false);
-            if (!self->m_state->managedDevices().isEmpty())
-                self->m_cards->refreshMultiRoomIfUsable();
+        QCoro::connect(m_state->_handleRefresh(), this, [this] {
+            m_pull->setRefreshing(false);
+            if (!m_state->managedDevices().isEmpty())
+                m_cards->refreshMultiRoomIfUsable();
         });
     });
     connect(m_state, &DeviceScreenState::managedDevicesChanged, this, &DeviceScreen::_rebuild);

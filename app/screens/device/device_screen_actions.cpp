@@ -23,7 +23,6 @@
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QTimer>
-#include <QtWidgets/QWidget>
 
 #include <QCoro/QCoroTimer>
 

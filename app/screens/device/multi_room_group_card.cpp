@@ -12,7 +12,6 @@
 #include "kit/theme/theme_palette.h"
 
 #include <QtGui/QPainter>
-#include <QtWidgets/QGridLayout>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QVBoxLayout>
 

@@ -276,11 +276,7 @@ MultiRoomPrototypeSheetDialog *MultiRoomPrototypeSheetDialog::show(QWidget *cont
     dialog->raise();
     dialog->setFocus();
     // A discovery runs every time the sheet opens, after its first frame.
-    QPointer<MultiRoomPrototypeSheetDialog> guard(dialog);
-    QTimer::singleShot(0, dialog, [guard] {
-        if (guard)
-            guard->_discover();
-    });
+    QTimer::singleShot(0, dialog, [dialog] { dialog->_discover(); });
     return dialog;
 }
 

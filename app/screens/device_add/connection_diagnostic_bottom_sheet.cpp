@@ -205,18 +205,15 @@ void _ConnectionDiagnosticSheetContent::showEvent(QShowEvent *event)
     m_recordScheduled = true;
     // At the end of the first frame: the sheet's route becomes known, and a dismiss asked
     // before it is carried out now.
-    QPointer<_ConnectionDiagnosticSheetContent> self(this);
-    QTimer::singleShot(0, this, [self] {
-        if (!self)
-            return;
+    QTimer::singleShot(0, this, [this] {
         SheetState &s = state();
         if (!s.isVisible)
             return;
         if (!s.sheetContext) {
-            s.sheetContext = self.data();
-            if (Navigator *navigator = Navigator::of(self))
+            s.sheetContext = this;
+            if (Navigator *navigator = Navigator::of(this))
                 for (Route *r : navigator->routes())
-                    if (r->page() && r->page()->isAncestorOf(self))
+                    if (r->page() && r->page()->isAncestorOf(this))
                         s.sheetRoute = r;
         }
         if (s.pendingDismiss && ConnectionDiagnosticBottomSheet::_dismissActiveSheetRoute())

@@ -11,7 +11,6 @@
 #include "kit/widgets/common/app_assets.h"
 #include "kit/widgets/common/themed_label.h"
 
-#include <QtCore/QPointer>
 #include <QtCore/QTimer>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
@@ -85,13 +84,12 @@ void DeviceAddPage::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     // The page takes the keyboard unless something inside it already has it, so back keys arrive.
-    QPointer<DeviceAddPage> self(this);
-    QTimer::singleShot(0, this, [self] {
-        if (!self || !self->isVisible())
+    QTimer::singleShot(0, this, [this] {
+        if (!isVisible())
             return;
         QWidget *focused = QApplication::focusWidget();
-        if (!focused || !self->isAncestorOf(focused))
-            self->setFocus(Qt::OtherFocusReason);
+        if (!focused || !isAncestorOf(focused))
+            setFocus(Qt::OtherFocusReason);
     });
 }
 
@@ -140,6 +138,15 @@ bool replaceWithDeviceAddPage(DeviceAddPage *page, DeviceAddPageRoute::PageBuild
         return false;
     navigator->replace(current, new DeviceAddPageRoute(std::move(builder), name));
     return true;
+}
+
+ThemedLabel *centredLabel(const QString &text, ThemedLabel::Role role, QWidget *parent, const char *name)
+{
+    auto *label = new ThemedLabel(text, role, parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    return label;
 }
 
 DeviceAddIconButton::DeviceAddIconButton(const QString &asset, const QString &accessibleName, QWidget *parent)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kit/navigation/app_navigator.h"
+#include "kit/widgets/common/themed_label.h"
 
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QScrollArea>
@@ -60,4 +61,6 @@ public:
 RouteFuture pushDeviceAddPage(QWidget *context, DeviceAddPageRoute::PageBuilder builder, const QString &name);
 // Puts an add-device page in the place of page's route at once; false when page has no route.
 bool replaceWithDeviceAddPage(DeviceAddPage *page, DeviceAddPageRoute::PageBuilder builder, const QString &name);
+// A centred, wrapping line of text on an add-device page, named for tests.
+ThemedLabel *centredLabel(const QString &text, ThemedLabel::Role role, QWidget *parent, const char *name);
 

@@ -179,15 +179,6 @@ private:
     QString m_icon;
 };
 
-ThemedLabel *centredLabel(const QString &text, ThemedLabel::Role role, QWidget *parent, const char *name)
-{
-    auto *label = new ThemedLabel(text, role, parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setAlignment(Qt::AlignCenter);
-    label->setWordWrap(true);
-    return label;
-}
-
 // Closes the route that holds widget, whichever it is.
 void closeRouteOf(QWidget *widget)
 {
@@ -399,10 +390,9 @@ void DeviceListScreen::showEvent(QShowEvent *event)
             _rebuildResults();
     });
     // After the first frame.
-    QPointer<DeviceListScreen> self(this);
-    QTimer::singleShot(0, this, [self] {
-        if (self && !self->m_disposed)
-            runDetached(self->_startSearching(), QStringLiteral("device search"));
+    QTimer::singleShot(0, this, [this] {
+        if (!m_disposed)
+            runDetached(_startSearching(), QStringLiteral("device search"));
     });
 }
 
@@ -422,15 +412,12 @@ void DeviceListScreen::_bindProvider()
     if (_manualSelectionLeasePending)
         return;
     _manualSelectionLeasePending = true;
-    QPointer<DeviceListScreen> self(this);
-    QTimer::singleShot(0, this, [self] {
-        if (!self)
+    QTimer::singleShot(0, this, [this] {
+        _manualSelectionLeasePending = false;
+        if (m_disposed || !_mdnsProvider || _mdnsProvider != AppScope::find<MdnsDeviceProvider>(this)
+            || _manualSelectionLeaseId)
             return;
-        self->_manualSelectionLeasePending = false;
-        if (self->m_disposed || !self->_mdnsProvider || self->_mdnsProvider != AppScope::find<MdnsDeviceProvider>(self)
-            || self->_manualSelectionLeaseId)
-            return;
-        self->_manualSelectionLeaseId = self->_mdnsProvider->acquireManualDeviceSelectionLease();
+        _manualSelectionLeaseId = _mdnsProvider->acquireManualDeviceSelectionLease();
     });
 }
 
@@ -563,24 +550,21 @@ void DeviceListScreen::_ensureDefaultSelection(const QList<ServiceInfo> &list)
         return;
     m_selectionCheckPending = true;
     // After the current frame, against the list as it is then.
-    QPointer<DeviceListScreen> self(this);
-    QTimer::singleShot(0, this, [self] {
-        if (!self)
+    QTimer::singleShot(0, this, [this] {
+        m_selectionCheckPending = false;
+        if (m_disposed || _currentStep != DeviceConnectionStep::results)
             return;
-        self->m_selectionCheckPending = false;
-        if (self->m_disposed || self->_currentStep != DeviceConnectionStep::results)
-            return;
-        const QList<ServiceInfo> merged = self->_currentMerged();
+        const QList<ServiceInfo> merged = _currentMerged();
         if (merged.isEmpty()) {
-            if (self->_selectedDevice) {
-                self->_selectedDevice.reset();
-                self->_rebuildResults();
+            if (_selectedDevice) {
+                _selectedDevice.reset();
+                _rebuildResults();
             }
             return;
         }
-        if (!self->_selectedDevice || self->_selectedDevice->address != merged.first().address) {
-            self->_selectedDevice = merged.first();
-            self->_rebuildResults();
+        if (!_selectedDevice || _selectedDevice->address != merged.first().address) {
+            _selectedDevice = merged.first();
+            _rebuildResults();
         }
     });
 }
@@ -778,13 +762,7 @@ std::shared_ptr<DeviceListScreen::ConnectingDialogHandle> DeviceListScreen::_sho
         return nullptr;
     const QColor background = ThemePalette::of(this).toastBackground;
     auto *route = new DialogRoute(
-        [background]() -> QWidget * {
-            auto *holder = new QWidget;
-            auto *layout = new QVBoxLayout(holder);
-            layout->setContentsMargins(0, 0, 0, 0);
-            layout->addWidget(new ConnectingDialog({}, background, holder), 0, Qt::AlignCenter);
-            return holder;
-        },
+        [background] { return ConnectingDialog::centred({}, background); },
         true, RouteSettings{QStringLiteral("device_list_connecting"), {}});
     auto handle = std::make_shared<ConnectingDialogHandle>();
     handle->navigator = navigator;

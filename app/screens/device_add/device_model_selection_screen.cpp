@@ -9,7 +9,6 @@
 #include "kit/widgets/common/app_assets.h"
 #include "kit/widgets/common/app_button.h"
 
-#include <QtCore/QPointer>
 #include <QtCore/QTimer>
 #include <QtCore/QVariantAnimation>
 #include <QtGui/QMouseEvent>
@@ -201,11 +200,7 @@ DeviceModelSelectionScreen::DeviceModelSelectionScreen(QWidget *parent)
 
     _rebuild();
     // The history is read after the first frame; the arrow and back follow it.
-    QPointer<DeviceModelSelectionScreen> self(this);
-    QTimer::singleShot(0, this, [self] {
-        if (self)
-            self->_checkHistory();
-    });
+    QTimer::singleShot(0, this, &DeviceModelSelectionScreen::_checkHistory);
 }
 
 QString DeviceModelSelectionScreen::brandLabel(DeviceBrand brand)

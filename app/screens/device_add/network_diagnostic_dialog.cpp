@@ -538,15 +538,12 @@ void NetworkDiagnosticDialog::_relayoutInDialog()
     updateGeometry();
     // The dialog route sizes the card from its hint when it lays it out; a new view asks again
     // once its widgets are polished.
-    QPointer<NetworkDiagnosticDialog> self(this);
-    QTimer::singleShot(0, this, [self] {
-        if (!self)
-            return;
-        Navigator *navigator = Navigator::of(self);
+    QTimer::singleShot(0, this, [this] {
+        Navigator *navigator = Navigator::of(this);
         if (!navigator || navigator->isTransitionRunning())
             return;
         for (Route *route : navigator->routes())
-            if (route->page() == self)
+            if (route->page() == this)
                 route->layoutPage(navigator->rect(), 1.0, false);
     });
 }

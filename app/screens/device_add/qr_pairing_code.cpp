@@ -3,7 +3,6 @@
 #include "screens/device_add/device_address_input.h"
 
 #include <QtCore/QHash>
-#include <QtCore/QStringList>
 #include <QtCore/QUrl>
 
 namespace {

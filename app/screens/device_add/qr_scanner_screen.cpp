@@ -110,6 +110,24 @@ void drawCamera(QPainter &p, const QRectF &r, const QColor &colour)
     p.restore();
 }
 
+// The dialogs' Cancel and go-on buttons at the card's foot: side by side, of one width.
+std::pair<AppButton *, AppButton *> addDialogButtons(QVBoxLayout *column, QWidget *card, const QString &cancel,
+                                                     const QString &cancelName, const QString &confirm, const QString &confirmName)
+{
+    auto *row = new QHBoxLayout;
+    row->setSpacing(12);
+    auto *no = new AppButton(cancel, AppButton::Kind::secondary, card);
+    no->setObjectName(cancelName);
+    auto *yes = new AppButton(confirm, AppButton::Kind::primary, card);
+    yes->setObjectName(confirmName);
+    for (AppButton *b : {no, yes}) {
+        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        row->addWidget(b, 1);
+    }
+    column->addLayout(row);
+    return {no, yes};
+}
+
 } // namespace
 
 namespace qrscanner {
@@ -467,10 +485,9 @@ void QrScannerScreen::showEvent(QShowEvent *event)
     if (m_lifecycle)
         connect(m_lifecycle, &LifecycleSource::stateChanged, this, &QrScannerScreen::_onLifecycle);
     // After the first frame.
-    QPointer<QrScannerScreen> self(this);
-    QTimer::singleShot(0, this, [self] {
-        if (self && !self->m_disposed)
-            runDetached(self->_checkCameraPermissionAndStartScan(), QStringLiteral("qr scanner permission"));
+    QTimer::singleShot(0, this, [this] {
+        if (!m_disposed)
+            runDetached(_checkCameraPermissionAndStartScan(), QStringLiteral("qr scanner permission"));
     });
 }
 
@@ -641,9 +658,9 @@ QCoro::Task<> QrScannerScreen::_checkCameraPermissionAndStartScan()
         _isCheckingPermission = false;
         _rebuild();
         if (status == PermissionStatus::Granted) {
-            QTimer::singleShot(0, this, [self] {
-                if (self && !self->m_disposed)
-                    self->_startScanning();
+            QTimer::singleShot(0, this, [this] {
+                if (!m_disposed)
+                    _startScanning();
             });
             co_return;
         }
@@ -667,7 +684,6 @@ void QrScannerScreen::_showPermanentCameraPermissionDialog()
     if (_isPermissionDialogShowing || m_disposed)
         return;
     _isPermissionDialogShowing = true;
-    QPointer<QrScannerScreen> self(this);
     const S &s = S::of(this);
     const QString title = s.cameraPermissionDisabledTitle();
     const QString text = s.cameraPermissionDisabledDescription();
@@ -704,36 +720,27 @@ void QrScannerScreen::_showPermanentCameraPermissionDialog()
             m->setAlignment(Qt::AlignCenter);
             l->addWidget(m);
             l->addSpacing(8);
-            auto *row = new QHBoxLayout;
-            row->setSpacing(12);
-            auto *no = new AppButton(cancel, AppButton::Kind::secondary, card);
-            no->setObjectName(QStringLiteral("cameraPermissionCancel"));
-            auto *yes = new AppButton(settings, AppButton::Kind::primary, card);
-            yes->setObjectName(QStringLiteral("cameraPermissionSettings"));
-            for (AppButton *b : {no, yes})
-                b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+            const auto [no, yes] = addDialogButtons(l, card, cancel, QStringLiteral("cameraPermissionCancel"), settings,
+                                                    QStringLiteral("cameraPermissionSettings"));
             QObject::connect(no, &QAbstractButton::clicked, card, [card] { closeDialogOf(card, false); });
             QObject::connect(yes, &QAbstractButton::clicked, card, [card] { closeDialogOf(card, true); });
-            row->addWidget(no, 1);
-            row->addWidget(yes, 1);
-            l->addLayout(row);
             return card;
         },
         false, RouteSettings{QStringLiteral("camera_permission_dialog"), {}});
-    future.then(this, [self](const QVariant &result) {
-        if (!self || self->m_disposed)
+    future.then(this, [this](const QVariant &result) {
+        if (m_disposed)
             return;
-        self->_isPermissionDialogShowing = false;
+        _isPermissionDialogShowing = false;
         if (result == QVariant(true)) {
-            self->_awaitingSettingsReturn = true;
+            _awaitingSettingsReturn = true;
             if (!PlatformPlugins::permissions().openAppSettings()) {
                 LogUtils::w(QStringLiteral("[QrScannerPermission] app settings page unavailable"));
-                self->_awaitingSettingsReturn = false;
-                self->_closeScreen();
+                _awaitingSettingsReturn = false;
+                _closeScreen();
             }
             return;
         }
-        self->_closeScreen();
+        _closeScreen();
     });
 }
 
@@ -811,18 +818,17 @@ void QrScannerScreen::_showError(const QString &message)
     spec.actions = {AppDialogAction{s.retry(), QStringLiteral("retry"), AppDialogAction::Kind::primary},
                     AppDialogAction{s.cancel(), QStringLiteral("cancel"), AppDialogAction::Kind::secondary}};
     spec.settings = RouteSettings{QStringLiteral("qr_scan_error_dialog"), {}};
-    QPointer<QrScannerScreen> self(this);
     RouteFuture future = showAppDialog(this, spec);
-    future.then(this, [self](const QVariant &result) {
-        if (!self || self->m_disposed)
+    future.then(this, [this](const QVariant &result) {
+        if (m_disposed)
             return;
         if (result == QVariant(QStringLiteral("retry"))) {
-            self->_isProcessing = false;
-            self->_rebuild();
-            runDetached(self->_checkCameraPermissionAndStartScan(), QStringLiteral("qr scanner retry"));
+            _isProcessing = false;
+            _rebuild();
+            runDetached(_checkCameraPermissionAndStartScan(), QStringLiteral("qr scanner retry"));
             return;
         }
-        self->_closeScreen();
+        _closeScreen();
     });
 }
 
@@ -854,22 +860,13 @@ void QrScannerScreen::_showDeviceInfo(const QString &name, const QString &ip, co
                 l->addWidget(line);
             }
             l->addSpacing(8);
-            auto *row = new QHBoxLayout;
-            row->setSpacing(12);
-            auto *no = new AppButton(cancel, AppButton::Kind::secondary, card);
-            no->setObjectName(QStringLiteral("qrDeviceInfoCancel"));
-            auto *yes = new AppButton(connectLabel, AppButton::Kind::primary, card);
-            yes->setObjectName(QStringLiteral("qrDeviceInfoConnect"));
-            for (AppButton *b : {no, yes})
-                b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+            const auto [no, yes] = addDialogButtons(l, card, cancel, QStringLiteral("qrDeviceInfoCancel"), connectLabel,
+                                                    QStringLiteral("qrDeviceInfoConnect"));
             QObject::connect(no, &QAbstractButton::clicked, card, [card] { closeDialogOf(card, QStringLiteral("cancel")); });
             QObject::connect(yes, &QAbstractButton::clicked, card, [self, name, ip, deviceModel] {
                 if (self)
                     self->_connectToDevice(name, ip, deviceModel);
             });
-            row->addWidget(no, 1);
-            row->addWidget(yes, 1);
-            l->addLayout(row);
             return card;
         },
         false, RouteSettings{QStringLiteral("qr_device_info_dialog"), {}});
@@ -880,13 +877,13 @@ void QrScannerScreen::_showDeviceInfo(const QString &name, const QString &ip, co
     }
     m_infoDialog = route;
     RouteFuture future = navigator->push(route);
-    future.then(this, [self](const QVariant &result) {
-        if (!self || self->m_disposed)
+    future.then(this, [this](const QVariant &result) {
+        if (m_disposed)
             return;
         if (result == QVariant(QStringLiteral("cancel"))) {
-            self->_isProcessing = false;
-            self->_rebuild();
-            runDetached(self->_checkCameraPermissionAndStartScan(), QStringLiteral("qr scanner resume"));
+            _isProcessing = false;
+            _rebuild();
+            runDetached(_checkCameraPermissionAndStartScan(), QStringLiteral("qr scanner resume"));
         }
     });
 }
@@ -933,13 +930,7 @@ QCoro::Task<> QrScannerScreen::_runConnect(QString name, QString ip, std::option
     attempt->navigator = navigator;
     const QColor background = ThemePalette::of(this).toastBackground;
     auto *route = new DialogRoute(
-        [background]() -> QWidget * {
-            auto *holder = new QWidget;
-            auto *layout = new QVBoxLayout(holder);
-            layout->setContentsMargins(0, 0, 0, 0);
-            layout->addWidget(new ConnectingDialog({}, background, holder), 0, Qt::AlignCenter);
-            return holder;
-        },
+        [background] { return ConnectingDialog::centred({}, background); },
         true, RouteSettings{QStringLiteral("qr_scanner_connecting"), {}});
     attempt->dialog = route;
     m_attempt = attempt;

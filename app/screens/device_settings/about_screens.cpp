@@ -30,7 +30,6 @@
 
 #include <QCoro/QCoroTimer>
 #include <QtCore/QElapsedTimer>
-#include <QtCore/QTimer>
 #include <QtGui/QPainter>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>

@@ -356,11 +356,7 @@ void AmbientLightSettingsScreen::showEvent(QShowEvent *event)
         return;
     m_started = true;
     m_provider = AppScope::find<DeviceSettingsProvider>(this);
-    QPointer<AmbientLightSettingsScreen> self(this);
-    QTimer::singleShot(0, this, [self] {
-        if (self)
-            runDetached(self->start(), QStringLiteral("AmbientLightSettingsScreen start"));
-    });
+    QTimer::singleShot(0, this, [this] { runDetached(start(), QStringLiteral("AmbientLightSettingsScreen start")); });
 }
 
 QCoro::Task<> AmbientLightSettingsScreen::start()

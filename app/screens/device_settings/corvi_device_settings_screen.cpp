@@ -519,10 +519,9 @@ void CorviDeviceSettingsScreen::pushSubPage(SubPage page, const QString &title, 
     if (!refreshOnReturn)
         return;
     // Closed, or refused during a transition (a completed future): the settings are read again.
-    QPointer<CorviDeviceSettingsScreen> self(this);
-    closed.then(this, [self](const QVariant &) {
-        if (self && self->m_provider)
-            self->m_provider->refreshSettings();
+    closed.then(this, [this](const QVariant &) {
+        if (m_provider)
+            m_provider->refreshSettings();
     });
 }
 

@@ -578,9 +578,9 @@ void DeviceInfoScreen::_showEditDeviceNameDialog()
     const RouteFuture done = showAppDialogWith(
         this, [current, self]() -> QWidget * { return _buildDeviceNameDialog(current, self); }, true,
         RouteSettings{QStringLiteral("/device_info_rename"), {}});
-    done.then(this, [self](const QVariant &value) {
-        if (self && value.typeId() == QMetaType::QString)
-            runDetached(self->_rename(value.toString()), QStringLiteral("DeviceInfoScreen rename"));
+    done.then(this, [this](const QVariant &value) {
+        if (value.typeId() == QMetaType::QString)
+            runDetached(_rename(value.toString()), QStringLiteral("DeviceInfoScreen rename"));
     });
 }
 

@@ -10,7 +10,6 @@
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 #include <QtWidgets/QGridLayout>
-#include <QtWidgets/QVBoxLayout>
 
 namespace {
 
@@ -160,15 +159,14 @@ void ScreensaverSettingsScreen::showEvent(QShowEvent *event)
     m_started = true;
     m_state->provider = AppScope::find<DeviceSettingsProvider>(this);
     // After the first frame: the style in the snapshot the provider holds; later changes are not followed.
-    QPointer<ScreensaverSettingsScreen> self(this);
-    QTimer::singleShot(0, this, [self] {
-        if (!self || self->isClosed() || !self->m_state->provider)
+    QTimer::singleShot(0, this, [this] {
+        if (isClosed() || !m_state->provider)
             return;
-        const auto &info = self->m_state->provider->deviceSettingsInfo();
+        const auto &info = m_state->provider->deviceSettingsInfo();
         const std::optional<qint64> style = info ? info->data.display.number("screen_saver_style") : std::nullopt;
-        if (style && !self->m_state->selected) {
-            self->m_state->selected = int(*style);
-            self->render();
+        if (style && !m_state->selected) {
+            m_state->selected = int(*style);
+            render();
         }
     });
 }

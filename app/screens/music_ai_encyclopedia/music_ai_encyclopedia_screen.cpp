@@ -26,7 +26,6 @@
 #include <QtCore/QVariantAnimation>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
-#include <QtGui/QTextBlock>
 #include <QtGui/QTextCursor>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -540,8 +539,6 @@ void MusicAiEncyclopediaScreen::_showSettingsSheet()
         auto *sheet = new QWidget;
         sheet->setObjectName(QStringLiteral("encyclopedia-settings-sheet"));
         publishDarkSheetTheme(sheet);
-        if (self)
-            self->m_settingsSheet = sheet;
         const ThemePalette theme = ThemePalette::of(sheet);
         const S &s = S::of(sheet);
         auto *column = new QVBoxLayout(sheet);
@@ -568,10 +565,7 @@ void MusicAiEncyclopediaScreen::_showSettingsSheet()
         autoRow->addWidget(pill, 0, Qt::AlignVCenter);
         column->addWidget(autoCard);
         if (self) {
-            QObject::connect(self, &MusicAiEncyclopediaScreen::settled, pill, [self, pill] {
-                if (self)
-                    pill->setValue(self->m_autoParseOn);
-            });
+            QObject::connect(self, &MusicAiEncyclopediaScreen::settled, pill, [self, pill] { pill->setValue(self->m_autoParseOn); });
         }
         QObject::connect(pill, &LyricPillSwitch::toggleRequested, pill, [self, pill](bool) {
             if (!self || self->m_autoParseSaving)

@@ -125,5 +125,4 @@ private:
     QTextEdit *m_text;
     AppButton *m_exploreButton;
     QVariantAnimation *m_scrollAnimation;
-    QPointer<QWidget> m_settingsSheet;
 };

@@ -12,10 +12,8 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QMetaMethod>
-#include <QtCore/QPointer>
 #include <QtCore/QTimer>
 #include <QtGui/QKeyEvent>
-#include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QVBoxLayout>
 
@@ -208,14 +206,9 @@ private:
 RouteFuture resultAfterClose(Route *route, const RouteFuture &popped)
 {
     RouteFuture done;
-    QPointer<Route> guard(route);
-    popped.then(route, [guard, popped, done](const QVariant &) {
-        if (!guard) {
-            done.complete(popped.result());
-            return;
-        }
-        QObject::connect(guard.data(), &Route::disposed, guard.data(), [popped, done] { done.complete(popped.result()); });
-        QObject::connect(guard.data(), &QObject::destroyed, [popped, done] { done.complete(popped.result()); });
+    popped.then(route, [route, popped, done](const QVariant &) {
+        QObject::connect(route, &Route::disposed, route, [popped, done] { done.complete(popped.result()); });
+        QObject::connect(route, &QObject::destroyed, [popped, done] { done.complete(popped.result()); });
     });
     QObject::connect(route, &QObject::destroyed, [popped, done] { done.complete(popped.result()); });
     return done;

@@ -16,7 +16,6 @@
 #include "kit/widgets/common/themed_label.h"
 #include "kit/widgets/common/toast_utils.h"
 
-#include <QtCore/QPointer>
 #include <QtCore/QTimer>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>

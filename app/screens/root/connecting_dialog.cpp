@@ -33,6 +33,15 @@ ConnectingDialog::ConnectingDialog(MessageResolver message, QColor background, Q
     refresh();
 }
 
+QWidget *ConnectingDialog::centred(MessageResolver message, QColor background)
+{
+    auto *holder = new QWidget;
+    auto *layout = new QVBoxLayout(holder);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new ConnectingDialog(std::move(message), background, holder), 0, Qt::AlignCenter);
+    return holder;
+}
+
 void ConnectingDialog::watch(QObject *stateObject)
 {
     if (!stateObject)

@@ -14,6 +14,8 @@ class ConnectingDialog : public QWidget {
 public:
     using MessageResolver = std::function<QString()>;
     ConnectingDialog(MessageResolver message, QColor background, QWidget *parent = nullptr);
+    // A new card centred in an empty holder that fills the dialog: the body of a connecting route.
+    static QWidget *centred(MessageResolver message, QColor background);
 
     // Re-reads the message on every changed() of the given state object.
     void watch(QObject *stateObject);

@@ -88,12 +88,9 @@ void AppVersionScreen::showEvent(QShowEvent *event)
         return;
     m_started = true;
     // Both start side by side once the page sits under the app-wide objects.
-    QPointer<AppVersionScreen> self(this);
-    QTimer::singleShot(0, this, [self] {
-        if (!self)
-            return;
-        runDetached(self->_loadCurrentVersion(), QStringLiteral("AppVersionScreen version"));
-        runDetached(self->_checkForUpdateSilently(), QStringLiteral("AppVersionScreen silent check"));
+    QTimer::singleShot(0, this, [this] {
+        runDetached(_loadCurrentVersion(), QStringLiteral("AppVersionScreen version"));
+        runDetached(_checkForUpdateSilently(), QStringLiteral("AppVersionScreen silent check"));
     });
 }
 

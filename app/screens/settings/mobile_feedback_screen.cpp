@@ -24,10 +24,8 @@
 #include <QtGui/QShortcut>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QStyledItemDelegate>
-#include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPlainTextEdit>
-#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QVBoxLayout>
 
 #include <QCoro/QCoroTimer>
@@ -231,11 +229,7 @@ void MobileFeedbackScreen::showEvent(QShowEvent *event)
     if (auto *theme = AppScope::find<ThemeProvider>(this))
         connect(theme, &ThemeProvider::changed, this, &MobileFeedbackScreen::_applyTheme);
     _applyTheme();
-    QPointer<MobileFeedbackScreen> self(this);
-    QTimer::singleShot(0, this, [self] {
-        if (self)
-            runDetached(self->_waitForInitialRestore(), QStringLiteral("MobileFeedbackScreen restore"));
-    });
+    QTimer::singleShot(0, this, [this] { runDetached(_waitForInitialRestore(), QStringLiteral("MobileFeedbackScreen restore")); });
 }
 
 QCoro::Task<> MobileFeedbackScreen::_waitForInitialRestore()

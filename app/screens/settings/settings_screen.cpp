@@ -186,10 +186,9 @@ void SettingsScreen::_firstShown()
     _refresh();
     runDetached(_loadVersionInfo(), QStringLiteral("SettingsScreen version info"));
     // After the first frame: the player's split-screen state when the provider does not hold it yet.
-    QPointer<SettingsScreen> self(this);
-    QTimer::singleShot(0, this, [self] {
-        if (self && self->m_deviceSettings)
-            runDetached(self->m_deviceSettings->getSplitScreenInputMethodStatus(), QStringLiteral("SettingsScreen split screen status"));
+    QTimer::singleShot(0, this, [this] {
+        if (m_deviceSettings)
+            runDetached(m_deviceSettings->getSplitScreenInputMethodStatus(), QStringLiteral("SettingsScreen split screen status"));
     });
 }
 
@@ -333,12 +332,10 @@ void SettingsScreen::_openLanguagePage()
 
 void SettingsScreen::_openVersionPage()
 {
-    QPointer<SettingsScreen> self(this);
     AppNavigator::push(this, [] { return new AppVersionScreen; },
                        AppPushOptions().withSettings(RouteSettings{QStringLiteral("app_version"), {}}))
-        .then(this, [self](const QVariant &) {
-            if (self)
-                runDetached(self->_checkForUpdateSilently(), QStringLiteral("SettingsScreen check after version page"));
+        .then(this, [this](const QVariant &) {
+            runDetached(_checkForUpdateSilently(), QStringLiteral("SettingsScreen check after version page"));
         });
 }
 

@@ -27,7 +27,6 @@
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
-#include <QtWidgets/QApplication>
 #include <QtWidgets/QGraphicsOpacityEffect>
 
 #include <algorithm>

@@ -86,8 +86,7 @@ int BottomChromeScope::contentBottomInsetOf(const QWidget *context)
 
 bool BottomChromeScope::suppressesInlineMiniPlayersOf(const QWidget *context)
 {
-    const BottomChromeScope *scope = of(context);
-    return scope && scope->suppressesInlineMiniPlayers();
+    return of(context) != nullptr;
 }
 
 void BottomChromeScope::revealBottomChromeOf(const QWidget *context)

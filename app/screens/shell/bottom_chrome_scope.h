@@ -14,8 +14,6 @@ class BottomChromeScope : public QObject {
 public:
     explicit BottomChromeScope(QObject *parent = nullptr);
 
-    // Always true in the shell: pages inside it draw no mini player of their own.
-    bool suppressesInlineMiniPlayers() const { return true; }
     bool showsBottomNavigation() const { return m_showsBottomNavigation; }
     int contentBottomInset() const { return m_contentBottomInset; }
 
@@ -26,6 +24,7 @@ public:
     // The scope above a widget, or null outside the shell.
     static BottomChromeScope *of(const QWidget *context);
     static int contentBottomInsetOf(const QWidget *context);
+    // True inside the shell: pages there draw no mini player of their own.
     static bool suppressesInlineMiniPlayersOf(const QWidget *context);
     static void revealBottomChromeOf(const QWidget *context);
     // Hands apply the chrome's content inset each time page is shown and whenever the inset

@@ -1,7 +1,6 @@
 #include "screens/shell/bottom_chrome_tab_icons.h"
 
 #include <QtCore/QCache>
-#include <QtCore/QHash>
 #include <QtGui/QPainter>
 #include <QtSvg/QSvgRenderer>
 

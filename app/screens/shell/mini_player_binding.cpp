@@ -398,10 +398,7 @@ void MiniPlayerBinding::_handlePlayPause()
         Q_EMIT commandFinished();
         return;
     }
-    [](QPointer<MiniPlayerBinding> self) -> QCoro::Task<> {
-        if (self)
-            co_await self->playPause();
-    }(QPointer<MiniPlayerBinding>(this));
+    playPause();
 }
 
 void MiniPlayerBinding::_handleNext()
@@ -411,10 +408,7 @@ void MiniPlayerBinding::_handleNext()
         Q_EMIT commandFinished();
         return;
     }
-    [](QPointer<MiniPlayerBinding> self) -> QCoro::Task<> {
-        if (self)
-            co_await self->next();
-    }(QPointer<MiniPlayerBinding>(this));
+    next();
 }
 
 QCoro::Task<> MiniPlayerBinding::playPause()

@@ -7,7 +7,6 @@
 #include "kit/widgets/common/app_dialog.h"
 #include "kit/widgets/common/themed_label.h"
 
-#include <QtCore/QPointer>
 #include <QtCore/QTimer>
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QHBoxLayout>
@@ -66,11 +65,9 @@ public:
         connect(cancel, &QAbstractButton::clicked, this, [this] { finish(QVariant()); });
         connect(save, &QAbstractButton::clicked, this, &NamePromptCard::submit);
         connect(m_field, &QLineEdit::returnPressed, this, &NamePromptCard::submit);
-        QTimer::singleShot(0, m_field, [field = QPointer<QLineEdit>(m_field)] {
-            if (field) {
-                field->setFocus();
-                field->selectAll();
-            }
+        QTimer::singleShot(0, m_field, [field = m_field] {
+            field->setFocus();
+            field->selectAll();
         });
     }
 

@@ -7,7 +7,6 @@
 #include "kit/widgets/common/snack_bar.h"
 #include "providers/sound_processing_provider.h"
 
-#include <QtCore/QDebug>
 
 #include <QCoro/QCoroTimer>
 

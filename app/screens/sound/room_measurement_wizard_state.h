@@ -10,7 +10,6 @@
 #include "data/services/room_measurement_input.h"
 #include "data/services/room_measurement_recorder.h"
 
-#include <QtCore/QDateTime>
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
 #include <QtCore/QString>

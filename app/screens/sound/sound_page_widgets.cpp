@@ -4,11 +4,9 @@
 #include "kit/theme/theme_palette.h"
 #include "kit/widgets/common/focus_frame.h"
 
-#include <QtGui/QGuiApplication>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
-#include <QtGui/QStyleHints>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
 

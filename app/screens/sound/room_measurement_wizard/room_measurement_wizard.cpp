@@ -37,7 +37,6 @@
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QScrollArea>
-#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QVBoxLayout>
 
 namespace {
@@ -198,6 +197,17 @@ ScreenParts makeScreen(const QString &key, QWidget *header, bool panelShadow = t
         screen->shadowStrip = new PanelShadow(screen);
     }
     return parts;
+}
+
+// The screen's primary button, last in its action panel.
+WizardPrimaryButton *addPrimary(const ScreenParts &parts, const QString &text, const QString &name, QObject *context,
+                                std::function<void()> onClick)
+{
+    auto *button = new WizardPrimaryButton(text, parts.screen);
+    button->setObjectName(name);
+    QObject::connect(button, &QAbstractButton::clicked, context, std::move(onClick));
+    parts.actions->addWidget(button);
+    return button;
 }
 
 void addIntro(QVBoxLayout *column, const QString &eyebrowText, const QString &title, const QString &description,
@@ -442,11 +452,7 @@ QWidget *RoomMeasurementWizard::buildCoverageSelection()
     connect(card, &QAbstractButton::clicked, this, [card] { card->setSelected(true); });
     parts.column->addWidget(card);
     parts.column->addStretch(1);
-    auto *next = new WizardPrimaryButton(s.calibrationNext(), parts.screen);
-    next->setObjectName(QStringLiteral("coverage-next"));
-    connect(next, &QAbstractButton::clicked, this, [this] { m_state->_continueAfterCoverage(); });
-    parts.actions->addWidget(next);
-    m_primary = next;
+    m_primary = addPrimary(parts, s.calibrationNext(), QStringLiteral("coverage-next"), this, [this] { m_state->_continueAfterCoverage(); });
     return parts.screen;
 }
 
@@ -479,11 +485,8 @@ QWidget *RoomMeasurementWizard::buildChannelSelection()
     cards->addWidget(both);
     parts.column->addLayout(cards);
     parts.column->addStretch(1);
-    auto *next = new WizardPrimaryButton(s.calibrationNext(), parts.screen);
-    next->setObjectName(QStringLiteral("channel-selection-next"));
-    connect(next, &QAbstractButton::clicked, this, [this] { m_state->_continueAfterChannelSelection(); });
-    parts.actions->addWidget(next);
-    m_primary = next;
+    m_primary = addPrimary(parts, s.calibrationNext(), QStringLiteral("channel-selection-next"), this,
+                           [this] { m_state->_continueAfterChannelSelection(); });
     return parts.screen;
 }
 
@@ -554,13 +557,10 @@ QWidget *RoomMeasurementWizard::buildInputSelection()
         connect(diagnostics, &QAbstractButton::clicked, this, &RoomMeasurementWizard::showMeasurementInputDiagnostics);
         parts.actions->addWidget(diagnostics);
     }
-    auto *go = new WizardPrimaryButton(s.measurementContinue(), parts.screen);
-    go->setObjectName(QStringLiteral("measurement-input-continue"));
+    WizardPrimaryButton *go = addPrimary(parts, s.measurementContinue(), QStringLiteral("measurement-input-continue"), this,
+                                         [this] { runDetached(m_state->_continueWithSelectedInput(), QStringLiteral("wizard use input")); });
     go->setBusy(st.importingCalibration());
     go->setEnabled(usable);
-    connect(go, &QAbstractButton::clicked, this,
-            [this] { runDetached(m_state->_continueWithSelectedInput(), QStringLiteral("wizard use input")); });
-    parts.actions->addWidget(go);
     m_primary = go;
     return parts.screen;
 }
@@ -579,11 +579,8 @@ QWidget *RoomMeasurementWizard::buildPreparation()
     parts.column->addWidget(
         preparationInstruction(s.measurementPreparationHeightTitle(), s.measurementPreparationHeightDetail(), parts.screen));
     parts.column->addStretch(1);
-    auto *ready = new WizardPrimaryButton(s.measurementPreparationReady(), parts.screen);
-    ready->setObjectName(QStringLiteral("measurement-preparation-ready"));
-    connect(ready, &QAbstractButton::clicked, this, [this] { m_state->_continueAfterPreparation(); });
-    parts.actions->addWidget(ready);
-    m_primary = ready;
+    m_primary = addPrimary(parts, s.measurementPreparationReady(), QStringLiteral("measurement-preparation-ready"), this,
+                           [this] { m_state->_continueAfterPreparation(); });
     // The header keeps its 0.05 on the progress ticks of this screen too.
     m_header = nullptr;
     return parts.screen;
@@ -664,12 +661,9 @@ QWidget *RoomMeasurementWizard::buildToneTest()
     play->setEnabled(!playing);
     connect(play, &QAbstractButton::clicked, this, [this] { runDetached(m_state->_playToneTest(), QStringLiteral("wizard tone")); });
     parts.actions->addWidget(play);
-    auto *go = new WizardPrimaryButton(s.calibrationToneContinue(), parts.screen);
-    go->setObjectName(QStringLiteral("measurement-tone-test-continue"));
-    go->setEnabled(st.canContinueAfterToneTest());
-    connect(go, &QAbstractButton::clicked, this, [this] { m_state->_continueAfterToneTest(); });
-    parts.actions->addWidget(go);
-    m_primary = go;
+    m_primary = addPrimary(parts, s.calibrationToneContinue(), QStringLiteral("measurement-tone-test-continue"), this,
+                           [this] { m_state->_continueAfterToneTest(); });
+    m_primary->setEnabled(st.canContinueAfterToneTest());
     m_header = nullptr;
     return parts.screen;
 }
@@ -695,12 +689,8 @@ QWidget *RoomMeasurementWizard::buildPositionReady()
     parts.column->addWidget(picture);
     parts.column->addWidget(positionVisualCaption(positionName(s, index), s.measurementPositionSummaryDetail(), parts.screen));
     parts.column->addStretch(1);
-    auto *start = new WizardPrimaryButton(s.startMeasurement(), parts.screen);
-    start->setObjectName(QStringLiteral("measurement-position-start"));
-    connect(start, &QAbstractButton::clicked, this,
-            [this] { runDetached(m_state->_measureCurrentPosition(), QStringLiteral("wizard measure")); });
-    parts.actions->addWidget(start);
-    m_primary = start;
+    m_primary = addPrimary(parts, s.startMeasurement(), QStringLiteral("measurement-position-start"), this,
+                           [this] { runDetached(m_state->_measureCurrentPosition(), QStringLiteral("wizard measure")); });
     return parts.screen;
 }
 
@@ -773,11 +763,8 @@ QWidget *RoomMeasurementWizard::buildMeasurementComplete()
     description->setObjectName(QStringLiteral("measurement-description"));
     parts.column->addWidget(description);
     parts.column->addStretch(2);
-    auto *generate = new WizardPrimaryButton(s.measurementGenerationHeader(), parts.screen);
-    generate->setObjectName(QStringLiteral("measurement-generate-report"));
-    connect(generate, &QAbstractButton::clicked, this, [this] { runDetached(m_state->_generateReport(), QStringLiteral("wizard design")); });
-    parts.actions->addWidget(generate);
-    m_primary = generate;
+    m_primary = addPrimary(parts, s.measurementGenerationHeader(), QStringLiteral("measurement-generate-report"), this,
+                           [this] { runDetached(m_state->_generateReport(), QStringLiteral("wizard design")); });
     return parts.screen;
 }
 
@@ -828,11 +815,7 @@ QWidget *RoomMeasurementWizard::buildStageFrame()
         if (st.selectedInput())
             column->addWidget(new MeasurementInputPanel(*st.selectedInput(), st.calibration(), parts.screen));
         column->addStretch(1);
-        auto *retry = new WizardPrimaryButton(s.retry(), parts.screen);
-        retry->setObjectName(QStringLiteral("measurement-retry"));
-        connect(retry, &QAbstractButton::clicked, this, [this] { m_state->_retry(); });
-        parts.actions->addWidget(retry);
-        m_primary = retry;
+        m_primary = addPrimary(parts, s.retry(), QStringLiteral("measurement-retry"), this, [this] { m_state->_retry(); });
         return parts.screen;
     }
     if (st.report()) {

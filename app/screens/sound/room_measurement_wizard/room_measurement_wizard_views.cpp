@@ -21,11 +21,8 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QEasingCurve>
 #include <QtCore/QHash>
-#include <QtCore/QMutex>
-#include <QtCore/QRunnable>
 #include <QtCore/QThreadPool>
 #include <QtCore/QVariantAnimation>
-#include <QtGui/QAccessible>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
@@ -1540,12 +1537,11 @@ void MagicRingsVisual::resolveAtlas()
         return;
     releaseAtlas();
     m_asset = asset;
-    QPointer<MagicRingsVisual> self(this);
-    std::optional<QImage> now = MagicRingsAtlasCache::resolve(asset, this, [self, asset](QImage image) {
-        if (!self || self->m_asset != asset)
+    std::optional<QImage> now = MagicRingsAtlasCache::resolve(asset, this, [this, asset](QImage image) {
+        if (m_asset != asset)
             return;
-        self->m_atlas = std::move(image);
-        self->update();
+        m_atlas = std::move(image);
+        update();
     });
     if (now)
         m_atlas = *now;
