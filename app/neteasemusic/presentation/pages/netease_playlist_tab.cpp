@@ -197,11 +197,7 @@ void NetEasePlaylistTab::showEvent(QShowEvent *event)
         return;
     m_started = true;
     // After the first frame.
-    QPointer<NetEasePlaylistTab> self(this);
-    QTimer::singleShot(0, this, [self] {
-        if (self)
-            runDetached(self->_loadInitialData(), QStringLiteral("[NetEasePlaylistTab] load"));
-    });
+    QTimer::singleShot(0, this, [this] { runDetached(_loadInitialData(), QStringLiteral("[NetEasePlaylistTab] load")); });
 }
 
 void NetEasePlaylistTab::refresh()
