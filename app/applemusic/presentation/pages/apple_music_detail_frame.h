@@ -115,6 +115,8 @@ protected:
     // Messages: a snack bar replacing the one shown (green or red), the sign-in toasts.
     void _showPlaybackSnackBar(bool success, const QString &text);
     void _showActionSnackBar(const QString &text) { _showPlaybackSnackBar(true, text); }
+    // A snack bar over the frame while it is still there.
+    std::function<void(bool, const QString &)> _snackBarWhileShown();
     void _showAppleMusicLoginStatus(AppleMusicDeviceLoginStatus status);
 
     // Steps after the busy and empty tests: the busy flag, the sign-in check, the send, the toast.

@@ -25,7 +25,6 @@ namespace {
 
 const QString kHomeCollectionTag = QStringLiteral("[AppleMusicPage] ");
 const QString kStylePrefix = QStringLiteral("home_style_");
-const QColor kLoadMoreFailureSnack(0xB3, 0x26, 0x1E);
 
 AppleMusicGridLook homeGridLook()
 {
@@ -216,14 +215,9 @@ PullToRefresh *AppleMusicHomeCollectionPage::pullToRefresh() const { return m_pu
 
 void AppleMusicHomeCollectionPage::showLoadMoreFailure(const QString &failure)
 {
-    if (m_snackBar)
-        static_cast<SnackBar *>(m_snackBar.data())->dismiss();
     // The failure is translated on its own: the prefix's pattern keeps what follows it as it is.
     const QString reason = localizedUiText(this, AppleMusicModuleSection::userErrorText(failure));
-    SnackBar *bar = SnackBar::show(this, localizedUiText(this, QStringLiteral("加载更多失败: ") + reason));
-    if (bar)
-        bar->setProperty("background", kLoadMoreFailureSnack);
-    m_snackBar = bar;
+    AppleMusicItemRoutes::showPlaybackSnackBar(m_snackBar, this, false, QStringLiteral("加载更多失败: ") + reason);
 }
 
 SnackBar *AppleMusicHomeCollectionPage::snackBar() const { return static_cast<SnackBar *>(m_snackBar.data()); }

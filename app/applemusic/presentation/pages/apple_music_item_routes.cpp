@@ -5,6 +5,7 @@
 #include "applemusic/presentation/pages/apple_music_detail_routes.h"
 #include "applemusic/presentation/widgets/apple_music_song_action_sheet.h"
 #include "applemusic/presentation/widgets/apple_music_song_links.h"
+#include "applemusic/presentation/widgets/apple_music_style.h"
 #include "core/services/diagnostic_log_service.h"
 #include "core/utils/log_utils.h"
 #include "core/utils/task_utils.h"
@@ -15,19 +16,9 @@
 #include "kit/widgets/music/picked_playlist_add.h"
 #include "kit/widgets/music/sheet_messages.h"
 
-#include <QtCore/QPointer>
-
 namespace {
 
 const QString kRoutesTag = QStringLiteral("[AppleMusicPage] ");
-const QColor kRouteSuccessSnack(0x1F, 0x7A, 0x45);
-const QColor kRouteFailureSnack(0xB3, 0x26, 0x1E);
-
-QPointer<SnackBar> &currentSnackBar()
-{
-    static QPointer<SnackBar> bar;
-    return bar;
-}
 
 } // namespace
 
@@ -132,14 +123,19 @@ void showLibraryWrite(const ServiceResult<bool> &added, const QString &addedText
 
 void showPlaybackSnackBar(QWidget *context, bool success, const QString &text)
 {
-    if (!context)
-        return;
-    if (SnackBar *old = currentSnackBar())
-        old->dismiss();
+    static QPointer<QWidget> shown;
+    if (context)
+        showPlaybackSnackBar(shown, context, success, text);
+}
+
+void showPlaybackSnackBar(QPointer<QWidget> &shown, QWidget *context, bool success, const QString &text)
+{
+    if (shown)
+        static_cast<SnackBar *>(shown.data())->dismiss();
     SnackBar *bar = SnackBar::show(context, localizedUiText(context, text));
     if (bar)
-        bar->setProperty("background", success ? kRouteSuccessSnack : kRouteFailureSnack);
-    currentSnackBar() = bar;
+        bar->setProperty("background", success ? AppleMusicStyle::dark().snackSuccess : AppleMusicStyle::dark().snackFailure);
+    shown = bar;
 }
 
 QCoro::Task<> showSongActionSheet(QWidget *context, AppleMusicItem song, ServiceSource services)
