@@ -25,7 +25,6 @@
 #include "kit/widgets/common/app_assets.h"
 #include "kit/widgets/common/cover_image_cache.h"
 #include "kit/widgets/common/pull_to_refresh.h"
-#include "kit/widgets/common/snack_bar.h"
 #include "kit/widgets/common/toast_utils.h"
 #include "kit/widgets/common/ui_text.h"
 #include "kit/widgets/player/music_blur_gradient_background.h"

@@ -23,7 +23,6 @@
 
 namespace {
 
-const QString kHomeCollectionTag = QStringLiteral("[AppleMusicPage] ");
 const QString kStylePrefix = QStringLiteral("home_style_");
 
 AppleMusicGridLook homeGridLook()
@@ -49,7 +48,7 @@ AppleMusicHomeCollectionPage::AppleMusicHomeCollectionPage(const QString &sectio
     connect(m_grid, &AppleMusicGridView::itemActivated, this, &AppleMusicHomeCollectionPage::_handleItemTap);
     m_states = new StateView(AppleMusicStates::list(320, 260), m_grid, StateView::Shown::content, this);
     m_states->setFailureText([](const ServiceFailure &failure) { return QStringLiteral("加载失败: ") + failure.message; });
-    m_states->setOnRetry([this] { runDetached(_loadData(true), kHomeCollectionTag + QStringLiteral("home collection retry")); });
+    m_states->setOnRetry([this] { runDetached(_loadData(true), kApplePageTag + QStringLiteral("home collection retry")); });
     body()->addWidget(m_states);
     m_moreSpinner = addMoreSpinner(QStringLiteral("apple-home-collection-more"));
 
@@ -57,10 +56,10 @@ AppleMusicHomeCollectionPage::AppleMusicHomeCollectionPage(const QString &sectio
     auto *f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
     f5->setContext(Qt::WidgetWithChildrenShortcut);
     connect(f5, &QShortcut::activated, this, &AppleMusicHomeCollectionPage::refresh);
-    loadMoreNearEnd(kLoadMoreExtent, [this] { runDetached(_loadData(false), kHomeCollectionTag + QStringLiteral("home collection more")); });
+    loadMoreNearEnd(kLoadMoreExtent, [this] { runDetached(_loadData(false), kApplePageTag + QStringLiteral("home collection more")); });
 
     render();
-    runDetached(_loadData(true), kHomeCollectionTag + QStringLiteral("home collection load"));
+    runDetached(_loadData(true), kApplePageTag + QStringLiteral("home collection load"));
 }
 
 AppleMusicHomeCollectionPage::~AppleMusicHomeCollectionPage() = default;

@@ -14,6 +14,9 @@
 #include <functional>
 #include <memory>
 
+// The log tag of the Apple Music pages.
+inline const QString kApplePageTag = QStringLiteral("[AppleMusicPage] ");
+
 class AppleMusicService;
 class QWidget;
 

@@ -30,7 +30,6 @@
 
 namespace {
 
-const QString kRankingTag = QStringLiteral("[AppleMusicPage] ");
 constexpr int kBlockGap = 32;
 constexpr double kDragThreshold = 6;
 
@@ -525,7 +524,7 @@ void AppleMusicRankSongSection::attachProvider()
 // Ranking tab
 
 AppleMusicRankingTab::AppleMusicRankingTab(AppleMusicRankingProvider *provider, QWidget *parent)
-    : AppleMusicCatalogTab(provider, QStringLiteral("apple-ranking-tab"), QStringLiteral("apple-ranking-list"), kRankingTag + QStringLiteral("ranking reload"), parent)
+    : AppleMusicCatalogTab(provider, QStringLiteral("apple-ranking-tab"), QStringLiteral("apple-ranking-list"), kApplePageTag + QStringLiteral("ranking reload"), parent)
     , m_provider(provider)
 {
     addFailureRow(&AppleMusicRankingProvider::failureText);
@@ -593,5 +592,5 @@ void AppleMusicRankingTab::_showSongActionSheet(const AppleMusicItem &song)
 {
     // The tab keeps no client: each library action makes its own.
     runDetached(AppleMusicItemRoutes::showSongActionSheet(this, song, [] { return std::make_shared<AppleMusicService>(); }),
-                kRankingTag + QStringLiteral("song sheet"));
+                kApplePageTag + QStringLiteral("song sheet"));
 }
