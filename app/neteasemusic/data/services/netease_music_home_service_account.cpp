@@ -43,6 +43,16 @@ QString recentBiz()
     return dumped(biz);
 }
 
+// One count of the summary: the list's size, or the count as it was with the failure logged.
+QCoro::Task<> countInto(int &count, QCoro::Task<Cards> list, QString what)
+{
+    try {
+        count = int((co_await std::move(list)).size());
+    } catch (...) {
+        logFailure(what);
+    }
+}
+
 // The followed artists of one page; type 1 or no type are artists, other types are not.
 QCoro::Task<Cards> fetchFollowedArtists(Service &service, QString token, int limit, int offset)
 {
@@ -238,18 +248,10 @@ QCoro::Task<NetEaseMineSummaryPayload> NetEaseAccount::_getMineSummary()
         throw;
     }
     QPointer<QObject> self(lifetimeOwner());
-    try {
-        summary.createdPlaylistCount = int((co_await _fetchMinePlaylists(200, 0, kCreatedPath, token)).size());
-    } catch (...) {
-        logFailure(QStringLiteral("mine created playlists count"));
-    }
+    co_await countInto(summary.createdPlaylistCount, _fetchMinePlaylists(200, 0, kCreatedPath, token), QStringLiteral("mine created playlists count"));
     if (!self)
         throw StateError(QStringLiteral("NetEase service was released"));
-    try {
-        summary.collectedPlaylistCount = int((co_await _fetchMinePlaylists(200, 0, kCollectedPath, token)).size());
-    } catch (...) {
-        logFailure(QStringLiteral("mine collected playlists count"));
-    }
+    co_await countInto(summary.collectedPlaylistCount, _fetchMinePlaylists(200, 0, kCollectedPath, token), QStringLiteral("mine collected playlists count"));
     if (!self)
         throw StateError(QStringLiteral("NetEase service was released"));
     try {
@@ -273,18 +275,10 @@ QCoro::Task<NetEaseMineSummaryPayload> NetEaseAccount::_getMineSummary()
     }
     if (!self)
         throw StateError(QStringLiteral("NetEase service was released"));
-    try {
-        summary.collectedArtistCount = int((co_await fetchFollowedArtists(*this, token, 500, 0)).size());
-    } catch (...) {
-        logFailure(QStringLiteral("mine collected artists count"));
-    }
+    co_await countInto(summary.collectedArtistCount, fetchFollowedArtists(*this, token, 500, 0), QStringLiteral("mine collected artists count"));
     if (!self)
         throw StateError(QStringLiteral("NetEase service was released"));
-    try {
-        summary.collectedAlbumCount = int((co_await _fetchMineAlbums(500, 0, token)).size());
-    } catch (...) {
-        logFailure(QStringLiteral("mine collected albums count"));
-    }
+    co_await countInto(summary.collectedAlbumCount, _fetchMineAlbums(500, 0, token), QStringLiteral("mine collected albums count"));
     co_return summary;
 }
 
