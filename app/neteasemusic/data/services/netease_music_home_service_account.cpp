@@ -27,14 +27,6 @@ using namespace NetEaseHomeSupport;
 
 QString raw(const Json *value) { return value ? QString::fromStdString(value->dump()) : QStringLiteral("null"); }
 
-Json pagingBiz(int limit, int offset)
-{
-    Json biz = Json::object();
-    biz["limit"] = limit;
-    biz["offset"] = offset;
-    return biz;
-}
-
 QString recentBiz()
 {
     Json biz = Json::object();
@@ -294,12 +286,7 @@ QCoro::Task<Cards> NetEaseAccount::_getMineLikedSongs(int limit, int offset)
         const QString playlistId = _asString(_at(_mapRef(_at(star, "data")), "id"));
         if (playlistId.isEmpty())
             co_return Cards();
-        Json biz = Json::object();
-        biz["playlistId"] = playlistId.toStdString();
-        biz["limit"] = pageLimit;
-        biz["offset"] = pageOffset;
-        biz["qualityFlag"] = true;
-        const Json answer = co_await _openApiGet(kPlaylistSongsPath, token, dumped(biz), true);
+        const Json answer = co_await _openApiGet(kPlaylistSongsPath, token, dumped(playlistSongsBiz(playlistId, pageLimit, pageOffset)), true);
         const NetEaseRecordListPayload extraction = NetEaseOpenApiResponseAdapter::instance().extractPlaylistSongsV3(answer);
         if (!extraction.found)
             throw ServiceError(ServiceFailureKind::format, _s().neteaseSongListResponseInvalid());
