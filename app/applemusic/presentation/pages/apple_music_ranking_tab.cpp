@@ -125,17 +125,7 @@ AppleMusicVisualPlaybackState AppleMusicRankSongPager::visualState(int index) co
     return AppleMusicCardModel::stateFor(m_songs[index], m_provider.data());
 }
 
-QString AppleMusicRankSongPager::artworkLetters(const QString &title)
-{
-    const QString trimmed = title.trimmed();
-    if (trimmed.isEmpty())
-        return QStringLiteral("M");
-    // Two characters, counting a surrogate pair as one.
-    int end = 0;
-    for (int taken = 0; taken < 2 && end < trimmed.size(); ++taken)
-        end += (trimmed.at(end).isHighSurrogate() && end + 1 < trimmed.size()) ? 2 : 1;
-    return trimmed.left(end);
-}
+QString AppleMusicRankSongPager::artworkLetters(const QString &title) { return AppleMusicRows::tileText(title, 2, true, QStringLiteral("M")); }
 
 QString AppleMusicRankSongPager::subtitleFor(const AppleMusicItem &item)
 {
