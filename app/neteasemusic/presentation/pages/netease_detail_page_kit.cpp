@@ -250,10 +250,7 @@ bool sameGradient(const std::optional<QList<QRgb>> &a, const std::optional<QList
 std::function<QCoro::Task<bool>(NetEaseCard)> playCheck(QPointer<QWidget> page, std::function<std::optional<QString>(const NetEaseCard &)> artistOf)
 {
     return [page, artistOf](NetEaseCard card) -> QCoro::Task<bool> {
-        QTimer timer;
-        timer.setSingleShot(true);
-        timer.start(800);
-        co_await timer;
+        co_await QCoro::sleepFor(std::chrono::milliseconds(800));
         if (!page)
             co_return false;
         MusicProvider *music = AppScope::find<MusicProvider>(page.data());
