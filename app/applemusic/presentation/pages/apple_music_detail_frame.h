@@ -12,7 +12,6 @@
 #include "kit/widgets/music/track_list_model.h"
 #include "kit/widgets/music/track_row_delegate.h"
 
-#include <QtCore/QHash>
 #include <QtCore/QList>
 #include <QtCore/QPointer>
 #include <QtGui/QColor>
