@@ -47,12 +47,9 @@ void AppleMusicPullRefresh::refresh()
         return;
     m_running = true;
     setRefreshing(true);
-    QPointer<AppleMusicPullRefresh> self(this);
-    QCoro::connect(m_load(), this, [self] {
-        if (!self)
-            return;
-        self->m_running = false;
-        self->setRefreshing(false);
+    QCoro::connect(m_load(), this, [this] {
+        m_running = false;
+        setRefreshing(false);
     });
 }
 

@@ -25,7 +25,6 @@
 #include "kit/widgets/common/app_assets.h"
 #include "kit/widgets/common/cover_image_cache.h"
 #include "kit/widgets/common/pull_to_refresh.h"
-#include "kit/widgets/common/snack_bar.h"
 #include "kit/widgets/common/toast_utils.h"
 #include "kit/widgets/common/ui_text.h"
 #include "kit/widgets/player/music_blur_gradient_background.h"
@@ -626,12 +625,16 @@ QCoro::Task<> AppleMusicDetailFrame::_syncCoverBackground(QString artworkUrl)
 
 void AppleMusicDetailFrame::_showPlaybackSnackBar(bool success, const QString &text)
 {
-    if (m_snackBar)
-        static_cast<SnackBar *>(m_snackBar.data())->dismiss();
-    SnackBar *bar = SnackBar::show(this, localizedUiText(this, text));
-    if (bar)
-        bar->setProperty("background", success ? AppleMusicStyle::dark().snackSuccess : AppleMusicStyle::dark().snackFailure);
-    m_snackBar = bar;
+    AppleMusicItemRoutes::showPlaybackSnackBar(m_snackBar, this, success, text);
+}
+
+std::function<void(bool, const QString &)> AppleMusicDetailFrame::_snackBarWhileShown()
+{
+    QPointer<AppleMusicDetailFrame> self(this);
+    return [self](bool ok, const QString &text) {
+        if (self)
+            self->_showPlaybackSnackBar(ok, text);
+    };
 }
 
 void AppleMusicDetailFrame::_showAppleMusicLoginStatus(AppleMusicDeviceLoginStatus status)
@@ -680,10 +683,7 @@ QCoro::Task<> AppleMusicDetailFrame::_addToLibrary(QString id, QString blankText
     }
     QPointer<AppleMusicDetailFrame> self(this);
     const QString failed = QStringLiteral("添加到资料库失败");
-    const auto show = [self](bool ok, const QString &text) {
-        if (self)
-            self->_showPlaybackSnackBar(ok, text);
-    };
+    const auto show = _snackBarWhileShown();
     auto signIn = AppleMusicItemRoutes::signInForLibraryWrite(kFrameTag + what, failed, show);
     const bool signedIn = co_await std::move(signIn);
     if (!signedIn || !self)
@@ -714,24 +714,14 @@ QCoro::Task<> AppleMusicDetailFrame::_addSongIdsToMyPlaylist(QString artworkUrl,
         _showPlaybackSnackBar(false, QStringLiteral("当前内容暂无可添加曲目"));
         co_return;
     }
-    QPointer<AppleMusicDetailFrame> self(this);
-    const auto show = [self](bool ok, const QString &text) {
-        if (self)
-            self->_showPlaybackSnackBar(ok, text);
-    };
     auto add = AppleMusicItemRoutes::addToPickedLibraryPlaylist(this, m_service, ids, title, subtitle, artworkUrl,
-                                                                kFrameTag + QStringLiteral("add to my playlist"), show);
+                                                                kFrameTag + QStringLiteral("add to my playlist"), _snackBarWhileShown());
     co_await std::move(add);
 }
 
 QCoro::Task<> AppleMusicDetailFrame::_runQueueCommand(std::function<QCoro::Task<Service::Answer>()> send, QString what)
 {
-    QPointer<AppleMusicDetailFrame> self(this);
-    const auto show = [self](bool ok, const QString &text) {
-        if (self)
-            self->_showPlaybackSnackBar(ok, text);
-    };
-    auto run = AppleMusicItemRoutes::runQueueCommand(this, std::move(send), kFrameTag + what, show);
+    auto run = AppleMusicItemRoutes::runQueueCommand(this, std::move(send), kFrameTag + what, _snackBarWhileShown());
     co_await std::move(run);
 }
 

@@ -12,7 +12,6 @@
 #include "kit/widgets/music/track_list_model.h"
 #include "kit/widgets/music/track_row_delegate.h"
 
-#include <QtCore/QHash>
 #include <QtCore/QList>
 #include <QtCore/QPointer>
 #include <QtGui/QColor>
@@ -115,6 +114,8 @@ protected:
     // Messages: a snack bar replacing the one shown (green or red), the sign-in toasts.
     void _showPlaybackSnackBar(bool success, const QString &text);
     void _showActionSnackBar(const QString &text) { _showPlaybackSnackBar(true, text); }
+    // A snack bar over the frame while it is still there.
+    std::function<void(bool, const QString &)> _snackBarWhileShown();
     void _showAppleMusicLoginStatus(AppleMusicDeviceLoginStatus status);
 
     // Steps after the busy and empty tests: the busy flag, the sign-in check, the send, the toast.

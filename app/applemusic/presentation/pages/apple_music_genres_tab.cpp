@@ -22,7 +22,6 @@
 
 namespace {
 
-const QString kGenresTag = QStringLiteral("[AppleMusicPage] ");
 
 AppleMusicGridLook genreCardLook()
 {
@@ -46,7 +45,7 @@ AppleMusicGridLook genreItemLook()
 // Genres tab
 
 AppleMusicGenresTab::AppleMusicGenresTab(AppleMusicGenresProvider *provider, QWidget *parent)
-    : AppleMusicCatalogTab(provider, QStringLiteral("apple-genres-tab"), QStringLiteral("apple-genres-list"), kGenresTag + QStringLiteral("genres reload"), parent)
+    : AppleMusicCatalogTab(provider, QStringLiteral("apple-genres-tab"), QStringLiteral("apple-genres-list"), kApplePageTag + QStringLiteral("genres reload"), parent)
     , m_provider(provider)
 {
     addFailureRow(&AppleMusicGenresProvider::failureText);
@@ -93,14 +92,14 @@ AppleMusicGenreCollectionPage::AppleMusicGenreCollectionPage(const QString &genr
     connect(m_grid, &AppleMusicGridView::itemActivated, this, &AppleMusicGenreCollectionPage::_handleItemTap);
     m_states = new StateView(AppleMusicStates::list(320, 260), m_grid, StateView::Shown::content, this);
     m_states->setFailureText([](const ServiceFailure &failure) { return QStringLiteral("加载失败: ") + failure.message; });
-    m_states->setOnRetry([this] { runDetached(_loadData(), kGenresTag + QStringLiteral("genre retry")); });
+    m_states->setOnRetry([this] { runDetached(_loadData(), kApplePageTag + QStringLiteral("genre retry")); });
     body()->addWidget(m_states);
     m_pull = new AppleMusicPullRefresh(scrollArea(), [this] { return _loadData(); });
     auto *f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
     f5->setContext(Qt::WidgetWithChildrenShortcut);
     connect(f5, &QShortcut::activated, this, &AppleMusicGenreCollectionPage::refresh);
     render();
-    runDetached(_loadData(), kGenresTag + QStringLiteral("genre load"));
+    runDetached(_loadData(), kApplePageTag + QStringLiteral("genre load"));
 }
 
 AppleMusicGenreCollectionPage::~AppleMusicGenreCollectionPage() = default;

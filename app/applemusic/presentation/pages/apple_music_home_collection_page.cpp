@@ -23,9 +23,7 @@
 
 namespace {
 
-const QString kHomeCollectionTag = QStringLiteral("[AppleMusicPage] ");
 const QString kStylePrefix = QStringLiteral("home_style_");
-const QColor kLoadMoreFailureSnack(0xB3, 0x26, 0x1E);
 
 AppleMusicGridLook homeGridLook()
 {
@@ -50,7 +48,7 @@ AppleMusicHomeCollectionPage::AppleMusicHomeCollectionPage(const QString &sectio
     connect(m_grid, &AppleMusicGridView::itemActivated, this, &AppleMusicHomeCollectionPage::_handleItemTap);
     m_states = new StateView(AppleMusicStates::list(320, 260), m_grid, StateView::Shown::content, this);
     m_states->setFailureText([](const ServiceFailure &failure) { return QStringLiteral("加载失败: ") + failure.message; });
-    m_states->setOnRetry([this] { runDetached(_loadData(true), kHomeCollectionTag + QStringLiteral("home collection retry")); });
+    m_states->setOnRetry([this] { runDetached(_loadData(true), kApplePageTag + QStringLiteral("home collection retry")); });
     body()->addWidget(m_states);
     m_moreSpinner = addMoreSpinner(QStringLiteral("apple-home-collection-more"));
 
@@ -58,10 +56,10 @@ AppleMusicHomeCollectionPage::AppleMusicHomeCollectionPage(const QString &sectio
     auto *f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
     f5->setContext(Qt::WidgetWithChildrenShortcut);
     connect(f5, &QShortcut::activated, this, &AppleMusicHomeCollectionPage::refresh);
-    loadMoreNearEnd(kLoadMoreExtent, [this] { runDetached(_loadData(false), kHomeCollectionTag + QStringLiteral("home collection more")); });
+    loadMoreNearEnd(kLoadMoreExtent, [this] { runDetached(_loadData(false), kApplePageTag + QStringLiteral("home collection more")); });
 
     render();
-    runDetached(_loadData(true), kHomeCollectionTag + QStringLiteral("home collection load"));
+    runDetached(_loadData(true), kApplePageTag + QStringLiteral("home collection load"));
 }
 
 AppleMusicHomeCollectionPage::~AppleMusicHomeCollectionPage() = default;
@@ -216,14 +214,9 @@ PullToRefresh *AppleMusicHomeCollectionPage::pullToRefresh() const { return m_pu
 
 void AppleMusicHomeCollectionPage::showLoadMoreFailure(const QString &failure)
 {
-    if (m_snackBar)
-        static_cast<SnackBar *>(m_snackBar.data())->dismiss();
     // The failure is translated on its own: the prefix's pattern keeps what follows it as it is.
     const QString reason = localizedUiText(this, AppleMusicModuleSection::userErrorText(failure));
-    SnackBar *bar = SnackBar::show(this, localizedUiText(this, QStringLiteral("加载更多失败: ") + reason));
-    if (bar)
-        bar->setProperty("background", kLoadMoreFailureSnack);
-    m_snackBar = bar;
+    AppleMusicItemRoutes::showPlaybackSnackBar(m_snackBar, this, false, QStringLiteral("加载更多失败: ") + reason);
 }
 
 SnackBar *AppleMusicHomeCollectionPage::snackBar() const { return static_cast<SnackBar *>(m_snackBar.data()); }

@@ -5,6 +5,7 @@
 #include "applemusic/presentation/pages/apple_music_detail_routes.h"
 #include "applemusic/presentation/widgets/apple_music_song_action_sheet.h"
 #include "applemusic/presentation/widgets/apple_music_song_links.h"
+#include "applemusic/presentation/widgets/apple_music_style.h"
 #include "core/services/diagnostic_log_service.h"
 #include "core/utils/log_utils.h"
 #include "core/utils/task_utils.h"
@@ -14,22 +15,6 @@
 #include "kit/widgets/common/ui_text.h"
 #include "kit/widgets/music/picked_playlist_add.h"
 #include "kit/widgets/music/sheet_messages.h"
-
-#include <QtCore/QPointer>
-
-namespace {
-
-const QString kRoutesTag = QStringLiteral("[AppleMusicPage] ");
-const QColor kRouteSuccessSnack(0x1F, 0x7A, 0x45);
-const QColor kRouteFailureSnack(0xB3, 0x26, 0x1E);
-
-QPointer<SnackBar> &currentSnackBar()
-{
-    static QPointer<SnackBar> bar;
-    return bar;
-}
-
-} // namespace
 
 namespace AppleMusicItemRoutes {
 
@@ -44,14 +29,14 @@ QCoro::Task<> runLibraryWrite(QPointer<QWidget> context, QString what, QString a
         if (context)
             showPlaybackSnackBar(context, ok, text);
     };
-    auto signIn = signInForLibraryWrite(kRoutesTag + what, failedText, show);
+    auto signIn = signInForLibraryWrite(kApplePageTag + what, failedText, show);
     const bool signedIn = co_await std::move(signIn);
     if (!signedIn || !context)
         co_return;
     auto writing = write();
     const std::optional<ServiceResult<bool>> added = co_await std::move(writing);
     if (added)
-        showLibraryWrite(*added, addedText, failedText, kRoutesTag + what, show);
+        showLibraryWrite(*added, addedText, failedText, kApplePageTag + what, show);
 }
 
 } // namespace
@@ -74,7 +59,7 @@ void handleItemTap(QWidget *context, const AppleMusicItem &item)
 {
     const Route route = routeFor(item.type);
     if (route == Route::play)
-        runDetached(playSingleSong(item), kRoutesTag + QStringLiteral("play"));
+        runDetached(playSingleSong(item), kApplePageTag + QStringLiteral("play"));
     else if (route != Route::none)
         openDetail(context, route, item);
 }
@@ -132,14 +117,19 @@ void showLibraryWrite(const ServiceResult<bool> &added, const QString &addedText
 
 void showPlaybackSnackBar(QWidget *context, bool success, const QString &text)
 {
-    if (!context)
-        return;
-    if (SnackBar *old = currentSnackBar())
-        old->dismiss();
+    static QPointer<QWidget> shown;
+    if (context)
+        showPlaybackSnackBar(shown, context, success, text);
+}
+
+void showPlaybackSnackBar(QPointer<QWidget> &shown, QWidget *context, bool success, const QString &text)
+{
+    if (shown)
+        static_cast<SnackBar *>(shown.data())->dismiss();
     SnackBar *bar = SnackBar::show(context, localizedUiText(context, text));
     if (bar)
-        bar->setProperty("background", success ? kRouteSuccessSnack : kRouteFailureSnack);
-    currentSnackBar() = bar;
+        bar->setProperty("background", success ? AppleMusicStyle::dark().snackSuccess : AppleMusicStyle::dark().snackFailure);
+    shown = bar;
 }
 
 QCoro::Task<> showSongActionSheet(QWidget *context, AppleMusicItem song, ServiceSource services)
@@ -149,13 +139,13 @@ QCoro::Task<> showSongActionSheet(QWidget *context, AppleMusicItem song, Service
     auto later = [guard](std::function<void(QWidget *)> run) { return sheetAction(guard, run); };
     AppleMusicSongSheetActions options{
         .addToLibrary = later([song, services](QWidget *w) {
-            runDetached(addSongToLibrary(w, song, services()), kRoutesTag + QStringLiteral("add to library"));
+            runDetached(addSongToLibrary(w, song, services()), kApplePageTag + QStringLiteral("add to library"));
         }),
         .addToMyPlaylist = later([song, services](QWidget *w) {
-            runDetached(addSongToMyPlaylist(w, song, services()), kRoutesTag + QStringLiteral("add to my playlist"));
+            runDetached(addSongToMyPlaylist(w, song, services()), kApplePageTag + QStringLiteral("add to my playlist"));
         }),
         .addToCurrentPlaylist = later([song](QWidget *w) {
-            runDetached(addSongToCurrentPlaylist(w, song), kRoutesTag + QStringLiteral("add to current playlist"));
+            runDetached(addSongToCurrentPlaylist(w, song), kApplePageTag + QStringLiteral("add to current playlist"));
         }),
         .openArtist = later([song](QWidget *w) { openArtistDetailFromSong(w, song); }),
         .openAlbum = later([song](QWidget *w) { openAlbumDetailFromSong(w, song); }),
@@ -190,7 +180,7 @@ QCoro::Task<> addSongToMyPlaylist(QWidget *context, AppleMusicItem song, std::sh
             showPlaybackSnackBar(guard, ok, text);
     };
     auto add = addToPickedLibraryPlaylist(context, service, {id}, song.title, song.subtitle, song.artworkUrl,
-                                          kRoutesTag + QStringLiteral("add to my playlist"), show);
+                                          kApplePageTag + QStringLiteral("add to my playlist"), show);
     co_await std::move(add);
 }
 
@@ -258,7 +248,7 @@ QCoro::Task<> runQueueCommand(QWidget *context, std::function<QCoro::Task<AppleM
 static QCoro::Task<> addToCurrentPlaylist(QWidget *context, std::function<QCoro::Task<AppleMusicDeviceControlService::Answer>()> send)
 {
     const auto show = [context](bool ok, const QString &text) { showPlaybackSnackBar(context, ok, text); };
-    auto run = runQueueCommand(context, std::move(send), kRoutesTag + QStringLiteral("add to current playlist"), show);
+    auto run = runQueueCommand(context, std::move(send), kApplePageTag + QStringLiteral("add to current playlist"), show);
     co_await std::move(run);
 }
 

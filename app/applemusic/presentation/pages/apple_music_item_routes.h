@@ -4,6 +4,7 @@
 #include "applemusic/data/models/apple_music_track.h"
 #include "applemusic/data/services/apple_music_device_control_service.h"
 
+#include <QtCore/QPointer>
 #include <QtCore/QString>
 
 #include "data/services/service_result.h"
@@ -12,6 +13,9 @@
 
 #include <functional>
 #include <memory>
+
+// The log tag of the Apple Music pages.
+inline const QString kApplePageTag = QStringLiteral("[AppleMusicPage] ");
 
 class AppleMusicService;
 class QWidget;
@@ -54,6 +58,8 @@ QCoro::Task<> runQueueCommand(QWidget *context, std::function<QCoro::Task<AppleM
 
 // Hides the bar showing and shows the text, translated, on green or red.
 void showPlaybackSnackBar(QWidget *context, bool success, const QString &text);
+// The same in place of the bar that shown holds, which then holds the new one.
+void showPlaybackSnackBar(QPointer<QWidget> &shown, QWidget *context, bool success, const QString &text);
 
 // The player's sign-in before a write to the user's library: false when it failed, which is logged
 // under what as an uncaught error would be and shown by show (false, failedText).

@@ -40,7 +40,6 @@
 
 namespace {
 
-const QString kLibraryTag = QStringLiteral("[AppleMusicPage] ");
 const QString kMissingUserToken = QStringLiteral("缺少 Music-User-Token，请先完成设备登录");
 constexpr int kBottomClearance = 92;
 
@@ -343,7 +342,7 @@ AppleMusicLibraryTab::AppleMusicLibraryTab(std::shared_ptr<AppleMusicService> se
     content->setAutoFillBackground(false);
     scroll->viewport()->setAutoFillBackground(false);
     outer->addWidget(scroll);
-    runDetached(_loadUserDisplayName(), kLibraryTag + QStringLiteral("library name"));
+    runDetached(_loadUserDisplayName(), kApplePageTag + QStringLiteral("library name"));
 }
 
 AppleMusicLibraryTab::~AppleMusicLibraryTab() = default;
@@ -453,13 +452,13 @@ AppleMusicLibrarySongsPage::AppleMusicLibrarySongsPage(QWidget *parent)
     m_list->viewport()->installEventFilter(this);
     m_states = new StateView(AppleMusicStates::list(320, 260), m_list, StateView::Shown::content, this);
     m_states->setFailureText(libraryLoadFailureText);
-    m_states->setOnRetry([this] { runDetached(_loadSongs(), kLibraryTag + QStringLiteral("library songs retry")); });
+    m_states->setOnRetry([this] { runDetached(_loadSongs(), kApplePageTag + QStringLiteral("library songs retry")); });
     body()->addWidget(m_states);
     m_moreSpinner = addMoreSpinner(QStringLiteral("apple-library-songs-more"));
     new AppleMusicPullRefresh(scrollArea(), [this] { return _loadSongs(); });
-    loadMoreNearEnd(kLoadMoreExtent, [this] { runDetached(_loadMoreSongs(), kLibraryTag + QStringLiteral("library songs more")); });
+    loadMoreNearEnd(kLoadMoreExtent, [this] { runDetached(_loadMoreSongs(), kApplePageTag + QStringLiteral("library songs more")); });
     render();
-    runDetached(_loadSongs(), kLibraryTag + QStringLiteral("library songs"));
+    runDetached(_loadSongs(), kApplePageTag + QStringLiteral("library songs"));
 }
 
 AppleMusicLibrarySongsPage::~AppleMusicLibrarySongsPage() = default;
@@ -510,7 +509,7 @@ void AppleMusicLibrarySongsPage::_playTrack(int row)
         auto send = AppleMusicDeviceControlService::instance().playSingleFromTrack(t);
         co_await std::move(send);
     };
-    runDetached(play(track), kLibraryTag + QStringLiteral("library song play"));
+    runDetached(play(track), kApplePageTag + QStringLiteral("library song play"));
 }
 
 QCoro::Task<> AppleMusicLibrarySongsPage::_showTrackActionSheet(int row)
@@ -532,13 +531,13 @@ QCoro::Task<> AppleMusicLibrarySongsPage::_showTrackActionSheet(int row)
     auto later = [guard](std::function<void(QWidget *)> run) { return sheetAction(guard, run); };
     AppleMusicSongSheetActions options{
         .addToLibrary = later([song, service](QWidget *w) {
-            runDetached(AppleMusicItemRoutes::addSongToLibrary(w, song, service), kLibraryTag + QStringLiteral("add to library"));
+            runDetached(AppleMusicItemRoutes::addSongToLibrary(w, song, service), kApplePageTag + QStringLiteral("add to library"));
         }),
         .addToMyPlaylist = later([song, service](QWidget *w) {
-            runDetached(AppleMusicItemRoutes::addSongToMyPlaylist(w, song, service), kLibraryTag + QStringLiteral("add to my playlist"));
+            runDetached(AppleMusicItemRoutes::addSongToMyPlaylist(w, song, service), kApplePageTag + QStringLiteral("add to my playlist"));
         }),
         .addToCurrentPlaylist = later([track](QWidget *w) {
-            runDetached(AppleMusicItemRoutes::addTrackToCurrentPlaylist(w, track), kLibraryTag + QStringLiteral("add to current playlist"));
+            runDetached(AppleMusicItemRoutes::addTrackToCurrentPlaylist(w, track), kApplePageTag + QStringLiteral("add to current playlist"));
         }),
         .openArtist = later([song](QWidget *w) { AppleMusicItemRoutes::openArtistDetailFromSong(w, song); }),
         .openAlbum = later([song](QWidget *w) { AppleMusicItemRoutes::openAlbumDetailFromSong(w, song); }),
@@ -555,7 +554,7 @@ bool AppleMusicLibrarySongsPage::eventFilter(QObject *watched, QEvent *event)
         if (index.isValid()) {
             const bool more = AppleMusicRows::moreRect(m_list, index).contains(mouse->position().toPoint());
             if (mouse->button() == Qt::RightButton || (mouse->button() == Qt::LeftButton && more))
-                runDetached(_showTrackActionSheet(index.row()), kLibraryTag + QStringLiteral("library song sheet"));
+                runDetached(_showTrackActionSheet(index.row()), kApplePageTag + QStringLiteral("library song sheet"));
             else if (mouse->button() == Qt::LeftButton)
                 _playTrack(index.row());
             return true;
@@ -569,7 +568,7 @@ bool AppleMusicLibrarySongsPage::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
         if (key->key() == Qt::Key_Menu && index.isValid()) {
-            runDetached(_showTrackActionSheet(index.row()), kLibraryTag + QStringLiteral("library song sheet"));
+            runDetached(_showTrackActionSheet(index.row()), kApplePageTag + QStringLiteral("library song sheet"));
             return true;
         }
     }
@@ -590,13 +589,13 @@ AppleMusicLibraryCollectionPage::AppleMusicLibraryCollectionPage(const QString &
     connect(m_grid, &AppleMusicGridView::itemActivated, this, &AppleMusicLibraryCollectionPage::_handleItemTap);
     m_states = new StateView(AppleMusicStates::list(320, 260), m_grid, StateView::Shown::content, this);
     m_states->setFailureText(libraryLoadFailureText);
-    m_states->setOnRetry([this] { runDetached(_loadData(), kLibraryTag + QStringLiteral("library collection retry")); });
+    m_states->setOnRetry([this] { runDetached(_loadData(), kApplePageTag + QStringLiteral("library collection retry")); });
     body()->addWidget(m_states);
     m_moreSpinner = addMoreSpinner(QStringLiteral("apple-library-grid-more"));
     new AppleMusicPullRefresh(scrollArea(), [this] { return _loadData(); });
-    loadMoreNearEnd(kLoadMoreExtent, [this] { runDetached(_loadMoreData(), kLibraryTag + QStringLiteral("library collection more")); });
+    loadMoreNearEnd(kLoadMoreExtent, [this] { runDetached(_loadMoreData(), kApplePageTag + QStringLiteral("library collection more")); });
     render();
-    runDetached(_loadData(), kLibraryTag + QStringLiteral("library collection"));
+    runDetached(_loadData(), kApplePageTag + QStringLiteral("library collection"));
 }
 
 AppleMusicLibraryCollectionPage::~AppleMusicLibraryCollectionPage() = default;
@@ -656,7 +655,7 @@ void AppleMusicLibraryCollectionPage::_handleItemTap(const AppleMusicItem &item)
         return;
     const AppleMusicItemRoutes::Route route = AppleMusicItemRoutes::routeFor(item.type);
     if (route == AppleMusicItemRoutes::Route::play)
-        runDetached(AppleMusicItemRoutes::playSingleSong(item), kLibraryTag + QStringLiteral("library play"));
+        runDetached(AppleMusicItemRoutes::playSingleSong(item), kApplePageTag + QStringLiteral("library play"));
     else
         AppleMusicItemRoutes::openDetail(this, route, item);
 }

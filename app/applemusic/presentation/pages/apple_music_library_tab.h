@@ -3,7 +3,6 @@
 #include "applemusic/data/models/apple_music_item.h"
 
 #include <QtCore/QList>
-#include <QtCore/QPointer>
 #include <QtCore/QString>
 #include <QtWidgets/QWidget>
 

@@ -27,7 +27,6 @@
 
 namespace {
 
-const QString kRankingPagesTag = QStringLiteral("[AppleMusicPage] ");
 
 AppleMusicGridLook rankingGridLook()
 {
@@ -56,10 +55,10 @@ AppleMusicRankingCollectionPage::AppleMusicRankingCollectionPage(const QString &
     connect(m_grid, &AppleMusicGridView::itemActivated, this, &AppleMusicRankingCollectionPage::_handleItemTap);
     m_states = new StateView(AppleMusicStates::list(260, 260), m_grid, StateView::Shown::content, this);
     m_states->setFailureText([](const ServiceFailure &failure) { return QStringLiteral("内容加载失败: ") + failure.message; });
-    m_states->setOnRetry([this] { runDetached(_loadItems(), kRankingPagesTag + QStringLiteral("ranking collection retry")); });
+    m_states->setOnRetry([this] { runDetached(_loadItems(), kApplePageTag + QStringLiteral("ranking collection retry")); });
     body()->addWidget(m_states);
     render();
-    runDetached(_loadItems(), kRankingPagesTag + QStringLiteral("ranking collection load"));
+    runDetached(_loadItems(), kApplePageTag + QStringLiteral("ranking collection load"));
 }
 
 AppleMusicRankingCollectionPage::~AppleMusicRankingCollectionPage() = default;
@@ -242,7 +241,7 @@ AppleMusicRankingSongListPage::AppleMusicRankingSongListPage(const QString &titl
     m_list->setSongs(songs);
     connect(m_list, &AppleMusicRankSongListView::rowTapped, this, &AppleMusicRankingSongListPage::_playSong);
     connect(m_list, &AppleMusicRankSongListView::moreTapped, this,
-            [this](int row) { runDetached(_showSongActionSheet(row), kRankingPagesTag + QStringLiteral("song sheet")); });
+            [this](int row) { runDetached(_showSongActionSheet(row), kApplePageTag + QStringLiteral("song sheet")); });
     auto *empty = new QLabel(localizedUiText(this, QStringLiteral("暂无歌曲")), this);
     empty->setObjectName(QStringLiteral("apple-rank-song-empty"));
     empty->setTextFormat(Qt::PlainText);
@@ -270,7 +269,7 @@ void AppleMusicRankingSongListPage::_playSong(int row)
 {
     if (row < 0 || row >= m_songs.size())
         return;
-    runDetached(AppleMusicItemRoutes::playSingleSong(m_songs[row]), kRankingPagesTag + QStringLiteral("play"));
+    runDetached(AppleMusicItemRoutes::playSingleSong(m_songs[row]), kApplePageTag + QStringLiteral("play"));
 }
 
 QCoro::Task<> AppleMusicRankingSongListPage::_showSongActionSheet(int row)

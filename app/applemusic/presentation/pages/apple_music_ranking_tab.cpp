@@ -30,7 +30,6 @@
 
 namespace {
 
-const QString kRankingTag = QStringLiteral("[AppleMusicPage] ");
 constexpr int kBlockGap = 32;
 constexpr double kDragThreshold = 6;
 
@@ -126,17 +125,7 @@ AppleMusicVisualPlaybackState AppleMusicRankSongPager::visualState(int index) co
     return AppleMusicCardModel::stateFor(m_songs[index], m_provider.data());
 }
 
-QString AppleMusicRankSongPager::artworkLetters(const QString &title)
-{
-    const QString trimmed = title.trimmed();
-    if (trimmed.isEmpty())
-        return QStringLiteral("M");
-    // Two characters, counting a surrogate pair as one.
-    int end = 0;
-    for (int taken = 0; taken < 2 && end < trimmed.size(); ++taken)
-        end += (trimmed.at(end).isHighSurrogate() && end + 1 < trimmed.size()) ? 2 : 1;
-    return trimmed.left(end);
-}
+QString AppleMusicRankSongPager::artworkLetters(const QString &title) { return AppleMusicRows::tileText(title, 2, true, QStringLiteral("M")); }
 
 QString AppleMusicRankSongPager::subtitleFor(const AppleMusicItem &item)
 {
@@ -525,7 +514,7 @@ void AppleMusicRankSongSection::attachProvider()
 // Ranking tab
 
 AppleMusicRankingTab::AppleMusicRankingTab(AppleMusicRankingProvider *provider, QWidget *parent)
-    : AppleMusicCatalogTab(provider, QStringLiteral("apple-ranking-tab"), QStringLiteral("apple-ranking-list"), kRankingTag + QStringLiteral("ranking reload"), parent)
+    : AppleMusicCatalogTab(provider, QStringLiteral("apple-ranking-tab"), QStringLiteral("apple-ranking-list"), kApplePageTag + QStringLiteral("ranking reload"), parent)
     , m_provider(provider)
 {
     addFailureRow(&AppleMusicRankingProvider::failureText);
@@ -593,5 +582,5 @@ void AppleMusicRankingTab::_showSongActionSheet(const AppleMusicItem &song)
 {
     // The tab keeps no client: each library action makes its own.
     runDetached(AppleMusicItemRoutes::showSongActionSheet(this, song, [] { return std::make_shared<AppleMusicService>(); }),
-                kRankingTag + QStringLiteral("song sheet"));
+                kApplePageTag + QStringLiteral("song sheet"));
 }

@@ -46,7 +46,6 @@
 
 namespace {
 
-const QString kSearchTag = QStringLiteral("[AppleMusicPage] ");
 constexpr int kColumnWidth = ContentColumn::kMaxWidth;
 constexpr int kSideMargin = 16;
 const QColor kAccent(0xFF, 0x2D, 0x55);
@@ -414,7 +413,7 @@ AppleMusicSearchPage::AppleMusicSearchPage(QWidget *parent, std::unique_ptr<Appl
                           0);
     connect(m_domainTabs, &AppleMusicSearchTabRow::tabChosen, this, [this](int i) {
         runDetached(m_searchProvider->selectDomain(i == 0 ? AppleMusicSearchDomain::appleMusic : AppleMusicSearchDomain::library),
-                    kSearchTag + QStringLiteral("search domain"));
+                    kApplePageTag + QStringLiteral("search domain"));
     });
     stack->addWidget(m_domainTabs);
 
@@ -445,7 +444,7 @@ AppleMusicSearchPage::AppleMusicSearchPage(QWidget *parent, std::unique_ptr<Appl
 
     // Centre message (configuration, error, empty)
     m_centre = new StateView(centreLook(), nullptr, StateView::Shown::empty, bodyBox);
-    m_centre->setOnRetry([this] { runDetached(m_searchProvider->retry(), kSearchTag + QStringLiteral("search retry")); });
+    m_centre->setOnRetry([this] { runDetached(m_searchProvider->retry(), kApplePageTag + QStringLiteral("search retry")); });
     m_stack->addWidget(m_centre);
 
     // Landing: recent keywords
@@ -545,7 +544,7 @@ AppleMusicSearchPage::AppleMusicSearchPage(QWidget *parent, std::unique_ptr<Appl
 
     connect(m_searchProvider, &AppleMusicSearchProvider::changed, this, &AppleMusicSearchPage::rebuild);
     rebuild();
-    runDetached(m_searchProvider->initialize(), kSearchTag + QStringLiteral("search start"));
+    runDetached(m_searchProvider->initialize(), kApplePageTag + QStringLiteral("search start"));
 }
 
 AppleMusicSearchPage::~AppleMusicSearchPage()
@@ -758,14 +757,14 @@ void AppleMusicSearchPage::_submitSearch(const QString &text)
     // Setting the field is not an edit: the provider hears only the submit.
     m_field->setText(keyword);
     m_field->setCursorPosition(int(keyword.size()));
-    runDetached(m_searchProvider->submitSearch(keyword), kSearchTag + QStringLiteral("search"));
+    runDetached(m_searchProvider->submitSearch(keyword), kApplePageTag + QStringLiteral("search"));
 }
 
 void AppleMusicSearchPage::_handleResultTap(const AppleMusicItem &item)
 {
     if (AppleMusicSearchResultRow::isSong(item)) {
         // Played as it is: no sign-in check first and nothing reported either way.
-        runDetached(AppleMusicItemRoutes::playSingleSong(item), kSearchTag + QStringLiteral("play"));
+        runDetached(AppleMusicItemRoutes::playSingleSong(item), kApplePageTag + QStringLiteral("play"));
         return;
     }
     // Another kind named after songs opens nothing.
@@ -809,13 +808,13 @@ bool AppleMusicSearchPage::eventFilter(QObject *watched, QEvent *event)
         const bool song = AppleMusicSearchResultRow::isSong(item);
         if (mouse->button() == Qt::RightButton) {
             if (song)
-                runDetached(_showSongActionSheet(item), kSearchTag + QStringLiteral("song sheet"));
+                runDetached(_showSongActionSheet(item), kApplePageTag + QStringLiteral("song sheet"));
             return true;
         }
         if (mouse->button() != Qt::LeftButton)
             return false;
         if (song && AppleMusicSearchResultRow::moreRect(row, AppleMusicStyle::readsRightToLeft(this)).contains(mouse->position().toPoint()))
-            runDetached(_showSongActionSheet(item), kSearchTag + QStringLiteral("song sheet"));
+            runDetached(_showSongActionSheet(item), kApplePageTag + QStringLiteral("song sheet"));
         else
             _handleResultTap(item);
         return true;
@@ -828,7 +827,7 @@ bool AppleMusicSearchPage::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
         if (key->key() == Qt::Key_Menu && index.isValid() && AppleMusicSearchResultRow::isSong(m_resultModel->items().at(index.row()))) {
-            runDetached(_showSongActionSheet(m_resultModel->items().at(index.row())), kSearchTag + QStringLiteral("song sheet"));
+            runDetached(_showSongActionSheet(m_resultModel->items().at(index.row())), kApplePageTag + QStringLiteral("song sheet"));
             return true;
         }
     }

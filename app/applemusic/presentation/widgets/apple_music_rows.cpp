@@ -179,7 +179,7 @@ TrackRowLook AppleMusicRows::look(Style style)
         look.cover = 50;
         look.coverLeft = 4;
         look.tileBrush = gradientTile(QColor::fromRgba(0xFF292C30), QColor::fromRgba(0xFF131416), false);
-        look.tileText = [](const TrackRow &row) { return AppleMusicPlaylistRow::letterOf(row.title); };
+        look.tileText = [](const TrackRow &row) { return AppleMusicRows::tileText(row.title, 1, false, QStringLiteral("♪")); };
         look.textStart = 4 + 50 + 12;
         look.durationPixels = 14;
         return look;
@@ -193,7 +193,7 @@ TrackRowLook AppleMusicRows::look(Style style)
         look.cover = 54;
         look.coverLeft = 2;
         look.tileBrush = gradientTile(s.rowTile, s.rowTile, false);
-        look.tileText = [](const TrackRow &row) { return AppleMusicCoverRow::lettersOf(row.title); };
+        look.tileText = [](const TrackRow &row) { return AppleMusicRows::tileText(row.title, 2, false, QStringLiteral("♪")); };
         look.tilePixels = 12;
         look.textStart = 2 + 54 + 12;
         look.keepsSubtitleLine = true;
@@ -336,16 +336,15 @@ TrackRowDelegate *AppleMusicRows::delegate(Style style, QObject *parent)
 
 // Row looks
 
-QString AppleMusicPlaylistRow::letterOf(const QString &title)
+QString AppleMusicRows::tileText(const QString &title, int count, bool wholePairs, const QString &fallback)
 {
     const QString trimmed = title.trimmed();
-    return trimmed.isEmpty() ? QStringLiteral("♪") : trimmed.left(1);
-}
-
-QString AppleMusicCoverRow::lettersOf(const QString &title)
-{
-    const QString trimmed = title.trimmed();
-    return trimmed.isEmpty() ? QStringLiteral("♪") : trimmed.left(2);
+    if (trimmed.isEmpty())
+        return fallback;
+    int end = 0;
+    for (int taken = 0; taken < count && end < trimmed.size(); ++taken)
+        end += (wholePairs && trimmed.at(end).isHighSurrogate() && end + 1 < trimmed.size()) ? 2 : 1;
+    return trimmed.left(end);
 }
 
 QRect AppleMusicRankRow::moreRect(const QRect &row, bool rtl)
@@ -357,14 +356,7 @@ QRect AppleMusicRankRow::moreRect(const QRect &row, bool rtl)
 
 QColor AppleMusicRankRow::rankColor(int rank) { return rank <= 3 ? QColor(0xFB, 0x21, 0x3E) : QColor(0x84, 0x8B, 0x91); }
 
-QString AppleMusicRankRow::coverLetter(const QString &title)
-{
-    const QString trimmed = title.trimmed();
-    if (trimmed.isEmpty())
-        return QStringLiteral("♪");
-    // A surrogate pair stays whole.
-    return trimmed.at(0).isHighSurrogate() && trimmed.size() > 1 ? trimmed.left(2) : trimmed.left(1);
-}
+QString AppleMusicRankRow::coverLetter(const QString &title) { return AppleMusicRows::tileText(title, 1, true, QStringLiteral("♪")); }
 
 QRect AppleMusicSearchResultRow::moreRect(const QRect &row, bool rtl)
 {
@@ -403,13 +395,7 @@ QString AppleMusicSearchResultRow::subtitleLine(const AppleMusicItem &item)
     return label + QStringLiteral(" · ") + subtitle;
 }
 
-QString AppleMusicSearchResultRow::fallbackCoverText(const QString &title)
-{
-    const QString trimmed = title.trimmed();
-    if (trimmed.isEmpty())
-        return QStringLiteral("音");
-    return trimmed.size() < 2 ? trimmed : trimmed.left(2);
-}
+QString AppleMusicSearchResultRow::fallbackCoverText(const QString &title) { return AppleMusicRows::tileText(title, 2, false, QStringLiteral("音")); }
 
 int AppleMusicSearchResultRow::fallbackHue(const QString &id)
 {

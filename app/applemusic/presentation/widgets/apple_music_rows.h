@@ -18,8 +18,6 @@ struct AppleMusicIndexRow {
 // title over "album · artist", duration, more.
 struct AppleMusicPlaylistRow {
     static constexpr int kRowHeight = 70;
-    // The tile's text: the first UTF-16 unit of the trimmed title, or "♪".
-    static QString letterOf(const QString &title);
 };
 
 // The 58 px cover row (and 8 px below it) of catalogue items: a 54 px cover or a two-letter
@@ -27,8 +25,6 @@ struct AppleMusicPlaylistRow {
 struct AppleMusicCoverRow {
     static constexpr int kRowHeight = 58;
     static constexpr int kRowGap = 8;
-    // The tile's text: the first two UTF-16 units of the trimmed title, or "♪".
-    static QString lettersOf(const QString &title);
 };
 
 // Apple Music's lists on the dark page, painted by the track rows in their look: index, an
@@ -45,4 +41,7 @@ struct AppleMusicRows {
     static TrackRowDelegate *delegate(Style style, QObject *parent = nullptr);
     // Where the "more" button of a list's row lies, as its rows' look places it.
     static QRect moreRect(const QAbstractItemView *list, const QModelIndex &index);
+    // A letter tile's text: the first count characters of the trimmed title (UTF-16 units, or
+    // with a surrogate pair as one when wholePairs), fallback when it is blank.
+    static QString tileText(const QString &title, int count, bool wholePairs, const QString &fallback);
 };

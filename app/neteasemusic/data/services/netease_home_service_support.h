@@ -32,6 +32,25 @@ inline std::optional<QString> optionalText(const QString &text)
 
 inline QString dumped(const nlohmann::ordered_json &biz) { return QString::fromStdString(biz.dump()); }
 
+inline nlohmann::ordered_json pagingBiz(int limit, int offset)
+{
+    nlohmann::ordered_json biz = nlohmann::ordered_json::object();
+    biz["limit"] = limit;
+    biz["offset"] = offset;
+    return biz;
+}
+
+// A playlist's page of songs, with their qualities.
+inline nlohmann::ordered_json playlistSongsBiz(const QString &id, int limit, int offset)
+{
+    nlohmann::ordered_json biz = nlohmann::ordered_json::object();
+    biz["playlistId"] = id.toStdString();
+    biz["limit"] = limit;
+    biz["offset"] = qMax(0, offset);
+    biz["qualityFlag"] = true;
+    return biz;
+}
+
 // The first of the values that is not blank, trimmed; empty when all are.
 inline QString firstText(std::initializer_list<QString> values)
 {

@@ -27,20 +27,22 @@ using namespace NetEaseHomeSupport;
 
 QString raw(const Json *value) { return value ? QString::fromStdString(value->dump()) : QStringLiteral("null"); }
 
-Json pagingBiz(int limit, int offset)
-{
-    Json biz = Json::object();
-    biz["limit"] = limit;
-    biz["offset"] = offset;
-    return biz;
-}
-
 QString recentBiz()
 {
     Json biz = Json::object();
     biz["limit"] = 300;
     biz["qualityFlag"] = true;
     return dumped(biz);
+}
+
+// One count of the summary: the list's size, or the count as it was with the failure logged.
+QCoro::Task<> countInto(int &count, QCoro::Task<Cards> list, QString what)
+{
+    try {
+        count = int((co_await std::move(list)).size());
+    } catch (...) {
+        logFailure(what);
+    }
 }
 
 // The followed artists of one page; type 1 or no type are artists, other types are not.
@@ -238,18 +240,10 @@ QCoro::Task<NetEaseMineSummaryPayload> NetEaseAccount::_getMineSummary()
         throw;
     }
     QPointer<QObject> self(lifetimeOwner());
-    try {
-        summary.createdPlaylistCount = int((co_await _fetchMinePlaylists(200, 0, kCreatedPath, token)).size());
-    } catch (...) {
-        logFailure(QStringLiteral("mine created playlists count"));
-    }
+    co_await countInto(summary.createdPlaylistCount, _fetchMinePlaylists(200, 0, kCreatedPath, token), QStringLiteral("mine created playlists count"));
     if (!self)
         throw StateError(QStringLiteral("NetEase service was released"));
-    try {
-        summary.collectedPlaylistCount = int((co_await _fetchMinePlaylists(200, 0, kCollectedPath, token)).size());
-    } catch (...) {
-        logFailure(QStringLiteral("mine collected playlists count"));
-    }
+    co_await countInto(summary.collectedPlaylistCount, _fetchMinePlaylists(200, 0, kCollectedPath, token), QStringLiteral("mine collected playlists count"));
     if (!self)
         throw StateError(QStringLiteral("NetEase service was released"));
     try {
@@ -273,18 +267,10 @@ QCoro::Task<NetEaseMineSummaryPayload> NetEaseAccount::_getMineSummary()
     }
     if (!self)
         throw StateError(QStringLiteral("NetEase service was released"));
-    try {
-        summary.collectedArtistCount = int((co_await fetchFollowedArtists(*this, token, 500, 0)).size());
-    } catch (...) {
-        logFailure(QStringLiteral("mine collected artists count"));
-    }
+    co_await countInto(summary.collectedArtistCount, fetchFollowedArtists(*this, token, 500, 0), QStringLiteral("mine collected artists count"));
     if (!self)
         throw StateError(QStringLiteral("NetEase service was released"));
-    try {
-        summary.collectedAlbumCount = int((co_await _fetchMineAlbums(500, 0, token)).size());
-    } catch (...) {
-        logFailure(QStringLiteral("mine collected albums count"));
-    }
+    co_await countInto(summary.collectedAlbumCount, _fetchMineAlbums(500, 0, token), QStringLiteral("mine collected albums count"));
     co_return summary;
 }
 
@@ -300,12 +286,7 @@ QCoro::Task<Cards> NetEaseAccount::_getMineLikedSongs(int limit, int offset)
         const QString playlistId = _asString(_at(_mapRef(_at(star, "data")), "id"));
         if (playlistId.isEmpty())
             co_return Cards();
-        Json biz = Json::object();
-        biz["playlistId"] = playlistId.toStdString();
-        biz["limit"] = pageLimit;
-        biz["offset"] = pageOffset;
-        biz["qualityFlag"] = true;
-        const Json answer = co_await _openApiGet(kPlaylistSongsPath, token, dumped(biz), true);
+        const Json answer = co_await _openApiGet(kPlaylistSongsPath, token, dumped(playlistSongsBiz(playlistId, pageLimit, pageOffset)), true);
         const NetEaseRecordListPayload extraction = NetEaseOpenApiResponseAdapter::instance().extractPlaylistSongsV3(answer);
         if (!extraction.found)
             throw ServiceError(ServiceFailureKind::format, _s().neteaseSongListResponseInvalid());

@@ -31,16 +31,6 @@ const QStringList kCategoryDisplayOrder{QStringLiteral("推荐"), QStringLiteral
 using Service = NetEaseDetailsCatalog;
 using namespace NetEaseHomeSupport;
 
-Json playlistSongsBiz(const QString &id, int limit, int offset)
-{
-    Json biz = Json::object();
-    biz["playlistId"] = id.toStdString();
-    biz["limit"] = limit;
-    biz["offset"] = qMax(0, offset);
-    biz["qualityFlag"] = true;
-    return biz;
-}
-
 QList<NetEasePlaylistSong> mapSongs(const QList<Json> &records, const QString &fallbackCover)
 {
     QList<NetEasePlaylistSong> songs;

@@ -15,8 +15,10 @@
 
 using Json = nlohmann::ordered_json;
 
+using NetEaseHomeSupport::dumped;
 using NetEaseHomeSupport::logFailure;
 using NetEaseHomeSupport::optionalText;
+using NetEaseHomeSupport::pagingBiz;
 
 namespace {
 
@@ -26,14 +28,6 @@ constexpr qint64 kCollectedBudgetMs = 15000;
 
 int normalizedLimit(int limit) { return limit <= 0 ? 20 : qBound(1, limit, 1000); }
 int normalizedOffset(int offset) { return qMax(0, offset); }
-
-QString pagingBiz(int limit, int offset)
-{
-    Json biz = Json::object();
-    biz["limit"] = limit;
-    biz["offset"] = offset;
-    return QString::fromStdString(biz.dump());
-}
 
 } // namespace
 
@@ -101,7 +95,7 @@ std::optional<NetEaseCard> NetEaseLibrary::_mapMineAlbumRecordToCard(const Json 
 QCoro::Task<QList<NetEaseCard>> NetEaseLibrary::_fetchMinePlaylists(int limit, int offset, QString path, QString accessToken)
 {
     const int pageLimit = normalizedLimit(limit);
-    const Json answer = co_await _openApiGet(path, accessToken, pagingBiz(pageLimit, normalizedOffset(offset)), true);
+    const Json answer = co_await _openApiGet(path, accessToken, dumped(pagingBiz(pageLimit, normalizedOffset(offset))), true);
     const NetEaseRecordListPayload extraction = NetEaseOpenApiResponseAdapter::instance().extractUserPlaylists(answer);
     if (!extraction.found)
         throw ServiceError(ServiceFailureKind::format, _s().neteaseUserPlaylistResponseInvalid());
@@ -117,7 +111,7 @@ QCoro::Task<QList<NetEaseCard>> NetEaseLibrary::_fetchMineAlbums(int limit, int 
 {
     const int pageLimit = normalizedLimit(limit);
     const Json answer = co_await _openApiGet(QStringLiteral("/openapi/music/basic/album/subed/get/v2"), accessToken,
-                                             pagingBiz(pageLimit, normalizedOffset(offset)), true);
+                                             dumped(pagingBiz(pageLimit, normalizedOffset(offset))), true);
     const Json data = _toMap(_at(answer, "data"));
     QList<NetEaseCard> cards;
     for (const Json *rows : {_at(data, "records"), _at(data, "albums"), _at(data, "list"), _at(answer, "records"), _at(answer, "albums"),
@@ -134,7 +128,7 @@ QCoro::Task<QList<NetEaseCard>> NetEaseLibrary::_fetchMineAlbums(int limit, int 
 
 QCoro::Task<QString> NetEaseLibrary::_fetchStarPlaylistId(QString accessToken)
 {
-    const Json answer = co_await _openApiGet(QStringLiteral("/openapi/music/basic/playlist/star/get/v2"), accessToken, pagingBiz(1, 0), true);
+    const Json answer = co_await _openApiGet(QStringLiteral("/openapi/music/basic/playlist/star/get/v2"), accessToken, dumped(pagingBiz(1, 0)), true);
     const Json data = _toMap(_at(answer, "data"));
     co_return _asString(_at(data, "id"));
 }

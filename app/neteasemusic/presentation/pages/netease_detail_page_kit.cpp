@@ -247,17 +247,14 @@ bool sameGradient(const std::optional<QList<QRgb>> &a, const std::optional<QList
     return *a == *b;
 }
 
-std::function<QCoro::Task<bool>(NetEaseCard)> playCheck(QPointer<QWidget> page)
+std::function<QCoro::Task<bool>(NetEaseCard)> playCheck(QPointer<QWidget> page, std::function<std::optional<QString>(const NetEaseCard &)> artistOf)
 {
-    return [page](NetEaseCard card) -> QCoro::Task<bool> {
-        QTimer timer;
-        timer.setSingleShot(true);
-        timer.start(800);
-        co_await timer;
+    return [page, artistOf](NetEaseCard card) -> QCoro::Task<bool> {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(800));
         if (!page)
             co_return false;
         MusicProvider *music = AppScope::find<MusicProvider>(page.data());
-        const std::optional<QString> artist = card.artist ? card.artist : card.subtitle;
+        const std::optional<QString> artist = artistOf ? artistOf(card) : card.artist ? card.artist : card.subtitle;
         co_return music && music->isCurrentSongMatch(artist, card.title);
     };
 }

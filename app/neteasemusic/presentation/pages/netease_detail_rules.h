@@ -50,8 +50,9 @@ QColor albumPinnedColor(std::optional<QRgb> firstColour);
 bool sameGradient(const std::optional<QList<QRgb>> &a, const std::optional<QList<QRgb>> &b);
 
 // The play check a device play runs when its first answer is a refusal: after 800 ms, whether
-// the player plays that song anyway (false once the page has gone).
-std::function<QCoro::Task<bool>(NetEaseCard)> playCheck(QPointer<QWidget> page);
+// the player plays that song anyway (false once the page has gone), the song's artist read by
+// artistOf (its artist, else its subtitle, when none is given).
+std::function<QCoro::Task<bool>(NetEaseCard)> playCheck(QPointer<QWidget> page, std::function<std::optional<QString>(const NetEaseCard &)> artistOf = {});
 
 // Time limits of the loads (tests shorten them).
 struct Limits {

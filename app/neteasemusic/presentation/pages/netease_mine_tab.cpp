@@ -552,16 +552,7 @@ void NetEaseMineTab::refresh()
 {
     if (!m_provider)
         return;
-    QPointer<NetEaseMineProvider> provider = m_provider;
-    NetEaseTabSupport::reloadWithRing(
-        m_pull,
-        [provider]() -> QCoro::Task<> {
-            if (provider) {
-                auto load = provider->loadMineData();
-                co_await std::move(load);
-            }
-        },
-        QStringLiteral("[NetEaseMineTab] refresh"));
+    NetEaseTabSupport::reloadWithRing(m_pull, [this] { return m_provider->loadMineData(); }, QStringLiteral("[NetEaseMineTab] refresh"));
 }
 
 void NetEaseMineTab::openRecent(bool liked, int count)

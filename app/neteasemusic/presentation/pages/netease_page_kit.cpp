@@ -656,19 +656,16 @@ void NetEaseSongRowList::startCover(int row)
     const QString url = m_model->song(row).coverUrl;
     if (url.isEmpty())
         return;
-    QPointer<NetEaseCoverLoader> guard(loader);
     QMetaObject::invokeMethod(
         loader,
-        [this, guard, url] {
-            if (!guard)
-                return;
+        [this, loader, url] {
             double ratio = 0;
             if (const QScreen *s = screen())
                 ratio = s->devicePixelRatio();
             if (!(ratio > 0))
                 ratio = devicePixelRatioF();
             const QSize box(m_look.cover, m_look.cover);
-            guard->load(url, NetEaseNativeImage::decodeSize(m_look.cover, m_look.cover, ratio), box, devicePixelRatioF());
+            loader->load(url, NetEaseNativeImage::decodeSize(m_look.cover, m_look.cover, ratio), box, devicePixelRatioF());
         },
         Qt::QueuedConnection);
 }

@@ -74,16 +74,6 @@ private:
     NetEaseElidedLabel *m_title;
 };
 
-// The spinner that fills the tab while its categories load.
-StateViewLook tabLook()
-{
-    StateViewLook look;
-    look.stacked = true;
-    look.loading.picture = [](QWidget *parent) { return NetEasePageKit::spinner(36, parent); };
-    look.loading.pictureAlignment = Qt::AlignCenter;
-    return look;
-}
-
 // Under the chips: the spinner, then the message in one box at least 160 px high, an error in
 // light red and an empty category in grey.
 StateViewLook bodyLook()
@@ -121,10 +111,8 @@ NetEasePlaylistTab::NetEasePlaylistTab(QWidget *parent, std::shared_ptr<NetEaseM
     m_load.end();
     m_scroll = NetEaseTabSupport::verticalScroll(this);
     ScrollEndInset::followScrollArea(this, m_scroll);
-    m_tabState = new StateView(tabLook(), m_scroll, StateView::Shown::spinner, this);
-    auto *fill = new QVBoxLayout(this);
-    fill->setContentsMargins(0, 0, 0, 0);
-    fill->addWidget(m_tabState);
+    // The spinner fills the tab while its categories load.
+    m_tabState = NetEaseTabSupport::spinnerOrList(this, m_scroll);
     auto *inner = new QWidget(m_scroll);
     inner->setAutoFillBackground(false);
     auto *column = new QVBoxLayout(inner);
@@ -197,11 +185,7 @@ void NetEasePlaylistTab::showEvent(QShowEvent *event)
         return;
     m_started = true;
     // After the first frame.
-    QPointer<NetEasePlaylistTab> self(this);
-    QTimer::singleShot(0, this, [self] {
-        if (self)
-            runDetached(self->_loadInitialData(), QStringLiteral("[NetEasePlaylistTab] load"));
-    });
+    QTimer::singleShot(0, this, [this] { runDetached(_loadInitialData(), QStringLiteral("[NetEasePlaylistTab] load")); });
 }
 
 void NetEasePlaylistTab::refresh()

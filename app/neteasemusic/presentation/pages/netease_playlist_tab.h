@@ -5,7 +5,6 @@
 #include "neteasemusic/presentation/pages/netease_refreshable_tab.h"
 
 #include <QtCore/QHash>
-#include <QtCore/QPointer>
 
 #include <QCoro/QCoroTask>
 

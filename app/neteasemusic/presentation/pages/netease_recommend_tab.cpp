@@ -8,6 +8,7 @@
 #include "neteasemusic/data/services/netease_music_home_service.h"
 #include "neteasemusic/presentation/netease_native_image.h"
 #include "neteasemusic/presentation/pages/netease_detail_pages.h"
+#include "neteasemusic/presentation/pages/netease_detail_rules.h"
 #include "neteasemusic/presentation/pages/netease_mine_playlist_collection_page.h"
 #include "neteasemusic/presentation/pages/netease_page_kit.h"
 #include "neteasemusic/presentation/pages/netease_song_routes.h"
@@ -19,7 +20,6 @@
 #include "neteasemusic/presentation/widgets/netease_playback_cover_overlay.h"
 #include "neteasemusic/presentation/widgets/netease_style.h"
 #include "kit/navigation/app_navigator.h"
-#include "kit/navigation/app_scope.h"
 #include "kit/widgets/common/app_assets.h"
 #include "kit/widgets/common/pull_to_refresh.h"
 #include "kit/widgets/common/service_failure_route.h"
@@ -28,9 +28,7 @@
 #include "kit/widgets/common/toast_utils.h"
 #include "kit/widgets/common/ui_text.h"
 #include "kit/widgets/music/streaming_service_page.h"
-#include "providers/music_provider.h"
 
-#include <QtCore/QTimer>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QLinearGradient>
 #include <QtGui/QMouseEvent>
@@ -40,7 +38,6 @@
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QVBoxLayout>
 
-#include <QCoro/QCoroTimer>
 
 using namespace NetEaseTabSupport;
 using StreamingServicePage::label;
@@ -620,16 +617,7 @@ QCoro::Task<> NetEaseRecommendTab::_onQuickCardTapInternal(NetEaseCard card)
     options.sourceId = resolveRecommendSourceId(card, category);
     options.sourceTitle = card.title.trimmed();
     options.sourceSubtitle = card.subtitle.value_or(QString()).trimmed();
-    options.shouldAppendOnPlayFailure = [self](NetEaseCard failed) -> QCoro::Task<bool> {
-        QTimer timer;
-        timer.setSingleShot(true);
-        timer.start(800);
-        co_await timer;
-        if (!self)
-            co_return false;
-        MusicProvider *music = AppScope::find<MusicProvider>(self.data());
-        co_return music && music->isCurrentSongMatch(songArtistOf(failed), failed.title);
-    };
+    options.shouldAppendOnPlayFailure = NetEaseDetailRules::playCheck(QPointer<QWidget>(this), songArtistOf);
     co_await NetEasePageKit::tellPlayAnswer(this, NetEaseMusicDeviceControlService::instance().playCollectionFromSourceWithVersionMode(playable, options), false,
                                             [](const QString &error) { logUncaught(QStringLiteral("quick card play"), error); });
 }

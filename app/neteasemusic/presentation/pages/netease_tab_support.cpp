@@ -72,15 +72,8 @@ void refreshHome(PullToRefresh *pull, NetEaseMusicHomeProvider *home, std::funct
 {
     if (!home)
         return;
-    if (!reloader) {
-        QPointer<NetEaseMusicHomeProvider> guarded = home;
-        reloader = [guarded]() -> QCoro::Task<> {
-            if (guarded) {
-                auto load = guarded->loadHomeData();
-                co_await std::move(load);
-            }
-        };
-    }
+    if (!reloader)
+        reloader = [home] { return home->loadHomeData(); };
     reloadWithRing(pull, std::move(reloader), label);
 }
 

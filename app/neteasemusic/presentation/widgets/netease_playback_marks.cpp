@@ -123,11 +123,6 @@ void NetEasePlaybackCoverOverlay::setRadius(double radius)
 void NetEasePlaybackCoverOverlay::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (!m_music) {
-        m_music = AppScope::find<MusicProvider>(this);
-        if (m_music)
-            connect(m_music, &MusicProvider::changed, this, &NetEasePlaybackCoverOverlay::refresh, Qt::UniqueConnection);
-    }
     refresh();
 }
 
