@@ -4,9 +4,7 @@
 #include "main.h"
 
 #include <QtCore/QPointer>
-#include <QtCore/QStringList>
 #include <QtCore/QTimer>
-#include <QtGui/QFontDatabase>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QWidget>
 

@@ -69,12 +69,10 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDebug>
-#include <QtCore/QElapsedTimer>
 #include <QtCore/QEvent>
 #include <QtCore/QTimer>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QResizeEvent>
-#include <QtWidgets/QApplication>
 #include <QtWidgets/QVBoxLayout>
 
 #include <QCoro/QCoroSignal>

@@ -4,6 +4,7 @@
 #include "my_app_p.h"
 #include "my_app_remote_input.h"
 
+#include "core/utils/flag_text.h"
 #include "core/utils/peer_time.h"
 #include "core/utils/task_utils.h"
 #include "data/models/current_playlist_response.h"
@@ -44,9 +45,7 @@ qint64 monotonicMs()
 
 QString boolText(std::optional<bool> value)
 {
-    if (!value)
-        return QStringLiteral("null");
-    return *value ? QStringLiteral("true") : QStringLiteral("false");
+    return value ? flagText(*value) : QStringLiteral("null");
 }
 
 QString progressLine(const QString &head, const QString &reason, qint64 current, qint64 duration, std::optional<bool> playing)
@@ -63,17 +62,15 @@ namespace progressmap {
 
 std::optional<QString> readString(const Json &map, std::initializer_list<const char *> aliases)
 {
-    if (!map.is_object())
-        return std::nullopt;
     for (const char *alias : aliases) {
-        const auto it = map.find(alias);
-        if (it == map.end() || it->is_null())
+        const Json *it = JsonValueReaders::_readPresent(map, alias);
+        if (!it)
             continue;
         QString text;
         if (it->is_string())
             text = QString::fromStdString(it->get<std::string>());
         else if (it->is_boolean())
-            text = it->get<bool>() ? QStringLiteral("true") : QStringLiteral("false");
+            text = flagText(it->get<bool>());
         else if (it->is_number_integer())
             text = QString::number(it->get<qint64>());
         else if (it->is_number())
@@ -89,11 +86,9 @@ std::optional<QString> readString(const Json &map, std::initializer_list<const c
 
 std::optional<qint64> readInt(const Json &map, std::initializer_list<const char *> aliases)
 {
-    if (!map.is_object())
-        return std::nullopt;
     for (const char *alias : aliases) {
-        const auto it = map.find(alias);
-        if (it == map.end() || it->is_null())
+        const Json *it = JsonValueReaders::_readPresent(map, alias);
+        if (!it)
             continue;
         if (it->is_number_integer())
             return it->get<qint64>();
@@ -122,24 +117,9 @@ std::optional<qint64> readInt(const Json &map, std::initializer_list<const char 
 
 std::optional<bool> readBool(const Json &map, std::initializer_list<const char *> aliases)
 {
-    if (!map.is_object())
-        return std::nullopt;
-    for (const char *alias : aliases) {
-        const auto it = map.find(alias);
-        if (it == map.end() || it->is_null())
-            continue;
-        if (it->is_boolean())
-            return it->get<bool>();
-        if (it->is_number())
-            return it->get<double>() != 0;
-        if (it->is_string()) {
-            const QString text = QString::fromStdString(it->get<std::string>()).trimmed().toLower();
-            if (text == QLatin1String("true") || text == QLatin1String("1"))
-                return true;
-            if (text == QLatin1String("false") || text == QLatin1String("0"))
-                return false;
-        }
-    }
+    for (const char *alias : aliases)
+        if (const std::optional<bool> flag = JsonValueReaders::_readFlag(JsonValueReaders::_readPresent(map, alias)))
+            return flag;
     return std::nullopt;
 }
 

@@ -211,11 +211,10 @@ void MyApp::_redirectToDeviceTabAfterStartupAutoConnectFailure()
     m_rootNavigator->push(MainTabView::createRoute(MainTabView::device));
     for (Route *route : previous)
         m_rootNavigator->removeRoute(route);
-    QPointer<MyApp> self(this);
-    QTimer::singleShot(0, this, [self] {
-        if (!self || self->m_disposed || !self->m_isAppInForeground || !self->m_rootNavigator)
+    QTimer::singleShot(0, this, [this] {
+        if (m_disposed || !m_isAppInForeground || !m_rootNavigator)
             return;
-        ToastUtils::show(self->m_rootNavigator, S::of(self->m_rootNavigator).deviceAutoConnectFailedManual());
+        ToastUtils::show(m_rootNavigator, S::of(m_rootNavigator).deviceAutoConnectFailedManual());
     });
 }
 

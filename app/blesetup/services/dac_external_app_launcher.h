@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QtCore/QStringList>
-#include <QtCore/QUrl>
 
 #include <QCoro/QCoroTask>
 

@@ -52,8 +52,6 @@ public:
     DatabaseHelper(const DatabaseHelper &) = delete;
     DatabaseHelper &operator=(const DatabaseHelper &) = delete;
 
-    QString databasePath() const { return m_path; }
-
     // The serial number reduced to [A-Za-z0-9_]: hyphens and colons become underscores and
     // MAC-like numbers take one form first; when other characters had to go, a short digest
     // of the full number keeps two such devices apart. Empty when nothing usable is left.

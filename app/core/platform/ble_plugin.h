@@ -3,7 +3,6 @@
 #include "core/platform/ble_connection.h"
 #include "core/platform/native_plugin.h"
 
-#include <QtCore/QByteArray>
 #include <QtCore/QList>
 #include <QtCore/QString>
 

@@ -9,7 +9,6 @@
 #include "core/platform/url_launcher_plugin.h"
 #include "core/platform/webrtc_plugin.h"
 
-#include <QtCore/QList>
 
 // The application's view of the native plug-ins the host registered.
 // Each accessor returns the registered implementation, or an idle stand-in

@@ -6,7 +6,6 @@
 #include "core/utils/preferences_utils.h"
 
 #include <QtCore/QDebug>
-#include <QtCore/QPointer>
 
 QString updateDownloadStateName(UpdateDownloadState state)
 {

@@ -21,8 +21,6 @@ public:
     ~UpdateDownloadProvider() override;
 
     UpdateDownloadState state() const { return m_state; }
-    double progress() const { return m_progress; }
-    qint64 totalBytes() const { return m_totalBytes; }
     bool isInitialized() const { return m_initialized; }
 
     // The same initialisation for every call; later calls wait for the first.
@@ -41,8 +39,6 @@ private:
     QCoro::Task<> _initialize();
 
     UpdateDownloadState m_state = UpdateDownloadState::idle;
-    double m_progress = 0;
-    qint64 m_totalBytes = 0;
     bool m_initialized = false;
     bool m_readyCompleted = false;
     AsyncOnce *m_init = nullptr;

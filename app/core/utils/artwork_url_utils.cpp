@@ -80,12 +80,9 @@ bool ArtworkUrlUtils::isDeviceMetadataArtwork(const std::optional<QString> &url)
 {
     if (!isHttpLike(url))
         return false;
+    // A valid address of text that starts "http:" or "https:" has that scheme.
     const QUrl u = parse(url);
-    if (!u.isValid())
-        return false;
-    const QString scheme = u.scheme().toLower();
-    return (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
-        && u.path().contains(QLatin1String("/media/metadata/art_cover/"));
+    return u.isValid() && u.path().contains(QLatin1String("/media/metadata/art_cover/"));
 }
 
 bool ArtworkUrlUtils::shouldPreferDeviceThumbnailForNetease(const std::optional<QString> &artwork,

@@ -13,7 +13,6 @@ public:
     int beginAttempt() { return ++m_attempts; }
     void reset() { m_attempts = 0; }
     int attempts() const { return m_attempts; }
-    const QList<std::chrono::milliseconds> &delays() const { return m_delays; }
 
 private:
     QList<std::chrono::milliseconds> m_delays;

@@ -35,7 +35,6 @@ public:
     Breach breach() const { return m_breach; }
     bool breached() const { return m_breach != Breach::none; }
     std::chrono::milliseconds deadline() const { return m_deadline; }
-    qint64 maxBytes() const { return m_maxBytes; }
     // The text of the breach; empty within bounds.
     QString failureText() const;
 

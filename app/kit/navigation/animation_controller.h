@@ -20,9 +20,6 @@ public:
     Status status() const { return m_status; }
     bool isAnimating() const;
 
-    int durationMs() const { return m_duration; }
-    int reverseDurationMs() const { return m_reverseDuration; }
-
     // Stops a running animation and jumps to the value.
     void setValue(double value);
     // Run to 1 (or 0) linearly, over the part of the duration that remains.

@@ -6,9 +6,7 @@
 
 // Put as a popup route's arguments: the shell keeps its bottom chrome while the popup is open.
 // Only the record's presence is tested.
-struct PopupRouteChromeSettings {
-    bool keepsBottomChrome = true;
-};
+struct PopupRouteChromeSettings {};
 Q_DECLARE_METATYPE(PopupRouteChromeSettings)
 
 // Inline, so the popup counter outside the UI library can use the rule.

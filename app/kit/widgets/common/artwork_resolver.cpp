@@ -141,25 +141,23 @@ std::optional<QByteArray> ArtworkResolver::decodeInline(const QString &text, int
     return *decoded;
 }
 
-QList<ArtworkResolver::Source> ArtworkResolver::candidates(const MusicModel &song, const std::optional<QString> &serviceArtwork,
-                                                           const Options &options)
+QList<ArtworkResolver::Source> ArtworkResolver::candidates(const MusicModel &song, const std::optional<QString> &serviceArtwork)
 {
     QList<Source> out;
     if (serviceArtwork && !serviceArtwork->trimmed().isEmpty()) {
         const QString art = serviceArtwork->trimmed();
         if (art.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) || art.startsWith(QLatin1String("https://"), Qt::CaseInsensitive)) {
             out.append({Source::Kind::network, art, {}});
-        } else if (const std::optional<QByteArray> bytes = decodeInline(art, options.maxInlineChars)) {
+        } else if (const std::optional<QByteArray> bytes = decodeInline(art, Options().maxInlineChars)) {
             out.append({Source::Kind::bytes, QStringLiteral("inline:") + QString::number(stableHash(art)), *bytes});
         }
         return out;
     }
     const QString local = song.localPath().value_or(QString()).trimmed();
-    if (options.useLocalFile && !local.isEmpty())
+    if (!local.isEmpty())
         out.append({Source::Kind::file, local, {}});
-    if (options.useDeviceCover)
-        if (const std::optional<QString> url = deviceCoverUrl(song.coverArt()))
-            out.append({Source::Kind::network, *url, {}});
+    if (const std::optional<QString> url = deviceCoverUrl(song.coverArt()))
+        out.append({Source::Kind::network, *url, {}});
     return out;
 }
 

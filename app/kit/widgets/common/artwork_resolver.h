@@ -36,18 +36,12 @@ public:
         bool operator==(const Source &other) const { return kind == other.kind && location == other.location; }
     };
     struct Options {
-        bool useLocalFile = true;
-        bool useDeviceCover = true;
         // Inline artwork longer than this many characters is refused before decoding.
         int maxInlineChars = 8 * 1024 * 1024;
     };
 
     // The candidates to try in order; an empty list means the default picture.
-    static QList<Source> candidates(const MusicModel &song, const std::optional<QString> &serviceArtwork, const Options &options);
-    static QList<Source> candidates(const MusicModel &song, const std::optional<QString> &serviceArtwork = std::nullopt)
-    {
-        return candidates(song, serviceArtwork, Options());
-    }
+    static QList<Source> candidates(const MusicModel &song, const std::optional<QString> &serviceArtwork = std::nullopt);
     // The device's transport whose base address cover paths resolve against; builds nothing.
     static void handOver(DeviceHttpClient &http);
     // The device's address of a cover path; an absolute address only when it is http or https.

@@ -97,9 +97,9 @@ CommonAppBar::CommonAppBar(std::optional<QFont> titleStyle, int barHeight, std::
     m_edit = _buildActionButton([this] {
         if (m_onEdit)
             m_onEdit();
-    }, S::of(this).edit(), QStringLiteral("assets/images/home_v14/header_edit.svg"), 12, 18);
+    }, S::of(this).edit(), QStringLiteral("assets/images/home_v14/header_edit.svg"));
     m_manual = _buildActionButton([this] { _launchUserManual(); }, S::of(this).linkUserManual(),
-                                  QStringLiteral("assets/images/svg/icon_home_manual.svg"), 0, 18);
+                                  QStringLiteral("assets/images/svg/icon_home_manual.svg"));
     m_edit->setObjectName(QStringLiteral("appBarEdit"));
     m_manual->setObjectName(QStringLiteral("appBarManual"));
     row->addWidget(m_edit);
@@ -107,11 +107,9 @@ CommonAppBar::CommonAppBar(std::optional<QFont> titleStyle, int barHeight, std::
     row->addWidget(m_manual);
 }
 
-QAbstractButton *CommonAppBar::_buildActionButton(std::function<void()> onTap, const QString &label,
-                                                  const QString &iconAsset, int endSpace, int iconSize)
+QAbstractButton *CommonAppBar::_buildActionButton(std::function<void()> onTap, const QString &label, const QString &iconAsset)
 {
-    Q_UNUSED(endSpace)
-    auto *button = new AppBarActionButton(iconAsset, iconSize, this);
+    auto *button = new AppBarActionButton(iconAsset, 18, this);
     button->setAccessibleName(label);
     button->setToolTip(label);
     connect(button, &QAbstractButton::clicked, this, [onTap = std::move(onTap)] { onTap(); });
@@ -149,13 +147,10 @@ void CommonAppBar::showEvent(QShowEvent *event)
     bindProviders();
     if (!m_savedNameStarted) {
         m_savedNameStarted = true;
-        QPointer<CommonAppBar> self(this);
-        QTimer::singleShot(0, this, [self] {
-            if (!self)
-                return;
-            self->m_savedName = _getSavedDeviceName();
-            self->m_savedNameDone = true;
-            self->update();
+        QTimer::singleShot(0, this, [this] {
+            m_savedName = _getSavedDeviceName();
+            m_savedNameDone = true;
+            update();
         });
     }
 }

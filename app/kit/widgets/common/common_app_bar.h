@@ -39,8 +39,7 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    QAbstractButton *_buildActionButton(std::function<void()> onTap, const QString &label, const QString &iconAsset,
-                                        int endSpace, int iconSize);
+    QAbstractButton *_buildActionButton(std::function<void()> onTap, const QString &label, const QString &iconAsset);
     void bindProviders();
     void retranslate();
 

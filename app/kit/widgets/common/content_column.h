@@ -15,8 +15,6 @@ inline constexpr int kWideMaxWidth = 1200;
 
 // The column's width in an area this wide.
 constexpr int width(int available) { return std::max(0, std::min(available, kMaxWidth)); }
-// The width of a grid or shelf in an area this wide.
-constexpr int wideWidth(int available) { return std::max(0, std::min(available, kWideMaxWidth)); }
 
 // A column of this width centred in area, at its full height.
 inline QRect centred(const QRect &area, int columnWidth)

@@ -7,7 +7,6 @@
 #include <QtCore/QDateTime>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
-#include <QtWidgets/QAbstractItemView>
 
 PaintedListDelegate::PaintedListDelegate(QObject *parent)
     : QStyledItemDelegate(parent)

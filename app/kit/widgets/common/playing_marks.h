@@ -85,7 +85,6 @@ public:
     explicit PreparingRingIndicator(const QColor &color, QWidget *parent = nullptr);
     ~PreparingRingIndicator() override;
     void setColor(const QColor &color);
-    double angle() const { return m_angle; }
     // How often the ring itself was drawn (not turned).
     int ringDraws() const { return m_ringDraws; }
 

@@ -4,10 +4,10 @@
 #include "kit/navigation/device_scope.h"
 #include "kit/widgets/common/app_assets.h"
 #include "kit/widgets/common/artwork_resolver.h"
+#include "kit/widgets/common/card_painter.h"
 #include "kit/widgets/common/cover_image_cache.h"
 
 #include <QtCore/QDebug>
-#include <QtCore/QPointer>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QUrl>
 #include <QtGui/QPainter>
@@ -95,16 +95,15 @@ void SharedMusicCoverWidget::_buildContent()
     const QString local = m_song.localPath().value_or(QString());
     if (!local.isEmpty()) {
         const int generation = m_generation;
-        QPointer<SharedMusicCoverWidget> self(this);
         const QSize decode(_cacheSize(), _cacheSize());
         CoverImageCache::instance().request(CoverImageCache::Source::file, local, decode, this,
-                                            [self, generation](const QImage &image) {
-                                                if (!self || self->m_generation != generation)
+                                            [this, generation](const QImage &image) {
+                                                if (m_generation != generation)
                                                     return;
                                                 if (image.isNull())
-                                                    self->_buildNetworkOrDefault();
+                                                    _buildNetworkOrDefault();
                                                 else
-                                                    self->showImage(image);
+                                                    showImage(image);
                                             });
         return;
     }
@@ -114,14 +113,13 @@ void SharedMusicCoverWidget::_buildContent()
 void SharedMusicCoverWidget::_buildThirdPartyArtwork(const QString &text)
 {
     const int generation = m_generation;
-    QPointer<SharedMusicCoverWidget> self(this);
-    auto deliver = [self, generation](const QImage &image) {
-        if (!self || self->m_generation != generation)
+    auto deliver = [this, generation](const QImage &image) {
+        if (m_generation != generation)
             return;
         if (image.isNull())
-            self->_buildDefaultCoverImage();
+            _buildDefaultCoverImage();
         else
-            self->showImage(image);
+            showImage(image);
     };
     const QSize decode(_cacheSize(), _cacheSize());
     if (text.startsWith(QLatin1String("http"))) {
@@ -155,11 +153,10 @@ void SharedMusicCoverWidget::_buildNetworkOrDefault()
     if (!url)
         return;
     const int generation = m_generation;
-    QPointer<SharedMusicCoverWidget> self(this);
     CoverImageCache::instance().request(CoverImageCache::Source::network, *url, QSize(_cacheSize(), _cacheSize()), this,
-                                        [self, generation](const QImage &image) {
-                                            if (self && self->m_generation == generation && !image.isNull())
-                                                self->showImage(image);
+                                        [this, generation](const QImage &image) {
+                                            if (m_generation == generation && !image.isNull())
+                                                showImage(image);
                                         });
 }
 
@@ -189,12 +186,7 @@ void SharedMusicCoverWidget::paintEvent(QPaintEvent *)
     p.fillRect(r, QColor::fromRgba(0xFF424242));
     if (m_shown == Shown::image && !m_image.isNull()) {
         // Cover the square: crop the longer side around the centre.
-        const QSizeF src = m_image.size();
-        const double scale = std::max(r.width() / src.width(), r.height() / src.height());
-        const QSizeF drawn = src * scale;
-        p.drawImage(QRectF(r.center().x() - drawn.width() / 2, r.center().y() - drawn.height() / 2, drawn.width(),
-                           drawn.height()),
-                    m_image);
+        paintCoverImage(p, r, m_image);
         return;
     }
     if (m_shown == Shown::defaultPicture) {

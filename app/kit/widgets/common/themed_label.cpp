@@ -52,14 +52,6 @@ void ThemedLabel::applyTheme()
         color = p.secondaryText;
         font = p.captionFont();
         break;
-    case Role::onToast:
-        color = p.toastText;
-        font = p.bodyFont();
-        break;
-    case Role::onAccent:
-        color = p.onAccent;
-        font = p.buttonFont();
-        break;
     }
     // Only a real change is applied: setting the palette sends another palette change.
     if (palette().color(QPalette::WindowText) != color) {

@@ -7,7 +7,7 @@
 class ThemedLabel : public QLabel {
     Q_OBJECT
 public:
-    enum class Role { primary, secondary, title, headline, caption, onToast, onAccent };
+    enum class Role { primary, secondary, title, headline, caption };
 
     explicit ThemedLabel(const QString &text, Role role = Role::primary, QWidget *parent = nullptr);
 

@@ -7,7 +7,6 @@
 
 #include <QtCore/QTimer>
 #include <QtGui/QPainter>
-#include <QtGui/QTextLayout>
 
 namespace {
 constexpr int kMaxToastWidth = 320;

@@ -21,7 +21,6 @@ public:
     QWidget *routeIndicator() const { return m_indicator; }
     void setOnTap(std::function<void()> onTap) { m_onTap = std::move(onTap); }
 
-    bool hasAudioInfo() const { return m_hasAudio; }
     // What the strip writes: the format label with audio information, else the given text.
     QString shownText() const { return m_hasAudio ? formatLabel(m_format, m_rate) : m_noAudio; }
     static QString formatLabel(const QString &formatText, const QString &sampleRateText);

@@ -6,7 +6,6 @@
 #include "kit/widgets/common/app_mark.h"
 
 #include <QtGui/QPainter>
-#include <QtGui/QPainterPath>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QWidget>
 

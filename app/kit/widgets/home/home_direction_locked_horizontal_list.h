@@ -22,7 +22,6 @@ public:
     void setItems(int count, const ItemBuilder &builder, int separatorWidth, const QMargins &insets = {});
     int count() const { return m_count; }
     QWidget *itemAt(int index) const;
-    QString storageKey() const { return m_storageKey; }
     int offset() const;
     void setOffset(int offset);
 

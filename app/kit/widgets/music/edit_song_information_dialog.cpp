@@ -9,7 +9,6 @@
 #include "kit/widgets/common/sideways_row.h"
 #include "kit/widgets/common/themed_label.h"
 
-#include <QtCore/QPointer>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QVariantAnimation>
 #include <QtCore/QVariantMap>

@@ -47,7 +47,6 @@ public:
 
     SongInformationEdit _submit() const;
     QString selectedGenre() const { return _selectedGenre; }
-    bool supportsGenreEditing() const { return m_supportsGenreEditing; }
     void selectGenre(const QString &genre);
     void resetGenre();
     QLineEdit *titleField() const { return _titleController; }

@@ -51,7 +51,6 @@ public:
 
     explicit ListStateStack(QWidget *parent, const QString &loadingText = QString());
 
-    QStackedLayout *stack() const { return m_stack; }
     // Takes a view into the stack (views added come after the loading and error views).
     void addView(QWidget *view);
     // The views shown for a list and for an empty one (none: an empty list shows the list).

@@ -8,10 +8,7 @@
 #include "kit/widgets/music/track_list_model.h"
 #include "kit/widgets/music/track_row_painter.h"
 
-#include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
-#include <QtGui/QPainterPath>
-#include <QtWidgets/QAbstractItemView>
 
 #include <cmath>
 

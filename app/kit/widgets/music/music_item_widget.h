@@ -4,7 +4,6 @@
 #include "kit/theme/theme_palette.h"
 #include "kit/widgets/common/card_delegate.h"
 
-#include <QtGui/QImage>
 
 #include <functional>
 #include <optional>

@@ -22,7 +22,6 @@
 #include "kit/widgets/music/music_item_widget.h"
 #include "providers/mdns_device_provider.h"
 
-#include <QtCore/QDebug>
 #include <QtCore/QTimer>
 #include <QtCore/QUrl>
 #include <QtGui/QPainter>

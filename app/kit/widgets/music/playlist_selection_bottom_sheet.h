@@ -4,7 +4,6 @@
 #include "data/models/playlist_response.h"
 #include "kit/widgets/music/loading_picker_sheet.h"
 
-#include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
 
 #include <QCoro/QCoroTask>

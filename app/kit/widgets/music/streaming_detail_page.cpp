@@ -202,10 +202,9 @@ void StreamingDetailPage::showEvent(QShowEvent *event)
     layoutColumns();
     if (!m_exposed) {
         m_exposed = true;
-        QPointer<StreamingDetailPage> self(this);
-        QTimer::singleShot(0, this, [self] {
-            if (self && self->isVisible())
-                self->firstExposed();
+        QTimer::singleShot(0, this, [this] {
+            if (isVisible())
+                firstExposed();
         });
     }
 }

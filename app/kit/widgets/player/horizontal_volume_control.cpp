@@ -464,12 +464,11 @@ void HorizontalVolumeControl::_notifyDeviceVolumeSafely(double v)
     if (!m_callbacks.onVolumeChanged)
         return;
     if (insideFrame()) {
-        QPointer<HorizontalVolumeControl> self(this);
         QMetaObject::invokeMethod(
             this,
-            [self, v] {
-                if (self && self->m_callbacks.onVolumeChanged)
-                    self->m_callbacks.onVolumeChanged(v, true);
+            [this, v] {
+                if (m_callbacks.onVolumeChanged)
+                    m_callbacks.onVolumeChanged(v, true);
             },
             Qt::QueuedConnection);
         return;

@@ -20,9 +20,7 @@ public:
     explicit MusicBlurGradientBackground(QWidget *parent = nullptr);
 
     void setColors(std::optional<QRgb> baseColor, std::optional<QList<QRgb>> gradientColors);
-    void setBlurSigma(double sigma) { m_blurSigma = sigma; }
-    double blurSigma() const { return m_blurSigma; }
-    const QList<QRgb> &colors() const { return m_colors; }
+    void setBlurSigma(double) {}
 
     // The gradient's colours: the first two of the palette, else base / base lightened by 0.08 /
     // #0A0A0A, each blended with the dark overlay; else the three fixed greys.
@@ -37,6 +35,5 @@ private:
     QList<QRgb> m_colors;
     QList<QRgb> m_previous;
     double m_fade = 1.0;
-    double m_blurSigma = 0;
     QVariantAnimation *m_animation;
 };
