@@ -109,7 +109,6 @@ MusicAiEncyclopediaScreen::MusicAiEncyclopediaScreen(const QString &title, const
     connect(m_frameTimer, &QTimer::timeout, this, &MusicAiEncyclopediaScreen::_flushPendingEvent);
 
     m_background = new MusicBlurGradientBackground(this);
-    m_background->setBlurSigma(35);
     m_background->setColors(backgroundColor, std::nullopt);
 
     m_column = new QWidget(this);

@@ -270,7 +270,6 @@ bool AppleMusicDetailFrame::showsShuffle() const { return findChild<QToolButton 
 void AppleMusicDetailFrame::buildFrame()
 {
     m_background = new MusicBlurGradientBackground(this);
-    m_background->setBlurSigma(0);
     m_background->setColors(m_baseColor, m_gradientColors);
     setPinnedBar(_buildTopBar());
     scrollArea()->setObjectName(objectNameOf("scroll"));

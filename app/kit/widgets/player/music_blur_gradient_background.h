@@ -10,8 +10,8 @@ class QVariantAnimation;
 
 // The vertical colour gradient behind the player pages, from the cover's palette, darkened
 // towards the player's overlay colour. A change of colours cross-fades over 450 ms.
-// The backdrop blur of the design softens only the gradient behind the child, which a smooth
-// vertical gradient already is, so blurSigma changes nothing that can be seen.
+// A backdrop blur would soften only the gradient behind the child, which a smooth vertical
+// gradient already is, so there is none.
 class MusicBlurGradientBackground : public QWidget {
     Q_OBJECT
 public:
@@ -20,7 +20,6 @@ public:
     explicit MusicBlurGradientBackground(QWidget *parent = nullptr);
 
     void setColors(std::optional<QRgb> baseColor, std::optional<QList<QRgb>> gradientColors);
-    void setBlurSigma(double) {}
 
     // The gradient's colours: the first two of the palette, else base / base lightened by 0.08 /
     // #0A0A0A, each blended with the dark overlay; else the three fixed greys.
