@@ -15,6 +15,8 @@
 
 #include <QCoro/QCoroTimer>
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <cmath>
 

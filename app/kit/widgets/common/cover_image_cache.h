@@ -6,6 +6,7 @@
 #include <QtCore/QCache>
 #include <QtCore/QHash>
 #include <QtCore/QObject>
+#include <QtCore/QPointer>
 #include <QtCore/QSize>
 #include <QtGui/QImage>
 

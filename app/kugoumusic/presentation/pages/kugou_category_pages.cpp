@@ -23,6 +23,7 @@
 #include "kugoumusic/presentation/widgets/kugou_browse_album_card.h"
 #include "kugoumusic/presentation/widgets/kugou_browse_hero.h"
 #include "kugoumusic/presentation/widgets/kugou_browse_widgets.h"
+#include "kugoumusic/presentation/widgets/kugou_list_page_frame.h"
 #include "kugoumusic/presentation/widgets/kugou_music_category_card.h"
 #include "kugoumusic/presentation/widgets/kugou_playback_marks.h"
 #include "kugoumusic/presentation/widgets/kugou_resize_host.h"
