@@ -7,7 +7,7 @@
 #include "core/utils/monotonic_clock.h"
 #include "core/utils/volume_display_utils.h"
 #include "data/models/json_value_readers.h"
-#include "data/models/optional_text.h"
+#include "core/utils/optional_text.h"
 #include "data/models/streaming_app_region_policy.h"
 #include "data/services/device_clients.h"
 #include "data/services/websocket_service.h"

@@ -4,7 +4,7 @@
 #include "data/models/streaming_playback_report.h"
 #include "data/models/streaming_playback_rules.h"
 #include "data/models/streaming_record_identity.h"
-#include "data/models/optional_text.h"
+#include "core/utils/optional_text.h"
 #include "data/models/third_party_music_info.h"
 #include "core/utils/flag_text.h"
 #include "core/utils/log_utils.h"

@@ -2,7 +2,7 @@
 
 #include "data/models/streaming_playback_rules.h"
 #include "data/models/streaming_record_identity.h"
-#include "data/models/optional_text.h"
+#include "core/utils/optional_text.h"
 #include "data/models/third_party_music_info.h"
 #include "core/utils/local_track_path_utils.h"
 #include "core/utils/log_utils.h"

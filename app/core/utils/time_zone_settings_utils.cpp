@@ -2,6 +2,7 @@
 
 #include "core/localization/active_locale.h"
 #include "core/utils/language_subtags.h"
+#include "core/utils/optional_text.h"
 
 #include <QtCore/QHash>
 
@@ -43,15 +44,6 @@ QString replacedRegion(const QString &region)
     return table.value(upper, upper);
 }
 
-std::optional<QString> nonEmptyTrimmed(const std::optional<QString> &text)
-{
-    if (!text)
-        return std::nullopt;
-    QString t = text->trimmed();
-    if (t.isEmpty())
-        return std::nullopt;
-    return t;
-}
 
 } // namespace
 
@@ -200,7 +192,7 @@ QList<TimeZoneOptionGroup> TimeZoneSettingsUtils::buildGroups(const std::optiona
 QString TimeZoneSettingsUtils::initialGroupKey(const std::optional<TimeZoneSettings> &settings,
                                               const QList<TimeZoneOptionGroup> &groups)
 {
-    const std::optional<QString> currentId = settings ? nonEmptyTrimmed(settings->currentId) : std::nullopt;
+    const std::optional<QString> currentId = settings ? trimmedNonBlank(settings->currentId) : std::nullopt;
     auto find = [&groups](const QString &key) -> const TimeZoneOptionGroup * {
         for (const TimeZoneOptionGroup &g : groups)
             if (g.key == key)
@@ -226,7 +218,7 @@ bool TimeZoneSettingsUtils::matchesCurrent(const TimeZoneOption &option, const s
 {
     if (option.isHeader || !settings)
         return false;
-    const std::optional<QString> currentId = nonEmptyTrimmed(settings->currentId);
+    const std::optional<QString> currentId = trimmedNonBlank(settings->currentId);
     if (currentId && option.id == currentId)
         return true;
     return settings->currentLabel && *settings->currentLabel == option.label;

@@ -1,5 +1,5 @@
 #include "data/models/dac_settings_state.h"
-#include "data/models/optional_text.h"
+#include "core/utils/optional_text.h"
 
 #include <algorithm>
 

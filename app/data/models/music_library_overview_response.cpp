@@ -8,7 +8,7 @@
 #include "data/models/recently_collected_artists_response.h"
 
 #include "data/models/json_value_readers.h"
-#include "data/models/optional_text.h"
+#include "core/utils/optional_text.h"
 #include "data/models/record_list_json.h"
 
 #include <nlohmann/json.hpp>

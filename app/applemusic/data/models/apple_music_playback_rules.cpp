@@ -2,6 +2,7 @@
 
 #include "applemusic/data/models/apple_music_playback_state.h"
 #include "core/utils/log_utils.h"
+#include "core/utils/optional_text.h"
 #include "data/models/music_model.h"
 
 #include <QtCore/QTimer>
@@ -20,11 +21,6 @@ const QString kAppleFailed = QStringLiteral("Apple Music 播放失败");
 constexpr int kConfirmationTimeoutMs = 30000;
 
 QString trimmedText(const std::optional<QString> &t) { return t ? t->trimmed() : QString(); }
-std::optional<QString> trimmedOrNone(const std::optional<QString> &t)
-{
-    const QString v = trimmedText(t);
-    return v.isEmpty() ? std::nullopt : std::optional<QString>(v);
-}
 
 } // namespace
 
@@ -93,7 +89,7 @@ std::optional<ThirdPartyMusicInfo> AppleMusicPlaybackRules::stage(const MusicMod
         m_confirmationTimer->deleteLater();
     }
     m_pendingSongId = songId;
-    m_pendingRequestId = trimmedOrNone(requestId);
+    m_pendingRequestId = trimmedNonBlank(requestId);
     m_pendingAcceptedByDevice = false;
     m_pendingFailureMessage = kAppleTimeout;
 
@@ -205,7 +201,7 @@ std::optional<StreamingPlaybackReport> AppleMusicPlaybackRules::read(const Json 
         report.state = State::preparing;
     } else if (message.state == QLatin1String("playing")) {
         m_confirmedSongId = message.songId;
-        m_confirmedRequestId = trimmedOrNone(message.requestId);
+        m_confirmedRequestId = trimmedNonBlank(message.requestId);
         clearPending();
         report.state = State::playing;
     } else if (message.isErrorState()) {

@@ -2,6 +2,7 @@
 
 #include "core/utils/flag_text.h"
 #include "core/utils/log_utils.h"
+#include "core/utils/optional_text.h"
 #include "data/models/music_model.h"
 #include "data/models/track_metadata_merge.h"
 
@@ -24,11 +25,6 @@ QString orNull(const std::optional<QString> &t) { return t ? *t : QStringLiteral
 bool isBlank(const std::optional<QString> &t) { return !t || t->trimmed().isEmpty(); }
 
 QString trimmedText(const std::optional<QString> &t) { return t ? t->trimmed() : QString(); }
-std::optional<QString> trimmedOrNone(const std::optional<QString> &t)
-{
-    const QString v = trimmedText(t);
-    return v.isEmpty() ? std::nullopt : std::optional<QString>(v);
-}
 
 // What the log keeps of a pushed message: its size, never its text.
 QString messageSize(const nlohmann::ordered_json &map)
@@ -231,14 +227,14 @@ std::optional<ThirdPartyMusicInfo> KugouHifiPlaybackRules::previewTrack(const St
 
     Info record;
     record.title = title;
-    record.artist = trimmedOrNone(preview.artist);
-    record.album = trimmedOrNone(preview.album);
+    record.artist = trimmedNonBlank(preview.artist);
+    record.album = trimmedNonBlank(preview.album);
     if (preview.durationMs.value_or(0) >= 1)
         record.durationMs = preview.durationMs;
-    record.artworkUrl = trimmedOrNone(preview.coverUrl);
+    record.artworkUrl = trimmedNonBlank(preview.coverUrl);
     record.source = kKugouId;
     record.metadataKeySource = kKugouId;
-    record.qualityLabel = trimmedOrNone(preview.qualityLabel);
+    record.qualityLabel = trimmedNonBlank(preview.qualityLabel);
     record.collect = preview.isFavorite ? preview.isFavorite : rememberedFavorite(songId);
     record.songPath = QLatin1String(ThirdPartyMusicInfo::kKugouHifiPathPrefix) + songId;
     return record;
@@ -356,12 +352,12 @@ bool KugouHifiPlaybackRules::keepsAgainstInternalSnapshot(const ThirdPartyMusicI
     const QString media = trimmedText(snapshot.mediaId);
     if (!songId.isEmpty() && songId == media)
         return true;
-    std::optional<QString> probeTitle = trimmedOrNone(snapshot.title);
+    std::optional<QString> probeTitle = trimmedNonBlank(snapshot.title);
     if (!probeTitle && model)
-        probeTitle = trimmedOrNone(model->displayTitle());
-    std::optional<QString> probeArtist = trimmedOrNone(snapshot.artist);
+        probeTitle = trimmedNonBlank(model->displayTitle());
+    std::optional<QString> probeArtist = trimmedNonBlank(snapshot.artist);
     if (!probeArtist && model)
-        probeArtist = trimmedOrNone(model->displayArtist());
+        probeArtist = trimmedNonBlank(model->displayArtist());
     // A poll without any track data does not displace the Kugou song.
     if (media.isEmpty() && !probeTitle && !probeArtist && (!model || model->path().isEmpty()))
         return true;
