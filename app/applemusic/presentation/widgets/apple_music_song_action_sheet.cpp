@@ -99,11 +99,9 @@ void alignToReadingSide(QWidget *sheet)
     }
 }
 
-void paintPanel(QWidget *widget)
-{
-    QPainter painter(widget);
-    painter.fillRect(widget->rect(), kPanel);
-}
+// The dark panel with its rounded top and drag handle, whatever the app's theme.
+constexpr int kHandleArea = 28;
+void paintPanel(QWidget *widget) { paintRoundedSheetPanel(widget, kPanel, QColor::fromRgba(0x4DFFFFFF), 36, 18); }
 
 // A pixmap of the asset in white, else a small round mark so the row keeps its icon slot.
 QPixmap rowIcon(const QString &asset, qreal dpr)
@@ -127,7 +125,7 @@ QPixmap rowIcon(const QString &asset, qreal dpr)
 
 namespace {
 
-const QString kRowStyle = QStringLiteral("QPushButton { color: white; background: transparent; border: none; text-align: %1; padding: 0 20px; }"
+const QString kRowStyle = QStringLiteral("QPushButton { color: white; background: transparent; border: none; text-align: left; padding: 0 20px; }"
                                          "QPushButton:hover, QPushButton[keyboardFocus=\"true\"] { background: #14FFFFFF; }");
 
 SongActionSheetLook appleSheetLook()
@@ -138,11 +136,10 @@ SongActionSheetLook appleSheetLook()
     look.subtitleName = QStringLiteral("apple-sheet-subtitle");
     look.rowName = QStringLiteral("apple-sheet-option-%1");
     look.maxWidth = _AppleMusicSongActionSheet::kMaxWidth;
-    look.hint = QSize(_AppleMusicSongActionSheet::kMaxWidth, 28 + kCoverSide + 16 + 1 + 12);
-    look.margins = QMargins(0, 0, 0, 12);
+    look.hint = QSize(_AppleMusicSongActionSheet::kMaxWidth, kHandleArea + 28 + kCoverSide + 16 + 1 + 12);
+    look.margins = QMargins(0, kHandleArea, 0, 12);
     look.headerMargins = QMargins(20, 4, 12, 12);
     look.centreTexts = false;
-    look.ownPanel = false;
     look.paintPanel = &paintPanel;
     // The song's texts read in the active language.
     look.label = [](const QString &text, bool title, QWidget *parent) {
@@ -161,7 +158,7 @@ SongActionSheetLook appleSheetLook()
         QFont font = row->font();
         font.setPixelSize(16);
         row->setFont(font);
-        row->setStyleSheet(kRowStyle.arg(QStringLiteral("left")));
+        row->setStyleSheet(kRowStyle);
         return row;
     };
     return look;
@@ -181,11 +178,9 @@ QWidget *_AppleMusicSongActionSheet::row(int index) const { return rows().value(
 void _AppleMusicSongActionSheet::showEvent(QShowEvent *event)
 {
     SongActionSheet::showEvent(event);
-    // The texts start at the reading side: the direction is known once the sheet is placed.
-    const bool rtl = layoutDirection() == Qt::RightToLeft || QGuiApplication::layoutDirection() == Qt::RightToLeft;
+    // The texts start at the reading side: the direction is known once the sheet is placed. The
+    // rows need nothing: a button mirrors its own alignment in a right-to-left sheet.
     alignToReadingSide(this);
-    for (QAbstractButton *row : rows())
-        row->setStyleSheet(kRowStyle.arg(rtl ? QStringLiteral("right") : QStringLiteral("left")));
 }
 
 QCoro::Task<> showAppleMusicSongActionSheet(QWidget *context, QString title, QString subtitle, QString artworkUrl,
@@ -227,8 +222,7 @@ SongPickerLook applePickerLook(const QString &title, const QString &subtitle, co
     look.objectName = QStringLiteral("appleMusicPlaylistPicker");
     look.maxWidth = _AppleMusicSongActionSheet::kMaxWidth;
     look.fixedHeight = false;
-    look.margins = QMargins(0, 0, 0, 12);
-    look.ownPanel = false;
+    look.margins = QMargins(0, kHandleArea, 0, 12);
     look.paintPanel = &paintPanel;
     // The song's own title and subtitle are shown as the service wrote them.
     look.heading = [title, subtitle, artworkUrl](const QString &heading, QWidget *sheet) {
@@ -326,7 +320,7 @@ _AppleMusicPlaylistPickerSheet::_AppleMusicPlaylistPickerSheet(AppleMusicService
 
 QSize _AppleMusicPlaylistPickerSheet::sizeHint() const
 {
-    const int wanted = 28 + kCoverSide + 16 + 1 + qMax(160, int(playlists().size()) * 60) + 12;
+    const int wanted = kHandleArea + 28 + kCoverSide + 16 + 1 + qMax(160, int(playlists().size()) * 60) + 12;
     return QSize(_AppleMusicSongActionSheet::kMaxWidth, m_maxHeight > 0 ? qMin(wanted, m_maxHeight) : wanted);
 }
 
