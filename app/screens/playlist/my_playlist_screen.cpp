@@ -24,6 +24,7 @@
 #include "kit/widgets/common/common_state_widgets.h"
 #include "kit/widgets/common/focus_frame.h"
 #include "kit/widgets/common/pull_to_refresh.h"
+#include "kit/widgets/common/reading_side.h"
 #include "kit/widgets/common/snack_bar.h"
 #include "kit/widgets/common/themed_label.h"
 #include "kit/widgets/common/toast_utils.h"
@@ -436,7 +437,8 @@ void MyPlaylistScreen::_showPlaylistOptions(const PlaylistModel &playlist)
             header->setObjectName(QStringLiteral("playlistOptionsName"));
             header->setTextFormat(Qt::PlainText);
             header->setContentsMargins(20, 8, 20, 12);
-            header->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+            header->setAlignment(Qt::AlignVCenter);
+            keepOnReadingSide(header);
             return new PlaylistOptionsSheet(header, {{QStringLiteral("edit"), s.editPlaylistName(), &PlaylistIcons::paintEdit},
                                                      {QStringLiteral("delete"), s.deletePlaylist(), &PlaylistIcons::paintDelete}});
         },

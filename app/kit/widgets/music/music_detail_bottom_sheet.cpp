@@ -6,6 +6,7 @@
 #include "kit/navigation/navigator.h"
 #include "kit/theme/theme_palette.h"
 #include "kit/widgets/common/bottom_sheet.h"
+#include "kit/widgets/common/reading_side.h"
 #include "kit/widgets/common/shared_music_cover_widget.h"
 #include "kit/widgets/common/themed_label.h"
 #include "kit/widgets/music/music_icons.h"
@@ -172,9 +173,11 @@ MusicDetailBottomSheet::MusicDetailBottomSheet(const MusicModel &music, Variant 
         texts->addStretch(1);
         auto *title = new ThemedLabel(music.displayTitle(), ThemedLabel::Role::title, this);
         title->setTextFormat(Qt::PlainText);
+        keepOnReadingSide(title);
         texts->addWidget(title);
         auto *artist = new ThemedLabel(orUnknownArtist(music.artist()), ThemedLabel::Role::secondary, this);
         artist->setTextFormat(Qt::PlainText);
+        keepOnReadingSide(artist);
         texts->addWidget(artist);
         texts->addStretch(1);
         header->addLayout(texts, 1);
@@ -193,6 +196,7 @@ MusicDetailBottomSheet::MusicDetailBottomSheet(const MusicModel &music, Variant 
         auto *value = new ThemedLabel(rows[i].second, ThemedLabel::Role::primary, this);
         value->setTextFormat(Qt::PlainText);
         value->setWordWrap(true);
+        keepOnReadingSide(value);
         value->setObjectName(QStringLiteral("musicDetailValue_%1").arg(i));
         grid->addWidget(label, i, 0, Qt::AlignTop);
         grid->addWidget(value, i, 1, Qt::AlignTop);

@@ -15,6 +15,7 @@
 #include "neteasemusic/presentation/netease_native_image.h"
 #include "neteasemusic/presentation/widgets/netease_style.h"
 #include "kit/widgets/common/app_assets.h"
+#include "kit/widgets/common/reading_side.h"
 
 #include <QtGui/QLinearGradient>
 #include <QtGui/QPainter>
@@ -23,7 +24,8 @@
 
 namespace {
 
-// A label that cuts its one line with an ellipsis and shows the whole text as its tooltip.
+// A label that cuts its one line with an ellipsis and shows the whole text as its tooltip; the text
+// starts on the sheet's reading side.
 class ElidedLabel : public QLabel {
 public:
     ElidedLabel(const QString &text, int pixels, QFont::Weight weight, const QColor &colour, QWidget *parent)
@@ -41,6 +43,7 @@ public:
         setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(colour.name(QColor::HexArgb)));
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         setMinimumHeight(QFontMetrics(font).height());
+        keepOnReadingSide(this);
     }
 
 protected:
