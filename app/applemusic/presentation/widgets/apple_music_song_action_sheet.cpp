@@ -5,6 +5,7 @@
 #include "applemusic/data/services/apple_music_service.h"
 #include "core/utils/task_utils.h"
 #include "kit/navigation/navigator.h"
+#include "applemusic/presentation/widgets/apple_music_spinner.h"
 #include "kit/widgets/common/app_assets.h"
 #include "kit/widgets/common/cover_image_cache.h"
 #include "kit/widgets/common/ui_text.h"
@@ -31,19 +32,21 @@ QLabel *plainLabel(const QString &text, int px, QFont::Weight weight, const QCol
     return label;
 }
 
-// The song's cover: the artwork, or a dark tile with the title's first character.
+// The song's cover: the artwork, or a dark tile with the title's first character. A playlist's
+// cover in the picker is smaller and shows the queue-music icon on its tile.
 class SheetCover : public QWidget {
 public:
-    SheetCover(const QString &artworkUrl, const QString &title, QWidget *parent)
+    SheetCover(const QString &artworkUrl, const QString &title, QWidget *parent, int side = kCoverSide, bool playlist = false)
         : QWidget(parent)
         , m_letter(sheetCoverLetter(title))
+        , m_playlist(playlist)
     {
-        setFixedSize(kCoverSide, kCoverSide);
+        setFixedSize(side, side);
         const QString url = artworkUrl.trimmed();
         if (url.isEmpty())
             return;
         QPointer<SheetCover> self(this);
-        CoverImageCache::instance().request(CoverImageCache::Source::network, url, QSize(kCoverSide, kCoverSide) * 2, this,
+        CoverImageCache::instance().request(CoverImageCache::Source::network, url, QSize(side, side) * 2, this,
                                             [self](const QImage &image) {
                                                 if (self && !image.isNull()) {
                                                     self->m_image = image;
@@ -69,6 +72,13 @@ protected:
         gradient.setColorAt(0, QColor(0x3A, 0x3D, 0x44));
         gradient.setColorAt(1, QColor(0x16, 0x17, 0x1A));
         painter.fillRect(rect(), gradient);
+        if (m_playlist) {
+            const QRect icon(QPoint(0, 0), size() / 2);
+            painter.drawPixmap(icon.translated(rect().center() - icon.center()),
+                               AppAssets::pixmap(QStringLiteral("assets/images/applemusic/action_queue.svg"), icon.size(), devicePixelRatioF(),
+                                                 QColor(255, 255, 255, 178)));
+            return;
+        }
         QFont font = painter.font();
         font.setPixelSize(20);
         font.setBold(true);
@@ -79,6 +89,7 @@ protected:
 
 private:
     QString m_letter;
+    bool m_playlist;
     QImage m_image;
 };
 
@@ -248,16 +259,27 @@ SongPickerLook applePickerLook(const QString &title, const QString &subtitle, co
     look.listMargins = QMargins(12, 0, 12, 0);
     look.rowHeight = 60;
     look.rowMargins = QMargins(3, 0, 3, 0);
-    look.singleLine = true;
     look.hover = QColor::fromRgba(0x14FFFFFF);
     // The scrolling area's style sheet reaches the rows' labels: their colour is set there too.
     look.scrollStyle = QStringLiteral("QScrollArea { background: transparent; border: none; } QLabel { color: white; }");
-    look.label = [](const QString &text, SongPickerLook::Text, QWidget *row) { return plainLabel(text, 15, QFont::Normal, Qt::white, row); };
+    look.label = [](const QString &text, SongPickerLook::Text role, QWidget *row) {
+        if (role != SongPickerLook::Text::subtitle)
+            return plainLabel(text, 15, QFont::Normal, Qt::white, row);
+        // Its own colour: the scrolling area's style sheet would make it white.
+        QLabel *subtitle = plainLabel(text, 13, QFont::Normal, kSecondary, row);
+        subtitle->setStyleSheet(QStringLiteral("color: %1;").arg(kSecondary.name()));
+        return subtitle;
+    };
     look.emptyTitle = QStringLiteral("我的歌单为空");
     using Box = StateViewLook::Box;
     Box &loading = look.states.loading;
     loading.margins = QMargins();
-    loading.text = [](QWidget *box) { return stateLabel(QStringLiteral("…"), 28, QFont::Bold, kAccent, "apple-picker-loading", box); };
+    loading.picture = [](QWidget *box) -> QWidget * {
+        auto *ring = new AppleMusicSpinner(28, box);
+        ring->setObjectName(QStringLiteral("apple-picker-loading"));
+        ring->setColor(kAccent);
+        return ring;
+    };
     Box &error = look.states.error;
     error.place = Box::Place::middle;
     error.text = [](QWidget *box) {
@@ -298,10 +320,11 @@ LoadingPickerSheet<AppleMusicItem>::Source librarySource(AppleMusicService *serv
     LoadingPickerSheet<AppleMusicItem>::Source source;
     source.read = [service] { return readLibraryPlaylists(service); };
     source.row = [](const AppleMusicItem &playlist) {
-        QString text = playlist.title.trimmed().isEmpty() ? playlist.id : playlist.title;
-        if (!playlist.subtitle.trimmed().isEmpty())
-            text += u'\n' + playlist.subtitle.trimmed();
-        return SongPickerRow{text, QString(), {}};
+        const QString title = playlist.title.trimmed().isEmpty() ? playlist.id : playlist.title;
+        const QString artwork = playlist.artworkUrl;
+        return SongPickerRow{title, playlist.subtitle.trimmed(), [artwork, title](QWidget *row) -> QWidget * {
+                                 return new SheetCover(artwork, title, row, 44, true);
+                             }};
     };
     source.failureText = [](const ServiceFailure &failure) { return QStringLiteral("加载我的歌单失败: ") + failure.message; };
     source.tag = QStringLiteral("[AppleMusicPlaylistPicker] load");
