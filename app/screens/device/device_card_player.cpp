@@ -353,6 +353,14 @@ void DevicePlayerCard::changeEvent(QEvent *event)
         _applyColors(false);
 }
 
+void DevicePlayerCard::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // The card is made before it is placed under the app's theme, so it read the default (dark)
+    // colours then: it reads them again once it shows.
+    _applyColors(false);
+}
+
 void DevicePlayerCard::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
