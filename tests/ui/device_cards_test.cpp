@@ -216,6 +216,7 @@ private Q_SLOTS:
 
     void dacDragSendsOnceAtItsEnd() { VH_RUN_CORO(dacDragBody()); }
     void playerCard() { ::vhtest::runCoro([this]() -> QCoro::Task<> { return playerCardBody(); }, 60000); }
+    void playerCardTakesTheTheme() { ::vhtest::runCoro([this]() -> QCoro::Task<> { return playerCardThemeBody(); }, 60000); }
     void roomLink() { ::vhtest::runCoro([this]() -> QCoro::Task<> { return roomLinkBody(); }, 90000); }
     void memberVolumeFallsBack() { ::vhtest::runCoro([this]() -> QCoro::Task<> { return memberVolumeBody(); }, 60000); }
     void roomLinkSheetKeepsTheTab() { ::vhtest::runCoro([this]() -> QCoro::Task<> { return sheetKeepsTabBody(); }, 60000); }
@@ -269,6 +270,21 @@ private:
         dac.setConnecting(true);
         VH_CO_VERIFY(!card->muteButton()->isEnabled());
         VH_CO_VERIFY(!card->slider()->isEnabled());
+    }
+
+    // The card is made before it stands under the app's theme: once it shows, it is drawn in that
+    // theme (in the white one, not the dark default's light-on-dark colours).
+    QCoro::Task<> playerCardThemeBody()
+    {
+        DeviceTabRig rig{AppTheme::white};
+        rig.saveRecent({record(QStringLiteral("Living Room"), kLeader, 5000, QStringLiteral("LR-1"))});
+        co_await rig.state()->_loadManagedDevices();
+        co_await rig.state()->_connectToDevice(player(kLeader, QStringLiteral("LR-1"), QStringLiteral("Living Room")));
+        DeviceCardHost *cards = rig.screen()->cards();
+        VH_CO_VERIFY(co_await waitFor([&] { return cards->playerCard() && cards->playerCard()->isVisible(); }, 8000));
+        const ThemePalette p = ThemePalette::of(cards->playerCard());
+        VH_CO_VERIFY(p.isWhite);
+        VH_CO_COMPARE(cards->playerCard()->backgroundColor(), p.surfaceAlt);
     }
 
     // The leader's card: the raw scale up to its limit, a wheel step sent as one command, a

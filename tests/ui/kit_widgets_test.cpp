@@ -11,6 +11,7 @@
 #include "kit/widgets/common/marquee_label.h"
 #include "kit/widgets/common/overlay_layer.h"
 #include "kit/widgets/common/pull_to_refresh.h"
+#include "kit/widgets/common/reading_side.h"
 #include "kit/widgets/common/segmented_tab_bar.h"
 #include "kit/widgets/common/settings_item_switch.h"
 #include "kit/widgets/common/snack_bar.h"
@@ -687,6 +688,23 @@ private Q_SLOTS:
         pal.setColor(QPalette::Window, theme.pageBackgroundColor());
         host.setPalette(pal);
         QCOMPARE(label->palette().color(QPalette::WindowText).rgba(), 0x9E000000u);
+    }
+
+    // A Latin name in a right-to-left page sits at the right (a plain label would follow the
+    // name's own direction to the left), keeps its vertical alignment, and follows a page that
+    // turns direction after the label was made.
+    void readingSideFollowsThePage()
+    {
+        QWidget page;
+        page.setLayoutDirection(Qt::RightToLeft);
+        auto *name = new QLabel(QStringLiteral("Echo Morning"));
+        name->setAlignment(Qt::AlignTop);
+        keepOnReadingSide(name);
+        QCOMPARE(name->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignLeft | Qt::AlignAbsolute);
+        name->setParent(&page);
+        QCOMPARE(name->alignment(), Qt::AlignTop | Qt::AlignRight | Qt::AlignAbsolute);
+        page.setLayoutDirection(Qt::LeftToRight);
+        QCOMPARE(name->alignment(), Qt::AlignTop | Qt::AlignLeft | Qt::AlignAbsolute);
     }
 
     void marqueeScrollsOnlyWhenTooWide()
