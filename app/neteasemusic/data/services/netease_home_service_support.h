@@ -40,6 +40,14 @@ inline nlohmann::ordered_json pagingBiz(int limit, int offset)
     return biz;
 }
 
+// The body of a call that takes one id under its key.
+inline QString idBiz(const char *key, const QString &id)
+{
+    nlohmann::ordered_json biz = nlohmann::ordered_json::object();
+    biz[key] = id.toStdString();
+    return dumped(biz);
+}
+
 // A playlist's page of songs, with their qualities.
 inline nlohmann::ordered_json playlistSongsBiz(const QString &id, int limit, int offset)
 {

@@ -450,12 +450,7 @@ QCoro::Task<Cards> NetEaseHomeCatalogue::_attachToplistPreviewSongs(Cards cards,
 
 QCoro::Task<QList<NetEaseToplistPreviewSong>> NetEaseHomeCatalogue::_fetchToplistPreviewSongsByPlaylistId(QString playlistId, QString accessToken)
 {
-    Json biz = Json::object();
-    biz["playlistId"] = playlistId.toStdString();
-    biz["limit"] = 3;
-    biz["offset"] = 0;
-    biz["qualityFlag"] = true;
-    const Json answer = co_await _openApiGet(kPlaylistSongsPath, accessToken, dumped(biz), true);
+    const Json answer = co_await _openApiGet(kPlaylistSongsPath, accessToken, dumped(playlistSongsBiz(playlistId, 3, 0)), true);
     const NetEaseRecordListPayload extraction = NetEaseOpenApiResponseAdapter::instance().extractPlaylistSongsV3(answer);
     QList<NetEaseToplistPreviewSong> out;
     if (!extraction.found || extraction.records.isEmpty())
@@ -522,10 +517,7 @@ std::optional<Card> NetEaseHomeCatalogue::_mapPlaylistRecordToCard(const Json &r
 
 QCoro::Task<Cards> NetEaseHomeCatalogue::_fetchRecommendPlaylists(QString accessToken)
 {
-    Json biz = Json::object();
-    biz["limit"] = kSectionLimit;
-    biz["offset"] = 0;
-    const Json answer = co_await _openApiGet(kRecommendPlaylistPath, accessToken, dumped(biz), true);
+    const Json answer = co_await _openApiGet(kRecommendPlaylistPath, accessToken, dumped(pagingBiz(kSectionLimit, 0)), true);
     Cards cards;
     for (const Json &record : _toList(_at(_mapRef(_at(answer, "data")), "records"))) {
         if (cards.size() >= kSectionLimit)

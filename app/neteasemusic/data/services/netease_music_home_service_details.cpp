@@ -179,9 +179,7 @@ QCoro::Task<NetEasePlaylistDetail> NetEaseDetailsCatalog::_getPlaylistMetadata(Q
     if (id.isEmpty())
         throw ServiceError(ServiceFailureKind::format, _s().neteasePlaylistIdMissing());
     const QString token = co_await _resolveMusicAccessToken();
-    Json biz = Json::object();
-    biz["playlistId"] = id.toStdString();
-    const Json answer = co_await _openApiGet(kPlaylistDetailPath, token, dumped(biz), true, cancelToken);
+    const Json answer = co_await _openApiGet(kPlaylistDetailPath, token, idBiz("playlistId", id), true, cancelToken);
     const Json record = NetEaseOpenApiResponseAdapter::instance().extractPlaylistDetail(answer);
     if (record.empty())
         throw ServiceError(ServiceFailureKind::format, _s().neteasePlaylistDetailResponseInvalid());
@@ -205,9 +203,7 @@ QCoro::Task<NetEasePlaylistDetail> NetEaseDetailsCatalog::_getPlaylistDetail(QSt
         throw ServiceError(ServiceFailureKind::format, QStringLiteral("Invalid playlist id"));
     try {
         const QString token = co_await _resolveMusicAccessToken();
-        Json biz = Json::object();
-        biz["playlistId"] = id.toStdString();
-        const Json detailAnswer = co_await _openApiGet(kPlaylistDetailPath, token, dumped(biz), true);
+        const Json detailAnswer = co_await _openApiGet(kPlaylistDetailPath, token, idBiz("playlistId", id), true);
         const Json record = NetEaseOpenApiResponseAdapter::instance().extractPlaylistDetail(detailAnswer);
         const Json songsAnswer = co_await _openApiGet(kPlaylistSongsPath, token, dumped(playlistSongsBiz(id, 500, 0)), true);
         const NetEaseRecordListPayload extraction = NetEaseOpenApiResponseAdapter::instance().extractPlaylistSongsV3(songsAnswer);
@@ -511,10 +507,7 @@ QCoro::Task<QStringList> NetEaseDetailsCatalog::_getHotSearchKeywords()
 
 QCoro::Task<Cards> NetEaseDetailsCatalog::_fetchRecommendPlaylistGridCards(QString accessToken)
 {
-    Json biz = Json::object();
-    biz["limit"] = 200;
-    biz["offset"] = 0;
-    const Json answer = co_await _openApiGet(kRecommendPlaylistPath, accessToken, dumped(biz), true);
+    const Json answer = co_await _openApiGet(kRecommendPlaylistPath, accessToken, dumped(pagingBiz(200, 0)), true);
     const Json &data = _mapRef(_at(answer, "data"));
     Cards cards;
     for (const Json &record : recordsOf({_at(data, "records"), _at(data, "playlists"), _at(data, "list"), _at(answer, "records"),

@@ -16,6 +16,7 @@
 using Json = nlohmann::ordered_json;
 
 using NetEaseHomeSupport::dumped;
+using NetEaseHomeSupport::idBiz;
 using NetEaseHomeSupport::logFailure;
 using NetEaseHomeSupport::optionalText;
 using NetEaseHomeSupport::pagingBiz;
@@ -326,17 +327,6 @@ QCoro::Task<bool> NetEaseLibrary::_getDetailCollectedState(QString id, QString t
     const bool collected = co_await _queryRemoteCollectedCards(pages, wantedId, label, wantedName);
     co_return collected;
 }
-
-namespace {
-
-QString idBiz(const char *key, const QString &id)
-{
-    Json biz = Json::object();
-    biz[key] = id.toStdString();
-    return QString::fromStdString(biz.dump());
-}
-
-} // namespace
 
 namespace {
 
