@@ -1,4 +1,5 @@
 #include "applemusic/presentation/widgets/apple_music_song_action_sheet.h"
+#include "kit/theme/pixel_font.h"
 #include "kit/widgets/music/song_picker_sheet.h"
 #include "kit/widgets/music/song_sheet_parts.h"
 
@@ -69,10 +70,7 @@ protected:
         gradient.setColorAt(0, QColor(0x3A, 0x3D, 0x44));
         gradient.setColorAt(1, QColor(0x16, 0x17, 0x1A));
         painter.fillRect(rect(), gradient);
-        QFont font = painter.font();
-        font.setPixelSize(20);
-        font.setBold(true);
-        painter.setFont(font);
+        painter.setFont(pixelFont(painter.font(), 20, QFont::Bold));
         painter.setPen(Qt::white);
         painter.drawText(rect(), Qt::AlignCenter, m_letter);
     }

@@ -4,6 +4,7 @@
 #include "core/utils/log_utils.h"
 #include "core/utils/task_utils.h"
 #include "generated/l10n/app_localizations.h"
+#include "kit/theme/pixel_font.h"
 #include "neteasemusic/data/services/netease_music_device_control_service.h"
 #include "neteasemusic/presentation/netease_native_image.h"
 #include "neteasemusic/presentation/pages/netease_detail_rules.h"
@@ -208,10 +209,7 @@ NetEaseElidedLabel::NetEaseElidedLabel(const QString &text, int pixels, QFont::W
     , m_lines(std::max(1, lines))
 {
     setTextFormat(Qt::PlainText);
-    QFont f = font();
-    f.setPixelSize(pixels);
-    f.setWeight(weight);
-    setFont(f);
+    setPixelFont(this, pixels, weight);
     QPalette palette = this->palette();
     palette.setColor(QPalette::WindowText, colour);
     setPalette(palette);
@@ -710,10 +708,7 @@ QString NetEaseSongRowList::cutTitle(int row) const
     const QString &title = m_model->song(row).title;
     const QRect box = rowRect(row);
     const QRect titleBox = TrackRowPainter(rowLook()).songRowTitleRect(QRect(0, 0, box.width(), box.height()), layoutDirection(), font());
-    QFont titleFont = font();
-    titleFont.setPixelSize(m_look.titlePixels);
-    titleFont.setWeight(QFont::Normal);
-    const QString shown = QFontMetrics(titleFont).elidedText(title, Qt::ElideRight, qMax(1, titleBox.width()));
+    const QString shown = QFontMetrics(pixelFont(font(), m_look.titlePixels)).elidedText(title, Qt::ElideRight, qMax(1, titleBox.width()));
     return shown.contains(QChar(0x2026)) && shown != title ? title : QString();
 }
 
