@@ -372,11 +372,7 @@ bool NetEaseHomeCatalogue::_shouldFetchToplistPreview(const Card &card)
 QCoro::Task<Cards> NetEaseHomeCatalogue::_fetchToplists(QString accessToken)
 {
     const Json answer = co_await _openApiGet(kToplistPath, accessToken, QStringLiteral("{}"), true);
-    Cards cards;
-    for (const Json &record : _toList(_at(answer, "data"))) {
-        if (auto card = _mapToplistRecordToCard(_mapRef(&record)))
-            cards.append(*card);
-    }
+    const Cards cards = mapped(_toList(_at(answer, "data")), [](const Json &record) { return _mapToplistRecordToCard(_mapRef(&record)); });
     if (cards.isEmpty())
         co_return cards;
     Cards featured;
@@ -455,11 +451,7 @@ QCoro::Task<QList<NetEaseToplistPreviewSong>> NetEaseHomeCatalogue::_fetchToplis
     QList<NetEaseToplistPreviewSong> out;
     if (!extraction.found || extraction.records.isEmpty())
         co_return out;
-    Cards cards;
-    for (const Json &record : extraction.records) {
-        if (auto card = _mapSongRecordToCard(record, QStringLiteral("song")))
-            cards.append(*card);
-    }
+    const Cards cards = mapped(extraction.records, [](const Json &record) { return _mapSongRecordToCard(record, QStringLiteral("song")); });
     for (const Card &card : _deduplicateCards(cards, 3)) {
         const QString artist = card.artist.value_or(card.subtitle.value_or(QString())).trimmed();
         out.append(NetEaseToplistPreviewSong{card.title, artist, card.coverUrl.trimmed()});

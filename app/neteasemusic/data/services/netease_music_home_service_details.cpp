@@ -33,12 +33,8 @@ using namespace NetEaseHomeSupport;
 
 QList<NetEasePlaylistSong> mapSongs(const QList<Json> &records, const QString &fallbackCover)
 {
-    QList<NetEasePlaylistSong> songs;
-    for (const Json &record : records) {
-        if (auto song = Service::_mapPlaylistSongRecord(record, fallbackCover))
-            songs.append(*song);
-    }
-    return Service::_deduplicatePlaylistSongs(songs);
+    return Service::_deduplicatePlaylistSongs(
+        mapped(records, [&](const Json &record) { return Service::_mapPlaylistSongRecord(record, fallbackCover); }));
 }
 
 QList<Json> recordsOf(std::initializer_list<const Json *> lists)
@@ -449,12 +445,9 @@ QCoro::Task<Cards> NetEaseDetailsCatalog::_searchPlaylists(QString keyword, int 
         const Json answer = co_await _openApiGet(kSearchPlaylistPath, token, dumped(biz), true);
         const Json &data = _mapRef(_at(answer, "data"));
         const Json &result = _mapRef(_at(answer, "result"));
-        Cards cards;
-        for (const Json &record : recordsOf({_at(data, "records"), _at(data, "playlists"), _at(data, "list"), _at(answer, "records"),
-                                             _at(answer, "playlists"), _at(answer, "list"), _at(result, "playlists")})) {
-            if (auto card = _mapSearchPlaylistToCard(record))
-                cards.append(*card);
-        }
+        const Cards cards = mapped(recordsOf({_at(data, "records"), _at(data, "playlists"), _at(data, "list"), _at(answer, "records"),
+                                              _at(answer, "playlists"), _at(answer, "list"), _at(result, "playlists")}),
+                                   _mapSearchPlaylistToCard);
         co_return _deduplicateCards(cards, limit);
     } catch (...) {
         logFailure(QStringLiteral("search playlists"));
@@ -509,12 +502,9 @@ QCoro::Task<Cards> NetEaseDetailsCatalog::_fetchRecommendPlaylistGridCards(QStri
 {
     const Json answer = co_await _openApiGet(kRecommendPlaylistPath, accessToken, dumped(pagingBiz(200, 0)), true);
     const Json &data = _mapRef(_at(answer, "data"));
-    Cards cards;
-    for (const Json &record : recordsOf({_at(data, "records"), _at(data, "playlists"), _at(data, "list"), _at(answer, "records"),
-                                         _at(answer, "playlists"), _at(answer, "list")})) {
-        if (auto card = _mapMinePlaylistRecordToCard(record))
-            cards.append(*card);
-    }
+    const Cards cards = mapped(recordsOf({_at(data, "records"), _at(data, "playlists"), _at(data, "list"), _at(answer, "records"),
+                                          _at(answer, "playlists"), _at(answer, "list")}),
+                               _mapMinePlaylistRecordToCard);
     co_return _deduplicateCards(cards, 200);
 }
 

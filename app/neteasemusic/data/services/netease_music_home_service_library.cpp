@@ -18,6 +18,7 @@ using Json = nlohmann::ordered_json;
 using NetEaseHomeSupport::dumped;
 using NetEaseHomeSupport::idBiz;
 using NetEaseHomeSupport::logFailure;
+using NetEaseHomeSupport::mapped;
 using NetEaseHomeSupport::optionalText;
 using NetEaseHomeSupport::pagingBiz;
 
@@ -100,12 +101,7 @@ QCoro::Task<QList<NetEaseCard>> NetEaseLibrary::_fetchMinePlaylists(int limit, i
     const NetEaseRecordListPayload extraction = NetEaseOpenApiResponseAdapter::instance().extractUserPlaylists(answer);
     if (!extraction.found)
         throw ServiceError(ServiceFailureKind::format, _s().neteaseUserPlaylistResponseInvalid());
-    QList<NetEaseCard> cards;
-    for (const Json &record : extraction.records) {
-        if (auto card = _mapMinePlaylistRecordToCard(record))
-            cards.append(*card);
-    }
-    co_return _deduplicateCards(cards, pageLimit);
+    co_return _deduplicateCards(mapped(extraction.records, _mapMinePlaylistRecordToCard), pageLimit);
 }
 
 QCoro::Task<QList<NetEaseCard>> NetEaseLibrary::_fetchMineAlbums(int limit, int offset, QString accessToken)
