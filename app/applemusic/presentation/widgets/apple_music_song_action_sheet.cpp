@@ -43,12 +43,11 @@ public:
         const QString url = artworkUrl.trimmed();
         if (url.isEmpty())
             return;
-        QPointer<SheetCover> self(this);
         CoverImageCache::instance().request(CoverImageCache::Source::network, url, QSize(kCoverSide, kCoverSide) * 2, this,
-                                            [self](const QImage &image) {
-                                                if (self && !image.isNull()) {
-                                                    self->m_image = image;
-                                                    self->update();
+                                            [this](const QImage &image) {
+                                                if (!image.isNull()) {
+                                                    m_image = image;
+                                                    update();
                                                 }
                                             });
     }
@@ -156,9 +155,7 @@ SongActionSheetLook appleSheetLook()
         row->setIcon(rowIcon(option.iconAsset, sheet->devicePixelRatioF()));
         row->setIconSize(QSize(22, 22));
         row->setText(QStringLiteral("  ") + label);
-        QFont font = row->font();
-        font.setPixelSize(16);
-        row->setFont(font);
+        setPixelFont(row, 16);
         row->setStyleSheet(kRowStyle.arg(QStringLiteral("left")));
         return row;
     };

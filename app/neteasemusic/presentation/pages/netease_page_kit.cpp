@@ -5,6 +5,7 @@
 #include "core/utils/task_utils.h"
 #include "generated/l10n/app_localizations.h"
 #include "kit/theme/pixel_font.h"
+#include "kit/widgets/music/streaming_service_page.h"
 #include "neteasemusic/data/services/netease_music_device_control_service.h"
 #include "neteasemusic/presentation/netease_native_image.h"
 #include "neteasemusic/presentation/pages/netease_detail_rules.h"
@@ -345,11 +346,7 @@ PullToRefresh *NetEaseFullPage::addPullToReload(QScrollArea *scroll, std::functi
     return pull;
 }
 
-void NetEaseFullPage::closePage()
-{
-    if (Navigator *navigator = Navigator::of(this))
-        navigator->maybePop();
-}
+void NetEaseFullPage::closePage() { StreamingServicePage::leave(this); }
 
 void NetEaseFullPage::paintEvent(QPaintEvent *)
 {
@@ -774,9 +771,7 @@ NetEaseUnderlineTab::NetEaseUnderlineTab(const QString &name, const QString &lab
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
     setFocusPolicy(Qt::TabFocus);
-    QFont f = font();
-    f.setPixelSize(16);
-    setFont(f);
+    setPixelFont(this, 16);
     setFixedSize(fontMetrics().horizontalAdvance(label) + 4, 34);
 }
 
