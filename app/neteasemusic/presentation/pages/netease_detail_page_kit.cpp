@@ -1138,17 +1138,13 @@ void NetEaseDetailPageBase::redraw()
     m_spinner->setVisible(state == QLatin1String("loading"));
     m_retry->setVisible(state == QLatin1String("error"));
     m_stateText->setVisible(state != QLatin1String("loading"));
-    if (state == QLatin1String("error")) {
-        m_stateText->setText(*m_load.error());
+    if (const bool failed = state == QLatin1String("error"); failed || state == QLatin1String("empty")) {
+        m_stateText->setText(failed ? *m_load.error() : m_emptyText.isEmpty() ? S::of(this).playlistNoSongs() : m_emptyText);
         QPalette palette = m_stateText->palette();
-        palette.setColor(QPalette::WindowText, QColor::fromRgba(kErrorText));
+        palette.setColor(QPalette::WindowText, QColor::fromRgba(failed ? kErrorText : kGrey));
         m_stateText->setPalette(palette);
-        static_cast<QPushButton *>(m_retry)->setText(S::of(this).retry());
-    } else if (state == QLatin1String("empty")) {
-        m_stateText->setText(m_emptyText.isEmpty() ? S::of(this).playlistNoSongs() : m_emptyText);
-        QPalette palette = m_stateText->palette();
-        palette.setColor(QPalette::WindowText, QColor::fromRgba(kGrey));
-        m_stateText->setPalette(palette);
+        if (failed)
+            static_cast<QPushButton *>(m_retry)->setText(S::of(this).retry());
     }
     m_rowsBox->setVisible(rows);
     m_moreSpinner->setVisible(isLoadingMore());

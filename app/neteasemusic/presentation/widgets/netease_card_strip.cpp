@@ -42,8 +42,6 @@ QImage NetEaseCoverCache::cover(const QString &url, const QSize &pixels)
     ++m_requests;
     QPointer<NetEaseCoverCache> self(this);
     const auto store = [self, key, url](const QImage &image) {
-        if (!self)
-            return;
         self->m_images.insert(key, image);
         Q_EMIT self->coverReady(url);
     };
