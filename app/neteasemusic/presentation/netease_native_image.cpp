@@ -119,31 +119,29 @@ void NetEaseCoverLoader::walkCandidates(int generation)
 
 void NetEaseCoverLoader::decodeBytes(int generation, const QByteArray &bytes)
 {
-    QPointer<NetEaseCoverLoader> self(this);
     // Decoded at the computed size by the image reader, off the UI thread; the previous frame
     // stays until then.
     CoverImageCache::instance().request(
         CoverImageCache::Source::bytes, bytesKey(), m_decodeSize, this,
-        [self, generation](const QImage &image) {
-            if (!self || self->m_generation != generation)
+        [this, generation](const QImage &image) {
+            if (m_generation != generation)
                 return;
-            self->m_image = image;
-            self->setState(image.isNull() ? State::failed : State::loaded);
+            m_image = image;
+            setState(image.isNull() ? State::failed : State::loaded);
         },
         bytes);
 }
 
 void NetEaseCoverLoader::networkFallback(int generation)
 {
-    QPointer<NetEaseCoverLoader> self(this);
     CoverImageCache::instance().request(
         CoverImageCache::Source::network, m_candidates.first(), m_decodeSize, this,
-        [self, generation](const QImage &image) {
-            if (!self || self->m_generation != generation)
+        [this, generation](const QImage &image) {
+            if (m_generation != generation)
                 return;
-            self->m_usedFallback = true;
-            self->m_image = image;
-            self->setState(image.isNull() ? State::failed : State::loaded);
+            m_usedFallback = true;
+            m_image = image;
+            setState(image.isNull() ? State::failed : State::loaded);
         },
         {}, NetEaseImageResolver::requestHeaders());
 }

@@ -9,6 +9,7 @@
 #include "core/utils/log_utils.h"
 #include "core/utils/task_utils.h"
 #include "kit/navigation/app_navigator.h"
+#include "kit/theme/pixel_font.h"
 #include "kit/widgets/common/toast_utils.h"
 #include "kit/widgets/common/ui_text.h"
 
@@ -65,10 +66,7 @@ QWidget *AppleMusicAlbumDetailPage::_buildSecondLine(QWidget *parent)
     link->setObjectName(QStringLiteral("apple-album-artist"));
     link->setFlat(true);
     link->setCursor(Qt::PointingHandCursor);
-    QFont font = link->font();
-    font.setPixelSize(16);
-    font.setWeight(QFont::Medium);
-    link->setFont(font);
+    setPixelFont(link, 16, QFont::Medium);
     link->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: none; text-align: left; padding: 0; }"
                                        "QPushButton:hover { text-decoration: underline; }")
                             .arg(AppleMusicStyle::forTheme(AppTheme::dark).detailAccent.name()));

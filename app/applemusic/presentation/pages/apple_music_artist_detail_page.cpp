@@ -11,6 +11,7 @@
 #include "applemusic/presentation/widgets/apple_music_style.h"
 #include "core/utils/log_utils.h"
 #include "core/utils/task_utils.h"
+#include "kit/theme/pixel_font.h"
 #include "kit/widgets/common/app_assets.h"
 #include "kit/widgets/common/cover_image_cache.h"
 #include "kit/widgets/common/focus_frame.h"
@@ -59,11 +60,10 @@ public:
         m_image = QImage();
         const QString url = item.artworkUrl.trimmed();
         if (!url.isEmpty()) {
-            QPointer<LatestReleaseRow> self(this);
-            CoverImageCache::instance().request(CoverImageCache::Source::network, url, QSize(72, 72), this, [self, url](const QImage &image) {
-                if (self && self->m_item.artworkUrl.trimmed() == url) {
-                    self->m_image = image;
-                    self->update();
+            CoverImageCache::instance().request(CoverImageCache::Source::network, url, QSize(72, 72), this, [this, url](const QImage &image) {
+                if (m_item.artworkUrl.trimmed() == url) {
+                    m_image = image;
+                    update();
                 }
             });
         }
@@ -103,9 +103,7 @@ protected:
                                                     : QStringLiteral("assets/images/applemusic/chevron_right.svg"),
                                                 QSize(18, 18), devicePixelRatioF(), artistStyle().detailSecondaryText);
         painter.drawPixmap(chevron.center() - QPoint(9, 9), arrow);
-        QFont titleFont = font();
-        titleFont.setPixelSize(16);
-        titleFont.setWeight(QFont::Medium);
+        const QFont titleFont = pixelFont(font(), 16, QFont::Medium);
         QFont subFont = font();
         subFont.setPixelSize(14);
         const int left = 36 + 12;

@@ -4,9 +4,9 @@
 
 #include "applemusic/presentation/widgets/apple_music_spinner.h"
 #include "applemusic/presentation/widgets/apple_music_style.h"
-#include "kit/navigation/navigator.h"
 #include "kit/widgets/common/app_assets.h"
 #include "kit/widgets/common/ui_text.h"
+#include "kit/widgets/music/streaming_service_page.h"
 
 #include <QtGui/QGuiApplication>
 #include <QtGui/QPainter>
@@ -149,10 +149,7 @@ QToolButton *AppleMusicCollectionFrame::makeBackButton(QWidget *page, QWidget *b
                                        "QToolButton:hover { background: %2; }")
                             .arg(side / 2)
                             .arg(s.cardHover.name(QColor::HexArgb)));
-    QObject::connect(back, &QToolButton::clicked, page, [page] {
-        if (Navigator *navigator = Navigator::of(page))
-            navigator->maybePop();
-    });
+    QObject::connect(back, &QToolButton::clicked, page, [page] { StreamingServicePage::leave(page); });
     return back;
 }
 

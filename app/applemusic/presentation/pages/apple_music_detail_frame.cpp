@@ -3,6 +3,7 @@
 #include "applemusic/presentation/pages/apple_music_track_list_page.h"
 #include "applemusic/presentation/widgets/apple_music_marked_track_model.h"
 #include "applemusic/presentation/widgets/apple_music_rows.h"
+#include "kit/theme/pixel_font.h"
 #include "kit/widgets/common/content_column.h"
 #include "kit/widgets/music/track_row_painter.h"
 
@@ -82,10 +83,7 @@ QLabel *AppleMusicDetailFrame::textLabel(const QString &text, int px, int weight
     auto *label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     label->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
-    QFont font = label->font();
-    font.setPixelSize(px);
-    font.setWeight(QFont::Weight(weight));
-    label->setFont(font);
+    setPixelFont(label, px, QFont::Weight(weight));
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, color);
     label->setPalette(palette);
@@ -350,10 +348,7 @@ QWidget *AppleMusicDetailFrame::_buildActionRow()
     playAll->setCursor(Qt::PointingHandCursor);
     playAll->setIconSize(QSize(17, 17));
     playAll->setIcon(AppAssets::pixmap(kPlayAsset, QSize(17, 17), devicePixelRatioF(), Qt::white));
-    QFont font = playAll->font();
-    font.setPixelSize(16);
-    font.setWeight(QFont::Medium);
-    playAll->setFont(font);
+    setPixelFont(playAll, 16, QFont::Medium);
     const QColor accent = AppleMusicStyle::dark().detailAccent;
     QColor faded = accent;
     faded.setAlphaF(0.35);

@@ -16,8 +16,9 @@
 #include "kit/widgets/common/pull_to_refresh.h"
 #include "kit/widgets/common/state_view.h"
 #include "kit/widgets/common/ui_text.h"
+#include "kit/widgets/music/streaming_service_page.h"
 
-#include <QtGui/QShortcut>
+#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QVBoxLayout>
 
 namespace {
@@ -95,9 +96,7 @@ AppleMusicGenreCollectionPage::AppleMusicGenreCollectionPage(const QString &genr
     m_states->setOnRetry([this] { runDetached(_loadData(), kApplePageTag + QStringLiteral("genre retry")); });
     body()->addWidget(m_states);
     m_pull = new AppleMusicPullRefresh(scrollArea(), [this] { return _loadData(); });
-    auto *f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
-    f5->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(f5, &QShortcut::activated, this, &AppleMusicGenreCollectionPage::refresh);
+    StreamingServicePage::addShortcut(this, QKeySequence(Qt::Key_F5), [this] { refresh(); });
     render();
     runDetached(_loadData(), kApplePageTag + QStringLiteral("genre load"));
 }

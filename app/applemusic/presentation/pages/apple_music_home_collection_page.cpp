@@ -15,9 +15,9 @@
 #include "kit/widgets/common/snack_bar.h"
 #include "kit/widgets/common/state_view.h"
 #include "kit/widgets/common/ui_text.h"
+#include "kit/widgets/music/streaming_service_page.h"
 
 #include <QtCore/QSet>
-#include <QtGui/QShortcut>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QVBoxLayout>
 
@@ -53,9 +53,7 @@ AppleMusicHomeCollectionPage::AppleMusicHomeCollectionPage(const QString &sectio
     m_moreSpinner = addMoreSpinner(QStringLiteral("apple-home-collection-more"));
 
     m_pull = new AppleMusicPullRefresh(scrollArea(), [this] { return _loadData(true); });
-    auto *f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
-    f5->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(f5, &QShortcut::activated, this, &AppleMusicHomeCollectionPage::refresh);
+    StreamingServicePage::addShortcut(this, QKeySequence(Qt::Key_F5), [this] { refresh(); });
     loadMoreNearEnd(kLoadMoreExtent, [this] { runDetached(_loadData(false), kApplePageTag + QStringLiteral("home collection more")); });
 
     render();

@@ -18,6 +18,7 @@
 #include "generated/l10n/app_localizations.h"
 #include "kit/navigation/app_navigator.h"
 #include "kit/navigation/app_scope.h"
+#include "kit/theme/pixel_font.h"
 #include "kit/widgets/common/app_assets.h"
 #include "kit/widgets/common/focus_frame.h"
 #include "kit/widgets/common/segmented_tab_bar.h"
@@ -90,10 +91,7 @@ QSize AppleMusicTabStrip::sizeHint() const
 
 QRect AppleMusicTabStrip::labelRect(int index) const
 {
-    QFont bold;
-    bold.setPixelSize(15);
-    bold.setWeight(QFont::Bold);
-    const QFontMetrics metrics(bold);
+    const QFontMetrics metrics(pixelFont(QFont(), 15, QFont::Bold));
     QList<int> widths;
     for (const QString &label : m_labels)
         widths.append(metrics.horizontalAdvance(label) + 28);
@@ -108,9 +106,7 @@ void AppleMusicTabStrip::paintEvent(QPaintEvent *)
     for (int i = 0; i < m_labels.size(); ++i) {
         const QRect r = labelRect(i);
         const bool selected = i == m_current;
-        QFont font;
-        font.setPixelSize(15);
-        font.setWeight(selected ? QFont::Bold : QFont::Medium);
+        const QFont font = pixelFont(QFont(), 15, selected ? QFont::Bold : QFont::Medium);
         if (selected) {
             painter.setPen(Qt::NoPen);
             painter.setBrush(s.accentPill);

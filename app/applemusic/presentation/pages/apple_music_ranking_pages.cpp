@@ -19,6 +19,7 @@
 #include "kit/widgets/common/focus_frame.h"
 #include "kit/widgets/common/state_view.h"
 #include "kit/widgets/common/ui_text.h"
+#include "kit/widgets/music/streaming_service_page.h"
 
 #include <QtCore/QPointer>
 #include <QtGui/QKeyEvent>
@@ -242,15 +243,10 @@ AppleMusicRankingSongListPage::AppleMusicRankingSongListPage(const QString &titl
     connect(m_list, &AppleMusicRankSongListView::rowTapped, this, &AppleMusicRankingSongListPage::_playSong);
     connect(m_list, &AppleMusicRankSongListView::moreTapped, this,
             [this](int row) { runDetached(_showSongActionSheet(row), kApplePageTag + QStringLiteral("song sheet")); });
-    auto *empty = new QLabel(localizedUiText(this, QStringLiteral("暂无歌曲")), this);
+    QLabel *empty = StreamingServicePage::label(localizedUiText(this, QStringLiteral("暂无歌曲")), 15, QFont::Normal, AppleMusicStyle::dark().stateText, this);
     empty->setObjectName(QStringLiteral("apple-rank-song-empty"));
-    empty->setTextFormat(Qt::PlainText);
     empty->setAlignment(Qt::AlignCenter);
-    empty->setFont(AppleMusicStyle::font(15, QFont::Normal));
     empty->setContentsMargins(0, 56, 0, 56);
-    QPalette palette = empty->palette();
-    palette.setColor(QPalette::WindowText, AppleMusicStyle::dark().stateText);
-    empty->setPalette(palette);
     m_empty = empty;
     body()->addWidget(m_list);
     body()->addWidget(m_empty);

@@ -20,18 +20,17 @@
 #include "core/utils/task_utils.h"
 #include "kit/navigation/app_navigator.h"
 #include "kit/navigation/app_scope.h"
-#include "kit/navigation/navigator.h"
 #include "kit/widgets/common/app_assets.h"
 #include "kit/widgets/common/focus_frame.h"
 #include "kit/widgets/common/scroll_end_inset.h"
 #include "kit/widgets/common/state_view.h"
 #include "kit/widgets/common/ui_text.h"
+#include "kit/widgets/music/streaming_service_page.h"
 #include "providers/music_provider.h"
 
 #include <QtCore/QVariantAnimation>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
-#include <QtGui/QShortcut>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -127,17 +126,12 @@ QString chipStyle()
 StateViewLook centreLook()
 {
     const auto message = [](QWidget *box) {
-        auto *text = new QLabel(box);
+        QLabel *text = StreamingServicePage::label(QString(), 15, QFont::Normal, kGrey, box);
         text->setObjectName(QStringLiteral("apple-search-message"));
-        text->setTextFormat(Qt::PlainText);
         text->setWordWrap(true);
         text->setAlignment(Qt::AlignCenter);
-        text->setFont(AppleMusicStyle::font(15));
         text->setMinimumWidth(300);
         text->setMaximumWidth(480);
-        QPalette grey = text->palette();
-        grey.setColor(QPalette::WindowText, kGrey);
-        text->setPalette(grey);
         return text;
     };
     StateViewLook look;
@@ -535,9 +529,7 @@ AppleMusicSearchPage::AppleMusicSearchPage(QWidget *parent, std::unique_ptr<Appl
         landingColumn->setContentsMargins(0, 4, 0, inset);
     }, m_miniPlayer.bar());
 
-    auto *find = new QShortcut(QKeySequence::Find, this);
-    find->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(find, &QShortcut::activated, this, [this] {
+    StreamingServicePage::addShortcut(this, QKeySequence::Find, [this] {
         m_field->setFocus(Qt::ShortcutFocusReason);
         m_field->selectAll();
     });
@@ -787,8 +779,8 @@ bool AppleMusicSearchPage::eventFilter(QObject *watched, QEvent *event)
             if (!m_field->text().isEmpty()) {
                 m_field->clear();
                 m_searchProvider->clearKeyword();
-            } else if (Navigator *navigator = Navigator::of(this)) {
-                navigator->maybePop();
+            } else {
+                StreamingServicePage::leave(this);
             }
             return true;
         }
@@ -837,8 +829,7 @@ bool AppleMusicSearchPage::eventFilter(QObject *watched, QEvent *event)
 void AppleMusicSearchPage::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Escape) {
-        if (Navigator *navigator = Navigator::of(this))
-            navigator->maybePop();
+        StreamingServicePage::leave(this);
         return;
     }
     QWidget::keyPressEvent(event);

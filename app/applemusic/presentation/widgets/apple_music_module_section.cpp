@@ -14,6 +14,7 @@
 #include "kit/widgets/common/sideways_row.h"
 #include "kit/widgets/common/state_view.h"
 #include "kit/widgets/common/ui_text.h"
+#include "kit/widgets/music/streaming_service_page.h"
 #include "providers/music_provider.h"
 
 #include <QtCore/QRegularExpression>
@@ -33,14 +34,9 @@ namespace {
 // A plain centred label in the row's 18 px type.
 QLabel *sectionLabel(QWidget *parent, const char *name, QColor AppleMusicStyle::*colour)
 {
-    auto *label = new QLabel(parent);
+    QLabel *label = StreamingServicePage::label(QString(), 18, QFont::Normal, AppleMusicStyle::dark().*colour, parent);
     label->setObjectName(QString::fromLatin1(name));
-    label->setTextFormat(Qt::PlainText);
     label->setAlignment(Qt::AlignCenter);
-    label->setFont(AppleMusicStyle::font(18, QFont::Normal));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, AppleMusicStyle::dark().*colour);
-    label->setPalette(palette);
     return label;
 }
 

@@ -15,7 +15,6 @@
 
 #include <QtCore/QAbstractListModel>
 #include <QtCore/QCryptographicHash>
-#include <QtCore/QPointer>
 #include <QtGui/QLinearGradient>
 #include <QtGui/QPainter>
 #include <QtWidgets/QAbstractItemView>
@@ -68,9 +67,8 @@ QImage AppleMusicRowCovers::cover(const QString &url, const QSize &devicePixels,
     if (m_requested.contains(key))
         return QImage();
     m_requested.insert(key, true);
-    QPointer<QObject> guard(receiver);
-    cache.request(CoverImageCache::Source::network, url, devicePixels, receiver, [guard, arrived = std::move(arrived)](const QImage &image) {
-        if (guard && !image.isNull())
+    cache.request(CoverImageCache::Source::network, url, devicePixels, receiver, [arrived = std::move(arrived)](const QImage &image) {
+        if (!image.isNull())
             arrived();
     });
     return QImage();

@@ -1,4 +1,5 @@
 #include "applemusic/presentation/widgets/apple_music_song_action_sheet.h"
+#include "kit/theme/pixel_font.h"
 #include "kit/widgets/music/song_picker_sheet.h"
 #include "kit/widgets/music/song_sheet_parts.h"
 
@@ -45,12 +46,11 @@ public:
         const QString url = artworkUrl.trimmed();
         if (url.isEmpty())
             return;
-        QPointer<SheetCover> self(this);
         CoverImageCache::instance().request(CoverImageCache::Source::network, url, QSize(side, side) * 2, this,
-                                            [self](const QImage &image) {
-                                                if (self && !image.isNull()) {
-                                                    self->m_image = image;
-                                                    self->update();
+                                            [this](const QImage &image) {
+                                                if (!image.isNull()) {
+                                                    m_image = image;
+                                                    update();
                                                 }
                                             });
     }
@@ -79,10 +79,7 @@ protected:
                                                  QColor(255, 255, 255, 178)));
             return;
         }
-        QFont font = painter.font();
-        font.setPixelSize(20);
-        font.setBold(true);
-        painter.setFont(font);
+        painter.setFont(pixelFont(painter.font(), 20, QFont::Bold));
         painter.setPen(Qt::white);
         painter.drawText(rect(), Qt::AlignCenter, m_letter);
     }
@@ -166,9 +163,7 @@ SongActionSheetLook appleSheetLook()
         row->setIcon(rowIcon(option.iconAsset, sheet->devicePixelRatioF()));
         row->setIconSize(QSize(22, 22));
         row->setText(QStringLiteral("  ") + label);
-        QFont font = row->font();
-        font.setPixelSize(16);
-        row->setFont(font);
+        setPixelFont(row, 16);
         row->setStyleSheet(kRowStyle);
         return row;
     };

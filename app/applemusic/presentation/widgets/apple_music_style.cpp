@@ -1,5 +1,7 @@
 #include "applemusic/presentation/widgets/apple_music_style.h"
 
+#include "kit/theme/pixel_font.h"
+
 #include <QtGui/QGuiApplication>
 #include <QtWidgets/QListView>
 
@@ -52,10 +54,7 @@ const AppleMusicStyle &AppleMusicStyle::dark()
 
 QFont AppleMusicStyle::font(int pixels, QFont::Weight weight)
 {
-    QFont font;
-    font.setPixelSize(pixels);
-    font.setWeight(weight);
-    return font;
+    return pixelFont(QFont(), pixels, weight);
 }
 
 void AppleMusicStyle::setUpInlaidList(QListView *list)

@@ -15,6 +15,7 @@
 #include <exception>
 #include <initializer_list>
 #include <optional>
+#include <type_traits>
 
 namespace NetEaseHomeSupport {
 
@@ -38,6 +39,14 @@ inline nlohmann::ordered_json pagingBiz(int limit, int offset)
     biz["limit"] = limit;
     biz["offset"] = offset;
     return biz;
+}
+
+// The body of a call that takes one id under its key.
+inline QString idBiz(const char *key, const QString &id)
+{
+    nlohmann::ordered_json biz = nlohmann::ordered_json::object();
+    biz[key] = id.toStdString();
+    return dumped(biz);
 }
 
 // A playlist's page of songs, with their qualities.
@@ -66,6 +75,18 @@ inline QString firstText(std::initializer_list<QString> values)
 inline const QString kPlaylistSongsPath = QStringLiteral("/openapi/music/basic/playlist/song/list/get/v3");
 inline const QString kStyleSongsPath = QStringLiteral("/openapi/music/basic/recommend/style/songlist/get");
 inline const QString kRecommendPlaylistPath = QStringLiteral("/openapi/music/basic/recommend/playlist/get");
+
+// What the records map to, in order; a record that maps to none is left out.
+template <typename Records, typename Map>
+auto mapped(const Records &records, Map map)
+{
+    QList<typename std::invoke_result_t<Map &, const nlohmann::ordered_json &>::value_type> out;
+    for (const nlohmann::ordered_json &record : records) {
+        if (auto value = map(record))
+            out.append(*value);
+    }
+    return out;
+}
 
 // A list's card unless it is none or one with its id is listed already.
 inline void appendNewCard(QList<NetEaseCard> &cards, QSet<QString> &ids, std::optional<NetEaseCard> card)

@@ -155,12 +155,7 @@ NetEaseMusicHomeService::~NetEaseMusicHomeService() = default;
 
 const Json *NetEaseOpenApiClient::_at(const Json &map, const char *key) { return JsonValueReaders::_member(map, key); }
 
-QString NetEaseOpenApiClient::_asString(const Json *value)
-{
-    if (!value || value->is_null())
-        return QString();
-    return JsonValueReaders::textForm(*value).trimmed();
-}
+QString NetEaseOpenApiClient::_asString(const Json *value) { return JsonValueReaders::_readString(value).trimmed(); }
 
 qint64 NetEaseOpenApiClient::_asInt(const Json *value)
 {

@@ -290,11 +290,7 @@ QCoro::Task<Cards> NetEaseAccount::_getMineLikedSongs(int limit, int offset)
         const NetEaseRecordListPayload extraction = NetEaseOpenApiResponseAdapter::instance().extractPlaylistSongsV3(answer);
         if (!extraction.found)
             throw ServiceError(ServiceFailureKind::format, _s().neteaseSongListResponseInvalid());
-        Cards cards;
-        for (const Json &record : extraction.records) {
-            if (auto card = _mapSongRecordToCard(record, QStringLiteral("song")))
-                cards.append(*card);
-        }
+        const Cards cards = mapped(extraction.records, [](const Json &record) { return _mapSongRecordToCard(record, QStringLiteral("song")); });
         co_return _deduplicateCards(cards, pageLimit);
     } catch (...) {
         logFailure(QStringLiteral("mine liked songs"));

@@ -372,11 +372,7 @@ bool NetEaseHomeCatalogue::_shouldFetchToplistPreview(const Card &card)
 QCoro::Task<Cards> NetEaseHomeCatalogue::_fetchToplists(QString accessToken)
 {
     const Json answer = co_await _openApiGet(kToplistPath, accessToken, QStringLiteral("{}"), true);
-    Cards cards;
-    for (const Json &record : _toList(_at(answer, "data"))) {
-        if (auto card = _mapToplistRecordToCard(_mapRef(&record)))
-            cards.append(*card);
-    }
+    const Cards cards = mapped(_toList(_at(answer, "data")), [](const Json &record) { return _mapToplistRecordToCard(_mapRef(&record)); });
     if (cards.isEmpty())
         co_return cards;
     Cards featured;
@@ -450,21 +446,12 @@ QCoro::Task<Cards> NetEaseHomeCatalogue::_attachToplistPreviewSongs(Cards cards,
 
 QCoro::Task<QList<NetEaseToplistPreviewSong>> NetEaseHomeCatalogue::_fetchToplistPreviewSongsByPlaylistId(QString playlistId, QString accessToken)
 {
-    Json biz = Json::object();
-    biz["playlistId"] = playlistId.toStdString();
-    biz["limit"] = 3;
-    biz["offset"] = 0;
-    biz["qualityFlag"] = true;
-    const Json answer = co_await _openApiGet(kPlaylistSongsPath, accessToken, dumped(biz), true);
+    const Json answer = co_await _openApiGet(kPlaylistSongsPath, accessToken, dumped(playlistSongsBiz(playlistId, 3, 0)), true);
     const NetEaseRecordListPayload extraction = NetEaseOpenApiResponseAdapter::instance().extractPlaylistSongsV3(answer);
     QList<NetEaseToplistPreviewSong> out;
     if (!extraction.found || extraction.records.isEmpty())
         co_return out;
-    Cards cards;
-    for (const Json &record : extraction.records) {
-        if (auto card = _mapSongRecordToCard(record, QStringLiteral("song")))
-            cards.append(*card);
-    }
+    const Cards cards = mapped(extraction.records, [](const Json &record) { return _mapSongRecordToCard(record, QStringLiteral("song")); });
     for (const Card &card : _deduplicateCards(cards, 3)) {
         const QString artist = card.artist.value_or(card.subtitle.value_or(QString())).trimmed();
         out.append(NetEaseToplistPreviewSong{card.title, artist, card.coverUrl.trimmed()});
@@ -522,10 +509,7 @@ std::optional<Card> NetEaseHomeCatalogue::_mapPlaylistRecordToCard(const Json &r
 
 QCoro::Task<Cards> NetEaseHomeCatalogue::_fetchRecommendPlaylists(QString accessToken)
 {
-    Json biz = Json::object();
-    biz["limit"] = kSectionLimit;
-    biz["offset"] = 0;
-    const Json answer = co_await _openApiGet(kRecommendPlaylistPath, accessToken, dumped(biz), true);
+    const Json answer = co_await _openApiGet(kRecommendPlaylistPath, accessToken, dumped(pagingBiz(kSectionLimit, 0)), true);
     Cards cards;
     for (const Json &record : _toList(_at(_mapRef(_at(answer, "data")), "records"))) {
         if (cards.size() >= kSectionLimit)

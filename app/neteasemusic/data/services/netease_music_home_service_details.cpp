@@ -33,12 +33,8 @@ using namespace NetEaseHomeSupport;
 
 QList<NetEasePlaylistSong> mapSongs(const QList<Json> &records, const QString &fallbackCover)
 {
-    QList<NetEasePlaylistSong> songs;
-    for (const Json &record : records) {
-        if (auto song = Service::_mapPlaylistSongRecord(record, fallbackCover))
-            songs.append(*song);
-    }
-    return Service::_deduplicatePlaylistSongs(songs);
+    return Service::_deduplicatePlaylistSongs(
+        mapped(records, [&](const Json &record) { return Service::_mapPlaylistSongRecord(record, fallbackCover); }));
 }
 
 QList<Json> recordsOf(std::initializer_list<const Json *> lists)
@@ -179,9 +175,7 @@ QCoro::Task<NetEasePlaylistDetail> NetEaseDetailsCatalog::_getPlaylistMetadata(Q
     if (id.isEmpty())
         throw ServiceError(ServiceFailureKind::format, _s().neteasePlaylistIdMissing());
     const QString token = co_await _resolveMusicAccessToken();
-    Json biz = Json::object();
-    biz["playlistId"] = id.toStdString();
-    const Json answer = co_await _openApiGet(kPlaylistDetailPath, token, dumped(biz), true, cancelToken);
+    const Json answer = co_await _openApiGet(kPlaylistDetailPath, token, idBiz("playlistId", id), true, cancelToken);
     const Json record = NetEaseOpenApiResponseAdapter::instance().extractPlaylistDetail(answer);
     if (record.empty())
         throw ServiceError(ServiceFailureKind::format, _s().neteasePlaylistDetailResponseInvalid());
@@ -205,9 +199,7 @@ QCoro::Task<NetEasePlaylistDetail> NetEaseDetailsCatalog::_getPlaylistDetail(QSt
         throw ServiceError(ServiceFailureKind::format, QStringLiteral("Invalid playlist id"));
     try {
         const QString token = co_await _resolveMusicAccessToken();
-        Json biz = Json::object();
-        biz["playlistId"] = id.toStdString();
-        const Json detailAnswer = co_await _openApiGet(kPlaylistDetailPath, token, dumped(biz), true);
+        const Json detailAnswer = co_await _openApiGet(kPlaylistDetailPath, token, idBiz("playlistId", id), true);
         const Json record = NetEaseOpenApiResponseAdapter::instance().extractPlaylistDetail(detailAnswer);
         const Json songsAnswer = co_await _openApiGet(kPlaylistSongsPath, token, dumped(playlistSongsBiz(id, 500, 0)), true);
         const NetEaseRecordListPayload extraction = NetEaseOpenApiResponseAdapter::instance().extractPlaylistSongsV3(songsAnswer);
@@ -453,12 +445,9 @@ QCoro::Task<Cards> NetEaseDetailsCatalog::_searchPlaylists(QString keyword, int 
         const Json answer = co_await _openApiGet(kSearchPlaylistPath, token, dumped(biz), true);
         const Json &data = _mapRef(_at(answer, "data"));
         const Json &result = _mapRef(_at(answer, "result"));
-        Cards cards;
-        for (const Json &record : recordsOf({_at(data, "records"), _at(data, "playlists"), _at(data, "list"), _at(answer, "records"),
-                                             _at(answer, "playlists"), _at(answer, "list"), _at(result, "playlists")})) {
-            if (auto card = _mapSearchPlaylistToCard(record))
-                cards.append(*card);
-        }
+        const Cards cards = mapped(recordsOf({_at(data, "records"), _at(data, "playlists"), _at(data, "list"), _at(answer, "records"),
+                                              _at(answer, "playlists"), _at(answer, "list"), _at(result, "playlists")}),
+                                   _mapSearchPlaylistToCard);
         co_return _deduplicateCards(cards, limit);
     } catch (...) {
         logFailure(QStringLiteral("search playlists"));
@@ -511,17 +500,11 @@ QCoro::Task<QStringList> NetEaseDetailsCatalog::_getHotSearchKeywords()
 
 QCoro::Task<Cards> NetEaseDetailsCatalog::_fetchRecommendPlaylistGridCards(QString accessToken)
 {
-    Json biz = Json::object();
-    biz["limit"] = 200;
-    biz["offset"] = 0;
-    const Json answer = co_await _openApiGet(kRecommendPlaylistPath, accessToken, dumped(biz), true);
+    const Json answer = co_await _openApiGet(kRecommendPlaylistPath, accessToken, dumped(pagingBiz(200, 0)), true);
     const Json &data = _mapRef(_at(answer, "data"));
-    Cards cards;
-    for (const Json &record : recordsOf({_at(data, "records"), _at(data, "playlists"), _at(data, "list"), _at(answer, "records"),
-                                         _at(answer, "playlists"), _at(answer, "list")})) {
-        if (auto card = _mapMinePlaylistRecordToCard(record))
-            cards.append(*card);
-    }
+    const Cards cards = mapped(recordsOf({_at(data, "records"), _at(data, "playlists"), _at(data, "list"), _at(answer, "records"),
+                                          _at(answer, "playlists"), _at(answer, "list")}),
+                               _mapMinePlaylistRecordToCard);
     co_return _deduplicateCards(cards, 200);
 }
 

@@ -16,7 +16,9 @@
 using Json = nlohmann::ordered_json;
 
 using NetEaseHomeSupport::dumped;
+using NetEaseHomeSupport::idBiz;
 using NetEaseHomeSupport::logFailure;
+using NetEaseHomeSupport::mapped;
 using NetEaseHomeSupport::optionalText;
 using NetEaseHomeSupport::pagingBiz;
 
@@ -99,12 +101,7 @@ QCoro::Task<QList<NetEaseCard>> NetEaseLibrary::_fetchMinePlaylists(int limit, i
     const NetEaseRecordListPayload extraction = NetEaseOpenApiResponseAdapter::instance().extractUserPlaylists(answer);
     if (!extraction.found)
         throw ServiceError(ServiceFailureKind::format, _s().neteaseUserPlaylistResponseInvalid());
-    QList<NetEaseCard> cards;
-    for (const Json &record : extraction.records) {
-        if (auto card = _mapMinePlaylistRecordToCard(record))
-            cards.append(*card);
-    }
-    co_return _deduplicateCards(cards, pageLimit);
+    co_return _deduplicateCards(mapped(extraction.records, _mapMinePlaylistRecordToCard), pageLimit);
 }
 
 QCoro::Task<QList<NetEaseCard>> NetEaseLibrary::_fetchMineAlbums(int limit, int offset, QString accessToken)
@@ -326,17 +323,6 @@ QCoro::Task<bool> NetEaseLibrary::_getDetailCollectedState(QString id, QString t
     const bool collected = co_await _queryRemoteCollectedCards(pages, wantedId, label, wantedName);
     co_return collected;
 }
-
-namespace {
-
-QString idBiz(const char *key, const QString &id)
-{
-    Json biz = Json::object();
-    biz[key] = id.toStdString();
-    return QString::fromStdString(biz.dump());
-}
-
-} // namespace
 
 namespace {
 

@@ -42,25 +42,18 @@ bool present(const Json &record, const char *key)
 
 } // namespace
 
-QString NetEaseTrackQualityPolicy::_text(const Json *value)
-{
-    if (!value || value->is_null())
-        return QString();
-    return JsonValueReaders::textForm(*value).trimmed();
-}
-
 QStringList NetEaseTrackQualityPolicy::_values(const Json *value)
 {
     QStringList out;
     if (value && value->is_array()) {
         for (const Json &element : *value) {
-            const QString text = _text(&element);
+            const QString text = JsonValueReaders::_readString(&element).trimmed();
             if (!text.isEmpty())
                 out.append(text);
         }
         return out;
     }
-    const QString text = _text(value);
+    const QString text = JsonValueReaders::_readString(value).trimmed();
     if (!text.isEmpty())
         out.append(text);
     return out;
@@ -77,13 +70,7 @@ std::optional<Level> NetEaseTrackQualityPolicy::_spatialLevel(const QStringList 
 
 qint64 NetEaseTrackQualityPolicy::_normalizedBitrate(const Json *value)
 {
-    qint64 rate = 0;
-    if (value && value->is_number_integer())
-        rate = value->is_number_unsigned() ? qint64(qMin<quint64>(value->get<quint64>(), quint64(INT64_MAX))) : value->get<qint64>();
-    else if (value && value->is_number())
-        rate = JsonValueReaders::truncateReal(value->get<double>());
-    else
-        rate = JsonValueReaders::parseInteger(_text(value)).value_or(0);
+    const qint64 rate = JsonValueReaders::_asInt(value);
     if (rate <= 0)
         return 0;
     return rate < 10000 ? rate : rate / 1000;
@@ -98,9 +85,9 @@ NetEaseTrackQuality NetEaseTrackQualityPolicy::resolve(const Json &record)
         if (!normal.isEmpty())
             tokens.append(std::move(normal));
     };
-    add(_text(member(record, "maxBrLevel")));
-    add(_text(member(record, "plLevel")));
-    add(_text(member(record, "dlLevel")));
+    add(JsonValueReaders::_readString(member(record, "maxBrLevel")));
+    add(JsonValueReaders::_readString(member(record, "plLevel")));
+    add(JsonValueReaders::_readString(member(record, "dlLevel")));
     if (present(record, "hr"))
         add(QStringLiteral("hires"));
     if (present(record, "sq"))

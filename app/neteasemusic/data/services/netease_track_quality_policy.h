@@ -17,7 +17,6 @@ public:
 
     static NetEaseTrackQuality resolve(const Json &record);
 
-    static QString _text(const Json *value);
     static QStringList _values(const Json *value);
     static bool _matches(const QString &value, QLatin1String token);
     struct Row {

@@ -3,6 +3,7 @@
 #include "core/utils/log_utils.h"
 #include "core/utils/task_utils.h"
 #include "generated/l10n/app_localizations.h"
+#include "kit/theme/pixel_font.h"
 #include "neteasemusic/data/services/netease_music_device_control_service.h"
 #include "neteasemusic/data/services/netease_music_home_service.h"
 #include "neteasemusic/presentation/netease_native_image.h"
@@ -182,10 +183,7 @@ NetEaseArtistDetailPage::NetEaseArtistDetailPage(const NetEaseCard &card, QWidge
     m_rowSpacing = 15;
     m_emptyText = S::of(parent).noSongsForArtist();
     m_actions->setCollectShown(false);
-    QFont name = m_titleLabel->font();
-    name.setPixelSize(20);
-    name.setWeight(QFont::DemiBold);
-    m_titleLabel->setFont(name);
+    setPixelFont(m_titleLabel, 20, QFont::DemiBold);
     m_subtitleLabel->hide();
 
     const S &s = S::of(parent);

@@ -1,4 +1,5 @@
 #include "neteasemusic/presentation/pages/netease_detail_page_kit.h"
+#include "kit/theme/pixel_font.h"
 #include "neteasemusic/presentation/pages/memory_pressure_source.h"
 #include "neteasemusic/presentation/pages/netease_detail_actions_row.h"
 #include "neteasemusic/presentation/pages/netease_detail_rules.h"
@@ -274,14 +275,6 @@ namespace {
 constexpr int kCover = NetEaseTrackListModel::kCover;
 constexpr int kRankColumn = 30;
 constexpr int kMoreBox = 36;
-
-QFont rowFont(const QFont &base, int px, QFont::Weight weight = QFont::Normal)
-{
-    QFont font = base;
-    font.setPixelSize(px);
-    font.setWeight(weight);
-    return font;
-}
 
 // The cover rounded to its corner radius at the pixel ratio, centre-cropped to fill the box.
 QImage roundedCover(const QImage &image, int radius, qreal dpr)
@@ -787,7 +780,7 @@ void NetEaseDetailSongList::paintEvent(QPaintEvent *event)
 QString NetEaseDetailSongList::cutTitle(int row) const
 {
     const QString &name = song(row).name;
-    return QFontMetrics(rowFont(font(), 15, QFont::Medium)).horizontalAdvance(name) > textRect(row).width() ? name : QString();
+    return QFontMetrics(pixelFont(font(), 15, QFont::Medium)).horizontalAdvance(name) > textRect(row).width() ? name : QString();
 }
 
 // Actions row
@@ -962,9 +955,7 @@ void NetEaseDetailTopBar::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setOpacity(m_opacity);
     painter.fillRect(rect(), m_color);
-    QFont font = this->font();
-    font.setPixelSize(17);
-    font.setBold(true);
+    const QFont font = pixelFont(this->font(), 17, QFont::Bold);
     painter.setFont(font);
     painter.setPen(QColor::fromRgba(0xFFFFFFFF));
     const QRect text = rect().adjusted(58, 0, -58, 0);
@@ -1147,17 +1138,13 @@ void NetEaseDetailPageBase::redraw()
     m_spinner->setVisible(state == QLatin1String("loading"));
     m_retry->setVisible(state == QLatin1String("error"));
     m_stateText->setVisible(state != QLatin1String("loading"));
-    if (state == QLatin1String("error")) {
-        m_stateText->setText(*m_load.error());
+    if (const bool failed = state == QLatin1String("error"); failed || state == QLatin1String("empty")) {
+        m_stateText->setText(failed ? *m_load.error() : m_emptyText.isEmpty() ? S::of(this).playlistNoSongs() : m_emptyText);
         QPalette palette = m_stateText->palette();
-        palette.setColor(QPalette::WindowText, QColor::fromRgba(kErrorText));
+        palette.setColor(QPalette::WindowText, QColor::fromRgba(failed ? kErrorText : kGrey));
         m_stateText->setPalette(palette);
-        static_cast<QPushButton *>(m_retry)->setText(S::of(this).retry());
-    } else if (state == QLatin1String("empty")) {
-        m_stateText->setText(m_emptyText.isEmpty() ? S::of(this).playlistNoSongs() : m_emptyText);
-        QPalette palette = m_stateText->palette();
-        palette.setColor(QPalette::WindowText, QColor::fromRgba(kGrey));
-        m_stateText->setPalette(palette);
+        if (failed)
+            static_cast<QPushButton *>(m_retry)->setText(S::of(this).retry());
     }
     m_rowsBox->setVisible(rows);
     m_moreSpinner->setVisible(isLoadingMore());

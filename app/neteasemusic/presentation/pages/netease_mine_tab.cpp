@@ -1,4 +1,5 @@
 #include "neteasemusic/presentation/pages/netease_mine_tab.h"
+#include "kit/theme/pixel_font.h"
 #include "kit/widgets/common/scroll_end_inset.h"
 
 #include "core/utils/log_utils.h"
@@ -293,10 +294,7 @@ public:
             const QSizeF logical = QSizeF(m_picture.size()) / m_picture.devicePixelRatio();
             setFixedSize(int(std::ceil(logical.width() * 16.0 / logical.height())), 16);
         } else {
-            QFont f = font();
-            f.setPixelSize(9);
-            f.setWeight(QFont::DemiBold);
-            setFont(f);
+            setPixelFont(this, 9, QFont::DemiBold);
             setFixedSize(fontMetrics().horizontalAdvance(m_text) + 12, fontMetrics().height() + 4);
         }
     }

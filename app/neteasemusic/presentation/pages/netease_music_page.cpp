@@ -1,4 +1,5 @@
 #include "neteasemusic/presentation/pages/netease_music_page.h"
+#include "kit/theme/pixel_font.h"
 #include "neteasemusic/presentation/pages/netease_music_view.h"
 #include "neteasemusic/presentation/pages/netease_tab_strip.h"
 #include "neteasemusic/presentation/pages/netease_top_bar.h"
@@ -154,10 +155,7 @@ QSize NetEaseTabStrip::sizeHint() const
 
 QRect NetEaseTabStrip::labelRect(int index) const
 {
-    QFont bold;
-    bold.setPixelSize(16);
-    bold.setWeight(QFont::Bold);
-    const QFontMetrics metrics(bold);
+    const QFontMetrics metrics(pixelFont(QFont(), 16, QFont::Bold));
     int text = 0;
     for (const QString &label : m_labels)
         text += metrics.horizontalAdvance(label);
@@ -217,10 +215,7 @@ void NetEaseTabStrip::paintEvent(QPaintEvent *)
         painter.drawRoundedRect(pill.adjusted(0.75, 0.75, -0.75, -0.75), pill.height() / 2, pill.height() / 2);
     }
     for (int i = 0; i < m_labels.size(); ++i) {
-        QFont font;
-        font.setPixelSize(16);
-        font.setWeight(i == m_current ? QFont::Bold : QFont::Medium);
-        painter.setFont(font);
+        painter.setFont(pixelFont(QFont(), 16, i == m_current ? QFont::Bold : QFont::Medium));
         painter.setPen(labelColor(i, m_position));
         painter.drawText(labelRect(i), Qt::AlignCenter, m_labels[i]);
     }

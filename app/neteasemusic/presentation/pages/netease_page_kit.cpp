@@ -4,6 +4,8 @@
 #include "core/utils/log_utils.h"
 #include "core/utils/task_utils.h"
 #include "generated/l10n/app_localizations.h"
+#include "kit/theme/pixel_font.h"
+#include "kit/widgets/music/streaming_service_page.h"
 #include "neteasemusic/data/services/netease_music_device_control_service.h"
 #include "neteasemusic/presentation/netease_native_image.h"
 #include "neteasemusic/presentation/pages/netease_detail_rules.h"
@@ -208,10 +210,7 @@ NetEaseElidedLabel::NetEaseElidedLabel(const QString &text, int pixels, QFont::W
     , m_lines(std::max(1, lines))
 {
     setTextFormat(Qt::PlainText);
-    QFont f = font();
-    f.setPixelSize(pixels);
-    f.setWeight(weight);
-    setFont(f);
+    setPixelFont(this, pixels, weight);
     QPalette palette = this->palette();
     palette.setColor(QPalette::WindowText, colour);
     setPalette(palette);
@@ -347,11 +346,7 @@ PullToRefresh *NetEaseFullPage::addPullToReload(QScrollArea *scroll, std::functi
     return pull;
 }
 
-void NetEaseFullPage::closePage()
-{
-    if (Navigator *navigator = Navigator::of(this))
-        navigator->maybePop();
-}
+void NetEaseFullPage::closePage() { StreamingServicePage::leave(this); }
 
 void NetEaseFullPage::paintEvent(QPaintEvent *)
 {
@@ -710,10 +705,7 @@ QString NetEaseSongRowList::cutTitle(int row) const
     const QString &title = m_model->song(row).title;
     const QRect box = rowRect(row);
     const QRect titleBox = TrackRowPainter(rowLook()).songRowTitleRect(QRect(0, 0, box.width(), box.height()), layoutDirection(), font());
-    QFont titleFont = font();
-    titleFont.setPixelSize(m_look.titlePixels);
-    titleFont.setWeight(QFont::Normal);
-    const QString shown = QFontMetrics(titleFont).elidedText(title, Qt::ElideRight, qMax(1, titleBox.width()));
+    const QString shown = QFontMetrics(pixelFont(font(), m_look.titlePixels)).elidedText(title, Qt::ElideRight, qMax(1, titleBox.width()));
     return shown.contains(QChar(0x2026)) && shown != title ? title : QString();
 }
 
@@ -779,9 +771,7 @@ NetEaseUnderlineTab::NetEaseUnderlineTab(const QString &name, const QString &lab
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
     setFocusPolicy(Qt::TabFocus);
-    QFont f = font();
-    f.setPixelSize(16);
-    setFont(f);
+    setPixelFont(this, 16);
     setFixedSize(fontMetrics().horizontalAdvance(label) + 4, 34);
 }
 

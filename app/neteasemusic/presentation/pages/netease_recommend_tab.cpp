@@ -1,4 +1,5 @@
 #include "neteasemusic/presentation/pages/netease_recommend_tab.h"
+#include "kit/theme/pixel_font.h"
 #include "kit/widgets/common/scroll_end_inset.h"
 
 #include "core/utils/log_utils.h"
@@ -150,17 +151,11 @@ public:
         }
         if (kind == QLatin1String("daily_song_rec")) {
             const auto [day, pixels] = NetEaseRecommendTab::dailyIconText(todayFn()());
-            QFont font;
-            font.setPixelSize(pixels);
-            font.setBold(true);
-            p.setFont(font);
+            p.setFont(pixelFont(QFont(), pixels, QFont::Bold));
             p.setPen(Qt::black);
             p.drawText(icon.translated(0, 2), Qt::AlignCenter, day);
         }
-        QFont titleFont;
-        titleFont.setPixelSize(14);
-        titleFont.setWeight(QFont::Medium);
-        p.setFont(titleFont);
+        p.setFont(pixelFont(QFont(), 14, QFont::Medium));
         p.setPen(style.primaryText);
         const QRect titleBox = rtl ? QRect(8, 8, icon.left() - 4 - 8, 20) : QRect(icon.right() + 5, 8, width() - icon.right() - 5 - 8, 20);
         p.drawText(titleBox, Qt::AlignVCenter | (Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft)),

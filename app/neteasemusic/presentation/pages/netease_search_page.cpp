@@ -4,6 +4,7 @@
 #include "core/utils/preferences_utils.h"
 #include "core/utils/task_utils.h"
 #include "generated/l10n/app_localizations.h"
+#include "kit/theme/pixel_font.h"
 #include "neteasemusic/data/services/netease_music_device_control_service.h"
 #include "neteasemusic/data/services/netease_music_home_service.h"
 #include "neteasemusic/presentation/netease_native_image.h"
@@ -144,10 +145,7 @@ public:
         : QWidget(parent)
     {
         setObjectName(QStringLiteral("netease-hot-badge"));
-        QFont f = font();
-        f.setPixelSize(10);
-        f.setWeight(QFont::Bold);
-        setFont(f);
+        setPixelFont(this, 10, QFont::Bold);
         setFixedSize(fontMetrics().horizontalAdvance(QStringLiteral("HOT")) + 10, 16);
     }
 

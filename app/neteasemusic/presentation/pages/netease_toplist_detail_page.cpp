@@ -3,6 +3,7 @@
 #include "core/utils/log_utils.h"
 #include "core/utils/task_utils.h"
 #include "generated/l10n/app_localizations.h"
+#include "kit/theme/pixel_font.h"
 #include "neteasemusic/data/services/netease_music_device_control_service.h"
 #include "neteasemusic/data/services/netease_music_home_service.h"
 #include "neteasemusic/presentation/netease_native_image.h"
@@ -122,10 +123,7 @@ NetEaseToplistDetailPage::NetEaseToplistDetailPage(const NetEaseCard &card, QWid
     QPalette palette = m_subtitleLabel->palette();
     palette.setColor(QPalette::WindowText, QColor::fromRgba(0xFFFF3A3A));
     m_subtitleLabel->setPalette(palette);
-    QFont font = m_subtitleLabel->font();
-    font.setPixelSize(15);
-    font.setWeight(QFont::Medium);
-    m_subtitleLabel->setFont(font);
+    setPixelFont(m_subtitleLabel, 15, QFont::Medium);
     m_title = card.title;
     m_subtitle = card.subtitle.value_or(QString()).trimmed();
     m_coverUrl = card.coverUrl;

@@ -1,4 +1,5 @@
 #include "neteasemusic/presentation/widgets/netease_card_strip.h"
+#include "kit/theme/pixel_font.h"
 #include "kit/widgets/common/card.h"
 #include "kit/widgets/common/card_painter.h"
 
@@ -41,8 +42,6 @@ QImage NetEaseCoverCache::cover(const QString &url, const QSize &pixels)
     ++m_requests;
     QPointer<NetEaseCoverCache> self(this);
     const auto store = [self, key, url](const QImage &image) {
-        if (!self)
-            return;
         self->m_images.insert(key, image);
         Q_EMIT self->coverReady(url);
     };
@@ -113,10 +112,7 @@ namespace {
 
 QFont cardTitleFont(NetEaseCardStrip::Kind kind)
 {
-    QFont font;
-    font.setPixelSize(kind == NetEaseCardStrip::Kind::toplist ? 16 : 14);
-    font.setWeight(kind == NetEaseCardStrip::Kind::artist ? QFont::Medium : QFont::Normal);
-    return font;
+    return pixelFont(QFont(), kind == NetEaseCardStrip::Kind::toplist ? 16 : 14, kind == NetEaseCardStrip::Kind::artist ? QFont::Medium : QFont::Normal);
 }
 
 } // namespace

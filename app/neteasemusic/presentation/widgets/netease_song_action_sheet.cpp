@@ -1,4 +1,5 @@
 #include "neteasemusic/presentation/widgets/netease_song_action_sheet.h"
+#include "kit/theme/pixel_font.h"
 #include "neteasemusic/presentation/widgets/netease_song_actions.h"
 #include "neteasemusic/presentation/widgets/netease_playlist_picker_sheet.h"
 
@@ -32,9 +33,7 @@ public:
         : QLabel(parent)
         , m_full(text)
     {
-        QFont font;
-        font.setPixelSize(pixels);
-        font.setWeight(weight);
+        const QFont font = pixelFont(QFont(), pixels, weight);
         setFont(font);
         QPalette palette = this->palette();
         palette.setColor(QPalette::WindowText, colour);
@@ -109,10 +108,7 @@ protected:
         QPainterPath box;
         box.addRoundedRect(QRectF(rect()), 6, 6);
         p.fillPath(box, gradient);
-        QFont font;
-        font.setPixelSize(14);
-        font.setBold(true);
-        p.setFont(font);
+        p.setFont(pixelFont(QFont(), 14, QFont::Bold));
         p.setPen(Qt::white);
         p.drawText(rect(), Qt::AlignCenter, m_character);
     }
