@@ -17,6 +17,7 @@
 #include "screens/library/music_library_recent_lists_screen.h"
 #include "screens/shell/bottom_chrome_scope.h"
 #include "screens/shell/main_tab_view.h"
+#include "kit/theme/pixel_font.h"
 #include "kit/theme/theme_palette.h"
 #include "kit/widgets/common/artwork_resolver.h"
 #include "kit/widgets/common/common_state_widgets.h"
@@ -185,10 +186,7 @@ protected:
             break;
         }
         // The theme's fonts are sized in pixels.
-        QFont big = p.headlineFont();
-        big.setPixelSize(std::max(1, big.pixelSize() * 3 / 2));
-        big.setBold(true);
-        painter.setFont(big);
+        painter.setFont(pixelFont(p.headlineFont(), std::max(1, p.headlineFont().pixelSize() * 3 / 2), QFont::Bold));
         painter.setPen(p.primaryText);
         painter.drawText(QRect(inner.left(), inner.bottom() - 36, inner.width(), 36), lead | Qt::AlignBottom, m_value);
     }
