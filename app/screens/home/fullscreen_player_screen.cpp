@@ -515,8 +515,9 @@ FullscreenPlayerScreen::FullscreenPlayerScreen(Providers providers, QWidget *par
     connect(home, &QAbstractButton::clicked, this, &FullscreenPlayerScreen::_handleLeftSideButtonPress);
     connect(backKey, &QAbstractButton::clicked, this, &FullscreenPlayerScreen::_handleRightSideButtonPress);
     connect(static_cast<RemoteButton *>(m_previous), &QAbstractButton::clicked, this,
-            &FullscreenPlayerScreen::_handlePreviousPress);
-    connect(static_cast<RemoteButton *>(m_next), &QAbstractButton::clicked, this, &FullscreenPlayerScreen::_handleNextPress);
+            [this] { runDetached(skip(false), QStringLiteral("remote previous")); });
+    connect(static_cast<RemoteButton *>(m_next), &QAbstractButton::clicked, this,
+            [this] { runDetached(skip(true), QStringLiteral("remote next")); });
     connect(static_cast<RemoteButton *>(m_playPause), &QAbstractButton::clicked, this,
             &FullscreenPlayerScreen::_handlePlayPausePress);
 
@@ -850,16 +851,6 @@ QCoro::Task<> FullscreenPlayerScreen::sendKey(QString direction, int kind)
                           : kind == backKey ? s.sendBackCommandFailed()
                                             : s.sendDirectionCommandFailed(direction));
     Q_EMIT commandFinished();
-}
-
-void FullscreenPlayerScreen::_handlePreviousPress()
-{
-    runDetached(skip(false), QStringLiteral("remote previous"));
-}
-
-void FullscreenPlayerScreen::_handleNextPress()
-{
-    runDetached(skip(true), QStringLiteral("remote next"));
 }
 
 QCoro::Task<> FullscreenPlayerScreen::skip(bool next)

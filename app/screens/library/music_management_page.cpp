@@ -455,9 +455,11 @@ void MusicManagementPage::_ensureTab(int index)
                                                              self->selectTab(index);
                                                      },
                                                      _overviewRefreshCounter,
+                                                     // The overview's counts go into the tab titles.
                                                      [self](const MusicLibraryOverviewData &data) {
                                                          if (self)
-                                                             self->_handleOverviewLoaded(data);
+                                                             self->setCounts(int(data.songCount), int(data.albumCount), int(data.artistCount),
+                                                                             int(data.sourceCount));
                                                      }},
                                                     host);
         tab = m_overviewTab;
@@ -509,11 +511,6 @@ void MusicManagementPage::_rebuild()
     if (m_overviewTab)
         m_overviewTab->setRefreshGeneration(_overviewRefreshCounter);
     _layoutColumn();
-}
-
-void MusicManagementPage::_handleOverviewLoaded(const MusicLibraryOverviewData &data)
-{
-    setCounts(int(data.songCount), int(data.albumCount), int(data.artistCount), int(data.sourceCount));
 }
 
 void MusicManagementPage::selectTab(int index)
