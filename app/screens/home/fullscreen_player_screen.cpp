@@ -696,8 +696,6 @@ void FullscreenPlayerScreen::_buildVolumeSlider()
     s.pressedTrackHeight = 8;
     s.height = 28;
     s.thumbRadius = 7;
-    s.thumbEdgeInset = 0;
-    s.fillWholeTrackAtScaleMax = false;
     s.activeColor = kSliderBlue;
     s.thumbColor = kSliderBlue;
     s.inactiveColor = white ? QColor(0, 0, 0, 0x33) : QColor::fromRgba(0xFF3A3A3A);
