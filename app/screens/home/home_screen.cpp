@@ -345,13 +345,8 @@ protected:
         else
             clip.addEllipse(cover);
         QImage image;
-        if (!m_sources.isEmpty()) {
-            QPointer<ShelfTile> self(this);
-            image = ArtworkResolver::imageFor(m_sources, QSize(282, 282), this, [self] {
-                if (self)
-                    self->update();
-            });
-        }
+        if (!m_sources.isEmpty())
+            image = ArtworkResolver::imageFor(m_sources, QSize(282, 282), this, [this] { update(); });
         p.save();
         p.setClipPath(clip);
         if (!image.isNull())

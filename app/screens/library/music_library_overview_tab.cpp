@@ -418,10 +418,7 @@ QWidget *MusicLibraryOverviewTab::buildContent()
                 const QRect tile(r.left(), r.top() + k * kSongTile, r.width(), kSongTile);
                 const QRectF cover(rtl ? tile.right() - 48 : tile.left(), tile.top() + 6, 48, 48);
                 const QImage image = ArtworkResolver::imageFor(ArtworkResolver::candidates(song), decodeSize(48, self->devicePixelRatioF()),
-                                                               self->m_shelves[0], [self] {
-                                                                   if (self)
-                                                                       self->m_shelves[0]->update();
-                                                               });
+                                                               self->m_shelves[0], [shelf = self->m_shelves[0]] { shelf->update(); });
                 QPainterPath clip;
                 clip.addRoundedRect(cover, 8, 8);
                 painter.save();
@@ -473,10 +470,7 @@ QWidget *MusicLibraryOverviewTab::buildContent()
             QImage image;
             if (const std::optional<QString> url = ArtworkResolver::deviceCoverUrl(album.coverArt))
                 image = ArtworkResolver::imageFor({{ArtworkResolver::Source::Kind::network, *url, {}}}, decodeSize(kAlbumCard, self->devicePixelRatioF()),
-                                                  self->m_shelves[1], [self] {
-                                                      if (self)
-                                                          self->m_shelves[1]->update();
-                                                  });
+                                                  self->m_shelves[1], [shelf = self->m_shelves[1]] { shelf->update(); });
             QPainterPath clip;
             clip.addRoundedRect(cover, 10, 10);
             painter.save();
@@ -500,7 +494,7 @@ QWidget *MusicLibraryOverviewTab::buildContent()
         },
         [self](int index, const QPoint &) {
             if (self && index < self->_overview.recentAlbums.size())
-                self->_openAlbumDetail(self->_overview.recentAlbums.at(index));
+                openRecentAlbum(self, self->_overview.recentAlbums.at(index));
         });
     m_shelves[2]->setItems(
         0, [](int) { return kArtistCard; },
@@ -533,8 +527,10 @@ QWidget *MusicLibraryOverviewTab::buildContent()
                              QFontMetrics(p.captionFont()).elidedText(artist.name, Qt::ElideRight, r.width()));
         },
         [self](int index, const QPoint &) {
-            if (self && index < self->_overview.newArtists.size())
-                self->_openArtistDetail(self->_overview.newArtists.at(index));
+            if (self && index < self->_overview.newArtists.size()) {
+                const ArtistItem &artist = self->_overview.newArtists.at(index);
+                openRecentArtist(self, artist, self->_artistPhotos.value(artist.name));
+            }
         });
     return content;
 }
@@ -847,14 +843,4 @@ void MusicLibraryOverviewTab::_openNewArtistsList()
 {
     const QList<ArtistItem> artists = _overview.newArtists;
     _openSeeAll([artists] { return new NewArtistsScreen(artists); }, QStringLiteral("/new_artists"));
-}
-
-void MusicLibraryOverviewTab::_openAlbumDetail(const AlbumItem &album)
-{
-    openRecentAlbum(this, album);
-}
-
-void MusicLibraryOverviewTab::_openArtistDetail(const ArtistItem &artist)
-{
-    openRecentArtist(this, artist, _artistPhotos.value(artist.name));
 }

@@ -148,12 +148,11 @@ FolderMusicListScreen::FolderMusicListScreen(const QString &folderPath, const QS
     bodyLayout()->addWidget(m_body, 1);
     m_body->showLoading();
 
-    QPointer<FolderMusicListScreen> self(this);
-    QTimer::singleShot(0, this, [self, strip] {
-        self->m_music = AppScope::find<MusicProvider>(self.data());
-        if (self->m_music)
-            repaintOnPlayingSongChange(self->m_music, self->m_list->viewport());
-        const QRect area = self->m_list->geometry();
+    QTimer::singleShot(0, this, [this, strip] {
+        m_music = AppScope::find<MusicProvider>(this);
+        if (m_music)
+            repaintOnPlayingSongChange(m_music, m_list->viewport());
+        const QRect area = m_list->geometry();
         strip->setGeometry(area.right() - 16 + 1, area.top(), 16, area.height());
         strip->raise();
         auto start = [](QPointer<FolderMusicListScreen> page) -> QCoro::Task<> {
@@ -171,7 +170,7 @@ FolderMusicListScreen::FolderMusicListScreen(const QString &folderPath, const QS
                 }
             }
         };
-        QCoro::connect(start(self), self.data(), [] {});
+        QCoro::connect(start(this), this, [] {});
     });
 }
 

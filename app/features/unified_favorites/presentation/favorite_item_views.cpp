@@ -49,11 +49,7 @@ QImage networkImage(const QString &url, const QRectF &rect, qreal dpr, QWidget *
 {
     const int px = int(std::lround(rect.width() * dpr));
     QList<ArtworkResolver::Source> sources{ArtworkResolver::Source{ArtworkResolver::Source::Kind::network, url, {}}};
-    QPointer<QWidget> repaint(target);
-    return ArtworkResolver::imageFor(sources, QSize(px, px), target, [repaint] {
-        if (repaint)
-            repaint->update();
-    });
+    return ArtworkResolver::imageFor(sources, QSize(px, px), target, [target] { target->update(); });
 }
 
 // A NetEase cover the way the service's own image view loads it: its candidate addresses walked
