@@ -1290,15 +1290,9 @@ void HomeScreen::_rebuildAll()
     if (!m_strip) {
         m_strip = new HomeAudioSignalStrip(m_column);
         m_routeIndicator = new HomeAudioRouteIndicator;
-        m_routeIndicator->setOnTap([self] {
-            if (self)
-                AudioIoSettingsSheet::show(self.data());
-        });
+        m_routeIndicator->setOnTap([this] { AudioIoSettingsSheet::show(this); });
         m_strip->setRouteIndicator(m_routeIndicator);
-        m_strip->setOnTap([self] {
-            if (self)
-                AudioIoSettingsSheet::show(self.data());
-        });
+        m_strip->setOnTap([this] { AudioIoSettingsSheet::show(this); });
     }
     m_columnLayout->addSpacing(12);
     m_columnLayout->addWidget(m_strip);
@@ -1426,9 +1420,8 @@ QWidget *HomeScreen::_buildFeatureBlock(QWidget *parent)
         {DevicePlayerDisplayMode::lyrics, QStringLiteral("assets/images/svg/icon_player_lyrics.svg"), s.lyricsOnDevice()},
         {DevicePlayerDisplayMode::artLyrics, QStringLiteral("assets/images/svg/icon_player_show_art_lyrics.svg"), s.artLyricsOnDevice()},
     };
-    column->addWidget(new HomePlayerDisplayRail(modes, [self](DevicePlayerDisplayMode mode) {
-        if (self)
-            QCoro::connect(self->_handlePlayerDisplaySelection(mode), self.data(), [] {});
+    column->addWidget(new HomePlayerDisplayRail(modes, [this](DevicePlayerDisplayMode mode) {
+        QCoro::connect(_handlePlayerDisplaySelection(mode), this, [] {});
     }, block));
 
     QList<QWidget *> covers;
@@ -1436,10 +1429,7 @@ QWidget *HomeScreen::_buildFeatureBlock(QWidget *parent)
     if (m_libraryPreview)
         covers.append(new SharedMusicCoverWidget(*m_libraryPreview, HomeMusicLibraryCard::coverSizeFor(width), 14));
     const bool hasPreview = m_libraryPreview.has_value();
-    column->addWidget(new HomeMusicLibraryCard(covers, [self] {
-        if (self)
-            MusicManagementPage::open(self.data(), 0);
-    }, [self, hasPreview] {
+    column->addWidget(new HomeMusicLibraryCard(covers, [this] { MusicManagementPage::open(this, 0); }, [self, hasPreview] {
         if (!self)
             return;
         if (hasPreview)
@@ -1484,17 +1474,13 @@ QWidget *HomeScreen::_buildQuickApps(QWidget *parent)
                                   self->_openQuickApp(option);
                           }});
     }
-    items.append({QStringLiteral("assets/images/svg/icon_home_quick_app_add.svg"), s.add(), [self] {
-                      if (self)
-                          openQuickAppsManagement(self.data());
-                  }, true});
+    items.append({QStringLiteral("assets/images/svg/icon_home_quick_app_add.svg"), s.add(), [this] { openQuickAppsManagement(this); }, true});
     return new HomeQuickAppsSection(s.quickApps(), items, parent);
 }
 
 QWidget *HomeScreen::_buildRecent(QWidget *parent)
 {
     const S &s = S::of(this);
-    QPointer<HomeScreen> self(this);
     auto *block = new QWidget(parent);
     auto *column = new QVBoxLayout(block);
     column->setContentsMargins(0, 0, 0, 0);
@@ -1502,15 +1488,11 @@ QWidget *HomeScreen::_buildRecent(QWidget *parent)
     const QList<RecentPlayedRecord> shown = recentForDisplay();
     if (m_recentError && shown.isEmpty()) {
         column->addWidget(_buildSectionHeader(s.homeSectionRecent(), {}, block));
-        column->addWidget(new RecentErrorCard(*m_recentError, [self] {
-            if (self)
-                QCoro::connect(self->refreshRecentPlayed(false), self.data(), [] {});
-        }, block));
+        column->addWidget(new RecentErrorCard(*m_recentError, [this] { QCoro::connect(refreshRecentPlayed(false), this, [] {}); }, block));
         return block;
     }
-    column->addWidget(_buildSectionHeader(s.homeSectionRecent(), shown.isEmpty() ? std::function<void()>() : [self] {
-        if (self)
-            RecentPlayedListScreen::open(self.data());
+    column->addWidget(_buildSectionHeader(s.homeSectionRecent(), shown.isEmpty() ? std::function<void()>() : [this] {
+        RecentPlayedListScreen::open(this);
     }, block));
     if (_isConnected() && m_recentLoading && !m_loadedOnce) {
         column->addWidget(_buildSpinner(190, block));
@@ -1519,10 +1501,7 @@ QWidget *HomeScreen::_buildRecent(QWidget *parent)
         const QString pending = m_pendingPlayIdentity;
         auto *shelf = new HomeRecentMusicShelf(
             shown, [](const MusicModel &song, int size) -> QWidget * { return new SharedMusicCoverWidget(song, size, 5); },
-            [self](const RecentPlayedRecord &record) {
-                if (self)
-                    QCoro::connect(self->_playMusic(record), self.data(), [] {});
-            },
+            [this](const RecentPlayedRecord &record) { QCoro::connect(_playMusic(record), this, [] {}); },
             [pending](const MusicModel &song) { return !pending.isEmpty() && song.playbackIdentity() == pending; },
             [music](const MusicModel &song) {
                 if (!music)
@@ -1541,14 +1520,12 @@ QWidget *HomeScreen::_buildRecent(QWidget *parent)
 
 QWidget *HomeScreen::_buildShelfSection(const ShelfSpec &spec, QWidget *parent)
 {
-    QPointer<HomeScreen> self(this);
     auto *block = new QWidget(parent);
     auto *column = new QVBoxLayout(block);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(14);
-    column->addWidget(_buildSectionHeader(spec.title, spec.count == 0 ? std::function<void()>() : [self] {
-        if (self)
-            UnifiedFavoritesScreen::open(self.data());
+    column->addWidget(_buildSectionHeader(spec.title, spec.count == 0 ? std::function<void()>() : [this] {
+        UnifiedFavoritesScreen::open(this);
     }, block));
     if (spec.loading) {
         column->addWidget(_buildSpinner(140, block));

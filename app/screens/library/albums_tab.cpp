@@ -179,10 +179,8 @@ void LibraryIndexTab::applyView()
             m_errorShown = *m_error;
             QLayout *layout = m_errorHost->layout();
             CommonStateWidgets::clearLayout(layout);
-            QPointer<LibraryIndexTab> self(this);
-            layout->addWidget(CommonStateWidgets::buildErrorState(m_errorHost, QStringLiteral("加载失败"), *m_error, [self] {
-                if (self)
-                    QCoro::connect(self->refresh(), self.data(), [] {});
+            layout->addWidget(CommonStateWidgets::buildErrorState(m_errorHost, QStringLiteral("加载失败"), *m_error, [this] {
+                QCoro::connect(refresh(), this, [] {});
             }));
         }
         m_stack->setCurrentWidget(m_errorHost);

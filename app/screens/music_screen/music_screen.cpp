@@ -626,18 +626,9 @@ void MusicScreen::_buildLyricsPage()
         return;
     LyricsPage::Inputs in;
     QPointer<MusicScreen> self(this);
-    in.onClose = [self] {
-        if (self)
-            self->_closeLyrics();
-    };
-    in.onToggleFavorite = [self] {
-        if (self)
-            self->_toggleFavorite();
-    };
-    in.onMusicOption = [self](const QString &key, const MusicModel &song) {
-        if (self)
-            self->_handleMusicOption(key, song);
-    };
+    in.onClose = [this] { _closeLyrics(); };
+    in.onToggleFavorite = [this] { _toggleFavorite(); };
+    in.onMusicOption = [this](const QString &key, const MusicModel &song) { _handleMusicOption(key, song); };
     in.coverBuilder = [self]() -> QWidget * {
         auto *cover = new MusicScreenCover;
         if (self)

@@ -163,10 +163,7 @@ FolderMusicListScreen::FolderMusicListScreen(const QString &folderPath, const QS
                 if (page) {
                     page->m_load.setError(S::of(page).initializationFailed(errorText(error)));
                     page->m_load.stop(false);
-                    page->m_body->showError(*page->m_load.error(), [page] {
-                        if (page)
-                            QCoro::connect(page->_loadFolderMusic(), page.data(), [] {});
-                    });
+                    page->m_body->showError(*page->m_load.error(), [p = page.data()] { QCoro::connect(p->_loadFolderMusic(), p, [] {}); });
                 }
             }
         };
@@ -262,10 +259,7 @@ QCoro::Task<> FolderMusicListScreen::_loadFolderMusic()
     m_prefetching = false;
     if (m_songs->rowCount() == 0)
         m_body->showLoading();
-    auto retry = [self] {
-        if (self)
-            QCoro::connect(self->_loadFolderMusic(), self.data(), [] {});
-    };
+    auto retry = [this] { QCoro::connect(_loadFolderMusic(), this, [] {}); };
     auto fail = [this, request, retry](const QString &message) {
         m_songs->clear();
         m_load.arrived(request, 0, kPageSize, false);

@@ -127,10 +127,7 @@ QCoro::Task<> NetworkServerScreen::_loadServerList()
     m_loading = true;
     m_error.reset();
     m_body->showLoading();
-    auto retry = [self] {
-        if (self)
-            QCoro::connect(self->_loadServerList(), self.data(), [] {});
-    };
+    auto retry = [this] { QCoro::connect(_loadServerList(), this, [] {}); };
     try {
         const ServerListResponse reply = co_await DeviceScope::of(this).storage().getServerList();
         if (!self)
