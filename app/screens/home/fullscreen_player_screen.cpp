@@ -686,9 +686,8 @@ void FullscreenPlayerScreen::_buildVolumeSlider()
         s.leading = shifted;
     }
     s.leadingGap = 8;
-    QFont lf = font();
-    lf.setPixelSize(14);
-    s.labelFont = lf;
+    s.labelFont = font();
+    s.labelFont.setPixelSize(14);
     s.labelColor = white ? QColor(Qt::black) : QColor(Qt::white);
     s.labelWidth = 50;
     s.labelGap = 8;

@@ -1408,7 +1408,6 @@ QWidget *HomeScreen::_buildSpinner(int height, QWidget *parent)
 QWidget *HomeScreen::_buildFeatureBlock(QWidget *parent)
 {
     const S &s = S::of(this);
-    QPointer<HomeScreen> self(this);
     auto *block = new QWidget(parent);
     auto *column = new QVBoxLayout(block);
     column->setContentsMargins(0, 0, 0, 0);
@@ -1429,13 +1428,11 @@ QWidget *HomeScreen::_buildFeatureBlock(QWidget *parent)
     if (m_libraryPreview)
         covers.append(new SharedMusicCoverWidget(*m_libraryPreview, HomeMusicLibraryCard::coverSizeFor(width), 14));
     const bool hasPreview = m_libraryPreview.has_value();
-    column->addWidget(new HomeMusicLibraryCard(covers, [this] { MusicManagementPage::open(this, 0); }, [self, hasPreview] {
-        if (!self)
-            return;
+    column->addWidget(new HomeMusicLibraryCard(covers, [this] { MusicManagementPage::open(this, 0); }, [this, hasPreview] {
         if (hasPreview)
-            QCoro::connect(self->_playAllMusicLibrary(), self.data(), [] {});
+            QCoro::connect(_playAllMusicLibrary(), this, [] {});
         else
-            MusicManagementPage::open(self.data(), 5);
+            MusicManagementPage::open(this, 5);
     }, m_playAllBusy, block));
 
     QList<HomeFeatureShortcutItem> items;
@@ -1448,15 +1445,10 @@ QWidget *HomeScreen::_buildFeatureBlock(QWidget *parent)
     }();
     for (const HomeShortcutPreference &entry : shortcuts) {
         const int id = int(entry.id);
-        items.append({homeShortcutIdName(entry.id), shortcutIcon(entry.id), homeShortcutLabel(s, entry.id), [self, id] {
-                          if (self)
-                              self->_openShortcut(id);
-                      }});
+        items.append({homeShortcutIdName(entry.id), shortcutIcon(entry.id), homeShortcutLabel(s, entry.id), [this, id] { _openShortcut(id); }});
     }
-    column->addWidget(new HomeFeatureShortcutGrid(s.homeFunctionEntry(), items, s.homeCustomize(), [self] {
-        if (self)
-            AppNavigator::push(self.data(), [] { return new HomeShortcutEditorScreen; },
-                               AppPushOptions().withBottomBarBehavior(BottomBarBehavior::fixed));
+    column->addWidget(new HomeFeatureShortcutGrid(s.homeFunctionEntry(), items, s.homeCustomize(), [this] {
+        AppNavigator::push(this, [] { return new HomeShortcutEditorScreen; }, AppPushOptions().withBottomBarBehavior(BottomBarBehavior::fixed));
     }, block));
     return block;
 }
@@ -1464,15 +1456,11 @@ QWidget *HomeScreen::_buildFeatureBlock(QWidget *parent)
 QWidget *HomeScreen::_buildQuickApps(QWidget *parent)
 {
     const S &s = S::of(this);
-    QPointer<HomeScreen> self(this);
     QList<HomeQuickAppItem> items;
     const QString language = activeLanguage();
     if (m_quickAppsProvider) {
         for (const QuickAppOption &option : m_quickAppsProvider->visibleSelectedApps())
-            items.append({option.homeIconAsset(), option.displayName(language), [self, option] {
-                              if (self)
-                                  self->_openQuickApp(option);
-                          }});
+            items.append({option.homeIconAsset(), option.displayName(language), [this, option] { _openQuickApp(option); }});
     }
     items.append({QStringLiteral("assets/images/svg/icon_home_quick_app_add.svg"), s.add(), [this] { openQuickAppsManagement(this); }, true});
     return new HomeQuickAppsSection(s.quickApps(), items, parent);
@@ -1543,7 +1531,6 @@ QWidget *HomeScreen::_buildShelfSection(const ShelfSpec &spec, QWidget *parent)
 QWidget *HomeScreen::_buildAlbums(QWidget *parent)
 {
     const S &s = S::of(this);
-    QPointer<HomeScreen> self(this);
     const QList<QMap<QString, QString>> albums = favoriteAlbums();
     ShelfSpec spec;
     spec.title = s.homeSectionAlbums();
@@ -1554,15 +1541,14 @@ QWidget *HomeScreen::_buildAlbums(QWidget *parent)
     spec.height = 140;
     spec.gap = 12;
     spec.loading = _isConnected() && albums.isEmpty() && (m_collectedLoading || (m_favoriteProvider && m_favoriteProvider->isLoadingAlbums()));
-    spec.tile = [self, albums](int i) -> QWidget * {
+    spec.tile = [this, albums](int i) -> QWidget * {
         const QMap<QString, QString> &a = albums.at(i);
         auto *tile = new ShelfTile(ShelfTile::Kind::album, a.value(QStringLiteral("album")), a.value(QStringLiteral("artist")),
                                    a.value(QStringLiteral("coverArt")), nullptr);
         tile->setObjectName(QStringLiteral("home-favorite-album-") + QString::number(i));
-        QObject::connect(tile, &QAbstractButton::clicked, tile, [self, a] {
-            if (self)
-                self->_openFavoriteAlbum(a.value(QStringLiteral("album")), a.value(QStringLiteral("artist")), a.value(QStringLiteral("coverArt")),
-                                         a.value(QStringLiteral("songCount")));
+        QObject::connect(tile, &QAbstractButton::clicked, tile, [this, a] {
+            _openFavoriteAlbum(a.value(QStringLiteral("album")), a.value(QStringLiteral("artist")), a.value(QStringLiteral("coverArt")),
+                               a.value(QStringLiteral("songCount")));
         });
         return tile;
     };
@@ -1572,7 +1558,6 @@ QWidget *HomeScreen::_buildAlbums(QWidget *parent)
 QWidget *HomeScreen::_buildArtists(QWidget *parent)
 {
     const S &s = S::of(this);
-    QPointer<HomeScreen> self(this);
     const QList<RecentlyCollectedArtistItem> artists = favoriteArtists();
     ShelfSpec spec;
     spec.title = s.homeSectionArtists();
@@ -1583,14 +1568,11 @@ QWidget *HomeScreen::_buildArtists(QWidget *parent)
     spec.height = 122;
     spec.gap = 16;
     spec.loading = _isConnected() && artists.isEmpty() && (m_artistsLoading || (m_favoriteProvider && m_favoriteProvider->isLoadingArtists()));
-    spec.tile = [self, artists](int i) -> QWidget * {
+    spec.tile = [this, artists](int i) -> QWidget * {
         const RecentlyCollectedArtistItem &a = artists.at(i);
         auto *tile = new ShelfTile(ShelfTile::Kind::artist, a.displayArtist(), QString(), a.singerPhoto, nullptr);
         tile->setObjectName(QStringLiteral("home-favorite-artist-") + QString::number(i));
-        QObject::connect(tile, &QAbstractButton::clicked, tile, [self, a] {
-            if (self)
-                self->_openFavoriteArtist(a);
-        });
+        QObject::connect(tile, &QAbstractButton::clicked, tile, [this, a] { _openFavoriteArtist(a); });
         return tile;
     };
     return _buildShelfSection(spec, parent);

@@ -305,7 +305,7 @@ std::optional<QString> _sampleRateQualityBadgeLabelForKhz(std::optional<double> 
 
 std::optional<QString> _genericPcmOutputQualityBadgeLabelForKhz(std::optional<double> khz)
 {
-    // The same tiers without the top one: a generic output above 192 kHz is still the master tier.
+    // The same tiers without the top one: a generic output from 192 kHz up is still the master tier.
     if (khz && *khz >= 192)
         return QStringLiteral("母带");
     return _sampleRateQualityBadgeLabelForKhz(khz);
