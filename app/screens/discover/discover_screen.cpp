@@ -611,13 +611,7 @@ void DiscoverScreen::_rebuild()
         m_spotifyPage = nullptr;
     }
     if (mode == Mode::spotify && !m_spotifyPage) {
-        QPointer<DiscoverScreen> self(this);
-        m_spotifyPage = new SpotifyAuthorizationScreen(
-            [self] {
-                if (self)
-                    self->_closeSpotifyAuthorization();
-            },
-            DiscoverScreenHooks::launcher(), m_spotifyHolder);
+        m_spotifyPage = new SpotifyAuthorizationScreen([this] { _closeSpotifyAuthorization(); }, DiscoverScreenHooks::launcher(), m_spotifyHolder);
         m_spotifyHolder->layout()->addWidget(m_spotifyPage);
     }
     m_mode = mode;

@@ -40,10 +40,7 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        QFont font = this->font();
-        font.setBold(true);
-        font.setPixelSize(std::max(12, int(height() * 0.78)));
-        p.setFont(font);
+        p.setFont(pixelFont(font(), std::max(12, int(height() * 0.78)), QFont::Bold));
         p.setPen(kTitle);
         p.drawText(rect(), Qt::AlignCenter, QStringLiteral("Spotify"));
     }
@@ -72,9 +69,7 @@ protected:
         p.setPen(Qt::NoPen);
         p.setBrush(fill);
         p.drawRoundedRect(rect(), height() / 2.0, height() / 2.0);
-        QFont font = this->font();
-        font.setBold(true);
-        font.setPixelSize(16);
+        QFont font = pixelFont(this->font(), 16, QFont::Bold);
         const QRect box = rect().adjusted(20, 0, -20, 0);
         while (font.pixelSize() > 9 && QFontMetrics(font).horizontalAdvance(text()) > box.width())
             font.setPixelSize(font.pixelSize() - 1);

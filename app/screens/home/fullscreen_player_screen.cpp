@@ -515,8 +515,9 @@ FullscreenPlayerScreen::FullscreenPlayerScreen(Providers providers, QWidget *par
     connect(home, &QAbstractButton::clicked, this, &FullscreenPlayerScreen::_handleLeftSideButtonPress);
     connect(backKey, &QAbstractButton::clicked, this, &FullscreenPlayerScreen::_handleRightSideButtonPress);
     connect(static_cast<RemoteButton *>(m_previous), &QAbstractButton::clicked, this,
-            &FullscreenPlayerScreen::_handlePreviousPress);
-    connect(static_cast<RemoteButton *>(m_next), &QAbstractButton::clicked, this, &FullscreenPlayerScreen::_handleNextPress);
+            [this] { runDetached(skip(false), QStringLiteral("remote previous")); });
+    connect(static_cast<RemoteButton *>(m_next), &QAbstractButton::clicked, this,
+            [this] { runDetached(skip(true), QStringLiteral("remote next")); });
     connect(static_cast<RemoteButton *>(m_playPause), &QAbstractButton::clicked, this,
             &FullscreenPlayerScreen::_handlePlayPausePress);
 
@@ -685,9 +686,8 @@ void FullscreenPlayerScreen::_buildVolumeSlider()
         s.leading = shifted;
     }
     s.leadingGap = 8;
-    QFont lf = font();
-    lf.setPixelSize(14);
-    s.labelFont = lf;
+    s.labelFont = font();
+    s.labelFont.setPixelSize(14);
     s.labelColor = white ? QColor(Qt::black) : QColor(Qt::white);
     s.labelWidth = 50;
     s.labelGap = 8;
@@ -695,8 +695,6 @@ void FullscreenPlayerScreen::_buildVolumeSlider()
     s.pressedTrackHeight = 8;
     s.height = 28;
     s.thumbRadius = 7;
-    s.thumbEdgeInset = 0;
-    s.fillWholeTrackAtScaleMax = false;
     s.activeColor = kSliderBlue;
     s.thumbColor = kSliderBlue;
     s.inactiveColor = white ? QColor(0, 0, 0, 0x33) : QColor::fromRgba(0xFF3A3A3A);
@@ -850,16 +848,6 @@ QCoro::Task<> FullscreenPlayerScreen::sendKey(QString direction, int kind)
                           : kind == backKey ? s.sendBackCommandFailed()
                                             : s.sendDirectionCommandFailed(direction));
     Q_EMIT commandFinished();
-}
-
-void FullscreenPlayerScreen::_handlePreviousPress()
-{
-    runDetached(skip(false), QStringLiteral("remote previous"));
-}
-
-void FullscreenPlayerScreen::_handleNextPress()
-{
-    runDetached(skip(true), QStringLiteral("remote next"));
 }
 
 QCoro::Task<> FullscreenPlayerScreen::skip(bool next)

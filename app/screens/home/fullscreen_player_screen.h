@@ -111,8 +111,6 @@ public:
     void _handleDirectionPress(const QString &direction);
     void _handleLeftSideButtonPress();
     void _handleRightSideButtonPress();
-    void _handlePreviousPress();
-    void _handleNextPress();
     void _handlePlayPausePress();
     void _handlePowerButtonPress();
     bool _canAdjustVolumeWithToast();

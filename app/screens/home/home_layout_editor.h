@@ -131,10 +131,9 @@ protected:
         const auto items = m_layout->items();
         if (index < 0 || index >= items.size())
             return;
-        QPointer<HomeLayoutStateEditorPage> self(this);
-        QCoro::connect(m_layout->setVisible(items.at(index).id, !items.at(index).visible), this, [self, index](bool accepted) {
-            if (self && !accepted)
-                self->switchRefused(index);
+        QCoro::connect(m_layout->setVisible(items.at(index).id, !items.at(index).visible), this, [this, index](bool accepted) {
+            if (!accepted)
+                switchRefused(index);
         });
     }
     void reorderRows(int from, int to) override

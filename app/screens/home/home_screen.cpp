@@ -345,13 +345,8 @@ protected:
         else
             clip.addEllipse(cover);
         QImage image;
-        if (!m_sources.isEmpty()) {
-            QPointer<ShelfTile> self(this);
-            image = ArtworkResolver::imageFor(m_sources, QSize(282, 282), this, [self] {
-                if (self)
-                    self->update();
-            });
-        }
+        if (!m_sources.isEmpty())
+            image = ArtworkResolver::imageFor(m_sources, QSize(282, 282), this, [this] { update(); });
         p.save();
         p.setClipPath(clip);
         if (!image.isNull())
@@ -1295,15 +1290,9 @@ void HomeScreen::_rebuildAll()
     if (!m_strip) {
         m_strip = new HomeAudioSignalStrip(m_column);
         m_routeIndicator = new HomeAudioRouteIndicator;
-        m_routeIndicator->setOnTap([self] {
-            if (self)
-                AudioIoSettingsSheet::show(self.data());
-        });
+        m_routeIndicator->setOnTap([this] { AudioIoSettingsSheet::show(this); });
         m_strip->setRouteIndicator(m_routeIndicator);
-        m_strip->setOnTap([self] {
-            if (self)
-                AudioIoSettingsSheet::show(self.data());
-        });
+        m_strip->setOnTap([this] { AudioIoSettingsSheet::show(this); });
     }
     m_columnLayout->addSpacing(12);
     m_columnLayout->addWidget(m_strip);
@@ -1419,7 +1408,6 @@ QWidget *HomeScreen::_buildSpinner(int height, QWidget *parent)
 QWidget *HomeScreen::_buildFeatureBlock(QWidget *parent)
 {
     const S &s = S::of(this);
-    QPointer<HomeScreen> self(this);
     auto *block = new QWidget(parent);
     auto *column = new QVBoxLayout(block);
     column->setContentsMargins(0, 0, 0, 0);
@@ -1431,9 +1419,8 @@ QWidget *HomeScreen::_buildFeatureBlock(QWidget *parent)
         {DevicePlayerDisplayMode::lyrics, QStringLiteral("assets/images/svg/icon_player_lyrics.svg"), s.lyricsOnDevice()},
         {DevicePlayerDisplayMode::artLyrics, QStringLiteral("assets/images/svg/icon_player_show_art_lyrics.svg"), s.artLyricsOnDevice()},
     };
-    column->addWidget(new HomePlayerDisplayRail(modes, [self](DevicePlayerDisplayMode mode) {
-        if (self)
-            QCoro::connect(self->_handlePlayerDisplaySelection(mode), self.data(), [] {});
+    column->addWidget(new HomePlayerDisplayRail(modes, [this](DevicePlayerDisplayMode mode) {
+        QCoro::connect(_handlePlayerDisplaySelection(mode), this, [] {});
     }, block));
 
     QList<QWidget *> covers;
@@ -1441,16 +1428,11 @@ QWidget *HomeScreen::_buildFeatureBlock(QWidget *parent)
     if (m_libraryPreview)
         covers.append(new SharedMusicCoverWidget(*m_libraryPreview, HomeMusicLibraryCard::coverSizeFor(width), 14));
     const bool hasPreview = m_libraryPreview.has_value();
-    column->addWidget(new HomeMusicLibraryCard(covers, [self] {
-        if (self)
-            MusicManagementPage::open(self.data(), 0);
-    }, [self, hasPreview] {
-        if (!self)
-            return;
+    column->addWidget(new HomeMusicLibraryCard(covers, [this] { MusicManagementPage::open(this, 0); }, [this, hasPreview] {
         if (hasPreview)
-            QCoro::connect(self->_playAllMusicLibrary(), self.data(), [] {});
+            QCoro::connect(_playAllMusicLibrary(), this, [] {});
         else
-            MusicManagementPage::open(self.data(), 5);
+            MusicManagementPage::open(this, 5);
     }, m_playAllBusy, block));
 
     QList<HomeFeatureShortcutItem> items;
@@ -1463,15 +1445,10 @@ QWidget *HomeScreen::_buildFeatureBlock(QWidget *parent)
     }();
     for (const HomeShortcutPreference &entry : shortcuts) {
         const int id = int(entry.id);
-        items.append({homeShortcutIdName(entry.id), shortcutIcon(entry.id), homeShortcutLabel(s, entry.id), [self, id] {
-                          if (self)
-                              self->_openShortcut(id);
-                      }});
+        items.append({homeShortcutIdName(entry.id), shortcutIcon(entry.id), homeShortcutLabel(s, entry.id), [this, id] { _openShortcut(id); }});
     }
-    column->addWidget(new HomeFeatureShortcutGrid(s.homeFunctionEntry(), items, s.homeCustomize(), [self] {
-        if (self)
-            AppNavigator::push(self.data(), [] { return new HomeShortcutEditorScreen; },
-                               AppPushOptions().withBottomBarBehavior(BottomBarBehavior::fixed));
+    column->addWidget(new HomeFeatureShortcutGrid(s.homeFunctionEntry(), items, s.homeCustomize(), [this] {
+        AppNavigator::push(this, [] { return new HomeShortcutEditorScreen; }, AppPushOptions().withBottomBarBehavior(BottomBarBehavior::fixed));
     }, block));
     return block;
 }
@@ -1479,27 +1456,19 @@ QWidget *HomeScreen::_buildFeatureBlock(QWidget *parent)
 QWidget *HomeScreen::_buildQuickApps(QWidget *parent)
 {
     const S &s = S::of(this);
-    QPointer<HomeScreen> self(this);
     QList<HomeQuickAppItem> items;
     const QString language = activeLanguage();
     if (m_quickAppsProvider) {
         for (const QuickAppOption &option : m_quickAppsProvider->visibleSelectedApps())
-            items.append({option.homeIconAsset(), option.displayName(language), [self, option] {
-                              if (self)
-                                  self->_openQuickApp(option);
-                          }});
+            items.append({option.homeIconAsset(), option.displayName(language), [this, option] { _openQuickApp(option); }});
     }
-    items.append({QStringLiteral("assets/images/svg/icon_home_quick_app_add.svg"), s.add(), [self] {
-                      if (self)
-                          openQuickAppsManagement(self.data());
-                  }, true});
+    items.append({QStringLiteral("assets/images/svg/icon_home_quick_app_add.svg"), s.add(), [this] { openQuickAppsManagement(this); }, true});
     return new HomeQuickAppsSection(s.quickApps(), items, parent);
 }
 
 QWidget *HomeScreen::_buildRecent(QWidget *parent)
 {
     const S &s = S::of(this);
-    QPointer<HomeScreen> self(this);
     auto *block = new QWidget(parent);
     auto *column = new QVBoxLayout(block);
     column->setContentsMargins(0, 0, 0, 0);
@@ -1507,15 +1476,11 @@ QWidget *HomeScreen::_buildRecent(QWidget *parent)
     const QList<RecentPlayedRecord> shown = recentForDisplay();
     if (m_recentError && shown.isEmpty()) {
         column->addWidget(_buildSectionHeader(s.homeSectionRecent(), {}, block));
-        column->addWidget(new RecentErrorCard(*m_recentError, [self] {
-            if (self)
-                QCoro::connect(self->refreshRecentPlayed(false), self.data(), [] {});
-        }, block));
+        column->addWidget(new RecentErrorCard(*m_recentError, [this] { QCoro::connect(refreshRecentPlayed(false), this, [] {}); }, block));
         return block;
     }
-    column->addWidget(_buildSectionHeader(s.homeSectionRecent(), shown.isEmpty() ? std::function<void()>() : [self] {
-        if (self)
-            RecentPlayedListScreen::open(self.data());
+    column->addWidget(_buildSectionHeader(s.homeSectionRecent(), shown.isEmpty() ? std::function<void()>() : [this] {
+        RecentPlayedListScreen::open(this);
     }, block));
     if (_isConnected() && m_recentLoading && !m_loadedOnce) {
         column->addWidget(_buildSpinner(190, block));
@@ -1524,10 +1489,7 @@ QWidget *HomeScreen::_buildRecent(QWidget *parent)
         const QString pending = m_pendingPlayIdentity;
         auto *shelf = new HomeRecentMusicShelf(
             shown, [](const MusicModel &song, int size) -> QWidget * { return new SharedMusicCoverWidget(song, size, 5); },
-            [self](const RecentPlayedRecord &record) {
-                if (self)
-                    QCoro::connect(self->_playMusic(record), self.data(), [] {});
-            },
+            [this](const RecentPlayedRecord &record) { QCoro::connect(_playMusic(record), this, [] {}); },
             [pending](const MusicModel &song) { return !pending.isEmpty() && song.playbackIdentity() == pending; },
             [music](const MusicModel &song) {
                 if (!music)
@@ -1546,14 +1508,12 @@ QWidget *HomeScreen::_buildRecent(QWidget *parent)
 
 QWidget *HomeScreen::_buildShelfSection(const ShelfSpec &spec, QWidget *parent)
 {
-    QPointer<HomeScreen> self(this);
     auto *block = new QWidget(parent);
     auto *column = new QVBoxLayout(block);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(14);
-    column->addWidget(_buildSectionHeader(spec.title, spec.count == 0 ? std::function<void()>() : [self] {
-        if (self)
-            UnifiedFavoritesScreen::open(self.data());
+    column->addWidget(_buildSectionHeader(spec.title, spec.count == 0 ? std::function<void()>() : [this] {
+        UnifiedFavoritesScreen::open(this);
     }, block));
     if (spec.loading) {
         column->addWidget(_buildSpinner(140, block));
@@ -1571,7 +1531,6 @@ QWidget *HomeScreen::_buildShelfSection(const ShelfSpec &spec, QWidget *parent)
 QWidget *HomeScreen::_buildAlbums(QWidget *parent)
 {
     const S &s = S::of(this);
-    QPointer<HomeScreen> self(this);
     const QList<QMap<QString, QString>> albums = favoriteAlbums();
     ShelfSpec spec;
     spec.title = s.homeSectionAlbums();
@@ -1582,15 +1541,14 @@ QWidget *HomeScreen::_buildAlbums(QWidget *parent)
     spec.height = 140;
     spec.gap = 12;
     spec.loading = _isConnected() && albums.isEmpty() && (m_collectedLoading || (m_favoriteProvider && m_favoriteProvider->isLoadingAlbums()));
-    spec.tile = [self, albums](int i) -> QWidget * {
+    spec.tile = [this, albums](int i) -> QWidget * {
         const QMap<QString, QString> &a = albums.at(i);
         auto *tile = new ShelfTile(ShelfTile::Kind::album, a.value(QStringLiteral("album")), a.value(QStringLiteral("artist")),
                                    a.value(QStringLiteral("coverArt")), nullptr);
         tile->setObjectName(QStringLiteral("home-favorite-album-") + QString::number(i));
-        QObject::connect(tile, &QAbstractButton::clicked, tile, [self, a] {
-            if (self)
-                self->_openFavoriteAlbum(a.value(QStringLiteral("album")), a.value(QStringLiteral("artist")), a.value(QStringLiteral("coverArt")),
-                                         a.value(QStringLiteral("songCount")));
+        QObject::connect(tile, &QAbstractButton::clicked, tile, [this, a] {
+            _openFavoriteAlbum(a.value(QStringLiteral("album")), a.value(QStringLiteral("artist")), a.value(QStringLiteral("coverArt")),
+                               a.value(QStringLiteral("songCount")));
         });
         return tile;
     };
@@ -1600,7 +1558,6 @@ QWidget *HomeScreen::_buildAlbums(QWidget *parent)
 QWidget *HomeScreen::_buildArtists(QWidget *parent)
 {
     const S &s = S::of(this);
-    QPointer<HomeScreen> self(this);
     const QList<RecentlyCollectedArtistItem> artists = favoriteArtists();
     ShelfSpec spec;
     spec.title = s.homeSectionArtists();
@@ -1611,14 +1568,11 @@ QWidget *HomeScreen::_buildArtists(QWidget *parent)
     spec.height = 122;
     spec.gap = 16;
     spec.loading = _isConnected() && artists.isEmpty() && (m_artistsLoading || (m_favoriteProvider && m_favoriteProvider->isLoadingArtists()));
-    spec.tile = [self, artists](int i) -> QWidget * {
+    spec.tile = [this, artists](int i) -> QWidget * {
         const RecentlyCollectedArtistItem &a = artists.at(i);
         auto *tile = new ShelfTile(ShelfTile::Kind::artist, a.displayArtist(), QString(), a.singerPhoto, nullptr);
         tile->setObjectName(QStringLiteral("home-favorite-artist-") + QString::number(i));
-        QObject::connect(tile, &QAbstractButton::clicked, tile, [self, a] {
-            if (self)
-                self->_openFavoriteArtist(a);
-        });
+        QObject::connect(tile, &QAbstractButton::clicked, tile, [this, a] { _openFavoriteArtist(a); });
         return tile;
     };
     return _buildShelfSection(spec, parent);

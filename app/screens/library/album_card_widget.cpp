@@ -146,11 +146,6 @@ void LibraryEntryModel::setPhoto(const QString &name, const QImage &photo)
 
 // ---- The cards.
 
-QString LibraryCards::getDefaultCoverSuffix(const QString &key)
-{
-    return ArtworkResolver::defaultSuffixFor(key);
-}
-
 void LibraryCards::buildDefaultCover(QPainter &p, const QString &key, const QRectF &r)
 {
     p.save();

@@ -67,8 +67,6 @@ CardDelegate *makeDelegate(Kind kind, LibraryEntryModel *model, bool grid, QObje
 // The genre table's cards; the cell is the grid's.
 CardDelegate *makeGenreDelegate(QObject *parent);
 
-// One of "one", "twe", "three", "four", "five", "sex", by a stable hash of the key.
-QString getDefaultCoverSuffix(const QString &key);
 // The default album cover of a key: one of six pictures on a dark grey box.
 void buildDefaultCover(QPainter &painter, const QString &key, const QRectF &rect);
 // The default avatar of an artist name, in a circle.

@@ -158,9 +158,8 @@ QCoro::Task<> AlbumSongsScreen::_initializeAndLoadData()
         if (!self)
             co_return;
         LogUtils::w(QStringLiteral("AlbumSongsScreen: 初始化失败 - ") + errorText(error));
-        setErrorView(QStringLiteral("初始化失败: ") + errorText(error), S::of(this).retry(), [self] {
-            if (self)
-                QCoro::connect(self->_initializeAndLoadData(), self.data(), [] {});
+        setErrorView(QStringLiteral("初始化失败: ") + errorText(error), S::of(this).retry(), [this] {
+            QCoro::connect(_initializeAndLoadData(), this, [] {});
         });
         setView(View::error);
     }

@@ -179,10 +179,8 @@ void LibraryIndexTab::applyView()
             m_errorShown = *m_error;
             QLayout *layout = m_errorHost->layout();
             CommonStateWidgets::clearLayout(layout);
-            QPointer<LibraryIndexTab> self(this);
-            layout->addWidget(CommonStateWidgets::buildErrorState(m_errorHost, QStringLiteral("加载失败"), *m_error, [self] {
-                if (self)
-                    QCoro::connect(self->refresh(), self.data(), [] {});
+            layout->addWidget(CommonStateWidgets::buildErrorState(m_errorHost, QStringLiteral("加载失败"), *m_error, [this] {
+                QCoro::connect(refresh(), this, [] {});
             }));
         }
         m_stack->setCurrentWidget(m_errorHost);
@@ -352,7 +350,7 @@ void AlbumsTab::_navigateToAlbumSongs(int row)
     p.album = e->name;
     p.artist = e->artist;
     p.deviceSn = m_params.deviceSn;
-    p.coverSuffix = LibraryCards::getDefaultCoverSuffix(e->name);
+    p.coverSuffix = ArtworkResolver::defaultSuffixFor(e->name);
     p.coverArt = e->coverArt;
     p.dataSource = AlbumDataSource::albumApi;
     p.songCount = e->songCount;
@@ -567,7 +565,7 @@ void ArtistsTab::_navigateToArtistDetail(int row)
     PreferencesUtils::instance().savePlayType(QStringLiteral("artist"));
     ArtistDetailScreen::Params p;
     p.artistName = e->name.isEmpty() ? QStringLiteral("未知艺人") : e->name;
-    p.coverSuffix = LibraryCards::getDefaultCoverSuffix(e->name);
+    p.coverSuffix = ArtworkResolver::defaultSuffixFor(e->name);
     p.dataSource = ArtistDataSource::artistApi;
     const QImage photo = m_model->photo(e->name);
     if (!photo.isNull())

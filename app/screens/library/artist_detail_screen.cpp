@@ -97,9 +97,8 @@ ArtistDetailScreen::ArtistDetailScreen(const Params &params, QWidget *parent)
 {
     setUp(_actionsConfig(), QStringLiteral("artistDetailScreen"), m_header, kHeaderHeight);
     QPointer<ArtistDetailScreen> self(this);
-    setEmptyView(S::of(this).noSong(), S::of(this).noSongsForArtist(), S::of(this).reload(), [self] {
-        if (self)
-            QCoro::connect(self->_loadFirstPage(true), self.data(), [] {});
+    setEmptyView(S::of(this).noSong(), S::of(this).noSongsForArtist(), S::of(this).reload(), [this] {
+        QCoro::connect(_loadFirstPage(true), this, [] {});
     });
     auto init = [](QPointer<ArtistDetailScreen> self) -> QCoro::Task<> {
         try {

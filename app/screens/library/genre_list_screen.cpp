@@ -323,9 +323,8 @@ QCoro::Task<> GenreSongsScreen::_initializeAndLoadData()
     } catch (const std::exception &error) {
         if (!self)
             co_return;
-        setErrorView(QStringLiteral("初始化失败: ") + errorText(error), S::of(this).retry(), [self] {
-            if (self)
-                QCoro::connect(self->_loadFirstPage(true), self.data(), [] {});
+        setErrorView(QStringLiteral("初始化失败: ") + errorText(error), S::of(this).retry(), [this] {
+            QCoro::connect(_loadFirstPage(true), this, [] {});
         });
         setView(View::error);
     }

@@ -362,11 +362,7 @@ QCoro::Task<> LibrarySongPage::_loadFirstPage(bool showLoading)
         m_load.setError(message);
         m_load.stop(false);
         LogUtils::w(logName() + QStringLiteral(": 加载失败 - ") + message);
-        QPointer<LibrarySongPage> guard(this);
-        setErrorView(message, S::of(this).retry(), [guard] {
-            if (guard)
-                QCoro::connect(guard->_loadFirstPage(true), guard.data(), [] {});
-        });
+        setErrorView(message, S::of(this).retry(), [this] { QCoro::connect(_loadFirstPage(true), this, [] {}); });
         setView(View::error);
         co_return;
     }

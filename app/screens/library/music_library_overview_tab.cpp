@@ -17,6 +17,7 @@
 #include "screens/library/music_library_recent_lists_screen.h"
 #include "screens/shell/bottom_chrome_scope.h"
 #include "screens/shell/main_tab_view.h"
+#include "kit/theme/pixel_font.h"
 #include "kit/theme/theme_palette.h"
 #include "kit/widgets/common/artwork_resolver.h"
 #include "kit/widgets/common/common_state_widgets.h"
@@ -185,10 +186,7 @@ protected:
             break;
         }
         // The theme's fonts are sized in pixels.
-        QFont big = p.headlineFont();
-        big.setPixelSize(std::max(1, big.pixelSize() * 3 / 2));
-        big.setBold(true);
-        painter.setFont(big);
+        painter.setFont(pixelFont(p.headlineFont(), std::max(1, p.headlineFont().pixelSize() * 3 / 2), QFont::Bold));
         painter.setPen(p.primaryText);
         painter.drawText(QRect(inner.left(), inner.bottom() - 36, inner.width(), 36), lead | Qt::AlignBottom, m_value);
     }
@@ -420,10 +418,7 @@ QWidget *MusicLibraryOverviewTab::buildContent()
                 const QRect tile(r.left(), r.top() + k * kSongTile, r.width(), kSongTile);
                 const QRectF cover(rtl ? tile.right() - 48 : tile.left(), tile.top() + 6, 48, 48);
                 const QImage image = ArtworkResolver::imageFor(ArtworkResolver::candidates(song), decodeSize(48, self->devicePixelRatioF()),
-                                                               self->m_shelves[0], [self] {
-                                                                   if (self)
-                                                                       self->m_shelves[0]->update();
-                                                               });
+                                                               self->m_shelves[0], [shelf = self->m_shelves[0]] { shelf->update(); });
                 QPainterPath clip;
                 clip.addRoundedRect(cover, 8, 8);
                 painter.save();
@@ -475,10 +470,7 @@ QWidget *MusicLibraryOverviewTab::buildContent()
             QImage image;
             if (const std::optional<QString> url = ArtworkResolver::deviceCoverUrl(album.coverArt))
                 image = ArtworkResolver::imageFor({{ArtworkResolver::Source::Kind::network, *url, {}}}, decodeSize(kAlbumCard, self->devicePixelRatioF()),
-                                                  self->m_shelves[1], [self] {
-                                                      if (self)
-                                                          self->m_shelves[1]->update();
-                                                  });
+                                                  self->m_shelves[1], [shelf = self->m_shelves[1]] { shelf->update(); });
             QPainterPath clip;
             clip.addRoundedRect(cover, 10, 10);
             painter.save();
@@ -502,7 +494,7 @@ QWidget *MusicLibraryOverviewTab::buildContent()
         },
         [self](int index, const QPoint &) {
             if (self && index < self->_overview.recentAlbums.size())
-                self->_openAlbumDetail(self->_overview.recentAlbums.at(index));
+                openRecentAlbum(self, self->_overview.recentAlbums.at(index));
         });
     m_shelves[2]->setItems(
         0, [](int) { return kArtistCard; },
@@ -535,8 +527,10 @@ QWidget *MusicLibraryOverviewTab::buildContent()
                              QFontMetrics(p.captionFont()).elidedText(artist.name, Qt::ElideRight, r.width()));
         },
         [self](int index, const QPoint &) {
-            if (self && index < self->_overview.newArtists.size())
-                self->_openArtistDetail(self->_overview.newArtists.at(index));
+            if (self && index < self->_overview.newArtists.size()) {
+                const ArtistItem &artist = self->_overview.newArtists.at(index);
+                openRecentArtist(self, artist, self->_artistPhotos.value(artist.name));
+            }
         });
     return content;
 }
@@ -849,14 +843,4 @@ void MusicLibraryOverviewTab::_openNewArtistsList()
 {
     const QList<ArtistItem> artists = _overview.newArtists;
     _openSeeAll([artists] { return new NewArtistsScreen(artists); }, QStringLiteral("/new_artists"));
-}
-
-void MusicLibraryOverviewTab::_openAlbumDetail(const AlbumItem &album)
-{
-    openRecentAlbum(this, album);
-}
-
-void MusicLibraryOverviewTab::_openArtistDetail(const ArtistItem &artist)
-{
-    openRecentArtist(this, artist, _artistPhotos.value(artist.name));
 }

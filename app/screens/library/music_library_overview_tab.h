@@ -63,8 +63,6 @@ public:
     void _openRecentSongsList();
     void _openRecentAlbumsList();
     void _openNewArtistsList();
-    void _openAlbumDetail(const AlbumItem &album);
-    void _openArtistDetail(const ArtistItem &artist);
     int photoLoads() const { return m_photoLoads; }
 
 protected:

@@ -15,6 +15,7 @@
 #include "screens/library/artist_detail_screen.h"
 #include "kit/theme/theme_palette.h"
 #include "kit/widgets/common/app_assets.h"
+#include "kit/widgets/common/artwork_resolver.h"
 #include "kit/widgets/common/common_state_widgets.h"
 #include "kit/widgets/common/pull_to_refresh.h"
 #include "kit/widgets/common/themed_label.h"
@@ -320,7 +321,7 @@ void openRecentArtist(QWidget *context, const ArtistItem &artist, const QImage &
         return;
     ArtistDetailScreen::Params p;
     p.artistName = artist.name;
-    p.coverSuffix = LibraryCards::getDefaultCoverSuffix(artist.name);
+    p.coverSuffix = ArtworkResolver::defaultSuffixFor(artist.name);
     p.dataSource = ArtistDataSource::artistApi;
     if (!photo.isNull())
         p.artistPhoto = photo;
@@ -338,7 +339,7 @@ void openRecentAlbum(QWidget *context, const AlbumItem &album)
     p.artist = album.artist && !album.artist->isEmpty() ? *album.artist : QStringLiteral("未知艺术家");
     // The album page takes the device's serial number, as every other caller passes it.
     p.deviceSn = PreferencesUtils::instance().getDeviceSn();
-    p.coverSuffix = LibraryCards::getDefaultCoverSuffix(album.name);
+    p.coverSuffix = ArtworkResolver::defaultSuffixFor(album.name);
     p.coverArt = album.coverArt;
     p.dataSource = AlbumDataSource::albumApi;
     p.songCount = album.trackCount;

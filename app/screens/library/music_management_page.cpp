@@ -399,50 +399,30 @@ void MusicManagementPage::_ensureTab(int index)
     QWidget *host = m_tabs[size_t(index)];
     if (host->layout()->count() > 0)
         return;
-    QPointer<MusicManagementPage> self(this);
     QWidget *tab = nullptr;
     switch (index) {
     case songs: {
         SongsTab::Params p{_deviceSn, _currentTabIndex == songs, _songsSortType, _libraryRefreshCounter, _tabGridViewModes.value(songs)};
         m_songsTab = new SongsTab(p, host);
-        m_songsTab->onRefresh = [self] {
-            if (self)
-                self->_refreshAllData();
-        };
-        m_songsTab->onSortTypeResolved = [self](const QString &sort) {
-            if (self)
-                self->_handleSongsSortTypeResolved(sort);
-        };
+        m_songsTab->onRefresh = [this] { _refreshAllData(); };
+        m_songsTab->onSortTypeResolved = [this](const QString &sort) { _handleSongsSortTypeResolved(sort); };
         tab = m_songsTab;
         break;
     }
     case albums:
         m_albumsTab = new AlbumsTab({_deviceSn, _libraryRefreshCounter, _tabGridViewModes.value(albums)}, host);
-        m_albumsTab->onRefresh = [self] {
-            if (self)
-                self->_refreshAllData();
-        };
+        m_albumsTab->onRefresh = [this] { _refreshAllData(); };
         tab = m_albumsTab;
         break;
     case artists:
         m_artistsTab = new ArtistsTab({_libraryRefreshCounter, _tabGridViewModes.value(artists)}, host);
-        m_artistsTab->onRefresh = [self] {
-            if (self)
-                self->_refreshAllData();
-        };
+        m_artistsTab->onRefresh = [this] { _refreshAllData(); };
         tab = m_artistsTab;
         break;
     case sources:
         m_sourcesTab = new ScanLibraryTab({_deviceSn, _libraryRefreshCounter, _sourceCount}, &_scanLibraryTabController,
-                                          [self](int count) {
-                                              if (self)
-                                                  self->_handleSourceCountChanged(count);
-                                          },
-                                          host);
-        m_sourcesTab->onRefresh = [self] {
-            if (self)
-                self->_refreshAllData();
-        };
+                                          [this](int count) { _handleSourceCountChanged(count); }, host);
+        m_sourcesTab->onRefresh = [this] { _refreshAllData(); };
         tab = m_sourcesTab;
         break;
     case genres:
@@ -450,14 +430,10 @@ void MusicManagementPage::_ensureTab(int index)
         tab = m_genresTab;
         break;
     default:
-        m_overviewTab = new MusicLibraryOverviewTab({[self](int index) {
-                                                         if (self)
-                                                             self->selectTab(index);
-                                                     },
-                                                     _overviewRefreshCounter,
-                                                     [self](const MusicLibraryOverviewData &data) {
-                                                         if (self)
-                                                             self->_handleOverviewLoaded(data);
+        m_overviewTab = new MusicLibraryOverviewTab({[this](int index) { selectTab(index); }, _overviewRefreshCounter,
+                                                     // The overview's counts go into the tab titles.
+                                                     [this](const MusicLibraryOverviewData &data) {
+                                                         setCounts(int(data.songCount), int(data.albumCount), int(data.artistCount), int(data.sourceCount));
                                                      }},
                                                     host);
         tab = m_overviewTab;
@@ -509,11 +485,6 @@ void MusicManagementPage::_rebuild()
     if (m_overviewTab)
         m_overviewTab->setRefreshGeneration(_overviewRefreshCounter);
     _layoutColumn();
-}
-
-void MusicManagementPage::_handleOverviewLoaded(const MusicLibraryOverviewData &data)
-{
-    setCounts(int(data.songCount), int(data.albumCount), int(data.artistCount), int(data.sourceCount));
 }
 
 void MusicManagementPage::selectTab(int index)

@@ -11,7 +11,6 @@
 class AlbumsTab;
 class GenreListScreen;
 class MusicLibraryOverviewTab;
-struct MusicLibraryOverviewData;
 class ArtistsTab;
 class LibraryTabBar;
 class QAbstractButton;
@@ -54,8 +53,6 @@ public:
     ArtistsTab *artistsTab() const { return m_artistsTab; }
     GenreListScreen *genresTab() const { return m_genresTab; }
     MusicLibraryOverviewTab *overviewTab() const { return m_overviewTab; }
-    // The overview's counts go into the tab titles.
-    void _handleOverviewLoaded(const MusicLibraryOverviewData &data);
     LibraryTabBar *tabBar() const { return m_tabBar; }
     QAbstractButton *actionButton(const QString &key) const;
 

@@ -252,12 +252,8 @@ RecentPlayedListScreen::View RecentPlayedListScreen::shownView() const
 
 void RecentPlayedListScreen::_updateView()
 {
-    QPointer<RecentPlayedListScreen> self(this);
     m_states->showState(shownView(), [&] {
-        return ListStateStack::Error{S::of(this).loadFailed(), *m_load.error(), [self] {
-                                         if (self)
-                                             QCoro::connect(self->_loadRecentPlayed(true), self.data(), [] {});
-                                     }};
+        return ListStateStack::Error{S::of(this).loadFailed(), *m_load.error(), [this] { QCoro::connect(_loadRecentPlayed(true), this, [] {}); }};
     });
     m_model->setFooter(m_load.hasMore() && !_records.isEmpty(), _loadMoreError.has_value());
 }

@@ -351,10 +351,8 @@ void SongsTab::_applyView()
             m_errorShown = *m_load.error();
             QLayout *layout = m_errorView->layout();
             CommonStateWidgets::clearLayout(layout);
-            QPointer<SongsTab> self(this);
-            layout->addWidget(CommonStateWidgets::buildErrorState(m_errorView, S::of(this).loadFailed(), *m_load.error(), [self] {
-                if (self)
-                    QCoro::connect(self->_refreshMusicList(), self.data(), [] {});
+            layout->addWidget(CommonStateWidgets::buildErrorState(m_errorView, S::of(this).loadFailed(), *m_load.error(), [this] {
+                QCoro::connect(_refreshMusicList(), this, [] {});
             }));
         }
         m_stack->setCurrentWidget(m_errorView);

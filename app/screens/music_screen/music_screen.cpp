@@ -217,10 +217,11 @@ MusicScreen::MusicScreen(Providers providers, QWidget *parent)
     connect(m_songInfo, &SongInfoView::cdChipClicked, this,
             [this] { ToastUtils::show(this, localizeHardcodedUiText(S::of(this).cdRippingTip())); });
     connect(m_progress, &ProgressView::seekRequested, this, &MusicScreen::_finishProgressDrag);
-    connect(m_transport, &TransportRow::playModeClicked, this, &MusicScreen::_togglePlayMode);
-    connect(m_transport, &TransportRow::previousClicked, this, &MusicScreen::_handlePreviousPress);
+    connect(m_transport, &TransportRow::playModeClicked, this,
+            [this](bool appleMusic, bool cloudMusic, bool kugouHifi) { playMode(appleMusic, cloudMusic, kugouHifi); });
+    connect(m_transport, &TransportRow::previousClicked, this, [this] { skip(false); });
     connect(m_transport, &TransportRow::playPauseClicked, this, &MusicScreen::_handlePlayPausePress);
-    connect(m_transport, &TransportRow::nextClicked, this, &MusicScreen::_handleNextPress);
+    connect(m_transport, &TransportRow::nextClicked, this, [this] { skip(true); });
     connect(m_transport, &TransportRow::queueClicked, this, &MusicScreen::_handleQueuePress);
     connect(m_routes, &RouteIconsRow::encyclopediaClicked, this, &MusicScreen::_openAiEncyclopediaScreen);
     connect(m_routes, &RouteIconsRow::outputClicked, this, [this] { AudioIoSettingsSheet::show(this); });
@@ -625,18 +626,9 @@ void MusicScreen::_buildLyricsPage()
         return;
     LyricsPage::Inputs in;
     QPointer<MusicScreen> self(this);
-    in.onClose = [self] {
-        if (self)
-            self->_closeLyrics();
-    };
-    in.onToggleFavorite = [self] {
-        if (self)
-            self->_toggleFavorite();
-    };
-    in.onMusicOption = [self](const QString &key, const MusicModel &song) {
-        if (self)
-            self->_handleMusicOption(key, song);
-    };
+    in.onClose = [this] { _closeLyrics(); };
+    in.onToggleFavorite = [this] { _toggleFavorite(); };
+    in.onMusicOption = [this](const QString &key, const MusicModel &song) { _handleMusicOption(key, song); };
     in.coverBuilder = [self]() -> QWidget * {
         auto *cover = new MusicScreenCover;
         if (self)
@@ -868,16 +860,6 @@ QCoro::Task<> MusicScreen::playPause()
     Q_EMIT commandFinished();
 }
 
-void MusicScreen::_handlePreviousPress()
-{
-    skip(false);
-}
-
-void MusicScreen::_handleNextPress()
-{
-    skip(true);
-}
-
 QCoro::Task<> MusicScreen::skip(bool next)
 {
     QPointer<MusicScreen> self(this);
@@ -908,11 +890,6 @@ QCoro::Task<MusicScreen::CommandAnswer> MusicScreen::_answerOf(QCoro::Task<bool>
         answer.failure = errorText(error);
     }
     co_return answer;
-}
-
-void MusicScreen::_togglePlayMode(bool appleMusic, bool cloudMusic, bool kugouHifi)
-{
-    playMode(appleMusic, cloudMusic, kugouHifi);
 }
 
 QCoro::Task<> MusicScreen::playMode(bool appleMusic, bool cloudMusic, bool kugouHifi)

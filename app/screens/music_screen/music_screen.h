@@ -111,9 +111,6 @@ public:
     void _setVolumeSliderInteracting(bool pressed);
     void _handlePlayerDisplaySelection(DevicePlayerDisplayMode mode);
     void _handlePlayPausePress();
-    void _handlePreviousPress();
-    void _handleNextPress();
-    void _togglePlayMode(bool appleMusic, bool cloudMusic, bool kugouHifi);
     void _handleQueuePress();
     // Flips the favourite of what plays (the heart, the song options and the lyrics view call it).
     void _toggleFavorite();
@@ -161,7 +158,6 @@ public:
     KugouAuditionVipButton *kugouVipButton() const { return m_vipButton; }
     bool isOpeningKugouVipCashier() const { return _isOpeningKugouVipCashier; }
     QCoro::Task<> _openKugouVipCashierFromAudition();
-    void _showKugouVipTip(const QString &text);
 
     bool _canSeekCurrentPlayback() const;
     QCoro::Task<bool> _sendProgressToServer(int percent, qint64 positionMs);

@@ -36,11 +36,6 @@ void MusicScreen::_setOpeningKugouVipCashier(bool opening)
     m_vipButton->setBusy(opening);
 }
 
-void MusicScreen::_showKugouVipTip(const QString &text)
-{
-    ToastUtils::show(this, text);
-}
-
 QCoro::Task<> MusicScreen::_openKugouVipCashierFromAudition()
 {
     if (_isOpeningKugouVipCashier)
@@ -78,7 +73,7 @@ QCoro::Task<> MusicScreen::_openKugouVipCashierFromAudition()
         } else {
             const QUrl url(address.value().trimmed(), QUrl::StrictMode);
             if (address.value().trimmed().isEmpty() || !url.isValid()) {
-                _showKugouVipTip(QStringLiteral("收银台地址无效"));
+                ToastUtils::show(this, QStringLiteral("收银台地址无效"));
             } else {
                 co_await pages.openCashier(this, url.toString());
                 if (!self)
@@ -93,7 +88,7 @@ QCoro::Task<> MusicScreen::_openKugouVipCashierFromAudition()
         text = text.trimmed();
         LogUtils::w(QStringLiteral("打开酷狗会员收银台失败: ") + text);
         ServiceFailureRoute::showActionFailure(*failure, text.isEmpty() ? QStringLiteral("打开收银台失败") : text,
-                                               [this](const QString &tip) { _showKugouVipTip(tip); });
+                                               [this](const QString &tip) { ToastUtils::show(this, tip); });
     }
     _setOpeningKugouVipCashier(false);
     Q_EMIT kugouMembershipFinished();

@@ -13,6 +13,7 @@
 #include "core/utils/log_utils.h"
 #include "generated/l10n/app_localizations.h"
 #include "kugoumusic/presentation/widgets/kugou_audition_vip.h"
+#include "kit/theme/pixel_font.h"
 #include "kit/widgets/common/app_assets.h"
 #include "kit/widgets/common/focus_frame.h"
 #include "kit/widgets/common/marquee_label.h"
@@ -42,10 +43,7 @@ QColor white(double alpha)
 
 QFont pixelFont(const QFont &base, double px, QFont::Weight weight = QFont::Normal)
 {
-    QFont f = base;
-    f.setPixelSize(std::max(1, int(std::lround(px))));
-    f.setWeight(weight);
-    return f;
+    return ::pixelFont(base, std::max(1, int(std::lround(px))), weight);
 }
 
 bool isManagedPackage(const std::optional<QString> &value, const char *package)

@@ -305,13 +305,10 @@ std::optional<QString> _sampleRateQualityBadgeLabelForKhz(std::optional<double> 
 
 std::optional<QString> _genericPcmOutputQualityBadgeLabelForKhz(std::optional<double> khz)
 {
-    if (!khz || *khz <= 0)
-        return std::nullopt;
-    if (*khz >= 96)
+    // The same tiers without the top one: a generic output from 192 kHz up is still the master tier.
+    if (khz && *khz >= 192)
         return QStringLiteral("母带");
-    if (*khz >= 44.1)
-        return QStringLiteral("无损");
-    return std::nullopt;
+    return _sampleRateQualityBadgeLabelForKhz(khz);
 }
 
 QString formatKey(const QString &text)

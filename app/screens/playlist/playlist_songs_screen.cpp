@@ -385,16 +385,14 @@ PlaylistSongsScreen::PlaylistSongsScreen(const Params &params, QWidget *parent)
     m_music = AppScope::find<MusicProvider>(parent);
     rebuildHeader();
     rebuild();
-    QPointer<PlaylistSongsScreen> self(this);
-    QTimer::singleShot(0, this, [self] {
+    QTimer::singleShot(0, this, [this] {
         // The provider is found once the page sits in its window.
-        if (!self->m_music) {
-            self->m_music = AppScope::find<MusicProvider>(self.data());
-            if (self->m_music)
-                connect(self->m_music.data(), &MusicProvider::changed, self.data(),
-                        [s = self.data()] { s->m_listView->setHighlighted(s->highlightedIndex()); });
+        if (!m_music) {
+            m_music = AppScope::find<MusicProvider>(this);
+            if (m_music)
+                connect(m_music.data(), &MusicProvider::changed, this, [this] { m_listView->setHighlighted(highlightedIndex()); });
         }
-        QCoro::connect(self->_start(), self.data(), [] {});
+        QCoro::connect(_start(), this, [] {});
     });
     if (m_music)
         connect(m_music.data(), &MusicProvider::changed, this, [this] { m_listView->setHighlighted(highlightedIndex()); });

@@ -150,9 +150,6 @@ AppleMusicTrack appleTrackOf(const MusicModel &song, const QString &songId)
     track.targetUrl = trimmed(song.platformURL());
     track.durationText = song.formattedDuration();
     track.durationMs = song.duration().value_or(0);
-    track.playabilityKnown = false;
-    track.hasPlayParameters = false;
-    track.isPlayable = true;
     return track;
 }
 
@@ -401,7 +398,6 @@ QCoro::Task<> openKugouSinger(QPointer<QWidget> context, SongTexts texts, QStrin
     inputs.singerId = target.id;
     inputs.singerName = target.name.isEmpty() ? kSingerDetails : target.name;
     inputs.avatarUrl = target.image;
-    inputs.intro = QString();
     KugouDetailOpeners::openSinger(context.data(), inputs);
 }
 

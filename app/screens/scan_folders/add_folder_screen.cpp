@@ -149,11 +149,6 @@ QCoro::Task<bool> LocalStorageScreen::_loadFolderList(std::optional<QString> fol
 {
     QPointer<LocalStorageScreen> self(this);
     beginLevelLoad();
-    m_error.reset();
-    auto retry = [self] {
-        if (self)
-            self->reloadTapped();
-    };
     try {
         const QString serverType = folder ? QStringLiteral("local_twe") : QStringLiteral("local");
         const FolderListResponse reply = co_await DeviceScope::of(this).storage().getFolderList(folder, std::nullopt, std::nullopt, serverType);
@@ -162,9 +157,8 @@ QCoro::Task<bool> LocalStorageScreen::_loadFolderList(std::optional<QString> fol
         m_loading = false;
         if (!reply.isSuccess) {
             list()->model()->setRows({});
-            m_error = reply.message;
             LogUtils::w(QStringLiteral("加载本地文件夹列表失败: ") + reply.message);
-            body()->showError(reply.message, retry);
+            showLevelError(reply.message);
             co_return false;
         }
         QList<FolderPickerRow> rows;
@@ -191,8 +185,7 @@ QCoro::Task<bool> LocalStorageScreen::_loadFolderList(std::optional<QString> fol
         if (!self)
             co_return false;
         m_loading = false;
-        m_error = S::of(this).loadLocalFolderListFailed(errorText(failure));
-        body()->showError(*m_error, retry);
+        showLevelError(S::of(this).loadLocalFolderListFailed(errorText(failure)));
         co_return false;
     }
 }

@@ -44,7 +44,6 @@ public:
     explicit LocalStorageScreen(QWidget *parent = nullptr);
 
     const QList<Crumb> &breadcrumbs() const { return m_breadcrumbs; }
-    std::optional<QString> errorMessage() const { return m_error; }
 
     QCoro::Task<bool> _loadFolderList(std::optional<QString> folder);
     QCoro::Task<> _onFolderTap(int row);
@@ -65,5 +64,4 @@ private:
     void updateBreadcrumbBar();
 
     QList<Crumb> m_breadcrumbs;
-    std::optional<QString> m_error;
 };

@@ -148,12 +148,11 @@ FolderMusicListScreen::FolderMusicListScreen(const QString &folderPath, const QS
     bodyLayout()->addWidget(m_body, 1);
     m_body->showLoading();
 
-    QPointer<FolderMusicListScreen> self(this);
-    QTimer::singleShot(0, this, [self, strip] {
-        self->m_music = AppScope::find<MusicProvider>(self.data());
-        if (self->m_music)
-            repaintOnPlayingSongChange(self->m_music, self->m_list->viewport());
-        const QRect area = self->m_list->geometry();
+    QTimer::singleShot(0, this, [this, strip] {
+        m_music = AppScope::find<MusicProvider>(this);
+        if (m_music)
+            repaintOnPlayingSongChange(m_music, m_list->viewport());
+        const QRect area = m_list->geometry();
         strip->setGeometry(area.right() - 16 + 1, area.top(), 16, area.height());
         strip->raise();
         auto start = [](QPointer<FolderMusicListScreen> page) -> QCoro::Task<> {
@@ -164,14 +163,11 @@ FolderMusicListScreen::FolderMusicListScreen(const QString &folderPath, const QS
                 if (page) {
                     page->m_load.setError(S::of(page).initializationFailed(errorText(error)));
                     page->m_load.stop(false);
-                    page->m_body->showError(*page->m_load.error(), [page] {
-                        if (page)
-                            QCoro::connect(page->_loadFolderMusic(), page.data(), [] {});
-                    });
+                    page->m_body->showError(*page->m_load.error(), [p = page.data()] { QCoro::connect(p->_loadFolderMusic(), p, [] {}); });
                 }
             }
         };
-        QCoro::connect(start(self), self.data(), [] {});
+        QCoro::connect(start(this), this, [] {});
     });
 }
 
@@ -263,10 +259,7 @@ QCoro::Task<> FolderMusicListScreen::_loadFolderMusic()
     m_prefetching = false;
     if (m_songs->rowCount() == 0)
         m_body->showLoading();
-    auto retry = [self] {
-        if (self)
-            QCoro::connect(self->_loadFolderMusic(), self.data(), [] {});
-    };
+    auto retry = [this] { QCoro::connect(_loadFolderMusic(), this, [] {}); };
     auto fail = [this, request, retry](const QString &message) {
         m_songs->clear();
         m_load.arrived(request, 0, kPageSize, false);

@@ -92,9 +92,16 @@ void FolderPickerPage::finishAdd(const QString &name, const QString &devicePath)
 void FolderPickerPage::beginLevelLoad()
 {
     m_loading = true;
+    m_error.reset();
     m_list->model()->setSelected(std::nullopt);
     updateAddBar();
     m_body->showLoading();
+}
+
+void FolderPickerPage::showLevelError(const QString &text)
+{
+    m_error = text;
+    m_body->showError(text, [this] { reloadTapped(); });
 }
 
 void FolderPickerPage::showLevel(QList<FolderPickerRow> rows, const QString &emptyText)

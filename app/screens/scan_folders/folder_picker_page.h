@@ -19,6 +19,7 @@ public:
     PickerAddButton *addButton() const { return m_add; }
     bool isAdding() const { return m_adding; }
     bool isLoading() const { return m_loading; }
+    std::optional<QString> errorMessage() const { return m_error; }
 
 protected:
     FolderPickerPage(const QString &title, QWidget *parent);
@@ -39,13 +40,16 @@ protected:
     MdnsDeviceProvider *beginAdd(const QString &devicePath);
     // The player took the folder: say so and hand it back to the screen that opened the picker.
     void finishAdd(const QString &name, const QString &devicePath);
-    // A level load begins: the mark goes, the loading view shows.
+    // A level load begins: the mark and the last error go, the loading view shows.
     void beginLevelLoad();
+    // The level did not load: the error view shows text, and its retry reloads.
+    void showLevelError(const QString &text);
     // Shows the rows of a level, or the empty view with text when there are none.
     void showLevel(QList<FolderPickerRow> rows, const QString &emptyText);
     void insetsChanged() override;
 
     bool m_loading = false;
+    std::optional<QString> m_error;
 
 private:
     bool m_adding = false;

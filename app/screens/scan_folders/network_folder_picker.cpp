@@ -127,10 +127,7 @@ QCoro::Task<> NetworkServerScreen::_loadServerList()
     m_loading = true;
     m_error.reset();
     m_body->showLoading();
-    auto retry = [self] {
-        if (self)
-            QCoro::connect(self->_loadServerList(), self.data(), [] {});
-    };
+    auto retry = [this] { QCoro::connect(_loadServerList(), this, [] {}); };
     try {
         const ServerListResponse reply = co_await DeviceScope::of(this).storage().getServerList();
         if (!self)
@@ -268,7 +265,6 @@ QCoro::Task<bool> NetworkServerBrowserScreen::_loadFolderContents(std::optional<
     else
         value = folder ? folder : m_currentFolder;
     beginLevelLoad();
-    m_error.reset();
     std::optional<QString> queryFolder, serverIp, serverName;
     if (useGoBack) {
         serverName = QStringLiteral("go_back");
@@ -279,10 +275,6 @@ QCoro::Task<bool> NetworkServerBrowserScreen::_loadFolderContents(std::optional<
         if (m_serverAddress.isEmpty())
             serverName = m_serverName;
     }
-    auto retry = [self] {
-        if (self)
-            self->reloadTapped();
-    };
     try {
         const FolderListResponse reply = co_await DeviceScope::of(this).storage().getFolderList(queryFolder, serverIp, serverName, m_serverType);
         if (!self)
@@ -291,8 +283,7 @@ QCoro::Task<bool> NetworkServerBrowserScreen::_loadFolderContents(std::optional<
         if (!reply.isSuccess) {
             list()->model()->setRows({});
             LogUtils::d(QStringLiteral("获取网络服务器文件夹内容失败: code=") + reply.errorCode + QStringLiteral(", message=") + reply.message);
-            m_error = S::of(this).getFolderContentsFailed();
-            body()->showError(*m_error, retry);
+            showLevelError(S::of(this).getFolderContentsFailed());
             co_return false;
         }
         QList<FolderPickerRow> rows;
@@ -319,8 +310,7 @@ QCoro::Task<bool> NetworkServerBrowserScreen::_loadFolderContents(std::optional<
             co_return false;
         m_loading = false;
         list()->model()->setRows({});
-        m_error = S::of(this).getFolderContentsException(errorText(error));
-        body()->showError(*m_error, retry);
+        showLevelError(S::of(this).getFolderContentsException(errorText(error)));
         co_return false;
     }
 }

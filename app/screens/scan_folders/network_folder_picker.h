@@ -64,7 +64,6 @@ public:
     const QList<Crumb> &crumbs() const { return m_crumbs; }
     const QStringList &pathStack() const { return m_pathStack; }
     std::optional<QString> currentFolder() const { return m_currentFolder; }
-    std::optional<QString> errorMessage() const { return m_error; }
     QString rootFolderParam() const { return m_rootFolderParam; }
     QString breadcrumbLabel(const QString &label) const;
 
@@ -97,5 +96,4 @@ private:
     QList<Crumb> m_crumbs;
     QStringList m_pathStack;
     std::optional<QString> m_currentFolder;
-    std::optional<QString> m_error;
 };

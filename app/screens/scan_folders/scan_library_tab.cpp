@@ -355,9 +355,8 @@ ScanLibraryTab::ScanLibraryTab(const Params &params, ScanLibraryTabController *c
     if (m_controller)
         m_controller->bind(this);
     rebuild();
-    QPointer<ScanLibraryTab> self(this);
-    QTimer::singleShot(0, this, [self] {
-        self->installListener();
+    QTimer::singleShot(0, this, [this] {
+        installListener();
         auto start = [](QPointer<ScanLibraryTab> tab) -> QCoro::Task<> {
             try {
                 PreferencesUtils::instance().init();
@@ -370,10 +369,10 @@ ScanLibraryTab::ScanLibraryTab(const Params &params, ScanLibraryTabController *c
                 }
             }
         };
-        QCoro::connect(start(self), self.data(), [] {});
-        self->observeLifecycle();
-        if (!self->m_lifecycle || self->m_lifecycle->state() == AppLifecycleState::resumed)
-            self->startReconciliation();
+        QCoro::connect(start(this), this, [] {});
+        observeLifecycle();
+        if (!m_lifecycle || m_lifecycle->state() == AppLifecycleState::resumed)
+            m_reconcileTimer->start();
     });
 }
 
@@ -436,7 +435,7 @@ void ScanLibraryTab::didChangeAppLifecycleState(AppLifecycleState state)
         m_reconcileTimer->stop();
         return;
     }
-    startReconciliation();
+    m_reconcileTimer->start();
     QCoro::connect(_reconcileScanFolders(), this, [] {});
 }
 
@@ -541,11 +540,6 @@ void ScanLibraryTab::saveCache(const QList<ScanFolderModel> &folders)
     ++m_cacheWrites;
     if (!ScanFolderRules::writeCache(PreferencesUtils::instance(), _getCacheKey(), folders))
         LogUtils::w(QStringLiteral("ScanLibraryTab: 保存缓存失败: write refused"));
-}
-
-void ScanLibraryTab::startReconciliation()
-{
-    m_reconcileTimer->start();
 }
 
 void ScanLibraryTab::showSuccess(const QString &text)
@@ -846,7 +840,7 @@ void ScanLibraryTab::startPollingIfNeeded()
     if (!_scanProgressPollingPaths().isEmpty())
         startPolling();
     else
-        stopPolling();
+        m_pollTimer->stop();
 }
 
 void ScanLibraryTab::startPolling()
@@ -857,15 +851,10 @@ void ScanLibraryTab::startPolling()
     QCoro::connect(_pollScanProgressOnce(), this, [] {});
 }
 
-void ScanLibraryTab::stopPolling()
-{
-    m_pollTimer->stop();
-}
-
 void ScanLibraryTab::stopPollingIfIdle()
 {
     if (_scanProgressPollingPaths().isEmpty())
-        stopPolling();
+        m_pollTimer->stop();
 }
 
 QCoro::Task<> ScanLibraryTab::_pollScanProgressOnce()
@@ -875,7 +864,7 @@ QCoro::Task<> ScanLibraryTab::_pollScanProgressOnce()
         co_return;
     const QStringList paths = _scanProgressPollingPaths();
     if (paths.isEmpty()) {
-        stopPolling();
+        m_pollTimer->stop();
         co_return;
     }
     QPointer<ScanLibraryTab> self(this);

@@ -158,10 +158,8 @@ private:
     View chosenView() const;
     void notifySourceCountChanged();
     void saveCache(const QList<ScanFolderModel> &folders);
-    void startReconciliation();
     void startPollingIfNeeded();
     void startPolling();
-    void stopPolling();
     void stopPollingIfIdle();
     void showSuccess(const QString &text);
     void showError(const QString &text);

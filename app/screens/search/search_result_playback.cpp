@@ -177,9 +177,6 @@ QList<AppleMusicTrack> _buildAppleMusicSearchQueue(const QList<MusicModel> &song
         track.targetUrl = _resolveAppleMusicTargetUrl(song);
         track.durationText = song.formattedDuration();
         track.durationMs = song.duration().value_or(0);
-        track.playabilityKnown = false;
-        track.hasPlayParameters = false;
-        track.isPlayable = true;
         queue.append(track);
     }
     return queue;

@@ -32,6 +32,7 @@
 #include "screens/shell/mini_player.h"
 #include "kit/theme/theme_palette.h"
 #include "kit/widgets/common/app_button.h"
+#include "kit/widgets/common/artwork_resolver.h"
 #include "kit/widgets/common/common_state_widgets.h"
 #include "kit/widgets/common/gif_loading_widget.h"
 #include "kit/widgets/common/keyboard_dismiss_focus_synchronizer.h"
@@ -693,7 +694,7 @@ void SearchHistoryScreen::_activate(int tab, int rowIndex)
             AlbumSongsScreen::Params params;
             params.album = r.album.name;
             params.artist = unknownArtist(r.album.artist);
-            params.coverSuffix = LibraryCards::getDefaultCoverSuffix(r.album.name);
+            params.coverSuffix = ArtworkResolver::defaultSuffixFor(r.album.name);
             params.coverArt = r.album.coverArt;
             params.dataSource = AlbumDataSource::albumApi;
             params.songCount = r.album.trackCount;
@@ -707,7 +708,7 @@ void SearchHistoryScreen::_activate(int tab, int rowIndex)
         {
             ArtistDetailScreen::Params params;
             params.artistName = r.artist.name;
-            params.coverSuffix = LibraryCards::getDefaultCoverSuffix(r.artist.name);
+            params.coverSuffix = ArtworkResolver::defaultSuffixFor(r.artist.name);
             params.dataSource = ArtistDataSource::artistApi;
             if (!r.artwork.isNull())
                 params.artistPhoto = r.artwork;

@@ -266,7 +266,7 @@ void CdTrackListScreen::_bindScope()
     Navigator *navigator = Navigator::of(this);
     relink(m_navigator, navigator, &Navigator::stackChanged, this, &CdTrackListScreen::_updateVisibility);
     MusicProvider *music = AppScope::find<MusicProvider>(this);
-    if (relink(m_music, music, &MusicProvider::changed, this, &CdTrackListScreen::_handlePlaybackStateChanged))
+    if (relink(m_music, music, &MusicProvider::changed, this, [this] { _syncPlaybackSelection(true); }))
         _syncPlaybackSelection(false);
     _updateVisibility();
 }
@@ -484,11 +484,6 @@ void CdTrackListScreen::_render()
 }
 
 // ---- The playing track.
-
-void CdTrackListScreen::_handlePlaybackStateChanged()
-{
-    _syncPlaybackSelection(true);
-}
 
 void CdTrackListScreen::_syncPlaybackSelection(bool notify)
 {

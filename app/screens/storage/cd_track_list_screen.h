@@ -92,7 +92,6 @@ public:
     void _playTrack(const CurrentCdTrack &track);
     void _handlePlayRejected(const QString &reason);
     void _showPlayFailure(const std::optional<QString> &reason = std::nullopt);
-    void _handlePlaybackStateChanged();
 
     // What the timers run when they fire; the timers call them and tests may too.
     void _pollTimerFired();

@@ -97,11 +97,9 @@ CloudStorageBrowseScreen::View CloudStorageBrowseScreen::shownView() const
 
 void CloudStorageBrowseScreen::_updateView()
 {
-    QPointer<CloudStorageBrowseScreen> self(this);
     m_states->showState(shownView(), [&] {
-        return ListStateStack::Error{S::of(this).loadFailed(), *m_error, [self] {
-                                         if (self)
-                                             QCoro::connect(self->_loadFolderList(self->m_breadcrumb.last().path), self.data(), [](bool) {});
+        return ListStateStack::Error{S::of(this).loadFailed(), *m_error, [this] {
+                                         QCoro::connect(_loadFolderList(m_breadcrumb.last().path), this, [](bool) {});
                                      }};
     });
 }

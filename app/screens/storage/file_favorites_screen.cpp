@@ -204,12 +204,8 @@ bool FileFavoritesScreen::showsEmptyMessage() const
 
 void FileFavoritesScreen::_updateView()
 {
-    QPointer<FileFavoritesScreen> self(this);
     m_states->showState(shownView(), [&] {
-        return ListStateStack::Error{S::of(this).fileFavoritesLoadFailed(), *m_error, [self] {
-                                         if (self)
-                                             QCoro::connect(self->_load(), self.data(), [] {});
-                                     }};
+        return ListStateStack::Error{S::of(this).fileFavoritesLoadFailed(), *m_error, [this] { QCoro::connect(_load(), this, [] {}); }};
     });
     m_emptyMessage->setVisible(showsEmptyMessage());
 }

@@ -95,10 +95,7 @@ QCoro::Task<bool> LocalStorageBrowseScreen::_loadFolderList(QString path)
         if (!reply.isSuccess) {
             m_list->setRows({}, false);
             m_error = reply.message;
-            m_body->showError(m_error, [self] {
-                if (self)
-                    QCoro::connect(self->_loadFolderList(self->m_breadcrumb.last().path), self.data(), [] {});
-            });
+            m_body->showError(m_error, [this] { QCoro::connect(_loadFolderList(m_breadcrumb.last().path), this, [] {}); });
             co_return false;
         }
         QList<StorageFileRow> rows;
@@ -122,10 +119,7 @@ QCoro::Task<bool> LocalStorageBrowseScreen::_loadFolderList(QString path)
             co_return false;
         m_loading = false;
         m_error = S::of(this).loadLocalFolderListFailed(errorText(failure));
-        m_body->showError(m_error, [self] {
-            if (self)
-                QCoro::connect(self->_loadFolderList(self->m_breadcrumb.last().path), self.data(), [] {});
-        });
+        m_body->showError(m_error, [this] { QCoro::connect(_loadFolderList(m_breadcrumb.last().path), this, [] {}); });
         co_return false;
     }
 }

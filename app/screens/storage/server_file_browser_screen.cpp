@@ -201,10 +201,7 @@ QCoro::Task<bool> ServerFileBrowserScreen::_loadFolderContents(std::optional<QSt
         if (!reply.isSuccess) {
             LogUtils::d(QStringLiteral("获取服务器文件夹内容失败: code=") + reply.errorCode + QStringLiteral(", message=") + reply.message);
             m_error = S::of(this).getFolderContentsFailed();
-            m_body->showError(*m_error, [self] {
-                if (self)
-                    self->reloadCurrent();
-            });
+            m_body->showError(*m_error, [this] { reloadCurrent(); });
             co_return false;
         }
         m_folders = reply.folders;
@@ -219,10 +216,7 @@ QCoro::Task<bool> ServerFileBrowserScreen::_loadFolderContents(std::optional<QSt
             co_return false;
         m_loading = false;
         m_error = S::of(this).getFolderContentsException(errorText(failure));
-        m_body->showError(*m_error, [self] {
-            if (self)
-                self->reloadCurrent();
-        });
+        m_body->showError(*m_error, [this] { reloadCurrent(); });
         co_return false;
     }
 }

@@ -123,11 +123,8 @@ void ServerListScreen::showServers()
         return;
     }
     if (m_error) {
-        QPointer<ServerListScreen> self(this);
-        m_body->showError(m_error->isEmpty() ? S::of(this).unknownError() : *m_error, [self] {
-            if (self)
-                QCoro::connect(self->_loadServerList(), self.data(), [] {});
-        });
+        m_body->showError(m_error->isEmpty() ? S::of(this).unknownError() : *m_error,
+                          [this] { QCoro::connect(_loadServerList(), this, [] {}); });
         return;
     }
     if (m_servers.isEmpty()) {

@@ -49,11 +49,7 @@ QImage networkImage(const QString &url, const QRectF &rect, qreal dpr, QWidget *
 {
     const int px = int(std::lround(rect.width() * dpr));
     QList<ArtworkResolver::Source> sources{ArtworkResolver::Source{ArtworkResolver::Source::Kind::network, url, {}}};
-    QPointer<QWidget> repaint(target);
-    return ArtworkResolver::imageFor(sources, QSize(px, px), target, [repaint] {
-        if (repaint)
-            repaint->update();
-    });
+    return ArtworkResolver::imageFor(sources, QSize(px, px), target, [target] { target->update(); });
 }
 
 // A NetEase cover the way the service's own image view loads it: its candidate addresses walked
@@ -156,13 +152,8 @@ void paintOriginBadge(QPainter &painter, const QRectF &cover, FavoriteSource ori
 
 void scheduleRepaint(QWidget *target)
 {
-    if (!target)
-        return;
-    QPointer<QWidget> repaint(target);
-    QTimer::singleShot(40, target, [repaint] {
-        if (repaint)
-            repaint->update();
-    });
+    if (target)
+        QTimer::singleShot(40, target, [target] { target->update(); });
 }
 
 // The hub's own drawing of a road: the one resolver for pictures, the drawn Kugou cover, the
@@ -603,11 +594,7 @@ void FavoriteItemsDelegate::paintRow(QPainter &painter, const RowPaintContext &c
             painter.drawText(c.rect, Qt::AlignCenter, m_footerLabel);
         } else {
             FavoriteRowPainter::paintSpinner(painter, QRectF(c.rect).center(), 22, p.secondaryText, c.nowMs);
-            QPointer<QWidget> repaint(view);
-            QTimer::singleShot(40, view, [repaint] {
-                if (repaint)
-                    repaint->update();
-            });
+            scheduleRepaint(view);
         }
         painter.restore();
         return;

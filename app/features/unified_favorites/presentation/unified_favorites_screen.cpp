@@ -453,9 +453,7 @@ UnifiedFavoritesScreen::UnifiedFavoritesScreen(QWidget *parent)
     m_panelHint->setTextFormat(Qt::PlainText);
     m_panelHint->setAlignment(Qt::AlignCenter);
     m_panelHint->setWordWrap(true);
-    QFont f13 = m_panelHint->font();
-    f13.setPixelSize(13);
-    m_panelHint->setFont(f13);
+    setPixelFont(m_panelHint, 13);
     panel->addWidget(m_panelHint);
     panel->addSpacing(20);
     m_panelButton = new AppButton(s.unifiedFavoritesRetryCheck(), AppButton::Kind::primary, m_panel);
@@ -524,7 +522,7 @@ UnifiedFavoritesScreen::UnifiedFavoritesScreen(QWidget *parent)
     m_recentStack->addWidget(m_recentFailure);
     auto *recentEmpty = new ThemedLabel(s.unifiedFavoritesNoContent(), ThemedLabel::Role::secondary, m_recentStack);
     recentEmpty->setAlignment(Qt::AlignCenter);
-    recentEmpty->setFont(f13);
+    recentEmpty->setFont(m_panelHint->font());
     m_recentEmpty = recentEmpty;
     m_recentStack->addWidget(m_recentEmpty);
     m_recentModel = new FavoriteItemsModel(1, this);
@@ -1024,9 +1022,7 @@ void UnifiedFavoritesScreen::_updateSections(FavoriteSource source, const Favori
                     const QRect name(rtl ? r.left() : int(mark.right()) + 7, r.top(), r.width() / 2 - 20, r.height());
                     painter.drawText(rtl ? QRect(int(mark.left()) - 7 - name.width(), r.top(), name.width(), r.height()) : name,
                                      Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute, title);
-                    f.setPixelSize(14);
-                    f.setBold(false);
-                    f.setWeight(QFont::Medium);
+                    f = pixelFont(f, 14, QFont::Medium);
                     painter.setFont(f);
                     painter.setPen(p.secondaryText);
                     const QString enter = S::of(this).unifiedFavoritesEnter();
