@@ -5,7 +5,6 @@
 #include "kit/navigation/app_scope.h"
 #include "kit/navigation/navigator.h"
 #include "kit/theme/theme_palette.h"
-#include "kit/widgets/common/bottom_sheet.h"
 #include "kit/widgets/common/focus_frame.h"
 #include "kit/widgets/common/sheet_action_row.h"
 #include "kit/widgets/common/shared_music_cover_widget.h"
@@ -20,8 +19,6 @@
 #include <QtCore/QTimer>
 #include <QtGui/QPainter>
 #include <QtWidgets/QAbstractButton>
-#include <QtWidgets/QHBoxLayout>
-#include <QtWidgets/QVBoxLayout>
 
 namespace {
 

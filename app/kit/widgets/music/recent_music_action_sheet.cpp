@@ -8,7 +8,6 @@
 #include "kit/widgets/music/music_options_bottom_sheet.h"
 #include "kit/widgets/music/song_list_model.h"
 #include "providers/mdns_device_provider.h"
-#include "providers/music_provider.h"
 
 RecentMusicActionSheetType resolveRecentMusicActionSheetType(const MusicModel &song)
 {
