@@ -9,7 +9,6 @@
 
 #include <QtCore/QDebug>
 #include <QtCore/QRegularExpression>
-#include <QtCore/QUrl>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 
@@ -72,12 +71,7 @@ std::optional<QString> SharedMusicCoverWidget::deviceCoverUrl(const QWidget *con
     if (art.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)
         || art.startsWith(QLatin1String("https://"), Qt::CaseInsensitive))
         return art;
-    QString base = DeviceScope::of(context).http().baseUrl();
-    while (base.endsWith(QLatin1Char('/')))
-        base.chop(1);
-    if (base.isEmpty())
-        return std::nullopt;
-    return base + QStringLiteral("/music/cover?path=") + QString::fromLatin1(QUrl::toPercentEncoding(art));
+    return ArtworkResolver::coverUrlAt(DeviceScope::of(context).http().baseUrl(), art);
 }
 
 void SharedMusicCoverWidget::showEvent(QShowEvent *event)

@@ -23,7 +23,6 @@
 #include "providers/mdns_device_provider.h"
 
 #include <QtCore/QTimer>
-#include <QtCore/QUrl>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 #include <QtWidgets/QAbstractButton>
@@ -38,14 +37,6 @@
 namespace {
 
 constexpr int kRowHeight = 64;
-
-QString trimmedBase(const QWidget *context)
-{
-    QString base = DeviceScope::of(context).http().baseUrl();
-    while (base.endsWith(QLatin1Char('/')))
-        base.chop(1);
-    return base;
-}
 
 class PlaylistRow : public QAbstractButton {
 public:
@@ -122,26 +113,22 @@ private:
 
 // ---- The cover.
 
-QString PlaylistCoverWidget::coverUrlFor(const QString &baseUrl, const QString &path)
-{
-    return baseUrl + QStringLiteral("/music/cover?path=") + QString::fromLatin1(QUrl::toPercentEncoding(path));
-}
-
 QStringList PlaylistCoverWidget::cellUrls(const QStringList &coverUrls, const QString &baseUrl)
 {
     if (coverUrls.isEmpty() || baseUrl.isEmpty())
         return {};
+    const auto coverUrlFor = [&baseUrl](const QString &path) { return ArtworkResolver::coverUrlAt(baseUrl, path).value_or(QString()); };
     if (coverUrls.size() == 1)
-        return {coverUrlFor(baseUrl, coverUrls.first())};
+        return {coverUrlFor(coverUrls.first())};
     QStringList cells;
     for (int i = 0; i < 4; ++i)
-        cells.append(i < coverUrls.size() ? coverUrlFor(baseUrl, coverUrls.at(i)) : QString());
+        cells.append(i < coverUrls.size() ? coverUrlFor(coverUrls.at(i)) : QString());
     return cells;
 }
 
 PlaylistCoverWidget::PlaylistCoverWidget(const QStringList &coverUrls, int size, int borderRadius, QWidget *parent)
     : QWidget(parent)
-    , m_cells(cellUrls(coverUrls, trimmedBase(parent)))
+    , m_cells(cellUrls(coverUrls, DeviceScope::of(parent).http().baseUrl()))
     , m_size(size)
     , m_radius(borderRadius)
 {
