@@ -14,20 +14,6 @@
 
 #include <cmath>
 
-namespace {
-
-const QStringList &defaultPictures()
-{
-    static const QStringList names{
-        QStringLiteral("assets/images/icon_single_one.png"),   QStringLiteral("assets/images/icon_single_twe.png"),
-        QStringLiteral("assets/images/icon_single_three.png"), QStringLiteral("assets/images/icon_single_four.png"),
-        QStringLiteral("assets/images/icon_single_five.png"),  QStringLiteral("assets/images/icon_single_sex.png"),
-    };
-    return names;
-}
-
-} // namespace
-
 SharedMusicCoverWidget::SharedMusicCoverWidget(const MusicModel &song, int size, int radius,
                                                std::optional<QString> serviceArtwork, QWidget *parent)
     : QWidget(parent)
@@ -55,7 +41,7 @@ int SharedMusicCoverWidget::_cacheSize() const
 QString SharedMusicCoverWidget::defaultPictureFor(const QString &displayTitle)
 {
     // The same title picks the same picture on every run.
-    return defaultPictures().at(ArtworkResolver::defaultIndexFor(displayTitle));
+    return QStringLiteral("assets/images/icon_single_") + ArtworkResolver::defaultSuffixFor(displayTitle) + QStringLiteral(".png");
 }
 
 QString SharedMusicCoverWidget::defaultPictureName() const
