@@ -171,10 +171,8 @@ MusicDetailBottomSheet::MusicDetailBottomSheet(const MusicModel &music, Variant 
         texts->setSpacing(4);
         texts->addStretch(1);
         auto *title = new ThemedLabel(music.displayTitle(), ThemedLabel::Role::title, this);
-        title->setTextFormat(Qt::PlainText);
         texts->addWidget(title);
         auto *artist = new ThemedLabel(orUnknownArtist(music.artist()), ThemedLabel::Role::secondary, this);
-        artist->setTextFormat(Qt::PlainText);
         texts->addWidget(artist);
         texts->addStretch(1);
         header->addLayout(texts, 1);
@@ -191,7 +189,6 @@ MusicDetailBottomSheet::MusicDetailBottomSheet(const MusicModel &music, Variant 
         auto *label = new ThemedLabel(rows[i].first, ThemedLabel::Role::secondary, this);
         label->setAlignment(Qt::AlignTop | Qt::AlignLeading);
         auto *value = new ThemedLabel(rows[i].second, ThemedLabel::Role::primary, this);
-        value->setTextFormat(Qt::PlainText);
         value->setWordWrap(true);
         value->setObjectName(QStringLiteral("musicDetailValue_%1").arg(i));
         grid->addWidget(label, i, 0, Qt::AlignTop);

@@ -122,7 +122,6 @@ SongActionSheetLook libraryLook(bool favourite)
     look.ownPanel = false;
     look.label = [](const QString &text, bool title, QWidget *parent) {
         auto *label = new ThemedLabel(text, title ? ThemedLabel::Role::title : ThemedLabel::Role::secondary, parent);
-        label->setTextFormat(Qt::PlainText);
         // A label aligns by its text's own direction; the title and artist start beside the
         // cover whatever script they are in.
         label->setAlignment(Qt::AlignAbsolute | Qt::AlignVCenter | (parent->layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
@@ -157,10 +156,7 @@ void MusicOptionsBottomSheet::show(QWidget *context, const MusicModel &music, On
                                 return;
                             // The picker and the details wait for the sheet to have gone.
                             if (key == QLatin1String("add_to_custom_playlist") || key == QLatin1String("show_details")) {
-                                QTimer::singleShot(kDelayedKeyMs, guard.data(), [guard, key, music, onSelected] {
-                                    if (guard)
-                                        onSelected(key, music);
-                                });
+                                QTimer::singleShot(kDelayedKeyMs, guard.data(), [key, music, onSelected] { onSelected(key, music); });
                                 return;
                             }
                             onSelected(key, music);

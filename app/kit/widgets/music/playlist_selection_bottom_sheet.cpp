@@ -208,7 +208,6 @@ SongPickerLook pickerLook(const MusicModel &music, PlaylistSelectionBottomSheet 
         title->setAlignment(lead);
         texts->addWidget(title);
         auto *name = new ThemedLabel(music.displayTitle(), ThemedLabel::Role::secondary, header);
-        name->setTextFormat(Qt::PlainText);
         name->setAlignment(lead);
         texts->addWidget(name);
         texts->addStretch(1);
@@ -245,7 +244,6 @@ SongPickerLook pickerLook(const MusicModel &music, PlaylistSelectionBottomSheet 
     error.pictureAlignment = Qt::AlignHCenter;
     error.text = [](QWidget *box) {
         auto *text = new ThemedLabel(QString(), ThemedLabel::Role::secondary, box);
-        text->setTextFormat(Qt::PlainText);
         text->setAlignment(Qt::AlignCenter);
         text->setWordWrap(true);
         return text;
@@ -340,7 +338,6 @@ QSize PlaylistSelectionBottomSheet::sizeHint() const { return QSize(360, 4 + 80 
 
 void PlaylistSelectionBottomSheet::show(QWidget *context, const MusicModel &music, std::function<void(qint64)> onPlaylistSelected)
 {
-    QPointer<QWidget> guard(context);
     RouteFuture future = showAppBottomSheet(context, [music]() -> QWidget * {
         auto *sheet = new PlaylistSelectionBottomSheet(music);
         QObject::connect(sheet, &PlaylistSelectionBottomSheet::chosen, sheet, [sheet](qint64 id) {
@@ -349,8 +346,8 @@ void PlaylistSelectionBottomSheet::show(QWidget *context, const MusicModel &musi
         });
         return sheet;
     }, true, RouteSettings{QStringLiteral("/playlist_selection"), {}});
-    future.then(context, [guard, onPlaylistSelected](const QVariant &result) {
-        if (!guard || !result.isValid() || !onPlaylistSelected)
+    future.then(context, [onPlaylistSelected](const QVariant &result) {
+        if (!result.isValid() || !onPlaylistSelected)
             return;
         onPlaylistSelected(result.toLongLong());
     });
