@@ -4,7 +4,6 @@
 #include "generated/l10n/app_localizations.h"
 #include "kit/navigation/app_scope.h"
 #include "kit/navigation/navigator.h"
-#include "kit/theme/theme_palette.h"
 #include "kit/widgets/common/focus_frame.h"
 #include "kit/widgets/common/sheet_action_row.h"
 #include "kit/widgets/common/shared_music_cover_widget.h"
