@@ -78,18 +78,6 @@ QString join(const QString &a, const QString &b, const QString &c, const QString
     return a + b + c + d;
 }
 
-QString errorText(std::exception_ptr error)
-{
-    try {
-        if (error)
-            std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-    }
-    return QStringLiteral("unknown error");
-}
-
 } // namespace rootlog
 
 MyAppConnectivity::MyAppConnectivity(MyApp &app)
@@ -170,7 +158,7 @@ QCoro::Task<> MyAppConnectivity::_handleNetworkRestored()
     if (!self)
         co_return;
     if (failure)
-        m_app.log(rootlog::join(QStringLiteral("[DezarOdazeru] Network restore reconnect failed: "), rootlog::errorText(failure)));
+        m_app.log(rootlog::join(QStringLiteral("[DezarOdazeru] Network restore reconnect failed: "), errorText(failure)));
     m_app.m_isReconnectInProgress = false;
     Q_EMIT m_app.reconnectWorkflowFinished();
 }

@@ -248,7 +248,7 @@ QCoro::Task<> MyApp::_handleAppResumed()
     if (!self)
         co_return;
     if (failure)
-        log(rootlog::join(QStringLiteral("[DezarOdazeru] Resume workflow failed: "), rootlog::errorText(failure)));
+        log(rootlog::join(QStringLiteral("[DezarOdazeru] Resume workflow failed: "), errorText(failure)));
     if (isHttpMainPathUsable() || m_dacDeviceProvider->isConnected())
         hideGlobalConnectingDialog();
     else if (dialogShown)
@@ -420,7 +420,7 @@ QCoro::Task<> MyApp::_refreshCurrentPlayingViaHttp(QString reason)
     if (!self)
         co_return;
     if (failure)
-        log(rootlog::join(QStringLiteral("[DezarOdazeru] HTTP当前播放同步失败("), reason, QStringLiteral("): "), rootlog::errorText(failure)));
+        log(rootlog::join(QStringLiteral("[DezarOdazeru] HTTP当前播放同步失败("), reason, QStringLiteral("): "), errorText(failure)));
     m_isCurrentPlayingRefreshInFlight = false;
 }
 

@@ -1,10 +1,9 @@
 #pragma once
 
 #include "core/platform/connectivity_plugin.h"
+#include "core/utils/error_text.h"
 
 #include <QtCore/QString>
-
-#include <exception>
 
 // Log lines are put together outside coroutine bodies: GCC 12 has miscompiled string
 // concatenation inside them.
@@ -12,8 +11,6 @@ namespace rootlog {
 QString join(const QString &a, const QString &b);
 QString join(const QString &a, const QString &b, const QString &c);
 QString join(const QString &a, const QString &b, const QString &c, const QString &d);
-// What a caught failure says; "unknown error" when it is not a std::exception or there is none.
-QString errorText(std::exception_ptr error);
 } // namespace rootlog
 
 class QTimer;

@@ -147,7 +147,7 @@ QCoro::Task<> MyAppRemoteInput::_pollRemoteInputViaHttp(QString reason)
     if (!self)
         co_return;
     if (failure)
-        m_app.log(rootlog::join(QStringLiteral("[RemoteInput] foreground poll failed("), reason, QStringLiteral("): "), rootlog::errorText(failure)));
+        m_app.log(rootlog::join(QStringLiteral("[RemoteInput] foreground poll failed("), reason, QStringLiteral("): "), errorText(failure)));
     m_isRemoteInputPollInFlight = false;
 }
 

@@ -160,7 +160,7 @@ QCoro::Task<> MyApp::_autoConnectOnStartup()
     if (!self)
         co_return;
     if (failure) {
-        log(rootlog::join(QStringLiteral("[DezarOdazeru] Auto-connect startup failed: "), rootlog::errorText(failure)));
+        log(rootlog::join(QStringLiteral("[DezarOdazeru] Auto-connect startup failed: "), errorText(failure)));
         if (!_isHttpAutoConnectWorkflowCurrent(generation))
             ended = true;
         else

@@ -7,6 +7,7 @@
 #include "screens/library/artist_detail_screen.h"
 #include "screens/library/list_position_strip.h"
 #include "screens/library/songs_tab_screen.h"
+#include "kit/widgets/common/artwork_resolver.h"
 #include "kit/widgets/music/music_detail_bottom_sheet.h"
 #include "kit/widgets/music/music_options_bottom_sheet.h"
 #include "kit/widgets/music/playlist_selection_bottom_sheet.h"
@@ -583,7 +584,7 @@ private Q_SLOTS:
         QVERIFY(python.waitForFinished(10000));
         const QString expected = QString::fromUtf8(python.readAllStandardOutput()).trimmed();
         QVERIFY(!expected.isEmpty());
-        QCOMPARE(PlaylistCoverWidget::coverUrlFor(QStringLiteral("http://h:5000"), path), QStringLiteral("http://h:5000/music/cover?path=") + expected);
+        QCOMPARE(ArtworkResolver::coverUrlAt(QStringLiteral("http://h:5000"), path), std::optional<QString>(QStringLiteral("http://h:5000/music/cover?path=") + expected));
     }
 
     void detailDurations()

@@ -14,7 +14,6 @@
 #include <QtGui/QPainter>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QScrollArea>
-#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QVBoxLayout>
 
 namespace {
@@ -212,9 +211,8 @@ RouteFuture TimeZoneSelectorSheet::show(const std::optional<DeviceCommonSettings
         true, RouteSettings{QStringLiteral("/time_zone_selector"), {}});
     // The sheet has closed before the caller hears of the zone.
     RouteFuture done;
-    QPointer<QWidget> guard(context);
-    closed.then(context, [chosen, onSelected = std::move(onSelected), done, guard](const QVariant &) {
-        if (chosen->has_value() && onSelected && guard)
+    closed.then(context, [chosen, onSelected = std::move(onSelected), done](const QVariant &) {
+        if (chosen->has_value() && onSelected)
             onSelected(**chosen);
         done.complete(QVariant());
     });

@@ -3,7 +3,6 @@
 #include "kit/theme/theme_palette.h"
 #include "kit/widgets/common/focus_frame.h"
 
-#include <QtGui/QFocusEvent>
 #include <QtGui/QPainter>
 
 AppButton::AppButton(const QString &text, Kind kind, QWidget *parent)

@@ -115,12 +115,16 @@ std::optional<QString> ArtworkResolver::deviceCoverUrl(const std::optional<QStri
             return art;
         return std::nullopt;
     }
-    QString base = deviceHttp().baseUrl();
+    return coverUrlAt(deviceHttp().baseUrl(), art);
+}
+
+std::optional<QString> ArtworkResolver::coverUrlAt(QString base, const QString &path)
+{
     while (base.endsWith(QLatin1Char('/')))
         base.chop(1);
     if (base.isEmpty())
         return std::nullopt;
-    return base + QStringLiteral("/music/cover?path=") + QString::fromLatin1(QUrl::toPercentEncoding(art));
+    return base + QStringLiteral("/music/cover?path=") + QString::fromLatin1(QUrl::toPercentEncoding(path));
 }
 
 std::optional<QByteArray> ArtworkResolver::decodeInline(const QString &text, int maxChars)

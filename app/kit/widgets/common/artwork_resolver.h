@@ -46,6 +46,8 @@ public:
     static void handOver(DeviceHttpClient &http);
     // The device's address of a cover path; an absolute address only when it is http or https.
     static std::optional<QString> deviceCoverUrl(const std::optional<QString> &coverArt);
+    // The cover address of a path on the device at this base, trailing slashes dropped; none without a base.
+    static std::optional<QString> coverUrlAt(QString base, const QString &path);
     // Base64 image data, with or without a data-URL prefix, bounded in length; none when it is not Base64.
     static std::optional<QByteArray> decodeInline(const QString &text, int maxChars);
 

@@ -56,6 +56,17 @@ QColor withAlpha(QColor c, double alpha)
     return c;
 }
 
+// The rounded ground of a text field or a button.
+void paintField(QPainter *painter, const QRect &rect, const QPen &pen, const QBrush &brush)
+{
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(pen);
+    painter->setBrush(brush);
+    painter->drawRoundedRect(QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5), KitStyle::fieldRadius, KitStyle::fieldRadius);
+    painter->restore();
+}
+
 } // namespace
 
 KitStyle::KitStyle()
@@ -352,12 +363,7 @@ void KitStyle::drawComplexControl(ComplexControl control, const QStyleOptionComp
         return;
     }
     case CC_SpinBox: {
-        painter->save();
-        painter->setRenderHint(QPainter::Antialiasing);
-        painter->setPen(option->state & State_HasFocus ? QPen(p.accent, 1) : Qt::NoPen);
-        painter->setBrush(p.surfaceAlt);
-        painter->drawRoundedRect(QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5), fieldRadius, fieldRadius);
-        painter->restore();
+        paintField(painter, option->rect, option->state & State_HasFocus ? QPen(p.accent, 1) : Qt::NoPen, p.surfaceAlt);
         return;
     }
     default:
@@ -377,12 +383,7 @@ void KitStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *optio
         if (qobject_cast<const QComboBox *>(widget ? widget->parentWidget() : nullptr)
             || qobject_cast<const QAbstractSpinBox *>(widget ? widget->parentWidget() : nullptr))
             return;
-        painter->save();
-        painter->setRenderHint(QPainter::Antialiasing);
-        painter->setPen(option->state & State_HasFocus ? QPen(p.accent, 1) : Qt::NoPen);
-        painter->setBrush(p.surfaceAlt);
-        painter->drawRoundedRect(QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5), fieldRadius, fieldRadius);
-        painter->restore();
+        paintField(painter, option->rect, option->state & State_HasFocus ? QPen(p.accent, 1) : Qt::NoPen, p.surfaceAlt);
         return;
     }
     case PE_FrameLineEdit:
@@ -439,12 +440,7 @@ void KitStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *optio
         if (element == PE_PanelButtonTool && !(option->state & (State_MouseOver | State_Sunken | State_On)))
             return;
         const bool on = option->state & (State_On | State_Sunken);
-        painter->save();
-        painter->setRenderHint(QPainter::Antialiasing);
-        painter->setPen(Qt::NoPen);
-        painter->setBrush(on ? p.accent : option->state & State_MouseOver ? p.surface : p.surfaceAlt);
-        painter->drawRoundedRect(QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5), fieldRadius, fieldRadius);
-        painter->restore();
+        paintField(painter, option->rect, Qt::NoPen, on ? p.accent : option->state & State_MouseOver ? p.surface : p.surfaceAlt);
         return;
     }
     case PE_FrameDefaultButton:

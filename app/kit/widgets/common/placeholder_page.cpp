@@ -33,13 +33,11 @@ PlaceholderPage::PlaceholderPage(const QString &objectName, const QString &title
     });
     bar->addWidget(back);
     auto *heading = new ThemedLabel(title, ThemedLabel::Role::title, this);
-    heading->setTextFormat(Qt::PlainText);
     bar->addWidget(heading, 1);
     column->addLayout(bar);
     column->addStretch(1);
     auto *note = new ThemedLabel(S::of(parent).kugouTabPending(title), ThemedLabel::Role::secondary, this);
     note->setObjectName(QStringLiteral("placeholder-page-note"));
-    note->setTextFormat(Qt::PlainText);
     note->setAlignment(Qt::AlignCenter);
     note->setWordWrap(true);
     column->addWidget(note);

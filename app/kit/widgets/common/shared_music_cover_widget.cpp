@@ -9,25 +9,10 @@
 
 #include <QtCore/QDebug>
 #include <QtCore/QRegularExpression>
-#include <QtCore/QUrl>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 
 #include <cmath>
-
-namespace {
-
-const QStringList &defaultPictures()
-{
-    static const QStringList names{
-        QStringLiteral("assets/images/icon_single_one.png"),   QStringLiteral("assets/images/icon_single_twe.png"),
-        QStringLiteral("assets/images/icon_single_three.png"), QStringLiteral("assets/images/icon_single_four.png"),
-        QStringLiteral("assets/images/icon_single_five.png"),  QStringLiteral("assets/images/icon_single_sex.png"),
-    };
-    return names;
-}
-
-} // namespace
 
 SharedMusicCoverWidget::SharedMusicCoverWidget(const MusicModel &song, int size, int radius,
                                                std::optional<QString> serviceArtwork, QWidget *parent)
@@ -56,7 +41,7 @@ int SharedMusicCoverWidget::_cacheSize() const
 QString SharedMusicCoverWidget::defaultPictureFor(const QString &displayTitle)
 {
     // The same title picks the same picture on every run.
-    return defaultPictures().at(ArtworkResolver::defaultIndexFor(displayTitle));
+    return QStringLiteral("assets/images/icon_single_") + ArtworkResolver::defaultSuffixFor(displayTitle) + QStringLiteral(".png");
 }
 
 QString SharedMusicCoverWidget::defaultPictureName() const
@@ -72,12 +57,7 @@ std::optional<QString> SharedMusicCoverWidget::deviceCoverUrl(const QWidget *con
     if (art.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)
         || art.startsWith(QLatin1String("https://"), Qt::CaseInsensitive))
         return art;
-    QString base = DeviceScope::of(context).http().baseUrl();
-    while (base.endsWith(QLatin1Char('/')))
-        base.chop(1);
-    if (base.isEmpty())
-        return std::nullopt;
-    return base + QStringLiteral("/music/cover?path=") + QString::fromLatin1(QUrl::toPercentEncoding(art));
+    return ArtworkResolver::coverUrlAt(DeviceScope::of(context).http().baseUrl(), art);
 }
 
 void SharedMusicCoverWidget::showEvent(QShowEvent *event)

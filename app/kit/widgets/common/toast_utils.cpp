@@ -67,10 +67,9 @@ void ToastUtils::show(QWidget *context, const QString &message, int durationMs)
                      size.height());
     });
     // Each toast lives exactly its duration and goes without fading out.
-    QPointer<_ToastWidget> guard(toast);
     QPointer<OverlayLayer> layer(overlay);
-    QTimer::singleShot(durationMs, toast, [guard, layer] {
-        if (guard && layer)
-            layer->remove(guard);
+    QTimer::singleShot(durationMs, toast, [toast, layer] {
+        if (layer)
+            layer->remove(toast);
     });
 }

@@ -272,7 +272,6 @@ EditSongInformationDialog::EditSongInformationDialog(const MusicModel &music, bo
         genreRow->addWidget(new ThemedLabel(s.musicGenreLabel() + QStringLiteral(":"), ThemedLabel::Role::primary, content));
         m_genreValue = new ThemedLabel(QString(), ThemedLabel::Role::secondary, content);
         m_genreValue->setObjectName(QStringLiteral("edit-song-genre-value"));
-        m_genreValue->setTextFormat(Qt::PlainText);
         genreRow->addWidget(m_genreValue, 1);
         auto *resetAction = new SheetButton(s.resetAction(), SheetButton::Look::text, content);
         resetAction->setObjectName(QStringLiteral("edit-song-genre-reset"));

@@ -172,11 +172,9 @@ MusicDetailBottomSheet::MusicDetailBottomSheet(const MusicModel &music, Variant 
         texts->setSpacing(4);
         texts->addStretch(1);
         auto *title = new ThemedLabel(music.displayTitle(), ThemedLabel::Role::title, this);
-        title->setTextFormat(Qt::PlainText);
         keepOnReadingSide(title);
         texts->addWidget(title);
         auto *artist = new ThemedLabel(orUnknownArtist(music.artist()), ThemedLabel::Role::secondary, this);
-        artist->setTextFormat(Qt::PlainText);
         keepOnReadingSide(artist);
         texts->addWidget(artist);
         texts->addStretch(1);
@@ -194,7 +192,6 @@ MusicDetailBottomSheet::MusicDetailBottomSheet(const MusicModel &music, Variant 
         auto *label = new ThemedLabel(rows[i].first, ThemedLabel::Role::secondary, this);
         label->setAlignment(Qt::AlignTop | Qt::AlignLeading);
         auto *value = new ThemedLabel(rows[i].second, ThemedLabel::Role::primary, this);
-        value->setTextFormat(Qt::PlainText);
         value->setWordWrap(true);
         keepOnReadingSide(value);
         value->setObjectName(QStringLiteral("musicDetailValue_%1").arg(i));

@@ -22,11 +22,6 @@ QSize decodeSize(int logical, qreal dpr)
 
 } // namespace
 
-QString MusicItemWidget::defaultPictureFor(const QString &displayTitle)
-{
-    return QStringLiteral("assets/images/icon_single_") + ArtworkResolver::defaultSuffixFor(displayTitle) + QStringLiteral(".png");
-}
-
 void MusicItemWidget::paintDefaultCover(QPainter &p, const QRectF &r, const QString &displayTitle)
 {
     paintDefaultCoverGradient(p, r, ArtworkResolver::defaultIndexFor(displayTitle));

@@ -17,8 +17,6 @@ inline QColor musicAccentColor() { return QColor::fromRgba(0xFF52C8FF); }
 // the rows themselves are painted by TrackRowPainter.
 class MusicItemWidget {
 public:
-    // The default picture of a title, by asset name ("assets/images/icon_single_<suffix>.png").
-    static QString defaultPictureFor(const QString &displayTitle);
     static void paintDefaultCover(QPainter &painter, const QRectF &rect, const QString &displayTitle);
     static void paintSpinner(QPainter &painter, const QRectF &rect, qint64 nowMs, const QColor &color);
 

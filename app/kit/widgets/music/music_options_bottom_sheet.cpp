@@ -4,8 +4,6 @@
 #include "generated/l10n/app_localizations.h"
 #include "kit/navigation/app_scope.h"
 #include "kit/navigation/navigator.h"
-#include "kit/theme/theme_palette.h"
-#include "kit/widgets/common/bottom_sheet.h"
 #include "kit/widgets/common/focus_frame.h"
 #include "kit/widgets/common/sheet_action_row.h"
 #include "kit/widgets/common/shared_music_cover_widget.h"
@@ -20,8 +18,6 @@
 #include <QtCore/QTimer>
 #include <QtGui/QPainter>
 #include <QtWidgets/QAbstractButton>
-#include <QtWidgets/QHBoxLayout>
-#include <QtWidgets/QVBoxLayout>
 
 namespace {
 
@@ -125,7 +121,6 @@ SongActionSheetLook libraryLook(bool favourite)
     look.ownPanel = false;
     look.label = [](const QString &text, bool title, QWidget *parent) {
         auto *label = new ThemedLabel(text, title ? ThemedLabel::Role::title : ThemedLabel::Role::secondary, parent);
-        label->setTextFormat(Qt::PlainText);
         // A label aligns by its text's own direction; the title and artist start beside the
         // cover whatever script they are in.
         label->setAlignment(Qt::AlignAbsolute | Qt::AlignVCenter | (parent->layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
@@ -160,10 +155,7 @@ void MusicOptionsBottomSheet::show(QWidget *context, const MusicModel &music, On
                                 return;
                             // The picker and the details wait for the sheet to have gone.
                             if (key == QLatin1String("add_to_custom_playlist") || key == QLatin1String("show_details")) {
-                                QTimer::singleShot(kDelayedKeyMs, guard.data(), [guard, key, music, onSelected] {
-                                    if (guard)
-                                        onSelected(key, music);
-                                });
+                                QTimer::singleShot(kDelayedKeyMs, guard.data(), [key, music, onSelected] { onSelected(key, music); });
                                 return;
                             }
                             onSelected(key, music);

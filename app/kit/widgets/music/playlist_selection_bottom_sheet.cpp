@@ -23,7 +23,6 @@
 #include "providers/mdns_device_provider.h"
 
 #include <QtCore/QTimer>
-#include <QtCore/QUrl>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 #include <QtWidgets/QAbstractButton>
@@ -38,14 +37,6 @@
 namespace {
 
 constexpr int kRowHeight = 64;
-
-QString trimmedBase(const QWidget *context)
-{
-    QString base = DeviceScope::of(context).http().baseUrl();
-    while (base.endsWith(QLatin1Char('/')))
-        base.chop(1);
-    return base;
-}
 
 class PlaylistRow : public QAbstractButton {
 public:
@@ -122,26 +113,22 @@ private:
 
 // ---- The cover.
 
-QString PlaylistCoverWidget::coverUrlFor(const QString &baseUrl, const QString &path)
-{
-    return baseUrl + QStringLiteral("/music/cover?path=") + QString::fromLatin1(QUrl::toPercentEncoding(path));
-}
-
 QStringList PlaylistCoverWidget::cellUrls(const QStringList &coverUrls, const QString &baseUrl)
 {
     if (coverUrls.isEmpty() || baseUrl.isEmpty())
         return {};
+    const auto coverUrlFor = [&baseUrl](const QString &path) { return ArtworkResolver::coverUrlAt(baseUrl, path).value_or(QString()); };
     if (coverUrls.size() == 1)
-        return {coverUrlFor(baseUrl, coverUrls.first())};
+        return {coverUrlFor(coverUrls.first())};
     QStringList cells;
     for (int i = 0; i < 4; ++i)
-        cells.append(i < coverUrls.size() ? coverUrlFor(baseUrl, coverUrls.at(i)) : QString());
+        cells.append(i < coverUrls.size() ? coverUrlFor(coverUrls.at(i)) : QString());
     return cells;
 }
 
 PlaylistCoverWidget::PlaylistCoverWidget(const QStringList &coverUrls, int size, int borderRadius, QWidget *parent)
     : QWidget(parent)
-    , m_cells(cellUrls(coverUrls, trimmedBase(parent)))
+    , m_cells(cellUrls(coverUrls, DeviceScope::of(parent).http().baseUrl()))
     , m_size(size)
     , m_radius(borderRadius)
 {
@@ -221,7 +208,6 @@ SongPickerLook pickerLook(const MusicModel &music, PlaylistSelectionBottomSheet 
         title->setAlignment(lead);
         texts->addWidget(title);
         auto *name = new ThemedLabel(music.displayTitle(), ThemedLabel::Role::secondary, header);
-        name->setTextFormat(Qt::PlainText);
         name->setAlignment(lead);
         texts->addWidget(name);
         texts->addStretch(1);
@@ -258,7 +244,6 @@ SongPickerLook pickerLook(const MusicModel &music, PlaylistSelectionBottomSheet 
     error.pictureAlignment = Qt::AlignHCenter;
     error.text = [](QWidget *box) {
         auto *text = new ThemedLabel(QString(), ThemedLabel::Role::secondary, box);
-        text->setTextFormat(Qt::PlainText);
         text->setAlignment(Qt::AlignCenter);
         text->setWordWrap(true);
         return text;
@@ -353,7 +338,6 @@ QSize PlaylistSelectionBottomSheet::sizeHint() const { return QSize(360, 4 + 80 
 
 void PlaylistSelectionBottomSheet::show(QWidget *context, const MusicModel &music, std::function<void(qint64)> onPlaylistSelected)
 {
-    QPointer<QWidget> guard(context);
     RouteFuture future = showAppBottomSheet(context, [music]() -> QWidget * {
         auto *sheet = new PlaylistSelectionBottomSheet(music);
         QObject::connect(sheet, &PlaylistSelectionBottomSheet::chosen, sheet, [sheet](qint64 id) {
@@ -362,8 +346,8 @@ void PlaylistSelectionBottomSheet::show(QWidget *context, const MusicModel &musi
         });
         return sheet;
     }, true, RouteSettings{QStringLiteral("/playlist_selection"), {}});
-    future.then(context, [guard, onPlaylistSelected](const QVariant &result) {
-        if (!guard || !result.isValid() || !onPlaylistSelected)
+    future.then(context, [onPlaylistSelected](const QVariant &result) {
+        if (!result.isValid() || !onPlaylistSelected)
             return;
         onPlaylistSelected(result.toLongLong());
     });

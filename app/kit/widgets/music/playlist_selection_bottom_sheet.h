@@ -18,8 +18,6 @@ class PlaylistCoverWidget : public QWidget {
 public:
     PlaylistCoverWidget(const QStringList &coverUrls, int size = 48, int borderRadius = 8, QWidget *parent = nullptr);
 
-    // The cover address of one song path on the device at base ("http://address:port").
-    static QString coverUrlFor(const QString &baseUrl, const QString &path);
     // What the cover draws: the addresses of its cells, empty for the default picture; a cell
     // without a path is an empty text.
     static QStringList cellUrls(const QStringList &coverUrls, const QString &baseUrl);

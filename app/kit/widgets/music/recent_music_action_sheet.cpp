@@ -2,13 +2,10 @@
 
 #include "data/models/recent_music_source_resolver.h"
 #include "generated/l10n/app_localizations.h"
-#include "kit/navigation/app_scope.h"
 #include "kit/widgets/common/toast_utils.h"
 #include "kit/widgets/music/music_detail_bottom_sheet.h"
 #include "kit/widgets/music/music_options_bottom_sheet.h"
 #include "kit/widgets/music/song_list_model.h"
-#include "providers/mdns_device_provider.h"
-#include "providers/music_provider.h"
 
 RecentMusicActionSheetType resolveRecentMusicActionSheetType(const MusicModel &song)
 {

@@ -381,11 +381,10 @@ RouteFuture showSongActionSheet(QWidget *context, QList<SongActionOption> option
                                 std::function<SongActionSheet *()> build)
 {
     RouteFuture future = showKitSheet(context, routeName, std::move(build));
-    QPointer<QWidget> guard(context);
-    future.then(context, [guard, options](const QVariant &result) {
+    future.then(context, [options](const QVariant &result) {
         bool ok = false;
         const int index = result.toInt(&ok);
-        if (!guard || !result.isValid() || !ok || index < 0 || index >= options.size())
+        if (!result.isValid() || !ok || index < 0 || index >= options.size())
             return;
         const SongActionOption &option = options.at(index);
         if (option.enabled && option.action)

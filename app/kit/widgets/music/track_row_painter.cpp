@@ -702,12 +702,8 @@ struct SongRowTexts {
 SongRowTexts songRowTexts(const TrackRowLook &look, const QRect &box, const QFont &viewFont, bool badged)
 {
     SongRowTexts texts;
-    texts.titleFont = viewFont;
-    texts.titleFont.setPixelSize(look.titlePixels);
-    texts.titleFont.setWeight(QFont::Normal);
-    texts.subtitleFont = viewFont;
-    texts.subtitleFont.setPixelSize(look.subtitlePixels);
-    texts.subtitleFont.setWeight(QFont::Normal);
+    texts.titleFont = pixelFont(viewFont, look.titlePixels);
+    texts.subtitleFont = pixelFont(viewFont, look.subtitlePixels);
     const int titleHeight = QFontMetrics(texts.titleFont).height() + 2;
     const int subtitleHeight = QFontMetrics(texts.subtitleFont).height() + 2;
     const bool withBadge = badged && look.leadBadge && !look.leadBadgeSize.isEmpty();

@@ -23,7 +23,6 @@
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QScrollArea>
-#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QSlider>
 #include <QtWidgets/QVBoxLayout>
 
@@ -133,6 +132,38 @@ protected:
             painter(p, this);
     }
 };
+
+// The cross that closes the sheet it heads; a hovering one shows a faint disc under the pointer
+// and its name as a tip.
+SheetButton *closeButton(QWidget *sheet, bool hovering)
+{
+    const S &s = S::of(sheet);
+    auto *close = new SheetButton(sheet);
+    close->setFixedSize(36, 36);
+    close->setCursor(Qt::PointingHandCursor);
+    if (hovering)
+        close->setToolTip(s.closeAction());
+    close->setAccessibleName(s.closeAction());
+    close->painter = [hovering](QPainter &p, SheetButton *b) {
+        const ThemePalette palette = ThemePalette::of(b);
+        if (hovering && b->underMouse()) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(palette.rowHover);
+            p.drawEllipse(QRectF(b->rect()).adjusted(2, 2, -2, -2));
+        }
+        p.setPen(QPen(palette.primaryText, 2, Qt::SolidLine, Qt::RoundCap));
+        const QPointF c = QRectF(b->rect()).center();
+        p.drawLine(c + QPointF(-6, -6), c + QPointF(6, 6));
+        p.drawLine(c + QPointF(6, -6), c + QPointF(-6, 6));
+    };
+    if (hovering)
+        close->setAttribute(Qt::WA_Hover);
+    QObject::connect(close, &QAbstractButton::clicked, sheet, [sheet] {
+        if (Navigator *owner = Navigator::of(sheet))
+            owner->maybePop();
+    });
+    return close;
+}
 
 // Swallows every pointer event over the sheet while a route switch runs.
 class SwitchingLayer : public QWidget {
@@ -471,29 +502,8 @@ AudioIoSettingsSheet::AudioIoSettingsSheet(DeviceSettingsProvider *settings, Mdn
     m_title = label(s.audioInputOutputSettingsTitle(), 18, this, QFont::Medium);
     m_themed << m_title;
     header->addWidget(m_title, 1);
-    auto *close = new SheetButton(this);
+    SheetButton *close = closeButton(this, true);
     close->setObjectName(QStringLiteral("audio_io_close"));
-    close->setFixedSize(36, 36);
-    close->setCursor(Qt::PointingHandCursor);
-    close->setToolTip(s.closeAction());
-    close->setAccessibleName(s.closeAction());
-    close->painter = [](QPainter &p, SheetButton *b) {
-        const ThemePalette palette = ThemePalette::of(b);
-        if (b->underMouse()) {
-            p.setPen(Qt::NoPen);
-            p.setBrush(palette.rowHover);
-            p.drawEllipse(QRectF(b->rect()).adjusted(2, 2, -2, -2));
-        }
-        p.setPen(QPen(palette.primaryText, 2, Qt::SolidLine, Qt::RoundCap));
-        const QPointF c = QRectF(b->rect()).center();
-        p.drawLine(c + QPointF(-6, -6), c + QPointF(6, 6));
-        p.drawLine(c + QPointF(6, -6), c + QPointF(-6, 6));
-    };
-    close->setAttribute(Qt::WA_Hover);
-    connect(close, &QAbstractButton::clicked, this, [this] {
-        if (Navigator *owner = Navigator::of(this))
-            owner->maybePop();
-    });
     header->addWidget(close);
     column->addLayout(header);
     column->addSpacing(8);
@@ -962,21 +972,7 @@ void AudioIoSettingsSheet::_showDigitalFilterSelector()
         auto *header = new QHBoxLayout;
         QLabel *title = label(s.selectDigitalFilterTitle(), 17, panel, QFont::Medium);
         header->addWidget(title, 1);
-        auto *close = new SheetButton(panel);
-        close->setFixedSize(36, 36);
-        close->setCursor(Qt::PointingHandCursor);
-        close->setAccessibleName(s.closeAction());
-        close->painter = [](QPainter &p, SheetButton *b) {
-            p.setPen(QPen(ThemePalette::of(b).primaryText, 2, Qt::SolidLine, Qt::RoundCap));
-            const QPointF c = QRectF(b->rect()).center();
-            p.drawLine(c + QPointF(-6, -6), c + QPointF(6, 6));
-            p.drawLine(c + QPointF(6, -6), c + QPointF(-6, 6));
-        };
-        QObject::connect(close, &QAbstractButton::clicked, panel, [panel] {
-            if (Navigator *owner = Navigator::of(panel))
-                owner->maybePop();
-        });
-        header->addWidget(close);
+        header->addWidget(closeButton(panel, false));
         column->addLayout(header);
         auto *divider = new QWidget(panel);
         divider->setFixedHeight(1);

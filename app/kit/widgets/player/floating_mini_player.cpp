@@ -16,11 +16,6 @@ void setFactory(Factory factory)
     registered() = std::move(factory);
 }
 
-bool hasFactory()
-{
-    return static_cast<bool>(registered());
-}
-
 QWidget *create(QWidget *parent)
 {
     const Factory &factory = registered();

@@ -12,7 +12,6 @@ namespace FloatingMiniPlayer {
 using Factory = std::function<QWidget *(QWidget *parent)>;
 
 void setFactory(Factory factory);
-bool hasFactory();
 
 // A new bar, a child of parent, or nullptr when no maker is registered.
 QWidget *create(QWidget *parent);
