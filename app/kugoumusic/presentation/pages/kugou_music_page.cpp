@@ -6,6 +6,7 @@
 #include "kugoumusic/presentation/state/kugou_collection_item.h"
 #include "kugoumusic/presentation/state/kugou_playlist_showcase.h"
 #include "kugoumusic/presentation/widgets/kugou_detail_openers.h"
+#include "kit/theme/pixel_font.h"
 #include "kit/widgets/common/content_column.h"
 
 #include "core/platform/lifecycle_source.h"
@@ -130,14 +131,11 @@ protected:
         painter.setPen(Qt::NoPen);
         painter.setBrush(gold);
         painter.drawRoundedRect(tile, 6, 6);
-        QFont f;
-        f.setPixelSize(15);
-        f.setWeight(QFont::Black);
+        QFont f = pixelFont(QFont(), 15, QFont::Black);
         painter.setFont(f);
         painter.setPen(argb(KugouColors::onGold));
         painter.drawText(tile, Qt::AlignCenter, QStringLiteral("K"));
-        f.setPixelSize(14);
-        f.setWeight(QFont::Bold);
+        f = pixelFont(f, 14, QFont::Bold);
         f.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
         painter.setFont(f);
         painter.setPen(argb(KugouColors::gold));
@@ -177,10 +175,7 @@ int KugouTabStrip::fontPixels() const
     // 16 px labels with at least 8 px of padding each; smaller type on a narrow strip.
     int pixels = 16;
     for (; pixels > 11; --pixels) {
-        QFont bold;
-        bold.setPixelSize(pixels);
-        bold.setWeight(QFont::Bold);
-        const QFontMetrics metrics(bold);
+        const QFontMetrics metrics(pixelFont(QFont(), pixels, QFont::Bold));
         int text = 0;
         for (const QString &label : m_labels)
             text += metrics.horizontalAdvance(label) + 8;
@@ -192,10 +187,7 @@ int KugouTabStrip::fontPixels() const
 
 QRect KugouTabStrip::labelRect(int index) const
 {
-    QFont bold;
-    bold.setPixelSize(fontPixels());
-    bold.setWeight(QFont::Bold);
-    const QFontMetrics metrics(bold);
+    const QFontMetrics metrics(pixelFont(QFont(), fontPixels(), QFont::Bold));
     // Labels share the room: 24 of padding each, less on a narrow strip (at least 8).
     int text = 0;
     for (const QString &label : m_labels)
@@ -215,9 +207,7 @@ void KugouTabStrip::paintEvent(QPaintEvent *)
     for (int i = 0; i < m_labels.size(); ++i) {
         const QRect r = labelRect(i);
         const bool selected = i == m_current;
-        QFont f;
-        f.setPixelSize(selected ? fontPixels() : fontPixels() - 1);
-        f.setWeight(selected ? QFont::Bold : QFont::Medium);
+        const QFont f = pixelFont(QFont(), selected ? fontPixels() : fontPixels() - 1, selected ? QFont::Bold : QFont::Medium);
         painter.setFont(f);
         painter.setPen(selected ? argb(KugouColors::gold) : argb(KugouColors::grey));
         painter.drawText(r.adjusted(0, 0, 0, -6), Qt::AlignCenter, m_labels[i]);

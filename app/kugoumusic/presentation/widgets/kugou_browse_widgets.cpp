@@ -12,6 +12,7 @@
 #include "kugoumusic/presentation/widgets/kugou_resize_host.h"
 #include "kugoumusic/presentation/widgets/kugou_song_columns_strip.h"
 #include "kugoumusic/presentation/widgets/kugou_style.h"
+#include "kit/theme/pixel_font.h"
 #include "kit/widgets/common/content_column.h"
 
 #include "generated/l10n/app_localizations.h"
@@ -171,9 +172,7 @@ void KugouBrowseSectionHeader::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    QFont f = font();
-    f.setPixelSize(18);
-    f.setWeight(QFont::Bold);
+    QFont f = pixelFont(font(), 18, QFont::Bold);
     p.setFont(f);
     p.setPen(hovered() || FocusFrame::shows(this) ? QColor::fromRgba(KugouColors::gold) : QColor(Qt::white));
     const QString text = localizedUiText(this, m_title);
@@ -371,15 +370,12 @@ void KugouBrowseAlbumCard::paintEvent(QPaintEvent *)
     }
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     const Qt::Alignment side = Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft);
-    QFont f = font();
-    f.setPixelSize(14);
-    f.setWeight(QFont::Bold);
+    QFont f = pixelFont(font(), 14, QFont::Bold);
     p.setFont(f);
     p.setPen(QColor(255, 255, 255));
     const QString title = m_album.title.trimmed().isEmpty() ? QStringLiteral("-") : m_album.title;
     p.drawText(QRectF(0, s + 8, s, 20), side | Qt::AlignVCenter, p.fontMetrics().elidedText(title, Qt::ElideRight, int(s)));
-    f.setPixelSize(12);
-    f.setWeight(QFont::Normal);
+    f = pixelFont(f, 12);
     p.setFont(f);
     p.setPen(QColor::fromRgba(KugouColors::grey));
     const QString subtitle = localizedUiText(this, m_album.subtitle);
