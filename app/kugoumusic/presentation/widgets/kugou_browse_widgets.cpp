@@ -91,7 +91,6 @@ void KugouBrowseHero::setFallbackColors(quint32 top, quint32 bottom)
 
 void KugouBrowseHero::setFollowed(bool followed)
 {
-    m_followed = followed;
     if (m_follow)
         m_follow->setIcon(followed ? QStringLiteral("favorite_filled") : QStringLiteral("favorite"));
 }
