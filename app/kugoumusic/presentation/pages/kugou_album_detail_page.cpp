@@ -379,10 +379,9 @@ QCoro::Task<> KugouAlbumDetailPage::_refreshFavoriteState()
     const QString albumId = m_inputs.albumId.trimmed();
     if (albumId.isEmpty())
         co_return;
-    QPointer<KugouAlbumDetailPage> self(this);
     const std::optional<KugouFavoriteState> state =
         co_await favoriteAfterAuth([this, albumId] { return m_homeService->fetchAlbumFavoriteState(albumId); }, QStringLiteral("favourite lookup failed: "));
-    if (!self || !state)
+    if (!state)
         co_return;
     m_favorite = state->isFavorite;
     m_albumExtraId = state->extraId;

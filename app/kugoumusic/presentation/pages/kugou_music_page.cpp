@@ -431,10 +431,7 @@ void KugouRecommendTab::_openBanner(const KugouBannerItem &banner)
         _playBannerSong(banner, id);
         break;
     case 3:
-        if (!m_opener)
-            openKugouPlaylistDetailPage(this, KugouPlaylistPageInputs{id, QString(), banner.title, banner.imageUrl, banner.subtitle});
-        else
-            openPage(QStringLiteral("playlist"), id, banner.title);
+        _openPlaylistShowcase({.title = banner.title, .playlistId = id, .imageUrl = banner.imageUrl, .subtitle = banner.subtitle});
         break;
     case 4:
         if (!m_opener)

@@ -345,10 +345,9 @@ QCoro::Task<> KugouSingerDetailPage::_refreshFavoriteState()
     const QString singerId = _singerId.trimmed();
     if (singerId.isEmpty())
         co_return;
-    QPointer<KugouSingerDetailPage> self(this);
     const std::optional<KugouFavoriteState> state = co_await favoriteAfterAuth(
         [this, singerId] { return m_homeService->fetchSingerFavoriteState(singerId); }, QStringLiteral("follow lookup failed: "));
-    if (!self || !state)
+    if (!state)
         co_return;
     m_favorite = state->isFavorite;
     refreshView();
