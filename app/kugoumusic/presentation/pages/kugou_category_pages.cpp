@@ -457,7 +457,6 @@ KugouCategoryLibraryTab::KugouCategoryLibraryTab(KugouMusicHomeProvider *home, Q
     setObjectName(QStringLiteral("kugou-category-tab"));
     kugouDarkScrollArea(this);
     m_content = new QWidget(this);
-    m_content->setAutoFillBackground(false);
     auto *column = new QVBoxLayout(m_content);
     column->setContentsMargins(16, 4, 16, 104);
     column->setSpacing(0);

@@ -241,7 +241,6 @@ KugouRecommendTab::KugouRecommendTab(KugouMusicHomeProvider *home, QWidget *pare
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     viewport()->setAutoFillBackground(false);
-    m_body->setAutoFillBackground(false);
     m_body->setObjectName(QStringLiteral("kugou-recommend-body"));
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(0);

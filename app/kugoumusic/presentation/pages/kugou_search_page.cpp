@@ -105,7 +105,6 @@ QScrollArea *clearScrollArea(QWidget *parent, const QString &name)
     area->viewport()->setAutoFillBackground(false);
     area->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
     auto *content = new QWidget;
-    content->setAutoFillBackground(false);
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(16, 8, 16, kBottomRoom);
     column->setSpacing(2);

@@ -283,7 +283,6 @@ KugouSongColumnsStrip::KugouSongColumnsStrip(QWidget *parent)
     setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     setFixedHeight(kHeight);
     m_inner = new QWidget(this);
-    m_inner->setAutoFillBackground(false);
     setWidget(m_inner);
     // The scroll area fills its widget; the page's backdrop shows through instead.
     m_inner->setAutoFillBackground(false);
@@ -395,7 +394,6 @@ KugouAlbumCardStrip::KugouAlbumCardStrip(QWidget *parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     m_inner = new QWidget(this);
-    m_inner->setAutoFillBackground(false);
     setWidget(m_inner);
     // The scroll area fills its widget; the page's backdrop shows through instead.
     m_inner->setAutoFillBackground(false);
@@ -475,7 +473,6 @@ KugouListPageFrame::KugouListPageFrame(bool withSort, QWidget *parent)
     m_scroll->setObjectName(QStringLiteral("kugou-list-scroll"));
     kugouDarkScrollArea(m_scroll);
     auto *body = new QWidget(m_scroll);
-    body->setAutoFillBackground(false);
     m_body = new QVBoxLayout(body);
     m_body->setContentsMargins(16, 12, 16, 104);
     m_body->setSpacing(10);
