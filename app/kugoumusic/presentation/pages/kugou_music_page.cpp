@@ -32,6 +32,7 @@
 #include "kugoumusic/presentation/widgets/kugou_playback_marks.h"
 #include "kugoumusic/presentation/widgets/kugou_progress_ring.h"
 #include "kugoumusic/presentation/widgets/kugou_style.h"
+#include "kugoumusic/presentation/widgets/kugou_widget_kit.h"
 #include "kit/navigation/app_navigator.h"
 #include "kit/navigation/app_scope.h"
 #include "kit/widgets/common/app_scroll_behavior.h"
@@ -272,14 +273,8 @@ void KugouRecommendTab::refresh()
 {
     if (!m_home)
         return;
-    QPointer<KugouRecommendTab> self(this);
     m_pull->setRefreshing(true);
-    runDetached([](QPointer<KugouRecommendTab> tab, QPointer<KugouMusicHomeProvider> home) -> QCoro::Task<> {
-        if (home)
-            co_await home->loadHomeRecommend(true);
-        if (tab)
-            tab->m_pull->setRefreshing(false);
-    }(self, m_home), QStringLiteral("[KugouRecommend] refresh"));
+    kugouRefresh(this, m_home->loadHomeRecommend(true), [this] { m_pull->setRefreshing(false); }, QStringLiteral("[KugouRecommend] refresh"));
 }
 
 MusicProvider *KugouRecommendTab::music() const { return AppScope::find<MusicProvider>(this); }
@@ -331,7 +326,13 @@ void KugouRecommendTab::rebuild()
         empty->setStyleSheet(QStringLiteral("color: #8C8D92; font-size: 14px;"));
         column->addWidget(empty);
     }
-    QPointer<KugouRecommendTab> self(this);
+    auto addWrapped = [this, column](QWidget *card) {
+        auto *wrap = new QWidget(m_sections);
+        auto *line = new QHBoxLayout(wrap);
+        line->setContentsMargins(14, 0, 14, 0);
+        line->addWidget(card);
+        column->addWidget(wrap);
+    };
     if (!m_home->hotAlbums.isEmpty()) {
         column->addWidget(new KugouMusicSectionHeader(QStringLiteral("热门新专"), QString(), m_sections));
         const int width = hotAlbumCardWidth(qMin(kColumnWidth, viewport()->width()));
@@ -349,11 +350,7 @@ void KugouRecommendTab::rebuild()
             auto *card = new KugouMusicVerticalFeatureCard(item, m_sections);
             connect(card, &KugouCardBase::tapped, this, [this, item] { _openEditorsPick(item); });
             connect(card, &KugouCardBase::playTapped, this, [this, item] { _playFeatureCard(item); });
-            auto *wrap = new QWidget(m_sections);
-            auto *line = new QHBoxLayout(wrap);
-            line->setContentsMargins(14, 0, 14, 0);
-            line->addWidget(card);
-            column->addWidget(wrap);
+            addWrapped(card);
         }
     }
     if (!m_home->perfectionAlbums.isEmpty()) {
@@ -369,13 +366,6 @@ void KugouRecommendTab::rebuild()
     }
     if (!m_home->recommendPlaylists.isEmpty() || !m_home->playlistShowcases.isEmpty()) {
         column->addWidget(new KugouMusicSectionHeader(QStringLiteral("推荐歌单"), QString(), m_sections));
-        auto addWrapped = [this, column](QWidget *card) {
-            auto *wrap = new QWidget(m_sections);
-            auto *line = new QHBoxLayout(wrap);
-            line->setContentsMargins(14, 0, 14, 0);
-            line->addWidget(card);
-            column->addWidget(wrap);
-        };
         for (const KugouCollectionItem &item : m_home->recommendPlaylists) {
             auto *card = new KugouMusicVerticalFeatureCard(item, m_sections);
             connect(card, &KugouCardBase::tapped, this, [this, item] { _openPlaylistHighlight(item); });
