@@ -452,10 +452,7 @@ KugouMineTab::KugouMineTab(KugouMusicHomeProvider *home, QWidget *parent) : QWid
         };
         kugouRefresh(
             this, reload(m_home),
-            [this] {
-                if (m_pull)
-                    m_pull->setRefreshing(false);
-            },
+            [this] { m_pull->setRefreshing(false); },
             QStringLiteral("[KugouMine] refresh"));
     });
     m_premium = new KugouPremiumCard(content);

@@ -434,10 +434,7 @@ KugouSearchPage::KugouSearchPage(QWidget *parent)
     connect(m_pull, &PullToRefresh::refreshRequested, this, [this] {
         kugouRefresh(
             this, _requestSearch(true, true),
-            [this] {
-                if (m_pull)
-                    m_pull->setRefreshing(false);
-            },
+            [this] { m_pull->setRefreshing(false); },
             QStringLiteral("[KugouSearch] refresh"));
     });
     connect(m_results->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
