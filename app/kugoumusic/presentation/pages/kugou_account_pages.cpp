@@ -9,6 +9,7 @@
 #include "kugoumusic/presentation/widgets/kugou_style.h"
 #include "kit/navigation/app_navigator.h"
 #include "kit/navigation/navigator.h"
+#include "kit/theme/pixel_font.h"
 #include "kit/theme/theme_palette.h"
 #include "kit/widgets/common/app_button.h"
 #include "kit/widgets/common/focus_frame.h"
@@ -58,14 +59,6 @@ KugouLoginPage::ServiceFactory &serviceFactory()
     return factory;
 }
 
-QFont sized(const QFont &base, int px, QFont::Weight weight = QFont::Normal)
-{
-    QFont f = base;
-    f.setPixelSize(px);
-    f.setWeight(weight);
-    return f;
-}
-
 // A text field of the sign-in boxes: borderless on the white box. The number field takes digits
 // and blanks only, and a pasted number loses the blanks around it.
 class BoxField : public QLineEdit {
@@ -78,7 +71,7 @@ public:
         setPlaceholderText(hint);
         setFrame(false);
         setValidator(new QRegularExpressionValidator(QRegularExpression(allowed), this));
-        setFont(sized(font(), 15));
+        setFont(pixelFont(font(), 15));
         QPalette p = palette();
         p.setColor(QPalette::Base, Qt::white);
         p.setColor(QPalette::Text, QColor::fromRgba(kFieldText));
@@ -147,7 +140,7 @@ QWidget *fieldBox(QWidget *parent, const QString &prefix, QLineEdit *field, QWid
     // A dialling prefix reads "+86" in every language.
     if (prefix.startsWith(QLatin1Char('+')))
         label->setLayoutDirection(Qt::LeftToRight);
-    label->setFont(sized(label->font(), 15, QFont::Medium));
+    label->setFont(pixelFont(label->font(), 15, QFont::Medium));
     QPalette p = label->palette();
     p.setColor(QPalette::WindowText, QColor::fromRgba(kFieldText));
     label->setPalette(p);
@@ -180,7 +173,7 @@ public:
     }
     QSize sizeHint() const override
     {
-        const QFontMetrics fm(sized(font(), 14, QFont::Medium));
+        const QFontMetrics fm(pixelFont(font(), 14, QFont::Medium));
         return QSize(std::max(fm.horizontalAdvance(text()), fm.horizontalAdvance(QStringLiteral("60s"))) + 16, 36);
     }
 
@@ -193,7 +186,7 @@ protected:
             p.setPen(QPen(QColor::fromRgba(kOrange), 1));
             p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
         }
-        p.setFont(sized(font(), 14, QFont::Medium));
+        p.setFont(pixelFont(font(), 14, QFont::Medium));
         p.setPen(QColor::fromRgba(isEnabled() ? kOrange : kGrey));
         p.drawText(rect(), Qt::AlignCenter, text());
     }
@@ -254,7 +247,7 @@ protected:
             p.drawArc(ring, -m_angle * 16, 270 * 16);
             return;
         }
-        p.setFont(sized(font(), 16, QFont::DemiBold));
+        p.setFont(pixelFont(font(), 16, QFont::DemiBold));
         p.setPen(Qt::white);
         p.drawText(rect(), Qt::AlignCenter, text());
     }
@@ -304,7 +297,7 @@ QLabel *wordMark(QWidget *parent)
 {
     auto *mark = new QLabel(QStringLiteral("KUGOU"), parent);
     mark->setObjectName(QStringLiteral("kugouLoginWordMark"));
-    QFont f = sized(mark->font(), 34, QFont::Black);
+    QFont f = pixelFont(mark->font(), 34, QFont::Black);
     f.setLetterSpacing(QFont::AbsoluteSpacing, 6);
     mark->setFont(f);
     QPalette p = mark->palette();

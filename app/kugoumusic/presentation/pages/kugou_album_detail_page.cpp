@@ -17,6 +17,7 @@
 #include "kugoumusic/presentation/widgets/kugou_palette_background.h"
 #include "kugoumusic/presentation/widgets/kugou_song_action_sheet.h"
 #include "kit/navigation/app_navigator.h"
+#include "kit/theme/pixel_font.h"
 #include "kit/widgets/common/state_view.h"
 #include "kit/widgets/common/ui_text.h"
 #include "providers/music_provider.h"
@@ -117,9 +118,7 @@ protected:
         g.setColorAt(0, QColor::fromRgba(0xFF4A4F57));
         g.setColorAt(1, QColor::fromRgba(0xFF222326));
         p.fillRect(rect(), g);
-        QFont f = font();
-        f.setPixelSize(12);
-        f.setBold(true);
+        QFont f = pixelFont(font(), 12, QFont::Bold);
         p.setFont(f);
         p.setPen(Qt::white);
         p.drawText(rect(), Qt::AlignCenter, localizedUiText(this, fallbackText(m_name)));
@@ -380,10 +379,9 @@ QCoro::Task<> KugouAlbumDetailPage::_refreshFavoriteState()
     const QString albumId = m_inputs.albumId.trimmed();
     if (albumId.isEmpty())
         co_return;
-    QPointer<KugouAlbumDetailPage> self(this);
     const std::optional<KugouFavoriteState> state =
         co_await favoriteAfterAuth([this, albumId] { return m_homeService->fetchAlbumFavoriteState(albumId); }, QStringLiteral("favourite lookup failed: "));
-    if (!self || !state)
+    if (!state)
         co_return;
     m_favorite = state->isFavorite;
     m_albumExtraId = state->extraId;

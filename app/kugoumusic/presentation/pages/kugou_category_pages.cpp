@@ -10,7 +10,6 @@
 #include "kit/widgets/common/content_column.h"
 #include "kit/widgets/music/track_row_painter.h"
 
-#include "core/utils/error_text.h"
 #include "core/utils/log_utils.h"
 #include "core/utils/task_utils.h"
 #include "kugoumusic/data/services/kugou_music_device_control_service.h"
@@ -28,7 +27,6 @@
 #include "kugoumusic/presentation/widgets/kugou_playback_marks.h"
 #include "kugoumusic/presentation/widgets/kugou_resize_host.h"
 #include "kit/navigation/app_navigator.h"
-#include "kit/navigation/app_scope.h"
 #include "kit/navigation/navigator.h"
 #include "kit/widgets/common/focus_frame.h"
 #include "kit/widgets/common/pull_to_refresh.h"
@@ -39,9 +37,7 @@
 #include <QtCore/QTimer>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
-#include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
-#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QVBoxLayout>
 
 namespace {
@@ -461,7 +457,6 @@ KugouCategoryLibraryTab::KugouCategoryLibraryTab(KugouMusicHomeProvider *home, Q
     setObjectName(QStringLiteral("kugou-category-tab"));
     kugouDarkScrollArea(this);
     m_content = new QWidget(this);
-    m_content->setAutoFillBackground(false);
     auto *column = new QVBoxLayout(m_content);
     column->setContentsMargins(16, 4, 16, 104);
     column->setSpacing(0);

@@ -111,7 +111,6 @@ protected:
     QCoro::Task<std::optional<KugouFavoriteState>> favoriteAfterAuth(std::function<QCoro::Task<ServiceResult<KugouFavoriteState>>()> call,
                                                                      QString failureLog);
     MusicProvider *music() const;
-    const QString &logTag() const { return m_logTag; }
 
     void pinnedChanged(bool pinned) override;
     void firstExposed() override;

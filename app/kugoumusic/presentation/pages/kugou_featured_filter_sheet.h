@@ -22,7 +22,6 @@ public:
     explicit KugouFeaturedFilterBottomSheet(KugouMusicHomeProvider *home, QWidget *parent = nullptr);
 
     using Selections = QList<std::pair<QString, QStringList>>;
-    const Selections &selections() const { return m_selections; }
     bool isExpanded(const QString &groupId) const { return m_expanded.value(groupId, false); }
     bool isReady() const;
     QList<KugouFeaturedAlbumTagGroup> shownGroups() const;

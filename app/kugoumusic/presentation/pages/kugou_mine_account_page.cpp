@@ -23,6 +23,7 @@
 #include "kugoumusic/presentation/widgets/kugou_widget_kit.h"
 #include "kit/navigation/app_navigator.h"
 #include "kit/navigation/navigator.h"
+#include "kit/theme/pixel_font.h"
 #include "kit/widgets/common/app_dialog.h"
 #include "kit/widgets/common/focus_frame.h"
 #include "kit/widgets/common/service_failure_route.h"
@@ -395,9 +396,7 @@ void KugouAccountVipCard::paintEvent(QPaintEvent *)
     const QColor mark = kind == Look::ultra ? QColor(0xE8, 0xC8, 0xFF) : argb(KugouColors::gold);
 
     // The title word at the top left.
-    QFont title = font();
-    title.setPixelSize(22);
-    title.setBold(true);
+    QFont title = pixelFont(font(), 22, QFont::Bold);
     title.setItalic(true);
     p.setFont(title);
     p.setPen(mark);
@@ -428,9 +427,7 @@ void KugouAccountVipCard::paintEvent(QPaintEvent *)
     // The footer.
     const double footerTop = card.bottom() - 60;
     const bool member = kind != Look::inactive;
-    QFont button = font();
-    button.setPixelSize(member ? 12 : 14);
-    button.setWeight(QFont::DemiBold);
+    const QFont button = pixelFont(font(), member ? 12 : 14, QFont::DemiBold);
     const QString label = localizedUiText(this, member ? QStringLiteral("续费") : QStringLiteral("立即开通"));
     const double bw = QFontMetrics(button).horizontalAdvance(label) + (member ? 24 : 36);
     const double bh = member ? 28 : 36;
@@ -447,9 +444,7 @@ void KugouAccountVipCard::paintEvent(QPaintEvent *)
     }
     const double textWidth = w - 18 - 18 - qMax(bw, 56.0) - 12;
     if (member) {
-        QFont name = font();
-        name.setPixelSize(16);
-        name.setBold(true);
+        const QFont name = pixelFont(font(), 16, QFont::Bold);
         p.setFont(name);
         p.setPen(Qt::white);
         p.drawText(place(QRectF(18, footerTop, textWidth, 26)), Qt::AlignVCenter | lead,

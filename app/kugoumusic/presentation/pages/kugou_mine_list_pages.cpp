@@ -22,6 +22,7 @@
 #include "kugoumusic/presentation/widgets/kugou_progress_ring.h"
 #include "kit/navigation/app_navigator.h"
 #include "kit/navigation/navigator.h"
+#include "kit/theme/pixel_font.h"
 #include "kit/widgets/common/focus_frame.h"
 #include "kit/widgets/common/service_failure_route.h"
 #include "kit/widgets/common/ui_text.h"
@@ -387,17 +388,12 @@ void KugouSingerRowsView::paintEvent(QPaintEvent *event)
         if (!image.isNull()) {
             p.drawImage(circle, image);
         } else {
-            QFont f = font();
-            f.setPixelSize(15);
-            f.setBold(true);
-            p.setFont(f);
+            p.setFont(pixelFont(font(), 15, QFont::Bold));
             p.setPen(Qt::white);
             p.drawText(circle, Qt::AlignCenter | Qt::TextSingleLine, KugouMineLists::avatarText(row.name));
         }
         p.restore();
-        QFont nf = font();
-        nf.setPixelSize(15);
-        nf.setWeight(QFont::Medium);
+        const QFont nf = pixelFont(font(), 15, QFont::Medium);
         p.setFont(nf);
         p.setPen(Qt::white);
         const QRect text = rtl ? QRect(r.left(), r.top(), r.width() - side - 14, kRowHeight) : QRect(r.left() + side + 14, r.top(), r.width() - side - 14, kRowHeight);

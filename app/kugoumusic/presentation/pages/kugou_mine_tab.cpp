@@ -27,6 +27,7 @@
 #include "kit/navigation/app_navigator.h"
 #include "kit/navigation/navigator.h"
 #include "kit/navigation/route.h"
+#include "kit/theme/pixel_font.h"
 #include "kit/widgets/common/pull_to_refresh.h"
 #include "kit/widgets/common/service_failure_route.h"
 #include "kit/widgets/common/ui_text.h"
@@ -275,14 +276,11 @@ void KugouFavoriteSongsCard::paintEvent(QPaintEvent *)
     p.drawEllipse(QPointF(r.width() * 0.85, -r.height() * 0.1), r.height() * 0.7, r.height() * 0.7);
     p.drawEllipse(QPointF(r.width() * 0.85, -r.height() * 0.1), r.height() * 0.45, r.height() * 0.45);
 
-    QFont f = font();
-    f.setPixelSize(16);
-    f.setBold(true);
+    QFont f = pixelFont(font(), 16, QFont::Bold);
     p.setFont(f);
     p.setPen(Qt::white);
     p.drawText(QRectF(14, 16, r.width() - 28, 22), Qt::AlignLeft | Qt::AlignVCenter, S::of(this).kugouFavoriteSongs());
-    f.setPixelSize(12);
-    f.setBold(false);
+    f = pixelFont(f, 12);
     p.setFont(f);
     p.setPen(QColor(255, 255, 255, 170));
     p.drawText(QRectF(14, 40, r.width() - 28, 18), Qt::AlignLeft | Qt::AlignVCenter, S::of(this).kugouSongsCount(m_count));
@@ -373,9 +371,7 @@ void KugouPremiumCard::paintEvent(QPaintEvent *)
     const QPointF c = badge.center();
     p.drawPolyline(QPolygonF({c + QPointF(-8, 5), c + QPointF(-8, -4), c + QPointF(-4, 0), c + QPointF(0, -7), c + QPointF(4, 0),
                               c + QPointF(8, -4), c + QPointF(8, 5), c + QPointF(-8, 5)}));
-    QFont f = font();
-    f.setPixelSize(15);
-    f.setBold(true);
+    QFont f = pixelFont(font(), 15, QFont::Bold);
     f.setItalic(true);
     p.setFont(f);
     p.setPen(mark);
@@ -383,8 +379,7 @@ void KugouPremiumCard::paintEvent(QPaintEvent *)
                                                                                                     : QStringLiteral("PREMIUM");
     p.drawText(QRectF(48, 0, r.width() / 2, r.height()), Qt::AlignLeft | Qt::AlignVCenter, word);
     f.setItalic(false);
-    f.setBold(m_state == State::free);
-    f.setPixelSize(13);
+    f = pixelFont(f, 13, m_state == State::free ? QFont::Bold : QFont::Normal);
     p.setFont(f);
     if (m_opening) {
         p.setPen(QPen(argb(KugouColors::gold), 2, Qt::SolidLine, Qt::RoundCap));
@@ -457,10 +452,7 @@ KugouMineTab::KugouMineTab(KugouMusicHomeProvider *home, QWidget *parent) : QWid
         };
         kugouRefresh(
             this, reload(m_home),
-            [this] {
-                if (m_pull)
-                    m_pull->setRefreshing(false);
-            },
+            [this] { m_pull->setRefreshing(false); },
             QStringLiteral("[KugouMine] refresh"));
     });
     m_premium = new KugouPremiumCard(content);

@@ -6,6 +6,7 @@
 #include "kugoumusic/presentation/state/kugou_collection_item.h"
 #include "kugoumusic/presentation/state/kugou_playlist_showcase.h"
 #include "kugoumusic/presentation/widgets/kugou_detail_openers.h"
+#include "kit/theme/pixel_font.h"
 #include "kit/widgets/common/content_column.h"
 
 #include "core/platform/lifecycle_source.h"
@@ -31,6 +32,7 @@
 #include "kugoumusic/presentation/widgets/kugou_playback_marks.h"
 #include "kugoumusic/presentation/widgets/kugou_progress_ring.h"
 #include "kugoumusic/presentation/widgets/kugou_style.h"
+#include "kugoumusic/presentation/widgets/kugou_widget_kit.h"
 #include "kit/navigation/app_navigator.h"
 #include "kit/navigation/app_scope.h"
 #include "kit/widgets/common/app_scroll_behavior.h"
@@ -130,14 +132,11 @@ protected:
         painter.setPen(Qt::NoPen);
         painter.setBrush(gold);
         painter.drawRoundedRect(tile, 6, 6);
-        QFont f;
-        f.setPixelSize(15);
-        f.setWeight(QFont::Black);
+        QFont f = pixelFont(QFont(), 15, QFont::Black);
         painter.setFont(f);
         painter.setPen(argb(KugouColors::onGold));
         painter.drawText(tile, Qt::AlignCenter, QStringLiteral("K"));
-        f.setPixelSize(14);
-        f.setWeight(QFont::Bold);
+        f = pixelFont(f, 14, QFont::Bold);
         f.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
         painter.setFont(f);
         painter.setPen(argb(KugouColors::gold));
@@ -177,10 +176,7 @@ int KugouTabStrip::fontPixels() const
     // 16 px labels with at least 8 px of padding each; smaller type on a narrow strip.
     int pixels = 16;
     for (; pixels > 11; --pixels) {
-        QFont bold;
-        bold.setPixelSize(pixels);
-        bold.setWeight(QFont::Bold);
-        const QFontMetrics metrics(bold);
+        const QFontMetrics metrics(pixelFont(QFont(), pixels, QFont::Bold));
         int text = 0;
         for (const QString &label : m_labels)
             text += metrics.horizontalAdvance(label) + 8;
@@ -192,10 +188,7 @@ int KugouTabStrip::fontPixels() const
 
 QRect KugouTabStrip::labelRect(int index) const
 {
-    QFont bold;
-    bold.setPixelSize(fontPixels());
-    bold.setWeight(QFont::Bold);
-    const QFontMetrics metrics(bold);
+    const QFontMetrics metrics(pixelFont(QFont(), fontPixels(), QFont::Bold));
     // Labels share the room: 24 of padding each, less on a narrow strip (at least 8).
     int text = 0;
     for (const QString &label : m_labels)
@@ -215,9 +208,7 @@ void KugouTabStrip::paintEvent(QPaintEvent *)
     for (int i = 0; i < m_labels.size(); ++i) {
         const QRect r = labelRect(i);
         const bool selected = i == m_current;
-        QFont f;
-        f.setPixelSize(selected ? fontPixels() : fontPixels() - 1);
-        f.setWeight(selected ? QFont::Bold : QFont::Medium);
+        const QFont f = pixelFont(QFont(), selected ? fontPixels() : fontPixels() - 1, selected ? QFont::Bold : QFont::Medium);
         painter.setFont(f);
         painter.setPen(selected ? argb(KugouColors::gold) : argb(KugouColors::grey));
         painter.drawText(r.adjusted(0, 0, 0, -6), Qt::AlignCenter, m_labels[i]);
@@ -251,7 +242,6 @@ KugouRecommendTab::KugouRecommendTab(KugouMusicHomeProvider *home, QWidget *pare
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     viewport()->setAutoFillBackground(false);
-    m_body->setAutoFillBackground(false);
     m_body->setObjectName(QStringLiteral("kugou-recommend-body"));
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(0);
@@ -283,14 +273,8 @@ void KugouRecommendTab::refresh()
 {
     if (!m_home)
         return;
-    QPointer<KugouRecommendTab> self(this);
     m_pull->setRefreshing(true);
-    runDetached([](QPointer<KugouRecommendTab> tab, QPointer<KugouMusicHomeProvider> home) -> QCoro::Task<> {
-        if (home)
-            co_await home->loadHomeRecommend(true);
-        if (tab)
-            tab->m_pull->setRefreshing(false);
-    }(self, m_home), QStringLiteral("[KugouRecommend] refresh"));
+    kugouRefresh(this, m_home->loadHomeRecommend(true), [this] { m_pull->setRefreshing(false); }, QStringLiteral("[KugouRecommend] refresh"));
 }
 
 MusicProvider *KugouRecommendTab::music() const { return AppScope::find<MusicProvider>(this); }
@@ -342,7 +326,13 @@ void KugouRecommendTab::rebuild()
         empty->setStyleSheet(QStringLiteral("color: #8C8D92; font-size: 14px;"));
         column->addWidget(empty);
     }
-    QPointer<KugouRecommendTab> self(this);
+    auto addWrapped = [this, column](QWidget *card) {
+        auto *wrap = new QWidget(m_sections);
+        auto *line = new QHBoxLayout(wrap);
+        line->setContentsMargins(14, 0, 14, 0);
+        line->addWidget(card);
+        column->addWidget(wrap);
+    };
     if (!m_home->hotAlbums.isEmpty()) {
         column->addWidget(new KugouMusicSectionHeader(QStringLiteral("热门新专"), QString(), m_sections));
         const int width = hotAlbumCardWidth(qMin(kColumnWidth, viewport()->width()));
@@ -360,11 +350,7 @@ void KugouRecommendTab::rebuild()
             auto *card = new KugouMusicVerticalFeatureCard(item, m_sections);
             connect(card, &KugouCardBase::tapped, this, [this, item] { _openEditorsPick(item); });
             connect(card, &KugouCardBase::playTapped, this, [this, item] { _playFeatureCard(item); });
-            auto *wrap = new QWidget(m_sections);
-            auto *line = new QHBoxLayout(wrap);
-            line->setContentsMargins(14, 0, 14, 0);
-            line->addWidget(card);
-            column->addWidget(wrap);
+            addWrapped(card);
         }
     }
     if (!m_home->perfectionAlbums.isEmpty()) {
@@ -380,13 +366,6 @@ void KugouRecommendTab::rebuild()
     }
     if (!m_home->recommendPlaylists.isEmpty() || !m_home->playlistShowcases.isEmpty()) {
         column->addWidget(new KugouMusicSectionHeader(QStringLiteral("推荐歌单"), QString(), m_sections));
-        auto addWrapped = [this, column](QWidget *card) {
-            auto *wrap = new QWidget(m_sections);
-            auto *line = new QHBoxLayout(wrap);
-            line->setContentsMargins(14, 0, 14, 0);
-            line->addWidget(card);
-            column->addWidget(wrap);
-        };
         for (const KugouCollectionItem &item : m_home->recommendPlaylists) {
             auto *card = new KugouMusicVerticalFeatureCard(item, m_sections);
             connect(card, &KugouCardBase::tapped, this, [this, item] { _openPlaylistHighlight(item); });
@@ -441,10 +420,7 @@ void KugouRecommendTab::_openBanner(const KugouBannerItem &banner)
         _playBannerSong(banner, id);
         break;
     case 3:
-        if (!m_opener)
-            openKugouPlaylistDetailPage(this, KugouPlaylistPageInputs{id, QString(), banner.title, banner.imageUrl, banner.subtitle});
-        else
-            openPage(QStringLiteral("playlist"), id, banner.title);
+        _openPlaylistShowcase({.title = banner.title, .playlistId = id, .imageUrl = banner.imageUrl, .subtitle = banner.subtitle});
         break;
     case 4:
         if (!m_opener)

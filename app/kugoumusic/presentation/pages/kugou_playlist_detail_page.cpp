@@ -340,10 +340,9 @@ QCoro::Task<> KugouPlaylistDetailPage::_refreshFavoriteState()
     const QString playlistId = m_inputs.playlistId.trimmed();
     if (!_shouldShowFavoriteActions() || playlistId.isEmpty())
         co_return;
-    QPointer<KugouPlaylistDetailPage> self(this);
     const std::optional<KugouFavoriteState> state = co_await favoriteAfterAuth(
         [this, playlistId] { return m_homeService->fetchPlaylistFavoriteState(playlistId); }, QStringLiteral("favourite lookup failed: "));
-    if (!self || !state)
+    if (!state)
         co_return;
     m_favorite = state->isFavorite;
     m_favoriteExtraId = state->extraId;

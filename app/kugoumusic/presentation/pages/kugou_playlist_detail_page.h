@@ -61,7 +61,6 @@ public:
     ~KugouPlaylistDetailPage() override;
 
     const KugouPlaylistPageInputs &inputs() const { return m_inputs; }
-    QString playlistTitle() const { return _playlistTitle; }
     const QList<KugouPlaylistSong> &songs() const { return m_songs; }
     bool isLoading() const { return m_paging.loading(); }
     bool isLoadingMore() const { return m_paging.loadingMore(); }

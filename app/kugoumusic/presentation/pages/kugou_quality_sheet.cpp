@@ -5,6 +5,7 @@
 #include "kugoumusic/presentation/widgets/kugou_widget_kit.h"
 #include "kit/navigation/app_scope.h"
 #include "kit/navigation/navigator.h"
+#include "kit/theme/pixel_font.h"
 #include "kit/widgets/common/bottom_sheet.h"
 #include "kit/widgets/common/focus_frame.h"
 #include "kit/widgets/common/ui_text.h"
@@ -158,13 +159,9 @@ void KugouQualityOptionTile::paintEvent(QPaintEvent *)
     auto place = [rtl, w](const QRectF &r) { return rtl ? QRectF(w - r.right(), r.top(), r.width(), r.height()) : r; };
     const Qt::Alignment lead = Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft);
 
-    QFont title = font();
-    title.setPixelSize(15);
-    title.setWeight(m_selected ? QFont::DemiBold : QFont::Normal);
+    const QFont title = pixelFont(font(), 15, m_selected ? QFont::DemiBold : QFont::Normal);
     const QFontMetrics tm(title);
-    QFont tag = font();
-    tag.setPixelSize(10);
-    tag.setWeight(QFont::DemiBold);
+    const QFont tag = pixelFont(font(), 10, QFont::DemiBold);
     const QFontMetrics gm(tag);
     const QString trial = S::of(this).audition();
     const double badgeW = 22;

@@ -25,7 +25,6 @@ public:
     enum class State { loading, empty, content };
     State state() const;
     QString noticeText() const { return m_notice; }
-    KugouMusicBannerCarousel *carousel() const { return m_carousel; }
     // The hot album card width for a column: (column − 52) / 2, held to 136..188.
     static int hotAlbumCardWidth(int columnWidth);
     // The last hint shown (tests read it).

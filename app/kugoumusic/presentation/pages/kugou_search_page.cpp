@@ -8,6 +8,7 @@
 #include "kugoumusic/presentation/widgets/kugou_song_action_sheet.h"
 #include "kugoumusic/presentation/widgets/kugou_page_messages.h"
 #include "providers/playback_mark.h"
+#include "kit/theme/pixel_font.h"
 #include "kit/widgets/common/content_column.h"
 #include "kit/widgets/common/service_failure_route.h"
 #include "providers/playback_marks.h"
@@ -104,7 +105,6 @@ QScrollArea *clearScrollArea(QWidget *parent, const QString &name)
     area->viewport()->setAutoFillBackground(false);
     area->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
     auto *content = new QWidget;
-    content->setAutoFillBackground(false);
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(16, 8, 16, kBottomRoom);
     column->setSpacing(2);
@@ -331,10 +331,7 @@ void KugouSearchTabStrip::setSelected(KugouSearchTab tab)
 
 QRect KugouSearchTabStrip::tabRect(KugouSearchTab tab) const
 {
-    QFont f = font();
-    f.setPixelSize(15);
-    f.setBold(true);
-    const QFontMetrics fm(f);
+    const QFontMetrics fm(pixelFont(font(), 15, QFont::Bold));
     int labels = 0;
     for (int i = 0; i <= int(KugouSearchTab::singers); ++i)
         labels += fm.horizontalAdvance(labelOf(KugouSearchTab(i)));
@@ -360,10 +357,7 @@ void KugouSearchTabStrip::paintEvent(QPaintEvent *)
     for (int i = 0; i <= int(KugouSearchTab::singers); ++i) {
         const auto tab = KugouSearchTab(i);
         const QRect r = tabRect(tab);
-        QFont f = font();
-        f.setPixelSize(15);
-        f.setBold(tab == m_selected);
-        p.setFont(f);
+        p.setFont(pixelFont(font(), 15, tab == m_selected ? QFont::Bold : QFont::Normal));
         p.setPen(tab == m_selected ? argb(KugouColors::gold) : argb(KugouColors::grey));
         p.drawText(r.adjusted(0, 0, 0, -6), Qt::AlignCenter, labelOf(tab));
         double grow = tab == m_selected ? m_progress : (tab == m_previous && m_previous != m_selected ? 1 - m_progress : 0);
@@ -440,10 +434,7 @@ KugouSearchPage::KugouSearchPage(QWidget *parent)
     connect(m_pull, &PullToRefresh::refreshRequested, this, [this] {
         kugouRefresh(
             this, _requestSearch(true, true),
-            [this] {
-                if (m_pull)
-                    m_pull->setRefreshing(false);
-            },
+            [this] { m_pull->setRefreshing(false); },
             QStringLiteral("[KugouSearch] refresh"));
     });
     connect(m_results->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {

@@ -4,7 +4,6 @@
 #include "data/services/service_result.h"
 #include "kugoumusic/data/constants/kugou_bi_constants.h"
 #include "kugoumusic/data/models/kugou_favorite_state.h"
-#include "kugoumusic/data/models/kugou_search_result_models.h"
 #include "kugoumusic/data/services/kugou_auth_service.h"
 #include "kugoumusic/presentation/pages/kugou_search_results.h"
 #include "kugoumusic/presentation/widgets/kugou_song_action_sheet_args.h"

@@ -10,6 +10,7 @@
 #include "kugoumusic/presentation/widgets/kugou_music_widgets.h"
 #include "kugoumusic/presentation/widgets/kugou_progress_ring.h"
 #include "kugoumusic/presentation/widgets/kugou_style.h"
+#include "kit/theme/pixel_font.h"
 #include "kit/widgets/common/content_column.h"
 
 #include "core/utils/task_utils.h"
@@ -107,9 +108,7 @@ protected:
         p.setPen(FocusFrame::shows(this) ? QPen(QColor(255, 255, 255, 200), 1.5) : Qt::NoPen);
         p.setBrush(QColor::fromRgba(m_fill));
         p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), height() / 2.0 - 1, height() / 2.0 - 1);
-        QFont f = font();
-        f.setPixelSize(15);
-        f.setWeight(QFont::Bold);
+        QFont f = pixelFont(font(), 15, QFont::Bold);
         p.setFont(f);
         p.setPen(QColor::fromRgba(m_text));
         p.drawText(rect(), Qt::AlignCenter, text());
@@ -233,15 +232,12 @@ void KugouSelectedAlbumGridItem::paintEvent(QPaintEvent *)
     }
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     const Qt::Alignment side = Qt::AlignAbsolute | Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft);
-    QFont f = font();
-    f.setPixelSize(14);
-    f.setWeight(QFont::Bold);
+    QFont f = pixelFont(font(), 14, QFont::Bold);
     p.setFont(f);
     p.setPen(QColor(255, 255, 255));
     const int line = p.fontMetrics().height();
     p.drawText(QRectF(0, s + 8, s, line), side, p.fontMetrics().elidedText(m_item.title, Qt::ElideRight, int(s)));
-    f.setPixelSize(12);
-    f.setWeight(QFont::Normal);
+    f = pixelFont(f, 12);
     p.setFont(f);
     p.setPen(QColor::fromRgba(KugouColors::grey));
     const QString secondary = localizedUiText(this, _resolveGridSecondaryText(m_item.subtitle));
@@ -287,8 +283,7 @@ void KugouAlbumFilterBar::paintEvent(QPaintEvent *)
     p.setPen(QColor::fromRgba(KugouColors::grey));
     const QRectF inner = box.adjusted(14, 0, -14, 0);
     p.drawText(inner, Qt::AlignVCenter | Qt::AlignAbsolute | (rtl ? Qt::AlignLeft : Qt::AlignRight), action);
-    f.setPixelSize(14);
-    f.setWeight(QFont::Bold);
+    f = pixelFont(f, 14, QFont::Bold);
     p.setFont(f);
     p.setPen(m_active ? QColor::fromRgba(KugouColors::gold) : QColor(235, 235, 235));
     const QRectF labelRect = rtl ? inner.adjusted(actionWidth + 12, 0, 0, 0) : inner.adjusted(0, 0, -actionWidth - 12, 0);

@@ -24,6 +24,7 @@
 #include "kugoumusic/presentation/widgets/kugou_sort_bottom_sheet.h"
 #include "kit/navigation/app_navigator.h"
 #include "kit/navigation/navigator.h"
+#include "kit/theme/pixel_font.h"
 #include "kit/widgets/common/ui_text.h"
 #include "providers/music_provider.h"
 
@@ -182,9 +183,7 @@ KugouSingerDetailPage::KugouSingerDetailPage(const KugouSingerPageInputs &inputs
     m_introLabel->setTextFormat(Qt::PlainText);
     m_introLabel->setWordWrap(true);
     {
-        QFont f = m_introLabel->font();
-        f.setPixelSize(14);
-        m_introLabel->setFont(f);
+        setPixelFont(m_introLabel, 14);
         QPalette pal = m_introLabel->palette();
         pal.setColor(QPalette::WindowText, QColor(255, 255, 255, 190));
         m_introLabel->setPalette(pal);
@@ -346,10 +345,9 @@ QCoro::Task<> KugouSingerDetailPage::_refreshFavoriteState()
     const QString singerId = _singerId.trimmed();
     if (singerId.isEmpty())
         co_return;
-    QPointer<KugouSingerDetailPage> self(this);
     const std::optional<KugouFavoriteState> state = co_await favoriteAfterAuth(
         [this, singerId] { return m_homeService->fetchSingerFavoriteState(singerId); }, QStringLiteral("follow lookup failed: "));
-    if (!self || !state)
+    if (!state)
         co_return;
     m_favorite = state->isFavorite;
     refreshView();

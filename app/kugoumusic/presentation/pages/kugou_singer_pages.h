@@ -52,7 +52,6 @@ public:
     ~KugouSingerDetailPage() override;
 
     QString singerId() const { return _singerId; }
-    QString imagePath() const { return _singerImagePath; }
     QString _displaySingerName() const;
     QString _displayIntro() const;
     qint64 songCount() const { return m_songCount; }
@@ -71,7 +70,6 @@ public:
     StateView *songsEmptyView() const { return m_browse.songsEmpty; }
     StateView *albumsEmptyView() const { return m_browse.albumsEmpty; }
     KugouBrowseSectionHeader *songsHeader() const { return m_browse.songsHeader; }
-    KugouBrowseSectionHeader *albumsHeader() const { return m_browse.albumsHeader; }
     QWidget *sectionsView() const { return m_browse.view; }
 
     QCoro::Task<> _loadDetail();

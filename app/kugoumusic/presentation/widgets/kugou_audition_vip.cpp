@@ -1,6 +1,7 @@
 #include "kugoumusic/presentation/widgets/kugou_audition_vip.h"
 
 #include "generated/l10n/app_localizations.h"
+#include "kit/theme/pixel_font.h"
 #include "kit/widgets/common/focus_frame.h"
 
 #include <QtGui/QLinearGradient>
@@ -17,10 +18,7 @@ constexpr QRgb kVipRight = 0xFFE7A96F;
 
 QFont sized(const QFont &base, double px, QFont::Weight weight)
 {
-    QFont f = base;
-    f.setPixelSize(std::max(1, int(std::lround(px))));
-    f.setWeight(weight);
-    return f;
+    return pixelFont(base, std::max(1, int(std::lround(px))), weight);
 }
 
 } // namespace

@@ -22,7 +22,6 @@ public:
     void setContent(const QString &title, const QString &subtitle, const QString &imagePath);
     void setFallbackColors(quint32 top, quint32 bottom);
     void setFollowed(bool followed);
-    bool followed() const { return m_followed; }
     QLabel *titleLabel() const { return m_title; }
     QLabel *subtitleLabel() const { return m_subtitle; }
     KugouHeaderIconButton *playButton() const { return m_play; }
@@ -42,7 +41,6 @@ private:
     QString m_imagePath;
     quint32 m_top;
     quint32 m_bottom;
-    bool m_followed = false;
     KugouCoverLoader m_loader;
     KugouHeaderIconButton *m_back;
     KugouHeaderIconButton *m_follow = nullptr;

@@ -12,6 +12,7 @@
 #include "kugoumusic/presentation/widgets/kugou_resize_host.h"
 #include "kugoumusic/presentation/widgets/kugou_song_columns_strip.h"
 #include "kugoumusic/presentation/widgets/kugou_style.h"
+#include "kit/theme/pixel_font.h"
 #include "kit/widgets/common/content_column.h"
 
 #include "generated/l10n/app_localizations.h"
@@ -90,7 +91,6 @@ void KugouBrowseHero::setFallbackColors(quint32 top, quint32 bottom)
 
 void KugouBrowseHero::setFollowed(bool followed)
 {
-    m_followed = followed;
     if (m_follow)
         m_follow->setIcon(followed ? QStringLiteral("favorite_filled") : QStringLiteral("favorite"));
 }
@@ -171,9 +171,7 @@ void KugouBrowseSectionHeader::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    QFont f = font();
-    f.setPixelSize(18);
-    f.setWeight(QFont::Bold);
+    QFont f = pixelFont(font(), 18, QFont::Bold);
     p.setFont(f);
     p.setPen(hovered() || FocusFrame::shows(this) ? QColor::fromRgba(KugouColors::gold) : QColor(Qt::white));
     const QString text = localizedUiText(this, m_title);
@@ -285,7 +283,6 @@ KugouSongColumnsStrip::KugouSongColumnsStrip(QWidget *parent)
     setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     setFixedHeight(kHeight);
     m_inner = new QWidget(this);
-    m_inner->setAutoFillBackground(false);
     setWidget(m_inner);
     // The scroll area fills its widget; the page's backdrop shows through instead.
     m_inner->setAutoFillBackground(false);
@@ -371,15 +368,12 @@ void KugouBrowseAlbumCard::paintEvent(QPaintEvent *)
     }
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     const Qt::Alignment side = Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft);
-    QFont f = font();
-    f.setPixelSize(14);
-    f.setWeight(QFont::Bold);
+    QFont f = pixelFont(font(), 14, QFont::Bold);
     p.setFont(f);
     p.setPen(QColor(255, 255, 255));
     const QString title = m_album.title.trimmed().isEmpty() ? QStringLiteral("-") : m_album.title;
     p.drawText(QRectF(0, s + 8, s, 20), side | Qt::AlignVCenter, p.fontMetrics().elidedText(title, Qt::ElideRight, int(s)));
-    f.setPixelSize(12);
-    f.setWeight(QFont::Normal);
+    f = pixelFont(f, 12);
     p.setFont(f);
     p.setPen(QColor::fromRgba(KugouColors::grey));
     const QString subtitle = localizedUiText(this, m_album.subtitle);
@@ -400,7 +394,6 @@ KugouAlbumCardStrip::KugouAlbumCardStrip(QWidget *parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     m_inner = new QWidget(this);
-    m_inner->setAutoFillBackground(false);
     setWidget(m_inner);
     // The scroll area fills its widget; the page's backdrop shows through instead.
     m_inner->setAutoFillBackground(false);
@@ -480,7 +473,6 @@ KugouListPageFrame::KugouListPageFrame(bool withSort, QWidget *parent)
     m_scroll->setObjectName(QStringLiteral("kugou-list-scroll"));
     kugouDarkScrollArea(m_scroll);
     auto *body = new QWidget(m_scroll);
-    body->setAutoFillBackground(false);
     m_body = new QVBoxLayout(body);
     m_body->setContentsMargins(16, 12, 16, 104);
     m_body->setSpacing(10);

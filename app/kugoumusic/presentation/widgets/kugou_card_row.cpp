@@ -73,7 +73,6 @@ KugouCardRow *KugouCardRow::holding(const QList<QWidget *> &cards, int height, Q
     row->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     row->viewport()->setAutoFillBackground(false);
     auto *strip = new QWidget;
-    strip->setAutoFillBackground(false);
     auto *line = new QHBoxLayout(strip);
     line->setContentsMargins(14, 0, 14, 0);
     line->setSpacing(12);

@@ -8,6 +8,7 @@
 #include "kugoumusic/presentation/widgets/kugou_music_singer_default_avatar.h"
 #include "kugoumusic/presentation/widgets/kugou_music_widgets.h"
 #include "kugoumusic/presentation/widgets/kugou_style.h"
+#include "kit/theme/pixel_font.h"
 
 #include <QtGui/QLinearGradient>
 #include <QtGui/QPainter>
@@ -262,9 +263,7 @@ void KugouMusicCategoryCard::_paintCard(QPainter &painter)
         const QPointF corner = rtl ? QPointF(t.right + g.block, t.top) : QPointF(r.width() - t.right, t.top);
         block.paint(painter, corner, m_covers, devicePixelRatioF());
     }
-    QFont f;
-    f.setPixelSize(qRound(g.titleSize));
-    f.setBold(true);
+    QFont f = pixelFont(QFont(), qRound(g.titleSize), QFont::Bold);
     painter.setFont(f);
     painter.setPen(Qt::white);
     QRectF title = g.title;

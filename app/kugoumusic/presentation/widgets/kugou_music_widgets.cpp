@@ -20,6 +20,7 @@
 #include "kugoumusic/presentation/widgets/kugou_playing_eq_indicator.h"
 #include "kugoumusic/presentation/widgets/kugou_progress_ring.h"
 #include "kugoumusic/presentation/widgets/kugou_style.h"
+#include "kit/theme/pixel_font.h"
 #include "kit/widgets/common/cover_image_cache.h"
 #include "kit/widgets/common/cover_label_layout.h"
 #include "kit/widgets/common/playing_marks.h"
@@ -46,10 +47,7 @@ namespace {
 
 QFont kfont(double pixels, int weight)
 {
-    QFont f;
-    f.setPixelSize(qMax(1, qRound(pixels)));
-    f.setWeight(QFont::Weight(weight));
-    return f;
+    return pixelFont(QFont(), qMax(1, qRound(pixels)), QFont::Weight(weight));
 }
 
 void drawElided(QPainter &painter, const QRectF &rect, const QString &text, const QFont &f, const QColor &color, int flags = Qt::AlignLeft | Qt::AlignVCenter)

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "kit/widgets/music/track_list_model.h"
 #include "kit/widgets/music/track_row_painter.h"
 #include "providers/playback_mark.h"
 

@@ -11,7 +11,6 @@ class KugouPlayingCoverOverlay : public QWidget {
     Q_OBJECT
 public:
     KugouPlayingCoverOverlay(int indicatorSize, QWidget *parent = nullptr);
-    PlayingBarsIndicator *indicator() const { return m_bars; }
     // The same gold bars, `side` across, painted centred in a frame whose veil the caller drew
     // (for painted rows); the frame of the bars follows the clock.
     static void paintMark(QPainter &painter, const QRectF &frame, double side, qint64 nowMs);

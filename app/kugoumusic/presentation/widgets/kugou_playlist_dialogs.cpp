@@ -5,6 +5,7 @@
 #include "kugoumusic/presentation/widgets/kugou_style.h"
 #include "kugoumusic/presentation/widgets/kugou_widget_kit.h"
 #include "kit/navigation/navigator.h"
+#include "kit/theme/pixel_font.h"
 #include "kit/widgets/common/app_dialog.h"
 #include "kit/widgets/common/focus_frame.h"
 #include "kit/widgets/common/toast_utils.h"
@@ -62,9 +63,7 @@ protected:
             p.setBrush(QColor(255, 255, 255, underMouse() ? 28 : 16));
         p.setPen(FocusFrame::shows(this) ? QPen(QColor(255, 255, 255, 160), 1.5) : Qt::NoPen);
         p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
-        QFont f = font();
-        f.setPixelSize(15);
-        f.setWeight(QFont::DemiBold);
+        QFont f = pixelFont(font(), 15, QFont::DemiBold);
         p.setFont(f);
         p.setPen(m_filled ? QColor::fromRgba(0xFF2C211B) : QColor(Qt::white));
         p.drawText(rect(), Qt::AlignCenter, text());
@@ -116,9 +115,7 @@ KugouNameDialog::KugouNameDialog(const std::function<QLabel *(QWidget *dialog)> 
     pal.setColor(QPalette::PlaceholderText, QColor::fromRgba(KugouColors::grey));
     pal.setColor(QPalette::Highlight, QColor::fromRgba(kAccent));
     m_field->setPalette(pal);
-    QFont f = m_field->font();
-    f.setPixelSize(15);
-    m_field->setFont(f);
+    setPixelFont(m_field, 15);
     connect(m_field, &QLineEdit::returnPressed, this, &KugouNameDialog::_submit);
     column->addWidget(m_field);
     auto *buttons = new QHBoxLayout;

@@ -2,6 +2,7 @@
 
 #include "kugoumusic/presentation/widgets/kugou_widget_kit.h"
 #include "kit/navigation/navigator.h"
+#include "kit/theme/pixel_font.h"
 #include "kit/widgets/common/bottom_sheet.h"
 #include "kit/widgets/common/focus_frame.h"
 #include "kit/widgets/common/ui_text.h"
@@ -46,9 +47,7 @@ protected:
         if (underMouse() || FocusFrame::shows(this))
             p.fillRect(rect(), QColor(255, 255, 255, 20));
         const QColor color = m_selected ? QColor::fromRgba(kSortAccent) : QColor(Qt::white);
-        QFont f = font();
-        f.setPixelSize(15);
-        f.setWeight(m_selected ? QFont::DemiBold : QFont::Normal);
+        QFont f = pixelFont(font(), 15, m_selected ? QFont::DemiBold : QFont::Normal);
         p.setFont(f);
         p.setPen(color);
         const bool rtl = layoutDirection() == Qt::RightToLeft;

@@ -2,6 +2,7 @@
 
 #include "core/utils/task_utils.h"
 #include "kit/navigation/navigator.h"
+#include "kit/theme/pixel_font.h"
 #include "kit/widgets/common/focus_frame.h"
 #include "kugoumusic/presentation/widgets/kugou_style.h"
 
@@ -16,10 +17,7 @@ QLabel *kugouPlainLabel(const QString &text, int px, QFont::Weight weight, const
 {
     auto *label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
-    QFont f = label->font();
-    f.setPixelSize(px);
-    f.setWeight(weight);
-    label->setFont(f);
+    setPixelFont(label, px, weight);
     QPalette pal = label->palette();
     pal.setColor(QPalette::WindowText, color);
     label->setPalette(pal);
