@@ -62,8 +62,6 @@ QString jsonSummary(const Json &value)
 
 } // namespace
 
-// ---- Songs.
-
 QCoro::Task<bool> DeviceFavorites::_collectHttpFirst(DeviceCommand command, QString what, QString name, bool preferHttp,
                                                      std::function<QCoro::Task<bool>()> send, std::function<void(bool ok)> settle,
                                                      std::function<bool()> sendFrame)
@@ -120,6 +118,8 @@ bool DeviceFavorites::_sendCollectFrame(const QString &what, const Json &message
         return false;
     }
 }
+
+// ---- Songs.
 
 bool DeviceFavorites::_sendCollectSongFrame(int flag, const QString &songName, const QString &songPath, std::optional<qint64> startOffset,
                                                std::optional<qint64> trackId)
