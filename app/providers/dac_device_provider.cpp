@@ -6,7 +6,6 @@
 
 #include <QtCore/QPointer>
 
-#include <coroutine>
 
 #include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTimer>

@@ -11,7 +11,6 @@
 
 #include <QCoro/QCoroTimer>
 
-#include <cmath>
 
 namespace {
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QtCore/QString>
 
 // The commands of the connection manager's front end that have an HTTP form, and whether each
 // may go over the realtime WebSocket session when HTTP cannot be used or did not succeed.

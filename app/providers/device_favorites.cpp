@@ -62,211 +62,164 @@ QString jsonSummary(const Json &value)
 
 } // namespace
 
-// ---- Songs.
-
-bool DeviceFavorites::_sendCollectSongFrame(int flag, const QString &songName, const QString &songPath, std::optional<qint64> startOffset,
-                                               std::optional<qint64> trackId)
-{
-    if (!m_provider.m_realtime.isWebSocketConnected()) {
-        logWarn(QStringLiteral("WebSocket未连接，无法发送收藏指令"));
-        return false;
-    }
-    try {
-        Json message;
-        message["type"] = "collectSong";
-        message["song_collect"] = flag;
-        message["song_name"] = songName.toStdString();
-        message["song_path"] = LocalTrackPathUtils::stripTrackSuffix(songPath).toStdString();
-        if (const std::optional<qint64> id = positive(LocalTrackPathUtils::resolveTrackId(songPath, trackId)))
-            message["trackId"] = *id;
-        if (startOffset) {
-            message["startOffset"] = qMax<qint64>(0, *startOffset);
-            message["start_offset"] = qMax<qint64>(0, *startOffset);
-        }
-        if (!m_provider.ws().sendMessage(QString::fromStdString(message.dump()))) {
-            logWarn(QStringLiteral("WebSocket收藏指令发送失败"));
-            return false;
-        }
-        const QString key = m_provider._pendingKey(songPath);
-        m_pendingSongFavoriteRequests.append({key, DevicePendingSongFavorite{songName, songPath, flag == 1, m_provider._epochMs()}});
-        logInfo(cat(QStringLiteral("WebSocket收藏指令发送成功: "), jsonSummary(message)));
-        logInfo(cat(QStringLiteral("收藏状态: "), collectText(flag == 1), QStringLiteral(" - "), songName));
-        logInfo(cat(QStringLiteral("已添加待处理收藏请求: "), key));
-        return true;
-    } catch (const std::exception &error) {
-        logWarn(cat(QStringLiteral("WebSocket收藏指令异常: "), errorText(error)));
-        return false;
-    }
-}
-
-QCoro::Task<bool> DeviceFavorites::collectSongViaWebSocket(int flag, QString songName, QString songPath, std::optional<qint64> startOffset,
-                                                              std::optional<qint64> trackId, bool preferHttp)
+QCoro::Task<bool> DeviceFavorites::_collectHttpFirst(DeviceCommand command, QString what, QString name, bool preferHttp,
+                                                     std::function<QCoro::Task<bool>()> send, std::function<void(bool ok)> settle,
+                                                     std::function<bool()> sendFrame)
 {
     if (!preferHttp)
-        co_return _sendCollectSongFrame(flag, songName, songPath, startOffset, trackId);
+        co_return sendFrame();
     if (!m_provider.isHttpMainPathUsable()) {
-        logWarn(QStringLiteral("主控制面不可用，无法发送收藏指令"));
-        if (!m_provider.m_playbackCommands._mayUseWebSocketFallback(DeviceCommand::collectSong))
+        logWarn(cat(QStringLiteral("主控制面不可用，无法发送收藏"), what, QStringLiteral("指令")));
+        if (!m_provider.m_playbackCommands._mayUseWebSocketFallback(command))
             co_return false;
-        co_return _sendCollectSongFrame(flag, songName, songPath, startOffset, trackId);
+        co_return sendFrame();
     }
     QPointer<MdnsDeviceProvider> self(&m_provider);
-    const QString stripped = LocalTrackPathUtils::stripTrackSuffix(songPath);
-    const std::optional<qint64> id = positive(LocalTrackPathUtils::resolveTrackId(songPath, trackId));
     QString failure;
     bool ok = false;
-    // The device may confirm on the realtime session before the HTTP reply arrives, so the request
-    // is pending from the moment it goes out; one that was not sent leaves the list again.
-    const QString key = m_provider._pendingKey(songPath);
-    m_pendingSongFavoriteRequests.append({key, DevicePendingSongFavorite{songName, songPath, flag == 1, m_provider._epochMs()}});
     try {
-        ok = co_await m_provider.api().libraryEdits().collectSong(flag, songName, stripped, startOffset, id);
+        ok = co_await send();
     } catch (const std::exception &error) {
         failure = errorText(error);
     }
     if (!self)
         co_return false;
+    settle(ok);
     if (ok) {
-        logInfo(cat(QStringLiteral("[HTTP主路径] 收藏指令发送成功: "), songName));
+        logInfo(cat(QStringLiteral("[HTTP主路径] 收藏"), what, QStringLiteral("指令发送成功: "), name));
         co_return true;
     }
-    for (qsizetype i = m_pendingSongFavoriteRequests.size() - 1; i >= 0; --i) {
-        if (m_pendingSongFavoriteRequests.at(i).first == key) {
-            m_pendingSongFavoriteRequests.removeAt(i);
-            break;
-        }
-    }
     if (!failure.isEmpty())
-        logWarn(cat(QStringLiteral("[HTTP主路径] 收藏指令异常: "), failure));
-    if (!m_provider.m_playbackCommands._mayUseWebSocketFallback(DeviceCommand::collectSong))
+        logWarn(cat(QStringLiteral("[HTTP主路径] 收藏"), what, QStringLiteral("指令异常: "), failure));
+    if (!m_provider.m_playbackCommands._mayUseWebSocketFallback(command))
         co_return false;
-    co_return _sendCollectSongFrame(flag, songName, songPath, startOffset, trackId);
+    co_return sendFrame();
+}
+
+bool DeviceFavorites::_sendCollectFrame(const QString &what, const Json &message, bool on, const QString &subject,
+                                        const std::function<QString()> &remember)
+{
+    if (!m_provider.m_realtime.isWebSocketConnected()) {
+        logWarn(cat(QStringLiteral("WebSocket未连接，无法发送收藏"), what, QStringLiteral("指令")));
+        return false;
+    }
+    try {
+        if (!m_provider.ws().sendMessage(QString::fromStdString(message.dump()))) {
+            logWarn(cat(QStringLiteral("WebSocket收藏"), what, QStringLiteral("指令发送失败")));
+            return false;
+        }
+        const QString key = remember();
+        logInfo(cat(QStringLiteral("WebSocket收藏"), what, QStringLiteral("指令发送成功: "), jsonSummary(message)));
+        logInfo(cat(QStringLiteral("收藏"), what, QStringLiteral("状态: "), collectText(on), QStringLiteral(" - "), subject));
+        logInfo(cat(QStringLiteral("已添加待处理收藏"), what, QStringLiteral("请求: "), key));
+        return true;
+    } catch (const std::exception &error) {
+        logWarn(cat(QStringLiteral("WebSocket收藏"), what, QStringLiteral("指令异常: "), errorText(error)));
+        return false;
+    }
+}
+
+// ---- Songs.
+
+bool DeviceFavorites::_sendCollectSongFrame(int flag, const QString &songName, const QString &songPath, std::optional<qint64> startOffset,
+                                               std::optional<qint64> trackId)
+{
+    Json message;
+    message["type"] = "collectSong";
+    message["song_collect"] = flag;
+    message["song_name"] = songName.toStdString();
+    message["song_path"] = LocalTrackPathUtils::stripTrackSuffix(songPath).toStdString();
+    if (const std::optional<qint64> id = positive(LocalTrackPathUtils::resolveTrackId(songPath, trackId)))
+        message["trackId"] = *id;
+    if (startOffset) {
+        message["startOffset"] = qMax<qint64>(0, *startOffset);
+        message["start_offset"] = qMax<qint64>(0, *startOffset);
+    }
+    return _sendCollectFrame(QString(), message, flag == 1, songName, [&] {
+        const QString key = m_provider._pendingKey(songPath);
+        m_pendingSongFavoriteRequests.append({key, DevicePendingSongFavorite{songName, songPath, flag == 1, m_provider._epochMs()}});
+        return key;
+    });
+}
+
+QCoro::Task<bool> DeviceFavorites::collectSongViaWebSocket(int flag, QString songName, QString songPath, std::optional<qint64> startOffset,
+                                                              std::optional<qint64> trackId, bool preferHttp)
+{
+    // The device may confirm on the realtime session before the HTTP reply arrives, so the request
+    // is pending from the moment it goes out; one that was not sent leaves the list again.
+    const auto key = std::make_shared<QString>();
+    const auto send = [=, this] {
+        *key = m_provider._pendingKey(songPath);
+        m_pendingSongFavoriteRequests.append({*key, DevicePendingSongFavorite{songName, songPath, flag == 1, m_provider._epochMs()}});
+        return m_provider.api().libraryEdits().collectSong(flag, songName, LocalTrackPathUtils::stripTrackSuffix(songPath), startOffset,
+                                                           positive(LocalTrackPathUtils::resolveTrackId(songPath, trackId)));
+    };
+    const auto settle = [=, this](bool ok) {
+        for (qsizetype i = m_pendingSongFavoriteRequests.size() - 1; !ok && i >= 0; --i) {
+            if (m_pendingSongFavoriteRequests.at(i).first == *key) {
+                m_pendingSongFavoriteRequests.removeAt(i);
+                break;
+            }
+        }
+    };
+    return _collectHttpFirst(DeviceCommand::collectSong, QString(), songName, preferHttp, send, settle,
+                             [=, this] { return _sendCollectSongFrame(flag, songName, songPath, startOffset, trackId); });
 }
 
 // ---- Albums.
 
 bool DeviceFavorites::_sendCollectAlbumFrame(const QString &albumName, const std::optional<QString> &artistName, int flag)
 {
-    if (!m_provider.m_realtime.isWebSocketConnected()) {
-        logWarn(QStringLiteral("WebSocket未连接，无法发送收藏专辑指令"));
-        return false;
-    }
-    try {
-        const QString artist = artistName.value_or(QString());
-        Json message;
-        message["type"] = "addalbum";
-        message["song_album"] = flag;
-        message["song_album_name"] = albumName.toStdString();
-        message["song_artist"] = artist.toStdString();
-        if (!m_provider.ws().sendMessage(QString::fromStdString(message.dump()))) {
-            logWarn(QStringLiteral("WebSocket收藏专辑指令发送失败"));
-            return false;
-        }
+    const QString artist = artistName.value_or(QString());
+    Json message;
+    message["type"] = "addalbum";
+    message["song_album"] = flag;
+    message["song_album_name"] = albumName.toStdString();
+    message["song_artist"] = artist.toStdString();
+    const QString subject = cat(albumName, QStringLiteral(" (艺术家: "), artist.isEmpty() ? QStringLiteral("未知") : artist, QStringLiteral(")"));
+    return _sendCollectFrame(QStringLiteral("专辑"), message, flag == 1, subject, [&] {
         const QString key = m_provider._pendingKey(albumName);
         m_pendingAlbumFavoriteRequests.append({key, DevicePendingAlbumFavorite{albumName, artist, flag == 1, m_provider._epochMs()}});
-        logInfo(cat(QStringLiteral("WebSocket收藏专辑指令发送成功: "), jsonSummary(message)));
-        logInfo(cat(QStringLiteral("收藏专辑状态: "), collectText(flag == 1), QStringLiteral(" - "), albumName, QStringLiteral(" (艺术家: "),
-                    artist.isEmpty() ? QStringLiteral("未知") : artist, QStringLiteral(")")));
-        logInfo(cat(QStringLiteral("已添加待处理收藏专辑请求: "), key));
-        return true;
-    } catch (const std::exception &error) {
-        logWarn(cat(QStringLiteral("WebSocket收藏专辑指令异常: "), errorText(error)));
-        return false;
-    }
+        return key;
+    });
 }
 
 QCoro::Task<bool> DeviceFavorites::collectAlbumViaWebSocket(QString albumName, std::optional<QString> artistName, int flag, bool preferHttp)
 {
-    if (!preferHttp)
-        co_return _sendCollectAlbumFrame(albumName, artistName, flag);
-    if (!m_provider.isHttpMainPathUsable()) {
-        logWarn(QStringLiteral("主控制面不可用，无法发送收藏专辑指令"));
-        if (!m_provider.m_playbackCommands._mayUseWebSocketFallback(DeviceCommand::collectAlbum))
-            co_return false;
-        co_return _sendCollectAlbumFrame(albumName, artistName, flag);
-    }
-    QPointer<MdnsDeviceProvider> self(&m_provider);
-    QString failure;
-    bool ok = false;
-    try {
-        ok = co_await m_provider.api().libraryEdits().collectAlbum(albumName, artistName, flag);
-    } catch (const std::exception &error) {
-        failure = errorText(error);
-    }
-    if (!self)
-        co_return false;
-    if (ok) {
-        m_pendingAlbumFavoriteRequests.append(
-            {m_provider._pendingKey(albumName), DevicePendingAlbumFavorite{albumName, artistName.value_or(QString()), flag == 1, m_provider._epochMs()}});
-        logInfo(cat(QStringLiteral("[HTTP主路径] 收藏专辑指令发送成功: "), albumName));
-        co_return true;
-    }
-    if (!failure.isEmpty())
-        logWarn(cat(QStringLiteral("[HTTP主路径] 收藏专辑指令异常: "), failure));
-    if (!m_provider.m_playbackCommands._mayUseWebSocketFallback(DeviceCommand::collectAlbum))
-        co_return false;
-    co_return _sendCollectAlbumFrame(albumName, artistName, flag);
+    const auto settle = [=, this](bool ok) {
+        if (ok)
+            m_pendingAlbumFavoriteRequests.append(
+                {m_provider._pendingKey(albumName), DevicePendingAlbumFavorite{albumName, artistName.value_or(QString()), flag == 1, m_provider._epochMs()}});
+    };
+    return _collectHttpFirst(DeviceCommand::collectAlbum, QStringLiteral("专辑"), albumName, preferHttp,
+                             [=, this] { return m_provider.api().libraryEdits().collectAlbum(albumName, artistName, flag); }, settle,
+                             [=, this] { return _sendCollectAlbumFrame(albumName, artistName, flag); });
 }
 
 // ---- Artists.
 
 bool DeviceFavorites::_sendCollectArtistFrame(const QString &artistName, int flag)
 {
-    if (!m_provider.m_realtime.isWebSocketConnected()) {
-        logWarn(QStringLiteral("WebSocket未连接，无法发送收藏艺人指令"));
-        return false;
-    }
-    try {
-        Json message;
-        message["type"] = "Collecting_artists";
-        message["song_collect"] = flag;
-        message["song_artists"] = artistName.toStdString();
-        if (!m_provider.ws().sendMessage(QString::fromStdString(message.dump()))) {
-            logWarn(QStringLiteral("WebSocket收藏艺人指令发送失败"));
-            return false;
-        }
+    Json message;
+    message["type"] = "Collecting_artists";
+    message["song_collect"] = flag;
+    message["song_artists"] = artistName.toStdString();
+    return _sendCollectFrame(QStringLiteral("艺人"), message, flag == 1, artistName, [&] {
         const QString key = m_provider._pendingKey(artistName);
         m_pendingArtistFollowRequests.append({key, DevicePendingArtistFollow{artistName, flag == 1, m_provider._epochMs()}});
-        logInfo(cat(QStringLiteral("WebSocket收藏艺人指令发送成功: "), jsonSummary(message)));
-        logInfo(cat(QStringLiteral("收藏艺人状态: "), collectText(flag == 1), QStringLiteral(" - "), artistName));
-        logInfo(cat(QStringLiteral("已添加待处理收藏艺人请求: "), key));
-        return true;
-    } catch (const std::exception &error) {
-        logWarn(cat(QStringLiteral("WebSocket收藏艺人指令异常: "), errorText(error)));
-        return false;
-    }
+        return key;
+    });
 }
 
 QCoro::Task<bool> DeviceFavorites::collectArtistViaWebSocket(QString artistName, int flag, bool preferHttp)
 {
-    if (!preferHttp)
-        co_return _sendCollectArtistFrame(artistName, flag);
-    if (!m_provider.isHttpMainPathUsable()) {
-        logWarn(QStringLiteral("主控制面不可用，无法发送收藏艺人指令"));
-        if (!m_provider.m_playbackCommands._mayUseWebSocketFallback(DeviceCommand::collectArtist))
-            co_return false;
-        co_return _sendCollectArtistFrame(artistName, flag);
-    }
-    QPointer<MdnsDeviceProvider> self(&m_provider);
-    QString failure;
-    bool ok = false;
-    try {
-        ok = co_await m_provider.api().libraryEdits().collectArtist(artistName, flag);
-    } catch (const std::exception &error) {
-        failure = errorText(error);
-    }
-    if (!self)
-        co_return false;
-    if (ok) {
-        m_pendingArtistFollowRequests.append({m_provider._pendingKey(artistName), DevicePendingArtistFollow{artistName, flag == 1, m_provider._epochMs()}});
-        logInfo(cat(QStringLiteral("[HTTP主路径] 收藏艺人指令发送成功: "), artistName));
-        co_return true;
-    }
-    if (!failure.isEmpty())
-        logWarn(cat(QStringLiteral("[HTTP主路径] 收藏艺人指令异常: "), failure));
-    if (!m_provider.m_playbackCommands._mayUseWebSocketFallback(DeviceCommand::collectArtist))
-        co_return false;
-    co_return _sendCollectArtistFrame(artistName, flag);
+    const auto settle = [=, this](bool ok) {
+        if (ok)
+            m_pendingArtistFollowRequests.append({m_provider._pendingKey(artistName), DevicePendingArtistFollow{artistName, flag == 1, m_provider._epochMs()}});
+    };
+    return _collectHttpFirst(DeviceCommand::collectArtist, QStringLiteral("艺人"), artistName, preferHttp,
+                             [=, this] { return m_provider.api().libraryEdits().collectArtist(artistName, flag); }, settle,
+                             [=, this] { return _sendCollectArtistFrame(artistName, flag); });
 }
 
 // ---- A track of an outside app.

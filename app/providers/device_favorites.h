@@ -1,5 +1,6 @@
 #pragma once
 
+#include "providers/device_command_fallback.h"
 #include "providers/device_external_favorite.h"
 #include "providers/device_pending_requests.h"
 
@@ -7,6 +8,9 @@
 
 #include <QCoro/QCoroTask>
 
+#include <nlohmann/json_fwd.hpp>
+
+#include <functional>
 #include <optional>
 
 class MdnsDeviceProvider;
@@ -36,6 +40,16 @@ private:
                                std::optional<qint64> trackId);
     bool _sendCollectAlbumFrame(const QString &albumName, const std::optional<QString> &artistName, int flag);
     bool _sendCollectArtistFrame(const QString &artistName, int flag);
+    // Sends one favourite frame on the realtime session; `remember` files the pending request and
+    // gives its key. `what` names the kind and `subject` the thing in the log lines.
+    bool _sendCollectFrame(const QString &what, const nlohmann::ordered_json &message, bool on, const QString &subject,
+                           const std::function<QString()> &remember);
+    // Marks over HTTP where asked and the main path is usable, settling the pending list by the
+    // answer; the WebSocket frame where not, or where the call failed and the command may fall back.
+    // `what` names the kind in the log lines.
+    QCoro::Task<bool> _collectHttpFirst(DeviceCommand command, QString what, QString name, bool preferHttp,
+                                        std::function<QCoro::Task<bool>()> send, std::function<void(bool ok)> settle,
+                                        std::function<bool()> sendFrame);
 
     MdnsDeviceProvider &m_provider;
     DevicePendingMap<DevicePendingSongFavorite> m_pendingSongFavoriteRequests;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/utils/async_once.h"
-#include "data/services/device_clients.h"
 #include "providers/device_settings_provider.h"
 
 #include <QtCore/QString>

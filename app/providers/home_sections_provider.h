@@ -2,7 +2,6 @@
 
 #include "providers/home_layout_storage.h"
 
-#include <functional>
 #include <optional>
 #include <utility>
 

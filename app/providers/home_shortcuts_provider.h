@@ -2,7 +2,6 @@
 
 #include "providers/home_layout_storage.h"
 
-#include <functional>
 #include <optional>
 
 // The feature shortcuts of the home tab. playbackDisplay is read from storage but has no default

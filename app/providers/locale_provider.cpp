@@ -4,7 +4,6 @@
 #include "core/utils/language_subtags.h"
 #include "core/utils/preferences_utils.h"
 
-#include <QtCore/QDebug>
 #include <QtCore/QHash>
 #include <QtCore/QLocale>
 

@@ -1,19 +1,11 @@
 #pragma once
 
 #include "core/platform/connectivity_plugin.h"
-#include "core/utils/capped_reconnect_backoff.h"
-#include "core/utils/mixed_playback_skip_control_policy.h"
 #include "core/utils/http_heartbeat_failure_policy.h"
-#include "data/models/connection_response.h"
 #include "data/models/current_playlist_response.h"
-#include "data/models/local_library_action_result.h"
-#include "data/models/scan_folder_model.h"
-#include "data/models/now_playing_snapshot.h"
-#include "data/models/streaming_apps_response.h"
 #include "data/models/service_capabilities.h"
 #include "data/models/service_info.h"
 #include "data/services/api_errors.h"
-#include "data/services/discovery_device_registry.h"
 #include "data/services/discovery_scan_lifecycle.h"
 #include "data/services/websocket_service.h"
 #include "providers/device_command_fallback.h"
@@ -25,7 +17,6 @@
 #include "providers/device_pending_requests.h"
 #include "providers/device_play_options.h"
 #include "providers/device_playback_commands.h"
-#include "providers/device_player_display_mode.h"
 #include "providers/device_power.h"
 #include "providers/device_realtime_session.h"
 #include "providers/device_remote_commands.h"
@@ -33,7 +24,6 @@
 #include "providers/device_scan_folders.h"
 #include "providers/http_main_connection_cancellation_handle.h"
 #include "providers/http_main_connection_origin.h"
-#include "providers/scan_command_result.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QList>

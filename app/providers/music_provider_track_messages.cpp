@@ -10,7 +10,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <cmath>
 
 // Pushed track frames, the plays the services' rules stage and guard, and favourite state.
 

@@ -8,7 +8,6 @@
 #include <QtCore/QString>
 
 #include <array>
-#include <functional>
 #include <optional>
 
 // The one source of the playing and preparing marks of the streaming services' lists. Each

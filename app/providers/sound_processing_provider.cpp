@@ -182,42 +182,44 @@ QCoro::Task<bool> SoundProcessingProvider::setToneEq(QList<int> bands, bool enab
     co_return result;
 }
 
-QCoro::Task<bool> SoundProcessingProvider::setRoomCorrectionEnabled(bool enabled)
+QCoro::Task<bool> SoundProcessingProvider::_acceptAnswer(QCoro::Task<std::optional<Json>> request)
 {
     QPointer<SoundProcessingProvider> self(this);
-    const std::optional<Json> data = co_await m_api.setRoomCorrectionEnabled(enabled);
+    const std::optional<Json> data = co_await std::move(request);
     co_return self ? _accept(data) : false;
 }
 
-QCoro::Task<bool> SoundProcessingProvider::refreshRoomProfiles()
+QCoro::Task<bool> SoundProcessingProvider::_acceptThenReadReport(QCoro::Task<std::optional<Json>> request)
 {
-    QPointer<SoundProcessingProvider> self(this);
-    const std::optional<Json> data = co_await answerOrNothing(m_api.getRoomCorrectionProfiles());
-    co_return self ? _accept(data) : false;
-}
-
-QCoro::Task<bool> SoundProcessingProvider::selectRoomProfile(QString profileId)
-{
-    QPointer<SoundProcessingProvider> self(this);
-    const std::optional<Json> data = co_await answerOrNothing(m_api.selectRoomCorrectionProfile(profileId));
-    if (!self || !_accept(data))
+    if (!co_await _acceptAnswer(std::move(request)))
         co_return false;
     co_await refreshRoomCorrectionReport();
     co_return true;
 }
 
+QCoro::Task<bool> SoundProcessingProvider::setRoomCorrectionEnabled(bool enabled)
+{
+    return _acceptAnswer(m_api.setRoomCorrectionEnabled(enabled));
+}
+
+QCoro::Task<bool> SoundProcessingProvider::refreshRoomProfiles()
+{
+    return _acceptAnswer(answerOrNothing(m_api.getRoomCorrectionProfiles()));
+}
+
+QCoro::Task<bool> SoundProcessingProvider::selectRoomProfile(QString profileId)
+{
+    return _acceptThenReadReport(answerOrNothing(m_api.selectRoomCorrectionProfile(profileId)));
+}
+
 QCoro::Task<bool> SoundProcessingProvider::renameRoomProfile(QString name, QString profileId)
 {
-    QPointer<SoundProcessingProvider> self(this);
-    const std::optional<Json> data = co_await answerOrNothing(m_api.renameRoomCorrectionProfile(profileId, name));
-    co_return self ? _accept(data) : false;
+    return _acceptAnswer(answerOrNothing(m_api.renameRoomCorrectionProfile(profileId, name)));
 }
 
 QCoro::Task<bool> SoundProcessingProvider::deleteRoomProfile(QString profileId)
 {
-    QPointer<SoundProcessingProvider> self(this);
-    const std::optional<Json> data = co_await answerOrNothing(m_api.deleteRoomCorrectionProfile(profileId));
-    if (!self || !_accept(data))
+    if (!co_await _acceptAnswer(answerOrNothing(m_api.deleteRoomCorrectionProfile(profileId))))
         co_return false;
     if (m_state.roomCorrectionProfileId.isEmpty())
         m_report.reset();
@@ -284,12 +286,7 @@ QCoro::Task<bool> SoundProcessingProvider::stageCandidate(QList<double> leftTaps
 
 QCoro::Task<bool> SoundProcessingProvider::commitCandidate(QString mode, QString name)
 {
-    QPointer<SoundProcessingProvider> self(this);
-    const std::optional<Json> data = co_await answerOrNothing(m_api.commitRoomCorrectionCandidate(mode, name));
-    if (!self || !_accept(data))
-        co_return false;
-    co_await refreshRoomCorrectionReport();
-    co_return true;
+    return _acceptThenReadReport(answerOrNothing(m_api.commitRoomCorrectionCandidate(mode, name)));
 }
 
 QCoro::Task<bool> SoundProcessingProvider::commitCandidateReplacingOldestWhenFull(QString name)
@@ -321,12 +318,7 @@ QCoro::Task<bool> SoundProcessingProvider::commitCandidateReplacingOldestWhenFul
 
 QCoro::Task<bool> SoundProcessingProvider::discardCandidate()
 {
-    QPointer<SoundProcessingProvider> self(this);
-    const std::optional<Json> data = co_await answerOrNothing(m_api.discardRoomCorrectionCandidate());
-    if (!self || !_accept(data))
-        co_return false;
-    co_await refreshRoomCorrectionReport();
-    co_return true;
+    return _acceptThenReadReport(answerOrNothing(m_api.discardRoomCorrectionCandidate()));
 }
 
 QCoro::Task<std::optional<Json>> SoundProcessingProvider::startMeasurement(QString channel)
@@ -336,18 +328,12 @@ QCoro::Task<std::optional<Json>> SoundProcessingProvider::startMeasurement(QStri
 
 QCoro::Task<> SoundProcessingProvider::pauseMeasurement()
 {
-    QPointer<SoundProcessingProvider> self(this);
-    const std::optional<Json> data = co_await m_api.pauseRoomMeasurement();
-    if (self)
-        _accept(data);
+    co_await _acceptAnswer(m_api.pauseRoomMeasurement());
 }
 
 QCoro::Task<> SoundProcessingProvider::finishMeasurement(bool cancel)
 {
-    QPointer<SoundProcessingProvider> self(this);
-    const std::optional<Json> data = co_await m_api.finishRoomMeasurement(cancel);
-    if (self)
-        _accept(data);
+    co_await _acceptAnswer(m_api.finishRoomMeasurement(cancel));
 }
 
 QCoro::Task<std::optional<Json>> SoundProcessingProvider::getMeasurementStatus()

@@ -78,6 +78,10 @@ Q_SIGNALS:
 private:
     void notify();
     bool _accept(const std::optional<nlohmann::ordered_json> &data);
+    // The answer adopted while the provider lives; false for none.
+    QCoro::Task<bool> _acceptAnswer(QCoro::Task<std::optional<nlohmann::ordered_json>> request);
+    // The same, and then the report of the profile now active read again.
+    QCoro::Task<bool> _acceptThenReadReport(QCoro::Task<std::optional<nlohmann::ordered_json>> request);
     QCoro::Task<std::optional<nlohmann::ordered_json>> _readStatus(bool probe, bool *adopted);
 
     SoundProcessingClient &m_api;

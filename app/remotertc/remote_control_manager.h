@@ -2,7 +2,6 @@
 
 #include <QCoro/QCoroTask>
 
-#include <QtCore/QString>
 
 #include <functional>
 #include <memory>

@@ -6,7 +6,6 @@
 #include <QCoro/QCoroTask>
 #include <QtCore/QList>
 #include <QtCore/QObject>
-#include <QtCore/QString>
 
 #include <functional>
 #include <memory>

@@ -10,7 +10,6 @@
 
 #include <QtCore/QDebug>
 #include <QtCore/QString>
-#include <QtCore/QStringList>
 #include <QtCore/QUrl>
 #include <QtCore/QUrlQuery>
 

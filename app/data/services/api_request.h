@@ -6,7 +6,6 @@
 #include <QtCore/QList>
 #include <QtCore/QString>
 #include <QtCore/QUrl>
-#include <QtCore/QUrlQuery>
 
 #include <nlohmann/json.hpp>
 

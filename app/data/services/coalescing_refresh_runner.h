@@ -7,7 +7,6 @@
 #include <exception>
 #include <functional>
 #include <memory>
-#include <optional>
 
 // Lets a screen ask for a refresh as often as it likes while at most one refresh runs.
 // Requests during a run join it; a forced request during a run causes exactly one more forced pass.

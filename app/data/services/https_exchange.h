@@ -9,7 +9,6 @@
 #include <QtCore/QUrl>
 #include <QtNetwork/QNetworkReply>
 #include <QtNetwork/QSslCertificate>
-#include <QtNetwork/QSslError>
 
 #include <QCoro/QCoroTask>
 

@@ -19,7 +19,6 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <stdexcept>
 
 using namespace std::chrono;
 using namespace apisupport;

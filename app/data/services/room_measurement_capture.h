@@ -3,7 +3,6 @@
 #include "data/services/room_measurement_input.h"
 
 #include <QtCore/QByteArray>
-#include <QtCore/QVariantMap>
 
 // One finished sweep recording: mono signed 16-bit little-endian samples.
 class RoomMeasurementCapture {

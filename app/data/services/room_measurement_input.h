@@ -1,10 +1,8 @@
 #pragma once
 
 #include <QtCore/QString>
-#include <QtCore/QVariant>
 #include <QtCore/QVariantMap>
 
-#include <optional>
 
 // One recording input (route) as the recording channel describes it.
 class RoomMeasurementInput {

@@ -7,7 +7,6 @@
 #include <QtCore/QList>
 #include <QtCore/QString>
 #include <QtCore/QVariant>
-#include <QtCore/QVariantMap>
 #include <QCoro/QCoroTask>
 
 #include <chrono>

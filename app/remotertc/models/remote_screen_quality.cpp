@@ -2,7 +2,6 @@
 
 #include <QtCore/QStringList>
 
-#include <cmath>
 
 const char *remoteScreenQualityLevelName(RemoteScreenQualityLevel level)
 {

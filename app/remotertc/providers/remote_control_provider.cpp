@@ -692,11 +692,7 @@ void RemoteControlProvider::_resetLegacyTouchFallback()
 
 void RemoteControlProvider::_resetTouchSessionState()
 {
-    _touchInitSent = false;
-    _isTouchReady = false;
-    _touchInitSentAt.reset();
-    _touchTransport = TouchTransport::none;
-    _resetLegacyTouchFallback();
+    _tearDownTouchSession();
     _isDeviceInputFocused = false;
     _deviceInputFieldId.reset();
     ++_deviceInputFocusRevision;
@@ -1277,9 +1273,11 @@ void RemoteControlProvider::_handleTouchMessage(const Json &message)
     } else if (type == "touch_cancel") {
         LogUtils::d(QStringLiteral("TouchSession: 设备端取消当前手势"));
         _tearDownTouchSession();
+        Q_EMIT changed();
     } else if (type == "touch_transport_closed") {
         LogUtils::d(QStringLiteral("TouchSession: DataChannel closed, reset touch session"));
         _tearDownTouchSession();
+        Q_EMIT changed();
     } else if (type == "input_focus") {
         std::optional<QString> fieldId;
         if (message.contains("field_id") && !message["field_id"].is_null()) {
@@ -1303,7 +1301,6 @@ void RemoteControlProvider::_tearDownTouchSession()
     _touchInitSentAt.reset();
     _touchTransport = TouchTransport::none;
     _resetLegacyTouchFallback();
-    Q_EMIT changed();
 }
 
 void RemoteControlProvider::_setDeviceInputFocus(bool focused, std::optional<QString> fieldId)

@@ -8,6 +8,7 @@
 
 #include "core/localization/hardcoded_ui_text.h"
 #include "generated/l10n/app_localizations.h"
+#include "kit/theme/pixel_font.h"
 #include "kit/theme/theme_palette.h"
 #include "kit/widgets/common/app_assets.h"
 #include "kit/widgets/common/app_button.h"
@@ -484,18 +485,14 @@ StatusView::StatusView(RemoteControlScreen *screen) : QWidget(screen)
     m_text->setTextFormat(Qt::PlainText);
     m_text->setAlignment(Qt::AlignCenter);
     m_text->setWordWrap(true);
-    QFont body = m_text->font();
-    body.setPixelSize(16);
-    m_text->setFont(body);
+    setPixelFont(m_text, 16);
     textColumn->addWidget(m_text);
     m_detail = new QLabel(texts);
     m_detail->setObjectName(QStringLiteral("remote-status-detail"));
     m_detail->setTextFormat(Qt::PlainText);
     m_detail->setAlignment(Qt::AlignCenter);
     m_detail->setWordWrap(true);
-    QFont small = m_detail->font();
-    small.setPixelSize(12);
-    m_detail->setFont(small);
+    setPixelFont(m_detail, 12);
     textColumn->addWidget(m_detail);
     auto *row = new QHBoxLayout;
     row->setContentsMargins(24, 0, 24, 0);

@@ -14,14 +14,12 @@
 #include "remotertc/services/remote_webrtc_wait.h"
 
 #include <QtCore/QObject>
-#include <QtCore/QPointer>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <QtCore/QTimer>
 #include <QCoro/QCoroTask>
 
 #include <nlohmann/json.hpp>
-#include <coroutine>
 #include <functional>
 #include <memory>
 #include <optional>

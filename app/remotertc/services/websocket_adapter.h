@@ -3,7 +3,6 @@
 #include <QtCore/QMetaObject>
 #include <QtCore/QObject>
 #include <QtCore/QString>
-#include <QtCore/QStringList>
 
 #include <nlohmann/json.hpp>
 

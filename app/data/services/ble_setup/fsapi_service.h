@@ -6,7 +6,6 @@
 
 #include <QtCore/QList>
 #include <QtCore/QObject>
-#include <QtCore/QPointer>
 #include <QtCore/QString>
 
 #include <QCoro/QCoroTask>
