@@ -144,7 +144,6 @@ public:
     SettingsRow(const QString &name, RowIcon icon, const QString &title, QWidget *parent = nullptr)
         : QAbstractButton(parent)
         , m_icon(icon)
-        , m_titleText(title)
     {
         setObjectName(name);
         setFixedHeight(kRowHeight);
@@ -197,7 +196,6 @@ protected:
 
 private:
     RowIcon m_icon;
-    QString m_titleText;
     QString m_value;
 };
 
@@ -226,7 +224,6 @@ public:
         m_switch = on;
         update();
     }
-    std::optional<bool> switchState() const { return m_switch; }
 
 protected:
     void paintEvent(QPaintEvent *) override
