@@ -217,7 +217,6 @@ public:
         update();
     }
     QString value() const { return m_value; }
-    QString label() const { return m_label; }
     // A switch look at the end in place of a value; it takes no input.
     void setSwitch(std::optional<bool> on)
     {
@@ -488,11 +487,9 @@ RouteFuture DacSettingsScreen::open(QWidget *context, const ServiceInfo &entry, 
         context,
         [entry, service]() -> QWidget * {
             auto *page = new DacSettingsScreen(entry, {}, service);
-            QPointer<DacSettingsScreen> guard(page);
-            page->m_onBack = [guard] {
-                if (guard)
-                    if (Navigator *navigator = Navigator::of(guard))
-                        navigator->maybePop();
+            page->m_onBack = [page] {
+                if (Navigator *navigator = Navigator::of(page))
+                    navigator->maybePop();
             };
             return page;
         },

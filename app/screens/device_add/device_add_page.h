@@ -34,8 +34,6 @@ public:
     // Where the page's content goes: the content column, at most 720 px wide and centred.
     QWidget *column() const { return m_column; }
 
-    static bool isBackKey(const QKeyEvent *event);
-
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
