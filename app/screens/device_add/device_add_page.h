@@ -9,8 +9,6 @@
 
 #include <functional>
 
-class QHBoxLayout;
-class QLabel;
 class Route;
 
 // A page of adding a device, on the root navigator, over the theme's home background picture,

@@ -9,8 +9,6 @@
 
 #include <optional>
 
-class DeviceSettingsProvider;
-class QLineEdit;
 class _AccentLine;
 class _ModelVersionRow;
 class _ProductPicture;
