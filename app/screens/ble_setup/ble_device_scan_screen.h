@@ -13,7 +13,6 @@
 class AppButton;
 class BleCentralPlugin;
 class DeviceAddAppBar;
-class PermissionsPlugin;
 class QStackedLayout;
 class QTimer;
 class QVBoxLayout;

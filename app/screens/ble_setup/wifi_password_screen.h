@@ -10,11 +10,9 @@
 #include <QCoro/QCoroTask>
 
 #include "kit/widgets/common/app_button.h"
-class BleSetupIcon;
 class DeviceAddAppBar;
 class FsapiService;
 class QLineEdit;
-class ThemedLabel;
 
 // The passphrase of a protected network, sent to the DAC over the list page's link; the
 // completion then follows the DAC onto the network and connects it.

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "data/models/dac_output_port.h"
-#include "data/models/dac_source_mode.h"
 #include "screens/dac_home/dac_home_sheets.h"
 
 #include <QtCore/QPointer>

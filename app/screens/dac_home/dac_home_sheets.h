@@ -8,7 +8,6 @@
 #include <functional>
 
 class QTimer;
-class QVBoxLayout;
 
 // A square picture from one of the DAC home's SVG assets, tinted with a colour of the theme.
 void paintDacSvgIcon(QPainter &painter, const QRectF &rect, const QString &asset, const QColor &tint);

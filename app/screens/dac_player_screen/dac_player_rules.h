@@ -12,7 +12,6 @@
 
 #include <memory>
 
-class DacDeviceProvider;
 class MusicProvider;
 class ThirdPartyMusicInfo;
 

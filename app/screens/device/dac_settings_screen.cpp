@@ -144,7 +144,6 @@ public:
     SettingsRow(const QString &name, RowIcon icon, const QString &title, QWidget *parent = nullptr)
         : QAbstractButton(parent)
         , m_icon(icon)
-        , m_titleText(title)
     {
         setObjectName(name);
         setFixedHeight(kRowHeight);
@@ -197,7 +196,6 @@ protected:
 
 private:
     RowIcon m_icon;
-    QString m_titleText;
     QString m_value;
 };
 
@@ -219,14 +217,12 @@ public:
         update();
     }
     QString value() const { return m_value; }
-    QString label() const { return m_label; }
     // A switch look at the end in place of a value; it takes no input.
     void setSwitch(std::optional<bool> on)
     {
         m_switch = on;
         update();
     }
-    std::optional<bool> switchState() const { return m_switch; }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -491,11 +487,9 @@ RouteFuture DacSettingsScreen::open(QWidget *context, const ServiceInfo &entry, 
         context,
         [entry, service]() -> QWidget * {
             auto *page = new DacSettingsScreen(entry, {}, service);
-            QPointer<DacSettingsScreen> guard(page);
-            page->m_onBack = [guard] {
-                if (guard)
-                    if (Navigator *navigator = Navigator::of(guard))
-                        navigator->maybePop();
+            page->m_onBack = [page] {
+                if (Navigator *navigator = Navigator::of(page))
+                    navigator->maybePop();
             };
             return page;
         },

@@ -16,7 +16,6 @@ class DacSettingsProvider;
 class QAbstractButton;
 class QLabel;
 class QLineEdit;
-class QScrollArea;
 class QStackedWidget;
 
 // The rename sheet of the DAC settings page: one field with the current name (a clear button

@@ -15,7 +15,6 @@
 
 class DacDeviceProvider;
 class DeviceCardDelegate;
-class DeviceDacCard;
 class DeviceListModel;
 class DevicePlayerCard;
 class DeviceScreenState;

@@ -4,7 +4,6 @@
 #include "generated/l10n/app_localizations.h"
 #include "screens/device/device_now_playing_cover.h"
 #include "screens/device/device_now_playing_text.h"
-#include "screens/device/device_screen_state.h"
 #include "screens/device/multi_room_prototype_device.h"
 #include "kit/widgets/common/ui_text.h"
 #include "providers/mdns_device_provider.h"

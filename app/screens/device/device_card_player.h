@@ -20,7 +20,6 @@ class MusicProvider;
 class NowPlayingVisualProvider;
 class VolumeSliderSettingsProvider;
 class QAbstractButton;
-class QHBoxLayout;
 
 // The app-wide objects a Device tab card reads; any may be missing.
 struct DeviceCardProviders {

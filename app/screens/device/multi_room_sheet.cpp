@@ -594,8 +594,7 @@ void MultiRoomPrototypeSheetDialog::mousePressEvent(QMouseEvent *event)
 
 void MultiRoomPrototypeSheetDialog::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Back
-        || (event->key() == Qt::Key_Left && event->modifiers() == Qt::AltModifier)) {
+    if (BackKeyDispatcher::isBackKey(event)) {
         requestClose();
         event->accept();
         return;

@@ -6,6 +6,7 @@
 #include "screens/device_add/device_add_scroll_area.h"
 
 #include "kit/navigation/navigator.h"
+#include "screens/shell/back_key_dispatcher.h"
 #include "screens/shell/main_tab_view.h"
 #include "kit/theme/theme_palette.h"
 #include "kit/widgets/common/app_assets.h"
@@ -25,12 +26,6 @@ DeviceAddPage::DeviceAddPage(QWidget *parent)
 {
     m_column->setObjectName(QStringLiteral("deviceAddColumn"));
     setFocusPolicy(Qt::StrongFocus);
-}
-
-bool DeviceAddPage::isBackKey(const QKeyEvent *event)
-{
-    return event->key() == Qt::Key_Escape || event->key() == Qt::Key_Back
-           || (event->key() == Qt::Key_Left && event->modifiers() == Qt::AltModifier);
 }
 
 Route *DeviceAddPage::route() const
@@ -62,7 +57,7 @@ void DeviceAddPage::requestBack()
 
 void DeviceAddPage::keyPressEvent(QKeyEvent *event)
 {
-    if (isBackKey(event)) {
+    if (BackKeyDispatcher::isBackKey(event)) {
         event->accept();
         requestBack();
         return;

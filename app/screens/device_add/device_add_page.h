@@ -9,8 +9,6 @@
 
 #include <functional>
 
-class QHBoxLayout;
-class QLabel;
 class Route;
 
 // A page of adding a device, on the root navigator, over the theme's home background picture,
@@ -33,8 +31,6 @@ public:
     Route *route() const;
     // Where the page's content goes: the content column, at most 720 px wide and centred.
     QWidget *column() const { return m_column; }
-
-    static bool isBackKey(const QKeyEvent *event);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

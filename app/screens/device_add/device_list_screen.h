@@ -14,9 +14,7 @@
 #include <optional>
 
 class DeviceDiscoverySource;
-class HttpMainConnectionCancellationHandle;
 class MdnsDeviceProvider;
-class QLabel;
 class QStackedLayout;
 class QTimer;
 class QVBoxLayout;

@@ -49,7 +49,6 @@ public:
         m_slide->setEndValue(target);
         m_slide->start();
     }
-    double highlightPosition() const { return m_position; }
 
 protected:
     void paintEvent(QPaintEvent *) override

@@ -3,7 +3,6 @@
 #include "screens/device_add/device_add_hover_button.h"
 #include "screens/device_add/device_add_app_bar.h"
 
-#include "core/localization/hardcoded_ui_text.h"
 #include "core/platform/lifecycle_source.h"
 #include "core/platform/platform_plugins.h"
 #include "core/utils/error_text.h"

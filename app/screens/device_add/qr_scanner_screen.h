@@ -13,7 +13,6 @@
 
 class HttpMainConnectionCancellationHandle;
 class LifecycleSource;
-class MdnsDeviceProvider;
 class QrCameraScanner;
 class QTimer;
 class Route;

@@ -1,5 +1,6 @@
 #include "screens/device_settings/corvi_device_settings_screen.h"
 #include "kit/widgets/common/content_column.h"
+#include "screens/shell/back_key_dispatcher.h"
 #include "screens/shell/bottom_chrome_scope.h"
 #include "screens/sound/sound_optimization_screen.h"
 
@@ -176,16 +177,7 @@ RouteFuture CorviDeviceSettingsScreen::open(QWidget *context, const ServiceInfo 
     const QString key = pageKeyFor(device);
     RouteFuture closed = AppNavigator::push(
         context,
-        [device, key]() -> QWidget * {
-            auto *page = new CorviDeviceSettingsScreen(device, {}, key);
-            QPointer<CorviDeviceSettingsScreen> guard(page);
-            page->m_onBack = [guard] {
-                if (guard)
-                    if (Navigator *navigator = Navigator::of(guard))
-                        navigator->maybePop();
-            };
-            return page;
-        },
+        [device, key]() -> QWidget * { return new CorviDeviceSettingsScreen(device, {}, key); },
         AppPushOptions().withBottomBarBehavior(BottomBarBehavior::hideOnScroll).withSettings({QString::fromLatin1(kRouteName), key}));
     if (onClosed)
         closed.then(context, [onClosed = std::move(onClosed)](const QVariant &) { onClosed(); });
@@ -494,8 +486,7 @@ void CorviDeviceSettingsScreen::paintEvent(QPaintEvent *)
 
 void CorviDeviceSettingsScreen::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Back
-        || (event->key() == Qt::Key_Left && event->modifiers() == Qt::AltModifier)) {
+    if (BackKeyDispatcher::isBackKey(event)) {
         event->accept();
         m_header->backButton()->click();
         return;

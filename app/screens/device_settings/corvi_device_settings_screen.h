@@ -17,7 +17,6 @@
 class DeviceSettingsProvider;
 class QScrollArea;
 class _Header;
-class _SettingsSection;
 class _SettingsSwitchRow;
 class _SettingsValueRow;
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "data/models/device_settings_groups.h"
 #include "data/models/device_settings_info.h"
 #include "screens/device_settings/device_info_kit.h"
 #include "screens/device_settings/tap_area.h"
@@ -10,8 +9,6 @@
 
 #include <optional>
 
-class DeviceSettingsProvider;
-class QLineEdit;
 class _AccentLine;
 class _ModelVersionRow;
 class _ProductPicture;

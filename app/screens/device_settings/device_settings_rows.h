@@ -6,7 +6,6 @@
 #include <functional>
 
 class QVBoxLayout;
-class _CorviSwitch;
 
 // The vector icons of the settings page, drawn in the theme's colours.
 namespace device_settings_icons {

@@ -44,36 +44,6 @@ void paintSign(QPainter &p, const QRectF &r, bool plus, const QColor &color)
         p.drawLine(QPointF(c.x(), c.y() - a), QPointF(c.x(), c.y() + a));
 }
 
-// A small spinning arc in the accent colour while the player switches.
-class BusyMark : public QWidget {
-public:
-    BusyMark(QColor color, QWidget *parent)
-        : QWidget(parent)
-        , m_color(color)
-    {
-        setFixedSize(16, 16);
-        startTimer(40);
-    }
-
-protected:
-    void timerEvent(QTimerEvent *) override
-    {
-        m_angle = (m_angle + 24) % 360;
-        update();
-    }
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(m_color, 2, Qt::SolidLine, Qt::RoundCap));
-        p.drawArc(QRectF(rect()).adjusted(2, 2, -2, -2), -m_angle * 16, 270 * 16);
-    }
-
-private:
-    QColor m_color;
-    int m_angle = 0;
-};
-
 } // namespace
 
 KaraokeControlSheet::KaraokeControlSheet(KaraokeStateHolder *state, std::function<void(KaraokeMode)> onModeSelected,
@@ -141,7 +111,8 @@ void KaraokeControlSheet::rebuild()
     title->setPalette(lp);
     row->addWidget(title);
     if (state->switching || state->localVolumeAdjusting) {
-        auto *busy = new BusyMark(m_palette.accent, header);
+        auto *busy = new LyricsSpinner(m_palette.accent, header, 2);
+        busy->setFixedSize(16, 16);
         busy->setObjectName(QStringLiteral("karaoke-busy"));
         row->addSpacing(8);
         row->addWidget(busy);

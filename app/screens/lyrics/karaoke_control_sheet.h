@@ -10,8 +10,6 @@
 #include <functional>
 #include <optional>
 
-class QAbstractButton;
-class QLabel;
 class QVBoxLayout;
 
 // The karaoke state the lyrics view shows, observable by its sheet and its action bar.

@@ -2,7 +2,6 @@
 
 #include "screens/lyrics/ai_search_button.h"
 #include "screens/lyrics/lyric_candidate.h"
-#include "kit/widgets/common/app_button.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QAbstractButton>

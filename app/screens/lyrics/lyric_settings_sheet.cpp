@@ -107,7 +107,6 @@ public:
         raise();
         setFocus(Qt::PopupFocusReason);
     }
-    QRect bubbleRect() const { return m_bubble; }
 
 protected:
     void paintEvent(QPaintEvent *) override

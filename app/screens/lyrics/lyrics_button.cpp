@@ -58,3 +58,30 @@ void LyricsButton::keyPressEvent(QKeyEvent *event)
     if (!FocusFrame::clickOnEnter(this, event))
         QAbstractButton::keyPressEvent(event);
 }
+
+LyricsSpinner::LyricsSpinner(QColor color, QWidget *parent, int inset)
+    : QWidget(parent)
+    , m_color(color)
+    , m_inset(inset)
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_timer.setInterval(40);
+    connect(&m_timer, &QTimer::timeout, this, [this] {
+        m_angle = (m_angle + 24) % 360;
+        update();
+    });
+}
+
+void LyricsSpinner::setColor(QColor color)
+{
+    m_color = color;
+    update();
+}
+
+void LyricsSpinner::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(m_color, std::max(2.0, width() / 12.0), Qt::SolidLine, Qt::RoundCap));
+    p.drawArc(QRectF(rect()).adjusted(m_inset, m_inset, -m_inset, -m_inset), -m_angle * 16, 270 * 16);
+}

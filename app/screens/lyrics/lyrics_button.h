@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QtCore/QTimer>
+#include <QtGui/QColor>
 #include <QtWidgets/QAbstractButton>
 
 #include <functional>
@@ -27,4 +29,23 @@ private:
     Painter m_painter;
     bool m_round = true;
     double m_opacity = 1;
+};
+
+// A small spinning arc that turns only while shown: the loading and busy marks of the lyrics view.
+// The arc sits inset from the edges; its pen grows with the mark's width.
+class LyricsSpinner : public QWidget {
+public:
+    LyricsSpinner(QColor color, QWidget *parent, int inset = 3);
+    void setColor(QColor color);
+
+protected:
+    void showEvent(QShowEvent *) override { m_timer.start(); }
+    void hideEvent(QHideEvent *) override { m_timer.stop(); }
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QColor m_color;
+    int m_inset;
+    QTimer m_timer;
+    int m_angle = 0;
 };

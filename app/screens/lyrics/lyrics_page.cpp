@@ -107,43 +107,6 @@ void setElided(QLabel *label, const QString &text)
     label->setProperty("fullText", text);
 }
 
-// A small spinning arc: the loading mark of the list and of the seek button.
-class Spinner : public QWidget {
-public:
-    Spinner(QColor color, QWidget *parent)
-        : QWidget(parent)
-        , m_color(color)
-    {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        m_timer.setInterval(40);
-        QObject::connect(&m_timer, &QTimer::timeout, this, [this] {
-            m_angle = (m_angle + 24) % 360;
-            update();
-        });
-    }
-    void setColor(QColor color)
-    {
-        m_color = color;
-        update();
-    }
-
-protected:
-    void showEvent(QShowEvent *) override { m_timer.start(); }
-    void hideEvent(QHideEvent *) override { m_timer.stop(); }
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(m_color, std::max(2.0, width() / 12.0), Qt::SolidLine, Qt::RoundCap));
-        p.drawArc(QRectF(rect()).adjusted(3, 3, -3, -3), -m_angle * 16, 270 * 16);
-    }
-
-private:
-    QColor m_color;
-    QTimer m_timer;
-    int m_angle = 0;
-};
-
 } // namespace
 
 // The previewed line's start time, its guide lines and the seek button, over the list.
@@ -156,7 +119,7 @@ public:
         setAttribute(Qt::WA_TranslucentBackground);
         m_seek = new LyricsButton([this](QPainter &p, LyricsButton *b) { paintSeek(p, b); }, this);
         m_seek->setObjectName(QStringLiteral("lyrics_preview_seek_button"));
-        m_spinner = new Spinner(PlayerPalette().seekIcon, m_seek);
+        m_spinner = new LyricsSpinner(PlayerPalette().seekIcon, m_seek);
         m_spinner->hide();
     }
     LyricsButton *seekButton() const { return m_seek; }
@@ -180,8 +143,6 @@ public:
         m_seek->setVisible(seekEnabled && index >= 0);
         update();
     }
-    // Only the seek button takes input; every other press goes through to the list.
-    bool hitsSeek(const QPoint &p) const { return m_seek->isVisible() && m_seek->geometry().contains(p); }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -242,7 +203,7 @@ private:
     }
 
     LyricsButton *m_seek;
-    Spinner *m_spinner;
+    LyricsSpinner *m_spinner;
     int m_index = -1;
     double m_lineOffset = 0;
     double m_scale = 1;
@@ -514,7 +475,7 @@ LyricsPage::LyricsPage(Inputs inputs, Services services, QWidget *parent)
     m_overlay->seekButton()->setToolTip(S::of(this).lyricsSeekToSelected());
     m_emptyState = new QWidget(this);
     m_emptyState->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_spinner = new Spinner(palette().emptyText, m_emptyState);
+    m_spinner = new LyricsSpinner(palette().emptyText, m_emptyState);
     m_emptyText = plainLabel(m_emptyState, QStringLiteral("lyrics-empty-text"));
     m_emptyText->setAlignment(Qt::AlignCenter);
     m_emptyText->setWordWrap(true);
@@ -1428,7 +1389,7 @@ void LyricsPage::_rebuildListState()
     else
         m_emptyText->setText(_lyricLoadState == LyricLoadState::error ? s.lyricsSearchFailedRetry() : s.noLyrics());
     setLabelColor(m_emptyText, palette().emptyText);
-    static_cast<Spinner *>(m_spinner)->setColor(palette().emptyText);
+    static_cast<LyricsSpinner *>(m_spinner)->setColor(palette().emptyText);
     _rebuildCard();
     _applyHighlight();
 }

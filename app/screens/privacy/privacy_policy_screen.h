@@ -3,7 +3,6 @@
 #include <QtCore/QUrl>
 #include <QtWidgets/QWidget>
 
-class QAbstractButton;
 class QVBoxLayout;
 
 // The privacy policy page. The policy is an online page and the desktop has no embedded web view:

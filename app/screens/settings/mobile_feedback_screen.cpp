@@ -5,7 +5,6 @@
 #include "core/utils/error_text.h"
 #include "core/utils/log_utils.h"
 #include "core/utils/task_utils.h"
-#include "data/models/device_settings_groups.h"
 #include "generated/l10n/app_localizations.h"
 #include "kit/navigation/app_scope.h"
 #include "kit/theme/theme_palette.h"

@@ -11,11 +11,9 @@ class LifecycleSource;
 class LocaleProvider;
 class QLabel;
 class QScrollArea;
-class QVBoxLayout;
 class SettingsNavigationRow;
 class SettingsSwitchRow;
 class ThemeProvider;
-class UpdateDownloadProvider;
 class VolumeSliderSettingsProvider;
 
 // The Settings tab: the app's theme and language, the player's split-screen input method, the

@@ -1,5 +1,6 @@
 #include "screens/settings/settings_widgets.h"
 #include "kit/widgets/common/content_column.h"
+#include "screens/shell/back_key_dispatcher.h"
 #include "screens/shell/bottom_chrome_scope.h"
 
 #include "kit/navigation/navigator.h"
@@ -547,8 +548,7 @@ void SettingsSubPage::resizeEvent(QResizeEvent *event)
 
 void SettingsSubPage::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Back
-        || (event->key() == Qt::Key_Left && event->modifiers() == Qt::AltModifier)) {
+    if (BackKeyDispatcher::isBackKey(event)) {
         event->accept();
         requestBack();
         return;

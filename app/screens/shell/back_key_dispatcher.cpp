@@ -14,12 +14,6 @@ namespace {
 
 constexpr char kWindowOverlay[] = "backKeyWindowOverlay";
 
-bool isBackKey(const QKeyEvent *event)
-{
-    return event->key() == Qt::Key_Escape || event->key() == Qt::Key_Back
-           || (event->key() == Qt::Key_Left && event->modifiers() == Qt::AltModifier);
-}
-
 // The navigator shown inside page, directly below outer.
 Navigator *shownNestedNavigator(QWidget *page, const Navigator *outer)
 {
@@ -56,6 +50,12 @@ void sendKey(QWidget *target, int key, Qt::KeyboardModifiers modifiers)
 }
 
 } // namespace
+
+bool BackKeyDispatcher::isBackKey(const QKeyEvent *event)
+{
+    return event->key() == Qt::Key_Escape || event->key() == Qt::Key_Back
+           || (event->key() == Qt::Key_Left && event->modifiers() == Qt::AltModifier);
+}
 
 BackKeyDispatcher::BackKeyDispatcher(Navigator *root)
     : QObject(root)

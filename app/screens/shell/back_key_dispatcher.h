@@ -4,6 +4,7 @@
 #include <QtCore/QPointer>
 
 class Navigator;
+class QKeyEvent;
 class QWidget;
 class Route;
 
@@ -28,6 +29,8 @@ public:
     static void markWindowOverlay(QWidget *overlay);
     // The topmost shown overlay above root, or none.
     static QWidget *topmostOverlay(Navigator *root);
+    // Escape, the back key or Alt+Left: the keys that ask to go back.
+    static bool isBackKey(const QKeyEvent *event);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

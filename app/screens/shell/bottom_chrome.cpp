@@ -368,7 +368,7 @@ bool BottomChrome::_shouldShowHomeVolumeControl() const
 
 int BottomChrome::_bottomChromeBottomInset() const
 {
-    return m_bottomViewInset + 10;
+    return 10;
 }
 
 int BottomChrome::_bottomChromeReservedHeight() const

@@ -169,7 +169,6 @@ private:
     const QImage &shadowFor(const QSize &cardSize);
 
     BottomChromeShellState m_state;
-    int m_bottomViewInset = 0;
     bool m_mounted = false;
     bool m_navigationMounted = false;
 

@@ -1,4 +1,5 @@
 #include "screens/shell/main_tab_view.h"
+#include "screens/shell/back_key_dispatcher.h"
 #include "screens/shell/shell_bottom_chrome.h"
 #include "screens/shell/shell_scroll_notification.h"
 #include "screens/shell/shell_tab_page.h"
@@ -917,8 +918,7 @@ void MainTabView::paintEvent(QPaintEvent *event)
 
 void MainTabView::keyPressEvent(QKeyEvent *event)
 {
-    const bool back = event->key() == Qt::Key_Escape || event->key() == Qt::Key_Back
-                      || (event->key() == Qt::Key_Left && event->modifiers() == Qt::AltModifier);
+    const bool back = BackKeyDispatcher::isBackKey(event);
     if (back) {
         handleSystemBack();
         event->accept();

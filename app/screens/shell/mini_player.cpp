@@ -7,7 +7,6 @@
 #include "screens/shell/mini_player_binding.h"
 #include "screens/shell/mini_player_card.h"
 #include "kit/widgets/player/floating_mini_player.h"
-#include "providers/dac_device_provider.h"
 #include "providers/mdns_device_provider.h"
 #include "providers/music_provider.h"
 #include "providers/now_playing_visual_provider.h"

@@ -353,8 +353,7 @@ void RoomCorrectionScreen::_rebuild()
                 painter.setFont(f);
                 painter.setPen(palette.primaryText);
                 painter.drawText(textRect, side | Qt::AlignTop, QFontMetricsF(f).elidedText(name, Qt::ElideRight, textRect.width()));
-                f.setPixelSize(12);
-                f.setWeight(QFont::Normal);
+                f = pixelFont(f, 12, QFont::Normal);
                 painter.setFont(f);
                 painter.setPen(palette.secondaryText);
                 painter.drawText(textRect, side | Qt::AlignBottom, QFontMetricsF(f).elidedText(subtitle, Qt::ElideRight, textRect.width()));

@@ -8,7 +8,6 @@
 
 #include <functional>
 
-class AnimationController;
 class QLabel;
 class QTimer;
 class SoundProcessingProvider;

@@ -7,7 +7,6 @@
 #include <functional>
 
 class QLabel;
-class SoundProcessingProvider;
 
 // Line icons of the sound screens, drawn in one stroke style and tinted by the caller.
 namespace SoundIcons {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "data/services/room_measurement_recorder.h"
 #include "audio/microphone_calibration.h"
 
 #include <QtGui/QColor>

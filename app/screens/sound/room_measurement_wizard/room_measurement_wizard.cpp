@@ -3,6 +3,7 @@
 #include "core/platform/media_module.h"
 #include "data/services/device_http_client.h"
 #include "kit/navigation/device_scope.h"
+#include "screens/shell/back_key_dispatcher.h"
 #include "screens/sound/room_measurement_wizard/calibration_step_progress.h"
 #include "screens/sound/room_measurement_wizard/room_measurement_demo_channel.h"
 #include "screens/sound/room_measurement_wizard/audio_detection_visual.h"
@@ -877,8 +878,7 @@ void RoomMeasurementWizard::platformBack()
 
 void RoomMeasurementWizard::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Back
-        || (event->key() == Qt::Key_Left && event->modifiers() == Qt::AltModifier)) {
+    if (BackKeyDispatcher::isBackKey(event)) {
         event->accept();
         platformBack();
         return;

@@ -11,7 +11,6 @@
 
 class CalibrationWizardHeader;
 class QAbstractButton;
-class QLabel;
 class RoomMeasurementChannel;
 class SoundProcessingProvider;
 
