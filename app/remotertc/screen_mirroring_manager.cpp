@@ -11,6 +11,7 @@
 #include "kit/widgets/common/toast_utils.h"
 #include "providers/mdns_device_provider.h"
 #include "remotertc/remote_control_manager.h"
+#include "kit/theme/text_colour.h"
 
 #include <QtCore/QTimer>
 #include <QtGui/QPainter>
@@ -42,9 +43,7 @@ public:
         label->setTextFormat(Qt::PlainText);
         label->setAlignment(Qt::AlignCenter);
         label->setWordWrap(true);
-        QPalette p = label->palette();
-        p.setColor(QPalette::WindowText, Qt::white);
-        label->setPalette(p);
+        setTextColour(label, Qt::white);
         column->addWidget(label);
     }
 

@@ -46,10 +46,8 @@ QWidget *troubleshootingStep(const QString &title, const QString &description, Q
     QFont f = t->font();
     f.setWeight(QFont::Medium);
     t->setFont(f);
-    t->setTextFormat(Qt::PlainText);
     t->setWordWrap(true);
     auto *d = new ThemedLabel(description, ThemedLabel::Role::secondary, row);
-    d->setTextFormat(Qt::PlainText);
     d->setWordWrap(true);
     column->addWidget(t);
     column->addWidget(d);
@@ -266,7 +264,6 @@ void showTroubleshootingDialog(QWidget *context, const QString &error, std::func
             list->setSpacing(0);
             auto *info = new ThemedLabel(s.remoteControlErrorInfo(localizeHardcodedUiText(error)), ThemedLabel::Role::primary, body);
             info->setObjectName(QStringLiteral("remote-troubleshooting-error"));
-            info->setTextFormat(Qt::PlainText);
             info->setWordWrap(true);
             QFont bold = info->font();
             bold.setBold(true);

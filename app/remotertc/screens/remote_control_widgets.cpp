@@ -16,6 +16,7 @@
 #include "remotertc/providers/remote_control_provider.h"
 #include "remotertc/screens/remote_control_screen.h"
 #include "remotertc/screens/remote_screen_logic.h"
+#include "kit/theme/text_colour.h"
 
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
@@ -517,12 +518,8 @@ void StatusView::show(Phase phase, const QString &text, const QString &detail, c
     m_detail->setVisible(!detail.isEmpty());
     m_spinner->setVisible(phase == Phase::connecting);
     retry->setVisible(phase == Phase::error);
-    QPalette p = m_text->palette();
-    p.setColor(QPalette::WindowText, palette.text);
-    m_text->setPalette(p);
-    QPalette d = m_detail->palette();
-    d.setColor(QPalette::WindowText, QColor(0xFF, 0x5A, 0x5F));
-    m_detail->setPalette(d);
+    setTextColour(m_text, palette.text);
+    setTextColour(m_detail, QColor(0xFF, 0x5A, 0x5F));
     update();
 }
 

@@ -372,7 +372,6 @@ BleSetupDialog showBleSetupDialog(QWidget *context, const BleSetupDialogSpec &sp
         if (!spec.message.isEmpty()) {
             auto *message = new ThemedLabel(spec.message, ThemedLabel::Role::secondary, card);
             message->setObjectName(QStringLiteral("bleSetupDialogMessage"));
-            message->setTextFormat(Qt::PlainText);
             message->setWordWrap(true);
             message->setAlignment(Qt::AlignCenter);
             column->addWidget(message);

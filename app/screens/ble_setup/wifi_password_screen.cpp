@@ -86,12 +86,10 @@ WifiPasswordScreen::WifiPasswordScreen(const BleScanResult &device, const QStrin
     l->addWidget(new BleSetupProductPicture(body), 0, Qt::AlignHCenter);
     auto *name = new ThemedLabel(device.name.isEmpty() ? WifiNetworkListScreen::kDefaultName : device.name, ThemedLabel::Role::title, body);
     name->setObjectName(QStringLiteral("wifiPasswordDeviceName"));
-    name->setTextFormat(Qt::PlainText);
     name->setAlignment(Qt::AlignCenter);
     l->addWidget(name);
     auto *prompt = new ThemedLabel(s.enterPasswordFor(ssid), ThemedLabel::Role::secondary, body);
     prompt->setObjectName(QStringLiteral("wifiPasswordPrompt"));
-    prompt->setTextFormat(Qt::PlainText);
     prompt->setAlignment(Qt::AlignCenter);
     prompt->setWordWrap(true);
     l->addWidget(prompt);

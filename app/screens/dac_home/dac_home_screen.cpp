@@ -15,6 +15,7 @@
 #include "kit/widgets/common/snack_bar.h"
 #include "providers/dac_device_provider.h"
 #include "providers/theme_provider.h"
+#include "kit/theme/text_colour.h"
 
 #include <QtCore/QEvent>
 #include <QtCore/QTimer>
@@ -154,9 +155,7 @@ void DacHomeScreen::_rebuild()
     QFont headline = p.headlineFont();
     headline.setPixelSize(24);
     m_model->setFont(headline);
-    QPalette pal = m_model->palette();
-    pal.setColor(QPalette::WindowText, p.primaryText);
-    m_model->setPalette(pal);
+    setTextColour(m_model, p.primaryText);
 
     if (!m_provider) {
         m_model->setText(QStringLiteral("DAC"));

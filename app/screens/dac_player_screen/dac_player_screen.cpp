@@ -16,6 +16,7 @@
 #include "providers/dac_device_provider.h"
 #include "providers/music_provider.h"
 #include "providers/theme_provider.h"
+#include "kit/theme/text_colour.h"
 
 #include <QtCore/QTimer>
 #include <QtGui/QKeyEvent>
@@ -41,9 +42,7 @@ QLabel *playerLabel(QWidget *parent, const QString &name, int pixelSize, bool bo
     label->setObjectName(name);
     label->setTextFormat(Qt::PlainText);
     setPixelFont(label, pixelSize, bold ? QFont::Bold : QFont::Normal);
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, QColor(255, 255, 255, alpha));
-    label->setPalette(pal);
+    setTextColour(label, QColor(255, 255, 255, alpha));
     return label;
 }
 

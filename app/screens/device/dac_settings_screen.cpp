@@ -19,6 +19,7 @@
 #include "providers/dac_device_provider.h"
 #include "providers/dac_settings_provider.h"
 #include "providers/theme_provider.h"
+#include "kit/theme/text_colour.h"
 
 #include <QtCore/QPropertyAnimation>
 #include <QtCore/QTimer>
@@ -730,9 +731,7 @@ void DacSettingsScreen::_refresh()
     QFont titleFont = t.titleFont();
     titleFont.setPixelSize(18);
     m_title->setFont(titleFont);
-    QPalette pal = m_title->palette();
-    pal.setColor(QPalette::WindowText, t.primaryText);
-    m_title->setPalette(pal);
+    setTextColour(m_title, t.primaryText);
     const QString titleText = title();
     m_title->setText(m_title->fontMetrics().elidedText(titleText, Qt::ElideRight, std::max(80, width() - 120)));
     m_title->setToolTip(titleText);

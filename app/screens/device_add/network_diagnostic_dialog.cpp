@@ -14,6 +14,7 @@
 #include "kit/widgets/common/gif_loading_widget.h"
 #include "kit/widgets/common/themed_label.h"
 #include "kit/widgets/common/ui_text.h"
+#include "kit/theme/text_colour.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
@@ -158,9 +159,7 @@ QLabel *coloredLabel(const QString &text, const QColor &color, const QFont &font
     auto *label = new QLabel(parent);
     label->setTextFormat(Qt::PlainText);
     label->setText(text);
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, color);
-    label->setPalette(pal);
+    setTextColour(label, color);
     label->setFont(font);
     return label;
 }

@@ -27,6 +27,7 @@
 #include "kit/widgets/common/toast_utils.h"
 #include "providers/device_settings_provider.h"
 #include "providers/mdns_device_provider.h"
+#include "kit/theme/text_colour.h"
 
 #include <QCoro/QCoroTimer>
 #include <QtCore/QElapsedTimer>
@@ -84,9 +85,7 @@ void styleLabel(QLabel *label)
 {
     const ThemePalette p = ThemePalette::of(label);
     label->setFont(infoPageFont(p, label->property("px").toInt(), label->property("bold").toBool() ? QFont::Bold : QFont::Normal));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, label->property("secondary").toBool() ? p.secondaryText : p.primaryText);
-    label->setPalette(palette);
+    setTextColour(label, label->property("secondary").toBool() ? p.secondaryText : p.primaryText);
 }
 
 void styleLabels(QWidget *root)

@@ -16,6 +16,7 @@
 #include "kit/widgets/choice_list_view.h"
 #include "kit/widgets/common/app_button.h"
 #include "kit/widgets/common/focus_frame.h"
+#include "kit/theme/text_colour.h"
 
 #include <QtCore/QEvent>
 #include <QtCore/QTimer>
@@ -79,9 +80,7 @@ QLabel *sheetValueLabel(QWidget *owner, const QWidget *themeFrom, const QFont &f
     auto *label = new QLabel(owner);
     label->setObjectName(QStringLiteral("sheetValue"));
     label->setFont(font);
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, ThemePalette::of(themeFrom).primaryText);
-    label->setPalette(pal);
+    setTextColour(label, ThemePalette::of(themeFrom).primaryText);
     return label;
 }
 
@@ -110,9 +109,7 @@ _SheetTitle::_SheetTitle(const QString &text, QWidget *parent)
     setTextFormat(Qt::PlainText);
     setAlignment(Qt::AlignCenter);
     setFont(pxFont(this, 18, QFont::Medium));
-    QPalette pal = palette();
-    pal.setColor(QPalette::WindowText, ThemePalette::of(parent).primaryText);
-    setPalette(pal);
+    setTextColour(this, ThemePalette::of(parent).primaryText);
     setContentsMargins(16, 16, 16, 16);
 }
 
@@ -388,9 +385,7 @@ _TimePickerDialog::_TimePickerDialog(const QTime &initial, QWidget *parent)
     m_minute = makeField(59, initial.minute(), QStringLiteral("timePickerMinute"));
     auto *colon = new QLabel(QStringLiteral(":"), this);
     colon->setFont(pxFont(this, 26, QFont::DemiBold));
-    QPalette pal = colon->palette();
-    pal.setColor(QPalette::WindowText, ThemePalette::of(parent).primaryText);
-    colon->setPalette(pal);
+    setTextColour(colon, ThemePalette::of(parent).primaryText);
     fields->addWidget(m_hour);
     fields->addWidget(colon);
     fields->addWidget(m_minute);

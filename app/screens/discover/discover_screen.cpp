@@ -42,6 +42,7 @@
 #include "providers/mdns_device_provider.h"
 #include "providers/theme_provider.h"
 #include "remotertc/remote_control_manager.h"
+#include "kit/theme/text_colour.h"
 
 #include <QtCore/QEvent>
 #include <QtCore/QRegularExpression>
@@ -304,9 +305,7 @@ DiscoverScreen::DiscoverScreen(MdnsDeviceProvider *connection, DacDeviceProvider
     m_dacTitle->setTextFormat(Qt::PlainText);
     m_dacTitle->setContentsMargins(16, 0, 16, 8);
     m_dacTitle->setFont(titleFont);
-    QPalette white = m_dacTitle->palette();
-    white.setColor(QPalette::WindowText, QColor(255, 255, 255));
-    m_dacTitle->setPalette(white);
+    setTextColour(m_dacTitle, QColor(255, 255, 255));
     dacColumn->addWidget(m_dacTitle);
     auto *spotify = new DiscoverAppTile(QStringLiteral("Spotify"), QStringLiteral("Spotify"),
                                         QStringLiteral("assets/images/svg/dac_spotify.png"), m_dacPage);
@@ -1018,7 +1017,6 @@ void DiscoverScreen::_showLoadingDialog(const QString &text)
                               Qt::AlignCenter);
             auto *label = new ThemedLabel(shown, ThemedLabel::Role::primary, card);
             label->setObjectName(QStringLiteral("discover-loading-dialog-text"));
-            label->setTextFormat(Qt::PlainText);
             label->setAlignment(Qt::AlignCenter);
             label->setWordWrap(true);
             column->addWidget(label);

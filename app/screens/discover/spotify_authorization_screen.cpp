@@ -10,6 +10,7 @@
 #include "kit/theme/pixel_font.h"
 #include "kit/widgets/common/app_assets.h"
 #include "kit/widgets/common/snack_bar.h"
+#include "kit/theme/text_colour.h"
 
 #include <QtCore/QEvent>
 #include <QtGui/QPainter>
@@ -156,17 +157,13 @@ SpotifyAuthorizationScreen::SpotifyAuthorizationScreen(std::function<void()> onB
     }
     QFont titleFont = pixelFont(font(), 16, QFont::Bold);
     m_title->setFont(titleFont);
-    QPalette titlePalette = m_title->palette();
-    titlePalette.setColor(QPalette::WindowText, kTitle);
-    m_title->setPalette(titlePalette);
+    setTextColour(m_title, kTitle);
     QFont bodyFont = font();
     bodyFont.setPixelSize(14);
     m_description->setFont(bodyFont);
     // Rich text only for its line height of 1.5; the catalogue text is escaped before it goes in.
     m_description->setTextFormat(Qt::RichText);
-    QPalette bodyPalette = m_description->palette();
-    bodyPalette.setColor(QPalette::WindowText, kDescription);
-    m_description->setPalette(bodyPalette);
+    setTextColour(m_description, kDescription);
 
     column->addWidget(m_gaps[0]);
     column->addWidget(m_logo, 0, Qt::AlignHCenter);

@@ -4,6 +4,7 @@
 #include "kit/navigation/navigator.h"
 #include "kit/widgets/common/focus_frame.h"
 #include "kit/widgets/home/home_card_style.h"
+#include "kit/theme/text_colour.h"
 
 #include <QtCore/QEasingCurve>
 #include <QtCore/QTimer>
@@ -78,9 +79,7 @@ public:
         auto *label = new QLabel(row.label, this);
         label->setTextFormat(Qt::PlainText);
         label->setFont(HomeCardStyle::font(this, 16, QFont::Medium));
-        QPalette pal = label->palette();
-        pal.setColor(QPalette::WindowText, Qt::white);
-        label->setPalette(pal);
+        setTextColour(label, Qt::white);
         label->setMinimumWidth(20);
         label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         line->addWidget(label, 1);
@@ -89,9 +88,7 @@ public:
             note->setObjectName(QStringLiteral("home-section-always-visible"));
             note->setTextFormat(Qt::PlainText);
             note->setFont(HomeCardStyle::font(this, 13));
-            QPalette notePal = note->palette();
-            notePal.setColor(QPalette::WindowText, QColor::fromRgba(0xFF8D8E91));
-            note->setPalette(notePal);
+            setTextColour(note, QColor::fromRgba(0xFF8D8E91));
             line->addWidget(note);
         } else {
             m_switch = new HomeEditorSwitch(this);
@@ -276,9 +273,7 @@ HomeLayoutEditorPage::HomeLayoutEditorPage(const QString &keyPrefix, const QStri
     titleLabel->setTextFormat(Qt::PlainText);
     titleLabel->setAlignment(Qt::AlignCenter);
     titleLabel->setFont(HomeCardStyle::font(this, 18, QFont::DemiBold));
-    QPalette pal = titleLabel->palette();
-    pal.setColor(QPalette::WindowText, Qt::white);
-    titleLabel->setPalette(pal);
+    setTextColour(titleLabel, Qt::white);
     auto *barLine = new QHBoxLayout(bar);
     barLine->setContentsMargins(8, 0, 8, 0);
     barLine->addWidget(back);
@@ -302,9 +297,7 @@ HomeLayoutEditorPage::HomeLayoutEditorPage(const QString &keyPrefix, const QStri
     hintLabel->setTextFormat(Qt::PlainText);
     hintLabel->setWordWrap(true);
     hintLabel->setFont(HomeCardStyle::font(this, 14));
-    QPalette hintPal = hintLabel->palette();
-    hintPal.setColor(QPalette::WindowText, QColor::fromRgba(0xFF8D8E91));
-    hintLabel->setPalette(hintPal);
+    setTextColour(hintLabel, QColor::fromRgba(0xFF8D8E91));
     body->addWidget(hintLabel);
     body->addSpacing(20);
     m_list = new QWidget(m_body);

@@ -74,6 +74,7 @@
 #include "providers/quick_apps_provider.h"
 #include "providers/theme_provider.h"
 #include "data/models/streaming_app_region_policy.h"
+#include "kit/theme/text_colour.h"
 
 #include <QtCore/QSet>
 #include <QtCore/QTimer>
@@ -137,9 +138,7 @@ QLabel *plainLabel(const QString &text, int px, QFont::Weight weight, const QCol
     auto *label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     label->setFont(HomeCardStyle::font(parent, px, weight));
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, color);
-    label->setPalette(pal);
+    setTextColour(label, color);
     return label;
 }
 

@@ -56,7 +56,6 @@ QWidget *switchRow(const QuickAppOption &option, bool selected, QPointer<QuickAp
     icon->setDarkTile(onDarkTile(option));
     line->addWidget(icon);
     auto *label = new ThemedLabel(QString(), ThemedLabel::Role::primary, row);
-    label->setTextFormat(Qt::PlainText);
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     label->setText(label->fontMetrics().elidedText(name, Qt::ElideRight, 420));
     label->setToolTip(name);

@@ -5,6 +5,7 @@
 #include "kit/theme/pixel_font.h"
 #include "screens/lyrics/lyrics_button.h"
 #include "kit/theme/theme_palette.h"
+#include "kit/theme/text_colour.h"
 
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
@@ -106,9 +107,7 @@ void KaraokeControlSheet::rebuild()
     title->setObjectName(QStringLiteral("karaoke-title"));
     QFont f = pixelFont(title->font(), 18, QFont::Bold);
     title->setFont(f);
-    QPalette lp = title->palette();
-    lp.setColor(QPalette::WindowText, theme.primaryText);
-    title->setPalette(lp);
+    setTextColour(title, theme.primaryText);
     row->addWidget(title);
     if (state->switching || state->localVolumeAdjusting) {
         auto *busy = new LyricsSpinner(m_palette.accent, header, 2);
@@ -187,9 +186,7 @@ QWidget *KaraokeControlSheet::_buildGuideVocalVolume(const KaraokeState &state)
     auto *row = new QHBoxLayout(box);
     row->setContentsMargins(12, 0, 4, 0);
     auto *label = new QLabel(S::of(this).karaokeGuideVocalVolume(), box);
-    QPalette lp = label->palette();
-    lp.setColor(QPalette::WindowText, theme.secondaryText);
-    label->setPalette(lp);
+    setTextColour(label, theme.secondaryText);
     row->addWidget(label, 1);
     const QColor sign = theme.primaryText;
     const double volume = state.guideVocalVolume;
@@ -212,9 +209,7 @@ QWidget *KaraokeControlSheet::_buildGuideVocalVolume(const KaraokeState &state)
     value->setObjectName(QStringLiteral("karaoke_volume_value"));
     value->setAlignment(Qt::AlignCenter);
     value->setMinimumWidth(52);
-    QPalette vp = value->palette();
-    vp.setColor(QPalette::WindowText, theme.primaryText);
-    value->setPalette(vp);
+    setTextColour(value, theme.primaryText);
     row->addWidget(value);
     row->addWidget(makeButton(true));
     return box;

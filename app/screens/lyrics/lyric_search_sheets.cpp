@@ -15,6 +15,7 @@
 #include "kit/widgets/common/focus_frame.h"
 #include "kit/widgets/common/toast_utils.h"
 #include "providers/theme_provider.h"
+#include "kit/theme/text_colour.h"
 
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
@@ -70,9 +71,7 @@ QLabel *textLabel(QWidget *parent, const QString &text, int px, bool bold, const
     if (!name.isEmpty())
         label->setObjectName(name);
     setPixelFont(label, px, bold ? QFont::Bold : QFont::Normal);
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, color);
-    label->setPalette(p);
+    setTextColour(label, color);
     return label;
 }
 

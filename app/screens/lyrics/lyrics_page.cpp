@@ -25,6 +25,7 @@
 #include "kit/widgets/music/music_options_bottom_sheet.h"
 #include "kit/widgets/player/player_layout_metrics.h"
 #include "providers/music_provider.h"
+#include "kit/theme/text_colour.h"
 
 #include <QtCore/QEasingCurve>
 #include <QtCore/QVariantAnimation>
@@ -95,9 +96,7 @@ QLabel *plainLabel(QWidget *parent, const QString &name)
 
 void setLabelColor(QLabel *label, const QColor &color)
 {
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, color);
-    label->setPalette(p);
+    setTextColour(label, color);
 }
 
 void setElided(QLabel *label, const QString &text)

@@ -21,6 +21,7 @@
 #include "kit/widgets/music/playlist_selection_bottom_sheet.h"
 #include "providers/mdns_device_provider.h"
 #include "providers/music_provider.h"
+#include "kit/theme/text_colour.h"
 
 #include <QtCore/QPointer>
 #include <QtGui/QMouseEvent>
@@ -262,9 +263,7 @@ void NowPlayingMusicDetailSheet::applyThemeColors()
     for (ClampedTextLabel *text : std::as_const(m_secondaryTexts))
         text->setColor(secondary);
     for (QLabel *label : std::as_const(m_labels)) {
-        QPalette lp = label->palette();
-        lp.setColor(QPalette::WindowText, secondary);
-        label->setPalette(lp);
+        setTextColour(label, secondary);
     }
 }
 

@@ -20,6 +20,7 @@
 #include "kit/widgets/common/pull_to_refresh.h"
 #include "providers/mdns_device_provider.h"
 #include "providers/music_provider.h"
+#include "kit/theme/text_colour.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QTimer>
@@ -1146,18 +1147,14 @@ PlaylistSheet::PlaylistSheet(PlaylistSheetController *controller, QWidget *paren
     m_empty->setAlignment(Qt::AlignCenter);
     m_empty->setWordWrap(true);
     m_empty->setText(S::of(parent).playlistEmptyHint());
-    QPalette emptyPalette = m_empty->palette();
-    emptyPalette.setColor(QPalette::WindowText, palette.secondaryText);
-    m_empty->setPalette(emptyPalette);
+    setTextColour(m_empty, palette.secondaryText);
     m_list = new PlaylistListView(controller, bodyHost);
     m_pull = new PullToRefresh(m_list);
     m_body->addWidget(m_loading);
     m_body->addWidget(m_empty);
     m_body->addWidget(m_list);
     layout->addWidget(bodyHost, 1);
-    QPalette titlePalette = m_title->palette();
-    titlePalette.setColor(QPalette::WindowText, palette.primaryText);
-    m_title->setPalette(titlePalette);
+    setTextColour(m_title, palette.primaryText);
 
     connect(m_focus, &QToolButton::clicked, this,
             [this] { runDetached(m_c->_scrollToCurrentPlaylistItem(), QStringLiteral("queue focus")); });

@@ -435,7 +435,6 @@ void MyPlaylistScreen::_showPlaylistOptions(const PlaylistModel &playlist)
             const S &s = S::of(nullptr);
             auto *header = new ThemedLabel(name, ThemedLabel::Role::secondary);
             header->setObjectName(QStringLiteral("playlistOptionsName"));
-            header->setTextFormat(Qt::PlainText);
             header->setContentsMargins(20, 8, 20, 12);
             header->setAlignment(Qt::AlignVCenter);
             keepOnReadingSide(header);

@@ -453,7 +453,6 @@ void PlaylistSongsScreen::rebuildHeader()
     box->addSpacing(8);
     auto *name = new ThemedLabel(m_params.playlistName, ThemedLabel::Role::headline, m_header);
     name->setObjectName(QStringLiteral("playlistSongsName"));
-    name->setTextFormat(Qt::PlainText);
     name->setAlignment(Qt::AlignCenter);
     name->setWordWrap(true);
     QFont font = name->font();
@@ -668,11 +667,9 @@ void PlaylistSongsScreen::_showSongOptions(const MusicModel &song)
             auto *texts = new QVBoxLayout;
             texts->setSpacing(2);
             auto *title = new ThemedLabel(song.displayTitle(), ThemedLabel::Role::primary, header);
-            title->setTextFormat(Qt::PlainText);
             texts->addWidget(title);
             const QString artist = song.artist().value_or(QString());
             auto *by = new ThemedLabel(artist.isEmpty() ? localizeHardcodedUiText(unknownArtist()) : artist, ThemedLabel::Role::secondary, header);
-            by->setTextFormat(Qt::PlainText);
             texts->addWidget(by);
             row->addLayout(texts, 1);
             const auto label = [](const char *text) { return localizeHardcodedUiText(QString::fromUtf8(text)); };

@@ -109,13 +109,11 @@ QWidget *PlaylistStateView::message(QWidget *parent, PlaylistIconPainter icon, c
     column->addSpacing(12);
     auto *label = new ThemedLabel(text, ThemedLabel::Role::primary, view);
     label->setObjectName(QStringLiteral("playlistStateText"));
-    label->setTextFormat(Qt::PlainText);
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);
     column->addWidget(label);
     if (!note.isEmpty()) {
         auto *sub = new ThemedLabel(note, ThemedLabel::Role::secondary, view);
-        sub->setTextFormat(Qt::PlainText);
         sub->setAlignment(Qt::AlignCenter);
         sub->setWordWrap(true);
         column->addSpacing(6);

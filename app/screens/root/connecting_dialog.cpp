@@ -3,6 +3,7 @@
 #include "core/localization/hardcoded_ui_text.h"
 #include "generated/l10n/app_localizations.h"
 #include "kit/widgets/common/gif_loading_widget.h"
+#include "kit/theme/text_colour.h"
 
 #include <QtCore/QEvent>
 #include <QtCore/QMetaMethod>
@@ -26,9 +27,7 @@ ConnectingDialog::ConnectingDialog(MessageResolver message, QColor background, Q
     m_label->setTextFormat(Qt::PlainText);
     m_label->setAlignment(Qt::AlignCenter);
     m_label->setWordWrap(true);
-    QPalette pal = m_label->palette();
-    pal.setColor(QPalette::WindowText, Qt::white);
-    m_label->setPalette(pal);
+    setTextColour(m_label, Qt::white);
     column->addWidget(m_label);
     refresh();
 }

@@ -8,6 +8,7 @@
 #include "kit/widgets/common/app_button.h"
 #include "kit/widgets/common/app_dialog.h"
 #include "kit/widgets/common/themed_label.h"
+#include "kit/theme/text_colour.h"
 
 #include <QtCore/QMimeData>
 #include <QtCore/QPointer>
@@ -144,9 +145,7 @@ RemoteInputDialog::RemoteInputDialog(RemoteInputEvent event, Submit submit, Canc
     m_error = new ThemedLabel(s.remoteInputFieldChanged(), ThemedLabel::Role::caption);
     m_error->setObjectName(QStringLiteral("RemoteInputError"));
     m_error->setWordWrap(true);
-    QPalette errorPalette = m_error->palette();
-    errorPalette.setColor(QPalette::WindowText, p.destructive);
-    m_error->setPalette(errorPalette);
+    setTextColour(m_error, p.destructive);
     m_error->hide();
     column->addWidget(m_error);
     auto *buttons = new QHBoxLayout;

@@ -20,6 +20,7 @@
 #include "kit/widgets/common/snack_bar.h"
 #include "kit/widgets/common/themed_label.h"
 #include "providers/mdns_device_provider.h"
+#include "kit/theme/text_colour.h"
 
 #include <QtCore/QTimer>
 #include <QtWidgets/QVBoxLayout>
@@ -32,9 +33,7 @@ QLabel *accentHeader(const QString &text, QWidget *parent)
 {
     auto *label = new ThemedLabel(text, ThemedLabel::Role::primary, parent);
     label->setContentsMargins(20, 8, 20, 8);
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, kAccent);
-    label->setPalette(pal);
+    setTextColour(label, kAccent);
     label->setStyleSheet(QStringLiteral("color:#52C8FF;"));
     return label;
 }

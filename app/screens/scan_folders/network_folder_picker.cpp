@@ -56,7 +56,6 @@ public:
         column->setContentsMargins(0, 8, 0, 16);
         column->setSpacing(0);
         auto *title = new ThemedLabel(name, ThemedLabel::Role::title, this);
-        title->setTextFormat(Qt::PlainText);
         title->setContentsMargins(20, 4, 20, 12);
         column->addWidget(title);
         auto play = [](QPainter &painter, const QRectF &rect, const QColor &ink) { MusicIcons::paint(painter, MusicIcons::Icon::play, rect, ink); };

@@ -251,7 +251,6 @@ ScanFolderOptionsBottomSheet::ScanFolderOptionsBottomSheet(const ScanFolderModel
     column->setSpacing(0);
     auto *title = new ThemedLabel(folder.folderName, ThemedLabel::Role::title, this);
     title->setObjectName(QStringLiteral("scanFolderOptionsTitle"));
-    title->setTextFormat(Qt::PlainText);
     title->setContentsMargins(20, 4, 20, 12);
     column->addWidget(title);
     column->addWidget(newSheetDivider(ThemePalette::of(parent).divider, this));

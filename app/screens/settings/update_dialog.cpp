@@ -13,6 +13,7 @@
 #include "kit/widgets/common/snack_bar.h"
 #include "kit/widgets/common/themed_label.h"
 #include "providers/locale_provider.h"
+#include "kit/theme/text_colour.h"
 
 #include <QtCore/QEvent>
 #include <QtGui/QGuiApplication>
@@ -66,7 +67,6 @@ UpdateDialog::UpdateDialog(AppVersionData data, bool forceUpdate, QWidget *paren
     column->addWidget(title);
 
     auto *version = new ThemedLabel(s.latestVersion(VersionService::platformVersion(m_data)), ThemedLabel::Role::primary, this);
-    version->setTextFormat(Qt::PlainText);
     QFont bold = version->font();
     bold.setBold(true);
     version->setFont(bold);
@@ -91,14 +91,11 @@ UpdateDialog::UpdateDialog(AppVersionData data, bool forceUpdate, QWidget *paren
         auto *row = new QHBoxLayout;
         row->setSpacing(0);
         auto *bullet = new QLabel(QStringLiteral("• "), notes);
-        QPalette bp = bullet->palette();
-        bp.setColor(QPalette::WindowText, p.noteBullet);
-        bullet->setPalette(bp);
+        setTextColour(bullet, p.noteBullet);
         bullet->setFont(p.bodyFont());
         bullet->setAlignment(Qt::AlignTop);
         row->addWidget(bullet, 0, Qt::AlignTop);
         auto *text = new ThemedLabel(line, ThemedLabel::Role::secondary, notes);
-        text->setTextFormat(Qt::PlainText);
         text->setWordWrap(true);
         // A note in another script starts beside its bullet, at the page's leading edge.
         const bool rtl = (parent ? parent->layoutDirection() : QGuiApplication::layoutDirection()) == Qt::RightToLeft;

@@ -10,6 +10,7 @@
 #include "kit/widgets/player/player_volume_rules.h"
 #include "providers/device_settings_provider.h"
 #include "providers/volume_slider_settings_provider.h"
+#include "kit/theme/text_colour.h"
 
 #include <QtCore/QEvent>
 #include <QtGui/QMouseEvent>
@@ -153,9 +154,7 @@ HomeVolumeControl::HomeVolumeControl(DeviceSettingsProvider *settings, VolumeSli
     // "-24 dB" reads left to right in every language.
     m_label->setLayoutDirection(Qt::LeftToRight);
     setPixelFont(m_label, 11, QFont::DemiBold);
-    QPalette pal = m_label->palette();
-    pal.setColor(QPalette::WindowText, Qt::white);
-    m_label->setPalette(pal);
+    setTextColour(m_label, Qt::white);
     m_icon->setAlignment(Qt::AlignCenter);
 
     auto *row = new QHBoxLayout(m_content);

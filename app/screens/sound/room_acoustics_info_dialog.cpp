@@ -6,6 +6,7 @@
 #include "kit/theme/theme_palette.h"
 #include "kit/widgets/common/app_dialog.h"
 #include "kit/widgets/common/focus_frame.h"
+#include "kit/theme/text_colour.h"
 
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
@@ -28,9 +29,7 @@ QColor textColor(const ThemePalette &p, bool secondary)
 QLabel *label(const QString &text, int px, bool bold, const QColor &color, QWidget *parent)
 {
     QLabel *l = soundTextLabel(text, px, bold ? QFont::DemiBold : QFont::Normal, parent);
-    QPalette pal = l->palette();
-    pal.setColor(QPalette::WindowText, color);
-    l->setPalette(pal);
+    setTextColour(l, color);
     return l;
 }
 

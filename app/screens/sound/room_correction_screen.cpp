@@ -17,6 +17,7 @@
 #include "kit/widgets/common/settings_item_switch.h"
 #include "kit/widgets/common/snack_bar.h"
 #include "providers/sound_processing_provider.h"
+#include "kit/theme/text_colour.h"
 
 #include <QtCore/QTimer>
 #include <QtGui/QKeyEvent>
@@ -264,9 +265,7 @@ void RoomCorrectionScreen::_rebuild()
     m_contentLayout->setSpacing(12);
     QWidget *host = m_content;
     auto *eyebrow = label((profileView ? s.roomCalibrationEyebrow() : s.roomCalibrationQuietEyebrow()).toUpper(), 12, host, false, true);
-    QPalette accentPal = eyebrow->palette();
-    accentPal.setColor(QPalette::WindowText, QColor::fromRgb(ThemePalette::of(this).isWhite ? 0x2A5BD8 : 0x7FB2FF));
-    eyebrow->setPalette(accentPal);
+    setTextColour(eyebrow, QColor::fromRgb(ThemePalette::of(this).isWhite ? 0x2A5BD8 : 0x7FB2FF));
     m_contentLayout->addWidget(eyebrow);
     auto *title = label(profileView ? s.roomCalibrationTitle() : s.roomCalibrationQuietTitle(), 28, host, false, true);
     title->setObjectName(QStringLiteral("room-calibration-title"));

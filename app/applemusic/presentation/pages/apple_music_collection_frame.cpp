@@ -7,6 +7,7 @@
 #include "kit/widgets/common/app_assets.h"
 #include "kit/widgets/common/ui_text.h"
 #include "kit/widgets/music/streaming_service_page.h"
+#include "kit/theme/text_colour.h"
 
 #include <QtGui/QGuiApplication>
 #include <QtGui/QPainter>
@@ -89,9 +90,7 @@ AppleMusicCollectionFrame::AppleMusicCollectionFrame(const QString &title, int b
     m_title->setAlignment(Qt::AlignCenter);
     m_title->setFont(AppleMusicStyle::font(18, QFont::Bold));
     m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    QPalette palette = m_title->palette();
-    palette.setColor(QPalette::WindowText, s.primaryText);
-    m_title->setPalette(palette);
+    setTextColour(m_title, s.primaryText);
     const QString shown = localizedUiText(this, title);
     m_title->setAccessibleName(shown);
     m_title->setText(shown);

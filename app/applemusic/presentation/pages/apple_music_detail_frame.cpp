@@ -31,6 +31,7 @@
 #include "kit/widgets/player/music_blur_gradient_background.h"
 #include "providers/music_provider.h"
 #include "providers/playback/cover_palette_extractor.h"
+#include "kit/theme/text_colour.h"
 
 #include <QtGui/QGuiApplication>
 #include <QtGui/QKeyEvent>
@@ -84,9 +85,7 @@ QLabel *AppleMusicDetailFrame::textLabel(const QString &text, int px, int weight
     label->setTextFormat(Qt::PlainText);
     label->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
     setPixelFont(label, px, QFont::Weight(weight));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
+    setTextColour(label, color);
     return label;
 }
 

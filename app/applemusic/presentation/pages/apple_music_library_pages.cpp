@@ -27,6 +27,7 @@
 #include "kit/widgets/common/focus_frame.h"
 #include "kit/widgets/common/pull_to_refresh.h"
 #include "kit/widgets/common/ui_text.h"
+#include "kit/theme/text_colour.h"
 
 #include <QtCore/QSet>
 #include <QtGui/QKeyEvent>
@@ -394,9 +395,7 @@ QWidget *AppleMusicLibraryTab::_buildProfileHeader()
     m_name->setTextFormat(Qt::PlainText);
     m_name->setAlignment(Qt::AlignCenter);
     m_name->setFont(AppleMusicStyle::font(20, QFont::Bold));
-    QPalette palette = m_name->palette();
-    palette.setColor(QPalette::WindowText, Qt::white);
-    m_name->setPalette(palette);
+    setTextColour(m_name, Qt::white);
     m_name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_name->hide();
     column->addWidget(m_name);

@@ -5,6 +5,7 @@
 #include "applemusic/presentation/widgets/apple_music_style.h"
 #include "kit/widgets/common/app_assets.h"
 #include "kit/widgets/common/ui_text.h"
+#include "kit/theme/text_colour.h"
 
 #include <QtGui/QPainter>
 #include <QtWidgets/QLabel>
@@ -30,9 +31,7 @@ std::function<QLabel *(QWidget *)> appleStateLabel(int pixels, std::optional<QFo
         if (weight)
             font = AppleMusicStyle::font(pixels, *weight);
         label->setFont(font);
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, AppleMusicStyle::dark().*colour);
-        label->setPalette(palette);
+        setTextColour(label, AppleMusicStyle::dark().*colour);
         return label;
     };
 }

@@ -7,6 +7,7 @@
 #include "kit/widgets/common/app_assets.h"
 #include "kit/widgets/common/focus_frame.h"
 #include "kit/widgets/music/music_icons.h"
+#include "kit/theme/text_colour.h"
 
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
@@ -113,9 +114,7 @@ FavoritesHeaderTitle::FavoritesHeaderTitle(QWidget *parent)
 
 void FavoritesHeaderTitle::setForeground(const QColor &color)
 {
-    QPalette palette = m_label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    m_label->setPalette(palette);
+    setTextColour(m_label, color);
 }
 
 void FavoritesHeaderTitle::paintEvent(QPaintEvent *)

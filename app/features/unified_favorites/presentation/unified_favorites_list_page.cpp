@@ -19,6 +19,7 @@
 #include "kit/widgets/common/themed_label.h"
 #include "kit/widgets/music/smooth_list_view.h"
 #include "providers/music_provider.h"
+#include "kit/theme/text_colour.h"
 
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
@@ -98,9 +99,7 @@ UnifiedFavoritesListPage::UnifiedFavoritesListPage(Params params, QWidget *paren
     m_title->setAlignment(Qt::AlignCenter);
     setPixelFont(m_title, 20, m_songListDesign ? QFont::Medium : QFont::DemiBold);
     const QColor foreground = m_songListDesign ? p.favoriteSongListText : (p.isWhite ? QColor(Qt::black) : QColor(Qt::white));
-    QPalette labelPalette = m_title->palette();
-    labelPalette.setColor(QPalette::WindowText, foreground);
-    m_title->setPalette(labelPalette);
+    setTextColour(m_title, foreground);
     m_header = new FavoritesHeader(m_title, m_songListDesign ? 62 : 70, {}, m_column);
     m_header->setForeground(foreground);
     column->addWidget(m_header);
@@ -114,7 +113,6 @@ UnifiedFavoritesListPage::UnifiedFavoritesListPage(Params params, QWidget *paren
     failure->setContentsMargins(24, 24, 24, 24);
     failure->addStretch(1);
     m_failureText = new ThemedLabel(QString(), ThemedLabel::Role::primary, m_failure);
-    m_failureText->setTextFormat(Qt::PlainText);
     m_failureText->setAlignment(Qt::AlignCenter);
     m_failureText->setWordWrap(true);
     failure->addWidget(m_failureText);
@@ -128,7 +126,6 @@ UnifiedFavoritesListPage::UnifiedFavoritesListPage(Params params, QWidget *paren
     auto *empty = new ThemedLabel(S::of(parent).unifiedFavoritesNoFavoriteContent(), ThemedLabel::Role::secondary, m_stack);
     empty->setObjectName(QStringLiteral("favoritesListEmpty"));
     empty->setAlignment(Qt::AlignCenter);
-    empty->setTextFormat(Qt::PlainText);
     m_empty = empty;
     m_stack->addWidget(m_empty);
 

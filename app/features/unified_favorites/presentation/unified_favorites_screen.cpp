@@ -442,7 +442,6 @@ UnifiedFavoritesScreen::UnifiedFavoritesScreen(QWidget *parent)
     panel->addStretch(1);
     m_panelMessage = new ThemedLabel(QString(), ThemedLabel::Role::primary, m_panel);
     m_panelMessage->setObjectName(QStringLiteral("favoritesPanelMessage"));
-    m_panelMessage->setTextFormat(Qt::PlainText);
     m_panelMessage->setAlignment(Qt::AlignCenter);
     m_panelMessage->setWordWrap(true);
     setPixelFont(m_panelMessage, 16);
@@ -450,7 +449,6 @@ UnifiedFavoritesScreen::UnifiedFavoritesScreen(QWidget *parent)
     panel->addSpacing(8);
     m_panelHint = new ThemedLabel(QString(), ThemedLabel::Role::secondary, m_panel);
     m_panelHint->setObjectName(QStringLiteral("favoritesPanelHint"));
-    m_panelHint->setTextFormat(Qt::PlainText);
     m_panelHint->setAlignment(Qt::AlignCenter);
     m_panelHint->setWordWrap(true);
     setPixelFont(m_panelHint, 13);

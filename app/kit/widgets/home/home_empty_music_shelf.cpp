@@ -1,6 +1,7 @@
 #include "kit/widgets/home/home_empty_music_shelf.h"
 
 #include "kit/widgets/home/home_card_style.h"
+#include "kit/theme/text_colour.h"
 
 #include <QtGui/QPainter>
 #include <QtWidgets/QHBoxLayout>
@@ -43,9 +44,7 @@ HomeEmptyMusicShelf::HomeEmptyMusicShelf(const QString &message, const QString &
     m_message->setFixedWidth(160);
     m_message->setFont(HomeCardStyle::font(this, 16));
     m_message->setMaximumHeight(m_message->fontMetrics().lineSpacing() * 2 + 2);
-    QPalette pal = m_message->palette();
-    pal.setColor(QPalette::WindowText, HomeCardStyle::of(parent).secondaryText);
-    m_message->setPalette(pal);
+    setTextColour(m_message, HomeCardStyle::of(parent).secondaryText);
     row->addWidget(m_message, 0, Qt::AlignVCenter);
     row->addStretch(1);
     m_iconView = new IconView(iconAsset, this);

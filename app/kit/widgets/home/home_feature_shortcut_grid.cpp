@@ -1,6 +1,7 @@
 #include "kit/widgets/home/home_feature_shortcut_grid.h"
 
 #include "kit/widgets/home/home_card_style.h"
+#include "kit/theme/text_colour.h"
 
 #include <QtGui/QPainter>
 #include <QtWidgets/QAbstractButton>
@@ -94,9 +95,7 @@ HomeFeatureShortcutGrid::HomeFeatureShortcutGrid(const QString &title, const QLi
     m_title = new QLabel(title, this);
     m_title->setTextFormat(Qt::PlainText);
     m_title->setFont(HomeCardStyle::font(this, 20, QFont::Bold));
-    QPalette pal = m_title->palette();
-    pal.setColor(QPalette::WindowText, HomeCardStyle::of(parent).text);
-    m_title->setPalette(pal);
+    setTextColour(m_title, HomeCardStyle::of(parent).text);
     auto *customize = new TextButton(this);
     customize->setObjectName(QStringLiteral("home-shortcut-customize"));
     customize->setText(customizeLabel);

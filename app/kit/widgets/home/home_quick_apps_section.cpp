@@ -6,6 +6,7 @@
 #include "kit/widgets/common/cover_label_layout.h"
 #include "kit/widgets/home/home_card_style.h"
 #include "kit/widgets/home/home_direction_locked_horizontal_list.h"
+#include "kit/theme/text_colour.h"
 
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
@@ -123,9 +124,7 @@ HomeQuickAppsSection::HomeQuickAppsSection(const QString &title, const QList<Hom
     auto *heading = new QLabel(title, this);
     heading->setTextFormat(Qt::PlainText);
     heading->setFont(HomeCardStyle::font(this, 20, QFont::DemiBold));
-    QPalette pal = heading->palette();
-    pal.setColor(QPalette::WindowText, HomeCardStyle::of(parent).text);
-    heading->setPalette(pal);
+    setTextColour(heading, HomeCardStyle::of(parent).text);
     column->addWidget(heading);
     m_list = new HomeDirectionLockedHorizontalList(QStringLiteral("home-quick-apps-list"), this);
     m_list->setFixedHeight(kTile + kNameHeight);

@@ -7,6 +7,7 @@
 #include "kit/widgets/common/app_assets.h"
 #include "kit/widgets/common/content_column.h"
 #include "kit/widgets/common/segmented_tab_bar.h"
+#include "kit/theme/text_colour.h"
 
 #include <QtCore/QEvent>
 #include <QtGui/QKeyEvent>
@@ -37,9 +38,7 @@ QLabel *label(const QString &text, int pixels, QFont::Weight weight, const QColo
     auto *label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     label->setFont(pixelFont(QFont(), pixels, weight));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
+    setTextColour(label, color);
     return label;
 }
 

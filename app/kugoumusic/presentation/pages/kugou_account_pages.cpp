@@ -18,6 +18,7 @@
 #include "kit/widgets/common/themed_label.h"
 #include "kit/widgets/common/toast_utils.h"
 #include "kit/widgets/music/list_page_chrome.h"
+#include "kit/theme/text_colour.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QRegularExpression>
@@ -141,9 +142,7 @@ QWidget *fieldBox(QWidget *parent, const QString &prefix, QLineEdit *field, QWid
     if (prefix.startsWith(QLatin1Char('+')))
         label->setLayoutDirection(Qt::LeftToRight);
     label->setFont(pixelFont(label->font(), 15, QFont::Medium));
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, QColor::fromRgba(kFieldText));
-    label->setPalette(p);
+    setTextColour(label, QColor::fromRgba(kFieldText));
     row->addWidget(label);
     auto *divider = new QWidget(box);
     divider->setFixedSize(1, 20);
@@ -300,9 +299,7 @@ QLabel *wordMark(QWidget *parent)
     QFont f = pixelFont(mark->font(), 34, QFont::Black);
     f.setLetterSpacing(QFont::AbsoluteSpacing, 6);
     mark->setFont(f);
-    QPalette p = mark->palette();
-    p.setColor(QPalette::WindowText, Qt::white);
-    mark->setPalette(p);
+    setTextColour(mark, Qt::white);
     mark->setAlignment(Qt::AlignCenter);
     return mark;
 }
@@ -626,7 +623,6 @@ KugouVipCashierPage::KugouVipCashierPage(QUrl address, QString title, QWidget *p
     lines->addWidget(note);
     auto *host = new ThemedLabel(m_address.host(), ThemedLabel::Role::secondary, body);
     host->setObjectName(QStringLiteral("kugouVipCashierHost"));
-    host->setTextFormat(Qt::PlainText);
     host->setAlignment(Qt::AlignCenter);
     lines->addWidget(host);
     lines->addSpacing(8);

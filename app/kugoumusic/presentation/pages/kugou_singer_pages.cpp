@@ -27,6 +27,7 @@
 #include "kit/theme/pixel_font.h"
 #include "kit/widgets/common/ui_text.h"
 #include "providers/music_provider.h"
+#include "kit/theme/text_colour.h"
 
 #include <QtCore/QTimer>
 #include <QtWidgets/QLabel>
@@ -184,9 +185,7 @@ KugouSingerDetailPage::KugouSingerDetailPage(const KugouSingerPageInputs &inputs
     m_introLabel->setWordWrap(true);
     {
         setPixelFont(m_introLabel, 14);
-        QPalette pal = m_introLabel->palette();
-        pal.setColor(QPalette::WindowText, QColor(255, 255, 255, 190));
-        m_introLabel->setPalette(pal);
+        setTextColour(m_introLabel, QColor(255, 255, 255, 190));
     }
     sections->addWidget(m_introLabel);
     column->addWidget(m_browse.view);

@@ -20,6 +20,7 @@
 #include "kit/widgets/common/focus_frame.h"
 #include "kit/widgets/common/pull_to_refresh.h"
 #include "kit/widgets/common/ui_text.h"
+#include "kit/theme/text_colour.h"
 
 #include <QtGui/QContextMenuEvent>
 #include <QtGui/QPainter>
@@ -202,9 +203,7 @@ StateViewLook kugouStateLook()
         QFont f;
         f.setPixelSize(14);
         label->setFont(f);
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, QColor::fromRgba(KugouColors::grey));
-        label->setPalette(palette);
+        setTextColour(label, QColor::fromRgba(KugouColors::grey));
         return label;
     };
     look.backdrop = [](QPainter &p, const QWidget *view) {

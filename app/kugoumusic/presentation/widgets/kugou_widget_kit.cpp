@@ -5,6 +5,7 @@
 #include "kit/theme/pixel_font.h"
 #include "kit/widgets/common/focus_frame.h"
 #include "kugoumusic/presentation/widgets/kugou_style.h"
+#include "kit/theme/text_colour.h"
 
 #include <QtCore/QPointer>
 #include <QtGui/QKeyEvent>
@@ -18,9 +19,7 @@ QLabel *kugouPlainLabel(const QString &text, int px, QFont::Weight weight, const
     auto *label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     setPixelFont(label, px, weight);
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, color);
-    label->setPalette(pal);
+    setTextColour(label, color);
     return label;
 }
 

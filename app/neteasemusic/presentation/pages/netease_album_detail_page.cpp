@@ -10,6 +10,7 @@
 #include "neteasemusic/presentation/widgets/netease_song_action_sheet.h"
 #include "kit/widgets/common/service_failure_route.h"
 #include "kit/widgets/common/toast_utils.h"
+#include "kit/theme/text_colour.h"
 
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QLabel>
@@ -32,9 +33,7 @@ NetEaseAlbumDetailPage::NetEaseAlbumDetailPage(const NetEaseCard &card, bool isD
     m_emptyText = S::of(parent).noSongsInAlbum();
     m_titleLabel->setWordWrap(true);
     m_titleLabel->setMaximumHeight(64);
-    QPalette palette = m_subtitleLabel->palette();
-    palette.setColor(QPalette::WindowText, QColor::fromRgba(0xFFFF3A3A));
-    m_subtitleLabel->setPalette(palette);
+    setTextColour(m_subtitleLabel, QColor::fromRgba(0xFFFF3A3A));
     m_subtitleLabel->setCursor(Qt::PointingHandCursor);
     m_subtitleLabel->installEventFilter(this);
     m_title = card.title;

@@ -40,6 +40,7 @@
 #include "kit/widgets/music/streaming_service_page.h"
 #include "providers/music_provider.h"
 #include "providers/playback/cover_palette_extractor.h"
+#include "kit/theme/text_colour.h"
 
 #include <QtCore/QTimer>
 #include <QtGui/QAccessible>
@@ -1140,9 +1141,7 @@ void NetEaseDetailPageBase::redraw()
     m_stateText->setVisible(state != QLatin1String("loading"));
     if (const bool failed = state == QLatin1String("error"); failed || state == QLatin1String("empty")) {
         m_stateText->setText(failed ? *m_load.error() : m_emptyText.isEmpty() ? S::of(this).playlistNoSongs() : m_emptyText);
-        QPalette palette = m_stateText->palette();
-        palette.setColor(QPalette::WindowText, QColor::fromRgba(failed ? kErrorText : kGrey));
-        m_stateText->setPalette(palette);
+        setTextColour(m_stateText, QColor::fromRgba(failed ? kErrorText : kGrey));
         if (failed)
             static_cast<QPushButton *>(m_retry)->setText(S::of(this).retry());
     }

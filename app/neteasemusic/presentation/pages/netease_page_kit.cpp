@@ -36,6 +36,7 @@
 #include "kit/widgets/music/track_row_delegate.h"
 #include "kit/widgets/music/track_row_painter.h"
 #include "providers/music_provider.h"
+#include "kit/theme/text_colour.h"
 
 #include <QtGui/QKeyEvent>
 #include <QtGui/QScreen>
@@ -211,9 +212,7 @@ NetEaseElidedLabel::NetEaseElidedLabel(const QString &text, int pixels, QFont::W
 {
     setTextFormat(Qt::PlainText);
     setPixelFont(this, pixels, weight);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    setPalette(palette);
+    setTextColour(this, colour);
     setWordWrap(m_lines > 1);
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     setFixedHeight(fontMetrics().height() * m_lines + 2);

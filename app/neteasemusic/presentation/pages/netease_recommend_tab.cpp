@@ -29,6 +29,7 @@
 #include "kit/widgets/common/toast_utils.h"
 #include "kit/widgets/common/ui_text.h"
 #include "kit/widgets/music/streaming_service_page.h"
+#include "kit/theme/text_colour.h"
 
 #include <QtGui/QKeyEvent>
 #include <QtGui/QLinearGradient>
@@ -302,10 +303,8 @@ protected:
 private:
     void recolour()
     {
-        QPalette palette = m_title->palette();
-        palette.setColor(QPalette::WindowText, m_overlay->state() == NetEasePlaybackVisualState::idle ? NetEaseStyle::current().primaryText
+        setTextColour(m_title, m_overlay->state() == NetEasePlaybackVisualState::idle ? NetEaseStyle::current().primaryText
                                                                                                       : NetEaseStyle::current().playing);
-        m_title->setPalette(palette);
     }
     std::function<void()> m_onTap;
     std::function<void()> m_onMore;

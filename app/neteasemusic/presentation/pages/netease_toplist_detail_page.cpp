@@ -16,6 +16,7 @@
 #include <QtCore/QCache>
 #include <QtGui/QPainter>
 #include "kit/widgets/player/music_blur_gradient_background.h"
+#include "kit/theme/text_colour.h"
 
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QScrollArea>
@@ -120,9 +121,7 @@ NetEaseToplistDetailPage::NetEaseToplistDetailPage(const NetEaseCard &card, QWid
     m_rowSpacing = 18;
     m_titleLabel->setWordWrap(true);
     m_titleLabel->setMaximumHeight(64);
-    QPalette palette = m_subtitleLabel->palette();
-    palette.setColor(QPalette::WindowText, QColor::fromRgba(0xFFFF3A3A));
-    m_subtitleLabel->setPalette(palette);
+    setTextColour(m_subtitleLabel, QColor::fromRgba(0xFFFF3A3A));
     setPixelFont(m_subtitleLabel, 15, QFont::Medium);
     m_title = card.title;
     m_subtitle = card.subtitle.value_or(QString()).trimmed();

@@ -17,6 +17,7 @@
 #include "neteasemusic/presentation/widgets/netease_style.h"
 #include "kit/widgets/common/app_assets.h"
 #include "kit/widgets/common/reading_side.h"
+#include "kit/theme/text_colour.h"
 
 #include <QtGui/QLinearGradient>
 #include <QtGui/QPainter>
@@ -35,9 +36,7 @@ public:
     {
         const QFont font = pixelFont(QFont(), pixels, weight);
         setFont(font);
-        QPalette palette = this->palette();
-        palette.setColor(QPalette::WindowText, colour);
-        setPalette(palette);
+        setTextColour(this, colour);
         setTextFormat(Qt::PlainText);
         setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(colour.name(QColor::HexArgb)));
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);

@@ -28,6 +28,7 @@
 #include "kit/widgets/common/focus_frame.h"
 #include "providers/sound_processing_provider.h"
 #include "providers/theme_provider.h"
+#include "kit/theme/text_colour.h"
 
 #include <QtCore/QTimer>
 #include <QtGui/QAccessible>
@@ -78,9 +79,7 @@ QLabel *label(const QString &text, double points, const QColor &color, QWidget *
     f.setPointSizeF(points);
     f.setWeight(QFont::Weight(weight));
     l->setFont(f);
-    QPalette pal = l->palette();
-    pal.setColor(QPalette::WindowText, color);
-    l->setPalette(pal);
+    setTextColour(l, color);
     return l;
 }
 
@@ -507,9 +506,7 @@ QWidget *RoomMeasurementWizard::buildInputSelection()
         f.setPointSizeF(22);
         f.setBold(true);
         title->setFont(f);
-        QPalette pal = title->palette();
-        pal.setColor(QPalette::WindowText, Qt::white);
-        title->setPalette(pal);
+        setTextColour(title, Qt::white);
     }
     title->onTap = [this] { m_state->_handleInputDiagnosticsTap(); };
     parts.column->addWidget(title);

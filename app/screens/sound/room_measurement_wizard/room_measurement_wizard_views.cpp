@@ -17,6 +17,7 @@
 #include "screens/sound/sound_page_widgets.h"
 #include "core/utils/worker_pool.h"
 #include "kit/widgets/common/focus_frame.h"
+#include "kit/theme/text_colour.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QEasingCurve>
@@ -69,9 +70,7 @@ QLabel *textLabel(const QString &text, double points, const QColor &color, QWidg
     l->setTextFormat(Qt::PlainText);
     l->setWordWrap(true);
     l->setFont(wizardFont(parent, points, weight));
-    QPalette pal = l->palette();
-    pal.setColor(QPalette::WindowText, color);
-    l->setPalette(pal);
+    setTextColour(l, color);
     return l;
 }
 
