@@ -12,6 +12,7 @@
 #include "kit/widgets/common/app_button.h"
 #include "kit/widgets/common/app_dialog.h"
 #include "kit/widgets/common/gif_loading_widget.h"
+#include "kit/widgets/common/reading_side.h"
 #include "kit/widgets/common/themed_label.h"
 #include "kit/widgets/common/ui_text.h"
 #include "kit/theme/text_colour.h"
@@ -194,6 +195,7 @@ NetworkDiagnosticDialog::NetworkDiagnosticDialog(ServiceInfo device, Runner runn
     name->setObjectName(QStringLiteral("networkDiagnosticDeviceName"));
     name->setMinimumWidth(1);
     name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    keepOnReadingSide(name);
     titles->addWidget(name);
     header->addLayout(titles, 1);
     auto *close = new RowButton(this);
@@ -511,7 +513,8 @@ void NetworkDiagnosticDialog::_rebuildBody()
             if (!result.success) {
                 // The service's own text (in the active language where the tables know it), at most two lines.
                 auto *message = new ThemedLabel(localizedUiText(this, result.message), ThemedLabel::Role::caption, row);
-                message->setAlignment(Qt::AlignLeading | Qt::AlignTop);
+                message->setAlignment(Qt::AlignTop);
+                keepOnReadingSide(message);
                 message->setObjectName(QStringLiteral("stepMessage"));
                 message->setWordWrap(true);
                 message->setMaximumHeight(message->fontMetrics().lineSpacing() * 2 + 2);
