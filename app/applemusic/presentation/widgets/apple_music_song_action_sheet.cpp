@@ -4,7 +4,6 @@
 #include "kit/widgets/music/song_sheet_parts.h"
 
 #include "applemusic/data/services/apple_music_service.h"
-#include "core/utils/task_utils.h"
 #include "kit/navigation/navigator.h"
 #include "applemusic/presentation/widgets/apple_music_spinner.h"
 #include "kit/widgets/common/app_assets.h"
@@ -149,6 +148,9 @@ SongActionSheetLook appleSheetLook()
     look.headerMargins = QMargins(20, 4, 12, 12);
     look.centreTexts = false;
     look.paintPanel = &paintPanel;
+    // The texts start at the reading side: the direction is known once the sheet is placed. The
+    // rows need nothing: a button mirrors its own alignment in a right-to-left sheet.
+    look.shown = &alignToReadingSide;
     // The song's texts read in the active language.
     look.label = [](const QString &text, bool title, QWidget *parent) {
         return title ? plainLabel(localizedUiText(parent, text), 16, QFont::DemiBold, Qt::white, parent)
@@ -180,14 +182,6 @@ _AppleMusicSongActionSheet::_AppleMusicSongActionSheet(const QString &title, con
 }
 
 QWidget *_AppleMusicSongActionSheet::row(int index) const { return rows().value(index); }
-
-void _AppleMusicSongActionSheet::showEvent(QShowEvent *event)
-{
-    SongActionSheet::showEvent(event);
-    // The texts start at the reading side: the direction is known once the sheet is placed. The
-    // rows need nothing: a button mirrors its own alignment in a right-to-left sheet.
-    alignToReadingSide(this);
-}
 
 QCoro::Task<> showAppleMusicSongActionSheet(QWidget *context, QString title, QString subtitle, QString artworkUrl,
                                             AppleMusicSongSheetActions actions)
@@ -230,6 +224,7 @@ SongPickerLook applePickerLook(const QString &title, const QString &subtitle, co
     look.fixedHeight = false;
     look.margins = QMargins(0, kHandleArea, 0, 12);
     look.paintPanel = &paintPanel;
+    look.shown = &alignToReadingSide;
     // The song's own title and subtitle are shown as the service wrote them.
     look.heading = [title, subtitle, artworkUrl](const QString &heading, QWidget *sheet) {
         auto *close = new QToolButton(sheet);
@@ -340,12 +335,6 @@ QSize _AppleMusicPlaylistPickerSheet::sizeHint() const
 {
     const int wanted = kHandleArea + 28 + kCoverSide + 16 + 1 + qMax(160, int(playlists().size()) * 60) + 12;
     return QSize(_AppleMusicSongActionSheet::kMaxWidth, m_maxHeight > 0 ? qMin(wanted, m_maxHeight) : wanted);
-}
-
-void _AppleMusicPlaylistPickerSheet::showEvent(QShowEvent *event)
-{
-    SongPickerSheet::showEvent(event);
-    alignToReadingSide(this);
 }
 
 void _AppleMusicPlaylistPickerSheet::loadEnded() { alignToReadingSide(this); }
