@@ -248,22 +248,17 @@ QPixmap sheetIcon(const QString &assetPath, int size, qreal dpr)
 
 SongActionSheetLook kugouSheetLook()
 {
-    SongActionSheetLook look;
-    look.objectName = QStringLiteral("kugou-song-action-sheet");
+    SongActionSheetLook look{KugouSheetLook::frame(QStringLiteral("kugou-song-action-sheet"))};
     look.titleName = QStringLiteral("kugou-sheet-title");
     look.rowName = QStringLiteral("kugou-sheet-row-%1");
     look.hint = QSize(480, 24 + 64 + 1 + 16);
     look.margins = QMargins(0, 24, 0, 8);
     look.headerMargins = QMargins(16, 0, 16, 12);
     look.bottomSpacing = 8;
-    look.paintPanel = &KugouSheetLook::paintPanel;
-    look.focusOnShow = true;
     look.label = [](const QString &text, bool title, QWidget *parent) {
         return title ? KugouSheetLook::label(text, 16, QFont::DemiBold, Qt::white, parent)
                      : KugouSheetLook::label(text, 13, QFont::Normal, QColor::fromRgba(KugouColors::grey), parent);
     };
-    look.divider = KugouSheetLook::divider();
-    look.hover = KugouSheetLook::rowHover();
     look.icon = &sheetIcon;
     look.missingIcon = [](QPainter &p, const QRect &box) {
         const QPixmap mark = questionIcon(box.width(), p.device()->devicePixelRatioF());
