@@ -42,7 +42,6 @@ QList<KugouSongActionSheetOption> KugouSongActions::optionsFor(QWidget *context,
         const KugouSongActionContext song{args.songId.trimmed(), args.title.trimmed(), args.subtitle.trimmed(),
                                           args.coverUrl.trimmed(), args.albumName.trimmed(), args.songExtraId.trimmed()};
         const QString albumId = args.albumId.trimmed();
-        const QString albumName = args.albumName.trimmed();
         const QString singerId = args.singerId.trimmed();
         const QString singerName = args.singerName.trimmed();
         const QList<KugouSongSinger> singers = kugouSongSingers(singerId, singerName, args.singers);
@@ -75,8 +74,8 @@ QList<KugouSongActionSheetOption> KugouSongActions::optionsFor(QWidget *context,
                        later([singerUnavailable, onArtist, onSinger, singers](QWidget *page) {
                            return _handleViewArtistAction(page, singerUnavailable, onArtist, onSinger, singers);
                        })};
-        const QString albumUnavailable = (!albumId.isEmpty() || !albumName.isEmpty()) ? QStringLiteral("专辑详情暂未接入")
-                                                                                        : QStringLiteral("专辑信息暂不可用");
+        const QString albumUnavailable = (!albumId.isEmpty() || !song.albumName.isEmpty()) ? QStringLiteral("专辑详情暂未接入")
+                                                                                           : QStringLiteral("专辑信息暂不可用");
         const auto onAlbum = args.onViewAlbumTap;
         rows.album = {QStringLiteral("专辑"), QStringLiteral("assets/images/icon_net_album.png"), [guard, onAlbum, albumUnavailable] {
                           if (onAlbum)
