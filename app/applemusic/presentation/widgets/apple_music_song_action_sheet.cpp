@@ -4,7 +4,6 @@
 #include "kit/widgets/music/song_sheet_parts.h"
 
 #include "applemusic/data/services/apple_music_service.h"
-#include "core/utils/task_utils.h"
 #include "kit/navigation/navigator.h"
 #include "applemusic/presentation/widgets/apple_music_spinner.h"
 #include "kit/widgets/common/app_assets.h"
@@ -111,6 +110,21 @@ void alignToReadingSide(QWidget *sheet)
 constexpr int kHandleArea = 28;
 void paintPanel(QWidget *widget) { paintRoundedSheetPanel(widget, kPanel, QColor::fromRgba(0x4DFFFFFF), 36, 18); }
 
+// The frame the song sheet and the picker share: the panel, its width, margins and divider.
+KitSheetLook appleFrame(const QString &name)
+{
+    KitSheetLook look;
+    look.objectName = name;
+    look.maxWidth = _AppleMusicSongActionSheet::kMaxWidth;
+    look.margins = QMargins(0, kHandleArea, 0, 12);
+    look.paintPanel = &paintPanel;
+    // The texts start at the reading side: the direction is known once the sheet is placed. The
+    // rows need nothing: a button mirrors its own alignment in a right-to-left sheet.
+    look.shown = &alignToReadingSide;
+    look.divider = QColor::fromRgba(0x1FFFFFFF);
+    return look;
+}
+
 // A pixmap of the asset in white, else a small round mark so the row keeps its icon slot.
 QPixmap rowIcon(const QString &asset, qreal dpr)
 {
@@ -138,23 +152,18 @@ const QString kRowStyle = QStringLiteral("QPushButton { color: white; background
 
 SongActionSheetLook appleSheetLook()
 {
-    SongActionSheetLook look;
-    look.objectName = QStringLiteral("appleMusicSongActionSheet");
+    SongActionSheetLook look{appleFrame(QStringLiteral("appleMusicSongActionSheet"))};
     look.titleName = QStringLiteral("apple-sheet-title");
     look.subtitleName = QStringLiteral("apple-sheet-subtitle");
     look.rowName = QStringLiteral("apple-sheet-option-%1");
-    look.maxWidth = _AppleMusicSongActionSheet::kMaxWidth;
     look.hint = QSize(_AppleMusicSongActionSheet::kMaxWidth, kHandleArea + 28 + kCoverSide + 16 + 1 + 12);
-    look.margins = QMargins(0, kHandleArea, 0, 12);
     look.headerMargins = QMargins(20, 4, 12, 12);
     look.centreTexts = false;
-    look.paintPanel = &paintPanel;
     // The song's texts read in the active language.
     look.label = [](const QString &text, bool title, QWidget *parent) {
         return title ? plainLabel(localizedUiText(parent, text), 16, QFont::DemiBold, Qt::white, parent)
                      : plainLabel(localizedUiText(parent, text), 13, QFont::Normal, kSecondary, parent);
     };
-    look.divider = QColor::fromRgba(0x1FFFFFFF);
     look.rowHeight = _AppleMusicSongActionSheet::kRowHeight;
     look.row = [](const QString &label, const SongActionOption &option, QWidget *sheet) -> QAbstractButton * {
         auto *row = new QPushButton(sheet);
@@ -180,14 +189,6 @@ _AppleMusicSongActionSheet::_AppleMusicSongActionSheet(const QString &title, con
 }
 
 QWidget *_AppleMusicSongActionSheet::row(int index) const { return rows().value(index); }
-
-void _AppleMusicSongActionSheet::showEvent(QShowEvent *event)
-{
-    SongActionSheet::showEvent(event);
-    // The texts start at the reading side: the direction is known once the sheet is placed. The
-    // rows need nothing: a button mirrors its own alignment in a right-to-left sheet.
-    alignToReadingSide(this);
-}
 
 QCoro::Task<> showAppleMusicSongActionSheet(QWidget *context, QString title, QString subtitle, QString artworkUrl,
                                             AppleMusicSongSheetActions actions)
@@ -224,12 +225,8 @@ QLabel *stateLabel(const QString &text, int px, QFont::Weight weight, const QCol
 
 SongPickerLook applePickerLook(const QString &title, const QString &subtitle, const QString &artworkUrl)
 {
-    SongPickerLook look;
-    look.objectName = QStringLiteral("appleMusicPlaylistPicker");
-    look.maxWidth = _AppleMusicSongActionSheet::kMaxWidth;
+    SongPickerLook look{appleFrame(QStringLiteral("appleMusicPlaylistPicker"))};
     look.fixedHeight = false;
-    look.margins = QMargins(0, kHandleArea, 0, 12);
-    look.paintPanel = &paintPanel;
     // The song's own title and subtitle are shown as the service wrote them.
     look.heading = [title, subtitle, artworkUrl](const QString &heading, QWidget *sheet) {
         auto *close = new QToolButton(sheet);
@@ -250,7 +247,6 @@ SongPickerLook applePickerLook(const QString &title, const QString &subtitle, co
         return newSongSheetHeader(songHeader(title, subtitle, artworkUrl), texts, sheet, above, close);
     };
     look.headingDivider = true;
-    look.divider = QColor::fromRgba(0x1FFFFFFF);
     look.listMargins = QMargins(12, 0, 12, 0);
     look.rowHeight = 60;
     look.rowMargins = QMargins(3, 0, 3, 0);
@@ -340,12 +336,6 @@ QSize _AppleMusicPlaylistPickerSheet::sizeHint() const
 {
     const int wanted = kHandleArea + 28 + kCoverSide + 16 + 1 + qMax(160, int(playlists().size()) * 60) + 12;
     return QSize(_AppleMusicSongActionSheet::kMaxWidth, m_maxHeight > 0 ? qMin(wanted, m_maxHeight) : wanted);
-}
-
-void _AppleMusicPlaylistPickerSheet::showEvent(QShowEvent *event)
-{
-    SongPickerSheet::showEvent(event);
-    alignToReadingSide(this);
 }
 
 void _AppleMusicPlaylistPickerSheet::loadEnded() { alignToReadingSide(this); }

@@ -42,9 +42,6 @@ public:
                                const QList<SongActionOption> &options, QWidget *parent = nullptr);
     int rowCount() const { return int(rows().size()); }
     QWidget *row(int index) const;
-
-protected:
-    void showEvent(QShowEvent *event) override;
 };
 
 // Opens the sheet over context and runs the chosen option's action after the sheet has closed.
@@ -68,7 +65,6 @@ public:
     QCoro::Task<> _loadPlaylists() { return reload(); }
 
 protected:
-    void showEvent(QShowEvent *event) override;
     void loadEnded() override;
 
 private:

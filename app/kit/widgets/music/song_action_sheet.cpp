@@ -85,7 +85,7 @@ protected:
         const int start = m_look.rowMargin + side + m_look.iconGap;
         const int textWidth = width() - start - m_look.rowMargin;
         const QRect box = rtl ? QRect(m_look.rowMargin, 0, textWidth, height()) : QRect(start, 0, textWidth, height());
-        QFont font = pixelFont(m_look.rowFont ? this->font() : QFont(), m_look.labelPx, m_look.labelWeight);
+        QFont font = pixelFont(m_look.rowFont ? this->font() : QFont(), m_look.labelPx, QFont::Normal);
         p.setFont(font);
         p.setPen(m_look.labelColour);
         if (m_look.fixedTextSide) {
@@ -246,7 +246,7 @@ QWidget *newSongSheetHeader(const SongActionSheetHeader &header, const SongActio
     auto *top = new QWidget(parent);
     auto *line = new QHBoxLayout(top);
     line->setContentsMargins(look.headerMargins);
-    line->setSpacing(look.headerSpacing);
+    line->setSpacing(12);
     if (header.cover)
         line->addWidget(header.cover(top));
     auto *texts = new QVBoxLayout;
@@ -277,7 +277,7 @@ QWidget *newSongSheetHeader(const SongActionSheetHeader &header, const SongActio
 
 SongActionSheet::SongActionSheet(const SongActionSheetHeader &header, const QList<SongActionOption> &options, SongActionSheetLook look,
                                  QWidget *parent)
-    : KitSheetFrame(look.objectName, look.maxWidth, look.ownPanel, look.paintPanel, look.focusOnShow, parent)
+    : KitSheetFrame(look, parent)
     , m_look(std::move(look))
     , m_hasSubtitle(!header.subtitle.trimmed().isEmpty())
 {
@@ -319,16 +319,16 @@ QSize SongActionSheet::sizeHint() const
     return QSize(m_look.hint.width(), m_look.hint.height() + int(m_rows.size()) * m_look.rowHeight);
 }
 
-KitSheetFrame::KitSheetFrame(const QString &name, int maxWidth, bool ownPanel, std::function<void(QWidget *sheet)> paintPanel,
-                             bool focusOnShow, QWidget *parent)
+KitSheetFrame::KitSheetFrame(const KitSheetLook &look, QWidget *parent)
     : QWidget(parent)
-    , m_paintPanel(std::move(paintPanel))
-    , m_focusOnShow(focusOnShow)
+    , m_paintPanel(look.paintPanel)
+    , m_focusOnShow(look.focusOnShow)
+    , m_shown(look.shown)
 {
-    setObjectName(name);
-    if (ownPanel)
+    setObjectName(look.objectName);
+    if (look.ownPanel)
         setBottomSheetPaintsOwnPanel(this);
-    setMaximumWidth(maxWidth);
+    setMaximumWidth(look.maxWidth);
 }
 
 void KitSheetFrame::paintEvent(QPaintEvent *)
@@ -342,6 +342,8 @@ void KitSheetFrame::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     if (m_focusOnShow)
         setFocus(Qt::OtherFocusReason);
+    if (m_shown)
+        m_shown(this);
 }
 
 void KitSheetFrame::keyPressEvent(QKeyEvent *event)

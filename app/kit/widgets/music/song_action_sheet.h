@@ -17,7 +17,6 @@
 #include <QtWidgets/QWidget>
 
 #include <functional>
-#include <optional>
 
 class QLabel;
 
@@ -35,38 +34,24 @@ struct SongActionSheetHeader {
 
 // How one service draws its sheet. The frame is the same for every service: the header (cover,
 // title, subtitle), a divider, one row per option; the look gives its measures and colours.
-struct SongActionSheetLook {
-    QString objectName;
+struct SongActionSheetLook : KitSheetLook {
     QString titleName;
     QString subtitleName;
-    QString rowName; // "%1" takes the row's index
-    int maxWidth = 560;
     // The size hint without the rows: each row adds its height.
     QSize hint;
-    QMargins margins;
     QMargins headerMargins;
-    int headerSpacing = 12;
-    int textSpacing = 2;
     // Title and subtitle centred beside the cover (else they share its height).
     bool centreTexts = true;
     int bottomSpacing = 0;
-    // A sheet painting its own panel and handle; otherwise the bottom sheet draws them.
-    bool ownPanel = true;
-    std::function<void(QWidget *sheet)> paintPanel;
-    bool focusOnShow = false;
     // The header's texts (title true: the title, else the subtitle); plain labels when none.
     std::function<QLabel *(const QString &text, bool title, QWidget *parent)> label;
-    // The divider's colour; the theme's when none is given.
-    QColor divider;
 
     int rowHeight = 52;
     int rowMargin = 20;
     int iconSize = 22;
     int iconGap = 14;
     int labelPx = 15;
-    QFont::Weight labelWeight = QFont::Normal;
     QColor labelColour = Qt::white;
-    QColor hover;
     bool lightWhenDown = false;
     bool antialias = false;
     // The label keeps the reading side the row had when it was made and the direction of its own

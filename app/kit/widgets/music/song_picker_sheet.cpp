@@ -1,7 +1,7 @@
 #include "kit/widgets/music/song_picker_sheet.h"
 #include "kit/widgets/music/sheet_row_button.h"
 
-#include "kit/navigation/navigator.h"
+#include "kit/widgets/common/app_scroll_behavior.h"
 #include "kit/widgets/common/common_state_widgets.h"
 #include "kit/widgets/music/song_action_sheet.h"
 
@@ -12,7 +12,7 @@
 #include <QtWidgets/QVBoxLayout>
 
 SongPickerSheet::SongPickerSheet(const QString &heading, const QList<SongPickerRow> &rows, SongPickerLook look, QWidget *parent)
-    : KitSheetFrame(look.objectName, look.maxWidth, look.ownPanel, look.paintPanel, look.focusOnShow, parent)
+    : KitSheetFrame(look, parent)
     , m_look(std::move(look))
 {
     if (m_look.fixedHeight)
@@ -29,20 +29,13 @@ SongPickerSheet::SongPickerSheet(const QString &heading, const QList<SongPickerR
     column->addLayout(m_heading);
     if (m_look.headingDivider)
         column->addWidget(newSheetDivider(m_look.divider, this));
-    auto *scroll = new QScrollArea(this);
-    m_scroll = scroll;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    scroll->setStyleSheet(m_look.scrollStyle);
-    m_list = new QWidget(scroll);
+    m_list = new QWidget;
     auto *list = new QVBoxLayout(m_list);
     list->setSpacing(0);
-    scroll->setWidget(m_list);
-    // The scroll area fills its widget; the sheet shows through instead.
-    m_list->setAutoFillBackground(false);
-    column->addWidget(scroll, 1);
+    // The sheet shows through the list.
+    m_scroll = AppScrollBehavior::clearColumn(m_list, this);
+    m_scroll->setStyleSheet(m_look.scrollStyle);
+    column->addWidget(m_scroll, 1);
     setRows(rows);
 }
 
@@ -133,7 +126,7 @@ void SongPickerSheet::setRows(const QList<SongPickerRow> &rows)
         row->setAccessibleName(shown.title);
         auto *line = new QHBoxLayout(row);
         line->setContentsMargins(m_look.rowMargins);
-        line->setSpacing(m_look.rowSpacing);
+        line->setSpacing(12);
         if (shown.cover) {
             QWidget *cover = shown.cover(row);
             cover->setAttribute(Qt::WA_TransparentForMouseEvents);

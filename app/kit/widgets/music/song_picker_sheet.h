@@ -23,7 +23,6 @@
 
 class QHBoxLayout;
 class QLabel;
-class QVBoxLayout;
 
 // One row of a picker: its cover, its title and a second line (none when blank), as they read.
 struct SongPickerRow {
@@ -35,17 +34,13 @@ struct SongPickerRow {
 // How one service draws its picker. The frame is the same for every service: the heading line
 // (with whatever buttons the service puts beside it), an optional divider, then a scrolling list
 // of rows; the look gives its measures, colours, labels and panel.
-struct SongPickerLook {
+struct SongPickerLook : KitSheetLook {
     enum class Text { heading, title, subtitle };
 
-    QString objectName;
-    QString rowName; // "%1" takes the row's index
-    int maxWidth = 560;
     // The size hint; its height is the sheet's fixed height unless fixedHeight is false (the
     // service's sheet then gives its own hint).
     QSize hint{480, 420};
     bool fixedHeight = true;
-    QMargins margins;
     QMargins headingMargins;
     // The heading line's content in place of the heading label (the sheet is its parent).
     std::function<QWidget *(const QString &heading, QWidget *sheet)> heading;
@@ -54,19 +49,11 @@ struct SongPickerLook {
     bool headingDivider = false;
     // A divider between two rows.
     bool rowDividers = false;
-    QColor divider;
     QString scrollStyle = QStringLiteral("QScrollArea { background: transparent; border: none; }");
     int rowHeight = 64;
     QMargins rowMargins{20, 8, 20, 8};
-    int rowSpacing = 12;
-    int textSpacing = 2;
     // The title alone beside the cover, with no column of lines.
     bool singleLine = false;
-    QColor hover;
-    // A sheet painting its own panel and handle; otherwise the bottom sheet draws them.
-    bool ownPanel = true;
-    std::function<void(QWidget *sheet)> paintPanel;
-    bool focusOnShow = false;
     // The labels of the heading and of the rows' lines; plain labels when none.
     std::function<QLabel *(const QString &text, Text role, QWidget *parent)> label;
     // What a row shows after its texts (a chevron), none when not given.

@@ -39,13 +39,22 @@ private:
     QPixmap m_pixmap;
 };
 
+QColor rowHover() { return QColor::fromRgba(kRowHover); }
+
+void paintPanel(QWidget *sheet) { paintRoundedSheetPanel(sheet, QColor::fromRgba(kSheetPanel), QColor(255, 255, 255, 60), 36, 20); }
+
 } // namespace
 
-QColor KugouSheetLook::divider() { return QColor::fromRgba(kSheetDivider); }
-
-QColor KugouSheetLook::rowHover() { return QColor::fromRgba(kRowHover); }
-
-void KugouSheetLook::paintPanel(QWidget *sheet) { paintRoundedSheetPanel(sheet, QColor::fromRgba(kSheetPanel), QColor(255, 255, 255, 60), 36, 20); }
+KitSheetLook KugouSheetLook::frame(const QString &name)
+{
+    KitSheetLook look;
+    look.objectName = name;
+    look.paintPanel = &paintPanel;
+    look.focusOnShow = true;
+    look.divider = QColor::fromRgba(kSheetDivider);
+    look.hover = rowHover();
+    return look;
+}
 
 QLabel *KugouSheetLook::label(const QString &text, int px, QFont::Weight weight, const QColor &colour, QWidget *parent)
 {
@@ -70,12 +79,7 @@ QPixmap KugouSheetLook::svg(const QString &resource, int size, qreal dpr)
 
 SongPickerLook KugouSheetLook::picker(const QString &name, QFont::Weight titleWeight)
 {
-    SongPickerLook look;
-    look.objectName = name;
-    look.paintPanel = &paintPanel;
-    look.focusOnShow = true;
-    look.divider = divider();
-    look.hover = rowHover();
+    SongPickerLook look{frame(name)};
     look.label = [titleWeight](const QString &text, SongPickerLook::Text role, QWidget *parent) {
         switch (role) {
         case SongPickerLook::Text::heading:

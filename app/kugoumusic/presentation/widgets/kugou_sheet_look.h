@@ -15,9 +15,8 @@ class QLabel;
 // What the Kugou song sheet and its pickers share: the dark panel with rounded upper corners, its
 // divider and row light, labels that leave their clicks to the row, the covers and the icons.
 namespace KugouSheetLook {
-QColor divider();
-QColor rowHover();
-void paintPanel(QWidget *sheet);
+// The frame of a sheet so named: the panel, the divider and row light, the focus once shown.
+KitSheetLook frame(const QString &name);
 QLabel *label(const QString &text, int px, QFont::Weight weight, const QColor &colour, QWidget *parent);
 // A vector resource drawn at this size (null when it is not one).
 QPixmap svg(const QString &resource, int size, qreal dpr);

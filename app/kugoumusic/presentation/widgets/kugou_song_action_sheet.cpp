@@ -42,7 +42,6 @@ QList<KugouSongActionSheetOption> KugouSongActions::optionsFor(QWidget *context,
         const KugouSongActionContext song{args.songId.trimmed(), args.title.trimmed(), args.subtitle.trimmed(),
                                           args.coverUrl.trimmed(), args.albumName.trimmed(), args.songExtraId.trimmed()};
         const QString albumId = args.albumId.trimmed();
-        const QString albumName = args.albumName.trimmed();
         const QString singerId = args.singerId.trimmed();
         const QString singerName = args.singerName.trimmed();
         const QList<KugouSongSinger> singers = kugouSongSingers(singerId, singerName, args.singers);
@@ -75,8 +74,8 @@ QList<KugouSongActionSheetOption> KugouSongActions::optionsFor(QWidget *context,
                        later([singerUnavailable, onArtist, onSinger, singers](QWidget *page) {
                            return _handleViewArtistAction(page, singerUnavailable, onArtist, onSinger, singers);
                        })};
-        const QString albumUnavailable = (!albumId.isEmpty() || !albumName.isEmpty()) ? QStringLiteral("专辑详情暂未接入")
-                                                                                        : QStringLiteral("专辑信息暂不可用");
+        const QString albumUnavailable = (!albumId.isEmpty() || !song.albumName.isEmpty()) ? QStringLiteral("专辑详情暂未接入")
+                                                                                           : QStringLiteral("专辑信息暂不可用");
         const auto onAlbum = args.onViewAlbumTap;
         rows.album = {QStringLiteral("专辑"), QStringLiteral("assets/images/icon_net_album.png"), [guard, onAlbum, albumUnavailable] {
                           if (onAlbum)
@@ -248,22 +247,17 @@ QPixmap sheetIcon(const QString &assetPath, int size, qreal dpr)
 
 SongActionSheetLook kugouSheetLook()
 {
-    SongActionSheetLook look;
-    look.objectName = QStringLiteral("kugou-song-action-sheet");
+    SongActionSheetLook look{KugouSheetLook::frame(QStringLiteral("kugou-song-action-sheet"))};
     look.titleName = QStringLiteral("kugou-sheet-title");
     look.rowName = QStringLiteral("kugou-sheet-row-%1");
     look.hint = QSize(480, 24 + 64 + 1 + 16);
     look.margins = QMargins(0, 24, 0, 8);
     look.headerMargins = QMargins(16, 0, 16, 12);
     look.bottomSpacing = 8;
-    look.paintPanel = &KugouSheetLook::paintPanel;
-    look.focusOnShow = true;
     look.label = [](const QString &text, bool title, QWidget *parent) {
         return title ? KugouSheetLook::label(text, 16, QFont::DemiBold, Qt::white, parent)
                      : KugouSheetLook::label(text, 13, QFont::Normal, QColor::fromRgba(KugouColors::grey), parent);
     };
-    look.divider = KugouSheetLook::divider();
-    look.hover = KugouSheetLook::rowHover();
     look.icon = &sheetIcon;
     look.missingIcon = [](QPainter &p, const QRect &box) {
         const QPixmap mark = questionIcon(box.width(), p.device()->devicePixelRatioF());
