@@ -20,6 +20,7 @@
 #include "kugoumusic/presentation/widgets/kugou_song_columns_strip.h"
 #include "kugoumusic/presentation/widgets/kugou_style.h"
 #include "kugoumusic/presentation/widgets/kugou_widget_kit.h"
+#include "kit/navigation/app_navigator.h"
 #include "kit/navigation/app_scope.h"
 #include "kit/navigation/navigator.h"
 #include "kit/widgets/common/content_column.h"
@@ -346,11 +347,7 @@ MusicProvider *KugouSongListPage::music() const { return AppScope::find<MusicPro
 
 void KugouSongListPage::showHint(const QString &text) { KugouPageMessages::hint(this, text); }
 
-void KugouSongListPage::closePage()
-{
-    if (Navigator *navigator = Navigator::of(this))
-        navigator->maybePop();
-}
+void KugouSongListPage::closePage() { AppNavigator::maybePopNestedNavigator(Navigator::of(this)); }
 
 void KugouSongListPage::resizeEvent(QResizeEvent *event)
 {

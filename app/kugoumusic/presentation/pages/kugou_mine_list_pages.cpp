@@ -202,11 +202,7 @@ void KugouMineListPageBase::runRefreshFromPull()
     kugouRefresh(this, refresh(), [this] { m_frame->setRefreshing(false); }, QStringLiteral("[KugouMineList] refresh"));
 }
 
-void KugouMineListPageBase::closePage()
-{
-    if (Navigator *navigator = Navigator::of(this))
-        navigator->maybePop();
-}
+void KugouMineListPageBase::closePage() { AppNavigator::maybePopNestedNavigator(Navigator::of(this)); }
 
 void KugouMineListPageBase::toast(const QString &text)
 {
