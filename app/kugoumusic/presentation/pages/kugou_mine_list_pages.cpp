@@ -88,6 +88,21 @@ QString KugouMineLists::normalizeError(const ServiceFailure &failure, const QStr
     return normalizeError(kugouFailureText(failure), fallback);
 }
 
+std::optional<PagedLoader::Request> KugouMineLists::beginPage(PagedLoader &load, bool reset)
+{
+    if (reset) {
+        const PagedLoader::Request request = load.startFirst();
+        load.showLoading();
+        return request;
+    }
+    if (load.isLoading())
+        return std::nullopt;
+    std::optional<PagedLoader::Request> request = load.startMore();
+    if (request)
+        load.setError(std::nullopt);
+    return request;
+}
+
 QString KugouMineLists::joinNonEmpty(const QStringList &parts)
 {
     QStringList kept;

@@ -138,18 +138,9 @@ void KugouMineFavoriteSongsPage::refreshView()
 
 QCoro::Task<> KugouMineFavoriteSongsPage::_loadSongs(bool refresh)
 {
-    std::optional<PagedLoader::Request> request;
-    if (refresh) {
-        request = m_load.startFirst();
-        m_load.showLoading();
-    } else {
-        if (m_load.isLoading())
-            co_return;
-        request = m_load.startMore();
-        if (!request)
-            co_return;
-        m_load.setError(std::nullopt);
-    }
+    const std::optional<PagedLoader::Request> request = KugouMineLists::beginPage(m_load, refresh);
+    if (!request)
+        co_return;
     m_frame->setState({m_load.isLoading(), m_load.isLoadingMore(), !m_songs.isEmpty(), m_load.error(), QStringLiteral("暂无收藏歌曲"), false});
     const int page = request->page + 1;
     QPointer<KugouMineFavoriteSongsPage> self(this);
