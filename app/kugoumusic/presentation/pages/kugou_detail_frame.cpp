@@ -303,11 +303,6 @@ KugouDetailFrame::favoriteAfterAuth(std::function<QCoro::Task<ServiceResult<Kugo
     co_return state.value();
 }
 
-QCoro::Task<> KugouDetailFrame::_awaitDeviceResponse(QCoro::Task<std::optional<nlohmann::ordered_json>> command, QString fallback)
-{
-    co_await KugouPageMessages::tellDeviceFailure(this, std::move(command), fallback, [this](const QString &text) { _showHint(text); });
-}
-
 QCoro::Task<> KugouDetailFrame::_sendWhenKnown(QString id, QString missing,
                                                std::function<QCoro::Task<std::optional<nlohmann::ordered_json>>()> command,
                                                QString fallback)
@@ -316,7 +311,7 @@ QCoro::Task<> KugouDetailFrame::_sendWhenKnown(QString id, QString missing,
         _showHint(missing);
         co_return;
     }
-    co_await _awaitDeviceResponse(command(), fallback);
+    co_await KugouPageMessages::tellDeviceFailure(this, command(), fallback, [this](const QString &text) { _showHint(text); });
 }
 
 void KugouDetailFrame::_showHint(const QString &text) { KugouPageMessages::hint(this, text); }

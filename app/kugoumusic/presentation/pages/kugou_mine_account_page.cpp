@@ -746,7 +746,6 @@ KugouAvatarBuild KugouMineAccountPage::_buildAvatarUploadBytes(const QString &pa
                 continue;
             if (encoded.size() <= byteLimit) {
                 build.bytes = encoded;
-                build.encodedSize = scaled.size();
                 return build;
             }
         }

@@ -166,11 +166,6 @@ QCoro::Task<> KugouMineFavoriteSongsPage::_loadSongs(bool refresh)
     refreshView();
 }
 
-KugouDeviceTrack KugouMineFavoriteSongsPage::_favoriteTrackFromSong(const KugouPlaylistSong &song)
-{
-    return KugouDeviceTrack::fromFavoriteSong(song);
-}
-
 QCoro::Task<> KugouMineFavoriteSongsPage::_playSong(KugouPlaylistSong song, int index)
 {
     if (song.songId.trimmed().isEmpty()) {
@@ -178,7 +173,7 @@ QCoro::Task<> KugouMineFavoriteSongsPage::_playSong(KugouPlaylistSong song, int 
         co_return;
     }
     kugouShowPreview(m_musicProvider ? m_musicProvider.data() : music(), song, song.duration, true);
-    const auto [tracks, start] = KugouDeviceTrack::listOf(m_songs, index, song, &KugouMineFavoriteSongsPage::_favoriteTrackFromSong);
+    const auto [tracks, start] = KugouDeviceTrack::listOf(m_songs, index, song, &KugouDeviceTrack::fromFavoriteSong);
     co_await KugouPageMessages::tellDeviceFailure(this, KugouMusicDeviceControlService::instance().playTrackList(tracks, start, source()),
                                                   QStringLiteral("歌曲播放失败"), [this](const QString &text) { toast(text); });
 }
