@@ -739,14 +739,8 @@ QCoro::Task<> KugouMinePlaylistsPage::_showCreatePlaylistDialog()
     if (m_creating)
         co_return;
     QPointer<KugouMinePlaylistsPage> self(this);
-    std::optional<QString> name;
-    if (mineNameDialog()) {
-        auto ask = mineNameDialog()(this);
-        name = co_await std::move(ask);
-    } else {
-        auto ask = showKugouPlaylistNameDialog(this, S::of(this).newPlaylist(), QString());
-        name = co_await std::move(ask);
-    }
+    auto ask = mineNameDialog() ? mineNameDialog()(this) : showKugouPlaylistNameDialog(this, S::of(this).newPlaylist(), QString());
+    const std::optional<QString> name = co_await std::move(ask);
     if (!self || !name || name->trimmed().isEmpty())
         co_return;
     m_creating = true;
