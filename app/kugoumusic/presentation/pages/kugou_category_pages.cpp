@@ -189,12 +189,6 @@ void KugouCategoryDetailPage::refreshView()
     m_albumGrid->setVisible(!m_albums.isEmpty());
 }
 
-void KugouCategorySongsPage::showLoadFailure(const ServiceFailure &failure)
-{
-    m_paging.fail(kugouFailureText(failure));
-    refreshView();
-}
-
 QCoro::Task<> KugouCategoryDetailPage::_loadDetail()
 {
     if (_categoryId.isEmpty()) {
@@ -364,8 +358,6 @@ QString KugouCategorySongsPage::displayName() const
     const QString t = m_categoryName.trimmed();
     return t.isEmpty() ? QStringLiteral("分类") : t;
 }
-
-void KugouCategorySongsPage::refreshView() { showPaging(m_paging, !m_songs.isEmpty()); }
 
 QCoro::Task<> KugouCategorySongsPage::_loadSongs(bool reset)
 {

@@ -7,6 +7,7 @@
 #include "kugoumusic/data/models/kugou_favorite_state.h"
 #include "kugoumusic/data/services/kugou_auth_service.h"
 #include "kugoumusic/data/services/kugou_bi_report_service.h"
+#include "kugoumusic/data/services/kugou_failure_text.h"
 #include "kugoumusic/presentation/pages/kugou_detail_pinned_bar.h"
 #include "kugoumusic/presentation/pages/kugou_header_icon_button.h"
 #include "kugoumusic/presentation/pages/kugou_song_list_page.h"
@@ -333,9 +334,15 @@ KugouSongListPage::KugouSongListPage(bool withSort, const QString &logTag, QWidg
     });
 }
 
-void KugouSongListPage::showPaging(const TrackListPaging &paging, bool hasSongs)
+void KugouSongListPage::showLoadFailure(const ServiceFailure &failure)
 {
-    m_frame->setState({paging.loading(), paging.loadingMore(), hasSongs, paging.failure(), QStringLiteral("暂无歌曲"), false});
+    m_paging.fail(kugouFailureText(failure));
+    refreshView();
+}
+
+void KugouSongListPage::refreshView()
+{
+    m_frame->setState({m_paging.loading(), m_paging.loadingMore(), hasSongs(), m_paging.failure(), QStringLiteral("暂无歌曲"), false});
 }
 
 MusicProvider *KugouSongListPage::music() const { return AppScope::find<MusicProvider>(this); }
