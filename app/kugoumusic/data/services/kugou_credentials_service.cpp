@@ -120,10 +120,6 @@ KugouCredentialsService::KeyPair KugouCredentialsService::_generateRsaKeyPair()
     return KeyPair(key, ssl->EVP_PKEY_free);
 }
 
-QByteArray KugouCredentialsService::_modulusOf(const KeyPair &key) { return bignumParam(key, OSSL_PKEY_PARAM_RSA_N); }
-
-QByteArray KugouCredentialsService::_exponentOf(const KeyPair &key) { return bignumParam(key, OSSL_PKEY_PARAM_RSA_E); }
-
 QString KugouCredentialsService::_bigIntToHex(const QByteArray &bigEndianMagnitude)
 {
     QString hex = QString::fromLatin1(bigEndianMagnitude.toHex());
@@ -185,8 +181,9 @@ QCoro::Task<> KugouCredentialsService::_loadCredentials()
     KeyPair key = co_await QtConcurrent::run(WorkerPool::instance(), generate);
     if (!key)
         throw HttpException(kLoadFailed);
-    const QString modulus = _bigIntToHex(_modulusOf(key));
-    const QString exponent = _bigIntToHex(_exponentOf(key));
+    // The modulus and exponent of the key's public half, big-endian.
+    const QString modulus = _bigIntToHex(bignumParam(key, OSSL_PKEY_PARAM_RSA_N));
+    const QString exponent = _bigIntToHex(bignumParam(key, OSSL_PKEY_PARAM_RSA_E));
     const std::optional<Json> reply = co_await KugouDeviceCommands::instance().credentials(exponent, modulus, _buildRequestId());
     if (!reply)
         throw HttpException(kLoadFailed);

@@ -36,9 +36,6 @@ public:
     // Base64, then RSA PKCS#1 v1.5 (one 256-byte block), UTF-8 and JSON. Fails with a request
     // error whose message holds neither the ciphertext nor the text.
     static nlohmann::ordered_json _decryptWithPrivateKey(const QString &encryptedPayload, const KeyPair &key);
-    // The modulus and exponent of the key's public half, big-endian.
-    static QByteArray _modulusOf(const KeyPair &key);
-    static QByteArray _exponentOf(const KeyPair &key);
 
     // For tests: whether an exchange is recorded as running.
     static bool hasLoadInFlight();

@@ -59,8 +59,6 @@ public:
     static bool _isDefaultFavoriteSongsPlaylist(const KugouMinePlaylist &playlist);
     static bool _isDefaultFavoritePlaylist(const QString &name, const QString &extraId, const QString &id);
     static bool _isFavoriteContainerPlaylistName(const QString &name);
-    static bool _isFavoriteSongsPlaylistId(const QString &id);
-    static bool _isFavoriteSongsPlaylistExtraId(const QString &extraId);
     // Same length and order; at most kCoverFetchesInFlight first-song reads run at once.
     QCoro::Task<QList<KugouMinePlaylist>> _hydrateSelfPlaylistCovers(QList<KugouMinePlaylist> playlists);
     static constexpr int kCoverFetchesInFlight = 6;

@@ -125,10 +125,7 @@ QCoro::Task<KugouHomeRecommendPayload> KugouCatalogueReads::_fetchHomeRecommend(
 QCoro::Task<QList<KugouCategory>> KugouCatalogueReads::_fetchCategoryList()
 {
     const auto keepAlive = weak_from_this().lock();
-    Json body = _buildCommonPayload();
-    body["page"] = 1;
-    body["size"] = 200;
-    const Json data = co_await _post(m_client, m_limits, path(KugouOpenApiPaths::categoryList), std::move(body),
+    const Json data = co_await _post(m_client, m_limits, path(KugouOpenApiPaths::categoryList), _buildPagedPayload(1, 200),
                                      QStringLiteral("分类曲库加载失败"));
     const Json entries = _extractCategoryMaps(data);
     bool hasDsd = false;
@@ -220,9 +217,7 @@ QCoro::Task<KugouFeaturedAlbumPayload> KugouCatalogueReads::_fetchFeaturedAlbums
 {
     const auto keepAlive = weak_from_this().lock();
     const Json filter = _buildFeaturedTagFilterPayload(filters);
-    Json body = _buildCommonPayload();
-    body["page"] = page;
-    body["size"] = 20;
+    Json body = _buildPagedPayload(page, 20);
     for (auto it = filter.begin(); it != filter.end(); ++it)
         body[it.key()] = it.value();
     const Json data = co_await _post(m_client, m_limits, path(KugouOpenApiPaths::perfectionAlbumSearch), std::move(body),

@@ -21,14 +21,6 @@ Json mergedRecord(const Json &element, std::initializer_list<const char *> neste
     return _mergeMaps(_asMap(_firstValue(object, nested)), object);
 }
 
-Json pagedPayload(int page, int size)
-{
-    Json payload = KugouMineCollections::_buildCommonPayload();
-    payload["page"] = page;
-    payload["size"] = size;
-    return payload;
-}
-
 } // namespace
 
 KugouMineFavoriteAlbum KugouMineCollections::_parseMineFavoriteAlbum(const Json &element)
@@ -75,7 +67,7 @@ QCoro::Task<KugouMineFavoriteAlbumPayload> KugouMineCollections::_fetchMineFavor
     const auto keepAlive = weak_from_this().lock();
     if (!KugouVipLocalConfig::hasUserAuth())
         co_return KugouMineFavoriteAlbumPayload();
-    const Json data = co_await _postWithSignature(QString::fromLatin1(KugouOpenApiPaths::favoriteAlbumList), pagedPayload(page, size),
+    const Json data = co_await _postWithSignature(QString::fromLatin1(KugouOpenApiPaths::favoriteAlbumList), _buildPagedPayload(page, size),
                                                   QStringLiteral("收藏专辑加载失败"));
     KugouMineFavoriteAlbumPayload out;
     for (const Json &element : _extractNestedListOfMaps(data, {"albums", "list", "album_list", "albumList"}))
@@ -98,7 +90,7 @@ QCoro::Task<KugouMineFavoriteSingerPayload> KugouMineCollections::_fetchMineFavo
     const auto keepAlive = weak_from_this().lock();
     if (!KugouVipLocalConfig::hasUserAuth())
         co_return KugouMineFavoriteSingerPayload();
-    const Json data = co_await _postWithSignature(QString::fromLatin1(KugouOpenApiPaths::favoriteSingerList), pagedPayload(page, size),
+    const Json data = co_await _postWithSignature(QString::fromLatin1(KugouOpenApiPaths::favoriteSingerList), _buildPagedPayload(page, size),
                                                   QStringLiteral("收藏歌手加载失败"));
     KugouMineFavoriteSingerPayload out;
     for (const Json &element : _extractNestedListOfMaps(data, {"singers", "list", "singer_list", "singerList"})) {

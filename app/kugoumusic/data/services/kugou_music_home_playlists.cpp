@@ -59,10 +59,6 @@ bool KugouMineCollections::_isFavoriteContainerPlaylistName(const QString &name)
     return false;
 }
 
-bool KugouMineCollections::_isFavoriteSongsPlaylistId(const QString &id) { return id.trimmed().endsWith(QStringLiteral("_2_0")); }
-
-bool KugouMineCollections::_isFavoriteSongsPlaylistExtraId(const QString &extraId) { return extraId.trimmed() == QStringLiteral("2"); }
-
 bool KugouMineCollections::_isDefaultFavoritePlaylist(const QString &name, const QString &extraId, const QString &id)
 {
     if (extraId.trimmed() == QStringLiteral("1") || id.trimmed().endsWith(QStringLiteral("_1_0")))
@@ -73,8 +69,8 @@ bool KugouMineCollections::_isDefaultFavoritePlaylist(const QString &name, const
 
 bool KugouMineCollections::_isLikedFavoriteSongsPlaylist(const KugouMinePlaylist &playlist)
 {
-    return _isFavoriteContainerPlaylistName(playlist.playlistName) || _isFavoriteSongsPlaylistExtraId(playlist.playlistExtraId)
-        || _isFavoriteSongsPlaylistId(playlist.playlistId);
+    return _isFavoriteContainerPlaylistName(playlist.playlistName) || playlist.playlistExtraId.trimmed() == QStringLiteral("2")
+        || playlist.playlistId.trimmed().endsWith(QStringLiteral("_2_0"));
 }
 
 bool KugouMineCollections::_isDefaultFavoriteSongsPlaylist(const KugouMinePlaylist &playlist)

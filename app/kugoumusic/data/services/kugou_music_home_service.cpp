@@ -27,6 +27,14 @@ KugouSignedClient::Json KugouSignedClient::_buildCommonPayload()
     return KugouSignedRequest::buildCommonPayload();
 }
 
+KugouSignedClient::Json KugouSignedClient::_buildPagedPayload(int page, int size)
+{
+    Json payload = _buildCommonPayload();
+    payload["page"] = page;
+    payload["size"] = size;
+    return payload;
+}
+
 QString KugouSignedClient::_buildNonce(int length)
 {
     return KugouSignedRequest::buildNonce(length);

@@ -60,6 +60,8 @@ public:
     static QCoro::Task<> _postReading(std::shared_ptr<QNetworkAccessManager> client, HttpsLimits limits, QString path, Json payload,
                                       QString fallbackMessage, std::function<void(Json &data)> read);
     static Json _buildCommonPayload();
+    // The common payload asking for one page of the given size.
+    static Json _buildPagedPayload(int page, int size);
     static QString _buildNonce(int length = 16);
     // Completes when the answer does not say the login is invalid; otherwise clears the stored
     // login and raises the signedOut ServiceError.

@@ -654,8 +654,7 @@ void KugouVipCashierPage::paintEvent(QPaintEvent *)
 void KugouVipCashierPage::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Back) {
-        if (Navigator *nav = Navigator::of(this); nav && nav->canPop())
-            nav->maybePop();
+        AppNavigator::maybePopNestedNavigator(Navigator::of(this));
         event->accept();
         return;
     }

@@ -173,7 +173,7 @@ KugouAlbumDetailPage::KugouAlbumDetailPage(const KugouAlbumPageInputs &inputs, Q
     bindKugouSongRows(this, m_list.rows, m_songs, [this](int i) { _playSong(m_songs.at(i)); }, [this](int i) { _showSongActionSheet(m_songs.at(i)); });
     setPinnedTitle(m_titleLabel);
     finishFrame();
-    connect(m_palette, &KugouCoverPalette::changed, this, [this] { refreshPalette(); });
+    connect(m_palette, &KugouCoverPalette::changed, this, [this] { m_hero->setColors(m_palette->baseColor(), m_palette->gradientColors()); });
 
     refreshHeader();
     refreshBody();
@@ -306,8 +306,6 @@ void KugouAlbumDetailPage::refreshBody()
     m_list.rows->setVisible(!empty);
     m_list.moreSpinner->setVisible(m_paging.loadingMore());
 }
-
-void KugouAlbumDetailPage::refreshPalette() { m_hero->setColors(m_palette->baseColor(), m_palette->gradientColors()); }
 
 // Loading
 

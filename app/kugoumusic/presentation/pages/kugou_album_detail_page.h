@@ -87,7 +87,6 @@ private:
     void buildHeader(QVBoxLayout *column);
     void refreshHeader();
     void refreshBody();
-    void refreshPalette();
 
     KugouAlbumPageInputs m_inputs;
     QString _albumTitle;

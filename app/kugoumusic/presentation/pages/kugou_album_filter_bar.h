@@ -1,11 +1,12 @@
 #pragma once
 
+#include "kugoumusic/presentation/widgets/kugou_widget_kit.h"
+
 #include <QtCore/QString>
-#include <QtWidgets/QWidget>
 
 // The filter bar of the curated tab (65 high): the filter label, warm while filters are active,
 // and "筛选 >". A click, Enter or Space opens the filter sheet.
-class KugouAlbumFilterBar : public QWidget {
+class KugouAlbumFilterBar : public KugouTapTarget {
     Q_OBJECT
 public:
     static constexpr int kHeight = 65;
@@ -19,8 +20,7 @@ Q_SIGNALS:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
+    void tap() override { Q_EMIT clicked(); }
 
 private:
     QString m_label;

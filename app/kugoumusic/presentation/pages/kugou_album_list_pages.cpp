@@ -265,11 +265,7 @@ void KugouAlbumListPage::keyPressEvent(QKeyEvent *event)
     QWidget::keyPressEvent(event);
 }
 
-void KugouAlbumListPage::closePage()
-{
-    if (Navigator *navigator = Navigator::of(this))
-        navigator->maybePop();
-}
+void KugouAlbumListPage::closePage() { AppNavigator::maybePopNestedNavigator(Navigator::of(this)); }
 
 void openKugouAlbumListPage(QWidget *context, KugouAlbumListKind kind, const QString &id, const QString &name)
 {

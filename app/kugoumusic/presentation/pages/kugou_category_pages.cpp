@@ -7,6 +7,7 @@
 #include "kugoumusic/presentation/widgets/kugou_page_messages.h"
 #include "kugoumusic/presentation/widgets/kugou_song_columns_strip.h"
 #include "kugoumusic/presentation/widgets/kugou_style.h"
+#include "kugoumusic/presentation/widgets/kugou_widget_kit.h"
 #include "kit/widgets/common/content_column.h"
 #include "kit/widgets/music/track_row_painter.h"
 
@@ -35,7 +36,6 @@
 #include "providers/music_provider.h"
 
 #include <QtCore/QTimer>
-#include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
@@ -82,15 +82,12 @@ KugouAlbumPageInputs songAlbumInputs(const KugouSong &song)
 }
 
 // A category card that takes clicks, Enter and Space.
-class CategoryCell : public QWidget {
+class CategoryCell : public KugouTapWidget {
 public:
     CategoryCell(const KugouCategoryItem &category, std::function<void()> tapped, QWidget *parent)
-        : QWidget(parent)
-        , m_tapped(std::move(tapped))
+        : KugouTapWidget(std::move(tapped), parent)
     {
         setObjectName(QStringLiteral("kugou-category-cell"));
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::StrongFocus);
         setAccessibleName(category.title);
         m_card = new KugouMusicCategoryCard(category, this);
         m_card->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -99,19 +96,6 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *) override { m_card->setGeometry(rect()); }
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-            m_tapped();
-    }
-    void keyPressEvent(QKeyEvent *event) override
-    {
-        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) {
-            m_tapped();
-            return;
-        }
-        QWidget::keyPressEvent(event);
-    }
     void paintEvent(QPaintEvent *) override
     {
         if (!FocusFrame::shows(this))
@@ -134,7 +118,6 @@ protected:
 
 private:
     KugouMusicCategoryCard *m_card;
-    std::function<void()> m_tapped;
 };
 
 } // namespace
@@ -204,12 +187,6 @@ void KugouCategoryDetailPage::refreshView()
     const bool content = !m_songs.isEmpty() || !m_albums.isEmpty() || (!_categoryId.isEmpty() && !m_failure);
     showBrowseState(m_browse, m_loading, m_failure, content, !m_songs.isEmpty(), !m_albums.isEmpty());
     m_albumGrid->setVisible(!m_albums.isEmpty());
-}
-
-void KugouCategorySongsPage::showLoadFailure(const ServiceFailure &failure)
-{
-    m_paging.fail(kugouFailureText(failure));
-    refreshView();
 }
 
 QCoro::Task<> KugouCategoryDetailPage::_loadDetail()
@@ -381,8 +358,6 @@ QString KugouCategorySongsPage::displayName() const
     const QString t = m_categoryName.trimmed();
     return t.isEmpty() ? QStringLiteral("分类") : t;
 }
-
-void KugouCategorySongsPage::refreshView() { showPaging(m_paging, !m_songs.isEmpty()); }
 
 QCoro::Task<> KugouCategorySongsPage::_loadSongs(bool reset)
 {

@@ -7,7 +7,6 @@
 #include "kugoumusic/presentation/pages/kugou_song_list_page.h"
 #include "kugoumusic/presentation/widgets/kugou_album_song_list.h"
 #include "kugoumusic/presentation/widgets/kugou_song_action_sheet_args.h"
-#include "kit/widgets/common/service_failure_route.h"
 #include "kit/widgets/music/streaming_detail_page.h"
 
 #include <QtWidgets/QWidget>
@@ -20,7 +19,7 @@
 class KugouMusicHomeService;
 
 // All hot songs of a category, 20 a page; a tap plays the loaded list from that song.
-class KugouCategorySongsPage : public KugouSongListPage, public FailureStateView {
+class KugouCategorySongsPage : public KugouSongListPage {
     Q_OBJECT
 public:
     KugouCategorySongsPage(const QString &categoryId, const QString &categoryName, QWidget *parent = nullptr);
@@ -28,11 +27,6 @@ public:
 
     QString displayName() const;
     const QList<KugouSong> &songs() const { return m_songs; }
-    bool isLoading() const { return m_paging.loading(); }
-    bool isLoadingMore() const { return m_paging.loadingMore(); }
-    bool hasMore() const { return m_paging.hasMore(); }
-    int nextPage() const { return m_paging.nextPage(); }
-    std::optional<QString> failureText() const { return m_paging.failure(); }
 
     QCoro::Task<> _loadSongs(bool reset);
     // The start index for a tapped row: its position among the songs that are sent (those with
@@ -43,18 +37,13 @@ public:
     QCoro::Task<> _openSingerDetail(KugouSong song, std::optional<KugouSongSinger> selectedSinger = std::nullopt);
     void _openAlbumDetail(const KugouSong &song);
 
-    // A failed load: its text in the status view, with the retry.
-    void showLoadFailure(const ServiceFailure &failure) override;
-
 protected:
     QCoro::Task<> loadPage(bool refresh) override { return _loadSongs(refresh); }
+    bool hasSongs() const override { return !m_songs.isEmpty(); }
 
 private:
-    void refreshView();
-
     QString m_categoryId;
     QString m_categoryName;
     QList<KugouSong> m_songs;
-    TrackListPaging m_paging;
     std::shared_ptr<KugouMusicHomeService> m_homeService;
 };

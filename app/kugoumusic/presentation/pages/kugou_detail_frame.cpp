@@ -7,6 +7,7 @@
 #include "kugoumusic/data/models/kugou_favorite_state.h"
 #include "kugoumusic/data/services/kugou_auth_service.h"
 #include "kugoumusic/data/services/kugou_bi_report_service.h"
+#include "kugoumusic/data/services/kugou_failure_text.h"
 #include "kugoumusic/presentation/pages/kugou_detail_pinned_bar.h"
 #include "kugoumusic/presentation/pages/kugou_header_icon_button.h"
 #include "kugoumusic/presentation/pages/kugou_song_list_page.h"
@@ -20,6 +21,7 @@
 #include "kugoumusic/presentation/widgets/kugou_song_columns_strip.h"
 #include "kugoumusic/presentation/widgets/kugou_style.h"
 #include "kugoumusic/presentation/widgets/kugou_widget_kit.h"
+#include "kit/navigation/app_navigator.h"
 #include "kit/navigation/app_scope.h"
 #include "kit/navigation/navigator.h"
 #include "kit/widgets/common/content_column.h"
@@ -302,11 +304,6 @@ KugouDetailFrame::favoriteAfterAuth(std::function<QCoro::Task<ServiceResult<Kugo
     co_return state.value();
 }
 
-QCoro::Task<> KugouDetailFrame::_awaitDeviceResponse(QCoro::Task<std::optional<nlohmann::ordered_json>> command, QString fallback)
-{
-    co_await KugouPageMessages::tellDeviceFailure(this, std::move(command), fallback, [this](const QString &text) { _showHint(text); });
-}
-
 QCoro::Task<> KugouDetailFrame::_sendWhenKnown(QString id, QString missing,
                                                std::function<QCoro::Task<std::optional<nlohmann::ordered_json>>()> command,
                                                QString fallback)
@@ -315,7 +312,7 @@ QCoro::Task<> KugouDetailFrame::_sendWhenKnown(QString id, QString missing,
         _showHint(missing);
         co_return;
     }
-    co_await _awaitDeviceResponse(command(), fallback);
+    co_await KugouPageMessages::tellDeviceFailure(this, command(), fallback, [this](const QString &text) { _showHint(text); });
 }
 
 void KugouDetailFrame::_showHint(const QString &text) { KugouPageMessages::hint(this, text); }
@@ -337,20 +334,22 @@ KugouSongListPage::KugouSongListPage(bool withSort, const QString &logTag, QWidg
     });
 }
 
-void KugouSongListPage::showPaging(const TrackListPaging &paging, bool hasSongs)
+void KugouSongListPage::showLoadFailure(const ServiceFailure &failure)
 {
-    m_frame->setState({paging.loading(), paging.loadingMore(), hasSongs, paging.failure(), QStringLiteral("暂无歌曲"), false});
+    m_paging.fail(kugouFailureText(failure));
+    refreshView();
+}
+
+void KugouSongListPage::refreshView()
+{
+    m_frame->setState({m_paging.loading(), m_paging.loadingMore(), hasSongs(), m_paging.failure(), QStringLiteral("暂无歌曲"), false});
 }
 
 MusicProvider *KugouSongListPage::music() const { return AppScope::find<MusicProvider>(this); }
 
 void KugouSongListPage::showHint(const QString &text) { KugouPageMessages::hint(this, text); }
 
-void KugouSongListPage::closePage()
-{
-    if (Navigator *navigator = Navigator::of(this))
-        navigator->maybePop();
-}
+void KugouSongListPage::closePage() { AppNavigator::maybePopNestedNavigator(Navigator::of(this)); }
 
 void KugouSongListPage::resizeEvent(QResizeEvent *event)
 {

@@ -53,12 +53,9 @@ public:
     KugouDetailPinnedBar *pinnedBar() const { return m_bar; }
 
     QCoro::Task<ServiceResult<void>> _ensureRuntimeAuthReady();
-    // The command's answer once it comes, if the page is still there: a failure shows its message,
-    // else fallback; a success stays silent.
-    QCoro::Task<> _awaitDeviceResponse(QCoro::Task<std::optional<nlohmann::ordered_json>> command,
-                                       QString fallback = QStringLiteral("操作失败"));
-    // The command that acts on what id names, sent and answered as above; while id is blank only
-    // the missing hint shows.
+    // The command that acts on what id names, sent and its answer shown once it comes, if the page
+    // is still there: a failure shows its message, else fallback; a success stays silent. While id
+    // is blank only the missing hint shows.
     QCoro::Task<> _sendWhenKnown(QString id, QString missing, std::function<QCoro::Task<std::optional<nlohmann::ordered_json>>()> command,
                                  QString fallback = QStringLiteral("操作失败"));
     void _showHint(const QString &text);

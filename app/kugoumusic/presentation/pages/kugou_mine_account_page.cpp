@@ -542,10 +542,7 @@ KugouMineAccountPage::KugouMineAccountPage(const KugouMineAccountInputs &inputs,
     top->setContentsMargins(0, 0, 0, 0);
     auto *back = new BackArrow(m_column);
     back->setAccessibleName(S::of(this).remoteControlBack());
-    connect(back, &QAbstractButton::clicked, this, [this] {
-        if (Navigator *nav = Navigator::of(this); nav && nav->canPop())
-            nav->maybePop();
-    });
+    connect(back, &QAbstractButton::clicked, this, [this] { AppNavigator::maybePopNestedNavigator(Navigator::of(this)); });
     top->addWidget(back);
     top->addStretch(1);
     column->addLayout(top);
@@ -749,7 +746,6 @@ KugouAvatarBuild KugouMineAccountPage::_buildAvatarUploadBytes(const QString &pa
                 continue;
             if (encoded.size() <= byteLimit) {
                 build.bytes = encoded;
-                build.encodedSize = scaled.size();
                 return build;
             }
         }
@@ -954,8 +950,7 @@ void KugouMineAccountPage::paintEvent(QPaintEvent *)
 void KugouMineAccountPage::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Back) {
-        if (Navigator *nav = Navigator::of(this); nav && nav->canPop())
-            nav->maybePop();
+        AppNavigator::maybePopNestedNavigator(Navigator::of(this));
         event->accept();
         return;
     }
@@ -965,8 +960,7 @@ void KugouMineAccountPage::keyPressEvent(QKeyEvent *event)
 void KugouMineAccountPage::mouseReleaseEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::BackButton) {
-        if (Navigator *nav = Navigator::of(this); nav && nav->canPop())
-            nav->maybePop();
+        AppNavigator::maybePopNestedNavigator(Navigator::of(this));
         return;
     }
     QWidget::mouseReleaseEvent(event);

@@ -9,7 +9,6 @@
 #include <QtCore/QByteArray>
 #include <QtCore/QList>
 #include <QtCore/QPointer>
-#include <QtCore/QSize>
 #include <QtCore/QString>
 #include <QtWidgets/QWidget>
 
@@ -46,7 +45,6 @@ struct KugouAvatarBuild {
     QByteArray bytes;
     QString error;
     QList<std::pair<int, int>> attempts;
-    QSize encodedSize;
 };
 
 // The Kugou account page: the membership card, the nickname, the avatar and the player's

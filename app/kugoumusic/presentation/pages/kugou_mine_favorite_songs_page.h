@@ -42,7 +42,6 @@ public:
 
     QCoro::Task<> _loadSongs(bool refresh);
     QCoro::Task<> _playSong(KugouPlaylistSong song, int index);
-    static KugouDeviceTrack _favoriteTrackFromSong(const KugouPlaylistSong &song);
     static KugouDeviceSource source();
     KugouSongActionSheetArgs _sheetArgs(const KugouPlaylistSong &song);
     void _showSongActionSheet(const KugouPlaylistSong &song);

@@ -88,6 +88,21 @@ QString KugouMineLists::normalizeError(const ServiceFailure &failure, const QStr
     return normalizeError(kugouFailureText(failure), fallback);
 }
 
+std::optional<PagedLoader::Request> KugouMineLists::beginPage(PagedLoader &load, bool reset)
+{
+    if (reset) {
+        const PagedLoader::Request request = load.startFirst();
+        load.showLoading();
+        return request;
+    }
+    if (load.isLoading())
+        return std::nullopt;
+    std::optional<PagedLoader::Request> request = load.startMore();
+    if (request)
+        load.setError(std::nullopt);
+    return request;
+}
+
 QString KugouMineLists::joinNonEmpty(const QStringList &parts)
 {
     QStringList kept;
@@ -202,11 +217,7 @@ void KugouMineListPageBase::runRefreshFromPull()
     kugouRefresh(this, refresh(), [this] { m_frame->setRefreshing(false); }, QStringLiteral("[KugouMineList] refresh"));
 }
 
-void KugouMineListPageBase::closePage()
-{
-    if (Navigator *navigator = Navigator::of(this))
-        navigator->maybePop();
-}
+void KugouMineListPageBase::closePage() { AppNavigator::maybePopNestedNavigator(Navigator::of(this)); }
 
 void KugouMineListPageBase::toast(const QString &text)
 {
@@ -728,14 +739,8 @@ QCoro::Task<> KugouMinePlaylistsPage::_showCreatePlaylistDialog()
     if (m_creating)
         co_return;
     QPointer<KugouMinePlaylistsPage> self(this);
-    std::optional<QString> name;
-    if (mineNameDialog()) {
-        auto ask = mineNameDialog()(this);
-        name = co_await std::move(ask);
-    } else {
-        auto ask = showKugouPlaylistNameDialog(this, S::of(this).newPlaylist(), QString());
-        name = co_await std::move(ask);
-    }
+    auto ask = mineNameDialog() ? mineNameDialog()(this) : showKugouPlaylistNameDialog(this, S::of(this).newPlaylist(), QString());
+    const std::optional<QString> name = co_await std::move(ask);
     if (!self || !name || name->trimmed().isEmpty())
         co_return;
     m_creating = true;

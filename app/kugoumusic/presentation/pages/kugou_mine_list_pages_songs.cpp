@@ -138,18 +138,9 @@ void KugouMineFavoriteSongsPage::refreshView()
 
 QCoro::Task<> KugouMineFavoriteSongsPage::_loadSongs(bool refresh)
 {
-    std::optional<PagedLoader::Request> request;
-    if (refresh) {
-        request = m_load.startFirst();
-        m_load.showLoading();
-    } else {
-        if (m_load.isLoading())
-            co_return;
-        request = m_load.startMore();
-        if (!request)
-            co_return;
-        m_load.setError(std::nullopt);
-    }
+    const std::optional<PagedLoader::Request> request = KugouMineLists::beginPage(m_load, refresh);
+    if (!request)
+        co_return;
     m_frame->setState({m_load.isLoading(), m_load.isLoadingMore(), !m_songs.isEmpty(), m_load.error(), QStringLiteral("暂无收藏歌曲"), false});
     const int page = request->page + 1;
     QPointer<KugouMineFavoriteSongsPage> self(this);
@@ -175,11 +166,6 @@ QCoro::Task<> KugouMineFavoriteSongsPage::_loadSongs(bool refresh)
     refreshView();
 }
 
-KugouDeviceTrack KugouMineFavoriteSongsPage::_favoriteTrackFromSong(const KugouPlaylistSong &song)
-{
-    return KugouDeviceTrack::fromFavoriteSong(song);
-}
-
 QCoro::Task<> KugouMineFavoriteSongsPage::_playSong(KugouPlaylistSong song, int index)
 {
     if (song.songId.trimmed().isEmpty()) {
@@ -187,7 +173,7 @@ QCoro::Task<> KugouMineFavoriteSongsPage::_playSong(KugouPlaylistSong song, int 
         co_return;
     }
     kugouShowPreview(m_musicProvider ? m_musicProvider.data() : music(), song, song.duration, true);
-    const auto [tracks, start] = KugouDeviceTrack::listOf(m_songs, index, song, &KugouMineFavoriteSongsPage::_favoriteTrackFromSong);
+    const auto [tracks, start] = KugouDeviceTrack::listOf(m_songs, index, song, &KugouDeviceTrack::fromFavoriteSong);
     co_await KugouPageMessages::tellDeviceFailure(this, KugouMusicDeviceControlService::instance().playTrackList(tracks, start, source()),
                                                   QStringLiteral("歌曲播放失败"), [this](const QString &text) { toast(text); });
 }

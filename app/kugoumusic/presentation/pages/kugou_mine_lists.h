@@ -38,6 +38,10 @@ void setOpenersForTesting(AlbumOpener album, SingerOpener singer);
 RouteFuture openAlbum(QWidget *context, const KugouAlbumPageInputs &inputs);
 RouteFuture openSinger(QWidget *context, const KugouSingerPageInputs &inputs);
 
+// The load to run, or none when none is due (one runs, or the list is complete): a reset reads
+// the first page with the list shown loading; a next page clears the error shown.
+std::optional<PagedLoader::Request> beginPage(PagedLoader &load, bool reset);
+
 // The album and singer lists, read a page at a time (the service counts from 1): the entries
 // held, the total the title shows and the loads. A first page's entries replace the held ones, a
 // next page's follow them; the total is the answered one, else the held count; more follow while
@@ -53,21 +57,7 @@ struct PagedEntries {
     {
     }
     int nextPage() const { return load.nextPage() + 1; }
-    // The load to run, or none when none is due (one runs, or the list is complete).
-    std::optional<PagedLoader::Request> begin(bool reset)
-    {
-        if (reset) {
-            const PagedLoader::Request request = load.startFirst();
-            load.showLoading();
-            return request;
-        }
-        if (load.isLoading())
-            return std::nullopt;
-        std::optional<PagedLoader::Request> request = load.startMore();
-        if (request)
-            load.setError(std::nullopt);
-        return request;
-    }
+    std::optional<PagedLoader::Request> begin(bool reset) { return beginPage(load, reset); }
     void land(const PagedLoader::Request &request, const QList<T> &entries, qint64 answeredTotal, int pageSize,
               std::optional<qsizetype> returned = std::nullopt)
     {

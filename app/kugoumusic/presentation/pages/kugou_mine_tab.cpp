@@ -629,7 +629,7 @@ QCoro::Task<> KugouMineTab::_openPlaylistDetail(KugouCollectionItem item)
 {
     const QString id = item.playlistId.value_or(QString()).trimmed();
     if (id.isEmpty()) {
-        _showComingSoon(item.title);
+        toast(item.title + localizedUiText(this, QStringLiteral(" 待接入")));
         co_return;
     }
     const bool favorite = m_home && m_home->minePlaylistMode == KugouMusicHomeProvider::MinePlaylistMode::favorite;
@@ -642,8 +642,6 @@ QCoro::Task<> KugouMineTab::_openPlaylistDetail(KugouCollectionItem item)
     if (self && self->m_home)
         co_await self->m_home->loadMineData(true);
 }
-
-void KugouMineTab::_showComingSoon(const QString &title) { toast(title + localizedUiText(this, QStringLiteral(" 待接入"))); }
 
 QCoro::Task<> KugouMineTab::_handleOpenVip()
 {

@@ -35,7 +35,6 @@ public:
     QCoro::Task<> _openPlaylistDetail(KugouCollectionItem item);
     // Pushes one of the account's list pages and reloads the tab when it closes.
     QCoro::Task<> _openMineListPage(std::function<QWidget *()> page);
-    void _showComingSoon(const QString &title);
 
     // How the sign-in page, the purchase page and the logout run; tests answer them.
     using SignIn = std::function<QCoro::Task<bool>(QWidget *)>;

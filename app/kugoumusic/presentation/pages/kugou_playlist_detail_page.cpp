@@ -619,15 +619,9 @@ QCoro::Task<> KugouPlaylistDetailPage::_showRenamePlaylistDialog()
     if (m_mutationBusy)
         co_return;
     QPointer<KugouPlaylistDetailPage> self(this);
-    std::optional<QString> name;
     const QString title = S::of(this).kugouRenamePlaylist();
-    if (nameAsker()) {
-        auto ask = nameAsker()(this, title, _playlistTitle);
-        name = co_await std::move(ask);
-    } else {
-        auto ask = showKugouPlaylistNameDialog(this, title, _playlistTitle);
-        name = co_await std::move(ask);
-    }
+    auto ask = nameAsker() ? nameAsker()(this, title, _playlistTitle) : showKugouPlaylistNameDialog(this, title, _playlistTitle);
+    const std::optional<QString> name = co_await std::move(ask);
     if (!self || !name)
         co_return;
     if (name->trimmed() == _playlistTitle.trimmed()) {
@@ -668,14 +662,8 @@ QCoro::Task<> KugouPlaylistDetailPage::_showDeletePlaylistConfirmation()
     if (m_mutationBusy)
         co_return;
     QPointer<KugouPlaylistDetailPage> self(this);
-    std::optional<bool> confirmed;
-    if (deleteAsker()) {
-        auto ask = deleteAsker()(this, _playlistTitle);
-        confirmed = co_await std::move(ask);
-    } else {
-        auto ask = showKugouPlaylistDeleteDialog(this, _playlistTitle);
-        confirmed = co_await std::move(ask);
-    }
+    auto ask = deleteAsker() ? deleteAsker()(this, _playlistTitle) : showKugouPlaylistDeleteDialog(this, _playlistTitle);
+    const std::optional<bool> confirmed = co_await std::move(ask);
     if (!self || !confirmed || !*confirmed)
         co_return;
     auto remove = _deletePlaylist();

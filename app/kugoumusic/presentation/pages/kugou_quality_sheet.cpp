@@ -131,7 +131,7 @@ bool usesUltraBadge(const QString &key) { return key == QLatin1String("dsd") || 
 } // namespace KugouQualityChoices
 
 KugouQualityOptionTile::KugouQualityOptionTile(const KugouQualityChoice &option, bool selected, bool showTrialBadge, QWidget *parent)
-    : QAbstractButton(parent)
+    : KugouEnterButton(parent)
     , m_option(option)
     , m_selected(selected)
     , m_trial(showTrialBadge && option.isPremium)
@@ -197,12 +197,6 @@ void KugouQualityOptionTile::paintEvent(QPaintEvent *)
         const double cx = rtl ? 20 + 8 : w - 20 - kCheckWidth + 12;
         paintKugouCheck(p, QPointF(cx, height() / 2.0), QColor::fromRgba(kAccent));
     }
-}
-
-void KugouQualityOptionTile::keyPressEvent(QKeyEvent *event)
-{
-    if (!FocusFrame::clickOnEnter(this, event))
-        QAbstractButton::keyPressEvent(event);
 }
 
 KugouQualityPickerSheet::KugouQualityPickerSheet(const QList<KugouQualityChoice> &options, const QString &selectedKey, bool showTrialBadges,

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "kugoumusic/data/models/kugou_device_reply.h"
+#include "kugoumusic/presentation/widgets/kugou_widget_kit.h"
 
 #include <QtCore/QList>
 #include <QtCore/QString>
-#include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QWidget>
 
 #include <QCoro/QCoroTask>
@@ -44,7 +44,7 @@ bool usesUltraBadge(const QString &key);
 
 // One row of the sheet: title, quality mark, the preview tag where shown, subtitle and the check
 // mark (a blank of the same width on the other rows). The whole row is the button.
-class KugouQualityOptionTile : public QAbstractButton {
+class KugouQualityOptionTile : public KugouEnterButton {
     Q_OBJECT
 public:
     KugouQualityOptionTile(const KugouQualityChoice &option, bool selected, bool showTrialBadge, QWidget *parent = nullptr);
@@ -57,7 +57,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     KugouQualityChoice m_option;

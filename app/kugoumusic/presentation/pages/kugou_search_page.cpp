@@ -446,7 +446,7 @@ KugouSearchPage::KugouSearchPage(QWidget *parent)
     if (MusicProvider *provider = music())
         connect(provider, &MusicProvider::changed, this, &KugouSearchPage::refreshPlaying);
 
-    _loadHistory();
+    m_history = R::parseHistory(PreferencesUtils::instance().getString(QString::fromLatin1(PreferenceKeys::kugouSearchHistory)).value_or(QString()));
     refresh();
     m_field->setFocus();
 }
@@ -685,11 +685,6 @@ void KugouSearchPage::_clearHistory()
     m_history.clear();
     PreferencesUtils::instance().remove(QString::fromLatin1(PreferenceKeys::kugouSearchHistory));
     refresh();
-}
-
-void KugouSearchPage::_loadHistory()
-{
-    m_history = R::parseHistory(PreferencesUtils::instance().getString(QString::fromLatin1(PreferenceKeys::kugouSearchHistory)).value_or(QString()));
 }
 
 // Results

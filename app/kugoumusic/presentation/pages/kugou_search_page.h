@@ -75,7 +75,6 @@ public:
     QCoro::Task<> _submitSearch(std::optional<QString> text = std::nullopt, KugouBiElement element = KugouBiElements::search);
     QCoro::Task<> _saveHistory(QString text);
     void _clearHistory();
-    void _loadHistory();
 
     // Results.
     QCoro::Task<> _selectTab(KugouSearchTab tab);

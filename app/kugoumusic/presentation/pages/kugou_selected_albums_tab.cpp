@@ -247,7 +247,7 @@ void KugouSelectedAlbumGridItem::paintEvent(QPaintEvent *)
 // Filter bar
 
 KugouAlbumFilterBar::KugouAlbumFilterBar(QWidget *parent)
-    : QWidget(parent)
+    : KugouTapTarget(parent)
 {
     setObjectName(QStringLiteral("kugou-filter-bar"));
     setFixedHeight(kHeight);
@@ -289,21 +289,6 @@ void KugouAlbumFilterBar::paintEvent(QPaintEvent *)
     const QRectF labelRect = rtl ? inner.adjusted(actionWidth + 12, 0, 0, 0) : inner.adjusted(0, 0, -actionWidth - 12, 0);
     p.drawText(labelRect, Qt::AlignVCenter | Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft),
                p.fontMetrics().elidedText(localizedUiText(this, m_label), Qt::ElideRight, int(labelRect.width())));
-}
-
-void KugouAlbumFilterBar::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        Q_EMIT clicked();
-}
-
-void KugouAlbumFilterBar::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) {
-        Q_EMIT clicked();
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }
 
 // Filter sheet

@@ -333,12 +333,6 @@ QCoro::Task<> KugouSingerDetailPage::_loadDetail()
     refreshView();
 }
 
-void KugouSingerSongsPage::showLoadFailure(const ServiceFailure &failure)
-{
-    m_paging.fail(kugouFailureText(failure));
-    refreshView();
-}
-
 QCoro::Task<> KugouSingerDetailPage::_refreshFavoriteState()
 {
     const QString singerId = _singerId.trimmed();
@@ -450,8 +444,6 @@ KugouSingerSongsPage::KugouSingerSongsPage(const QString &singerId, const QStrin
 }
 
 KugouSingerSongsPage::~KugouSingerSongsPage() = default;
-
-void KugouSingerSongsPage::refreshView() { showPaging(m_paging, !m_songs.isEmpty()); }
 
 QList<KugouSingerSong> KugouSingerSongsPage::_mergeUniqueSongs(const QList<KugouSingerSong> &existing,
                                                                   const QList<KugouSingerSong> &incoming)

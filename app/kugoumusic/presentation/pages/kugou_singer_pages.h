@@ -10,7 +10,6 @@
 #include "kugoumusic/presentation/widgets/kugou_album_song_list.h"
 #include "kugoumusic/presentation/widgets/kugou_detail_openers.h"
 #include "kugoumusic/presentation/widgets/kugou_song_action_sheet_args.h"
-#include "kit/widgets/common/service_failure_route.h"
 #include "kit/widgets/music/streaming_detail_page.h"
 
 #include <QtCore/QPointer>
@@ -119,18 +118,13 @@ private:
 enum class KugouSingerSongSort { hot = 1, latest = 2 };
 
 // All songs of one singer, 20 a page as the user scrolls, hottest or newest first.
-class KugouSingerSongsPage : public KugouSongListPage, public FailureStateView {
+class KugouSingerSongsPage : public KugouSongListPage {
     Q_OBJECT
 public:
     KugouSingerSongsPage(const QString &singerId, const QString &singerName, QWidget *parent = nullptr);
     ~KugouSingerSongsPage() override;
 
     const QList<KugouSingerSong> &songs() const { return m_songs; }
-    bool isLoading() const { return m_paging.loading(); }
-    bool isLoadingMore() const { return m_paging.loadingMore(); }
-    bool hasMore() const { return m_paging.hasMore(); }
-    int nextPage() const { return m_paging.nextPage(); }
-    std::optional<QString> failureText() const { return m_paging.failure(); }
     KugouSingerSongSort sort() const { return m_sort; }
 
     QCoro::Task<> _loadSongs(bool refresh);
@@ -142,19 +136,14 @@ public:
     void _openSongAlbumDetail(const KugouSingerSong &song);
     QCoro::Task<> _openSelectedSingerDetail(KugouSongSinger singer);
 
-    // A failed load: its text in the status view, with the retry.
-    void showLoadFailure(const ServiceFailure &failure) override;
-
 protected:
     QCoro::Task<> loadPage(bool refresh) override { return _loadSongs(refresh); }
+    bool hasSongs() const override { return !m_songs.isEmpty(); }
 
 private:
-    void refreshView();
-
     QString m_singerId;
     QString m_singerName;
     QList<KugouSingerSong> m_songs;
-    TrackListPaging m_paging;
     KugouSingerSongSort m_sort = KugouSingerSongSort::hot;
     std::shared_ptr<KugouMusicHomeService> m_homeService;
 };

@@ -46,6 +46,16 @@ std::optional<QString> nonEmpty(const QString &text)
 
 QString hex(quint32 colour) { return QStringLiteral("0x") + QStringLiteral("%1").arg(colour, 8, 16, QLatin1Char('0')); }
 
+// Each entry's card, made with the entry's position in the list.
+template <class T, class Map>
+QList<KugouCollectionItem> cardsOf(const QList<T> &entries, Map card)
+{
+    QList<KugouCollectionItem> cards;
+    for (int i = 0; i < entries.size(); ++i)
+        cards.append(card(entries[i], i));
+    return cards;
+}
+
 // What every album's card takes from the album as it is.
 template <class Album>
 KugouCollectionItem albumItem(const Album &album)
@@ -209,19 +219,10 @@ void KugouMusicHomeProvider::_applyRemoteHome(const KugouHomeRecommendPayload &p
     banners.clear();
     for (const KugouHomeBanner &banner : payload.banners)
         banners.append(_mapBanner(banner));
-    hotAlbums.clear();
-    for (int i = 0; i < payload.hotAlbums.size(); ++i)
-        hotAlbums.append(_mapHotAlbum(payload.hotAlbums[i], i));
-    editorsPicks.clear();
-    for (int i = 0; i < payload.editorsPicks.size(); ++i)
-        editorsPicks.append(_mapEditorsPick(payload.editorsPicks[i], i));
-    perfectionAlbums.clear();
-    for (int i = 0; i < payload.perfectionAlbums.size(); ++i)
-        perfectionAlbums.append(_mapPerfectionAlbum(payload.perfectionAlbums[i], i));
-    QList<KugouCollectionItem> playlists;
-    for (int i = 0; i < payload.playlists.size(); ++i)
-        playlists.append(_mapPlaylist(payload.playlists[i], i));
-    recommendPlaylists = playlists.mid(0, 3);
+    hotAlbums = cardsOf(payload.hotAlbums, &_mapHotAlbum);
+    editorsPicks = cardsOf(payload.editorsPicks, &_mapEditorsPick);
+    perfectionAlbums = cardsOf(payload.perfectionAlbums, &_mapPerfectionAlbum);
+    recommendPlaylists = cardsOf(payload.playlists, &_mapPlaylist).mid(0, 3);
     playlistShowcases.clear();
     for (int i = 3; i < payload.playlists.size(); ++i)
         playlistShowcases.append(_mapPlaylistShowcase(payload.playlists[i], i - 3 < previews.size() ? previews[i - 3] : QList<KugouPlaylistSong>()));
@@ -321,9 +322,8 @@ QCoro::Task<> KugouMusicHomeProvider::_loadFeaturedAlbums(bool reset)
     } else {
         const KugouFeaturedAlbumPayload &payload = result.value();
         const int base = reset ? 0 : int(featuredAlbums.size());
-        QList<KugouCollectionItem> mapped;
-        for (int i = 0; i < payload.albums.size(); ++i)
-            mapped.append(_mapFeaturedAlbum(payload.albums[i], base + i));
+        const QList<KugouCollectionItem> mapped =
+            cardsOf(payload.albums, [base](const KugouFeaturedAlbum &album, int i) { return _mapFeaturedAlbum(album, base + i); });
         if (reset)
             featuredAlbums = mapped;
         else
@@ -572,12 +572,9 @@ void KugouMusicHomeProvider::_applyMinePayload(const KugouMineOverviewPayload &p
     mineFavoriteSingerCount = payload.favoriteSingerCount.count;
     mineFavoriteAlbumCount = payload.favoriteAlbumCount.count;
     mineRecentPlayedCount = payload.recentPlayedCount.count;
-    mineSelfPlaylists.clear();
-    for (int i = 0; i < payload.selfPlaylists.playlists.size(); ++i)
-        mineSelfPlaylists << _mapMinePlaylist(payload.selfPlaylists.playlists.at(i), i, false);
-    mineFavoritePlaylists.clear();
-    for (int i = 0; i < payload.favoritePlaylists.playlists.size(); ++i)
-        mineFavoritePlaylists << _mapMinePlaylist(payload.favoritePlaylists.playlists.at(i), i, true);
+    mineSelfPlaylists = cardsOf(payload.selfPlaylists.playlists, [](const KugouMinePlaylist &p, int i) { return _mapMinePlaylist(p, i, false); });
+    mineFavoritePlaylists =
+        cardsOf(payload.favoritePlaylists.playlists, [](const KugouMinePlaylist &p, int i) { return _mapMinePlaylist(p, i, true); });
 }
 
 void KugouMusicHomeProvider::_clearMineDataForAuthTransition()

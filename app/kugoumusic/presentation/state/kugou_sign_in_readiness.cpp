@@ -60,19 +60,13 @@ QCoro::Task<> KugouSignInReadiness::ensure()
         if (m.now() - *m.checkedAt < limit)
             co_return;
     }
-    std::optional<ServiceResult<KugouRuntimeAuthRestoreResult>> restored;
-    if (m.restorer) {
-        auto restore = m.restorer();
-        restored = co_await std::move(restore);
-    } else {
-        auto restore = authService().restoreRuntimeAuthIfPossible(true);
-        restored = co_await std::move(restore);
-    }
-    if (!*restored) {
-        LogUtils::w(QStringLiteral("[KugouSongAction] sign-in restore failed: ") + restored->failure().message);
+    auto restore = m.restorer ? m.restorer() : authService().restoreRuntimeAuthIfPossible(true);
+    const ServiceResult<KugouRuntimeAuthRestoreResult> restored = co_await std::move(restore);
+    if (!restored) {
+        LogUtils::w(QStringLiteral("[KugouSongAction] sign-in restore failed: ") + restored.failure().message);
         co_return;
     }
-    const KugouRuntimeAuthRestoreResult &result = restored->value();
+    const KugouRuntimeAuthRestoreResult &result = restored.value();
     if (result.deviceSyncAttempted) {
         m.checkedAt = m.now();
         m.synced = result.deviceSyncSucceeded;

@@ -276,16 +276,9 @@ KugouSongColumnsStrip::KugouSongColumnsStrip(QWidget *parent)
     : KugouCardRow(parent)
 {
     setObjectName(QStringLiteral("kugou-song-columns"));
-    setFrameShape(QFrame::NoFrame);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     setFixedHeight(kHeight);
     m_inner = new QWidget(this);
-    setWidget(m_inner);
-    // The scroll area fills its widget; the page's backdrop shows through instead.
-    m_inner->setAutoFillBackground(false);
-    viewport()->setAutoFillBackground(false);
+    holdTransparent(m_inner);
 }
 
 QList<int> KugouSongColumnsStrip::groupSizes(int songCount)
@@ -388,15 +381,8 @@ KugouAlbumCardStrip::KugouAlbumCardStrip(QWidget *parent)
     : KugouCardRow(parent)
 {
     setObjectName(QStringLiteral("kugou-album-strip"));
-    setFrameShape(QFrame::NoFrame);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     m_inner = new QWidget(this);
-    setWidget(m_inner);
-    // The scroll area fills its widget; the page's backdrop shows through instead.
-    m_inner->setAutoFillBackground(false);
-    viewport()->setAutoFillBackground(false);
+    holdTransparent(m_inner);
 }
 
 void KugouAlbumCardStrip::setAlbums(const QList<KugouAlbumCardData> &albums)

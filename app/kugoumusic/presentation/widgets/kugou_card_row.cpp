@@ -67,11 +67,6 @@ KugouCardRow::KugouCardRow(QWidget *parent)
 KugouCardRow *KugouCardRow::holding(const QList<QWidget *> &cards, int height, QWidget *parent)
 {
     auto *row = new KugouCardRow(parent);
-    row->setFrameShape(QFrame::NoFrame);
-    row->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    row->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    row->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    row->viewport()->setAutoFillBackground(false);
     auto *strip = new QWidget;
     auto *line = new QHBoxLayout(strip);
     line->setContentsMargins(14, 0, 14, 0);
@@ -79,11 +74,22 @@ KugouCardRow *KugouCardRow::holding(const QList<QWidget *> &cards, int height, Q
     for (QWidget *card : cards)
         line->addWidget(card);
     line->addStretch(1);
-    row->setWidget(strip);
-    strip->setAutoFillBackground(false);
+    row->holdTransparent(strip);
     row->setWidgetResizable(true);
     row->setFixedHeight(height);
     return row;
+}
+
+void KugouCardRow::holdTransparent(QWidget *inner)
+{
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    viewport()->setAutoFillBackground(false);
+    setWidget(inner);
+    // The scroll area fills its widget; the page's backdrop shows through instead.
+    inner->setAutoFillBackground(false);
 }
 
 void KugouCardRow::step(int direction)

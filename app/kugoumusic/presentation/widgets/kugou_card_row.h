@@ -20,6 +20,8 @@ public:
     bool hovered() const { return m_hovered; }
 
 protected:
+    // Frameless, transparent and without scroll bars, showing inner, whose own fill is dropped.
+    void holdTransparent(QWidget *inner);
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;

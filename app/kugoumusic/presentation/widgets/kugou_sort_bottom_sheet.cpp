@@ -36,7 +36,6 @@ public:
         setAttribute(Qt::WA_Hover);
         setFocusPolicy(Qt::StrongFocus);
         setFixedHeight(52);
-        setCheckable(false);
     }
 
 protected:
