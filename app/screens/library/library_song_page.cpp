@@ -256,17 +256,13 @@ LibrarySongPage::LibrarySongPage(const QString &title, QWidget *parent)
 
 void LibrarySongPage::setUp(SongListActions::Config actions, const QString &objectName, QWidget *header, int headerHeight)
 {
-    setActions(std::move(actions));
+    m_actions = new SongListActions(this, std::move(actions));
+    m_actions->bindModel(m_songs);
     setObjectName(objectName);
-    setHeader(header, headerHeight);
-}
-
-void LibrarySongPage::setHeader(QWidget *header, int height)
-{
     m_header = header;
-    m_headerHeight = height;
+    m_headerHeight = headerHeight;
     header->setParent(m_list->viewport());
-    m_delegate->setLeadingHeights({height, kBarHeight});
+    m_delegate->setLeadingHeights({headerHeight, kBarHeight});
     m_list->setIndexWidget(m_rows->index(0, 0), m_header);
     m_list->setIndexWidget(m_rows->index(1, 0), m_bar);
     m_list->doItemsLayout();
@@ -545,12 +541,6 @@ void LibrarySongPage::reloadOnLibraryChange(std::function<void()> reload)
                     reload();
             };
     });
-}
-
-void LibrarySongPage::setActions(SongListActions::Config config)
-{
-    m_actions = new SongListActions(this, std::move(config));
-    m_actions->bindModel(m_songs);
 }
 
 SongListActions::Config LibrarySongPage::libraryActions(MusicDetailBottomSheet::Variant variant, std::function<bool()> offersLibraryActions)
