@@ -39,6 +39,15 @@
 
 // ---- The shared tab.
 
+QWidget *addStateHost(QStackedLayout *stack, QWidget *parent)
+{
+    auto *host = new QWidget(parent);
+    new QVBoxLayout(host);
+    host->layout()->setContentsMargins(0, 0, 0, 0);
+    stack->addWidget(host);
+    return host;
+}
+
 LibraryIndexTab::LibraryIndexTab(int rowHeight, bool gridMode, int refreshCounter, QWidget *parent)
     : QWidget(parent)
     , m_model(new LibraryEntryModel(this))
@@ -47,18 +56,9 @@ LibraryIndexTab::LibraryIndexTab(int rowHeight, bool gridMode, int refreshCounte
     , m_refreshCounter(refreshCounter)
 {
     m_stack = new QStackedLayout(this);
-    m_loadingView = new QWidget(this);
-    new QVBoxLayout(m_loadingView);
-    m_loadingView->layout()->setContentsMargins(0, 0, 0, 0);
-    m_stack->addWidget(m_loadingView);
-    m_errorHost = new QWidget(this);
-    new QVBoxLayout(m_errorHost);
-    m_errorHost->layout()->setContentsMargins(0, 0, 0, 0);
-    m_stack->addWidget(m_errorHost);
-    m_emptyView = new QWidget(this);
-    new QVBoxLayout(m_emptyView);
-    m_emptyView->layout()->setContentsMargins(0, 0, 0, 0);
-    m_stack->addWidget(m_emptyView);
+    m_loadingView = addStateHost(m_stack, this);
+    m_errorHost = addStateHost(m_stack, this);
+    m_emptyView = addStateHost(m_stack, this);
 
     m_content = new QWidget(this);
     m_list = new SmoothListView(m_content);

@@ -1,4 +1,5 @@
 #include "screens/library/library_song_page.h"
+#include "screens/library/library_index_tab.h"
 #include "kit/widgets/common/content_column.h"
 
 #include "core/utils/log_utils.h"
@@ -195,14 +196,8 @@ LibrarySongPage::LibrarySongPage(const QString &title, QWidget *parent)
     loading->addWidget(new GifLoadingWidget(45, ThemePalette::of(this).loadingIndicator, 800, m_loadingView), 0, Qt::AlignHCenter);
     loading->addStretch(1);
     m_stack->addWidget(m_loadingView);
-    m_errorView = new QWidget(body);
-    new QVBoxLayout(m_errorView);
-    m_errorView->layout()->setContentsMargins(0, 0, 0, 0);
-    m_stack->addWidget(m_errorView);
-    m_emptyView = new QWidget(body);
-    new QVBoxLayout(m_emptyView);
-    m_emptyView->layout()->setContentsMargins(0, 0, 0, 0);
-    m_stack->addWidget(m_emptyView);
+    m_errorView = addStateHost(m_stack, body);
+    m_emptyView = addStateHost(m_stack, body);
 
     m_contentView = new QWidget(body);
     auto *content = new QVBoxLayout(m_contentView);
