@@ -227,6 +227,15 @@ void LibraryIndexTab::applyParams(bool gridMode, int refreshCounter)
     }
 }
 
+QCoro::Task<> LibraryIndexTab::refresh()
+{
+    QPointer<LibraryIndexTab> self(this);
+    m_model->setEntries({});
+    co_await load(true);
+    if (self && onRefresh)
+        onRefresh();
+}
+
 QCoro::Task<> LibraryIndexTab::initializeAndLoad(bool force)
 {
     try {
@@ -329,15 +338,6 @@ QCoro::Task<> AlbumsTab::_loadAlbumList(bool force)
         setError(QStringLiteral("加载专辑列表失败: ") + errorText(error));
         setLoading(false);
     }
-}
-
-QCoro::Task<> AlbumsTab::_refreshAlbumList()
-{
-    QPointer<AlbumsTab> self(this);
-    m_model->setEntries({});
-    co_await _loadAlbumList(true);
-    if (self && onRefresh)
-        onRefresh();
 }
 
 void AlbumsTab::_navigateToAlbumSongs(int row)
@@ -508,15 +508,6 @@ QCoro::Task<> ArtistsTab::_loadSingerPhotos(QList<LibraryEntry> items)
     ++m_photoLoads;
     for (auto it = photos.cbegin(); it != photos.cend(); ++it)
         m_model->setPhoto(it.key(), it.value());
-}
-
-QCoro::Task<> ArtistsTab::_refreshArtistList()
-{
-    QPointer<ArtistsTab> self(this);
-    m_model->setEntries({});
-    co_await _loadArtistList(true);
-    if (self && onRefresh)
-        onRefresh();
 }
 
 QCoro::Task<> ArtistsTab::_toggleArtistFollow(int row)

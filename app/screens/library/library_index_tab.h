@@ -61,7 +61,8 @@ protected:
     virtual QCoro::Task<> load(bool force) = 0;
     virtual QString loadingMessage() const = 0;
     virtual QWidget *buildEmptyState() = 0;
-    virtual QCoro::Task<> refresh() = 0;
+    // A pull or a retry: the list empties and loads again, then the page hears of it.
+    QCoro::Task<> refresh();
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
