@@ -152,7 +152,7 @@ QList<NetEaseCard> _buildNeteaseSearchQueue(const QList<MusicModel> &songs)
 
 QList<AppleMusicTrack> _buildAppleMusicSearchQueue(const QList<MusicModel> &songs)
 {
-    auto track = [](const MusicModel &song, const QString &id) {
+    auto entryOf = [](const MusicModel &song, const QString &id) {
         AppleMusicTrack track;
         track.id = id;
         track.playableSongId = id;
@@ -167,7 +167,7 @@ QList<AppleMusicTrack> _buildAppleMusicSearchQueue(const QList<MusicModel> &song
         track.durationMs = song.duration().value_or(0);
         return track;
     };
-    return uniqueSongs<AppleMusicTrack>(songs, _resolveAppleMusicSongId, track, 10);
+    return uniqueSongs<AppleMusicTrack>(songs, _resolveAppleMusicSongId, entryOf, 10);
 }
 
 } // namespace SearchResultPlayback
