@@ -351,10 +351,8 @@ void DiscoverScreen::showEvent(QShowEvent *event)
 
 void DiscoverScreen::_firstSetUp()
 {
-    if (!m_connection)
-        m_connection = AppScope::find<MdnsDeviceProvider>(this);
-    if (!m_dac)
-        m_dac = AppScope::find<DacDeviceProvider>(this);
+    AppScope::findIfUnset(this, m_connection);
+    AppScope::findIfUnset(this, m_dac);
     if (m_connection)
         connect(m_connection, &MdnsDeviceProvider::changed, this, &DiscoverScreen::_onProvidersChanged);
     if (m_dac)

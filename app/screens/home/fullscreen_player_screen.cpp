@@ -26,6 +26,7 @@
 #include "providers/device_settings_provider.h"
 #include "providers/mdns_device_provider.h"
 #include "providers/music_provider.h"
+#include "providers/theme_provider.h"
 #include "providers/volume_slider_settings_provider.h"
 
 #include <QtCore/QTimer>
@@ -615,10 +616,7 @@ void FullscreenPlayerScreen::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     const ThemePalette palette = ThemePalette::of(this);
-    const char *asset = palette.theme == AppTheme::white  ? "assets/images/bg_home_white.png"
-                        : palette.theme == AppTheme::dark ? "assets/images/bg_home_dark.png"
-                                                          : "assets/images/bg_home.png";
-    const QPixmap bg = AppAssets::pixmap(QLatin1String(asset), size(), devicePixelRatioF());
+    const QPixmap bg = AppAssets::pixmap(ThemeProvider::pageBackgroundPictureFor(palette.theme), size(), devicePixelRatioF());
     if (bg.isNull())
         p.fillRect(rect(), palette.pageBackground);
     else

@@ -100,17 +100,6 @@ void log(const QString &line)
     LogUtils::i(line);
 }
 
-QString activeLanguage()
-{
-    return ActiveLocale::instance().languageCode();
-}
-
-// The quick-apps page, where the user picks the apps of the home row.
-void openQuickAppsManagement(QWidget *context)
-{
-    AppNavigator::push(context, [] { return new QuickAppsManagementScreen; }, AppPushOptions().withBottomBarBehavior(BottomBarBehavior::fixed));
-}
-
 QString shortcutIcon(HomeShortcutId id)
 {
     switch (id) {
@@ -1184,7 +1173,7 @@ void HomeScreen::_openQuickApp(const QuickAppOption &option)
             return;
         }
     }
-    const QString language = activeLanguage();
+    const QString language = ActiveLocale::instance().languageCode();
     log(QStringLiteral("[HomeQuickApps] 启动设备应用并进入同屏: ") + option.appName() + QStringLiteral(" (")
         + quickAppCategoryWireName(option.category()) + QStringLiteral(")"));
     _startScreenMirroring(option.appName(), option.displayName(language));
@@ -1456,12 +1445,15 @@ QWidget *HomeScreen::_buildQuickApps(QWidget *parent)
 {
     const S &s = S::of(this);
     QList<HomeQuickAppItem> items;
-    const QString language = activeLanguage();
+    const QString language = ActiveLocale::instance().languageCode();
     if (m_quickAppsProvider) {
         for (const QuickAppOption &option : m_quickAppsProvider->visibleSelectedApps())
             items.append({option.homeIconAsset(), option.displayName(language), [this, option] { _openQuickApp(option); }});
     }
-    items.append({QStringLiteral("assets/images/svg/icon_home_quick_app_add.svg"), s.add(), [this] { openQuickAppsManagement(this); }, true});
+    // The add tile opens the quick-apps page, where the user picks the apps of the home row.
+    items.append({QStringLiteral("assets/images/svg/icon_home_quick_app_add.svg"), s.add(), [this] {
+        AppNavigator::push(this, [] { return new QuickAppsManagementScreen; }, AppPushOptions().withBottomBarBehavior(BottomBarBehavior::fixed));
+    }, true});
     return new HomeQuickAppsSection(s.quickApps(), items, parent);
 }
 

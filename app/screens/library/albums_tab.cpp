@@ -39,6 +39,15 @@
 
 // ---- The shared tab.
 
+QWidget *addStateHost(QStackedLayout *stack, QWidget *parent)
+{
+    auto *host = new QWidget(parent);
+    new QVBoxLayout(host);
+    host->layout()->setContentsMargins(0, 0, 0, 0);
+    stack->addWidget(host);
+    return host;
+}
+
 LibraryIndexTab::LibraryIndexTab(int rowHeight, bool gridMode, int refreshCounter, QWidget *parent)
     : QWidget(parent)
     , m_model(new LibraryEntryModel(this))
@@ -47,18 +56,9 @@ LibraryIndexTab::LibraryIndexTab(int rowHeight, bool gridMode, int refreshCounte
     , m_refreshCounter(refreshCounter)
 {
     m_stack = new QStackedLayout(this);
-    m_loadingView = new QWidget(this);
-    new QVBoxLayout(m_loadingView);
-    m_loadingView->layout()->setContentsMargins(0, 0, 0, 0);
-    m_stack->addWidget(m_loadingView);
-    m_errorHost = new QWidget(this);
-    new QVBoxLayout(m_errorHost);
-    m_errorHost->layout()->setContentsMargins(0, 0, 0, 0);
-    m_stack->addWidget(m_errorHost);
-    m_emptyView = new QWidget(this);
-    new QVBoxLayout(m_emptyView);
-    m_emptyView->layout()->setContentsMargins(0, 0, 0, 0);
-    m_stack->addWidget(m_emptyView);
+    m_loadingView = addStateHost(m_stack, this);
+    m_errorHost = addStateHost(m_stack, this);
+    m_emptyView = addStateHost(m_stack, this);
 
     m_content = new QWidget(this);
     m_list = new SmoothListView(m_content);
@@ -227,6 +227,15 @@ void LibraryIndexTab::applyParams(bool gridMode, int refreshCounter)
     }
 }
 
+QCoro::Task<> LibraryIndexTab::refresh()
+{
+    QPointer<LibraryIndexTab> self(this);
+    m_model->setEntries({});
+    co_await load(true);
+    if (self && onRefresh)
+        onRefresh();
+}
+
 QCoro::Task<> LibraryIndexTab::initializeAndLoad(bool force)
 {
     try {
@@ -329,15 +338,6 @@ QCoro::Task<> AlbumsTab::_loadAlbumList(bool force)
         setError(QStringLiteral("加载专辑列表失败: ") + errorText(error));
         setLoading(false);
     }
-}
-
-QCoro::Task<> AlbumsTab::_refreshAlbumList()
-{
-    QPointer<AlbumsTab> self(this);
-    m_model->setEntries({});
-    co_await _loadAlbumList(true);
-    if (self && onRefresh)
-        onRefresh();
 }
 
 void AlbumsTab::_navigateToAlbumSongs(int row)
@@ -508,15 +508,6 @@ QCoro::Task<> ArtistsTab::_loadSingerPhotos(QList<LibraryEntry> items)
     ++m_photoLoads;
     for (auto it = photos.cbegin(); it != photos.cend(); ++it)
         m_model->setPhoto(it.key(), it.value());
-}
-
-QCoro::Task<> ArtistsTab::_refreshArtistList()
-{
-    QPointer<ArtistsTab> self(this);
-    m_model->setEntries({});
-    co_await _loadArtistList(true);
-    if (self && onRefresh)
-        onRefresh();
 }
 
 QCoro::Task<> ArtistsTab::_toggleArtistFollow(int row)

@@ -21,14 +21,12 @@ public:
     void update(const Params &params);
 
     QCoro::Task<> _loadAlbumList(bool force);
-    QCoro::Task<> _refreshAlbumList();
     void _navigateToAlbumSongs(int row);
     static LibraryEntry _albumToMap(const AlbumSummaryItem &item);
 
 protected:
     QString loadingMessage() const override;
     QWidget *buildEmptyState() override;
-    QCoro::Task<> refresh() override { return _refreshAlbumList(); }
     QCoro::Task<> load(bool force) override { return _loadAlbumList(force); }
 
 private:

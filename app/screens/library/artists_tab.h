@@ -31,7 +31,7 @@ public:
     void update(const Params &params);
 
     QCoro::Task<> _loadArtistList(bool force);
-    QCoro::Task<> _refreshArtistList();
+    QCoro::Task<> _refreshArtistList() { return refresh(); }
     QCoro::Task<> _toggleArtistFollow(int row);
     void _navigateToArtistDetail(int row);
     static LibraryEntry _artistToMap(const ArtistItem &item);
@@ -43,7 +43,6 @@ public:
 protected:
     QString loadingMessage() const override;
     QWidget *buildEmptyState() override;
-    QCoro::Task<> refresh() override { return _refreshArtistList(); }
     QCoro::Task<> load(bool force) override { return _loadArtistList(force); }
 
 private:

@@ -285,9 +285,7 @@ GenreSongsScreen::GenreSongsScreen(const Params &params, QWidget *parent)
     , m_params(params)
     , m_header(new Header(this))
 {
-    setActions(_actionsConfig());
-    setObjectName(QStringLiteral("genreSongsScreen"));
-    setHeader(m_header, kHeaderHeight);
+    setUp(_actionsConfig(), QStringLiteral("genreSongsScreen"), m_header, kHeaderHeight);
     setEmptyView(S::of(this).noMusic(), S::of(this).noMusicFilesFound(), QString(), {});
     m_search = addAppBarAction(int(MusicIcons::Icon::search), QStringLiteral("genreSearch"));
     connect(m_search, &QAbstractButton::clicked, this, [this] { SearchHistoryScreen::open(this); });

@@ -20,6 +20,10 @@ class QStackedLayout;
 class QTimer;
 class SmoothListView;
 
+// A bare view, without margins, added to stack: the host a library page's loading, error or empty
+// view goes into.
+QWidget *addStateHost(QStackedLayout *stack, QWidget *parent);
+
 // What the albums and artists tabs share: the whole list in one request, shown as a list with an
 // A-Z and "#" index or as a three-column grid, pull-to-refresh, and the loading, error and empty views.
 class LibraryIndexTab : public QWidget {
@@ -57,7 +61,8 @@ protected:
     virtual QCoro::Task<> load(bool force) = 0;
     virtual QString loadingMessage() const = 0;
     virtual QWidget *buildEmptyState() = 0;
-    virtual QCoro::Task<> refresh() = 0;
+    // A pull or a retry: the list empties and loads again, then the page hears of it.
+    QCoro::Task<> refresh();
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;

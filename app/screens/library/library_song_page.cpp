@@ -1,4 +1,5 @@
 #include "screens/library/library_song_page.h"
+#include "screens/library/library_index_tab.h"
 #include "kit/widgets/common/content_column.h"
 
 #include "core/utils/log_utils.h"
@@ -195,14 +196,8 @@ LibrarySongPage::LibrarySongPage(const QString &title, QWidget *parent)
     loading->addWidget(new GifLoadingWidget(45, ThemePalette::of(this).loadingIndicator, 800, m_loadingView), 0, Qt::AlignHCenter);
     loading->addStretch(1);
     m_stack->addWidget(m_loadingView);
-    m_errorView = new QWidget(body);
-    new QVBoxLayout(m_errorView);
-    m_errorView->layout()->setContentsMargins(0, 0, 0, 0);
-    m_stack->addWidget(m_errorView);
-    m_emptyView = new QWidget(body);
-    new QVBoxLayout(m_emptyView);
-    m_emptyView->layout()->setContentsMargins(0, 0, 0, 0);
-    m_stack->addWidget(m_emptyView);
+    m_errorView = addStateHost(m_stack, body);
+    m_emptyView = addStateHost(m_stack, body);
 
     m_contentView = new QWidget(body);
     auto *content = new QVBoxLayout(m_contentView);
@@ -256,17 +251,13 @@ LibrarySongPage::LibrarySongPage(const QString &title, QWidget *parent)
 
 void LibrarySongPage::setUp(SongListActions::Config actions, const QString &objectName, QWidget *header, int headerHeight)
 {
-    setActions(std::move(actions));
+    m_actions = new SongListActions(this, std::move(actions));
+    m_actions->bindModel(m_songs);
     setObjectName(objectName);
-    setHeader(header, headerHeight);
-}
-
-void LibrarySongPage::setHeader(QWidget *header, int height)
-{
     m_header = header;
-    m_headerHeight = height;
+    m_headerHeight = headerHeight;
     header->setParent(m_list->viewport());
-    m_delegate->setLeadingHeights({height, kBarHeight});
+    m_delegate->setLeadingHeights({headerHeight, kBarHeight});
     m_list->setIndexWidget(m_rows->index(0, 0), m_header);
     m_list->setIndexWidget(m_rows->index(1, 0), m_bar);
     m_list->doItemsLayout();
@@ -545,12 +536,6 @@ void LibrarySongPage::reloadOnLibraryChange(std::function<void()> reload)
                     reload();
             };
     });
-}
-
-void LibrarySongPage::setActions(SongListActions::Config config)
-{
-    m_actions = new SongListActions(this, std::move(config));
-    m_actions->bindModel(m_songs);
 }
 
 SongListActions::Config LibrarySongPage::libraryActions(MusicDetailBottomSheet::Variant variant, std::function<bool()> offersLibraryActions)

@@ -73,9 +73,8 @@ public:
 
 protected:
     LibrarySongPage(const QString &title, QWidget *parent);
-    // The header widget scrolls with the list above the play-all bar.
-    void setHeader(QWidget *header, int height);
-    // A page's set-up: its song actions, its name and its header.
+    // A page's set-up: the song actions of its rows, bound to its list, its name, and the header
+    // widget that scrolls with the list above the play-all bar.
     void setUp(SongListActions::Config actions, const QString &objectName, QWidget *header, int headerHeight);
     void setView(View view);
     void setErrorView(const QString &message, const QString &buttonLabel, std::function<void()> retry);
@@ -109,8 +108,6 @@ protected:
     // The device's library data changed (a confirmed favourite): reload runs, quietly. Installed once
     // the page sits under the app-wide objects, taken out with the page.
     void reloadOnLibraryChange(std::function<void()> reload);
-    // The song actions of the page's rows, bound to its list; made by the page's constructor.
-    void setActions(SongListActions::Config config);
     // The library pages' option sheet: the details in variant, the library entries where offered,
     // a pull refresh after a removal.
     SongListActions::Config libraryActions(MusicDetailBottomSheet::Variant variant, std::function<bool()> offersLibraryActions);

@@ -32,6 +32,7 @@
 #include "kit/widgets/music/smooth_list_view.h"
 #include "providers/mdns_device_provider.h"
 #include "providers/music_provider.h"
+#include "providers/theme_provider.h"
 #include "core/utils/worker_pool.h"
 
 #include <QtConcurrent/QtConcurrent>
@@ -188,9 +189,7 @@ void paintHomeBackground(QPainter &painter, const QWidget *widget)
 {
     const ThemePalette p = ThemePalette::of(widget);
     painter.fillRect(widget->rect(), p.pageBackground);
-    const QString picture = p.theme == AppTheme::blue    ? QStringLiteral("assets/images/bg_home.png")
-                            : p.theme == AppTheme::white ? QStringLiteral("assets/images/bg_home_white.png")
-                                                         : QStringLiteral("assets/images/bg_home_dark.png");
+    const QString picture = ThemeProvider::pageBackgroundPictureFor(p.theme);
     AppAssets::paint(painter, picture, widget->rect(), widget->devicePixelRatioF());
 }
 

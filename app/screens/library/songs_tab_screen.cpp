@@ -1,4 +1,5 @@
 #include "screens/library/songs_tab_screen.h"
+#include "screens/library/library_index_tab.h"
 #include "screens/library/list_position_strip.h"
 
 #include "core/utils/error_text.h"
@@ -116,10 +117,7 @@ SongsTab::SongsTab(const Params &params, QWidget *parent)
     m_stack = new QStackedLayout(this);
     m_loadingView = CommonStateWidgets::buildLoadingState(this, S::of(this).loadingMusicList());
     m_stack->addWidget(m_loadingView);
-    m_errorView = new QWidget(this);
-    new QVBoxLayout(m_errorView);
-    m_errorView->layout()->setContentsMargins(0, 0, 0, 0);
-    m_stack->addWidget(m_errorView);
+    m_errorView = addStateHost(m_stack, this);
     m_emptyView = CommonStateWidgets::buildMusicEmptyState(this);
     m_stack->addWidget(m_emptyView);
 

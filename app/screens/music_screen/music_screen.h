@@ -135,7 +135,6 @@ public:
     // whose artwork address goes into artwork.
     MusicModel _buildOptionsSong(std::optional<QString> *artwork = nullptr) const;
     QCoro::Task<> _showMusicOptions(MusicModel song, std::optional<QString> thirdPartyArtwork);
-    bool _canEditSongInformation(const MusicModel &song, bool deviceSupportsEditing) const;
     MusicModel _resolveSongInformationEditTarget(const MusicModel &song) const;
     void _handleMusicOption(const QString &key, const MusicModel &song);
     QCoro::Task<> _addToPlaylist(MusicModel song);

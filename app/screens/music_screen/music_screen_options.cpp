@@ -343,18 +343,13 @@ QCoro::Task<> MusicScreen::_showMusicOptions(MusicModel song, std::optional<QStr
     const bool deviceEdits = capabilities && capabilities->supportsHttpEditSongInformationV1();
     MusicOptionsBottomSheet::Flags flags;
     flags.showAddToPlaylist = false;
-    flags.showEditSongAction = deviceEdits && _canEditSongInformation(song, deviceEdits);
+    flags.showEditSongAction = deviceEdits && SongInformationEditPolicy::canEdit(_resolveSongInformationEditTarget(song));
     flags.thirdPartyArtwork = thirdPartyArtwork;
     MusicOptionsBottomSheet::show(this, song, [self](const QString &key, const MusicModel &music) {
         if (self)
             self->_handleMusicOption(key, music);
     }, flags);
     Q_EMIT optionsShown();
-}
-
-bool MusicScreen::_canEditSongInformation(const MusicModel &song, bool deviceSupportsEditing) const
-{
-    return deviceSupportsEditing && SongInformationEditPolicy::canEdit(_resolveSongInformationEditTarget(song));
 }
 
 MusicModel MusicScreen::_resolveSongInformationEditTarget(const MusicModel &song) const

@@ -46,11 +46,6 @@ QFont pixelFont(const QFont &base, double px, QFont::Weight weight = QFont::Norm
     return ::pixelFont(base, std::max(1, int(std::lround(px))), weight);
 }
 
-bool isManagedPackage(const std::optional<QString> &value, const char *package)
-{
-    return _resolvePlaylistSourceFromValue(value) == QLatin1String(package);
-}
-
 // The current playback is of one managed service (the Apple Music and cloud-music rules).
 bool isCurrentPlaybackOf(const MusicProvider &music, const MusicModel *song, const char *package)
 {
@@ -61,7 +56,7 @@ bool isCurrentPlaybackOf(const MusicProvider &music, const MusicModel *song, con
     const QString active = _resolvePlaylistSourceFromValue(music.activePlaybackPackageName());
     if (!active.isEmpty())
         return active == QLatin1String(package);
-    if (isManagedPackage(music.controlMetadataKeySource(), package))
+    if (_resolvePlaylistSourceFromValue(music.controlMetadataKeySource()) == QLatin1String(package))
         return true;
     const ThirdPartyMusicInfo *info = music.thirdPartyMusicInfo().get();
     if (!info)

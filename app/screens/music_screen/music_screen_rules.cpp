@@ -65,14 +65,6 @@ QString oneDecimal(double v)
 
 } // namespace
 
-std::optional<QString> _trimToNull(const std::optional<QString> &text)
-{
-    if (!text)
-        return std::nullopt;
-    const QString t = text->trimmed();
-    return t.isEmpty() ? std::nullopt : std::optional<QString>(t);
-}
-
 // ---- Sources.
 
 MusicSourceType _resolveMusicSourceFromString(const std::optional<QString> &text)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/utils/optional_text.h"
+
 #include <QtCore/QString>
 
 #include <optional>
@@ -19,7 +21,9 @@ inline constexpr const char *kCloudMusicPackage = "com.velmora.vlmcloudmusic";
 inline constexpr const char *kKugouHifiPackage = "com.velmora.kugouhifi";
 inline constexpr const char *kAppleMusicPackage = "com.velmora.vlmapplemusic";
 
-std::optional<QString> _trimToNull(const std::optional<QString> &text);
+// The text trimmed; none for no text or a blank one (the app's shared rule, under the name the
+// player's rules have always used).
+inline constexpr auto _trimToNull = &trimmedNonBlank;
 
 // ---- Sources.
 MusicSourceType _resolveMusicSourceFromString(const std::optional<QString> &text);

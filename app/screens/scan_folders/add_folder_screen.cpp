@@ -236,14 +236,9 @@ QCoro::Task<> LocalStorageScreen::_handleBreadcrumbTap(int index)
 
 QCoro::Task<> LocalStorageScreen::_goBack()
 {
-    QPointer<LocalStorageScreen> self(this);
-    const int count = int(m_breadcrumbs.size());
-    const std::optional<QString> path = count > 3 ? std::optional<QString>(m_breadcrumbs.at(count - 2).path) : std::nullopt;
-    const bool shown = co_await _loadFolderList(path);
-    if (!self || !shown)
-        co_return;
-    m_breadcrumbs.removeLast();
-    updateBreadcrumbBar();
+    // One level up is a tap on the crumb before the last (the Back key comes here below the
+    // storage's root only).
+    co_await _handleBreadcrumbTap(int(m_breadcrumbs.size()) - 2);
 }
 
 void LocalStorageScreen::backTapped()

@@ -23,6 +23,25 @@ QString orUnknown(const std::optional<QString> &value, const QString &unknown)
     return text.isEmpty() ? unknown : text;
 }
 
+// Each song once, under the id idOf gives it, made into a queue entry by make; a song without an
+// id is left out, and the queue stops at `most` entries when a limit is given.
+template <typename Entry, typename IdOf, typename Make>
+QList<Entry> uniqueSongs(const QList<MusicModel> &songs, IdOf idOf, Make make, qsizetype most = -1)
+{
+    QList<Entry> queue;
+    QSet<QString> taken;
+    for (const MusicModel &song : songs) {
+        if (queue.size() == most)
+            break;
+        const QString id = idOf(song);
+        if (id.isEmpty() || taken.contains(id))
+            continue;
+        taken.insert(id);
+        queue.append(make(song, id));
+    }
+    return queue;
+}
+
 } // namespace
 
 QString _resolveKugouHifiSongId(const MusicModel &song)
@@ -94,29 +113,14 @@ QString _resolveAppleMusicTargetUrl(const MusicModel &song)
 
 QList<MusicModel> _buildLocalSearchQueue(const QList<MusicModel> &songs)
 {
-    QList<MusicModel> queue;
-    QSet<QString> taken;
-    for (const MusicModel &song : songs) {
-        if (song.path().trimmed().isEmpty())
-            continue;
-        const QString identity = song.playbackIdentity();
-        if (taken.contains(identity))
-            continue;
-        taken.insert(identity);
-        queue.append(song);
-    }
-    return queue;
+    // A song with a path always has a playback identity.
+    auto identity = [](const MusicModel &song) { return song.path().trimmed().isEmpty() ? QString() : song.playbackIdentity(); };
+    return uniqueSongs<MusicModel>(songs, identity, [](const MusicModel &song, const QString &) { return song; });
 }
 
 QList<KugouDeviceTrack> _buildKugouHifiSearchQueue(const QList<MusicModel> &songs)
 {
-    QList<KugouDeviceTrack> queue;
-    QSet<QString> taken;
-    for (const MusicModel &song : songs) {
-        const QString id = _resolveKugouHifiSongId(song);
-        if (id.isEmpty() || taken.contains(id))
-            continue;
-        taken.insert(id);
+    return uniqueSongs<KugouDeviceTrack>(songs, _resolveKugouHifiSongId, [](const MusicModel &song, const QString &id) {
         KugouDeviceTrack track;
         track.id = id;
         track.title = songTitleOrName(song);
@@ -126,20 +130,13 @@ QList<KugouDeviceTrack> _buildKugouHifiSearchQueue(const QList<MusicModel> &song
         track.resourceType = QStringLiteral("song");
         track.qualityLabel = trimmedText(song.format());
         track.duration = song.duration().value_or(0);
-        queue.append(track);
-    }
-    return queue;
+        return track;
+    });
 }
 
 QList<NetEaseCard> _buildNeteaseSearchQueue(const QList<MusicModel> &songs)
 {
-    QList<NetEaseCard> queue;
-    QSet<QString> taken;
-    for (const MusicModel &song : songs) {
-        const QString id = _resolveNeteaseSongId(song);
-        if (id.isEmpty() || taken.contains(id))
-            continue;
-        taken.insert(id);
+    return uniqueSongs<NetEaseCard>(songs, _resolveNeteaseSongId, [](const MusicModel &song, const QString &id) {
         NetEaseCard card;
         card.id = id;
         card.extSongId = id;
@@ -149,22 +146,13 @@ QList<NetEaseCard> _buildNeteaseSearchQueue(const QList<MusicModel> &songs)
         card.artist = artist;
         card.coverUrl = trimmedText(song.coverArt());
         card.resourceType = QStringLiteral("song");
-        queue.append(card);
-    }
-    return queue;
+        return card;
+    });
 }
 
 QList<AppleMusicTrack> _buildAppleMusicSearchQueue(const QList<MusicModel> &songs)
 {
-    QList<AppleMusicTrack> queue;
-    QSet<QString> taken;
-    for (const MusicModel &song : songs) {
-        if (queue.size() == 10)
-            break;
-        const QString id = _resolveAppleMusicSongId(song);
-        if (id.isEmpty() || taken.contains(id))
-            continue;
-        taken.insert(id);
+    auto entryOf = [](const MusicModel &song, const QString &id) {
         AppleMusicTrack track;
         track.id = id;
         track.playableSongId = id;
@@ -177,9 +165,9 @@ QList<AppleMusicTrack> _buildAppleMusicSearchQueue(const QList<MusicModel> &song
         track.targetUrl = _resolveAppleMusicTargetUrl(song);
         track.durationText = song.formattedDuration();
         track.durationMs = song.duration().value_or(0);
-        queue.append(track);
-    }
-    return queue;
+        return track;
+    };
+    return uniqueSongs<AppleMusicTrack>(songs, _resolveAppleMusicSongId, entryOf, 10);
 }
 
 } // namespace SearchResultPlayback

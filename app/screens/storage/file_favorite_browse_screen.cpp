@@ -101,7 +101,7 @@ FileFavoriteBrowseScreen::FileFavoriteBrowseScreen(FileFavorite favorite, bool p
             return;
         }
         if (position < _history.size())
-            QCoro::connect(_goToBreadcrumb(position - 1), this, [] {});
+            QCoro::connect(_goToBreadcrumb(position - 1), this, [](bool) {});
     });
 
     _updateView();
@@ -344,23 +344,20 @@ QCoro::Task<> FileFavoriteBrowseScreen::_playFile(FileFavoriteNode node)
         ToastUtils::show(this, reply.message.trimmed().isEmpty() ? S::of(this).playFailedRetry() : reply.message);
 }
 
-QCoro::Task<> FileFavoriteBrowseScreen::_goToBreadcrumb(int index)
+QCoro::Task<bool> FileFavoriteBrowseScreen::_goToBreadcrumb(int index)
 {
     if (index < 0 || index >= _history.size() - 1)
-        co_return;
+        co_return false;
     const QList<_BrowseLocation> locations = _history.mid(0, index + 1);
     const _BrowseNavigation target{locations.last().nodeRef, locations};
-    co_await _navigate(target);
+    const bool ok = co_await _navigate(target);
+    co_return ok;
 }
 
 QCoro::Task<bool> FileFavoriteBrowseScreen::_goBack()
 {
-    if (_history.size() < 2)
-        co_return false;
-    const QList<_BrowseLocation> locations = _history.mid(0, _history.size() - 1);
-    const _BrowseNavigation target{locations.last().nodeRef, locations};
-    const bool ok = co_await _navigate(target);
-    co_return ok;
+    // One level up is the crumb before the last; nothing above the favourite's top folder.
+    return _goToBreadcrumb(int(_history.size()) - 2);
 }
 
 QCoro::Task<> FileFavoriteBrowseScreen::_handleLeadingBack()

@@ -66,7 +66,7 @@ public:
     static QString _nodeIdentity(const FileFavoriteNode &node);
     QCoro::Task<> _openFolder(FileFavoriteNode node);
     QCoro::Task<> _playFile(FileFavoriteNode node);
-    QCoro::Task<> _goToBreadcrumb(int index);
+    QCoro::Task<bool> _goToBreadcrumb(int index);
     QCoro::Task<bool> _goBack();
     QCoro::Task<> _handleLeadingBack();
     // The back request the pop guard refused: go up one level.

@@ -200,16 +200,10 @@ QCoro::Task<> LocalStorageBrowseScreen::_handleBreadcrumbTap(int index)
 
 QCoro::Task<> LocalStorageBrowseScreen::_goBack()
 {
-    QPointer<LocalStorageBrowseScreen> self(this);
+    // One level up is a tap on the crumb before the last.
     if (m_breadcrumb.size() <= 2)
         co_return;
-    const QString path = m_breadcrumb.at(m_breadcrumb.size() - 2).path;
-    const bool shown = co_await _loadFolderList(path);
-    if (!self || !shown)
-        co_return;
-    m_breadcrumb.removeLast();
-    updateBreadcrumbBar();
-    m_list->model()->refreshHighlights();
+    co_await _handleBreadcrumbTap(int(m_breadcrumb.size()) - 2);
 }
 
 void LocalStorageBrowseScreen::backTapped()

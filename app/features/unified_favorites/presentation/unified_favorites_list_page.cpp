@@ -19,6 +19,7 @@
 #include "kit/widgets/common/themed_label.h"
 #include "kit/widgets/music/smooth_list_view.h"
 #include "providers/music_provider.h"
+#include "providers/theme_provider.h"
 #include "kit/theme/text_colour.h"
 
 #include <QtGui/QKeyEvent>
@@ -43,9 +44,7 @@ void paintFavoritesBackground(QPainter &painter, const QWidget *widget)
 {
     const ThemePalette p = ThemePalette::of(widget);
     painter.fillRect(widget->rect(), p.pageBackground);
-    const QString picture = p.theme == AppTheme::blue    ? QStringLiteral("assets/images/bg_home.png")
-                            : p.theme == AppTheme::white ? QStringLiteral("assets/images/bg_home_white.png")
-                                                         : QStringLiteral("assets/images/bg_home_dark.png");
+    const QString picture = ThemeProvider::pageBackgroundPictureFor(p.theme);
     const QPixmap background = AppAssets::pixmap(picture, widget->size(), widget->devicePixelRatioF());
     if (!background.isNull()) {
         painter.drawPixmap(widget->rect(), background);

@@ -461,7 +461,7 @@ UnifiedFavoritesScreen::UnifiedFavoritesScreen(QWidget *parent)
             return;
         const FavoriteSource source = m_hub->selectedSource();
         if (m_panelSignIn)
-            QCoro::connect(openAuthentication(source), this, [] {});
+            QCoro::connect(openSource(source, true), this, [] {});
         else
             QCoro::connect(m_hub->loadSource(source, true), this, [] {});
     });
@@ -1133,21 +1133,13 @@ QCoro::Task<> UnifiedFavoritesScreen::openFullList(FavoriteSectionDefinition sec
         co_await self->m_hub->retrySection(section.source, section);
 }
 
-QCoro::Task<> UnifiedFavoritesScreen::openSource(FavoriteSource source)
+QCoro::Task<> UnifiedFavoritesScreen::openSource(FavoriteSource source, bool signIn)
 {
     QPointer<UnifiedFavoritesScreen> self(this);
-    co_await FavoriteNavigationCoordinator::openSource(this, source);
-    if (!self || !self->m_hub)
-        co_return;
-    co_await self->m_hub->loadSource(source, true);
-    if (self && self->m_hub && source != FavoriteSource::local && source != FavoriteSource::recent)
-        co_await self->m_hub->invalidateSource(FavoriteSource::recent);
-}
-
-QCoro::Task<> UnifiedFavoritesScreen::openAuthentication(FavoriteSource source)
-{
-    QPointer<UnifiedFavoritesScreen> self(this);
-    co_await FavoriteNavigationCoordinator::openAuthentication(this, source);
+    if (signIn)
+        co_await FavoriteNavigationCoordinator::openAuthentication(this, source);
+    else
+        co_await FavoriteNavigationCoordinator::openSource(this, source);
     if (!self || !self->m_hub)
         co_return;
     co_await self->m_hub->loadSource(source, true);

@@ -77,8 +77,9 @@ public:
     QCoro::Task<> selectSource(FavoriteSource source);
     QCoro::Task<> openItem(FavoriteSectionDefinition section, FavoriteItem item);
     QCoro::Task<> openFullList(FavoriteSectionDefinition section);
-    QCoro::Task<> openSource(FavoriteSource source);
-    QCoro::Task<> openAuthentication(FavoriteSource source);
+    // The source's page, or its sign-in with signIn; back here the source loads again, and the
+    // recent plays follow a streaming source.
+    QCoro::Task<> openSource(FavoriteSource source, bool signIn = false);
     QCoro::Task<> createLocalPlaylist();
     void showFavoriteSongActions(QWidget *context, const FavoriteItem &item);
     QCoro::Task<> showRecentSongActions(QWidget *context, FavoriteItem item);
