@@ -261,8 +261,6 @@ void NetEaseAlbumDetailPage::_playSong(int index)
 
 void NetEaseAlbumDetailPage::_playAllSongs()
 {
-    if (m_songs.isEmpty())
-        return;
     const QString title = shownTitle().trimmed().isEmpty() ? artistLineText() : shownTitle();
     _play(playableCards(m_songs), title, artistLineText(), QStringLiteral("play all"));
 }

@@ -293,8 +293,6 @@ void NetEasePlaylistDetailPage::_playSong(int index)
 
 void NetEasePlaylistDetailPage::_playAllSongs()
 {
-    if (m_songs.isEmpty())
-        return;
     _play(playableCards(m_songs), subtitleLine(), QStringLiteral("play all"));
 }
 
