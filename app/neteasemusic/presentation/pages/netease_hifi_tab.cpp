@@ -587,9 +587,7 @@ void NetEaseHiFiTab::rebuild()
     } else {
         m_shown = QStringLiteral("sections");
     }
-    column->addStretch(1);
     m_content = content;
-    m_scroll->setWidget(content);
-    content->setAutoFillBackground(false);
+    NetEaseTabSupport::endList(m_scroll, content, column);
     m_scroll->verticalScrollBar()->setValue(scrollValue);
 }
