@@ -27,8 +27,6 @@ namespace {
 
 const QString kTag = QStringLiteral("[AppleMusicService] ");
 
-const Json &member(const Json &object, const char *key) { return AppleMusicItem::_member(object, key); }
-
 // A service base address must be https; plain http only toward this machine.
 bool isAllowedBase(const QUrl &base)
 {
@@ -363,14 +361,14 @@ Json AppleMusicApiClient::_toMap(const Json &value) { return AppleMusicItem::_to
 
 Json AppleMusicApiClient::_extractData(const Json &answer)
 {
-    const Json &data = member(answer, "data");
+    const Json &data = AppleMusicItem::_member(answer, "data");
     return data.is_array() ? data : Json::array();
 }
 
 Json AppleMusicApiClient::_extractSearchDataByType(const Json &answer, const QString &type)
 {
-    const Json results = _toMap(member(answer, "results"));
-    const Json group = _toMap(member(results, type.toStdString().c_str()));
+    const Json results = _toMap(AppleMusicItem::_member(answer, "results"));
+    const Json group = _toMap(AppleMusicItem::_member(results, type.toStdString().c_str()));
     return _extractData(group);
 }
 

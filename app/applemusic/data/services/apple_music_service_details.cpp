@@ -16,8 +16,6 @@ namespace {
 
 const QString kDetailTag = QStringLiteral("[AppleMusicService] ");
 
-const Json &detailMember(const Json &object, const char *key) { return AppleMusicItem::_member(object, key); }
-
 QStringList cnPath(std::initializer_list<QString> rest)
 {
     QStringList path{QStringLiteral("v1"), QStringLiteral("catalog"), QString::fromLatin1(AppleMusicCatalogReads::kStorefront)};
@@ -180,7 +178,7 @@ QCoro::Task<QStringList> AppleMusicCatalogReads::_getSearchHints(QString term)
     const QStringList path = cnPath({QStringLiteral("search"), QStringLiteral("hints")});
     const Query query{{QStringLiteral("term"), trimmed}, {QStringLiteral("limit"), QStringLiteral("10")}};
     const Json answer = co_await _get(path, query);
-    const Json &results = detailMember(answer, "results");
+    const Json &results = AppleMusicItem::_member(answer, "results");
     if (results.is_null())
         co_return hints;
     QStringList distinct;

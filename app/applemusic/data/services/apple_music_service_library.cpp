@@ -14,8 +14,6 @@ namespace {
 
 const QString kLibraryTag = QStringLiteral("[AppleMusicService] ");
 
-const Json &libraryMember(const Json &object, const char *key) { return AppleMusicItem::_member(object, key); }
-
 QStringList mePath(std::initializer_list<QString> rest)
 {
     QStringList path{QStringLiteral("v1"), QStringLiteral("me")};
@@ -23,9 +21,6 @@ QStringList mePath(std::initializer_list<QString> rest)
         path.append(segment);
     return path;
 }
-
-// The value as an object whose keys are texts; elements of other kinds give an empty object.
-Json asTextKeyedObject(const Json &value) { return value.is_object() ? value : Json::object(); }
 
 } // namespace
 
@@ -90,17 +85,17 @@ Json AppleMusicLibrary::_extractRecentlyAddedData(const Json &reply)
     const Json data = _extractData(reply);
     if (!data.empty())
         return data;
-    const Json results = asTextKeyedObject(libraryMember(reply, "results"));
+    const Json results = _toMap(AppleMusicItem::_member(reply, "results"));
     Json appended = Json::array();
     for (const auto &entry : results.items()) {
         const Json &value = entry.value();
         if (value.is_array()) {
             for (const Json &element : value) {
-                for (const Json &item : _extractData(asTextKeyedObject(element)))
+                for (const Json &item : _extractData(_toMap(element)))
                     appended.push_back(item);
             }
         } else {
-            for (const Json &item : _extractData(asTextKeyedObject(value)))
+            for (const Json &item : _extractData(_toMap(value)))
                 appended.push_back(item);
         }
     }
@@ -138,7 +133,7 @@ QCoro::Task<QString> AppleMusicLibrary::_getUserDisplayName()
         const Json answer = co_await _get(path, Query(), true, true);
         const Json data = _extractData(answer);
         const Json first = data.empty() ? Json::object() : _toMap(data.front());
-        const QString name = AppleMusicItem::_safeString(libraryMember(_toMap(libraryMember(first, "attributes")), "name"));
+        const QString name = AppleMusicItem::_safeString(AppleMusicItem::_member(_toMap(AppleMusicItem::_member(first, "attributes")), "name"));
         co_return name;
     } catch (const std::exception &error) {
         LogUtils::d(kLibraryTag + QStringLiteral("user social profile request failed error=") + errorText(error));

@@ -2,6 +2,7 @@
 
 #include "applemusic/data/services/apple_music_service.h"
 #include "applemusic/presentation/pages/apple_music_detail_routes.h"
+#include "applemusic/presentation/pages/apple_music_track_list_model.h"
 #include "applemusic/presentation/widgets/apple_music_rows.h"
 #include "applemusic/presentation/widgets/apple_music_song_action_sheet.h"
 #include "applemusic/presentation/widgets/apple_music_song_links.h"
@@ -24,12 +25,6 @@ AppleMusicDetailFrame::Look albumLook()
     const AppleMusicStyle s = AppleMusicStyle::forTheme(AppTheme::dark);
     return {QStringLiteral("apple-album"), s.detailAlbumBase.rgba(), s.detailAlbumBottom.rgba(), AppleMusicDetailFrame::CoverShape::album,
             s.detailAlbumSpinner, QStringLiteral("专辑暂无曲目"), true, false, 28};
-}
-
-QString trackSubtitle(const AppleMusicTrack &track)
-{
-    const QString artist = track.artistName.trimmed();
-    return artist.isEmpty() ? track.subtitle.trimmed() : artist;
 }
 
 AppleMusicPlaylistOptions albumOptions(const AppleMusicItem &album, qint64 songMode = 0)
@@ -172,7 +167,7 @@ QCoro::Task<> AppleMusicAlbumDetailPage::_showTrackActionSheet(int index)
     if (index < 0 || index >= m_model->tracks().size())
         co_return;
     const AppleMusicTrack track = m_model->tracks()[index];
-    const QString subtitle = trackSubtitle(track);
+    const QString subtitle = AppleMusicTrackListModel::rowArtist(track).trimmed();
     auto sheet = showAppleMusicSongActionSheet(this, track.title, subtitle, track.artworkUrl, trackSheetActions(track, subtitle, kAlbumTag));
     co_await std::move(sheet);
 }

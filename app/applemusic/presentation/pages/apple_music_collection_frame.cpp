@@ -1,4 +1,8 @@
 #include "applemusic/presentation/pages/apple_music_collection_frame.h"
+#include "applemusic/data/services/apple_music_service.h"
+#include "applemusic/presentation/pages/apple_music_item_routes.h"
+#include "applemusic/presentation/widgets/apple_music_collection_grid.h"
+#include "applemusic/presentation/widgets/apple_music_state_looks.h"
 #include "applemusic/presentation/pages/apple_music_elided_label.h"
 #include "applemusic/presentation/pages/apple_music_pull_refresh.h"
 
@@ -200,3 +204,30 @@ void AppleMusicCollectionFrame::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     m_miniPlayer.place();
 }
+
+// Grid collection page
+
+AppleMusicGridCollectionPage::AppleMusicGridCollectionPage(const QString &title, const AppleMusicGridLook &look, const QString &gridName,
+                                                           int spinnerHeight, const QString &failurePrefix, std::function<void()> retry,
+                                                           QWidget *parent)
+    : AppleMusicCollectionFrame(title, 92, parent)
+    , m_service(std::make_shared<AppleMusicService>())
+{
+    m_load.reset(false);
+    m_grid = new AppleMusicGridView(look, this);
+    m_grid->setObjectName(gridName);
+    connect(m_grid, &AppleMusicGridView::itemActivated, this, &AppleMusicGridCollectionPage::_handleItemTap);
+    m_states = new StateView(AppleMusicStates::list(spinnerHeight, 260), m_grid, StateView::Shown::content, this);
+    m_states->setFailureText([failurePrefix](const ServiceFailure &failure) { return failurePrefix + failure.message; });
+    m_states->setOnRetry(std::move(retry));
+    body()->addWidget(m_states);
+}
+
+AppleMusicGridCollectionPage::~AppleMusicGridCollectionPage() = default;
+
+std::optional<QString> AppleMusicGridCollectionPage::errorMessage() const
+{
+    return m_failure ? std::optional<QString>(m_states->failureText(*m_failure)) : std::nullopt;
+}
+
+void AppleMusicGridCollectionPage::_handleItemTap(const AppleMusicItem &item) { AppleMusicItemRoutes::handleItemTap(this, item); }

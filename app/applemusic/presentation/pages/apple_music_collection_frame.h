@@ -1,5 +1,8 @@
 #pragma once
 
+#include "applemusic/data/models/apple_music_item.h"
+#include "data/repositories/paged_loader.h"
+#include "data/services/service_result.h"
 #include "kit/widgets/music/streaming_detail_page.h"
 #include "kit/widgets/common/content_column.h"
 #include "kit/widgets/common/state_view.h"
@@ -11,7 +14,12 @@
 #include <QCoro/QCoroTask>
 
 #include <functional>
+#include <memory>
+#include <optional>
 
+class AppleMusicGridView;
+class AppleMusicService;
+struct AppleMusicGridLook;
 class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
@@ -57,3 +65,30 @@ private:
     FloatingMiniPlayerPlace m_miniPlayer{this};
 };
 
+// A collection frame whose list is one grid of items under the state block: the items of the
+// last load and its failure; a tapped item opens or plays. Nothing loads until the first read.
+class AppleMusicGridCollectionPage : public AppleMusicCollectionFrame {
+public:
+    const QList<AppleMusicItem> &items() const { return m_items; }
+    bool isLoading() const { return m_load.isLoading(); }
+    // The failed load as the page shows it.
+    std::optional<QString> errorMessage() const;
+    AppleMusicGridView *grid() const { return m_grid; }
+    StateView *states() const { return m_states; }
+    void _handleItemTap(const AppleMusicItem &item);
+
+protected:
+    // The grid is named gridName; the state block tells a failure as failurePrefix and the
+    // failure's message, and its retry runs retry.
+    AppleMusicGridCollectionPage(const QString &title, const AppleMusicGridLook &look, const QString &gridName, int spinnerHeight,
+                                 const QString &failurePrefix, std::function<void()> retry, QWidget *parent);
+    ~AppleMusicGridCollectionPage() override;
+
+    std::shared_ptr<AppleMusicService> m_service;
+    // A reload supersedes the one running: its answer is dropped.
+    PagedLoader m_load;
+    std::optional<ServiceFailure> m_failure;
+    QList<AppleMusicItem> m_items;
+    AppleMusicGridView *m_grid;
+    StateView *m_states;
+};

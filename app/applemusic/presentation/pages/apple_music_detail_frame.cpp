@@ -448,13 +448,12 @@ bool AppleMusicDetailFrame::_beginLoad(bool known, const QString &blankText)
 
 void AppleMusicDetailFrame::_endLoad(const ServiceFailure *failure, const QString &tag)
 {
+    m_loading = false;
     if (failure) {
         LogUtils::w(tag + QStringLiteral("load failed: ") + failure->message);
         _clearContent();
-        m_loading = false;
         ServiceFailureRoute::showLoadFailure(this, *failure);
     }
-    m_loading = false;
     renderState();
 }
 

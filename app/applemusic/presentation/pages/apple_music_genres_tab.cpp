@@ -80,21 +80,12 @@ void AppleMusicGenresTab::_openGenreDetail(QWidget *context, const AppleMusicIte
 // Genre collection page
 
 AppleMusicGenreCollectionPage::AppleMusicGenreCollectionPage(const QString &genreId, const QString &genreName, QWidget *parent)
-    : AppleMusicCollectionFrame(titleFor(genreName), 92, parent)
+    : AppleMusicGridCollectionPage(titleFor(genreName), genreItemLook(), QStringLiteral("apple-genre-collection-grid"), 320, QStringLiteral("加载失败: "),
+                                   [this] { runDetached(_loadData(), kApplePageTag + QStringLiteral("genre retry")); }, parent)
     , m_genreId(genreId.trimmed())
     , m_genreName(genreName)
-    , m_service(std::make_shared<AppleMusicService>())
 {
     setObjectName(QStringLiteral("appleMusicGenreCollectionPage"));
-    // Nothing loads until the first read starts.
-    m_load.reset(false);
-    m_grid = new AppleMusicGridView(genreItemLook(), this);
-    m_grid->setObjectName(QStringLiteral("apple-genre-collection-grid"));
-    connect(m_grid, &AppleMusicGridView::itemActivated, this, &AppleMusicGenreCollectionPage::_handleItemTap);
-    m_states = new StateView(AppleMusicStates::list(320, 260), m_grid, StateView::Shown::content, this);
-    m_states->setFailureText([](const ServiceFailure &failure) { return QStringLiteral("加载失败: ") + failure.message; });
-    m_states->setOnRetry([this] { runDetached(_loadData(), kApplePageTag + QStringLiteral("genre retry")); });
-    body()->addWidget(m_states);
     m_pull = new AppleMusicPullRefresh(scrollArea(), [this] { return _loadData(); });
     StreamingServicePage::addShortcut(this, QKeySequence(Qt::Key_F5), [this] { refresh(); });
     render();
@@ -134,11 +125,6 @@ QCoro::Task<> AppleMusicGenreCollectionPage::_loadData()
     render();
 }
 
-std::optional<QString> AppleMusicGenreCollectionPage::errorMessage() const
-{
-    return m_failure ? std::optional<QString>(m_states->failureText(*m_failure)) : std::nullopt;
-}
-
 void AppleMusicGenreCollectionPage::render()
 {
     m_grid->setItems(m_items);
@@ -148,5 +134,3 @@ void AppleMusicGenreCollectionPage::render()
 void AppleMusicGenreCollectionPage::refresh() { m_pull->refresh(); }
 
 PullToRefresh *AppleMusicGenreCollectionPage::pullToRefresh() const { return m_pull; }
-
-void AppleMusicGenreCollectionPage::_handleItemTap(const AppleMusicItem &item) { AppleMusicItemRoutes::handleItemTap(this, item); }

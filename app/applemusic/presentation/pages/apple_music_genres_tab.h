@@ -41,7 +41,7 @@ private:
 };
 
 // Up to 80 playlists, albums, songs and artists of one genre as a grid.
-class AppleMusicGenreCollectionPage : public AppleMusicCollectionFrame {
+class AppleMusicGenreCollectionPage : public AppleMusicGridCollectionPage {
     Q_OBJECT
 public:
     static constexpr int kLimit = 80;
@@ -53,29 +53,16 @@ public:
     static QString titleFor(const QString &genreName);
 
     QString genreId() const { return m_genreId; }
-    const QList<AppleMusicItem> &items() const { return m_items; }
-    bool isLoading() const { return m_load.isLoading(); }
-    // The failed load as the page shows it.
-    std::optional<QString> errorMessage() const;
-    AppleMusicGridView *grid() const { return m_grid; }
-    StateView *states() const { return m_states; }
     PullToRefresh *pullToRefresh() const;
 
     // One load at a time: a second call while one runs returns at once.
     QCoro::Task<> _loadData();
     void refresh();
-    void _handleItemTap(const AppleMusicItem &item);
 
 private:
     void render();
 
     QString m_genreId;
     QString m_genreName;
-    std::shared_ptr<AppleMusicService> m_service;
-    PagedLoader m_load;
-    std::optional<ServiceFailure> m_failure;
-    QList<AppleMusicItem> m_items;
-    AppleMusicGridView *m_grid;
-    StateView *m_states;
     AppleMusicPullRefresh *m_pull;
 };

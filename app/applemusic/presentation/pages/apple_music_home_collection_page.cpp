@@ -35,21 +35,12 @@ AppleMusicGridLook homeGridLook()
 } // namespace
 
 AppleMusicHomeCollectionPage::AppleMusicHomeCollectionPage(const QString &sectionKey, const QString &title, QWidget *parent)
-    : AppleMusicCollectionFrame(titleFor(title), 92, parent)
+    : AppleMusicGridCollectionPage(titleFor(title), homeGridLook(), QStringLiteral("apple-home-collection-grid"), 320, QStringLiteral("加载失败: "),
+                                   [this] { runDetached(_loadData(true), kApplePageTag + QStringLiteral("home collection retry")); }, parent)
     , m_sectionKey(sectionKey)
     , m_title(title)
-    , m_service(std::make_shared<AppleMusicService>())
 {
     setObjectName(QStringLiteral("appleMusicHomeCollectionPage"));
-    // Nothing loads until the first read starts.
-    m_load.reset(false);
-    m_grid = new AppleMusicGridView(homeGridLook(), this);
-    m_grid->setObjectName(QStringLiteral("apple-home-collection-grid"));
-    connect(m_grid, &AppleMusicGridView::itemActivated, this, &AppleMusicHomeCollectionPage::_handleItemTap);
-    m_states = new StateView(AppleMusicStates::list(320, 260), m_grid, StateView::Shown::content, this);
-    m_states->setFailureText([](const ServiceFailure &failure) { return QStringLiteral("加载失败: ") + failure.message; });
-    m_states->setOnRetry([this] { runDetached(_loadData(true), kApplePageTag + QStringLiteral("home collection retry")); });
-    body()->addWidget(m_states);
     m_moreSpinner = addMoreSpinner(QStringLiteral("apple-home-collection-more"));
 
     m_pull = new AppleMusicPullRefresh(scrollArea(), [this] { return _loadData(true); });
@@ -195,11 +186,6 @@ QCoro::Task<> AppleMusicHomeCollectionPage::_loadData(bool reset)
     render();
 }
 
-std::optional<QString> AppleMusicHomeCollectionPage::errorMessage() const
-{
-    return m_failure ? std::optional<QString>(m_states->failureText(*m_failure)) : std::nullopt;
-}
-
 void AppleMusicHomeCollectionPage::render()
 {
     m_states->showLoad(!m_items.isEmpty(), m_load.isLoading(), m_failure, QStringLiteral("暂无内容"));
@@ -218,5 +204,3 @@ void AppleMusicHomeCollectionPage::showLoadMoreFailure(const QString &failure)
 }
 
 SnackBar *AppleMusicHomeCollectionPage::snackBar() const { return static_cast<SnackBar *>(m_snackBar.data()); }
-
-void AppleMusicHomeCollectionPage::_handleItemTap(const AppleMusicItem &item) { AppleMusicItemRoutes::handleItemTap(this, item); }

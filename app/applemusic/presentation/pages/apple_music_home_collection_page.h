@@ -19,7 +19,7 @@ class PullToRefresh;
 class SnackBar;
 
 // All of one Home row as a grid, 25 items a page as the user scrolls, pulled down to refresh.
-class AppleMusicHomeCollectionPage : public AppleMusicCollectionFrame {
+class AppleMusicHomeCollectionPage : public AppleMusicGridCollectionPage {
     Q_OBJECT
 public:
     static constexpr int kPageSize = 25;
@@ -39,16 +39,10 @@ public:
     static QList<AppleMusicItem> _dedupeItems(const QList<AppleMusicItem> &items, QSet<QString> *seen = nullptr);
     static QString dedupeKey(const AppleMusicItem &item);
 
-    const QList<AppleMusicItem> &items() const { return m_items; }
-    bool isLoading() const { return m_load.isLoading(); }
     bool isLoadingMore() const { return m_load.isLoadingMore(); }
     bool hasMore() const { return m_load.hasMore(); }
     // Where the last page that brought items starts.
     int offset() const { return std::max(0, m_load.pagesRead() - 1) * kPageSize; }
-    // The failed load as the page shows it.
-    std::optional<QString> errorMessage() const;
-    AppleMusicGridView *grid() const { return m_grid; }
-    StateView *states() const { return m_states; }
     PullToRefresh *pullToRefresh() const;
     QWidget *loadMoreSpinner() const { return m_moreSpinner; }
     SnackBar *snackBar() const;
@@ -57,7 +51,6 @@ public:
     QCoro::Task<ServiceResult<QList<AppleMusicItem>>> _fetchSectionData(int offset);
     // The pull-to-refresh action: a reset, the indicator kept until it ends.
     void refresh();
-    void _handleItemTap(const AppleMusicItem &item);
 
 private:
     void render();
@@ -65,14 +58,8 @@ private:
 
     QString m_sectionKey;
     QString m_title;
-    std::shared_ptr<AppleMusicService> m_service;
-    PagedLoader m_load;
-    std::optional<ServiceFailure> m_failure;
-    QList<AppleMusicItem> m_items;
     // The dedupe keys of m_items, so a further page is weighed against them alone.
     QSet<QString> m_keys;
-    AppleMusicGridView *m_grid;
-    StateView *m_states;
     QWidget *m_moreSpinner;
     AppleMusicPullRefresh *m_pull;
     QPointer<QWidget> m_snackBar;

@@ -320,7 +320,6 @@ AppleMusicLibraryTab::AppleMusicLibraryTab(std::shared_ptr<AppleMusicService> se
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     auto *content = new QWidget(scroll);
-    content->setAutoFillBackground(false);
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(16, 8, 16, 0);
     column->setSpacing(0);

@@ -23,8 +23,6 @@ AppleMusicDetailFrame::Look playlistLook()
             s.detailAccent, QStringLiteral("歌单暂无曲目"), true, false, 28};
 }
 
-QString rowArtistOf(const AppleMusicTrack &track) { return AppleMusicTrackListModel::rowArtist(track).trimmed(); }
-
 } // namespace
 
 AppleMusicPlaylistDetailPage::AppleMusicPlaylistDetailPage(AppleMusicItem playlist, QWidget *parent)
@@ -198,7 +196,7 @@ QCoro::Task<> AppleMusicPlaylistDetailPage::_showTrackActionSheet(int index)
         co_return;
     QPointer<AppleMusicPlaylistDetailPage> self(this);
     const AppleMusicTrack track = m_model->tracks()[index];
-    const QString subtitle = rowArtistOf(track);
+    const QString subtitle = AppleMusicTrackListModel::rowArtist(track).trimmed();
     auto now = [self](auto run) { return sheetAction(self, run); };
     AppleMusicSongSheetActions options = trackSheetActions(track, subtitle, kPlaylistTag);
     options.openArtist = now([track, subtitle](AppleMusicPlaylistDetailPage *page) {

@@ -42,22 +42,13 @@ AppleMusicGridLook rankingGridLook()
 
 AppleMusicRankingCollectionPage::AppleMusicRankingCollectionPage(const QString &title, const QList<AppleMusicItem> &items,
                                                                  const QString &sectionKey, QWidget *parent)
-    : AppleMusicCollectionFrame(title, 92, parent)
+    : AppleMusicGridCollectionPage(title, rankingGridLook(), QStringLiteral("apple-ranking-grid"), 260, QStringLiteral("内容加载失败: "),
+                                   [this] { runDetached(_loadItems(), kApplePageTag + QStringLiteral("ranking collection retry")); }, parent)
     , m_sectionKey(sectionKey)
     , m_inputItems(items)
-    , m_items(items)
-    , m_service(std::make_shared<AppleMusicService>())
 {
     setObjectName(QStringLiteral("appleMusicRankingCollectionPage"));
-    // Nothing loads until the first read starts.
-    m_load.reset(false);
-    m_grid = new AppleMusicGridView(rankingGridLook(), this);
-    m_grid->setObjectName(QStringLiteral("apple-ranking-grid"));
-    connect(m_grid, &AppleMusicGridView::itemActivated, this, &AppleMusicRankingCollectionPage::_handleItemTap);
-    m_states = new StateView(AppleMusicStates::list(260, 260), m_grid, StateView::Shown::content, this);
-    m_states->setFailureText([](const ServiceFailure &failure) { return QStringLiteral("内容加载失败: ") + failure.message; });
-    m_states->setOnRetry([this] { runDetached(_loadItems(), kApplePageTag + QStringLiteral("ranking collection retry")); });
-    body()->addWidget(m_states);
+    m_items = items;
     render();
     runDetached(_loadItems(), kApplePageTag + QStringLiteral("ranking collection load"));
 }
@@ -116,11 +107,6 @@ QCoro::Task<> AppleMusicRankingCollectionPage::_loadItems()
     render();
 }
 
-std::optional<QString> AppleMusicRankingCollectionPage::errorMessage() const
-{
-    return m_failure ? std::optional<QString>(m_states->failureText(*m_failure)) : std::nullopt;
-}
-
 void AppleMusicRankingCollectionPage::render()
 {
     // The grid keeps its last items under the spinner and the error.
@@ -128,8 +114,6 @@ void AppleMusicRankingCollectionPage::render()
         m_grid->setItems(m_items);
     m_states->showLoad(!m_items.isEmpty(), m_load.isLoading(), m_failure, QStringLiteral("暂无内容"));
 }
-
-void AppleMusicRankingCollectionPage::_handleItemTap(const AppleMusicItem &item) { AppleMusicItemRoutes::handleItemTap(this, item); }
 
 // Song list model
 

@@ -25,13 +25,13 @@ public:
         Cards albumCards;
         Cards radarCards;
     };
-    QCoro::Task<ServiceResult<Cards>> getQuickCards() { return serviceResultOf(_getQuickCards()); }
-    QCoro::Task<ServiceResult<Cards>> getRecommendPlaylists() { return serviceResultOf(_getRecommendPlaylists()); }
-    QCoro::Task<ServiceResult<Cards>> getHeartSongs() { return serviceResultOf(_getHeartSongs()); }
-    QCoro::Task<ServiceResult<Cards>> getArtists() { return serviceResultOf(_getArtists()); }
-    QCoro::Task<ServiceResult<Cards>> getToplists() { return serviceResultOf(_getToplists()); }
-    QCoro::Task<ServiceResult<Cards>> getAlbumCards() { return serviceResultOf(_getAlbumCards()); }
-    QCoro::Task<ServiceResult<Cards>> getRadarCards() { return serviceResultOf(_getRadarCards()); }
+    QCoro::Task<ServiceResult<Cards>> getQuickCards();
+    QCoro::Task<ServiceResult<Cards>> getRecommendPlaylists();
+    QCoro::Task<ServiceResult<Cards>> getHeartSongs();
+    QCoro::Task<ServiceResult<Cards>> getArtists();
+    QCoro::Task<ServiceResult<Cards>> getToplists();
+    QCoro::Task<ServiceResult<Cards>> getAlbumCards();
+    QCoro::Task<ServiceResult<Cards>> getRadarCards();
     // Forgets the bundle, loaded or failed; the next getter reads the catalogue again.
     void clearHomeCache();
     QCoro::Task<ServiceResult<Cards>> getDailyRecommendSongs() { return serviceResultOf(_getDailyRecommendSongs()); }
@@ -84,13 +84,6 @@ public:
     static QString _resolveHifiArtistName(const Json &item);
 
     // The calls above, raising their failures; the public ones give them as results.
-    QCoro::Task<Cards> _getQuickCards();
-    QCoro::Task<Cards> _getRecommendPlaylists();
-    QCoro::Task<Cards> _getHeartSongs();
-    QCoro::Task<Cards> _getArtists();
-    QCoro::Task<Cards> _getToplists();
-    QCoro::Task<Cards> _getAlbumCards();
-    QCoro::Task<Cards> _getRadarCards();
     QCoro::Task<Cards> _getDailyRecommendSongs();
     QCoro::Task<QList<NetEaseHifiModule>> _getHifiModules();
     QCoro::Task<QList<NetEaseHifiModule>> _getDolbyModules();
@@ -100,5 +93,5 @@ private:
     struct HomeBundleLoad;
     std::shared_ptr<HomeBundleLoad> _homeBundleFuture;
     QStringList _unplaySongIds;
-    QCoro::Task<Cards> _homeSection(Cards _NetEaseHomeBundle::*section, int limit);
+    QCoro::Task<ServiceResult<Cards>> _homeSection(Cards _NetEaseHomeBundle::*section, int limit);
 };

@@ -4,6 +4,7 @@
 #include "core/utils/coro_copy.h"
 #include "core/utils/error_text.h"
 #include "core/utils/log_utils.h"
+#include "core/utils/optional_text.h"
 #include "data/models/json_value_readers.h"
 #include "data/services/device_command.h"
 #include "data/services/version_service.h"
@@ -22,13 +23,6 @@ namespace {
 const QString kSourceIdPlayVersion = QStringLiteral("1.0.6");
 
 void log(const QString &text) { LogUtils::d(QStringLiteral("[NetEaseMusicDeviceControlService] ") + text); }
-
-std::optional<QString> optionalText(const std::optional<QString> &text)
-{
-    if (!text || text->trimmed().isEmpty())
-        return std::nullopt;
-    return text->trimmed();
-}
 
 // One to three dot-separated numbers: "1.0.6" and "2" qualify, "1.0.6.1" and "v1.0.7" do not.
 bool isPlainVersion(const QString &text)
@@ -178,10 +172,10 @@ QCoro::Task<DeviceAnswer> NetEaseMusicDeviceControlService::playSingleFromCard(N
 {
     const QString songId = resolveSongIdFromCard(card);
     const std::optional<QString> category = _normalizeSourceCategory(options.sourceCategory ? options.sourceCategory : card.category);
-    const std::optional<QString> sourceId = optionalText(options.sourceId);
-    const std::optional<QString> sourceTitle = optionalText(options.sourceTitle);
-    const std::optional<QString> sourceSubtitle = optionalText(options.sourceSubtitle);
-    const std::optional<QString> sourceCover = optionalText(options.sourceCoverUrl);
+    const std::optional<QString> sourceId = trimmedNonBlank(options.sourceId);
+    const std::optional<QString> sourceTitle = trimmedNonBlank(options.sourceTitle);
+    const std::optional<QString> sourceSubtitle = trimmedNonBlank(options.sourceSubtitle);
+    const std::optional<QString> sourceCover = trimmedNonBlank(options.sourceCoverUrl);
     const QString requestId = _buildRequestId(songId);
     log(QStringLiteral("playSingleFromCard title=") + card.title + QStringLiteral(", resourceType=") + card.resourceType
         + QStringLiteral(", cardId=") + card.id + QStringLiteral(", extSongId=") + card.extSongId.value_or(QString())
@@ -322,8 +316,8 @@ QCoro::Task<DeviceAnswer> NetEaseMusicDeviceControlService::playListFromCards(QL
         start = 0;
     }
     const int total = int(items.size());
-    const std::optional<QString> album = optionalText(options.defaultAlbum);
-    const std::optional<QString> cover = optionalText(options.defaultCoverUrl);
+    const std::optional<QString> album = trimmedNonBlank(options.defaultAlbum);
+    const std::optional<QString> cover = trimmedNonBlank(options.defaultCoverUrl);
     const int firstCount = qMin(kFirstBatch, total);
     DeviceAnswer answer = co_await _sendPlayListBatch(items, 0, firstCount, start, 1, total, album, cover);
     if (!isSuccess(answer)) {
@@ -358,8 +352,8 @@ QCoro::Task<DeviceAnswer> NetEaseMusicDeviceControlService::playCollectionFromSo
     const QString sourceId = options.sourceId.trimmed();
     const QString category = options.sourceCategory.trimmed();
     const QString title = options.sourceTitle.trimmed();
-    const std::optional<QString> subtitle = optionalText(options.sourceSubtitle);
-    const std::optional<QString> cover = optionalText(options.sourceCoverUrl);
+    const std::optional<QString> subtitle = trimmedNonBlank(options.sourceSubtitle);
+    const std::optional<QString> cover = trimmedNonBlank(options.sourceCoverUrl);
     if (songs.isEmpty()) {
         log(QStringLiteral("playCollectionFromSourceWithVersionMode aborted: songs is empty"));
         co_return std::nullopt;
@@ -476,8 +470,8 @@ QCoro::Task<DeviceAnswer> NetEaseMusicDeviceControlService::addCollectionToCurre
         co_return std::nullopt;
     }
     const DeviceAnswer answer = co_await NetEaseDeviceCommands::instance().listAdd(
-        QStringLiteral("add_list_to_current_playlist"), std::nullopt, Json::object(), optionalText(defaultAlbum).value_or(QString()),
-        optionalText(defaultCoverUrl).value_or(QString()), id, type, Json::array());
+        QStringLiteral("add_list_to_current_playlist"), std::nullopt, Json::object(), trimmedNonBlank(defaultAlbum).value_or(QString()),
+        trimmedNonBlank(defaultCoverUrl).value_or(QString()), id, type, Json::array());
     log(QStringLiteral("addCollectionToCurrentPlaylistFromSource sourceId=") + id + QStringLiteral(" answer=") + compact(answer));
     co_return answer;
 }

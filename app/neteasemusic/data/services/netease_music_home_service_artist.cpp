@@ -15,8 +15,6 @@ const QString kArtistSongSearchPath = QStringLiteral("/openapi/music/basic/searc
 const QString kArtistSongSearchOtherPath = QStringLiteral("/openapi/music/basic/search/song/byartist/get/v2");
 constexpr int kArtistPage = 30;
 
-QString artistDumped(const Json &json) { return QString::fromStdString(json.dump()); }
-
 // The payloads of an artist query: the id ones, then four per name variant, each with the
 // extra keys after its own, repeats dropped.
 QStringList artistPayloads(const QString &id, const QStringList &variants, const Json &extra)
@@ -34,7 +32,7 @@ QStringList artistPayloads(const QString &id, const QStringList &variants, const
     for (Json payload : bases) {
         for (const auto &[key, value] : extra.items())
             payload[key] = value;
-        const QString text = artistDumped(payload);
+        const QString text = NetEaseHomeSupport::dumped(payload);
         if (!out.contains(text))
             out.append(text);
     }
@@ -142,7 +140,7 @@ QCoro::Task<QList<NetEasePlaylistSong>> NetEaseArtistCatalog::_fetchArtistSongs(
         biz["limit"] = kArtistPage;
         biz["offset"] = from;
         biz["qualityFlag"] = true;
-        const std::optional<Json> answer = co_await _tryOpenApiGet(accessToken, artistDumped(biz), kArtistSongListPath);
+        const std::optional<Json> answer = co_await _tryOpenApiGet(accessToken, NetEaseHomeSupport::dumped(biz), kArtistSongListPath);
         if (answer) {
             const QList<NetEasePlaylistSong> songs = _extractArtistSongsFromResponse(*answer);
             if (!songs.isEmpty())

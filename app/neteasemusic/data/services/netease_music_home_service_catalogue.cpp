@@ -94,19 +94,21 @@ QCoro::Task<NetEaseHomeCatalogue::_NetEaseHomeBundle> NetEaseHomeCatalogue::_loa
     co_return _NetEaseHomeBundle(*load->bundle);
 }
 
-QCoro::Task<Cards> NetEaseHomeCatalogue::_homeSection(Cards _NetEaseHomeBundle::*section, int limit)
+QCoro::Task<ServiceResult<Cards>> NetEaseHomeCatalogue::_homeSection(Cards _NetEaseHomeBundle::*section, int limit)
 {
-    const _NetEaseHomeBundle bundle = co_await _loadHomeBundle();
-    co_return firstCards(bundle.*section, limit);
+    const ServiceResult<_NetEaseHomeBundle> bundle = co_await serviceResultOf(_loadHomeBundle());
+    if (!bundle)
+        co_return bundle.failure();
+    co_return firstCards(bundle.value().*section, limit);
 }
 
-QCoro::Task<Cards> NetEaseHomeCatalogue::_getQuickCards() { return _homeSection(&_NetEaseHomeBundle::quickCards, 3); }
-QCoro::Task<Cards> NetEaseHomeCatalogue::_getRecommendPlaylists() { return _homeSection(&_NetEaseHomeBundle::recommendPlaylists, kSectionLimit); }
-QCoro::Task<Cards> NetEaseHomeCatalogue::_getHeartSongs() { return _homeSection(&_NetEaseHomeBundle::heartSongs, kSectionLimit); }
-QCoro::Task<Cards> NetEaseHomeCatalogue::_getArtists() { return _homeSection(&_NetEaseHomeBundle::artists, kSectionLimit); }
-QCoro::Task<Cards> NetEaseHomeCatalogue::_getToplists() { return _homeSection(&_NetEaseHomeBundle::toplists, -1); }
-QCoro::Task<Cards> NetEaseHomeCatalogue::_getAlbumCards() { return _homeSection(&_NetEaseHomeBundle::albumCards, kSectionLimit); }
-QCoro::Task<Cards> NetEaseHomeCatalogue::_getRadarCards() { return _homeSection(&_NetEaseHomeBundle::radarCards, kSectionLimit); }
+QCoro::Task<ServiceResult<Cards>> NetEaseHomeCatalogue::getQuickCards() { return _homeSection(&_NetEaseHomeBundle::quickCards, 3); }
+QCoro::Task<ServiceResult<Cards>> NetEaseHomeCatalogue::getRecommendPlaylists() { return _homeSection(&_NetEaseHomeBundle::recommendPlaylists, kSectionLimit); }
+QCoro::Task<ServiceResult<Cards>> NetEaseHomeCatalogue::getHeartSongs() { return _homeSection(&_NetEaseHomeBundle::heartSongs, kSectionLimit); }
+QCoro::Task<ServiceResult<Cards>> NetEaseHomeCatalogue::getArtists() { return _homeSection(&_NetEaseHomeBundle::artists, kSectionLimit); }
+QCoro::Task<ServiceResult<Cards>> NetEaseHomeCatalogue::getToplists() { return _homeSection(&_NetEaseHomeBundle::toplists, -1); }
+QCoro::Task<ServiceResult<Cards>> NetEaseHomeCatalogue::getAlbumCards() { return _homeSection(&_NetEaseHomeBundle::albumCards, kSectionLimit); }
+QCoro::Task<ServiceResult<Cards>> NetEaseHomeCatalogue::getRadarCards() { return _homeSection(&_NetEaseHomeBundle::radarCards, kSectionLimit); }
 
 // ---- the bundle, step by step ----
 

@@ -6,6 +6,7 @@
 #include "neteasemusic/data/services/netease_music_device_control_service.h"
 #include "neteasemusic/data/services/netease_music_home_service.h"
 #include "neteasemusic/presentation/pages/netease_detail_rules.h"
+#include "neteasemusic/presentation/pages/netease_page_kit.h"
 #include "neteasemusic/presentation/pages/netease_song_routes.h"
 #include "neteasemusic/presentation/widgets/netease_song_action_sheet.h"
 #include "kit/widgets/common/service_failure_route.h"
@@ -192,7 +193,7 @@ QCoro::Task<> NetEaseAlbumDetailPage::_runLoad(PagedLoader::Request request, Kep
 
 QString NetEaseAlbumDetailPage::loadFailureText(const ServiceFailure &failure) const
 {
-    return S::of(this).getAlbumListException(failureText(failure));
+    return S::of(this).getAlbumListException(NetEasePageKit::userErrorText(failure));
 }
 
 void NetEaseAlbumDetailPage::_loadMoreSongs()
@@ -260,8 +261,6 @@ void NetEaseAlbumDetailPage::_playSong(int index)
 
 void NetEaseAlbumDetailPage::_playAllSongs()
 {
-    if (m_songs.isEmpty())
-        return;
     const QString title = shownTitle().trimmed().isEmpty() ? artistLineText() : shownTitle();
     _play(playableCards(m_songs), title, artistLineText(), QStringLiteral("play all"));
 }

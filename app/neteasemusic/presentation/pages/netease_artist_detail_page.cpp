@@ -9,6 +9,7 @@
 #include "neteasemusic/presentation/netease_native_image.h"
 #include "neteasemusic/presentation/pages/netease_album_detail_page.h"
 #include "neteasemusic/presentation/pages/netease_detail_rules.h"
+#include "neteasemusic/presentation/pages/netease_page_kit.h"
 #include "neteasemusic/presentation/pages/netease_detail_song_list.h"
 #include "neteasemusic/presentation/widgets/netease_vinyl_disc.h"
 #include "neteasemusic/presentation/widgets/netease_song_action_sheet.h"
@@ -377,7 +378,7 @@ QCoro::Task<> NetEaseArtistDetailPage::_runLoad(PagedLoader::Request songs, Page
 
 QString NetEaseArtistDetailPage::loadFailureText(const ServiceFailure &failure) const
 {
-    return S::of(this).getArtistListException(failureText(failure));
+    return S::of(this).getArtistListException(NetEasePageKit::userErrorText(failure));
 }
 
 void NetEaseArtistDetailPage::nearEnd()

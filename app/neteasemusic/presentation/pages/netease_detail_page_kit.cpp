@@ -1,6 +1,7 @@
 #include "neteasemusic/presentation/pages/netease_detail_page_kit.h"
 #include "kit/theme/pixel_font.h"
 #include "neteasemusic/presentation/pages/memory_pressure_source.h"
+#include "neteasemusic/presentation/pages/netease_page_kit.h"
 #include "neteasemusic/presentation/pages/netease_detail_actions_row.h"
 #include "neteasemusic/presentation/pages/netease_detail_rules.h"
 #include "neteasemusic/presentation/pages/netease_detail_song_list.h"
@@ -219,8 +220,6 @@ QString stripException(const QString &text)
 }
 
 bool isCancelled(const ServiceFailure &failure) { return failure.kind == ServiceFailureKind::cancelled; }
-
-QString failureText(const ServiceFailure &failure) { return stripException(failure.message); }
 
 QColor toplistPinnedColor(std::optional<QRgb> base)
 {
@@ -1092,7 +1091,7 @@ void NetEaseDetailPageBase::markClosed() { m_closed = true; }
 
 QString NetEaseDetailPageBase::loadFailureText(const ServiceFailure &failure) const
 {
-    return S::of(this).neteasePlaylistLoadFailed(NetEaseDetailRules::failureText(failure));
+    return S::of(this).neteasePlaylistLoadFailed(NetEasePageKit::userErrorText(failure));
 }
 
 QString NetEaseDetailPageBase::sourceIdFrom(const QString &loadedId, const QString &fallback) const
@@ -1132,7 +1131,6 @@ void NetEaseDetailPageBase::setExtraLine(const QString &text)
 
 void NetEaseDetailPageBase::redraw()
 {
-    ++m_redraws;
     const QString state = shownState();
     const bool rows = state == QLatin1String("rows");
     m_stateBlock->setVisible(!rows);
@@ -1311,7 +1309,7 @@ QCoro::Task<> NetEaseDetailPageBase::toggleCollected(std::shared_ptr<NetEaseMusi
         m_isCollected = state.value();
         ToastUtils::show(this, state.value() ? (successText ? s.operationSuccess() : s.favoriteAdded()) : s.unfavoriteAction());
     } else {
-        ServiceFailureRoute::showActionFailure(this, state.failure(), NetEaseDetailRules::failureText(state.failure()));
+        ServiceFailureRoute::showActionFailure(this, state.failure(), NetEasePageKit::userErrorText(state.failure()));
     }
     m_isTogglingCollect = false;
     redrawAll();

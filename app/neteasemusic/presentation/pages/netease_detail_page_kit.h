@@ -58,7 +58,6 @@ public:
     NetEaseDetailTopBar *topBar() const { return m_topBar; }
     NetEaseDetailActionsRow *actionsRow() const { return m_actions; }
     QLabel *titleLabel() const { return m_titleLabel; }
-    int redraws() const { return m_redraws; }
 
     // Reloads (pull to refresh, F5, retry).
     virtual void reload() = 0;
@@ -186,7 +185,6 @@ private:
     QCoro::Task<> _refreshColours(NetEaseDisplayImage found, std::optional<QString> key, int generation);
     QCoro::Task<> _addAll(QList<NetEaseCard> cards, QString title, QString cover, QString id, QString category, QString logTag);
     bool m_closed = false;
-    int m_redraws = 0;
 };
 
 // Runs the request; when the limit passes first, cancels its handle with the reason and fails

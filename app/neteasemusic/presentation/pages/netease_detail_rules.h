@@ -42,7 +42,6 @@ bool playlistHasMore(std::optional<bool> flag, int offset, int recordCount, std:
 QString stripException(const QString &text);
 // Whether the failure is a cancelled request (never reported).
 bool isCancelled(const ServiceFailure &failure);
-QString failureText(const ServiceFailure &failure);
 
 // Top bar colours.
 QColor toplistPinnedColor(std::optional<QRgb> base);

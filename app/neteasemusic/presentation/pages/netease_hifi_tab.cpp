@@ -75,6 +75,22 @@ QString titleForPriority(int priority, const S &s)
     }
 }
 
+// The card's cover at the tile's top corner, a square of the side; the tile takes its taps.
+NetEaseNativeImage *tileCover(QWidget *tile, const QString &url, double radius, int side, NetEaseNativeImage::Icon icon)
+{
+    auto *cover = new NetEaseNativeImage(tile);
+    NetEaseNativeImage::Style look;
+    look.radius = radius;
+    look.background = NetEaseStyle::current().placeholder;
+    look.icon = icon;
+    cover->setStyle(look);
+    cover->setGeometry(0, 0, side, side);
+    cover->setLogicalSize(side, side);
+    cover->setUrl(url);
+    cover->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return cover;
+}
+
 // A square cover with its title under it, in a sideways row.
 class SquareCard : public NetEaseTapTile {
 public:
@@ -84,15 +100,7 @@ public:
         setObjectName(QStringLiteral("netease-hifi-square"));
         setAccessibleName(card.title);
         setFixedSize(side, side + 8 + 22);
-        auto *cover = new NetEaseNativeImage(this);
-        NetEaseNativeImage::Style look;
-        look.radius = 12;
-        look.background = NetEaseStyle::current().placeholder;
-        cover->setStyle(look);
-        cover->setGeometry(0, 0, side, side);
-        cover->setLogicalSize(side, side);
-        cover->setUrl(card.coverUrl);
-        cover->setAttribute(Qt::WA_TransparentForMouseEvents);
+        tileCover(this, card.coverUrl, 12, side, NetEaseNativeImage::Icon::musicNote);
         auto *title = new NetEaseElidedLabel(card.title, 14, QFont::Normal, NetEaseStyle::current().primaryText, this);
         title->setGeometry(0, side + 8, side, title->height());
         title->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -113,16 +121,7 @@ public:
         auto *vinyl = new NetEaseVinylDisc(120, this);
         vinyl->setGeometry(36, 0, 120, 120);
         vinyl->setAttribute(Qt::WA_TransparentForMouseEvents);
-        auto *cover = new NetEaseNativeImage(this);
-        NetEaseNativeImage::Style look;
-        look.radius = 10;
-        look.background = NetEaseStyle::current().placeholder;
-        look.icon = NetEaseNativeImage::Icon::album;
-        cover->setStyle(look);
-        cover->setGeometry(0, 0, 120, 120);
-        cover->setLogicalSize(120, 120);
-        cover->setUrl(card.coverUrl);
-        cover->setAttribute(Qt::WA_TransparentForMouseEvents);
+        tileCover(this, card.coverUrl, 10, 120, NetEaseNativeImage::Icon::album);
         auto *title = new NetEaseElidedLabel(card.title, 14, QFont::Normal, NetEaseStyle::current().primaryText, this);
         title->setGeometry(0, 128, 150, title->height());
         title->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -587,9 +586,7 @@ void NetEaseHiFiTab::rebuild()
     } else {
         m_shown = QStringLiteral("sections");
     }
-    column->addStretch(1);
     m_content = content;
-    m_scroll->setWidget(content);
-    content->setAutoFillBackground(false);
+    NetEaseTabSupport::endList(m_scroll, content, column);
     m_scroll->verticalScrollBar()->setValue(scrollValue);
 }

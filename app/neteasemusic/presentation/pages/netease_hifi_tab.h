@@ -84,8 +84,6 @@ private:
     bool m_isDolby;
     std::shared_ptr<NetEaseMusicHomeService> _homeService;
     QString m_shown;
-    QScrollArea *m_scroll;
-    PullToRefresh *m_pull;
     StateView *m_stateView;
     QWidget *m_content = nullptr;
 };

@@ -103,7 +103,7 @@ protected:
     {
         NetEaseTapTile::resizeEvent(event);
         const int w = width();
-        int below = w;
+        QRect cover(0, 0, w, w);
         if (m_kind == Kind::albums) {
             const int side = int(w * 0.84);
             // The disc has a fixed size: made again when the card's width changes.
@@ -116,21 +116,15 @@ protected:
             const bool rtl = isRightToLeft();
             m_vinyl->move(rtl ? 0 : w - side, 0);
             m_vinyl->lower();
-            m_cover->setGeometry(rtl ? w - side : 0, 0, side, side);
-            m_cover->setLogicalSize(side, side);
-            below = w + 8;
+            cover = QRect(rtl ? w - side : 0, 0, side, side);
         } else if (m_kind == Kind::artists) {
             NetEaseNativeImage::Style look = m_cover->style();
             look.radius = w / 2.0;
             m_cover->setStyle(look);
-            m_cover->setGeometry(0, 0, w, w);
-            m_cover->setLogicalSize(w, w);
-            below = w + 10;
-        } else {
-            m_cover->setGeometry(0, 0, w, w);
-            m_cover->setLogicalSize(w, w);
-            below = w + 8;
         }
+        m_cover->setGeometry(cover);
+        m_cover->setLogicalSize(cover.width(), cover.height());
+        const int below = w + (m_kind == Kind::artists ? 10 : 8);
         m_title->setGeometry(0, below, w, m_title->height());
         if (m_second)
             m_second->setGeometry(0, below + m_title->height() + 4, w, m_second->height());

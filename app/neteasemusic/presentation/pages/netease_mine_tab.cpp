@@ -737,10 +737,8 @@ void NetEaseMineTab::rebuild()
         message->setWordWrap(true);
         column->addWidget(message);
     }
-    column->addStretch(1);
     m_content = content;
-    m_scroll->setWidget(content);
-    content->setAutoFillBackground(false);
+    NetEaseTabSupport::endList(m_scroll, content, column);
     m_scroll->verticalScrollBar()->setValue(scrollValue);
 }
 

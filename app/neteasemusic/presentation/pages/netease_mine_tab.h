@@ -87,7 +87,5 @@ private:
     void rebuild();
     void openRecent(bool liked, int count);
     QPointer<NetEaseMineProvider> m_provider;
-    QScrollArea *m_scroll;
-    PullToRefresh *m_pull;
     QWidget *m_content = nullptr;
 };

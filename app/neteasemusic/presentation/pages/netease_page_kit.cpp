@@ -331,9 +331,7 @@ NetEaseFullPage::ScrolledList NetEaseFullPage::addScrolledList(int gap)
 
 void NetEaseFullPage::endScrolledList(const ScrolledList &list)
 {
-    list.layout->addStretch(1);
-    list.scroll->setWidget(list.inner);
-    list.inner->setAutoFillBackground(false);
+    NetEaseTabSupport::endList(list.scroll, list.inner, list.layout);
 }
 
 PullToRefresh *NetEaseFullPage::addPullToReload(QScrollArea *scroll, std::function<QCoro::Task<>()> load, const QString &logName)

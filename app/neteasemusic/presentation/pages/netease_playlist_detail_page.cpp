@@ -7,6 +7,7 @@
 #include "neteasemusic/data/services/netease_music_device_control_service.h"
 #include "neteasemusic/data/services/netease_music_home_service.h"
 #include "neteasemusic/presentation/pages/memory_pressure_source.h"
+#include "neteasemusic/presentation/pages/netease_page_kit.h"
 #include "neteasemusic/presentation/pages/netease_detail_rules.h"
 #include "neteasemusic/presentation/widgets/netease_song_action_sheet.h"
 #include "kit/widgets/common/cover_image_cache.h"
@@ -181,7 +182,7 @@ QCoro::Task<> NetEasePlaylistDetailPage::_loadPlaylistMetadata(CancelToken handl
             redrawAll();
             updateCoverColours(cover);
         } else if (failure && !isCancelled(*failure)) {
-            LogUtils::d(QStringLiteral("网易云歌单信息加载失败: ") + failureText(*failure));
+            LogUtils::d(QStringLiteral("网易云歌单信息加载失败: ") + NetEasePageKit::userErrorText(*failure));
         }
     }
     if (sameHandle(m_metadataCancelToken, handle))
@@ -292,8 +293,6 @@ void NetEasePlaylistDetailPage::_playSong(int index)
 
 void NetEasePlaylistDetailPage::_playAllSongs()
 {
-    if (m_songs.isEmpty())
-        return;
     _play(playableCards(m_songs), subtitleLine(), QStringLiteral("play all"));
 }
 

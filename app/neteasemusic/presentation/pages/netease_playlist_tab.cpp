@@ -114,7 +114,6 @@ NetEasePlaylistTab::NetEasePlaylistTab(QWidget *parent, std::shared_ptr<NetEaseM
     // The spinner fills the tab while its categories load.
     m_tabState = NetEaseTabSupport::spinnerOrList(this, m_scroll);
     auto *inner = new QWidget(m_scroll);
-    inner->setAutoFillBackground(false);
     auto *column = new QVBoxLayout(inner);
     // The last row ends at the top of the bottom chrome.
     column->setContentsMargins(0, 4, 0, ScrollEndInset::of(this));
@@ -143,9 +142,7 @@ NetEasePlaylistTab::NetEasePlaylistTab(QWidget *parent, std::shared_ptr<NetEaseM
     gridColumn->addWidget(m_moreSpinner, 0, Qt::AlignHCenter);
     m_bodyState = new StateView(bodyLook(), m_gridHolder, StateView::Shown::spinner, inner);
     column->addWidget(m_bodyState);
-    column->addStretch(1);
-    m_scroll->setWidget(inner);
-    inner->setAutoFillBackground(false);
+    NetEaseTabSupport::endList(m_scroll, inner, column);
 
     m_pull = new PullToRefresh(m_scroll);
     connect(m_pull, &PullToRefresh::refreshRequested, this, &NetEasePlaylistTab::refresh);

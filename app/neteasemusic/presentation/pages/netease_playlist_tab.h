@@ -87,8 +87,6 @@ private:
     bool m_started = false;
     QString m_shown;
     StateView *m_tabState;
-    QScrollArea *m_scroll;
-    PullToRefresh *m_pull;
     QScrollArea *m_chipScroll;
     QWidget *m_chips;
     QHBoxLayout *m_chipLine;

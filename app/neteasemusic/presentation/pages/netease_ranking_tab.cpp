@@ -222,7 +222,6 @@ void NetEaseRankingTab::rebuild()
     }
     const int scrollValue = m_scroll->verticalScrollBar() ? m_scroll->verticalScrollBar()->value() : 0;
     auto *content = new QWidget(m_scroll);
-    content->setAutoFillBackground(false);
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(20, 6, 20, ScrollEndInset::of(this));
     column->setSpacing(0);
@@ -277,10 +276,8 @@ void NetEaseRankingTab::rebuild()
         column->addWidget(note);
         m_shown = error ? QStringLiteral("error") : QStringLiteral("empty");
     }
-    column->addStretch(1);
     m_content = content;
-    m_scroll->setWidget(content);
-    content->setAutoFillBackground(false);
+    NetEaseTabSupport::endList(m_scroll, content, column);
     m_scroll->verticalScrollBar()->setValue(scrollValue);
     m_stateView->showContent();
 }

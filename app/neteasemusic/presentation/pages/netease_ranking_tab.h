@@ -57,9 +57,7 @@ private:
     void openToplistDetail(const NetEaseCard &card);
     QPointer<NetEaseMusicHomeProvider> m_home;
     std::function<QCoro::Task<>()> m_reloader;
-    QScrollArea *m_scroll;
     QWidget *m_content = nullptr;
     StateView *m_stateView;
-    PullToRefresh *m_pull = nullptr;
     QString m_shown;
 };

@@ -478,7 +478,6 @@ void NetEaseRecommendTab::rebuild()
     const S &s = S::of(this);
     const NetEaseStyle &style = NetEaseStyle::current();
     auto *content = new QWidget(m_scroll);
-    content->setAutoFillBackground(false);
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(14, 6, 14, m_endRoom);
     column->setSpacing(0);
@@ -561,10 +560,8 @@ void NetEaseRecommendTab::rebuild()
         error->setWordWrap(true);
         column->addWidget(error);
     }
-    column->addStretch(1);
     m_content = content;
-    m_scroll->setWidget(content);
-    content->setAutoFillBackground(false);
+    NetEaseTabSupport::endList(m_scroll, content, column);
     m_scroll->verticalScrollBar()->setValue(scrollValue);
     m_stateView->showContent();
 }

@@ -60,12 +60,10 @@ private:
 
     QPointer<NetEaseMusicHomeProvider> m_home;
     std::function<QCoro::Task<>()> m_reloader;
-    QScrollArea *m_scroll;
     StateView *m_stateView;
     QWidget *m_content = nullptr;
     // Room below the last section for the bottom chrome.
     int m_endRoom = 0;
-    PullToRefresh *m_pull = nullptr;
     QString m_shown;
     QString m_errorLine;
 };

@@ -2,9 +2,12 @@
 
 #include <QtWidgets/QWidget>
 
+class PullToRefresh;
 class QKeyEvent;
+class QScrollArea;
 
-// A cloud-music tab: F5 or Ctrl+R refreshes it as a pull does.
+// A cloud-music tab: its list scrolls and is pulled down to refresh; F5 or Ctrl+R refreshes it
+// as a pull does.
 class NetEaseRefreshableTab : public QWidget {
 public:
     using QWidget::QWidget;
@@ -12,4 +15,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+
+    QScrollArea *m_scroll = nullptr;
+    PullToRefresh *m_pull = nullptr;
 };

@@ -688,9 +688,7 @@ void NetEaseSearchPage::rebuildStart()
         none->setFixedHeight(48);
         column->addWidget(none);
     }
-    column->addStretch(1);
-    m_start->setWidget(content);
-    content->setAutoFillBackground(false);
+    NetEaseTabSupport::endList(m_start, content, column);
 }
 
 QWidget *NetEaseSearchPage::songRows(const QList<SongItem> &items, QWidget *parent)
@@ -807,9 +805,7 @@ QWidget *NetEaseSearchPage::buildTabView(Tab tab)
         for (const TextItem &item : list)
             column->addWidget(textRow(item, tab, content));
     }
-    column->addStretch(1);
-    scroll->setWidget(content);
-    content->setAutoFillBackground(false);
+    NetEaseTabSupport::endList(scroll, content, column);
     m_resultLayout->addWidget(scroll, 1);
     return scroll;
 }

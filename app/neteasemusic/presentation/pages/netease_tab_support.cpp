@@ -34,12 +34,18 @@ void styleScrollArea(QScrollArea *area)
 QScrollArea *verticalScroll(QWidget *parent)
 {
     auto *scroll = new QScrollArea(parent);
-    scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
     styleScrollArea(scroll);
     return scroll;
+}
+
+void endList(QScrollArea *scroll, QWidget *content, QVBoxLayout *column)
+{
+    column->addStretch(1);
+    scroll->setWidget(content);
+    // The area fills what it is given in its own colour; the list shows the page's.
+    content->setAutoFillBackground(false);
 }
 
 QWidget *sectionHeader(const QString &text, QWidget *parent, bool moreArrow)

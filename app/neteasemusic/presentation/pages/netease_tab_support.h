@@ -10,6 +10,7 @@
 class NetEaseMusicHomeProvider;
 class PullToRefresh;
 class QKeyEvent;
+class QVBoxLayout;
 class StateView;
 
 // What the cloud-music tabs share: the vertical list inside the content column and section
@@ -22,6 +23,8 @@ namespace NetEaseTabSupport {
 void styleScrollArea(QScrollArea *area);
 // A list that scrolls up and down only, its content as wide as the area, in the look above.
 QScrollArea *verticalScroll(QWidget *parent);
+// Ends the list's content with a stretch and shows it in the area, its background unpainted.
+void endList(QScrollArea *scroll, QWidget *content, QVBoxLayout *column);
 // A section header: the text through the hard-coded translation, white 20 medium, one line.
 QWidget *sectionHeader(const QString &text, QWidget *parent, bool moreArrow = false);
 

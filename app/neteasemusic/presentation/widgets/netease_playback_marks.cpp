@@ -6,6 +6,7 @@
 #include "kit/navigation/app_scope.h"
 #include "kit/widgets/common/app_assets.h"
 #include "kit/widgets/common/playing_marks.h"
+#include "core/utils/optional_text.h"
 #include "providers/mark_rules.h"
 #include "providers/music_provider.h"
 #include "providers/playback_marks.h"
@@ -60,8 +61,7 @@ MarkPlayer NetEasePlaybackVisualStateBuilder::playerOf(const Device &device)
     const QString package = device.packageName.value_or(QString()).trimmed();
     if (device.currentSongMatch && (cloudTrack || package.isEmpty() || ThirdPartyMusicInfo::isCloudMusicAppId(package))) {
         player.isShown = [match = device.currentSongMatch](const MarkSong &song) {
-            const QString artist = song.artist.trimmed();
-            return match(artist.isEmpty() ? std::nullopt : std::optional<QString>(artist), song.title);
+            return match(trimmedNonBlank(song.artist), song.title);
         };
     }
     return player;
