@@ -10,15 +10,8 @@
 
 #include <cstdio>
 #include <iostream>
-#include <string>
-#include <vector>
 
 struct VhEngine {
-    std::u16string assetsPath;
-    std::u16string icuDataPath;
-    std::u16string applicationLibraryPath;
-    std::string entrypoint;
-    std::vector<std::string> arguments;
     VhNextFrameCallback nextFrame = nullptr;
     void *nextFrameUserData = nullptr;
     bool frameScheduled = false;
@@ -31,11 +24,6 @@ struct VhViewController {
 };
 
 namespace {
-
-std::u16string copyText(const char16_t *text)
-{
-    return text ? std::u16string(text) : std::u16string();
-}
 
 // A frame is "drawn" once the view has been polished and laid out on an event-loop turn.
 // The next-frame callback is consumed when it runs.
@@ -63,16 +51,8 @@ VhEngine *createEngine(const VhEngineProperties *properties)
 {
     if (!properties)
         return nullptr;
-    auto *engine = new VhEngine;
-    engine->assetsPath = copyText(properties->assetsPath);
-    engine->icuDataPath = copyText(properties->icuDataPath);
-    engine->applicationLibraryPath = copyText(properties->applicationLibraryPath);
-    engine->entrypoint = properties->entrypoint ? properties->entrypoint : "";
-    if (properties->entrypointArgv) {
-        for (int i = 0; i < properties->entrypointArgc; ++i)
-            engine->arguments.emplace_back(properties->entrypointArgv[i] ? properties->entrypointArgv[i] : "");
-    }
-    return engine;
+    // The paths and the entry point's arguments are the host's: the app reads none of them.
+    return new VhEngine;
 }
 
 void *engineMessenger(VhEngine *engine)

@@ -200,7 +200,6 @@ private:
     // Lifecycle.
     QCoro::Task<> _handleAppResumed();
     QCoro::Task<bool> _shouldShowConnectingDialogOnResume();
-    QCoro::Task<> _ensureDeviceSettingsLoaded(QString reason);
     QCoro::Task<> _disconnectDeviceOnDetach();
 
     // Foreground poll.
@@ -232,8 +231,6 @@ private:
     QCoro::Task<> _performReconnect();
     void _handleRecoveryCompleted();
     void _handleProviderStateChange();
-    void _dismissDiagnosticSheetIfVisible();
-    bool _isDiagnosticSheetVisible() const;
 
     // Remote text input, and the reactions to the network, the WebSocket and the providers, each
     // a part of its own that the root owns and lets see its state.

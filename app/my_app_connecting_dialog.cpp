@@ -55,7 +55,7 @@ void MyApp::showGlobalConnectingDialog()
         log(QStringLiteral("[ConnectingDialog] 更新检测进行中，跳过显示连接弹窗"));
         return;
     }
-    _dismissDiagnosticSheetIfVisible();
+    ConnectionDiagnosticBottomSheet::dismissIfVisible();
     if (m_isConnectingDialogVisible || !m_rootNavigator)
         return;
     m_isConnectingDialogVisible = true;
@@ -91,7 +91,7 @@ void MyApp::showGlobalConnectingDialog()
             ++m_httpAutoConnectWorkflowGeneration;
             m_pendingStartupAutoConnectFailureRedirect = false;
             m_mdnsDeviceProvider->cancelActiveAutomaticHttpConnection(QStringLiteral("global_connecting_dialog_dismissed"));
-            _dismissDiagnosticSheetIfVisible();
+            ConnectionDiagnosticBottomSheet::dismissIfVisible();
             log(QStringLiteral("[DezarOdazeru] 用户取消全局自动连接流程"));
         }
         if (m_connectingDialogRoute == routeGuard || !m_connectingDialogRoute) {
@@ -139,16 +139,13 @@ void MyApp::_scheduleConnectingDialogTimeout(bool forceRecoveryTimeout)
     m_connectingDialogTimeoutTimer->setSingleShot(true);
     m_connectingDialogTimeoutTimer->setInterval(limit);
     connect(m_connectingDialogTimeoutTimer, &QTimer::timeout, this, [this, label, limit] {
-        if (m_connectingDialogTimeoutTimer) {
-            m_connectingDialogTimeoutTimer->deleteLater();
-            m_connectingDialogTimeoutTimer = nullptr;
-        }
+        dropTimer(m_connectingDialogTimeoutTimer);
         if (!m_isConnectingDialogVisible || m_disposed)
             return;
         log(QStringLiteral("[ConnectingDialog] ") + label + QStringLiteral(" 超时")
             + QString::number(std::chrono::duration_cast<std::chrono::seconds>(limit).count()) + QStringLiteral("秒自动关闭"));
         hideGlobalConnectingDialog();
-        if (WebSocketService::instance().status() != WebSocketConnectionStatus::connected && !_isDiagnosticSheetVisible())
+        if (WebSocketService::instance().status() != WebSocketConnectionStatus::connected && !ConnectionDiagnosticBottomSheet::isVisible())
             runDetached(_showReconnectFailureFeedbackNow(), QStringLiteral("reconnect failure feedback"));
     });
     m_connectingDialogTimeoutTimer->start();
@@ -204,8 +201,7 @@ void MyApp::_retryHideGlobalConnectingDialog()
     m_connectingDialogHideRetryTimer->setSingleShot(true);
     m_connectingDialogHideRetryTimer->setInterval(m_options.timings.hideRetry);
     connect(m_connectingDialogHideRetryTimer, &QTimer::timeout, this, [this] {
-        m_connectingDialogHideRetryTimer->deleteLater();
-        m_connectingDialogHideRetryTimer = nullptr;
+        dropTimer(m_connectingDialogHideRetryTimer);
         if (!m_disposed && m_connectingDialogHideRequested && m_isConnectingDialogVisible)
             hideGlobalConnectingDialog();
     });
@@ -244,20 +240,10 @@ bool MyApp::_shouldSuppressGlobalConnectingDialog() const
 
 // ---- reconnect-failure feedback ----
 
-bool MyApp::_isDiagnosticSheetVisible() const
-{
-    return ConnectionDiagnosticBottomSheet::isVisible();
-}
-
-void MyApp::_dismissDiagnosticSheetIfVisible()
-{
-    ConnectionDiagnosticBottomSheet::dismissIfVisible();
-}
-
 QCoro::Task<> MyApp::_showReconnectFailureFeedback()
 {
     if (_isManualDeviceSelectionActive()) {
-        _dismissDiagnosticSheetIfVisible();
+        ConnectionDiagnosticBottomSheet::dismissIfVisible();
         co_return;
     }
     if (m_deviceProvider->isRecovering() || WebSocketService::instance().lastProbeReachable() == std::optional<bool>(false)) {
@@ -297,11 +283,11 @@ QCoro::Task<> MyApp::_waitForRecoveryAndShowReconnectFailure()
 
 QCoro::Task<> MyApp::_showReconnectFailureFeedbackNow()
 {
-    if (!m_rootNavigator || _isDiagnosticSheetVisible())
+    if (!m_rootNavigator || ConnectionDiagnosticBottomSheet::isVisible())
         co_return;
     QPointer<MyApp> self(this);
     co_await _ensureGlobalConnectingDialogHidden();
-    if (!self || m_disposed || !m_isAppInForeground || _isDiagnosticSheetVisible()
+    if (!self || m_disposed || !m_isAppInForeground || ConnectionDiagnosticBottomSheet::isVisible()
         || WebSocketService::instance().status() == WebSocketConnectionStatus::connected)
         co_return;
     // The failure explained, with a reconnect action.
@@ -361,7 +347,7 @@ void MyApp::_handleRecoveryCompleted()
     hideGlobalConnectingDialog();
     if (status == WebSocketConnectionStatus::connected || status == WebSocketConnectionStatus::disconnected)
         return;
-    if (!_isDiagnosticSheetVisible() && status == WebSocketConnectionStatus::failed)
+    if (!ConnectionDiagnosticBottomSheet::isVisible() && status == WebSocketConnectionStatus::failed)
         runDetached(_showReconnectFailureFeedbackNow(), QStringLiteral("reconnect failure feedback"));
 }
 
@@ -376,7 +362,7 @@ void MyApp::_handleProviderStateChange()
         if (manual) {
             m_pendingStartupAutoConnectFailureRedirect = false;
             hideGlobalConnectingDialog();
-            _dismissDiagnosticSheetIfVisible();
+            ConnectionDiagnosticBottomSheet::dismissIfVisible();
             log(QStringLiteral("[DezarOdazeru] 手动设备选择已接管HTTP连接流程"));
         }
     }

@@ -8,9 +8,11 @@
 #include "data/services/device_http_client.h"
 #include "data/services/websocket_service.h"
 #include "generated/l10n/app_localizations.h"
+#include "screens/device_add/connection_diagnostic_bottom_sheet.h"
 #include "kit/widgets/common/snack_bar.h"
 #include "providers/dac_device_provider.h"
 #include "providers/device_provider.h"
+#include "providers/device_settings_provider.h"
 #include "providers/mdns_device_provider.h"
 
 #include <QtCore/QPointer>
@@ -150,7 +152,7 @@ QCoro::Task<> MyAppConnectivity::_handleNetworkRestored()
             co_await m_app.m_mdnsDeviceProvider->checkAndReconnectMainConnectionIfNeeded(HttpMainConnectionOrigin::recoveryAuto);
             if (!self || !m_app._isHttpAutoConnectWorkflowCurrent(generation))
                 break;
-            co_await m_app._ensureDeviceSettingsLoaded(QStringLiteral("网络恢复"));
+            co_await m_app.m_deviceSettingsProvider->refreshIfIdle(QStringLiteral("网络恢复"));
         } while (false);
     } catch (...) {
         failure = std::current_exception();
@@ -190,8 +192,8 @@ QCoro::Task<> MyAppConnectivity::_handleWebSocketStatus(WebSocketConnectionStatu
         co_return;
     }
     if (status == St::connected)
-        m_app._dismissDiagnosticSheetIfVisible();
-    if (m_app._isDiagnosticSheetVisible() && (status == St::connecting || status == St::reconnecting))
+        ConnectionDiagnosticBottomSheet::dismissIfVisible();
+    if (ConnectionDiagnosticBottomSheet::isVisible() && (status == St::connecting || status == St::reconnecting))
         co_return;
     if (m_app._shouldSuppressGlobalConnectingDialog()) {
         if (status == St::connected || status == St::disconnected || status == St::failed)

@@ -140,7 +140,7 @@ void MyApp::didChangeAppLifecycleState(AppLifecycleState state)
     switch (state) {
     case AppLifecycleState::resumed:
         m_mdnsDeviceProvider->setAppForeground(true);
-        runDetached(m_updateDownloadProvider->refreshStatus(), QStringLiteral("update download status"));
+        runDetached(m_updateDownloadProvider->initialize(), QStringLiteral("update download status"));
         _startCurrentPlayingHttpPolling(QStringLiteral("app_resumed"));
         _consumePendingStartupAutoConnectFailureRedirect();
         if (!m_backgroundedAtMs) {
@@ -237,7 +237,7 @@ QCoro::Task<> MyApp::_handleAppResumed()
             co_await m_mdnsDeviceProvider->checkAndReconnectMainConnectionIfNeeded(HttpMainConnectionOrigin::resumeAuto);
             if (!self || !_isHttpAutoConnectWorkflowCurrent(generation))
                 break;
-            co_await _ensureDeviceSettingsLoaded(QStringLiteral("应用恢复"));
+            co_await m_deviceSettingsProvider->refreshIfIdle(QStringLiteral("应用恢复"));
             if (!self)
                 break;
             log(QStringLiteral("[DezarOdazeru] Resume connection workflow completed"));
@@ -268,11 +268,6 @@ QCoro::Task<bool> MyApp::_shouldShowConnectingDialogOnResume()
     }
     const MdnsDeviceProvider &p = *m_mdnsDeviceProvider;
     co_return !(!p.isConnecting() && p.isDeviceReachable() && p.isHttpMainConnected());
-}
-
-QCoro::Task<> MyApp::_ensureDeviceSettingsLoaded(QString reason)
-{
-    co_await m_deviceSettingsProvider->refreshIfIdle(std::move(reason));
 }
 
 // ---- the 2-second foreground poll ----

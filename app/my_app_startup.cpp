@@ -10,6 +10,7 @@
 #include "core/utils/task_utils.h"
 #include "data/services/version_service.h"
 #include "generated/l10n/app_localizations.h"
+#include "screens/device_add/connection_diagnostic_bottom_sheet.h"
 #include "screens/privacy/privacy_consent_dialog.h"
 #include "screens/settings/update_dialog.h"
 #include "screens/shell/main_tab_view.h"
@@ -201,7 +202,7 @@ void MyApp::_redirectToDeviceTabAfterStartupAutoConnectFailure()
 {
     if (m_disposed || !m_isAppInForeground || _isManualDeviceSelectionActive())
         return;
-    _dismissDiagnosticSheetIfVisible();
+    ConnectionDiagnosticBottomSheet::dismissIfVisible();
     if (!m_rootNavigator) {
         log(QStringLiteral("[DezarOdazeru] Startup auto-connect failed, but root navigator is unavailable"));
         return;

@@ -15,7 +15,6 @@ namespace room_correction_detail {
 // --- Sweep, capture reading, quality checks ---
 
 struct NoiseFloorEstimate {
-    int blockFrames = kNoiseBlockFrames;
     std::vector<double> blockRms;
     double medianRms = 0.0;
     double minimumRms = 0.0;

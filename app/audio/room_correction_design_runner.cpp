@@ -527,11 +527,6 @@ QVariantMap prepareRoomCorrectionTransferInput(const QVariantMap &input)
     return out;
 }
 
-QVariantMap materializeRoomCorrectionTransferInput(const QVariantMap &input)
-{
-    return prepareRoomCorrectionTransferInput(input);
-}
-
 void roomCorrectionDesignWorker(const QVariantMap &startMessage, const RoomCorrectionDesignFunction &design)
 {
     const auto reply = startMessage.value(QStringLiteral("replyPort")).value<RoomCorrectionMessagePort>();
@@ -557,7 +552,7 @@ void roomCorrectionDesignWorker(const QVariantMap &startMessage, const RoomCorre
         if (request.typeId() != QMetaType::QVariantMap || message.value(kKind).toString() != QLatin1String("design"))
             throw AudioFormatError(QStringLiteral("Room correction worker received an invalid request"));
         reply.send(phaseMessage(QStringLiteral("worker_input_received")));
-        QVariantMap input = materializeRoomCorrectionTransferInput(message.value(QStringLiteral("input")).toMap());
+        QVariantMap input = prepareRoomCorrectionTransferInput(message.value(QStringLiteral("input")).toMap());
         input.insert(QLatin1String(room_correction_keys::progressPort), QVariant::fromValue(reply));
         input.insert(QLatin1String(room_correction_keys::cancelFlag), QVariant::fromValue(cancel));
         reply.send(phaseMessage(QStringLiteral("input_materialized"), RoomCorrectionDesignRunner::inputSummary(input)));

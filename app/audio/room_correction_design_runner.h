@@ -106,4 +106,3 @@ void roomCorrectionDesignWorker(const QVariantMap &startMessage, const RoomCorre
 
 // The input as it travels to the worker: the recordings' byte arrays are shared, not copied.
 QVariantMap prepareRoomCorrectionTransferInput(const QVariantMap &input);
-QVariantMap materializeRoomCorrectionTransferInput(const QVariantMap &input);

@@ -34,26 +34,14 @@ const QStringList &DacExternalAppLauncher::tidalAddresses()
     return addresses;
 }
 
-bool DacExternalAppLauncher::_open(const QStringList &addresses) const
+bool DacExternalAppLauncher::_open(const QStringList &addresses, bool launch) const
 {
     for (const QString &address : addresses) {
         try {
-            if (launcher().launch(QUrl(address)))
+            if (launch ? launcher().launch(QUrl(address)) : launcher().canLaunch(QUrl(address)))
                 return true;
         } catch (const std::exception &) {
             // A launcher error counts as this address not opening; the next one is tried.
-        }
-    }
-    return false;
-}
-
-bool DacExternalAppLauncher::_canOpen(const QStringList &addresses) const
-{
-    for (const QString &address : addresses) {
-        try {
-            if (launcher().canLaunch(QUrl(address)))
-                return true;
-        } catch (const std::exception &) {
         }
     }
     return false;
@@ -66,7 +54,7 @@ QCoro::Task<bool> DacExternalAppLauncher::openSpotify() const
 
 QCoro::Task<bool> DacExternalAppLauncher::isSpotifyInstalled() const
 {
-    co_return _canOpen(spotifyAddresses());
+    co_return _open(spotifyAddresses(), false);
 }
 
 QCoro::Task<bool> DacExternalAppLauncher::openSpotifyStore() const

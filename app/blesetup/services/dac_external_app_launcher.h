@@ -24,9 +24,8 @@ public:
     static const QStringList &spotifyAddresses();
     static const QStringList &tidalAddresses();
 
-    // Each address in order until one opens / can be opened.
-    bool _open(const QStringList &addresses) const;
-    bool _canOpen(const QStringList &addresses) const;
+    // Each address in order until one opens (launch), or until one can be opened (not launch).
+    bool _open(const QStringList &addresses, bool launch = true) const;
 
 private:
     UrlLauncherPlugin &launcher() const;

@@ -90,15 +90,11 @@ const TraditionalTables &tables()
             }
         }
         QHash<QString, QString> taiwanWording;
-        for (const auto &row : hardcoded_ui_data::sectionRows(taiwanPhraseData(), {})) {
-            if (row.fields.size() == 2)
-                taiwanWording.insert(row.fields.at(0), row.fields.at(1));
-        }
+        for (const auto &[phrase, wording] : hardcoded_ui_data::pairRows(taiwanPhraseData(), {}))
+            taiwanWording.insert(phrase, wording);
         QHash<QString, QString> hongKongWording;
-        for (const auto &row : hardcoded_ui_data::sectionRows(hongKongPhraseData(), {})) {
-            if (row.fields.size() == 2)
-                hongKongWording.insert(row.fields.at(0), row.fields.at(1));
-        }
+        for (const auto &[phrase, wording] : hardcoded_ui_data::pairRows(hongKongPhraseData(), {}))
+            hongKongWording.insert(phrase, wording);
         // The phrase tables hold every fixed text of the code.
         for (const HardcodedEnglishEntry &entry : hardcodedEnglishEntries()) {
             const QString &key = entry.chinese;

@@ -46,10 +46,8 @@ const std::vector<_UiTextPattern> &_patternEnglish()
 {
     static const std::vector<_UiTextPattern> patterns = [] {
         std::vector<_UiTextPattern> list;
-        for (const auto &row : hardcoded_ui_data::sectionRows(hardcodedEnglishTableData(), "patterns")) {
-            if (row.fields.size() == 2)
-                list.push_back({HardcodedUiPattern(row.fields.at(0)), row.fields.at(1)});
-        }
+        for (const auto &[expression, builder] : hardcoded_ui_data::pairRows(hardcodedEnglishTableData(), "patterns"))
+            list.push_back({HardcodedUiPattern(expression), builder});
         return list;
     }();
     return patterns;

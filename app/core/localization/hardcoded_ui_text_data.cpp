@@ -53,4 +53,14 @@ QList<Row> sectionRows(std::string_view data, std::string_view section)
     return rows;
 }
 
+QList<std::pair<QString, QString>> pairRows(std::string_view data, std::string_view section)
+{
+    QList<std::pair<QString, QString>> pairs;
+    for (const Row &row : sectionRows(data, section)) {
+        if (row.fields.size() == 2)
+            pairs.append({row.fields.at(0), row.fields.at(1)});
+    }
+    return pairs;
+}
+
 } // namespace hardcoded_ui_data

@@ -4,6 +4,7 @@
 #include <QtCore/QStringList>
 
 #include <string_view>
+#include <utility>
 
 // The text tables of the hard-coded text translation. Each is data in one block of lines that
 // one reader walks: fields are separated by a tab, "\n" in a field is a line break, "\\" a backslash.
@@ -28,6 +29,8 @@ struct Row {
 // Walks a table block section by section: a line "# name" opens a section, the lines after it
 // are its rows. Lines that are empty are skipped.
 QList<Row> sectionRows(std::string_view data, std::string_view section);
+// The section's rows of exactly two fields, as pairs in table order.
+QList<std::pair<QString, QString>> pairRows(std::string_view data, std::string_view section);
 
 QString unescapeField(QStringView field);
 

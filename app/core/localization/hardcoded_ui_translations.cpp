@@ -105,10 +105,8 @@ const QList<HardcodedTranslationPattern> &hardcodedTranslationPatterns()
 {
     static const QList<HardcodedTranslationPattern> patterns = [] {
         QList<HardcodedTranslationPattern> list;
-        for (const auto &row : hardcoded_ui_data::sectionRows(hardcodedTranslationPatternData(), "patterns")) {
-            if (row.fields.size() == 2)
-                list.append({row.fields.at(0), row.fields.at(1)});
-        }
+        for (const auto &[expression, englishForm] : hardcoded_ui_data::pairRows(hardcodedTranslationPatternData(), "patterns"))
+            list.append({expression, englishForm});
         return list;
     }();
     return patterns;
@@ -123,14 +121,8 @@ HardcodedLanguageTable hardcodedLanguageTable(const QString &languageCode)
     const std::string_view data = hardcodedTranslationData(std::string_view(code.constData(), size_t(code.size())));
     if (data.empty())
         return table;
-    for (const auto &row : hardcoded_ui_data::sectionRows(data, "exact")) {
-        if (row.fields.size() == 2)
-            table.exact.append({row.fields.at(0), row.fields.at(1)});
-    }
-    for (const auto &row : hardcoded_ui_data::sectionRows(data, "patterns")) {
-        if (row.fields.size() == 2)
-            table.templates.append({row.fields.at(0), row.fields.at(1)});
-    }
+    table.exact = hardcoded_ui_data::pairRows(data, "exact");
+    table.templates = hardcoded_ui_data::pairRows(data, "patterns");
     return table;
 }
 

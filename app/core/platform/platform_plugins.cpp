@@ -4,13 +4,6 @@
 
 namespace {
 
-class IdleDnsSd final : public DnsSdPlugin {
-public:
-    bool isAvailable() const override { return false; }
-    bool startBrowse(const QString &, FoundHandler, LostHandler) override { return false; }
-    void stopBrowse() override {}
-};
-
 class IdleConnectivity final : public ConnectivityPlugin {
 public:
     bool isAvailable() const override { return false; }
@@ -52,22 +45,17 @@ public:
     bool launch(const QUrl &) override { return false; }
 };
 
-struct Registry {
-    QHash<int, NativePlugin *> plugins;
-    QList<PluginKind> order;
-};
-
-Registry &registry()
+QHash<int, NativePlugin *> &registry()
 {
-    static Registry r;
-    return r;
+    static QHash<int, NativePlugin *> plugins;
+    return plugins;
 }
 
 template <typename Iface, typename Idle>
 Iface &lookup(PluginKind kind)
 {
     static Idle idle;
-    if (auto *p = registry().plugins.value(int(kind)))
+    if (auto *p = registry().value(int(kind)))
         return *static_cast<Iface *>(p);
     return idle;
 }
@@ -92,23 +80,10 @@ UrlLauncherPlugin &PlatformPlugins::urlLauncher() { return lookup<UrlLauncherPlu
 
 void PlatformPlugins::set(PluginKind kind, NativePlugin *plugin)
 {
-    auto &r = registry();
-    if (plugin) {
-        r.plugins.insert(int(kind), plugin);
-        r.order.removeAll(kind);
-        r.order.append(kind);
-    } else {
-        r.plugins.remove(int(kind));
-        r.order.removeAll(kind);
-    }
-}
-
-NativePlugin *PlatformPlugins::registered(PluginKind kind) { return registry().plugins.value(int(kind)); }
-
-void PlatformPlugins::reset()
-{
-    registry().plugins.clear();
-    registry().order.clear();
+    if (plugin)
+        registry().insert(int(kind), plugin);
+    else
+        registry().remove(int(kind));
 }
 
 PluginRegistrar &PlatformPlugins::registrar()

@@ -24,8 +24,6 @@ public:
 
     // Registers (or, with nullptr, removes) an implementation; the caller keeps ownership.
     static void set(PluginKind kind, NativePlugin *plugin);
-    static NativePlugin *registered(PluginKind kind);
-    static void reset();
 
     // A registrar that adds every plug-in given to it here.
     static PluginRegistrar &registrar();

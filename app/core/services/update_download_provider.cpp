@@ -55,11 +55,6 @@ QCoro::Task<> UpdateDownloadProvider::_initialize()
     co_return;
 }
 
-QCoro::Task<> UpdateDownloadProvider::refreshStatus()
-{
-    co_await initialize();
-}
-
 QCoro::Task<bool> UpdateDownloadProvider::discardTrackedDownloadIfOutdated()
 {
     co_await initialize();

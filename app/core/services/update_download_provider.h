@@ -25,7 +25,6 @@ public:
 
     // The same initialisation for every call; later calls wait for the first.
     QCoro::Task<> initialize();
-    QCoro::Task<> refreshStatus();
     // No tracked download exists on the desktop: false after initialisation.
     QCoro::Task<bool> discardTrackedDownloadIfOutdated();
     void dispose();

@@ -5,21 +5,12 @@ QString AudioDeviceProfile::normalizeModel(const std::optional<QString> &model)
     return model.value_or(QString()).trimmed().toUpper();
 }
 
-bool AudioDeviceProfile::isUlvaSeries(const std::optional<QString> &model)
-{
-    return normalizeModel(model).startsWith(QLatin1String("ULVA"));
-}
-
-bool AudioDeviceProfile::isCorvi40Series(const std::optional<QString> &model)
-{
-    return normalizeModel(model).contains(QLatin1String("CORVI-40"));
-}
-
 AudioDeviceSeries AudioDeviceProfile::resolveSeries(const std::optional<QString> &model)
 {
-    if (isUlvaSeries(model))
+    const QString normalized = normalizeModel(model);
+    if (normalized.startsWith(QLatin1String("ULVA")))
         return AudioDeviceSeries::ulva;
-    if (isCorvi40Series(model))
+    if (normalized.contains(QLatin1String("CORVI-40")))
         return AudioDeviceSeries::corvi40;
     return AudioDeviceSeries::other;
 }

@@ -11,8 +11,6 @@ class AudioDeviceProfile
 {
 public:
     static QString normalizeModel(const std::optional<QString> &model);
-    static bool isUlvaSeries(const std::optional<QString> &model);
-    static bool isCorvi40Series(const std::optional<QString> &model);
     static AudioDeviceSeries resolveSeries(const std::optional<QString> &model);
     static QString buildDeviceKey(const QString &ip, const std::optional<QString> &model, const std::optional<QString> &sn);
 };

@@ -11,6 +11,13 @@ using nlohmann::ordered_json;
 
 ordered_json variantToJson(const QVariant &value)
 {
+    // A map or a hash as a JSON object, its members in the container's own order.
+    const auto objectOf = [](const auto &map) {
+        ordered_json out = ordered_json::object();
+        for (auto it = map.cbegin(); it != map.cend(); ++it)
+            out[it.key().toStdString()] = variantToJson(it.value());
+        return out;
+    };
     switch (value.typeId()) {
     case QMetaType::UnknownType:
     case QMetaType::Nullptr:
@@ -30,20 +37,10 @@ ordered_json variantToJson(const QVariant &value)
     case QMetaType::Double:
     case QMetaType::Float:
         return value.toDouble();
-    case QMetaType::QVariantMap: {
-        ordered_json out = ordered_json::object();
-        const QVariantMap map = value.toMap();
-        for (auto it = map.cbegin(); it != map.cend(); ++it)
-            out[it.key().toStdString()] = variantToJson(it.value());
-        return out;
-    }
-    case QMetaType::QVariantHash: {
-        ordered_json out = ordered_json::object();
-        const QVariantHash map = value.toHash();
-        for (auto it = map.cbegin(); it != map.cend(); ++it)
-            out[it.key().toStdString()] = variantToJson(it.value());
-        return out;
-    }
+    case QMetaType::QVariantMap:
+        return objectOf(value.toMap());
+    case QMetaType::QVariantHash:
+        return objectOf(value.toHash());
     case QMetaType::QVariantList:
     case QMetaType::QStringList: {
         ordered_json out = ordered_json::array();

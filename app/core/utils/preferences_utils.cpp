@@ -476,12 +476,7 @@ void PreferencesUtils::_updateRecentDevices(const QVariantMap &incoming)
         }
     }
     const QString sn = _readSn(record);
-    list.removeIf([&](const QVariantMap &saved) {
-        const QString savedSn = _readSn(saved);
-        if (!sn.isEmpty() && !savedSn.isEmpty())
-            return savedSn == sn;
-        return textOf(saved, "address") == address;
-    });
+    list.removeIf([&](const QVariantMap &saved) { return _isSameDeviceInfo(saved, address, sn); });
     list.prepend(record);
     saveRecentDevices(list);
 }

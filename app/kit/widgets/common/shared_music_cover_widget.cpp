@@ -60,11 +60,6 @@ std::optional<QString> SharedMusicCoverWidget::deviceCoverUrl(const QWidget *con
     return ArtworkResolver::coverUrlAt(DeviceScope::of(context).http().baseUrl(), art);
 }
 
-void SharedMusicCoverWidget::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-}
-
 void SharedMusicCoverWidget::_buildContent()
 {
     ++m_generation;

@@ -71,7 +71,6 @@ HomeDirectionLockedHorizontalList::HomeDirectionLockedHorizontalList(const QStri
     viewport()->setAutoFillBackground(false);
     setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
     m_content->setAttribute(Qt::WA_TranslucentBackground);
-    m_content->setAutoFillBackground(false);
     m_row->setContentsMargins(0, 0, 0, 0);
     m_row->setSpacing(0);
     m_row->setSizeConstraint(QLayout::SetFixedSize);

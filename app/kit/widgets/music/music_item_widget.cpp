@@ -106,7 +106,3 @@ void FavoriteStateIcon::paint(QPainter &painter, const QRectF &rect, bool isFavo
     MusicIcons::paint(painter, MusicIcons::Icon::heartOff, rect, color);
 }
 
-void LocalLibraryPlayNextIcon::paint(QPainter &painter, const QRectF &rect, const QColor &color)
-{
-    MusicIcons::paint(painter, MusicIcons::Icon::playNext, rect, color);
-}

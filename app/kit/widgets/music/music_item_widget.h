@@ -31,9 +31,3 @@ class FavoriteStateIcon {
 public:
     static void paint(QPainter &painter, const QRectF &rect, bool isFavorite, const QColor &color);
 };
-
-// The play-next icon, tinted.
-class LocalLibraryPlayNextIcon {
-public:
-    static void paint(QPainter &painter, const QRectF &rect, const QColor &color);
-};

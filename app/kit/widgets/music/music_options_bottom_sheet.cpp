@@ -92,7 +92,7 @@ QList<SongActionOption> optionRows(const QStringList &keys, bool favourite)
 SheetActionRow::IconPainter rowIconFor(const QString &key, bool favourite)
 {
     if (key == QLatin1String("play_next"))
-        return [](QPainter &p, const QRectF &r, const QColor &ink) { LocalLibraryPlayNextIcon::paint(p, r.adjusted(2, 2, -2, -2), ink); };
+        return [](QPainter &p, const QRectF &r, const QColor &ink) { MusicIcons::paint(p, MusicIcons::Icon::playNext, r.adjusted(2, 2, -2, -2), ink); };
     if (key == QLatin1String("toggle_favorite"))
         return [favourite](QPainter &p, const QRectF &r, const QColor &ink) { FavoriteStateIcon::paint(p, r, favourite, ink); };
     MusicIcons::Icon icon = MusicIcons::Icon::remove;

@@ -182,20 +182,27 @@ protected:
     void wheelEvent(QWheelEvent *e) override { e->accept(); }
 };
 
-QWidget *horizontalRow(QWidget *parent, const QString &key, QWidget **inner)
+// A frameless, resizable scroll area without a horizontal bar, over which the sheet shows through.
+QScrollArea *clearScroll(QWidget *parent)
 {
     auto *scroll = new QScrollArea(parent);
-    scroll->setObjectName(key);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // Scrolled by the wheel or the trackpad; a bar under the tiles would only crowd them.
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidgetResizable(true);
     scroll->setAutoFillBackground(false);
     scroll->viewport()->setStyleSheet(QStringLiteral("background: transparent;"));
-    scroll->setFixedHeight(kTile + 8);
-    scroll->setWidgetResizable(true);
     scroll->viewport()->setAutoFillBackground(false);
     scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    return scroll;
+}
+
+QWidget *horizontalRow(QWidget *parent, const QString &key, QWidget **inner)
+{
+    // Scrolled by the wheel or the trackpad; a bar under the tiles would only crowd them.
+    QScrollArea *scroll = clearScroll(parent);
+    scroll->setObjectName(key);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setFixedHeight(kTile + 8);
     *inner = new QWidget;
     (*inner)->setAttribute(Qt::WA_TranslucentBackground);
     auto *row = new QHBoxLayout(*inner);
@@ -508,14 +515,7 @@ AudioIoSettingsSheet::AudioIoSettingsSheet(DeviceSettingsProvider *settings, Mdn
     column->addLayout(header);
     column->addSpacing(8);
 
-    auto *scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidgetResizable(true);
-    scroll->setAutoFillBackground(false);
-    scroll->viewport()->setStyleSheet(QStringLiteral("background: transparent;"));
-    scroll->viewport()->setAutoFillBackground(false);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    QScrollArea *scroll = clearScroll(this);
     auto *body = new QWidget;
     body->setAttribute(Qt::WA_TranslucentBackground);
     auto *content = new QVBoxLayout(body);

@@ -14,14 +14,9 @@
 
 namespace {
 
-bool isWhiteTheme(const QWidget *w)
-{
-    return ThemePalette::of(w).isWhite;
-}
-
 QColor rowColor(const QWidget *w)
 {
-    return isWhiteTheme(w) ? QColor(Qt::black) : QColor(Qt::white);
+    return ThemePalette::of(w).isWhite ? QColor(Qt::black) : QColor(Qt::white);
 }
 
 // One row: icon, gap, label; one tap target with a rounded press highlight.
@@ -158,7 +153,7 @@ void PlayerDisplayControlsSheet::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     // The theme is known once the sheet hangs under the window.
-    const bool white = isWhiteTheme(this);
+    const bool white = ThemePalette::of(this).isWhite;
     m_title->setStyleSheet(QStringLiteral("color: %1;").arg(white ? QStringLiteral("#000000") : QStringLiteral("#FFFFFF")));
     m_subtitle->setStyleSheet(QStringLiteral("color: %1;").arg(white ? QStringLiteral("rgba(0,0,0,138)")
                                                                        : QStringLiteral("rgba(255,255,255,179)")));
