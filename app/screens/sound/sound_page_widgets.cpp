@@ -273,8 +273,7 @@ void SoundNavigationCard::paintEvent(QPaintEvent *)
     p.setPen(palette.primaryText);
     const Qt::Alignment side = Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft);
     p.drawText(textRect.adjusted(0, 0, 0, -r.height() / 2 + 2), side | Qt::AlignBottom, text());
-    QFont sub = palette.captionFont();
-    sub.setPixelSize(13);
+    QFont sub = pixelFont(palette.captionFont(), 13);
     p.setFont(sub);
     QRectF subRect = textRect.adjusted(0, r.height() / 2 + 4, 0, 0);
     if (m_active) {
