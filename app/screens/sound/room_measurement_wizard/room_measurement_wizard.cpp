@@ -75,10 +75,7 @@ QLabel *label(const QString &text, double points, const QColor &color, QWidget *
     l->setTextFormat(Qt::PlainText);
     l->setWordWrap(true);
     l->setAlignment(align);
-    QFont f = l->font();
-    f.setPointSizeF(points);
-    f.setWeight(QFont::Weight(weight));
-    l->setFont(f);
+    l->setFont(wizardFont(l, points, weight));
     setTextColour(l, color);
     return l;
 }
@@ -502,10 +499,7 @@ QWidget *RoomMeasurementWizard::buildInputSelection()
     title->setWordWrap(true);
     title->setTextFormat(Qt::PlainText);
     {
-        QFont f = title->font();
-        f.setPointSizeF(22);
-        f.setBold(true);
-        title->setFont(f);
+        title->setFont(wizardFont(title, 22, QFont::Bold));
         setTextColour(title, Qt::white);
     }
     title->onTap = [this] { m_state->_handleInputDiagnosticsTap(); };
@@ -989,10 +983,7 @@ private:
                 p.setBrush(Qt::NoBrush);
                 p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), height() / 2.0 - 1, height() / 2.0 - 1);
             }
-            QFont f = font();
-            f.setPointSizeF(12.5);
-            f.setWeight(QFont::DemiBold);
-            p.setFont(f);
+            p.setFont(wizardFont(this, 12.5, QFont::DemiBold));
             p.setPen(m_color);
             p.drawText(QRectF(rect()).adjusted(10, 0, -10, 0), Qt::AlignCenter | Qt::TextWordWrap, text());
         }

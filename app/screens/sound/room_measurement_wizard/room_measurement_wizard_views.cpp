@@ -33,6 +33,14 @@
 
 #include <cmath>
 
+QFont wizardFont(const QWidget *w, double points, int weight)
+{
+    QFont f = w ? w->font() : QFont();
+    f.setPointSizeF(points);
+    f.setWeight(QFont::Weight(weight));
+    return f;
+}
+
 namespace {
 
 const QColor kLightBlue = QColor::fromRgb(0x7FB2FF);
@@ -54,14 +62,6 @@ QColor mix(const QColor &a, const QColor &b, double t)
 {
     return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t), float(a.greenF() + (b.greenF() - a.greenF()) * t),
                             float(a.blueF() + (b.blueF() - a.blueF()) * t), float(a.alphaF() + (b.alphaF() - a.alphaF()) * t));
-}
-
-QFont wizardFont(const QWidget *w, double points, int weight = QFont::Normal)
-{
-    QFont f = w ? w->font() : QFont();
-    f.setPointSizeF(points);
-    f.setWeight(QFont::Weight(weight));
-    return f;
 }
 
 QLabel *textLabel(const QString &text, double points, const QColor &color, QWidget *parent, int weight = QFont::Normal)
