@@ -200,7 +200,7 @@ void SoundPanel::paintEvent(QPaintEvent *)
 }
 
 SoundNavigationCard::SoundNavigationCard(SoundIcons::Icon icon, QWidget *parent)
-    : QAbstractButton(parent)
+    : EnterClickButton(parent)
     , m_icon(icon)
 {
     setCursor(Qt::PointingHandCursor);
@@ -220,12 +220,6 @@ void SoundNavigationCard::setContent(const QString &title, const QString &subtit
     m_subtitle = subtitle;
     m_active = active;
     update();
-}
-
-void SoundNavigationCard::keyPressEvent(QKeyEvent *event)
-{
-    if (!FocusFrame::clickOnEnter(this, event))
-        QAbstractButton::keyPressEvent(event);
 }
 
 void SoundNavigationCard::paintEvent(QPaintEvent *)

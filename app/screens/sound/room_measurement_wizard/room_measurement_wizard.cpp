@@ -6,6 +6,7 @@
 #include "screens/shell/back_key_dispatcher.h"
 #include "screens/sound/room_measurement_wizard/calibration_step_progress.h"
 #include "screens/sound/room_measurement_wizard/room_measurement_demo_channel.h"
+#include "screens/sound/enter_click_button.h"
 #include "screens/sound/room_measurement_wizard/audio_detection_visual.h"
 #include "screens/sound/room_measurement_wizard/calibration_wizard_header.h"
 #include "screens/sound/room_measurement_wizard/channel_choice_card.h"
@@ -956,10 +957,10 @@ protected:
     }
 
 private:
-    class PillButton : public QAbstractButton {
+    class PillButton : public EnterClickButton {
     public:
         PillButton(const QString &text, QColor fill, QColor color, QWidget *parent)
-            : QAbstractButton(parent), m_fill(fill), m_color(color)
+            : EnterClickButton(parent), m_fill(fill), m_color(color)
         {
             setText(text);
             setAccessibleName(text);
@@ -986,11 +987,6 @@ private:
             p.setFont(wizardFont(this, 12.5, QFont::DemiBold));
             p.setPen(m_color);
             p.drawText(QRectF(rect()).adjusted(10, 0, -10, 0), Qt::AlignCenter | Qt::TextWordWrap, text());
-        }
-        void keyPressEvent(QKeyEvent *event) override
-        {
-            if (!FocusFrame::clickOnEnter(this, event))
-                QAbstractButton::keyPressEvent(event);
         }
 
     private:
