@@ -179,7 +179,6 @@ private:
     QString m_icon;
 };
 
-// Closes the route that holds widget, whichever it is.
 } // namespace
 
 struct DeviceListScreen::ConnectingDialogHandle {
