@@ -67,9 +67,7 @@ BleDeviceScanScreen::BleDeviceScanScreen(const QString &deviceModel, const QStri
         l->addWidget(m_headline);
         l->addWidget(centredLabel(s.ensureDeviceOnAndConnectable(), ThemedLabel::Role::secondary, m_scanningView, "bleScanHint"));
         l->addStretch(2);
-        m_scanningRescan = new AppButton(s.rescan(), AppButton::Kind::primary, m_scanningView);
-        m_scanningRescan->setObjectName(QStringLiteral("bleScanRescanWhileScanning"));
-        m_scanningRescan->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        m_scanningRescan = wideButton(s.rescan(), AppButton::Kind::primary, m_scanningView, QStringLiteral("bleScanRescanWhileScanning"));
         connect(m_scanningRescan, &QAbstractButton::clicked, this, &BleDeviceScanScreen::_checkPermissionsAndStartScan);
         l->addWidget(m_scanningRescan);
     }
@@ -105,9 +103,7 @@ BleDeviceScanScreen::BleDeviceScanScreen(const QString &deviceModel, const QStri
             e->addStretch(2);
         }
         l->addWidget(m_emptyView, 1);
-        m_resultRescan = new AppButton(s.rescan(), AppButton::Kind::primary, m_resultView);
-        m_resultRescan->setObjectName(QStringLiteral("bleScanRescan"));
-        m_resultRescan->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        m_resultRescan = wideButton(s.rescan(), AppButton::Kind::primary, m_resultView, QStringLiteral("bleScanRescan"));
         connect(m_resultRescan, &QAbstractButton::clicked, this, &BleDeviceScanScreen::_checkPermissionsAndStartScan);
         l->addWidget(m_resultRescan);
     }

@@ -1,6 +1,7 @@
 #include "screens/ble_setup/ble_setup_widgets.h"
 #include "screens/ble_setup/ble_setup_dialog.h"
 #include "screens/ble_setup/ble_setup_icon.h"
+#include "screens/device_add/device_add_page.h"
 #include "screens/ble_setup/ble_setup_list_row.h"
 #include "screens/ble_setup/ble_setup_product_picture.h"
 
@@ -359,10 +360,7 @@ BleSetupDialog showBleSetupDialog(QWidget *context, const BleSetupDialogSpec &sp
             head->addWidget(new BleSetupIcon(*spec.icon, 26, *spec.icon == BleSetupIcon::Kind::error ? BleSetupIcon::Tone::destructive
                                                                                                       : BleSetupIcon::Tone::primary,
                                              card));
-        auto *title = new ThemedLabel(spec.title, ThemedLabel::Role::title, card);
-        title->setObjectName(QStringLiteral("bleSetupDialogTitle"));
-        title->setWordWrap(true);
-        title->setAlignment(Qt::AlignCenter);
+        auto *title = centredLabel(spec.title, ThemedLabel::Role::title, card, "bleSetupDialogTitle");
         // A wrapped title between stretches is laid out at a narrow guess of its width and
         // breaks after every word: it keeps its one-line width, up to what the card holds.
         title->setMinimumWidth(std::min(title->fontMetrics().horizontalAdvance(spec.title) + 2, spec.icon ? 220 : 272));
@@ -370,11 +368,7 @@ BleSetupDialog showBleSetupDialog(QWidget *context, const BleSetupDialogSpec &sp
         head->addStretch(1);
         column->addLayout(head);
         if (!spec.message.isEmpty()) {
-            auto *message = new ThemedLabel(spec.message, ThemedLabel::Role::secondary, card);
-            message->setObjectName(QStringLiteral("bleSetupDialogMessage"));
-            message->setWordWrap(true);
-            message->setAlignment(Qt::AlignCenter);
-            column->addWidget(message);
+            column->addWidget(centredLabel(spec.message, ThemedLabel::Role::secondary, card, "bleSetupDialogMessage"));
         }
         if (spec.extra)
             if (QWidget *extra = spec.extra(card))
@@ -384,9 +378,7 @@ BleSetupDialog showBleSetupDialog(QWidget *context, const BleSetupDialogSpec &sp
             auto *row = new QBoxLayout(spec.sideBySide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
             row->setSpacing(12);
             for (const BleSetupDialogButton &b : spec.buttons) {
-                auto *button = new AppButton(b.label, b.kind, card);
-                button->setObjectName(b.objectName);
-                button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+                auto *button = wideButton(b.label, b.kind, card, b.objectName);
                 const QVariant value = b.value;
                 QObject::connect(button, &QAbstractButton::clicked, card, [nav, guard, value] {
                     if (nav && guard && guard->isCurrent())

@@ -90,9 +90,7 @@ WifiNetworkListScreen::WifiNetworkListScreen(const BleScanResult &device, const 
         m_error = centredLabel(QString(), ThemedLabel::Role::secondary, m_errorView, "wifiListErrorText");
         l->addWidget(m_error);
         l->addSpacing(8);
-        m_retry = new AppButton(s.retry(), AppButton::Kind::primary, m_errorView);
-        m_retry->setObjectName(QStringLiteral("wifiListRetry"));
-        m_retry->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        m_retry = wideButton(s.retry(), AppButton::Kind::primary, m_errorView, QStringLiteral("wifiListRetry"));
         connect(m_retry, &QAbstractButton::clicked, this,
                 [this] { runDetached(_connectAndGetWifiList(true), QStringLiteral("WifiNetworkListScreen retry")); });
         l->addWidget(m_retry);
@@ -140,9 +138,7 @@ WifiNetworkListScreen::WifiNetworkListScreen(const BleScanResult &device, const 
             e->addStretch(2);
         }
         l->addWidget(m_emptyView, 1);
-        m_next = new AppButton(s.nextStep(), AppButton::Kind::primary, m_contentView);
-        m_next->setObjectName(QStringLiteral("wifiListNext"));
-        m_next->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        m_next = wideButton(s.nextStep(), AppButton::Kind::primary, m_contentView, QStringLiteral("wifiListNext"));
         // Choosing a network already goes on; the button only shows that one is chosen.
         l->addWidget(m_next);
     }

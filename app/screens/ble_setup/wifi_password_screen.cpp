@@ -88,11 +88,7 @@ WifiPasswordScreen::WifiPasswordScreen(const BleScanResult &device, const QStrin
     name->setObjectName(QStringLiteral("wifiPasswordDeviceName"));
     name->setAlignment(Qt::AlignCenter);
     l->addWidget(name);
-    auto *prompt = new ThemedLabel(s.enterPasswordFor(ssid), ThemedLabel::Role::secondary, body);
-    prompt->setObjectName(QStringLiteral("wifiPasswordPrompt"));
-    prompt->setAlignment(Qt::AlignCenter);
-    prompt->setWordWrap(true);
-    l->addWidget(prompt);
+    l->addWidget(centredLabel(s.enterPasswordFor(ssid), ThemedLabel::Role::secondary, body, "wifiPasswordPrompt"));
     l->addSpacing(8);
 
     auto *row = new QHBoxLayout;
@@ -139,13 +135,9 @@ WifiPasswordScreen::WifiPasswordScreen(const BleScanResult &device, const QStrin
 
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(12);
-    m_cancel = new AppButton(s.cancel(), AppButton::Kind::secondary, body);
-    m_cancel->setObjectName(QStringLiteral("wifiPasswordCancel"));
-    m_cancel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_cancel = wideButton(s.cancel(), AppButton::Kind::secondary, body, QStringLiteral("wifiPasswordCancel"));
     connect(m_cancel, &QAbstractButton::clicked, this, &DeviceAddPage::requestBack);
-    m_connect = new AppButton(s.connectButton(), AppButton::Kind::primary, body);
-    m_connect->setObjectName(QStringLiteral("wifiPasswordConnect"));
-    m_connect->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_connect = wideButton(s.connectButton(), AppButton::Kind::primary, body, QStringLiteral("wifiPasswordConnect"));
     connect(m_connect, &QAbstractButton::clicked, this,
             [this] { runDetached(_connectWifi(), QStringLiteral("WifiPasswordScreen connect")); });
     buttons->addWidget(m_cancel, 1);

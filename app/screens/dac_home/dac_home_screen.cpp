@@ -15,6 +15,7 @@
 #include "kit/widgets/common/snack_bar.h"
 #include "providers/dac_device_provider.h"
 #include "providers/theme_provider.h"
+#include "kit/theme/pixel_font.h"
 #include "kit/theme/text_colour.h"
 
 #include <QtCore/QEvent>
@@ -152,8 +153,7 @@ void DacHomeScreen::_layoutColumn()
 void DacHomeScreen::_rebuild()
 {
     const ThemePalette p = ThemePalette::of(this);
-    QFont headline = p.headlineFont();
-    headline.setPixelSize(24);
+    QFont headline = pixelFont(p.headlineFont(), 24, QFont::Bold);
     m_model->setFont(headline);
     setTextColour(m_model, p.primaryText);
 

@@ -100,8 +100,7 @@ void DacDecodeInfoCard::paintEvent(QPaintEvent *)
 
     // The rate, large, with its unit beside it.
     QFont rate = pixelFont(p.headlineFont(), 52, QFont::Bold);
-    QFont unit = p.bodyFont();
-    unit.setPixelSize(18);
+    QFont unit = pixelFont(p.bodyFont(), 18);
     const QString rateText = this->rateText();
     const QString unitText = this->unitText();
     const int rateWidth = QFontMetrics(rate).horizontalAdvance(rateText);
@@ -170,8 +169,7 @@ void DacHomeControlCard::paintEvent(QPaintEvent *)
         paintHelp(painter, icon, accent);
     else
         paintDacSvgIcon(painter, icon, m_icon, accent);
-    QFont title = p.captionFont();
-    title.setPixelSize(13);
+    QFont title = pixelFont(p.captionFont(), 13);
     painter.setFont(title);
     painter.setPen(p.secondaryText);
     const QRectF titleRect(12, 96, width() - 24, 20);

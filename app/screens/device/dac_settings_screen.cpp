@@ -19,6 +19,7 @@
 #include "providers/dac_device_provider.h"
 #include "providers/dac_settings_provider.h"
 #include "providers/theme_provider.h"
+#include "kit/theme/pixel_font.h"
 #include "kit/theme/text_colour.h"
 
 #include <QtCore/QPropertyAnimation>
@@ -176,8 +177,7 @@ protected:
         auto mirrored = [&](QRectF r) { return rtl ? QRectF(width() - r.right(), r.y(), r.width(), r.height()) : r; };
         paintRowIcon(p, mirrored(QRectF(16, (height() - 22) / 2.0, 22, 22)), m_icon, t.primaryText);
         paintChevron(p, mirrored(QRectF(width() - 36, (height() - 20) / 2.0, 20, 20)), t.iconSecondary, rtl);
-        QFont body = t.bodyFont();
-        body.setPixelSize(16);
+        QFont body = pixelFont(t.bodyFont(), 16);
         p.setFont(body);
         const QFontMetrics fm(body);
         const int titleWidth = std::min(fm.horizontalAdvance(text()), (width() - 110) / 2 + 40);
@@ -185,8 +185,7 @@ protected:
         p.drawText(mirrored(QRectF(50, 0, titleWidth + 2, height())), Qt::AlignVCenter | Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft),
                    fm.elidedText(text(), Qt::ElideRight, titleWidth + 2));
         if (!m_value.isEmpty()) {
-            QFont small = body;
-            small.setPixelSize(14);
+            QFont small = pixelFont(body, 14);
             p.setFont(small);
             p.setPen(t.secondaryText);
             const QRectF area = mirrored(QRectF(50 + titleWidth + 16, 0, width() - 44 - (50 + titleWidth + 16), height()));
@@ -233,8 +232,7 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         const bool rtl = layoutDirection() == Qt::RightToLeft;
         auto mirrored = [&](QRectF r) { return rtl ? QRectF(width() - r.right(), r.y(), r.width(), r.height()) : r; };
-        QFont body = t.bodyFont();
-        body.setPixelSize(16);
+        QFont body = pixelFont(t.bodyFont(), 16);
         const QFontMetrics fm(body);
         const int labelWidth = std::min(fm.horizontalAdvance(m_label) + 2, width() / 2);
         p.setFont(body);
@@ -252,8 +250,7 @@ protected:
             p.drawEllipse(QPointF(knobEnd ? track.right() - 13 : track.left() + 13, track.center().y()), 10, 10);
             return;
         }
-        QFont small = body;
-        small.setPixelSize(14);
+        QFont small = pixelFont(body, 14);
         p.setFont(small);
         p.setPen(m_color.value_or(t.secondaryText));
         const QRectF area = mirrored(QRectF(16 + labelWidth + 16, 0, width() - 32 - labelWidth - 16, height()));
@@ -728,8 +725,7 @@ void DacSettingsScreen::_refresh()
 {
     const DacSettingsState &s = m_settings->state();
     const ThemePalette t = ThemePalette::of(this);
-    QFont titleFont = t.titleFont();
-    titleFont.setPixelSize(18);
+    QFont titleFont = pixelFont(t.titleFont(), 18, QFont::DemiBold);
     m_title->setFont(titleFont);
     setTextColour(m_title, t.primaryText);
     const QString titleText = title();

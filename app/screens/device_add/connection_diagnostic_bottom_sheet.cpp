@@ -4,6 +4,7 @@
 #include "generated/l10n/app_localizations.h"
 #include "kit/navigation/navigator.h"
 #include "kit/navigation/route_dismissal.h"
+#include "screens/device_add/device_add_page.h"
 #include "screens/device_add/device_add_picture.h"
 #include "screens/device_add/device_add_scroll_area.h"
 #include "kit/widgets/common/app_button.h"
@@ -157,30 +158,20 @@ _ConnectionDiagnosticSheetContent::_ConnectionDiagnosticSheetContent(const QStri
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(24, 4, 24, 24);
     column->setSpacing(12);
-    auto centred = [content, column](const QString &text, ThemedLabel::Role role, const char *name) {
-        auto *label = new ThemedLabel(text, role, content);
-        label->setObjectName(QString::fromLatin1(name));
-        label->setAlignment(Qt::AlignCenter);
-        label->setWordWrap(true);
-        column->addWidget(label);
-        return label;
-    };
-    centred(s.deviceShutdownOrServiceDisconnected(), ThemedLabel::Role::title, "diagnosticTitle");
+    column->addWidget(centredLabel(s.deviceShutdownOrServiceDisconnected(), ThemedLabel::Role::title, content, "diagnosticTitle"));
     if (!message.isEmpty())
-        centred(message, ThemedLabel::Role::primary, "diagnosticMessage");
+        column->addWidget(centredLabel(message, ThemedLabel::Role::primary, content, "diagnosticMessage"));
     const QString instruction = s.deviceRestartInstruction();
     if (!instruction.isEmpty())
-        centred(instruction, ThemedLabel::Role::secondary, "diagnosticInstruction");
+        column->addWidget(centredLabel(instruction, ThemedLabel::Role::secondary, content, "diagnosticInstruction"));
     auto *picture = new DeviceAddPicture(QStringLiteral("assets/images/bg_server_error.png"), QSize(260, 153), QString(), content);
     picture->setObjectName(QStringLiteral("diagnosticPicture"));
     column->addWidget(picture, 0, Qt::AlignHCenter);
     const QString hint = s.ensureDeviceSameNetwork();
     if (!hint.isEmpty())
-        centred(hint, ThemedLabel::Role::caption, "diagnosticNetworkHint");
+        column->addWidget(centredLabel(hint, ThemedLabel::Role::caption, content, "diagnosticNetworkHint"));
     column->addSpacing(4);
-    m_button = new AppButton(s.reconnect(), AppButton::Kind::primary, content);
-    m_button->setObjectName(QStringLiteral("diagnosticReconnect"));
-    m_button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_button = wideButton(s.reconnect(), AppButton::Kind::primary, content, QStringLiteral("diagnosticReconnect"));
     column->addWidget(m_button);
 
     auto *outer = new QVBoxLayout(this);

@@ -179,19 +179,6 @@ private:
     QString m_icon;
 };
 
-// Closes the route that holds widget, whichever it is.
-void closeRouteOf(QWidget *widget)
-{
-    Navigator *navigator = Navigator::of(widget);
-    if (!navigator)
-        return;
-    for (Route *route : navigator->routes())
-        if (route->page() && (route->page() == widget || route->page()->isAncestorOf(widget))) {
-            dismissRouteExactly(navigator, route);
-            return;
-        }
-}
-
 } // namespace
 
 struct DeviceListScreen::ConnectingDialogHandle {
@@ -288,13 +275,9 @@ DeviceListScreen::DeviceListScreen(std::optional<QString> selectedModel, Options
         l->addWidget(scroll, 1);
         auto *buttons = new QHBoxLayout;
         buttons->setSpacing(12);
-        auto *rescan = new AppButton(s.rescan(), AppButton::Kind::secondary, m_listView);
-        rescan->setObjectName(QStringLiteral("deviceSearchRescan"));
-        rescan->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        auto *rescan = wideButton(s.rescan(), AppButton::Kind::secondary, m_listView, QStringLiteral("deviceSearchRescan"));
         connect(rescan, &QAbstractButton::clicked, this, &DeviceListScreen::_restartSearch);
-        m_connectButton = new AppButton(s.connectButton(), AppButton::Kind::primary, m_listView);
-        m_connectButton->setObjectName(QStringLiteral("deviceSearchConnect"));
-        m_connectButton->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        m_connectButton = wideButton(s.connectButton(), AppButton::Kind::primary, m_listView, QStringLiteral("deviceSearchConnect"));
         connect(m_connectButton, &QAbstractButton::clicked, this, &DeviceListScreen::pressConnect);
         buttons->addWidget(rescan, 1);
         buttons->addWidget(m_connectButton, 1);
@@ -318,9 +301,7 @@ DeviceListScreen::DeviceListScreen(std::optional<QString> selectedModel, Options
         auto *guide = new DeviceAddPicture(QStringLiteral("assets/images/icon_music_qcode.png"), QSize(300, 136), QString(), m_emptyView);
         guide->setObjectName(QStringLiteral("noDevicesGuidePicture"));
         l->addWidget(guide, 0, Qt::AlignHCenter);
-        auto *scan = new AppButton(s.scanToAdd(), AppButton::Kind::primary, m_emptyView);
-        scan->setObjectName(QStringLiteral("noDevicesScanToAdd"));
-        scan->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        auto *scan = wideButton(s.scanToAdd(), AppButton::Kind::primary, m_emptyView, QStringLiteral("noDevicesScanToAdd"));
         connect(scan, &QAbstractButton::clicked, this, &DeviceListScreen::_openQrScannerOrSettings);
         l->addWidget(scan);
         // Scanning is offered only while the computer has a camera.
@@ -853,7 +834,7 @@ void DeviceListScreen::_showMoreMenu()
                 row->setObjectName(QString::fromLatin1(name));
                 QObject::connect(row, &QAbstractButton::clicked, menu, [menu, self, action] {
                     // Each entry first closes the menu.
-                    closeRouteOf(menu);
+                    dismissRouteOf(menu);
                     QTimer::singleShot(0, self, [self, action] {
                         if (self)
                             (self.data()->*action)();
@@ -931,9 +912,7 @@ void DeviceListScreen::_showManualAddDeviceDialog()
             auto *note = new ThemedLabel(s.ipAddressHint(), ThemedLabel::Role::caption, sheet);
             note->setWordWrap(true);
             l->addWidget(note);
-            auto *add = new AppButton(s.add(), AppButton::Kind::primary, sheet);
-            add->setObjectName(QStringLiteral("manualAddButton"));
-            add->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+            auto *add = wideButton(s.add(), AppButton::Kind::primary, sheet, QStringLiteral("manualAddButton"));
             l->addWidget(add);
             auto submit = [sheet, field, self] {
                 if (!self)
@@ -944,7 +923,7 @@ void DeviceListScreen::_showManualAddDeviceDialog()
                     return;
                 }
                 // The sheet closes before the connect opens its dialog.
-                closeRouteOf(sheet);
+                dismissRouteOf(sheet);
                 self->submitManualAddress(field->text());
             };
             QObject::connect(add, &QAbstractButton::clicked, sheet, submit);

@@ -188,9 +188,7 @@ DeviceModelSelectionScreen::DeviceModelSelectionScreen(QWidget *parent)
     body->addStretch(1);
     column->addLayout(body, 1);
 
-    m_next = new AppButton(s.pleaseSelectDeviceType(), AppButton::Kind::primary, this->column());
-    m_next->setObjectName(QStringLiteral("deviceModelNext"));
-    m_next->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_next = wideButton(s.pleaseSelectDeviceType(), AppButton::Kind::primary, this->column(), QStringLiteral("deviceModelNext"));
     auto *bottom = new QHBoxLayout;
     bottom->setContentsMargins(20, 0, 20, 0);
     bottom->addWidget(m_next);

@@ -3,9 +3,9 @@
 #include "core/utils/log_utils.h"
 #include "generated/l10n/app_localizations.h"
 #include "kit/navigation/navigator.h"
-#include "kit/navigation/route_dismissal.h"
 #include "kit/widgets/music/song_action_sheet.h"
 #include "screens/device_add/device_add_hover_button.h"
+#include "screens/device_add/device_add_page.h"
 #include "screens/device_add/device_add_picture.h"
 #include "kit/theme/theme_palette.h"
 #include "kit/widgets/common/app_assets.h"
@@ -388,14 +388,7 @@ QString NetworkDiagnosticDialog::formatPacketLoss(double share)
 
 void NetworkDiagnosticDialog::_close()
 {
-    Navigator *navigator = Navigator::of(this);
-    if (!navigator)
-        return;
-    for (Route *route : navigator->routes())
-        if (route->page() == this || (route->page() && route->page()->isAncestorOf(this))) {
-            dismissRouteExactly(navigator, route);
-            return;
-        }
+    dismissRouteOf(this);
 }
 
 void NetworkDiagnosticDialog::_rebuildBody()
@@ -526,9 +519,7 @@ void NetworkDiagnosticDialog::_rebuildBody()
         m_bodyLayout->addWidget(details);
     }
 
-    auto *retry = new AppButton(s.networkDiagnosticRetry(), AppButton::Kind::primary, m_body);
-    retry->setObjectName(QStringLiteral("networkDiagnosticRetry"));
-    retry->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    auto *retry = wideButton(s.networkDiagnosticRetry(), AppButton::Kind::primary, m_body, QStringLiteral("networkDiagnosticRetry"));
     connect(retry, &QAbstractButton::clicked, this, &NetworkDiagnosticDialog::_runDiagnostic);
     m_retry = retry;
     m_bodyLayout->addWidget(retry);

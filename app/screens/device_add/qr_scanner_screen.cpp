@@ -67,24 +67,6 @@ bool offersSettings(PermissionStatus status)
     return status == PermissionStatus::PermanentlyDenied || status == PermissionStatus::Restricted;
 }
 
-// The route whose page holds widget.
-Route *routeOf(QWidget *widget)
-{
-    Navigator *navigator = Navigator::of(widget);
-    if (!navigator)
-        return nullptr;
-    for (Route *route : navigator->routes())
-        if (route->page() && (route->page() == widget || route->page()->isAncestorOf(widget)))
-            return route;
-    return nullptr;
-}
-
-void closeDialogOf(QWidget *widget, const QVariant &result = QVariant())
-{
-    if (Route *route = routeOf(widget))
-        dismissRouteExactly(route->navigator(), route, result);
-}
-
 // A camera outline, for the purpose notice and the permanent-denial dialog.
 void drawCamera(QPainter &p, const QRectF &r, const QColor &colour)
 {
@@ -115,14 +97,10 @@ std::pair<AppButton *, AppButton *> addDialogButtons(QVBoxLayout *column, QWidge
 {
     auto *row = new QHBoxLayout;
     row->setSpacing(12);
-    auto *no = new AppButton(cancel, AppButton::Kind::secondary, card);
-    no->setObjectName(cancelName);
-    auto *yes = new AppButton(confirm, AppButton::Kind::primary, card);
-    yes->setObjectName(confirmName);
-    for (AppButton *b : {no, yes}) {
-        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    auto *no = wideButton(cancel, AppButton::Kind::secondary, card, cancelName);
+    auto *yes = wideButton(confirm, AppButton::Kind::primary, card, confirmName);
+    for (AppButton *b : {no, yes})
         row->addWidget(b, 1);
-    }
     column->addLayout(row);
     return {no, yes};
 }
@@ -721,8 +699,8 @@ void QrScannerScreen::_showPermanentCameraPermissionDialog()
             l->addSpacing(8);
             const auto [no, yes] = addDialogButtons(l, card, cancel, QStringLiteral("cameraPermissionCancel"), settings,
                                                     QStringLiteral("cameraPermissionSettings"));
-            QObject::connect(no, &QAbstractButton::clicked, card, [card] { closeDialogOf(card, false); });
-            QObject::connect(yes, &QAbstractButton::clicked, card, [card] { closeDialogOf(card, true); });
+            QObject::connect(no, &QAbstractButton::clicked, card, [card] { dismissRouteOf(card, false); });
+            QObject::connect(yes, &QAbstractButton::clicked, card, [card] { dismissRouteOf(card, true); });
             return card;
         },
         false, RouteSettings{QStringLiteral("camera_permission_dialog"), {}});
@@ -861,7 +839,7 @@ void QrScannerScreen::_showDeviceInfo(const QString &name, const QString &ip, co
             l->addSpacing(8);
             const auto [no, yes] = addDialogButtons(l, card, cancel, QStringLiteral("qrDeviceInfoCancel"), connectLabel,
                                                     QStringLiteral("qrDeviceInfoConnect"));
-            QObject::connect(no, &QAbstractButton::clicked, card, [card] { closeDialogOf(card, QStringLiteral("cancel")); });
+            QObject::connect(no, &QAbstractButton::clicked, card, [card] { dismissRouteOf(card, QStringLiteral("cancel")); });
             QObject::connect(yes, &QAbstractButton::clicked, card, [self, name, ip, deviceModel] {
                 if (self)
                     self->_connectToDevice(name, ip, deviceModel);

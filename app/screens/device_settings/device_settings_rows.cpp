@@ -1,8 +1,8 @@
 #include "screens/device_settings/device_settings_rows.h"
+#include "screens/device_settings/device_info_kit.h"
 #include "screens/device_settings/settings_switch_row.h"
 #include "screens/device_settings/settings_value_row.h"
 
-#include "kit/theme/pixel_font.h"
 #include "kit/theme/theme_palette.h"
 #include "kit/widgets/common/focus_frame.h"
 #include "kit/widgets/common/settings_item_switch.h"
@@ -120,11 +120,6 @@ using device_settings_icons::Icon;
 
 namespace {
 
-QFont pxFont(const ThemePalette &p, int px, QFont::Weight weight = QFont::Normal)
-{
-    return pixelFont(p.bodyFont(), px, weight);
-}
-
 bool isActivationKey(const QKeyEvent *event)
 {
     return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space;
@@ -185,7 +180,7 @@ void _SettingsHeaderRow::paintEvent(QPaintEvent *)
     QRectF iconRect(rtl ? width() - 28 : 0, (h - 28) / 2.0, 28, 28);
     device_settings_icons::paint(painter, m_icon, iconRect.adjusted(2, 2, -2, -2), p.primaryText);
     QRect textRect = rect().adjusted(rtl ? (m_chevron ? 28 : 0) : 40, 0, rtl ? -40 : (m_chevron ? -28 : 0), 0);
-    painter.setFont(pxFont(p, 16, QFont::DemiBold));
+    painter.setFont(infoPageFont(p, 16, QFont::DemiBold));
     painter.setPen(p.primaryText);
     painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeading | Qt::TextSingleLine,
                      painter.fontMetrics().elidedText(text(), Qt::ElideRight, textRect.width()));
@@ -265,7 +260,7 @@ void _SettingsValueRow::paintEvent(QPaintEvent *)
     else
         content.setRight(content.right() - chevron - 4);
 
-    const QFont valueFont = pxFont(p, 14);
+    const QFont valueFont = infoPageFont(p, 14);
     int valueWidth = 0;
     QString shown;
     if (!m_value.isEmpty()) {
@@ -286,7 +281,7 @@ void _SettingsValueRow::paintEvent(QPaintEvent *)
         else
             titleRect.setRight(titleRect.right() - valueWidth - 12);
     }
-    painter.setFont(pxFont(p, 15));
+    painter.setFont(infoPageFont(p, 15));
     painter.setPen(p.primaryText);
     painter.drawText(titleRect, Qt::AlignVCenter | Qt::AlignLeading | Qt::TextSingleLine,
                      painter.fontMetrics().elidedText(text(), Qt::ElideRight, titleRect.width()));
@@ -338,7 +333,7 @@ void _SettingsSwitchRow::paintEvent(QPaintEvent *)
     paintRowWash(painter, this, p);
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     const QRect titleRect = rect().adjusted(rtl ? 56 : 4, 0, rtl ? -4 : -56, 0);
-    painter.setFont(pxFont(p, 15));
+    painter.setFont(infoPageFont(p, 15));
     painter.setPen(p.primaryText);
     painter.drawText(titleRect, Qt::AlignVCenter | Qt::AlignLeading | Qt::TextSingleLine,
                      painter.fontMetrics().elidedText(m_title, Qt::ElideRight, titleRect.width()));
@@ -463,7 +458,7 @@ void _Header::paintEvent(QPaintEvent *)
 {
     const ThemePalette p = ThemePalette::of(this);
     QPainter painter(this);
-    painter.setFont(pxFont(p, 18, QFont::DemiBold));
+    painter.setFont(infoPageFont(p, 18, QFont::DemiBold));
     painter.setPen(p.primaryText);
     const QRect titleRect = rect().adjusted(64, 0, -64, 0);
     painter.drawText(titleRect, Qt::AlignCenter | Qt::TextSingleLine,

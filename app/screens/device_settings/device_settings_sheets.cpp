@@ -10,7 +10,7 @@
 #include "core/localization/active_locale.h"
 #include "core/utils/volume_display_utils.h"
 #include "generated/l10n/app_localizations.h"
-#include "kit/theme/pixel_font.h"
+#include "screens/device_settings/device_info_kit.h"
 #include "screens/device_settings/device_settings_rows.h"
 #include "kit/theme/theme_palette.h"
 #include "kit/widgets/choice_list_view.h"
@@ -48,11 +48,6 @@ public:
 protected:
     QString textFromValue(int value) const override;
 };
-
-QFont pxFont(const QWidget *context, int px, QFont::Weight weight = QFont::Normal)
-{
-    return pixelFont(ThemePalette::of(context).bodyFont(), px, weight);
-}
 
 // The pickers are light on the white theme and dark otherwise, with the accent blue.
 QPalette pickerPalette(const QWidget *context)
@@ -108,7 +103,7 @@ _SheetTitle::_SheetTitle(const QString &text, QWidget *parent)
     setObjectName(QStringLiteral("sheetTitle"));
     setTextFormat(Qt::PlainText);
     setAlignment(Qt::AlignCenter);
-    setFont(pxFont(this, 18, QFont::Medium));
+    setFont(infoPageFont(ThemePalette::of(this), 18, QFont::Medium));
     setTextColour(this, ThemePalette::of(parent).primaryText);
     setContentsMargins(16, 16, 16, 16);
 }
@@ -231,7 +226,7 @@ _BrightnessSheet::_BrightnessSheet(const QString &title, double brightness, std:
     row->addWidget(sun);
     m_slider = new _SettledSlider(0, 100, brightness, false, this);
     row->addWidget(m_slider, 1);
-    m_label = sheetValueLabel(this, parent, pxFont(this, 15));
+    m_label = sheetValueLabel(this, parent, infoPageFont(ThemePalette::of(this), 15));
     m_label->setFixedWidth(36);
     m_label->setAlignment(Qt::AlignVCenter | Qt::AlignTrailing);
     m_label->setText(QString::number(std::lround(m_slider->value())));
@@ -260,7 +255,7 @@ _MaxVolumeSheet::_MaxVolumeSheet(const QString &title, double attenuation, bool 
     const double position = VolumeDisplayUtils::displayValueFromDbValue(rawScale, -attenuation);
     m_slider = rawScale ? new _SettledSlider(0, 64, position, true, this) : new _SettledSlider(-64, 0, position, true, this);
     row->addWidget(m_slider, 1);
-    m_label = sheetValueLabel(this, parent, pxFont(this, 15));
+    m_label = sheetValueLabel(this, parent, infoPageFont(ThemePalette::of(this), 15));
     m_label->setFixedWidth(56);
     m_label->setAlignment(Qt::AlignVCenter | Qt::AlignTrailing);
     auto label = [this](double shown) {
@@ -296,7 +291,7 @@ _PlaylistCountSheet::_PlaylistCountSheet(const QString &title, int count, std::f
     row->addStretch(1);
     m_minus = new _StepButton(false, this);
     m_plus = new _StepButton(true, this);
-    m_label = sheetValueLabel(this, parent, pxFont(this, 18, QFont::DemiBold));
+    m_label = sheetValueLabel(this, parent, infoPageFont(ThemePalette::of(this), 18, QFont::DemiBold));
     m_label->setFixedSize(96, 44);
     m_label->setAlignment(Qt::AlignCenter);
     row->addWidget(m_minus);
@@ -375,7 +370,7 @@ _TimePickerDialog::_TimePickerDialog(const QTime &initial, QWidget *parent)
         // The wheel, the arrow keys and typing change the fields; no step buttons to crowd them.
         box->setButtonSymbols(QAbstractSpinBox::NoButtons);
         box->setFixedSize(88, 56);
-        box->setFont(pxFont(this, 26, QFont::DemiBold));
+        box->setFont(infoPageFont(ThemePalette::of(this), 26, QFont::DemiBold));
         box->setPalette(pickerPalette(parent ? parent : this));
         box->setSpecialValueText(QString());
         box->setDisplayIntegerBase(10);
@@ -384,7 +379,7 @@ _TimePickerDialog::_TimePickerDialog(const QTime &initial, QWidget *parent)
     m_hour = makeField(23, initial.hour(), QStringLiteral("timePickerHour"));
     m_minute = makeField(59, initial.minute(), QStringLiteral("timePickerMinute"));
     auto *colon = new QLabel(QStringLiteral(":"), this);
-    colon->setFont(pxFont(this, 26, QFont::DemiBold));
+    colon->setFont(infoPageFont(ThemePalette::of(this), 26, QFont::DemiBold));
     setTextColour(colon, ThemePalette::of(parent).primaryText);
     fields->addWidget(m_hour);
     fields->addWidget(colon);

@@ -7,6 +7,7 @@
 #include "kit/navigation/app_scope.h"
 #include "kit/navigation/navigator.h"
 #include "kit/theme/pixel_font.h"
+#include "screens/sound/enter_click_button.h"
 #include "screens/sound/room_acoustics_info_dialog.h"
 #include "screens/sound/room_correction_report_panel.h"
 #include "kit/theme/theme_palette.h"
@@ -39,9 +40,9 @@ QLabel *label(const QString &text, int px, QWidget *parent, bool secondary = fal
 }
 
 // A focusable, hoverable row that Enter or Space activates.
-class RowButton : public QAbstractButton {
+class RowButton : public EnterClickButton {
 public:
-    explicit RowButton(QWidget *parent) : QAbstractButton(parent)
+    explicit RowButton(QWidget *parent) : EnterClickButton(parent)
     {
         setFocusPolicy(Qt::StrongFocus);
         setAttribute(Qt::WA_Hover);
@@ -61,11 +62,6 @@ protected:
             p.setBrush(Qt::NoBrush);
             p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 14, 14);
         }
-    }
-    void keyPressEvent(QKeyEvent *event) override
-    {
-        if (!FocusFrame::clickOnEnter(this, event))
-            QAbstractButton::keyPressEvent(event);
     }
 };
 

@@ -200,7 +200,7 @@ void SoundPanel::paintEvent(QPaintEvent *)
 }
 
 SoundNavigationCard::SoundNavigationCard(SoundIcons::Icon icon, QWidget *parent)
-    : QAbstractButton(parent)
+    : EnterClickButton(parent)
     , m_icon(icon)
 {
     setCursor(Qt::PointingHandCursor);
@@ -220,12 +220,6 @@ void SoundNavigationCard::setContent(const QString &title, const QString &subtit
     m_subtitle = subtitle;
     m_active = active;
     update();
-}
-
-void SoundNavigationCard::keyPressEvent(QKeyEvent *event)
-{
-    if (!FocusFrame::clickOnEnter(this, event))
-        QAbstractButton::keyPressEvent(event);
 }
 
 void SoundNavigationCard::paintEvent(QPaintEvent *)
@@ -273,8 +267,7 @@ void SoundNavigationCard::paintEvent(QPaintEvent *)
     p.setPen(palette.primaryText);
     const Qt::Alignment side = Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft);
     p.drawText(textRect.adjusted(0, 0, 0, -r.height() / 2 + 2), side | Qt::AlignBottom, text());
-    QFont sub = palette.captionFont();
-    sub.setPixelSize(13);
+    QFont sub = pixelFont(palette.captionFont(), 13);
     p.setFont(sub);
     QRectF subRect = textRect.adjusted(0, r.height() / 2 + 4, 0, 0);
     if (m_active) {

@@ -2,7 +2,7 @@
 
 #include "screens/settings/settings_widgets.h"
 
-#include <QtWidgets/QAbstractButton>
+#include "screens/sound/enter_click_button.h"
 
 #include <functional>
 
@@ -53,7 +53,7 @@ private:
 
 // A card that opens a sound page: an icon tile, title, one-line subtitle and a chevron;
 // highlighted in blue while its feature is on.
-class SoundNavigationCard : public QAbstractButton {
+class SoundNavigationCard : public EnterClickButton {
     Q_OBJECT
 public:
     SoundNavigationCard(SoundIcons::Icon icon, QWidget *parent = nullptr);
@@ -64,7 +64,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     SoundIcons::Icon m_icon;

@@ -1,6 +1,7 @@
 #include "screens/sound/tone_equalizer_screen.h"
 
 #include "core/utils/task_utils.h"
+#include "screens/sound/enter_click_button.h"
 #include "data/models/tone_equalizer_preset.h"
 #include "generated/l10n/app_localizations.h"
 #include "kit/navigation/app_scope.h"
@@ -55,10 +56,10 @@ constexpr int kChipPadding = 16;
 constexpr int kTightChipPadding = 8;
 constexpr int kChipSpacing = 8;
 
-class PresetChip : public QAbstractButton {
+class PresetChip : public EnterClickButton {
 public:
     PresetChip(const QString &text, QWidget *parent)
-        : QAbstractButton(parent)
+        : EnterClickButton(parent)
     {
         setText(text);
         setCursor(Qt::PointingHandCursor);
@@ -87,11 +88,6 @@ protected:
             text.setAlphaF(0.35);
         p.setPen(text);
         p.drawText(rect(), Qt::AlignCenter, this->text());
-    }
-    void keyPressEvent(QKeyEvent *event) override
-    {
-        if (!FocusFrame::clickOnEnter(this, event))
-            QAbstractButton::keyPressEvent(event);
     }
 };
 

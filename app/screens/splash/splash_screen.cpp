@@ -128,6 +128,23 @@ QList<SplashScreen::LogoLetterDefinition> buildLetters()
     return letters;
 }
 
+// One box blur of radius r along each of lines lines of length samples: a line starts lineStep
+// after the one before it, and its samples lie step apart.
+void boxBlurLines(const std::vector<float> &src, std::vector<float> &dst, int lines, int length, int step, int lineStep, int r, float norm)
+{
+    for (int line = 0; line < lines; ++line) {
+        const int base = line * lineStep;
+        float sum = 0;
+        for (int i = -r; i <= r; ++i)
+            sum += (i >= 0 && i < length) ? src[base + i * step] : 0;
+        for (int i = 0; i < length; ++i) {
+            dst[base + i * step] = sum * norm;
+            const int add = i + r + 1, drop = i - r;
+            sum += (add < length ? src[base + add * step] : 0) - (drop >= 0 ? src[base + drop * step] : 0);
+        }
+    }
+}
+
 // Three box blurs of the alpha channel approximate a Gaussian of the given sigma.
 void blurAlpha(std::vector<float> &a, int w, int h, double sigma)
 {
@@ -142,26 +159,8 @@ void blurAlpha(std::vector<float> &a, int w, int h, double sigma)
     for (int pass = 0; pass < n; ++pass) {
         const int r = ((pass < m ? wl : wu) - 1) / 2;
         const float norm = 1.0f / float(2 * r + 1);
-        for (int y = 0; y < h; ++y) {
-            float sum = 0;
-            for (int x = -r; x <= r; ++x)
-                sum += (x >= 0 && x < w) ? a[y * w + x] : 0;
-            for (int x = 0; x < w; ++x) {
-                tmp[y * w + x] = sum * norm;
-                const int add = x + r + 1, drop = x - r;
-                sum += (add < w ? a[y * w + add] : 0) - (drop >= 0 ? a[y * w + drop] : 0);
-            }
-        }
-        for (int x = 0; x < w; ++x) {
-            float sum = 0;
-            for (int y = -r; y <= r; ++y)
-                sum += (y >= 0 && y < h) ? tmp[y * w + x] : 0;
-            for (int y = 0; y < h; ++y) {
-                a[y * w + x] = sum * norm;
-                const int add = y + r + 1, drop = y - r;
-                sum += (add < h ? tmp[add * w + x] : 0) - (drop >= 0 ? tmp[drop * w + x] : 0);
-            }
-        }
+        boxBlurLines(a, tmp, h, w, 1, w, r, norm);
+        boxBlurLines(tmp, a, w, h, w, 1, r, norm);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "screens/shell/back_key_dispatcher.h"
 #include "screens/sound/room_measurement_wizard/calibration_step_progress.h"
 #include "screens/sound/room_measurement_wizard/room_measurement_demo_channel.h"
+#include "screens/sound/enter_click_button.h"
 #include "screens/sound/room_measurement_wizard/audio_detection_visual.h"
 #include "screens/sound/room_measurement_wizard/calibration_wizard_header.h"
 #include "screens/sound/room_measurement_wizard/channel_choice_card.h"
@@ -75,10 +76,7 @@ QLabel *label(const QString &text, double points, const QColor &color, QWidget *
     l->setTextFormat(Qt::PlainText);
     l->setWordWrap(true);
     l->setAlignment(align);
-    QFont f = l->font();
-    f.setPointSizeF(points);
-    f.setWeight(QFont::Weight(weight));
-    l->setFont(f);
+    l->setFont(wizardFont(l, points, weight));
     setTextColour(l, color);
     return l;
 }
@@ -502,10 +500,7 @@ QWidget *RoomMeasurementWizard::buildInputSelection()
     title->setWordWrap(true);
     title->setTextFormat(Qt::PlainText);
     {
-        QFont f = title->font();
-        f.setPointSizeF(22);
-        f.setBold(true);
-        title->setFont(f);
+        title->setFont(wizardFont(title, 22, QFont::Bold));
         setTextColour(title, Qt::white);
     }
     title->onTap = [this] { m_state->_handleInputDiagnosticsTap(); };
@@ -962,10 +957,10 @@ protected:
     }
 
 private:
-    class PillButton : public QAbstractButton {
+    class PillButton : public EnterClickButton {
     public:
         PillButton(const QString &text, QColor fill, QColor color, QWidget *parent)
-            : QAbstractButton(parent), m_fill(fill), m_color(color)
+            : EnterClickButton(parent), m_fill(fill), m_color(color)
         {
             setText(text);
             setAccessibleName(text);
@@ -989,17 +984,9 @@ private:
                 p.setBrush(Qt::NoBrush);
                 p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), height() / 2.0 - 1, height() / 2.0 - 1);
             }
-            QFont f = font();
-            f.setPointSizeF(12.5);
-            f.setWeight(QFont::DemiBold);
-            p.setFont(f);
+            p.setFont(wizardFont(this, 12.5, QFont::DemiBold));
             p.setPen(m_color);
             p.drawText(QRectF(rect()).adjusted(10, 0, -10, 0), Qt::AlignCenter | Qt::TextWordWrap, text());
-        }
-        void keyPressEvent(QKeyEvent *event) override
-        {
-            if (!FocusFrame::clickOnEnter(this, event))
-                QAbstractButton::keyPressEvent(event);
         }
 
     private:

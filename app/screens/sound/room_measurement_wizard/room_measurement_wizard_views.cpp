@@ -1,4 +1,5 @@
 #include "screens/sound/room_measurement_wizard/room_measurement_wizard_views.h"
+#include "screens/sound/enter_click_button.h"
 #include "screens/sound/room_measurement_wizard/audio_detection_visual.h"
 #include "screens/sound/room_measurement_wizard/calibration_step_progress.h"
 #include "screens/sound/room_measurement_wizard/calibration_wizard_header.h"
@@ -33,6 +34,14 @@
 
 #include <cmath>
 
+QFont wizardFont(const QWidget *w, double points, int weight)
+{
+    QFont f = w ? w->font() : QFont();
+    f.setPointSizeF(points);
+    f.setWeight(QFont::Weight(weight));
+    return f;
+}
+
 namespace {
 
 const QColor kLightBlue = QColor::fromRgb(0x7FB2FF);
@@ -54,14 +63,6 @@ QColor mix(const QColor &a, const QColor &b, double t)
 {
     return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t), float(a.greenF() + (b.greenF() - a.greenF()) * t),
                             float(a.blueF() + (b.blueF() - a.blueF()) * t), float(a.alphaF() + (b.alphaF() - a.alphaF()) * t));
-}
-
-QFont wizardFont(const QWidget *w, double points, int weight = QFont::Normal)
-{
-    QFont f = w ? w->font() : QFont();
-    f.setPointSizeF(points);
-    f.setWeight(QFont::Weight(weight));
-    return f;
 }
 
 QLabel *textLabel(const QString &text, double points, const QColor &color, QWidget *parent, int weight = QFont::Normal)
@@ -716,9 +717,9 @@ void CalibrationStepProgress::paintEvent(QPaintEvent *)
 
 namespace {
 
-class ChevronBackButton : public QAbstractButton {
+class ChevronBackButton : public EnterClickButton {
 public:
-    explicit ChevronBackButton(QWidget *parent) : QAbstractButton(parent)
+    explicit ChevronBackButton(QWidget *parent) : EnterClickButton(parent)
     {
         setFixedSize(44, 44);
         setCursor(Qt::PointingHandCursor);
@@ -736,11 +737,6 @@ protected:
         WizardArt::paintIcon(p, WizardArt::Icon::chevronLeft, QRectF(12, 12, 20, 20), isEnabled() ? Qt::white : kDimGrey);
         if (FocusFrame::shows(this))
             paintFocusRing(p, rect(), 22);
-    }
-    void keyPressEvent(QKeyEvent *event) override
-    {
-        if (!FocusFrame::clickOnEnter(this, event))
-            QAbstractButton::keyPressEvent(event);
     }
 };
 
@@ -785,7 +781,7 @@ CalibrationWizardHeader::CalibrationWizardHeader(const QString &title, int step,
 
 // ---- Buttons --------------------------------------------------------------------------------
 
-WizardPrimaryButton::WizardPrimaryButton(const QString &text, QWidget *parent) : QAbstractButton(parent)
+WizardPrimaryButton::WizardPrimaryButton(const QString &text, QWidget *parent) : EnterClickButton(parent)
 {
     setText(text);
     setAccessibleName(text);
@@ -836,15 +832,9 @@ void WizardPrimaryButton::paintEvent(QPaintEvent *)
         paintFocusRing(p, rect(), 16);
 }
 
-void WizardPrimaryButton::keyPressEvent(QKeyEvent *event)
-{
-    if (!FocusFrame::clickOnEnter(this, event))
-        QAbstractButton::keyPressEvent(event);
-}
-
 WizardTextButton::WizardTextButton(const QString &text, std::optional<WizardArt::Icon> icon, QColor color, bool outlined,
                                    QWidget *parent)
-    : QAbstractButton(parent), m_icon(icon), m_color(color), m_outlined(outlined)
+    : EnterClickHoverButton(parent), m_icon(icon), m_color(color), m_outlined(outlined)
 {
     setText(text);
     setAccessibleName(text);
@@ -896,29 +886,9 @@ void WizardTextButton::paintEvent(QPaintEvent *)
         paintFocusRing(p, rect(), 14);
 }
 
-void WizardTextButton::keyPressEvent(QKeyEvent *event)
-{
-    if (!FocusFrame::clickOnEnter(this, event))
-        QAbstractButton::keyPressEvent(event);
-}
-
-void WizardTextButton::enterEvent(QEnterEvent *event)
-{
-    QAbstractButton::enterEvent(event);
-    m_hover = true;
-    update();
-}
-
-void WizardTextButton::leaveEvent(QEvent *event)
-{
-    QAbstractButton::leaveEvent(event);
-    m_hover = false;
-    update();
-}
-
 // ---- Choices --------------------------------------------------------------------------------
 
-WizardChoice::WizardChoice(QWidget *parent) : QAbstractButton(parent), m_animation(new QVariantAnimation(this))
+WizardChoice::WizardChoice(QWidget *parent) : EnterClickHoverButton(parent), m_animation(new QVariantAnimation(this))
 {
     // Told to assistive technology as a button that is checked while selected.
     setCheckable(true);
@@ -969,26 +939,6 @@ void WizardChoice::paintCardFrame(QPainter &p, const QRectF &r, double radius, d
     }
     if (hasFocus())
         paintFocusRing(p, r, radius);
-}
-
-void WizardChoice::keyPressEvent(QKeyEvent *event)
-{
-    if (!FocusFrame::clickOnEnter(this, event))
-        QAbstractButton::keyPressEvent(event);
-}
-
-void WizardChoice::enterEvent(QEnterEvent *event)
-{
-    QAbstractButton::enterEvent(event);
-    m_hover = true;
-    update();
-}
-
-void WizardChoice::leaveEvent(QEvent *event)
-{
-    QAbstractButton::leaveEvent(event);
-    m_hover = false;
-    update();
 }
 
 namespace {

@@ -29,6 +29,10 @@ enum class Icon { sewingPin, check, exclamationTriangle, reload, infoCircled, ch
 void paintIcon(QPainter &painter, Icon icon, const QRectF &box, const QColor &color);
 } // namespace WizardArt
 
+// The widget's font (the default one without a widget) at a point size and weight; the wizard's
+// text is set in points.
+QFont wizardFont(const QWidget *w, double points, int weight = QFont::Normal);
+
 // The channel a sound-field visual shows.
 enum class SoundFieldChannel { left, right, combined };
 

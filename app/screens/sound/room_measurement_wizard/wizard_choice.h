@@ -1,12 +1,12 @@
 #pragma once
 
-#include <QtWidgets/QAbstractButton>
+#include "screens/sound/enter_click_button.h"
 
 class QVariantAnimation;
 
 // The base of the choice cards and rows: selection drawn over 180 ms, hover, focus ring, a
 // pointing hand, no splash; Space and Enter activate it.
-class WizardChoice : public QAbstractButton {
+class WizardChoice : public EnterClickHoverButton {
     Q_OBJECT
 public:
     explicit WizardChoice(QWidget *parent = nullptr);
@@ -21,10 +21,6 @@ protected:
     // The selection is the wizard's to set; a click does not toggle it.
     void nextCheckState() override {}
     void paintCardFrame(QPainter &p, const QRectF &r, double radius, double borderAlpha) const;
-    void keyPressEvent(QKeyEvent *event) override;
-    void enterEvent(QEnterEvent *event) override;
-    void leaveEvent(QEvent *event) override;
-    bool m_hover = false;
 
 private:
     bool m_selected = false;

@@ -1,11 +1,11 @@
 #pragma once
 
 #include <QtCore/QTimer>
-#include <QtWidgets/QAbstractButton>
+#include "screens/sound/enter_click_button.h"
 
 // The wizard's primary button: 54 px, radius 16, 15 pt bold, white on the accent; dim without an
 // action. Shows a small spinner instead of its label while busy.
-class WizardPrimaryButton : public QAbstractButton {
+class WizardPrimaryButton : public EnterClickButton {
     Q_OBJECT
 public:
     explicit WizardPrimaryButton(const QString &text, QWidget *parent = nullptr);
@@ -16,7 +16,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     bool m_busy = false;
