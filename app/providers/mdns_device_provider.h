@@ -205,7 +205,6 @@ public:
     static bool _isSameIdentity(const ServiceInfo &a, const ServiceInfo &b);
     static std::optional<QString> _deviceKey(const ServiceInfo &device);
     static std::optional<ServiceInfo> _serviceInfoFromHistory(const QVariantMap &history);
-    static ServiceInfo _mergeDeviceForReconnect(const ServiceInfo &history, const ServiceInfo &discovered);
     std::optional<ServiceInfo> _findDeviceForReconnect(const ServiceInfo &reference) const;
 
     // Test and simulator seam: sets the state in one step and notifies once.

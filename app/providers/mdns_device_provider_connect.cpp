@@ -710,33 +710,7 @@ std::optional<ServiceInfo> MdnsDeviceProvider::_serviceInfoFromHistory(const QVa
 
 std::optional<ServiceInfo> MdnsDeviceProvider::_findDeviceForReconnect(const ServiceInfo &reference) const
 {
-    const QString sn = trimmedOrEmpty(reference.sn);
-    QList<std::pair<int, ServiceInfo>> ranked;
-    for (const ServiceInfo &candidate : m_discovery.m_discoveredDevices) {
-        if (!candidate.isOnline)
-            continue;
-        const bool match = sn.isEmpty() ? _isSameIdentity(candidate, reference) : trimmedOrEmpty(candidate.sn) == sn;
-        if (!match)
-            continue;
-        // A device seen at a new address ranks above the one still listed at the saved address.
-        int score = candidate.address == reference.address ? 100 : 110;
-        if (candidate.lastSeen > reference.lastSeen)
-            score += 5;
-        ranked.append({score, candidate});
-    }
-    if (ranked.isEmpty())
-        return std::nullopt;
-    std::stable_sort(ranked.begin(), ranked.end(), [](const auto &a, const auto &b) {
-        if (a.first != b.first)
-            return a.first > b.first;
-        return a.second.lastSeen > b.second.lastSeen;
-    });
-    return ranked.first().second;
-}
-
-ServiceInfo MdnsDeviceProvider::_mergeDeviceForReconnect(const ServiceInfo &history, const ServiceInfo &discovered)
-{
-    return DeviceProvider::_mergeDeviceForReconnect(history, discovered);
+    return DeviceProvider::_findDeviceForReconnect(m_discovery.m_discoveredDevices, reference);
 }
 
 QCoro::Task<> MdnsDeviceProvider::_waitForMatchingDevice(ServiceInfo reference, QDateTime since,
@@ -801,7 +775,7 @@ QCoro::Task<bool> MdnsDeviceProvider::connectToLastDevice(HttpMainConnectionOrig
     if (!trimmedOrEmpty(record->sn).isEmpty()) {
         const std::optional<ServiceInfo> found = _findDeviceForReconnect(*record);
         if (found) {
-            target = _mergeDeviceForReconnect(*record, *found);
+            target = DeviceProvider::_mergeDeviceForReconnect(*record, *found);
             fromDiscovery = true;
         }
     }
