@@ -8,6 +8,7 @@
 #include "core/utils/network_utils.h"
 #include "core/utils/preferences_utils.h"
 #include "core/utils/task_utils.h"
+#include "data/services/api_library_support.h"
 #include "providers/device_provider.h"
 
 using namespace mdnsprovider;
@@ -40,17 +41,6 @@ QString endpointText(const QString &address, qint64 port)
 QString deviceText(const ServiceInfo &device)
 {
     return cat(device.name, QStringLiteral(" ("), endpointText(device.address, device.port), QStringLiteral(")"));
-}
-
-bool isCancellation(const std::exception_ptr &error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const ApiClientError &e) {
-        return e.kind() == ApiClientError::Kind::cancelled;
-    } catch (...) {
-    }
-    return false;
 }
 
 bool isRegistered(const ConnectionResponse &reply)
@@ -342,7 +332,7 @@ QCoro::Task<bool> MdnsDeviceProvider::_settleConnect(std::shared_ptr<ActiveOpera
         co_return false;
     if (failure) {
         result = false;
-        if (isCancellation(failure)) {
+        if (apilibrary::isCancellation(failure)) {
             logInfo(operationLine(cancelledLine, operation->generation, operation->origin, address));
         } else {
             const bool current = operation->generation == m_httpConnectionGeneration && !m_isDisposed;
