@@ -69,7 +69,6 @@ public:
         std::chrono::milliseconds connectTimeout{15000};
         std::chrono::milliseconds initializationWait{15000};
         std::chrono::milliseconds unregisterTimeout{1000};
-        std::chrono::milliseconds historyWriteTimeout{5000};
         std::chrono::milliseconds diagnosticProbeTimeout{2000};
         std::chrono::milliseconds automaticResumeDelay{800};
         std::chrono::milliseconds automaticResumeRetry{500};
