@@ -1,5 +1,6 @@
 #include "providers/device_discovery.h"
 
+#include "providers/device_provider.h"
 #include "providers/mdns_device_provider.h"
 
 #include "providers/mdns_device_provider_p.h"
@@ -372,7 +373,7 @@ void DeviceDiscovery::_syncCurrentDeviceWithDiscoveredDevices()
     const std::optional<ServiceInfo> found = m_provider._findDeviceForReconnect(*m_provider.m_currentDevice);
     if (!found)
         return;
-    const ServiceInfo merged = MdnsDeviceProvider::_mergeDeviceForReconnect(*m_provider.m_currentDevice, *found);
+    const ServiceInfo merged = DeviceProvider::_mergeDeviceForReconnect(*m_provider.m_currentDevice, *found);
     const bool addressChanged = merged.address != m_provider.m_currentDevice->address;
     const bool detailsChanged = merged.name != m_provider.m_currentDevice->name || merged.model != m_provider.m_currentDevice->model
         || merged.sn != m_provider.m_currentDevice->sn || merged.hostName != m_provider.m_currentDevice->hostName;

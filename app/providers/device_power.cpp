@@ -1,5 +1,6 @@
 #include "providers/device_power.h"
 
+#include "providers/device_provider.h"
 #include "providers/mdns_device_provider.h"
 #include "providers/mdns_device_provider_p.h"
 
@@ -220,7 +221,7 @@ QCoro::Task<> DevicePower::_runRestartAutoReconnect(ServiceInfo target, int gene
         ServiceInfo candidate = target;
         const std::optional<ServiceInfo> found = m_provider._findDeviceForReconnect(target);
         if (found)
-            candidate = m_provider._mergeDeviceForReconnect(target, *found);
+            candidate = DeviceProvider::_mergeDeviceForReconnect(target, *found);
         ++attempt;
         logInfo(cat(QStringLiteral("[重启自动重连] 第"), QString::number(attempt), QStringLiteral("次尝试: "), candidate.address,
                     QStringLiteral(":"), QString::number(candidate.port)));

@@ -186,11 +186,6 @@ QString DeviceProvider::_deviceCacheKey(const ServiceInfo &device)
     return QStringLiteral("addr:") + device.address;
 }
 
-bool DeviceProvider::_isDacDevice(const ServiceInfo &device)
-{
-    return isDacDevice(device);
-}
-
 bool DeviceProvider::_shouldPersistHistory(const ServiceInfo &device, const QString &name)
 {
     const QString n = name.trimmed();
@@ -234,7 +229,7 @@ void DeviceProvider::loadDeviceHistory()
                 .lastSeen = seen,
                 .isOnline = false,
             };
-            if (_isDacDevice(record))
+            if (isDacDevice(record))
                 continue;
             const QString key = _deviceCacheKey(record);
             const bool known = std::any_of(m_deviceHistory.begin(), m_deviceHistory.end(), [&key](const auto &e) { return e.first == key; });
@@ -251,7 +246,7 @@ void DeviceProvider::loadDeviceHistory()
 
 void DeviceProvider::saveDeviceToHistory(const ServiceInfo &device, const QString &name)
 {
-    if (_isDacDevice(device))
+    if (isDacDevice(device))
         return;
     try {
         LogUtils::i(QStringLiteral("[DezarOdazeru] 保存设备到历史: %1 (%2:%3)").arg(name, device.address).arg(device.port));
@@ -495,7 +490,7 @@ bool DeviceProvider::_isFreshMatch(const std::optional<ServiceInfo> &device, con
 
 QCoro::Task<bool> DeviceProvider::connectToDevice(ServiceInfo device)
 {
-    if (_isDacDevice(device)) {
+    if (isDacDevice(device)) {
         m_statusMessage.reset();
         Q_EMIT changed();
         co_return false;
@@ -760,7 +755,7 @@ void DeviceProvider::_syncCurrentDeviceFromHistory()
             .lastSeen = QDateTime::currentDateTime(),
             .isOnline = true,
         };
-        if (_isDacDevice(record))
+        if (isDacDevice(record))
             return;
         setCurrent(record);
         Q_EMIT changed();

@@ -94,7 +94,6 @@ public:
     QCoro::Task<> _tryRestartDeviceService(QString ip);
 
     static QString _deviceCacheKey(const ServiceInfo &device);
-    static bool _isDacDevice(const ServiceInfo &device);
     static bool _shouldPersistHistory(const ServiceInfo &device, const QString &name);
     static bool _isSameIdentity(const ServiceInfo &a, const ServiceInfo &b);
     static int _scoreReconnectCandidate(const ServiceInfo &candidate, const ServiceInfo &reference);

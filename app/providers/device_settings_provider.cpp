@@ -1,6 +1,7 @@
 #include "providers/device_settings_provider.h"
 
 #include "core/utils/audio_device_profile.h"
+#include "core/utils/flag_text.h"
 #include "core/utils/json_utils.h"
 #include "core/utils/log_redaction.h"
 #include "core/utils/log_utils.h"
@@ -36,13 +37,6 @@ bool _hasUsableSettingValue(const std::optional<QString> &value)
     return !t.isEmpty() && t != QStringLiteral("未知设备类型");
 }
 
-QString keyText(const std::optional<QString> &key) { return key.value_or(QStringLiteral("null")); }
-
-QString staleLine(const char *what, const std::optional<QString> &oldKey, const std::optional<QString> &newKey)
-{
-    return kTag + QString::fromUtf8(what) + keyText(oldKey) + QStringLiteral(" -> ") + keyText(newKey);
-}
-
 QString valueLine(const char *key, const QString &value) { return QStringLiteral("  ") + QString::fromLatin1(key) + QStringLiteral(": ") + value; }
 
 QString refreshLine(const QString &reason) { return kTag + QStringLiteral("刷新设备设置信息: ") + reason; }
@@ -51,11 +45,14 @@ QString refreshLine(const QString &reason) { return kTag + QStringLiteral("刷�
 
 QString devicesettings::optionalText(const std::optional<QString> &value) { return value.value_or(QStringLiteral("null")); }
 
+QString devicesettings::staleLine(const char *what, const std::optional<QString> &oldKey, const std::optional<QString> &newKey)
+{
+    return kTag + QString::fromUtf8(what) + optionalText(oldKey) + QStringLiteral(" -> ") + optionalText(newKey);
+}
+
 QString devicesettings::optionalText(const std::optional<bool> &value)
 {
-    if (!value)
-        return QStringLiteral("null");
-    return *value ? QStringLiteral("true") : QStringLiteral("false");
+    return value ? flagText(*value) : QStringLiteral("null");
 }
 
 std::optional<QString> devicesettings::textOrNone(const Json &value)

@@ -39,12 +39,6 @@ QString valueLine(const std::string &key, const Json &value)
     return QStringLiteral("  ") + QString::fromStdString(key) + QStringLiteral(": ") + JsonValueReaders::textForm(value);
 }
 
-QString staleAudioLine(const std::optional<QString> &expected, const std::optional<QString> &bound)
-{
-    return kTag + QStringLiteral("丢弃旧设备的音频状态响应: ") + expected.value_or(QStringLiteral("null")) + QStringLiteral(" -> ")
-           + bound.value_or(QStringLiteral("null"));
-}
-
 } // namespace
 
 Json devicesettings::settingsCommand(const char *operate)
@@ -108,7 +102,7 @@ QCoro::Task<bool> DeviceSettingsProvider::_requestAudioStatusViaHttp(std::option
 bool DeviceSettingsProvider::finishAudioStatusRead(const std::optional<QString> &expected, const std::optional<Json> &data, bool exposeError)
 {
     if (!boundKeyIs(expected)) {
-        log("i", staleAudioLine(expected, m_audioDeviceKey));
+        log("i", staleLine("丢弃旧设备的音频状态响应: ", expected, m_audioDeviceKey));
         return false;
     }
     if (data) {

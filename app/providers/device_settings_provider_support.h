@@ -17,6 +17,8 @@ namespace devicesettings {
 inline const QString kTag = QStringLiteral("[DeviceSettingsProvider] ");
 QString optionalText(const std::optional<QString> &value);
 QString optionalText(const std::optional<bool> &value);
+// The line that drops a reply read for another device than the one bound: what, then both keys.
+QString staleLine(const char *what, const std::optional<QString> &oldKey, const std::optional<QString> &newKey);
 // A JSON value as text; none for null.
 std::optional<QString> textOrNone(const nlohmann::ordered_json &value);
 QString volumeInfoLine(const std::optional<QString> &volume, const std::optional<QString> &limit);

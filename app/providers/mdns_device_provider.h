@@ -69,7 +69,6 @@ public:
         std::chrono::milliseconds connectTimeout{15000};
         std::chrono::milliseconds initializationWait{15000};
         std::chrono::milliseconds unregisterTimeout{1000};
-        std::chrono::milliseconds historyWriteTimeout{5000};
         std::chrono::milliseconds diagnosticProbeTimeout{2000};
         std::chrono::milliseconds automaticResumeDelay{800};
         std::chrono::milliseconds automaticResumeRetry{500};
@@ -205,7 +204,6 @@ public:
     static bool _isSameIdentity(const ServiceInfo &a, const ServiceInfo &b);
     static std::optional<QString> _deviceKey(const ServiceInfo &device);
     static std::optional<ServiceInfo> _serviceInfoFromHistory(const QVariantMap &history);
-    static ServiceInfo _mergeDeviceForReconnect(const ServiceInfo &history, const ServiceInfo &discovered);
     std::optional<ServiceInfo> _findDeviceForReconnect(const ServiceInfo &reference) const;
 
     // Test and simulator seam: sets the state in one step and notifies once.

@@ -8,6 +8,7 @@
 #include "core/utils/network_utils.h"
 #include "core/utils/preferences_utils.h"
 #include "core/utils/task_utils.h"
+#include "data/services/api_library_support.h"
 #include "providers/device_provider.h"
 
 using namespace mdnsprovider;
@@ -40,17 +41,6 @@ QString endpointText(const QString &address, qint64 port)
 QString deviceText(const ServiceInfo &device)
 {
     return cat(device.name, QStringLiteral(" ("), endpointText(device.address, device.port), QStringLiteral(")"));
-}
-
-bool isCancellation(const std::exception_ptr &error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const ApiClientError &e) {
-        return e.kind() == ApiClientError::Kind::cancelled;
-    } catch (...) {
-    }
-    return false;
 }
 
 bool isRegistered(const ConnectionResponse &reply)
@@ -342,7 +332,7 @@ QCoro::Task<bool> MdnsDeviceProvider::_settleConnect(std::shared_ptr<ActiveOpera
         co_return false;
     if (failure) {
         result = false;
-        if (isCancellation(failure)) {
+        if (apilibrary::isCancellation(failure)) {
             logInfo(operationLine(cancelledLine, operation->generation, operation->origin, address));
         } else {
             const bool current = operation->generation == m_httpConnectionGeneration && !m_isDisposed;
@@ -710,33 +700,7 @@ std::optional<ServiceInfo> MdnsDeviceProvider::_serviceInfoFromHistory(const QVa
 
 std::optional<ServiceInfo> MdnsDeviceProvider::_findDeviceForReconnect(const ServiceInfo &reference) const
 {
-    const QString sn = trimmedOrEmpty(reference.sn);
-    QList<std::pair<int, ServiceInfo>> ranked;
-    for (const ServiceInfo &candidate : m_discovery.m_discoveredDevices) {
-        if (!candidate.isOnline)
-            continue;
-        const bool match = sn.isEmpty() ? _isSameIdentity(candidate, reference) : trimmedOrEmpty(candidate.sn) == sn;
-        if (!match)
-            continue;
-        // A device seen at a new address ranks above the one still listed at the saved address.
-        int score = candidate.address == reference.address ? 100 : 110;
-        if (candidate.lastSeen > reference.lastSeen)
-            score += 5;
-        ranked.append({score, candidate});
-    }
-    if (ranked.isEmpty())
-        return std::nullopt;
-    std::stable_sort(ranked.begin(), ranked.end(), [](const auto &a, const auto &b) {
-        if (a.first != b.first)
-            return a.first > b.first;
-        return a.second.lastSeen > b.second.lastSeen;
-    });
-    return ranked.first().second;
-}
-
-ServiceInfo MdnsDeviceProvider::_mergeDeviceForReconnect(const ServiceInfo &history, const ServiceInfo &discovered)
-{
-    return DeviceProvider::_mergeDeviceForReconnect(history, discovered);
+    return DeviceProvider::_findDeviceForReconnect(m_discovery.m_discoveredDevices, reference);
 }
 
 QCoro::Task<> MdnsDeviceProvider::_waitForMatchingDevice(ServiceInfo reference, QDateTime since,
@@ -801,7 +765,7 @@ QCoro::Task<bool> MdnsDeviceProvider::connectToLastDevice(HttpMainConnectionOrig
     if (!trimmedOrEmpty(record->sn).isEmpty()) {
         const std::optional<ServiceInfo> found = _findDeviceForReconnect(*record);
         if (found) {
-            target = _mergeDeviceForReconnect(*record, *found);
+            target = DeviceProvider::_mergeDeviceForReconnect(*record, *found);
             fromDiscovery = true;
         }
     }

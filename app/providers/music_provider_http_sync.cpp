@@ -5,6 +5,7 @@
 #include "data/models/streaming_record_identity.h"
 #include "core/utils/optional_text.h"
 #include "data/models/third_party_music_info.h"
+#include "data/models/track_metadata_merge.h"
 #include "core/utils/log_utils.h"
 #include "providers/streaming_playback_registration.h"
 
@@ -53,15 +54,6 @@ std::optional<QString> preferNonBlankString(const std::optional<QString> &next, 
         return next->trimmed();
     if (old && !old->trimmed().isEmpty())
         return old->trimmed();
-    return next ? next : old;
-}
-
-std::optional<qint64> preferPositive(std::optional<qint64> next, std::optional<qint64> old)
-{
-    if (next.value_or(0) >= 1)
-        return next;
-    if (old.value_or(0) >= 1)
-        return old;
     return next ? next : old;
 }
 
@@ -454,11 +446,11 @@ void MusicProvider::updateCurrentMusicAudioMetadata(const MusicModel &model, qin
     MusicModel::Overrides o;
     o.format = preferNonBlankString(model.format(), old.format());
     o.coverArt = preferNonBlankString(model.coverArt(), old.coverArt());
-    o.bitRate = preferPositive(model.bitRate(), old.bitRate());
-    o.sampleRate = preferPositive(model.sampleRate(), old.sampleRate());
-    o.channels = preferPositive(model.channels(), old.channels());
-    o.bitDepth = preferPositive(model.bitDepth(), old.bitDepth());
-    o.duration = preferPositive(model.duration(), old.duration());
+    o.bitRate = TrackMetadataMerge::preferPositive(model.bitRate(), old.bitRate());
+    o.sampleRate = TrackMetadataMerge::preferPositive(model.sampleRate(), old.sampleRate());
+    o.channels = TrackMetadataMerge::preferPositive(model.channels(), old.channels());
+    o.bitDepth = TrackMetadataMerge::preferPositive(model.bitDepth(), old.bitDepth());
+    o.duration = TrackMetadataMerge::preferPositive(model.duration(), old.duration());
     o.trackId = old.trackId().value_or(0) >= 1 ? old.trackId() : model.trackId();
     o.startOffset = old.startOffset() ? old.startOffset() : model.startOffset();
     o.endOffset = old.endOffset() ? old.endOffset() : model.endOffset();

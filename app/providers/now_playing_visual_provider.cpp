@@ -1,6 +1,7 @@
 #include "providers/now_playing_visual_provider.h"
 
 #include "core/utils/artwork_url_utils.h"
+#include "core/utils/error_text.h"
 #include "data/models/track_metadata_merge.h"
 #include "core/utils/log_utils.h"
 #include "core/utils/music_cover_url_builder.h"
@@ -32,8 +33,6 @@ QString trimmedOrEmpty(const std::optional<QString> &t) { return t ? t->trimmed(
 
 // Only equality within one run matters for these hashes.
 QString textHash(const QString &text) { return QString::number(qHash(text, 0)); }
-
-QString errorText(const std::exception &e) { return QString::fromUtf8(e.what()); }
 
 QString joinIdentity(const char *kind, const QString &a, const QString &b)
 {

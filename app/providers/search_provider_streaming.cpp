@@ -12,6 +12,7 @@
 #include "core/utils/coro_copy.h"
 #include "core/utils/error_text.h"
 #include "core/utils/log_utils.h"
+#include "core/utils/optional_text.h"
 #include "data/models/json_value_readers.h"
 #include "kugoumusic/data/services/kugou_music_device_control_service.h"
 #include "kugoumusic/data/services/kugou_music_home_service.h"
@@ -33,15 +34,6 @@ const QString kUnknownSong = QStringLiteral("Unknown Song");
 const QString kKugouSongPath = QStringLiteral("external_com.velmora.kugouhifi:");
 const QString kAppleSongPath = QStringLiteral("applemusic:song:");
 const QString kAppleSourcePlatform = QStringLiteral("com.velmora.vlmapplemusic");
-
-// The trimmed text, or none when nothing is left.
-std::optional<QString> textOrNone(const QString &text)
-{
-    const QString trimmed = text.trimmed();
-    return trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
-}
-
-std::optional<QString> textOrNone(const std::optional<QString> &text) { return text ? textOrNone(*text) : std::nullopt; }
 
 std::optional<qint64> integerOrNone(const std::optional<QString> &text)
 {
@@ -86,15 +78,15 @@ std::shared_ptr<Service> madeOnce(std::shared_ptr<Service> &service)
 
 MusicModel mapAppleCatalogTrackToSearchMusic(const AppleMusicTrack &track)
 {
-    const std::optional<QString> id = textOrNone(track.resolvedSongId());
-    const std::optional<QString> title = textOrNone(track.title);
-    const std::optional<QString> artist = textOrNone(track.artistName);
-    const std::optional<QString> cover = textOrNone(track.artworkUrl);
+    const std::optional<QString> id = trimmedNonBlank(track.resolvedSongId());
+    const std::optional<QString> title = trimmedNonBlank(track.title);
+    const std::optional<QString> artist = trimmedNonBlank(track.artistName);
+    const std::optional<QString> cover = trimmedNonBlank(track.artworkUrl);
     MusicModel::Builder song(title.value_or(kUnknownSong), id ? kAppleSongPath + *id : QString());
     song.set(MusicModel::Text::musicId, id)
         .set(MusicModel::Text::title, title)
         .set(MusicModel::Text::artist, artist)
-        .set(MusicModel::Text::album, textOrNone(track.albumName))
+        .set(MusicModel::Text::album, trimmedNonBlank(track.albumName))
         .set(MusicModel::Text::coverArt, cover)
         .set(MusicModel::Int::duration, positiveOrNone(track.durationMs))
         .set(MusicModel::Int::trackId, integerOrNone(id))
@@ -117,28 +109,28 @@ bool isAppleCatalogTrackSearchable(const AppleMusicTrack &track)
 
 MusicModel SearchProvider::_mapKugouSearchSongToMusicModel(const KugouSong &song)
 {
-    const std::optional<QString> id = textOrNone(song.songId);
-    const std::optional<QString> name = textOrNone(song.songName);
+    const std::optional<QString> id = trimmedNonBlank(song.songId);
+    const std::optional<QString> name = trimmedNonBlank(song.songName);
     MusicModel::Builder music(name.value_or(kUnknownSong), id ? kKugouSongPath + *id : QString());
     music.set(MusicModel::Text::musicId, id)
         .set(MusicModel::Text::title, name)
-        .set(MusicModel::Text::artist, textOrNone(song.singerName))
-        .set(MusicModel::Text::album, textOrNone(song.albumName))
-        .set(MusicModel::Text::coverArt, textOrNone(song.coverUrl))
+        .set(MusicModel::Text::artist, trimmedNonBlank(song.singerName))
+        .set(MusicModel::Text::album, trimmedNonBlank(song.albumName))
+        .set(MusicModel::Text::coverArt, trimmedNonBlank(song.coverUrl))
         .set(MusicModel::Int::duration, positiveOrNone(song.duration))
-        .set(MusicModel::Text::format, textOrNone(song.qualityLabel))
+        .set(MusicModel::Text::format, trimmedNonBlank(song.qualityLabel))
         .set(MusicModel::Int::trackId, integerOrNone(id));
     return music.build();
 }
 
 MusicModel SearchProvider::_mapNeteaseCardToMusicModel(const NetEaseCard &card)
 {
-    std::optional<QString> id = textOrNone(card.extSongId);
+    std::optional<QString> id = trimmedNonBlank(card.extSongId);
     if (!id)
-        id = textOrNone(card.id);
-    const std::optional<QString> title = textOrNone(card.title);
-    const std::optional<QString> subtitle = textOrNone(card.subtitle);
-    std::optional<QString> artist = textOrNone(card.artist);
+        id = trimmedNonBlank(card.id);
+    const std::optional<QString> title = trimmedNonBlank(card.title);
+    const std::optional<QString> subtitle = trimmedNonBlank(card.subtitle);
+    std::optional<QString> artist = trimmedNonBlank(card.artist);
     if (!artist)
         artist = subtitle;
     // The card's subtitle holds the performers: a search song carries them as its album too.
@@ -147,7 +139,7 @@ MusicModel SearchProvider::_mapNeteaseCardToMusicModel(const NetEaseCard &card)
         .set(MusicModel::Text::title, title)
         .set(MusicModel::Text::artist, artist)
         .set(MusicModel::Text::album, subtitle)
-        .set(MusicModel::Text::coverArt, textOrNone(card.coverUrl))
+        .set(MusicModel::Text::coverArt, trimmedNonBlank(card.coverUrl))
         .set(MusicModel::Int::trackId, integerOrNone(id));
     return music.build();
 }

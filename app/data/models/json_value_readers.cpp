@@ -1,5 +1,7 @@
 #include "data/models/json_value_readers.h"
 
+#include "core/utils/optional_text.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cmath>
@@ -99,8 +101,7 @@ std::optional<QString> JsonValueReaders::_readOptionalText(const Json *value)
 
 std::optional<QString> JsonValueReaders::_readTrimmedText(const Json *value)
 {
-    const QString t = _readString(value).trimmed();
-    return t.isEmpty() ? std::nullopt : std::optional<QString>(t);
+    return trimmedNonBlank(_readString(value));
 }
 
 std::optional<QString> JsonValueReaders::_readNonNullText(const Json *value)

@@ -1,5 +1,7 @@
 #include "data/models/service_info.h"
 
+#include "core/utils/optional_text.h"
+
 ServiceInfo ServiceInfo::fromAddress(const QString &address, const QString &name, qint64 port)
 {
     return ServiceInfo{.name = name, .hostName = address, .address = address, .port = port};
@@ -7,12 +9,7 @@ ServiceInfo ServiceInfo::fromAddress(const QString &address, const QString &name
 
 std::optional<QString> ServiceInfo::trimmedSn() const
 {
-    if (!sn)
-        return std::nullopt;
-    const QString value = sn->trimmed();
-    if (value.isEmpty())
-        return std::nullopt;
-    return value;
+    return trimmedNonBlank(sn);
 }
 
 QString ServiceInfo::toString() const

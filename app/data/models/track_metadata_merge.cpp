@@ -23,8 +23,13 @@ std::optional<T> nextElsePrevious(const std::optional<T> &next, const Info *prev
     return previous ? previous->*field : std::nullopt;
 }
 
-// A positive value wins; a 0 or negative one gives way to a positive previous value.
-std::optional<qint64> preferPositive(const std::optional<qint64> &next, const std::optional<qint64> &previous)
+QString trimmedLower(const std::optional<QString> &t) { return t ? t->trimmed().toLower() : QString(); }
+
+} // namespace
+
+bool TrackMetadataMerge::isBlank(const std::optional<QString> &text) { return !text || text->trimmed().isEmpty(); }
+
+std::optional<qint64> TrackMetadataMerge::preferPositive(const std::optional<qint64> &next, const std::optional<qint64> &previous)
 {
     if (next && *next >= 1)
         return next;
@@ -34,12 +39,6 @@ std::optional<qint64> preferPositive(const std::optional<qint64> &next, const st
         return previous;
     return next;
 }
-
-QString trimmedLower(const std::optional<QString> &t) { return t ? t->trimmed().toLower() : QString(); }
-
-} // namespace
-
-bool TrackMetadataMerge::isBlank(const std::optional<QString> &text) { return !text || text->trimmed().isEmpty(); }
 
 bool TrackMetadataMerge::equalsIgnoreCase(const std::optional<QString> &a, const std::optional<QString> &b)
 {

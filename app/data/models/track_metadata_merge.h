@@ -49,6 +49,8 @@ public:
     static bool isUnreachableExternalCoverArtwork(const std::optional<QString> &url);
 
     static bool isBlank(const std::optional<QString> &text);
+    // A positive value wins; a 0 or negative one gives way to a positive previous value.
+    static std::optional<qint64> preferPositive(const std::optional<qint64> &next, const std::optional<qint64> &previous);
     static bool equalsIgnoreCase(const std::optional<QString> &a, const std::optional<QString> &b);
     static bool artistsMatchLoosely(const std::optional<QString> &a, const std::optional<QString> &b);
     // Artist names split at the usual separators, trimmed, sorted and joined with "|".

@@ -466,12 +466,6 @@ QCoro::Task<> MusicRepository::initialize()
     LogUtils::d(QStringLiteral("MusicRepository initialized"));
 }
 
-void MusicRepository::_throwIfCancelled(const std::optional<CancelToken> &token)
-{
-    if (token && token->isCancelled())
-        throw token->cancellationError();
-}
-
 QCoro::Task<MusicRepository::StagedPage> MusicRepository::_requestPage(std::optional<CancelToken> cancelToken, int page,
                                                                        int pageSize, std::optional<QString> sortType,
                                                                        bool nextPageFollows)
@@ -497,9 +491,9 @@ QCoro::Task<MusicResponse> MusicRepository::getMusicList(int page, int pageSize,
     if (!_initialized)
         throw StateError(kNotInitialized);
     try {
-        _throwIfCancelled(cancelToken);
+        LibraryClient::_throwIfCancelled(cancelToken);
         PreferencesUtils::instance().init();
-        _throwIfCancelled(cancelToken);
+        LibraryClient::_throwIfCancelled(cancelToken);
         const auto sn = PreferencesUtils::instance().getDeviceSn();
         if (sn && !sn->isEmpty())
             LogUtils::d(QStringLiteral("MusicRepository: 使用设备SN码: ") + maskedLogValue(sn) + QStringLiteral(", 分页: page=")
@@ -515,7 +509,7 @@ QCoro::Task<MusicResponse> MusicRepository::getMusicList(int page, int pageSize,
 
         StagedPage staged = co_await _requestPage(cancelToken, page, pageSize, sortType);
         PageRead read = co_await decodePage(std::move(staged));
-        _throwIfCancelled(cancelToken);
+        LibraryClient::_throwIfCancelled(cancelToken);
         if (read.failure)
             std::rethrow_exception(read.failure);
         if (!read.reply) {
@@ -564,7 +558,7 @@ QCoro::Task<MusicResponse> MusicRepository::_getMusicListInChunks(int page, int 
     std::optional<StagedTask> ahead;
     qint64 aheadIndex = -1;
     const auto askFor = [&](qint64 i) {
-        _throwIfCancelled(cancelToken);
+        LibraryClient::_throwIfCancelled(cancelToken);
         LogUtils::d(QStringLiteral("MusicRepository: 获取音乐列表分片 ") + QString::number(i - first + 1) + QLatin1Char('/')
                     + QString::number(count) + QStringLiteral(", page=") + QString::number(i) + QStringLiteral(", pageSize=")
                     + QString::number(kDevicePageLimit));
@@ -598,7 +592,7 @@ QCoro::Task<MusicResponse> MusicRepository::_getMusicListInChunks(int page, int 
                 } catch (...) {
                     fetchFailure = std::current_exception();
                 }
-                _throwIfCancelled(cancelToken);
+                LibraryClient::_throwIfCancelled(cancelToken);
                 if (fetchFailure) {
                     // Raised in page order, after the pages before it are read.
                     decoding.push_back({i, std::nullopt, fetchFailure});
@@ -618,7 +612,7 @@ QCoro::Task<MusicResponse> MusicRepository::_getMusicListInChunks(int page, int 
             if (next.fetchFailure)
                 std::rethrow_exception(next.fetchFailure);
             PageRead read = co_await std::move(*next.read);
-            _throwIfCancelled(cancelToken);
+            LibraryClient::_throwIfCancelled(cancelToken);
             if (read.failure)
                 std::rethrow_exception(read.failure);
             if (!read.reply) {

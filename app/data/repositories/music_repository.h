@@ -101,7 +101,6 @@ private:
                                          std::optional<QString> sortType, bool nextPageFollows = false);
     QCoro::Task<MusicResponse> _getMusicListInChunks(int page, int pageSize, std::optional<QString> sortType,
                                                      std::optional<CancelToken> cancelToken);
-    static void _throwIfCancelled(const std::optional<CancelToken> &token);
 
     bool _initialized = false;
     MusicListFetcher m_fetcher;

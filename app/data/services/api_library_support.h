@@ -53,4 +53,16 @@ inline bool isCancellation(const std::exception &error)
     return client && client->kind() == ApiClientError::Kind::cancelled;
 }
 
+// The same for a caught failure; false for anything that is not an exception.
+inline bool isCancellation(const std::exception_ptr &failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception &error) {
+        return isCancellation(error);
+    } catch (...) {
+        return false;
+    }
+}
+
 } // namespace apilibrary

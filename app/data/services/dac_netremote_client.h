@@ -48,7 +48,6 @@ public:
     static constexpr qint64 kListStartKey = 4294967295LL;
     // A DAC's replies are a few kilobytes; anything larger is refused.
     static constexpr qint64 kMaxReplyBytes = 1024 * 1024;
-    static inline const QString kDefaultFsapiPath = QStringLiteral("/fsapi");
 
     struct Endpoint {
         QString scheme;

@@ -3,6 +3,7 @@
 #include "core/utils/json_utils.h"
 #include "core/utils/reply_bounds.h"
 #include "data/services/api_client_support.h"
+#include "data/services/library_client.h"
 #include "data/services/ndjson_line_reader.h"
 
 #include <stdexcept>
@@ -61,12 +62,6 @@ Json markDone(std::optional<Json> reply)
 [[noreturn]] void throwLineTooLong()
 {
     throw std::invalid_argument("Stream line larger than " + std::to_string(ReplyBounds::kJsonBytes) + " bytes");
-}
-
-void throwIfCancelled(const std::optional<CancelToken> &token)
-{
-    if (token && token->isCancelled())
-        throw token->cancellationError();
 }
 
 // A stream event: a JSON object, its source fields normalised. A last line that arrived
@@ -180,7 +175,7 @@ QCoro::Task<std::optional<Json>> EncyclopediaClient::searchEncyclopediaByAi(QStr
                                                                     std::optional<QString> deviceIp, bool forceWebSearch, QString title)
 {
     const std::optional<QString> ip = selectedDeviceIp(m_http, deviceIp);
-    throwIfCancelled(cancelToken);
+    LibraryClient::_throwIfCancelled(cancelToken);
     if (!ip || ip->isEmpty()) {
         logLine(noAddressLine("searchEncyclopediaByAi"));
         co_return std::nullopt;
@@ -203,7 +198,7 @@ QCoro::Task<void> EncyclopediaClient::streamEncyclopediaByAi(QString artist, std
     if (!onEvent)
         onEvent = acceptAll;
     const std::optional<QString> ip = selectedDeviceIp(m_http);
-    throwIfCancelled(cancelToken);
+    LibraryClient::_throwIfCancelled(cancelToken);
     if (!ip || ip->isEmpty()) {
         onEvent(finalEvent(503, "device_ip_unavailable"));
         co_return;
@@ -221,7 +216,7 @@ QCoro::Task<void> EncyclopediaClient::streamEncyclopediaByAi(QString artist, std
         const QByteArray bytes = co_await DeviceHttpClient::_readResponseBodyStream(*reply, QString(), noProgress, kAiTimeout, chunkTimeoutText());
         if (!accepted)
             throw badStatus(*reply, bytes);
-        throwIfCancelled(cancelToken);
+        LibraryClient::_throwIfCancelled(cancelToken);
         const std::string text = NdjsonLineReader::decodeUtf8(bytes).toStdString();
         const Json value = parseJsonOrDiscarded(text);
         if (value.is_discarded() || !value.is_object())
@@ -251,7 +246,7 @@ QCoro::Task<void> EncyclopediaClient::streamEncyclopediaByAi(QString artist, std
             cut = true;
         }
         for (const QString &line : ready) {
-            throwIfCancelled(cancelToken);
+            LibraryClient::_throwIfCancelled(cancelToken);
             if (line.trimmed().isEmpty())
                 continue;
             const Json event = decodeEvent(line.trimmed(), cut);
@@ -259,14 +254,14 @@ QCoro::Task<void> EncyclopediaClient::streamEncyclopediaByAi(QString artist, std
             if (!onEvent(event))
                 co_return;
             if (terminal) {
-                throwIfCancelled(cancelToken);
+                LibraryClient::_throwIfCancelled(cancelToken);
                 co_return;
             }
         }
         if (!chunk)
             break;
     }
-    throwIfCancelled(cancelToken);
+    LibraryClient::_throwIfCancelled(cancelToken);
     throw std::invalid_argument(kStreamUnfinished);
 }
 

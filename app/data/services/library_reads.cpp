@@ -146,17 +146,6 @@ bool isClientError(const std::exception_ptr &failure)
     }
 }
 
-bool isCancellation(const std::exception_ptr &failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception &error) {
-        return apilibrary::isCancellation(error);
-    } catch (...) {
-        return false;
-    }
-}
-
 HttpException prefixed(const char *prefix, const std::exception_ptr &failure)
 {
     return HttpException(QString::fromUtf8(prefix) + failureText(failure));

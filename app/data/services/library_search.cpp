@@ -110,15 +110,13 @@ QCoro::Task<QList<Record>> walkSearch(LibraryClient &api, QString path, std::opt
     qint64 offset = queryOffset(fixed);
     const int limit = LibraryClient::_normalizeSearchLimit(kSearchPageLimit);
     for (int page = 0; page < kMaxSearchPages; ++page) {
-        if (cancelToken && cancelToken->isCancelled())
-            throw cancelToken->cancellationError();
+        LibraryClient::_throwIfCancelled(cancelToken);
         QByteArray body = co_await api._fetchSearchPageBody(path, cancelToken, limit, pageQuery(fixed, offset, limit));
         RecordPage<Record> r = co_await readPageOffThread<Record>(std::move(body), limit, offset);
         if (!r.failure.isEmpty())
             throw std::invalid_argument(r.failure.toStdString());
         // A cancellation while the page was read ends the walk as one during the request would.
-        if (cancelToken && cancelToken->isCancelled())
-            throw cancelToken->cancellationError();
+        LibraryClient::_throwIfCancelled(cancelToken);
         result.append(r.items);
         if (onPage && !r.items.isEmpty())
             onPage(r.items);
@@ -198,8 +196,7 @@ LibraryClient::_SearchPageResult LibraryClient::_parseSearchPageResult(const Jso
 
 QCoro::Task<QByteArray> LibraryClient::_fetchSearchPageBody(QString path, std::optional<CancelToken> cancelToken, int limit, SearchQuery query)
 {
-    if (cancelToken && cancelToken->isCancelled())
-        throw cancelToken->cancellationError();
+    _throwIfCancelled(cancelToken);
     const int normalized = _normalizeSearchLimit(limit);
     ApiRequest request;
     request.path = path;

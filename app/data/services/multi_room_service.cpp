@@ -4,6 +4,7 @@
 #include "core/utils/log_utils.h"
 #include "core/utils/reply_bounds.h"
 #include "data/models/json_value_readers.h"
+#include "data/services/device_http_client.h"
 
 #include <QtCore/QMetaEnum>
 #include <QtCore/QUrl>
@@ -47,22 +48,6 @@ std::optional<Json> normalizeRoot(const QByteArray &body)
     if (!parsed.is_object())
         return std::nullopt;
     return parsed;
-}
-
-bool isSuccessCode(const Json &root)
-{
-    const auto it = root.find("code");
-    if (it == root.end())
-        return false;
-    if (it->is_number_integer() || it->is_number_unsigned())
-        return it->get<qint64>() == 1 || it->get<qint64>() == 200;
-    if (it->is_number_float())
-        return it->get<double>() == 1.0 || it->get<double>() == 200.0;
-    if (it->is_string()) {
-        const std::string &code = it->get_ref<const std::string &>();
-        return code == "1" || code == "200";
-    }
-    return false;
 }
 
 // The URL of one request, put together from parts: none when the address is no host.
@@ -118,7 +103,7 @@ MultiRoomState MultiRoomService::_stateFromBody(const QByteArray &body)
     const std::optional<Json> root = normalizeRoot(body);
     if (!root)
         throw MultiRoomServiceException(kBadReply);
-    if (isSuccessCode(*root)) {
+    if (const auto code = root->find("code"); code != root->end() && DeviceHttpClient::isSuccessCode(*code)) {
         const auto data = root->find("data");
         if (data == root->end() || !data->is_object())
             throw MultiRoomServiceException(kBadState);

@@ -5,6 +5,7 @@
 #include "core/utils/log_utils.h"
 #include "core/utils/monotonic_clock.h"
 #include "core/utils/network_utils.h"
+#include "core/utils/optional_text.h"
 #include "core/utils/preferences_utils.h"
 #include "core/utils/simple_connection_helper.h"
 #include "data/models/json_value_readers.h"
@@ -632,10 +633,8 @@ void WebSocketService::_handleConnectionClosed(qint64 generation, qint64 transpo
 
 void WebSocketService::setSessionTargetHost(const QString &host, const QString &deviceId)
 {
-    const QString h = host.trimmed();
-    const std::optional<QString> newHost = h.isEmpty() ? std::nullopt : std::optional<QString>(h);
-    const QString id = deviceId.trimmed().toLower();
-    const std::optional<QString> newId = id.isEmpty() ? std::nullopt : std::optional<QString>(id);
+    const std::optional<QString> newHost = trimmedNonBlank(host);
+    const std::optional<QString> newId = trimmedNonBlank(deviceId.toLower());
     auto sameHost = [](const std::optional<QString> &a, const std::optional<QString> &b) {
         return (!a && !b) || (a && b && a->compare(*b, Qt::CaseInsensitive) == 0);
     };

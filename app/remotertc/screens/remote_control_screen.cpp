@@ -2,6 +2,7 @@
 
 #include "core/constants/preference_keys.h"
 #include "core/localization/hardcoded_ui_text.h"
+#include "core/utils/flag_text.h"
 #include "core/utils/log_utils.h"
 #include "core/utils/preferences_utils.h"
 #include "core/utils/task_utils.h"
@@ -1039,9 +1040,8 @@ void RemoteControlScreen::_attemptInitialSettingsSync()
     if (_initialSettingsWaitLogs == 0 || t - _lastInitialSettingsWaitLogAt >= 10000) {
         ++_initialSettingsWaitLogs;
         _lastInitialSettingsWaitLogAt = t;
-        const auto b = [](bool v) { return v ? QStringLiteral("true") : QStringLiteral("false"); };
         LogUtils::d(QStringLiteral("⏳ 初始设置等待 -> connected: %1, stream: %2, dimensions: %3, touchReady: %4")
-                        .arg(b(connected), b(stream), b(dimensions), b(touch)));
+                        .arg(flagText(connected), flagText(stream), flagText(dimensions), flagText(touch)));
     }
     _scheduleInitialSettingsSync();
 }

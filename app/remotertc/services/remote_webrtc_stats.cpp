@@ -1,5 +1,6 @@
 #include "remotertc/services/remote_webrtc_service.h"
 
+#include "core/utils/flag_text.h"
 #include "core/utils/log_utils.h"
 
 #include <cmath>
@@ -357,11 +358,10 @@ bool RemoteWebRTCService::isSessionHealthy() const
 QString RemoteWebRTCService::healthSummary() const
 {
     auto n = [](auto s) { return s ? QString::fromLatin1(rtcStateName(*s)) : QStringLiteral("none"); };
-    auto b = [](bool v) { return v ? QStringLiteral("true") : QStringLiteral("false"); };
     return QStringLiteral("peer=") + n(_connectionStateNow()) + QStringLiteral(", ice=") + n(_iceStateNow())
-        + QStringLiteral(", data=") + n(_dataChannelStateNow()) + QStringLiteral(", stream=") + b(hasVideoStream())
-        + QStringLiteral(", recentFrame=") + b(hasRecentVideoFrame()) + QStringLiteral(", recentDecodedFrame=")
-        + b(hasRecentDecodedVideoFrame()) + QStringLiteral(", codec=") + activeVideoCodec
+        + QStringLiteral(", data=") + n(_dataChannelStateNow()) + QStringLiteral(", stream=") + flagText(hasVideoStream())
+        + QStringLiteral(", recentFrame=") + flagText(hasRecentVideoFrame()) + QStringLiteral(", recentDecodedFrame=")
+        + flagText(hasRecentDecodedVideoFrame()) + QStringLiteral(", codec=") + activeVideoCodec
         + QStringLiteral(", lastFrameAgeMs=")
         + (_lastVideoFrameAt ? QString::number(now() - *_lastVideoFrameAt) : QStringLiteral("none"));
 }

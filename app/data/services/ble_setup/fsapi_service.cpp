@@ -42,8 +42,6 @@ const QString kU8 = QStringLiteral("u8");
 const QString kU32 = QStringLiteral("u32");
 const QString kC8 = QStringLiteral("c8");
 
-QString lenientUtf8(const QByteArray &bytes) { return FsapiProtocol::lenientUtf8(bytes); }
-
 QString valueText(const FsapiValue &value)
 {
     if (const auto *n = std::get_if<qint64>(&value))
@@ -64,7 +62,7 @@ QString fieldText(const QList<FsapiField> &fields, int index)
     if (const auto *t = std::get_if<QString>(&value))
         return t->trimmed();
     if (const auto *b = std::get_if<QByteArray>(&value))
-        return b->isEmpty() ? QString() : lenientUtf8(*b).trimmed();
+        return b->isEmpty() ? QString() : FsapiProtocol::lenientUtf8(*b).trimmed();
     if (const auto *n = std::get_if<qint64>(&value))
         return QString::number(*n);
     return QString();
@@ -495,12 +493,12 @@ QString FsapiService::_decodeSsid(const FsapiValue &field)
 {
     QString text;
     if (const auto *b = std::get_if<QByteArray>(&field))
-        text = lenientUtf8(*b);
+        text = FsapiProtocol::lenientUtf8(*b);
     else if (const auto *t = std::get_if<QString>(&field))
         text = *t;
     else if (const auto *n = std::get_if<qint64>(&field))
         // A one-character name arrives as a one-byte field, which the frame reader makes a number.
-        text = lenientUtf8(QByteArray(1, char(*n & 0xFF)));
+        text = FsapiProtocol::lenientUtf8(QByteArray(1, char(*n & 0xFF)));
     if (text.isEmpty() || text.size() % 2 != 0)
         return text;
     for (QChar c : text) {
