@@ -8,6 +8,7 @@
 #include "kit/navigation/page_route.h"
 #include "kit/navigation/route_dismissal.h"
 #include "screens/device_add/connection_diagnostic_bottom_sheet.h"
+#include "screens/device_add/device_add_scroll_area.h"
 #include "screens/device_add/network_diagnostic_dialog.h"
 #include "kit/theme/theme_palette.h"
 #include "kit/widgets/common/app_dialog.h"
@@ -15,6 +16,8 @@
 
 #include <QtTest/QtTest>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QScrollBar>
+#include <QtWidgets/QVBoxLayout>
 
 #include <cmath>
 #include <limits>
@@ -452,6 +455,32 @@ private Q_SLOTS:
         QTRY_VERIFY(closed.isCompleted());
         QCOMPARE(s.root->currentRoute(), dialog);
         QCOMPARE(s.root->routes().size(), 2);
+    }
+
+    // A sheet's content that fits at its whole width shows no scroll bar, even after one was
+    // shown while the sheet was shorter: the bar's own width would wrap the texts into more lines
+    // and keep it there.
+    void contentThatFitsScrollsNoMore()
+    {
+        auto *content = new QWidget;
+        auto *column = new QVBoxLayout(content);
+        auto *text = new QLabel(QStringList(24, QStringLiteral("wrapping")).join(u' '), content);
+        text->setWordWrap(true);
+        column->addWidget(text);
+        DeviceAddScrollArea area(content);
+        const int barWidth = area.verticalScrollBar()->sizeHint().width();
+        int width = 200;
+        while (width < 400 && area.heightForWidth(width) == area.heightForWidth(width - barWidth))
+            ++width;
+        QVERIFY2(width < 400, "no width at which the bar's width adds a line");
+        area.resize(width, 20);
+        area.show();
+        QTRY_VERIFY(area.verticalScrollBar()->isVisible());
+        area.resize(width, area.heightForWidth(width));
+        QTRY_VERIFY(!area.verticalScrollBar()->isVisible());
+        QCOMPARE(content->width(), width);
+        area.resize(width, area.heightForWidth(width) - 1);
+        QTRY_VERIFY(area.verticalScrollBar()->isVisible());
     }
 
     // The root shows the sheet when its connecting dialog times out without a WebSocket, and its

@@ -308,6 +308,26 @@ QSize DeviceAddScrollArea::sizeHint() const
     return QSize(content.width(), heightForWidth(content.width()));
 }
 
+// The area's own size, not the viewport's (whose resize also comes here), which the bar narrows.
+void DeviceAddScrollArea::_scrollOnlyWhenTooShort()
+{
+    setVerticalScrollBarPolicy(heightForWidth(width()) <= height() ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+}
+
+void DeviceAddScrollArea::resizeEvent(QResizeEvent *event)
+{
+    _scrollOnlyWhenTooShort();
+    QScrollArea::resizeEvent(event);
+}
+
+bool DeviceAddScrollArea::eventFilter(QObject *watched, QEvent *event)
+{
+    // The content asks for a new layout when its texts change.
+    if (watched == widget() && event->type() == QEvent::LayoutRequest)
+        _scrollOnlyWhenTooShort();
+    return QScrollArea::eventFilter(watched, event);
+}
+
 int DeviceAddScrollArea::heightForWidth(int width) const
 {
     QWidget *content = widget();
