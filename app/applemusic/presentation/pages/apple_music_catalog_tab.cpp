@@ -4,6 +4,7 @@
 #include "applemusic/presentation/state/apple_music_catalog_provider.h"
 #include "applemusic/presentation/state/apple_music_whole_catalog_provider.h"
 #include "applemusic/presentation/widgets/apple_music_state_looks.h"
+#include "applemusic/presentation/widgets/apple_music_style.h"
 #include "core/utils/task_utils.h"
 #include "data/services/service_result.h"
 #include "kit/widgets/common/scroll_end_inset.h"
@@ -36,6 +37,7 @@ AppleMusicCatalogTab::AppleMusicCatalogTab(AppleMusicCatalogProvider *provider, 
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    AppleMusicStyle::setUpScrollBar(m_scroll);
     m_content = new QWidget(m_scroll);
     m_column = new QVBoxLayout(m_content);
     m_column->setContentsMargins(16, 0, 16, 0);

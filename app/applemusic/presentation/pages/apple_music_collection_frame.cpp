@@ -112,6 +112,7 @@ AppleMusicCollectionFrame::AppleMusicCollectionFrame(const QString &title, int b
     // (no style sheet either, which would send every card and row inside through the style sheet
     // machinery on each paint).
     m_scroll->setAutoFillBackground(false);
+    AppleMusicStyle::setUpScrollBar(m_scroll);
     auto *content = new QWidget(m_scroll);
     content->setObjectName(QStringLiteral("apple-collection-content"));
     // Nothing of its own is drawn and nothing inside keeps to its bottom edge: when the list

@@ -61,10 +61,8 @@ StreamingDetailPage::Look pageLook()
     StreamingDetailPage::Look look;
     look.background = Qt::black;
     look.columnMaxWidth = kColumnMaxWidth + 2 * kSideMargin;
-    look.scrollStyleSheet = QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"
-                                           "QScrollBar:vertical { background: transparent; width: 6px; margin: 0; }"
-                                           "QScrollBar::handle:vertical { background: #40FFFFFF; border-radius: 3px; min-height: 32px; }"
-                                           "QScrollBar::add-line, QScrollBar::sub-line, QScrollBar::add-page, QScrollBar::sub-page { background: none; height: 0; }");
+    look.scrollStyleSheet = QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }")
+                            + AppleMusicStyle::scrollBarSheet();
     look.logTag = QStringLiteral("[AppleMusicDetail]");
     look.barSpansPage = true;
     look.scrollTop = kTopBarHeight;

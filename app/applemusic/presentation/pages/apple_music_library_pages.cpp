@@ -319,6 +319,7 @@ AppleMusicLibraryTab::AppleMusicLibraryTab(std::shared_ptr<AppleMusicService> se
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    AppleMusicStyle::setUpScrollBar(scroll);
     auto *content = new QWidget(scroll);
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(16, 8, 16, 0);

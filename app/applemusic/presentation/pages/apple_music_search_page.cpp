@@ -447,6 +447,7 @@ AppleMusicSearchPage::AppleMusicSearchPage(QWidget *parent, std::unique_ptr<Appl
     landingScroll->setWidgetResizable(true);
     landingScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     landingScroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    AppleMusicStyle::setUpScrollBar(landingScroll);
     m_landing = new QWidget(landingScroll);
     m_landing->setObjectName(QStringLiteral("apple-search-recent"));
     auto *landingColumn = new QVBoxLayout(m_landing);
@@ -517,6 +518,7 @@ AppleMusicSearchPage::AppleMusicSearchPage(QWidget *parent, std::unique_ptr<Appl
     m_results->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_results->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_results->setStyleSheet(QStringLiteral("QListView { background: transparent; outline: none; }"));
+    AppleMusicStyle::setUpScrollBar(m_results);
     m_results->viewport()->installEventFilter(this);
     m_results->installEventFilter(this);
     m_stack->addWidget(m_results);

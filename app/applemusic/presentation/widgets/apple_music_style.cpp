@@ -4,6 +4,7 @@
 
 #include <QtGui/QGuiApplication>
 #include <QtWidgets/QListView>
+#include <QtWidgets/QScrollBar>
 
 AppleMusicStyle AppleMusicStyle::forTheme(AppTheme)
 {
@@ -69,6 +70,18 @@ void AppleMusicStyle::setUpInlaidList(QListView *list)
     list->setAttribute(Qt::WA_Hover);
     list->viewport()->setAttribute(Qt::WA_Hover);
     list->viewport()->setAutoFillBackground(false);
+}
+
+QString AppleMusicStyle::scrollBarSheet()
+{
+    return QStringLiteral("QScrollBar:vertical { background: transparent; width: 6px; margin: 0; }"
+                          "QScrollBar::handle:vertical { background: #40FFFFFF; border-radius: 3px; min-height: 32px; }"
+                          "QScrollBar::add-line, QScrollBar::sub-line, QScrollBar::add-page, QScrollBar::sub-page { background: none; height: 0; }");
+}
+
+void AppleMusicStyle::setUpScrollBar(QAbstractScrollArea *area)
+{
+    area->verticalScrollBar()->setStyleSheet(scrollBarSheet());
 }
 
 bool AppleMusicStyle::readsRightToLeft(const QWidget *widget)

@@ -11,6 +11,7 @@
 
 // The fixed look of the Apple Music pages: they are black in every theme, so these tokens are
 // the same for the three themes; the shell's chrome around them follows the theme.
+class QAbstractScrollArea;
 class QListView;
 class QWidget;
 
@@ -60,6 +61,10 @@ struct AppleMusicStyle {
     // A list of cards or rows laid into the page that scrolls it: no frame and no scroll bar,
     // nothing selected or edited, items of one size, hover followed, the viewport unfilled.
     static void setUpInlaidList(QListView *list);
+    // The pages' vertical scroll bar: a thin translucent handle on no groove, without arrows.
+    static QString scrollBarSheet();
+    // Gives the area's vertical bar that look (the bar alone: what the area holds keeps its paint).
+    static void setUpScrollBar(QAbstractScrollArea *area);
     // A widget reads right to left when its own layout or the application's does.
     static bool readsRightToLeft(const QWidget *widget);
 };
