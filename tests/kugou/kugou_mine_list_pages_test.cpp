@@ -756,6 +756,29 @@ private Q_SLOTS:
         VH_CO_COMPARE(page->tabButton(Mode::self)->text(), S::of(page.get()).kugouCreatedPlaylistsWithCount(85));
     }
 
+    // A row too narrow for both tab labels (Arabic, at a phone's width): both tabs stay inside it,
+    // the chosen one shows its whole label and the other, cut in its middle, keeps its count.
+    void tabsFitANarrowRow() { VH_RUN_CORO(tabsFitANarrowRowBody()); }
+    QCoro::Task<> tabsFitANarrowRowBody()
+    {
+        S::activate(QStringLiteral("ar"));
+        auto service = std::make_shared<ScriptedLibrary>();
+        service->selfLists = [](int) { return playlistPage(0, 7, 7); };
+        auto page = open<KugouMinePlaylistsPage>(Mode::self, qint64(0), qint64(4), KugouMinePlaylistsPage::Changed{}, service);
+        VH_CO_VERIFY(co_await until([&] { return page->bucket(Mode::self).load.hasLoaded(); }));
+        const S &s = S::of(page.get());
+        QPushButton *chosen = page->tabButton(Mode::self);
+        QPushButton *other = page->tabButton(Mode::favorite);
+        VH_CO_VERIFY(co_await until([&] { return !other->toolTip().isEmpty(); }));
+        VH_CO_COMPARE(chosen->text(), s.kugouCreatedPlaylistsWithCount(7));
+        VH_CO_COMPARE(other->toolTip(), s.kugouSavedPlaylistsWithCount(4));
+        VH_CO_VERIFY(other->text().contains(QChar(0x2026)));
+        VH_CO_VERIFY(other->text().endsWith(QLatin1Char('4')));
+        for (QPushButton *tab : {chosen, other})
+            VH_CO_VERIFY(tab->geometry().left() >= 0 && tab->geometry().right() < tab->parentWidget()->width());
+        S::activate(QStringLiteral("zh"));
+    }
+
     // A refresh that fails with rows shown keeps them and reads nothing more until a first page
     // answers: a scroll does not append page 1 again beneath them. The retry reads afresh.
     void failedRefreshReadsNoMore() { VH_RUN_CORO(failedRefreshReadsNoMoreBody()); }

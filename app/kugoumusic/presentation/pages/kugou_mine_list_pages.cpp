@@ -46,6 +46,70 @@
 
 namespace {
 
+// A tab under the playlists header. When the row is too narrow for both labels at their widths
+// (a long translation, with the chosen tab's bold type), the chosen tab keeps its whole label and
+// the other is cut in its middle, so that its count still shows, its whole text in the tooltip.
+class KugouFittedTab : public QPushButton {
+public:
+    explicit KugouFittedTab(QWidget *parent)
+        : QPushButton(parent)
+    {
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    }
+
+    void setLabel(const QString &label, bool chosen)
+    {
+        m_label = label;
+        m_chosen = chosen;
+        setText(label);
+        setToolTip(QString());
+        refit();
+    }
+
+    QSize sizeHint() const override
+    {
+        QSize hint = QPushButton::sizeHint();
+        hint.rwidth() += fontMetrics().horizontalAdvance(m_label) - fontMetrics().horizontalAdvance(text());
+        return hint;
+    }
+    QSize minimumSizeHint() const override { return m_chosen ? sizeHint() : QSize(0, QPushButton::minimumSizeHint().height()); }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QPushButton::resizeEvent(event);
+        fit();
+    }
+    void changeEvent(QEvent *event) override
+    {
+        QPushButton::changeEvent(event);
+        // The chosen tab's style sheet gives it the bold type.
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+            refit();
+    }
+
+private:
+    // The label is cut once the row has laid the tabs out at their new widths; until then it
+    // reads whole.
+    void refit()
+    {
+        updateGeometry();
+        QTimer::singleShot(0, this, [this] { fit(); });
+    }
+
+    void fit()
+    {
+        const int padding = QPushButton::sizeHint().width() - fontMetrics().horizontalAdvance(text());
+        const QString shown = width() >= sizeHint().width() ? m_label : fontMetrics().elidedText(m_label, Qt::ElideMiddle, width() - padding);
+        if (shown != text())
+            setText(shown);
+        setToolTip(shown == m_label ? QString() : m_label);
+    }
+
+    QString m_label;
+    bool m_chosen = false;
+};
+
 KugouMineLists::AlbumOpener &mineAlbumOpener()
 {
     static KugouMineLists::AlbumOpener opener;
@@ -596,9 +660,9 @@ KugouMinePlaylistsPage::KugouMinePlaylistsPage(KugouMinePlaylistMode initialMode
     trow->setContentsMargins(16, 2, 16, 6);
     trow->setSpacing(24);
     trow->addStretch(1);
-    m_selfTab = new QPushButton(tabs);
+    m_selfTab = new KugouFittedTab(tabs);
     m_selfTab->setObjectName(QStringLiteral("kugou-mine-playlists-self"));
-    m_favoriteTab = new QPushButton(tabs);
+    m_favoriteTab = new KugouFittedTab(tabs);
     m_favoriteTab->setObjectName(QStringLiteral("kugou-mine-playlists-favorite"));
     for (QPushButton *b : {m_selfTab, m_favoriteTab}) {
         b->setCursor(Qt::PointingHandCursor);
@@ -635,10 +699,10 @@ void KugouMinePlaylistsPage::refreshView()
     const QString on = QStringLiteral("QPushButton{color:#FFD2A6;font-size:15px;font-weight:700;border:none;background:transparent;}");
     const QString off = QStringLiteral("QPushButton{color:#8C8D92;font-size:15px;font-weight:500;border:none;background:transparent;}"
                                        "QPushButton:hover{color:#C9CACE;}");
-    m_selfTab->setText(localizedUiText(this, s.kugouCreatedPlaylistsWithCount(m_self.total)));
-    m_favoriteTab->setText(localizedUiText(this, s.kugouSavedPlaylistsWithCount(m_favorite.total)));
     m_selfTab->setStyleSheet(self ? on : off);
     m_favoriteTab->setStyleSheet(self ? off : on);
+    static_cast<KugouFittedTab *>(m_selfTab)->setLabel(localizedUiText(this, s.kugouCreatedPlaylistsWithCount(m_self.total)), self);
+    static_cast<KugouFittedTab *>(m_favoriteTab)->setLabel(localizedUiText(this, s.kugouSavedPlaylistsWithCount(m_favorite.total)), !self);
     m_add->setVisible(!m_creating);
     m_addSpinner->setVisible(m_creating);
     m_add->setEnabled(self && !m_creating);
