@@ -12,3 +12,15 @@ bool dismissRouteExactly(Navigator *navigator, Route *route, const QVariant &res
         navigator->removeRoute(route, result);
     return true;
 }
+
+void dismissRouteOf(QWidget *widget, const QVariant &result)
+{
+    Navigator *navigator = Navigator::of(widget);
+    if (!navigator)
+        return;
+    for (Route *route : navigator->routes())
+        if (route->page() && (route->page() == widget || route->page()->isAncestorOf(widget))) {
+            dismissRouteExactly(navigator, route, result);
+            return;
+        }
+}

@@ -6,7 +6,6 @@
 #include "screens/device_add/device_add_scroll_area.h"
 
 #include "kit/navigation/navigator.h"
-#include "kit/navigation/route_dismissal.h"
 #include "screens/shell/back_key_dispatcher.h"
 #include "screens/shell/main_tab_view.h"
 #include "kit/theme/theme_palette.h"
@@ -143,18 +142,6 @@ ThemedLabel *centredLabel(const QString &text, ThemedLabel::Role role, QWidget *
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);
     return label;
-}
-
-void dismissRouteOf(QWidget *widget, const QVariant &result)
-{
-    Navigator *navigator = Navigator::of(widget);
-    if (!navigator)
-        return;
-    for (Route *route : navigator->routes())
-        if (route->page() && (route->page() == widget || route->page()->isAncestorOf(widget))) {
-            dismissRouteExactly(navigator, route, result);
-            return;
-        }
 }
 
 AppButton *wideButton(const QString &text, AppButton::Kind kind, QWidget *parent, const QString &name)

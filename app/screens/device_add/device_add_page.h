@@ -60,8 +60,6 @@ RouteFuture pushDeviceAddPage(QWidget *context, DeviceAddPageRoute::PageBuilder 
 bool replaceWithDeviceAddPage(DeviceAddPage *page, DeviceAddPageRoute::PageBuilder builder, const QString &name);
 // A centred, wrapping line of text on an add-device page, named for tests.
 ThemedLabel *centredLabel(const QString &text, ThemedLabel::Role role, QWidget *parent, const char *name);
-// Closes, with result, the route of the navigator nearest widget whose page holds widget.
-void dismissRouteOf(QWidget *widget, const QVariant &result = QVariant());
 // A button that takes the width its row or column gives it, named for tests.
 AppButton *wideButton(const QString &text, AppButton::Kind kind, QWidget *parent, const QString &name);
 

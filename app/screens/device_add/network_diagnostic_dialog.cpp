@@ -3,6 +3,7 @@
 #include "core/utils/log_utils.h"
 #include "generated/l10n/app_localizations.h"
 #include "kit/navigation/navigator.h"
+#include "kit/navigation/route_dismissal.h"
 #include "kit/widgets/music/song_action_sheet.h"
 #include "screens/device_add/device_add_hover_button.h"
 #include "screens/device_add/device_add_page.h"
