@@ -305,12 +305,13 @@ QCoro::Task<> DeviceSettingsProvider::_requestDeviceSettingsViaHttp()
     m_isLoading = true;
     m_errorMessage.reset();
     notify();
+    const VolumeMark mark = volumeMark();
     const std::optional<Json> reply = co_await m_api->settings().getDeviceSettings();
     if (self)
-        applySettingsReply(key, reply);
+        applySettingsReply(key, reply, predatesVolume(mark));
 }
 
-void DeviceSettingsProvider::applySettingsReply(const std::optional<QString> &key, const std::optional<Json> &reply)
+void DeviceSettingsProvider::applySettingsReply(const std::optional<QString> &key, const std::optional<Json> &reply, bool predatesVolume)
 {
     try {
         if (!reply) {
@@ -322,6 +323,9 @@ void DeviceSettingsProvider::applySettingsReply(const std::optional<QString> &ke
             DeviceSettingsInfo parsed = DeviceSettingsInfo::fromJson(*reply);
             // A listener of the time-zone notice may have bound another device.
             if (boundKeyIs(key)) {
+                // The volume the user set since this read left stays, in the settings as on screen.
+                if (predatesVolume && m_currentVolume)
+                    parsed.data.audio.setValue("decoder_volume", *m_currentVolume);
                 m_deviceSettingsInfo = std::move(parsed);
                 ++m_settingsReadGeneration;
                 _syncAudioStatusFromSettingsInfo();

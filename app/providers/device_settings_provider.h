@@ -191,7 +191,7 @@ private:
     bool isWebSocketConnected() const;
     void onWebSocketStatus(WebSocketConnectionStatus status);
     QCoro::Task<> _requestDeviceSettingsViaHttp();
-    void applySettingsReply(const std::optional<QString> &key, const std::optional<nlohmann::ordered_json> &reply);
+    void applySettingsReply(const std::optional<QString> &key, const std::optional<nlohmann::ordered_json> &reply, bool predatesVolume = false);
     void finishSettingsCommand(const nlohmann::ordered_json &command, const QString &description, bool viaHttp, bool sent);
     bool updateOldScreenSaverStyle(int style);
     void _applyDeviceTimeZoneFromSettingsResponse(const nlohmann::ordered_json &reply);
@@ -206,7 +206,8 @@ private:
                                                  std::optional<std::optional<QString>> expectedDeviceKey = std::nullopt,
                                                  bool exposeError = true);
     QCoro::Task<> runAudioRequest(std::shared_ptr<AudioRequest> request, std::optional<QString> deviceIp);
-    bool finishAudioStatusRead(const std::optional<QString> &expected, const std::optional<nlohmann::ordered_json> &data, bool exposeError);
+    bool finishAudioStatusRead(const std::optional<QString> &expected, const std::optional<nlohmann::ordered_json> &data, bool exposeError,
+                               bool predatesVolume = false);
     QCoro::Task<bool> _rereadAudioStatusQuietly(std::optional<QString> key);
     bool boundKeyIs(const std::optional<QString> &key) const { return m_audioDeviceKey == key; }
     void cacheInOut(const char *key, const QString &routeId);
@@ -286,4 +287,14 @@ private:
     std::optional<qint64> m_lastSentVolumeAtMs;
     bool m_volumeInFlight = false;
     std::optional<qint64> m_queuedVolume;
+    // The user's volume changes so far, and whether the read being applied left before the latest
+    // of them reached the player (its volume is then older than the one shown).
+    quint64 m_volumeChanges = 0;
+    bool m_readPredatesVolume = false;
+    struct VolumeMark {
+        quint64 changes;
+        bool commandPending;
+    };
+    VolumeMark volumeMark() const { return {m_volumeChanges, m_volumeInFlight}; }
+    bool predatesVolume(const VolumeMark &mark) const { return mark.commandPending || mark.changes != m_volumeChanges; }
 };

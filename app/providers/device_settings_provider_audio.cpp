@@ -9,6 +9,7 @@
 #include "providers/device_settings_provider_support.h"
 
 #include <QCoro/QCoroSignal>
+#include <QtCore/QScopedValueRollback>
 #include <QtCore/QPointer>
 
 #include <nlohmann/json.hpp>
@@ -93,19 +94,22 @@ QCoro::Task<bool> DeviceSettingsProvider::_requestAudioStatusViaHttp(std::option
         co_return false;
     const std::optional<QString> expected = expectedDeviceKey.value_or(m_audioDeviceKey);
     QPointer<DeviceSettingsProvider> self(this);
+    const VolumeMark mark = volumeMark();
     const std::optional<Json> data = co_await m_api->settings().getAudioStatus(deviceIp);
     if (!self)
         co_return false;
-    co_return finishAudioStatusRead(expected, data, exposeError);
+    co_return finishAudioStatusRead(expected, data, exposeError, predatesVolume(mark));
 }
 
-bool DeviceSettingsProvider::finishAudioStatusRead(const std::optional<QString> &expected, const std::optional<Json> &data, bool exposeError)
+bool DeviceSettingsProvider::finishAudioStatusRead(const std::optional<QString> &expected, const std::optional<Json> &data, bool exposeError,
+                                                   bool predatesVolume)
 {
     if (!boundKeyIs(expected)) {
         log("i", staleLine("丢弃旧设备的音频状态响应: ", expected, m_audioDeviceKey));
         return false;
     }
     if (data) {
+        const QScopedValueRollback<bool> held(m_readPredatesVolume, predatesVolume);
         const bool applied = _applyAudioStatusData(*data);
         if (applied) {
             m_errorMessage.reset();
@@ -195,7 +199,9 @@ bool DeviceSettingsProvider::_applyAudioStatusData(const Json &data)
     const bool volumeInfo = (type != data.end() && type->is_string() && type->get<std::string>() == "returnCurrentVolumeAboutInfo")
                             || data.contains("currentVolume") || data.contains("maxVolumeLimit");
     if (volumeInfo) {
-        if (const auto it = data.find("currentVolume"); it != data.end() && !it->is_null())
+        // A read that left before the user's last change would put the old volume back.
+        const bool keepShown = m_readPredatesVolume && m_currentVolume;
+        if (const auto it = data.find("currentVolume"); it != data.end() && !it->is_null() && !keepShown)
             m_currentVolume = JsonValueReaders::textForm(*it);
         if (const auto it = data.find("maxVolumeLimit"); it != data.end() && !it->is_null())
             m_maxVolumeLimit = JsonValueReaders::textForm(*it);
@@ -536,6 +542,7 @@ void DeviceSettingsProvider::updateDeviceVolume(bool send, double volume)
     if (m_deviceSettingsInfo)
         m_deviceSettingsInfo->data.audio.setValue("decoder_volume", storedText);
     m_currentVolume = storedText;
+    ++m_volumeChanges;
     notify();
 
     // A request past the limit plays the ceiling: the device gets the value the screen shows.

@@ -1,4 +1,5 @@
 #include "core/localization/hardcoded_ui_text.h"
+#include "core/utils/task_utils.h"
 #include "data/models/device_settings_info.h"
 #include "data/services/device_clients.h"
 #include "data/services/websocket_service.h"
@@ -176,6 +177,53 @@ private Q_SLOTS:
         screen->_stepPlayerVolume(1);
         QTest::qWait(50);
         QCOMPARE(volumeCommands().size(), sent);
+    }
+
+    // A read that left before a step answers with the volume from before it: the step's value
+    // stays, on screen and in the settings, whether the read was the audio status or the settings.
+    void stepOutlivesAnOlderRead_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("audio status") << QStringLiteral("/settings/audio/status");
+        QTest::newRow("settings") << QStringLiteral("/settings/get_info");
+    }
+    void stepOutlivesAnOlderRead()
+    {
+        QFETCH(QString, path);
+        sim->settings().volume = 40;
+        sim->settings().maxVolumeLimit = 0;
+        makeScreen();
+        QTRY_COMPARE_WITH_TIMEOUT(settings->currentVolume().value_or(QString()), QStringLiteral("40"), ::vhtest::waitBudget(3000));
+        const bool status = path.endsWith(QLatin1String("/status"));
+        // One read of this kind, its answer in `answered` once applied.
+        const auto read = [this, status](std::shared_ptr<bool> answered) {
+            runDetached([](DeviceSettingsProvider *provider, bool status, std::shared_ptr<bool> answered) -> QCoro::Task<> {
+                if (status)
+                    co_await provider->requestAudioStatus();
+                else
+                    co_await provider->refreshSettings(QStringLiteral("test"));
+                *answered = true;
+            }(settings.get(), status, answered), QStringLiteral("volume read"));
+        };
+        // The reads the screen started have ended: the next one leaves now.
+        const auto settled = std::make_shared<bool>(false);
+        read(settled);
+        QTRY_VERIFY_WITH_TIMEOUT(*settled && !settings->isLoading(), ::vhtest::waitBudget(3000));
+        const qsizetype asked = sim->requests(path).size();
+        devicesim::Fault late = devicesim::Fault::delayedHead(400);
+        late.remaining = 1;
+        sim->setFault(path, late);
+        const auto answered = std::make_shared<bool>(false);
+        read(answered);
+        // The player has read its volume (40) for the answer it holds back.
+        QTRY_VERIFY_WITH_TIMEOUT(sim->requests(path).size() > asked, ::vhtest::waitBudget(3000));
+        screen->_stepPlayerVolume(1);
+        QTRY_COMPARE_WITH_TIMEOUT(sim->settings().volume, 41, ::vhtest::waitBudget(3000));
+        QTRY_VERIFY_WITH_TIMEOUT(*answered, ::vhtest::waitBudget(3000));
+        QCOMPARE(settings->currentVolume().value_or(QString()), QStringLiteral("41"));
+        QCOMPARE(screen->volumeRow()->valueLabel(), QStringLiteral("-23 dB"));
+        if (!status)
+            QCOMPARE(settings->deviceSettingsInfo()->data.audio.text("decoder_volume").value_or(QString()), QStringLiteral("41"));
     }
 
     // A locked volume: one translated toast per step, nothing sent; not yet known: allowed.
