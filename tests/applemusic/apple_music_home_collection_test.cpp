@@ -58,14 +58,6 @@ AppleMusicItem item(const QString &id, const QString &type, const QString &title
     return made;
 }
 
-QStringList idsOf(const QList<AppleMusicItem> &items)
-{
-    QStringList ids;
-    for (const AppleMusicItem &entry : items)
-        ids.append(entry.id);
-    return ids;
-}
-
 } // namespace
 
 // Home's full rows: the grid that pages by 25 as the user scrolls, its refresh and failures,

@@ -42,14 +42,6 @@ QList<Json> tails(const QList<Json> &payloads)
     return out;
 }
 
-Answer songs(std::initializer_list<const char *> names)
-{
-    Json list = Json::array();
-    for (const char *name : names)
-        list.push_back(Json{{"song_name", name}, {"song_id", std::string("id-") + name}});
-    return KugouOpenApiFake::success(Json{{"songs", list}});
-}
-
 // A success whose data holds a list nested 100,000 levels deep.
 QByteArray deepSuccess()
 {

@@ -11,6 +11,14 @@
 
 class CatalogueLocaleTest : public QObject {
     Q_OBJECT
+    // The class of the catalogue looked up for a locale; typeid(void) when none is found.
+    static const std::type_info &classFor(const QString &language, const QString &country)
+    {
+        const std::unique_ptr<S> s = lookupS(language, country);
+        const S *catalogue = s.get();
+        return catalogue ? typeid(*catalogue) : typeid(void);
+    }
+
 private Q_SLOTS:
     void resolvesLocale_data()
     {
@@ -61,11 +69,11 @@ private Q_SLOTS:
 
     void picksTheClass()
     {
-        QCOMPARE(typeid(*lookupS(QStringLiteral("pt"), QStringLiteral("BR"))), typeid(SPtBr));
-        QCOMPARE(typeid(*lookupS(QStringLiteral("pt"), QStringLiteral("PT"))), typeid(SPt));
-        QCOMPARE(typeid(*lookupS(QStringLiteral("zh"), QStringLiteral("HK"))), typeid(SZhHk));
-        QCOMPARE(typeid(*lookupS(QStringLiteral("zh"), QStringLiteral("TW"))), typeid(SZhTw));
-        QCOMPARE(typeid(*lookupS(QStringLiteral("zh"), QStringLiteral("MO"))), typeid(SZh));
+        QCOMPARE(classFor(QStringLiteral("pt"), QStringLiteral("BR")), typeid(SPtBr));
+        QCOMPARE(classFor(QStringLiteral("pt"), QStringLiteral("PT")), typeid(SPt));
+        QCOMPARE(classFor(QStringLiteral("zh"), QStringLiteral("HK")), typeid(SZhHk));
+        QCOMPARE(classFor(QStringLiteral("zh"), QStringLiteral("TW")), typeid(SZhTw));
+        QCOMPARE(classFor(QStringLiteral("zh"), QStringLiteral("MO")), typeid(SZh));
         QVERIFY(dynamic_cast<SPt *>(lookupS(QStringLiteral("pt"), QStringLiteral("BR")).get()));
         QVERIFY(dynamic_cast<SZh *>(lookupS(QStringLiteral("zh"), QStringLiteral("TW")).get()));
         // Each call gives a fresh instance.

@@ -536,7 +536,7 @@ private Q_SLOTS:
         QTest::keyClick(list, Qt::Key_Up);
         QCOMPARE(list->focusedRow(), 1);
         QTest::keyClick(list, Qt::Key_Return);
-        QContextMenuEvent menu(QContextMenuEvent::Keyboard, QPoint());
+        QContextMenuEvent menu(QContextMenuEvent::Keyboard, QPoint(), list->mapToGlobal(QPoint()));
         QApplication::sendEvent(list, &menu);
         QCOMPARE(played.size(), 1);
         QCOMPARE(played.first().first().toInt(), 1);

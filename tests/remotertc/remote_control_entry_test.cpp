@@ -37,6 +37,7 @@ struct EntryRig {
     std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
     Navigator *root = nullptr;
     int pages = 0;
+    bool exposed = false; // the window came up: a case checks it before it starts
 
     explicit EntryRig(quint16 port) : sim(remotetest::ProviderRig::config(kRemoteControlEntryHost, port))
     {
@@ -56,7 +57,7 @@ struct EntryRig {
             return page;
         };
         window->show();
-        QTest::qWaitForWindowExposed(window.get());
+        exposed = QTest::qWaitForWindowExposed(window.get());
     }
     ~EntryRig()
     {
@@ -84,6 +85,7 @@ QCoro::Task<> onePageAtATime()
 {
     VH_CO_VERIFY(S::activate(QStringLiteral("en")));
     EntryRig r(nextPort());
+    VH_CO_VERIFY(r.exposed);
     auto &manager = RemoteControlManager::instance();
     // No state object: the configuration dialog, nothing opened.
     co_await manager.startRemoteControl(r.root);
@@ -140,6 +142,7 @@ QCoro::Task<> mirroringWithoutPlayer()
 {
     VH_CO_VERIFY(S::activate(QStringLiteral("en")));
     EntryRig r(nextPort());
+    VH_CO_VERIFY(r.exposed);
     AppScope::publish(r.window.get(), &r.provider);
     co_await ScreenMirroringManager::instance().startScreenMirroring(r.root, QStringLiteral("Tidal"));
     VH_CO_VERIFY(r.toasts().contains(S::of(r.root).deviceNotConnectedPleaseTryAgain()));
@@ -158,6 +161,7 @@ QCoro::Task<> mirroringLaunchesAnApp()
     devicesim::DeviceSimulator sim(config);
     VH_CO_VERIFY(sim.start());
     EntryRig r(nextPort());
+    VH_CO_VERIFY(r.exposed);
     const ServiceInfo player{.name = QStringLiteral("Den"), .hostName = host, .address = host, .port = config.httpPort};
     DeviceClients::instance().http().setMdnsDevice(player);
     MdnsDeviceProvider::Services services;
@@ -260,6 +264,7 @@ QCoro::Task<> launchOutcomes()
     for (const Case &c : cases) {
         qInfo() << "case:" << c.name;
         LaunchRig l(QString::fromLatin1(c.host));
+        VH_CO_VERIFY(l.r.exposed);
         co_await l.connection->initialize(); // it follows the WebSocket and reads the player's pushes
         const S &s = S::of(l.r.root);
         QString expectedToast;

@@ -94,6 +94,7 @@ class SearchStreamingShotsTest : public QObject {
         VH_CO_VERIFY(co_await rig.connect(kPlayer, kSn));
         NetEaseMusicHomeService::clearDeviceLoginAccessToken();
         auto *results = rig.push<SearchHistoryScreen>([] { return new SearchHistoryScreen(QStringLiteral("River")); });
+        VH_CO_VERIFY(results);
         VH_CO_VERIFY(co_await waitFor([&] {
             return results->tabBody(0) == SearchHistoryScreen::TabBody::results && !engine.isRemoteSearching();
         }, 20000));
@@ -122,6 +123,7 @@ class SearchStreamingShotsTest : public QObject {
         if (language == QLatin1String("ar"))
             rig.window->setLayoutDirection(Qt::RightToLeft);
         auto *page = rig.push<QWidget>([] { return new QWidget; });
+        VH_CO_VERIFY(page);
         RecentStreamingSheetRequest request;
         request.context = page;
         request.song = song;
@@ -152,6 +154,7 @@ class SearchStreamingShotsTest : public QObject {
     {
         LibraryRig rig(theme, QSize(402, 760));
         auto *page = rig.push<QWidget>([] { return new QWidget; });
+        VH_CO_VERIFY(page);
         const struct {
             RecentMusicActionSheet::StreamingSheet show;
             const char *platform;
@@ -306,6 +309,7 @@ class SearchStreamingPlaybackTest : public QObject {
         VH_CO_VERIFY(co_await rig.connect(kPlayPlayer, kSn));
         NetEaseMusicHomeService::clearDeviceLoginAccessToken();
         auto *results = rig.push<SearchHistoryScreen>([] { return new SearchHistoryScreen(QStringLiteral("River")); });
+        VH_CO_VERIFY(results);
         int guardCalls = 0;
         results->setAppleMusicPlaybackLoginGuard(AppleMusicPlaybackLoginGuard(
             [&guardCalls](std::optional<QString> ip, std::optional<std::chrono::milliseconds> limit) {

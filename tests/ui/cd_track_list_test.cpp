@@ -160,7 +160,7 @@ class CdTrackListTest : public QObject {
         VH_CO_VERIFY(co_await waitFor([this, hidden] { return polls() == hidden + 1; }));
         VH_CO_VERIFY(co_await waitFor([&o] { return o.screen->scheduledPollMs() == std::optional<int>(5000); }));
         // A page on top stops polling; coming back polls once at once.
-        o.rig.push<PlaceholderPage>([] { return new PlaceholderPage(QStringLiteral("top"), QStringLiteral("Top")); });
+        VH_CO_VERIFY(o.rig.push<PlaceholderPage>([] { return new PlaceholderPage(QStringLiteral("top"), QStringLiteral("Top")); }));
         VH_CO_COMPARE(o.screen->scheduledPollMs(), std::optional<int>());
         const int covered = polls();
         o.rig.root->pop();
@@ -362,6 +362,7 @@ private Q_SLOTS:
         LibraryRig rig;
         StorageNavigation::resetToDefaults();
         auto *host = rig.push<PlaceholderPage>([] { return new PlaceholderPage(QStringLiteral("hub"), QStringLiteral("Hub")); });
+        QVERIFY(host);
         StorageNavigation::openCdTrackList(host);
         QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<CdTrackListScreen *>(rig.root->currentRoute()->page()), vhtest::waitBudget(3000));
     }

@@ -55,6 +55,8 @@ class CloudStorageBrowseTest : public QObject {
         if (connect && !co_await rig.connect(kCloudStorageBrowseHost, kCloudStorageBrowseSn))
             co_return nullptr;
         auto *host = rig.push<PlaceholderPage>([] { return new PlaceholderPage(QStringLiteral("discover"), QStringLiteral("Discover")); });
+        if (!host)
+            co_return nullptr;
         CloudStorageBrowseScreen::open(host, QStringLiteral("WebDAV"), source, listing);
         if (!co_await waitFor([&rig] { return qobject_cast<CloudStorageBrowseScreen *>(rig.root->currentRoute()->page()) && !rig.root->isTransitionRunning(); }))
             co_return nullptr;

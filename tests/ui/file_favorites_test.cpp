@@ -79,6 +79,8 @@ class FileFavoritesTest : public QObject {
         if (!co_await rig.connect(kFileFavoritesHost, kFileFavoritesSn))
             co_return nullptr;
         auto *host = rig.push<PlaceholderPage>([] { return new PlaceholderPage(QStringLiteral("list"), QStringLiteral("List")); });
+        if (!host)
+            co_return nullptr;
         FileFavoriteBrowseScreen::open(host, favorite(), playSupported);
         if (!co_await waitFor([&rig] { return qobject_cast<FileFavoriteBrowseScreen *>(rig.root->currentRoute()->page()) && !rig.root->isTransitionRunning(); }))
             co_return nullptr;
@@ -324,6 +326,7 @@ private Q_SLOTS:
         LibraryRig rig;
         StorageNavigation::resetToDefaults();
         auto *host = rig.push<PlaceholderPage>([] { return new PlaceholderPage(QStringLiteral("hub"), QStringLiteral("Hub")); });
+        QVERIFY(host);
         StorageNavigation::openFileFavorites(host);
         QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<FileFavoritesScreen *>(rig.root->currentRoute()->page()), vhtest::waitBudget(3000));
     }

@@ -313,6 +313,7 @@ private:
         const bool ok8 = co_await rig.connect(kHostA, kSnA);
         VH_CO_VERIFY(ok8);
         HomeScreen *home = rig.open();
+        VH_CO_VERIFY(home);
         const bool ok9 = co_await waitFor([&] { return home->hasLoadedOnce() && !home->isRefreshRunning(); }, 8000);
         VH_CO_VERIFY(ok9);
         const QString firstOfA = home->recentRecords().first().stableKey();
@@ -379,6 +380,7 @@ private:
         const bool ok17 = co_await rig.connect(kHostA, kSnA);
         VH_CO_VERIFY(ok17);
         HomeScreen *home = rig.open();
+        VH_CO_VERIFY(home);
         const bool ok18 = co_await waitFor([&] { return home->hasLoadedOnce() && !home->isRefreshRunning(); }, 8000);
         VH_CO_VERIFY(ok18);
         VH_CO_VERIFY(home->inChinaRegion());
@@ -446,6 +448,7 @@ private:
         const bool ok26 = co_await rig.connect(kHostA, kSnA);
         VH_CO_VERIFY(ok26);
         HomeScreen *home = rig.open();
+        VH_CO_VERIFY(home);
         const bool ok27 = co_await waitFor([&] { return home->hasLoadedOnce() && !home->isRefreshRunning() && home->libraryPreview(); }, 8000);
         VH_CO_VERIFY(ok27);
 

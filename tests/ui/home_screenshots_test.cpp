@@ -159,7 +159,7 @@ private Q_SLOTS:
         save(rig.lib.window.get(), QStringLiteral("editor_sections_dragging") + suffixOf(language, theme));
         sections->endDrag();
         rig.lib.root->pop();
-        QTest::qWaitFor([&] { return !rig.lib.root->isTransitionRunning(); }, 2000);
+        QVERIFY(QTest::qWaitFor([&] { return !rig.lib.root->isTransitionRunning(); }, vhtest::waitBudget(2000)));
         QTest::qWait(100);
         auto *shortcuts = rig.lib.push<HomeShortcutEditorScreen>([] { return new HomeShortcutEditorScreen; });
         QVERIFY(shortcuts);

@@ -110,6 +110,7 @@ class LibraryGenresOverviewTest : public QObject {
         // A song of the unknown genre plays as itself; of any other genre inside the genre.
         for (const QString &key : {u"Unknown"_qs, u"Jazz"_qs}) {
             auto *page = rig.push<GenreSongsScreen>([key] { return new GenreSongsScreen({key, key, kLibraryGenresOverviewSn}); });
+            VH_CO_VERIFY(page);
             VH_CO_VERIFY(co_await waitFor([page] { return page->shownView() == LibrarySongPage::View::content; }));
             m_sim->http().clearRequests();
             const MusicModel song = page->songs()->songs().at(1);
@@ -173,6 +174,7 @@ class LibraryGenresOverviewTest : public QObject {
 
         // The library page takes the counts into its titles.
         auto *page = rig.push<MusicManagementPage>([] { return new MusicManagementPage(0); });
+        VH_CO_VERIFY(page);
         VH_CO_VERIFY(co_await waitFor([page] { return page->overviewTab() && page->overviewTab()->hasLoadedOnce(); }));
         page->selectTab(MusicManagementPage::songs);
         VH_CO_VERIFY(page->_buildPageTitle().contains(u"(120)"_qs));
@@ -284,6 +286,7 @@ class LibraryGenresOverviewTest : public QObject {
         while (thirty.size() < 30)
             thirty.append(reply.data.recentSongs.first());
         auto *songs = rig.push<RecentlyAddedSongsScreen>([thirty] { return new RecentlyAddedSongsScreen(thirty); });
+        VH_CO_VERIFY(songs);
         VH_CO_COMPARE(songs->songs()->rowCount(), 20);
         variants().overviewFails = true;
         co_await songs->_refresh();
@@ -294,6 +297,7 @@ class LibraryGenresOverviewTest : public QObject {
         // New artists: photos behind a data-URL prefix decode; artists without photo paths send no request.
         variants().photoVariants = true;
         auto *artists = rig.push<NewArtistsScreen>([&reply] { return new NewArtistsScreen(reply.data.newArtists); });
+        VH_CO_VERIFY(artists);
         VH_CO_VERIFY(co_await waitFor([artists] { return artists->photoLoads() > 0; }));
         VH_CO_VERIFY(!artists->model()->photos().isEmpty());
         variants().photoVariants = false;
@@ -302,12 +306,14 @@ class LibraryGenresOverviewTest : public QObject {
             a.singerPhoto.reset();
         m_sim->http().clearRequests();
         auto *plain = rig.push<NewArtistsScreen>([bare] { return new NewArtistsScreen(bare); });
+        VH_CO_VERIFY(plain);
         VH_CO_VERIFY(co_await waitFor([plain] { return plain->photoLoads() > 0; }));
         VH_CO_VERIFY(plain->model()->photos().isEmpty());
         VH_CO_COMPARE(m_sim->requests(QStringLiteral("/music/singer/photo")).size(), qsizetype(0));
 
         // An empty list shows the empty view.
         auto *albums = rig.push<RecentlyAddedAlbumsScreen>([] { return new RecentlyAddedAlbumsScreen({}); });
+        VH_CO_VERIFY(albums);
         VH_CO_VERIFY(albums->showsEmpty());
     }
 

@@ -203,6 +203,7 @@ class LibraryListsTest : public QObject {
             p.artistName = artist;
             return new ArtistDetailScreen(p);
         });
+        VH_CO_VERIFY(again);
         VH_CO_VERIFY(co_await waitFor([again] { return again->shownView() == LibrarySongPage::View::content && !again->isPrefetching(); }, 15000));
         VH_CO_COMPARE(again->songs()->rowCount(), 400);
         VH_CO_VERIFY(again->hasMoreData());

@@ -366,6 +366,7 @@ class LibraryTest : public QObject {
         LibraryRig rig;
         VH_CO_VERIFY(co_await rig.connect(kLibraryHost, kLibrarySn));
         auto *host = rig.push<QWidget>([] { return new QWidget; });
+        VH_CO_VERIFY(host);
         // The creator adds a playlist on the device.
         QCoro::Task<bool> creating = LocalPlaylistCreator::show(host);
         VH_CO_VERIFY(co_await waitFor([&rig] { return rig.window->findChild<QLineEdit *>(QStringLiteral("localPlaylistName")) != nullptr; }));

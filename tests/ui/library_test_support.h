@@ -101,13 +101,17 @@ struct LibraryRig {
         PreferencesUtils::instance().saveLastConnectedDevice(d.name, host, 5000, QString(), sn);
         co_return co_await mdns->connectToDevice(d);
     }
-    // Pushes a page on the root navigator and waits until it is the top route.
+    // Pushes a page on the root navigator and waits until it is the top route. Null, with the test
+    // failed, when the push never settles.
     template <class Page>
     Page *push(std::function<QWidget *()> build)
     {
         root->push(new AppPageRoute(std::move(build)));
-        QTest::qWaitFor([this] { return root->currentRoute() && root->currentRoute()->page() && !root->isTransitionRunning(); },
-                        ::vhtest::waitBudget(3000));
+        if (!QTest::qWaitFor([this] { return root->currentRoute() && root->currentRoute()->page() && !root->isTransitionRunning(); },
+                             ::vhtest::waitBudget(3000))) {
+            QTest::qFail("the pushed page never settled on top of the root navigator", __FILE__, __LINE__);
+            return nullptr;
+        }
         return qobject_cast<Page *>(root->currentRoute()->page());
     }
 };

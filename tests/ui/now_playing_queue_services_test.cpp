@@ -165,7 +165,8 @@ private Q_SLOTS:
     void cleanup()
     {
         // The background confirmation of a Kugou play ends before the providers go.
-        QTest::qWaitFor([] { return !KugouMusicDeviceControlService::instance().pendingRequestId(); }, vhtest::waitBudget(8000));
+        QVERIFY2(QTest::qWaitFor([] { return !KugouMusicDeviceControlService::instance().pendingRequestId(); }, vhtest::waitBudget(8000)),
+                 "the background confirmation of a Kugou play never ended");
     }
 
     // The loaded Kugou rows go as the queue, starting at the tapped one, in the album's context;

@@ -150,7 +150,8 @@ private Q_SLOTS:
     {
         if (screen && queue()->isSheetOpen())
             closeSheet();
-        QTest::qWaitFor([this] { return !connection->playbackCommands().isCurrentPlaylistRequestActive(); }, vhtest::waitBudget(5000));
+        QVERIFY2(QTest::qWaitFor([this] { return !connection->playbackCommands().isCurrentPlaylistRequestActive(); }, vhtest::waitBudget(5000)),
+                 "the queue's request for the current playlist never ended");
     }
 
     // The sheet over the page with its header, numbered rows, the playing row and remove controls.

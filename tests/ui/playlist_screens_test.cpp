@@ -71,6 +71,8 @@ class PlaylistScreensTest : public QObject {
     QCoro::Task<MyPlaylistScreen *> openList(LibraryRig &rig)
     {
         auto *screen = rig.push<MyPlaylistScreen>([] { return new MyPlaylistScreen; });
+        if (!screen)
+            co_return nullptr;
         co_await waitFor([&] { return screen && !screen->isLoading(); }, 8000);
         co_return screen;
     }

@@ -83,6 +83,7 @@ class PlaylistScreenshotsTest : public QObject {
 
         setPlaylists(false);
         auto *empty = rig.push<MyPlaylistScreen>([] { return new MyPlaylistScreen; });
+        VH_CO_VERIFY(empty);
         VH_CO_VERIFY(co_await waitFor([&] { return empty && !empty->isLoading(); }));
         VH_CO_COMPARE(empty->view(), MyPlaylistScreen::View::empty);
         VH_CO_VERIFY(save(QStringLiteral("list_empty")));
@@ -91,6 +92,7 @@ class PlaylistScreenshotsTest : public QObject {
 
         setPlaylists(true);
         auto *screen = rig.push<MyPlaylistScreen>([] { return new MyPlaylistScreen; });
+        VH_CO_VERIFY(screen);
         VH_CO_VERIFY(co_await waitFor([&] { return screen && screen->view() == MyPlaylistScreen::View::list; }));
         co_await QCoro::sleepFor(400ms);
         VH_CO_VERIFY(save(QStringLiteral("list")));

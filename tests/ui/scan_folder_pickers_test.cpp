@@ -55,12 +55,15 @@ class ScanFolderPickersTest : public QObject {
 
     NetworkServerBrowserScreen *openArchive()
     {
-        r.t.openWindow();
+        if (!r.t.openWindow())
+            return nullptr;
         auto *page = r.t.push<NetworkServerBrowserScreen>([] {
             return new NetworkServerBrowserScreen(QStringLiteral("Archive"), kArchive, QStringLiteral("NFS"));
         });
-        if (page)
-            QTest::qWaitFor([page] { return !page->isLoading(); }, vhtest::waitBudget(4000));
+        if (page && !QTest::qWaitFor([page] { return !page->isLoading(); }, vhtest::waitBudget(4000))) {
+            QTest::qFail("the share browser never finished its first listing", __FILE__, __LINE__);
+            return nullptr;
+        }
         return page;
     }
 
@@ -77,8 +80,9 @@ private Q_SLOTS:
 
     void localPickerWalksAndAdds()
     {
-        r.t.openWindow();
+        QVERIFY(r.t.openWindow());
         auto *picker = r.t.push<LocalStorageScreen>([] { return new LocalStorageScreen; });
+        QVERIFY(picker);
         QVERIFY(QTest::qWaitFor([&] { return !picker->isLoading(); }, vhtest::waitBudget(4000)));
         const devicesim::RecordedRequest first = r.t.requests(QStringLiteral("/server/list/folder")).first();
         QCOMPARE(first.queryValue(QStringLiteral("serverType")), QStringLiteral("local"));
@@ -128,8 +132,9 @@ private Q_SLOTS:
 
     void localPickerRefusalsAndRoot()
     {
-        r.t.openWindow();
+        QVERIFY(r.t.openWindow());
         auto *picker = r.t.push<LocalStorageScreen>([] { return new LocalStorageScreen; });
+        QVERIFY(picker);
         QVERIFY(QTest::qWaitFor([&] { return !picker->isLoading(); }, vhtest::waitBudget(4000)));
         QVERIFY(finish(picker->_onFolderTap(0), picker));
         picker->_onSelectTap(0);
@@ -154,8 +159,9 @@ private Q_SLOTS:
     void serverListAndBrowserCrumbs()
     {
         addArchive();
-        r.t.openWindow();
+        QVERIFY(r.t.openWindow());
         auto *servers = r.t.push<NetworkServerScreen>([] { return new NetworkServerScreen; });
+        QVERIFY(servers);
         QVERIFY(QTest::qWaitFor([&] { return !servers->isLoading(); }, vhtest::waitBudget(4000)));
         QCOMPARE(servers->servers().size(), 3);
         QCOMPARE(servers->servers().last().serverType, QStringLiteral("NFS"));
@@ -208,10 +214,11 @@ private Q_SLOTS:
     void fileSheetSendsRealCommands()
     {
         NetworkServerBrowserScreen *browser = nullptr;
-        r.t.openWindow();
+        QVERIFY(r.t.openWindow());
         browser = r.t.push<NetworkServerBrowserScreen>([] {
             return new NetworkServerBrowserScreen(QStringLiteral("Media box"), QStringLiteral("192.168.1.30"), QStringLiteral("NFS"));
         });
+        QVERIFY(browser);
         QVERIFY(QTest::qWaitFor([&] { return !browser->isLoading(); }, vhtest::waitBudget(4000)));
         QVERIFY(finish(browser->_navigateToFolder(0), browser));
         const int theme = rowOf(browser->list()->model(), QStringLiteral("Albums"));

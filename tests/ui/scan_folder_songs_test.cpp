@@ -27,13 +27,14 @@ class ScanFolderSongsTest : public QObject {
     {
         scan().addFolder(kFolder, false).songCount = songs;
         scan().generatedSongs.insert(kFolder, songs);
-        r.t.openWindow();
+        if (!r.t.openWindow())
+            return nullptr;
         auto *page = r.t.push<FolderMusicListScreen>([] { return new FolderMusicListScreen(kFolder, QStringLiteral("Hi-Res")); });
         return page;
     }
     static bool settled(FolderMusicListScreen *page)
     {
-        return QTest::qWaitFor([page] { return !page->isLoading() && !page->isPrefetching() && !page->isLoadingMore(); },
+        return page && QTest::qWaitFor([page] { return !page->isLoading() && !page->isPrefetching() && !page->isLoadingMore(); },
                                vhtest::waitBudget(8000));
     }
     // The option sheet on top of the navigator, once it stands still.

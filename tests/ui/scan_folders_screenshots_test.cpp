@@ -30,14 +30,19 @@ void save(QWidget *widget, const QString &name)
     QVERIFY(vhtest::saveShot(image, QDir(dir).filePath(name + QStringLiteral(".png"))));
 }
 
-// The page on top once its push has settled and the navigator takes pushes again.
+// The page on top once its push has settled and the navigator takes pushes again; null, with the
+// test failed, when that page never settles on top.
 template <class Page>
 Page *waitForTop(LibraryRig &rig)
 {
-    QTest::qWaitFor([&rig] {
-        return qobject_cast<Page *>(rig.root->currentRoute()->page()) && !rig.root->isTransitionRunning()
-               && !AppNavigator::isTransitionLocked(rig.root);
-    }, vhtest::waitBudget(4000));
+    if (!QTest::qWaitFor([&rig] {
+            return qobject_cast<Page *>(rig.root->currentRoute()->page()) && !rig.root->isTransitionRunning()
+                   && !AppNavigator::isTransitionLocked(rig.root);
+        }, vhtest::waitBudget(4000))) {
+        QTest::qFail(qPrintable(QStringLiteral("no %1 settled on top").arg(QString::fromLatin1(Page::staticMetaObject.className()))), __FILE__,
+                     __LINE__);
+        return nullptr;
+    }
     return qobject_cast<Page *>(rig.root->currentRoute()->page());
 }
 

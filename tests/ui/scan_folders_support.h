@@ -54,8 +54,9 @@ struct ScanFoldersRig {
         MdnsDeviceProvider *p = t.rig.connection.get();
         bool done = false;
         QCoro::connect(p->resolveServiceCapabilities(true), p, [&done](auto) { done = true; });
-        QTest::qWaitFor([&] { return done; }, vhtest::waitBudget(4000));
-        return done && p->scanFolders().supportsScanSyncV2() == v2;
+        if (!QTest::qWaitFor([&] { return done; }, vhtest::waitBudget(4000)))
+            return false;
+        return p->scanFolders().supportsScanSyncV2() == v2;
     }
 
     // Opens the realtime session so pushed progress reaches the app.
@@ -71,7 +72,8 @@ struct ScanFoldersRig {
 
     ScanLibraryTab *openTab(ScanLibraryTabController *controller, std::optional<int> known = std::nullopt, QList<int> *counts = nullptr)
     {
-        t.openWindow();
+        if (!t.openWindow())
+            return nullptr;
         lifecycle.report(AppLifecycleState::resumed);
         AppScope::publish(t.rig.window.get(), &lifecycle);
         return t.push<ScanLibraryTab>([this, controller, known, counts] {
@@ -90,7 +92,7 @@ struct ScanFoldersRig {
 
     static bool waitIdle(ScanLibraryTab *tab)
     {
-        return QTest::qWaitFor([tab] { return !tab->isRefreshing(); }, vhtest::waitBudget(5000));
+        return tab && QTest::qWaitFor([tab] { return !tab->isRefreshing(); }, vhtest::waitBudget(5000));
     }
 
     static QStringList paths(const ScanLibraryTab *tab)

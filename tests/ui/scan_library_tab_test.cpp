@@ -339,6 +339,7 @@ private Q_SLOTS:
         slow.remaining = 1;
         r.t.rig.sim->http().setFault(QStringLiteral("/scan/v2/snapshot"), slow);
         ScanLibraryTab *tab = r.openTab(&controller, 0);
+        QVERIFY(tab);
         QVERIFY(tab->isRefreshing());
         QCOMPARE(tab->shownView(), ScanLibraryTab::View::empty);
         QVERIFY(ScanFoldersRig::waitIdle(tab));

@@ -260,6 +260,7 @@ private Q_SLOTS:
         Rig rig;
         VH_CO_VERIFY(co_await rig.base.connect(kSearchScreensHost, kSearchScreensSn));
         SearchHistoryScreen *screen = rig.open(QStringLiteral("*"));
+        VH_CO_VERIFY(screen);
         VH_CO_VERIFY(co_await waitFor([&] { return count(kSingles, QStringLiteral("spotify")) == 1 && !rig.engine.isRemoteSearching(); }));
         const S &s = S::of(screen);
         VH_CO_COMPARE(screen->tabModel(0)->groupTitles(), (QStringList{s.localMusic(), QStringLiteral("Spotify")}));

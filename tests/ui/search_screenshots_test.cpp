@@ -70,6 +70,7 @@ class SearchScreenshotsTest : public QObject {
         DatabaseHelper db(QStringLiteral(":memory:"));
         SearchHistoryRepository history(&db);
         auto *tab = rig.push<SearchScreen>([&history] { return new SearchScreen(&history); });
+        VH_CO_VERIFY(tab);
         VH_CO_VERIFY(co_await waitFor([&] { return !tab->isLoading(); }));
         VH_CO_VERIFY(save(QStringLiteral("tab_empty")));
         co_await history.addSearchHistory(QStringLiteral("Album 1"));
@@ -78,6 +79,7 @@ class SearchScreenshotsTest : public QObject {
         VH_CO_VERIFY(save(QStringLiteral("tab_history")));
 
         auto *results = rig.push<SearchHistoryScreen>([] { return new SearchHistoryScreen(QStringLiteral("a")); });
+        VH_CO_VERIFY(results);
         VH_CO_VERIFY(co_await waitFor([&] { return results->tabBody(0) == SearchHistoryScreen::TabBody::results && !engine.isRemoteSearching(); }));
         VH_CO_VERIFY(save(QStringLiteral("results_songs")));
         results->_onOptionSelected(QStringLiteral("show_details"), engine.librarySingles().first());

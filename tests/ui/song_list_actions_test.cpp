@@ -65,6 +65,8 @@ class SongListActionsTest : public QObject {
     {
         Page p;
         p.host = rig.push<QWidget>([] { return new QWidget; });
+        if (!p.host)
+            return p;
         p.model = new SongListModel(p.host);
         p.model->setSongs(rows);
         p.actions = new SongListActions(p.host, std::move(config));

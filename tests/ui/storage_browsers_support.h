@@ -30,7 +30,8 @@ struct StorageBrowserRig {
     }
 
     // A fresh window; with publish, the connection and playback objects are found by the pages.
-    void openWindow(bool publish = true)
+    // False, with the test failed, when the window or its first page never settles.
+    [[nodiscard]] bool openWindow(bool publish = true)
     {
         rig.window = std::make_unique<QWidget>();
         rig.window->resize(402, 820);
@@ -43,21 +44,32 @@ struct StorageBrowserRig {
             AppScope::publish(rig.window.get(), rig.music.get());
         }
         rig.window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(rig.window.get()));
+        if (!QTest::qWaitForWindowExposed(rig.window.get())) {
+            QTest::qFail("the window was never exposed", __FILE__, __LINE__);
+            return false;
+        }
         // A page below, so that the page under test can close.
         root->push(new AppPageRoute([]() -> QWidget * {
             auto *below = new QWidget;
             below->setObjectName(QStringLiteral("belowPage"));
             return below;
         }));
-        QTest::qWaitFor([this] { return !root->isTransitionRunning(); }, vhtest::waitBudget(3000));
+        if (!QTest::qWaitFor([this] { return !root->isTransitionRunning(); }, vhtest::waitBudget(3000))) {
+            QTest::qFail("the page below never settled", __FILE__, __LINE__);
+            return false;
+        }
+        return true;
     }
+    // Pushes a page and waits until its push has settled; null, with the test failed, when it never does.
     template <class Page>
     Page *push(std::function<Page *()> make)
     {
         Page *page = nullptr;
         root->push(new AppPageRoute([&page, make]() -> QWidget * { return page = make(); }));
-        QTest::qWaitFor([&] { return page && !root->isTransitionRunning(); }, vhtest::waitBudget(3000));
+        if (!QTest::qWaitFor([&] { return page && !root->isTransitionRunning(); }, vhtest::waitBudget(3000))) {
+            QTest::qFail("the pushed page never settled on top", __FILE__, __LINE__);
+            return nullptr;
+        }
         return page;
     }
     QString topName() const

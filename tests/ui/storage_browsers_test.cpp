@@ -41,10 +41,13 @@ class StorageBrowsersTest : public QObject {
 
     LocalStorageBrowseScreen *openVolume(const QString &name, const QString &path)
     {
-        t.openWindow();
+        if (!t.openWindow())
+            return nullptr;
         auto *page = t.push<LocalStorageBrowseScreen>([name, path] { return new LocalStorageBrowseScreen(name, path); });
-        if (page)
-            QTest::qWaitFor([page] { return !page->isLoading(); }, vhtest::waitBudget(5000));
+        if (page && !QTest::qWaitFor([page] { return !page->isLoading(); }, vhtest::waitBudget(5000))) {
+            QTest::qFail("the volume browser never finished its first listing", __FILE__, __LINE__);
+            return nullptr;
+        }
         return page;
     }
     bool tapAndWait(LocalStorageBrowseScreen *page, const QString &name)
@@ -79,7 +82,7 @@ private Q_SLOTS:
 
     void hubWithoutPlayerShowsTheFixedEntries()
     {
-        t.openWindow(false);
+        QVERIFY(t.openWindow(false));
         auto *hub = t.push<FileStorageListScreen>([] { return new FileStorageListScreen; });
         QVERIFY(hub);
         QTRY_VERIFY_WITH_TIMEOUT(!hub->isLoading(), vhtest::waitBudget(3000));
@@ -98,8 +101,9 @@ private Q_SLOTS:
 
     void hubListsTheVolumesWithTheirSpace()
     {
-        t.openWindow();
+        QVERIFY(t.openWindow());
         auto *hub = t.push<FileStorageListScreen>([] { return new FileStorageListScreen; });
+        QVERIFY(hub);
         QTRY_VERIFY_WITH_TIMEOUT(!hub->isLoading(), vhtest::waitBudget(5000));
         QCOMPARE(hub->storages().size(), 4);
         const devicesim::RecordedRequest asked = t.requests(QStringLiteral("/server/list/folder")).first();
@@ -156,7 +160,7 @@ private Q_SLOTS:
         });
         if (status)
             t.rig.sim->setFault(QStringLiteral("/service/capabilities"), devicesim::Fault::withStatus(status));
-        t.openWindow();
+        QVERIFY(t.openWindow());
         auto *hub = t.push<FileStorageListScreen>([] { return new FileStorageListScreen; });
         QVERIFY(hub);
         QTRY_VERIFY_WITH_TIMEOUT(!hub->isLoading(), vhtest::waitBudget(5000));

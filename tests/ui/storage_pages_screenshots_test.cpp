@@ -58,11 +58,17 @@ QString suffixOf(const QString &language, int theme)
     return u'_' + language + u'_' + ThemeProvider::themeName(AppTheme(theme)).toLower();
 }
 
+// The page on top once its push has settled; null, with the test failed, when that page never
+// settles on top.
 template <class Page>
 Page *waitForTop(LibraryRig &rig)
 {
-    QTest::qWaitFor([&rig] { return qobject_cast<Page *>(rig.root->currentRoute()->page()) && !rig.root->isTransitionRunning(); },
-                    vhtest::waitBudget(4000));
+    if (!QTest::qWaitFor([&rig] { return qobject_cast<Page *>(rig.root->currentRoute()->page()) && !rig.root->isTransitionRunning(); },
+                         vhtest::waitBudget(4000))) {
+        QTest::qFail(qPrintable(QStringLiteral("no %1 settled on top").arg(QString::fromLatin1(Page::staticMetaObject.className()))), __FILE__,
+                     __LINE__);
+        return nullptr;
+    }
     return qobject_cast<Page *>(rig.root->currentRoute()->page());
 }
 
@@ -132,6 +138,7 @@ private Q_SLOTS:
         save(rig.window.get(), QStringLiteral("file_favorite_browser") + suffix);
 
         auto *host = rig.push<PlaceholderPage>([] { return new PlaceholderPage(QStringLiteral("discover"), QStringLiteral("Discover")); });
+        QVERIFY(host);
         FolderListResponse first;
         vhtest::runCoro([&]() -> QCoro::Task<> {
             first = co_await DeviceClients::instance().storage().getFolderList(QStringLiteral("/"), std::nullopt, std::nullopt, QStringLiteral("webdav"));

@@ -39,12 +39,16 @@ class StorageServersTest : public QObject {
     Q_OBJECT
     StorageBrowserRig t{kHost};
 
+    // The server list once it has loaded its servers; null, with the test failed, when it never does.
     ServerListScreen *openList()
     {
-        t.openWindow();
+        if (!t.openWindow())
+            return nullptr;
         auto *page = t.push<ServerListScreen>([] { return new ServerListScreen; });
-        if (page)
-            QTest::qWaitFor([page] { return !page->isLoading() && !page->servers().isEmpty(); }, vhtest::waitBudget(5000));
+        if (page && !QTest::qWaitFor([page] { return !page->isLoading() && !page->servers().isEmpty(); }, vhtest::waitBudget(5000))) {
+            QTest::qFail("the server list never showed its servers", __FILE__, __LINE__);
+            return nullptr;
+        }
         return page;
     }
     int rowOfServer(ServerListScreen *page, const QString &name)
@@ -54,9 +58,13 @@ class StorageServersTest : public QObject {
                 return i;
         return -1;
     }
+    // The page's dialog once it shows; null, with the test failed, when it never does.
     ServerCredentialsDialog *waitDialog(ServerListScreen *page)
     {
-        QTest::qWaitFor([page] { return page->openDialog() && !page->openDialog()->isHidden(); }, vhtest::waitBudget(3000));
+        if (!QTest::qWaitFor([page] { return page->openDialog() && !page->openDialog()->isHidden(); }, vhtest::waitBudget(3000))) {
+            QTest::qFail("the server dialog never showed", __FILE__, __LINE__);
+            return nullptr;
+        }
         return page->openDialog();
     }
     // The colour a snack bar with this text was given; invalid for the kit's own.
@@ -69,11 +77,14 @@ class StorageServersTest : public QObject {
     }
     ServerFileBrowserScreen *openBrowser(const QString &address, const QString &name, const QString &type)
     {
-        t.openWindow();
+        if (!t.openWindow())
+            return nullptr;
         auto *page = t.push<ServerFileBrowserScreen>([=] { return new ServerFileBrowserScreen(address, name, type); });
-        if (page)
-            QTest::qWaitFor([page] { return !page->isLoading() && page->body()->view() != StorageBodyStack::View::loading; },
-                            vhtest::waitBudget(5000));
+        if (page && !QTest::qWaitFor([page] { return !page->isLoading() && page->body()->view() != StorageBodyStack::View::loading; },
+                                     vhtest::waitBudget(5000))) {
+            QTest::qFail("the server browser never finished its first listing", __FILE__, __LINE__);
+            return nullptr;
+        }
         return page;
     }
     bool openFolder(ServerFileBrowserScreen *page, const QString &name)
@@ -185,7 +196,7 @@ private Q_SLOTS:
     void addServerClosesTheListWithTrue()
     {
         ApiLogCapture log;
-        t.openWindow();
+        QVERIFY(t.openWindow());
         auto *host = t.push<QWidget>([] {
             auto *w = new QWidget;
             w->setObjectName(QStringLiteral("opener"));
@@ -252,7 +263,7 @@ private Q_SLOTS:
     // The system back request inside a server climbs one level; at the server's top it closes.
     void systemBackClimbsThenCloses()
     {
-        t.openWindow();
+        QVERIFY(t.openWindow());
         ServerFileBrowserScreen::open(t.root->currentRoute()->page(), QStringLiteral("192.168.1.30"), QStringLiteral("Media box"),
                                       QStringLiteral("NFS"));
         QVERIFY(t.waitTop(QStringLiteral("serverFileBrowserScreen")));
