@@ -45,6 +45,10 @@
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 
+#ifdef __linux__
+#include <sched.h>
+#endif
+
 #include <atomic>
 #include <fstream>
 #include <functional>
@@ -384,6 +388,19 @@ void BM_SongListMergeCopy(benchmark::State &state)
 }
 BENCHMARK(BM_SongListMergeCopy)->Arg(200)->Arg(99800)->Unit(benchmark::kMicrosecond);
 
+// The cores this process may run on: those of its CPU affinity (a run pinned with taskset has
+// only these), else every core of the machine.
+int usableCores()
+{
+#ifdef __linux__
+    cpu_set_t cpus;
+    CPU_ZERO(&cpus);
+    if (sched_getaffinity(0, sizeof cpus, &cpus) == 0 && CPU_COUNT(&cpus) > 0)
+        return CPU_COUNT(&cpus);
+#endif
+    return int(std::max(1u, std::thread::hardware_concurrency()));
+}
+
 // Threads that keep every core busy while they live, as other work on a loaded machine does.
 class MachineLoad {
 public:
@@ -453,8 +470,13 @@ void albumsTab20000(benchmark::State &state, int loadThreads)
 void BM_AlbumsTab20000(benchmark::State &state) { albumsTab20000(state, 0); }
 BENCHMARK(BM_AlbumsTab20000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
-// The same on a loaded machine: a spinning thread per core beside the app.
-void BM_AlbumsTab20000Loaded(benchmark::State &state) { albumsTab20000(state, int(std::thread::hardware_concurrency())); }
+// The same on a loaded machine: a spinning thread per core the app may run on, beside the app.
+void BM_AlbumsTab20000Loaded(benchmark::State &state)
+{
+    const int cores = usableCores();
+    albumsTab20000(state, cores);
+    state.counters["load_threads"] = cores;
+}
 BENCHMARK(BM_AlbumsTab20000Loaded)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 QList<LibraryEntry> artistEntries(int count)
