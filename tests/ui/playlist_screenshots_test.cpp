@@ -1,5 +1,6 @@
 #include "library_test_support.h"
 
+#include "kit/widgets/common/kit_style.h"
 #include "screens/playlist/my_playlist_screen.h"
 #include "screens/playlist/playlist_songs_screen.h"
 #include "support/test_support.h"
@@ -146,7 +147,12 @@ class PlaylistScreenshotsTest : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase() { m_sim = startSim(kPlaylistScreenshotsHost, 60, kPlaylistScreenshotsSn); }
+    void initTestCase()
+    {
+        // The app's own style, as the app runs.
+        KitStyle::install();
+        m_sim = startSim(kPlaylistScreenshotsHost, 60, kPlaylistScreenshotsSn);
+    }
     void cleanupTestCase()
     {
         S::activate(QStringLiteral("en"));
