@@ -119,6 +119,30 @@ private Q_SLOTS:
         QCOMPARE(lookupS(language)->kugouSongsCount(count), expected);
     }
 
+    // The library's and playlists' song counts ("1 song" under a playlist of one).
+    void librarySongCounts_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("en 0") << "en" << 0 << "0 songs";
+        QTest::newRow("en 1") << "en" << 1 << "1 song";
+        QTest::newRow("en 14") << "en" << 14 << "14 songs";
+        QTest::newRow("es 1") << "es" << 1 << "1 canción";
+        QTest::newRow("ar 2") << "ar" << 2 << "2 أغنيتان";
+        QTest::newRow("ar 3") << "ar" << 3 << "3 أغانٍ";
+        QTest::newRow("pl keeps its label") << "pl" << 1 << "Utwory: 1";
+        QTest::newRow("zh no plural") << "zh" << 1 << "1 首歌曲";
+    }
+
+    void librarySongCounts()
+    {
+        QFETCH(QString, language);
+        QFETCH(int, count);
+        QFETCH(QString, expected);
+        QCOMPARE(lookupS(language)->songsCount(count), expected);
+    }
+
     void traditionalChineseHasNoPluralChoice()
     {
         for (const char *country : {"HK", "TW"}) {

@@ -1,5 +1,6 @@
 #include "home_test_support.h"
 
+#include "kit/widgets/common/kit_style.h"
 #include "screens/home/home_section_editor_screen.h"
 #include "screens/home/home_shortcut_editor_screen.h"
 #include "support/shot_png.h"
@@ -58,6 +59,8 @@ class HomeScreenshotsTest : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
+        // The app's own style, as the app runs.
+        KitStyle::install();
         m_sim = startSim(kHost, kSn, true, 60);
         m_sim->libraryState().recentHistory = devicesim::SimRecentHistory{.contract = 2, .records = 10, .mixedOrigins = true};
     }

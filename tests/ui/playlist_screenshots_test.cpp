@@ -1,5 +1,6 @@
 #include "library_test_support.h"
 
+#include "kit/widgets/common/kit_style.h"
 #include "screens/playlist/my_playlist_screen.h"
 #include "screens/playlist/playlist_songs_screen.h"
 #include "support/test_support.h"
@@ -8,6 +9,7 @@
 #include "support/shot_png.h"
 
 #include <QtCore/QDir>
+#include <QtWidgets/QLabel>
 
 using namespace librarytest;
 using namespace std::chrono_literals;
@@ -122,11 +124,37 @@ class PlaylistScreenshotsTest : public QObject {
         VH_CO_VERIFY(co_await waitFor([&] { return !rig.root->isTransitionRunning() && rig.root->currentRoute()->page() != songs; }));
         co_await QCoro::sleepFor(300ms);
         VH_CO_VERIFY(save(QStringLiteral("songs_options")));
+        {
+            // The song's name beside the cover starts at the sheet's leading edge, whatever
+            // script the name is in.
+            QLabel *name = nullptr;
+            for (QLabel *label : rig.root->currentRoute()->page()->findChildren<QLabel *>())
+                if (label->text() == songs->songs().at(1).displayTitle())
+                    name = label;
+            VH_CO_VERIFY(name);
+            const QImage shown = name->grab().toImage();
+            const bool rtl = language == QLatin1String("ar");
+            const QColor ground = shown.pixelColor(rtl ? 0 : shown.width() - 1, 0);
+            int first = shown.width(), last = -1;
+            for (int x = 0; x < shown.width(); ++x)
+                for (int y = 0; y < shown.height(); ++y)
+                    if (shown.pixelColor(x, y) != ground) {
+                        first = std::min(first, x);
+                        last = std::max(last, x);
+                    }
+            VH_CO_VERIFY(last >= 0);
+            VH_CO_VERIFY(rtl ? first > shown.width() / 2 : last < shown.width() / 2);
+        }
         S::activate(QStringLiteral("en"));
     }
 
 private Q_SLOTS:
-    void initTestCase() { m_sim = startSim(kPlaylistScreenshotsHost, 60, kPlaylistScreenshotsSn); }
+    void initTestCase()
+    {
+        // The app's own style, as the app runs.
+        KitStyle::install();
+        m_sim = startSim(kPlaylistScreenshotsHost, 60, kPlaylistScreenshotsSn);
+    }
     void cleanupTestCase()
     {
         S::activate(QStringLiteral("en"));

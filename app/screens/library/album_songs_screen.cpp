@@ -26,6 +26,7 @@
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -46,11 +47,17 @@ public:
         setMouseTracking(true);
         connect(&ArtworkNotifier::instance(), &ArtworkNotifier::imageReady, this, qOverload<>(&QWidget::update));
     }
+    // The favourite button: at least 96 px, wide enough for its label up to the text column.
     QRect favoriteRect() const
     {
         const bool rtl = layoutDirection() == Qt::RightToLeft;
-        const int w = 96;
+        const int label = QFontMetrics(ThemePalette::of(this).captionFont()).horizontalAdvance(favoriteLabel());
+        const int w = std::clamp(12 + 16 + 6 + label + 12, 96, std::max(96, width() - 32 - kCover - 16));
         return rtl ? QRect(16, 66, w, 32) : QRect(width() - 16 - w, 66, w, 32);
+    }
+    QString favoriteLabel() const
+    {
+        return m_screen->isAlbumFavorite() ? S::of(this).cancel() : S::of(this).favoriteAction();
     }
 
 protected:
@@ -111,7 +118,8 @@ protected:
         painter.setFont(p.captionFont());
         painter.setPen(p.primaryText);
         const QRect label = rtl ? fav.adjusted(8, 0, -(12 + 16 + 6), 0) : fav.adjusted(12 + 16 + 6, 0, -8, 0);
-        painter.drawText(label, lead | Qt::AlignVCenter, favourite ? s.cancel() : s.favoriteAction());
+        painter.drawText(label, lead | Qt::AlignVCenter,
+                         QFontMetrics(p.captionFont()).elidedText(favoriteLabel(), Qt::ElideRight, label.width()));
     }
 
 private:

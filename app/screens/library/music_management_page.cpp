@@ -166,14 +166,14 @@ void LibraryTabBar::scrollBy(int dx)
 void LibraryTabBar::setCurrentIndex(int index)
 {
     m_current = index;
-    // Keep the selected tab in view.
-    const QRect r = tabRect(index);
-    if (layoutDirection() != Qt::RightToLeft) {
-        if (r.right() > width() - 8)
-            scrollBy(r.right() - width() + 24);
-        else if (r.left() < 8)
-            scrollBy(r.left() - 24);
-    }
+    // Keep the selected tab in view, measured from the leading edge in either direction.
+    QRect r = tabRect(index);
+    if (layoutDirection() == Qt::RightToLeft)
+        r.moveLeft(width() - r.right() - 1);
+    if (r.right() > width() - 8)
+        scrollBy(r.right() - width() + 24);
+    else if (r.left() < 8)
+        scrollBy(r.left() - 24);
     update();
 }
 

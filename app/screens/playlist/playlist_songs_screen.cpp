@@ -640,9 +640,12 @@ SongListActions::Config PlaylistSongsScreen::_actionsConfig()
 void PlaylistSongsScreen::_showSongOptions(const MusicModel &song)
 {
     const bool favourite = song.isFavorite().value_or(0) == 1;
+    // A plain label aligns by its own text's direction; the song's lines follow the page's, so a
+    // Latin or Chinese name stands beside the cover under an Arabic page, not across from it.
+    const Qt::Alignment lead = Qt::AlignAbsolute | Qt::AlignVCenter | (layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
     RouteFuture future = showAppBottomSheet(
         this,
-        [song, favourite]() -> QWidget * {
+        [song, favourite, lead]() -> QWidget * {
             auto *header = new QWidget;
             auto *row = new QHBoxLayout(header);
             row->setContentsMargins(20, 8, 20, 12);
@@ -667,9 +670,11 @@ void PlaylistSongsScreen::_showSongOptions(const MusicModel &song)
             auto *texts = new QVBoxLayout;
             texts->setSpacing(2);
             auto *title = new ThemedLabel(song.displayTitle(), ThemedLabel::Role::primary, header);
+            title->setAlignment(lead);
             texts->addWidget(title);
             const QString artist = song.artist().value_or(QString());
             auto *by = new ThemedLabel(artist.isEmpty() ? localizeHardcodedUiText(unknownArtist()) : artist, ThemedLabel::Role::secondary, header);
+            by->setAlignment(lead);
             texts->addWidget(by);
             row->addLayout(texts, 1);
             const auto label = [](const char *text) { return localizeHardcodedUiText(QString::fromUtf8(text)); };
