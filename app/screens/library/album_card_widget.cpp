@@ -233,7 +233,10 @@ CardDelegate *LibraryCards::makeDelegate(Kind kind, LibraryEntryModel *model, bo
         card.key = e->name;
         if (album) {
             card.title = e->name;
-            card.subtitle = e->artist + (grid ? QStringLiteral(" · ") : QStringLiteral("  ")) + S::of(c.view).songsCount(e->songCount);
+            // The artist and the count each keep their own direction: a Latin name beside an Arabic
+            // count keeps the count's figure with its word.
+            card.subtitle = ownDirectionRun(e->artist) + (grid ? QStringLiteral(" · ") : QStringLiteral("  "))
+                            + ownDirectionRun(S::of(c.view).songsCount(e->songCount));
             if (const std::optional<QString> url = ArtworkResolver::deviceCoverUrl(e->coverArt)) {
                 const QSize decode(int(std::lround(cover.width() * c.devicePixelRatio)), int(std::lround(cover.height() * c.devicePixelRatio)));
                 card.cover = ArtworkResolver::imageFor({{ArtworkResolver::Source::Kind::network, *url, {}}}, decode,

@@ -1,4 +1,5 @@
 #include "kit/widgets/common/card_painter.h"
+#include "kit/widgets/common/ui_text.h"
 #include "kit/widgets/common/card.h"
 #include "kit/widgets/common/card_delegate.h"
 
@@ -148,7 +149,8 @@ void CardPainter::paint(QPainter &p, const RowPaintContext &c, const Card &card,
         const QRectF rect(x, top, width, line.height > 0 ? line.height : metrics.height());
         below = rect.bottom();
         const Qt::Alignment align = line.centred ? Qt::AlignHCenter : (Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft));
-        const QString shown = line.elide ? metrics.elidedText(text, Qt::ElideRight, width) : text;
+        // A title keeps its own direction: a Latin name's ellipsis stays at its end on an Arabic page.
+        const QString shown = ownDirectionRun(line.elide ? metrics.elidedText(text, Qt::ElideRight, width) : text);
         p.setFont(font);
         p.setPen(color);
         if (line.clip) {

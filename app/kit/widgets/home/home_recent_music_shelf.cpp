@@ -1,4 +1,5 @@
 #include "kit/widgets/home/home_recent_music_shelf.h"
+#include "kit/widgets/common/ui_text.h"
 
 #include "core/localization/hardcoded_ui_text.h"
 #include "kit/widgets/common/focus_frame.h"
@@ -135,11 +136,11 @@ protected:
         const Qt::Alignment align = Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop;
         p.setFont(title);
         p.setPen(s.text);
-        p.drawText(QRect(textBox.left(), top, textBox.width(), tm.height()), align, tm.elidedText(text(), Qt::ElideRight, textBox.width()));
+        p.drawText(QRect(textBox.left(), top, textBox.width(), tm.height()), align, elidedInOwnDirection(tm, text(), textBox.width()));
         p.setFont(artist);
         p.setPen(s.secondaryText);
         p.drawText(QRect(textBox.left(), top + tm.height() + 4, textBox.width(), am.height()), align,
-                   am.elidedText(m_artist, Qt::ElideRight, textBox.width()));
+                   elidedInOwnDirection(am, m_artist, textBox.width()));
     }
 
 private:

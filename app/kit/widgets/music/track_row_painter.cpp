@@ -249,7 +249,7 @@ void TrackRowPainter::paintCover(QPainter &p, const RowPaintContext &c, const Tr
     p.setPen(row.mark != TrackMark::none ? musicAccentColor() : pal.primaryText);
     const QFontMetrics tm(titleFont);
     const QRect titleRect(text.left(), text.top(), text.width(), tm.height());
-    p.drawText(titleRect, lead | Qt::AlignVCenter, tm.elidedText(row.title, Qt::ElideRight, titleRect.width()));
+    p.drawText(titleRect, lead | Qt::AlignVCenter, elidedInOwnDirection(tm, row.title, titleRect.width()));
 
     QFont small = style.subtitleFont;
     p.setFont(small);
@@ -282,7 +282,7 @@ void TrackRowPainter::paintCover(QPainter &p, const RowPaintContext &c, const Tr
     if (albumWidth > 8) {
         p.setPen(pal.secondaryText);
         const QRect albumRect(sign > 0 ? x : text.left(), lineTop, albumWidth, lineH);
-        p.drawText(albumRect, lead | Qt::AlignVCenter, sm.elidedText(row.subtitle, Qt::ElideRight, albumRect.width()));
+        p.drawText(albumRect, lead | Qt::AlignVCenter, elidedInOwnDirection(sm, row.subtitle, albumRect.width()));
     }
     p.restore();
 }
@@ -307,7 +307,7 @@ void TrackRowPainter::paintIndexed(QPainter &p, const RowPaintContext &c, const 
     p.setFont(style.titleFont);
     p.setPen(playing ? musicAccentColor() : pal.primaryText);
     p.drawText(QRect(text.left(), text.top(), text.width(), tm.height()), lead | Qt::AlignVCenter,
-               tm.elidedText(row.title, Qt::ElideRight, text.width()));
+               elidedInOwnDirection(tm, row.title, text.width()));
     p.setFont(style.subtitleFont);
     int x = rtl ? text.right() : text.left();
     const int lineTop = text.bottom() - sm.height();
@@ -323,7 +323,7 @@ void TrackRowPainter::paintIndexed(QPainter &p, const RowPaintContext &c, const 
     const int width = rtl ? x - text.left() : text.right() - x;
     p.setPen(pal.secondaryText);
     p.drawText(QRect(rtl ? text.left() : x, lineTop, std::max(0, width), sm.height()), lead | Qt::AlignVCenter,
-               sm.elidedText(row.subtitle, Qt::ElideRight, std::max(0, width)));
+               elidedInOwnDirection(sm, row.subtitle, std::max(0, width)));
     const QRect more = indexedMoreRect(r, c.direction);
     MusicIcons::paint(p, MusicIcons::Icon::more, QRectF(more.center().x() - 10, more.center().y() - 10, 20, 20), track_row_paint::moreColor(pal));
     p.restore();
@@ -362,11 +362,11 @@ void TrackRowPainter::paintCdTrack(QPainter &p, const RowPaintContext &c, const 
     p.setFont(pal.bodyFont());
     p.setPen(marked ? PlayerPalette().accent : pal.primaryText);
     const QRect titleRect(text.left(), text.top(), text.width(), text.height() / 2);
-    p.drawText(titleRect, align | Qt::AlignVCenter, p.fontMetrics().elidedText(row.title, Qt::ElideRight, titleRect.width()));
+    p.drawText(titleRect, align | Qt::AlignVCenter, elidedInOwnDirection(p.fontMetrics(), row.title, titleRect.width()));
     p.setFont(pal.captionFont());
     p.setPen(pal.secondaryText);
     const QRect artistRect(text.left(), text.top() + text.height() / 2, text.width(), text.height() / 2);
-    p.drawText(artistRect, align | Qt::AlignVCenter, p.fontMetrics().elidedText(row.subtitle, Qt::ElideRight, artistRect.width()));
+    p.drawText(artistRect, align | Qt::AlignVCenter, elidedInOwnDirection(p.fontMetrics(), row.subtitle, artistRect.width()));
     p.restore();
 }
 
@@ -386,7 +386,7 @@ void TrackRowPainter::paintHistory(QPainter &p, const RowPaintContext &c, const 
     if (c.direction == Qt::RightToLeft)
         text = c.rect.adjusted(36, 0, -4, 0);
     p.drawText(text, Qt::AlignVCenter | Qt::AlignAbsolute | (c.direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft),
-               p.fontMetrics().elidedText(row.title, Qt::ElideRight, text.width()));
+               elidedInOwnDirection(p.fontMetrics(), row.title, text.width()));
     MusicIcons::paint(p, MusicIcons::Icon::close, QRectF(close.center().x() - 8, close.center().y() - 8, 16, 16), pal.secondaryText);
     p.restore();
 }
@@ -406,7 +406,7 @@ void TrackRowPainter::paintSearchResult(QPainter &p, const RowPaintContext &c, c
     p.setFont(title);
     p.setPen(row.mark == TrackMark::playing ? musicAccentColor() : pal.primaryText);
     const QRect titleBox = flip(QRect(textBox.left(), r.top() + 10, textBox.width(), 22));
-    p.drawText(titleBox, Qt::AlignVCenter | side, QFontMetrics(title).elidedText(row.title, Qt::ElideRight, titleBox.width()));
+    p.drawText(titleBox, Qt::AlignVCenter | side, elidedInOwnDirection(QFontMetrics(title), row.title, titleBox.width()));
 
     int x = textBox.left();
     const int lineTop = r.top() + 36;
@@ -431,7 +431,7 @@ void TrackRowPainter::paintSearchResult(QPainter &p, const RowPaintContext &c, c
     p.setFont(small);
     p.setPen(pal.secondaryText);
     const QRect sub = flip(QRect(x, lineTop, textBox.right() - x, 18));
-    p.drawText(sub, Qt::AlignVCenter | side, QFontMetrics(small).elidedText(row.subtitle, Qt::ElideRight, sub.width()));
+    p.drawText(sub, Qt::AlignVCenter | side, elidedInOwnDirection(QFontMetrics(small), row.subtitle, sub.width()));
     if (row.showMore) {
         const QRect more = resultMoreRect(r, dir);
         const QRect glyph(more.center().x() - 10, more.center().y() - 10, 20, 20);
@@ -655,7 +655,7 @@ void TrackRowPainter::paintDetailRow(QPainter &painter, const RowPaintContext &c
     painter.setPen(active ? look.activeTitle : look.title);
     const QRect nameBox(text.left(), h / 2 - 22, text.width(), 22);
     painter.drawText(lookRect(box, dir, nameBox), Qt::AlignVCenter | Qt::AlignLeading,
-                     QFontMetrics(nameFont).elidedText(row.title, Qt::ElideRight, text.width()));
+                     elidedInOwnDirection(QFontMetrics(nameFont), row.title, text.width()));
 
     // The second line: heart, tags, subtitle.
     int lineX = text.left();
@@ -688,7 +688,7 @@ void TrackRowPainter::paintDetailRow(QPainter &painter, const RowPaintContext &c
     painter.setPen(look.subtitle);
     const int rest = qMax(0, text.right() - lineX);
     painter.drawText(lookRect(box, dir, QRect(lineX, lineTop - 2, rest, 18)), Qt::AlignVCenter | Qt::AlignLeading,
-                     QFontMetrics(subtitleFont).elidedText(row.subtitle, Qt::ElideRight, rest));
+                     elidedInOwnDirection(QFontMetrics(subtitleFont), row.subtitle, rest));
 }
 
 namespace {
@@ -826,7 +826,7 @@ void TrackRowPainter::paintListRow(QPainter &p, const RowPaintContext &c, const 
     p.setPen(playing ? look.activeTitle : look.title);
     const QString title = row.title.trimmed().isEmpty() ? QStringLiteral("-") : row.title;
     const QRect titleRect(text.left(), r.top() + r.height() / 2 - 21, text.width(), 22);
-    p.drawText(titleRect, side, QFontMetrics(titleFont).elidedText(title, Qt::ElideRight, text.width()));
+    p.drawText(titleRect, side, elidedInOwnDirection(QFontMetrics(titleFont), title, text.width()));
     int subLeft = text.left();
     int subWidth = text.width();
     const QRect subLine(text.left(), r.top() + r.height() / 2 + 2, text.width(), 18);
@@ -847,7 +847,7 @@ void TrackRowPainter::paintListRow(QPainter &p, const RowPaintContext &c, const 
     p.setPen(look.subtitle);
     const QString subtitle = row.subtitle.trimmed().isEmpty() ? localizedUiText(c.view, look.unknownSubtitle) : row.subtitle;
     p.drawText(QRect(subLeft, subLine.top(), subWidth, subLine.height()), side,
-               QFontMetrics(subFont).elidedText(subtitle, Qt::ElideRight, subWidth));
+               elidedInOwnDirection(QFontMetrics(subFont), subtitle, subWidth));
 }
 
 void TrackRowPainter::paintResultRow(QPainter &p, const RowPaintContext &c, const TrackRow &row) const
@@ -869,7 +869,7 @@ void TrackRowPainter::paintResultRow(QPainter &p, const RowPaintContext &c, cons
     p.setFont(title);
     p.setPen(playing ? look.activeTitle : busy ? look.busyTitle : look.title);
     p.drawText(QRect(textLeft, r.top() + 12, textWidth, 20), Qt::AlignVCenter | Qt::AlignLeft,
-               QFontMetrics(title).elidedText(row.title, Qt::ElideRight, textWidth));
+               elidedInOwnDirection(QFontMetrics(title), row.title, textWidth));
     QFont sub = base;
     sub.setPixelSize(12);
     p.setFont(sub);
@@ -885,7 +885,7 @@ void TrackRowPainter::paintResultRow(QPainter &p, const RowPaintContext &c, cons
     }
     p.setPen(look.subtitle);
     p.drawText(QRect(subLeft, r.top() + 34, subWidth, 20), Qt::AlignVCenter | Qt::AlignLeft,
-               QFontMetrics(sub).elidedText(row.subtitle, Qt::ElideRight, subWidth));
+               elidedInOwnDirection(QFontMetrics(sub), row.subtitle, subWidth));
 }
 
 void TrackRowPainter::paintTileRow(QPainter &p, const RowPaintContext &c, const TrackRow &row, const QRectF &rect) const
@@ -1048,7 +1048,7 @@ void TrackRowPainter::paintTileRow(QPainter &p, const RowPaintContext &c, const 
             subtitleBox = QRectF(textX, top + titleHeight + look.lineGap, textWidth, subtitleHeight);
     }
     const auto elided = [&](const QString &text, const QFont &f, const QFontMetricsF &metrics, double width) {
-        return exact ? metrics.elidedText(text, Qt::ElideRight, width) : QFontMetrics(f).elidedText(text, Qt::ElideRight, int(width));
+        return ownDirectionRun(exact ? metrics.elidedText(text, Qt::ElideRight, width) : QFontMetrics(f).elidedText(text, Qt::ElideRight, int(width)));
     };
     const Qt::Alignment side = Qt::AlignAbsolute | Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft);
     p.setFont(titleFont);
@@ -1093,13 +1093,13 @@ void TrackRowPainter::paintMixedRow(QPainter &p, const RowPaintContext &c, const
     const QString subtitle = row.subtitle.trimmed();
     const int titleTop = subtitle.isEmpty() ? r.top() + (r.height() - 22) / 2 : r.top() + 10;
     const QRect titleBox = flip(QRect(textBox.left(), titleTop, textBox.width(), 22));
-    p.drawText(titleBox, Qt::AlignVCenter | side, QFontMetrics(title).elidedText(row.title, Qt::ElideRight, titleBox.width()));
+    p.drawText(titleBox, Qt::AlignVCenter | side, elidedInOwnDirection(QFontMetrics(title), row.title, titleBox.width()));
     if (!subtitle.isEmpty()) {
         QFont small = pixelFont(p.font(), 14, QFont::Normal);
         p.setFont(small);
         p.setPen(pal.secondaryText);
         const QRect sub = flip(QRect(textBox.left(), titleTop + 26, textBox.width(), 18));
-        p.drawText(sub, Qt::AlignVCenter | side, QFontMetrics(small).elidedText(subtitle, Qt::ElideRight, sub.width()));
+        p.drawText(sub, Qt::AlignVCenter | side, elidedInOwnDirection(QFontMetrics(small), subtitle, sub.width()));
     }
     const QRect chevron = flip(QRect(r.right() - 24, r.center().y() - 10, 20, 20));
     if (dir == Qt::RightToLeft) {
