@@ -17,6 +17,7 @@
 #include <QtGui/QEnterEvent>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollArea>
 
 using namespace kugoutest;
 using Card = KugouFavoriteSongsCard;
@@ -195,6 +196,34 @@ private Q_SLOTS:
         strip->step(1);
         QTRY_VERIFY(strip->horizontalScrollBar()->value() > 0);
         QTRY_VERIFY(strip->arrow(false)->isVisible());
+    }
+
+    // Arabic at a phone's width: the playlists header is too narrow for both labels, yet the
+    // column stays inside the tab (its start not cut off past the edge) and the header's arrow shows.
+    void narrowArabicColumn()
+    {
+        S::activate(QStringLiteral("ar"));
+        QApplication::setLayoutDirection(Qt::RightToLeft);
+        auto home = provider();
+        home->mineLoggedIn = true;
+        home->mineSelfPlaylistCount = 3;
+        home->mineFavoritePlaylistCount = 2;
+        {
+            KugouMineTab tab(home.get());
+            tab.resize(402, 874);
+            tab.show();
+            auto *scroll = tab.findChild<QScrollArea *>();
+            QVERIFY(scroll);
+            QTRY_VERIFY(scroll->widget()->width() <= scroll->viewport()->width());
+            QTRY_VERIFY(!tab.findChild<QPushButton *>(QStringLiteral("kugou-mine-saved"))->toolTip().isEmpty());
+            auto *own = tab.findChild<QPushButton *>(QStringLiteral("kugou-mine-own"));
+            QCOMPARE(own->text(), S::of(&tab).kugouCreatedPlaylistsWithCount(3));
+            auto *more = tab.findChild<QPushButton *>(QStringLiteral("kugou-mine-playlists-more"));
+            const QRect shown = QRect(more->mapTo(scroll->viewport(), QPoint()), more->size());
+            QVERIFY(scroll->viewport()->rect().contains(shown));
+        }
+        QApplication::setLayoutDirection(Qt::LeftToRight);
+        S::activate(QStringLiteral("en"));
     }
 
     // The tab's cards and rows tap on a left release inside them only: a right click, or a press

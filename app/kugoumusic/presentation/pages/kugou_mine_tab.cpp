@@ -19,6 +19,7 @@
 #include "kugoumusic/presentation/state/kugou_music_home_provider.h"
 #include "kugoumusic/presentation/widgets/kugou_card_row.h"
 #include "kugoumusic/presentation/widgets/kugou_cover_loader.h"
+#include "kugoumusic/presentation/widgets/kugou_fitted_tab.h"
 #include "kugoumusic/presentation/widgets/kugou_music_generated_cover.h"
 #include "kugoumusic/presentation/widgets/kugou_music_widgets.h"
 #include "kugoumusic/presentation/widgets/kugou_page_messages.h"
@@ -81,14 +82,18 @@ QLabel *plainLabel(const QString &text, QWidget *parent, const QString &style)
     return label;
 }
 
-QPushButton *linkButton(const QString &text, QWidget *parent, const QString &name, const QString &style)
+QPushButton *asLink(QPushButton *b, const QString &name, const QString &style)
 {
-    auto *b = new QPushButton(text, parent);
     b->setObjectName(name);
     b->setCursor(Qt::PointingHandCursor);
     b->setFlat(true);
     b->setStyleSheet(QStringLiteral("QPushButton{background:transparent;border:none;text-align:left;") + style + QStringLiteral("}"));
     return b;
+}
+
+QPushButton *linkButton(const QString &text, QWidget *parent, const QString &name, const QString &style)
+{
+    return asLink(new QPushButton(text, parent), name, style);
 }
 
 // The circular avatar: the network picture, else the drawn stand-in.
@@ -543,10 +548,14 @@ void KugouMineTab::rebuild()
     mrow->setSpacing(18);
     const QString on = QStringLiteral("color:white;font-size:15px;font-weight:700;");
     const QString off = QStringLiteral("color:#8C8D92;font-size:15px;font-weight:500;");
-    auto *own = linkButton(S::of(this).kugouCreatedPlaylistsWithCount(h.mineSelfPlaylistCount), modeRow, QStringLiteral("kugou-mine-own"),
-                           favoriteMode ? off : on);
-    auto *saved = linkButton(S::of(this).kugouSavedPlaylistsWithCount(h.mineFavoritePlaylistCount), modeRow, QStringLiteral("kugou-mine-saved"),
-                             favoriteMode ? on : off);
+    // Too narrow for both labels (Arabic at a phone's width), the row keeps the chosen one whole
+    // and cuts the other, rather than pushing the whole column past the tab's edge.
+    auto *own = new KugouFittedTab(modeRow);
+    asLink(own, QStringLiteral("kugou-mine-own"), favoriteMode ? off : on);
+    own->setLabel(S::of(this).kugouCreatedPlaylistsWithCount(h.mineSelfPlaylistCount), !favoriteMode);
+    auto *saved = new KugouFittedTab(modeRow);
+    asLink(saved, QStringLiteral("kugou-mine-saved"), favoriteMode ? on : off);
+    saved->setLabel(S::of(this).kugouSavedPlaylistsWithCount(h.mineFavoritePlaylistCount), favoriteMode);
     connect(own, &QPushButton::clicked, this, [this] { if (m_home) m_home->setMinePlaylistMode(false); });
     connect(saved, &QPushButton::clicked, this, [this] { if (m_home) m_home->setMinePlaylistMode(true); });
     mrow->addWidget(own);
