@@ -107,6 +107,44 @@ private Q_SLOTS:
         locale.set(before[0], before[1], before[2]);
     }
 
+    // The membership card reads from its start: the level's mark and word at the left, the
+    // expiry at the right, and mirrored on a right-to-left page, the two never drawn over each other.
+    void premiumMirrors_data()
+    {
+        QTest::addColumn<Qt::LayoutDirection>("direction");
+        QTest::newRow("left to right") << Qt::LeftToRight;
+        QTest::newRow("right to left") << Qt::RightToLeft;
+    }
+    void premiumMirrors()
+    {
+        QFETCH(Qt::LayoutDirection, direction);
+        KugouPremiumCard card;
+        card.setLayoutDirection(direction);
+        card.resize(370, 50);
+        card.setContent(true, true, QStringLiteral("ultra"), QStringLiteral("2027.03.01前有效"));
+        const QImage image = card.grab().toImage();
+        // The ultra level's own colour, the mark's and the word's, and the expiry's.
+        const auto near = [](QRgb pixel, QRgb wanted) {
+            return qAbs(qRed(pixel) - qRed(wanted)) + qAbs(qGreen(pixel) - qGreen(wanted)) + qAbs(qBlue(pixel) - qBlue(wanted)) < 24;
+        };
+        int levelStart = 0, levelEnd = 0, expiryStart = 0, expiryEnd = 0;
+        const bool rtl = direction == Qt::RightToLeft;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const bool atStart = rtl ? x >= image.width() / 2 : x < image.width() / 2;
+                const QRgb pixel = image.pixel(x, y);
+                if (near(pixel, qRgb(0xE8, 0xC8, 0xFF)))
+                    ++(atStart ? levelStart : levelEnd);
+                if (near(pixel, qRgb(0xF5, 0xDE, 0xB8)))
+                    ++(atStart ? expiryStart : expiryEnd);
+            }
+        }
+        QVERIFY(levelStart > 0);
+        QCOMPARE(levelEnd, 0);
+        QVERIFY(expiryEnd > 0);
+        QCOMPARE(expiryStart, 0);
+    }
+
     // Signed out, the card signs in first; a cancelled sign-in gives the card back.
     void premiumSignIn() { VH_RUN_CORO(premiumSignInBody()); }
     QCoro::Task<> premiumSignInBody()
