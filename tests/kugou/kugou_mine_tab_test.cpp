@@ -11,6 +11,7 @@
 #include "support/test_registry.h"
 
 #include <QCoro/QCoroTimer>
+#include <QtCore/QScopeGuard>
 #include <QtTest/QtTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QScrollBar>
@@ -242,6 +243,10 @@ private Q_SLOTS:
     {
         S::activate(QStringLiteral("ar"));
         QApplication::setLayoutDirection(Qt::RightToLeft);
+        const auto restore = qScopeGuard([] {
+            QApplication::setLayoutDirection(Qt::LeftToRight);
+            S::activate(QStringLiteral("en"));
+        });
         auto home = provider();
         home->mineLoggedIn = true;
         home->mineSelfPlaylistCount = 3;
@@ -260,8 +265,6 @@ private Q_SLOTS:
             const QRect shown = QRect(more->mapTo(scroll->viewport(), QPoint()), more->size());
             QVERIFY(scroll->viewport()->rect().contains(shown));
         }
-        QApplication::setLayoutDirection(Qt::LeftToRight);
-        S::activate(QStringLiteral("en"));
     }
 
     // The tab's cards and rows tap on a left release inside them only: a right click, or a press
