@@ -30,6 +30,7 @@
 #include "support/test_registry.h"
 
 #include <QtGui/QPainter>
+#include <QtCore/QScopeGuard>
 #include <QtTest/QtTest>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollBar>
@@ -251,6 +252,23 @@ private Q_SLOTS:
             return QString();
         };
         QVERIFY2(value("tracks").contains(NetEaseMusicDeviceControlService::resolveSongIdFromCard(song)), qPrintable(value("tracks")));
+    }
+
+    // The service's own texts (a found artist's label, a member's expiry) are in the app's
+    // language once the music view is up, whatever the system's locale.
+    void serviceTextsFollowTheAppLanguage()
+    {
+        QVERIFY(S::activate(QStringLiteral("zh")));
+        const auto restore = qScopeGuard([] {
+            S::activate(QStringLiteral("en"));
+            NetEaseMusicHomeService::setAppLocale(QLocale(QStringLiteral("en_US")));
+        });
+        Page *page = openPage();
+        QTRY_VERIFY_WITH_TIMEOUT(page->view() == Page::View::music, vhtest::waitBudget(5000));
+        QCOMPARE(NetEaseMusicHomeService::_s().neteaseArtistLabel(), S::of(page).neteaseArtistLabel());
+        QCOMPARE(NetEaseMusicHomeService::_s().neteaseVipValidUntil(QStringLiteral("2027.01.01")),
+                 S::of(page).neteaseVipValidUntil(QStringLiteral("2027.01.01")));
+        QVERIFY(NetEaseMusicHomeService::_s().neteaseArtistLabel() != QStringLiteral("Artist"));
     }
 
     void quickCardRules()
