@@ -26,7 +26,10 @@
 #include "support/test_registry.h"
 #include "support/test_support.h"
 
+#include <QtCore/QScopeGuard>
 #include <QtTest/QtTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QPushButton>
 #include <QtWidgets/QListView>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QToolButton>
@@ -403,6 +406,35 @@ private Q_SLOTS:
         VH_CO_VERIFY(lastSnack() != QStringLiteral("添加到当前播放列表失败"));
         co_await page->_addAllTracksToCurrentPlaylist();
         VH_CO_COMPARE(apple().queueAdds.size(), qsizetype(2));
+    }
+
+    // On a right-to-left page Play All's glyph and label sit together in the pill's middle, clear
+    // of its rounded ends, as they do left to right.
+    void playAllRightToLeft() { VH_RUN_CORO(playAllRightToLeftBody()); }
+    QCoro::Task<> playAllRightToLeftBody()
+    {
+        S::activate(QStringLiteral("ar"));
+        QApplication::setLayoutDirection(Qt::RightToLeft);
+        const auto restore = qScopeGuard([] {
+            QApplication::setLayoutDirection(Qt::LeftToRight);
+            S::activate(QStringLiteral("zh"));
+        });
+        AppleMusicAlbumDetailPage *page = co_await openPage(album());
+        auto *playAll = page->findChild<QPushButton *>(QStringLiteral("apple-album-play-all"));
+        VH_CO_VERIFY(playAll);
+        // The columns of the white glyph and label, as the window shows the pill.
+        const QImage image = m_window->grab().toImage().copy(QRect(playAll->mapTo(m_window.get(), QPoint()), playAll->size()));
+        int first = image.width(), last = -1;
+        for (int x = 0; x < image.width(); ++x)
+            for (int y = 0; y < image.height(); ++y)
+                if (qMin(qRed(image.pixel(x, y)), qMin(qGreen(image.pixel(x, y)), qBlue(image.pixel(x, y)))) > 200) {
+                    first = qMin(first, x);
+                    last = qMax(last, x);
+                }
+        VH_CO_VERIFY(last >= 0);
+        VH_CO_VERIFY(first >= 12);
+        VH_CO_VERIFY(last <= image.width() - 12);
+        VH_CO_VERIFY(qAbs((first + last) / 2 - image.width() / 2) <= 3);
     }
 
     // The row the player plays is marked, and follows the provider.

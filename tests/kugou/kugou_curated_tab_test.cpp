@@ -13,6 +13,9 @@
 #include <QCoro/QCoroTimer>
 #include <QtTest/QtTest>
 #include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
+#include <QtCore/QScopeGuard>
 
 using namespace kugoutest;
 using kugoufake::KugouOpenApiFake;
@@ -86,6 +89,43 @@ private Q_SLOTS:
         VH_CO_COMPARE(sheet.chipsOf(QStringLiteral("2")).size(), qsizetype(7));
         VH_CO_COMPARE(sheet.toggleOf(QStringLiteral("2"))->text(), QStringLiteral("Collapse"));
         VH_CO_COMPARE(chipLabels(sheet.chipsOf(QStringLiteral("1"))).first(), QStringLiteral("风格 1"));
+    }
+
+    // On a right-to-left page a group's name starts at the right, whatever its script (the
+    // service's names are Chinese), beside the sheet's edge rather than against the More toggle.
+    void rightToLeftGroupNames() { VH_RUN_CORO(rightToLeftGroupNamesBody()); }
+    QCoro::Task<> rightToLeftGroupNamesBody()
+    {
+        auto home = newHome();
+        co_await home->loadFeaturedAlbumTags();
+        QApplication::setLayoutDirection(Qt::RightToLeft);
+        const auto restore = qScopeGuard([] { QApplication::setLayoutDirection(Qt::LeftToRight); });
+        {
+            KugouFeaturedFilterBottomSheet sheet(home.get());
+            sheet.resize(402, 800);
+            sheet.show();
+            co_await settle();
+            const QString name = groupOf(home, "2").groupName;
+            QLabel *title = nullptr;
+            for (QLabel *label : sheet.findChildren<QLabel *>())
+                if (label->text() == name)
+                    title = label;
+            VH_CO_VERIFY(title);
+            // The columns the name's white glyphs are painted in, over black.
+            QImage image(title->size(), QImage::Format_ARGB32);
+            image.fill(Qt::black);
+            title->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+            int first = image.width(), last = -1;
+            for (int x = 0; x < image.width(); ++x)
+                for (int y = 0; y < image.height(); ++y)
+                    if (qGray(image.pixel(x, y)) > 128) {
+                        first = qMin(first, x);
+                        last = qMax(last, x);
+                    }
+            VH_CO_VERIFY(last >= 0);
+            VH_CO_VERIFY(first > image.width() / 2);
+            VH_CO_VERIFY(last >= image.width() - 4);
+        }
     }
 
     // A selected tag at position 8 of 10 opens its group; at position 3 it stays collapsed.

@@ -11,12 +11,14 @@
 #include "support/test_registry.h"
 
 #include <QCoro/QCoroTimer>
+#include <QtCore/QScopeGuard>
 #include <QtTest/QtTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QScrollBar>
 #include <QtGui/QEnterEvent>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollArea>
 
 using namespace kugoutest;
 using Card = KugouFavoriteSongsCard;
@@ -104,6 +106,44 @@ private Q_SLOTS:
             QCOMPARE(card.rightText(), expected);
         }
         locale.set(before[0], before[1], before[2]);
+    }
+
+    // The membership card reads from its start: the level's mark and word at the left, the
+    // expiry at the right, and mirrored on a right-to-left page, the two never drawn over each other.
+    void premiumMirrors_data()
+    {
+        QTest::addColumn<Qt::LayoutDirection>("direction");
+        QTest::newRow("left to right") << Qt::LeftToRight;
+        QTest::newRow("right to left") << Qt::RightToLeft;
+    }
+    void premiumMirrors()
+    {
+        QFETCH(Qt::LayoutDirection, direction);
+        KugouPremiumCard card;
+        card.setLayoutDirection(direction);
+        card.resize(370, 50);
+        card.setContent(true, true, QStringLiteral("ultra"), QStringLiteral("2027.03.01前有效"));
+        const QImage image = card.grab().toImage();
+        // The ultra level's own colour, the mark's and the word's, and the expiry's.
+        const auto near = [](QRgb pixel, QRgb wanted) {
+            return qAbs(qRed(pixel) - qRed(wanted)) + qAbs(qGreen(pixel) - qGreen(wanted)) + qAbs(qBlue(pixel) - qBlue(wanted)) < 24;
+        };
+        int levelStart = 0, levelEnd = 0, expiryStart = 0, expiryEnd = 0;
+        const bool rtl = direction == Qt::RightToLeft;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const bool atStart = rtl ? x >= image.width() / 2 : x < image.width() / 2;
+                const QRgb pixel = image.pixel(x, y);
+                if (near(pixel, qRgb(0xE8, 0xC8, 0xFF)))
+                    ++(atStart ? levelStart : levelEnd);
+                if (near(pixel, qRgb(0xF5, 0xDE, 0xB8)))
+                    ++(atStart ? expiryStart : expiryEnd);
+            }
+        }
+        QVERIFY(levelStart > 0);
+        QCOMPARE(levelEnd, 0);
+        QVERIFY(expiryEnd > 0);
+        QCOMPARE(expiryStart, 0);
     }
 
     // Signed out, the card signs in first; a cancelled sign-in gives the card back.
@@ -195,6 +235,36 @@ private Q_SLOTS:
         strip->step(1);
         QTRY_VERIFY(strip->horizontalScrollBar()->value() > 0);
         QTRY_VERIFY(strip->arrow(false)->isVisible());
+    }
+
+    // Arabic at a phone's width: the playlists header is too narrow for both labels, yet the
+    // column stays inside the tab (its start not cut off past the edge) and the header's arrow shows.
+    void narrowArabicColumn()
+    {
+        S::activate(QStringLiteral("ar"));
+        QApplication::setLayoutDirection(Qt::RightToLeft);
+        const auto restore = qScopeGuard([] {
+            QApplication::setLayoutDirection(Qt::LeftToRight);
+            S::activate(QStringLiteral("en"));
+        });
+        auto home = provider();
+        home->mineLoggedIn = true;
+        home->mineSelfPlaylistCount = 3;
+        home->mineFavoritePlaylistCount = 2;
+        {
+            KugouMineTab tab(home.get());
+            tab.resize(402, 874);
+            tab.show();
+            auto *scroll = tab.findChild<QScrollArea *>();
+            QVERIFY(scroll);
+            QTRY_VERIFY(scroll->widget()->width() <= scroll->viewport()->width());
+            QTRY_VERIFY(!tab.findChild<QPushButton *>(QStringLiteral("kugou-mine-saved"))->toolTip().isEmpty());
+            auto *own = tab.findChild<QPushButton *>(QStringLiteral("kugou-mine-own"));
+            QCOMPARE(own->text(), S::of(&tab).kugouCreatedPlaylistsWithCount(3));
+            auto *more = tab.findChild<QPushButton *>(QStringLiteral("kugou-mine-playlists-more"));
+            const QRect shown = QRect(more->mapTo(scroll->viewport(), QPoint()), more->size());
+            QVERIFY(scroll->viewport()->rect().contains(shown));
+        }
     }
 
     // The tab's cards and rows tap on a left release inside them only: a right click, or a press

@@ -30,7 +30,9 @@
 #include "support/test_registry.h"
 
 #include <QtGui/QPainter>
+#include <QtCore/QScopeGuard>
 #include <QtTest/QtTest>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QScrollArea>
@@ -251,6 +253,57 @@ private Q_SLOTS:
             return QString();
         };
         QVERIFY2(value("tracks").contains(NetEaseMusicDeviceControlService::resolveSongIdFromCard(song)), qPrintable(value("tracks")));
+    }
+
+    // The service's own texts (a found artist's label, a member's expiry) are in the app's
+    // language once the music view is up, whatever the system's locale.
+    void serviceTextsFollowTheAppLanguage()
+    {
+        QVERIFY(S::activate(QStringLiteral("zh")));
+        const auto restore = qScopeGuard([] {
+            S::activate(QStringLiteral("en"));
+            NetEaseMusicHomeService::setAppLocale(QLocale(QStringLiteral("en_US")));
+        });
+        Page *page = openPage();
+        QTRY_VERIFY_WITH_TIMEOUT(page->view() == Page::View::music, vhtest::waitBudget(5000));
+        QCOMPARE(NetEaseMusicHomeService::_s().neteaseArtistLabel(), S::of(page).neteaseArtistLabel());
+        QCOMPARE(NetEaseMusicHomeService::_s().neteaseVipValidUntil(QStringLiteral("2027.01.01")),
+                 S::of(page).neteaseVipValidUntil(QStringLiteral("2027.01.01")));
+        QVERIFY(NetEaseMusicHomeService::_s().neteaseArtistLabel() != QStringLiteral("Artist"));
+    }
+
+    // On a right-to-left page a hearted song's Latin title starts at the right, beside its cover,
+    // not at the far side against the more button.
+    void heartSongTitleRightToLeft()
+    {
+        QVERIFY(S::activate(QStringLiteral("ar")));
+        const auto restore = qScopeGuard([] {
+            S::activate(QStringLiteral("en"));
+            NetEaseMusicHomeService::setAppLocale(QLocale(QStringLiteral("en_US")));
+        });
+        rig.sim->bridges().netease.serviceVersion = QStringLiteral("1.0.7");
+        rig.configureLocalSigning(false);
+        Page *page = openPage();
+        QTRY_VERIFY_WITH_TIMEOUT(page->view() == Page::View::music, vhtest::waitBudget(5000));
+        NetEaseMusicView *view = page->musicView();
+        QTRY_VERIFY_WITH_TIMEOUT(view->recommendTab()->shownState() == QLatin1String("sections"), vhtest::waitBudget(8000));
+        auto *title = view->recommendTab()->content()->findChild<QLabel *>(QStringLiteral("netease-heart-title"));
+        QVERIFY(title);
+        QVERIFY(!title->text().isRightToLeft());
+        // The columns of the title's glyphs, drawn over grey.
+        QImage image(title->size(), QImage::Format_ARGB32);
+        image.fill(QColor(128, 128, 128));
+        title->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        int first = image.width(), last = -1;
+        for (int x = 0; x < image.width(); ++x)
+            for (int y = 0; y < image.height(); ++y)
+                if (qAbs(qGray(image.pixel(x, y)) - 128) > 60) {
+                    first = qMin(first, x);
+                    last = qMax(last, x);
+                }
+        QVERIFY(last >= 0);
+        QVERIFY(last >= image.width() - 4);
+        QVERIFY(first > image.width() - title->fontMetrics().horizontalAdvance(title->text()) - 8);
     }
 
     void quickCardRules()

@@ -34,6 +34,7 @@
 #include "kit/theme/text_colour.h"
 
 #include <QtGui/QGuiApplication>
+#include <algorithm>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
@@ -43,6 +44,8 @@
 #include <QtWidgets/QListView>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollArea>
+#include <QtWidgets/QStyleOptionButton>
+#include <QtWidgets/QStylePainter>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
 
@@ -88,6 +91,42 @@ QLabel *AppleMusicDetailFrame::textLabel(const QString &text, int px, int weight
 }
 
 namespace {
+
+// The Play All pill. Its style sheet paints the pill; the glyph and the label are drawn here as one
+// group in its middle, the glyph first in reading order. The style would set a right-to-left
+// label against the pill's far end, away from its glyph and under the pill's rounded edge.
+class PlayAllButton : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QStylePainter p(this);
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        const QString label = option.text;
+        const QIcon glyph = option.icon;
+        option.text.clear();
+        option.icon = QIcon();
+        p.drawControl(QStyle::CE_PushButton, option);
+        const bool rtl = layoutDirection() == Qt::RightToLeft;
+        constexpr int gap = 4;
+        const QSize icon = iconSize();
+        // A label too long for the pill is cut, clear of its rounded ends.
+        const int room = width() - icon.width() - gap - 2 * 8;
+        const int advance = option.fontMetrics.horizontalAdvance(label);
+        const QString shown = advance > room ? option.fontMetrics.elidedText(label, Qt::ElideRight, room) : label;
+        const int textWidth = std::min(advance, room);
+        const int start = (width() - icon.width() - gap - textWidth) / 2;
+        const QRect glyphBox(rtl ? width() - start - icon.width() : start, (height() - icon.height()) / 2, icon.width(), icon.height());
+        // As the style spaces them: the group counts the whole gap, the label stands half of it off.
+        const QRect textBox(rtl ? glyphBox.left() - gap / 2 - textWidth : glyphBox.right() + 1 + gap / 2, 0, textWidth, height());
+        glyph.paint(&p, glyphBox, Qt::AlignCenter, isEnabled() ? QIcon::Normal : QIcon::Disabled);
+        p.drawItemText(textBox, Qt::AlignVCenter | Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft), option.palette, isEnabled(), shown,
+                       QPalette::ButtonText);
+    }
+};
 
 QToolButton *iconButton(const QString &asset, int size, const QString &objectName, QWidget *parent)
 {
@@ -339,7 +378,7 @@ QWidget *AppleMusicDetailFrame::_buildActionRow()
     row->setSpacing(12);
     if (m_look.centred)
         row->addStretch(1);
-    auto *playAll = new QPushButton(localizedUiText(this, QStringLiteral("播放全部")), actions);
+    auto *playAll = new PlayAllButton(localizedUiText(this, QStringLiteral("播放全部")), actions);
     playAll->setObjectName(objectNameOf("play-all"));
     playAll->setFixedSize(122, 44);
     playAll->setCursor(Qt::PointingHandCursor);

@@ -6,6 +6,7 @@
 #include "kugoumusic/presentation/pages/kugou_row_bindings.h"
 #include "kugoumusic/presentation/pages/kugou_singer_rows_view.h"
 #include "kugoumusic/presentation/widgets/kugou_detail_openers.h"
+#include "kugoumusic/presentation/widgets/kugou_fitted_tab.h"
 #include "kugoumusic/presentation/widgets/kugou_page_messages.h"
 
 #include "core/utils/task_utils.h"
@@ -45,70 +46,6 @@
 #include <cmath>
 
 namespace {
-
-// A tab under the playlists header. When the row is too narrow for both labels at their widths
-// (a long translation, with the chosen tab's bold type), the chosen tab keeps its whole label and
-// the other is cut in its middle, so that its count still shows, its whole text in the tooltip.
-class KugouFittedTab : public QPushButton {
-public:
-    explicit KugouFittedTab(QWidget *parent)
-        : QPushButton(parent)
-    {
-        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    }
-
-    void setLabel(const QString &label, bool chosen)
-    {
-        m_label = label;
-        m_chosen = chosen;
-        setText(label);
-        setToolTip(QString());
-        refit();
-    }
-
-    QSize sizeHint() const override
-    {
-        QSize hint = QPushButton::sizeHint();
-        hint.rwidth() += fontMetrics().horizontalAdvance(m_label) - fontMetrics().horizontalAdvance(text());
-        return hint;
-    }
-    QSize minimumSizeHint() const override { return m_chosen ? sizeHint() : QSize(0, QPushButton::minimumSizeHint().height()); }
-
-protected:
-    void resizeEvent(QResizeEvent *event) override
-    {
-        QPushButton::resizeEvent(event);
-        fit();
-    }
-    void changeEvent(QEvent *event) override
-    {
-        QPushButton::changeEvent(event);
-        // The chosen tab's style sheet gives it the bold type.
-        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
-            refit();
-    }
-
-private:
-    // The label is cut once the row has laid the tabs out at their new widths; until then it
-    // reads whole.
-    void refit()
-    {
-        updateGeometry();
-        QTimer::singleShot(0, this, [this] { fit(); });
-    }
-
-    void fit()
-    {
-        const int padding = QPushButton::sizeHint().width() - fontMetrics().horizontalAdvance(text());
-        const QString shown = width() >= sizeHint().width() ? m_label : fontMetrics().elidedText(m_label, Qt::ElideMiddle, width() - padding);
-        if (shown != text())
-            setText(shown);
-        setToolTip(shown == m_label ? QString() : m_label);
-    }
-
-    QString m_label;
-    bool m_chosen = false;
-};
 
 KugouMineLists::AlbumOpener &mineAlbumOpener()
 {

@@ -19,6 +19,7 @@
 #include "kugoumusic/presentation/state/kugou_music_home_provider.h"
 #include "kugoumusic/presentation/widgets/kugou_card_row.h"
 #include "kugoumusic/presentation/widgets/kugou_cover_loader.h"
+#include "kugoumusic/presentation/widgets/kugou_fitted_tab.h"
 #include "kugoumusic/presentation/widgets/kugou_music_generated_cover.h"
 #include "kugoumusic/presentation/widgets/kugou_music_widgets.h"
 #include "kugoumusic/presentation/widgets/kugou_page_messages.h"
@@ -81,14 +82,18 @@ QLabel *plainLabel(const QString &text, QWidget *parent, const QString &style)
     return label;
 }
 
-QPushButton *linkButton(const QString &text, QWidget *parent, const QString &name, const QString &style)
+QPushButton *asLink(QPushButton *b, const QString &name, const QString &style)
 {
-    auto *b = new QPushButton(text, parent);
     b->setObjectName(name);
     b->setCursor(Qt::PointingHandCursor);
     b->setFlat(true);
     b->setStyleSheet(QStringLiteral("QPushButton{background:transparent;border:none;text-align:left;") + style + QStringLiteral("}"));
     return b;
+}
+
+QPushButton *linkButton(const QString &text, QWidget *parent, const QString &name, const QString &style)
+{
+    return asLink(new QPushButton(text, parent), name, style);
 }
 
 // The circular avatar: the network picture, else the drawn stand-in.
@@ -361,9 +366,14 @@ void KugouPremiumCard::paintEvent(QPaintEvent *)
     p.setPen(Qt::NoPen);
     p.setBrush(m_state == State::ultra ? argb(0xFF040404) : argb(0xFF42312B));
     p.drawRoundedRect(r, 8, 8);
+    // Laid out left to right; a right-to-left page reads the card mirrored, the level at its right.
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const auto side = [&](const QRectF &box) { return rtl ? QRectF(r.width() - box.right(), box.top(), box.width(), box.height()) : box; };
+    const Qt::Alignment lead = Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft);
+    const Qt::Alignment trail = Qt::AlignAbsolute | (rtl ? Qt::AlignLeft : Qt::AlignRight);
     // The level's mark: a crown for the members, a ring for a free account, in our own drawing.
     const QColor mark = m_state == State::ultra ? QColor(0xE8, 0xC8, 0xFF) : argb(KugouColors::gold);
-    const QRectF badge(12, (r.height() - 28) / 2, 28, 28);
+    const QRectF badge = side(QRectF(12, (r.height() - 28) / 2, 28, 28));
     p.setBrush(QColor(mark.red(), mark.green(), mark.blue(), 40));
     p.drawEllipse(badge);
     p.setPen(QPen(mark, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
@@ -377,19 +387,19 @@ void KugouPremiumCard::paintEvent(QPaintEvent *)
     p.setPen(mark);
     const QString word = m_state == State::ultra ? QStringLiteral("ULTRA") : m_state == State::premium ? QStringLiteral("PREMIUM")
                                                                                                     : QStringLiteral("PREMIUM");
-    p.drawText(QRectF(48, 0, r.width() / 2, r.height()), Qt::AlignLeft | Qt::AlignVCenter, word);
+    p.drawText(side(QRectF(48, 0, r.width() / 2, r.height())), lead | Qt::AlignVCenter, word);
     f.setItalic(false);
     f = pixelFont(f, 13, m_state == State::free ? QFont::Bold : QFont::Normal);
     p.setFont(f);
     if (m_opening) {
         p.setPen(QPen(argb(KugouColors::gold), 2, Qt::SolidLine, Qt::RoundCap));
-        p.drawArc(QRectF(r.width() - 34, (r.height() - 18) / 2, 18, 18), 90 * 16, -270 * 16);
+        p.drawArc(side(QRectF(r.width() - 34, (r.height() - 18) / 2, 18, 18)), 90 * 16, -270 * 16);
         return;
     }
     if (m_state == State::free) {
         const QString text = rightText();
         const double w = QFontMetrics(f).horizontalAdvance(text) + 24;
-        const QRectF pill(r.width() - 12 - w, (r.height() - 28) / 2, w, 28);
+        const QRectF pill = side(QRectF(r.width() - 12 - w, (r.height() - 28) / 2, w, 28));
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(0xFF, 0xB8, 0x7A));
         p.drawRoundedRect(pill, 14, 14);
@@ -397,7 +407,7 @@ void KugouPremiumCard::paintEvent(QPaintEvent *)
         p.drawText(pill, Qt::AlignCenter, text);
     } else {
         p.setPen(QColor(0xF5, 0xDE, 0xB8));
-        p.drawText(QRectF(r.width() / 2, 0, r.width() / 2 - 14, r.height()), Qt::AlignRight | Qt::AlignVCenter, rightText());
+        p.drawText(side(QRectF(r.width() / 2, 0, r.width() / 2 - 14, r.height())), trail | Qt::AlignVCenter, rightText());
     }
 }
 
@@ -543,10 +553,14 @@ void KugouMineTab::rebuild()
     mrow->setSpacing(18);
     const QString on = QStringLiteral("color:white;font-size:15px;font-weight:700;");
     const QString off = QStringLiteral("color:#8C8D92;font-size:15px;font-weight:500;");
-    auto *own = linkButton(S::of(this).kugouCreatedPlaylistsWithCount(h.mineSelfPlaylistCount), modeRow, QStringLiteral("kugou-mine-own"),
-                           favoriteMode ? off : on);
-    auto *saved = linkButton(S::of(this).kugouSavedPlaylistsWithCount(h.mineFavoritePlaylistCount), modeRow, QStringLiteral("kugou-mine-saved"),
-                             favoriteMode ? on : off);
+    // Too narrow for both labels (Arabic at a phone's width), the row keeps the chosen one whole
+    // and cuts the other, rather than pushing the whole column past the tab's edge.
+    auto *own = new KugouFittedTab(modeRow);
+    asLink(own, QStringLiteral("kugou-mine-own"), favoriteMode ? off : on);
+    own->setLabel(S::of(this).kugouCreatedPlaylistsWithCount(h.mineSelfPlaylistCount), !favoriteMode);
+    auto *saved = new KugouFittedTab(modeRow);
+    asLink(saved, QStringLiteral("kugou-mine-saved"), favoriteMode ? on : off);
+    saved->setLabel(S::of(this).kugouSavedPlaylistsWithCount(h.mineFavoritePlaylistCount), favoriteMode);
     connect(own, &QPushButton::clicked, this, [this] { if (m_home) m_home->setMinePlaylistMode(false); });
     connect(saved, &QPushButton::clicked, this, [this] { if (m_home) m_home->setMinePlaylistMode(true); });
     mrow->addWidget(own);

@@ -159,8 +159,11 @@ protected:
         f.setPixelSize(13);
         p.setFont(f);
         p.setPen(QColor::fromRgba(FocusFrame::shows(this) ? KugouColors::gold : KugouColors::grey));
-        p.drawText(rect().adjusted(0, 0, -18, 0), Qt::AlignVCenter | Qt::AlignRight, text());
-        p.translate(width() - 8, height() / 2.0);
+        // The chevron ends the line: at the right, or at the left on a right-to-left page.
+        const bool rtl = layoutDirection() == Qt::RightToLeft;
+        p.drawText(rtl ? rect().adjusted(18, 0, 0, 0) : rect().adjusted(0, 0, -18, 0),
+                   Qt::AlignVCenter | Qt::AlignAbsolute | (rtl ? Qt::AlignLeft : Qt::AlignRight), text());
+        p.translate(rtl ? 8 : width() - 8, height() / 2.0);
         p.rotate(m_angle);
         p.setPen(QPen(QColor::fromRgba(KugouColors::grey), 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         p.drawPolyline(QPolygonF({QPointF(-4, -2), QPointF(0, 2), QPointF(4, -2)}));
@@ -483,7 +486,7 @@ void KugouFeaturedFilterBottomSheet::rebuild()
             sectionColumn->setSpacing(10);
             auto *titleLine = new QHBoxLayout;
             const QString name = group.groupName.trimmed().isEmpty() ? group.groupId : group.groupName;
-            titleLine->addWidget(kugouPlainLabel(name, 15, QFont::Bold, Qt::white, section), 1);
+            titleLine->addWidget(kugouDetailLabel(name, 15, QFont::Bold, Qt::white, section), 1);
             const bool expanded = m_expanded.value(group.groupId, false);
             if (group.tags.size() > 6) {
                 auto *toggle = new ExpandToggle(expanded, section);

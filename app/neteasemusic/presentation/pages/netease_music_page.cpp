@@ -4,6 +4,7 @@
 #include "neteasemusic/presentation/pages/netease_tab_strip.h"
 #include "neteasemusic/presentation/pages/netease_top_bar.h"
 
+#include "core/localization/active_locale.h"
 #include "core/utils/error_text.h"
 #include "core/utils/log_utils.h"
 #include "core/utils/task_utils.h"
@@ -281,7 +282,9 @@ NetEaseMusicView::NetEaseMusicView(QWidget *parent)
     setObjectName(QStringLiteral("netease-music-view"));
     AppScope::publish(this, m_home);
     AppScope::publish(this, m_mine);
-    NetEaseMusicHomeService::setAppLocale(locale());
+    // The service's own texts (a member's expiry, a found artist's label) in the app's language, not
+    // the system's the widget reports.
+    NetEaseMusicHomeService::setAppLocale(QLocale(ActiveLocale::instance().tag()));
     const S &s = S::of(this);
     auto *bar = new NetEaseTopBar(NetEaseTopBar::Action::search, this);
     connect(bar, &NetEaseTopBar::searchRequested, this, &NetEaseMusicView::searchRequested);
