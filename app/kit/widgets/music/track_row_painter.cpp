@@ -723,21 +723,22 @@ SongRowTexts songRowTexts(const TrackRowLook &look, const QRect &box, const QFon
     return texts;
 }
 
-// A line as a plain label draws it: elided to its box, led by its own text's direction.
-void drawLabelText(QPainter &painter, const QRect &box, const QFont &font, const QColor &colour, const QString &text)
+// A line of a song's own text: elided to its box, starting at the row's reading side and laid out
+// in the text's own direction (a Latin title beside its cover on an Arabic page, its ellipsis at its end).
+void drawLabelText(QPainter &painter, const QRect &box, Qt::LayoutDirection direction, const QFont &font, const QColor &colour,
+                   const QString &text)
 {
     const QString shown = QFontMetrics(font).elidedText(text, Qt::ElideRight, qMax(1, box.width()));
     if (shown.isEmpty())
         return;
-    const bool rtl = shown.isRightToLeft();
     // A label paints inside its own box: marks below the line that reach past it are cut.
     painter.save();
     painter.setClipRect(box, Qt::IntersectClip);
     painter.setFont(font);
     painter.setPen(QPen(QBrush(colour), painter.pen().widthF()));
     painter.drawText(box,
-                     Qt::AlignVCenter | Qt::AlignAbsolute
-                         | (rtl ? Qt::AlignRight | Qt::TextForceRightToLeft : Qt::AlignLeft | Qt::TextForceLeftToRight),
+                     Qt::AlignVCenter | Qt::AlignAbsolute | (direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft)
+                         | (shown.isRightToLeft() ? Qt::TextForceRightToLeft : Qt::TextForceLeftToRight),
                      shown);
     painter.restore();
 }
@@ -793,9 +794,9 @@ void TrackRowPainter::paintSongRow(QPainter &painter, const RowPaintContext &c, 
         painter.restore();
     }
     painter.save();
-    drawLabelText(painter, lookRect(box, dir, texts.title), texts.titleFont, row.mark != TrackMark::none ? look.activeTitle : look.title,
-                  row.title);
-    drawLabelText(painter, lookRect(box, dir, texts.subtitle), texts.subtitleFont, look.subtitle, row.subtitle);
+    drawLabelText(painter, lookRect(box, dir, texts.title), dir, texts.titleFont,
+                  row.mark != TrackMark::none ? look.activeTitle : look.title, row.title);
+    drawLabelText(painter, lookRect(box, dir, texts.subtitle), dir, texts.subtitleFont, look.subtitle, row.subtitle);
     painter.restore();
 }
 
