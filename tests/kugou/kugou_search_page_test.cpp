@@ -11,6 +11,7 @@
 #include "kugoumusic/presentation/widgets/kugou_page_messages.h"
 #include "kit/navigation/app_scope.h"
 #include "kit/widgets/common/playing_marks.h"
+#include "kit/widgets/common/ui_text.h"
 #include "kit/widgets/music/track_row_painter.h"
 #include "providers/music_provider.h"
 
@@ -235,6 +236,29 @@ private Q_SLOTS:
         VH_CO_VERIFY(!page->isLoading());
         co_await std::move(refresh);
         VH_CO_COMPARE(page->items().size(), qsizetype(5));
+    }
+
+    // In Arabic a result's subtitle reads from the right part by part: the kind, the Latin artist,
+    // then the count, each whole in its own direction.
+    void subtitleInRightToLeft() { VH_RUN_CORO(subtitleInRightToLeftBody()); }
+    QCoro::Task<> subtitleInRightToLeftBody()
+    {
+        S::activate(QStringLiteral("ar"));
+        auto page = open();
+        co_await page->_submitSearch(u("夏天"));
+        QString subtitle;
+        for (KugouSongRowsView *rows : page->findChildren<KugouSongRowsView *>(QStringLiteral("kugou-search-results-rows")))
+            for (const KugouSongRowsModel::Row &row : rows->model()->rows())
+                if (row.title == u("夏日专辑 1"))
+                    subtitle = row.subtitle;
+        const QString kindText = localizedUiText(page.get(), u("专辑"));
+        S::activate(QStringLiteral("en"));
+        VH_CO_VERIFY(subtitle.contains(QStringLiteral("Mira Vale")) && subtitle.contains(QStringLiteral("12")) && subtitle.contains(kindText));
+        const auto place = [&](const QString &part) { return placeInRightToLeft(subtitle, page->font(), int(subtitle.indexOf(part))); };
+        const qreal count = place(QStringLiteral("12"));
+        const qreal artist = place(QStringLiteral("Mira"));
+        const qreal kind = place(kindText);
+        VH_CO_VERIFY2(count < artist && artist < kind, qPrintable(subtitle));
     }
 
     // Without a total: 20 raw rows allow another page, 19 end paging. A failed page 2 keeps

@@ -18,6 +18,8 @@
 #include <QtCore/QList>
 #include <QtCore/QString>
 #include <QtCore/QUrl>
+#include <QtGui/QGlyphRun>
+#include <QtGui/QTextLayout>
 #include <QtCore/QStringList>
 
 #include <memory>
@@ -31,6 +33,23 @@ namespace kugoutest {
 using Json = nlohmann::ordered_json;
 
 inline QString key(const char *name) { return QString::fromLatin1(name); }
+
+// Where the character at index lands (its glyph's centre) when the text is laid out alone in a
+// right-to-left paragraph, as an Arabic page lays it.
+inline qreal placeInRightToLeft(const QString &text, const QFont &font, int index)
+{
+    QTextLayout laid(text, font);
+    QTextOption rightToLeft;
+    rightToLeft.setTextDirection(Qt::RightToLeft);
+    laid.setTextOption(rightToLeft);
+    laid.beginLayout();
+    laid.createLine().setLineWidth(4000);
+    laid.endLayout();
+    QRectF box;
+    for (const QGlyphRun &run : laid.glyphRuns(index, 1))
+        box |= run.boundingRect();
+    return box.center().x();
+}
 
 inline QStringList keysOf(const Json &object)
 {

@@ -197,12 +197,13 @@ private:
     QList<QWidget *> m_chips;
 };
 
-// Each part of a result's subtitle on its own, so that "12首歌曲" and the kind read as whole texts.
+// Each part of a result's subtitle on its own, so that "12首歌曲" and the kind read as whole texts,
+// each in its own direction: a Latin name and an Arabic count keep their order in Arabic.
 QString localizedSubtitle(const QWidget *context, const QString &subtitle)
 {
     QStringList parts = subtitle.split(QStringLiteral(" · "));
     for (QString &part : parts)
-        part = localizedUiText(context, part);
+        part = ownDirectionRun(localizedUiText(context, part));
     return parts.join(QStringLiteral(" · "));
 }
 
