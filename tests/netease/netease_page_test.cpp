@@ -7,6 +7,7 @@
 #include "neteasemusic/presentation/netease_native_image.h"
 #include "neteasemusic/presentation/pages/netease_album_detail_page.h"
 #include "neteasemusic/presentation/pages/netease_artist_detail_page.h"
+#include "neteasemusic/presentation/pages/netease_elided_label.h"
 #include "neteasemusic/presentation/pages/netease_music_page.h"
 #include "neteasemusic/presentation/pages/netease_music_view.h"
 #include "neteasemusic/presentation/pages/netease_tab_strip.h"
@@ -304,6 +305,62 @@ private Q_SLOTS:
         QVERIFY(last >= 0);
         QVERIFY(last >= image.width() - 4);
         QVERIFY(first > image.width() - title->fontMetrics().horizontalAdvance(title->text()) - 8);
+    }
+
+    // A label's text starts at the widget's reading side whatever its script (a trailing one at
+    // the other), and a Latin text cut on a right-to-left page ends with its ellipsis at its right.
+    void elidedLabelSides_data()
+    {
+        QTest::addColumn<Qt::LayoutDirection>("direction");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("trailing");
+        QTest::addColumn<bool>("flipLater");
+        QTest::addColumn<bool>("atRight");
+        const QString arabic = QString::fromUtf8("مغن غير معروف");
+        QTest::newRow("latin, right to left") << Qt::RightToLeft << QStringLiteral("Miles Davis") << false << false << true;
+        QTest::newRow("arabic, right to left") << Qt::RightToLeft << arabic << false << false << true;
+        QTest::newRow("latin, left to right") << Qt::LeftToRight << QStringLiteral("Miles Davis") << false << false << false;
+        QTest::newRow("arabic, left to right") << Qt::LeftToRight << arabic << false << false << false;
+        QTest::newRow("latin trailing, right to left") << Qt::RightToLeft << QStringLiteral("Miles Davis") << true << false << false;
+        QTest::newRow("latin, turned right to left") << Qt::RightToLeft << QStringLiteral("Miles Davis") << false << true << true;
+        QTest::newRow("latin cut, right to left") << Qt::RightToLeft << QStringLiteral("Warm records for late nights at home") << false
+                                                  << false << true;
+    }
+    void elidedLabelSides()
+    {
+        QFETCH(Qt::LayoutDirection, direction);
+        QFETCH(QString, text);
+        QFETCH(bool, trailing);
+        QFETCH(bool, flipLater);
+        QFETCH(bool, atRight);
+        QWidget parent;
+        parent.setLayoutDirection(flipLater ? Qt::LeftToRight : direction);
+        auto *label = new NetEaseElidedLabel(text, 14, QFont::Normal, Qt::black, &parent);
+        if (trailing)
+            label->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
+        label->setGeometry(0, 0, 160, label->height());
+        parent.setLayoutDirection(direction);
+        QImage image(label->size(), QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        label->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        int first = image.width(), last = -1, top = image.height(), bottom = -1;
+        for (int x = 0; x < image.width(); ++x)
+            for (int y = 0; y < image.height(); ++y)
+                if (qGray(image.pixel(x, y)) < 128) {
+                    first = qMin(first, x);
+                    last = qMax(last, x);
+                    top = qMin(top, y);
+                    bottom = qMax(bottom, y);
+                }
+        QVERIFY(last >= 0);
+        QCOMPARE(last > image.width() - 10, atRight);
+        QCOMPARE(first < 10, !atRight || label->isCut());
+        if (label->isCut()) {
+            // The last columns hold the ellipsis' dots alone, on the baseline, below any letter.
+            for (int x = last - 2; x <= last; ++x)
+                for (int y = top; y < (top + bottom) / 2; ++y)
+                    QVERIFY2(qGray(image.pixel(x, y)) >= 128, qPrintable(QStringLiteral("ink at %1,%2").arg(x).arg(y)));
+        }
     }
 
     void quickCardRules()

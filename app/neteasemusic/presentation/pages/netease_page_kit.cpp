@@ -45,6 +45,7 @@
 #include <QtCore/QVariantAnimation>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QStyle>
 #include <QtWidgets/QVBoxLayout>
 
 #include <cmath>
@@ -216,6 +217,7 @@ NetEaseElidedLabel::NetEaseElidedLabel(const QString &text, int pixels, QFont::W
     setWordWrap(m_lines > 1);
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     setFixedHeight(fontMetrics().height() * m_lines + 2);
+    setAlignment(m_alignment);
     elide();
 }
 
@@ -223,6 +225,21 @@ void NetEaseElidedLabel::setFullText(const QString &text)
 {
     m_full = text;
     elide();
+}
+
+// A plain label places its text by the text's own direction; this one by the widget's, as an
+// absolute side, while the label still lays the text out in its own direction.
+void NetEaseElidedLabel::setAlignment(Qt::Alignment alignment)
+{
+    m_alignment = alignment;
+    QLabel::setAlignment(QStyle::visualAlignment(layoutDirection(), m_alignment));
+}
+
+void NetEaseElidedLabel::changeEvent(QEvent *event)
+{
+    QLabel::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange)
+        setAlignment(m_alignment);
 }
 
 QSize NetEaseElidedLabel::minimumSizeHint() const { return QSize(0, fontMetrics().height() * m_lines + 2); }
