@@ -239,6 +239,7 @@ private Q_SLOTS:
 
     // Arabic at a phone's width: the playlists header is too narrow for both labels, yet the
     // column stays inside the tab (its start not cut off past the edge) and the header's arrow shows.
+    // A Chinese nickname starts at the right, beside the avatar, not at the far side by the button.
     void narrowArabicColumn()
     {
         S::activate(QStringLiteral("ar"));
@@ -251,6 +252,7 @@ private Q_SLOTS:
         home->mineLoggedIn = true;
         home->mineSelfPlaylistCount = 3;
         home->mineFavoritePlaylistCount = 2;
+        home->mineNickname = QString::fromUtf8("林间听雨");
         {
             KugouMineTab tab(home.get());
             tab.resize(402, 874);
@@ -264,6 +266,21 @@ private Q_SLOTS:
             auto *more = tab.findChild<QPushButton *>(QStringLiteral("kugou-mine-playlists-more"));
             const QRect shown = QRect(more->mapTo(scroll->viewport(), QPoint()), more->size());
             QVERIFY(scroll->viewport()->rect().contains(shown));
+
+            auto *name = tab.findChild<QLabel *>(QStringLiteral("kugou-mine-name"));
+            QVERIFY(name);
+            QImage image(name->size(), QImage::Format_ARGB32);
+            image.fill(Qt::black);
+            name->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+            int first = image.width(), last = -1;
+            for (int x = 0; x < image.width(); ++x)
+                for (int y = 0; y < image.height(); ++y)
+                    if (qGray(image.pixel(x, y)) > 128) {
+                        first = qMin(first, x);
+                        last = qMax(last, x);
+                    }
+            QVERIFY(last >= image.width() - 4);
+            QVERIFY2(first > image.width() - name->fontMetrics().horizontalAdvance(name->text()) - 8, qPrintable(QString::number(first)));
         }
     }
 

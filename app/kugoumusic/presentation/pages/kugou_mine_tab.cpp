@@ -521,6 +521,8 @@ void KugouMineTab::rebuild()
     auto *name = plainLabel(h.mineNickname.trimmed().isEmpty() ? QStringLiteral("USER NAME") : h.mineNickname, profile,
                             QStringLiteral("color:white;font-size:18px;font-weight:700;"));
     name->setObjectName(QStringLiteral("kugou-mine-name"));
+    // The name starts on the reading side, beside the avatar, whatever its script.
+    name->setAlignment(Qt::AlignVCenter | Qt::AlignAbsolute | (profile->isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft));
     names->addWidget(name);
     auto *switcher = linkButton(localizedUiText(this, QStringLiteral("切换账号 >")), profile, QStringLiteral("kugou-mine-switch"),
                                 QStringLiteral("color:#8C8D92;font-size:13px;"));
