@@ -111,20 +111,11 @@ private Q_SLOTS:
                 if (label->text() == name)
                     title = label;
             VH_CO_VERIFY(title);
-            // The columns the name's white glyphs are painted in, over black.
-            QImage image(title->size(), QImage::Format_ARGB32);
-            image.fill(Qt::black);
-            title->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-            int first = image.width(), last = -1;
-            for (int x = 0; x < image.width(); ++x)
-                for (int y = 0; y < image.height(); ++y)
-                    if (qGray(image.pixel(x, y)) > 128) {
-                        first = qMin(first, x);
-                        last = qMax(last, x);
-                    }
+            // The columns the name's white glyphs are painted in.
+            const auto [first, last] = inkColumns(title);
             VH_CO_VERIFY(last >= 0);
-            VH_CO_VERIFY(first > image.width() / 2);
-            VH_CO_VERIFY(last >= image.width() - 4);
+            VH_CO_VERIFY(first > title->width() / 2);
+            VH_CO_VERIFY(last >= title->width() - 4);
         }
     }
 

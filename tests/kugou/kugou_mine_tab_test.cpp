@@ -269,18 +269,9 @@ private Q_SLOTS:
 
             auto *name = tab.findChild<QLabel *>(QStringLiteral("kugou-mine-name"));
             QVERIFY(name);
-            QImage image(name->size(), QImage::Format_ARGB32);
-            image.fill(Qt::black);
-            name->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-            int first = image.width(), last = -1;
-            for (int x = 0; x < image.width(); ++x)
-                for (int y = 0; y < image.height(); ++y)
-                    if (qGray(image.pixel(x, y)) > 128) {
-                        first = qMin(first, x);
-                        last = qMax(last, x);
-                    }
-            QVERIFY(last >= image.width() - 4);
-            QVERIFY2(first > image.width() - name->fontMetrics().horizontalAdvance(name->text()) - 8, qPrintable(QString::number(first)));
+            const auto [first, last] = inkColumns(name);
+            QVERIFY(last >= name->width() - 4);
+            QVERIFY2(first > name->width() - name->fontMetrics().horizontalAdvance(name->text()) - 8, qPrintable(QString::number(first)));
         }
     }
 

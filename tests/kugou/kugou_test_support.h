@@ -19,7 +19,9 @@
 #include <QtCore/QString>
 #include <QtCore/QUrl>
 #include <QtGui/QGlyphRun>
+#include <QtGui/QImage>
 #include <QtGui/QTextLayout>
+#include <QtWidgets/QWidget>
 #include <QtCore/QStringList>
 
 #include <memory>
@@ -49,6 +51,23 @@ inline qreal placeInRightToLeft(const QString &text, const QFont &font, int inde
     for (const QGlyphRun &run : laid.glyphRuns(index, 1))
         box |= run.boundingRect();
     return box.center().x();
+}
+
+// The first and last columns a widget's light glyphs are painted in, drawn over black; -1 for
+// the last when nothing is painted.
+inline std::pair<int, int> inkColumns(QWidget *widget)
+{
+    QImage image(widget->size(), QImage::Format_ARGB32);
+    image.fill(Qt::black);
+    widget->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    int first = image.width(), last = -1;
+    for (int x = 0; x < image.width(); ++x)
+        for (int y = 0; y < image.height(); ++y)
+            if (qGray(image.pixel(x, y)) > 128) {
+                first = qMin(first, x);
+                last = qMax(last, x);
+            }
+    return {first, last};
 }
 
 inline QStringList keysOf(const Json &object)
