@@ -29,6 +29,7 @@
 #include "kit/widgets/music/song_list_model.h"
 #include "providers/mdns_device_provider.h"
 #include "providers/music_provider.h"
+#include "kit/widgets/common/reading_side.h"
 
 #include <QtCore/QSet>
 #include <QtCore/QTimer>
@@ -640,12 +641,9 @@ SongListActions::Config PlaylistSongsScreen::_actionsConfig()
 void PlaylistSongsScreen::_showSongOptions(const MusicModel &song)
 {
     const bool favourite = song.isFavorite().value_or(0) == 1;
-    // A plain label aligns by its own text's direction; the song's lines follow the page's, so a
-    // Latin or Chinese name stands beside the cover under an Arabic page, not across from it.
-    const Qt::Alignment lead = Qt::AlignAbsolute | Qt::AlignVCenter | (layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
     RouteFuture future = showAppBottomSheet(
         this,
-        [song, favourite, lead]() -> QWidget * {
+        [song, favourite]() -> QWidget * {
             auto *header = new QWidget;
             auto *row = new QHBoxLayout(header);
             row->setContentsMargins(20, 8, 20, 12);
@@ -670,11 +668,12 @@ void PlaylistSongsScreen::_showSongOptions(const MusicModel &song)
             auto *texts = new QVBoxLayout;
             texts->setSpacing(2);
             auto *title = new ThemedLabel(song.displayTitle(), ThemedLabel::Role::primary, header);
-            title->setAlignment(lead);
+            // The song's lines start beside the cover under an Arabic page, whatever their script.
+            keepOnReadingSide(title);
             texts->addWidget(title);
             const QString artist = song.artist().value_or(QString());
             auto *by = new ThemedLabel(artist.isEmpty() ? localizeHardcodedUiText(unknownArtist()) : artist, ThemedLabel::Role::secondary, header);
-            by->setAlignment(lead);
+            keepOnReadingSide(by);
             texts->addWidget(by);
             row->addLayout(texts, 1);
             const auto label = [](const char *text) { return localizeHardcodedUiText(QString::fromUtf8(text)); };

@@ -32,6 +32,7 @@
 #include "kit/widgets/common/pull_to_refresh.h"
 #include "kit/widgets/common/service_failure_route.h"
 #include "kit/widgets/common/ui_text.h"
+#include "kit/widgets/common/reading_side.h"
 
 #include <QtCore/QTimer>
 #include <QtGui/QKeyEvent>
@@ -522,7 +523,7 @@ void KugouMineTab::rebuild()
                             QStringLiteral("color:white;font-size:18px;font-weight:700;"));
     name->setObjectName(QStringLiteral("kugou-mine-name"));
     // The name starts on the reading side, beside the avatar, whatever its script.
-    name->setAlignment(Qt::AlignVCenter | Qt::AlignAbsolute | (profile->isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft));
+    keepOnReadingSide(name);
     names->addWidget(name);
     auto *switcher = linkButton(localizedUiText(this, QStringLiteral("切换账号 >")), profile, QStringLiteral("kugou-mine-switch"),
                                 QStringLiteral("color:#8C8D92;font-size:13px;"));

@@ -14,6 +14,7 @@
 #include "kit/widgets/common/state_view.h"
 #include "kit/widgets/common/ui_text.h"
 #include "kit/widgets/music/streaming_service_page.h"
+#include "kit/widgets/common/reading_side.h"
 
 #include <QtCore/QSet>
 #include <QtGui/QMouseEvent>
@@ -60,10 +61,9 @@ public:
         texts->setSpacing(0);
         auto *head = new QHBoxLayout;
         head->setSpacing(8);
-        // The title and the song lines start on the reading side, beside the cover, whatever their script.
-        const Qt::Alignment lead = Qt::AlignVCenter | Qt::AlignAbsolute | (isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft);
         QLabel *title = label(card.title, 16, QFont::Medium, style.primaryText, this);
-        title->setAlignment(lead);
+        // The title and the song lines start on the reading side, beside the cover, whatever their script.
+        keepOnReadingSide(title);
         title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         head->addWidget(title, 1);
         const QString update = NetEaseRankingTab::updateText(card, s.neteaseUpdateFrequencyUnavailable());
@@ -75,7 +75,7 @@ public:
             QString text = QString::number(position++) + QStringLiteral("  ") + line.main;
             auto *track = label(QString(), 14, QFont::Normal, style.primaryText, this);
             track->setTextFormat(Qt::PlainText);
-            track->setAlignment(lead);
+            keepOnReadingSide(track);
             const QString secondary = line.secondary.trimmed();
             m_lines.append({track, text, secondary});
             track->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);

@@ -30,6 +30,7 @@
 #include "kit/widgets/common/ui_text.h"
 #include "kit/widgets/music/streaming_service_page.h"
 #include "kit/theme/text_colour.h"
+#include "kit/widgets/common/reading_side.h"
 
 #include <QtGui/QKeyEvent>
 #include <QtGui/QLinearGradient>
@@ -240,10 +241,9 @@ public:
         auto *texts = new QVBoxLayout;
         texts->setSpacing(5);
         texts->addStretch(1);
-        // The title and artist start on the reading side, beside the cover, whatever their script.
-        const Qt::Alignment lead = Qt::AlignVCenter | Qt::AlignAbsolute | (isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft);
         m_title = label(card.title, 15, QFont::Medium, style.primaryText, this);
-        m_title->setAlignment(lead);
+        // The title and artist start on the reading side, beside the cover, whatever their script.
+        keepOnReadingSide(m_title);
         m_title->setObjectName(QStringLiteral("netease-heart-title"));
         m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         m_title->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -259,7 +259,7 @@ public:
             meta->addWidget(vip);
         }
         QLabel *artistLabel = label(artist, 12, QFont::Normal, style.grey, this);
-        artistLabel->setAlignment(lead);
+        keepOnReadingSide(artistLabel);
         artistLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         artistLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
         meta->addWidget(artistLabel, 1);
